@@ -21,6 +21,7 @@
 #include "reports/print_part_table.h"
 #include "reports/report_pdf_export.h"
 #include "reports/reports_context.h"
+#include "support/composer_print_job.h"
 #include "support/test_recordings.h"
 #include "win/printing.h"
 
@@ -29,22 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // The print loop's hooks over one composer, as the view drives them.
-class ComposerJob : public win::PrintHooks {
- public:
-  explicit ComposerJob(PrintComposer& composer) : composer_(composer) {}
-  bool OnPreparePrinting(win::CPrintInfo& info) override {
-    composer_.CountPages(info, cmd::kPrintWholeReport);
-    return true;
-  }
-  void OnBeginPrinting(gfx::Canvas& dc, win::CPrintInfo&) override { composer_.DecideColour(dc); }
-  void OnPrepareDC(gfx::Canvas& dc, win::CPrintInfo& info) override { composer_.PrepareDC(dc, info); }
-  void OnPrint(gfx::Canvas& dc, win::CPrintInfo& info) override { composer_.PrintPage(dc, info, 1); }
-  void OnEndPrinting(gfx::Canvas* dc, win::CPrintInfo& info) override { composer_.CleanUp(dc, info); }
-
- private:
-  PrintComposer& composer_;
-};
-
 struct Report {
   platform::MemoryProfileStore profile;
   platform::ManualClock clock{{2026, 3, 4, 14, 5, 9, 0}};
@@ -62,7 +47,7 @@ void BM_WholeReportPdf24h(benchmark::State& state) {
   bool written = true;
   for (auto _ : state) {
     TPrintComposer composer(*r.doc);
-    ComposerJob job(composer);
+    testsupport::ComposerPrintJob job(composer);
     win::CPrintInfo info;
     info.preview = true;
     job.OnPreparePrinting(info);

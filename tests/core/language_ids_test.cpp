@@ -26,6 +26,7 @@
 #include "reports/print_composer_impl.h"
 #include "reports/print_part_table.h"
 #include "reports/report_pdf_export.h"
+#include "support/composer_print_job.h"
 #include "support/language_watch.h"
 #include "support/test_files.h"
 #include "support/test_recordings.h"
@@ -128,22 +129,6 @@ constexpr Screen kScreens[] = {
 };
 
 // The print loop's hooks over the composer, as the view drives them for the whole report.
-class ComposerJob : public win::PrintHooks {
- public:
-  explicit ComposerJob(PrintComposer& composer) : composer_(composer) {}
-  bool OnPreparePrinting(win::CPrintInfo& info) override {
-    composer_.CountPages(info, cmd::kPrintWholeReport);
-    return true;
-  }
-  void OnBeginPrinting(gfx::Canvas& dc, win::CPrintInfo&) override { composer_.DecideColour(dc); }
-  void OnPrepareDC(gfx::Canvas& dc, win::CPrintInfo& info) override { composer_.PrepareDC(dc, info); }
-  void OnPrint(gfx::Canvas& dc, win::CPrintInfo& info) override { composer_.PrintPage(dc, info, 1); }
-  void OnEndPrinting(gfx::Canvas* dc, win::CPrintInfo& info) override { composer_.CleanUp(dc, info); }
-
- private:
-  PrintComposer& composer_;
-};
-
 struct Language {
   int number;
   const char* pack;
@@ -189,7 +174,7 @@ class LanguageIdsTest : public AppTest, public testing::WithParamInterface<Langu
       if (row.user_switch) Doc().GetSettings().SetInt(*row.user_switch, 1);
     for (auto& day : Doc().GetRecordingData().fd_day_switches) day = 0;
     TPrintComposer composer(Doc());
-    ComposerJob job(composer);
+    testsupport::ComposerPrintJob job(composer);
     win::CPrintInfo info;
     info.preview = true;
     EXPECT_TRUE(job.OnPreparePrinting(info));

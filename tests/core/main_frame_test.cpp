@@ -10,6 +10,7 @@
 #include "core/main_toolbars.h"
 #include "core/menu_bar.h"
 #include "core/zk470_view.h"
+#include "support/bmp_file.h"
 #include "support/test_recordings.h"
 #include "win/command_target.h"
 
@@ -315,28 +316,9 @@ TEST_F(MainFrameTest, SplashShowsForPlainStartsOnly) {
 
 // A 2 x 2, 8-bit BMP with a grey colour table.
 void WriteSmallBmp(const fs::path& file) {
-  std::vector<uint8_t> bytes = {'B', 'M'};
-  const auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  const auto u16 = [&](uint16_t v) {
-    bytes.push_back(static_cast<uint8_t>(v));
-    bytes.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  const uint32_t offset = 14 + 40 + 256 * 4;
-  u32(offset + 8);
-  u32(0);
-  u32(offset);
-  u32(40);
-  u32(2);
-  u32(2);
-  u16(1);
-  u16(8);
-  for (int i = 0; i < 6; ++i) u32(0);
-  for (int i = 0; i < 256; ++i) u32(static_cast<uint32_t>(i * 0x010101));
-  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(i * 30));
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::vector<uint32_t> greys(256);
+  for (size_t i = 0; i < greys.size(); ++i) greys[i] = static_cast<uint32_t>(i * 0x010101);
+  testsupport::WriteBmp8(file, 2, 2, greys, {0, 30, 60, 90, 120, 150, 180, 210});
 }
 
 TEST_F(MainFrameTest, AboutBoxShowsTheLogoOfTheMainDirectory) {

@@ -22,6 +22,7 @@
 #include "reports/report_pdf_export.h"
 #include "reports/report_resources.h"
 #include "reports/reports_context.h"
+#include "support/composer_print_job.h"
 #include "support/recording_print_service.h"
 #include "support/test_files.h"
 #include "win/printing.h"
@@ -40,23 +41,6 @@ using Entry = TPrintNarrativeLetter::PageEntry;
 constexpr std::array<size_t, 4> kKindSwitch = {2, 3, 1, 0};
 
 // The print loop's hooks over one composer, as the view drives them.
-class ComposerJob : public win::PrintHooks {
- public:
-  ComposerJob(PrintComposer& composer, int command) : composer_(composer), command_(command) {}
-  bool OnPreparePrinting(win::CPrintInfo& info) override {
-    composer_.CountPages(info, command_);
-    return true;
-  }
-  void OnBeginPrinting(gfx::Canvas& dc, win::CPrintInfo&) override { composer_.DecideColour(dc); }
-  void OnPrepareDC(gfx::Canvas& dc, win::CPrintInfo& info) override { composer_.PrepareDC(dc, info); }
-  void OnPrint(gfx::Canvas& dc, win::CPrintInfo& info) override { composer_.PrintPage(dc, info, 1); }
-  void OnEndPrinting(gfx::Canvas* dc, win::CPrintInfo& info) override { composer_.CleanUp(dc, info); }
-
- private:
-  PrintComposer& composer_;
-  int command_;
-};
-
 std::vector<std::string> LetterFiles() {
   std::vector<std::string> names;
   const fs::path folder = NarrativeLetterFolder();
@@ -182,7 +166,7 @@ TEST_F(NarrativePrintTest, EveryPageOfATwelvePageLetterIsPrintedWithoutReportFra
   UseTemplatesOfPages(12);
   SelectKinds({0});
   TPrintComposer composer(*doc_);
-  ComposerJob job(composer, cmd::kPrint33218);
+  testsupport::ComposerPrintJob job(composer, cmd::kPrint33218);
   ASSERT_TRUE(win::RunPrintJob(job, "letter", false));
   ASSERT_EQ(service_.Jobs().size(), 1u);
   const auto& pages = service_.Jobs()[0].pages;
@@ -223,7 +207,7 @@ TEST_F(NarrativePrintTest, NoLetterFileRemainsAfterAnyWayOfEndingTheJob) {
     testsupport::TempFolder out("narrative_export");
     {
       TPrintComposer composer(*doc_);
-      ComposerJob job(composer, cmd::kPrint33218);
+      testsupport::ComposerPrintJob job(composer, cmd::kPrint33218);
       switch (way) {
         case Way::kPrint:
         case Way::kPreview:
@@ -295,7 +279,7 @@ TEST_F(NarrativePrintTest, WholeReportPdfOpensWithTheGermanLetter) {
 
   SetReportPdfExportUnderWay(true);
   TPrintComposer composer(*doc_);
-  ComposerJob job(composer, cmd::kPrintWholeReport);
+  testsupport::ComposerPrintJob job(composer, cmd::kPrintWholeReport);
   win::CPrintInfo info;
   info.preview = true;
   ASSERT_TRUE(job.OnPreparePrinting(info));

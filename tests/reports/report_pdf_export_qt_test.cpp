@@ -26,6 +26,7 @@
 #include "reports/print_part_table.h"
 #include "reports/report_parts_fixture.h"
 #include "reports/report_pdf_export.h"
+#include "support/composer_print_job.h"
 #include "support/test_files.h"
 #include "win/printing.h"
 
@@ -90,22 +91,6 @@ std::unique_ptr<gfx::Canvas> WhiteFills(QImage& image) {
 }
 
 // The print loop's hooks over one composer, as the view drives them.
-class ComposerJob : public win::PrintHooks {
- public:
-  explicit ComposerJob(PrintComposer& composer) : composer_(composer) {}
-  bool OnPreparePrinting(win::CPrintInfo& info) override {
-    composer_.CountPages(info, cmd::kPrintWholeReport);
-    return true;
-  }
-  void OnBeginPrinting(gfx::Canvas& dc, win::CPrintInfo&) override { composer_.DecideColour(dc); }
-  void OnPrepareDC(gfx::Canvas& dc, win::CPrintInfo& info) override { composer_.PrepareDC(dc, info); }
-  void OnPrint(gfx::Canvas& dc, win::CPrintInfo& info) override { composer_.PrintPage(dc, info, 1); }
-  void OnEndPrinting(gfx::Canvas* dc, win::CPrintInfo& info) override { composer_.CleanUp(dc, info); }
-
- private:
-  PrintComposer& composer_;
-};
-
 // A page of filled bars in several colours, a framed box, lines, text and a text cut at its box:
 // enough fill that a page which lost it cannot pass.
 class BarsJob : public win::PrintHooks {
@@ -345,7 +330,7 @@ TEST_F(ReportPdfPictureTest, EveryPageOfTheExportedReportLooksAsPrinted) {
   FillPatient();
   TurnEverySwitchOn();
   TPrintComposer composer(*doc_);
-  ComposerJob job(composer);
+  testsupport::ComposerPrintJob job(composer);
   const std::vector<TileResult> results = Compare(job, ScreenCanvas, "report_pdf_export_page");
   win::CPrintInfo end_info;
   job.OnEndPrinting(nullptr, end_info);

@@ -28,6 +28,7 @@
 #include "reports/print_part_table.h"
 #include "reports/report_parts_fixture.h"
 #include "reports/reports_context.h"
+#include "support/composer_print_job.h"
 #include "support/test_files.h"
 #include "win/printing.h"
 
@@ -242,22 +243,6 @@ namespace reporttest {
 namespace {
 
 // The print loop's hooks over one composer, as the view drives them.
-class ComposerJob : public win::PrintHooks {
- public:
-  explicit ComposerJob(PrintComposer& composer) : composer_(composer) {}
-  bool OnPreparePrinting(win::CPrintInfo& info) override {
-    composer_.CountPages(info, cmd::kPrintWholeReport);
-    return true;
-  }
-  void OnBeginPrinting(gfx::Canvas& dc, win::CPrintInfo&) override { composer_.DecideColour(dc); }
-  void OnPrepareDC(gfx::Canvas& dc, win::CPrintInfo& info) override { composer_.PrepareDC(dc, info); }
-  void OnPrint(gfx::Canvas& dc, win::CPrintInfo& info) override { composer_.PrintPage(dc, info, 1); }
-  void OnEndPrinting(gfx::Canvas* dc, win::CPrintInfo& info) override { composer_.CleanUp(dc, info); }
-
- private:
-  PrintComposer& composer_;
-};
-
 class WholeReportPdfTest : public ReportPartTest {};
 
 TEST_F(WholeReportPdfTest, TwentySixHoursOfJuergenMuessigAsOnePdf) {
@@ -274,7 +259,7 @@ TEST_F(WholeReportPdfTest, TwentySixHoursOfJuergenMuessigAsOnePdf) {
   const std::string path = folder.File("report.PDF");
 
   TPrintComposer composer(*doc_);
-  ComposerJob job(composer);
+  testsupport::ComposerPrintJob job(composer);
   win::CPrintInfo info;
   info.preview = true;
   ASSERT_TRUE(job.OnPreparePrinting(info));
