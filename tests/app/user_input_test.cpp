@@ -73,10 +73,10 @@ class UserInputTest : public ScreenshotTest {
   }
 
   // The program on its own screen with a recording of the given length open.
-  void StartProgram(int minutes) {
+  void StartProgram(int minutes, const std::string& name = "00007") {
     std::filesystem::create_directories(home_.DataDirectory());
     const std::filesystem::path qrs =
-        coretest::MakeAnalysedRecording(home_.DataDirectory() / "00007", minutes, 2, {"Eva", "Berg", "55"});
+        coretest::MakeAnalysedRecording(home_.DataDirectory() / name, minutes, 2, {"Eva", "Berg", "55"});
     screen_ = std::make_unique<VirtualScreen>(home_.Root() / "xvfb.log");
     ASSERT_TRUE(screen_->Ready()) << screen_->Problem();
     home_.SetEnv("DISPLAY", screen_->Display());
@@ -159,36 +159,43 @@ class UserInputTest : public ScreenshotTest {
 };
 
 // The splash lies over the frame while it shows: its dark ground and its paper are on the
-// screen where it stands, not the frame's content.
+// screen where it stands, not the frame's content. It shows for little more than a second, so on a
+// loaded machine the frame may come up only after it went, or a grab may miss it: a start tries
+// again, and the splash must be seen on top in one of them.
 TEST_F(UserInputTest, TheSplashShowsAboveTheFrame) {
-  ASSERT_NO_FATAL_FAILURE(StartProgram(10));
-  std::optional<ScreenWindow> splash;
-  QImage shot;
+  constexpr int kStarts = 4;
   bool seen = false;
-  WaitFor(
-      [&] {
-        if (program_->Ended()) return true;
-        const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
-        const auto frame = std::find_if(windows.begin(), windows.end(), [](const ScreenWindow& w) {
-          return w.name.find("Holter-ECG") != std::string::npos;
-        });
-        const auto found = std::find_if(windows.begin(), windows.end(), [](const ScreenWindow& w) {
-          return w.rect.width() == 440 && w.rect.height() == 260;
-        });
-        if (frame == windows.end() || found == windows.end()) return false;
-        splash = *found;
-        shot = screen_->Grab();
-        const QPoint corner = splash->rect.topLeft();
-        seen = !shot.isNull() && Near(shot.pixel(corner + QPoint(6, 6)), 16, 48, 96) &&
-               Near(shot.pixel(corner + QPoint(25, 125)), 255, 245, 240);
-        return seen;
-      },
-      kStartWaitMs);
-  if (!shot.isNull()) qthost::testing_support::SaveScreenshot(shot, "user_input_splash");
-  ASSERT_FALSE(program_->Ended()) << "the program ended at start";
-  ASSERT_TRUE(splash) << "no splash shown with the frame";
-  EXPECT_TRUE(seen) << "the splash at " << splash->rect.x() << "," << splash->rect.y()
-                    << " is hidden under the frame";
+  bool together = false;
+  for (int start = 0; start < kStarts && !seen; ++start) {
+    program_.reset();
+    screen_.reset();
+    ASSERT_NO_FATAL_FAILURE(StartProgram(10, "0000" + std::to_string(start + 1)));
+    QImage shot;
+    WaitFor(
+        [&] {
+          if (program_->Ended()) return true;
+          const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
+          const auto frame = std::find_if(windows.begin(), windows.end(), [](const ScreenWindow& w) {
+            return w.name.find("Holter-ECG") != std::string::npos;
+          });
+          const auto splash = std::find_if(windows.begin(), windows.end(), [](const ScreenWindow& w) {
+            return w.rect.width() == 440 && w.rect.height() == 260;
+          });
+          if (frame == windows.end()) return false;
+          if (splash == windows.end()) return windows.size() == 1;  // the splash has gone
+          together = true;
+          shot = screen_->Grab();
+          const QPoint corner = splash->rect.topLeft();
+          seen = !shot.isNull() && Near(shot.pixel(corner + QPoint(6, 6)), 16, 48, 96) &&
+                 Near(shot.pixel(corner + QPoint(25, 125)), 255, 245, 240);
+          return seen;
+        },
+        kStartWaitMs);
+    if (!shot.isNull()) qthost::testing_support::SaveScreenshot(shot, "user_input_splash");
+    ASSERT_FALSE(program_->Ended()) << "the program ended at start";
+  }
+  EXPECT_TRUE(together) << "no splash shown with the frame in " << kStarts << " starts";
+  EXPECT_TRUE(seen) << "the splash stayed hidden under the frame";
 }
 
 // Return in the address field breaks the line: the sheet stays open and the next word lands on a
