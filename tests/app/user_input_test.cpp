@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "core/splash_window.h"
 #include "dialogs/patient_property_sheet.h"
 #include "platform/ids.h"
+#include "platform/process.h"
 #include "qt/screenshot.h"
 #include "support/test_recordings.h"
 #include "win/command_target.h"
@@ -153,6 +155,34 @@ class UserInputTest : public ScreenshotTest {
     return Xdotool({"mousemove", "--sync", std::to_string(p.x()), std::to_string(p.y())});
   }
 
+  // Where the splash stands while the frame is mapped too, from one listing of the screen's
+  // windows: the splash shows for little more than a second, so a poll must be quick. Tells
+  // through frame_seen whether the frame has come up.
+  std::optional<QRect> SplashBesideFrame(bool& frame_seen) const {
+    platform::ProcessOptions options;
+    options.timeout_ms = 10000;
+    const platform::ProcessResult listing = platform::RunProcess(
+        {"env", "DISPLAY=" + screen_->Display(), "xwininfo", "-root", "-children"}, options);
+    if (!listing.Succeeded()) return std::nullopt;
+    std::optional<QRect> splash;
+    std::istringstream lines(listing.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      int width = 0;
+      int height = 0;
+      int x = 0;
+      int y = 0;
+      const size_t at = line.find_last_of(')');
+      if (at == std::string::npos ||
+          std::sscanf(line.c_str() + at + 1, " %dx%d+%d+%d", &width, &height, &x, &y) != 4)
+        continue;
+      if (line.find("Holter-ECG") != std::string::npos) frame_seen = true;
+      if (width == 440 && height == 260) splash = QRect(x, y, width, height);
+    }
+    if (!frame_seen) return std::nullopt;
+    return splash;
+  }
+
   ProgramHome home_;
   std::unique_ptr<VirtualScreen> screen_;
   std::unique_ptr<BackgroundProgram> program_;
@@ -171,21 +201,15 @@ TEST_F(UserInputTest, TheSplashShowsAboveTheFrame) {
     screen_.reset();
     ASSERT_NO_FATAL_FAILURE(StartProgram(10, "0000" + std::to_string(start + 1)));
     QImage shot;
+    bool frame_seen = false;
     WaitFor(
         [&] {
           if (program_->Ended()) return true;
-          const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
-          const auto frame = std::find_if(windows.begin(), windows.end(), [](const ScreenWindow& w) {
-            return w.name.find("Holter-ECG") != std::string::npos;
-          });
-          const auto splash = std::find_if(windows.begin(), windows.end(), [](const ScreenWindow& w) {
-            return w.rect.width() == 440 && w.rect.height() == 260;
-          });
-          if (frame == windows.end()) return false;
-          if (splash == windows.end()) return windows.size() == 1;  // the splash has gone
+          const std::optional<QRect> splash = SplashBesideFrame(frame_seen);
+          if (!splash) return frame_seen;  // the splash has gone
           together = true;
           shot = screen_->Grab();
-          const QPoint corner = splash->rect.topLeft();
+          const QPoint corner = splash->topLeft();
           seen = !shot.isNull() && Near(shot.pixel(corner + QPoint(6, 6)), 16, 48, 96) &&
                  Near(shot.pixel(corner + QPoint(25, 125)), 255, 245, 240);
           return seen;

@@ -105,12 +105,18 @@ class AppTest : public ::testing::Test {
   }
 
   // What a modal loop does when it has nothing else to do: the test's step first, else the
-  // clock moves on by 100 ms (2000 times at most, then the loop may give up). A dialog that
-  // waits for its worker ends by the worker's message alone: the loop waits for that message
-  // rather than spin the clock, which would use up the budget while the worker runs.
+  // clock moves on by 100 ms (2000 times at most for one modal window, then the loop may give
+  // up). A dialog that waits for its worker ends by the worker's message alone: the loop waits
+  // for that message rather than spin the clock, which would use up the budget while the worker
+  // runs. Each modal window has its own budget, so a fast build that spun one loop long does not
+  // leave the next dialog's timer without time.
   bool Idle(win::Window* modal) {
     if (on_idle_ && on_idle_(modal)) return true;
     if (dynamic_cast<WorkerWaitDialog*>(modal) != nullptr) return false;
+    if (modal != idle_modal_) {
+      idle_modal_ = modal;
+      idle_ticks_ = 0;
+    }
     if (idle_ticks_ >= 2000) return false;
     ++idle_ticks_;
     clock_.Advance(100);
@@ -131,6 +137,7 @@ class AppTest : public ::testing::Test {
   std::function<std::unique_ptr<BeatSampleSource>(CZK470Doc&)> analysis_sample_source_;
   std::function<bool(win::Window*)> on_idle_;
   int idle_ticks_ = 0;
+  const win::Window* idle_modal_ = nullptr;
   std::unique_ptr<CZK470App> app_;
   std::filesystem::path root_;
   std::filesystem::path cwd_;
