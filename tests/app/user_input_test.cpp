@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -23,8 +24,10 @@
 #include "app/qt_app_fixture.h"
 #include "app/virtual_screen.h"
 #include "core/main_frame.h"
+#include "core/narrative_commands.h"
 #include "core/splash_window.h"
 #include "core/zk470_view.h"
+#include "dialogs/narrative_test_data_dlg.h"
 #include "dialogs/patient_property_sheet.h"
 #include "layouts/beat_page_area.h"
 #include "layouts/beat_page_window.h"
@@ -545,6 +548,57 @@ TEST_F(NavigationScreenTest, ANavigatorDragShowsTheCursorLineBeforeTheRelease) {
   ASSERT_TRUE(Xdotool({"mouseup", "1"}));
   EXPECT_TRUE(rows.has_value() && rows->second - rows->first > graph.height() / 2)
       << "no cursor line at the pointer while dragging";
+}
+
+// The option tree of Report > Narrative test: a click picks a row, Down moves the pick to the
+// next row and the wheel scrolls the rows.
+TEST_F(UserInputTest, DownAndTheWheelMoveTheOptionTree) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram(10));
+  const std::optional<ScreenWindow> frame = FrameAlone();
+  ASSERT_TRUE(frame) << "no frame on the screen";
+  // Where the tree's rows lie in the dialog, from the dialog offscreen.
+  ASSERT_NO_FATAL_FAILURE(StartReference(10, frame->rect.size()));
+  QRect rows;
+  int tries = 0;
+  std::function<void()> look = [&] {
+    for (win::Window* window : win::Windows().TopLevelWindows()) {
+      auto* dialog = dynamic_cast<TNarrativeTestDataDlg*>(window);
+      QWidget* widget = dialog != nullptr ? dialog_host_->WidgetOf(*dialog) : nullptr;
+      if (widget == nullptr) continue;
+      if (const QWidget* list = dialog_host_->WidgetOf(dialog->Tree().GetListWindow()))
+        rows = QRect(list->mapTo(widget, QPoint(0, 0)), list->size());
+      dialog->EndDialog(win::kIdCancel);
+      return;
+    }
+    if (++tries < 100) {
+      QTimer::singleShot(50, look);
+    } else {
+      win::Windows().PostQuitMessage(1);
+    }
+  };
+  QTimer::singleShot(50, look);
+  EditNarrativeTestData();
+  Settle();
+  ASSERT_FALSE(rows.isEmpty()) << "the dialog has no option tree";
+
+  // Its key letter is shared: the first press marks the entry, Return takes it.
+  ASSERT_TRUE(FromMenu(*frame, "p", {"n", "Return"}));
+  const std::optional<ScreenWindow> dialog = Beside(*frame, false);
+  ASSERT_TRUE(dialog) << "no narrative test dialog";
+  const QRect list = rows.translated(dialog->rect.topLeft());
+  // A row's label in the middle of the list.
+  ASSERT_TRUE(Click({list.left() + 40, list.center().y()}));
+  const QImage picked = Still(list);
+  ASSERT_FALSE(picked.isNull());
+  ASSERT_TRUE(Xdotool({"key", "Down"}));
+  const std::optional<QImage> moved = Until(picked, list);
+  EXPECT_TRUE(moved) << "Down did not move the pick";
+  const QImage before_wheel = Still(list);
+  ASSERT_FALSE(before_wheel.isNull());
+  ASSERT_TRUE(Xdotool({"click", "5"}));
+  const std::optional<QImage> scrolled = Until(before_wheel, list);
+  if (scrolled) qthost::testing_support::SaveScreenshot(*scrolled, "user_input_option_tree");
+  EXPECT_TRUE(scrolled) << "the wheel did not scroll the rows";
 }
 
 }  // namespace
