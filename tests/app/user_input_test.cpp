@@ -397,7 +397,7 @@ struct BeatPagePlaces {
   QRect navigation;
 };
 
-class BeatPageTest : public UserInputTest {
+class UserOnBeatPageTest : public UserInputTest {
  protected:
   void SetUp() override {
     UserInputTest::SetUp();
@@ -448,7 +448,7 @@ class BeatPageTest : public UserInputTest {
 
 // A right-click on a beat of the beat page opens its menu; V there makes the beat a VES, which
 // the navigation screen's event table counts.
-TEST_F(BeatPageTest, RightClickOnABeatRelabelsItThroughItsMenu) {
+TEST_F(UserOnBeatPageTest, RightClickOnABeatRelabelsItThroughItsMenu) {
   const QRect table = OnScreen(places_.navigation);
   const QImage before = Still(table);
   ASSERT_FALSE(before.isNull()) << "the navigation screen never settles";
@@ -466,7 +466,7 @@ TEST_F(BeatPageTest, RightClickOnABeatRelabelsItThroughItsMenu) {
 }
 
 // ">>" then "<<" on the beat page's toolbar: back to the first page as it was.
-TEST_F(BeatPageTest, PageForwardThenBackReturnsToTheFirstPage) {
+TEST_F(UserOnBeatPageTest, PageForwardThenBackReturnsToTheFirstPage) {
   const QImage first = OpenBeatPage();
   ASSERT_FALSE(first.isNull()) << "no beat page";
   const QRect page = OnScreen(places_.page);
@@ -478,7 +478,7 @@ TEST_F(BeatPageTest, PageForwardThenBackReturnsToTheFirstPage) {
 }
 
 // Each step of the user, on the navigation screen of the program, with where things lie there.
-class NavigationScreenTest : public UserInputTest {
+class UserOnNavigationScreenTest : public UserInputTest {
  protected:
   void SetUp() override {
     UserInputTest::SetUp();
@@ -497,7 +497,7 @@ class NavigationScreenTest : public UserInputTest {
 
 // The caliper on (from the strip's menu) greys the strip's "M": a user event cannot be set
 // while measuring.
-TEST_F(NavigationScreenTest, TheCaliperGreysTheStripsUserEventButton) {
+TEST_F(UserOnNavigationScreenTest, TheCaliperGreysTheStripsUserEventButton) {
   const CECGStripWnd* strip = Find<CECGStripWnd>();
   ASSERT_NE(strip, nullptr);
   const QRect window = OnScreen(InFrame(*strip));
@@ -516,7 +516,7 @@ TEST_F(NavigationScreenTest, TheCaliperGreysTheStripsUserEventButton) {
 
 // Dragging the heart-rate navigator's cursor shows the line where the pointer is while the button
 // is still down.
-TEST_F(NavigationScreenTest, ANavigatorDragShowsTheCursorLineBeforeTheRelease) {
+TEST_F(UserOnNavigationScreenTest, ANavigatorDragShowsTheCursorLineBeforeTheRelease) {
   ASSERT_NO_FATAL_FAILURE(Show(cmd::kHeartRateNavigator));
   const CHRNavigatorWnd* window = Find<CHRNavigatorWnd>();
   const CHRNavigatorArea* area = Area<CHRNavigatorArea>();
