@@ -10,24 +10,40 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/program_runner.h"
 #include "app/qt_app_fixture.h"
 #include "app/virtual_screen.h"
+#include "core/main_frame.h"
+#include "core/narrative_commands.h"
 #include "core/splash_window.h"
+#include "core/zk470_view.h"
+#include "dialogs/narrative_test_data_dlg.h"
 #include "dialogs/patient_property_sheet.h"
+#include "layouts/beat_page_area.h"
+#include "layouts/beat_page_window.h"
+#include "layouts/hr_navigator_area.h"
+#include "layouts/hr_navigator_window.h"
+#include "layouts/template_browser_area.h"
 #include "platform/ids.h"
 #include "platform/process.h"
 #include "qt/screenshot.h"
 #include "support/test_recordings.h"
+#include "views/ecg_strip_edit_window.h"
+#include "views/layout_tree.h"
+#include "views/navigation_window.h"
 #include "win/command_target.h"
+#include "win/toolbar_window.h"
 
 namespace apptest {
 namespace {
@@ -150,6 +166,80 @@ class UserInputTest : public ScreenshotTest {
     return field;
   }
 
+  // The same recording offscreen in a frame of the real one's size: where windows and buttons
+  // lie, in the frame's client area (which is the real frame's window).
+  void StartReference(int minutes, QSize frame) {
+    const std::filesystem::path qrs =
+        coretest::MakeAnalysedRecording(Folder("reference") / "00007", minutes, 2, {"Eva", "Berg", "55"});
+    ASSERT_TRUE(Start({qrs.string()}));
+    CSplashWindow::Reset();
+    Frame().MoveWindow({0, 0, frame.width(), frame.height()});
+    Settle();
+  }
+
+  void Show(int command) {
+    ASSERT_TRUE(win::ExecuteCommand(Frame(), command));
+    Settle();
+  }
+
+  QPoint InFrame(gfx::Point screen) {
+    const gfx::Point p = Frame().ScreenToClient(screen);
+    return {p.x, p.y};
+  }
+
+  // A window's client rectangle, or a part of it, in the frame.
+  QRect InFrame(const win::Window& window, gfx::Rect part) {
+    const gfx::Point origin = window.ClientToScreen(gfx::Point{part.left, part.top});
+    return {InFrame(origin), QSize(part.Width(), part.Height())};
+  }
+  QRect InFrame(const win::Window& window) { return InFrame(window, window.GetClientRect()); }
+
+  // The first visible window of type T under the frame.
+  template <typename T>
+  T* Find(const win::Window& root) {
+    for (win::Window* child : root.Children()) {
+      if (!child->IsWindowVisible()) continue;
+      if (auto* found = dynamic_cast<T*>(child)) return found;
+      if (T* found = Find<T>(*child)) return found;
+    }
+    return nullptr;
+  }
+  template <typename T>
+  T* Find() {
+    return Find<T>(Frame());
+  }
+
+  // The button of a command on the first visible toolbar that has it; empty when none has.
+  QRect Button(int command, const win::Window* root = nullptr) {
+    std::vector<const win::Window*> todo{root != nullptr ? root : &Frame()};
+    while (!todo.empty()) {
+      const win::Window* window = todo.back();
+      todo.pop_back();
+      for (win::Window* child : window->Children()) {
+        if (!child->IsWindowVisible()) continue;
+        auto* bar = dynamic_cast<win::ToolBarWindow*>(child);
+        if (const auto index = bar != nullptr ? bar->Model().CommandToIndex(command) : std::nullopt)
+          return InFrame(*bar, bar->ButtonRect(*index));
+        todo.push_back(child);
+      }
+    }
+    return {};
+  }
+
+  // The areas of type T on the screen shown now.
+  template <typename T>
+  static void AreasOf(CViewAreaConfig* node, std::vector<T*>& found) {
+    if (node == nullptr) return;
+    if (auto* area = dynamic_cast<T*>(node->GetArea())) found.push_back(area);
+    for (int i = 0; i < node->GetChildCount(); ++i) AreasOf<T>(node->GetChild(i), found);
+  }
+  template <typename T>
+  T* Area() {
+    std::vector<T*> found;
+    AreasOf<T>(GetActiveZK470View()->GetSelector()->GetCurrent(), found);
+    return found.empty() ? nullptr : found.front();
+  }
+
   bool Xdotool(const std::vector<std::string>& args) const { return screen_->Xdotool(args); }
   bool MoveTo(QPoint p) const {
     return Xdotool({"mousemove", "--sync", std::to_string(p.x()), std::to_string(p.y())});
@@ -181,6 +271,62 @@ class UserInputTest : public ScreenshotTest {
     }
     if (!frame_seen) return std::nullopt;
     return splash;
+  }
+
+  bool Click(QPoint p, int button = 1) const {
+    return MoveTo(p) && Xdotool({"click", std::to_string(button)});
+  }
+
+  // The screen once a part of it held still for a moment; a null image when it never did.
+  QImage Still(const QRect& part) const {
+    QImage last = screen_->Grab();
+    QImage still;
+    WaitFor(
+        [&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          QImage next = screen_->Grab();
+          const bool same = !last.isNull() && !next.isNull() && Changed(last, next, part) == 0;
+          if (same) still = next;
+          last = std::move(next);
+          return program_->Ended() || same;
+        },
+        kStepWaitMs);
+    return still;
+  }
+
+  // Waits until a part of the screen differs from (or, with same, equals) a grab; the last grab.
+  std::optional<QImage> Until(const QImage& reference, const QRect& part, bool same = false) const {
+    std::optional<QImage> seen;
+    QImage last;
+    WaitFor(
+        [&] {
+          last = screen_->Grab();
+          if (!last.isNull() && (Changed(reference, last, part) == 0) == same) seen = last;
+          return program_->Ended() || seen.has_value();
+        },
+        kStepWaitMs);
+    if (!last.isNull()) qthost::testing_support::SaveScreenshot(last, "user_input_last");
+    return seen;
+  }
+
+  // Waits until no pop-up menu is open.
+  bool MenuGone() const {
+    return WaitFor(
+        [&] {
+          const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
+          return std::none_of(windows.begin(), windows.end(),
+                              [](const ScreenWindow& w) { return w.override_redirect; });
+        },
+        kStepWaitMs);
+  }
+
+  // Opens a menu of the main menu bar by its Alt key and picks an entry by its keys.
+  bool FromMenu(const ScreenWindow& frame, const std::string& alt, const std::vector<std::string>& keys) {
+    if (!Xdotool({"key", "alt+" + alt}) || !Beside(frame, true)) return false;
+    for (const std::string& key : keys) {
+      if (!Xdotool({"key", key})) return false;
+    }
+    return MenuGone();
   }
 
   ProgramHome home_;
@@ -269,6 +415,221 @@ TEST_F(UserInputTest, ReturnInAMultiLineFieldBreaksTheLineAndKeepsTheSheetOpen) 
     return w.id == sheet->id;
   })) << "Return closed the sheet";
   EXPECT_TRUE(below) << "the second word is not on a line of its own";
+}
+
+// Where the beat page's things lie: the first template's count button (which opens the page),
+// the page with its first cells, its paging buttons and the navigation screen's event table.
+struct BeatPagePlaces {
+  QRect count_button;
+  QRect page;
+  QPoint second_cell;
+  QRect forward;
+  QRect back;
+  QRect navigation;
+};
+
+class UserOnBeatPageTest : public UserInputTest {
+ protected:
+  void SetUp() override {
+    UserInputTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(10));
+    frame_ = FrameAlone();
+    ASSERT_TRUE(frame_) << "no frame on the screen";
+    ASSERT_NO_FATAL_FAILURE(StartReference(10, frame_->rect.size()));
+    places_.navigation = InFrame(*Find<CNavigationWnd>());
+    ASSERT_NO_FATAL_FAILURE(Show(cmd::kTemplateBrowser));
+    CTemplateBrowserArea* browser = Area<CTemplateBrowserArea>();
+    ASSERT_NE(browser, nullptr);
+    places_.count_button = InFrame(browser->CountButton());
+    browser->CountButton().Click();
+    Settle();
+    const CBeatPageWnd* page = Find<CBeatPageWnd>();
+    const CBeatPageArea* cells = Area<CBeatPageArea>();
+    ASSERT_TRUE(page != nullptr && cells != nullptr) << "the count button opens no beat page";
+    places_.page = InFrame(*page);
+    const gfx::Rect first = cells->StoredRect();
+    places_.second_cell =
+        InFrame(*page, {first.left + cells->CellWidth(), first.top, first.left + 2 * cells->CellWidth(),
+                        first.top + cells->CellHeight()})
+            .center();
+    places_.forward = Button(CBeatPageWnd::kCmdPageForward);
+    places_.back = Button(CBeatPageWnd::kCmdPageBack);
+    ASSERT_FALSE(places_.forward.isEmpty() || places_.back.isEmpty()) << "the page has no paging buttons";
+  }
+
+  QPoint OnScreen(QPoint p) const { return p + frame_->rect.topLeft(); }
+  QRect OnScreen(const QRect& r) const { return r.translated(frame_->rect.topLeft()); }
+
+  // From the navigation screen through View > Template classes and the first template's count
+  // button to its beat page; the page as first shown.
+  QImage OpenBeatPage() {
+    const QImage start = screen_->Grab();
+    if (!FromMenu(*frame_, "v", {"m"})) return {};
+    if (!Until(start, OnScreen(places_.count_button))) return {};
+    const QImage classes = Still(OnScreen(places_.page));
+    if (!Click(OnScreen(places_.count_button.center()))) return {};
+    if (!Until(classes, OnScreen(places_.page))) return {};
+    return Still(OnScreen(places_.page));
+  }
+
+  std::optional<ScreenWindow> frame_;
+  BeatPagePlaces places_;
+};
+
+// A right-click on a beat of the beat page opens its menu; V there makes the beat a VES, which
+// the navigation screen's event table counts.
+TEST_F(UserOnBeatPageTest, RightClickOnABeatRelabelsItThroughItsMenu) {
+  const QRect table = OnScreen(places_.navigation);
+  const QImage before = Still(table);
+  ASSERT_FALSE(before.isNull()) << "the navigation screen never settles";
+  ASSERT_FALSE(OpenBeatPage().isNull()) << "no beat page";
+  ASSERT_TRUE(Click(OnScreen(places_.second_cell), 3));
+  ASSERT_TRUE(Beside(*frame_, true)) << "no menu on a right-click on a beat";
+  ASSERT_TRUE(Xdotool({"key", "v"}));
+  ASSERT_TRUE(MenuGone());
+  ASSERT_TRUE(FromMenu(*frame_, "v", {"n"}));
+  // The counts stand at the table's right end.
+  const QRect counts(table.right() - 40, table.top(), 41, table.height());
+  const std::optional<QImage> after = Until(before, counts);
+  if (after) qthost::testing_support::SaveScreenshot(*after, "user_input_relabelled");
+  EXPECT_TRUE(after) << "the event counts did not change";
+}
+
+// ">>" then "<<" on the beat page's toolbar: back to the first page as it was.
+TEST_F(UserOnBeatPageTest, PageForwardThenBackReturnsToTheFirstPage) {
+  const QImage first = OpenBeatPage();
+  ASSERT_FALSE(first.isNull()) << "no beat page";
+  const QRect page = OnScreen(places_.page);
+  ASSERT_TRUE(Click(OnScreen(places_.forward.center())));
+  ASSERT_TRUE(Until(first, page)) << "\">>\" turned no page";
+  ASSERT_TRUE(Click(OnScreen(places_.back.center())));
+  const std::optional<QImage> back = Until(first, page, true);
+  EXPECT_TRUE(back) << "\"<<\" did not return to the first page";
+}
+
+// Each step of the user, on the navigation screen of the program, with where things lie there.
+class UserOnNavigationScreenTest : public UserInputTest {
+ protected:
+  void SetUp() override {
+    UserInputTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(10));
+    frame_ = FrameAlone();
+    ASSERT_TRUE(frame_) << "no frame on the screen";
+    ASSERT_NO_FATAL_FAILURE(StartReference(10, frame_->rect.size()));
+  }
+
+  QPoint OnScreen(QPoint p) const { return p + frame_->rect.topLeft(); }
+  QRect OnScreen(const QRect& r) const { return r.translated(frame_->rect.topLeft()); }
+
+  std::optional<ScreenWindow> frame_;
+};
+
+// The caliper on (from the strip's menu) greys the strip's "M": a user event cannot be set
+// while measuring.
+TEST_F(UserOnNavigationScreenTest, TheCaliperGreysTheStripsUserEventButton) {
+  const CECGStripWnd* strip = Find<CECGStripWnd>();
+  ASSERT_NE(strip, nullptr);
+  const QRect window = OnScreen(InFrame(*strip));
+  const QRect marker = OnScreen(Button(CECGStripWnd::kCmdUserMarker));
+  ASSERT_FALSE(marker.isEmpty());
+  const QImage before = Still(marker);
+  ASSERT_FALSE(before.isNull());
+  ASSERT_TRUE(Click(window.center(), 3));
+  ASSERT_TRUE(Beside(*frame_, true)) << "no menu on the strip";
+  ASSERT_TRUE(Xdotool({"key", "l"}));
+  ASSERT_TRUE(MenuGone());
+  const std::optional<QImage> after = Until(before, marker);
+  if (after) qthost::testing_support::SaveScreenshot(*after, "user_input_caliper");
+  EXPECT_TRUE(after) << "\"M\" looks the same in caliper mode";
+}
+
+// Dragging the heart-rate navigator's cursor shows the line where the pointer is while the button
+// is still down.
+TEST_F(UserOnNavigationScreenTest, ANavigatorDragShowsTheCursorLineBeforeTheRelease) {
+  ASSERT_NO_FATAL_FAILURE(Show(cmd::kHeartRateNavigator));
+  const CHRNavigatorWnd* window = Find<CHRNavigatorWnd>();
+  const CHRNavigatorArea* area = Area<CHRNavigatorArea>();
+  ASSERT_TRUE(window != nullptr && area != nullptr);
+  const QRect graph = OnScreen(InFrame(*window, area->StoredRect()));
+  const QImage start = screen_->Grab();
+  // View > Heart-rate navigator: its key letter is shared, so the second press reaches it.
+  ASSERT_TRUE(FromMenu(*frame_, "v", {"v", "v", "Return"}));
+  ASSERT_TRUE(Until(start, graph)) << "no heart-rate navigator";
+  const QImage before = Still(graph);
+  ASSERT_FALSE(before.isNull());
+  const int row = graph.center().y();
+  const int target = graph.left() + graph.width() / 2;
+  ASSERT_TRUE(MoveTo({graph.left() + 1, row}));
+  ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+  ASSERT_TRUE(MoveTo({target - 20, row}));
+  ASSERT_TRUE(MoveTo({target, row}));
+  // A line: most rows of the column at the pointer change.
+  std::optional<std::pair<int, int>> rows;
+  QImage during;
+  WaitFor(
+      [&] {
+        during = screen_->Grab();
+        rows = ChangedRows(before, during, QRect(target - 1, graph.top(), 3, graph.height()));
+        return program_->Ended() || (rows.has_value() && rows->second - rows->first > graph.height() / 2);
+      },
+      kStepWaitMs);
+  qthost::testing_support::SaveScreenshot(during, "user_input_navigator_drag");
+  ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+  EXPECT_TRUE(rows.has_value() && rows->second - rows->first > graph.height() / 2)
+      << "no cursor line at the pointer while dragging";
+}
+
+// The option tree of Report > Narrative test: a click picks a row, Down moves the pick to the
+// next row and the wheel scrolls the rows.
+TEST_F(UserInputTest, DownAndTheWheelMoveTheOptionTree) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram(10));
+  const std::optional<ScreenWindow> frame = FrameAlone();
+  ASSERT_TRUE(frame) << "no frame on the screen";
+  // Where the tree's rows lie in the dialog, from the dialog offscreen.
+  ASSERT_NO_FATAL_FAILURE(StartReference(10, frame->rect.size()));
+  QRect rows;
+  int tries = 0;
+  std::function<void()> look = [&] {
+    for (win::Window* window : win::Windows().TopLevelWindows()) {
+      auto* dialog = dynamic_cast<TNarrativeTestDataDlg*>(window);
+      QWidget* widget = dialog != nullptr ? dialog_host_->WidgetOf(*dialog) : nullptr;
+      if (widget == nullptr) continue;
+      if (const QWidget* list = dialog_host_->WidgetOf(dialog->Tree().GetListWindow()))
+        rows = QRect(list->mapTo(widget, QPoint(0, 0)), list->size());
+      dialog->EndDialog(win::kIdCancel);
+      return;
+    }
+    if (++tries < 100) {
+      QTimer::singleShot(50, look);
+    } else {
+      win::Windows().PostQuitMessage(1);
+    }
+  };
+  QTimer::singleShot(50, look);
+  EditNarrativeTestData();
+  Settle();
+  ASSERT_FALSE(rows.isEmpty()) << "the dialog has no option tree";
+
+  // Its key letter is shared: the first press marks the entry, Return takes it.
+  ASSERT_TRUE(FromMenu(*frame, "p", {"n", "Return"}));
+  const std::optional<ScreenWindow> dialog = Beside(*frame, false);
+  ASSERT_TRUE(dialog) << "no narrative test dialog";
+  const QRect list = rows.translated(dialog->rect.topLeft());
+  // A row's label in the middle of the list.
+  ASSERT_TRUE(Click({list.left() + 40, list.center().y()}));
+  const QImage picked = Still(list);
+  ASSERT_FALSE(picked.isNull());
+  ASSERT_TRUE(Xdotool({"key", "Down"}));
+  const std::optional<QImage> moved = Until(picked, list);
+  EXPECT_TRUE(moved) << "Down did not move the pick";
+  const QImage before_wheel = Still(list);
+  ASSERT_FALSE(before_wheel.isNull());
+  ASSERT_TRUE(Xdotool({"click", "5"}));
+  const std::optional<QImage> scrolled = Until(before_wheel, list);
+  if (scrolled) qthost::testing_support::SaveScreenshot(*scrolled, "user_input_option_tree");
+  EXPECT_TRUE(scrolled) << "the wheel did not scroll the rows";
 }
 
 }  // namespace
