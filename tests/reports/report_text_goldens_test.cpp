@@ -3,6 +3,7 @@
 // them fits its place.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/resources.h"
 #include "reports/print_composer_impl.h"
 #include "reports/print_part_table.h"
+#include "reports/report_pdf_export.h"
 #include "reports/report_fixture.h"
 #include "reports/reports_context.h"
 #include "support/fit_check.h"
@@ -77,6 +79,23 @@ std::string Shape(const std::vector<std::string>& lines) {
   }
   return shape;
 }
+
+// The print loop's hooks over the composer, as the view drives them for the whole report.
+class ComposerJob : public win::PrintHooks {
+ public:
+  explicit ComposerJob(TPrintComposer& composer) : composer_(composer) {}
+  bool OnPreparePrinting(win::CPrintInfo& info) override {
+    composer_.CountPages(info, cmd::kPrintWholeReport);
+    return true;
+  }
+  void OnBeginPrinting(gfx::Canvas& dc, win::CPrintInfo&) override { composer_.DecideColour(dc); }
+  void OnPrepareDC(gfx::Canvas& dc, win::CPrintInfo& info) override { composer_.PrepareDC(dc, info); }
+  void OnPrint(gfx::Canvas& dc, win::CPrintInfo& info) override { composer_.PrintPage(dc, info, 1); }
+  void OnEndPrinting(gfx::Canvas* dc, win::CPrintInfo& info) override { composer_.CleanUp(dc, info); }
+
+ private:
+  TPrintComposer& composer_;
+};
 
 class ReportTextGoldens : public testing::TestWithParam<std::tuple<Paper, Language>> {
  protected:
@@ -149,6 +168,18 @@ TEST_P(ReportTextGoldens, EveryPageOfTheWholeReportPrintsItsTextsInTheirPlaces) 
   }
   composer.CleanUp(nullptr, info);
   testsupport::ExpectScreenGolden("reports", name, texts);
+  // To look at the pages: ZK_REPORT_PDF_DIR=<folder> writes the report there as <name>.pdf.
+  if (const char* folder = std::getenv("ZK_REPORT_PDF_DIR")) {
+    TPrintComposer printed(*doc_);
+    ComposerJob job(printed);
+    win::CPrintInfo pdf_info;
+    pdf_info.preview = true;
+    ASSERT_TRUE(job.OnPreparePrinting(pdf_info));
+    ReportPdfWriter writer(clock_);
+    EXPECT_TRUE(writer.Write(job, pdf_info, {"ZK-470", "report", "report", "Page"},
+                             std::string(folder) + "/" + name + ".pdf"));
+    job.OnEndPrinting(nullptr, pdf_info);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(PapersAndLanguages, ReportTextGoldens,
