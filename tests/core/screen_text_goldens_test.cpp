@@ -65,7 +65,8 @@ bool Kept(const std::string& line) {
   return false;
 }
 
-class ScreenTextGoldens : public AppTest, public testing::WithParamInterface<std::tuple<ScreenSize, Language>> {};
+class ScreenTextGoldens : public AppTest,
+                          public testing::WithParamInterface<std::tuple<ScreenSize, Language>> {};
 
 TEST_P(ScreenTextGoldens, EveryScreenWritesItsTextsInTheirPlaces) {
   const auto& [size, language] = GetParam();
@@ -96,18 +97,17 @@ TEST_P(ScreenTextGoldens, EveryScreenWritesItsTextsInTheirPlaces) {
     for (const std::string& line : testsupport::RecordedScreen(Frame()))
       if (Kept(line)) texts.push_back(line);
   }
-  testsupport::ExpectScreenGolden(
-      "screens", std::string("screens_") + size.name + "_" + language.name, texts);
+  testsupport::ExpectScreenGolden("screens", std::string("screens_") + size.name + "_" + language.name,
+                                  texts);
 }
 
-INSTANTIATE_TEST_SUITE_P(SizesAndLanguages, ScreenTextGoldens,
-                         testing::Combine(testing::Values(ScreenSize{"1000x700", 1000, 700},
-                                                          ScreenSize{"1920x1080", 1920, 1080}),
-                                          testing::Values(Language{"en", 0, "ZK470Eng"},
-                                                          Language{"de", 1, "ZK470Ger"})),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    SizesAndLanguages, ScreenTextGoldens,
+    testing::Combine(testing::Values(ScreenSize{"1000x700", 1000, 700}, ScreenSize{"1920x1080", 1920, 1080}),
+                     testing::Values(Language{"en", 0, "ZK470Eng"}, Language{"de", 1, "ZK470Ger"})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 }  // namespace
 }  // namespace coretest

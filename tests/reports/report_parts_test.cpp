@@ -192,10 +192,10 @@ TEST_F(ReportPartTest, ASingleLineWiderThanItsBoxPrintsSmallerDownToTwoThirds) {
   struct Case {
     const char* name;
     const char* text;
-    int box;           // block units (0.01 mm)
+    int box;  // block units (0.01 mm)
     uint32_t format;
-    bool smaller;      // printed in a smaller font
-    bool fits;         // its cell within the box
+    bool smaller;  // printed in a smaller font
+    bool fits;     // its cell within the box
   };
   const Case kCases[] = {
       {"fits as it is", "Kanal 1", 2000, TPrinter::kCentredText, false, true},
@@ -221,7 +221,8 @@ TEST_F(ReportPartTest, ASingleLineWiderThanItsBoxPrintsSmallerDownToTwoThirds) {
     // The last font selected is the caller's again; the one before it printed the text.
     std::vector<int32_t> heights;
     for (const gfx::DisplayItem& item : dc.Items())
-      if (const auto* selected = std::get_if<gfx::rec::SelectFont>(&item)) heights.push_back(selected->font.height);
+      if (const auto* selected = std::get_if<gfx::rec::SelectFont>(&item))
+        heights.push_back(selected->font.height);
     if (c.smaller) {
       ASSERT_GE(heights.size(), 3u);
       const int32_t used = heights[heights.size() - 2];

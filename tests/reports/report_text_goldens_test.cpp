@@ -22,8 +22,8 @@
 #include "platform/resources.h"
 #include "reports/print_composer_impl.h"
 #include "reports/print_part_table.h"
-#include "reports/report_pdf_export.h"
 #include "reports/report_fixture.h"
+#include "reports/report_pdf_export.h"
 #include "reports/reports_context.h"
 #include "support/fit_check.h"
 #include "support/screen_golden.h"
@@ -185,7 +185,8 @@ TEST_P(ReportTextGoldens, EveryPageOfTheWholeReportPrintsItsTextsInTheirPlaces) 
 INSTANTIATE_TEST_SUITE_P(PapersAndLanguages, ReportTextGoldens,
                          testing::Combine(testing::Values(kA4, kLetter), testing::Values(kEnglish, kGerman)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
                          });
 
 }  // namespace

@@ -40,10 +40,13 @@ inline constexpr FitException kFitKnownFailures[] = {
     {"layouts/navigation_window", "SV bigem./trigem.", "navigation legend column: mended elsewhere"},
     {"layouts/navigation_window", "External beat type*", "navigation legend column: mended elsewhere"},
     {"views/ecg_strip_area", "1 s", "calibration label over the RR row: mended elsewhere"},
-    {"recorder/service_command_tester", "Read RecordBlock GetECGDat", "command tester button: mended elsewhere"},
+    {"recorder/service_command_tester", "Read RecordBlock GetECGDat",
+     "command tester button: mended elsewhere"},
     {"dialogs/print_full_page_day*", "Full disclosure Day*", "options sheet tab captions: mended elsewhere"},
-    {"layouts/sample_window_rows", "0", "sample window row value in a zero-width cell: screen, mended elsewhere"},
-    {"layouts/sample_window_rows", "--", "sample window row value in a zero-width cell: screen, mended elsewhere"},
+    {"layouts/sample_window_rows", "0",
+     "sample window row value in a zero-width cell: screen, mended elsewhere"},
+    {"layouts/sample_window_rows", "--",
+     "sample window row value in a zero-width cell: screen, mended elsewhere"},
     {"layouts/sample_window_rows", "*V", "sample window beat labels side by side: screen, mended elsewhere"},
     // The whole screens on 1000x700 and 1920x1080.
     {"screens/*", "Absolute Arrhythmie", "navigation legend column: mended elsewhere"},
@@ -67,8 +70,10 @@ inline constexpr FitException kFitKnownFailures[] = {
     {"screens/*", "Steigung *", "ST legend check boxes in their 54-pixel column: mended elsewhere"},
     {"screens/*", " SDNN index [ms]", "HRV table headers: mended elsewhere"},
     {"screens/*", "Outside", "HRV table headers: mended elsewhere"},
-    {"screens/*", "* Day *", "hour labels with their day on the bar graphs and trends: screen, mended elsewhere"},
-    {"screens/*", "* Tag *", "hour labels with their day on the bar graphs and trends: screen, mended elsewhere"},
+    {"screens/*", "* Day *",
+     "hour labels with their day on the bar graphs and trends: screen, mended elsewhere"},
+    {"screens/*", "* Tag *",
+     "hour labels with their day on the bar graphs and trends: screen, mended elsewhere"},
     {"screens/*", "*:*:* Day *", "ECG strip time stamps with their day: screen, mended elsewhere"},
     {"screens/*", "*:*:* Tag *", "ECG strip time stamps with their day: screen, mended elsewhere"},
 };
@@ -149,7 +154,8 @@ inline bool ReadQuoted(std::string_view& s, std::string& out) {
 }
 
 // "DrawText r fmt "t" at x,y [b]( clip c)?" or "TextOut x,y "t" [b]".
-inline bool ParseText(std::string_view s, std::string& text, gfx::Rect& bounds, std::optional<gfx::Rect>& clip) {
+inline bool ParseText(std::string_view s, std::string& text, gfx::Rect& bounds,
+                      std::optional<gfx::Rect>& clip) {
   gfx::Rect ignored;
   int32_t point[2];
   clip.reset();
@@ -281,7 +287,8 @@ inline bool Blank(std::string_view text) {
 
 // The texts of the lines that do not fit, one message each: the text, its cell, what of it shows
 // and what it runs into, with the line numbers. golden ("folder/name") chooses the exceptions.
-inline std::vector<std::string> TextFitProblems(std::string_view golden, const std::vector<std::string>& lines) {
+inline std::vector<std::string> TextFitProblems(std::string_view golden,
+                                                const std::vector<std::string>& lines) {
   using namespace fitcheck;
   std::vector<std::string> problems;
   std::vector<DrawnText> group;
@@ -321,7 +328,8 @@ inline std::vector<std::string> TextFitProblems(std::string_view golden, const s
     if (Blank(t.text) || t.bounds.IsEmpty()) continue;
     t.visible = t.bounds;
     if (clip) t.visible = gfx::Intersect(t.visible, *clip);
-    if (const std::optional<gfx::Rect> program = tracker.Clip()) t.visible = gfx::Intersect(t.visible, *program);
+    if (const std::optional<gfx::Rect> program = tracker.Clip())
+      t.visible = gfx::Intersect(t.visible, *program);
     // A text wholly outside the clip is not drawn at all: the part chose not to show it.
     const bool hidden = t.visible.IsEmpty() && !clip;
     if (hidden) continue;

@@ -114,10 +114,8 @@ TEST(TextFitCheck, FindsCutAndCrowdedTextsAndPassesFittingOnes) {
 
 TEST(TextFitCheck, WindowHeadsOfARecordedScreenStartNewCoordinates) {
   const std::vector<std::string> lines = {
-      "== CParent id 0 at 0,0 100x100",
-      "TextOut 10,10 \"Total\" [10,10,40,25]",
-      "== CChild id 1 at 0,50 100x50",
-      "TextOut 10,10 \"Pause\" [10,10,40,25]",
+      "== CParent id 0 at 0,0 100x100",         "TextOut 10,10 \"Total\" [10,10,40,25]",
+      "== CChild id 1 at 0,50 100x50",          "TextOut 10,10 \"Pause\" [10,10,40,25]",
       "TextOut 30,12 \"Normal\" [30,12,70,27]",
   };
   const std::vector<std::string> problems = testsupport::TextFitProblems("views/x", lines);

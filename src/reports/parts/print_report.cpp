@@ -346,7 +346,8 @@ void TPrintReport::PrintSummaryTables(gfx::Canvas& dc, win::CPrintInfo&) {
       if (cell.format == kLeftText && i + 1 < cells.size() && cells[i + 1].format == kRightText &&
           cells[i + 1].x0 < cell.x1) {
         constexpr int kGapTwips = 40;
-        right = std::min(right, XToTwips(cells[i + 1].x1) - dc.GetTextExtent(cells[i + 1].text).cx - kGapTwips);
+        right =
+            std::min(right, XToTwips(cells[i + 1].x1) - dc.GetTextExtent(cells[i + 1].text).cx - kGapTwips);
       }
       PrintText(dc, cell.text, XToTwips(cell.x0), YToTwips(y), right, YToTwips(y + kRow), cell.format);
     }
