@@ -67,17 +67,16 @@ bool Kept(const std::string& line) {
   return false;
 }
 
-// Where a page puts its first texts (the header, the footer, the part's heading): the pages of
-// one part share it.
+// Where a page puts its first texts (the header, the footer, the part's heading) and about how
+// many it prints: the pages of one part share it.
 std::string Shape(const std::vector<std::string>& lines) {
   std::string shape;
   int texts = 0;
   for (const std::string& line : lines) {
     if (!line.starts_with("DrawText ") && !line.starts_with("TextOut ")) continue;
-    shape += line.substr(0, line.find('"')) + "\n";
-    if (++texts == 12) break;
+    if (++texts <= 12) shape += line.substr(0, line.find('"')) + "\n";
   }
-  return shape;
+  return shape + std::to_string(texts / 50);
 }
 
 // The print loop's hooks over the composer, as the view drives them for the whole report.
