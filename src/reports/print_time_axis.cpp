@@ -1,5 +1,6 @@
 #include "reports/print_time_axis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -65,7 +66,19 @@ void TPrintTimeAxis::DrawMarks(gfx::Canvas& dc) {
   const CZK470Doc* doc = Document();
   const bool long_span = doc != nullptr && doc->IsPrintSpanLongerThanDay();
   const bool am_pm = TTimeFormatter(PrintLocale()).UsesAmPm();
-  const int half_label = (long_span ? 400 : 200) + (am_pm ? 200 : 0);
+  // A label with its day ("20:00 Day 1") needs more than the narrow box; it may take the room up to
+  // halfway to the next label.
+  int half_label = (long_span ? 400 : 200) + (am_pm ? 200 : 0);
+  int previous_label = -1;
+  int closest = 0;
+  for (const TTimeAxisMark& mark : marks_) {
+    if (mark.label.empty() || mark.position > width_) continue;
+    if (previous_label >= 0 && (closest == 0 || mark.position - previous_label < closest))
+      closest = mark.position - previous_label;
+    previous_label = mark.position;
+  }
+  constexpr int kLabelGap = 60;
+  if (closest > 0) half_label = std::max(half_label, closest / 2 - kLabelGap);
   for (const TTimeAxisMark& mark : marks_) {
     if (mark.position > width_) continue;
     const int x = x_ + mark.position;

@@ -122,7 +122,23 @@ int TPrinter::HimetricToTwips(int value) {
 void TPrinter::PrintText(gfx::Canvas& dc, std::string_view text, int left, int top, int right, int bottom,
                          uint32_t format) {
   gfx::Rect rect{left, top, right, bottom};
+  // A single line wider than its box prints smaller rather than losing its ends, down to 65 % of
+  // its size; beyond that it is cut as before.
+  const int box = std::abs(right - left);
+  if ((format & gfx::kDtSingleLine) == 0 || box <= 0 || dc.GetTextExtent(text).cx <= box) {
+    dc.DrawText(text, rect, format);
+    return;
+  }
+  const gfx::Font font = dc.GetFont();
+  gfx::Font smaller = font;
+  for (int percent = 95; percent >= 65; percent -= 5) {
+    smaller.height = font.height * percent / 100;
+    smaller.width = font.width * percent / 100;
+    dc.SelectFont(smaller);
+    if (dc.GetTextExtent(text).cx <= box) break;
+  }
   dc.DrawText(text, rect, format);
+  dc.SelectFont(font);
 }
 
 void TPrinter::PrintResText(gfx::Canvas& dc, int string_id, int left, int top, int right, int bottom,

@@ -188,6 +188,54 @@ TEST_F(ReportPartTest, FramePrintingRestoresPenFontAndMapping) {
   }
 }
 
+TEST_F(ReportPartTest, ASingleLineWiderThanItsBoxPrintsSmallerDownToTwoThirds) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int box;  // block units (0.01 mm)
+    uint32_t format;
+    bool smaller;  // printed in a smaller font
+    bool fits;     // its cell within the box
+  };
+  const Case kCases[] = {
+      {"fits as it is", "Kanal 1", 2000, TPrinter::kCentredText, false, true},
+      {"a little too wide", "Channel 1", 1200, TPrinter::kCentredText, true, true},
+      {"right-aligned", "Max./Stunde", 1500, TPrinter::kRightText, true, true},
+      {"far too wide: cut at two thirds", "Absolute arrhythmia and more", 1500, TPrinter::kLeftText, true,
+       false},
+      {"word-wrapped text keeps its size and is cut", "Trigeminus", 500, 0x10, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    gfx::RecordingCanvas dc(PrinterDevice());
+    PreparePage(dc);
+    dc.SetMapMode(gfx::MapMode::kTwips);
+    gfx::Font font;
+    font.height = -180;
+    dc.SelectFont(font);
+    FramePart part(0, doc_.get(), -1, nullptr);
+    part.TextBox(dc, c.text, 1000, 1000 + c.box, 0, 400, c.format);
+    const std::optional<gfx::rec::Text> printed = FindText(dc, c.text);
+    ASSERT_TRUE(printed.has_value());
+    EXPECT_EQ(dc.GetFont(), font) << "the font is given back";
+    // The last font selected is the caller's again; the one before it printed the text.
+    std::vector<int32_t> heights;
+    for (const gfx::DisplayItem& item : dc.Items())
+      if (const auto* selected = std::get_if<gfx::rec::SelectFont>(&item))
+        heights.push_back(selected->font.height);
+    if (c.smaller) {
+      ASSERT_GE(heights.size(), 3u);
+      const int32_t used = heights[heights.size() - 2];
+      EXPECT_GT(used, -180);
+      EXPECT_LE(used, -180 * 65 / 100);
+      EXPECT_EQ(heights.back(), -180);
+    } else {
+      EXPECT_EQ(heights.size(), 1u);
+    }
+    EXPECT_EQ(!printed->clip.has_value(), c.fits);
+  }
+}
+
 TEST_F(ReportPartTest, PartTextsDoNotContradictTheDocumentsOrTheScreens) {
   for (const char* name : {"ZK470Eng", "ZK470Ger"}) {
     SCOPED_TRACE(name);

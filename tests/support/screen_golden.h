@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gfx/recording_canvas.h"
+#include "support/fit_check.h"
 #include "win/window.h"
 
 namespace testsupport {
@@ -46,9 +47,11 @@ inline std::vector<std::string> RecordedScreen(const win::Window& window) {
 }
 
 // Compares the lines with tests/golden/<folder>/<name>.txt; UPDATE_GOLDEN=1 writes the file
-// instead. A difference names its first line rather than printing thousands.
+// instead. A difference names its first line rather than printing thousands. Every text drawn
+// must fit its place (ExpectTextsFit), written or compared.
 inline void ExpectScreenGolden(std::string_view folder, std::string_view name,
                                const std::vector<std::string>& lines) {
+  ExpectTextsFit(std::string(folder) + "/" + std::string(name), lines);
   const std::filesystem::path golden =
       std::filesystem::path(ZK_SOURCE_DIR) / "tests/golden" / folder / (std::string(name) + ".txt");
   std::string text;

@@ -332,12 +332,25 @@ void TPrintReport::PrintSummaryTables(gfx::Canvas& dc, win::CPrintInfo&) {
     for (const int x : columns) Line(dc, x, top, x, bottom);
     dc.SetMapMode(gfx::MapMode::kTwips);
     SelectPresetFont(dc, 8, 1);
-    ResTextBox(dc, caption, caption_x0, caption_x1, top, top + kRow, kLeftText);
+    // The caption keeps to the first column: the headers of the others share its row.
+    const int caption_end = columns.size() == 0 ? caption_x1 : std::min(caption_x1, *columns.begin());
+    ResTextBox(dc, caption, caption_x0, caption_end, top, top + kRow, kLeftText);
     SelectPresetFont(dc, 7, 0);
     for (const auto& [id, x0, x1] : headers) ResTextBox(dc, id, x0, x1, top, top + kRow, kCentredText);
   };
   const auto row = [&](int y, const std::vector<Cell>& cells) {
-    for (const Cell& cell : cells) TextBox(dc, cell.text, cell.x0, cell.x1, y, y + kRow, cell.format);
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const Cell& cell = cells[i];
+      int right = XToTwips(cell.x1);
+      // A label ends where the unit or threshold printed right-aligned over its cell begins.
+      if (cell.format == kLeftText && i + 1 < cells.size() && cells[i + 1].format == kRightText &&
+          cells[i + 1].x0 < cell.x1) {
+        constexpr int kGapTwips = 40;
+        right =
+            std::min(right, XToTwips(cells[i + 1].x1) - dc.GetTextExtent(cells[i + 1].text).cx - kGapTwips);
+      }
+      PrintText(dc, cell.text, XToTwips(cell.x0), YToTwips(y), right, YToTwips(y + kRow), cell.format);
+    }
   };
   const auto text = [](int id) { return platform::LoadString(id); };
   const std::string per_minute = text(kIdsRateUnit);

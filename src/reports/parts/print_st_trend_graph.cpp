@@ -269,8 +269,13 @@ void TPrinterSTTrend::DrawAxis(gfx::Canvas& dc) {
     if (std::abs(level.value) % step != 0) continue;
     TextBox(dc, numbers.FormatInt(level.value), 1450, 2280, level.y - 150, level.y + 150, kRightText);
   }
-  ResTextBox(dc, kIdsSTSlopeCaption, 600, kCurveLeft, 0, 500, kCentredText);
-  ResTextBox(dc, kIdsSTLevelCaption, 0, 1850, 0, 500, kCentredText);
+  // The two captions keep their centres but share the room between them, so that longer words
+  // ("Niveau", "Steigung") print smaller rather than running together.
+  constexpr int kLevelCentre = 1850 / 2;
+  constexpr int kSlopeCentre = (600 + kCurveLeft) / 2;
+  constexpr int kHalf = (kSlopeCentre - kLevelCentre) / 2 - 20;
+  ResTextBox(dc, kIdsSTSlopeCaption, kSlopeCentre - kHalf, kSlopeCentre + kHalf, 0, 500, kCentredText);
+  ResTextBox(dc, kIdsSTLevelCaption, kLevelCentre - kHalf, kLevelCentre + kHalf, 0, 500, kCentredText);
   SelectPresetFont(dc, 8, 1);
   const int h = height_;
   ResTextBox(dc, kIdsSTScaleCaption, 0, 2250, h / 3 - 300, h / 3 + 300, kCentredText);

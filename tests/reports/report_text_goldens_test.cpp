@@ -1,0 +1,191 @@
+// The texts of the whole report, page by page, on A4 and US Letter paper in English and German: a
+// golden of the texts each page prints with the mapping and clips that place them, and every one of
+// them fits its place.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/resource_packs.h"
+#include "document/context_guard.h"
+#include "document/recording_data.h"
+#include "document/settings_store.h"
+#include "document/zk470_doc.h"
+#include "gfx/recording_canvas.h"
+#include "platform/clock.h"
+#include "platform/ids.h"
+#include "platform/locale.h"
+#include "platform/profile_store.h"
+#include "platform/resources.h"
+#include "reports/print_composer_impl.h"
+#include "reports/print_part_table.h"
+#include "reports/report_fixture.h"
+#include "reports/report_pdf_export.h"
+#include "reports/reports_context.h"
+#include "support/fit_check.h"
+#include "support/screen_golden.h"
+#include "win/printing.h"
+
+namespace {
+
+struct Paper {
+  const char* name;
+  int width_px;  // 600 dpi
+  int height_px;
+  int width_mm;
+  int height_mm;
+};
+constexpr Paper kA4{"a4", 4960, 7016, 210, 297};
+constexpr Paper kLetter{"letter", 5100, 6600, 216, 279};
+
+struct Language {
+  const char* name;
+  const char* pack;
+};
+constexpr Language kEnglish{"en", "ZK470Eng"};
+constexpr Language kGerman{"de", "ZK470Ger"};
+
+gfx::DeviceInfo Device(const Paper& paper) {
+  gfx::DeviceInfo device;
+  device.width_px = paper.width_px;
+  device.height_px = paper.height_px;
+  device.dpi_x = 600;
+  device.dpi_y = 600;
+  device.width_mm = paper.width_mm;
+  device.height_mm = paper.height_mm;
+  return device;
+}
+
+// The texts and what places them: the mapping and the clip.
+bool Kept(const std::string& line) {
+  for (const char* start : {"DrawText ", "TextOut ", "SetMapMode ", "SetWindow", "SetViewport", "SaveDC",
+                            "RestoreDC ", "IntersectClipRect ", "SelectClipRect "})
+    if (line.starts_with(start)) return true;
+  return false;
+}
+
+// Where a page puts its first texts (the header, the footer, the part's heading) and about how
+// many it prints: the pages of one part share it.
+std::string Shape(const std::vector<std::string>& lines) {
+  std::string shape;
+  int texts = 0;
+  for (const std::string& line : lines) {
+    if (!line.starts_with("DrawText ") && !line.starts_with("TextOut ")) continue;
+    if (++texts <= 12) shape += line.substr(0, line.find('"')) + "\n";
+  }
+  return shape + std::to_string(texts / 50);
+}
+
+// The print loop's hooks over the composer, as the view drives them for the whole report.
+class ComposerJob : public win::PrintHooks {
+ public:
+  explicit ComposerJob(TPrintComposer& composer) : composer_(composer) {}
+  bool OnPreparePrinting(win::CPrintInfo& info) override {
+    composer_.CountPages(info, cmd::kPrintWholeReport);
+    return true;
+  }
+  void OnBeginPrinting(gfx::Canvas& dc, win::CPrintInfo&) override { composer_.DecideColour(dc); }
+  void OnPrepareDC(gfx::Canvas& dc, win::CPrintInfo& info) override { composer_.PrepareDC(dc, info); }
+  void OnPrint(gfx::Canvas& dc, win::CPrintInfo& info) override { composer_.PrintPage(dc, info, 1); }
+  void OnEndPrinting(gfx::Canvas* dc, win::CPrintInfo& info) override { composer_.CleanUp(dc, info); }
+
+ private:
+  TPrintComposer& composer_;
+};
+
+class ReportTextGoldens : public testing::TestWithParam<std::tuple<Paper, Language>> {
+ protected:
+  void SetUp() override {
+    platform::Resources().Reset();
+    InstallProgramResources();
+    const platform::ResourcePack* pack = FindLanguagePack(std::get<1>(GetParam()).pack);
+    ASSERT_NE(pack, nullptr);
+    platform::Resources().SetLanguagePack(pack);
+    platform::Resources().UseLanguageResources();
+    SetPrintLocale(&locale_);
+    SetMonochromePrinting(false);
+    doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
+    // More than a day, so that hour labels name their day.
+    ASSERT_TRUE(reporttest::planted::OpenPlantedRecording(*doc_, 26));
+  }
+  void TearDown() override {
+    doc_.reset();
+    SetMonochromePrinting(false);
+    SetPrintLocale(nullptr);
+    platform::Resources().Reset();
+  }
+
+  ContextGuard context_;
+  platform::ManualClock clock_{{2026, 3, 4, 14, 5, 9, 0}};
+  platform::FixedLocale locale_{platform::FixedLocale::Kind::k24Hour};
+  platform::MemoryProfileStore profile_;
+  std::unique_ptr<CZK470Doc> doc_;
+};
+
+TEST_P(ReportTextGoldens, EveryPageOfTheWholeReportPrintsItsTextsInTheirPlaces) {
+  const auto& [paper, language] = GetParam();
+  for (const TPrintPartRow& row : PrintPartTable())
+    if (row.user_switch) doc_->GetSettings().SetInt(*row.user_switch, 1);
+  // Full disclosure prints the ECG, page after page, with its times only.
+  for (auto& day : doc_->GetRecordingData().fd_day_switches) day = 0;
+  TPrintComposer composer(*doc_);
+  win::CPrintInfo info;
+  info.preview = true;
+  composer.CountPages(info, cmd::kPrintWholeReport);
+  ASSERT_GT(composer.GetTotalPages(), 5);
+  const std::string name = std::string("whole_report_") + paper.name + "_" + language.name;
+  std::vector<std::string> texts;
+  std::set<std::string> shapes;
+  {
+    gfx::RecordingCanvas first(Device(paper));
+    composer.DecideColour(first);
+  }
+  for (int page = 1; page <= composer.GetTotalPages(); ++page) {
+    gfx::RecordingCanvas dc(Device(paper));
+    info.current_page = page;
+    composer.PrepareDC(dc, info);
+    composer.PrintPage(dc, info, 1);
+    const std::vector<std::string> lines = dc.Lines();
+    testsupport::ExpectTextsFit("reports/" + name + " page " + std::to_string(page), lines);
+    // A page laid out as an earlier one adds little to read; the check above has seen it.
+    std::vector<std::string> kept;
+    std::string mapping;
+    for (const std::string& line : lines) {
+      if (!Kept(line)) continue;
+      if (line.starts_with("SetMapMode ")) {
+        if (line == mapping) continue;
+        mapping = line;
+      }
+      kept.push_back(line);
+    }
+    if (!shapes.insert(Shape(kept)).second) continue;
+    texts.push_back("== page " + std::to_string(page));
+    texts.insert(texts.end(), kept.begin(), kept.end());
+  }
+  composer.CleanUp(nullptr, info);
+  testsupport::ExpectScreenGolden("reports", name, texts);
+  // To look at the pages: ZK_REPORT_PDF_DIR=<folder> writes the report there as <name>.pdf.
+  if (const char* folder = std::getenv("ZK_REPORT_PDF_DIR")) {
+    TPrintComposer printed(*doc_);
+    ComposerJob job(printed);
+    win::CPrintInfo pdf_info;
+    pdf_info.preview = true;
+    ASSERT_TRUE(job.OnPreparePrinting(pdf_info));
+    ReportPdfWriter writer(clock_);
+    EXPECT_TRUE(writer.Write(job, pdf_info, {"ZK-470", "report", "report", "Page"},
+                             std::string(folder) + "/" + name + ".pdf"));
+    job.OnEndPrinting(nullptr, pdf_info);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PapersAndLanguages, ReportTextGoldens,
+                         testing::Combine(testing::Values(kA4, kLetter), testing::Values(kEnglish, kGerman)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+}  // namespace

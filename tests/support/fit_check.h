@@ -1,0 +1,356 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gfx/display_list.h"
+#include "gfx/geometry.h"
+#include "gfx/recording_canvas.h"
+
+// Whether every text of a recorded display list fits its place: a text cut by its clip (the
+// rectangle DrawText was given, or the clip the program set) or running into another text fails.
+// Works on the golden lines, so every golden that holds drawn texts is checked as it is compared.
+namespace testsupport {
+
+// A text of a golden allowed to be cut or to touch another, for a reason of its own. golden is
+// "folder/name" of the golden and text the drawn text, "*" in either standing for any run of
+// characters.
+struct FitException {
+  const char* golden;
+  const char* text;
+  const char* reason;
+};
+
+// Texts that may be cut or touch, for good.
+inline constexpr FitException kFitExceptions[] = {
+    {"*", "C*Config", "a placeholder box names its area's class for tests, cut to the area's box"},
+    {"views/ecg_strip*", "N", "beat labels move with the ECG and are cut at the strip's edge like it"},
+};
+
+// Screens and dialogs that do not fit yet, one line each; their code is mended elsewhere.
+inline constexpr FitException kFitKnownFailures[] = {
+    {"layouts/navigation_window", "Absolute arrhythmia", "navigation legend column: mended elsewhere"},
+    {"layouts/navigation_window", "SV bigem./trigem.", "navigation legend column: mended elsewhere"},
+    {"layouts/navigation_window", "External beat type*", "navigation legend column: mended elsewhere"},
+    {"views/ecg_strip_area", "1 s", "calibration label over the RR row: mended elsewhere"},
+    {"recorder/service_command_tester", "Read RecordBlock GetECGDat",
+     "command tester button: mended elsewhere"},
+    {"dialogs/print_full_page_day*", "Full disclosure Day*", "options sheet tab captions: mended elsewhere"},
+    {"layouts/sample_window_rows", "0",
+     "sample window row value in a zero-width cell: screen, mended elsewhere"},
+    {"layouts/sample_window_rows", "--",
+     "sample window row value in a zero-width cell: screen, mended elsewhere"},
+    {"layouts/sample_window_rows", "*V", "sample window beat labels side by side: screen, mended elsewhere"},
+    // The whole screens on 1000x700 and 1920x1080.
+    {"screens/*", "Absolute Arrhythmie", "navigation legend column: mended elsewhere"},
+    {"screens/*", "Absolute arrhythmia", "navigation legend column: mended elsewhere"},
+    {"screens/*", "Benutzerereignis", "navigation legend column: mended elsewhere"},
+    {"screens/*", "External beat type *", "navigation legend column: mended elsewhere"},
+    {"screens/*", "Externer Schlagtyp *", "navigation legend column: mended elsewhere"},
+    {"screens/*", "ST episode channel *", "navigation legend column: mended elsewhere"},
+    {"screens/*", "ST-Episode Kanal *", "navigation legend column: mended elsewhere"},
+    {"screens/*", "SV bigem./trigem.", "navigation legend column: mended elsewhere"},
+    {"screens/*", "SV-Bigem./Trigem.", "navigation legend column: mended elsewhere"},
+    {"screens/*", "SV tachycardia", "navigation legend column: mended elsewhere"},
+    {"screens/*", "SV-Tachykardie", "navigation legend column: mended elsewhere"},
+    {"screens/*", "V tachycardia", "navigation legend column: mended elsewhere"},
+    {"screens/*", "V-Tachykardie", "navigation legend column: mended elsewhere"},
+    {"screens/*", "V-Trigeminus", "navigation legend column: mended elsewhere"},
+    {"screens/*", "Schrittmacher", "navigation legend column: mended elsewhere"},
+    {"screens/*", "Level *", "ST legend check boxes in their 54-pixel column: mended elsewhere"},
+    {"screens/*", "Niveau *", "ST legend check boxes in their 54-pixel column: mended elsewhere"},
+    {"screens/*", "Slope *", "ST legend check boxes in their 54-pixel column: mended elsewhere"},
+    {"screens/*", "Steigung *", "ST legend check boxes in their 54-pixel column: mended elsewhere"},
+    {"screens/*", " SDNN index [ms]", "HRV table headers: mended elsewhere"},
+    {"screens/*", "Outside", "HRV table headers: mended elsewhere"},
+    {"screens/*", "* Day *",
+     "hour labels with their day on the bar graphs and trends: screen, mended elsewhere"},
+    {"screens/*", "* Tag *",
+     "hour labels with their day on the bar graphs and trends: screen, mended elsewhere"},
+    {"screens/*", "*:*:* Day *", "ECG strip time stamps with their day: screen, mended elsewhere"},
+    {"screens/*", "*:*:* Tag *", "ECG strip time stamps with their day: screen, mended elsewhere"},
+};
+
+namespace fitcheck {
+
+struct DrawnText {
+  std::string text;
+  gfx::Rect bounds;   // normalised
+  gfx::Rect visible;  // normalised: bounds cut to the record's clip and the program's clip
+  size_t line = 0;    // 1-based
+};
+
+// "*" stands for any run of characters.
+inline bool MatchesPattern(std::string_view pattern, std::string_view value) {
+  const size_t star = pattern.find('*');
+  if (star == std::string_view::npos) return pattern == value;
+  if (!value.starts_with(pattern.substr(0, star))) return false;
+  const std::string_view rest = pattern.substr(star + 1);
+  for (size_t from = star; from <= value.size(); ++from)
+    if (MatchesPattern(rest, value.substr(from))) return true;
+  return false;
+}
+
+inline bool Excused(std::string_view golden, std::string_view text) {
+  const auto matches = [&](const FitException& e) {
+    return MatchesPattern(e.golden, golden) && MatchesPattern(e.text, text);
+  };
+  return std::any_of(std::begin(kFitExceptions), std::end(kFitExceptions), matches) ||
+         std::any_of(std::begin(kFitKnownFailures), std::end(kFitKnownFailures), matches);
+}
+
+inline bool ReadInts(std::string_view& s, int32_t* out, int count) {
+  for (int i = 0; i < count; ++i) {
+    const char* begin = s.data();
+    char* end = nullptr;
+    const long value = std::strtol(begin, &end, 10);
+    if (end == begin) return false;
+    out[i] = static_cast<int32_t>(value);
+    s.remove_prefix(static_cast<size_t>(end - begin));
+    if (i + 1 < count) {
+      if (s.empty() || s.front() != ',') return false;
+      s.remove_prefix(1);
+    }
+  }
+  return true;
+}
+
+inline bool ReadRect(std::string_view& s, gfx::Rect& r) {
+  int32_t v[4];
+  if (!ReadInts(s, v, 4)) return false;
+  r = {v[0], v[1], v[2], v[3]};
+  return true;
+}
+
+inline bool Skip(std::string_view& s, std::string_view word) {
+  if (!s.starts_with(word)) return false;
+  s.remove_prefix(word.size());
+  return true;
+}
+
+inline bool ReadQuoted(std::string_view& s, std::string& out) {
+  if (!Skip(s, "\"")) return false;
+  out.clear();
+  while (!s.empty()) {
+    const char c = s.front();
+    s.remove_prefix(1);
+    if (c == '"') return true;
+    if (c == '\\' && !s.empty()) {
+      const char e = s.front();
+      s.remove_prefix(1);
+      out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+      continue;
+    }
+    out += c;
+  }
+  return false;
+}
+
+// "DrawText r fmt "t" at x,y [b]( clip c)?" or "TextOut x,y "t" [b]".
+inline bool ParseText(std::string_view s, std::string& text, gfx::Rect& bounds,
+                      std::optional<gfx::Rect>& clip) {
+  gfx::Rect ignored;
+  int32_t point[2];
+  clip.reset();
+  if (Skip(s, "DrawText ")) {
+    if (!ReadRect(s, ignored)) return false;
+    const size_t quote = s.find('"');
+    if (quote == std::string_view::npos) return false;
+    s.remove_prefix(quote);
+    if (!ReadQuoted(s, text) || !Skip(s, " at ") || !ReadInts(s, point, 2)) return false;
+  } else if (Skip(s, "TextOut ")) {
+    if (!ReadInts(s, point, 2) || !Skip(s, " ") || !ReadQuoted(s, text)) return false;
+  } else {
+    return false;
+  }
+  if (!Skip(s, " [") || !ReadRect(s, bounds) || !Skip(s, "]")) return false;
+  if (Skip(s, " clip ")) {
+    gfx::Rect c;
+    if (!ReadRect(s, c)) return false;
+    clip = c.Normalized();
+  }
+  return true;
+}
+
+// Follows the records that move the mapping or the clip, so that a text's logical rectangle can
+// be cut by the clip the program had set. The device is fine-grained so that metric mappings keep
+// their logical units through the round trip.
+class ClipTracker {
+ public:
+  ClipTracker() { Reset(); }
+  void Reset() {
+    gfx::DeviceInfo device;
+    device.width_px = 1 << 24;
+    device.height_px = 1 << 24;
+    device.dpi_x = 2400;
+    device.dpi_y = 2400;
+    canvas_ = std::make_unique<gfx::RecordingCanvas>(device);
+    clipped_ = false;
+  }
+  // True when the line was a mapping or clip record.
+  bool Follow(std::string_view s) {
+    int32_t v[4];
+    if (Skip(s, "SetMapMode ")) {
+      for (int mode = 1; mode <= 8; ++mode) {
+        const auto m = static_cast<gfx::MapMode>(mode);
+        if (gfx::ToString(gfx::rec::SetMapMode{m}) == "SetMapMode " + std::string(s)) canvas_->SetMapMode(m);
+      }
+    } else if (Skip(s, "SetWindowOrg ") && ReadInts(s, v, 2)) {
+      canvas_->SetWindowOrg(v[0], v[1]);
+    } else if (Skip(s, "SetWindowExt ") && ReadInts(s, v, 2)) {
+      canvas_->SetWindowExt(v[0], v[1]);
+    } else if (Skip(s, "SetViewportOrg ") && ReadInts(s, v, 2)) {
+      canvas_->SetViewportOrg(v[0], v[1]);
+    } else if (Skip(s, "SetViewportExt ") && ReadInts(s, v, 2)) {
+      canvas_->SetViewportExt(v[0], v[1]);
+    } else if (s == "SaveDC") {
+      canvas_->SaveDC();
+      saved_.push_back(clipped_);
+    } else if (Skip(s, "RestoreDC ") && ReadInts(s, v, 1)) {
+      canvas_->RestoreDC(v[0]);
+      const int level = v[0] < 0 ? static_cast<int>(saved_.size()) + v[0] : v[0] - 1;
+      if (level >= 0 && level < static_cast<int>(saved_.size())) {
+        clipped_ = saved_[static_cast<size_t>(level)];
+        saved_.resize(static_cast<size_t>(level));
+      }
+    } else if (Skip(s, "IntersectClipRect ") && ReadInts(s, v, 4)) {
+      canvas_->IntersectClipRect({v[0], v[1], v[2], v[3]});
+      clipped_ = true;
+    } else if (Skip(s, "SelectClipRect ")) {
+      if (s == "none") {
+        canvas_->SelectClipRect(std::nullopt);
+        clipped_ = false;
+      } else if (ReadInts(s, v, 4)) {
+        canvas_->SelectClipRect(gfx::Rect{v[0], v[1], v[2], v[3]});
+        clipped_ = true;
+      }
+    } else {
+      return false;
+    }
+    return true;
+  }
+  // The program's clip in logical units, none when it has set none.
+  std::optional<gfx::Rect> Clip() const {
+    if (!clipped_) return std::nullopt;
+    return canvas_->GetClipBox().Normalized();
+  }
+
+ private:
+  std::unique_ptr<gfx::RecordingCanvas> canvas_;
+  bool clipped_ = false;
+  std::vector<bool> saved_;
+};
+
+inline std::string RectText(const gfx::Rect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+// Whether the clip cuts into the letters: a sliver of the cell may go (a tenth of its height on
+// either side for the side bearings, a fifth above for the leading, a quarter below for the
+// descent).
+inline bool Cut(const DrawnText& t) {
+  const int32_t h = t.bounds.Height();
+  if (t.visible.IsEmpty()) return true;
+  const gfx::Rect& b = t.bounds;
+  const gfx::Rect& v = t.visible;
+  return (v.left - b.left) * 10 > h || (b.right - v.right) * 10 > h || (v.top - b.top) * 5 > h ||
+         (b.bottom - v.bottom) * 4 > h;
+}
+
+inline bool EdgeSpace(std::string_view text) {
+  return !text.empty() && (text.front() == ' ' || text.back() == ' ');
+}
+
+// Two cells may share a sliver (a tenth of the height across, a quarter of it up and down); a
+// space at a text's edge may lie under its neighbour.
+inline bool Overlap(const DrawnText& a, const DrawnText& b) {
+  const gfx::Rect both = gfx::Intersect(a.visible, b.visible);
+  if (both.IsEmpty()) return false;
+  const int32_t h = std::min(a.bounds.Height(), b.bounds.Height());
+  const int32_t across = EdgeSpace(a.text) || EdgeSpace(b.text) ? 3 : 10;
+  return both.Width() * across > h && both.Height() * 4 > h;
+}
+
+inline bool Blank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n'; });
+}
+
+}  // namespace fitcheck
+
+// The texts of the lines that do not fit, one message each: the text, its cell, what of it shows
+// and what it runs into, with the line numbers. golden ("folder/name") chooses the exceptions.
+inline std::vector<std::string> TextFitProblems(std::string_view golden,
+                                                const std::vector<std::string>& lines) {
+  using namespace fitcheck;
+  std::vector<std::string> problems;
+  std::vector<DrawnText> group;
+  ClipTracker tracker;
+  const auto close_group = [&] {
+    for (size_t i = 0; i < group.size(); ++i) {
+      for (size_t j = i + 1; j < group.size(); ++j) {
+        const DrawnText& a = group[i];
+        const DrawnText& b = group[j];
+        // A text drawn twice in the same place (a repaint, a shadow) is one text.
+        if (a.text == b.text && a.bounds == b.bounds) continue;
+        if (!Overlap(a, b) || (Excused(golden, a.text) || Excused(golden, b.text))) continue;
+        problems.push_back("\"" + a.text + "\" [" + RectText(a.bounds) + "] (line " + std::to_string(a.line) +
+                           ") runs into \"" + b.text + "\" [" + RectText(b.bounds) + "] (line " +
+                           std::to_string(b.line) + ")");
+      }
+    }
+    group.clear();
+  };
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::string& line = lines[n];
+    if (line.starts_with("== ") || line.starts_with("-- ")) {
+      close_group();
+      tracker.Reset();
+      continue;
+    }
+    if (tracker.Follow(line)) {
+      // A new mapping starts a new set of coordinates.
+      if (line.starts_with("Set")) close_group();
+      continue;
+    }
+    DrawnText t;
+    std::optional<gfx::Rect> clip;
+    if (!ParseText(line, t.text, t.bounds, clip)) continue;
+    t.line = n + 1;
+    t.bounds = t.bounds.Normalized();
+    if (Blank(t.text) || t.bounds.IsEmpty()) continue;
+    t.visible = t.bounds;
+    if (clip) t.visible = gfx::Intersect(t.visible, *clip);
+    if (const std::optional<gfx::Rect> program = tracker.Clip())
+      t.visible = gfx::Intersect(t.visible, *program);
+    // A text wholly outside the clip is not drawn at all: the part chose not to show it.
+    const bool hidden = t.visible.IsEmpty() && !clip;
+    if (hidden) continue;
+    if (Cut(t) && !Excused(golden, t.text)) {
+      problems.push_back("\"" + t.text + "\" [" + RectText(t.bounds) + "] (line " + std::to_string(t.line) +
+                         ") is cut to [" + RectText(t.visible) + "]" +
+                         (clip ? " by its cell " + RectText(*clip) : std::string(" by the clip")));
+    }
+    group.push_back(std::move(t));
+  }
+  close_group();
+  return problems;
+}
+
+// Fails the test with every text of the lines that does not fit.
+inline void ExpectTextsFit(std::string_view golden, const std::vector<std::string>& lines) {
+  const std::vector<std::string> problems = TextFitProblems(golden, lines);
+  if (problems.empty()) return;
+  std::string message = "texts that do not fit in " + std::string(golden) + ":";
+  for (const std::string& p : problems) message += "\n  " + p;
+  ADD_FAILURE() << message;
+}
+
+}  // namespace testsupport

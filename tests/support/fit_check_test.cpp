@@ -1,0 +1,127 @@
+#include "support/fit_check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gfx/recording_canvas.h"
+
+namespace {
+
+using Draw = std::function<void(gfx::Canvas&)>;
+
+// A 600 dpi page in 0.01 mm, y up, as the report parts print.
+void PageMapping(gfx::Canvas& dc) {
+  dc.SetMapMode(gfx::MapMode::kHiMetric);
+  dc.SelectFont(gfx::Font{.height = 350});
+}
+
+std::vector<std::string> Problems(const Draw& draw, const char* golden = "reports/some_page") {
+  gfx::DeviceInfo device;
+  device.dpi_x = device.dpi_y = 600;
+  device.width_px = 4960;
+  device.height_px = 7016;
+  gfx::RecordingCanvas dc(device);
+  dc.SelectFont(gfx::Font{.height = -13});
+  draw(dc);
+  return testsupport::TextFitProblems(golden, dc.Lines());
+}
+
+TEST(TextFitCheck, FindsCutAndCrowdedTextsAndPassesFittingOnes) {
+  struct Case {
+    const char* name;
+    Draw draw;
+    const char* golden;
+    const char* problem;  // a part of the one message expected; nullptr for none
+  };
+  const Case kCases[] = {
+      {"a right-aligned caption in a narrow cell loses its start",
+       [](gfx::Canvas& dc) {
+         gfx::Rect cell{100, 10, 130, 30};
+         dc.DrawText("Channel 1", cell, gfx::kDtRight | gfx::kDtSingleLine);
+       },
+       nullptr, "\"Channel 1\" [71,10,130,25] (line 2) is cut to [100,10,130,25] by its cell 100,10,130,30"},
+      {"a caption in a wide enough cell fits",
+       [](gfx::Canvas& dc) {
+         gfx::Rect cell{100, 10, 200, 30};
+         dc.DrawText("Channel 1", cell, gfx::kDtRight | gfx::kDtSingleLine);
+       },
+       nullptr, nullptr},
+      {"a cell lower than the letters cuts them",
+       [](gfx::Canvas& dc) {
+         gfx::Rect cell{0, 0, 200, 8};
+         dc.DrawText("Total", cell, gfx::kDtLeft | gfx::kDtSingleLine);
+       },
+       nullptr, "is cut to"},
+      {"a second line beyond its box is lost",
+       [](gfx::Canvas& dc) {
+         gfx::Rect cell{0, 0, 200, 16};
+         dc.DrawText("first\nsecond", cell, gfx::kDtLeft);
+       },
+       nullptr, "\"second\""},
+      {"the program's clip on a metric page cuts a text",
+       [](gfx::Canvas& dc) {
+         PageMapping(dc);
+         dc.SaveDC();
+         dc.IntersectClipRect({1000, -1000, 1500, -2000});
+         dc.TextOut(1000, -1000, "SDNN index");
+         dc.RestoreDC(-1);
+       },
+       nullptr, "\"SDNN index\""},
+      {"a clip given back before the text does not cut it",
+       [](gfx::Canvas& dc) {
+         PageMapping(dc);
+         dc.SaveDC();
+         dc.IntersectClipRect({1000, -1000, 1500, -2000});
+         dc.RestoreDC(-1);
+         dc.TextOut(1000, -1000, "SDNN index");
+       },
+       nullptr, nullptr},
+      {"two texts on one line run into each other",
+       [](gfx::Canvas& dc) {
+         dc.TextOut(10, 10, "Absolute arrhythmia");
+         dc.TextOut(80, 11, "Total");
+       },
+       nullptr, "\"Absolute arrhythmia\" [10,10,"},
+      {"neighbours apart, lines one under the other and a repaint pass",
+       [](gfx::Canvas& dc) {
+         dc.TextOut(10, 10, "Max./Stunde");
+         dc.TextOut(10, 10, "Max./Stunde");
+         dc.TextOut(10, 25, "Bigeminus");
+         dc.TextOut(200, 10, "Trigeminus");
+       },
+       nullptr, nullptr},
+      {"a named exception is let through",
+       [](gfx::Canvas& dc) {
+         gfx::Rect cell{0, 0, 20, 20};
+         dc.DrawText("CSomeAreaConfig", cell, gfx::kDtCenter | gfx::kDtSingleLine);
+       },
+       "layouts/any", nullptr},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> problems = Problems(c.draw, c.golden ? c.golden : "reports/some_page");
+    if (!c.problem) {
+      EXPECT_EQ(problems, std::vector<std::string>{});
+    } else {
+      ASSERT_EQ(problems.size(), 1u) << testing::PrintToString(problems);
+      EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+    }
+  }
+}
+
+TEST(TextFitCheck, WindowHeadsOfARecordedScreenStartNewCoordinates) {
+  const std::vector<std::string> lines = {
+      "== CParent id 0 at 0,0 100x100",         "TextOut 10,10 \"Total\" [10,10,40,25]",
+      "== CChild id 1 at 0,50 100x50",          "TextOut 10,10 \"Pause\" [10,10,40,25]",
+      "TextOut 30,12 \"Normal\" [30,12,70,27]",
+  };
+  const std::vector<std::string> problems = testsupport::TextFitProblems("views/x", lines);
+  ASSERT_EQ(problems.size(), 1u) << testing::PrintToString(problems);
+  EXPECT_NE(problems[0].find("\"Pause\" [10,10,40,25] (line 4) runs into \"Normal\""), std::string::npos)
+      << problems[0];
+}
+
+}  // namespace
