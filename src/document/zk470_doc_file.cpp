@@ -335,6 +335,10 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
        {document::ReplaceLastThree(path, "BAK"),
         document::ExistingFile(document::ReplaceLastThree(path, "BAK")).value_or("")})
     if (!backup.empty()) (void)platform::RemoveStaleTempFiles(backup);
+  // So are the leftovers of other recordings' interrupted copies and imports in the same folder,
+  // as far as no one uses them.
+  (void)document::RemoveLeftoverWorkFiles(std::filesystem::path(path).parent_path(), path,
+                                          std::vector<std::string>(work_files_.begin(), work_files_.end()));
 
   std::error_code ec;
   const uintmax_t length = std::filesystem::file_size(path, ec);

@@ -735,13 +735,25 @@ TEST_F(DocumentFile, OpeningRemovesWhatAnInterruptedCopyLeftBehind) {
     if (entry.path().filename().string().starts_with("00001.BAK.~")) left.push_back(entry.path().string());
   ASSERT_EQ(left.size(), 1u) << "the killed copy leaves its temp file";
   WriteBytes(Base("00001.QRS.tmp4711_0"), {1});
+  // Leftovers of copies and SD-card imports in the folder go with the next open, unless someone
+  // holds them or their recording; names that are not of our patterns stay.
+  const std::vector<std::string> gone = {Base("00001.CMP.~0A1B2C3D"), Base("00003.CMP.~0A1B2C3D"),
+                                         Base("00003.PID.~12345678"), Base("CMP0A1B2C3D.TMP"),
+                                         Base("QRS0A1B2C3E.TMP")};
   const std::vector<std::string> others = {Base("00002.BAK.~0A1B2C3D"), Base("00001.BAK.~notours"),
-                                           Base("00001.CMP.~0A1B2C3D")};
+                                           Base("CMP0A1B2C3F.TMP"), Base("CMPnotours.TMP"), Base("notes.TMP")};
+  for (const std::string& file : gone) WriteBytes(file, {2});
   for (const std::string& other : others) WriteBytes(other, {2});
+  WriteRecording(clock_, Base("00002"), Content());
+  platform::FileLock shown_elsewhere;
+  ASSERT_EQ(shown_elsewhere.Lock(Base("00002.QRS")), platform::FileLock::Status::kLocked);
+  platform::FileLock import_under_way;
+  ASSERT_EQ(import_under_way.Lock(Base("CMP0A1B2C3F.TMP")), platform::FileLock::Status::kLocked);
 
   ASSERT_TRUE(doc_->OnOpenDocument(qrs));
   EXPECT_FALSE(std::filesystem::exists(left[0]));
   EXPECT_FALSE(std::filesystem::exists(Base("00001.QRS.tmp4711_0")));
+  for (const std::string& file : gone) EXPECT_FALSE(std::filesystem::exists(file)) << file;
   for (const std::string& other : others) EXPECT_TRUE(std::filesystem::exists(other)) << other;
   EXPECT_EQ(ReadBytes(Base("00001.BAK")), ReadBytes(qrs));
 }
