@@ -319,22 +319,26 @@ std::string FinishInterruptedRename(const std::string& qrs_path) {
 
 namespace document {
 
-platform::FileOpResult ReplaceRecordingFiles(const std::filesystem::path& folder, const std::string& qrs_name,
+RecordingReplaceResult ReplaceRecordingFiles(const std::filesystem::path& folder, const std::string& qrs_name,
                                              const std::vector<std::pair<std::string, std::string>>& written) {
+  RecordingReplaceResult outcome;
   std::vector<Step> steps;
   for (const auto& [temp, target] : written) steps.push_back({'W', temp, target});
-  if (steps.empty()) return {};
+  if (steps.empty()) return outcome;
   const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
   const std::filesystem::path journal = dir / (qrs_name + std::string(kJournalSuffix));
-  const auto fail = [&](std::string text) {
-    RemoveTemps(dir, steps);
-    return platform::FileOpResult::Failure(std::move(text));
-  };
   // A journal left by a crash is finished by the next open; until then nothing replaces its files.
-  if (Exists(journal)) return fail(journal.string() + ": a replacement of this recording is still pending");
+  if (Exists(journal)) {
+    outcome.result =
+        platform::FileOpResult::Failure(journal.string() + ": a replacement of this recording is still pending");
+    return outcome;
+  }
   platform::FileStep();
-  if (const platform::FileOpResult made = WriteNewFile(journal, JournalText(steps), 0644); !made)
-    return fail(made.error);
+  if (platform::FileOpResult made = WriteNewFile(journal, JournalText(steps), 0644); !made) {
+    outcome.result = std::move(made);
+    return outcome;
+  }
+  outcome.begun = true;
   SyncFolder(dir);
 
   std::string error;
@@ -345,10 +349,13 @@ platform::FileOpResult ReplaceRecordingFiles(const std::filesystem::path& folder
   }
   SyncFolder(dir);
   // What could not be renamed stays named in the journal for the next open to finish.
-  if (!error.empty()) return platform::FileOpResult::Failure(std::move(error));
+  if (!error.empty()) {
+    outcome.result = platform::FileOpResult::Failure(std::move(error));
+    return outcome;
+  }
   platform::FileStep();
   ::unlink(journal.c_str());
-  return {};
+  return outcome;
 }
 
 int RemoveLeftoverWorkFiles(const std::filesystem::path& folder, const std::string& held_qrs,

@@ -38,9 +38,13 @@ bool IsRenameJournalName(const std::string& file_name);
 // Puts files written under temp names in place of the files of one recording, all of them or (after
 // a crash) none until the next open: a journal "<qrs_name>.~RN" names every pair before the first
 // rename, and FinishInterruptedRename completes what a crash cut short. written: temp name ->
-// target name, both plain names in folder. The temp files are the function's from the call on:
-// gone on a failure before the journal, kept for the next open after it.
-[[nodiscard]] platform::FileOpResult ReplaceRecordingFiles(
+// target name, both plain names in folder. begun: the journal was written, so the temp files are
+// the next open's to put in place even when a rename failed; before that they are the caller's.
+struct RecordingReplaceResult {
+  platform::FileOpResult result;
+  bool begun = false;
+};
+[[nodiscard]] RecordingReplaceResult ReplaceRecordingFiles(
     const std::filesystem::path& folder, const std::string& qrs_name,
     const std::vector<std::pair<std::string, std::string>>& written);
 

@@ -224,7 +224,8 @@ platform::FileOpResult StageVerified(const fs::path& from, const fs::path& to, b
 
 // Puts the staged files in place. In one folder they go as one step (ReplaceRecordingFiles): a
 // crash leaves the old set or, once the next open finishes it, the new one. Targets that links
-// lead elsewhere are renamed one by one. On failure before anything changed no temp file stays.
+// lead elsewhere are renamed one by one. On failure before anything changed no temp file stays;
+// after that the journal keeps them for the next open.
 platform::FileOpResult PutInPlace(std::vector<StagedFile>& staged, const fs::path& document_target) {
   if (staged.empty()) return {};
   const fs::path folder = staged.front().target.parent_path();
@@ -241,8 +242,11 @@ platform::FileOpResult PutInPlace(std::vector<StagedFile>& staged, const fs::pat
   std::vector<std::pair<std::string, std::string>> written;
   for (const StagedFile& file : staged)
     written.emplace_back(file.temp.filename().string(), file.target.filename().string());
-  return document::ReplaceRecordingFiles(folder, platform::SaveTarget(document_target).filename().string(),
-                                         written);
+  const document::RecordingReplaceResult replaced = document::ReplaceRecordingFiles(
+      folder, platform::SaveTarget(document_target).filename().string(), written);
+  if (!replaced.result && !replaced.begun)
+    for (const StagedFile& file : staged) ::unlink(file.temp.c_str());
+  return replaced.result;
 }
 
 uint64_t FileLength(const std::string& path) {
