@@ -20,6 +20,7 @@
 #include "recorder/raw/raw_converter.h"
 #include "recorder/raw/raw_image_writer.h"
 #include "tools/archive_copy.h"
+#include "win/prompt.h"
 
 namespace {
 
@@ -79,49 +80,57 @@ class CopyFaults : public DocFixture {
     EXPECT_EQ(found, extensions);
   }
 
-  // --- Archive copy: a new analysis of recording "A" replaces its old archived copy. ---
+  // --- Archive copy: a new analysis of recording "A" replaces its old copy, in the archive or
+  // (copied back) in the data folder. ---
 
   static constexpr int kOldBeats = 40;
   static constexpr int kNewBeats = 300;
   static constexpr int kOldMinutes = 2;
   static constexpr int kNewMinutes = 4;
 
-  void MakeArchiveCase(const fs::path& folder) {
+  struct CopyCase {
+    const char* name;
+    int mode;
+    const char* source;  // the folder of the new recording
+    const char* target;  // the folder of the old one
+  };
+
+  void MakeCopyCase(const fs::path& folder, const CopyCase& c) {
     fs::create_directories(folder / "data");
     fs::create_directories(folder / "archive");
     RecordingContent old_content;
     old_content.beats = RegularBeats(kOldBeats, 50, 100);
-    WriteRecording(clock_, (folder / "archive" / "A").string(), old_content, kOldMinutes);
-    WriteBytes(folder / "archive" / "A.PID", {1, 1, 1});
+    WriteRecording(clock_, (folder / c.target / "A").string(), old_content, kOldMinutes);
+    WriteBytes(folder / c.target / "A.PID", {1, 1, 1});
     RecordingContent new_content;
     new_content.beats = RegularBeats(kNewBeats, 50, 100);
     new_content.pause_threshold = 1;
-    WriteRecording(clock_, (folder / "data" / "A").string(), new_content, kNewMinutes);
-    WriteBytes(folder / "data" / "A.PID", {2, 2, 2, 2});
+    WriteRecording(clock_, (folder / c.source / "A").string(), new_content, kNewMinutes);
+    WriteBytes(folder / c.source / "A.PID", {2, 2, 2, 2});
   }
 
-  bool CopyToArchive(const fs::path& folder) {
+  bool Copy(const fs::path& folder, const CopyCase& c) {
     doc_->SetDataDirectory((folder / "data").string());
     doc_->SetExportDirectory((folder / "archive").string());
+    prompt_.QueueAnswer(win::kIdYes);  // copied back over the old recording: replace it
     TArchiveCopier::Services services;
     services.hooks.free_space = [](const fs::path&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
-    TArchiveCopier copier(*doc_, kArchiveCopyChosen, {(folder / "data" / "A.QRS").string()}, services);
+    TArchiveCopier copier(*doc_, c.mode, {(folder / c.source / "A.QRS").string()}, services);
     return copier.Run() == 0;
   }
 
-  // The archived recording opens, old or new, with its own sample and voice files.
-  void ExpectWholeArchive(const fs::path& folder) {
-    const fs::path archive = folder / "archive";
+  // The replaced recording opens, old or new, with its own sample and voice files.
+  void ExpectWholeCopy(const fs::path& folder) {
     CZK470Doc reader(CZK470Doc::NoUserInterface{}, profile_, clock_);
-    ASSERT_TRUE(reader.OnOpenDocument((archive / "A.QRS").string()));
-    EXPECT_EQ(reader.GetRawECGData()->GetFileName(), (archive / "A.CMP").string());
+    ASSERT_TRUE(reader.OnOpenDocument((folder / "A.QRS").string()));
+    EXPECT_EQ(reader.GetRawECGData()->GetFileName(), (folder / "A.CMP").string());
     const int beats = reader.GetQRSList().GetSize();
     ASSERT_TRUE(beats == kOldBeats || beats == kNewBeats) << beats;
     const bool replaced = beats == kNewBeats;
     EXPECT_EQ(reader.GetRawECGData()->GetWholeMinutes(), replaced ? kNewMinutes : kOldMinutes);
     const std::vector<uint8_t> voice = replaced ? std::vector<uint8_t>{2, 2, 2, 2} : std::vector<uint8_t>{1, 1, 1};
-    EXPECT_EQ(ReadBytes((archive / "A.PID").string()), voice);
-    ExpectOnlyRecordingFiles(archive, "A", {"QRS", "BAK", "CMP", "PID"});
+    EXPECT_EQ(ReadBytes((folder / "A.PID").string()), voice);
+    ExpectOnlyRecordingFiles(folder, "A", {"QRS", "BAK", "CMP", "PID"});
     // Closing would offer to finalize the analysed recording, which renames it.
     reader.CloseRecordingFile(0);
   }
@@ -174,19 +183,23 @@ class CopyFaults : public DocFixture {
 
 TEST_F(CopyFaults, EveryRecordingOpensWholeAfterAKillAtAnyStep) {
   int tried = 0;
-  {
-    SCOPED_TRACE("archive copy");
-    const fs::path counted = temp_.Path() / "archive count";
-    MakeArchiveCase(counted);
-    const int steps = RunInChild("archive copy", [&] { return CopyToArchive(counted); }, 0);
+  const CopyCase copies[] = {
+      {"archive copy", kArchiveCopyChosen, "data", "archive"},
+      {"copy back from the archive", kArchiveCopyBack, "archive", "data"},
+  };
+  for (const CopyCase& c : copies) {
+    SCOPED_TRACE(c.name);
+    const fs::path counted = temp_.Path() / (std::string(c.name) + " count");
+    MakeCopyCase(counted, c);
+    const int steps = RunInChild(c.name, [&] { return Copy(counted, c); }, 0);
     ASSERT_GT(steps, 0);
-    ExpectWholeArchive(counted);
+    ExpectWholeCopy(counted / c.target);
     for (int kill_at = 1; kill_at <= steps; ++kill_at) {
       SCOPED_TRACE("killed at step " + std::to_string(kill_at));
-      const fs::path folder = temp_.Path() / ("archive " + std::to_string(kill_at));
-      MakeArchiveCase(folder);
-      EXPECT_EQ(RunInChild("archive copy", [&] { return CopyToArchive(folder); }, kill_at), -1);
-      ExpectWholeArchive(folder);
+      const fs::path folder = temp_.Path() / (std::string(c.name) + " " + std::to_string(kill_at));
+      MakeCopyCase(folder, c);
+      EXPECT_EQ(RunInChild(c.name, [&] { return Copy(folder, c); }, kill_at), -1);
+      ExpectWholeCopy(folder / c.target);
       ++tried;
     }
   }
