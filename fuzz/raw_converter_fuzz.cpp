@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const platform::IoError&) {
       __builtin_trap();
     }
-  } else if (result.exit_code < recorder::kRawExitCancelled || result.exit_code > recorder::kRawExitWriteFailed ||
-             result.message.empty()) {
+  } else if (result.exit_code < recorder::kRawExitCancelled ||
+             result.exit_code > recorder::kRawExitWriteFailed || result.message.empty()) {
     __builtin_trap();
   }
   std::error_code ec;

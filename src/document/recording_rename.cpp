@@ -8,9 +8,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <set>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "document/recording_files.h"
@@ -142,13 +142,15 @@ void RemoveTemps(const std::filesystem::path& folder, const std::vector<Step>& s
 }
 
 bool IsHex8(std::string_view text) {
-  return text.size() == 8 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+  return text.size() == 8 && std::all_of(text.begin(), text.end(), [](char c) {
+           return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+         });
 }
 
 // The name before ".~" + 8 hex digits (a temp file of a save, a copy or a replacement), else empty.
 std::string TempOwner(const std::string& name) {
-  if (name.size() <= 10 || name.compare(name.size() - 10, 2, ".~") != 0 || !IsHex8(name.substr(name.size() - 8)))
+  if (name.size() <= 10 || name.compare(name.size() - 10, 2, ".~") != 0 ||
+      !IsHex8(name.substr(name.size() - 8)))
     return {};
   return name.substr(0, name.size() - 10);
 }
@@ -319,8 +321,9 @@ std::string FinishInterruptedRename(const std::string& qrs_path) {
 
 namespace document {
 
-RecordingReplaceResult ReplaceRecordingFiles(const std::filesystem::path& folder, const std::string& qrs_name,
-                                             const std::vector<std::pair<std::string, std::string>>& written) {
+RecordingReplaceResult ReplaceRecordingFiles(
+    const std::filesystem::path& folder, const std::string& qrs_name,
+    const std::vector<std::pair<std::string, std::string>>& written) {
   RecordingReplaceResult outcome;
   std::vector<Step> steps;
   for (const auto& [temp, target] : written) steps.push_back({'W', temp, target});
@@ -329,8 +332,8 @@ RecordingReplaceResult ReplaceRecordingFiles(const std::filesystem::path& folder
   const std::filesystem::path journal = dir / (qrs_name + std::string(kJournalSuffix));
   // A journal left by a crash is finished by the next open; until then nothing replaces its files.
   if (Exists(journal)) {
-    outcome.result =
-        platform::FileOpResult::Failure(journal.string() + ": a replacement of this recording is still pending");
+    outcome.result = platform::FileOpResult::Failure(journal.string() +
+                                                     ": a replacement of this recording is still pending");
     return outcome;
   }
   platform::FileStep();
@@ -372,7 +375,8 @@ int RemoveLeftoverWorkFiles(const std::filesystem::path& folder, const std::stri
     return names;
   };
   const std::string held_name = std::filesystem::path(held_qrs).filename().string();
-  const std::string held_base = held_name.size() < 3 ? std::string() : held_name.substr(0, held_name.size() - 3);
+  const std::string held_base =
+      held_name.size() < 3 ? std::string() : held_name.substr(0, held_name.size() - 3);
   // A journal of the recording this process holds was dealt with when it was opened.
   for (const std::string& name : list())
     if (IsRenameJournalName(name) && (held_name.empty() || !name.starts_with(held_name + ".~")))

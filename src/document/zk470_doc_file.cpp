@@ -139,8 +139,8 @@ std::optional<std::string> AnalysisMisfit(const TQRSList& beats, const TEventLis
   for (int i = 0; i < events.GetSize(); ++i) last = std::max<int64_t>(last, events.GetAt(i).GetPosition());
   if (store.GetIndexNote().empty() && last >= samples + kMarginSamples)
     return "its beats reach minute " + std::to_string(last / TRawECGData::kSamplesPerMinute + 1) +
-           ", but the sample file " + store.GetFileName() + " holds " + std::to_string(store.GetWholeMinutes()) +
-           (store.GetWholeMinutes() == 1 ? " minute" : " minutes");
+           ", but the sample file " + store.GetFileName() + " holds " +
+           std::to_string(store.GetWholeMinutes()) + (store.GetWholeMinutes() == 1 ? " minute" : " minutes");
   // The first two channels are every set's default; a third one was chosen on a file that had it.
   const int channel_count = std::max<int>(2, store.GetChannelCount());
   for (const document::ChannelSet* set : {&channels.analysis, &channels.st})

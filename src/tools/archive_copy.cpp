@@ -191,7 +191,8 @@ platform::FileOpResult StageVerified(const fs::path& from, const fs::path& to, b
     return platform::FileOpResult::Failure(std::move(text));
   };
   platform::FileLock lock;
-  if (lock.Lock(*temp) != platform::FileLock::Status::kLocked) return fail(Describe(*temp, "cannot be locked", 0));
+  if (lock.Lock(*temp) != platform::FileLock::Status::kLocked)
+    return fail(Describe(*temp, "cannot be locked", 0));
 
   {
     platform::FileStep();
@@ -229,12 +230,14 @@ platform::FileOpResult StageVerified(const fs::path& from, const fs::path& to, b
 platform::FileOpResult PutInPlace(std::vector<StagedFile>& staged, const fs::path& document_target) {
   if (staged.empty()) return {};
   const fs::path folder = staged.front().target.parent_path();
-  const bool one_folder = std::all_of(staged.begin(), staged.end(),
-                                      [&](const StagedFile& file) { return file.target.parent_path() == folder; });
+  const bool one_folder = std::all_of(staged.begin(), staged.end(), [&](const StagedFile& file) {
+    return file.target.parent_path() == folder;
+  });
   if (!one_folder) {
     platform::FileOpResult result;
     for (StagedFile& file : staged) {
-      if (platform::FileOpResult replaced = platform::ReplaceWithFile(file.temp, file.target); !replaced && result)
+      if (platform::FileOpResult replaced = platform::ReplaceWithFile(file.temp, file.target);
+          !replaced && result)
         result = replaced;
     }
     return result;
@@ -489,7 +492,9 @@ bool TArchiveCopier::CopyRecording(const std::string& source, const std::string&
   };
 
   const std::string extension = document::LastThreeUpper(name);
-  const fs::path document_target = target(extension == "PDF" ? LastThree(name) : extension == "KZT" ? "KZT" : "QRS");
+  const fs::path document_target = target(extension == "PDF"   ? LastThree(name)
+                                          : extension == "KZT" ? "KZT"
+                                                               : "QRS");
   // A replacement a crash cut short is finished before this one begins.
   (void)document::FinishInterruptedRename(platform::SaveTarget(document_target).string());
   if (!copy(source, document_target, extension != "PDF")) return false;

@@ -152,7 +152,10 @@ TEST_F(DocumentFile, AnalysisThatDoesNotFitItsSampleFileIsRefused) {
   };
   const Case cases[] = {
       {"24 h of beats over 3 minutes", RegularBeats(24 * 60 * 75, 50, 100), {}, 1, false},
-      {"an event past the end", RegularBeats(100, 50, 100), {TEvent(200 * kMinute, 200 * kMinute + 10, 2)}, 1,
+      {"an event past the end",
+       RegularBeats(100, 50, 100),
+       {TEvent(200 * kMinute, 200 * kMinute + 10, 2)},
+       1,
        false},
       {"analysed on a third channel", RegularBeats(100, 50, 100), {}, 2, false},
       {"beats into the cut-short last minutes", RegularBeats(500, 50, 100), {}, 1, true},
@@ -741,7 +744,8 @@ TEST_F(DocumentFile, OpeningRemovesWhatAnInterruptedCopyLeftBehind) {
                                          Base("00003.PID.~12345678"), Base("CMP0A1B2C3D.TMP"),
                                          Base("QRS0A1B2C3E.TMP")};
   const std::vector<std::string> others = {Base("00002.BAK.~0A1B2C3D"), Base("00001.BAK.~notours"),
-                                           Base("CMP0A1B2C3F.TMP"), Base("CMPnotours.TMP"), Base("notes.TMP")};
+                                           Base("CMP0A1B2C3F.TMP"), Base("CMPnotours.TMP"),
+                                           Base("notes.TMP")};
   for (const std::string& file : gone) WriteBytes(file, {2});
   for (const std::string& other : others) WriteBytes(other, {2});
   WriteRecording(clock_, Base("00002"), Content());

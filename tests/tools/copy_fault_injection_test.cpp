@@ -45,7 +45,9 @@ std::string Stem(const fs::path& file) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-std::string UpperExtension(const fs::path& file) { return document::LastThreeUpper(file.filename().string()); }
+std::string UpperExtension(const fs::path& file) {
+  return document::LastThreeUpper(file.filename().string());
+}
 
 class CopyFaults : public DocFixture {
  protected:
@@ -128,7 +130,8 @@ class CopyFaults : public DocFixture {
     ASSERT_TRUE(beats == kOldBeats || beats == kNewBeats) << beats;
     const bool replaced = beats == kNewBeats;
     EXPECT_EQ(reader.GetRawECGData()->GetWholeMinutes(), replaced ? kNewMinutes : kOldMinutes);
-    const std::vector<uint8_t> voice = replaced ? std::vector<uint8_t>{2, 2, 2, 2} : std::vector<uint8_t>{1, 1, 1};
+    const std::vector<uint8_t> voice =
+        replaced ? std::vector<uint8_t>{2, 2, 2, 2} : std::vector<uint8_t>{1, 1, 1};
     EXPECT_EQ(ReadBytes((folder / "A.PID").string()), voice);
     ExpectOnlyRecordingFiles(folder, "A", {"QRS", "BAK", "CMP", "PID"});
     // Closing would offer to finalize the analysed recording, which renames it.
@@ -191,14 +194,17 @@ TEST_F(CopyFaults, EveryRecordingOpensWholeAfterAKillAtAnyStep) {
     SCOPED_TRACE(c.name);
     const fs::path counted = temp_.Path() / (std::string(c.name) + " count");
     MakeCopyCase(counted, c);
-    const int steps = RunInChild(c.name, [&] { return Copy(counted, c); }, 0);
+    const int steps = RunInChild(
+        c.name, [&] { return Copy(counted, c); }, 0);
     ASSERT_GT(steps, 0);
     ExpectWholeCopy(counted / c.target);
     for (int kill_at = 1; kill_at <= steps; ++kill_at) {
       SCOPED_TRACE("killed at step " + std::to_string(kill_at));
       const fs::path folder = temp_.Path() / (std::string(c.name) + " " + std::to_string(kill_at));
       MakeCopyCase(folder, c);
-      EXPECT_EQ(RunInChild(c.name, [&] { return Copy(folder, c); }, kill_at), -1);
+      EXPECT_EQ(RunInChild(
+                    c.name, [&] { return Copy(folder, c); }, kill_at),
+                -1);
       ExpectWholeCopy(folder / c.target);
       ++tried;
     }
@@ -207,14 +213,17 @@ TEST_F(CopyFaults, EveryRecordingOpensWholeAfterAKillAtAnyStep) {
     SCOPED_TRACE("SD-card import");
     const fs::path counted = temp_.Path() / "import count";
     const std::string counted_raw = MakeCard(counted);
-    const int steps = RunInChild("SD-card import", [&] { return Import(*doc_, counted, counted_raw); }, 0);
+    const int steps = RunInChild(
+        "SD-card import", [&] { return Import(*doc_, counted, counted_raw); }, 0);
     ASSERT_GT(steps, 0);
     ExpectWholeImport(counted, counted_raw);
     for (int kill_at = 1; kill_at <= steps; ++kill_at) {
       SCOPED_TRACE("killed at step " + std::to_string(kill_at));
       const fs::path folder = temp_.Path() / ("import " + std::to_string(kill_at));
       const std::string raw = MakeCard(folder);
-      EXPECT_EQ(RunInChild("SD-card import", [&] { return Import(*doc_, folder, raw); }, kill_at), -1);
+      EXPECT_EQ(RunInChild(
+                    "SD-card import", [&] { return Import(*doc_, folder, raw); }, kill_at),
+                -1);
       ExpectWholeImport(folder, raw);
       ++tried;
     }
