@@ -242,6 +242,15 @@ platform::FileOpResult PutInPlace(std::vector<StagedFile>& staged, const fs::pat
     }
     return result;
   }
+  // The old document file stays locked until the new one, locked as a staged file, takes its name:
+  // nobody finishes this replacement as an interrupted one, or opens the recording, meanwhile.
+  const fs::path qrs_target = platform::SaveTarget(document_target);
+  platform::FileLock old_in_use;
+  if (::access(qrs_target.c_str(), F_OK) == 0 &&
+      old_in_use.Lock(qrs_target) == platform::FileLock::Status::kInUse) {
+    for (const StagedFile& file : staged) ::unlink(file.temp.c_str());
+    return platform::FileOpResult::Failure(Describe(qrs_target, "is in use", 0));
+  }
   std::vector<std::pair<std::string, std::string>> written;
   for (const StagedFile& file : staged)
     written.emplace_back(file.temp.filename().string(), file.target.filename().string());
