@@ -147,12 +147,21 @@ bool IsHex8(std::string_view text) {
          });
 }
 
-// The name before ".~" + 8 hex digits (a temp file of a save, a copy or a replacement), else empty.
+// The name before ".~" + 8 hex digits (a temp file of a save, a copy or a replacement) when it is a
+// file of a recording or a report, else empty.
 std::string TempOwner(const std::string& name) {
   if (name.size() <= 10 || name.compare(name.size() - 10, 2, ".~") != 0 ||
       !IsHex8(name.substr(name.size() - 8)))
     return {};
-  return name.substr(0, name.size() - 10);
+  std::string owner = name.substr(0, name.size() - 10);
+  constexpr std::string_view kRecordingExtensions[] = {"QRS", "BAK", "CMP", "TAP", "RX3", "KZC",
+                                                       "KHI", "PID", "VQN", "KZT", "PDF"};
+  const std::string extension = LastThreeUpper(owner);
+  if (owner.size() < 4 || owner[owner.size() - 4] != '.' ||
+      std::find(std::begin(kRecordingExtensions), std::end(kRecordingExtensions), extension) ==
+          std::end(kRecordingExtensions))
+    return {};
+  return owner;
 }
 
 // A work file of the SD-card import: "QRS", "CMP", "PID" or "SC1" + 8 hex digits + ".TMP".
@@ -316,10 +325,6 @@ std::string FinishInterruptedRename(const std::string& qrs_path) {
   }
   return result;
 }
-
-}  // namespace document
-
-namespace document {
 
 RecordingReplaceResult ReplaceRecordingFiles(
     const std::filesystem::path& folder, const std::string& qrs_name,
