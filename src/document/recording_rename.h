@@ -52,8 +52,9 @@ struct RecordingReplaceResult {
 // holder is using: finishes pending journals, then removes temp files "<name>.~" + 8 hex digits of
 // a recording's or report's files that no journal still needs, that no one holds locked and whose
 // recording's ".QRS" is not held elsewhere, and the SD-card import's work files ("QRS", "CMP",
-// "PID" or "SC1" + 8 hex digits + ".TMP") that no process holds locked. held_qrs: the recording this process holds (its files count as free);
-// in_use: files of this process that stay whatever their names. Returns how many files went.
+// "PID" or "SC1" + 8 hex digits + ".TMP") that no process holds locked. held_qrs: the recording this process
+// holds (its files count as free); in_use: files of this process that stay whatever their names. Returns how
+// many files went.
 int RemoveLeftoverWorkFiles(const std::filesystem::path& folder, const std::string& held_qrs = {},
                             const std::vector<std::string>& in_use = {});
 
