@@ -5,13 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "document/recording_files.h"
+#include "platform/file_system.h"
 
 namespace document {
 namespace {
@@ -136,6 +139,42 @@ bool MoveBack(const std::filesystem::path& folder, const std::vector<Step>& step
 void RemoveTemps(const std::filesystem::path& folder, const std::vector<Step>& steps) {
   for (const Step& step : steps)
     if (step.kind == 'W') ::unlink((folder / step.from).c_str());
+}
+
+bool IsHex8(std::string_view text) {
+  return text.size() == 8 && std::all_of(text.begin(), text.end(), [](char c) {
+           return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+         });
+}
+
+// The name before ".~" + 8 hex digits (a temp file of a save, a copy or a replacement) when it is a
+// file of a recording or a report, else empty.
+std::string TempOwner(const std::string& name) {
+  if (name.size() <= 10 || name.compare(name.size() - 10, 2, ".~") != 0 ||
+      !IsHex8(name.substr(name.size() - 8)))
+    return {};
+  std::string owner = name.substr(0, name.size() - 10);
+  constexpr std::string_view kRecordingExtensions[] = {"QRS", "BAK", "CMP", "TAP", "RX3", "KZC",
+                                                       "KHI", "PID", "VQN", "KZT", "PDF"};
+  const std::string extension = LastThreeUpper(owner);
+  if (owner.size() < 4 || owner[owner.size() - 4] != '.' ||
+      std::find(std::begin(kRecordingExtensions), std::end(kRecordingExtensions), extension) ==
+          std::end(kRecordingExtensions))
+    return {};
+  return owner;
+}
+
+// A work file of the SD-card import: "QRS", "CMP", "PID" or "SC1" + 8 hex digits + ".TMP".
+bool IsImportWorkFile(const std::string& name) {
+  if (name.size() != 15 || !name.ends_with(".TMP") || !IsHex8(name.substr(3, 8))) return false;
+  const std::string_view kind = std::string_view(name).substr(0, 3);
+  return kind == "QRS" || kind == "CMP" || kind == "PID" || kind == "SC1";
+}
+
+// Whether another open file description holds the file locked (a save, copy or import under way).
+bool HeldElsewhere(const std::filesystem::path& file) {
+  platform::FileLock lock;
+  return Exists(file) && lock.Lock(file) == platform::FileLock::Status::kInUse;
 }
 
 }  // namespace
@@ -285,6 +324,98 @@ std::string FinishInterruptedRename(const std::string& qrs_path) {
       result = (folder / document_step->to).string();
   }
   return result;
+}
+
+RecordingReplaceResult ReplaceRecordingFiles(
+    const std::filesystem::path& folder, const std::string& qrs_name,
+    const std::vector<std::pair<std::string, std::string>>& written) {
+  RecordingReplaceResult outcome;
+  std::vector<Step> steps;
+  for (const auto& [temp, target] : written) steps.push_back({'W', temp, target});
+  if (steps.empty()) return outcome;
+  const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
+  const std::filesystem::path journal = dir / (qrs_name + std::string(kJournalSuffix));
+  // A journal left by a crash is finished by the next open; until then nothing replaces its files.
+  if (Exists(journal)) {
+    outcome.result = platform::FileOpResult::Failure(journal.string() +
+                                                     ": a replacement of this recording is still pending");
+    return outcome;
+  }
+  platform::FileStep();
+  if (platform::FileOpResult made = WriteNewFile(journal, JournalText(steps), 0644); !made) {
+    outcome.result = std::move(made);
+    return outcome;
+  }
+  outcome.begun = true;
+  SyncFolder(dir);
+
+  std::string error;
+  for (const Step& step : steps) {
+    platform::FileStep();
+    if (::rename((dir / step.from).c_str(), (dir / step.to).c_str()) != 0 && error.empty())
+      error = (dir / step.from).string() + ": cannot be renamed: " + Reason(errno);
+  }
+  SyncFolder(dir);
+  // What could not be renamed stays named in the journal for the next open to finish.
+  if (!error.empty()) {
+    outcome.result = platform::FileOpResult::Failure(std::move(error));
+    return outcome;
+  }
+  platform::FileStep();
+  ::unlink(journal.c_str());
+  return outcome;
+}
+
+int RemoveLeftoverWorkFiles(const std::filesystem::path& folder, const std::string& held_qrs,
+                            const std::vector<std::string>& in_use) {
+  const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
+  const auto list = [&] {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code type_ec;
+      if (it->is_regular_file(type_ec) && !it->is_symlink(type_ec))
+        names.push_back(it->path().filename().string());
+    }
+    return names;
+  };
+  const std::string held_name = std::filesystem::path(held_qrs).filename().string();
+  const std::string held_base =
+      held_name.size() < 3 ? std::string() : held_name.substr(0, held_name.size() - 3);
+  // A journal of the recording this process holds was dealt with when it was opened.
+  for (const std::string& name : list())
+    if (IsRenameJournalName(name) && (held_name.empty() || !name.starts_with(held_name + ".~")))
+      (void)FinishInterruptedRename((dir / name.substr(0, name.size() - kJournalSuffix.size())).string());
+
+  std::set<std::string> needed;
+  const std::vector<std::string> names = list();
+  for (const std::string& name : names) {
+    if (!IsRenameJournalName(name)) continue;
+    if (const std::optional<std::vector<Step>> steps = ReadJournal(dir / name))
+      for (const Step& step : *steps) needed.insert(step.from);
+  }
+  int removed = 0;
+  for (const std::string& name : names) {
+    const std::filesystem::path path = dir / name;
+    std::error_code same_ec;
+    if (std::any_of(in_use.begin(), in_use.end(), [&](const std::string& file) {
+          return !file.empty() && std::filesystem::equivalent(file, path, same_ec);
+        }))
+      continue;
+    bool stale = false;
+    if (IsImportWorkFile(name)) {
+      stale = !HeldElsewhere(path);
+    } else if (const std::string owner = TempOwner(name); !owner.empty() && !needed.contains(name)) {
+      // The temp file of a save or copy of any file of a recording: free when neither it nor the
+      // recording's ".QRS" is held, or when the recording is the one this process holds.
+      const std::string base = owner.size() < 3 ? owner : owner.substr(0, owner.size() - 3);
+      const bool ours = !held_base.empty() && platform::FileNameEqualNoCase(base, held_base);
+      const std::optional<std::string> qrs = ExistingFile((dir / (base + "QRS")).string());
+      stale = !HeldElsewhere(path) && (ours || !qrs || !HeldElsewhere(*qrs));
+    }
+    if (stale && ::unlink(path.c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace document

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,5 +34,28 @@ std::string FinishInterruptedRename(const std::string& qrs_path);
 
 // The file of a finished rename's journal, for callers that look for leftovers.
 bool IsRenameJournalName(const std::string& file_name);
+
+// Puts files written under temp names in place of the files of one recording, all of them or (after
+// a crash) none until the next open: a journal "<qrs_name>.~RN" names every pair before the first
+// rename, and FinishInterruptedRename completes what a crash cut short. written: temp name ->
+// target name, both plain names in folder. begun: the journal was written, so the temp files are
+// the next open's to put in place even when a rename failed; before that they are the caller's.
+struct RecordingReplaceResult {
+  platform::FileOpResult result;
+  bool begun = false;
+};
+[[nodiscard]] RecordingReplaceResult ReplaceRecordingFiles(
+    const std::filesystem::path& folder, const std::string& qrs_name,
+    const std::vector<std::pair<std::string, std::string>>& written);
+
+// Clears what interrupted saves, copies, renames and imports left in folder, for files no other
+// holder is using: finishes pending journals, then removes temp files "<name>.~" + 8 hex digits of
+// a recording's or report's files that no journal still needs, that no one holds locked and whose
+// recording's ".QRS" is not held elsewhere, and the SD-card import's work files ("QRS", "CMP",
+// "PID" or "SC1" + 8 hex digits + ".TMP") that no process holds locked. held_qrs: the recording this process
+// holds (its files count as free); in_use: files of this process that stay whatever their names. Returns how
+// many files went.
+int RemoveLeftoverWorkFiles(const std::filesystem::path& folder, const std::string& held_qrs = {},
+                            const std::vector<std::string>& in_use = {});
 
 }  // namespace document

@@ -124,6 +124,34 @@ void ReadMembers(platform::ArchiveReader& ar, TPatientData& patient, TRecordingD
   before.Apply();
 }
 
+// Why the analysis read from a ".QRS" cannot belong to the sample file beside it, or nullopt when
+// it can. A file pair put together from two recordings (an archive replaced half way) would
+// otherwise show one recording's beats over another's ECG. Beats and events reach at most the
+// partial minute after the whole ones; a file damaged further on (its index stopped early) may
+// have lost minutes that were analysed, so its length is not held against the beats. The margin
+// keeps recordings whose beats run a little past a cut-short last block.
+std::optional<std::string> AnalysisMisfit(const TQRSList& beats, const TEventList& events,
+                                          const ChannelSets& channels, const TRawECGData& store) {
+  constexpr int64_t kMarginSamples = int64_t{10} * TRawECGData::kSamplesPerMinute;
+  const int64_t samples = (int64_t{store.GetWholeMinutes()} + 1) * TRawECGData::kSamplesPerMinute;
+  int64_t last = -1;
+  for (int i = 0; i < beats.GetSize(); ++i) last = std::max<int64_t>(last, beats.GetAt(i).GetPosition());
+  for (int i = 0; i < events.GetSize(); ++i) last = std::max<int64_t>(last, events.GetAt(i).GetPosition());
+  if (store.GetIndexNote().empty() && last >= samples + kMarginSamples)
+    return "its beats reach minute " + std::to_string(last / TRawECGData::kSamplesPerMinute + 1) +
+           ", but the sample file " + store.GetFileName() + " holds " +
+           std::to_string(store.GetWholeMinutes()) + (store.GetWholeMinutes() == 1 ? " minute" : " minutes");
+  // The first two channels are every set's default; a third one was chosen on a file that had it.
+  const int channel_count = std::max<int>(2, store.GetChannelCount());
+  for (const document::ChannelSet* set : {&channels.analysis, &channels.st})
+    for (const int32_t channel : set->Channels())
+      if (channel >= channel_count)
+        return "it was analysed on channel " + std::to_string(channel + 1) + ", but the sample file " +
+               store.GetFileName() + " has " + std::to_string(store.GetChannelCount()) +
+               (store.GetChannelCount() == 1 ? " channel" : " channels");
+  return std::nullopt;
+}
+
 // What the user is told, once per open, of what reading the file read past.
 std::vector<std::string> ReadNoteMessages(const std::string& path, const document::MemberReadNotes& notes) {
   std::vector<std::string> messages;
@@ -307,6 +335,10 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
        {document::ReplaceLastThree(path, "BAK"),
         document::ExistingFile(document::ReplaceLastThree(path, "BAK")).value_or("")})
     if (!backup.empty()) (void)platform::RemoveStaleTempFiles(backup);
+  // So are the leftovers of other recordings' interrupted copies and imports in the same folder,
+  // as far as no one uses them.
+  (void)document::RemoveLeftoverWorkFiles(std::filesystem::path(path).parent_path(), path,
+                                          std::vector<std::string>(work_files_.begin(), work_files_.end()));
 
   std::error_code ec;
   const uintmax_t length = std::filesystem::file_size(path, ec);
@@ -352,6 +384,13 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
   }
   if (loaded->store->GetWholeMinutes() <= 0) {
     ShowMessage(document::DocString(document::strings::kNoWholeMinute), win::kMbIconExclamation);
+    return fail();
+  }
+  if (const std::optional<std::string> misfit =
+          AnalysisMisfit(loaded->beats, loaded->events, loaded->channels, *loaded->store)) {
+    ShowMessage("The recording " + path + " cannot be read: the file is damaged or not a recording.\n\n" +
+                    *misfit + ".",
+                win::kMbIconExclamation);
     return fail();
   }
   return loaded;

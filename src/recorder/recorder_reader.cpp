@@ -152,6 +152,7 @@ bool TRecorderReader::Start() {
   success_ = false;
   const std::string samples = doc_.GetWorkFileName(kWorkSamples);
   if (!samples.empty()) own_files_.emplace_back(kWorkSamples, samples);
+  if (!samples.empty()) (void)sample_lock_.Lock(samples);
   sample_file_ = std::make_unique<OutFile>(samples);
   if (samples.empty() || !sample_file_->IsOpen()) {
     ui_.ShowMessage(Format("Error creating file %s ! %s", samples,
@@ -163,6 +164,7 @@ bool TRecorderReader::Start() {
   if (recorder_kind_ == TRecorderProtocol::kKindZK131) {
     const std::string raw_voice = doc_.GetWorkFileName(kWorkRawVoice);
     if (!raw_voice.empty()) own_files_.emplace_back(kWorkRawVoice, raw_voice);
+    if (!raw_voice.empty()) (void)voice_lock_.Lock(raw_voice);
     voice_file_ = std::make_unique<OutFile>(raw_voice);
     if (raw_voice.empty() || !voice_file_->IsOpen()) {
       ui_.ShowMessage(Format("Error creating file %s ! %s", raw_voice,

@@ -10,6 +10,7 @@
 
 #include "document/patient_data.h"
 #include "document/recording_data.h"
+#include "platform/file_system.h"
 
 class CZK470Doc;
 
@@ -122,6 +123,9 @@ class TRecorderReader {
   bool success_ = false;
   std::unique_ptr<OutFile> sample_file_;
   std::unique_ptr<OutFile> voice_file_;
+  // Held while the read-out writes them: a clean-up of leftovers takes no file in use.
+  platform::FileLock sample_lock_;
+  platform::FileLock voice_lock_;
   TPatientData patient_;
   TRecordingData recording_;
   // Work files this read-out made (kind 0..3 -> path); removed unless the recording took them.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/recording_files.h"
+#include "document/recording_rename.h"
 #include "document/zk470_doc.h"
 #include "platform/file_system.h"
 
@@ -141,6 +142,31 @@ std::string NameNewRecording(CZK470Doc& doc, std::string_view last_name, std::st
     planned.push_back({voice, CZK470Doc::JoinPath(folder.string(), base + ".pid")});
   // The document file last: until it is in place no recording of that name exists.
   planned.push_back({work_qrs, target_qrs});
+
+  // Work files in the data directory itself go in place as one step: a crash leaves either the
+  // work files (cleared by the next run) or, once the next run finishes the journal, the whole
+  // recording, never a sample file without its document file.
+  const bool same_folder = std::all_of(planned.begin(), planned.end(), [&](const Move& move) {
+    std::error_code ec;
+    return !move.from.empty() && fs::equivalent(fs::path(move.from).parent_path(), folder, ec);
+  });
+  if (same_folder) {
+    std::vector<std::pair<std::string, std::string>> written;
+    for (const Move& move : planned)
+      written.emplace_back(fs::path(move.from).filename().string(), fs::path(move.to).filename().string());
+    const document::RecordingReplaceResult placed =
+        document::ReplaceRecordingFiles(folder, fs::path(target_qrs).filename().string(), written);
+    if (!placed.result && !placed.begun) return work_qrs;
+    if (placed.result) {
+      doc.DeleteWorkFile(kWorkQrs);
+      doc.DeleteWorkFile(kWorkSamples);
+      doc.DeleteWorkFile(kWorkVoice);
+    } else {
+      // Opening the recording finishes the journal with the files still under work names.
+      doc.ClearWorkFileNames();
+    }
+    return target_qrs;
+  }
 
   std::vector<const Move*> done;
   for (const Move& move : planned) {

@@ -19,7 +19,8 @@ std::string NewRecordingBaseName(std::string_view last_name, std::string_view fi
 // - a recording of that name with any number whose ".QRS" and ".CMP" both exist is opened instead:
 //   its path is returned and work files 6, 7 and 8 are deleted;
 // - otherwise the samples and the voice are moved first, the ".qrs" last, none of them over an
-//   existing file; the target ".qrs" is returned and the work-file names are forgotten;
+//   existing file; the target ".qrs" is returned and the work-file names are forgotten; work files
+//   in the data directory itself move as one journaled step (ReplaceRecordingFiles);
 // - when a file of that name is there alone, or a move fails, nothing in the data directory is
 //   deleted or replaced, the moves made are undone, and the path of work file 6 is returned so
 //   that the recording opens from its work files.

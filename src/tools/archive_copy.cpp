@@ -16,6 +16,7 @@
 
 #include "document/document_strings.h"
 #include "document/recording_files.h"
+#include "document/recording_rename.h"
 #include "document/ref_signal_file.h"
 #include "document/zk470_doc.h"
 #include "platform/archive_attribute.h"
@@ -147,11 +148,19 @@ platform::FileOpResult SameBytes(const fs::path& source, const fs::path& copy) {
   }
 }
 
-// Copies a file to a temp name beside target, compares the copy with the source and only then
-// renames it over target. On any failure the temp file is gone and target is as it was. The copy
-// keeps the source's modification time; writable makes it writable to its owner.
-platform::FileOpResult CopyVerified(const fs::path& from, const fs::path& to, bool writable,
-                                    const ArchiveCopyHooks& hooks) {
+// A file copied to a temp name beside its target and compared with its source, not yet in place.
+// The temp file stays locked until it is renamed, so that a clean-up never takes it for a leftover.
+struct StagedFile {
+  fs::path temp;
+  fs::path target;  // where it goes: the end of the target's chain of links
+  platform::FileLock lock;
+};
+
+// Copies a file to a temp name beside target and compares the copy with the source. The copy
+// keeps the source's modification time, takes an existing target's permission bits, owner and
+// group, and writable makes it writable to its owner. On failure no temp file stays.
+platform::FileOpResult StageVerified(const fs::path& from, const fs::path& to, bool writable,
+                                     const ArchiveCopyHooks& hooks, StagedFile& staged) {
   // Without waiting: a pipe in place of the source would block the open until a writer came.
   Fd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (in.get() < 0) return platform::FileOpResult::Failure(Describe(from, "cannot open for copying", errno));
@@ -163,7 +172,8 @@ platform::FileOpResult CopyVerified(const fs::path& from, const fs::path& to, bo
 
   const fs::path target = platform::SaveTarget(to);
   struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0) {
+  const bool target_exists = ::stat(target.c_str(), &existing) == 0;
+  if (target_exists) {
     if (existing.st_dev == source.st_dev && existing.st_ino == source.st_ino)
       return platform::FileOpResult::Failure(Describe(to, "is the source file itself", 0));
     if (!S_ISREG(existing.st_mode))
@@ -180,8 +190,12 @@ platform::FileOpResult CopyVerified(const fs::path& from, const fs::path& to, bo
     ::unlink(temp->c_str());
     return platform::FileOpResult::Failure(std::move(text));
   };
+  platform::FileLock lock;
+  if (lock.Lock(*temp) != platform::FileLock::Status::kLocked)
+    return fail(Describe(*temp, "cannot be locked", 0));
 
   {
+    platform::FileStep();
     Fd out(::open(temp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (out.get() < 0) return fail(Describe(*temp, "cannot open", errno));
     std::vector<char> buffer(kCopyBufferBytes);
@@ -194,20 +208,57 @@ platform::FileOpResult CopyVerified(const fs::path& from, const fs::path& to, bo
     }
     const timespec times[2] = {source.st_atim, source.st_mtim};
     ::futimens(out.get(), times);
+    mode_t mode = target_exists ? existing.st_mode & 07777 : source.st_mode & 07777;
+    if (target_exists) (void)::fchown(out.get(), existing.st_uid, existing.st_gid);
+    if (writable) mode |= S_IWUSR;
+    (void)::fchmod(out.get(), mode);
     if (::fsync(out.get()) != 0) return fail(Describe(to, "write failed", errno));
     if (const int error = out.Close(); error != 0) return fail(Describe(to, "write failed", error));
   }
   if (hooks.after_write && !hooks.after_write(from, *temp)) return fail(Describe(to, "the copy failed", 0));
   if (platform::FileOpResult same = SameBytes(from, *temp); !same) return fail(same.error);
-
-  platform::FileOpResult replaced = platform::ReplaceWithFile(*temp, to);
-  if (!replaced) return replaced;
-  if (writable) {
-    struct stat copied {};
-    if (::stat(target.c_str(), &copied) == 0 && (copied.st_mode & S_IWUSR) == 0)
-      ::chmod(target.c_str(), (copied.st_mode & 07777) | S_IWUSR);
-  }
+  staged.temp = *temp;
+  staged.target = target;
+  staged.lock = std::move(lock);
   return {};
+}
+
+// Puts the staged files in place. In one folder they go as one step (ReplaceRecordingFiles): a
+// crash leaves the old set or, once the next open finishes it, the new one. Targets that links
+// lead elsewhere are renamed one by one. On failure before anything changed no temp file stays;
+// after that the journal keeps them for the next open.
+platform::FileOpResult PutInPlace(std::vector<StagedFile>& staged, const fs::path& document_target) {
+  if (staged.empty()) return {};
+  const fs::path folder = staged.front().target.parent_path();
+  const bool one_folder = std::all_of(staged.begin(), staged.end(), [&](const StagedFile& file) {
+    return file.target.parent_path() == folder;
+  });
+  if (!one_folder) {
+    platform::FileOpResult result;
+    for (StagedFile& file : staged) {
+      if (platform::FileOpResult replaced = platform::ReplaceWithFile(file.temp, file.target);
+          !replaced && result)
+        result = replaced;
+    }
+    return result;
+  }
+  // The old document file stays locked until the new one, locked as a staged file, takes its name:
+  // nobody finishes this replacement as an interrupted one, or opens the recording, meanwhile.
+  const fs::path qrs_target = platform::SaveTarget(document_target);
+  platform::FileLock old_in_use;
+  if (::access(qrs_target.c_str(), F_OK) == 0 &&
+      old_in_use.Lock(qrs_target) == platform::FileLock::Status::kInUse) {
+    for (const StagedFile& file : staged) ::unlink(file.temp.c_str());
+    return platform::FileOpResult::Failure(Describe(qrs_target, "is in use", 0));
+  }
+  std::vector<std::pair<std::string, std::string>> written;
+  for (const StagedFile& file : staged)
+    written.emplace_back(file.temp.filename().string(), file.target.filename().string());
+  const document::RecordingReplaceResult replaced = document::ReplaceRecordingFiles(
+      folder, platform::SaveTarget(document_target).filename().string(), written);
+  if (!replaced.result && !replaced.begun)
+    for (const StagedFile& file : staged) ::unlink(file.temp.c_str());
+  return replaced.result;
 }
 
 uint64_t FileLength(const std::string& path) {
@@ -242,7 +293,10 @@ TArchiveCopier::TArchiveCopier(CZK470Doc& doc, int mode, std::vector<std::string
       doc_path_(doc.GetPathName()),
       held_path_(doc.GetHeldFilePath()),
       export_dir_(doc.GetExportDirectory()),
-      data_dir_(doc.GetDataDirectory()) {}
+      data_dir_(doc.GetDataDirectory()) {
+  for (int kind = CZK470Doc::kWorkFileKinds; kind < 2 * CZK470Doc::kWorkFileKinds; ++kind)
+    if (std::string file = doc.GetWorkFileName(kind); !file.empty()) work_files_.push_back(std::move(file));
+}
 
 int TArchiveCopier::OnUi(std::function<int()> call) {
   if (services_.on_ui) return services_.on_ui(std::move(call));
@@ -267,6 +321,9 @@ bool TArchiveCopier::IsOpenDocument(const std::string& path) const {
 
 int TArchiveCopier::Run() {
   last_error_.clear();
+  // What an earlier copy into the same folder left when it was cut short goes first.
+  const std::string& target_folder = mode_ == kArchiveCopyBack ? data_dir_ : export_dir_;
+  if (!target_folder.empty()) (void)document::RemoveLeftoverWorkFiles(target_folder, held_path_, work_files_);
   if (mode_ == kArchiveCopyOpen) {
     if (doc_path_.empty()) return -1;
     paths_ = {doc_path_};
@@ -425,37 +482,47 @@ bool TArchiveCopier::CopyRecording(const std::string& source, const std::string&
   const auto target = [&](const std::string& extension) {
     return fs::path(CZK470Doc::JoinPath(target_folder, base + extension));
   };
+  // Every file goes to a temp name first; only when all of them arrived whole does the set
+  // replace the old one, so the archive never pairs one recording's analysis with another's ECG.
+  std::vector<StagedFile> staged;
   std::vector<fs::path> copied;
+  const auto give_up = [&](std::string error) {
+    last_error_ = std::move(error);
+    for (const StagedFile& file : staged) ::unlink(file.temp.c_str());
+    return false;
+  };
   const auto copy = [&](const fs::path& from, const fs::path& to, bool writable) {
-    const platform::FileOpResult result = CopyVerified(from, to, writable, services_.hooks);
-    if (!result) {
-      last_error_ = result.error;
-      return false;
-    }
+    StagedFile file;
+    const platform::FileOpResult result = StageVerified(from, to, writable, services_.hooks, file);
+    if (!result) return give_up(result.error);
+    staged.push_back(std::move(file));
     copied.push_back(from);
     return true;
   };
 
   const std::string extension = document::LastThreeUpper(name);
-  if (extension == "PDF") {
-    if (!copy(source, target(LastThree(name)), false)) return false;
-    MarkArchived(copied);
-    return true;
-  }
-  if (!copy(source, target(extension == "KZT" ? "KZT" : "QRS"), true)) return false;
-  const std::optional<std::string> sample = CZK470Doc::FindDataFile(source);
-  if (!sample) {
-    last_error_ = Describe(source, "has no ECG data file", 0);
-    return false;
-  }
-  if (!copy(*sample, target(LastThree(*sample)), true)) return false;
-  // A voice diary that exists but did not arrive would be lost with the next clean-up of the data
-  // directory, so it fails the recording as the sample file does.
-  for (const char* companion : kCompanionExtensions) {
-    if (const std::optional<std::string> file =
-            document::ExistingFile(document::ReplaceLastThree(source, companion))) {
-      if (!copy(*file, target(companion), true)) return false;
+  const fs::path document_target = target(extension == "PDF"   ? LastThree(name)
+                                          : extension == "KZT" ? "KZT"
+                                                               : "QRS");
+  // A replacement a crash cut short is finished before this one begins.
+  (void)document::FinishInterruptedRename(platform::SaveTarget(document_target).string());
+  if (!copy(source, document_target, extension != "PDF")) return false;
+  if (extension != "PDF") {
+    const std::optional<std::string> sample = CZK470Doc::FindDataFile(source);
+    if (!sample) return give_up(Describe(source, "has no ECG data file", 0));
+    if (!copy(*sample, target(LastThree(*sample)), true)) return false;
+    // A voice diary that exists but did not arrive would be lost with the next clean-up of the data
+    // directory, so it fails the recording as the sample file does.
+    for (const char* companion : kCompanionExtensions) {
+      if (const std::optional<std::string> file =
+              document::ExistingFile(document::ReplaceLastThree(source, companion))) {
+        if (!copy(*file, target(companion), true)) return false;
+      }
     }
+  }
+  if (const platform::FileOpResult placed = PutInPlace(staged, document_target); !placed) {
+    last_error_ = placed.error;
+    return false;
   }
   MarkArchived(copied);
   return true;

@@ -45,9 +45,10 @@ struct ArchiveCopyHooks {
 };
 
 // Copies whole recordings (document, sample file, voice file, ".VQN") or PDF reports between the
-// data directory and the archive for one run. Each file goes to a temp name beside its target, is
-// compared byte for byte with its source and only then renamed over the old copy; a recording's
-// sources are marked archived only after all its files arrived. Sizes are 64-bit. Runs on the
+// data directory and the archive for one run. Each file goes to a temp name beside its target and
+// is compared byte for byte with its source; only when every file of the recording arrived does
+// the set replace the old one, as one step that a crash cannot split; the sources are then marked
+// archived. A run first clears what a cut-short copy left in its target folder. Sizes are 64-bit. Runs on the
 // archive copy's worker thread: it reads the document's path and folders when it is built, and
 // questions and the document's held file go through Services::on_ui to the user-interface thread.
 class TArchiveCopier {
@@ -102,6 +103,7 @@ class TArchiveCopier {
   std::string held_path_;
   std::string export_dir_;
   std::string data_dir_;
+  std::vector<std::string> work_files_;  // the document's, which no clean-up takes
   uint64_t size_ = 0;
   std::string last_error_;
 };

@@ -25,6 +25,10 @@ namespace {
 constexpr uint64_t kMaxKztBytes = 64 * 1024;
 constexpr size_t kKztLines = 9;
 
+// The patient fields' lengths in cp1252 characters, as every other input cuts them.
+constexpr size_t kSurnameChars = 30;
+constexpr size_t kPatientIdChars = 20;
+
 constexpr std::array<std::string_view, kKztLines> kKeys = {
     "NAME\t", "PATID\t", "BIRTHDAY\t", "PACER\t", "HEIGHT\t", "WEIGHT\t", "SEX\t", "DATE\t", "TIME\t"};
 
@@ -80,10 +84,10 @@ std::optional<KztRecords> ParseKztFile(std::span<const uint8_t> bytes, const pla
     const std::string_view value = line.substr(kKeys[i].size());
     switch (i) {
       case 0:
-        patient.surname = platform::Cp1252ToUtf8(value);
+        patient.surname = platform::Cp1252ToUtf8(value.substr(0, kSurnameChars));
         break;
       case 1:
-        patient.patient_id = platform::Cp1252ToUtf8(value);
+        patient.patient_id = platform::Cp1252ToUtf8(value.substr(0, kPatientIdChars));
         break;
       case 2:
         patient.birth_date = ParseDate(value, patient.birth_date);

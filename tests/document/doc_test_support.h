@@ -117,11 +117,13 @@ inline std::vector<uint8_t> QrsBytes(const platform::Clock& clock, const Recordi
   return ar.TakeBytes();
 }
 
-// A compressed two-channel sample file that shows `minutes` whole minutes.
-inline std::vector<uint8_t> CmpBytes(int minutes) {
+// A compressed sample file of two (or the given number of) channels that shows `minutes` whole
+// minutes.
+inline std::vector<uint8_t> CmpBytes(int minutes, int channel_count = 2) {
   // The new format's reader shows one minute fewer than the file holds.
   const size_t samples = static_cast<size_t>(minutes + 1) * testsupport::kSamplesPerMinute;
-  std::vector<std::vector<int16_t>> channels(2, std::vector<int16_t>(samples, 0));
+  std::vector<std::vector<int16_t>> channels(static_cast<size_t>(channel_count),
+                                             std::vector<int16_t>(samples, 0));
   for (size_t i = 0; i < samples; ++i) channels[0][i] = static_cast<int16_t>((i % 100) * 2);
   return testsupport::EncodeCmp(testsupport::CmpFormat::kNew, channels);
 }

@@ -85,9 +85,9 @@ std::vector<uint8_t> Version26Recording(int channels) {
 class TolerantReading : public DocFixture {
  protected:
   // Writes the ".QRS" and a two-minute compressed sample file beside it.
-  std::string Write(const std::string& name, const std::vector<uint8_t>& qrs) {
+  std::string Write(const std::string& name, const std::vector<uint8_t>& qrs, int channels = 2) {
     WriteBytes(Base(name + ".QRS"), qrs);
-    WriteBytes(Base(name + ".CMP"), doctest::CmpBytes(2));
+    WriteBytes(Base(name + ".CMP"), doctest::CmpBytes(2, channels));
     return Base(name + ".QRS");
   }
 
@@ -263,7 +263,7 @@ TEST_F(TolerantReading, Version26WithThreeAnalysedChannelsOpens) {
   patient.I32s({3, 0, 1, 2}).I32s({3, 2, 1, 0});  // analysed channels, recording channels
   members.patient = patient.Bytes();
   members.recording = Version26Recording(3);
-  const std::string qrs = Write("00020", members.Bytes());
+  const std::string qrs = Write("00020", members.Bytes(), 3);
 
   ASSERT_TRUE(doc_->OnOpenDocument(qrs));
   EXPECT_TRUE(Messages().empty()) << Messages().front();

@@ -137,22 +137,73 @@ TEST_F(DocumentFile, DamagedRecordingIsRefusedAndChangesNothing) {
 
 // Files the reader takes although no recorder writes them (fuzz findings among them): opening
 // computes the extremes without fault and leaves out what cannot be an interval.
+// A ".QRS" put beside another recording's sample file (an archive replaced half way) is refused as
+// a damaged recording; beats a little past the last whole minute are a recording's own.
+TEST_F(DocumentFile, AnalysisThatDoesNotFitItsSampleFileIsRefused) {
+  const std::string first = WriteRecording(clock_, Base("00001"), Content(20));
+  ASSERT_TRUE(doc_->OnOpenDocument(first));
+  constexpr int32_t kMinute = TRawECGData::kSamplesPerMinute;
+  struct Case {
+    const char* name;
+    std::vector<TQRSComplex> beats;
+    std::vector<TEvent> events;
+    int analysis_channel;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"24 h of beats over 3 minutes", RegularBeats(24 * 60 * 75, 50, 100), {}, 1, false},
+      {"an event past the end",
+       RegularBeats(100, 50, 100),
+       {TEvent(200 * kMinute, 200 * kMinute + 10, 2)},
+       1,
+       false},
+      {"analysed on a third channel", RegularBeats(100, 50, 100), {}, 2, false},
+      {"beats into the cut-short last minutes", RegularBeats(500, 50, 100), {}, 1, true},
+  };
+  int number = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingContent content;
+    content.beats = c.beats;
+    content.events = c.events;
+    content.pause_threshold = 1;
+    document::Context().g_AnalysisChannels.channels[1] = c.analysis_channel;
+    const std::string base = Base("0000" + std::to_string(number++));
+    const std::string qrs = WriteRecording(clock_, base, content, 3);
+    document::Context().g_AnalysisChannels.channels[1] = 1;
+    prompt_.ClearLog();
+
+    EXPECT_EQ(doc_->OnOpenDocument(qrs), c.opens);
+    if (c.opens) {
+      EXPECT_TRUE(Messages().empty());
+      ASSERT_TRUE(doc_->OnOpenDocument(first));
+      continue;
+    }
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("cannot be read"), std::string::npos) << Messages()[0];
+    EXPECT_NE(Messages()[0].find(base + ".CMP"), std::string::npos) << Messages()[0];
+    EXPECT_EQ(doc_->GetPathName(), first);
+    EXPECT_EQ(doc_->GetQRSList().GetSize(), 20);
+    EXPECT_TRUE(doc_->IsFileHeld());
+  }
+}
+
 TEST_F(DocumentFile, RecordingsWithImpossibleValuesOpen) {
   struct Case {
     const char* name;
     std::vector<TQRSComplex> beats;
     int32_t rr_min, rr_max, hr_min;
   };
-  // Twenty beats 100 samples apart; the first one is moved.
+  // Twenty beats 100 samples apart inside the sample file; the first one is moved far before it.
   const auto beats_after = [](int32_t first) {
-    std::vector<TQRSComplex> beats = RegularBeats(20, 486772834, 100);
+    std::vector<TQRSComplex> beats = RegularBeats(20, 50, 100);
     beats[0] = TQRSComplex(first, kClassNormal);
     return beats;
   };
   const Case cases[] = {
       // qrs_file/crash-09a92c56...: an interval wider than an int
-      {"first interval beyond the int range", beats_after(-2145386496), 100, 100, 75},
-      {"first interval just inside the int range", beats_after(486772934 - INT32_MAX), 100, INT32_MAX, 75},
+      {"first interval beyond the int range", beats_after(INT32_MIN), 100, 100, 75},
+      {"first interval just inside the int range", beats_after(150 - INT32_MAX), 100, INT32_MAX, 75},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -299,7 +350,7 @@ class FileSizeLimit {
 };
 
 TEST_F(DocumentFile, SaveThatFailsHalfWayLeavesTheOldFileWhole) {
-  const std::string qrs = WriteRecording(clock_, Base("00001"), Content(2000));
+  const std::string qrs = WriteRecording(clock_, Base("00001"), Content(2000), 20);
   ASSERT_TRUE(doc_->OnOpenDocument(qrs));
   const std::vector<uint8_t> old_bytes = ReadBytes(qrs);
   doc_->GetQRSList().RemoveAt(0, 1000);
@@ -332,7 +383,7 @@ TEST_F(DocumentFile, SaveThatFailsHalfWayLeavesTheOldFileWhole) {
 // A rename after the patient on a full disk: the save fails, and so every file keeps its name and
 // content; once there is room both succeed together.
 TEST_F(DocumentFile, RenameByPatientOnAFullDiskChangesNothing) {
-  const std::string qrs = WriteRecording(clock_, Base("00001 0042-"), Content(2000));
+  const std::string qrs = WriteRecording(clock_, Base("00001 0042-"), Content(2000), 20);
   WriteBytes(Base("00001 0042-.PID"), {1, 2, 3});
   ASSERT_TRUE(doc_->OnOpenDocument(qrs));
   doc_->GetRecordingData().start_date = {0, 45361.0};  // 10.03.2024
@@ -669,7 +720,7 @@ TEST_F(DocumentFile, ReadOnlyRecordingIsNeverReplacedOrRenamed) {
 // A process killed while it copied the backup (its file size limit reached) leaves the copy's
 // temp file; the next opening of that recording removes it, and only what is that recording's.
 TEST_F(DocumentFile, OpeningRemovesWhatAnInterruptedCopyLeftBehind) {
-  const std::string qrs = WriteRecording(clock_, Base("00001"), Content(2000));
+  const std::string qrs = WriteRecording(clock_, Base("00001"), Content(2000), 20);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -687,13 +738,26 @@ TEST_F(DocumentFile, OpeningRemovesWhatAnInterruptedCopyLeftBehind) {
     if (entry.path().filename().string().starts_with("00001.BAK.~")) left.push_back(entry.path().string());
   ASSERT_EQ(left.size(), 1u) << "the killed copy leaves its temp file";
   WriteBytes(Base("00001.QRS.tmp4711_0"), {1});
+  // Leftovers of copies and SD-card imports in the folder go with the next open, unless someone
+  // holds them or their recording; names that are not of our patterns stay.
+  const std::vector<std::string> gone = {Base("00001.CMP.~0A1B2C3D"), Base("00003.CMP.~0A1B2C3D"),
+                                         Base("00003.PID.~12345678"), Base("CMP0A1B2C3D.TMP"),
+                                         Base("QRS0A1B2C3E.TMP")};
   const std::vector<std::string> others = {Base("00002.BAK.~0A1B2C3D"), Base("00001.BAK.~notours"),
-                                           Base("00001.CMP.~0A1B2C3D")};
+                                           Base("CMP0A1B2C3F.TMP"), Base("CMPnotours.TMP"),
+                                           Base("notes.TMP")};
+  for (const std::string& file : gone) WriteBytes(file, {2});
   for (const std::string& other : others) WriteBytes(other, {2});
+  WriteRecording(clock_, Base("00002"), Content());
+  platform::FileLock shown_elsewhere;
+  ASSERT_EQ(shown_elsewhere.Lock(Base("00002.QRS")), platform::FileLock::Status::kLocked);
+  platform::FileLock import_under_way;
+  ASSERT_EQ(import_under_way.Lock(Base("CMP0A1B2C3F.TMP")), platform::FileLock::Status::kLocked);
 
   ASSERT_TRUE(doc_->OnOpenDocument(qrs));
   EXPECT_FALSE(std::filesystem::exists(left[0]));
   EXPECT_FALSE(std::filesystem::exists(Base("00001.QRS.tmp4711_0")));
+  for (const std::string& file : gone) EXPECT_FALSE(std::filesystem::exists(file)) << file;
   for (const std::string& other : others) EXPECT_TRUE(std::filesystem::exists(other)) << other;
   EXPECT_EQ(ReadBytes(Base("00001.BAK")), ReadBytes(qrs));
 }

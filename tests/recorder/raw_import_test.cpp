@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +26,7 @@
 #include "recorder/raw/raw_image.h"
 #include "recorder/raw/raw_image_writer.h"
 #include "recorder/recorder_blocks.h"
+#include "recorder/recording_naming.h"
 
 namespace recorder {
 namespace {
@@ -313,6 +318,9 @@ TEST_F(RawConversion, RefusedImagesGiveTheirMessageAndExitCode) {
                           short_voice_bytes.end());  // 12 bytes left behind the voice
   CardImage long_voice;
   long_voice.voice = VoiceArea({1, 2}, 600);
+  CardImage empty_address;
+  empty_address.address = TAddressBlockFields{};
+  empty_address.tweak = [](TRawFileHeader& h) { h.RawFlexBlockSize[0] = 0; };
 
   struct Case {
     const char* name;
@@ -343,6 +351,8 @@ TEST_F(RawConversion, RefusedImagesGiveTheirMessageAndExitCode) {
        "RawFile %s not valid (Addr/Size)!", 22},
       {"no sector behind the voice address", short_voice_bytes, "Error reading RawFile %s !", 21},
       {"voice samples past the end", long_voice.Bytes(), "RawFile %s not valid (Voic Addr/Size)!", 22},
+      // raw_converter/crash-14d1a53f...: an address block too short for its fields
+      {"empty address block", empty_address.Bytes(), "RawFile %s not valid (Addr/Size)!", 22},
   };
   const document::DocumentContext context_before = document::Context();
   for (const Case& c : cases) {
@@ -362,6 +372,27 @@ TEST_F(RawConversion, RefusedImagesGiveTheirMessageAndExitCode) {
     EXPECT_EQ(progress_.steps_announced, -1) << "no copy began";
   }
   EXPECT_TRUE(document::Context().g_RecordingChannels == context_before.g_RecordingChannels);
+}
+
+// Replays the converter's fuzz corpus (seeds and former findings) through the checks of its fuzz
+// target: a refusal has an exit code of the table and a message, a success a readable ".QRS".
+TEST_F(RawConversion, FuzzCorpusReplaysCleanly) {
+  const fs::path corpus = fs::path(ZK_SOURCE_DIR) / "tests/fixtures/recorder/fuzz/raw_converter";
+  options_.progress = nullptr;
+  const int replayed = testsupport::ReplayCorpus(corpus, [&](const std::vector<uint8_t>& bytes) {
+    const std::string raw = temp_.Write("FUZZ.RAW", bytes);
+    const RawConvertResult result = Convert(raw);
+    if (result.ok()) {
+      EXPECT_NO_THROW(ReadRecords(result.recording_path));
+    } else {
+      EXPECT_GE(result.exit_code, kRawExitCancelled);
+      EXPECT_LE(result.exit_code, kRawExitWriteFailed);
+      EXPECT_FALSE(result.message.empty());
+    }
+    for (const auto& entry : fs::directory_iterator(data_)) fs::remove(entry.path());
+    doc_->DeleteWorkFiles();
+  });
+  EXPECT_GE(replayed, 5);
 }
 
 TEST_F(RawConversion, TransferBufferFallsBackAndNoMemoryIsExitCode23) {
@@ -451,6 +482,47 @@ TEST_F(RawConversion, FailuresWhileWritingGiveExitCode24) {
   EXPECT_TRUE(document::Context().g_RecordingChannels == before.g_RecordingChannels);
 }
 
+// A data folder on a small file system that fills up while the new recording is named: the
+// recording's backup cannot be written, and the conversion says so instead of reporting success.
+// Runs in a child with a mount namespace of its own; skipped where no file system can be mounted.
+TEST_F(RawConversion, AFullDiskBeforeTheBackupIsExitCode24) {
+  const std::string raw = Plant(CardImage());
+  const fs::path small = temp_.Path() / "small";
+  fs::create_directories(small);
+  enum : int { kFailedAsWanted = 10, kReportedSuccess = 11, kOtherFailure = 12, kNoMount = 77 };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool root = ::geteuid() == 0;
+    if (::unshare(CLONE_NEWNS | (root ? 0 : CLONE_NEWUSER)) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0)
+      ::_exit(kNoMount);
+    doc_->SetDataDirectory(small.string());
+    doc_->SetWorkDirectory(small.string());
+    options_.name_recording = [&](CZK470Doc& doc, std::string_view last, std::string_view first,
+                                  std::string_view date, std::string_view time) {
+      const std::string path = NameNewRecording(doc, last, first, date, time);
+      // Whatever else runs on the machine takes the rest of the disk.
+      std::ofstream filler(small / "filler", std::ios::binary);
+      const std::vector<char> block(4096, 'x');
+      while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+      }
+      return path;
+    };
+    const RawConvertResult result = Convert(raw);
+    if (result.ok()) ::_exit(kReportedSuccess);
+    ::_exit(result.exit_code == kRawExitWriteFailed && result.message.find("BAK") != std::string::npos
+                ? kFailedAsWanted
+                : kOtherFailure);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  if (WEXITSTATUS(status) == kNoMount) GTEST_SKIP() << "no tmpfs can be mounted here";
+  EXPECT_EQ(WEXITSTATUS(status), kFailedAsWanted);
+}
+
 TEST_F(RawConversion, EmptyEcgAreaAndRepeatedImport) {
   CardImage image;
   image.ecg.clear();
@@ -465,7 +537,9 @@ TEST_F(RawConversion, EmptyEcgAreaAndRepeatedImport) {
   ASSERT_TRUE(second.ok()) << second.message;
   EXPECT_EQ(second.recording_path, first.recording_path) << "the first import is opened again";
   EXPECT_TRUE(WorkFiles().empty());
-  EXPECT_EQ(std::distance(fs::directory_iterator(data_), fs::directory_iterator()), 2);
+  // The document file, its samples and its backup.
+  EXPECT_EQ(std::distance(fs::directory_iterator(data_), fs::directory_iterator()), 3);
+  EXPECT_EQ(ReadBytes(Sibling(first.recording_path, ".BAK")), ReadBytes(first.recording_path));
 }
 
 // The header's 32-bit addresses reach past 4 GB in a larger file; the file size must not be cut to

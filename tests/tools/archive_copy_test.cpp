@@ -152,28 +152,29 @@ TEST_F(ArchiveCopyTest, CopyingTheOpenRecordingLeavesTheDocumentUsable) {
   EXPECT_TRUE(Doc().IsFileHeld());
 }
 
-TEST_F(ArchiveCopyTest, AMissingSampleFileFailsAfterTheDocumentFileButKeepsTheMark) {
+// A document file without its samples never reaches the archive alone.
+TEST_F(ArchiveCopyTest, AMissingSampleFileFailsTheRecordingAndKeepsTheMark) {
   const std::string path = MakeRecording(Data(), "A", 1);
   fs::remove(Data() / "A.TAP");
   EXPECT_EQ(Copy(kArchiveCopyChosen, {path}), -1);
-  EXPECT_EQ(Names(Archive()), std::vector<std::string>{"A.QRS"});
+  EXPECT_EQ(Names(Archive()), std::vector<std::string>{});
   EXPECT_FALSE(Archived(path));
 }
 
-// A failure while a file is copied or checked leaves the old archive copy as it was, leaves no
-// temp file beside it, and marks nothing as archived.
+// A failure while any file is copied or checked leaves the whole old archive copy as it was (no
+// file of the new recording beside the old ones), leaves no temp file beside it, and marks
+// nothing as archived.
 TEST_F(ArchiveCopyTest, AFailedCopyKeepsTheOldCopyAndTheMarks) {
   struct Case {
     const char* name;
     const char* failing;  // the file whose copy fails
     bool damage;          // the temp copy is damaged (else the write step reports failure)
-    std::vector<std::string> replaced;
   };
   const Case kCases[] = {
-      {"document file write fails", ".QRS", false, {}},
-      {"document file copy differs", ".QRS", true, {}},
-      {"sample file copy differs", ".TAP", true, {"A.QRS"}},
-      {"voice file write fails", ".PID", false, {"A.QRS", "A.TAP"}},
+      {"document file write fails", ".QRS", false},
+      {"document file copy differs", ".QRS", true},
+      {"sample file copy differs", ".TAP", true},
+      {"voice file write fails", ".PID", false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -195,8 +196,7 @@ TEST_F(ArchiveCopyTest, AFailedCopyKeepsTheOldCopyAndTheMarks) {
     EXPECT_EQ(Copy(kArchiveCopyChosen, {path}, hooks), -1);
     for (const char* extension : {".QRS", ".TAP", ".PID"}) {
       const std::string name = std::string("A") + extension;
-      const bool replaced = std::find(c.replaced.begin(), c.replaced.end(), name) != c.replaced.end();
-      EXPECT_EQ(Read(Archive() / name), replaced ? Read(Data() / name) : Bytes(99, 50)) << name;
+      EXPECT_EQ(Read(Archive() / name), Bytes(99, 50)) << name;
     }
     EXPECT_EQ(Names(Archive()), (std::vector<std::string>{"A.PID", "A.QRS", "A.TAP"}));
     for (const char* extension : {".QRS", ".TAP", ".PID"})

@@ -120,6 +120,11 @@ TEST_F(KztParseTest, ValuesAreReadAsTheRecordsHoldThem) {
       {"an empty NAME", 0, "NAME\t", [](const auto& r) { EXPECT_EQ(r.patient.surname, ""); }},
       {"a cp1252 NAME", 0, "NAME\tM\xFCller",
        [](const auto& r) { EXPECT_EQ(r.patient.surname, "M\xC3\xBCller"); }},
+      // Cut to the field's 30 (20) characters as the other inputs are, never inside a character.
+      {"a NAME of 60000 characters", 0, "NAME\t" + std::string(29, 'a') + std::string(60000, '\xFC'),
+       [](const auto& r) { EXPECT_EQ(r.patient.surname, std::string(29, 'a') + "\xC3\xBC"); }},
+      {"a PATID of 60000 characters", 1, "PATID\t" + std::string(60000, '7'),
+       [](const auto& r) { EXPECT_EQ(r.patient.patient_id, std::string(20, '7')); }},
       {"HEIGHT takes the leading digits", 4, "HEIGHT\t175.5 cm",
        [](const auto& r) { EXPECT_EQ(r.patient.height, 175.0); }},
       {"WEIGHT without digits is 0", 5, "WEIGHT\tn/a",

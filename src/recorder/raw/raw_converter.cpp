@@ -17,6 +17,8 @@
 #include "document/patient_data.h"
 #include "document/qrs_list.h"
 #include "document/recording_data.h"
+#include "document/recording_files.h"
+#include "document/recording_rename.h"
 #include "document/zk470_doc.h"
 #include "platform/archive.h"
 #include "platform/file_system.h"
@@ -140,6 +142,7 @@ bool WriteRecordingFile(const std::string& path, const TPatientData& patient, co
   TQRSList().Serialize(ar, version);
   TEventList().Serialize(ar, version);
   context = saved;
+  platform::FileStep();
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(ar.Bytes().data()),
             static_cast<std::streamsize>(ar.Bytes().size()));
@@ -179,6 +182,13 @@ void RawProgressWindow::End() { impl_.reset(); }
 RawConvertResult ConvertRawFile(CZK470Doc& doc, const std::string& raw_path,
                                 const RawConvertOptions& options) {
   for (const int kind : {kWorkQrs, kWorkCmp, kWorkSc1, kWorkPid}) doc.DeleteWorkFile(kLastMade + kind);
+  // What an import cut short by a crash left in the work folder goes before a new one begins.
+  if (const std::string folder = doc.GetWorkDirectory(); !folder.empty()) {
+    std::vector<std::string> in_use;
+    for (int kind = kLastMade; kind < 2 * kLastMade; ++kind)
+      if (std::string file = doc.GetWorkFileName(kind); !file.empty()) in_use.push_back(std::move(file));
+    (void)document::RemoveLeftoverWorkFiles(folder, doc.GetHeldFilePath(), in_use);
+  }
 
   const auto unreadable = [&] {
     return Fail(kRawExitUnreadable, Fill("Error reading RawFile %s !", {raw_path}));
@@ -235,7 +245,11 @@ RawConvertResult ConvertRawFile(CZK470Doc& doc, const std::string& raw_path,
       return Fail(kRawExitUnreadable, Fill("RawFile %s not valid (Seek 2a)!", {raw_path}));
     const std::optional<std::vector<uint8_t>> address_block = image.ReadBlock(header.RawFlexBlockSize[0]);
     if (!address_block) return unreadable();
-    address_fields = TRecorderBlocks::UnpackAddressBlock(header.RawFileVersion, *address_block);
+    try {
+      address_fields = TRecorderBlocks::UnpackAddressBlock(header.RawFileVersion, *address_block);
+    } catch (const platform::IoError&) {
+      return Fail(kRawExitLayoutInvalid, Fill("RawFile %s not valid (Addr/Size)!", {raw_path}));
+    }
   }
 
   if (!image.Seek(header.RawEcgBlockAddr, file_size))
@@ -254,6 +268,10 @@ RawConvertResult ConvertRawFile(CZK470Doc& doc, const std::string& raw_path,
   const std::span<uint8_t> transfer(buffer.get(), chunk);
 
   const std::string cmp_path = doc.GetWorkFileName(kWorkCmp);
+  // Held while the card is copied, so that a clean-up of another instance leaves the file alone.
+  platform::FileLock cmp_in_use;
+  if (!cmp_path.empty()) (void)cmp_in_use.Lock(cmp_path);
+  platform::FileStep();
   std::ofstream cmp(cmp_path, std::ios::binary | std::ios::trunc);
   if (cmp_path.empty() || !cmp) {
     const int error = errno;
@@ -277,6 +295,9 @@ RawConvertResult ConvertRawFile(CZK470Doc& doc, const std::string& raw_path,
       if (!image.Seek(header.RawVoicBlockAddr, file_size))
         return Fail(kRawExitUnreadable, Fill("RawFile %s not valid (Seek Voice 2)!", {raw_path}));
       const std::string sc1_path = doc.GetWorkFileName(kWorkSc1);
+      platform::FileLock sc1_in_use;
+      if (!sc1_path.empty()) (void)sc1_in_use.Lock(sc1_path);
+      platform::FileStep();
       std::ofstream sc1(sc1_path, std::ios::binary | std::ios::trunc);
       if (sc1_path.empty() || !sc1)
         return Fail(kRawExitWriteFailed,
@@ -324,6 +345,14 @@ RawConvertResult ConvertRawFile(CZK470Doc& doc, const std::string& raw_path,
   if (path.empty()) {
     for (const int kind : {kWorkQrs, kWorkCmp, kWorkSc1, kWorkPid}) doc.DeleteWorkFile(kLastMade + kind);
     return Fail(kRawExitWriteFailed, Fill("Error creating file %s !", {doc.GetDataDirectory()}));
+  }
+  // The backup is the recording's second copy of its records: a read-out that could not write it
+  // (a full disk) is no success, even though the recording itself arrived.
+  if (document::LastThreeUpper(path) == "QRS") {
+    const std::string backup = document::ExistingFile(document::ReplaceLastThree(path, "BAK"))
+                                   .value_or(document::ReplaceLastThree(path, "BAK"));
+    if (!platform::CopyFile(path, backup, /*overwrite=*/true))
+      return Fail(kRawExitWriteFailed, Fill("Error writing BAKFile %s !", {backup}));
   }
   SetTwoChannelSets(document::Context());
   return {kRawExitDone, {}, path};

@@ -80,7 +80,9 @@ struct RawConvertResult {
 // records of a ".qrs" with empty lists. The image is only read. Opening the result is the caller's;
 // the open document is not touched, and the process-wide channel sets change only on success.
 // Temporary files of a failed or cancelled conversion stay registered as the document's work files
-// and go with the next conversion. User-interface thread.
+// and go with the next conversion, which also clears what a crashed one left in the work folder.
+// The new recording gets its backup copy here: without it the conversion fails (exit code 24).
+// User-interface thread.
 RawConvertResult ConvertRawFile(CZK470Doc& doc, const std::string& raw_path,
                                 const RawConvertOptions& options = {});
 
