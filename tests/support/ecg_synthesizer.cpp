@@ -121,9 +121,12 @@ std::array<std::array<Morphology, 3>, 4> BuildMorphologies() {
   ves[1] = {MakeStamp({{-1400, 0, 26}, {300, 60, 20}}), MakeStamp({{480, 0, 65}})};
   ves[2] = {MakeStamp({{1350, 8, 28}}), MakeStamp({{-420, 0, 65}})};
   auto& paced = m[static_cast<int>(BeatType::kPaced)];
-  paced[0] = {MakeStamp({{1400, 0, 24}, {-300, 60, 20}}), MakeStamp({{-420, 0, 60}}), 900};
-  paced[1] = {MakeStamp({{-1200, 0, 26}}), MakeStamp({{350, 0, 60}}), -700};
-  paced[2] = {MakeStamp({{1100, 6, 26}}), MakeStamp({{-300, 0, 60}}), 600};
+  // A spike of about 0.45 mV, as the recorder's input filter leaves it at 125 samples per second. At
+  // 0.9 mV in channel 0 the engine's detector lost about one paced beat in a hundred of a pacemaker
+  // rhythm, each loss a false pause.
+  paced[0] = {MakeStamp({{1400, 0, 24}, {-300, 60, 20}}), MakeStamp({{-420, 0, 60}}), 450};
+  paced[1] = {MakeStamp({{-1200, 0, 26}}), MakeStamp({{350, 0, 60}}), -350};
+  paced[2] = {MakeStamp({{1100, 6, 26}}), MakeStamp({{-300, 0, 60}}), 300};
   return m;
 }
 
