@@ -94,3 +94,30 @@ TEST(BeatEngineAccuracy, MitBihRecords) {
     EXPECT_GT(s.PositivePredictivity(), 99.0);
   }
 }
+
+TEST(BeatEngineAccuracy, DebugPacedLoss) {
+  for (double spike : {0.0, 450.0, 900.0, 1350.0}) {
+    testsupport::SynthOptions o;
+    o.seed = 18;
+    o.duration_s = 3600;
+    o.paced_fraction = 1.0;
+    o.spike_uv = spike;
+    const testsupport::SyntheticEcg ecg = testsupport::GenerateSyntheticEcg(o);
+    const Recording rec = FromChannels(ecg.samples, ecg.truth);
+    MemorySource source(rec);
+    CollectingOutput output;
+    BeatEngine engine;
+    engine.BeatEngineInit(&source, &output);
+    EXPECT_TRUE(engine.BeatEngineRun());
+    const Score s = Compare(rec.truth, output.beats, kMatchWindow, 15 * kRate);
+    Print("paced spike " + std::to_string(spike), s);
+    size_t j = 0;
+    int shown = 0;
+    for (const TruthBeat& t : rec.truth) {
+      if (t.position < 15 * kRate) continue;
+      while (j < output.beats.size() && output.beats[j].position < t.position - kMatchWindow) ++j;
+      if (j < output.beats.size() && std::abs(output.beats[j].position - t.position) <= kMatchWindow) continue;
+      if (shown++ < 8) std::printf("lost %d (%.2f s)\n", t.position, t.position / 125.0);
+    }
+  }
+}
