@@ -184,8 +184,7 @@ TEST(EcgSynthesizer, PacedBeatsCarrySpikesAndMarkers) {
   // The spike is a single sample standing out of the baseline before the QRS.
   for (int32_t s : spikes) {
     if (s < 2) continue;
-    EXPECT_GT(ecg.samples[0][static_cast<size_t>(s)] - ecg.samples[0][static_cast<size_t>(s - 2)], 60)
-        << s;  // 0.3 mV of a 0.45 mV spike
+    EXPECT_GT(ecg.samples[0][static_cast<size_t>(s)] - ecg.samples[0][static_cast<size_t>(s - 2)], 120) << s;
   }
 
   o.pacemaker_markers = false;
