@@ -27,9 +27,10 @@ class PMAnalysisRunTest : public AnalysisRunFixture {
   }
 
   testsupport::TruthList OpenSynthetic(bool markers, double paced_fraction = 0.3, int32_t hours = 2,
-                                       uint64_t seed = 18) {
+                                       uint64_t seed = 18, double spike_uv = 900.0) {
     testsupport::SynthOptions options;
     options.seed = seed;
+    options.spike_uv = spike_uv;
     options.duration_s = hours * 3600;
     options.paced_fraction = paced_fraction;
     options.pacemaker_markers = markers;
@@ -95,10 +96,15 @@ TEST_F(PMAnalysisRunTest, PacedBeatsAreFoundAndEverySpikeFiledOnce) {
 }
 
 TEST_F(PMAnalysisRunTest, PacemakerRhythmGivesPacedBeatsAndNoFalsePauses) {
-  // Every beat paced, as "zk470-testdata synth --paced 1" makes it: each spike before its QRS.
-  for (const uint64_t seed : {18u, 2u, 3u}) {
-    SCOPED_TRACE(seed);
-    const testsupport::TruthList truth = OpenSynthetic(true, 1.0, 1, seed);
+  // Every beat paced, as "zk470-testdata synth --paced 1" makes it: each spike before its QRS. At
+  // 0.9 mV the learned shape is now and then discarded; the beat measured there must not be lost.
+  struct Case {
+    uint64_t seed;
+    double spike_uv;
+  };
+  for (const Case c : {Case{18, 900}, Case{2, 900}, Case{3, 450}, Case{4, 1350}}) {
+    SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", spike " << c.spike_uv << " uV");
+    const testsupport::TruthList truth = OpenSynthetic(true, 1.0, 1, c.seed, c.spike_uv);
     ASSERT_EQ(run_->Run(Doc(), 1), analysis::kResultFinished);
     const TQRSList& beats = Doc().GetQRSList();
     ASSERT_GT(beats.GetSize(), 0);
