@@ -242,7 +242,8 @@ class Renderer {
         Add(c, start, beat.position + t_delay, m.t_wave, beat.amplitude);
         if (beat.type == BeatType::kPaced) {
           const int32_t at = beat.position - MsToSamples(kSpikeLeadMs) - start;
-          if (at >= 0 && at < kSamplesPerMinute) buffer_[c][static_cast<size_t>(at)] += static_cast<float>(m.spike_scale * o_.spike_uv);
+          if (at >= 0 && at < kSamplesPerMinute)
+            buffer_[c][static_cast<size_t>(at)] += static_cast<float>(m.spike_scale * o_.spike_uv);
         }
         const double shift = StShift(c, beat.position);
         if (shift != 0.0) AddPlateau(c, start, beat.position + MsToSamples(56.0), beat.position + t_delay + 10, shift);

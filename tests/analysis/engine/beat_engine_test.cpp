@@ -343,8 +343,8 @@ TEST(BeatEngineLearning, ABeatAtARelearningIsStillWritten) {
   EXPECT_GE(e.LearningPasses(), 2);
   // From the first beat written to the last one detected (which is never written), each once.
   ASSERT_FALSE(r.output.beats.empty());
-  const Score s = Compare(rec.truth, r.output.beats, beat_engine::MsToSamples(150),
-                          r.output.beats.front().position - 6);
+  const Score s =
+      Compare(rec.truth, r.output.beats, beat_engine::MsToSamples(150), r.output.beats.front().position - 6);
   EXPECT_EQ(s.detected, s.reference - 1);
   EXPECT_EQ(s.true_positive, s.detected);
 }
