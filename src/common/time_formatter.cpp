@@ -1,5 +1,6 @@
 #include "common/time_formatter.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 
@@ -79,4 +80,26 @@ std::string TTimeFormatter::FormatDate(const platform::LocalDateTime& date, int 
   const year_month_day ymd(day);
   return locale_.FormatShortDate(static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
                                  static_cast<int>(static_cast<unsigned>(ymd.day())));
+}
+
+std::string TTimeFormatter::FormatDateFullYear(int year, int month, int day) const {
+  std::string text = locale_.FormatShortDate(year, month, day);
+  // The year is the digit run that stands where "33" stands in the probe date 22 November 2033.
+  const std::string probe = locale_.FormatShortDate(2033, 11, 22);
+  const size_t probe_year = probe.find("33");
+  if (year < 1000 || probe_year == std::string::npos || probe.find("2033") != std::string::npos) return text;
+  const auto is_digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  int run = 0;
+  for (size_t i = 0; i < probe_year; ++i)
+    if (is_digit(probe[i]) && (i == 0 || !is_digit(probe[i - 1]))) ++run;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!is_digit(text[i]) || (i > 0 && is_digit(text[i - 1]))) continue;
+    size_t end = i;
+    while (end < text.size() && is_digit(text[end])) ++end;
+    if (run-- == 0) {
+      if (end - i == 2) text.replace(i, 2, std::to_string(year));
+      break;
+    }
+  }
+  return text;
 }

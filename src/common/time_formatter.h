@@ -22,6 +22,9 @@ class TTimeFormatter {
   std::string FormatHourLabel(int time_ms, int mode) const;
   // The date part in the locale's short form, advanced by days when days > 0.
   std::string FormatDate(const platform::LocalDateTime& date, int days) const;
+  // The locale's short date with a two-digit year widened to four digits, for fields that must not
+  // leave the century open (a birth date); other short forms stay as the locale writes them.
+  std::string FormatDateFullYear(int year, int month, int day) const;
 
  private:
   const platform::Locale& locale_;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/time_formatter.h"
 #include "document/record_format.h"
 #include "platform/clock.h"
 #include "platform/locale.h"
@@ -67,27 +68,8 @@ std::vector<std::string_view> SplitOn(std::string_view text, std::string_view se
   return parts;
 }
 
-// The locale's short date with a two-digit year widened to four digits. The year is the digit run
-// that stands where "33" stands in the probe date 22 November 2033.
 std::string ShortDateWithFullYear(const platform::Locale& locale, int year, int month, int day) {
-  std::string text = locale.FormatShortDate(year, month, day);
-  const std::string probe = locale.FormatShortDate(2033, 11, 22);
-  const size_t probe_year = probe.find("33");
-  if (year < 1000 || probe_year == std::string::npos || probe.find("2033") != std::string::npos) return text;
-  const auto is_digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-  int run = 0;
-  for (size_t i = 0; i < probe_year; ++i)
-    if (is_digit(probe[i]) && (i == 0 || !is_digit(probe[i - 1]))) ++run;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (!is_digit(text[i]) || (i > 0 && is_digit(text[i - 1]))) continue;
-    size_t end = i;
-    while (end < text.size() && is_digit(text[end])) ++end;
-    if (run-- == 0) {
-      if (end - i == 2) text.replace(i, 2, std::to_string(year));
-      break;
-    }
-  }
-  return text;
+  return TTimeFormatter(locale).FormatDateFullYear(year, month, day);
 }
 
 std::optional<platform::LocalDateTime> ParseDate(std::string_view text, const platform::Locale& locale,

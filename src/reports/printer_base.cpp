@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "common/time_formatter.h"
 #include "document/patient_data.h"
 #include "document/profile_keys.h"
 #include "document/record_format.h"
@@ -275,7 +276,10 @@ void TPrinter::HeaderValues(gfx::Canvas& dc) {
   const TPatientData& patient = doc_->GetPatientData();
   SelectPresetFont(dc, 8, 1);
   TextBox(dc, patient.patient_id, 2900, 9000, 1200, 1700, kLeftText);
-  TextBox(dc, DateText(patient.birth_date.days, true, false), 11900, 14000, 700, 1200, kLeftText);
+  std::string birth;
+  if (const auto local = document::ToLocalDateTime(patient.birth_date))
+    birth = TTimeFormatter(PrintLocale()).FormatDateFullYear(local->year, local->month, local->day);
+  TextBox(dc, birth, 11900, 14000, 700, 1200, kLeftText);
   TextBox(dc, patient.station, 16000, 18000, 700, 1200, kLeftText);
 
   SelectPresetFont(dc, 7, 0);

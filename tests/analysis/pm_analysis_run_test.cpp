@@ -26,13 +26,15 @@ class PMAnalysisRunTest : public AnalysisRunFixture {
     doc_->SetAnalysisHooks(run_.get());
   }
 
-  testsupport::TruthList OpenSynthetic(bool markers) {
+  testsupport::TruthList OpenSynthetic(bool markers, double paced_fraction = 0.3, int32_t hours = 2,
+                                       uint64_t seed = 18, double spike_uv = 900.0) {
     testsupport::SynthOptions options;
-    options.seed = 18;
-    options.duration_s = 2 * 3600;
-    options.paced_fraction = 0.3;
+    options.seed = seed;
+    options.spike_uv = spike_uv;
+    options.duration_s = hours * 3600;
+    options.paced_fraction = paced_fraction;
     options.pacemaker_markers = markers;
-    const std::string base = temp_.File("00001");
+    const std::string base = temp_.File("0000" + std::to_string(seed % 10));
     const testsupport::TruthList truth = testsupport::WriteSyntheticRecording(base, options);
     // The recording as the demo and the test-data tools save it: a recorder with pacemaker
     // detection marks its spikes and says so in the recording record.
@@ -91,6 +93,35 @@ TEST_F(PMAnalysisRunTest, PacedBeatsAreFoundAndEverySpikeFiledOnce) {
   EXPECT_EQ(pauses, 0);
   EXPECT_EQ(Doc().GetRecordingData().pm_classes[TPMAnalysis::kClassEarly].GetSize(), spikes);
   EXPECT_LE(Doc().GetRecordingData().pm_classes[TPMAnalysis::kClassOther].GetSize(), 2);
+}
+
+TEST_F(PMAnalysisRunTest, PacemakerRhythmGivesPacedBeatsAndNoFalsePauses) {
+  // Every beat paced, as "zk470-testdata synth --paced 1" makes it: each spike before its QRS. At
+  // 0.9 mV the learned shape is now and then discarded; the beat measured there must not be lost.
+  struct Case {
+    uint64_t seed;
+    double spike_uv;
+  };
+  for (const Case c : {Case{18, 900}, Case{2, 900}, Case{3, 450}, Case{4, 1350}}) {
+    SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", spike " << c.spike_uv << " uV");
+    const testsupport::TruthList truth = OpenSynthetic(true, 1.0, 1, c.seed, c.spike_uv);
+    ASSERT_EQ(run_->Run(Doc(), 1), analysis::kResultFinished);
+    const TQRSList& beats = Doc().GetQRSList();
+    ASSERT_GT(beats.GetSize(), 0);
+    const int32_t first_beat = beats.ElementAt(0)->GetPosition();
+    const int32_t last_beat = beats.ElementAt(beats.GetSize() - 1)->GetPosition();
+    int paced_truth = 0;
+    for (const testsupport::TruthBeat& t : truth.beats)
+      paced_truth += t.position >= first_beat && t.position <= last_beat ? 1 : 0;
+    ASSERT_GT(paced_truth, 4000);
+    // A lost beat leaves a gap of two intervals, which the pause rule rightly reports.
+    EXPECT_GE(beats.GetCounter(kClassPacedBeat), paced_truth * 999 / 1000);
+    int pauses = 0;
+    for (const TEvent& e : Doc().GetEventList().Elements()) pauses += e.GetClass() == kClassPause ? 1 : 0;
+    EXPECT_EQ(pauses, 0);
+    // The spikes 48 ms before their beats fill the class of a beat within 150 ms of one spike.
+    EXPECT_GE(Doc().GetRecordingData().pm_classes[5].GetSize(), paced_truth * 99 / 100);
+  }
 }
 
 TEST_F(PMAnalysisRunTest, WithoutMarkersNoBeatIsPaced) {

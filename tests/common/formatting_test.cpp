@@ -89,6 +89,60 @@ TEST(TTimeFormatter, WorksWithPlatformFixedLocales) {
   EXPECT_EQ(f12.FormatDate({2026, 12, 24, 0, 0, 0, 0}, 1), "12/25/2026");
 }
 
+// A short date in a given order with a given year width, as the C library's locales write them.
+class ShortDateLocale : public platform::Locale {
+ public:
+  ShortDateLocale(const char* order, bool two_digit_year) : order_(order), two_digit_(two_digit_year) {}
+  std::string FormatTime(int hour, int minute, int second) const override {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", hour, minute, second);
+    return buf;
+  }
+  std::string FormatShortDate(int year, int month, int day) const override {
+    char y[16];
+    std::snprintf(y, sizeof y, two_digit_ ? "%02d" : "%d", two_digit_ ? year % 100 : year);
+    char m[8], d[8];
+    std::snprintf(m, sizeof m, "%02d", month);
+    std::snprintf(d, sizeof d, "%02d", day);
+    const std::string o = order_;
+    if (o == "mdy") return std::string(m) + "/" + d + "/" + y;
+    if (o == "dmy") return std::string(d) + "." + m + "." + y;
+    return std::string(y) + "-" + m + "-" + d;
+  }
+  std::string AmDesignator() const override { return ""; }
+  std::string PmDesignator() const override { return ""; }
+
+ private:
+  const char* order_;
+  bool two_digit_;
+};
+
+TEST(TTimeFormatter, FullYearDatesKeepTheCentury) {
+  struct Case {
+    const char* order;
+    bool two_digit;
+    int year, month, day;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"mdy", true, 1925, 3, 15, "03/15/1925"},  // the C locale's form: "03/15/25" would read as 2025
+      {"dmy", true, 1925, 3, 15, "15.03.1925"},
+      {"ymd", true, 2003, 3, 15, "2003-03-15"},  // the year first, and the day equal to no year digits
+      {"ymd", true, 2011, 11, 11, "2011-11-11"},
+      {"dmy", false, 1925, 3, 15, "15.03.1925"},  // four digits already: unchanged
+      {"mdy", true, 925, 3, 15, "03/15/25"},      // no four-digit year to show
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    const ShortDateLocale locale(c.order, c.two_digit);
+    const TTimeFormatter f(locale);
+    EXPECT_EQ(f.FormatDateFullYear(c.year, c.month, c.day), c.want);
+    // The other short forms stay as the locale writes them.
+    EXPECT_EQ(f.FormatDate({c.year, c.month, c.day, 0, 0, 0, 0}, 0),
+              locale.FormatShortDate(c.year, c.month, c.day));
+  }
+}
+
 TEST(TTimeFormatter, FormatDateAddsOnlyPositiveDays) {
   const FakeLocale l24(false);
   const TTimeFormatter f(l24);

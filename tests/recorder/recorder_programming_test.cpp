@@ -12,6 +12,7 @@
 #include "recorder/recorder_blocks.h"
 #include "recorder/recorder_programmer.h"
 #include "recorder_online_fixture.h"
+#include "support/recorder_sim_cli.h"
 
 namespace {
 
@@ -73,12 +74,11 @@ class ProgrammingTest : public RecorderScreenTest {
     RecorderScreenTest::TearDown();
   }
 
+  // The recorder as "zk470-testdata recorder-sim" serves it.
   static recsim::SimConfig Config(int kind, std::string version = "V1.20") {
-    recsim::SimConfig config = recsim::SimConfig::ForKind(kind);
-    config.version = std::move(version);
-    // The two-channel family echoes the patient record like any other command.
-    config.echo_data = kind != kZK131;
-    return config;
+    return recsim::ParseRecorderSimOptions(
+        {"recorder-sim", "--kind", std::to_string(kind), "--minutes", "1", "--version", std::move(version)},
+        nullptr);
   }
 
   // The link as the recorder area opens it.

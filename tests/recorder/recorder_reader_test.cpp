@@ -247,10 +247,9 @@ class ScriptedReaderUi : public TRecorderReader::Ui {
   int position = -1;
 };
 
-// A recorder voice file: 16-byte header, the sample count, the delta-coded samples.
-Bytes VoiceFile(size_t samples) {
-  Bytes voice(16, 0x20);
-  for (int i = 0; i < 4; ++i) voice.push_back(static_cast<uint8_t>(samples >> (8 * i)));
+// Delta-coded voice samples; the recorder sends them behind its 20-byte voice head.
+Bytes VoiceSamples(size_t samples) {
+  Bytes voice;
   for (size_t i = 0; i < samples; ++i) voice.push_back(static_cast<uint8_t>(i % 3));
   return voice;
 }
@@ -278,7 +277,7 @@ recsim::SimConfig BrandLea(int kind, size_t voice_samples = 0) {
   config.review_record.pat_id = "P-17";
   config.review_record.start_date = kDec8th2004;
   config.review_record.start_time = kHalfPastTwoPm;
-  config.voice = voice_samples > 0 ? VoiceFile(voice_samples) : Bytes{};
+  config.voice = VoiceSamples(voice_samples);
   return config;
 }
 

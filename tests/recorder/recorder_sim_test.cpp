@@ -2,16 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/serial_port.h"
+#include "recorder/online_monitor.h"
 #include "recorder/raw/raw_image.h"
 #include "recorder/recorder_blocks.h"
 #include "recorder/recorder_protocol.h"
+#include "support/cmp_reference_decoder.h"
 #include "support/recorder_sim_cli.h"
 
 namespace {
@@ -127,7 +133,9 @@ TEST(RecorderSim, ProgrammedRecordComesBackInTheReviewHead) {
   record.height = 175;
   record.start_time = 0.75;
   EXPECT_EQ(model.Receive("PDat\r"), B("PDat\r"));
-  EXPECT_TRUE(model.Receive(P::EncodePatientRecord(record)).empty());
+  // The two-channel family echoes the record too: that is how the programming sees it taken.
+  const Bytes encoded = P::EncodePatientRecord(record);
+  EXPECT_EQ(model.Receive(encoded), encoded);
   model.Receive("REV\r");
   model.Receive(Bytes{P::kStartStream});
   EXPECT_EQ(P::ParseReviewHead(model.DrainStream()).record, record);
@@ -150,7 +158,10 @@ TEST(RecorderSim, SdCardReadOutGivesBlocksEcgAndVoiceExactly) {
   EXPECT_EQ(TRecorderBlocks::UnpackAddressBlock(2, reply.answer).station, "K12");
   reply = Query(line, P::Word("GetVoicLen\r"), P::kLengthAnswerSize);
   ASSERT_EQ(reply.result, P::kQueryOk);
-  EXPECT_EQ(P::ParseLength(reply.answer), config.voice.size());
+  // The voice goes out as the recorder keeps it: the 20-byte head, then the samples.
+  const Bytes voice_file = config.VoiceFileBytes();
+  ASSERT_EQ(voice_file.size(), 20 + config.voice.size());
+  EXPECT_EQ(P::ParseLength(reply.answer), voice_file.size());
   reply = Query(line, P::Word("GetECGlen\r"), P::kLengthAnswerSize);
   ASSERT_EQ(reply.result, P::kQueryOk);
   ASSERT_EQ(P::ParseLength(reply.answer), config.ecg.size());
@@ -159,9 +170,13 @@ TEST(RecorderSim, SdCardReadOutGivesBlocksEcgAndVoiceExactly) {
   ASSERT_TRUE(P::IsConfirmed(P::Word("GetECGDat\r"), got));
   EXPECT_EQ(Bytes(got.begin() + 10, got.end()), config.ecg);
   line.Send("StopSend\r");
-  got = line.Ask("GetVoiceDat\r", 9 + 12 + config.voice.size());
+  got = line.Ask("GetVoiceDat\r", 9 + 12 + voice_file.size());
   // The stop's echo, the voice command's echo, then the voice.
-  EXPECT_EQ(Bytes(got.begin() + 21, got.end()), config.voice);
+  EXPECT_EQ(Bytes(got.begin() + 21, got.end()), voice_file);
+  EXPECT_EQ(recorder::TRawVoiceHeader::Unpack(std::span(voice_file).first<recorder::kRawVoiceHeaderSize>())
+                .VoicNSample,
+            config.voice.size());
+  EXPECT_EQ(Bytes(voice_file.begin() + 20, voice_file.end()), config.voice);
   EXPECT_EQ(sim.CommandWords(),
             (std::vector<std::string>{"GetPatDat", "GetFileVers", "GetFlexBlk", "GetVoicLen", "GetECGlen",
                                       "GetECGDat", "StopSend", "GetVoiceDat"}));
@@ -256,7 +271,7 @@ TEST(RecorderSim, StreamFaultsCutOrBlankTheData) {
   EXPECT_EQ(Bytes(got.begin() + 42, got.end()), Bytes(config.ecg.begin() + 32, config.ecg.begin() + 400));
 }
 
-TEST(RecorderSim, MonitorFramesDecodeToTheNegatedSamples) {
+TEST(RecorderSim, MonitorFramesCarryTheSamples) {
   for (const int kind : {P::kKindZK130, P::kKindZK131}) {
     SCOPED_TRACE(kind);
     SimConfig config = SimConfig::ForKind(kind);
@@ -277,9 +292,8 @@ TEST(RecorderSim, MonitorFramesDecodeToTheNegatedSamples) {
         if (c > 0) {
           EXPECT_FALSE(P::IsFrameStart(frame[2 * c]));
         }
-        const int sample = config.monitor[static_cast<size_t>(c)][f % 4];
-        // -(-2048) does not fit 12 bits: the recorder sends its nearest value.
-        EXPECT_EQ(-P::DecodeMonitorSample(frame[2 * c], frame[2 * c + 1]), sample == -2048 ? -2047 : sample);
+        EXPECT_EQ(P::DecodeMonitorSample(frame[2 * c], frame[2 * c + 1]),
+                  config.monitor[static_cast<size_t>(c)][f % 4]);
       }
     }
     model.Receive("ExMON\r");
@@ -456,6 +470,24 @@ TEST(RecorderSimCli, OptionsBecomeTheConfiguration) {
   EXPECT_TRUE(config.faults.rec_stat_stuck);
   EXPECT_EQ(image, "x.RAW");
 
+  // --voice takes the samples alone; the recorder's head goes in front of them when they are sent.
+  const std::filesystem::path voice = std::filesystem::path(::testing::TempDir()) / "recorder_sim_voice.bin";
+  const Bytes samples = {128, 130, 127, 129, 128};
+  {
+    std::ofstream file(voice, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size()));
+  }
+  const SimConfig with_voice =
+      recsim::ParseRecorderSimOptions({"recorder-sim", "--minutes", "1", "--voice", voice.string()}, nullptr);
+  std::filesystem::remove(voice);
+  EXPECT_EQ(with_voice.voice, samples);
+  const Bytes sent = with_voice.VoiceFileBytes();
+  ASSERT_EQ(sent.size(), 20 + samples.size());
+  EXPECT_EQ(
+      recorder::TRawVoiceHeader::Unpack(std::span(sent).first<recorder::kRawVoiceHeaderSize>()).VoicNSample,
+      samples.size());
+  EXPECT_NE(recsim::RecorderSimUsage().find("20-byte head"), std::string::npos);
+
   for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
            {"recorder-sim", "--kind", "5"}, {"recorder-sim", "--throttle"}, {"recorder-sim", "--what"}}) {
     std::ostringstream out, err;
@@ -465,6 +497,40 @@ TEST(RecorderSimCli, OptionsBecomeTheConfiguration) {
   EXPECT_EQ(recsim::RunRecorderSimCli({"recorder-sim", "--cmp", "/nonexistent/x.CMP"}, out, err,
                                       [] { return false; }),
             1);
+}
+
+TEST(RecorderSimCli, LiveEcgStandsLikeTheReadOut) {
+  for (const int kind : {P::kKindZK130, P::kKindZK133, P::kKindZK131}) {
+    SCOPED_TRACE(kind);
+    const SimConfig config = recsim::ParseRecorderSimOptions(
+        {"recorder-sim", "--kind", std::to_string(kind), "--minutes", "1"}, nullptr);
+    const testsupport::ReferenceDecoding readout = testsupport::DecodeCmpReference(config.ecg);
+    const int channels = config.ChannelCount();
+    ASSERT_GE(static_cast<int>(readout.samples.size()), channels);
+
+    RecorderModel model(config);
+    model.Receive("MON\r");
+    model.Receive(Bytes{P::kStartStream});
+    TOnlineMonitorRing ring;
+    ring.Append(model.NextStreamBytes(static_cast<size_t>(400 * 2 * channels)));
+    std::array<TOnlineMonitorRing::Channel, TOnlineMonitorRing::kMaxChannels> stored{};
+    const int frames = ring.Decode(channels, stored);
+    ASSERT_GT(frames, 300);
+    for (int c = 0; c < channels; ++c) {
+      SCOPED_TRACE(c);
+      // The sweep draws a larger stored value lower; the strips of the read-out draw it higher.
+      int disagreements = 0;
+      int16_t peak = 0;
+      for (int f = 0; f < frames; ++f) {
+        const int16_t sample = readout.samples[static_cast<size_t>(c)][static_cast<size_t>(f)];
+        if (-stored[static_cast<size_t>(c)][static_cast<size_t>(f)] != std::clamp<int>(sample, -2048, 2047))
+          ++disagreements;
+        if (std::abs(sample) > std::abs(peak)) peak = sample;
+      }
+      EXPECT_EQ(disagreements, 0);
+      EXPECT_GT(std::abs(peak), 100);  // a beat within the frames, not a flat line
+    }
+  }
 }
 
 TEST(RecorderSimCli, ServesUntilToldToStop) {

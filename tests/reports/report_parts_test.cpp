@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -298,6 +299,36 @@ TEST_F(ReportPartTest, HeaderValuesFollowThePatientRecord) {
   EXPECT_EQ(number->draw_rect.top, name->draw_rect.top);
   EXPECT_FALSE(FindText(short_dc, "K3").has_value());
   EXPECT_FALSE(FindText(short_dc, "Sex").has_value());
+}
+
+TEST_F(ReportPartTest, HeaderBirthDateKeepsItsCenturyInATwoDigitYearLocale) {
+  // The C locale's short date: "03/25/60" would not say which century the patient was born in.
+  class TwoDigitYears : public platform::Locale {
+   public:
+    std::string FormatTime(int hour, int minute, int second) const override {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", hour, minute, second);
+      return buf;
+    }
+    std::string FormatShortDate(int year, int month, int day) const override {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", month, day, year % 100);
+      return buf;
+    }
+    std::string AmDesignator() const override { return ""; }
+    std::string PmDesignator() const override { return ""; }
+  } locale;
+  SetPrintLocale(&locale);
+  FillPatient();
+  gfx::RecordingCanvas dc(PrinterDevice());
+  PreparePage(dc);
+  FramePart part(1, doc_.get(), -1, nullptr);
+  part.PrintHeader(dc, info_);
+  SetPrintLocale(&locale_);
+  EXPECT_TRUE(FindText(dc, "03/25/1960").has_value());
+  EXPECT_FALSE(FindText(dc, "03/25/60").has_value());
+  // The recording's start keeps the locale's own form.
+  EXPECT_TRUE(FindText(dc, "03/01/26 10:30:00").has_value());
 }
 
 TEST_F(ReportPartTest, HeaderMeasuresAndCodesTable) {

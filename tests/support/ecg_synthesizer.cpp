@@ -103,7 +103,7 @@ Stamp MakeStamp(std::initializer_list<Wave> waves) {
 struct Morphology {
   Stamp complex;
   Stamp t_wave;
-  double spike_uv = 0.0;  // paced beats only
+  double spike_scale = 0.0;  // paced beats only: spike height relative to channel 0's
 };
 
 std::array<std::array<Morphology, 3>, 4> BuildMorphologies() {
@@ -121,9 +121,10 @@ std::array<std::array<Morphology, 3>, 4> BuildMorphologies() {
   ves[1] = {MakeStamp({{-1400, 0, 26}, {300, 60, 20}}), MakeStamp({{480, 0, 65}})};
   ves[2] = {MakeStamp({{1350, 8, 28}}), MakeStamp({{-420, 0, 65}})};
   auto& paced = m[static_cast<int>(BeatType::kPaced)];
-  paced[0] = {MakeStamp({{1400, 0, 24}, {-300, 60, 20}}), MakeStamp({{-420, 0, 60}}), 900};
-  paced[1] = {MakeStamp({{-1200, 0, 26}}), MakeStamp({{350, 0, 60}}), -700};
-  paced[2] = {MakeStamp({{1100, 6, 26}}), MakeStamp({{-300, 0, 60}}), 600};
+  // Spike heights relative to channel 0; the options give channel 0's height.
+  paced[0] = {MakeStamp({{1400, 0, 24}, {-300, 60, 20}}), MakeStamp({{-420, 0, 60}}), 1.0};
+  paced[1] = {MakeStamp({{-1200, 0, 26}}), MakeStamp({{350, 0, 60}}), -0.78};
+  paced[2] = {MakeStamp({{1100, 6, 26}}), MakeStamp({{-300, 0, 60}}), 0.67};
   return m;
 }
 
@@ -241,7 +242,8 @@ class Renderer {
         Add(c, start, beat.position + t_delay, m.t_wave, beat.amplitude);
         if (beat.type == BeatType::kPaced) {
           const int32_t at = beat.position - MsToSamples(kSpikeLeadMs) - start;
-          if (at >= 0 && at < kSamplesPerMinute) buffer_[c][static_cast<size_t>(at)] += static_cast<float>(m.spike_uv);
+          if (at >= 0 && at < kSamplesPerMinute)
+            buffer_[c][static_cast<size_t>(at)] += static_cast<float>(m.spike_scale * o_.spike_uv);
         }
         const double shift = StShift(c, beat.position);
         if (shift != 0.0) AddPlateau(c, start, beat.position + MsToSamples(56.0), beat.position + t_delay + 10, shift);
@@ -412,6 +414,7 @@ void CheckSynthOptions(const SynthOptions& o) {
   if (!(o.pauses_per_hour >= 0.0 && o.pauses_per_hour <= 600.0)) fail("pauses per hour must be 0 to 600");
   if (o.pause_ms < 1500 || o.pause_ms > 10000) fail("pause length must be 1500 to 10000 ms");
   if (!(o.paced_fraction >= 0.0 && o.paced_fraction <= 1.0)) fail("paced share must be 0 to 1");
+  if (!(o.spike_uv >= 0.0 && o.spike_uv <= 5000.0)) fail("pacing spike must be 0 to 5000 uV");
   if (!(o.noise_uv >= 0.0 && o.noise_uv <= 1000.0)) fail("noise must be 0 to 1000 uV");
   if (!(o.baseline_uv >= 0.0 && o.baseline_uv <= 2000.0)) fail("baseline wander must be 0 to 2000 uV");
   for (const StEpisode& e : o.st_episodes) {

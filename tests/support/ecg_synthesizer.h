@@ -31,6 +31,7 @@ struct SynthOptions {
   int32_t pause_ms = 2400;        // their length, +-10 %
   double paced_fraction = 0.0;    // share of sinus beats replaced by paced beats (1: pacemaker rhythm)
   bool pacemaker_markers = true;  // paced beats carry the recorder's pacemaker marker (code 0, channel 0)
+  double spike_uv = 900.0;        // pacing spike in channel 0 (the other channels in proportion), 0 to 5000
   double noise_uv = 10.0;         // white noise, standard deviation
   double baseline_uv = 60.0;      // baseline wander amplitude
   std::vector<StEpisode> st_episodes;

@@ -278,6 +278,7 @@ TEST(EcgSynthesizer, RefusesOptionsOutOfRange) {
          o.sves_fraction = 0.3;
        }},
       {"negative noise", [](SynthOptions& o) { o.noise_uv = -1; }},
+      {"pacing spike of 6 mV", [](SynthOptions& o) { o.spike_uv = 6000; }},
       {"ST episode ends before it starts",
        [](SynthOptions& o) {
          o.st_episodes = {{5000, 4000, -100, 1}};

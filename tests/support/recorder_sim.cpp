@@ -80,6 +80,20 @@ std::vector<std::vector<int16_t>> TestWave(int channels) {
 
 // ---- SimConfig
 
+std::vector<uint8_t> SimConfig::VoiceFileBytes() const {
+  if (voice.empty()) return {};
+  recorder::TRawVoiceHeader head;
+  head.VoicFormat = 1;
+  head.VoicFreq = 8000;
+  head.VoicBitsStorage = 8;
+  head.VoicBitsSnd = 8;
+  head.VoicNSample = static_cast<uint32_t>(voice.size());
+  const auto packed = head.Pack();
+  Bytes file(packed.begin(), packed.end());
+  Append(file, voice);
+  return file;
+}
+
 std::string SimConfig::TypeText() const {
   if (!type.empty()) return type;
   switch (kind) {
@@ -95,6 +109,8 @@ std::string SimConfig::TypeText() const {
 SimConfig SimConfig::ForKind(int kind) {
   SimConfig config;
   config.kind = kind;
+  // The two-channel family echoes the patient record like any command; without it "PDat" fails.
+  config.echo_data = kind != TRecorderProtocol::kKindZK131;
   TPatientBlockFields patient;
   patient.pat_nr = "4711";
   patient.last_name = "Muster";
@@ -352,7 +368,7 @@ void RecorderModel::Handle(const std::string& word, Bytes data, Bytes& out) {
   } else if (word == "GetECGlen") {
     answer32(static_cast<uint32_t>(config_.ecg.size()));
   } else if (word == "GetVoicLen") {
-    answer32(config_.voice.empty() ? kNoData : static_cast<uint32_t>(config_.voice.size()));
+    answer32(config_.voice.empty() ? kNoData : static_cast<uint32_t>(config_.VoiceFileBytes().size()));
   } else if (word == "GetVoicEvLen") {
     answer32(config_.voice_events.empty() ? kNoData : static_cast<uint32_t>(config_.voice_events.size()));
   } else if (word == "GetECGDat") {
@@ -425,7 +441,7 @@ std::vector<uint8_t> RecorderModel::StreamSource() const {
       return ecg;
     }
     case Stream::kVoice:
-      return config_.voice;
+      return config_.VoiceFileBytes();
     case Stream::kVoiceEvents:
       return config_.voice_events;
     default:
@@ -480,7 +496,7 @@ std::vector<uint8_t> RecorderModel::MonitorFrames(size_t max_bytes, int64_t cloc
     for (int c = 0; c < channels; ++c) {
       const auto& source = config_.monitor[std::min(static_cast<size_t>(c), config_.monitor.size() - 1)];
       const int sample = source.empty() ? 0 : source[static_cast<size_t>(monitor_frames_) % source.size()];
-      values[static_cast<size_t>(c)] = -sample;
+      values[static_cast<size_t>(c)] = sample;
     }
     const bool marker =
         config_.monitor_marker_period > 0 && monitor_frames_ % config_.monitor_marker_period == 0;
@@ -799,16 +815,7 @@ void WriteCardImage(const SimConfig& config, const std::filesystem::path& target
   Append(image, config.recording_block);
   Append(image, config.ecg);
   if (header.RawFlexBlockAddr[0] != 0) Append(image, address->second);
-  if (!config.voice.empty()) {
-    TRawVoiceHeader voice;
-    voice.VoicFormat = 1;
-    voice.VoicFreq = 8000;
-    voice.VoicBitsStorage = 8;
-    voice.VoicBitsSnd = 8;
-    voice.VoicNSample = static_cast<uint32_t>(config.voice.size());
-    Append(image, voice.Pack());
-    Append(image, config.voice);
-  }
+  if (!config.voice.empty()) Append(image, config.VoiceFileBytes());
   std::ofstream file(target, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
   if (!file) throw std::runtime_error("recorder simulator: cannot write " + target.string());

@@ -59,6 +59,8 @@ struct SimConfig {
 
   // The recording's sample data (a .CMP file's bytes), streamed byte for byte.
   std::vector<uint8_t> ecg;
+  // The voice samples, 8 bits delta-coded as the recorder keeps them; "GetVoiceDat\r" and the card
+  // image put the recorder's 20-byte voice head in front (VoiceFileBytes).
   std::vector<uint8_t> voice;
   std::vector<uint8_t> voice_events;
 
@@ -85,8 +87,9 @@ struct SimConfig {
   int rec_stat_idle_polls = 0;
   uint16_t rec_status = 1;
 
-  // Monitor samples per channel (12-bit range), played in a loop; empty: a test wave. The receiver
-  // negates what it decodes, so the frames carry the negated samples.
+  // Monitor samples per channel (12-bit range), played in a loop; empty: a test wave. They have the
+  // sign of the recording's samples and go out as they are: the receiver negates what it decodes
+  // because its sweep draws a larger value lower, so the live trace stands like the read-out's.
   std::vector<std::vector<int16_t>> monitor;
   // Every n-th frame has the marker bit of channel 0 set; 0 none.
   int monitor_marker_period = 0;
@@ -95,7 +98,8 @@ struct SimConfig {
 
   // Data streams go out at most this fast (real bytes per second); 0 unthrottled.
   int64_t throttle_bytes_per_second = 0;
-  // The ZK-131 echoes the data of "Set..." commands too, not just the command text.
+  // The data of a command comes back too, not just its text: the ZK-130 family's patient record
+  // (ForKind sets it for kinds 2 and 3), a ZK-131 that echoes its "Set..." data.
   bool echo_data = false;
 
   SimFaults faults;
@@ -106,6 +110,10 @@ struct SimConfig {
   // ForKind with a synthetic recording of `minutes` (the generator's .CMP) and its samples as the
   // monitor source; ZK-131 also gets `voice_bytes` of voice.
   static SimConfig WithSyntheticEcg(int kind, int minutes, uint64_t seed = 1, size_t voice_bytes = 0);
+
+  // The voice as the recorder sends and stores it: 20-byte head (sample count at byte 16), samples.
+  // Empty without voice.
+  std::vector<uint8_t> VoiceFileBytes() const;
 
   std::string TypeText() const;
   int ChannelCount() const { return TRecorderProtocol::ChannelCount(kind); }

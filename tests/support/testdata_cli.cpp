@@ -103,6 +103,8 @@ int RunSynth(const std::vector<std::string>& args, std::ostream& out) {
       o.pause_ms = Clamp32(ParseInteger(arg, value()));
     } else if (arg == "--paced") {
       o.paced_fraction = ParseDouble(arg, value());
+    } else if (arg == "--spike") {
+      o.spike_uv = ParseDouble(arg, value());
     } else if (arg == "--no-pace-markers") {
       o.pacemaker_markers = false;
     } else if (arg == "--noise") {
@@ -169,6 +171,7 @@ std::string UsageText() {
          "      --pauses N            sinus pauses per hour (0)\n"
          "      --pause-ms MS         pause length (2400)\n"
          "      --paced SHARE         share of paced beats, 1 = pacemaker rhythm (0)\n"
+         "      --spike UV            pacing spike height in the first channel (900)\n"
          "      --no-pace-markers     paced beats without the recorder's pacemaker marker\n"
          "      --noise UV            white noise, standard deviation (10)\n"
          "      --baseline UV         baseline wander (60)\n"

@@ -386,7 +386,10 @@ void BeatEngine::ProcessBeat() {
   ApplyRhythmRules(result);
   UpdateRegularRhythm(result);
   UpdateClassHistory(result);
-  if (!reanalysis_) SuperviseRelearning(quality_flag_);
+  if (!reanalysis_) {
+    SuperviseRelearning(quality_flag_);
+    if (!learn_.complete) SnapshotForRelearning();
+  }
   since_processed_ = 0;
 }
 

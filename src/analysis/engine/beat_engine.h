@@ -149,7 +149,8 @@ class BeatEngine {
     bool complete = false;
     int32_t first_fiducial = 0;          // fiducial slot of the first learning beat
     std::array<int32_t, 2> first_extreme{};
-    int32_t pass_start_position = 0;     // read position at the pass's first beat
+    int32_t pass_start_position = 0;     // read position the pass rewinds to
+    bool from_discard = false;           // the rewind point and detector state were kept at a discard
     int32_t last_accepted_position = 0;  // read position when the last learning beat was accepted
     beat_engine::DetectorLevels saved_levels;
     std::array<int32_t, 2> saved_noise_level{};
@@ -190,6 +191,7 @@ class BeatEngine {
   void FindReferenceExtremes();
   void DiscardLearning();
   void SuperviseRelearning(bool quality_flag);
+  void SnapshotForRelearning();
   Assignment AssignTemplateClass();
 
   // Classification.

@@ -300,9 +300,11 @@ void BeatEngine::SelectDetectionLead() {
 void BeatEngine::LearnStep() {
   LearningState& l = learn_;
   if (l.attempts == 0) {
-    l.saved_levels = detector_.levels;
-    l.saved_noise_level = noise_level_;
-    l.pass_start_position = ReadPosition();
+    if (!l.from_discard) {
+      l.saved_levels = detector_.levels;
+      l.saved_noise_level = noise_level_;
+      l.pass_start_position = ReadPosition();
+    }
     ++learning_passes_;
   }
   ++l.attempts;
@@ -402,6 +404,18 @@ void BeatEngine::DiscardLearning() {
   h_b_ = true;
   detector_.retrigger = 0;
   skip_next_output_ = true;
+}
+
+void BeatEngine::SnapshotForRelearning() {
+  // The beat measured at the discard is written by the next output, and learning passes write
+  // nothing: a pass that rewound only to its own first beat would lose this beat (and those of any
+  // failed pass), leaving a gap that reads as a pause. The passes after a discard therefore rewind
+  // to the discard itself, with the detector state it saw.
+  LearningState& l = learn_;
+  l.saved_levels = detector_.levels;
+  l.saved_noise_level = noise_level_;
+  l.pass_start_position = ReadPosition();
+  l.from_discard = true;
 }
 
 void BeatEngine::SuperviseRelearning(bool quality_flag) {

@@ -321,6 +321,34 @@ TEST(BeatEngineLearning, AfterFiveFailedPassesEightBeatsSuffice) {
   EXPECT_TRUE(e.LearningComplete());
 }
 
+TEST(BeatEngineLearning, ABeatAtARelearningIsStillWritten) {
+  // Two minutes of one shape, then the second lead turns over: the learned shape no longer fits,
+  // learning is discarded and done again. Every beat must still be written once, also the one
+  // being measured when the learning was discarded (a lost beat reads as a pause).
+  Recording rec;
+  rec.lead[0].assign(static_cast<size_t>(5) * kMinute, 0);
+  rec.lead[1].assign(rec.lead[0].size(), 0);
+  BeatShape turned = NormalShape();
+  for (Wave& w : turned.lead[1]) w.mv = -w.mv;
+  const double rr = 60.0 * kRate / 72.0;
+  int index = 0;
+  for (double t = rr; t < static_cast<double>(rec.lead[0].size()) - rr;
+       t += rr * (1.0 + 0.03 * std::sin(index++ * 0.7))) {
+    AddBeat(rec, t < 2.0 * kMinute ? NormalShape() : turned, t, 1.0);
+    rec.truth.push_back({static_cast<int32_t>(std::lround(t)), false});
+  }
+  BeatEngine e;
+  const RunResult r = RunEngine(rec, e);
+  ExpectSaneResult(r.output, static_cast<int32_t>(rec.lead[0].size()));
+  EXPECT_GE(e.LearningPasses(), 2);
+  // From the first beat written to the last one detected (which is never written), each once.
+  ASSERT_FALSE(r.output.beats.empty());
+  const Score s =
+      Compare(rec.truth, r.output.beats, beat_engine::MsToSamples(150), r.output.beats.front().position - 6);
+  EXPECT_EQ(s.detected, s.reference - 1);
+  EXPECT_EQ(s.true_positive, s.detected);
+}
+
 // --- Whole runs ---
 
 TEST(BeatEngineRun, ARecordingShorterThanWarmUpAndLearningGivesNoBeatsAndStillFinishes) {

@@ -3,6 +3,7 @@
 // with a 150 ms match window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -92,5 +93,38 @@ TEST(BeatEngineAccuracy, MitBihRecords) {
     Print(std::string("MIT-BIH ") + name, s);
     EXPECT_GT(s.Sensitivity(), 99.0);
     EXPECT_GT(s.PositivePredictivity(), 99.0);
+  }
+}
+
+TEST(BeatEngineAccuracy, SyntheticPacemakerRhythmAtSeveralSpikeHeights) {
+  // Every beat paced, the spike 48 ms before a wide QRS. With spikes near 0.9 mV the second lead's
+  // fiducial extreme sometimes falls on the spike's slope, the beats stop matching the learned shape
+  // and learning is discarded and done again; no beat may be lost there, as each lost beat leaves a
+  // gap of two intervals (a false pause).
+  for (const double spike_uv : {0.0, 450.0, 900.0, 1350.0}) {
+    SCOPED_TRACE(spike_uv);
+    testsupport::SynthOptions o;
+    o.seed = 18;
+    o.duration_s = 3600;
+    o.paced_fraction = 1.0;
+    o.spike_uv = spike_uv;
+    const testsupport::SyntheticEcg ecg = testsupport::GenerateSyntheticEcg(o);
+    const Recording rec = FromChannels(ecg.samples, ecg.truth);
+    MemorySource source(rec);
+    CollectingOutput output;
+    BeatEngine engine;
+    engine.BeatEngineInit(&source, &output);
+    ASSERT_TRUE(engine.BeatEngineRun());
+    const Score s = Compare(rec.truth, output.beats, kMatchWindow, 15 * kRate);
+    Print("synthetic 1 h pacemaker rhythm, spike " + std::to_string(static_cast<int>(spike_uv)) + " uV", s);
+    EXPECT_LE(s.reference - s.true_positive, 1);  // the last beat waits for its interval
+    EXPECT_EQ(s.detected, s.true_positive);
+    int32_t longest_true = 0;
+    for (size_t i = 1; i < rec.truth.size(); ++i)
+      longest_true = std::max(longest_true, rec.truth[i].position - rec.truth[i - 1].position);
+    int32_t longest_found = 0;
+    for (size_t i = 1; i < output.beats.size(); ++i)
+      longest_found = std::max(longest_found, output.beats[i].position - output.beats[i - 1].position);
+    EXPECT_LT(longest_found, longest_true + kMatchWindow);
   }
 }
