@@ -30,7 +30,8 @@ gfx::Font FittedFont(gfx::Canvas& dc, std::string_view text, int32_t width, doub
   return narrower;
 }
 
-int32_t DrawTextFitted(gfx::Canvas& dc, std::string_view text, gfx::Rect rect, uint32_t format, double min_stretch) {
+int32_t DrawTextFitted(gfx::Canvas& dc, std::string_view text, gfx::Rect rect, uint32_t format,
+                       double min_stretch) {
   const gfx::Font fitted = FittedFont(dc, text, rect.Width(), min_stretch);
   if (fitted == dc.GetFont()) return dc.DrawText(text, rect, format);
   const gfx::Font old = dc.SelectFont(fitted);

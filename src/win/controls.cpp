@@ -1405,7 +1405,8 @@ int TabControl::HeaderHeightFor(int width) const {
 
 gfx::Rect TabControl::TabRect(int index) const {
   const std::vector<gfx::Rect> rects = TabRects(GetClientRect().Width());
-  return index >= 0 && index < static_cast<int>(rects.size()) ? rects[static_cast<size_t>(index)] : gfx::Rect{};
+  return index >= 0 && index < static_cast<int>(rects.size()) ? rects[static_cast<size_t>(index)]
+                                                              : gfx::Rect{};
 }
 
 void TabControl::OnLButtonDown(unsigned flags, gfx::Point point) {

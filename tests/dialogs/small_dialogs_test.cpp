@@ -16,9 +16,9 @@
 #include "dialogs/wait_dlgs.h"
 #include "support/cut_texts.h"
 #include "support/screen_golden.h"
-#include "win/win_strings.h"
 #include "win/data_exchange.h"
 #include "win/win_fixture.h"
+#include "win/win_strings.h"
 
 namespace {
 
@@ -350,7 +350,8 @@ TEST_F(SmallDialogsTest, TheInterfaceTestPromptShowsAllItsLines) {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         const size_t box = line.rfind(" [");
         ASSERT_EQ(std::sscanf(line.c_str() + box, " [%d,%d,%d,%d]", &x0, &y0, &x1, &y1), 4) << line;
-        if (y1 <= prompt->GetClientRect().bottom + 1) shown += line.substr(line.find('"') + 1, line.rfind("\" at ") - line.find('"') - 1) + " ";
+        if (y1 <= prompt->GetClientRect().bottom + 1)
+          shown += line.substr(line.find('"') + 1, line.rfind("\" at ") - line.find('"') - 1) + " ";
       }
       const std::string whole = prompt->GetWindowText();
       EXPECT_NE(shown.find(whole.substr(whole.size() - 10)), std::string::npos) << shown;

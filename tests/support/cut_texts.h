@@ -25,8 +25,8 @@ inline std::vector<std::string> TextsWiderThanTheirCells(const std::vector<std::
     // A right-to-left rectangle or an empty one holds no text to judge.
     if (text.empty() || right <= left) continue;
     if (x0 < left || x1 > right)
-      cut.push_back(text + " [" + std::to_string(x0) + "," + std::to_string(x1) + "] in [" + std::to_string(left) +
-                    "," + std::to_string(right) + "]");
+      cut.push_back(text + " [" + std::to_string(x0) + "," + std::to_string(x1) + "] in [" +
+                    std::to_string(left) + "," + std::to_string(right) + "]");
   }
   return cut;
 }
