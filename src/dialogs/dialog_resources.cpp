@@ -129,11 +129,12 @@ constexpr auto kDeleteConfirmGerman = LocalizeControls(
     {"Der Ordner enthält eine Aufzeichnung und ihr PDF-Dokument. Welches soll geöffnet werden?", "&PDF",
      "&Aufzeichnung"});
 
-constexpr DialogLayout kInterfaceTest{TInterfaceTestDlg::kTemplateId, 200, 59};
+// The prompt has room for three lines: the German text takes them.
+constexpr DialogLayout kInterfaceTest{TInterfaceTestDlg::kTemplateId, 200, 68};
 constexpr ControlLayout kInterfaceTestControls[] = {
-    {-1, ControlKind::kStatic, 10, 10, 180, 20},
-    {kIdOk, ControlKind::kDefPushButton, 85, 38, 50, 14},
-    {kIdCancel, ControlKind::kPushButton, 140, 38, 50, 14},
+    {-1, ControlKind::kStatic, 10, 10, 180, 28},
+    {kIdOk, ControlKind::kDefPushButton, 85, 46, 50, 14},
+    {kIdCancel, ControlKind::kPushButton, 140, 46, 50, 14},
 };
 constexpr auto kInterfaceTestEnglish = LocalizeControls(
     kInterfaceTestControls,

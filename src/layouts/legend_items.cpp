@@ -8,6 +8,7 @@
 #include "platform/resources.h"
 #include "views/area_messages.h"
 #include "views/ecg_strip_painter.h"
+#include "views/fit_text.h"
 #include "views/layout_tree.h"
 #include "views/preset_font.h"
 #include "views/view_area.h"
@@ -150,7 +151,8 @@ void CClassNameItem::Draw(gfx::Canvas& dc) {
     gfx::Rect box = Deflated(rect_);
     box.left += kTextInset;
     const std::string name = code_ == 13 ? SVBigeminyName() : doc_->GetKindName(code_);
-    dc.DrawText(name, box, kLineCentred | gfx::kDtLeft);
+    // Box and font are fixed; the longest names need half the font's width.
+    DrawTextFitted(dc, name, box, kLineCentred | gfx::kDtLeft, 0.5);
   }
   dc.SelectFont(old_font);
   dc.SetBkColor(old_back);

@@ -7,7 +7,8 @@
 
 namespace {
 
-// The legend appends " <channel>" itself, so the words stand alone.
+// The legend appends " <channel>" itself, so the words stand alone; they share a 53-pixel
+// legend with a check mark, hence the short German word.
 constexpr platform::StringEntry kEnglishStrings[] = {
     {kSTLevelString, "Level"},
     {kSTSlopeString, "Slope"},
@@ -19,8 +20,8 @@ constexpr platform::StringEntry kEnglishStrings[] = {
 };
 
 constexpr platform::StringEntry kGermanStrings[] = {
-    {kSTLevelString, "Niveau"},
-    {kSTSlopeString, "Steigung"},
+    {kSTLevelString, "Niv."},
+    {kSTSlopeString, "Steig."},
     {CPMTemplateWnd::kToolBarTitleString, "Schlagform"},
     {CPMTemplateWnd::kClassName13String, "Artefakte"},
     {CPMTemplateWnd::kClassName14String, "Nicht klassifizierte Spikes"},

@@ -16,6 +16,7 @@
 #include "platform/resources.h"
 #include "views/area_messages.h"
 #include "views/ecg_strip_painter.h"
+#include "views/fit_text.h"
 #include "win/messages.h"
 #include "win/system_metrics.h"
 #include "win/window.h"
@@ -25,6 +26,8 @@ namespace {
 constexpr gfx::Color kBlack = 0x000000;
 constexpr gfx::Color kGridGrey = gfx::Rgb(192, 192, 192);
 constexpr uint32_t kBoxStyle = win::kWsChild | win::kWsVisible | win::kBsAutoCheckBox;
+// A check box's text starts right of its 13-pixel mark and a 4-pixel gap.
+constexpr int kBoxTextLeft = 17;
 
 // Per curve: its switch, its colour setting, its ST channel index and pen width on the graph.
 struct CurveInfo {
@@ -467,6 +470,16 @@ void CSTLegendArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
     dc.LineTo(inner.right - 3, sample.y);
   }
   dc.SelectPen(old_pen);
+  // The legend's width and font are fixed and leave 33 pixels beside the mark: a text wider than
+  // that ("Level 1" already, the German ones more so) takes a narrower copy of the font.
+  const gfx::Font old_font = dc.SelectFont(font_);
+  for (size_t i = 0; i < boxes_.size(); ++i) {
+    if (!boxes_[i] || !boxes_[i]->IsWindow()) continue;
+    const gfx::Font fitted =
+        FittedFont(dc, boxes_[i]->GetWindowText(), boxes_[i]->GetClientRect().Width() - kBoxTextLeft);
+    if (!(fitted == boxes_[i]->GetFont())) boxes_[i]->SetFont(fitted, false);
+  }
+  dc.SelectFont(old_font);
   for (size_t i = 0; i < boxes_.size(); ++i) {
     if (!boxes_[i] || !boxes_[i]->IsWindow()) continue;
     const int st_index = kCurves[static_cast<size_t>(kBoxCurve[i])].st_index;

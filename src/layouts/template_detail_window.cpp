@@ -25,6 +25,8 @@ constexpr int kToolBarLayout[] = {
     CTemplateDetailWnd::kCmdAmplitudeUp,   CTemplateDetailWnd::kCmdAmplitudeDown,
 };
 constexpr int kToolBarTitleString = 16000;
+// The window is 150 pixels wide: six buttons of the usual width and two separators need 168.
+constexpr int kToolBarButtonWidth = 20;
 
 struct FamilyCommand {
   int id;
@@ -112,6 +114,7 @@ void CTemplateDetailWnd::AddCommands() {
 std::unique_ptr<win::Window> CTemplateDetailWnd::CreateToolBar(CAreaFrameWnd& frame, uint32_t*,
                                                                int* dock_bar) {
   auto bar = std::make_unique<win::TextToolBarWindow>(kToolBarTexts);
+  bar->SetButtonWidth(kToolBarButtonWidth);
   for (const int id : kToolBarLayout) {
     if (id == 0)
       bar->Model().AddSeparator();

@@ -28,7 +28,6 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
-#include <QTabBar>
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <QWidget>
@@ -956,43 +955,13 @@ const Adaptor kSpin{
     },
 };
 
-const Adaptor kTab{
-    [](win::WindowSystem&, win::Window&, QWidget* parent, Binding&) -> QWidget* {
-      auto* tabs = new QTabBar(parent);
-      tabs->setDrawBase(true);
-      // Tabs that do not fit share the row with shortened texts: the bar is as high as the whole
-      // control, and its scroll buttons would stand down the side of the pages.
-      tabs->setUsesScrollButtons(false);
-      tabs->setElideMode(Qt::ElideRight);
-      return tabs;
-    },
-    [](QWidget* widget, const Act& act) {
-      auto* tabs = static_cast<QTabBar*>(widget);
-      QObject::connect(tabs, &QTabBar::currentChanged, tabs, [act](int index) {
-        act([index](win::Window& w) { static_cast<win::TabControl&>(w).SelectFromUser(index); });
-      });
-    },
-    [](Binding&, win::Window& window, QWidget* widget) {
-      auto* tabs = static_cast<QTabBar*>(widget);
-      QSignalBlocker block(tabs);
-      const auto& model = static_cast<const win::TabControl&>(window);
-      while (tabs->count() > model.GetItemCount()) tabs->removeTab(tabs->count() - 1);
-      for (int i = 0; i < model.GetItemCount(); ++i) {
-        if (i < tabs->count()) {
-          tabs->setTabText(i, ToQt(model.GetItemText(i)));
-        } else {
-          tabs->addTab(ToQt(model.GetItemText(i)));
-        }
-      }
-      tabs->setCurrentIndex(model.GetCurSel());
-    },
-};
-
 struct KindAdaptor {
   win::ControlKind kind;
   const Adaptor* adaptor;
 };
 
+// A tab control has none: the window tree draws it, so that many tabs wrap into rows rather
+// than share one row with shortened captions.
 constexpr KindAdaptor kControlAdaptors[] = {
     {win::ControlKind::kStatic, &kStaticText},
     {win::ControlKind::kAnimation, &kStaticText},
@@ -1011,7 +980,6 @@ constexpr KindAdaptor kControlAdaptors[] = {
     {win::ControlKind::kSlider, &kSlider},
     {win::ControlKind::kDateTimePicker, &kDateTimePicker},
     {win::ControlKind::kSpin, &kSpin},
-    {win::ControlKind::kTab, &kTab},
 };
 
 const Adaptor& AdaptorFor(win::Window& window, bool top_level) {

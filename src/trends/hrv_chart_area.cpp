@@ -331,6 +331,11 @@ void CHRVChartArea::DrawFrame(gfx::Canvas& dc) {
     dc.SelectPen({gfx::PenStyle::kSolid, 1, kBlack});
     if (mark.label.empty()) continue;
     gfx::Rect box{x - half_box, plot_.bottom + kTickLength, x + half_box, rect_.bottom};
+    // A label at the plot's right end would run past the area: it ends at the area's edge then.
+    const int width = dc.GetTextExtent(mark.label).cx;
+    const int shift = std::max(0, x + (width + 1) / 2 - (rect_.right - 1));
+    box.left -= shift;
+    box.right -= shift;
     dc.DrawText(mark.label, box, gfx::kDtCenter | gfx::kDtSingleLine | gfx::kDtTop | gfx::kDtNoClip);
   }
   dc.SetBkMode(old_mode);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 
 #include "document/update_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
+#include "gfx/font_metrics.h"
 #include "platform/ids.h"
 #include "platform/resources.h"
 #include "win/grid_ctrl.h"
@@ -77,6 +79,33 @@ double ValueOf(const THRVValues& v, int row) {
   }
 }
 
+// The cells draw their text 3 pixels in from either side.
+constexpr int kCellTextMargin = 6;
+
+// The column widths are fixed and the longest headers (" SDNN index [ms]", "Outside") are a few
+// pixels wider than their cells: the grid's font narrows, to at most 65 %, until all fit.
+gfx::Font HeaderFittingFont(const win::GridCtrl& grid) {
+  const gfx::Font font = grid.GetFont();
+  gfx::Font one = font;
+  one.width = 1;
+  const double natural = 1.0 / gfx::FontStretch(one);
+  const auto fits = [&](const gfx::Font& candidate) {
+    for (int row = 0; row < grid.GetRowCount(); ++row)
+      for (int column = 0; column < grid.GetColumnCount(); ++column)
+        if (gfx::StandardTextWidth(candidate, grid.GetItemText(row, column)) >
+            grid.GetColumnWidth(column) - kCellTextMargin)
+          return false;
+    return true;
+  };
+  if (fits(font)) return font;
+  gfx::Font narrower = font;
+  for (int width = static_cast<int>(natural); width >= static_cast<int>(std::ceil(natural * 0.65)); --width) {
+    narrower.width = width;
+    if (fits(narrower)) return narrower;
+  }
+  return narrower;
+}
+
 }  // namespace
 
 CHRVTableArea::CHRVTableArea(CViewAreaConfig* config, CZK470Doc* document) : CViewArea(config, document) {}
@@ -137,6 +166,7 @@ void CHRVTableArea::OnLayout(int left, int top, int right, int bottom) {
   }
   grid_->SetColumnWidth(0, kHeaderColumnWidth);
   for (int column = 1; column <= kValueColumns; ++column) grid_->SetColumnWidth(column, kValueColumnWidth);
+  grid_->SetFont(HeaderFittingFont(*grid_), false);
   Fill();
 }
 

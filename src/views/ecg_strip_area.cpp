@@ -21,6 +21,7 @@
 #include "views/column_extremes.h"
 #include "views/ecg_sample_window.h"
 #include "views/ecg_strip_painter.h"
+#include "views/fit_text.h"
 #include "views/hit_record.h"
 #include "views/label_cell.h"
 #include "views/preset_font.h"
@@ -353,12 +354,15 @@ void CSampleStripArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   const gfx::Font old_font = dc.SelectFont(*preset.Select(kCalibrationFont));
   const gfx::Color old_text = dc.SetTextColor(kCalibrationColour);
   const gfx::BkMode old_mode = dc.SetBkMode(gfx::BkMode::kTransparent);
-  // The labels may be wider than their boxes in the screen font: centred on them, never cut.
+  // The screen font is taller than the 10-pixel box over the 1 s bar and "1 mV" wider than the
+  // 24 pixels beside its bar: the seconds stand on the box's foot, clear of the bar and the
+  // interval row under it, and the millivolts narrow to their box instead of crossing the bar.
   constexpr uint32_t kCentred = gfx::kDtCenter | gfx::kDtVCenter | gfx::kDtSingleLine | gfx::kDtNoClip;
   gfx::Rect seconds{l + 6, b - 37, l + 11 + s, b - 27};
-  dc.DrawText("1" + platform::LoadString(kSecondUnitString), seconds, kCentred);
+  dc.DrawText("1" + platform::LoadString(kSecondUnitString), seconds,
+              gfx::kDtCenter | gfx::kDtBottom | gfx::kDtSingleLine | gfx::kDtNoClip);
   gfx::Rect millivolts{l + 6, b - p - 31, l + 30, b - 30};
-  dc.DrawText("1" + platform::LoadString(kMillivoltUnitString), millivolts, kCentred);
+  DrawTextFitted(dc, "1" + platform::LoadString(kMillivoltUnitString), millivolts, kCentred);
   dc.SetBkMode(old_mode);
   dc.SetTextColor(old_text);
   dc.SelectFont(old_font);

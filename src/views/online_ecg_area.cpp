@@ -12,6 +12,7 @@
 #include "platform/resources.h"
 #include "views/area_messages.h"
 #include "views/ecg_strip_painter.h"
+#include "views/fit_text.h"
 #include "views/preset_font.h"
 #include "win/window.h"
 
@@ -173,11 +174,15 @@ void COnlineECGArea::DrawCalibration(gfx::Canvas& dc) {
   const gfx::Font old_font = dc.SelectFont(*fonts.Select(2));
   const gfx::Color old_text = dc.SetTextColor(kCalibrationColour);
   const gfx::BkMode old_mode = dc.SetBkMode(gfx::BkMode::kTransparent);
-  // The labels may be wider than their boxes in the screen font: centred on them, never cut.
+  // The screen font is taller than the 10-pixel box over the 1 s bar and "1 mV" wider than the
+  // 24 pixels beside its bar: the seconds stand on the box's foot, clear of the bar, and the
+  // millivolts narrow to their box instead of crossing the bar.
   gfx::Rect second{l + 6, b - 27, l + 11 + s, b - 17};
-  dc.DrawText("1" + platform::LoadString(kSecondUnitString), second, kCentredLine | gfx::kDtNoClip);
+  dc.DrawText("1" + platform::LoadString(kSecondUnitString), second,
+              gfx::kDtSingleLine | gfx::kDtBottom | gfx::kDtCenter | gfx::kDtNoClip);
   gfx::Rect millivolt{l + 6, b - p - 21, l + 30, b - 20};
-  dc.DrawText("1" + platform::LoadString(kMillivoltUnitString), millivolt, kCentredLine | gfx::kDtNoClip);
+  DrawTextFitted(dc, "1" + platform::LoadString(kMillivoltUnitString), millivolt,
+                 kCentredLine | gfx::kDtNoClip);
   dc.SelectFont(*fonts.Select(3));
   dc.SetTextColor(0);
   gfx::Rect name{l, t, l + 50, t + 40};

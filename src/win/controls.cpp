@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
 #include "gfx/canvas.h"
+#include "gfx/font_metrics.h"
 #include "win/control_drawing.h"
 #include "win/system_metrics.h"
 
@@ -1357,15 +1359,60 @@ bool TabControl::SelectFromUser(int index) {
   return true;
 }
 
+std::vector<gfx::Rect> TabControl::TabRects(int width) const {
+  // A margin each side of the text; captions measured in the control's font.
+  constexpr int kTextMargin = 9;
+  constexpr int kEdge = 2;
+  const int room = std::max(1, width - 2 * kEdge);
+  std::vector<int> widths;
+  for (const std::string& item : items_) {
+    const double text = gfx::StandardTextWidth(GetFont(), WithoutMnemonic(item));
+    widths.push_back(std::min(room, static_cast<int>(std::ceil(text)) + 2 * kTextMargin));
+  }
+  // Rows filled in order; a row's first tab always stands in it.
+  std::vector<std::pair<size_t, size_t>> rows;
+  for (size_t i = 0; i < widths.size();) {
+    size_t end = i;
+    int used = 0;
+    while (end < widths.size() && (end == i || used + widths[end] <= room)) used += widths[end++];
+    rows.emplace_back(i, end);
+    i = end;
+  }
+  std::vector<gfx::Rect> rects(widths.size());
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const auto [first, end] = rows[r];
+    int used = 0;
+    for (size_t i = first; i < end; ++i) used += widths[i];
+    // Wrapped rows share out the room left over, so that their edges line up.
+    const int spare = rows.size() > 1 ? room - used : 0;
+    const int top = static_cast<int>(r) * kHeaderHeight;
+    int left = kEdge;
+    for (size_t i = first; i < end; ++i) {
+      const int k = static_cast<int>(i - first);
+      const int n = static_cast<int>(end - first);
+      const int extra = spare * (k + 1) / n - spare * k / n;
+      rects[i] = {left, top, left + widths[i] + extra, top + kHeaderHeight};
+      left = rects[i].right;
+    }
+  }
+  return rects;
+}
+
+int TabControl::HeaderHeightFor(int width) const {
+  const std::vector<gfx::Rect> rects = TabRects(width);
+  return rects.empty() ? kHeaderHeight : rects.back().bottom;
+}
+
 gfx::Rect TabControl::TabRect(int index) const {
-  constexpr int kTabWidth = 90;
-  const int left = 2 + index * kTabWidth;
-  return {left, 0, left + kTabWidth, kHeaderHeight};
+  const std::vector<gfx::Rect> rects = TabRects(GetClientRect().Width());
+  return index >= 0 && index < static_cast<int>(rects.size()) ? rects[static_cast<size_t>(index)]
+                                                              : gfx::Rect{};
 }
 
 void TabControl::OnLButtonDown(unsigned flags, gfx::Point point) {
+  const std::vector<gfx::Rect> rects = TabRects(GetClientRect().Width());
   for (int i = 0; i < GetItemCount(); ++i) {
-    if (TabRect(i).Contains(point)) {
+    if (rects[static_cast<size_t>(i)].Contains(point)) {
       SelectFromUser(i);
       return;
     }
@@ -1374,11 +1421,13 @@ void TabControl::OnLButtonDown(unsigned flags, gfx::Point point) {
 
 void TabControl::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   const gfx::Rect client = GetClientRect();
+  const std::vector<gfx::Rect> rects = TabRects(client.Width());
+  const int header = rects.empty() ? kHeaderHeight : rects.back().bottom;
   canvas.FillSolidRect(client, GetSysColor(SysColor::kBtnFace));
-  Draw3dFrame(canvas, {client.left, client.top + kHeaderHeight - 1, client.right, client.bottom},
+  Draw3dFrame(canvas, {client.left, client.top + header - 1, client.right, client.bottom},
               GetSysColor(SysColor::kBtnHighlight), GetSysColor(SysColor::k3dDkShadow));
   for (int i = 0; i < GetItemCount(); ++i) {
-    gfx::Rect tab = TabRect(i);
+    gfx::Rect tab = rects[static_cast<size_t>(i)];
     if (i != cur_sel_) tab.top += 2;
     canvas.FillSolidRect(tab, GetSysColor(SysColor::kBtnFace));
     Draw3dFrame(canvas, tab, GetSysColor(SysColor::kBtnHighlight), GetSysColor(SysColor::k3dDkShadow));

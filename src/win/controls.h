@@ -490,15 +490,21 @@ class TabControl : public Control {
   // The user clicked a tab: kTcnSelChanging asks the parent, which refuses with a nonzero
   // result; then the tab becomes current and kTcnSelChange follows. False when refused.
   bool SelectFromUser(int index);
-  // Height of the tab row.
+  // Height of one row of tabs.
   static constexpr int kHeaderHeight = 22;
+  // Each tab is as wide as its text and a margin; tabs that do not fit beside each other wrap
+  // into further rows, and the rows of a wrapped control are stretched to its whole width.
+  // Height of the rows the tabs take in a control of this width.
+  int HeaderHeightFor(int width) const;
+  // Where a tab lies in the control as it is now.
+  gfx::Rect TabRect(int index) const;
 
  protected:
   void OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) override;
   void OnLButtonDown(unsigned flags, gfx::Point point) override;
 
  private:
-  gfx::Rect TabRect(int index) const;
+  std::vector<gfx::Rect> TabRects(int width) const;
   std::vector<std::string> items_;
   int cur_sel_ = -1;
 };

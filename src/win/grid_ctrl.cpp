@@ -283,6 +283,27 @@ void GridCtrl::UpdateScrollBars() {
     bool& flag;
     ~Done() { flag = false; }
   } done{updating_bars_};
+  // Two bars left from a larger content hold each other up (each takes room the other would
+  // need): when everything fits the room without bars, both go first.
+  const gfx::Rect vertical = ScrollBarRect(kSbVert);
+  const gfx::Rect horizontal = ScrollBarRect(kSbHorz);
+  if (!vertical.IsEmpty() || !horizontal.IsEmpty()) {
+    int height = FixedHeight();
+    for (int r = fixed_rows_; r < rows_; ++r) height += ShownHeight(r);
+    int width = FixedWidth();
+    for (int c = fixed_columns_; c < columns_; ++c) width += ShownWidth(c);
+    const gfx::Rect client = GetClientRect();
+    if (height <= client.Height() + horizontal.Height() && width <= client.Width() + vertical.Width()) {
+      scroll_row_ =
+          SetScrollInfo(kSbVert, {kSifRange | kSifPage | kSifPos, 0, std::max(0, rows_ - fixed_rows_ - 1),
+                                  std::max(1, rows_ - fixed_rows_), 0, 0});
+      if (!IsWindow()) return;
+      scroll_column_ = SetScrollInfo(
+          kSbHorz, {kSifRange | kSifPage | kSifPos, 0, std::max(0, columns_ - fixed_columns_ - 1),
+                    std::max(1, columns_ - fixed_columns_), 0, 0});
+      if (!IsWindow()) return;
+    }
+  }
   // A bar that comes or goes changes the room of the other; a few rounds settle it.
   for (int round = 0; round < 3; ++round) {
     const gfx::Rect before = GetClientRect();

@@ -139,10 +139,11 @@ void PropertySheet::LayOut() {
       any = true;
     }
   }
-  const gfx::Rect tab_rect{kMargin, kMargin, kMargin + page_size.cx + 4,
-                           kMargin + TabControl::kHeaderHeight + page_size.cy + 4};
-  page_rect_ = {tab_rect.left + 2, tab_rect.top + TabControl::kHeaderHeight + 1, tab_rect.left + 2 + page_size.cx,
-                tab_rect.top + TabControl::kHeaderHeight + 1 + page_size.cy};
+  // Many pages put their tabs in more than one row above the page.
+  const int header = tabs_.HeaderHeightFor(page_size.cx + 4);
+  const gfx::Rect tab_rect{kMargin, kMargin, kMargin + page_size.cx + 4, kMargin + header + page_size.cy + 4};
+  page_rect_ = {tab_rect.left + 2, tab_rect.top + header + 1, tab_rect.left + 2 + page_size.cx,
+                tab_rect.top + header + 1 + page_size.cy};
   const int row_top = tab_rect.bottom + kMargin;
   const int width = std::max<int>(tab_rect.right + kMargin, 4 * (kButtonWidth + kButtonGap) + 2 * kMargin);
   const int height = row_top + kButtonHeight + kMargin;

@@ -57,7 +57,7 @@ int ToolBarWindow::ButtonWidth(const ToolButton& button) const {
     if (id == button.id && button.style == ToolButtonStyle::kSeparator) return width;
   }
   if (button.style == ToolButtonStyle::kSeparator) return kSeparatorWidth;
-  return kButtonWidth + (drop_down_.contains(button.id) ? kArrowWidth : 0);
+  return button_width_ + (drop_down_.contains(button.id) ? kArrowWidth : 0);
 }
 
 gfx::Rect ToolBarWindow::ButtonRect(size_t index) const {
@@ -131,7 +131,7 @@ void ToolBarWindow::OnPaint(gfx::Canvas& canvas, const gfx::Rect&) {
     } else if (IsFlat() && static_cast<int>(i) == hot_index_) {
       DrawEdge3d(canvas, r, false);
     }
-    gfx::Rect image{r.left, r.top, r.left + kButtonWidth, r.bottom};
+    gfx::Rect image{r.left, r.top, r.left + button_width_, r.bottom};
     if (pressed) image = image.Offset(1, 1);
     DrawButtonImage(canvas, button, image, button.enabled);
     if (drop_down_.contains(button.id)) {

@@ -56,6 +56,8 @@ class ToolBarWindow : public Window {
   void SetDropDownArrow(int id, bool on = true);
   bool HasDropDownArrow(int id) const { return drop_down_.contains(id); }
   void SetDropDownHandler(DropDownHandler handler) { drop_down_handler_ = std::move(handler); }
+  // Narrower buttons for a bar that must fit a narrow window; before the bar is created.
+  void SetButtonWidth(int width) { button_width_ = width; }
   // Gives a separator a width of its own (a place for a control).
   void SetSeparatorWidth(int id, int width);
   // The string id the message pane shows when no tool is under the pointer (0: empty).
@@ -117,6 +119,7 @@ class ToolBarWindow : public Window {
   std::vector<std::pair<int, int>> separator_widths_;
   DropDownHandler drop_down_handler_;
   int idle_message_ = 0;
+  int button_width_ = kButtonWidth;
   int pressed_ = -1;
   int hot_index_ = -1;
   std::vector<std::pair<bool, bool>> painted_states_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/document_sheets.h"
+#include "core/resource_packs.h"
 #include "dialogs/analysis_pages.h"
 #include "dialogs/io_port_page.h"
 #include "dialogs/options_pages.h"
@@ -16,7 +17,9 @@
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "recorder/recorder_screen_factories.h"
+#include "support/cut_texts.h"
 #include "support/screen_golden.h"
+#include "win/controls.h"
 #include "win/property_sheet.h"
 #include "win/win_fixture.h"
 
@@ -74,6 +77,32 @@ TEST_F(SettingsSheetsGoldenTest, OptionsSheetPages) {
   DriveModal({[&](win::Window*) { ExpectPages(sheet, "options_sheet_page"); }});
   EXPECT_EQ(sheet.DoModal(), win::kIdCancel);
   EXPECT_EQ(StepsRun(), 1u);
+}
+
+// The options sheet has many pages: its tabs wrap into rows where one row cannot hold them, each
+// caption whole, in both languages, and the pages stand below the last row.
+TEST_F(SettingsSheetsGoldenTest, OptionsSheetTabsWrapIntoRowsWithWholeCaptions) {
+  InstallProgramResources();
+  for (const char* language : {"ZK470Eng", "ZK470Ger"}) {
+    SCOPED_TRACE(language);
+    platform::Resources().SetLanguagePack(FindLanguagePack(language));
+    TOptionsSheet sheet(TOptionsSheet::kCaptionId, &main_, 0, *doc_);
+    DriveModal({[&](win::Window*) {
+      auto* tabs = dynamic_cast<win::TabControl*>(sheet.GetDlgItem(win::kIdSheetTab));
+      ASSERT_NE(tabs, nullptr);
+      tabs->RedrawWindow();
+      const std::vector<std::string> lines = testsupport::RecordedScreen(*tabs);
+      EXPECT_EQ(testsupport::TextsWiderThanTheirCells(lines), std::vector<std::string>{});
+      const gfx::Rect last = tabs->TabRect(tabs->GetItemCount() - 1);
+      // The German captions are longer than one row holds.
+      if (std::string(language) == "ZK470Ger") EXPECT_GT(last.top, tabs->TabRect(0).top);
+      const gfx::Rect page = sheet.GetActivePage()->GetWindowRectInParent();
+      EXPECT_GE(page.top, tabs->GetWindowRectInParent().top + last.bottom);
+      sheet.PressButton(win::kIdCancel);
+    }});
+    EXPECT_EQ(sheet.DoModal(), win::kIdCancel);
+  }
+  platform::Resources().SetLanguagePack(nullptr);
 }
 
 TEST_F(SettingsSheetsGoldenTest, AnalysisSheetPages) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,8 +14,11 @@
 #include "dialogs/property_sheet.h"
 #include "dialogs/small_dlgs.h"
 #include "dialogs/wait_dlgs.h"
+#include "support/cut_texts.h"
+#include "support/screen_golden.h"
 #include "win/data_exchange.h"
 #include "win/win_fixture.h"
+#include "win/win_strings.h"
 
 namespace {
 
@@ -321,6 +325,42 @@ TEST_F(SmallDialogsTest, ThePropertySheetBaseAddsItsButtonAtTheLowerLeftAndFalls
   EXPECT_EQ(sheet.DoModal(), win::kIdOk);
   EXPECT_EQ(page.calibration, 30);
   EXPECT_EQ(MessagesAsked(), (std::vector<std::string>{"XX", "Please enter an integer between 0 and 30."}));
+}
+
+// Each line the interface test's prompt wraps into stands inside its text field, in both
+// languages: the German text takes three lines.
+TEST_F(SmallDialogsTest, TheInterfaceTestPromptShowsAllItsLines) {
+  for (const bool german : {false, true}) {
+    SCOPED_TRACE(german ? "German" : "English");
+    platform::ResourcePack pack(german ? "ZK470Ger" : "ZK470Eng");
+    AddDialogResources(pack);
+    win::AddWindowSystemResources(pack);
+    platform::Resources().SetLanguagePack(&pack);
+    TInterfaceTestDlg dialog;
+    DriveModal({[&](win::Window* modal) {
+      const win::Window* prompt = nullptr;
+      for (const win::Window* child : modal->Children())
+        if (child->GetDlgCtrlID() == -1) prompt = child;
+      ASSERT_NE(prompt, nullptr);
+      const_cast<win::Window*>(prompt)->RedrawWindow();
+      const std::vector<std::string> lines = testsupport::RecordedScreen(*prompt);
+      std::string shown;
+      for (const std::string& line : lines) {
+        if (line.rfind("DrawText ", 0) != 0) continue;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        const size_t box = line.rfind(" [");
+        ASSERT_EQ(std::sscanf(line.c_str() + box, " [%d,%d,%d,%d]", &x0, &y0, &x1, &y1), 4) << line;
+        if (y1 <= prompt->GetClientRect().bottom + 1)
+          shown += line.substr(line.find('"') + 1, line.rfind("\" at ") - line.find('"') - 1) + " ";
+      }
+      const std::string whole = prompt->GetWindowText();
+      EXPECT_NE(shown.find(whole.substr(whole.size() - 10)), std::string::npos) << shown;
+      EXPECT_EQ(testsupport::TextsWiderThanTheirCells(lines), std::vector<std::string>{});
+      win::Windows().PressKey(win::kVkEscape);
+    }});
+    dialog.DoModal();
+    platform::Resources().SetLanguagePack(nullptr);
+  }
 }
 
 TEST_F(SmallDialogsTest, GermanTextsComeFromTheGermanPack) {

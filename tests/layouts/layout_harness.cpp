@@ -24,8 +24,10 @@ class HarnessView : public CBaseView {
   int index_ = 0;
 };
 
-LayoutHarness::LayoutHarness(int index, int width, int height) : clock_({2024, 1, 15, 9, 0, 0, 0}) {
+LayoutHarness::LayoutHarness(int index, int width, int height, const std::function<void()>& prepare)
+    : clock_({2024, 1, 15, 9, 0, 0, 0}) {
   platform::ResetProcessState();
+  if (prepare) prepare();
   win::Windows().SetClock(&clock_);
   doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
   EXPECT_TRUE(CreateDefaultLayouts());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -25,10 +26,11 @@ class HarnessView;
 
 // A headless CBaseView (client width x height) showing layout `index` of the default list, over a
 // document without user interface and without a recording. Builds the default list on
-// construction and deletes it, with every window, on destruction.
+// construction and deletes it, with every window, on destruction. prepare runs after the
+// process state is reset and before the view opens (e.g. to set a language pack).
 class LayoutHarness {
  public:
-  LayoutHarness(int index, int width, int height);
+  LayoutHarness(int index, int width, int height, const std::function<void()>& prepare = {});
   ~LayoutHarness();
   LayoutHarness(const LayoutHarness&) = delete;
   LayoutHarness& operator=(const LayoutHarness&) = delete;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/document_context.h"
+#include "document/document_strings.h"
 #include "document/event.h"
 #include "document/profile_keys.h"
 #include "document/qrs_complex.h"
@@ -21,6 +22,8 @@
 #include "layouts/navigation_factories.h"
 #include "platform/ids.h"
 #include "platform/locale.h"
+#include "platform/resources.h"
+#include "support/cut_texts.h"
 #include "support/screen_golden.h"
 #include "views/area_messages.h"
 #include "views/base_view.h"
@@ -161,6 +164,34 @@ TEST_F(NavigationBand, PaintingEqualsTheGoldenDisplayList) {
   Show();
   Window(1).RedrawWindow();
   testsupport::ExpectScreenGolden("layouts", "navigation_window", testsupport::RecordedScreen(Window(1)));
+}
+
+// The legend's box and font are fixed; a kind name wider than the box is drawn narrower, in
+// both languages, at the smallest and a large screen.
+TEST_F(NavigationBand, EveryKindNameFitsItsLegendBox) {
+  for (const bool german : {false, true}) {
+    const platform::ResourcePack* before = platform::Resources().LanguagePack();
+    platform::ResourcePack pack(german ? "ZK470Ger" : "ZK470Eng");
+    pack.AddStrings(document::DocumentStrings(german));
+    for (const gfx::Size screen : {gfx::Size{1000, 700}, gfx::Size{1920, 1080}}) {
+      SCOPED_TRACE(std::string(german ? "German " : "English ") + std::to_string(screen.cx));
+      harness_ = std::make_unique<LayoutHarness>(0, screen.cx, screen.cy);
+      // The harness starts from a fresh process state: the texts come in after it.
+      platform::Resources().SetLanguagePack(&pack);
+      FillRecording(Doc());
+      Doc().ReloadKindNames();
+      Doc().UpdateAllViews(nullptr, hint::kDocumentChanged);
+      win::Windows().RunPending();
+      Window(1).RedrawWindow();
+      const std::vector<std::string> lines = testsupport::RecordedScreen(Window(1));
+      const std::vector<std::string> texts = Texts(lines);
+      EXPECT_NE(std::find(texts.begin(), texts.end(), german ? "Absolute Arrhythmie" : "Absolute arrhythmia"),
+                texts.end());
+      EXPECT_EQ(testsupport::TextsWiderThanTheirCells(lines), std::vector<std::string>{});
+      harness_.reset();
+      platform::Resources().SetLanguagePack(before);
+    }
+  }
 }
 
 TEST_F(NavigationBand, CaptionAxisAndCountShowTheSpanAndTheBeats) {

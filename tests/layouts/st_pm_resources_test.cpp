@@ -35,7 +35,7 @@ TEST(STAndPacemakerViewResources, EveryIdHasATextInBothLanguages) {
   }
   // Each pack gets its own language, not the other's.
   EXPECT_EQ(english.FindString(kSTLevelString), "Level");
-  EXPECT_EQ(german.FindString(kSTLevelString), "Niveau");
+  EXPECT_EQ(german.FindString(kSTLevelString), "Niv.");
 }
 
 TEST(STAndPacemakerViewResources, LoadsFollowTheChosenLanguagePack) {
@@ -43,7 +43,7 @@ TEST(STAndPacemakerViewResources, LoadsFollowTheChosenLanguagePack) {
   AddSTAndPacemakerViewResources(german);
   const platform::ResourcePack* before = platform::Resources().LanguagePack();
   platform::Resources().SetLanguagePack(&german);
-  EXPECT_EQ(platform::LoadString(kSTSlopeString), "Steigung");
+  EXPECT_EQ(platform::LoadString(kSTSlopeString), "Steig.");
   EXPECT_EQ(platform::LoadString(CPMTemplateWnd::kClassName13String), "Artefakte");
   platform::Resources().SetLanguagePack(before);
 }

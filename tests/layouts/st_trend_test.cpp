@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,10 +15,13 @@
 #include "gfx/recording_canvas.h"
 #include "layouts/layout_harness.h"
 #include "layouts/page_factories.h"
+#include "layouts/st_pm_resources.h"
 #include "layouts/st_trend_area.h"
 #include "layouts/st_trend_factories.h"
 #include "platform/clock.h"
 #include "platform/profile_store.h"
+#include "platform/resources.h"
+#include "support/cut_texts.h"
 #include "support/screen_golden.h"
 #include "views/st_scale_area.h"
 #include "views/window_area.h"
@@ -256,8 +260,8 @@ class STScreen : public testing::Test {
     document::Context().g_STChannels = saved_channels_;
   }
 
-  void Show(int width = 1280, int height = 800) {
-    harness_ = std::make_unique<layouttest::LayoutHarness>(7, width, height);
+  void Show(int width = 1280, int height = 800, const std::function<void()>& prepare = {}) {
+    harness_ = std::make_unique<layouttest::LayoutHarness>(7, width, height, prepare);
     CZK470Doc& doc = harness_->Doc();
     doc.GetQRSList().Append(TQRSComplex(100, 1));
     std::vector<double> points(288);
@@ -318,6 +322,35 @@ TEST_F(STScreen, RadioCommandsKeepTheirFlag) {
   EXPECT_EQ(Window().GetRadioFlag(), 0);
   EXPECT_EQ(win::UpdateCommand(Window(), kSTTrendRadio0).Radio(), std::optional<bool>(true));
   EXPECT_EQ(win::UpdateCommand(Window(), kSTTrendRadio1).Radio(), std::optional<bool>(false));
+}
+
+// The legend is 53 pixels wide at every screen size: the four check boxes' texts fit it, in
+// both languages.
+TEST_F(STScreen, LegendTextsFitTheirBoxes) {
+  const platform::ResourcePack* before = platform::Resources().LanguagePack();
+  for (const bool german : {false, true}) {
+    platform::ResourcePack pack(german ? "ZK470Ger" : "ZK470Eng");
+    AddSTAndPacemakerViewResources(pack);
+    for (const gfx::Size screen : {gfx::Size{1000, 700}, gfx::Size{1920, 1080}}) {
+      SCOPED_TRACE(std::string(german ? "German " : "English ") + std::to_string(screen.cx));
+      Show(screen.cx, screen.cy, [&] { platform::Resources().SetLanguagePack(&pack); });
+      Window().RedrawWindow();
+      win::Windows().RunPending();
+      CSTLegendArea& legend = AreaOf<CSTLegendArea>(11);
+      std::vector<std::string> lines;
+      for (int id = kSTLegendFirstBox; id <= kSTLegendLastBox; ++id) {
+        ASSERT_NE(legend.Box(id), nullptr);
+        const std::string text = legend.Box(id)->GetWindowText();
+        EXPECT_TRUE(text.find(german ? "Steig" : "Slope") == 0 || text.find(german ? "Niv." : "Level") == 0)
+            << text;
+        const std::vector<std::string> box = testsupport::RecordedScreen(*legend.Box(id));
+        lines.insert(lines.end(), box.begin(), box.end());
+      }
+      EXPECT_EQ(testsupport::TextsWiderThanTheirCells(lines), std::vector<std::string>{});
+      harness_.reset();
+      platform::Resources().SetLanguagePack(before);
+    }
+  }
 }
 
 TEST_F(STScreen, PaintingEqualsTheGoldenDisplayList) {

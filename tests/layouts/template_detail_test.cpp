@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "analysis/analysis_run.h"
 #include "layouts/template_review_fixture.h"
+#include "support/cut_texts.h"
+#include "support/screen_golden.h"
+#include "win/toolbar_window.h"
 
 namespace templatetest {
 namespace {
@@ -127,6 +132,27 @@ TEST_F(TemplateDetail, DeletingAClassGoesOnToTheNextWithBeats) {
   EXPECT_EQ(Doc().GetSelectedTemplateRow(), 2);
   EXPECT_EQ(Doc().GetDisplayMode(), DisplayMode::kTemplateBeats);
   EXPECT_EQ(Size(kNormal, 0), 0);
+}
+
+// The detail window is 150 pixels wide: its bar's buttons, "A-" the last, all lie within it.
+TEST_F(TemplateDetail, TheToolBarsButtonsFitTheNarrowWindow) {
+  win::Window* frame = Detail().GetParent();
+  ASSERT_NE(frame, nullptr);
+  const int frame_right = frame->OffsetInTopLevel().x + frame->GetClientRect().Width();
+  win::ToolBarWindow* bar = nullptr;
+  for (win::Window* child : frame->Children())
+    if (auto* found = dynamic_cast<win::ToolBarWindow*>(child)) bar = found;
+  ASSERT_NE(bar, nullptr);
+  EXPECT_LE(bar->OffsetInTopLevel().x + bar->NeededWidth(), frame_right);
+  std::vector<std::string> texts;
+  for (const std::string& line : testsupport::RecordedScreen(*bar)) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (std::sscanf(line.c_str(), "DrawText %d,%d,%d,%d", &left, &top, &right, &bottom) != 4) continue;
+    texts.push_back(line.substr(line.find('"')));
+    EXPECT_LE(bar->OffsetInTopLevel().x + right, frame_right) << line;
+  }
+  EXPECT_EQ(texts.size(), 6u);
+  EXPECT_TRUE(testsupport::TextsWiderThanTheirCells(testsupport::RecordedScreen(*bar)).empty());
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -43,6 +42,7 @@
 #include "win/data_exchange.h"
 #include "win/dialog.h"
 #include "win/prompt.h"
+#include "win/property_sheet.h"
 #include "win/win_strings.h"
 
 namespace qthost {
@@ -135,10 +135,11 @@ TEST_F(QtDialogTest, APropertySheetShowsAsWidgetsAndItsPageRefusesAWrongValue) {
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->windowTitle(), "Options");
-        auto* tabs = Find<QTabBar>(window);
+        auto* tabs = dynamic_cast<win::TabControl*>(sheet.GetDlgItem(win::kIdSheetTab));
         ASSERT_NE(tabs, nullptr);
-        EXPECT_EQ(tabs->count(), 2);
-        EXPECT_EQ(tabs->tabText(1), "User");
+        ASSERT_NE(dialogs_->WidgetOf(*tabs), nullptr);
+        EXPECT_EQ(tabs->GetItemCount(), 2);
+        EXPECT_EQ(tabs->GetItemText(1), "User");
         EXPECT_NE(Find<QPushButton>(window, "Play"), nullptr);
         auto* field = qobject_cast<QLineEdit*>(dialogs_->WidgetOf(*tape.GetDlgItem(kCalibrationId)));
         ASSERT_NE(field, nullptr);
@@ -154,8 +155,11 @@ TEST_F(QtDialogTest, APropertySheetShowsAsWidgetsAndItsPageRefusesAWrongValue) {
         field->selectAll();
         QTest::keyClicks(field, "31");
         EXPECT_EQ(tape.GetDlgItemText(kCalibrationId), "31");
-        Find<QTabBar>(window)->setCurrentIndex(1);
-        EXPECT_EQ(Find<QTabBar>(window)->currentIndex(), 0);
+        auto* tabs = dynamic_cast<win::TabControl*>(sheet.GetDlgItem(win::kIdSheetTab));
+        const gfx::Rect user_tab = tabs->TabRect(1);
+        QTest::mouseClick(dialogs_->WidgetOf(*tabs), Qt::LeftButton, {},
+                          QPoint((user_tab.left + user_tab.right) / 2, (user_tab.top + user_tab.bottom) / 2));
+        EXPECT_EQ(tabs->GetCurSel(), 0);
         EXPECT_FALSE(user.IsWindow());
         QTest::mouseClick(Find<QPushButton>(window, "OK"), Qt::LeftButton);
         EXPECT_FALSE(sheet.Ended());

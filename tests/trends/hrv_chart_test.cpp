@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,32 @@ TEST_F(HRVCharts, KindsOnPlantedBeatsGolden) {
     Show(c.layout);
     Doc().SetHRVScaleStep(c.scale_step);
     testsupport::ExpectScreenGolden("trends", c.golden, DrawChart(c.class_name));
+  }
+}
+
+// The hour labels under the charts, the last at the plot's right end included, stay within the
+// chart's area on the smallest and a large screen.
+TEST_F(HRVCharts, HourLabelsStayWithinTheArea) {
+  // Over two days the labels carry the day; the last lies at the plot's right end.
+  Record(2 * 1440 + 120);
+  for (const gfx::Size screen : {gfx::Size{1000, 700}, gfx::Size{1920, 1080}}) {
+    Show(13, screen.cx, screen.cy);
+    for (const char* class_name : {"CRRTrendAreaConfig", "CRRDifferenceAreaConfig"}) {
+      SCOPED_TRACE(std::string(class_name) + " " + std::to_string(screen.cx));
+      auto& chart = AreaOf<CHRVChartArea>(class_name);
+      int labels = 0;
+      for (const std::string& line : DrawChart(class_name)) {
+        const size_t box = line.rfind(" [");
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (line.rfind("DrawText ", 0) != 0 || line.find("Day") == std::string::npos ||
+            std::sscanf(line.c_str() + box, " [%d,%d,%d,%d]", &x0, &y0, &x1, &y1) != 4)
+          continue;
+        ++labels;
+        EXPECT_GE(x0, chart.GetRect().left) << line;
+        EXPECT_LE(x1, chart.GetRect().right) << line;
+      }
+      EXPECT_GE(labels, 2);
+    }
   }
 }
 

@@ -8,6 +8,8 @@
 #include "document/zk470_doc.h"
 #include "layouts/layout_harness.h"
 #include "platform/resources.h"
+#include "support/cut_texts.h"
+#include "support/screen_golden.h"
 #include "trends/hrv_table_factories.h"
 #include "views/layout_tree.h"
 #include "win/grid_ctrl.h"
@@ -61,6 +63,28 @@ class HRVTableInLayout : public testing::Test {
 
   std::unique_ptr<layouttest::LayoutHarness> harness_;
 };
+
+// Every header and value lies within its cell, and the last row within the grid, on the
+// smallest and a large screen.
+TEST_F(HRVTableInLayout, EveryTextAndTheLastRowFitTheGrid) {
+  for (const gfx::Size screen : {gfx::Size{1000, 700}, gfx::Size{1920, 1080}}) {
+    SCOPED_TRACE(screen.cx);
+    harness_->Resize(screen.cx, screen.cy);
+    win::GridCtrl* grid = Table()->GetGrid();
+    ASSERT_NE(grid, nullptr);
+    grid->RedrawWindow();
+    win::Windows().RunPending();
+    const std::vector<std::string> lines = testsupport::RecordedScreen(*grid);
+    EXPECT_EQ(testsupport::TextsWiderThanTheirCells(lines), std::vector<std::string>{});
+    EXPECT_TRUE(grid->ScrollBarRect(win::kSbVert).IsEmpty());
+    EXPECT_TRUE(grid->ScrollBarRect(win::kSbHorz).IsEmpty());
+    int height = 0;
+    for (int row = 0; row < grid->GetRowCount(); ++row) height += grid->GetRowHeight(row);
+    EXPECT_LE(height, grid->GetClientRect().Height());
+    EXPECT_GE(grid->GetClientRect().Width(),
+              CHRVTableArea::kHeaderColumnWidth + 3 * CHRVTableArea::kValueColumnWidth);
+  }
+}
 
 TEST_F(HRVTableInLayout, GridShowsHeadersAndFollowsTheDocument) {
   CHRVTableArea* table = Table();

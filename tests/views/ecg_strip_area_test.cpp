@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <variant>
@@ -493,6 +494,28 @@ TEST_F(StripAreaTest, CaliperModeReplacesTheCursorAndGivesItBack) {
   for (const gfx::DisplayItem& item : without.Items())
     bars += std::holds_alternative<gfx::rec::Rectangle>(item) ? 1 : 0;
   EXPECT_EQ(bars, 2);
+}
+
+// The calibration labels stay beside the 1 mV bar and above the 1 s bar (which lies two pixels
+// under the label's box), clear of the bars and of the interval row below.
+TEST_F(StripAreaTest, CalibrationLabelsStayClearOfTheirBars) {
+  Show({.rows = true});
+  win::Windows().RunPending();
+  const std::vector<std::string> lines = testsupport::RecordedScreen(Window());
+  int found = 0;
+  for (const std::string& line : lines) {
+    const bool volts = line.find("\"1 mV\"") != std::string::npos;
+    const bool seconds = line.find("\"1 s\"") != std::string::npos;
+    if (line.rfind("DrawText ", 0) != 0 || (!volts && !seconds)) continue;
+    ++found;
+    int left = 0, top = 0, right = 0, bottom = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "DrawText %d,%d,%d,%d", &left, &top, &right, &bottom), 4);
+    ASSERT_EQ(std::sscanf(line.c_str() + line.rfind(" ["), " [%d,%d,%d,%d]", &x0, &y0, &x1, &y1), 4);
+    EXPECT_GE(x0, left) << line;
+    EXPECT_LE(x1, right) << line;
+    if (seconds) EXPECT_LE(y1, bottom + 2) << line;
+  }
+  EXPECT_GE(found, 2);
 }
 
 TEST_F(StripAreaTest, PaintingEqualsTheGoldenDisplayList) {
