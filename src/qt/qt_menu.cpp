@@ -70,7 +70,9 @@ QIcon MenuItemIcon(const win::MenuItemImage& images, int command_id) {
   return QIcon(QPixmap::fromImage(picture));
 }
 
-void HostMenu::AddEntries(const win::Menu& menu, const win::MenuItemImage& images) { Fill(*this, menu, images); }
+void HostMenu::AddEntries(const win::Menu& menu, const win::MenuItemImage& images) {
+  Fill(*this, menu, images);
+}
 
 void HostMenu::AddListEntries(const std::vector<std::string>& texts) {
   for (size_t i = 0; i < texts.size(); ++i) {

@@ -316,8 +316,7 @@ TEST_F(MainFrameTest, HostPullDownCarriesTheToolbarImages) {
     ToolGlyph glyph;
   };
   const Case cases[] = {
-      {cmd::kFileOpen, ToolGlyph::kOpen},
-      {cmd::kFileSave, ToolGlyph::kSave},
+      {cmd::kFileOpen, ToolGlyph::kOpen},        {cmd::kFileSave, ToolGlyph::kSave},
       {cmd::kFileMruFirst, ToolGlyph::kQrs},      // the recording just opened
       {cmd::kFileMruFirst + 1, ToolGlyph::kPdf},  // report.PdF
       {cmd::kFileMruFirst + 2, ToolGlyph::kQrs},  // "PDF": no ".PDF" end
@@ -329,7 +328,8 @@ TEST_F(MainFrameTest, HostPullDownCarriesTheToolbarImages) {
     EXPECT_FALSE(host.images[c.id].empty());
   }
   // New, Close and Exit have no button, so no image.
-  for (const int id : {cmd::kFileNew, cmd::kFileClose, cmd::kAppExit}) EXPECT_EQ(host.images.count(id), 0u) << id;
+  for (const int id : {cmd::kFileNew, cmd::kFileClose, cmd::kAppExit})
+    EXPECT_EQ(host.images.count(id), 0u) << id;
   EXPECT_EQ(host.images.count(cmd::kFileMruFirst + 3), 0u);
 }
 
