@@ -447,6 +447,16 @@ std::optional<PopupMenuResult> MenuBarWnd::TrackHostPopup(const win::Menu& popup
   request.menu = &updated;
   request.menu_bar = true;
   request.keyboard = keyboard;
+  if (images_) {
+    // Asked for while the host fills its menu, after the update pass: the recent-file entries'
+    // images are known by then.
+    request.item_image = [this](int id, gfx::Canvas& canvas, const gfx::Rect& box) {
+      const ToolGlyph glyph = images_(id);
+      if (glyph == ToolGlyph::kNone) return false;
+      DrawToolGlyph(canvas, glyph, box, true);
+      return true;
+    };
+  }
   const std::optional<int> answer = host->TrackPopupMenu(request);
   if (!answer) return std::nullopt;
   PopupMenuResult result;

@@ -441,7 +441,7 @@ std::optional<int> CanvasHost::RunPopup(HostMenu& menu, const QPoint& at, win::W
 std::optional<int> CanvasHost::TrackPopupMenu(const win::PopupRequest& request) {
   if (request.menu == nullptr) return 0;
   HostMenu menu;
-  menu.AddEntries(*request.menu);
+  menu.AddEntries(*request.menu, request.item_image);
   menu.SetMenuBarKeys(request.menu_bar);
   const win::WindowHandle owner = request.owner != nullptr ? request.owner->Handle() : 0;
   if ((request.flags & win::kTpmNoNotify) == 0 && owner != 0) {

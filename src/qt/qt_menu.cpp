@@ -2,8 +2,12 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPixmap>
 
+#include "qt/image_canvas.h"
 #include "win/menu.h"
 #include "win/window.h"
 
@@ -12,7 +16,7 @@ namespace {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
-void Fill(QMenu& target, const win::Menu& menu) {
+void Fill(QMenu& target, const win::Menu& menu, const win::MenuItemImage& images) {
   QActionGroup* radios = nullptr;  // the run of radio entries the next one joins
   for (size_t i = 0; i < menu.Count(); ++i) {
     const win::MenuItem& item = menu.At(i);
@@ -24,7 +28,7 @@ void Fill(QMenu& target, const win::Menu& menu) {
     if (item.popup != nullptr) {
       QMenu* sub = target.addMenu(Text(item.text));
       sub->setEnabled(item.enabled);
-      Fill(*sub, *item.popup);
+      Fill(*sub, *item.popup, images);
       radios = nullptr;
       continue;
     }
@@ -32,6 +36,9 @@ void Fill(QMenu& target, const win::Menu& menu) {
     QAction* action = target.addAction(Text(item.text));
     action->setData(item.id);
     action->setEnabled(item.enabled);
+    if (images) {
+      if (const QIcon icon = MenuItemIcon(images, item.id); !icon.isNull()) action->setIcon(icon);
+    }
     if (item.check != 0) {
       action->setCheckable(true);
       action->setChecked(true);
@@ -50,7 +57,22 @@ void Fill(QMenu& target, const win::Menu& menu) {
 
 }  // namespace
 
-void HostMenu::AddEntries(const win::Menu& menu) { Fill(*this, menu); }
+QIcon MenuItemIcon(const win::MenuItemImage& images, int command_id) {
+  constexpr int kSize = 16;
+  QImage picture(kSize, kSize, QImage::Format_ARGB32);
+  picture.fill(Qt::transparent);
+  {
+    // The canvas paints opaque pixels: what the image leaves out stays transparent.
+    ImageCanvas canvas(picture, QPoint(0, 0), gfx::DeviceInfo{});
+    if (!images(command_id, canvas, {0, 0, kSize, kSize})) return {};
+  }
+  // The disabled look comes from Qt's own greyed mode of the icon.
+  return QIcon(QPixmap::fromImage(picture));
+}
+
+void HostMenu::AddEntries(const win::Menu& menu, const win::MenuItemImage& images) {
+  Fill(*this, menu, images);
+}
 
 void HostMenu::AddListEntries(const std::vector<std::string>& texts) {
   for (size_t i = 0; i < texts.size(); ++i) {

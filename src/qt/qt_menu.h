@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QIcon>
 #include <QMenu>
 #include <string>
 #include <vector>
+
+#include "win/window.h"
 
 namespace win {
 class Menu;
@@ -19,8 +22,9 @@ class HostMenu : public QMenu {
   HostMenu() = default;
 
   // Adds the entries of menu: "&" mnemonics and the accelerator text after a tab as they stand,
-  // separators, disabled, ticked and radio entries, pop-ups as sub-menus.
-  void AddEntries(const win::Menu& menu);
+  // separators, disabled, ticked and radio entries, pop-ups as sub-menus; a command entry that
+  // images draws gets that picture as its icon.
+  void AddEntries(const win::Menu& menu, const win::MenuItemImage& images = {});
   // Adds one entry per text, "&" shown as it is; each action's data is its index.
   void AddListEntries(const std::vector<std::string>& texts);
 
@@ -37,5 +41,9 @@ class HostMenu : public QMenu {
   bool menu_bar_keys_ = false;
   int key_ending_ = 0;
 };
+
+// The icon a menu entry shows: what images draws for the command on a 16 x 16 transparent
+// picture; a null icon when it draws nothing.
+QIcon MenuItemIcon(const win::MenuItemImage& images, int command_id);
 
 }  // namespace qthost

@@ -64,6 +64,10 @@ struct ScrollInfo {
   int track_pos = 0;  // where the thumb is dragged to; pos when no drag is on
 };
 
+// Draws the image a menu's command entry shows beside its text into box and returns true; false
+// when the entry has none.
+using MenuItemImage = std::function<bool(int command_id, gfx::Canvas& canvas, const gfx::Rect& box)>;
+
 // A pop-up that the host shows for the program and waits on: a menu or a combo box's drop-down
 // list. Lives only for the call.
 struct PopupRequest {
@@ -81,6 +85,8 @@ struct PopupRequest {
   // the title beside it or lights its own title again.
   bool menu_bar = false;
   bool keyboard = false;
+  // The menu's entry images, in its sub-menus too (16 x 16); empty when no entry has one.
+  MenuItemImage item_image;
 };
 
 // What a host answers for a menu bar's pull-down that a key ended without a choice.

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 #include "core/about_dlg.h"
 #include "core/app_fixture.h"
 #include "core/core_ids.h"
 #include "core/main_toolbars.h"
 #include "core/menu_bar.h"
+#include "core/tool_glyphs.h"
 #include "core/zk470_view.h"
+#include "gfx/recording_canvas.h"
 #include "support/bmp_file.h"
 #include "support/test_recordings.h"
 #include "win/command_target.h"
@@ -263,6 +266,71 @@ TEST_F(MainFrameTest, RecentFilesGetTheirImagesInTheFileMenu) {
   EXPECT_NE(std::find(entries.begin(), entries.end(), "&2 " + (Folder("rec") / "report.pdf").string()), entries.end());
   EXPECT_EQ(Frame().MenuImage(cmd::kFileMruFirst), ToolGlyph::kQrs);
   EXPECT_EQ(Frame().MenuImage(cmd::kFileMruFirst + 1), ToolGlyph::kPdf);
+}
+
+// A host that shows the menu bar's pull-downs itself: it keeps what each entry's image draws,
+// asked for while the pull-down is open, as the Qt host fills its menu.
+class ImageTakingHost : public win::Host {
+ public:
+  std::optional<int> TrackPopupMenu(const win::PopupRequest& request) override {
+    images.clear();
+    TakeImages(*request.menu, request);
+    return 0;
+  }
+  // Per command entry: what its image draws; entries without an image are left out.
+  std::map<int, std::vector<std::string>> images;
+
+ private:
+  void TakeImages(const win::Menu& menu, const win::PopupRequest& request) {
+    for (size_t i = 0; i < menu.Count(); ++i) {
+      const win::MenuItem& item = menu.At(i);
+      if (item.popup != nullptr) TakeImages(*item.popup, request);
+      if (item.separator || item.id == 0 || !request.item_image) continue;
+      gfx::RecordingCanvas canvas;
+      if (request.item_image(item.id, canvas, {0, 0, 16, 16})) images[item.id] = canvas.Lines();
+    }
+  }
+};
+
+std::vector<std::string> GlyphDrawing(ToolGlyph glyph) {
+  gfx::RecordingCanvas canvas;
+  DrawToolGlyph(canvas, glyph, {0, 0, 16, 16}, true);
+  return canvas.Lines();
+}
+
+// The host's pull-downs show the toolbar images too: the File menu's Open and Save, and the
+// recent files by their kind (a ".PDF" end in any case, and a name too short to have one).
+TEST_F(MainFrameTest, HostPullDownCarriesTheToolbarImages) {
+  const fs::path qrs = MakeSyntheticRecording(Folder("rec") / "00001", 2);
+  profile_.WriteString("Recent File List", "File1", (Folder("rec") / "report.PdF").string());
+  profile_.WriteString("Recent File List", "File2", "PDF");
+  ASSERT_TRUE(Start({qrs.string()}));
+  Pump();
+  ImageTakingHost host;
+  win::Windows().SetHost(&host);
+  Frame().GetMenuBar().OpenPopup(0);
+  win::Windows().SetHost(nullptr);
+
+  struct Case {
+    int id;
+    ToolGlyph glyph;
+  };
+  const Case cases[] = {
+      {cmd::kFileOpen, ToolGlyph::kOpen},        {cmd::kFileSave, ToolGlyph::kSave},
+      {cmd::kFileMruFirst, ToolGlyph::kQrs},      // the recording just opened
+      {cmd::kFileMruFirst + 1, ToolGlyph::kPdf},  // report.PdF
+      {cmd::kFileMruFirst + 2, ToolGlyph::kQrs},  // "PDF": no ".PDF" end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_EQ(host.images.count(c.id), 1u);
+    EXPECT_EQ(host.images[c.id], GlyphDrawing(c.glyph));
+    EXPECT_FALSE(host.images[c.id].empty());
+  }
+  // New, Close and Exit have no button, so no image.
+  for (const int id : {cmd::kFileNew, cmd::kFileClose, cmd::kAppExit})
+    EXPECT_EQ(host.images.count(id), 0u) << id;
+  EXPECT_EQ(host.images.count(cmd::kFileMruFirst + 3), 0u);
 }
 
 TEST_F(MainFrameTest, UpdateHandlersOfTheFrameAndTheApplication) {

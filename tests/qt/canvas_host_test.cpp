@@ -280,6 +280,41 @@ TEST(HostMenu, ShowsEachEntryOfTheModelAsAnAction) {
   EXPECT_EQ(zoom->actions()[1]->data().toInt(), 22);
 }
 
+// Draws a red square in the middle of the entries 11 and 21 (the sub-menu's), nothing for the rest.
+bool RedSquareImage(int id, gfx::Canvas& canvas, const gfx::Rect& box) {
+  if (id != 11 && id != 21) return false;
+  canvas.FillSolidRect({box.left + 4, box.top + 4, box.right - 4, box.bottom - 4}, gfx::Rgb(255, 0, 0));
+  return true;
+}
+
+// The entries with an image get it as their icon, on a transparent background; the rest get none.
+void ExpectRedSquareIcons(const QMenu& menu) {
+  const QList<QAction*> actions = menu.actions();
+  ASSERT_EQ(actions.size(), 7);
+  ASSERT_FALSE(actions[0]->icon().isNull());
+  const QImage image = actions[0]->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(image.size(), QSize(16, 16));
+  EXPECT_EQ(image.pixel(8, 8), qRgb(255, 0, 0));
+  EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0);
+  for (const int i : {2, 3, 4, 5}) EXPECT_TRUE(actions[i]->icon().isNull()) << i;
+  ASSERT_NE(actions[6]->menu(), nullptr);
+  const QList<QAction*> zoom = actions[6]->menu()->actions();
+  ASSERT_EQ(zoom.size(), 2);
+  EXPECT_FALSE(zoom[0]->icon().isNull());
+  EXPECT_TRUE(zoom[1]->icon().isNull());
+}
+
+TEST(HostMenu, EntriesWithAnImageShowItAsTheirIcon) {
+  testing_support::TestApp();
+  HostMenu menu;
+  menu.AddEntries(SampleMenu(), RedSquareImage);
+  ExpectRedSquareIcons(menu);
+  // Without images no entry has an icon.
+  HostMenu plain;
+  plain.AddEntries(SampleMenu());
+  for (QAction* action : plain.actions()) EXPECT_TRUE(action->icon().isNull());
+}
+
 TEST(HostMenu, ShowsListTextsAsTheyStand) {
   testing_support::TestApp();
   HostMenu menu;
@@ -369,6 +404,31 @@ TEST_F(CanvasHostTest, PopUpMenusAreQtMenusAnsweringTheEntryChosen) {
     EXPECT_EQ(shown.topLeft(), QPoint(150, 160));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   }
+}
+
+// A menu bar's pull-down shows the images the request carries.
+TEST_F(CanvasHostTest, PopUpMenusShowTheImagesOfTheRequest) {
+  Open();
+  const win::Menu model = SampleMenu();
+  win::PopupRequest request;
+  request.owner = &top_;
+  request.screen_point = {150, 160};
+  request.menu = &model;
+  request.menu_bar = true;
+  request.item_image = RedSquareImage;
+  bool seen = false;
+  WhenPopupShows([&](QWidget& popup) {
+    const auto* menu = qobject_cast<QMenu*>(&popup);
+    if (menu != nullptr) {
+      seen = true;
+      ExpectRedSquareIcons(*menu);
+    }
+    Press(popup, {Qt::Key_Escape});
+  });
+  const std::optional<int> answer = host_->TrackPopupMenu(request);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(*answer, win::kPopupEndedEscape);
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(CanvasHostTest, AContextMenuTellsItsOwnerTheLitEntryAndLandsOnTheScreen) {
