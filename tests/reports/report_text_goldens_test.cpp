@@ -110,6 +110,8 @@ class ReportTextGoldens : public testing::TestWithParam<std::tuple<Paper, Langua
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
     // More than a day, so that hour labels name their day.
     ASSERT_TRUE(reporttest::planted::OpenPlantedRecording(*doc_, 26));
+    // A fixed birth date: the planted patient's default is the day the test runs.
+    doc_->GetPatientData().birth_date = {0, 25569.0};  // 01.01.1970
   }
   void TearDown() override {
     doc_.reset();
