@@ -25,6 +25,7 @@
 #include "reports/report_fixture.h"
 #include "reports/report_pdf_export.h"
 #include "reports/reports_context.h"
+#include "support/composer_print_job.h"
 #include "support/fit_check.h"
 #include "support/screen_golden.h"
 #include "win/printing.h"
@@ -78,23 +79,6 @@ std::string Shape(const std::vector<std::string>& lines) {
   }
   return shape + std::to_string(texts / 50);
 }
-
-// The print loop's hooks over the composer, as the view drives them for the whole report.
-class ComposerJob : public win::PrintHooks {
- public:
-  explicit ComposerJob(TPrintComposer& composer) : composer_(composer) {}
-  bool OnPreparePrinting(win::CPrintInfo& info) override {
-    composer_.CountPages(info, cmd::kPrintWholeReport);
-    return true;
-  }
-  void OnBeginPrinting(gfx::Canvas& dc, win::CPrintInfo&) override { composer_.DecideColour(dc); }
-  void OnPrepareDC(gfx::Canvas& dc, win::CPrintInfo& info) override { composer_.PrepareDC(dc, info); }
-  void OnPrint(gfx::Canvas& dc, win::CPrintInfo& info) override { composer_.PrintPage(dc, info, 1); }
-  void OnEndPrinting(gfx::Canvas* dc, win::CPrintInfo& info) override { composer_.CleanUp(dc, info); }
-
- private:
-  TPrintComposer& composer_;
-};
 
 class ReportTextGoldens : public testing::TestWithParam<std::tuple<Paper, Language>> {
  protected:
@@ -172,7 +156,7 @@ TEST_P(ReportTextGoldens, EveryPageOfTheWholeReportPrintsItsTextsInTheirPlaces) 
   // To look at the pages: ZK_REPORT_PDF_DIR=<folder> writes the report there as <name>.pdf.
   if (const char* folder = std::getenv("ZK_REPORT_PDF_DIR")) {
     TPrintComposer printed(*doc_);
-    ComposerJob job(printed);
+    testsupport::ComposerPrintJob job(printed);
     win::CPrintInfo pdf_info;
     pdf_info.preview = true;
     ASSERT_TRUE(job.OnPreparePrinting(pdf_info));
