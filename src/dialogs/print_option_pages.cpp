@@ -7,6 +7,7 @@
 
 #include "common/time_formatter.h"
 #include "document/document_context.h"
+#include "document/document_strings.h"
 #include "document/settings_store.h"
 #include "document/zk470_doc.h"
 #include "platform/locale.h"
@@ -438,13 +439,13 @@ bool TPrintFullDlg::OnInitDialog() {
   FillCombo(*this, kAmplitudeId, kFullAmplitudes);
   if (auto* combo = Item<win::ComboBox>(kChannelsId)) {
     combo->ResetContent();
-    char text[40];
-    std::snprintf(text, sizeof text, "Channel %d", DisplayChannelNumber(0));
-    combo->AddString(text);
-    std::snprintf(text, sizeof text, "Channel %d", DisplayChannelNumber(1));
-    combo->AddString(text);
-    std::snprintf(text, sizeof text, "Channel %d+%d", DisplayChannelNumber(0), DisplayChannelNumber(1));
-    combo->AddString(text);
+    // "Channel " in the program's language, as on the printed pages.
+    const std::string label = document::DocString(document::strings::kChannelLabel);
+    const std::string first = std::to_string(DisplayChannelNumber(0));
+    const std::string second = std::to_string(DisplayChannelNumber(1));
+    combo->AddString(label + first);
+    combo->AddString(label + second);
+    combo->AddString(label + first + "+" + second);
   }
 
   // The clock time of each half hour. A 12-hour locale gets a 12-hour hour before its designator.

@@ -17,6 +17,7 @@
 #include "dialogs/print_option_pages.h"
 #include "document/context_guard.h"
 #include "document/document_context.h"
+#include "document/document_strings.h"
 #include "document/raw_ecg_data.h"
 #include "document/settings_store.h"
 #include "document/zk470_doc.h"
@@ -237,6 +238,25 @@ TEST_F(PrintDialogsTest, LaterDaysChooseNeitherAmplitudeNorChannels) {
       << "only the first day's page stores";
   first.StoreValues(*doc_);
   EXPECT_EQ(doc_->GetSettings().Int(SettingKey::kFullDisclosureAmplitude), 2);
+}
+
+// The channel list names channels as the printed pages do, in the program's language.
+TEST_F(PrintDialogsTest, ChannelListSpeaksTheProgramsLanguage) {
+  platform::ResourcePack german("ZK470Ger");
+  german.AddStrings(document::DocumentStrings(true));
+  for (const bool in_german : {false, true}) {
+    SCOPED_TRACE(in_german ? "German" : "English");
+    platform::Resources().SetLanguagePack(in_german ? &german : nullptr);
+    TPrintFullDlg page(*doc_, 0, &locale_);
+    RunSheet({&page}, 0, [&](win::PropertySheet&) {
+      auto* channels = page.Item<win::ComboBox>(TPrintFullDlg::kChannelsId);
+      const std::string word = in_german ? "Kanal " : "Channel ";
+      EXPECT_EQ(channels->GetLBText(0), word + "1");
+      EXPECT_EQ(channels->GetLBText(1), word + "3");
+      EXPECT_EQ(channels->GetLBText(2), word + "1+3");
+    });
+  }
+  platform::Resources().SetLanguagePack(nullptr);
 }
 
 // --- Samples and report contents ---
