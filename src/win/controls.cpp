@@ -1378,6 +1378,13 @@ std::vector<gfx::Rect> TabControl::TabRects(int width) const {
     rows.emplace_back(i, end);
     i = end;
   }
+  // The row of the current tab stands next to the page, so that the two join; the rows keep
+  // their turn, the ones after it moving to the top.
+  size_t current_row = rows.size() - 1;
+  for (size_t r = 0; r < rows.size(); ++r)
+    if (cur_sel_ >= 0 && static_cast<size_t>(cur_sel_) >= rows[r].first &&
+        static_cast<size_t>(cur_sel_) < rows[r].second)
+      current_row = r;
   std::vector<gfx::Rect> rects(widths.size());
   for (size_t r = 0; r < rows.size(); ++r) {
     const auto [first, end] = rows[r];
@@ -1385,7 +1392,8 @@ std::vector<gfx::Rect> TabControl::TabRects(int width) const {
     for (size_t i = first; i < end; ++i) used += widths[i];
     // Wrapped rows share out the room left over, so that their edges line up.
     const int spare = rows.size() > 1 ? room - used : 0;
-    const int top = static_cast<int>(r) * kHeaderHeight;
+    const size_t shown_row = (r + rows.size() - 1 - current_row) % rows.size();
+    const int top = static_cast<int>(shown_row) * kHeaderHeight;
     int left = kEdge;
     for (size_t i = first; i < end; ++i) {
       const int k = static_cast<int>(i - first);
@@ -1400,7 +1408,9 @@ std::vector<gfx::Rect> TabControl::TabRects(int width) const {
 
 int TabControl::HeaderHeightFor(int width) const {
   const std::vector<gfx::Rect> rects = TabRects(width);
-  return rects.empty() ? kHeaderHeight : rects.back().bottom;
+  int bottom = kHeaderHeight;
+  for (const gfx::Rect& rect : rects) bottom = std::max(bottom, rect.bottom);
+  return bottom;
 }
 
 gfx::Rect TabControl::TabRect(int index) const {
@@ -1422,7 +1432,7 @@ void TabControl::OnLButtonDown(unsigned flags, gfx::Point point) {
 void TabControl::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   const gfx::Rect client = GetClientRect();
   const std::vector<gfx::Rect> rects = TabRects(client.Width());
-  const int header = rects.empty() ? kHeaderHeight : rects.back().bottom;
+  const int header = HeaderHeightFor(client.Width());
   canvas.FillSolidRect(client, GetSysColor(SysColor::kBtnFace));
   Draw3dFrame(canvas, {client.left, client.top + header - 1, client.right, client.bottom},
               GetSysColor(SysColor::kBtnHighlight), GetSysColor(SysColor::k3dDkShadow));

@@ -95,9 +95,10 @@ TEST_F(SettingsSheetsGoldenTest, OptionsSheetTabsWrapIntoRowsWithWholeCaptions) 
       EXPECT_EQ(testsupport::TextsWiderThanTheirCells(lines), std::vector<std::string>{});
       const gfx::Rect last = tabs->TabRect(tabs->GetItemCount() - 1);
       // The German captions are longer than one row holds.
-      if (std::string(language) == "ZK470Ger") EXPECT_GT(last.top, tabs->TabRect(0).top);
+      if (std::string(language) == "ZK470Ger") EXPECT_NE(last.top, tabs->TabRect(0).top);
       const gfx::Rect page = sheet.GetActivePage()->GetWindowRectInParent();
-      EXPECT_GE(page.top, tabs->GetWindowRectInParent().top + last.bottom);
+      EXPECT_GE(page.top,
+                tabs->GetWindowRectInParent().top + tabs->HeaderHeightFor(tabs->GetClientRect().Width()));
       sheet.PressButton(win::kIdCancel);
     }});
     EXPECT_EQ(sheet.DoModal(), win::kIdCancel);

@@ -88,6 +88,31 @@ TEST(ListControlText, EntryTextsAndOutOfRange) {
   EXPECT_EQ(box.GetText(-1), "");
 }
 
+// Tabs that wrap: the current tab's row stands next to the page whichever row it is in, and a click
+// picks the tab drawn where it lands.
+TEST_F(WinTest, WrappedTabsKeepTheCurrentRowNextToThePage) {
+  Window parent;
+  ASSERT_TRUE(parent.Create(nullptr, {0, 0, 400, 300}, kWsPopup | kWsVisible));
+  TabControl tabs;
+  ASSERT_TRUE(tabs.CreateControl(&parent, {0, 0, 160, 200}, 7, "", kWsVisible));
+  for (const char* caption : {"First page", "Second page", "Third page"})
+    tabs.InsertItem(tabs.GetItemCount(), caption);
+  const int header = tabs.HeaderHeightFor(160);
+  ASSERT_GE(header, 2 * TabControl::kHeaderHeight) << "the captions must wrap for this test";
+  for (const int current : {0, 1, 2}) {
+    SCOPED_TRACE(current);
+    tabs.SetCurSel(current);
+    EXPECT_EQ(tabs.TabRect(current).bottom, header);
+    EXPECT_EQ(tabs.HeaderHeightFor(160), header);
+  }
+  tabs.SetCurSel(2);
+  const gfx::Rect first = tabs.TabRect(0);
+  ASSERT_LT(first.bottom, header);
+  Windows().MouseInput(parent, kWmLButtonDown, {first.left + 5, first.top + 5});
+  EXPECT_EQ(tabs.GetCurSel(), 0);
+  EXPECT_EQ(tabs.TabRect(0).bottom, header);
+}
+
 TEST(WithoutMnemonic, DropsMarksAndKeepsDoubledAmpersands) {
   struct Case {
     const char* text;
