@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,8 +38,8 @@ void CollectClashes(const win::Menu& menu, const std::string& where, std::vector
     if (const char letter = MenuMnemonic(item.text); letter != 0) {
       const auto [at, fresh] = taken.emplace(letter, Shown(item));
       if (!fresh)
-        faults.push_back(where + ": '" + std::string(1, letter) + "' in \"" + at->second + "\" and \"" + Shown(item) +
-                         "\"");
+        faults.push_back(where + ": '" + std::string(1, letter) + "' in \"" + at->second + "\" and \"" +
+                         Shown(item) + "\"");
     }
     if (item.popup) CollectClashes(*item.popup, where + " > " + Shown(item), faults);
   }
