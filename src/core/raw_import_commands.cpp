@@ -86,7 +86,12 @@ bool ConvertRawFileAndOpen(CZK470View& view, const std::string& raw_path, std::s
 
   doc.ResetToUntitled();
   doc.RunAutoDelete();
-  (void)OpenRecording(doc, converted.recording_path);
+  // The files were written, but without an open recording the caller must not hear success.
+  if (!OpenRecording(doc, converted.recording_path)) {
+    result = FillOne("Error opening %s !", converted.recording_path);
+    AutomationInfo().SetExitCode(kExitOpenFailed);
+    return false;
+  }
 
   if (doc.GetSettings().Int(SettingKey::kIOPortDoAskPatData) != 0 && !AutomationInfo().IsCommandComplete() &&
       recorder::IsPatientDataIncomplete(doc.GetPatientData())) {

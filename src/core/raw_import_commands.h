@@ -24,7 +24,8 @@ struct RawImportServices {
 
 // Converts one RAW image, opens the new recording as the document and, when "DoAskPatData" is on
 // outside an automation run, offers the patient data sheet for incomplete patient data. Sets the
-// automation exit code. True on success; otherwise result holds the message.
+// automation exit code. True on success; otherwise result holds the message (a recording that was
+// written but fails to open is a failure, with the exit code of a failed open).
 bool ConvertRawFileAndOpen(CZK470View& view, const std::string& raw_path, std::string& result,
                            const RawImportServices& services = {});
 

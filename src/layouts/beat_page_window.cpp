@@ -50,8 +50,8 @@ constexpr MenuEntry kContextMenu[] = {
     {0, nullptr, nullptr},
     {CBeatPageWnd::kCmdDeleteBeat, "&Delete beat", "Schlag &löschen"},
     {0, nullptr, nullptr},
-    {CBeatPageWnd::kCmdPreviousBeat, "&Previous beat", "&Vorheriger Schlag"},
-    {CBeatPageWnd::kCmdNextBeat, "Ne&xt beat", "N&ächster Schlag"},
+    {CBeatPageWnd::kCmdPreviousBeat, "&Previous beat", "V&orheriger Schlag"},
+    {CBeatPageWnd::kCmdNextBeat, "Ne&xt beat", "Nä&chster Schlag"},
     {0, nullptr, nullptr},
     {CBeatPageWnd::kCmdTemplateClasses, "&Template classes", "&Templateklassen"},
 };

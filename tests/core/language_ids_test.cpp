@@ -28,8 +28,7 @@
 #include "reports/report_pdf_export.h"
 #include "support/composer_print_job.h"
 #include "support/language_watch.h"
-#include "support/test_files.h"
-#include "support/test_recordings.h"
+#include "support/screen_tour.h"
 #include "views/view_area.h"
 #include "win/dialog_template.h"
 #include "win/printing.h"
@@ -100,34 +99,6 @@ TEST(LanguagePacks, HoldTheSameStringsTemplatesAndMenus) {
   platform::ResetProcessState();
 }
 
-// The display mode, sub-mode and hint that show each built-in screen.
-struct Screen {
-  DisplayMode mode;
-  int16_t sub_mode;
-  int hint;
-  bool large_templates;
-};
-constexpr Screen kScreens[] = {
-    {DisplayMode::kNavigation, 1, 0, false},
-    {DisplayMode::kEcgPage, 1, 0, false},
-    {DisplayMode::kNavigation, 0, 0, false},
-    {DisplayMode::kEcgPage, 2, 0, false},
-    {DisplayMode::kHourlyBarGraphs, 0, 0, false},
-    {DisplayMode::kOnlineEcg, 0, 0, false},
-    {DisplayMode::kStTrend, 0, 0, false},
-    {DisplayMode::kTemplateClasses, 0, 0, false},
-    {DisplayMode::kTemplateBeats, 0, hint::kArea1101, false},
-    {DisplayMode::kTemplateClasses, 0, 0, true},
-    {DisplayMode::kEcgPage, 0, 0, false},
-    {DisplayMode::kSampleWindows, 0, 0, false},
-    {DisplayMode::kHrv10, 0, 0, false},
-    {DisplayMode::kHrv11, 0, 0, false},
-    {DisplayMode::kHrv12, 0, 0, false},
-    {DisplayMode::kPacemakerTemplates, 0, hint::kDisplayMode13, false},
-    {DisplayMode::kStatistics, 0, 0, false},
-    {DisplayMode::kHeartRateNavigator, 0, 0, false},
-};
-
 // The print loop's hooks over the composer, as the view drives them for the whole report.
 struct Language {
   int number;
@@ -140,13 +111,7 @@ class LanguageIdsTest : public AppTest, public testing::WithParamInterface<Langu
   // watched from the start.
   void StartWatched() {
     profile_.WriteInt("Language", "Language", GetParam().number);
-    // One recording of a day and an hour for both languages; each run works on its own copy.
-    static const testsupport::TempFolder made("language_ids");
-    static const fs::path original =
-        MakeAnalysedRecording(made.Path() / "00001", 25 * 60, 2, {"Jürgen", "Müßig", "4711"});
-    for (const auto& entry : fs::directory_iterator(made.Path()))
-      fs::copy_file(entry.path(), Folder("rec") / entry.path().filename());
-    qrs_ = Folder("rec") / original.filename();
+    qrs_ = CopyOfAnalysedRecording(Folder("rec"));
     InstallProgramResources();
     pack_source_ = FindLanguagePack;
     const platform::ResourcePack* pack = FindLanguagePack(GetParam().pack);
@@ -159,11 +124,8 @@ class LanguageIdsTest : public AppTest, public testing::WithParamInterface<Langu
   }
 
   void ShowEveryScreen() {
-    for (const Screen& screen : kScreens) {
-      Doc().SetDisplayMode(screen.mode);
-      Doc().SetDisplaySubMode(screen.sub_mode);
-      Doc().SetLargeTemplateViewFlag(screen.large_templates);
-      Doc().UpdateAllViews(nullptr, screen.hint);
+    for (const ScreenChoice& screen : kEveryScreen) {
+      ShowScreen(Doc(), screen);
       Pump();
     }
   }

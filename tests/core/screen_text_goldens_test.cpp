@@ -13,8 +13,7 @@
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
 #include "support/screen_golden.h"
-#include "support/test_files.h"
-#include "support/test_recordings.h"
+#include "support/screen_tour.h"
 
 namespace coretest {
 namespace {
@@ -32,14 +31,8 @@ struct Language {
   const char* pack;
 };
 
-// The display mode, sub-mode, hint and template size of each built-in screen.
-struct Screen {
-  DisplayMode mode;
-  int16_t sub_mode;
-  int hint;
-  bool large_templates;
-};
-constexpr Screen kScreens[] = {
+// The screens of the goldens, in their order there.
+constexpr ScreenChoice kScreens[] = {
     {DisplayMode::kNavigation, 1, 0, false},
     {DisplayMode::kNavigation, 0, 0, false},
     {DisplayMode::kEcgPage, 0, 0, false},
@@ -71,15 +64,11 @@ class ScreenTextGoldens : public AppTest,
 TEST_P(ScreenTextGoldens, EveryScreenWritesItsTextsInTheirPlaces) {
   const auto& [size, language] = GetParam();
   profile_.WriteInt("Language", "Language", language.number);
-  static const testsupport::TempFolder made("screen_text_goldens");
-  static const fs::path original =
-      MakeAnalysedRecording(made.Path() / "00001", 25 * 60, 2, {"Jürgen", "Müßig", "4711"});
-  for (const auto& entry : fs::directory_iterator(made.Path()))
-    fs::copy_file(entry.path(), Folder("rec") / entry.path().filename());
+  const fs::path qrs = CopyOfAnalysedRecording(Folder("rec"));
   InstallProgramResources();
   pack_source_ = FindLanguagePack;
   win::Windows().SetScreenSize({size.width, size.height});
-  ASSERT_TRUE(Start({(Folder("rec") / original.filename()).string()}));
+  ASSERT_TRUE(Start({qrs.string()}));
   Pump();
   // The frame fills the screen, as a user would have it.
   Frame().MoveWindow({0, 0, size.width, size.height});
@@ -87,11 +76,8 @@ TEST_P(ScreenTextGoldens, EveryScreenWritesItsTextsInTheirPlaces) {
   ASSERT_EQ(platform::Resources().LanguagePack(), FindLanguagePack(language.pack));
   std::vector<std::string> texts;
   int index = 0;
-  for (const Screen& screen : kScreens) {
-    Doc().SetDisplayMode(screen.mode);
-    Doc().SetDisplaySubMode(screen.sub_mode);
-    Doc().SetLargeTemplateViewFlag(screen.large_templates);
-    Doc().UpdateAllViews(nullptr, screen.hint);
+  for (const ScreenChoice& screen : kScreens) {
+    ShowScreen(Doc(), screen);
     Pump();
     texts.push_back("== screen " + std::to_string(index++));
     for (const std::string& line : testsupport::RecordedScreen(Frame()))

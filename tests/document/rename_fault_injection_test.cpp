@@ -1,10 +1,7 @@
 // Kills a child process at each write and rename of a recording's rename after the patient, its
 // finalizing rename and its save, then opens the recording as the user would.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -13,7 +10,7 @@
 
 #include "document/doc_test_support.h"
 #include "document/raw_ecg_data.h"
-#include "platform/file_system.h"
+#include "support/kill_at_step.h"
 
 namespace {
 
@@ -22,19 +19,7 @@ using doctest::RecordingContent;
 using doctest::RegularBeats;
 using doctest::WriteBytes;
 using doctest::WriteRecording;
-
-int g_steps = 0;
-int g_kill_at = 0;
-
-void CountOrKill() {
-  if (++g_steps == g_kill_at) std::raise(SIGKILL);
-}
-
-std::string Stem(const std::filesystem::path& file) {
-  const std::string name = file.filename().string();
-  const size_t dot = name.find('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
+using testsupport::Stem;
 
 class RenameFaults : public DocFixture {
  protected:
@@ -57,29 +42,20 @@ class RenameFaults : public DocFixture {
     return folder;
   }
 
-  // Runs the action in a child that stops at step kill_at (0: never); the child's steps when it
-  // ran to its end, -1 when it was killed.
+  // Runs the action on the recording opened and changed, killed at step kill_at (0: never); the
+  // steps when it ran to its end, -1 when it was killed.
   int RunInChild(const std::filesystem::path& folder, const Action& action, int kill_at) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      g_steps = 0;
-      g_kill_at = kill_at;
-      if (!doc_->OnOpenDocument((folder / "00001 0042-.QRS").string())) ::_exit(250);
-      doc_->GetRecordingData().start_date = {0, 45361.0};
-      doc_->GetRecordingData().start_time = {0, 0.5};
-      doc_->GetQRSList().RemoveAt(0, 1);
-      doc_->SetModifiedFlag(true);
-      g_steps = 0;
-      platform::SetFileStepHook(CountOrKill);
-      const bool done = action.run(*doc_);
-      platform::SetFileStepHook(nullptr);
-      ::_exit(done ? g_steps : 251);
-    }
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 250) << action.name << " status " << status;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+    return testsupport::RunKilledAtStep(
+        action.name,
+        [&] {
+          if (!doc_->OnOpenDocument((folder / "00001 0042-.QRS").string())) return false;
+          doc_->GetRecordingData().start_date = {0, 45361.0};
+          doc_->GetRecordingData().start_time = {0, 0.5};
+          doc_->GetQRSList().RemoveAt(0, 1);
+          doc_->SetModifiedFlag(true);
+          return true;
+        },
+        [&] { return action.run(*doc_); }, kill_at);
   }
 
   // After the fault: the one recording opens with its own sample file, every file carries the

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/automation_command_line_info.h"
+#include "core/automation_exit_codes.h"
 #include "core/read_recorder_command.h"
 #include "core/zk470_view_fixture.h"
 #include "document/profile_keys.h"
@@ -196,6 +197,53 @@ TEST_F(RawImportCommands, MultipleImportCancelledDoesNothing) {
     RunImportRawFilesCommand(View(), services_);
     EXPECT_TRUE(shown_caption_.empty());
     EXPECT_TRUE(DataFiles().empty());
+  }
+}
+
+// An earlier conversion of the same card whose ".qrs" is damaged: the conversion writes, names the
+// recording after it and opens it, and that open fails.
+TEST_F(RawImportCommands, ARecordingThatFailsToOpenAfterTheConversionIsAFailure) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string& raw)> run;  // what the user or the caller sees
+  };
+  const std::vector<Case> cases = {
+      {"the conversion itself",
+       [this](const std::string& raw) {
+         std::string result;
+         EXPECT_FALSE(ConvertRawFileAndOpen(View(), raw, result, services_));
+         return result;
+       }},
+      {"the single import",
+       [this](const std::string&) {
+         services_.free_space = [](const std::string&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+         RunImportRawFileCommand(View(), services_);
+         const std::vector<std::string> said = Messages();
+         return said.empty() ? std::string() : said.back();
+       }},
+      {"the multiple import",
+       [this](const std::string& raw) {
+         prompt_.QueueFiles(std::vector<std::string>{raw});
+         RunImportRawFilesCommand(View(), services_);
+         return shown_lines_.size() == 1 ? shown_lines_[0] : std::string();
+       }},
+  };
+  const std::string earlier = (data_ / "Brand Lea 08-12-2004 14-30 -----").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(sd_)) fs::remove(entry.path());
+    const std::string raw = WriteCard("CARD.RAW", "Brand");
+    testsupport::WriteBytes(earlier + ".qrs", std::vector<uint8_t>(100, 0xEE));
+    testsupport::WriteBytes(earlier + ".cmp", std::vector<uint8_t>(100, 0));
+    prompt_.ClearLog();
+    shown_lines_.clear();
+    AutomationInfo().SetExitCode(0);
+
+    const std::string seen = c.run(raw);
+
+    EXPECT_NE(seen.find("Error opening " + earlier + ".qrs !"), std::string::npos) << seen;
+    EXPECT_EQ(AutomationInfo().GetExitCode(), kExitOpenFailed);
+    EXPECT_TRUE(Doc().GetPathName().empty()) << "no recording is open";
   }
 }
 

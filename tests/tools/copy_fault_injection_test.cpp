@@ -2,10 +2,7 @@
 // recording and of an SD-card import, then takes the program's next step as the user would (opens
 // the archived recording, imports the card again) and looks at every recording.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -16,9 +13,9 @@
 #include "document/doc_test_support.h"
 #include "document/raw_ecg_data.h"
 #include "document/recording_files.h"
-#include "platform/file_system.h"
 #include "recorder/raw/raw_converter.h"
 #include "recorder/raw/raw_image_writer.h"
+#include "support/kill_at_step.h"
 #include "tools/archive_copy.h"
 #include "win/prompt.h"
 
@@ -31,19 +28,7 @@ using doctest::RecordingContent;
 using doctest::RegularBeats;
 using doctest::WriteBytes;
 using doctest::WriteRecording;
-
-int g_steps = 0;
-int g_kill_at = 0;
-
-void CountOrKill() {
-  if (++g_steps == g_kill_at) std::raise(SIGKILL);
-}
-
-std::string Stem(const fs::path& file) {
-  const std::string name = file.filename().string();
-  const size_t dot = name.find('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
+using testsupport::Stem;
 
 std::string UpperExtension(const fs::path& file) {
   return document::LastThreeUpper(file.filename().string());
@@ -51,23 +36,10 @@ std::string UpperExtension(const fs::path& file) {
 
 class CopyFaults : public DocFixture {
  protected:
-  // Runs the action in a child that stops at step kill_at (0: never); the child's steps when it
-  // ran to its end, -1 when it was killed.
+  // Runs the action killed at step kill_at (0: never); the steps when it ran to its end, -1 when it
+  // was killed.
   int RunInChild(const char* name, const std::function<bool()>& action, int kill_at) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      g_steps = 0;
-      g_kill_at = kill_at;
-      platform::SetFileStepHook(CountOrKill);
-      const bool done = action();
-      platform::SetFileStepHook(nullptr);
-      ::_exit(done ? g_steps : 251);
-    }
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 250) << name << " status " << status;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+    return testsupport::RunKilledAtStep(name, {}, action, kill_at);
   }
 
   // Every file of the folder: one recording's, named after it, and no work file.
