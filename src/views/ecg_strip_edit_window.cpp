@@ -67,11 +67,11 @@ constexpr MenuEntry kContextMenu[] = {
     {CECGStripWnd::kCmdShowPacemakerTemplate, "Show &pacemaker class", "Schritt&macherklasse anzeigen"},
     {0, nullptr, nullptr},
     {CECGStripWnd::kCmdTakeCursor, "Position to cursor", "Position zum Cursor"},
-    {CECGStripWnd::kCmdCaliper, "Ca&liper", "&Zirkel"},
+    {CECGStripWnd::kCmdCaliper, "Ca&liper", "Z&irkel"},
     {0, nullptr, nullptr},
-    {cmd::kSetMark, "Set mar&k", "Mar&ke setzen"},
+    {cmd::kSetMark, "Set mar&k", "Ma&rke setzen"},
     {cmd::kReturnToMark, "&Return to mark", "&Zurück zur Marke"},
-    {cmd::kRemoveUserEvents, "Remove user e&vents", "Benutzerereignisse ent&fernen"},
+    {cmd::kRemoveUserEvents, "Rem&ove user events", "Benutzerereignisse ent&fernen"},
 };
 
 // A pack without the menu's strings still gives a usable menu.

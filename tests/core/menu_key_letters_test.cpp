@@ -63,18 +63,9 @@ void CollectMissing(const win::Menu& english, const win::Menu& german, const std
   }
 }
 
-// Clashes in the ECG strip editor's menu, whose texts live with that screen's code and are mended
-// there; any other clash in it still fails.
-const std::set<std::string> kStripEditorClashes = {
-    "ECGStripWnd: 'V' in \"VES\" and \"Remove user events\"",
-    "ECGStripWnd: 'K' in \"Klasse...\" and \"Marke setzen\"",
-    "ECGStripWnd: 'Z' in \"Zirkel\" and \"Zurück zur Marke\"",
-};
-
 std::vector<std::string> Clashes(const std::vector<NamedMenu>& menus) {
   std::vector<std::string> faults;
   for (const NamedMenu& m : menus) CollectClashes(m.menu, m.name, faults);
-  std::erase_if(faults, [](const std::string& fault) { return kStripEditorClashes.contains(fault); });
   return faults;
 }
 
