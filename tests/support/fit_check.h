@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -34,49 +35,8 @@ inline constexpr FitException kFitExceptions[] = {
     {"views/ecg_strip*", "N", "beat labels move with the ECG and are cut at the strip's edge like it"},
 };
 
-// Screens and dialogs that do not fit yet, one line each; their code is mended elsewhere.
-inline constexpr FitException kFitKnownFailures[] = {
-    {"layouts/navigation_window", "Absolute arrhythmia", "navigation legend column: mended elsewhere"},
-    {"layouts/navigation_window", "SV bigem./trigem.", "navigation legend column: mended elsewhere"},
-    {"layouts/navigation_window", "External beat type*", "navigation legend column: mended elsewhere"},
-    {"views/ecg_strip_area", "1 s", "calibration label over the RR row: mended elsewhere"},
-    {"recorder/service_command_tester", "Read RecordBlock GetECGDat",
-     "command tester button: mended elsewhere"},
-    {"dialogs/print_full_page_day*", "Full disclosure Day*", "options sheet tab captions: mended elsewhere"},
-    {"layouts/sample_window_rows", "0",
-     "sample window row value in a zero-width cell: screen, mended elsewhere"},
-    {"layouts/sample_window_rows", "--",
-     "sample window row value in a zero-width cell: screen, mended elsewhere"},
-    {"layouts/sample_window_rows", "*V", "sample window beat labels side by side: screen, mended elsewhere"},
-    // The whole screens on 1000x700 and 1920x1080.
-    {"screens/*", "Absolute Arrhythmie", "navigation legend column: mended elsewhere"},
-    {"screens/*", "Absolute arrhythmia", "navigation legend column: mended elsewhere"},
-    {"screens/*", "Benutzerereignis", "navigation legend column: mended elsewhere"},
-    {"screens/*", "External beat type *", "navigation legend column: mended elsewhere"},
-    {"screens/*", "Externer Schlagtyp *", "navigation legend column: mended elsewhere"},
-    {"screens/*", "ST episode channel *", "navigation legend column: mended elsewhere"},
-    {"screens/*", "ST-Episode Kanal *", "navigation legend column: mended elsewhere"},
-    {"screens/*", "SV bigem./trigem.", "navigation legend column: mended elsewhere"},
-    {"screens/*", "SV-Bigem./Trigem.", "navigation legend column: mended elsewhere"},
-    {"screens/*", "SV tachycardia", "navigation legend column: mended elsewhere"},
-    {"screens/*", "SV-Tachykardie", "navigation legend column: mended elsewhere"},
-    {"screens/*", "V tachycardia", "navigation legend column: mended elsewhere"},
-    {"screens/*", "V-Tachykardie", "navigation legend column: mended elsewhere"},
-    {"screens/*", "V-Trigeminus", "navigation legend column: mended elsewhere"},
-    {"screens/*", "Schrittmacher", "navigation legend column: mended elsewhere"},
-    {"screens/*", "Level *", "ST legend check boxes in their 54-pixel column: mended elsewhere"},
-    {"screens/*", "Niveau *", "ST legend check boxes in their 54-pixel column: mended elsewhere"},
-    {"screens/*", "Slope *", "ST legend check boxes in their 54-pixel column: mended elsewhere"},
-    {"screens/*", "Steigung *", "ST legend check boxes in their 54-pixel column: mended elsewhere"},
-    {"screens/*", " SDNN index [ms]", "HRV table headers: mended elsewhere"},
-    {"screens/*", "Outside", "HRV table headers: mended elsewhere"},
-    {"screens/*", "* Day *",
-     "hour labels with their day on the bar graphs and trends: screen, mended elsewhere"},
-    {"screens/*", "* Tag *",
-     "hour labels with their day on the bar graphs and trends: screen, mended elsewhere"},
-    {"screens/*", "*:*:* Day *", "ECG strip time stamps with their day: screen, mended elsewhere"},
-    {"screens/*", "*:*:* Tag *", "ECG strip time stamps with their day: screen, mended elsewhere"},
-};
+// Texts that cannot fit because the layout fixes their place, each with the reason.
+inline constexpr std::array<FitException, 0> kFitKnownFailures{};
 
 namespace fitcheck {
 
