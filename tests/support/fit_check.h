@@ -38,6 +38,11 @@ inline constexpr FitException kFitExceptions[] = {
 // Texts that cannot fit because the layout fixes their place, each with the reason.
 inline constexpr std::array<FitException, 0> kFitKnownFailures{};
 
+// How strictly a text's width is judged. kSliver lets a text stand a sliver over its cell's sides
+// (side bearings); kWholeWidth holds every DrawText to the whole of its rectangle's width, even
+// one drawn without clipping, for screens whose texts are laid out to stand inside their cells.
+enum class FitRule { kSliver, kWholeWidth };
+
 namespace fitcheck {
 
 struct DrawnText {
@@ -113,14 +118,17 @@ inline bool ReadQuoted(std::string_view& s, std::string& out) {
   return false;
 }
 
-// "DrawText r fmt "t" at x,y [b]( clip c)?" or "TextOut x,y "t" [b]".
-inline bool ParseText(std::string_view s, std::string& text, gfx::Rect& bounds,
-                      std::optional<gfx::Rect>& clip) {
-  gfx::Rect ignored;
+// "DrawText r fmt "t" at x,y [b]( clip c)?" or "TextOut x,y "t" [b]"; cell is the rectangle of a
+// DrawText.
+inline bool ParseText(std::string_view s, std::string& text, gfx::Rect& bounds, std::optional<gfx::Rect>& clip,
+                      std::optional<gfx::Rect>& cell) {
+  gfx::Rect drawn_in;
   int32_t point[2];
   clip.reset();
+  cell.reset();
   if (Skip(s, "DrawText ")) {
-    if (!ReadRect(s, ignored)) return false;
+    if (!ReadRect(s, drawn_in)) return false;
+    cell = drawn_in;
     const size_t quote = s.find('"');
     if (quote == std::string_view::npos) return false;
     s.remove_prefix(quote);
@@ -214,14 +222,15 @@ inline std::string RectText(const gfx::Rect& r) {
 }
 
 // Whether the clip cuts into the letters: a sliver of the cell may go (a tenth of its height on
-// either side for the side bearings, a fifth above for the leading, a quarter below for the
-// descent).
-inline bool Cut(const DrawnText& t) {
+// either side for the side bearings unless the whole width counts, a fifth above for the leading,
+// a quarter below for the descent).
+inline bool Cut(const DrawnText& t, FitRule rule) {
   const int32_t h = t.bounds.Height();
   if (t.visible.IsEmpty()) return true;
   const gfx::Rect& b = t.bounds;
   const gfx::Rect& v = t.visible;
-  return (v.left - b.left) * 10 > h || (b.right - v.right) * 10 > h || (v.top - b.top) * 5 > h ||
+  const int32_t across = rule == FitRule::kWholeWidth ? 0 : h;
+  return (v.left - b.left) * 10 > across || (b.right - v.right) * 10 > across || (v.top - b.top) * 5 > h ||
          (b.bottom - v.bottom) * 4 > h;
 }
 
@@ -247,8 +256,8 @@ inline bool Blank(std::string_view text) {
 
 // The texts of the lines that do not fit, one message each: the text, its cell, what of it shows
 // and what it runs into, with the line numbers. golden ("folder/name") chooses the exceptions.
-inline std::vector<std::string> TextFitProblems(std::string_view golden,
-                                                const std::vector<std::string>& lines) {
+inline std::vector<std::string> TextFitProblems(std::string_view golden, const std::vector<std::string>& lines,
+                                                FitRule rule = FitRule::kSliver) {
   using namespace fitcheck;
   std::vector<std::string> problems;
   std::vector<DrawnText> group;
@@ -282,7 +291,8 @@ inline std::vector<std::string> TextFitProblems(std::string_view golden,
     }
     DrawnText t;
     std::optional<gfx::Rect> clip;
-    if (!ParseText(line, t.text, t.bounds, clip)) continue;
+    std::optional<gfx::Rect> cell;
+    if (!ParseText(line, t.text, t.bounds, clip, cell)) continue;
     t.line = n + 1;
     t.bounds = t.bounds.Normalized();
     if (Blank(t.text) || t.bounds.IsEmpty()) continue;
@@ -293,10 +303,14 @@ inline std::vector<std::string> TextFitProblems(std::string_view golden,
     // A text wholly outside the clip is not drawn at all: the part chose not to show it.
     const bool hidden = t.visible.IsEmpty() && !clip;
     if (hidden) continue;
-    if (Cut(t) && !Excused(golden, t.text)) {
+    // A rectangle drawn right to left or empty lays out no width to hold the text to.
+    const bool whole_cell = rule == FitRule::kWholeWidth && cell && cell->right > cell->left;
+    if (whole_cell) t.visible = gfx::Intersect(t.visible, cell->Normalized());
+    if (Cut(t, rule) && !Excused(golden, t.text)) {
+      const std::optional<gfx::Rect> by = clip ? clip : whole_cell ? cell : std::nullopt;
       problems.push_back("\"" + t.text + "\" [" + RectText(t.bounds) + "] (line " + std::to_string(t.line) +
                          ") is cut to [" + RectText(t.visible) + "]" +
-                         (clip ? " by its cell " + RectText(*clip) : std::string(" by the clip")));
+                         (by ? " by its cell " + RectText(*by) : std::string(" by the clip")));
     }
     group.push_back(std::move(t));
   }
@@ -305,8 +319,9 @@ inline std::vector<std::string> TextFitProblems(std::string_view golden,
 }
 
 // Fails the test with every text of the lines that does not fit.
-inline void ExpectTextsFit(std::string_view golden, const std::vector<std::string>& lines) {
-  const std::vector<std::string> problems = TextFitProblems(golden, lines);
+inline void ExpectTextsFit(std::string_view golden, const std::vector<std::string>& lines,
+                           FitRule rule = FitRule::kSliver) {
+  const std::vector<std::string> problems = TextFitProblems(golden, lines, rule);
   if (problems.empty()) return;
   std::string message = "texts that do not fit in " + std::string(golden) + ":";
   for (const std::string& p : problems) message += "\n  " + p;
