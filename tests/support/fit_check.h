@@ -305,7 +305,11 @@ inline std::vector<std::string> TextFitProblems(std::string_view golden, const s
     if (hidden) continue;
     // A rectangle drawn right to left or empty lays out no width to hold the text to.
     const bool whole_cell = rule == FitRule::kWholeWidth && cell && cell->right > cell->left;
-    if (whole_cell) t.visible = gfx::Intersect(t.visible, cell->Normalized());
+    if (whole_cell) {
+      // Only the sides: a glyph box may stand over the rectangle's height without cutting anything.
+      const gfx::Rect sides = cell->Normalized();
+      t.visible = gfx::Intersect(t.visible, {sides.left, t.visible.top, sides.right, t.visible.bottom});
+    }
     if (Cut(t, rule) && !Excused(golden, t.text)) {
       const std::optional<gfx::Rect> by = clip ? clip : whole_cell ? cell : std::nullopt;
       problems.push_back("\"" + t.text + "\" [" + RectText(t.bounds) + "] (line " + std::to_string(t.line) +
