@@ -148,8 +148,8 @@ void CHRVTableArea::OnLayout(int left, int top, int right, int bottom) {
   grid_->SetFixedColumnCount(1);
   // The headers come from the language resources: the program's own texts are English only.
   for (int row = 0; row < kValueRows; ++row)
-    grid_->SetItemText(row + 1, 0,
-                       " " + platform::LoadString(kFirstRowString + row) + kRows[static_cast<size_t>(row)].unit);
+    grid_->SetItemText(
+        row + 1, 0, " " + platform::LoadString(kFirstRowString + row) + kRows[static_cast<size_t>(row)].unit);
   for (int column = 0; column < kValueColumns; ++column)
     grid_->SetItemText(0, column + 1, platform::LoadString(kFirstColumnString + column));
   grid_->MoveWindow(grid_rect);

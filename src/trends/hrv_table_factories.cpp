@@ -23,10 +23,9 @@ constexpr platform::StringEntry kEnglishStrings[] = {
 };
 
 constexpr platform::StringEntry kGermanStrings[] = {
-    {24000, "Abdeckung"},  {24001, "Mittel NN"}, {24002, "SDNN"},   {24003, "SDANN"},
-    {24004, "SDNN-Index"}, {24005, "RMSSD"},     {24006, "NN50"},   {24007, "pNN50"},
-    {24008, "NN104"},      {24009, "pNN104"},    {24010, "NN200"},  {24011, "pNN200"},
-    {24012, "Außen"},      {24013, "Innen"},     {24014, "Gesamt"},
+    {24000, "Abdeckung"}, {24001, "Mittel NN"}, {24002, "SDNN"},  {24003, "SDANN"}, {24004, "SDNN-Index"},
+    {24005, "RMSSD"},     {24006, "NN50"},      {24007, "pNN50"}, {24008, "NN104"}, {24009, "pNN104"},
+    {24010, "NN200"},     {24011, "pNN200"},    {24012, "Außen"}, {24013, "Innen"}, {24014, "Gesamt"},
 };
 
 }  // namespace

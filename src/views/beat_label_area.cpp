@@ -103,8 +103,8 @@ void CBeatLabelArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
     Label label;
     label.text = platform::LoadString(kFirstLabelString + cell.code);
     if (cell.mark != kPriorNeverEdited) label.text.insert(0, "*");
-    label.box = {cell.rect.left - kLabelOverhang, rect_.top + kTextTopMargin, cell.rect.right + kLabelOverhang,
-                 rect_.bottom};
+    label.box = {cell.rect.left - kLabelOverhang, rect_.top + kTextTopMargin,
+                 cell.rect.right + kLabelOverhang, rect_.bottom};
     label.colour = ColourOf(*document_, cell.code);
     const int32_t width = dc.GetTextExtent(label.text).cx;
     label.left = label.box.left + (label.box.Width() - width) / 2;

@@ -153,7 +153,7 @@ TEST_F(TemplateDetail, TheToolBarsButtonsFitTheNarrowWindow) {
   }
   EXPECT_EQ(texts.size(), 6u);
   testsupport::ExpectTextsFit("layouts/template_detail_toolbar", testsupport::RecordedScreen(*bar),
-                             testsupport::FitRule::kWholeWidth);
+                              testsupport::FitRule::kWholeWidth);
 }
 
 }  // namespace

@@ -120,8 +120,8 @@ inline bool ReadQuoted(std::string_view& s, std::string& out) {
 
 // "DrawText r fmt "t" at x,y [b]( clip c)?" or "TextOut x,y "t" [b]"; cell is the rectangle of a
 // DrawText.
-inline bool ParseText(std::string_view s, std::string& text, gfx::Rect& bounds, std::optional<gfx::Rect>& clip,
-                      std::optional<gfx::Rect>& cell) {
+inline bool ParseText(std::string_view s, std::string& text, gfx::Rect& bounds,
+                      std::optional<gfx::Rect>& clip, std::optional<gfx::Rect>& cell) {
   gfx::Rect drawn_in;
   int32_t point[2];
   clip.reset();
@@ -256,7 +256,8 @@ inline bool Blank(std::string_view text) {
 
 // The texts of the lines that do not fit, one message each: the text, its cell, what of it shows
 // and what it runs into, with the line numbers. golden ("folder/name") chooses the exceptions.
-inline std::vector<std::string> TextFitProblems(std::string_view golden, const std::vector<std::string>& lines,
+inline std::vector<std::string> TextFitProblems(std::string_view golden,
+                                                const std::vector<std::string>& lines,
                                                 FitRule rule = FitRule::kSliver) {
   using namespace fitcheck;
   std::vector<std::string> problems;
