@@ -35,7 +35,8 @@ inline constexpr FitException kFitExceptions[] = {
     {"views/ecg_strip*", "N", "beat labels move with the ECG and are cut at the strip's edge like it"},
 };
 
-// Texts that cannot fit because the layout fixes their place, each with the reason.
+// Texts that cannot fit because the layout fixes their cell and font, each with a reason that
+// begins "fixed by the layout: ". None at present.
 inline constexpr std::array<FitException, 0> kFitKnownFailures{};
 
 // How strictly a text's width is judged. kSliver lets a text stand a sliver over its cell's sides

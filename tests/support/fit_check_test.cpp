@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gfx/recording_canvas.h"
@@ -165,6 +166,15 @@ TEST(TextFitCheck, WholeWidthRuleHoldsTextsToTheirRectangles) {
     EXPECT_EQ(testsupport::TextFitProblems("views/x", c.lines).empty(), c.sliver_fits);
     EXPECT_EQ(testsupport::TextFitProblems("views/x", c.lines, testsupport::FitRule::kWholeWidth).empty(),
               c.whole_width_fits);
+  }
+}
+
+// A text may only be let off for good or because the layout fixes its cell, never as a failure
+// parked until someone mends it.
+TEST(TextFitCheck, KnownFailuresNameTheLayoutThatFixesThem) {
+  for (const testsupport::FitException& e : testsupport::kFitKnownFailures) {
+    SCOPED_TRACE(std::string(e.golden) + " " + e.text);
+    EXPECT_TRUE(std::string_view(e.reason).starts_with("fixed by the layout: ")) << e.reason;
   }
 }
 
