@@ -13,6 +13,7 @@
 #include "platform/ids.h"
 #include "platform/resources.h"
 #include "views/caption_areas.h"
+#include "views/fit_text.h"
 #include "views/preset_font.h"
 #include "views/view_resources.h"
 #include "win/command_target.h"
@@ -167,7 +168,8 @@ void CBarGraphArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
       if (days) {
         label.top += kLineHeight;
         label.bottom += kLineHeight;
-        dc.DrawText(document_->GetDayLabel(i / 24 + 1), label, kCentredLine);
+        // The day word may be wider than the room under a narrow bar.
+        DrawTextFitted(dc, document_->GetDayLabel(i / 24 + 1), label, kCentredLine);
       }
     }
   }

@@ -15,6 +15,7 @@
 #include "views/area_messages.h"
 #include "views/base_view.h"
 #include "views/ecg_sample_window.h"
+#include "views/fit_text.h"
 #include "views/preset_font.h"
 #include "views/sample_slot_hint.h"
 #include "win/system_metrics.h"
@@ -112,7 +113,8 @@ void CSampleHeaderArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   {
     const ScopedPresetFont font(dc, kFontTime);
     gfx::Rect line = text;
-    dc.DrawText(TimeText(), line, kCentredLine);
+    // A time with its day stands wider than the column at this font: a narrower copy then.
+    DrawTextFitted(dc, TimeText(), line, kCentredLine);
   }
   text.top += kSecondLineDown;
   {

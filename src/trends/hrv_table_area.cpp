@@ -142,20 +142,16 @@ void CHRVTableArea::OnLayout(int left, int top, int right, int bottom) {
       return;
     grid_ = std::move(grid);
   }
-  {
-    // The headers come from the program's own texts.
-    const platform::ScopedExeResources own_resources;
-    grid_->SetRowCount(kTableRows);
-    grid_->SetColumnCount(kValueColumns + 1);
-    grid_->SetFixedRowCount(1);
-    grid_->SetFixedColumnCount(1);
-    for (int row = 0; row < kValueRows; ++row)
-      grid_->SetItemText(
-          row + 1, 0,
-          " " + platform::LoadString(kFirstRowString + row) + kRows[static_cast<size_t>(row)].unit);
-    for (int column = 0; column < kValueColumns; ++column)
-      grid_->SetItemText(0, column + 1, platform::LoadString(kFirstColumnString + column));
-  }
+  grid_->SetRowCount(kTableRows);
+  grid_->SetColumnCount(kValueColumns + 1);
+  grid_->SetFixedRowCount(1);
+  grid_->SetFixedColumnCount(1);
+  // The headers come from the language resources: the program's own texts are English only.
+  for (int row = 0; row < kValueRows; ++row)
+    grid_->SetItemText(
+        row + 1, 0, " " + platform::LoadString(kFirstRowString + row) + kRows[static_cast<size_t>(row)].unit);
+  for (int column = 0; column < kValueColumns; ++column)
+    grid_->SetItemText(0, column + 1, platform::LoadString(kFirstColumnString + column));
   grid_->MoveWindow(grid_rect);
   // Each row gets the remaining height divided by the remaining rows.
   int remaining = std::max(0, grid_rect.Height() - 2);

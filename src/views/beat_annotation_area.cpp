@@ -169,6 +169,8 @@ void CSampleAnnotationArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   const gfx::Color old_color = dc.SetTextColor(0x000000);
   constexpr uint32_t kFormat = gfx::kDtCenter | gfx::kDtVCenter | gfx::kDtSingleLine;
   for (const CTextCell& cell : cells) {
+    // Two beats on one sample leave a cell without width: no room to show its interval.
+    if (cell.rect.right <= cell.rect.left) continue;
     if (upper) {
       gfx::Rect box{cell.rect.left, y - kTextHeight, cell.rect.right, y};
       dc.DrawText(cell.upper, box, kFormat);

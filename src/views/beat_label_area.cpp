@@ -1,6 +1,7 @@
 #include "views/beat_label_area.h"
 
 #include <string>
+#include <vector>
 
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
@@ -89,14 +90,33 @@ void CBeatLabelArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   const gfx::BkMode old_mode = dc.SetBkMode(gfx::BkMode::kTransparent);
   const gfx::Color old_color = dc.GetTextColor();
   constexpr uint32_t kFormat = gfx::kDtCenter | gfx::kDtVCenter | gfx::kDtSingleLine | gfx::kDtNoClip;
+  struct Label {
+    std::string text;
+    gfx::Rect box;
+    gfx::Color colour;
+    int32_t left = 0;  // where the centred text begins and ends
+    int32_t right = 0;
+  };
+  std::vector<Label> labels;
   for (const CLabelCell& cell : host->BeatLabelCells()) {
     if (!IsLabelledClass(cell.code)) continue;
-    dc.SetTextColor(ColourOf(*document_, cell.code));
-    std::string text = platform::LoadString(kFirstLabelString + cell.code);
-    if (cell.mark != kPriorNeverEdited) text.insert(0, "*");
-    gfx::Rect box{cell.rect.left - kLabelOverhang, rect_.top + kTextTopMargin,
-                  cell.rect.right + kLabelOverhang, rect_.bottom};
-    dc.DrawText(text, box, kFormat);
+    Label label;
+    label.text = platform::LoadString(kFirstLabelString + cell.code);
+    if (cell.mark != kPriorNeverEdited) label.text.insert(0, "*");
+    label.box = {cell.rect.left - kLabelOverhang, rect_.top + kTextTopMargin,
+                 cell.rect.right + kLabelOverhang, rect_.bottom};
+    label.colour = ColourOf(*document_, cell.code);
+    const int32_t width = dc.GetTextExtent(label.text).cx;
+    label.left = label.box.left + (label.box.Width() - width) / 2;
+    label.right = label.left + width;
+    labels.push_back(std::move(label));
+  }
+  for (size_t i = 0; i < labels.size(); ++i) {
+    // Beats on one sample or closer than their labels are wide would write one label over the
+    // other, which reads as neither: the later beat's label is written alone.
+    if (i + 1 < labels.size() && labels[i + 1].left < labels[i].right) continue;
+    dc.SetTextColor(labels[i].colour);
+    dc.DrawText(labels[i].text, labels[i].box, kFormat);
   }
   dc.SetTextColor(old_color);
   dc.SetBkMode(old_mode);

@@ -13,6 +13,7 @@
 #include "platform/locale.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
+#include "views/fit_text.h"
 #include "views/preset_font.h"
 #include "views/view_dialogs.h"
 #include "views/view_resources.h"
@@ -573,7 +574,8 @@ void CECGRowTimeArea::Draw(gfx::Canvas& dc, const gfx::Rect&) {
   const std::vector<std::string>& texts = host_->GetRowTexts();
   for (size_t i = 0; i < rows.size() && i < texts.size(); ++i) {
     gfx::Rect r{rect_.left, rows[i].top, rect_.right, rows[i].bottom};
-    dc.DrawText(texts[i], r, kCentredLine);
+    // A time with its day stands wider than the column at this font: a narrower copy then.
+    DrawTextFitted(dc, texts[i], r, kCentredLine);
   }
   dc.SetBkColor(old_bk);
   dc.SetTextColor(old_text);

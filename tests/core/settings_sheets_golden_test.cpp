@@ -17,7 +17,7 @@
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "recorder/recorder_screen_factories.h"
-#include "support/cut_texts.h"
+#include "support/fit_check.h"
 #include "support/screen_golden.h"
 #include "win/controls.h"
 #include "win/property_sheet.h"
@@ -92,7 +92,7 @@ TEST_F(SettingsSheetsGoldenTest, OptionsSheetTabsWrapIntoRowsWithWholeCaptions) 
       ASSERT_NE(tabs, nullptr);
       tabs->RedrawWindow();
       const std::vector<std::string> lines = testsupport::RecordedScreen(*tabs);
-      EXPECT_EQ(testsupport::TextsWiderThanTheirCells(lines), std::vector<std::string>{});
+      testsupport::ExpectTextsFit("dialogs/options_sheet_tabs", lines, testsupport::FitRule::kWholeWidth);
       const gfx::Rect last = tabs->TabRect(tabs->GetItemCount() - 1);
       // The German captions are longer than one row holds.
       if (std::string(language) == "ZK470Ger") EXPECT_NE(last.top, tabs->TabRect(0).top);

@@ -14,7 +14,7 @@
 #include "dialogs/property_sheet.h"
 #include "dialogs/small_dlgs.h"
 #include "dialogs/wait_dlgs.h"
-#include "support/cut_texts.h"
+#include "support/fit_check.h"
 #include "support/screen_golden.h"
 #include "win/data_exchange.h"
 #include "win/win_fixture.h"
@@ -355,7 +355,7 @@ TEST_F(SmallDialogsTest, TheInterfaceTestPromptShowsAllItsLines) {
       }
       const std::string whole = prompt->GetWindowText();
       EXPECT_NE(shown.find(whole.substr(whole.size() - 10)), std::string::npos) << shown;
-      EXPECT_EQ(testsupport::TextsWiderThanTheirCells(lines), std::vector<std::string>{});
+      testsupport::ExpectTextsFit("dialogs/recording_prompt", lines, testsupport::FitRule::kWholeWidth);
       win::Windows().PressKey(win::kVkEscape);
     }});
     dialog.DoModal();

@@ -23,7 +23,7 @@
 #include "platform/ids.h"
 #include "platform/locale.h"
 #include "platform/resources.h"
-#include "support/cut_texts.h"
+#include "support/fit_check.h"
 #include "support/screen_golden.h"
 #include "views/area_messages.h"
 #include "views/base_view.h"
@@ -187,7 +187,7 @@ TEST_F(NavigationBand, EveryKindNameFitsItsLegendBox) {
       const std::vector<std::string> texts = Texts(lines);
       EXPECT_NE(std::find(texts.begin(), texts.end(), german ? "Absolute Arrhythmie" : "Absolute arrhythmia"),
                 texts.end());
-      EXPECT_EQ(testsupport::TextsWiderThanTheirCells(lines), std::vector<std::string>{});
+      testsupport::ExpectTextsFit("layouts/navigation_band_legend", lines, testsupport::FitRule::kWholeWidth);
       harness_.reset();
       platform::Resources().SetLanguagePack(before);
     }

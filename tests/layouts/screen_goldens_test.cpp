@@ -22,7 +22,7 @@
 #include "platform/locale.h"
 #include "platform/resources.h"
 #include "platform/worker.h"
-#include "support/cut_texts.h"
+#include "support/fit_check.h"
 #include "support/screen_golden.h"
 #include "views/area_messages.h"
 #include "views/base_view.h"
@@ -347,7 +347,7 @@ TEST_F(ScreenGoldens, OnlineSweepAfterFedBatches) {
   lines.push_back("-- repainted");
   for (std::string& line : Screen(*area)) lines.push_back(std::move(line));
   // "1 mV" keeps to its box beside the calibration bar instead of crossing it.
-  EXPECT_EQ(testsupport::TextsWiderThanTheirCells(lines), std::vector<std::string>{});
+  testsupport::ExpectTextsFit("layouts/online_sweep_fed", lines, testsupport::FitRule::kWholeWidth);
   testsupport::ExpectScreenGolden("layouts", "online_sweep_fed", lines);
 }
 

@@ -21,7 +21,7 @@
 #include "platform/clock.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
-#include "support/cut_texts.h"
+#include "support/fit_check.h"
 #include "support/screen_golden.h"
 #include "views/st_scale_area.h"
 #include "views/window_area.h"
@@ -346,7 +346,7 @@ TEST_F(STScreen, LegendTextsFitTheirBoxes) {
         const std::vector<std::string> box = testsupport::RecordedScreen(*legend.Box(id));
         lines.insert(lines.end(), box.begin(), box.end());
       }
-      EXPECT_EQ(testsupport::TextsWiderThanTheirCells(lines), std::vector<std::string>{});
+      testsupport::ExpectTextsFit("layouts/st_legend_boxes", lines, testsupport::FitRule::kWholeWidth);
       harness_.reset();
       platform::Resources().SetLanguagePack(before);
     }

@@ -6,7 +6,7 @@
 
 #include "analysis/analysis_run.h"
 #include "layouts/template_review_fixture.h"
-#include "support/cut_texts.h"
+#include "support/fit_check.h"
 #include "support/screen_golden.h"
 #include "win/toolbar_window.h"
 
@@ -152,7 +152,8 @@ TEST_F(TemplateDetail, TheToolBarsButtonsFitTheNarrowWindow) {
     EXPECT_LE(bar->OffsetInTopLevel().x + right, frame_right) << line;
   }
   EXPECT_EQ(texts.size(), 6u);
-  EXPECT_TRUE(testsupport::TextsWiderThanTheirCells(testsupport::RecordedScreen(*bar)).empty());
+  testsupport::ExpectTextsFit("layouts/template_detail_toolbar", testsupport::RecordedScreen(*bar),
+                              testsupport::FitRule::kWholeWidth);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@
 #include "recorder/service/service_test_data.h"
 #include "recorder/service/usb_test_dlg.h"
 #include "recorder/service/zk131_test_dlg.h"
-#include "support/cut_texts.h"
+#include "support/fit_check.h"
 #include "support/recorder_sim.h"
 #include "support/screen_golden.h"
 #include "support/test_files.h"
@@ -677,8 +677,8 @@ TEST_F(RecorderServiceTest, GoldenDialogs) {
     testsupport::ExpectScreenGolden("recorder", "service_command_tester",
                                     testsupport::RecordedScreen(tester));
     // Every button's text stands whole inside it ("Read RecordBlock GetECGDat" is the longest).
-    EXPECT_EQ(testsupport::TextsWiderThanTheirCells(testsupport::RecordedScreen(tester)),
-              std::vector<std::string>{});
+    testsupport::ExpectTextsFit("recorder/service_command_tester", testsupport::RecordedScreen(tester),
+                                testsupport::FitRule::kWholeWidth);
   });
   TRecorderTestDlg recorder_test(*doc_, ui_, locale_, &main_);
   WithDialog(recorder_test, [&] {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -34,49 +35,14 @@ inline constexpr FitException kFitExceptions[] = {
     {"views/ecg_strip*", "N", "beat labels move with the ECG and are cut at the strip's edge like it"},
 };
 
-// Screens and dialogs that do not fit yet, one line each; their code is mended elsewhere.
-inline constexpr FitException kFitKnownFailures[] = {
-    {"layouts/navigation_window", "Absolute arrhythmia", "navigation legend column: mended elsewhere"},
-    {"layouts/navigation_window", "SV bigem./trigem.", "navigation legend column: mended elsewhere"},
-    {"layouts/navigation_window", "External beat type*", "navigation legend column: mended elsewhere"},
-    {"views/ecg_strip_area", "1 s", "calibration label over the RR row: mended elsewhere"},
-    {"recorder/service_command_tester", "Read RecordBlock GetECGDat",
-     "command tester button: mended elsewhere"},
-    {"dialogs/print_full_page_day*", "Full disclosure Day*", "options sheet tab captions: mended elsewhere"},
-    {"layouts/sample_window_rows", "0",
-     "sample window row value in a zero-width cell: screen, mended elsewhere"},
-    {"layouts/sample_window_rows", "--",
-     "sample window row value in a zero-width cell: screen, mended elsewhere"},
-    {"layouts/sample_window_rows", "*V", "sample window beat labels side by side: screen, mended elsewhere"},
-    // The whole screens on 1000x700 and 1920x1080.
-    {"screens/*", "Absolute Arrhythmie", "navigation legend column: mended elsewhere"},
-    {"screens/*", "Absolute arrhythmia", "navigation legend column: mended elsewhere"},
-    {"screens/*", "Benutzerereignis", "navigation legend column: mended elsewhere"},
-    {"screens/*", "External beat type *", "navigation legend column: mended elsewhere"},
-    {"screens/*", "Externer Schlagtyp *", "navigation legend column: mended elsewhere"},
-    {"screens/*", "ST episode channel *", "navigation legend column: mended elsewhere"},
-    {"screens/*", "ST-Episode Kanal *", "navigation legend column: mended elsewhere"},
-    {"screens/*", "SV bigem./trigem.", "navigation legend column: mended elsewhere"},
-    {"screens/*", "SV-Bigem./Trigem.", "navigation legend column: mended elsewhere"},
-    {"screens/*", "SV tachycardia", "navigation legend column: mended elsewhere"},
-    {"screens/*", "SV-Tachykardie", "navigation legend column: mended elsewhere"},
-    {"screens/*", "V tachycardia", "navigation legend column: mended elsewhere"},
-    {"screens/*", "V-Tachykardie", "navigation legend column: mended elsewhere"},
-    {"screens/*", "V-Trigeminus", "navigation legend column: mended elsewhere"},
-    {"screens/*", "Schrittmacher", "navigation legend column: mended elsewhere"},
-    {"screens/*", "Level *", "ST legend check boxes in their 54-pixel column: mended elsewhere"},
-    {"screens/*", "Niveau *", "ST legend check boxes in their 54-pixel column: mended elsewhere"},
-    {"screens/*", "Slope *", "ST legend check boxes in their 54-pixel column: mended elsewhere"},
-    {"screens/*", "Steigung *", "ST legend check boxes in their 54-pixel column: mended elsewhere"},
-    {"screens/*", " SDNN index [ms]", "HRV table headers: mended elsewhere"},
-    {"screens/*", "Outside", "HRV table headers: mended elsewhere"},
-    {"screens/*", "* Day *",
-     "hour labels with their day on the bar graphs and trends: screen, mended elsewhere"},
-    {"screens/*", "* Tag *",
-     "hour labels with their day on the bar graphs and trends: screen, mended elsewhere"},
-    {"screens/*", "*:*:* Day *", "ECG strip time stamps with their day: screen, mended elsewhere"},
-    {"screens/*", "*:*:* Tag *", "ECG strip time stamps with their day: screen, mended elsewhere"},
-};
+// Texts that cannot fit because the layout fixes their cell and font, each with a reason that
+// begins "fixed by the layout: ". None at present.
+inline constexpr std::array<FitException, 0> kFitKnownFailures{};
+
+// How strictly a text's width is judged. kSliver lets a text stand a sliver over its cell's sides
+// (side bearings); kWholeWidth holds every DrawText to the whole of its rectangle's width, even
+// one drawn without clipping, for screens whose texts are laid out to stand inside their cells.
+enum class FitRule { kSliver, kWholeWidth };
 
 namespace fitcheck {
 
@@ -153,14 +119,17 @@ inline bool ReadQuoted(std::string_view& s, std::string& out) {
   return false;
 }
 
-// "DrawText r fmt "t" at x,y [b]( clip c)?" or "TextOut x,y "t" [b]".
+// "DrawText r fmt "t" at x,y [b]( clip c)?" or "TextOut x,y "t" [b]"; cell is the rectangle of a
+// DrawText.
 inline bool ParseText(std::string_view s, std::string& text, gfx::Rect& bounds,
-                      std::optional<gfx::Rect>& clip) {
-  gfx::Rect ignored;
+                      std::optional<gfx::Rect>& clip, std::optional<gfx::Rect>& cell) {
+  gfx::Rect drawn_in;
   int32_t point[2];
   clip.reset();
+  cell.reset();
   if (Skip(s, "DrawText ")) {
-    if (!ReadRect(s, ignored)) return false;
+    if (!ReadRect(s, drawn_in)) return false;
+    cell = drawn_in;
     const size_t quote = s.find('"');
     if (quote == std::string_view::npos) return false;
     s.remove_prefix(quote);
@@ -254,14 +223,15 @@ inline std::string RectText(const gfx::Rect& r) {
 }
 
 // Whether the clip cuts into the letters: a sliver of the cell may go (a tenth of its height on
-// either side for the side bearings, a fifth above for the leading, a quarter below for the
-// descent).
-inline bool Cut(const DrawnText& t) {
+// either side for the side bearings unless the whole width counts, a fifth above for the leading,
+// a quarter below for the descent).
+inline bool Cut(const DrawnText& t, FitRule rule) {
   const int32_t h = t.bounds.Height();
   if (t.visible.IsEmpty()) return true;
   const gfx::Rect& b = t.bounds;
   const gfx::Rect& v = t.visible;
-  return (v.left - b.left) * 10 > h || (b.right - v.right) * 10 > h || (v.top - b.top) * 5 > h ||
+  const int32_t across = rule == FitRule::kWholeWidth ? 0 : h;
+  return (v.left - b.left) * 10 > across || (b.right - v.right) * 10 > across || (v.top - b.top) * 5 > h ||
          (b.bottom - v.bottom) * 4 > h;
 }
 
@@ -288,7 +258,8 @@ inline bool Blank(std::string_view text) {
 // The texts of the lines that do not fit, one message each: the text, its cell, what of it shows
 // and what it runs into, with the line numbers. golden ("folder/name") chooses the exceptions.
 inline std::vector<std::string> TextFitProblems(std::string_view golden,
-                                                const std::vector<std::string>& lines) {
+                                                const std::vector<std::string>& lines,
+                                                FitRule rule = FitRule::kSliver) {
   using namespace fitcheck;
   std::vector<std::string> problems;
   std::vector<DrawnText> group;
@@ -322,7 +293,8 @@ inline std::vector<std::string> TextFitProblems(std::string_view golden,
     }
     DrawnText t;
     std::optional<gfx::Rect> clip;
-    if (!ParseText(line, t.text, t.bounds, clip)) continue;
+    std::optional<gfx::Rect> cell;
+    if (!ParseText(line, t.text, t.bounds, clip, cell)) continue;
     t.line = n + 1;
     t.bounds = t.bounds.Normalized();
     if (Blank(t.text) || t.bounds.IsEmpty()) continue;
@@ -333,10 +305,18 @@ inline std::vector<std::string> TextFitProblems(std::string_view golden,
     // A text wholly outside the clip is not drawn at all: the part chose not to show it.
     const bool hidden = t.visible.IsEmpty() && !clip;
     if (hidden) continue;
-    if (Cut(t) && !Excused(golden, t.text)) {
+    // A rectangle drawn right to left or empty lays out no width to hold the text to.
+    const bool whole_cell = rule == FitRule::kWholeWidth && cell && cell->right > cell->left;
+    if (whole_cell) {
+      // Only the sides: a glyph box may stand over the rectangle's height without cutting anything.
+      const gfx::Rect sides = cell->Normalized();
+      t.visible = gfx::Intersect(t.visible, {sides.left, t.visible.top, sides.right, t.visible.bottom});
+    }
+    if (Cut(t, rule) && !Excused(golden, t.text)) {
+      const std::optional<gfx::Rect> by = clip ? clip : whole_cell ? cell : std::nullopt;
       problems.push_back("\"" + t.text + "\" [" + RectText(t.bounds) + "] (line " + std::to_string(t.line) +
                          ") is cut to [" + RectText(t.visible) + "]" +
-                         (clip ? " by its cell " + RectText(*clip) : std::string(" by the clip")));
+                         (by ? " by its cell " + RectText(*by) : std::string(" by the clip")));
     }
     group.push_back(std::move(t));
   }
@@ -345,8 +325,9 @@ inline std::vector<std::string> TextFitProblems(std::string_view golden,
 }
 
 // Fails the test with every text of the lines that does not fit.
-inline void ExpectTextsFit(std::string_view golden, const std::vector<std::string>& lines) {
-  const std::vector<std::string> problems = TextFitProblems(golden, lines);
+inline void ExpectTextsFit(std::string_view golden, const std::vector<std::string>& lines,
+                           FitRule rule = FitRule::kSliver) {
+  const std::vector<std::string> problems = TextFitProblems(golden, lines, rule);
   if (problems.empty()) return;
   std::string message = "texts that do not fit in " + std::string(golden) + ":";
   for (const std::string& p : problems) message += "\n  " + p;

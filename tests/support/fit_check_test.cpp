@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gfx/recording_canvas.h"
@@ -122,6 +123,59 @@ TEST(TextFitCheck, WindowHeadsOfARecordedScreenStartNewCoordinates) {
   ASSERT_EQ(problems.size(), 1u) << testing::PrintToString(problems);
   EXPECT_NE(problems[0].find("\"Pause\" [10,10,40,25] (line 4) runs into \"Normal\""), std::string::npos)
       << problems[0];
+}
+
+// The whole-width rule holds a DrawText to its rectangle's sides, clipped or not; the sliver rule
+// lets the side bearings stand over and judges an unclipped text only by its neighbours.
+TEST(TextFitCheck, WholeWidthRuleHoldsTextsToTheirRectangles) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    bool sliver_fits;
+    bool whole_width_fits;
+  };
+  const Case kCases[] = {
+      {"a pixel over either side, clipped",
+       {"DrawText 10,0,40,15 0x25 \"Total\" at 9,0 [9,0,41,15] clip 10,0,40,15"},
+       true,
+       false},
+      {"wider than its rectangle, drawn without clipping",
+       {"DrawText 10,0,40,15 0x125 \"Total\" at 5,0 [5,0,45,15]"},
+       true,
+       false},
+      {"inside its rectangle", {"DrawText 0,0,60,15 0x25 \"Total\" at 10,0 [10,0,40,15]"}, true, true},
+      {"taller than its rectangle, drawn without clipping",
+       {"DrawText 0,5,60,15 0x125 \"1 s\" at 20,0 [20,0,38,15]"},
+       true,
+       true},
+      {"a right-to-left rectangle lays out no width",
+       {"DrawText 40,0,10,15 0x125 \"Total\" at 5,0 [5,0,45,15]"},
+       true,
+       true},
+      {"wholly outside the program's clip, so not shown",
+       {"SelectClipRect 100,100,200,200", "DrawText 10,0,40,15 0x125 \"Total\" at 5,0 [5,0,45,15]"},
+       true,
+       true},
+      {"on a page with y up",
+       {"DrawText 0,-100,300,-300 0x25 \"SDNN index\" at 0,-150 [0,-150,320,-300] clip 0,-100,300,-300"},
+       false,
+       false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(testsupport::TextFitProblems("views/x", c.lines).empty(), c.sliver_fits);
+    EXPECT_EQ(testsupport::TextFitProblems("views/x", c.lines, testsupport::FitRule::kWholeWidth).empty(),
+              c.whole_width_fits);
+  }
+}
+
+// A text may only be let off for good or because the layout fixes its cell, never as a failure
+// parked until someone mends it.
+TEST(TextFitCheck, KnownFailuresNameTheLayoutThatFixesThem) {
+  for (const testsupport::FitException& e : testsupport::kFitKnownFailures) {
+    SCOPED_TRACE(std::string(e.golden) + " " + e.text);
+    EXPECT_TRUE(std::string_view(e.reason).starts_with("fixed by the layout: ")) << e.reason;
+  }
 }
 
 }  // namespace

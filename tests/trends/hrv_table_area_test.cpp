@@ -8,7 +8,7 @@
 #include "document/zk470_doc.h"
 #include "layouts/layout_harness.h"
 #include "platform/resources.h"
-#include "support/cut_texts.h"
+#include "support/fit_check.h"
 #include "support/screen_golden.h"
 #include "trends/hrv_table_factories.h"
 #include "views/layout_tree.h"
@@ -65,24 +65,48 @@ class HRVTableInLayout : public testing::Test {
 };
 
 // Every header and value lies within its cell, and the last row within the grid, on the
-// smallest and a large screen.
-TEST_F(HRVTableInLayout, EveryTextAndTheLastRowFitTheGrid) {
-  for (const gfx::Size screen : {gfx::Size{1000, 700}, gfx::Size{1920, 1080}}) {
-    SCOPED_TRACE(screen.cx);
-    harness_->Resize(screen.cx, screen.cy);
-    win::GridCtrl* grid = Table()->GetGrid();
-    ASSERT_NE(grid, nullptr);
-    grid->RedrawWindow();
-    win::Windows().RunPending();
-    const std::vector<std::string> lines = testsupport::RecordedScreen(*grid);
-    EXPECT_EQ(testsupport::TextsWiderThanTheirCells(lines), std::vector<std::string>{});
-    EXPECT_TRUE(grid->ScrollBarRect(win::kSbVert).IsEmpty());
-    EXPECT_TRUE(grid->ScrollBarRect(win::kSbHorz).IsEmpty());
-    int height = 0;
-    for (int row = 0; row < grid->GetRowCount(); ++row) height += grid->GetRowHeight(row);
-    EXPECT_LE(height, grid->GetClientRect().Height());
-    EXPECT_GE(grid->GetClientRect().Width(),
-              CHRVTableArea::kHeaderColumnWidth + 3 * CHRVTableArea::kValueColumnWidth);
+// smallest and a large screen, in either language; the headers speak the chosen language.
+TEST_F(HRVTableInLayout, EveryTextAndTheLastRowFitTheGridInEitherLanguage) {
+  struct Header {
+    int row;
+    int column;
+    const char* english;
+    const char* german;
+  };
+  const Header kHeaders[] = {
+      {0, 1, "Outside", "Außen"},
+      {0, 2, "Inside", "Innen"},
+      {0, 3, "All", "Gesamt"},
+      {1, 0, " Coverage [%]", " Abdeckung [%]"},
+      {2, 0, " Mean NN [ms]", " Mittel NN [ms]"},
+      {5, 0, " SDNN index [ms]", " SDNN-Index [ms]"},
+  };
+  const platform::ResourcePack* before = platform::Resources().LanguagePack();
+  for (const bool german : {false, true}) {
+    platform::ResourcePack pack(german ? "ZK470Ger" : "ZK470Eng");
+    AddHRVTableResources(pack);
+    platform::Resources().SetLanguagePack(&pack);
+    for (const gfx::Size screen : {gfx::Size{1000, 700}, gfx::Size{1920, 1080}}) {
+      SCOPED_TRACE(std::string(pack.Name()) + " " + std::to_string(screen.cx));
+      harness_->Resize(screen.cx, screen.cy);
+      win::GridCtrl* grid = Table()->GetGrid();
+      ASSERT_NE(grid, nullptr);
+      for (const Header& h : kHeaders)
+        EXPECT_EQ(grid->GetItemText(h.row, h.column), german ? h.german : h.english);
+      grid->RedrawWindow();
+      win::Windows().RunPending();
+      const std::vector<std::string> lines = testsupport::RecordedScreen(*grid);
+      testsupport::ExpectTextsFit("trends/hrv_table", lines, testsupport::FitRule::kWholeWidth);
+      EXPECT_TRUE(grid->ScrollBarRect(win::kSbVert).IsEmpty());
+      EXPECT_TRUE(grid->ScrollBarRect(win::kSbHorz).IsEmpty());
+      int height = 0;
+      for (int row = 0; row < grid->GetRowCount(); ++row) height += grid->GetRowHeight(row);
+      EXPECT_LE(height, grid->GetClientRect().Height());
+      EXPECT_GE(grid->GetClientRect().Width(),
+                CHRVTableArea::kHeaderColumnWidth + 3 * CHRVTableArea::kValueColumnWidth);
+    }
+    harness_->Resize(1000, 701);
+    platform::Resources().SetLanguagePack(before);
   }
 }
 

@@ -135,8 +135,9 @@ TEST_F(BeatAnnotationTest, TheRRModesChooseTheTextsButTheLineAndTicksStay) {
     int rr_mode_min;
     int texts;
   };
+  // Four cells, one of them without width (two beats on one sample): no room for its texts.
   const Case kCases[] = {
-      {"both", 1, 1, 8}, {"intervals only", 1, 0, 4}, {"rates only", 0, 1, 4}, {"neither", 0, 0, 0}};
+      {"both", 1, 1, 6}, {"intervals only", 1, 0, 3}, {"rates only", 0, 1, 3}, {"neither", 0, 0, 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     doc_->GetSettings().SetInt(SettingKey::kResRRMode, c.rr_mode);
