@@ -54,9 +54,9 @@ class ScaledRecorderClock : public RecorderClock {
   int factor_;
   int64_t start_real_ms_;
   mutable std::mutex mutex_;
-  mutable int64_t last_real_ = 0;  // scaled real time at the last reading
-  mutable int64_t skipped_ = 0;    // scaled time not counted
-  mutable int64_t slept_ = 0;      // scaled time slept since the last reading
+  mutable int64_t last_real_ = 0;         // scaled real time at the last reading
+  mutable int64_t skipped_ = 0;           // scaled time not counted
+  mutable int64_t slept_ = 0;             // scaled time slept since the last reading
   std::map<const void*, int64_t> peers_;  // each peer's last reading
 };
 
