@@ -31,14 +31,39 @@ void SystemRecorderClock::SleepMs(int ms) {
 ScaledRecorderClock::ScaledRecorderClock(int factor)
     : factor_(std::max(1, factor)), start_real_ms_(RealMs()) {}
 
-int64_t ScaledRecorderClock::TickMs() const {
+int64_t ScaledRecorderClock::NowLocked() const {
   const int64_t real = (RealMs() - start_real_ms_) * factor_;
-  std::lock_guard lock(mutex_);
   const int64_t allowed = kMaxStepMs + slept_;
   if (real - last_real_ > allowed) skipped_ += real - last_real_ - allowed;
   last_real_ = std::max(last_real_, real);
   slept_ = 0;
-  return last_real_ - skipped_;
+  int64_t now = last_real_ - skipped_;
+  if (!peers_.empty()) {
+    int64_t oldest = now;
+    for (const auto& [peer, seen] : peers_) oldest = std::min(oldest, seen);
+    if (now > oldest + kMaxLeadMs) {
+      skipped_ += now - (oldest + kMaxLeadMs);
+      now = oldest + kMaxLeadMs;
+    }
+  }
+  return now;
+}
+
+int64_t ScaledRecorderClock::TickMs() const {
+  std::lock_guard lock(mutex_);
+  return NowLocked();
+}
+
+int64_t ScaledRecorderClock::PeerTickMs(const void* peer) {
+  std::lock_guard lock(mutex_);
+  const int64_t now = NowLocked();
+  peers_[peer] = now;
+  return now;
+}
+
+void ScaledRecorderClock::RemovePeer(const void* peer) {
+  std::lock_guard lock(mutex_);
+  peers_.erase(peer);
 }
 
 void ScaledRecorderClock::SleepMs(int ms) {

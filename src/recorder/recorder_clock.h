@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 
 namespace recorder {
@@ -29,23 +30,34 @@ class SystemRecorderClock : public RecorderClock {
 // the tick counter moves `factor` ms per real ms. Keeps the waits in their real proportions.
 // Between two readings the counter moves by at most kMaxStepMs plus what was slept: time a loaded
 // machine spent not running the waiting threads does not count, so a deadline still sees the
-// other side answer.
+// other side answer. An other side that reads the clock through PeerTickMs in its loop holds
+// time back: the counter runs at most kMaxLeadMs ahead of the peer that read it last longest ago,
+// so a deadline cannot pass while the machine does not run the side that is to answer.
 class ScaledRecorderClock : public RecorderClock {
  public:
   static constexpr int64_t kMaxStepMs = 100;
+  static constexpr int64_t kMaxLeadMs = 500;
 
   explicit ScaledRecorderClock(int factor);
   int64_t TickMs() const override;
   void SleepMs(int ms) override;
   int RealWaitMs(int ms) const override;
 
+  // TickMs read by `peer`, which counts as running from now on; RemovePeer when it stops.
+  int64_t PeerTickMs(const void* peer);
+  void RemovePeer(const void* peer);
+
  private:
+  // Under mutex_.
+  int64_t NowLocked() const;
+
   int factor_;
   int64_t start_real_ms_;
   mutable std::mutex mutex_;
-  mutable int64_t last_real_ = 0;  // scaled real time at the last reading
-  mutable int64_t skipped_ = 0;    // scaled time not counted
-  mutable int64_t slept_ = 0;      // scaled time slept since the last reading
+  mutable int64_t last_real_ = 0;         // scaled real time at the last reading
+  mutable int64_t skipped_ = 0;           // scaled time not counted
+  mutable int64_t slept_ = 0;             // scaled time slept since the last reading
+  std::map<const void*, int64_t> peers_;  // each peer's last reading
 };
 
 // The clock in use; the system clock unless a test installed another.

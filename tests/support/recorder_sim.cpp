@@ -662,6 +662,7 @@ void PtyRecorder::Start() {
 PtyRecorder::~PtyRecorder() {
   stop_ = true;
   if (thread_.joinable()) thread_.join();
+  if (paced_clock_ != nullptr) paced_clock_->RemovePeer(this);
   ::close(master_fd_);
   ::close(slave_fd_);
 }
@@ -712,6 +713,15 @@ std::vector<uint8_t> PtyRecorder::ModelStream(size_t max_bytes, int64_t clock_ms
   return model_->NextStreamBytes(max_bytes, monitor ? clock_ms : -1);
 }
 
+// Before each look at the input: a test clock then keeps its deadlines from passing while this
+// thread is not run.
+void PtyRecorder::Heartbeat() {
+  auto* clock = dynamic_cast<recorder::ScaledRecorderClock*>(&recorder::Clock());
+  if (paced_clock_ != nullptr && paced_clock_ != clock) paced_clock_->RemovePeer(this);
+  paced_clock_ = clock;
+  if (clock != nullptr) clock->PeerTickMs(this);
+}
+
 void PtyRecorder::Serve() {
   constexpr size_t kChunk = 16384;
   // A word that waits for an optional argument byte is complete after this much quiet.
@@ -727,6 +737,7 @@ void PtyRecorder::Serve() {
   int64_t hold_until_ms = -1;
   uint8_t buffer[4096];
   while (!stop_) {
+    Heartbeat();
     if (hold_until_ms >= 0 && recorder::Clock().TickMs() >= hold_until_ms) hold_until_ms = -1;
     const bool holding = hold_until_ms >= 0;
     pollfd pfd{master_fd_, POLLIN, 0};

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "recorder/recorder_blocks.h"
+#include "recorder/recorder_clock.h"
 #include "recorder/recorder_protocol.h"
 
 // A simulated recorder of the ZK13x family (and the older RX-3) for the tests of the recorder
@@ -282,6 +283,7 @@ class PtyRecorder {
   std::vector<uint8_t> ModelIdle();
   std::vector<uint8_t> ModelStream(size_t max_bytes, int64_t clock_ms);
   bool Throttled() const;
+  void Heartbeat();
 
   std::unique_ptr<RecorderModel> model_;
   std::unique_ptr<Rx3Model> rx3_;
@@ -292,6 +294,8 @@ class PtyRecorder {
   std::string device_path_;
   std::atomic<bool> stop_{false};
   std::atomic<int64_t> bytes_written_{0};
+  // The test clock this thread reads as a peer; only the thread touches it until it is joined.
+  recorder::ScaledRecorderClock* paced_clock_ = nullptr;
   std::thread thread_;
 };
 

@@ -50,7 +50,9 @@ TEST_F(TapeWaitDlgTest, EndsWithTheProgramsExitCode) {
 
 TEST_F(TapeWaitDlgTest, CancelOnlyAfterSixSecondsAndItKillsTheProgram) {
   const std::string pid_file = Data("tape.pid");
-  WriteProgram("echo $$ > '" + pid_file + "'\nexec sleep 30");
+  // Renamed into place, so that the file never exists without the whole id.
+  WriteProgram("echo $$ > '" + pid_file + ".part' && mv '" + pid_file + ".part' '" + pid_file +
+               "'\nexec sleep 30");
   WriteRawFile(tapetest::Block(128, 128));
   TTapeWaitDlg dialog(Doc());
   std::vector<bool> enabled;
