@@ -23,8 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A successful OpenRecording leaves the program open with the recording.
-constexpr int kStaysOpen = -1;
 // The command is not run on this row: it would succeed by renaming the files.
 constexpr int kNotRun = -2;
 // Far more than a start of the program needs, far less than "for ever".
@@ -147,18 +145,11 @@ class HostileFilesProcess : public testing::Test {
         break;
     }
 
-    if (want == kStaysOpen) {
-      BackgroundProgram program(args);
-      EXPECT_TRUE(WaitFor([&] { return ReadFile(result).ends_with("\r\n") || program.Ended(); }, kRunLimitMs))
-          << "no result within " << kRunLimitMs << " ms";
-      EXPECT_FALSE(program.Ended()) << "the opened recording stays on screen";
-      const platform::ProcessResult run = program.Stop();
-      EXPECT_TRUE(run.stopped) << Describe(run);
-    } else {
-      const platform::ProcessResult run = RunProgram(args, kRunLimitMs);
-      EXPECT_FALSE(run.timed_out) << Describe(run);
-      EXPECT_EQ(run.exit_code, want) << Describe(run);
-    }
+    // Without a display nobody could close the program: a successful open writes its result and
+    // ends done.
+    const platform::ProcessResult run = RunProgram(args, kRunLimitMs);
+    EXPECT_FALSE(run.timed_out) << Describe(run);
+    EXPECT_EQ(run.exit_code, want) << Describe(run);
     if (command == Command::kExport) {
       EXPECT_EQ(fs::exists(result) ? CountLines(ReadFile(result)) : 0u, row.exported);
     }
@@ -226,11 +217,11 @@ TEST_F(HostileFilesProcess, EveryCommandEndsWithItsCodeAndChangesOnlyWhatItShoul
          second_recording(folder);
          return MakePipe(folder / "00001.QRS");
        },
-       kStaysOpen, kExitUpdateOpenFailed, kExitUpdateOpenFailed, 2, "00001.QRS"},
+       kExitDone, kExitUpdateOpenFailed, kExitUpdateOpenFailed, 2, "00001.QRS"},
       {"named pipe as the sample file", [](const fs::path& folder) { return MakePipe(folder / "00001.CMP"); },
        kExitOpenFailed, kExitUpdateOpenFailed, kExitUpdateOpenFailed, 2, "00001.QRS"},
       {"read-only recording",
-       [](const fs::path& folder) { return ::chmod((folder / "00001.QRS").c_str(), 0444) == 0; }, kStaysOpen,
+       [](const fs::path& folder) { return ::chmod((folder / "00001.QRS").c_str(), 0444) == 0; }, kExitDone,
        kExitUpdateOpenFailed, kExitUpdateOpenFailed, 2, "00001.QRS"},
       {"private recording and backup",
        [](const fs::path& folder) {
@@ -238,7 +229,7 @@ TEST_F(HostileFilesProcess, EveryCommandEndsWithItsCodeAndChangesOnlyWhatItShoul
          return ::chmod((folder / "00001.QRS").c_str(), 0600) == 0 &&
                 ::chmod((folder / "00001.BAK").c_str(), 0600) == 0;
        },
-       kStaysOpen, kExitDone, kNotRun, 2, "00001.QRS"},
+       kExitDone, kExitDone, kNotRun, 2, "00001.QRS"},
       {"recording that is a link",
        [](const fs::path& folder) {
          fs::create_directories(folder / "store");
@@ -246,7 +237,7 @@ TEST_F(HostileFilesProcess, EveryCommandEndsWithItsCodeAndChangesOnlyWhatItShoul
          fs::create_symlink("store/00001.QRS", folder / "00001.QRS");
          return ::chmod((folder / "store" / "00001.QRS").c_str(), 0640) == 0;
        },
-       kStaysOpen, kExitDone, kNotRun, 2, "store/00001.QRS"},
+       kExitDone, kExitDone, kNotRun, 2, "store/00001.QRS"},
   };
   const fs::path probe = home_.Root() / "sparse.probe";
   platform::WriteFileAtomic(probe, {});
