@@ -56,6 +56,23 @@ std::vector<std::string> LocalFiles(const QMimeData* data) {
   return paths;
 }
 
+// A borderless pop-up (a drawn menu or list, the splash): shown past any window manager and never
+// given the X keyboard focus. Its keys reach it through the window that has that focus: were the
+// focus its own, a click on it would take the focus, which falls to the root window once it closes.
+bool IsBorderlessPopup(const win::Window& window) {
+  return (window.GetStyle() & win::kWsPopup) != 0 && (window.GetStyle() & win::kWsCaption) != win::kWsCaption;
+}
+
+// Whether window is a visible borderless pop-up that owner owns, directly or through others.
+bool IsPopupOf(const win::Window* window, const win::Window& owner) {
+  if (window == nullptr || window == &owner || !window->IsWindowVisible() || !IsBorderlessPopup(*window))
+    return false;
+  for (const win::Window* o = window->GetOwner(); o != nullptr; o = o->GetOwner()) {
+    if (o == &owner) return true;
+  }
+  return false;
+}
+
 // Whether a window of the tree below window (or window itself) takes dropped files.
 bool AnyAcceptsFiles(const win::Window& window) {
   if ((window.GetExStyle() & win::kWsExAcceptFiles) != 0) return true;
@@ -74,8 +91,12 @@ class TopLevelWidget : public QWidget {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    if ((window.GetStyle() & win::kWsCaption) != win::kWsCaption)
+    if (IsBorderlessPopup(window)) {
+      setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                     Qt::WindowDoesNotAcceptFocus);
+    } else if ((window.GetStyle() & win::kWsCaption) != win::kWsCaption) {
       setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    }
     setWindowTitle(QString::fromStdString(window.GetWindowText()));
     SyncAcceptDrops();
     SyncGeometry();
@@ -216,7 +237,10 @@ class TopLevelWidget : public QWidget {
 
   void focusInEvent(QFocusEvent* event) override {
     QWidget::focusInEvent(event);
-    if (Alive() && windows_.GetActiveWindow() != window_) windows_.SetActiveWindow(window_);
+    // The click that opened a pop-up may bring the focus to its owner only after it opened: the
+    // pop-up keeps the keys.
+    if (!Alive() || windows_.GetActiveWindow() == window_ || IsPopupOf(windows_.GetActiveWindow(), *window_)) return;
+    windows_.SetActiveWindow(window_);
   }
 
   void focusOutEvent(QFocusEvent* event) override {
