@@ -2,6 +2,7 @@
 // by xdotool, and only what the screen shows to judge by. Each test names the user's step and
 // what must show after it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -38,10 +40,16 @@
 #include "platform/ids.h"
 #include "platform/process.h"
 #include "qt/screenshot.h"
+#include "recorder/recorder_area.h"
+#include "recorder/recorder_link.h"
+#include "recorder/recorder_protocol.h"
+#include "recorder/recorder_window.h"
+#include "support/recorder_sim.h"
 #include "support/test_recordings.h"
 #include "views/ecg_strip_edit_window.h"
 #include "views/layout_tree.h"
 #include "views/navigation_window.h"
+#include "views/online_panel.h"
 #include "win/command_target.h"
 #include "win/toolbar_window.h"
 
@@ -79,6 +87,22 @@ std::optional<std::pair<int, int>> ChangedRows(const QImage& before, const QImag
   return rows;
 }
 
+// The most pixels of one column of a part that are the calibration marks' red: the height of the
+// 1 mV bars of the channels the column crosses.
+int RedColumnHeight(const QImage& image, const QRect& part) {
+  int most = 0;
+  const QRect r = part.intersected(image.rect());
+  for (int x = r.left(); x <= r.right(); ++x) {
+    int red = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      const QRgb p = image.pixel(x, y);
+      red += qRed(p) > 150 && qGreen(p) < 100 && qBlue(p) < 100;
+    }
+    most = std::max(most, red);
+  }
+  return most;
+}
+
 // The offscreen fixture serves what the real program's screen cannot tell: where a field lies in
 // its dialog.
 class UserInputTest : public ScreenshotTest {
@@ -95,11 +119,16 @@ class UserInputTest : public ScreenshotTest {
     std::filesystem::create_directories(home_.DataDirectory());
     const std::filesystem::path qrs =
         coretest::MakeAnalysedRecording(home_.DataDirectory() / name, minutes, 2, {"Eva", "Berg", "55"});
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen({qrs.string()}));
+  }
+
+  // The program on its own screen with these arguments, run by the launcher when one is given.
+  void StartOnScreen(const std::vector<std::string>& args, const std::vector<std::string>& launcher = {}) {
     screen_ = std::make_unique<VirtualScreen>(home_.Root() / "xvfb.log");
     ASSERT_TRUE(screen_->Ready()) << screen_->Problem();
     home_.SetEnv("DISPLAY", screen_->Display());
     home_.SetEnv("QT_QPA_PLATFORM", "xcb");
-    program_ = std::make_unique<BackgroundProgram>(std::vector<std::string>{qrs.string()});
+    program_ = std::make_unique<BackgroundProgram>(args, launcher);
   }
 
   // Waits for the main frame alone (the splash gone), puts the pointer on it and gives it the keys.
@@ -307,6 +336,20 @@ class UserInputTest : public ScreenshotTest {
         kStepWaitMs);
     if (!last.isNull()) qthost::testing_support::SaveScreenshot(last, "user_input_last");
     return seen;
+  }
+
+  // The visible window whose name holds a text once it shows; nullopt when none came.
+  std::optional<ScreenWindow> Named(const std::string& text) const {
+    std::optional<ScreenWindow> found;
+    WaitFor(
+        [&] {
+          for (const ScreenWindow& w : screen_->VisibleWindows()) {
+            if (w.name.find(text) != std::string::npos) found = w;
+          }
+          return program_->Ended() || found.has_value();
+        },
+        kStartWaitMs);
+    return found;
   }
 
   // Waits until no pop-up menu is open.
@@ -630,6 +673,119 @@ TEST_F(UserInputTest, DownAndTheWheelMoveTheOptionTree) {
   const std::optional<QImage> scrolled = Until(before_wheel, list);
   if (scrolled) qthost::testing_support::SaveScreenshot(*scrolled, "user_input_option_tree");
   EXPECT_TRUE(scrolled) << "the wheel did not scroll the rows";
+}
+
+// Runs a command in a user and mount namespace of its own whose /dev holds links to the real
+// one's entries, and /dev/ttyUSB0 a link to a terminal: the program finds the simulated recorder
+// at its first USB port while the machine's /dev stays as it is. Exit code 77 when no namespace
+// or mount could be made. Without a user namespace where the tests run as root.
+std::vector<std::string> PrivateDevLauncher(const std::string& terminal, const std::filesystem::path& real_dev) {
+  static constexpr const char* kScript =
+      "terminal=$1; real=$2; shift 2\n"
+      "mkdir -p \"$real\" && mount --rbind /dev \"$real\" && mount -t tmpfs -o mode=755 tmpfs /dev || exit 77\n"
+      "for entry in \"$real\"/*; do ln -s \"$entry\" \"/dev/${entry##*/}\" || exit 77; done\n"
+      "ln -s \"$real/${terminal#/dev/}\" /dev/ttyUSB0 || exit 77\n"
+      "exec \"$@\"\n";
+  std::vector<std::string> launcher = {"unshare", "-m"};
+  if (::geteuid() != 0) launcher.emplace_back("-r");
+  launcher.insert(launcher.end(), {"sh", "-c", kScript, "sh", terminal, real_dev.string()});
+  return launcher;
+}
+
+// The online monitor of a ZK-133 found at the first USB port by File > New: A- halves the live
+// ECG with its 1 mV bars and lights A+; A+ then brings back the step the monitor started with.
+TEST_F(UserInputTest, MonitorAmplitudeDownThenUpRestoresTheStep) {
+  recsim::PtyRecorder sim(recsim::SimConfig::WithSyntheticEcg(TRecorderProtocol::kKindZK133, 2));
+  const std::vector<std::string> launcher = PrivateDevLauncher(sim.DevicePath(), home_.Root() / "dev");
+  std::vector<std::string> probe = launcher;
+  probe.insert(probe.end(), {"test", "-c", "/dev/ttyUSB0"});
+  platform::ProcessOptions options;
+  options.timeout_ms = 20000;
+  if (!platform::RunProcess(probe, options).Succeeded())
+    GTEST_SKIP() << "no user and mount namespace with a /dev of its own can be made here (unshare)";
+  {
+    // The recorder interface: the USB converter.
+    std::ofstream profile(std::getenv("ZK470_PROFILE"));
+    profile << "[I/O-Port]\nMode=0\n";
+  }
+  ASSERT_NO_FATAL_FAILURE(StartOnScreen({}, launcher));
+  const std::optional<ScreenWindow> frame = FrameAlone();
+  ASSERT_TRUE(frame) << "no frame on the screen";
+
+  // Where the monitor's window and its amplitude buttons lie, from the online screen offscreen
+  // (no recorder there: its monitor never starts).
+  ASSERT_TRUE(Start({}));
+  CSplashWindow::Reset();
+  Frame().MoveWindow({0, 0, frame->rect.width(), frame->rect.height()});
+  Settle();
+  const std::vector<std::string> probe_names = recorder::Environment().probe_names;
+  const RecorderScreenServices services = GetRecorderScreenServices();
+  recorder::Environment().probe_names.clear();
+  SetRecorderScreenServices({[] { return false; }, [](int) {}});
+  SetOnlineRecorder({3, TRecorderProtocol::kKindZK133});
+  Doc().SetChannelCount(3);
+  Doc().SetDisplayMode(DisplayMode::kOnlineEcg);
+  Doc().SetDisplaySubMode(0);
+  Doc().UpdateAllViews(nullptr, hint::kDocumentChanged);
+  Settle();
+  const CRecorderWnd* monitor = Find<CRecorderWnd>();
+  const QRect window = monitor != nullptr ? InFrame(*monitor).translated(frame->rect.topLeft()) : QRect();
+  const QRect up = Button(CRecorderWnd::kAmplitudeUp).translated(frame->rect.topLeft());
+  const QRect down = Button(CRecorderWnd::kAmplitudeDown).translated(frame->rect.topLeft());
+  recorder::Environment().probe_names = probe_names;
+  SetRecorderScreenServices(services);
+  SetOnlineRecorder({});
+  ASSERT_FALSE(window.isEmpty() || up.isEmpty() || down.isEmpty()) << "no monitor window with A+ and A-";
+
+  // File > New finds the recorder; the patient sheet and the prompt are taken as they stand.
+  ASSERT_TRUE(Xdotool({"key", "ctrl+n"}));
+  ASSERT_TRUE(Named("Patient Data")) << "no patient sheet: the recorder was not found";
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  ASSERT_TRUE(Named("New recording")) << "no prompt before the monitor";
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  ASSERT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kStepWaitMs)) << "the prompt stays";
+  // The calibration marks stand at the left end of each channel.
+  const QRect marks(window.left(), window.top(), 30, window.height());
+  // The step is seen in the bars' height; a trace crossing a bar may hide a pixel or two.
+  const auto height_becomes = [&](const std::function<bool(int)>& wanted, int& height, int wait_ms) {
+    return WaitFor(
+        [&] {
+          const QImage now = screen_->Grab();
+          height = now.isNull() ? -1 : RedColumnHeight(now, marks);
+          return program_->Ended() || wanted(height);
+        },
+        wait_ms);
+  };
+  // The bars of all channels drawn: their height held over a few grabs.
+  int started = 0;
+  int same = 0;
+  height_becomes(
+      [&](int h) {
+        same = h > 20 && h == started ? same + 1 : 0;
+        started = h;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return same >= 3;
+      },
+      started, kStartWaitMs);
+  ASSERT_GT(same, 2) << "no monitor with its 1 mV bars";
+  const QRect buttons = up.united(down);
+  const QImage start = Still(buttons);
+  ASSERT_FALSE(start.isNull());
+
+  ASSERT_TRUE(Click(down.center()));
+  int lowered = 0;
+  EXPECT_TRUE(height_becomes([&](int h) { return h > 0 && h < started * 3 / 4; }, lowered, kStepWaitMs))
+      << "A- left the 1 mV bars " << lowered << " high, from " << started;
+  const std::optional<QImage> after_down = Until(start, up);
+  if (after_down) qthost::testing_support::SaveScreenshot(*after_down, "user_input_monitor_lowered");
+  ASSERT_TRUE(after_down) << "A+ looks as it did before A-: not live";
+  ASSERT_TRUE(Click(up.center()));
+  int raised = 0;
+  EXPECT_TRUE(height_becomes([&](int h) { return std::abs(h - started) <= 2; }, raised, kStepWaitMs))
+      << "A+ left the 1 mV bars " << raised << " high, not " << started;
+  const std::optional<QImage> back = Until(start, buttons, true);
+  EXPECT_TRUE(back) << "A+ and A- do not look as they did at the start";
+
 }
 
 }  // namespace
