@@ -27,6 +27,8 @@
 #include "app/qt_app_fixture.h"
 #include "app/virtual_screen.h"
 #include "core/main_frame.h"
+#include "core/main_toolbars.h"
+#include "core/menu_bar.h"
 #include "core/narrative_commands.h"
 #include "core/splash_window.h"
 #include "core/zk470_view.h"
@@ -103,6 +105,24 @@ int RedColumnHeight(const QImage& image, const QRect& part) {
   return most;
 }
 
+// Where a picture stands in a row of the screen: the left end of the best match of its pixels
+// along the row at top, or nullopt when no place matches nine in ten of them.
+std::optional<QPoint> FindInRow(const QImage& screen, const QImage& picture, int top) {
+  std::optional<QPoint> best;
+  int best_same = picture.width() * picture.height() * 9 / 10;
+  for (int left = 0; left + picture.width() <= screen.width(); ++left) {
+    int same = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) same += screen.pixel(left + x, top + y) == picture.pixel(x, y);
+    }
+    if (same > best_same) {
+      best_same = same;
+      best = QPoint(left, top);
+    }
+  }
+  return best;
+}
+
 // The offscreen fixture serves what the real program's screen cannot tell: where a field lies in
 // its dialog.
 class UserInputTest : public ScreenshotTest {
@@ -131,8 +151,9 @@ class UserInputTest : public ScreenshotTest {
     program_ = std::make_unique<BackgroundProgram>(args, launcher);
   }
 
-  // Waits for the main frame alone (the splash gone), puts the pointer on it and gives it the keys.
-  std::optional<ScreenWindow> FrameAlone() const {
+  // Waits for the main frame alone (the splash gone), puts the pointer on it and, unless told
+  // otherwise, gives it the keys.
+  std::optional<ScreenWindow> FrameAlone(bool focus = true) const {
     std::optional<ScreenWindow> frame;
     WaitFor(
         [&] {
@@ -143,7 +164,8 @@ class UserInputTest : public ScreenshotTest {
         },
         kStartWaitMs);
     if (!frame) return frame;
-    if (!MoveTo(frame->rect.center()) || !Xdotool({"windowfocus", "--sync", frame->id})) return std::nullopt;
+    if (!MoveTo(frame->rect.center()) || (focus && !Xdotool({"windowfocus", "--sync", frame->id})))
+      return std::nullopt;
     return frame;
   }
 
@@ -270,8 +292,11 @@ class UserInputTest : public ScreenshotTest {
   }
 
   bool Xdotool(const std::vector<std::string>& args) const { return screen_->Xdotool(args); }
+  // A move with --sync to where the pointer already is waits for good: it steps beside first.
   bool MoveTo(QPoint p) const {
-    return Xdotool({"mousemove", "--sync", std::to_string(p.x()), std::to_string(p.y())});
+    const int beside = p.x() > 0 ? p.x() - 1 : p.x() + 1;
+    return Xdotool({"mousemove", std::to_string(beside), std::to_string(p.y()), "mousemove", "--sync",
+                    std::to_string(p.x()), std::to_string(p.y())});
   }
 
   // Where the splash stands while the frame is mapped too, from one listing of the screen's
@@ -673,6 +698,73 @@ TEST_F(UserInputTest, DownAndTheWheelMoveTheOptionTree) {
   const std::optional<QImage> scrolled = Until(before_wheel, list);
   if (scrolled) qthost::testing_support::SaveScreenshot(*scrolled, "user_input_option_tree");
   EXPECT_TRUE(scrolled) << "the wheel did not scroll the rows";
+}
+
+// The time-span list of the main toolbar, from the first click of the session on (no window has
+// the keys before it): Down moves the pick, Return takes it, Esc leaves the box as it was, and
+// after a pick by the mouse the keys still reach the next list.
+TEST_F(UserInputTest, TheTimeSpanListTakesItsKeysAfterAClick) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram(240));
+  const std::optional<ScreenWindow> frame = FrameAlone(false);
+  ASSERT_TRUE(frame) << "no frame on the screen";
+  ASSERT_NO_FATAL_FAILURE(StartReference(240, frame->rect.size()));
+  ASSERT_NE(CTimeSpanToolBar::Current(), nullptr);
+  ASSERT_GT(CTimeSpanToolBar::Current()->Combo().GetCount(), 1) << "no span to choose";
+  // The main toolbar's buttons depend on the machine: the box is found on the screen by its look
+  // offscreen, in the same row.
+  const QRect in_frame = InFrame(CTimeSpanToolBar::Current()->Combo());
+  const QImage* reference = canvas_host_->BackingStore(Frame());
+  ASSERT_NE(reference, nullptr);
+  const QRect row(frame->rect.left(), frame->rect.top() + in_frame.top(), frame->rect.width(), in_frame.height());
+  const QImage screen = Still(row);
+  ASSERT_FALSE(screen.isNull());
+  const std::optional<QPoint> at =
+      FindInRow(screen.copy(row), reference->copy(in_frame.translated(Frame().OffsetInTopLevel().x, Frame().OffsetInTopLevel().y)), 0);
+  ASSERT_TRUE(at) << "no time-span box on the screen";
+  const QRect box(row.topLeft() + *at, in_frame.size());
+  const QImage all = screen;
+
+  // Opens the list with a click on the box; its window, or nullopt.
+  const auto open = [&]() -> std::optional<ScreenWindow> {
+    if (!Click(box.center())) return std::nullopt;
+    std::optional<ScreenWindow> list;
+    WaitFor(
+        [&] {
+          const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
+          for (const ScreenWindow& w : windows) {
+            if (w.id != frame->id && windows.size() == 2) list = w;
+          }
+          return program_->Ended() || list.has_value();
+        },
+        kStepWaitMs);
+    return list;
+  };
+  struct Step {
+    const char* what;
+    std::vector<std::string> keys;  // none: the first entry is clicked
+    bool changes;                   // whether the box then differs from "All"
+  };
+  const Step steps[] = {
+      {"Down, Down, Return", {"Down", "Down", "Return"}, true},
+      {"Down, Escape", {"Down", "Escape"}, true},
+      {"a click on the first entry", {}, false},
+      {"Down, Down, Return after the click", {"Down", "Down", "Return"}, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const std::optional<ScreenWindow> list = open();
+    ASSERT_TRUE(list) << "the click opened no list";
+    if (step.keys.empty()) {
+      ASSERT_TRUE(Click({list->rect.center().x(), list->rect.top() + 2 + PopupMenuWnd::kItemHeight / 2}));
+    } else {
+      for (const std::string& key : step.keys) ASSERT_TRUE(Xdotool({"key", key}));
+    }
+    ASSERT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kStepWaitMs))
+        << "the list stays open";
+    const std::optional<QImage> shown = Until(all, box, !step.changes);
+    if (shown) qthost::testing_support::SaveScreenshot(*shown, "user_input_time_span");
+    EXPECT_TRUE(shown) << (step.changes ? "the box still shows the whole recording" : "the box shows no longer the whole recording");
+  }
 }
 
 // Runs a command in a user and mount namespace of its own whose /dev holds links to the real
