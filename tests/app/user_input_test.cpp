@@ -228,6 +228,18 @@ class UserInputTest : public ScreenshotTest {
     Settle();
   }
 
+  // The program on its screen with a recording of this length and its frame alone (given the keys
+  // unless told otherwise), and the same recording offscreen in a frame of that size.
+  void OpenScreen(int minutes, bool focus = true) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram(minutes));
+    frame_ = FrameAlone(focus);
+    ASSERT_TRUE(frame_) << "no frame on the screen";
+    ASSERT_NO_FATAL_FAILURE(StartReference(minutes, frame_->rect.size()));
+  }
+
+  QPoint OnScreen(QPoint p) const { return p + frame_->rect.topLeft(); }
+  QRect OnScreen(const QRect& r) const { return r.translated(frame_->rect.topLeft()); }
+
   void Show(int command) {
     ASSERT_TRUE(win::ExecuteCommand(Frame(), command));
     Settle();
@@ -400,6 +412,7 @@ class UserInputTest : public ScreenshotTest {
   ProgramHome home_;
   std::unique_ptr<VirtualScreen> screen_;
   std::unique_ptr<BackgroundProgram> program_;
+  std::optional<ScreenWindow> frame_;
 };
 
 // The splash lies over the frame while it shows: its dark ground and its paper are on the
@@ -501,10 +514,7 @@ class UserOnBeatPageTest : public UserInputTest {
   void SetUp() override {
     UserInputTest::SetUp();
     if (IsSkipped()) return;
-    ASSERT_NO_FATAL_FAILURE(StartProgram(10));
-    frame_ = FrameAlone();
-    ASSERT_TRUE(frame_) << "no frame on the screen";
-    ASSERT_NO_FATAL_FAILURE(StartReference(10, frame_->rect.size()));
+    ASSERT_NO_FATAL_FAILURE(OpenScreen(10));
     places_.navigation = InFrame(*Find<CNavigationWnd>());
     ASSERT_NO_FATAL_FAILURE(Show(cmd::kTemplateBrowser));
     CTemplateBrowserArea* browser = Area<CTemplateBrowserArea>();
@@ -526,9 +536,6 @@ class UserOnBeatPageTest : public UserInputTest {
     ASSERT_FALSE(places_.forward.isEmpty() || places_.back.isEmpty()) << "the page has no paging buttons";
   }
 
-  QPoint OnScreen(QPoint p) const { return p + frame_->rect.topLeft(); }
-  QRect OnScreen(const QRect& r) const { return r.translated(frame_->rect.topLeft()); }
-
   // From the navigation screen through View > Template classes and the first template's count
   // button to its beat page; the page as first shown.
   QImage OpenBeatPage() {
@@ -541,7 +548,6 @@ class UserOnBeatPageTest : public UserInputTest {
     return Still(OnScreen(places_.page));
   }
 
-  std::optional<ScreenWindow> frame_;
   BeatPagePlaces places_;
 };
 
@@ -582,16 +588,8 @@ class UserOnNavigationScreenTest : public UserInputTest {
   void SetUp() override {
     UserInputTest::SetUp();
     if (IsSkipped()) return;
-    ASSERT_NO_FATAL_FAILURE(StartProgram(10));
-    frame_ = FrameAlone();
-    ASSERT_TRUE(frame_) << "no frame on the screen";
-    ASSERT_NO_FATAL_FAILURE(StartReference(10, frame_->rect.size()));
+    ASSERT_NO_FATAL_FAILURE(OpenScreen(10));
   }
-
-  QPoint OnScreen(QPoint p) const { return p + frame_->rect.topLeft(); }
-  QRect OnScreen(const QRect& r) const { return r.translated(frame_->rect.topLeft()); }
-
-  std::optional<ScreenWindow> frame_;
 };
 
 // The caliper on (from the strip's menu) greys the strip's "M": a user event cannot be set
@@ -652,11 +650,8 @@ TEST_F(UserOnNavigationScreenTest, ANavigatorDragShowsTheCursorLineBeforeTheRele
 // The option tree of Report > Narrative test: a click picks a row, Down moves the pick to the
 // next row and the wheel scrolls the rows.
 TEST_F(UserInputTest, DownAndTheWheelMoveTheOptionTree) {
-  ASSERT_NO_FATAL_FAILURE(StartProgram(10));
-  const std::optional<ScreenWindow> frame = FrameAlone();
-  ASSERT_TRUE(frame) << "no frame on the screen";
   // Where the tree's rows lie in the dialog, from the dialog offscreen.
-  ASSERT_NO_FATAL_FAILURE(StartReference(10, frame->rect.size()));
+  ASSERT_NO_FATAL_FAILURE(OpenScreen(10));
   QRect rows;
   int tries = 0;
   std::function<void()> look = [&] {
@@ -681,8 +676,8 @@ TEST_F(UserInputTest, DownAndTheWheelMoveTheOptionTree) {
   ASSERT_FALSE(rows.isEmpty()) << "the dialog has no option tree";
 
   // Its key letter is shared: the first press marks the entry, Return takes it.
-  ASSERT_TRUE(FromMenu(*frame, "p", {"n", "Return"}));
-  const std::optional<ScreenWindow> dialog = Beside(*frame, false);
+  ASSERT_TRUE(FromMenu(*frame_, "p", {"n", "Return"}));
+  const std::optional<ScreenWindow> dialog = Beside(*frame_, false);
   ASSERT_TRUE(dialog) << "no narrative test dialog";
   const QRect list = rows.translated(dialog->rect.topLeft());
   // A row's label in the middle of the list.
@@ -704,10 +699,7 @@ TEST_F(UserInputTest, DownAndTheWheelMoveTheOptionTree) {
 // the keys before it): Down moves the pick, Return takes it, Esc leaves the box as it was, and
 // after a pick by the mouse the keys still reach the next list.
 TEST_F(UserInputTest, TheTimeSpanListTakesItsKeysAfterAClick) {
-  ASSERT_NO_FATAL_FAILURE(StartProgram(240));
-  const std::optional<ScreenWindow> frame = FrameAlone(false);
-  ASSERT_TRUE(frame) << "no frame on the screen";
-  ASSERT_NO_FATAL_FAILURE(StartReference(240, frame->rect.size()));
+  ASSERT_NO_FATAL_FAILURE(OpenScreen(240, false));
   ASSERT_NE(CTimeSpanToolBar::Current(), nullptr);
   ASSERT_GT(CTimeSpanToolBar::Current()->Combo().GetCount(), 1) << "no span to choose";
   // The main toolbar's buttons depend on the machine: the box is found on the screen by its look
@@ -715,7 +707,7 @@ TEST_F(UserInputTest, TheTimeSpanListTakesItsKeysAfterAClick) {
   const QRect in_frame = InFrame(CTimeSpanToolBar::Current()->Combo());
   const QImage* reference = canvas_host_->BackingStore(Frame());
   ASSERT_NE(reference, nullptr);
-  const QRect row(frame->rect.left(), frame->rect.top() + in_frame.top(), frame->rect.width(), in_frame.height());
+  const QRect row(frame_->rect.left(), frame_->rect.top() + in_frame.top(), frame_->rect.width(), in_frame.height());
   const QImage screen = Still(row);
   ASSERT_FALSE(screen.isNull());
   const std::optional<QPoint> at =
@@ -732,7 +724,7 @@ TEST_F(UserInputTest, TheTimeSpanListTakesItsKeysAfterAClick) {
         [&] {
           const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
           for (const ScreenWindow& w : windows) {
-            if (w.id != frame->id && windows.size() == 2) list = w;
+            if (w.id != frame_->id && windows.size() == 2) list = w;
           }
           return program_->Ended() || list.has_value();
         },
