@@ -239,7 +239,8 @@ class TopLevelWidget : public QWidget {
     QWidget::focusInEvent(event);
     // The click that opened a pop-up may bring the focus to its owner only after it opened: the
     // pop-up keeps the keys.
-    if (!Alive() || windows_.GetActiveWindow() == window_ || IsPopupOf(windows_.GetActiveWindow(), *window_)) return;
+    if (!Alive() || windows_.GetActiveWindow() == window_ || IsPopupOf(windows_.GetActiveWindow(), *window_))
+      return;
     windows_.SetActiveWindow(window_);
   }
 

@@ -113,7 +113,8 @@ std::optional<QPoint> FindInRow(const QImage& screen, const QImage& picture, int
   for (int left = 0; left + picture.width() <= screen.width(); ++left) {
     int same = 0;
     for (int y = 0; y < picture.height(); ++y) {
-      for (int x = 0; x < picture.width(); ++x) same += screen.pixel(left + x, top + y) == picture.pixel(x, y);
+      for (int x = 0; x < picture.width(); ++x)
+        same += screen.pixel(left + x, top + y) == picture.pixel(x, y);
     }
     if (same > best_same) {
       best_same = same;
@@ -707,11 +708,13 @@ TEST_F(UserInputTest, TheTimeSpanListTakesItsKeysAfterAClick) {
   const QRect in_frame = InFrame(CTimeSpanToolBar::Current()->Combo());
   const QImage* reference = canvas_host_->BackingStore(Frame());
   ASSERT_NE(reference, nullptr);
-  const QRect row(frame_->rect.left(), frame_->rect.top() + in_frame.top(), frame_->rect.width(), in_frame.height());
+  const QRect row(frame_->rect.left(), frame_->rect.top() + in_frame.top(), frame_->rect.width(),
+                  in_frame.height());
   const QImage screen = Still(row);
   ASSERT_FALSE(screen.isNull());
-  const std::optional<QPoint> at =
-      FindInRow(screen.copy(row), reference->copy(in_frame.translated(Frame().OffsetInTopLevel().x, Frame().OffsetInTopLevel().y)), 0);
+  const std::optional<QPoint> at = FindInRow(
+      screen.copy(row),
+      reference->copy(in_frame.translated(Frame().OffsetInTopLevel().x, Frame().OffsetInTopLevel().y)), 0);
   ASSERT_TRUE(at) << "no time-span box on the screen";
   const QRect box(row.topLeft() + *at, in_frame.size());
   const QImage all = screen;
@@ -755,7 +758,8 @@ TEST_F(UserInputTest, TheTimeSpanListTakesItsKeysAfterAClick) {
         << "the list stays open";
     const std::optional<QImage> shown = Until(all, box, !step.changes);
     if (shown) qthost::testing_support::SaveScreenshot(*shown, "user_input_time_span");
-    EXPECT_TRUE(shown) << (step.changes ? "the box still shows the whole recording" : "the box shows no longer the whole recording");
+    EXPECT_TRUE(shown) << (step.changes ? "the box still shows the whole recording"
+                                        : "the box shows no longer the whole recording");
   }
 }
 
@@ -763,10 +767,12 @@ TEST_F(UserInputTest, TheTimeSpanListTakesItsKeysAfterAClick) {
 // one's entries, and /dev/ttyUSB0 a link to a terminal: the program finds the simulated recorder
 // at its first USB port while the machine's /dev stays as it is. Exit code 77 when no namespace
 // or mount could be made. Without a user namespace where the tests run as root.
-std::vector<std::string> PrivateDevLauncher(const std::string& terminal, const std::filesystem::path& real_dev) {
+std::vector<std::string> PrivateDevLauncher(const std::string& terminal,
+                                            const std::filesystem::path& real_dev) {
   static constexpr const char* kScript =
       "terminal=$1; real=$2; shift 2\n"
-      "mkdir -p \"$real\" && mount --rbind /dev \"$real\" && mount -t tmpfs -o mode=755 tmpfs /dev || exit 77\n"
+      "mkdir -p \"$real\" && mount --rbind /dev \"$real\" || exit 77\n"
+      "mount -t tmpfs -o mode=755 tmpfs /dev || exit 77\n"
       "for entry in \"$real\"/*; do ln -s \"$entry\" \"/dev/${entry##*/}\" || exit 77; done\n"
       "ln -s \"$real/${terminal#/dev/}\" /dev/ttyUSB0 || exit 77\n"
       "exec \"$@\"\n";
@@ -827,7 +833,8 @@ TEST_F(UserInputTest, MonitorAmplitudeDownThenUpRestoresTheStep) {
   ASSERT_TRUE(Xdotool({"key", "Return"}));
   ASSERT_TRUE(Named("New recording")) << "no prompt before the monitor";
   ASSERT_TRUE(Xdotool({"key", "Return"}));
-  ASSERT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kStepWaitMs)) << "the prompt stays";
+  ASSERT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kStepWaitMs))
+      << "the prompt stays";
   // The calibration marks stand at the left end of each channel.
   const QRect marks(window.left(), window.top(), 30, window.height());
   // The step is seen in the bars' height; a trace crossing a bar may hide a pixel or two.
@@ -869,7 +876,6 @@ TEST_F(UserInputTest, MonitorAmplitudeDownThenUpRestoresTheStep) {
       << "A+ left the 1 mV bars " << raised << " high, not " << started;
   const std::optional<QImage> back = Until(start, buttons, true);
   EXPECT_TRUE(back) << "A+ and A- do not look as they did at the start";
-
 }
 
 }  // namespace
