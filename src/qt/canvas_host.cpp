@@ -56,9 +56,7 @@ std::vector<std::string> LocalFiles(const QMimeData* data) {
   return paths;
 }
 
-// A borderless pop-up (a drawn menu or list, the splash): shown past any window manager and never
-// given the X keyboard focus. Its keys reach it through the window that has that focus: were the
-// focus its own, a click on it would take the focus, which falls to the root window once it closes.
+// A borderless pop-up: a drawn menu or list, the splash.
 bool IsBorderlessPopup(const win::Window& window) {
   return (window.GetStyle() & win::kWsPopup) != 0 && (window.GetStyle() & win::kWsCaption) != win::kWsCaption;
 }
@@ -91,12 +89,8 @@ class TopLevelWidget : public QWidget {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    if (IsBorderlessPopup(window)) {
-      setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
-                     Qt::WindowDoesNotAcceptFocus);
-    } else if ((window.GetStyle() & win::kWsCaption) != win::kWsCaption) {
+    if ((window.GetStyle() & win::kWsCaption) != win::kWsCaption)
       setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    }
     setWindowTitle(QString::fromStdString(window.GetWindowText()));
     SyncAcceptDrops();
     SyncGeometry();
