@@ -56,6 +56,21 @@ std::vector<std::string> LocalFiles(const QMimeData* data) {
   return paths;
 }
 
+// A borderless pop-up: a drawn menu or list, the splash.
+bool IsBorderlessPopup(const win::Window& window) {
+  return (window.GetStyle() & win::kWsPopup) != 0 && (window.GetStyle() & win::kWsCaption) != win::kWsCaption;
+}
+
+// Whether window is a visible borderless pop-up that owner owns, directly or through others.
+bool IsPopupOf(const win::Window* window, const win::Window& owner) {
+  if (window == nullptr || window == &owner || !window->IsWindowVisible() || !IsBorderlessPopup(*window))
+    return false;
+  for (const win::Window* o = window->GetOwner(); o != nullptr; o = o->GetOwner()) {
+    if (o == &owner) return true;
+  }
+  return false;
+}
+
 // Whether a window of the tree below window (or window itself) takes dropped files.
 bool AnyAcceptsFiles(const win::Window& window) {
   if ((window.GetExStyle() & win::kWsExAcceptFiles) != 0) return true;
@@ -216,7 +231,11 @@ class TopLevelWidget : public QWidget {
 
   void focusInEvent(QFocusEvent* event) override {
     QWidget::focusInEvent(event);
-    if (Alive() && windows_.GetActiveWindow() != window_) windows_.SetActiveWindow(window_);
+    // The click that opened a pop-up may bring the focus to its owner only after it opened: the
+    // pop-up keeps the keys.
+    if (!Alive() || windows_.GetActiveWindow() == window_ || IsPopupOf(windows_.GetActiveWindow(), *window_))
+      return;
+    windows_.SetActiveWindow(window_);
   }
 
   void focusOutEvent(QFocusEvent* event) override {

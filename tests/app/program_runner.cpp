@@ -76,8 +76,9 @@ platform::ProcessResult RunProgram(const std::vector<std::string>& args, int tim
   return platform::RunProcess(argv, options);
 }
 
-BackgroundProgram::BackgroundProgram(std::vector<std::string> args) {
-  std::vector<std::string> argv = {ProgramPath().string()};
+BackgroundProgram::BackgroundProgram(std::vector<std::string> args, std::vector<std::string> launcher) {
+  std::vector<std::string> argv = std::move(launcher);
+  argv.push_back(ProgramPath().string());
   argv.insert(argv.end(), args.begin(), args.end());
   thread_ = std::thread([this, argv] {
     platform::ProcessOptions options;

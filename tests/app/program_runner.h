@@ -44,10 +44,11 @@ std::filesystem::path ProgramPath();
 // Runs the program to its end (at most timeout_ms).
 platform::ProcessResult RunProgram(const std::vector<std::string>& args, int timeout_ms = 60000);
 
-// The program running in the background until Stop (or the destructor) kills it.
+// The program running in the background until Stop (or the destructor) kills it. A launcher, when
+// given, runs it: the launcher's words, then the program's path and its arguments.
 class BackgroundProgram {
  public:
-  explicit BackgroundProgram(std::vector<std::string> args);
+  explicit BackgroundProgram(std::vector<std::string> args, std::vector<std::string> launcher = {});
   ~BackgroundProgram();
   // Kills the program (when still running) and returns how it ended.
   platform::ProcessResult Stop();

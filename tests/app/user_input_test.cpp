@@ -2,6 +2,7 @@
 // by xdotool, and only what the screen shows to judge by. Each test names the user's step and
 // what must show after it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -25,6 +27,8 @@
 #include "app/qt_app_fixture.h"
 #include "app/virtual_screen.h"
 #include "core/main_frame.h"
+#include "core/main_toolbars.h"
+#include "core/menu_bar.h"
 #include "core/narrative_commands.h"
 #include "core/splash_window.h"
 #include "core/zk470_view.h"
@@ -38,10 +42,16 @@
 #include "platform/ids.h"
 #include "platform/process.h"
 #include "qt/screenshot.h"
+#include "recorder/recorder_area.h"
+#include "recorder/recorder_link.h"
+#include "recorder/recorder_protocol.h"
+#include "recorder/recorder_window.h"
+#include "support/recorder_sim.h"
 #include "support/test_recordings.h"
 #include "views/ecg_strip_edit_window.h"
 #include "views/layout_tree.h"
 #include "views/navigation_window.h"
+#include "views/online_panel.h"
 #include "win/command_target.h"
 #include "win/toolbar_window.h"
 
@@ -79,6 +89,41 @@ std::optional<std::pair<int, int>> ChangedRows(const QImage& before, const QImag
   return rows;
 }
 
+// The most pixels of one column of a part that are the calibration marks' red: the height of the
+// 1 mV bars of the channels the column crosses.
+int RedColumnHeight(const QImage& image, const QRect& part) {
+  int most = 0;
+  const QRect r = part.intersected(image.rect());
+  for (int x = r.left(); x <= r.right(); ++x) {
+    int red = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      const QRgb p = image.pixel(x, y);
+      red += qRed(p) > 150 && qGreen(p) < 100 && qBlue(p) < 100;
+    }
+    most = std::max(most, red);
+  }
+  return most;
+}
+
+// Where a picture stands in a row of the screen: the left end of the best match of its pixels
+// along the row at top, or nullopt when no place matches nine in ten of them.
+std::optional<QPoint> FindInRow(const QImage& screen, const QImage& picture, int top) {
+  std::optional<QPoint> best;
+  int best_same = picture.width() * picture.height() * 9 / 10;
+  for (int left = 0; left + picture.width() <= screen.width(); ++left) {
+    int same = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x)
+        same += screen.pixel(left + x, top + y) == picture.pixel(x, y);
+    }
+    if (same > best_same) {
+      best_same = same;
+      best = QPoint(left, top);
+    }
+  }
+  return best;
+}
+
 // The offscreen fixture serves what the real program's screen cannot tell: where a field lies in
 // its dialog.
 class UserInputTest : public ScreenshotTest {
@@ -95,15 +140,21 @@ class UserInputTest : public ScreenshotTest {
     std::filesystem::create_directories(home_.DataDirectory());
     const std::filesystem::path qrs =
         coretest::MakeAnalysedRecording(home_.DataDirectory() / name, minutes, 2, {"Eva", "Berg", "55"});
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen({qrs.string()}));
+  }
+
+  // The program on its own screen with these arguments, run by the launcher when one is given.
+  void StartOnScreen(const std::vector<std::string>& args, const std::vector<std::string>& launcher = {}) {
     screen_ = std::make_unique<VirtualScreen>(home_.Root() / "xvfb.log");
     ASSERT_TRUE(screen_->Ready()) << screen_->Problem();
     home_.SetEnv("DISPLAY", screen_->Display());
     home_.SetEnv("QT_QPA_PLATFORM", "xcb");
-    program_ = std::make_unique<BackgroundProgram>(std::vector<std::string>{qrs.string()});
+    program_ = std::make_unique<BackgroundProgram>(args, launcher);
   }
 
-  // Waits for the main frame alone (the splash gone), puts the pointer on it and gives it the keys.
-  std::optional<ScreenWindow> FrameAlone() const {
+  // Waits for the main frame alone (the splash gone), puts the pointer on it and, unless told
+  // otherwise, gives it the keys.
+  std::optional<ScreenWindow> FrameAlone(bool focus = true) const {
     std::optional<ScreenWindow> frame;
     WaitFor(
         [&] {
@@ -114,7 +165,8 @@ class UserInputTest : public ScreenshotTest {
         },
         kStartWaitMs);
     if (!frame) return frame;
-    if (!MoveTo(frame->rect.center()) || !Xdotool({"windowfocus", "--sync", frame->id})) return std::nullopt;
+    if (!MoveTo(frame->rect.center()) || (focus && !Xdotool({"windowfocus", "--sync", frame->id})))
+      return std::nullopt;
     return frame;
   }
 
@@ -176,6 +228,18 @@ class UserInputTest : public ScreenshotTest {
     Frame().MoveWindow({0, 0, frame.width(), frame.height()});
     Settle();
   }
+
+  // The program on its screen with a recording of this length and its frame alone (given the keys
+  // unless told otherwise), and the same recording offscreen in a frame of that size.
+  void OpenScreen(int minutes, bool focus = true) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram(minutes));
+    frame_ = FrameAlone(focus);
+    ASSERT_TRUE(frame_) << "no frame on the screen";
+    ASSERT_NO_FATAL_FAILURE(StartReference(minutes, frame_->rect.size()));
+  }
+
+  QPoint OnScreen(QPoint p) const { return p + frame_->rect.topLeft(); }
+  QRect OnScreen(const QRect& r) const { return r.translated(frame_->rect.topLeft()); }
 
   void Show(int command) {
     ASSERT_TRUE(win::ExecuteCommand(Frame(), command));
@@ -241,8 +305,11 @@ class UserInputTest : public ScreenshotTest {
   }
 
   bool Xdotool(const std::vector<std::string>& args) const { return screen_->Xdotool(args); }
+  // A move with --sync to where the pointer already is waits for good: it steps beside first.
   bool MoveTo(QPoint p) const {
-    return Xdotool({"mousemove", "--sync", std::to_string(p.x()), std::to_string(p.y())});
+    const int beside = p.x() > 0 ? p.x() - 1 : p.x() + 1;
+    return Xdotool({"mousemove", std::to_string(beside), std::to_string(p.y()), "mousemove", "--sync",
+                    std::to_string(p.x()), std::to_string(p.y())});
   }
 
   // Where the splash stands while the frame is mapped too, from one listing of the screen's
@@ -309,6 +376,20 @@ class UserInputTest : public ScreenshotTest {
     return seen;
   }
 
+  // The visible window whose name holds a text once it shows; nullopt when none came.
+  std::optional<ScreenWindow> Named(const std::string& text) const {
+    std::optional<ScreenWindow> found;
+    WaitFor(
+        [&] {
+          for (const ScreenWindow& w : screen_->VisibleWindows()) {
+            if (w.name.find(text) != std::string::npos) found = w;
+          }
+          return program_->Ended() || found.has_value();
+        },
+        kStartWaitMs);
+    return found;
+  }
+
   // Waits until no pop-up menu is open.
   bool MenuGone() const {
     return WaitFor(
@@ -332,6 +413,7 @@ class UserInputTest : public ScreenshotTest {
   ProgramHome home_;
   std::unique_ptr<VirtualScreen> screen_;
   std::unique_ptr<BackgroundProgram> program_;
+  std::optional<ScreenWindow> frame_;
 };
 
 // The splash lies over the frame while it shows: its dark ground and its paper are on the
@@ -433,10 +515,7 @@ class UserOnBeatPageTest : public UserInputTest {
   void SetUp() override {
     UserInputTest::SetUp();
     if (IsSkipped()) return;
-    ASSERT_NO_FATAL_FAILURE(StartProgram(10));
-    frame_ = FrameAlone();
-    ASSERT_TRUE(frame_) << "no frame on the screen";
-    ASSERT_NO_FATAL_FAILURE(StartReference(10, frame_->rect.size()));
+    ASSERT_NO_FATAL_FAILURE(OpenScreen(10));
     places_.navigation = InFrame(*Find<CNavigationWnd>());
     ASSERT_NO_FATAL_FAILURE(Show(cmd::kTemplateBrowser));
     CTemplateBrowserArea* browser = Area<CTemplateBrowserArea>();
@@ -458,9 +537,6 @@ class UserOnBeatPageTest : public UserInputTest {
     ASSERT_FALSE(places_.forward.isEmpty() || places_.back.isEmpty()) << "the page has no paging buttons";
   }
 
-  QPoint OnScreen(QPoint p) const { return p + frame_->rect.topLeft(); }
-  QRect OnScreen(const QRect& r) const { return r.translated(frame_->rect.topLeft()); }
-
   // From the navigation screen through View > Template classes and the first template's count
   // button to its beat page; the page as first shown.
   QImage OpenBeatPage() {
@@ -473,7 +549,6 @@ class UserOnBeatPageTest : public UserInputTest {
     return Still(OnScreen(places_.page));
   }
 
-  std::optional<ScreenWindow> frame_;
   BeatPagePlaces places_;
 };
 
@@ -514,16 +589,8 @@ class UserOnNavigationScreenTest : public UserInputTest {
   void SetUp() override {
     UserInputTest::SetUp();
     if (IsSkipped()) return;
-    ASSERT_NO_FATAL_FAILURE(StartProgram(10));
-    frame_ = FrameAlone();
-    ASSERT_TRUE(frame_) << "no frame on the screen";
-    ASSERT_NO_FATAL_FAILURE(StartReference(10, frame_->rect.size()));
+    ASSERT_NO_FATAL_FAILURE(OpenScreen(10));
   }
-
-  QPoint OnScreen(QPoint p) const { return p + frame_->rect.topLeft(); }
-  QRect OnScreen(const QRect& r) const { return r.translated(frame_->rect.topLeft()); }
-
-  std::optional<ScreenWindow> frame_;
 };
 
 // The caliper on (from the strip's menu) greys the strip's "M": a user event cannot be set
@@ -584,11 +651,8 @@ TEST_F(UserOnNavigationScreenTest, ANavigatorDragShowsTheCursorLineBeforeTheRele
 // The option tree of Report > Narrative test: a click picks a row, Down moves the pick to the
 // next row and the wheel scrolls the rows.
 TEST_F(UserInputTest, DownAndTheWheelMoveTheOptionTree) {
-  ASSERT_NO_FATAL_FAILURE(StartProgram(10));
-  const std::optional<ScreenWindow> frame = FrameAlone();
-  ASSERT_TRUE(frame) << "no frame on the screen";
   // Where the tree's rows lie in the dialog, from the dialog offscreen.
-  ASSERT_NO_FATAL_FAILURE(StartReference(10, frame->rect.size()));
+  ASSERT_NO_FATAL_FAILURE(OpenScreen(10));
   QRect rows;
   int tries = 0;
   std::function<void()> look = [&] {
@@ -613,8 +677,8 @@ TEST_F(UserInputTest, DownAndTheWheelMoveTheOptionTree) {
   ASSERT_FALSE(rows.isEmpty()) << "the dialog has no option tree";
 
   // Its key letter is shared: the first press marks the entry, Return takes it.
-  ASSERT_TRUE(FromMenu(*frame, "p", {"n", "Return"}));
-  const std::optional<ScreenWindow> dialog = Beside(*frame, false);
+  ASSERT_TRUE(FromMenu(*frame_, "p", {"n", "Return"}));
+  const std::optional<ScreenWindow> dialog = Beside(*frame_, false);
   ASSERT_TRUE(dialog) << "no narrative test dialog";
   const QRect list = rows.translated(dialog->rect.topLeft());
   // A row's label in the middle of the list.
@@ -630,6 +694,188 @@ TEST_F(UserInputTest, DownAndTheWheelMoveTheOptionTree) {
   const std::optional<QImage> scrolled = Until(before_wheel, list);
   if (scrolled) qthost::testing_support::SaveScreenshot(*scrolled, "user_input_option_tree");
   EXPECT_TRUE(scrolled) << "the wheel did not scroll the rows";
+}
+
+// The time-span list of the main toolbar, from the first click of the session on (no window has
+// the keys before it): Down moves the pick, Return takes it, Esc leaves the box as it was, and
+// after a pick by the mouse the keys still reach the next list.
+TEST_F(UserInputTest, TheTimeSpanListTakesItsKeysAfterAClick) {
+  ASSERT_NO_FATAL_FAILURE(OpenScreen(240, false));
+  ASSERT_NE(CTimeSpanToolBar::Current(), nullptr);
+  ASSERT_GT(CTimeSpanToolBar::Current()->Combo().GetCount(), 1) << "no span to choose";
+  // The main toolbar's buttons depend on the machine: the box is found on the screen by its look
+  // offscreen, in the same row.
+  const QRect in_frame = InFrame(CTimeSpanToolBar::Current()->Combo());
+  const QImage* reference = canvas_host_->BackingStore(Frame());
+  ASSERT_NE(reference, nullptr);
+  const QRect row(frame_->rect.left(), frame_->rect.top() + in_frame.top(), frame_->rect.width(),
+                  in_frame.height());
+  const QImage screen = Still(row);
+  ASSERT_FALSE(screen.isNull());
+  const std::optional<QPoint> at = FindInRow(
+      screen.copy(row),
+      reference->copy(in_frame.translated(Frame().OffsetInTopLevel().x, Frame().OffsetInTopLevel().y)), 0);
+  ASSERT_TRUE(at) << "no time-span box on the screen";
+  const QRect box(row.topLeft() + *at, in_frame.size());
+  const QImage all = screen;
+
+  // Opens the list with a click on the box; its window, or nullopt.
+  const auto open = [&]() -> std::optional<ScreenWindow> {
+    if (!Click(box.center())) return std::nullopt;
+    std::optional<ScreenWindow> list;
+    WaitFor(
+        [&] {
+          const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
+          for (const ScreenWindow& w : windows) {
+            if (w.id != frame_->id && windows.size() == 2) list = w;
+          }
+          return program_->Ended() || list.has_value();
+        },
+        kStepWaitMs);
+    return list;
+  };
+  struct Step {
+    const char* what;
+    std::vector<std::string> keys;  // none: the first entry is clicked
+    bool changes;                   // whether the box then differs from "All"
+  };
+  const Step steps[] = {
+      {"Down, Down, Return", {"Down", "Down", "Return"}, true},
+      {"Down, Escape", {"Down", "Escape"}, true},
+      {"a click on the first entry", {}, false},
+      {"Down, Down, Return after the click", {"Down", "Down", "Return"}, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const std::optional<ScreenWindow> list = open();
+    ASSERT_TRUE(list) << "the click opened no list";
+    if (step.keys.empty()) {
+      ASSERT_TRUE(Click({list->rect.center().x(), list->rect.top() + 2 + PopupMenuWnd::kItemHeight / 2}));
+    } else {
+      for (const std::string& key : step.keys) ASSERT_TRUE(Xdotool({"key", key}));
+    }
+    ASSERT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kStepWaitMs))
+        << "the list stays open";
+    const std::optional<QImage> shown = Until(all, box, !step.changes);
+    if (shown) qthost::testing_support::SaveScreenshot(*shown, "user_input_time_span");
+    EXPECT_TRUE(shown) << (step.changes ? "the box still shows the whole recording"
+                                        : "the box shows no longer the whole recording");
+  }
+}
+
+// Runs a command in a user and mount namespace of its own whose /dev holds links to the real
+// one's entries, and /dev/ttyUSB0 a link to a terminal: the program finds the simulated recorder
+// at its first USB port while the machine's /dev stays as it is. Exit code 77 when no namespace
+// or mount could be made. Without a user namespace where the tests run as root.
+std::vector<std::string> PrivateDevLauncher(const std::string& terminal,
+                                            const std::filesystem::path& real_dev) {
+  static constexpr const char* kScript =
+      "terminal=$1; real=$2; shift 2\n"
+      "mkdir -p \"$real\" && mount --rbind /dev \"$real\" || exit 77\n"
+      "mount -t tmpfs -o mode=755 tmpfs /dev || exit 77\n"
+      "for entry in \"$real\"/*; do ln -s \"$entry\" \"/dev/${entry##*/}\" || exit 77; done\n"
+      "ln -s \"$real/${terminal#/dev/}\" /dev/ttyUSB0 || exit 77\n"
+      "exec \"$@\"\n";
+  std::vector<std::string> launcher = {"unshare", "-m"};
+  if (::geteuid() != 0) launcher.emplace_back("-r");
+  launcher.insert(launcher.end(), {"sh", "-c", kScript, "sh", terminal, real_dev.string()});
+  return launcher;
+}
+
+// The online monitor of a ZK-133 found at the first USB port by File > New: A- halves the live
+// ECG with its 1 mV bars and lights A+; A+ then brings back the step the monitor started with.
+TEST_F(UserInputTest, MonitorAmplitudeDownThenUpRestoresTheStep) {
+  recsim::PtyRecorder sim(recsim::SimConfig::WithSyntheticEcg(TRecorderProtocol::kKindZK133, 2));
+  const std::vector<std::string> launcher = PrivateDevLauncher(sim.DevicePath(), home_.Root() / "dev");
+  std::vector<std::string> probe = launcher;
+  probe.insert(probe.end(), {"test", "-c", "/dev/ttyUSB0"});
+  platform::ProcessOptions options;
+  options.timeout_ms = 20000;
+  if (!platform::RunProcess(probe, options).Succeeded())
+    GTEST_SKIP() << "no user and mount namespace with a /dev of its own can be made here (unshare)";
+  {
+    // The recorder interface: the USB converter.
+    std::ofstream profile(std::getenv("ZK470_PROFILE"));
+    profile << "[I/O-Port]\nMode=0\n";
+  }
+  ASSERT_NO_FATAL_FAILURE(StartOnScreen({}, launcher));
+  const std::optional<ScreenWindow> frame = FrameAlone();
+  ASSERT_TRUE(frame) << "no frame on the screen";
+
+  // Where the monitor's window and its amplitude buttons lie, from the online screen offscreen
+  // (no recorder there: its monitor never starts).
+  ASSERT_TRUE(Start({}));
+  CSplashWindow::Reset();
+  Frame().MoveWindow({0, 0, frame->rect.width(), frame->rect.height()});
+  Settle();
+  const std::vector<std::string> probe_names = recorder::Environment().probe_names;
+  const RecorderScreenServices services = GetRecorderScreenServices();
+  recorder::Environment().probe_names.clear();
+  SetRecorderScreenServices({[] { return false; }, [](int) {}});
+  SetOnlineRecorder({3, TRecorderProtocol::kKindZK133});
+  Doc().SetChannelCount(3);
+  Doc().SetDisplayMode(DisplayMode::kOnlineEcg);
+  Doc().SetDisplaySubMode(0);
+  Doc().UpdateAllViews(nullptr, hint::kDocumentChanged);
+  Settle();
+  const CRecorderWnd* monitor = Find<CRecorderWnd>();
+  const QRect window = monitor != nullptr ? InFrame(*monitor).translated(frame->rect.topLeft()) : QRect();
+  const QRect up = Button(CRecorderWnd::kAmplitudeUp).translated(frame->rect.topLeft());
+  const QRect down = Button(CRecorderWnd::kAmplitudeDown).translated(frame->rect.topLeft());
+  recorder::Environment().probe_names = probe_names;
+  SetRecorderScreenServices(services);
+  SetOnlineRecorder({});
+  ASSERT_FALSE(window.isEmpty() || up.isEmpty() || down.isEmpty()) << "no monitor window with A+ and A-";
+
+  // File > New finds the recorder; the patient sheet and the prompt are taken as they stand.
+  ASSERT_TRUE(Xdotool({"key", "ctrl+n"}));
+  ASSERT_TRUE(Named("Patient Data")) << "no patient sheet: the recorder was not found";
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  ASSERT_TRUE(Named("New recording")) << "no prompt before the monitor";
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  ASSERT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kStepWaitMs))
+      << "the prompt stays";
+  // The calibration marks stand at the left end of each channel.
+  const QRect marks(window.left(), window.top(), 30, window.height());
+  // The step is seen in the bars' height; a trace crossing a bar may hide a pixel or two.
+  const auto height_becomes = [&](const std::function<bool(int)>& wanted, int& height, int wait_ms) {
+    return WaitFor(
+        [&] {
+          const QImage now = screen_->Grab();
+          height = now.isNull() ? -1 : RedColumnHeight(now, marks);
+          return program_->Ended() || wanted(height);
+        },
+        wait_ms);
+  };
+  // The bars of all channels drawn: their height held over a few grabs.
+  int started = 0;
+  int same = 0;
+  height_becomes(
+      [&](int h) {
+        same = h > 20 && h == started ? same + 1 : 0;
+        started = h;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return same >= 3;
+      },
+      started, kStartWaitMs);
+  ASSERT_GT(same, 2) << "no monitor with its 1 mV bars";
+  const QRect buttons = up.united(down);
+  const QImage start = Still(buttons);
+  ASSERT_FALSE(start.isNull());
+
+  ASSERT_TRUE(Click(down.center()));
+  int lowered = 0;
+  EXPECT_TRUE(height_becomes([&](int h) { return h > 0 && h < started * 3 / 4; }, lowered, kStepWaitMs))
+      << "A- left the 1 mV bars " << lowered << " high, from " << started;
+  const std::optional<QImage> after_down = Until(start, up);
+  if (after_down) qthost::testing_support::SaveScreenshot(*after_down, "user_input_monitor_lowered");
+  ASSERT_TRUE(after_down) << "A+ looks as it did before A-: not live";
+  ASSERT_TRUE(Click(up.center()));
+  int raised = 0;
+  EXPECT_TRUE(height_becomes([&](int h) { return std::abs(h - started) <= 2; }, raised, kStepWaitMs))
+      << "A+ left the 1 mV bars " << raised << " high, not " << started;
+  const std::optional<QImage> back = Until(start, buttons, true);
+  EXPECT_TRUE(back) << "A+ and A- do not look as they did at the start";
 }
 
 }  // namespace
