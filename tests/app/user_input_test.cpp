@@ -621,8 +621,8 @@ TEST_F(UserOnNavigationScreenTest, ANavigatorDragShowsTheCursorLineBeforeTheRele
   ASSERT_TRUE(window != nullptr && area != nullptr);
   const QRect graph = OnScreen(InFrame(*window, area->StoredRect()));
   const QImage start = screen_->Grab();
-  // View > Heart-rate navigator: its key letter is shared, so the second press reaches it.
-  ASSERT_TRUE(FromMenu(*frame_, "v", {"v", "v", "Return"}));
+  // View > Heart-rate navigator, by its key letter.
+  ASSERT_TRUE(FromMenu(*frame_, "v", {"h"}));
   ASSERT_TRUE(Until(start, graph)) << "no heart-rate navigator";
   const QImage before = Still(graph);
   ASSERT_FALSE(before.isNull());
@@ -676,8 +676,8 @@ TEST_F(UserInputTest, DownAndTheWheelMoveTheOptionTree) {
   Settle();
   ASSERT_FALSE(rows.isEmpty()) << "the dialog has no option tree";
 
-  // Its key letter is shared: the first press marks the entry, Return takes it.
-  ASSERT_TRUE(FromMenu(*frame_, "p", {"n", "Return"}));
+  // Report > Narrative test, by its key letter.
+  ASSERT_TRUE(FromMenu(*frame_, "p", {"n"}));
   const std::optional<ScreenWindow> dialog = Beside(*frame_, false);
   ASSERT_TRUE(dialog) << "no narrative test dialog";
   const QRect list = rows.translated(dialog->rect.topLeft());
