@@ -96,11 +96,13 @@ void CBeatLabelArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
     gfx::Color colour;
     int32_t left = 0;  // where the centred text begins and ends
     int32_t right = 0;
+    bool normal = false;
   };
   std::vector<Label> labels;
   for (const CLabelCell& cell : host->BeatLabelCells()) {
     if (!IsLabelledClass(cell.code)) continue;
     Label label;
+    label.normal = cell.code == kClassNormal;
     label.text = platform::LoadString(kFirstLabelString + cell.code);
     if (cell.mark != kPriorNeverEdited) label.text.insert(0, "*");
     label.box = {cell.rect.left - kLabelOverhang, rect_.top + kTextTopMargin,
@@ -111,10 +113,23 @@ void CBeatLabelArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
     label.right = label.left + width;
     labels.push_back(std::move(label));
   }
+  // Beats on one sample or closer than their labels are wide would write one label over the
+  // other, which reads as neither: one of them is written alone, an ectopic beat's before a
+  // normal one's, else the later one.
+  std::vector<bool> shown(labels.size(), true);
+  size_t kept = 0;
+  for (size_t i = 1; i < labels.size(); ++i) {
+    if (labels[i].left >= labels[kept].right) {
+      kept = i;
+    } else if (labels[i].normal && !labels[kept].normal) {
+      shown[i] = false;
+    } else {
+      shown[kept] = false;
+      kept = i;
+    }
+  }
   for (size_t i = 0; i < labels.size(); ++i) {
-    // Beats on one sample or closer than their labels are wide would write one label over the
-    // other, which reads as neither: the later beat's label is written alone.
-    if (i + 1 < labels.size() && labels[i + 1].left < labels[i].right) continue;
+    if (!shown[i]) continue;
     dc.SetTextColor(labels[i].colour);
     dc.DrawText(labels[i].text, labels[i].box, kFormat);
   }

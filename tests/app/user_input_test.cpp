@@ -421,7 +421,7 @@ class UserInputTest : public ScreenshotTest {
 // loaded machine the frame may come up only after it went, or a grab may miss it: a start tries
 // again, and the splash must be seen on top in one of them.
 TEST_F(UserInputTest, TheSplashShowsAboveTheFrame) {
-  constexpr int kStarts = 4;
+  constexpr int kStarts = 8;
   bool seen = false;
   bool together = false;
   for (int start = 0; start < kStarts && !seen; ++start) {

@@ -166,6 +166,37 @@ TEST_F(BeatAnnotationTest, LabelsOnlyForBeatClassesAndAStarWhenEditedByHand) {
                                              "DrawText 89,35,153,52 0x125 \"*PB\""}));
 }
 
+// Two beats on one sample write one label, not one over the other: an ectopic beat's before a
+// normal one's, whichever comes first.
+TEST_F(BeatAnnotationTest, BeatsOnOneSampleWriteOneLabelTheEctopicOneFirst) {
+  struct Case {
+    int first;
+    int second;
+    const char* shown;
+  };
+  constexpr Case kCases[] = {{kClassNormal, kClassVES, "\"V\""},
+                             {kClassVES, kClassNormal, "\"V\""},
+                             {kClassSVES, kClassVES, "\"V\""}};
+  Show();
+  int start = 10000;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.first << " then " << c.second);
+    doc_->GetQRSList().RemoveAll();
+    AddBeat(1275, kClassNormal);
+    AddBeat(1375, c.first);
+    AddBeat(1375, c.second);
+    // A span of its own, so that the cells are made again from the new beats.
+    ShowStrip(start, start + 3000);
+    start += 8;
+    std::vector<std::string> texts;
+    for (const std::string& line : DrawnLines(labels_)) {
+      if (line.rfind("DrawText", 0) == 0)
+        texts.push_back(line.substr(line.find('"'), line.rfind('"') - line.find('"') + 1));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"\"N\"", c.shown}));
+  }
+}
+
 TEST_F(BeatAnnotationTest, ACountsHintRepaintsTheLabelsWithoutRebuildingTheCells) {
   AddHandMadeBeats();
   Show();
