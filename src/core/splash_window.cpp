@@ -131,8 +131,16 @@ bool CSplashWindow::Create(win::Window* parent, int picture_id) {
 
 int CSplashWindow::OnCreate() {
   CenterWindow();
-  SetTimer(kTimerId, kShowMs);
+  PostMessage(kMsgArmTimer);
   return 0;
+}
+
+win::LResult CSplashWindow::WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) {
+  if (message == kMsgArmTimer) {
+    SetTimer(kTimerId, kShowMs);
+    return 0;
+  }
+  return Window::WindowProc(message, wparam, lparam);
 }
 
 void CSplashWindow::OnPaint(gfx::Canvas& canvas, const gfx::Rect&) { DrawPicture(canvas, picture_id_); }

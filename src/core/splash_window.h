@@ -4,16 +4,20 @@
 #include <optional>
 
 #include "gfx/geometry.h"
+#include "win/messages.h"
 #include "win/window.h"
 
 // The product picture over the main frame at start-up: a borderless window of exactly the
 // picture's size, centred over the frame, that closes after 1.25 seconds or at the first key or
-// mouse-button press anywhere in the program. At most one exists; it is shown once per run.
-// User-interface thread only.
+// mouse-button press anywhere in the program. The 1.25 seconds count from the first turn of the
+// message loop: a start-up that keeps the loop busy longer would take the splash down before it
+// was ever painted. At most one exists; it is shown once per run. User-interface thread only.
 class CSplashWindow : public win::Window {
  public:
   static constexpr uintptr_t kTimerId = 1;
   static constexpr int kShowMs = 1250;
+  // Posted at creation; arms the timer once the message loop runs.
+  static constexpr uint32_t kMsgArmTimer = win::kWmUser + 1;
 
   // Arms (or disarms) the splash; start-up arms it unless an automation command runs.
   static void EnableSplash(bool enable);
@@ -36,6 +40,7 @@ class CSplashWindow : public win::Window {
 
  protected:
   int OnCreate() override;
+  win::LResult WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) override;
   void OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) override;
   void OnTimer(uintptr_t id) override;
   void PostNcDestroy() override;

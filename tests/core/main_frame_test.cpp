@@ -365,6 +365,10 @@ TEST_F(MainFrameTest, SplashShowsForPlainStartsOnly) {
   win::Windows().SetClock(&clock_);
   ASSERT_TRUE(Start({}));
   ASSERT_NE(CSplashWindow::Current(), nullptr);
+  // A start-up that held the message loop for seconds: the splash still shows its whole time.
+  clock_.Advance(5000);
+  Pump();
+  EXPECT_NE(CSplashWindow::Current(), nullptr);
   clock_.Advance(1249);
   Pump();
   EXPECT_NE(CSplashWindow::Current(), nullptr);
