@@ -10,6 +10,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -145,10 +146,20 @@ QImage VirtualScreen::Grab() const {
   if (!Ready()) return {};
   platform::ProcessOptions options;
   options.timeout_ms = kCommandTimeoutMs;
-  const platform::ProcessResult result =
-      platform::RunProcess({"xwd", "-root", "-silent", "-display", display_}, options);
-  if (!result.Succeeded()) return {};
-  return ReadXwd(result.out);
+  // A loaded machine can starve the server or xwd past the time-out: a grab tries again, and says
+  // why one failed, so that a null picture in a test has its cause beside it.
+  constexpr int kTries = 3;
+  for (int attempt = 1; attempt <= kTries; ++attempt) {
+    const platform::ProcessResult result =
+        platform::RunProcess({"xwd", "-root", "-silent", "-display", display_}, options);
+    QImage image = result.Succeeded() ? ReadXwd(result.out) : QImage();
+    if (!image.isNull()) return image;
+    std::fprintf(stderr, "screen grab %d of %d failed: exit %d, signal %d%s, %zu bytes%s; %s %s\n", attempt,
+                 kTries, result.exit_code, result.signal, result.timed_out ? ", timed out" : "",
+                 result.out.size(), result.output_truncated ? " (truncated)" : "", result.error.c_str(),
+                 result.err.c_str());
+  }
+  return {};
 }
 
 platform::ProcessResult VirtualScreen::RunXdotool(const std::vector<std::string>& args) const {
