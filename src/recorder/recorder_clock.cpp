@@ -40,7 +40,7 @@ int64_t ScaledRecorderClock::NowLocked() const {
   int64_t now = last_real_ - skipped_;
   if (!peers_.empty()) {
     int64_t oldest = now;
-    for (const auto& [peer, seen] : peers_) oldest = std::min(oldest, seen);
+    for (const auto& [key, peer] : peers_) oldest = std::min(oldest, peer.seen);
     if (now > oldest + kMaxLeadMs) {
       skipped_ += now - (oldest + kMaxLeadMs);
       now = oldest + kMaxLeadMs;
@@ -57,7 +57,9 @@ int64_t ScaledRecorderClock::TickMs() const {
 int64_t ScaledRecorderClock::PeerTickMs(const void* peer) {
   std::lock_guard lock(mutex_);
   const int64_t now = NowLocked();
-  peers_[peer] = now;
+  Peer& entry = peers_[peer];
+  entry.seen = now;
+  ++entry.looks;
   return now;
 }
 
@@ -68,12 +70,28 @@ void ScaledRecorderClock::RemovePeer(const void* peer) {
 
 void ScaledRecorderClock::SleepMs(int ms) {
   if (ms <= 0) return;
+  std::map<const void*, uint64_t> looks_before;
   {
     std::lock_guard lock(mutex_);
     slept_ += ms;
+    for (const auto& [key, peer] : peers_) looks_before[key] = peer.looks;
   }
   // Never less than one real millisecond: a poll loop must still let the other side run.
   std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, ms / factor_)));
+  // Two looks: the first may have come just before what was sent.
+  const int64_t give_up = RealMs() + kMaxPeerWaitMs;
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      const bool all_looked = std::all_of(looks_before.begin(), looks_before.end(), [&](const auto& before) {
+        const auto it = peers_.find(before.first);
+        return it == peers_.end() || it->second.looks >= before.second + 2;
+      });
+      if (all_looked) return;
+    }
+    if (RealMs() >= give_up) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 int ScaledRecorderClock::RealWaitMs(int ms) const { return ms <= 0 ? 0 : std::max(1, ms / factor_); }

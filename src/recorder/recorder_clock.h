@@ -32,11 +32,14 @@ class SystemRecorderClock : public RecorderClock {
 // machine spent not running the waiting threads does not count, so a deadline still sees the
 // other side answer. An other side that reads the clock through PeerTickMs in its loop holds
 // time back: the counter runs at most kMaxLeadMs ahead of the peer that read it last longest ago,
-// so a deadline cannot pass while the machine does not run the side that is to answer.
+// so a deadline cannot pass while the machine does not run the side that is to answer. A pause
+// (SleepMs) lasts until every peer has looked twice, up to kMaxPeerWaitMs real: a real pause is
+// long enough for the other side to take what was sent before it, and so must a scaled one be.
 class ScaledRecorderClock : public RecorderClock {
  public:
   static constexpr int64_t kMaxStepMs = 100;
   static constexpr int64_t kMaxLeadMs = 500;
+  static constexpr int kMaxPeerWaitMs = 1000;
 
   explicit ScaledRecorderClock(int factor);
   int64_t TickMs() const override;
@@ -57,7 +60,11 @@ class ScaledRecorderClock : public RecorderClock {
   mutable int64_t last_real_ = 0;         // scaled real time at the last reading
   mutable int64_t skipped_ = 0;           // scaled time not counted
   mutable int64_t slept_ = 0;             // scaled time slept since the last reading
-  std::map<const void*, int64_t> peers_;  // each peer's last reading
+  struct Peer {
+    int64_t seen = 0;     // its last reading
+    uint64_t looks = 0;   // its readings so far
+  };
+  std::map<const void*, Peer> peers_;
 };
 
 // The clock in use; the system clock unless a test installed another.
