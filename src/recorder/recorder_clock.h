@@ -57,12 +57,12 @@ class ScaledRecorderClock : public RecorderClock {
   int factor_;
   int64_t start_real_ms_;
   mutable std::mutex mutex_;
-  mutable int64_t last_real_ = 0;         // scaled real time at the last reading
-  mutable int64_t skipped_ = 0;           // scaled time not counted
-  mutable int64_t slept_ = 0;             // scaled time slept since the last reading
+  mutable int64_t last_real_ = 0;  // scaled real time at the last reading
+  mutable int64_t skipped_ = 0;    // scaled time not counted
+  mutable int64_t slept_ = 0;      // scaled time slept since the last reading
   struct Peer {
-    int64_t seen = 0;     // its last reading
-    uint64_t looks = 0;   // its readings so far
+    int64_t seen = 0;    // its last reading
+    uint64_t looks = 0;  // its readings so far
   };
   std::map<const void*, Peer> peers_;
 };

@@ -1,10 +1,10 @@
+#include "recorder/recorder_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
-
-#include "recorder/recorder_clock.h"
 
 namespace {
 
