@@ -33,7 +33,7 @@ ScaledRecorderClock::ScaledRecorderClock(int factor)
 
 int64_t ScaledRecorderClock::NowLocked() const {
   const int64_t real = (RealMs() - start_real_ms_) * factor_;
-  const int64_t allowed = kMaxStepMs + slept_;
+  const int64_t allowed = waiting_for_peers_ > 0 ? 0 : kMaxStepMs + slept_;
   if (real - last_real_ > allowed) skipped_ += real - last_real_ - allowed;
   last_real_ = std::max(last_real_, real);
   slept_ = 0;
@@ -78,6 +78,13 @@ void ScaledRecorderClock::SleepMs(int ms) {
   }
   // Never less than one real millisecond: a poll loop must still let the other side run.
   std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, ms / factor_)));
+  if (looks_before.empty()) return;
+  {
+    // The pause's own length counts; the wait for the peers below does not.
+    std::lock_guard lock(mutex_);
+    (void)NowLocked();
+    ++waiting_for_peers_;
+  }
   // Two looks: the first may have come just before what was sent.
   const int64_t give_up = RealMs() + kMaxPeerWaitMs;
   for (;;) {
@@ -87,9 +94,12 @@ void ScaledRecorderClock::SleepMs(int ms) {
         const auto it = peers_.find(before.first);
         return it == peers_.end() || it->second.looks >= before.second + 2;
       });
-      if (all_looked) return;
+      if (all_looked || RealMs() >= give_up) {
+        (void)NowLocked();
+        --waiting_for_peers_;
+        return;
+      }
     }
-    if (RealMs() >= give_up) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }

@@ -35,6 +35,7 @@ class SystemRecorderClock : public RecorderClock {
 // so a deadline cannot pass while the machine does not run the side that is to answer. A pause
 // (SleepMs) lasts until every peer has looked twice, up to kMaxPeerWaitMs real: a real pause is
 // long enough for the other side to take what was sent before it, and so must a scaled one be.
+// The counter stands still while a pause waits for its peers, so the pause keeps its length.
 class ScaledRecorderClock : public RecorderClock {
  public:
   static constexpr int64_t kMaxStepMs = 100;
@@ -60,6 +61,7 @@ class ScaledRecorderClock : public RecorderClock {
   mutable int64_t last_real_ = 0;  // scaled real time at the last reading
   mutable int64_t skipped_ = 0;    // scaled time not counted
   mutable int64_t slept_ = 0;      // scaled time slept since the last reading
+  int waiting_for_peers_ = 0;      // pauses that wait for their peers now
   struct Peer {
     int64_t seen = 0;    // its last reading
     uint64_t looks = 0;  // its readings so far
