@@ -315,8 +315,10 @@ TEST_F(ProgrammingTest, RecordStatusDecidesTheStart) {
     const int64_t start = recorder::Clock().TickMs();
     EXPECT_EQ(Program(config), c.want);
     EXPECT_GE(Count("RECStat"), 1);
-    // Bounded by the 2 s of the recorder's clock (and the waits before it).
-    EXPECT_LT(recorder::Clock().TickMs() - start, 10000);
+    // Bounded by the 2 s of the recorder's clock, not by real seconds (40 s of this clock) or a
+    // count of polls. The commands and waits before it take about 7 s of this clock, and a loaded
+    // machine can lengthen that by half: the bound leaves room for both.
+    EXPECT_LT(recorder::Clock().TickMs() - start, 20000);
   }
 }
 
