@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "analysis/engine/engine_beat_list.h"
@@ -109,6 +111,26 @@ class BeatEngine {
 
   // The end-of-run consolidation over what the run has written.
   void ConsolidateTemplates();
+
+  // Features of the beat being classified, for the rule cascade.
+  struct Features {
+    std::array<int32_t, 2> c{}, cn{}, n{}, a{}, m{}, e{}, g{}, s{}, l{};
+    std::array<double, 2> d{}, dd{};
+    std::array<bool, 2> marked{};
+    double q = 1.0;
+    int32_t A = 0, P = 0;
+  };
+  // One classification as the classifier saw it, for tests that pin the engine beat by beat.
+  struct Decision {
+    int32_t position = -1;  // sample the beat was written at; -1 when the output wrote nothing
+    int16_t result = 0;
+    int32_t group = 0;
+    bool clean_before = false;  // the neighbours' clean-similar flags the rules read
+    bool clean_after = false;
+    Features features;
+  };
+  // Called on the worker thread after every classified beat has been output.
+  void SetDecisionObserver(std::function<void(const Decision&)> observer) { observer_ = std::move(observer); }
 
  private:
   // One channel of one beat's measurements.
@@ -325,14 +347,7 @@ class BeatEngine {
   Assignment assignment_;
   bool quality_flag_ = false;
   int32_t group_ = 0;
-  // Features of B for the rule cascade.
-  struct Features {
-    std::array<int32_t, 2> c{}, cn{}, n{}, a{}, m{}, e{}, g{}, s{}, l{};
-    std::array<double, 2> d{}, dd{};
-    std::array<bool, 2> marked{};
-    double q = 1.0;
-    int32_t A = 0, P = 0;
-  } f_;
+  Features f_;
   // Correlations of B kept for the rhythm rules after the values have moved on.
   std::array<int32_t, 2> written_correlation_{};
   std::array<bool, 2> written_small_amplitude_{};
@@ -344,4 +359,6 @@ class BeatEngine {
   std::vector<TemplateClass> normal_group_;
   std::vector<TemplateClass> other_group_;
   int32_t match_parameter_ = 90;
+
+  std::function<void(const Decision&)> observer_;
 };
