@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/engine/beat_classifier.h"
 #include "analysis/engine/engine_beat_list.h"
 #include "analysis/engine/engine_math.h"
 #include "analysis/engine/engine_templates.h"
@@ -33,10 +34,10 @@ class BeatEngine {
   static constexpr int kMaxClasses = EngineTemplates::kClasses;
 
   // Classifier results.
-  static constexpr int16_t kResultNormal = 1;
-  static constexpr int16_t kResultVentricular = 5;
-  static constexpr int16_t kResultArtefact = 50;
-  static constexpr int16_t kTakenBack = 1000;
+  static constexpr int16_t kResultNormal = beat_engine::kResultNormal;
+  static constexpr int16_t kResultVentricular = beat_engine::kResultVentricular;
+  static constexpr int16_t kResultArtefact = beat_engine::kResultArtefact;
+  static constexpr int16_t kTakenBack = beat_engine::kTakenBack;
 
   BeatEngine();
   ~BeatEngine();
@@ -112,14 +113,7 @@ class BeatEngine {
   // The end-of-run consolidation over what the run has written.
   void ConsolidateTemplates();
 
-  // Features of the beat being classified, for the rule cascade.
-  struct Features {
-    std::array<int32_t, 2> c{}, cn{}, n{}, a{}, m{}, e{}, g{}, s{}, l{};
-    std::array<double, 2> d{}, dd{};
-    std::array<bool, 2> marked{};
-    double q = 1.0;
-    int32_t A = 0, P = 0;
-  };
+  using Features = beat_engine::ClassifierFeatures;
   // One classification as the classifier saw it, for tests that pin the engine beat by beat.
   struct Decision {
     int32_t position = -1;  // sample the beat was written at; -1 when the output wrote nothing
@@ -177,19 +171,7 @@ class BeatEngine {
     beat_engine::DetectorLevels saved_levels;
     std::array<int32_t, 2> saved_noise_level{};
   };
-  struct ClassifierMarks {
-    bool quiet_after = false;
-    std::array<bool, 2> spike{};
-    std::array<bool, 2> plateau{};
-    bool small_beat = false;
-    bool diminutive = false;
-    bool doubtful = false;
-    bool mismatch_first = false;
-    bool mismatch_second = false;
-    bool mismatch_both = false;
-    bool similar = false;
-    bool huge = false;
-  };
+  using ClassifierMarks = beat_engine::ClassifierMarks;
 
   void ResetState();
   void RunLoop();
@@ -218,13 +200,8 @@ class BeatEngine {
 
   // Classification.
   int16_t BeatEngineClassifyBeat();
-  bool CleanSimilar(const std::array<int32_t, 2>& noise, const std::array<int32_t, 2>& amplitude,
-                    const std::array<bool, 2>& marked, const std::array<int32_t, 2>& corr) const;
-  int16_t GroupZeroRules();
-  int16_t GroupOneRules();
-  int16_t GroupTwoRules();
-  bool PlateauOnChannel(int channel) const;
-  void AdaptReference(int16_t result);
+  [[nodiscard]] beat_engine::ClassifierInput ClassifierInputNow() const;
+  void AdaptReference(bool adapt);
 
   // Output and rhythm.
   void OutputBeat(int16_t result);

@@ -64,16 +64,18 @@ Recording Empty(int minutes) {
 
 // Beats on a clean baseline: pattern[k % size] tells whether beat k is ventricular, each
 // ventricular beat coupled at `coupling` of the normal interval.
-Recording Patterned(int minutes, double rate_bpm, const std::string& pattern, double coupling, int normal_first) {
+Recording Patterned(int minutes, double rate_bpm, const std::string& pattern, double coupling,
+                    int normal_first) {
   Recording rec = Empty(minutes);
   const double rr = 60.0 * kRate / rate_bpm;
   const double end = static_cast<double>(rec.lead[0].size()) - rr;
   double t = rr * 0.5;
   for (int k = 0; t < end; ++k) {
-    const bool ventricular = k >= normal_first && pattern[static_cast<size_t>(k - normal_first) % pattern.size()] == 'V';
+    const bool ventricular =
+        k >= normal_first && pattern[static_cast<size_t>(k - normal_first) % pattern.size()] == 'V';
     const double interval = rr * (1.0 + 0.03 * std::sin(k * 0.7));
-    AddBeat(rec, ventricular ? VentricularShape() : NormalShape(), ventricular ? t - interval * (1.0 - coupling) : t,
-            1.0);
+    AddBeat(rec, ventricular ? VentricularShape() : NormalShape(),
+            ventricular ? t - interval * (1.0 - coupling) : t, 1.0);
     t += interval;
   }
   return rec;
@@ -123,7 +125,7 @@ Recording BaselineShifts() {
     int lead;
     double at_s;
     double mv;
-  } steps[] = {{0, 70, 2.0}, {1, 130, -1.5}, {0, 200, -3.0}, {1, 260, 2.5}, {0, 330, 1.0},
+  } steps[] = {{0, 70, 2.0},  {1, 130, -1.5}, {0, 200, -3.0}, {1, 260, 2.5}, {0, 330, 1.0},
                {1, 331, 1.0}, {0, 420, 0.7},  {1, 480, -0.8}, {0, 540, -1.7}};
   for (const auto& s : steps) AddStep(rec, s.lead, s.at_s, s.mv);
   return rec;
@@ -205,7 +207,8 @@ std::vector<GoldenCase> Cases() {
       {"ventricular", synth(11, [](auto& o) { o.ves_fraction = 0.1; })},
       {"supraventricular", synth(23, [](auto& o) { o.sves_fraction = 0.15; })},
       {"pauses", synth(31, [](auto& o) { o.pauses_per_hour = 60; })},
-      {"ventricular_runs", [] { return Patterned(10, 70, std::string(30, 'N') + "VVVNNNNVVVVVNNNNNVVVVVVV", 0.6, 20); }},
+      {"ventricular_runs",
+       [] { return Patterned(10, 70, std::string(30, 'N') + "VVVNNNNVVVVVNNNNNVVVVVVV", 0.6, 20); }},
       {"bigeminy", [] { return Patterned(10, 72, "NV", 0.6, 60); }},
       {"bigeminy_from_start", [] { return Patterned(5, 72, "NV", 0.6, 0); }},
       {"noise_bursts", NoiseBursts},
@@ -226,11 +229,16 @@ std::vector<GoldenCase> Cases() {
 std::string DecisionText(const BeatEngine::Decision& d) {
   const BeatEngine::Features& f = d.features;
   char text[400];
-  std::snprintf(text, sizeof text,
-                "%d %d %d%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %.2f %.2f %.2f %.2f %d%d %.4f %d %d",
-                d.group, d.result, d.clean_before, d.clean_after, f.c[0], f.c[1], f.cn[0], f.cn[1], f.n[0], f.n[1],
-                f.a[0], f.a[1], f.m[0], f.m[1], f.e[0], f.e[1], f.g[0], f.g[1], f.s[0], f.s[1], f.l[0], f.l[1], f.d[0],
-                f.d[1], f.dd[0], f.dd[1], f.marked[0], f.marked[1], f.q, f.A, f.P);
+  std::snprintf(
+      text, sizeof text,
+      "%d %d %d%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %.2f %.2f %.2f %.2f %d%d %.4f %d %d",
+      d.group, d.result, d.clean_before, d.clean_after, f.correlation[0], f.correlation[1],
+      f.next_correlation[0], f.next_correlation[1], f.noise_score[0], f.noise_score[1], f.amplitude[0],
+      f.amplitude[1], f.mean_amplitude[0], f.mean_amplitude[1], f.mean_deviation[0], f.mean_deviation[1],
+      f.normal_deviation[0], f.normal_deviation[1], f.normal_excess[0], f.normal_excess[1],
+      f.normal_change[0], f.normal_change[1], f.shape_change[0], f.shape_change[1], f.normal_shape_trend[0],
+      f.normal_shape_trend[1], f.noise_marked[0], f.noise_marked[1], f.prematurity, f.coupling_ms,
+      f.following_ms);
   return text;
 }
 
@@ -257,7 +265,8 @@ std::vector<TraceLine> Trace(const Recording& rec) {
     for (size_t cls = 0; cls < lists.size(); ++cls)
       for (const int32_t index : lists[cls])
         if (index >= 0 && static_cast<size_t>(index) < tmpl.size())
-          tmpl[static_cast<size_t>(index)] = letter + std::to_string(cls) + (static_cast<int32_t>(cls) == output.special ? "*" : "");
+          tmpl[static_cast<size_t>(index)] =
+              letter + std::to_string(cls) + (static_cast<int32_t>(cls) == output.special ? "*" : "");
   }
 
   std::map<int32_t, const BeatEngine::Decision*> by_position;
@@ -271,20 +280,21 @@ std::vector<TraceLine> Trace(const Recording& rec) {
     for (; next_decision < decisions.size(); ++next_decision) {
       const BeatEngine::Decision& d = decisions[next_decision];
       if (d.position >= position) break;
-      const bool kept = d.position >= 0 && std::binary_search(output.beats.begin(), output.beats.end(),
-                                                                EngineBeat{d.position, 0},
-                                                                [](const EngineBeat& a, const EngineBeat& b) {
-                                                                  return a.position < b.position;
-                                                                });
-      if (!kept) lines.push_back({d.position, (d.position >= 0 ? std::to_string(d.position) : std::string("-")) +
-                                                  " x - " + DecisionText(d)});
+      const bool kept = d.position >= 0 &&
+                        std::binary_search(
+                            output.beats.begin(), output.beats.end(), EngineBeat{d.position, 0},
+                            [](const EngineBeat& a, const EngineBeat& b) { return a.position < b.position; });
+      if (!kept)
+        lines.push_back({d.position, (d.position >= 0 ? std::to_string(d.position) : std::string("-")) +
+                                         " x - " + DecisionText(d)});
     }
   };
   for (size_t i = 0; i < output.beats.size(); ++i) {
     const EngineBeat& b = output.beats[i];
     flush_unmatched_before(b.position);
     std::string text = std::to_string(b.position) + " " + std::to_string(b.beat_class) + " " + tmpl[i];
-    if (auto it = by_position.find(b.position); it != by_position.end()) text += " " + DecisionText(*it->second);
+    if (auto it = by_position.find(b.position); it != by_position.end())
+      text += " " + DecisionText(*it->second);
     lines.push_back({b.position, text});
   }
   flush_unmatched_before(INT32_MAX);
@@ -320,7 +330,8 @@ std::vector<std::string> HourlyDigests(const std::vector<TraceLine>& lines) {
       if (lines[i].text.find(" x ") != std::string::npos) ++x;
     }
     char text[120];
-    std::snprintf(text, sizeof text, "hour %d: %d lines, %d unwritten, digest %016" PRIx64, hour, count, x, hash);
+    std::snprintf(text, sizeof text, "hour %d: %d lines, %d unwritten, digest %016" PRIx64, hour, count, x,
+                  hash);
     out.emplace_back(text);
     ++hour;
   }
@@ -384,7 +395,8 @@ void CheckAgainstGolden(const GoldenCase& c) {
       constexpr int32_t kHour = 60 * kMinute;
       int shown = 0;
       for (const TraceLine& line : trace)
-        if (line.position / kHour == static_cast<int32_t>(i - 1) && shown++ < 10) hint += "    " + line.text + "\n";
+        if (line.position / kHour == static_cast<int32_t>(i - 1) && shown++ < 10)
+          hint += "    " + line.text + "\n";
       break;
     }
   }
@@ -402,6 +414,8 @@ TEST_P(EngineGolden, EveryBeatAndDecisionAsPinned) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, EngineGolden, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
