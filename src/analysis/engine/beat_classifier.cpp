@@ -1,5 +1,11 @@
-// The classification rules of the built-in engine: decide normal (1), ventricular (5) or artefact
-// (50) for the beat before the newest one, once the interval after it and the next shape are known.
+// The classification rules of the built-in engine: decide normal, ventricular or artefact for the
+// beat before the newest one (B), once the interval after it and the next beat's shape are known.
+//
+// B first falls into one of three groups: similar to the learned normal shape (0), clearly
+// different from it on two clean leads (1), or neither (2). Each group has its cascade of rules;
+// the first rule that applies decides. Steps around the cascade turn noisy results into artefacts,
+// catch interpolated beats, give back a normal beat that came on time, and leave the marks the
+// rhythm rules and the relearning supervisor read.
 #include "analysis/engine/beat_classifier.h"
 
 #include <algorithm>
@@ -12,252 +18,680 @@ namespace beat_engine {
 
 namespace {
 
+// A correlation of coefficient r (in hundredths) on the engine's scale of r squared x 10000.
+constexpr int32_t Corr(int r_hundredths) { return r_hundredths * r_hundredths; }
+// An amplitude in µV in the engine's sample units of 5 µV.
+constexpr int32_t Uv(int microvolts) { return microvolts / 5; }
+// A change of the correlation coefficient, in hundredths (the unit of the shape-change features).
+constexpr double Points(int hundredths) { return hundredths; }
+
+// Thresholds several rules share.
+
+constexpr int32_t kSimilarShape = Corr(90);           // a lead that still follows the learned shape
+constexpr int32_t kCleanSimilarShape = Corr(88);      // the neighbour test's looser form of it
+constexpr int32_t kCloseShape = Corr(91);             // a shape too close to call a mismatch
+constexpr int32_t kClearlyDifferentShape = Corr(82);  // at or below on both leads: group 1
+// Both leads' coefficients (x 100) add up to this when B is similar to the learned shape.
+constexpr double kSimilarRootSum = 181.0;
+constexpr int32_t kSmallLead = Uv(600);    // at or below, a lead's shape says little
+constexpr int32_t kHugeBeat = Uv(8500);    // above on a lead: no QRS is that tall
+constexpr int32_t kCleanNoise = 6;         // the most slope reversals a clean lead shows
+constexpr int32_t kTooNoisyTogether = 14;  // both leads' reversals together: too noisy to class
+// An artefact rule for a level shift holds only this soon after the learned shape last followed
+// a beat (samples, about 5 s).
+constexpr int32_t kRecentAdaptation = MsToSamples(4992);
+
 size_t U(int i) { return static_cast<size_t>(i); }
 
-// The raw sample of a channel at fiducial + offset.
-int32_t At(const ClassifierChannel& ch, int offset) { return ch.samples[U(offset - kWindowFirst)]; }
+// One beat as the rules read it.
 
-struct Short {
-  std::array<int32_t, 2> c{}, cn{}, n{}, a{}, m{}, e{}, g{}, s{}, l{};
-  std::array<double, 2> d{}, dd{};
-  std::array<bool, 2> marked{};
-  double q = 1.0;
-  int32_t A = 0, P = 0;
+struct Lead {
+  int32_t correlation = 0;
+  int32_t next_correlation = 0;
+  int32_t noise = 0;
+  int32_t amplitude = 0;
+  int32_t mean_amplitude = 0;
+  int32_t mean_deviation = 0;
+  int32_t normal_deviation = 0;
+  int32_t normal_excess = 0;
+  int32_t normal_change = 0;
+  double shape_change = 0;
+  double normal_shape_trend = 0;
+  bool marked = false;
 };
 
-bool CleanSimilar(const std::array<int32_t, 2>& noise, const std::array<int32_t, 2>& amplitude,
-                  const std::array<bool, 2>& marked, const std::array<int32_t, 2>& corr) {
-  auto fine = [&](int c) { return amplitude[U(c)] > 120 && !marked[U(c)]; };
-  auto unclean = [&](int c) { return noise[U(c)] > 4 || amplitude[U(c)] <= 120 || marked[U(c)]; };
-  if (noise[0] < 7 && noise[1] < 7 && fine(0) && fine(1) && (corr[0] > 7744 || corr[1] > 7744)) return true;
-  if (unclean(0) && fine(1) && corr[1] > 7744) return true;
-  if (unclean(1) && fine(0) && corr[0] > 7744) return true;
-  return false;
+struct Beat {
+  std::array<Lead, 2> lead;
+  double prematurity = 1.0;
+  bool clean_before = false;
+  bool clean_after = false;
+  bool huge = false;
+  const ClassifierInput* in = nullptr;
+};
+
+bool Clean(const Lead& l) { return l.noise <= kCleanNoise && !l.marked; }
+bool CleanAbove(const Lead& l, int32_t amplitude) { return Clean(l) && l.amplitude > amplitude; }
+bool BothCleanAbove(const Beat& b, int32_t amplitude) {
+  return CleanAbove(b.lead[0], amplitude) && CleanAbove(b.lead[1], amplitude);
+}
+// The lead's amplitude differs from the learned mean and from the last normal beat's by more.
+bool AmplitudeAway(const Lead& l, int32_t by) { return l.mean_deviation > by && l.normal_deviation > by; }
+bool BothBelow(const Beat& b, int32_t correlation) {
+  return b.lead[0].correlation < correlation && b.lead[1].correlation < correlation;
+}
+bool NoiseAtMost(const Beat& b, int32_t score) {
+  return b.lead[0].noise <= score && b.lead[1].noise <= score;
+}
+bool NoMarks(const Beat& b) { return !b.lead[0].marked && !b.lead[1].marked; }
+bool Neighbours(const Beat& b) { return b.clean_before && b.clean_after; }
+double ChangeSum(const Beat& b) { return b.lead[0].shape_change + b.lead[1].shape_change; }
+
+// A rule over a lead k and the other lead o, tried with the leads both ways round.
+template <typename Rule>
+bool EitherLead(const Beat& b, Rule rule) {
+  return rule(b.lead[0], b.lead[1]) || rule(b.lead[1], b.lead[0]);
 }
 
+// Both leads noisy, one clearly: noise that a QRS detector mistakes for a beat.
+bool NoisyPair(const Beat& b) {
+  return EitherLead(b, [](const Lead& k, const Lead& o) { return k.noise >= 6 && o.noise >= 5; });
+}
+
+// A level shift of one lead while the other does not follow the learned shape.
+bool LevelShift(const Beat& b) {
+  const ClassifierInput& in = *b.in;
+  const bool shifted = (in.channel[1].level_shift && b.lead[0].correlation < kSimilarShape) ||
+                       (in.channel[0].level_shift && b.lead[1].correlation < kSimilarShape);
+  return shifted && in.samples_since_adaptation <= kRecentAdaptation;
+}
+
+using Rule = bool (*)(const Beat&);
+
+// Group 0: B similar to the learned shape; a ventricular beat shows by timing and size.
+
+constexpr Rule kSimilarButVentricular[] = {
+    // Very early and resized on a lead, between clean neighbours.
+    [](const Beat& b) {
+      return b.prematurity < 0.7 && Neighbours(b) && BothBelow(b, Corr(97)) &&
+             EitherLead(b, [](const Lead& k, const Lead&) {
+               return k.mean_deviation > Uv(1000) || k.normal_deviation > Uv(1500);
+             });
+    },
+    // Early and much larger or smaller than the learned mean on both leads together.
+    [](const Beat& b) {
+      return b.prematurity < 0.8 && b.lead[0].mean_deviation + b.lead[1].mean_deviation > Uv(2500) &&
+             Neighbours(b) && BothBelow(b, Corr(97));
+    },
+    // Very early, fitting the learned shape worse than the last normal beat, and resized.
+    [](const Beat& b) {
+      return b.prematurity < 0.6 && ChangeSum(b) < -Points(5) &&
+             b.lead[0].mean_deviation + b.lead[1].mean_deviation > Uv(600) &&
+             b.lead[0].normal_deviation + b.lead[1].normal_deviation > Uv(600) && Neighbours(b) &&
+             BothBelow(b, Corr(95));
+    },
+    // Early, clean and far from the last normal amplitude on a lead that did not fit better.
+    [](const Beat& b) {
+      return b.prematurity < 0.9 && NoiseAtMost(b, 2) && EitherLead(b, [](const Lead& k, const Lead&) {
+               return k.normal_deviation > Uv(2000) && k.shape_change < Points(10);
+             });
+    },
+    [](const Beat& b) {
+      return b.prematurity < 0.8 && NoiseAtMost(b, 2) && EitherLead(b, [](const Lead& k, const Lead&) {
+               return k.normal_deviation > Uv(1500) && k.shape_change < Points(2);
+             });
+    },
+    // Early and clean, resized against the last normal beat, fitting worse on both leads.
+    [](const Beat& b) {
+      return b.prematurity < 0.9 && NoiseAtMost(b, 2) &&
+             b.lead[0].normal_deviation + b.lead[1].normal_deviation > Uv(1500) &&
+             EitherLead(b, [](const Lead& k, const Lead& o) {
+               return k.shape_change < -Points(9) && o.shape_change < -Points(4);
+             });
+    },
+    // Very early with a clean tall lead that fits clearly worse, the other not quite matching.
+    [](const Beat& b) {
+      return b.prematurity < 0.65 && Neighbours(b) && EitherLead(b, [](const Lead& k, const Lead& o) {
+               return CleanAbove(k, Uv(1000)) && Clean(o) && k.shape_change < -Points(15) &&
+                      o.correlation < Corr(98);
+             });
+    },
+    // Before its time and resized on a lead that fits no better while the other fits worse.
+    [](const Beat& b) {
+      if (!(b.prematurity < 1.0 && Neighbours(b))) return false;
+      auto resized = [&](int32_t normal_by, double other_drop) {
+        return EitherLead(b, [&](const Lead& k, const Lead& o) {
+          return k.mean_deviation > Uv(1250) && k.normal_deviation > normal_by && k.shape_change <= 0 &&
+                 o.shape_change < other_drop;
+        });
+      };
+      return resized(Uv(1250), -Points(5)) || resized(Uv(1250), -Points(3)) || resized(Uv(1750), -Points(2));
+    },
+    // Early, nearly clean, far from the last normal amplitude and fitting worse on that lead.
+    [](const Beat& b) {
+      return b.prematurity < 0.9 && NoiseAtMost(b, 3) && EitherLead(b, [](const Lead& k, const Lead& o) {
+               return k.shape_change <= -Points(3) && k.normal_deviation > Uv(2000) &&
+                      o.shape_change <= Points(4);
+             });
+    },
+};
+
+// Group 1: B clearly different on both clean leads.
+
+int16_t ClearlyDifferentRules(const Beat& b, const std::array<bool, 2>& plateau) {
+  // A baseline jump with a flat stretch beside the complex: a wide beat, not noise.
+  if (plateau[0] || plateau[1]) return kResultVentricular;
+  if (b.huge) return kResultArtefact;
+  if (NoisyPair(b) && BothBelow(b, kSimilarShape)) return kResultArtefact;
+  if (LevelShift(b)) return kResultArtefact;
+  return kResultVentricular;
+}
+
+// Group 2: B neither similar nor clearly different.
+
+// One clean lead follows the learned shape and keeps its amplitude: a normal beat with a small or
+// noisy other lead.
+bool NormalOnOneLead(const Beat& b) {
+  if (EitherLead(b, [](const Lead& k, const Lead& o) {
+        return Clean(k) && k.correlation >= kSimilarShape && k.mean_deviation < Uv(500) &&
+               k.normal_deviation < Uv(500) && o.mean_deviation < Uv(1000) && o.normal_deviation < Uv(1000) &&
+               k.amplitude <= kSmallLead;
+      }))
+    return true;
+  const bool unclean = !Clean(b.lead[0]) || !Clean(b.lead[1]);
+  return unclean && (b.lead[0].correlation >= kSimilarShape || b.lead[1].correlation >= kSimilarShape);
+}
+
+// Noise and shifts that no rule below may call a beat.
+bool ArtefactInGroupTwo(const Beat& b) {
+  const Lead& l0 = b.lead[0];
+  const Lead& l1 = b.lead[1];
+  if (!Clean(l0) || (l0.correlation < kSimilarShape && l0.amplitude <= kSmallLead)) {
+    // The first lead says nothing; the second is noisy, marked or small and unlike the shape too.
+    const bool second_useless =
+        l1.noise > kCleanNoise || l1.marked || (l1.correlation < kSimilarShape && l1.amplitude <= kSmallLead);
+    if (second_useless && BothBelow(b, kSimilarShape)) return true;
+    if (l0.marked && l1.correlation < kSimilarShape) return true;
+  }
+  if (l1.marked && l0.correlation < kSimilarShape) return true;
+  if (LevelShift(b)) return true;
+  if (b.huge) return true;
+  if (l0.noise + l1.noise >= kTooNoisyTogether && BothBelow(b, kSimilarShape)) return true;
+  if (EitherLead(b, [](const Lead& k, const Lead& o) {
+        return k.noise > kCleanNoise && o.correlation < kSimilarShape;
+      }))
+    return true;
+  return NoisyPair(b) && BothBelow(b, kSimilarShape);
+}
+
+// Each of these makes B ventricular; they are tried in order.
+constexpr Rule kVentricularRules[] = {
+    // A clean beat fitting clearly worse on a lead, with that lead's amplitude far from normal.
+    [](const Beat& b) {
+      return BothCleanAbove(b, kSmallLead) && EitherLead(b, [](const Lead& k, const Lead&) {
+               return k.shape_change <= -Points(10) && AmplitudeAway(k, Uv(1500));
+             });
+    },
+    // Very early and resized, fitting worse overall.
+    [](const Beat& b) {
+      const Lead& l0 = b.lead[0];
+      const Lead& l1 = b.lead[1];
+      return NoiseAtMost(b, 3) && ChangeSum(b) < -Points(3) && b.prematurity < 0.7 &&
+             (AmplitudeAway(l0, Uv(2000)) || AmplitudeAway(l1, Uv(2000)) ||
+              (AmplitudeAway(l1, Uv(1000)) && AmplitudeAway(l0, Uv(1500))) ||
+              (AmplitudeAway(l0, Uv(1000)) && AmplitudeAway(l1, Uv(1500))));
+    },
+    // Very early between clean neighbours, fitting clearly worse and resized on a lead.
+    [](const Beat& b) {
+      return NoiseAtMost(b, 4) && b.prematurity < 0.7 && Neighbours(b) &&
+             EitherLead(b, [](const Lead& k, const Lead&) {
+               return k.shape_change <= -Points(15) && AmplitudeAway(k, Uv(500));
+             });
+    },
+    // Quiet leads, early, fitting worse overall or on one lead, resized on a lead.
+    [](const Beat& b) {
+      if (!(b.lead[0].noise < 3 && b.lead[1].noise < 3)) return false;
+      const bool resized = AmplitudeAway(b.lead[0], Uv(500)) || AmplitudeAway(b.lead[1], Uv(500));
+      if (ChangeSum(b) < -Points(15) && b.prematurity < 0.8 && Neighbours(b) && resized) return true;
+      const bool one_worse = b.lead[0].shape_change < -Points(15) || b.lead[1].shape_change < -Points(15);
+      return one_worse && b.prematurity < 0.85 && Neighbours(b) && resized;
+    },
+    // Quiet, unmarked, both leads of fair size, fitting worse on both, off the normal amplitude.
+    [](const Beat& b) {
+      const Lead& l0 = b.lead[0];
+      const Lead& l1 = b.lead[1];
+      return NoiseAtMost(b, 3) && NoMarks(b) && l0.amplitude > Uv(800) && l1.amplitude > Uv(800) &&
+             EitherLead(b,
+                        [](const Lead& k, const Lead& o) {
+                          return k.shape_change <= -Points(10) && o.shape_change <= -Points(5);
+                        }) &&
+             l0.normal_deviation + l1.normal_deviation >= Uv(300) && Neighbours(b);
+    },
+    // Between clean neighbours: a clean resized lead while the other fits worse, early.
+    [](const Beat& b) {
+      return Neighbours(b) && EitherLead(b, [&b](const Lead& k, const Lead& o) {
+               return CleanAbove(k, kSmallLead) && o.shape_change < -Points(5) && b.prematurity < 0.9 &&
+                      AmplitudeAway(k, Uv(500));
+             });
+    },
+    // Clean leads: smaller than the last normal beat and fitting much worse on a lead.
+    [](const Beat& b) {
+      if (!(Clean(b.lead[0]) && Clean(b.lead[1]))) return false;
+      if (EitherLead(b, [](const Lead& k, const Lead& o) {
+            return k.normal_excess > Uv(200) && k.shape_change < -Points(20) && o.shape_change < -Points(5) &&
+                   k.amplitude > Uv(800) &&
+                   (o.correlation < kCloseShape ||
+                    (o.normal_deviation > Uv(400) && o.mean_deviation > Uv(400)));
+          }))
+        return true;
+      return EitherLead(b, [](const Lead& k, const Lead& o) {
+        return k.normal_excess > Uv(200) && k.shape_change < -Points(45) && o.shape_change < -Points(5) &&
+               k.amplitude > Uv(300) &&
+               !(o.correlation >= kCloseShape &&
+                 (o.normal_deviation <= Uv(400) || o.mean_deviation <= Uv(400)));
+      });
+    },
+    // Clean, unmarked: fitting worse and far from the learned mean, or after a change of the normal
+    // amplitude itself.
+    [](const Beat& b) {
+      if (!(b.lead[0].noise <= kCleanNoise && NoMarks(b) && b.lead[1].noise <= kCleanNoise)) return false;
+      if (EitherLead(b, [](const Lead& k, const Lead& o) {
+            return k.shape_change < -Points(15) && o.correlation < Corr(95) && k.mean_deviation > Uv(1000) &&
+                   (k.normal_deviation > Uv(1000) || k.normal_change > Uv(1000));
+          }))
+        return true;
+      return EitherLead(b, [](const Lead& k, const Lead& o) {
+        return k.shape_change < -Points(10) && o.correlation < Corr(97) && k.mean_deviation > Uv(1000) &&
+               (k.normal_deviation > Uv(1500) || k.normal_change > Uv(1500));
+      });
+    },
+    // Early between clean neighbours: a clean tall lead fitting worse, the other not a close match.
+    [](const Beat& b) {
+      return b.prematurity < 0.75 && Neighbours(b) && EitherLead(b, [](const Lead& k, const Lead& o) {
+               return CleanAbove(k, Uv(1000)) && Clean(o) && k.shape_change < -Points(10) &&
+                      o.correlation < Corr(96);
+             });
+    },
+    [](const Beat& b) {
+      return b.prematurity < 0.65 && Neighbours(b) && EitherLead(b, [](const Lead& k, const Lead& o) {
+               return CleanAbove(k, Uv(1000)) && Clean(o) && k.shape_change < -Points(15) &&
+                      o.correlation < Corr(98);
+             });
+    },
+    // Early: a clean lead unlike the shape, the other small and fitting worse.
+    [](const Beat& b) {
+      return b.prematurity < 0.85 && EitherLead(b, [](const Lead& k, const Lead& o) {
+               return CleanAbove(k, Uv(800)) && o.noise <= kCleanNoise && o.amplitude < Uv(800) &&
+                      !o.marked && k.correlation < Corr(86) && o.shape_change < -Points(5);
+             });
+    },
+    // Both leads clean and of fair size, fitting worse on both.
+    [](const Beat& b) {
+      return BothCleanAbove(b, Uv(800)) && b.prematurity < 0.83 &&
+             EitherLead(b, [](const Lead& k, const Lead& o) {
+               return k.shape_change < -Points(5) && o.shape_change < -Points(15);
+             });
+    },
+    [](const Beat& b) {
+      return BothCleanAbove(b, Uv(1000)) && b.prematurity < 1.02 &&
+             EitherLead(b, [](const Lead& k, const Lead& o) {
+               return k.shape_change < -Points(5) && o.shape_change < -Points(30);
+             });
+    },
+    // Both clean: much worse on one lead while the other does not fit better, even a little late.
+    [](const Beat& b) {
+      if (!BothCleanAbove(b, kSmallLead)) return false;
+      auto worse = [&](double by) {
+        return EitherLead(b, [by](const Lead& k, const Lead& o) {
+          return k.shape_change <= Points(3) && o.shape_change < -by;
+        });
+      };
+      return (b.prematurity < 0.95 && worse(Points(30))) || (b.prematurity < 1.3 && worse(Points(50)));
+    },
+    // Quiet and unmarked, early, fitting worse and far from the last normal amplitude on a lead.
+    [](const Beat& b) {
+      if (!(NoMarks(b) && b.lead[0].noise < 4 && b.lead[1].noise <= 3)) return false;
+      if (b.prematurity < 0.9 && EitherLead(b, [](const Lead& k, const Lead& o) {
+            return k.shape_change <= -Points(3) && k.normal_deviation > Uv(1250) &&
+                   o.shape_change <= Points(7);
+          }))
+        return true;
+      return b.prematurity < 0.85 && EitherLead(b, [](const Lead& k, const Lead& o) {
+               return k.shape_change <= Points(5) && k.normal_deviation > Uv(1500) &&
+                      o.shape_change <= Points(11);
+             });
+    },
+    // Both clean and tall: much worse on one lead with the other no better.
+    [](const Beat& b) {
+      if (!BothCleanAbove(b, Uv(1000))) return false;
+      if (b.prematurity < 0.9 && EitherLead(b, [](const Lead& k, const Lead& o) {
+            return k.shape_change < -Points(40) && o.shape_change <= 0;
+          }))
+        return true;
+      if (EitherLead(b, [](const Lead& k, const Lead& o) {
+            return k.shape_change < -Points(50) && o.correlation < Corr(98) &&
+                   (o.shape_change <= 0 || o.normal_shape_trend <= 0);
+          }))
+        return true;
+      return EitherLead(b, [](const Lead& k, const Lead& o) {
+        return AmplitudeAway(k, Uv(500)) && o.shape_change < -Points(5) && k.shape_change < -Points(15);
+      });
+    },
+    // One lead small, the other clean and telling: resized and fitting worse on both.
+    [](const Beat& b) {
+      if (!(b.lead[0].noise <= kCleanNoise && b.lead[1].noise <= kCleanNoise && NoMarks(b))) return false;
+      return EitherLead(b, [](const Lead& small, const Lead& o) {
+        return small.amplitude <= kSmallLead && o.amplitude > kSmallLead && o.shape_change < -Points(15) &&
+               small.shape_change < -Points(5) && AmplitudeAway(o, Uv(1000));
+      });
+    },
+    // One lead small and noisy-ish, the other clean, unlike the shape and off the normal amplitude.
+    [](const Beat& b) {
+      if (!(b.lead[0].noise <= kCleanNoise && b.lead[1].noise <= kCleanNoise && NoMarks(b))) return false;
+      const bool restless = b.lead[0].noise >= 4 || b.lead[1].noise >= 4;
+      return restless && EitherLead(b, [](const Lead& small, const Lead& o) {
+               return small.amplitude <= kSmallLead && o.amplitude > kSmallLead &&
+                      o.correlation < kCleanSimilarShape && small.shape_change < -Points(15) &&
+                      o.normal_deviation > 0;
+             });
+    },
+    [](const Beat& b) {
+      if (!(b.lead[0].noise <= kCleanNoise && b.lead[1].noise <= kCleanNoise && NoMarks(b))) return false;
+      const bool restless = b.lead[0].noise >= 2 || b.lead[1].noise >= 2;
+      return restless && EitherLead(b, [](const Lead& small, const Lead& o) {
+               return small.amplitude <= kSmallLead && o.amplitude > kSmallLead &&
+                      o.correlation < kCloseShape && small.shape_change < -Points(20) &&
+                      small.normal_deviation > Uv(1500);
+             });
+    },
+    // Both clean and tall, early, fitting worse on both.
+    [](const Beat& b) {
+      return BothCleanAbove(b, Uv(1000)) && b.prematurity < 0.85 &&
+             EitherLead(b, [](const Lead& k, const Lead& o) {
+               return k.shape_change < -Points(10) && o.shape_change < -Points(5);
+             });
+    },
+    [](const Beat& b) {
+      return BothCleanAbove(b, kSmallLead) && EitherLead(b, [](const Lead& k, const Lead& o) {
+               return k.shape_change < -Points(20) && k.amplitude > Uv(1000) && o.shape_change < -Points(5);
+             });
+    },
+    // Both clean, unlike the shape on a lead, resized on one lead while the other fits worse.
+    [](const Beat& b) {
+      const bool unlike = b.lead[0].correlation < kSimilarShape || b.lead[1].correlation < kSimilarShape;
+      return BothCleanAbove(b, kSmallLead) && unlike && EitherLead(b, [](const Lead& k, const Lead& o) {
+               return k.mean_deviation > Uv(1000) && k.normal_deviation > Uv(500) &&
+                      o.shape_change < -Points(5);
+             });
+    },
+    // One lead small or noisy, the other quiet and nothing like the learned shape.
+    [](const Beat& b) {
+      return EitherLead(b, [](const Lead& k, const Lead& o) {
+        return (k.amplitude <= kSmallLead || k.noise > kCleanNoise) && o.noise <= kCleanNoise &&
+               o.correlation < Corr(70);
+      });
+    },
+    // Between clean neighbours: resized on a clean lead that fits no better, the other worse.
+    [](const Beat& b) {
+      return Neighbours(b) && EitherLead(b, [](const Lead& k, const Lead& o) {
+               return CleanAbove(k, kSmallLead) && Clean(o) && AmplitudeAway(k, Uv(900)) &&
+                      k.shape_change <= 0 && o.shape_change < -Points(5);
+             });
+    },
+};
+
+int16_t UndecidedRules(const Beat& b) {
+  if (NormalOnOneLead(b)) return kResultNormal;
+  if (ArtefactInGroupTwo(b)) return kResultArtefact;
+  for (const Rule rule : kVentricularRules)
+    if (rule(b)) return kResultVentricular;
+  return kResultNormal;
+}
+
+// The steps around the rules.
+
+Beat ReadBeat(const ClassifierInput& in, ClassifierFeatures& f) {
+  Beat b;
+  b.in = &in;
+  for (int c = 0; c < 2; ++c) {
+    const size_t k = U(c);
+    const ClassifierChannel& x = in.channel[k];
+    f.correlation[k] = x.correlation;
+    f.next_correlation[k] = x.next_correlation;
+    f.noise_score[k] = x.noise_score;
+    f.amplitude[k] = x.amplitude;
+    f.mean_amplitude[k] = x.mean_amplitude;
+    f.mean_deviation[k] = x.mean_amplitude == 0 ? 0 : Abs32(x.mean_amplitude - x.amplitude);
+    f.normal_deviation[k] = in.have_normal ? Abs32(x.last_normal_amplitude - x.amplitude) : 0;
+    f.normal_excess[k] = in.have_normal ? x.last_normal_amplitude - x.amplitude : 0;
+    f.normal_change[k] = Abs32(x.normal_amplitude_before - x.last_normal_amplitude);
+    f.shape_change[k] = SignedRoot(x.correlation) - SignedRoot(x.last_normal_correlation);
+    f.normal_shape_trend[k] = SignedRoot(x.last_normal_correlation) - SignedRoot(x.clean_normal_correlation);
+    f.noise_marked[k] = x.noise_marked;
+    b.lead[k] = {f.correlation[k],    f.next_correlation[k], f.noise_score[k],        f.amplitude[k],
+                 f.mean_amplitude[k], f.mean_deviation[k],   f.normal_deviation[k],   f.normal_excess[k],
+                 f.normal_change[k],  f.shape_change[k],     f.normal_shape_trend[k], f.noise_marked[k]};
+  }
+  f.coupling_ms = in.coupling_ms;
+  f.following_ms = in.following_ms;
+  // No prematurity without both intervals, after an artefact or after a beat taken back.
+  const bool intervals =
+      in.coupling_ms >= 1 && in.following_ms >= 1 && in.last_result != kResultArtefact && in.not_taken_back;
+  f.prematurity =
+      intervals ? 2.0 * in.coupling_ms / static_cast<double>(in.coupling_ms + in.following_ms) : kNoIntervals;
+  b.prematurity = f.prematurity;
+  b.clean_before = in.clean_before;
+  return b;
+}
+
+// A beat is clean and similar when its leads are clean and one follows the learned shape, or one
+// lead says nothing and the other is clean and follows it.
+bool CleanSimilar(const std::array<int32_t, 2>& noise, const std::array<int32_t, 2>& amplitude,
+                  const std::array<bool, 2>& marked, const std::array<int32_t, 2>& correlation) {
+  auto fine = [&](size_t c) { return amplitude[c] > kSmallLead && !marked[c]; };
+  auto useless = [&](size_t c) { return noise[c] > 4 || amplitude[c] <= kSmallLead || marked[c]; };
+  if (noise[0] <= kCleanNoise && noise[1] <= kCleanNoise && fine(0) && fine(1) &&
+      (correlation[0] > kCleanSimilarShape || correlation[1] > kCleanSimilarShape))
+    return true;
+  if (useless(0) && fine(1) && correlation[1] > kCleanSimilarShape) return true;
+  return useless(1) && fine(0) && correlation[0] > kCleanSimilarShape;
+}
+
+int32_t Sample(const ClassifierChannel& ch, int offset) { return ch.samples[U(offset - kWindowFirst)]; }
+
+// A baseline jump with a flat stretch right before or right after the complex.
 bool PlateauOnChannel(const ClassifierChannel& ch) {
   if (!ch.baseline_jump_before && !ch.baseline_jump_after) return false;
   auto flat = [&](int from) {
     for (int i = from; i < from + 3; ++i)
-      if (Abs32(At(ch, i + 1) - At(ch, i)) >= 21) return false;
+      if (Abs32(Sample(ch, i + 1) - Sample(ch, i)) >= Uv(105)) return false;
     return true;
   };
   return flat(-6) || flat(3);
 }
 
-int16_t GroupZeroRules(const Short& f, bool hp, bool hn) {
-  const auto& c = f.c;
-  const auto& n = f.n;
-  const auto& e = f.e;
-  const auto& g = f.g;
-  const auto& d = f.d;
-  const double q = f.q;
-  auto clean = [&](int ch) { return n[U(ch)] <= 6 && !f.marked[U(ch)]; };
-  auto clean201 = [&](int ch) { return clean(ch) && f.a[U(ch)] >= 201; };
+// The flat-stretch test is meaningful only for a beat early in a long enough pair of intervals,
+// not right after a ventricular beat, and not after an artefact unless B fits the learned shape.
+bool QuietTestApplies(const ClassifierInput& in, const Beat& b) {
+  const int32_t coupling = in.coupling_ms;
+  const int32_t limit = in.regular_rhythm ? 300 : 440;
+  if (coupling > limit || coupling + in.following_ms < 504) return false;
+  if (in.preceding_ms < 624 && in.class_history[1] == kResultVentricular) return false;
+  const bool after_other = in.last_result != kResultNormal && in.last_result != kResultVentricular;
+  const bool fits = b.lead[0].correlation >= kSimilarShape || b.lead[1].correlation >= kSimilarShape;
+  return !(after_other && (fits || in.last_result != kResultArtefact));
+}
 
-  if (q < 0.7 && (e[0] >= 201 || g[0] >= 301 || e[1] >= 201 || g[1] >= 301) && hp && hn && c[0] <= 9408 &&
-      c[1] <= 9408)
-    return kResultVentricular;
-  if (q < 0.8 && e[0] + e[1] >= 501 && hp && hn && c[0] <= 9408 && c[1] <= 9408) return kResultVentricular;
-  if (q < 0.6 && d[0] + d[1] < -5 && e[0] + e[1] >= 121 && g[0] + g[1] >= 121 && hp && hn && c[0] <= 9024 &&
-      c[1] <= 9024)
-    return kResultVentricular;
-  if (q < 0.9 && n[0] <= 2 && n[1] <= 2 && ((g[0] >= 401 && d[0] < 10) || (g[1] >= 401 && d[1] < 10)))
-    return kResultVentricular;
-  if (q < 0.8 && n[0] <= 2 && n[1] <= 2 && ((g[0] >= 301 && d[0] < 2) || (g[1] >= 301 && d[1] < 2)))
-    return kResultVentricular;
-  if (q < 0.9 && n[0] <= 2 && n[1] <= 2 && g[0] + g[1] >= 301 &&
-      ((d[0] < -9 && d[1] < -4) || (d[1] < -9 && d[0] < -4)))
-    return kResultVentricular;
-  if (q < 0.65 && hp && hn &&
-      ((clean201(0) && clean(1) && d[0] < -15 && c[1] <= 9603) ||
-       (clean201(1) && clean(0) && d[1] < -15 && c[0] <= 9603)))
-    return kResultVentricular;
-  if (q < 1.0 && hp && hn) {
-    auto rule = [&](int32_t g_min, double other) {
-      return (e[0] >= 251 && g[0] >= g_min && d[0] <= 0 && d[1] < other) ||
-             (e[1] >= 251 && g[1] >= g_min && d[1] <= 0 && d[0] < other);
+// The quiet-after mark (nothing moves after the complex) and the spike marks (a one-sample peak
+// at the complex) tell a pacing or noise spike from a QRS for the rhythm rules.
+void MarkQuietAndSpikes(const ClassifierInput& in, const Beat& b, ClassifierMarks& marks) {
+  marks.spike = {in.channel[0].previous_spike, in.channel[1].previous_spike};
+  if (!QuietTestApplies(in, b)) {
+    marks.quiet_after = false;
+    return;
+  }
+  // Tolerances widen with the noise of B and of the beat before it.
+  const int32_t worst = std::max({b.lead[0].noise, b.lead[1].noise, in.channel[0].previous_noise_score,
+                                  in.channel[1].previous_noise_score});
+  const int32_t swing = worst < 5 ? Uv(300) : worst < 11 ? Uv(400) : Uv(500);
+  const int32_t peak = worst < 5 ? Uv(100) : worst < 11 ? Uv(150) : Uv(200);
+  bool quiet = true;
+  for (int c = 0; c < 2; ++c) {
+    const ClassifierChannel& x = in.channel[U(c)];
+    auto spike_against = [&](int before) {
+      const int32_t mid = Sample(x, 2);
+      const int32_t after = Sample(x, 7);
+      const int32_t prior = Sample(x, before);
+      return Abs32(mid - after) >= peak && Abs32(mid - prior) >= peak &&
+             ((mid > after && mid > prior) || (mid < after && mid < prior));
     };
-    if (rule(251, -5) || rule(251, -3) || rule(351, -2)) return kResultVentricular;
+    marks.spike[U(c)] = spike_against(-3) || spike_against(-8);
+    const int32_t largest =
+        std::max({Abs32(Sample(x, 1) - Sample(x, 4)), Abs32(Sample(x, 7) - Sample(x, 12)),
+                  Abs32(Sample(x, 7) - Sample(x, 17)), Abs32(Sample(x, 7) - Sample(x, 21))});
+    if (largest >= swing) quiet = false;
   }
-  if (q < 0.9 && n[0] <= 3 && n[1] <= 3 &&
-      ((d[0] <= -3 && g[0] >= 401 && d[1] <= 4) || (d[1] <= -3 && g[1] >= 401 && d[0] <= 4)))
-    return kResultVentricular;
-  return kResultNormal;
+  marks.quiet_after = quiet;
 }
 
-int16_t GroupOneRules(const Short& f, const ClassifierInput& in, const std::array<bool, 2>& plateau,
-                      bool huge) {
-  const auto& c = f.c;
-  const auto& n = f.n;
-  if (plateau[0]) return kResultVentricular;
-  if (plateau[1]) return kResultVentricular;
-  if (huge) return kResultArtefact;
-  if (((n[0] >= 6 && n[1] >= 5) || (n[1] >= 6 && n[0] >= 5)) && c[0] <= 8099 && c[1] <= 8099)
-    return kResultArtefact;
-  if (((in.channel[1].level_shift && c[0] <= 8099) || (in.channel[0].level_shift && c[1] <= 8099)) &&
-      in.samples_since_adaptation <= 624)
-    return kResultArtefact;
-  return kResultVentricular;
+int16_t SplitIntervalRuleGroupTwo(const Beat& b) {
+  auto clean_enough = [](const Lead& l) { return l.noise <= 7 && l.amplitude > kSmallLead && !l.marked; };
+  const Lead& l0 = b.lead[0];
+  const Lead& l1 = b.lead[1];
+  const bool resized =
+      (clean_enough(l0) && AmplitudeAway(l0, Uv(500))) || (clean_enough(l1) && AmplitudeAway(l1, Uv(500)));
+  if (resized && Neighbours(b)) return kResultVentricular;
+  if (!(clean_enough(l0) && clean_enough(l1))) return 0;
+  const bool both_resized = l0.mean_deviation + l1.mean_deviation > Uv(1000) &&
+                            l0.normal_deviation + l1.normal_deviation > Uv(1000);
+  if (both_resized && b.clean_before && ChangeSum(b) < -Points(10)) return kResultVentricular;
+  if (Neighbours(b) && ChangeSum(b) < -Points(35)) return kResultVentricular;
+  return 0;
 }
 
-int16_t GroupTwoRules(const Short& f, const ClassifierInput& in, bool huge, bool hp, bool hn) {
-  const auto& c = f.c;
-  const auto& n = f.n;
-  const auto& a = f.a;
-  const auto& e = f.e;
-  const auto& g = f.g;
-  const auto& s = f.s;
-  const auto& l = f.l;
-  const auto& d = f.d;
-  const auto& dd = f.dd;
-  const auto& marked = f.marked;
-  const double q = f.q;
-  auto clean = [&](int ch) { return n[U(ch)] <= 6 && !marked[U(ch)]; };
-  auto clean_at = [&](int ch, int32_t amp) { return clean(ch) && a[U(ch)] >= amp; };
-  const bool both121 = clean_at(0, 121) && clean_at(1, 121);
-  const bool no_marks = !marked[0] && !marked[1];
+// A beat that splits one normal interval in two (the two intervals around it add up to 80 % to
+// 120 % of the one before) is an interpolated ventricular beat when it also differs.
+int16_t SplitIntervalRule(const ClassifierInput& in, const Beat& b, int32_t group, int16_t result) {
+  if (in.class_history[2] == kResultVentricular || in.class_history[1] == kResultVentricular) return result;
+  if (result == kResultArtefact || in.preceding_ms <= 0) return result;
+  const int64_t percent = int64_t{in.coupling_ms + in.following_ms} * 100 / in.preceding_ms;
+  if (percent < 80 || percent > 120) return result;
+  if (group == 0) {
+    const Lead& l0 = b.lead[0];
+    const Lead& l1 = b.lead[1];
+    const bool differs = l0.mean_deviation + l1.mean_deviation > Uv(1000) &&
+                         l0.normal_deviation + l1.normal_deviation > Uv(1000) && BothBelow(b, Corr(96));
+    return BothCleanAbove(b, kSmallLead) && differs ? kResultVentricular : result;
+  }
+  if (group == 2) {
+    const int16_t split = SplitIntervalRuleGroupTwo(b);
+    if (split != 0) return split;
+  }
+  return result;
+}
 
-  // Rule 1: close enough to the reference on one lead.
-  for (int ch = 0; ch < 2; ++ch) {
-    const size_t k = U(ch);
-    const size_t o = U(1 - ch);
-    if (clean(ch) && n[k] < 7 && c[k] > 8099 && e[k] < 100 && g[k] < 100 && e[o] < 200 && g[o] < 200 &&
-        a[k] < 121)
-      return kResultNormal;
-  }
-  if ((!clean(0) || !clean(1)) && (c[0] > 8099 || c[1] > 8099)) return kResultNormal;
-  // Rule 2.
-  if (!clean(0) || (c[0] <= 8099 && a[0] <= 120)) {
-    if ((n[1] > 6 || marked[1] || (c[1] < 8100 && a[1] < 121)) && c[0] < 8100 && c[1] < 8100)
-      return kResultArtefact;
-    if (marked[0] && c[1] <= 8099) return kResultArtefact;
-  }
-  // Rule 3.
-  if (marked[1] && c[0] <= 8099) return kResultArtefact;
-  if (((in.channel[1].level_shift && c[0] <= 8099) || (in.channel[0].level_shift && c[1] <= 8099)) &&
-      in.samples_since_adaptation <= 624)
+// A ventricular result on a noisy beat, on a baseline step or without intervals is an artefact.
+int16_t NoisyVentricularRule(const Beat& b, const ClassifierInput& in, int16_t result) {
+  if (result != kResultVentricular) return result;
+  const Lead& l0 = b.lead[0];
+  const Lead& l1 = b.lead[1];
+  const bool noisy = EitherLead(
+      b, [](const Lead& k, const Lead& o) { return k.noise > 5 && o.noise > 3 && o.correlation < Corr(80); });
+  if ((b.prematurity > 0.8 && noisy) || in.channel[0].baseline_step || in.channel[1].baseline_step)
     return kResultArtefact;
-  // Rule 4.
-  if (huge) return kResultArtefact;
-  if (n[0] + n[1] >= 14 && c[0] <= 8099 && c[1] <= 8099) return kResultArtefact;
-  if ((n[0] >= 7 && c[1] <= 8099) || (n[1] >= 7 && c[0] <= 8099)) return kResultArtefact;
-  if (((n[0] >= 6 && n[1] >= 5) || (n[1] >= 6 && n[0] >= 5)) && c[0] <= 8099 && c[1] <= 8099)
-    return kResultArtefact;
+  const bool restless = l0.noise > 4 || l1.noise > 4 || (l0.noise == 4 && l1.amplitude <= kSmallLead) ||
+                        (l1.noise >= 4 && l0.amplitude <= kSmallLead);
+  return b.prematurity == kNoIntervals && restless ? kResultArtefact : result;
+}
 
-  // Rule 5: the ventricular rules; each pair of terms is tried with the leads in both orders.
-  auto either = [](auto&& rule) { return rule(0, 1) || rule(1, 0); };
-  auto big = [&](size_t k, int32_t limit) { return e[k] >= limit && g[k] >= limit; };
+// The size marks: a small beat or a diminutive one after a normal beat is likely not a QRS.
+void MarkSize(const ClassifierInput& in, const Beat& b, ClassifierMarks& marks) {
+  const Lead& l0 = b.lead[0];
+  const Lead& l1 = b.lead[1];
+  const bool sized =
+      l0.amplitude > Uv(500) && l1.amplitude > Uv(500) && l0.amplitude + l1.amplitude > Uv(1200);
+  const bool next_unlike = !b.clean_after && l0.next_correlation <= kCleanSimilarShape &&
+                           l1.next_correlation <= kCleanSimilarShape;
+  const bool after_ventricular = in.last_result != kResultNormal && in.last_result != kResultArtefact;
+  const bool flat_lead = l0.amplitude == 0 || l1.amplitude == 0;
+  marks.small_beat = !(sized || next_unlike || after_ventricular || flat_lead);
+  // A lead is diminutive when its amplitude is tiny against a large learned mean and the other
+  // lead does not follow the shape.
+  auto fine = [](const Lead& k, const Lead& o, int32_t tiny, int32_t mean) {
+    return k.amplitude > tiny || k.mean_amplitude <= mean || o.correlation >= kCloseShape;
+  };
+  const double q = b.prematurity;
+  const bool q1 =
+      (fine(l0, l1, Uv(400), Uv(800)) && fine(l1, l0, Uv(400), Uv(800))) || q <= 1.1 || q == kNoIntervals;
+  const bool q2 = fine(l0, l1, Uv(200), Uv(500)) && fine(l1, l0, Uv(200), Uv(500));
+  marks.diminutive = !(flat_lead || (q1 && q2));
+}
 
-  if (both121 && either([&](size_t k, size_t) { return d[k] <= -10 && big(k, 301); }))
-    return kResultVentricular;
-  if (n[0] <= 3 && n[1] <= 3 && d[0] + d[1] < -3 && q < 0.7 &&
-      (big(0, 401) || big(1, 401) || (big(1, 201) && big(0, 301)) || (big(0, 201) && big(1, 301))))
-    return kResultVentricular;
-  if (n[0] <= 4 && n[1] <= 4 && q < 0.7 && hp && hn &&
-      either([&](size_t k, size_t) { return d[k] <= -15 && big(k, 101); }))
-    return kResultVentricular;
-  if (n[0] < 3 && n[1] < 3) {
-    const bool amp = big(0, 101) || big(1, 101);
-    if (d[0] + d[1] < -15 && q < 0.8 && hp && hn && amp) return kResultVentricular;
-    if ((d[0] < -15 || d[1] < -15) && q < 0.85 && hp && hn && amp) return kResultVentricular;
-  }
-  if (n[0] <= 3 && n[1] <= 3 && no_marks && a[0] >= 161 && a[1] >= 161 &&
-      ((d[0] <= -10 && d[1] <= -5) || (d[1] <= -10 && d[0] <= -5)) && g[0] + g[1] >= 60 && hp && hn)
-    return kResultVentricular;
-  if (hp && hn && either([&](size_t k, size_t o) {
-        return clean_at(static_cast<int>(k), 121) && d[o] < -5 && q < 0.9 && big(k, 101);
-      }))
-    return kResultVentricular;
-  if (clean(0) && clean(1)) {
-    if (either([&](size_t k, size_t o) {
-          return s[k] > 40 && d[k] < -20 && d[o] < -5 && a[k] > 160 && (c[o] < 8281 || (g[o] > 80 && e[o] > 80));
-        }))
-      return kResultVentricular;
-    if (either([&](size_t k, size_t o) {
-          return s[k] > 40 && d[k] < -45 && d[o] < -5 && a[k] > 60 && !(c[o] > 8280 && (g[o] < 81 || e[o] < 81));
-        }))
-      return kResultVentricular;
-  }
-  if (n[0] < 7 && no_marks && n[1] <= 6) {
-    if (either([&](size_t k, size_t o) {
-          return d[k] < -15 && c[o] <= 9024 && e[k] >= 201 && (g[k] >= 201 || l[k] >= 201);
-        }))
-      return kResultVentricular;
-    if (either([&](size_t k, size_t o) {
-          return d[k] < -10 && c[o] <= 9408 && e[k] >= 201 && (g[k] >= 301 || l[k] >= 301);
-        }))
-      return kResultVentricular;
-  }
-  if (q < 0.75 && hp && hn && either([&](size_t k, size_t o) {
-        return clean_at(static_cast<int>(k), 201) && clean(static_cast<int>(o)) && d[k] < -10 && c[o] <= 9215;
-      }))
-    return kResultVentricular;
-  if (q < 0.65 && hp && hn && either([&](size_t k, size_t o) {
-        return clean_at(static_cast<int>(k), 201) && clean(static_cast<int>(o)) && d[k] < -15 && c[o] <= 9603;
-      }))
-    return kResultVentricular;
-  if (q < 0.85 && either([&](size_t k, size_t o) {
-        return clean_at(static_cast<int>(k), 161) && n[o] <= 6 && a[o] <= 159 && !marked[o] && c[k] <= 7395 &&
-               d[o] < -5;
-      }))
-    return kResultVentricular;
-  if (clean_at(0, 161) && clean_at(1, 161) && q < 0.83 &&
-      ((d[0] < -5 && d[1] < -15) || (d[1] < -5 && d[0] < -15)))
-    return kResultVentricular;
-  if (clean_at(0, 201) && clean_at(1, 201) && q < 1.02 &&
-      ((d[0] < -5 && d[1] < -30) || (d[1] < -5 && d[0] < -30)))
-    return kResultVentricular;
-  if (both121) {
-    if (q < 0.95 && ((d[0] <= 3 && d[1] < -30) || (d[1] <= 3 && d[0] < -30))) return kResultVentricular;
-    if (q < 1.3 && ((d[0] <= 3 && d[1] < -50) || (d[1] <= 3 && d[0] < -50))) return kResultVentricular;
-  }
-  if (no_marks && n[0] < 4) {
-    if (n[1] <= 3 && q < 0.9 &&
-        ((d[0] <= -3 && g[0] >= 251 && d[1] <= 7) || (d[1] <= -3 && g[1] >= 251 && d[0] <= 7)))
-      return kResultVentricular;
-    if (n[1] <= 3 && q < 0.85 &&
-        ((d[0] <= 5 && g[0] >= 301 && d[1] <= 11) || (d[1] <= 5 && g[1] >= 301 && d[0] <= 11)))
-      return kResultVentricular;
-  }
-  if (clean_at(0, 201) && clean_at(1, 201)) {
-    if (q < 0.9 && ((d[0] < -40 && d[1] <= 0) || (d[1] < -40 && d[0] <= 0))) return kResultVentricular;
-    if ((d[0] < -50 && c[1] < 9604 && (d[1] <= 0 || dd[1] <= 0)) ||
-        (d[1] < -50 && c[0] < 9604 && (d[0] <= 0 || dd[0] <= 0)))
-      return kResultVentricular;
-    if ((big(0, 101) && d[1] < -5 && d[0] < -15) || (big(1, 101) && d[0] < -5 && d[1] < -15))
-      return kResultVentricular;
-  }
-  // Rules 17 to 19: one lead small, the other clean.
-  const bool all_clean = n[0] < 7 && n[1] < 7 && no_marks;
-  if (all_clean) {
-    const bool small0 = a[0] <= 120;
-    const bool small1 = a[1] <= 120;
-    if (small0 && a[1] > 120 && d[1] < -15 && d[0] < -5 && e[1] >= 201 && g[1] >= 201) return kResultVentricular;
-    if (small1 && a[0] > 120 && d[0] < -15 && d[1] < -5 && e[0] > 200 && g[0] > 200) return kResultVentricular;
-    if (small0 && a[1] > 120 && c[1] <= 7743 && d[0] < -15 && (n[0] >= 4 || n[1] >= 4) && g[1] >= 1)
-      return kResultVentricular;
-    if (small1 && a[0] > 120 && c[0] < 7744 && d[1] < -15 && (n[0] >= 4 || n[1] >= 4) && g[0] > 0)
-      return kResultVentricular;
-    if (small0 && a[1] > 120 && c[1] <= 8280 && d[0] < -20 && (n[0] >= 2 || n[1] >= 2) && g[0] >= 301)
-      return kResultVentricular;
-    if (small1 && a[0] > 120 && c[0] <= 8280 && d[1] < -20 && (n[0] >= 2 || n[1] >= 2) && g[1] >= 301)
-      return kResultVentricular;
-  }
-  if (clean_at(0, 201) && clean_at(1, 201) && q < 0.85 &&
-      ((d[0] < -10 && d[1] < -5) || (d[1] < -10 && d[0] < -5)))
-    return kResultVentricular;
-  if (both121 && ((d[0] < -20 && a[0] >= 201 && d[1] < -5) || (d[1] < -20 && a[1] >= 201 && d[0] < -5)))
-    return kResultVentricular;
-  if (both121 && (c[0] <= 8099 || c[1] <= 8099) &&
-      ((e[0] >= 201 && g[0] >= 101 && d[1] < -5) || (e[1] >= 201 && g[1] >= 101 && d[0] < -5)))
-    return kResultVentricular;
-  if (((a[0] <= 120 || n[0] > 6) && n[1] < 7 && c[1] < 4900) || ((a[1] <= 120 || n[1] > 6) && n[0] < 7 && c[0] < 4900))
-    return kResultVentricular;
-  if (hp && hn &&
-      ((clean_at(0, 121) && clean(1) && big(0, 181) && d[0] <= 0 && d[1] < -5) ||
-       (clean_at(1, 121) && clean(0) && big(1, 181) && d[1] <= 0 && d[0] < -5)))
-    return kResultVentricular;
+// Lead c matches the learned shape and keeps its size; noise on the leads or a flat other lead
+// explains why the rules found it different.
+bool OnTimeNormalOnLead(const ClassifierInput& in, const Beat& b, int c) {
+  const Lead& k = b.lead[U(c)];
+  const Lead& o = b.lead[U(1 - c)];
+  const ClassifierChannel& x = in.channel[U(c)];
+  const bool noisy4 = b.lead[0].noise > 4 || b.lead[1].noise > 4;
+  const bool noisy3 = b.lead[0].noise > 3 || b.lead[1].noise > 3;
+  const bool large_mean = k.mean_amplitude > Uv(3500);
+  const int32_t near_by = large_mean ? Uv(1250) : Uv(600);
+  const int32_t steady_by = large_mean ? Uv(1250) : Uv(800);
+  const bool near = k.normal_deviation < near_by || k.mean_deviation < near_by;
+  const bool steady =
+      Abs32(x.maximum - x.previous_maximum) < steady_by && Abs32(x.minimum - x.previous_minimum) < steady_by;
+  if (k.correlation >= kCleanSimilarShape && near && steady && (noisy4 || o.amplitude == 0)) return true;
+  if (k.correlation >= Corr(93) && near && (noisy3 || o.amplitude == 0)) return true;
+  const double q = b.prematurity;
+  if (q < 1.2 && k.correlation >= kSimilarShape && o.normal_deviation <= Uv(1250) &&
+      o.mean_deviation <= Uv(1500) && (k.normal_deviation < Uv(200) || k.mean_deviation < Uv(200)))
+    return true;
+  return q < 1.2 && k.correlation >= Corr(94) &&
+         (k.normal_deviation <= Uv(400) || k.mean_deviation <= Uv(400));
+}
+
+// A ventricular or artefact result on a beat that matches the learned shape, keeps its size and
+// comes on time is a normal beat after all.
+bool OnTimeNormal(const ClassifierInput& in, const Beat& b) {
+  return b.prematurity > 0.91 && (OnTimeNormalOnLead(in, b, 0) || OnTimeNormalOnLead(in, b, 1));
+}
+
+// The learned shape follows B when B is calm, on time, near the learned and the normal amplitude,
+// and similar to the shape (or normal with one small lead and the other close to it).
+bool MayAdaptReference(const ClassifierInput& in, const Beat& b, bool similar, int16_t result) {
+  const Lead& l0 = b.lead[0];
+  const Lead& l1 = b.lead[1];
+  const bool on_time = b.prematurity > 0.9 && b.prematurity != kNoIntervals && !in.reanalysis;
+  const bool calm = l0.noise < 5 && l1.noise < 5 && NoMarks(b);
+  const bool close = l0.mean_deviation < Uv(1500) && l1.mean_deviation < Uv(1500) &&
+                     l0.normal_deviation < Uv(1500) && l1.normal_deviation < Uv(1500);
+  const bool one_lead = EitherLead(
+      b, [](const Lead& k, const Lead& o) { return k.correlation > Corr(92) && o.amplitude <= Uv(1000); });
+  return on_time && calm && close && (similar || (result == kResultNormal && one_lead));
+}
+
+// A beat after a normal one whose leads are too noisy to trust.
+bool Doubtful(const ClassifierInput& in, const Beat& b) {
+  const Lead& l0 = b.lead[0];
+  const Lead& l1 = b.lead[1];
+  const bool trusted = (l0.noise < 5 || l1.correlation >= kCloseShape) &&
+                       (l1.noise < 5 || l0.correlation >= kCloseShape) &&
+                       l0.noise + l1.noise < kTooNoisyTogether;
+  return b.clean_after && in.class_history[2] == kResultNormal && !trusted;
+}
+
+int32_t GroupOf(const Beat& b, bool similar) {
+  if (similar) return 0;
+  const bool different = BothCleanAbove(b, kSmallLead) && b.lead[0].correlation <= kClearlyDifferentShape &&
+                         b.lead[1].correlation <= kClearlyDifferentShape;
+  return different ? 1 : 2;
+}
+
+int16_t GroupRules(const Beat& b, int32_t group, const std::array<bool, 2>& plateau) {
+  if (group == 1) return ClearlyDifferentRules(b, plateau);
+  if (group == 2) return UndecidedRules(b);
+  for (const Rule rule : kSimilarButVentricular)
+    if (rule(b)) return kResultVentricular;
   return kResultNormal;
 }
 
@@ -265,229 +699,52 @@ int16_t GroupTwoRules(const Short& f, const ClassifierInput& in, bool huge, bool
 
 ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   ClassifierDecision out;
-  Short f;
-  const bool have_normal = in.have_normal;
-  for (int ch = 0; ch < 2; ++ch) {
-    const size_t k = U(ch);
-    const ClassifierChannel& x = in.channel[k];
-    f.c[k] = x.correlation;
-    f.cn[k] = x.next_correlation;
-    f.n[k] = x.noise_score;
-    f.a[k] = x.amplitude;
-    f.m[k] = x.mean_amplitude;
-    f.e[k] = f.m[k] == 0 ? 0 : Abs32(f.m[k] - f.a[k]);
-    f.g[k] = have_normal ? Abs32(x.last_normal_amplitude - f.a[k]) : 0;
-    f.s[k] = have_normal ? x.last_normal_amplitude - f.a[k] : 0;
-    f.l[k] = Abs32(x.normal_amplitude_before - x.last_normal_amplitude);
-    f.d[k] = SignedRoot(f.c[k]) - SignedRoot(x.last_normal_correlation);
-    f.dd[k] = SignedRoot(x.last_normal_correlation) - SignedRoot(x.clean_normal_correlation);
-    f.marked[k] = x.noise_marked;
-  }
-  f.A = in.coupling_ms;
-  f.P = in.following_ms;
-  const auto& c = f.c;
-  const auto& n = f.n;
-  const auto& a = f.a;
-  const auto& m = f.m;
-  const auto& e = f.e;
-  const auto& g = f.g;
-  const auto& d = f.d;
+  Beat b = ReadBeat(in, out.features);
+  const ClassifierFeatures& f = out.features;
   const ClassifierChannel& ch0 = in.channel[0];
   const ClassifierChannel& ch1 = in.channel[1];
   ClassifierMarks& marks = out.marks;
 
-  // Step 2: the beat after B.
-  const bool h_next =
-      CleanSimilar({ch0.next_noise_score, ch1.next_noise_score}, {ch0.next_amplitude, ch1.next_amplitude},
-                   f.marked, {ch0.next_correlation, ch1.next_correlation});
-  const bool h_prev = in.clean_before;
+  b.clean_after = CleanSimilar({ch0.next_noise_score, ch1.next_noise_score},
+                               {ch0.next_amplitude, ch1.next_amplitude}, f.noise_marked, f.next_correlation);
+  MarkQuietAndSpikes(in, b, marks);
 
-  // Step 3: a quiet stretch after the complex, and spikes.
-  marks.spike = {ch0.previous_spike, ch1.previous_spike};
-  {
-    const int32_t quiet_limit = in.regular_rhythm ? 300 : 440;
-    const bool no_test = f.A > quiet_limit || f.A + f.P < 504 ||
-                         (in.preceding_ms < 624 && in.class_history[1] == kResultVentricular) ||
-                         (in.last_result != kResultNormal && in.last_result != kResultVentricular &&
-                          (c[0] > 8099 || c[1] > 8099 || in.last_result != kResultArtefact));
-    if (no_test) {
-      marks.quiet_after = false;
-    } else {
-      int32_t t1 = 100;
-      int32_t t2 = 40;
-      const int32_t worst = std::max({n[0], n[1], ch0.previous_noise_score, ch1.previous_noise_score});
-      if (worst < 5) {
-        t1 = 60;
-        t2 = 20;
-      } else if (worst < 11) {
-        t1 = 80;
-        t2 = 30;
-      }
-      bool quiet = true;
-      for (int ch = 0; ch < 2; ++ch) {
-        const ClassifierChannel& x = in.channel[U(ch)];
-        auto at = [&](int i) { return At(x, i); };
-        auto spike_against = [&](int before) {
-          const int32_t mid = at(2);
-          const int32_t p1 = at(7);
-          const int32_t p0 = at(before);
-          return Abs32(mid - p1) >= t2 && Abs32(mid - p0) >= t2 &&
-                 ((mid > p1 && mid > p0) || (mid < p1 && mid < p0));
-        };
-        marks.spike[U(ch)] = spike_against(-3) || spike_against(-8);
-        const int32_t largest = std::max(
-            {Abs32(at(1) - at(4)), Abs32(at(7) - at(12)), Abs32(at(7) - at(17)), Abs32(at(7) - at(21))});
-        if (largest >= t1) quiet = false;
-      }
-      marks.quiet_after = quiet;
-    }
-  }
-
-  // Step 4: prematurity.
-  if (f.A < 1 || f.P < 1 || in.last_result == kResultArtefact || !in.not_taken_back) {
-    f.q = kNoIntervals;
-  } else {
-    f.q = 2.0 * f.A / static_cast<double>(f.A + f.P);
-  }
-  const double q = f.q;
-
-  // Steps 6, 7: similarity and group.
-  marks.similar = SignedRoot(c[0]) + SignedRoot(c[1]) >= 181.0;
-  marks.huge = (a[0] >= 1701 || a[1] >= 1701) && q > 0.85;
-  auto clean = [&](int ch) { return n[U(ch)] <= 6 && !f.marked[U(ch)]; };
-  auto clean121 = [&](int ch) { return clean(ch) && a[U(ch)] >= 121; };
-  const bool both121 = clean121(0) && clean121(1);
-  int32_t group = 2;
-  if (marks.similar) {
-    group = 0;
-  } else if (both121 && c[0] <= 6724 && c[1] <= 6724) {
-    group = 1;
-  }
+  marks.similar = SignedRoot(f.correlation[0]) + SignedRoot(f.correlation[1]) >= kSimilarRootSum;
+  marks.huge = (f.amplitude[0] > kHugeBeat || f.amplitude[1] > kHugeBeat) && b.prematurity > 0.85;
+  b.huge = marks.huge;
+  const int32_t group = GroupOf(b, marks.similar);
   const bool plateau0 = PlateauOnChannel(ch0);
-  const std::array<bool, 2> plateau{plateau0, !plateau0 && PlateauOnChannel(ch1)};
+  marks.plateau = {plateau0, !plateau0 && PlateauOnChannel(ch1)};
 
-  int16_t result = kResultNormal;
-  if (group == 0) {
-    result = GroupZeroRules(f, h_prev, h_next);
-  } else if (group == 1) {
-    result = GroupOneRules(f, in, plateau, marks.huge);
-  } else {
-    result = GroupTwoRules(f, in, marks.huge, h_prev, h_next);
-  }
-  // Step 9: plateau marks.
-  marks.plateau = plateau;
-  // Step 10.
-  if (result == kResultVentricular && in.last_result == kResultArtefact && f.A < 393 &&
-      (n[0] > 4 || n[1] > 4))
+  int16_t result = GroupRules(b, group, marks.plateau);
+  // A ventricular beat right after an artefact, on noisy leads, is part of the artefact.
+  const bool noisy = b.lead[0].noise > 4 || b.lead[1].noise > 4;
+  if (result == kResultVentricular && in.last_result == kResultArtefact && in.coupling_ms < 393 && noisy)
     result = kResultArtefact;
+  result = SplitIntervalRule(in, b, group, result);
 
-  // Step 12: a beat that splits one normal interval in two.
-  const int32_t a_prev = in.preceding_ms;
-  if (in.class_history[2] != kResultVentricular && in.class_history[1] != kResultVentricular &&
-      result != kResultArtefact && a_prev > 0) {
-    const int64_t percent = int64_t{f.A + f.P} * 100 / a_prev;
-    if (percent >= 80 && percent <= 120) {
-      auto clean121p = [&](int ch) { return n[U(ch)] <= 7 && a[U(ch)] >= 121 && !f.marked[U(ch)]; };
-      if (group == 0) {
-        if (both121 && e[0] + e[1] > 200 && g[0] + g[1] > 200 && c[0] < 9216 && c[1] < 9216)
-          result = kResultVentricular;
-      } else if (group == 2) {
-        if (((clean121p(0) && e[0] > 100 && g[0] > 100) || (clean121p(1) && e[1] > 100 && g[1] > 100)) &&
-            h_prev && h_next) {
-          result = kResultVentricular;
-        } else if (clean121p(0) && clean121p(1)) {
-          if (e[0] + e[1] >= 201 && g[0] + g[1] >= 201 && h_prev && d[0] + d[1] < -10)
-            result = kResultVentricular;
-          if (result != kResultVentricular && h_prev && h_next && d[0] + d[1] < -35)
-            result = kResultVentricular;
-        }
-      }
-    }
-  }
+  // Mismatches the relearning supervisor counts: one lead fits the learned shape and the other not,
+  // or both clean leads only loosely fit a normal beat.
+  const bool in_run = in.class_history[2] == kResultVentricular &&
+                      in.class_history[1] == kResultVentricular && result == kResultVentricular;
+  const bool mismatch_possible = group == 2 && BothCleanAbove(b, kSmallLead) && !in_run;
+  marks.mismatch_first =
+      mismatch_possible && f.correlation[1] >= kSimilarShape && f.correlation[0] < kCleanSimilarShape;
+  marks.mismatch_second =
+      mismatch_possible && f.correlation[0] >= kSimilarShape && f.correlation[1] < kCleanSimilarShape;
+  marks.mismatch_both = BothCleanAbove(b, kSmallLead) && result == kResultNormal && BothBelow(b, kCloseShape);
 
-  // Step 13: mismatch marks for the relearning supervisor.
-  const bool all_ventricular = in.class_history[2] == kResultVentricular &&
-                               in.class_history[1] == kResultVentricular && result == kResultVentricular;
-  marks.mismatch_first = group == 2 && both121 && !all_ventricular && c[1] > 8099 && c[0] < 7744;
-  marks.mismatch_second = group == 2 && both121 && !all_ventricular && c[0] > 8099 && c[1] < 7744;
-  marks.mismatch_both = both121 && result == kResultNormal && c[0] <= 8280 && c[1] <= 8280;
-
-  // Step 14: noisy ventricular beats become artefacts.
-  if (result == kResultVentricular) {
-    if ((q > 0.8 && ((n[0] > 5 && n[1] > 3 && c[1] < 6400) || (n[1] > 5 && n[0] > 3 && c[0] < 6400))) ||
-        ch0.baseline_step || ch1.baseline_step) {
-      result = kResultArtefact;
-    } else if (q == kNoIntervals &&
-               (n[0] > 4 || n[1] > 4 || (n[0] == 4 && a[1] <= 120) || (n[1] >= 4 && a[0] <= 120))) {
-      result = kResultArtefact;
-    }
-  }
-
-  // Step 15: size marks.
-  marks.small_beat =
-      !((a[0] > 100 && a[1] > 100 && a[0] + a[1] > 240) || (!h_next && f.cn[0] <= 7744 && f.cn[1] <= 7744) ||
-        (in.last_result != kResultNormal && in.last_result != kResultArtefact) || a[0] == 0 || a[1] == 0);
-  {
-    const bool q1 = ((a[0] > 80 || m[0] < 161 || c[1] > 8280) && (a[1] > 80 || m[1] < 161 || c[0] > 8280)) ||
-                    q <= 1.1 || q == kNoIntervals;
-    const bool q2 = (a[0] > 40 || m[0] < 101 || c[1] > 8280) && (a[1] > 40 || m[1] < 101 || c[0] > 8280);
-    marks.diminutive = !(a[0] == 0 || a[1] == 0 || (q1 && q2));
-  }
+  result = NoisyVentricularRule(b, in, result);
+  MarkSize(in, b, marks);
   out.rule_result = result;
-
-  // Step 17: normal override of a shape that matches and is on time.
-  if ((result == kResultVentricular || result == kResultArtefact) && q > 0.91) {
-    bool normal = false;
-    for (int ch = 0; ch < 2 && !normal; ++ch) {
-      const size_t k = U(ch);
-      const size_t o = U(1 - ch);
-      const ClassifierChannel& x = in.channel[k];
-      const int32_t t = m[k] < 701 ? 120 : 250;
-      const int32_t u = m[k] < 701 ? 160 : 250;
-      const bool near = g[k] < t || e[k] < t;
-      const bool steady =
-          Abs32(x.maximum - x.previous_maximum) < u && Abs32(x.minimum - x.previous_minimum) < u;
-      if (c[k] > 7743 && near && steady && (n[0] > 4 || n[1] > 4 || a[o] == 0)) normal = true;
-      if (c[k] > 8648 && near && (n[0] > 3 || n[1] > 3 || a[o] == 0)) normal = true;
-      if (q < 1.2 && c[k] > 8099 && g[o] < 251 && e[o] < 301 && (g[k] < 40 || e[k] < 40)) normal = true;
-      if (q < 1.2 && c[k] > 8835 && (g[k] < 81 || e[k] < 81)) normal = true;
-    }
-    if (normal) result = kResultNormal;
-  }
-
-  // Step 18: may the learned shape follow B?
-  {
-    const bool intervals_ok = f.q > 0.9 && f.q != kNoIntervals && !in.reanalysis;
-    const bool calm = n[0] < 5 && n[1] < 5 && !f.marked[0] && !f.marked[1];
-    const bool close = e[0] < 300 && e[1] < 300 && g[0] < 300 && g[1] < 300;
-    out.adapt_reference = intervals_ok && calm && close &&
-                          (marks.similar || (result == kResultNormal &&
-                                             ((c[0] > 8464 && a[1] < 201) || (c[1] > 8464 && a[0] < 201))));
-  }
-
-  // Step 20.
-  marks.doubtful = h_next && in.class_history[2] == kResultNormal &&
-                   !((n[0] < 5 || c[1] > 8280) && (n[1] < 5 || c[0] > 8280) && n[0] + n[1] < 14);
+  if ((result == kResultVentricular || result == kResultArtefact) && OnTimeNormal(in, b))
+    result = kResultNormal;
+  out.adapt_reference = MayAdaptReference(in, b, marks.similar, result);
+  marks.doubtful = Doubtful(in, b);
 
   out.result = result;
   out.group = group;
-  out.clean_after = h_next;
-  ClassifierFeatures& o = out.features;
-  o.correlation = f.c;
-  o.next_correlation = f.cn;
-  o.noise_score = f.n;
-  o.amplitude = f.a;
-  o.mean_amplitude = f.m;
-  o.mean_deviation = f.e;
-  o.normal_deviation = f.g;
-  o.normal_excess = f.s;
-  o.normal_change = f.l;
-  o.shape_change = f.d;
-  o.normal_shape_trend = f.dd;
-  o.noise_marked = f.marked;
-  o.prematurity = f.q;
-  o.coupling_ms = f.A;
-  o.following_ms = f.P;
+  out.clean_after = b.clean_after;
   return out;
 }
 

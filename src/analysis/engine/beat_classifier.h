@@ -37,17 +37,17 @@ struct ClassifierChannel {
   int32_t minimum = 0;
   int32_t previous_maximum = 0;
   int32_t previous_minimum = 0;
-  int32_t mean_amplitude = 0;             // of the learned normal beats; 0 before learning
-  int32_t last_normal_amplitude = 0;      // of the last beat classed normal
-  int32_t normal_amplitude_before = 0;    // of the normal beat before that
-  int32_t last_normal_correlation = 0;    // of the last beat classed normal
-  int32_t clean_normal_correlation = 0;   // of the last normal beat that followed a clean-similar one
-  bool noise_marked = false;              // B's baseline or extremes jumped against a neighbour
-  bool level_shift = false;               // B's baseline left the slow baseline
-  bool baseline_step = false;             // the baseline stepped across B
-  bool baseline_jump_before = false;      // between the beat before B and B
-  bool baseline_jump_after = false;       // between B and the beat after
-  bool previous_spike = false;            // the spike mark as the last beat left it
+  int32_t mean_amplitude = 0;                   // of the learned normal beats; 0 before learning
+  int32_t last_normal_amplitude = 0;            // of the last beat classed normal
+  int32_t normal_amplitude_before = 0;          // of the normal beat before that
+  int32_t last_normal_correlation = 0;          // of the last beat classed normal
+  int32_t clean_normal_correlation = 0;         // of the last normal beat that followed a clean-similar one
+  bool noise_marked = false;                    // B's baseline or extremes jumped against a neighbour
+  bool level_shift = false;                     // B's baseline left the slow baseline
+  bool baseline_step = false;                   // the baseline stepped across B
+  bool baseline_jump_before = false;            // between the beat before B and B
+  bool baseline_jump_after = false;             // between B and the beat after
+  bool previous_spike = false;                  // the spike mark as the last beat left it
   std::array<int16_t, kWindowSlots> samples{};  // raw, slots kWindowFirst.. around B's fiducial
 };
 

@@ -22,19 +22,19 @@ namespace {
 
 // The values the rules compare each input with. A generator picks one of them and adds -1, 0 or
 // +1, so that every comparison is tried on both sides and on its edge.
-const std::vector<int32_t> kCorrelations = {-10000, -1, 0, 3600, 4900, 6400, 6724, 7395, 7743, 7744, 8099,
-                                            8100, 8280, 8281, 8464, 8648, 8835, 9024, 9215, 9216, 9408,
-                                            9603, 9604, 10000};
+const std::vector<int32_t> kCorrelations = {-10000, -1,   0,    3600, 4900, 6400, 6724, 7395,
+                                            7743,   7744, 8099, 8100, 8280, 8281, 8464, 8648,
+                                            8835,   9024, 9215, 9216, 9408, 9603, 9604, 10000};
 const std::vector<int32_t> kNoiseScores = {0, 2, 3, 4, 5, 6, 7, 8, 10, 11, 14};
-const std::vector<int32_t> kAmplitudes = {0, 40, 50, 60, 80, 100, 120, 121, 140, 159, 160, 161,
-                                          200, 201, 240, 300, 400, 600, 701, 800, 1701};
+const std::vector<int32_t> kAmplitudes = {0,   40,  50,  60,  80,  100, 120, 121, 140, 159, 160,
+                                          161, 200, 201, 240, 300, 400, 600, 701, 800, 1701};
 const std::vector<int32_t> kMeans = {0, 101, 161, 701};
 // Differences between two amplitudes (mean or last normal against the beat's own).
-const std::vector<int32_t> kDeviations = {0,   20,  30,  40,  60,  80,  81,  100, 101, 120, 121, 160, 181,
-                                          200, 201, 250, 251, 300, 301, 351, 401, 501};
+const std::vector<int32_t> kDeviations = {0,   20,  30,  40,  60,  80,  81,  100, 101, 120, 121,
+                                          160, 181, 200, 201, 250, 251, 300, 301, 351, 401, 501};
 // Differences of the correlations' roots (coefficient x 100).
-const std::vector<double> kShapeChanges = {-50, -45, -40, -35, -30, -20, -15, -10, -9, -5,
-                                           -4,  -3,  -2,  0,   2,   3,   4,   5,   7,  10, 11};
+const std::vector<double> kShapeChanges = {-50, -45, -40, -35, -30, -20, -15, -10, -9, -5, -4,
+                                           -3,  -2,  0,   2,   3,   4,   5,   7,   10, 11};
 const std::vector<double> kPrematurities = {0.6,  0.65, 0.7, 0.75, 0.8, 0.83, 0.85, 0.9,
                                             0.91, 0.95, 1.0, 1.02, 1.1, 1.2,  1.3};
 const std::vector<int32_t> kIntervals = {0, 1, 250, 300, 393, 440, 504, 512, 624, 650, 800};
@@ -151,10 +151,11 @@ std::string Describe(const ClassifierDecision& d) {
   const ClassifierMarks& m = d.marks;
   const ClassifierFeatures& f = d.features;
   std::ostringstream out;
-  out << "result " << d.result << " rule " << d.rule_result << " group " << d.group << " after " << d.clean_after
-      << " adapt " << d.adapt_reference << " marks " << m.quiet_after << m.spike[0] << m.spike[1] << m.plateau[0]
-      << m.plateau[1] << m.small_beat << m.diminutive << m.doubtful << m.mismatch_first << m.mismatch_second
-      << m.mismatch_both << m.similar << m.huge << " q " << f.prematurity;
+  out << "result " << d.result << " rule " << d.rule_result << " group " << d.group << " after "
+      << d.clean_after << " adapt " << d.adapt_reference << " marks " << m.quiet_after << m.spike[0]
+      << m.spike[1] << m.plateau[0] << m.plateau[1] << m.small_beat << m.diminutive << m.doubtful
+      << m.mismatch_first << m.mismatch_second << m.mismatch_both << m.similar << m.huge << " q "
+      << f.prematurity;
   for (int k = 0; k < 2; ++k) {
     out << " | c" << f.correlation[k] << " cn" << f.next_correlation[k] << " n" << f.noise_score[k] << " a"
         << f.amplitude[k] << " m" << f.mean_amplitude[k] << " e" << f.mean_deviation[k] << " g"
@@ -177,12 +178,12 @@ bool Same(const ClassifierDecision& a, const ClassifierDecision& b) {
          m.mismatch_first == n.mismatch_first && m.mismatch_second == n.mismatch_second &&
          m.mismatch_both == n.mismatch_both && m.similar == n.similar && m.huge == n.huge &&
          f.correlation == g.correlation && f.next_correlation == g.next_correlation &&
-         f.noise_score == g.noise_score && f.amplitude == g.amplitude && f.mean_amplitude == g.mean_amplitude &&
-         f.mean_deviation == g.mean_deviation && f.normal_deviation == g.normal_deviation &&
-         f.normal_excess == g.normal_excess && f.normal_change == g.normal_change &&
-         f.shape_change == g.shape_change && f.normal_shape_trend == g.normal_shape_trend &&
-         f.noise_marked == g.noise_marked && f.prematurity == g.prematurity && f.coupling_ms == g.coupling_ms &&
-         f.following_ms == g.following_ms;
+         f.noise_score == g.noise_score && f.amplitude == g.amplitude &&
+         f.mean_amplitude == g.mean_amplitude && f.mean_deviation == g.mean_deviation &&
+         f.normal_deviation == g.normal_deviation && f.normal_excess == g.normal_excess &&
+         f.normal_change == g.normal_change && f.shape_change == g.shape_change &&
+         f.normal_shape_trend == g.normal_shape_trend && f.noise_marked == g.noise_marked &&
+         f.prematurity == g.prematurity && f.coupling_ms == g.coupling_ms && f.following_ms == g.following_ms;
 }
 
 // Counts the beats on which the two disagree and keeps the first few for the failure message.
@@ -195,7 +196,8 @@ struct Disagreements {
     const ClassifierDecision frozen = frozen_classifier::ClassifyBeat(in);
     if (Same(engine, frozen)) return;
     if (++count <= 3)
-      first += "  beat " + std::to_string(index) + "\n    engine: " + Describe(engine) + "\n    frozen: " + Describe(frozen) + "\n";
+      first += "  beat " + std::to_string(index) + "\n    engine: " + Describe(engine) +
+               "\n    frozen: " + Describe(frozen) + "\n";
   }
 };
 
@@ -237,8 +239,17 @@ TEST(BeatClassifier, TheRandomBeatsReachEveryResultGroupAndMark) {
     overridden += d.result != d.rule_result;
     adapted += d.adapt_reference;
     const ClassifierMarks& m = d.marks;
-    const bool each[] = {m.quiet_after, m.spike[0] || m.spike[1], m.plateau[0], m.plateau[1], m.small_beat,
-                         m.diminutive, m.doubtful, m.mismatch_first, m.mismatch_second, m.mismatch_both, m.huge};
+    const bool each[] = {m.quiet_after,
+                         m.spike[0] || m.spike[1],
+                         m.plateau[0],
+                         m.plateau[1],
+                         m.small_beat,
+                         m.diminutive,
+                         m.doubtful,
+                         m.mismatch_first,
+                         m.mismatch_second,
+                         m.mismatch_both,
+                         m.huge};
     for (size_t k = 0; k < marks.size(); ++k) marks[k] += each[k];
   }
   for (const int g : groups) EXPECT_GT(g, 100);

@@ -89,7 +89,8 @@ int16_t GroupZeroRules(const Short& f, bool hp, bool hn) {
   return kResultNormal;
 }
 
-int16_t GroupOneRules(const Short& f, const ClassifierInput& in, const std::array<bool, 2>& plateau, bool huge) {
+int16_t GroupOneRules(const Short& f, const ClassifierInput& in, const std::array<bool, 2>& plateau,
+                      bool huge) {
   const auto& c = f.c;
   const auto& n = f.n;
   if (plateau[0]) return kResultVentricular;
@@ -173,11 +174,13 @@ int16_t GroupTwoRules(const Short& f, const ClassifierInput& in, bool huge, bool
     return kResultVentricular;
   if (clean(0) && clean(1)) {
     if (either([&](size_t k, size_t o) {
-          return s[k] > 40 && d[k] < -20 && d[o] < -5 && a[k] > 160 && (c[o] < 8281 || (g[o] > 80 && e[o] > 80));
+          return s[k] > 40 && d[k] < -20 && d[o] < -5 && a[k] > 160 &&
+                 (c[o] < 8281 || (g[o] > 80 && e[o] > 80));
         }))
       return kResultVentricular;
     if (either([&](size_t k, size_t o) {
-          return s[k] > 40 && d[k] < -45 && d[o] < -5 && a[k] > 60 && !(c[o] > 8280 && (g[o] < 81 || e[o] < 81));
+          return s[k] > 40 && d[k] < -45 && d[o] < -5 && a[k] > 60 &&
+                 !(c[o] > 8280 && (g[o] < 81 || e[o] < 81));
         }))
       return kResultVentricular;
   }
@@ -235,8 +238,10 @@ int16_t GroupTwoRules(const Short& f, const ClassifierInput& in, bool huge, bool
   if (all_clean) {
     const bool small0 = a[0] <= 120;
     const bool small1 = a[1] <= 120;
-    if (small0 && a[1] > 120 && d[1] < -15 && d[0] < -5 && e[1] >= 201 && g[1] >= 201) return kResultVentricular;
-    if (small1 && a[0] > 120 && d[0] < -15 && d[1] < -5 && e[0] > 200 && g[0] > 200) return kResultVentricular;
+    if (small0 && a[1] > 120 && d[1] < -15 && d[0] < -5 && e[1] >= 201 && g[1] >= 201)
+      return kResultVentricular;
+    if (small1 && a[0] > 120 && d[0] < -15 && d[1] < -5 && e[0] > 200 && g[0] > 200)
+      return kResultVentricular;
     if (small0 && a[1] > 120 && c[1] <= 7743 && d[0] < -15 && (n[0] >= 4 || n[1] >= 4) && g[1] >= 1)
       return kResultVentricular;
     if (small1 && a[0] > 120 && c[0] < 7744 && d[1] < -15 && (n[0] >= 4 || n[1] >= 4) && g[0] > 0)
@@ -254,7 +259,8 @@ int16_t GroupTwoRules(const Short& f, const ClassifierInput& in, bool huge, bool
   if (both121 && (c[0] <= 8099 || c[1] <= 8099) &&
       ((e[0] >= 201 && g[0] >= 101 && d[1] < -5) || (e[1] >= 201 && g[1] >= 101 && d[0] < -5)))
     return kResultVentricular;
-  if (((a[0] <= 120 || n[0] > 6) && n[1] < 7 && c[1] < 4900) || ((a[1] <= 120 || n[1] > 6) && n[0] < 7 && c[0] < 4900))
+  if (((a[0] <= 120 || n[0] > 6) && n[1] < 7 && c[1] < 4900) ||
+      ((a[1] <= 120 || n[1] > 6) && n[0] < 7 && c[0] < 4900))
     return kResultVentricular;
   if (hp && hn &&
       ((clean_at(0, 121) && clean(1) && big(0, 181) && d[0] <= 0 && d[1] < -5) ||
@@ -299,9 +305,9 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   ClassifierMarks& marks = out.marks;
 
   // Step 2: the beat after B.
-  const bool h_next = CleanSimilar({ch0.next_noise_score, ch1.next_noise_score},
-                                   {ch0.next_amplitude, ch1.next_amplitude}, f.marked,
-                                   {ch0.next_correlation, ch1.next_correlation});
+  const bool h_next =
+      CleanSimilar({ch0.next_noise_score, ch1.next_noise_score}, {ch0.next_amplitude, ch1.next_amplitude},
+                   f.marked, {ch0.next_correlation, ch1.next_correlation});
   const bool h_prev = in.clean_before;
 
   // Step 3: a quiet stretch after the complex, and spikes.
@@ -337,8 +343,8 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
                  ((mid > p1 && mid > p0) || (mid < p1 && mid < p0));
         };
         marks.spike[U(ch)] = spike_against(-3) || spike_against(-8);
-        const int32_t largest = std::max({Abs32(at(1) - at(4)), Abs32(at(7) - at(12)),
-                                          Abs32(at(7) - at(17)), Abs32(at(7) - at(21))});
+        const int32_t largest = std::max(
+            {Abs32(at(1) - at(4)), Abs32(at(7) - at(12)), Abs32(at(7) - at(17)), Abs32(at(7) - at(21))});
         if (largest >= t1) quiet = false;
       }
       marks.quiet_after = quiet;
@@ -379,7 +385,8 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   // Step 9: plateau marks.
   marks.plateau = plateau;
   // Step 10.
-  if (result == kResultVentricular && in.last_result == kResultArtefact && f.A < 393 && (n[0] > 4 || n[1] > 4))
+  if (result == kResultVentricular && in.last_result == kResultArtefact && f.A < 393 &&
+      (n[0] > 4 || n[1] > 4))
     result = kResultArtefact;
 
   // Step 12: a beat that splits one normal interval in two.
@@ -425,10 +432,9 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   }
 
   // Step 15: size marks.
-  marks.small_beat = !((a[0] > 100 && a[1] > 100 && a[0] + a[1] > 240) ||
-                       (!h_next && f.cn[0] <= 7744 && f.cn[1] <= 7744) ||
-                       (in.last_result != kResultNormal && in.last_result != kResultArtefact) || a[0] == 0 ||
-                       a[1] == 0);
+  marks.small_beat =
+      !((a[0] > 100 && a[1] > 100 && a[0] + a[1] > 240) || (!h_next && f.cn[0] <= 7744 && f.cn[1] <= 7744) ||
+        (in.last_result != kResultNormal && in.last_result != kResultArtefact) || a[0] == 0 || a[1] == 0);
   {
     const bool q1 = ((a[0] > 80 || m[0] < 161 || c[1] > 8280) && (a[1] > 80 || m[1] < 161 || c[0] > 8280)) ||
                     q <= 1.1 || q == kNoIntervals;
@@ -447,7 +453,8 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
       const int32_t t = m[k] < 701 ? 120 : 250;
       const int32_t u = m[k] < 701 ? 160 : 250;
       const bool near = g[k] < t || e[k] < t;
-      const bool steady = Abs32(x.maximum - x.previous_maximum) < u && Abs32(x.minimum - x.previous_minimum) < u;
+      const bool steady =
+          Abs32(x.maximum - x.previous_maximum) < u && Abs32(x.minimum - x.previous_minimum) < u;
       if (c[k] > 7743 && near && steady && (n[0] > 4 || n[1] > 4 || a[o] == 0)) normal = true;
       if (c[k] > 8648 && near && (n[0] > 3 || n[1] > 3 || a[o] == 0)) normal = true;
       if (q < 1.2 && c[k] > 8099 && g[o] < 251 && e[o] < 301 && (g[k] < 40 || e[k] < 40)) normal = true;
@@ -461,10 +468,9 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
     const bool intervals_ok = f.q > 0.9 && f.q != kNoIntervals && !in.reanalysis;
     const bool calm = n[0] < 5 && n[1] < 5 && !f.marked[0] && !f.marked[1];
     const bool close = e[0] < 300 && e[1] < 300 && g[0] < 300 && g[1] < 300;
-    out.adapt_reference =
-        intervals_ok && calm && close &&
-        (marks.similar ||
-         (result == kResultNormal && ((c[0] > 8464 && a[1] < 201) || (c[1] > 8464 && a[0] < 201))));
+    out.adapt_reference = intervals_ok && calm && close &&
+                          (marks.similar || (result == kResultNormal &&
+                                             ((c[0] > 8464 && a[1] < 201) || (c[1] > 8464 && a[0] < 201))));
   }
 
   // Step 20.
