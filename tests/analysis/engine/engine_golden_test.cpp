@@ -3,6 +3,9 @@
 // consolidation and the features the classifier decided on, compared with tests/golden/engine/.
 // Beats the classifier decided but the output refused or took back are kept too, marked "x".
 //
+// The rules alone are pinned on a million beats placed on their thresholds' edges (a recording
+// rarely puts a value exactly on a threshold), so that moving any threshold by one shows.
+//
 // A recording longer than a few hours keeps one digest line per hour. To see the beats behind a
 // differing digest, run this test with ENGINE_GOLDEN_DUMP=<folder> in both builds: it writes every
 // recording's full trace there, and a plain diff of the two folders prints the differing beats.
@@ -14,15 +17,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/engine/beat_engine.h"
+#include "classifier_beats.h"
 #include "engine_test_signal.h"
 #include "support/ecg_synthesizer.h"
 #include "support/wfdb_converter.h"
@@ -305,7 +311,7 @@ constexpr const char* kHeader =
     "# position class template | group result clean-before/after c0 c1 cn0 cn1 n0 n1 a0 a1 m0 m1 e0 e1 g0 g1 "
     "s0 s1 l0 l1 d0 d1 dd0 dd1 marked q A P";
 
-uint64_t Fnv1a(uint64_t hash, const std::string& text) {
+uint64_t Fnv1a(uint64_t hash, std::string_view text) {
   for (const char ch : text) {
     hash ^= static_cast<uint8_t>(ch);
     hash *= 1099511628211ull;
@@ -417,5 +423,59 @@ INSTANTIATE_TEST_SUITE_P(Recordings, EngineGolden, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<GoldenCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// Every output of the rules, folded into a digest.
+uint64_t FoldDecision(uint64_t hash, const beat_engine::ClassifierDecision& d) {
+  char bytes[160];
+  size_t size = 0;
+  auto add = [&](const auto& value) {
+    std::memcpy(bytes + size, &value, sizeof value);
+    size += sizeof value;
+  };
+  const beat_engine::ClassifierMarks& m = d.marks;
+  const beat_engine::ClassifierFeatures& f = d.features;
+  add(d.result);
+  add(d.rule_result);
+  add(d.group);
+  add(d.clean_after);
+  add(d.adapt_reference);
+  for (const bool mark :
+       {m.quiet_after, m.spike[0], m.spike[1], m.plateau[0], m.plateau[1], m.small_beat, m.diminutive,
+        m.doubtful, m.mismatch_first, m.mismatch_second, m.mismatch_both, m.similar, m.huge})
+    add(mark);
+  for (size_t k = 0; k < 2; ++k) {
+    for (const int32_t v :
+         {f.mean_deviation[k], f.normal_deviation[k], f.normal_excess[k], f.normal_change[k]})
+      add(v);
+    add(f.shape_change[k]);
+    add(f.normal_shape_trend[k]);
+  }
+  add(f.prematurity);
+  return Fnv1a(hash, std::string_view(bytes, size));
+}
+
+TEST(EngineGolden, ClassifierDecisionsOnThresholdEdges) {
+  constexpr int kBeats = 1000000;
+  constexpr int kPerLine = 100000;
+  classifier_beats::Generator generator(48);
+  std::vector<std::string> now = {"# digest of the rules' outputs per 100000 beats on thresholds' edges"};
+  uint64_t hash = 1469598103934665603ull;
+  for (int i = 1; i <= kBeats; ++i) {
+    hash = FoldDecision(hash, beat_engine::ClassifyBeat(generator.Beat(i % 2 == 0 ? 1.0 : 0.6)));
+    if (i % kPerLine != 0) continue;
+    char line[80];
+    std::snprintf(line, sizeof line, "beats %d: %016" PRIx64, i, hash);
+    now.emplace_back(line);
+  }
+  const fs::path path = kGoldenDir / "classifier_edges.txt";
+  if (const char* update = std::getenv("UPDATE_GOLDEN"); update && std::string(update) == "1") {
+    WriteLines(path, now);
+    return;
+  }
+  const std::vector<std::string> golden = ReadLines(path);
+  EXPECT_EQ(golden, now)
+      << "the rules decide differently from " << path
+      << " on beats at their thresholds; the differential test of the rules names the beats";
+}
 
 }  // namespace
