@@ -58,8 +58,8 @@ class BeatEngine {
   [[nodiscard]] bool StopRequested() const { return stop_.load(); }
   [[nodiscard]] bool IsRunning() const { return running_.load(); }
   [[nodiscard]] int32_t MinutesReported() const { return minutes_reported_.load(); }
-  [[nodiscard]] int32_t NormalCount() const { return beats_.Count(1); }
-  [[nodiscard]] int32_t VentricularCount() const { return beats_.Count(15); }
+  [[nodiscard]] int32_t NormalCount() const { return beats_.Count(EngineBeatList::kClassNormal); }
+  [[nodiscard]] int32_t VentricularCount() const { return beats_.Count(EngineBeatList::kClassVentricular); }
 
   // --- Sample source ---
   // Channel 0, 1 or 2; reading channel 2 advances the read position. -1 when exhausted.
@@ -231,6 +231,16 @@ class BeatEngine {
   void ApplyRhythmRules(int16_t result);
   void UpdateRegularRhythm(int16_t result);
   void UpdateClassHistory(int16_t result);
+
+  // --- Steps of the main loop, the beat output, the measurement and the consolidation ---
+  // The template match parameter (r x 100) when the beat or the class is 1 mV or more on a lead.
+  static constexpr int32_t kBigBeatMatchParameter = 90;
+  bool ReadSamplePair(int16_t& x0, int16_t& x1);
+  void CountSample();
+  int32_t DetectBeat();
+  bool BeatDue(int32_t detection);
+  void ForgetHistoryEntry(size_t back, int32_t target);
+  void TakeBackWrittenBeat();
 
   // --- Run control ---
   BeatSampleSource* source_ = nullptr;
