@@ -241,6 +241,29 @@ class BeatEngine {
   bool BeatDue(int32_t detection);
   void ForgetHistoryEntry(size_t back, int32_t target);
   void TakeBackWrittenBeat();
+  // The intervals around the beat being classified, ms: A (before it), P (after it) and the one
+  // before A.
+  struct BeatIntervals {
+    int32_t before_a = 0;
+    int32_t a = 0;
+    int32_t p = 0;
+  };
+  int32_t NoiseScore(int channel, double root_sum) const;
+  void MarkBaselineChanges(int channel, const BeatIntervals& intervals);
+  void UpdateNoiseLevels();
+  int16_t ChooseDetectionLead();
+  int16_t LeadOfBigeminalPattern();
+  int16_t LeadOfAmplitudeAndNoise() const;
+  void LatchShrinkingLeads();
+  void StartLearningPass();
+  bool FitsFirstLearningBeat() const;
+  void AcceptLearningBeat();
+  void CompleteLearning();
+  bool LearningPassFailed() const;
+  void RestartLearning();
+  Assignment AssignNormalGroup(const BeatFeatures& beat);
+  Assignment AssignOtherGroup(const BeatFeatures& beat);
+  int32_t AddTemplateClass(std::vector<TemplateClass>& group, const BeatFeatures& beat);
 
   // --- Run control ---
   BeatSampleSource* source_ = nullptr;
