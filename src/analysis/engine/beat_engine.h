@@ -264,6 +264,11 @@ class BeatEngine {
   Assignment AssignNormalGroup(const BeatFeatures& beat);
   Assignment AssignOtherGroup(const BeatFeatures& beat);
   int32_t AddTemplateClass(std::vector<TemplateClass>& group, const BeatFeatures& beat);
+  void MergeSimilarOtherClasses();
+  [[nodiscard]] int FindSimilarOtherClass(int i) const;
+  void MergeOtherClassesIntoNormal();
+  [[nodiscard]] int FindLikeNormalClass(int i, int normal_limit) const;
+  void MergeNormalClassesOfSimilarSize();
 
   // --- Run control ---
   BeatSampleSource* source_ = nullptr;
