@@ -399,7 +399,7 @@ bool BeatEngine::BeatEngineRun() {
 }
 
 void BeatEngine::LoadMinute(int32_t minute, bool report_markers) {
-  for (int lead = 0; lead < 2; ++lead) {
+  for (int lead = 0; lead < kChannels; ++lead) {
     std::span<int16_t, kSamplesPerMinute> block(blocks_[static_cast<size_t>(lead)].data(),
                                                  kSamplesPerMinute);
     if (source_ != nullptr && minute >= 0 && minute < whole_minutes_) {

@@ -90,6 +90,9 @@ constexpr int32_t kSmallBeatMatchParameter = 80;
 constexpr int32_t kBigAmplitude = UvToUnits(1000);
 constexpr double kPrematurityMatch = 0.15;
 constexpr int32_t kQuietLead = UvToUnits(500);
+// A match on one lead alone needs r this much higher (x 100): more where the other lead is quiet.
+constexpr int32_t kSingleLeadMargin = 2;
+constexpr int32_t kQuietLeadMargin = 5;
 
 // Relearning: runs of beats in a row that make the learned shape doubtful. A run of late
 // ventricular beats (coupled after more than kLateCouplingMs) explains single-lead mismatches
@@ -199,20 +202,20 @@ struct OtherClassFit {
 bool MatchesOnBothLeads(const BeatEngine::BeatFeatures& beat, const OtherClassFit& fit, int32_t c0,
                         int32_t c1) {
   const int32_t k = fit.k;
-  const int32_t k2 = Square(k + 2);
+  const int32_t one_lead = Square(k + kSingleLeadMargin);
   return fit.ok0 && fit.ok1 &&
-         ((c0 >= Square(k) && c1 >= Square(k)) || (c0 >= k2 && beat.amplitude[1] < kBigAmplitude) ||
-          (c1 >= k2 && beat.amplitude[0] < kBigAmplitude) ||
-          (c0 >= k2 && beat.noise_score[1] >= kUnsteadyScore) ||
-          (c1 >= k2 && beat.noise_score[0] >= kUnsteadyScore));
+         ((c0 >= Square(k) && c1 >= Square(k)) || (c0 >= one_lead && beat.amplitude[1] < kBigAmplitude) ||
+          (c1 >= one_lead && beat.amplitude[0] < kBigAmplitude) ||
+          (c0 >= one_lead && beat.noise_score[1] >= kUnsteadyScore) ||
+          (c1 >= one_lead && beat.noise_score[0] >= kUnsteadyScore));
 }
 
 // One lead within tolerance and matching at r >= (k + 5) / 100 while the other is quiet or marked.
 bool MatchesOnOneLead(const BeatEngine::BeatFeatures& beat, const OtherClassFit& fit, int32_t c0,
                       int32_t c1) {
-  const int32_t k5 = Square(fit.k + 5);
-  return (c0 >= k5 && (beat.amplitude[1] < kQuietLead || beat.noise_mark[1]) && fit.ok0) ||
-         (c1 >= k5 && (beat.amplitude[0] < kQuietLead || beat.noise_mark[0]) && fit.ok1);
+  const int32_t one_lead = Square(fit.k + kQuietLeadMargin);
+  return (c0 >= one_lead && (beat.amplitude[1] < kQuietLead || beat.noise_mark[1]) && fit.ok0) ||
+         (c1 >= one_lead && (beat.amplitude[0] < kQuietLead || beat.noise_mark[0]) && fit.ok1);
 }
 
 }  // namespace

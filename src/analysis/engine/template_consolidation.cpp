@@ -184,7 +184,8 @@ void BeatEngine::MergeNormalClassesOfSimilarSize() {
   std::vector<std::array<double, 2>> average(U(normal_count));
   for (int i = 0; i < normal_count; ++i) {
     const TemplateClass& ci = normal_group_[U(i)];
-    for (int c = 0; c < 2; ++c) average[U(i)][U(c)] = ci.count > 0 ? ci.amplitude_sum[U(c)] / ci.count : 0.0;
+    for (int c = 0; c < beat_engine::kChannels; ++c)
+      average[U(i)][U(c)] = ci.count > 0 ? ci.amplitude_sum[U(c)] / ci.count : 0.0;
   }
   for (int i = normal_count - 1; i >= 0; --i) {
     if (normal_group_[U(i)].count <= 0) continue;
