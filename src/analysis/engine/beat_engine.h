@@ -396,7 +396,7 @@ class BeatEngine {
   // --- Template groups ---
   std::vector<TemplateClass> normal_group_;
   std::vector<TemplateClass> other_group_;
-  int32_t match_parameter_ = 90;
+  int32_t match_parameter_ = kBigBeatMatchParameter;
 
   std::function<void(const Decision&)> observer_;
 };
