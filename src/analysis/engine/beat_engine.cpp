@@ -473,7 +473,7 @@ void BeatEngine::RunLoop() {
 
 // Reads the next sample of both leads, after a requested rewind from the rewind point. False when
 // the recording has ended.
-bool BeatEngine::ReadSamplePair(int16_t& x0, int16_t& x1) {
+inline bool BeatEngine::ReadSamplePair(int16_t& x0, int16_t& x1) {
   if (rewind_requested_) {
     rewind_requested_ = false;
     beats_processed_ = 0;
@@ -506,7 +506,7 @@ bool BeatEngine::ReadSamplePair(int16_t& x0, int16_t& x1) {
   return true;
 }
 
-void BeatEngine::CountSample() {
+inline void BeatEngine::CountSample() {
   SaturatingIncrement(since_last_detection_);
   if (since_last_detection_ > kLeadResetGap) detector_.levels.lead_mode = kLeadModeSum;
   SaturatingIncrement(sample_counter_);
@@ -514,7 +514,7 @@ void BeatEngine::CountSample() {
 }
 
 // The detector's result at this sample: the live slot of a detection, or -1.
-int32_t BeatEngine::DetectBeat() {
+inline int32_t BeatEngine::DetectBeat() {
   QrsDetector& det = detector_;
   int32_t detection = det.BeatEngineDetectQRS(rings_);
   if (det.retrigger) {
@@ -531,7 +531,7 @@ int32_t BeatEngine::DetectBeat() {
 
 // Notes a detection as the pending beat; true when the pending beat has waited until its complex
 // is in the ring and is to be processed now.
-bool BeatEngine::BeatDue(int32_t detection) {
+inline bool BeatEngine::BeatDue(int32_t detection) {
   QrsDetector& det = detector_;
   if (detection != -1) {
     if (det.levels.windows_seen >= QrsDetector::kWarmupWindows) detector_started_ = true;
