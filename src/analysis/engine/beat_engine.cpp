@@ -6,37 +6,224 @@
 #include "analysis/engine/beat_engine_output.h"
 #include "analysis/engine/beat_sample_source.h"
 #include "analysis/engine/engine_math.h"
+#include "analysis/engine/engine_units.h"
 
 using namespace beat_engine;
 
 namespace {
 
-constexpr int kProcessDelay = 24;  // samples a detected beat waits so that its complex is in the ring
-constexpr int kLeadResetGap = 250;
+// A detected beat is processed when the samples up to 192 ms after its fiducial slot are in the ring.
+constexpr int kProcessDelay = MsToSamples(192);
+// After 2 s without a beat the detector goes back to the sum of both leads.
+constexpr int kLeadResetGap = MsToSamples(2000);
 constexpr int kDerivativeHistory = 5;  // the derivative reads the five samples before its slot
+// The fiducial slot lies this many slots after the slot the detector reports.
+constexpr int kFiducialLag = 3;
+// A written normal beat's R wave counts as late when its extreme lies this far beyond the reference's.
+constexpr int kLateExtreme = MsToSamples(32);
+
+constexpr int16_t kLeadModeSum = 3;  // the detector's lead mode for the sum of both leads
+
+// The noise flag written with a beat: which lead the template assignment found noisy.
+constexpr int32_t kNoiseFlagFirst = 1;
+constexpr int32_t kNoiseFlagSecond = 2;
+
+// A beat unfit to steer relearning or the regular-rhythm window: a noise score above this, or an
+// amplitude of at most 0.5 mV, on either lead.
+constexpr int32_t kMaxCleanNoiseScore = 6;
+constexpr int32_t kLowAmplitude = UvToUnits(500);
+
+// The engine's beat kinds, as the output receives them.
+constexpr int32_t kKindNormal = 0;
+constexpr int32_t kKindVentricular = 1;
+constexpr int32_t kKindAtypical = 2;
+constexpr int32_t kKindArtefact = 3;
+constexpr int32_t kKindUndefined = 5;
+
+// Rhythm rules, in ms: a coupling interval this short makes an artefact before a normal beat
+// suspect; after a ventricular beat, a normal one this close at a slow reference rate is a second
+// detection of it.
+constexpr int32_t kShortCouplingMs = 300;
+constexpr int32_t kVeryShortCouplingMs = 250;
+constexpr int32_t kSlowReferenceMs = 600;
+// A + P matches a reference interval R when it lies within R / 10 (tight) or R / 5 (loose) of it:
+// the beat then splits what would have been one interval of the rhythm.
+constexpr int32_t kTightMatchDivisor = 10;
+constexpr int32_t kLooseMatchDivisor = 5;
+// A small beat matching the reference shape worse than this on a lead of normal size is no beat.
+constexpr int32_t kPoorCorrelation = 3600;  // r = 0.6
+
+// The regular-rhythm window applies to rates above 120 a minute whose last intervals agree within 20 %.
+constexpr int32_t kFastRhythmIntervalMs = 500;
+constexpr int32_t kRegularTolerancePercent = 20;
+
+// After a beat is taken back the reference intervals stay as they are for the next two beats.
+constexpr int16_t kUndoGuardAfterTakeBack = -4;
+constexpr int16_t kUndoGuardReleased = -1;
 
 uint8_t ClassOfKind(int32_t kind) {
   switch (kind) {
-    case 0: return 1;
-    case 1: return 15;
-    case 2: return 2;
-    case 3: return 5;
-    case 5: return 22;
+    case kKindNormal:
+      return EngineBeatList::kClassNormal;
+    case kKindVentricular:
+      return EngineBeatList::kClassVentricular;
+    case kKindAtypical:
+      return EngineBeatList::kClassAtypical;
+    case kKindArtefact:
+      return EngineBeatList::kClassArtefact;
+    case kKindUndefined:
+      return EngineBeatList::kClassUndefined;
     default: return 0;
   }
 }
 
 int32_t KindOfResult(int16_t result) {
   switch (result) {
-    case BeatEngine::kResultNormal: return 0;
-    case BeatEngine::kResultVentricular: return 1;
-    case BeatEngine::kResultArtefact: return 3;
-    default: return 5;
+    case BeatEngine::kResultNormal:
+      return kKindNormal;
+    case BeatEngine::kResultVentricular:
+      return kKindVentricular;
+    case BeatEngine::kResultArtefact:
+      return kKindArtefact;
+    default:
+      return kKindUndefined;
   }
 }
 
 int LiveSlot(int slot) {
   return kLiveFirst + (((slot - kLiveFirst) % kLiveCount) + kLiveCount) % kLiveCount;
+}
+
+// Counters of the main loop stop at the top instead of overflowing.
+void SaturatingIncrement(int32_t& counter) {
+  if (counter < std::numeric_limits<int32_t>::max()) ++counter;
+}
+
+// Where the written beat's index goes, from the template assignment of the beat.
+struct TemplateEntry {
+  int32_t family = 0;
+  int32_t template_class = -1;
+  int32_t flag = 0;
+};
+
+TemplateEntry EntryOfAssignment(const BeatEngine::Assignment& assignment, bool more_than_one_beat,
+                                bool any_lead_noisy, int32_t noise_flag) {
+  const int32_t n = assignment.n;
+  const int32_t v = assignment.v;
+  // A normal-group class, from the second beat after a rewind on; only these carry the noise flag.
+  if (n > 0 && v != -1 && more_than_one_beat) return {EngineTemplates::kNormal, n - 1, noise_flag};
+  // A normal-group beat without a usable class goes into no list.
+  if (n != 0) return {};
+  // An other-group class.
+  if (!assignment.refused && v > 0) return {EngineTemplates::kVentricular, v - 1, 0};
+  // An other-group beat without a class, or one refused as noise, is an artefact.
+  if (v != 0 || any_lead_noisy) return {EngineTemplates::kArtefact, 0, 0};
+  return {};
+}
+
+void CountBeat(TemplateStats& stats, int32_t kind, int32_t flag) {
+  if (kind == kKindNormal) ++stats.normal;
+  if (kind == kKindVentricular) ++stats.ventricular;
+  if (kind == kKindArtefact) ++stats.artefact;
+  if (flag != 0) ++stats.flagged;
+}
+
+// Takes a beat of the given class back out of the counters; a counter never goes below zero.
+void UncountBeat(TemplateStats& stats, uint8_t beat_class, int32_t flag) {
+  if (beat_class == EngineBeatList::kClassNormal && stats.normal > 0) --stats.normal;
+  if (beat_class == EngineBeatList::kClassArtefact && stats.artefact > 0) --stats.artefact;
+  if (beat_class == EngineBeatList::kClassVentricular && stats.ventricular > 0) --stats.ventricular;
+  if (flag != 0 && stats.flagged > 0) --stats.flagged;
+}
+
+// What the rhythm rules read of the beat just classified: A the interval before it, P the one after
+// it, R1 (newer) and R2 the reference intervals, all ms; its class and the class before it.
+struct RhythmFacts {
+  int32_t a = 0;
+  int32_t p = 0;
+  int32_t r1 = 0;
+  int32_t r2 = 0;
+  int16_t result = 0;
+  int16_t previous = 0;
+  bool written = false;
+  bool plateau = false;  // a flat stretch beside a baseline jump, on either lead
+  bool doubtful = false;
+  bool small_beat = false;
+  bool diminutive = false;
+  bool quiet_after = false;
+  bool spike = false;           // a sharp spike on either lead
+  bool poorly_matched = false;  // on a lead of normal size
+};
+
+// A + P lies within reference / divisor of the reference interval.
+bool FillsInterval(int32_t reference, const RhythmFacts& f, int32_t divisor) {
+  return Abs32(reference - f.p - f.a) <= reference / divisor;
+}
+
+bool ShortCoupling(const RhythmFacts& f) { return f.a > 0 && f.a <= kShortCouplingMs; }
+
+// A ventricular beat with a flat stretch beside a baseline jump, inside one regular interval, is
+// the jump and not a beat.
+bool PlateauBetweenRegularBeats(const RhythmFacts& f) {
+  return FillsInterval(f.r1, f, kTightMatchDivisor) && f.result == BeatEngine::kResultVentricular &&
+         f.plateau;
+}
+
+// A beat the classifier doubted that falls inside one regular interval was never there.
+bool DoubtfulBetweenRegularBeats(const RhythmFacts& f) {
+  const int32_t mean = (f.r1 + f.r2) / 2;
+  return (FillsInterval(f.r1, f, kLooseMatchDivisor) || FillsInterval(f.r2, f, kLooseMatchDivisor) ||
+          FillsInterval(mean, f, kLooseMatchDivisor)) &&
+         f.doubtful;
+}
+
+// A small beat inside one regular interval goes when it is an artefact or matches the reference
+// poorly on a lead where beats are not small.
+bool SmallBetweenRegularBeats(const RhythmFacts& f) {
+  if (!(FillsInterval(f.r1, f, kLooseMatchDivisor) || FillsInterval(f.r2, f, kLooseMatchDivisor)) ||
+      !f.small_beat)
+    return false;
+  if (f.result == BeatEngine::kResultArtefact) return true;
+  return (f.result == BeatEngine::kResultNormal || f.result == BeatEngine::kResultVentricular) &&
+         f.poorly_matched;
+}
+
+// A diminutive artefact coupled at more than half the interval after it is noise.
+bool DiminutiveArtefact(const RhythmFacts& f) {
+  return f.diminutive && 2 * f.a > f.p && f.result == BeatEngine::kResultArtefact;
+}
+
+// An artefact inside one regular interval interrupts nothing.
+bool ArtefactBetweenRegularBeats(const RhythmFacts& f) {
+  return FillsInterval(f.r1, f, kTightMatchDivisor) && f.result == BeatEngine::kResultArtefact;
+}
+
+// An artefact shortly after a normal beat, where the rhythm does not explain it, is that beat's tail.
+bool ArtefactCloseAfterNormal(const RhythmFacts& f) {
+  return !FillsInterval(f.r1, f, kTightMatchDivisor) && f.result == BeatEngine::kResultArtefact &&
+         f.previous == BeatEngine::kResultNormal && ShortCoupling(f);
+}
+
+// Tried in this order; the first that holds takes the beat back and ends the rules.
+using TakeBackRule = bool (*)(const RhythmFacts&);
+constexpr TakeBackRule kTakeBackRules[] = {
+    PlateauBetweenRegularBeats, DoubtfulBetweenRegularBeats, SmallBetweenRegularBeats,
+    DiminutiveArtefact,         ArtefactBetweenRegularBeats, ArtefactCloseAfterNormal,
+};
+
+// A normal beat shortly after an artefact, or very shortly after a ventricular beat at a slow
+// rate, shows that the beat before was a second detection of one complex.
+bool BeatBeforeWasDoubleDetection(const RhythmFacts& f) {
+  if (f.result != BeatEngine::kResultNormal || !f.written) return false;
+  if (f.previous == BeatEngine::kResultArtefact && ShortCoupling(f)) return true;
+  return f.previous == BeatEngine::kResultVentricular && f.a > 0 && f.a <= kVeryShortCouplingMs &&
+         f.r1 > kSlowReferenceMs;
+}
+
+// A ventricular beat or artefact with a quiet signal after its complex and no spike is no beat.
+bool EctopicWithQuietAfter(const RhythmFacts& f) {
+  return f.quiet_after && f.previous != BeatEngine::kTakenBack && !f.spike &&
+         (f.result == BeatEngine::kResultVentricular || f.result == BeatEngine::kResultArtefact) && f.written;
 }
 
 // Runs on scope exit; the running flag must drop even when the source throws.
@@ -103,7 +290,7 @@ void BeatEngine::ResetState() {
   r1_ms_ = 0;
   r2_ms_ = 0;
   undo_guard_ = 0;
-  class_history_ = {1, 1, 0};
+  class_history_ = {kResultNormal, kResultNormal, 0};
   amplitude_history_ = {};
   skip_next_output_ = true;
   beat_written_ = false;
@@ -146,8 +333,8 @@ void BeatEngine::ResetState() {
   mean_amplitude_ = {};
   first_beat_ = true;
   // The beat before the first classified one counts as matching the reference.
-  b_[0].correlation = b_[1].correlation = 10000;
-  cur_[0].correlation = cur_[1].correlation = 10000;
+  b_[0].correlation = b_[1].correlation = kPerfectCorrelation;
+  cur_[0].correlation = cur_[1].correlation = kPerfectCorrelation;
 
   marks_ = ClassifierMarks{};
   last_result_ = kResultNormal;
@@ -175,7 +362,7 @@ void BeatEngine::ResetState() {
 
   normal_group_.clear();
   other_group_.clear();
-  match_parameter_ = 90;
+  match_parameter_ = kBigBeatMatchParameter;
 }
 
 void BeatEngine::BeatEngineInit(BeatSampleSource* source, BeatEngineOutput* output) {
@@ -203,7 +390,7 @@ bool BeatEngine::BeatEngineRun() {
                                         EngineTemplates::kArtefact};
     static constexpr TemplateFamily kDocumentFamilies[] = {
         TemplateFamily::kNormal, TemplateFamily::kVentricular, TemplateFamily::kArtefact};
-    for (int f = 0; f < 3; ++f)
+    for (size_t f = 0; f < std::size(kFamilies); ++f)
       for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
         output_->SetTemplateList(kDocumentFamilies[f], cls, templates_.List(kFamilies[f], cls));
     output_->SetSpecialNormalClass(templates_.special_normal_class());
@@ -212,7 +399,7 @@ bool BeatEngine::BeatEngineRun() {
 }
 
 void BeatEngine::LoadMinute(int32_t minute, bool report_markers) {
-  for (int lead = 0; lead < 2; ++lead) {
+  for (int lead = 0; lead < kChannels; ++lead) {
     std::span<int16_t, kSamplesPerMinute> block(blocks_[static_cast<size_t>(lead)].data(),
                                                  kSamplesPerMinute);
     if (source_ != nullptr && minute >= 0 && minute < whole_minutes_) {
@@ -266,79 +453,102 @@ int16_t BeatEngine::BeatEngineStepBack(int32_t n) {
 }
 
 void BeatEngine::RunLoop() {
-  QrsDetector& det = detector_;
   while (!finished_) {
     if (StopRequested()) break;
 
     int16_t x0;
     int16_t x1;
-    if (rewind_requested_) {
-      rewind_requested_ = false;
-      beats_processed_ = 0;
-      normal_processed_ = 0;
-      skip_next_output_ = false;
-      // The rings were cleared; the samples just before the rewind point are read back into
-      // them so that the first derivatives after it are the signal's and not a step from zero
-      // (which a baseline offset would turn into a false beat).
-      const int32_t history =
-          std::clamp(ReadPosition() - rewind_samples_, int32_t{0}, int32_t{kDerivativeHistory});
-      x0 = BeatEngineStepBack(rewind_samples_ + history);
-      for (int32_t k = 0; k < history; ++k) {
-        const int slot = LiveSlot(kLiveFirst + rings_.writer - history + k);
-        rings_.raw[0][slot] = x0;
-        rings_.raw[1][slot] = BeatEngineNextSample(1);
-        MirrorSlot(rings_.raw[0], slot);
-        MirrorSlot(rings_.raw[1], slot);
-        BeatEngineNextSample(2);
-        x0 = BeatEngineNextSample(0);
-      }
-      x1 = BeatEngineNextSample(1);
-      BeatEngineNextSample(2);
-      since_processed_ = 0;
-    } else {
-      x0 = BeatEngineNextSample(0);
-      if (finished_) break;  // nothing more to read; the last beat waits for an interval forever
-      x1 = BeatEngineNextSample(1);
-      BeatEngineNextSample(2);
-    }
+    if (!ReadSamplePair(x0, x1)) break;
     const int slot = kLiveFirst + rings_.writer;
     rings_.raw[0][slot] = x0;
     rings_.raw[1][slot] = x1;
     rings_.writer = rings_.writer == kLiveCount - 1 ? 0 : rings_.writer + 1;
 
-    if (since_last_detection_ < std::numeric_limits<int32_t>::max()) ++since_last_detection_;
-    if (since_last_detection_ > kLeadResetGap) det.levels.lead_mode = 3;
-    if (sample_counter_ < std::numeric_limits<int32_t>::max()) ++sample_counter_;
-    if (samples_since_adaptation_ < std::numeric_limits<int32_t>::max()) ++samples_since_adaptation_;
-
-    int32_t detection = det.BeatEngineDetectQRS(rings_);
-    if (det.retrigger) {
-      det.retrigger = 0;
-      det.levels.beat_peak = {};
-      det.levels.since_detection = 0;
-      det.found = 0;
-      detection = LiveSlot(det.index - 3);
-      det.tracking_best = 0;
-    }
-    if (since_processed_ < std::numeric_limits<int32_t>::max()) ++since_processed_;
-
-    if (detection != -1) {
-      if (det.levels.windows_seen >= QrsDetector::kWarmupWindows) detector_started_ = true;
-      fiducial_ = detection + 3;
-      pending_ = true;
-      wait_ = 0;
-      since_last_detection_ = 0;
-    } else if (!pending_) {
-      continue;
-    }
-    if (!detector_started_) continue;
-    if (wait_ < kProcessDelay) {
-      ++wait_;
-      if (det.tracking) det.BeatEngineTrackPeak();
-      continue;
-    }
-    ProcessBeat();
+    CountSample();
+    const int32_t detection = DetectBeat();
+    SaturatingIncrement(since_processed_);
+    if (BeatDue(detection)) ProcessBeat();
   }
+}
+
+// Reads the next sample of both leads, after a requested rewind from the rewind point. False when
+// the recording has ended.
+inline bool BeatEngine::ReadSamplePair(int16_t& x0, int16_t& x1) {
+  if (rewind_requested_) {
+    rewind_requested_ = false;
+    beats_processed_ = 0;
+    normal_processed_ = 0;
+    skip_next_output_ = false;
+    // The rings were cleared; the samples just before the rewind point are read back into
+    // them so that the first derivatives after it are the signal's and not a step from zero
+    // (which a baseline offset would turn into a false beat).
+    const int32_t history =
+        std::clamp(ReadPosition() - rewind_samples_, int32_t{0}, int32_t{kDerivativeHistory});
+    x0 = BeatEngineStepBack(rewind_samples_ + history);
+    for (int32_t k = 0; k < history; ++k) {
+      const int slot = LiveSlot(kLiveFirst + rings_.writer - history + k);
+      rings_.raw[0][slot] = x0;
+      rings_.raw[1][slot] = BeatEngineNextSample(1);
+      MirrorSlot(rings_.raw[0], slot);
+      MirrorSlot(rings_.raw[1], slot);
+      BeatEngineNextSample(2);
+      x0 = BeatEngineNextSample(0);
+    }
+    x1 = BeatEngineNextSample(1);
+    BeatEngineNextSample(2);
+    since_processed_ = 0;
+  } else {
+    x0 = BeatEngineNextSample(0);
+    if (finished_) return false;  // nothing more to read; the last beat waits for an interval forever
+    x1 = BeatEngineNextSample(1);
+    BeatEngineNextSample(2);
+  }
+  return true;
+}
+
+inline void BeatEngine::CountSample() {
+  SaturatingIncrement(since_last_detection_);
+  if (since_last_detection_ > kLeadResetGap) detector_.levels.lead_mode = kLeadModeSum;
+  SaturatingIncrement(sample_counter_);
+  SaturatingIncrement(samples_since_adaptation_);
+}
+
+// The detector's result at this sample: the live slot of a detection, or -1.
+inline int32_t BeatEngine::DetectBeat() {
+  QrsDetector& det = detector_;
+  int32_t detection = det.BeatEngineDetectQRS(rings_);
+  if (det.retrigger) {
+    // The peak tracker found the complex later than the detection: detect it again from there.
+    det.retrigger = 0;
+    det.levels.beat_peak = {};
+    det.levels.since_detection = 0;
+    det.found = 0;
+    detection = LiveSlot(det.index - kFiducialLag);
+    det.tracking_best = 0;
+  }
+  return detection;
+}
+
+// Notes a detection as the pending beat; true when the pending beat has waited until its complex
+// is in the ring and is to be processed now.
+inline bool BeatEngine::BeatDue(int32_t detection) {
+  QrsDetector& det = detector_;
+  if (detection != -1) {
+    if (det.levels.windows_seen >= QrsDetector::kWarmupWindows) detector_started_ = true;
+    fiducial_ = detection + kFiducialLag;
+    pending_ = true;
+    wait_ = 0;
+    since_last_detection_ = 0;
+  } else if (!pending_) {
+    return false;
+  }
+  if (!detector_started_) return false;
+  if (wait_ < kProcessDelay) {
+    ++wait_;
+    if (det.tracking) det.BeatEngineTrackPeak();
+    return false;
+  }
+  return true;
 }
 
 void BeatEngine::ProcessBeat() {
@@ -375,8 +585,8 @@ void BeatEngine::ProcessBeat() {
   quality_flag_ = false;
   for (int c = 0; c < kChannels; ++c) {
     const ChannelValues& v = b_[static_cast<size_t>(c)];
-    if (v.noise_score > 6 || v.amplitude <= 100 || noise_mark1_[static_cast<size_t>(c)] ||
-        noise_mark2_[static_cast<size_t>(c)])
+    if (v.noise_score > kMaxCleanNoiseScore || v.amplitude <= kLowAmplitude ||
+        noise_mark1_[static_cast<size_t>(c)] || noise_mark2_[static_cast<size_t>(c)])
       quality_flag_ = true;
   }
   const bool clean_before = h_prev_;
@@ -399,14 +609,15 @@ void BeatEngine::ProcessBeat() {
 void BeatEngine::OutputBeat(int16_t result) {
   int32_t delay = 0;
   if (!skip_next_output_) {
-    delay = detector_.index - fiducial_ + 3;
+    delay = detector_.index - fiducial_ + kFiducialLag;
     if (delay <= 0) delay += kLiveCount;
     delay += since_processed_;
+    // A normal beat is written at its R wave when that comes late, on the lead matching better.
     if (result == kResultNormal) {
-      if (prev_extreme_offset_[0] >= reference_offset_[0] + 4 &&
+      if (prev_extreme_offset_[0] >= reference_offset_[0] + kLateExtreme &&
           cur_[0].correlation >= cur_[1].correlation) {
         delay -= prev_extreme_offset_[0] + prev_shift_[0];
-      } else if (prev_extreme_offset_[1] >= reference_offset_[1] + 4 &&
+      } else if (prev_extreme_offset_[1] >= reference_offset_[1] + kLateExtreme &&
                  cur_[0].correlation < cur_[1].correlation) {
         delay -= prev_extreme_offset_[1] + prev_shift_[1];
       }
@@ -423,25 +634,11 @@ void BeatEngine::OutputBeat(int16_t result) {
   }
   if (delay <= 0) delay += kLiveCount;
 
-  const int32_t flag = channel_noisy_[0] ? 1 : channel_noisy_[1] ? 2 : 0;
-  const int32_t n = assignment_.n;
-  const int32_t v = assignment_.v;
-  int32_t family = 0;
-  int32_t tmpl = -1;
-  int32_t out_flag = 0;
-  if (n > 0 && v != -1 && beats_processed_ > 1) {
-    family = EngineTemplates::kNormal;
-    tmpl = n - 1;
-    out_flag = flag;
-  } else if (n != 0) {
-  } else if (!assignment_.refused && v > 0) {
-    family = EngineTemplates::kVentricular;
-    tmpl = v - 1;
-  } else if (v != 0 || channel_noisy_[0] || channel_noisy_[1]) {
-    family = EngineTemplates::kArtefact;
-    tmpl = 0;
-  }
-  beat_written_ = BeatEngineAddBeat(delay, KindOfResult(result), family, tmpl, out_flag);
+  const int32_t flag = channel_noisy_[0] ? kNoiseFlagFirst : channel_noisy_[1] ? kNoiseFlagSecond : 0;
+  const TemplateEntry entry =
+      EntryOfAssignment(assignment_, beats_processed_ > 1, channel_noisy_[0] || channel_noisy_[1], flag);
+  beat_written_ =
+      BeatEngineAddBeat(delay, KindOfResult(result), entry.family, entry.template_class, entry.flag);
 }
 
 bool BeatEngine::BeatEngineAddBeat(int32_t delay, int32_t kind, int32_t family,
@@ -458,15 +655,11 @@ bool BeatEngine::BeatEngineAddBeat(int32_t delay, int32_t kind, int32_t family,
   beats_.Append({position, beat_class});
 
   HistoryEntry entry;
-  if (family >= 1 && family <= 3) {
+  if (family >= EngineTemplates::kNormal && family <= EngineTemplates::kArtefact) {
     if (EngineTemplates::IsValid(family, template_class)) {
       std::vector<int32_t>& list = templates_.List(family, template_class);
       list.push_back(beats_.GetSize() - 1);
-      TemplateStats& stats = templates_.Stats(family, template_class);
-      if (kind == 0) ++stats.normal;
-      if (kind == 1) ++stats.ventricular;
-      if (kind == 3) ++stats.artefact;
-      if (flag != 0) ++stats.flagged;
+      CountBeat(templates_.Stats(family, template_class), kind, flag);
       entry = {family, template_class, static_cast<int32_t>(list.size()) - 1};
     } else {
       ++refusals_;
@@ -481,120 +674,77 @@ bool BeatEngine::BeatEngineAddBeat(int32_t delay, int32_t kind, int32_t family,
 
 bool BeatEngine::BeatEngineUndoBeat(int16_t n) {
   const int32_t last = beats_.GetSize() - 1;
-  if (n > 0 || n < -1 || (n == 0 && last < 0) || (n == -1 && last < 1)) {
+  // Only the last beat or the one before it, and only one that exists.
+  if ((n != 0 && n != -1) || last + n < 0) {
     ++refusals_;
     return false;
   }
   const int32_t target = last + n;
-  const size_t back = static_cast<size_t>(-n);
-  if (beat_history_.size() > back) {
-    const size_t at = beat_history_.size() - 1 - back;
-    const HistoryEntry h = beat_history_[at];
-    const int32_t flag = at < flag_history_.size() ? flag_history_[at] : 0;
-    if (h.family != 0 && EngineTemplates::IsValid(h.family, h.template_class)) {
-      std::vector<int32_t>& list = templates_.List(h.family, h.template_class);
-      // The recorded place, unless an undo before it moved the entry; then the entry itself.
-      auto it = list.end();
-      if (h.index >= 0 && h.index < static_cast<int32_t>(list.size()) && list[static_cast<size_t>(h.index)] == target) {
-        it = list.begin() + h.index;
-      } else {
-        it = std::find(list.begin(), list.end(), target);
-      }
-      if (it != list.end()) list.erase(it);
-      TemplateStats& stats = templates_.Stats(h.family, h.template_class);
-      const uint8_t beat_class = beats_.GetAt(target).beat_class;
-      if (beat_class == 1 && stats.normal > 0) --stats.normal;
-      if (beat_class == 5 && stats.artefact > 0) --stats.artefact;
-      if (beat_class == 15 && stats.ventricular > 0) --stats.ventricular;
-      if (flag != 0 && stats.flagged > 0) --stats.flagged;
-    }
-    beat_history_.erase(beat_history_.begin() + static_cast<std::ptrdiff_t>(at));
-    if (at < flag_history_.size()) flag_history_.erase(flag_history_.begin() + static_cast<std::ptrdiff_t>(at));
-  }
-  if (n == -1) {
-    // Entries are appended in beat order, so only list tails can name the last beat.
-    for (int family = 1; family <= 3; ++family) {
-      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls) {
-        std::vector<int32_t>& list = templates_.List(family, cls);
-        for (auto it = list.rbegin(); it != list.rend() && *it > last - 1; ++it) --*it;
-      }
-    }
-  }
+  ForgetHistoryEntry(static_cast<size_t>(-n), target);
+  // Taking back the beat before the last moves the last one down a place.
+  if (n == -1) templates_.LowerEntriesAbove(last - 1);
   beats_.RemoveAt(target);
   return true;
 }
 
+// Removes the history entry back places before the newest, and the template entry it recorded
+// for the beat at index target.
+void BeatEngine::ForgetHistoryEntry(size_t back, int32_t target) {
+  if (beat_history_.size() <= back) return;
+  const size_t at = beat_history_.size() - 1 - back;
+  const HistoryEntry h = beat_history_[at];
+  const int32_t flag = at < flag_history_.size() ? flag_history_[at] : 0;
+  if (h.family != 0 && EngineTemplates::IsValid(h.family, h.template_class)) {
+    templates_.RemoveEntry(h.family, h.template_class, h.index, target);
+    UncountBeat(templates_.Stats(h.family, h.template_class), beats_.GetAt(target).beat_class, flag);
+  }
+  beat_history_.erase(beat_history_.begin() + static_cast<std::ptrdiff_t>(at));
+  if (at < flag_history_.size()) flag_history_.erase(flag_history_.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// A beat that was refused by the output cannot be taken back without taking an older one.
+void BeatEngine::TakeBackWrittenBeat() {
+  if (beat_written_) BeatEngineUndoBeat(0);
+  taken_back_ = true;
+}
+
 void BeatEngine::ApplyRhythmRules(int16_t result) {
-  const int32_t a = pre_ms_;
-  const int32_t p = post_ms_;
-  const int32_t r1 = r1_ms_;
-  const int32_t r2 = r2_ms_;
-  const int16_t previous = class_history_[2];
-  const bool short_interval = a > 0 && a <= 300;
-  const int32_t d1 = Abs32(r1 - p - a);
-  const int32_t d2 = Abs32(r2 - p - a);
-  const int32_t d_mean = Abs32((r1 + r2) / 2 - p - a);
+  RhythmFacts facts;
+  facts.a = pre_ms_;
+  facts.p = post_ms_;
+  facts.r1 = r1_ms_;
+  facts.r2 = r2_ms_;
+  facts.result = result;
+  facts.previous = class_history_[2];
+  facts.written = beat_written_;
+  facts.plateau = marks_.plateau[0] || marks_.plateau[1];
+  facts.doubtful = marks_.doubtful;
+  facts.small_beat = marks_.small_beat;
+  facts.diminutive = marks_.diminutive;
+  facts.quiet_after = marks_.quiet_after;
+  facts.spike = marks_.spike[0] || marks_.spike[1];
+  for (size_t c = 0; c < kChannels; ++c)
+    if (written_correlation_[c] < kPoorCorrelation && !written_small_amplitude_[c])
+      facts.poorly_matched = true;
 
-  // A beat that was refused by the output cannot be taken back without taking an older one.
-  auto take_back = [&] {
-    if (beat_written_) BeatEngineUndoBeat(0);
-    taken_back_ = true;
-  };
-
-  if (d1 <= r1 / 10 && result == kResultVentricular && (marks_.plateau[0] || marks_.plateau[1])) {
-    take_back();
-    return;
-  }
-  if ((d1 <= r1 / 5 || d2 <= r2 / 5 || d_mean <= (r1 + r2) / 10) && marks_.doubtful) {
-    take_back();
-    return;
-  }
-  if ((d1 <= r1 / 5 || d2 <= r2 / 5) && marks_.small_beat) {
-    bool back = result == kResultArtefact;
-    if (result == kResultNormal || result == kResultVentricular) {
-      for (int c = 0; c < kChannels; ++c)
-        if (written_correlation_[static_cast<size_t>(c)] < 3600 &&
-            !written_small_amplitude_[static_cast<size_t>(c)])
-          back = true;
-    }
-    if (back) {
-      take_back();
+  for (const TakeBackRule applies : kTakeBackRules) {
+    if (applies(facts)) {
+      TakeBackWrittenBeat();
       return;
     }
   }
-  if (marks_.diminutive && 2 * a > p && result == kResultArtefact) {
-    take_back();
-    return;
-  }
-  if (d1 <= r1 / 10 && result == kResultArtefact) {
-    take_back();
-    return;
-  }
-  if (d1 > r1 / 10 && result == kResultArtefact && previous == kResultNormal && short_interval) {
-    take_back();
-    return;
-  }
-  if (result == kResultNormal && beat_written_) {
-    if (previous == kResultArtefact && short_interval) {
-      BeatEngineUndoBeat(-1);
-    } else if (previous == kResultVentricular && a > 0 && a <= 250 && r1 > 600) {
-      BeatEngineUndoBeat(-1);
-    }
-  }
-  if (marks_.quiet_after && previous != kTakenBack && !marks_.spike[0] && !marks_.spike[1] &&
-      (result == kResultVentricular || result == kResultArtefact) && beat_written_) {
-    take_back();
-  }
+  if (BeatBeforeWasDoubleDetection(facts)) BeatEngineUndoBeat(-1);
+  if (EctopicWithQuietAfter(facts)) TakeBackWrittenBeat();
 }
 
 void BeatEngine::UpdateRegularRhythm(int16_t result) {
   const int32_t a = pre_ms_;
   const int16_t previous = class_history_[2];
-  auto paced = [](int16_t c) { return c == kResultNormal || c == kResultVentricular; };
-  bool holds = b_[0].noise_score < 7 && b_[1].noise_score < 7 &&
-               (b_[0].amplitude > 100 || b_[1].amplitude > 100) && a > 0 && a < 500 &&
-               r2_ms_ > 0 && r2_ms_ < 500 && r1_ms_ > 0 && r1_ms_ < 500 && paced(result) &&
-               paced(previous);
+  auto is_beat = [](int16_t c) { return c == kResultNormal || c == kResultVentricular; };
+  auto fast = [](int32_t interval_ms) { return interval_ms > 0 && interval_ms < kFastRhythmIntervalMs; };
+  bool holds = b_[0].noise_score <= kMaxCleanNoiseScore && b_[1].noise_score <= kMaxCleanNoiseScore &&
+               (b_[0].amplitude > kLowAmplitude || b_[1].amplitude > kLowAmplitude) && fast(a) &&
+               fast(r2_ms_) && fast(r1_ms_) && is_beat(result) && is_beat(previous);
   for (int c = 0; c < kChannels; ++c)
     if (noise_mark1_[static_cast<size_t>(c)] || noise_mark2_[static_cast<size_t>(c)]) holds = false;
   if (!holds) {
@@ -603,7 +753,7 @@ void BeatEngine::UpdateRegularRhythm(int16_t result) {
     return;
   }
   const int32_t m = (r1_ms_ + a) / 2;
-  const int32_t tolerance = m * 20 / 100;
+  const int32_t tolerance = m * kRegularTolerancePercent / 100;
   auto within = [&](int32_t x) { return x >= m - tolerance && x <= m + tolerance; };
   if (within(a) && within(r1_ms_)) {
     detector_.regular_rhythm = 1;
@@ -620,11 +770,11 @@ void BeatEngine::UpdateClassHistory(int16_t result) {
   not_taken_back_ = !taken_back_;
   if (taken_back_) {
     class_history_[2] = kTakenBack;
-    undo_guard_ = -4;
+    undo_guard_ = kUndoGuardAfterTakeBack;
   } else {
     class_history_[2] = result;
     ++undo_guard_;
-    if (undo_guard_ >= -1) undo_guard_ = 0;
+    if (undo_guard_ >= kUndoGuardReleased) undo_guard_ = 0;
   }
   if (undo_guard_ == 0) {
     r2_ms_ = r1_ms_;

@@ -59,8 +59,8 @@ class BeatEngine {
   [[nodiscard]] bool StopRequested() const { return stop_.load(); }
   [[nodiscard]] bool IsRunning() const { return running_.load(); }
   [[nodiscard]] int32_t MinutesReported() const { return minutes_reported_.load(); }
-  [[nodiscard]] int32_t NormalCount() const { return beats_.Count(1); }
-  [[nodiscard]] int32_t VentricularCount() const { return beats_.Count(15); }
+  [[nodiscard]] int32_t NormalCount() const { return beats_.Count(EngineBeatList::kClassNormal); }
+  [[nodiscard]] int32_t VentricularCount() const { return beats_.Count(EngineBeatList::kClassVentricular); }
 
   // --- Sample source ---
   // Channel 0, 1 or 2; reading channel 2 advances the read position. -1 when exhausted.
@@ -176,7 +176,6 @@ class BeatEngine {
   void ResetState();
   void RunLoop();
   void ProcessBeat();
-  void ReadSamples();
   void LoadMinute(int32_t minute, bool report_markers);
 
   // Measurement and learning.
@@ -208,6 +207,44 @@ class BeatEngine {
   void ApplyRhythmRules(int16_t result);
   void UpdateRegularRhythm(int16_t result);
   void UpdateClassHistory(int16_t result);
+
+  // --- Steps of the main loop, the beat output, the measurement and the consolidation ---
+  // The template match parameter (r x 100) when the beat or the class is 1 mV or more on a lead.
+  static constexpr int32_t kBigBeatMatchParameter = 90;
+  bool ReadSamplePair(int16_t& x0, int16_t& x1);
+  void CountSample();
+  int32_t DetectBeat();
+  bool BeatDue(int32_t detection);
+  void ForgetHistoryEntry(size_t back, int32_t target);
+  void TakeBackWrittenBeat();
+  // The intervals around the beat being classified, ms: A (before it), P (after it) and the one
+  // before A.
+  struct BeatIntervals {
+    int32_t before_a = 0;
+    int32_t a = 0;
+    int32_t p = 0;
+  };
+  int32_t NoiseScore(int channel, double root_sum) const;
+  void MarkBaselineChanges(int channel, const BeatIntervals& intervals);
+  void UpdateNoiseLevels();
+  int16_t ChooseDetectionLead();
+  int16_t LeadOfBigeminalPattern();
+  int16_t LeadOfAmplitudeAndNoise() const;
+  void LatchShrinkingLeads();
+  void StartLearningPass();
+  bool FitsFirstLearningBeat() const;
+  void AcceptLearningBeat();
+  void CompleteLearning();
+  bool LearningPassFailed() const;
+  void RestartLearning();
+  Assignment AssignNormalGroup(const BeatFeatures& beat);
+  Assignment AssignOtherGroup(const BeatFeatures& beat);
+  int32_t AddTemplateClass(std::vector<TemplateClass>& group, const BeatFeatures& beat);
+  void MergeSimilarOtherClasses();
+  [[nodiscard]] int FindSimilarOtherClass(int i) const;
+  void MergeOtherClassesIntoNormal();
+  [[nodiscard]] int FindLikeNormalClass(int i, int normal_limit) const;
+  void MergeNormalClassesOfSimilarSize();
 
   // --- Run control ---
   BeatSampleSource* source_ = nullptr;
@@ -335,7 +372,7 @@ class BeatEngine {
   // --- Template groups ---
   std::vector<TemplateClass> normal_group_;
   std::vector<TemplateClass> other_group_;
-  int32_t match_parameter_ = 90;
+  int32_t match_parameter_ = kBigBeatMatchParameter;
 
   std::function<void(const Decision&)> observer_;
 };

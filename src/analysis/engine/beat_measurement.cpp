@@ -1,11 +1,13 @@
 // Beat measurement, learning of the normal shape, detection lead choice, template assignment and
 // the relearning supervisor of the built-in engine.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "analysis/engine/beat_correlate.h"
 #include "analysis/engine/beat_engine.h"
 #include "analysis/engine/engine_math.h"
+#include "analysis/engine/engine_units.h"
 
 using namespace beat_engine;
 
@@ -18,27 +20,203 @@ constexpr int kWindowBefore = 12;
 constexpr int kWindowAfter = 13;
 constexpr int32_t kLearnAccept = 8465;  // r = 0.92
 
+// A beat whose two correlations with the reference, as coefficients x 100, add up to this (a mean
+// r of about 0.9) is like the learned normal beat: it has no noise score and joins the normal group.
+constexpr double kNormalRootSum = 181.0;
+// A lead matching the reference this well keeps its few slope reversals and baseline changes: they
+// are the complex's own.
+constexpr int32_t kSimilarCorrelation = 8100;  // r = 0.9
+
+// Noise scores (slope reversals around the complex): this many count even on a well-matched lead;
+// a lead scoring kNoisyScore or more is noisy, kUnsteadyScore or more unsteady.
+constexpr int32_t kManyReversals = 8;
+constexpr int32_t kNoisyScore = 6;
+constexpr int32_t kUnsteadyScore = 5;
+// A slope reversal is a step against the direction of more than this, over 288 ms from 192 ms
+// before the fiducial extreme.
+constexpr int32_t kReversalStep = UvToUnits(95);
+constexpr int kReversalLead = MsToSamples(192);
+constexpr int kReversalSteps = MsToSamples(288);
+
+// The baseline is the mean of the samples 160..136 ms before the fiducial slot; the complex's
+// extremes are searched from 64 ms before to 128 ms after it.
+constexpr int kBaselineFrom = MsToSamples(160);
+constexpr int kBaselineTo = MsToSamples(136);
+constexpr int32_t kBaselineSamples = kBaselineFrom - kBaselineTo + 1;
+constexpr int kComplexBefore = MsToSamples(64);
+constexpr int kComplexAfter = MsToSamples(128);
+
+// Baseline changes between neighbouring beats: a jump flag above kBaselineJump; a step, noise or
+// level-shift mark above kBaselineChange, or kSteadyBaselineChange at slow rates (intervals above
+// kLongIntervalMs).
+constexpr int32_t kBaselineJump = UvToUnits(1250);
+constexpr int32_t kBaselineChange = UvToUnits(2500);
+constexpr int32_t kSteadyBaselineChange = UvToUnits(1250);
+constexpr int32_t kLongIntervalMs = 512;
+constexpr int32_t kLongFollowingIntervalMs = 450;
+// The beat's maximum and minimum may move less at a slow rate (a coupling interval above
+// kSlowCouplingMs), and less again where the learned beat is small.
+constexpr int32_t kSlowCouplingMs = 650;
+constexpr int32_t kSmallMeanSlow = UvToUnits(3000);
+constexpr int32_t kExtremeChangeSlowSmall = UvToUnits(4000);
+constexpr int32_t kExtremeChangeSlow = UvToUnits(5000);
+constexpr int32_t kSmallMean = UvToUnits(4000);
+constexpr int32_t kExtremeChangeSmall = UvToUnits(6500);
+constexpr int32_t kExtremeChange = UvToUnits(7500);
+
+// The noise level of a lead (0..3) falls after a run of kNormalRunCap normal beats, or of
+// kShortNormalRun with no small beat among the last three.
+constexpr int32_t kNormalRunCap = 6;
+constexpr int32_t kShortNormalRun = 4;
+constexpr int32_t kNoisiestLevel = 3;
+
+// The detector's lead modes.
+constexpr int16_t kLeadFirst = 1;
+constexpr int16_t kLeadSecond = 2;
+constexpr int16_t kLeadSum = 3;
+// A lead whose beat is below 0.25 mV is too weak to detect on alone.
+constexpr int32_t kWeakLeadAmplitude = UvToUnits(250);
+
+// Learning: a lead of at most 0.5 mV is too small for its shape to count. After this many failed
+// passes learning makes do with fewer beats.
+constexpr int32_t kSmallLearningAmplitude = UvToUnits(500);
+constexpr int32_t kFailedPassesBeforeShortLearning = 5;
+constexpr int32_t kShortLearningBeats = 8;
+
+// Template assignment: match parameters are coefficients x 100; an other-group class matches more
+// loosely while the beat and the class stay below 1 mV on both leads, and only beats of nearly the
+// same prematurity. A lead below 0.5 mV carries no shape worth matching.
+constexpr int32_t kSmallBeatMatchParameter = 80;
+constexpr int32_t kBigAmplitude = UvToUnits(1000);
+constexpr double kPrematurityMatch = 0.15;
+constexpr int32_t kQuietLead = UvToUnits(500);
+// A match on one lead alone needs r this much higher (x 100): more where the other lead is quiet.
+constexpr int32_t kSingleLeadMargin = 2;
+constexpr int32_t kQuietLeadMargin = 5;
+
+// Relearning: runs of beats in a row that make the learned shape doubtful. A run of late
+// ventricular beats (coupled after more than kLateCouplingMs) explains single-lead mismatches
+// once it is kVentricularExplainsMismatch long.
+enum RelearnTrigger : size_t {
+  kFirstMismatch,
+  kSecondMismatch,
+  kBothMismatch,
+  kFirstMismatchNormal,
+  kSecondMismatchNormal,
+  kLateVentricular,
+};
+constexpr int32_t kMismatchRun = 10;
+constexpr int32_t kLateVentricularRun = 30;
+constexpr int32_t kVentricularExplainsMismatch = 5;
+constexpr int32_t kLateCouplingMs = 500;
+
 size_t U(int i) { return static_cast<size_t>(i); }
 
-// The shape slot a live slot takes when a beat is aligned by offset; the store is 125 slots deep.
-int AlignedSlot(int slot, int offset) { return (((slot - offset) % 125) + 125) % 125; }
-
-int32_t NormalTolerance(int32_t amplitude) {
-  if (amplitude >= 800) return 300;
-  if (amplitude >= 600) return 200;
-  if (amplitude >= 400) return 160;
-  if (amplitude >= 300) return 140;
-  return 100;
+// The shape slot a live slot takes when a beat is aligned by offset: the live slots with the 25
+// slots on either side that a shift may reach.
+constexpr int kAlignedDepth = kLiveFirst + kLiveCount + kLiveFirst;
+int AlignedSlot(int slot, int offset) {
+  return (((slot - offset) % kAlignedDepth) + kAlignedDepth) % kAlignedDepth;
 }
 
-int32_t OtherTolerance(int32_t amplitude) {
-  if (amplitude >= 800) return 300;
-  if (amplitude >= 600) return 200;
-  if (amplitude >= 400) return 160;
-  return 100;
+// Amplitude tolerance of a class match by the class's amplitude: the first band it reaches.
+struct ToleranceBand {
+  int32_t from;
+  int32_t tolerance;
+};
+
+constexpr ToleranceBand kNormalTolerances[] = {
+    {UvToUnits(4000), UvToUnits(1500)},
+    {UvToUnits(3000), UvToUnits(1000)},
+    {UvToUnits(2000), UvToUnits(800)},
+    {UvToUnits(1500), UvToUnits(700)},
+};
+constexpr ToleranceBand kOtherTolerances[] = {
+    {UvToUnits(4000), UvToUnits(1500)},
+    {UvToUnits(3000), UvToUnits(1000)},
+    {UvToUnits(2000), UvToUnits(800)},
+};
+constexpr int32_t kSmallestTolerance = UvToUnits(500);
+
+template <size_t N>
+int32_t ToleranceFor(int32_t amplitude, const ToleranceBand (&bands)[N]) {
+  for (const ToleranceBand& band : bands)
+    if (amplitude >= band.from) return band.tolerance;
+  return kSmallestTolerance;
 }
 
 int32_t Square(int32_t k) { return k * k; }
+
+// How far a beat's baseline may move from the beat before it.
+int32_t BaselineLimit(bool slow) { return slow ? kSteadyBaselineChange : kBaselineChange; }
+
+// How far a beat's maximum and minimum may move from the beat before it.
+int32_t ExtremeLimit(bool slow, int32_t mean_amplitude) {
+  if (slow) return mean_amplitude < kSmallMeanSlow ? kExtremeChangeSlowSmall : kExtremeChangeSlow;
+  return mean_amplitude < kSmallMean ? kExtremeChangeSmall : kExtremeChange;
+}
+
+// A change of baseline, maximum or minimum between two beats beyond its limit marks noise.
+bool NoisyChange(int32_t baseline_change, int32_t baseline_limit, int32_t maximum_change,
+                 int32_t minimum_change, int32_t extreme_limit) {
+  return !(baseline_change <= baseline_limit && maximum_change <= extreme_limit &&
+           minimum_change <= extreme_limit);
+}
+
+// The amplitudes of the last three output beats, oldest first, per lead.
+using AmplitudeHistory = std::array<std::array<int32_t, 2>, 3>;
+
+// Ventricular, normal, ventricular: the normal beat is under half both ventricular ones on lead k
+// and smaller still on lead o.
+bool NormalSmallBetweenVentricular(const AmplitudeHistory& amp, size_t k, size_t o) {
+  return 2 * amp[1][k] < amp[0][k] && 2 * amp[1][k] < amp[2][k] && amp[1][o] < amp[1][k];
+}
+
+// Normal, ventricular, normal: both normal beats are under half the ventricular one on lead k and
+// smaller still on lead o.
+bool NormalsSmallAroundVentricular(const AmplitudeHistory& amp, size_t k, size_t o) {
+  return 2 * amp[0][k] < amp[1][k] && 2 * amp[2][k] < amp[1][k] && amp[0][o] < amp[0][k] &&
+         amp[2][o] < amp[2][k];
+}
+
+// A normal-group class fits when both leads are within its tolerances, a noise-marked lead not
+// counting.
+bool FitsNormalClass(const BeatEngine::BeatFeatures& beat, const std::array<int32_t, 2>& class_amplitude) {
+  const bool ok0 =
+      Abs32(beat.amplitude[0] - class_amplitude[0]) < ToleranceFor(class_amplitude[0], kNormalTolerances);
+  const bool ok1 =
+      Abs32(beat.amplitude[1] - class_amplitude[1]) < ToleranceFor(class_amplitude[1], kNormalTolerances);
+  return (ok0 && (ok1 || beat.noise_mark[1])) || (ok1 && beat.noise_mark[0]);
+}
+
+// How a beat compares with an other-group class before the shapes are matched.
+struct OtherClassFit {
+  int32_t k = 0;  // the match parameter, a coefficient x 100
+  bool ok0 = false;
+  bool ok1 = false;
+  bool ratio = false;
+};
+
+// Both leads within tolerance and matching at r >= k / 100, or one lead at r >= (k + 2) / 100
+// while the other is below 1 mV or unsteady.
+bool MatchesOnBothLeads(const BeatEngine::BeatFeatures& beat, const OtherClassFit& fit, int32_t c0,
+                        int32_t c1) {
+  const int32_t k = fit.k;
+  const int32_t one_lead = Square(k + kSingleLeadMargin);
+  return fit.ok0 && fit.ok1 &&
+         ((c0 >= Square(k) && c1 >= Square(k)) || (c0 >= one_lead && beat.amplitude[1] < kBigAmplitude) ||
+          (c1 >= one_lead && beat.amplitude[0] < kBigAmplitude) ||
+          (c0 >= one_lead && beat.noise_score[1] >= kUnsteadyScore) ||
+          (c1 >= one_lead && beat.noise_score[0] >= kUnsteadyScore));
+}
+
+// One lead within tolerance and matching at r >= (k + 5) / 100 while the other is quiet or marked.
+bool MatchesOnOneLead(const BeatEngine::BeatFeatures& beat, const OtherClassFit& fit, int32_t c0,
+                      int32_t c1) {
+  const int32_t one_lead = Square(fit.k + kQuietLeadMargin);
+  return (c0 >= one_lead && (beat.amplitude[1] < kQuietLead || beat.noise_mark[1]) && fit.ok0) ||
+         (c1 >= one_lead && (beat.amplitude[0] < kQuietLead || beat.noise_mark[0]) && fit.ok1);
+}
 
 }  // namespace
 
@@ -121,7 +299,7 @@ BeatEngine::Match BeatEngine::MatchFirstLearningBeat(int channel) {
     learn_.first_fiducial = current_.fiducial;
     learn_.first_extreme[U(channel)] = current_.extreme[U(channel)];
     shift_[U(channel)] = 0;
-    return {10000, 0};
+    return {kPerfectCorrelation, 0};
   }
   const int32_t f = current_.extreme[U(channel)];
   const int32_t t = learn_.first_extreme[U(channel)];
@@ -154,11 +332,11 @@ void BeatEngine::BaselineAndExtremes(int channel, int32_t& baseline, int32_t& ma
   const Shape& x = rings_.raw[U(channel)];
   const int32_t f = current_.fiducial;
   int32_t sum = 0;
-  for (int32_t s = f - 20; s <= f - 17; ++s) sum += x[U(RingSlot(s))];
-  baseline = sum / 4;
+  for (int32_t s = f - kBaselineFrom; s <= f - kBaselineTo; ++s) sum += x[U(RingSlot(s))];
+  baseline = sum / kBaselineSamples;
   maximum = std::numeric_limits<int16_t>::min();
   minimum = std::numeric_limits<int16_t>::max();
-  for (int32_t s = f - 8; s <= f + 16; ++s) {
+  for (int32_t s = f - kComplexBefore; s <= f + kComplexAfter; ++s) {
     maximum = std::max<int32_t>(maximum, x[U(RingSlot(s))]);
     minimum = std::min<int32_t>(minimum, x[U(RingSlot(s))]);
   }
@@ -166,17 +344,17 @@ void BeatEngine::BaselineAndExtremes(int channel, int32_t& baseline, int32_t& ma
 
 int32_t BeatEngine::CountSlopeReversals(int channel) const {
   const Shape& x = rings_.raw[U(channel)];
-  int32_t start = current_.extreme[U(channel)] - 24;
+  int32_t start = current_.extreme[U(channel)] - kReversalLead;
   if (start < 0) start += kLiveCount;
-  start = std::clamp(start, 1, 113);
+  start = std::clamp(start, 1, kRingSlots - 1 - kReversalSteps);
   bool rising = x[U(start)] - x[U(start - 1)] >= 0;
   int32_t count = 0;
-  for (int32_t s = start + 1; s <= start + 36; ++s) {
+  for (int32_t s = start + 1; s <= start + kReversalSteps; ++s) {
     const int32_t step = int32_t{x[U(s)]} - x[U(s - 1)];
-    if (!rising && step > 19) {
+    if (!rising && step > kReversalStep) {
       rising = true;
       ++count;
-    } else if (rising && step < -19) {
+    } else if (rising && step < -kReversalStep) {
       rising = false;
       ++count;
     }
@@ -185,193 +363,245 @@ int32_t BeatEngine::CountSlopeReversals(int channel) const {
 }
 
 void BeatEngine::MeasureBeat() {
-  const int32_t a_prev = interval_before_a_;
-  const int32_t a = pre_ms_;
-  const int32_t p = post_ms_;
+  const BeatIntervals intervals{interval_before_a_, pre_ms_, post_ms_};
   const double root_sum = SignedRoot(cur_[0].correlation) + SignedRoot(cur_[1].correlation);
   for (int c = 0; c < kChannels; ++c) {
     ChannelValues& v = cur_[U(c)];
-    const ChannelValues& b = b_[U(c)];
-    const ChannelValues& b2 = b2_[U(c)];
-    if (root_sum >= 181.0) {
-      v.noise_score = 0;
-    } else {
-      const int32_t count = CountSlopeReversals(c);
-      v.noise_score = count >= 8 ? count : v.correlation > 8100 ? 0 : count;
-    }
+    v.noise_score = NoiseScore(c, root_sum);
     BaselineAndExtremes(c, v.baseline, v.maximum, v.minimum);
     v.amplitude = Sat16(int32_t{v.maximum} - v.minimum);
-
-    const int32_t b0 = v.baseline;
-    const int32_t b1 = b.baseline;
-    const int32_t b2v = b2.baseline;
-    jump_prev_[U(c)] = Abs32(b1 - b2v) > 250;
-    jump_next_[U(c)] = Abs32(b0 - b1) > 250;
-    const int32_t step_limit = (a_prev > 512 && a > 512 && p > 512) ? 250 : 500;
-    step_mark_[U(c)] = Abs32(b0 - b2v) > step_limit && not_taken_back_;
-
-    const int32_t mean = mean_amplitude_[U(c)];
-    const int32_t limit1 = (a_prev > 512 && a > 512 && p > 450) ? 250 : 500;
-    const int32_t extreme1 = (a_prev > 512 && p > 512 && a > 650) ? (mean < 600 ? 800 : 1000)
-                                                                   : (mean < 800 ? 1300 : 1500);
-    noise_mark1_[U(c)] = !(Abs32(b1 - b2v) <= limit1 && Abs32(b.maximum - b2.maximum) <= extreme1 &&
-                           Abs32(b.minimum - b2.minimum) <= extreme1);
-    const int32_t limit2 = (a > 512 && p > 512) ? 250 : 500;
-    const int32_t extreme2 = (a > 650 && p > 512) ? (mean < 600 ? 800 : 1000) : (mean < 800 ? 1300 : 1500);
-    noise_mark2_[U(c)] = !(Abs32(b0 - b1) <= limit2 && Abs32(v.maximum - b.maximum) <= extreme2 &&
-                           Abs32(v.minimum - b.minimum) <= extreme2);
-    const int32_t limit3 = (a > 512 && a + p > 512) ? 250 : 500;
-    level_shift_[U(c)] = Abs32(b1 - slow_baseline_[U(c)]) > limit3;
-    if (b.correlation >= 8100) {
-      noise_mark1_[U(c)] = false;
-      noise_mark2_[U(c)] = false;
-      level_shift_[U(c)] = false;
-    }
+    MarkBaselineChanges(c, intervals);
   }
+  normal_run_ = last_result_ == kResultNormal ? std::min(normal_run_ + 1, kNormalRunCap) : 0;
+  UpdateNoiseLevels();
+}
 
-  normal_run_ = last_result_ == kResultNormal ? std::min(normal_run_ + 1, 6) : 0;
+// The current beat's noise score on a lead: none for a beat like the learned one, and few slope
+// reversals do not count where the lead matches well.
+int32_t BeatEngine::NoiseScore(int channel, double root_sum) const {
+  if (root_sum >= kNormalRootSum) return 0;
+  const int32_t count = CountSlopeReversals(channel);
+  return count >= kManyReversals ? count : cur_[U(channel)].correlation > kSimilarCorrelation ? 0 : count;
+}
+
+// Marks the baseline jumps, steps, noise and level shifts of a lead from the current beat (b0), B
+// (b1) and the beat before B (b2).
+void BeatEngine::MarkBaselineChanges(int channel, const BeatIntervals& intervals) {
+  const size_t k = U(channel);
+  const ChannelValues& v = cur_[k];
+  const ChannelValues& b = b_[k];
+  const ChannelValues& b2 = b2_[k];
+  const int32_t a_prev = intervals.before_a;
+  const int32_t a = intervals.a;
+  const int32_t p = intervals.p;
+  const int32_t b0 = v.baseline;
+  const int32_t b1 = b.baseline;
+  const int32_t b2v = b2.baseline;
+  jump_prev_[k] = Abs32(b1 - b2v) > kBaselineJump;
+  jump_next_[k] = Abs32(b0 - b1) > kBaselineJump;
+  const bool all_long = a_prev > kLongIntervalMs && a > kLongIntervalMs && p > kLongIntervalMs;
+  step_mark_[k] = Abs32(b0 - b2v) > BaselineLimit(all_long) && not_taken_back_;
+
+  const int32_t mean = mean_amplitude_[k];
+  // From the beat before B to B.
+  noise_mark1_[k] = NoisyChange(
+      Abs32(b1 - b2v),
+      BaselineLimit(a_prev > kLongIntervalMs && a > kLongIntervalMs && p > kLongFollowingIntervalMs),
+      Abs32(b.maximum - b2.maximum), Abs32(b.minimum - b2.minimum),
+      ExtremeLimit(a_prev > kLongIntervalMs && p > kLongIntervalMs && a > kSlowCouplingMs, mean));
+  // From B to the current beat.
+  noise_mark2_[k] = NoisyChange(Abs32(b0 - b1), BaselineLimit(a > kLongIntervalMs && p > kLongIntervalMs),
+                                Abs32(v.maximum - b.maximum), Abs32(v.minimum - b.minimum),
+                                ExtremeLimit(a > kSlowCouplingMs && p > kLongIntervalMs, mean));
+  level_shift_[k] =
+      Abs32(b1 - slow_baseline_[k]) > BaselineLimit(a > kLongIntervalMs && a + p > kLongIntervalMs);
+  if (b.correlation >= kSimilarCorrelation) {
+    noise_mark1_[k] = false;
+    noise_mark2_[k] = false;
+    level_shift_[k] = false;
+  }
+}
+
+// A lead's noise level rises with every noisy or small beat and falls back over runs of normal ones.
+void BeatEngine::UpdateNoiseLevels() {
   for (int c = 0; c < kChannels; ++c) {
     int32_t& level = noise_level_[U(c)];
     const auto& small = small_history_[U(c)];
-    if (noise_mark2_[U(c)] || cur_[U(c)].noise_score >= 6 || small[2]) {
+    if (noise_mark2_[U(c)] || cur_[U(c)].noise_score >= kNoisyScore || small[2]) {
       ++level;
-    } else if (normal_run_ > 5 || (normal_run_ > 3 && !small[0] && !small[1] && !small[2])) {
+    } else if (normal_run_ >= kNormalRunCap ||
+               (normal_run_ >= kShortNormalRun && !small[0] && !small[1] && !small[2])) {
       --level;
     }
-    level = std::clamp(level, 0, 3);
+    level = std::clamp(level, 0, kNoisiestLevel);
   }
 }
 
 void BeatEngine::SelectDetectionLead() {
-  int16_t mode = 3;
   const auto& h = class_history_;
-  const auto& amp = amplitude_history_;
+  const int16_t mode = ChooseDetectionLead();
+  if (h[0] == kResultNormal && h[1] == kResultNormal && h[2] == kResultVentricular) LatchShrinkingLeads();
+  detector_.levels.lead_mode = mode;
+}
+
+int16_t BeatEngine::ChooseDetectionLead() {
+  if (analysed_channels_ == 1) return kLeadFirst;
+  // A flat lead carries no beat.
+  if (cur_[0].amplitude == 0) return kLeadSecond;
+  if (cur_[1].amplitude == 0) return kLeadFirst;
+  if (const int16_t lead = LeadOfBigeminalPattern(); lead != 0) return lead;
+  return LeadOfAmplitudeAndNoise();
+}
+
+// In a bigeminal pattern whose normal beats are much smaller than the ventricular ones, detection
+// moves to the lead where the normal beats are larger; the other counts as noisiest. 0 when the
+// pattern does not decide.
+int16_t BeatEngine::LeadOfBigeminalPattern() {
+  const auto& h = class_history_;
   const bool vnv = h[0] == kResultVentricular && h[1] == kResultNormal && h[2] == kResultVentricular;
   const bool nvn = h[0] == kResultNormal && h[1] == kResultVentricular && h[2] == kResultNormal;
-  const bool nnv = h[0] == kResultNormal && h[1] == kResultNormal && h[2] == kResultVentricular;
-  if (analysed_channels_ == 1) {
-    mode = 1;
-  } else if (cur_[0].amplitude == 0) {
-    mode = 2;
-  } else if (cur_[1].amplitude == 0) {
-    mode = 1;
-  } else {
-    bool decided = false;
-    for (int c = 0; c < kChannels && !decided; ++c) {
-      const size_t k = U(c);
-      const size_t o = U(1 - c);
-      bool hit = false;
-      if (vnv) {
-        hit = 2 * amp[1][k] < amp[0][k] && 2 * amp[1][k] < amp[2][k] && amp[1][o] < amp[1][k];
-      } else if (nvn) {
-        hit = 2 * amp[0][k] < amp[1][k] && 2 * amp[2][k] < amp[1][k] && amp[0][o] < amp[0][k] &&
-              amp[2][o] < amp[2][k];
-      }
-      if (hit) {
-        mode = static_cast<int16_t>(c + 1);
-        noise_level_[o] = 3;
-        decided = true;
-      }
-    }
-    if (!decided) {
-      const bool last_smaller_on_0 = amp[2][0] < amp[2][1];
-      if (latch_[0] || latch_[1]) {
-        mode = 3;
-      } else if ((cur_[0].amplitude < 50 || noise_level_[0] > 2) && last_smaller_on_0 &&
-                 noise_level_[1] < 3 && b_[1].noise_score < 5) {
-        mode = 2;
-      } else if ((cur_[1].amplitude > 49 && noise_level_[1] < 3) || !last_smaller_on_0 ||
-                 noise_level_[0] > 2 || b_[0].noise_score > 4) {
-        mode = 3;
-      } else {
-        mode = 1;
-      }
+  for (int c = 0; c < kChannels; ++c) {
+    const size_t k = U(c);
+    const size_t o = U(1 - c);
+    const bool hit = vnv   ? NormalSmallBetweenVentricular(amplitude_history_, k, o)
+                     : nvn ? NormalsSmallAroundVentricular(amplitude_history_, k, o)
+                           : false;
+    if (hit) {
+      noise_level_[o] = kNoisiestLevel;
+      return static_cast<int16_t>(c + 1);  // lead modes 1 and 2 name leads 0 and 1
     }
   }
-  if (nnv) {
-    for (int c = 0; c < kChannels; ++c) {
-      const size_t k = U(c);
-      if (2 * amp[2][k] < amp[0][k] && 2 * amp[2][k] < amp[1][k]) latch_[k] = true;
-    }
+  return 0;
+}
+
+// Detects on the second lead when the first is weak or noisy and the second is not; on the sum
+// unless the first lead is clearly the better one alone.
+int16_t BeatEngine::LeadOfAmplitudeAndNoise() const {
+  if (latch_[0] || latch_[1]) return kLeadSum;
+  const bool last_smaller_on_0 = amplitude_history_[2][0] < amplitude_history_[2][1];
+  if ((cur_[0].amplitude < kWeakLeadAmplitude || noise_level_[0] >= kNoisiestLevel) && last_smaller_on_0 &&
+      noise_level_[1] < kNoisiestLevel && b_[1].noise_score < kUnsteadyScore)
+    return kLeadSecond;
+  if ((cur_[1].amplitude >= kWeakLeadAmplitude && noise_level_[1] < kNoisiestLevel) || !last_smaller_on_0 ||
+      noise_level_[0] >= kNoisiestLevel || b_[0].noise_score >= kUnsteadyScore)
+    return kLeadSum;
+  return kLeadFirst;
+}
+
+// After normal, normal, ventricular: a lead on which the ventricular beat is under half both normal
+// ones would miss such beats, so detection keeps to the sum for the rest of the run.
+void BeatEngine::LatchShrinkingLeads() {
+  const auto& amp = amplitude_history_;
+  for (int c = 0; c < kChannels; ++c) {
+    const size_t k = U(c);
+    if (2 * amp[2][k] < amp[0][k] && 2 * amp[2][k] < amp[1][k]) latch_[k] = true;
   }
-  detector_.levels.lead_mode = mode;
 }
 
 void BeatEngine::LearnStep() {
   LearningState& l = learn_;
-  if (l.attempts == 0) {
-    if (!l.from_discard) {
-      l.saved_levels = detector_.levels;
-      l.saved_noise_level = noise_level_;
-      l.pass_start_position = ReadPosition();
-    }
-    ++learning_passes_;
-  }
+  if (l.attempts == 0) StartLearningPass();
   ++l.attempts;
-  const int32_t c0 = cur_[0].correlation;
-  const int32_t c1 = cur_[1].correlation;
-  const bool reject = (c0 < kLearnAccept || (c1 < kLearnAccept && cur_[1].amplitude > 100)) &&
-                      !(c1 >= kLearnAccept && cur_[0].amplitude <= 100);
-  if (reject) {
-    ++l.rejected;
+  if (FitsFirstLearningBeat()) {
+    AcceptLearningBeat();
   } else {
-    const int k = l.learned;
-    l.positions[U(k)] = ReadPosition();
-    for (int c = 0; c < kChannels; ++c) {
-      l.amplitude_sum[U(c)] += cur_[U(c)].amplitude;
-      Shape& shape = l.shapes[U(k)][U(c)];
-      const Shape& d = rings_.deriv[U(c)];
-      for (int j = kLiveFirst; j <= kLiveLast; ++j)
-        shape[U(j)] = d[U(AlignedSlot(j, current_.offset[U(c)]))];
-      MirrorAll(shape);
-    }
-    ++l.learned;
-    l.last_accepted_position = ReadPosition();
-    if (l.learned == l.wanted - 1) since_processed_ = 0;
+    ++l.rejected;
   }
-
   if (l.learned >= l.wanted) {
-    for (int c = 0; c < kChannels; ++c) {
-      for (int j = 0; j < kRingSlots; ++j) {
-        int32_t sum = 0;
-        for (int k = 0; k < l.learned; ++k) sum += l.shapes[U(k)][U(c)][U(j)];
-        reference_[U(c)][U(j)] = static_cast<int16_t>(sum / l.learned);
-      }
-      mean_amplitude_[U(c)] = static_cast<int32_t>(l.amplitude_sum[U(c)] / l.learned);
-    }
-    FindReferenceExtremes();
-    l.complete = true;
-    // Go back to the first learning beat and analyse again with the learned shape, from the
-    // detector state that beat saw.
-    const int32_t rewind = ReadPosition() - l.pass_start_position;
-    rings_.writer = ((rings_.writer - rewind) % kLiveCount + kLiveCount) % kLiveCount;
-    detector_.index = kLiveFirst + ((detector_.index - kLiveFirst - rewind) % kLiveCount + kLiveCount) % kLiveCount;
-    rings_.Clear();
-    stored_ = BeatWindows{};
-    detector_.levels = l.saved_levels;
-    noise_level_ = l.saved_noise_level;
-    rewind_requested_ = true;
-    rewind_samples_ = rewind;
-    skip_next_output_ = true;
-    reanalysis_ = true;
+    CompleteLearning();
     return;
   }
+  if (LearningPassFailed()) RestartLearning();
+}
 
-  const bool too_many_rejected = l.rejected > l.wanted - 3 && l.learned < l.wanted - 1;
-  if (too_many_rejected || l.attempts > 2 * l.wanted + 1) {
-    ++l.failed_passes;
-    if (l.failed_passes >= 5) {
-      l.positions = {};
-      l.shapes = {};
-      l.wanted = 8;
-    }
-    l.amplitude_sum = {};
-    reference_ = {};
-    l.learned = 0;
-    l.attempts = 0;
-    l.rejected = 0;
-    polarity_ = {};
+void BeatEngine::StartLearningPass() {
+  LearningState& l = learn_;
+  // A pass after a discard keeps the rewind point taken at the discard.
+  if (!l.from_discard) {
+    l.saved_levels = detector_.levels;
+    l.saved_noise_level = noise_level_;
+    l.pass_start_position = ReadPosition();
   }
+  ++learning_passes_;
+}
+
+// A beat fits when it matches the first learning beat on both leads, a lead of at most 0.5 mV not
+// counting against it (the first lead only when the second matches).
+bool BeatEngine::FitsFirstLearningBeat() const {
+  const int32_t c0 = cur_[0].correlation;
+  const int32_t c1 = cur_[1].correlation;
+  const bool reject =
+      (c0 < kLearnAccept || (c1 < kLearnAccept && cur_[1].amplitude > kSmallLearningAmplitude)) &&
+      !(c1 >= kLearnAccept && cur_[0].amplitude <= kSmallLearningAmplitude);
+  return !reject;
+}
+
+void BeatEngine::AcceptLearningBeat() {
+  LearningState& l = learn_;
+  const int k = l.learned;
+  l.positions[U(k)] = ReadPosition();
+  for (int c = 0; c < kChannels; ++c) {
+    l.amplitude_sum[U(c)] += cur_[U(c)].amplitude;
+    Shape& shape = l.shapes[U(k)][U(c)];
+    const Shape& d = rings_.deriv[U(c)];
+    for (int j = kLiveFirst; j <= kLiveLast; ++j) shape[U(j)] = d[U(AlignedSlot(j, current_.offset[U(c)]))];
+    MirrorAll(shape);
+  }
+  ++l.learned;
+  l.last_accepted_position = ReadPosition();
+  if (l.learned == l.wanted - 1) since_processed_ = 0;
+}
+
+void BeatEngine::CompleteLearning() {
+  LearningState& l = learn_;
+  for (int c = 0; c < kChannels; ++c) {
+    for (int j = 0; j < kRingSlots; ++j) {
+      int32_t sum = 0;
+      for (int k = 0; k < l.learned; ++k) sum += l.shapes[U(k)][U(c)][U(j)];
+      reference_[U(c)][U(j)] = static_cast<int16_t>(sum / l.learned);
+    }
+    mean_amplitude_[U(c)] = static_cast<int32_t>(l.amplitude_sum[U(c)] / l.learned);
+  }
+  FindReferenceExtremes();
+  l.complete = true;
+  // Go back to the first learning beat and analyse again with the learned shape, from the
+  // detector state that beat saw.
+  const int32_t rewind = ReadPosition() - l.pass_start_position;
+  rings_.writer = ((rings_.writer - rewind) % kLiveCount + kLiveCount) % kLiveCount;
+  detector_.index =
+      kLiveFirst + ((detector_.index - kLiveFirst - rewind) % kLiveCount + kLiveCount) % kLiveCount;
+  rings_.Clear();
+  stored_ = BeatWindows{};
+  detector_.levels = l.saved_levels;
+  noise_level_ = l.saved_noise_level;
+  rewind_requested_ = true;
+  rewind_samples_ = rewind;
+  skip_next_output_ = true;
+  reanalysis_ = true;
+}
+
+// A pass fails when too many beats were rejected for it to reach the wanted count, or when it has
+// taken too many attempts.
+bool BeatEngine::LearningPassFailed() const {
+  const LearningState& l = learn_;
+  const bool too_many_rejected = l.rejected > l.wanted - 3 && l.learned < l.wanted - 1;
+  return too_many_rejected || l.attempts > 2 * l.wanted + 1;
+}
+
+void BeatEngine::RestartLearning() {
+  LearningState& l = learn_;
+  ++l.failed_passes;
+  if (l.failed_passes >= kFailedPassesBeforeShortLearning) {
+    l.positions = {};
+    l.shapes = {};
+    l.wanted = kShortLearningBeats;
+  }
+  l.amplitude_sum = {};
+  reference_ = {};
+  l.learned = 0;
+  l.attempts = 0;
+  l.rejected = 0;
+  polarity_ = {};
 }
 
 void BeatEngine::FindReferenceExtremes() {
@@ -393,8 +623,8 @@ void BeatEngine::DiscardLearning() {
   polarity_ = {};
   reference_offset_ = {};
   reference_extreme_ = {};
-  b_[0].correlation = b_[1].correlation = 10000;
-  cur_[0].correlation = cur_[1].correlation = 10000;
+  b_[0].correlation = b_[1].correlation = kPerfectCorrelation;
+  cur_[0].correlation = cur_[1].correlation = kPerfectCorrelation;
   current_.offset = {};
   pre_ms_ = 0;
   post_ms_ = 0;
@@ -419,21 +649,27 @@ void BeatEngine::SnapshotForRelearning() {
 }
 
 void BeatEngine::SuperviseRelearning(bool quality_flag) {
+  // A poor beat says nothing about the learned shape.
   if (quality_flag) {
     trigger_run_ = {};
     return;
   }
   const bool normal = last_result_ == kResultNormal;
-  auto count = [&](int i, bool mark) { trigger_run_[U(i)] = mark ? trigger_run_[U(i)] + 1 : 0; };
-  count(0, marks_.mismatch_first);
-  count(1, marks_.mismatch_second);
-  count(2, marks_.mismatch_both);
-  count(3, marks_.mismatch_first && normal);
-  count(4, marks_.mismatch_second && normal);
-  count(5, last_result_ == kResultVentricular && f_.coupling_ms > 500);
+  auto count = [&](size_t trigger, bool mark) {
+    trigger_run_[trigger] = mark ? trigger_run_[trigger] + 1 : 0;
+  };
+  count(kFirstMismatch, marks_.mismatch_first);
+  count(kSecondMismatch, marks_.mismatch_second);
+  count(kBothMismatch, marks_.mismatch_both);
+  count(kFirstMismatchNormal, marks_.mismatch_first && normal);
+  count(kSecondMismatchNormal, marks_.mismatch_second && normal);
+  count(kLateVentricular, last_result_ == kResultVentricular && f_.coupling_ms > kLateCouplingMs);
   const auto& r = trigger_run_;
-  const bool fire = (r[0] >= 10 && r[5] < 5) || (r[1] >= 10 && r[5] < 5) || r[2] >= 10 ||
-                    r[3] >= 10 || r[4] >= 10 || r[5] >= 30;
+  const bool ventricular_explains = r[kLateVentricular] >= kVentricularExplainsMismatch;
+  const bool fire = (r[kFirstMismatch] >= kMismatchRun && !ventricular_explains) ||
+                    (r[kSecondMismatch] >= kMismatchRun && !ventricular_explains) ||
+                    r[kBothMismatch] >= kMismatchRun || r[kFirstMismatchNormal] >= kMismatchRun ||
+                    r[kSecondMismatchNormal] >= kMismatchRun || r[kLateVentricular] >= kLateVentricularRun;
   if (!fire) return;
   DiscardLearning();
   trigger_run_ = {};
@@ -452,68 +688,68 @@ BeatEngine::Assignment BeatEngine::AssignTemplateClass() {
 }
 
 BeatEngine::Assignment BeatEngine::AssignTemplateClassFor(const BeatFeatures& beat) {
-  Assignment out;
   for (int c = 0; c < kChannels; ++c) {
-    channel_noisy_[U(c)] = beat.noise_mark[U(c)] || beat.noise_score[U(c)] >= 6 ||
-                           beat.amplitude[U(c)] == 0;
+    channel_noisy_[U(c)] =
+        beat.noise_mark[U(c)] || beat.noise_score[U(c)] >= kNoisyScore || beat.amplitude[U(c)] == 0;
   }
-  auto make_class = [&](std::vector<TemplateClass>& group) {
-    TemplateClass cls;
-    cls.shape = stored_.deriv;
-    cls.fiducial = stored_.extreme;
-    cls.amplitude = beat.amplitude;
-    cls.prematurity = beat.prematurity;
-    cls.count = 1;
-    cls.amplitude_sum = {static_cast<double>(beat.amplitude[0]), static_cast<double>(beat.amplitude[1])};
-    group.push_back(cls);
-    return static_cast<int32_t>(group.size());
-  };
-
   const double roots = SignedRoot(beat.correlation[0]) + SignedRoot(beat.correlation[1]);
-  if (roots >= 181.0) {
-    for (size_t t = 0; t < normal_group_.size(); ++t) {
-      TemplateClass& cls = normal_group_[t];
-      const bool ok0 = Abs32(beat.amplitude[0] - cls.amplitude[0]) < NormalTolerance(cls.amplitude[0]);
-      const bool ok1 = Abs32(beat.amplitude[1] - cls.amplitude[1]) < NormalTolerance(cls.amplitude[1]);
-      if ((ok0 && (ok1 || beat.noise_mark[1])) || (ok1 && beat.noise_mark[0])) {
-        out = {static_cast<int32_t>(t) + 1, 0, false};
-        cls.prematurity = beat.prematurity;
-        cls.shape = stored_.deriv;
-        cls.fiducial = stored_.extreme;
-        ++cls.count;
-        cls.amplitude_sum[0] += beat.amplitude[0];
-        cls.amplitude_sum[1] += beat.amplitude[1];
-        return out;
-      }
-    }
-    if (normal_group_.size() < static_cast<size_t>(kMaxClasses)) out = {make_class(normal_group_), 0, false};
-    return out;
-  }
+  if (roots >= kNormalRootSum) return AssignNormalGroup(beat);
+  // Too noisy on both leads for a shape to be compared.
+  if (beat.noise_score[0] >= kNoisyScore && beat.noise_score[1] >= kNoisyScore) return {0, 0, true};
+  return AssignOtherGroup(beat);
+}
 
-  if (beat.noise_score[0] >= 6 && beat.noise_score[1] >= 6) return {0, 0, true};
+// The first normal-group class of fitting amplitude takes the beat and its shape; else a new class.
+BeatEngine::Assignment BeatEngine::AssignNormalGroup(const BeatFeatures& beat) {
+  for (size_t t = 0; t < normal_group_.size(); ++t) {
+    TemplateClass& cls = normal_group_[t];
+    if (FitsNormalClass(beat, cls.amplitude)) {
+      cls.prematurity = beat.prematurity;
+      cls.shape = stored_.deriv;
+      cls.fiducial = stored_.extreme;
+      ++cls.count;
+      cls.amplitude_sum[0] += beat.amplitude[0];
+      cls.amplitude_sum[1] += beat.amplitude[1];
+      return {static_cast<int32_t>(t) + 1, 0, false};
+    }
+  }
+  if (normal_group_.size() < static_cast<size_t>(kMaxClasses))
+    return {AddTemplateClass(normal_group_, beat), 0, false};
+  return Assignment{};
+}
+
+// The first other-group class of fitting amplitude, prematurity and shape takes the beat; else a new
+// class. Shapes are matched only where the amplitudes and prematurity could fit.
+BeatEngine::Assignment BeatEngine::AssignOtherGroup(const BeatFeatures& beat) {
   for (size_t t = 0; t < other_group_.size(); ++t) {
     const TemplateClass& cls = other_group_[t];
-    const bool big = beat.amplitude[0] >= 200 || beat.amplitude[1] >= 200 || cls.amplitude[0] >= 200 ||
-                     cls.amplitude[1] >= 200;
-    const int32_t k = big ? match_parameter_ : 80;
-    const bool ok0 = Abs32(beat.amplitude[0] - cls.amplitude[0]) < OtherTolerance(cls.amplitude[0]);
-    const bool ok1 = Abs32(beat.amplitude[1] - cls.amplitude[1]) < OtherTolerance(cls.amplitude[1]);
-    const bool ratio = std::fabs(beat.prematurity - cls.prematurity) < 0.15;
-    if (!ratio || !(ok0 || ok1)) continue;
+    const bool big = beat.amplitude[0] >= kBigAmplitude || beat.amplitude[1] >= kBigAmplitude ||
+                     cls.amplitude[0] >= kBigAmplitude || cls.amplitude[1] >= kBigAmplitude;
+    OtherClassFit fit;
+    fit.k = big ? match_parameter_ : kSmallBeatMatchParameter;
+    fit.ok0 = Abs32(beat.amplitude[0] - cls.amplitude[0]) < ToleranceFor(cls.amplitude[0], kOtherTolerances);
+    fit.ok1 = Abs32(beat.amplitude[1] - cls.amplitude[1]) < ToleranceFor(cls.amplitude[1], kOtherTolerances);
+    fit.ratio = std::fabs(beat.prematurity - cls.prematurity) < kPrematurityMatch;
+    if (!fit.ratio || !(fit.ok0 || fit.ok1)) continue;
     const int32_t c0 = MatchOtherClass(static_cast<int>(t), 0).correlation;
     const int32_t c1 = MatchOtherClass(static_cast<int>(t), 1).correlation;
-    const int32_t k2 = Square(k + 2);
-    bool match = ok0 && ok1 &&
-                 ((c0 >= Square(k) && c1 >= Square(k)) || (c0 >= k2 && beat.amplitude[1] < 200) ||
-                  (c1 >= k2 && beat.amplitude[0] < 200) || (c0 >= k2 && beat.noise_score[1] > 4) ||
-                  (c1 >= k2 && beat.noise_score[0] > 4));
-    if (!match) {
-      const int32_t k5 = Square(k + 5);
-      match = (c0 >= k5 && (beat.amplitude[1] < 100 || beat.noise_mark[1]) && ok0) ||
-              (c1 >= k5 && (beat.amplitude[0] < 100 || beat.noise_mark[0]) && ok1);
-    }
-    if (match) return {0, static_cast<int32_t>(t) + 1, false};
+    if (MatchesOnBothLeads(beat, fit, c0, c1) || MatchesOnOneLead(beat, fit, c0, c1))
+      return {0, static_cast<int32_t>(t) + 1, false};
   }
-  if (other_group_.size() < static_cast<size_t>(kMaxClasses)) out = {0, make_class(other_group_), false};
-  return out;
+  if (other_group_.size() < static_cast<size_t>(kMaxClasses))
+    return {0, AddTemplateClass(other_group_, beat), false};
+  return Assignment{};
+}
+
+// A new class from the stored beat's shapes and the beat's features; returns the group's new size.
+int32_t BeatEngine::AddTemplateClass(std::vector<TemplateClass>& group, const BeatFeatures& beat) {
+  TemplateClass cls;
+  cls.shape = stored_.deriv;
+  cls.fiducial = stored_.extreme;
+  cls.amplitude = beat.amplitude;
+  cls.prematurity = beat.prematurity;
+  cls.count = 1;
+  cls.amplitude_sum = {static_cast<double>(beat.amplitude[0]), static_cast<double>(beat.amplitude[1])};
+  group.push_back(cls);
+  return static_cast<int32_t>(group.size());
 }

@@ -14,6 +14,12 @@
 class EngineBeatList {
  public:
   static constexpr int kClassCodes = 40;
+  // The class codes the engine writes.
+  static constexpr uint8_t kClassNormal = 1;
+  static constexpr uint8_t kClassAtypical = 2;
+  static constexpr uint8_t kClassArtefact = 5;
+  static constexpr uint8_t kClassVentricular = 15;
+  static constexpr uint8_t kClassUndefined = 22;
 
   void Clear();
   void Append(EngineBeat beat);

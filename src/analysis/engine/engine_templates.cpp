@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr uint8_t kClassNormal = 1;
-constexpr uint8_t kClassArtefact = 5;
-constexpr uint8_t kClassVentricular = 15;
+constexpr uint8_t kClassNormal = EngineBeatList::kClassNormal;
+constexpr uint8_t kClassArtefact = EngineBeatList::kClassArtefact;
+constexpr uint8_t kClassVentricular = EngineBeatList::kClassVentricular;
 
 }  // namespace
 
@@ -57,6 +57,28 @@ int EngineTemplates::FirstEmpty(int family, int limit) const {
   for (int i = 0; i < limit && i < kClasses; ++i)
     if (List(family, i).empty()) return i;
   return -1;
+}
+
+void EngineTemplates::RemoveEntry(int family, int template_class, int32_t place, int32_t beat_index) {
+  std::vector<int32_t>& list = List(family, template_class);
+  auto it = list.end();
+  if (place >= 0 && place < static_cast<int32_t>(list.size()) &&
+      list[static_cast<size_t>(place)] == beat_index) {
+    it = list.begin() + place;
+  } else {
+    it = std::find(list.begin(), list.end(), beat_index);
+  }
+  if (it != list.end()) list.erase(it);
+}
+
+void EngineTemplates::LowerEntriesAbove(int32_t beat_index) {
+  // During a run entries are appended in beat order, so only list tails can be above it.
+  for (int family = kNormal; family <= kArtefact; ++family) {
+    for (int cls = 0; cls < kClasses; ++cls) {
+      std::vector<int32_t>& list = List(family, cls);
+      for (auto it = list.rbegin(); it != list.rend() && *it > beat_index; ++it) --*it;
+    }
+  }
 }
 
 void EngineTemplates::MergeTemplateClass(int source_family, int source, int target_family,

@@ -45,6 +45,12 @@ class EngineTemplates {
   // Number of classes from class 0 up to the first empty one.
   [[nodiscard]] int LeadingNonEmpty(int family) const;
 
+  // Removes the entry of beat_index from a class's list: the entry at place when it still names
+  // that beat, else the first one that does (an undo before it may have moved it).
+  void RemoveEntry(int family, int template_class, int32_t place, int32_t beat_index);
+  // Lowers by one every entry above beat_index, in every list: a beat before them was removed.
+  void LowerEntriesAbove(int32_t beat_index);
+
   void MergeTemplateClass(int source_family, int source, int target_family, int target);
   void RemoveMergedClasses(int family, bool keep_selection);
   void RemoveEmptyClasses(int family, bool keep_selection);

@@ -1,123 +1,101 @@
 // End-of-run consolidation of the built-in engine's template classes: merge similar classes,
 // relabel by majority, collect artefacts, choose the collecting class, sort, cap the normal classes.
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "analysis/engine/beat_engine.h"
+#include "analysis/engine/engine_units.h"
+
+using beat_engine::UvToUnits;
 
 namespace {
 
 size_t U(int i) { return static_cast<size_t>(i); }
 
-int32_t OtherMergeTolerance(int32_t amplitude) {
-  if (amplitude >= 800) return 300;
-  if (amplitude >= 600) return 200;
-  if (amplitude >= 400) return 160;
-  return 120;
-}
+// Amplitude tolerance of a merge by the merged class's amplitude: the first band it reaches; below
+// them, 0.6 mV between other-group classes and 0.5 mV into or between normal classes.
+struct ToleranceBand {
+  int32_t from;
+  int32_t tolerance;
+};
 
-int32_t IntoNormalTolerance(int32_t amplitude) {
-  if (amplitude >= 800) return 300;
-  if (amplitude >= 600) return 200;
-  if (amplitude >= 400) return 160;
-  return 100;
-}
+constexpr ToleranceBand kMergeTolerances[] = {
+    {UvToUnits(4000), UvToUnits(1500)},
+    {UvToUnits(3000), UvToUnits(1000)},
+    {UvToUnits(2000), UvToUnits(800)},
+};
+constexpr int32_t kOtherMergeFloor = UvToUnits(600);
+constexpr int32_t kNormalMergeFloor = UvToUnits(500);
 
-int32_t AverageTolerance(double amplitude) {
-  if (amplitude >= 800) return 300;
-  if (amplitude >= 600) return 200;
-  if (amplitude >= 400) return 160;
-  return 100;
+// The amplitude is a class's own or, for normal classes of similar size, the mean of its beats.
+template <typename Amplitude>
+int32_t ToleranceFor(Amplitude amplitude, int32_t below_bands) {
+  for (const ToleranceBand& band : kMergeTolerances)
+    if (amplitude >= band.from) return band.tolerance;
+  return below_bands;
 }
 
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 
-// Amplitudes below 120 on a lead make its shape meaningless; the other lead decides alone.
-constexpr int32_t kSmallLead = 120;
+// Amplitudes below 0.6 mV on a lead make its shape meaningless; the other lead decides alone.
+constexpr int32_t kSmallLead = UvToUnits(600);
+
+// Shape agreement a merge needs, as signed squared coefficients x 10000.
+constexpr int32_t kOtherSecondLead = 7745;  // r = 0.88
+constexpr int32_t kOtherFirstLead = 8101;   // r just above 0.9
+constexpr int32_t kOtherSingleLead = 8465;  // r = 0.92
+constexpr int32_t kLikeNormal = 8837;       // r = 0.94
+
+// Classes merge only at nearly the same prematurity ratio; other-group classes also when both are
+// barely premature.
+constexpr double kPrematurityMatch = 0.2;
+constexpr double kBarelyPremature = 0.8;
+
+// Normal classes kept apart besides the collecting class.
+constexpr int kKeptNormalClasses = 12;
+
+// How two classes' amplitudes agree per lead: near within the tolerance, small on both classes.
+struct AmplitudeAgreement {
+  bool near0 = false;
+  bool near1 = false;
+  bool small0 = false;
+  bool small1 = false;
+};
+
+AmplitudeAgreement CompareAmplitudes(const std::array<int32_t, 2>& a, const std::array<int32_t, 2>& b,
+                                     int32_t tolerance0, int32_t tolerance1) {
+  return {Abs(a[0] - b[0]) < tolerance0, Abs(a[1] - b[1]) < tolerance1,
+          a[0] < kSmallLead && b[0] < kSmallLead, a[1] < kSmallLead && b[1] < kSmallLead};
+}
+
+// Shapes are worth comparing where both leads agree in size, or one does and the other is small.
+bool WorthComparing(const AmplitudeAgreement& g) {
+  return (g.near0 && g.near1) || (g.small0 && g.near1) || (g.small1 && g.near0);
+}
+
+// Two other-group classes are alike when both leads agree in size and shape, one lead at r above
+// 0.9 and the other at 0.88; or when one lead is small and the other agrees at r = 0.92.
+bool OtherClassesAlike(const AmplitudeAgreement& g, int32_t c0, int32_t c1) {
+  return (((c0 >= kOtherFirstLead && c1 >= kOtherSecondLead) ||
+           (c1 >= kOtherFirstLead && c0 >= kOtherSecondLead)) &&
+          g.near0 && g.near1) ||
+         (g.small0 && c1 >= kOtherSingleLead && g.near1) || (g.small1 && c0 >= kOtherSingleLead && g.near0);
+}
+
+// An other-group class is like a normal class when the leads that count agree in size and at r = 0.94.
+bool LikeNormalClass(const AmplitudeAgreement& g, int32_t c0, int32_t c1) {
+  return (c0 >= kLikeNormal && c1 >= kLikeNormal && g.near0 && g.near1) ||
+         (g.small0 && c1 >= kLikeNormal && g.near1) || (g.small1 && c0 >= kLikeNormal && g.near0);
+}
 
 }  // namespace
 
 void BeatEngine::ConsolidateTemplates() {
   EngineTemplates& t = templates_;
-  const int other_count = static_cast<int>(other_group_.size());
-  const int normal_count = static_cast<int>(normal_group_.size());
-
-  // Step 1: similar other-group classes merge, the higher index into the lower.
-  for (int i = other_count - 1; i >= 0; --i) {
-    const TemplateClass& ci = other_group_[U(i)];
-    const int32_t tol0 = OtherMergeTolerance(ci.amplitude[0]);
-    const int32_t tol1 = OtherMergeTolerance(ci.amplitude[1]);
-    t.Stats(EngineTemplates::kVentricular, i).merged = 0;
-    for (int j = i - 1; j >= 0; --j) {
-      const TemplateClass& cj = other_group_[U(j)];
-      const bool ratio = std::fabs(ci.prematurity - cj.prematurity) < 0.2 ||
-                         (ci.prematurity > 0.8 && cj.prematurity > 0.8);
-      if (!ratio) continue;
-      const bool near0 = Abs(ci.amplitude[0] - cj.amplitude[0]) < tol0;
-      const bool near1 = Abs(ci.amplitude[1] - cj.amplitude[1]) < tol1;
-      const bool small0 = ci.amplitude[0] < kSmallLead && cj.amplitude[0] < kSmallLead;
-      const bool small1 = ci.amplitude[1] < kSmallLead && cj.amplitude[1] < kSmallLead;
-      if (!(near0 && near1) && !(small0 && near1) && !(small1 && near0)) continue;
-      const int32_t c0 = CompareShapes(ci.shape[0], ci.fiducial[0], cj.shape[0], cj.fiducial[0]);
-      const int32_t c1 = (c0 >= 7745 || small0)
-                             ? CompareShapes(ci.shape[1], ci.fiducial[1], cj.shape[1], cj.fiducial[1])
-                             : 0;
-      const bool merge = (((c0 >= 8101 && c1 >= 7745) || (c1 >= 8101 && c0 >= 7745)) && near0 && near1) ||
-                         (small0 && c1 >= 8465 && near1) || (small1 && c0 >= 8465 && near0);
-      if (merge) {
-        t.MergeTemplateClass(EngineTemplates::kVentricular, i, EngineTemplates::kVentricular, j);
-        break;
-      }
-    }
-  }
-
-  // Step 2: other-group classes that look like a normal class join it.
-  const int larger = std::max(other_count, normal_count);
-  const int smaller = std::min(other_count, normal_count);
-  for (int i = larger - 1; i >= 0; --i) {
-    if (i >= other_count || t.Stats(EngineTemplates::kVentricular, i).merged) continue;
-    const TemplateClass& ci = other_group_[U(i)];
-    const int32_t tol0 = IntoNormalTolerance(ci.amplitude[0]);
-    const int32_t tol1 = IntoNormalTolerance(ci.amplitude[1]);
-    for (int j = smaller - 1; j >= 0; --j) {
-      const TemplateClass& nj = normal_group_[U(j)];
-      if (std::fabs(ci.prematurity - nj.prematurity) >= 0.2) continue;
-      const bool near0 = Abs(ci.amplitude[0] - nj.amplitude[0]) < tol0;
-      const bool near1 = Abs(ci.amplitude[1] - nj.amplitude[1]) < tol1;
-      const bool small0 = ci.amplitude[0] < kSmallLead && nj.amplitude[0] < kSmallLead;
-      const bool small1 = ci.amplitude[1] < kSmallLead && nj.amplitude[1] < kSmallLead;
-      if (!(near0 && near1) && !(small0 && near1) && !(small1 && near0)) continue;
-      const int32_t c0 = CompareShapes(ci.shape[0], ci.fiducial[0], nj.shape[0], nj.fiducial[0]);
-      const int32_t c1 = CompareShapes(ci.shape[1], ci.fiducial[1], nj.shape[1], nj.fiducial[1]);
-      const bool merge = (c0 >= 8837 && c1 >= 8837 && near0 && near1) || (small0 && c1 >= 8837 && near1) ||
-                         (small1 && c0 >= 8837 && near0);
-      if (merge) {
-        t.MergeTemplateClass(EngineTemplates::kVentricular, i, EngineTemplates::kNormal, j);
-        break;
-      }
-    }
-  }
-
-  // Step 3: normal classes of similar mean size merge.
-  std::vector<std::array<double, 2>> average(U(normal_count));
-  for (int i = 0; i < normal_count; ++i) {
-    const TemplateClass& ci = normal_group_[U(i)];
-    for (int c = 0; c < 2; ++c)
-      average[U(i)][U(c)] = ci.count > 0 ? ci.amplitude_sum[U(c)] / ci.count : 0.0;
-  }
-  for (int i = normal_count - 1; i >= 0; --i) {
-    if (normal_group_[U(i)].count <= 0) continue;
-    const int32_t tol0 = AverageTolerance(average[U(i)][0]);
-    const int32_t tol1 = AverageTolerance(average[U(i)][1]);
-    for (int j = i - 1; j >= 0; --j) {
-      if (normal_group_[U(j)].count <= 0) continue;
-      const auto diff0 = static_cast<int32_t>(std::fabs(average[U(i)][0] - average[U(j)][0]));
-      const auto diff1 = static_cast<int32_t>(std::fabs(average[U(i)][1] - average[U(j)][1]));
-      if (diff0 < tol0 && diff1 < tol1) {
-        t.MergeTemplateClass(EngineTemplates::kNormal, i, EngineTemplates::kNormal, j);
-        break;
-      }
-    }
-  }
+  MergeSimilarOtherClasses();
+  MergeOtherClassesIntoNormal();
+  MergeNormalClassesOfSimilarSize();
 
   t.RemoveMergedClasses(EngineTemplates::kNormal, true);
   t.RemoveMergedClasses(EngineTemplates::kVentricular, false);
@@ -131,5 +109,97 @@ void BeatEngine::ConsolidateTemplates() {
   t.SortClassesBySize(EngineTemplates::kNormal, true);
   t.SortClassesBySize(EngineTemplates::kVentricular, false);
   t.SortClassesBySize(EngineTemplates::kArtefact, false);
-  t.MergeSurplusNormalClasses(12);
+  t.MergeSurplusNormalClasses(kKeptNormalClasses);
+}
+
+// Similar other-group classes merge, the higher index into the lower.
+void BeatEngine::MergeSimilarOtherClasses() {
+  EngineTemplates& t = templates_;
+  for (int i = static_cast<int>(other_group_.size()) - 1; i >= 0; --i) {
+    t.Stats(EngineTemplates::kVentricular, i).merged = 0;
+    const int j = FindSimilarOtherClass(i);
+    if (j >= 0) t.MergeTemplateClass(EngineTemplates::kVentricular, i, EngineTemplates::kVentricular, j);
+  }
+}
+
+// The highest other-group class below i that is alike, or -1.
+int BeatEngine::FindSimilarOtherClass(int i) const {
+  const TemplateClass& ci = other_group_[U(i)];
+  const int32_t tolerance0 = ToleranceFor(ci.amplitude[0], kOtherMergeFloor);
+  const int32_t tolerance1 = ToleranceFor(ci.amplitude[1], kOtherMergeFloor);
+  for (int j = i - 1; j >= 0; --j) {
+    const TemplateClass& cj = other_group_[U(j)];
+    const bool ratio = std::fabs(ci.prematurity - cj.prematurity) < kPrematurityMatch ||
+                       (ci.prematurity > kBarelyPremature && cj.prematurity > kBarelyPremature);
+    if (!ratio) continue;
+    const AmplitudeAgreement g = CompareAmplitudes(ci.amplitude, cj.amplitude, tolerance0, tolerance1);
+    if (!WorthComparing(g)) continue;
+    const int32_t c0 = CompareShapes(ci.shape[0], ci.fiducial[0], cj.shape[0], cj.fiducial[0]);
+    // The second lead is compared only where the first agrees or cannot tell.
+    const int32_t c1 = (c0 >= kOtherSecondLead || g.small0)
+                           ? CompareShapes(ci.shape[1], ci.fiducial[1], cj.shape[1], cj.fiducial[1])
+                           : 0;
+    if (OtherClassesAlike(g, c0, c1)) return j;
+  }
+  return -1;
+}
+
+// Other-group classes not merged above that look like a normal class join it. Only the normal
+// classes below the smaller of the two group counts are looked at.
+void BeatEngine::MergeOtherClassesIntoNormal() {
+  EngineTemplates& t = templates_;
+  const int other_count = static_cast<int>(other_group_.size());
+  const int normal_count = static_cast<int>(normal_group_.size());
+  const int larger = std::max(other_count, normal_count);
+  const int smaller = std::min(other_count, normal_count);
+  for (int i = larger - 1; i >= 0; --i) {
+    if (i >= other_count || t.Stats(EngineTemplates::kVentricular, i).merged) continue;
+    const int j = FindLikeNormalClass(i, smaller);
+    if (j >= 0) t.MergeTemplateClass(EngineTemplates::kVentricular, i, EngineTemplates::kNormal, j);
+  }
+}
+
+// The highest normal class below normal_limit that other-group class i is like, or -1.
+int BeatEngine::FindLikeNormalClass(int i, int normal_limit) const {
+  const TemplateClass& ci = other_group_[U(i)];
+  const int32_t tolerance0 = ToleranceFor(ci.amplitude[0], kNormalMergeFloor);
+  const int32_t tolerance1 = ToleranceFor(ci.amplitude[1], kNormalMergeFloor);
+  for (int j = normal_limit - 1; j >= 0; --j) {
+    const TemplateClass& nj = normal_group_[U(j)];
+    if (std::fabs(ci.prematurity - nj.prematurity) >= kPrematurityMatch) continue;
+    const AmplitudeAgreement g = CompareAmplitudes(ci.amplitude, nj.amplitude, tolerance0, tolerance1);
+    if (!WorthComparing(g)) continue;
+    const int32_t c0 = CompareShapes(ci.shape[0], ci.fiducial[0], nj.shape[0], nj.fiducial[0]);
+    const int32_t c1 = CompareShapes(ci.shape[1], ci.fiducial[1], nj.shape[1], nj.fiducial[1]);
+    if (LikeNormalClass(g, c0, c1)) return j;
+  }
+  return -1;
+}
+
+// Normal classes whose beats have similar mean amplitudes merge, the higher index into the lower:
+// the shape matched the reference already.
+void BeatEngine::MergeNormalClassesOfSimilarSize() {
+  EngineTemplates& t = templates_;
+  const int normal_count = static_cast<int>(normal_group_.size());
+  std::vector<std::array<double, 2>> average(U(normal_count));
+  for (int i = 0; i < normal_count; ++i) {
+    const TemplateClass& ci = normal_group_[U(i)];
+    for (int c = 0; c < beat_engine::kChannels; ++c)
+      average[U(i)][U(c)] = ci.count > 0 ? ci.amplitude_sum[U(c)] / ci.count : 0.0;
+  }
+  for (int i = normal_count - 1; i >= 0; --i) {
+    if (normal_group_[U(i)].count <= 0) continue;
+    const int32_t tolerance0 = ToleranceFor(average[U(i)][0], kNormalMergeFloor);
+    const int32_t tolerance1 = ToleranceFor(average[U(i)][1], kNormalMergeFloor);
+    for (int j = i - 1; j >= 0; --j) {
+      if (normal_group_[U(j)].count <= 0) continue;
+      // The differences are truncated to whole units before they are compared.
+      const auto diff0 = static_cast<int32_t>(std::fabs(average[U(i)][0] - average[U(j)][0]));
+      const auto diff1 = static_cast<int32_t>(std::fabs(average[U(i)][1] - average[U(j)][1]));
+      if (diff0 < tolerance0 && diff1 < tolerance1) {
+        t.MergeTemplateClass(EngineTemplates::kNormal, i, EngineTemplates::kNormal, j);
+        break;
+      }
+    }
+  }
 }

@@ -189,3 +189,37 @@ TEST(EngineTemplates, ClassIndicesStopAtTheCap) {
   t.MergeTemplateClass(0, 0, kN, 0);
   EXPECT_TRUE(t.List(kN, 0).empty());
 }
+
+TEST(EngineTemplates, RemoveEntryTakesThePlaceWhileItStillNamesTheBeatElseTheBeatsEntry) {
+  struct Case {
+    const char* name;
+    int32_t place;
+    int32_t beat;
+    std::vector<int32_t> want;
+  };
+  const Case cases[] = {
+      {"place names the beat", 1, 7, {4, 9}},    {"place moved by an earlier undo", 1, 9, {4, 7}},
+      {"place past the end", 3, 7, {4, 9}},      {"place before the start", -1, 4, {7, 9}},
+      {"beat not in the list", 0, 8, {4, 7, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineTemplates t;
+    t.List(kV, 3) = {4, 7, 9};
+    t.RemoveEntry(kV, 3, c.place, c.beat);
+    EXPECT_EQ(t.List(kV, 3), c.want);
+  }
+}
+
+TEST(EngineTemplates, LowerEntriesAboveMovesTheListTailsOfEveryFamily) {
+  EngineTemplates t;
+  t.List(kN, 0) = {1, 5, 6};
+  t.List(kN, 1) = {6, 2, 5};  // lists are in beat order during a run: the walk stops at 2
+  t.List(kV, 999) = {2, 7};
+  t.List(kA, 4) = {3, 4};
+  t.LowerEntriesAbove(4);
+  EXPECT_EQ(t.List(kN, 0), (std::vector<int32_t>{1, 4, 5}));
+  EXPECT_EQ(t.List(kN, 1), (std::vector<int32_t>{6, 2, 4}));
+  EXPECT_EQ(t.List(kV, 999), (std::vector<int32_t>{2, 6}));
+  EXPECT_EQ(t.List(kA, 4), (std::vector<int32_t>{3, 4}));
+}
