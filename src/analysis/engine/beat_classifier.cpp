@@ -13,15 +13,15 @@
 
 #include "analysis/engine/beat_engine.h"
 #include "analysis/engine/engine_math.h"
+#include "analysis/engine/engine_units.h"
 
 namespace beat_engine {
 
 namespace {
 
 // A correlation of coefficient r (in hundredths) on the engine's scale of r squared x 10000.
-constexpr int32_t Corr(int r_hundredths) { return r_hundredths * r_hundredths; }
-// An amplitude in µV in the engine's sample units of 5 µV.
-constexpr int32_t Uv(int microvolts) { return microvolts / 5; }
+consteval int32_t Corr(int32_t r_hundredths) { return r_hundredths * r_hundredths; }
+consteval int32_t Uv(int32_t microvolts) { return UvToUnits(microvolts); }
 // A change of the correlation coefficient, in hundredths (the unit of the shape-change features).
 constexpr double Points(int hundredths) { return hundredths; }
 
