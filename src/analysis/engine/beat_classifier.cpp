@@ -1,23 +1,32 @@
 // The classification rules of the built-in engine: decide normal (1), ventricular (5) or artefact
 // (50) for the beat before the newest one, once the interval after it and the next shape are known.
+#include "analysis/engine/beat_classifier.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "analysis/engine/beat_engine.h"
 #include "analysis/engine/engine_math.h"
 
-using namespace beat_engine;
+namespace beat_engine {
 
 namespace {
 
 size_t U(int i) { return static_cast<size_t>(i); }
 
-constexpr double kNoIntervals = 100.0;
+// The raw sample of a channel at fiducial + offset.
+int32_t At(const ClassifierChannel& ch, int offset) { return ch.samples[U(offset - kWindowFirst)]; }
 
-}  // namespace
+struct Short {
+  std::array<int32_t, 2> c{}, cn{}, n{}, a{}, m{}, e{}, g{}, s{}, l{};
+  std::array<double, 2> d{}, dd{};
+  std::array<bool, 2> marked{};
+  double q = 1.0;
+  int32_t A = 0, P = 0;
+};
 
-bool BeatEngine::CleanSimilar(const std::array<int32_t, 2>& noise, const std::array<int32_t, 2>& amplitude,
-                              const std::array<bool, 2>& marked, const std::array<int32_t, 2>& corr) const {
+bool CleanSimilar(const std::array<int32_t, 2>& noise, const std::array<int32_t, 2>& amplitude,
+                  const std::array<bool, 2>& marked, const std::array<int32_t, 2>& corr) {
   auto fine = [&](int c) { return amplitude[U(c)] > 120 && !marked[U(c)]; };
   auto unclean = [&](int c) { return noise[U(c)] > 4 || amplitude[U(c)] <= 120 || marked[U(c)]; };
   if (noise[0] < 7 && noise[1] < 7 && fine(0) && fine(1) && (corr[0] > 7744 || corr[1] > 7744)) return true;
@@ -26,300 +35,23 @@ bool BeatEngine::CleanSimilar(const std::array<int32_t, 2>& noise, const std::ar
   return false;
 }
 
-bool BeatEngine::PlateauOnChannel(int channel) const {
-  if (!jump_prev_[U(channel)] && !jump_next_[U(channel)]) return false;
-  const Shape& x = stored_.raw[U(channel)];
-  const int k = stored_.fiducial;
+bool PlateauOnChannel(const ClassifierChannel& ch) {
+  if (!ch.baseline_jump_before && !ch.baseline_jump_after) return false;
   auto flat = [&](int from) {
     for (int i = from; i < from + 3; ++i)
-      if (Abs32(int32_t{x[U(RingSlot(i + 1))]} - x[U(RingSlot(i))]) >= 21) return false;
+      if (Abs32(At(ch, i + 1) - At(ch, i)) >= 21) return false;
     return true;
   };
-  return flat(k - 6) || flat(k + 3);
+  return flat(-6) || flat(3);
 }
 
-int16_t BeatEngine::BeatEngineClassifyBeat() {
-  if (first_beat_ && !skip_next_output_) {
-    b_[0].correlation = b_[1].correlation = 10000;
-    first_beat_ = false;
-  }
-
-  Features& f = f_;
-  for (int c = 0; c < kChannels; ++c) {
-    const size_t k = U(c);
-    f.c[k] = b_[k].correlation;
-    f.cn[k] = cur_[k].correlation;
-    f.n[k] = b_[k].noise_score;
-    f.a[k] = b_[k].amplitude;
-    f.m[k] = mean_amplitude_[k];
-    f.e[k] = f.m[k] == 0 ? 0 : Abs32(f.m[k] - f.a[k]);
-    f.g[k] = have_normal_ ? Abs32(normal_amp_[k] - f.a[k]) : 0;
-    f.s[k] = have_normal_ ? normal_amp_[k] - f.a[k] : 0;
-    f.l[k] = Abs32(normal_amp_prev_[k] - normal_amp_[k]);
-    f.d[k] = SignedRoot(f.c[k]) - SignedRoot(k_corr_[k]);
-    f.dd[k] = SignedRoot(k_corr_[k]) - SignedRoot(k2_corr_[k]);
-    f.marked[k] = noise_mark1_[k] || noise_mark2_[k];
-  }
-  f.A = pre_ms_;
-  f.P = post_ms_;
-  const auto& c = f.c;
-  const auto& n = f.n;
-  const auto& a = f.a;
-  const auto& m = f.m;
-  const auto& e = f.e;
-  const auto& g = f.g;
-  const auto& d = f.d;
-
-  // Step 2: the beat after B, for the next call and for the rules below.
-  h_next_ = CleanSimilar({cur_[0].noise_score, cur_[1].noise_score},
-                                   {cur_[0].amplitude, cur_[1].amplitude}, f.marked,
-                                   {cur_[0].correlation, cur_[1].correlation});
-  const bool h_next = h_next_;
-  const bool h_prev = h_prev_;
-
-  // Step 3: a quiet stretch after the complex, and spikes.
-  {
-    const int32_t quiet_limit = detector_.regular_rhythm ? 300 : 440;
-    const bool no_test = f.A > quiet_limit || f.A + f.P < 504 ||
-                         (interval_before_a_ < 624 && class_history_[1] == kResultVentricular) ||
-                         (last_result_ != kResultNormal && last_result_ != kResultVentricular &&
-                          (c[0] > 8099 || c[1] > 8099 || last_result_ != kResultArtefact));
-    if (no_test) {
-      marks_.quiet_after = false;
-    } else {
-      int32_t t1 = 100;
-      int32_t t2 = 40;
-      const int32_t worst = std::max({n[0], n[1], b2_[0].noise_score, b2_[1].noise_score});
-      if (worst < 5) {
-        t1 = 60;
-        t2 = 20;
-      } else if (worst < 11) {
-        t1 = 80;
-        t2 = 30;
-      }
-      const int k = stored_.fiducial;
-      bool quiet = true;
-      for (int ch = 0; ch < kChannels; ++ch) {
-        const Shape& x = stored_.raw[U(ch)];
-        auto at = [&](int i) { return int32_t{x[U(RingSlot(k + i))]}; };
-        auto spike_against = [&](int before) {
-          const int32_t mid = at(2);
-          const int32_t p1 = at(7);
-          const int32_t p0 = at(before);
-          return Abs32(mid - p1) >= t2 && Abs32(mid - p0) >= t2 &&
-                 ((mid > p1 && mid > p0) || (mid < p1 && mid < p0));
-        };
-        marks_.spike[U(ch)] = spike_against(-3) || spike_against(-8);
-        const int32_t largest = std::max({Abs32(at(1) - at(4)), Abs32(at(7) - at(12)),
-                                          Abs32(at(7) - at(17)), Abs32(at(7) - at(21))});
-        if (largest >= t1) quiet = false;
-      }
-      marks_.quiet_after = quiet;
-    }
-  }
-
-  // Step 4: prematurity.
-  prev_q_ = q_;
-  if (f.A < 1 || f.P < 1 || last_result_ == kResultArtefact || !not_taken_back_) {
-    q_ = kNoIntervals;
-  } else {
-    q_ = 2.0 * f.A / static_cast<double>(f.A + f.P);
-  }
-  f.q = q_;
-  const double q = q_;
-
-  // Steps 6, 7: similarity and group.
-  marks_.similar = SignedRoot(c[0]) + SignedRoot(c[1]) >= 181.0;
-  marks_.huge = (a[0] >= 1701 || a[1] >= 1701) && q > 0.85;
-  auto clean = [&](int ch) { return n[U(ch)] <= 6 && !f.marked[U(ch)]; };
-  auto clean121 = [&](int ch) { return clean(ch) && a[U(ch)] >= 121; };
-  const bool both121 = clean121(0) && clean121(1);
-  if (marks_.similar) {
-    group_ = 0;
-  } else if (both121 && c[0] <= 6724 && c[1] <= 6724) {
-    group_ = 1;
-  } else {
-    group_ = 2;
-  }
-
-  int16_t result = kResultNormal;
-  if (group_ == 0) {
-    result = GroupZeroRules();
-  } else if (group_ == 1) {
-    result = GroupOneRules();
-  } else {
-    result = GroupTwoRules();
-  }
-  // Step 9: plateau marks.
-  if (group_ != 1) {
-    marks_.plateau = {false, false};
-    if (PlateauOnChannel(0)) {
-      marks_.plateau[0] = true;
-    } else if (PlateauOnChannel(1)) {
-      marks_.plateau[1] = true;
-    }
-  }
-  // Step 10.
-  if (result == kResultVentricular && last_result_ == kResultArtefact && f.A < 393 && (n[0] > 4 || n[1] > 4))
-    result = kResultArtefact;
-
-  // Step 12: a beat that splits one normal interval in two.
-  const int32_t a_prev = interval_before_a_;
-  if (class_history_[2] != kResultVentricular && class_history_[1] != kResultVentricular &&
-      result != kResultArtefact && a_prev > 0) {
-    const int64_t percent = int64_t{f.A + f.P} * 100 / a_prev;
-    if (percent >= 80 && percent <= 120) {
-      auto clean121p = [&](int ch) { return n[U(ch)] <= 7 && a[U(ch)] >= 121 && !f.marked[U(ch)]; };
-      if (group_ == 0) {
-        if (both121 && e[0] + e[1] > 200 && g[0] + g[1] > 200 && c[0] < 9216 && c[1] < 9216)
-          result = kResultVentricular;
-      } else if (group_ == 2) {
-        if (((clean121p(0) && e[0] > 100 && g[0] > 100) || (clean121p(1) && e[1] > 100 && g[1] > 100)) &&
-            h_prev && h_next) {
-          result = kResultVentricular;
-        } else if (clean121p(0) && clean121p(1)) {
-          if (e[0] + e[1] >= 201 && g[0] + g[1] >= 201 && h_prev && d[0] + d[1] < -10)
-            result = kResultVentricular;
-          if (result != kResultVentricular && h_prev && h_next && d[0] + d[1] < -35)
-            result = kResultVentricular;
-        }
-      }
-    }
-  }
-
-  // Step 13: mismatch marks for the relearning supervisor.
-  const bool all_ventricular = class_history_[2] == kResultVentricular &&
-                               class_history_[1] == kResultVentricular && result == kResultVentricular;
-  marks_.mismatch_first = group_ == 2 && both121 && !all_ventricular && c[1] > 8099 && c[0] < 7744;
-  marks_.mismatch_second = group_ == 2 && both121 && !all_ventricular && c[0] > 8099 && c[1] < 7744;
-  marks_.mismatch_both = both121 && result == kResultNormal && c[0] <= 8280 && c[1] <= 8280;
-
-  // Step 14: noisy ventricular beats become artefacts.
-  if (result == kResultVentricular) {
-    if ((q > 0.8 && ((n[0] > 5 && n[1] > 3 && c[1] < 6400) || (n[1] > 5 && n[0] > 3 && c[0] < 6400))) ||
-        step_mark_[0] || step_mark_[1]) {
-      result = kResultArtefact;
-    } else if (q == kNoIntervals &&
-               (n[0] > 4 || n[1] > 4 || (n[0] == 4 && a[1] <= 120) || (n[1] >= 4 && a[0] <= 120))) {
-      result = kResultArtefact;
-    }
-  }
-
-  // Step 15: size marks.
-  marks_.small_beat = !((a[0] > 100 && a[1] > 100 && a[0] + a[1] > 240) ||
-                        (!h_next && f.cn[0] <= 7744 && f.cn[1] <= 7744) ||
-                        (last_result_ != kResultNormal && last_result_ != kResultArtefact) || a[0] == 0 ||
-                        a[1] == 0);
-  for (int ch = 0; ch < kChannels; ++ch) b_[U(ch)].small_amplitude = a[U(ch)] <= 120;
-  {
-    const bool q1 = ((a[0] > 80 || m[0] < 161 || c[1] > 8280) && (a[1] > 80 || m[1] < 161 || c[0] > 8280)) ||
-                    q <= 1.1 || q == kNoIntervals;
-    const bool q2 = (a[0] > 40 || m[0] < 101 || c[1] > 8280) && (a[1] > 40 || m[1] < 101 || c[0] > 8280);
-    marks_.diminutive = !(a[0] == 0 || a[1] == 0 || (q1 && q2));
-  }
-
-  // Step 16: template class; a run of ventricular beats keeps the class of its fourth beat on.
-  ventricular_run_ = result == kResultVentricular ? ventricular_run_ + 1 : 0;
-  if (beats_processed_ >= 1 && ventricular_run_ <= 3) assignment_ = AssignTemplateClass();
-
-  // Step 17: normal override of a shape that matches and is on time.
-  if ((result == kResultVentricular || result == kResultArtefact) && q > 0.91) {
-    bool normal = false;
-    for (int ch = 0; ch < kChannels && !normal; ++ch) {
-      const size_t k = U(ch);
-      const size_t o = U(1 - ch);
-      const int32_t t = m[k] < 701 ? 120 : 250;
-      const int32_t u = m[k] < 701 ? 160 : 250;
-      const bool near = g[k] < t || e[k] < t;
-      const bool steady = Abs32(b_[k].maximum - b2_[k].maximum) < u && Abs32(b_[k].minimum - b2_[k].minimum) < u;
-      if (c[k] > 7743 && near && steady && (n[0] > 4 || n[1] > 4 || a[o] == 0)) normal = true;
-      if (c[k] > 8648 && near && (n[0] > 3 || n[1] > 3 || a[o] == 0)) normal = true;
-      if (q < 1.2 && c[k] > 8099 && g[o] < 251 && e[o] < 301 && (g[k] < 40 || e[k] < 40)) normal = true;
-      if (q < 1.2 && c[k] > 8835 && (g[k] < 81 || e[k] < 81)) normal = true;
-    }
-    if (normal) result = kResultNormal;
-  }
-
-  // Step 18: the reference follows slow changes of the normal shape.
-  AdaptReference(result);
-
-  // Step 19: the newest beat's windows are kept for the next call.
-  stored_.raw = rings_.raw;
-  stored_.deriv = rings_.deriv;
-  stored_.fiducial = current_.fiducial;
-  stored_.extreme = current_.extreme;
-  stored_.offset = current_.offset;
-
-  // Step 20.
-  marks_.doubtful = h_next && class_history_[2] == kResultNormal &&
-                    !((n[0] < 5 || c[1] > 8280) && (n[1] < 5 || c[0] > 8280) && n[0] + n[1] < 14);
-
-  // Step 21: the values move one beat on.
-  for (int ch = 0; ch < kChannels; ++ch) {
-    const size_t k = U(ch);
-    if (result == kResultNormal) {
-      slow_baseline_[k] = (3 * slow_baseline_[k] + b_[k].baseline) / 4;
-      k_corr_[k] = c[k];
-      if (h_prev) k2_corr_[k] = c[k];
-      normal_amp_prev_[k] = normal_amp_[k];
-      normal_amp_[k] = a[k];
-    }
-    written_correlation_[k] = c[k];
-    written_small_amplitude_[k] = b_[k].small_amplitude;
-    small_history_[k] = {small_history_[k][1], small_history_[k][2], b_[k].small_amplitude};
-    b2_[k] = b_[k];
-    b_[k] = cur_[k];
-  }
-  if (result == kResultNormal) have_normal_ = true;
-  b_offset_ = current_.offset;
-  h_prev_ = h_b_;
-  h_b_ = h_next;
-  last_result_ = result;
-  return result;
-}
-
-void BeatEngine::AdaptReference(int16_t result) {
-  const Features& f = f_;
-  const auto& c = f.c;
-  const auto& n = f.n;
-  const auto& a = f.a;
-  const auto& e = f.e;
-  const auto& g = f.g;
-  const bool intervals_ok = f.q > 0.9 && f.q != kNoIntervals && !reanalysis_;
-  const bool calm = n[0] < 5 && n[1] < 5 && !f.marked[0] && !f.marked[1];
-  const bool close = e[0] < 300 && e[1] < 300 && g[0] < 300 && g[1] < 300;
-  const bool adapt = intervals_ok && calm && close &&
-                     (marks_.similar ||
-                      (result == kResultNormal && ((c[0] > 8464 && a[1] < 201) || (c[1] > 8464 && a[0] < 201))));
-  if (adapt) {
-    for (int ch = 0; ch < kChannels; ++ch) {
-      const size_t k = U(ch);
-      const int32_t o = b_offset_[k];
-      if (o <= -50 || o >= 24) continue;
-      samples_since_adaptation_ = 0;
-      mean_amplitude_[k] = (7 * mean_amplitude_[k] + a[k]) / 8;
-      Shape& ref = reference_[k];
-      const Shape& beat = stored_.deriv[k];
-      for (int j = kLiveFirst; j <= kLiveLast; ++j) {
-        const int aligned = (((j - o) % 125) + 125) % 125;
-        ref[U(j)] = static_cast<int16_t>((7 * int32_t{ref[U(j)]} + beat[U(aligned)]) / 8);
-      }
-      MirrorAll(ref);
-    }
-  }
-  FindReferenceExtremes();
-}
-
-int16_t BeatEngine::GroupZeroRules() {
-  const Features& f = f_;
+int16_t GroupZeroRules(const Short& f, bool hp, bool hn) {
   const auto& c = f.c;
   const auto& n = f.n;
   const auto& e = f.e;
   const auto& g = f.g;
   const auto& d = f.d;
   const double q = f.q;
-  const bool hp = h_prev_;
-  const bool hn = h_next_;
   auto clean = [&](int ch) { return n[U(ch)] <= 6 && !f.marked[U(ch)]; };
   auto clean201 = [&](int ch) { return clean(ch) && f.a[U(ch)] >= 201; };
 
@@ -354,30 +86,22 @@ int16_t BeatEngine::GroupZeroRules() {
   return kResultNormal;
 }
 
-int16_t BeatEngine::GroupOneRules() {
-  const Features& f = f_;
+int16_t GroupOneRules(const Short& f, const ClassifierInput& in, const std::array<bool, 2>& plateau,
+                      bool huge) {
   const auto& c = f.c;
   const auto& n = f.n;
-  marks_.plateau = {false, false};
-  if (PlateauOnChannel(0)) {
-    marks_.plateau[0] = true;
-    return kResultVentricular;
-  }
-  if (PlateauOnChannel(1)) {
-    marks_.plateau[1] = true;
-    return kResultVentricular;
-  }
-  if (marks_.huge) return kResultArtefact;
+  if (plateau[0]) return kResultVentricular;
+  if (plateau[1]) return kResultVentricular;
+  if (huge) return kResultArtefact;
   if (((n[0] >= 6 && n[1] >= 5) || (n[1] >= 6 && n[0] >= 5)) && c[0] <= 8099 && c[1] <= 8099)
     return kResultArtefact;
-  if (((level_shift_[1] && c[0] <= 8099) || (level_shift_[0] && c[1] <= 8099)) &&
-      samples_since_adaptation_ <= 624)
+  if (((in.channel[1].level_shift && c[0] <= 8099) || (in.channel[0].level_shift && c[1] <= 8099)) &&
+      in.samples_since_adaptation <= 624)
     return kResultArtefact;
   return kResultVentricular;
 }
 
-int16_t BeatEngine::GroupTwoRules() {
-  const Features& f = f_;
+int16_t GroupTwoRules(const Short& f, const ClassifierInput& in, bool huge, bool hp, bool hn) {
   const auto& c = f.c;
   const auto& n = f.n;
   const auto& a = f.a;
@@ -389,15 +113,13 @@ int16_t BeatEngine::GroupTwoRules() {
   const auto& dd = f.dd;
   const auto& marked = f.marked;
   const double q = f.q;
-  const bool hp = h_prev_;
-  const bool hn = h_next_;
   auto clean = [&](int ch) { return n[U(ch)] <= 6 && !marked[U(ch)]; };
   auto clean_at = [&](int ch, int32_t amp) { return clean(ch) && a[U(ch)] >= amp; };
   const bool both121 = clean_at(0, 121) && clean_at(1, 121);
   const bool no_marks = !marked[0] && !marked[1];
 
   // Rule 1: close enough to the reference on one lead.
-  for (int ch = 0; ch < kChannels; ++ch) {
+  for (int ch = 0; ch < 2; ++ch) {
     const size_t k = U(ch);
     const size_t o = U(1 - ch);
     if (clean(ch) && n[k] < 7 && c[k] > 8099 && e[k] < 100 && g[k] < 100 && e[o] < 200 && g[o] < 200 &&
@@ -413,11 +135,11 @@ int16_t BeatEngine::GroupTwoRules() {
   }
   // Rule 3.
   if (marked[1] && c[0] <= 8099) return kResultArtefact;
-  if (((level_shift_[1] && c[0] <= 8099) || (level_shift_[0] && c[1] <= 8099)) &&
-      samples_since_adaptation_ <= 624)
+  if (((in.channel[1].level_shift && c[0] <= 8099) || (in.channel[0].level_shift && c[1] <= 8099)) &&
+      in.samples_since_adaptation <= 624)
     return kResultArtefact;
   // Rule 4.
-  if (marks_.huge) return kResultArtefact;
+  if (huge) return kResultArtefact;
   if (n[0] + n[1] >= 14 && c[0] <= 8099 && c[1] <= 8099) return kResultArtefact;
   if ((n[0] >= 7 && c[1] <= 8099) || (n[1] >= 7 && c[0] <= 8099)) return kResultArtefact;
   if (((n[0] >= 6 && n[1] >= 5) || (n[1] >= 6 && n[0] >= 5)) && c[0] <= 8099 && c[1] <= 8099)
@@ -537,4 +259,360 @@ int16_t BeatEngine::GroupTwoRules() {
        (clean_at(1, 121) && clean(0) && big(1, 181) && d[1] <= 0 && d[0] < -5)))
     return kResultVentricular;
   return kResultNormal;
+}
+
+}  // namespace
+
+ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
+  ClassifierDecision out;
+  Short f;
+  const bool have_normal = in.have_normal;
+  for (int ch = 0; ch < 2; ++ch) {
+    const size_t k = U(ch);
+    const ClassifierChannel& x = in.channel[k];
+    f.c[k] = x.correlation;
+    f.cn[k] = x.next_correlation;
+    f.n[k] = x.noise_score;
+    f.a[k] = x.amplitude;
+    f.m[k] = x.mean_amplitude;
+    f.e[k] = f.m[k] == 0 ? 0 : Abs32(f.m[k] - f.a[k]);
+    f.g[k] = have_normal ? Abs32(x.last_normal_amplitude - f.a[k]) : 0;
+    f.s[k] = have_normal ? x.last_normal_amplitude - f.a[k] : 0;
+    f.l[k] = Abs32(x.normal_amplitude_before - x.last_normal_amplitude);
+    f.d[k] = SignedRoot(f.c[k]) - SignedRoot(x.last_normal_correlation);
+    f.dd[k] = SignedRoot(x.last_normal_correlation) - SignedRoot(x.clean_normal_correlation);
+    f.marked[k] = x.noise_marked;
+  }
+  f.A = in.coupling_ms;
+  f.P = in.following_ms;
+  const auto& c = f.c;
+  const auto& n = f.n;
+  const auto& a = f.a;
+  const auto& m = f.m;
+  const auto& e = f.e;
+  const auto& g = f.g;
+  const auto& d = f.d;
+  const ClassifierChannel& ch0 = in.channel[0];
+  const ClassifierChannel& ch1 = in.channel[1];
+  ClassifierMarks& marks = out.marks;
+
+  // Step 2: the beat after B.
+  const bool h_next =
+      CleanSimilar({ch0.next_noise_score, ch1.next_noise_score}, {ch0.next_amplitude, ch1.next_amplitude},
+                   f.marked, {ch0.next_correlation, ch1.next_correlation});
+  const bool h_prev = in.clean_before;
+
+  // Step 3: a quiet stretch after the complex, and spikes.
+  marks.spike = {ch0.previous_spike, ch1.previous_spike};
+  {
+    const int32_t quiet_limit = in.regular_rhythm ? 300 : 440;
+    const bool no_test = f.A > quiet_limit || f.A + f.P < 504 ||
+                         (in.preceding_ms < 624 && in.class_history[1] == kResultVentricular) ||
+                         (in.last_result != kResultNormal && in.last_result != kResultVentricular &&
+                          (c[0] > 8099 || c[1] > 8099 || in.last_result != kResultArtefact));
+    if (no_test) {
+      marks.quiet_after = false;
+    } else {
+      int32_t t1 = 100;
+      int32_t t2 = 40;
+      const int32_t worst = std::max({n[0], n[1], ch0.previous_noise_score, ch1.previous_noise_score});
+      if (worst < 5) {
+        t1 = 60;
+        t2 = 20;
+      } else if (worst < 11) {
+        t1 = 80;
+        t2 = 30;
+      }
+      bool quiet = true;
+      for (int ch = 0; ch < 2; ++ch) {
+        const ClassifierChannel& x = in.channel[U(ch)];
+        auto at = [&](int i) { return At(x, i); };
+        auto spike_against = [&](int before) {
+          const int32_t mid = at(2);
+          const int32_t p1 = at(7);
+          const int32_t p0 = at(before);
+          return Abs32(mid - p1) >= t2 && Abs32(mid - p0) >= t2 &&
+                 ((mid > p1 && mid > p0) || (mid < p1 && mid < p0));
+        };
+        marks.spike[U(ch)] = spike_against(-3) || spike_against(-8);
+        const int32_t largest = std::max(
+            {Abs32(at(1) - at(4)), Abs32(at(7) - at(12)), Abs32(at(7) - at(17)), Abs32(at(7) - at(21))});
+        if (largest >= t1) quiet = false;
+      }
+      marks.quiet_after = quiet;
+    }
+  }
+
+  // Step 4: prematurity.
+  if (f.A < 1 || f.P < 1 || in.last_result == kResultArtefact || !in.not_taken_back) {
+    f.q = kNoIntervals;
+  } else {
+    f.q = 2.0 * f.A / static_cast<double>(f.A + f.P);
+  }
+  const double q = f.q;
+
+  // Steps 6, 7: similarity and group.
+  marks.similar = SignedRoot(c[0]) + SignedRoot(c[1]) >= 181.0;
+  marks.huge = (a[0] >= 1701 || a[1] >= 1701) && q > 0.85;
+  auto clean = [&](int ch) { return n[U(ch)] <= 6 && !f.marked[U(ch)]; };
+  auto clean121 = [&](int ch) { return clean(ch) && a[U(ch)] >= 121; };
+  const bool both121 = clean121(0) && clean121(1);
+  int32_t group = 2;
+  if (marks.similar) {
+    group = 0;
+  } else if (both121 && c[0] <= 6724 && c[1] <= 6724) {
+    group = 1;
+  }
+  const bool plateau0 = PlateauOnChannel(ch0);
+  const std::array<bool, 2> plateau{plateau0, !plateau0 && PlateauOnChannel(ch1)};
+
+  int16_t result = kResultNormal;
+  if (group == 0) {
+    result = GroupZeroRules(f, h_prev, h_next);
+  } else if (group == 1) {
+    result = GroupOneRules(f, in, plateau, marks.huge);
+  } else {
+    result = GroupTwoRules(f, in, marks.huge, h_prev, h_next);
+  }
+  // Step 9: plateau marks.
+  marks.plateau = plateau;
+  // Step 10.
+  if (result == kResultVentricular && in.last_result == kResultArtefact && f.A < 393 &&
+      (n[0] > 4 || n[1] > 4))
+    result = kResultArtefact;
+
+  // Step 12: a beat that splits one normal interval in two.
+  const int32_t a_prev = in.preceding_ms;
+  if (in.class_history[2] != kResultVentricular && in.class_history[1] != kResultVentricular &&
+      result != kResultArtefact && a_prev > 0) {
+    const int64_t percent = int64_t{f.A + f.P} * 100 / a_prev;
+    if (percent >= 80 && percent <= 120) {
+      auto clean121p = [&](int ch) { return n[U(ch)] <= 7 && a[U(ch)] >= 121 && !f.marked[U(ch)]; };
+      if (group == 0) {
+        if (both121 && e[0] + e[1] > 200 && g[0] + g[1] > 200 && c[0] < 9216 && c[1] < 9216)
+          result = kResultVentricular;
+      } else if (group == 2) {
+        if (((clean121p(0) && e[0] > 100 && g[0] > 100) || (clean121p(1) && e[1] > 100 && g[1] > 100)) &&
+            h_prev && h_next) {
+          result = kResultVentricular;
+        } else if (clean121p(0) && clean121p(1)) {
+          if (e[0] + e[1] >= 201 && g[0] + g[1] >= 201 && h_prev && d[0] + d[1] < -10)
+            result = kResultVentricular;
+          if (result != kResultVentricular && h_prev && h_next && d[0] + d[1] < -35)
+            result = kResultVentricular;
+        }
+      }
+    }
+  }
+
+  // Step 13: mismatch marks for the relearning supervisor.
+  const bool all_ventricular = in.class_history[2] == kResultVentricular &&
+                               in.class_history[1] == kResultVentricular && result == kResultVentricular;
+  marks.mismatch_first = group == 2 && both121 && !all_ventricular && c[1] > 8099 && c[0] < 7744;
+  marks.mismatch_second = group == 2 && both121 && !all_ventricular && c[0] > 8099 && c[1] < 7744;
+  marks.mismatch_both = both121 && result == kResultNormal && c[0] <= 8280 && c[1] <= 8280;
+
+  // Step 14: noisy ventricular beats become artefacts.
+  if (result == kResultVentricular) {
+    if ((q > 0.8 && ((n[0] > 5 && n[1] > 3 && c[1] < 6400) || (n[1] > 5 && n[0] > 3 && c[0] < 6400))) ||
+        ch0.baseline_step || ch1.baseline_step) {
+      result = kResultArtefact;
+    } else if (q == kNoIntervals &&
+               (n[0] > 4 || n[1] > 4 || (n[0] == 4 && a[1] <= 120) || (n[1] >= 4 && a[0] <= 120))) {
+      result = kResultArtefact;
+    }
+  }
+
+  // Step 15: size marks.
+  marks.small_beat =
+      !((a[0] > 100 && a[1] > 100 && a[0] + a[1] > 240) || (!h_next && f.cn[0] <= 7744 && f.cn[1] <= 7744) ||
+        (in.last_result != kResultNormal && in.last_result != kResultArtefact) || a[0] == 0 || a[1] == 0);
+  {
+    const bool q1 = ((a[0] > 80 || m[0] < 161 || c[1] > 8280) && (a[1] > 80 || m[1] < 161 || c[0] > 8280)) ||
+                    q <= 1.1 || q == kNoIntervals;
+    const bool q2 = (a[0] > 40 || m[0] < 101 || c[1] > 8280) && (a[1] > 40 || m[1] < 101 || c[0] > 8280);
+    marks.diminutive = !(a[0] == 0 || a[1] == 0 || (q1 && q2));
+  }
+  out.rule_result = result;
+
+  // Step 17: normal override of a shape that matches and is on time.
+  if ((result == kResultVentricular || result == kResultArtefact) && q > 0.91) {
+    bool normal = false;
+    for (int ch = 0; ch < 2 && !normal; ++ch) {
+      const size_t k = U(ch);
+      const size_t o = U(1 - ch);
+      const ClassifierChannel& x = in.channel[k];
+      const int32_t t = m[k] < 701 ? 120 : 250;
+      const int32_t u = m[k] < 701 ? 160 : 250;
+      const bool near = g[k] < t || e[k] < t;
+      const bool steady =
+          Abs32(x.maximum - x.previous_maximum) < u && Abs32(x.minimum - x.previous_minimum) < u;
+      if (c[k] > 7743 && near && steady && (n[0] > 4 || n[1] > 4 || a[o] == 0)) normal = true;
+      if (c[k] > 8648 && near && (n[0] > 3 || n[1] > 3 || a[o] == 0)) normal = true;
+      if (q < 1.2 && c[k] > 8099 && g[o] < 251 && e[o] < 301 && (g[k] < 40 || e[k] < 40)) normal = true;
+      if (q < 1.2 && c[k] > 8835 && (g[k] < 81 || e[k] < 81)) normal = true;
+    }
+    if (normal) result = kResultNormal;
+  }
+
+  // Step 18: may the learned shape follow B?
+  {
+    const bool intervals_ok = f.q > 0.9 && f.q != kNoIntervals && !in.reanalysis;
+    const bool calm = n[0] < 5 && n[1] < 5 && !f.marked[0] && !f.marked[1];
+    const bool close = e[0] < 300 && e[1] < 300 && g[0] < 300 && g[1] < 300;
+    out.adapt_reference = intervals_ok && calm && close &&
+                          (marks.similar || (result == kResultNormal &&
+                                             ((c[0] > 8464 && a[1] < 201) || (c[1] > 8464 && a[0] < 201))));
+  }
+
+  // Step 20.
+  marks.doubtful = h_next && in.class_history[2] == kResultNormal &&
+                   !((n[0] < 5 || c[1] > 8280) && (n[1] < 5 || c[0] > 8280) && n[0] + n[1] < 14);
+
+  out.result = result;
+  out.group = group;
+  out.clean_after = h_next;
+  ClassifierFeatures& o = out.features;
+  o.correlation = f.c;
+  o.next_correlation = f.cn;
+  o.noise_score = f.n;
+  o.amplitude = f.a;
+  o.mean_amplitude = f.m;
+  o.mean_deviation = f.e;
+  o.normal_deviation = f.g;
+  o.normal_excess = f.s;
+  o.normal_change = f.l;
+  o.shape_change = f.d;
+  o.normal_shape_trend = f.dd;
+  o.noise_marked = f.marked;
+  o.prematurity = f.q;
+  o.coupling_ms = f.A;
+  o.following_ms = f.P;
+  return out;
+}
+
+}  // namespace beat_engine
+
+using namespace beat_engine;
+
+ClassifierInput BeatEngine::ClassifierInputNow() const {
+  ClassifierInput in;
+  for (int c = 0; c < kChannels; ++c) {
+    const size_t k = static_cast<size_t>(c);
+    ClassifierChannel& x = in.channel[k];
+    x.correlation = b_[k].correlation;
+    x.next_correlation = cur_[k].correlation;
+    x.noise_score = b_[k].noise_score;
+    x.next_noise_score = cur_[k].noise_score;
+    x.previous_noise_score = b2_[k].noise_score;
+    x.amplitude = b_[k].amplitude;
+    x.next_amplitude = cur_[k].amplitude;
+    x.maximum = b_[k].maximum;
+    x.minimum = b_[k].minimum;
+    x.previous_maximum = b2_[k].maximum;
+    x.previous_minimum = b2_[k].minimum;
+    x.mean_amplitude = mean_amplitude_[k];
+    x.last_normal_amplitude = normal_amp_[k];
+    x.normal_amplitude_before = normal_amp_prev_[k];
+    x.last_normal_correlation = k_corr_[k];
+    x.clean_normal_correlation = k2_corr_[k];
+    x.noise_marked = noise_mark1_[k] || noise_mark2_[k];
+    x.level_shift = level_shift_[k];
+    x.baseline_step = step_mark_[k];
+    x.baseline_jump_before = jump_prev_[k];
+    x.baseline_jump_after = jump_next_[k];
+    x.previous_spike = marks_.spike[k];
+    for (int j = 0; j < kWindowSlots; ++j)
+      x.samples[static_cast<size_t>(j)] =
+          stored_.raw[k][static_cast<size_t>(RingSlot(stored_.fiducial + kWindowFirst + j))];
+  }
+  in.have_normal = have_normal_;
+  in.coupling_ms = pre_ms_;
+  in.following_ms = post_ms_;
+  in.preceding_ms = interval_before_a_;
+  in.regular_rhythm = detector_.regular_rhythm != 0;
+  in.class_history = class_history_;
+  in.last_result = last_result_;
+  in.not_taken_back = not_taken_back_;
+  in.clean_before = h_prev_;
+  in.samples_since_adaptation = samples_since_adaptation_;
+  in.reanalysis = reanalysis_;
+  return in;
+}
+
+int16_t BeatEngine::BeatEngineClassifyBeat() {
+  if (first_beat_ && !skip_next_output_) {
+    b_[0].correlation = b_[1].correlation = 10000;
+    first_beat_ = false;
+  }
+  const ClassifierDecision decision = ClassifyBeat(ClassifierInputNow());
+  f_ = decision.features;
+  marks_ = decision.marks;
+  group_ = decision.group;
+  h_next_ = decision.clean_after;
+  prev_q_ = q_;
+  q_ = decision.features.prematurity;
+  const int16_t result = decision.result;
+  const auto& c = f_.correlation;
+  const auto& a = f_.amplitude;
+  for (int ch = 0; ch < kChannels; ++ch)
+    b_[static_cast<size_t>(ch)].small_amplitude = a[static_cast<size_t>(ch)] <= 120;
+
+  // A run of ventricular beats keeps the class of its fourth beat on.
+  ventricular_run_ = decision.rule_result == kResultVentricular ? ventricular_run_ + 1 : 0;
+  if (beats_processed_ >= 1 && ventricular_run_ <= 3) assignment_ = AssignTemplateClass();
+
+  AdaptReference(decision.adapt_reference);
+
+  // The newest beat's windows are kept for the next call.
+  stored_.raw = rings_.raw;
+  stored_.deriv = rings_.deriv;
+  stored_.fiducial = current_.fiducial;
+  stored_.extreme = current_.extreme;
+  stored_.offset = current_.offset;
+
+  // The values move one beat on.
+  const bool h_prev = h_prev_;
+  for (int ch = 0; ch < kChannels; ++ch) {
+    const size_t k = static_cast<size_t>(ch);
+    if (result == kResultNormal) {
+      slow_baseline_[k] = (3 * slow_baseline_[k] + b_[k].baseline) / 4;
+      k_corr_[k] = c[k];
+      if (h_prev) k2_corr_[k] = c[k];
+      normal_amp_prev_[k] = normal_amp_[k];
+      normal_amp_[k] = a[k];
+    }
+    written_correlation_[k] = c[k];
+    written_small_amplitude_[k] = b_[k].small_amplitude;
+    small_history_[k] = {small_history_[k][1], small_history_[k][2], b_[k].small_amplitude};
+    b2_[k] = b_[k];
+    b_[k] = cur_[k];
+  }
+  if (result == kResultNormal) have_normal_ = true;
+  b_offset_ = current_.offset;
+  h_prev_ = h_b_;
+  h_b_ = decision.clean_after;
+  last_result_ = result;
+  return result;
+}
+
+void BeatEngine::AdaptReference(bool adapt) {
+  if (adapt) {
+    for (int ch = 0; ch < kChannels; ++ch) {
+      const size_t k = static_cast<size_t>(ch);
+      const int32_t o = b_offset_[k];
+      if (o <= -50 || o >= 24) continue;
+      samples_since_adaptation_ = 0;
+      mean_amplitude_[k] = (7 * mean_amplitude_[k] + f_.amplitude[k]) / 8;
+      Shape& ref = reference_[k];
+      const Shape& beat = stored_.deriv[k];
+      for (int j = kLiveFirst; j <= kLiveLast; ++j) {
+        const int aligned = (((j - o) % 125) + 125) % 125;
+        ref[static_cast<size_t>(j)] = static_cast<int16_t>(
+            (7 * int32_t{ref[static_cast<size_t>(j)]} + beat[static_cast<size_t>(aligned)]) / 8);
+      }
+      MirrorAll(ref);
+    }
+  }
+  FindReferenceExtremes();
 }

@@ -387,10 +387,13 @@ void BeatEngine::ProcessBeat() {
         noise_mark2_[static_cast<size_t>(c)])
       quality_flag_ = true;
   }
+  const bool clean_before = h_prev_;
   const int16_t result = BeatEngineClassifyBeat();
   ++beats_processed_;
   if (result == kResultNormal) ++normal_processed_;
   OutputBeat(result);
+  if (observer_)
+    observer_(Decision{beat_written_ ? last_appended_ : -1, result, group_, clean_before, h_b_, f_});
   ApplyRhythmRules(result);
   UpdateRegularRhythm(result);
   UpdateClassHistory(result);

@@ -4,8 +4,11 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <utility>
 #include <vector>
 
+#include "analysis/engine/beat_classifier.h"
 #include "analysis/engine/engine_beat_list.h"
 #include "analysis/engine/engine_math.h"
 #include "analysis/engine/engine_templates.h"
@@ -31,10 +34,10 @@ class BeatEngine {
   static constexpr int kMaxClasses = EngineTemplates::kClasses;
 
   // Classifier results.
-  static constexpr int16_t kResultNormal = 1;
-  static constexpr int16_t kResultVentricular = 5;
-  static constexpr int16_t kResultArtefact = 50;
-  static constexpr int16_t kTakenBack = 1000;
+  static constexpr int16_t kResultNormal = beat_engine::kResultNormal;
+  static constexpr int16_t kResultVentricular = beat_engine::kResultVentricular;
+  static constexpr int16_t kResultArtefact = beat_engine::kResultArtefact;
+  static constexpr int16_t kTakenBack = beat_engine::kTakenBack;
 
   BeatEngine();
   ~BeatEngine();
@@ -110,6 +113,19 @@ class BeatEngine {
   // The end-of-run consolidation over what the run has written.
   void ConsolidateTemplates();
 
+  using Features = beat_engine::ClassifierFeatures;
+  // One classification as the classifier saw it, for tests that pin the engine beat by beat.
+  struct Decision {
+    int32_t position = -1;  // sample the beat was written at; -1 when the output wrote nothing
+    int16_t result = 0;
+    int32_t group = 0;
+    bool clean_before = false;  // the neighbours' clean-similar flags the rules read
+    bool clean_after = false;
+    Features features;
+  };
+  // Called on the worker thread after every classified beat has been output.
+  void SetDecisionObserver(std::function<void(const Decision&)> observer) { observer_ = std::move(observer); }
+
  private:
   // One channel of one beat's measurements.
   struct ChannelValues {
@@ -155,19 +171,7 @@ class BeatEngine {
     beat_engine::DetectorLevels saved_levels;
     std::array<int32_t, 2> saved_noise_level{};
   };
-  struct ClassifierMarks {
-    bool quiet_after = false;
-    std::array<bool, 2> spike{};
-    std::array<bool, 2> plateau{};
-    bool small_beat = false;
-    bool diminutive = false;
-    bool doubtful = false;
-    bool mismatch_first = false;
-    bool mismatch_second = false;
-    bool mismatch_both = false;
-    bool similar = false;
-    bool huge = false;
-  };
+  using ClassifierMarks = beat_engine::ClassifierMarks;
 
   void ResetState();
   void RunLoop();
@@ -196,13 +200,8 @@ class BeatEngine {
 
   // Classification.
   int16_t BeatEngineClassifyBeat();
-  bool CleanSimilar(const std::array<int32_t, 2>& noise, const std::array<int32_t, 2>& amplitude,
-                    const std::array<bool, 2>& marked, const std::array<int32_t, 2>& corr) const;
-  int16_t GroupZeroRules();
-  int16_t GroupOneRules();
-  int16_t GroupTwoRules();
-  bool PlateauOnChannel(int channel) const;
-  void AdaptReference(int16_t result);
+  [[nodiscard]] beat_engine::ClassifierInput ClassifierInputNow() const;
+  void AdaptReference(bool adapt);
 
   // Output and rhythm.
   void OutputBeat(int16_t result);
@@ -325,14 +324,7 @@ class BeatEngine {
   Assignment assignment_;
   bool quality_flag_ = false;
   int32_t group_ = 0;
-  // Features of B for the rule cascade.
-  struct Features {
-    std::array<int32_t, 2> c{}, cn{}, n{}, a{}, m{}, e{}, g{}, s{}, l{};
-    std::array<double, 2> d{}, dd{};
-    std::array<bool, 2> marked{};
-    double q = 1.0;
-    int32_t A = 0, P = 0;
-  } f_;
+  Features f_;
   // Correlations of B kept for the rhythm rules after the values have moved on.
   std::array<int32_t, 2> written_correlation_{};
   std::array<bool, 2> written_small_amplitude_{};
@@ -344,4 +336,6 @@ class BeatEngine {
   std::vector<TemplateClass> normal_group_;
   std::vector<TemplateClass> other_group_;
   int32_t match_parameter_ = 90;
+
+  std::function<void(const Decision&)> observer_;
 };

@@ -434,7 +434,7 @@ void BeatEngine::SuperviseRelearning(bool quality_flag) {
   count(2, marks_.mismatch_both);
   count(3, marks_.mismatch_first && normal);
   count(4, marks_.mismatch_second && normal);
-  count(5, last_result_ == kResultVentricular && f_.A > 500);
+  count(5, last_result_ == kResultVentricular && f_.coupling_ms > 500);
   const auto& r = trigger_run_;
   const bool fire = (r[0] >= 10 && r[5] < 5) || (r[1] >= 10 && r[5] < 5) || r[2] >= 10 ||
                     r[3] >= 10 || r[4] >= 10 || r[5] >= 30;
