@@ -90,6 +90,44 @@ const Lut& NewLut() {
   return lut;
 }
 
+// Several plain differences at once: the code words that fit whole in the next kRunBits bits,
+// up to kMaxRun of them, stopping before a literal or marker. count 0 sends the decoder to the
+// one-symbol table. Only the new format's streams use it.
+constexpr int kRunBits = 12;
+constexpr int kMaxRun = 6;
+
+struct RunEntry {
+  std::array<int8_t, kMaxRun> expanded{};
+  uint8_t count = 0;
+  uint8_t length = 0;
+};
+using RunLut = std::array<RunEntry, 1 << kRunBits>;
+
+RunLut MakeRunLut(const Lut& lut) {
+  RunLut runs{};
+  for (unsigned v = 0; v < runs.size(); ++v) {
+    RunEntry& r = runs[v];
+    int used = 0;
+    while (r.count < kMaxRun) {
+      // The next code word, read from what is left of v with zeros behind it; it counts only
+      // when it ends within v.
+      const unsigned rest = (v << used) & ((1u << kRunBits) - 1);
+      const LutEntry& e = lut[rest >> (kRunBits - kPeekBits)];
+      if (e.symbol >= kSymLiteral8 || used + e.length > kRunBits) break;
+      r.expanded[r.count] = static_cast<int8_t>(e.expanded);
+      ++r.count;
+      used += e.length;
+    }
+    r.length = static_cast<uint8_t>(used);
+  }
+  return runs;
+}
+
+const RunLut& NewRunLut() {
+  static const RunLut runs = MakeRunLut(NewLut());
+  return runs;
+}
+
 // Bits of 16-bit little-endian words, most significant bit first. Past the end of its data a
 // stream reads as zero bits (code word 0, difference 0): a short stream gives a flat tail, never
 // bytes of another record.
@@ -145,23 +183,29 @@ int OldSymbol(BitReader& bits) {
 }
 
 // Undoes the encoder's peak flattening: a difference followed (zeros skipped) by one of the
-// opposite sign both grow by one in magnitude. `pending` is the index of the difference waiting
-// for its partner, -1 when none.
-inline void PeakCorrect(int16_t* values, int index, int16_t& d, int& pending) {
-  if (d == 0) return;
-  if (pending < 0) {
-    pending = index;
-    return;
+// opposite sign both grow by one in magnitude. The difference waiting for its partner is kept
+// in a register, so that a step does not wait on reading back what the step before stored. With
+// nothing waiting, `pending` names a spare slot that stays 0 and every step may write its slot.
+class PeakCorrector {
+ public:
+  explicit PeakCorrector(int spare) : spare_(spare), pending_(spare) {}
+
+  void Apply(int16_t* values, int index, int16_t& d) {
+    const bool nonzero = d != 0;
+    // A waiting difference is never 0.
+    const bool opposite = nonzero && waiting_ != 0 && (waiting_ > 0) != (d > 0);
+    const int step = waiting_ > 0 ? 1 : -1;
+    values[pending_] = opposite ? Wrap16(waiting_ + step) : waiting_;
+    d = opposite ? Wrap16(d - step) : d;
+    pending_ = opposite ? spare_ : nonzero ? index : pending_;
+    waiting_ = opposite ? int16_t{0} : nonzero ? d : waiting_;
   }
-  const int16_t p = values[pending];
-  if ((p > 0) != (d > 0)) {
-    values[pending] = Wrap16(p > 0 ? p + 1 : p - 1);
-    d = Wrap16(p > 0 ? d - 1 : d + 1);
-    pending = -1;
-  } else {
-    pending = index;
-  }
-}
+
+ private:
+  int spare_;
+  int pending_;
+  int16_t waiting_ = 0;
+};
 
 // Samples from an initial value and differences d_1.. at d[stride * k]: full rate one sample per
 // accumulator step, half rate an interpolated sample between steps. All arithmetic is 16-bit.
@@ -343,7 +387,8 @@ void CmpDecoder::DecodeOldMinute(const SampleFile& file, int minute, bool report
   values[0] = Int12(init[0]);
   values[1] = Int12(init[1]);
   BitReader bits(buf + kOldBlockHeaderBytes, entry.blk_len[0]);
-  int pending[2] = {-1, -1};
+  const int spare = static_cast<int>(values_.size()) - 1;
+  PeakCorrector peaks[2] = {PeakCorrector(spare), PeakCorrector(spare)};
   for (int i = 2; i < count;) {
     const int s = OldSymbol(bits);
     if (s == kOldMarker) {
@@ -369,7 +414,7 @@ void CmpDecoder::DecodeOldMinute(const SampleFile& file, int minute, bool report
       } while (last == -127);
     }
     int16_t d = Int12(static_cast<uint16_t>(Expand(Wrap16(v))));
-    PeakCorrect(values, i, d, pending[i % 2]);
+    peaks[i % 2].Apply(values, i, d);
     values[i] = d;
     ++i;
   }
@@ -456,8 +501,21 @@ void CmpDecoder::DecodeRecord(int mode, uint16_t chan_init, const uint8_t* data,
   d[0] = 0;
   BitReader bits(data, data_bytes);
   const Lut& lut = NewLut();
-  int pending = -1;
+  const RunLut& runs = NewRunLut();
+  PeakCorrector peaks(static_cast<int>(values_.size()) - 1);
   for (int i = 1; i < n;) {
+    bits.Refill();
+    const RunEntry& r = runs[bits.Peek(kRunBits)];
+    if (r.count != 0 && r.count <= n - i) {
+      bits.Skip(r.length);
+      for (int k = 0; k < r.count; ++k) {
+        int16_t diff = r.expanded[static_cast<size_t>(k)];
+        peaks.Apply(d, i, diff);
+        d[i] = diff;
+        ++i;
+      }
+      continue;
+    }
     const LutEntry& e = bits.Entry(lut);
     int16_t diff = e.expanded;
     if (e.symbol >= kSymLiteral8) {
@@ -472,7 +530,7 @@ void CmpDecoder::DecodeRecord(int mode, uint16_t chan_init, const uint8_t* data,
                               : static_cast<int16_t>(static_cast<uint16_t>(bits.Take(16)));
       diff = Expand(static_cast<int16_t>(literal));
     }
-    PeakCorrect(d, i, diff, pending);
+    peaks.Apply(d, i, diff);
     d[i] = diff;
     ++i;
   }

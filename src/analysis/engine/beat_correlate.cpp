@@ -13,28 +13,15 @@ int ClampShift(int shift, int from, int to) {
   return shift;
 }
 
-}  // namespace
-
-int32_t BeatEngineCorrelate(std::span<const int16_t, 150> a, std::span<const int16_t, 150> b,
-                            int from, int to, int shift_b, int shift_a) {
-  if (to <= from) return 0;
-  shift_a = ClampShift(shift_a, from, to);
-  shift_b = ClampShift(shift_b, from, to);
-  // Sums in 64 bits: 25 products of full-scale samples overflow 32 bits.
+// Sums in 64 bits: 25 products of full-scale samples overflow 32 bits. A single product of two
+// 16-bit samples always fits in 32.
+struct Sums {
   int64_t n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-  for (int i = from; i < to; ++i) {
-    const int ia = i + shift_a;
-    const int ib = i + shift_b;
-    if (ia < 0 || ia >= kSlots || ib < 0 || ib >= kSlots) continue;
-    const int64_t x = a[ia];
-    const int64_t y = b[ib];
-    ++n;
-    sx += x;
-    sy += y;
-    sxx += x * x;
-    syy += y * y;
-    sxy += x * y;
-  }
+};
+
+int32_t Correlation(const Sums& s) {
+  const int64_t n = s.n;
+  const int64_t sx = s.sx, sy = s.sy, sxx = s.sxx, syy = s.syy, sxy = s.sxy;
   if (n == 0) return 0;
   const int64_t vx = n * sxx - sx * sx;
   const int64_t vy = n * syy - sy * sy;
@@ -44,4 +31,91 @@ int32_t BeatEngineCorrelate(std::span<const int16_t, 150> a, std::span<const int
   const double r2 = (cov / static_cast<double>(vx)) * (cov / static_cast<double>(vy));
   const int32_t value = static_cast<int32_t>(std::trunc(std::min(r2, 1.0) * 10000.0));
   return sxy - sx * sy / n < 0 ? -value : value;
+}
+
+// The slots i from..to-1 whose A[i + shift_a] and B[i + shift_b] both lie inside the shapes
+// form one run, [lo, hi); empty when hi <= lo.
+int RunStart(int from, int shift_a, int shift_b) { return std::max({from, -shift_a, -shift_b}); }
+int RunEnd(int to, int shift_a, int shift_b) { return std::min({to, kSlots - shift_a, kSlots - shift_b}); }
+
+int64_t Dot(const int16_t* x, const int16_t* y, int n) {
+  int64_t sum = 0;
+  for (int k = 0; k < n; ++k) sum += int32_t{x[k]} * y[k];
+  return sum;
+}
+
+// Running sums of values and squares: prefix[k] covers values[0..k-1].
+void PrefixSums(const int16_t* values, int n, int64_t* sum, int64_t* squares) {
+  sum[0] = 0;
+  squares[0] = 0;
+  for (int k = 0; k < n; ++k) {
+    sum[k + 1] = sum[k] + values[k];
+    squares[k + 1] = squares[k] + int32_t{values[k]} * values[k];
+  }
+}
+
+}  // namespace
+
+int32_t BeatEngineCorrelate(std::span<const int16_t, 150> a, std::span<const int16_t, 150> b, int from,
+                            int to, int shift_b, int shift_a) {
+  if (to <= from) return 0;
+  shift_a = ClampShift(shift_a, from, to);
+  shift_b = ClampShift(shift_b, from, to);
+  const int lo = RunStart(from, shift_a, shift_b);
+  const int hi = RunEnd(to, shift_a, shift_b);
+  if (hi <= lo) return 0;
+  const int16_t* x = a.data() + lo + shift_a;
+  const int16_t* y = b.data() + lo + shift_b;
+  Sums s;
+  s.n = hi - lo;
+  for (int k = 0; k < hi - lo; ++k) {
+    const int32_t xk = x[k];
+    const int32_t yk = y[k];
+    s.sx += xk;
+    s.sy += yk;
+    s.sxx += xk * xk;
+    s.syy += yk * yk;
+    s.sxy += xk * yk;
+  }
+  return Correlation(s);
+}
+
+void BeatEngineCorrelateShifts(std::span<const int16_t, 150> a, std::span<const int16_t, 150> b, int from,
+                               int to, int shift_b_first, int shift_a, std::span<int32_t> out) {
+  std::fill(out.begin(), out.end(), 0);
+  if (to <= from || out.empty()) return;
+  shift_a = ClampShift(shift_a, from, to);
+  // A's part of the window, whatever B's shift: every run lies inside it.
+  const int a_lo = std::max(from, -shift_a);
+  const int a_hi = std::min(to, kSlots - shift_a);
+  if (a_hi <= a_lo) return;
+  int shift_min = ClampShift(shift_b_first, from, to);
+  int shift_max = shift_min;
+  for (size_t k = 1; k < out.size(); ++k) {
+    const int shift = ClampShift(shift_b_first + static_cast<int>(k), from, to);
+    shift_min = std::min(shift_min, shift);
+    shift_max = std::max(shift_max, shift);
+  }
+  // B's slots that any run reaches.
+  const int b_lo = std::max(0, a_lo + shift_min);
+  const int b_hi = std::min(kSlots, a_hi + shift_max);
+  if (b_hi <= b_lo) return;
+
+  int64_t ax[kSlots + 1], axx[kSlots + 1], by[kSlots + 1], byy[kSlots + 1];
+  PrefixSums(a.data() + a_lo + shift_a, a_hi - a_lo, ax, axx);
+  PrefixSums(b.data() + b_lo, b_hi - b_lo, by, byy);
+  for (size_t k = 0; k < out.size(); ++k) {
+    const int shift_b = ClampShift(shift_b_first + static_cast<int>(k), from, to);
+    const int lo = RunStart(from, shift_a, shift_b);
+    const int hi = RunEnd(to, shift_a, shift_b);
+    if (hi <= lo) continue;
+    Sums s;
+    s.n = hi - lo;
+    s.sx = ax[hi - a_lo] - ax[lo - a_lo];
+    s.sxx = axx[hi - a_lo] - axx[lo - a_lo];
+    s.sy = by[hi + shift_b - b_lo] - by[lo + shift_b - b_lo];
+    s.syy = byy[hi + shift_b - b_lo] - byy[lo + shift_b - b_lo];
+    s.sxy = Dot(a.data() + lo + shift_a, b.data() + lo + shift_b, hi - lo);
+    out[k] = Correlation(s);
+  }
 }

@@ -9,3 +9,9 @@
 // that of Sxy - Sx * Sy / n (integer division), 0 counting as positive.
 int32_t BeatEngineCorrelate(std::span<const int16_t, 150> a, std::span<const int16_t, 150> b,
                             int from, int to, int shift_b, int shift_a);
+
+// The same correlation for the consecutive shifts of B shift_b_first .. shift_b_first +
+// out.size() - 1: out[k] is exactly BeatEngineCorrelate(a, b, from, to, shift_b_first + k,
+// shift_a). A's window stays put, so its sums are taken once and B's slide.
+void BeatEngineCorrelateShifts(std::span<const int16_t, 150> a, std::span<const int16_t, 150> b, int from,
+                               int to, int shift_b_first, int shift_a, std::span<int32_t> out);

@@ -497,6 +497,14 @@ inline bool BeatEngine::ReadSamplePair(int16_t& x0, int16_t& x1) {
     x1 = BeatEngineNextSample(1);
     BeatEngineNextSample(2);
     since_processed_ = 0;
+  } else if (sample_ != 0) {
+    // Inside the loaded minute: what reading leads 0, 1 and 2 does, without the calls.
+    x0 = blocks_[0][static_cast<size_t>(sample_)];
+    x1 = blocks_[1][static_cast<size_t>(sample_)];
+    if (++sample_ == kSamplesPerMinute) {
+      sample_ = 0;
+      ++minute_;
+    }
   } else {
     x0 = BeatEngineNextSample(0);
     if (finished_) return false;  // nothing more to read; the last beat waits for an interval forever

@@ -2,7 +2,9 @@
 // the relearning supervisor of the built-in engine.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
+#include <span>
 
 #include "analysis/engine/beat_correlate.h"
 #include "analysis/engine/beat_engine.h"
@@ -274,11 +276,13 @@ struct ShiftMatch {
 // Tries shifts -range..range of the ring against a stored shape; the first best wins.
 ShiftMatch BestShift(const Shape& stored, int32_t stored_extreme, const Shape& ring,
                      int32_t extreme, int range) {
+  assert(range >= 0 && range <= kMatchShift);
+  std::array<int32_t, 2 * kMatchShift + 1> c;
+  BeatEngineCorrelateShifts(stored, ring, extreme - kWindowBefore, extreme + kWindowAfter, -range,
+                            stored_extreme - extreme, std::span(c).first(U(2 * range + 1)));
   ShiftMatch best;
   for (int s = -range; s <= range; ++s) {
-    const int32_t c = BeatEngineCorrelate(stored, ring, extreme - kWindowBefore,
-                                          extreme + kWindowAfter, s, stored_extreme - extreme);
-    if (c > best.correlation) best = {c, s};
+    if (c[U(s + range)] > best.correlation) best = {c[U(s + range)], s};
   }
   return best;
 }
@@ -319,11 +323,10 @@ BeatEngine::Match BeatEngine::MatchOtherClass(int template_class, int channel) {
 }
 
 int32_t BeatEngine::CompareShapes(const Shape& a, int32_t fa, const Shape& b, int32_t fb) const {
+  std::array<int32_t, 2 * kClassShift + 1> c;
+  BeatEngineCorrelateShifts(a, b, fa - kWindowBefore, fa + kWindowAfter, fb - fa - kClassShift, 0, c);
   int32_t best = std::numeric_limits<int32_t>::min();
-  for (int s = -kClassShift; s <= kClassShift; ++s) {
-    const int32_t c = BeatEngineCorrelate(a, b, fa - kWindowBefore, fa + kWindowAfter, fb - fa + s, 0);
-    best = std::max(best, c);
-  }
+  for (const int32_t value : c) best = std::max(best, value);
   return best;
 }
 

@@ -12,30 +12,36 @@ void MirrorAll(Shape& shape) {
 
 int32_t QrsDetector::BeatEngineDetectQRS(SampleRings& rings) {
   const int s = index;
+  const int mirror = s < kLiveFirst + 50 ? s + kLiveCount : s - kLiveCount;
   int32_t magnitude[kChannels];
   for (int c = 0; c < kChannels; ++c) {
     Shape& x = rings.raw[c];
-    MirrorSlot(x, s);
+    x[mirror] = x[s];
     // Saturated rather than wrapped: a clipped lead must not flip the sign of its slope.
     const int16_t d = Sat16(int32_t{x[s - 1]} + x[s - 2] - x[s - 4] - x[s - 5]);
     rings.deriv[c][s] = d;
-    MirrorSlot(rings.deriv[c], s);
+    rings.deriv[c][mirror] = d;
     magnitude[c] = Abs32(d);
   }
   DetectorLevels& lv = levels;
   lv.since_detection = SatIncrement16(lv.since_detection);
 
+  // Kept as three scalars, not an array: the array was stored in halves and read back whole,
+  // which stalled every sample on store forwarding.
   const int16_t a = Sat16(magnitude[0]);
   const int16_t b = Sat16(magnitude[1]);
   const int16_t sum = Sat16(int32_t{magnitude[0]} + magnitude[1]);
-  const int16_t values[3] = {sum, a, b};
 
   if (lv.window_count < kWindowSamples) {
-    for (int i = 0; i < 3; ++i) lv.window_max[i] = std::max(lv.window_max[i], values[i]);
+    lv.window_max[0] = std::max(lv.window_max[0], sum);
+    lv.window_max[1] = std::max(lv.window_max[1], a);
+    lv.window_max[2] = std::max(lv.window_max[2], b);
     ++lv.window_count;
   }
   if (lv.since_detection < kRefractory + 1) {
-    for (int i = 0; i < 3; ++i) lv.beat_peak[i] = std::max(lv.beat_peak[i], values[i]);
+    lv.beat_peak[0] = std::max(lv.beat_peak[0], sum);
+    lv.beat_peak[1] = std::max(lv.beat_peak[1], a);
+    lv.beat_peak[2] = std::max(lv.beat_peak[2], b);
   }
   if (lv.window_count == kWindowSamples) {
     PushWindowPeaks();
@@ -49,7 +55,7 @@ int32_t QrsDetector::BeatEngineDetectQRS(SampleRings& rings) {
   } else {
     const int ring = lv.lead_mode == 1 ? 1 : lv.lead_mode == 2 ? 2 : 0;
     if (lv.since_detection == kRefractory) UpdateDetectionThresholds(ring);
-    if (lv.since_detection >= 1) current_value = values[ring];
+    if (lv.since_detection >= 1) current_value = ring == 0 ? sum : ring == 1 ? a : b;
     if (lv.since_detection >= kRefractory + 1 && lv.since_detection <= early_window)
       TestDetectionThreshold(s, lv.high_threshold, current_value);
     if (lv.since_detection > early_window && lv.since_detection <= kLongGap)

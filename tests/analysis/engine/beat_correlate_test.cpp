@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -81,4 +85,97 @@ TEST(BeatEngineCorrelate, ShiftsFindTheAlignmentAndArePulledBackInsideTheShape) 
   EXPECT_EQ(BeatEngineCorrelate(a, b, 10, 35, -20, 0), BeatEngineCorrelate(a, b, 10, 35, -9, 0));
   EXPECT_EQ(BeatEngineCorrelate(a, b, 120, 145, 10, 0), BeatEngineCorrelate(a, b, 120, 145, 4, 0));
   EXPECT_EQ(BeatEngineCorrelate(a, b, 120, 145, 0, 10), BeatEngineCorrelate(a, b, 120, 145, 0, 4));
+}
+
+namespace {
+
+// The correlation written out plainly, slot by slot, for the fast sums to be checked against.
+int32_t PlainCorrelate(const Shape& a, const Shape& b, int from, int to, int shift_b, int shift_a) {
+  if (to <= from) return 0;
+  auto clamp = [&](int shift) {
+    if (shift <= -from) shift = 1 - from;
+    if (to + shift >= 150) shift = 149 - to;
+    return shift;
+  };
+  shift_a = clamp(shift_a);
+  shift_b = clamp(shift_b);
+  int64_t n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+  for (int i = from; i < to; ++i) {
+    const int ia = i + shift_a;
+    const int ib = i + shift_b;
+    if (ia < 0 || ia >= 150 || ib < 0 || ib >= 150) continue;
+    const int64_t x = a[ia];
+    const int64_t y = b[ib];
+    ++n;
+    sx += x;
+    sy += y;
+    sxx += x * x;
+    syy += y * y;
+    sxy += x * y;
+  }
+  if (n == 0) return 0;
+  const int64_t vx = n * sxx - sx * sx;
+  const int64_t vy = n * syy - sy * sy;
+  if (vx <= 0 || vy <= 0) return 0;
+  const double cov = static_cast<double>(n * sxy - sx * sy);
+  const double r2 = (cov / static_cast<double>(vx)) * (cov / static_cast<double>(vy));
+  const int32_t value = static_cast<int32_t>(std::trunc(std::min(r2, 1.0) * 10000.0));
+  return sxy - sx * sy / n < 0 ? -value : value;
+}
+
+// Random shapes of several kinds: full-scale noise, small values (many ties and flat windows), a
+// QRS with noise, and full-scale extremes only.
+Shape RandomShape(std::mt19937& rng) {
+  Shape s{};
+  const int kind = std::uniform_int_distribution<int>(0, 3)(rng);
+  std::uniform_int_distribution<int> full(-32768, 32767), small(-3, 3), noise(-40, 40), pick(0, 1);
+  const Shape qrs = Qrs(std::uniform_real_distribution<double>(-3.0, 3.0)(rng), 0,
+                        std::uniform_int_distribution<int>(5, 145)(rng));
+  for (int i = 0; i < 150; ++i) {
+    switch (kind) {
+      case 0:
+        s[i] = static_cast<int16_t>(full(rng));
+        break;
+      case 1:
+        s[i] = static_cast<int16_t>(small(rng));
+        break;
+      case 2:
+        s[i] = static_cast<int16_t>(std::clamp(qrs[i] + noise(rng), -32768, 32767));
+        break;
+      default:
+        s[i] = pick(rng) ? int16_t{32767} : int16_t{-32768};
+        break;
+    }
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(BeatEngineCorrelate, FastSumsEqualThePlainSumsForEveryShiftAndRange) {
+  std::mt19937 rng(470);
+  std::uniform_int_distribution<int> start(-30, 175), width(-2, 40), wide(140, 200), shift(-60, 60),
+      count(1, 40);
+  for (int trial = 0; trial < 20000; ++trial) {
+    const Shape a = RandomShape(rng);
+    const Shape b = trial % 7 == 0 ? a : RandomShape(rng);
+    // Windows mostly of the engine's 25 slots, many of them against either end of the shape; a
+    // few wider than the shape, where the two pull-backs of a shift conflict.
+    const int from = trial % 3 == 0 ? std::uniform_int_distribution<int>(-15, 15)(rng) + (trial % 2 ? 0 : 125)
+                                    : start(rng);
+    const int to = from + (trial % 8 == 1 ? wide(rng) : trial % 4 == 0 ? width(rng) : 25);
+    const int shift_a = shift(rng);
+    const int first = shift(rng);
+    std::vector<int32_t> fast(static_cast<size_t>(count(rng)));
+    BeatEngineCorrelateShifts(a, b, from, to, first, shift_a, fast);
+    for (size_t k = 0; k < fast.size(); ++k) {
+      const int shift_b = first + static_cast<int>(k);
+      const int32_t want = PlainCorrelate(a, b, from, to, shift_b, shift_a);
+      ASSERT_EQ(fast[k], want) << "trial " << trial << " from " << from << " to " << to << " shift_b "
+                               << shift_b << " shift_a " << shift_a;
+      ASSERT_EQ(BeatEngineCorrelate(a, b, from, to, shift_b, shift_a), want)
+          << "trial " << trial << " from " << from << " to " << to << " shift_b " << shift_b << " shift_a "
+          << shift_a;
+    }
+  }
 }
