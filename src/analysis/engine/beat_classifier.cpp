@@ -853,21 +853,35 @@ int16_t BeatEngine::BeatEngineClassifyBeat() {
   return result;
 }
 
+// The learned shape and mean amplitude take an eighth of each beat they follow, so they drift
+// with slow changes of the normal beat and not with single beats.
 void BeatEngine::AdaptReference(bool adapt) {
+  constexpr int32_t kFollowWeight = 8;
+  // Alignment offsets outside this open range mean the match slid off the complex.
+  constexpr int32_t kOffsetAbove = -50;
+  constexpr int32_t kOffsetBelow = 24;
   if (adapt) {
     for (int ch = 0; ch < kChannels; ++ch) {
       const size_t k = static_cast<size_t>(ch);
       const int32_t o = b_offset_[k];
-      if (o <= -50 || o >= 24) continue;
+      if (o <= kOffsetAbove || o >= kOffsetBelow) continue;
       samples_since_adaptation_ = 0;
-      mean_amplitude_[k] = (7 * mean_amplitude_[k] + f_.amplitude[k]) / 8;
+      mean_amplitude_[k] = ((kFollowWeight - 1) * mean_amplitude_[k] + f_.amplitude[k]) / kFollowWeight;
       Shape& ref = reference_[k];
       const Shape& beat = stored_.deriv[k];
-      for (int j = kLiveFirst; j <= kLiveLast; ++j) {
-        const int aligned = (((j - o) % 125) + 125) % 125;
-        ref[static_cast<size_t>(j)] = static_cast<int16_t>(
-            (7 * int32_t{ref[static_cast<size_t>(j)]} + beat[static_cast<size_t>(aligned)]) / 8);
-      }
+      // Live slot j takes the beat's slot j - o, which wraps past the aligned depth at most once:
+      // two plain runs.
+      const int wrap_from = std::clamp(kAlignedDepth + o, kLiveFirst, kLiveLast + 1);
+      auto follow = [&](int from, int to, int shift) {
+        for (int j = from; j < to; ++j) {
+          const size_t slot = static_cast<size_t>(j);
+          ref[slot] = static_cast<int16_t>(
+              ((kFollowWeight - 1) * int32_t{ref[slot]} + beat[static_cast<size_t>(j + shift)]) /
+              kFollowWeight);
+        }
+      };
+      follow(kLiveFirst, wrap_from, -o);
+      follow(wrap_from, kLiveLast + 1, -o - kAlignedDepth);
       MirrorAll(ref);
     }
   }

@@ -114,13 +114,6 @@ constexpr int32_t kLateCouplingMs = 500;
 
 size_t U(int i) { return static_cast<size_t>(i); }
 
-// The shape slot a live slot takes when a beat is aligned by offset: the live slots with the 25
-// slots on either side that a shift may reach.
-constexpr int kAlignedDepth = kLiveFirst + kLiveCount + kLiveFirst;
-int AlignedSlot(int slot, int offset) {
-  return (((slot - offset) % kAlignedDepth) + kAlignedDepth) % kAlignedDepth;
-}
-
 // Amplitude tolerance of a class match by the class's amplitude: the first band it reaches.
 struct ToleranceBand {
   int32_t from;

@@ -1,6 +1,7 @@
 #include "analysis/engine/qrs_detector.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "analysis/engine/engine_math.h"
 
@@ -10,8 +11,18 @@ void MirrorAll(Shape& shape) {
   for (int slot = kLiveFirst; slot <= kLiveLast; ++slot) MirrorSlot(shape, slot);
 }
 
-int32_t QrsDetector::BeatEngineDetectQRS(SampleRings& rings) {
-  const int s = index;
+namespace {
+
+// The rectified slopes of one sample: both leads summed, and each lead. Three scalars, not an
+// array: an array was stored in halves and read back whole, which stalled every sample.
+struct Slopes {
+  int16_t sum;
+  int16_t first;
+  int16_t second;
+};
+
+// Writes the sample's slot and its derivative, with their mirrors, and returns the slopes.
+inline Slopes Derive(SampleRings& rings, int s) {
   const int mirror = s < kLiveFirst + 50 ? s + kLiveCount : s - kLiveCount;
   int32_t magnitude[kChannels];
   for (int c = 0; c < kChannels; ++c) {
@@ -23,52 +34,67 @@ int32_t QrsDetector::BeatEngineDetectQRS(SampleRings& rings) {
     rings.deriv[c][mirror] = d;
     magnitude[c] = Abs32(d);
   }
+  return {Sat16(int32_t{magnitude[0]} + magnitude[1]), Sat16(magnitude[0]), Sat16(magnitude[1])};
+}
+
+}  // namespace
+
+int32_t QrsDetector::BeatEngineDetectQRS(SampleRings& rings) {
+  const int s = index;
+  const Slopes slopes = Derive(rings, s);
   DetectorLevels& lv = levels;
   lv.since_detection = SatIncrement16(lv.since_detection);
-
-  // Kept as three scalars, not an array: the array was stored in halves and read back whole,
-  // which stalled every sample on store forwarding.
-  const int16_t a = Sat16(magnitude[0]);
-  const int16_t b = Sat16(magnitude[1]);
-  const int16_t sum = Sat16(int32_t{magnitude[0]} + magnitude[1]);
-
-  if (lv.window_count < kWindowSamples) {
-    lv.window_max[0] = std::max(lv.window_max[0], sum);
-    lv.window_max[1] = std::max(lv.window_max[1], a);
-    lv.window_max[2] = std::max(lv.window_max[2], b);
-    ++lv.window_count;
-  }
-  if (lv.since_detection < kRefractory + 1) {
-    lv.beat_peak[0] = std::max(lv.beat_peak[0], sum);
-    lv.beat_peak[1] = std::max(lv.beat_peak[1], a);
-    lv.beat_peak[2] = std::max(lv.beat_peak[2], b);
-  }
-  if (lv.window_count == kWindowSamples) {
-    PushWindowPeaks();
-    lv.window_count = 0;
-    if (lv.windows_seen < 6) ++lv.windows_seen;
-    lv.window_max = {};
-  }
-
+  LearnLevels(slopes.sum, slopes.first, slopes.second);
   if (lv.windows_seen < kWarmupWindows) {
     lv.since_detection = 0;
   } else {
-    const int ring = lv.lead_mode == 1 ? 1 : lv.lead_mode == 2 ? 2 : 0;
-    if (lv.since_detection == kRefractory) UpdateDetectionThresholds(ring);
-    if (lv.since_detection >= 1) current_value = ring == 0 ? sum : ring == 1 ? a : b;
-    if (lv.since_detection >= kRefractory + 1 && lv.since_detection <= early_window)
-      TestDetectionThreshold(s, lv.high_threshold, current_value);
-    if (lv.since_detection > early_window && lv.since_detection <= kLongGap)
-      TestDetectionThreshold(s, lv.low_threshold, current_value);
-    if (lv.since_detection > kLongGap) TestDetectionThreshold(s, kFloor, current_value);
+    TestThresholds(s, slopes.sum, slopes.first, slopes.second);
   }
-
   index = index == kLiveLast ? kLiveFirst : index + 1;
   if (found == 1) {
     found = 0;
     return detected_slot;
   }
   return -1;
+}
+
+// The window peaks that set the thresholds, and the peaks of the beat just detected.
+inline void QrsDetector::LearnLevels(int16_t sum, int16_t first, int16_t second) {
+  DetectorLevels& lv = levels;
+  if (lv.window_count < kWindowSamples) {
+    lv.window_max[0] = std::max(lv.window_max[0], sum);
+    lv.window_max[1] = std::max(lv.window_max[1], first);
+    lv.window_max[2] = std::max(lv.window_max[2], second);
+    ++lv.window_count;
+  }
+  if (lv.since_detection < kRefractory + 1) {
+    lv.beat_peak[0] = std::max(lv.beat_peak[0], sum);
+    lv.beat_peak[1] = std::max(lv.beat_peak[1], first);
+    lv.beat_peak[2] = std::max(lv.beat_peak[2], second);
+  }
+  if (lv.window_count == kWindowSamples) {
+    PushWindowPeaks();
+    lv.window_count = 0;
+    if (lv.windows_seen < kWarmupWindows + 1) ++lv.windows_seen;
+    lv.window_max = {};
+  }
+}
+
+// After the refractory period the high threshold applies, after the early window the low one,
+// and after a long gap the floor.
+inline void QrsDetector::TestThresholds(int slot, int16_t sum, int16_t first, int16_t second) {
+  DetectorLevels& lv = levels;
+  const int ring = lv.lead_mode == 1 ? 1 : lv.lead_mode == 2 ? 2 : 0;
+  const int16_t since = lv.since_detection;
+  if (since == kRefractory) UpdateDetectionThresholds(ring);
+  if (since >= 1) current_value = ring == 0 ? sum : ring == 1 ? first : second;
+  if (since <= kRefractory) return;
+  // The early window always ends between the refractory period and the long gap.
+  assert(early_window > kRefractory && early_window <= kLongGap);
+  const int16_t threshold = since <= early_window ? lv.high_threshold
+                            : since <= kLongGap   ? lv.low_threshold
+                                                  : kFloor;
+  TestDetectionThreshold(slot, threshold, current_value);
 }
 
 void QrsDetector::BeatEngineTrackPeak() {

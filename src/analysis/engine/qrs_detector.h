@@ -19,7 +19,19 @@ using Shape = std::array<int16_t, kRingSlots>;
 using ShapePair = std::array<Shape, kChannels>;
 
 // Index into a ring, wrapped onto 0..149 (for windows whose far end would leave the array).
-inline int RingSlot(int slot) { return ((slot % kRingSlots) + kRingSlots) % kRingSlots; }
+inline int RingSlot(int slot) {
+  if (slot >= 0 && slot < kRingSlots) return slot;
+  return ((slot % kRingSlots) + kRingSlots) % kRingSlots;
+}
+
+// The shape slot a live slot takes when a beat is aligned by offset: the live slots with the 25
+// slots on either side that a shift may reach.
+constexpr int kAlignedDepth = kLiveFirst + kLiveCount + kLiveFirst;
+inline int AlignedSlot(int slot, int offset) {
+  const int aligned = slot - offset;
+  if (aligned >= 0 && aligned < kAlignedDepth) return aligned;
+  return ((aligned % kAlignedDepth) + kAlignedDepth) % kAlignedDepth;
+}
 
 // Copies the live slot to its mirror.
 inline void MirrorSlot(Shape& shape, int slot) {
@@ -80,6 +92,8 @@ class QrsDetector {
   void UpdateDetectionThresholds(int ring);
   void PushWindowPeaks();
   void TestDetectionThreshold(int slot, int16_t threshold, int16_t value);
+  void LearnLevels(int16_t sum, int16_t first, int16_t second);
+  void TestThresholds(int slot, int16_t sum, int16_t first, int16_t second);
 
   DetectorLevels levels;
   int index = kLiveFirst;  // live slot the next call processes

@@ -23,23 +23,24 @@ using beat_engine::SignedRoot;
 // The values the rules compare each input with. A generator picks one of them and adds -1, 0 or
 // +1, so that every comparison is tried on both sides and on its edge.
 inline const std::vector<int32_t> kCorrelations = {-10000, -1,   0,    3600, 4900, 6400, 6724, 7395,
-                                            7743,   7744, 8099, 8100, 8280, 8281, 8464, 8648,
-                                            8835,   9024, 9215, 9216, 9408, 9603, 9604, 10000};
+                                                   7743,   7744, 8099, 8100, 8280, 8281, 8464, 8648,
+                                                   8835,   9024, 9215, 9216, 9408, 9603, 9604, 10000};
 inline const std::vector<int32_t> kNoiseScores = {0, 2, 3, 4, 5, 6, 7, 8, 10, 11, 14};
 inline const std::vector<int32_t> kAmplitudes = {0,   40,  50,  60,  80,  100, 120, 121, 140, 159, 160,
-                                          161, 200, 201, 240, 300, 400, 600, 701, 800, 1701};
+                                                 161, 200, 201, 240, 300, 400, 600, 701, 800, 1701};
 inline const std::vector<int32_t> kMeans = {0, 101, 161, 701};
 // Differences between two amplitudes (mean or last normal against the beat's own).
 inline const std::vector<int32_t> kDeviations = {0,   20,  30,  40,  60,  80,  81,  100, 101, 120, 121,
-                                          160, 181, 200, 201, 250, 251, 300, 301, 351, 401, 501};
+                                                 160, 181, 200, 201, 250, 251, 300, 301, 351, 401, 501};
 // Differences of the correlations' roots (coefficient x 100).
 inline const std::vector<double> kShapeChanges = {-50, -45, -40, -35, -30, -20, -15, -10, -9, -5, -4,
-                                           -3,  -2,  0,   2,   3,   4,   5,   7,   10, 11};
+                                                  -3,  -2,  0,   2,   3,   4,   5,   7,   10, 11};
 inline const std::vector<double> kPrematurities = {0.6,  0.65, 0.7, 0.75, 0.8, 0.83, 0.85, 0.9,
-                                            0.91, 0.95, 1.0, 1.02, 1.1, 1.2,  1.3};
+                                                   0.91, 0.95, 1.0, 1.02, 1.1, 1.2,  1.3};
 inline const std::vector<int32_t> kIntervals = {0, 1, 250, 300, 393, 440, 504, 512, 624, 650, 800};
 inline const std::vector<int32_t> kSampleSteps = {0, 20, 21, 30, 40, 60, 80, 100};
-inline const std::vector<int16_t> kClasses = {kResultNormal, kResultVentricular, kResultArtefact, kTakenBack, 0};
+inline const std::vector<int16_t> kClasses = {kResultNormal, kResultVentricular, kResultArtefact, kTakenBack,
+                                              0};
 
 class Generator {
  public:
@@ -146,6 +147,5 @@ class Generator {
   uint64_t state_;
   double edge_ = 0.5;
 };
-
 
 }  // namespace classifier_beats
