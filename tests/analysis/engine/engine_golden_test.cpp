@@ -7,8 +7,9 @@
 // rarely puts a value exactly on a threshold), so that moving any threshold by one shows.
 //
 // A recording longer than a few hours keeps one digest line per hour. To see the beats behind a
-// differing digest, run this test with ENGINE_GOLDEN_DUMP=<folder> in both builds: it writes every
-// recording's full trace there, and a plain diff of the two folders prints the differing beats.
+// differing digest, scripts/engine_trace_diff runs this test in two builds with
+// ENGINE_GOLDEN_DUMP=<folder>, which writes every recording's full trace, and prints the
+// differing beats.
 // UPDATE_GOLDEN=1 rewrites the goldens; review their diff.
 #include <gtest/gtest.h>
 
