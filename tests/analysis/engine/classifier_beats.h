@@ -28,6 +28,7 @@ inline const std::vector<int32_t> kCorrelations = {-10000, -1,   0,    3600, 490
 inline const std::vector<int32_t> kNoiseScores = {0, 2, 3, 4, 5, 6, 7, 8, 10, 11, 14};
 inline const std::vector<int32_t> kAmplitudes = {0,   40,  50,  60,  80,  100, 120, 121, 140, 159, 160,
                                                  161, 200, 201, 240, 300, 400, 600, 701, 800, 1701};
+inline const std::vector<int32_t> kSmallAmplitudes = {0, 40, 100, 120};
 inline const std::vector<int32_t> kMeans = {0, 101, 161, 701};
 // Differences between two amplitudes (mean or last normal against the beat's own).
 inline const std::vector<int32_t> kDeviations = {0,   20,  30,  40,  60,  80,  81,  100, 101, 120, 121,
@@ -50,6 +51,14 @@ class Generator {
   // `edge`, and is drawn from its plausible range otherwise.
   ClassifierInput Beat(double edge) {
     edge_ = edge;
+    ClassifierInput in = Loose();
+    if (Coin(edge_ * 0.6)) Focus(in);
+    return in;
+  }
+
+ private:
+  // Every input drawn on its own.
+  ClassifierInput Loose() {
     ClassifierInput in;
     for (ClassifierChannel& ch : in.channel) {
       ch.amplitude = Pick(kAmplitudes, 0, 2500);
@@ -74,9 +83,14 @@ class Generator {
       ch.baseline_jump_before = Coin(0.2);
       ch.baseline_jump_after = Coin(0.2);
       ch.previous_spike = Coin(0.3);
+      // A wandering trace, or a flat one with a few steps of the sizes the rules test.
+      const bool flat = Coin(edge_ * 0.5);
       int32_t level = Uniform(-1000, 1000);
       for (int16_t& s : ch.samples) {
-        level += Signed(Pick(kSampleSteps, 0, 200));
+        if (!flat)
+          level += Signed(Pick(kSampleSteps, 0, 200));
+        else if (Coin(0.15))
+          level += Signed(Near(kSampleSteps));
         s = static_cast<int16_t>(std::clamp(level, -32768, 32767));
       }
     }
@@ -112,7 +126,74 @@ class Generator {
     return in;
   }
 
- private:
+  // Inputs drawn together so that rules deep in a cascade are reached: clean leads between clean
+  // neighbours, the correlations of one group, and amplitudes and shapes that move little unless
+  // placed on an edge, so that the earlier rules of a cascade let the beat through.
+  void Focus(ClassifierInput& in) {
+    for (ClassifierChannel& ch : in.channel) {
+      ch.noise_score = Coin(0.85) ? Uniform(0, 6) : Uniform(7, 14);
+      ch.noise_marked = Coin(0.05);
+      ch.level_shift = Coin(0.05);
+      ch.baseline_step = Coin(0.02);
+      ch.amplitude = Coin(0.2) ? Near(kSmallAmplitudes) : Pick(kAmplitudes, 121, 600);
+      if (Coin(0.4)) {
+        // Resized against the learned mean and the last normal beat alike: the rules often ask
+        // for both.
+        const int32_t by = Coin(edge_) ? Near(kDeviations) : Uniform(0, 30);
+        ch.mean_amplitude = std::max(0, ch.amplitude + Signed(by));
+        ch.last_normal_amplitude = std::max(0, ch.amplitude + Signed(by));
+      } else {
+        ch.mean_amplitude = Coin(0.2) ? Near(kMeans) : Nudge(ch.amplitude);
+        ch.last_normal_amplitude = Nudge(ch.amplitude);
+      }
+      ch.normal_amplitude_before = Nudge(ch.last_normal_amplitude);
+      if (Coin(0.7)) {
+        ch.next_noise_score = Uniform(0, 4);
+        ch.next_amplitude = Pick(kAmplitudes, 121, 600);
+        ch.next_correlation = Pick(kCorrelations, 7745, 10000);
+      }
+    }
+    const int group = Uniform(0, 9);
+    for (int tries = 0; tries < 8; ++tries) {
+      int32_t& c0 = in.channel[0].correlation;
+      int32_t& c1 = in.channel[1].correlation;
+      c0 = Pick(kCorrelations, -10000, 10000);
+      c1 = Pick(kCorrelations, -10000, 10000);
+      const double roots = SignedRoot(c0) + SignedRoot(c1);
+      if (group < 3 && roots >= 181) break;
+      if (group == 3 && c0 <= 6724 && c1 <= 6724) break;
+      if (group > 3 && roots < 181 && (c0 > 6724 || c1 > 6724)) break;
+    }
+    for (ClassifierChannel& ch : in.channel) {
+      ch.last_normal_correlation = Reshape(ch.correlation);
+      ch.clean_normal_correlation = Reshape(ch.last_normal_correlation);
+    }
+    if (Coin(0.3)) {
+      // One lead as the last normal beat was: the rules then hang on the other lead alone.
+      ClassifierChannel& ch = in.channel[Index(2)];
+      ch.mean_amplitude = ch.last_normal_amplitude = ch.normal_amplitude_before = ch.amplitude;
+      ch.last_normal_correlation = ch.clean_normal_correlation = ch.correlation;
+    }
+    if (Coin(0.7)) {
+      const double q = kPrematurities[Index(kPrematurities.size())];
+      in.coupling_ms = Uniform(150, 1500);
+      in.following_ms = static_cast<int32_t>(std::lround(in.coupling_ms * (2.0 - q) / q)) + Uniform(-1, 1);
+    } else {
+      in.coupling_ms = Uniform(600, 1000);
+      in.following_ms = in.coupling_ms * Uniform(13, 20) / 10;
+    }
+    in.have_normal = Coin(0.95);
+    in.clean_before = Coin(0.85);
+    in.not_taken_back = Coin(0.97);
+    if (Coin(0.2)) in.class_history = {kResultVentricular, kResultVentricular, kResultVentricular};
+    if (Coin(0.3)) in.last_result = Coin(0.5) ? kResultNormal : kResultVentricular;
+    if (Coin(0.05)) {
+      in.last_result = kResultArtefact;
+      in.coupling_ms = 393 + Uniform(-1, 1);
+    }
+    if (Coin(0.5)) in.samples_since_adaptation = Uniform(625, 3000);
+  }
+
   // xorshift64*: the million beats need speed more than statistical finesse.
   uint64_t Next() {
     state_ ^= state_ >> 12;
@@ -135,6 +216,18 @@ class Generator {
   int32_t Deviate(int32_t amplitude) {
     const int32_t by = Pick(kDeviations, 0, 1200);
     return std::max(0, amplitude + Signed(by));
+  }
+  // An amplitude near `amplitude`: one of the rules' deviations, none, or a little.
+  int32_t Nudge(int32_t amplitude) {
+    if (Coin(edge_)) return Deviate(amplitude);
+    return std::max(0, amplitude + (Coin(0.5) ? 0 : Signed(Uniform(1, 30))));
+  }
+  // A correlation whose root lies one of the rules' shape changes from `correlation`'s root, or
+  // a little off it.
+  int32_t Reshape(int32_t correlation) {
+    if (Coin(edge_)) return RootShifted(correlation);
+    const double root = std::clamp(SignedRoot(correlation) - Uniform(-3, 12), -100.0, 100.0);
+    return static_cast<int32_t>(std::lround(root * std::fabs(root)));
   }
   // A correlation whose root lies one of the rules' shape changes from `correlation`'s root.
   int32_t RootShifted(int32_t correlation) {
