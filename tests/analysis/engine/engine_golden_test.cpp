@@ -113,6 +113,39 @@ void Flatten(Recording& rec, int lead, double from_s, double to_s) {
   for (size_t i = static_cast<size_t>(from_s * kRate); i < to; ++i) x[i] = 0;
 }
 
+// Every fourth beat a fusion of the normal and the ventricular shape, in changing proportions and
+// at changing prematurity: beats between "like the learned shape" and "clearly different".
+Recording FusionBeats() {
+  Recording rec = Empty(10);
+  const double rr = 60.0 * kRate / 72.0;
+  const double end = static_cast<double>(rec.lead[0].size()) - rr;
+  double t = rr * 0.5;
+  for (int k = 0; t < end; ++k) {
+    const double interval = rr * (1.0 + 0.03 * std::sin(k * 0.7));
+    if (k >= 30 && k % 4 == 3) {
+      const double mix = 0.1 + 0.06 * (k / 4 % 10);
+      const double centre = t - interval * (0.05 + 0.04 * (k / 4 % 8));
+      AddBeat(rec, NormalShape(), centre, 1.0 - mix);
+      AddBeat(rec, VentricularShape(), centre, mix);
+    } else {
+      AddBeat(rec, NormalShape(), t, 1.0);
+    }
+    t += interval;
+  }
+  AddNoise(rec, 0, 0, 600, 0.03, 7);
+  AddNoise(rec, 1, 0, 600, 0.03, 8);
+  return rec;
+}
+
+// The second lead at a quarter of its size: the rules for one small lead.
+Recording SmallSecondLead() {
+  testsupport::SynthOptions o = Synth(59, 10);
+  o.ves_fraction = 0.1;
+  Recording rec = FromSynth(o);
+  for (int16_t& x : rec.lead[1]) x = static_cast<int16_t>(x / 4);
+  return rec;
+}
+
 Recording NoiseBursts() {
   Recording rec = FromSynth(Synth(41, 10));
   for (int k = 0; k < 10; ++k) {
@@ -218,6 +251,8 @@ std::vector<GoldenCase> Cases() {
        [] { return Patterned(10, 70, std::string(30, 'N') + "VVVNNNNVVVVVNNNNNVVVVVVV", 0.6, 20); }},
       {"bigeminy", [] { return Patterned(10, 72, "NV", 0.6, 60); }},
       {"bigeminy_from_start", [] { return Patterned(5, 72, "NV", 0.6, 0); }},
+      {"fusion_beats", FusionBeats},
+      {"small_second_lead", SmallSecondLead},
       {"noise_bursts", NoiseBursts},
       {"baseline_shifts", BaselineShifts},
       {"lead_loss", LeadLoss},
