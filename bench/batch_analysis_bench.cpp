@@ -1,7 +1,9 @@
 // The batch analysis of eight synthetic 24-hour two-channel recordings (75 bpm with variability,
 // 5 % ventricular and 2 % supraventricular premature beats, two pauses an hour, ST steps on), once
 // on one worker thread and once on all cores. Prints both times and the speed-up; the target is
-// at least 0.7 x min(cores, 8).
+// at least 0.7 x min(cores, 8). The processor time of each run shows whether a short speed-up is the
+// program's (more work or waiting on each other) or the machine's (cores busy with other work).
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +66,12 @@ std::string WriteRecording(const fs::path& folder, int index, const platform::Cl
   return qrs.string();
 }
 
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 }  // namespace
 
 int main() {
@@ -100,13 +108,16 @@ int main() {
 
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   double seconds[2] = {0, 0};
+  double cpu_seconds[2] = {0, 0};
   const int threads[2] = {1, 0};
   for (int run = 0; run < 2; ++run) {
     for (const auto& [path, bytes] : unanalysed) platform::WriteFileAtomic(path, bytes);
     options.threads = threads[run];
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = ProcessCpuSeconds();
     const tools::RunResults results = tools::RunBatchAnalysis(paths, options);
     seconds[run] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu_seconds[run] = ProcessCpuSeconds() - cpu_start;
     if (results.Successes() != kRecordings) {
       std::fprintf(stderr, "only %d of %d recordings were analysed\n", results.Successes(), kRecordings);
       for (const std::string& line : results.Lines()) std::fprintf(stderr, "  %s\n", line.c_str());
@@ -116,8 +127,9 @@ int main() {
   }
   const int parallel = std::min(cores, kRecordings);
   const double speedup = seconds[0] / seconds[1];
-  std::printf("one thread: %.2f s\n", seconds[0]);
-  std::printf("all cores (%d workers): %.2f s\n", parallel, seconds[1]);
+  std::printf("one thread: %.2f s (processor %.2f s)\n", seconds[0], cpu_seconds[0]);
+  std::printf("all cores (%d workers): %.2f s (processor %.2f s, %.2f cores busy on average)\n", parallel,
+              seconds[1], cpu_seconds[1], cpu_seconds[1] / seconds[1]);
   std::printf("speed-up: %.2f x (target >= %.2f x)\n", speedup, 0.7 * parallel);
   fs::remove_all(folder);
   return 0;
