@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "analysis/analysis_dialogs.h"
 #include "analysis/analysis_run.h"
@@ -41,11 +42,15 @@ testsupport::SynthOptions DayOptions() {
   return options;
 }
 
+// The recordings' folder, removed again when the benchmarks end.
+std::filesystem::path BenchFolder() {
+  return std::filesystem::temp_directory_path() / ("zk470_analysis_bench_" + std::to_string(::getpid()));
+}
+
 // Writes the sample file and an unanalysed ".QRS" under `name`; returns the ".QRS" path.
 std::string WriteRecording(const std::string& name, const testsupport::SynthOptions& options,
                            bool pacemaker_recording) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("zk470_analysis_bench_" + std::to_string(::getpid()));
+  const std::filesystem::path folder = BenchFolder();
   std::filesystem::create_directories(folder);
   testsupport::WriteSyntheticRecording(folder / name, options);
   const platform::SystemClock clock;
@@ -222,4 +227,12 @@ BENCHMARK(BM_STAnalysisAlone24Hours)->Unit(benchmark::kMillisecond)->Iterations(
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ignored;
+  std::filesystem::remove_all(BenchFolder(), ignored);
+  return 0;
+}
