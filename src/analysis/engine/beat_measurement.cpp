@@ -114,12 +114,7 @@ constexpr int32_t kLateCouplingMs = 500;
 
 size_t U(int i) { return static_cast<size_t>(i); }
 
-// Amplitude tolerance of a class match by the class's amplitude: the first band it reaches.
-struct ToleranceBand {
-  int32_t from;
-  int32_t tolerance;
-};
-
+// Amplitude tolerances of a class match, by the class's amplitude.
 constexpr ToleranceBand kNormalTolerances[] = {
     {UvToUnits(4000), UvToUnits(1500)},
     {UvToUnits(3000), UvToUnits(1000)},
@@ -135,9 +130,7 @@ constexpr int32_t kSmallestTolerance = UvToUnits(500);
 
 template <size_t N>
 int32_t ToleranceFor(int32_t amplitude, const ToleranceBand (&bands)[N]) {
-  for (const ToleranceBand& band : bands)
-    if (amplitude >= band.from) return band.tolerance;
-  return kSmallestTolerance;
+  return BandTolerance(amplitude, bands, kSmallestTolerance);
 }
 
 int32_t Square(int32_t k) { return k * k; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The scales of the built-in engine's values besides its sampling (engine_math.h): amplitudes and
@@ -15,5 +16,20 @@ consteval int32_t UvToUnits(int32_t microvolts) {
 }
 
 constexpr int32_t kPerfectCorrelation = 10000;  // r = 1
+
+// An amplitude tolerance that grows with the amplitude it applies to: bands from the largest
+// amplitude down; the first band the amplitude reaches gives the tolerance, else the floor.
+struct ToleranceBand {
+  int32_t from;
+  int32_t tolerance;
+};
+
+// The amplitude is a class's own (whole units) or the mean of its beats.
+template <typename Amplitude, size_t N>
+int32_t BandTolerance(Amplitude amplitude, const ToleranceBand (&bands)[N], int32_t floor) {
+  for (const ToleranceBand& band : bands)
+    if (amplitude >= band.from) return band.tolerance;
+  return floor;
+}
 
 }  // namespace beat_engine

@@ -5,21 +5,20 @@
 #include <cmath>
 
 #include "analysis/engine/beat_engine.h"
+#include "analysis/engine/engine_math.h"
 #include "analysis/engine/engine_units.h"
 
+using beat_engine::Abs32;
+using beat_engine::BandTolerance;
+using beat_engine::ToleranceBand;
 using beat_engine::UvToUnits;
 
 namespace {
 
 size_t U(int i) { return static_cast<size_t>(i); }
 
-// Amplitude tolerance of a merge by the merged class's amplitude: the first band it reaches; below
-// them, 0.6 mV between other-group classes and 0.5 mV into or between normal classes.
-struct ToleranceBand {
-  int32_t from;
-  int32_t tolerance;
-};
-
+// Amplitude tolerance of a merge by the merged class's amplitude; below the bands, 0.6 mV between
+// other-group classes and 0.5 mV into or between normal classes.
 constexpr ToleranceBand kMergeTolerances[] = {
     {UvToUnits(4000), UvToUnits(1500)},
     {UvToUnits(3000), UvToUnits(1000)},
@@ -31,12 +30,8 @@ constexpr int32_t kNormalMergeFloor = UvToUnits(500);
 // The amplitude is a class's own or, for normal classes of similar size, the mean of its beats.
 template <typename Amplitude>
 int32_t ToleranceFor(Amplitude amplitude, int32_t below_bands) {
-  for (const ToleranceBand& band : kMergeTolerances)
-    if (amplitude >= band.from) return band.tolerance;
-  return below_bands;
+  return BandTolerance(amplitude, kMergeTolerances, below_bands);
 }
-
-int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 
 // Amplitudes below 0.6 mV on a lead make its shape meaningless; the other lead decides alone.
 constexpr int32_t kSmallLead = UvToUnits(600);
@@ -65,7 +60,7 @@ struct AmplitudeAgreement {
 
 AmplitudeAgreement CompareAmplitudes(const std::array<int32_t, 2>& a, const std::array<int32_t, 2>& b,
                                      int32_t tolerance0, int32_t tolerance1) {
-  return {Abs(a[0] - b[0]) < tolerance0, Abs(a[1] - b[1]) < tolerance1,
+  return {Abs32(a[0] - b[0]) < tolerance0, Abs32(a[1] - b[1]) < tolerance1,
           a[0] < kSmallLead && b[0] < kSmallLead, a[1] < kSmallLead && b[1] < kSmallLead};
 }
 
