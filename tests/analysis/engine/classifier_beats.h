@@ -219,6 +219,8 @@ class Generator {
                                         &Generator::LateWorseOnBoth,
                                         &Generator::MuchWorseOtherNoBetter,
                                         &Generator::SmallLeadWorseOtherResized,
+                                        &Generator::QuietFarFromNormalOtherBetter,
+                                        &Generator::ResizedNoBetterOtherWorse,
                                         &Generator::SplitIntervalWorseOverall,
                                         &Generator::NoisyAfterArtefactInRun};
     ClassifierInput in = Calm();
@@ -324,19 +326,20 @@ class Generator {
 
   // Very early with a clean tall lead fitting clearly worse and the other not quite matching.
   void SimilarVeryEarlyTallLeadWorse(ClassifierInput& in) {
-    const int at = Uniform(0, 2);
+    const int at = Uniform(0, 3);
     Early(in, NearQ(at == 0, 650, 500, 640));
     Size(in.channel[0], EdgeOr(at == 1, 200, 201, 400), 0, 0);
     Shape(in.channel[0], 84, at == 2 ? Edge(-15) : -16);
     Shape(in.channel[1], 97, 0);
+    if (at == 3) in.channel[1].correlation = Edge(9604);
   }
 
-  // Early and nearly clean, far from the last normal amplitude and fitting worse on that lead, the
-  // other lead fitting better by up to the rule's limit.
+  // Early and nearly clean (or clean, for the rule before), far from the last normal amplitude and
+  // fitting worse on that lead, the other lead fitting better by up to the rule's limit.
   void SimilarEarlyFarFromNormal(ClassifierInput& in) {
-    const int at = Uniform(0, 1);
-    Early(in, Uniform(700, 890));
-    in.channel[0].noise_score = 3;
+    const int at = Uniform(0, 2);
+    Early(in, NearQ(at == 2, 900, 700, 890));
+    in.channel[0].noise_score = Coin(0.5) ? 3 : Uniform(0, 2);
     in.channel[1].noise_score = Uniform(0, 3);
     Size(in.channel[0], Uniform(220, 400), 0, Uniform(401, 450));
     const int32_t worse = EdgeOr(at == 1, -3, -8, -4);
@@ -542,9 +545,37 @@ class Generator {
     Size(small, Coin(0.3) ? Edge(120) : Uniform(1, 119), 0, 0);
     const int32_t root = Uniform(94, 95);
     Shape(small, root, std::max(root - 100, Edge(-5)));
-    Size(o, Uniform(301, 600), -Uniform(201, 300), -Uniform(201, 300));
+    int32_t mean = Uniform(201, 300), normal = Uniform(201, 300);
+    if (Coin(0.3)) (Coin(0.5) ? mean : normal) = Edge(200);
+    Size(o, Uniform(301, 600), -mean, -normal);
     const int32_t worse = EdgeOr(Coin(0.6), -15, -20, -16);
     Shape(o, Uniform(70, 100 + worse), worse);
+  }
+
+  // Quiet and unmarked, early but not quite as early as the second test asks, fitting worse and far
+  // from the last normal amplitude on a lead while the other fits better.
+  void QuietFarFromNormalOtherBetter(ClassifierInput& in) {
+    const int at = Uniform(0, 2);
+    Early(in, Uniform(850, 895));
+    for (ClassifierChannel& ch : in.channel) ch.noise_score = Uniform(0, 3);
+    Size(in.channel[0], Uniform(410, 600), 0, -EdgeOr(at == 2, 250, 251, 400));
+    const int32_t worse = EdgeOr(at == 1, -3, -19, -4);
+    const int32_t root = Uniform(60, std::min(97, 100 + worse));
+    Shape(in.channel[0], root, worse);
+    const int32_t better = EdgeOr(at == 0, 7, 1, 6);
+    Shape(in.channel[1], Uniform(83, std::min(93, 180 - root)), better);
+  }
+
+  // Between clean neighbours, on time: a clean lead resized that fits no better, the other worse.
+  // Both at r = 0.9, so that the rule before, for beats unlike the shape, stays out.
+  void ResizedNoBetterOtherWorse(ClassifierInput& in) {
+    const int at = Uniform(0, 3);
+    Early(in, Uniform(1030, 1250));
+    const int32_t mean = EdgeOr(at == 2, 180, 181, 200);
+    const int32_t normal = EdgeOr(at == 3, 180, 181, 400);
+    Size(in.channel[0], Uniform(410, 600), Sign() * mean, Sign() * normal);
+    Shape(in.channel[0], 90, EdgeOr(at == 0, 0, -3, -1));
+    Shape(in.channel[1], 90, EdgeOr(at == 1, -5, -9, -6));
   }
 
   // A beat that splits the interval before it and that no group rule takes: ventricular when
