@@ -206,6 +206,7 @@ class Generator {
     using Fill = void (Generator::*)(ClassifierInput&);
     static constexpr Fill kRecipes[] = {&Generator::SimilarVeryEarlyResizedOnBoth,
                                         &Generator::SimilarEarlyResizedWorseOnBoth,
+                                        &Generator::SimilarEarlyOffNormalFitUnchanged,
                                         &Generator::SimilarVeryEarlyTallLeadWorse,
                                         &Generator::SimilarEarlyFarFromNormal,
                                         &Generator::VeryEarlyResizedWorseOverall,
@@ -219,6 +220,7 @@ class Generator {
                                         &Generator::LateWorseOnBoth,
                                         &Generator::MuchWorseOtherNoBetter,
                                         &Generator::SmallLeadWorseOtherResized,
+                                        &Generator::SmallLeadMuchWorseOtherSmallish,
                                         &Generator::QuietFarFromNormalOtherBetter,
                                         &Generator::ResizedNoBetterOtherWorse,
                                         &Generator::SplitIntervalWorseOverall,
@@ -294,7 +296,7 @@ class Generator {
   // Very early, fitting the learned shape a little worse than the last normal beat, resized on
   // both leads together but on neither alone by as much as the earlier rules ask.
   void SimilarVeryEarlyResizedOnBoth(ClassifierInput& in) {
-    const int at = Uniform(0, 2);
+    const int at = Uniform(0, 3);
     Early(in, Uniform(500, 595));
     const int32_t change = EdgeOr(at == 0, -5, -14, -6);
     const int32_t mean = EdgeOr(at == 1, 120, 121, 200);
@@ -304,8 +306,26 @@ class Generator {
     Split(normal, 200, n0, n1);
     Size(in.channel[0], Uniform(250, 400), Sign() * m0, Sign() * n0);
     Size(in.channel[1], Uniform(250, 400), Sign() * m1, Sign() * n1);
+    if (at == 3) {
+      // A lead on the coefficient limit of the rule.
+      const int32_t first = std::max(-5, change / 2);
+      Shape(in.channel[0], 95, first);
+      in.channel[0].correlation = Edge(9025);
+      Shape(in.channel[1], 91, change - first);
+      return;
+    }
     Shape(in.channel[0], Uniform(91, 93), change / 2);
     Shape(in.channel[1], Uniform(91, 93), change - change / 2);
+  }
+
+  // Early and clean, far from the last normal amplitude on a lead whose fit barely changed.
+  void SimilarEarlyOffNormalFitUnchanged(ClassifierInput& in) {
+    Early(in, Uniform(700, 790));
+    Size(in.channel[0], Uniform(220, 400), 0, Uniform(301, 400));
+    const int32_t root = Uniform(88, 100);
+    Shape(in.channel[0], root, Edge(2));
+    const int32_t other = Uniform(-3, 3);
+    Shape(in.channel[1], Uniform(std::max(181 - root, other + 1), std::min(100, 100 + other)), other);
   }
 
   // Early and clean, resized against the last normal beat over both leads, fitting worse on both.
@@ -550,6 +570,22 @@ class Generator {
     Size(o, Uniform(301, 600), -mean, -normal);
     const int32_t worse = EdgeOr(Coin(0.6), -15, -20, -16);
     Shape(o, Uniform(70, 100 + worse), worse);
+  }
+
+  // A small restless lead fitting much worse and far from its normal amplitude; the other lead on
+  // the small-lead limit, matching the shape loosely.
+  void SmallLeadMuchWorseOtherSmallish(ClassifierInput& in) {
+    Early(in, Uniform(1030, 1250));
+    ClassifierChannel& small = in.channel[0];
+    ClassifierChannel& o = in.channel[1];
+    small.noise_score = Uniform(2, 3);
+    o.noise_score = Uniform(0, 3);
+    Size(small, Uniform(1, 120), Uniform(0, 200), Uniform(301, 400));
+    const int32_t worse = Uniform(-30, -21);
+    Shape(small, Uniform(70, 100 + worse), worse);
+    Size(o, Edge(120), 0, 0);
+    Shape(o, 90, Uniform(0, 3));
+    o.correlation = Uniform(8100, 8280);
   }
 
   // Quiet and unmarked, early but not quite as early as the second test asks, fitting worse and far
