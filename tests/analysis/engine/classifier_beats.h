@@ -1,10 +1,13 @@
 #pragma once
 
 // Random beats for the classification rules: every input either on, one below or one above one of
-// the values the rules compare it with, or drawn from its plausible range.
+// the values the rules compare it with, or drawn from its plausible range; and beats made for one
+// rule each, on that rule's edges where its cascade reaches it.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "analysis/engine/beat_classifier.h"
@@ -51,6 +54,7 @@ class Generator {
   // `edge`, and is drawn from its plausible range otherwise.
   ClassifierInput Beat(double edge) {
     edge_ = edge;
+    if (Coin(edge_ * 0.15)) return Recipe();
     ClassifierInput in = Loose();
     if (Coin(edge_ * 0.6)) Focus(in);
     return in;
@@ -192,6 +196,468 @@ class Generator {
       in.coupling_ms = 393 + Uniform(-1, 1);
     }
     if (Coin(0.5)) in.samples_since_adaptation = Uniform(625, 3000);
+  }
+
+  // Beats made for one rule each: the rule's own inputs on or beside its thresholds, the rest set so
+  // that every earlier rule of its cascade lets the beat through and no later rule decides the same,
+  // so that moving any threshold of the rule by one step changes the outcome. Amplitudes are in the
+  // engine's units (5 uV), shape changes in roots (coefficient x 100), prematurities in thousandths.
+  ClassifierInput Recipe() {
+    using Fill = void (Generator::*)(ClassifierInput&);
+    static constexpr Fill kRecipes[] = {&Generator::SimilarVeryEarlyResizedOnBoth,
+                                        &Generator::SimilarEarlyResizedWorseOnBoth,
+                                        &Generator::SimilarEarlyOffNormalFitUnchanged,
+                                        &Generator::SimilarVeryEarlyTallLeadWorse,
+                                        &Generator::SimilarEarlyFarFromNormal,
+                                        &Generator::VeryEarlyResizedWorseOverall,
+                                        &Generator::VeryEarlyResizedLeadMuchWorse,
+                                        &Generator::QuietEarlyResizedWorse,
+                                        &Generator::QuietWorseOnBothOffNormal,
+                                        &Generator::SmallerAndMuchWorse,
+                                        &Generator::WorseAndFarFromMean,
+                                        &Generator::VeryEarlyTallLeadWorseOtherClose,
+                                        &Generator::EarlyWorseOnBoth,
+                                        &Generator::LateWorseOnBoth,
+                                        &Generator::MuchWorseOtherNoBetter,
+                                        &Generator::SmallLeadWorseOtherResized,
+                                        &Generator::SmallLeadMuchWorseOtherSmallish,
+                                        &Generator::QuietFarFromNormalOtherBetter,
+                                        &Generator::ResizedNoBetterOtherWorse,
+                                        &Generator::SplitIntervalWorseOverall,
+                                        &Generator::NoisyAfterArtefactInRun};
+    ClassifierInput in = Calm();
+    (this->*kRecipes[Index(std::size(kRecipes))])(in);
+    // The rules read both leads alike; the mirrored beat tries the other lead's comparisons.
+    if (Coin(0.5)) std::swap(in.channel[0], in.channel[1]);
+    return in;
+  }
+
+  // Clean, calm, on time and as the last normal beat on both leads, between clean neighbours, with
+  // the split-interval rule off: no rule finds anything here.
+  ClassifierInput Calm() {
+    ClassifierInput in;
+    for (ClassifierChannel& ch : in.channel) {
+      ch.noise_score = Uniform(0, 2);
+      ch.next_noise_score = Uniform(0, 2);
+      ch.previous_noise_score = Uniform(0, 2);
+      ch.next_amplitude = Uniform(200, 400);
+      ch.next_correlation = Uniform(8300, 10000);
+      Size(ch, Uniform(220, 400), 0, 0);
+      Shape(ch, 90, 0);
+    }
+    in.have_normal = true;
+    Early(in, 1000);
+    in.preceding_ms = 0;
+    in.class_history = {kResultNormal, kResultNormal, kResultNormal};
+    in.last_result = kResultNormal;
+    in.samples_since_adaptation = 3000;
+    return in;
+  }
+
+  // The amplitude, the learned mean and the last normal amplitude; a positive `by` is a beat smaller
+  // than that reference.
+  static void Size(ClassifierChannel& ch, int32_t amplitude, int32_t mean_by, int32_t normal_by) {
+    ch.amplitude = amplitude;
+    ch.mean_amplitude = amplitude + mean_by;
+    ch.last_normal_amplitude = ch.normal_amplitude_before = amplitude + normal_by;
+    ch.maximum = amplitude / 2;
+    ch.minimum = ch.maximum - amplitude;
+    ch.previous_maximum = ch.maximum;
+    ch.previous_minimum = ch.minimum;
+  }
+  // Whole roots make the shape changes exact, so that they sit on the rules' edges.
+  static void Shape(ClassifierChannel& ch, int32_t root, int32_t change, int32_t trend = 0) {
+    ch.correlation = root * root;
+    const int32_t normal = root - change;
+    ch.last_normal_correlation = normal * normal;
+    ch.clean_normal_correlation = (normal - trend) * (normal - trend);
+  }
+  // Intervals adding up to 2 s give the prematurity in thousandths exactly.
+  static void Early(ClassifierInput& in, int32_t thousandths) {
+    in.coupling_ms = thousandths;
+    in.following_ms = 2000 - thousandths;
+  }
+  int32_t Edge(int32_t threshold) { return threshold + Uniform(-1, 1); }
+  int32_t EdgeOr(bool on_edge, int32_t threshold, int32_t lo, int32_t hi) {
+    return on_edge ? Edge(threshold) : Uniform(lo, hi);
+  }
+  // A prematurity within a hundredth of a limit, on it or in half steps around it.
+  int32_t NearQ(bool on_edge, int32_t limit, int32_t lo, int32_t hi) {
+    return on_edge ? limit + 5 * Uniform(-2, 2) : Uniform(lo, hi);
+  }
+  void Split(int32_t sum, int32_t most, int32_t& a, int32_t& b) {
+    a = Uniform(std::max(0, sum - most), std::min(sum, most));
+    b = sum - a;
+  }
+  int32_t Sign() { return Coin(0.5) ? 1 : -1; }
+
+  // Similar beats (group 0).
+
+  // Very early, fitting the learned shape a little worse than the last normal beat, resized on
+  // both leads together but on neither alone by as much as the earlier rules ask.
+  void SimilarVeryEarlyResizedOnBoth(ClassifierInput& in) {
+    const int at = Uniform(0, 3);
+    Early(in, Uniform(500, 595));
+    const int32_t change = EdgeOr(at == 0, -5, -14, -6);
+    const int32_t mean = EdgeOr(at == 1, 120, 121, 200);
+    const int32_t normal = EdgeOr(at == 2, 120, 121, 200);
+    int32_t m0, m1, n0, n1;
+    Split(mean, 200, m0, m1);
+    Split(normal, 200, n0, n1);
+    Size(in.channel[0], Uniform(250, 400), Sign() * m0, Sign() * n0);
+    Size(in.channel[1], Uniform(250, 400), Sign() * m1, Sign() * n1);
+    if (at == 3) {
+      // A lead on the coefficient limit of the rule.
+      const int32_t first = std::max(-5, change / 2);
+      Shape(in.channel[0], 95, first);
+      in.channel[0].correlation = Edge(9025);
+      Shape(in.channel[1], 91, change - first);
+      return;
+    }
+    Shape(in.channel[0], Uniform(91, 93), change / 2);
+    Shape(in.channel[1], Uniform(91, 93), change - change / 2);
+  }
+
+  // Early and clean, far from the last normal amplitude on a lead whose fit barely changed.
+  void SimilarEarlyOffNormalFitUnchanged(ClassifierInput& in) {
+    Early(in, Uniform(700, 790));
+    Size(in.channel[0], Uniform(220, 400), 0, Uniform(301, 400));
+    const int32_t root = Uniform(88, 100);
+    Shape(in.channel[0], root, Edge(2));
+    const int32_t other = Uniform(-3, 3);
+    Shape(in.channel[1], Uniform(std::max(181 - root, other + 1), std::min(100, 100 + other)), other);
+  }
+
+  // Early and clean, resized against the last normal beat over both leads, fitting worse on both.
+  void SimilarEarlyResizedWorseOnBoth(ClassifierInput& in) {
+    const int at = Uniform(0, 3);
+    Early(in, NearQ(at == 0, 900, 700, 890));
+    int32_t n0, n1;
+    Split(EdgeOr(at == 1, 300, 301, 400), 300, n0, n1);
+    Size(in.channel[0], Uniform(320, 400), 0, Sign() * n0);
+    Size(in.channel[1], Uniform(320, 400), 0, Sign() * n1);
+    const int32_t worse = EdgeOr(at == 2, -9, -12, -10);
+    const int32_t other = EdgeOr(at == 3, -4, -7, -5);
+    // Whole roots under 100 whose sum still makes the beat similar.
+    const int32_t slack = Uniform(0, 19 + worse + other);
+    Shape(in.channel[0], 100 + worse - slack / 2, worse);
+    Shape(in.channel[1], 100 + other - (slack - slack / 2), other);
+  }
+
+  // Very early with a clean tall lead fitting clearly worse and the other not quite matching.
+  void SimilarVeryEarlyTallLeadWorse(ClassifierInput& in) {
+    const int at = Uniform(0, 3);
+    Early(in, NearQ(at == 0, 650, 500, 640));
+    Size(in.channel[0], EdgeOr(at == 1, 200, 201, 400), 0, 0);
+    Shape(in.channel[0], 84, at == 2 ? Edge(-15) : -16);
+    Shape(in.channel[1], 97, 0);
+    if (at == 3) in.channel[1].correlation = Edge(9604);
+  }
+
+  // Early and nearly clean (or clean, for the rule before), far from the last normal amplitude and
+  // fitting worse on that lead, the other lead fitting better by up to the rule's limit.
+  void SimilarEarlyFarFromNormal(ClassifierInput& in) {
+    const int at = Uniform(0, 2);
+    Early(in, NearQ(at == 2, 900, 700, 890));
+    in.channel[0].noise_score = Coin(0.5) ? 3 : Uniform(0, 2);
+    in.channel[1].noise_score = Uniform(0, 3);
+    Size(in.channel[0], Uniform(220, 400), 0, Uniform(401, 450));
+    const int32_t worse = EdgeOr(at == 1, -3, -8, -4);
+    const int32_t better = EdgeOr(at == 0, 4, 1, 3);
+    const int32_t root = Uniform(86, 100 + worse);
+    Shape(in.channel[0], root, worse);
+    Shape(in.channel[1], Uniform(std::max(181 - root, better + 1), 100), better);
+  }
+
+  // Undecided beats (group 2).
+
+  // Very early and resized on one lead, or on both by less, fitting worse overall; the resized lead
+  // fits better and the other worse, so that no other rule takes the beat.
+  void VeryEarlyResizedWorseOverall(ClassifierInput& in) {
+    const int at = Uniform(0, 4);
+    in.clean_before = false;
+    Early(in, NearQ(at == 0, 700, 500, 690));
+    for (ClassifierChannel& ch : in.channel) ch.noise_score = Uniform(0, 3);
+    const bool pair = Coin(0.5);
+    const int32_t big = pair ? 300 : 400;
+    const int32_t a_mean = EdgeOr(at == 1, big, big + 1, big + 99);
+    const int32_t a_normal = EdgeOr(at == 2, big, big + 1, big + 99);
+    const int32_t b_mean = pair ? EdgeOr(at == 3, 200, 201, 250) : Uniform(0, 150);
+    const int32_t b_normal = pair ? EdgeOr(at == 4, 200, 201, 250) : Uniform(0, 150);
+    Size(in.channel[0], Uniform(610, 1000), Sign() * a_mean, Sign() * a_normal);
+    Size(in.channel[1], Uniform(610, 1000), Sign() * b_mean, Sign() * b_normal);
+    // Both at r = 0.9: undecided, yet neither lead counts as unlike the learned shape.
+    Shape(in.channel[0], 90, 6);
+    Shape(in.channel[1], 90, Edge(-3) - 6);
+  }
+
+  // Very early between clean neighbours, one lead resized and fitting clearly worse.
+  void VeryEarlyResizedLeadMuchWorse(ClassifierInput& in) {
+    const int at = Uniform(0, 1);
+    Early(in, NearQ(at == 0, 700, 500, 690));
+    const int32_t by = Uniform(101, 200);
+    Size(in.channel[0], Uniform(160, 200), by, by);
+    const int32_t worse = at == 1 ? Edge(-15) : -15;
+    Shape(in.channel[0], Uniform(70, 100 + worse), worse);
+    Size(in.channel[1], Uniform(160, 400), 0, 0);
+    Shape(in.channel[1], Uniform(83, 89), Uniform(0, 3));
+  }
+
+  // Quiet leads between clean neighbours, early, resized on one lead, fitting worse overall or on
+  // that lead alone.
+  void QuietEarlyResizedWorse(ClassifierInput& in) {
+    const int at = Uniform(0, 2);
+    const int32_t by = EdgeOr(at == 2, 100, 101, 150);
+    Size(in.channel[0], Uniform(160, 200), -by, -by);
+    Size(in.channel[1], Uniform(121, 400), 0, 0);
+    int32_t worse, other;
+    if (Coin(0.5)) {
+      // Worse overall: each lead no worse than the second test asks.
+      const int32_t sum = EdgeOr(at == 0, -15, -19, -16);
+      worse = Uniform(std::max(-15, sum + 1), std::min(-12, sum + 4));
+      other = sum - worse;
+      Early(in, NearQ(at == 1, 800, 700, 790));
+    } else {
+      worse = EdgeOr(at == 0, -15, -19, -16);
+      other = std::max(Uniform(-4, 2), -15 - worse);
+      Early(in, NearQ(at == 1, 850, 800, 840));
+    }
+    Shape(in.channel[0], Uniform(60, 100 + worse), worse);
+    Shape(in.channel[1], Uniform(std::max(83, other + 1), 95), other);
+  }
+
+  // Quiet, unmarked, both leads of fair size between clean neighbours, fitting worse on both, a
+  // little off the last normal amplitude.
+  void QuietWorseOnBothOffNormal(ClassifierInput& in) {
+    const int at = Uniform(0, 2);
+    Early(in, Uniform(860, 1000));
+    for (ClassifierChannel& ch : in.channel) ch.noise_score = Uniform(0, 3);
+    int32_t n0, n1;
+    Split(EdgeOr(at == 2, 60, 61, 120), 120, n0, n1);
+    Size(in.channel[0], Uniform(161, 400), 0, -n0);
+    Size(in.channel[1], Uniform(161, 400), 0, -n1);
+    const int32_t worse = EdgeOr(at == 0, -10, -15, -11);
+    const int32_t other = EdgeOr(at == 1, -5, -9, -6);
+    Shape(in.channel[0], Uniform(60, 100 + worse), worse);
+    Shape(in.channel[1], Uniform(83, 100 + other), other);
+  }
+
+  // Clean leads, smaller than the last normal beat and fitting much worse on a lead, the other lead
+  // fitting worse and either unlike the shape or off both amplitudes.
+  void SmallerAndMuchWorse(ClassifierInput& in) {
+    const int at = Uniform(0, 6);
+    in.clean_before = false;
+    Early(in, Uniform(1030, 1250));
+    for (ClassifierChannel& ch : in.channel) ch.noise_score = Uniform(0, 3);
+    ClassifierChannel& k = in.channel[0];
+    ClassifierChannel& o = in.channel[1];
+    const bool much = Coin(0.5);
+    const int32_t excess = EdgeOr(at == 0, 40, 41, 100);
+    const int32_t amplitude = much ? EdgeOr(at == 2, 60, 61, 160) : EdgeOr(at == 2, 160, 161, 200);
+    const int32_t worse = much ? EdgeOr(at == 1, -45, -50, -46) : EdgeOr(at == 1, -20, -44, -21);
+    Size(k, amplitude, 0, excess);
+    Shape(k, Uniform(20, 100 + worse), worse);
+    const int32_t other = EdgeOr(at == 3, -5, -8, -6);
+    if (at == 4) {
+      // The other lead's coefficient on the close-shape limit, its amplitude near the normal one.
+      Size(o, Uniform(121, 400), Sign() * Uniform(0, 100), Sign() * Uniform(0, 80));
+      Shape(o, 91, other);
+      o.correlation = Edge(8281);
+    } else {
+      const int32_t mean = EdgeOr(at == 5, 80, 81, 100);
+      const int32_t normal = EdgeOr(at == 6, 80, 81, 100);
+      Size(o, Uniform(121, 400), Sign() * mean, Sign() * normal);
+      Shape(o, at >= 5 ? Uniform(92, 100 + other) : Uniform(83, 100 + other), other);
+    }
+  }
+
+  // Clean, fitting worse and far from the learned mean on a lead, less far from the last normal
+  // amplitude than the second test asks.
+  void WorseAndFarFromMean(ClassifierInput& in) {
+    in.clean_before = false;
+    Early(in, Uniform(1030, 1250));
+    for (ClassifierChannel& ch : in.channel) ch.noise_score = Uniform(0, 3);
+    const int32_t worse = EdgeOr(Coin(0.7), -15, -19, -16);
+    Size(in.channel[0], Uniform(320, 600), Sign() * Uniform(201, 300), Sign() * Uniform(201, 300));
+    Shape(in.channel[0], Uniform(60, 100 + worse), worse);
+    Size(in.channel[1], Uniform(121, 400), 0, 0);
+    const int32_t other = Uniform(-5, 3);
+    Shape(in.channel[1], Uniform(std::max(83, other + 1), 94), other);
+  }
+
+  // Very early between clean neighbours, a clean tall lead fitting clearly worse while the other
+  // matches too closely for the rule before.
+  void VeryEarlyTallLeadWorseOtherClose(ClassifierInput& in) {
+    const int at = Uniform(0, 2);
+    Early(in, NearQ(at == 0, 650, 500, 640));
+    Size(in.channel[0], EdgeOr(at == 1, 200, 201, 400), 0, 0);
+    const int32_t worse = EdgeOr(at == 2, -15, -30, -16);
+    Shape(in.channel[0], Uniform(50, std::min(84, 100 + worse)), worse);
+    Size(in.channel[1], Uniform(160, 400), 0, 0);
+    const int32_t root = Uniform(96, 97);
+    Shape(in.channel[1], root, Uniform(0, 3));
+  }
+
+  // Both leads clean and of fair size, early, fitting worse on both, one clearly; or as early as
+  // the next rule asks while tall.
+  void EarlyWorseOnBoth(ClassifierInput& in) {
+    const int at = Uniform(0, 2);
+    const bool tall = Coin(0.5);
+    Early(in, tall ? NearQ(at == 0, 850, 830, 840) : NearQ(at == 0, 830, 760, 820));
+    Size(in.channel[0], tall ? Uniform(201, 400) : Uniform(161, 400), 0, 0);
+    Size(in.channel[1], tall ? Uniform(201, 400) : Uniform(161, 200), 0, 0);
+    const int32_t worse = tall ? Uniform(-14, -11) : EdgeOr(at == 1, -5, -14, -6);
+    const int32_t other = tall ? Uniform(-20, -6) : EdgeOr(at == 2, -15, -20, -16);
+    Shape(in.channel[0], Uniform(83, std::min(86, 100 + worse)), worse);
+    Shape(in.channel[1], Uniform(40, 100 + other), other);
+  }
+
+  // Both clean and nearly tall, a little late, one lead fitting much worse, the other a little.
+  void LateWorseOnBoth(ClassifierInput& in) {
+    const int at = Uniform(0, 1);
+    Early(in, Uniform(950, 1015));
+    ClassifierChannel& k = in.channel[0];
+    ClassifierChannel& o = in.channel[1];
+    Size(k, Uniform(201, 400), 0, 0);
+    Size(o, Uniform(201, 400), 0, 0);
+    if (at == 0) Size(Coin(0.5) ? k : o, Edge(200), 0, 0);
+    const int32_t worse = EdgeOr(at == 1, -5, -15, -6);
+    Shape(k, Uniform(83, 100 + worse), worse);
+    const int32_t much = Uniform(-50, -31);
+    Shape(o, Uniform(30, 100 + much), much);
+  }
+
+  // Both clean and tall: one lead fitting much worse, the other no better (too late for the rules
+  // before), or resized and fitting worse while the other fits worse.
+  void MuchWorseOtherNoBetter(ClassifierInput& in) {
+    const int at = Uniform(0, 2);
+    ClassifierChannel& k = in.channel[0];
+    ClassifierChannel& o = in.channel[1];
+    Size(o, Uniform(201, 400), 0, 0);
+    if (Coin(0.5)) {
+      Early(in, Uniform(1300, 1500));
+      Size(k, Uniform(201, 400), 0, 0);
+      const int32_t worse = Uniform(-60, -51);
+      Shape(k, Uniform(20, 100 + worse), worse);
+      const int32_t change = at == 0 ? Edge(0) : Uniform(1, 3);
+      const int32_t trend = at == 0 ? Uniform(1, 3) : Edge(0);
+      Shape(o, Uniform(83, 95), change, trend);
+      return;
+    }
+    in.clean_before = false;
+    Early(in, Uniform(950, 1290));
+    int32_t mean = Uniform(101, 200), normal = Uniform(101, 200);
+    if (at == 0) (Coin(0.5) ? mean : normal) = Edge(100);
+    Size(k, Uniform(201, 400), -mean, -normal);
+    const int32_t worse = EdgeOr(at == 2, -15, -20, -16);
+    Shape(k, Uniform(50, 100 + worse), worse);
+    const int32_t other = EdgeOr(at == 1, -5, -17, -6);
+    Shape(o, Uniform(83, 100 + other), other);
+  }
+
+  // One lead small and nearly matching, the other clean, resized and fitting clearly worse, on time.
+  void SmallLeadWorseOtherResized(ClassifierInput& in) {
+    in.clean_before = false;
+    Early(in, Uniform(900, 1250));
+    for (ClassifierChannel& ch : in.channel) ch.noise_score = Uniform(0, 3);
+    ClassifierChannel& small = in.channel[0];
+    ClassifierChannel& o = in.channel[1];
+    Size(small, Coin(0.3) ? Edge(120) : Uniform(1, 119), 0, 0);
+    const int32_t root = Uniform(94, 95);
+    Shape(small, root, std::max(root - 100, Edge(-5)));
+    int32_t mean = Uniform(201, 300), normal = Uniform(201, 300);
+    if (Coin(0.3)) (Coin(0.5) ? mean : normal) = Edge(200);
+    Size(o, Uniform(301, 600), -mean, -normal);
+    const int32_t worse = EdgeOr(Coin(0.6), -15, -20, -16);
+    Shape(o, Uniform(70, 100 + worse), worse);
+  }
+
+  // A small restless lead fitting much worse and far from its normal amplitude; the other lead on
+  // the small-lead limit, matching the shape loosely.
+  void SmallLeadMuchWorseOtherSmallish(ClassifierInput& in) {
+    Early(in, Uniform(1030, 1250));
+    ClassifierChannel& small = in.channel[0];
+    ClassifierChannel& o = in.channel[1];
+    small.noise_score = Uniform(2, 3);
+    o.noise_score = Uniform(0, 3);
+    Size(small, Uniform(1, 120), Uniform(0, 200), Uniform(301, 400));
+    const int32_t worse = Uniform(-30, -21);
+    Shape(small, Uniform(70, 100 + worse), worse);
+    Size(o, Edge(120), 0, 0);
+    Shape(o, 90, Uniform(0, 3));
+    o.correlation = Uniform(8100, 8280);
+  }
+
+  // Quiet and unmarked, early but not quite as early as the second test asks, fitting worse and far
+  // from the last normal amplitude on a lead while the other fits better.
+  void QuietFarFromNormalOtherBetter(ClassifierInput& in) {
+    const int at = Uniform(0, 2);
+    Early(in, Uniform(850, 895));
+    for (ClassifierChannel& ch : in.channel) ch.noise_score = Uniform(0, 3);
+    Size(in.channel[0], Uniform(410, 600), 0, -EdgeOr(at == 2, 250, 251, 400));
+    const int32_t worse = EdgeOr(at == 1, -3, -19, -4);
+    const int32_t root = Uniform(60, std::min(97, 100 + worse));
+    Shape(in.channel[0], root, worse);
+    const int32_t better = EdgeOr(at == 0, 7, 1, 6);
+    Shape(in.channel[1], Uniform(83, std::min(93, 180 - root)), better);
+  }
+
+  // Between clean neighbours, on time: a clean lead resized that fits no better, the other worse.
+  // Both at r = 0.9, so that the rule before, for beats unlike the shape, stays out.
+  void ResizedNoBetterOtherWorse(ClassifierInput& in) {
+    const int at = Uniform(0, 3);
+    Early(in, Uniform(1030, 1250));
+    const int32_t mean = EdgeOr(at == 2, 180, 181, 200);
+    const int32_t normal = EdgeOr(at == 3, 180, 181, 400);
+    Size(in.channel[0], Uniform(410, 600), Sign() * mean, Sign() * normal);
+    Shape(in.channel[0], 90, EdgeOr(at == 0, 0, -3, -1));
+    Shape(in.channel[1], 90, EdgeOr(at == 1, -5, -9, -6));
+  }
+
+  // A beat that splits the interval before it and that no group rule takes: ventricular when
+  // resized on both leads together after a clean beat and fitting worse overall, or between clean
+  // neighbours when fitting much worse overall.
+  void SplitIntervalWorseOverall(ClassifierInput& in) {
+    Early(in, Uniform(950, 1150));
+    in.preceding_ms = in.coupling_ms + in.following_ms;
+    int32_t a, b;
+    if (Coin(0.5)) {
+      for (ClassifierChannel& ch : in.channel) {
+        ch.next_noise_score = 10;
+        ch.next_correlation = 0;
+        Size(ch, Uniform(320, 600), Sign() * Uniform(101, 200), Sign() * Uniform(101, 200));
+      }
+      const int32_t sum = Edge(-10);
+      a = Uniform(std::max(-9, sum + 1), -1);
+      b = sum - a;
+      Shape(in.channel[0], Uniform(83, 90), a);
+      Shape(in.channel[1], Uniform(70, 90), b);
+      return;
+    }
+    for (ClassifierChannel& ch : in.channel) Size(ch, Uniform(121, 200), 0, 0);
+    const int32_t sum = Edge(-35);
+    a = Uniform(-17, -15);
+    b = sum - a;
+    Shape(in.channel[0], Uniform(83, 100 + a), a);
+    Shape(in.channel[1], Uniform(60, 100 + b), b);
+  }
+
+  // Ventricular by the first undecided rule right after an artefact, a lead on the noise limit, in
+  // a run of ventricular beats: the marks tell whether it stayed ventricular.
+  void NoisyAfterArtefactInRun(ClassifierInput& in) {
+    in.last_result = kResultArtefact;
+    in.coupling_ms = Uniform(250, 392);
+    in.following_ms = Uniform(300, 1000);
+    in.class_history = {kResultNormal, kResultVentricular, kResultVentricular};
+    ClassifierChannel& b = in.channel[0];
+    ClassifierChannel& a = in.channel[1];
+    const int32_t worse = Uniform(-15, -10);
+    Size(b, Uniform(500, 800), Sign() * Uniform(301, 400), Sign() * Uniform(301, 400));
+    Shape(b, Uniform(60, 85), worse);
+    Shape(a, Uniform(90, 95), 0);
+    const bool first = Coin(0.5);
+    in.channel[first ? 0 : 1].noise_score = Edge(5);
+    in.channel[first ? 1 : 0].noise_score = Uniform(0, 3);
   }
 
   // xorshift64*: the million beats need speed more than statistical finesse.
