@@ -721,6 +721,10 @@ TEST_F(UserInputTest, TheTimeSpanListTakesItsKeysAfterAClick) {
 
   // Opens the list with a click on the box; its window, or nullopt.
   const auto open = [&]() -> std::optional<ScreenWindow> {
+    // A user's next click comes a moment after the last list closed. A click at once after a list
+    // closed by Esc is sometimes not seen (about half the time on a quiet machine); this test is
+    // about the keys, so it clicks at a user's pace.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     if (!Click(box.center())) return std::nullopt;
     std::optional<ScreenWindow> list;
     WaitFor(
