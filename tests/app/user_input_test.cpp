@@ -578,6 +578,8 @@ TEST_F(UserOnBeatPageTest, PageForwardThenBackReturnsToTheFirstPage) {
   const QRect page = OnScreen(places_.page);
   ASSERT_TRUE(Click(OnScreen(places_.forward.center())));
   ASSERT_TRUE(Until(first, page)) << "\">>\" turned no page";
+  // The user clicks "<<" once the new page is there, not while it is still being drawn.
+  ASSERT_FALSE(Still(page).isNull()) << "the second page never settles";
   ASSERT_TRUE(Click(OnScreen(places_.back.center())));
   const std::optional<QImage> back = Until(first, page, true);
   EXPECT_TRUE(back) << "\"<<\" did not return to the first page";
