@@ -19,24 +19,21 @@ namespace beat_engine {
 
 namespace {
 
-// A correlation of coefficient r (in hundredths) on the engine's scale of r squared x 10000.
-consteval int32_t Corr(int32_t r_hundredths) { return r_hundredths * r_hundredths; }
+// Short names of the units for the dense rules below: a correlation of r in hundredths, an
+// amplitude in µV.
+consteval int32_t Corr(int32_t r_hundredths) { return RSquared(r_hundredths); }
 consteval int32_t Uv(int32_t microvolts) { return UvToUnits(microvolts); }
 // A change of the correlation coefficient, in hundredths (the unit of the shape-change features).
 constexpr double Points(int hundredths) { return hundredths; }
 
-// Thresholds several rules share.
-
-constexpr int32_t kSimilarShape = Corr(90);           // a lead that still follows the learned shape
-constexpr int32_t kCleanSimilarShape = Corr(88);      // the neighbour test's looser form of it
+// Thresholds several rules share (kSimilarShape and kSimilarRootSum with the measurement).
+constexpr int32_t kCleanSimilarShape = Corr(88);      // the neighbour test's looser kSimilarShape
 constexpr int32_t kCloseShape = Corr(91);             // a shape too close to call a mismatch
 constexpr int32_t kClearlyDifferentShape = Corr(82);  // at or below on both leads: group 1
-// Both leads' coefficients (x 100) add up to this when B is similar to the learned shape.
-constexpr double kSimilarRootSum = 181.0;
-constexpr int32_t kSmallLead = Uv(600);    // at or below, a lead's shape says little
-constexpr int32_t kHugeBeat = Uv(8500);    // above on a lead: no QRS is that tall
-constexpr int32_t kCleanNoise = 6;         // the most slope reversals a clean lead shows
-constexpr int32_t kTooNoisyTogether = 14;  // both leads' reversals together: too noisy to class
+constexpr int32_t kSmallLead = Uv(600);               // at or below, a lead's shape says little
+constexpr int32_t kHugeBeat = Uv(8500);               // above on a lead: no QRS is that tall
+constexpr int32_t kCleanNoise = 6;                    // the most slope reversals a clean lead shows
+constexpr int32_t kTooNoisyTogether = 14;             // both leads' reversals together: too noisy to class
 // An artefact rule for a level shift holds only this soon after the learned shape last followed
 // a beat (samples, about 5 s).
 constexpr int32_t kRecentAdaptation = MsToSamples(4992);

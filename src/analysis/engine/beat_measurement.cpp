@@ -22,12 +22,9 @@ constexpr int kWindowBefore = 12;
 constexpr int kWindowAfter = 13;
 constexpr int32_t kLearnAccept = 8465;  // r = 0.92
 
-// A beat whose two correlations with the reference, as coefficients x 100, add up to this (a mean
-// r of about 0.9) is like the learned normal beat: it has no noise score and joins the normal group.
-constexpr double kNormalRootSum = 181.0;
-// A lead matching the reference this well keeps its few slope reversals and baseline changes: they
-// are the complex's own.
-constexpr int32_t kSimilarCorrelation = 8100;  // r = 0.9
+// A beat similar to the learned normal beat (kSimilarRootSum) has no noise score and joins the
+// normal group; a lead that follows the shape (kSimilarShape) keeps its few slope reversals and
+// baseline changes: they are the complex's own.
 
 // Noise scores (slope reversals around the complex): this many count even on a well-matched lead;
 // a lead scoring kNoisyScore or more is noisy, kUnsteadyScore or more unsteady.
@@ -368,9 +365,9 @@ void BeatEngine::MeasureBeat() {
 // The current beat's noise score on a lead: none for a beat like the learned one, and few slope
 // reversals do not count where the lead matches well.
 int32_t BeatEngine::NoiseScore(int channel, double root_sum) const {
-  if (root_sum >= kNormalRootSum) return 0;
+  if (root_sum >= kSimilarRootSum) return 0;
   const int32_t count = CountSlopeReversals(channel);
-  return count >= kManyReversals ? count : cur_[U(channel)].correlation > kSimilarCorrelation ? 0 : count;
+  return count >= kManyReversals ? count : cur_[U(channel)].correlation > kSimilarShape ? 0 : count;
 }
 
 // Marks the baseline jumps, steps, noise and level shifts of a lead from the current beat (b0), B
@@ -404,7 +401,7 @@ void BeatEngine::MarkBaselineChanges(int channel, const BeatIntervals& intervals
                                 ExtremeLimit(a > kSlowCouplingMs && p > kLongIntervalMs, mean));
   level_shift_[k] =
       Abs32(b1 - slow_baseline_[k]) > BaselineLimit(a > kLongIntervalMs && a + p > kLongIntervalMs);
-  if (b.correlation >= kSimilarCorrelation) {
+  if (b.correlation >= kSimilarShape) {
     noise_mark1_[k] = false;
     noise_mark2_[k] = false;
     level_shift_[k] = false;
@@ -682,7 +679,7 @@ BeatEngine::Assignment BeatEngine::AssignTemplateClassFor(const BeatFeatures& be
         beat.noise_mark[U(c)] || beat.noise_score[U(c)] >= kNoisyScore || beat.amplitude[U(c)] == 0;
   }
   const double roots = SignedRoot(beat.correlation[0]) + SignedRoot(beat.correlation[1]);
-  if (roots >= kNormalRootSum) return AssignNormalGroup(beat);
+  if (roots >= kSimilarRootSum) return AssignNormalGroup(beat);
   // Too noisy on both leads for a shape to be compared.
   if (beat.noise_score[0] >= kNoisyScore && beat.noise_score[1] >= kNoisyScore) return {0, 0, true};
   return AssignOtherGroup(beat);

@@ -17,6 +17,15 @@ consteval int32_t UvToUnits(int32_t microvolts) {
 
 constexpr int32_t kPerfectCorrelation = 10000;  // r = 1
 
+// The correlation of coefficient r, given in hundredths: RSquared(90) is r = 0.90, 8100.
+consteval int32_t RSquared(int32_t r_hundredths) { return r_hundredths * r_hundredths; }
+
+// A lead that still follows the learned normal shape.
+constexpr int32_t kSimilarShape = RSquared(90);
+// A beat whose two coefficients with the learned shape (x 100) add up to this (a mean r of about
+// 0.9) is similar to the learned normal beat.
+constexpr double kSimilarRootSum = 181.0;
+
 // An amplitude tolerance that grows with the amplitude it applies to: bands from the largest
 // amplitude down; the first band the amplitude reaches gives the tolerance, else the floor.
 struct ToleranceBand {
