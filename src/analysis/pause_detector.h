@@ -7,9 +7,11 @@ class TEventList;
 class TQRSList;
 
 // Finds pauses (event kind 6): RR intervals longer than the pause limit between two beats that
-// are not artefacts and that hold no recorder marker. Works on the document's working beat and
-// event lists (borrowed); positions in samples. Created, run once and deleted by its user, on the
-// thread that owns the document at that moment (the rhythm worker or the user-interface thread).
+// are not artefacts and that hold no recorder marker. An interval that begins before the first
+// beat the analysis wrote lies in the part the analysis skipped and is no pause. Works on the
+// document's working beat and event lists (borrowed); positions in samples. Created, run once and
+// deleted by its user, on the thread that owns the document at that moment (the rhythm worker or
+// the user-interface thread).
 class TPauseDetector {
  public:
   TPauseDetector(CZK470Doc& doc, double pause_seconds, double sample_rate);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/editing/beat_editor.h"
+#include "analysis/rhythm_detection.h"
 #include "analysis_test_support.h"
 #include "document/update_hints.h"
 #include "platform/ids.h"
@@ -380,6 +381,36 @@ TEST_F(BeatEditorCommandTest, DeleteBeatKeepsClassesAndRangeConsistent) {
   Execute(OnBeat(bc::kMarkRangeStart, 0));
   Execute(OnBeat(bc::kDeleteBeat, 0));
   EXPECT_EQ(View().range_start_beat, -1);
+}
+
+// The analysis wrote its first beat at 10 s; what the user does before it opens no pause, while
+// the pauses of the analysed part are still found again after each edit.
+TEST_F(BeatEditorCommandTest, EditsBeforeTheFirstAnalysedBeatOpenNoPause) {
+  Settings().SetInt(SettingKey::kAnalyzePauseA, 2);  // 2.0 s = 250 samples
+  SetBeats("NNNN", std::vector<int32_t>{0, 100, 100, 350}, 1250);
+  analysis::DetectPauses(Doc());
+  const std::vector<Ev> long_interval = {{kClassPause, 1450, 1800}};
+  ASSERT_EQ(EventsOf({kClassPause}), long_interval);
+  struct Step {
+    const char* name;
+    bool by_hand;
+    TBeatEditRequest request;
+    std::vector<Ev> pauses;
+  };
+  const Step steps[] = {
+      {"insert at 2 s", true, AtPosition(bc::kNormal, 250), long_interval},
+      {"delete the first analysed beat", false, OnBeatAt(bc::kDeleteBeat, 1, 1250, 0), long_interval},
+      {"relabel the inserted beat", true, OnBeatAt(bc::kVES, 0, 250, 0), long_interval},
+      {"a beat in the long interval ends its pause", true, AtPosition(bc::kNormal, 1600), {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    // As the strip window does for a user's edit.
+    document::Context().edit_mode = step.by_hand ? 1 : 0;
+    Execute(step.request);
+    document::Context().edit_mode = 0;
+    EXPECT_EQ(EventsOf({kClassPause}), step.pauses);
+  }
 }
 
 TEST_F(BeatEditorCommandTest, MarkChangedKindsLinksShownTogetherCodes) {

@@ -1,5 +1,8 @@
 #include "analysis/pause_detector.h"
 
+#include <utility>
+#include <vector>
+
 #include "analysis/rhythm_detection.h"
 #include "analysis_test_support.h"
 
@@ -44,6 +47,50 @@ TEST_F(PauseDetectorTest, IntervalMustExceedTheLimitAndAvoidArtefactsAndMarkers)
     detector.Run(0, -1);
     const std::vector<Ev> want = c.pause ? std::vector<Ev>{{kClassPause, Pos(1), Pos(2)}} : std::vector<Ev>{};
     EXPECT_EQ(EventsOf({kClassPause}), want);
+  }
+}
+
+// The engine writes its first beat only after its detector's warm-up; a beat the user inserts
+// before it must not open a pause with it. The beats' stored marks tell the two apart.
+TEST_F(PauseDetectorTest, IntervalBeginningBeforeTheFirstAnalysedBeatIsNoPause) {
+  // Marks: '!' written by the analysis, 'i' inserted by hand, 'r' an analysed beat relabelled by
+  // hand. Positions in samples at 125 per second; 1250 is 10 s.
+  struct Case {
+    const char* name;
+    const char* marks;
+    std::vector<int32_t> positions;
+    std::vector<std::pair<int, int>> pauses;  // beat indices
+  };
+  const Case cases[] = {
+      {"inserted at 2 s before the first analysed beat at 10 s", "i!!!", {250, 1250, 1350, 1450}, {}},
+      {"several inserted beats", "ii!!", {125, 750, 1250, 1350}, {}},
+      {"the first analysed beat deleted", "i!!", {250, 1500, 1600}, {}},
+      {"a long interval later stays a pause", "i!!!", {250, 1250, 1350, 1700}, {{2, 3}}},
+      {"from the first analysed beat to an inserted one", "i!i!", {250, 1250, 1600, 1700}, {{1, 2}}},
+      {"from an inserted beat after the first analysed one", "i!i!", {250, 1250, 1300, 1600}, {{2, 3}}},
+      {"a relabelled analysed beat opens pauses", "r!!", {250, 1250, 1350}, {{0, 1}}},
+      {"analysed beats in the first seconds open pauses", "!!!", {250, 1250, 1350}, {{0, 1}}},
+      {"no analysed beat: the user's beats open pauses", "iii", {250, 1250, 1350}, {{0, 1}}},
+  };
+  Settings().SetInt(SettingKey::kAnalyzePauseA, 2);  // 1.0 + 2 x 0.5 = 2.0 s = 250 samples
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Events().RemoveAll();
+    Beats().RemoveAll();
+    for (size_t i = 0; i < c.positions.size(); ++i) {
+      TQRSComplex beat(c.positions[i], kClassNormal, kPriorNeverEdited);
+      if (c.marks[i] == 'i') beat.SetPriorClass(kPriorInserted);
+      if (c.marks[i] == 'r') beat = TQRSComplex(c.positions[i], kClassVES, kClassNormal);
+      Beats().Append(beat);
+    }
+    std::vector<Ev> want;
+    for (const auto& [from, to] : c.pauses) want.push_back({kClassPause, Pos(from), Pos(to)});
+    analysis::DetectPauses(Doc());
+    EXPECT_EQ(EventsOf({kClassPause}), want) << "whole recording";
+    // The beat editor's re-detection around each beat finds the same.
+    Events().RemoveAll();
+    for (int b = 0; b < Beats().GetSize(); ++b) TPauseDetector(Doc(), 2.0, 125.0).RedetectAround(b);
+    EXPECT_EQ(EventsOf({kClassPause}), want) << "around each beat";
   }
 }
 
