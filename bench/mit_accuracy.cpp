@@ -1,7 +1,10 @@
 // Runs the built-in engine on the MIT-BIH records 100 and 800 and scores its beats against the
 // reference labels the usual way (support/mit_scoring.h): 150 ms match window, the first 5 minutes
 // not scored, ventricular calls on fusion and unclassifiable beats counted apart. Prints the
-// figures per record. Usage: mit_accuracy [folder of the records]
+// figures per record. Then the same for 48 copies of the record played back to back as one 24-hour
+// recording, over all copies and over copies 2..48 alone: a day's analysis must score as one copy.
+// What is found at the steps where the copies meet, away from every beat, is counted apart.
+// Usage: mit_accuracy [folder of the records]
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -14,6 +17,35 @@
 #include "support/wfdb_converter.h"
 #include "support/wfdb_record.h"
 
+namespace {
+
+constexpr int kCopies = 48;  // of a 30-minute record: 24 hours
+
+// The engine's beats on a recording, in position order.
+std::vector<testsupport::MitDetection> Analyse(const engine_test::Recording& rec) {
+  engine_test::MemorySource source(rec);
+  engine_test::CollectingOutput output;
+  BeatEngine engine;
+  engine.BeatEngineInit(&source, &output);
+  engine.BeatEngineRun();
+  std::vector<testsupport::MitDetection> detections;
+  detections.reserve(output.beats.size());
+  for (const EngineBeat& b : output.beats) detections.push_back({b.position, b.beat_class});
+  return detections;
+}
+
+engine_test::Recording Repeat(const engine_test::Recording& rec, int copies) {
+  engine_test::Recording out;
+  for (int lead = 0; lead < 2; ++lead) {
+    out.lead[lead].reserve(rec.lead[lead].size() * static_cast<size_t>(copies));
+    for (int copy = 0; copy < copies; ++copy)
+      out.lead[lead].insert(out.lead[lead].end(), rec.lead[lead].begin(), rec.lead[lead].end());
+  }
+  return out;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const std::filesystem::path dir = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path(ZK_SHARED_DIR "/data/mitdb");
   int status = 0;
@@ -25,22 +57,30 @@ int main(int argc, char** argv) {
       engine_test::Recording rec;
       rec.lead[0] = conversion.cmp_samples.at(0);
       rec.lead[1] = conversion.cmp_samples.size() > 1 ? conversion.cmp_samples[1] : conversion.cmp_samples[0];
-      engine_test::MemorySource source(rec);
-      engine_test::CollectingOutput output;
-      BeatEngine engine;
-      engine.BeatEngineInit(&source, &output);
-      engine.BeatEngineRun();
 
       // Only the minutes the recording shows are analysed: references beyond them are not scored.
       const int32_t shown = static_cast<int32_t>(rec.lead[0].size());
-      std::vector<testsupport::MitReference> references;
-      for (const testsupport::MitReference& r : testsupport::MitReferencesFromAno(conversion.references))
-        if (r.position < shown) references.push_back(r);
-      std::vector<testsupport::MitDetection> detections;
-      detections.reserve(output.beats.size());
-      for (const EngineBeat& b : output.beats) detections.push_back({b.position, b.beat_class});
-      const testsupport::MitScore score = testsupport::ScoreMitBeats(references, detections);
+      const std::vector<testsupport::MitReference> all =
+          testsupport::MitReferencesFromAno(conversion.references);
+      const testsupport::MitScore score =
+          testsupport::ScoreMitBeats(testsupport::RepeatMitReferences(all, shown, 1), Analyse(rec));
       std::printf("%s\n", testsupport::FormatMitScore(name, score).c_str());
+
+      const std::vector<testsupport::MitReference> references =
+          testsupport::RepeatMitReferences(all, shown, kCopies);
+      const std::vector<testsupport::MitDetection> found = Analyse(Repeat(rec, kCopies));
+      const std::vector<testsupport::MitDetection> detections =
+          testsupport::WithoutJointDetections(found, references, shown, kCopies);
+      const std::string copies = std::string(name) + " x" + std::to_string(kCopies);
+      const testsupport::MitScore whole = testsupport::ScoreMitBeats(references, detections);
+      const testsupport::MitScore later =
+          testsupport::ScoreMitBeats(references, detections, testsupport::kMitMatchWindowSamples, shown);
+      const std::string later_name = copies + ", copies 2.." + std::to_string(kCopies);
+      std::printf("%s\n", testsupport::FormatMitScore(copies, whole).c_str());
+      std::printf("%s\n", testsupport::FormatMitScore(later_name, later).c_str());
+      std::printf(
+          "record %s: %zu detections at the %d joints of the copies, away from every beat, not scored\n",
+          copies.c_str(), found.size() - detections.size(), kCopies - 1);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "record %s: %s\n", name, e.what());
       status = 1;

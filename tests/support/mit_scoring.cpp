@@ -141,6 +141,38 @@ MitScore ScoreMitBeats(const std::vector<MitReference>& references,
   return s;
 }
 
+std::vector<MitReference> RepeatMitReferences(const std::vector<MitReference>& references,
+                                              int32_t copy_samples, int copies) {
+  std::vector<MitReference> out;
+  for (int copy = 0; copy < copies; ++copy) {
+    const int32_t offset = copy * copy_samples;
+    for (const MitReference& r : references)
+      if (r.position < copy_samples) out.push_back({offset + r.position, r.label});
+  }
+  return out;
+}
+
+std::vector<MitDetection> WithoutJointDetections(const std::vector<MitDetection>& detections,
+                                                 const std::vector<MitReference>& references,
+                                                 int32_t copy_samples, int copies, int32_t window) {
+  std::vector<int32_t> beats;
+  for (const MitReference& r : references)
+    if (GroupOfMitLabel(r.label) != MitLabelGroup::kNotABeat) beats.push_back(r.position);
+  const auto near_beat = [&](int32_t position) {
+    const auto it = std::lower_bound(beats.begin(), beats.end(), position - window);
+    return it != beats.end() && *it <= position + window;
+  };
+  std::vector<MitDetection> out;
+  out.reserve(detections.size());
+  for (const MitDetection& d : detections) {
+    const int32_t nearest = (d.position + copy_samples / 2) / copy_samples;
+    const bool at_joint =
+        nearest > 0 && nearest < copies && std::abs(d.position - nearest * copy_samples) <= window;
+    if (!at_joint || near_beat(d.position)) out.push_back(d);
+  }
+  return out;
+}
+
 std::string FormatMitScore(const std::string& record, const MitScore& s) {
   char text[512];
   std::snprintf(text, sizeof text,

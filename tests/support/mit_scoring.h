@@ -75,6 +75,21 @@ MitScore ScoreMitBeats(const std::vector<MitReference>& references,
                        const std::vector<MitDetection>& detections, int32_t window = kMitMatchWindowSamples,
                        int32_t scored_from = kMitUnscoredSamples);
 
+// The references of `copies` copies of a recording of `copy_samples` samples played back to back:
+// each copy's references shifted by its start. Those at or after `copy_samples` are left out, as
+// the copy does not show them.
+std::vector<MitReference> RepeatMitReferences(const std::vector<MitReference>& references,
+                                              int32_t copy_samples, int copies);
+
+// The detections without those the joints between such copies cause: where one copy's end meets
+// the next one's start the signal steps, and a detection within `window` of a joint and of no beat
+// reference is the step's, not a beat's. Leaving these out changes no match. `references` in
+// position order.
+std::vector<MitDetection> WithoutJointDetections(const std::vector<MitDetection>& detections,
+                                                 const std::vector<MitReference>& references,
+                                                 int32_t copy_samples, int copies,
+                                                 int32_t window = kMitMatchWindowSamples);
+
 // One line of figures for a record, percentages with two decimals ("-" when not defined).
 std::string FormatMitScore(const std::string& record, const MitScore& score);
 

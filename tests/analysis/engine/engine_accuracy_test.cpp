@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/engine/beat_engine.h"
 #include "engine_test_signal.h"
 #include "support/ecg_synthesizer.h"
+#include "support/mit_scoring.h"
 #include "support/wfdb_converter.h"
 #include "support/wfdb_record.h"
 
@@ -46,6 +50,29 @@ void Print(const std::string& name, const Score& s) {
               "ventricular %d: Se %.2f %% +P %.2f %%\n",
               name.c_str(), s.reference, s.detected, s.Sensitivity(), s.PositivePredictivity(),
               s.ventricular_reference, s.VentricularSensitivity(), s.VentricularPredictivity());
+}
+
+std::vector<testsupport::MitDetection> Detections(const Recording& rec) {
+  MemorySource source(rec);
+  CollectingOutput output;
+  BeatEngine engine;
+  engine.BeatEngineInit(&source, &output);
+  EXPECT_TRUE(engine.BeatEngineRun());
+  std::vector<testsupport::MitDetection> detections;
+  detections.reserve(output.beats.size());
+  for (const EngineBeat& b : output.beats) detections.push_back({b.position, b.beat_class});
+  return detections;
+}
+
+Recording Repeat(const Recording& rec, int copies) {
+  Recording out;
+  out.analysed_channels = rec.analysed_channels;
+  for (int lead = 0; lead < 2; ++lead) {
+    out.lead[lead].reserve(rec.lead[lead].size() * static_cast<size_t>(copies));
+    for (int copy = 0; copy < copies; ++copy)
+      out.lead[lead].insert(out.lead[lead].end(), rec.lead[lead].begin(), rec.lead[lead].end());
+  }
+  return out;
 }
 
 }  // namespace
@@ -93,6 +120,60 @@ TEST(BeatEngineAccuracy, MitBihRecords) {
     Print(std::string("MIT-BIH ") + name, s);
     EXPECT_GT(s.Sensitivity(), 99.0);
     EXPECT_GT(s.PositivePredictivity(), 99.0);
+  }
+}
+
+TEST(BeatEngineAccuracy, MitBihRecordsRepeatedForADayScoreAsOneCopy) {
+  // 48 copies of a 30-minute record make one 24-hour recording: whatever the engine keeps over a day
+  // (learned shapes, counts, positions) must leave the later copies scored as the first.
+  constexpr int kCopies = 48;
+  // Percentage points a figure over the copies may lie below the single copy's.
+  constexpr double kTolerance = 0.05;
+  const std::filesystem::path dir = ZK_SHARED_DIR "/data/mitdb";
+  if (!std::filesystem::exists(dir / "100.hea")) GTEST_SKIP() << "MIT-BIH records not found in " << dir;
+  using Figure = double (testsupport::MitScore::*)() const;
+  const std::pair<const char*, Figure> kFigures[] = {
+      {"QRS Se", &testsupport::MitScore::Sensitivity},
+      {"QRS +P", &testsupport::MitScore::PositivePredictivity},
+      {"ventricular Se", &testsupport::MitScore::VentricularSensitivity},
+      {"ventricular +P", &testsupport::MitScore::VentricularPredictivity},
+  };
+  for (const char* name : {"100", "800"}) {
+    SCOPED_TRACE(name);
+    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(dir / name);
+    const auto annotations = testsupport::ReadWfdbAnnotations(dir / (std::string(name) + ".atr"));
+    const testsupport::WfdbConversion conversion = testsupport::ConvertWfdbRecord(record, annotations);
+    const Recording rec = FromChannels(conversion.cmp_samples, conversion.truth);
+    const auto copy_samples = static_cast<int32_t>(rec.lead[0].size());
+    const std::vector<testsupport::MitReference> all =
+        testsupport::MitReferencesFromAno(conversion.references);
+    const testsupport::MitScore one =
+        testsupport::ScoreMitBeats(testsupport::RepeatMitReferences(all, copy_samples, 1), Detections(rec));
+
+    const std::vector<testsupport::MitReference> references =
+        testsupport::RepeatMitReferences(all, copy_samples, kCopies);
+    // The copies' joints step the signal; what is found there away from every beat is not scored.
+    const std::vector<testsupport::MitDetection> detections = testsupport::WithoutJointDetections(
+        Detections(Repeat(rec, kCopies)), references, copy_samples, kCopies);
+    const testsupport::MitScore whole = testsupport::ScoreMitBeats(references, detections);
+    const testsupport::MitScore later =
+        testsupport::ScoreMitBeats(references, detections, testsupport::kMitMatchWindowSamples, copy_samples);
+    const std::string copies = std::string(name) + " x" + std::to_string(kCopies);
+    std::printf("[ figures  ] %s\n", testsupport::FormatMitScore(name, one).c_str());
+    std::printf("[ figures  ] %s\n", testsupport::FormatMitScore(copies, whole).c_str());
+    const std::string later_name = copies + ", copies 2.." + std::to_string(kCopies);
+    std::printf("[ figures  ] %s\n", testsupport::FormatMitScore(later_name, later).c_str());
+
+    const std::pair<const char*, const testsupport::MitScore*> kRuns[] = {{"all copies", &whole},
+                                                                          {"copies from the second", &later}};
+    for (const auto& [run, score] : kRuns) {
+      for (const auto& [figure, get] : kFigures) {
+        SCOPED_TRACE(std::string(run) + ", " + figure);
+        const double want = (one.*get)();
+        if (std::isnan(want)) continue;
+        EXPECT_GE((score->*get)(), want - kTolerance);
+      }
+    }
   }
 }
 
