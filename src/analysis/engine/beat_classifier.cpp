@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/engine/beat_correlate.h"
 #include "analysis/engine/beat_engine.h"
 #include "analysis/engine/engine_math.h"
 #include "analysis/engine/engine_units.h"
@@ -816,7 +817,9 @@ int16_t BeatEngine::BeatEngineClassifyBeat() {
   ventricular_run_ = decision.rule_result == kResultVentricular ? ventricular_run_ + 1 : 0;
   if (beats_processed_ >= 1 && ventricular_run_ <= 3) assignment_ = AssignTemplateClass();
 
-  AdaptReference(decision.adapt_reference);
+  // Only a beat that ends normal may pull the learned shape: a fusion or ventricular beat that
+  // merely looks similar would carry it away.
+  AdaptReference(decision.adapt_reference && result == kResultNormal);
 
   // The newest beat's windows are kept for the next call.
   stored_.raw = rings_.raw;
@@ -838,7 +841,10 @@ int16_t BeatEngine::BeatEngineClassifyBeat() {
     }
     written_correlation_[k] = c[k];
     written_small_amplitude_[k] = b_[k].small_amplitude;
-    small_history_[k] = {small_history_[k][1], small_history_[k][2], b_[k].small_amplitude};
+    // For the lead's noise level a beat is small against the patient's own beats: a lead whose
+    // normal beats are all small would otherwise count as noisy for good and lose detection.
+    const bool small_for_patient = b_[k].small_amplitude && 2 * a[k] < mean_amplitude_[k];
+    small_history_[k] = {small_history_[k][1], small_history_[k][2], small_for_patient};
     b2_[k] = b_[k];
     b_[k] = cur_[k];
   }
@@ -881,6 +887,37 @@ void BeatEngine::AdaptReference(bool adapt) {
       follow(wrap_from, kLiveLast + 1, -o - kAlignedDepth);
       MirrorAll(ref);
     }
+    // The polarity stays the learned one: found afresh, it flips on a reference that has moved a
+    // little, and every beat's fiducial point jumps with it.
+    for (int ch = 0; ch < kChannels; ++ch) {
+      const size_t k = static_cast<size_t>(ch);
+      reference_extreme_[k] = FindFiducialExtremeShape(reference_[k], learn_.first_fiducial, polarity_[k]);
+      reference_offset_[k] = reference_extreme_[k] - learn_.first_fiducial;
+    }
+    reference_drifted_ = ReferenceDrifted();
   }
-  FindReferenceExtremes();
+}
+
+// The followed shape has moved away from what learning found: on a lead of telling size it no
+// longer correlates with the learned shape as a similar beat would.
+bool BeatEngine::ReferenceDrifted() const {
+  // A lead of telling size: neither too small for its shape to count nor overdriven into clipping
+  // (no heart makes 20 mV), where the shape is the clipping's.
+  constexpr int32_t kTellingLead = UvToUnits(250);
+  constexpr int32_t kOverdrivenLead = UvToUnits(20000);
+  constexpr int kWindowBefore = MsToSamples(96);
+  constexpr int kWindowAfter = MsToSamples(104);
+  // A followed shape that slid by a sample or two is not a changed one.
+  constexpr int kDriftShift = 2;
+  for (int ch = 0; ch < kChannels; ++ch) {
+    const size_t k = static_cast<size_t>(ch);
+    if (learned_mean_amplitude_[k] < kTellingLead || learned_mean_amplitude_[k] > kOverdrivenLead) continue;
+    const int32_t t = learned_extreme_[k];
+    std::array<int32_t, 2 * kDriftShift + 1> shifts{};
+    BeatEngineCorrelateShifts(learned_reference_[k], reference_[k], t - kWindowBefore, t + kWindowAfter,
+                              -kDriftShift, 0, shifts);
+    const int32_t c = *std::max_element(shifts.begin(), shifts.end());
+    if (c < kSimilarShape) return true;
+  }
+  return false;
 }

@@ -332,6 +332,10 @@ void BeatEngine::ResetState() {
   reference_offset_ = {};
   mean_amplitude_ = {};
   first_beat_ = true;
+  learned_reference_ = {};
+  learned_extreme_ = {};
+  learned_mean_amplitude_ = {};
+  reference_drifted_ = false;
   // The beat before the first classified one counts as matching the reference.
   b_[0].correlation = b_[1].correlation = kPerfectCorrelation;
   cur_[0].correlation = cur_[1].correlation = kPerfectCorrelation;
@@ -592,9 +596,12 @@ void BeatEngine::ProcessBeat() {
 
   quality_flag_ = false;
   for (int c = 0; c < kChannels; ++c) {
-    const ChannelValues& v = b_[static_cast<size_t>(c)];
-    if (v.noise_score > kMaxCleanNoiseScore || v.amplitude <= kLowAmplitude ||
-        noise_mark1_[static_cast<size_t>(c)] || noise_mark2_[static_cast<size_t>(c)])
+    const size_t k = static_cast<size_t>(c);
+    const ChannelValues& v = b_[k];
+    // Small is judged against the patient's own beat: a lead whose normal beats are all small
+    // would otherwise flag every beat and keep relearning from ever seeing a mismatch.
+    const bool small = v.amplitude <= kLowAmplitude && 2 * v.amplitude < mean_amplitude_[k];
+    if (v.noise_score > kMaxCleanNoiseScore || small || noise_mark1_[k] || noise_mark2_[k])
       quality_flag_ = true;
   }
   const bool clean_before = h_prev_;

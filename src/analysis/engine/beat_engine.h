@@ -201,6 +201,7 @@ class BeatEngine {
   int16_t BeatEngineClassifyBeat();
   [[nodiscard]] beat_engine::ClassifierInput ClassifierInputNow() const;
   void AdaptReference(bool adapt);
+  [[nodiscard]] bool ReferenceDrifted() const;
 
   // Output and rhythm.
   void OutputBeat(int16_t result);
@@ -232,6 +233,7 @@ class BeatEngine {
   int16_t LeadOfAmplitudeAndNoise() const;
   void LatchShrinkingLeads();
   void StartLearningPass();
+  bool PrematureForLearning() const;
   bool FitsFirstLearningBeat() const;
   void AcceptLearningBeat();
   void CompleteLearning();
@@ -340,6 +342,12 @@ class BeatEngine {
   std::array<int32_t, 2> reference_offset_{};
   std::array<int32_t, 2> mean_amplitude_{};
   bool first_beat_ = true;
+  // The shape, extremes and mean amplitude as the last learning pass found them; the followed
+  // shape may not drift far from them.
+  beat_engine::ShapePair learned_reference_{};
+  std::array<int32_t, 2> learned_extreme_{};
+  std::array<int32_t, 2> learned_mean_amplitude_{};
+  bool reference_drifted_ = false;
 
   // --- Classification state ---
   ClassifierMarks marks_;

@@ -81,6 +81,8 @@ constexpr int32_t kWeakLeadAmplitude = UvToUnits(250);
 constexpr int32_t kSmallLearningAmplitude = UvToUnits(500);
 constexpr int32_t kFailedPassesBeforeShortLearning = 5;
 constexpr int32_t kShortLearningBeats = 8;
+constexpr int32_t kPrematureLearningPercent = 85;
+constexpr int32_t kRhythmIntervalMs = 2000;
 
 // Template assignment: match parameters are coefficients x 100; an other-group class matches more
 // loosely while the beat and the class stay below 1 mV on both leads, and only beats of nearly the
@@ -486,6 +488,9 @@ void BeatEngine::LatchShrinkingLeads() {
 
 void BeatEngine::LearnStep() {
   LearningState& l = learn_;
+  // A premature beat is no candidate for the normal shape, nor evidence against it: in bigeminy
+  // from the first beat on, half of the beats would otherwise fail every pass.
+  if (PrematureForLearning()) return;
   if (l.attempts == 0) StartLearningPass();
   ++l.attempts;
   if (FitsFirstLearningBeat()) {
@@ -509,6 +514,13 @@ void BeatEngine::StartLearningPass() {
     l.pass_start_position = ReadPosition();
   }
   ++learning_passes_;
+}
+
+// The beat came well before the interval before it: coupled at under 85 % of it. The interval
+// before counts only when it is one of a rhythm (the first after a start or a gap is not).
+bool BeatEngine::PrematureForLearning() const {
+  return pre_ms_ > 0 && pre_ms_ <= kRhythmIntervalMs && post_ms_ > 0 &&
+         post_ms_ * 100 < pre_ms_ * kPrematureLearningPercent;
 }
 
 // A beat fits when it matches the first learning beat on both leads, a lead of at most 0.5 mV not
@@ -549,6 +561,10 @@ void BeatEngine::CompleteLearning() {
     mean_amplitude_[U(c)] = static_cast<int32_t>(l.amplitude_sum[U(c)] / l.learned);
   }
   FindReferenceExtremes();
+  learned_reference_ = reference_;
+  learned_extreme_ = reference_extreme_;
+  learned_mean_amplitude_ = mean_amplitude_;
+  reference_drifted_ = false;
   l.complete = true;
   // Go back to the first learning beat and analyse again with the learned shape, from the
   // detector state that beat saw.
@@ -605,6 +621,7 @@ void BeatEngine::DiscardLearning() {
   const int32_t wanted_failed = learn_.failed_passes;
   learn_ = LearningState{};
   learn_.failed_passes = wanted_failed;
+  reference_drifted_ = false;
   reference_ = {};
   polarity_ = {};
   reference_offset_ = {};
@@ -635,6 +652,11 @@ void BeatEngine::SnapshotForRelearning() {
 }
 
 void BeatEngine::SuperviseRelearning(bool quality_flag) {
+  if (reference_drifted_) {
+    DiscardLearning();
+    trigger_run_ = {};
+    return;
+  }
   // A poor beat says nothing about the learned shape.
   if (quality_flag) {
     trigger_run_ = {};

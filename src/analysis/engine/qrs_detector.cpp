@@ -91,9 +91,10 @@ inline void QrsDetector::TestThresholds(int slot, int16_t sum, int16_t first, in
   if (since <= kRefractory) return;
   // The early window always ends between the refractory period and the long gap.
   assert(early_window > kRefractory && early_window <= kLongGap);
-  const int16_t threshold = since <= early_window ? lv.high_threshold
-                            : since <= kLongGap   ? lv.low_threshold
-                                                  : kFloor;
+  const int16_t threshold = since <= early_window     ? lv.high_threshold
+                            : since <= kRecoveryDelay ? lv.low_threshold
+                            : since <= kLongGap       ? lv.recovered_threshold
+                                                      : kFloor;
   TestDetectionThreshold(slot, threshold, current_value);
 }
 
@@ -137,6 +138,25 @@ void QrsDetector::UpdateDetectionThresholds(int ring) {
   lv.high_threshold = std::max(lv.high_threshold, kFloor);
   lv.middle_threshold = std::max(lv.middle_threshold, kFloor);
   lv.low_threshold = std::max(lv.low_threshold, kFloor);
+
+  // Window peaks at least twice the typical beat's come from large ectopic beats in most windows;
+  // a low threshold from them misses the normal beats between, so late after a beat the
+  // threshold is learned from the typical beat instead.
+  for (int r = 0; r < 3; ++r) {
+    const int i = lv.beat_peak_index[r];
+    lv.beat_peak_ring[r][i] = lv.beat_peak[r];
+    lv.beat_peak_index[r] = static_cast<int16_t>(i == 4 ? 0 : i + 1);
+  }
+  // The median, not the second lowest: one small beat among them (a small ectopic beat) must not
+  // bring the threshold down to where P waves of the large beats reach it. Nor may it fall below
+  // an eighth of the window peaks.
+  std::array<int16_t, 5> peaks = lv.beat_peak_ring[ring];
+  std::nth_element(peaks.begin(), peaks.begin() + 2, peaks.end());
+  const int32_t typical = peaks[2];
+  lv.recovered_threshold = lv.low_threshold;
+  if (typical > 0 && 2 * typical < m)
+    lv.recovered_threshold = std::max(
+        {Sat16(regular_rhythm ? typical / 3 : 8 * typical / 25), Sat16(m / kRecoveredFloorDivisor), kFloor});
 }
 
 void QrsDetector::PushWindowPeaks() {

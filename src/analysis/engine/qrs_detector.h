@@ -67,6 +67,11 @@ struct DetectorLevels {
   int16_t middle_threshold = 0;
   int16_t low_threshold = 0;
   int16_t tracking_level = 0;
+  // The peaks of the last five detected beats, and the low threshold learned from them that
+  // applies late after a beat when large beats dominate the window peaks.
+  std::array<std::array<int16_t, 5>, 3> beat_peak_ring{};
+  std::array<int16_t, 3> beat_peak_index{};
+  int16_t recovered_threshold = 0;
 };
 
 // The QRS detector: rectified 5-tap derivative of both leads against three adaptive thresholds
@@ -81,6 +86,9 @@ class QrsDetector {
   static constexpr int16_t kFlatWindow = 300;
   static constexpr int16_t kEarlyWindow = 47;
   static constexpr int16_t kEarlyWindowRegular = 32;
+  // From 496 ms after a beat a smaller beat may follow a large one.
+  static constexpr int16_t kRecoveryDelay = 62;
+  static constexpr int32_t kRecoveredFloorDivisor = 8;
 
   // Processes the slot named by the detector index (the slot just written into the rings) and
   // advances the index. Returns the live slot of a beat detected at this sample, or -1.

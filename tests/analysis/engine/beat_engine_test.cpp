@@ -302,12 +302,11 @@ TEST(BeatEngineLearning, LearnsSixteenBeatsOnACleanRhythm) {
 }
 
 TEST(BeatEngineLearning, AfterFiveFailedPassesEightBeatsSuffice) {
-  // Bigeminy (every second beat ventricular) never gives enough alike beats; a clean rhythm
-  // follows.
+  // Two shapes alternating on time never give enough alike beats; a clean rhythm follows.
   RhythmOptions o;
   o.minutes = 6;
   o.ventricular_every = 2;
-  o.prematurity = 0.7;
+  o.prematurity = 1.0;
   Recording rec = MakeRhythm(o);
   RhythmOptions clean;
   clean.minutes = 2;

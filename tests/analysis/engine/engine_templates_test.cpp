@@ -87,6 +87,35 @@ TEST(EngineTemplates, ClassesAreRelabelledByTheMajorityOfTheirBeats) {
   }
 }
 
+TEST(EngineTemplates, ArtefactsStayArtefactsWhateverTheMajorityOfTheirClass) {
+  // Relabelled, an artefact among normal beats would bound RR intervals (false pauses through
+  // noise) and one among ventricular beats would join their runs.
+  struct Case {
+    const char* name;
+    int family;
+    TemplateStats stats;
+    uint8_t others_after;
+  };
+  const Case kCases[] = {
+      {"normal majority", kN, {3, 0, 1, 0, 0}, 1},
+      {"ventricular majority", kV, {0, 3, 1, 0, 0}, 15},
+      {"normal majority of a ventricular-family class", kV, {3, 0, 1, 0, 0}, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    beats.Append({100, c.others_after});
+    beats.Append({200, EngineBeatList::kClassArtefact});
+    beats.Append({300, 22});
+    beats.Append({400, c.others_after});
+    EngineTemplates t;
+    Fill(t, c.family, 0, 0, 4, c.stats);
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(1).beat_class, EngineBeatList::kClassArtefact);
+    for (const int i : {0, 2, 3}) EXPECT_EQ(beats.GetAt(i).beat_class, c.others_after);
+  }
+}
+
 TEST(EngineTemplates, ArtefactClassesAreCollectedInBeatOrder) {
   EngineTemplates t;
   t.List(kA, 0) = {9, 2, 20};  // a class moved here whole by the relabelling need not be in order

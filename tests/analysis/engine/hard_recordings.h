@@ -1,0 +1,290 @@
+#pragma once
+
+// Recordings on which a Holter analysis is easily wrong over hours: a learned shape pulled away by
+// fusion-like beats, normal beats small beside large ventricular ones, a second lead whose normal
+// beats are small, noise bursts, bigeminy from the first beat. Each comes with its truth, and
+// ScoreHard says what a physician would be shown: tachycardia runs, pauses, lost normal beats.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "analysis/engine/engine_beat_list.h"
+#include "engine_test_signal.h"
+
+namespace engine_test {
+
+enum class Truth : uint8_t { kNormal, kVentricular, kUnscored };
+
+struct PlacedBeat {
+  double centre;
+  Truth truth;
+};
+
+// A recording with beats that may be unscored (a fusion, a beat lost in noise).
+struct HardRecording {
+  Recording rec;
+  std::vector<PlacedBeat> beats;
+};
+
+inline BeatShape Scaled(const BeatShape& s, double k0, double k1) {
+  BeatShape out = s;
+  for (Wave& w : out.lead[0]) w.mv *= k0;
+  for (Wave& w : out.lead[1]) w.mv *= k1;
+  return out;
+}
+
+// a x s + b x t, lead by lead (the waves of both, scaled).
+inline BeatShape Mix(const BeatShape& s, double a, const BeatShape& t, double b) {
+  BeatShape out;
+  for (int lead = 0; lead < 2; ++lead) {
+    for (Wave w : s.lead[lead]) out.lead[lead].push_back({w.mv * a, w.centre_ms, w.sigma_ms});
+    for (Wave w : t.lead[lead]) out.lead[lead].push_back({w.mv * b, w.centre_ms, w.sigma_ms});
+  }
+  return out;
+}
+
+inline void Place(HardRecording& h, const BeatShape& shape, double centre, Truth truth) {
+  if (centre < 0 || centre >= static_cast<double>(h.rec.lead[0].size())) return;
+  AddBeat(h.rec, shape, centre, 1.0);
+  h.beats.push_back({centre, truth});
+}
+
+inline HardRecording EmptyHard(double minutes) {
+  HardRecording h;
+  const size_t n = static_cast<size_t>(minutes * kMinute);
+  h.rec.lead[0].assign(n, 0);
+  h.rec.lead[1].assign(n, 0);
+  return h;
+}
+
+// Uniform noise of peak_uv on both leads plus a baseline sine of sine_uv and the given period.
+inline void AddLeadNoise(HardRecording& h, double peak_uv, double sine_uv, double period_s, uint32_t seed) {
+  for (int lead = 0; lead < 2; ++lead) {
+    auto& x = h.rec.lead[lead];
+    for (size_t i = 0; i < x.size(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      const double u = (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 2.0;
+      const double sine = sine_uv * std::sin(2.0 * M_PI * static_cast<double>(i) / (period_s * kRate));
+      x[i] = beat_engine::Sat16(std::lround(x[i] + (u * peak_uv + sine) / 5.0));
+    }
+  }
+}
+
+// Uniform noise of peak_uv over [from, to) samples of both leads.
+inline void AddBurst(HardRecording& h, size_t from, size_t to, double peak_uv, uint32_t seed) {
+  for (int lead = 0; lead < 2; ++lead) {
+    auto& x = h.rec.lead[lead];
+    for (size_t i = from; i < std::min(to, x.size()); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      const double u = (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 2.0;
+      x[i] = beat_engine::Sat16(std::lround(x[i] + u * peak_uv / 5.0));
+    }
+  }
+}
+
+// A 30-minute block repeated for `minutes`: sinus with a PVC before every 97th beat, groups of a
+// normal beat, a fusion-like beat X (growing more ventricular from minute 11 to 17) and a
+// ventricular beat, and four minutes of bigeminy. The normal beat is small on the second lead.
+// `shift` delays everything by that many samples; `mix_max` is X's largest ventricular share.
+inline HardRecording DriftingFusion(double minutes, int shift = 0, double mix_max = 0.8) {
+  HardRecording h = EmptyHard(minutes);
+  BeatShape normal = NormalShape();
+  normal.lead[1] = {{0.05, -160, 22}, {0.18, -6, 9}, {-0.18, 16, 9}, {0.06, 260, 45}};
+  const BeatShape ventricular = VentricularShape();
+  const double rr = 60.0 * kRate / 78.0;
+  double t = rr * 0.5 + shift;
+  int sinus_count = 0;
+  for (int k = 0; t < static_cast<double>(h.rec.lead[0].size()); ++k) {
+    const double interval = rr * (1.0 + 0.04 * std::sin(0.37 * k) + 0.02 * std::sin(1.3 * k));
+    const double minute = std::fmod((t - shift) / kMinute, 30.0);
+    if ((minute >= 11 && minute < 17) || (minute >= 24 && minute < 26)) {
+      const double r = std::clamp((minute - 11.0) / 6.0, 0.0, 1.0);
+      BeatShape x;
+      for (Wave w : normal.lead[0]) x.lead[0].push_back({1.3 * (1 - mix_max * r) * w.mv, w.centre_ms, w.sigma_ms});
+      for (Wave w : ventricular.lead[0]) x.lead[0].push_back({1.3 * mix_max * r * w.mv, w.centre_ms, w.sigma_ms});
+      for (Wave w : normal.lead[1]) x.lead[1].push_back({(1 - r) * w.mv, w.centre_ms, w.sigma_ms});
+      x.lead[1].push_back({-0.22 * r, 10, 30});
+      Place(h, normal, t, Truth::kNormal);
+      const double tx = t + 0.95 * interval;
+      Place(h, x, tx, Truth::kUnscored);
+      const double tv = tx + 0.65 * interval;
+      Place(h, ventricular, tv, Truth::kVentricular);
+      t = tv + 1.55 * interval;
+    } else if (minute >= 17 && minute < 21) {
+      Place(h, normal, t, Truth::kNormal);
+      const double tv = t + 0.7 * interval;
+      Place(h, ventricular, tv, Truth::kVentricular);
+      t = tv + 1.3 * interval;
+    } else if (++sinus_count % 97 == 0) {
+      const double tv = t - 0.3 * interval;  // 0.7 of the interval after the beat before
+      Place(h, ventricular, tv, Truth::kVentricular);
+      t = tv + 1.6 * interval;
+    } else {
+      Place(h, normal, t, Truth::kNormal);
+      t += interval;
+    }
+  }
+  AddLeadNoise(h, 30, 80, 7.3, 4711);
+  return h;
+}
+
+// Every third beat a large ventricular beat at 0.7 of the interval, the normal beats small.
+inline HardRecording SmallNormalsBesideLargeVentricular(double minutes, double normal_scale = 0.45,
+                                                        double ventricular_scale = 2.5) {
+  HardRecording h = EmptyHard(minutes);
+  const BeatShape normal = Scaled(NormalShape(), normal_scale, normal_scale);
+  const BeatShape ventricular = Scaled(VentricularShape(), ventricular_scale, ventricular_scale);
+  const double rr = 60.0 * kRate / 75.0;
+  double t = rr * 0.5;
+  for (int k = 0; t < static_cast<double>(h.rec.lead[0].size()); ++k) {
+    const double interval = rr * (1.0 + 0.03 * std::sin(k * 0.7));
+    if (k % 3 == 2) {
+      Place(h, ventricular, t - 0.3 * interval, Truth::kVentricular);
+    } else {
+      Place(h, normal, t, Truth::kNormal);
+    }
+    t += interval;
+  }
+  AddLeadNoise(h, 15, 0, 1, 99);
+  return h;
+}
+
+// Normal beats of at most 0.6 mV on the second lead; every third beat a ventricular beat that is
+// large on the second lead and small on the first.
+inline HardRecording SmallSecondLeadNormals(double minutes) {
+  HardRecording h = EmptyHard(minutes);
+  const BeatShape normal = Scaled(NormalShape(), 1.0, 0.45);
+  const BeatShape ventricular = Scaled(VentricularShape(), 0.2, 1.5);
+  const double rr = 60.0 * kRate / 72.0;
+  double t = rr * 0.5;
+  for (int k = 0; t < static_cast<double>(h.rec.lead[0].size()); ++k) {
+    const double interval = rr * (1.0 + 0.03 * std::sin(k * 0.7));
+    if (k % 3 == 2) {
+      Place(h, ventricular, t - 0.25 * interval, Truth::kVentricular);
+    } else {
+      Place(h, normal, t, Truth::kNormal);
+    }
+    t += interval;
+  }
+  AddLeadNoise(h, 20, 0, 1, 5);
+  return h;
+}
+
+// Motion artefact over [from, to): random smooth bumps of either sign on each lead, about four a
+// second, with some white noise.
+inline void AddBumps(HardRecording& h, size_t from, size_t to, double peak_uv, uint32_t seed) {
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 16777216.0;
+  };
+  for (double t = static_cast<double>(from); t < static_cast<double>(to); t += (0.1 + 0.3 * next()) * kRate) {
+    BeatShape bump;
+    for (int lead = 0; lead < 2; ++lead)
+      bump.lead[lead].push_back({(next() - 0.5) * 2 * peak_uv / 1000.0, 0, 15 + 45 * next()});
+    AddBeat(h.rec, bump, t, 1.0);
+  }
+  AddBurst(h, from, to, peak_uv / 4, seed);
+}
+
+// Sinus rhythm with bursts of noise: the beats inside a burst are not scored.
+inline HardRecording NoiseBursts(double minutes, double peak_uv, double burst_s, bool bumps = false) {
+  HardRecording h = EmptyHard(minutes);
+  const double rr = 60.0 * kRate / 72.0;
+  double t = rr * 0.5;
+  for (int k = 0; t < static_cast<double>(h.rec.lead[0].size()); ++k) {
+    Place(h, NormalShape(), t, Truth::kNormal);
+    t += rr * (1.0 + 0.03 * std::sin(k * 0.7));
+  }
+  AddLeadNoise(h, 20, 0, 1, 17);
+  const size_t period = 40 * kRate;
+  const size_t burst = static_cast<size_t>(burst_s * kRate);
+  for (size_t from = 30 * kRate, k = 0; from < h.rec.lead[0].size(); from += period, ++k) {
+    if (bumps) {
+      AddBumps(h, from, from + burst, peak_uv, static_cast<uint32_t>(300 + k));
+    } else {
+      AddBurst(h, from, from + burst, peak_uv, static_cast<uint32_t>(300 + k));
+    }
+    for (PlacedBeat& b : h.beats)
+      if (b.centre > static_cast<double>(from) - 0.3 * kRate && b.centre < static_cast<double>(from + burst) + 0.3 * kRate)
+        b.truth = Truth::kUnscored;
+  }
+  return h;
+}
+
+inline HardRecording NoiseThroughSinus(double minutes) { return NoiseBursts(minutes, 900, 4); }
+
+// Bigeminy from the first beat on.
+inline HardRecording BigeminyFromStart(double minutes) {
+  HardRecording h = EmptyHard(minutes);
+  const double rr = 60.0 * kRate / 72.0;
+  double t = rr * 0.5;
+  for (int k = 0; t < static_cast<double>(h.rec.lead[0].size()); ++k) {
+    const double interval = rr * (1.0 + 0.03 * std::sin(k * 0.7));
+    if (k % 2 == 1) {
+      Place(h, VentricularShape(), t - 0.3 * interval, Truth::kVentricular);
+    } else {
+      Place(h, NormalShape(), t, Truth::kNormal);
+    }
+    t += interval;
+  }
+  AddLeadNoise(h, 15, 0, 1, 23);
+  return h;
+}
+
+// What the analysis of a hard recording shows a physician, against its truth.
+struct HardScore {
+  int beats = 0;             // beats written
+  int normal_truth = 0;      // scored normal beats of the truth after the first written beat
+  int normal_missed = 0;     // ... with no beat written within the match window
+  int normal_miscalled = 0;  // ... written with another class
+  int ventricular_runs = 0;  // three or more ventricular beats in a row, none in the truth
+  int pauses = 0;            // intervals above 1.5 s between beats that are not artefacts
+  int32_t longest_gap = 0;   // samples
+  double MissedPercent() const { return normal_truth ? 100.0 * normal_missed / normal_truth : 100.0; }
+  double MiscalledPercent() const { return normal_truth ? 100.0 * normal_miscalled / normal_truth : 100.0; }
+};
+
+inline HardScore ScoreHard(const HardRecording& h, std::span<const EngineBeat> beats) {
+  constexpr int kWindow = beat_engine::MsToSamples(150);
+  constexpr int32_t kPause = beat_engine::MsToSamples(1500);
+  HardScore s;
+  s.beats = static_cast<int>(beats.size());
+  if (beats.empty()) return s;
+  int run = 0;
+  const EngineBeat* last = nullptr;
+  for (const EngineBeat& b : beats) {
+    if (b.beat_class == EngineBeatList::kClassArtefact) {
+      last = nullptr;
+      continue;
+    }
+    if (last != nullptr) {
+      const int32_t gap = b.position - last->position;
+      s.longest_gap = std::max(s.longest_gap, gap);
+      if (gap > kPause) ++s.pauses;
+    }
+    last = &b;
+    run = b.beat_class == EngineBeatList::kClassVentricular ? run + 1 : 0;
+    if (run == 3) ++s.ventricular_runs;
+  }
+  size_t j = 0;
+  for (const PlacedBeat& t : h.beats) {
+    if (t.truth != Truth::kNormal || t.centre < beats.front().position + kWindow) continue;
+    if (t.centre > beats.back().position) break;
+    ++s.normal_truth;
+    while (j < beats.size() && beats[j].position < t.centre - kWindow) ++j;
+    const EngineBeat* best = nullptr;
+    for (size_t k = j; k < beats.size() && beats[k].position <= t.centre + kWindow; ++k)
+      if (best == nullptr || std::abs(beats[k].position - t.centre) < std::abs(best->position - t.centre))
+        best = &beats[k];
+    if (best == nullptr) {
+      ++s.normal_missed;
+    } else if (best->beat_class != EngineBeatList::kClassNormal) {
+      ++s.normal_miscalled;
+    }
+  }
+  return s;
+}
+
+}  // namespace engine_test
