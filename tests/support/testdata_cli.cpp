@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <stdexcept>
 
+#include "analysis/engine/hard_recordings.h"
+#include "platform/archive.h"
 #include "platform/io_error.h"
+#include "support/cmp_writer.h"
 #include "support/ecg_synthesizer.h"
 #include "support/wfdb_converter.h"
 
@@ -155,6 +159,95 @@ int RunFromWfdb(const std::vector<std::string>& args, std::ostream& out, const T
   return 0;
 }
 
+// The beat engine's hard recordings, by the name the command line knows them by.
+struct HardKind {
+  const char* name;
+  int default_minutes;
+  engine_test::HardRecording (*make)(double minutes);
+};
+
+constexpr HardKind kHardKinds[] = {
+    {"drift", 24 * 60, [](double minutes) { return engine_test::DriftingFusion(minutes); }},
+    {"small-normals", 30,
+     [](double minutes) { return engine_test::SmallNormalsBesideLargeVentricular(minutes); }},
+    {"small-second-lead", 30, engine_test::SmallSecondLeadNormals},
+    {"noise-bursts", 30, engine_test::NoiseThroughSinus},
+    {"bigeminy", 30, engine_test::BigeminyFromStart},
+};
+
+std::string HardNames() {
+  std::string names;
+  for (const HardKind& kind : kHardKinds) names += std::string(names.empty() ? "" : ", ") + kind.name;
+  return names;
+}
+
+int RunHard(const std::vector<std::string>& args, std::ostream& out, const TestdataHooks& hooks) {
+  std::vector<std::string> positional;
+  long minutes = 0;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--minutes") {
+      if (i + 1 >= args.size()) throw UsageError("--minutes needs a value");
+      ++i;
+      minutes = ParseInteger("--minutes", args[i]);
+      if (minutes < 1 || minutes > 72 * 60) throw UsageError("--minutes: must be 1 to 4320");
+    } else if (args[i].size() > 1 && args[i][0] == '-') {
+      throw UsageError("unknown option " + args[i]);
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  if (positional.size() != 2) throw UsageError("hard needs NAME and OUT");
+  const HardKind* kind = nullptr;
+  for (const HardKind& k : kHardKinds)
+    if (positional[0] == k.name) kind = &k;
+  if (kind == nullptr)
+    throw UsageError("hard: unknown recording " + positional[0] + " (" + HardNames() + ")");
+  const int shown_minutes = minutes > 0 ? static_cast<int>(minutes) : kind->default_minutes;
+
+  // The new format's reader shows one minute fewer than the file holds.
+  const engine_test::HardRecording hard = kind->make(shown_minutes + 1);
+  CmpWriter writer(CmpFormat::kNew, 2);
+  for (int m = 0; m <= shown_minutes; ++m) {
+    const size_t from = static_cast<size_t>(m) * kSamplesPerMinute;
+    const std::span<const int16_t> minute[2] = {
+        std::span<const int16_t>(hard.rec.lead[0]).subspan(from, kSamplesPerMinute),
+        std::span<const int16_t>(hard.rec.lead[1]).subspan(from, kSamplesPerMinute)};
+    writer.AddMinute(minute, CmpMode::kCodedFull);
+  }
+  const std::filesystem::path base(positional[1]);
+  platform::WriteFileAtomic(WithExtension(base, "CMP"), writer.Bytes());
+
+  TruthList truth;
+  const double shown_samples = static_cast<double>(shown_minutes) * kSamplesPerMinute;
+  for (const engine_test::PlacedBeat& beat : hard.beats) {
+    if (beat.centre >= shown_samples) continue;
+    // Fusion-like beats and beats in noise have no one right class.
+    const uint8_t beat_class = beat.truth == engine_test::Truth::kNormal        ? kClassNormal
+                               : beat.truth == engine_test::Truth::kVentricular ? kClassVes
+                                                                                : kClassUndefined;
+    truth.beats.push_back({static_cast<int32_t>(std::lround(beat.centre)), beat_class});
+  }
+  std::stable_sort(truth.beats.begin(), truth.beats.end(),
+                   [](const TruthBeat& a, const TruthBeat& b) { return a.position < b.position; });
+  WriteTruthList(WithExtension(base, "truth.txt"), truth);
+
+  RecordingSetup setup;
+  setup.sample_file = base.filename().string() + ".CMP";
+  setup.truth_file = base.filename().string() + ".truth.txt";
+  setup.channels = 2;
+  setup.minutes = shown_minutes;
+  setup.format = "new";
+  setup.source = std::string("hard recording ") + kind->name;
+  WriteRecordingSetup(SetupPathFor(base), setup);
+
+  out << "wrote " << base.string() << ".CMP (" << shown_minutes << " min, 2 channels), " << base.string()
+      << ".truth.txt (" << truth.beats.size() << " beats), " << SetupPathFor(base).string();
+  if (hooks.write_recording_file)
+    out << ", " << hooks.write_recording_file(base).string() << " (not analysed)";
+  out << "\n";
+  return 0;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -185,7 +278,12 @@ std::string UsageText() {
          "      writes OUT.CMP, OUT.15<channels> (reference signal file), OUT.ANO (reference beats\n"
          "      in milliseconds), OUT.truth.txt, OUT.setup.txt and, in the program built with the\n"
          "      document, OUT.QRS (the recording, not analysed); name OUT MIT<record> for the\n"
-         "      validation batch and statistic\n";
+         "      validation batch and statistic\n"
+         "  zk470-testdata hard NAME OUT [--minutes M]\n"
+         "      a recording on which a beat analysis is easily wrong: NAME is drift (fusion-like\n"
+         "      beats pull the normal shape away; 24 h), small-normals, small-second-lead,\n"
+         "      noise-bursts or bigeminy (30 min); writes OUT.CMP, OUT.truth.txt, OUT.setup.txt and,\n"
+         "      in the program built with the document, OUT.QRS (not analysed)\n";
 }
 
 int RunTestdataCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -194,6 +292,7 @@ int RunTestdataCli(const std::vector<std::string>& args, std::ostream& out, std:
     if (args.empty()) throw UsageError("no command");
     if (args[0] == "synth") return RunSynth(args, out);
     if (args[0] == "from-wfdb") return RunFromWfdb(args, out, hooks);
+    if (args[0] == "hard") return RunHard(args, out, hooks);
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
       out << UsageText();
       return 0;

@@ -16,9 +16,9 @@ struct TestdataHooks {
   std::function<std::filesystem::path(const std::filesystem::path& base)> write_recording_file;
 };
 
-// The zk470-testdata command line: "synth [options] OUT" and "from-wfdb RECORD OUT" (UsageText).
-// from-wfdb also writes OUT.QRS when the hooks can. Returns the exit code: 0 done, 1 a file could
-// not be read or written, 2 a bad command line.
+// The zk470-testdata command line: "synth [options] OUT", "from-wfdb RECORD OUT" and
+// "hard NAME OUT [--minutes M]" (UsageText). from-wfdb and hard also write OUT.QRS when the hooks
+// can. Returns the exit code: 0 done, 1 a file could not be read or written, 2 a bad command line.
 int RunTestdataCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    const TestdataHooks& hooks = {});
 

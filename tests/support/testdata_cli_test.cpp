@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/engine/engine_beat_list.h"  // the class codes hard_recordings.h scores with
+#include "analysis/engine/hard_recordings.h"
+#include "platform/archive.h"
+#include "support/cmp_reference_decoder.h"
 #include "support/recording_setup.h"
 #include "support/test_files.h"
 #include "support/truth_list.h"
@@ -23,10 +27,10 @@ struct CliResult {
   std::string err;
 };
 
-CliResult Cli(const std::vector<std::string>& args) {
+CliResult Cli(const std::vector<std::string>& args, const TestdataHooks& hooks = {}) {
   std::ostringstream out;
   std::ostringstream err;
-  const int code = RunTestdataCli(args, out, err);
+  const int code = RunTestdataCli(args, out, err, hooks);
   return {code, out.str(), err.str()};
 }
 
@@ -61,6 +65,53 @@ TEST(TestdataCli, FromWfdbConvertsARecord) {
   EXPECT_NE(missing.err.find("nothing.hea"), std::string::npos) << missing.err;
 }
 
+TEST(TestdataCli, HardWritesTheGeneratorsLeadsAsARecording) {
+  const std::filesystem::path dir = TestDir();
+  struct Case {
+    const char* name;
+    engine_test::HardRecording (*make)(double minutes);
+  };
+  const Case cases[] = {
+      {"drift", [](double minutes) { return engine_test::DriftingFusion(minutes); }},
+      {"small-normals",
+       [](double minutes) { return engine_test::SmallNormalsBesideLargeVentricular(minutes); }},
+      {"small-second-lead", engine_test::SmallSecondLeadNormals},
+      {"noise-bursts", engine_test::NoiseThroughSinus},
+      {"bigeminy", engine_test::BigeminyFromStart},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path base = dir / c.name;
+    std::vector<std::filesystem::path> recordings;
+    TestdataHooks hooks;
+    hooks.write_recording_file = [&](const std::filesystem::path& at) {
+      recordings.push_back(at);
+      return WithExtension(at, "QRS");
+    };
+    const CliResult run = Cli({"hard", c.name, base.string(), "--minutes", "1"}, hooks);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(recordings, std::vector<std::filesystem::path>{base});
+    const RecordingSetup setup = ReadRecordingSetup(SetupPathFor(base));
+    EXPECT_EQ(setup.channels, 2);
+    EXPECT_EQ(setup.minutes, 1);
+
+    const ReferenceDecoding file = DecodeCmpReference(platform::ReadFileBytes(WithExtension(base, "CMP")));
+    ASSERT_EQ(file.whole_minutes, 1);
+    const engine_test::HardRecording want = c.make(1);
+    // Noise that turns at every sample comes back a few accumulator steps off; a wrong lead, minute
+    // or recording is off by whole beats (hundreds of units).
+    constexpr int kTolerance = 16;
+    for (size_t lead = 0; lead < 2; ++lead) {
+      int off = 0;
+      for (size_t i = 0; i < want.rec.lead[lead].size(); ++i)
+        off += std::abs(file.samples[lead][i] - want.rec.lead[lead][i]) > kTolerance;
+      EXPECT_EQ(off, 0) << "lead " << lead;
+    }
+    const TruthList truth = ReadTruthList(WithExtension(base, "truth.txt"));
+    EXPECT_EQ(truth.beats.size(), want.beats.size());
+  }
+}
+
 TEST(TestdataCli, BadCommandLinesShowTheUsage) {
   const std::filesystem::path dir = TestDir();
   const std::string out = (dir / "x").string();
@@ -85,6 +136,9 @@ TEST(TestdataCli, BadCommandLinesShowTheUsage) {
       {"ST beyond 72 h", {"synth", "--st", "10-1e300:-100", out}, "--st: span outside"},
       {"bad start", {"synth", "--start", "yesterday", out}, "--start"},
       {"from-wfdb without output", {"from-wfdb", "rec"}, "needs RECORD and OUT"},
+      {"unknown hard recording", {"hard", "flutter", out}, "unknown recording flutter (drift, small-normals"},
+      {"hard without output", {"hard", "drift"}, "hard needs NAME and OUT"},
+      {"hard of no length", {"hard", "bigeminy", out, "--minutes", "0"}, "--minutes: must be 1 to 4320"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
