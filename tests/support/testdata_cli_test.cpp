@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "analysis/engine/engine_beat_list.h"  // the class codes hard_recordings.h scores with
 #include "analysis/engine/hard_recordings.h"
 #include "platform/archive.h"
 #include "support/cmp_reference_decoder.h"
