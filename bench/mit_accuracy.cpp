@@ -34,16 +34,6 @@ std::vector<testsupport::MitDetection> Analyse(const engine_test::Recording& rec
   return detections;
 }
 
-engine_test::Recording Repeat(const engine_test::Recording& rec, int copies) {
-  engine_test::Recording out;
-  for (int lead = 0; lead < 2; ++lead) {
-    out.lead[lead].reserve(rec.lead[lead].size() * static_cast<size_t>(copies));
-    for (int copy = 0; copy < copies; ++copy)
-      out.lead[lead].insert(out.lead[lead].end(), rec.lead[lead].begin(), rec.lead[lead].end());
-  }
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,7 +58,7 @@ int main(int argc, char** argv) {
 
       const std::vector<testsupport::MitReference> references =
           testsupport::RepeatMitReferences(all, shown, kCopies);
-      const std::vector<testsupport::MitDetection> found = Analyse(Repeat(rec, kCopies));
+      const std::vector<testsupport::MitDetection> found = Analyse(engine_test::Repeat(rec, kCopies));
       const std::vector<testsupport::MitDetection> detections =
           testsupport::WithoutJointDetections(found, references, shown, kCopies);
       const std::string copies = std::string(name) + " x" + std::to_string(kCopies);

@@ -64,15 +64,11 @@ std::vector<testsupport::MitDetection> Detections(const Recording& rec) {
   return detections;
 }
 
-Recording Repeat(const Recording& rec, int copies) {
-  Recording out;
-  out.analysed_channels = rec.analysed_channels;
-  for (int lead = 0; lead < 2; ++lead) {
-    out.lead[lead].reserve(rec.lead[lead].size() * static_cast<size_t>(copies));
-    for (int copy = 0; copy < copies; ++copy)
-      out.lead[lead].insert(out.lead[lead].end(), rec.lead[lead].begin(), rec.lead[lead].end());
-  }
-  return out;
+// A MIT-BIH record of the folder at the engine's rate, with its reference annotations.
+testsupport::WfdbConversion ReadMitRecord(const std::filesystem::path& dir, const std::string& name) {
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(dir / name);
+  const auto annotations = testsupport::ReadWfdbAnnotations(dir / (name + ".atr"));
+  return testsupport::ConvertWfdbRecord(record, annotations);
 }
 
 }  // namespace
@@ -111,9 +107,7 @@ TEST(BeatEngineAccuracy, MitBihRecords) {
   if (!std::filesystem::exists(dir / "100.hea")) GTEST_SKIP() << "MIT-BIH records not found in " << dir;
   for (const char* name : {"100", "800"}) {
     SCOPED_TRACE(name);
-    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(dir / name);
-    const auto annotations = testsupport::ReadWfdbAnnotations(dir / (std::string(name) + ".atr"));
-    const testsupport::WfdbConversion conversion = testsupport::ConvertWfdbRecord(record, annotations);
+    const testsupport::WfdbConversion conversion = ReadMitRecord(dir, name);
     const Recording rec = FromChannels(conversion.cmp_samples, conversion.truth);
     // The standard comparison leaves the first 5 minutes unscored.
     const Score s = RunAndScore(rec, 5 * kMinute);
@@ -140,9 +134,7 @@ TEST(BeatEngineAccuracy, MitBihRecordsRepeatedForADayScoreAsOneCopy) {
   };
   for (const char* name : {"100", "800"}) {
     SCOPED_TRACE(name);
-    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(dir / name);
-    const auto annotations = testsupport::ReadWfdbAnnotations(dir / (std::string(name) + ".atr"));
-    const testsupport::WfdbConversion conversion = testsupport::ConvertWfdbRecord(record, annotations);
+    const testsupport::WfdbConversion conversion = ReadMitRecord(dir, name);
     const Recording rec = FromChannels(conversion.cmp_samples, conversion.truth);
     const auto copy_samples = static_cast<int32_t>(rec.lead[0].size());
     const std::vector<testsupport::MitReference> all =

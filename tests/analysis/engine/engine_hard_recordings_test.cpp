@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         HardCase{"drifting_fusion_24h", [] { return DriftingFusion(24 * 60); }},
         HardCase{"drifting_fusion_smaller_mix", [] { return DriftingFusion(30, 0, 0.74); }},
         // Normal beats after a large ventricular beat must still be detected.
-        HardCase{"small_normals_beside_large_ventricular", [] { return SmallNormalsBesideLargeVentricular(30); }},
+        HardCase{"small_normals_beside_large_ventricular",
+                 [] { return SmallNormalsBesideLargeVentricular(30); }},
         HardCase{"smaller_normals_beside_large_ventricular",
                  [] { return SmallNormalsBesideLargeVentricular(30, 0.4, 2.0); }},
         // Normal beats small on the second lead must not cost that lead its detection.

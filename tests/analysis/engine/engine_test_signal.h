@@ -114,6 +114,18 @@ inline Recording MakeRhythm(const RhythmOptions& o) {
   return rec;
 }
 
+// The recording's leads played `copies` times back to back, as one recording (truth not repeated).
+inline Recording Repeat(const Recording& rec, int copies) {
+  Recording out;
+  out.analysed_channels = rec.analysed_channels;
+  for (int lead = 0; lead < 2; ++lead) {
+    out.lead[lead].reserve(rec.lead[lead].size() * static_cast<size_t>(copies));
+    for (int copy = 0; copy < copies; ++copy)
+      out.lead[lead].insert(out.lead[lead].end(), rec.lead[lead].begin(), rec.lead[lead].end());
+  }
+  return out;
+}
+
 // Serves a recording from memory, as the sample store would.
 class MemorySource : public BeatSampleSource {
  public:

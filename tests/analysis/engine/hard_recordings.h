@@ -102,8 +102,10 @@ inline HardRecording DriftingFusion(double minutes, int shift = 0, double mix_ma
     if ((minute >= 11 && minute < 17) || (minute >= 24 && minute < 26)) {
       const double r = std::clamp((minute - 11.0) / 6.0, 0.0, 1.0);
       BeatShape x;
-      for (Wave w : normal.lead[0]) x.lead[0].push_back({1.3 * (1 - mix_max * r) * w.mv, w.centre_ms, w.sigma_ms});
-      for (Wave w : ventricular.lead[0]) x.lead[0].push_back({1.3 * mix_max * r * w.mv, w.centre_ms, w.sigma_ms});
+      for (Wave w : normal.lead[0])
+        x.lead[0].push_back({1.3 * (1 - mix_max * r) * w.mv, w.centre_ms, w.sigma_ms});
+      for (Wave w : ventricular.lead[0])
+        x.lead[0].push_back({1.3 * mix_max * r * w.mv, w.centre_ms, w.sigma_ms});
       for (Wave w : normal.lead[1]) x.lead[1].push_back({(1 - r) * w.mv, w.centre_ms, w.sigma_ms});
       x.lead[1].push_back({-0.22 * r, 10, 30});
       Place(h, normal, t, Truth::kNormal);
@@ -130,107 +132,59 @@ inline HardRecording DriftingFusion(double minutes, int shift = 0, double mix_ma
   return h;
 }
 
-// Every third beat a large ventricular beat at 0.7 of the interval, the normal beats small.
-inline HardRecording SmallNormalsBesideLargeVentricular(double minutes, double normal_scale = 0.45,
-                                                        double ventricular_scale = 2.5) {
+// Normal beats at rate_bpm with every n-th beat (0: none) a ventricular one coupled at `coupling`
+// of the interval, then uniform noise of noise_uv.
+inline HardRecording EctopicRhythm(double minutes, double rate_bpm, int every, const BeatShape& normal,
+                                   const BeatShape& ventricular, double coupling, double noise_uv,
+                                   uint32_t seed) {
   HardRecording h = EmptyHard(minutes);
-  const BeatShape normal = Scaled(NormalShape(), normal_scale, normal_scale);
-  const BeatShape ventricular = Scaled(VentricularShape(), ventricular_scale, ventricular_scale);
-  const double rr = 60.0 * kRate / 75.0;
+  const double rr = 60.0 * kRate / rate_bpm;
   double t = rr * 0.5;
   for (int k = 0; t < static_cast<double>(h.rec.lead[0].size()); ++k) {
     const double interval = rr * (1.0 + 0.03 * std::sin(k * 0.7));
-    if (k % 3 == 2) {
-      Place(h, ventricular, t - 0.3 * interval, Truth::kVentricular);
+    if (every > 0 && k % every == every - 1) {
+      Place(h, ventricular, t - (1.0 - coupling) * interval, Truth::kVentricular);
     } else {
       Place(h, normal, t, Truth::kNormal);
     }
     t += interval;
   }
-  AddLeadNoise(h, 15, 0, 1, 99);
+  AddLeadNoise(h, noise_uv, 0, 1, seed);
   return h;
+}
+
+// Every third beat a large ventricular beat at 0.7 of the interval, the normal beats small.
+inline HardRecording SmallNormalsBesideLargeVentricular(double minutes, double normal_scale = 0.45,
+                                                        double ventricular_scale = 2.5) {
+  return EctopicRhythm(minutes, 75, 3, Scaled(NormalShape(), normal_scale, normal_scale),
+                       Scaled(VentricularShape(), ventricular_scale, ventricular_scale), 0.7, 15, 99);
 }
 
 // Normal beats of at most 0.6 mV on the second lead; every third beat a ventricular beat that is
 // large on the second lead and small on the first.
 inline HardRecording SmallSecondLeadNormals(double minutes) {
-  HardRecording h = EmptyHard(minutes);
-  const BeatShape normal = Scaled(NormalShape(), 1.0, 0.45);
-  const BeatShape ventricular = Scaled(VentricularShape(), 0.2, 1.5);
-  const double rr = 60.0 * kRate / 72.0;
-  double t = rr * 0.5;
-  for (int k = 0; t < static_cast<double>(h.rec.lead[0].size()); ++k) {
-    const double interval = rr * (1.0 + 0.03 * std::sin(k * 0.7));
-    if (k % 3 == 2) {
-      Place(h, ventricular, t - 0.25 * interval, Truth::kVentricular);
-    } else {
-      Place(h, normal, t, Truth::kNormal);
-    }
-    t += interval;
-  }
-  AddLeadNoise(h, 20, 0, 1, 5);
-  return h;
+  return EctopicRhythm(minutes, 72, 3, Scaled(NormalShape(), 1.0, 0.45), Scaled(VentricularShape(), 0.2, 1.5),
+                       0.75, 20, 5);
 }
 
-// Motion artefact over [from, to): random smooth bumps of either sign on each lead, about four a
-// second, with some white noise.
-inline void AddBumps(HardRecording& h, size_t from, size_t to, double peak_uv, uint32_t seed) {
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<double>(seed >> 8) / 16777216.0;
-  };
-  for (double t = static_cast<double>(from); t < static_cast<double>(to); t += (0.1 + 0.3 * next()) * kRate) {
-    BeatShape bump;
-    for (int lead = 0; lead < 2; ++lead)
-      bump.lead[lead].push_back({(next() - 0.5) * 2 * peak_uv / 1000.0, 0, 15 + 45 * next()});
-    AddBeat(h.rec, bump, t, 1.0);
-  }
-  AddBurst(h, from, to, peak_uv / 4, seed);
-}
-
-// Sinus rhythm with bursts of noise: the beats inside a burst are not scored.
-inline HardRecording NoiseBursts(double minutes, double peak_uv, double burst_s, bool bumps = false) {
-  HardRecording h = EmptyHard(minutes);
-  const double rr = 60.0 * kRate / 72.0;
-  double t = rr * 0.5;
-  for (int k = 0; t < static_cast<double>(h.rec.lead[0].size()); ++k) {
-    Place(h, NormalShape(), t, Truth::kNormal);
-    t += rr * (1.0 + 0.03 * std::sin(k * 0.7));
-  }
-  AddLeadNoise(h, 20, 0, 1, 17);
+// Sinus rhythm with 4-s bursts of 0.9 mV noise every 40 s: the beats inside a burst are not scored.
+inline HardRecording NoiseThroughSinus(double minutes) {
+  HardRecording h = EctopicRhythm(minutes, 72, 0, NormalShape(), VentricularShape(), 1.0, 20, 17);
   const size_t period = 40 * kRate;
-  const size_t burst = static_cast<size_t>(burst_s * kRate);
+  const size_t burst = 4 * kRate;
   for (size_t from = 30 * kRate, k = 0; from < h.rec.lead[0].size(); from += period, ++k) {
-    if (bumps) {
-      AddBumps(h, from, from + burst, peak_uv, static_cast<uint32_t>(300 + k));
-    } else {
-      AddBurst(h, from, from + burst, peak_uv, static_cast<uint32_t>(300 + k));
-    }
+    AddBurst(h, from, from + burst, 900, static_cast<uint32_t>(300 + k));
     for (PlacedBeat& b : h.beats)
-      if (b.centre > static_cast<double>(from) - 0.3 * kRate && b.centre < static_cast<double>(from + burst) + 0.3 * kRate)
+      if (b.centre > static_cast<double>(from) - 0.3 * kRate &&
+          b.centre < static_cast<double>(from + burst) + 0.3 * kRate)
         b.truth = Truth::kUnscored;
   }
   return h;
 }
 
-inline HardRecording NoiseThroughSinus(double minutes) { return NoiseBursts(minutes, 900, 4); }
-
 // Bigeminy from the first beat on.
 inline HardRecording BigeminyFromStart(double minutes) {
-  HardRecording h = EmptyHard(minutes);
-  const double rr = 60.0 * kRate / 72.0;
-  double t = rr * 0.5;
-  for (int k = 0; t < static_cast<double>(h.rec.lead[0].size()); ++k) {
-    const double interval = rr * (1.0 + 0.03 * std::sin(k * 0.7));
-    if (k % 2 == 1) {
-      Place(h, VentricularShape(), t - 0.3 * interval, Truth::kVentricular);
-    } else {
-      Place(h, NormalShape(), t, Truth::kNormal);
-    }
-    t += interval;
-  }
-  AddLeadNoise(h, 15, 0, 1, 23);
-  return h;
+  return EctopicRhythm(minutes, 72, 2, NormalShape(), VentricularShape(), 0.7, 15, 23);
 }
 
 // What the analysis of a hard recording shows a physician, against its truth.
