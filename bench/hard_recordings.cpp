@@ -4,6 +4,8 @@
 // the truth: tachycardia runs, pauses, lost and miscalled normal beats, and the learning passes.
 // Usage: hard_recordings [name ...] [shifts]   (all when none is named; "shifts" adds the 30-min
 // drifting recording shifted by 0..40 samples)
+#include "analysis/engine/hard_recordings.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -13,7 +15,6 @@
 
 #include "analysis/engine/beat_engine.h"
 #include "analysis/engine/engine_beat_list.h"
-#include "analysis/engine/hard_recordings.h"
 
 using namespace engine_test;
 
@@ -26,10 +27,11 @@ void Report(const std::string& name, const HardRecording& h) {
   engine.BeatEngineInit(&source, &output);
   engine.BeatEngineRun();
   const HardScore s = ScoreHard(h, output.beats);
-  std::printf("%-22s beats %7d, normal %7d: missed %5d (%.2f %%), miscalled %5d (%.2f %%); "
-              "ventricular runs %4d, pauses %4d, longest gap %.2f s; learning passes %d\n",
-              name.c_str(), s.beats, s.normal_truth, s.normal_missed, s.MissedPercent(), s.normal_miscalled,
-              s.MiscalledPercent(), s.ventricular_runs, s.pauses, s.longest_gap / 125.0, engine.LearningPasses());
+  std::printf(
+      "%-22s beats %7d, normal %7d: missed %5d (%.2f %%), miscalled %5d (%.2f %%); "
+      "ventricular runs %4d, pauses %4d, longest gap %.2f s; learning passes %d\n",
+      name.c_str(), s.beats, s.normal_truth, s.normal_missed, s.MissedPercent(), s.normal_miscalled,
+      s.MiscalledPercent(), s.ventricular_runs, s.pauses, s.longest_gap / 125.0, engine.LearningPasses());
   std::fflush(stdout);
 }
 
