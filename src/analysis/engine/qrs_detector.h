@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "analysis/engine/engine_math.h"
+
 // Ring layout shared by the detector, the measurement and the shape stores of the built-in engine.
 // Live slots 25..99 hold the last 75 samples (600 ms); slots 0..24 mirror 75..99 and slots
 // 100..149 mirror 25..74, so that a window from 25 slots before to 50 slots after any live slot is
@@ -87,7 +89,7 @@ class QrsDetector {
   static constexpr int16_t kEarlyWindow = 47;
   static constexpr int16_t kEarlyWindowRegular = 32;
   // From 496 ms after a beat a smaller beat may follow a large one.
-  static constexpr int16_t kRecoveryDelay = 62;
+  static constexpr int16_t kRecoveryDelay = MsToSamples(496);
   static constexpr int32_t kRecoveredFloorDivisor = 8;
 
   // Processes the slot named by the detector index (the slot just written into the rings) and
