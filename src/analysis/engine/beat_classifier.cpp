@@ -894,7 +894,8 @@ void BeatEngine::AdaptReference(bool adapt) {
       reference_extreme_[k] = FindFiducialExtremeShape(reference_[k], learn_.first_fiducial, polarity_[k]);
       reference_offset_[k] = reference_extreme_[k] - learn_.first_fiducial;
     }
-    reference_drifted_ = ReferenceDrifted();
+    // An adaptation moves the shape by an eighth of a beat at most: every fourth is looked at.
+    if (++adaptations_ % kDriftCheckEvery == 0) reference_drifted_ = ReferenceDrifted();
   }
 }
 
@@ -913,11 +914,13 @@ bool BeatEngine::ReferenceDrifted() const {
     const size_t k = static_cast<size_t>(ch);
     if (learned_mean_amplitude_[k] < kTellingLead || learned_mean_amplitude_[k] > kOverdrivenLead) continue;
     const int32_t t = learned_extreme_[k];
+    const int from = t - kWindowBefore;
+    const int to = t + kWindowAfter;
+    // Unshifted first: on nearly every beat that settles it.
+    if (BeatEngineCorrelate(learned_reference_[k], reference_[k], from, to, 0, 0) >= kSimilarShape) continue;
     std::array<int32_t, 2 * kDriftShift + 1> shifts{};
-    BeatEngineCorrelateShifts(learned_reference_[k], reference_[k], t - kWindowBefore, t + kWindowAfter,
-                              -kDriftShift, 0, shifts);
-    const int32_t c = *std::max_element(shifts.begin(), shifts.end());
-    if (c < kSimilarShape) return true;
+    BeatEngineCorrelateShifts(learned_reference_[k], reference_[k], from, to, -kDriftShift, 0, shifts);
+    if (*std::max_element(shifts.begin(), shifts.end()) < kSimilarShape) return true;
   }
   return false;
 }

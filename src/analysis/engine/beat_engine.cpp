@@ -336,6 +336,7 @@ void BeatEngine::ResetState() {
   learned_extreme_ = {};
   learned_mean_amplitude_ = {};
   reference_drifted_ = false;
+  adaptations_ = 0;
   // The beat before the first classified one counts as matching the reference.
   b_[0].correlation = b_[1].correlation = kPerfectCorrelation;
   cur_[0].correlation = cur_[1].correlation = kPerfectCorrelation;

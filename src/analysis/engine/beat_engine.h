@@ -348,6 +348,8 @@ class BeatEngine {
   std::array<int32_t, 2> learned_extreme_{};
   std::array<int32_t, 2> learned_mean_amplitude_{};
   bool reference_drifted_ = false;
+  int32_t adaptations_ = 0;
+  static constexpr int32_t kDriftCheckEvery = 4;
 
   // --- Classification state ---
   ClassifierMarks marks_;

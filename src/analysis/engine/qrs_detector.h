@@ -99,7 +99,8 @@ class QrsDetector {
   void BeatEngineTrackPeak();
 
   static int16_t SecondLowestOfFive(const std::array<int16_t, 5>& values);
-  void UpdateDetectionThresholds(int ring);
+  // Once a beat; kept out of line so that the per-sample path stays small.
+  [[gnu::noinline]] void UpdateDetectionThresholds(int ring);
   void PushWindowPeaks();
   void TestDetectionThreshold(int slot, int16_t threshold, int16_t value);
   void LearnLevels(int16_t sum, int16_t first, int16_t second);
