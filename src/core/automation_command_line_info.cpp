@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "platform/archive.h"
-#include "platform/cp1252.h"
+#include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/process_context.h"
 
@@ -81,7 +81,7 @@ int AsciiToInt(std::string_view text) {
   return static_cast<int>(value);
 }
 
-// The file is a text file of the old single-byte kind: every line end is CR LF.
+// Callers read the file as the old program wrote it: every line end is CR LF.
 std::string ToCrLfText(std::string_view line) {
   std::string out;
   out.reserve(line.size() + 2);
@@ -91,14 +91,6 @@ std::string ToCrLfText(std::string_view line) {
   }
   out += "\r\n";
   return out;
-}
-
-// Every result line starts with a path. The path keeps the bytes of the file's name on disk, so
-// that the caller opens exactly what it is given; the patient's texts after it are cp1252.
-std::string ResultLineText(const std::string& line) {
-  const size_t path_end = std::min(line.find('\t'), line.find('\n'));
-  if (path_end == std::string::npos) return line;
-  return line.substr(0, path_end) + platform::Utf8ToCp1252(line.substr(path_end));
 }
 
 }  // namespace
@@ -210,10 +202,12 @@ void CAutomationCommandLineInfo::AddResultLine(std::string line, bool replace_la
 CAutomationCommandLineInfo::WriteResult CAutomationCommandLineInfo::WriteResultFile() const {
   if (result_lines_.empty()) return kNothingToWrite;
   std::string text;
-  for (const std::string& line : result_lines_) text += ToCrLfText(ResultLineText(line));
+  for (const std::string& line : result_lines_) text += ToCrLfText(line);
   try {
     if (result_file_.empty()) throw platform::IoError("result file", "no result file was named");
-    platform::WriteFileAtomic(result_file_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    // The caller chose this file: a link it names is written through.
+    platform::WriteFileAtomic(platform::SaveTarget(result_file_),
+                              {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   } catch (const platform::IoError& e) {
     std::cerr << "ZK-470 automation: result file not written: " << e.what() << '\n';
     return kWriteFailed;

@@ -118,8 +118,9 @@ class CAutomationCommandLineInfo {
   void AddResultLine(std::string line, bool replace_last);
   const std::vector<std::string>& GetResultLines() const { return result_lines_; }
   enum WriteResult : int { kWritten = 0, kWriteFailed = 1, kNothingToWrite = 2 };
-  // Writes the lines as cp1252 text with CR LF line ends, replacing the file as a whole. No lines:
-  // no file. A failure is logged to stderr; the recorded exit code stays as it is.
+  // Writes the lines as they are (UTF-8, the encoding of the paths on disk) with CR LF line ends,
+  // replacing the file as a whole. No lines: no file. A failure is logged to stderr; the recorded
+  // exit code stays as it is.
   WriteResult WriteResultFile() const;
 
   // Records the code; never ends the program by itself.

@@ -16,6 +16,7 @@
 #include "core/zk470_view.h"
 #include "dialogs/small_dlgs.h"
 #include "document/patient_data.h"
+#include "document/plain_text.h"
 #include "document/record_format.h"
 #include "document/recording_files.h"
 #include "document/zk470_doc.h"
@@ -283,7 +284,7 @@ void AutomationDispatcher::RunOpenRecording() {
   CZK470Doc* doc = app_.GetDocument();
   const std::string shown = doc != nullptr ? doc->GetPathName() : *pdf;
   info.SetResultFileName(result_file);
-  info.AddResultLine(shown, false);
+  info.AddResultLine(document::PlainText(shown, '?'), false);
   info.SetAutomationFileName(shown);
   (void)info.WriteResultFile();
   if (PromptIsUnattended()) End(kExitDone);
@@ -338,8 +339,7 @@ void AutomationDispatcher::RunUpdateRecording() {
   }
   CZK470Doc* doc = app_.GetDocument();
   TPatientData& patient = doc->GetPatientData();
-  const std::string old_surname = patient.surname;
-  const std::string old_first_name = patient.first_name;
+  const TPatientData on_disk = patient;
   patient.first_name = CutAsStored(info.GetParameter(1), 20);
   patient.surname = CutAsStored(info.GetParameter(2), 30);
   patient.patient_id = CutAsStored(info.GetParameter(3), 20);
@@ -351,10 +351,12 @@ void AutomationDispatcher::RunUpdateRecording() {
   patient.weight = *weight;
   patient.pacemaker = *pacemaker == 1 ? 1 : 0;
   doc->SetModifiedFlag(true);
-  const bool renamed = patient.surname != old_surname || patient.first_name != old_first_name;
+  const bool renamed = patient.surname != on_disk.surname || patient.first_name != on_disk.first_name;
   const bool saved = renamed ? doc->RenameRecordingByPatient() : doc->DoFileSave();
+  // A failed save or rename left the recording as it was: the result describes that one, and a
+  // calling program must not take an update that never reached the disk for done.
+  if (!saved) patient = on_disk;
   WriteResultForDocument(info.GetPathParameter(9));
-  // A calling program must not take an update that never reached the disk for done.
   if (!saved) info.SetExitCode(kExitUpdateOpenFailed);
   info.EndAutomation();
   doc->CloseRecordingFile(0);
@@ -415,18 +417,20 @@ void AutomationDispatcher::RunDeleteRecording() {
   const std::optional<std::string> data_file = CZK470Doc::FindDataFile(qrs);
   const std::string sample_file = data_file.value_or(document::ReplaceLastThree(qrs, "CMP"));
 
-  bool access_denied = false;
   // Another program instance that has the recording open holds its lock: the recording is in use
-  // and stays whole, as a file held open could not be deleted.
+  // and stays whole, its companions too, as a file held open could not be deleted.
   platform::FileLock probe;
   if (probe.Lock(qrs) == platform::FileLock::Status::kInUse) {
-    access_denied = true;
-  } else {
-    probe.Unlock();
-    for (const std::string& file : {qrs, sample_file}) {
-      if (DeleteFile(file) == DeleteOutcome::kAccessDenied) access_denied = true;
-    }
+    End(kExitDeleteAccessDenied);
+    return;
   }
+  probe.Unlock();
+  // A recording that may not go keeps its samples and companions.
+  if (DeleteFile(qrs) == DeleteOutcome::kAccessDenied) {
+    End(kExitDeleteAccessDenied);
+    return;
+  }
+  const bool access_denied = DeleteFile(sample_file) == DeleteOutcome::kAccessDenied;
   for (const std::string_view extension : {"BAK", "PID", "VQN"}) (void)DeleteFile(document::ReplaceLastThree(qrs, extension));
   End(access_denied ? kExitDeleteAccessDenied : kExitDone);
 }

@@ -88,6 +88,11 @@ bool ConvertRawFileAndOpen(CZK470View& view, const std::string& raw_path, std::s
   doc.RunAutoDelete();
   // The files were written, but without an open recording the caller must not hear success.
   if (!OpenRecording(doc, converted.recording_path)) {
+    // A recording nobody can open is no import: what this conversion wrote goes again.
+    for (const std::string& file : converted.made_files) {
+      std::error_code ec;
+      std::filesystem::remove(file, ec);
+    }
     result = FillOne("Error opening %s !", converted.recording_path);
     AutomationInfo().SetExitCode(kExitOpenFailed);
     return false;

@@ -411,8 +411,10 @@ void CZK470App::InstallScreenServices() {
     TDeleteChoiceDlg choice(parent);
     if (choice.DoModal() != TDeleteChoiceDlg::kDeleteId) return false;
     const std::string question = platform::Resources().LoadString(TDeleteChoiceDlg::kConfirmQuestion);
+    // No is the default: Return must not delete the recording.
     return win::CurrentPrompt().MessageBox(question, win::Windows().AppTitle(),
-                                           win::kMbYesNo | win::kMbIconQuestion) == win::kIdYes;
+                                           win::kMbYesNo | win::kMbIconQuestion | win::kMbDefButton2) ==
+           win::kIdYes;
   };
   browser.remove_recent_file = [this](const std::string& path) {
     if (!recent_files_) return;

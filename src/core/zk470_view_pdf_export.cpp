@@ -1,10 +1,13 @@
 // The main view's report export: the whole report as a PDF file beside the recording.
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "core/core_ids.h"
 #include "core/pdf_convert_wait_dlg.h"
 #include "core/zk470_app.h"
 #include "core/zk470_view.h"
+#include "document/document_strings.h"
 #include "document/raw_ecg_data.h"
 #include "document/zk470_doc.h"
 #include "layouts/beat_page_area.h"
@@ -79,6 +82,15 @@ void CZK470View::OnExportReportPdf() {
     if (DoPrintOptions(cmd::kPrintWholeReport) != 0) return;
   }
   PrepareDocumentForReportPdf();
+  // Asked only now: marking the recording may have given it, and so the PDF, a new name.
+  const std::string pdf_path = ReportPdfPath(doc.GetPathName());
+  std::error_code error;
+  if (std::filesystem::exists(pdf_path, error) &&
+      win::CurrentPrompt().MessageBox(
+          document::FormatText(platform::LoadString(kIdsReportPdfOverwrite), pdf_path),
+          win::Windows().AppTitle(), win::kMbYesNoCancel | win::kMbIconQuestion) != win::kIdYes) {
+    return;
+  }
 
   print_kind_ = kDefaultPrintKind;
   bool saved = false;
@@ -96,7 +108,7 @@ void CZK470View::OnExportReportPdf() {
   fields[CDocumentBrowserWnd::kDeleteOfferField] = 1;
   const TRawECGData* samples = doc.GetRawECGData();
   fields[CDocumentBrowserWnd::kSampleKindField] = samples != nullptr ? samples->GetReaderKind() : -1;
-  if (CZK470App* app = App()) (void)app->OpenDocumentFile(ReportPdfPath(doc.GetPathName()));
+  if (CZK470App* app = App()) (void)app->OpenDocumentFile(pdf_path);
 }
 
 bool CZK470View::CreateReportPdf() {

@@ -154,7 +154,7 @@ constexpr DialogTemplate kEnglishDialogs[] = {
     LocalizeDialog(kDateInputLayout, "Date", kDateInput),
     LocalizeDialog(kThreeText, "Texts", kThreeTextEnglish),
     LocalizeDialog(kDeleteChoice, "Delete recording", kDeleteChoiceEnglish),
-    LocalizeDialog(kDeleteConfirm, "Delete recording", kDeleteConfirmEnglish),
+    LocalizeDialog(kDeleteConfirm, "Open recording or PDF", kDeleteConfirmEnglish),
     LocalizeDialog(kInterfaceTest, "Interface test", kInterfaceTestEnglish),
 };
 
@@ -166,7 +166,7 @@ constexpr DialogTemplate kGermanDialogs[] = {
     LocalizeDialog(kDateInputLayout, "Datum", kDateInput),
     LocalizeDialog(kThreeText, "Texte", kThreeTextGerman),
     LocalizeDialog(kDeleteChoice, "Aufzeichnung löschen", kDeleteChoiceGerman),
-    LocalizeDialog(kDeleteConfirm, "Aufzeichnung löschen", kDeleteConfirmGerman),
+    LocalizeDialog(kDeleteConfirm, "Aufzeichnung oder PDF öffnen", kDeleteConfirmGerman),
     LocalizeDialog(kInterfaceTest, "Schnittstellentest", kInterfaceTestGerman),
 };
 

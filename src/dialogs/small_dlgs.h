@@ -78,7 +78,7 @@ class TDeleteChoiceDlg : public DeleteDialog {
   explicit TDeleteChoiceDlg(win::Window* parent = nullptr) : DeleteDialog(kTemplateId, parent) {}
 };
 
-// Asked by the automation dispatcher before it deletes a recording.
+// Asked by the automation dispatcher when a folder holds a recording and its PDF: 1245 opens the PDF.
 class TDeleteConfirmDlg : public DeleteDialog {
  public:
   static constexpr int kTemplateId = 30742;

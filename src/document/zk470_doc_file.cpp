@@ -13,6 +13,7 @@
 #include "document/document_strings.h"
 #include "document/file_version.h"
 #include "document/heart_rate_trend.h"
+#include "document/plain_text.h"
 #include "document/raw_ecg_data.h"
 #include "document/record_format.h"
 #include "document/recording_files.h"
@@ -621,16 +622,17 @@ bool CZK470Doc::RenameRecordingByPatient() {
   if (!patient_.first_name.empty()) name += patient_.first_name + " ";
   if (!patient_.surname.empty()) name += patient_.surname + " ";
   name += recording_.GetStartDateText() + " " + recording_.GetStartTimeText();
-  // '.' and ':' as the program always did; a separator or NUL would leave the folder.
+  // '.' and ':' as the program always did; a separator would leave the folder, and a control
+  // character would reach every list and result file that shows the name.
+  name = document::PlainText(name, '-');
   for (char& c : name)
-    if (c == '.' || c == ':' || c == '/' || c == '\\' || c == '\0') c = '-';
+    if (c == '.' || c == ':' || c == '/' || c == '\\') c = '-';
   const std::filesystem::path folder = std::filesystem::path(document_path_).parent_path();
   const std::string new_qrs = (folder / (name + " " + recording_number_)).string() + ".QRS";
   const std::string old_qrs = document_path_;
 
   // The save at the end would be refused: the files keep their names as well.
-  if (const platform::FileOpResult writable = platform::CheckReplaceable(platform::SaveTarget(old_qrs));
-      !writable) {
+  if (const platform::FileOpResult writable = platform::CheckReplaceable(old_qrs); !writable) {
     ShowMessage(std::string(kSaveFailedText) + writable.error, win::kMbIconStop);
     return false;
   }
@@ -666,8 +668,11 @@ bool CZK470Doc::RenameRecordingByPatient() {
 }
 
 std::string CZK470Doc::GetRecordingSummary(const std::string& name) const {
-  std::string text = name.empty() ? path_name_ : name;
-  text += "\t" + patient_.first_name + "\t" + patient_.surname + "\t" + patient_.patient_id + "\t";
+  // Each text stays one field of the caller's line, whatever a record or a name on disk holds.
+  std::string text = document::PlainText(name.empty() ? path_name_ : name, '?');
+  text += "\t" + document::PlainText(patient_.first_name, '?') + "\t" +
+          document::PlainText(patient_.surname, '?') + "\t" + document::PlainText(patient_.patient_id, '?') +
+          "\t";
   // Whole, whatever a stored height or weight holds, and with the C locale's digits.
   text += patient_.GetBirthDateText() + "\t" + std::to_string(patient_.sex) + "\t" +
           document::FormatFixedPoint(patient_.height, 0) + "\t" +

@@ -108,10 +108,10 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path,
 
 // Writes a whole file through an AtomicFileWriter: the old file is never truncated first; a temp
 // file beside it is written, flushed to disk and renamed over the target. A symbolic link is
-// written through: its target is replaced and the link stays. An existing file keeps its
-// permission bits, owner and group, and a file that may not be written (read-only, or no regular
-// file) is refused. On failure the old file is untouched and the temp file is removed; throws
-// IoError.
+// replaced, never written through (pass SaveTarget(path) to write the link's file). An existing
+// file keeps its permission bits, owner and group, and a file that may not be written (read-only,
+// or no regular file) is refused. On failure the old file is untouched and the temp file is
+// removed; throws IoError.
 void WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 }  // namespace platform

@@ -26,7 +26,9 @@ std::string WithoutName(const std::string& text, const std::filesystem::path& fi
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path path) : path_(std::move(path)) {
-  const std::filesystem::path target = SaveTarget(path_);
+  // A link at path is replaced by the commit, never written through; a caller that wants the
+  // link's target passes SaveTarget(path).
+  const std::filesystem::path& target = path_;
   if (const FileOpResult allowed = CheckReplaceable(target); !allowed)
     throw IoError(path_.string(), WithoutName(allowed.error, path_));
   struct stat old {};

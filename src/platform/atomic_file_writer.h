@@ -10,11 +10,12 @@ namespace platform {
 // Writes a file in pieces without ever truncating the old one first. The bytes go to a temp file
 // beside the target (named after it with ".~" and eight hex digits, so that an open of the file
 // can tell what an interrupted save left behind); Commit flushes it to disk and renames it over
-// the target. A symbolic link is written through: its target is replaced and the link stays. An
-// existing file keeps its permission bits, owner and group, and a file that may not be written
-// (read-only, or no regular file) is refused when the writer is made. Until Commit succeeds the
-// old file is untouched; a writer destroyed or abandoned without a commit, or whose commit
-// failed, removes its temp file. Every failure throws IoError naming the target. One thread.
+// the target. A symbolic link is replaced by the new file, never written through (what it named
+// stays; pass SaveTarget(path) to write the link's file). An existing file keeps its permission
+// bits, owner and group, and a file that may not be written (read-only, or no regular file) is
+// refused when the writer is made. Until Commit succeeds the old file is untouched; a writer
+// destroyed or abandoned without a commit, or whose commit failed, removes its temp file. Every
+// failure throws IoError naming the target. One thread.
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(std::filesystem::path path);

@@ -206,6 +206,8 @@ FileOpResult CheckReplaceable(const std::filesystem::path& target) {
     if (errno == ENOENT) return {};
     return FileOpResult::Failure(Describe(target, "cannot be examined", errno));
   }
+  // A link is replaced by the save, never written through: what it names does not matter.
+  if (S_ISLNK(info.st_mode)) return {};
   if (!S_ISREG(info.st_mode)) return FileOpResult::Failure(Describe(target, "is not a regular file", 0));
   if ((info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
     return FileOpResult::Failure(Describe(target, "is read-only", 0));
@@ -213,18 +215,24 @@ FileOpResult CheckReplaceable(const std::filesystem::path& target) {
 }
 
 FileOpResult ReplaceWithFile(const std::filesystem::path& temp, const std::filesystem::path& path) {
-  const std::filesystem::path target = SaveTarget(path);
+  // The rename replaces a link at path itself: a link planted beside a recording must not let a
+  // save write a file elsewhere. A caller that wants the link's target passes SaveTarget(path).
+  const std::filesystem::path& target = path;
   const auto fail = [&](std::string_view what, int error) {
     ::unlink(temp.c_str());
     return FileOpResult::Failure(Describe(path, what, error));
   };
+  struct stat entry {};
+  const bool link = ::lstat(target.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0) {
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     struct stat made {};
-    // Only the superuser may give a file away: elsewhere the owner stays ours, as it was.
-    if (::stat(temp.c_str(), &made) == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid))
+    // Only the superuser may give a file away: elsewhere the owner stays ours, as it was. The
+    // file a replaced link named lends its permission bits only.
+    if (!link && ::stat(temp.c_str(), &made) == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid))
       (void)::chown(temp.c_str(), old.st_uid, old.st_gid);
-    if (::chmod(temp.c_str(), old.st_mode & 07777) != 0) return fail("cannot keep the permissions", errno);
+    if (::chmod(temp.c_str(), old.st_mode & (link ? 0777 : 07777)) != 0)
+      return fail("cannot keep the permissions", errno);
   }
   FileStep();
   if (::rename(temp.c_str(), target.c_str()) != 0) return fail("cannot replace", errno);
@@ -262,13 +270,16 @@ FileOpResult CopyFile(const std::filesystem::path& from, const std::filesystem::
   if (::fstat(in.get(), &source) != 0) return FileOpResult::Failure(Describe(from, "cannot read its size", errno));
   if (!S_ISREG(source.st_mode)) return FileOpResult::Failure(Describe(from, "is not a regular file", 0));
 
-  const std::filesystem::path target_path = overwrite ? SaveTarget(to) : to;
+  // A link in place of the target is replaced, never written through (a backup that is a link
+  // must not carry the recording into the file it names).
+  const std::filesystem::path& target_path = to;
   struct stat target{};
-  if (::stat(target_path.c_str(), &target) == 0) {
+  if (::lstat(target_path.c_str(), &target) == 0) {
     if (target.st_dev == source.st_dev && target.st_ino == source.st_ino)
       return FileOpResult::Failure(Describe(to, "is the source file itself", 0));
     if (!overwrite) return FileOpResult::Failure(Describe(to, "already exists", 0));
-    if (!S_ISREG(target.st_mode)) return FileOpResult::Failure(Describe(to, "is not a regular file", 0));
+    if (!S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode))
+      return FileOpResult::Failure(Describe(to, "is not a regular file", 0));
   }
 
   // The temp file lies beside the target, so the final rename stays on one file system.

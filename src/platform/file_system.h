@@ -38,27 +38,29 @@ std::optional<std::filesystem::path> CreateUniqueFile(const std::filesystem::pat
 
 // Copies a regular file with its modification time and permissions. The copy is written to a
 // temp file beside the target and renamed over it, so an existing target is never left half
-// written; with overwrite a target that is a symbolic link is written through (SaveTarget). With
-// overwrite false an existing target is an error. A source that is no regular file is refused
-// without waiting on it.
+// written; with overwrite a target that is a symbolic link is replaced, never written through.
+// With overwrite false an existing target, a link too, is an error. A source that is no regular
+// file is refused without waiting on it.
 [[nodiscard]] FileOpResult CopyFile(const std::filesystem::path& from, const std::filesystem::path& to,
                                     bool overwrite);
 
-// Where a save of path writes: path itself, or the file at the end of the chain of symbolic links
-// that path is (a relative link counts from the link's folder), so that a save replaces the link's
-// target and the link stays. A chain too long or circular gives path unchanged; the save then
-// fails on it as the system reports.
+// The file at the end of the chain of symbolic links that path is (a relative link counts from
+// the link's folder), or path itself. The save helpers replace a link and never write through it;
+// only a file of the user's own choosing (the profile, a caller's result file) is saved through
+// SaveTarget, so that the link's file gets the content and the link stays. A chain too long or
+// circular gives path unchanged.
 std::filesystem::path SaveTarget(const std::filesystem::path& path);
 
-// Whether a save may replace target (a path SaveTarget gave): it does not exist yet, or it is a
-// regular file this process may write. A file without any write bit counts as read-only even for
-// the superuser, whom the system would let write it.
+// Whether a save may replace target: it does not exist yet, it is a symbolic link (replaced,
+// whatever it names), or it is a regular file this process may write. A file without any write
+// bit counts as read-only even for the superuser, whom the system would let write it.
 [[nodiscard]] FileOpResult CheckReplaceable(const std::filesystem::path& target);
 
-// Renames temp, a finished file written in the folder of SaveTarget(path), over that target. An
-// existing target's permission bits, owner and group pass to the new file first, so a save never
-// changes who may read or write it; a new file keeps the mode it was created with. On failure
-// the temp file is removed and the target is untouched.
+// Renames temp, a finished file written in the folder of path, over path; a symbolic link there
+// is replaced, never written through. An existing file's permission bits, owner and group pass to
+// the new file first, so a save never changes who may read or write it; a replaced link passes on
+// the permission bits of the file it named; a new file keeps the mode it was created with. On
+// failure the temp file is removed and the target is untouched.
 [[nodiscard]] FileOpResult ReplaceWithFile(const std::filesystem::path& temp,
                                            const std::filesystem::path& path);
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/atomic_file_writer.h"
+#include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/process.h"
 
@@ -42,7 +43,8 @@ void WriteText(const fs::path& path, std::string_view text) {
   std::error_code error;
   fs::create_directories(path.parent_path(), error);
   if (error) throw IoError(path.parent_path().string(), error.message());
-  AtomicFileWriter writer(path);
+  // Files of the user's desktop, not of a recording: one kept as a link stays one.
+  AtomicFileWriter writer(SaveTarget(path));
   writer.Write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   writer.Commit();
 }

@@ -14,6 +14,7 @@
 
 #include "platform/archive.h"
 #include "platform/cp1252.h"
+#include "platform/file_system.h"
 #include "platform/io_error.h"
 
 namespace platform {
@@ -394,7 +395,8 @@ void IniProfileStore::Flush() {
     if (ec) throw IoError(path_.string(), "cannot create the profile folder: " + ec.message());
   }
   const std::string text = Merge(lines_, values_);
-  WriteFileAtomic(path_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  // The user's own file, not one of a recording: a profile kept as a link stays one.
+  WriteFileAtomic(SaveTarget(path_), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   lines_.clear();
   for (const std::string_view line : SplitLines(text)) lines_.emplace_back(line);
   dirty_ = false;

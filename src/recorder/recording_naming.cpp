@@ -80,6 +80,50 @@ std::optional<std::string> FindNumbered(const std::filesystem::path& folder, std
   return *std::min_element(matches.begin(), matches.end());
 }
 
+bool HasDigit(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A recorder with empty or erased blocks sends names of control characters and no start: such a
+// name, or one without date or time, names nobody.
+bool IsUsableName(std::string_view last_name, std::string_view first_name, std::string_view date_text,
+                  std::string_view time_text) {
+  for (const std::string_view name : {last_name, first_name}) {
+    if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+          const auto u = static_cast<unsigned char>(c);
+          return u < 0x20 || u == 0x7F;
+        }))
+      return false;
+  }
+  return HasDigit(date_text) && HasDigit(time_text);
+}
+
+// The five-digit number after the highest one any file of the folder is named with ("00012.QRS",
+// "00012.cmp", ...); the lowest unused one when that would pass 99999. Empty when all are taken.
+std::string NextFreeNumber(const std::filesystem::path& folder) {
+  constexpr int kMaxNumber = 99999;
+  std::vector<bool> used(kMaxNumber + 1, false);
+  int highest = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < kNumberLength + 1 || name[kNumberLength] != '.') continue;
+    const std::string_view digits = std::string_view(name).substr(0, kNumberLength);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    const int number = std::stoi(std::string(digits));
+    used[static_cast<size_t>(number)] = true;
+    highest = std::max(highest, number);
+  }
+  int next = highest + 1;
+  if (next > kMaxNumber) {
+    next = 1;
+    while (next <= kMaxNumber && used[static_cast<size_t>(next)]) ++next;
+    if (next > kMaxNumber) return {};
+  }
+  std::string text = std::to_string(next);
+  return std::string(kNumberLength - text.size(), '0') + text;
+}
+
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return !path.empty() && std::filesystem::exists(path, ec);
@@ -106,20 +150,27 @@ std::string NameNewRecording(CZK470Doc& doc, std::string_view last_name, std::st
   const std::string work_qrs = doc.GetWorkFileName(kWorkQrs);
   if (work_qrs.empty()) return {};
 
-  const std::string base = NewRecordingBaseName(last_name, first_name, date_text, time_text);
   const fs::path folder = doc.GetDataDirectory();
+  const bool numbered = !IsUsableName(last_name, first_name, date_text, time_text);
+  const std::string base =
+      numbered ? NextFreeNumber(folder) : NewRecordingBaseName(last_name, first_name, date_text, time_text);
+  if (base.empty()) return work_qrs;
   const std::string target_qrs = CZK470Doc::JoinPath(folder.string(), base + ".qrs");
   // The name is one component by construction; anything else would leave the data directory.
   if (base.find('/') != std::string::npos || fs::path(target_qrs).filename().string() != base + ".qrs")
     return work_qrs;
 
+  // A number is free by choice: no earlier read-out of this recording can be found under it.
   const std::string_view prefix = std::string_view(base).substr(0, base.size() - kNumberLength);
-  const std::optional<std::string> existing_qrs = FindNumbered(folder, prefix, ".QRS");
+  std::optional<std::string> existing_qrs;
   std::optional<std::string> existing_cmp;
-  if (existing_qrs)
-    existing_cmp = document::ExistingFile(document::ReplaceLastThree(*existing_qrs, "CMP"));
-  else
-    existing_cmp = FindNumbered(folder, prefix, ".CMP");
+  if (!numbered) {
+    existing_qrs = FindNumbered(folder, prefix, ".QRS");
+    if (existing_qrs)
+      existing_cmp = document::ExistingFile(document::ReplaceLastThree(*existing_qrs, "CMP"));
+    else
+      existing_cmp = FindNumbered(folder, prefix, ".CMP");
+  }
 
   if (existing_qrs && existing_cmp) {
     doc.DeleteWorkFile(kWorkQrs);

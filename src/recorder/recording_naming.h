@@ -16,6 +16,8 @@ std::string NewRecordingBaseName(std::string_view last_name, std::string_view fi
 
 // Gives the document's work files 6 (".qrs"), 7 (samples) and 8 (voice, when there is one) their
 // names in the data directory and returns the ".qrs" path to open:
+// - a name of control characters only, or no start date or time, gives the base name the next free
+//   five-digit number ("00013") instead;
 // - a recording of that name with any number whose ".QRS" and ".CMP" both exist is opened instead:
 //   its path is returned and work files 6, 7 and 8 are deleted;
 // - otherwise the samples and the voice are moved first, the ".qrs" last, none of them over an

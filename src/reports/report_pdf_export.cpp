@@ -18,10 +18,12 @@ constexpr size_t kMaxOutputName = 1022;
 
 constexpr platform::StringEntry kEnglishStrings[] = {
     {kIdsReportPdfSubject, "Holter ECG report"},
+    {kIdsReportPdfOverwrite, "File %s already exists !\n\nOverwrite ?"},
 };
 
 constexpr platform::StringEntry kGermanStrings[] = {
     {kIdsReportPdfSubject, "Langzeit-EKG-Befund"},
+    {kIdsReportPdfOverwrite, "Die Datei %s existiert bereits.\n\nÜberschreiben?"},
 };
 
 }  // namespace

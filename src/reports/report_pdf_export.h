@@ -16,6 +16,8 @@ class PrintHooks;
 
 // The subject of the report's PDF, from the language pack.
 inline constexpr int kIdsReportPdfSubject = 14400;
+// Asked before an earlier report PDF is replaced; %s is its path.
+inline constexpr int kIdsReportPdfOverwrite = 14401;
 
 // What the exported report's PDF says about itself.
 struct ReportPdfTexts {
@@ -53,5 +55,5 @@ class ReportPdfWriter {
   std::vector<std::string> messages_;
 };
 
-// The subject text, English in every pack and German in "ZK470Ger".
+// The subject and the overwrite question, English in every pack and German in "ZK470Ger".
 void AddReportPdfExportResources(platform::ResourcePack& pack);

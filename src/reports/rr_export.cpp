@@ -1,5 +1,9 @@
 #include "reports/rr_export.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -137,7 +141,13 @@ void TRRExport::AppendSTFields(int32_t j_time_ms, int32_t st_time_ms, const std:
 }
 
 int WriteRRFile(CZK470Doc& doc, const std::string& path, const std::function<bool(int index)>& after_line) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  // The export lies beside recordings: a link planted at its name is removed, never written
+  // through, and one planted again before the open makes it fail.
+  struct stat entry {};
+  if (::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) (void)::unlink(path.c_str());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+  if (file == nullptr && fd >= 0) ::close(fd);
   if (file == nullptr) throw RRFileOpenError(path, std::string("cannot create: ") + std::strerror(errno));
   int written = 0;
   try {

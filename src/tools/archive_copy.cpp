@@ -170,9 +170,10 @@ platform::FileOpResult StageVerified(const fs::path& from, const fs::path& to, b
   if (!S_ISREG(source.st_mode))
     return platform::FileOpResult::Failure(Describe(from, "is not a regular file", 0));
 
-  const fs::path target = platform::SaveTarget(to);
+  // A link in the archive folder is replaced by the copy, never written through.
+  const fs::path& target = to;
   struct stat existing {};
-  const bool target_exists = ::stat(target.c_str(), &existing) == 0;
+  const bool target_exists = ::lstat(target.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode);
   if (target_exists) {
     if (existing.st_dev == source.st_dev && existing.st_ino == source.st_ino)
       return platform::FileOpResult::Failure(Describe(to, "is the source file itself", 0));
@@ -224,8 +225,8 @@ platform::FileOpResult StageVerified(const fs::path& from, const fs::path& to, b
 }
 
 // Puts the staged files in place. In one folder they go as one step (ReplaceRecordingFiles): a
-// crash leaves the old set or, once the next open finishes it, the new one. Targets that links
-// lead elsewhere are renamed one by one. On failure before anything changed no temp file stays;
+// crash leaves the old set or, once the next open finishes it, the new one. Targets in other
+// folders are renamed one by one. On failure before anything changed no temp file stays;
 // after that the journal keeps them for the next open.
 platform::FileOpResult PutInPlace(std::vector<StagedFile>& staged, const fs::path& document_target) {
   if (staged.empty()) return {};
@@ -244,7 +245,7 @@ platform::FileOpResult PutInPlace(std::vector<StagedFile>& staged, const fs::pat
   }
   // The old document file stays locked until the new one, locked as a staged file, takes its name:
   // nobody finishes this replacement as an interrupted one, or opens the recording, meanwhile.
-  const fs::path qrs_target = platform::SaveTarget(document_target);
+  const fs::path& qrs_target = document_target;
   platform::FileLock old_in_use;
   if (::access(qrs_target.c_str(), F_OK) == 0 &&
       old_in_use.Lock(qrs_target) == platform::FileLock::Status::kInUse) {
@@ -254,11 +255,38 @@ platform::FileOpResult PutInPlace(std::vector<StagedFile>& staged, const fs::pat
   std::vector<std::pair<std::string, std::string>> written;
   for (const StagedFile& file : staged)
     written.emplace_back(file.temp.filename().string(), file.target.filename().string());
-  const document::RecordingReplaceResult replaced = document::ReplaceRecordingFiles(
-      folder, platform::SaveTarget(document_target).filename().string(), written);
+  const document::RecordingReplaceResult replaced =
+      document::ReplaceRecordingFiles(folder, document_target.filename().string(), written);
   if (!replaced.result && !replaced.begun)
     for (const StagedFile& file : staged) ::unlink(file.temp.c_str());
   return replaced.result;
+}
+
+// After a copy the target folder holds the new set only: a file of the recording's base name (a
+// dot and an extension without a further dot or "~", in any case) that the set did not bring,
+// such as an older voice diary or backup, would otherwise pass for the new recording's. A
+// converted ".KZT" recording keeps its document and backup, which the copy does not replace.
+void RemoveOldMembers(const fs::path& folder, const std::string& base, const std::vector<StagedFile>& placed,
+                      bool keep_document) {
+  std::vector<fs::path> doomed;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= base.size() || !name.starts_with(base)) continue;
+    const std::string_view extension = std::string_view(name).substr(base.size());
+    if (extension.find_first_of(".~") != std::string_view::npos) continue;
+    const std::string upper = document::LastThreeUpper(name);
+    if (keep_document && extension.size() == 3 && (upper == "QRS" || upper == "BAK")) continue;
+    std::error_code kind_error;
+    if (it->is_directory(kind_error)) continue;
+    // On a medium that ignores case, or through a link, the entry may be a file just put in place.
+    const bool is_new = std::any_of(placed.begin(), placed.end(), [&](const StagedFile& file) {
+      std::error_code same_error;
+      return fs::equivalent(it->path(), file.target, same_error);
+    });
+    if (!is_new) doomed.push_back(it->path());
+  }
+  for (const fs::path& file : doomed) ::unlink(file.c_str());
 }
 
 uint64_t FileLength(const std::string& path) {
@@ -505,7 +533,7 @@ bool TArchiveCopier::CopyRecording(const std::string& source, const std::string&
                                           : extension == "KZT" ? "KZT"
                                                                : "QRS");
   // A replacement a crash cut short is finished before this one begins.
-  (void)document::FinishInterruptedRename(platform::SaveTarget(document_target).string());
+  (void)document::FinishInterruptedRename(document_target.string());
   if (!copy(source, document_target, extension != "PDF")) return false;
   if (extension != "PDF") {
     const std::optional<std::string> sample = CZK470Doc::FindDataFile(source);
@@ -524,6 +552,7 @@ bool TArchiveCopier::CopyRecording(const std::string& source, const std::string&
     last_error_ = placed.error;
     return false;
   }
+  if (extension != "PDF") RemoveOldMembers(target_folder, base, staged, extension == "KZT");
   MarkArchived(copied);
   return true;
 }

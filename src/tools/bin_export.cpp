@@ -15,6 +15,7 @@
 #include "document/zk470_doc.h"
 #include "platform/archive.h"
 #include "platform/atomic_file_writer.h"
+#include "platform/file_system.h"
 #include "platform/ids.h"
 #include "platform/io_error.h"
 #include "platform/resources.h"
@@ -91,6 +92,22 @@ BinWriteResult WriteWithProgress(win::Window* frame, CZK470Doc& doc, const std::
     if (100 * minute / minutes > (100 * minute - 100) / minutes) (void)progress.StepIt();
     return progress.PumpMessages(true) == 0;
   });
+}
+
+// Two recordings of one patient and start minute share a name; a run never writes over a file it
+// wrote itself, so the later one gets " (2)", " (3)" ... before the extension.
+std::string UnusedInRun(const std::string& name, const std::vector<std::string>& written) {
+  const auto taken = [&written](const std::string& candidate) {
+    return std::any_of(written.begin(), written.end(), [&candidate](const std::string& done) {
+      return platform::FileNameEqualNoCase(done, candidate);
+    });
+  };
+  if (!taken(name)) return name;
+  const std::string stem = name.substr(0, name.size() - 4);
+  for (size_t n = 2;; ++n) {
+    const std::string candidate = stem + "(" + std::to_string(n) + ").BIN";
+    if (!taken(candidate)) return candidate;
+  }
 }
 
 }  // namespace
@@ -171,6 +188,7 @@ void ExportBinMultiple(win::Window* frame, CZK470Doc* doc) {
   // may interrupt it.
   const BatchRunningScope batch;
   CZK470Doc* opened = nullptr;
+  std::vector<std::string> written_names;
   if (picked.ok) {
     for (const std::string& recording : picked.paths) {
       if (QueryBatchFileResult() == 1) break;
@@ -182,7 +200,8 @@ void ExportBinMultiple(win::Window* frame, CZK470Doc* doc) {
       }
       opened = current;
       current->UpdateAllViews(nullptr, hint::kDocumentChanged);
-      const std::string name = BinFileName(current->GetPatientData(), current->GetRecordingData());
+      const std::string name =
+          UnusedInRun(BinFileName(current->GetPatientData(), current->GetRecordingData()), written_names);
       const std::string path = CZK470Doc::JoinPath(current->GetDataDirectory(), name);
       if (!overwrite_all && CanBeRead(path) && !AskOverwrite(name)) {
         results.Error("Did not overwrite file", name);
@@ -195,6 +214,8 @@ void ExportBinMultiple(win::Window* frame, CZK470Doc* doc) {
         results.Error("Error opening file", name);
         continue;
       }
+      // A cancelled file is kept, cut short; a failed one was never put in place.
+      if (!written.error) written_names.push_back(name);
       if (written.cancelled) {
         results.Add(kCanceled);
         break;

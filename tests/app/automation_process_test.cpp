@@ -303,7 +303,7 @@ TEST_F(AutomationProcess, DeleteRecordingCodes) {
   EXPECT_EQ(RunProgram({"-DeleteRecording", "/tmp/a.Q"}).exit_code, kExitPathTooShort);
   EXPECT_EQ(RunProgram({"-DeleteRecording", (empty / "00001.QRS").string()}).exit_code, kExitUpdateNoRecording);
 
-  // Another program has the recording open: it stays whole; its backup copy still goes.
+  // Another program has the recording open: the refused delete deletes nothing, not even the backup.
   const fs::path folder = home_.Folder("held");
   MakeSyntheticRecording(folder / "00002", 2);
   std::ofstream(folder / "00002.BAK") << "backup";
@@ -313,7 +313,7 @@ TEST_F(AutomationProcess, DeleteRecordingCodes) {
   EXPECT_EQ(run.exit_code, kExitDeleteAccessDenied) << Describe(run);
   EXPECT_TRUE(fs::exists(folder / "00002.QRS"));
   EXPECT_TRUE(fs::exists(folder / "00002.CMP"));
-  EXPECT_FALSE(fs::exists(folder / "00002.BAK"));
+  EXPECT_TRUE(fs::exists(folder / "00002.BAK"));
 }
 
 TEST_F(AutomationProcess, PlainStartWithoutDisplaySaysHowToGetOne) {

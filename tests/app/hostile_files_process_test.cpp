@@ -59,7 +59,8 @@ std::map<std::string, Entry> State(const fs::path& folder) {
         entry.modified_ns = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
       }
     }
-    state[fs::relative(item.path(), folder).string()] = std::move(entry);
+    // Lexically: fs::relative would resolve a link and file it under the name of what it names.
+    state[item.path().lexically_relative(folder).string()] = std::move(entry);
   }
   return state;
 }
@@ -177,6 +178,10 @@ class HostileFilesProcess : public testing::Test {
         ADD_FAILURE() << "gone";
         continue;
       }
+      if (saved != nullptr && name == saved && was.type == fs::file_type::symlink) {
+        EXPECT_EQ(now->second.type, fs::file_type::regular) << "a saved link becomes a file of its own";
+        continue;
+      }
       if (name.ends_with(".BAK") && now->second != was) {
         EXPECT_TRUE(is_backup_of_its_recording(name)) << "a changed backup copy is a copy of its recording";
         continue;
@@ -237,7 +242,26 @@ TEST_F(HostileFilesProcess, EveryCommandEndsWithItsCodeAndChangesOnlyWhatItShoul
          fs::create_symlink("store/00001.QRS", folder / "00001.QRS");
          return ::chmod((folder / "store" / "00001.QRS").c_str(), 0640) == 0;
        },
-       kExitDone, kExitDone, kNotRun, 2, "store/00001.QRS"},
+       kExitDone, kExitDone, kNotRun, 2, "00001.QRS"},
+      // A backup copy never goes through a link to where it points.
+      {"backup that is a link to a file elsewhere",
+       [](const fs::path& folder) {
+         fs::create_directories(folder / "elsewhere");
+         platform::WriteFileAtomic(folder / "elsewhere" / "notes.txt",
+                                   std::vector<uint8_t>{'k', 'e', 'e', 'p'});
+         fs::remove(folder / "00001.BAK");
+         fs::create_symlink(folder / "elsewhere" / "notes.txt", folder / "00001.BAK");
+         return true;
+       },
+       kExitDone, kExitDone, kNotRun, 2, "00001.QRS"},
+      {"backup that is a link to a missing file",
+       [](const fs::path& folder) {
+         fs::create_directories(folder / "elsewhere");
+         fs::remove(folder / "00001.BAK");
+         fs::create_symlink(folder / "elsewhere" / "missing.txt", folder / "00001.BAK");
+         return true;
+       },
+       kExitDone, kExitDone, kNotRun, 2, "00001.QRS"},
   };
   const fs::path probe = home_.Root() / "sparse.probe";
   platform::WriteFileAtomic(probe, {});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <new>
@@ -11,7 +12,9 @@
 #include "core/automation_exit_codes.h"
 #include "dialogs/comm_error_dlg.h"
 #include "dialogs/small_dlgs.h"
+#include "document/record_format.h"
 #include "platform/archive.h"
+#include "platform/file_system.h"
 #include "support/comma_decimal_locale.h"
 #include "support/test_recordings.h"
 
@@ -241,6 +244,83 @@ TEST_F(DispatcherTest, UpdateThatCannotReachTheDiskIsNoSuccess) {
   EXPECT_TRUE(fs::exists(qrs));
   std::ifstream in(taken);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "another recording");
+  // The result names the recording as it stayed on disk, not the patient that was never saved.
+  const TPatientData stored = ReadPatient(qrs);
+  EXPECT_EQ(stored.patient_id, "1");
+  const std::vector<std::string> fields = TabFields(ReadText(root_ / "u.txt"));
+  ASSERT_GE(fields.size(), 7u);
+  EXPECT_EQ(fields[0], qrs.string());
+  EXPECT_EQ(fields[1], "Anna");
+  EXPECT_EQ(fields[2], "Demo");
+  EXPECT_EQ(fields[3], "1");
+  EXPECT_EQ(fields[5], std::to_string(stored.sex));
+  EXPECT_EQ(fields[6], document::FormatFixedPoint(stored.height, 0));
+}
+
+// A name may carry any byte the caller's shell passes: neither the recording's new file name nor
+// the result file may take a control character, or the caller reads shifted fields and extra lines.
+TEST_F(DispatcherTest, UpdateRecordingKeepsControlCharactersOutOfFileNamesAndResult) {
+  struct Case {
+    const char* name;
+    const char* first_name;
+    const char* surname;
+    const char* patient_id;
+    const char* want_first_name;  // in the result file
+    const char* want_surname;
+    const char* want_patient_id;
+    const char* want_file_names;  // at the start of the recording's new file name
+  };
+  constexpr Case kCases[] = {
+      {"tab", "An\tna", "Demo", "1\t2", "An?na", "Demo", "1?2", "An-na Demo "},
+      {"line feed", "Anna", "De\nmo", "1", "Anna", "De?mo", "1", "Anna De-mo "},
+      {"carriage return", "Anna\r", "Demo", "\r\n1", "Anna?", "Demo", "??1", "Anna- Demo "},
+      {"escape and delete", "\x1b[2JAnna", "De\x7fmo", "1", "?[2JAnna", "De?mo", "1", "-[2JAnna De-mo "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    const fs::path folder = Folder(std::string("ctl-") + c.name);
+    const fs::path qrs = MakeSyntheticRecording(folder / "00001", 2, {"Hans", "Muster", "9"});
+    const fs::path result = root_ / "u.txt";
+    ASSERT_EQ(Run({"-UpdateRecording", qrs.string(), c.first_name, c.surname, c.patient_id, "1.1.1950", "1",
+                   "180", "80", "0", result.string()}),
+              kExitDone);
+    std::vector<fs::path> recordings;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(std::count_if(name.begin(), name.end(), [](char ch) { return ch >= 0 && ch < 0x20; }), 0)
+          << name;
+      EXPECT_EQ(name.find('\x7f'), std::string::npos) << name;
+      if (entry.path().extension() == ".QRS") recordings.push_back(entry.path());
+    }
+    ASSERT_EQ(recordings.size(), 1u);
+    EXPECT_TRUE(recordings[0].filename().string().starts_with(c.want_file_names)) << recordings[0];
+    const std::string text = ReadText(result);
+    const size_t line_end = text.find("\r\n");
+    ASSERT_NE(line_end, std::string::npos) << text;
+    EXPECT_EQ(text.substr(line_end), "\r\nSOUND=0\r\n") << text;
+    const std::vector<std::string> fields = TabFields(text.substr(0, line_end));
+    ASSERT_EQ(fields.size(), 9u) << text;
+    EXPECT_EQ(fields[0], recordings[0].string());
+    EXPECT_EQ(fields[1], c.want_first_name);
+    EXPECT_EQ(fields[2], c.want_surname);
+    EXPECT_EQ(fields[3], c.want_patient_id);
+  }
+}
+
+// Another instance holds the recording: nothing of it goes, not even its companions.
+TEST_F(DispatcherTest, DeleteRecordingInUseDeletesNothing) {
+  const fs::path qrs = MakeSyntheticRecording(Folder("held") / "00001", 2);
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(qrs.parent_path())) files.push_back(entry.path());
+  for (const char* extension : {".VQN", ".PID", ".BAK"}) {
+    files.push_back(fs::path(qrs).replace_extension(extension));
+    std::ofstream(files.back()) << "companion";
+  }
+  platform::FileLock other_instance;
+  ASSERT_EQ(other_instance.Lock(qrs), platform::FileLock::Status::kLocked) << other_instance.Error();
+  EXPECT_EQ(Run({"-DeleteRecording", qrs.string()}), kExitDeleteAccessDenied);
+  for (const fs::path& file : files) EXPECT_TRUE(fs::exists(file)) << file;
 }
 
 TEST_F(DispatcherTest, ExportOfDataDirectoryNamesItsPath) {
@@ -375,15 +455,13 @@ TEST_F(DispatcherTest, UpdateRecordingCutsNamesByStoredCharacters) {
   EXPECT_TRUE(
       recordings[0].filename().string().starts_with("Jürgen-Günther-Björn Müller-Lüdenscheidt-Großkötter "))
       << recordings[0];
-  // The caller opens the path it is given; the names are the record's single-byte text.
+  // The caller opens the path it is given; the names are in the same encoding as the path.
   const std::vector<std::string> fields = TabFields(ReadText(result));
   ASSERT_GE(fields.size(), 3u);
   EXPECT_EQ(fields[0], recordings[0].string());
   EXPECT_TRUE(fs::exists(fields[0]));
-  EXPECT_EQ(fields[1], "J\xFCrgen-G\xFCnther-Bj\xF6rn");
-  EXPECT_EQ(fields[2],
-            "M\xFCller-L\xFC"
-            "denscheidt-Gro\xDFk\xF6tter");
+  EXPECT_EQ(fields[1], "Jürgen-Günther-Björn");
+  EXPECT_EQ(fields[2], "Müller-Lüdenscheidt-Großkötter");
 }
 
 // Names that, cut and stored, equal the stored ones are no new patient: saved in place, not renamed.
@@ -489,6 +567,41 @@ TEST_F(DispatcherTest, SummaryLineHoldsAnyStoredNumber) {
       << fields[6];
   EXPECT_EQ(fields[7], "72");
   EXPECT_EQ(fields[8], "1");
+}
+
+// Texts from a record, a file name on disk or another program: every field of the summary stays
+// one field of valid UTF-8, whatever it held.
+TEST_F(DispatcherTest, SummaryFieldsHoldNoControlCharactersOrInvalidBytes) {
+  ASSERT_TRUE(Start({}));
+  struct Case {
+    const char* name;
+    const char* path;
+    const char* first_name;
+    const char* want_path;
+    const char* want_first_name;
+  };
+  constexpr Case kCases[] = {
+      {"a name on disk in a single-byte code page", "/data/J\xFCrgen/00001.QRS", "Anna",
+       "/data/J?rgen/00001.QRS", "Anna"},
+      {"a line feed in a folder name", "/data/a\nb/00001.QRS", "Anna", "/data/a?b/00001.QRS", "Anna"},
+      // A record's byte 0x81 loads as this C1 control.
+      {"a C1 control from a record", "/data/00001.QRS", "An\xC2\x81na", "/data/00001.QRS", "An?na"},
+      {"a Unicode line separator", "/data/00001.QRS", "An\xE2\x80\xA8na", "/data/00001.QRS", "An?na"},
+      {"a cut sequence at the end", "/data/00001.QRS", "Anna\xC3", "/data/00001.QRS", "Anna?"},
+      {"letters stay", "/data/Jürgen/00001.QRS", "Łukasz", "/data/Jürgen/00001.QRS", "Łukasz"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Doc().GetPatientData().first_name = c.first_name;
+    const std::string summary = Doc().GetRecordingSummary(c.path);
+    const size_t line_end = summary.find('\n');
+    ASSERT_NE(line_end, std::string::npos);
+    EXPECT_EQ(summary.substr(line_end + 1), "SOUND=0");
+    const std::vector<std::string> fields = TabFields(summary.substr(0, line_end));
+    ASSERT_EQ(fields.size(), 9u) << summary;
+    EXPECT_EQ(fields[0], c.want_path);
+    EXPECT_EQ(fields[1], c.want_first_name);
+  }
 }
 
 }  // namespace

@@ -222,6 +222,31 @@ TEST_F(ExportsTest, ShortListsCancelsAndFailedWritesAreTold) {
   }
 }
 
+// The export lies beside recordings: a link at its name, to a file elsewhere or to none, is
+// replaced by the export; what it names stays as it was and nothing is created where it points.
+TEST_F(ExportsTest, ALinkAtTheExportNameIsReplacedNotWrittenThrough) {
+  OpenRecording();
+  const fs::path out = Folder("out");
+  const fs::path elsewhere = Folder("elsewhere");
+  std::ofstream(elsewhere / "notes.txt") << "keep";
+  PlantBeats({{0, 4}, {100, 1}});
+  struct Case {
+    const char* name;
+    const char* names;
+  };
+  const Case cases[] = {{"link to a file elsewhere", "notes.txt"}, {"link to a missing file", "missing.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(out / "A RR.txt");
+    fs::create_symlink(elsewhere / c.names, out / "A RR.txt");
+    ASSERT_EQ(WriteRRFile(Doc(), (out / "A RR.txt").string(), {}), 1);
+    EXPECT_FALSE(fs::is_symlink(out / "A RR.txt"));
+    EXPECT_EQ(Split(ReadAll(out / "A RR.txt"), '\n').at(1).substr(0, 6), "0\t800\t");
+    EXPECT_EQ(ReadAll(elsewhere / "notes.txt"), "keep");
+    EXPECT_FALSE(fs::exists(elsewhere / "missing.txt"));
+  }
+}
+
 // The RR export as the user runs it: the folder picker, the overwrite question and the progress
 // window's Cancel, each deciding what ends up in the file.
 TEST_F(ExportsTest, RRExportCommandAsksForFolderAndOverwriteAndStopsOnCancel) {

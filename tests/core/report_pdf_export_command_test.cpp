@@ -116,12 +116,25 @@ class FakePages : public PrintOptionPages {
   TUserIDPage user_{"user"};
 };
 
-// Notes on which thread each message box came.
+// Notes on which thread each message box came, and answers one question as a row says.
 class ThreadPrompt : public win::ScriptedPrompt {
  public:
+  // The answer Return gives: the first button, or the second where the style makes it the default.
+  static constexpr int kPressReturn = 0;
+
   int MessageBox(std::string_view text, std::string_view caption, unsigned style) override {
     if (std::this_thread::get_id() != ui_thread_) ++off_ui_thread;
-    return win::ScriptedPrompt::MessageBox(text, caption, style);
+    const int scripted = win::ScriptedPrompt::MessageBox(text, caption, style);
+    if (text != question_) return scripted;
+    if (answer_ != kPressReturn) return answer_;
+    const bool second = (style & win::kMbDefButton2) != 0;
+    const unsigned buttons = style & 0xF;
+    if (buttons == win::kMbYesNo || buttons == win::kMbYesNoCancel) return second ? win::kIdNo : win::kIdYes;
+    return second ? win::kIdCancel : win::kIdOk;
+  }
+  void Answer(std::string question, int answer) {
+    question_ = std::move(question);
+    answer_ = answer;
   }
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;
@@ -133,6 +146,8 @@ class ThreadPrompt : public win::ScriptedPrompt {
 
  private:
   std::thread::id ui_thread_ = std::this_thread::get_id();
+  std::string question_;
+  int answer_ = kPressReturn;
 };
 
 // A folder in which no file can be made or renamed, for the superuser too (immutable).
@@ -175,10 +190,10 @@ class ReportPdfExportTest : public ZK470ViewTest {
     on_idle_ = [this](win::Window* modal) {
       // The wait dialog ends by its worker's message alone.
       if (dynamic_cast<TPdfConvertWaitDlg*>(modal) != nullptr) return false;
-      // The PDF's window offers to delete the exported recording; it is kept.
+      // The PDF's window offers to delete the exported recording; kept unless a test deletes.
       if (auto* offer = dynamic_cast<TDeleteChoiceDlg*>(modal)) {
         ++delete_offers_;
-        offer->EndDialog(win::kIdCancel);
+        offer->EndDialog(offer_answer_);
         return true;
       }
       if (auto* sheet = dynamic_cast<win::PropertySheet*>(modal)) {
@@ -209,6 +224,7 @@ class ReportPdfExportTest : public ZK470ViewTest {
   ComposerLog log_;
   int sheets_ = 0;
   int delete_offers_ = 0;
+  int offer_answer_ = win::kIdCancel;
   int sheet_answer_ = win::kIdOk;
 };
 
@@ -275,6 +291,63 @@ TEST_F(ReportPdfExportTest, TheReportIsWrittenOnTheWorkerBesideTheMarkedRecordin
   EXPECT_EQ(PageCount(ReadAll(pdf_path)), 1);
   for (const std::string& name : Listing(Folder("rec")))
     EXPECT_EQ(name.find(".~"), std::string::npos) << name;
+}
+
+TEST_F(ReportPdfExportTest, AnEarlierPdfIsReplacedOnlyWhenTheUserSaysYes) {
+  struct Case {
+    const char* name;
+    int answer;
+    bool replaced;
+  };
+  constexpr Case kCases[] = {
+      {"yes", win::kIdYes, true}, {"no", win::kIdNo, false}, {"cancel", win::kIdCancel, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(OpenRecording(c.name));
+    // The recording has its final name, so the earlier PDF is the one the export would write.
+    Doc().MarkRecordingNumber(1);
+    const std::string pdf = ReportPdfPath(Doc().GetPathName());
+    std::ofstream(pdf) << "earlier report";
+    const std::string question = "File " + pdf + " already exists !\n\nOverwrite ?";
+    prompt_.Answer(question, c.answer);
+    prompt_.ClearLog();
+    log_ = {};
+    ASSERT_TRUE(Export());
+    Pump();
+    const std::vector<std::string> asked = prompt_.Messages();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), question), 1);
+    EXPECT_EQ(ReadAll(pdf) == "earlier report", !c.replaced);
+    EXPECT_EQ(log_.steps.empty(), !c.replaced);
+    EXPECT_EQ(Doc().GetDisplayMode(), c.replaced ? DisplayMode::kPdf : DisplayMode::kNavigation);
+  }
+}
+
+// Offered on the PDF's first paint; only an explicit Yes to the second question deletes.
+TEST_F(ReportPdfExportTest, TheRecordingOfTheNewPdfIsDeletedOnlyOnAnExplicitYes) {
+  struct Case {
+    const char* name;
+    int answer;
+    bool deleted;
+  };
+  constexpr Case kCases[] = {
+      {"Return", ThreadPrompt::kPressReturn, false}, {"no", win::kIdNo, false}, {"yes", win::kIdYes, true}};
+  offer_answer_ = DeleteDialog::kDeleteId;
+  const std::string question = platform::Resources().LoadString(TDeleteChoiceDlg::kConfirmQuestion);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(OpenRecording(c.name));
+    prompt_.Answer(question, c.answer);
+    prompt_.ClearLog();
+    delete_offers_ = 0;
+    ASSERT_TRUE(Export());
+    Pump();
+    ASSERT_EQ(delete_offers_, 1);
+    const std::vector<std::string> asked = prompt_.Messages();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), question), 1);
+    const std::string pdf = Doc().GetPathName();
+    EXPECT_EQ(fs::exists(pdf.substr(0, pdf.size() - 3) + "QRS"), !c.deleted);
+    EXPECT_TRUE(fs::exists(pdf));
+  }
 }
 
 TEST_F(ReportPdfExportTest, TheBeatPageIsLeftForTheTemplateBrowserBeforeThePagesAreCounted) {

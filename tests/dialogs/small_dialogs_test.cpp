@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dialogs/auto_close_notice_dlg.h"
@@ -90,6 +91,38 @@ TEST_F(SmallDialogsTest, TheDeleteButtonEndsTheDeleteDialogsWithItsOwnNumber) {
   TDeleteConfirmDlg confirm;
   DriveModal({[&](win::Window* modal) { Click(modal, DeleteDialog::kDeleteId); }});
   EXPECT_EQ(confirm.DoModal(), 1245);
+}
+
+// The automation's open choice shares the delete choice's button number, not its caption.
+TEST_F(SmallDialogsTest, TheDeleteChoiceAndTheOpenChoiceEachNameWhatTheyAsk) {
+  struct Case {
+    const char* pack;
+    const char* delete_caption;
+    const char* open_caption;
+  };
+  const Case cases[] = {{"ZK470Eng", "Delete recording", "Open recording or PDF"},
+                        {"ZK470Ger", "Aufzeichnung löschen", "Aufzeichnung oder PDF öffnen"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pack);
+    platform::ResourcePack pack(c.pack);
+    AddDialogResources(pack);
+    win::AddWindowSystemResources(pack);
+    platform::Resources().SetLanguagePack(&pack);
+    TDeleteChoiceDlg delete_choice;
+    TDeleteConfirmDlg open_choice;
+    const std::pair<win::Dialog*, const char*> dialogs[] = {{&delete_choice, c.delete_caption},
+                                                            {&open_choice, c.open_caption}};
+    for (const auto& [dialog, caption] : dialogs) {
+      std::string shown;
+      DriveModal({[&](win::Window* modal) {
+        shown = modal->GetWindowText();
+        win::Windows().PressKey(win::kVkEscape);
+      }});
+      dialog->DoModal();
+      EXPECT_EQ(shown, caption);
+    }
+    platform::Resources().SetLanguagePack(nullptr);
+  }
 }
 
 TEST_F(SmallDialogsTest, TheSaveNoticeClosesItselfAfterOneSecond) {

@@ -258,8 +258,9 @@ TEST_F(TWaveFileTest, WritingReplacesAnOlderFileOnlyWhenClosed) {
   EXPECT_EQ(entries, 1);  // no temp file left behind
 }
 
-// A recording through a link replaces the link's target; a read-only file is never replaced.
-TEST_F(TWaveFileTest, RecordingWritesThroughLinksAndLeavesReadOnlyFilesAlone) {
+// A recording over a link replaces the link, never what it names; a read-only file is never
+// replaced.
+TEST_F(TWaveFileTest, RecordingReplacesLinksAndLeavesReadOnlyFilesAlone) {
   WriteBytes(dir_ / "target.wav", {'o', 'l', 'd'});
   std::filesystem::create_symlink("target.wav", dir_ / "link.wav");
   WriteBytes(dir_ / "locked.wav", {'o', 'l', 'd'});
@@ -271,7 +272,7 @@ TEST_F(TWaveFileTest, RecordingWritesThroughLinksAndLeavesReadOnlyFilesAlone) {
     bool opens;
   };
   const Case cases[] = {
-      {"link", "link.wav", "target.wav", true},
+      {"link", "link.wav", "link.wav", true},
       {"read-only file", "locked.wav", "locked.wav", false},
   };
   TWaveFormat format;
@@ -285,7 +286,8 @@ TEST_F(TWaveFileTest, RecordingWritesThroughLinksAndLeavesReadOnlyFilesAlone) {
     }
     EXPECT_EQ(ReadBytes(dir_ / c.changed).size(), c.opens ? 46u + 2 : 3u);
   }
-  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link.wav"));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir_ / "link.wav"));
+  EXPECT_EQ(ReadBytes(dir_ / "target.wav").size(), 3u) << "what the link named";
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_)) ++entries;
   EXPECT_EQ(entries, 3);  // no temp file left behind

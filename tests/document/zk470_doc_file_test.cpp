@@ -646,9 +646,10 @@ TEST_F(DocumentFile, HostileFilesAreRefusedWithoutWaitingAndChangeNothing) {
   }
 }
 
-// A save replaces the recording's content and nothing else about it: who may read it, and that it
-// is a link to a file elsewhere, stay as they were; the backup copy follows the recording's mode.
-TEST_F(DocumentFile, SaveKeepsPermissionsAndLinks) {
+// A save replaces the recording's content and nothing else about it: who may read it stays as it
+// was; the backup copy follows the recording's mode. A recording that is a link becomes a file of
+// its own with the mode of the file the link named, which stays as it was.
+TEST_F(DocumentFile, SaveKeepsPermissionsAndReplacesLinks) {
   std::filesystem::create_directories(temp_.Path() / "store");
   struct Case {
     const char* name;
@@ -663,6 +664,7 @@ TEST_F(DocumentFile, SaveKeepsPermissionsAndLinks) {
     SCOPED_TRACE(c.name);
     const std::string base = Base("0000" + std::to_string(number++));
     std::string stored = WriteRecording(clock_, base, Content());
+    const std::vector<uint8_t> original = ReadBytes(stored);
     if (c.linked) {
       stored = (temp_.Path() / "store" / std::filesystem::path(stored).filename()).string();
       std::filesystem::rename(base + ".QRS", stored);
@@ -676,15 +678,99 @@ TEST_F(DocumentFile, SaveKeepsPermissionsAndLinks) {
     doc_->SetModifiedFlag(true);
 
     ASSERT_TRUE(doc_->DoFileSave());
-    EXPECT_EQ(ReadBytes(stored), doc_->StoreToBytes());
-    EXPECT_EQ(ModeOf(stored), c.mode);
-    EXPECT_EQ(std::filesystem::is_symlink(base + ".QRS"), c.linked);
-    EXPECT_EQ(ReadBytes(base + ".BAK"), ReadBytes(stored));
+    EXPECT_EQ(ReadBytes(base + ".QRS"), doc_->StoreToBytes());
+    EXPECT_EQ(ModeOf(base + ".QRS"), c.mode);
+    EXPECT_FALSE(std::filesystem::is_symlink(base + ".QRS"));
+    if (c.linked) {
+      EXPECT_EQ(ReadBytes(stored), original) << "the file the link named";
+    }
+    EXPECT_EQ(ReadBytes(base + ".BAK"), ReadBytes(base + ".QRS"));
     EXPECT_EQ(ModeOf(base + ".BAK"), c.mode);
     platform::FileLock other;
     EXPECT_EQ(other.Lock(base + ".QRS"), platform::FileLock::Status::kInUse) << "the saved file is held";
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_.Path() / "store"), {}), 1);
+}
+
+// A recording folder comes from outside: a companion file planted as a link to a file elsewhere,
+// or to one that does not exist, must not let the backup copy, a save or a rename write there.
+// The link is replaced or moves as a link; what it names stays as it was, and nothing is created.
+TEST_F(DocumentFile, LinksBesideARecordingAreNeverWrittenThrough) {
+  enum class Action { kOpen, kSave, kRename };
+  struct Case {
+    const char* name;
+    const char* linked;  // extension of the companion that is a link
+    bool dangling;
+    Action action;
+  };
+  const Case cases[] = {
+      {"backup refreshed on opening", "BAK", false, Action::kOpen},
+      {"backup refreshed on opening, dangling link", "BAK", true, Action::kOpen},
+      {"backup refreshed by a save", "BAK", false, Action::kSave},
+      {"recording saved", "QRS", false, Action::kSave},
+      {"backup written by a rename", "BAK", false, Action::kRename},
+      {"backup written by a rename, dangling link", "BAK", true, Action::kRename},
+      {"recording written by a rename", "QRS", false, Action::kRename},
+      {"sample file moved by a rename", "CMP", false, Action::kRename},
+      {"pace file moved by a rename", "PID", false, Action::kRename},
+      {"voice file moved by a rename", "VQN", true, Action::kRename},
+  };
+  const std::filesystem::path elsewhere = temp_.Path() / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  int number = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string row = std::to_string(number++);
+    const std::filesystem::path folder = temp_.Path() / ("folder" + row);
+    std::filesystem::create_directories(folder);
+    const std::string base = (folder / "00001 0042-").string();
+    const std::string qrs = WriteRecording(clock_, base, Content());
+    const std::string companion = base + "." + c.linked;
+    const std::filesystem::path named = elsewhere / (row + "." + c.linked);
+    if (!c.dangling) {
+      if (std::filesystem::exists(companion)) {
+        std::filesystem::rename(companion, named);
+      } else {
+        WriteBytes(named.string(), {'k', 'e', 'e', 'p'});
+      }
+    }
+    std::filesystem::remove(companion);
+    std::filesystem::create_symlink(named, companion);
+    const auto before = FolderState(elsewhere);
+
+    ASSERT_TRUE(doc_->OnOpenDocument(qrs));
+    if (c.action == Action::kSave) {
+      doc_->SetModifiedFlag(true);
+      EXPECT_TRUE(doc_->DoFileSave());
+    }
+    if (c.action == Action::kRename) {
+      EXPECT_TRUE(doc_->RenameRecordingByPatient());
+    }
+
+    EXPECT_EQ(FolderState(elsewhere), before);
+    const std::string saved = doc_->GetPathName();
+    EXPECT_EQ(ReadBytes(document::ReplaceLastThree(saved, "BAK")), ReadBytes(saved));
+  }
+}
+
+// The journal of a rename has a fixed name beside the recording: a link planted there after the
+// open makes the rename refuse with its message, and what the link names stays as it was.
+TEST_F(DocumentFile, RenameRefusesALinkPlantedAtItsJournal) {
+  const std::string qrs = WriteRecording(clock_, Base("00001 0042-"), Content());
+  ASSERT_TRUE(doc_->OnOpenDocument(qrs));
+  const std::filesystem::path elsewhere = temp_.Path() / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  WriteBytes((elsewhere / "notes.txt").string(), {'k', 'e', 'e', 'p'});
+  std::filesystem::create_symlink(elsewhere / "notes.txt", qrs + ".~RN");
+  const auto before = FolderState(temp_.Path());
+  prompt_.ClearLog();
+
+  EXPECT_FALSE(doc_->RenameRecordingByPatient());
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("symbolic link"), std::string::npos) << Messages()[0];
+  EXPECT_EQ(ReadBytes((elsewhere / "notes.txt").string()), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(FolderState(temp_.Path()), before);
+  EXPECT_EQ(doc_->GetPathName(), qrs);
 }
 
 // A recording the user may not write is not replaced, whatever the system would let this

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "test_dir.h"
 
@@ -211,42 +212,78 @@ TEST(WriteFileAtomic, SuperuserSaveKeepsTheOwner) {
   EXPECT_EQ(info.st_gid, 4322u);
 }
 
-// A link is written through: the link stays as it was and its target gets the new bytes, written
-// beside the target so that the rename stays on the target's file system.
-TEST(WriteFileAtomic, WritesThroughSymbolicLinks) {
+// A link is replaced, never written through: what it names keeps its bytes, and a link to a
+// missing file creates nothing there; the new file takes the permission bits of the file it named.
+// A caller that means the link's file (the user's profile, a result file of the caller's choosing)
+// passes SaveTarget: that file gets the new bytes, written beside it so that the rename stays on
+// its file system, and the link stays.
+TEST(WriteFileAtomic, ReplacesSymbolicLinksUnlessTheirFileIsAskedFor) {
   const auto dir = testing_support::MakeTestDir();
   std::filesystem::create_directories(dir / "store");
   const auto target = dir / "store" / "real.QRS";
+  const auto missing = dir / "store" / "missing.QRS";
   struct Case {
     const char* name;
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> links;  // link, what it names
     std::filesystem::path written;
+    std::filesystem::path named;  // the file at the end of the links
+    bool through;
   };
   const Case cases[] = {
-      {"absolute link", {{dir / "a.QRS", target}}, dir / "a.QRS"},
-      {"relative link", {{dir / "b.QRS", "store/real.QRS"}}, dir / "b.QRS"},
-      {"chain of two", {{dir / "c.QRS", "d.QRS"}, {dir / "d.QRS", "store/real.QRS"}}, dir / "c.QRS"},
+      {"absolute link", {{dir / "a.QRS", target}}, dir / "a.QRS", target, false},
+      {"relative link", {{dir / "b.QRS", "store/real.QRS"}}, dir / "b.QRS", target, false},
+      {"chain of two",
+       {{dir / "c.QRS", "d.QRS"}, {dir / "d.QRS", "store/real.QRS"}},
+       dir / "c.QRS",
+       target,
+       false},
+      {"link to a missing file", {{dir / "e.QRS", "store/missing.QRS"}}, dir / "e.QRS", missing, false},
+      {"absolute link, its file asked for", {{dir / "a.QRS", target}}, dir / "a.QRS", target, true},
+      {"relative link, its file asked for", {{dir / "b.QRS", "store/real.QRS"}}, dir / "b.QRS", target, true},
+      {"chain of two, its file asked for",
+       {{dir / "c.QRS", "d.QRS"}, {dir / "d.QRS", "store/real.QRS"}},
+       dir / "c.QRS",
+       target,
+       true},
+      {"link to a missing file, its file asked for",
+       {{dir / "e.QRS", "store/missing.QRS"}},
+       dir / "e.QRS",
+       missing,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::WriteText(target, "old");
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
     for (const auto& [link, names] : c.links) std::filesystem::create_symlink(names, link);
-    WriteFileAtomic(c.written, std::vector<uint8_t>{'n', 'e', 'w'});
-    EXPECT_EQ(testing_support::ReadText(target), "new");
+    WriteFileAtomic(c.through ? SaveTarget(c.written) : c.written, std::vector<uint8_t>{'n', 'e', 'w'});
+    if (c.through) {
+      EXPECT_EQ(testing_support::ReadText(c.named), "new");
+    } else {
+      EXPECT_FALSE(std::filesystem::is_symlink(c.written));
+      EXPECT_EQ(testing_support::ReadText(c.written), "new");
+      EXPECT_FALSE(std::filesystem::exists(missing));
+    }
+    EXPECT_EQ(testing_support::ReadText(target), c.through && c.named == target ? "new" : "old");
     EXPECT_EQ(ModeOf(target) & 07777, 0640u);
+    if (!c.through && c.named == target) {
+      EXPECT_EQ(ModeOf(c.written) & 07777, 0640u);
+    }
     for (const auto& [link, names] : c.links) {
+      if (!c.through && link == c.written) continue;
       ASSERT_TRUE(std::filesystem::is_symlink(link)) << link;
       EXPECT_EQ(std::filesystem::read_symlink(link), names);
-      std::filesystem::remove(link);
     }
+    for (const auto& [link, names] : c.links) std::filesystem::remove(link);
+    std::filesystem::remove(missing);
     EXPECT_EQ(testing_support::CountEntries(dir / "store"), 1u) << "no temp file beside the target";
     EXPECT_EQ(testing_support::CountEntries(dir), 1u);
   }
 }
 
 // A file the user may not write is refused, even for the superuser whom the system would let
-// write it; so is what a save must never replace. Nothing on disk changes.
+// write it; so is what a save must never replace. Nothing on disk changes. A link is no such
+// file: it is replaced, whatever it names.
 TEST(WriteFileAtomic, RefusesFilesThatMayNotBeReplaced) {
   const auto dir = testing_support::MakeTestDir();
   testing_support::WriteText(dir / "readonly.QRS", "old");
@@ -263,16 +300,20 @@ TEST(WriteFileAtomic, RefusesFilesThatMayNotBeReplaced) {
   };
   const Case cases[] = {
       {"read-only", "readonly.QRS", "read-only"},
-      {"link to a read-only file", "link.QRS", "read-only"},
       {"named pipe", "pipe.QRS", "not a regular file"},
       {"folder", "folder.QRS", "not a regular file"},
-      {"circular links", "loop1.QRS", "not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string what = WhatOf([&] { WriteFileAtomic(dir / c.file, std::vector<uint8_t>{'n'}); });
     EXPECT_NE(what.find(c.file), std::string::npos) << what;
     EXPECT_NE(what.find(c.fault), std::string::npos) << what;
+  }
+  for (const char* link : {"link.QRS", "loop1.QRS"}) {
+    SCOPED_TRACE(link);
+    WriteFileAtomic(dir / link, std::vector<uint8_t>{'n'});
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / link));
+    EXPECT_EQ(testing_support::ReadText(dir / link), "n");
   }
   EXPECT_EQ(testing_support::ReadText(dir / "readonly.QRS"), "old");
   EXPECT_EQ(ModeOf(dir / "readonly.QRS") & 07777, 0444u);

@@ -93,8 +93,9 @@ TEST(AtomicFileWriter, WriterGivenUpLeavesTargetAndNoTemp) {
 }
 
 // The new content stays private while it is written; the finished file gets the old file's
-// permissions back, and a link is written through to its target.
-TEST(AtomicFileWriter, KeepsModeAndWritesThroughLinks) {
+// permissions back. A link is replaced by a file of its own with the permission bits of the file
+// it named, which stays as it was.
+TEST(AtomicFileWriter, KeepsModeAndReplacesLinks) {
   const auto dir = testing_support::MakeTestDir();
   WriteText(dir / "data.QRS", "old");
   ASSERT_EQ(::chmod((dir / "data.QRS").c_str(), 0640), 0);
@@ -104,8 +105,10 @@ TEST(AtomicFileWriter, KeepsModeAndWritesThroughLinks) {
   EXPECT_EQ(ModeOf(writer.TempPath()), 0600u);
   writer.Write(Bytes("new"));
   writer.Commit();
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.QRS"));
-  EXPECT_EQ(ReadText(dir / "data.QRS"), "new");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "link.QRS"));
+  EXPECT_EQ(ReadText(dir / "link.QRS"), "new");
+  EXPECT_EQ(ModeOf(dir / "link.QRS"), 0640u);
+  EXPECT_EQ(ReadText(dir / "data.QRS"), "old");
   EXPECT_EQ(ModeOf(dir / "data.QRS"), 0640u);
   EXPECT_EQ(CountEntries(dir), 2u);
 }

@@ -138,18 +138,33 @@ TEST(FileSystem, FailedCopiesNameTheFileAndChangeNothing) {
   }
 }
 
-// The backup copy of a recording that is a link: the link's target is replaced, the link stays.
-TEST(FileSystem, CopyOverALinkReplacesItsTarget) {
+// The backup copy over a link: the link is replaced by the copy, and what it names (elsewhere,
+// nothing, or the recording itself) stays as it was; nothing is created where it points.
+TEST(FileSystem, CopyOverALinkReplacesTheLink) {
   const auto dir = MakeTestDir();
   std::filesystem::create_directories(dir / "store");
   WriteText(dir / "a.QRS", "source");
   WriteText(dir / "store" / "a.BAK", "old");
-  std::filesystem::create_symlink("store/a.BAK", dir / "a.BAK");
-  const FileOpResult result = CopyFile(dir / "a.QRS", dir / "a.BAK", /*overwrite=*/true);
-  ASSERT_TRUE(result) << result.error;
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "a.BAK"));
-  EXPECT_EQ(ReadText(dir / "store" / "a.BAK"), "source");
-  EXPECT_EQ(CountEntries(dir / "store"), 1u);
+  struct Case {
+    const char* name;
+    const char* names;
+  };
+  const Case cases[] = {{"link to a file elsewhere", "store/a.BAK"},
+                        {"link to a missing file", "store/missing.BAK"},
+                        {"link to the source", "a.QRS"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir / "a.BAK");
+    std::filesystem::create_symlink(c.names, dir / "a.BAK");
+    const FileOpResult result = CopyFile(dir / "a.QRS", dir / "a.BAK", /*overwrite=*/true);
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "a.BAK"));
+    EXPECT_EQ(ReadText(dir / "a.BAK"), "source");
+    EXPECT_EQ(ReadText(dir / "a.QRS"), "source");
+    EXPECT_EQ(ReadText(dir / "store" / "a.BAK"), "old");
+    EXPECT_EQ(CountEntries(dir / "store"), 1u);
+    EXPECT_EQ(CountEntries(dir), 3u);
+  }
 }
 
 // Only the temp names of an interrupted save or copy of that very file go: nothing that merely
@@ -180,31 +195,47 @@ TEST(FileSystem, StaleTempFilesOfOneFileAreRemoved) {
   EXPECT_EQ(RemoveStaleTempFiles(dir / "missing" / "00001.BAK"), 0);
 }
 
-// The writers that fill a temp file themselves and then put it in place.
-TEST(FileSystem, ReplaceWithFileKeepsModeAndLink) {
+// The writers that fill a temp file themselves and then put it in place. A link at the name is
+// replaced by a file of its own with the permission bits of the file it named, which stays; a
+// caller that means the link's file passes SaveTarget, and the link stays.
+TEST(FileSystem, ReplaceWithFileKeepsModeAndReplacesLinks) {
   const auto dir = MakeTestDir();
   std::filesystem::create_directories(dir / "store");
   WriteText(dir / "store" / "log.dat", "old");
   ASSERT_EQ(::chmod((dir / "store" / "log.dat").c_str(), 0600), 0);
   std::filesystem::create_symlink("store/log.dat", dir / "log.dat");
-  const auto temp = SaveTarget(dir / "log.dat").parent_path() / "log.dat.~00000000";
+  const auto mode_of = [](const std::filesystem::path& file) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(file.c_str(), &info), 0) << file;
+    return info.st_mode & 07777;
+  };
+
+  auto temp = SaveTarget(dir / "log.dat").parent_path() / "log.dat.~00000000";
   WriteText(temp, "new");
   ASSERT_EQ(::chmod(temp.c_str(), 0644), 0);
-
-  const FileOpResult result = ReplaceWithFile(temp, dir / "log.dat");
+  FileOpResult result = ReplaceWithFile(temp, SaveTarget(dir / "log.dat"));
   ASSERT_TRUE(result) << result.error;
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "log.dat"));
   EXPECT_EQ(ReadText(dir / "store" / "log.dat"), "new");
-  struct stat info {};
-  ASSERT_EQ(::stat((dir / "store" / "log.dat").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(mode_of(dir / "store" / "log.dat"), 0600u);
   EXPECT_EQ(CountEntries(dir / "store"), 1u);
 
-  // A failed replacement removes the temp file and leaves the target alone.
+  temp = dir / "log.dat.~00000000";
   WriteText(temp, "newer");
+  ASSERT_EQ(::chmod(temp.c_str(), 0644), 0);
+  result = ReplaceWithFile(temp, dir / "log.dat");
+  ASSERT_TRUE(result) << result.error;
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "log.dat"));
+  EXPECT_EQ(ReadText(dir / "log.dat"), "newer");
+  EXPECT_EQ(mode_of(dir / "log.dat"), 0600u);
+  EXPECT_EQ(ReadText(dir / "store" / "log.dat"), "new");
+  EXPECT_EQ(CountEntries(dir), 2u);
+
+  // A failed replacement removes the temp file and leaves the target alone.
+  WriteText(temp, "newest");
   EXPECT_FALSE(ReplaceWithFile(temp, dir / "missing" / "log.dat"));
   EXPECT_FALSE(std::filesystem::exists(temp));
-  EXPECT_EQ(ReadText(dir / "store" / "log.dat"), "new");
+  EXPECT_EQ(ReadText(dir / "log.dat"), "newer");
 }
 
 TEST(FileSystem, MoveRenamesAndRefusesToClobber) {

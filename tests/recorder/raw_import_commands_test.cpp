@@ -21,6 +21,7 @@
 #include "recorder/raw/raw_file_header.h"
 #include "recorder/raw/raw_image_writer.h"
 #include "recorder/recorder_blocks.h"
+#include "recorder/recording_naming.h"
 #include "support/cmp_writer.h"
 #include "support/test_files.h"
 
@@ -245,6 +246,29 @@ TEST_F(RawImportCommands, ARecordingThatFailsToOpenAfterTheConversionIsAFailure)
     EXPECT_EQ(AutomationInfo().GetExitCode(), kExitOpenFailed);
     EXPECT_TRUE(Doc().GetPathName().empty()) << "no recording is open";
   }
+}
+
+// The conversion writes a new recording that then fails to open: the import leaves nothing of it,
+// while an earlier recording beside it stays.
+TEST_F(RawImportCommands, ANewRecordingThatFailsToOpenLeavesNoFiles) {
+  const std::string raw = WriteCard("CARD.RAW", "Brand");
+  testsupport::WriteBytes(data_ / "00001.QRS", {1, 2, 3});
+  services_.convert.name_recording = [](CZK470Doc& doc, std::string_view last, std::string_view first,
+                                        std::string_view date, std::string_view time) {
+    const std::string path = NameNewRecording(doc, last, first, date, time);
+    testsupport::WriteBytes(path, std::vector<uint8_t>(100, 0xEE));
+    return path;
+  };
+  AutomationInfo().SetExitCode(0);
+
+  std::string result;
+  EXPECT_FALSE(ConvertRawFileAndOpen(View(), raw, result, services_));
+
+  EXPECT_NE(result.find("Error opening "), std::string::npos) << result;
+  EXPECT_EQ(AutomationInfo().GetExitCode(), kExitOpenFailed);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(data_)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"00001.QRS"});
 }
 
 TEST_F(RawImportCommands, PatientDataQuestionForIncompleteNamesOutsideAutomation) {

@@ -542,6 +542,40 @@ TEST_F(RawConversion, EmptyEcgAreaAndRepeatedImport) {
   EXPECT_EQ(ReadBytes(Sibling(first.recording_path, ".BAK")), ReadBytes(first.recording_path));
 }
 
+// A card whose header is all there is: blocks and ECG area hold zeros, so its names are control
+// characters. Such a name is no name; the recording takes the next free number, as a read-out's do.
+TEST_F(RawConversion, ACardOfZerosGetsTheNextFreeNumber) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> present;  // in the data directory before
+    std::string want;
+  };
+  const Case kCases[] = {
+      {"empty data directory", {}, "00001"},
+      {"after the highest number of any case",
+       {"00007.QRS", "00012.cmp", "Brand Lea 08-12-2004 14-30 -----.qrs"},
+       "00013"},
+  };
+  constexpr uint32_t kEcgBytes = 4096;
+  const TRawFileHeader header = TRawFileHeader::ForWrittenImage(kEcgBytes);
+  const auto packed = header.Pack();
+  const std::string raw = temp_.Write("ZERO.RAW", std::vector<uint8_t>(packed.begin(), packed.end()));
+  // Sparse: the zeros after the header cost no disk space.
+  fs::resize_file(raw, header.RawEcgBlockAddr + kEcgBytes);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data_);
+    fs::create_directories(data_);
+    for (const std::string& name : c.present) testsupport::WriteBytes(data_ / name, {1, 2, 3});
+
+    const RawConvertResult result = Convert(raw);
+
+    ASSERT_TRUE(result.ok()) << result.message;
+    EXPECT_EQ(fs::path(result.recording_path).filename().string(), c.want + ".qrs");
+    EXPECT_EQ(ReadBytes(Sibling(result.recording_path, ".cmp")), std::vector<uint8_t>(kEcgBytes, 0));
+  }
+}
+
 // The header's 32-bit addresses reach past 4 GB in a larger file; the file size must not be cut to
 // 32 bits, or every block of such a card would seem to lie outside it.
 TEST_F(RawConversion, ImageLargerThan4GBConvertsWithAreasAcrossTheBoundary) {

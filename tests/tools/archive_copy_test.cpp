@@ -319,6 +319,60 @@ TEST_F(ArchiveCopyTest, CopyingBackAsksBeforeReplacingARecording) {
   }
 }
 
+// A copy over an older copy of the recording leaves the new set only: no older voice diary,
+// backup, annotations or sample file of another format stays to pass for the new recording's,
+// whatever the case of its extension. A recording whose name only begins alike stays.
+TEST_F(ArchiveCopyTest, ACopyReplacesTheWholeSetOfTheRecording) {
+  struct Case {
+    const char* name;
+    int mode;
+    int answer;  // to the question before replacing, in copy mode 3
+  };
+  const Case kCases[] = {{"to the archive", kArchiveCopyChosen, 0},
+                         {"back from the archive", kArchiveCopyBack, win::kIdYes}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Data());
+    fs::remove_all(Archive());
+    fs::create_directories(Data());
+    fs::create_directories(Archive());
+    const fs::path source = c.mode == kArchiveCopyBack ? Archive() : Data();
+    const fs::path target = c.mode == kArchiveCopyBack ? Data() : Archive();
+    const std::string path = MakeRecording(source, "A", 1, /*voice=*/true);
+    MakeRecording(target, "A", 60, /*voice=*/true);
+    for (const char* name : {"A.VQN", "A.BAK", "A.ano", "A.cmp", "AB.QRS"})
+      testsupport::WriteBytes(target / name, Bytes(70, 40));
+    if (c.answer != 0) prompt_.QueueAnswer(c.answer);
+
+    EXPECT_EQ(Copy(c.mode, {path}), 0);
+    EXPECT_EQ(Names(target), (std::vector<std::string>{"A.PID", "A.QRS", "A.TAP", "AB.QRS"}));
+    for (const char* name : {"A.PID", "A.QRS", "A.TAP"})
+      EXPECT_EQ(Read(target / name), Read(source / name)) << name;
+  }
+}
+
+// The archive folder comes from outside too: a file of the set that is a link there, to a file
+// elsewhere or to none, is replaced by the copy; what it names stays as it was and nothing is
+// created where it points.
+TEST_F(ArchiveCopyTest, ACopyNeverWritesThroughALinkAtTheTarget) {
+  const fs::path elsewhere = Data().parent_path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  for (const char* name : {"A.QRS", "A.TAP"}) testsupport::WriteBytes(elsewhere / name, Bytes(90, 50));
+  const std::string path = MakeRecording(Data(), "A", 1, /*voice=*/true);
+  fs::create_symlink(elsewhere / "A.QRS", Archive() / "A.QRS");
+  fs::create_symlink(elsewhere / "A.TAP", Archive() / "A.TAP");
+  fs::create_symlink(elsewhere / "missing.PID", Archive() / "A.PID");
+
+  EXPECT_EQ(Copy(kArchiveCopyChosen, {path}), 0);
+  EXPECT_EQ(Names(Archive()), (std::vector<std::string>{"A.PID", "A.QRS", "A.TAP"}));
+  for (const char* name : {"A.PID", "A.QRS", "A.TAP"}) {
+    EXPECT_FALSE(fs::is_symlink(Archive() / name)) << name;
+    EXPECT_EQ(Read(Archive() / name), Read(Data() / name)) << name;
+  }
+  EXPECT_EQ(Names(elsewhere), (std::vector<std::string>{"A.QRS", "A.TAP"}));
+  for (const char* name : {"A.QRS", "A.TAP"}) EXPECT_EQ(Read(elsewhere / name), Bytes(90, 50)) << name;
+}
+
 TEST_F(ArchiveCopyTest, RecordingsInUseAreSkippedWithTheirMessage) {
   const std::string busy = MakeRecording(Data(), "A", 1);
   const std::string free = MakeRecording(Data(), "B", 2);

@@ -229,6 +229,31 @@ TEST_F(BinExportMultiple, OverwriteAllAsksNoMore) {
   EXPECT_EQ(fs::file_size(data_ / "03-05-2004 09-15 ----- .BIN"), 8u + kFrameSamples * 4u);
 }
 
+// Two recordings of one patient and start minute: the second never lands on the file the run
+// just wrote, whatever the answer to the overwrite-all question, and the summary counts two files.
+TEST_F(BinExportMultiple, ARunNeverWritesOverItsOwnFile) {
+  const std::string first = WriteSparseRecording("00031", 1, {"Eva", "Roth"});
+  const std::string second = WriteSparseRecording("00032", 2, {"Eva", "Roth"});
+  const std::string name = "Roth Eva 03-05-2004 09-15 ----- .BIN";
+  const std::string other = "Roth Eva 03-05-2004 09-15 ----- (2).BIN";
+  for (const int overwrite_all : {win::kIdYes, win::kIdNo}) {
+    SCOPED_TRACE(overwrite_all == win::kIdYes ? "overwrite all" : "ask each");
+    fs::remove(data_ / name);
+    fs::remove(data_ / other);
+    prompt_.ClearLog();
+    pick_ = {true, {first, second}};
+    prompt_.QueueAnswer(overwrite_all);
+
+    tools::ExportBinMultiple(&main_, doc_.get());
+
+    EXPECT_EQ(MessagesAsked().size(), 1u) << "no question about the run's own file";
+    EXPECT_EQ(result_lines_, (std::vector<std::string>{"Exported - " + name, "Exported - " + other, " ",
+                                                       "Exported : 2        Errors : 0"}));
+    EXPECT_EQ(HeaderOf(ReadBytes(data_ / name)).minutes, 1);
+    EXPECT_EQ(HeaderOf(ReadBytes(data_ / other)).minutes, 2);
+  }
+}
+
 // The program's document asks whether to finalize an analysed recording it closes, unless a batch
 // runs: the run's own recordings close without a word.
 TEST_F(BinExportMultiple, AnalysedRecordingsCloseWithoutAQuestion) {

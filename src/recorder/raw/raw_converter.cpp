@@ -1,5 +1,9 @@
 #include "recorder/raw/raw_converter.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -9,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "common/progress_window.h"
@@ -53,7 +58,7 @@ std::string Fill(std::string_view format, std::initializer_list<std::string_view
   return text;
 }
 
-RawConvertResult Fail(int exit_code, std::string message) { return {exit_code, std::move(message), {}}; }
+RawConvertResult Fail(int exit_code, std::string message) { return {exit_code, std::move(message), {}, {}}; }
 
 std::unique_ptr<uint8_t[]> HeapBuffer(size_t bytes) {
   return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes]());
@@ -148,6 +153,14 @@ bool WriteRecordingFile(const std::string& path, const TPatientData& patient, co
             static_cast<std::streamsize>(ar.Bytes().size()));
   out.flush();
   return static_cast<bool>(out);
+}
+
+// Device and inode: a work file keeps them when it is renamed into the data directory.
+using FileIdentity = std::pair<dev_t, ino_t>;
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
 }
 
 std::string SystemError(int error) { return std::error_code(error, std::generic_category()).message(); }
@@ -334,6 +347,12 @@ RawConvertResult ConvertRawFile(CZK470Doc& doc, const std::string& raw_path,
   const RawRecordingNamer& namer = options.name_recording;
   const std::string date_text = recording.GetStartDateText();
   const std::string time_text = recording.GetStartTimeText();
+  // The namer may open an earlier read-out of the card instead; only the files that are these work
+  // files under their new names belong to this conversion.
+  std::vector<FileIdentity> own;
+  for (const int kind : {kWorkQrs, kWorkCmp, kWorkPid})
+    if (const std::optional<FileIdentity> id = IdentityOf(doc.GetWorkFileName(kLastMade + kind)))
+      own.push_back(*id);
   std::string path;
   try {
     path = namer ? namer(doc, patient.surname, patient.first_name, date_text, time_text)
@@ -346,16 +365,34 @@ RawConvertResult ConvertRawFile(CZK470Doc& doc, const std::string& raw_path,
     for (const int kind : {kWorkQrs, kWorkCmp, kWorkSc1, kWorkPid}) doc.DeleteWorkFile(kLastMade + kind);
     return Fail(kRawExitWriteFailed, Fill("Error creating file %s !", {doc.GetDataDirectory()}));
   }
+  std::vector<std::string> made;
+  std::vector<std::string> candidates = {path};
+  for (const char* extension : {"cmp", "pid"})
+    if (const std::optional<std::string> file =
+            document::ExistingFile(document::ReplaceLastThree(path, extension)))
+      candidates.push_back(*file);
+  for (const int kind : {kWorkCmp, kWorkPid}) candidates.push_back(doc.GetWorkFileName(kLastMade + kind));
+  for (const std::string& file : candidates) {
+    const std::optional<FileIdentity> id = IdentityOf(file);
+    if (id && std::find(own.begin(), own.end(), *id) != own.end() &&
+        std::find(made.begin(), made.end(), file) == made.end())
+      made.push_back(file);
+  }
   // The backup is the recording's second copy of its records: a read-out that could not write it
   // (a full disk) is no success, even though the recording itself arrived.
   if (document::LastThreeUpper(path) == "QRS") {
     const std::string backup = document::ExistingFile(document::ReplaceLastThree(path, "BAK"))
                                    .value_or(document::ReplaceLastThree(path, "BAK"));
-    if (!platform::CopyFile(path, backup, /*overwrite=*/true))
+    const bool made_recording = !made.empty() && made.front() == path;
+    if (!platform::CopyFile(path, backup, /*overwrite=*/true)) {
+      if (made_recording)
+        for (const std::string& file : made) ::unlink(file.c_str());
       return Fail(kRawExitWriteFailed, Fill("Error writing BAKFile %s !", {backup}));
+    }
+    if (made_recording) made.push_back(backup);
   }
   SetTwoChannelSets(document::Context());
-  return {kRawExitDone, {}, path};
+  return {kRawExitDone, {}, path, std::move(made)};
 }
 
 bool IsPatientDataIncomplete(const TPatientData& patient) {

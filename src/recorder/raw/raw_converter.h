@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CZK470Doc;
 class TPatientData;
@@ -72,6 +73,9 @@ struct RawConvertResult {
   std::string message;
   // On success the ".qrs" to open as the document.
   std::string recording_path;
+  // On success the files this conversion put in place for it (not those of an earlier read-out of
+  // the card it found): what goes again when the recording then fails to open.
+  std::vector<std::string> made_files;
   [[nodiscard]] bool ok() const { return exit_code == kRawExitDone; }
 };
 
