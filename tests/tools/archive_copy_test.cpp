@@ -44,6 +44,14 @@ class ArchiveCopyTest : public win::testing_support::WinTest, public ArchiveDocF
     return dialog.DoModal();
   }
 
+  // The data and archive folders, empty.
+  void EmptyFolders() {
+    for (const fs::path& folder : {Data(), Archive()}) {
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+    }
+  }
+
   // The copier on this thread, as the worker runs it, for its parts.
   TArchiveCopier Copier(int mode, ArchiveCopyHooks hooks = {}) {
     TArchiveCopier::Services services;
@@ -86,10 +94,7 @@ TEST_F(ArchiveCopyTest, EachModeCopiesItsRecordingsWholeAndMarksTheSources) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(Data());
-    fs::remove_all(Archive());
-    fs::create_directories(Data());
-    fs::create_directories(Archive());
+    EmptyFolders();
     const fs::path source = c.mode == kArchiveCopyBack ? Archive() : Data();
     const fs::path target = c.mode == kArchiveCopyBack ? Data() : Archive();
     MakeRecording(source, "A", 10, /*voice=*/true);
@@ -332,10 +337,7 @@ TEST_F(ArchiveCopyTest, ACopyReplacesTheWholeSetOfTheRecording) {
                          {"back from the archive", kArchiveCopyBack, win::kIdYes}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(Data());
-    fs::remove_all(Archive());
-    fs::create_directories(Data());
-    fs::create_directories(Archive());
+    EmptyFolders();
     const fs::path source = c.mode == kArchiveCopyBack ? Archive() : Data();
     const fs::path target = c.mode == kArchiveCopyBack ? Data() : Archive();
     const std::string path = MakeRecording(source, "A", 1, /*voice=*/true);
