@@ -277,6 +277,8 @@ void RemoveOldMembers(const fs::path& folder, const std::string& base, const std
     if (extension.find_first_of(".~") != std::string_view::npos) continue;
     const std::string upper = document::LastThreeUpper(name);
     if (keep_document && extension.size() == 3 && (upper == "QRS" || upper == "BAK")) continue;
+    // The recording's report PDF is archived as an item of its own.
+    if (extension.size() == 3 && upper == "PDF") continue;
     std::error_code kind_error;
     if (it->is_directory(kind_error)) continue;
     // On a medium that ignores case, or through a link, the entry may be a file just put in place.

@@ -342,12 +342,14 @@ TEST_F(ArchiveCopyTest, ACopyReplacesTheWholeSetOfTheRecording) {
     const fs::path target = c.mode == kArchiveCopyBack ? Data() : Archive();
     const std::string path = MakeRecording(source, "A", 1, /*voice=*/true);
     MakeRecording(target, "A", 60, /*voice=*/true);
-    for (const char* name : {"A.VQN", "A.BAK", "A.ano", "A.cmp", "AB.QRS"})
+    for (const char* name : {"A.VQN", "A.BAK", "A.ano", "A.cmp", "AB.QRS", "A.PDF", "A.pdf"})
       testsupport::WriteBytes(target / name, Bytes(70, 40));
     if (c.answer != 0) prompt_.QueueAnswer(c.answer);
 
     EXPECT_EQ(Copy(c.mode, {path}), 0);
-    EXPECT_EQ(Names(target), (std::vector<std::string>{"A.PID", "A.QRS", "A.TAP", "AB.QRS"}));
+    // The recording's report is archived on its own and stays.
+    EXPECT_EQ(Names(target),
+              (std::vector<std::string>{"A.PDF", "A.PID", "A.QRS", "A.TAP", "A.pdf", "AB.QRS"}));
     for (const char* name : {"A.PID", "A.QRS", "A.TAP"})
       EXPECT_EQ(Read(target / name), Read(source / name)) << name;
   }

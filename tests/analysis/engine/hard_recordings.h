@@ -35,16 +35,6 @@ inline BeatShape Scaled(const BeatShape& s, double k0, double k1) {
   return out;
 }
 
-// a x s + b x t, lead by lead (the waves of both, scaled).
-inline BeatShape Mix(const BeatShape& s, double a, const BeatShape& t, double b) {
-  BeatShape out;
-  for (int lead = 0; lead < 2; ++lead) {
-    for (Wave w : s.lead[lead]) out.lead[lead].push_back({w.mv * a, w.centre_ms, w.sigma_ms});
-    for (Wave w : t.lead[lead]) out.lead[lead].push_back({w.mv * b, w.centre_ms, w.sigma_ms});
-  }
-  return out;
-}
-
 inline void Place(HardRecording& h, const BeatShape& shape, double centre, Truth truth) {
   if (centre < 0 || centre >= static_cast<double>(h.rec.lead[0].size())) return;
   AddBeat(h.rec, shape, centre, 1.0);
