@@ -431,7 +431,10 @@ void AutomationDispatcher::RunDeleteRecording() {
     return;
   }
   const bool access_denied = DeleteFile(sample_file) == DeleteOutcome::kAccessDenied;
-  for (const std::string_view extension : {"BAK", "PID", "VQN"}) (void)DeleteFile(document::ReplaceLastThree(qrs, extension));
+  for (const std::string_view extension : {"BAK", "PID", "VQN"})
+    if (const std::optional<std::string> companion =
+            document::ExistingFile(document::ReplaceLastThree(qrs, extension)))
+      (void)DeleteFile(*companion);
   End(access_denied ? kExitDeleteAccessDenied : kExitDone);
 }
 

@@ -7,6 +7,7 @@
 #include "core/view_services.h"
 #include "core/zk470_view.h"
 #include "document/raw_ecg_data.h"
+#include "document/recording_files.h"
 #include "document/zk470_doc.h"
 #include "platform/process.h"
 #include "platform/resources.h"
@@ -65,6 +66,9 @@ std::string SampleExtension(const CZK470Doc& doc) {
       return {};
   }
 }
+
+// The file as it is spelt on disk: a recording read on another system may say ".cmp".
+std::string OnDisk(const std::string& path) { return document::ExistingFile(path).value_or(path); }
 
 std::string Subject(const std::string& first_name) {
   return platform::LoadString(kIdsReportPdfSubject) + " (" + first_name + ")";
@@ -127,7 +131,7 @@ void SendReportPdfByMail(CZK470Doc& doc, MailProgram& program) {
   }
   if (doc.IsModified()) (void)doc.DoFileSave();
   MailMessage message;
-  message.attachments.push_back(WithoutLastThree(doc.GetPathName()) + "PDF");
+  message.attachments.push_back(OnDisk(WithoutLastThree(doc.GetPathName()) + "PDF"));
   message.subject = Subject(WithoutLastThree(doc.GetTitle()) + "PDF");
   Send(program, message);
 }
@@ -138,8 +142,8 @@ void SendRecordingByMail(CZK470Doc& doc, MailProgram& program) {
   const std::string path = doc.GetPathName();
   doc.CloseRecordingFile(0);
   MailMessage message;
-  message.attachments.push_back(path);
-  message.attachments.push_back(WithoutLastThree(path) + SampleExtension(doc));
+  message.attachments.push_back(OnDisk(path));
+  message.attachments.push_back(OnDisk(WithoutLastThree(path) + SampleExtension(doc)));
   message.subject = Subject(doc.GetTitle());
   Send(program, message);
   (void)doc.OpenRecordingFile(path);

@@ -39,6 +39,13 @@ bool Exists(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+// ".qrs" -> ".QRS"; the rest of the name keeps its spelling.
+std::string UpperExtension(std::string extension) {
+  for (char& c : extension)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return extension;
+}
+
 // The name without its last four characters (".QRS").
 std::string StemOf(const std::string& file_name) {
   return file_name.size() < 4 ? std::string() : file_name.substr(0, file_name.size() - 4);
@@ -206,31 +213,32 @@ RecordingRenameResult RenameRecording(const std::string& old_qrs, const std::str
   struct stat old_info {};
   if (::stat(old_qrs.c_str(), &old_info) != 0) return fail(old_qrs + ": " + Reason(errno));
 
+  // Every file leaves with its extension upper-cased: a recording read on another system
+  // ("0001.qrs") is never split from a save under ".QRS".
   std::vector<Step> steps;
-  if (old_stem != new_stem) {
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      if (name.size() <= old_stem.size() + 1 || !name.starts_with(old_stem) || name[old_stem.size()] != '.')
-        continue;
-      const std::string extension = name.substr(old_stem.size());
-      if (extension.find('.', 1) != std::string::npos || extension.find('~') != std::string::npos) continue;
-      steps.push_back({'R', name, new_stem + extension});
-    }
-    if (ec) return fail(folder.string() + ": cannot be read: " + ec.message());
-    // The document file first: until it moves, the recording is found under its old name.
-    std::stable_partition(steps.begin(), steps.end(), [&](const Step& s) { return s.from == old_name; });
-    for (const Step& step : steps)
-      if (Exists(folder / step.to)) return fail((folder / step.to).string() + " already exists");
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= old_stem.size() + 1 || !name.starts_with(old_stem) || name[old_stem.size()] != '.')
+      continue;
+    const std::string extension = name.substr(old_stem.size());
+    if (extension.find('.', 1) != std::string::npos || extension.find('~') != std::string::npos) continue;
+    std::string to = new_stem + UpperExtension(extension);
+    if (to == name) continue;
+    // A folder split by an older version: the spelling already in place stays.
+    if (old_stem == new_stem && Exists(folder / to)) continue;
+    steps.push_back({'R', name, std::move(to)});
   }
+  if (ec) return fail(folder.string() + ": cannot be read: " + ec.message());
+  // The document file first: until it moves, the recording is found under its old name.
+  std::stable_partition(steps.begin(), steps.end(), [&](const Step& s) { return s.from == old_name; });
+  for (const Step& step : steps)
+    if (Exists(folder / step.to)) return fail((folder / step.to).string() + " already exists");
 
   if (content != nullptr) {
     const std::string_view bytes(reinterpret_cast<const char*>(content->data()), content->size());
-    // The backup follows the spelling of the one that moves along, if any.
-    std::string backup_name = ReplaceLastThree(new_name, "BAK");
-    for (const Step& step : steps)
-      if (LastThreeUpper(step.to) == "BAK" && step.to.size() == new_name.size()) backup_name = step.to;
+    const std::string backup_name = ReplaceLastThree(new_name, "BAK");
     for (const std::string& target : {new_name, backup_name}) {
       const std::optional<std::filesystem::path> temp =
           platform::CreateUniqueFile(folder.empty() ? "." : folder, old_name + ".~", "");

@@ -22,8 +22,11 @@ struct RecordingRenameResult {
   std::vector<std::pair<std::string, std::string>> moved;
 };
 
-// Renames old_qrs (an existing ".QRS") and its files to new_qrs. A file already under a new name
-// refuses the rename before anything changes. content: the new ".QRS" bytes, or nullptr.
+// Renames old_qrs (an existing ".QRS", in any case) and its files to new_qrs (spelt ".QRS"); every
+// file takes its extension upper-cased, also when the base name stays. A file already under a new
+// name refuses the rename before anything changes, except where only the case changes: there the
+// file of the new spelling stays and the old one keeps its name. content: the new ".QRS" bytes, or
+// nullptr.
 [[nodiscard]] RecordingRenameResult RenameRecording(const std::string& old_qrs, const std::string& new_qrs,
                                                     const std::vector<uint8_t>* content);
 

@@ -634,6 +634,8 @@ class CZK470Doc {
   void AdoptRenamedFiles(const std::string& old_qrs, const std::string& new_qrs,
                          const std::vector<std::pair<std::string, std::string>>& moved);
   bool RelockHeldFile(const std::string& path);
+  // Renames the recording's files to upper-case extensions after a save.
+  void TidyExtensionCase(const std::string& qrs_path);
   void ShowMessage(std::string_view text, unsigned style) const;
   bool AskFinalize(const std::string& path_name) const;
   bool FinalizeConditionsHold() const;

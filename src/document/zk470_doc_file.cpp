@@ -552,8 +552,19 @@ bool CZK470Doc::OnSaveDocument(const std::string& path) {
   (void)RelockHeldFile(target);
   modified_ = false;
   RefreshBackup(target);
+  TidyExtensionCase(target);
   if (HasUserInterface()) host_->ShowSaveNotice();
   return true;
+}
+
+void CZK470Doc::TidyExtensionCase(const std::string& qrs_path) {
+  // Files read on another system keep their lower-case extensions only until the first save, so
+  // that every later write, lookup and list meets one spelling. The save is done: a tidying that
+  // fails leaves the names as they were, which still open.
+  if (!raw_data_) return;
+  const std::string tidy = document::ReplaceLastThree(qrs_path, "QRS");
+  const document::RecordingRenameResult renamed = document::RenameRecording(qrs_path, tidy, nullptr);
+  if (renamed.result && !renamed.moved.empty()) AdoptRenamedFiles(qrs_path, tidy, renamed.moved);
 }
 
 // --- Finalizing and renaming -----------------------------------------------------------------------

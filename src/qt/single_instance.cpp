@@ -60,8 +60,15 @@ std::string HexHash(std::string_view text) {
   return hex;
 }
 
-SingleInstance::Places PlacesIn(const std::filesystem::path& folder, const std::string& base_name) {
-  SingleInstance::Places places;
+QString ToQt(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+SingleInstance::Places SingleInstance::PlacesIn(const std::filesystem::path& folder,
+                                                const std::string& base_name) {
+  Places places;
   places.lock_file = folder / (base_name + ".lock");
   const std::string socket_path = (folder / base_name).string();
   // The socket address holds the path with its terminating zero.
@@ -73,12 +80,6 @@ SingleInstance::Places PlacesIn(const std::filesystem::path& folder, const std::
   }
   return places;
 }
-
-QString ToQt(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 SingleInstance::SingleInstance(std::string base_name) : base_name_(std::move(base_name)) {}
 

@@ -34,6 +34,9 @@ class SingleInstance {
     bool abstract_socket = false;
   };
 
+  // The lock and the socket that every start with this runtime folder and base name uses.
+  static Places PlacesIn(const std::filesystem::path& folder, const std::string& base_name);
+
   // base_name names lock and socket: "ZK470Class-<uid>".
   explicit SingleInstance(std::string base_name);
   ~SingleInstance();

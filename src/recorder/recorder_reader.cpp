@@ -59,6 +59,11 @@ uint32_t BigEndian32(std::span<const uint8_t> bytes) {
          (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
 }
 
+// The reason a work file could not be opened or written, for the message.
+std::string ErrorText(int error) {
+  return error == ELOOP ? "a symbolic link stands in its place" : std::strerror(error);
+}
+
 std::string Format(std::string_view pattern, const std::string& a, const std::string& b) {
   std::string text(pattern);
   if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, a);
@@ -68,11 +73,12 @@ std::string Format(std::string_view pattern, const std::string& a, const std::st
 
 }  // namespace
 
-// A work file written with every write checked.
+// A work file written with every write checked. It was made empty a moment before; a symbolic
+// link found under its name instead is refused (ELOOP), never written through.
 class TRecorderReader::OutFile {
  public:
   explicit OutFile(std::string path) : path_(std::move(path)) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (fd_ < 0) error_ = errno;
   }
   ~OutFile() {
@@ -153,10 +159,11 @@ bool TRecorderReader::Start() {
   const std::string samples = doc_.GetWorkFileName(kWorkSamples);
   if (!samples.empty()) own_files_.emplace_back(kWorkSamples, samples);
   if (!samples.empty()) (void)sample_lock_.Lock(samples);
+  platform::FileStep();
   sample_file_ = std::make_unique<OutFile>(samples);
   if (samples.empty() || !sample_file_->IsOpen()) {
     ui_.ShowMessage(Format("Error creating file %s ! %s", samples,
-                           std::strerror(samples.empty() ? ENOENT : sample_file_->Error())));
+                           ErrorText(samples.empty() ? ENOENT : sample_file_->Error())));
     return false;
   }
 
@@ -165,10 +172,11 @@ bool TRecorderReader::Start() {
     const std::string raw_voice = doc_.GetWorkFileName(kWorkRawVoice);
     if (!raw_voice.empty()) own_files_.emplace_back(kWorkRawVoice, raw_voice);
     if (!raw_voice.empty()) (void)voice_lock_.Lock(raw_voice);
+    platform::FileStep();
     voice_file_ = std::make_unique<OutFile>(raw_voice);
     if (raw_voice.empty() || !voice_file_->IsOpen()) {
       ui_.ShowMessage(Format("Error creating file %s ! %s", raw_voice,
-                             std::strerror(raw_voice.empty() ? ENOENT : voice_file_->Error())));
+                             ErrorText(raw_voice.empty() ? ENOENT : voice_file_->Error())));
       return false;
     }
   } else {
@@ -223,7 +231,7 @@ void TRecorderReader::Report(int report) {
 
 void TRecorderReader::WriteFailed(const std::string& path, int error) {
   ui_.Beep();
-  ui_.ShowMessage(Format("Error writing file %s ! %s", path, std::strerror(error)));
+  ui_.ShowMessage(Format("Error writing file %s ! %s", path, ErrorText(error)));
   cancel_.store(true);
 }
 
@@ -374,6 +382,7 @@ bool TRecorderReader::WriteDocumentFile() {
     return false;
   }
   own_files_.emplace_back(kWorkQrs, path);
+  platform::FileStep();
   OutFile file(path);
   if (!file.Write(ar.Bytes()) || !file.Close()) {
     WriteFailed(path, file.Error());

@@ -19,8 +19,8 @@ class RecorderLink;
 }
 
 // Copies a finished recording out of the attached recorder into the data directory: the samples
-// (".cmp"), a document file (".qrs") with the patient and recording records and empty lists, and
-// for the SD-card recorder the voice (".pid"). Start runs on the user-interface thread (it
+// (".CMP"), a document file (".QRS") with the patient and recording records and empty lists, and
+// for the SD-card recorder the voice (".PID"). Start runs on the user-interface thread (it
 // searches the recorder and connects); Run does all link traffic and file writing on the worker;
 // Cancel may come from any thread. Nothing named as a recording appears in the data directory
 // before every file of it is complete; a read-out that fails or is cancelled leaves only what
@@ -71,7 +71,7 @@ class TRecorderReader {
   bool Cancelled() const { return cancel_.load(); }
 
   bool Succeeded() const { return success_; }
-  // The ".qrs" to open: the new or existing recording, or the work file when the files could not
+  // The ".QRS" to open: the new or existing recording, or the work file when the files could not
   // be moved; empty when the read-out did not finish.
   const std::string& GetResultPath() const { return result_path_; }
   bool Moved() const { return moved_; }

@@ -21,7 +21,7 @@ constexpr size_t kNumberLength = kNumberPlaceholder.size();
 constexpr size_t kMaxNameBytes = 80;
 constexpr size_t kMaxDateTimeBytes = 20;
 
-// Work files of the document's last temporary ".qrs", samples and voice.
+// Work files of the document's last temporary ".QRS", samples and voice.
 constexpr int kWorkQrs = 6;
 constexpr int kWorkSamples = 7;
 constexpr int kWorkVoice = 8;
@@ -99,7 +99,7 @@ bool IsUsableName(std::string_view last_name, std::string_view first_name, std::
 }
 
 // The five-digit number after the highest one any file of the folder is named with ("00012.QRS",
-// "00012.cmp", ...); the lowest unused one when that would pass 99999. Empty when all are taken.
+// "00012.CMP", "00012.cmp", ...); the lowest unused one when that would pass 99999. Empty when all are taken.
 std::string NextFreeNumber(const std::filesystem::path& folder) {
   constexpr int kMaxNumber = 99999;
   std::vector<bool> used(kMaxNumber + 1, false);
@@ -155,9 +155,9 @@ std::string NameNewRecording(CZK470Doc& doc, std::string_view last_name, std::st
   const std::string base =
       numbered ? NextFreeNumber(folder) : NewRecordingBaseName(last_name, first_name, date_text, time_text);
   if (base.empty()) return work_qrs;
-  const std::string target_qrs = CZK470Doc::JoinPath(folder.string(), base + ".qrs");
+  const std::string target_qrs = CZK470Doc::JoinPath(folder.string(), base + ".QRS");
   // The name is one component by construction; anything else would leave the data directory.
-  if (base.find('/') != std::string::npos || fs::path(target_qrs).filename().string() != base + ".qrs")
+  if (base.find('/') != std::string::npos || fs::path(target_qrs).filename().string() != base + ".QRS")
     return work_qrs;
 
   // A number is free by choice: no earlier read-out of this recording can be found under it.
@@ -187,12 +187,17 @@ std::string NameNewRecording(CZK470Doc& doc, std::string_view last_name, std::st
     std::string to;
   };
   std::vector<Move> planned = {
-      {doc.GetWorkFileName(kWorkSamples), CZK470Doc::JoinPath(folder.string(), base + ".cmp")}};
+      {doc.GetWorkFileName(kWorkSamples), CZK470Doc::JoinPath(folder.string(), base + ".CMP")}};
   // A recording without voice has no voice file.
   if (const std::string voice = doc.GetWorkFileName(kWorkVoice); FileExists(voice))
-    planned.push_back({voice, CZK470Doc::JoinPath(folder.string(), base + ".pid")});
+    planned.push_back({voice, CZK470Doc::JoinPath(folder.string(), base + ".PID")});
   // The document file last: until it is in place no recording of that name exists.
   planned.push_back({work_qrs, target_qrs});
+
+  // A target name already taken in any case, by a symbolic link too, is never moved over: the
+  // journaled step would replace what is there, and a second spelling would hide the recording.
+  for (const Move& move : planned)
+    if (platform::FindFileNoCase(folder, fs::path(move.to).filename().string())) return work_qrs;
 
   // Work files in the data directory itself go in place as one step: a crash leaves either the
   // work files (cleared by the next run) or, once the next run finishes the journal, the whole

@@ -14,18 +14,19 @@ class CZK470Doc;
 std::string NewRecordingBaseName(std::string_view last_name, std::string_view first_name,
                                  std::string_view date_text, std::string_view time_text);
 
-// Gives the document's work files 6 (".qrs"), 7 (samples) and 8 (voice, when there is one) their
-// names in the data directory and returns the ".qrs" path to open:
+// Gives the document's work files 6 (".QRS"), 7 (samples) and 8 (voice, when there is one) their
+// names in the data directory, extensions upper case, and returns the ".QRS" path to open:
 // - a name of control characters only, or no start date or time, gives the base name the next free
 //   five-digit number ("00013") instead;
-// - a recording of that name with any number whose ".QRS" and ".CMP" both exist is opened instead:
-//   its path is returned and work files 6, 7 and 8 are deleted;
-// - otherwise the samples and the voice are moved first, the ".qrs" last, none of them over an
-//   existing file; the target ".qrs" is returned and the work-file names are forgotten; work files
+// - a recording of that name with any number whose ".QRS" and ".CMP" both exist, in any case of
+//   their extensions, is opened instead: its path is returned and work files 6, 7 and 8 are deleted;
+// - otherwise the samples and the voice are moved first, the ".QRS" last, none of them over an
+//   existing file; the target ".QRS" is returned and the work-file names are forgotten; work files
 //   in the data directory itself move as one journaled step (ReplaceRecordingFiles);
-// - when a file of that name is there alone, or a move fails, nothing in the data directory is
-//   deleted or replaced, the moves made are undone, and the path of work file 6 is returned so
-//   that the recording opens from its work files.
+// - when a file of that name is there alone, or any entry (a symbolic link too, dangling or not)
+//   holds a target name in any case, or a move fails, nothing in the data directory is deleted or
+//   replaced, the moves made are undone, and the path of work file 6 is returned so that the
+//   recording opens from its work files.
 // Empty when there is no work file 6. User-interface thread, or the read-out's worker while the
 // user-interface thread waits for it.
 std::string NameNewRecording(CZK470Doc& doc, std::string_view last_name, std::string_view first_name,

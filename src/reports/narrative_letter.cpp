@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <system_error>
 
@@ -415,15 +415,14 @@ std::string CNarrativeLetter::CreateLetter(int kind, bool letter_form, bool for_
     return {};
   }
   ::chmod(out->c_str(), 0600);
-  {
-    std::ofstream file(*out, std::ios::binary | std::ios::trunc);
-    file.write(rtf.data(), static_cast<std::streamsize>(rtf.size()));
-    file.close();
-    if (!file) {
-      DeleteNarrativeLetterFile(out->string());
-      ShowError(3);
-      return {};
-    }
+  // Written through a temp file renamed over the name, so that nothing but the file made above,
+  // whose mode passes to the new one, is ever written.
+  try {
+    platform::WriteFileAtomic(*out, std::span(reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()));
+  } catch (const platform::IoError&) {
+    DeleteNarrativeLetterFile(out->string());
+    ShowError(3);
+    return {};
   }
   file_names_[static_cast<size_t>(kind)] = out->string();
   return out->string();

@@ -540,7 +540,7 @@ bool TArchiveCopier::CopyRecording(const std::string& source, const std::string&
   if (extension != "PDF") {
     const std::optional<std::string> sample = CZK470Doc::FindDataFile(source);
     if (!sample) return give_up(Describe(source, "has no ECG data file", 0));
-    if (!copy(*sample, target(LastThree(*sample)), true)) return false;
+    if (!copy(*sample, target(document::LastThreeUpper(*sample)), true)) return false;
     // A voice diary that exists but did not arrive would be lost with the next clean-up of the data
     // directory, so it fails the recording as the sample file does.
     for (const char* companion : kCompanionExtensions) {

@@ -9,7 +9,9 @@
 
 #include "document/settings_store.h"
 #include "document/zk470_doc.h"
+#include "platform/atomic_file_writer.h"
 #include "platform/file_system.h"
+#include "platform/io_error.h"
 #include "platform/process.h"
 
 namespace tape {
@@ -34,9 +36,33 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File Open(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode)); }
 
-bool Close(File& file) {
-  const bool ok = std::fclose(file.release()) == 0;
-  return ok;
+// The data folder comes from outside: each file the conversion writes there goes through a temp
+// file renamed over its name, so a symbolic link planted under that name is replaced, never
+// written through. Null when the writer cannot be made.
+std::unique_ptr<platform::AtomicFileWriter> OpenOutput(const std::string& path) {
+  try {
+    return std::make_unique<platform::AtomicFileWriter>(path);
+  } catch (const platform::IoError&) {
+    return nullptr;
+  }
+}
+
+bool Append(platform::AtomicFileWriter& out, std::span<const uint8_t> bytes) {
+  try {
+    out.Write(bytes);
+    return true;
+  } catch (const platform::IoError&) {
+    return false;
+  }
+}
+
+bool Commit(platform::AtomicFileWriter& out) {
+  try {
+    out.Commit();
+    return true;
+  } catch (const platform::IoError&) {
+    return false;
+  }
 }
 
 void Remove(const std::string& path) {
@@ -92,8 +118,8 @@ void ConvertBlock(std::span<const uint8_t, kBlockBytes> block, std::span<uint8_t
 bool ConvertRawFile(const std::string& dat_path, const std::string& tmp_path, int cal_blocks) {
   File dat = Open(dat_path, "rb");
   if (!dat) return false;
-  File tmp = Open(tmp_path, "wb");
-  bool ok = static_cast<bool>(tmp);
+  const std::unique_ptr<platform::AtomicFileWriter> tmp = OpenOutput(tmp_path);
+  bool ok = tmp != nullptr;
   if (ok) {
     std::vector<uint8_t> block(kBlockBytes);
     std::vector<uint8_t> minute(kMinuteBytes);
@@ -106,12 +132,13 @@ bool ConvertRawFile(const std::string& dat_path, const std::string& tmp_path, in
       if (got < kBlockBytes) break;
       ConvertBlock(std::span<const uint8_t, kBlockBytes>(block.data(), kBlockBytes),
                    std::span<uint8_t, kMinuteBytes>(minute.data(), kMinuteBytes));
-      if (std::fwrite(minute.data(), 1, kMinuteBytes, tmp.get()) != kMinuteBytes) {
+      if (!Append(*tmp, minute)) {
         ok = false;
         break;
       }
     }
-    if (!Close(tmp)) ok = false;
+    // A failed conversion leaves no file: the writer removes its temp file when not committed.
+    if (ok && !Commit(*tmp)) ok = false;
   }
   dat.reset();
   Remove(dat_path);
@@ -122,7 +149,7 @@ bool HalveTapeRate(const std::string& tmp_path, const std::string& cvt_path) {
   {
     File tmp = Open(tmp_path, "rb");
     if (!tmp) return false;
-    File cvt = Open(cvt_path, "wb");
+    const std::unique_ptr<platform::AtomicFileWriter> cvt = OpenOutput(cvt_path);
     if (!cvt) return false;
     std::vector<uint8_t> in(kHalvingChunk);
     std::vector<uint8_t> out(kHalvingChunk / 2);
@@ -134,16 +161,9 @@ bool HalveTapeRate(const std::string& tmp_path, const std::string& cvt_path) {
         out[kept++] = in[pair];
         out[kept++] = in[pair + 1];
       }
-      if (std::fwrite(out.data(), 1, kept, cvt.get()) != kept) {
-        cvt.reset();
-        Remove(cvt_path);
-        return false;
-      }
+      if (!Append(*cvt, std::span(out.data(), kept))) return false;
     }
-    if (!Close(cvt)) {
-      Remove(cvt_path);
-      return false;
-    }
+    if (!Commit(*cvt)) return false;
   }
   if (platform::MoveFile(cvt_path, tmp_path, true)) return true;
   Remove(tmp_path);
@@ -181,18 +201,18 @@ bool WriteTapeFile(const std::string& tmp_path, const std::string& tap_path) {
   const size_t keep = minutes - CountFlatTailMinutes(tmp_path);
   File tmp = Open(tmp_path, "rb");
   if (!tmp) return false;
-  File tap = Open(tap_path, "wb");
+  const std::unique_ptr<platform::AtomicFileWriter> tap = OpenOutput(tap_path);
   if (!tap) return false;
   std::vector<uint8_t> minute(kMinuteBytes);
   bool ok = true;
   for (size_t m = 0; m < keep; ++m) {
     if (std::fread(minute.data(), 1, kMinuteBytes, tmp.get()) != kMinuteBytes) break;
-    if (std::fwrite(minute.data(), 1, kMinuteBytes, tap.get()) != kMinuteBytes) {
+    if (!Append(*tap, minute)) {
       ok = false;
       break;
     }
   }
-  if (!Close(tap)) ok = false;
+  if (ok && !Commit(*tap)) ok = false;
   tmp.reset();
   Remove(tmp_path);
   return ok;

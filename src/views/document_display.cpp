@@ -166,14 +166,18 @@ void CDocumentBrowserWnd::OfferDelete() {
   const CDocumentBrowserServices& services = Services();
   if (services.confirm_delete && services.confirm_delete(this)) {
     if (CZK470Doc* doc = GetDocument()) doc->CloseRecordingFile(0);
-    for (const std::string& file : RecordingFilesToDelete(offer.document_path, offer.sample_kind)) {
+    const std::vector<std::string> files = RecordingFilesToDelete(offer.document_path, offer.sample_kind);
+    for (const std::string& file : files) {
       std::error_code error;
       // A file in use or gone meanwhile stays; the others are still tried.
       std::filesystem::remove(file, error);
     }
-    // The newest entry is the PDF just opened; the recording's own entry is the one that goes.
-    if (services.remove_recent_file)
-      services.remove_recent_file(document::ReplaceLastThree(offer.document_path, "QRS"));
+    // The newest entry is the PDF just opened; the recording's own entry is the one that goes,
+    // under the spelling it had on disk.
+    const std::string recording = !files.empty() && document::LastThreeUpper(files.front()) == "QRS"
+                                      ? files.front()
+                                      : document::ReplaceLastThree(offer.document_path, "QRS");
+    if (services.remove_recent_file) services.remove_recent_file(recording);
   }
   RefreshUnderWaitCursor();
 }

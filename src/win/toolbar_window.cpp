@@ -162,9 +162,18 @@ void ToolBarWindow::SetHot(int index) {
 
 void ToolBarWindow::OnLButtonDown(unsigned, gfx::Point point) {
   for (size_t i = 0; i < model_.Count(); ++i) {
-    const ToolButton& button = model_.At(i);
     const gfx::Rect r = ButtonRect(i);
-    if (!r.Contains(point) || !IsPushable(button)) continue;
+    if (!r.Contains(point) || !IsPushable(model_.At(i))) continue;
+    ToolButton& button = model_.At(i);
+    // The bar learns what its commands can do at the frame's idle update, a timer: a command
+    // just run (">>" of a page) may have made this one possible ("<<") before the bar shows it.
+    // A click on a grey button asks its command's update handler now instead of getting lost.
+    if (!button.enabled && command_window_ != nullptr && command_window_->IsWindow()) {
+      if (const std::optional<bool> enabled = UpdateCommand(*command_window_, button.id).Enabled()) {
+        button.enabled = *enabled;
+        Refresh();
+      }
+    }
     if (!button.enabled) return;
     if (drop_down_.contains(button.id) && point.x >= r.right - kArrowWidth) {
       if (drop_down_handler_) drop_down_handler_(button.id, ClientToScreen(r));

@@ -14,8 +14,9 @@
 
 namespace apptest {
 
-// A home of its own for the program under test: profile, default folders, the temp folder (where
-// the single-instance socket lies) and the runtime folder, under a fresh folder per test. While
+// A home of its own for the program under test: profile, default folders, the temp folder and the
+// runtime folder (where the single-instance lock and socket lie; the temp folder holds them when
+// the runtime folder is unusable), under a fresh folder per test. While
 // the object lives, the environment of this process (which the program inherits) points there,
 // has no display and leaves the platform choice to the program; the destructor restores it.
 class ProgramHome {

@@ -1,10 +1,15 @@
 // Starts of the real program against each other: a plain second start hands over to the running
 // one and ends; a second start with an automation command is not turned away by the
-// single-instance check; starts at the same moment leave exactly one running; and a runtime
-// folder the guard cannot use never lets a start run unguarded.
+// single-instance check; starts at the same moment leave exactly one running; a runtime
+// folder the guard cannot use never lets a start run unguarded; and other instances of the same
+// user, with runtime folders of their own, are never reached.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +18,7 @@
 
 #include "app/program_runner.h"
 #include "core/automation_exit_codes.h"
+#include "qt/single_instance.h"
 
 namespace apptest {
 namespace {
@@ -27,16 +33,92 @@ class SingleInstanceProcess : public testing::Test {
   }
 
   static std::string BaseName() { return "ZK470Class-" + std::to_string(::getuid()); }
-  // The running instance's lock and socket, named after the main window class and the user.
-  fs::path LockPath(const fs::path& runtime) const { return runtime / (BaseName() + ".lock"); }
-  fs::path SocketPath() const { return home_.Root() / "runtime" / BaseName(); }
+  fs::path Runtime() const { return home_.Root() / "runtime"; }
+
+  // Whether a start with this runtime folder takes raise requests: its socket (named after the
+  // main window class and the user) takes a connection. The socket is a file beside the lock, or,
+  // where that path is too long (a long TMPDIR makes the test's folders long), a name in the
+  // abstract namespace that leaves no file to look for; a file left by a start that ended takes
+  // no connection.
+  static bool Listens(const fs::path& runtime) {
+    const qthost::SingleInstance::Places places = qthost::SingleInstance::PlacesIn(runtime, BaseName());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const size_t offset = places.abstract_socket ? 1 : 0;
+    if (places.socket_name.size() + offset >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path + offset, places.socket_name.data(), places.socket_name.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address),
+                                     static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
+                                                            places.socket_name.size())) == 0;
+    ::close(fd);
+    return connected;
+  }
+
+  // Starts the program in the background and waits until it listens in runtime; nullptr (the
+  // reason recorded as a failure) when it ended first or never listened.
+  static std::unique_ptr<BackgroundProgram> StartListening(const fs::path& runtime,
+                                                           std::vector<std::string> launcher = {}) {
+    auto program = std::make_unique<BackgroundProgram>(std::vector<std::string>{}, std::move(launcher));
+    if (!WaitFor([&] { return Listens(runtime) || program->Ended(); })) {
+      ADD_FAILURE() << "the start never listened in " << runtime;
+      return nullptr;
+    }
+    if (program->Ended()) {
+      ADD_FAILURE() << "the start ended instead of listening in " << runtime << ": " << program->Stop().err;
+      return nullptr;
+    }
+    return program;
+  }
+
+  // The test's own starts in runtime while two other instances of the same user run: one that
+  // found no runtime folder (the fallback in its temp folder, as on a machine without
+  // XDG_RUNTIME_DIR) and one with a runtime folder of its own. The test's first start listens in
+  // its own folder, a second start there reaches it and ends, and once it is gone the next start
+  // there is the first again: the other instances never count, and they run on undisturbed.
+  void OwnStartsBesideForeignOnes(const fs::path& runtime) {
+    const fs::path foreign_temp = home_.Folder("foreign-tmp");
+    const fs::path foreign_fallback = foreign_temp / ("zk470-" + std::to_string(::getuid()));
+    const fs::path foreign_runtime = home_.Folder("foreign-runtime");
+    fs::permissions(foreign_runtime, fs::perms::owner_all);
+    // Each with its own environment: the test's own starts inherit this process's.
+    const std::unique_ptr<BackgroundProgram> fallback =
+        StartListening(foreign_fallback, {"env", "-u", "XDG_RUNTIME_DIR", "TMPDIR=" + foreign_temp.string(),
+                                          "HOME=" + foreign_temp.string(),
+                                          "ZK470_PROFILE=" + (foreign_temp / "ZK-470.ini").string()});
+    ASSERT_NE(fallback, nullptr) << "no foreign instance in the fallback folder";
+    const std::unique_ptr<BackgroundProgram> other =
+        StartListening(foreign_runtime, {"env", "XDG_RUNTIME_DIR=" + foreign_runtime.string(),
+                                         "HOME=" + foreign_runtime.string(),
+                                         "ZK470_PROFILE=" + (foreign_runtime / "ZK-470.ini").string()});
+    ASSERT_NE(other, nullptr) << "no foreign instance with a runtime folder of its own";
+
+    std::unique_ptr<BackgroundProgram> first = StartListening(runtime);
+    ASSERT_NE(first, nullptr) << "the first start never listened";
+    const platform::ProcessResult second = RunProgram({}, 30000);
+    EXPECT_EQ(second.exit_code, kExitOtherInstanceRunning) << second.err;
+    EXPECT_EQ(second.err.find("did not answer"), std::string::npos) << second.err;
+    EXPECT_FALSE(first->Ended());
+    EXPECT_TRUE(first->Stop().stopped);
+
+    // The foreign instances are no reason to hand over: the next start here is the first.
+    const std::unique_ptr<BackgroundProgram> next = StartListening(runtime);
+    ASSERT_NE(next, nullptr) << "with the test's first start gone, the next one did not come up";
+    EXPECT_TRUE(next->Stop().stopped);
+
+    EXPECT_TRUE(Listens(foreign_fallback) && !fallback->Ended()) << "the fallback instance was disturbed";
+    EXPECT_TRUE(Listens(foreign_runtime) && !other->Ended()) << "the other instance was disturbed";
+    EXPECT_TRUE(fallback->Stop().stopped);
+    EXPECT_TRUE(other->Stop().stopped);
+  }
 
   ProgramHome home_;
 };
 
 TEST_F(SingleInstanceProcess, SecondPlainStartRaisesTheFirstAndEnds) {
   BackgroundProgram first({});
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(SocketPath()) || first.Ended(); }))
+  ASSERT_TRUE(WaitFor([&] { return Listens(Runtime()) || first.Ended(); }))
       << "the first start never listened";
   ASSERT_FALSE(first.Ended()) << first.Stop().err;
 
@@ -89,8 +171,10 @@ TEST_F(SingleInstanceProcess, RuntimeFolderTooDeepForASocketPathStillGuards) {
   fs::permissions(runtime, fs::perms::owner_all);
   home_.SetEnv("XDG_RUNTIME_DIR", runtime.string());
 
+  ASSERT_TRUE(qthost::SingleInstance::PlacesIn(runtime, BaseName()).abstract_socket);
+
   BackgroundProgram first({});
-  WaitFor([&] { return fs::exists(LockPath(runtime)) || first.Ended(); });
+  ASSERT_TRUE(WaitFor([&] { return Listens(runtime) || first.Ended(); })) << "the first start never listened";
   ASSERT_FALSE(first.Ended()) << first.Stop().err;
 
   const platform::ProcessResult second = RunProgram({}, 30000);
@@ -98,6 +182,23 @@ TEST_F(SingleInstanceProcess, RuntimeFolderTooDeepForASocketPathStillGuards) {
   EXPECT_EQ(second.err.find("did not answer"), std::string::npos) << second.err;
   EXPECT_FALSE(first.Ended());
   EXPECT_TRUE(first.Stop().stopped);
+}
+
+// Other instances of the same user run beside the test's own, which listen on a socket file.
+TEST_F(SingleInstanceProcess, ForeignInstancesOfTheUserAreNeverReached) {
+  OwnStartsBesideForeignOnes(Runtime());
+}
+
+// The same with the test's runtime folder too deep for a socket path, as a long TMPDIR makes it:
+// the test's first start listens on an abstract name, and no socket file shows up beside the lock.
+TEST_F(SingleInstanceProcess, ForeignInstancesOfTheUserAreNeverReachedThroughAnAbstractName) {
+  fs::path runtime = Runtime();
+  for (int i = 0; i < 8; ++i) runtime /= "a-long-folder-name-for-the-runtime-files";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  home_.SetEnv("XDG_RUNTIME_DIR", runtime.string());
+  ASSERT_TRUE(qthost::SingleInstance::PlacesIn(runtime, BaseName()).abstract_socket);
+  OwnStartsBesideForeignOnes(runtime);
 }
 
 TEST_F(SingleInstanceProcess, NoFolderForTheLockEndsTheStartAndSaysWhy) {

@@ -578,11 +578,25 @@ TEST_F(UserOnBeatPageTest, PageForwardThenBackReturnsToTheFirstPage) {
   const QRect page = OnScreen(places_.page);
   ASSERT_TRUE(Click(OnScreen(places_.forward.center())));
   ASSERT_TRUE(Until(first, page)) << "\">>\" turned no page";
-  // The user clicks "<<" once the new page is there, not while it is still being drawn.
+  // The user clicks "<<" once the new page is there, not while it is still being drawn, and once
+  // "<<", grey on the first page, shows that it can be used.
   ASSERT_FALSE(Still(page).isNull()) << "the second page never settles";
+  ASSERT_TRUE(Until(first, OnScreen(places_.back))) << "\"<<\" stays grey on the second page";
   ASSERT_TRUE(Click(OnScreen(places_.back.center())));
   const std::optional<QImage> back = Until(first, page, true);
   EXPECT_TRUE(back) << "\"<<\" did not return to the first page";
+}
+
+// A quick user: "<<" right after ">>" turned the page, before the frame's idle update (a timer)
+// has shown "<<" enabled. The click is not lost.
+TEST_F(UserOnBeatPageTest, BackRightAfterForwardIsNotLost) {
+  const QImage first = OpenBeatPage();
+  ASSERT_FALSE(first.isNull()) << "no beat page";
+  const QRect page = OnScreen(places_.page);
+  ASSERT_TRUE(Click(OnScreen(places_.forward.center())));
+  ASSERT_TRUE(Until(first, page)) << "\">>\" turned no page";
+  ASSERT_TRUE(Click(OnScreen(places_.back.center())));
+  EXPECT_TRUE(Until(first, page, true)) << "\"<<\" right after \">>\" did not return to the first page";
 }
 
 // Each step of the user, on the navigation screen of the program, with where things lie there.

@@ -323,6 +323,20 @@ TEST_F(DispatcherTest, DeleteRecordingInUseDeletesNothing) {
   for (const fs::path& file : files) EXPECT_TRUE(fs::exists(file)) << file;
 }
 
+// A recording read on another system keeps its files in lower case: its delete takes them all.
+TEST_F(DispatcherTest, DeleteRecordingTakesCompanionsOfAnyCase) {
+  const fs::path qrs = MakeSyntheticRecording(Folder("lower") / "00001", 2);
+  const auto spelt = [&](const char* extension) { return fs::path(qrs).replace_extension(extension); };
+  for (const char* extension : {".VQN", ".PID", ".BAK"})
+    if (!fs::exists(spelt(extension))) std::ofstream(spelt(extension)) << "companion";
+  for (const auto& [upper, lower] :
+       {std::pair{".QRS", ".qrs"}, {".CMP", ".cmp"}, {".VQN", ".vqn"}, {".PID", ".pid"}, {".BAK", ".bak"}})
+    fs::rename(spelt(upper), spelt(lower));
+  EXPECT_EQ(Run({"-DeleteRecording", spelt(".qrs").string()}), kExitDone);
+  for (const auto& entry : fs::directory_iterator(qrs.parent_path()))
+    EXPECT_NE(entry.path().stem(), "00001") << "left: " << entry.path();
+}
+
 TEST_F(DispatcherTest, ExportOfDataDirectoryNamesItsPath) {
   ASSERT_TRUE(Start({"-Export", "*.QRS", (root_ / "e.txt").string()}));
   // The data directory is the current directory: a relative pattern reads from there.

@@ -469,6 +469,31 @@ TEST_F(MailTest, ARecordingOnADatFileGoesWithIt) {
   EXPECT_TRUE(Messages().empty());
 }
 
+// A recording read on another system says ".qrs"/".cmp": the mail attaches the files as they are
+// on disk, before and after a save has tidied their names.
+TEST_F(MailTest, ALowerCaseRecordingGoesAsItIsOnDisk) {
+  for (const bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "edited" : "as read");
+    const fs::path folder = Folder(edited ? "edited" : "read");
+    const fs::path qrs = MakeSyntheticRecording(folder / "A", 2);
+    fs::rename(qrs, folder / "A.qrs");
+    fs::rename(folder / "A.CMP", folder / "A.cmp");
+    ASSERT_TRUE(app_->OpenDocumentFile((folder / "A.qrs").string()));
+    Pump();
+    if (edited) Doc().SetModifiedFlag(true);
+    XdgEmailProgram program;
+    SendRecordingByMail(Doc(), program);
+    const std::vector<std::string> args = Arguments();
+    ASSERT_EQ(args.size(), 6u);
+    const std::string spelling = edited ? "A.QRS" : "A.qrs";
+    EXPECT_EQ(args[3], (folder / spelling).string());
+    EXPECT_EQ(args[5], (folder / (edited ? "A.CMP" : "A.cmp")).string());
+    EXPECT_TRUE(fs::is_regular_file(args[3])) << args[3];
+    EXPECT_TRUE(fs::is_regular_file(args[5])) << args[5];
+    EXPECT_TRUE(Messages().empty());
+  }
+}
+
 TEST_F(MailTest, AnOpenPdfCanGoAsReportButNotAsRecording) {
   ViewServices services;
   services.send_report_pdf = [](CZK470Doc&) {};

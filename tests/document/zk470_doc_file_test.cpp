@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -751,6 +752,92 @@ TEST_F(DocumentFile, LinksBesideARecordingAreNeverWrittenThrough) {
     const std::string saved = doc_->GetPathName();
     EXPECT_EQ(ReadBytes(document::ReplaceLastThree(saved, "BAK")), ReadBytes(saved));
   }
+}
+
+// A recording read on another system names its files ".qrs", ".cmp", ...: every save leaves it
+// under one spelling, upper case, so that no second ".QRS" appears beside the unedited ".qrs"
+// (File > Open would list both and open the stale one first).
+TEST_F(DocumentFile, LowerCaseRecordingIsSavedUnderOneSpelling) {
+  enum class Action { kSave, kRenameByPatient, kFinalize };
+  const struct {
+    const char* name;
+    Action action;
+    bool upper_document;  // only the companions are in lower case
+  } cases[] = {
+      {"save in place", Action::kSave, false},
+      {"save in place, upper-case document", Action::kSave, true},
+      {"rename after the patient", Action::kRenameByPatient, false},
+      {"finalized", Action::kFinalize, false},
+  };
+  int number = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path folder = temp_.Path() / ("folder" + std::to_string(number++));
+    std::filesystem::create_directories(folder);
+    const std::string base = (folder / "00001 0042-").string();
+    (void)WriteRecording(clock_, base, Content());
+    WriteBytes(base + ".PID", {'v', 'o', 'i', 'c', 'e'});
+    const std::vector<uint8_t> samples = ReadBytes(base + ".CMP");
+    for (const char* extension : {"QRS", "CMP", "PID"}) {
+      if (c.upper_document && std::string_view(extension) == "QRS") continue;
+      std::string lower = extension;
+      for (char& ch : lower) ch = static_cast<char>(ch - 'A' + 'a');
+      std::filesystem::rename(base + "." + extension, base + "." + lower);
+    }
+    const std::string opened = base + (c.upper_document ? ".QRS" : ".qrs");
+    ASSERT_TRUE(doc_->OnOpenDocument(opened));
+    const std::vector<uint8_t> as_opened = ReadBytes(opened);
+    if (c.action != Action::kFinalize) {
+      doc_->GetPatientData().patient_id = "edited";
+      doc_->SetModifiedFlag(true);
+    }
+    switch (c.action) {
+      case Action::kSave:
+        ASSERT_TRUE(doc_->DoFileSave());
+        break;
+      case Action::kRenameByPatient:
+        doc_->GetPatientData().surname = "Meier";
+        ASSERT_TRUE(doc_->RenameRecordingByPatient());
+        break;
+      case Action::kFinalize:
+        doc_->MarkRecordingNumber(0);
+        ASSERT_EQ(doc_->GetRecordingNumber(), "V042-");
+        break;
+    }
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const std::string saved = doc_->GetPathName();
+    const std::string stem = std::filesystem::path(saved).stem().string();
+    EXPECT_EQ(names, (std::vector<std::string>{stem + ".BAK", stem + ".CMP", stem + ".PID", stem + ".QRS"}));
+    EXPECT_EQ(std::filesystem::path(saved).extension(), ".QRS");
+    EXPECT_EQ(ReadBytes(saved), c.action == Action::kFinalize ? as_opened : doc_->StoreToBytes());
+    EXPECT_EQ(ReadBytes(document::ReplaceLastThree(saved, "CMP")), samples);
+    ASSERT_NE(doc_->GetRawECGData(), nullptr);
+    EXPECT_EQ(doc_->GetRawECGData()->GetFileName(), document::ReplaceLastThree(saved, "CMP"));
+    platform::FileLock other;
+    EXPECT_EQ(other.Lock(saved), platform::FileLock::Status::kInUse) << "the lock follows the file";
+    EXPECT_EQ(host_.recent.front(), saved);
+  }
+}
+
+// A folder an older version split ("x.qrs" unedited beside "x.QRS") keeps saving: the spelling in
+// place stays, nothing is refused and no file of the recording is lost.
+TEST_F(DocumentFile, SplitRecordingKeepsSaving) {
+  const std::string base = Base("00001 0042-");
+  const std::string qrs = WriteRecording(clock_, base, Content());
+  WriteBytes(base + ".qrs", ReadBytes(qrs));
+  std::filesystem::rename(base + ".CMP", base + ".cmp");
+  ASSERT_TRUE(doc_->OnOpenDocument(qrs));
+  doc_->SetModifiedFlag(true);
+
+  ASSERT_TRUE(doc_->DoFileSave());
+  EXPECT_EQ(doc_->GetPathName(), qrs);
+  EXPECT_EQ(ReadBytes(qrs), doc_->StoreToBytes());
+  EXPECT_TRUE(std::filesystem::exists(base + ".qrs"));
+  EXPECT_TRUE(std::filesystem::exists(base + ".CMP")) << "a companion of one spelling is tidied";
 }
 
 // The journal of a rename has a fixed name beside the recording: a link planted there after the

@@ -124,8 +124,8 @@ TEST_F(RawImportCommands, ImportsOnlyTheFirstImageTheFolderLists) {
   EXPECT_EQ(AutomationInfo().GetExitCode(), 0);
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(Doc().GetPatientData().surname, want_name);
-  EXPECT_EQ(DataFiles(), (std::vector<std::string>{want_name + " Lea 08-12-2004 14-30 -----.cmp",
-                                                   want_name + " Lea 08-12-2004 14-30 -----.qrs"}));
+  EXPECT_EQ(DataFiles(), (std::vector<std::string>{want_name + " Lea 08-12-2004 14-30 -----.CMP",
+                                                   want_name + " Lea 08-12-2004 14-30 -----.QRS"}));
   EXPECT_EQ(fs::path(Doc().GetPathName()).parent_path(), data_);
 }
 
@@ -311,7 +311,7 @@ TEST_F(RawImportCommands, ImageOfTheOpenRecordingConvertsBackToTheSameSamples) {
   RunImportRawFileCommand(View(), services_);
   ASSERT_FALSE(Doc().GetPathName().empty());
   ASSERT_TRUE(IsRecordingRawFileEnabled(Doc()));
-  const std::string cmp = document::ReplaceLastThree(Doc().GetPathName(), "cmp");
+  const std::string cmp = document::ReplaceLastThree(Doc().GetPathName(), "CMP");
   const std::vector<uint8_t> samples = platform::ReadFileBytes(cmp);
   Doc().GetRecordingData().identity_text = "ZK-131 V1.30 777";
   const std::string image = (Folder("out") / "ZK131ECG.RAW").string();
@@ -328,7 +328,7 @@ TEST_F(RawImportCommands, ImageOfTheOpenRecordingConvertsBackToTheSameSamples) {
   fs::create_directories(data_);
   std::string result;
   ASSERT_TRUE(ConvertRawFileAndOpen(View(), image, result, services_)) << result;
-  EXPECT_EQ(platform::ReadFileBytes(document::ReplaceLastThree(Doc().GetPathName(), "cmp")), samples);
+  EXPECT_EQ(platform::ReadFileBytes(document::ReplaceLastThree(Doc().GetPathName(), "CMP")), samples);
   EXPECT_EQ(Doc().GetRecordingData().identity_text, "ZK-131 V1.30 777");
   EXPECT_EQ(Doc().GetPatientData().surname, "Brand");
 }

@@ -128,7 +128,7 @@ struct CardImage {
   }
 };
 
-// The records a ".qrs" holds, read back the way the document reads them.
+// The records a ".QRS" holds, read back the way the document reads them.
 struct StoredRecords {
   TPatientData patient;
   TRecordingData recording;
@@ -198,9 +198,9 @@ TEST_F(RawConversion, CardImageBecomesRecordingWithSamplesVoiceAndRecords) {
   ASSERT_TRUE(result.ok()) << result.message;
   EXPECT_EQ(fs::path(result.recording_path).parent_path(), data_);
   EXPECT_EQ(fs::path(result.recording_path).stem().string(), "Brand Lea 08-12-2004 14-30 -----");
-  EXPECT_EQ(ReadBytes(Sibling(result.recording_path, ".cmp")), image.ecg);
+  EXPECT_EQ(ReadBytes(Sibling(result.recording_path, ".CMP")), image.ecg);
   // Three stored bytes carry two sound samples of one byte each after the 44-byte wave head.
-  EXPECT_EQ(fs::file_size(Sibling(result.recording_path, ".pid")), 44u + 2u);
+  EXPECT_EQ(fs::file_size(Sibling(result.recording_path, ".PID")), 44u + 2u);
   EXPECT_EQ(ReadBytes(raw), raw_before) << "the card image is only read";
   EXPECT_TRUE(WorkFiles().empty());
 
@@ -250,8 +250,8 @@ TEST_F(RawConversion, WriterImageRoundTripsThroughTheConversion) {
   const RawConvertResult result = Convert(raw);
 
   ASSERT_TRUE(result.ok()) << result.message;
-  EXPECT_EQ(ReadBytes(Sibling(result.recording_path, ".cmp")), samples);
-  EXPECT_FALSE(fs::exists(Sibling(result.recording_path, ".pid")));
+  EXPECT_EQ(ReadBytes(Sibling(result.recording_path, ".CMP")), samples);
+  EXPECT_FALSE(fs::exists(Sibling(result.recording_path, ".PID")));
   const StoredRecords stored = ReadRecords(result.recording_path);
   TPatientData expected_patient(clock_);
   TRecordingData expected_recording(clock_);
@@ -297,7 +297,7 @@ TEST_F(RawConversion, VoiceAndAddressBlockVariants) {
     const RawConvertResult result = Convert(Plant(image));
 
     ASSERT_TRUE(result.ok()) << result.message;
-    EXPECT_EQ(fs::exists(Sibling(result.recording_path, ".pid")), c.want_pid);
+    EXPECT_EQ(fs::exists(Sibling(result.recording_path, ".PID")), c.want_pid);
     EXPECT_EQ(ReadRecords(result.recording_path).patient.station, c.want_station);
     EXPECT_TRUE(WorkFiles().empty());
   }
@@ -417,7 +417,7 @@ TEST_F(RawConversion, TransferBufferFallsBackAndNoMemoryIsExitCode23) {
     const RawConvertResult result = Convert(raw);
     ASSERT_TRUE(result.ok()) << result.message;
     EXPECT_EQ(progress_.steps_announced, c.want_steps);
-    EXPECT_EQ(ReadBytes(Sibling(result.recording_path, ".cmp")), image.ecg);
+    EXPECT_EQ(ReadBytes(Sibling(result.recording_path, ".CMP")), image.ecg);
     fs::remove_all(data_);
     fs::create_directories(data_);
   }
@@ -530,7 +530,7 @@ TEST_F(RawConversion, EmptyEcgAreaAndRepeatedImport) {
 
   const RawConvertResult first = Convert(raw);
   ASSERT_TRUE(first.ok()) << first.message;
-  EXPECT_EQ(fs::file_size(Sibling(first.recording_path, ".cmp")), 0u);
+  EXPECT_EQ(fs::file_size(Sibling(first.recording_path, ".CMP")), 0u);
   EXPECT_EQ(progress_.steps_announced, 0);
 
   const RawConvertResult second = Convert(raw);
@@ -571,8 +571,140 @@ TEST_F(RawConversion, ACardOfZerosGetsTheNextFreeNumber) {
     const RawConvertResult result = Convert(raw);
 
     ASSERT_TRUE(result.ok()) << result.message;
-    EXPECT_EQ(fs::path(result.recording_path).filename().string(), c.want + ".qrs");
-    EXPECT_EQ(ReadBytes(Sibling(result.recording_path, ".cmp")), std::vector<uint8_t>(kEcgBytes, 0));
+    EXPECT_EQ(fs::path(result.recording_path).filename().string(), c.want + ".QRS");
+    EXPECT_EQ(ReadBytes(Sibling(result.recording_path, ".CMP")), std::vector<uint8_t>(kEcgBytes, 0));
+  }
+}
+
+// A recording an earlier version converted from this card, its extensions in lower case, is the
+// one found and opened again: no second recording of the card appears beside it.
+TEST_F(RawConversion, AnEarlierLowerCaseConversionIsOpenedAgain) {
+  const std::string base = (data_ / "Brand Lea 08-12-2004 14-30 -----").string();
+  testsupport::WriteBytes(base + ".qrs", {1, 2, 3});
+  testsupport::WriteBytes(base + ".cmp", {4, 5, 6});
+
+  const RawConvertResult result = Convert(Plant(CardImage()));
+
+  ASSERT_TRUE(result.ok()) << result.message;
+  EXPECT_EQ(result.recording_path, base + ".qrs");
+  EXPECT_TRUE(result.made_files.empty());
+  EXPECT_EQ(ReadBytes(base + ".cmp"), (std::vector<uint8_t>{4, 5, 6}));
+  EXPECT_FALSE(fs::exists(base + ".QRS"));
+  EXPECT_FALSE(fs::exists(base + ".CMP"));
+  EXPECT_TRUE(WorkFiles().empty());
+}
+
+// The work file a step is about to write, swapped for a symbolic link at that moment (the file-step
+// seam runs just before each write).
+struct LinkSwap {
+  fs::path folder;
+  std::string prefix;
+  fs::path link_target;
+  bool swapped = false;
+};
+LinkSwap g_link_swap;
+
+void SwapWorkFileForLink() {
+  if (g_link_swap.swapped) return;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(g_link_swap.folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(g_link_swap.prefix) || !fs::is_regular_file(entry.symlink_status())) continue;
+    fs::remove(entry.path());
+    fs::create_symlink(g_link_swap.link_target, entry.path());
+    g_link_swap.swapped = true;
+    return;
+  }
+}
+
+TEST_F(RawConversion, ALinkInPlaceOfAWorkFileIsRefusedNotWrittenThrough) {
+  struct Case {
+    const char* name;
+    const char* prefix;
+    bool dangling;
+    const char* want_message;
+  };
+  const Case kCases[] = {
+      {"samples, to a file elsewhere", "CMP", false, "a symbolic link stands in its place"},
+      {"samples, dangling", "CMP", true, "a symbolic link stands in its place"},
+      {"voice, to a file elsewhere", "SC1", false, "Error creating file "},
+      {"voice, dangling", "SC1", true, "Error creating file "},
+      {"document, to a file elsewhere", "QRS", false, "Error writing Temp QRSFile !"},
+      {"document, dangling", "QRS", true, "Error writing Temp QRSFile !"},
+  };
+  CardImage image;
+  image.voice = VoiceArea({10, 12, 9});
+  const std::string raw = Plant(image);
+  const fs::path elsewhere = temp_.Path() / "elsewhere";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere);
+    const fs::path outside = elsewhere / "victim";
+    if (!c.dangling) testsupport::WriteBytes(outside, {7, 7, 7});
+    g_link_swap = {work_, c.prefix, outside};
+    platform::SetFileStepHook(&SwapWorkFileForLink);
+    const RawConvertResult result = Convert(raw);
+    platform::SetFileStepHook(nullptr);
+
+    ASSERT_TRUE(g_link_swap.swapped);
+    EXPECT_EQ(result.exit_code, kRawExitWriteFailed);
+    EXPECT_NE(result.message.find(c.want_message), std::string::npos) << result.message;
+    if (c.dangling)
+      EXPECT_TRUE(fs::is_empty(elsewhere));
+    else
+      EXPECT_EQ(ReadBytes(outside), (std::vector<uint8_t>{7, 7, 7}));
+    EXPECT_TRUE(fs::is_empty(data_));
+  }
+}
+
+TEST_F(RawConversion, ALinkUnderANameOfTheNewRecordingIsNeverWrittenThrough) {
+  struct Case {
+    const char* name;
+    const char* extension;
+    bool dangling;
+    bool want_named;  // the recording takes its name; else it opens from its work files
+  };
+  const Case kCases[] = {
+      {"document, to a file elsewhere", ".QRS", false, false}, {"document, dangling", ".QRS", true, false},
+      {"samples, to a file elsewhere", ".CMP", false, false},  {"samples, dangling", ".CMP", true, false},
+      {"voice, to a file elsewhere", ".PID", false, false},    {"voice, dangling", ".PID", true, false},
+      {"backup, to a file elsewhere", ".BAK", false, true},    {"backup, dangling", ".BAK", true, true},
+  };
+  CardImage image;
+  image.voice = VoiceArea({10, 12, 9});
+  const std::string raw = Plant(image);
+  const std::string base = "Brand Lea 08-12-2004 14-30 -----";
+  const fs::path elsewhere = temp_.Path() / "elsewhere";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::path& folder : {data_, work_, elsewhere}) {
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+    }
+    const fs::path outside = elsewhere / "victim";
+    if (!c.dangling) testsupport::WriteBytes(outside, {7, 7, 7});
+    const fs::path link = data_ / (base + c.extension);
+    fs::create_symlink(outside, link);
+
+    const RawConvertResult result = Convert(raw);
+
+    ASSERT_TRUE(result.ok()) << result.message;
+    if (c.dangling)
+      EXPECT_TRUE(fs::is_empty(elsewhere));
+    else
+      EXPECT_EQ(ReadBytes(outside), (std::vector<uint8_t>{7, 7, 7}));
+    if (c.want_named) {
+      EXPECT_EQ(result.recording_path, (data_ / (base + ".QRS")).string());
+      // The backup replaced the link.
+      EXPECT_FALSE(fs::is_symlink(link));
+      EXPECT_EQ(ReadBytes(link.string()), ReadBytes(result.recording_path));
+    } else {
+      EXPECT_EQ(fs::path(result.recording_path).parent_path(), work_);
+      EXPECT_TRUE(fs::is_symlink(link));
+      EXPECT_EQ(fs::read_symlink(link), outside);
+      EXPECT_EQ(std::distance(fs::directory_iterator(data_), fs::directory_iterator()), 1);
+    }
   }
 }
 
@@ -599,7 +731,7 @@ TEST_F(RawConversion, ImageLargerThan4GBConvertsWithAreasAcrossTheBoundary) {
   const RawConvertResult result = Convert(raw);
 
   ASSERT_TRUE(result.ok()) << result.message;
-  EXPECT_EQ(ReadBytes(Sibling(result.recording_path, ".cmp")), ecg);
+  EXPECT_EQ(ReadBytes(Sibling(result.recording_path, ".CMP")), ecg);
 }
 
 TEST(RawImageOfRecording, BlocksCarryTheRecordingsRecorderTextAndCalendarAge) {

@@ -58,7 +58,7 @@ struct SheetPatient {
 
 std::vector<uint8_t> FileBytes(const fs::path& path) { return platform::ReadFileBytes(path.string()); }
 
-fs::path SampleFile(const std::string& recording) { return fs::path(recording).replace_extension(".cmp"); }
+fs::path SampleFile(const std::string& recording) { return fs::path(recording).replace_extension(".CMP"); }
 
 class RecorderChain : public coretest::ZK470ViewTest {
  protected:

@@ -15,6 +15,7 @@
 #include "document/zk470_doc.h"
 #include "platform/archive.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "recorder/read_recorder_dlg.h"
@@ -93,7 +94,7 @@ TEST(NewRecordingBaseName, HostileNamesBecomeOneSafeComponent) {
     const std::string base = NewRecordingBaseName(c.last, c.first, "08.12.2004", "14:30");
     EXPECT_TRUE(base.ends_with(" 08-12-2004 14-30 -----")) << base;
     EXPECT_EQ(base.find_first_of(std::string("/\\*?\0\n\r\t\x7f", 10)), std::string::npos) << base;
-    EXPECT_EQ(fs::path(base + ".qrs").filename().string(), base + ".qrs");
+    EXPECT_EQ(fs::path(base + ".QRS").filename().string(), base + ".QRS");
     EXPECT_LE(base.size() + 4, 255u);
     // Cut at a character boundary: the name is still valid UTF-8 where it ends.
     EXPECT_NE(static_cast<unsigned char>(base[base.find(" 08-12") - 1]) & 0xC0, 0xC0);
@@ -130,10 +131,10 @@ class NamingTest : public ::testing::Test {
 TEST_F(NamingTest, MovesSamplesVoiceAndDocumentIntoTheDataDirectory) {
   MakeWorkFiles(/*voice=*/true);
   const std::string path = NameNewRecording(doc_, "Brand", "Lea", "08.12.2004", "14:30");
-  EXPECT_EQ(path, (data_ / (std::string(kBrandLea) + ".qrs")).string());
+  EXPECT_EQ(path, (data_ / (std::string(kBrandLea) + ".QRS")).string());
   const std::string base = kBrandLea;
-  EXPECT_EQ(Listing(data_), (std::vector<std::string>{base + ".cmp", base + ".pid", base + ".qrs"}));
-  EXPECT_EQ(ReadAll(data_ / (base + ".cmp")), (Bytes{'n', 'e', 'w', ' ', 'c', 'm', 'p'}));
+  EXPECT_EQ(Listing(data_), (std::vector<std::string>{base + ".CMP", base + ".PID", base + ".QRS"}));
+  EXPECT_EQ(ReadAll(data_ / (base + ".CMP")), (Bytes{'n', 'e', 'w', ' ', 'c', 'm', 'p'}));
   EXPECT_TRUE(Listing(work_).empty());
   EXPECT_EQ(doc_.GetWorkFileName(6), "");
   EXPECT_EQ(doc_.GetWorkFileName(7), "");
@@ -149,6 +150,9 @@ TEST_F(NamingTest, ExistingRecordingOfAnyNumberIsOpenedAndTheNewFilesGo) {
   const Case cases[] = {
       {"numbered", "Brand Lea 08-12-2004 14-30 00017.QRS", "Brand Lea 08-12-2004 14-30 00017.CMP"},
       {"lower case", "brand lea 08-12-2004 14-30 00017.qrs", "brand lea 08-12-2004 14-30 00017.cmp"},
+      // Earlier versions wrote the new recording's extensions in lower case.
+      {"earlier version's read-out", "Brand Lea 08-12-2004 14-30 -----.qrs",
+       "Brand Lea 08-12-2004 14-30 -----.cmp"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,8 +197,8 @@ TEST_F(NamingTest, WildcardNamesMatchOnlyThemselves) {
   WriteAll(data_ / "Brand Lea 08-12-2004 14-30 00001.CMP", "other");
   MakeWorkFiles(false);
   const std::string path = NameNewRecording(doc_, "*", "?", "08.12.2004", "14:30");
-  EXPECT_EQ(path, (data_ / "_ _ 08-12-2004 14-30 -----.qrs").string());
-  EXPECT_TRUE(fs::exists(data_ / "_ _ 08-12-2004 14-30 -----.cmp"));
+  EXPECT_EQ(path, (data_ / "_ _ 08-12-2004 14-30 -----.QRS").string());
+  EXPECT_TRUE(fs::exists(data_ / "_ _ 08-12-2004 14-30 -----.CMP"));
 }
 
 TEST_F(NamingTest, HostileNamesStayInsideTheDataDirectory) {
@@ -207,6 +211,53 @@ TEST_F(NamingTest, HostileNamesStayInsideTheDataDirectory) {
     EXPECT_EQ(fs::path(path).parent_path(), data_);
     EXPECT_EQ(Listing(data_).size(), 2u);
     EXPECT_EQ(Listing(root_), (std::vector<std::string>{"data", "work"}));
+  }
+}
+
+TEST_F(NamingTest, ALinkUnderATargetNameIsNeverWrittenThroughNorReplaced) {
+  struct Case {
+    const char* name;
+    const char* file;
+    bool dangling;
+  };
+  const Case cases[] = {
+      {"document to a file elsewhere", "Brand Lea 08-12-2004 14-30 -----.QRS", false},
+      {"document dangling", "Brand Lea 08-12-2004 14-30 -----.QRS", true},
+      {"samples to a file elsewhere", "Brand Lea 08-12-2004 14-30 -----.CMP", false},
+      {"samples dangling", "Brand Lea 08-12-2004 14-30 -----.CMP", true},
+      {"voice to a file elsewhere", "Brand Lea 08-12-2004 14-30 -----.PID", false},
+      {"voice dangling", "Brand Lea 08-12-2004 14-30 -----.PID", true},
+      {"samples dangling, other case", "Brand Lea 08-12-2004 14-30 -----.cmp", true},
+  };
+  // The journaled step (work files in the data directory) and the plain moves (a work folder of
+  // its own) meet the link alike.
+  for (const bool work_in_data : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (work_in_data ? ", work files in the data directory" : ""));
+      SetUp();
+      if (work_in_data) doc_.SetWorkDirectory(data_.string());
+      const fs::path elsewhere = root_ / "elsewhere";
+      fs::create_directories(elsewhere);
+      const fs::path outside = elsewhere / "victim";
+      if (!c.dangling) WriteAll(outside, "outside");
+      fs::create_symlink(outside, data_ / c.file);
+      MakeWorkFiles(true);
+      const std::string work_qrs = doc_.GetWorkFileName(6);
+
+      EXPECT_EQ(NameNewRecording(doc_, "Brand", "Lea", "08.12.2004", "14:30"), work_qrs);
+      EXPECT_TRUE(fs::is_symlink(data_ / c.file));
+      EXPECT_EQ(fs::read_symlink(data_ / c.file), outside);
+      EXPECT_EQ(Listing(elsewhere),
+                c.dangling ? std::vector<std::string>{} : std::vector<std::string>{"victim"});
+      if (!c.dangling) {
+        EXPECT_EQ(ReadAll(outside), (Bytes{'o', 'u', 't', 's', 'i', 'd', 'e'}));
+      }
+      EXPECT_EQ(ReadAll(work_qrs), (Bytes{'n', 'e', 'w', ' ', 'q', 'r', 's'}));
+      EXPECT_EQ(ReadAll(doc_.GetWorkFileName(7)), (Bytes{'n', 'e', 'w', ' ', 'c', 'm', 'p'}));
+      EXPECT_EQ(ReadAll(doc_.GetWorkFileName(8)), (Bytes{'n', 'e', 'w', ' ', 'p', 'i', 'd'}));
+      for (const std::string& name : Listing(data_))
+        EXPECT_TRUE(name == c.file || fs::path(name).extension() == ".TMP") << name;
+    }
   }
 }
 
@@ -339,9 +390,9 @@ TEST_F(ReadOutTest, ZK131RecordingArrivesUnderItsNameWithSamplesAndVoice) {
   const std::string path = ReadOut(sim, TRecorderProtocol::kKindZK131, true, &succeeded);
   ASSERT_TRUE(succeeded) << (ui_.messages.empty() ? "" : ui_.messages.front());
   const std::string base = kBrandLea;
-  EXPECT_EQ(path, (data_ / (base + ".qrs")).string());
-  EXPECT_EQ(Listing(data_), (std::vector<std::string>{base + ".cmp", base + ".pid", base + ".qrs"}));
-  EXPECT_EQ(ReadAll(data_ / (base + ".cmp")), sim.Model().Config().ecg);
+  EXPECT_EQ(path, (data_ / (base + ".QRS")).string());
+  EXPECT_EQ(Listing(data_), (std::vector<std::string>{base + ".CMP", base + ".PID", base + ".QRS"}));
+  EXPECT_EQ(ReadAll(data_ / (base + ".CMP")), sim.Model().Config().ecg);
 
   const auto [patient, recording] = LoadRecords(path);
   EXPECT_EQ(patient.surname, "Brand");
@@ -353,12 +404,80 @@ TEST_F(ReadOutTest, ZK131RecordingArrivesUnderItsNameWithSamplesAndVoice) {
   EXPECT_EQ(recording.GetStartTimeText(), "14:30");
 
   // The voice conversion keeps n - 1 samples: 8-bit mono, the data chunk at byte 40.
-  const Bytes wave = ReadAll(data_ / (base + ".pid"));
+  const Bytes wave = ReadAll(data_ / (base + ".PID"));
   ASSERT_GE(wave.size(), 44u);
   EXPECT_EQ(platform::LoadLE32(wave.data() + 40), 3999u);
   EXPECT_TRUE(Listing(work_).empty());
   EXPECT_TRUE(ui_.messages.empty());
   EXPECT_EQ(ui_.position, ui_.range - 1);
+}
+
+// The work file a step is about to write, swapped for a symbolic link at that moment (the file-step
+// seam runs just before each work file is opened).
+struct LinkSwap {
+  fs::path folder;
+  std::string prefix;
+  fs::path link_target;
+  bool swapped = false;
+};
+LinkSwap g_link_swap;
+
+void SwapWorkFileForLink() {
+  if (g_link_swap.swapped) return;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(g_link_swap.folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(g_link_swap.prefix) || !fs::is_regular_file(entry.symlink_status())) continue;
+    fs::remove(entry.path());
+    fs::create_symlink(g_link_swap.link_target, entry.path());
+    g_link_swap.swapped = true;
+    return;
+  }
+}
+
+TEST_F(ReadOutTest, ALinkInPlaceOfAWorkFileIsRefusedNotWrittenThrough) {
+  struct Case {
+    const char* name;
+    const char* prefix;
+    bool dangling;
+    const char* want_message;
+  };
+  const Case cases[] = {
+      {"samples, to a file elsewhere", "CMP", false, "Error creating file "},
+      {"samples, dangling", "CMP", true, "Error creating file "},
+      {"recorder voice, to a file elsewhere", "SC1", false, "Error creating file "},
+      {"recorder voice, dangling", "SC1", true, "Error creating file "},
+      {"document, to a file elsewhere", "QRS", false, "Error writing file "},
+      {"document, dangling", "QRS", true, "Error writing file "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    ui_ = {};
+    const fs::path elsewhere = root_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path outside = elsewhere / "victim";
+    if (!c.dangling) WriteAll(outside, "outside");
+    recsim::PtyRecorder sim(BrandLea(TRecorderProtocol::kKindZK131, 100));
+    g_link_swap = {work_, c.prefix, outside};
+    platform::SetFileStepHook(&SwapWorkFileForLink);
+    bool succeeded = true;
+    const std::string path = ReadOut(sim, TRecorderProtocol::kKindZK131, true, &succeeded);
+    platform::SetFileStepHook(nullptr);
+
+    ASSERT_TRUE(g_link_swap.swapped);
+    EXPECT_FALSE(succeeded);
+    EXPECT_EQ(path, "");
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0].rfind(c.want_message, 0), 0u) << ui_.messages[0];
+    EXPECT_NE(ui_.messages[0].find("symbolic link"), std::string::npos) << ui_.messages[0];
+    EXPECT_EQ(Listing(elsewhere),
+              c.dangling ? std::vector<std::string>{} : std::vector<std::string>{"victim"});
+    if (!c.dangling) {
+      EXPECT_EQ(ReadAll(outside), (Bytes{'o', 'u', 't', 's', 'i', 'd', 'e'}));
+    }
+    EXPECT_TRUE(Listing(data_).empty());
+  }
 }
 
 TEST_F(ReadOutTest, ZK130SamplesAreTheStreamBehindTheHeadWithoutItsLastByte) {
@@ -368,7 +487,7 @@ TEST_F(ReadOutTest, ZK130SamplesAreTheStreamBehindTheHeadWithoutItsLastByte) {
   const std::string path = ReadOut(sim, TRecorderProtocol::kKindZK130, false, &succeeded);
   ASSERT_TRUE(succeeded);
   const Bytes want(stream.begin() + TRecorderProtocol::kReviewHeadSize, stream.end() - 1);
-  EXPECT_EQ(ReadAll(data_ / (std::string(kBrandLea) + ".cmp")), want);
+  EXPECT_EQ(ReadAll(data_ / (std::string(kBrandLea) + ".CMP")), want);
   EXPECT_EQ(want, sim.Model().Config().ecg);
   EXPECT_EQ(LoadRecords(path).first.patient_id, "P-17");
   // Sent without waiting for its echo: the recorder may take it only after the read-out ended.
@@ -458,7 +577,7 @@ TEST_F(ReadOutTest, AddressAndVoiceAreOptional) {
     EXPECT_EQ(std::count(words.begin(), words.end(), "GetVoiceDat"), 0);
     EXPECT_EQ(ui_.beeps, 1);
     const std::string base = kBrandLea;
-    EXPECT_EQ(Listing(data_), (std::vector<std::string>{base + ".cmp", base + ".qrs"}));
+    EXPECT_EQ(Listing(data_), (std::vector<std::string>{base + ".CMP", base + ".QRS"}));
   }
 }
 
@@ -469,7 +588,7 @@ TEST_F(ReadOutTest, SecondReadOutOpensTheFirstAndLeavesNoWorkFiles) {
   // The document numbers the recording once it is opened.
   const std::string numbered = (data_ / "Brand Lea 08-12-2004 14-30 00017.qrs").string();
   fs::rename(first, numbered);
-  fs::rename(data_ / (std::string(kBrandLea) + ".cmp"), data_ / "Brand Lea 08-12-2004 14-30 00017.cmp");
+  fs::rename(data_ / (std::string(kBrandLea) + ".CMP"), data_ / "Brand Lea 08-12-2004 14-30 00017.cmp");
   const std::vector<std::string> before = Listing(data_);
   EXPECT_EQ(ReadOut(sim, TRecorderProtocol::kKindZK131), numbered);
   EXPECT_EQ(Listing(data_), before);
@@ -504,9 +623,9 @@ TEST_F(ReadOutTest, LateEchoOfAnUnconfirmedCommandIsNotTakenForTheNextEcho) {
     ASSERT_TRUE(succeeded);
     EXPECT_EQ(ui_.comm_errors, 0);
     const std::string base = kBrandLea;
-    EXPECT_EQ(path, (data_ / (base + ".qrs")).string());
-    EXPECT_EQ(ReadAll(data_ / (base + ".cmp")), sim.Model().Config().ecg);
-    EXPECT_EQ(fs::exists(data_ / (base + ".pid")), sd_card);
+    EXPECT_EQ(path, (data_ / (base + ".QRS")).string());
+    EXPECT_EQ(ReadAll(data_ / (base + ".CMP")), sim.Model().Config().ecg);
+    EXPECT_EQ(fs::exists(data_ / (base + ".PID")), sd_card);
     EXPECT_TRUE(Listing(work_).empty());
   }
 }
@@ -571,7 +690,7 @@ TEST_F(ReadRecorderDlgTest, WorkerReadsUnderTheDialogWhichEndsOnItsMessage) {
     return false;
   });
   EXPECT_EQ(dialog.DoModal(), TReadRecorderDlg::kResultDone);
-  EXPECT_EQ(dialog.GetResultPath(), (data_ / (std::string(kBrandLea) + ".qrs")).string());
+  EXPECT_EQ(dialog.GetResultPath(), (data_ / (std::string(kBrandLea) + ".QRS")).string());
   EXPECT_GE(last_position, 0);
 }
 

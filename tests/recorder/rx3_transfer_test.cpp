@@ -463,6 +463,78 @@ TEST_F(Rx3Test, RunDecodesBothPartsAndImportMakesTheRecording) {
   EXPECT_FALSE(std::filesystem::exists(File("RX3$$$B.RAW")));
 }
 
+// A link planted in the data folder under a name the transfer or the import writes: the part
+// files and the document file replace it, the samples refuse to move onto it; what it names is
+// never written or created.
+TEST_F(Rx3Test, ALinkUnderANameItWritesIsNeverWrittenThrough) {
+  ContextGuard context;
+  platform::MemoryProfileStore profile;
+  platform::ManualClock clock(platform::LocalDateTime{2024, 3, 5, 10, 0, 0, 0});
+  win::ScriptedPrompt prompt;
+  win::ScopedPrompt prompt_guard(prompt);
+  SettingsDefaults defaults;
+  defaults.home = dir_.Path().string();
+  CZK470Doc doc(CZK470Doc::NoUserInterface{}, profile, clock, defaults);
+  const std::filesystem::path data = dir_.Path() / "data";
+  const std::filesystem::path elsewhere = dir_.Path() / "elsewhere";
+  doc.SetDataDirectory(data.string());
+  const std::string base = "Brand 05-03-2024 10-00 -----";
+  struct Case {
+    const char* name;
+    std::string file;
+    bool dangling;
+    bool want_imported;
+  };
+  const Case cases[] = {
+      {"part A, to a file elsewhere", "RX3$$$A.RAW", false, true},
+      {"part A, dangling", "RX3$$$A.RAW", true, true},
+      {"part B, to a file elsewhere", "RX3$$$B.RAW", false, true},
+      {"part B, dangling", "RX3$$$B.RAW", true, true},
+      {"samples, to a file elsewhere", base + ".RX3", false, false},
+      {"samples, dangling", base + ".RX3", true, false},
+      {"document, to a file elsewhere", base + ".QRS", false, true},
+      {"document, dangling", base + ".QRS", true, true},
+  };
+  const Bytes raw{10, 10, 10, 0x80, 0x01, 1, 2, 3, 4, 5, 0x10, 5, 5};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::filesystem::path& folder : {data, elsewhere}) {
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directories(folder);
+    }
+    const std::filesystem::path outside = elsewhere / "victim";
+    if (!c.dangling) testsupport::WriteBytes(outside, {7, 7, 7});
+    const std::filesystem::path link = data / c.file;
+    std::filesystem::create_symlink(outside, link);
+    testsupport::WriteBytes(data / "RX3$$$$.RAW", raw);
+
+    const TSerialPort::SplitResult split = TSerialPort::SplitRawFile(
+        (data / "RX3$$$$.RAW").string(), (data / "RX3$$$A.RAW").string(), (data / "RX3$$$B.RAW").string());
+    ASSERT_TRUE(split.raw_found);
+    ASSERT_TRUE(split.part_b);
+    EXPECT_EQ(platform::ReadFileBytes(data / "RX3$$$A.RAW"), Bytes(raw.begin(), raw.begin() + 3));
+    EXPECT_EQ(platform::ReadFileBytes(data / "RX3$$$B.RAW"), Bytes(raw.begin() + 3, raw.end()));
+    const std::string qrs = ImportRX3Recording(doc, (data / "RX3$$$A.RAW").string(), TEventList(),
+                                               [](TPatientData& patient, TRecordingData&) {
+                                                 patient.surname = "Brand";
+                                                 return true;
+                                               });
+    if (c.want_imported) {
+      EXPECT_EQ(qrs, (data / (base + ".QRS")).string());
+      EXPECT_FALSE(std::filesystem::is_symlink(data / (base + ".QRS")));
+      EXPECT_EQ(platform::ReadFileBytes(data / (base + ".RX3")), Bytes(raw.begin(), raw.begin() + 3));
+    } else {
+      EXPECT_EQ(qrs, "");
+      EXPECT_TRUE(std::filesystem::is_symlink(link));
+      EXPECT_EQ(platform::ReadFileBytes(data / "RX3$$$A.RAW"), Bytes(raw.begin(), raw.begin() + 3));
+    }
+    if (c.dangling)
+      EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    else
+      EXPECT_EQ(platform::ReadFileBytes(outside), (Bytes{7, 7, 7}));
+  }
+}
+
 TEST_F(Rx3Test, PortNamesAndSpeeds) {
   EXPECT_EQ(TRX3Transfer::PortName(0), "COM1");
   EXPECT_EQ(TRX3Transfer::PortName(3), "COM4");

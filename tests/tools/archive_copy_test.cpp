@@ -355,6 +355,23 @@ TEST_F(ArchiveCopyTest, ACopyReplacesTheWholeSetOfTheRecording) {
   }
 }
 
+// A recording read on another system says ".qrs", ".tap": its copy is written under the one
+// spelling the program writes, and an older upper-case copy is replaced, not doubled.
+TEST_F(ArchiveCopyTest, ALowerCaseRecordingIsCopiedUnderUpperCaseNames) {
+  MakeRecording(Data(), "A", 1, /*voice=*/true);
+  MakeRecording(Archive(), "A", 60, /*voice=*/true);
+  for (const char* name : {"A.QRS", "A.TAP", "A.PID"}) {
+    std::string lower = name;
+    lower.replace(2, 3, name[2] == 'Q' ? "qrs" : name[2] == 'T' ? "tap" : "pid");
+    fs::rename(Data() / name, Data() / lower);
+  }
+
+  EXPECT_EQ(Copy(kArchiveCopyChosen, {(Data() / "A.qrs").string()}), 0);
+  EXPECT_EQ(Names(Archive()), (std::vector<std::string>{"A.PID", "A.QRS", "A.TAP"}));
+  EXPECT_EQ(Read(Archive() / "A.QRS"), Read(Data() / "A.qrs"));
+  EXPECT_EQ(Read(Archive() / "A.TAP"), Read(Data() / "A.tap"));
+}
+
 // The archive folder comes from outside too: a file of the set that is a link there, to a file
 // elsewhere or to none, is replaced by the copy; what it names stays as it was and nothing is
 // created where it points.

@@ -548,6 +548,11 @@ TEST_F(BatchAnalysisTest, FinalizedReferenceRecordsAreFound) {
   testsupport::WriteBytes((data_ / "MIT100 V----.QRS").string(), {2});
   EXPECT_EQ(tools::ValidationRecordPath(data_.string(), tools::ValidationSet::kMit, 100, ".ANO"),
             (data_ / "MIT100.ANO").string());
+
+  // Records copied from another system may say ".ano": found as they are spelt.
+  fs::rename(data_ / "MIT101 V----.ANO", data_ / "MIT101 V----.ano");
+  EXPECT_EQ(tools::ValidationRecordPath(data_.string(), tools::ValidationSet::kMit, 101, ".ANO"),
+            (data_ / "MIT101 V----.ano").string());
 }
 
 // The records of the set on all cores: the files equal those of one thread, and the command

@@ -230,6 +230,45 @@ TEST_F(ReadTape, MissingRawFileLeavesNoTapeFile) {
   EXPECT_FALSE(std::filesystem::exists(Data("HOLTER.TAP")));
 }
 
+// The data folder comes from outside: a link planted under any name the conversion writes is
+// replaced by the new file, never written through.
+TEST_F(ReadTape, ALinkUnderAFileItWritesIsReplacedNotWrittenThrough) {
+  struct Case {
+    const char* name;
+    const char* file;
+    bool dangling;
+  };
+  const Case cases[] = {
+      {"converted minutes, to a file elsewhere", "HOLTER.TMP", false},
+      {"converted minutes, dangling", "HOLTER.TMP", true},
+      {"halved minutes, to a file elsewhere", "HOLTER.CVT", false},
+      {"halved minutes, dangling", "HOLTER.CVT", true},
+      {"tape file, to a file elsewhere", "HOLTER.TAP", false},
+      {"tape file, dangling", "HOLTER.TAP", true},
+  };
+  Doc().GetSettings().SetInt(SettingKey::kTapeCalDataLen, 0);
+  Doc().GetSettings().SetInt(SettingKey::kTapeSpeed, 1);
+  const std::filesystem::path elsewhere = Temp().Path() / "elsewhere";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(elsewhere);
+    std::filesystem::create_directories(elsewhere);
+    const std::filesystem::path outside = elsewhere / "victim";
+    if (!c.dangling) testsupport::WriteBytes(outside, {7, 7, 7});
+    std::filesystem::remove(Data(c.file));
+    std::filesystem::create_symlink(outside, Data(c.file));
+    WriteRawFile(Blocks(2));
+    TTapeProcess process;
+    EXPECT_EQ(ReadBraemarTape(Doc(), process), 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(Data("HOLTER.TAP")));
+    EXPECT_EQ(platform::ReadFileBytes(Data("HOLTER.TAP")).size(), tape::kMinuteBytes);
+    if (c.dangling)
+      EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    else
+      EXPECT_EQ(platform::ReadFileBytes(outside), (std::vector<uint8_t>{7, 7, 7}));
+  }
+}
+
 TEST_F(ReadTape, TapeFileThatCannotBeWrittenIsAFileWriteError) {
   Doc().GetSettings().SetInt(SettingKey::kTapeCalDataLen, 0);
   WriteRawFile(Blocks(2));

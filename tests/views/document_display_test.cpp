@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -211,6 +213,22 @@ TEST_F(DocumentBrowser, YesDeletesTheRecordingButKeepsThePdfAndItsRecentEntry) {
   Hosted<CDocumentBrowserWnd>()->Invalidate();
   win::Windows().RunPending();
   EXPECT_EQ(asked_, 1);
+}
+
+// A recording read on another system names its files in lower case: the delete takes them all,
+// and the recent entry under that spelling.
+TEST_F(DocumentBrowser, YesDeletesALowerCaseRecordingWhole) {
+  for (const char* name : {"00012.QRS", "00012.BAK", "00012.CMP", "00012.PID", "00012.VQN"}) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    fs::rename(folder_.File(name), folder_.File(lower));
+  }
+  OpenExportedPdf(1, 0);
+  ShowBrowser();
+  win::Windows().RunPending();
+  EXPECT_EQ(Remaining(), (std::vector<std::string>{"00012.PDF", "00012.TAP"}));
+  EXPECT_EQ(removed_recent_, std::vector<std::string>{folder_.File("00012.qrs")});
 }
 
 TEST_F(DocumentBrowser, NoOrNoOfferKeepsEveryFile) {

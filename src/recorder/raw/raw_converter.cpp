@@ -1,5 +1,6 @@
 #include "recorder/raw/raw_converter.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,17 +90,59 @@ class ImageFile {
   std::ifstream in_;
 };
 
+// A work file of the document, made empty by the document a moment before and written here in
+// place (its lock is held on it). A symbolic link found under its name instead is refused, never
+// written through: the work folder may be the data folder, which comes from outside.
+class WorkFile {
+ public:
+  explicit WorkFile(const std::string& path) {
+    fd_ = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    error_ = path.empty() ? ENOENT : fd_ < 0 ? errno : 0;
+  }
+  ~WorkFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  WorkFile(const WorkFile&) = delete;
+  WorkFile& operator=(const WorkFile&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Error() const { return error_; }
+  bool Write(std::span<const uint8_t> bytes) {
+    size_t written = 0;
+    while (fd_ >= 0 && written < bytes.size()) {
+      const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error_ = n < 0 ? errno : ENOSPC;
+        return false;
+      }
+      written += static_cast<size_t>(n);
+    }
+    return fd_ >= 0;
+  }
+  bool Close() {
+    if (fd_ < 0) return false;
+    const bool closed = ::close(fd_) == 0;
+    if (!closed) error_ = errno;
+    fd_ = -1;
+    return closed;
+  }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
 enum class CopyEnd { kDone, kCancelled, kReadFailed, kWriteFailed };
 
 // Copies size bytes from the image's current place, one chunk per progress step.
-CopyEnd CopyArea(ImageFile& image, std::ofstream& out, uint64_t size, std::span<uint8_t> buffer,
+CopyEnd CopyArea(ImageFile& image, WorkFile& out, uint64_t size, std::span<uint8_t> buffer,
                  RawCopyProgress* progress) {
   uint64_t left = size;
   while (left > 0) {
     const auto chunk = buffer.first(static_cast<size_t>(std::min<uint64_t>(buffer.size(), left)));
     if (!image.Read(chunk)) return CopyEnd::kReadFailed;
-    out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
-    if (!out) return CopyEnd::kWriteFailed;
+    if (!out.Write(chunk)) return CopyEnd::kWriteFailed;
     left -= chunk.size();
     if (progress != nullptr && !progress->Step()) return left > 0 ? CopyEnd::kCancelled : CopyEnd::kDone;
   }
@@ -134,7 +177,7 @@ void SetTwoChannelSets(document::DocumentContext& context) {
   context.g_STChannels.channels[1] = 1;
 }
 
-// The ".qrs" of the new recording: patient, recording, no beats, no events. The patient record
+// The ".QRS" of the new recording: patient, recording, no beats, no events. The patient record
 // stores the channel sets; they are those of the new recording only while it is written.
 bool WriteRecordingFile(const std::string& path, const TPatientData& patient, const TRecordingData& recording,
                         int32_t version) {
@@ -148,11 +191,8 @@ bool WriteRecordingFile(const std::string& path, const TPatientData& patient, co
   TEventList().Serialize(ar, version);
   context = saved;
   platform::FileStep();
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(ar.Bytes().data()),
-            static_cast<std::streamsize>(ar.Bytes().size()));
-  out.flush();
-  return static_cast<bool>(out);
+  WorkFile out(path);
+  return out.Write(ar.Bytes()) && out.Close();
 }
 
 // Device and inode: a work file keeps them when it is renamed into the data directory.
@@ -163,7 +203,10 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   return FileIdentity{info.st_dev, info.st_ino};
 }
 
-std::string SystemError(int error) { return std::error_code(error, std::generic_category()).message(); }
+std::string SystemError(int error) {
+  if (error == ELOOP) return "a symbolic link stands in its place";
+  return std::error_code(error, std::generic_category()).message();
+}
 
 }  // namespace
 
@@ -285,22 +328,20 @@ RawConvertResult ConvertRawFile(CZK470Doc& doc, const std::string& raw_path,
   platform::FileLock cmp_in_use;
   if (!cmp_path.empty()) (void)cmp_in_use.Lock(cmp_path);
   platform::FileStep();
-  std::ofstream cmp(cmp_path, std::ios::binary | std::ios::trunc);
-  if (cmp_path.empty() || !cmp) {
-    const int error = errno;
+  WorkFile cmp(cmp_path);
+  if (!cmp.IsOpen())
     return Fail(kRawExitWriteFailed,
                 Fill("Error creating file %s ! %s",
-                     {cmp_path.empty() ? doc.GetWorkDirectory() : cmp_path, SystemError(error)}));
-  }
+                     {cmp_path.empty() ? doc.GetWorkDirectory() : cmp_path, SystemError(cmp.Error())}));
 
   bool cancelled = false;
   {
     const ProgressScope scope(options.progress,
                               ChunkCount(header.RawEcgBlockSize, chunk) + ChunkCount(voice_size, chunk));
     const CopyEnd ecg_end = CopyArea(image, cmp, header.RawEcgBlockSize, transfer, options.progress);
-    cmp.close();
+    const bool cmp_closed = cmp.Close();
     if (ecg_end == CopyEnd::kReadFailed) return unreadable();
-    if (ecg_end == CopyEnd::kWriteFailed || cmp.fail())
+    if (ecg_end == CopyEnd::kWriteFailed || !cmp_closed)
       return Fail(kRawExitWriteFailed, Fill("Error writing CMPFile %s !", {cmp_path}));
     cancelled = ecg_end == CopyEnd::kCancelled;
 
@@ -311,14 +352,14 @@ RawConvertResult ConvertRawFile(CZK470Doc& doc, const std::string& raw_path,
       platform::FileLock sc1_in_use;
       if (!sc1_path.empty()) (void)sc1_in_use.Lock(sc1_path);
       platform::FileStep();
-      std::ofstream sc1(sc1_path, std::ios::binary | std::ios::trunc);
-      if (sc1_path.empty() || !sc1)
+      WorkFile sc1(sc1_path);
+      if (!sc1.IsOpen())
         return Fail(kRawExitWriteFailed,
                     Fill("Error creating file %s !", {sc1_path.empty() ? doc.GetWorkDirectory() : sc1_path}));
       const CopyEnd voice_end = CopyArea(image, sc1, voice_size, transfer, options.progress);
-      sc1.close();
+      const bool sc1_closed = sc1.Close();
       if (voice_end == CopyEnd::kReadFailed) return unreadable();
-      if (voice_end == CopyEnd::kWriteFailed || sc1.fail())
+      if (voice_end == CopyEnd::kWriteFailed || !sc1_closed)
         return Fail(kRawExitWriteFailed, Fill("Error writing VIDFile %s !", {sc1_path}));
       cancelled = voice_end == CopyEnd::kCancelled;
     }
@@ -367,7 +408,7 @@ RawConvertResult ConvertRawFile(CZK470Doc& doc, const std::string& raw_path,
   }
   std::vector<std::string> made;
   std::vector<std::string> candidates = {path};
-  for (const char* extension : {"cmp", "pid"})
+  for (const char* extension : {"CMP", "PID"})
     if (const std::optional<std::string> file =
             document::ExistingFile(document::ReplaceLastThree(path, extension)))
       candidates.push_back(*file);

@@ -56,7 +56,7 @@ class RawProgressWindow : public RawCopyProgress {
 using RawBufferAllocator = std::function<std::unique_ptr<uint8_t[]>(size_t bytes)>;
 inline constexpr size_t kRawTransferBufferSizes[] = {size_t{1} << 20, size_t{512} << 10, size_t{256} << 10};
 
-// Gives the work files their names in the data directory and returns the ".qrs" path to open.
+// Gives the work files their names in the data directory and returns the ".QRS" path to open.
 using RawRecordingNamer =
     std::function<std::string(CZK470Doc&, std::string_view last_name, std::string_view first_name,
                               std::string_view date_text, std::string_view time_text)>;
@@ -71,7 +71,7 @@ struct RawConvertResult {
   int exit_code = kRawExitDone;
   // On failure the message with the path filled in.
   std::string message;
-  // On success the ".qrs" to open as the document.
+  // On success the ".QRS" to open as the document.
   std::string recording_path;
   // On success the files this conversion put in place for it (not those of an earlier read-out of
   // the card it found): what goes again when the recording then fails to open.
@@ -80,8 +80,8 @@ struct RawConvertResult {
 };
 
 // Turns one SD-card RAW image into a new recording in the data directory: the ECG area becomes
-// the ".cmp" byte for byte, the voice area the wave file, the blocks the patient and recording
-// records of a ".qrs" with empty lists. The image is only read. Opening the result is the caller's;
+// the ".CMP" byte for byte, the voice area the wave file, the blocks the patient and recording
+// records of a ".QRS" with empty lists. The image is only read. Opening the result is the caller's;
 // the open document is not touched, and the process-wide channel sets change only on success.
 // Temporary files of a failed or cancelled conversion stay registered as the document's work files
 // and go with the next conversion, which also clears what a crashed one left in the work folder.

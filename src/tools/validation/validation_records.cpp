@@ -46,9 +46,12 @@ std::string ValidationRecordPath(std::string_view folder, ValidationSet set, int
   const std::string plain = CZK470Doc::JoinPath(folder, ValidationRecordFileName(set, number, ""));
   // Finalizing a record gives it the recording number "V----" after a blank, with all its files.
   const std::string finalized = plain + " V----";
-  if (!document::ExistingFile(plain + ".QRS") && document::ExistingFile(finalized + ".QRS"))
-    return finalized + std::string(extension);
-  return plain + std::string(extension);
+  const std::string stem =
+      !document::ExistingFile(plain + ".QRS") && document::ExistingFile(finalized + ".QRS") ? finalized
+                                                                                            : plain;
+  // As spelt on disk: records copied from another system may carry lower-case extensions.
+  const std::string path = stem + std::string(extension);
+  return document::ExistingFile(path).value_or(path);
 }
 
 std::string StatisticField(double value, int width, int decimals) {

@@ -18,7 +18,8 @@ std::vector<int> ValidationRecordNumbers(ValidationSet set);
 std::string ValidationRecordFileName(ValidationSet set, int number, std::string_view extension);
 
 // The record's file in the folder: under the converted record's name, or under the name that
-// finalizing gave it ("MIT100 V----.ANO") when only that one holds a ".QRS".
+// finalizing gave it ("MIT100 V----.ANO") when only that one holds a ".QRS"; an existing file
+// in the case it is spelt on disk.
 std::string ValidationRecordPath(std::string_view folder, ValidationSet set, int number,
                                  std::string_view extension);
 
