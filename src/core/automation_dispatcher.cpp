@@ -94,7 +94,9 @@ std::string CutAsStored(const std::string& text, size_t max_chars) {
 
 DeleteOutcome DeleteFile(const fs::path& file) {
   std::error_code ec;
-  if (!fs::is_regular_file(fs::symlink_status(file, ec))) return DeleteOutcome::kMissing;
+  // A link in a file's place goes as a link; what it names stays.
+  const fs::file_status status = fs::symlink_status(file, ec);
+  if (!fs::is_regular_file(status) && !fs::is_symlink(status)) return DeleteOutcome::kMissing;
   if (fs::remove(file, ec)) return DeleteOutcome::kDeleted;
   return IsAccessDenied(ec) ? DeleteOutcome::kAccessDenied : DeleteOutcome::kFailed;
 }

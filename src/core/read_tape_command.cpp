@@ -125,12 +125,13 @@ std::string ReadTapeRecording(CZK470Doc& doc) {
     return {};
   }
 
-  const std::string base =
-      CZK470Doc::JoinPath(doc.GetDataDirectory(),
-                          NewRecordingBaseName(patient.surname, patient.first_name,
-                                               recording.GetStartDateText(), recording.GetStartTimeText()));
+  // Another recording of the patient and start minute keeps its files: this one is numbered.
+  const std::string name = FreeRecordingBaseName(
+      doc.GetDataDirectory(), NewRecordingBaseName(patient.surname, patient.first_name,
+                                                   recording.GetStartDateText(), recording.GetStartTimeText()));
+  const std::string base = CZK470Doc::JoinPath(doc.GetDataDirectory(), name);
   // Without its samples the recording would open empty: the tape data stay where they are.
-  if (!platform::MoveFile(tape_file, base + ".TAP", false)) {
+  if (name.empty() || !platform::MoveFile(tape_file, base + ".TAP", false)) {
     ShowStop(FillOne(platform::LoadString(kTapeNotMovedString), tape_file));
     return {};
   }

@@ -25,7 +25,8 @@ bool AskNewRecordingPatientData(CZK470Doc& doc, TPatientData& patient, TRecordin
 
 // The tape read-in up to the new recording: the wait dialog with the tape program, the message
 // of its exit code, the patient sheet, and the move of "HOLTER.TAP" with the new ".QRS" beside
-// it under the patient's base name. The ".QRS" path to open; empty when nothing was made. A
+// it under the patient's base name, or the next free number when another recording's file holds a
+// name of it (FreeRecordingBaseName). The ".QRS" path to open; empty when nothing was made. A
 // tape file that cannot be moved makes no ".QRS" (a recording without samples): the user is told
 // and the tape file stays "HOLTER.TAP".
 std::string ReadTapeRecording(CZK470Doc& doc);

@@ -98,9 +98,9 @@ bool IsUsableName(std::string_view last_name, std::string_view first_name, std::
   return HasDigit(date_text) && HasDigit(time_text);
 }
 
-// The five-digit number after the highest one any file of the folder is named with ("00012.QRS",
-// "00012.CMP", "00012.cmp", ...); the lowest unused one when that would pass 99999. Empty when all are taken.
-std::string NextFreeNumber(const std::filesystem::path& folder) {
+}  // namespace
+
+std::string NextFreeRecordingNumber(const std::filesystem::path& folder) {
   constexpr int kMaxNumber = 99999;
   std::vector<bool> used(kMaxNumber + 1, false);
   int highest = 0;
@@ -124,12 +124,23 @@ std::string NextFreeNumber(const std::filesystem::path& folder) {
   return std::string(kNumberLength - text.size(), '0') + text;
 }
 
+namespace {
+
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return !path.empty() && std::filesystem::exists(path, ec);
 }
 
 }  // namespace
+
+std::string FreeRecordingBaseName(const std::filesystem::path& folder, const std::string& base) {
+  // Every sample kind counts: the document opens the first one it finds under its name.
+  constexpr std::string_view kRecordingExtensions[] = {".QRS", ".BAK", ".CMP", ".TAP", ".RX3",
+                                                       ".KZC", ".KHI", ".PID", ".VQN"};
+  for (const std::string_view extension : kRecordingExtensions)
+    if (platform::FindFileNoCase(folder, base + std::string(extension))) return NextFreeRecordingNumber(folder);
+  return base;
+}
 
 std::string NewRecordingBaseName(std::string_view last_name, std::string_view first_name,
                                  std::string_view date_text, std::string_view time_text) {
@@ -153,7 +164,7 @@ std::string NameNewRecording(CZK470Doc& doc, std::string_view last_name, std::st
   const fs::path folder = doc.GetDataDirectory();
   const bool numbered = !IsUsableName(last_name, first_name, date_text, time_text);
   const std::string base =
-      numbered ? NextFreeNumber(folder) : NewRecordingBaseName(last_name, first_name, date_text, time_text);
+      numbered ? NextFreeRecordingNumber(folder) : NewRecordingBaseName(last_name, first_name, date_text, time_text);
   if (base.empty()) return work_qrs;
   const std::string target_qrs = CZK470Doc::JoinPath(folder.string(), base + ".QRS");
   // The name is one component by construction; anything else would leave the data directory.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,18 @@ class CZK470Doc;
 // is capped), so the result never leaves the data directory.
 std::string NewRecordingBaseName(std::string_view last_name, std::string_view first_name,
                                  std::string_view date_text, std::string_view time_text);
+
+// The five-digit number after the highest one a file of folder is named with ("00012.QRS",
+// "00012.cmp", ...), or the lowest unused one when that would pass 99999; no file of any extension
+// has it. Empty when all are taken. A read-out that cannot name its recording after the patient
+// names it so.
+std::string NextFreeRecordingNumber(const std::filesystem::path& folder);
+
+// base when no entry of folder (a symbolic link too, dangling or not) holds a file name of a
+// recording of that base name in any case (document, backup, samples of any kind, voice, voice
+// index); else the next free number, so that a new recording neither replaces nor joins another
+// one. Empty when no number is free.
+std::string FreeRecordingBaseName(const std::filesystem::path& folder, const std::string& base);
 
 // Gives the document's work files 6 (".QRS"), 7 (samples) and 8 (voice, when there is one) their
 // names in the data directory, extensions upper case, and returns the ".QRS" path to open:

@@ -33,6 +33,7 @@ constexpr int kReadTimeoutMs = 1000;
 constexpr int kProgressPerBlock = static_cast<int>(TSerialPort::kBlockData) * 100;
 constexpr int kCommFailureString = 32788;
 constexpr int kPartLostString = 33462;
+constexpr int kNotMovedString = 33463;
 constexpr int kStepLimit = 700;
 constexpr double kInputToOutputPosition = 0.02 * 125;  // 50 Hz input samples to 125 Hz positions
 constexpr int kBaselineBins = 10;
@@ -67,10 +68,16 @@ using platform::StringEntry;
 constexpr StringEntry kEnglishStrings[] = {
     {kPartLostString,
      "Not all of the recorder's data could be kept: %u bytes are missing from the recording."},
+    {kNotMovedString,
+     "The recorder's data could not be moved to the new recording; no recording was made.\n"
+     "The data stay in %s."},
 };
 constexpr StringEntry kGermanStrings[] = {
     {kPartLostString,
      "Nicht alle Daten des Rekorders konnten übernommen werden: %u Bytes fehlen in der Aufzeichnung."},
+    {kNotMovedString,
+     "Die Daten des Rekorders konnten nicht zur neuen Aufzeichnung verschoben werden; es wurde keine "
+     "Aufzeichnung angelegt.\nDie Daten bleiben in %s."},
 };
 
 using win::ControlKind;
@@ -520,20 +527,33 @@ std::string ImportRX3Recording(CZK470Doc& doc, const std::string& raw_file, cons
     std::filesystem::remove(raw_file, ec);
     return {};
   }
-  const std::string base =
-      CZK470Doc::JoinPath(doc.GetDataDirectory(),
-                          NewRecordingBaseName(patient.surname, patient.first_name,
-                                               recording.GetStartDateText(), recording.GetStartTimeText()));
-  // Without its samples the recording would open empty.
-  if (!platform::MoveFile(raw_file, base + ".RX3", false)) return {};
+  const auto show_stop = [](const std::string& text) {
+    win::CurrentPrompt().MessageBox(text, win::Windows().AppTitle(), win::kMbOk | win::kMbIconStop);
+  };
+  // Another recording of the patient and start minute keeps its files: this one is numbered.
+  const std::string name = FreeRecordingBaseName(
+      doc.GetDataDirectory(), NewRecordingBaseName(patient.surname, patient.first_name,
+                                                   recording.GetStartDateText(), recording.GetStartTimeText()));
+  const std::string base = CZK470Doc::JoinPath(doc.GetDataDirectory(), name);
+  // Without its samples the recording would open empty: the data stay where they are.
+  if (name.empty() || !platform::MoveFile(raw_file, base + ".RX3", false)) {
+    std::string text = platform::LoadString(kNotMovedString);
+    if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, raw_file);
+    show_stop(text);
+    return {};
+  }
   const int32_t version = doc.GetHost().GetFileFormatVersion();
   platform::ArchiveWriter ar;
   patient.Serialize(ar, version);
   recording.Serialize(ar, version);
   TQRSList().Serialize(ar, version);
   events.Serialize(ar, version);
-  if (!WriteWhole(base + ".QRS", ar.TakeBytes())) {
+  try {
+    platform::WriteFileAtomic(base + ".QRS", ar.TakeBytes());
+  } catch (const platform::IoError& error) {
+    // The samples go back, so that the data are where the user was told they stay.
     (void)platform::MoveFile(base + ".RX3", raw_file, false);
+    show_stop(error.what());
     return {};
   }
   doc.RunAutoDelete();

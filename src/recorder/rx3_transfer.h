@@ -142,8 +142,9 @@ class TRX3Transfer {
 
 // The new recording from a decoded part file: default records (recorder "RX-3", morning 07:00,
 // evening 22:00), the patient data asked for (false: the part file is deleted, ""), then the
-// samples moved to base name + ".RX3" and base name + ".QRS" written with the given events. The
-// ".QRS" path; "" when nothing was made.
+// samples moved to base name + ".RX3" and base name + ".QRS" written with the given events; a name
+// another recording's file holds gives the next free number instead (FreeRecordingBaseName). The
+// ".QRS" path; "" when nothing was made, after a message saying why unless the user declined.
 std::string ImportRX3Recording(CZK470Doc& doc, const std::string& raw_file, const TEventList& events,
                                const std::function<bool(TPatientData&, TRecordingData&)>& ask_patient_data);
 

@@ -323,11 +323,15 @@ TEST_F(DispatcherTest, DeleteRecordingInUseDeletesNothing) {
   for (const fs::path& file : files) EXPECT_TRUE(fs::exists(file)) << file;
 }
 
-// A recording read on another system keeps its files in lower case: its delete takes them all.
-TEST_F(DispatcherTest, DeleteRecordingTakesCompanionsOfAnyCase) {
+// A recording read on another system keeps its files in lower case: its delete takes them all. A
+// companion planted as a link goes as a link, and what it names stays.
+TEST_F(DispatcherTest, DeleteRecordingTakesCompanionsOfAnyCaseAndLinksAsLinks) {
   const fs::path qrs = MakeSyntheticRecording(Folder("lower") / "00001", 2);
   const auto spelt = [&](const char* extension) { return fs::path(qrs).replace_extension(extension); };
-  for (const char* extension : {".VQN", ".PID", ".BAK"})
+  const fs::path elsewhere = Folder("elsewhere") / "notes.txt";
+  std::ofstream(elsewhere) << "keep";
+  fs::create_symlink(elsewhere, spelt(".VQN"));
+  for (const char* extension : {".PID", ".BAK"})
     if (!fs::exists(spelt(extension))) std::ofstream(spelt(extension)) << "companion";
   for (const auto& [upper, lower] :
        {std::pair{".QRS", ".qrs"}, {".CMP", ".cmp"}, {".VQN", ".vqn"}, {".PID", ".pid"}, {".BAK", ".bak"}})
@@ -335,6 +339,7 @@ TEST_F(DispatcherTest, DeleteRecordingTakesCompanionsOfAnyCase) {
   EXPECT_EQ(Run({"-DeleteRecording", spelt(".qrs").string()}), kExitDone);
   for (const auto& entry : fs::directory_iterator(qrs.parent_path()))
     EXPECT_NE(entry.path().stem(), "00001") << "left: " << entry.path();
+  EXPECT_EQ(ReadText(elsewhere), "keep");
 }
 
 TEST_F(DispatcherTest, ExportOfDataDirectoryNamesItsPath) {

@@ -322,6 +322,37 @@ TEST_F(ReportPdfExportTest, AnEarlierPdfIsReplacedOnlyWhenTheUserSaysYes) {
   }
 }
 
+// A link planted under the PDF's name is replaced by the report (after the question, where it names a
+// file); what it names is never written, and nothing is made where a dangling one points.
+TEST_F(ReportPdfExportTest, ALinkUnderThePdfNameIsReplacedNeverWrittenThrough) {
+  struct Case {
+    const char* name;
+    bool dangling;
+  };
+  constexpr Case kCases[] = {{"to a file elsewhere", false}, {"dangling", true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(OpenRecording(c.dangling ? "dangling" : "elsewhere"));
+    Doc().MarkRecordingNumber(1);
+    const fs::path pdf = ReportPdfPath(Doc().GetPathName());
+    const fs::path outside = Folder(std::string("outside ") + c.name) / "victim.pdf";
+    if (!c.dangling) std::ofstream(outside) << "not the report";
+    fs::create_symlink(outside, pdf);
+    prompt_.Answer("File " + pdf.string() + " already exists !\n\nOverwrite ?", win::kIdYes);
+    prompt_.ClearLog();
+    log_ = {};
+    ASSERT_TRUE(Export());
+    Pump();
+    EXPECT_FALSE(fs::is_symlink(pdf));
+    EXPECT_EQ(PageCount(ReadAll(pdf)), 3);
+    EXPECT_EQ(Doc().GetPathName(), pdf.string());
+    if (c.dangling)
+      EXPECT_TRUE(Listing(outside.parent_path()).empty());
+    else
+      EXPECT_EQ(ReadAll(outside), "not the report");
+  }
+}
+
 // Offered on the PDF's first paint; only an explicit Yes to the second question deletes.
 TEST_F(ReportPdfExportTest, TheRecordingOfTheNewPdfIsDeletedOnlyOnAnExplicitYes) {
   struct Case {

@@ -22,6 +22,7 @@
 #include "document/zk470_doc.h"
 #include "platform/archive.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/process_context.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
@@ -464,8 +465,8 @@ TEST_F(Rx3Test, RunDecodesBothPartsAndImportMakesTheRecording) {
 }
 
 // A link planted in the data folder under a name the transfer or the import writes: the part
-// files and the document file replace it, the samples refuse to move onto it; what it names is
-// never written or created.
+// files replace it; a link under a name of the new recording makes it take the next free number
+// and stays as it is. What it names is never written or created.
 TEST_F(Rx3Test, ALinkUnderANameItWritesIsNeverWrittenThrough) {
   ContextGuard context;
   platform::MemoryProfileStore profile;
@@ -483,17 +484,18 @@ TEST_F(Rx3Test, ALinkUnderANameItWritesIsNeverWrittenThrough) {
     const char* name;
     std::string file;
     bool dangling;
-    bool want_imported;
+    std::string want_base;  // the new recording's name
   };
   const Case cases[] = {
-      {"part A, to a file elsewhere", "RX3$$$A.RAW", false, true},
-      {"part A, dangling", "RX3$$$A.RAW", true, true},
-      {"part B, to a file elsewhere", "RX3$$$B.RAW", false, true},
-      {"part B, dangling", "RX3$$$B.RAW", true, true},
-      {"samples, to a file elsewhere", base + ".RX3", false, false},
-      {"samples, dangling", base + ".RX3", true, false},
-      {"document, to a file elsewhere", base + ".QRS", false, true},
-      {"document, dangling", base + ".QRS", true, true},
+      {"part A, to a file elsewhere", "RX3$$$A.RAW", false, base},
+      {"part A, dangling", "RX3$$$A.RAW", true, base},
+      {"part B, to a file elsewhere", "RX3$$$B.RAW", false, base},
+      {"part B, dangling", "RX3$$$B.RAW", true, base},
+      {"samples, to a file elsewhere", base + ".RX3", false, "00001"},
+      {"samples, dangling", base + ".RX3", true, "00001"},
+      {"document, to a file elsewhere", base + ".QRS", false, "00001"},
+      {"document, dangling", base + ".QRS", true, "00001"},
+      {"voice, dangling, other case", base + ".pid", true, "00001"},
   };
   const Bytes raw{10, 10, 10, 0x80, 0x01, 1, 2, 3, 4, 5, 0x10, 5, 5};
   for (const Case& c : cases) {
@@ -519,20 +521,124 @@ TEST_F(Rx3Test, ALinkUnderANameItWritesIsNeverWrittenThrough) {
                                                  patient.surname = "Brand";
                                                  return true;
                                                });
-    if (c.want_imported) {
-      EXPECT_EQ(qrs, (data / (base + ".QRS")).string());
-      EXPECT_FALSE(std::filesystem::is_symlink(data / (base + ".QRS")));
-      EXPECT_EQ(platform::ReadFileBytes(data / (base + ".RX3")), Bytes(raw.begin(), raw.begin() + 3));
-    } else {
-      EXPECT_EQ(qrs, "");
-      EXPECT_TRUE(std::filesystem::is_symlink(link));
-      EXPECT_EQ(platform::ReadFileBytes(data / "RX3$$$A.RAW"), Bytes(raw.begin(), raw.begin() + 3));
-    }
+    EXPECT_EQ(qrs, (data / (c.want_base + ".QRS")).string());
+    EXPECT_FALSE(std::filesystem::is_symlink(data / (c.want_base + ".QRS")));
+    EXPECT_EQ(platform::ReadFileBytes(data / (c.want_base + ".RX3")), Bytes(raw.begin(), raw.begin() + 3));
+    EXPECT_EQ(std::filesystem::is_symlink(link), c.want_base != base);
+    EXPECT_TRUE(prompt.Log().empty());
     if (c.dangling)
       EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
     else
       EXPECT_EQ(platform::ReadFileBytes(outside), (Bytes{7, 7, 7}));
   }
+}
+
+// Another recording of the patient and start minute, or a file of one in another case, is never
+// replaced or joined: the new one takes the next free number.
+TEST_F(Rx3Test, ImportNeverReplacesAnotherRecording) {
+  ContextGuard context;
+  platform::MemoryProfileStore profile;
+  platform::ManualClock clock(platform::LocalDateTime{2024, 3, 5, 10, 0, 0, 0});
+  win::ScriptedPrompt prompt;
+  win::ScopedPrompt prompt_guard(prompt);
+  CZK470Doc doc(CZK470Doc::NoUserInterface{}, profile, clock);
+  const std::filesystem::path data = dir_.Path() / "data";
+  doc.SetDataDirectory(data.string());
+  const std::string base = "Brand 05-03-2024 10-00 -----";
+  struct Case {
+    const char* name;
+    std::vector<std::string> existing;
+    std::string want_base;
+  };
+  const Case cases[] = {
+      {"free name", {}, base},
+      {"read from a card", {base + ".QRS", base + ".CMP"}, "00001"},
+      {"older lower-case document", {base + ".qrs"}, "00001"},
+      {"samples of the same kind", {base + ".Rx3"}, "00001"},
+      {"samples of another kind alone", {base + ".cmp"}, "00001"},
+      {"backup only", {base + ".BAK"}, "00001"},
+      {"voice index only", {base + ".vqn"}, "00001"},
+      {"after the highest number", {base + ".QRS", "00007.CMP", "00003.qrs"}, "00008"},
+      {"another patient's recording", {"Brand 05-03-2024 10-01 -----.QRS"}, base},
+  };
+  const Bytes samples{1, 2, 3, 4};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    for (const std::string& name : c.existing) testsupport::WriteBytes(data / name, {9, 9});
+    testsupport::WriteBytes(data / "RX3$$$A.RAW", samples);
+
+    const std::string qrs = ImportRX3Recording(doc, (data / "RX3$$$A.RAW").string(), TEventList(),
+                                               [](TPatientData& patient, TRecordingData&) {
+                                                 patient.surname = "Brand";
+                                                 return true;
+                                               });
+    EXPECT_EQ(qrs, (data / (c.want_base + ".QRS")).string());
+    EXPECT_EQ(platform::ReadFileBytes(data / (c.want_base + ".RX3")), samples);
+    for (const std::string& name : c.existing) EXPECT_EQ(platform::ReadFileBytes(data / name), (Bytes{9, 9})) << name;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(data)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names.size(), c.existing.size() + 2);
+    EXPECT_TRUE(prompt.Log().empty());
+  }
+}
+
+// Set by a test: the name a race takes between the import's check and its document write.
+std::filesystem::path g_raced_name;
+
+void TakeRacedName() {
+  std::error_code ec;
+  std::filesystem::create_directories(g_raced_name / "kept", ec);
+}
+
+// A refused import says why and leaves the recorder's data where the message says.
+TEST_F(Rx3Test, RefusedImportTellsWhyAndKeepsTheData) {
+  ContextGuard context;
+  platform::ResetProcessState();
+  AddRX3Resources(platform::Resources().ExePack());
+  platform::MemoryProfileStore profile;
+  platform::ManualClock clock(platform::LocalDateTime{2024, 3, 5, 10, 0, 0, 0});
+  win::ScriptedPrompt prompt;
+  win::ScopedPrompt prompt_guard(prompt);
+  CZK470Doc doc(CZK470Doc::NoUserInterface{}, profile, clock);
+  const std::filesystem::path data = dir_.Path() / "data";
+  doc.SetDataDirectory(data.string());
+  const std::filesystem::path part = data / "RX3$$$A.RAW";
+  const std::string base = "Brand 05-03-2024 10-00 -----";
+  struct Case {
+    const char* name;
+    bool part_there;
+    bool race;  // the document's name is taken after the check
+    std::string want_in_message;
+  };
+  const Case cases[] = {
+      {"samples cannot be moved", false, false, "could not be moved to the new recording; no recording was made.\nThe data stay in " + part.string()},
+      {"document cannot be written", true, true, base + ".QRS"},
+  };
+  const Bytes samples{1, 2, 3, 4};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    prompt.ClearLog();
+    if (c.part_there) testsupport::WriteBytes(part, samples);
+    g_raced_name = data / (base + ".QRS");
+    if (c.race) platform::SetFileStepHook(&TakeRacedName);
+    const std::string qrs = ImportRX3Recording(doc, part.string(), TEventList(),
+                                               [](TPatientData& patient, TRecordingData&) {
+                                                 patient.surname = "Brand";
+                                                 return true;
+                                               });
+    platform::SetFileStepHook(nullptr);
+    EXPECT_EQ(qrs, "");
+    ASSERT_EQ(prompt.Log().size(), 1u);
+    EXPECT_EQ(prompt.Log()[0].kind, "message");
+    EXPECT_NE(prompt.Log()[0].text.find(c.want_in_message), std::string::npos) << prompt.Log()[0].text;
+    EXPECT_FALSE(std::filesystem::exists(data / (base + ".RX3")));
+    if (c.part_there) EXPECT_EQ(platform::ReadFileBytes(part), samples);
+  }
+  platform::ResetProcessState();
 }
 
 TEST_F(Rx3Test, PortNamesAndSpeeds) {

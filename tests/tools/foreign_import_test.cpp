@@ -15,6 +15,7 @@
 #include "document/document_context.h"
 #include "document/ecg_block.h"
 #include "document/record_format.h"
+#include "document/recording_files.h"
 #include "document/signal_exchange_file.h"
 #include "platform/archive.h"
 #include "platform/io_error.h"
@@ -420,6 +421,46 @@ TEST_F(AhaImportTest, AnExistingDocumentIsReplacedAsTheOverwriteFlagAndTheUserSa
   }
 }
 
+// A link planted under a name the import writes is replaced by the written file (under the link's
+// spelling); what it names is never written, and nothing is made where a dangling one points.
+TEST_F(AhaImportTest, ALinkUnderANameItWritesIsReplacedNeverWrittenThrough) {
+  struct Case {
+    const char* name;
+    const char* extension;  // as the link spells it
+    bool dangling;
+  };
+  constexpr Case kCases[] = {
+      {"document, to a file elsewhere", "QRS", false}, {"document, dangling", "QRS", true},
+      {"signal, to a file elsewhere", "KHI", false},   {"signal, dangling, other case", "khi", true},
+      {"annotations, to a file elsewhere", "KHA", false}, {"annotations, dangling", "KHA", true},
+  };
+  const Record record;
+  Write(record);
+  const fs::path elsewhere = Source().parent_path() / "elsewhere";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::path& folder : {Data(), elsewhere}) {
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+    }
+    const fs::path outside = elsewhere / "victim";
+    if (!c.dangling) testsupport::WriteText(outside, "old");
+    const fs::path link = Target(c.extension);
+    fs::create_symlink(outside, link);
+    const Outcome outcome = Import(record, true);
+    EXPECT_EQ(outcome.result, 1) << outcome.error;
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(Listing(Data()).size(), 3u);
+    for (const char* extension : {"QRS", "KHI", "KHA"})
+      EXPECT_TRUE(document::ExistingFile(Target(extension).string())) << extension;
+    EXPECT_EQ(ReadDocument(document::ExistingFile(Target("QRS").string()).value()).patient.surname, "A1201");
+    if (c.dangling)
+      EXPECT_TRUE(Listing(elsewhere).empty());
+    else
+      EXPECT_EQ(ReadBytes(outside), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  }
+}
+
 // --- KEKG files --------------------------------------------------------------------------------------
 
 class KekgImportTest : public ::testing::Test, public importtest::ImportDocFixture {};
@@ -506,6 +547,48 @@ TEST_F(KekgImportTest, AnExistingDocumentIsReplacedAsTheOverwriteFlagAndTheUserS
       EXPECT_EQ(error, "Did not overwrite file - " + document.string());
       EXPECT_EQ(ReadBytes(document), (std::vector<uint8_t>{'a', 'n', 'a', 'l', 'y', 's', 'e', 'd'}));
     }
+  }
+}
+
+// A link planted under the document's name is replaced; what it names is never written, and nothing
+// is made where a dangling one points.
+TEST_F(KekgImportTest, ALinkUnderTheDocumentNameIsReplacedNeverWrittenThrough) {
+  struct Case {
+    const char* name;
+    const char* document;  // as the link spells it
+    bool dangling;
+    std::optional<int> answer;  // nullopt: no question
+  };
+  const Case cases[] = {
+      {"to a file elsewhere, asked", "AHA1201.QRS", false, win::kIdYes},
+      {"dangling", "AHA1201.QRS", true, std::nullopt},
+      {"dangling, other case", "AHA1201.qrs", true, std::nullopt},
+  };
+  const fs::path signal = Source() / "AHA1201.552";
+  testsupport::WriteBytes(signal, Ramp(300, 1));
+  const fs::path elsewhere = Source().parent_path() / "elsewhere";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere);
+    const fs::path outside = elsewhere / "victim";
+    if (!c.dangling) testsupport::WriteText(outside, "analysed");
+    const fs::path link = Source() / c.document;
+    fs::remove(link);
+    fs::create_symlink(outside, link);
+    prompt_.ClearLog();
+    if (c.answer) prompt_.QueueAnswer(*c.answer);
+    std::string error;
+    EXPECT_TRUE(tools::ImportKEKGFile(Doc(), signal.string(), false, error)) << error;
+    EXPECT_EQ(Messages().size(), c.answer ? 1u : 0u);
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(ReadDocument(link).patient.surname, "AHA1201");
+    EXPECT_EQ(Listing(Source()), (std::vector<std::string>{"AHA1201.552", c.document}));
+    if (c.dangling)
+      EXPECT_TRUE(Listing(elsewhere).empty());
+    else
+      EXPECT_EQ(ReadBytes(outside), (std::vector<uint8_t>{'a', 'n', 'a', 'l', 'y', 's', 'e', 'd'}));
+    fs::remove(link);
   }
 }
 

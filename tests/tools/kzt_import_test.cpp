@@ -251,6 +251,45 @@ TEST_F(KztImportTest, AnExistingDocumentIsReplacedOnlyWhenTheUserAgrees) {
   EXPECT_EQ(importtest::Listing(Data()), (std::vector<std::string>{"name.QRS"}));
 }
 
+// A link planted under the document's name is replaced (after the question, where it names a file);
+// what it names is never written, and nothing is made where a dangling one points.
+TEST_F(KztImportTest, ALinkUnderTheDocumentNameIsReplacedNeverWrittenThrough) {
+  struct Case {
+    const char* name;
+    const char* document;  // as the link spells it
+    bool dangling;
+  };
+  constexpr Case kCases[] = {
+      {"to a file elsewhere", "name.QRS", false},
+      {"dangling", "name.QRS", true},
+      {"dangling, other case", "name.qrs", true},
+  };
+  const path elsewhere = Data().parent_path() / "elsewhere";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const path& folder : {Data(), elsewhere}) {
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+    }
+    const path outside = elsewhere / "victim";
+    if (!c.dangling) testsupport::WriteText(outside, "analysed");
+    const path link = Data() / c.document;
+    fs::create_symlink(outside, link);
+    WriteKzt(Join(kLines));
+    prompt_.ClearLog();
+    if (!c.dangling) prompt_.QueueAnswer(win::kIdYes);
+    EXPECT_TRUE(tools::ImportKztFile(Doc(), Kzt().string()));
+    EXPECT_EQ(Messages().size(), c.dangling ? 0u : 1u);
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(ReadDocument(link).patient.surname, "Muster");
+    EXPECT_EQ(importtest::Listing(Data()), (std::vector<std::string>{c.document}));
+    if (c.dangling)
+      EXPECT_TRUE(importtest::Listing(elsewhere).empty());
+    else
+      EXPECT_EQ(importtest::ReadBytes(outside), Bytes("analysed"));
+  }
+}
+
 TEST_F(KztImportTest, FileOpenOfAKztFileOpensTheConvertedRecording) {
   testsupport::WriteBytes(Data() / "name.KHI", importtest::SilentKhi(2));
   WriteKzt(Join(kLines));

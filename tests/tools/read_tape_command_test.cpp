@@ -153,25 +153,84 @@ TEST_F(ReadTapeCommandTest, SheetCancelledDeletesTheTapeFile) {
 }
 
 TEST_F(ReadTapeCommandTest, UnmovableTapeFileMakesNoRecording) {
+  WriteProgram("exit 0");
+  AnswerSheet(true);
+  EXPECT_EQ(ReadTapeRecording(Doc()), "");
+  ASSERT_EQ(MessagesAsked().size(), 1u);
+  EXPECT_NE(MessagesAsked()[0].find("HOLTER.TAP"), std::string::npos);
+  EXPECT_TRUE(DataFiles().empty());
+}
+
+// Another recording of the patient and start minute, a file of one in another case, or a link under
+// one of its names is never replaced or joined: the new recording takes the next free number.
+TEST_F(ReadTapeCommandTest, ReadInNeverReplacesAnotherRecording) {
+  const std::string base = "Brand 05-03-2024 10-00 -----";
   struct Case {
     const char* name;
-    bool raw_file;    // the program left data
-    bool name_taken;  // a tape file of the same name is there already
+    std::vector<std::string> existing;
+    std::string want_base;
   };
-  const Case cases[] = {{"no tape data", false, false}, {"name taken", true, true}};
+  const Case cases[] = {
+      {"tape samples of the same name", {base + ".TAP"}, "00001"},
+      {"read from a card", {base + ".QRS", base + ".CMP"}, "00001"},
+      {"older lower-case document", {base + ".qrs"}, "00001"},
+      {"voice only", {base + ".Pid"}, "00001"},
+      {"after the highest number", {base + ".qrs", "00041.QRS"}, "00042"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const std::string& name : DataFiles()) std::filesystem::remove(Data(name));
     prompt_.ClearLog();
     WriteProgram("exit 0");
-    if (c.raw_file) WriteRawFile(tapetest::Block(250, 0));
-    if (c.name_taken) testsupport::WriteBytes(Data("Brand 05-03-2024 10-00 -----.TAP"), {9});
+    WriteRawFile(tapetest::Block(250, 0));
+    for (const std::string& name : c.existing) testsupport::WriteBytes(Data(name), {9});
     AnswerSheet(true);
-    EXPECT_EQ(ReadTapeRecording(Doc()), "");
-    ASSERT_EQ(MessagesAsked().size(), 1u);
-    EXPECT_NE(MessagesAsked()[0].find("HOLTER.TAP"), std::string::npos);
-    for (const std::string& name : DataFiles()) EXPECT_NE(name.substr(name.size() - 3), "QRS") << name;
-    EXPECT_EQ(std::filesystem::exists(Data("HOLTER.TAP")), c.raw_file);
+    EXPECT_EQ(ReadTapeRecording(Doc()), Data(c.want_base + ".QRS"));
+    EXPECT_TRUE(MessagesAsked().empty());
+    EXPECT_EQ(platform::ReadFileBytes(Data(c.want_base + ".TAP")).size(), tape::kMinuteBytes);
+    for (const std::string& name : c.existing) EXPECT_EQ(platform::ReadFileBytes(Data(name)), (std::vector<uint8_t>{9})) << name;
+    std::vector<std::string> want = c.existing;
+    want.push_back(c.want_base + ".QRS");
+    want.push_back(c.want_base + ".TAP");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(DataFiles(), want);
+  }
+}
+
+// A link planted under a name of the new recording stays as it is and the recording is numbered; what
+// it names is never written or created.
+TEST_F(ReadTapeCommandTest, ALinkUnderANameOfTheRecordingIsLeftAlone) {
+  const std::string base = "Brand 05-03-2024 10-00 -----";
+  const std::filesystem::path elsewhere = Temp().Path() / "elsewhere";
+  struct Case {
+    const char* name;
+    std::string link;
+    bool dangling;
+  };
+  const Case cases[] = {
+      {"document, to a file elsewhere", base + ".QRS", false},
+      {"document, dangling", base + ".QRS", true},
+      {"samples, to a file elsewhere", base + ".TAP", false},
+      {"samples, dangling", base + ".tap", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : DataFiles()) std::filesystem::remove(Data(name));
+    std::filesystem::remove_all(elsewhere);
+    std::filesystem::create_directories(elsewhere);
+    const std::filesystem::path outside = elsewhere / "victim";
+    if (!c.dangling) testsupport::WriteBytes(outside, {7, 7, 7});
+    std::filesystem::create_symlink(outside, Data(c.link));
+    WriteProgram("exit 0");
+    WriteRawFile(tapetest::Block(250, 0));
+    AnswerSheet(true);
+    EXPECT_EQ(ReadTapeRecording(Doc()), Data("00001.QRS"));
+    EXPECT_TRUE(std::filesystem::is_symlink(Data(c.link)));
+    EXPECT_EQ(DataFiles(), (std::vector<std::string>{"00001.QRS", "00001.TAP", c.link}));
+    if (c.dangling)
+      EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    else
+      EXPECT_EQ(platform::ReadFileBytes(outside), (std::vector<uint8_t>{7, 7, 7}));
   }
 }
 
