@@ -126,9 +126,10 @@ std::string ReadTapeRecording(CZK470Doc& doc) {
   }
 
   // Another recording of the patient and start minute keeps its files: this one is numbered.
-  const std::string name = FreeRecordingBaseName(
-      doc.GetDataDirectory(), NewRecordingBaseName(patient.surname, patient.first_name,
-                                                   recording.GetStartDateText(), recording.GetStartTimeText()));
+  const std::string name =
+      FreeRecordingBaseName(doc.GetDataDirectory(),
+                            NewRecordingBaseName(patient.surname, patient.first_name,
+                                                 recording.GetStartDateText(), recording.GetStartTimeText()));
   const std::string base = CZK470Doc::JoinPath(doc.GetDataDirectory(), name);
   // Without its samples the recording would open empty: the tape data stay where they are.
   if (name.empty() || !platform::MoveFile(tape_file, base + ".TAP", false)) {

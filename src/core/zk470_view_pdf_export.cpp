@@ -1,5 +1,6 @@
 // The main view's report export: the whole report as a PDF file beside the recording.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -9,6 +10,7 @@
 #include "core/zk470_view.h"
 #include "document/document_strings.h"
 #include "document/raw_ecg_data.h"
+#include "document/recording_files.h"
 #include "document/zk470_doc.h"
 #include "layouts/beat_page_area.h"
 #include "platform/resources.h"
@@ -84,11 +86,11 @@ void CZK470View::OnExportReportPdf() {
   PrepareDocumentForReportPdf();
   // Asked only now: marking the recording may have given it, and so the PDF, a new name.
   const std::string pdf_path = ReportPdfPath(doc.GetPathName());
-  std::error_code error;
-  if (std::filesystem::exists(pdf_path, error) &&
-      win::CurrentPrompt().MessageBox(
-          document::FormatText(platform::LoadString(kIdsReportPdfOverwrite), pdf_path),
-          win::Windows().AppTitle(), win::kMbYesNoCancel | win::kMbIconQuestion) != win::kIdYes) {
+  // An earlier report made on another system may say ".pdf": it is the one replaced.
+  const std::optional<std::string> earlier = document::ExistingFile(pdf_path);
+  if (earlier && win::CurrentPrompt().MessageBox(
+                     document::FormatText(platform::LoadString(kIdsReportPdfOverwrite), *earlier),
+                     win::Windows().AppTitle(), win::kMbYesNoCancel | win::kMbIconQuestion) != win::kIdYes) {
     return;
   }
 
@@ -102,6 +104,10 @@ void CZK470View::OnExportReportPdf() {
     win::CurrentPrompt().MessageBox(kExportFailed, win::Windows().AppTitle(),
                                     win::kMbOk | win::kMbIconExclamation);
     return;
+  }
+  if (earlier && *earlier != pdf_path) {
+    std::error_code error;
+    std::filesystem::remove(*earlier, error);
   }
   // The PDF's window offers to delete the recording's files on its first paint.
   auto& fields = doc.GetViewFields().report_values;

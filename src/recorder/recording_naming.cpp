@@ -138,7 +138,8 @@ std::string FreeRecordingBaseName(const std::filesystem::path& folder, const std
   constexpr std::string_view kRecordingExtensions[] = {".QRS", ".BAK", ".CMP", ".TAP", ".RX3",
                                                        ".KZC", ".KHI", ".PID", ".VQN"};
   for (const std::string_view extension : kRecordingExtensions)
-    if (platform::FindFileNoCase(folder, base + std::string(extension))) return NextFreeRecordingNumber(folder);
+    if (platform::FindFileNoCase(folder, base + std::string(extension)))
+      return NextFreeRecordingNumber(folder);
   return base;
 }
 
@@ -163,8 +164,8 @@ std::string NameNewRecording(CZK470Doc& doc, std::string_view last_name, std::st
 
   const fs::path folder = doc.GetDataDirectory();
   const bool numbered = !IsUsableName(last_name, first_name, date_text, time_text);
-  const std::string base =
-      numbered ? NextFreeRecordingNumber(folder) : NewRecordingBaseName(last_name, first_name, date_text, time_text);
+  const std::string base = numbered ? NextFreeRecordingNumber(folder)
+                                    : NewRecordingBaseName(last_name, first_name, date_text, time_text);
   if (base.empty()) return work_qrs;
   const std::string target_qrs = CZK470Doc::JoinPath(folder.string(), base + ".QRS");
   // The name is one component by construction; anything else would leave the data directory.

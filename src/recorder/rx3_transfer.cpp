@@ -531,9 +531,10 @@ std::string ImportRX3Recording(CZK470Doc& doc, const std::string& raw_file, cons
     win::CurrentPrompt().MessageBox(text, win::Windows().AppTitle(), win::kMbOk | win::kMbIconStop);
   };
   // Another recording of the patient and start minute keeps its files: this one is numbered.
-  const std::string name = FreeRecordingBaseName(
-      doc.GetDataDirectory(), NewRecordingBaseName(patient.surname, patient.first_name,
-                                                   recording.GetStartDateText(), recording.GetStartTimeText()));
+  const std::string name =
+      FreeRecordingBaseName(doc.GetDataDirectory(),
+                            NewRecordingBaseName(patient.surname, patient.first_name,
+                                                 recording.GetStartDateText(), recording.GetStartTimeText()));
   const std::string base = CZK470Doc::JoinPath(doc.GetDataDirectory(), name);
   // Without its samples the recording would open empty: the data stay where they are.
   if (name.empty() || !platform::MoveFile(raw_file, base + ".RX3", false)) {

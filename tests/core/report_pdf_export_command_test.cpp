@@ -24,6 +24,7 @@
 #include "core/zk470_view_fixture.h"
 #include "dialogs/small_dlgs.h"
 #include "document/profile_keys.h"
+#include "document/recording_files.h"
 #include "document/settings_store.h"
 #include "gfx/canvas.h"
 #include "platform/ids.h"
@@ -293,30 +294,53 @@ TEST_F(ReportPdfExportTest, TheReportIsWrittenOnTheWorkerBesideTheMarkedRecordin
     EXPECT_EQ(name.find(".~"), std::string::npos) << name;
 }
 
+// Also an earlier report made on another system, which says ".pdf": it is asked about and replaced,
+// never left beside the new one.
 TEST_F(ReportPdfExportTest, AnEarlierPdfIsReplacedOnlyWhenTheUserSaysYes) {
   struct Case {
     const char* name;
     int answer;
     bool replaced;
+    bool lower_case;  // the earlier report says ".pdf"
   };
-  constexpr Case kCases[] = {
-      {"yes", win::kIdYes, true}, {"no", win::kIdNo, false}, {"cancel", win::kIdCancel, false}};
+  constexpr Case kCases[] = {{"yes", win::kIdYes, true, false},
+                             {"no", win::kIdNo, false, false},
+                             {"cancel", win::kIdCancel, false, false},
+                             {"yes to an earlier .pdf", win::kIdYes, true, true},
+                             {"no to an earlier .pdf", win::kIdNo, false, true}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(OpenRecording(c.name));
     // The recording has its final name, so the earlier PDF is the one the export would write.
     Doc().MarkRecordingNumber(1);
     const std::string pdf = ReportPdfPath(Doc().GetPathName());
-    std::ofstream(pdf) << "earlier report";
-    const std::string question = "File " + pdf + " already exists !\n\nOverwrite ?";
-    prompt_.Answer(question, c.answer);
+    const std::string earlier = c.lower_case ? pdf.substr(0, pdf.size() - 3) + "pdf" : pdf;
+    std::ofstream(earlier) << "earlier report";
+    // A save on the way may tidy the earlier report's name: asked about under either spelling.
+    std::vector<std::string> questions;
+    for (const std::string& name : {earlier, pdf}) {
+      questions.push_back("File " + name + " already exists !\n\nOverwrite ?");
+      prompt_.Answer(questions.back(), c.answer);
+    }
     prompt_.ClearLog();
     log_ = {};
     ASSERT_TRUE(Export());
     Pump();
     const std::vector<std::string> asked = prompt_.Messages();
-    EXPECT_EQ(std::count(asked.begin(), asked.end(), question), 1);
-    EXPECT_EQ(ReadAll(pdf) == "earlier report", !c.replaced);
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                            [&](const std::string& m) {
+                              return std::find(questions.begin(), questions.end(), m) != questions.end();
+                            }),
+              1);
+    // One report of the recording stays, the earlier one or the new one.
+    std::vector<std::string> reports;
+    for (const std::string& name : Listing(fs::path(pdf).parent_path()))
+      if (fs::path(name).stem() == fs::path(pdf).stem() && document::LastThreeUpper(name) == "PDF")
+        reports.push_back(name);
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string kept = (fs::path(pdf).parent_path() / reports[0]).string();
+    EXPECT_EQ(ReadAll(kept) == "earlier report", !c.replaced);
+    if (c.replaced) EXPECT_EQ(kept, pdf);
     EXPECT_EQ(log_.steps.empty(), !c.replaced);
     EXPECT_EQ(Doc().GetDisplayMode(), c.replaced ? DisplayMode::kPdf : DisplayMode::kNavigation);
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,36 @@ TEST(ConvertVoiceToWave, WritesEightBitMonoAt16kHz) {
   EXPECT_EQ(std::string(w.begin() + 36, w.begin() + 40), "data");
   // min -256, max 768: scale 4; the largest step would be 256 and is kept at 255.
   EXPECT_EQ(WaveData(w), (std::vector<uint8_t>{128, 0, 255, 255, 255}));
+}
+
+// A link planted under the voice file's name is replaced by the wave; what it names is never
+// written, and nothing is made where a dangling one points.
+TEST(ConvertVoiceToWave, ALinkUnderTheWaveNameIsReplacedNeverWrittenThrough) {
+  struct Case {
+    const char* name;
+    bool dangling;
+  };
+  constexpr Case kCases[] = {{"to a file elsewhere", false}, {"dangling", true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string voice = folder.Write("v.VOI", VoiceFile({250, 251, 250, 253, 0, 3}, 6));
+    const std::filesystem::path elsewhere = std::filesystem::path(folder.File("elsewhere"));
+    std::filesystem::create_directories(elsewhere);
+    const std::filesystem::path outside = elsewhere / "victim";
+    const std::vector<uint8_t> old_bytes{'o', 'l', 'd'};
+    if (!c.dangling) testsupport::WriteBytes(outside, old_bytes);
+    const std::filesystem::path wave = folder.File("v.PID");
+    std::filesystem::create_symlink(outside, wave);
+    std::string error;
+    ASSERT_TRUE(ConvertVoiceToWave(voice, wave.string(), error)) << error;
+    EXPECT_FALSE(std::filesystem::is_symlink(wave));
+    EXPECT_EQ(WaveData(ReadAll(wave.string())), (std::vector<uint8_t>{128, 0, 255, 255, 255}));
+    if (c.dangling)
+      EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    else
+      EXPECT_EQ(ReadAll(outside.string()), old_bytes);
+  }
 }
 
 TEST(ConvertVoiceToWave, UnguardedCasesOfTheRecorderFile) {

@@ -576,9 +576,11 @@ TEST_F(Rx3Test, ImportNeverReplacesAnotherRecording) {
                                                });
     EXPECT_EQ(qrs, (data / (c.want_base + ".QRS")).string());
     EXPECT_EQ(platform::ReadFileBytes(data / (c.want_base + ".RX3")), samples);
-    for (const std::string& name : c.existing) EXPECT_EQ(platform::ReadFileBytes(data / name), (Bytes{9, 9})) << name;
+    for (const std::string& name : c.existing)
+      EXPECT_EQ(platform::ReadFileBytes(data / name), (Bytes{9, 9})) << name;
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(data)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+      names.push_back(entry.path().filename().string());
     EXPECT_EQ(names.size(), c.existing.size() + 2);
     EXPECT_TRUE(prompt.Log().empty());
   }
@@ -613,7 +615,8 @@ TEST_F(Rx3Test, RefusedImportTellsWhyAndKeepsTheData) {
     std::string want_in_message;
   };
   const Case cases[] = {
-      {"samples cannot be moved", false, false, "could not be moved to the new recording; no recording was made.\nThe data stay in " + part.string()},
+      {"samples cannot be moved", false, false,
+       "could not be moved to the new recording; no recording was made.\nThe data stay in " + part.string()},
       {"document cannot be written", true, true, base + ".QRS"},
   };
   const Bytes samples{1, 2, 3, 4};
@@ -625,11 +628,11 @@ TEST_F(Rx3Test, RefusedImportTellsWhyAndKeepsTheData) {
     if (c.part_there) testsupport::WriteBytes(part, samples);
     g_raced_name = data / (base + ".QRS");
     if (c.race) platform::SetFileStepHook(&TakeRacedName);
-    const std::string qrs = ImportRX3Recording(doc, part.string(), TEventList(),
-                                               [](TPatientData& patient, TRecordingData&) {
-                                                 patient.surname = "Brand";
-                                                 return true;
-                                               });
+    const std::string qrs =
+        ImportRX3Recording(doc, part.string(), TEventList(), [](TPatientData& patient, TRecordingData&) {
+          patient.surname = "Brand";
+          return true;
+        });
     platform::SetFileStepHook(nullptr);
     EXPECT_EQ(qrs, "");
     ASSERT_EQ(prompt.Log().size(), 1u);

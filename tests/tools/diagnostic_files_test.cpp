@@ -74,6 +74,47 @@ TEST_F(DiagnosticFiles, DumpListsTheSampleStoreAndLeavesTheDocumentsListEmpty) {
   }
 }
 
+// A link planted under a list file's name is replaced by the list; what it names is never written,
+// and nothing is made where a dangling one points.
+TEST_F(DiagnosticFiles, ALinkUnderAListNameIsReplacedNeverWrittenThrough) {
+  struct Case {
+    const char* name;
+    const char* list;
+    bool dangling;
+  };
+  constexpr Case kCases[] = {
+      {"document's list, to a file elsewhere", "00032.QRS.lst", false},
+      {"document's list, dangling", "00032.QRS.lst", true},
+      {"sample store's list, to a file elsewhere", "00032.KZC.lst", false},
+      {"sample store's list, dangling", "00032.KZC.lst", true},
+  };
+  const std::string qrs = WriteSparseRecording("00032", 60);
+  ASSERT_TRUE(doc_->OnOpenDocument(qrs));
+  const fs::path elsewhere = data_.parent_path() / "elsewhere";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere);
+    for (const char* list : {"00032.QRS.lst", "00032.KZC.lst"}) fs::remove(data_ / list);
+    const fs::path outside = elsewhere / "victim";
+    if (!c.dangling) testsupport::WriteText(outside, "old");
+    fs::create_symlink(outside, data_ / c.list);
+    prompt_.ClearLog();
+    tools::DumpDocument(*doc_);
+    EXPECT_EQ(MessagesAsked(), std::vector<std::string>{"Finished"});
+    for (const char* list : {"00032.QRS.lst", "00032.KZC.lst"}) {
+      EXPECT_FALSE(fs::is_symlink(data_ / list)) << list;
+      EXPECT_TRUE(fs::is_regular_file(data_ / list)) << list;
+    }
+    EXPECT_EQ(fs::file_size(data_ / "00032.QRS.lst"), 0u);
+    EXPECT_EQ(ReadText(data_ / "00032.KZC.lst"), tools::SampleStoreListText(*doc_));
+    if (c.dangling)
+      EXPECT_TRUE(fs::is_empty(elsewhere));
+    else
+      EXPECT_EQ(ReadText(outside), "old");
+  }
+}
+
 TEST_F(DiagnosticFiles, WithoutARecordingNothingIsWritten) {
   tools::DumpDocument(*doc_);
   tools::SaveOldFormat(*doc_);

@@ -430,8 +430,8 @@ TEST_F(AhaImportTest, ALinkUnderANameItWritesIsReplacedNeverWrittenThrough) {
     bool dangling;
   };
   constexpr Case kCases[] = {
-      {"document, to a file elsewhere", "QRS", false}, {"document, dangling", "QRS", true},
-      {"signal, to a file elsewhere", "KHI", false},   {"signal, dangling, other case", "khi", true},
+      {"document, to a file elsewhere", "QRS", false},    {"document, dangling", "QRS", true},
+      {"signal, to a file elsewhere", "KHI", false},      {"signal, dangling, other case", "khi", true},
       {"annotations, to a file elsewhere", "KHA", false}, {"annotations, dangling", "KHA", true},
   };
   const Record record;

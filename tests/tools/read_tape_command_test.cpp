@@ -188,7 +188,8 @@ TEST_F(ReadTapeCommandTest, ReadInNeverReplacesAnotherRecording) {
     EXPECT_EQ(ReadTapeRecording(Doc()), Data(c.want_base + ".QRS"));
     EXPECT_TRUE(MessagesAsked().empty());
     EXPECT_EQ(platform::ReadFileBytes(Data(c.want_base + ".TAP")).size(), tape::kMinuteBytes);
-    for (const std::string& name : c.existing) EXPECT_EQ(platform::ReadFileBytes(Data(name)), (std::vector<uint8_t>{9})) << name;
+    for (const std::string& name : c.existing)
+      EXPECT_EQ(platform::ReadFileBytes(Data(name)), (std::vector<uint8_t>{9})) << name;
     std::vector<std::string> want = c.existing;
     want.push_back(c.want_base + ".QRS");
     want.push_back(c.want_base + ".TAP");

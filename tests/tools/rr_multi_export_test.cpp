@@ -140,6 +140,42 @@ TEST_F(RRMultiExport, ReadingARecordingLeavesTheChannelSetsAlone) {
   EXPECT_EQ(document::Context().g_DisplayChannels, chosen);
 }
 
+// A link planted under an RR file's name is replaced by the file; what it names is never written,
+// and nothing is made where a dangling one points.
+TEST_F(RRMultiExport, ALinkUnderTheRRNameIsReplacedNeverWrittenThrough) {
+  struct Case {
+    const char* name;
+    bool dangling;
+  };
+  constexpr Case kCases[] = {{"to a file elsewhere", false}, {"dangling", true}};
+  const std::string qrs = Recording("00027", {{100, 1}, {225, 15}, {350, 1}});
+  const fs::path rr = data_ / "00027.RR";
+  const fs::path elsewhere = data_.parent_path() / "elsewhere";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere);
+    fs::remove(rr);
+    const fs::path outside = elsewhere / "victim";
+    if (!c.dangling) testsupport::WriteText(outside, "old");
+    fs::create_symlink(outside, rr);
+    pick_ = {true, {qrs}};
+    prompt_.ClearLog();
+    prompt_.QueueAnswer(win::kIdYes);  // overwrite all
+    tools::ExportRRMultiple(&main_, doc_.get());
+    EXPECT_EQ(MessagesAsked(),
+              (std::vector<std::string>{"Overwrite ALL .RR Files (if any exists already) ?"}));
+    ASSERT_FALSE(result_lines_.empty());
+    EXPECT_EQ(result_lines_.front(), "Exported - 00027.RR");
+    EXPECT_FALSE(fs::is_symlink(rr));
+    EXPECT_EQ(ReadText(rr), "08:30:05\n800\t1000\tN\n1800\t1000\tV\n");
+    if (c.dangling)
+      EXPECT_TRUE(fs::is_empty(elsewhere));
+    else
+      EXPECT_EQ(ReadText(outside), "old");
+  }
+}
+
 TEST_F(RRMultiExport, NothingChosenOrCancelledGivesTheFixedLines) {
   struct Case {
     const char* name;
