@@ -71,8 +71,9 @@ SingleInstance::Places SingleInstance::PlacesIn(const std::filesystem::path& fol
   Places places;
   places.lock_file = folder / (base_name + ".lock");
   const std::string socket_path = (folder / base_name).string();
-  // The socket address holds the path with its terminating zero.
-  if (socket_path.size() + 1 <= sizeof(sockaddr_un::sun_path)) {
+  // The socket address holds the path with its terminating zero, and Qt's local server refuses a
+  // path that fills the address to its last byte ("Name error" at 107 characters).
+  if (socket_path.size() + 1 < sizeof(sockaddr_un::sun_path)) {
     places.socket_name = socket_path;
   } else {
     places.socket_name = base_name + "-" + HexHash(folder.string());

@@ -184,6 +184,41 @@ TEST_F(SingleInstanceProcess, RuntimeFolderTooDeepForASocketPathStillGuards) {
   EXPECT_TRUE(first.Stop().stopped);
 }
 
+// Runtime folders whose socket path just fits the socket address, or fills it to the last byte
+// (107 characters, which Qt's local server refuses): the first start listens, a second one reaches it.
+TEST_F(SingleInstanceProcess, RuntimeFolderAtTheSocketPathLimitStillGuards) {
+  // A short folder of its own: the test's home (and TMPDIR with it) lies too deep to reach the
+  // limit from below.
+  std::string short_template = "/tmp/zkXXXXXX";
+  ASSERT_NE(::mkdtemp(short_template.data()), nullptr);
+  const struct Remover {
+    fs::path path;
+    ~Remover() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } remover{short_template};
+  for (const size_t socket_path_length : {size_t{106}, size_t{107}}) {
+    SCOPED_TRACE(socket_path_length);
+    const fs::path parent = remover.path / std::to_string(socket_path_length);
+    // What the path takes besides the runtime folder's own name.
+    const size_t used = (parent / "r" / BaseName()).string().size() - 1;
+    ASSERT_LT(used, socket_path_length) << "the test's folder is too deep for this case";
+    const fs::path runtime = parent / std::string(socket_path_length - used, 'r');
+    ASSERT_EQ((runtime / BaseName()).string().size(), socket_path_length);
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    home_.SetEnv("XDG_RUNTIME_DIR", runtime.string());
+
+    const std::unique_ptr<BackgroundProgram> first = StartListening(runtime);
+    ASSERT_NE(first, nullptr);
+    const platform::ProcessResult second = RunProgram({}, 30000);
+    EXPECT_EQ(second.exit_code, kExitOtherInstanceRunning) << second.err;
+    EXPECT_EQ(second.err.find("did not answer"), std::string::npos) << second.err;
+    EXPECT_TRUE(first->Stop().stopped);
+  }
+}
+
 // Other instances of the same user run beside the test's own, which listen on a socket file.
 TEST_F(SingleInstanceProcess, ForeignInstancesOfTheUserAreNeverReached) {
   OwnStartsBesideForeignOnes(Runtime());
