@@ -26,6 +26,7 @@
 #include "recorder/recorder_protocol.h"
 #include "recorder/recorder_search.h"
 #include "recorder/recording_naming.h"
+#include "recorder/work_file.h"
 
 namespace {
 
@@ -59,11 +60,6 @@ uint32_t BigEndian32(std::span<const uint8_t> bytes) {
          (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
 }
 
-// The reason a work file could not be opened or written, for the message.
-std::string ErrorText(int error) {
-  return error == ELOOP ? "a symbolic link stands in its place" : std::strerror(error);
-}
-
 std::string Format(std::string_view pattern, const std::string& a, const std::string& b) {
   std::string text(pattern);
   if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, a);
@@ -72,55 +68,6 @@ std::string Format(std::string_view pattern, const std::string& a, const std::st
 }
 
 }  // namespace
-
-// A work file written with every write checked. It was made empty a moment before; a symbolic
-// link found under its name instead is refused (ELOOP), never written through.
-class TRecorderReader::OutFile {
- public:
-  explicit OutFile(std::string path) : path_(std::move(path)) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (fd_ < 0) error_ = errno;
-  }
-  ~OutFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OutFile(const OutFile&) = delete;
-  OutFile& operator=(const OutFile&) = delete;
-
-  bool IsOpen() const { return fd_ >= 0; }
-  const std::string& Path() const { return path_; }
-  int Error() const { return error_; }
-
-  bool Write(std::span<const uint8_t> bytes) {
-    if (fd_ < 0) return false;
-    size_t written = 0;
-    while (written < bytes.size()) {
-      const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error_ = n < 0 ? errno : ENOSPC;
-        return false;
-      }
-      written += static_cast<size_t>(n);
-    }
-    return true;
-  }
-  // The data must be on disk before the file is named as a recording.
-  bool Close() {
-    if (fd_ < 0) return error_ == 0;
-    const bool synced = ::fsync(fd_) == 0;
-    if (!synced) error_ = errno;
-    const bool closed = ::close(fd_) == 0;
-    if (!closed && synced) error_ = errno;
-    fd_ = -1;
-    return synced && closed;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  int error_ = 0;
-};
 
 TRecorderReader::TRecorderReader(CZK470Doc& doc, Ui& ui, DeviceSearch search)
     : doc_(doc),
@@ -160,10 +107,10 @@ bool TRecorderReader::Start() {
   if (!samples.empty()) own_files_.emplace_back(kWorkSamples, samples);
   if (!samples.empty()) (void)sample_lock_.Lock(samples);
   platform::FileStep();
-  sample_file_ = std::make_unique<OutFile>(samples);
+  sample_file_ = std::make_unique<WorkFile>(samples);
   if (samples.empty() || !sample_file_->IsOpen()) {
     ui_.ShowMessage(Format("Error creating file %s ! %s", samples,
-                           ErrorText(samples.empty() ? ENOENT : sample_file_->Error())));
+                           WorkFileErrorText(samples.empty() ? ENOENT : sample_file_->Error())));
     return false;
   }
 
@@ -173,10 +120,10 @@ bool TRecorderReader::Start() {
     if (!raw_voice.empty()) own_files_.emplace_back(kWorkRawVoice, raw_voice);
     if (!raw_voice.empty()) (void)voice_lock_.Lock(raw_voice);
     platform::FileStep();
-    voice_file_ = std::make_unique<OutFile>(raw_voice);
+    voice_file_ = std::make_unique<WorkFile>(raw_voice);
     if (raw_voice.empty() || !voice_file_->IsOpen()) {
       ui_.ShowMessage(Format("Error creating file %s ! %s", raw_voice,
-                             ErrorText(raw_voice.empty() ? ENOENT : voice_file_->Error())));
+                             WorkFileErrorText(raw_voice.empty() ? ENOENT : voice_file_->Error())));
       return false;
     }
   } else {
@@ -231,7 +178,7 @@ void TRecorderReader::Report(int report) {
 
 void TRecorderReader::WriteFailed(const std::string& path, int error) {
   ui_.Beep();
-  ui_.ShowMessage(Format("Error writing file %s ! %s", path, ErrorText(error)));
+  ui_.ShowMessage(Format("Error writing file %s ! %s", path, WorkFileErrorText(error)));
   cancel_.store(true);
 }
 
@@ -383,7 +330,7 @@ bool TRecorderReader::WriteDocumentFile() {
   }
   own_files_.emplace_back(kWorkQrs, path);
   platform::FileStep();
-  OutFile file(path);
+  WorkFile file(path);
   if (!file.Write(ar.Bytes()) || !file.Close()) {
     WriteFailed(path, file.Error());
     return false;
@@ -393,7 +340,7 @@ bool TRecorderReader::WriteDocumentFile() {
 
 void TRecorderReader::Progress(int64_t bytes) { ui_.SetProgressPos(static_cast<int>(bytes / kKilobyte)); }
 
-bool TRecorderReader::Flush(OutFile& file, size_t count) {
+bool TRecorderReader::Flush(WorkFile& file, size_t count) {
   if (count > 0 && !file.Write(std::span(buffer_.data(), count))) {
     WriteFailed(file.Path(), file.Error());
     return false;
@@ -401,7 +348,7 @@ bool TRecorderReader::Flush(OutFile& file, size_t count) {
   return true;
 }
 
-bool TRecorderReader::Append(OutFile& file, const uint8_t* data, size_t count, bool test_first_buffer) {
+bool TRecorderReader::Append(WorkFile& file, const uint8_t* data, size_t count, bool test_first_buffer) {
   while (count > 0) {
     const size_t take = std::min(count, kBufferSize - buffer_count_);
     std::copy_n(data, take, buffer_.data() + buffer_count_);
@@ -425,7 +372,7 @@ bool TRecorderReader::Append(OutFile& file, const uint8_t* data, size_t count, b
 }
 
 void TRecorderReader::BrokenOff(bool voice) {
-  OutFile& file = voice ? *voice_file_ : *sample_file_;
+  WorkFile& file = voice ? *voice_file_ : *sample_file_;
   // What came is kept in the work file; the read-out ends either way.
   const size_t keep = !voice && IsStream130() && buffer_count_ > 0 ? buffer_count_ - 1 : buffer_count_;
   (void)file.Write(std::span(buffer_.data(), keep));

@@ -18,6 +18,8 @@ namespace recorder {
 class RecorderLink;
 }
 
+class WorkFile;
+
 // Copies a finished recording out of the attached recorder into the data directory: the samples
 // (".CMP"), a document file (".QRS") with the patient and recording records and empty lists, and
 // for the SD-card recorder the voice (".PID"). Start runs on the user-interface thread (it
@@ -80,8 +82,6 @@ class TRecorderReader {
   const TRecordingData& GetRecordingData() const { return recording_; }
 
  private:
-  class OutFile;
-
   bool Connect();
   bool Request();
   bool RequestZK131();
@@ -95,8 +95,8 @@ class TRecorderReader {
   void WriteFailed(const std::string& path, int error);
   bool WriteDocumentFile();
   // Appends stream bytes; whole buffers go to the file.
-  bool Append(OutFile& file, const uint8_t* data, size_t count, bool test_first_buffer);
-  bool Flush(OutFile& file, size_t count);
+  bool Append(WorkFile& file, const uint8_t* data, size_t count, bool test_first_buffer);
+  bool Flush(WorkFile& file, size_t count);
   void BrokenOff(bool voice);
   void Progress(int64_t bytes);
   void RemoveOwnFiles();
@@ -121,8 +121,8 @@ class TRecorderReader {
   bool data_tested_ = false;
   int recorder_kind_ = 9;
   bool success_ = false;
-  std::unique_ptr<OutFile> sample_file_;
-  std::unique_ptr<OutFile> voice_file_;
+  std::unique_ptr<WorkFile> sample_file_;
+  std::unique_ptr<WorkFile> voice_file_;
   // Held while the read-out writes them: a clean-up of leftovers takes no file in use.
   platform::FileLock sample_lock_;
   platform::FileLock voice_lock_;

@@ -21,6 +21,7 @@
 #include "platform/archive.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "recorder/link_swap.h"
 #include "recorder/raw/raw_converter.h"
 #include "recorder/raw/raw_file_header.h"
 #include "recorder/raw/raw_image.h"
@@ -594,29 +595,6 @@ TEST_F(RawConversion, AnEarlierLowerCaseConversionIsOpenedAgain) {
   EXPECT_TRUE(WorkFiles().empty());
 }
 
-// The work file a step is about to write, swapped for a symbolic link at that moment (the file-step
-// seam runs just before each write).
-struct LinkSwap {
-  fs::path folder;
-  std::string prefix;
-  fs::path link_target;
-  bool swapped = false;
-};
-LinkSwap g_link_swap;
-
-void SwapWorkFileForLink() {
-  if (g_link_swap.swapped) return;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(g_link_swap.folder, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (!name.starts_with(g_link_swap.prefix) || !fs::is_regular_file(entry.symlink_status())) continue;
-    fs::remove(entry.path());
-    fs::create_symlink(g_link_swap.link_target, entry.path());
-    g_link_swap.swapped = true;
-    return;
-  }
-}
-
 TEST_F(RawConversion, ALinkInPlaceOfAWorkFileIsRefusedNotWrittenThrough) {
   struct Case {
     const char* name;
@@ -642,12 +620,12 @@ TEST_F(RawConversion, ALinkInPlaceOfAWorkFileIsRefusedNotWrittenThrough) {
     fs::create_directories(elsewhere);
     const fs::path outside = elsewhere / "victim";
     if (!c.dangling) testsupport::WriteBytes(outside, {7, 7, 7});
-    g_link_swap = {work_, c.prefix, outside};
-    platform::SetFileStepHook(&SwapWorkFileForLink);
-    const RawConvertResult result = Convert(raw);
-    platform::SetFileStepHook(nullptr);
-
-    ASSERT_TRUE(g_link_swap.swapped);
+    RawConvertResult result;
+    {
+      const recordertest::WorkFileLinkSwap swap(work_, c.prefix, outside);
+      result = Convert(raw);
+      ASSERT_TRUE(swap.Swapped());
+    }
     EXPECT_EQ(result.exit_code, kRawExitWriteFailed);
     EXPECT_NE(result.message.find(c.want_message), std::string::npos) << result.message;
     if (c.dangling)

@@ -18,6 +18,7 @@
 #include "platform/file_system.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
+#include "recorder/link_swap.h"
 #include "recorder/read_recorder_dlg.h"
 #include "recorder/recorder_clock.h"
 #include "recorder/recorder_link.h"
@@ -412,29 +413,6 @@ TEST_F(ReadOutTest, ZK131RecordingArrivesUnderItsNameWithSamplesAndVoice) {
   EXPECT_EQ(ui_.position, ui_.range - 1);
 }
 
-// The work file a step is about to write, swapped for a symbolic link at that moment (the file-step
-// seam runs just before each work file is opened).
-struct LinkSwap {
-  fs::path folder;
-  std::string prefix;
-  fs::path link_target;
-  bool swapped = false;
-};
-LinkSwap g_link_swap;
-
-void SwapWorkFileForLink() {
-  if (g_link_swap.swapped) return;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(g_link_swap.folder, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (!name.starts_with(g_link_swap.prefix) || !fs::is_regular_file(entry.symlink_status())) continue;
-    fs::remove(entry.path());
-    fs::create_symlink(g_link_swap.link_target, entry.path());
-    g_link_swap.swapped = true;
-    return;
-  }
-}
-
 TEST_F(ReadOutTest, ALinkInPlaceOfAWorkFileIsRefusedNotWrittenThrough) {
   struct Case {
     const char* name;
@@ -459,13 +437,13 @@ TEST_F(ReadOutTest, ALinkInPlaceOfAWorkFileIsRefusedNotWrittenThrough) {
     const fs::path outside = elsewhere / "victim";
     if (!c.dangling) WriteAll(outside, "outside");
     recsim::PtyRecorder sim(BrandLea(TRecorderProtocol::kKindZK131, 100));
-    g_link_swap = {work_, c.prefix, outside};
-    platform::SetFileStepHook(&SwapWorkFileForLink);
     bool succeeded = true;
-    const std::string path = ReadOut(sim, TRecorderProtocol::kKindZK131, true, &succeeded);
-    platform::SetFileStepHook(nullptr);
-
-    ASSERT_TRUE(g_link_swap.swapped);
+    std::string path;
+    {
+      const recordertest::WorkFileLinkSwap swap(work_, c.prefix, outside);
+      path = ReadOut(sim, TRecorderProtocol::kKindZK131, true, &succeeded);
+      ASSERT_TRUE(swap.Swapped());
+    }
     EXPECT_FALSE(succeeded);
     EXPECT_EQ(path, "");
     ASSERT_EQ(ui_.messages.size(), 1u);

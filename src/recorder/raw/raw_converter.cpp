@@ -33,6 +33,7 @@
 #include "recorder/raw/raw_image.h"
 #include "recorder/recorder_blocks.h"
 #include "recorder/recording_naming.h"
+#include "recorder/work_file.h"
 
 namespace recorder {
 namespace {
@@ -88,49 +89,6 @@ class ImageFile {
 
  private:
   std::ifstream in_;
-};
-
-// A work file of the document, made empty by the document a moment before and written here in
-// place (its lock is held on it). A symbolic link found under its name instead is refused, never
-// written through: the work folder may be the data folder, which comes from outside.
-class WorkFile {
- public:
-  explicit WorkFile(const std::string& path) {
-    fd_ = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    error_ = path.empty() ? ENOENT : fd_ < 0 ? errno : 0;
-  }
-  ~WorkFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  WorkFile(const WorkFile&) = delete;
-  WorkFile& operator=(const WorkFile&) = delete;
-
-  bool IsOpen() const { return fd_ >= 0; }
-  int Error() const { return error_; }
-  bool Write(std::span<const uint8_t> bytes) {
-    size_t written = 0;
-    while (fd_ >= 0 && written < bytes.size()) {
-      const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error_ = n < 0 ? errno : ENOSPC;
-        return false;
-      }
-      written += static_cast<size_t>(n);
-    }
-    return fd_ >= 0;
-  }
-  bool Close() {
-    if (fd_ < 0) return false;
-    const bool closed = ::close(fd_) == 0;
-    if (!closed) error_ = errno;
-    fd_ = -1;
-    return closed;
-  }
-
- private:
-  int fd_ = -1;
-  int error_ = 0;
 };
 
 enum class CopyEnd { kDone, kCancelled, kReadFailed, kWriteFailed };
@@ -201,11 +159,6 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   struct stat info {};
   if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
   return FileIdentity{info.st_dev, info.st_ino};
-}
-
-std::string SystemError(int error) {
-  if (error == ELOOP) return "a symbolic link stands in its place";
-  return std::error_code(error, std::generic_category()).message();
 }
 
 }  // namespace
@@ -332,7 +285,7 @@ RawConvertResult ConvertRawFile(CZK470Doc& doc, const std::string& raw_path,
   if (!cmp.IsOpen())
     return Fail(kRawExitWriteFailed,
                 Fill("Error creating file %s ! %s",
-                     {cmp_path.empty() ? doc.GetWorkDirectory() : cmp_path, SystemError(cmp.Error())}));
+                     {cmp_path.empty() ? doc.GetWorkDirectory() : cmp_path, WorkFileErrorText(cmp.Error())}));
 
   bool cancelled = false;
   {
