@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -15,15 +17,19 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "app/desktop_language.h"
 #include "app/user_setup.h"
 #include "core/automation_command_line_info.h"
 #include "core/automation_exit_codes.h"
 #include "core/narrative_commands.h"
 #include "core/options_command.h"
+#include "core/resource_packs.h"
 #include "core/unattended_prompt.h"
 #include "core/zk470_app.h"
 #include "dialogs/optiontree/option_tree.h"
@@ -41,6 +47,7 @@
 #include "qt/qt_font_database.h"
 #include "qt/qt_print_service.h"
 #include "qt/qt_prompt.h"
+#include "qt/qt_translations.h"
 #include "qt/screen_colormap.h"
 #include "qt/single_instance.h"
 #include "win/clipboard.h"
@@ -61,11 +68,23 @@ constexpr std::chrono::milliseconds kRaiseWait{15000};
 // registered: two programs unaware of each other would edit the same recordings.
 class LocalSocketInstance : public InstanceChannel {
  public:
-  LocalSocketInstance() : guard_("ZK470Class-" + std::to_string(::getuid())) {}
+  LocalSocketInstance() : guard_("ZK470Class-" + std::to_string(::getuid())) {
+    // No signal tells that the last question went: it is looked for now and then.
+    answer_watch_.setInterval(200);
+    QObject::connect(&answer_watch_, &QTimer::timeout, &answer_watch_, [this] {
+      if (!Ready()) return;
+      answer_watch_.stop();
+      on_raise_(std::exchange(waiting_file_, std::string()));
+    });
+  }
 
   bool FindRunningInstance() override {
     switch (guard_.TryClaim()) {
       case qthost::SingleInstance::Claim::kFirst:
+        // Later starts are heard from now on: the start itself may ask something (a recording
+        // of its command line that is not there), and a file handed over meanwhile must wait
+        // for the program rather than be lost.
+        listening_ = guard_.Listen([this](const std::string& file) { OnRequest(file); });
         return false;
       case qthost::SingleInstance::Claim::kOtherRunning:
         return true;
@@ -85,7 +104,8 @@ class LocalSocketInstance : public InstanceChannel {
   }
 
   void Listen(std::function<void(const std::string& file)> on_raise) override {
-    if (!guard_.Listen(std::move(on_raise))) {
+    on_raise_ = std::move(on_raise);
+    if (!listening_) {
       std::cerr << "zk470: cannot take raise requests of later starts: " << guard_.Problem() << "\n";
     }
   }
@@ -94,7 +114,40 @@ class LocalSocketInstance : public InstanceChannel {
   bool TurnedAway() const { return turned_away_; }
 
  private:
+  // Whether the program waits for an answer: a question or a modal dialog is open.
+  static bool Asking() {
+    if (QApplication::activeModalWidget() != nullptr || win::Windows().ModalDepth() > 0) return true;
+    const win::Window* main = win::Windows().MainWindow();
+    return main != nullptr && !main->IsWindowEnabled();
+  }
+
+  // Whether a request can be carried out now: the start is done and nothing is being asked.
+  bool Ready() const { return on_raise_ && !Asking(); }
+
+  // While the program asks something, the question comes to the front, not the frame over it,
+  // and a handed file waits until the answer: opening it under the question would take the
+  // recording from under it. A later file replaces one still waiting.
+  void OnRequest(const std::string& file) {
+    if (Ready()) {
+      on_raise_(file);
+      return;
+    }
+    if (!file.empty()) waiting_file_ = file;
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      modal->raise();
+      modal->activateWindow();
+    } else if (on_raise_) {
+      // A dialog of the program's own: the request brings it forward with its frame.
+      on_raise_({});
+    }
+    if (!waiting_file_.empty()) answer_watch_.start();
+  }
+
+  std::function<void(const std::string& file)> on_raise_;
+  std::string waiting_file_;
+  QTimer answer_watch_;
   qthost::SingleInstance guard_;
+  bool listening_ = false;
   bool no_guard_ = false;
   bool turned_away_ = false;
 };
@@ -213,6 +266,18 @@ int main(int argc, char** argv) {
   }
   PrepareUserFiles(*profile, std::cerr);
 
+  // The first start speaks the desktop's language where the program has a pack for it.
+  InstallProgramResources();
+  (void)TakeDesktopLanguageAtFirstStart(
+      *profile, DesktopLanguageCode([](const char* name) -> const char* { return std::getenv(name); }),
+      [](int language) {
+        const std::optional<std::string_view> pack = CZK470App::LanguagePackName(language);
+        return pack && FindLanguagePack(*pack) != nullptr;
+      });
+  // Qt's own dialogs follow the language chosen at the start.
+  qthost::QtTranslations qt_translations;
+  (void)qt_translations.Use(LanguageCodeOf(profile->GetInt("Language", "Language").value_or(0)));
+
   platform::SystemClock clock;
   qthost::EventPump pump(win::Windows());
   qthost::CanvasHost canvas_host(win::Windows(), pump);
@@ -247,6 +312,7 @@ int main(int argc, char** argv) {
   int exit_code = 0;
   {
     CZK470App app(*profile);
+    app.SetLanguagePackSource(FindLanguagePack);
     CZK470App::StartupOptions options;
     options.args = args;
     options.clock = &clock;

@@ -82,6 +82,25 @@ std::string TNumberFormatter::FormatFixed(double x, int decimals) const {
     text = "0.0";
   }
   if (decimals == 0 && f.point <= 0) text = "0";
-  if (x < 0) text.insert(text.begin(), '-');
+  // A value that rounds to zero has no sign to show: -0.04 with one decimal is "0.0".
+  if (x < 0 && !f.digits.empty()) text.insert(text.begin(), '-');
+  return text;
+}
+
+std::string TNumberFormatter::FormatGrouped(long long n, Separators separators) const {
+  const unsigned long long magnitude =
+      n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  const std::string digits = std::to_string(magnitude);
+  std::string text = n < 0 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += separators.thousands;
+    text += digits[i];
+  }
+  return text;
+}
+
+std::string TNumberFormatter::FormatFixed(double x, int decimals, Separators separators) const {
+  std::string text = FormatFixed(x, decimals);
+  if (const size_t point = text.find('.'); point != std::string::npos) text[point] = separators.decimal;
   return text;
 }

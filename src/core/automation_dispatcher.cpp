@@ -449,7 +449,7 @@ void AutomationDispatcher::RunAnalyzeRecording() {
 namespace {
 
 // A fresh process talks to the recorder through the first kind of link.
-[[maybe_unused]] const bool kResetRegistered =
+[[maybe_unused]] const bool kAutomationDispatcherResetRegistered =
     platform::RegisterProcessReset(platform::ProcessLayer::kCore, [] { SetRecorderLinkSelector(0); });
 
 }  // namespace

@@ -185,6 +185,9 @@ constexpr platform::StringEntry kEnglishStrings[] = {
     {ids::kIdsGdtNotSent, "The result could not be written to the GDT exchange folder."},
     {ids::kIdsMenuScreens, "&View"},
     {ids::kIdsSpanAll, "All"},
+    {export_cmd::kLetterFolderTitle, "Export To"},
+    {export_cmd::kLetterFolderFilter, "Rich Text Format files (*.rtf)|*.rtf||"},
+    {export_cmd::kLetterFolderButton, "Export"},
     {cmd::kFileMruFirst, "Opens this recording"},
     {cmd::kFileMruFirst + 1, "Opens this recording"},
     {cmd::kFileMruFirst + 2, "Opens this recording"},
@@ -349,6 +352,9 @@ constexpr platform::StringEntry kGermanStrings[] = {
     {ids::kIdsGdtNotSent, "Der Befund konnte nicht in den GDT-Austauschordner geschrieben werden."},
     {ids::kIdsMenuScreens, "A&nsicht"},
     {ids::kIdsSpanAll, "Alle"},
+    {export_cmd::kLetterFolderTitle, "Exportieren nach"},
+    {export_cmd::kLetterFolderFilter, "Rich-Text-Dateien (*.rtf)|*.rtf||"},
+    {export_cmd::kLetterFolderButton, "Exportieren"},
     {cmd::kFileMruFirst, "Öffnet diese Aufzeichnung"},
     {cmd::kFileMruFirst + 1, "Öffnet diese Aufzeichnung"},
     {cmd::kFileMruFirst + 2, "Öffnet diese Aufzeichnung"},
@@ -1063,7 +1069,7 @@ void AddCoreResources(platform::ResourcePack& pack) {
 namespace {
 
 // A fresh process has no menus registered.
-[[maybe_unused]] const bool kResetRegistered =
+[[maybe_unused]] const bool kCoreResourcesResetRegistered =
     platform::RegisterProcessReset(platform::ProcessLayer::kCore, [] { ResetMenuTemplates(); });
 
 }  // namespace

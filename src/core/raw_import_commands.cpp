@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kIdsAskPatientData = 33247;
+constexpr int kRawImportCommandsIdsAskPatientData = 33247;
 
 static_assert(recorder::kRawExitCancelled == kExitActionCancelled &&
               recorder::kRawExitUnreadable == kExitRawFileUnreadable &&
@@ -64,7 +64,7 @@ std::optional<std::vector<std::string>> ChooseRawFiles(const std::string& title,
   return win::CurrentPrompt().ChooseFiles(request);
 }
 
-bool OpenRecording(CZK470Doc& doc, const std::string& path) {
+bool OpenImportedRecording(CZK470Doc& doc, const std::string& path) {
   CZK470App* app = App();
   return app != nullptr ? app->OpenDocumentFile(path) : doc.OnOpenDocument(path);
 }
@@ -87,7 +87,7 @@ bool ConvertRawFileAndOpen(CZK470View& view, const std::string& raw_path, std::s
   doc.ResetToUntitled();
   doc.RunAutoDelete();
   // The files were written, but without an open recording the caller must not hear success.
-  if (!OpenRecording(doc, converted.recording_path)) {
+  if (!OpenImportedRecording(doc, converted.recording_path)) {
     // A recording nobody can open is no import: what this conversion wrote goes again.
     for (const std::string& file : converted.made_files) {
       std::error_code ec;
@@ -101,8 +101,8 @@ bool ConvertRawFileAndOpen(CZK470View& view, const std::string& raw_path, std::s
   if (doc.GetSettings().Int(SettingKey::kIOPortDoAskPatData) != 0 && !AutomationInfo().IsCommandComplete() &&
       recorder::IsPatientDataIncomplete(doc.GetPatientData())) {
     const int answer =
-        win::CurrentPrompt().MessageBox(platform::LoadString(kIdsAskPatientData), win::Windows().AppTitle(),
-                                        win::kMbYesNo | win::kMbIconQuestion);
+        win::CurrentPrompt().MessageBox(platform::LoadString(kRawImportCommandsIdsAskPatientData),
+                                        win::Windows().AppTitle(), win::kMbYesNo | win::kMbIconQuestion);
     if (answer == win::kIdYes) (void)EditPatientData(doc, false);
   }
   AutomationInfo().SetExitCode(kExitDone);

@@ -16,7 +16,7 @@ constexpr int kPaneMargin = 8;
 // The narrowest indicator pane.
 constexpr int kIndicatorWidth = 40;
 
-int TextWidth(std::string_view text) {
+int StatusTextWidth(std::string_view text) {
   return static_cast<int>(std::ceil(gfx::StandardTextWidth(win::MessageFont(), text)));
 }
 
@@ -38,7 +38,7 @@ bool CStatusBar::SetIndicators(const std::vector<int>& ids) {
     int width = 0;
     if (id != 0) {
       const std::string text = platform::LoadString(id);
-      width = std::max(kIndicatorWidth, text.empty() ? 0 : TextWidth(text) + 2 * kPaneMargin);
+      width = std::max(kIndicatorWidth, text.empty() ? 0 : StatusTextWidth(text) + 2 * kPaneMargin);
     }
     panes_.push_back({id, {}, width});
   }
@@ -67,7 +67,7 @@ std::vector<int> CStatusBar::Widths() const {
   std::vector<int> widths(panes_.size(), 0);
   int fixed = 0;
   for (size_t i = 1; i < panes_.size(); ++i) {
-    widths[i] = std::max(panes_[i].min_width, TextWidth(panes_[i].text) + 2 * kPaneMargin);
+    widths[i] = std::max(panes_[i].min_width, StatusTextWidth(panes_[i].text) + 2 * kPaneMargin);
     fixed += widths[i] + kGap;
   }
   if (!panes_.empty()) widths[0] = std::max(0, GetClientRect().Width() - fixed - 2 * kGap - 14);

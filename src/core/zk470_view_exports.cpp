@@ -23,7 +23,7 @@
 
 namespace {
 
-std::string Format(const std::string& format, const std::string& value) {
+std::string FormatPath(const std::string& format, const std::string& value) {
   const int n = std::snprintf(nullptr, 0, format.c_str(), value.c_str());
   std::string text(static_cast<size_t>(std::max(n, 0)), '\0');
   std::snprintf(text.data(), text.size() + 1, format.c_str(), value.c_str());
@@ -50,7 +50,7 @@ void RunRRExport(win::Window* owner, CZK470Doc& doc) {
       RRExportBaseName(doc.GetPatientData(), doc.GetRecordingData(), doc.GetRecordingNumber()) + " RR.txt";
   std::error_code error;
   if (std::filesystem::exists(path, error) &&
-      Say(Format("File \n\n%s\n\nalready exists !\n\nOverwrite ?", path),
+      Say(FormatPath("File \n\n%s\n\nalready exists !\n\nOverwrite ?", path),
           win::kMbYesNoCancel | win::kMbIconQuestion) != win::kIdYes) {
     return;
   }
@@ -73,7 +73,7 @@ void RunRRExport(win::Window* owner, CZK470Doc& doc) {
     Say("Error opening RR-File", win::kMbOk | win::kMbIconExclamation);
   } catch (const platform::IoError&) {
     progress.reset();
-    Say(Format(platform::LoadString(kIdsRRWriteFailed), path), win::kMbOk | win::kMbIconExclamation);
+    Say(FormatPath(platform::LoadString(kIdsRRWriteFailed), path), win::kMbOk | win::kMbIconExclamation);
   }
 }
 

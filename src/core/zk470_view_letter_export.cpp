@@ -8,6 +8,7 @@
 #include "document/patient_data.h"
 #include "document/recording_data.h"
 #include "document/zk470_doc.h"
+#include "platform/resources.h"
 #include "reports/copy_file_ask.h"
 #include "reports/narrative_letter.h"
 #include "reports/rr_export.h"
@@ -21,9 +22,10 @@ std::string LetterExportBaseName(const TPatientData& patient, const TRecordingDa
 }
 
 int RunLetterExport(CZK470Doc& doc) {
-  CSelectFolderDialog folder_dialog("Export To", doc.GetExportDirectory(),
-                                    "Rich Text Format files (*.rtf)|*.rtf||", win::Windows().MainWindow(),
-                                    "Export");
+  CSelectFolderDialog folder_dialog(
+      platform::LoadString(export_cmd::kLetterFolderTitle), doc.GetExportDirectory(),
+      platform::LoadString(export_cmd::kLetterFolderFilter), win::Windows().MainWindow(),
+      platform::LoadString(export_cmd::kLetterFolderButton));
   if (folder_dialog.DoModal() != win::kIdOk) return 0;
   const TPatientData& patient = doc.GetPatientData();
   const std::string base = folder_dialog.GetFolder() + LetterExportBaseName(patient, doc.GetRecordingData());

@@ -9,6 +9,10 @@ class TRecordingData;
 
 namespace export_cmd {
 inline constexpr int kLetterExport = 33220;
+// The folder dialog of the letter export: its title, file filter and button.
+inline constexpr int kLetterFolderTitle = 20140;
+inline constexpr int kLetterFolderFilter = 20141;
+inline constexpr int kLetterFolderButton = 20142;
 }  // namespace export_cmd
 
 // The letter switch of the patient record that asks for each recipient kind (insurance, patient,

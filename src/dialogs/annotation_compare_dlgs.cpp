@@ -30,7 +30,7 @@ constexpr ControlTemplate kCompareControls[] = {
     {TAnnotationCompareDlg::kCancelId, ControlKind::kPushButton, "Cancel", 178, 162, 70, 14},
 };
 
-constexpr win::DialogTemplate kDialogs[] = {
+constexpr win::DialogTemplate kAnnotationCompareDialogs[] = {
     {TAnnotationOptionsDlg::kTemplateId, "Annotation Comparison Options", 205, 50, kOptionsControls},
     {TAnnotationCompareDlg::kTemplateId, "Annotation Compare Parameter", 260, 184, kCompareControls},
 };
@@ -107,5 +107,5 @@ void TAnnotationCompareDlg::OnSize(int type, int cx, int cy) {
 
 void AddAnnotationCompareResources(platform::ResourcePack& pack) {
   if (!win::IsExePack(pack)) return;
-  win::Templates().Add(pack, kDialogs);
+  win::Templates().Add(pack, kAnnotationCompareDialogs);
 }

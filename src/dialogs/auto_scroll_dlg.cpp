@@ -29,14 +29,14 @@ constexpr ControlLayout kAutoScrollControls[] = {
 };
 constexpr auto kAutoScrollEnglish = LocalizeControls(kAutoScrollControls, {"Slow", "", "Fast", "Stop"});
 constexpr auto kAutoScrollGerman = LocalizeControls(kAutoScrollControls, {"Langsam", "", "Schnell", "Stopp"});
-constexpr win::DialogTemplate kEnglishDialogs[] = {
+constexpr win::DialogTemplate kAutoScrollEnglishDialogs[] = {
     LocalizeDialog(kAutoScrollLayout, "Auto-scroll", kAutoScrollEnglish),
 };
-constexpr win::DialogTemplate kGermanDialogs[] = {
+constexpr win::DialogTemplate kAutoScrollGermanDialogs[] = {
     LocalizeDialog(kAutoScrollLayout, "Automatisch blättern", kAutoScrollGerman),
 };
 
-constexpr platform::StringEntry kEnglishStrings[] = {
+constexpr platform::StringEntry kAutoScrollEnglishStrings[] = {
     {TAutoScrollDlg::kStartText, "Start"},
     {TAutoScrollDlg::kStopText, "Stop"},
     {ecgpage::kAnalysedChannelsCaption, "Analysed channels"},
@@ -51,7 +51,7 @@ constexpr platform::StringEntry kEnglishStrings[] = {
     {CSTScaleArea::kLevelCaption, "Level"},
     {CSTScaleArea::kSlopeCaption, "Slope"},
 };
-constexpr platform::StringEntry kGermanStrings[] = {
+constexpr platform::StringEntry kAutoScrollGermanStrings[] = {
     {TAutoScrollDlg::kStartText, "Start"},
     {TAutoScrollDlg::kStopText, "Stopp"},
     {ecgpage::kAnalysedChannelsCaption, "Ausgewertete Kanäle"},
@@ -189,8 +189,8 @@ void InstallAutoScrollDialog(platform::ProfileStore& profile) {
 
 void AddECGPageResources(platform::ResourcePack& pack) {
   const bool german = win::IsGermanPack(pack);
-  pack.AddStrings(german ? std::span<const platform::StringEntry>(kGermanStrings)
-                         : std::span<const platform::StringEntry>(kEnglishStrings));
-  win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kGermanDialogs)
-                                    : std::span<const win::DialogTemplate>(kEnglishDialogs));
+  pack.AddStrings(german ? std::span<const platform::StringEntry>(kAutoScrollGermanStrings)
+                         : std::span<const platform::StringEntry>(kAutoScrollEnglishStrings));
+  win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kAutoScrollGermanDialogs)
+                                    : std::span<const win::DialogTemplate>(kAutoScrollEnglishDialogs));
 }

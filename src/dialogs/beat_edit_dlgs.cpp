@@ -59,11 +59,11 @@ constexpr auto kChoiceGerman = LocalizeControls(
     kChoiceControls,
     {"Klasse des neuen Schlags", "&Normal", "&SVES", "&VES", "&Artefakt", "OK", "Abbrechen"});
 
-constexpr win::DialogTemplate kEnglishDialogs[] = {
+constexpr win::DialogTemplate kBeatEditEnglishDialogs[] = {
     LocalizeDialog(kEditLayout, "Edit beat", kEditEnglish),
     LocalizeDialog(kChoiceLayout, "Insert beat", kChoiceEnglish),
 };
-constexpr win::DialogTemplate kGermanDialogs[] = {
+constexpr win::DialogTemplate kBeatEditGermanDialogs[] = {
     LocalizeDialog(kEditLayout, "Schlag bearbeiten", kEditGerman),
     LocalizeDialog(kChoiceLayout, "Schlag einfügen", kChoiceGerman),
 };
@@ -115,6 +115,7 @@ void InstallBeatEditDialogs() {
 }
 
 void AddBeatEditDialogResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, win::IsGermanPack(pack) ? std::span<const win::DialogTemplate>(kGermanDialogs)
-                                                     : std::span<const win::DialogTemplate>(kEnglishDialogs));
+  win::Templates().Add(pack, win::IsGermanPack(pack)
+                                 ? std::span<const win::DialogTemplate>(kBeatEditGermanDialogs)
+                                 : std::span<const win::DialogTemplate>(kBeatEditEnglishDialogs));
 }

@@ -61,8 +61,8 @@ constexpr auto kGerman =
     LocalizeControls(kControls, {"Marker",        "", "Elektrode ab", "", "Artefakt",   "", "Pause",     "",
                                  "Bradykardie",   "", "Tachykardie",  "", "SVES",       "", "VES",       "",
                                  "Schrittmacher", "", "HF Minimum",   "", "HF Maximum", "", "HF Mittel", ""});
-constexpr win::DialogTemplate kEnglishDialogs[] = {LocalizeDialog(kLayout, "Colours", kEnglish)};
-constexpr win::DialogTemplate kGermanDialogs[] = {LocalizeDialog(kLayout, "Farben", kGerman)};
+constexpr win::DialogTemplate kColourEnglishDialogs[] = {LocalizeDialog(kLayout, "Colours", kEnglish)};
+constexpr win::DialogTemplate kColourGermanDialogs[] = {LocalizeDialog(kLayout, "Farben", kGerman)};
 
 int Sum(gfx::Color c) { return gfx::RedOf(c) + gfx::GreenOf(c) + gfx::BlueOf(c); }
 
@@ -143,6 +143,7 @@ void TColoursPage::DoDataExchange(win::DataExchange& dx) {
 }
 
 void AddColourPageResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, win::IsGermanPack(pack) ? std::span<const win::DialogTemplate>(kGermanDialogs)
-                                                     : std::span<const win::DialogTemplate>(kEnglishDialogs));
+  win::Templates().Add(pack, win::IsGermanPack(pack)
+                                 ? std::span<const win::DialogTemplate>(kColourGermanDialogs)
+                                 : std::span<const win::DialogTemplate>(kColourEnglishDialogs));
 }

@@ -92,14 +92,14 @@ constexpr ControlLayout kChannelsControls[] = {
 constexpr auto kChannelsEnglish = LocalizeControls(kChannelsControls, {"Channel &1", "Channel &2"});
 constexpr auto kChannelsGerman = LocalizeControls(kChannelsControls, {"Kanal &1", "Kanal &2"});
 
-constexpr win::DialogTemplate kEnglishDialogs[] = {
+constexpr win::DialogTemplate kDisplayEnglishDialogs[] = {
     LocalizeDialog(kSampleLayout, "Examples", kSampleEnglish),
     LocalizeDialog(kEcgLayout, "ECG", kEcgEnglish),
     LocalizeDialog(kZoomLayout, "Zoom", kZoomEnglish),
     LocalizeDialog(kTrendLayout, "Heart rate", kTrendEnglish),
     LocalizeDialog(kChannelsLayout, "Channels", kChannelsEnglish),
 };
-constexpr win::DialogTemplate kGermanDialogs[] = {
+constexpr win::DialogTemplate kDisplayGermanDialogs[] = {
     LocalizeDialog(kSampleLayout, "Beispiele", kSampleGerman),
     LocalizeDialog(kEcgLayout, "EKG", kEcgGerman),
     LocalizeDialog(kZoomLayout, "Zoom", kZoomGerman),
@@ -107,13 +107,13 @@ constexpr win::DialogTemplate kGermanDialogs[] = {
     LocalizeDialog(kChannelsLayout, "Kanäle", kChannelsGerman),
 };
 
-constexpr platform::StringEntry kEnglishStrings[] = {
+constexpr platform::StringEntry kDisplayEnglishStrings[] = {
     {32773, "Channels"},
     {32776, "Heart rate"},
     {32777, "Display speed"},
     {23110, "%d beats"},
 };
-constexpr platform::StringEntry kGermanStrings[] = {
+constexpr platform::StringEntry kDisplayGermanStrings[] = {
     {32773, "Kanäle"},
     {32776, "Herzfrequenz"},
     {32777, "Darstellung"},
@@ -124,7 +124,7 @@ constexpr int kBeatsFormat = 23110;
 // The middle averages: entries 3.. of the document's averaging table, in beats.
 constexpr int kMiddleAverages[] = {60, 120, 300, 600};
 
-void Enable(win::Dialog& page, int id, bool on) {
+void EnableItem(win::Dialog& page, int id, bool on) {
   if (win::Window* control = page.GetDlgItem(id)) control->EnableWindow(on);
 }
 
@@ -152,8 +152,8 @@ bool TECGSpeddDlg::OnSetActive() {
 }
 
 void TECGSpeddDlg::EnableGroups(bool fast) {
-  for (const int id : {kSlowAmplitudeId, kSlowAmplitudeId + 1, kSlowLabelId}) Enable(*this, id, !fast);
-  for (const int id : {kFastAmplitudeId, kFastAmplitudeId + 1, kFastLabelId}) Enable(*this, id, fast);
+  for (const int id : {kSlowAmplitudeId, kSlowAmplitudeId + 1, kSlowLabelId}) EnableItem(*this, id, !fast);
+  for (const int id : {kFastAmplitudeId, kFastAmplitudeId + 1, kFastLabelId}) EnableItem(*this, id, fast);
 }
 
 bool TTrendHRDlg::OnInitDialog() {
@@ -180,8 +180,8 @@ void TChannelsDlg::DoDataExchange(win::DataExchange& dx) {
 
 void AddDisplayPageResources(platform::ResourcePack& pack) {
   const bool german = win::IsGermanPack(pack);
-  win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kGermanDialogs)
-                                    : std::span<const win::DialogTemplate>(kEnglishDialogs));
-  pack.AddStrings(german ? std::span<const platform::StringEntry>(kGermanStrings)
-                         : std::span<const platform::StringEntry>(kEnglishStrings));
+  win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kDisplayGermanDialogs)
+                                    : std::span<const win::DialogTemplate>(kDisplayEnglishDialogs));
+  pack.AddStrings(german ? std::span<const platform::StringEntry>(kDisplayGermanStrings)
+                         : std::span<const platform::StringEntry>(kDisplayEnglishStrings));
 }

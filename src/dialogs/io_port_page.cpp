@@ -43,18 +43,18 @@ constexpr DialogLayout kZK130{TZK130Settings::kTemplateId, 200, 40, true};
 constexpr ControlLayout kZK130Controls[] = {
     {TZK130Settings::kAutoDeleteId, ControlKind::kCheckBox, 10, 12, 180, 10},
 };
-constexpr auto kZK130English =
+constexpr auto kIoPortZK130English =
     LocalizeControls(kZK130Controls, {"Delete the recorder's memory after reading"});
-constexpr auto kZK130German =
+constexpr auto kIoPortZK130German =
     LocalizeControls(kZK130Controls, {"Rekorderspeicher nach dem Auslesen löschen"});
 
-constexpr DialogTemplate kEnglishDialogs[] = {
+constexpr DialogTemplate kIoPortEnglishDialogs[] = {
     LocalizeDialog(kIOPort, "Recorder interface", kIOPortEnglish),
-    LocalizeDialog(kZK130, "ZK-130", kZK130English),
+    LocalizeDialog(kZK130, "ZK-130", kIoPortZK130English),
 };
-constexpr DialogTemplate kGermanDialogs[] = {
+constexpr DialogTemplate kIoPortGermanDialogs[] = {
     LocalizeDialog(kIOPort, "Rekorderschnittstelle", kIOPortGerman),
-    LocalizeDialog(kZK130, "ZK-130", kZK130German),
+    LocalizeDialog(kZK130, "ZK-130", kIoPortZK130German),
 };
 
 constexpr platform::StringEntry kEnglishStrings[] = {
@@ -162,10 +162,10 @@ void TZK130Settings::DoDataExchange(win::DataExchange& dx) { win::DdxCheck(dx, k
 
 void AddIOPortPageResources(platform::ResourcePack& pack) {
   if (win::IsGermanPack(pack)) {
-    win::Templates().Add(pack, kGermanDialogs);
+    win::Templates().Add(pack, kIoPortGermanDialogs);
     pack.AddStrings(kGermanStrings);
   } else {
-    win::Templates().Add(pack, kEnglishDialogs);
+    win::Templates().Add(pack, kIoPortEnglishDialogs);
     pack.AddStrings(kEnglishStrings);
   }
 }

@@ -27,7 +27,7 @@ using dialogs::COptionTreeRadioItem;
 using dialogs::COptionTreeStaticItem;
 
 using Rec = TNarrativeTestData;
-using Dlg = TNarrativeTestDataDlg;
+using NarrativeDlg = TNarrativeTestDataDlg;
 
 enum class Kind {
   kCheck,
@@ -43,7 +43,8 @@ enum class Kind {
   kTime,
 };
 
-using Field = std::variant<int Rec::*, double Rec::*, std::string Rec::*, platform::OleDateTime Rec::*>;
+using NarrativeField =
+    std::variant<int Rec::*, double Rec::*, std::string Rec::*, platform::OleDateTime Rec::*>;
 
 // Categories in the order the tree shows them; the two channels stand under "ST-Episodes".
 enum Category {
@@ -109,12 +110,12 @@ struct Row {
   const char* label;
   const char* info;
   Kind kind;
-  Field field;
+  NarrativeField field;
   double fallback = 0;  // stored when an integer or decimal row holds no valid number
   std::span<const char* const> choices = {};
 };
 
-const Row kRows[Dlg::kRowCount] = {
+const Row kRows[NarrativeDlg::kRowCount] = {
     {kCommon, "Anzahl Analyse Kanäle", "1 oder 2", Kind::kChannelRadio, &Rec::channel_count, 0,
      kChannelChoices},
     {kCommon, "Sprache", "Englisch oder Deutsch", Kind::kRadio, &Rec::language, 0, kLanguageChoices},
@@ -214,7 +215,7 @@ const Row kRows[Dlg::kRowCount] = {
 
 // Record rows 76 to 87 alternate between the channels; the tree groups them by channel in the
 // order analysed, limit, hours, found, time, level.
-constexpr int kTreeOrder[Dlg::kRowCount] = {
+constexpr int kTreeOrder[NarrativeDlg::kRowCount] = {
     0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
     23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45,
     46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68,
@@ -230,17 +231,17 @@ T& Value(Rec& record, const Row& row) {
 }
 
 // The template: a band of buttons in frame 1401 at the bottom; the tree fills the rest.
-constexpr win::DialogLayout kLayout{Dlg::kTemplateId, 320, 300};
-constexpr win::ControlLayout kControls[] = {
-    {Dlg::kFrameId, win::ControlKind::kGroupBox, 4, 270, 312, 26},
-    {Dlg::kGenerateId, win::ControlKind::kPushButton, 12, 278, 90, 14},
-    {Dlg::kExpandAllId, win::ControlKind::kPushButton, 115, 278, 90, 14},
-    {Dlg::kCancelId, win::ControlKind::kPushButton, 218, 278, 90, 14},
+constexpr win::DialogLayout kNarrativeTestDataLayout{NarrativeDlg::kTemplateId, 320, 300};
+constexpr win::ControlLayout kNarrativeTestDataControls[] = {
+    {NarrativeDlg::kFrameId, win::ControlKind::kGroupBox, 4, 270, 312, 26},
+    {NarrativeDlg::kGenerateId, win::ControlKind::kPushButton, 12, 278, 90, 14},
+    {NarrativeDlg::kExpandAllId, win::ControlKind::kPushButton, 115, 278, 90, 14},
+    {NarrativeDlg::kCancelId, win::ControlKind::kPushButton, 218, 278, 90, 14},
 };
-constexpr auto kEnglish =
-    win::LocalizeControls(kControls, {"", "Generate Narrative", "Expand All", "Cancel"});
+constexpr auto kNarrativeTestDataEnglish =
+    win::LocalizeControls(kNarrativeTestDataControls, {"", "Generate Narrative", "Expand All", "Cancel"});
 constexpr win::DialogTemplate kDialogs[] = {
-    win::LocalizeDialog(kLayout, "Holter Narrative Test Data", kEnglish)};
+    win::LocalizeDialog(kNarrativeTestDataLayout, "Holter Narrative Test Data", kNarrativeTestDataEnglish)};
 
 }  // namespace
 

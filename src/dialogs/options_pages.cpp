@@ -88,13 +88,13 @@ constexpr auto kTapeEnglish = LocalizeControls(kTapeControls, {"Calibration bloc
 constexpr auto kTapeGerman =
     LocalizeControls(kTapeControls, {"Kalibrierblöcke:", "", "Geschwindigkeit:", ""});
 
-constexpr DialogTemplate kEnglishDialogs[] = {
+constexpr DialogTemplate kOptionsEnglishDialogs[] = {
     LocalizeDialog(kUnits, "Units", kUnitsEnglish),
     LocalizeDialog(kDirectories, "Directories", kDirectoriesEnglish),
     LocalizeDialog(kOffice, "Office", kOfficeEnglish),
     LocalizeDialog(kTape, "Tape", kTapeEnglish),
 };
-constexpr DialogTemplate kGermanDialogs[] = {
+constexpr DialogTemplate kOptionsGermanDialogs[] = {
     LocalizeDialog(kUnits, "Einheiten", kUnitsGerman),
     LocalizeDialog(kDirectories, "Verzeichnisse", kDirectoriesGerman),
     LocalizeDialog(kOffice, "Praxis", kOfficeGerman),
@@ -102,12 +102,12 @@ constexpr DialogTemplate kGermanDialogs[] = {
 };
 
 // 32781: the options sheet's caption.
-constexpr platform::StringEntry kEnglishStrings[] = {
+constexpr platform::StringEntry kOptionsEnglishStrings[] = {
     {32781, "Options"},
     {TDirectoriesPage::kRelativeFolderId, "%1\nPlease enter a full path beginning with / or ~."},
     {TDirectoriesPage::kFolderNotMadeId, "%1\nThis folder cannot be created: %2"},
 };
-constexpr platform::StringEntry kGermanStrings[] = {
+constexpr platform::StringEntry kOptionsGermanStrings[] = {
     {32781, "Optionen"},
     {TDirectoriesPage::kRelativeFolderId,
      "%1\nBitte einen vollständigen Pfad eingeben, der mit / oder ~ beginnt."},
@@ -283,10 +283,10 @@ void AddOptionsPageResources(platform::ResourcePack& pack) {
   // The extras dialog belongs to no sheet; its template travels with the settings pages.
   AddQX99ExtraDlgResources(pack);
   if (win::IsGermanPack(pack)) {
-    win::Templates().Add(pack, kGermanDialogs);
-    pack.AddStrings(kGermanStrings);
+    win::Templates().Add(pack, kOptionsGermanDialogs);
+    pack.AddStrings(kOptionsGermanStrings);
   } else {
-    win::Templates().Add(pack, kEnglishDialogs);
-    pack.AddStrings(kEnglishStrings);
+    win::Templates().Add(pack, kOptionsEnglishDialogs);
+    pack.AddStrings(kOptionsEnglishStrings);
   }
 }

@@ -273,13 +273,13 @@ constexpr auto kUserGerman = LocalizeControls(kUserControls, {"Der ganze Bericht
                                                               "&Alle",
                                                               "&Keine"});
 
-constexpr win::DialogTemplate kEnglishDialogs[] = {
+constexpr win::DialogTemplate kPrintOptionEnglishDialogs[] = {
     LocalizeDialog(kTemplatesLayout, "Templates", kTemplatesEnglish),
     LocalizeDialog(kSamplesLayout, "ECG samples", kSamplesEnglish),
     LocalizeDialog(kFullLayout, "Full disclosure", kFullEnglish),
     LocalizeDialog(kUserLayout, "Report contents", kUserEnglish),
 };
-constexpr win::DialogTemplate kGermanDialogs[] = {
+constexpr win::DialogTemplate kPrintOptionGermanDialogs[] = {
     LocalizeDialog(kTemplatesLayout, "Templates", kTemplatesGerman),
     LocalizeDialog(kSamplesLayout, "EKG-Beispiele", kSamplesGerman),
     LocalizeDialog(kFullLayout, "Voll-EKG", kFullGerman),
@@ -575,6 +575,6 @@ void InstallPrintOptionPages() {
 
 void AddPrintOptionPageResources(platform::ResourcePack& pack) {
   const bool german = win::IsGermanPack(pack);
-  win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kGermanDialogs)
-                                    : std::span<const win::DialogTemplate>(kEnglishDialogs));
+  win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kPrintOptionGermanDialogs)
+                                    : std::span<const win::DialogTemplate>(kPrintOptionEnglishDialogs));
 }

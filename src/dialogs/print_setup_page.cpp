@@ -36,8 +36,10 @@ constexpr auto kPrintSetupGerman =
                                            "Größe der Druckschriften:", "Klein", "", "Groß",
                                            "Druckdialog vor dem Drucken anzeigen"});
 
-constexpr DialogTemplate kEnglishDialogs[] = {LocalizeDialog(kPrintSetup, "Print", kPrintSetupEnglish)};
-constexpr DialogTemplate kGermanDialogs[] = {LocalizeDialog(kPrintSetup, "Druck", kPrintSetupGerman)};
+constexpr DialogTemplate kPrintSetupEnglishDialogs[] = {
+    LocalizeDialog(kPrintSetup, "Print", kPrintSetupEnglish)};
+constexpr DialogTemplate kPrintSetupGermanDialogs[] = {
+    LocalizeDialog(kPrintSetup, "Druck", kPrintSetupGerman)};
 
 }  // namespace
 
@@ -77,8 +79,8 @@ void TPrintSetupPage::OnOK() {
 
 void AddPrintSetupPageResources(platform::ResourcePack& pack) {
   if (win::IsGermanPack(pack)) {
-    win::Templates().Add(pack, kGermanDialogs);
+    win::Templates().Add(pack, kPrintSetupGermanDialogs);
   } else {
-    win::Templates().Add(pack, kEnglishDialogs);
+    win::Templates().Add(pack, kPrintSetupEnglishDialogs);
   }
 }

@@ -105,14 +105,14 @@ constexpr auto kLengthEnglish = LocalizeControls(
 constexpr auto kLengthGerman = LocalizeControls(
     kLengthControls, {"Dauer der Aufnahme", "&24 Stunden", "&48 Stunden", "&72 Stunden", "OK", "Abbrechen"});
 
-constexpr win::DialogTemplate kEnglishDialogs[] = {
+constexpr win::DialogTemplate kRecordingPromptEnglishDialogs[] = {
     LocalizeDialog(kZK130Layout, "New recording", kZK130English),
     LocalizeDialog(kZK133Layout, "New recording", kZK133English),
     LocalizeDialog(kZK131Layout, "New recording", kZK131English),
     LocalizeDialog(kZK131UnitsLayout, "New recording", kZK131UnitsEnglish),
     LocalizeDialog(kLengthLayout, "Recording length", kLengthEnglish),
 };
-constexpr win::DialogTemplate kGermanDialogs[] = {
+constexpr win::DialogTemplate kRecordingPromptGermanDialogs[] = {
     LocalizeDialog(kZK130Layout, "Neue Aufnahme", kZK130German),
     LocalizeDialog(kZK133Layout, "Neue Aufnahme", kZK133German),
     LocalizeDialog(kZK131Layout, "Neue Aufnahme", kZK131German),
@@ -138,6 +138,7 @@ int TRecordingPromptDlg::TemplateFor(int recorder_kind, int units) {
 void TRecordingLengthDlg::DoDataExchange(win::DataExchange& dx) { win::DdxRadio(dx, kLengthId, choice); }
 
 void AddRecordingPromptResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, win::IsGermanPack(pack) ? std::span<const win::DialogTemplate>(kGermanDialogs)
-                                                     : std::span<const win::DialogTemplate>(kEnglishDialogs));
+  win::Templates().Add(pack, win::IsGermanPack(pack)
+                                 ? std::span<const win::DialogTemplate>(kRecordingPromptGermanDialogs)
+                                 : std::span<const win::DialogTemplate>(kRecordingPromptEnglishDialogs));
 }

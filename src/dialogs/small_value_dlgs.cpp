@@ -28,16 +28,18 @@ constexpr const char* kKeepChoices[] = {"5", "10", "20", "50", "100"};
 
 // Each dialog's geometry once, then its caption and texts per language in the order of its controls.
 constexpr DialogLayout kHRValuesLayout{TCaliperHRValuesDlg::kTemplateId, 72, 34};
+// From the top the maximum (third value), mean (first) and minimum (second) heart rate, in the
+// order and with the words of the trend's legend.
 constexpr ControlLayout kHRValuesControls[] = {
     {-1, ControlKind::kStatic, 4, 3, 22, 8},
-    {TCaliperHRValuesDlg::kFirstId, ControlKind::kStatic, 28, 3, 40, 8, win::kSsRight},
+    {TCaliperHRValuesDlg::kThirdId, ControlKind::kStatic, 28, 3, 40, 8, win::kSsRight},
     {-1, ControlKind::kStatic, 4, 13, 22, 8},
-    {TCaliperHRValuesDlg::kSecondId, ControlKind::kStatic, 28, 13, 40, 8, win::kSsRight},
+    {TCaliperHRValuesDlg::kFirstId, ControlKind::kStatic, 28, 13, 40, 8, win::kSsRight},
     {-1, ControlKind::kStatic, 4, 23, 22, 8},
-    {TCaliperHRValuesDlg::kThirdId, ControlKind::kStatic, 28, 23, 40, 8, win::kSsRight},
+    {TCaliperHRValuesDlg::kSecondId, ControlKind::kStatic, 28, 23, 40, 8, win::kSsRight},
 };
-constexpr auto kHRValuesEnglish = LocalizeControls(kHRValuesControls, {"RR:", "", "HR:", "", "n:", ""});
-constexpr auto kHRValuesGerman = LocalizeControls(kHRValuesControls, {"RR:", "", "HF:", "", "n:", ""});
+constexpr auto kHRValuesEnglish = LocalizeControls(kHRValuesControls, {"Max:", "", "Avg:", "", "Min:", ""});
+constexpr auto kHRValuesGerman = LocalizeControls(kHRValuesControls, {"Max:", "", "Ø:", "", "Min:", ""});
 
 constexpr DialogLayout kTimeLayout{TCaliperTimeDlg::kTemplateId, 72, 14};
 constexpr ControlTemplate kTime[] = {

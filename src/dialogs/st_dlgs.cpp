@@ -79,22 +79,22 @@ constexpr auto kOptionsGerman =
     LocalizeControls(kOptionsControls, {"ST-Analyse", "Senkungsgrenze (mm)", "Kanal &1", "", "Kanal &2", "",
                                         "Kanal &3", "", "ST-&Punkt nach J", ""});
 
-constexpr win::DialogTemplate kEnglishDialogs[] = {
+constexpr win::DialogTemplate kStDlgsEnglishDialogs[] = {
     LocalizeDialog(kEpisodeLayout, "ST episode", {}),
     LocalizeDialog(kValuesLayout, "ST values", kValuesEnglish),
     LocalizeDialog(kOptionsLayout, "ST", kOptionsEnglish),
 };
-constexpr win::DialogTemplate kGermanDialogs[] = {
+constexpr win::DialogTemplate kStDlgsGermanDialogs[] = {
     LocalizeDialog(kEpisodeLayout, "ST-Episode", {}),
     LocalizeDialog(kValuesLayout, "ST-Werte", kValuesGerman),
     LocalizeDialog(kOptionsLayout, "ST", kOptionsGerman),
 };
 
-constexpr platform::StringEntry kEnglishStrings[] = {
+constexpr platform::StringEntry kStDlgsEnglishStrings[] = {
     {23000, "Onset"},    {23001, "Deepest"}, {23002, "End"},      {23003, "Time"},
     {23004, "ST level"}, {23005, "HR"},      {23006, "Duration"}, {23007, "ST slope"},
 };
-constexpr platform::StringEntry kGermanStrings[] = {
+constexpr platform::StringEntry kStDlgsGermanStrings[] = {
     {23000, "Beginn"},    {23001, "Tiefster"}, {23002, "Ende"},  {23003, "Zeit"},
     {23004, "ST-Niveau"}, {23005, "HF"},       {23006, "Dauer"}, {23007, "ST-Steigung"},
 };
@@ -455,8 +455,8 @@ void InstallSTDialogs(platform::ProfileStore& profile) {
 
 void AddSTDialogResources(platform::ResourcePack& pack) {
   const bool german = win::IsGermanPack(pack);
-  win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kGermanDialogs)
-                                    : std::span<const win::DialogTemplate>(kEnglishDialogs));
-  pack.AddStrings(german ? std::span<const platform::StringEntry>(kGermanStrings)
-                         : std::span<const platform::StringEntry>(kEnglishStrings));
+  win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kStDlgsGermanDialogs)
+                                    : std::span<const win::DialogTemplate>(kStDlgsEnglishDialogs));
+  pack.AddStrings(german ? std::span<const platform::StringEntry>(kStDlgsGermanStrings)
+                         : std::span<const platform::StringEntry>(kStDlgsEnglishStrings));
 }

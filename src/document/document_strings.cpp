@@ -58,6 +58,9 @@ constexpr platform::StringEntry kStrings[] = {
     {33217, "Channel "},
     {33222, "Files that could not be deleted"},
     {33230, "The ECG data file holds no complete minute of signal. The recording cannot be shown."},
+    {strings::kRecordingDamaged, "The recording %s cannot be read: the file is damaged or not a recording."},
+    {strings::kDataFileMissing, "ECG datafile not found! "},
+    {strings::kDataFileInvalid, "ECG datafile contains invalid data! "},
     {strings::kSaveChangesQuestion, "Save changes to %s?"},
     {61443, "Untitled"},
 };
@@ -121,6 +124,10 @@ constexpr platform::StringEntry kGermanStrings[] = {
     {33230,
      "Die EKG-Datei enthält keine vollständige Minute Signal. Die Aufzeichnung kann nicht angezeigt "
      "werden."},
+    {strings::kRecordingDamaged,
+     "Die Aufzeichnung %s kann nicht gelesen werden: Die Datei ist beschädigt oder keine Aufzeichnung."},
+    {strings::kDataFileMissing, "EKG-Datei nicht gefunden! "},
+    {strings::kDataFileInvalid, "EKG-Datei enthält ungültige Daten! "},
     {strings::kSaveChangesQuestion, "Änderungen an %s speichern?"},
     {61443, "Unbenannt"},
 };

@@ -26,6 +26,9 @@ inline constexpr int kWrongFileType = 32898;
 inline constexpr int kChannelLabel = 33217;
 inline constexpr int kUndeletedFilesTitle = 33222;
 inline constexpr int kNoWholeMinute = 33230;
+inline constexpr int kRecordingDamaged = 33240;  // "%s": the path
+inline constexpr int kDataFileMissing = 33241;   // the path follows
+inline constexpr int kDataFileInvalid = 33242;   // the path follows
 inline constexpr int kSaveChangesQuestion = 61446;
 inline constexpr int kUntitled = 61443;
 }  // namespace strings

@@ -149,7 +149,8 @@ constexpr std::array<ProfileKey, kSettingKeyCount> kProfileKeys = {{
     Int(K::kSamplesSVES, kPrintSamples, "SVES", 1, "print example strips of SVES"),
     Int(K::kSamplesSVCouplet, kPrintSamples, "SVCouplet", 1, "print example strips of SV couplets"),
     Int(K::kSamplesSVTriplet, kPrintSamples, "SVTriplet", 1, "print example strips of SV triplets"),
-    Int(K::kSamplesSVTachycardia, kPrintSamples, "SVTachycardia", 1, "print example strips of SV tachycardia"),
+    Int(K::kSamplesSVTachycardia, kPrintSamples, "SVTachycardia", 1,
+        "print example strips of SV tachycardia"),
     Int(K::kSamplesSVBigeminy, kPrintSamples, "SVBigeminy", 1, "print example strips of SV bigeminy"),
     Int(K::kSamplesSVTrigeminy, kPrintSamples, "SVTrigeminy", 1, "print example strips of SV trigeminy"),
     Int(K::kSamplesVES, kPrintSamples, "VES", 1, "print example strips of VES"),
@@ -224,10 +225,11 @@ constexpr std::array<ProfileKey, kSettingKeyCount> kProfileKeys = {{
         "colour number of the ST slope trend, channel 2"),
 
     Folder(K::kDirData, kDirectories, "Data", "~/ZK-470/Data",
-        "data directory of the recordings; also the work directory"),
+           "data directory of the recordings; also the work directory"),
     Folder(K::kDirMain, kDirectories, "Main", "~/ZK-470", "main directory"),
     Folder(K::kDirExport, kDirectories, "Export", "~/", "export directory"),
-    Folder(K::kDirExport24H, kDirectories, "Export24H", "~/ZK-490/24HData", "directory of the 24-hour exports"),
+    Folder(K::kDirExport24H, kDirectories, "Export24H", "~/ZK-490/24HData",
+           "directory of the 24-hour exports"),
     Folder(K::kDirGDT, kDirectories, "GDT", "~/", "directory of the GDT exchange files"),
     Folder(K::kDirSDCard, kDirectories, "SDCard", "~/", "path of the recorder's SD card"),
 
@@ -243,7 +245,7 @@ constexpr std::array<ProfileKey, kSettingKeyCount> kProfileKeys = {{
         "index 0..4: the automatic deletion keeps the newest 5, 10, 20, 50 or 100 recordings"),
 
     Int(K::kIOPortBaseAdr, kIOPort, "BaseAdr", 768, "port address of the recorder interface card"),
-    Int(K::kIOPortMode, kIOPort, "Mode", 1, "recorder interface: 0 USB converter, 1 interface card"),
+    Int(K::kIOPortMode, kIOPort, "Mode", 0, "recorder interface: 0 USB converter, 1 interface card"),
     Int(K::kIOPortDoAskPatData, kIOPort, "DoAskPatData", 0,
         "1: after a read-out with empty patient fields, offer the patient data sheet"),
 

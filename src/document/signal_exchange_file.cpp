@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr char kMagic[] = "ZK470KHI";
-constexpr int kStoreRateHz = 125;
-constexpr double kStoreUnitMicrovolts = 5.0;
+constexpr char kSignalExchangeFileMagic[] = "ZK470KHI";
+constexpr int kSignalExchangeFileStoreRateHz = 125;
+constexpr double kSignalExchangeFileStoreUnitMicrovolts = 5.0;
 constexpr size_t kNamesOffset = 36;
 constexpr size_t kDisplayCountOffset = 292;
 constexpr size_t kDisplayMapOffset = 296;
@@ -53,7 +53,8 @@ bool TSignalExchangeFile::ReadHeader(const std::string& path) {
   } catch (const platform::IoError&) {
     return false;
   }
-  if (SlotText(h.data(), 8) != kMagic || platform::LoadLE32(h.data() + 8) != 1) return false;
+  if (SlotText(h.data(), 8) != kSignalExchangeFileMagic || platform::LoadLE32(h.data() + 8) != 1)
+    return false;
   const uint32_t new_channels = platform::LoadLE32(h.data() + 20);
   const uint32_t new_rate = platform::LoadLE32(h.data() + 16);
   const double new_lsb = LoadDouble(h.data() + 28);
@@ -86,7 +87,7 @@ bool TSignalExchangeFile::ReadHeader(const std::string& path) {
 bool TSignalExchangeFile::WriteHeader(std::ostream& out) {
   version = 1;
   std::array<uint8_t, kHeaderBytes> h{};
-  std::memcpy(h.data(), kMagic, 8);
+  std::memcpy(h.data(), kSignalExchangeFileMagic, 8);
   platform::StoreLE32(h.data() + 8, static_cast<uint32_t>(version));
   platform::StoreLE32(h.data() + 12, duration);
   platform::StoreLE32(h.data() + 16, rate);
@@ -124,9 +125,9 @@ bool TSignalExchangeFile::ReadBlock(const std::string& path, int minute, std::sp
   const SampleFile file = SampleFile::TryOpen(path);
   if (!file.IsOpen()) return false;
 
-  const double factor = lsb / kStoreUnitMicrovolts;
+  const double factor = lsb / kSignalExchangeFileStoreUnitMicrovolts;
   const size_t frame = channel_count;
-  const size_t frame_step = frame * (rate / kStoreRateHz);
+  const size_t frame_step = frame * (rate / kSignalExchangeFileStoreRateHz);
   const size_t bytes_per_minute = static_cast<size_t>(rate) * frame * 120;
   buffer_.resize(bytes_per_minute);
   size_t got = 0;

@@ -57,10 +57,11 @@ void CZK470Doc::Construct() {
   ReloadKindNames();
   LoadSettings();
   if (HasUserInterface()) {
-    // A folder that cannot be made shows up later, when a file in it cannot be written.
+    // A folder that cannot be made shows up later, when a file in it cannot be written. The
+    // 24-hour export folder belongs to another of the maker's systems: nothing here writes into
+    // it, so a start does not leave an empty one behind.
     std::error_code ec;
-    for (const std::string& folder :
-         {GetDataDirectory(), GetExportDirectory(), GetExport24HDirectory(), GetGDTDirectory()}) {
+    for (const std::string& folder : {GetDataDirectory(), GetExportDirectory(), GetGDTDirectory()}) {
       if (!folder.empty()) (void)platform::MakeDirectories(folder);
     }
     if (!GetDataDirectory().empty()) std::filesystem::current_path(GetDataDirectory(), ec);

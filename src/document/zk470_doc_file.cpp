@@ -30,6 +30,10 @@
 namespace {
 
 constexpr const char* kSaveFailedText = "The recording cannot be saved. The file on disk is unchanged.\n\n";
+std::string DamagedRecordingText(const std::string& path) {
+  return document::FormatText(document::DocString(document::strings::kRecordingDamaged), path);
+}
+
 // A compressed sample file shorter than this holds no header and block.
 constexpr uint64_t kMinimumCmpBytes = 256;
 constexpr size_t kCmpProbeBytes = 32;
@@ -289,11 +293,11 @@ bool CZK470Doc::OpenRecording(const std::string& requested) {
     }
   };
   if (IsDataFileMissing(path)) {
-    refuse("ECG datafile not found! ");
+    refuse(document::DocString(document::strings::kDataFileMissing));
     return false;
   }
   if (IsDataFileInvalid(path)) {
-    refuse("ECG datafile contains invalid data! ");
+    refuse(document::DocString(document::strings::kDataFileInvalid));
     return false;
   }
   std::unique_ptr<LoadedRecording> loaded = ReadRecording(path);
@@ -364,9 +368,7 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
     ReadMembers(ar, loaded->patient, loaded->recording, loaded->beats, loaded->events, loaded->channels,
                 notes);
   } catch (const platform::IoError& error) {
-    ShowMessage("The recording " + path + " cannot be read: the file is damaged or not a recording.\n\n" +
-                    error.what(),
-                win::kMbIconExclamation);
+    ShowMessage(DamagedRecordingText(path) + "\n\n" + error.what(), win::kMbIconExclamation);
     return fail();
   }
   for (const std::string& text : ReadNoteMessages(path, notes)) ShowMessage(text, win::kMbIconExclamation);
@@ -389,9 +391,7 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
   }
   if (const std::optional<std::string> misfit =
           AnalysisMisfit(loaded->beats, loaded->events, loaded->channels, *loaded->store)) {
-    ShowMessage("The recording " + path + " cannot be read: the file is damaged or not a recording.\n\n" +
-                    *misfit + ".",
-                win::kMbIconExclamation);
+    ShowMessage(DamagedRecordingText(path) + "\n\n" + *misfit + ".", win::kMbIconExclamation);
     return fail();
   }
   return loaded;

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr gfx::Color kBlack = 0x000000;
-constexpr uint32_t kCentredLine = gfx::kDtCenter | gfx::kDtVCenter | gfx::kDtSingleLine;
+constexpr gfx::Color kBarGraphBlack = 0x000000;
+constexpr uint32_t kBarGraphCentredLine = gfx::kDtCenter | gfx::kDtVCenter | gfx::kDtSingleLine;
 constexpr int kMsPerHour = 3600 * 1000;
 constexpr int kAxisTop = 20;    // pixels above the plot: the title
 constexpr int kAxisRight = 20;  // pixels right of the time axis: the unit
@@ -112,7 +112,7 @@ void CBarGraphArea::OnLayout(int left, int top, int right, int bottom) {
 
 void CBarGraphArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   CViewArea::Draw(dc, update);
-  const gfx::Pen old_pen = dc.SelectPen({gfx::PenStyle::kSolid, 1, kBlack});
+  const gfx::Pen old_pen = dc.SelectPen({gfx::PenStyle::kSolid, 1, kBarGraphBlack});
   dc.Rectangle(rect_);
 
   CPresetFont fonts;
@@ -149,7 +149,7 @@ void CBarGraphArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
     int first = 0;
     if (interval > 1)
       while (first < bar_count_ && (start_hour + first) % 24 % 2 != 0) ++first;
-    dc.SelectPen({gfx::PenStyle::kSolid, 1, kBlack});
+    dc.SelectPen({gfx::PenStyle::kSolid, 1, kBarGraphBlack});
     for (int i = first; i < bar_count_; i += interval) {
       const gfx::Rect& bar = bars_[static_cast<size_t>(i)];
       const int hour = (start_hour + i) % 24;
@@ -159,24 +159,24 @@ void CBarGraphArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
         dc.LineTo(centre, bar.bottom + 3);
       }
       gfx::Rect label{bar.left - 10, base + 4, bar.right + 10, base + 18};
-      dc.DrawText(times.FormatHourLabel(hour * kMsPerHour, 3), label, kCentredLine);
+      dc.DrawText(times.FormatHourLabel(hour * kMsPerHour, 3), label, kBarGraphCentredLine);
       if (am_pm) {
         label.top += kLineHeight;
         label.bottom += kLineHeight;
-        dc.DrawText(times.FormatHourLabel(hour * kMsPerHour, 4), label, kCentredLine);
+        dc.DrawText(times.FormatHourLabel(hour * kMsPerHour, 4), label, kBarGraphCentredLine);
       }
       if (days) {
         label.top += kLineHeight;
         label.bottom += kLineHeight;
         // The day word may be wider than the room under a narrow bar.
-        DrawTextFitted(dc, document_->GetDayLabel(i / 24 + 1), label, kCentredLine);
+        DrawTextFitted(dc, document_->GetDayLabel(i / 24 + 1), label, kBarGraphCentredLine);
       }
     }
   }
   gfx::Rect unit{rect_.right - kAxisRight, base + 1, rect_.right - 1, base + 15};
-  dc.DrawText("[h]", unit, kCentredLine);
+  dc.DrawText("[h]", unit, kBarGraphCentredLine);
   gfx::Rect top_value{rect_.left, rect_.top + 7, rect_.left + 2 * left_margin_ - 1, rect_.top + 34};
-  dc.DrawText(std::to_string(scale_max_), top_value, kCentredLine);
+  dc.DrawText(std::to_string(scale_max_), top_value, kBarGraphCentredLine);
 
   dc.SelectPen(grid_pen_);
   for (const gfx::Rect& bar : bars_) {
@@ -234,7 +234,7 @@ void CClassBarGraphArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
     return;
   }
   CViewArea::Draw(dc, update);
-  const gfx::Pen old_pen = dc.SelectPen({gfx::PenStyle::kSolid, 1, kBlack});
+  const gfx::Pen old_pen = dc.SelectPen({gfx::PenStyle::kSolid, 1, kBarGraphBlack});
   dc.Rectangle(rect_);
   dc.SelectPen(old_pen);
 }

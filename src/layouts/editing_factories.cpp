@@ -10,12 +10,15 @@
 
 namespace {
 
-gfx::Size MinSize(const layouts::LayoutRow& row) { return {row.min_width, row.min_height}; }
-gfx::Size PerMille(const layouts::LayoutRow& row) { return {row.per_mille_width, row.per_mille_height}; }
+gfx::Size EditingMinSize(const layouts::LayoutRow& row) { return {row.min_width, row.min_height}; }
+gfx::Size EditingPerMille(const layouts::LayoutRow& row) {
+  return {row.per_mille_width, row.per_mille_height};
+}
 
 template <typename Config>
-std::unique_ptr<CViewAreaConfig> Make(const layouts::LayoutRow& row) {
-  return std::make_unique<Config>(layouts::ToPosition(row), MinSize(row), PerMille(row), row.flag != 0);
+std::unique_ptr<CViewAreaConfig> MakeEditingConfig(const layouts::LayoutRow& row) {
+  return std::make_unique<Config>(layouts::ToPosition(row), EditingMinSize(row), EditingPerMille(row),
+                                  row.flag != 0);
 }
 
 constexpr platform::StringEntry kEnglish[] = {
@@ -37,9 +40,9 @@ constexpr platform::StringEntry kGerman[] = {
 }  // namespace
 
 void RegisterEditingFactories() {
-  layouts::RegisterNodeFactory("CECGStripWindowConfig", Make<CECGStripWindowConfig>);
-  layouts::RegisterNodeFactory("CStripHeaderAreaConfig", Make<CStripHeaderAreaConfig>);
-  layouts::RegisterNodeFactory("CSampleHeaderAreaConfig", Make<CSampleHeaderAreaConfig>);
+  layouts::RegisterNodeFactory("CECGStripWindowConfig", MakeEditingConfig<CECGStripWindowConfig>);
+  layouts::RegisterNodeFactory("CStripHeaderAreaConfig", MakeEditingConfig<CStripHeaderAreaConfig>);
+  layouts::RegisterNodeFactory("CSampleHeaderAreaConfig", MakeEditingConfig<CSampleHeaderAreaConfig>);
 }
 
 void AddEditingResources(platform::ResourcePack& pack) {

@@ -24,7 +24,7 @@ namespace {
 
 constexpr gfx::Color kBlack = 0x000000;
 constexpr gfx::Color kWhite = 0xFFFFFF;
-constexpr gfx::Color kGridGrey = gfx::Rgb(192, 192, 192);
+constexpr gfx::Color kHrTrendGridGrey = gfx::Rgb(192, 192, 192);
 constexpr uint32_t kCentredLine = gfx::kDtCenter | gfx::kDtVCenter | gfx::kDtSingleLine;
 constexpr uint32_t kLeftLine = gfx::kDtLeft | gfx::kDtVCenter | gfx::kDtSingleLine;
 constexpr uint32_t kRightLine = gfx::kDtRight | gfx::kDtVCenter | gfx::kDtSingleLine;
@@ -277,7 +277,7 @@ void CHRTrendArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   CViewArea::Draw(dc, update);
   dc.Rectangle(rect_.left, rect_.top, rect_.right + 1, rect_.bottom);
   const double ten_bpm = TenBpmPixels(rect_, axis_);
-  const gfx::Pen old_pen = dc.SelectPen({gfx::PenStyle::kDot, 1, kGridGrey});
+  const gfx::Pen old_pen = dc.SelectPen({gfx::PenStyle::kDot, 1, kHrTrendGridGrey});
   for (int i = 1; i < axis_.Span() / 10; ++i) {
     const int y = static_cast<int>(rect_.bottom - i * ten_bpm);
     dc.MoveTo(rect_.left + 1, y);

@@ -317,8 +317,8 @@ void CPMTemplateWnd::OnRButtonUp(unsigned flags, gfx::Point point) {
 void CPMTemplateWnd::OnContextMenu(win::Window*, gfx::Point screen_point) {
   // Texts come from the update pass: the class names as they stand.
   win::Menu menu;
-  win::Menu& move = menu.AppendPopup("Move member to");
-  win::Menu& merge = menu.AppendPopup("Merge class into");
+  win::Menu& move = menu.AppendPopup(platform::LoadString(kMoveMenuString));
+  win::Menu& merge = menu.AppendPopup(platform::LoadString(kMergeMenuString));
   for (int k = 0; k < kMenuClasses; ++k) {
     const std::string name = GetDocument() != nullptr ? ClassName(*GetDocument(), k) : std::string{};
     move.AppendItem(kCmdMoveFirst + k, name);

@@ -50,6 +50,8 @@ class CPMTemplateWnd : public CAreaWnd {
   static constexpr int kToolBarTitleString = 16000;
   static constexpr int kClassName13String = 21061;
   static constexpr int kClassName14String = 14399;
+  static constexpr int kMoveMenuString = 16010;
+  static constexpr int kMergeMenuString = 16011;
   // Paper speed (mm/s) and gain (mm/mV) by index.
   static constexpr double kSpeeds[3] = {12.5, 25.0, 50.0};
   static constexpr double kAmplitudes[4] = {2.5, 5.0, 10.0, 20.0};

@@ -11,9 +11,9 @@ using layouts::LayoutRow;
 using layouts::P;
 using layouts::S;
 
-constexpr uint32_t kGridGrey = 0xC0C0C0;
+constexpr uint32_t kReviewLayoutsGridGrey = 0xC0C0C0;
 // Row 0 of every table; BuildLayout makes it the (1, 1, 1) root, whose own place plays no part.
-constexpr LayoutRow kRoot{0, -1, "CViewConfiguration", {}, {}};
+constexpr LayoutRow kReviewLayoutsRoot{0, -1, "CViewConfiguration", {}, {}};
 
 // Rows: number, parent, class, x anchor, y anchor, minimum width x height, per mille width x
 // height, flag (clip, or focusable for windows), the one class argument (browser or template
@@ -21,9 +21,9 @@ constexpr LayoutRow kRoot{0, -1, "CViewConfiguration", {}, {}};
 
 // Two rows of eight browsers; a second-row browser sits below the one above it.
 constexpr LayoutRow kTemplateClasses16Layout[] = {
-    kRoot,
+    kReviewLayoutsRoot,
     {1, 0, "CTemplateClassesWindowConfig", P(0), P(0), 600, 400, 1000, 1000, 0},
-    {2, 1, "CPixelGridConfig", P(0), P(0), 600, 400, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {2, 1, "CPixelGridConfig", P(0), P(0), 600, 400, 1000, 1000, 0, 0, kReviewLayoutsGridGrey, 10, 10},
     {3, 1, "CTemplateBrowserAreaConfig", S(0, 0), S(0, 0), 75, 200, 125, 500, 1, 0},
     {4, 1, "CTemplateBrowserAreaConfig", S(1, 1), S(1, 0), 75, 200, 125, 500, 1, 1},
     {5, 1, "CTemplateBrowserAreaConfig", S(2, 1), S(2, 0), 75, 200, 125, 500, 1, 2},
@@ -44,20 +44,21 @@ constexpr LayoutRow kTemplateClasses16Layout[] = {
 
 // The strip window beside the template detail fills its container, hence 150 x 100 at 1000.
 constexpr LayoutRow kBeatPageLayout[] = {
-    kRoot,
+    kReviewLayoutsRoot,
     {1, 0, "CBeatPageWindowConfig", P(0), P(0), 300, 280, 1000, 620, 0},
-    {2, 1, "CPixelGridConfig", P(0), P(0), 600, 200, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {2, 1, "CPixelGridConfig", P(0), P(0), 600, 200, 1000, 1000, 0, 0, kReviewLayoutsGridGrey, 10, 10},
     {3, 1, "CBeatPageAreaConfig", P(0), P(0), 600, 200, 1000, 1000, 1},
     {4, 0, "CViewAreaConfig", P(0), S(0, 1), 300, 100, 1000, 380, 0},
     {5, 4, "CTemplateDetailWindowConfig", P(0), P(0), 150, 100, 0, 1000, 0},
-    {6, 5, "CPixelGridConfig", P(0), P(0), 100, 100, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {6, 5, "CPixelGridConfig", P(0), P(0), 100, 100, 1000, 1000, 0, 0, kReviewLayoutsGridGrey, 10, 10},
     {7, 5, "CTemplateDetailAreaConfig", P(0), P(0), 100, 100, 1000, 1000, 1, 0},
     {8, 4, "CECGStripWindowConfig", S(0, 1), P(0), 150, 100, 1000, 1000, 0},
     {9, 8, "CStripHeaderAreaConfig", P(0), P(0), 90, 100, 0, 1000, 1},
     {10, 8, "CBackgroundAreaConfig", P(1), P(0), 3, 100, 0, 1000, 1},
     {11, 8, "CViewAreaConfig", S(0, 1), P(0), 255, 100, 1000, 1000, 0},
     {12, 11, "CSpacerAreaConfig", P(0), P(0), 255, 3, 1000, 0, 1},
-    {13, 11, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {13, 11, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kReviewLayoutsGridGrey, 10,
+     10},
     {14, 11, "CECGStripAreaConfig", S(1, 0), S(1, 0), 255, 90, 1000, 1000, 1},
     {15, 14, "CBeatAnnotationAreaConfig", P(0), P(1), 255, 32, 1000, 0, 1},
     {16, 14, "CBeatLabelAreaConfig", P(0), P(0), 255, 20, 1000, 0, 1},
@@ -67,9 +68,9 @@ constexpr LayoutRow kBeatPageLayout[] = {
 
 // Three rows of eight; the third row is 334 thousandths high so that the rows add up to 1000.
 constexpr LayoutRow kTemplateClasses24Layout[] = {
-    kRoot,
+    kReviewLayoutsRoot,
     {1, 0, "CTemplateClassesWindowConfig", P(0), P(0), 600, 450, 1000, 1000, 0},
-    {2, 1, "CPixelGridConfig", P(0), P(0), 600, 450, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {2, 1, "CPixelGridConfig", P(0), P(0), 600, 450, 1000, 1000, 0, 0, kReviewLayoutsGridGrey, 10, 10},
     {3, 1, "CTemplateBrowserAreaConfig", S(0, 0), S(0, 0), 75, 150, 125, 333, 1, 0},
     {4, 1, "CTemplateBrowserAreaConfig", S(1, 1), S(1, 0), 75, 150, 125, 333, 1, 1},
     {5, 1, "CTemplateBrowserAreaConfig", S(2, 1), S(2, 0), 75, 150, 125, 333, 1, 2},
@@ -99,7 +100,7 @@ constexpr LayoutRow kTemplateClasses24Layout[] = {
 // A low navigation window (legend variant 2: one row, its event kind chosen in the legend), the
 // three example strips of sample slots 0 to 2 and the strip at the current position.
 constexpr LayoutRow kSampleLayout[] = {
-    kRoot,
+    kReviewLayoutsRoot,
     {1, 0, "CNavigationWindowConfig", P(0), P(0), 300, 48, 1000, 0, 0},
     {2, 1, "CViewAreaConfig", P(0), P(0), 260, 23, 1000, 1000, 0},
     {3, 2, "CEventLegendAreaConfig", P(0), P(0), 123, 23, 0, 1000, 1, 2},
@@ -115,7 +116,8 @@ constexpr LayoutRow kSampleLayout[] = {
     {13, 11, "CBackgroundAreaConfig", P(1), P(0), 3, 60, 0, 1000, 1},
     {14, 11, "CViewAreaConfig", S(0, 1), P(0), 255, 60, 1000, 1000, 0},
     {15, 14, "CSpacerAreaConfig", P(0), P(0), 255, 3, 1000, 0, 1},
-    {16, 14, "CStripPixelGridConfig", P(0), S(0, 1), 255, 50, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {16, 14, "CStripPixelGridConfig", P(0), S(0, 1), 255, 50, 1000, 1000, 0, 0, kReviewLayoutsGridGrey, 10,
+     10},
     {17, 14, "CSampleStripAreaConfig", S(1, 0), S(1, 0), 255, 50, 1000, 1000, 1},
     {18, 17, "CSampleAnnotationAreaConfig", P(0), P(1), 255, 32, 1000, 0, 1},
     {19, 17, "CSampleBeatLabelAreaConfig", P(0), P(0), 255, 20, 1000, 0, 1},
@@ -126,7 +128,8 @@ constexpr LayoutRow kSampleLayout[] = {
     {24, 22, "CBackgroundAreaConfig", P(1), P(0), 3, 60, 0, 1000, 1},
     {25, 22, "CViewAreaConfig", S(0, 1), P(0), 255, 60, 1000, 1000, 0},
     {26, 25, "CSpacerAreaConfig", P(0), P(0), 255, 3, 1000, 0, 1},
-    {27, 25, "CStripPixelGridConfig", P(0), S(0, 1), 255, 50, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {27, 25, "CStripPixelGridConfig", P(0), S(0, 1), 255, 50, 1000, 1000, 0, 0, kReviewLayoutsGridGrey, 10,
+     10},
     {28, 25, "CSampleStripAreaConfig", S(1, 0), S(1, 0), 255, 50, 1000, 1000, 1},
     {29, 28, "CSampleAnnotationAreaConfig", P(0), P(1), 255, 32, 1000, 0, 1},
     {30, 28, "CSampleBeatLabelAreaConfig", P(0), P(0), 255, 20, 1000, 0, 1},
@@ -137,7 +140,8 @@ constexpr LayoutRow kSampleLayout[] = {
     {35, 33, "CBackgroundAreaConfig", P(1), P(0), 3, 60, 0, 1000, 1},
     {36, 33, "CViewAreaConfig", S(0, 1), P(0), 255, 60, 1000, 1000, 0},
     {37, 36, "CSpacerAreaConfig", P(0), P(0), 255, 3, 1000, 0, 1},
-    {38, 36, "CStripPixelGridConfig", P(0), S(0, 1), 255, 50, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {38, 36, "CStripPixelGridConfig", P(0), S(0, 1), 255, 50, 1000, 1000, 0, 0, kReviewLayoutsGridGrey, 10,
+     10},
     {39, 36, "CSampleStripAreaConfig", S(1, 0), S(1, 0), 255, 50, 1000, 1000, 1},
     {40, 39, "CSampleAnnotationAreaConfig", P(0), P(1), 255, 32, 1000, 0, 1},
     {41, 39, "CSampleBeatLabelAreaConfig", P(0), P(0), 255, 20, 1000, 0, 1},
@@ -148,7 +152,8 @@ constexpr LayoutRow kSampleLayout[] = {
     {46, 44, "CBackgroundAreaConfig", P(1), P(0), 3, 100, 0, 1000, 1},
     {47, 44, "CViewAreaConfig", S(0, 1), P(0), 255, 100, 1000, 1000, 0},
     {48, 47, "CSpacerAreaConfig", P(0), P(0), 255, 3, 1000, 0, 1},
-    {49, 47, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {49, 47, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kReviewLayoutsGridGrey, 10,
+     10},
     {50, 47, "CECGStripAreaConfig", S(1, 0), S(1, 0), 255, 90, 1000, 1000, 1},
     {51, 50, "CBeatAnnotationAreaConfig", P(0), P(1), 255, 32, 1000, 0, 1},
     {52, 50, "CBeatLabelAreaConfig", P(0), P(0), 255, 20, 1000, 0, 1},
@@ -159,7 +164,7 @@ constexpr LayoutRow kSampleLayout[] = {
 // The three heart-rate-variability screens share the table column (217 pixels) and the strip;
 // only their charts differ.
 constexpr LayoutRow kRRTrendLayout[] = {
-    kRoot,
+    kReviewLayoutsRoot,
     {1, 0, "CHRVTrendWindowConfig", P(0), P(0), 300, 280, 1000, 620, 0},
     {2, 1, "CHRVTableAreaConfig", P(0), P(0), 217, 280, 0, 1000, 0},
     {3, 1, "CViewAreaConfig", S(0, 1), P(0), 83, 280, 1000, 1000, 0},
@@ -170,7 +175,8 @@ constexpr LayoutRow kRRTrendLayout[] = {
     {8, 6, "CBackgroundAreaConfig", P(1), P(0), 3, 100, 0, 1000, 1},
     {9, 6, "CViewAreaConfig", S(0, 1), P(0), 255, 100, 1000, 1000, 0},
     {10, 9, "CSpacerAreaConfig", P(0), P(0), 255, 3, 1000, 0, 1},
-    {11, 9, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {11, 9, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kReviewLayoutsGridGrey, 10,
+     10},
     {12, 9, "CECGStripAreaConfig", S(1, 0), S(1, 0), 255, 90, 1000, 1000, 1},
     {13, 12, "CBeatAnnotationAreaConfig", P(0), P(1), 255, 32, 1000, 0, 1},
     {14, 12, "CBeatLabelAreaConfig", P(0), P(0), 255, 20, 1000, 0, 1},
@@ -179,7 +185,7 @@ constexpr LayoutRow kRRTrendLayout[] = {
 };
 
 constexpr LayoutRow kRRSegmentsLayout[] = {
-    kRoot,
+    kReviewLayoutsRoot,
     {1, 0, "CHRVTrendWindowConfig", P(0), P(0), 300, 280, 1000, 620, 0},
     {2, 1, "CHRVTableAreaConfig", P(0), P(0), 217, 280, 0, 1000, 0},
     {3, 1, "CViewAreaConfig", S(0, 1), P(0), 83, 280, 1000, 1000, 0},
@@ -190,7 +196,8 @@ constexpr LayoutRow kRRSegmentsLayout[] = {
     {8, 6, "CBackgroundAreaConfig", P(1), P(0), 3, 100, 0, 1000, 1},
     {9, 6, "CViewAreaConfig", S(0, 1), P(0), 255, 100, 1000, 1000, 0},
     {10, 9, "CSpacerAreaConfig", P(0), P(0), 255, 3, 1000, 0, 1},
-    {11, 9, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {11, 9, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kReviewLayoutsGridGrey, 10,
+     10},
     {12, 9, "CECGStripAreaConfig", S(1, 0), S(1, 0), 255, 90, 1000, 1000, 1},
     {13, 12, "CBeatAnnotationAreaConfig", P(0), P(1), 255, 32, 1000, 0, 1},
     {14, 12, "CBeatLabelAreaConfig", P(0), P(0), 255, 20, 1000, 0, 1},
@@ -199,7 +206,7 @@ constexpr LayoutRow kRRSegmentsLayout[] = {
 };
 
 constexpr LayoutRow kRRHistogramLayout[] = {
-    kRoot,
+    kReviewLayoutsRoot,
     {1, 0, "CHRVTrendWindowConfig", P(0), P(0), 300, 280, 1000, 620, 0},
     {2, 1, "CHRVTableAreaConfig", P(0), P(0), 217, 280, 0, 1000, 0},
     {3, 1, "CRRDifferenceHistogramAreaConfig", S(0, 1), P(0), 83, 100, 1000, 1000, 0},
@@ -208,7 +215,7 @@ constexpr LayoutRow kRRHistogramLayout[] = {
     {6, 4, "CBackgroundAreaConfig", P(1), P(0), 3, 100, 0, 1000, 1},
     {7, 4, "CViewAreaConfig", S(0, 1), P(0), 255, 100, 1000, 1000, 0},
     {8, 7, "CSpacerAreaConfig", P(0), P(0), 255, 3, 1000, 0, 1},
-    {9, 7, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {9, 7, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kReviewLayoutsGridGrey, 10, 10},
     {10, 7, "CECGStripAreaConfig", S(1, 0), S(1, 0), 255, 90, 1000, 1000, 1},
     {11, 10, "CBeatAnnotationAreaConfig", P(0), P(1), 255, 32, 1000, 0, 1},
     {12, 10, "CBeatLabelAreaConfig", P(0), P(0), 255, 20, 1000, 0, 1},
@@ -219,9 +226,9 @@ constexpr LayoutRow kRRHistogramLayout[] = {
 // Three rows of four; within a row each area takes the top edge of the one before it, and a new
 // row starts below the first area of the row above.
 constexpr LayoutRow kPMTemplatesLayout[] = {
-    kRoot,
+    kReviewLayoutsRoot,
     {1, 0, "CPMTemplateWindowConfig", P(0), P(0), 600, 300, 1000, 1000, 0},
-    {2, 1, "CPixelGridConfig", P(0), P(0), 600, 300, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {2, 1, "CPixelGridConfig", P(0), P(0), 600, 300, 1000, 1000, 0, 0, kReviewLayoutsGridGrey, 10, 10},
     {3, 1, "CPMTemplateAreaConfig", P(0), P(0), 150, 100, 250, 333, 1, 0},
     {4, 1, "CPMTemplateAreaConfig", S(1, 1), S(1, 0), 150, 100, 250, 333, 1, 1},
     {5, 1, "CPMTemplateAreaConfig", S(2, 1), S(2, 0), 150, 100, 250, 333, 1, 2},
@@ -237,7 +244,7 @@ constexpr LayoutRow kPMTemplatesLayout[] = {
 };
 
 constexpr LayoutRow kStatisticsLayout[] = {
-    kRoot,
+    kReviewLayoutsRoot,
     {1, 0, "CStatisticsWindowConfig", P(0), P(0), 300, 280, 1000, 620, 0},
     {2, 1, "CStatisticsTableAreaConfig", P(0), P(0), 300, 280, 1000, 1000, 1},
     {3, 0, "CECGStripWindowConfig", P(0), S(0, 1), 300, 100, 1000, 380, 0},
@@ -245,7 +252,7 @@ constexpr LayoutRow kStatisticsLayout[] = {
     {5, 3, "CBackgroundAreaConfig", P(1), P(0), 3, 100, 0, 1000, 1},
     {6, 3, "CViewAreaConfig", S(0, 1), P(0), 255, 100, 1000, 1000, 0},
     {7, 6, "CSpacerAreaConfig", P(0), P(0), 255, 3, 1000, 0, 1},
-    {8, 6, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {8, 6, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kReviewLayoutsGridGrey, 10, 10},
     {9, 6, "CECGStripAreaConfig", S(1, 0), S(1, 0), 255, 90, 1000, 1000, 1},
     {10, 9, "CBeatAnnotationAreaConfig", P(0), P(1), 255, 32, 1000, 0, 1},
     {11, 9, "CBeatLabelAreaConfig", P(0), P(0), 255, 20, 1000, 0, 1},
@@ -254,14 +261,14 @@ constexpr LayoutRow kStatisticsLayout[] = {
 };
 
 constexpr LayoutRow kDocumentLayout[] = {
-    kRoot,
+    kReviewLayoutsRoot,
     {1, 0, "CDocumentBrowserWindowConfig", P(0), P(0), 300, 280, 1000, 1000, 0},
 };
 
 // The page and strip windows share what the fixed 48-pixel navigation window leaves; the strip
 // window stacks on the page window's place, which does not start at the top of the view.
 constexpr LayoutRow kFullECGLayout[] = {
-    kRoot,
+    kReviewLayoutsRoot,
     {1, 0, "CNavigationWindowConfig", P(0), P(0), 300, 48, 1000, 0, 0},
     {2, 1, "CViewAreaConfig", P(0), P(0), 260, 23, 1000, 1000, 0},
     {3, 2, "CEventLegendAreaConfig", P(0), P(0), 123, 23, 0, 1000, 1, 3},
@@ -276,7 +283,7 @@ constexpr LayoutRow kFullECGLayout[] = {
     {12, 10, "CBlankAreaConfig", P(1), P(0), 3, 100, 0, 1000, 1},
     {13, 10, "CViewAreaConfig", S(0, 1), P(0), 255, 100, 1000, 1000, 0},
     {14, 13, "CSpacerAreaConfig", P(0), P(0), 255, 3, 1000, 0, 1},
-    {15, 13, "CECGPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {15, 13, "CECGPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kReviewLayoutsGridGrey, 10, 10},
     {16, 13, "CSpacerAreaConfig", P(0), P(1), 255, 3, 1000, 0, 1},
     {17, 13, "CFullDisclosureAreaConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 1},
     {18, 0, "CECGStripWindowConfig", P(0), S(1, 1), 300, 100, 1000, 380, 0},
@@ -284,7 +291,8 @@ constexpr LayoutRow kFullECGLayout[] = {
     {20, 18, "CBackgroundAreaConfig", P(1), P(0), 3, 100, 0, 1000, 1},
     {21, 18, "CViewAreaConfig", S(0, 1), P(0), 255, 100, 1000, 1000, 0},
     {22, 21, "CSpacerAreaConfig", P(0), P(0), 255, 3, 1000, 0, 1},
-    {23, 21, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {23, 21, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kReviewLayoutsGridGrey, 10,
+     10},
     {24, 21, "CECGStripAreaConfig", S(1, 0), S(1, 0), 255, 90, 1000, 1000, 1},
     {25, 24, "CBeatAnnotationAreaConfig", P(0), P(1), 255, 32, 1000, 0, 1},
     {26, 24, "CBeatLabelAreaConfig", P(0), P(0), 255, 20, 1000, 0, 1},
@@ -293,7 +301,7 @@ constexpr LayoutRow kFullECGLayout[] = {
 };
 
 constexpr LayoutRow kHRNavigatorLayout[] = {
-    kRoot,
+    kReviewLayoutsRoot,
     {1, 0, "CHRNavigatorWindowConfig", P(0), P(0), 300, 110, 1000, 620, 0},
     {2, 1, "CViewAreaConfig", P(0), P(0), 260, 80, 1000, 1000, 0},
     {3, 2, "CMinMaxScaleAreaConfig", P(0), P(0), 108, 80, 0, 1000, 1},
@@ -306,7 +314,8 @@ constexpr LayoutRow kHRNavigatorLayout[] = {
     {10, 8, "CBackgroundAreaConfig", P(1), P(0), 3, 100, 0, 1000, 1},
     {11, 8, "CViewAreaConfig", S(0, 1), P(0), 255, 100, 1000, 1000, 0},
     {12, 11, "CSpacerAreaConfig", P(0), P(0), 255, 3, 1000, 0, 1},
-    {13, 11, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {13, 11, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kReviewLayoutsGridGrey, 10,
+     10},
     {14, 11, "CECGStripAreaConfig", S(1, 0), S(1, 0), 255, 90, 1000, 1000, 1},
     {15, 14, "CBeatAnnotationAreaConfig", P(0), P(1), 255, 32, 1000, 0, 1},
     {16, 14, "CBeatLabelAreaConfig", P(0), P(0), 255, 20, 1000, 0, 1},

@@ -17,6 +17,8 @@ constexpr platform::StringEntry kEnglishStrings[] = {
     {CPMTemplateWnd::kClassName14String, "Unclassified spikes"},
     {CPMTemplateArea::kTipNext, "Next member"},
     {CPMTemplateArea::kTipPrevious, "Previous member"},
+    {CPMTemplateWnd::kMoveMenuString, "Move member to"},
+    {CPMTemplateWnd::kMergeMenuString, "Merge class into"},
 };
 
 constexpr platform::StringEntry kGermanStrings[] = {
@@ -27,6 +29,8 @@ constexpr platform::StringEntry kGermanStrings[] = {
     {CPMTemplateWnd::kClassName14String, "Nicht klassifizierte Spikes"},
     {CPMTemplateArea::kTipNext, "Nächstes Element"},
     {CPMTemplateArea::kTipPrevious, "Vorheriges Element"},
+    {CPMTemplateWnd::kMoveMenuString, "Element verschieben nach"},
+    {CPMTemplateWnd::kMergeMenuString, "Klasse zusammenführen mit"},
 };
 
 }  // namespace

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr gfx::Color kBlack = 0x000000;
+constexpr gfx::Color kStTrendBlack = 0x000000;
 constexpr gfx::Color kGridGrey = gfx::Rgb(192, 192, 192);
 constexpr uint32_t kBoxStyle = win::kWsChild | win::kWsVisible | win::kBsAutoCheckBox;
 // A check box's text starts right of its 13-pixel mark and a 4-pixel gap.
@@ -67,7 +67,7 @@ bool IsSTCurveShown(const CZK470Doc& doc, int curve) {
 
 gfx::Color STCurveColour(const CZK470Doc& doc, int curve) {
   const int index = doc.GetSettings().Int(kCurves[static_cast<size_t>(curve)].colour_key);
-  if (index < 0 || index >= static_cast<int>(CECGStripPainter::kDisplayColours.size())) return kBlack;
+  if (index < 0 || index >= static_cast<int>(CECGStripPainter::kDisplayColours.size())) return kStTrendBlack;
   return CECGStripPainter::kDisplayColours[static_cast<size_t>(index)];
 }
 
@@ -219,7 +219,7 @@ int CSTTrendArea::UpdateCursor() {
 
 void CSTTrendArea::DrawCursor(gfx::Canvas& dc) {
   const int x = rect_.left + cursor_column_ + 1;
-  const gfx::Pen old_pen = dc.SelectPen({gfx::PenStyle::kSolid, 1, kBlack});
+  const gfx::Pen old_pen = dc.SelectPen({gfx::PenStyle::kSolid, 1, kStTrendBlack});
   dc.MoveTo(x, 1);
   dc.LineTo(x, rect_.bottom - 1);
   dc.SelectPen(old_pen);
@@ -280,7 +280,7 @@ void CSTTrendArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   for (int s = 0; s < std::clamp(document::Context().g_STChannels.count, 0, 2); ++s) {
     const int limit = record.st_depression_limit[static_cast<size_t>(s)];
     if (record.st_channel_analysed[static_cast<size_t>(s)] == 0 || limit <= -1) continue;
-    dc.SelectPen({gfx::PenStyle::kDot, 1, kBlack});
+    dc.SelectPen({gfx::PenStyle::kDot, 1, kStTrendBlack});
     const int offset = range_ > 0 ? static_cast<int>(std::trunc(limit * 0.1 * height / range_)) : 0;
     hline(mid);
     hline(mid - offset);

@@ -27,7 +27,7 @@ constexpr int kTitleHeight = 20;
 // Buttons are made off screen and placed by the first layout.
 constexpr gfx::Rect kOffScreen{5000, 5000, 5500, 5500};
 
-bool Contains(const gfx::Rect& rect, gfx::Point p) {
+bool BrowserContains(const gfx::Rect& rect, gfx::Point p) {
   return p.x >= rect.left && p.x < rect.right && p.y >= rect.top && p.y < rect.bottom;
 }
 
@@ -354,7 +354,7 @@ int CTemplateBrowserArea::OnMessage(uint32_t msg, win::WParam wparam, win::LPara
   const auto point = [lparam] { return *reinterpret_cast<const gfx::Point*>(lparam); };
   switch (msg) {
     case areamsg::kLeftButtonDown:
-      if (!Contains(rect_, point())) return 0;
+      if (!BrowserContains(rect_, point())) return 0;
       BeginDrag(point());
       return 1;
     case areamsg::kMouseMove:
@@ -366,7 +366,7 @@ int CTemplateBrowserArea::OnMessage(uint32_t msg, win::WParam wparam, win::LPara
       EndDrag(point());
       return 1;
     case areamsg::kRightButtonUp:
-      if (!Contains(rect_, point())) return 0;
+      if (!BrowserContains(rect_, point())) return 0;
       MakeCursorRow();
       window_->SetContextSlot(slot_);
       return 1;
@@ -381,7 +381,7 @@ int CTemplateBrowserArea::OnMessage(uint32_t msg, win::WParam wparam, win::LPara
       Refresh();
       return 1;
     case areamsg::kTemplateDropSlot:
-      if (!Contains(rect_, point())) return 0;
+      if (!BrowserContains(rect_, point())) return 0;
       window_->SetDropSlot(slot_);
       return 1;
     case areamsg::kTemplateTitleBar: {

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr win::TextToolBarWindow::ButtonText kToolBarTexts[] = {
+constexpr win::TextToolBarWindow::ButtonText kTemplateClassesToolBarTexts[] = {
     {CTemplateClassesWnd::kCmdPageBack, "<<"},    {CTemplateClassesWnd::kCmdRowBack, "<"},
     {CTemplateClassesWnd::kCmdRowForward, ">"},   {CTemplateClassesWnd::kCmdPageForward, ">>"},
     {CTemplateClassesWnd::kCmdSpeedDown, "S-"},   {CTemplateClassesWnd::kCmdSpeedUp, "S+"},
@@ -247,7 +247,7 @@ void CTemplateClassesWnd::OnAreaNotify(document::DocumentView*, int hint_number,
 
 std::unique_ptr<win::Window> CTemplateClassesWnd::CreateToolBar(CAreaFrameWnd& frame, uint32_t*,
                                                                 int* dock_bar) {
-  auto bar = std::make_unique<win::TextToolBarWindow>(kToolBarTexts);
+  auto bar = std::make_unique<win::TextToolBarWindow>(kTemplateClassesToolBarTexts);
   for (const int id : kToolBarLayout) {
     if (id == 0)
       bar->Model().AddSeparator();

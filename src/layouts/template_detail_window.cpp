@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr win::TextToolBarWindow::ButtonText kToolBarTexts[] = {
+constexpr win::TextToolBarWindow::ButtonText kTemplateDetailToolBarTexts[] = {
     {CTemplateDetailWnd::kCmdPreviousClass, "<"}, {CTemplateDetailWnd::kCmdNextClass, ">"},
     {CTemplateDetailWnd::kCmdSpeedDown, "S-"},    {CTemplateDetailWnd::kCmdSpeedUp, "S+"},
     {CTemplateDetailWnd::kCmdAmplitudeUp, "A+"},  {CTemplateDetailWnd::kCmdAmplitudeDown, "A-"},
 };
-constexpr int kToolBarLayout[] = {
+constexpr int kTemplateDetailToolBarLayout[] = {
     CTemplateDetailWnd::kCmdPreviousClass, CTemplateDetailWnd::kCmdNextClass,     0,
     CTemplateDetailWnd::kCmdSpeedDown,     CTemplateDetailWnd::kCmdSpeedUp,       0,
     CTemplateDetailWnd::kCmdAmplitudeUp,   CTemplateDetailWnd::kCmdAmplitudeDown,
@@ -28,11 +28,11 @@ constexpr int kToolBarTitleString = 16000;
 // The window is 150 pixels wide: six buttons of the usual width and two separators need 168.
 constexpr int kToolBarButtonWidth = 20;
 
-struct FamilyCommand {
+struct DetailFamilyCommand {
   int id;
   int family;
 };
-constexpr FamilyCommand kFamilyCommands[] = {
+constexpr DetailFamilyCommand kTemplateDetailFamilyCommands[] = {
     {CTemplateDetailWnd::kCmdToNormal, TTemplateClassEntry::kFamilyNormal},
     {CTemplateDetailWnd::kCmdToVES, TTemplateClassEntry::kFamilyVES},
     {CTemplateDetailWnd::kCmdToSVES, TTemplateClassEntry::kFamilySVES},
@@ -99,7 +99,7 @@ void CTemplateDetailWnd::AddCommands() {
     });
   }
 
-  for (const FamilyCommand command : kFamilyCommands) {
+  for (const DetailFamilyCommand command : kTemplateDetailFamilyCommands) {
     AddCommand(command.id, [this, command] { MoveToFamily(command.family); });
     AddUpdate(command.id, [this, command](win::CmdUI& ui) {
       const TTemplateClassEntry* entry = SelectedEntry();
@@ -113,9 +113,9 @@ void CTemplateDetailWnd::AddCommands() {
 
 std::unique_ptr<win::Window> CTemplateDetailWnd::CreateToolBar(CAreaFrameWnd& frame, uint32_t*,
                                                                int* dock_bar) {
-  auto bar = std::make_unique<win::TextToolBarWindow>(kToolBarTexts);
+  auto bar = std::make_unique<win::TextToolBarWindow>(kTemplateDetailToolBarTexts);
   bar->SetButtonWidth(kToolBarButtonWidth);
-  for (const int id : kToolBarLayout) {
+  for (const int id : kTemplateDetailToolBarLayout) {
     if (id == 0)
       bar->Model().AddSeparator();
     else

@@ -37,11 +37,11 @@ constexpr platform::StringEntry kEnglishStrings[] = {
     {kSpecialNames[3], "Further VES"},
     {kSpecialNames[4], "Unassigned"},
     {kSpecialNames[5], "Edited beats"},
-    {kTemplateMenuFirstString + 0, "Move class to VES"},
-    {kTemplateMenuFirstString + 1, "Move class to normal"},
-    {kTemplateMenuFirstString + 2, "Move class to artefacts"},
-    {kTemplateMenuFirstString + 3, "Move class to SVES"},
-    {kTemplateMenuDeleteString, "Delete all beats of the class"},
+    {kTemplateMenuFirstString + 0, "Move class to &VES"},
+    {kTemplateMenuFirstString + 1, "Move class to &normal"},
+    {kTemplateMenuFirstString + 2, "Move class to &artefacts"},
+    {kTemplateMenuFirstString + 3, "Move class to &SVES"},
+    {kTemplateMenuDeleteString, "&Delete all beats of the class"},
 };
 
 constexpr platform::StringEntry kGermanStrings[] = {
@@ -52,11 +52,11 @@ constexpr platform::StringEntry kGermanStrings[] = {
     {kSpecialNames[3], "Weitere VES"},
     {kSpecialNames[4], "Nicht zugeordnet"},
     {kSpecialNames[5], "Bearbeitete Schläge"},
-    {kTemplateMenuFirstString + 0, "Klasse zu VES verschieben"},
-    {kTemplateMenuFirstString + 1, "Klasse zu Normal verschieben"},
-    {kTemplateMenuFirstString + 2, "Klasse zu Artefakten verschieben"},
-    {kTemplateMenuFirstString + 3, "Klasse zu SVES verschieben"},
-    {kTemplateMenuDeleteString, "Alle Schläge der Klasse löschen"},
+    {kTemplateMenuFirstString + 0, "Klasse zu &VES verschieben"},
+    {kTemplateMenuFirstString + 1, "Klasse zu &Normal verschieben"},
+    {kTemplateMenuFirstString + 2, "Klasse zu &Artefakten verschieben"},
+    {kTemplateMenuFirstString + 3, "Klasse zu &SVES verschieben"},
+    {kTemplateMenuDeleteString, "Alle Schläge der Klasse &löschen"},
 };
 
 }  // namespace

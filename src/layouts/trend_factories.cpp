@@ -14,7 +14,7 @@ gfx::Size MinSize(const layouts::LayoutRow& row) { return {row.min_width, row.mi
 gfx::Size PerMille(const layouts::LayoutRow& row) { return {row.per_mille_width, row.per_mille_height}; }
 
 template <typename Config>
-std::unique_ptr<CViewAreaConfig> Make(const layouts::LayoutRow& row) {
+std::unique_ptr<CViewAreaConfig> MakeTrendConfig(const layouts::LayoutRow& row) {
   return std::make_unique<Config>(layouts::ToPosition(row), MinSize(row), PerMille(row), row.flag != 0);
 }
 
@@ -26,7 +26,7 @@ std::unique_ptr<CViewAreaConfig> MakeClassBarGraph(const layouts::LayoutRow& row
 // The scale's title and caption (14376, 14377) and unit (14389) are shared with the navigator's
 // scale, the dialogs and the reports, which bring their texts. Command prompts: the status-bar
 // text, a line end, the tool tip.
-constexpr platform::StringEntry kEnglish[] = {
+constexpr platform::StringEntry kTrendEnglish[] = {
     {kHRLegendMinString, "Min"},
     {kHRLegendMeanString, "Avg"},
     {kHRLegendMaxString, "Max"},
@@ -36,7 +36,7 @@ constexpr platform::StringEntry kEnglish[] = {
      "Show markers, lead off, artefacts, pauses, bradycardia and tachycardia per hour\nOther events"},
 };
 
-constexpr platform::StringEntry kGerman[] = {
+constexpr platform::StringEntry kTrendGerman[] = {
     {kHRLegendMinString, "Min"},
     {kHRLegendMeanString, "Ø"},
     {kHRLegendMaxString, "Max"},
@@ -51,19 +51,19 @@ constexpr platform::StringEntry kGerman[] = {
 }  // namespace
 
 void RegisterTrendFactories() {
-  layouts::RegisterNodeFactory("CHRTrendAreaConfig", Make<CHRTrendAreaConfig>);
-  layouts::RegisterNodeFactory("CHRScaleAreaConfig", Make<CHRScaleAreaConfig>);
-  layouts::RegisterNodeFactory("CHRTrendLegendAreaConfig", Make<CHRTrendLegendAreaConfig>);
-  layouts::RegisterNodeFactory("CTrendCaptionAreaConfig", Make<CTrendCaptionAreaConfig>);
-  layouts::RegisterNodeFactory("CTrendBorderAreaConfig", Make<CTrendBorderAreaConfig>);
-  layouts::RegisterNodeFactory("CBarGraphAreaConfig", Make<CBarGraphAreaConfig>);
+  layouts::RegisterNodeFactory("CHRTrendAreaConfig", MakeTrendConfig<CHRTrendAreaConfig>);
+  layouts::RegisterNodeFactory("CHRScaleAreaConfig", MakeTrendConfig<CHRScaleAreaConfig>);
+  layouts::RegisterNodeFactory("CHRTrendLegendAreaConfig", MakeTrendConfig<CHRTrendLegendAreaConfig>);
+  layouts::RegisterNodeFactory("CTrendCaptionAreaConfig", MakeTrendConfig<CTrendCaptionAreaConfig>);
+  layouts::RegisterNodeFactory("CTrendBorderAreaConfig", MakeTrendConfig<CTrendBorderAreaConfig>);
+  layouts::RegisterNodeFactory("CBarGraphAreaConfig", MakeTrendConfig<CBarGraphAreaConfig>);
   layouts::RegisterNodeFactory("CClassBarGraphAreaConfig", MakeClassBarGraph);
-  layouts::RegisterNodeFactory("CBarGraphWindowConfig", Make<CBarGraphWindowConfig>);
+  layouts::RegisterNodeFactory("CBarGraphWindowConfig", MakeTrendConfig<CBarGraphWindowConfig>);
 }
 
 void AddTrendResources(platform::ResourcePack& pack) {
   if (win::IsGermanPack(pack))
-    pack.AddStrings(kGerman);
+    pack.AddStrings(kTrendGerman);
   else
-    pack.AddStrings(kEnglish);
+    pack.AddStrings(kTrendEnglish);
 }

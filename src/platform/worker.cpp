@@ -162,7 +162,7 @@ WorkerResult WorkerThread::Result() const {
 namespace {
 
 // A fresh process has no posted messages and no router.
-[[maybe_unused]] const bool kResetRegistered = platform::RegisterProcessReset(
+[[maybe_unused]] const bool kWorkerResetRegistered = platform::RegisterProcessReset(
     platform::ProcessLayer::kPlatform, [] { platform::UiThreadQueue().Reset(); });
 
 }  // namespace

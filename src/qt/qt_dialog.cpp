@@ -122,7 +122,7 @@ QFont ToQFont(const gfx::Font& font) {
   return q;
 }
 
-QRect ToQRect(const gfx::Rect& r) {
+QRect DialogToQRect(const gfx::Rect& r) {
   return QRect(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height()));
 }
 
@@ -227,6 +227,10 @@ class DialogEventFilter : public QObject {
       if (edit != nullptr && !edit->IsMultiline())
         vk = event->key() == Qt::Key_Up ? win::kVkUp : win::kVkDown;
     }
+    // Ctrl+PageUp and Ctrl+PageDown turn the pages of a sheet, whatever field has the focus.
+    if (vk == 0 && (event->modifiers() & Qt::ControlModifier) != 0 &&
+        (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown))
+      vk = event->key() == Qt::Key_PageUp ? win::kVkPrior : win::kVkNext;
     if (vk == 0 && !painted) return false;
     if (edit != nullptr && vk == win::kVkReturn && edit->IsMultiline()) {
       // Return in a multi-line field breaks the line, with Ctrl or Shift too; it never answers
@@ -1070,9 +1074,9 @@ void DialogHost::Sync(win::Window& window, unsigned what) {
   ++sync_count_;
   if (what & win::kChangedRect) {
     if (binding->top_level) {
-      widget->setGeometry(ToQRect(window.GetWindowRect()));
+      widget->setGeometry(DialogToQRect(window.GetWindowRect()));
     } else {
-      QRect rect = ToQRect(window.GetWindowRectInParent());
+      QRect rect = DialogToQRect(window.GetWindowRectInParent());
       // A combo box's rectangle includes its dropped-down list; the closed box is one line high.
       if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         rect.setHeight(std::min(rect.height(), combo->sizeHint().height()));

@@ -14,21 +14,21 @@ namespace {
 constexpr char kWhere[] = "recorder answer";
 
 // Columns of the patient record: first column and width.
-struct Column {
+struct ProtocolColumn {
   size_t first;
   size_t width;
 };
-constexpr Column kLastName{0, 20};
-constexpr Column kFirstName{20, 20};
-constexpr Column kPatId{40, 20};
-constexpr Column kDateOfBirth{60, 10};
-constexpr Column kSex{70, 5};
-constexpr Column kHeight{75, 10};
-constexpr Column kWeight{85, 10};
-constexpr Column kPaceMaker{95, 5};
-constexpr Column kStartDate{100, 10};
-constexpr Column kStartTime{110, 20};
-constexpr Column kDetection{130, 1};
+constexpr ProtocolColumn kRecorderProtocolLastName{0, 20};
+constexpr ProtocolColumn kFirstName{20, 20};
+constexpr ProtocolColumn kPatId{40, 20};
+constexpr ProtocolColumn kRecorderProtocolDateOfBirth{60, 10};
+constexpr ProtocolColumn kRecorderProtocolSex{70, 5};
+constexpr ProtocolColumn kRecorderProtocolHeight{75, 10};
+constexpr ProtocolColumn kRecorderProtocolWeight{85, 10};
+constexpr ProtocolColumn kRecorderProtocolPaceMaker{95, 5};
+constexpr ProtocolColumn kStartDate{100, 10};
+constexpr ProtocolColumn kStartTime{110, 20};
+constexpr ProtocolColumn kDetection{130, 1};
 
 constexpr int kBodyDecimals = 5;
 constexpr int kTimeDecimals = 15;
@@ -65,7 +65,7 @@ uint32_t BigEndian(std::span<const uint8_t> bytes) {
 }
 
 // Over-long values are cut to their column so that they never shift the fields behind them.
-void PutField(std::vector<uint8_t>& record, Column column, std::string_view text) {
+void PutField(std::vector<uint8_t>& record, ProtocolColumn column, std::string_view text) {
   const size_t n = std::min(text.size(), column.width);
   std::copy_n(text.begin(), n, record.begin() + static_cast<std::ptrdiff_t>(column.first));
 }
@@ -87,12 +87,12 @@ std::string Decimals(double value, int decimals) {
   return text;
 }
 
-std::string FieldText(std::span<const uint8_t> record, Column column) {
+std::string FieldText(std::span<const uint8_t> record, ProtocolColumn column) {
   return TrimPadding(AsText(record.subspan(column.first, column.width)));
 }
 
 template <typename T>
-T FieldNumber(std::span<const uint8_t> record, Column column, const char* name) {
+T FieldNumber(std::span<const uint8_t> record, ProtocolColumn column, const char* name) {
   const std::string text = FieldText(record, column);
   const size_t start = text.find_first_not_of(' ');
   if (start == std::string::npos) return T{};
@@ -265,14 +265,14 @@ std::string TRecorderProtocol::RecordStatusText(int status) {
 
 std::vector<uint8_t> TRecorderProtocol::EncodePatientRecord(const TRecorderPatientRecord& record) {
   std::vector<uint8_t> bytes(kPatientRecordSize, ' ');
-  PutField(bytes, kLastName, platform::Utf8ToCp1252(record.last_name));
+  PutField(bytes, kRecorderProtocolLastName, platform::Utf8ToCp1252(record.last_name));
   PutField(bytes, kFirstName, platform::Utf8ToCp1252(record.first_name));
   PutField(bytes, kPatId, platform::Utf8ToCp1252(record.pat_id));
-  PutField(bytes, kDateOfBirth, WholeDays(record.date_of_birth));
-  PutField(bytes, kSex, std::to_string(record.sex));
-  PutField(bytes, kHeight, Decimals(record.height, kBodyDecimals));
-  PutField(bytes, kWeight, Decimals(record.weight, kBodyDecimals));
-  PutField(bytes, kPaceMaker, record.pace_maker ? "P" : "N");
+  PutField(bytes, kRecorderProtocolDateOfBirth, WholeDays(record.date_of_birth));
+  PutField(bytes, kRecorderProtocolSex, std::to_string(record.sex));
+  PutField(bytes, kRecorderProtocolHeight, Decimals(record.height, kBodyDecimals));
+  PutField(bytes, kRecorderProtocolWeight, Decimals(record.weight, kBodyDecimals));
+  PutField(bytes, kRecorderProtocolPaceMaker, record.pace_maker ? "P" : "N");
   PutField(bytes, kStartDate, WholeDays(record.start_date));
   PutField(bytes, kStartTime, Decimals(record.start_time, kTimeDecimals));
   PutField(bytes, kDetection, record.pace_maker_detection ? "P" : "N");
@@ -284,14 +284,14 @@ TRecorderPatientRecord TRecorderProtocol::DecodePatientRecord(std::span<const ui
     throw platform::FormatError("recorder patient record",
                                 std::to_string(record.size()) + " bytes, 240 expected");
   TRecorderPatientRecord r;
-  r.last_name = platform::Cp1252ToUtf8(FieldText(record, kLastName));
+  r.last_name = platform::Cp1252ToUtf8(FieldText(record, kRecorderProtocolLastName));
   r.first_name = platform::Cp1252ToUtf8(FieldText(record, kFirstName));
   r.pat_id = platform::Cp1252ToUtf8(FieldText(record, kPatId));
-  r.date_of_birth = FieldNumber<double>(record, kDateOfBirth, "date of birth");
-  r.sex = FieldNumber<int32_t>(record, kSex, "sex");
-  r.height = FieldNumber<double>(record, kHeight, "height");
-  r.weight = FieldNumber<double>(record, kWeight, "weight");
-  r.pace_maker = record[kPaceMaker.first] != 'N';
+  r.date_of_birth = FieldNumber<double>(record, kRecorderProtocolDateOfBirth, "date of birth");
+  r.sex = FieldNumber<int32_t>(record, kRecorderProtocolSex, "sex");
+  r.height = FieldNumber<double>(record, kRecorderProtocolHeight, "height");
+  r.weight = FieldNumber<double>(record, kRecorderProtocolWeight, "weight");
+  r.pace_maker = record[kRecorderProtocolPaceMaker.first] != 'N';
   r.start_date = FieldNumber<double>(record, kStartDate, "start date");
   r.start_time = FieldNumber<double>(record, kStartTime, "start time");
   r.pace_maker_detection = record[kDetection.first] != 'N';

@@ -45,8 +45,8 @@ constexpr size_t kEmptyTestBytes = 32;
 constexpr int kKilobyte = 1024;
 
 // Work-file kinds: a new file of kind k; its stored name is kind k + 6.
-constexpr int kWorkQrs = 0;
-constexpr int kWorkSamples = 1;
+constexpr int kRecorderReaderWorkQrs = 0;
+constexpr int kRecorderReaderWorkSamples = 1;
 constexpr int kWorkVoiceWave = 2;
 constexpr int kWorkRawVoice = 3;
 constexpr int kStored = CZK470Doc::kWorkFileKinds;
@@ -103,8 +103,8 @@ bool TRecorderReader::Start() {
   result_path_.clear();
   cancel_.store(false);
   success_ = false;
-  const std::string samples = doc_.GetWorkFileName(kWorkSamples);
-  if (!samples.empty()) own_files_.emplace_back(kWorkSamples, samples);
+  const std::string samples = doc_.GetWorkFileName(kRecorderReaderWorkSamples);
+  if (!samples.empty()) own_files_.emplace_back(kRecorderReaderWorkSamples, samples);
   if (!samples.empty()) (void)sample_lock_.Lock(samples);
   platform::FileStep();
   sample_file_ = std::make_unique<WorkFile>(samples);
@@ -317,18 +317,18 @@ bool TRecorderReader::WriteDocumentFile() {
 
   // A retried request makes a new file; the one before goes.
   for (auto it = own_files_.begin(); it != own_files_.end(); ++it) {
-    if (it->first == kWorkQrs) {
+    if (it->first == kRecorderReaderWorkQrs) {
       ::unlink(it->second.c_str());
       own_files_.erase(it);
       break;
     }
   }
-  const std::string path = doc_.GetWorkFileName(kWorkQrs);
+  const std::string path = doc_.GetWorkFileName(kRecorderReaderWorkQrs);
   if (path.empty()) {
     WriteFailed(doc_.GetWorkDirectory(), ENOENT);
     return false;
   }
-  own_files_.emplace_back(kWorkQrs, path);
+  own_files_.emplace_back(kRecorderReaderWorkQrs, path);
   platform::FileStep();
   WorkFile file(path);
   if (!file.Write(ar.Bytes()) || !file.Close()) {
@@ -522,7 +522,7 @@ void TRecorderReader::Finish() {
     WriteFailed(sample_file_->Path(), sample_file_->Error());
     return;
   }
-  const std::string work_qrs = doc_.GetWorkFileName(kWorkQrs + kStored);
+  const std::string work_qrs = doc_.GetWorkFileName(kRecorderReaderWorkQrs + kStored);
   result_path_ = NameNewRecording(doc_, patient_.surname, patient_.first_name, recording_.GetStartDateText(),
                                   recording_.GetStartTimeText());
   if (result_path_.empty()) return;

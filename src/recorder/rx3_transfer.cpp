@@ -65,14 +65,14 @@ bool WriteWhole(const std::string& path, std::span<const uint8_t> bytes) {
 }
 
 using platform::StringEntry;
-constexpr StringEntry kEnglishStrings[] = {
+constexpr StringEntry kRx3TransferEnglishStrings[] = {
     {kPartLostString,
      "Not all of the recorder's data could be kept: %u bytes are missing from the recording."},
     {kNotMovedString,
      "The recorder's data could not be moved to the new recording; no recording was made.\n"
      "The data stay in %s."},
 };
-constexpr StringEntry kGermanStrings[] = {
+constexpr StringEntry kRx3TransferGermanStrings[] = {
     {kPartLostString,
      "Nicht alle Daten des Rekorders konnten übernommen werden: %u Bytes fehlen in der Aufzeichnung."},
     {kNotMovedString,
@@ -94,8 +94,8 @@ constexpr ControlLayout kPortControls[] = {
 constexpr auto kPortEnglish = LocalizeControls(kPortControls, {"Speed (baud):", "", "Port:", ""});
 constexpr auto kPortGerman =
     LocalizeControls(kPortControls, {"Geschwindigkeit (Baud):", "", "Anschluss:", ""});
-constexpr DialogTemplate kEnglishDialogs[] = {LocalizeDialog(kPortPage, "RX-3", kPortEnglish)};
-constexpr DialogTemplate kGermanDialogs[] = {LocalizeDialog(kPortPage, "RX-3", kPortGerman)};
+constexpr DialogTemplate kRx3TransferEnglishDialogs[] = {LocalizeDialog(kPortPage, "RX-3", kPortEnglish)};
+constexpr DialogTemplate kRx3TransferGermanDialogs[] = {LocalizeDialog(kPortPage, "RX-3", kPortGerman)};
 constexpr const char* kSpeedTexts[] = {"2400", "4800", "9600", "14400", "19200", "38400"};
 constexpr const char* kPortTexts[] = {"COM1", "COM2", "COM3", "COM4"};
 
@@ -587,10 +587,10 @@ void TRX3PortDlg::DoDataExchange(win::DataExchange& dx) {
 
 void AddRX3Resources(platform::ResourcePack& pack) {
   if (win::IsGermanPack(pack)) {
-    win::Templates().Add(pack, kGermanDialogs);
-    pack.AddStrings(kGermanStrings);
+    win::Templates().Add(pack, kRx3TransferGermanDialogs);
+    pack.AddStrings(kRx3TransferGermanStrings);
   } else {
-    win::Templates().Add(pack, kEnglishDialogs);
-    pack.AddStrings(kEnglishStrings);
+    win::Templates().Add(pack, kRx3TransferEnglishDialogs);
+    pack.AddStrings(kRx3TransferEnglishStrings);
   }
 }

@@ -1,10 +1,14 @@
 #include "reports/narrative_letter.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -13,6 +17,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "common/number_formatter.h"
 #include "document/document_context.h"
 #include "document/profile_keys.h"
 #include "document/record_format.h"
@@ -25,6 +30,7 @@
 #include "reports/richtext/rtf_reader.h"
 #include "reports/richtext/rtf_writer.h"
 #include "trends/report_values.h"
+#include "win/printing.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -168,6 +174,47 @@ std::optional<fs::path> CreateLetterFile() {
   return folder ? platform::CreateUniqueFile(*folder, "ZK4") : std::nullopt;
 }
 
+struct LetterPaper {
+  int width_twips;
+  int height_twips;
+};
+constexpr LetterPaper kA4LetterPaper{11906, 16838};
+constexpr LetterPaper kUsLetterPaper{12240, 15840};
+
+// Printers and locales give whole millimetres; the two usual sheets keep their exact sizes.
+LetterPaper LetterPaperOfMm(int width_mm, int height_mm) {
+  const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+  if (near(width_mm, 210) && near(height_mm, 297)) return kA4LetterPaper;
+  if (near(width_mm, 216) && near(height_mm, 279)) return kUsLetterPaper;
+  const auto twips = [](int mm) { return static_cast<int>(std::lround(mm * 1440.0 / 25.4)); };
+  return {twips(width_mm), twips(height_mm)};
+}
+
+// The machine's paper as its locale settings name it (LC_PAPER, else LANG).
+std::optional<LetterPaper> LocaleLetterPaper() {
+  const locale_t locale = ::newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return std::nullopt;
+  const auto number = [locale](nl_item item) {
+    return static_cast<int>(reinterpret_cast<intptr_t>(::nl_langinfo_l(item, locale)));
+  };
+  const int width_mm = number(_NL_PAPER_WIDTH);
+  const int height_mm = number(_NL_PAPER_HEIGHT);
+  ::freelocale(locale);
+  if (width_mm <= 0 || height_mm <= 0) return std::nullopt;
+  return LetterPaperOfMm(width_mm, height_mm);
+}
+
+// The sheet a letter is written for when its template names none: the PDF's A4 page, else the
+// default printer's paper, else the locale's, else A4. The printer is asked on the user-interface
+// thread only, so not for a PDF, which is made on a worker.
+LetterPaper DefaultLetterPaper(bool for_pdf) {
+  if (for_pdf) return kA4LetterPaper;
+  if (const std::optional<win::PrinterInfo> printer = win::Printing().DefaultPrinter();
+      printer && printer->paper_width_mm > 0 && printer->paper_height_mm > 0)
+    return LetterPaperOfMm(printer->paper_width_mm, printer->paper_height_mm);
+  return LocaleLetterPaper().value_or(kA4LetterPaper);
+}
+
 void ShowError(int number) {
   win::CurrentPrompt().MessageBox(Fmt("Error %d while creating Narrative Letter", number),
                                   win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
@@ -306,6 +353,15 @@ NarrativeInputs CNarrativeLetter::GatherFromDocument(bool letter_form) {
   in.birth_date = patient.birth_date;
   in.sex = patient.sex;
   in.age = patient.GetAgeText(doc.GetClock());
+  // A new patient record holds the day it was made as its birth date, until someone enters the
+  // real one: a birth date on or after the recording's day was never entered.
+  const std::optional<platform::LocalDateTime> birth = document::ToLocalDateTime(patient.birth_date);
+  const std::optional<platform::LocalDateTime> recorded = document::ToLocalDateTime(recording.start_date);
+  const auto day = [](const platform::LocalDateTime& t) { return DaysFromCivil(t.year, t.month, t.day); };
+  if (patient.birth_date.status != 0 || !birth || (recorded && day(*birth) >= day(*recorded))) {
+    in.birth_date.status = 2;
+    in.age.clear();
+  }
   in.height = patient.GetHeightText(0);
   in.weight = patient.GetWeightText(0);
   in.height_unit = doc.GetUnitLabelA();
@@ -397,7 +453,13 @@ std::string CNarrativeLetter::CreateLetter(int kind, bool letter_form, bool for_
   }
   CRichEdit2Ctrl ctrl;
   try {
-    ctrl.SetDocument(richtext::ReadRtf(*bytes, path.string()).document);
+    richtext::RtfReadResult read = richtext::ReadRtf(*bytes, path.string());
+    if (!read.paper_given) {
+      const LetterPaper paper = DefaultLetterPaper(for_pdf);
+      read.document.paper_width_twips = paper.width_twips;
+      read.document.paper_height_twips = paper.height_twips;
+    }
+    ctrl.SetDocument(std::move(read.document));
   } catch (const platform::FormatError& e) {
     // Not a letter template: the user learns which file and why, and no letter is made.
     win::CurrentPrompt().MessageBox(std::string("Error 2 while creating Narrative Letter\n\n") + e.what(),
@@ -458,7 +520,7 @@ void CNarrativeLetter::FormatDateTime(const platform::LocalDateTime& when, std::
 
 std::string CNarrativeLetter::FormatDurationMs(long long ms) const {
   const char* sec = german_ ? "Sek." : "sec.";
-  if (ms < 60001) return Fmt("%.1f %s", static_cast<double>(ms) / 1000.0, sec);
+  if (ms < 60001) return OneDecimal(static_cast<double>(ms) / 1000.0) + " " + sec;
   long long s = ms / 1000;
   const long long parts[4] = {s / 86400, s / 3600 % 24, s / 60 % 60, s % 60};
   static constexpr const char* kGerman[4] = {"Tage", "Stunden", "Minuten", "Sek."};
@@ -479,21 +541,22 @@ std::string CNarrativeLetter::FormatDurationSeconds(long long seconds, bool cloc
 }
 
 std::string CNarrativeLetter::FormatThousands(long long n) {
-  const bool negative = n < 0;
-  unsigned long long value =
-      negative ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-  std::string digits = std::to_string(value);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += '\'';
-    out += digits[i];
-  }
-  return negative ? "-" + out : out;
+  return TNumberFormatter().FormatGrouped(n, TNumberFormatter::kGerman);
+}
+
+// English counts stay plain and German ones take the thousands form; decimals take the mark of
+// the letter's language, whatever locale the process runs in.
+std::string CNarrativeLetter::Count(long long n) const {
+  return german_ ? FormatThousands(n) : std::to_string(n);
+}
+
+std::string CNarrativeLetter::OneDecimal(double x) const {
+  return TNumberFormatter().FormatFixed(x, 1, TNumberFormatter::ForLanguage(german_));
 }
 
 std::string CNarrativeLetter::FormatCountWord(int n) const {
   if (n == 0) return german_ ? "keinem" : "none";
-  return german_ ? FormatThousands(n) : std::to_string(n);
+  return Count(n);
 }
 
 std::string CNarrativeLetter::PickByCount(int n, std::string_view singular, std::string_view plural) const {
@@ -505,7 +568,7 @@ std::string CNarrativeLetter::FormatCountNoun(int n, std::string_view singular,
                                               std::string_view plural) const {
   if (n == 0) return german_ ? "keine " + std::string(singular) : "no " + std::string(plural);
   if (n == 1) return "1 " + std::string(singular);
-  return (german_ ? FormatThousands(n) : std::to_string(n)) + " " + std::string(plural);
+  return Count(n) + " " + std::string(plural);
 }
 
 int CNarrativeLetter::SplitLines(std::string_view text, std::array<std::string, kMaxLines>& lines) {
@@ -547,7 +610,7 @@ std::string CNarrativeLetter::EventTime(const NarrativeInputs& in, long long sec
 }
 
 std::string CNarrativeLetter::Share(const NarrativeInputs& in, int n) const {
-  return Fmt("%.1f%%", static_cast<double>(n) / std::max(1, in.beats) * 100.0);
+  return OneDecimal(static_cast<double>(n) / std::max(1, in.beats) * 100.0) + "%";
 }
 
 // --- The letter ------------------------------------------------------------------------------
@@ -574,7 +637,12 @@ void CNarrativeLetter::FillTemplate(CRichEdit2Ctrl& ctrl, const NarrativeInputs&
   replace("ZK470DATUM", date);
 
   const int recipient = std::clamp(kind, 0, kRecipients - 1);
-  SplitLines((de ? "An: " : "To: ") + in.recipient_address[static_cast<size_t>(recipient)], lines);
+  const std::string& address = in.recipient_address[static_cast<size_t>(recipient)];
+  // A recipient nobody has entered yet gets an empty address block, not a bare "To:".
+  if (address.find_first_not_of(" \r\n\t") == std::string::npos)
+    SplitLines("", lines);
+  else
+    SplitLines((de ? "An: " : "To: ") + address, lines);
   for (int i = 0; i < 5; ++i) replace(Fmt("ZK470ADR%d", i + 1), lines[static_cast<size_t>(i)]);
 
   const std::string name_label = de ? "Patientenname" : "Patient Name";
@@ -586,7 +654,9 @@ void CNarrativeLetter::FillTemplate(CRichEdit2Ctrl& ctrl, const NarrativeInputs&
           PadRight(in.first_name + " " + in.last_name, 49 - static_cast<int>(CodePoints(name_label))));
   replace("ZK470PATID",
           PadRight(in.patient_id.empty() ? " " : in.patient_id, 24 - static_cast<int>(CodePoints(id_label))));
-  FormatDateTime(ToLocal(in.birth_date), &date, nullptr, true, false);
+  // Without a birth date the line stays empty rather than showing some default day.
+  date.clear();
+  if (in.birth_date.status == 0) FormatDateTime(ToLocal(in.birth_date), &date, nullptr, true, false);
   replace("ZK470PATBIRTH", date);
 
   const std::string height = NumberOrDashes(in.height);
@@ -599,13 +669,29 @@ void CNarrativeLetter::FillTemplate(CRichEdit2Ctrl& ctrl, const NarrativeInputs&
         : in.sex == 2 ? "Der Patient ist ein %s-jähriger %s%s. Er ist %s %s gross und wiegt %s %s."
                       : "Der Patient ist eine %s-jährige %s%s. Er ist %s %s gross und wiegt %s %s.";
     const char* word = in.sex == 1 ? "Frau" : in.sex == 2 ? "Mann" : "Person";
-    patient = Fmt(format, in.age.c_str(), word, pacemaker, height.c_str(), in.height_unit.c_str(),
-                  weight.c_str(), in.weight_unit.c_str());
+    if (!in.age.empty()) {
+      patient = Fmt(format, in.age.c_str(), word, pacemaker, height.c_str(), in.height_unit.c_str(),
+                    weight.c_str(), in.weight_unit.c_str());
+    } else {
+      // No age is better than a made-up one; a sentence that would say nothing is left out.
+      if (in.sex == 1 || in.sex == 2 || in.pacemaker != 0)
+        patient = Fmt(in.sex == 1   ? "Die Patientin ist eine %s%s. "
+                      : in.sex == 2 ? "Der Patient ist ein %s%s. "
+                                    : "Der Patient ist eine %s%s. ",
+                      word, pacemaker);
+      patient +=
+          Fmt(in.sex == 1 ? "Sie ist %s %s gross und wiegt %s %s." : "Er ist %s %s gross und wiegt %s %s.",
+              height.c_str(), in.height_unit.c_str(), weight.c_str(), in.weight_unit.c_str());
+    }
   } else {
     const char* word = in.sex == 1 ? "female" : in.sex == 2 ? "male" : "person";
-    patient = Fmt("The patient is a %s-year-old %s%s. The patient is %s %s tall and weighs %s %s.",
-                  in.age.c_str(), word, in.pacemaker != 0 ? " who wears a pacemaker" : "", height.c_str(),
-                  in.height_unit.c_str(), weight.c_str(), in.weight_unit.c_str());
+    const char* pacemaker = in.pacemaker != 0 ? " who wears a pacemaker" : "";
+    if (!in.age.empty())
+      patient = Fmt("The patient is a %s-year-old %s%s. ", in.age.c_str(), word, pacemaker);
+    else if (in.sex == 1 || in.sex == 2 || in.pacemaker != 0)
+      patient = Fmt("The patient is a %s%s. ", word, pacemaker);
+    patient += Fmt("The patient is %s %s tall and weighs %s %s.", height.c_str(), in.height_unit.c_str(),
+                   weight.c_str(), in.weight_unit.c_str());
   }
   replace("ZK470PATDATA", patient);
 
@@ -737,10 +823,11 @@ void CNarrativeLetter::FillMarkers(CRichEdit2Ctrl& ctrl, const NarrativeInputs& 
                            : "Der Patient löste während des Tests %s aus.",
                FormatCountNoun(m, "Marker", "Marker").c_str())
          : Fmt("The patient initiated %s during the test.", FormatCountNoun(m, "marker", "markers").c_str()));
-  static constexpr const char* kLimits[7] = {"1.0", "1.5", "2.0", "2.5", "3.0", "3.5", "4.0"};
-  // An index outside the settings' range has no limit to name.
-  const char* limit =
-      in.pause_limit_index >= 0 && in.pause_limit_index < 7 ? kLimits[in.pause_limit_index] : "-";
+  // The limits 1.0 to 4.0 s in half seconds; an index outside the settings' range has no limit to name.
+  const std::string limit_text = in.pause_limit_index >= 0 && in.pause_limit_index < 7
+                                     ? OneDecimal(1.0 + 0.5 * in.pause_limit_index)
+                                     : "-";
+  const char* limit = limit_text.c_str();
   ReplaceKeyword(
       ctrl, "ZK470EVTPAUSE",
       de ? Fmt("Mit einer Einstellung von > %s Sek. %s %s detektiert.", limit,
@@ -821,10 +908,11 @@ void CNarrativeLetter::FillVes(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) 
     ReplaceKeyword(ctrl, "ZK470EVTMAXVES", "");
   } else {
     const long long at = (static_cast<long long>(in.ves_max_hour) * 60 + 30) * 60;
-    ReplaceKeyword(ctrl, "ZK470EVTMAXVES",
-                   Fmt(de ? "Die höchste Anzahl VES von %d trat am %s um ca. %s h auf."
-                          : "The highest VES count of %d was noted on %s around %s.",
-                       in.ves_max_per_hour, EventDate(in, at).c_str(), EventTime(in, at).c_str()));
+    ReplaceKeyword(
+        ctrl, "ZK470EVTMAXVES",
+        Fmt(de ? "Die höchste Anzahl VES von %s trat am %s um ca. %s h auf."
+               : "The highest VES count of %s was noted on %s around %s.",
+            Count(in.ves_max_per_hour).c_str(), EventDate(in, at).c_str(), EventTime(in, at).c_str()));
   }
   const int cp = in.v_couplets, tp = in.v_triplets, k = in.v_tachys;
   if (de)
@@ -884,10 +972,11 @@ void CNarrativeLetter::FillSves(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in)
     ReplaceKeyword(ctrl, "ZK470EVTMAXSVES", "");
   } else {
     const long long at = (static_cast<long long>(in.sves_max_hour) * 60 + 30) * 60;
-    ReplaceKeyword(ctrl, "ZK470EVTMAXSVES",
-                   Fmt(de ? "Die höchste Anzahl SVES von %d trat am %s um %s h auf."
-                          : "The highest SVES count of %d was noted on %s around %s.",
-                       in.sves_max_per_hour, EventDate(in, at).c_str(), EventTime(in, at).c_str()));
+    ReplaceKeyword(
+        ctrl, "ZK470EVTMAXSVES",
+        Fmt(de ? "Die höchste Anzahl SVES von %s trat am %s um %s h auf."
+               : "The highest SVES count of %s was noted on %s around %s.",
+            Count(in.sves_max_per_hour).c_str(), EventDate(in, at).c_str(), EventTime(in, at).c_str()));
   }
   const int cp = in.sv_couplets, tp = in.sv_triplets, k = in.sv_tachys;
   if (de)
@@ -981,20 +1070,20 @@ void CNarrativeLetter::FillSt(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) {
       continue;
     }
     const int n = ch.episodes;
-    const double limit = ch.threshold_tenths_mm * 0.1;
+    const std::string limit = OneDecimal(ch.threshold_tenths_mm * 0.1);
     ReplaceKeyword(ctrl, keyword,
-                   de ? Fmt("In Kanal %d wurden %s ST-Senkungen (>%.1f mm) detektiert.", number,
-                            n >= 1 ? "mehrfach" : "keine", limit)
-                      : Fmt("%s ST depression episodes (>%.1f mm) were detected in channel %d.",
-                            n > 0 ? "Multiple" : "No", limit, number));
+                   de ? Fmt("In Kanal %d wurden %s ST-Senkungen (>%s mm) detektiert.", number,
+                            n >= 1 ? "mehrfach" : "keine", limit.c_str())
+                      : Fmt("%s ST depression episodes (>%s mm) were detected in channel %d.",
+                            n > 0 ? "Multiple" : "No", limit.c_str(), number));
     if (n < 1 || !ch.max_found) {
       ReplaceKeyword(ctrl, max_keyword, "");
       continue;
     }
-    ReplaceKeyword(
-        ctrl, max_keyword,
-        Fmt(de ? "Die grösste Senkung von %.1f mm trat am %s um %s h auf."
-               : "The maximum depression of %.1f mm occured on %s at %s.",
-            ch.max_depth_mm, EventDate(in, ch.max_at_s).c_str(), EventTime(in, ch.max_at_s).c_str()));
+    ReplaceKeyword(ctrl, max_keyword,
+                   Fmt(de ? "Die grösste Senkung von %s mm trat am %s um %s h auf."
+                          : "The maximum depression of %s mm occured on %s at %s.",
+                       OneDecimal(ch.max_depth_mm).c_str(), EventDate(in, ch.max_at_s).c_str(),
+                       EventTime(in, ch.max_at_s).c_str()));
   }
 }

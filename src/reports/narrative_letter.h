@@ -25,9 +25,9 @@ struct NarrativeInputs {
   std::string first_name;
   std::string last_name;
   std::string patient_id;
-  platform::OleDateTime birth_date;
+  platform::OleDateTime birth_date;  // status not 0: never entered, the letter names no date
   int sex = 0;
-  std::string age;
+  std::string age;  // empty: unknown, the letter names no age
   std::string height;
   std::string weight;
   std::string height_unit;
@@ -144,6 +144,7 @@ class CNarrativeLetter {
   std::string FormatDurationSeconds(long long seconds, bool clock_form) const;
   std::string FormatCountWord(int n) const;
   std::string PickByCount(int n, std::string_view singular, std::string_view plural) const;
+  // The German thousands form: a point before every group of three digits, "1.234.567".
   static std::string FormatThousands(long long n);
   std::string FormatCountNoun(int n, std::string_view singular, std::string_view plural) const;
   static int SplitLines(std::string_view text, std::array<std::string, kMaxLines>& lines);
@@ -156,6 +157,10 @@ class CNarrativeLetter {
   std::string EventDate(const NarrativeInputs& in, long long seconds_after_start) const;
   std::string EventTime(const NarrativeInputs& in, long long seconds_after_start) const;
   std::string Share(const NarrativeInputs& in, int n) const;
+  // A count (German thousands form, plain in English) and a number with one decimal, written
+  // with the separators of the letter's language.
+  std::string Count(long long n) const;
+  std::string OneDecimal(double x) const;
 
   void FillOverview(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in);
   void FillMarkers(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in);

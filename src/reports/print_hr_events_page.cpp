@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int kNameLeft = 650;
-constexpr int kPlotLeft = 2650;
+constexpr int kPrintHrEventsPlotLeft = 2650;
 constexpr int kPlotWidth = 14350;
 constexpr int kFirstGroupLine = 8;
 
@@ -115,9 +115,9 @@ int TPrintHREventsPage::RowCount(int row_code) const {
 int TPrintHREventsPage::TimeToX(int32_t position) const {
   const CZK470Doc* doc = Document();
   const int64_t span_seconds = doc != nullptr ? static_cast<int64_t>(doc->GetPrintSpanLength()) * 60 : 0;
-  if (span_seconds <= 0) return kPlotLeft;
+  if (span_seconds <= 0) return kPrintHrEventsPlotLeft;
   const auto seconds = static_cast<int64_t>(std::trunc(position / doc->GetSampleRate()));
-  return kPlotLeft + static_cast<int>(10 * (seconds * 1435 / span_seconds));
+  return kPrintHrEventsPlotLeft + static_cast<int>(10 * (seconds * 1435 / span_seconds));
 }
 
 void TPrintHREventsPage::DrawTable(gfx::Canvas& dc, win::CPrintInfo& info) {
@@ -131,7 +131,7 @@ void TPrintHREventsPage::DrawTable(gfx::Canvas& dc, win::CPrintInfo& info) {
   dc.SelectPen(thick_pen_);
   Frame(dc, 0, 0, w, (n + 1) * r);
   Line(dc, 500, 0, 500, n * r);
-  Line(dc, kPlotLeft, 0, kPlotLeft, (n + 1) * r);
+  Line(dc, kPrintHrEventsPlotLeft, 0, kPrintHrEventsPlotLeft, (n + 1) * r);
   Line(dc, w - 1500, 0, w - 1500, (n + 1) * r);
   dc.SelectPen(medium_pen_);
   for (int j = 1; j < n; ++j) Line(dc, 500, j * r, w, j * r);
@@ -144,9 +144,9 @@ void TPrintHREventsPage::DrawTable(gfx::Canvas& dc, win::CPrintInfo& info) {
     const int code = kRowCodes[static_cast<size_t>(j)];
     const std::string name =
         code == kClassSVBigeminy ? platform::LoadString(kIdsSVBigeminyName) : doc->GetKindName(code);
-    TextBox(dc, name, kNameLeft, kPlotLeft, j * r, (j + 1) * r, kLeftText);
+    TextBox(dc, name, kNameLeft, kPrintHrEventsPlotLeft, j * r, (j + 1) * r, kLeftText);
   }
-  ResTextBox(dc, kIdsTimeCaption, kNameLeft, kPlotLeft, n * r, (n + 1) * r, kLeftText);
+  ResTextBox(dc, kIdsTimeCaption, kNameLeft, kPrintHrEventsPlotLeft, n * r, (n + 1) * r, kLeftText);
 
   const std::vector<std::string> letters = Characters(platform::LoadString(kIdsSVESName), 4);
   for (size_t i = 0; i < letters.size(); ++i) {
@@ -194,7 +194,7 @@ void TPrintHREventsPage::DrawTable(gfx::Canvas& dc, win::CPrintInfo& info) {
   TextBox(dc, IntToText(beats.GetSize()), w - 1500, w - 200, n * r, (n + 1) * r, kRightText);
   dc.SetMapMode(gfx::MapMode::kHiMetric);
 
-  TPrintTimeAxis axis(Document(), kPlotLeft, n * r, kPlotWidth, 500);
+  TPrintTimeAxis axis(Document(), kPrintHrEventsPlotLeft, n * r, kPlotWidth, 500);
   axis.SetOffset(GetXOffset(), GetYOffset());
   axis.Draw(dc, info);
 }

@@ -16,12 +16,12 @@ namespace {
 // The writer keeps output names up to this length; a longer one would be saved cut short.
 constexpr size_t kMaxOutputName = 1022;
 
-constexpr platform::StringEntry kEnglishStrings[] = {
+constexpr platform::StringEntry kReportPdfExportEnglishStrings[] = {
     {kIdsReportPdfSubject, "Holter ECG report"},
     {kIdsReportPdfOverwrite, "File %s already exists !\n\nOverwrite ?"},
 };
 
-constexpr platform::StringEntry kGermanStrings[] = {
+constexpr platform::StringEntry kReportPdfExportGermanStrings[] = {
     {kIdsReportPdfSubject, "Langzeit-EKG-Befund"},
     {kIdsReportPdfOverwrite, "Die Datei %s existiert bereits.\n\nÜberschreiben?"},
 };
@@ -94,6 +94,7 @@ bool ReportPdfWriter::Write(win::PrintHooks& hooks, win::CPrintInfo& info, const
 }
 
 void AddReportPdfExportResources(platform::ResourcePack& pack) {
-  pack.AddStrings(win::IsGermanPack(pack) ? std::span<const platform::StringEntry>(kGermanStrings)
-                                          : std::span<const platform::StringEntry>(kEnglishStrings));
+  pack.AddStrings(win::IsGermanPack(pack)
+                      ? std::span<const platform::StringEntry>(kReportPdfExportGermanStrings)
+                      : std::span<const platform::StringEntry>(kReportPdfExportEnglishStrings));
 }

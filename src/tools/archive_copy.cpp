@@ -52,21 +52,23 @@ constexpr auto kCopyGerman = LocalizeControls(kCopyControls, {"", "", "Abbrechen
 constexpr DialogTemplate kEnglishDialogs[] = {LocalizeDialog(kCopyLayout, "Archive copy", kCopyEnglish)};
 constexpr DialogTemplate kGermanDialogs[] = {LocalizeDialog(kCopyLayout, "Archivkopie", kCopyGerman)};
 
-constexpr platform::StringEntry kEnglishStrings[] = {
+constexpr platform::StringEntry kArchiveCopyEnglishStrings[] = {
     {archive_ids::kNoSpaceRetry,
      "There is not enough free space in the archive for this recording.\n\n"
      "Insert another medium or make room, then choose Retry."},
     {archive_ids::kNoSpaceInData,
      "There is not enough free space in the data directory for this recording.\n\nThe copy stops."},
     {archive_ids::kCopyBackTitle, "Copy from the archive"},
+    {archive_ids::kCopiedTo, "The archive copy is complete. The files are in the folder\n\n%s"},
 };
-constexpr platform::StringEntry kGermanStrings[] = {
+constexpr platform::StringEntry kArchiveCopyGermanStrings[] = {
     {archive_ids::kNoSpaceRetry,
      "Im Archiv ist nicht genug Platz für diese Aufzeichnung.\n\n"
      "Legen Sie einen anderen Datenträger ein oder schaffen Sie Platz und wählen Sie dann Wiederholen."},
     {archive_ids::kNoSpaceInData,
      "Im Datenverzeichnis ist nicht genug Platz für diese Aufzeichnung.\n\nDas Kopieren wird beendet."},
     {archive_ids::kCopyBackTitle, "Aus dem Archiv kopieren"},
+    {archive_ids::kCopiedTo, "Die Archivkopie ist abgeschlossen. Die Dateien liegen im Ordner\n\n%s"},
 };
 
 // --- Files ------------------------------------------------------------------------------------------
@@ -763,15 +765,23 @@ win::LResult TArchiveCopyDlg::WindowProc(uint32_t message, win::WParam wparam, w
 
 int RunArchiveCopy(CZK470Doc& doc, int mode, const std::vector<std::string>* chosen, win::Window* parent) {
   TArchiveCopyDlg dialog(doc, mode, chosen, parent);
-  return dialog.DoModal();
+  const int result = dialog.DoModal();
+  // The archive is whatever folder the settings name (the home folder until one is chosen): say
+  // where the copies went. A failed run is said by the command that started it.
+  if (result == 0) {
+    const std::string folder = mode == kArchiveCopyBack ? doc.GetDataDirectory() : doc.GetExportDirectory();
+    SayOnUi(document::FormatText(platform::LoadString(archive_ids::kCopiedTo), folder),
+            win::kMbOk | win::kMbIconInformation);
+  }
+  return result;
 }
 
 void AddArchiveCopyResources(platform::ResourcePack& pack) {
   if (win::IsGermanPack(pack)) {
     win::Templates().Add(pack, kGermanDialogs);
-    pack.AddStrings(kGermanStrings);
+    pack.AddStrings(kArchiveCopyGermanStrings);
   } else {
     win::Templates().Add(pack, kEnglishDialogs);
-    pack.AddStrings(kEnglishStrings);
+    pack.AddStrings(kArchiveCopyEnglishStrings);
   }
 }

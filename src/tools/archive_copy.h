@@ -22,6 +22,7 @@ class ResourcePack;
 // shown by the view commands and defined with their other texts.
 namespace archive_ids {
 inline constexpr int kNoSpaceRetry = 15200;   // the archive has too little free space: Retry, Cancel
+inline constexpr int kCopiedTo = 15201;       // %s: the folder the copies went to
 inline constexpr int kNoSpaceInData = 15206;  // the data directory has too little free space
 inline constexpr int kCopyBackTitle = 15208;  // the dialog's title in copy mode 3
 }  // namespace archive_ids
@@ -175,7 +176,8 @@ class TArchiveCopyDlg : public win::Dialog {
   bool wait_cursor_ = false;
 };
 
-// Runs the archive copy dialog on the document; 0 when the run went through, else -1.
+// Runs the archive copy dialog on the document; 0 when the run went through, else -1. A run that
+// went through ends with a message naming the folder the copies went to (15201).
 int RunArchiveCopy(CZK470Doc& doc, int mode, const std::vector<std::string>* chosen, win::Window* parent);
 
 // Template 30727 and the archive copy's texts: German to "ZK470Ger", English to every other pack.

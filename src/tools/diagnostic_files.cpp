@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kNoFileOpen = "Keine Datei geöffnet";
 constexpr const char* kFinished = "Finished";
 
-void Say(const std::string& text) {
+void SayDiagnostic(const std::string& text) {
   (void)win::CurrentPrompt().MessageBox(text, win::Windows().AppTitle(), win::kMbOk);
 }
 
@@ -64,20 +64,20 @@ void DumpDocument(CZK470Doc& doc) {
   const std::string& sample_file = doc.GetRawECGData()->GetFileName();
   // A document without a sample file (none open, or a PDF) has nothing to list.
   if (path.empty() || sample_file.empty()) {
-    Say(kNoFileOpen);
+    SayDiagnostic(kNoFileOpen);
     return;
   }
   (void)WriteListFile(path + ".lst", {});
-  if (WriteListFile(sample_file + ".lst", SampleStoreListText(doc))) Say(kFinished);
+  if (WriteListFile(sample_file + ".lst", SampleStoreListText(doc))) SayDiagnostic(kFinished);
 }
 
 void SaveOldFormat(CZK470Doc& doc) {
   if (doc.GetDocumentPath().empty()) {
-    Say(kNoFileOpen);
+    SayDiagnostic(kNoFileOpen);
     return;
   }
   if (doc.GetChannelCount() != 2) {
-    Say("Channel != 2");
+    SayDiagnostic("Channel != 2");
     return;
   }
   bool saved = false;
@@ -86,7 +86,7 @@ void SaveOldFormat(CZK470Doc& doc) {
     saved = doc.DoFileSave();
   }
   // A failed save has shown the document's own message.
-  if (saved) Say(kFinished);
+  if (saved) SayDiagnostic(kFinished);
 }
 
 }  // namespace tools

@@ -864,17 +864,19 @@ constexpr auto kSelectGerman =
     LocalizeControls(kSelectControls, {"Ordner:", "", "&Durchsuchen...", "&Zeigen:", "Alle Dateien", "",
                                        "Alle &markieren", "&Keine markieren", "OK", "Abbrechen"});
 
-constexpr DialogTemplate kEnglishDialogs[] = {LocalizeDialog(kSelect, "Select files", kSelectEnglish)};
-constexpr DialogTemplate kGermanDialogs[] = {LocalizeDialog(kSelect, "Dateien wählen", kSelectGerman)};
+constexpr DialogTemplate kRecordingSelectEnglishDialogs[] = {
+    LocalizeDialog(kSelect, "Select files", kSelectEnglish)};
+constexpr DialogTemplate kRecordingSelectGermanDialogs[] = {
+    LocalizeDialog(kSelect, "Dateien wählen", kSelectGerman)};
 
 }  // namespace
 
 void AddRecordingSelectResources(platform::ResourcePack& pack) {
   if (win::IsGermanPack(pack)) {
     pack.AddStrings(kGermanStrings);
-    win::Templates().Add(pack, kGermanDialogs);
+    win::Templates().Add(pack, kRecordingSelectGermanDialogs);
     return;
   }
   pack.AddStrings(kEnglishStrings);
-  win::Templates().Add(pack, kEnglishDialogs);
+  win::Templates().Add(pack, kRecordingSelectEnglishDialogs);
 }

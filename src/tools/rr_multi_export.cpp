@@ -31,9 +31,9 @@ namespace {
 constexpr int kFirstClassLabel = 4200;
 constexpr double kRate = 125.0;
 constexpr int kMsPerDay = 24 * 3600 * 1000;
-constexpr const char* kExported = "Exported";
-constexpr const char* kErrors = "Errors";
-constexpr const char* kCanceled = "Exporting was canceled !";
+constexpr const char* kRrMultiExportExported = "Exported";
+constexpr const char* kRrMultiExportErrors = "Errors";
+constexpr const char* kRrMultiExportCanceled = "Exporting was canceled !";
 
 constexpr platform::StringEntry kEnglishStrings[] = {
     {kIdsRRMultiExportTitle, "Select Files to export RR distances"},
@@ -100,7 +100,7 @@ std::vector<uint8_t> ReadAll(std::FILE* file, const std::string& path) {
   return bytes;
 }
 
-bool CanBeRead(const std::string& path) {
+bool RrCanBeRead(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
   std::fclose(file);
@@ -170,7 +170,7 @@ void ExportRRMultiple(win::Window* frame, CZK470Doc* doc) {
       if (QueryBatchFileResult() == 1) break;
       const std::string rr_path = RRFilePath(qrs);
       const std::string shown = RRShownName(qrs);
-      if (!overwrite_all && CanBeRead(rr_path) && !AskOverwrite(shown)) {
+      if (!overwrite_all && RrCanBeRead(rr_path) && !AskOverwrite(shown)) {
         results.Error("Did not overwrite file", shown);
         continue;
       }
@@ -221,19 +221,19 @@ void ExportRRMultiple(win::Window* frame, CZK470Doc* doc) {
         results.CountError();
         continue;
       }
-      results.Success(kExported, shown);
+      results.Success(kRrMultiExportExported, shown);
       if (progress.PumpMessages(true) != 0) {
-        results.Add(kCanceled);
+        results.Add(kRrMultiExportCanceled);
         break;
       }
       (void)progress.SetPos(100);
     }
   } else {
-    results.Add(kCanceled);
+    results.Add(kRrMultiExportCanceled);
   }
   if (picked.paths.empty()) results.Add("No Files were selected !");
   ResetDocument(*doc);
-  results.AddSummary(kExported, kErrors);
+  results.AddSummary(kRrMultiExportExported, kRrMultiExportErrors);
   ShowResults(frame, "Results - Export multiple RR distances", results.Lines(), true);
 }
 

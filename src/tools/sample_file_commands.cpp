@@ -15,7 +15,7 @@
 namespace tools {
 namespace {
 
-std::string WithoutTrailingSlashes(std::string folder) {
+std::string SampleWithoutTrailingSlashes(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
 }
@@ -29,7 +29,7 @@ void CheckCmpFile(win::Window* /*frame*/, CZK470Doc* doc) {
   request.open = true;
   request.filter = "CMP Files (*.CMP)|*.CMP||";
   request.default_extension = "CMP";
-  request.initial_folder = WithoutTrailingSlashes(doc->GetDataDirectory());
+  request.initial_folder = SampleWithoutTrailingSlashes(doc->GetDataDirectory());
   const std::optional<std::string> path = win::CurrentPrompt().ChooseFile(request);
   if (!path) return;
   const std::string title(win::Windows().AppTitle());
@@ -49,7 +49,7 @@ void RepairFiles(win::Window* frame, CZK470Doc* doc) {
   if (doc == nullptr) return;
   ResetDocument(*doc);
   const PickResult picked = PickFiles(frame, "Repair Files - Select CMP",
-                                      WithoutTrailingSlashes(doc->GetDataDirectory()), kPickCmp);
+                                      SampleWithoutTrailingSlashes(doc->GetDataDirectory()), kPickCmp);
   if (!picked.ok || picked.paths.empty()) return;
   std::vector<SampleFileChecker::RepairItem> items;
   items.reserve(picked.paths.size());

@@ -19,9 +19,12 @@ namespace {
 
 constexpr int kWindowSeconds = 300;
 
-int Nearest(double value) { return static_cast<int>(value + 0.5); }
+int NearestChartKind(double value) { return static_cast<int>(value + 0.5); }
 
 bool IsUsedClass(int beat_class) { return beat_class == kClassNormal || beat_class == kClassSVES; }
+
+// Paced beats give no interval, but they are a pacemaker recording's rhythm and reject no window.
+bool RejectsTheWindow(int beat_class) { return !IsUsedClass(beat_class) && beat_class != kClassPacedBeat; }
 
 // Episodes whose beats give no usable interval. Lead-off and battery-off count as well: a pair of
 // beats on either side of one would be one interval of minutes.
@@ -56,7 +59,7 @@ class PairFilter {
       int others = 0;
       for (int j = i; j + 1 < n && beats_.GetAt(j).GetPosition() <= window_end_; ++j) {
         ++pairs;
-        if (!IsUsedClass(beats_.GetAt(j).GetClass()) || !IsUsedClass(beats_.GetAt(j + 1).GetClass()))
+        if (RejectsTheWindow(beats_.GetAt(j).GetClass()) || RejectsTheWindow(beats_.GetAt(j + 1).GetClass()))
           ++others;
       }
       accepted_ = pairs > 0 && others * 100 / pairs <= 20;
@@ -161,7 +164,7 @@ void CRRTrendArea::DrawData(gfx::Canvas& dc) {
     if (filter.MarkerBetween(a, b) || filter.InEpisode(a, b)) continue;
     const double rr = static_cast<double>(b - a);
     if (rr >= (s + 1.2) * rate) continue;
-    const int y = plot_.bottom - Nearest((rr - 0.2 * rate) * height / (rate * (s + 1)));
+    const int y = plot_.bottom - NearestChartKind((rr - 0.2 * rate) * height / (rate * (s + 1)));
     // Intervals under 200 ms lie below the axis.
     if (y > plot_.bottom) continue;
     pixels.Plot(plot_.left + XOfSample(a), y);
@@ -206,7 +209,7 @@ void CRRDifferenceArea::DrawData(gfx::Canvas& dc) {
     if (filter.InEpisode(a, b) || filter.InEpisode(b, c)) continue;
     const double d = static_cast<double>(2 * b - a - c);
     if (d <= -limit || d >= limit) continue;
-    pixels.Plot(plot_.left + XOfSample(a), mid - Nearest(d * height * 0.5 / limit));
+    pixels.Plot(plot_.left + XOfSample(a), mid - NearestChartKind(d * height * 0.5 / limit));
   }
 }
 
@@ -237,7 +240,7 @@ void CRRSegmentMeanArea::DrawData(gfx::Canvas& dc) {
     if (at <= static_cast<double>(start) || at >= static_cast<double>(end) || counts[i] == 0) continue;
     const double mean = sums[i] / counts[i];
     if (mean >= (s + 1.2) * rate) continue;
-    const int y = plot_.bottom - Nearest((mean - 0.2 * rate) * plot_.Height() / (rate * (s + 1)));
+    const int y = plot_.bottom - NearestChartKind((mean - 0.2 * rate) * plot_.Height() / (rate * (s + 1)));
     if (y > plot_.bottom) continue;
     DrawCross(dc, plot_.left + XOfSample(static_cast<int64_t>(at)), y, kColour);
   }
@@ -267,7 +270,7 @@ void CRRSegmentSDArea::DrawData(gfx::Canvas& dc) {
     const double at = rate * static_cast<double>((i + 1) * kWindowSeconds);
     if (at <= static_cast<double>(start) || at >= static_cast<double>(end)) continue;
     if (sds[i] <= 0.0 || sds[i] >= top) continue;
-    const int y = plot_.bottom - Nearest(sds[i] * plot_.Height() / top);
+    const int y = plot_.bottom - NearestChartKind(sds[i] * plot_.Height() / top);
     DrawCross(dc, plot_.left + XOfSample(static_cast<int64_t>(at)), y, kColour);
   }
 }

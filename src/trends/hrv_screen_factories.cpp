@@ -16,7 +16,7 @@ std::unique_ptr<CViewAreaConfig> Make(const layouts::LayoutRow& row) {
 }
 
 // The tips follow the order of CHRVTrendWnd::kFirstTipString.
-constexpr platform::StringEntry kEnglishStrings[] = {
+constexpr platform::StringEntry kHrvScreenEnglishStrings[] = {
     {kRRTrendTitle, "RR intervals [ms]"},
     {kRRDifferenceTitle, "Successive RR differences [ms]"},
     {kRRSegmentMeanTitle, "Mean RR interval of 5-minute segments [ms]"},
@@ -43,7 +43,7 @@ constexpr platform::StringEntry kEnglishStrings[] = {
     {CHRVTrendWnd::kFirstTipString + 17, "Return to mark"},
 };
 
-constexpr platform::StringEntry kGermanStrings[] = {
+constexpr platform::StringEntry kHrvScreenGermanStrings[] = {
     {kRRTrendTitle, "RR-Intervalle [ms]"},
     {kRRDifferenceTitle, "Aufeinanderfolgende RR-Differenzen [ms]"},
     {kRRSegmentMeanTitle, "Mittleres RR-Intervall der 5-Minuten-Abschnitte [ms]"},
@@ -70,8 +70,8 @@ constexpr platform::StringEntry kGermanStrings[] = {
     {CHRVTrendWnd::kFirstTipString + 17, "Zur Marke zurück"},
 };
 
-static_assert(std::size(kEnglishStrings) == 6 + CHRVTrendWnd::kTipStrings);
-static_assert(std::size(kGermanStrings) == std::size(kEnglishStrings));
+static_assert(std::size(kHrvScreenEnglishStrings) == 6 + CHRVTrendWnd::kTipStrings);
+static_assert(std::size(kHrvScreenGermanStrings) == std::size(kHrvScreenEnglishStrings));
 
 }  // namespace
 
@@ -86,7 +86,7 @@ void RegisterHRVScreenFactories() {
 
 void AddHRVScreenResources(platform::ResourcePack& pack) {
   if (win::IsGermanPack(pack))
-    pack.AddStrings(kGermanStrings);
+    pack.AddStrings(kHrvScreenGermanStrings);
   else
-    pack.AddStrings(kEnglishStrings);
+    pack.AddStrings(kHrvScreenEnglishStrings);
 }

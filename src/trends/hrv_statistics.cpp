@@ -11,12 +11,17 @@
 namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
-// A segment with more than this share of pairs of other beats is rejected as a whole.
+// A segment with more than this share of pairs of disturbing beats is rejected as a whole.
 constexpr int kMaxExcludedPercent = 20;
 // The histograms cover deviations from the mean below this many percent.
 constexpr int kHistogramBins = 100;
 
 bool IsUsableBeat(int beat_class) { return beat_class == kClassNormal || beat_class == kClassSVES; }
+
+// Ectopic beats and artefacts make a segment's intervals unreliable; paced beats are the rhythm of
+// a pacemaker recording. Their pairs give no interval either, but a segment is not rejected for
+// them: with a third of the beats paced no segment would be left.
+bool IsDisturbingBeat(int beat_class) { return !IsUsableBeat(beat_class) && beat_class != kClassPacedBeat; }
 
 bool IsArrhythmiaKind(int kind) {
   return kind == kClassArrhythmia || kind == kClassAtrialFibrillation || kind == kClassAtrialFlutter;
@@ -216,6 +221,7 @@ void THRVStatistics::ComputeDay(int day) {
   const int beat_count = beats.GetSize();
   const auto position = [&beats](int i) { return int64_t{beats.ElementAt(i)->GetPosition()}; };
   const auto usable = [&beats](int i) { return IsUsableBeat(beats.ElementAt(i)->GetClass()); };
+  const auto disturbing = [&beats](int i) { return IsDisturbingBeat(beats.ElementAt(i)->GetClass()); };
 
   std::array<int, 2> group_beats{};
   int day_beats = 0;
@@ -263,7 +269,7 @@ void THRVStatistics::ComputeDay(int day) {
     ++segment.beats;
 
     if (!usable(i) || !usable(i + 1)) {
-      ++segment.excluded;
+      if (disturbing(i) || disturbing(i + 1)) ++segment.excluded;
     } else if (tests.MarkerBetween(first, second)) {
       // A marker interval neither counts against its segment nor closes it.
       continue;

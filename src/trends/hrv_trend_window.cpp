@@ -10,6 +10,7 @@
 #include "platform/ids.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
+#include "win/dialog_template.h"
 #include "win/menu.h"
 #include "win/popup_menu.h"
 #include "win/toolbar_window.h"
@@ -33,6 +34,22 @@ constexpr win::TextToolBarWindow::ButtonText kMainTexts[] = {
     {cmd::kGoToNNMax, "NN>"},
     {CHRVTrendWnd::kCmdNextShorterNN, "<"},
 };
+// "RR", "Seg" and "Hist" read the same in German (Segment, Histogramm).
+constexpr win::TextToolBarWindow::ButtonText kMainTextsGerman[] = {
+    {CHRVTrendWnd::kCmdScreen0, "RR"},
+    {CHRVTrendWnd::kCmdScreen0 + 1, "Seg"},
+    {CHRVTrendWnd::kCmdScreen0 + 2, "Hist"},
+    {CHRVTrendWnd::kCmdRecalculate, "Ber."},
+    {CHRVTrendWnd::kCmdZoomOut, "-"},
+    {CHRVTrendWnd::kCmdZoomIn, "+"},
+    {CHRVTrendWnd::kCmdScaleDown, "y-"},
+    {CHRVTrendWnd::kCmdScaleUp, "y+"},
+    {cmd::kGoToNNMin, "NN<"},
+    {CHRVTrendWnd::kCmdNextLongerNN, ">"},
+    {cmd::kGoToNNMax, "NN>"},
+    {CHRVTrendWnd::kCmdNextShorterNN, "<"},
+};
+static_assert(std::size(kMainTextsGerman) == std::size(kMainTexts));
 constexpr std::array<int, 17> kMainLayout = {CHRVTrendWnd::kCmdScreen0,
                                              CHRVTrendWnd::kCmdScreen0 + 1,
                                              CHRVTrendWnd::kCmdScreen0 + 2,
@@ -57,6 +74,19 @@ constexpr win::TextToolBarWindow::ButtonText kDayTexts[] = {
     {CHRVTrendWnd::kCmdDay0 + 2, "3"},
     {CHRVTrendWnd::kCmdWholeRecording, "All"},
 };
+constexpr win::TextToolBarWindow::ButtonText kDayTextsGerman[] = {
+    {CHRVTrendWnd::kCmdDay0, "1"},
+    {CHRVTrendWnd::kCmdDay0 + 1, "2"},
+    {CHRVTrendWnd::kCmdDay0 + 2, "3"},
+    {CHRVTrendWnd::kCmdWholeRecording, "Alle"},
+};
+
+// The bars' texts are drawn, not loaded: they follow the chosen pack here.
+bool HrvBarsInGerman() {
+  const platform::ResourcePack* pack = platform::Resources().LanguagePack();
+  return pack != nullptr && win::IsGermanPack(*pack);
+}
+
 constexpr std::array<int, 5> kDayLayout = {CHRVTrendWnd::kCmdDay0, CHRVTrendWnd::kCmdDay0 + 1,
                                            CHRVTrendWnd::kCmdDay0 + 2, 0, CHRVTrendWnd::kCmdWholeRecording};
 
@@ -306,13 +336,13 @@ void CHRVTrendWnd::AddCommands() {
 
 std::unique_ptr<win::Window> CHRVTrendWnd::CreateToolBar(CAreaFrameWnd& frame, uint32_t*, int* dock_bar) {
   *dock_bar = kDockBarTop;
-  return MakeBar(frame, kMainTexts, kMainLayout, kMainToolBarId, this);
+  return MakeBar(frame, HrvBarsInGerman() ? kMainTextsGerman : kMainTexts, kMainLayout, kMainToolBarId, this);
 }
 
 std::unique_ptr<win::Window> CHRVTrendWnd::CreateSecondToolBar(CAreaFrameWnd& frame, uint32_t*,
                                                                int* dock_bar) {
   *dock_bar = kDockBarTop;
-  return MakeBar(frame, kDayTexts, kDayLayout, kDayToolBarId, this);
+  return MakeBar(frame, HrvBarsInGerman() ? kDayTextsGerman : kDayTexts, kDayLayout, kDayToolBarId, this);
 }
 
 void CHRVTrendWnd::OnLButtonDown(unsigned flags, gfx::Point point) {

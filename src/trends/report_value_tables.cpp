@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kNoSTValue = 10000.0;
+constexpr double kReportValueTablesNoSTValue = 10000.0;
 constexpr int kMsPerMinute = 60000;
 
 std::string CountText(int count) { return count == 0 ? "-" : std::to_string(count); }
@@ -194,8 +194,8 @@ void TReportValues::FillHourlyHeartRateTable() {
 }
 
 void TReportValues::FillHourlySTTable(int st_channel) {
-  st_levels_.fill(kNoSTValue);
-  st_slopes_.fill(kNoSTValue);
+  st_levels_.fill(kReportValueTablesNoSTValue);
+  st_slopes_.fill(kReportValueTablesNoSTValue);
   st_longest_.fill(-1);
   if (st_channel >= 0 && st_channel < TRecordingData::kStChannels) {
     for (const TSTDetail& episode : doc_.GetRecordingData().st_episodes[st_channel].Elements()) {
@@ -214,8 +214,10 @@ void TReportValues::FillHourlySTTable(int st_channel) {
   const TNumberFormatter numbers;
   const int rate = SampleRate();
   for (int h = 0; h < kHours; ++h) {
-    st_level_texts_[h] = st_levels_[h] == kNoSTValue ? "-" : numbers.FormatFixed(st_levels_[h], 1);
-    st_slope_texts_[h] = st_slopes_[h] == kNoSTValue ? "-" : numbers.FormatFixed(st_slopes_[h], 1);
+    st_level_texts_[h] =
+        st_levels_[h] == kReportValueTablesNoSTValue ? "-" : numbers.FormatFixed(st_levels_[h], 1);
+    st_slope_texts_[h] =
+        st_slopes_[h] == kReportValueTablesNoSTValue ? "-" : numbers.FormatFixed(st_slopes_[h], 1);
     st_longest_texts_[h] = st_longest_[h] == -1 ? "-" : GetDurationText(st_longest_[h] / rate).substr(0, 5);
   }
 }
@@ -252,8 +254,12 @@ T Cell(const std::array<T, N>& table, int index, T none) {
 std::string TReportValues::GetHourText(int hour) const { return Cell(hour_texts_, hour, std::string()); }
 int TReportValues::GetHourCount(int hour) const { return Cell(hour_counts_, hour, 0); }
 int TReportValues::GetDayBeatTotal(int day) const { return Cell(day_beat_totals_, day, 0); }
-double TReportValues::GetSTHourLevel(int hour) const { return Cell(st_levels_, hour, kNoSTValue); }
-double TReportValues::GetSTHourSlope(int hour) const { return Cell(st_slopes_, hour, kNoSTValue); }
+double TReportValues::GetSTHourLevel(int hour) const {
+  return Cell(st_levels_, hour, kReportValueTablesNoSTValue);
+}
+double TReportValues::GetSTHourSlope(int hour) const {
+  return Cell(st_slopes_, hour, kReportValueTablesNoSTValue);
+}
 int TReportValues::GetSTHourLongest(int hour) const { return Cell(st_longest_, hour, -1); }
 std::string TReportValues::GetSTLevelText(int hour) const {
   return Cell(st_level_texts_, hour, std::string());

@@ -86,6 +86,11 @@ std::string TReportValues::GetDurationText(int seconds) {
 // ---- Heart-rate extremes ------------------------------------------------------------------------
 
 void TReportValues::EnsureTrend() {
+  // An inserted or deleted beat leaves the stored extremes stale and marks them so. The trend only
+  // fills in extremes the document lacks, and calls stale ones valid again when their beats still
+  // line up: find them again first, as printing and the go-to commands do. No hint: a screen may
+  // be filling its cells from this object right now.
+  if (doc_.GetExtremesValid() == 0) doc_.RecalcHeartRateExtremes(0, 0, 0);
   if (!trend_->IsComputed()) trend_->Compute(kSecondsPerHour);
 }
 

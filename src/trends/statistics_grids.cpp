@@ -96,7 +96,13 @@ bool IsExtremeMessage(uint32_t message) {
   }
 }
 
-std::string Str(int id) { return platform::LoadString(id); }
+// Captions are language strings, though the grids are filled with the program's own resources
+// switched in; without a pack they are the program's own.
+std::string Str(int id) {
+  if (const platform::ResourcePack* pack = platform::Resources().LanguagePack())
+    if (std::optional<std::string> text = pack->FindString(id)) return std::move(*text);
+  return platform::LoadString(id);
+}
 
 void Put(win::GridCtrl& grid, int row, int column, std::string_view text, const win::GridCellStyle& style) {
   grid.SetItemText(row, column, text);

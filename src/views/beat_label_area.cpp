@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr uint32_t kStripSpeedUp = 33008;
-constexpr uint32_t kStripSpeedDown = 33009;
+constexpr uint32_t kBeatLabelStripSpeedUp = 33008;
+constexpr uint32_t kBeatLabelStripSpeedDown = 33009;
 constexpr int kFirstLabelString = 4200;
 // The label may be wider than its cell: this much on each side.
 constexpr int kLabelOverhang = 20;
@@ -157,7 +157,7 @@ int CStripBeatLabelArea::GetStartTime() const { return document_->GetStripStartM
 int CStripBeatLabelArea::GetEndTime() const { return document_->GetStripEndMs(); }
 
 int CStripBeatLabelArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) {
-  if (msg != kStripSpeedUp && msg != kStripSpeedDown) return 0;
+  if (msg != kBeatLabelStripSpeedUp && msg != kBeatLabelStripSpeedDown) return 0;
   Invalidate();
   return 1;
 }

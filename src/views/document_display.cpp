@@ -28,7 +28,7 @@ CDocumentBrowserServices& Services() {
   return services;
 }
 
-[[maybe_unused]] const bool kResetRegistered =
+[[maybe_unused]] const bool kDocumentDisplayResetRegistered =
     platform::RegisterProcessReset(platform::ProcessLayer::kViews, [] { Services() = {}; });
 
 bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {

@@ -28,7 +28,7 @@ constexpr int kToolBarId = 0xE800;
 // Posted to itself after a command, so that the toolbar shows the new states once the command
 // is over (the command may have replaced the whole layout, this window with it).
 constexpr uint32_t kRefreshBarMessage = win::kWmUser + 1;
-constexpr uint32_t kCentredLine = gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtCenter;
+constexpr uint32_t kEcgPageCentredLine = gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtCenter;
 constexpr int kMsPerDay = 86'400'000;
 
 AutoScrollDialogFactory& Factory() {
@@ -80,7 +80,7 @@ int CodeOfAnalysedSet(const document::ChannelSet& set) {
 }
 
 // The ECG toolbar's buttons have no pictures of their own: each shows a short text.
-constexpr win::TextToolBarWindow::ButtonText kToolBarTexts[] = {
+constexpr win::TextToolBarWindow::ButtonText kEcgPageToolBarTexts[] = {
     {cmd::kCentrePage, "C"},        {kPrintEventStripsCommand, "P"}, {cmd::kPreviousPageOfPage, "<"},
     {cmd::kNextPageOfPage, ">"},    {cmd::kPageSlower, "S-"},        {cmd::kPageFaster, "S+"},
     {cmd::kPageLarger, "A+"},       {cmd::kPageSmaller, "A-"},       {cmd::kChannels, "Ch"},
@@ -218,7 +218,7 @@ void CECGWnd::Attach(CBaseView* view) {
 void CECGWnd::OnAreaNotify(document::DocumentView*, int, THintObject*) { PostMessage(kRefreshBarMessage); }
 
 std::unique_ptr<win::Window> CECGWnd::CreateToolBar(CAreaFrameWnd& frame, uint32_t* style, int* dock_bar) {
-  auto bar = std::make_unique<win::TextToolBarWindow>(kToolBarTexts);
+  auto bar = std::make_unique<win::TextToolBarWindow>(kEcgPageToolBarTexts);
   win::ToolBarModel& model = bar->Model();
   const auto button = [&model](int id) {
     model.AddButton(id, -1, win::ToolButtonStyle::kButton, ToolTipOfCommand(id));
@@ -575,7 +575,7 @@ void CECGRowTimeArea::Draw(gfx::Canvas& dc, const gfx::Rect&) {
   for (size_t i = 0; i < rows.size() && i < texts.size(); ++i) {
     gfx::Rect r{rect_.left, rows[i].top, rect_.right, rows[i].bottom};
     // A time with its day stands wider than the column at this font: a narrower copy then.
-    DrawTextFitted(dc, texts[i], r, kCentredLine);
+    DrawTextFitted(dc, texts[i], r, kEcgPageCentredLine);
   }
   dc.SetBkColor(old_bk);
   dc.SetTextColor(old_text);

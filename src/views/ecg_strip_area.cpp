@@ -30,9 +30,9 @@
 
 namespace {
 
-constexpr int kMinuteSamples = TECGBlock::kSamples;
+constexpr int kEcgStripMinuteSamples = TECGBlock::kSamples;
 constexpr int kNormalCode = 1;
-constexpr int kPacemakerCode = 0;
+constexpr int kEcgStripPacemakerCode = 0;
 constexpr int kSVESCode = 9;
 constexpr int kVESCode = 15;
 // Units after the "1" of the calibration bars: seconds, millivolts.
@@ -56,9 +56,9 @@ constexpr uint32_t kSpeedDown = 33009;
 constexpr uint32_t kGainUp = 33010;
 constexpr uint32_t kGainDown = 33011;
 
-int Trunc(double value) { return static_cast<int>(value); }
+int StripTrunc(double value) { return static_cast<int>(value); }
 
-gfx::Pen SolidPen(gfx::Color colour) { return gfx::Pen{gfx::PenStyle::kSolid, 1, colour}; }
+gfx::Pen StripSolidPen(gfx::Color colour) { return gfx::Pen{gfx::PenStyle::kSolid, 1, colour}; }
 
 int RecordingChannels() { return std::clamp(document::Context().g_RecordingChannels.count, 1, 3); }
 
@@ -71,10 +71,11 @@ class SampleCursor {
 
   int16_t At(int channel) const {
     if (position_ < 0) return 0;
-    const int minute = position_ / kMinuteSamples - first_minute_;
+    const int minute = position_ / kEcgStripMinuteSamples - first_minute_;
     const auto& list = blocks_[static_cast<size_t>(channel)];
     if (minute < 0 || minute >= static_cast<int>(list.size()) || !list[static_cast<size_t>(minute)]) return 0;
-    return list[static_cast<size_t>(minute)]->samples[static_cast<size_t>(position_ % kMinuteSamples)];
+    return list[static_cast<size_t>(minute)]
+        ->samples[static_cast<size_t>(position_ % kEcgStripMinuteSamples)];
   }
   void Advance() { ++position_; }
 
@@ -198,7 +199,7 @@ void CSampleStripArea::UpdateScales() {
 }
 
 void CSampleStripArea::ComputeWindow() {
-  window_ms_ = pixels_per_second_ > 0 ? Trunc(rect_.Width() * 1000 / pixels_per_second_) : 0;
+  window_ms_ = pixels_per_second_ > 0 ? StripTrunc(rect_.Width() * 1000 / pixels_per_second_) : 0;
   int start = GetReferencePosition() - window_ms_ / 3;
   // The main strip starts at the recording start at the earliest; an example may start before it.
   if (sample_slot_ < 0 && start < 0) start = 0;
@@ -222,8 +223,8 @@ void CSampleStripArea::ComputePoints() {
   if (!(pixels_per_second_ > 0) || !(rate > 0)) return;
 
   const int start = GetStart();
-  const int start_sample = Trunc(start * rate * 0.001);
-  const int first_minute = Trunc(std::max(start, 0) * rate * 0.001) / kMinuteSamples;
+  const int start_sample = StripTrunc(start * rate * 0.001);
+  const int first_minute = StripTrunc(std::max(start, 0) * rate * 0.001) / kEcgStripMinuteSamples;
   SampleCursor samples(document_->GetMinuteBlocks(), first_minute, start_sample);
 
   // The y of value 0 for each channel: the band's centre, or the window's with one channel.
@@ -257,7 +258,8 @@ void CSampleStripArea::ComputePoints() {
       const auto k = static_cast<size_t>(i);
       const int microvolts = columns[k].Take() * CZK470Doc::kSampleUnitMicrovolts;
       microvolts_[k].push_back(microvolts);
-      points_[k].push_back({rect_.left + c + 1, baseline[k] - Trunc(microvolts * pixels_per_mv_ * 0.001)});
+      points_[k].push_back(
+          {rect_.left + c + 1, baseline[k] - StripTrunc(microvolts * pixels_per_mv_ * 0.001)});
     }
     accumulator = rate + fraction * pixels_per_second_;
   }
@@ -271,7 +273,7 @@ void CSampleStripArea::ComputeHeartRate() {
     host->SetHeartRate(-1);
     return;
   }
-  const int sample = Trunc(GetReferencePosition() * document_->GetSampleRate() * 0.001);
+  const int sample = StripTrunc(GetReferencePosition() * document_->GetSampleRate() * 0.001);
   const int index = beats.FindNearest(TQRSComplex(sample, kNormalCode, kPriorNeverEdited));
   host->SetHeartRate(heart_rate_->GetHeartRateAt(index, 0));
 }
@@ -294,7 +296,7 @@ void CSampleStripArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
     from = std::max(from, 0);
     to = std::min(to, width - 1);
     if (to <= from) return;
-    dc.SelectPen(SolidPen(colour));
+    dc.SelectPen(StripSolidPen(colour));
     dc.MoveTo(points[static_cast<size_t>(from)].x, points[static_cast<size_t>(from)].y);
     dc.PolylineTo(std::span<const gfx::Point>(points).subspan(static_cast<size_t>(from) + 1,
                                                               static_cast<size_t>(to - from)));
@@ -319,17 +321,17 @@ void CSampleStripArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   }
 
   // 1 mV marks at the middle of every pacemaker label.
-  const int half = Trunc(CECGStripArea::kMarkerWidthMs * pixels_per_second_ * 0.0005);
+  const int half = StripTrunc(CECGStripArea::kMarkerWidthMs * pixels_per_second_ * 0.0005);
   if (const std::vector<CLabelCell>* event_cells = EventCells()) {
-    dc.SelectPen(SolidPen(CodeColour(kPacemakerCode)));
+    dc.SelectPen(StripSolidPen(CodeColour(kEcgStripPacemakerCode)));
     for (const CLabelCell& cell : *event_cells) {
-      if (cell.code != kPacemakerCode) continue;
+      if (cell.code != kEcgStripPacemakerCode) continue;
       const int c = ColumnOf(cell.rect.left + half);
       for (int i = 0; i < channels_; ++i) {
         if (c < 0 || c >= width) continue;
         const gfx::Point p = points_[static_cast<size_t>(i)][static_cast<size_t>(c)];
         dc.MoveTo(p.x, p.y);
-        dc.LineTo(p.x, p.y - Trunc(pixels_per_mv_));
+        dc.LineTo(p.x, p.y - StripTrunc(pixels_per_mv_));
       }
     }
   }
@@ -337,9 +339,9 @@ void CSampleStripArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   // Calibration: a 1 mV bar on the left, a 1 s bar along the bottom.
   const int l = rect_.left;
   const int b = rect_.bottom;
-  const int p = Trunc(pixels_per_mv_);
-  const int s = Trunc(pixels_per_second_);
-  dc.SelectPen(SolidPen(kCalibrationColour));
+  const int p = StripTrunc(pixels_per_mv_);
+  const int s = StripTrunc(pixels_per_second_);
+  dc.SelectPen(StripSolidPen(kCalibrationColour));
   const auto line = [&dc](int x0, int y0, int x1, int y1) {
     dc.MoveTo(x0, y0);
     dc.LineTo(x1, y1);
@@ -441,7 +443,7 @@ void CECGStripArea::Attach(CBaseView* view) {
     win::ClientDc dc(*host);
     if (dc.Canvas().GetDeviceCaps(gfx::DeviceCap::kNumColors) != -1) colour = kCursorPaletteColour;
   }
-  cursor_pen_ = SolidPen(colour);
+  cursor_pen_ = StripSolidPen(colour);
   cursor_brush_ = gfx::Brush{gfx::BrushStyle::kSolid, colour};
 }
 
@@ -449,7 +451,7 @@ int CECGStripArea::GetReferencePosition() const {
   return document_ != nullptr ? document_->GetCurrentPosition() : -1;
 }
 
-int CECGStripArea::HalfWidth() const { return 1 + Trunc(kMarkerWidthMs * pixels_per_second_ * 0.0005); }
+int CECGStripArea::HalfWidth() const { return 1 + StripTrunc(kMarkerWidthMs * pixels_per_second_ * 0.0005); }
 
 void CECGStripArea::OnLayout(int left, int top, int right, int bottom) {
   CSampleStripArea::OnLayout(left, top, right, bottom);
@@ -521,8 +523,9 @@ void CECGStripArea::RunHostCommand(int command) {
 }
 
 int CECGStripArea::CursorMs() const {
-  return pixels_per_second_ > 0 ? GetStart() + Trunc((cursor_x_ - rect_.left) * 1000 / pixels_per_second_)
-                                : GetStart();
+  return pixels_per_second_ > 0
+             ? GetStart() + StripTrunc((cursor_x_ - rect_.left) * 1000 / pixels_per_second_)
+             : GetStart();
 }
 
 void CECGStripArea::HitTest(uint32_t msg, win::WParam wparam, win::LParam lparam) const {
@@ -539,7 +542,7 @@ void CECGStripArea::HitTest(uint32_t msg, win::WParam wparam, win::LParam lparam
     const CLabelCell* best = nullptr;
     int best_distance = 0;
     for (const CLabelCell& cell : *cells) {
-      if (pacemaker_only && cell.code != kPacemakerCode) continue;
+      if (pacemaker_only && cell.code != kEcgStripPacemakerCode) continue;
       if (point.x < cell.rect.left || point.x >= cell.rect.right) continue;
       const int distance = std::abs((cell.rect.left + cell.rect.right) / 2 - point.x);
       if (best == nullptr || distance < best_distance) {
@@ -576,15 +579,15 @@ void CECGStripArea::HitTest(uint32_t msg, win::WParam wparam, win::LParam lparam
   hit->kind = CHitRecord::kFreePosition;
   hit->position =
       pixels_per_second_ > 0
-          ? Trunc(rate * (GetStart() * 0.001) + rate * (cursor_x_ - rect_.left) / pixels_per_second_)
-          : Trunc(rate * (GetStart() * 0.001));
+          ? StripTrunc(rate * (GetStart() * 0.001) + rate * (cursor_x_ - rect_.left) / pixels_per_second_)
+          : StripTrunc(rate * (GetStart() * 0.001));
 }
 
 void CECGStripArea::NextPage() {
   CZK470Doc& doc = *document_;
   const int d = window_ms_;
   int current = doc.GetCurrentPosition();
-  current = current == 0 ? current + Trunc(1.5 * d) : current + d;
+  current = current == 0 ? current + StripTrunc(1.5 * d) : current + d;
   if (current > doc.GetTimeRangeEnd()) current = doc.GetTimeRangeEnd() - 1;
   doc.SetCurrentPosition(current);
   if (current > doc.GetSpanEndMs() && doc.AdjustTimeSpanToPosition(true))
@@ -609,7 +612,7 @@ void CECGStripArea::PreviousPage() {
 
 void CECGStripArea::TakeCursor() {
   const int current = pixels_per_second_ > 0
-                          ? GetStart() + Trunc((cursor_x_ - rect_.left) / pixels_per_second_ * 1000)
+                          ? GetStart() + StripTrunc((cursor_x_ - rect_.left) / pixels_per_second_ * 1000)
                           : GetStart();
   document_->SetCurrentPosition(current);
   SetStart(current - window_ms_ / 3);

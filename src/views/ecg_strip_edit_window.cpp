@@ -130,6 +130,8 @@ CECGStripWnd::CECGStripWnd(CECGStripWindowConfig* config, CZK470Doc* document)
   // The base constructor could only run its own scale.
   UpdateScale();
   RegisterCommands();
+  // Most editing happens here: once clicked, Shift+F10 and the Menu key open its menu.
+  TakeKeysOnClick();
 }
 
 CECGStripWnd::~CECGStripWnd() = default;

@@ -229,7 +229,10 @@ std::vector<CFullDisclosureArea::BoxPart> CFullDisclosureArea::BoxParts() const 
   const int row = static_cast<int>(std::min<int64_t>(o / row_ms_, rows - 1));
   const int64_t rest = o % row_ms_;
   const int x = rect_.left + static_cast<int>(int64_t{Width()} * rest / row_ms_);
-  const int box_left = x - box_width_ / 3;
+  // A third of the box lies before the position, as the strip shows it; near the recording start
+  // the strip begins at the start and so does the box, keeping its full length after it.
+  const int64_t to_start = int64_t{Width()} * std::max<int64_t>(int64_t{position} - 1, 0) / row_ms_;
+  const int box_left = x - static_cast<int>(std::min<int64_t>(box_width_ / 3, to_start));
   const int box_right = box_left + box_width_;
   const auto part = [&](int r, int left, int right, bool cut_left, bool cut_right) {
     const gfx::Rect& row_rect = page_rows[static_cast<size_t>(r)];

@@ -240,6 +240,26 @@ void PropertySheet::PressButton(int id) {
   SendMessage(kWmCommand, MakeWParam(id, kBnClicked), static_cast<LParam>(button->Handle()));
 }
 
+bool PropertySheet::PreTranslateMessage(uint32_t message, WParam wparam, LParam lparam) {
+  WindowSystem& ws = Windows();
+  const int key = static_cast<int>(wparam);
+  if (message != kWmKeyDown || !ws.IsKeyDown(kVkControl) || GetPageCount() < 2 ||
+      (key != kVkTab && key != kVkNext && key != kVkPrior))
+    return Dialog::PreTranslateMessage(message, wparam, lparam);
+  const bool back = key == kVkPrior || (key == kVkTab && ws.IsKeyDown(kVkShift));
+  const int count = GetPageCount();
+  const int next = (GetActiveIndex() + (back ? count - 1 : 1)) % count;
+  const PropertyPage* old = GetActivePage();
+  const Window* focus = ws.GetFocus();
+  const bool focus_on_page = old != nullptr && focus != nullptr && focus->IsSelfOrDescendantOf(old);
+  // As a click on the tab: the current page may refuse to let go. The focus must not stay on a
+  // field of the page now hidden.
+  if (SetActivePage(next) && focus_on_page) {
+    if (PropertyPage* page = GetActivePage(); page != nullptr && page != old) page->NextDlgCtrl(false);
+  }
+  return true;
+}
+
 bool PropertySheet::OnNotify(const NotifyHeader& header, LResult* result) {
   if (header.from == tabs_.Handle()) {
     if (header.code == kTcnSelChanging) {

@@ -106,6 +106,9 @@ class PropertySheet : public Dialog {
   void OnCancel() override;
   virtual void OnApplyNow();
   bool OnNotify(const NotifyHeader& header, LResult* result) override;
+  // Ctrl+Tab and Ctrl+PageDown turn to the next page, with Shift or PageUp to the previous one,
+  // wherever the focus is in the sheet.
+  bool PreTranslateMessage(uint32_t message, WParam wparam, LParam lparam) override;
 
  private:
   bool ShowPage(int index);

@@ -15,7 +15,7 @@ constexpr uintptr_t kFlyByTimer = 1;
 constexpr uintptr_t kToolTipTimer = 2;
 constexpr uintptr_t kToolTipShowTimer = 3;
 
-bool IsMouseMessage(uint32_t message) { return message >= kWmMouseMove && message <= kWmMButtonUp; }
+bool IsToolBarMouseMessage(uint32_t message) { return message >= kWmMouseMove && message <= kWmMButtonUp; }
 
 bool IsButtonDown(uint32_t message) {
   return message == kWmLButtonDown || message == kWmRButtonDown || message == kWmMButtonDown ||
@@ -228,7 +228,7 @@ int ToolBarWindow::ToolHitTest(gfx::Point point) const {
 }
 
 bool ToolBarWindow::PreTranslateMessage(uint32_t message, WParam, LParam) {
-  if (IsMouseMessage(message)) TrackTool(message);
+  if (IsToolBarMouseMessage(message)) TrackTool(message);
   return false;
 }
 

@@ -719,8 +719,12 @@ void WindowSystem::WindowDestroyed(Window* window) {
   if (tool_tip_ && tool_tip_->owner == handle) HideToolTip();
   if (hover_ == handle) hover_ = 0;
   if (active_ == window) {
+    // The platform activates the owner, else the main window: a busy window that goes must not
+    // leave the keys with nobody.
     Window* owner = window->GetOwner();
-    active_ = owner != nullptr && owner->IsWindow() && owner->IsWindowVisible() ? owner : nullptr;
+    if (owner == nullptr || !owner->IsWindow() || !owner->IsWindowVisible()) owner = main_window_;
+    active_ = owner != nullptr && owner != window && owner->IsWindow() && owner->IsWindowVisible() ? owner
+                                                                                                   : nullptr;
   }
   std::erase(top_levels_, window);
   std::erase_if(records_, [handle](const auto& entry) { return entry.first == handle; });

@@ -24,11 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using coretest::MakeSyntheticRecording;
 
-std::string Describe(const platform::ProcessResult& run) {
-  return "exit " + std::to_string(run.exit_code) + ", signal " + std::to_string(run.signal) +
-         (run.timed_out ? ", timed out" : "") + "\nstderr:\n" + run.err;
-}
-
 // Every line of the text ends with CR LF and no LF stands alone.
 void ExpectCrLfLines(const std::string& text, size_t lines) {
   size_t crlf = 0;

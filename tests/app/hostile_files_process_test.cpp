@@ -76,11 +76,6 @@ mode_t ModeOf(const fs::path& file) {
   return ::stat(file.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-std::string Describe(const platform::ProcessResult& run) {
-  return "exit " + std::to_string(run.exit_code) + ", signal " + std::to_string(run.signal) +
-         (run.timed_out ? ", timed out" : "") + "\nstderr:\n" + run.err;
-}
-
 size_t CountLines(const std::string& text) {
   size_t lines = 0;
   for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;

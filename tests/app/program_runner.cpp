@@ -47,6 +47,11 @@ ProgramHome::ProgramHome() {
   SetEnv("DISPLAY", std::nullopt);
   SetEnv("WAYLAND_DISPLAY", std::nullopt);
   SetEnv("QT_QPA_PLATFORM", std::nullopt);
+  // A first start takes the desktop's language: the program speaks English unless a test says
+  // otherwise.
+  SetEnv("LC_ALL", std::nullopt);
+  SetEnv("LC_MESSAGES", std::nullopt);
+  SetEnv("LANG", "C.UTF-8");
 }
 
 ProgramHome::~ProgramHome() {

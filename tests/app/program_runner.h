@@ -18,7 +18,8 @@ namespace apptest {
 // runtime folder (where the single-instance lock and socket lie; the temp folder holds them when
 // the runtime folder is unusable), under a fresh folder per test. While
 // the object lives, the environment of this process (which the program inherits) points there,
-// has no display and leaves the platform choice to the program; the destructor restores it.
+// has no display, speaks no desktop language and leaves the platform choice to the program; the
+// destructor restores it.
 class ProgramHome {
  public:
   ProgramHome();
@@ -41,6 +42,12 @@ class ProgramHome {
 
 // The program built beside the tests.
 std::filesystem::path ProgramPath();
+
+// How a run ended, for a failure message.
+inline std::string Describe(const platform::ProcessResult& run) {
+  return "exit " + std::to_string(run.exit_code) + ", signal " + std::to_string(run.signal) +
+         (run.timed_out ? ", timed out" : "") + "\nstderr:\n" + run.err;
+}
 
 // Runs the program to its end (at most timeout_ms).
 platform::ProcessResult RunProgram(const std::vector<std::string>& args, int timeout_ms = 60000);

@@ -38,10 +38,10 @@ namespace apptest {
 namespace {
 
 // Start-up and each step may take long in a sanitizer build; no wait is without an end.
-constexpr int kStartWaitMs = 30000;
-constexpr int kStepWaitMs = 10000;
+constexpr int kRealDisplayStartWaitMs = 30000;
+constexpr int kRealDisplayStepWaitMs = 10000;
 // Two renderings of the same text on the same fonts differ by little more than rounding.
-constexpr int kChannelTolerance = 40;
+constexpr int kRealDisplayChannelTolerance = 40;
 constexpr double kAlikeShare = 0.97;
 // A point on the main toolbar's first button, in the main frame: below the menu bar.
 constexpr int kToolButtonX = 12;
@@ -92,9 +92,9 @@ double Alike(const QImage& screen, QPoint origin, const QImage& reference, const
         if (!screen.rect().contains(at) || !reference.rect().contains(x, y)) continue;
         const QRgb a = screen.pixel(at);
         const QRgb b = reference.pixel(x, y);
-        if (std::abs(qRed(a) - qRed(b)) <= kChannelTolerance &&
-            std::abs(qGreen(a) - qGreen(b)) <= kChannelTolerance &&
-            std::abs(qBlue(a) - qBlue(b)) <= kChannelTolerance) {
+        if (std::abs(qRed(a) - qRed(b)) <= kRealDisplayChannelTolerance &&
+            std::abs(qGreen(a) - qGreen(b)) <= kRealDisplayChannelTolerance &&
+            std::abs(qBlue(a) - qBlue(b)) <= kRealDisplayChannelTolerance) {
           ++alike;
         }
       }
@@ -224,7 +224,7 @@ class RealDisplayTest : public ScreenshotTest {
           const std::vector<ScreenWindow> windows = screen.VisibleWindows();
           return windows.size() == 1 && windows.front().id == frame_id;
         },
-        kStepWaitMs);
+        kRealDisplayStepWaitMs);
   }
 
   // Waits until the program shows count windows, one of them not among known and accepted;
@@ -245,7 +245,7 @@ class RealDisplayTest : public ScreenshotTest {
           }
           return found.has_value();
         },
-        kStepWaitMs);
+        kRealDisplayStepWaitMs);
     if (!found) {
       ADD_FAILURE() << "no " << what << " on the screen; " << Describe(windows);
       qthost::testing_support::SaveScreenshot(screen.Grab(), "real_display_without_window");
@@ -272,7 +272,7 @@ class RealDisplayTest : public ScreenshotTest {
                  (windows.size() == 1 && windows.front().name.find("Holter-ECG") != std::string::npos &&
                   windows.front().name.find(title_part) != std::string::npos);
         },
-        kStartWaitMs);
+        kRealDisplayStartWaitMs);
     if (program.Ended() || !frame_alone) {
       ADD_FAILURE() << (program.Ended() ? "the program ended at start; " : "") << Describe(windows);
       return std::nullopt;
@@ -303,7 +303,7 @@ class RealDisplayTest : public ScreenshotTest {
           alike = shot.isNull() ? 0.0 : Alike(shot, window.rect.topLeft(), reference.image, reference.texts);
           return alike >= kAlikeShare;
         },
-        kStepWaitMs);
+        kRealDisplayStepWaitMs);
     qthost::testing_support::SaveScreenshot(shot, "real_display_" + name);
     ASSERT_FALSE(shot.isNull()) << "xwd gave no picture";
     EXPECT_GT(Colours(shot, window.rect.intersected(shot.rect())), 2u) << name << " is one flat colour";
@@ -320,7 +320,7 @@ class RealDisplayTest : public ScreenshotTest {
           shot = screen.Grab();
           return !shot.isNull() && TextOnLightGround(shot, menu.rect);
         },
-        kStepWaitMs);
+        kRealDisplayStepWaitMs);
     qthost::testing_support::SaveScreenshot(shot, "real_display_" + name);
     EXPECT_TRUE(painted) << name << " at " << menu.rect.x() << "," << menu.rect.y()
                          << " shows no text on a light ground; colours there: "

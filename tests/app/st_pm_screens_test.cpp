@@ -35,11 +35,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Size {
+struct StPmSize {
   int width;
   int height;
 };
-constexpr Size kSizes[] = {{1280, 800}, {1920, 1080}};
+constexpr StPmSize kStPmScreensSizes[] = {{1280, 800}, {1920, 1080}};
 
 class STAndPacemakerScreensTest : public ScreenshotTest {
  protected:
@@ -94,7 +94,7 @@ class STAndPacemakerScreensTest : public ScreenshotTest {
   // Shows the layout at both sizes, saves each picture and checks the view holds a drawing.
   void ShowAndSave(DisplayMode mode, int hint, int layout, const char* what) {
     CZK470View& view = *GetActiveZK470View();
-    for (const Size size : kSizes) {
+    for (const StPmSize size : kStPmScreensSizes) {
       SCOPED_TRACE(testing::Message() << what << " at " << size.width << "x" << size.height);
       Frame().MoveWindow({0, 0, size.width, size.height});
       Settle();

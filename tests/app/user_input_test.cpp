@@ -26,6 +26,7 @@
 #include "app/program_runner.h"
 #include "app/qt_app_fixture.h"
 #include "app/virtual_screen.h"
+#include "core/automation_exit_codes.h"
 #include "core/main_frame.h"
 #include "core/main_toolbars.h"
 #include "core/menu_bar.h"
@@ -896,6 +897,170 @@ TEST_F(UserInputTest, MonitorAmplitudeDownThenUpRestoresTheStep) {
       << "A+ left the 1 mV bars " << raised << " high, not " << started;
   const std::optional<QImage> back = Until(start, buttons, true);
   EXPECT_TRUE(back) << "A+ and A- do not look as they did at the start";
+}
+
+// The heart-rate navigator reached by View > Heart-rate navigator from the keyboard: the menu
+// bar's keys still work there, without a click into the plot first.
+TEST_F(UserOnNavigationScreenTest, TheMenuKeysWorkOnTheNavigatorReachedByKeyboard) {
+  ASSERT_NO_FATAL_FAILURE(Show(cmd::kHeartRateNavigator));
+  const CHRNavigatorWnd* window = Find<CHRNavigatorWnd>();
+  const CHRNavigatorArea* area = Area<CHRNavigatorArea>();
+  ASSERT_TRUE(window != nullptr && area != nullptr);
+  const QRect graph = OnScreen(InFrame(*window, area->StoredRect()));
+  const QImage start = screen_->Grab();
+  ASSERT_TRUE(FromMenu(*frame_, "v", {"h"}));
+  ASSERT_TRUE(Until(start, graph)) << "no heart-rate navigator";
+  ASSERT_FALSE(Still(graph).isNull());
+  struct Case {
+    const char* what;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"Alt+F", {"alt+f"}},
+      {"F10, Down", {"F10", "Down"}},
+      {"Alt, Down", {"alt", "Down"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& key : c.keys) ASSERT_TRUE(Xdotool({"key", key}));
+    EXPECT_TRUE(Beside(*frame_, true)) << "no menu of the menu bar";
+    // The first Esc closes the menu, the second leaves the menu bar.
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    ASSERT_TRUE(MenuGone());
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+  }
+}
+
+// Shift+F10 and the Menu key open the context menu of the strip and of the navigation window
+// once the window has the keys, as a right-click does.
+TEST_F(UserOnNavigationScreenTest, KeysOpenTheContextMenuOfTheStripAndTheNavigationWindow) {
+  const CECGStripWnd* strip = Find<CECGStripWnd>();
+  const CNavigationWnd* navigation = Find<CNavigationWnd>();
+  ASSERT_TRUE(strip != nullptr && navigation != nullptr);
+  struct Case {
+    const char* what;
+    QRect window;
+    std::string key;
+  };
+  const Case cases[] = {
+      {"Shift+F10 on the strip", OnScreen(InFrame(*strip)), "shift+F10"},
+      {"the Menu key on the strip", OnScreen(InFrame(*strip)), "Menu"},
+      {"Shift+F10 on the navigation window", OnScreen(InFrame(*navigation)), "shift+F10"},
+      {"the Menu key on the navigation window", OnScreen(InFrame(*navigation)), "Menu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Click(c.window.center()));
+    ASSERT_FALSE(Still(c.window).isNull());
+    ASSERT_TRUE(Xdotool({"key", c.key}));
+    const std::optional<ScreenWindow> menu = Beside(*frame_, true);
+    EXPECT_TRUE(menu) << "no context menu";
+    // Opened by a key, the menu stands at the window's top-left corner (above it where the
+    // screen ends below).
+    if (menu) {
+      EXPECT_NEAR(menu->rect.left(), c.window.left(), 10) << "the menu is not at the window";
+      const bool below = std::abs(menu->rect.top() - c.window.top()) <= 10;
+      const bool above = std::abs(menu->rect.bottom() - c.window.top()) <= 10;
+      EXPECT_TRUE(below || above) << "the menu is not at the window's top";
+    }
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    ASSERT_TRUE(MenuGone());
+  }
+}
+
+// A recording opened from the file manager while the program asks something (File > Open's
+// dialog): the question stays in front, the handed file does not open under it, and opens once
+// the question is answered.
+TEST_F(UserInputTest, AFileHandedOverDuringAQuestionOpensOnceItIsAnswered) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram(10, "00008"));
+  const std::optional<ScreenWindow> frame = FrameAlone();
+  ASSERT_TRUE(frame) << "no frame on the screen";
+  const std::filesystem::path qrs =
+      coretest::MakeAnalysedRecording(home_.DataDirectory() / "00007", 10, 2, {"Eva", "Berg", "55"});
+  ASSERT_TRUE(Xdotool({"key", "ctrl+o"}));
+  const std::optional<ScreenWindow> question = Beside(*frame, false);
+  ASSERT_TRUE(question) << "File > Open asks nothing";
+
+  // What a double-click in the file manager runs: a second start with the file, handed over.
+  const platform::ProcessResult second = RunProgram({qrs.string()});
+  EXPECT_EQ(second.exit_code, kExitOtherInstanceRunning) << second.err;
+  // The answer to the second start comes before the request is carried out: the screen is
+  // looked at once it held still.
+  const QImage asking_now = Still(frame->rect);
+  ASSERT_FALSE(asking_now.isNull());
+  qthost::testing_support::SaveScreenshot(asking_now, "user_input_question_after_second_start");
+  // Without a window manager the stacking is the program's own: the last child of the root
+  // window is the one in front.
+  const platform::ProcessResult stack =
+      platform::RunProcess({"env", "DISPLAY=" + screen_->Display(), "xwininfo", "-root", "-children"});
+  ASSERT_TRUE(stack.Succeeded()) << stack.err;
+  const auto place = [&](const std::string& id) {
+    std::ostringstream hex;
+    hex << "0x" << std::hex << std::stoul(id) << " ";
+    return stack.out.find(hex.str());
+  };
+  ASSERT_NE(place(question->id), std::string::npos);
+  // xwininfo lists the children from the top one down.
+  EXPECT_LT(place(question->id), place(frame->id)) << "the frame came up over the question";
+  const std::vector<ScreenWindow> asking = screen_->VisibleWindows();
+  EXPECT_TRUE(std::none_of(asking.begin(), asking.end(), [](const ScreenWindow& w) {
+    return w.name.find("00007.QRS") != std::string::npos;
+  })) << "the file opened under the question";
+
+  ASSERT_TRUE(Xdotool({"key", "Escape"}));
+  // Opening another recording first asks whether the one open is finalized: No.
+  ASSERT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kStepWaitMs));
+  ASSERT_TRUE(Beside(*frame, false)) << "the handed file did not open after the answer";
+  ASSERT_TRUE(Xdotool({"key", "Escape"}));
+  EXPECT_TRUE(Named("00007.QRS")) << "the handed file did not open after the answer";
+}
+
+// Ctrl+Tab and Ctrl+PageDown turn the patient sheet to its next page, with Shift or PageUp back
+// to the first, whichever field has the keys: the tab row shows the page.
+TEST_F(UserInputTest, CtrlKeysTurnThePagesOfASheet) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram(10));
+  const std::optional<ScreenWindow> frame = FrameAlone();
+  ASSERT_TRUE(frame) << "no frame on the screen";
+  ASSERT_TRUE(FromMenu(*frame, "o", {"p"}));
+  const std::optional<ScreenWindow> sheet = Named("Patient Data");
+  ASSERT_TRUE(sheet) << "no patient sheet";
+  // The tab row; the fields below hold a blinking caret.
+  const QRect tabs(sheet->rect.left(), sheet->rect.top(), sheet->rect.width(), 36);
+  const QImage first = Still(tabs);
+  ASSERT_FALSE(first.isNull());
+  struct Step {
+    const char* key;
+    bool first_page;  // whether the first page shows after it
+  };
+  constexpr Step kSteps[] = {
+      {"ctrl+Tab", false}, {"ctrl+shift+Tab", true}, {"ctrl+Next", false}, {"ctrl+Prior", true}};
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.key);
+    ASSERT_TRUE(Xdotool({"key", step.key}));
+    const std::optional<QImage> shown = Until(first, tabs, step.first_page);
+    if (shown) qthost::testing_support::SaveScreenshot(*shown, "user_input_sheet_page");
+    EXPECT_TRUE(shown) << (step.first_page ? "not back on the first page" : "still on the first page");
+    ASSERT_FALSE(Still(tabs).isNull());
+  }
+}
+
+// The navigation window's menu has key letters: M there goes to the minimum heart rate, which
+// the strip then shows.
+TEST_F(UserOnNavigationScreenTest, TheNavigationMenuTakesItsKeyLetters) {
+  const CNavigationWnd* navigation = Find<CNavigationWnd>();
+  const CECGStripWnd* strip = Find<CECGStripWnd>();
+  ASSERT_TRUE(navigation != nullptr && strip != nullptr);
+  const QRect band = OnScreen(InFrame(*navigation));
+  const QRect ecg = OnScreen(InFrame(*strip));
+  const QImage before = Still(ecg);
+  ASSERT_FALSE(before.isNull());
+  ASSERT_TRUE(Click(band.center(), 3));
+  ASSERT_TRUE(Beside(*frame_, true)) << "no menu on the navigation window";
+  ASSERT_TRUE(Xdotool({"key", "m"}));
+  EXPECT_TRUE(MenuGone()) << "the menu has no M";
+  const std::optional<QImage> moved = Until(before, ecg);
+  if (moved) qthost::testing_support::SaveScreenshot(*moved, "user_input_navigation_menu_letter");
+  EXPECT_TRUE(moved) << "the strip stayed where it was";
 }
 
 }  // namespace

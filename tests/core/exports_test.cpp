@@ -36,7 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
+std::string ReadExport(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
@@ -109,7 +109,7 @@ TEST_F(ExportsTest, RRFileHoldsStartLineAndOneLinePerBeatPair) {
   PlantBeats({{1000, 1}, {1100, 4}, {1250, 1}, {1400, 1}});
   const fs::path path = Folder("out") / "rr.txt";
   ASSERT_EQ(WriteRRFile(Doc(), path.string(), {}), 3);
-  const std::string text = ReadAll(path);
+  const std::string text = ReadExport(path);
   EXPECT_EQ(text.find('\r'), std::string::npos);
   const std::vector<std::string> lines = Split(text, '\n');
   ASSERT_EQ(lines.size(), 4u);
@@ -170,7 +170,7 @@ TEST_F(ExportsTest, RRFileIsTheWholeTextOfItsBeats) {
   };
   std::string expected;
   for (const std::string& line : lines) expected += line + "\n";
-  EXPECT_EQ(ReadAll(path), expected);
+  EXPECT_EQ(ReadExport(path), expected);
   EXPECT_NE(name(29), " ");
 }
 
@@ -206,11 +206,11 @@ TEST_F(ExportsTest, ShortListsCancelsAndFailedWritesAreTold) {
   // Two beats at 0 and 100 samples at 125 Hz.
   PlantBeats({{0, 4}, {100, 1}});
   ASSERT_EQ(WriteRRFile(Doc(), (out / "two.txt").string(), {}), 1);
-  EXPECT_EQ(Split(ReadAll(out / "two.txt"), '\n').at(1).substr(0, 6), "0\t800\t");
+  EXPECT_EQ(Split(ReadExport(out / "two.txt"), '\n').at(1).substr(0, 6), "0\t800\t");
   // A stop after the second line keeps the start line and two lines.
   PlantBeats({{0, 4}, {100, 4}, {200, 4}, {300, 4}, {400, 4}});
   EXPECT_EQ(WriteRRFile(Doc(), (out / "cut.txt").string(), [](int index) { return index < 2; }), 2);
-  EXPECT_EQ(Split(ReadAll(out / "cut.txt"), '\n').size(), 3u);
+  EXPECT_EQ(Split(ReadExport(out / "cut.txt"), '\n').size(), 3u);
   // A folder that does not exist; a device that takes nothing.
   EXPECT_THROW(WriteRRFile(Doc(), (out / "none" / "x.txt").string(), {}), RRFileOpenError);
   try {
@@ -241,8 +241,8 @@ TEST_F(ExportsTest, ALinkAtTheExportNameIsReplacedNotWrittenThrough) {
     fs::create_symlink(elsewhere / c.names, out / "A RR.txt");
     ASSERT_EQ(WriteRRFile(Doc(), (out / "A RR.txt").string(), {}), 1);
     EXPECT_FALSE(fs::is_symlink(out / "A RR.txt"));
-    EXPECT_EQ(Split(ReadAll(out / "A RR.txt"), '\n').at(1).substr(0, 6), "0\t800\t");
-    EXPECT_EQ(ReadAll(elsewhere / "notes.txt"), "keep");
+    EXPECT_EQ(Split(ReadExport(out / "A RR.txt"), '\n').at(1).substr(0, 6), "0\t800\t");
+    EXPECT_EQ(ReadExport(elsewhere / "notes.txt"), "keep");
     EXPECT_FALSE(fs::exists(elsewhere / "missing.txt"));
   }
 }
@@ -314,10 +314,10 @@ TEST_F(ExportsTest, RRExportCommandAsksForFolderAndOverwriteAndStopsOnCancel) {
     if (c.lines == 0) {
       EXPECT_EQ(fs::exists(file), c.file_exists);
       if (c.file_exists) {
-        EXPECT_EQ(ReadAll(file), "old");
+        EXPECT_EQ(ReadExport(file), "old");
       }
     } else {
-      const std::string text = ReadAll(file);
+      const std::string text = ReadExport(file);
       ASSERT_FALSE(text.empty());
       EXPECT_EQ(text.back(), '\n');
       EXPECT_EQ(Split(text, '\n').size(), c.lines);
@@ -370,7 +370,7 @@ TEST_F(ExportsTest, CopyFileAskCopiesAsksAndReportsWhatFailed) {
     prompt_.ClearLog();
     if (c.answer != 0) prompt_.QueueAnswer(c.answer);
     EXPECT_EQ(CopyFileAsk(source.string(), target.string()), c.result);
-    EXPECT_EQ(ReadAll(target), c.content);
+    EXPECT_EQ(ReadExport(target), c.content);
     const std::vector<std::string> shown = Messages();
     ASSERT_EQ(shown.size(), (c.answer != 0 ? 1u : 0u) + (c.error_shown ? 1u : 0u));
     if (c.answer != 0) {
@@ -393,7 +393,7 @@ TEST_F(ExportsTest, CopyFileAskCopiesAsksAndReportsWhatFailed) {
   prompt_.ClearLog();
   prompt_.QueueAnswer(win::kIdYes);
   EXPECT_EQ(CopyFileAsk(source.string(), kept.string()), 0);
-  EXPECT_EQ(ReadAll(kept), "old");
+  EXPECT_EQ(ReadExport(kept), "old");
   EXPECT_EQ(Messages().back(), "Error while Writing File" + kept.string());
 }
 
@@ -412,7 +412,7 @@ class MailTest : public ExportsTest {
     const std::string path = bin_.string() + ":/usr/bin:/bin";
     path_ = std::make_unique<testsupport::ScopedEnv>("PATH", path.c_str());
   }
-  std::vector<std::string> Arguments() { return Split(ReadAll(bin_ / "args"), '\n'); }
+  std::vector<std::string> Arguments() { return Split(ReadExport(bin_ / "args"), '\n'); }
 
   fs::path bin_;
   std::unique_ptr<testsupport::ScopedEnv> path_;

@@ -100,12 +100,12 @@ TEST(LanguagePacks, HoldTheSameStringsTemplatesAndMenus) {
 }
 
 // The print loop's hooks over the composer, as the view drives them for the whole report.
-struct Language {
+struct IdsLanguage {
   int number;
   const char* pack;
 };
 
-class LanguageIdsTest : public AppTest, public testing::WithParamInterface<Language> {
+class LanguageIdsTest : public AppTest, public testing::WithParamInterface<IdsLanguage> {
  protected:
   // The program started in the language on a recording of more than a day, with the chosen pack
   // watched from the start.
@@ -211,8 +211,8 @@ TEST_P(LanguageIdsTest, ScreensReportAndMessagesFindEveryIdInTheirLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageIdsTest,
-                         testing::Values(Language{0, "ZK470Eng"}, Language{1, "ZK470Ger"}),
-                         [](const testing::TestParamInfo<Language>& info) {
+                         testing::Values(IdsLanguage{0, "ZK470Eng"}, IdsLanguage{1, "ZK470Ger"}),
+                         [](const testing::TestParamInfo<IdsLanguage>& info) {
                            return std::string(info.param.pack);
                          });
 

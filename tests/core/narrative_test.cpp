@@ -39,7 +39,7 @@ namespace planted = reporttest::planted;
 
 const fs::path kTemplates = fs::path(ZK_SOURCE_DIR) / "data/letters";
 
-std::string ReadAll(const fs::path& path) {
+std::string ReadLetter(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
@@ -124,8 +124,8 @@ TEST_F(NarrativeTest, LetterExportWritesTheSwitchedOnLettersNumberedInRecipientO
   ASSERT_EQ(FileNames(folder), (std::vector<std::string>{base + "1.rtf", base + "2.rtf"}));
   // 1 is the patient's letter (kind 1), 2 the referring physician's (kind 3): the address block
   // of each names its recipient.
-  const std::string first = LetterText(ReadAll(folder / (base + "1.rtf")));
-  const std::string second = LetterText(ReadAll(folder / (base + "2.rtf")));
+  const std::string first = LetterText(ReadLetter(folder / (base + "1.rtf")));
+  const std::string second = LetterText(ReadLetter(folder / (base + "2.rtf")));
   EXPECT_NE(first.find("J. Roth"), std::string::npos);
   EXPECT_EQ(first.find("Dr. Weiss"), std::string::npos);
   EXPECT_NE(second.find("Dr. Weiss"), std::string::npos);
@@ -139,8 +139,8 @@ TEST_F(NarrativeTest, LetterExportWritesTheSwitchedOnLettersNumberedInRecipientO
   prompt_.QueueAnswer(win::kIdCancel);
   EXPECT_TRUE(win::ExecuteCommand(Frame(), export_cmd::kLetterExport));
   Pump();
-  EXPECT_EQ(ReadAll(folder / (base + "1.rtf")), "old");
-  EXPECT_EQ(LetterText(ReadAll(folder / (base + "2.rtf"))), second);
+  EXPECT_EQ(ReadLetter(folder / (base + "1.rtf")), "old");
+  EXPECT_EQ(LetterText(ReadLetter(folder / (base + "2.rtf"))), second);
   const std::vector<std::string> shown = Messages();
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[1], "Error while Writing File" + (folder / (base + "1.rtf")).string());
@@ -234,7 +234,7 @@ class RecordingLetterTest : public NarrativeTest {
     const std::string path = letter.CreateLetter(2, true, false, false);
     EXPECT_FALSE(path.empty());
     EXPECT_FALSE(IsNarrativeTestDataOn());
-    const std::string text = LetterText(ReadAll(path));
+    const std::string text = LetterText(ReadLetter(path));
     DeleteNarrativeLetterFile(path);
     return text;
   }

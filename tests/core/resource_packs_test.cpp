@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/zk470_view_letter_export.h"
 #include "dialogs/auto_scroll_dlg.h"
+#include "document/document_strings.h"
+#include "layouts/pm_template_window.h"
 #include "layouts/strip_header_area.h"
 #include "platform/ids.h"
 #include "platform/process_context.h"
@@ -151,6 +154,20 @@ TEST_F(ResourcePacksTest, ScreensShowTheTextsOfTheChosenLanguage) {
       {"SV bigeminy row", [] { return platform::LoadString(kSVBigeminyName); }, "SV bigem./trigem.",
        "SV-Bigem./Trigem."},
       {"atrial fibrillation label", [] { return platform::LoadString(4230); }, "AFib", "VHF"},
+      {"letter export folder picker", [] { return platform::LoadString(export_cmd::kLetterFolderTitle); },
+       "Export To", "Exportieren nach"},
+      {"pacemaker menu move", [] { return platform::LoadString(CPMTemplateWnd::kMoveMenuString); },
+       "Move member to", "Element verschieben nach"},
+      {"pacemaker menu merge", [] { return platform::LoadString(CPMTemplateWnd::kMergeMenuString); },
+       "Merge class into", "Klasse zusammenführen mit"},
+      {"damaged recording",
+       [] {
+         return document::FormatText(document::DocString(document::strings::kRecordingDamaged), "a.QRS");
+       },
+       "The recording a.QRS cannot be read: the file is damaged or not a recording.",
+       "Die Aufzeichnung a.QRS kann nicht gelesen werden: Die Datei ist beschädigt oder keine Aufzeichnung."},
+      {"missing data file", [] { return document::DocString(document::strings::kDataFileMissing); },
+       "ECG datafile not found! ", "EKG-Datei nicht gefunden! "},
   };
   for (const auto& [pack_name, german] : {std::pair{"ZK470Eng", false}, std::pair{"ZK470Ger", true}}) {
     ServeLanguage(pack_name);

@@ -8,6 +8,8 @@
 #include "core/resource_packs.h"
 #include "dialogs/select_folder_dialog.h"
 #include "dialogs/small_value_dlgs.h"
+#include "layouts/hr_trend_areas.h"
+#include "platform/resources.h"
 #include "win/data_exchange.h"
 
 namespace coretest {
@@ -172,6 +174,40 @@ TEST_F(SmallDialogsTest, CaliperReadoutsAreMadeAtOnceWithEmptyTexts) {
   hr.DestroyWindow();
   time.DestroyWindow();
   amplitude.DestroyWindow();
+  owner.DestroyWindow();
+}
+
+// The heart-rate readout beside the trend names its three values with the legend's words, in the
+// legend's order from the top: maximum, mean, minimum.
+TEST_F(SmallDialogsTest, HeartRateReadoutNamesItsValuesAsTheTrendLegend) {
+  win::Window owner;
+  ASSERT_TRUE(owner.Create(nullptr, {0, 0, 400, 300}, win::kWsOverlapped | win::kWsVisible));
+  struct Row {
+    int value_id;
+    int legend_string;
+  };
+  constexpr Row kRows[] = {{TCaliperHRValuesDlg::kThirdId, kHRLegendMaxString},
+                           {TCaliperHRValuesDlg::kFirstId, kHRLegendMeanString},
+                           {TCaliperHRValuesDlg::kSecondId, kHRLegendMinString}};
+  for (const char* pack : {"ZK470Eng", "ZK470Ger"}) {
+    SCOPED_TRACE(pack);
+    platform::Resources().SetLanguagePack(FindLanguagePack(pack));
+    TCaliperHRValuesDlg hr(&owner);
+    int above = -1;
+    for (const Row& row : kRows) {
+      const win::Window* value = hr.GetDlgItem(row.value_id);
+      ASSERT_NE(value, nullptr);
+      const gfx::Rect at = value->GetWindowRectInParent();
+      EXPECT_GT(at.top, above);
+      above = at.top;
+      std::string label;
+      for (const win::Window* child : hr.Children())
+        if (child != value && child->GetWindowRectInParent().top == at.top) label = child->GetWindowText();
+      EXPECT_EQ(label, platform::LoadString(row.legend_string) + ":");
+    }
+    hr.DestroyWindow();
+  }
+  platform::Resources().SetLanguagePack(nullptr);
   owner.DestroyWindow();
 }
 

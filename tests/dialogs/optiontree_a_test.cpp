@@ -22,7 +22,7 @@ using win::GetSysColor;
 using win::SysColor;
 
 // The dialog that hosts the tree: records the item of every notification by code.
-class NotifySink : public win::Window {
+class OptionTreeANotifySink : public win::Window {
  public:
   std::vector<std::pair<int, int>> received;  // code, item id
 
@@ -161,7 +161,7 @@ class OptionTreeItemsTest : public ::testing::Test {
   static constexpr gfx::Color kVisited = gfx::Rgb(128, 0, 128);
 
   platform::ManualClock clock_;
-  NotifySink sink_;
+  OptionTreeANotifySink sink_;
   COptionTree tree_;
   COptionTreeItem* category_ = nullptr;
 };

@@ -23,7 +23,7 @@ using document::ChannelSet;
 using document::Context;
 
 // 10 December 2026 is day 46366 of the framework's calendar.
-const platform::ManualClock kClock({2026, 12, 10, 13, 45, 30, 0});
+const platform::ManualClock kPatientDataClock({2026, 12, 10, 13, 45, 30, 0});
 constexpr double kToday = 46366.0;
 
 void Load(TPatientData& patient, const std::vector<uint8_t>& bytes) {
@@ -55,7 +55,7 @@ TEST(TPatientData, DefaultRecordBytesAtVersion32) {
   want.I32s({1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2});
   want.Text("").Text("");
   want.I32s({2, 0, 1}).I32s({2, 0, 1});
-  EXPECT_EQ(StoreMember(TPatientData(kClock), 32), want.Bytes());
+  EXPECT_EQ(StoreMember(TPatientData(kPatientDataClock), 32), want.Bytes());
 }
 
 TEST(TPatientData, DefaultRecordBytesAtVersion25HoldNoChannelSets) {
@@ -63,7 +63,7 @@ TEST(TPatientData, DefaultRecordBytesAtVersion25HoldNoChannelSets) {
   ArchiveBytes want;
   want.I32(25).Text("").Text("").Text("");
   Middle(want, kToday, 0, 0.0, 0.0, 0);
-  EXPECT_EQ(StoreMember(TPatientData(kClock), 25), want.Bytes());
+  EXPECT_EQ(StoreMember(TPatientData(kPatientDataClock), 25), want.Bytes());
 }
 
 TEST(TPatientData, LayoutsOfVersions26To31) {
@@ -71,7 +71,7 @@ TEST(TPatientData, LayoutsOfVersions26To31) {
   Context().g_AnalysisChannels = Set(2, {1});
   Context().g_RecordingChannels = Set(3, {0, 1, 2});
   Context().g_STChannels = Set(2, {0});
-  TPatientData p(kClock);
+  TPatientData p(kPatientDataClock);
   p.surname = "Muster";
   p.address = "Weg 1";
   p.further_text = "F";
@@ -116,7 +116,7 @@ TEST(TPatientData, LayoutsOfVersions26To31) {
 // version's rule.
 TEST(TPatientData, LoadsOlderLayouts) {
   ContextGuard guard;
-  TPatientData before(kClock);
+  TPatientData before(kPatientDataClock);
   before.address = "old address";
   before.telephone = "old phone";
   before.further_text = "old further";
@@ -190,7 +190,7 @@ TEST(TPatientData, RandomRecordsRoundTripAtVersion32) {
   RecordGenerator gen(125);
   for (int iteration = 0; iteration < 300; ++iteration) {
     SCOPED_TRACE(iteration);
-    const TPatientData p = gen.Patient(kClock);
+    const TPatientData p = gen.Patient(kPatientDataClock);
     const ChannelSet analysis = gen.Channels(2);
     const ChannelSet st = gen.Channels(2);
     Context().g_AnalysisChannels = analysis;
@@ -198,7 +198,7 @@ TEST(TPatientData, RandomRecordsRoundTripAtVersion32) {
     Context().g_RecordingChannels = gen.Channels(3);
     const std::vector<uint8_t> bytes = StoreMember(p, 32);
     Context().Reset();
-    TPatientData loaded = gen.Patient(kClock);
+    TPatientData loaded = gen.Patient(kPatientDataClock);
     Load(loaded, bytes);
     ASSERT_EQ(loaded, p);
     ASSERT_EQ(Context().g_AnalysisChannels, analysis);
@@ -213,11 +213,11 @@ TEST(TPatientData, Version25SaveReadsBackWhatItHolds) {
   RecordGenerator gen(25);
   for (int iteration = 0; iteration < 100; ++iteration) {
     SCOPED_TRACE(iteration);
-    const TPatientData p = gen.Patient(kClock);
+    const TPatientData p = gen.Patient(kPatientDataClock);
     const std::vector<uint8_t> bytes = StoreMember(p, 25);
-    TPatientData loaded(kClock);
+    TPatientData loaded(kPatientDataClock);
     Load(loaded, bytes);
-    TPatientData want(kClock);
+    TPatientData want(kPatientDataClock);
     want.surname = p.surname;
     want.first_name = p.first_name;
     want.patient_id = p.patient_id;
@@ -236,7 +236,7 @@ TEST(TPatientData, Version25SaveReadsBackWhatItHolds) {
 // no channels, and of a set stored with more channels than it holds the first ones are kept.
 TEST(TPatientData, BadInputRaisesFormatErrorAndChangesNothing) {
   ContextGuard guard;
-  TPatientData full(kClock);
+  TPatientData full(kPatientDataClock);
   full.surname = "Muster";
   full.station = "ABC";
   const std::vector<uint8_t> valid = StoreMember(full, 32);
@@ -295,7 +295,7 @@ TEST(TPatientData, BadInputRaisesFormatErrorAndChangesNothing) {
     Context().Reset();
     Context().g_STChannels = Set(2, {1});
     const document::DocumentContext context_before = Context();
-    TPatientData p(kClock);
+    TPatientData p(kPatientDataClock);
     p.first_name = "unchanged";
     const TPatientData before = p;
     platform::ArchiveReader r(c.bytes, "00012.QRS");
@@ -340,9 +340,9 @@ TEST(TPatientData, AgeTextCountsWholeYearsOf365Days) {
                         {kToday - 3650.9, "10"}, {kToday + 400, "-1"}, {kToday + 100, "0"}, {1e300, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.birth);
-    TPatientData p(kClock);
+    TPatientData p(kPatientDataClock);
     p.birth_date = {0, c.birth};
-    EXPECT_EQ(p.GetAgeText(kClock), c.want);
+    EXPECT_EQ(p.GetAgeText(kPatientDataClock), c.want);
   }
 }
 
@@ -358,7 +358,7 @@ TEST(TPatientData, NumberAndDateTexts) {
     SCOPED_TRACE(testing::Message() << c.value << " " << c.decimals);
     EXPECT_EQ(TPatientData::FormatNumber(c.value, c.decimals), c.want);
   }
-  TPatientData p(kClock);
+  TPatientData p(kPatientDataClock);
   p.height = 175;
   p.weight = 70.5;
   EXPECT_EQ(p.GetHeightText(0), "175");
@@ -376,7 +376,7 @@ TEST(TPatientData, SexTextComesFromTheLanguageStrings) {
   platform::Resources().Reset();
   const platform::StringEntry strings[] = {{21110, "female"}, {21111, "male"}};
   platform::Resources().ExePack().AddStrings(strings);
-  TPatientData p(kClock);
+  TPatientData p(kPatientDataClock);
   const char* const want[] = {"", "female", "male", ""};
   for (int sex = 0; sex < 4; ++sex) {
     p.sex = sex;

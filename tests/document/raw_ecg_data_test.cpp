@@ -17,7 +17,7 @@ namespace {
 
 using namespace sampletest;
 
-std::vector<int16_t> Samples(TRawECGData& store, int channel, int minute) {
+std::vector<int16_t> RawSamples(TRawECGData& store, int channel, int minute) {
   const auto block = store.GetChannelMinute(channel, minute);
   EXPECT_EQ(block->minute, minute);
   return {block->samples.begin(), block->samples.end()};
@@ -56,7 +56,7 @@ TEST_F(TRawECGDataTest, StoreWithoutAFile) {
   EXPECT_EQ(store.GetSampleRate(), 0.0);
   EXPECT_EQ(TRawECGData::GetSampleRateHz(), 125);
   EXPECT_EQ(store.GetReaderKind(), TRawECGData::kReaderNone);
-  EXPECT_EQ(Samples(store, 0, 0), std::vector<int16_t>(7500, 0));
+  EXPECT_EQ(RawSamples(store, 0, 0), std::vector<int16_t>(7500, 0));
 }
 
 TEST_F(TRawECGDataTest, WholeMinutesByFileSizeAndKind) {
@@ -86,9 +86,9 @@ TEST_F(TRawECGDataTest, TapeBytesAreInterleavedChannels) {
   bytes[2] = 128;
   bytes[3] = 129;
   TRawECGData store(&markers_, folder_.Write("t.TAP", bytes));
-  EXPECT_EQ(Head(Samples(store, 0, 0), 2), (std::vector<int16_t>{-512, 0}));
-  EXPECT_EQ(Head(Samples(store, 1, 0), 2), (std::vector<int16_t>{508, 4}));
-  EXPECT_EQ(Samples(store, 2, 0), std::vector<int16_t>(7500, 0));
+  EXPECT_EQ(Head(RawSamples(store, 0, 0), 2), (std::vector<int16_t>{-512, 0}));
+  EXPECT_EQ(Head(RawSamples(store, 1, 0), 2), (std::vector<int16_t>{508, 4}));
+  EXPECT_EQ(RawSamples(store, 2, 0), std::vector<int16_t>(7500, 0));
 }
 
 TEST_F(TRawECGDataTest, Rx3WordsAreDoubledIntoBothChannels) {
@@ -99,10 +99,10 @@ TEST_F(TRawECGDataTest, Rx3WordsAreDoubledIntoBothChannels) {
   TRawECGData store(&markers_, folder_.Write("r.RX3", bytes));
   ASSERT_EQ(store.GetWholeMinutes(), 2);
   for (int ch = 0; ch < 2; ++ch) {
-    EXPECT_EQ(Head(Samples(store, ch, 0), 3), (std::vector<int16_t>{0x2468, 0, -2}));
+    EXPECT_EQ(Head(RawSamples(store, ch, 0), 3), (std::vector<int16_t>{0x2468, 0, -2}));
     std::vector<int16_t> want(7500, 0);
     want[0] = 0x200;
-    EXPECT_EQ(Samples(store, ch, 1), want);
+    EXPECT_EQ(RawSamples(store, ch, 1), want);
   }
 }
 
@@ -114,23 +114,23 @@ TEST_F(TRawECGDataTest, KzcWordsAreTwelveBitPairs) {
   PutLE16(bytes, 0x0002);
   TRawECGData store(&markers_, folder_.Write("k.KZC", bytes));
   ASSERT_EQ(store.GetWholeMinutes(), 2);
-  EXPECT_EQ(Head(Samples(store, 0, 0), 2), (std::vector<int16_t>{-2048, 2047}));
-  EXPECT_EQ(Head(Samples(store, 1, 0), 2), (std::vector<int16_t>{2047, 1}));
+  EXPECT_EQ(Head(RawSamples(store, 0, 0), 2), (std::vector<int16_t>{-2048, 2047}));
+  EXPECT_EQ(Head(RawSamples(store, 1, 0), 2), (std::vector<int16_t>{2047, 1}));
   std::vector<int16_t> ch0(7500, 0), ch1(7500, 0);
   ch0[0] = -1;
   ch1[0] = 2;
-  EXPECT_EQ(Samples(store, 0, 1), ch0);
-  EXPECT_EQ(Samples(store, 1, 1), ch1);
+  EXPECT_EQ(RawSamples(store, 0, 1), ch0);
+  EXPECT_EQ(RawSamples(store, 1, 1), ch1);
 }
 
 TEST_F(TRawECGDataTest, MinutesOutsideTheRecordingAreZeroBlocksWithoutFileAccess) {
   const std::string path = folder_.Write("t.TAP", std::vector<uint8_t>(15000, 200));
   TRawECGData store(&markers_, path);
   std::filesystem::remove(path);
-  EXPECT_EQ(Samples(store, 0, 1), std::vector<int16_t>(7500, 0));
-  EXPECT_EQ(Samples(store, 0, -3), std::vector<int16_t>(7500, 0));
-  EXPECT_EQ(Samples(store, 3, 0), std::vector<int16_t>(7500, 0));
-  EXPECT_EQ(Samples(store, -1, 0), std::vector<int16_t>(7500, 0));
+  EXPECT_EQ(RawSamples(store, 0, 1), std::vector<int16_t>(7500, 0));
+  EXPECT_EQ(RawSamples(store, 0, -3), std::vector<int16_t>(7500, 0));
+  EXPECT_EQ(RawSamples(store, 3, 0), std::vector<int16_t>(7500, 0));
+  EXPECT_EQ(RawSamples(store, -1, 0), std::vector<int16_t>(7500, 0));
 }
 
 TEST_F(TRawECGDataTest, CachedMinuteNeedsNoFileAndAnUnreadableOneLeavesNothingStale) {
@@ -138,9 +138,9 @@ TEST_F(TRawECGDataTest, CachedMinuteNeedsNoFileAndAnUnreadableOneLeavesNothingSt
   std::fill(bytes.begin() + 15000, bytes.end(), 100);
   const std::string path = folder_.Write("t.TAP", bytes);
   TRawECGData store(&markers_, path);
-  EXPECT_EQ(Samples(store, 0, 0)[0], 48);
+  EXPECT_EQ(RawSamples(store, 0, 0)[0], 48);
   std::filesystem::remove(path);
-  EXPECT_EQ(Samples(store, 1, 0)[0], 48);  // served from the cache
+  EXPECT_EQ(RawSamples(store, 1, 0)[0], 48);  // served from the cache
   EXPECT_EQ(store.GetCachedMinute(), 0);
   EXPECT_THROW(store.GetChannelMinute(0, 1), platform::IoError);
   EXPECT_EQ(store.GetCachedMinute(), -1);
@@ -207,7 +207,7 @@ TEST_F(TRawECGDataTest, SetWholeMinutesIsBounded) {
   TRawECGData store(&markers_, folder_.Write("t.TAP", std::vector<uint8_t>(15000, 128)));
   store.SetWholeMinutes(99999);
   EXPECT_EQ(store.GetWholeMinutes(), 4320);
-  EXPECT_EQ(Samples(store, 0, 5), std::vector<int16_t>(7500, 0));  // beyond the file: nothing to read
+  EXPECT_EQ(RawSamples(store, 0, 5), std::vector<int16_t>(7500, 0));  // beyond the file: nothing to read
   store.SetWholeMinutes(-4);
   EXPECT_EQ(store.GetWholeMinutes(), 0);
 }
@@ -215,12 +215,12 @@ TEST_F(TRawECGDataTest, SetWholeMinutesIsBounded) {
 TEST_F(TRawECGDataTest, ReopenEmptiesTheCacheAndIndexesAgain) {
   const std::string path = folder_.Write("r.CMP", FlatNewFile(2, 3));
   TRawECGData store(&markers_, path);
-  EXPECT_EQ(Samples(store, 0, 1)[0], 40);
+  EXPECT_EQ(RawSamples(store, 0, 1)[0], 40);
   folder_.Write("r.CMP", FlatNewFile(2, 5));
   store.Reopen();
   EXPECT_EQ(store.GetCachedMinute(), -1);
   EXPECT_EQ(store.GetWholeMinutes(), 4);
-  EXPECT_EQ(Samples(store, 1, 3)[0], 82);
+  EXPECT_EQ(RawSamples(store, 1, 3)[0], 82);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kSamples = 7500;
+constexpr int kRealEcgSamples = 7500;
 
 TEST(RealEcg, MitBihRecordOpensWithItsLengthAndSamples) {
   const std::filesystem::path mitdb = std::filesystem::path(ZK_SHARED_DIR) / "data/mitdb";
@@ -33,8 +33,8 @@ TEST(RealEcg, MitBihRecordOpensWithItsLengthAndSamples) {
   for (int c = 0; c < 2; ++c) {
     for (int m = 0; m < cmp.GetWholeMinutes(); ++m) {
       const auto block = cmp.GetChannelMinute(c, m);
-      for (int i = 0; i < kSamples; ++i) {
-        const size_t at = static_cast<size_t>(m * kSamples + i);
+      for (int i = 0; i < kRealEcgSamples; ++i) {
+        const size_t at = static_cast<size_t>(m * kRealEcgSamples + i);
         ASSERT_EQ(block->samples[static_cast<size_t>(i)], conversion.cmp_samples[static_cast<size_t>(c)][at])
             << "channel " << c << " sample " << at;
       }
@@ -45,14 +45,15 @@ TEST(RealEcg, MitBihRecordOpensWithItsLengthAndSamples) {
   // the store gives it back exactly.
   TRawECGData reference(&markers, folder.File("00100.152"));
   EXPECT_EQ(reference.GetReaderKind(), TRawECGData::kReaderRefSignal);
-  const int minutes = static_cast<int>((conversion.resampled[0].size() + kSamples - 1) / kSamples);
+  const int minutes =
+      static_cast<int>((conversion.resampled[0].size() + kRealEcgSamples - 1) / kRealEcgSamples);
   EXPECT_EQ(reference.GetWholeMinutes(), minutes);
   for (int c = 0; c < 2; ++c) {
     const auto& resampled = conversion.resampled[static_cast<size_t>(c)];
     for (int m = 0; m < minutes; ++m) {
       const auto block = reference.GetChannelMinute(c, m);
-      for (int i = 0; i < kSamples; ++i) {
-        const size_t at = static_cast<size_t>(m * kSamples + i);
+      for (int i = 0; i < kRealEcgSamples; ++i) {
+        const size_t at = static_cast<size_t>(m * kRealEcgSamples + i);
         ASSERT_EQ(block->samples[static_cast<size_t>(i)], at < resampled.size() ? resampled[at] : 0)
             << "channel " << c << " sample " << at;
       }

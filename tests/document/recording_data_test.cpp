@@ -27,8 +27,8 @@ namespace {
 
 using document::Context;
 
-const platform::ManualClock kClock({2026, 12, 10, 13, 45, 30, 0});
-constexpr double kToday = 46366.0;
+const platform::ManualClock kRecordingDataClock({2026, 12, 10, 13, 45, 30, 0});
+constexpr double kRecordingDataToday = 46366.0;
 constexpr double kTimeOfDay = (13 * 3600 + 45 * 60 + 30) / 86400.0;
 constexpr double kAnalysisTime = 35796.0 + 7.0 / 24.0;  // 1 January 1998, 07:00
 
@@ -48,7 +48,7 @@ std::vector<uint8_t> DefaultLayout(int32_t v) {
   ArchiveBytes b;
   b.I32(v);                                    // 1 version
   b.I32(0);                                    // 2 pacemaker recording
-  b.Date(0, kToday).Date(0, kTimeOfDay);       // 3, 4 start date and time
+  b.Date(0, kRecordingDataToday).Date(0, kTimeOfDay);  // 3, 4 start date and time
   if (late) b.I32(0);                          // 5 programmed length
   b.Text("      ");                            // 6 identity text
   if (late) b.Text("");                        // 7 analysing program
@@ -90,7 +90,7 @@ std::vector<uint8_t> DefaultLayout(int32_t v) {
 
 TEST(TRecordingData, DefaultRecordBytesAtVersion32And25) {
   ContextGuard guard;
-  const TRecordingData record(kClock);
+  const TRecordingData record(kRecordingDataClock);
   for (const int32_t version : {32, 25}) {
     SCOPED_TRACE(version);
     EXPECT_EQ(StoreMember(record, version), DefaultLayout(version));
@@ -99,19 +99,19 @@ TEST(TRecordingData, DefaultRecordBytesAtVersion32And25) {
 }
 
 TEST(TRecordingData, VersionsOutside25To32WriteNothing) {
-  const TRecordingData record(kClock);
+  const TRecordingData record(kRecordingDataClock);
   for (const int32_t version : {2, 24, 33}) EXPECT_TRUE(StoreMember(record, version).empty()) << version;
 }
 
 TEST(TRecordingData, DefaultsOfAFreshRecord) {
-  const TRecordingData record(kClock);
+  const TRecordingData record(kRecordingDataClock);
   for (int group = 0; group < 4; ++group)
     for (int i = 0; i < 6; ++i) EXPECT_EQ(record.extremes[group * 6 + i], i < 4 ? -1 : 0);
   for (const auto& code : record.example_strips)
     for (const int32_t time : code) EXPECT_EQ(time, -1);
   EXPECT_EQ(record.GetStartDateText(), "10.12.2026");
   EXPECT_EQ(record.GetStartTimeText(), "13:45");
-  TRecordingData noon(0, {0, kToday}, {0, 0.5}, 1440);
+  TRecordingData noon(0, {0, kRecordingDataToday}, {0, 0.5}, 1440);
   EXPECT_EQ(noon.GetStartTimeFractionText(), ".500000000000000");
   EXPECT_EQ(noon.programmed_length, 1440);
   EXPECT_EQ(noon.identity_text, "      ");
@@ -119,7 +119,7 @@ TEST(TRecordingData, DefaultsOfAFreshRecord) {
 
 // A record whose every field differs from the default, to see what an old layout leaves alone.
 TRecordingData Marked() {
-  TRecordingData r(kClock);
+  TRecordingData r(kRecordingDataClock);
   r.analysing_program = "kept program";
   r.programmed_length = 77;
   r.analysis_engine = "kept engine";
@@ -196,7 +196,7 @@ TEST(TRecordingData, LoadsVersion6) {
 
 // Rows 1 to 22 of versions 25 to 29 after the version number, with a chosen pause threshold.
 ArchiveBytes& Version25Head(ArchiveBytes& b, int32_t pause) {
-  b.I32(0).Date(0, kToday).Date(0, kTimeOfDay).Text("      ").I32(1).I32Repeat(0, 48);
+  b.I32(0).Date(0, kRecordingDataToday).Date(0, kTimeOfDay).Text("      ").I32(1).I32Repeat(0, 48);
   b.I32s({-1, -1, pause, -1}).I32(-1).I32s({1, 1}).U16(0);
   b.Text("").Text("").Text("").Text("").Text("");
   b.I32s({-1, -1, -1}).Double(-1).Double(-1).Double(-1);
@@ -307,9 +307,9 @@ TEST(TRecordingData, PauseThresholdUpgradeByVersion) {
   ContextGuard guard;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "version " << c.version << " pause " << c.stored);
-    TRecordingData r(kClock);
+    TRecordingData r(kRecordingDataClock);
     r.pause_threshold = c.stored;
-    TRecordingData loaded(kClock);
+    TRecordingData loaded(kRecordingDataClock);
     Load(loaded, StoreMember(r, c.version));
     EXPECT_EQ(loaded.pause_threshold, c.want);
   }
@@ -329,11 +329,11 @@ TEST(TRecordingData, SpecialClassesBelowMinusOneAreRepaired) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TRecordingData r(kClock);
+    TRecordingData r(kRecordingDataClock);
     r.normal_special = c.normal;
     r.ves_special = c.ves;
     r.sves_special = c.sves;
-    TRecordingData loaded(kClock);
+    TRecordingData loaded(kRecordingDataClock);
     Load(loaded, StoreMember(r, 32));
     EXPECT_EQ(loaded.normal_special, c.want_normal);
     EXPECT_EQ(loaded.ves_special, c.want_ves);
@@ -414,9 +414,9 @@ TEST(TRecordingData, RandomRecordsRoundTripAtVersion32) {
   RecordGenerator gen(32);
   for (int iteration = 0; iteration < 60; ++iteration) {
     SCOPED_TRACE(iteration);
-    const TRecordingData r = gen.Recording(kClock);
+    const TRecordingData r = gen.Recording(kRecordingDataClock);
     const std::vector<uint8_t> bytes = StoreMember(r, 32);
-    TRecordingData loaded = gen.Recording(kClock);
+    TRecordingData loaded = gen.Recording(kRecordingDataClock);
     Load(loaded, bytes);
     ASSERT_EQ(loaded, r);
     ASSERT_EQ(StoreMember(loaded, 32), bytes);
@@ -429,14 +429,14 @@ TEST(TRecordingData, Version25SaveReadsBackUnchanged) {
   RecordGenerator gen(25);
   for (int iteration = 0; iteration < 30; ++iteration) {
     SCOPED_TRACE(iteration);
-    TRecordingData r = gen.Recording(kClock);
+    TRecordingData r = gen.Recording(kRecordingDataClock);
     r.pause_threshold = gen.Int(-1, 6);
     const std::vector<uint8_t> bytes = StoreMember(r, 25);
     TRecordingData loaded = r;
     loaded.reserved_templates.lists = r.reserved_templates.lists;
     Load(loaded, bytes);
     ASSERT_EQ(loaded, r);
-    TRecordingData fresh(kClock);
+    TRecordingData fresh(kRecordingDataClock);
     Load(fresh, bytes);
     ASSERT_EQ(StoreMember(fresh, 25), bytes);
     ASSERT_EQ(fresh.pause_threshold, r.pause_threshold);
@@ -445,7 +445,7 @@ TEST(TRecordingData, Version25SaveReadsBackUnchanged) {
 
 TEST(TRecordingData, CopyTakesEverythingButTheReservedLists) {
   RecordGenerator gen(1);
-  TRecordingData source = gen.Recording(kClock);
+  TRecordingData source = gen.Recording(kRecordingDataClock);
   source.reserved_templates.lists[2].Append(99);
   source.st_levels[0].Add(5.0);
   TRecordingData copy = source;
@@ -476,7 +476,7 @@ TEST(TRecordingData, BadInputRaisesFormatErrorAndLeavesTheRecordUnchanged) {
     return bytes;
   };
   const TRecordingData marked = Marked();
-  TRecordingData defaults(kClock);
+  TRecordingData defaults(kRecordingDataClock);
   // The valid layout over the marked record, with what the read-on rows leave as it was.
   auto loaded_with = [&](const std::function<void(TRecordingData&)>& kept) {
     TRecordingData want = defaults;

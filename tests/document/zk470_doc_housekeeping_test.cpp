@@ -179,7 +179,8 @@ TEST_F(Housekeeping, WorkFiles) {
 
 TEST_F(Housekeeping, ConstructorMakesTheFoldersAndStoresTheSettingsWhenItGoes) {
   EXPECT_TRUE(fs::is_directory(temp_.Path() / "ZK-470" / "Data"));
-  EXPECT_TRUE(fs::is_directory(temp_.Path() / "ZK-490" / "24HData"));
+  // Nothing is exported into the 24-hour folder at start, so no empty one is left behind.
+  EXPECT_FALSE(fs::exists(temp_.Path() / "ZK-490"));
   EXPECT_TRUE(fs::equivalent(fs::current_path(), temp_.Path() / "ZK-470" / "Data"));
   doc_->GetSettings().SetInt(SettingKey::kAutoDeleteFiles, 4);
   doc_->RemoveView(&view_);

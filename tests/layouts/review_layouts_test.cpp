@@ -19,37 +19,37 @@ using layouts::LayoutRow;
 using layouttest::LayoutHarness;
 using layouttest::LayOutWindowContents;
 
-struct RowRect {
+struct ReviewRowRect {
   int row;
   gfx::Rect want;
 };
 
-std::vector<RowRect> Join(std::vector<RowRect> a, const std::vector<RowRect>& b) {
+std::vector<ReviewRowRect> JoinRows(std::vector<ReviewRowRect> a, const std::vector<ReviewRowRect>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
 
 // One screen at one view size: the rectangles and the hosted windows' clients. A size other than
 // 1000 x 700 is reached by resizing the view, as the user does.
-struct Screen {
+struct ReviewScreen {
   const char* name;
   int layout;
   int width;
   int height;
-  std::vector<RowRect> rects;
-  std::vector<RowRect> clients;
+  std::vector<ReviewRowRect> rects;
+  std::vector<ReviewRowRect> clients;
 };
 
-void ExpectScreens(std::span<const Screen> screens) {
-  for (const Screen& screen : screens) {
+void ExpectScreens(std::span<const ReviewScreen> screens) {
+  for (const ReviewScreen& screen : screens) {
     SCOPED_TRACE(screen.name);
     LayoutHarness harness(screen.layout, 1000, 700);
     if (screen.width != 1000 || screen.height != 700) harness.Resize(screen.width, screen.height);
-    for (const RowRect& r : screen.rects) {
+    for (const ReviewRowRect& r : screen.rects) {
       SCOPED_TRACE(testing::Message() << "row " << r.row);
       EXPECT_EQ(harness.RectOf(r.row), r.want);
     }
-    for (const RowRect& r : screen.clients) {
+    for (const ReviewRowRect& r : screen.clients) {
       SCOPED_TRACE(testing::Message() << "client of row " << r.row);
       EXPECT_EQ(harness.ClientOf(r.row), r.want);
     }
@@ -63,14 +63,14 @@ struct Contents {
   int window_row;
   int width;
   int height;
-  std::vector<RowRect> rects;
+  std::vector<ReviewRowRect> rects;
 };
 
 void ExpectContents(std::span<const Contents> cases) {
   for (const Contents& c : cases) {
     SCOPED_TRACE(c.name);
     const std::map<int, gfx::Rect> got = LayOutWindowContents(c.layout, c.window_row, c.width, c.height);
-    for (const RowRect& r : c.rects) {
+    for (const ReviewRowRect& r : c.rects) {
       SCOPED_TRACE(testing::Message() << "row " << r.row);
       const auto it = got.find(r.row);
       ASSERT_NE(it, got.end());
@@ -86,7 +86,7 @@ void ExpectContents(std::span<const Contents> cases) {
 // window row: header 90 at the left, edge 3 at the right, inner area between them with 3-pixel
 // spacers, grid and strip on one rectangle, annotations the strip's bottom 32, beat labels its
 // top 20, event labels 130 under them.
-std::vector<RowRect> StripBlock(int window_row, int w, int h) {
+std::vector<ReviewRowRect> StripBlock(int window_row, int w, int h) {
   const int r = window_row;
   return {
       {r + 1, {0, 0, 90, h}},
@@ -105,7 +105,7 @@ std::vector<RowRect> StripBlock(int window_row, int w, int h) {
 TEST(ReviewLayouts, TemplateClassesScreens) {
   // A 998 x 698 client: browsers of 124 (124.75 cut) by 349 in layout 8; 232, 232 and 233 high
   // in layout 10 (333 and 334 thousandths of 698); 6 pixels stay free at the right.
-  const Screen screens[] = {
+  const ReviewScreen screens[] = {
       {"layout 8, 1000 x 700", 8, 1000, 700,
        {
            {1, {0, 0, 1000, 700}},
@@ -187,7 +187,7 @@ TEST(ReviewLayouts, TemplateClassesScreens) {
 TEST(ReviewLayouts, BeatPageScreen) {
   // At 1000 x 700 the lower windows are 266 high: a 148 x 264 detail client and an 848 x 264
   // strip client.
-  const std::vector<RowRect> at700 = {
+  const std::vector<ReviewRowRect> at700 = {
       {1, {0, 0, 1000, 434}},
       {2, {0, 0, 998, 432}},       // grid and beat page share the client
       {3, {0, 0, 998, 432}},
@@ -197,12 +197,12 @@ TEST(ReviewLayouts, BeatPageScreen) {
       {7, {0, 0, 148, 264}},
       {8, {150, 434, 1000, 700}},  // strip window from the detail window's right edge
   };
-  const Screen screens[] = {
-      {"layout 9, 1000 x 700", 9, 1000, 700, Join(at700, StripBlock(8, 848, 264)),
+  const ReviewScreen screens[] = {
+      {"layout 9, 1000 x 700", 9, 1000, 700, JoinRows(at700, StripBlock(8, 848, 264)),
        {{1, {0, 0, 998, 432}}, {5, {0, 0, 148, 264}}, {8, {0, 0, 848, 264}}}},
       // The beat page window keeps 280; the container gets max(100, 152) and ends at 432.
       {"layout 9, 1000 x 400", 9, 1000, 400,
-       Join({
+       JoinRows({
            {1, {0, 0, 1000, 280}},
            {4, {0, 280, 1000, 432}},
            {5, {0, 280, 150, 432}},
@@ -240,7 +240,7 @@ TEST(ReviewLayouts, BeatPageScreen) {
 TEST(ReviewLayouts, SampleScreen) {
   // 48 for the navigation window; the container gets 404 (620 thousandths of the 652 left) and
   // the strip window 247; the sample windows 134 each, so the container's last 2 pixels stay free.
-  const std::vector<RowRect> windows = {
+  const std::vector<ReviewRowRect> windows = {
       {1, {0, 0, 1000, 48}},
       {10, {0, 48, 1000, 452}},
       {11, {0, 48, 1000, 182}},
@@ -249,7 +249,7 @@ TEST(ReviewLayouts, SampleScreen) {
       {44, {0, 452, 1000, 699}},
   };
   // The navigation window's 998 x 46 client: the legend row all but the bottom 18.
-  const std::vector<RowRect> navigation = {
+  const std::vector<ReviewRowRect> navigation = {
       {2, {0, 0, 998, 28}},
       {3, {0, 0, 123, 28}},      // event legend 123
       {4, {123, 0, 945, 28}},    // event ticks: the rest
@@ -261,7 +261,7 @@ TEST(ReviewLayouts, SampleScreen) {
   };
   // Each sample window's 998 x 132 client: the strip block's shape with a 126-pixel grid and
   // strip; the event-label row keeps its 130 and runs past the strip's bottom.
-  const auto sample = [](int r) -> std::vector<RowRect> {
+  const auto sample = [](int r) -> std::vector<ReviewRowRect> {
     return {
         {r + 1, {0, 0, 90, 132}},
         {r + 2, {995, 0, 998, 132}},
@@ -275,9 +275,9 @@ TEST(ReviewLayouts, SampleScreen) {
         {r + 10, {90, 129, 995, 132}},
     };
   };
-  const Screen screens[] = {
+  const ReviewScreen screens[] = {
       {"layout 12, 1000 x 700", 12, 1000, 700,
-       Join(Join(Join(Join(Join(windows, navigation), sample(11)), sample(22)), sample(33)),
+       JoinRows(JoinRows(JoinRows(JoinRows(JoinRows(windows, navigation), sample(11)), sample(22)), sample(33)),
             StripBlock(44, 998, 245)),
        {
            {1, {0, 0, 998, 46}},
@@ -305,30 +305,30 @@ TEST(ReviewLayouts, SampleScreen) {
 
 TEST(ReviewLayouts, HeartRateVariabilityScreens) {
   // The 998 x 432 client: table 217 fixed, charts the other 781, halves of 216.
-  const std::vector<RowRect> charts = {
+  const std::vector<ReviewRowRect> charts = {
       {1, {0, 0, 1000, 434}},
       {2, {0, 0, 217, 432}},
       {3, {217, 0, 998, 432}},
       {4, {217, 0, 998, 216}},   // anchored at the container's right edge
       {5, {217, 216, 998, 432}},
   };
-  const std::vector<RowRect> histogram = {
+  const std::vector<ReviewRowRect> histogram = {
       {1, {0, 0, 1000, 434}},
       {2, {0, 0, 217, 432}},
       {3, {217, 0, 998, 432}},
   };
-  const std::vector<RowRect> clients13 = {{1, {0, 0, 998, 432}}, {6, {0, 0, 998, 264}}};
-  const Screen screens[] = {
+  const std::vector<ReviewRowRect> clients13 = {{1, {0, 0, 998, 432}}, {6, {0, 0, 998, 264}}};
+  const ReviewScreen screens[] = {
       {"layout 13, 1000 x 700", 13, 1000, 700,
-       Join(Join(charts, {{6, {0, 434, 1000, 700}}}), StripBlock(6, 998, 264)), clients13},
+       JoinRows(JoinRows(charts, {{6, {0, 434, 1000, 700}}}), StripBlock(6, 998, 264)), clients13},
       {"layout 14, 1000 x 700", 14, 1000, 700,
-       Join(Join(charts, {{6, {0, 434, 1000, 700}}}), StripBlock(6, 998, 264)), clients13},
+       JoinRows(JoinRows(charts, {{6, {0, 434, 1000, 700}}}), StripBlock(6, 998, 264)), clients13},
       {"layout 15, 1000 x 700", 15, 1000, 700,
-       Join(Join(histogram, {{4, {0, 434, 1000, 700}}}), StripBlock(4, 998, 264)),
+       JoinRows(JoinRows(histogram, {{4, {0, 434, 1000, 700}}}), StripBlock(4, 998, 264)),
        {{1, {0, 0, 998, 432}}, {4, {0, 0, 998, 264}}}},
       // The upper window keeps 280; the strip window gets max(100, 152), 32 past the view.
       {"layout 13, 1000 x 400", 13, 1000, 400,
-       Join({{1, {0, 0, 1000, 280}}, {6, {0, 280, 1000, 432}}}, StripBlock(6, 998, 150)),
+       JoinRows({{1, {0, 0, 1000, 280}}, {6, {0, 280, 1000, 432}}}, StripBlock(6, 998, 150)),
        {{1, {0, 0, 998, 278}}, {6, {0, 0, 998, 150}}}},
       {"layout 14, 1000 x 400", 14, 1000, 400,
        {{1, {0, 0, 1000, 280}}, {6, {0, 280, 1000, 432}}}, {}},
@@ -337,14 +337,14 @@ TEST(ReviewLayouts, HeartRateVariabilityScreens) {
   };
   ExpectScreens(screens);
 
-  const std::vector<RowRect> charts800 = {
+  const std::vector<ReviewRowRect> charts800 = {
       {2, {0, 0, 217, 400}},
       {3, {217, 0, 800, 400}},
       {4, {217, 0, 800, 200}},
       {5, {217, 200, 800, 400}},
   };
   // At the window's minimum width of 300 the table keeps 217 and the charts get 83.
-  const std::vector<RowRect> charts300 = {
+  const std::vector<ReviewRowRect> charts300 = {
       {2, {0, 0, 217, 280}},
       {3, {217, 0, 300, 280}},
       {4, {217, 0, 300, 140}},
@@ -363,7 +363,7 @@ TEST(ReviewLayouts, HeartRateVariabilityScreens) {
 
 TEST(ReviewLayouts, PacemakerStatisticsAndDocumentScreens) {
   // The 998 x 698 client: areas of 249 (249.5 cut), rows of 232, 232 and 233.
-  const Screen screens[] = {
+  const ReviewScreen screens[] = {
       {"layout 16, 1000 x 700", 16, 1000, 700,
        {
            {1, {0, 0, 1000, 700}},
@@ -383,7 +383,7 @@ TEST(ReviewLayouts, PacemakerStatisticsAndDocumentScreens) {
        },
        {{1, {0, 0, 998, 698}}}},
       {"layout 17, 1000 x 700", 17, 1000, 700,
-       Join({
+       JoinRows({
            {1, {0, 0, 1000, 434}},
            {2, {0, 0, 998, 432}},      // the table fills the client
            {3, {0, 434, 1000, 700}},
@@ -433,7 +433,7 @@ TEST(ReviewLayouts, PacemakerStatisticsAndDocumentScreens) {
 
 TEST(ReviewLayouts, FullECGAndHeartRateNavigatorScreens) {
   // The 998 x 402 page client and 998 x 245 strip client of layout 20 at 1000 x 700.
-  const std::vector<RowRect> page402 = {
+  const std::vector<ReviewRowRect> page402 = {
       {11, {0, 0, 90, 402}},
       {12, {995, 0, 998, 402}},
       {13, {90, 0, 995, 402}},
@@ -442,7 +442,7 @@ TEST(ReviewLayouts, FullECGAndHeartRateNavigatorScreens) {
       {16, {90, 399, 995, 402}},
       {17, {90, 3, 995, 399}},    // full disclosure on the grid
   };
-  const std::vector<RowRect> navigation46 = {
+  const std::vector<ReviewRowRect> navigation46 = {
       {2, {0, 0, 998, 28}},
       {3, {0, 0, 123, 28}},
       {4, {123, 0, 945, 28}},
@@ -452,7 +452,7 @@ TEST(ReviewLayouts, FullECGAndHeartRateNavigatorScreens) {
       {8, {123, 28, 945, 46}},
       {9, {945, 28, 998, 46}},
   };
-  const std::vector<RowRect> navigator432 = {
+  const std::vector<ReviewRowRect> navigator432 = {
       {1, {0, 0, 1000, 434}},
       {2, {0, 0, 998, 414}},      // plot row: all but the bottom 18
       {3, {0, 0, 108, 414}},      // scale
@@ -462,9 +462,9 @@ TEST(ReviewLayouts, FullECGAndHeartRateNavigatorScreens) {
       {7, {108, 414, 998, 432}},  // time axis under the plot
       {8, {0, 434, 1000, 700}},
   };
-  const Screen screens[] = {
+  const ReviewScreen screens[] = {
       {"layout 20, 1000 x 700", 20, 1000, 700,
-       Join(Join(Join({
+       JoinRows(JoinRows(JoinRows({
            {1, {0, 0, 1000, 48}},
            {10, {0, 48, 1000, 452}},   // 620 thousandths of the 652 left
            {18, {0, 452, 1000, 699}},  // stacked on the page window's place
@@ -485,7 +485,7 @@ TEST(ReviewLayouts, FullECGAndHeartRateNavigatorScreens) {
            {18, {0, 328, 1000, 480}},
        },
        {{10, {0, 0, 998, 278}}, {18, {0, 0, 998, 150}}}},
-      {"layout 21, 1000 x 700", 21, 1000, 700, Join(navigator432, StripBlock(8, 998, 264)),
+      {"layout 21, 1000 x 700", 21, 1000, 700, JoinRows(navigator432, StripBlock(8, 998, 264)),
        {{1, {0, 0, 998, 432}}, {8, {0, 0, 998, 264}}}},
   };
   ExpectScreens(screens);

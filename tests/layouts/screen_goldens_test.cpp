@@ -29,6 +29,7 @@
 #include "views/caption_areas.h"
 #include "views/ecg_page_window.h"
 #include "views/ecg_sample_window.h"
+#include "views/ecg_strip_area.h"
 #include "views/ecg_strip_edit_window.h"
 #include "views/full_disclosure_area.h"
 #include "views/online_ecg_area.h"
@@ -225,6 +226,33 @@ TEST_F(ScreenGoldens, FullDisclosureBoxSpansTheStripOnFirstDisplay) {
     view_.reset();
     DeleteDefaultLayouts();
   }
+}
+
+// Near the recording start the main strip begins at the start; the page's box covers the same
+// time, from the first column of the first row on, for the whole strip length.
+TEST_F(ScreenGoldens, FullDisclosureBoxCoversTheStripAtTheRecordingStart) {
+  ASSERT_NO_FATAL_FAILURE(Show(0, DisplayMode::kNavigation, 1, 30));
+  Doc().SetDisplayMode(static_cast<DisplayMode>(2));
+  view_->GetSelector()->Select(1);
+  Doc().SetCurrentPosition(300, 0);
+  Doc().UpdateAllViews(nullptr, hint::kPositionMoved);
+  win::Windows().RunPending();
+  const std::vector<CECGStripArea*> strips = AreasOf<CECGStripArea>(Root());
+  const std::vector<CFullDisclosureArea*> pages = AreasOf<CFullDisclosureArea>(Root());
+  ASSERT_EQ(strips.size(), 1u);
+  ASSERT_EQ(pages.size(), 1u);
+  const CECGStripArea& strip = *strips.front();
+  const CFullDisclosureArea& page = *pages.front();
+  ASSERT_EQ(strip.GetStart(), 0);
+  ASSERT_GT(strip.GetEnd(), 5000);
+  ASSERT_EQ(Doc().GetViewFields().page_start_ms, 0);
+
+  const std::vector<CFullDisclosureArea::BoxPart> parts = page.BoxParts();
+  ASSERT_EQ(parts.size(), 1u);
+  const gfx::Rect area = page.StoredRect();
+  const double ms_per_pixel = 1.0 * page.RowLengthMs() / area.Width();
+  EXPECT_EQ(parts[0].outer.left, area.left);
+  EXPECT_NEAR((parts[0].outer.right - area.left) * ms_per_pixel, strip.GetEnd(), 2.0 * ms_per_pixel);
 }
 
 // A faster paper shows less time around the same position: the strips start later, and the

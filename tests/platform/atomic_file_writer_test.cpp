@@ -26,7 +26,7 @@ std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-mode_t ModeOf(const std::filesystem::path& file) {
+mode_t WrittenModeOf(const std::filesystem::path& file) {
   struct stat info {};
   EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
   return info.st_mode & 07777;
@@ -102,14 +102,14 @@ TEST(AtomicFileWriter, KeepsModeAndReplacesLinks) {
   std::filesystem::create_symlink("data.QRS", dir / "link.QRS");
   AtomicFileWriter writer(dir / "link.QRS");
   EXPECT_EQ(writer.TempPath().parent_path(), dir);
-  EXPECT_EQ(ModeOf(writer.TempPath()), 0600u);
+  EXPECT_EQ(WrittenModeOf(writer.TempPath()), 0600u);
   writer.Write(Bytes("new"));
   writer.Commit();
   EXPECT_FALSE(std::filesystem::is_symlink(dir / "link.QRS"));
   EXPECT_EQ(ReadText(dir / "link.QRS"), "new");
-  EXPECT_EQ(ModeOf(dir / "link.QRS"), 0640u);
+  EXPECT_EQ(WrittenModeOf(dir / "link.QRS"), 0640u);
   EXPECT_EQ(ReadText(dir / "data.QRS"), "old");
-  EXPECT_EQ(ModeOf(dir / "data.QRS"), 0640u);
+  EXPECT_EQ(WrittenModeOf(dir / "data.QRS"), 0640u);
   EXPECT_EQ(CountEntries(dir), 2u);
 }
 

@@ -18,7 +18,7 @@ using testing_support::MakeTestDir;
 using testing_support::ReadText;
 
 // The file with its folders.
-void WriteText(const fs::path& file, std::string_view text) {
+void WriteInstalledText(const fs::path& file, std::string_view text) {
   fs::create_directories(file.parent_path());
   testing_support::WriteText(file, text);
 }
@@ -26,13 +26,14 @@ void WriteText(const fs::path& file, std::string_view text) {
 // A share folder as the build stages it and the install lays it out.
 ProgramShare MakeShare(const fs::path& root) {
   const ProgramShare share{root};
-  WriteText(share.Files() / "ZK470.let", "{\\rtf1 letter}");
-  WriteText(share.Files() / "Main_Logo.bmp", "BM logo");
-  WriteText(share.DesktopEntry(),
-            "[Desktop Entry]\nType=Application\nName=ZK-470\nTryExec=zk470\nExec=zk470 %f\nIcon=zk470\n"
-            "MimeType=application/x-zk470-document;\n");
-  WriteText(share.MimePackage(), "<mime-info/>\n");
-  WriteText(share.Icon(256), "PNG");
+  WriteInstalledText(share.Files() / "ZK470.let", "{\\rtf1 letter}");
+  WriteInstalledText(share.Files() / "Main_Logo.bmp", "BM logo");
+  WriteInstalledText(
+      share.DesktopEntry(),
+      "[Desktop Entry]\nType=Application\nName=ZK-470\nTryExec=zk470\nExec=zk470 %f\nIcon=zk470\n"
+      "MimeType=application/x-zk470-document;\n");
+  WriteInstalledText(share.MimePackage(), "<mime-info/>\n");
+  WriteInstalledText(share.Icon(256), "PNG");
   return share;
 }
 
@@ -60,7 +61,7 @@ TEST(ProgramShareTest, CopyMissingFilesKeepsTheClinicsOwn) {
   const fs::path root = MakeTestDir();
   const ProgramShare share = MakeShare(root / "share");
   const fs::path main_folder = root / "home" / "ZK-470";
-  WriteText(main_folder / "Main_Logo.bmp", "the clinic's logo");
+  WriteInstalledText(main_folder / "Main_Logo.bmp", "the clinic's logo");
 
   EXPECT_EQ(CopyMissingFiles(share.Files(), main_folder), std::vector<std::string>{"ZK470.let"});
   EXPECT_EQ(ReadText(main_folder / "ZK470.let"), "{\\rtf1 letter}");
@@ -68,7 +69,7 @@ TEST(ProgramShareTest, CopyMissingFilesKeepsTheClinicsOwn) {
   EXPECT_TRUE(CopyMissingFiles(share.Files(), main_folder).empty());
 
   // A main folder that cannot be made is an error, not a silent start without templates.
-  WriteText(root / "file", "x");
+  WriteInstalledText(root / "file", "x");
   EXPECT_THROW((void)CopyMissingFiles(share.Files(), root / "file" / "ZK-470"), IoError);
 }
 
@@ -118,8 +119,8 @@ TEST_F(DesktopRegistrationTest, FirstStartRegistersForTheUserAndTheSecondWritesN
 }
 
 TEST_F(DesktopRegistrationTest, WhatASystemFolderHoldsIsNotCopiedForTheUser) {
-  WriteText(root_ / "system" / "applications" / kDesktopEntryName, "[Desktop Entry]\n");
-  WriteText(root_ / "system" / "mime" / "packages" / kMimePackageName, "<mime-info/>\n");
+  WriteInstalledText(root_ / "system" / "applications" / kDesktopEntryName, "[Desktop Entry]\n");
+  WriteInstalledText(root_ / "system" / "mime" / "packages" / kMimePackageName, "<mime-info/>\n");
 
   const DesktopRegistration result = RegisterForUser(share_, "/usr/bin/zk470", desktop_);
   EXPECT_EQ(result.written, std::vector<std::string>{"default application"});
@@ -148,7 +149,7 @@ TEST_F(DesktopRegistrationTest, TheUsersMimeappsListKeepsItsChoicesAndOtherLines
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteText(MimeApps(), c.before);
+    WriteInstalledText(MimeApps(), c.before);
     (void)RegisterForUser(share_, "/opt/zk/bin/zk470", desktop_);
     EXPECT_EQ(ReadText(MimeApps()), c.after.empty() ? c.before : c.after);
   }
@@ -158,7 +159,7 @@ TEST_F(DesktopRegistrationTest, FailuresAreReportedAndTheRestIsStillRegistered) 
   fs::remove(share_.MimePackage());
   // The data home is a file: neither the type nor the entry can go there.
   desktop_.data_home = root_ / "home" / "data-file";
-  WriteText(desktop_.data_home, "x");
+  WriteInstalledText(desktop_.data_home, "x");
   const DesktopRegistration result = RegisterForUser(share_, "/opt/zk/bin/zk470", desktop_);
   EXPECT_NE(result.problem.find(share_.MimePackage().string()), std::string::npos) << result.problem;
   EXPECT_NE(result.problem.find("data-file"), std::string::npos) << result.problem;
@@ -166,7 +167,7 @@ TEST_F(DesktopRegistrationTest, FailuresAreReportedAndTheRestIsStillRegistered) 
 
   desktop_.data_home = root_ / "home" / ".local" / "share";
   desktop_.update_mime_database = [](const fs::path&) { return false; };
-  WriteText(share_.MimePackage(), "<mime-info/>\n");
+  WriteInstalledText(share_.MimePackage(), "<mime-info/>\n");
   EXPECT_NE(RegisterForUser(share_, "/opt/zk/bin/zk470", desktop_).problem.find("update-mime-database"),
             std::string::npos);
 }

@@ -17,18 +17,19 @@
 namespace qthost {
 namespace {
 
-constexpr int kTemplateId = 31470;
+constexpr int kColourComboQtTemplateId = 31470;
 constexpr int kBoxId = 1068;
 
-constexpr win::ControlTemplate kControls[] = {
+constexpr win::ControlTemplate kColourComboQtControls[] = {
     {kBoxId, win::ControlKind::kComboDropList, "", 10, 10, 60, 100},
     {win::kIdOk, win::ControlKind::kDefPushButton, "OK", 80, 10, 50, 14},
 };
-constexpr win::DialogTemplate kTemplates[] = {{kTemplateId, "Colours", 140, 40, kControls}};
+constexpr win::DialogTemplate kColourComboQtTemplates[] = {
+    {kColourComboQtTemplateId, "Colours", 140, 40, kColourComboQtControls}};
 
 class ColourDialog : public win::Dialog {
  public:
-  ColourDialog() : win::Dialog(kTemplateId) { AttachControl(kBoxId, box); }
+  ColourDialog() : win::Dialog(kColourComboQtTemplateId) { AttachControl(kBoxId, box); }
   TColourCombo box;
 
  protected:
@@ -39,7 +40,7 @@ class ColourDialog : public win::Dialog {
   }
 };
 
-int CountNear(const QImage& image, QRgb want) {
+int CountColourNear(const QImage& image, QRgb want) {
   int n = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
@@ -55,7 +56,9 @@ int CountNear(const QImage& image, QRgb want) {
 
 class ColourComboQtTest : public testing_support::DialogHostTest {
  protected:
-  void AddResources(platform::ResourcePack& pack) override { win::Templates().Add(pack, kTemplates); }
+  void AddResources(platform::ResourcePack& pack) override {
+    win::Templates().Add(pack, kColourComboQtTemplates);
+  }
 };
 
 TEST_F(ColourComboQtTest, EntriesShowTheirSwatchesInTheBoxAndItsList) {
@@ -78,12 +81,12 @@ TEST_F(ColourComboQtTest, EntriesShowTheirSwatchesInTheBoxAndItsList) {
                     qRgb(gfx::RedOf(c), gfx::GreenOf(c), gfx::BlueOf(c)));
         }
         // The closed box shows the chosen red; the list shows every swatch.
-        EXPECT_GT(CountNear(combo->grab().toImage(), qRgb(255, 0, 0)), 100);
+        EXPECT_GT(CountColourNear(combo->grab().toImage(), qRgb(255, 0, 0)), 100);
         combo->showPopup();
         QCoreApplication::processEvents();
         const QImage list = combo->view()->grab().toImage();
         for (const QRgb want : {qRgb(255, 0, 0), qRgb(0, 0, 128), qRgb(0, 128, 0), qRgb(255, 255, 0)})
-          EXPECT_GT(CountNear(list, want), 100) << std::hex << want;
+          EXPECT_GT(CountColourNear(list, want), 100) << std::hex << want;
         testing_support::SaveScreenshot(*combo->view(), "colour_combo_list");
         combo->hidePopup();
       },

@@ -17,7 +17,7 @@ namespace {
 using dialogs::COptionTreeItem;
 
 // A dialog-like top-level window that the widget host shows, holding only the tree.
-class TreeDialog : public win::Window {
+class AllTreeDialog : public win::Window {
  public:
   bool RenderedAsWidgets() const override { return true; }
 };
@@ -89,7 +89,7 @@ class OptionTreeAllQtTest : public testing_support::DialogHostTest {
     EXPECT_LE(widget->height(), item.GetHeight());
   }
 
-  TreeDialog dialog_;
+  AllTreeDialog dialog_;
   dialogs::COptionTree tree_;
   dialogs::testing_support::TreeOfEveryKind t_;
 };

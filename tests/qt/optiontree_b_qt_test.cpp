@@ -21,16 +21,17 @@
 namespace qthost {
 namespace {
 
-constexpr int kTemplateId = 31422;
-constexpr int kTreeId = 1001;
+constexpr int kOptiontreeBQtTemplateId = 31422;
+constexpr int kOptiontreeBQtTreeId = 1001;
 constexpr int kColorButtonId = 1002;
 
-constexpr win::ControlTemplate kControls[] = {
+constexpr win::ControlTemplate kOptiontreeBQtControls[] = {
     {kColorButtonId, win::ControlKind::kPushButton, "", 10, 172, 40, 14},
     {win::kIdOk, win::ControlKind::kDefPushButton, "OK", 112, 172, 50, 14},
     {win::kIdCancel, win::ControlKind::kPushButton, "Cancel", 166, 172, 50, 14},
 };
-constexpr win::DialogTemplate kTemplates[] = {{kTemplateId, "Colours and symbols", 222, 192, kControls}};
+constexpr win::DialogTemplate kOptiontreeBQtTemplates[] = {
+    {kOptiontreeBQtTemplateId, "Colours and symbols", 222, 192, kOptiontreeBQtControls}};
 
 constexpr gfx::Color kTransparent = dialogs::COptionTreeImageItem::kTransparentColor;
 
@@ -50,7 +51,7 @@ gfx::Bitmap Symbol(gfx::Color fill) {
 // A dialog with a colour button and an option tree holding a colour row and a symbol row.
 class PickerDialog : public win::Dialog {
  public:
-  PickerDialog() : win::Dialog(kTemplateId) { AttachControl(kColorButtonId, button); }
+  PickerDialog() : win::Dialog(kOptiontreeBQtTemplateId) { AttachControl(kColorButtonId, button); }
 
   dialogs::COptionTree tree;
   dialogs::COptionTreeFontSelColorButton button;
@@ -63,7 +64,7 @@ class PickerDialog : public win::Dialog {
     using namespace dialogs;
     button.SetColor(gfx::Rgb(0, 128, 0));
     tree.Create(win::kWsChild | win::kWsVisible, {10, 10, 323, 270}, this,
-                OptionShowInfoPane | OptionShadeCategories | OptionDefaultInfoText, kTreeId);
+                OptionShowInfoPane | OptionShadeCategories | OptionDefaultInfoText, kOptiontreeBQtTreeId);
     COptionTreeItem* category = tree.InsertItem(new COptionTreeItem);
     category->SetLabelText("Display");
     color = new COptionTreeColorItem;
@@ -113,7 +114,9 @@ T* OpenPopup() {
 
 class OptionTreeBQtTest : public testing_support::DialogHostTest {
  protected:
-  void AddResources(platform::ResourcePack& pack) override { win::Templates().Add(pack, kTemplates); }
+  void AddResources(platform::ResourcePack& pack) override {
+    win::Templates().Add(pack, kOptiontreeBQtTemplates);
+  }
 
   QImage ShootDialog(PickerDialog& dialog, const std::string& name) {
     win::Windows().RunPending();

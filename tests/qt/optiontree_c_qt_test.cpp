@@ -24,7 +24,7 @@ namespace qthost {
 namespace {
 
 // A dialog-like top-level window that the widget host shows, holding only the tree.
-class TreeDialog : public win::Window {
+class TreeDialogC : public win::Window {
  public:
   bool RenderedAsWidgets() const override { return true; }
 };
@@ -79,7 +79,7 @@ class OptionTreeFontQtTest : public testing_support::DialogHostTest {
     return count;
   }
 
-  TreeDialog dialog_;
+  TreeDialogC dialog_;
   dialogs::COptionTree tree_;
 };
 

@@ -18,7 +18,7 @@ namespace qthost {
 namespace {
 
 // A dialog-like top-level window that the widget host shows, holding only the tree.
-class TreeDialog : public win::Window {
+class TreeDialogD : public win::Window {
  public:
   bool RenderedAsWidgets() const override { return true; }
 };
@@ -103,7 +103,7 @@ class OptionTreeItemsQtTest : public testing_support::DialogHostTest {
     EXPECT_TRUE(std::filesystem::exists(testing_support::ScreenshotDir() / (std::string(name) + ".png")));
   }
 
-  TreeDialog dialog_;
+  TreeDialogD dialog_;
   dialogs::COptionTree tree_;
   dialogs::COptionTreeEditItem* station_ = nullptr;
   dialogs::COptionTreeSpinnerItem* beats_ = nullptr;

@@ -29,7 +29,7 @@ using dialogs::COptionTreeItem;
 
 // A dialog holding an option tree with a combo box, a date, a read-only time, a list of files and
 // a folder.
-class TreeDialog : public win::Dialog {
+class TreeDialogE : public win::Dialog {
  public:
   COptionTree tree;
   COptionTreeComboItem* combo = nullptr;
@@ -120,7 +120,7 @@ class OptionTreeEQtTest : public testing_support::DialogHostTest {
     return qobject_cast<W*>(widget);
   }
 
-  TreeDialog dialog_;
+  TreeDialogE dialog_;
 };
 
 TEST_F(OptionTreeEQtTest, TreeInADialogWithItsEditorsAsWidgets) {

@@ -24,7 +24,7 @@
 
 namespace {
 
-using P = TIOPortPage;
+using IoPage = TIOPortPage;
 
 class IOPortPageTest : public win::testing_support::WinTest {
  protected:
@@ -38,6 +38,8 @@ class IOPortPageTest : public win::testing_support::WinTest {
     ASSERT_TRUE(main_.Create(nullptr, {0, 0, 1000, 800}, win::kWsPopup | win::kWsVisible));
     win::Windows().SetMainWindow(&main_);
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
+    // The page as a card user has it, its four addresses live; USB is chosen where a test says so.
+    doc_->GetSettings().SetInt(SettingKey::kIOPortMode, recorder::kInterfaceCard);
   }
   void TearDown() override {
     doc_.reset();
@@ -58,8 +60,8 @@ class IOPortPageTest : public win::testing_support::WinTest {
 
   static std::vector<bool> AddressesEnabled(TIOPortPage& page) {
     std::vector<bool> enabled;
-    for (int i = 0; i < P::kAddressCount; ++i)
-      enabled.push_back(page.GetDlgItem(P::kFirstAddressId + i)->IsWindowEnabled());
+    for (int i = 0; i < IoPage::kAddressCount; ++i)
+      enabled.push_back(page.GetDlgItem(IoPage::kFirstAddressId + i)->IsWindowEnabled());
     return enabled;
   }
   static void Click(TIOPortPage& page, int id) { page.Item<win::Button>(id)->Click(); }
@@ -96,13 +98,13 @@ TEST_F(IOPortPageTest, UsbGreysTheAddressesAndOkStoresTheChoices) {
   std::vector<std::vector<bool>> seen;
   EXPECT_EQ(RunSheet(page, {[&](TIOPortPage& p) {
                        seen.push_back(AddressesEnabled(p));
-                       Click(p, P::kFirstAddressId + 2);
-                       Click(p, P::kUsbId);
+                       Click(p, IoPage::kFirstAddressId + 2);
+                       Click(p, IoPage::kUsbId);
                        seen.push_back(AddressesEnabled(p));
-                       Click(p, P::kCardId);
+                       Click(p, IoPage::kCardId);
                        seen.push_back(AddressesEnabled(p));
-                       Click(p, P::kUsbId);
-                       Click(p, P::kAskPatientDataId);
+                       Click(p, IoPage::kUsbId);
+                       Click(p, IoPage::kAskPatientDataId);
                      }}),
             win::kIdOk);
   const std::vector<bool> on(4, true);
@@ -168,11 +170,11 @@ TEST_F(IOPortPageTest, TestButtonSearchesWithThePagesChoices) {
   sheet.AddPage(page);
   // The prompt first: Cancel ends the test, OK runs the search.
   DriveModal({[&](win::Window*) {
-                Click(page, P::kFirstAddressId + 3);
-                Click(page, P::kTestId);
+                Click(page, IoPage::kFirstAddressId + 3);
+                Click(page, IoPage::kTestId);
               },
               [&](win::Window* modal) { modal->SendMessage(win::kWmCommand, win::kIdCancel, 0); },
-              [&](win::Window*) { Click(page, P::kTestId); },
+              [&](win::Window*) { Click(page, IoPage::kTestId); },
               [&](win::Window* modal) { modal->SendMessage(win::kWmCommand, win::kIdOk, 0); },
               [&](win::Window*) { sheet.PressButton(win::kIdOk); }});
   EXPECT_EQ(sheet.DoModal(), win::kIdOk);
@@ -207,7 +209,7 @@ TEST_F(IOPortPageTest, TestReportsTheSimulatedRecordersCapability) {
     TIOPortPage page(*doc_);
     win::PropertySheet sheet(std::string("Options"), &main_);
     sheet.AddPage(page);
-    DriveModal({[&](win::Window*) { Click(page, P::kTestId); },
+    DriveModal({[&](win::Window*) { Click(page, IoPage::kTestId); },
                 [&](win::Window* modal) { modal->SendMessage(win::kWmCommand, win::kIdOk, 0); },
                 [&](win::Window*) { sheet.PressButton(win::kIdOk); }});
     EXPECT_EQ(sheet.DoModal(), win::kIdOk);

@@ -35,7 +35,7 @@ platform::OleDateTime Invalid(platform::OleDateTime value) {
   return value;
 }
 
-std::string Bytes(const Block& block, size_t offset, size_t length) {
+std::string BlockBytes(const Block& block, size_t offset, size_t length) {
   return std::string(block.begin() + static_cast<std::ptrdiff_t>(offset),
                      block.begin() + static_cast<std::ptrdiff_t>(offset + length));
 }
@@ -119,7 +119,7 @@ TEST_F(RecorderBlocks, PatientBlockPutsEveryFieldInItsColumn) {
   };
   for (const Field& f : kFields) {
     SCOPED_TRACE(f.name);
-    EXPECT_EQ(Bytes(block, f.offset, f.want.size()), f.want);
+    EXPECT_EQ(BlockBytes(block, f.offset, f.want.size()), f.want);
   }
 }
 
@@ -234,8 +234,8 @@ TEST_F(RecorderBlocks, TextsAreSingleByteInTheBlockAndCutByCharacter) {
   p.last_name = name;
   p.first_name = "J\xc3\xbcrgen";
   const Block block = TRecorderBlocks::PackPatientBlock(p);
-  EXPECT_EQ(Bytes(block, 20, 30), std::string(30, '\xfc'));
-  EXPECT_EQ(Bytes(block, 80, 7), "J\xfcrgen ");
+  EXPECT_EQ(BlockBytes(block, 20, 30), std::string(30, '\xfc'));
+  EXPECT_EQ(BlockBytes(block, 80, 7), "J\xfcrgen ");
   const TPatientBlockFields back = TRecorderBlocks::UnpackPatientBlock(block, clock_);
   EXPECT_EQ(back.last_name, name.substr(0, 60));
   EXPECT_EQ(back.first_name, "J\xc3\xbcrgen");
@@ -334,9 +334,9 @@ TEST_F(RecorderBlocks, RecordingBlockLayoutAndFixedDayTimes) {
   r.recording_type = 300;
   r.recording_morning = Time(6, 0, 0);
   const Block block = TRecorderBlocks::PackRecordingBlock(r);
-  EXPECT_EQ(Bytes(block, 0, 46),
+  EXPECT_EQ(BlockBytes(block, 0, 46),
             std::string("20030201070509\x2c\x01ZK-131    0.99b     \x01", 37) + "123      ");
-  EXPECT_EQ(Bytes(block, 46, 466), std::string(466, ' '));
+  EXPECT_EQ(BlockBytes(block, 46, 466), std::string(466, ' '));
 
   const TRecordingBlockFields back = TRecorderBlocks::UnpackRecordingBlock(block, clock_);
   EXPECT_EQ(back.recording_date, Date(2003, 2, 1));
@@ -349,8 +349,8 @@ TEST_F(RecorderBlocks, RecordingBlockLayoutAndFixedDayTimes) {
 TEST_F(RecorderBlocks, AddressFieldsTravelOnlyWithFileVersion2) {
   const TAddressBlockFields a{"Hauptstr. 5\r\n12345 Musterstadt", "+49 30 1234567", "B7"};
   const Block with_text = TRecorderBlocks::PackAddressBlock(2, a);
-  EXPECT_EQ(Bytes(with_text, 0, 30), "Hauptstr. 5\r\n12345 Musterstadt");
-  EXPECT_EQ(Bytes(with_text, 240, 23), "+49 30 1234567      B7 ");
+  EXPECT_EQ(BlockBytes(with_text, 0, 30), "Hauptstr. 5\r\n12345 Musterstadt");
+  EXPECT_EQ(BlockBytes(with_text, 240, 23), "+49 30 1234567      B7 ");
 
   struct Case {
     int version;
@@ -459,7 +459,7 @@ TEST_F(RecorderBlocks, AgeOfAnUnusableBirthDateIsZero) {
     EXPECT_EQ(p.age, 0);
     // And the date that no calendar holds stays blank, which reads back as today.
     const Block block = TRecorderBlocks::PackPatientBlock(p);
-    EXPECT_EQ(Bytes(block, 110, 8), std::string(8, ' '));
+    EXPECT_EQ(BlockBytes(block, 110, 8), std::string(8, ' '));
   }
 }
 

@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using ByteVector = std::vector<uint8_t>;
 
-ByteVector B(std::string_view text) { return {text.begin(), text.end()}; }
+ByteVector LinkBytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 ByteVector Concat(ByteVector a, const ByteVector& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -60,7 +60,7 @@ class ScriptedRecorder {
   // Once the link has written `trigger` (after what earlier answers consumed), sends `reply`.
   void Answer(std::string_view trigger, ByteVector reply) {
     std::lock_guard lock(mutex_);
-    rules_.push_back({B(trigger), std::move(reply)});
+    rules_.push_back({LinkBytes(trigger), std::move(reply)});
   }
 
   void Send(const ByteVector& bytes) {
@@ -226,11 +226,11 @@ TEST_F(RecorderLinkTest, SendTextChecksTheEcho) {
     int want;
   };
   const Case cases[] = {
-      {"echo confirms", B("Ident\r"), true, B("Ident\r"), 1},
-      {"wrong echo", B("Ident\r"), true, B("Idxnt\r"), 0},
-      {"no echo", B("REV\r"), true, {}, 0},
+      {"echo confirms", LinkBytes("Ident\r"), true, LinkBytes("Ident\r"), 1},
+      {"wrong echo", LinkBytes("Ident\r"), true, LinkBytes("Idxnt\r"), 0},
+      {"no echo", LinkBytes("REV\r"), true, {}, 0},
       {"stream start is never echoed", {0x15}, true, {}, 1},
-      {"without echo wait", B("Reset\r"), false, {}, 1},
+      {"without echo wait", LinkBytes("Reset\r"), false, {}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,27 +246,27 @@ TEST_F(RecorderLinkTest, SendTextDrainsEarlierInputBeforeItsEcho) {
   ScriptedRecorder recorder;
   auto link = OpenLink(recorder);
   // A stale echo of the same word must not confirm a command the recorder never answered.
-  recorder.Send(B("MON\r"));
+  recorder.Send(LinkBytes("MON\r"));
   EXPECT_EQ(link->SendText("MON\r", true, 0), 0);
 }
 
 TEST_F(RecorderLinkTest, LeftoverAfterTheEchoIsHandedOutOnce) {
   ScriptedRecorder recorder;
-  recorder.Answer("Ident\r", B("Ident\rABCDE"));
-  recorder.Answer("REV\r", B("REV\r"));
+  recorder.Answer("Ident\r", LinkBytes("Ident\rABCDE"));
+  recorder.Answer("REV\r", LinkBytes("REV\r"));
   auto link = OpenLink(recorder);
   ASSERT_EQ(link->SendText("Ident\r", true, 0), 1);
-  recorder.Send(B("xyz"));
+  recorder.Send(LinkBytes("xyz"));
   EXPECT_EQ(link->Read(true), 5);
-  EXPECT_EQ(Received(*link), B("ABCDE"));
+  EXPECT_EQ(Received(*link), LinkBytes("ABCDE"));
   EXPECT_EQ(link->Read(true), 3);
-  EXPECT_EQ(Received(*link), B("xyz"));
+  EXPECT_EQ(Received(*link), LinkBytes("xyz"));
 
   // An exact echo leaves nothing over: the next Read(true) goes to the device.
   ASSERT_EQ(link->SendText("REV\r", true, 0), 1);
-  recorder.Send(B("Q"));
+  recorder.Send(LinkBytes("Q"));
   EXPECT_EQ(link->Read(true), 1);
-  EXPECT_EQ(Received(*link), B("Q"));
+  EXPECT_EQ(Received(*link), LinkBytes("Q"));
 }
 
 TEST_F(RecorderLinkTest, QueryCollectsEchoAndAnswer) {
@@ -278,10 +278,11 @@ TEST_F(RecorderLinkTest, QueryCollectsEchoAndAnswer) {
     ByteVector want_answer;
   };
   const Case cases[] = {
-      {"complete", 4, B("Ident\rWXYZ"), RecorderLink::kQueryOk, B("WXYZ")},
-      {"more than asked", 4, B("Ident\rWXYZ!!"), RecorderLink::kQueryOk, B("WXYZ")},
-      {"answer 3 bytes short", 8, B("Ident\rABCDE"), RecorderLink::kQueryNoData, B("Ident\rAB")},
-      {"wrong echo", 4, B("Idant\rWXYZ"), RecorderLink::kQueryConfirmError, B("Idan")},
+      {"complete", 4, LinkBytes("Ident\rWXYZ"), RecorderLink::kQueryOk, LinkBytes("WXYZ")},
+      {"more than asked", 4, LinkBytes("Ident\rWXYZ!!"), RecorderLink::kQueryOk, LinkBytes("WXYZ")},
+      {"answer 3 bytes short", 8, LinkBytes("Ident\rABCDE"), RecorderLink::kQueryNoData,
+       LinkBytes("Ident\rAB")},
+      {"wrong echo", 4, LinkBytes("Idant\rWXYZ"), RecorderLink::kQueryConfirmError, LinkBytes("Idan")},
       {"silent recorder", 4, {}, RecorderLink::kQueryNoData, {}},
   };
   for (const Case& c : cases) {
@@ -296,7 +297,7 @@ TEST_F(RecorderLinkTest, QueryCollectsEchoAndAnswer) {
 }
 
 TEST_F(RecorderLinkTest, SendBytesWritesHeaderAndDataAndChecksTheHeaderEcho) {
-  ByteVector frame = B("PDat\r");
+  ByteVector frame = LinkBytes("PDat\r");
   for (int i = 0; i < 512; ++i) frame.push_back(static_cast<uint8_t>(i * 7));
   struct Case {
     const char* name;
@@ -305,9 +306,9 @@ TEST_F(RecorderLinkTest, SendBytesWritesHeaderAndDataAndChecksTheHeaderEcho) {
     int want;
   };
   const Case cases[] = {
-      {"full block, echo and more", 512, Concat(B("PDat\r"), B("junk")), 1},
+      {"full block, echo and more", 512, Concat(LinkBytes("PDat\r"), LinkBytes("junk")), 1},
       {"short block, no echo", 100, {}, 0},
-      {"header only", 0, B("PDat\r"), 1},
+      {"header only", 0, LinkBytes("PDat\r"), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -330,13 +331,13 @@ TEST_F(RecorderLinkTest, RefusesTransfersLargerThanABlock) {
   EXPECT_EQ(link->Query("Ident\r", 513, answer, 0), RecorderLink::kQueryNoData);
   EXPECT_TRUE(answer.empty());
   EXPECT_EQ(link->SendText("X", false, 0), 1);
-  EXPECT_EQ(recorder.Heard(1), B("X"));
+  EXPECT_EQ(recorder.Heard(1), LinkBytes("X"));
 }
 
 TEST_F(RecorderLinkTest, ResetDropsPendingInput) {
   ScriptedRecorder recorder;
   auto link = OpenLink(recorder);
-  recorder.Send(B("garbage"));
+  recorder.Send(LinkBytes("garbage"));
   link->Reset();
   EXPECT_EQ(link->Read(false), 0);
 }
@@ -367,7 +368,7 @@ TEST_F(RecorderLinkTest, QueueKeepsTheNewest2000Bytes) {
   EXPECT_EQ(link->ReadBlock(), 2000);
   EXPECT_EQ(Received(*link), ByteVector(stream.end() - 2000, stream.end()));
   // Turning it on again starts from an empty queue.
-  recorder.Send(B("abc"));
+  recorder.Send(LinkBytes("abc"));
   ASSERT_TRUE(WaitStreamed(*link, 3003));
   ASSERT_EQ(link->EnableTransfer(true), 1);
   EXPECT_EQ(link->ReadBlock(), 0);
@@ -409,17 +410,17 @@ TEST_F(RecorderLinkTest, VanishedDeviceFailsInsteadOfSucceeding) {
 TEST_F(RecorderLinkTest, TwoLinksKeepTheirOwnBytes) {
   ScriptedRecorder first_recorder;
   ScriptedRecorder second_recorder;
-  first_recorder.Answer("Ident\r", B("Ident\rLEFT"));
+  first_recorder.Answer("Ident\r", LinkBytes("Ident\rLEFT"));
   auto first = OpenLink(first_recorder);
   auto second = OpenLink(second_recorder);
 
   ASSERT_EQ(first->SendText("Ident\r", true, 0), 1);
-  second_recorder.Send(B("BB"));
+  second_recorder.Send(LinkBytes("BB"));
   EXPECT_EQ(second->Read(true), 2);
-  EXPECT_EQ(Received(*second), B("BB"));
+  EXPECT_EQ(Received(*second), LinkBytes("BB"));
   EXPECT_EQ(first->Read(true), 4);
-  EXPECT_EQ(Received(*first), B("LEFT"));
-  EXPECT_EQ(Received(*second), B("BB"));
+  EXPECT_EQ(Received(*first), LinkBytes("LEFT"));
+  EXPECT_EQ(Received(*second), LinkBytes("BB"));
 }
 
 TEST_F(RecorderLinkTest, DetectProbesTheDeviceNames) {

@@ -28,7 +28,7 @@ using recsim::PtyRecorder;
 using recsim::RecorderModel;
 using recsim::SimConfig;
 
-Bytes B(std::string_view text) { return {text.begin(), text.end()}; }
+Bytes BytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
 // The workstation's end of the line, as a link would drive it.
 class Line {
@@ -38,7 +38,7 @@ class Line {
   }
 
   Bytes Ask(std::string_view text, size_t expect, int timeout_ms = 3000) {
-    return Ask(B(text), expect, timeout_ms);
+    return Ask(BytesOf(text), expect, timeout_ms);
   }
   Bytes Ask(const Bytes& bytes, size_t expect, int timeout_ms = 3000) {
     port_.Write(bytes);
@@ -121,7 +121,7 @@ TEST(RecorderSim, ReviewStreamCarriesHeadAndSampleData) {
     EXPECT_EQ(Bytes(stream.begin() + static_cast<std::ptrdiff_t>(head.ecg_offset), stream.end() - 1),
               config.ecg);
     // "ExREV\r" ends the stream: nothing follows its echo.
-    EXPECT_EQ(line.Ask("ExREV\r", 100, 200), B("ExREV\r"));
+    EXPECT_EQ(line.Ask("ExREV\r", 100, 200), BytesOf("ExREV\r"));
   }
 }
 
@@ -132,7 +132,7 @@ TEST(RecorderSim, ProgrammedRecordComesBackInTheReviewHead) {
   record.first_name = "Anna";
   record.height = 175;
   record.start_time = 0.75;
-  EXPECT_EQ(model.Receive("PDat\r"), B("PDat\r"));
+  EXPECT_EQ(model.Receive("PDat\r"), BytesOf("PDat\r"));
   // The two-channel family echoes the record too: that is how the programming sees it taken.
   const Bytes encoded = P::EncodePatientRecord(record);
   EXPECT_EQ(model.Receive(encoded), encoded);

@@ -64,7 +64,7 @@ class HRVPagesTest : public ReportPartTest {
   }
 };
 
-std::vector<std::string> TextsOf(const gfx::RecordingCanvas& dc) {
+std::vector<std::string> HrvTextsOf(const gfx::RecordingCanvas& dc) {
   std::vector<std::string> texts;
   for (const gfx::DisplayItem& item : dc.Items())
     if (const auto* text = std::get_if<gfx::rec::Text>(&item)) texts.push_back(text->text);
@@ -116,7 +116,7 @@ TEST_F(HRVPagesTest, OnePagePerStartedDayAndEachPageSpansItsDay) {
     const gfx::RecordingCanvas& dc = *page;
     EXPECT_EQ(doc_->GetPrintSpanStartMinute(), c.last_start);
     EXPECT_EQ(doc_->GetPrintSpanLength(), c.last_length);
-    EXPECT_TRUE(Contains(TextsOf(dc), c.last_title));
+    EXPECT_TRUE(Contains(HrvTextsOf(dc), c.last_title));
   }
 }
 
@@ -140,7 +140,7 @@ TEST_F(HRVPagesTest, TableShowsTheStatisticsOfTheDay) {
   ASSERT_EQ(PageCount(part), 1);
   const auto page = Print(part, 1);
   const gfx::RecordingCanvas& dc = *page;
-  const std::vector<std::string> texts = TextsOf(dc);
+  const std::vector<std::string> texts = HrvTextsOf(dc);
 
   THRVStatistics statistics(*doc_);
   doc_->SetHRVSelectedDay(0);
@@ -236,7 +236,7 @@ TEST_F(HRVPagesTest, YIndexSetsTheScales) {
     EXPECT_EQ(scales.rr_top_ms, 1200 + 1000 * c.y_index);
     const auto page = Print(part, 1);
     const gfx::RecordingCanvas& dc = *page;
-    const std::vector<std::string> texts = TextsOf(dc);
+    const std::vector<std::string> texts = HrvTextsOf(dc);
     for (const char* label : {c.rr_top_label, c.difference_label, c.sd_top_label, c.distribution_top_label})
       EXPECT_TRUE(Contains(texts, label)) << label;
     EXPECT_FALSE(Contains(texts, std::to_string(scales.rr_top_ms + 300) + " "));

@@ -13,6 +13,7 @@
 
 #include "reports/narrative_test_data.h"
 #include "reports/richtext/rtf_reader.h"
+#include "support/comma_decimal_locale.h"
 #include "support/screen_golden.h"
 #include "win/prompt.h"
 
@@ -169,7 +170,7 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
       {"one artefact (de)",
        1,
        [](auto& s) { s.artefacts = 1; },
-       {"Es trat 1 Artefakt auf, was 0.0% der Gesamtzahl QRS entspricht."},
+       {"Es trat 1 Artefakt auf, was 0,0% der Gesamtzahl QRS entspricht."},
        {}},
       {"one artefact (en)",
        0,
@@ -212,8 +213,39 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
        [](auto& s) { s.longest_abs_arrhythmia_s = 0; },
        {"während 00:00:01 h"},
        {}},
-      {"12345 VES (de)", 1, [](auto& s) { s.ves = 12345; }, {"Es wurden 12'345 VES gefunden."}, {}},
-      {"12345 VES (en)", 0, [](auto& s) { s.ves = 12345; }, {"There were 12345 VES."}, {"12'345"}},
+      {"12345 VES (de)", 1, [](auto& s) { s.ves = 12345; }, {"Es wurden 12.345 VES gefunden."}, {}},
+      {"12345 VES (en)", 0, [](auto& s) { s.ves = 12345; }, {"There were 12345 VES."}, {"12,345"}},
+      // One paragraph never mixes two ways of writing numbers: German ones take "." for thousands
+      // and "," for decimals, English ones stay plain with a decimal point.
+      {"separators (de)",
+       1,
+       [](auto& s) {
+         s.pause_limit_index = 1;
+         s.longest_pause_s = 2.6;
+         s.beats = 101430;
+         s.artefacts = 33810;
+         s.ves_max_per_hour = 1250;
+         s.st_max_depth_mm = {2.5, 2.5};
+       },
+       {"Mit einer Einstellung von > 1,5 Sek.", "Die längste Pause betrug 2,6 Sek.",
+        "Die Gesamtzahl QRS während der Aufnahme betrug 101.430.",
+        "Es traten 33.810 Artefakte auf, was 33,3% der", "Die höchste Anzahl VES von 1.250 trat",
+        "Die grösste Senkung von 2,5 mm", "ST-Senkungen (>1,0 mm)"},
+       {"1.5 Sek.", "2.6 Sek.", "101'430", "33.3%", "2.5 mm", "1.0 mm"}},
+      {"separators (en)",
+       0,
+       [](auto& s) {
+         s.pause_limit_index = 1;
+         s.longest_pause_s = 2.6;
+         s.beats = 101430;
+         s.artefacts = 33810;
+         s.ves_max_per_hour = 1250;
+         s.st_max_depth_mm = {2.5, 2.5};
+       },
+       {"using a setting of > 1.5 sec.", "The longest pause was 2.6 sec.", "for this recording was 101430.",
+        "There were 33810 artifact triggers, which represent 33.3% of", "The highest VES count of 1250 was",
+        "The maximum depression of 2.5 mm", "episodes (>1.0 mm)"},
+       {"1,5", "2,6", "33,3", "2,5"}},
       {"sex 0 (de)",
        1,
        [](auto& s) { s.sex = 0; },
@@ -242,7 +274,7 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
          s.st_trend_on = {0, 1};
        },
        {"In Kanal 1 wurde keine ST-Analyse durchgeführt.In Kanal 2 wurden mehrfach"},
-       {"2.0 mm"}},
+       {"2,0 mm"}},
       {"no beats",
        0,
        [](auto& s) { s.beats = 0; },
@@ -251,8 +283,8 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
       {"no beats (de)",
        1,
        [](auto& s) { s.beats = 0; },
-       {"Die Gesamtzahl QRS während der Aufnahme betrug 1.", "Das entspricht 800.0% der QRS-Gesamtzahl.",
-        "Es traten 2'656 Artefakte auf, was 265600.0% der Gesamtzahl QRS entspricht."},
+       {"Die Gesamtzahl QRS während der Aufnahme betrug 1.", "Das entspricht 800,0% der QRS-Gesamtzahl.",
+        "Es traten 2.656 Artefakte auf, was 265600,0% der Gesamtzahl QRS entspricht."},
        {}},
       {"initial ST limits",
        0,
@@ -262,8 +294,8 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
       {"initial ST limits (de)",
        1,
        [](auto&) {},
-       {"In Kanal 1 wurden mehrfach ST-Senkungen (>1.0 mm)",
-        "In Kanal 2 wurden mehrfach ST-Senkungen (>1.0 mm)"},
+       {"In Kanal 1 wurden mehrfach ST-Senkungen (>1,0 mm)",
+        "In Kanal 2 wurden mehrfach ST-Senkungen (>1,0 mm)"},
        {}},
       {"ST limit per channel",
        0,
@@ -290,6 +322,27 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
   }
 }
 
+// The host takes the C locale from the user's environment: the letter's language alone decides how
+// its numbers look, never the locale of the process.
+TEST_F(NarrativeLetterTest, NumbersFollowTheLetterLanguageNotTheProcessLocale) {
+  const testsupport::ScopedCommaDecimalLocale comma;
+  struct Case {
+    int language;
+    std::vector<std::string> present;
+  };
+  const Case kCases[] = {
+      {0, {"using a setting of > 1.5 sec.", "was 44.5 sec. and", "(>1.0 mm)", "2.5 mm", "3.1% of the total"}},
+      {1, {"von > 1,5 Sek.", "dauerte 44,5 Sek. und", "(>1,0 mm)", "2,5 mm", "3,1% der Gesamtzahl"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.language);
+    ResetNarrativeTestData();
+    NarrativeTestData().language = c.language;
+    const std::string text = Joined(MakeText(0));
+    for (const std::string& s : c.present) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+  }
+}
+
 TEST_F(NarrativeLetterTest, NumbersAndDurations) {
   CNarrativeLetter letter;
   struct Thousands {
@@ -298,11 +351,11 @@ TEST_F(NarrativeLetterTest, NumbersAndDurations) {
   };
   for (const Thousands& t : {Thousands{0, "0"},
                              {999, "999"},
-                             {1000, "1'000"},
-                             {12345, "12'345"},
-                             {1234567, "1'234'567"},
-                             {-1234567, "-1'234'567"},
-                             {2147483647, "2'147'483'647"}}) {
+                             {1000, "1.000"},
+                             {12345, "12.345"},
+                             {1234567, "1.234.567"},
+                             {-1234567, "-1.234.567"},
+                             {2147483647, "2.147.483.647"}}) {
     EXPECT_EQ(CNarrativeLetter::FormatThousands(t.n), t.text);
   }
   struct Duration {

@@ -21,7 +21,7 @@ using reporttest::ReportPartTest;
 
 constexpr int kDpi = 100;
 
-int Px(int twips) { return twips * kDpi / 1440; }
+int NarrativePx(int twips) { return twips * kDpi / 1440; }
 
 TEST_F(ReportPartTest, NarrativeLetterFirstPagePicture) {
   ASSERT_NO_FATAL_FAILURE(OpenRecording(60));
@@ -50,9 +50,9 @@ TEST_F(ReportPartTest, NarrativeLetterFirstPagePicture) {
   qthost::testing_support::SaveScreenshot(image, "narrative_letter_page1");
 
   // The letter's own margins (the template names none: 1800 twips at the sides, 1440 above).
-  const int left = Px(1800);
-  const int right = image.width() - Px(1800);
-  const int top = Px(1440);
+  const int left = NarrativePx(1800);
+  const int right = image.width() - NarrativePx(1800);
+  const int top = NarrativePx(1440);
   EXPECT_EQ(reporttest::DarkPixels(image, QRect(0, 0, image.width(), top - 2)), 0);
   EXPECT_EQ(reporttest::DarkPixels(image, QRect(0, 0, left - 2, image.height())), 0);
   EXPECT_EQ(reporttest::DarkPixels(image, QRect(right + 3, 0, image.width(), image.height())), 0);

@@ -30,7 +30,7 @@ QImage WhitePage() {
 }
 
 // Pixels per 0.01 mm at 100 dpi.
-int Px(int himetric) { return static_cast<int>(himetric * 100.0 / 2540.0); }
+int StripPrintPx(int himetric) { return static_cast<int>(himetric * 100.0 / 2540.0); }
 
 int PixelsWhere(const QImage& image, const QRect& rect, bool (*wanted)(QRgb)) {
   int n = 0;
@@ -80,15 +80,25 @@ TEST_F(PrintECGStripQtTest, StripsAndPaperPicture) {
   const int ves_colour = doc_->GetSettings().Color(kClassVES);
   const gfx::Color v = CECGStripPainter::kDisplayColours[static_cast<size_t>(ves_colour)];
   int coloured = 0;
-  for (int y = Px(2000); y < Px(7000); ++y)
-    for (int x = Px(1000); x < Px(19500); ++x)
+  for (int y = StripPrintPx(2000); y < StripPrintPx(7000); ++y)
+    for (int x = StripPrintPx(1000); x < StripPrintPx(19500); ++x)
       coloured +=
           (image.pixel(x, y) & 0xFFFFFF) == (qRgb(gfx::RedOf(v), gfx::GreenOf(v), gfx::BlueOf(v)) & 0xFFFFFF);
   EXPECT_GT(coloured, 10);
-  EXPECT_GT(PixelsWhere(image, QRect(Px(1000), Px(2000), Px(18500), Px(5000)), IsGrey), 1000);
-  EXPECT_GT(PixelsWhere(image, QRect(Px(1000), Px(8000), Px(17500), Px(1532)), IsDark), 500);
+  EXPECT_GT(PixelsWhere(
+                image, QRect(StripPrintPx(1000), StripPrintPx(2000), StripPrintPx(18500), StripPrintPx(5000)),
+                IsGrey),
+            1000);
+  EXPECT_GT(PixelsWhere(
+                image, QRect(StripPrintPx(1000), StripPrintPx(8000), StripPrintPx(17500), StripPrintPx(1532)),
+                IsDark),
+            500);
   // Outside the rectangles the page stays white.
-  EXPECT_EQ(PixelsWhere(image, QRect(Px(1000), Px(12500), Px(18500), Px(10000)), IsDark), 0);
+  EXPECT_EQ(
+      PixelsWhere(image,
+                  QRect(StripPrintPx(1000), StripPrintPx(12500), StripPrintPx(18500), StripPrintPx(10000)),
+                  IsDark),
+      0);
 }
 
 TEST_F(PrintECGStripQtTest, UserEventPagePicture) {
@@ -107,7 +117,7 @@ TEST_F(PrintECGStripQtTest, UserEventPagePicture) {
     }
     qthost::testing_support::SaveScreenshot(image, "print_user_event_strips_" + std::to_string(page));
     // The last row's strip: ECG on the first page, blank paper-free space on the second.
-    const QRect last_row(Px(1000), Px(20000), Px(18500), Px(5000));
+    const QRect last_row(StripPrintPx(1000), StripPrintPx(20000), StripPrintPx(18500), StripPrintPx(5000));
     if (page == 1) {
       EXPECT_GT(PixelsWhere(image, last_row, IsDark), 500);
     } else {

@@ -32,7 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Shell(const std::string& command) {
+std::string MarginsShell(const std::string& command) {
   std::string out;
   FILE* pipe = popen((command + " 2>&1").c_str(), "r");
   if (pipe == nullptr) return out;
@@ -53,7 +53,7 @@ struct GreyPage {
 // Page 1 of the file at 254 dpi: one pixel is 0.1 mm.
 std::optional<GreyPage> Render(const fs::path& pdf) {
   const fs::path stem = pdf.parent_path() / (pdf.stem().string() + "_page");
-  Shell("pdftoppm -r 254 -gray -f 1 -l 1 -singlefile '" + pdf.string() + "' '" + stem.string() + "'");
+  MarginsShell("pdftoppm -r 254 -gray -f 1 -l 1 -singlefile '" + pdf.string() + "' '" + stem.string() + "'");
   std::ifstream in(stem.string() + ".pgm", std::ios::binary);
   std::string magic;
   int max = 0;
@@ -158,11 +158,11 @@ TEST_F(PrintMarginsTest, PdfPrinterGetsEveryPageWithItsTextsAsVectors) {
   EXPECT_EQ(hooks.device.physical_offset_x_px, 0);
   EXPECT_EQ(hooks.device.num_colors, -1);
 
-  const std::string info = Shell("pdfinfo '" + pdf.string() + "'");
+  const std::string info = MarginsShell("pdfinfo '" + pdf.string() + "'");
   EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
   EXPECT_NE(info.find("595 x 842 pts"), std::string::npos) << info;
-  const std::string first = Shell("pdftotext -f 1 -l 1 '" + pdf.string() + "' -");
-  const std::string second = Shell("pdftotext -f 2 -l 2 '" + pdf.string() + "' -");
+  const std::string first = MarginsShell("pdftotext -f 1 -l 1 '" + pdf.string() + "' -");
+  const std::string second = MarginsShell("pdftotext -f 2 -l 2 '" + pdf.string() + "' -");
   for (const std::string* text : {&first, &second}) {
     EXPECT_NE(text->find("Müßig"), std::string::npos) << *text;
     EXPECT_NE(text->find("Cardiology Practice Dr. Weber"), std::string::npos) << *text;
@@ -170,12 +170,12 @@ TEST_F(PrintMarginsTest, PdfPrinterGetsEveryPageWithItsTextsAsVectors) {
   EXPECT_NE(first.find("Heart rate and events:"), std::string::npos) << first;
   EXPECT_EQ(second.find("Heart rate and events:"), std::string::npos) << second;
   // The header of pdfimages' list and its rule, no picture.
-  const std::string images = Shell("pdfimages -list '" + pdf.string() + "'");
+  const std::string images = MarginsShell("pdfimages -list '" + pdf.string() + "'");
   EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << images;
 
   // For a reviewer: the first page as a reader shows it.
-  Shell("pdftoppm -r 100 -png -f 1 -l 1 -singlefile '" + pdf.string() + "' '" + (dir_ / "page").string() +
-        "'");
+  MarginsShell("pdftoppm -r 100 -png -f 1 -l 1 -singlefile '" + pdf.string() + "' '" +
+               (dir_ / "page").string() + "'");
   const QImage picture(QString::fromStdString((dir_ / "page.png").string()));
   ASSERT_FALSE(picture.isNull());
   qthost::testing_support::SaveScreenshot(picture, "printed_hr_events_page");

@@ -24,9 +24,9 @@ namespace {
 using reporttest::PrinterDevice;
 using reporttest::ReportPartTest;
 
-constexpr int kMinute = 7500;
+constexpr int kPrintUserEventStripsMinute = 7500;
 
-std::vector<std::string> TextsOf(const gfx::RecordingCanvas& dc) {
+std::vector<std::string> EventStripTextsOf(const gfx::RecordingCanvas& dc) {
   std::vector<std::string> texts;
   for (const gfx::DisplayItem& item : dc.Items())
     if (const auto* text = std::get_if<gfx::rec::Text>(&item)) texts.push_back(text->text);
@@ -34,7 +34,7 @@ std::vector<std::string> TextsOf(const gfx::RecordingCanvas& dc) {
 }
 
 bool HasText(const gfx::RecordingCanvas& dc, const std::string& wanted) {
-  for (const std::string& text : TextsOf(dc))
+  for (const std::string& text : EventStripTextsOf(dc))
     if (text == wanted) return true;
   return false;
 }
@@ -134,11 +134,12 @@ TEST_F(UserEventStripsTest, TakesPartOnItsCommandOrWithItsSwitchInTheWholeReport
 TEST_F(UserEventStripsTest, PageWithTwoRowsHasPaperOnlyBehindThem) {
   // Six events: the second page has rows 1 and 2. The first of them lies closer than a third of
   // a strip to the start.
-  PlantEvents({User(2 * kMinute), User(2 * kMinute + 10), User(2 * kMinute + 20), User(2 * kMinute + 30),
-               User(100), User(kMinute)});
+  PlantEvents({User(2 * kPrintUserEventStripsMinute), User(2 * kPrintUserEventStripsMinute + 10),
+               User(2 * kPrintUserEventStripsMinute + 20), User(2 * kPrintUserEventStripsMinute + 30),
+               User(100), User(kPrintUserEventStripsMinute)});
   auto part = MakePart(TPrintUserEventStrips::kOwnCommand);
   ASSERT_EQ(part->GetPageCount(info_), 2);
-  EXPECT_EQ(part->Items()[1].positions, (std::array<int32_t, 4>{100, kMinute, -1, -1}));
+  EXPECT_EQ(part->Items()[1].positions, (std::array<int32_t, 4>{100, kPrintUserEventStripsMinute, -1, -1}));
 
   BeginEmfRecording();
   gfx::RecordingCanvas dc(PrinterDevice());
@@ -178,7 +179,7 @@ TEST_F(UserEventStripsTest, PageWithTwoRowsHasPaperOnlyBehindThem) {
 }
 
 TEST_F(UserEventStripsTest, GainFollowsTheAutomaticChoiceOrTheAmplitudeSetting) {
-  PlantEvents({User(kMinute)});
+  PlantEvents({User(kPrintUserEventStripsMinute)});
   TPrintAutoGain auto_gain(*doc_);
   struct Case {
     const char* name;
@@ -207,7 +208,7 @@ TEST_F(UserEventStripsTest, GainFollowsTheAutomaticChoiceOrTheAmplitudeSetting) 
 }
 
 TEST_F(UserEventStripsTest, TwoBeatsAtOneSamplePrintNoIntervalBetweenThem) {
-  const int p = 2 * kMinute;
+  const int p = 2 * kPrintUserEventStripsMinute;
   PlantEvents({User(p)});
   doc_->GetQRSList().RemoveAll();
   for (const int32_t at : {p - 100, p, p, p + 100}) doc_->GetQRSList().Append(TQRSComplex(at, kClassNormal));
@@ -219,7 +220,7 @@ TEST_F(UserEventStripsTest, TwoBeatsAtOneSamplePrintNoIntervalBetweenThem) {
   // 100 samples: 800 ms and 75 per minute, twice; nothing for the empty interval.
   int rr = 0;
   int rates = 0;
-  for (const std::string& text : TextsOf(dc)) {
+  for (const std::string& text : EventStripTextsOf(dc)) {
     rr += text == "800" ? 1 : 0;
     rates += text == "75" ? 1 : 0;
     EXPECT_NE(text, "0");

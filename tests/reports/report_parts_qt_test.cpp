@@ -26,7 +26,7 @@ int PixelsOfColour(const QImage& image, gfx::Color colour) {
 }
 
 // Pixels per 0.01 mm at 150 dpi.
-int Px(int himetric) { return static_cast<int>(himetric * 150.0 / 2540.0); }
+int PartsPx(int himetric) { return static_cast<int>(himetric * 150.0 / 2540.0); }
 
 TEST_F(ReportPartTest, PageFramePicture) {
   FillPatient();
@@ -40,11 +40,15 @@ TEST_F(ReportPartTest, PageFramePicture) {
   }
   qthost::testing_support::SaveScreenshot(image, "report_page_frame");
   // Names in the header's title row and patient rows, the page text under the footer line.
-  EXPECT_GT(reporttest::DarkPixels(image, QRect(Px(1516), Px(1270), Px(8000), Px(550))), 50);
-  EXPECT_GT(reporttest::DarkPixels(image, QRect(Px(3900), Px(1970), Px(5000), Px(500))), 50);
-  EXPECT_GT(reporttest::DarkPixels(image, QRect(Px(18016), Px(26870), Px(1150), Px(400))), 10);
+  EXPECT_GT(reporttest::DarkPixels(image, QRect(PartsPx(1516), PartsPx(1270), PartsPx(8000), PartsPx(550))),
+            50);
+  EXPECT_GT(reporttest::DarkPixels(image, QRect(PartsPx(3900), PartsPx(1970), PartsPx(5000), PartsPx(500))),
+            50);
+  EXPECT_GT(reporttest::DarkPixels(image, QRect(PartsPx(18016), PartsPx(26870), PartsPx(1150), PartsPx(400))),
+            10);
   // Between header and footer the page stays empty.
-  EXPECT_EQ(reporttest::DarkPixels(image, QRect(Px(1100), Px(5000), Px(18000), Px(20000))), 0);
+  EXPECT_EQ(
+      reporttest::DarkPixels(image, QRect(PartsPx(1100), PartsPx(5000), PartsPx(18000), PartsPx(20000))), 0);
 }
 
 TEST_F(ReportPartTest, HeartRateEventsPagePicture) {
@@ -64,8 +68,12 @@ TEST_F(ReportPartTest, HeartRateEventsPagePicture) {
   // The ventricular beats' ticks in their class colour, the table's grid and the trend's curves.
   const int ves_colour = doc_->GetSettings().Color(kClassVES);
   EXPECT_GT(PixelsOfColour(image, CECGStripPainter::kDisplayColours[static_cast<size_t>(ves_colour)]), 20);
-  EXPECT_GT(reporttest::DarkPixels(image, QRect(Px(1016), Px(4270), Px(18500), Px(11000))), 1000);
-  EXPECT_GT(reporttest::DarkPixels(image, QRect(Px(1016), Px(15770), Px(18500), Px(6500))), 500);
+  EXPECT_GT(
+      reporttest::DarkPixels(image, QRect(PartsPx(1016), PartsPx(4270), PartsPx(18500), PartsPx(11000))),
+      1000);
+  EXPECT_GT(
+      reporttest::DarkPixels(image, QRect(PartsPx(1016), PartsPx(15770), PartsPx(18500), PartsPx(6500))),
+      500);
 }
 
 }  // namespace

@@ -34,12 +34,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDpi = 100;
-// The canvas draws at kSupersample times kDpi and keeps the darkest of each block: drawn at 100 dpi
-// directly, it would drop what is narrower than a pixel (a 0.1 mm tick, a 0.15 mm histogram bar)
-// by the drawing rules of a device, while the PDF's raster keeps it as one pixel.
+constexpr int kReportPdfExportQtDpi = 100;
+// The canvas draws at kSupersample times kReportPdfExportQtDpi and keeps the darkest of each block: drawn at
+// 100 dpi directly, it would drop what is narrower than a pixel (a 0.1 mm tick, a 0.15 mm histogram bar) by
+// the drawing rules of a device, while the PDF's raster keeps it as one pixel.
 constexpr int kSupersample = 2;
-constexpr int kDrawDpi = kDpi * kSupersample;
+constexpr int kDrawDpi = kReportPdfExportQtDpi * kSupersample;
 constexpr int kTile = 32;
 // Mean difference per channel of one tile, in 1/255: room for anti-aliasing and for glyphs of
 // another face of the same metrics, not for a missing or miscoloured shape.
@@ -150,7 +150,7 @@ QImage KeepDarkest(const QImage& image) {
 }
 
 // Draws pages first..last of the job on fresh white A4 images of that size at kDrawDpi, and
-// returns them at kDpi.
+// returns them at kReportPdfExportQtDpi.
 std::vector<QImage> DrawPages(win::PrintHooks& job, win::CPrintInfo& info, const QSize& size,
                               const CanvasMaker& make) {
   std::vector<QImage> pages;
@@ -171,7 +171,7 @@ std::vector<QImage> DrawPages(win::PrintHooks& job, win::CPrintInfo& info, const
   return pages;
 }
 
-// Exports the prepared job as the program does and rasterises every page at kDpi. Lines are
+// Exports the prepared job as the program does and rasterises every page at kReportPdfExportQtDpi. Lines are
 // rasterised without anti-aliasing, as the canvas draws them; text keeps it.
 std::vector<QImage> ExportAndRasterise(win::PrintHooks& job, win::CPrintInfo& info, const fs::path& folder,
                                        const std::string& name) {
@@ -188,8 +188,8 @@ std::vector<QImage> ExportAndRasterise(win::PrintHooks& job, win::CPrintInfo& in
                 fs::copy_options::overwrite_existing);
   const fs::path prefix = folder / "page";
   const pdf_test::ToolResult run =
-      pdf_test::RunTool("pdftoppm -aaVector no -r " + std::to_string(kDpi) + " '" + pdf.string() + "' '" +
-                        prefix.string() + "' 2>&1");
+      pdf_test::RunTool("pdftoppm -aaVector no -r " + std::to_string(kReportPdfExportQtDpi) + " '" +
+                        pdf.string() + "' '" + prefix.string() + "' 2>&1");
   EXPECT_EQ(run.exit_code, 0) << run.output;
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder))

@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr int kDpi = 100;
+constexpr int kRichtextLayoutQtDpi = 100;
 
-int Px(int twips) { return twips * kDpi / 1440; }
+int LetterPx(int twips) { return twips * kRichtextLayoutQtDpi / 1440; }
 
 int RedPixels(const QImage& image) {
   int n = 0;
@@ -31,7 +31,7 @@ TEST(RichTextLayoutPicture, LetterPage) {
   const richtext::RichTextDocument doc = richtexttest::LetterPage();
   const richtext::RichTextLayout layout(doc);
   ASSERT_EQ(layout.PageCount(), 2);
-  const gfx::DeviceInfo a4 = reporttest::A4Page(kDpi);
+  const gfx::DeviceInfo a4 = reporttest::A4Page(kRichtextLayoutQtDpi);
   QImage image(a4.width_px, a4.height_px, QImage::Format_RGB32);
   image.fill(Qt::white);
   {
@@ -40,9 +40,9 @@ TEST(RichTextLayoutPicture, LetterPage) {
   }
   qthost::testing_support::SaveScreenshot(image, "richtext_letter_page");
 
-  const int left = Px(doc.margin_left_twips);
-  const int right = Px(doc.paper_width_twips - doc.margin_right_twips);
-  const int top = Px(doc.margin_top_twips);
+  const int left = LetterPx(doc.margin_left_twips);
+  const int right = LetterPx(doc.paper_width_twips - doc.margin_right_twips);
+  const int top = LetterPx(doc.margin_top_twips);
   // The address ends at the right margin, the heading starts at the left one.
   EXPECT_GT(reporttest::DarkPixels(image, QRect(right - 40, top, 40, 30)), 20);
   EXPECT_EQ(reporttest::DarkPixels(image, QRect(left, top, 200, 30)), 0);

@@ -21,13 +21,13 @@ using richtext::CharFormat;
 using richtext::FontFamily;
 using richtext::RichTextDocument;
 
-constexpr std::string_view kHead =
+constexpr std::string_view kRichtextHead =
     "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
     "{\\f1\\froman\\fcharset0 Times New Roman;}}{\\colortbl;\\red255\\green0\\blue0;}";
 
-std::string Rtf(std::string_view body) { return std::string(kHead) + std::string(body) + "}"; }
+std::string Rtf(std::string_view body) { return std::string(kRichtextHead) + std::string(body) + "}"; }
 
-RichTextDocument Read(std::string_view rtf) { return richtext::ReadRtf(rtf, "letter.rtf").document; }
+RichTextDocument ReadRichText(std::string_view rtf) { return richtext::ReadRtf(rtf, "letter.rtf").document; }
 
 // The format of the character at the given byte offset of the paragraph's text.
 CharFormat FormatAt(const richtext::Paragraph& paragraph, std::string_view of) {
@@ -189,7 +189,7 @@ TEST(RtfReader, ReadsEachFeatureAndWritesItBack) {
     if (fixture.check) fixture.check(first.document);
 
     const std::string written = richtext::WriteRtf(first.document);
-    const RichTextDocument again = Read(written);
+    const RichTextDocument again = ReadRichText(written);
     EXPECT_EQ(again, first.document) << written;
     if (fixture.check) fixture.check(again);
     EXPECT_EQ(richtext::WriteRtf(again), written);
@@ -202,7 +202,7 @@ TEST(RtfWriter, OtherConverterReadsTheSameWords) {
   int index = 0;
   for (const Fixture& fixture : Fixtures()) {
     SCOPED_TRACE(fixture.name);
-    const RichTextDocument document = Read(fixture.rtf);
+    const RichTextDocument document = ReadRichText(fixture.rtf);
     const std::filesystem::path file = dir / ("f" + std::to_string(index++) + ".rtf");
     testsupport::WriteText(file, richtext::WriteRtf(document));
     const std::optional<std::string> text = UnrtfText(file);
@@ -221,7 +221,7 @@ TEST(RtfWriter, WritesCharactersBeyondCp1252AsUnicode) {
   document.paragraphs[0].Append("\u00E4\u20AC\u03A9{x}\\", CharFormat{});
   const std::string written = richtext::WriteRtf(document);
   EXPECT_NE(written.find("\\'e4\\'80\\u937?\\{x\\}\\\\"), std::string::npos) << written;
-  EXPECT_EQ(Read(written), document);
+  EXPECT_EQ(ReadRichText(written), document);
 }
 
 TEST(RtfReader, RejectsBrokenFilesNamingTheFile) {
@@ -258,7 +258,7 @@ TEST(RtfReader, RejectsBrokenFilesNamingTheFile) {
 
 TEST(RtfReader, IgnoresWhatFollowsTheDocument) {
   using std::string_view_literals::operator""sv;
-  EXPECT_EQ(Read("{\\rtf1 a}\r\n\0garbage}}"sv).PlainText(), "a");
+  EXPECT_EQ(ReadRichText("{\\rtf1 a}\r\n\0garbage}}"sv).PlainText(), "a");
 }
 
 TEST(StandardFontName, FamilyThenNameChooseTheFace) {
@@ -344,17 +344,17 @@ TEST(CRichEdit2Ctrl, FindAndReplace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CRichEdit2Ctrl edit(Read(c.rtf));
+    CRichEdit2Ctrl edit(ReadRichText(c.rtf));
     for (const Replacement& r : c.replacements) edit.ReplaceAll(r.what, r.with);
     EXPECT_EQ(edit.GetText(), c.text);
     if (c.check) c.check(edit.Document());
     // What the edits leave is still a document the writer and reader agree on.
-    EXPECT_EQ(Read(richtext::WriteRtf(edit.Document())), edit.Document());
+    EXPECT_EQ(ReadRichText(richtext::WriteRtf(edit.Document())), edit.Document());
   }
 }
 
 TEST(CRichEdit2Ctrl, FindSearchesForwardFromTheGivenPosition) {
-  CRichEdit2Ctrl edit(Read(Rtf("Abc\\par abc \\u228?x \\u196?X")));
+  CRichEdit2Ctrl edit(ReadRichText(Rtf("Abc\\par abc \\u228?x \\u196?X")));
   EXPECT_EQ(edit.FindText("ABC"), (CharRange{0, 3}));
   EXPECT_EQ(edit.FindText("ABC", 1), (CharRange{4, 7}));
   EXPECT_EQ(edit.FindText("abc", 5), std::nullopt);
@@ -365,7 +365,7 @@ TEST(CRichEdit2Ctrl, FindSearchesForwardFromTheGivenPosition) {
 }
 
 TEST(CRichEdit2Ctrl, ReplaceAtACaretTakesThePrecedingFormat) {
-  CRichEdit2Ctrl edit(Read(Rtf("{\\b Bold}\\par Plain")));
+  CRichEdit2Ctrl edit(ReadRichText(Rtf("{\\b Bold}\\par Plain")));
   edit.SetSel(4, 4);
   edit.ReplaceSel("er");
   edit.SetSel(99, -3);

@@ -50,32 +50,32 @@ TSTDetail Episode(int onset, int extreme, int end, double level, double slope = 
   return detail;
 }
 
-std::vector<gfx::rec::Text> TextsOf(const gfx::RecordingCanvas& dc) {
+std::vector<gfx::rec::Text> StTextsOf(const gfx::RecordingCanvas& dc) {
   std::vector<gfx::rec::Text> texts;
   for (const gfx::DisplayItem& item : dc.Items())
     if (const auto* text = std::get_if<gfx::rec::Text>(&item)) texts.push_back(*text);
   return texts;
 }
 
-bool HasText(const gfx::RecordingCanvas& dc, const std::string& wanted) {
-  const std::vector<gfx::rec::Text> texts = TextsOf(dc);
+bool StHasText(const gfx::RecordingCanvas& dc, const std::string& wanted) {
+  const std::vector<gfx::rec::Text> texts = StTextsOf(dc);
   return std::ranges::any_of(texts, [&](const gfx::rec::Text& t) { return t.text == wanted; });
 }
 
 int CountText(const gfx::RecordingCanvas& dc, const std::string& wanted) {
-  const std::vector<gfx::rec::Text> texts = TextsOf(dc);
+  const std::vector<gfx::rec::Text> texts = StTextsOf(dc);
   return static_cast<int>(
       std::ranges::count_if(texts, [&](const gfx::rec::Text& t) { return t.text == wanted; }));
 }
 
-struct Stroke {
+struct StStroke {
   gfx::Point from;
   gfx::Point to;
   gfx::Pen pen;
 };
 
-std::vector<Stroke> StrokesOf(const gfx::RecordingCanvas& dc) {
-  std::vector<Stroke> strokes;
+std::vector<StStroke> StStrokesOf(const gfx::RecordingCanvas& dc) {
+  std::vector<StStroke> strokes;
   gfx::Pen pen;
   gfx::Point at;
   for (const gfx::DisplayItem& item : dc.Items()) {
@@ -104,7 +104,7 @@ std::vector<Curve> PolylinesOf(const gfx::RecordingCanvas& dc) {
   return curves;
 }
 
-std::vector<std::string> CommentsOf(const gfx::RecordingCanvas& dc) {
+std::vector<std::string> StCommentsOf(const gfx::RecordingCanvas& dc) {
   std::vector<std::string> comments;
   for (const gfx::DisplayItem& item : dc.Items())
     if (const auto* comment = std::get_if<gfx::rec::Comment>(&item)) comments.push_back(comment->text);
@@ -164,7 +164,7 @@ class STPagesTest : public reporttest::ReportPartTest {
   // The texts drawn into that box, in drawing order.
   static std::string TextIn(const gfx::RecordingCanvas& dc, const gfx::Rect& rect) {
     std::string joined;
-    for (const gfx::rec::Text& text : TextsOf(dc)) {
+    for (const gfx::rec::Text& text : StTextsOf(dc)) {
       if (!(text.draw_rect == rect)) continue;
       if (!joined.empty()) joined += "|";
       joined += text.text;
@@ -221,7 +221,7 @@ TEST_F(STPagesTest, SecondDayOfThirtyHoursShowsHoursTwentyFourToTwentyNine) {
   gfx::RecordingCanvas day2(PrinterDevice());
   PreparePage(day2);
   part.PrintPage(day2, info_, 2);
-  EXPECT_TRUE(HasText(day2, "ST analysis, day 2 (02.03.2026) :"));
+  EXPECT_TRUE(StHasText(day2, "ST analysis, day 2 (02.03.2026) :"));
   EXPECT_EQ(doc_->GetPrintSpanStartMinute(), 1440);
   EXPECT_EQ(doc_->GetPrintSpanLength(), 360);
 
@@ -341,8 +341,8 @@ TEST_F(STPagesTest, EventRowsCoverTheDayOrTheDisplayedSpan) {
     part.PrintPage(dc, info_, c.day);
 
     const int mid_row = Device(0, 12000, 0, 2 * 500 + 250).y;
-    std::vector<Stroke> lines;
-    for (const Stroke& s : StrokesOf(dc))
+    std::vector<StStroke> lines;
+    for (const StStroke& s : StStrokesOf(dc))
       if (s.pen.width == 16 && s.from.y == mid_row && s.to.y == mid_row) lines.push_back(s);
     if (!c.drawn) {
       EXPECT_TRUE(lines.empty());
@@ -394,7 +394,7 @@ TEST_F(STPagesTest, PdfBookmarkIsThePageTitle) {
     gfx::RecordingCanvas dc(PrinterDevice());
     PreparePage(dc);
     part.PrintPage(dc, info_, c.day);
-    const std::vector<std::string> comments = CommentsOf(dc);
+    const std::vector<std::string> comments = StCommentsOf(dc);
     EXPECT_NE(std::ranges::find(comments, std::string(c.marker)), comments.end());
   }
   EndEmfRecording();
@@ -405,7 +405,7 @@ TEST_F(STPagesTest, PdfBookmarkIsThePageTitle) {
 // Every axis label, top to bottom of drawing order.
 std::vector<std::string> AxisLabels(const gfx::RecordingCanvas& dc, const gfx::Rect& column) {
   std::vector<std::string> labels;
-  for (const gfx::rec::Text& text : TextsOf(dc))
+  for (const gfx::rec::Text& text : StTextsOf(dc))
     if (text.draw_rect.left == column.left && text.draw_rect.right == column.right)
       labels.push_back(text.text);
   return labels;
@@ -505,7 +505,7 @@ TEST_F(STPagesTest, TrendWithoutBeatsOrWithABadIndex) {
   EXPECT_EQ(no_beats.GetRangeMin(), -4);
   EXPECT_EQ(no_beats.GetRangeMax(), 4);
   EXPECT_TRUE(PolylinesOf(dc).empty());
-  EXPECT_TRUE(HasText(dc, "Channel 1"));
+  EXPECT_TRUE(StHasText(dc, "Channel 1"));
 
   win::ScriptedPrompt prompt;
   win::ScopedPrompt scoped(prompt);
@@ -661,7 +661,7 @@ TEST_F(STEpisodeStripsTest, FourLowestOfBothChannelsLowestFirst) {
   gfx::RecordingCanvas dc(PrinterDevice());
   PreparePage(dc);
   part.PrintPage(dc, info_, 1);
-  EXPECT_TRUE(HasText(dc, "ST episodes:"));
+  EXPECT_TRUE(StHasText(dc, "ST episodes:"));
   EXPECT_EQ(Heading(dc, 0), "ST level -2.5mm   ST slope 0.3mV/s");
   EXPECT_EQ(Heading(dc, 2), "ST level -1.5mm   ST slope 0.3mV/s");
 }

@@ -25,8 +25,10 @@
 namespace {
 
 // Pixels of 0.01 mm at 100 dpi, from the page corner with the default margins (0.4", 0.5").
-int Px(int himetric) { return static_cast<int>(himetric * 100.0 / 2540.0); }
-QRect StripRect(int top) { return QRect(Px(1016), Px(1270 + top), Px(18500), Px(5000)); }
+int StripPagePx(int himetric) { return static_cast<int>(himetric * 100.0 / 2540.0); }
+QRect StripRect(int top) {
+  return QRect(StripPagePx(1016), StripPagePx(1270 + top), StripPagePx(18500), StripPagePx(5000));
+}
 
 class StripPagesPicture : public reporttest::ReportPartTest {
  protected:

@@ -30,13 +30,12 @@
 
 namespace {
 
-constexpr double kRate = 125.0;
 // At 25 mm/s one sample is 0.2 mm on paper.
 constexpr int kUnitsPerSample = 20;
 
 // A text as laid out by the part: its box back in 0.01 mm from the printable corner (the tests
 // print without margins).
-struct PlacedText {
+struct StripPlacedText {
   std::string text;
   int left;
   int top;
@@ -46,8 +45,8 @@ struct PlacedText {
 
 int TwipsToUnits(int twips) { return static_cast<int>(static_cast<int64_t>(twips) * 2540 / 1440); }
 
-std::vector<PlacedText> TextsOf(const gfx::RecordingCanvas& dc) {
-  std::vector<PlacedText> texts;
+std::vector<StripPlacedText> StripTextsOf(const gfx::RecordingCanvas& dc) {
+  std::vector<StripPlacedText> texts;
   for (const gfx::DisplayItem& item : dc.Items()) {
     const auto* text = std::get_if<gfx::rec::Text>(&item);
     if (text == nullptr || !text->from_draw_text) continue;
@@ -60,19 +59,19 @@ std::vector<PlacedText> TextsOf(const gfx::RecordingCanvas& dc) {
 // Texts whose box lies in the band y0..y1 (0.01 mm, y down), left to right as drawn.
 std::vector<std::string> TextsInBand(const gfx::RecordingCanvas& dc, int y0, int y1) {
   std::vector<std::string> found;
-  for (const PlacedText& text : TextsOf(dc))
+  for (const StripPlacedText& text : StripTextsOf(dc))
     if (text.top == -TPrinter::HimetricToTwips(y0) && text.bottom == -TPrinter::HimetricToTwips(y1))
       found.push_back(text.text);
   return found;
 }
 
-int CountText(const gfx::RecordingCanvas& dc, const std::string& wanted) {
-  const std::vector<PlacedText> texts = TextsOf(dc);
+int StripCountText(const gfx::RecordingCanvas& dc, const std::string& wanted) {
+  const std::vector<StripPlacedText> texts = StripTextsOf(dc);
   return static_cast<int>(
-      std::count_if(texts.begin(), texts.end(), [&](const PlacedText& t) { return t.text == wanted; }));
+      std::count_if(texts.begin(), texts.end(), [&](const StripPlacedText& t) { return t.text == wanted; }));
 }
 
-std::vector<std::string> CommentsOf(const gfx::RecordingCanvas& dc) {
+std::vector<std::string> StripCommentsOf(const gfx::RecordingCanvas& dc) {
   std::vector<std::string> comments;
   for (const gfx::DisplayItem& item : dc.Items())
     if (const auto* comment = std::get_if<gfx::rec::Comment>(&item)) comments.push_back(comment->text);
@@ -159,7 +158,7 @@ struct PdfExportScope {
 
 std::vector<EmfMarker> MarkersOf(const gfx::RecordingCanvas& dc, EmfMarkerKind kind) {
   std::vector<EmfMarker> markers;
-  for (const std::string& comment : CommentsOf(dc))
+  for (const std::string& comment : StripCommentsOf(dc))
     if (const std::optional<EmfMarker> marker = ParseEmfMarker(comment); marker && marker->kind == kind)
       markers.push_back(*marker);
   return markers;
@@ -248,7 +247,7 @@ TEST_F(StripPagesTest, OnlyTheSecondExamplePrintsOneRowAtTheTop) {
   gfx::RecordingCanvas dc(reporttest::PrinterDevice());
   PrintOn(part, dc, 1);
   const std::string legend = "10.0 mm/mV  25.0 mm/s";
-  EXPECT_EQ(CountText(dc, legend), 1);
+  EXPECT_EQ(StripCountText(dc, legend), 1);
   EXPECT_EQ(TextsInBand(dc, kTop - 300, kTop - 100), std::vector<std::string>{legend});
   EXPECT_EQ(TextsInBand(dc, 1500, 2100), std::vector<std::string>{"Sinus rhythm : Bradycardias"});
 }
@@ -265,7 +264,7 @@ TEST_F(StripPagesTest, ExampleNearTheStartBeginsTheStripAtSampleZero) {
   // The first strip starts at 0, so its V stands 2 s = 50 mm in, before the first third; the
   // second one a third (308 samples) into its strip.
   std::vector<int> v_lefts;
-  for (const PlacedText& text : TextsOf(dc))
+  for (const StripPlacedText& text : StripTextsOf(dc))
     if (text.text == "V") v_lefts.push_back(text.left);
   EXPECT_EQ(v_lefts, (std::vector<int>{TPrinter::HimetricToTwips(250 * kUnitsPerSample - 300),
                                        TPrinter::HimetricToTwips(308 * kUnitsPerSample - 300)}));
@@ -273,7 +272,7 @@ TEST_F(StripPagesTest, ExampleNearTheStartBeginsTheStripAtSampleZero) {
   const std::string second_label = locale_.FormatShortDate(2026, 3, 1) + " " + locale_.FormatTime(10, 31, 19);
   const std::vector<std::string> first_row = TextsInBand(dc, kTop - 400, kTop - 100);
   EXPECT_NE(std::find(first_row.begin(), first_row.end(), start_label), first_row.end());
-  EXPECT_EQ(CountText(dc, second_label), 1);  // (10250 - 308) / 125 = 79.5 s, whole seconds
+  EXPECT_EQ(StripCountText(dc, second_label), 1);  // (10250 - 308) / 125 = 79.5 s, whole seconds
 }
 
 // --- Annotations of a strip row ----------------------------------------------------------------
@@ -325,7 +324,7 @@ TEST_F(StripPagesTest, RRModesChooseWhatStandsBetweenBeats) {
     Annotate(dc, 1000);
     EXPECT_EQ(TextsInBand(dc, kTop + kHeight - 600, kTop + kHeight - 400), c.upper);
     EXPECT_EQ(TextsInBand(dc, kTop + kHeight - 300, kTop + kHeight - 100), c.lower);
-    EXPECT_EQ(CountText(dc, "HR 75 /min"), 1);
+    EXPECT_EQ(StripCountText(dc, "HR 75 /min"), 1);
   }
 }
 
@@ -341,7 +340,7 @@ TEST_F(StripPagesTest, IntervalBandMustBeWiderThan499) {
     SCOPED_TRACE(c.width);
     gfx::RecordingCanvas dc(reporttest::PrinterDevice());
     Annotate(dc, 0, c.width);
-    EXPECT_EQ(CountText(dc, "800"), c.labels);
+    EXPECT_EQ(StripCountText(dc, "800"), c.labels);
   }
 }
 
@@ -411,7 +410,7 @@ TEST_F(StripPagesTest, SevenMarkersMakeThreePages) {
     SCOPED_TRACE(page);
     gfx::RecordingCanvas dc(reporttest::PrinterDevice());
     PrintOn(part, dc, page);
-    EXPECT_EQ(CountText(dc, legend), rows);
+    EXPECT_EQ(StripCountText(dc, legend), rows);
     EXPECT_EQ(TextsInBand(dc, 1500, 2100), std::vector<std::string>{"Markers"});
   }
 }
@@ -498,7 +497,7 @@ TEST_F(StripPagesTest, ExtremePagesPrintTheRowsWhoseExtremesAreSet) {
     std::vector<std::string> labels;
     for (int row = 0; row < 4; ++row) {
       const int top = TPrintStripPage::kFirstStripTop + TPrintStripPage::kStripPitch * row;
-      for (const PlacedText& text : TextsOf(dc))
+      for (const StripPlacedText& text : StripTextsOf(dc))
         // Offset and position are converted to twips one by one: one twip may differ.
         if (text.left == TPrinter::HimetricToTwips(7000) &&
             std::abs(text.top + TPrinter::HimetricToTwips(top - 400)) <= 1) {
@@ -548,8 +547,8 @@ TEST_F(StripPagesTest, ExtremePartsNeedBeatsAndTheirOwnCommandOrSwitch) {
     const std::vector<EmfMarker> titles = MarkersOf(dc, EmfMarkerKind::kPageTitle);
     ASSERT_FALSE(titles.empty());
     EXPECT_EQ(titles.back().title, "Sinus rate and NN extremes");
-    EXPECT_EQ(CountText(dc, "Sinus rate min."), 1);
-    EXPECT_EQ(CountText(dc, "Longest NN interval"), 1);
+    EXPECT_EQ(StripCountText(dc, "Sinus rate min."), 1);
+    EXPECT_EQ(StripCountText(dc, "Longest NN interval"), 1);
   }
 }
 

@@ -43,7 +43,7 @@ using reporttest::PrinterDevice;
 constexpr platform::StringEntry kOwnersTexts[] = {
     {16001, " /min"}, {16003, " s"}, {21107, "Channels"}, {21108, "analysed"}};
 
-std::vector<gfx::rec::Text> TextsOf(const gfx::RecordingCanvas& dc) {
+std::vector<gfx::rec::Text> SummaryTextsOf(const gfx::RecordingCanvas& dc) {
   std::vector<gfx::rec::Text> texts;
   for (const gfx::DisplayItem& item : dc.Items())
     if (const auto* text = std::get_if<gfx::rec::Text>(&item)) texts.push_back(*text);
@@ -51,7 +51,7 @@ std::vector<gfx::rec::Text> TextsOf(const gfx::RecordingCanvas& dc) {
 }
 
 bool HasText(const gfx::RecordingCanvas& dc, const std::string& wanted) {
-  for (const gfx::rec::Text& text : TextsOf(dc))
+  for (const gfx::rec::Text& text : SummaryTextsOf(dc))
     if (text.text == wanted) return true;
   return false;
 }
@@ -69,7 +69,7 @@ std::optional<std::string> TextIn(const gfx::RecordingCanvas& dc, int x_offset, 
   const int top =
       -TPrinter::HimetricToTwips(y_offset) - TPrinter::HimetricToTwips(y0) - g_probe->GetTopMarginTwips();
   std::optional<std::string> found;
-  for (const gfx::rec::Text& text : TextsOf(dc))
+  for (const gfx::rec::Text& text : SummaryTextsOf(dc))
     if (text.draw_rect.left == left && text.draw_rect.right == right && text.draw_rect.top == top)
       found = text.text;
   return found;

@@ -21,7 +21,7 @@ using reporttest::TemplatePagesTest;
 using reporttest::V;
 
 // Pixels per 0.01 mm at 100 dpi.
-int Px(int himetric) { return static_cast<int>(himetric * 100.0 / 2540.0); }
+int TemplatePagePx(int himetric) { return static_cast<int>(himetric * 100.0 / 2540.0); }
 
 // Pixels of ink: neither the white page nor the light and darker grey of the paper grid.
 int InkPixels(const QImage& image, const QRect& rect) {
@@ -53,7 +53,7 @@ class TemplatePagesPictureTest : public TemplatePagesTest {
   QRect StripBand(const TPrinter& part, int x, int y, int width) const {
     const int left = part.GetLeftMargin() + x;
     const int top = part.GetTopMargin() + 2500 + y + 1000;
-    return {Px(left), Px(top), Px(width), Px(3500)};
+    return {TemplatePagePx(left), TemplatePagePx(top), TemplatePagePx(width), TemplatePagePx(3500)};
   }
 };
 

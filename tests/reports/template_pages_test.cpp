@@ -30,7 +30,7 @@ using reporttest::S;
 using reporttest::TemplatePagesTest;
 using reporttest::V;
 
-std::vector<std::string> TextsOf(const gfx::RecordingCanvas& dc) {
+std::vector<std::string> TemplateTextsOf(const gfx::RecordingCanvas& dc) {
   std::vector<std::string> texts;
   for (const gfx::DisplayItem& item : dc.Items())
     if (const auto* text = std::get_if<gfx::rec::Text>(&item)) texts.push_back(text->text);
@@ -45,11 +45,11 @@ const gfx::rec::Text* FindText(const gfx::RecordingCanvas& dc, const std::string
 }
 
 int CountTexts(const gfx::RecordingCanvas& dc, const std::string& wanted) {
-  const std::vector<std::string> texts = TextsOf(dc);
+  const std::vector<std::string> texts = TemplateTextsOf(dc);
   return static_cast<int>(std::count(texts.begin(), texts.end(), wanted));
 }
 
-std::vector<EmfMarker> MarkersOf(const gfx::RecordingCanvas& dc, EmfMarkerKind kind) {
+std::vector<EmfMarker> TemplateMarkersOf(const gfx::RecordingCanvas& dc, EmfMarkerKind kind) {
   std::vector<EmfMarker> markers;
   for (const gfx::DisplayItem& item : dc.Items())
     if (const auto* comment = std::get_if<gfx::rec::Comment>(&item))
@@ -180,12 +180,12 @@ TEST_F(TemplatePagesTest, TwentyOneClassesPutOneCellOnTheSecondPage) {
   gfx::RecordingCanvas second(PrinterDevice());
   PrintOnePage(part, second, 2);
 
-  const std::vector<EmfMarker> first_grids = MarkersOf(first, EmfMarkerKind::kMMGrid);
+  const std::vector<EmfMarker> first_grids = TemplateMarkersOf(first, EmfMarkerKind::kMMGrid);
   ASSERT_EQ(first_grids.size(), 20u);
   // The last cell of the first page: column 5, row 4.
   EXPECT_EQ(first_grids.back().rect, (gfx::Rect{PageX(part, 4 * 3875), PageY(part, 3 * 5700),
                                                 PageX(part, 4 * 3875 + 3000), PageY(part, 3 * 5700 + 5000)}));
-  const std::vector<EmfMarker> second_grids = MarkersOf(second, EmfMarkerKind::kMMGrid);
+  const std::vector<EmfMarker> second_grids = TemplateMarkersOf(second, EmfMarkerKind::kMMGrid);
   ASSERT_EQ(second_grids.size(), 1u);
   EXPECT_EQ(second_grids[0].rect,
             (gfx::Rect{PageX(part, 0), PageY(part, 0), PageX(part, 3000), PageY(part, 5000)}));
@@ -198,7 +198,7 @@ TEST_F(TemplatePagesTest, TwentyOneClassesPutOneCellOnTheSecondPage) {
       CurvePointsBetween(second, PageX(part, 3875), PageX(part, 18500), PageY(part, 0), PageY(part, 22800)),
       0);
 
-  const std::vector<EmfMarker> titles = MarkersOf(second, EmfMarkerKind::kPageTitle);
+  const std::vector<EmfMarker> titles = TemplateMarkersOf(second, EmfMarkerKind::kPageTitle);
   ASSERT_EQ(titles.size(), 1u);
   EXPECT_EQ(titles[0].title, "Beat templates");
   EXPECT_NE(FindText(second, "Beat templates :"), nullptr);
@@ -217,14 +217,14 @@ TEST_F(TemplatePagesTest, AnEmptyClassShowsItsNamesWithoutStripOrCounter) {
   gfx::RecordingCanvas dc(PrinterDevice());
   PrintOnePage(part, dc, 1);
 
-  EXPECT_EQ(MarkersOf(dc, EmfMarkerKind::kMMGrid).size(), 3u);
+  EXPECT_EQ(TemplateMarkersOf(dc, EmfMarkerKind::kMMGrid).size(), 3u);
   EXPECT_NE(FindText(dc, "Template 2"), nullptr);
   EXPECT_EQ(CountTexts(dc, "Normal"), 3);
   EXPECT_NE(FindText(dc, "Unassigned"), nullptr);    // first special class of the normal family
   EXPECT_NE(FindText(dc, "Edited beats"), nullptr);  // the second
   EXPECT_NE(FindText(dc, "3 / 3"), nullptr);
   EXPECT_NE(FindText(dc, "2 / 2"), nullptr);
-  const std::vector<std::string> texts = TextsOf(dc);
+  const std::vector<std::string> texts = TemplateTextsOf(dc);
   EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
                           [](const std::string& t) { return t.find(" / ") != std::string::npos; }),
             2);
@@ -327,14 +327,14 @@ TEST_F(TemplatePagesTest, ThirteenPacemakerClassesPutOneCellOnTheSecondPage) {
   gfx::RecordingCanvas second(PrinterDevice());
   PrintOnePage(part, second, 2);
 
-  const std::vector<EmfMarker> first_grids = MarkersOf(first, EmfMarkerKind::kMMGrid);
+  const std::vector<EmfMarker> first_grids = TemplateMarkersOf(first, EmfMarkerKind::kMMGrid);
   ASSERT_EQ(first_grids.size(), 12u);
   EXPECT_EQ(first_grids.back().rect, (gfx::Rect{PageX(part, 13000), PageY(part, 3 * 5700), PageX(part, 18500),
                                                 PageY(part, 3 * 5700 + 5000)}));
   EXPECT_NE(FindText(first, "PM Template 1A"), nullptr);
   EXPECT_EQ(FindText(first, "PM Template 6"), nullptr);
 
-  const std::vector<EmfMarker> second_grids = MarkersOf(second, EmfMarkerKind::kMMGrid);
+  const std::vector<EmfMarker> second_grids = TemplateMarkersOf(second, EmfMarkerKind::kMMGrid);
   ASSERT_EQ(second_grids.size(), 1u);
   EXPECT_EQ(second_grids[0].rect,
             (gfx::Rect{PageX(part, 0), PageY(part, 0), PageX(part, 5500), PageY(part, 5000)}));
@@ -343,7 +343,7 @@ TEST_F(TemplatePagesTest, ThirteenPacemakerClassesPutOneCellOnTheSecondPage) {
   EXPECT_GT(CurvePointsBetween(second, PageX(part, 0), PageX(part, 5500), PageY(part, 0), PageY(part, 5000)),
             0);
 
-  const std::vector<EmfMarker> titles = MarkersOf(second, EmfMarkerKind::kPageTitle);
+  const std::vector<EmfMarker> titles = TemplateMarkersOf(second, EmfMarkerKind::kPageTitle);
   ASSERT_EQ(titles.size(), 1u);
   EXPECT_EQ(titles[0].title, "Pacemaker templates");
   EXPECT_NE(FindText(second, "Pacemaker templates :"), nullptr);
@@ -357,7 +357,7 @@ TEST_F(TemplatePagesTest, AnEmptyPacemakerClassInTheMiddleHasPaperButNoStrip) {
   PdfRecording pdf;
   gfx::RecordingCanvas dc(PrinterDevice());
   PrintOnePage(part, dc, 1);
-  EXPECT_EQ(MarkersOf(dc, EmfMarkerKind::kMMGrid).size(), 3u);
+  EXPECT_EQ(TemplateMarkersOf(dc, EmfMarkerKind::kMMGrid).size(), 3u);
   for (const char* shown : {"PM Template 1A", "PM Template 1B", "PM Template 2A", "1 / 2", "1 / 3"})
     EXPECT_NE(FindText(dc, shown), nullptr) << shown;
   // The trailing empty class gets neither paper nor its name.

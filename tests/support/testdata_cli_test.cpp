@@ -18,7 +18,7 @@
 namespace testsupport {
 namespace {
 
-std::filesystem::path TestDir() { return MakeTestDir("cli"); }
+std::filesystem::path CliTestDir() { return MakeTestDir("cli"); }
 
 struct CliResult {
   int code;
@@ -34,7 +34,7 @@ CliResult Cli(const std::vector<std::string>& args, const TestdataHooks& hooks =
 }
 
 TEST(TestdataCli, SynthWritesARecordingWithTheGivenOptions) {
-  const std::filesystem::path dir = TestDir();
+  const std::filesystem::path dir = CliTestDir();
   const std::string base = (dir / "00001").string();
   const CliResult run = Cli({"synth", "--seconds", "90", "--channels", "3", "--seed", "7", "--hr", "90", "--ves", "0.1",
                        "--st", "10-50:-150:1", "--start", "2023-02-03 04:05:06", base});
@@ -51,7 +51,7 @@ TEST(TestdataCli, SynthWritesARecordingWithTheGivenOptions) {
 }
 
 TEST(TestdataCli, FromWfdbConvertsARecord) {
-  const std::filesystem::path dir = TestDir();
+  const std::filesystem::path dir = CliTestDir();
   std::vector<std::vector<int16_t>> signals(2, std::vector<int16_t>(360 * 70, 1024));
   const std::filesystem::path record = WriteTestRecord(dir, "rec", 360, signals, {{360, 1}});
   const CliResult run = Cli({"from-wfdb", record.string(), (dir / "out").string()});
@@ -65,7 +65,7 @@ TEST(TestdataCli, FromWfdbConvertsARecord) {
 }
 
 TEST(TestdataCli, HardWritesTheGeneratorsLeadsAsARecording) {
-  const std::filesystem::path dir = TestDir();
+  const std::filesystem::path dir = CliTestDir();
   struct Case {
     const char* name;
     engine_test::HardRecording (*make)(double minutes);
@@ -112,7 +112,7 @@ TEST(TestdataCli, HardWritesTheGeneratorsLeadsAsARecording) {
 }
 
 TEST(TestdataCli, BadCommandLinesShowTheUsage) {
-  const std::filesystem::path dir = TestDir();
+  const std::filesystem::path dir = CliTestDir();
   const std::string out = (dir / "x").string();
   struct Case {
     const char* name;

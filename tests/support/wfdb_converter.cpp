@@ -14,11 +14,11 @@
 namespace testsupport {
 namespace {
 
-constexpr double kUvPerUnit = 5.0;
+constexpr double kWfdbConverterUvPerUnit = 5.0;
 constexpr int kReferenceMin = -2048;  // reference signal words hold 12 bits
 constexpr int kReferenceMax = 2047;
 constexpr size_t kMaxStoreMinutes = 4320;
-constexpr int64_t kMsPerSample = 1000 / kSampleRateHz;
+constexpr int64_t kWfdbConverterMsPerSample = 1000 / kSampleRateHz;
 
 char AnoLabel(int code) { return code == 1 ? '.' : WfdbMnemonic(code); }
 
@@ -41,7 +41,7 @@ WfdbConversion ConvertWfdbRecord(const WfdbRecord& record, const std::vector<Wfd
     const size_t source = std::min(static_cast<size_t>(c), source_channels - 1);
     const WfdbSignal& signal = header.signals[source];
     // Analog-to-digital units to microvolts, then to store units.
-    const double scale = 1000.0 / signal.gain / kUvPerUnit;
+    const double scale = 1000.0 / signal.gain / kWfdbConverterUvPerUnit;
     std::vector<double> input(record.samples[source].size());
     for (size_t i = 0; i < input.size(); ++i) input[i] = (record.samples[source][i] - signal.baseline) * scale;
     const std::vector<double> resampled = resampler.Process(input);
@@ -89,7 +89,7 @@ WfdbConversion ConvertWfdbRecord(const WfdbRecord& record, const std::vector<Wfd
     // The statistic takes time / 8 as the position: a whole number of samples keeps the reference
     // on the beat's own sample, where milliseconds of the source rate would truncate it onto the
     // sample before.
-    out.references.push_back({static_cast<int32_t>(position * kMsPerSample), AnoLabel(a.code)});
+    out.references.push_back({static_cast<int32_t>(position * kWfdbConverterMsPerSample), AnoLabel(a.code)});
     if (!IsWfdbBeat(a.code)) continue;
     if (position < shown) out.truth.beats.push_back({static_cast<int32_t>(position), WfdbBeatClass(a.code)});
   }

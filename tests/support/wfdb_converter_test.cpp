@@ -21,7 +21,7 @@ namespace {
 
 const std::filesystem::path kMitdb = std::filesystem::path(ZK_SHARED_DIR) / "data" / "mitdb";
 
-std::filesystem::path TestDir() { return MakeTestDir("conv"); }
+std::filesystem::path ConverterTestDir() { return MakeTestDir("conv"); }
 
 // 150 s at 360 Hz: a 1 mV, 5 Hz sine on signal 0 (ADC zero 1024, gain 200), -0.5 mV on signal 1.
 WfdbRecord SineRecord(size_t signals) {
@@ -98,7 +98,7 @@ TEST(WfdbConverter, FitsTheChannelCountTheReferenceFileHolds) {
 }
 
 TEST(WfdbConverter, WritesTheRecordingFiles) {
-  const std::filesystem::path dir = TestDir();
+  const std::filesystem::path dir = ConverterTestDir();
   const WfdbRecord sine = SineRecord(2);
   const std::filesystem::path record =
       WriteTestRecord(dir, "sine", 360, sine.samples, {{360, 1}, {1800, 5}, {43199, 8}});
@@ -135,7 +135,7 @@ TEST(WfdbConverter, WritesTheRecordingFiles) {
 
 TEST(WfdbConverter, ConvertsMitBihRecord100) {
   if (!std::filesystem::exists(kMitdb / "100.hea")) GTEST_SKIP() << "no MIT-BIH records in " << kMitdb;
-  const std::filesystem::path dir = TestDir();
+  const std::filesystem::path dir = ConverterTestDir();
   const WfdbConversion c = ConvertWfdbRecordToFiles(kMitdb / "100", dir / "MIT100");
   EXPECT_EQ(c.minutes, 30);
   EXPECT_EQ(c.resampled[0].size(), 225695u);

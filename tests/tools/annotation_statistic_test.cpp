@@ -35,7 +35,7 @@ using tools::AnnotationCounts;
 using tools::ValidationSet;
 using tools::WalkTrace;
 
-struct Beat {
+struct StatBeat {
   int32_t position;
   int beat_class = kClassNormal;
 };
@@ -46,7 +46,7 @@ struct Ref {
   char label;
 };
 
-Beat N(int32_t p) { return {p, kClassNormal}; }
+StatBeat N(int32_t p) { return {p, kClassNormal}; }
 
 // One record of the walk: its beats and references, what must become of each reference ("m<k>"
 // matched with beat k, "x" missed, "d" dropped, "w<k>" dropped with beat k, "n" not reached), the
@@ -55,7 +55,7 @@ struct WalkCase {
   const char* name;
   ValidationSet set;
   int record;
-  std::vector<Beat> beats;
+  std::vector<StatBeat> beats;
   std::vector<Ref> refs;
   const char* outcomes;
   std::vector<int> extra;
@@ -300,7 +300,7 @@ std::string ReadText(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> StatLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -344,9 +344,9 @@ class AnnotationStatisticTest : public win::testing_support::WinTest {
     return tools::ValidationRecordPath(data_.string(), set, record, extension);
   }
 
-  void WriteQrs(ValidationSet set, int record, const std::vector<Beat>& beats) {
+  void WriteQrs(ValidationSet set, int record, const std::vector<StatBeat>& beats) {
     TQRSList list;
-    for (const Beat& b : beats) list.Append(TQRSComplex(b.position, static_cast<uint8_t>(b.beat_class)));
+    for (const StatBeat& b : beats) list.Append(TQRSComplex(b.position, static_cast<uint8_t>(b.beat_class)));
     platform::ArchiveWriter ar;
     TPatientData(doc_clock_).Serialize(ar, 32);
     TRecordingData(doc_clock_).Serialize(ar, 32);
@@ -438,7 +438,7 @@ TEST_F(AnnotationStatisticTest, MitFileIsTheGoldenFile) {
 
   const std::string text = ReadText(data_ / "MITStat.txt");
   ExpectGolden("MITStat.txt", text);
-  const std::vector<std::string> lines = Lines(text);
+  const std::vector<std::string> lines = StatLines(text);
   // Title and header (9 lines), 27 rows, title and header again, the 28th row.
   ASSERT_GT(lines.size(), 46u);
   EXPECT_EQ(lines[36], lines[0]);
@@ -461,7 +461,7 @@ TEST_F(AnnotationStatisticTest, EmptyDenominatorsPrintADash) {
   tools::TAnnotationStatistic statistic(*doc_);
   statistic.RunMit();
   EXPECT_EQ(MessagesAsked(), std::vector<std::string>{"MIT-Statistic successful."});
-  const std::vector<std::string> lines = Lines(ReadText(data_ / "MITStat.txt"));
+  const std::vector<std::string> lines = StatLines(ReadText(data_ / "MITStat.txt"));
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(std::find(lines.begin(), lines.end(), " Total Proz. #      -|     - #      -|     - #"),
             lines.end());
@@ -506,7 +506,7 @@ TEST_F(AnnotationStatisticTest, UnreadableRecordsAreNamedAndLeftOut) {
   EXPECT_TRUE(statistic.Totals() == good.counts);
   const std::vector<std::string> asked = MessagesAsked();
   ASSERT_EQ(asked.size(), 1u);
-  const std::vector<std::string> message = Lines(asked[0]);
+  const std::vector<std::string> message = StatLines(asked[0]);
   ASSERT_EQ(message.size(), 3u + std::size(bad)) << asked[0];
   EXPECT_EQ(message[0], "MIT-Statistic successful.");
   for (size_t i = 0; i < std::size(bad); ++i) {

@@ -419,6 +419,41 @@ TEST_F(ArchiveCopyTest, RecordingsInUseAreSkippedWithTheirMessage) {
   EXPECT_EQ(Read(open), before);
 }
 
+// The archive may be any folder: a run that went through ends by naming the folder the copies
+// went to; one that failed leaves the saying to the command that started it.
+TEST_F(ArchiveCopyTest, ARunThatWentThroughNamesItsTargetFolder) {
+  struct Case {
+    const char* name;
+    int mode;
+    bool back;
+    int result;
+  };
+  constexpr Case kCases[] = {
+      {"chosen to the archive", kArchiveCopyChosen, false, 0},
+      {"chosen back from the archive", kArchiveCopyBack, true, 0},
+      {"nothing changed to copy", kArchiveCopyChanged, false, -1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EmptyFolders();
+    prompt_.ClearLog();
+    const fs::path target = c.back ? Data() : Archive();
+    const std::vector<std::string> chosen = {MakeRecording(c.back ? Archive() : Data(), "A", 1)};
+    if (c.mode == kArchiveCopyChanged) ASSERT_TRUE(platform::SetArchiveAttribute(chosen[0], false));
+    EXPECT_EQ(RunArchiveCopy(Doc(), c.mode, c.mode >= kArchiveCopyChosen ? &chosen : nullptr, &main_),
+              c.result);
+    const std::vector<std::string> said = MessagesAsked();
+    if (c.result != 0) {
+      EXPECT_TRUE(said.empty());
+      continue;
+    }
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "The archive copy is complete. The files are in the folder\n\n" +
+                           (c.back ? Doc().GetDataDirectory() : Doc().GetExportDirectory()));
+    EXPECT_NE(said[0].find(target.string()), std::string::npos);
+  }
+}
+
 TEST_F(ArchiveCopyTest, CancelStopsBeforeTheNextRecording) {
   const std::string first = MakeRecording(Data(), "A", 1);
   const std::string second = MakeRecording(Data(), "B", 2);

@@ -54,7 +54,7 @@ const std::map<std::string, std::function<void(std::span<const uint8_t>)>>& Read
   return readers;
 }
 
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> FuzzBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 std::vector<uint8_t> AhaRecord(uint8_t first, uint8_t mnemonic, uint32_t time_ms, uint16_t aux) {
   return {first,
@@ -78,14 +78,14 @@ std::vector<uint8_t> AhaRecord(uint8_t first, uint8_t mnemonic, uint32_t time_ms
 // Seeds: files as the other programs write them, small enough to mutate.
 std::map<std::string, std::vector<uint8_t>> Seeds() {
   std::map<std::string, std::vector<uint8_t>> seeds;
-  seeds["kzt_file/seed_crlf"] = Bytes(
+  seeds["kzt_file/seed_crlf"] = FuzzBytes(
       "NAME\tMuster\r\nPATID\t4711\r\nBIRTHDAY\t01.02."
       "1950\r\nPACER\t1\r\nHEIGHT\t180\r\nWEIGHT\t75\r\nSEX\t0\r\n"
       "DATE\t31.12.2003\r\nTIME\t07:05:09\r\n");
-  seeds["kzt_file/seed_lf_cp1252_odd_values"] = Bytes(
+  seeds["kzt_file/seed_lf_cp1252_odd_values"] = FuzzBytes(
       "NAME\tM\xFCller-\xC4rzte\nPATID\t\nBIRTHDAY\t31.02.1950\nPACER\t\nHEIGHT\t175.5\nWEIGHT\tx\nSEX\t\n"
       "DATE\t05-03-2004\nTIME\t25:61:61");
-  seeds["kzt_file/seed_tenth_line"] = Bytes(
+  seeds["kzt_file/seed_tenth_line"] = FuzzBytes(
       "NAME\tA\nPATID\tB\nBIRTHDAY\t01.01.2000\nPACER\t0\nHEIGHT\t1\nWEIGHT\t2\nSEX\t1\nDATE\t01.01.2020\n"
       "TIME\t00:00:00\n\n");
 

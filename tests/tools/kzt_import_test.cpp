@@ -32,14 +32,14 @@ std::vector<std::string> With(size_t line, const std::string& text) {
   return lines;
 }
 
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> KztBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 double TimeOfDay(int h, int m, int s) { return (h * 3600 + m * 60 + s) / 86400.0; }
 
 class KztParseTest : public ::testing::Test {
  protected:
   std::optional<tools::KztRecords> Parse(const std::string& text) {
-    return tools::ParseKztFile(Bytes(text), clock_);
+    return tools::ParseKztFile(KztBytes(text), clock_);
   }
   platform::ManualClock clock_{platform::LocalDateTime{2026, 12, 10, 12, 0, 0, 0}};
 };
@@ -241,7 +241,7 @@ TEST_F(KztImportTest, AnExistingDocumentIsReplacedOnlyWhenTheUserAgrees) {
   EXPECT_EQ(Messages(),
             (std::vector<std::string>{"File " + Qrs().string() + " already exists !\n\nOverwrite ?"}));
   EXPECT_EQ(importtest::ReadBytes(Qrs()), old_document);
-  EXPECT_EQ(importtest::ReadBytes(Kzt()), Bytes(kzt_text));
+  EXPECT_EQ(importtest::ReadBytes(Kzt()), KztBytes(kzt_text));
 
   prompt_.QueueAnswer(win::kIdYes);
   EXPECT_TRUE(tools::ImportKztFile(Doc(), Kzt().string()));
@@ -286,7 +286,7 @@ TEST_F(KztImportTest, ALinkUnderTheDocumentNameIsReplacedNeverWrittenThrough) {
     if (c.dangling)
       EXPECT_TRUE(importtest::Listing(elsewhere).empty());
     else
-      EXPECT_EQ(importtest::ReadBytes(outside), Bytes("analysed"));
+      EXPECT_EQ(importtest::ReadBytes(outside), KztBytes("analysed"));
   }
 }
 

@@ -20,11 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace rawcheck;
 
-const fs::path kCorpus = fs::path(ZK_SOURCE_DIR) / "tests/fixtures/tools/fuzz/raw_header";
+const fs::path kRawHeaderCorpusCorpus = fs::path(ZK_SOURCE_DIR) / "tests/fixtures/tools/fuzz/raw_header";
 
 // Small images that reach every part of the check: the whole image, one without voice whose
 // firmware writes no address block, a header alone, and flex entries of every kind.
-std::map<std::string, std::vector<uint8_t>> Seeds() {
+std::map<std::string, std::vector<uint8_t>> RawHeaderSeeds() {
   std::map<std::string, std::vector<uint8_t>> seeds;
   seeds["seed_good"] = Image::Good().Bytes();
   Image old = Image::Good("V1.10");
@@ -43,17 +43,20 @@ std::map<std::string, std::vector<uint8_t>> Seeds() {
   return seeds;
 }
 
-TEST(RawHeaderFuzzCorpus, SeedsAreCurrent) { testsupport::ExpectSeedsCurrent(kCorpus, Seeds()); }
+TEST(RawHeaderFuzzCorpus, SeedsAreCurrent) {
+  testsupport::ExpectSeedsCurrent(kRawHeaderCorpusCorpus, RawHeaderSeeds());
+}
 
 TEST(RawHeaderFuzzCorpus, EveryFixtureReplaysCleanly) {
   const testsupport::TempFolder folder("rawcorpus");
-  const int replayed = testsupport::ReplayCorpus(kCorpus, [&](const std::vector<uint8_t>& bytes) {
-    const std::string path = folder.Write("f.RAW", bytes);
-    std::vector<std::string> lines;
-    EXPECT_NO_THROW(lines = tools::CheckRawFileLines(path, kClock, kLocale));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(lines.back() == "No error found" || lines.back() == "Error found") << lines.back();
-  });
+  const int replayed =
+      testsupport::ReplayCorpus(kRawHeaderCorpusCorpus, [&](const std::vector<uint8_t>& bytes) {
+        const std::string path = folder.Write("f.RAW", bytes);
+        std::vector<std::string> lines;
+        EXPECT_NO_THROW(lines = tools::CheckRawFileLines(path, kClock, kLocale));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(lines.back() == "No error found" || lines.back() == "Error found") << lines.back();
+      });
   EXPECT_GE(replayed, 4);
 }
 

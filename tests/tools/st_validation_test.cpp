@@ -34,7 +34,7 @@ constexpr int32_t kMinuteMs = 60'000;
 constexpr int32_t kSegmentMs = 15'000;
 // The stored ST level unit is 0.1 mV: 100 uV per unit.
 constexpr double kUvPerLevelUnit = 100.0;
-constexpr double kTolerance = 0.5;
+constexpr double kStValidationTolerance = 0.5;
 
 struct Episode {
   int32_t onset_ms;
@@ -44,7 +44,7 @@ struct Episode {
 };
 
 // One reference of the ".STT" and the ST level the stored analysis must show for it.
-struct Expected {
+struct StExpected {
   coretest::SttReference reference;
   double level;  // 0.1 mV
   std::string where;
@@ -84,8 +84,8 @@ double PlantedLevel(const std::vector<Episode>& episodes, int channel, int32_t t
 // References before, inside and after each episode on both channels: inside from one minute after
 // the onset to the last segment before the offset, after from one minute past the offset. The
 // reference value is what was planted (0 outside an episode).
-std::vector<Expected> References(const std::vector<Episode>& episodes) {
-  std::vector<Expected> expected;
+std::vector<StExpected> References(const std::vector<Episode>& episodes) {
+  std::vector<StExpected> expected;
   for (const Episode& e : episodes) {
     const int32_t inside[] = {e.onset_ms + kMinuteMs, (e.onset_ms + e.offset_ms) / 2,
                               e.offset_ms - kSegmentMs + 1};
@@ -100,7 +100,7 @@ std::vector<Expected> References(const std::vector<Episode>& episodes) {
       }
     }
   }
-  std::stable_sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) {
+  std::stable_sort(expected.begin(), expected.end(), [](const StExpected& a, const StExpected& b) {
     return a.reference.time_ms < b.reference.time_ms;
   });
   return expected;
@@ -131,9 +131,9 @@ TEST_F(STValidationTest, StatisticShowsThePlantedDepressionOfEachEpisode) {
   ASSERT_EQ(batch.Errors(), 0) << ::testing::PrintToString(batch.Lines());
   ASSERT_EQ(batch.Successes(), 1) << ::testing::PrintToString(batch.Lines());
 
-  const std::vector<Expected> expected = References(episodes);
+  const std::vector<StExpected> expected = References(episodes);
   std::vector<coretest::SttReference> references;
-  for (const Expected& e : expected) references.push_back(e.reference);
+  for (const StExpected& e : expected) references.push_back(e.reference);
   coretest::WriteSttFile(data_ / "ESC0100.STT", references);
 
   std::unique_ptr<CZK470Doc> doc = MakeDoc();
@@ -146,7 +146,7 @@ TEST_F(STValidationTest, StatisticShowsThePlantedDepressionOfEachEpisode) {
   ASSERT_EQ(lines.size(), 4 + expected.size());
   EXPECT_EQ(lines[3], "====ESC0100.STT=================");
   for (size_t i = 0; i < expected.size(); ++i) {
-    const Expected& e = expected[i];
+    const StExpected& e = expected[i];
     const std::string& line = lines[4 + i];
     SCOPED_TRACE(line + " (" + e.where + ", channel " + std::to_string(e.reference.channel + 1) + ", " +
                  std::to_string(e.reference.time_ms / 1000) + " s)");
@@ -157,7 +157,7 @@ TEST_F(STValidationTest, StatisticShowsThePlantedDepressionOfEachEpisode) {
     ASSERT_EQ(std::sscanf(line.c_str() + 8, "%lf %lf %15s %d", &r, &s, percent, &channel), 4);
     EXPECT_DOUBLE_EQ(r, e.reference.value_hundredths * 0.01);
     EXPECT_EQ(channel, e.reference.channel);
-    EXPECT_NEAR(s, e.level, kTolerance);
+    EXPECT_NEAR(s, e.level, kStValidationTolerance);
   }
 }
 

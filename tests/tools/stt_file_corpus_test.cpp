@@ -18,11 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCorpus = fs::path(ZK_SOURCE_DIR) / "tests/fixtures/tools/fuzz/stt_file";
+const fs::path kSttFileCorpusCorpus = fs::path(ZK_SOURCE_DIR) / "tests/fixtures/tools/fuzz/stt_file";
 
-// Seeds: files as the reference database's conversion writes them, and the faults the reader
+// SttSeeds: files as the reference database's conversion writes them, and the faults the reader
 // refuses, small enough to mutate.
-std::map<std::string, std::vector<uint8_t>> Seeds() {
+std::map<std::string, std::vector<uint8_t>> SttSeeds() {
   std::map<std::string, std::vector<uint8_t>> seeds;
   seeds["seed_both_channels_and_other_types"] = coretest::EncodeSttRecords(
       {{0, 0, -25}, {0, 1, 120}, {14999, 0, 0, 1}, {15000, 1, -300}, {15000, 0, 7, 3}, {3600000, 0, 32767}});
@@ -48,8 +48,10 @@ void Replay(const std::vector<uint8_t>& bytes) {
   }
 }
 
-TEST(STTFileCorpus, SeedsAreCurrent) { testsupport::ExpectSeedsCurrent(kCorpus, Seeds()); }
+TEST(STTFileCorpus, SeedsAreCurrent) { testsupport::ExpectSeedsCurrent(kSttFileCorpusCorpus, SttSeeds()); }
 
-TEST(STTFileCorpus, EveryFixtureReplaysCleanly) { EXPECT_GE(testsupport::ReplayCorpus(kCorpus, Replay), 4); }
+TEST(STTFileCorpus, EveryFixtureReplaysCleanly) {
+  EXPECT_GE(testsupport::ReplayCorpus(kSttFileCorpusCorpus, Replay), 4);
+}
 
 }  // namespace

@@ -235,9 +235,9 @@ TEST_F(AhaRecordTest, FindsTheOtherFilesWhateverTheCaseOfTheirNames) {
 
 // --- The fuzz corpus of the annotation reader ---
 
-const fs::path kCorpus = fs::path(ZK_SOURCE_DIR) / "tests/fixtures/tools/fuzz/aha_record";
+const fs::path kTestBenchCorpus = fs::path(ZK_SOURCE_DIR) / "tests/fixtures/tools/fuzz/aha_record";
 
-std::map<std::string, std::vector<uint8_t>> Seeds() {
+std::map<std::string, std::vector<uint8_t>> BenchSeeds() {
   std::map<std::string, std::vector<uint8_t>> seeds;
   seeds["seed_records_then_end"] = Join({Annotation(0, 'N', 400, 0), Annotation(0, 'V', 66736, -5),
                                          Annotation(0, '[', 70000, 7), kEnd, Annotation(0, 'A', 80000, 1)});
@@ -252,8 +252,8 @@ std::map<std::string, std::vector<uint8_t>> Seeds() {
 }
 
 TEST(AhaRecordFuzzCorpus, SeedsAreCurrentAndEveryFixtureReplaysCleanly) {
-  testsupport::ExpectSeedsCurrent(kCorpus, Seeds());
-  const int replayed = testsupport::ReplayCorpus(kCorpus, [](const std::vector<uint8_t>& bytes) {
+  testsupport::ExpectSeedsCurrent(kTestBenchCorpus, BenchSeeds());
+  const int replayed = testsupport::ReplayCorpus(kTestBenchCorpus, [](const std::vector<uint8_t>& bytes) {
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     try {
       const tools::TAhaAnnotationTable table = TAhaRecordReader::ReadAnnotationFile(in, "fixture");

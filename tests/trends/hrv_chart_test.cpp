@@ -145,6 +145,32 @@ TEST_F(HRVCharts, IntervalOfExactlyTheScaleTopIsNotDrawn) {
   EXPECT_EQ(at_149, 1);
 }
 
+// Every fourth beat paced: the intervals of the normal beats between them are drawn. Every fourth
+// beat a VES instead: each window is rejected and the charts stay empty.
+TEST_F(HRVCharts, PacedBeatsLeaveTheirWindowsDrawn) {
+  struct Case {
+    const char* name;
+    int fourth_beat_class;
+    bool drawn;
+  };
+  constexpr Case kCases[] = {{"paced", kClassPacedBeat, true}, {"ventricular", kClassVES, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TQRSList& beats = Doc().GetQRSList();
+    beats.RemoveAll();
+    for (int j = 0; j < 1200; ++j)
+      beats.Append(TQRSComplex(kSecond * (j + 1) + (j % 2) * 5,
+                               static_cast<uint8_t>(j % 4 == 3 ? c.fourth_beat_class : kClassNormal)));
+    Show(13);
+    for (const char* class_name : {"CRRTrendAreaConfig", "CRRDifferenceAreaConfig"}) {
+      SCOPED_TRACE(class_name);
+      int pixels = 0;
+      for (const std::string& line : DrawChart(class_name)) pixels += line.rfind("SetPixel ", 0) == 0;
+      EXPECT_EQ(pixels > 0, c.drawn);
+    }
+  }
+}
+
 TEST_F(HRVCharts, HistogramBinZeroOfShorterIntervalsLiesLeftOfTheCentre) {
   Show(15);
   auto& chart = AreaOf<CRRDifferenceHistogramArea>("CRRDifferenceHistogramAreaConfig");

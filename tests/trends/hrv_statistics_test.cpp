@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
@@ -204,6 +205,36 @@ TEST_F(HRVStatistics, SegmentWithUpToTwentyPercentExcludedPairsIsAccepted) {
     EXPECT_NEAR(r.whole.mean_nn,
                 (c.accepted ? (100.0 * used_first + 240) / (used_first + 2) : 120.0) * kMsPerSample, 1e-9);
     EXPECT_NEAR(r.whole.coverage, (c.accepted ? used_first + 2 : 2) * 100.0 / (c.beats + 2), 1e-9);
+  }
+}
+
+// Paced beats give no interval, yet a pacemaker recording with a third of its beats paced keeps
+// its segments: only ectopic beats and artefacts count against the 20 percent.
+TEST_F(HRVStatistics, PacedBeatsRejectNoSegment) {
+  struct Case {
+    const char* name;
+    std::vector<int> ves;  // beats that are VES besides every third one paced
+    unsigned used;         // pairs of two normal beats
+  };
+  // 21 beats 100 apart, beats 2, 5, ..., 20 paced: 13 of the 20 pairs touch a paced beat and the
+  // other 7 give intervals. VES at 9 and 12 disturb 4 pairs (20 %), one more at 0 a fifth (25 %).
+  const Case cases[] = {
+      {"a third paced", {}, 7},
+      {"and two VES", {9, 12}, 5},
+      {"and three VES", {0, 9, 12}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc_->GetQRSList().RemoveAll();
+    for (int j = 0; j <= 20; ++j) {
+      const bool ves = std::find(c.ves.begin(), c.ves.end(), j) != c.ves.end();
+      Beat(1000 + 100 * j, ves ? kClassVES : j % 3 == 2 ? kClassPacedBeat : kClassNormal);
+    }
+    const THRVResult r = Compute();
+    EXPECT_EQ(r.segment_counts, (std::vector<unsigned>{c.used}));
+    EXPECT_EQ(r.segment_intervals[0], Repeat(100.0, static_cast<int>(c.used)));
+    EXPECT_NEAR(r.whole.mean_nn, c.used > 0 ? 100.0 * kMsPerSample : 0.0, 1e-9);
+    EXPECT_NEAR(r.whole.coverage, c.used * 100.0 / 20, 1e-9);
   }
 }
 

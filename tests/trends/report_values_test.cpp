@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -31,9 +32,9 @@ namespace {
 
 using R = TReportValues;
 
-constexpr int kRate = 125;
-constexpr int32_t kHour = kRate * 3600;
-constexpr int32_t Sec(int seconds) { return seconds * kRate; }
+constexpr int kReportValuesRate = 125;
+constexpr int32_t kHour = kReportValuesRate * 3600;
+constexpr int32_t Sec(int seconds) { return seconds * kReportValuesRate; }
 
 // 30 hours from 08:37:00 of beats every second (the first at sample 60), made once per process.
 struct ThirtyHours {
@@ -63,7 +64,7 @@ const ThirtyHours& Recording() {
 }
 
 // Truth beat j lies at 60 + 125 j.
-constexpr int32_t BeatAt(int j) { return 60 + kRate * j; }
+constexpr int32_t BeatAt(int j) { return 60 + kReportValuesRate * j; }
 
 // The working lists the tests plant on the generator's beats. An extra supraventricular beat lies
 // exactly at one hour; two hours inside the second day are lead-off, their beats artefacts.
@@ -603,6 +604,8 @@ TEST_F(ReportValues, ShortEpisodeKeepsItsDuration) {
 // A missing extreme has no time: "-", not the recording start. The values come from the document,
 // the trend only fills in what it holds no valid extreme for.
 TEST_F(ReportValues, ExtremesFromTheDocument) {
+  // As after an analysis: what the document holds belongs to its beats (no edit since).
+  doc_->SetExtremesValid(1);
   doc_->SetHRMax(140, Sec(7200), 7200, 0);
   TReportValues rv(*doc_, locale_);
   EXPECT_EQ(rv.GetMaxHeartRateText(), "140") << "a stored extreme stays";
@@ -622,6 +625,50 @@ TEST_F(ReportValues, ExtremesFromTheDocument) {
   doc_->SetHRMin(-1, -1, -1, 0);
   rv.FillHourlyHeartRateTable();
   EXPECT_EQ(rv.GetDayText(R::kRowRecordingHeartRate, 0), "-*");
+}
+
+// A beat edit leaves the stored extremes stale and marks them invalid (the beat editor does both);
+// every later report, the statistics screen's at each opening too, shows the extremes of the beats
+// as they are now. The edits lie after every stored extreme, so the old beat indices still fit.
+TEST_F(ReportValues, ExtremesFollowAnEditedBeatList) {
+  doc_->RecalcHeartRateExtremes(0, 0, 0);
+  {
+    TReportValues before(*doc_, locale_);
+    ASSERT_EQ(before.GetMaxRRText(), "1000");
+    ASSERT_EQ(before.GetMinNNText(), "1000");
+    ASSERT_EQ(before.GetMinHeartRateText(), "60");
+  }
+  TQRSList& beats = doc_->GetQRSList();
+  const int32_t inserted_at = beats.GetAt(60000).GetPosition() + 30;
+  struct Step {
+    const char* name;
+    std::function<void()> edit;
+    const char* max_rr;
+    const char* min_nn;
+    const char* max_nn;
+    const char* min_hr;
+  };
+  // Deleting a normal beat makes one interval of 250 samples (2000 ms; its 8-interval rate is
+  // 53 bpm); a normal beat inserted 30 samples after another makes one of 240 ms.
+  const Step steps[] = {
+      {"beat inserted", [&] { beats.InsertAt(60001, TQRSComplex(inserted_at, kClassNormal, '!')); }, "1000",
+       "240", "1000", "60"},
+      {"beat deleted", [&] { beats.RemoveAt(50000); }, "2000", "240", "2000", "53"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.edit();
+    doc_->SetExtremesValid(0);
+    for (int opening = 0; opening < 2; ++opening) {
+      TReportValues rv(*doc_, locale_);
+      EXPECT_EQ(rv.GetMaxRRText(), step.max_rr);
+      EXPECT_EQ(rv.GetMinNNText(), step.min_nn);
+      EXPECT_EQ(rv.GetMaxNNText(), step.max_nn);
+      EXPECT_EQ(rv.GetMinHeartRateText(), step.min_hr);
+    }
+  }
+  TReportValues rv(*doc_, locale_);
+  EXPECT_EQ(rv.GetMinNNTimeText(), rv.GetTimeOfDayText((inserted_at - 30) / kReportValuesRate));
 }
 
 // A recording that ends inside an hour: that last hour has its heart rates like every other.

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "platform/resources.h"
 #include "statistics_fixture.h"
 #include "support/screen_golden.h"
+#include "trends/statistics_factories.h"
 
 namespace statstest {
 namespace {
@@ -38,6 +42,34 @@ TEST_F(StatisticsTable, GoldenGridsOfA72HourRecordingForEachDay) {
     for (std::string& line : DumpGrid(*area->GetVentricularGrid())) lines.push_back(std::move(line));
     testsupport::ExpectScreenGolden("trends", c.name, lines);
   }
+}
+
+// The grids are filled with the program's own resources switched in, yet their captions are
+// those of the chosen language.
+TEST_F(StatisticsTable, CaptionsAreInTheChosenLanguage) {
+  platform::ResourcePack german("ZK470Ger");
+  AddStatisticsResources(german);
+  platform::Resources().SetLanguagePack(&german);
+  platform::Resources().UseLanguageResources();
+  Plant(30 * 60, 30);
+  Show(17, 1280, 800);
+  std::vector<std::string> captions;
+  for (const win::GridCtrl* grid : std::initializer_list<const win::GridCtrl*>{
+           Area()->GetSummaryGrid(), Area()->GetRhythmGrid(), Area()->GetVentricularGrid()}) {
+    for (int row = 0; row <= grid->GetRowCount(); ++row)
+      for (int column = 0; column <= grid->GetColumnCount(); ++column)
+        captions.push_back(grid->GetItemText(row, column));
+  }
+  CloseView();
+  platform::Resources().SetLanguagePack(nullptr);
+  const auto shown = [&](const char* text) {
+    return std::find(captions.begin(), captions.end(), text) != captions.end();
+  };
+  for (const char* german_text :
+       {"Aufzeichnung", "Herzfrequenz", "Schläge", "Max./Stunde", "Längste", "Anzahl"})
+    EXPECT_TRUE(shown(german_text)) << german_text;
+  for (const char* english_text : {"Recording", "Heart rate", "Beats", "Max./hour", "Longest", "Count"})
+    EXPECT_FALSE(shown(english_text)) << english_text;
 }
 
 TEST_F(StatisticsTable, ATwentyHourRecordingShowsEmptyHoursOnItsFirstDay) {

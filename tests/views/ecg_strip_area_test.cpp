@@ -36,7 +36,7 @@ namespace {
 
 using viewstest::StripRecording;
 
-constexpr int kRate = 125;
+constexpr int kEcgStripAreaRate = 125;
 constexpr uint32_t kNextPage = 32783;
 constexpr uint32_t kPreviousPage = 32784;
 constexpr uint32_t kTakeCursor = 32823;
@@ -240,8 +240,8 @@ TEST_F(StripAreaTest, AnswersWhatLiesAtAPoint) {
                                CLabelCell({300, 0, 320, 10}, 9, 2, '!')};
   Window().EventLabelCells() = {CLabelCell({400, 0, 420, 10}, kClassPaceMaker, 0, '!'),
                                 CLabelCell({500, 0, 520, 10}, 6, 1, '!')};
-  const int cursor_sample =
-      static_cast<int>(kRate * (start * 0.001) + kRate * (Main().GetCursorX() - r.left) / pps);
+  const int cursor_sample = static_cast<int>(kEcgStripAreaRate * (start * 0.001) +
+                                             kEcgStripAreaRate * (Main().GetCursorX() - r.left) / pps);
   struct Case {
     const char* name;
     uint32_t msg;

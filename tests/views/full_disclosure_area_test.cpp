@@ -129,14 +129,25 @@ TEST_F(FullDisclosureTest, TheBoxFollowsThePositionAcrossRows) {
   const int a = page.BoxWidth();
   EXPECT_EQ(a, 4);  // no strip in these screens
 
+  // At the recording start the strip starts there, and so does the box, whole.
+  MoveTo(0);
+  ASSERT_EQ(PageStart(), 0);
+  Doc().SetCurrentPosition(1);
+  std::vector<CFullDisclosureArea::BoxPart> parts = page.BoxParts();
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0].outer, (gfx::Rect{area.left, rows[0].top + 1, area.left + a, rows[0].bottom - 1}));
+  EXPECT_EQ(parts[0].inner.left, area.left + 3);
+
+  MoveTo(page.PageLengthMs());
+  ASSERT_GT(PageStart(), 0);
   // Before the page: no box.
   Doc().SetCurrentPosition(PageStart() - 1);
   EXPECT_TRUE(page.BoxParts().empty());
 
-  // At the page start the box begins a third before the first column: cut there, and no row
+  // At a later page's start the box begins a third before the first column: cut there, and no row
   // before the first to continue in.
   Doc().SetCurrentPosition(PageStart());
-  std::vector<CFullDisclosureArea::BoxPart> parts = page.BoxParts();
+  parts = page.BoxParts();
   ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0].outer,
             (gfx::Rect{area.left, rows[0].top + 1, area.left + a - a / 3, rows[0].bottom - 1}));

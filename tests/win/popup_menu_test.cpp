@@ -17,7 +17,7 @@ using testing_support::WinTest;
 constexpr int kCmdCopy = 200;
 constexpr int kCmdPaste = 201;
 constexpr int kCmdMode = 202;
-constexpr int kCmdNobody = 203;
+constexpr int kPopupMenuCmdNobody = 203;
 constexpr int kCmdDeep = 204;
 
 TEST(PopupMenuRect, TheFlagsPlaceTheMenuAndTheScreenEdgesTurnItOver) {
@@ -86,7 +86,7 @@ Menu ContextMenu() {
   menu.AppendItem(kCmdPaste, "&Paste");
   menu.AppendSeparator();
   menu.AppendItem(kCmdMode, "&Mode");
-  menu.AppendItem(kCmdNobody, "&Nobody");
+  menu.AppendItem(kPopupMenuCmdNobody, "&Nobody");
   menu.AppendPopup("&More").AppendItem(kCmdDeep, "&Deep");
   return menu;
 }
@@ -113,7 +113,7 @@ TEST_F(PopupMenuTest, TheChosenCommandReachesTheOwnerAfterTheMenuClosed) {
       {"an enabled entry is posted", kCmdCopy, kTpmRightButton, 1, {"init", "closed", "copy"}},
       {"an entry of a sub-menu", kCmdDeep, 0, 1, {"init", "closed", "deep"}},
       {"a disabled entry counts as none", kCmdPaste, 0, 1, {"init", "closed"}},
-      {"an entry nobody handles is disabled", kCmdNobody, 0, 1, {"init", "closed"}},
+      {"an entry nobody handles is disabled", kPopupMenuCmdNobody, 0, 1, {"init", "closed"}},
       {"an id the menu does not hold", 999, 0, 1, {"init", "closed"}},
       {"dismissed", std::nullopt, 0, 1, {"init", "closed"}},
       {"returned, not sent", kCmdCopy, kTpmReturnCmd, kCmdCopy, {"init", "closed"}},
@@ -164,10 +164,10 @@ TEST_F(PopupMenuTest, OtherOwnersKeepTheEntriesAsGivenAndMayChangeThemFirst) {
   const auto record = [&](const PopupRequest& request) {
     enabled.clear();
     for (size_t i = 0; i < request.menu->Count(); ++i) enabled.push_back(request.menu->At(i).enabled);
-    return kCmdNobody;
+    return kPopupMenuCmdNobody;
   };
   Windows().QueuePopupAnswer(record);
-  EXPECT_EQ(TrackPopupMenu(ContextMenu(), kTpmReturnCmd, 0, 0, field), kCmdNobody);
+  EXPECT_EQ(TrackPopupMenu(ContextMenu(), kTpmReturnCmd, 0, 0, field), kPopupMenuCmdNobody);
   EXPECT_EQ(enabled, (std::vector<bool>{false, true, true, true, true, true}));
   // An explicit route runs its update handlers whoever owns the menu; they have the last word.
   Windows().QueuePopupAnswer(record);

@@ -14,7 +14,7 @@ using win::SysColor;
 
 gfx::Rect Grown(const gfx::Rect& r, int by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
-bool IsInputMessage(uint32_t message) {
+bool IsPickerInputMessage(uint32_t message) {
   return (message >= win::kWmMouseMove && message <= win::kWmMouseWheel) || message == win::kWmKeyDown ||
          message == win::kWmKeyUp || message == win::kWmChar;
 }
@@ -67,7 +67,7 @@ bool COptionTreeImagePicker::Create(int x, int y) {
 
 win::LResult COptionTreeImagePicker::WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) {
   if (tips_.Relay(*this, message, wparam, lparam)) return 0;
-  if (IsInputMessage(message) && !closing_) {
+  if (IsPickerInputMessage(message) && !closing_) {
     win::Window* capture = win::Windows().GetCapture();
     if (capture != nullptr && capture != this) SetCapture();
   }

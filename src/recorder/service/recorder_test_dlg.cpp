@@ -20,8 +20,8 @@ using P = TRecorderProtocol;
 
 constexpr std::array<int, 4> kButtons = {TRecorderTestDlg::kGetPatientId, TRecorderTestDlg::kSetPatient1Id,
                                          TRecorderTestDlg::kSetPatient2Id, TRecorderTestDlg::kResetId};
-constexpr std::array<const char*, 4> kCaptions = {"Get Patient Data", "Set Patient Data 1",
-                                                  "Set Patient Data 2", "Reset"};
+constexpr std::array<const char*, 4> kRecorderTestCaptions = {"Get Patient Data", "Set Patient Data 1",
+                                                              "Set Patient Data 2", "Reset"};
 
 // A field of the record after the marker, without its trailing blanks.
 std::string Field(std::span<const uint8_t> stream, size_t at, size_t length) {
@@ -48,7 +48,7 @@ TRecorderTestDlg::TRecorderTestDlg(CZK470Doc& document, recorder::ServiceDialogU
 
 void TRecorderTestDlg::RunOperation(int operation) {
   if (operation < 0 || operation >= static_cast<int>(kButtons.size())) return;
-  const std::string caption = kCaptions[static_cast<size_t>(operation)];
+  const std::string caption = kRecorderTestCaptions[static_cast<size_t>(operation)];
   BeginOperation(kButtons[static_cast<size_t>(operation)], caption);
   if (!session_.Connect(document_, false)) {
     EndOperation(caption);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr platform::StringEntry kEnglishStrings[] = {
+constexpr platform::StringEntry kPrintExtremeStripsEnglishStrings[] = {
     {kIdsRRMinLabel, "Shortest RR interval"},
     {kIdsRRMaxLabel, "Longest RR interval"},
     {kIdsHRExtremesTitle, "Heart rate and RR extremes:"},
@@ -22,7 +22,7 @@ constexpr platform::StringEntry kEnglishStrings[] = {
     {kIdsNNMaxLabel, "Longest NN interval"},
 };
 
-constexpr platform::StringEntry kGermanStrings[] = {
+constexpr platform::StringEntry kPrintExtremeStripsGermanStrings[] = {
     {kIdsRRMinLabel, "Kürzestes RR-Intervall"},
     {kIdsRRMaxLabel, "Längstes RR-Intervall"},
     {kIdsHRExtremesTitle, "Herzfrequenz- und RR-Extremwerte:"},
@@ -37,9 +37,9 @@ constexpr platform::StringEntry kGermanStrings[] = {
 
 void AddExtremeStripResources(platform::ResourcePack& pack) {
   if (pack.Name() == "ZK470Ger")
-    pack.AddStrings(kGermanStrings);
+    pack.AddStrings(kPrintExtremeStripsGermanStrings);
   else
-    pack.AddStrings(kEnglishStrings);
+    pack.AddStrings(kPrintExtremeStripsEnglishStrings);
 }
 
 TPrintExtremeStrips::TPrintExtremeStrips(int full_header, CZK470Doc* doc, TReportValues* report_values,

@@ -249,13 +249,13 @@ void TPrintFullDisclosureAtPosition::PrintPage(gfx::Canvas& dc, win::CPrintInfo&
 namespace {
 
 // The position page's title is the screens' text of the same number.
-constexpr platform::StringEntry kEnglishStrings[] = {
+constexpr platform::StringEntry kPrintFullDisclosureEnglishStrings[] = {
     {kIdsFullDisclosureTitle, "Full disclosure"},
     {kIdsFullDisclosureAtPositionTitle, "Full disclosure:"},
     {kIdsFullDisclosureChannel, "Channel"},
 };
 
-constexpr platform::StringEntry kGermanStrings[] = {
+constexpr platform::StringEntry kPrintFullDisclosureGermanStrings[] = {
     {kIdsFullDisclosureTitle, "Voll-EKG"},
     {kIdsFullDisclosureAtPositionTitle, "Voll-EKG:"},
     {kIdsFullDisclosureChannel, "Kanal"},
@@ -265,7 +265,7 @@ constexpr platform::StringEntry kGermanStrings[] = {
 
 void AddFullDisclosureResources(platform::ResourcePack& pack) {
   if (pack.Name() == "ZK470Ger")
-    pack.AddStrings(kGermanStrings);
+    pack.AddStrings(kPrintFullDisclosureGermanStrings);
   else
-    pack.AddStrings(kEnglishStrings);
+    pack.AddStrings(kPrintFullDisclosureEnglishStrings);
 }

@@ -21,15 +21,15 @@ namespace {
 using namespace summary_ids;
 
 // Table texts shared with the statistics screen, which brings them.
-constexpr int kIdsPauses = 20029;
-constexpr int kIdsSves = 20032;
-constexpr int kIdsVes = 20038;
-constexpr int kIdsCouplets = 20039;
-constexpr int kIdsTriplets = 20040;
+constexpr int kPrintHourlyTablesIdsPauses = 20029;
+constexpr int kPrintHourlyTablesIdsSves = 20032;
+constexpr int kPrintHourlyTablesIdsVes = 20038;
+constexpr int kPrintHourlyTablesIdsCouplets = 20039;
+constexpr int kPrintHourlyTablesIdsTriplets = 20040;
 constexpr int kIdsRonT = 20046;
 constexpr int kIdsSvCouplets = 20133;
 constexpr int kIdsSvTriplets = 20134;
-constexpr int kIdsTotal = 21042;
+constexpr int kPrintHourlyTablesIdsTotal = 21042;
 constexpr int kIdsRhythmTitle = 21045;
 constexpr int kIdsSupraventricularTitle = 21047;
 constexpr int kIdsVentricularTitle = 21048;
@@ -49,7 +49,7 @@ constexpr int kIdsArtefacts = 21061;
 constexpr int kIdsSignalTitle = 21063;
 constexpr int kIdsHourAa = 21076;
 
-constexpr int kRow = 400;
+constexpr int kPrintHourlyTablesRow = 400;
 constexpr int kHeight = 10800;
 constexpr int kTotalsTop = 10400;
 constexpr int kLabelWidth = 1300;
@@ -120,32 +120,33 @@ void TPrintHourlyTables::DrawTableFrame(gfx::Canvas& dc, int width, std::initial
   dc.SelectPen(thick_pen_);
   Frame(dc, 0, 0, width, kHeight);
   Line(dc, kLabelWidth, 0, kLabelWidth, kHeight);
-  Line(dc, 0, 2 * kRow, width, 2 * kRow);
-  Line(dc, kLabelWidth, kRow, width, kRow);
+  Line(dc, 0, 2 * kPrintHourlyTablesRow, width, 2 * kPrintHourlyTablesRow);
+  Line(dc, kLabelWidth, kPrintHourlyTablesRow, width, kPrintHourlyTablesRow);
   Line(dc, 0, kTotalsTop, width, kTotalsTop);
   for (const int x : thick_columns) Line(dc, x, 0, x, kHeight);
   dc.SelectPen(medium_pen_);
-  for (const int x : thin_columns) Line(dc, x, kRow, x, kHeight);
-  for (int y = 3 * kRow; y <= 10000; y += kRow) Line(dc, 0, y, width, y);
+  for (const int x : thin_columns) Line(dc, x, kPrintHourlyTablesRow, x, kHeight);
+  for (int y = 3 * kPrintHourlyTablesRow; y <= 10000; y += kPrintHourlyTablesRow) Line(dc, 0, y, width, y);
 
   dc.SetMapMode(gfx::MapMode::kTwips);
   TReportValues* values = ReportValues();
   values->FillHourLabels(false);
   SelectPresetFont(dc, 7, 1);
   for (int r = 0; r < 24; ++r) {
-    const int top = 2 * kRow + r * kRow;
-    TextBox(dc, values->GetHourText((day - 1) * 24 + r), 0, kLabelWidth, top, top + kRow, kCentredText);
+    const int top = 2 * kPrintHourlyTablesRow + r * kPrintHourlyTablesRow;
+    TextBox(dc, values->GetHourText((day - 1) * 24 + r), 0, kLabelWidth, top, top + kPrintHourlyTablesRow,
+            kCentredText);
   }
   SelectPresetFont(dc, 7, 0);
-  ResTextBox(dc, kIdsTotal, 0, kLabelWidth, kTotalsTop, kHeight, kCentredText);
+  ResTextBox(dc, kPrintHourlyTablesIdsTotal, 0, kLabelWidth, kTotalsTop, kHeight, kCentredText);
 }
 
 void TPrintHourlyTables::PrintColumn(gfx::Canvas& dc, int day, int x0, int x1, const std::string& total,
                                      const std::function<std::string(int hour)>& hour_text) {
   SelectPresetFont(dc, 7, 0);
   for (int r = 0; r < 24; ++r) {
-    const int top = 2 * kRow + r * kRow;
-    TextBox(dc, hour_text((day - 1) * 24 + r), x0, x1, top, top + kRow, kCentredText);
+    const int top = 2 * kPrintHourlyTablesRow + r * kPrintHourlyTablesRow;
+    TextBox(dc, hour_text((day - 1) * 24 + r), x0, x1, top, top + kPrintHourlyTablesRow, kCentredText);
   }
   SelectPresetFont(dc, 7, 1);
   TextBox(dc, total, x0, x1, kTotalsTop, kHeight, kCentredText);
@@ -182,22 +183,30 @@ void TPrintHourlyTables::PrintRhythmTable(gfx::Canvas& dc, win::CPrintInfo&, int
                  {2700, 3700, 4700, 5700, 6950, 8200, 12000, 13300, 14600, 15900, 17200}, day);
   dc.SetMapMode(gfx::MapMode::kTwips);
   SelectPresetFont(dc, 7, 1);
-  ResTextBox(dc, kIdsRhythmTitle, 1300, 9450, 0, kRow, kCentredText);
-  ResTextBox(dc, kIdsHourAa, 9450, 10700, 0, kRow, kCentredText);
-  ResTextBox(dc, kIdsSupraventricularTitle, 10700, 18500, 0, kRow, kCentredText);
+  ResTextBox(dc, kIdsRhythmTitle, 1300, 9450, 0, kPrintHourlyTablesRow, kCentredText);
+  ResTextBox(dc, kIdsHourAa, 9450, 10700, 0, kPrintHourlyTablesRow, kCentredText);
+  ResTextBox(dc, kIdsSupraventricularTitle, 10700, 18500, 0, kPrintHourlyTablesRow, kCentredText);
   SelectPresetFont(dc, 7, 0);
   const struct {
     int id;
     int x0;
     int x1;
-  } headers[] = {
-      {kIdsHourBeats, 1300, 2700},      {kIdsHourMin, 2700, 3700},   {kIdsHourMean, 3700, 4700},
-      {kIdsHourMax, 4700, 5700},        {kIdsHourBrady, 5700, 6950}, {kIdsHourTachy, 6950, 8200},
-      {kIdsPauses, 8200, 9450},         {kIdsSves, 10700, 12000},    {kIdsSvCouplets, 12000, 13300},
-      {kIdsSvTriplets, 13300, 14600},   {kIdsHourSvt, 14600, 15900}, {kIdsHourBigeminy, 15900, 17200},
-      {kIdsHourTrigeminy, 17200, 18500}};
+  } headers[] = {{kIdsHourBeats, 1300, 2700},
+                 {kIdsHourMin, 2700, 3700},
+                 {kIdsHourMean, 3700, 4700},
+                 {kIdsHourMax, 4700, 5700},
+                 {kIdsHourBrady, 5700, 6950},
+                 {kIdsHourTachy, 6950, 8200},
+                 {kPrintHourlyTablesIdsPauses, 8200, 9450},
+                 {kPrintHourlyTablesIdsSves, 10700, 12000},
+                 {kIdsSvCouplets, 12000, 13300},
+                 {kIdsSvTriplets, 13300, 14600},
+                 {kIdsHourSvt, 14600, 15900},
+                 {kIdsHourBigeminy, 15900, 17200},
+                 {kIdsHourTrigeminy, 17200, 18500}};
   for (const auto& header : headers)
-    ResTextBox(dc, header.id, header.x0, header.x1, kRow, 2 * kRow, kCentredText);
+    ResTextBox(dc, header.id, header.x0, header.x1, kPrintHourlyTablesRow, 2 * kPrintHourlyTablesRow,
+               kCentredText);
 
   values->FillHourlyHeartRateTable();
   const bool multi_day = Document()->IsMultiDayRecording();
@@ -242,7 +251,7 @@ void TPrintHourlyTables::PrintVentricularTable(gfx::Canvas& dc, win::CPrintInfo&
   DrawTableFrame(dc, 10400, {}, {2600, 3900, 5200, 6500, 7800, 9100}, day);
   dc.SetMapMode(gfx::MapMode::kTwips);
   SelectPresetFont(dc, 7, 1);
-  ResTextBox(dc, kIdsVentricularTitle, 1300, 10300, 0, kRow, kCentredText);
+  ResTextBox(dc, kIdsVentricularTitle, 1300, 10300, 0, kPrintHourlyTablesRow, kCentredText);
   static const CountColumn kColumns[] = {
       {1300, 2600, true, 15, TReportValues::kRowVes, &TReportValues::GetVesCountText},
       {2600, 3900, false, 16, TReportValues::kRowVCouplets, &TReportValues::GetVCoupletCountText},
@@ -252,11 +261,17 @@ void TPrintHourlyTables::PrintVentricularTable(gfx::Canvas& dc, win::CPrintInfo&
       {7800, 9100, false, 20, TReportValues::kRowVTrigeminies, &TReportValues::GetVTrigeminyCountText},
       {9100, 10400, false, 23, TReportValues::kRowRonT, &TReportValues::GetRonTCountText},
   };
-  constexpr int kHeaders[] = {kIdsVes,          kIdsCouplets,      kIdsTriplets, kIdsHourVt,
-                              kIdsHourBigeminy, kIdsHourTrigeminy, kIdsRonT};
+  constexpr int kHeaders[] = {kPrintHourlyTablesIdsVes,
+                              kPrintHourlyTablesIdsCouplets,
+                              kPrintHourlyTablesIdsTriplets,
+                              kIdsHourVt,
+                              kIdsHourBigeminy,
+                              kIdsHourTrigeminy,
+                              kIdsRonT};
   SelectPresetFont(dc, 7, 0);
   for (size_t i = 0; i < std::size(kColumns); ++i)
-    ResTextBox(dc, kHeaders[i], kColumns[i].x0, kColumns[i].x1, kRow, 2 * kRow, kCentredText);
+    ResTextBox(dc, kHeaders[i], kColumns[i].x0, kColumns[i].x1, kPrintHourlyTablesRow,
+               2 * kPrintHourlyTablesRow, kCentredText);
   PrintCountColumns(dc, day, kColumns);
 }
 
@@ -266,11 +281,11 @@ void TPrintHourlyTables::PrintMarkerTable(gfx::Canvas& dc, win::CPrintInfo&, int
   DrawTableFrame(dc, 7300, {1300, 3100}, {5200}, day);
   dc.SetMapMode(gfx::MapMode::kTwips);
   SelectPresetFont(dc, 7, 1);
-  ResTextBox(dc, kIdsMarkersTitle, 1300, 3100, 0, kRow, kCentredText);
-  ResTextBox(dc, kIdsSignalTitle, 3100, 7300, 0, kRow, kCentredText);
+  ResTextBox(dc, kIdsMarkersTitle, 1300, 3100, 0, kPrintHourlyTablesRow, kCentredText);
+  ResTextBox(dc, kIdsSignalTitle, 3100, 7300, 0, kPrintHourlyTablesRow, kCentredText);
   SelectPresetFont(dc, 7, 0);
-  ResTextBox(dc, kIdsLeadOff, 3100, 5200, kRow, 2 * kRow, kCentredText);
-  ResTextBox(dc, kIdsArtefacts, 5200, 7300, kRow, 2 * kRow, kCentredText);
+  ResTextBox(dc, kIdsLeadOff, 3100, 5200, kPrintHourlyTablesRow, 2 * kPrintHourlyTablesRow, kCentredText);
+  ResTextBox(dc, kIdsArtefacts, 5200, 7300, kPrintHourlyTablesRow, 2 * kPrintHourlyTablesRow, kCentredText);
   static const CountColumn kColumns[] = {
       {1300, 3100, false, 3, TReportValues::kRowMarkers, &TReportValues::GetMarkerCountText},
       {3100, 5200, false, 4, TReportValues::kRowLeadOff, &TReportValues::GetLeadOffCountText},

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kMinutesPerDay = 1440;
+constexpr int kPrintHrvMinutesPerDay = 1440;
 constexpr int kBlockSeconds = 300;
 constexpr int kRRBottomMs = 200;
 constexpr int kColumnLeft = 1700;
@@ -40,6 +40,9 @@ constexpr int kDistributionMiddle = 9750;
 int Nearest(double value) { return static_cast<int>(std::lround(value)); }
 
 bool IsUsedClass(int beat_class) { return beat_class == kClassNormal || beat_class == kClassSVES; }
+
+// Paced beats give no interval, but they are a pacemaker recording's rhythm and reject no block.
+bool RejectsTheBlock(int beat_class) { return !IsUsedClass(beat_class) && beat_class != kClassPacedBeat; }
 
 bool IsArrhythmiaEpisode(int kind) {
   return kind == kClassArrhythmia || kind == kClassAtrialFibrillation || kind == kClassAtrialFlutter;
@@ -82,7 +85,7 @@ class PairFilter {
       int others = 0;
       for (int j = i; j + 1 < n && beats_.GetAt(j).GetPosition() < block_end_; ++j) {
         ++pairs;
-        if (!IsUsedClass(beats_.GetAt(j).GetClass()) || !IsUsedClass(beats_.GetAt(j + 1).GetClass()))
+        if (RejectsTheBlock(beats_.GetAt(j).GetClass()) || RejectsTheBlock(beats_.GetAt(j + 1).GetClass()))
           ++others;
       }
       good_ = pairs > 0 && others * 100 / pairs <= 20;
@@ -209,7 +212,7 @@ void TPrintHRV::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) {
     SelectPresetFont(dc, 8, 1);
     TextBox(dc, title_, 0, 12000, 0, 600, kLeftText);
   }
-  doc->SetPrintSpanStartMinute(kMinutesPerDay * (page - 1));
+  doc->SetPrintSpanStartMinute(kPrintHrvMinutesPerDay * (page - 1));
   doc->SetPrintSpanLength(doc->GetMinutesInDay(page - 1));
   statistics_->SelectDay(page - 1);
   DrawTable(dc);
@@ -450,12 +453,12 @@ void TPrintHRV::DrawDistributionChart(gfx::Canvas& dc, win::CPrintInfo& info) {
 
 namespace {
 
-constexpr platform::StringEntry kEnglishStrings[] = {
+constexpr platform::StringEntry kPrintHrvEnglishStrings[] = {
     {kIdsHRVPageTitle, "Heart rate variability:"},
     {kIdsHRVDayTitle, "Heart rate variability, day"},
 };
 
-constexpr platform::StringEntry kGermanStrings[] = {
+constexpr platform::StringEntry kPrintHrvGermanStrings[] = {
     {kIdsHRVPageTitle, "Herzfrequenzvariabilität:"},
     {kIdsHRVDayTitle, "Herzfrequenzvariabilität, Tag"},
 };
@@ -466,7 +469,7 @@ void AddHRVPageResources(platform::ResourcePack& pack) {
   AddHRVTableResources(pack);
   AddHRVScreenResources(pack);
   if (pack.Name() == "ZK470Ger")
-    pack.AddStrings(kGermanStrings);
+    pack.AddStrings(kPrintHrvGermanStrings);
   else
-    pack.AddStrings(kEnglishStrings);
+    pack.AddStrings(kPrintHrvEnglishStrings);
 }

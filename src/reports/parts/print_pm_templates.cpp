@@ -23,7 +23,7 @@ constexpr std::array<SettingKey, 13> kClassNameKeys = {
 
 // Settings are edited by hand in the profile; an index beyond its table takes the nearest entry.
 template <size_t N>
-double TableEntry(const std::array<double, N>& table, int index) {
+double PmTableEntry(const std::array<double, N>& table, int index) {
   return table[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(N) - 1))];
 }
 
@@ -119,11 +119,11 @@ std::string TPrintPMTemplates::ClassName(const CZK470Doc& doc, int class_index) 
 }
 
 double TPrintPMTemplates::Speed() const {
-  return TableEntry(kSpeeds, Document()->GetSettings().Int(SettingKey::kResPMSpeed));
+  return PmTableEntry(kSpeeds, Document()->GetSettings().Int(SettingKey::kResPMSpeed));
 }
 
 double TPrintPMTemplates::Gain() const {
-  return TableEntry(kGains, Document()->GetSettings().Int(SettingKey::kResPMAmplitude));
+  return PmTableEntry(kGains, Document()->GetSettings().Int(SettingKey::kResPMAmplitude));
 }
 
 void TPrintPMTemplates::PrintCell(gfx::Canvas& dc, win::CPrintInfo& info, const TPMTemplateClassEntry& row,

@@ -59,19 +59,19 @@ std::string Caption(int code) {
     case kClassTachycardia:
       return join(kIdsSinusGroup, kIdsKindNameBase + code);
     case kClassSVES:
-      return join(kIdsSupraventricularGroup, kIdsSVESCaption);
+      return join(kIdsStripSupraventricularGroup, kIdsSVESCaption);
     case kClassSVCouplet:
     case kClassSVTriplet:
     case kClassSVTachycardia:
     case kClassSVBigeminy:
     case kClassSVTrigeminy:
-      return join(kIdsSupraventricularGroup, kIdsSVKindNameBase + code);
+      return join(kIdsStripSupraventricularGroup, kIdsSVKindNameBase + code);
     case kClassVES:
-      return join(kIdsVentricularGroup, kIdsVESCaption);
+      return join(kIdsStripVentricularGroup, kIdsVESCaption);
     case kClassArrhythmia:
       return platform::LoadString(kIdsArrhythmiaCaption);
     default:
-      return join(kIdsVentricularGroup, kIdsKindNameBase + code);
+      return join(kIdsStripVentricularGroup, kIdsKindNameBase + code);
   }
 }
 

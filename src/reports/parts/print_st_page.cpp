@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr platform::StringEntry kEnglishStrings[] = {
+constexpr platform::StringEntry kPrintStEnglishStrings[] = {
     {kIdsSTEpisodesTitle, "ST episodes:"}, {kIdsSTLevelPrefix, "ST level"},
     {kIdsSTSlopePrefix, "ST slope"},       {kIdsSTPageTitle, "ST analysis:"},
     {kIdsSTLevelLegend, "Level"},          {kIdsSTSlopeLegend, "Slope"},
@@ -34,7 +34,7 @@ constexpr platform::StringEntry kEnglishStrings[] = {
     {kIdsSTDayTitle, "ST analysis, day"},
 };
 
-constexpr platform::StringEntry kGermanStrings[] = {
+constexpr platform::StringEntry kPrintStGermanStrings[] = {
     {kIdsSTEpisodesTitle, "ST-Episoden:"}, {kIdsSTLevelPrefix, "ST-Niveau"},
     {kIdsSTSlopePrefix, "ST-Steigung"},    {kIdsSTPageTitle, "ST-Analyse:"},
     {kIdsSTLevelLegend, "Niveau"},         {kIdsSTSlopeLegend, "Steigung"},
@@ -43,8 +43,8 @@ constexpr platform::StringEntry kGermanStrings[] = {
 };
 
 constexpr int kHoursPerTable = 12;
-constexpr int kTableWidth = 9200;
-constexpr int kTableHeight = 5600;
+constexpr int kPrintStTableWidth = 9200;
+constexpr int kPrintStTableHeight = 5600;
 constexpr int kTableRow = 400;
 constexpr int kChartLeft = TPrintSTPage::kRowHeight + 2150;
 
@@ -61,9 +61,9 @@ struct HourlyTexts {
 
 void AddSTPageResources(platform::ResourcePack& pack) {
   if (pack.Name() == "ZK470Ger")
-    pack.AddStrings(kGermanStrings);
+    pack.AddStrings(kPrintStGermanStrings);
   else
-    pack.AddStrings(kEnglishStrings);
+    pack.AddStrings(kPrintStEnglishStrings);
 }
 
 TPrintSTPage::TPrintSTPage(int full_header, CZK470Doc* doc, TReportValues* report_values)
@@ -183,15 +183,15 @@ void TPrintSTPage::PrintHourlySTTable(gfx::Canvas& dc, win::CPrintInfo&, int day
     SetOffset(table * 9300, 2400);
     dc.SetMapMode(gfx::MapMode::kHiMetric);
     dc.SelectPen(thick_pen_);
-    Frame(dc, 0, 0, kTableWidth, kTableHeight);
-    for (const int x : {1500, 3425, 7275}) Line(dc, x, 0, x, kTableHeight);
-    Line(dc, 1500, 400, kTableWidth, 400);
-    Line(dc, 0, 800, kTableWidth, 800);
+    Frame(dc, 0, 0, kPrintStTableWidth, kPrintStTableHeight);
+    for (const int x : {1500, 3425, 7275}) Line(dc, x, 0, x, kPrintStTableHeight);
+    Line(dc, 1500, 400, kPrintStTableWidth, 400);
+    Line(dc, 0, 800, kPrintStTableWidth, 800);
     dc.SelectPen(medium_pen_);
-    Line(dc, 5350, 0, 5350, kTableHeight);
-    for (int y = 1200; y <= 5200; y += kTableRow) Line(dc, 0, y, kTableWidth, y);
+    Line(dc, 5350, 0, 5350, kPrintStTableHeight);
+    for (int y = 1200; y <= 5200; y += kTableRow) Line(dc, 0, y, kPrintStTableWidth, y);
     dc.SelectPen(thin_pen_);
-    for (const int x : {2462, 4386, 6310, 8234}) Line(dc, x, 400, x, kTableHeight);
+    for (const int x : {2462, 4386, 6310, 8234}) Line(dc, x, 400, x, kPrintStTableHeight);
 
     dc.SetMapMode(gfx::MapMode::kTwips);
     SelectPresetFont(dc, 7, 1);

@@ -1,5 +1,6 @@
 #include "reports/pdf/pdf_document.h"
 
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "platform/archive.h"
 #include "platform/io_error.h"
@@ -24,13 +26,31 @@ namespace {
 
 constexpr const char* kWriterName = "Tavrik";
 constexpr const char* kWriterVersion = "1.0";
-constexpr const char* kPlatform = "Windows 9x/NT";
+constexpr const char* kPlatform = "Linux";
 // The binary comment after the header line tells transfer programs that the file is binary:
 // 23 bytes, 8 of them above 127.
 constexpr const char* kHeaderMarker = "%\xE2\xE3\xCF\xD3\xB5\xB6\xB7\xB8 Tavrik writer";
 constexpr size_t kInfoChars = 62;
+constexpr size_t kAuthorChars = 60;
 constexpr size_t kKeywordChars = 126;
 constexpr size_t kNameChars = 1022;
+
+// Who makes the document: the full name of the account running the program, else its login.
+std::string LoggedInUserName() {
+  passwd entry{};
+  passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+    // The comment field holds the full name first, then office and telephone after commas.
+    std::string full = found->pw_gecos != nullptr ? found->pw_gecos : "";
+    full = full.substr(0, full.find(','));
+    if (full.find_first_not_of(' ') != std::string::npos) return full;
+    if (found->pw_name != nullptr && *found->pw_name != '\0') return found->pw_name;
+  }
+  for (const char* name : {"USER", "LOGNAME"})
+    if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return value;
+  return {};
+}
 
 tvk_ErrorHandler& Handler() {
   static tvk_ErrorHandler handler = tvk_printError;
@@ -260,8 +280,9 @@ void WriteInfo(const tvk_Document& doc, int number, const platform::Clock& clock
   std::string s = "<<\n";
   tvk_appendFormat(s, "/Creator (%s)\n", esc(doc.creator).c_str());
   tvk_appendFormat(s, "/CreationDate (D:%s)\n", tvk_timeStamp(0, clock).c_str());
-  tvk_appendFormat(s, "/Producer ([%s %s] %s)\n", kWriterName, kWriterVersion, kPlatform);
-  tvk_appendFormat(s, "/Author (User: %s)\n", esc(doc.author).c_str());
+  // The writer with its version, then the program that made the document (its creator).
+  tvk_appendFormat(s, "/Producer ([%s %s] %s)\n", kWriterName, kWriterVersion, esc(doc.creator).c_str());
+  tvk_appendFormat(s, "/Author (%s)\n", esc(doc.author).c_str());
   tvk_appendFormat(s, "/Title (%s)\n", esc(doc.title).c_str());
   tvk_appendFormat(s, "/Subject (%s)\n", esc(doc.subject).c_str());
   tvk_appendFormat(s, "/Keywords (%s)\n", esc(doc.keywords).c_str());
@@ -482,7 +503,7 @@ void tvk_setPageTransition(int kind, double duration, double direction, int hori
 
 int tvk_open() {
   tvk_Document& doc = tvk_doc();
-  doc.author = "Windows NT/95/98 User";
+  doc.author = tvk_toPdfDoc(LoggedInUserName(), kAuthorChars);
   if (doc.life != 1) {
     tvk_reportError(tvk_kSeverityFatal, kWriterName, "tvk_open() has not been called.");
     return -1;

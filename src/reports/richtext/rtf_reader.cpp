@@ -312,8 +312,10 @@ class Reader {
       if (value >= 0) para.tab_stops_twips.push_back(value);
     } else if (word == "paperw") {
       if (value > 0) result_.document.paper_width_twips = value;
+      result_.paper_given = result_.paper_given || value > 0;
     } else if (word == "paperh") {
       if (value > 0) result_.document.paper_height_twips = value;
+      result_.paper_given = result_.paper_given || value > 0;
     } else if (word == "margl") {
       if (value >= 0) result_.document.margin_left_twips = value;
     } else if (word == "margr") {

@@ -12,6 +12,8 @@ struct RtfReadResult {
   RichTextDocument document;
   // What the reader left out on purpose (pictures, embedded objects), one line each with its offset.
   std::vector<std::string> dropped;
+  // Whether the text names its paper size; otherwise the document holds US Letter.
+  bool paper_given = false;
 };
 
 // Reads the rich text subset the letters use. Information, style sheet, headers, footers and every

@@ -19,7 +19,7 @@
 namespace tools {
 namespace {
 
-constexpr size_t kRecordBytes = 8;
+constexpr size_t kSttStatisticRecordBytes = 8;
 constexpr int32_t kSegmentMs = 15000;
 constexpr int32_t kSegmentSeconds = kSegmentMs / 1000;
 constexpr int64_t kMsPerDay = 86'400'000;
@@ -29,9 +29,9 @@ constexpr uint16_t kKnownFlags = STTRecord::kTypeMask | STTRecord::kNegative | S
 
 constexpr std::string_view kRuler = "==========================================";
 
-std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string SttFileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
-bool FileExists(const std::string& path) {
+bool SttFileExists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::exists(path, ec);
 }
@@ -66,9 +66,10 @@ double STTRecord::Reference() const {
 
 std::vector<STTRecord> ParseSTTRecords(std::span<const uint8_t> bytes, const std::string& name) {
   std::vector<STTRecord> records;
-  records.reserve(bytes.size() / kRecordBytes);
+  records.reserve(bytes.size() / kSttStatisticRecordBytes);
   int32_t previous_ms = 0;
-  for (size_t offset = 0; offset + kRecordBytes <= bytes.size(); offset += kRecordBytes) {
+  for (size_t offset = 0; offset + kSttStatisticRecordBytes <= bytes.size();
+       offset += kSttStatisticRecordBytes) {
     const uint8_t* p = bytes.data() + offset;
     STTRecord record;
     record.time_ms = static_cast<int32_t>(platform::LoadLE32(p));
@@ -97,7 +98,7 @@ std::vector<STTRecord> ParseSTTRecords(std::span<const uint8_t> bytes, const std
 
 std::vector<STTRecord> ReadSTTFile(const std::string& path) {
   const std::vector<uint8_t> bytes = platform::ReadFileBytes(path, kMaxSttBytes);
-  return ParseSTTRecords(bytes, FileNameOf(path));
+  return ParseSTTRecords(bytes, SttFileNameOf(path));
 }
 
 TSTTStatistic::TSTTStatistic(CZK470Doc& doc)
@@ -108,7 +109,7 @@ bool TSTTStatistic::CompareRecord(int number, std::string& lines, std::string& r
   const std::string qrs = ValidationRecordPath(folder, ValidationSet::kEsc, number, ".QRS");
   const std::string ano = ValidationRecordPath(folder, ValidationSet::kEsc, number, ".ANO");
   const std::string stt = ValidationRecordPath(folder, ValidationSet::kEsc, number, ".STT");
-  if (!FileExists(qrs) || !FileExists(ano) || !FileExists(stt)) return true;
+  if (!SttFileExists(qrs) || !SttFileExists(ano) || !SttFileExists(stt)) return true;
 
   // Read into locals and keep them only when the whole record reads.
   TPatientData patient(doc_.GetClock());
@@ -120,7 +121,7 @@ bool TSTTStatistic::CompareRecord(int number, std::string& lines, std::string& r
     CZK470Doc::ReadRecordingFile(qrs, patient, recording, beats, events);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(ano, ec) || !std::ifstream(ano, std::ios::binary))
-      throw platform::IoError(FileNameOf(ano), "cannot be opened");
+      throw platform::IoError(SttFileNameOf(ano), "cannot be opened");
     references = ReadSTTFile(stt);
   } catch (const platform::IoError& error) {
     reason = error.what();
@@ -132,7 +133,7 @@ bool TSTTStatistic::CompareRecord(int number, std::string& lines, std::string& r
   events_ = std::move(events);
   references_ = std::move(references);
 
-  lines += "====" + FileNameOf(stt) + "=================\n";
+  lines += "====" + SttFileNameOf(stt) + "=================\n";
   // Values of segments of another length would be read at the wrong time: none are used.
   const bool segments_fit = recording_.st_interval == kSegmentSeconds;
   const int64_t start_ms = StartOfDayMs(recording_);

@@ -1,6 +1,8 @@
 #include "reports/pdf/pdf_document.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,14 @@ std::string ReadAll(const std::filesystem::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// Who the account running the tests is: its full name, else its login.
+std::string AccountName() {
+  const passwd* account = ::getpwuid(::geteuid());
+  if (account == nullptr) return {};
+  const std::string full = std::string(account->pw_gecos).substr(0, std::string(account->pw_gecos).find(','));
+  return full.find_first_not_of(' ') != std::string::npos ? full : account->pw_name;
 }
 
 // The value of a "Name:   value" line of pdfinfo.
@@ -60,13 +70,28 @@ TEST_F(PdfDocumentTest, EmptyDocumentHasTheFiveFixedObjects) {
   EXPECT_EQ(ObjectText(pdf, 4), "4 0 obj\n[/PDF /Text]\nendobj\n");
   EXPECT_EQ(ObjectText(pdf, 5),
             "5 0 obj\n<<\n/Creator (Tavrik PDF writer)\n/CreationDate (D:20040307090501)\n"
-            "/Producer ([Tavrik 1.0] Windows 9x/NT)\n/Author (User: Windows NT/95/98 User)\n"
-            "/Title (No Title)\n/Subject (None)\n/Keywords (Tavrik)\n>>\nendobj\n");
+            "/Producer ([Tavrik 1.0] Tavrik PDF writer)\n/Author (" +
+                AccountName() +
+                ")\n"
+                "/Title (No Title)\n/Subject (None)\n/Keywords (Tavrik)\n>>\nendobj\n");
   EXPECT_NE(pdf.find("xref\n0 6\n"), std::string::npos);
   EXPECT_NE(pdf.find("trailer\n<<\n/Size 6\n/Root 1 0 R\n/Info 5 0 R\n>>\nstartxref\n"), std::string::npos);
   EXPECT_EQ(pdf.substr(pdf.size() - 6), "%%EOF\n");
   pdf_test::ExpectValidXref(pdf);
   ExpectQpdfCheck(Save(pdf, "empty.pdf"));
+}
+
+// The producer names the writer and the program that made the document; the author is the person
+// running it. No other system's name appears.
+TEST_F(PdfDocumentTest, InfoNamesTheProgramAndTheUser) {
+  tvk_setCreator("KESTROVA ZK-470 Holter-ECG V 2.04");
+  const std::string info = ObjectText(Finish(), 5);
+  EXPECT_NE(info.find("/Creator (KESTROVA ZK-470 Holter-ECG V 2.04)\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("/Producer ([Tavrik 1.0] KESTROVA ZK-470 Holter-ECG V 2.04)\n"), std::string::npos)
+      << info;
+  ASSERT_FALSE(AccountName().empty());
+  EXPECT_NE(info.find("/Author (" + AccountName() + ")\n"), std::string::npos) << info;
+  EXPECT_EQ(info.find("Windows"), std::string::npos) << info;
 }
 
 TEST_F(PdfDocumentTest, PagesAreNumberedByPageNumberNotByOrderOfBeginning) {
