@@ -324,6 +324,7 @@ void CPMTemplateWnd::OnContextMenu(win::Window*, gfx::Point screen_point) {
     move.AppendItem(kCmdMoveFirst + k, name);
     merge.AppendItem(kCmdMergeFirst + k, name);
   }
+  win::GiveKeyLetters(menu);
   win::Window* owner = this;
   while (owner->IsChild() && owner->GetParent() != nullptr) owner = owner->GetParent();
   win::TrackPopupMenu(menu, win::kTpmLeftAlign | win::kTpmRightButton, screen_point.x, screen_point.y, *owner,

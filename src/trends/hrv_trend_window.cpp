@@ -380,6 +380,8 @@ void CHRVTrendWnd::OnContextMenu(win::Window*, gfx::Point screen_point) {
     else
       menu.AppendItem(id, TipOf(id));
   }
+  // Its entries are the toolbar's tips, which carry no key letters.
+  win::GiveKeyLetters(menu);
   win::Window* owner = this;
   while (owner->IsChild() && owner->GetParent() != nullptr) owner = owner->GetParent();
   win::TrackPopupMenu(menu, win::kTpmLeftAlign | win::kTpmRightButton, screen_point.x, screen_point.y, *owner,

@@ -1,7 +1,5 @@
 #include "views/navigation_window.h"
 
-#include <cctype>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,35 +10,6 @@
 #include "views/area_messages.h"
 #include "win/messages.h"
 #include "win/popup_menu.h"
-
-namespace {
-
-// A menu text with a key letter: the first letter of a word that no earlier entry of the menu
-// took, else any letter not taken; none when every letter is. An "&" of the text stays shown.
-std::string NavigationMenuText(std::string_view text, std::string& taken) {
-  std::string shown;
-  for (const char c : text) {
-    if (c == '&') shown += '&';
-    shown += c;
-  }
-  const auto free_letter = [&](size_t i) {
-    const auto c = static_cast<unsigned char>(shown[i]);
-    return c < 0x80 && std::isalpha(c) != 0 && (i == 0 || shown[i - 1] != '&') &&
-           taken.find(static_cast<char>(std::tolower(c))) == std::string::npos;
-  };
-  std::optional<size_t> at;
-  for (size_t i = 0; i < shown.size() && !at; ++i) {
-    if ((i == 0 || shown[i - 1] == ' ' || shown[i - 1] == '-') && free_letter(i)) at = i;
-  }
-  for (size_t i = 0; i < shown.size() && !at; ++i) {
-    if (free_letter(i)) at = i;
-  }
-  if (!at) return shown;
-  taken += static_cast<char>(std::tolower(static_cast<unsigned char>(shown[*at])));
-  return shown.insert(*at, 1, '&');
-}
-
-}  // namespace
 
 CNavigationWnd::CNavigationWnd(CWindowAreaConfig* config, CZK470Doc* document) : CAreaWnd(config, document) {
   // The legends and the tick strip act on these; here they only travel down the node.
@@ -113,8 +82,6 @@ void CNavigationWnd::OnContextMenu(win::Window*, gfx::Point screen_point) {
       cmd::kGoToST3,
   };
   win::Menu menu;
-  // The tips carry no key letters (a tool tip would show them): the menu gives its own.
-  std::string taken;
   for (const int id : kEntries) {
     if (id == 0) {
       menu.AppendSeparator();
@@ -122,11 +89,10 @@ void CNavigationWnd::OnContextMenu(win::Window*, gfx::Point screen_point) {
     }
     const std::string prompt = platform::LoadString(id);
     const size_t line_end = prompt.find('\n');
-    menu.AppendItem(
-        id, NavigationMenuText(line_end == std::string::npos ? std::string_view(prompt)
-                                                             : std::string_view(prompt).substr(line_end + 1),
-                               taken));
+    menu.AppendItem(id, line_end == std::string::npos ? prompt : prompt.substr(line_end + 1));
   }
+  // The tips carry no key letters (a tool tip would show them): the menu gives its own.
+  win::GiveKeyLetters(menu);
   // Owned by the top-level window: the chosen command takes the main route, where the document's
   // rules (return to mark, go to start) and this window's handlers both take part.
   if (win::Window* owner = GetTopLevel())

@@ -63,6 +63,17 @@ void CollectMissing(const win::Menu& english, const win::Menu& german, const std
   }
 }
 
+// Entries of a context menu the keyboard cannot choose: a context menu opens from the keyboard
+// (Shift+F10, the Menu key) and is worked from it, each entry by its letter. Sub-menus that list
+// names (the classes of a page) show the names as they stand.
+void CollectUnlettered(const win::Menu& menu, const std::string& where, std::vector<std::string>& faults) {
+  for (size_t i = 0; i < menu.Count(); ++i) {
+    const win::MenuItem& item = menu.At(i);
+    if (!item.separator && MenuMnemonic(item.text) == 0)
+      faults.push_back(where + ": \"" + Shown(item) + "\"");
+  }
+}
+
 std::vector<std::string> Clashes(const std::vector<NamedMenu>& menus) {
   std::vector<std::string> faults;
   for (const NamedMenu& m : menus) CollectClashes(m.menu, m.name, faults);
@@ -185,6 +196,13 @@ TEST_F(ContextMenuLetters, EveryScreensContextMenusInBothLanguages) {
     CollectMissing(english[i].menu, german[i].menu, english[i].name, missing);
   }
   EXPECT_EQ(missing, std::vector<std::string>{}) << "German entries without a key letter";
+  // The ECG strip's range entries share their letters with its fixed ones; they wait for letters
+  // chosen by hand.
+  std::vector<std::string> unlettered;
+  for (const std::vector<NamedMenu>* menus : {&english, &german})
+    for (const NamedMenu& m : *menus)
+      if (m.name != "ECGStripWnd") CollectUnlettered(m.menu, m.name, unlettered);
+  EXPECT_EQ(unlettered, std::vector<std::string>{}) << "context menu entries without a key letter";
 }
 
 }  // namespace

@@ -205,5 +205,36 @@ TEST_F(PopupMenuTest, AHostWithPopupsAnswersAndOneWithoutLeavesItToTheScript) {
   EXPECT_EQ(Windows().PendingPopupAnswers(), 1u);
 }
 
+TEST(GiveKeyLetters, EveryEntryGetsALetterOfItsOwnWhereTheCharactersAllow) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;  // "-" a separator
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"word starts first", {"Zoom in", "Zoom out", "Set mark"}, {"&Zoom in", "Zoom &out", "&Set mark"}},
+      // Taking the first free letter in turn would leave the last entry without one.
+      {"an earlier entry gives way", {"ab", "a"}, {"a&b", "&a"}},
+      {"digits when the letters ran out", {"ST 1", "ST 2", "ST"}, {"ST &1", "S&T 2", "&ST"}},
+      {"own letters and shown ampersands stay",
+       {"&Save", "Tips & tricks", "-", "Sa"},
+       {"&Save", "&Tips && tricks", "-", "S&a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Menu menu;
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+      if (c.texts[i] == "-")
+        menu.AppendSeparator();
+      else
+        menu.AppendItem(static_cast<int>(100 + i), c.texts[i]);
+    }
+    GiveKeyLetters(menu);
+    std::vector<std::string> got;
+    for (size_t i = 0; i < menu.Count(); ++i) got.push_back(menu.At(i).separator ? "-" : menu.At(i).text);
+    EXPECT_EQ(got, c.want);
+  }
+}
+
 }  // namespace
 }  // namespace win
