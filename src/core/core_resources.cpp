@@ -11,6 +11,7 @@
 #include "core/core_ids.h"
 #include "core/document_sheets.h"
 #include "core/pdf_convert_wait_dlg.h"
+#include "core/splash_window.h"
 #include "core/view_exports.h"
 #include "core/view_pages.h"
 #include "core/zk470_view_letter_export.h"
@@ -50,6 +51,7 @@ constexpr platform::StringEntry kEnglishStrings[] = {
     {ids::kIdsChannels, "Channels"},
     {ids::kIdsAnalysed, "analysed"},
     {ids::kIdsView, "View"},
+    {CSplashWindow::kSubtitleString, "Holter ECG workstation"},
     {ids::kIdsNoRecordingFound, "No recording was found in the given folder.\nDo you want to choose one?"},
     {ids::kIdsMenuFile, "&File"},
     {ids::kIdsMenuRecorder, "&Recorder"},
@@ -211,6 +213,7 @@ constexpr platform::StringEntry kGermanStrings[] = {
     {ids::kIdsChannels, "Kanäle"},
     {ids::kIdsAnalysed, "analysiert"},
     {ids::kIdsView, "Ansicht"},
+    {CSplashWindow::kSubtitleString, "Holter-EKG-Arbeitsplatz"},
     {ids::kIdsNoRecordingFound,
      "Im angegebenen Ordner wurde keine Aufzeichnung gefunden.\nMöchten Sie eine auswählen?"},
     {ids::kIdsMenuFile, "&Datei"},

@@ -62,7 +62,8 @@ void DrawSplashPicture(gfx::Canvas& canvas) {
   canvas.DrawText(name, title, gfx::kDtSingleLine | gfx::kDtCenter | gfx::kDtVCenter | gfx::kDtNoPrefix);
   canvas.SelectFont(gfx::Font{-14, 0, 0, gfx::kFwNormal, false, false, false, "Arial"});
   gfx::Rect line{20, 70, kSplashSize.cx - 20, 96};
-  canvas.DrawText("Holter ECG workstation", line, gfx::kDtSingleLine | gfx::kDtCenter | gfx::kDtVCenter);
+  canvas.DrawText(platform::LoadString(CSplashWindow::kSubtitleString), line,
+                  gfx::kDtSingleLine | gfx::kDtCenter | gfx::kDtVCenter);
   canvas.SelectFont(old_font);
   canvas.SetTextColor(old_color);
   canvas.SetBkMode(old_mode);

@@ -18,6 +18,8 @@ class CSplashWindow : public win::Window {
   static constexpr int kShowMs = 1250;
   // Posted at creation; arms the timer once the message loop runs.
   static constexpr uint32_t kMsgArmTimer = win::kWmUser + 1;
+  // The line under the product name, in the chosen language.
+  static constexpr int kSubtitleString = 147;
 
   // Arms (or disarms) the splash; start-up arms it unless an automation command runs.
   static void EnableSplash(bool enable);

@@ -27,6 +27,9 @@ inline constexpr int kSexNone = 15115;
 inline constexpr int kSexFemale = 15116;
 inline constexpr int kSexMale = 15117;
 
+// The unit of an arrhythmia duration given in seconds; minutes read "[min]" in every language.
+inline constexpr int kDurationSecondsUnit = 15118;
+
 // Recording browser.
 inline constexpr int kBrowserNameColumn = 15000;
 inline constexpr int kBrowserDateColumn = 15001;

@@ -1,6 +1,7 @@
 #include "dialogs/record_property_page.h"
 
 #include <cstdio>
+#include <string>
 
 #include "dialogs/date_time_text.h"
 #include "dialogs/patient_dialog_ids.h"
@@ -19,10 +20,14 @@ constexpr const char* kPauses[] = {"1.0", "1.5", "2.0", "2.5", "3.0", "3.5", "4.
 constexpr const char* kPrematurities[] = {"15", "20", "25", "30", "35", "40", "45", "50"};
 struct Duration {
   const char* value;
-  const char* unit;
+  bool minutes;
 };
-constexpr Duration kDurations[] = {{"10", "[sec]"}, {"20", "[sec]"}, {"30", "[sec]"}, {"1", "[min]"},
-                                   {"2", "[min]"},  {"3", "[min]"},  {"5", "[min]"},  {"10", "[min]"}};
+constexpr Duration kDurations[] = {{"10", false}, {"20", false}, {"30", false}, {"1", true},
+                                   {"2", true},   {"3", true},   {"5", true},   {"10", true}};
+
+std::string DurationUnit(bool minutes) {
+  return minutes ? "[min]" : platform::LoadString(dialogs::ids::kDurationSecondsUnit);
+}
 constexpr int kUpperRateCount = 15;  // 80, 90 ... 220
 // An analysis no later than this never ran (the record's default).
 constexpr double kNeverAnalysed = 35796.0 + 7.0 / 24.0;  // 1 January 1998, 07:00
@@ -48,7 +53,7 @@ CRecordPropertyPage::CRecordPropertyPage(CZK470Doc* document) : CRecordPropertyP
   st_point_text = length_text = "-";
   st_limit_texts = {"-", "-", "-"};
   st_channel_marks = {"-", "-", "-"};
-  arrhythmia_duration_unit = "[sec]";
+  arrhythmia_duration_unit = DurationUnit(false);
   recorder_text = "-     ";
   const platform::Locale& locale = dialogs::DialogLocale();
   date_hint = dialogs::DateEntryHint(locale, platform::LoadString(dialogs::ids::kHintYear),
@@ -68,7 +73,7 @@ void CRecordPropertyPage::FillDisplayTexts(const TRecordingData& record, const C
   if (const char* text = Pick(kPrematurities, record.arrhythmia_deviation)) arrhythmia_prematurity_text = text;
   if (record.arrhythmia_min_duration >= 0 && record.arrhythmia_min_duration < static_cast<int>(std::size(kDurations))) {
     arrhythmia_duration_text = kDurations[record.arrhythmia_min_duration].value;
-    arrhythmia_duration_unit = kDurations[record.arrhythmia_min_duration].unit;
+    arrhythmia_duration_unit = DurationUnit(kDurations[record.arrhythmia_min_duration].minutes);
   }
   recorder_text = record.identity_text;
   program_text = record.analysing_program.empty() ? "-" : record.analysing_program;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "gfx/canvas.h"
 #include "platform/resources.h"
 #include "reports/emf_markers.h"
+#include "reports/parts/print_hourly_tables.h"
 #include "reports/print_hr_trend_chart.h"
 #include "reports/print_time_axis.h"
 #include "reports/report_part_resources.h"
@@ -144,7 +146,11 @@ void TPrintHREventsPage::DrawTable(gfx::Canvas& dc, win::CPrintInfo& info) {
     const int code = kRowCodes[static_cast<size_t>(j)];
     const std::string name =
         code == kClassSVBigeminy ? platform::LoadString(kIdsSVBigeminyName) : doc->GetKindName(code);
+    // A long kind name keeps clear of the chart's line.
+    const std::optional<gfx::Font> replaced =
+        SelectFontForTableCell(dc, name, XToTwips(kPrintHrEventsPlotLeft) - XToTwips(kNameLeft));
     TextBox(dc, name, kNameLeft, kPrintHrEventsPlotLeft, j * r, (j + 1) * r, kLeftText);
+    if (replaced) dc.SelectFont(*replaced);
   }
   ResTextBox(dc, kIdsTimeCaption, kNameLeft, kPrintHrEventsPlotLeft, n * r, (n + 1) * r, kLeftText);
 

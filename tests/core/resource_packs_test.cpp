@@ -5,24 +5,53 @@
 #include <string>
 #include <vector>
 
+#include "core/core_ids.h"
+#include "core/splash_window.h"
 #include "core/zk470_view_letter_export.h"
 #include "dialogs/auto_scroll_dlg.h"
+#include "dialogs/record_property_page.h"
 #include "document/document_strings.h"
+#include "gfx/recording_canvas.h"
 #include "layouts/pm_template_window.h"
 #include "layouts/strip_header_area.h"
 #include "platform/ids.h"
 #include "platform/process_context.h"
 #include "platform/resources.h"
+#include "recorder/service/raw_data_test_dlg.h"
+#include "recorder/service/service_resources.h"
+#include "recorder/service/zk131_test_dlg.h"
 #include "views/caption_areas.h"
 #include "views/ecg_page_window.h"
 #include "views/ecg_sample_window.h"
 #include "views/ecg_strip_edit_window.h"
 #include "views/st_scale_area.h"
 #include "views/view_resources.h"
+#include "win/dialog_template.h"
 
 namespace {
 
 constexpr int kSVBigeminyName = 4140;
+
+// The last text the splash picture writes: the line under the product name.
+std::string SplashSubtitle() {
+  gfx::RecordingCanvas canvas;
+  DrawPicture(canvas, core_ids::kSplashBitmap);
+  std::string text;
+  for (const std::string& line : canvas.Lines()) {
+    const size_t open = line.find('"');
+    if (!line.starts_with("DrawText") || open == std::string::npos) continue;
+    text = line.substr(open + 1, line.find('"', open + 1) - open - 1);
+  }
+  return text;
+}
+
+// The title a service dialog opens with: they run on the program's own resources.
+std::string ServiceDialogTitle(int template_id) {
+  const platform::ScopedExeResources own;
+  const ScopedLanguageTemplates language;
+  const win::DialogTemplate* found = win::Templates().Find(template_id);
+  return found != nullptr ? found->caption : "";
+}
 
 class ResourcePacksTest : public ::testing::Test {
  protected:
@@ -168,6 +197,13 @@ TEST_F(ResourcePacksTest, ScreensShowTheTextsOfTheChosenLanguage) {
        "Die Aufzeichnung a.QRS kann nicht gelesen werden: Die Datei ist beschädigt oder keine Aufzeichnung."},
       {"missing data file", [] { return document::DocString(document::strings::kDataFileMissing); },
        "ECG datafile not found! ", "EKG-Datei nicht gefunden! "},
+      {"arrhythmia duration unit", [] { return CRecordPropertyPage(nullptr).arrhythmia_duration_unit; },
+       "[sec]", "[s]"},
+      {"splash subtitle", SplashSubtitle, "Holter ECG workstation", "Holter-EKG-Arbeitsplatz"},
+      {"command tester title", [] { return ServiceDialogTitle(TZK131TestDlg::kTemplateId); }, "ZK-131 Test",
+       "ZK-131-Test"},
+      {"raw data test title", [] { return ServiceDialogTitle(TRawDataTestDlg::kTemplateId); },
+       "Raw Data Test", "Rohdatentest"},
   };
   for (const auto& [pack_name, german] : {std::pair{"ZK470Eng", false}, std::pair{"ZK470Ger", true}}) {
     ServeLanguage(pack_name);

@@ -135,7 +135,8 @@ TEST_P(ReportTextGoldens, EveryPageOfTheWholeReportPrintsItsTextsInTheirPlaces) 
     composer.PrepareDC(dc, info);
     composer.PrintPage(dc, info, 1);
     const std::vector<std::string> lines = dc.Lines();
-    testsupport::ExpectTextsFit("reports/" + name + " page " + std::to_string(page), lines);
+    testsupport::ExpectTextsFit("reports/" + name + " page " + std::to_string(page), lines,
+                                testsupport::FitRule::kClearOfLines);
     // A page laid out as an earlier one adds little to read; the check above has seen it.
     std::vector<std::string> kept;
     std::string mapping;

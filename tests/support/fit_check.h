@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gfx/display_list.h"
@@ -42,15 +43,20 @@ inline constexpr std::array<FitException, 0> kFitKnownFailures{};
 // How strictly a text's width is judged. kSliver lets a text stand a sliver over its cell's sides
 // (side bearings); kWholeWidth holds every DrawText to the whole of its rectangle's width, even
 // one drawn without clipping, for screens whose texts are laid out to stand inside their cells.
-enum class FitRule { kSliver, kWholeWidth };
+// kClearOfLines judges as kSliver and also keeps every DrawText off its cell's lines (the lines
+// drawn along the sides of its rectangle) and every text off its neighbours, for printed tables:
+// a text must leave a pen's width of paper between its box and such a line's stroke, may not
+// run over the line, and may not touch a neighbour.
+enum class FitRule { kSliver, kWholeWidth, kClearOfLines };
 
 namespace fitcheck {
 
 struct DrawnText {
   std::string text;
-  gfx::Rect bounds;   // normalised
-  gfx::Rect visible;  // normalised: bounds cut to the record's clip and the program's clip
-  size_t line = 0;    // 1-based
+  gfx::Rect bounds;               // normalised
+  gfx::Rect visible;              // normalised: bounds cut to the record's clip and the program's clip
+  size_t line = 0;                // 1-based
+  std::optional<gfx::Rect> cell;  // normalised, the rectangle of a DrawText
 };
 
 // "*" stands for any run of characters.
@@ -210,6 +216,8 @@ class ClipTracker {
     if (!clipped_) return std::nullopt;
     return canvas_->GetClipBox().Normalized();
   }
+  // The mapping in effect, to bring texts and lines of different mappings together.
+  const gfx::Canvas& Mapping() const { return *canvas_; }
 
  private:
   std::unique_ptr<gfx::RecordingCanvas> canvas_;
@@ -249,6 +257,119 @@ inline bool Overlap(const DrawnText& a, const DrawnText& b) {
   return both.Width() * across > h && both.Height() * 4 > h;
 }
 
+// A ruled line, straight across or straight down, in device units of the tracker: the stroke's
+// middle from one end to the other and the pen's width. Slanted segments are curves, not rules.
+struct RuledLine {
+  gfx::Point from;
+  gfx::Point to;
+  int32_t width = 1;
+  std::string logical;  // as recorded, for the message
+  size_t line = 0;      // 1-based
+};
+
+// Follows the pen and the current position, and turns line records into ruled lines.
+class RuleTracker {
+ public:
+  void Reset() {
+    pen_width_ = 0;
+    pen_drawn_ = true;
+    at_ = {};
+    saved_.clear();
+  }
+  // Appends the ruled lines the record draws; true when it was a pen or line record.
+  bool Follow(std::string_view s, size_t line, const gfx::Canvas& mapping, std::vector<RuledLine>& out) {
+    int32_t v[4];
+    if (Skip(s, "SelectPen ")) {
+      const size_t space = s.find(' ');
+      const std::string_view style = s.substr(0, space);
+      pen_drawn_ = style != "null";
+      if (space == std::string_view::npos) return true;
+      s.remove_prefix(space + 1);
+      pen_width_ = ReadInts(s, v, 1) ? v[0] : 0;
+    } else if (s == "SaveDC") {
+      saved_.push_back({pen_width_, pen_drawn_});
+      return false;
+    } else if (Skip(s, "RestoreDC ") && ReadInts(s, v, 1)) {
+      const int level = v[0] < 0 ? static_cast<int>(saved_.size()) + v[0] : v[0] - 1;
+      if (level >= 0 && level < static_cast<int>(saved_.size())) {
+        pen_width_ = saved_[static_cast<size_t>(level)].first;
+        pen_drawn_ = saved_[static_cast<size_t>(level)].second;
+        saved_.resize(static_cast<size_t>(level));
+      }
+      return false;
+    } else if (Skip(s, "MoveTo ") && ReadInts(s, v, 2)) {
+      at_ = {v[0], v[1]};
+    } else if (Skip(s, "LineTo ") && ReadInts(s, v, 2)) {
+      Add({at_, {v[0], v[1]}}, line, mapping, out);
+      at_ = {v[0], v[1]};
+    } else if (Skip(s, "Rectangle ") && ReadInts(s, v, 4)) {
+      const gfx::Point corners[] = {{v[0], v[1]}, {v[2], v[1]}, {v[2], v[3]}, {v[0], v[3]}};
+      for (int i = 0; i < 4; ++i) Add({corners[i], corners[(i + 1) % 4]}, line, mapping, out);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  void Add(std::pair<gfx::Point, gfx::Point> ends, size_t line, const gfx::Canvas& mapping,
+           std::vector<RuledLine>& out) const {
+    if (!pen_drawn_ || (ends.first.x != ends.second.x && ends.first.y != ends.second.y)) return;
+    RuledLine r;
+    r.from = mapping.LPtoDP(ends.first);
+    r.to = mapping.LPtoDP(ends.second);
+    // A pen of width 0 draws one device unit, whatever the mapping.
+    const gfx::Rect across = mapping.LPtoDP(gfx::Rect{0, 0, pen_width_, pen_width_}).Normalized();
+    r.width = std::max<int32_t>(1, std::max(across.Width(), across.Height()));
+    r.logical = std::to_string(ends.first.x) + "," + std::to_string(ends.first.y) + "-" +
+                std::to_string(ends.second.x) + "," + std::to_string(ends.second.y);
+    r.line = line;
+    out.push_back(std::move(r));
+  }
+
+  int32_t pen_width_ = 0;
+  bool pen_drawn_ = true;
+  gfx::Point at_;
+  std::vector<std::pair<int32_t, bool>> saved_;
+};
+
+// Whether a ruled line is one of a cell's lines: it runs along one of the cell's sides, over the
+// whole of that side, give or take the pen and the rounding of a metric mapping to twips.
+inline bool Borders(const gfx::Rect& cell, const RuledLine& r) {
+  const gfx::Rect span = gfx::Rect{r.from.x, r.from.y, r.to.x, r.to.y}.Normalized();
+  const int32_t near = r.width + 4;
+  const auto along = [near](int32_t at, int32_t side) { return std::abs(at - side) <= near; };
+  if (span.left == span.right)
+    return (along(span.left, cell.left) || along(span.left, cell.right)) && span.top <= cell.top + near &&
+           span.bottom >= cell.bottom - near;
+  return (along(span.top, cell.top) || along(span.top, cell.bottom)) && span.left <= cell.left + near &&
+         span.right >= cell.right - near;
+}
+
+// Whether a text's device box lies too close to a ruled line: across a line, a pen's width of
+// paper beside its stroke; along it, the stroke may cross the slivers of the box that hold the
+// leading (a fifth at the top) and the descent (a quarter at the bottom), as a clip may.
+inline bool Touches(const gfx::Rect& box, const RuledLine& r) {
+  const gfx::Rect span = gfx::Rect{r.from.x, r.from.y, r.to.x, r.to.y}.Normalized();
+  const int32_t half = (r.width + 1) / 2;
+  if (span.left == span.right) {
+    if (span.top >= box.bottom || span.bottom <= box.top) return false;
+    return span.left - half - r.width < box.right && span.left + half + r.width > box.left;
+  }
+  if (span.left >= box.right || span.right <= box.left) return false;
+  const int32_t h = box.Height();
+  return span.top - half < box.bottom - h / 4 && span.top + half > box.top + h / 5;
+}
+
+// Two texts side by side touch when no paper is left between their boxes.
+inline bool TouchesNeighbour(const DrawnText& a, const DrawnText& b) {
+  if (EdgeSpace(a.text) || EdgeSpace(b.text)) return false;
+  const int32_t h = std::min(a.bounds.Height(), b.bounds.Height());
+  const int32_t down = std::min(a.visible.bottom, b.visible.bottom) - std::max(a.visible.top, b.visible.top);
+  const int32_t gap = std::max(a.visible.left, b.visible.left) - std::min(a.visible.right, b.visible.right);
+  return down * 4 > h && gap <= 0;
+}
+
 inline bool Blank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n'; });
 }
@@ -264,6 +385,25 @@ inline std::vector<std::string> TextFitProblems(std::string_view golden,
   std::vector<std::string> problems;
   std::vector<DrawnText> group;
   ClipTracker tracker;
+  RuleTracker rules;
+  rules.Reset();
+  // Per page (or window), in device units: the texts and the ruled lines.
+  std::vector<DrawnText> placed;
+  std::vector<RuledLine> ruled;
+  const bool clear_of_lines = rule == FitRule::kClearOfLines;
+  const auto close_page = [&] {
+    for (const DrawnText& t : placed) {
+      if (!t.cell || Excused(golden, t.text)) continue;
+      for (const RuledLine& r : ruled) {
+        if (!Borders(*t.cell, r) || !Touches(t.visible, r)) continue;
+        problems.push_back("\"" + t.text + "\" (line " + std::to_string(t.line) + ") touches the line " +
+                           r.logical + " (line " + std::to_string(r.line) + ")");
+        break;
+      }
+    }
+    placed.clear();
+    ruled.clear();
+  };
   const auto close_group = [&] {
     for (size_t i = 0; i < group.size(); ++i) {
       for (size_t j = i + 1; j < group.size(); ++j) {
@@ -271,9 +411,13 @@ inline std::vector<std::string> TextFitProblems(std::string_view golden,
         const DrawnText& b = group[j];
         // A text drawn twice in the same place (a repaint, a shadow) is one text.
         if (a.text == b.text && a.bounds == b.bounds) continue;
-        if (!Overlap(a, b) || (Excused(golden, a.text) || Excused(golden, b.text))) continue;
+        if (Excused(golden, a.text) || Excused(golden, b.text)) continue;
+        const char* fault = Overlap(a, b)                              ? ") runs into \""
+                            : clear_of_lines && TouchesNeighbour(a, b) ? ") touches \""
+                                                                       : nullptr;
+        if (fault == nullptr) continue;
         problems.push_back("\"" + a.text + "\" [" + RectText(a.bounds) + "] (line " + std::to_string(a.line) +
-                           ") runs into \"" + b.text + "\" [" + RectText(b.bounds) + "] (line " +
+                           fault + b.text + "\" [" + RectText(b.bounds) + "] (line " +
                            std::to_string(b.line) + ")");
       }
     }
@@ -283,9 +427,12 @@ inline std::vector<std::string> TextFitProblems(std::string_view golden,
     const std::string& line = lines[n];
     if (line.starts_with("== ") || line.starts_with("-- ")) {
       close_group();
+      close_page();
       tracker.Reset();
+      rules.Reset();
       continue;
     }
+    if (clear_of_lines && rules.Follow(line, n + 1, tracker.Mapping(), ruled)) continue;
     if (tracker.Follow(line)) {
       // A new mapping starts a new set of coordinates.
       if (line.starts_with("Set")) close_group();
@@ -318,9 +465,16 @@ inline std::vector<std::string> TextFitProblems(std::string_view golden,
                          ") is cut to [" + RectText(t.visible) + "]" +
                          (by ? " by its cell " + RectText(*by) : std::string(" by the clip")));
     }
+    if (clear_of_lines && !t.visible.IsEmpty()) {
+      DrawnText on_device = t;
+      on_device.visible = tracker.Mapping().LPtoDP(t.visible).Normalized();
+      if (cell) on_device.cell = tracker.Mapping().LPtoDP(*cell).Normalized();
+      placed.push_back(std::move(on_device));
+    }
     group.push_back(std::move(t));
   }
   close_group();
+  close_page();
   return problems;
 }
 

@@ -169,6 +169,53 @@ TEST(TextFitCheck, WholeWidthRuleHoldsTextsToTheirRectangles) {
   }
 }
 
+// Printed tables hold every cell text off its cell's lines and off its neighbours; the other rules
+// let such texts pass.
+TEST(TextFitCheck, ClearOfLinesRuleKeepsTextsOffTheirCellsLinesAndNeighbours) {
+  const std::string pen = "SelectPen solid 1 0x000000";
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    const char* problem;  // a part of the one message the rule gives; nullptr for none
+  };
+  const Case kCases[] = {
+      {"a label filling its cell touches the line beside it",
+       {pen, "MoveTo 41,0", "LineTo 41,15", "DrawText 10,0,41,15 0x25 \"Kanal 1\" at 10,0 [10,0,41,15]"},
+       "\"Kanal 1\" (line 4) touches the line 41,0-41,15 (line 3)"},
+      {"a label running over its cell's line into the next column",
+       {pen, "Rectangle 10,0,40,15", "DrawText 10,0,40,15 0x125 \"Kanal 2\" at 10,0 [10,0,60,15]"},
+       "touches the line 40,0-40,15"},
+      {"paper beside the lines, a line under the leading and a tick beside no cell",
+       {pen, "Rectangle 0,0,50,15", "MoveTo 25,100", "LineTo 25,200",
+        "DrawText 0,0,50,15 0x25 \"Bigeminus\" at 10,1 [10,1,40,16]", "TextOut 20,90 \"N\" [20,90,28,105]"},
+       nullptr},
+      {"a line of a null pen draws nothing",
+       {"SelectPen null 0 0x000000", "MoveTo 41,0", "LineTo 41,15",
+        "DrawText 10,0,41,15 0x25 \"Kanal 1\" at 10,0 [10,0,41,15]"},
+       nullptr},
+      {"neighbours whose boxes touch",
+       {"DrawText 0,0,30,15 0x25 \"Kanal 1\" at 0,0 [0,0,30,15]",
+        "DrawText 30,0,60,15 0x25 \"Kanal 2\" at 30,0 [30,0,60,15]"},
+       "\"Kanal 1\" [0,0,30,15] (line 1) touches \"Kanal 2\""},
+      {"lines in 0.01 mm beside texts in twips on one page",
+       {"SetMapMode himetric", "SelectPen solid 16 0x000000", "MoveTo 1000,0", "LineTo 1000,-400",
+        "SetMapMode twips", "DrawText 283,0,567,-227 0x25 \"Bigeminus\" at 285,-10 [285,-10,566,-200]"},
+       "\"Bigeminus\" (line 6) touches the line 1000,0-1000,-400 (line 4)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(testsupport::TextFitProblems("reports/x", c.lines), std::vector<std::string>{});
+    const std::vector<std::string> problems =
+        testsupport::TextFitProblems("reports/x", c.lines, testsupport::FitRule::kClearOfLines);
+    if (!c.problem) {
+      EXPECT_EQ(problems, std::vector<std::string>{});
+    } else {
+      ASSERT_EQ(problems.size(), 1u) << testing::PrintToString(problems);
+      EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+    }
+  }
+}
+
 // A text may only be let off for good or because the layout fixes its cell, never as a failure
 // parked until someone mends it.
 TEST(TextFitCheck, KnownFailuresNameTheLayoutThatFixesThem) {

@@ -8,6 +8,7 @@
 #include "platform/io_error.h"
 #include "recorder/raw/raw_image_writer.h"
 #include "recorder/recorder_blocks.h"
+#include "recorder/service/service_resources.h"
 #include "win/controls.h"
 #include "win/data_exchange.h"
 #include "win/prompt.h"
@@ -114,4 +115,9 @@ int CreateRawTestImage(const std::filesystem::path& target, uint32_t length, std
     return 0;
   }
   return 1;
+}
+
+bool TRawDataTestDlg::CreateDialogWindow(win::Window* parent, bool child) {
+  const ScopedLanguageTemplates language;
+  return win::Dialog::CreateDialogWindow(parent, child);
 }

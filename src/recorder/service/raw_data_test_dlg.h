@@ -33,6 +33,7 @@ class TRawDataTestDlg : public win::Dialog {
 
  protected:
   bool OnInitDialog() override;
+  bool CreateDialogWindow(win::Window* parent, bool child) override;
   void DoDataExchange(win::DataExchange& dx) override;
   void OnOK() override;
 

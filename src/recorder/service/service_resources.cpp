@@ -1,5 +1,7 @@
 #include "recorder/service/service_resources.h"
 
+#include <span>
+
 #include "platform/resources.h"
 #include "recorder/service/raw_data_test_dlg.h"
 #include "recorder/service/recorder_test_dlg.h"
@@ -16,7 +18,7 @@ using win::DialogTemplate;
 
 constexpr uint32_t kLogStyle = win::kEsMultiline | win::kEsReadOnly;
 
-// The program's own templates; the service dialogs are not translated.
+// The program's own templates; of the service dialogs only the titles are translated.
 constexpr ControlTemplate kCommandTester[] = {
     {-1, ControlKind::kGroupBox, "Init", 7, 4, 202, 30},
     {1412, ControlKind::kPushButton, "Reset", 13, 16, 62, 13},
@@ -119,10 +121,24 @@ constexpr DialogTemplate kDialogs[] = {
     {TUSBTestDlg::kTemplateId, "USB Test", 360, 217, kUsbTest},
     {TRawDataTestDlg::kTemplateId, "Raw Data Test", 232, 90, kRawDataTest},
 };
+constexpr DialogTemplate kGermanDialogs[] = {
+    {TRecorderTestDlg::kTemplateId, "Rekordertest", 400, 227, kRecorderTest},
+    {TZK131TestDlg::kTemplateId, "ZK-131-Test", 660, 251, kCommandTester},
+    {TUSBTestDlg::kTemplateId, "USB-Test", 360, 217, kUsbTest},
+    {TRawDataTestDlg::kTemplateId, "Rohdatentest", 232, 90, kRawDataTest},
+};
 
 }  // namespace
 
 void AddRecorderServiceResources(platform::ResourcePack& pack) {
-  if (!win::IsExePack(pack)) return;
-  win::Templates().Add(pack, kDialogs);
+  win::Templates().Add(pack, win::IsGermanPack(pack) ? std::span<const DialogTemplate>(kGermanDialogs)
+                                                     : std::span<const DialogTemplate>(kDialogs));
+}
+
+ScopedLanguageTemplates::ScopedLanguageTemplates() : was_exe_(platform::Resources().ExeResourcesChosen()) {
+  platform::Resources().UseLanguageResources();
+}
+
+ScopedLanguageTemplates::~ScopedLanguageTemplates() {
+  if (was_exe_) platform::Resources().UseExeResources();
 }

@@ -1,5 +1,6 @@
 #include "recorder/service/service_test_dlg.h"
 
+#include "recorder/service/service_resources.h"
 #include "win/data_exchange.h"
 
 TServiceTestDlg::TServiceTestDlg(int template_id, int log_id, int confirm_id, int clear_id,
@@ -57,4 +58,9 @@ void TServiceTestDlg::EndOperation(std::string_view caption) {
   session_.LogEnd(caption);
   win::Windows().EndWaitCursor();
   EnableControls(0, true);
+}
+
+bool TServiceTestDlg::CreateDialogWindow(win::Window* parent, bool child) {
+  const ScopedLanguageTemplates language;
+  return win::Dialog::CreateDialogWindow(parent, child);
 }

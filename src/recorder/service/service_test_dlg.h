@@ -30,6 +30,7 @@ class TServiceTestDlg : public win::Dialog {
 
  protected:
   bool OnInitDialog() override;
+  bool CreateDialogWindow(win::Window* parent, bool child) override;
   void DoDataExchange(win::DataExchange& dx) override;
   // Close: the link goes with the dialog.
   void OnOK() override;

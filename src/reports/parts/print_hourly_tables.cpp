@@ -107,6 +107,30 @@ void TPrintHourlyTables::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int p
   PrintMarkerTable(dc, info, page);
 }
 
+std::optional<gfx::Font> SelectFontForTableCell(gfx::Canvas& dc, std::string_view text, int cell_twips) {
+  const int room = cell_twips - 2 * TPrinter::HimetricToTwips(kTableCellPadding);
+  if (room <= 0 || dc.GetTextExtent(text).cx <= room) return std::nullopt;
+  const gfx::Font font = dc.GetFont();
+  gfx::Font smaller = font;
+  for (int percent = 95; percent >= 65; percent -= 5) {
+    smaller.height = font.height * percent / 100;
+    smaller.width = font.width * percent / 100;
+    dc.SelectFont(smaller);
+    if (dc.GetTextExtent(text).cx <= room) break;
+  }
+  return font;
+}
+
+void TPrintHourlyTables::CellText(gfx::Canvas& dc, std::string_view text, int x0, int x1, int y0, int y1) {
+  const std::optional<gfx::Font> replaced = SelectFontForTableCell(dc, text, XToTwips(x1) - XToTwips(x0));
+  TextBox(dc, text, x0, x1, y0, y1, kCentredText);
+  if (replaced) dc.SelectFont(*replaced);
+}
+
+void TPrintHourlyTables::CellResText(gfx::Canvas& dc, int string_id, int x0, int x1, int y0, int y1) {
+  CellText(dc, platform::LoadString(string_id), x0, x1, y0, y1);
+}
+
 std::string TPrintHourlyTables::Total(int day_row, int day, const std::string& whole) const {
   if (!Document()->IsMultiDayRecording()) return whole;
   if (day < 1 || day > kMaxDays) return "-1";
@@ -134,11 +158,10 @@ void TPrintHourlyTables::DrawTableFrame(gfx::Canvas& dc, int width, std::initial
   SelectPresetFont(dc, 7, 1);
   for (int r = 0; r < 24; ++r) {
     const int top = 2 * kPrintHourlyTablesRow + r * kPrintHourlyTablesRow;
-    TextBox(dc, values->GetHourText((day - 1) * 24 + r), 0, kLabelWidth, top, top + kPrintHourlyTablesRow,
-            kCentredText);
+    CellText(dc, values->GetHourText((day - 1) * 24 + r), 0, kLabelWidth, top, top + kPrintHourlyTablesRow);
   }
   SelectPresetFont(dc, 7, 0);
-  ResTextBox(dc, kPrintHourlyTablesIdsTotal, 0, kLabelWidth, kTotalsTop, kHeight, kCentredText);
+  CellResText(dc, kPrintHourlyTablesIdsTotal, 0, kLabelWidth, kTotalsTop, kHeight);
 }
 
 void TPrintHourlyTables::PrintColumn(gfx::Canvas& dc, int day, int x0, int x1, const std::string& total,
@@ -146,10 +169,10 @@ void TPrintHourlyTables::PrintColumn(gfx::Canvas& dc, int day, int x0, int x1, c
   SelectPresetFont(dc, 7, 0);
   for (int r = 0; r < 24; ++r) {
     const int top = 2 * kPrintHourlyTablesRow + r * kPrintHourlyTablesRow;
-    TextBox(dc, hour_text((day - 1) * 24 + r), x0, x1, top, top + kPrintHourlyTablesRow, kCentredText);
+    CellText(dc, hour_text((day - 1) * 24 + r), x0, x1, top, top + kPrintHourlyTablesRow);
   }
   SelectPresetFont(dc, 7, 1);
-  TextBox(dc, total, x0, x1, kTotalsTop, kHeight, kCentredText);
+  CellText(dc, total, x0, x1, kTotalsTop, kHeight);
 }
 
 namespace {}  // namespace
@@ -183,9 +206,9 @@ void TPrintHourlyTables::PrintRhythmTable(gfx::Canvas& dc, win::CPrintInfo&, int
                  {2700, 3700, 4700, 5700, 6950, 8200, 12000, 13300, 14600, 15900, 17200}, day);
   dc.SetMapMode(gfx::MapMode::kTwips);
   SelectPresetFont(dc, 7, 1);
-  ResTextBox(dc, kIdsRhythmTitle, 1300, 9450, 0, kPrintHourlyTablesRow, kCentredText);
-  ResTextBox(dc, kIdsHourAa, 9450, 10700, 0, kPrintHourlyTablesRow, kCentredText);
-  ResTextBox(dc, kIdsSupraventricularTitle, 10700, 18500, 0, kPrintHourlyTablesRow, kCentredText);
+  CellResText(dc, kIdsRhythmTitle, 1300, 9450, 0, kPrintHourlyTablesRow);
+  CellResText(dc, kIdsHourAa, 9450, 10700, 0, kPrintHourlyTablesRow);
+  CellResText(dc, kIdsSupraventricularTitle, 10700, 18500, 0, kPrintHourlyTablesRow);
   SelectPresetFont(dc, 7, 0);
   const struct {
     int id;
@@ -205,8 +228,7 @@ void TPrintHourlyTables::PrintRhythmTable(gfx::Canvas& dc, win::CPrintInfo&, int
                  {kIdsHourBigeminy, 15900, 17200},
                  {kIdsHourTrigeminy, 17200, 18500}};
   for (const auto& header : headers)
-    ResTextBox(dc, header.id, header.x0, header.x1, kPrintHourlyTablesRow, 2 * kPrintHourlyTablesRow,
-               kCentredText);
+    CellResText(dc, header.id, header.x0, header.x1, kPrintHourlyTablesRow, 2 * kPrintHourlyTablesRow);
 
   values->FillHourlyHeartRateTable();
   const bool multi_day = Document()->IsMultiDayRecording();
@@ -251,7 +273,7 @@ void TPrintHourlyTables::PrintVentricularTable(gfx::Canvas& dc, win::CPrintInfo&
   DrawTableFrame(dc, 10400, {}, {2600, 3900, 5200, 6500, 7800, 9100}, day);
   dc.SetMapMode(gfx::MapMode::kTwips);
   SelectPresetFont(dc, 7, 1);
-  ResTextBox(dc, kIdsVentricularTitle, 1300, 10300, 0, kPrintHourlyTablesRow, kCentredText);
+  CellResText(dc, kIdsVentricularTitle, 1300, 10300, 0, kPrintHourlyTablesRow);
   static const CountColumn kColumns[] = {
       {1300, 2600, true, 15, TReportValues::kRowVes, &TReportValues::GetVesCountText},
       {2600, 3900, false, 16, TReportValues::kRowVCouplets, &TReportValues::GetVCoupletCountText},
@@ -270,8 +292,8 @@ void TPrintHourlyTables::PrintVentricularTable(gfx::Canvas& dc, win::CPrintInfo&
                               kIdsRonT};
   SelectPresetFont(dc, 7, 0);
   for (size_t i = 0; i < std::size(kColumns); ++i)
-    ResTextBox(dc, kHeaders[i], kColumns[i].x0, kColumns[i].x1, kPrintHourlyTablesRow,
-               2 * kPrintHourlyTablesRow, kCentredText);
+    CellResText(dc, kHeaders[i], kColumns[i].x0, kColumns[i].x1, kPrintHourlyTablesRow,
+                2 * kPrintHourlyTablesRow);
   PrintCountColumns(dc, day, kColumns);
 }
 
@@ -281,11 +303,11 @@ void TPrintHourlyTables::PrintMarkerTable(gfx::Canvas& dc, win::CPrintInfo&, int
   DrawTableFrame(dc, 7300, {1300, 3100}, {5200}, day);
   dc.SetMapMode(gfx::MapMode::kTwips);
   SelectPresetFont(dc, 7, 1);
-  ResTextBox(dc, kIdsMarkersTitle, 1300, 3100, 0, kPrintHourlyTablesRow, kCentredText);
-  ResTextBox(dc, kIdsSignalTitle, 3100, 7300, 0, kPrintHourlyTablesRow, kCentredText);
+  CellResText(dc, kIdsMarkersTitle, 1300, 3100, 0, kPrintHourlyTablesRow);
+  CellResText(dc, kIdsSignalTitle, 3100, 7300, 0, kPrintHourlyTablesRow);
   SelectPresetFont(dc, 7, 0);
-  ResTextBox(dc, kIdsLeadOff, 3100, 5200, kPrintHourlyTablesRow, 2 * kPrintHourlyTablesRow, kCentredText);
-  ResTextBox(dc, kIdsArtefacts, 5200, 7300, kPrintHourlyTablesRow, 2 * kPrintHourlyTablesRow, kCentredText);
+  CellResText(dc, kIdsLeadOff, 3100, 5200, kPrintHourlyTablesRow, 2 * kPrintHourlyTablesRow);
+  CellResText(dc, kIdsArtefacts, 5200, 7300, kPrintHourlyTablesRow, 2 * kPrintHourlyTablesRow);
   static const CountColumn kColumns[] = {
       {1300, 3100, false, 3, TReportValues::kRowMarkers, &TReportValues::GetMarkerCountText},
       {3100, 5200, false, 4, TReportValues::kRowLeadOff, &TReportValues::GetLeadOffCountText},

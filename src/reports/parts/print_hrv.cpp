@@ -19,6 +19,7 @@
 #include "gfx/canvas.h"
 #include "platform/resources.h"
 #include "reports/emf_markers.h"
+#include "reports/parts/print_hourly_tables.h"
 #include "reports/print_time_axis.h"
 #include "trends/hrv_screen_factories.h"
 #include "trends/hrv_statistics.h"
@@ -242,7 +243,12 @@ void TPrintHRV::DrawTable(gfx::Canvas& dc) {
   SelectPresetFont(dc, 7, 1);
   for (int c = 0; c < 12; ++c) {
     const int x0 = kColumnLeft + c * kColumnWidth;
-    ResTextBox(dc, 24000 + c, x0, x0 + kColumnWidth, 0, 400, kCentredText);
+    // A header fills a narrow column: smaller, it keeps clear of the column's lines.
+    const std::string header = platform::LoadString(24000 + c);
+    const std::optional<gfx::Font> replaced =
+        SelectFontForTableCell(dc, header, XToTwips(x0 + kColumnWidth) - XToTwips(x0));
+    TextBox(dc, header, x0, x0 + kColumnWidth, 0, 400, kCentredText);
+    if (replaced) dc.SelectFont(*replaced);
     TextBox(dc, kUnits[c], x0, x0 + kColumnWidth, 300, 700, kCentredText);
   }
   for (int r = 0; r < 3; ++r)

@@ -16,6 +16,7 @@
 #include "platform/locale.h"
 #include "platform/resources.h"
 #include "reports/emf_markers.h"
+#include "reports/parts/print_hourly_tables.h"
 #include "trends/report_values.h"
 #include "win/controls.h"
 #include "win/dialog.h"
@@ -334,7 +335,11 @@ void TPrintReport::PrintSummaryTables(gfx::Canvas& dc, win::CPrintInfo&) {
     SelectPresetFont(dc, 8, 1);
     // The caption keeps to the first column: the headers of the others share its row.
     const int caption_end = columns.size() == 0 ? caption_x1 : std::min(caption_x1, *columns.begin());
-    ResTextBox(dc, caption, caption_x0, caption_end, top, top + kRow, kLeftText);
+    const std::string caption_text = platform::LoadString(caption);
+    const std::optional<gfx::Font> replaced =
+        SelectFontForTableCell(dc, caption_text, XToTwips(caption_end) - XToTwips(caption_x0));
+    TextBox(dc, caption_text, caption_x0, caption_end, top, top + kRow, kLeftText);
+    if (replaced) dc.SelectFont(*replaced);
     SelectPresetFont(dc, 7, 0);
     for (const auto& [id, x0, x1] : headers) ResTextBox(dc, id, x0, x1, top, top + kRow, kCentredText);
   };
@@ -349,7 +354,11 @@ void TPrintReport::PrintSummaryTables(gfx::Canvas& dc, win::CPrintInfo&) {
         right =
             std::min(right, XToTwips(cells[i + 1].x1) - dc.GetTextExtent(cells[i + 1].text).cx - kGapTwips);
       }
+      // A label as wide as its cell keeps clear of the column line that ends it.
+      const std::optional<gfx::Font> replaced =
+          SelectFontForTableCell(dc, cell.text, right - XToTwips(cell.x0));
       PrintText(dc, cell.text, XToTwips(cell.x0), YToTwips(y), right, YToTwips(y + kRow), cell.format);
+      if (replaced) dc.SelectFont(*replaced);
     }
   };
   const auto text = [](int id) { return platform::LoadString(id); };

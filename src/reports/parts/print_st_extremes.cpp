@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <tuple>
 
 #include "common/number_formatter.h"
 #include "document/document_context.h"
@@ -13,6 +14,7 @@
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "platform/locale.h"
+#include "reports/parts/print_hourly_tables.h"
 #include "reports/parts/print_st_page.h"
 
 namespace {
@@ -69,8 +71,13 @@ void TPrintSTExtremesTable::DrawFrame(gfx::Canvas& dc) {
                                 doc != nullptr ? doc->GetSTChannelLabel(1) : std::string()};
   for (const Column& column : kColumns) {
     const int middle = (column.left + column.right) / 2;
-    TextBox(dc, labels[0], column.left, middle, 400, 800, kCentredText);
-    TextBox(dc, labels[1], middle, column.right, 400, 800, kCentredText);
+    // A channel label fills its half of a narrow column: smaller, it keeps clear of the lines.
+    for (const auto& [text, x0, x1] :
+         {std::tuple(labels[0], column.left, middle), std::tuple(labels[1], middle, column.right)}) {
+      const std::optional<gfx::Font> replaced = SelectFontForTableCell(dc, text, XToTwips(x1) - XToTwips(x0));
+      TextBox(dc, text, x0, x1, 400, 800, kCentredText);
+      if (replaced) dc.SelectFont(*replaced);
+    }
   }
   SelectPresetFont(dc, 7, 1);
   constexpr int kRowLabels[] = {kIdsSTOnset, kIdsSTExtreme, kIdsSTEnd, kIdsSTDuration};

@@ -18,6 +18,7 @@
 #include "gfx/canvas.h"
 #include "platform/resources.h"
 #include "reports/emf_markers.h"
+#include "reports/parts/print_hourly_tables.h"
 #include "reports/parts/print_st_extremes.h"
 #include "reports/parts/print_st_trend_graph.h"
 #include "reports/print_hr_trend_chart.h"
@@ -153,6 +154,18 @@ void TPrintSTPage::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) {
   hr_chart_->DrawFrame(dc, info);
 }
 
+void TPrintSTPage::CellText(gfx::Canvas& dc, std::string_view text, int x0, int x1, int y0, int y1,
+                            uint32_t format) {
+  const std::optional<gfx::Font> replaced = SelectFontForTableCell(dc, text, XToTwips(x1) - XToTwips(x0));
+  TextBox(dc, text, x0, x1, y0, y1, format);
+  if (replaced) dc.SelectFont(*replaced);
+}
+
+void TPrintSTPage::CellResText(gfx::Canvas& dc, int string_id, int x0, int x1, int y0, int y1,
+                               uint32_t format) {
+  CellText(dc, platform::LoadString(string_id), x0, x1, y0, y1, format);
+}
+
 void TPrintSTPage::PrintHourlySTTable(gfx::Canvas& dc, win::CPrintInfo&, int day) {
   const CZK470Doc* doc = Document();
   DrawStep step(dc);
@@ -195,28 +208,28 @@ void TPrintSTPage::PrintHourlySTTable(gfx::Canvas& dc, win::CPrintInfo&, int day
 
     dc.SetMapMode(gfx::MapMode::kTwips);
     SelectPresetFont(dc, 7, 1);
-    ResTextBox(dc, kIdsSTEpisodeCount, 1500, 3425, 0, 400, kCentredText);
-    ResTextBox(dc, kIdsSTLowestLevel, 3425, 5350, 0, 400, kCentredText);
-    ResTextBox(dc, kIdsSTSlope, 5350, 7275, 0, 400, kCentredText);
-    ResTextBox(dc, kIdsSTLongestDuration, 7275, 9200, 0, 400, kCentredText);
+    CellResText(dc, kIdsSTEpisodeCount, 1500, 3425, 0, 400, kCentredText);
+    CellResText(dc, kIdsSTLowestLevel, 3425, 5350, 0, 400, kCentredText);
+    CellResText(dc, kIdsSTSlope, 5350, 7275, 0, 400, kCentredText);
+    CellResText(dc, kIdsSTLongestDuration, 7275, 9200, 0, 400, kCentredText);
     SelectPresetFont(dc, 7, 0);
     for (const int left : {1500, 3424, 5348, 7272}) {
-      TextBox(dc, labels[0], left, left + 962, 400, 800, kCentredText);
-      TextBox(dc, labels[1], left + 962, left + 1924, 400, 800, kCentredText);
+      CellText(dc, labels[0], left, left + 962, 400, 800, kCentredText);
+      CellText(dc, labels[1], left + 962, left + 1924, 400, 800, kCentredText);
     }
     for (int row = 0; row < kHoursPerTable; ++row) {
       const int h = table * kHoursPerTable + row;
       const int top = 800 + row * kTableRow;
       const int bottom = top + kTableRow;
       SelectPresetFont(dc, 7, 1);
-      TextBox(dc, texts.labels[h], 0, 1500, top, bottom, kCentredText);
+      CellText(dc, texts.labels[h], 0, 1500, top, bottom, kCentredText);
       SelectPresetFont(dc, 7, 0);
       for (int k = 0; k < 2; ++k) {
         const int shift = 962 * k;
-        TextBox(dc, texts.counts[k][h], 1500 + shift, 2462 + shift, top, bottom, kCentredText);
-        TextBox(dc, texts.levels[k][h], 3424 + shift, 4386 + shift, top, bottom, kCentredText);
-        TextBox(dc, texts.slopes[k][h], 5348 + shift, 6310 + shift, top, bottom, kCentredText);
-        TextBox(dc, texts.longest[k][h], 7272 + shift, 8234 + shift, top, bottom, kCentredText);
+        CellText(dc, texts.counts[k][h], 1500 + shift, 2462 + shift, top, bottom, kCentredText);
+        CellText(dc, texts.levels[k][h], 3424 + shift, 4386 + shift, top, bottom, kCentredText);
+        CellText(dc, texts.slopes[k][h], 5348 + shift, 6310 + shift, top, bottom, kCentredText);
+        CellText(dc, texts.longest[k][h], 7272 + shift, 8234 + shift, top, bottom, kCentredText);
       }
     }
   }
@@ -244,9 +257,9 @@ void TPrintSTPage::PrintEventRows(gfx::Canvas& dc, win::CPrintInfo&, int day) {
   SelectPresetFont(dc, 7, 1);
   for (int i = 0; i < n; ++i) {
     const int kind = RowKind(i);
-    if (kind >= 0) TextBox(dc, doc->GetKindName(kind), r + 150, r + 2150, i * r, (i + 1) * r, kLeftText);
+    if (kind >= 0) CellText(dc, doc->GetKindName(kind), r + 150, r + 2150, i * r, (i + 1) * r, kLeftText);
   }
-  ResTextBox(dc, kIdsTimeCaption, r + 150, r + 2150, n * r, (n + 1) * r, kLeftText);
+  CellResText(dc, kIdsTimeCaption, r + 150, r + 2150, n * r, (n + 1) * r, kLeftText);
   dc.SetMapMode(gfx::MapMode::kHiMetric);
 
   const bool multi_day = doc->IsMultiDayRecording();

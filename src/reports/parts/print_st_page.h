@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/ids.h"
 #include "reports/printer_base.h"
@@ -72,6 +74,10 @@ class TPrintSTPage : public TPrinter {
   std::string DayTitle(int day) const;
 
  private:
+  // A text of a table cell, kept clear of the cell's lines.
+  void CellText(gfx::Canvas& dc, std::string_view text, int x0, int x1, int y0, int y1, uint32_t format);
+  void CellResText(gfx::Canvas& dc, int string_id, int x0, int x1, int y0, int y1, uint32_t format);
+
   std::array<int, kRowCount> row_kinds_{};
   std::unique_ptr<TPrintSTExtremesTable> extremes_;
   std::array<std::unique_ptr<TPrinterSTTrend>, 2> trends_;
