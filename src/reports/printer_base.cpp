@@ -130,16 +130,21 @@ void TPrinter::PrintText(gfx::Canvas& dc, std::string_view text, int left, int t
     dc.DrawText(text, rect, format);
     return;
   }
+  const gfx::Font font = ShrinkFontToFit(dc, text, box);
+  dc.DrawText(text, rect, format);
+  dc.SelectFont(font);
+}
+
+gfx::Font TPrinter::ShrinkFontToFit(gfx::Canvas& dc, std::string_view text, int room) {
   const gfx::Font font = dc.GetFont();
   gfx::Font smaller = font;
   for (int percent = 95; percent >= 65; percent -= 5) {
     smaller.height = font.height * percent / 100;
     smaller.width = font.width * percent / 100;
     dc.SelectFont(smaller);
-    if (dc.GetTextExtent(text).cx <= box) break;
+    if (dc.GetTextExtent(text).cx <= room) break;
   }
-  dc.DrawText(text, rect, format);
-  dc.SelectFont(font);
+  return font;
 }
 
 void TPrinter::PrintResText(gfx::Canvas& dc, int string_id, int left, int top, int right, int bottom,

@@ -99,6 +99,9 @@ class TPrinter {
   // is cut before the first character 1 or 19.
   static void CleanText(std::string& text);
   static int HimetricToTwips(int value);
+  // Selects the canvas font made smaller in 5 % steps, down to 65 %, until text fits room (or the
+  // smallest); returns the font selected before, for the caller to select back.
+  static gfx::Font ShrinkFontToFit(gfx::Canvas& dc, std::string_view text, int room);
 
   // Texts of the frame, in the language resources unless noted.
   static constexpr int kTitleString = 21064;

@@ -110,15 +110,7 @@ void TPrintHourlyTables::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int p
 std::optional<gfx::Font> SelectFontForTableCell(gfx::Canvas& dc, std::string_view text, int cell_twips) {
   const int room = cell_twips - 2 * TPrinter::HimetricToTwips(kTableCellPadding);
   if (room <= 0 || dc.GetTextExtent(text).cx <= room) return std::nullopt;
-  const gfx::Font font = dc.GetFont();
-  gfx::Font smaller = font;
-  for (int percent = 95; percent >= 65; percent -= 5) {
-    smaller.height = font.height * percent / 100;
-    smaller.width = font.width * percent / 100;
-    dc.SelectFont(smaller);
-    if (dc.GetTextExtent(text).cx <= room) break;
-  }
-  return font;
+  return TPrinter::ShrinkFontToFit(dc, text, room);
 }
 
 void TPrintHourlyTables::CellText(gfx::Canvas& dc, std::string_view text, int x0, int x1, int y0, int y1) {
