@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/resources.h"
+#include "win/dialog_template.h"
 
 namespace {
 
@@ -99,8 +100,16 @@ std::string TNumberFormatter::FormatGrouped(long long n, Separators separators) 
   return text;
 }
 
+TNumberFormatter::Separators TNumberFormatter::ForCurrentLanguage() {
+  const platform::ResourcePack* pack = platform::Resources().LanguagePack();
+  return ForLanguage(pack != nullptr && win::IsGermanPack(*pack));
+}
+
+std::string TNumberFormatter::WithDecimalMark(std::string number, Separators separators) {
+  if (const size_t point = number.find('.'); point != std::string::npos) number[point] = separators.decimal;
+  return number;
+}
+
 std::string TNumberFormatter::FormatFixed(double x, int decimals, Separators separators) const {
-  std::string text = FormatFixed(x, decimals);
-  if (const size_t point = text.find('.'); point != std::string::npos) text[point] = separators.decimal;
-  return text;
+  return WithDecimalMark(FormatFixed(x, decimals), separators);
 }

@@ -27,6 +27,10 @@ class TNumberFormatter {
   static constexpr Separators kEnglish{',', '.'};
   static constexpr Separators kGerman{'.', ','};
   static constexpr Separators ForLanguage(bool german) { return german ? kGerman : kEnglish; }
+  // The separators of the language pack the program runs with; English without a pack.
+  static Separators ForCurrentLanguage();
+  // A number already written with a point ("12.5", "-.5") given the language's decimal mark.
+  static std::string WithDecimalMark(std::string number, Separators separators);
 
   // Every group of three digits separated: 1234567 gives "1.234.567" in German.
   std::string FormatGrouped(long long n, Separators separators) const;

@@ -15,6 +15,7 @@
 #include "core/view_exports.h"
 #include "core/view_pages.h"
 #include "core/zk470_view_letter_export.h"
+#include "document/profile_keys.h"
 #include "platform/process_context.h"
 #include "platform/resource_lookups.h"
 #include "platform/resources.h"
@@ -202,6 +203,22 @@ constexpr platform::StringEntry kEnglishStrings[] = {
     {ids::kIndicatorCaps, "CAP"},
     {ids::kIndicatorNum, "NUM"},
     {ids::kIndicatorScroll, "SCRL"},
+    // The unattended read-out's question when the recorder is silent (recorder_search_ui.cpp).
+    {33330, "The recorder does not answer."},
+    // The pacemaker class names while the profile holds their defaults.
+    {kPacemakerNameStringFirst + 0, "PM Template 1A"},
+    {kPacemakerNameStringFirst + 1, "PM Template 1B"},
+    {kPacemakerNameStringFirst + 2, "PM Template 2A"},
+    {kPacemakerNameStringFirst + 3, "PM Template 2B"},
+    {kPacemakerNameStringFirst + 4, "PM Template 2C"},
+    {kPacemakerNameStringFirst + 5, "PM Template 3A"},
+    {kPacemakerNameStringFirst + 6, "PM Template 3B"},
+    {kPacemakerNameStringFirst + 7, "PM Template 4A"},
+    {kPacemakerNameStringFirst + 8, "PM Template 4B"},
+    {kPacemakerNameStringFirst + 9, "PM Template 4C"},
+    {kPacemakerNameStringFirst + 10, "PM Template 5A"},
+    {kPacemakerNameStringFirst + 11, "PM Template 5B"},
+    {kPacemakerNameStringFirst + 12, "PM Template 6"},
 };
 
 constexpr platform::StringEntry kGermanStrings[] = {
@@ -365,6 +382,20 @@ constexpr platform::StringEntry kGermanStrings[] = {
     {ids::kIndicatorCaps, "UF"},
     {ids::kIndicatorNum, "NUM"},
     {ids::kIndicatorScroll, "RF"},
+    {33330, "Der Rekorder antwortet nicht."},
+    {kPacemakerNameStringFirst + 0, "SM-Klasse 1A"},
+    {kPacemakerNameStringFirst + 1, "SM-Klasse 1B"},
+    {kPacemakerNameStringFirst + 2, "SM-Klasse 2A"},
+    {kPacemakerNameStringFirst + 3, "SM-Klasse 2B"},
+    {kPacemakerNameStringFirst + 4, "SM-Klasse 2C"},
+    {kPacemakerNameStringFirst + 5, "SM-Klasse 3A"},
+    {kPacemakerNameStringFirst + 6, "SM-Klasse 3B"},
+    {kPacemakerNameStringFirst + 7, "SM-Klasse 4A"},
+    {kPacemakerNameStringFirst + 8, "SM-Klasse 4B"},
+    {kPacemakerNameStringFirst + 9, "SM-Klasse 4C"},
+    {kPacemakerNameStringFirst + 10, "SM-Klasse 5A"},
+    {kPacemakerNameStringFirst + 11, "SM-Klasse 5B"},
+    {kPacemakerNameStringFirst + 12, "SM-Klasse 6"},
 };
 
 // --- Menus -----------------------------------------------------------------------------------------

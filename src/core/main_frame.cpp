@@ -10,6 +10,7 @@
 #include "core/tool_commands.h"
 #include "core/zk470_app.h"
 #include "document/document_context.h"
+#include "document/profile_keys.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
 #include "win/system_metrics.h"
@@ -67,12 +68,24 @@ bool CMainFrame::LoadFrame(std::unique_ptr<win::View> view) {
   }
   if (std::optional<win::Menu> menu = LoadMenuResource(ids::kDocumentResource)) SetMenu(std::move(*menu));
   const gfx::Size screen = win::Windows().ScreenSize();
-  const int width = std::clamp(screen.cx - 40, 640, 1200);
-  const int height = std::clamp(screen.cy - 80, 480, 860);
-  const int left = std::max(0, (screen.cx - width) / 2);
-  const int top = std::max(0, (screen.cy - height) / 2);
-  if (!Create(nullptr, {left, top, left + width, top + height}, win::kWsOverlapped | win::kWsCaption | win::kWsSysMenu,
-              0, frame_title_)) {
+  // Maximised on the first start and when it closed so; else at its last size, within the screen.
+  const platform::ProfileStore& profile = app_.Profile();
+  const std::optional<int> stored_width = profile.GetInt(kFrameSection, kFrameWidthKey);
+  const std::optional<int> stored_height = profile.GetInt(kFrameSection, kFrameHeightKey);
+  const bool maximized = profile.GetInt(kFrameSection, kFrameMaximizedKey).value_or(0) != 0 ||
+                         !stored_width.has_value() || !stored_height.has_value();
+  uint32_t style = win::kWsOverlapped | win::kWsCaption | win::kWsSysMenu;
+  gfx::Rect place{0, 0, screen.cx, screen.cy};
+  if (maximized) {
+    style |= win::kWsMaximize;
+  } else {
+    const int width = std::min(std::max(*stored_width, 640), screen.cx);
+    const int height = std::min(std::max(*stored_height, 480), screen.cy);
+    const int left = std::max(0, (screen.cx - width) / 2);
+    const int top = std::max(0, (screen.cy - height) / 2);
+    place = {left, top, left + width, top + height};
+  }
+  if (!Create(nullptr, place, style, 0, frame_title_)) {
     return false;
   }
   // The dock row beside the toolbars shows the face colour, as the framework's dock bars do.
@@ -331,6 +344,12 @@ bool CMainFrame::PreTranslateMessage(uint32_t message, win::WParam wparam, win::
 void CMainFrame::OnClose() {
   CZK470Doc* doc = app_.GetDocument();
   if (doc != nullptr && !doc->CanCloseFrame()) return;
+  platform::ProfileStore& profile = app_.Profile();
+  profile.WriteInt(kFrameSection, kFrameMaximizedKey, IsZoomed() ? 1 : 0);
+  if (!IsZoomed()) {
+    profile.WriteInt(kFrameSection, kFrameWidthKey, GetWindowRect().Width());
+    profile.WriteInt(kFrameSection, kFrameHeightKey, GetWindowRect().Height());
+  }
   DestroyWindow();
 }
 

@@ -1,10 +1,13 @@
 #include "core/recorder_search_ui.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/unattended_prompt.h"
 #include "dialogs/comm_error_dlg.h"
 #include "dialogs/items_dlg.h"
+#include "platform/resources.h"
+#include "win/dialog_template.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -13,6 +16,8 @@ namespace {
 constexpr char kCaption[] = "ZK-470";
 constexpr int kListTitle = 33268;
 constexpr int kListText = 33269;
+// The core packs' string; without it the program's own English text.
+constexpr int kNoAnswerText = 33330;
 
 }  // namespace
 
@@ -55,8 +60,13 @@ void RecorderSearchDialogs::ShowStatus(std::string_view title, std::string_view 
 void RecorderSearchDialogs::CloseStatus() { status_.Close(); }
 
 bool AskRetryUnattended() {
-  return win::CurrentPrompt().MessageBox("The recorder does not answer.", "Communication error !",
-                                         win::kMbRetryCancel | win::kMbIconExclamation) == win::kIdRetry;
+  std::string text = platform::LoadString(kNoAnswerText);
+  if (text.empty()) text = "The recorder does not answer.";
+  // Titled as the dialog it stands in for, in the language that dialog shows.
+  const win::DialogTemplate* dialog = win::Templates().Find(TCommErrorDlg::kTemplateId);
+  const char* caption = dialog != nullptr ? dialog->caption : "Communication error !";
+  return win::CurrentPrompt().MessageBox(text, caption, win::kMbRetryCancel | win::kMbIconExclamation) ==
+         win::kIdRetry;
 }
 
 void InstallRecorderSearchDialogs() {

@@ -3,14 +3,7 @@
 #include "document/zk470_doc.h"
 #include "win/data_exchange.h"
 
-namespace {
-
-constexpr std::array<SettingKey, TPMTextDlg::kTextCount> kPacemakerNames = {
-    SettingKey::kPM1A, SettingKey::kPM1B, SettingKey::kPM2A, SettingKey::kPM2B, SettingKey::kPM2C,
-    SettingKey::kPM3A, SettingKey::kPM3B, SettingKey::kPM4A, SettingKey::kPM4B, SettingKey::kPM4C,
-    SettingKey::kPM5A, SettingKey::kPM5B, SettingKey::kPM6};
-
-}  // namespace
+static_assert(kPacemakerNameKeys.size() == TPMTextDlg::kTextCount);
 
 TUserIDPage::TUserIDPage(std::string user_id) : win::PropertyPage(kTemplateId), user_id(std::move(user_id)) {}
 
@@ -22,7 +15,9 @@ void TUserIDPage::DoDataExchange(win::DataExchange& dx) {
 TPMTextDlg::TPMTextDlg() : win::PropertyPage(kTemplateId) {}
 
 TPMTextDlg::TPMTextDlg(const CZK470Doc& document) : TPMTextDlg() {
-  for (size_t i = 0; i < texts.size(); ++i) texts[i] = document.GetSettings().Text(kPacemakerNames[i]);
+  // Shown in the chosen language; OnPacemakerTexts stores a default back as the default.
+  for (size_t i = 0; i < texts.size(); ++i)
+    texts[i] = ShownPacemakerName(static_cast<int>(i), document.GetSettings().Text(kPacemakerNameKeys[i]));
 }
 
 void TPMTextDlg::DoDataExchange(win::DataExchange& dx) {
@@ -32,4 +27,4 @@ void TPMTextDlg::DoDataExchange(win::DataExchange& dx) {
   }
 }
 
-SettingKey PacemakerNameSetting(int index) { return kPacemakerNames.at(static_cast<size_t>(index)); }
+SettingKey PacemakerNameSetting(int index) { return kPacemakerNameKeys.at(static_cast<size_t>(index)); }

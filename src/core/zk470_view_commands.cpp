@@ -395,7 +395,8 @@ void CZK470View::OnPacemakerTexts() {
   sheet.AddPage(page);
   if (sheet.DoModal() != win::kIdOk) return;
   for (int i = 0; i < TPMTextDlg::kTextCount; ++i) {
-    doc.GetSettings().SetText(PacemakerNameSetting(i), page.texts[static_cast<size_t>(i)]);
+    doc.GetSettings().SetText(PacemakerNameSetting(i),
+                              StoredPacemakerName(i, page.texts[static_cast<size_t>(i)]));
   }
   doc.SaveSettings();
   doc.UpdateAllViews(nullptr, hint::kArea1100);

@@ -11,6 +11,8 @@
 #include "platform/resources.h"
 #include "reports/envelope_printer.h"
 #include "reports/print_composer.h"
+#include "reports/report_resources.h"
+#include "win/prompt.h"
 #include "win/property_sheet.h"
 #include "win/window.h"
 
@@ -179,6 +181,11 @@ void CZK470View::OnPrint(gfx::Canvas& dc, win::CPrintInfo& info) {
 }
 
 void CZK470View::OnEndPrinting(gfx::Canvas* dc, win::CPrintInfo& info) {
+  // No device for a print job: the printer went away (or there never was one) after the job was
+  // prepared.
+  if (dc == nullptr && !info.preview)
+    win::CurrentPrompt().MessageBox(platform::LoadString(kIdsNoPrinterSelected), win::Windows().AppTitle(),
+                                    win::kMbOk | win::kMbIconExclamation);
   if (print_composer_ != nullptr) {
     print_composer_->CleanUp(dc, info);
     print_composer_.reset();

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "common/number_formatter.h"
 #include "document/settings_store.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
@@ -117,7 +118,8 @@ void FillCombo(win::Dialog& page, int id, int count, const auto& text_of) {
 std::string PauseText(int index) {
   // 1.0 + 0.5 i seconds: one decimal of halves.
   const int tenths = 10 + 5 * index;
-  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+  return std::to_string(tenths / 10) + TNumberFormatter::ForCurrentLanguage().decimal +
+         std::to_string(tenths % 10);
 }
 
 void Enable(win::Dialog& page, int id, bool on) {

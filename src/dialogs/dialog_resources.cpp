@@ -179,32 +179,73 @@ constexpr ControlTemplate kItems[] = {
     {TItemsDlg::kSearchAgainId, ControlKind::kPushButton, "Search again", 214, 113, 60, 14},
 };
 
-constexpr ControlTemplate kCommError[] = {
-    {1, ControlKind::kDefPushButton, "Retry", 176, 195, 50, 14},
-    {2, ControlKind::kPushButton, "Cancel", 238, 195, 50, 14},
-    {-1, ControlKind::kPicture, "#232", 7, 7, 21, 20},
-    {-1, ControlKind::kGroupBox, "Possible causes :", 35, 7, 253, 180},
-    {-1, ControlKind::kStatic, "1.", 42, 20, 10, 8},
-    {-1, ControlKind::kStatic, "The opto-cable or the USB-Converter is not plugged in :", 54, 20, 230, 8},
-    {-1, ControlKind::kStatic, "- AT-Card : Connect the Holter and the PC with the opto-cable.", 54, 32, 230,
-     8},
-    {-1, ControlKind::kStatic, "- USB: Connect the Holter and the USB-Converter with the opto-cable", 54, 42,
-     230, 8},
-    {-1, ControlKind::kStatic, "  and connect the USB-Converter with the PC.", 54, 52, 230, 8},
-    {-1, ControlKind::kStatic, "2.", 42, 68, 10, 8},
-    {-1, ControlKind::kStatic, "The Holter is switched off (LED off):", 54, 68, 230, 8},
-    {-1, ControlKind::kStatic, "- Press the event button once shortly (LED flashing).", 54, 80, 230, 8},
-    {-1, ControlKind::kStatic, "3.", 42, 96, 10, 8},
-    {-1, ControlKind::kStatic, "The Holter is still in recording mode (LED flashing slowly) :", 54, 96, 230,
-     8},
-    {-1, ControlKind::kStatic, "- Hold the event button pressed for approximately 4 seconds until the", 54,
-     108, 230, 8},
-    {-1, ControlKind::kStatic, "  LED lights continuously, then release the button. The Holter is now", 54,
-     118, 230, 8},
-    {-1, ControlKind::kStatic, "  switched off. ", 54, 128, 230, 8},
-    {-1, ControlKind::kStatic, "- To turn on the Holter again press the event button once", 54, 144, 230, 8},
-    {-1, ControlKind::kStatic, "  shortly (LED flashing).", 54, 154, 230, 8},
+// The program's own template; each language pack carries a copy in its language, which the
+// program finds first while that language is chosen.
+constexpr DialogLayout kCommErrorLayout{TCommErrorDlg::kTemplateId, 295, 216};
+// One control or text a line, as the dialog reads from top to bottom.
+// clang-format off
+constexpr ControlLayout kCommErrorControls[] = {
+    {1, ControlKind::kDefPushButton, 176, 195, 50, 14},
+    {2, ControlKind::kPushButton, 238, 195, 50, 14},
+    {-1, ControlKind::kPicture, 7, 7, 21, 20},
+    {-1, ControlKind::kGroupBox, 35, 7, 253, 180},
+    {-1, ControlKind::kStatic, 42, 20, 10, 8},
+    {-1, ControlKind::kStatic, 54, 20, 230, 8},
+    {-1, ControlKind::kStatic, 54, 32, 230, 8},
+    {-1, ControlKind::kStatic, 54, 42, 230, 8},
+    {-1, ControlKind::kStatic, 54, 52, 230, 8},
+    {-1, ControlKind::kStatic, 42, 68, 10, 8},
+    {-1, ControlKind::kStatic, 54, 68, 230, 8},
+    {-1, ControlKind::kStatic, 54, 80, 230, 8},
+    {-1, ControlKind::kStatic, 42, 96, 10, 8},
+    {-1, ControlKind::kStatic, 54, 96, 230, 8},
+    {-1, ControlKind::kStatic, 54, 108, 230, 8},
+    {-1, ControlKind::kStatic, 54, 118, 230, 8},
+    {-1, ControlKind::kStatic, 54, 128, 230, 8},
+    {-1, ControlKind::kStatic, 54, 144, 230, 8},
+    {-1, ControlKind::kStatic, 54, 154, 230, 8},
 };
+constexpr auto kCommError = LocalizeControls(
+    kCommErrorControls, {"Retry",
+                         "Cancel",
+                         "#232",
+                         "Possible causes :",
+                         "1.",
+                         "The opto-cable or the USB-Converter is not plugged in :",
+                         "- AT-Card : Connect the Holter and the PC with the opto-cable.",
+                         "- USB: Connect the Holter and the USB-Converter with the opto-cable",
+                         "  and connect the USB-Converter with the PC.",
+                         "2.",
+                         "The Holter is switched off (LED off):",
+                         "- Press the event button once shortly (LED flashing).",
+                         "3.",
+                         "The Holter is still in recording mode (LED flashing slowly) :",
+                         "- Hold the event button pressed for approximately 4 seconds until the",
+                         "  LED lights continuously, then release the button. The Holter is now",
+                         "  switched off. ",
+                         "- To turn on the Holter again press the event button once",
+                         "  shortly (LED flashing)."});
+constexpr auto kCommErrorGerman = LocalizeControls(
+    kCommErrorControls, {"Wiederholen",
+                         "Abbrechen",
+                         "#232",
+                         "Mögliche Ursachen :",
+                         "1.",
+                         "Das Optokabel oder der USB-Konverter ist nicht eingesteckt :",
+                         "- AT-Karte : Verbinden Sie Holter und PC mit dem Optokabel.",
+                         "- USB: Verbinden Sie Holter und USB-Konverter mit dem Optokabel",
+                         "  und verbinden Sie den USB-Konverter mit dem PC.",
+                         "2.",
+                         "Der Holter ist ausgeschaltet (LED aus):",
+                         "- Drücken Sie einmal kurz die Ereignistaste (LED blinkt).",
+                         "3.",
+                         "Der Holter ist noch im Aufnahmemodus (LED blinkt langsam) :",
+                         "- Halten Sie die Ereignistaste etwa 4 Sekunden lang gedrückt, bis",
+                         "  die LED dauernd leuchtet, und lassen Sie sie dann los. Der Holter",
+                         "  ist nun ausgeschaltet. ",
+                         "- Um den Holter wieder einzuschalten, drücken Sie einmal kurz",
+                         "  die Ereignistaste (LED blinkt)."});
+// clang-format on
 
 // German clinics choose their recorder with it: the German pack carries its own copy.
 constexpr ControlTemplate kItemsGerman[] = {
@@ -217,7 +258,7 @@ constexpr ControlTemplate kItemsGerman[] = {
 
 constexpr DialogTemplate kOwnDialogs[] = {
     {TItemsDlg::kTemplateId, "Items", 281, 134, kItems},
-    {TCommErrorDlg::kTemplateId, "Communication error !", 295, 216, kCommError},
+    LocalizeDialog(kCommErrorLayout, "Communication error !", kCommError),
 };
 
 // The file icons as pixel maps: a sheet with a dog-ear, and what marks the kind on it.
@@ -317,17 +358,16 @@ void AddDialogResources(platform::ResourcePack& pack) {
   if (win::IsGermanPack(pack)) {
     pack.AddStrings(kGermanStrings);
     win::Templates().Add(pack, kGermanDialogs);
-    static constexpr DialogTemplate kGermanItems[] = {
-        {TItemsDlg::kTemplateId, "Einträge", 281, 134, kItemsGerman}};
-    win::Templates().Add(pack, kGermanItems);
+    static constexpr DialogTemplate kGermanOwnDialogs[] = {
+        {TItemsDlg::kTemplateId, "Einträge", 281, 134, kItemsGerman},
+        LocalizeDialog(kCommErrorLayout, "Kommunikationsfehler !", kCommErrorGerman)};
+    win::Templates().Add(pack, kGermanOwnDialogs);
     return;
   }
   pack.AddStrings(kEnglishStrings);
   win::Templates().Add(pack, kEnglishDialogs);
-  // The list's own template is English; the English pack holds it as the German one holds its copy.
-  static constexpr DialogTemplate kEnglishItems[] = {kOwnDialogs[0]};
-  win::Templates().Add(pack, kEnglishItems);
-  if (win::IsExePack(pack)) win::Templates().Add(pack, kOwnDialogs);
+  // The own templates are English; the English pack holds them as the German one holds its copies.
+  win::Templates().Add(pack, kOwnDialogs);
 }
 
 gfx::Bitmap LoadDialogIcon(int id) {

@@ -1,8 +1,10 @@
 #include "dialogs/monitor_record_dlg.h"
 
 #include <span>
+#include <utility>
 
 #include "common/monitor_log.h"
+#include "common/number_formatter.h"
 #include "document/record_format.h"
 #include "platform/resources.h"
 #include "win/data_exchange.h"
@@ -103,7 +105,7 @@ std::string TMonitorRecordDlg::FormatDecimal(double value) {
   std::string text = document::FormatFixedNumber(value, 5);
   // Dropping the sign would show a negative value as its opposite.
   if (value < 0 && text.find_first_of("123456789") != std::string::npos) text.insert(0, "-");
-  return text;
+  return TNumberFormatter::WithDecimalMark(std::move(text), TNumberFormatter::ForCurrentLanguage());
 }
 
 bool TMonitorRecordDlg::OnInitDialog() {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "common/number_formatter.h"
 #include "common/time_formatter.h"
 #include "document/document_context.h"
 #include "document/document_strings.h"
@@ -79,7 +80,7 @@ constexpr ControlLayout kTemplatesControls[] = {
 constexpr auto kTemplatesEnglish = LocalizeControls(
     kTemplatesControls, {"Print the templates of", "&Normal beats", "&VES", "&SVES", "&Artefacts"});
 constexpr auto kTemplatesGerman = LocalizeControls(
-    kTemplatesControls, {"Templates drucken von", "&Normalschlägen", "&VES", "&SVES", "&Artefakten"});
+    kTemplatesControls, {"Klassen drucken von", "&Normalschlägen", "&VES", "&SVES", "&Artefakten"});
 
 // --- Samples ---
 
@@ -266,8 +267,8 @@ constexpr auto kUserGerman = LocalizeControls(kUserControls, {"Der ganze Bericht
                                                               "ST-E&pisoden",
                                                               "ST-&Trends",
                                                               "&Marker",
-                                                              "Te&mplates",
-                                                              "Schrittmacher-Templates",
+                                                              "Kla&ssen",
+                                                              "Schrittmacherklassen",
                                                               "HR&V",
                                                               "EKG-Streifen ohne &Raster",
                                                               "&Alle",
@@ -280,7 +281,7 @@ constexpr win::DialogTemplate kPrintOptionEnglishDialogs[] = {
     LocalizeDialog(kUserLayout, "Report contents", kUserEnglish),
 };
 constexpr win::DialogTemplate kPrintOptionGermanDialogs[] = {
-    LocalizeDialog(kTemplatesLayout, "Templates", kTemplatesGerman),
+    LocalizeDialog(kTemplatesLayout, "Klassen", kTemplatesGerman),
     LocalizeDialog(kSamplesLayout, "EKG-Beispiele", kSamplesGerman),
     LocalizeDialog(kFullLayout, "Voll-EKG", kFullGerman),
     LocalizeDialog(kUserLayout, "Berichtsinhalt", kUserGerman),
@@ -291,7 +292,9 @@ void FillCombo(win::Dialog& page, int id, const char* const (&entries)[N]) {
   auto* combo = page.Item<win::ComboBox>(id);
   if (combo == nullptr) return;
   combo->ResetContent();
-  for (const char* entry : entries) combo->AddString(entry);
+  // "12.5 mm/s" reads "12,5 mm/s" in German.
+  const TNumberFormatter::Separators separators = TNumberFormatter::ForCurrentLanguage();
+  for (const char* entry : entries) combo->AddString(TNumberFormatter::WithDecimalMark(entry, separators));
 }
 
 const platform::Locale& ProcessLocale() {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/number_formatter.h"
 #include "dialogs/date_time_text.h"
 #include "dialogs/patient_dialog_ids.h"
 #include "dialogs/patient_sheet_flags.h"
@@ -39,8 +40,11 @@ const char* Pick(const char* const (&table)[N], int index) {
   return index >= 0 && static_cast<size_t>(index) < N ? table[index] : nullptr;
 }
 
-// One decimal with a point, whatever the process locale.
-std::string OneDecimal(double value) { return document::FormatFixedPoint(value, 1); }
+// One decimal with the language's mark, whatever the process locale.
+std::string OneDecimal(double value) {
+  return TNumberFormatter::WithDecimalMark(document::FormatFixedPoint(value, 1),
+                                           TNumberFormatter::ForCurrentLanguage());
+}
 
 }  // namespace
 
@@ -68,7 +72,8 @@ void CRecordPropertyPage::FillDisplayTexts(const TRecordingData& record, const C
   if (const char* text = Pick(kLowerRates, record.bradycardia_threshold)) lower_rate_text = text;
   if (record.tachycardia_threshold >= 0 && record.tachycardia_threshold < kUpperRateCount)
     upper_rate_text = std::to_string(80 + 10 * record.tachycardia_threshold);
-  if (const char* text = Pick(kPauses, record.pause_threshold)) pause_text = text;
+  if (const char* text = Pick(kPauses, record.pause_threshold))
+    pause_text = TNumberFormatter::WithDecimalMark(text, TNumberFormatter::ForCurrentLanguage());
   if (const char* text = Pick(kPrematurities, record.sves_prematurity)) sves_prematurity_text = text;
   if (const char* text = Pick(kPrematurities, record.arrhythmia_deviation)) arrhythmia_prematurity_text = text;
   if (record.arrhythmia_min_duration >= 0 && record.arrhythmia_min_duration < static_cast<int>(std::size(kDurations))) {

@@ -1,5 +1,6 @@
 #include "dialogs/st_dlgs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <span>
@@ -205,7 +206,14 @@ void TSTEpisodeDlg::PlaceWindow() {
   if (main == nullptr) return;
   const gfx::Rect frame = main->GetWindowRect();
   const int left = frame.right - own.Width() - 15;
-  const int top = frame.bottom - own.Height() - 35;
+  int top = frame.bottom - own.Height() - 35;
+  // The strip below the trend shows the episode's ECG: where the trend window ends above the
+  // frame's lower corner, the table rises to stand over the trend instead of over the strip.
+  if (const win::Window* trend = ParentWindow(); trend != nullptr && trend->IsWindow()) {
+    const gfx::Rect over = trend->GetWindowRect();
+    if (over.bottom < frame.bottom && over.bottom - own.Height() >= over.top)
+      top = std::min(top, over.bottom - own.Height());
+  }
   MoveWindow({left, top, left + own.Width(), top + own.Height()});
 }
 
@@ -270,11 +278,12 @@ void TSTEpisodeDlg::ShowEpisodeAt(int32_t ms) {
   if (shown_ < 0) return;
   const TSTDetail& e = episodes.Elements()[static_cast<size_t>(shown_)];
   const TNumberFormatter numbers;
+  const TNumberFormatter::Separators separators = TNumberFormatter::ForCurrentLanguage();
   for (int row = 1; row <= 3; ++row) {
     const TSTPoint& p = e.points[static_cast<size_t>(row - 1)];
     grid_.SetCellText(row, 1, FormatTimeOfDay(static_cast<int32_t>(p.position / rate)));
-    grid_.SetCellText(row, 2, numbers.FormatFixed(p.level, 1));
-    grid_.SetCellText(row, 3, numbers.FormatFixed(p.slope, 1));
+    grid_.SetCellText(row, 2, numbers.FormatFixed(p.level, 1, separators));
+    grid_.SetCellText(row, 3, numbers.FormatFixed(p.slope, 1, separators));
     grid_.SetCellText(row, 4, std::to_string(p.heart_rate));
   }
   // An episode lasts at least a second.
@@ -394,7 +403,8 @@ bool TSTOptionsDlg::OnInitDialog() {
   const TNumberFormatter numbers;
   for (const int id : kLimitIds) {
     if (auto* combo = Item<win::ComboBox>(id)) {
-      for (int i = 0; i < kLimitChoices; ++i) combo->AddString(numbers.FormatFixed((i + 2) * 0.5, 1));
+      for (int i = 0; i < kLimitChoices; ++i)
+        combo->AddString(numbers.FormatFixed((i + 2) * 0.5, 1, TNumberFormatter::ForCurrentLanguage()));
     }
   }
   if (auto* combo = Item<win::ComboBox>(kPointId)) {

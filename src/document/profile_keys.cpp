@@ -3,6 +3,8 @@
 #include <array>
 #include <cassert>
 
+#include "platform/resources.h"
+
 namespace {
 
 constexpr ProfileKey Int(SettingKey key, const char* section, const char* name, int default_value,
@@ -320,4 +322,19 @@ const ProfileKey& GetProfileKey(SettingKey key) {
 std::optional<SettingKey> ColorKey(int code) {
   if (code < 0 || code >= kColorCodeCount) return std::nullopt;
   return kColorKeys[static_cast<std::size_t>(code)];
+}
+
+std::string ShownPacemakerName(int pm_class, const std::string& stored) {
+  if (pm_class < 0 || pm_class >= static_cast<int>(kPacemakerNameKeys.size())) return stored;
+  if (stored != GetProfileKey(kPacemakerNameKeys[static_cast<std::size_t>(pm_class)]).default_text)
+    return stored;
+  std::string name = platform::LoadString(kPacemakerNameStringFirst + pm_class);
+  return name.empty() ? stored : name;
+}
+
+std::string StoredPacemakerName(int pm_class, const std::string& shown) {
+  if (pm_class < 0 || pm_class >= static_cast<int>(kPacemakerNameKeys.size())) return shown;
+  const std::string& stored_default =
+      GetProfileKey(kPacemakerNameKeys[static_cast<std::size_t>(pm_class)]).default_text;
+  return shown == ShownPacemakerName(pm_class, stored_default) ? stored_default : shown;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "platform/ids.h"
 
@@ -248,7 +250,31 @@ struct ProfileKey {
 std::span<const ProfileKey> ProfileKeys();
 const ProfileKey& GetProfileKey(SettingKey key);
 
+// The main frame's size and maximised state when it last closed, read when it opens; kept apart
+// from the settings above, which the settings sheets read and write as one.
+inline constexpr char kFrameSection[] = "Main Frame";
+inline constexpr char kFrameWidthKey[] = "Width";
+inline constexpr char kFrameHeightKey[] = "Height";
+inline constexpr char kFrameMaximizedKey[] = "Maximized";
+
 // Codes of beat classes and event kinds that have a colour key; every other code keeps colour 3.
 inline constexpr int kColorCodeCount = 40;
 inline constexpr int kColorWithoutKey = 3;
 std::optional<SettingKey> ColorKey(int code);
+
+// The names of pacemaker classes 0 to 12 (1A to 6).
+inline constexpr std::array<SettingKey, 13> kPacemakerNameKeys = {
+    SettingKey::kPM1A, SettingKey::kPM1B, SettingKey::kPM2A, SettingKey::kPM2B, SettingKey::kPM2C,
+    SettingKey::kPM3A, SettingKey::kPM3B, SettingKey::kPM4A, SettingKey::kPM4B, SettingKey::kPM4C,
+    SettingKey::kPM5A, SettingKey::kPM5B, SettingKey::kPM6};
+// String kPacemakerNameStringFirst + class is the default name in the language packs.
+inline constexpr int kPacemakerNameStringFirst = 21230;
+
+// The name of pacemaker class 0..12 as pages and prints show it, from its stored text. The profile
+// keeps the English default whatever the language, so that it never holds another language's
+// name: a stored default shows as the chosen language's default (its string where a pack has it);
+// a name the user gave shows as it stands, as does the text of any other class.
+std::string ShownPacemakerName(int pm_class, const std::string& stored);
+// What to store for a name as shown: the chosen language's default name goes back to the stored
+// default.
+std::string StoredPacemakerName(int pm_class, const std::string& shown);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "analysis/editing/beat_editor.h"
+#include "document/profile_keys.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
@@ -12,11 +13,6 @@
 #include "win/toolbar_window.h"
 
 namespace {
-
-constexpr std::array<SettingKey, 13> kClassNameKeys = {
-    SettingKey::kPM1A, SettingKey::kPM1B, SettingKey::kPM2A, SettingKey::kPM2B, SettingKey::kPM2C,
-    SettingKey::kPM3A, SettingKey::kPM3B, SettingKey::kPM4A, SettingKey::kPM4B, SettingKey::kPM4C,
-    SettingKey::kPM5A, SettingKey::kPM5B, SettingKey::kPM6};
 
 constexpr win::TextToolBarWindow::ButtonText kToolBarTexts[] = {
     {CPMTemplateWnd::kCmdPageBack, "<<"},      {CPMTemplateWnd::kCmdStepBack, "<"},
@@ -252,7 +248,8 @@ int CPMTemplateWnd::DistanceIndex() const {
 
 std::string CPMTemplateWnd::ClassName(const CZK470Doc& document, int pm_class) {
   if (pm_class >= 0 && pm_class <= 12)
-    return document.GetSettings().Text(kClassNameKeys[static_cast<size_t>(pm_class)]);
+    return ShownPacemakerName(pm_class,
+                              document.GetSettings().Text(kPacemakerNameKeys[static_cast<size_t>(pm_class)]));
   if (pm_class == 13) return platform::LoadString(kClassName13String);
   if (pm_class == 14) return platform::LoadString(kClassName14String);
   return {};
@@ -315,7 +312,8 @@ void CPMTemplateWnd::OnRButtonUp(unsigned flags, gfx::Point point) {
 }
 
 void CPMTemplateWnd::OnContextMenu(win::Window*, gfx::Point screen_point) {
-  // Texts come from the update pass: the class names as they stand.
+  // Texts come from the update pass: the class names as they stand, keeping the key letters
+  // given here.
   win::Menu menu;
   win::Menu& move = menu.AppendPopup(platform::LoadString(kMoveMenuString));
   win::Menu& merge = menu.AppendPopup(platform::LoadString(kMergeMenuString));
@@ -324,6 +322,8 @@ void CPMTemplateWnd::OnContextMenu(win::Window*, gfx::Point screen_point) {
     move.AppendItem(kCmdMoveFirst + k, name);
     merge.AppendItem(kCmdMergeFirst + k, name);
   }
+  win::GiveKeyLetters(move);
+  win::GiveKeyLetters(merge);
   win::GiveKeyLetters(menu);
   win::Window* owner = this;
   while (owner->IsChild() && owner->GetParent() != nullptr) owner = owner->GetParent();

@@ -31,6 +31,8 @@ constexpr uint32_t kCentredLine = gfx::kDtCenter | gfx::kDtSingleLine;
 constexpr uint32_t kRightMiddleLine = gfx::kDtRight | gfx::kDtVCenter | gfx::kDtSingleLine;
 constexpr uint32_t kBoxStyle = win::kWsChild | win::kWsVisible | win::kBsCheckBox;
 constexpr int kBoxHeight = 15;
+// The three boxes stand one above the other at the foot of the header.
+constexpr int kBoxStackHeight = 3 * kBoxHeight;
 constexpr int kSlots = 3;
 
 const platform::Locale* g_locale = nullptr;
@@ -172,7 +174,8 @@ int CStripHeaderArea::GetShownStart() const {
 std::string CStripHeaderArea::STText(int channel, double value) {
   char head[32];
   std::snprintf(head, sizeof head, "ST %d : ", channel + 1);
-  return std::string(head) + (value >= 0 ? " " : "") + TNumberFormatter().FormatFixed(value, 1);
+  return std::string(head) + (value >= 0 ? " " : "") +
+         TNumberFormatter().FormatFixed(value, 1, TNumberFormatter::ForCurrentLanguage());
 }
 
 void CStripHeaderArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
@@ -183,8 +186,16 @@ void CStripHeaderArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
     const ScopedPresetFont font(dc, kFontTime);
     const auto& rects = host->ChannelLabelRects();
     const auto& texts = host->ChannelLabelTexts();
+    // A low channel's name would lie under the check boxes at the foot: it moves up above them.
+    const int boxes_top = rect_.bottom - kBoxStackHeight;
     for (size_t i = 0; i < rects.size() && i < texts.size(); ++i) {
       gfx::Rect place{rect_.left + 1, rects[i].top, rect_.right - 5, rects[i].bottom};
+      const int text_bottom = (place.top + place.bottom + dc.GetTextExtent(texts[i]).cy) / 2;
+      if (text_bottom > boxes_top) {
+        const int up = std::min(text_bottom - boxes_top, place.top - rect_.top);
+        place.top -= up;
+        place.bottom -= up;
+      }
       dc.DrawText(texts[i], place, kRightMiddleLine);
     }
   }

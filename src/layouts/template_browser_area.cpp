@@ -15,6 +15,7 @@
 #include "platform/resources.h"
 #include "views/area_messages.h"
 #include "views/ecg_strip_painter.h"
+#include "views/fit_text.h"
 #include "views/preset_font.h"
 
 namespace {
@@ -77,9 +78,11 @@ void DrawClassLabels(gfx::Canvas& dc, const CZK470Doc& doc, const gfx::Rect& r, 
     DrawCentred(dc, templatetext::FamilyLabel(family), {r.left, r.top + 20, r.right, r.top + 40});
     const int special = SpecialClassIndex(doc, family, class_index);
     dc.SetTextColor(kBlack);
+    // The longer names ("Bearbeitete Schläge") stand wider than a narrow column: a narrower font.
     if (special >= 0)
-      DrawCentred(dc, platform::LoadString(templatetext::kSpecialNames[special]),
-                  {r.left, r.top + 41, r.right, r.top + 61});
+      DrawTextFitted(dc, platform::LoadString(templatetext::kSpecialNames[special]),
+                     {r.left, r.top + 41, r.right, r.top + 61},
+                     gfx::kDtCenter | gfx::kDtVCenter | gfx::kDtSingleLine);
   }
   dc.SetTextColor(kBlack);
   if (member != -1)

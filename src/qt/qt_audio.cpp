@@ -7,18 +7,48 @@
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QMetaObject>
-
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 namespace qthost {
 
 // --- WaveOutQueue ---
 
-void WaveOutQueue::Write(sound::WaveHeader* header) {
+sound::MmResult WaveOutQueue::Write(sound::WaveHeader* header) {
   const std::lock_guard lock(mutex_);
+  if (failed_ != sound::kMmNoError) return failed_;
   queue_.push_back(header);
+  mode_ = Mode::kSound;
+  written_ = true;
+  return sound::kMmNoError;
+}
+
+bool WaveOutQueue::Drain(int64_t silence_bytes) {
+  const std::lock_guard lock(mutex_);
+  if (mode_ != Mode::kSound || !written_ || failed_ != sound::kMmNoError) return false;
+  mode_ = Mode::kDraining;
+  silence_left_ = silence_bytes;
+  return true;
+}
+
+bool WaveOutQueue::Drained() const {
+  const std::lock_guard lock(mutex_);
+  return mode_ == Mode::kDraining && silence_left_ <= 0;
+}
+
+void WaveOutQueue::Fail(sound::MmResult code) {
+  const std::lock_guard lock(mutex_);
+  failed_ = code;
+  mode_ = Mode::kSilence;
+  for (sound::WaveHeader* header : queue_) {
+    header->error = code;
+    done_(header);
+  }
+  queue_.clear();
+  offset_ = 0;
 }
 
 int64_t WaveOutQueue::Read(char* bytes, int64_t count) {
@@ -37,8 +67,14 @@ int64_t WaveOutQueue::Read(char* bytes, int64_t count) {
       done_(front);
     }
   }
-  if (filled < count) std::memset(bytes + filled, silence_, static_cast<size_t>(count - filled));
-  return count;
+  int64_t silence = 0;
+  if (mode_ == Mode::kSilence) silence = count - filled;
+  if (mode_ == Mode::kDraining) {
+    silence = std::min(count - filled, silence_left_);
+    silence_left_ -= silence;
+  }
+  if (silence > 0) std::memset(bytes + filled, silence_, static_cast<size_t>(silence));
+  return filled + silence;
 }
 
 void WaveOutQueue::Reset(std::vector<sound::WaveHeader*>& returned) {
@@ -46,6 +82,7 @@ void WaveOutQueue::Reset(std::vector<sound::WaveHeader*>& returned) {
   returned.insert(returned.end(), queue_.begin(), queue_.end());
   queue_.clear();
   offset_ = 0;
+  mode_ = Mode::kSilence;
 }
 
 bool WaveOutQueue::Empty() const {
@@ -156,20 +193,39 @@ class QtWaveOut : public sound::WaveOutDevice {
   }
 
   sound::MmResult Start(const QAudioDevice& device, const QAudioFormat& format) {
-    bool ok = false;
+    QAudio::Error error = QAudio::NoError;
     OnAudioThread(context_, [&] {
       pull_ = std::make_unique<PullDevice>(queue_);
       pull_->open(QIODevice::ReadOnly);
       sink_ = std::make_unique<QAudioSink>(device, format);
+      // A sink that stops with an error no longer takes sound: its buffers would never come back.
+      QObject::connect(sink_.get(), &QAudioSink::stateChanged, sink_.get(), [this](QAudio::State state) {
+        const QAudio::Error error = sink_->error();
+        if (state == QAudio::StoppedState && error != QAudio::NoError && error != QAudio::UnderrunError)
+          queue_.Fail(sound::kMmNoDriver);
+      });
+      // The sound server holds this much ahead of the speaker: what a pause or stop leaves behind.
+      sink_->setBufferSize(format.bytesForDuration(kSinkBufferUs));
       sink_->start(pull_.get());
-      ok = sink_->error() == QAudio::NoError;
+      error = sink_->error();
+      drain_bytes_ = sink_->bufferSize() + format.bytesForDuration(kSinkBufferUs);
+      drain_limit_ =
+          std::chrono::microseconds(2 * format.durationForBytes(static_cast<qint32>(drain_bytes_))) +
+          std::chrono::seconds(2);
     });
-    return ok ? sound::kMmNoError : sound::kMmError;
+    // A sound server that is not there (or not yet back) is a missing device.
+    switch (error) {
+      case QAudio::NoError:
+        return sound::kMmNoError;
+      case QAudio::FatalError:
+        return sound::kMmNoDriver;
+      default:
+        return sound::kMmError;
+    }
   }
   sound::MmResult Write(sound::WaveHeader* header) override {
     if (!sink_) return sound::kMmInvalParam;
-    queue_.Write(header);
-    return sound::kMmNoError;
+    return queue_.Write(header);
   }
   sound::MmResult Reset(std::vector<sound::WaveHeader*>& returned) override {
     queue_.Reset(returned);
@@ -189,6 +245,8 @@ class QtWaveOut : public sound::WaveOutDevice {
   }
   sound::MmResult Close() override {
     if (!queue_.Empty()) return sound::kWaveStillPlaying;
+    // The last bytes taken are still in the server's buffer: stopping now would cut them off.
+    if (sink_ && queue_.Drain(drain_bytes_)) WaitPlayedOut();
     OnAudioThread(context_, [&] {
       if (sink_) sink_->stop();
       sink_.reset();
@@ -198,7 +256,26 @@ class QtWaveOut : public sound::WaveOutDevice {
   }
 
  private:
+  static constexpr qint64 kSinkBufferUs = 200000;
+
+  // Until the sink, after the draining silence, runs dry (all was played) or stops; a server that
+  // no longer plays is given up after twice the time the silence takes.
+  void WaitPlayedOut() {
+    const auto limit = std::chrono::steady_clock::now() + drain_limit_;
+    for (;;) {
+      bool done = false;
+      OnAudioThread(context_, [&] {
+        const QAudio::State state = sink_->state();
+        done = state == QAudio::StoppedState || (queue_.Drained() && state == QAudio::IdleState);
+      });
+      if (done || std::chrono::steady_clock::now() > limit) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
   QObject* context_;
+  int64_t drain_bytes_ = 0;
+  std::chrono::microseconds drain_limit_{0};
   WaveOutQueue queue_;
   std::unique_ptr<PullDevice> pull_;
   std::unique_ptr<QAudioSink> sink_;

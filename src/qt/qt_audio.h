@@ -16,22 +16,39 @@ namespace qthost {
 
 // The buffers lent to one output device, read out by Qt's audio sink in pull mode: each buffer is
 // handed back (through the done handler, under the queue's lock) as soon as its last byte has been
-// taken, and whatever is left when the device is reset comes back in Reset's list. Where nothing
-// is queued the sink gets silence, so it keeps pulling. Thread-safe.
+// taken, and whatever is left when the device is reset comes back in Reset's list. While sound is
+// under way an empty queue gives the sink nothing, so that it waits for the next buffer instead
+// of playing a gap; draining gives it a limited run of silence, which pushes the sound still in
+// the sink's buffer out to the speaker; after a reset it gets silence. Thread-safe.
 class WaveOutQueue {
  public:
   WaveOutQueue(sound::DoneHandler done, uint8_t silence_byte) : done_(std::move(done)), silence_(silence_byte) {}
 
-  void Write(sound::WaveHeader* header);
-  // Fills bytes with queued sound, then silence; returns count.
+  // Refused with the failure's code once the device has failed.
+  sound::MmResult Write(sound::WaveHeader* header);
+  // Fills bytes with queued sound, then as the mode says; returns the bytes filled.
   int64_t Read(char* bytes, int64_t count);
   void Reset(std::vector<sound::WaveHeader*>& returned);
   bool Empty() const;
+  // The sink stopped for good (its sound server went away): every queued buffer goes back
+  // through the done handler marked with code, unplayed.
+  void Fail(sound::MmResult code);
+  // The last buffer has been taken: the sink gets silence_bytes of silence, then nothing. False
+  // when no sound is under way (never written, reset or failed): nothing to drain.
+  bool Drain(int64_t silence_bytes);
+  // Draining, and the silence has been taken.
+  bool Drained() const;
 
  private:
+  enum class Mode { kSound, kDraining, kSilence };
+
   mutable std::mutex mutex_;
   sound::DoneHandler done_;
   uint8_t silence_;
+  sound::MmResult failed_ = sound::kMmNoError;
+  Mode mode_ = Mode::kSound;
+  bool written_ = false;
+  int64_t silence_left_ = 0;  // draining
   std::deque<sound::WaveHeader*> queue_;
   uint32_t offset_ = 0;  // bytes of the front buffer already taken
 };

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 #include "qt/event_pump.h"
@@ -22,7 +23,14 @@ bool QtHost::RunModalLoop(const std::function<bool()>& done) {
 }
 
 void QtHost::Flush(win::Window& top_level) {
-  if (QWidget* widget = WidgetOf(top_level); widget != nullptr && widget->isVisible()) widget->repaint();
+  QWidget* widget = WidgetOf(top_level);
+  if (widget == nullptr || !widget->isVisible()) return;
+  // A window made maximised is handed to the window manager so once; the user may restore it.
+  if (top_level.IsZoomed() && !widget->property("zkShownMaximized").toBool()) {
+    widget->setProperty("zkShownMaximized", true);
+    widget->showMaximized();
+  }
+  widget->repaint();
 }
 
 void QtHost::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

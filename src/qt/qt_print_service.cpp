@@ -12,16 +12,39 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "gfx/canvas.h"
+#include "platform/ids.h"
 #include "qt/image_canvas.h"
+#include "win/controls.h"
+#include "win/frame_window.h"
+#include "win/menu.h"
+#include "win/window.h"
 
 namespace qthost {
 
 namespace {
 
 QWidget* DialogParent() { return QApplication::activeWindow(); }
+
+// Whether a document on the printer can go anywhere. Qt lets a queue that went away since it was
+// chosen take the pages and drops them without a word; on a machine without printers it gives a
+// PDF writer with no file, which does the same.
+bool Reachable(const QPrinter& printer) {
+  if (printer.outputFormat() == QPrinter::PdfFormat) return !printer.outputFileName().isEmpty();
+  return !QPrinterInfo::printerInfo(printer.printerName()).isNull();
+}
+
+// The text of a command in the main window's menu as it reads, without key letter and key hint.
+std::optional<std::string> CommandTitle(int command) {
+  auto* frame = dynamic_cast<win::FrameWindow*>(win::Windows().MainWindow());
+  const win::Menu* menu = frame != nullptr ? frame->GetMenu() : nullptr;
+  const win::MenuItem* item = menu != nullptr ? menu->FindItem(command) : nullptr;
+  if (item == nullptr) return std::nullopt;
+  return win::WithoutMnemonic(item->text.substr(0, item->text.find('\t')));
+}
 
 }  // namespace
 
@@ -95,6 +118,10 @@ QPrinter& QtPrintService::Printer() {
       printer_->setOutputFileName(pdf_output_);
       printer_->setPageSize(QPageSize(QPageSize::A4));
       printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    } else if (const QPageSize paper = QPrinterInfo::printerInfo(printer_->printerName()).defaultPageSize();
+               paper.isValid()) {
+      // Qt starts every printer on A4; the queue's own sheet is the one it is loaded with.
+      printer_->setPageSize(paper);
     }
   }
   // The program places everything from the corner of the printable area.
@@ -135,7 +162,7 @@ bool QtPrintService::PrintDialog(win::CPrintInfo& info) {
 std::unique_ptr<win::PrintJob> QtPrintService::StartDoc(std::string_view document_name,
                                                         win::PageOrientation orientation) {
   QPrinter& printer = Printer();
-  if (!printer.isValid()) return nullptr;
+  if (!printer.isValid() || !Reachable(printer)) return nullptr;
   printer.setDocName(QString::fromUtf8(document_name.data(), static_cast<qsizetype>(document_name.size())));
   printer.setPageOrientation(orientation == win::PageOrientation::kLandscape ? QPageLayout::Landscape
                                                                              : QPageLayout::Portrait);
@@ -147,6 +174,9 @@ bool QtPrintService::Preview(std::string_view document_name,
   QPrinter& printer = Printer();
   printer.setDocName(QString::fromUtf8(document_name.data(), static_cast<qsizetype>(document_name.size())));
   QPrintPreviewDialog dialog(&printer, DialogParent());
+  // Named as the menu command that opens it, in the program's language rather than Qt's.
+  if (const std::optional<std::string> title = CommandTitle(cmd::kFilePrintPreview))
+    dialog.setWindowTitle(QString::fromStdString(*title));
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&print_pages](QPrinter* target) {
     QtPrintJob job(*target);
     print_pages(job);

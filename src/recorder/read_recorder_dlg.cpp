@@ -6,6 +6,7 @@
 #include "platform/worker.h"
 #include "recorder/recorder_search.h"
 #include "win/controls.h"
+#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 #include "win/messages.h"
 #include "win/prompt.h"
@@ -14,19 +15,32 @@
 namespace {
 
 using win::ControlKind;
-using win::ControlTemplate;
+using win::ControlLayout;
+using win::DialogLayout;
 using win::DialogTemplate;
+using win::LocalizeControls;
+using win::LocalizeDialog;
 
-constexpr ControlTemplate kReadRecorderControls[] = {
-    {-1, ControlKind::kStatic, "Read ECG-data...", 7, 7, 186, 8},
-    {TReadRecorderDlg::kProgressId, ControlKind::kProgressBar, "", 7, 20, 186, 10},
-    {-1, ControlKind::kStatic, "0%", 7, 33, 30, 8},
-    {-1, ControlKind::kStatic, "100%", 163, 33, 30, 8, win::kSsRight},
-    {TReadRecorderDlg::kCancelId, ControlKind::kPushButton, "Cancel", 75, 46, 50, 14},
+constexpr DialogLayout kReadRecorder{TReadRecorderDlg::kTemplateId, 200, 67};
+constexpr ControlLayout kReadRecorderControls[] = {
+    {-1, ControlKind::kStatic, 7, 7, 186, 8},
+    {TReadRecorderDlg::kProgressId, ControlKind::kProgressBar, 7, 20, 186, 10},
+    {-1, ControlKind::kStatic, 7, 33, 30, 8},
+    {-1, ControlKind::kStatic, 163, 33, 30, 8, win::kSsRight},
+    {TReadRecorderDlg::kCancelId, ControlKind::kPushButton, 75, 46, 50, 14},
 };
+constexpr auto kReadRecorderEnglish =
+    LocalizeControls(kReadRecorderControls, {"Read ECG-data...", "", "0%", "100%", "Cancel"});
+constexpr auto kReadRecorderGerman =
+    LocalizeControls(kReadRecorderControls, {"EKG-Daten lesen...", "", "0%", "100%", "Abbrechen"});
 
+// The program's own template; each language pack carries a copy in its language, which the
+// program finds first while that language is chosen.
 constexpr DialogTemplate kOwnDialogs[] = {
-    {TReadRecorderDlg::kTemplateId, "Read ZK-131 SD-Card", 200, 67, kReadRecorderControls},
+    LocalizeDialog(kReadRecorder, "Read ZK-131 SD-Card", kReadRecorderEnglish),
+};
+constexpr DialogTemplate kGermanDialogs[] = {
+    LocalizeDialog(kReadRecorder, "SD-Karte des ZK-131 lesen", kReadRecorderGerman),
 };
 
 constexpr platform::StringEntry kOwnStrings[] = {
@@ -55,13 +69,12 @@ constexpr platform::StringEntry kGermanStrings[] = {
 void AddReadRecorderResources(platform::ResourcePack& pack) {
   if (win::IsGermanPack(pack)) {
     pack.AddStrings(kGermanStrings);
+    win::Templates().Add(pack, kGermanDialogs);
     return;
   }
   pack.AddStrings(kEnglishStrings);
-  if (win::IsExePack(pack)) {
-    pack.AddStrings(kOwnStrings);
-    win::Templates().Add(pack, kOwnDialogs);
-  }
+  win::Templates().Add(pack, kOwnDialogs);
+  if (win::IsExePack(pack)) pack.AddStrings(kOwnStrings);
 }
 
 TReadRecorderDlg::TReadRecorderDlg(win::Window* parent, CZK470Doc& doc, TRecorderReader::DeviceSearch search)

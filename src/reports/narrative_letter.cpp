@@ -224,6 +224,11 @@ void ShowError(int number) {
 
 bool IsNarrativeTestDataOn() { return g_test_data_on; }
 
+LetterSheet LocaleLetterSheet() {
+  const LetterPaper paper = LocaleLetterPaper().value_or(kA4LetterPaper);
+  return {paper.width_twips, paper.height_twips};
+}
+
 std::filesystem::path NarrativeLetterFolder() {
   const std::lock_guard lock(g_folder_mutex);
   std::error_code ec;

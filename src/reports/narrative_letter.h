@@ -185,3 +185,10 @@ std::filesystem::path NarrativeLetterFolder();
 
 // Removes a letter file made by CreateLetter; nothing for "".
 void DeleteNarrativeLetterFile(const std::string& path);
+
+// The sheet a letter is laid out on where no printer gives one: the locale's paper, else A4.
+struct LetterSheet {
+  int width_twips;
+  int height_twips;
+};
+LetterSheet LocaleLetterSheet();

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
+#include "common/number_formatter.h"
 #include "common/time_formatter.h"
 #include "document/patient_data.h"
 #include "document/profile_keys.h"
@@ -168,7 +170,7 @@ const std::string& TPrinter::FixedToText(double value, int decimals) {
   std::string whole = text.substr(0, point);
   const std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
   if (whole == "0") whole.clear();
-  fixed_text_ = whole + "." + fraction;
+  fixed_text_ = whole + TNumberFormatter::ForCurrentLanguage().decimal + fraction;
   // A value that rounds to zero has no sign to show.
   if (value < 0 && text.find_first_of("123456789") != std::string::npos) fixed_text_.insert(0, "-");
   return fixed_text_;
@@ -318,6 +320,7 @@ void TPrinter::HeaderValues(gfx::Canvas& dc) {
     if (value == 0.0) return "-";
     std::string text = TPatientData::FormatNumber(value, 5);
     text.erase(text.size() >= 4 ? text.size() - 4 : 0);
+    text = TNumberFormatter::WithDecimalMark(std::move(text), TNumberFormatter::ForCurrentLanguage());
     if (units == 0) return text + " " + platform::LoadString(metric_unit);
     if (units == 1) return text + " " + platform::LoadString(imperial_unit);
     return text;

@@ -93,7 +93,7 @@ class TPrinter {
   // Valid until the next call on this part.
   const std::string& IntToText(int value);
   // Fixed point without a leading zero (0.5 -> ".5", 12.5 -> "12.5"); negative values keep their
-  // sign ("-.5"). Valid until the next call on this part.
+  // sign ("-.5"). The mark is the language's: ",5" in German. Valid until the next call on this part.
   const std::string& FixedToText(double value, int decimals);
   // A text of fewer than four characters that starts with an apostrophe becomes empty; any other
   // is cut before the first character 1 or 19.

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/number_formatter.h"
 #include "document/update_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
@@ -40,12 +41,14 @@ constexpr std::array<RowKind, CHRVTableArea::kValueRows> kRows = {{
 
 constexpr int kTableRows = CHRVTableArea::kValueRows + 1;
 
-// One decimal, rounded, with a point whatever the locale.
+// One decimal, rounded, with the mark of the program's language whatever the process locale.
 std::string OneDecimal(double value) {
   std::array<char, 64> buffer{};
   const auto [end, ec] =
       std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 1);
-  return ec == std::errc{} ? std::string(buffer.data(), end) : std::string("0.0");
+  return TNumberFormatter::WithDecimalMark(
+      ec == std::errc{} ? std::string(buffer.data(), end) : std::string("0.0"),
+      TNumberFormatter::ForCurrentLanguage());
 }
 
 double ValueOf(const THRVValues& v, int row) {

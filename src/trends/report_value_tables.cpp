@@ -212,12 +212,15 @@ void TReportValues::FillHourlySTTable(int st_channel) {
     }
   }
   const TNumberFormatter numbers;
+  const TNumberFormatter::Separators separators = TNumberFormatter::ForCurrentLanguage();
   const int rate = SampleRate();
   for (int h = 0; h < kHours; ++h) {
-    st_level_texts_[h] =
-        st_levels_[h] == kReportValueTablesNoSTValue ? "-" : numbers.FormatFixed(st_levels_[h], 1);
-    st_slope_texts_[h] =
-        st_slopes_[h] == kReportValueTablesNoSTValue ? "-" : numbers.FormatFixed(st_slopes_[h], 1);
+    st_level_texts_[h] = st_levels_[h] == kReportValueTablesNoSTValue
+                             ? "-"
+                             : numbers.FormatFixed(st_levels_[h], 1, separators);
+    st_slope_texts_[h] = st_slopes_[h] == kReportValueTablesNoSTValue
+                             ? "-"
+                             : numbers.FormatFixed(st_slopes_[h], 1, separators);
     st_longest_texts_[h] = st_longest_[h] == -1 ? "-" : GetDurationText(st_longest_[h] / rate).substr(0, 5);
   }
 }

@@ -114,7 +114,8 @@ void CECGCaliper::UpdateValues() {
   if (channels == 2 || channels == 3) {
     for (int c = 0; c < channels; ++c) {
       const int64_t difference = static_cast<int64_t>(SampleAt(c, a_.x)) - SampleAt(c, b_.x);
-      values_.push_back(numbers_.FormatFixed(static_cast<double>(difference) * 0.001, 2));
+      values_.push_back(numbers_.FormatFixed(static_cast<double>(difference) * 0.001, 2,
+                                             TNumberFormatter::ForCurrentLanguage()));
     }
   }
   // A strip without a scale yet has no time across it.
@@ -262,7 +263,7 @@ void CSTTrendCaliper::UpdateValues() {
   std::vector<std::string> texts;
   for (int row = 0; row < 4; ++row) {
     const double v = std::trunc(follow_host_->GetColumnValue(row, column) * 100.0) * 0.01;
-    texts.push_back(numbers_.FormatFixed(v, 1));
+    texts.push_back(numbers_.FormatFixed(v, 1, TNumberFormatter::ForCurrentLanguage()));
   }
   Publish(std::move(texts));
 }

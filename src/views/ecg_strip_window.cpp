@@ -1,9 +1,11 @@
 #include "views/ecg_strip_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "common/number_formatter.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "views/ecg_strip_painter.h"
@@ -198,9 +200,13 @@ void CECGStripWindow::OnContextMenu(win::Window*, gfx::Point screen_point) {
                     std::to_string(static_cast<int>(kGainsMmPerMv[i])) + " mm/mV");
   menu.AppendSeparator();
   for (size_t i = 0; i < kSpeedsMmPerS.size(); ++i) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g mm/s", kSpeedsMmPerS[i]);
-    menu.AppendItem(kCmdSpeedFirst + static_cast<int>(i), text);
+    // Whole speeds without decimals; a half one with the language's mark.
+    const double speed = kSpeedsMmPerS[i];
+    const TNumberFormatter::Separators separators = TNumberFormatter::ForCurrentLanguage();
+    const std::string number = speed == std::trunc(speed)
+                                   ? std::to_string(static_cast<int>(speed))
+                                   : TNumberFormatter().FormatFixed(speed, 1, separators);
+    menu.AppendItem(kCmdSpeedFirst + static_cast<int>(i), number + " mm/s");
   }
   win::TrackPopupMenu(menu, win::kTpmLeftAlign | win::kTpmRightButton, screen_point.x, screen_point.y, *this,
                       this);

@@ -5,6 +5,16 @@
 namespace win {
 namespace {
 
+// The text as shown, without the key letter's mark.
+std::string WithoutKeyMark(std::string_view text) {
+  std::string shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    shown += text[i];
+  }
+  return shown;
+}
+
 void ApplyUpdate(MenuItem& item, const CmdUI& ui) {
   if (ui.Enabled()) item.enabled = *ui.Enabled();
   if (ui.Check()) {
@@ -15,7 +25,8 @@ void ApplyUpdate(MenuItem& item, const CmdUI& ui) {
     item.check = *ui.Radio() ? 1 : 0;
     item.radio = true;
   }
-  if (ui.Text()) item.text = *ui.Text();
+  // An update naming the entry as it already reads keeps the key letter the menu gave it.
+  if (ui.Text() && WithoutKeyMark(item.text) != *ui.Text()) item.text = *ui.Text();
 }
 
 }  // namespace

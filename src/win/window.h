@@ -94,6 +94,9 @@ inline constexpr int kPopupEndedLeft = -1;
 inline constexpr int kPopupEndedRight = -2;
 inline constexpr int kPopupEndedEscape = -3;
 
+// A top-level window made with this style fills the screen and the host shows it maximised.
+inline constexpr uint32_t kWsMaximize = 0x01000000;
+
 // A display host: the Qt host implements it. Headless runs have none: painting goes to
 // recordings the tests read, and modal loops run the posted queue and the timers themselves.
 // The window system holds two: the canvas host shows top-level windows whose content is drawn
@@ -253,6 +256,7 @@ class Window : public CommandTarget {
   // Own visible bit and those of all ancestors.
   bool IsWindowVisible() const;
   bool IsMinimized() const { return minimized_; }
+  bool IsZoomed() const { return (style_ & kWsMaximize) != 0; }
   // Returns whether the window was disabled before.
   bool EnableWindow(bool enable = true);
   bool IsWindowEnabled() const { return IsWindow() && (style_ & kWsDisabled) == 0; }

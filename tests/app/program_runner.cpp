@@ -81,13 +81,14 @@ platform::ProcessResult RunProgram(const std::vector<std::string>& args, int tim
   return platform::RunProcess(argv, options);
 }
 
-BackgroundProgram::BackgroundProgram(std::vector<std::string> args, std::vector<std::string> launcher) {
+BackgroundProgram::BackgroundProgram(std::vector<std::string> args, std::vector<std::string> launcher,
+                                     int lifetime_ms) {
   std::vector<std::string> argv = std::move(launcher);
   argv.push_back(ProgramPath().string());
   argv.insert(argv.end(), args.begin(), args.end());
-  thread_ = std::thread([this, argv] {
+  thread_ = std::thread([this, argv, lifetime_ms] {
     platform::ProcessOptions options;
-    options.timeout_ms = 120000;
+    options.timeout_ms = lifetime_ms;
     options.stop_requested = [this] { return stop_.load(); };
     result_ = platform::RunProcess(argv, options);
     ended_.store(true);

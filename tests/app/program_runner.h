@@ -52,11 +52,13 @@ inline std::string Describe(const platform::ProcessResult& run) {
 // Runs the program to its end (at most timeout_ms).
 platform::ProcessResult RunProgram(const std::vector<std::string>& args, int timeout_ms = 60000);
 
-// The program running in the background until Stop (or the destructor) kills it. A launcher, when
-// given, runs it: the launcher's words, then the program's path and its arguments.
+// The program running in the background until Stop (or the destructor) kills it, at the latest
+// after lifetime_ms. A launcher, when given, runs it: the launcher's words, then the program's
+// path and its arguments.
 class BackgroundProgram {
  public:
-  explicit BackgroundProgram(std::vector<std::string> args, std::vector<std::string> launcher = {});
+  explicit BackgroundProgram(std::vector<std::string> args, std::vector<std::string> launcher = {},
+                             int lifetime_ms = 120000);
   ~BackgroundProgram();
   // Kills the program (when still running) and returns how it ended.
   platform::ProcessResult Stop();

@@ -178,9 +178,11 @@ std::vector<VirtualScreen::Window> VirtualScreen::VisibleWindows() const {
   std::vector<Window> windows;
   if (!Ready()) return windows;
   // One shell for all: each window's id, geometry, override-redirect state, type and name, the
-  // name last on its line.
+  // name last on its line. The root window is left out by its id: a maximised frame has its size.
   constexpr const char* kList =
-      "for w in $(xdotool search --onlyvisible --name ''); do X=; Y=; WIDTH=; HEIGHT=; "
+      "R=$(xwininfo -root | sed -n 's/.*Window id: \\(0x[0-9a-fA-F]*\\).*/\\1/p'); R=$((R)); "
+      "for w in $(xdotool search --onlyvisible --name ''); do [ \"$w\" = \"$R\" ] && continue; "
+      "X=; Y=; WIDTH=; HEIGHT=; "
       "eval \"$(xdotool getwindowgeometry --shell \"$w\")\"; "
       "T=$(xprop -id \"$w\" _NET_WM_WINDOW_TYPE 2>/dev/null | grep ' = ' | sed 's/.* = //' | tr -d ' '); "
       "O=$(xwininfo -id \"$w\" 2>/dev/null | grep -c 'Override Redirect State: yes'); "
@@ -208,7 +210,6 @@ std::vector<VirtualScreen::Window> VirtualScreen::VisibleWindows() const {
     if (window.type == "-") window.type.clear();
     std::getline(fields >> std::ws, window.name);
     window.rect = QRect(x, y, width, height);
-    if (window.rect == QRect(0, 0, kWidth, kHeight)) continue;  // the root window
     windows.push_back(std::move(window));
   }
   return windows;

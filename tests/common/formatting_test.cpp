@@ -189,6 +189,34 @@ TEST(TNumberFormatter, FormatFixedIgnoresACommaDecimalLocale) {
   EXPECT_EQ(f.FormatInt(1234567), "1234567");
 }
 
+// Screens and printed pages take the mark of the pack the program runs with, never the process's.
+TEST(TNumberFormatter, CurrentLanguageMarksFollowTheChosenPack) {
+  const testsupport::ScopedCommaDecimalLocale comma;
+  ASSERT_TRUE(comma.Active());
+  platform::ResourcePack english("ZK470Eng");
+  platform::ResourcePack german("ZK470Ger");
+  struct Case {
+    const char* name;
+    const platform::ResourcePack* pack;
+    const char* half;
+    const char* negative;
+    const char* speed;
+  };
+  const Case kCases[] = {{"no pack", nullptr, "12.5", "-.5", "25 mm/s"},
+                         {"English", &english, "12.5", "-.5", "25 mm/s"},
+                         {"German", &german, "12,5", "-,5", "25 mm/s"}};
+  const platform::ResourcePack* before = platform::Resources().LanguagePack();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::Resources().SetLanguagePack(c.pack);
+    const TNumberFormatter::Separators separators = TNumberFormatter::ForCurrentLanguage();
+    EXPECT_EQ(TNumberFormatter().FormatFixed(12.5, 1, separators), c.half);
+    EXPECT_EQ(TNumberFormatter::WithDecimalMark("-.5", separators), c.negative);
+    EXPECT_EQ(TNumberFormatter::WithDecimalMark("25 mm/s", separators), c.speed);
+  }
+  platform::Resources().SetLanguagePack(before);
+}
+
 TEST(TNumberFormatter, FormatIntAndCountWithUnit) {
   platform::Resources().Reset();
   const platform::StringEntry unit[] = {{TNumberFormatter::kCountUnitString, " beats"}};

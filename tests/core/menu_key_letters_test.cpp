@@ -196,12 +196,9 @@ TEST_F(ContextMenuLetters, EveryScreensContextMenusInBothLanguages) {
     CollectMissing(english[i].menu, german[i].menu, english[i].name, missing);
   }
   EXPECT_EQ(missing, std::vector<std::string>{}) << "German entries without a key letter";
-  // The ECG strip's range entries share their letters with its fixed ones; they wait for letters
-  // chosen by hand.
   std::vector<std::string> unlettered;
   for (const std::vector<NamedMenu>* menus : {&english, &german})
-    for (const NamedMenu& m : *menus)
-      if (m.name != "ECGStripWnd") CollectUnlettered(m.menu, m.name, unlettered);
+    for (const NamedMenu& m : *menus) CollectUnlettered(m.menu, m.name, unlettered);
   EXPECT_EQ(unlettered, std::vector<std::string>{}) << "context menu entries without a key letter";
 }
 

@@ -6,20 +6,27 @@
 #include <vector>
 
 #include "core/core_ids.h"
+#include "core/recorder_search_ui.h"
 #include "core/splash_window.h"
 #include "core/zk470_view_letter_export.h"
 #include "dialogs/auto_scroll_dlg.h"
+#include "dialogs/comm_error_dlg.h"
+#include "dialogs/print_option_pages.h"
 #include "dialogs/record_property_page.h"
 #include "document/document_strings.h"
+#include "document/profile_keys.h"
 #include "gfx/recording_canvas.h"
 #include "layouts/pm_template_window.h"
 #include "layouts/strip_header_area.h"
 #include "platform/ids.h"
 #include "platform/process_context.h"
 #include "platform/resources.h"
+#include "recorder/read_recorder_dlg.h"
 #include "recorder/service/raw_data_test_dlg.h"
 #include "recorder/service/service_resources.h"
 #include "recorder/service/zk131_test_dlg.h"
+#include "reports/parts/print_pm_templates.h"
+#include "reports/parts/print_template_pages.h"
 #include "views/caption_areas.h"
 #include "views/ecg_page_window.h"
 #include "views/ecg_sample_window.h"
@@ -27,6 +34,7 @@
 #include "views/st_scale_area.h"
 #include "views/view_resources.h"
 #include "win/dialog_template.h"
+#include "win/prompt.h"
 
 namespace {
 
@@ -51,6 +59,24 @@ std::string ServiceDialogTitle(int template_id) {
   const ScopedLanguageTemplates language;
   const win::DialogTemplate* found = win::Templates().Find(template_id);
   return found != nullptr ? found->caption : "";
+}
+
+// The caption (control -1) or a control's text of the template the program finds for id.
+std::string DialogText(int template_id, int control) {
+  const win::DialogTemplate* found = win::Templates().Find(template_id);
+  if (found == nullptr) return "";
+  if (control < 0) return found->caption;
+  return control < static_cast<int>(found->controls.size())
+             ? found->controls[static_cast<size_t>(control)].text
+             : "";
+}
+
+// What a run with nobody at the screen asks when the recorder is silent, as "caption: text".
+std::string UnattendedCommErrorQuestion() {
+  win::ScriptedPrompt prompt;
+  const win::ScopedPrompt scoped(prompt);
+  (void)AskRetryUnattended();
+  return prompt.Log().empty() ? "" : prompt.Log().back().caption + ": " + prompt.Log().back().text;
 }
 
 class ResourcePacksTest : public ::testing::Test {
@@ -204,6 +230,31 @@ TEST_F(ResourcePacksTest, ScreensShowTheTextsOfTheChosenLanguage) {
        "ZK-131-Test"},
       {"raw data test title", [] { return ServiceDialogTitle(TRawDataTestDlg::kTemplateId); },
        "Raw Data Test", "Rohdatentest"},
+      {"read-out title", [] { return DialogText(TReadRecorderDlg::kTemplateId, -1); }, "Read ZK-131 SD-Card",
+       "SD-Karte des ZK-131 lesen"},
+      {"read-out label", [] { return DialogText(TReadRecorderDlg::kTemplateId, 0); }, "Read ECG-data...",
+       "EKG-Daten lesen..."},
+      {"communication error title", [] { return DialogText(TCommErrorDlg::kTemplateId, -1); },
+       "Communication error !", "Kommunikationsfehler !"},
+      {"communication error hint", [] { return DialogText(TCommErrorDlg::kTemplateId, 3); },
+       "Possible causes :", "Mögliche Ursachen :"},
+      {"unattended communication error", UnattendedCommErrorQuestion,
+       "Communication error !: The recorder does not answer.",
+       "Kommunikationsfehler !: Der Rekorder antwortet nicht."},
+      {"template print options tab", [] { return DialogText(TPrintCfgTemplates::kTemplateId, -1); },
+       "Templates", "Klassen"},
+      {"template print options", [] { return DialogText(TPrintCfgTemplates::kTemplateId, 0); },
+       "Print the templates of", "Klassen drucken von"},
+      {"report contents template switch", [] { return DialogText(TPrintUserDlg::kTemplateId, 14); },
+       "Te&mplates", "Kla&ssen"},
+      {"report contents pacemaker switch", [] { return DialogText(TPrintUserDlg::kTemplateId, 15); },
+       "Pacemaker templates", "Schrittmacherklassen"},
+      {"printed template title", [] { return platform::LoadString(TPrintTemplatePages::kPageTitleString); },
+       "Beat templates", "Schlagklassen"},
+      {"printed pacemaker title", [] { return platform::LoadString(TPrintPMTemplates::kPageTitleString); },
+       "Pacemaker templates", "Schrittmacherklassen"},
+      {"pacemaker class default name", [] { return ShownPacemakerName(0, "PM Template 1A"); },
+       "PM Template 1A", "SM-Klasse 1A"},
   };
   for (const auto& [pack_name, german] : {std::pair{"ZK470Eng", false}, std::pair{"ZK470Ger", true}}) {
     ServeLanguage(pack_name);

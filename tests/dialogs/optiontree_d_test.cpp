@@ -12,6 +12,7 @@
 #include "dialogs/optiontree/option_tree_ip_address_item.h"
 #include "dialogs/optiontree/option_tree_spinner_item.h"
 #include "platform/clock.h"
+#include "platform/resources.h"
 #include "support/screen_golden.h"
 #include "win/menu.h"
 #include "win/window.h"
@@ -188,6 +189,33 @@ TEST_F(OptionTreeItemsTest, EditGettersReadOnlyWholeValidNumbers) {
     EXPECT_EQ(ok, c.ok);
     EXPECT_EQ(got, c.want);
   }
+}
+
+// A German user sees the comma and may type either mark; both read as the same number.
+TEST_F(OptionTreeItemsTest, DecimalEditShowsTheLanguagesMarkAndReadsBoth) {
+  platform::ResourcePack german("ZK470Ger");
+  struct Case {
+    const char* name;
+    const platform::ResourcePack* pack;
+    const char* shown;
+  };
+  const Case kCases[] = {{"English", nullptr, "-1.250"}, {"German", &german, "-1,250"}};
+  const platform::ResourcePack* before = platform::Resources().LanguagePack();
+  COptionTreeEditItem* decimal = Edit(kEditOptionDecimal);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::Resources().SetLanguagePack(c.pack);
+    decimal->SetDoubleValue(-1.25);
+    EXPECT_EQ(decimal->GetEdit().GetWindowText(), c.shown);
+    for (const char* typed : {c.shown, "-1.25", "-1,25"}) {
+      SCOPED_TRACE(typed);
+      decimal->GetEdit().SetWindowText(typed);
+      double value = 0;
+      EXPECT_TRUE(decimal->GetDoubleValue(value));
+      EXPECT_DOUBLE_EQ(value, -1.25);
+    }
+  }
+  platform::Resources().SetLanguagePack(before);
 }
 
 TEST_F(OptionTreeItemsTest, EditSettersWriteWhatTheGettersReadBack) {

@@ -404,10 +404,14 @@ TEST_F(SmallDialogsTest, GermanTextsComeFromTheGermanPack) {
   TBusyDlg busy(0, "");
   busy.ShowBusy();
   EXPECT_EQ(busy.GetWindowText(), "Aufzeichnung wird geöffnet ...");
-  TCommErrorDlg error;  // the program's own template, in English whatever the language
+  TCommErrorDlg error;  // the program's own template, of which the German pack holds a copy
   DriveModal({[&](win::Window* modal) {
-    EXPECT_EQ(modal->GetWindowText(), "Communication error !");
-    EXPECT_EQ(modal->GetDlgItemText(1), "Retry");
+    EXPECT_EQ(modal->GetWindowText(), "Kommunikationsfehler !");
+    EXPECT_EQ(modal->GetDlgItemText(1), "Wiederholen");
+    // The German hints are longer words in the same places: each stays whole on its line.
+    for (const win::Window* child : modal->Children()) const_cast<win::Window*>(child)->RedrawWindow();
+    testsupport::ExpectTextsFit("dialogs/comm_error_de", testsupport::RecordedScreen(*modal),
+                                testsupport::FitRule::kWholeWidth);
     win::Windows().PressKey(win::kVkEscape);
   }});
   EXPECT_EQ(error.DoModal(), 2);

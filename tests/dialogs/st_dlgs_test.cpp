@@ -255,6 +255,34 @@ TEST_F(STDlgsTest, PlacementComesFromTheProfileWhenOnTheDesktop) {
   }
 }
 
+// Without a saved place the table keeps to its trend window when the frame's lower corner lies over
+// the strip below the trend; a trend too low for it leaves it at the frame's corner.
+TEST_F(STDlgsTest, TheTableStandsOverItsTrendNotOverTheStrip) {
+  struct Case {
+    const char* name;
+    int trend_bottom;
+    int want_bottom;
+  };
+  const Case cases[] = {
+      {"trend over the upper half", 500, 500},
+      {"trend reaching the frame's foot", 800, 800 - 35},
+      {"trend lower than the table", 60, 800 - 35},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    win::Window trend;
+    ASSERT_TRUE(trend.Create(&main_, {0, 0, 1000, c.trend_bottom}, win::kWsChild | win::kWsVisible));
+    auto dialog = std::make_unique<TSTEpisodeDlg>(&trend, doc_.get(), &profile_, &locale_);
+    ASSERT_TRUE(dialog->Open(&trend));
+    const gfx::Rect rect = dialog->GetWindowRect();
+    EXPECT_EQ(rect.right, 1000 - 15);
+    EXPECT_EQ(rect.bottom, c.want_bottom);
+    dialog->DestroyWindow();
+    // Nothing saved: each case starts from the default place.
+    for (const char* key : {"Left", "Top", "Right", "Bottom"}) profile_.WriteInt("ST-Trend\\Episode", key, 0);
+  }
+}
+
 // The jump buttons move the current position, within the whole minutes of the samples.
 TEST_F(STDlgsTest, JumpButtonsMoveTheCurrentPosition) {
   viewstest::StripRecording recording(2);
@@ -415,6 +443,35 @@ TEST_F(STDlgsTest, GoldenDisplayLists) {
     win::Windows().PressKey(win::kVkEscape);
   }});
   EXPECT_EQ(sheet.DoModal(), win::kIdCancel);
+}
+
+TEST_F(STDlgsTest, LimitChoicesTakeTheLanguagesDecimalMark) {
+  platform::ResourcePack german("ZK470Ger");
+  AddSTDialogResources(german);
+  win::AddWindowSystemResources(german);
+  struct Case {
+    const char* name;
+    const platform::ResourcePack* pack;
+    const char* first;
+    const char* last;
+  };
+  const Case kCases[] = {{"English", nullptr, "1.0", "3.0"}, {"German", &german, "1,0", "3,0"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::Resources().SetLanguagePack(c.pack);
+    TSTOptionsDlg page(*doc_);
+    win::PropertySheet sheet("Analysis settings", &main_);
+    sheet.AddPage(page);
+    DriveModal({[&](win::Window*) {
+      auto* limit = page.Item<win::ComboBox>(TSTOptionsDlg::kLimitIds[0]);
+      ASSERT_NE(limit, nullptr);
+      EXPECT_EQ(limit->GetLBText(0), c.first);
+      EXPECT_EQ(limit->GetLBText(limit->GetCount() - 1), c.last);
+      win::Windows().PressKey(win::kVkEscape);
+    }});
+    EXPECT_EQ(sheet.DoModal(), win::kIdCancel);
+  }
+  platform::Resources().SetLanguagePack(nullptr);
 }
 
 TEST_F(STDlgsTest, GermanTextsComeFromTheGermanPack) {

@@ -135,6 +135,27 @@ TEST_F(StripHeaderTest, STValuesCarryTheirSignPlace) {
   EXPECT_EQ(CStripHeaderArea::STText(1, 1.25), "ST 2 :  1.3");
 }
 
+TEST_F(StripHeaderTest, STValuesTakeTheLanguagesDecimalMark) {
+  platform::ResourcePack german("ZK470Ger");
+  struct Case {
+    const char* name;
+    const platform::ResourcePack* pack;
+    int channel;
+    double value;
+    const char* want;
+  };
+  const Case kCases[] = {{"English", nullptr, 1, -0.1, "ST 2 : -0.1"},
+                         {"German", &german, 1, -0.1, "ST 2 : -0,1"},
+                         {"German positive", &german, 0, 1.25, "ST 1 :  1,3"}};
+  const platform::ResourcePack* before = platform::Resources().LanguagePack();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::Resources().SetLanguagePack(c.pack);
+    EXPECT_EQ(CStripHeaderArea::STText(c.channel, c.value), c.want);
+  }
+  platform::Resources().SetLanguagePack(before);
+}
+
 TEST_F(StripHeaderTest, STLinesSitAroundTheMiddleOnTheSTScreen) {
   // The header is 270 pixels high (300 less the frame and the toolbar): its middle is 135.
   ASSERT_EQ(header_->StoredRect().Height(), 270);

@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "core/about_dlg.h"
@@ -47,6 +49,37 @@ TEST_F(AboutBoxQtTest, TheLogoFrameShowsTheLogo) {
   }});
   EXPECT_EQ(about.DoModal(), win::kIdOk);
   EXPECT_EQ(centre, QColor(200, 30, 40));
+}
+
+// The heart the program ships for the About box stands whole in the logo frame: red inside, none on
+// the frame's edge.
+TEST_F(AboutBoxQtTest, TheShippedLogoShowsTheWholeHeart) {
+  testsupport::TempFolder main("about_shipped_logo");
+  const std::string make =
+      std::string("python3 ") + ZK_SOURCE_DIR + "/scripts/make_logos " + main.Path().string();
+  ASSERT_EQ(std::system(make.c_str()), 0) << make;
+  CAboutDlg about(main.Path().string(), nullptr);
+  QImage shot;
+  Steps({[&] {
+    QWidget* frame = dialogs_->WidgetOf(*about.GetDlgItem(CAboutDlg::kLogoId));
+    ASSERT_NE(frame, nullptr);
+    QCoreApplication::processEvents();
+    shot = frame->grab().toImage();
+    about.EndDialog(win::kIdOk);
+  }});
+  EXPECT_EQ(about.DoModal(), win::kIdOk);
+  ASSERT_FALSE(shot.isNull());
+  const auto red = [&](int x, int y) { return shot.pixelColor(x, y) == QColor(200, 30, 40); };
+  int inside = 0;
+  int on_edge = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      const bool edge = x == 0 || y == 0 || x == shot.width() - 1 || y == shot.height() - 1;
+      (edge ? on_edge : inside) += red(x, y) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(inside, shot.width() * shot.height() / 5) << "no heart in the frame";
+  EXPECT_EQ(on_edge, 0) << "the heart runs past the frame";
 }
 
 }  // namespace

@@ -299,8 +299,9 @@ TEST_F(ReadRecorderCommand, GoldenDisplayListOfTheReadOutDialog) {
     Use(sim);
     read_dialog_ = nullptr;
     ReadOutDialogPicture picture(read_dialog_, [&](TReadRecorderDlg& dialog) {
-      // The template is the program's own in every language.
-      testsupport::ExpectScreenGolden("recorder", "read_recorder", testsupport::RecordedScreen(dialog));
+      // The program's own template, of which the German pack holds a copy in German.
+      testsupport::ExpectScreenGolden("recorder", in_german ? "read_recorder_de" : "read_recorder",
+                                      testsupport::RecordedScreen(dialog));
     });
     recorder::SetRecorderSearchUi(&picture);
     RunReadRecorderCommand(View());

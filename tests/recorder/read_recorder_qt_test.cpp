@@ -94,8 +94,8 @@ TEST_F(ReadRecorderQtTest, ScreenshotsInBothLanguages) {
       QCoreApplication::processEvents();
       QWidget* window = dialogs_->WidgetOf(dialog);
       ASSERT_NE(window, nullptr);
-      // The program's own template in every language.
-      EXPECT_EQ(window->windowTitle().toStdString(), "Read ZK-131 SD-Card");
+      EXPECT_EQ(window->windowTitle().toStdString(),
+                in_german ? "SD-Karte des ZK-131 lesen" : "Read ZK-131 SD-Card");
       const QImage image = window->grab().toImage();
       int dark = 0;
       for (int y = 0; y < image.height(); ++y)

@@ -16,6 +16,7 @@
 #include "document/qrs_list.h"
 #include "gfx/recording_canvas.h"
 #include "platform/resources.h"
+#include "reports/parts/print_report.h"
 #include "reports/print_hr_events_page.h"
 #include "reports/print_hr_trend_chart.h"
 #include "reports/print_time_axis.h"
@@ -23,6 +24,7 @@
 #include "reports/report_part_resources.h"
 #include "reports/report_parts_fixture.h"
 #include "reports/reports_context.h"
+#include "support/comma_decimal_locale.h"
 #include "support/screen_golden.h"
 #include "views/ecg_strip_painter.h"
 #include "views/view_resources.h"
@@ -104,6 +106,35 @@ TEST(TPrinter, FixedToTextHasNoLeadingZeroAndKeepsTheSign) {
     EXPECT_EQ(part.FixedToText(c.value, c.decimals), c.want);
   }
   EXPECT_EQ(part.IntToText(-17), "-17");
+}
+
+// Legends and thresholds of a German report take the comma; the process locale plays no part.
+TEST(TPrinter, GermanPagesWriteDecimalsWithAComma) {
+  const testsupport::ScopedCommaDecimalLocale comma;
+  platform::ResourcePack english("ZK470Eng");
+  platform::ResourcePack german("ZK470Ger");
+  static constexpr const char* kPauseLabels[] = {"1.0", "1.5"};
+  struct Case {
+    const char* name;
+    const platform::ResourcePack* pack;
+    const char* half;
+    const char* negative;
+    const char* speed;
+    const char* pause;
+  };
+  const Case kCases[] = {{"English", &english, ".5", "-72.5", "12.5", "(>1.5 s)"},
+                         {"German", &german, ",5", "-72,5", "12,5", "(>1,5 s)"}};
+  const platform::ResourcePack* before = platform::Resources().LanguagePack();
+  TPrinter part;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::Resources().SetLanguagePack(c.pack);
+    EXPECT_EQ(part.FixedToText(0.5, 1), c.half);
+    EXPECT_EQ(part.FixedToText(-72.5, 1), c.negative);
+    EXPECT_EQ(part.FixedToText(12.5, 1), c.speed);
+    EXPECT_EQ(TPrintReport::ThresholdText("(>", 1, kPauseLabels, " s"), c.pause);
+  }
+  platform::Resources().SetLanguagePack(before);
 }
 
 TEST(TPrinter, CleanTextDropsShortQuotedTextsAndCutsAtControlCharacters) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -40,10 +41,20 @@ inline std::filesystem::path FreshFolder(const std::string& name) {
 }
 }  // namespace detail
 
+// The folders MakeTestDir made in this process; the test main removes them when every test of
+// the process passed.
+inline std::vector<std::filesystem::path>& MadeTestDirs() {
+  static std::vector<std::filesystem::path> dirs;
+  return dirs;
+}
+
 // A fresh, empty folder for the running test; a second call in the same test empties it again.
-// It stays after the test, for a look at what a failing test left.
+// It stays after a failing run, for a look at what the failing test left.
 inline std::filesystem::path MakeTestDir(std::string_view prefix) {
-  return detail::FreshFolder(TestFolderName(prefix));
+  std::filesystem::path dir = detail::FreshFolder(TestFolderName(prefix));
+  std::vector<std::filesystem::path>& made = MadeTestDirs();
+  if (std::find(made.begin(), made.end(), dir) == made.end()) made.push_back(dir);
+  return dir;
 }
 
 // Writes the bytes as the whole file; a file that cannot be written fails the test.

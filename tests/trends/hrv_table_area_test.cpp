@@ -48,6 +48,30 @@ TEST(CHRVTableArea, ValueTextsOfEveryRowAndColumn) {
       EXPECT_EQ(CHRVTableArea::FormatValue(r, row, column), kWant[row][column]) << row << "/" << column;
 }
 
+TEST(CHRVTableArea, PercentValuesTakeTheLanguagesDecimalMark) {
+  THRVResult r;
+  r.whole = {.coverage = 98.44, .mean_nn = 801.7, .percents = {6.57, 0.0, 27.6}};
+  platform::ResourcePack german("ZK470Ger");
+  struct Case {
+    const char* name;
+    const platform::ResourcePack* pack;
+    int row;
+    const char* want;
+  };
+  const Case kCases[] = {{"English coverage", nullptr, 0, "98.4"},
+                         {"German coverage", &german, 0, "98,4"},
+                         {"German percent", &german, 7, "6,6"},
+                         {"German zero", &german, 9, "0,0"},
+                         {"German interval", &german, 1, "801"}};
+  const platform::ResourcePack* before = platform::Resources().LanguagePack();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::Resources().SetLanguagePack(c.pack);
+    EXPECT_EQ(CHRVTableArea::FormatValue(r, c.row, 2), c.want);
+  }
+  platform::Resources().SetLanguagePack(before);
+}
+
 // Layout 13 with only the table brought to life, on a 40-minute recording of regular beats.
 class HRVTableInLayout : public testing::Test {
  protected:

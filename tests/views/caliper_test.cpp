@@ -16,6 +16,7 @@
 #include "platform/locale.h"
 #include "platform/process_context.h"
 #include "platform/profile_store.h"
+#include "platform/resources.h"
 #include "views/caliper_variants.h"
 #include "views/view_dialogs.h"
 #include "win/messages.h"
@@ -526,6 +527,28 @@ TEST_F(FollowCaliperTest, VariantsFormatTheirValues) {
   Press(st, 200);
   EXPECT_EQ(st.GetValueTexts(), (std::vector<std::string>{"0.6", "-0.6", "1.0", "0.0"}));
   EXPECT_EQ(st.GetReadout(), dialogs_.last) << "every variant keeps the readout it asked for";
+}
+
+TEST_F(FollowCaliperTest, STValuesTakeTheLanguagesDecimalMark) {
+  platform::ResourcePack german("ZK470Ger");
+  struct Case {
+    const char* name;
+    const platform::ResourcePack* pack;
+    std::vector<std::string> want;
+  };
+  const Case kCases[] = {{"English", nullptr, {"0.6", "-0.6", "1.0", "0.0"}},
+                         {"German", &german, {"0,6", "-0,6", "1,0", "0,0"}}};
+  const platform::ResourcePack* before = platform::Resources().LanguagePack();
+  plot_.values = {0.567, -0.567, 1.0, 0.049};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::Resources().SetLanguagePack(c.pack);
+    CSTTrendCaliper st(&plot_);
+    st.OnMessage(CCaliper::kSwitchOnHidden, 0, nullptr);
+    Press(st, 200);
+    EXPECT_EQ(st.GetValueTexts(), c.want);
+  }
+  platform::Resources().SetLanguagePack(before);
 }
 
 }  // namespace

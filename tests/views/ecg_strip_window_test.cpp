@@ -7,6 +7,7 @@
 
 #include "document/update_hints.h"
 #include "platform/clock.h"
+#include "platform/resources.h"
 #include "platform/worker.h"
 #include "support/screen_golden.h"
 #include "views/strip_recording.h"
@@ -128,6 +129,36 @@ TEST_F(StripWindowTest, ContextMenuChangesTheGain) {
   EXPECT_EQ(window_.Gain(), 20.0);
   EXPECT_GT(window_.PaintCount(), paints) << "the new gain shows at once";
   EXPECT_EQ(win::Windows().PendingPopupAnswers(), 0u);
+}
+
+TEST_F(StripWindowTest, ContextMenuSpeedsTakeTheLanguagesDecimalMark) {
+  platform::ResourcePack german("ZK470Ger");
+  struct Case {
+    const char* name;
+    const platform::ResourcePack* pack;
+    std::vector<std::string> want;
+  };
+  const Case kCases[] = {{"English", nullptr, {"12.5 mm/s", "25 mm/s", "50 mm/s"}},
+                         {"German", &german, {"12,5 mm/s", "25 mm/s", "50 mm/s"}}};
+  const platform::ResourcePack* before = platform::Resources().LanguagePack();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::Resources().SetLanguagePack(c.pack);
+    std::vector<std::string> speeds;
+    win::Windows().QueuePopupAnswer([&](const win::PopupRequest& request) {
+      // The speeds follow the three gains and the separator; a key letter's "&" is no part of the number.
+      for (int i = 4; i < request.menu->Count(); ++i) {
+        std::string text = request.menu->At(i).text;
+        std::erase(text, '&');
+        speeds.push_back(text);
+      }
+      return 0;
+    });
+    window_.SendMessage(win::kWmContextMenu, window_.Handle(), win::MakeLParam(300, 200));
+    win::Windows().RunPending();
+    EXPECT_EQ(speeds, c.want);
+  }
+  platform::Resources().SetLanguagePack(before);
 }
 
 TEST_F(StripWindowTest, ToolbarButtonsStepGainAndSpeedWithinTheirChoices) {

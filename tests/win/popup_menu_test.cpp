@@ -236,5 +236,33 @@ TEST(GiveKeyLetters, EveryEntryGetsALetterOfItsOwnWhereTheCharactersAllow) {
   }
 }
 
+// An update pass that names an entry as it already reads keeps the key letter the menu gave it; a
+// new name replaces the text.
+TEST(MenuUpdateText, AnUnchangedNameKeepsItsKeyLetter) {
+  struct Case {
+    const char* entry;
+    const char* update;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"PM Template 1&A", "PM Template 1A", "PM Template 1&A"},
+      {"Fish &&&Chips", "Fish &Chips", "Fish &&&Chips"},
+      {"PM Template 1&A", "Paced VVI", "Paced VVI"},
+      {"&Mode 1", "&Mode 2", "&Mode 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    struct Namer : CommandTarget {
+      explicit Namer(const char* text) {
+        AddUpdate(kCmdMode, [text](CmdUI& ui) { ui.SetText(text); });
+      }
+    } target(c.update);
+    Menu menu;
+    menu.AppendItem(kCmdMode, c.entry);
+    menu.UpdateItems(target);
+    EXPECT_EQ(menu.At(0).text, c.want);
+  }
+}
+
 }  // namespace
 }  // namespace win

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/number_formatter.h"
 #include "dialogs/optiontree/option_tree.h"
 #include "dialogs/optiontree/option_tree_edit_number.h"
 #include "gfx/canvas.h"
@@ -131,7 +132,10 @@ bool COptionTreeEditItem::GetUIntValue(uint32_t& value) const {
 }
 
 void COptionTreeEditItem::SetDoubleValue(double value) {
-  if (edit_.IsWindow()) edit_.SetWindowText(FormatFixed(value, 3));
+  // Shown with the language's mark; GetDoubleValue reads a comma or a point alike.
+  if (edit_.IsWindow())
+    edit_.SetWindowText(
+        TNumberFormatter::WithDecimalMark(FormatFixed(value, 3), TNumberFormatter::ForCurrentLanguage()));
 }
 
 void COptionTreeEditItem::SetFloatValue(float value) { SetDoubleValue(static_cast<double>(value)); }

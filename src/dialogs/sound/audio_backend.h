@@ -46,6 +46,8 @@ struct WaveHeader {
   uint32_t buffer_length = 0;   // bytes to play, or room to record into
   uint32_t bytes_recorded = 0;  // input: bytes the device filled in
   void* user = nullptr;         // the lender's own record
+  // Output: set when the device hands the buffer back unplayed because it lost its output.
+  MmResult error = kMmNoError;
 };
 
 // Called by a device when it is done with a buffer, on any thread. Every call for a buffer has

@@ -14,6 +14,7 @@ constexpr const char* kRecordingFile = "sound1.wav";
 TSoundController::TSoundController(win::WindowHandle owner, uint32_t message, sound::AudioBackend* backend)
     : owner_(owner), message_(message), playback_(backend), recording_(backend) {
   playback_.SetDataCallback([this](TAudioBuffer& block) { FillPlayBlock(block); });
+  playback_.SetFailureCallback([this] { EndPlay(); });
   recording_.SetDataCallback([this](TAudioBuffer& block) { TakeRecordedBlock(block); });
 }
 
@@ -98,12 +99,21 @@ void TSoundController::FillPlayBlock(TAudioBuffer& block) {
   const std::lock_guard lock(file_mutex_);
   if (file_ && file_->GetMode() == TWaveFile::kModeReading && file_->Read(block)) return;
   block.size = 0;
-  // The end notice goes out once per Play, never after StopPlay.
-  if (playing_) {
-    playing_ = false;
-    file_.reset();
-    NotifyOwner();
-  }
+  EndPlayLocked();
+}
+
+void TSoundController::EndPlay() {
+  const std::lock_guard lock(file_mutex_);
+  EndPlayLocked();
+}
+
+// The end notice goes out once per Play, never after StopPlay; a device that failed ends the
+// playback as its end would, so the owner's button goes back to play.
+void TSoundController::EndPlayLocked() {
+  if (!playing_) return;
+  playing_ = false;
+  file_.reset();
+  NotifyOwner();
 }
 
 void TSoundController::TakeRecordedBlock(TAudioBuffer& block) {

@@ -52,6 +52,8 @@ class TSoundController {
 
  private:
   void FillPlayBlock(TAudioBuffer& block);
+  void EndPlay();
+  void EndPlayLocked();
   void TakeRecordedBlock(TAudioBuffer& block);
 
   TBufferQueue queue_in_;

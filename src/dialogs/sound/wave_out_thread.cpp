@@ -28,6 +28,10 @@ void TWaveOutThread::SetDataCallback(DataCallback callback) {
   thread_.RunSync([&] { callback_ = std::move(callback); });
 }
 
+void TWaveOutThread::SetFailureCallback(std::function<void()> callback) {
+  thread_.RunSync([&] { failure_callback_ = std::move(callback); });
+}
+
 bool TWaveOutThread::Start(const TWaveFormat* format) {
   bool result = false;
   thread_.RunSync([&] { DoStart(format, result); });
@@ -81,6 +85,7 @@ void TWaveOutThread::DoStart(const TWaveFormat* format, bool& result) {
   }
   started_ = true;
   ending_ = false;
+  failed_ = false;
   PublishState();
   const int32_t bytes = BufferBytes();
   for (int i = 0; i < kBuffersInFlight && !ending_; ++i) {
@@ -129,6 +134,7 @@ void TWaveOutThread::DoStop() {
 void TWaveOutThread::OnWOM_DONE(sound::WaveHeader* header) {
   auto* buffer = static_cast<OutBuffer*>(header->user);
   --buffers_out_;
+  if (header->error != sound::kMmNoError) Fail(header->error, "in OnWOM_DONE()");
   if (started_ && !ending_) {
     const int32_t capacity = buffer->block->size;
     TAudioBuffer view(buffer->block->data, capacity);
@@ -153,12 +159,25 @@ void TWaveOutThread::OnWOM_DONE(sound::WaveHeader* header) {
 }
 
 bool TWaveOutThread::AddOutputBufferToQueue(OutBuffer& buffer) {
+  buffer.header.error = sound::kMmNoError;
   if (const sound::MmResult code = device_->Write(&buffer.header)) {
-    Report(code, "in AddOutputBufferToQueue()");
+    Fail(code, "in AddOutputBufferToQueue()");
     return false;
   }
   ++buffers_out_;
   return true;
+}
+
+// A device that stops taking sound (its sound server went away) ends the playback: said once,
+// the buffers still out are freed as they come back and the device is closed after the last.
+void TWaveOutThread::Fail(sound::MmResult code, const char* place) {
+  if (failed_) return;
+  failed_ = true;
+  Report(code, place);
+  if (!started_) return;
+  started_ = false;
+  ending_ = false;
+  if (failure_callback_) failure_callback_();
 }
 
 void TWaveOutThread::FreeBuffer(OutBuffer* buffer) {

@@ -28,6 +28,8 @@ class TWaveOutThread : public TWaveFormat {
   ~TWaveOutThread() override;
 
   void SetDataCallback(DataCallback callback);
+  // Called on the sound thread when the device fails during playback (the playback has ended).
+  void SetFailureCallback(std::function<void()> callback);
 
   virtual void Stop();
   // Refuses (false) when already started or without data callback. format replaces the thread's.
@@ -52,6 +54,7 @@ class TWaveOutThread : public TWaveFormat {
   void DoStop();
   void OnWOM_DONE(sound::WaveHeader* header);
   bool AddOutputBufferToQueue(OutBuffer& buffer);
+  void Fail(sound::MmResult code, const char* place);
   void FreeBuffer(OutBuffer* buffer);
   void CloseDevice();
   void Report(sound::MmResult code, const char* place);
@@ -59,11 +62,13 @@ class TWaveOutThread : public TWaveFormat {
 
   sound::AudioBackend* backend_;
   DataCallback callback_;
+  std::function<void()> failure_callback_;
   // Sound-thread state.
   std::unique_ptr<sound::WaveOutDevice> device_;
   std::vector<std::unique_ptr<OutBuffer>> buffers_;
   bool started_ = false;
   bool ending_ = false;  // the callback found the end; the buffers still out play on
+  bool failed_ = false;  // the device failed while playing: said once, until the next start
   int buffers_out_ = 0;
   // What other threads may read.
   std::atomic<bool> started_flag_{false};

@@ -1,6 +1,7 @@
 #include "reports/parts/print_hrv.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/number_formatter.h"
 #include "common/time_formatter.h"
 #include "document/beat_class.h"
 #include "document/event_list.h"
@@ -49,10 +51,13 @@ bool IsArrhythmiaEpisode(int kind) {
   return kind == kClassArrhythmia || kind == kClassAtrialFibrillation || kind == kClassAtrialFlutter;
 }
 
-std::string Format(const char* format, double value) {
+// Rounded as printf does, with the decimal mark of the program's language whatever the process
+// locale.
+std::string HrvPrintDecimals(double value, int decimals) {
   char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  return TNumberFormatter::WithDecimalMark(ec == std::errc{} ? std::string(text, end) : std::string("0"),
+                                           TNumberFormatter::ForCurrentLanguage());
 }
 
 std::string WithoutTrailingColon(std::string text) {
@@ -264,18 +269,18 @@ void TPrintHRV::DrawTableRow(gfx::Canvas& dc, const THRVValues& values, int top)
   const auto whole = [](double value) { return std::to_string(static_cast<int64_t>(std::trunc(value))); };
   const double coverage = values.coverage;
   const std::string texts[12] = {
-      Format(coverage >= 1.0 || coverage == 0.0 ? "%.1f" : "%.3f", coverage),
+      HrvPrintDecimals(coverage, coverage >= 1.0 || coverage == 0.0 ? 1 : 3),
       whole(values.mean_nn),
       whole(values.sdnn),
       whole(values.sdann),
       whole(values.sdnn_index),
       whole(values.rmssd),
       std::to_string(values.counts[0]),
-      Format("%.1f", values.percents[0]),
+      HrvPrintDecimals(values.percents[0], 1),
       std::to_string(values.counts[1]),
-      Format("%.1f", values.percents[1]),
+      HrvPrintDecimals(values.percents[1], 1),
       std::to_string(values.counts[2]),
-      Format("%.1f", values.percents[2]),
+      HrvPrintDecimals(values.percents[2], 1),
   };
   for (int c = 0; c < 12; ++c) {
     const int x0 = kColumnLeft + c * kColumnWidth;

@@ -92,7 +92,7 @@ void TPrintNarrativeLetter::Paginate() {
           letter_.CreateLetter(k, letter_form, IsReportPdfExportUnderWay(), test_data);
 }
 
-int TPrintNarrativeLetter::GetPageCount(win::CPrintInfo&) {
+int TPrintNarrativeLetter::GetPageCount(win::CPrintInfo& info) {
   pages_.clear();
   for (auto& layout : layouts_) layout.reset();
   page_count_ = 0;
@@ -108,13 +108,19 @@ int TPrintNarrativeLetter::GetPageCount(win::CPrintInfo&) {
   if (!pdf) {
     // Asked before the letters are made: no private file for a job that cannot print.
     const std::optional<win::PrinterInfo> printer = win::Printing().DefaultPrinter();
-    if (!printer) {
+    if (printer) {
+      paper_width = MmToTwips(printer->paper_width_mm);
+      paper_height = MmToTwips(printer->paper_height_mm);
+    } else if (info.preview && GetCommand() != kWholeReportCommand) {
+      // A preview of the letters alone needs no printer: they are laid out on the locale's sheet.
+      const LetterSheet sheet = LocaleLetterSheet();
+      paper_width = sheet.width_twips;
+      paper_height = sheet.height_twips;
+    } else {
       win::CurrentPrompt().MessageBox(platform::LoadString(kIdsNoPrinterSelected), win::Windows().AppTitle(),
                                       win::kMbOk | win::kMbIconExclamation);
       return 0;
     }
-    paper_width = MmToTwips(printer->paper_width_mm);
-    paper_height = MmToTwips(printer->paper_height_mm);
   }
 
   Paginate();

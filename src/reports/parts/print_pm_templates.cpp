@@ -16,11 +16,6 @@
 
 namespace {
 
-constexpr std::array<SettingKey, 13> kClassNameKeys = {
-    SettingKey::kPM1A, SettingKey::kPM1B, SettingKey::kPM2A, SettingKey::kPM2B, SettingKey::kPM2C,
-    SettingKey::kPM3A, SettingKey::kPM3B, SettingKey::kPM4A, SettingKey::kPM4B, SettingKey::kPM4C,
-    SettingKey::kPM5A, SettingKey::kPM5B, SettingKey::kPM6};
-
 // Settings are edited by hand in the profile; an index beyond its table takes the nearest entry.
 template <size_t N>
 double PmTableEntry(const std::array<double, N>& table, int index) {
@@ -111,8 +106,9 @@ int32_t TPrintPMTemplates::StripStart(int32_t position) const {
 }
 
 std::string TPrintPMTemplates::ClassName(const CZK470Doc& doc, int class_index) {
-  if (class_index >= 0 && class_index < static_cast<int>(kClassNameKeys.size()))
-    return doc.GetSettings().Text(kClassNameKeys[static_cast<size_t>(class_index)]);
+  if (class_index >= 0 && class_index < static_cast<int>(kPacemakerNameKeys.size()))
+    return ShownPacemakerName(class_index,
+                              doc.GetSettings().Text(kPacemakerNameKeys[static_cast<size_t>(class_index)]));
   if (class_index == 13) return platform::LoadString(kClass13String);
   if (class_index == 14) return platform::LoadString(kClass14String);
   return {};

@@ -7,6 +7,7 @@
 #include <optional>
 #include <tuple>
 
+#include "common/number_formatter.h"
 #include "document/document_context.h"
 #include "document/record_format.h"
 #include "document/recording_data.h"
@@ -205,7 +206,10 @@ std::string TPrintReport::ThresholdText(std::string_view opening, int index,
                                         std::span<const char* const> labels, std::string_view unit) {
   const bool known = index >= 0 && index < static_cast<int>(labels.size());
   std::string text(opening);
-  text += known ? labels[static_cast<size_t>(index)] : "-";
+  // The pause labels are decimals: they take the language's mark.
+  text += known ? TNumberFormatter::WithDecimalMark(labels[static_cast<size_t>(index)],
+                                                    TNumberFormatter::ForCurrentLanguage())
+                : "-";
   text += unit;
   text += ')';
   return text;

@@ -79,14 +79,15 @@ void TPrintSTEpisodeStrips::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, in
   SetOffset(0, kFirstStripTop);
   SelectPresetFont(dc, 7, 1);
   const TNumberFormatter numbers;
+  const TNumberFormatter::Separators separators = TNumberFormatter::ForCurrentLanguage();
   const std::string level_prefix = platform::LoadString(kIdsSTLevelPrefix);
   const std::string slope_prefix = platform::LoadString(kIdsSTSlopePrefix);
   for (int row = 0; row < kRows; ++row) {
     const Entry& entry = lowest_[static_cast<size_t>(row)];
     if (entry.level >= kNoLevel) continue;
     const int top = kStripPitch * row;
-    const std::string text = level_prefix + " " + numbers.FormatFixed(entry.level, 1) + "mm   " +
-                             slope_prefix + " " + numbers.FormatFixed(entry.slope, 1) + "mV/s";
+    const std::string text = level_prefix + " " + numbers.FormatFixed(entry.level, 1, separators) + "mm   " +
+                             slope_prefix + " " + numbers.FormatFixed(entry.slope, 1, separators) + "mV/s";
     TextBox(dc, text, 7000, 15000, top - 400, top - 100, kLeftText);
   }
 }

@@ -154,8 +154,8 @@ void TPrintSTExtremesTable::PrintValues(gfx::Canvas& dc, int day) {
       if (episode != nullptr) {
         const TSTPoint& point = episode->points[static_cast<size_t>(row)];
         texts[0] = ClockTimeText(point.position);
-        texts[1] = numbers.FormatFixed(point.level, 1);
-        texts[2] = numbers.FormatFixed(point.slope, 1);
+        texts[1] = numbers.FormatFixed(point.level, 1, TNumberFormatter::ForCurrentLanguage());
+        texts[2] = numbers.FormatFixed(point.slope, 1, TNumberFormatter::ForCurrentLanguage());
         texts[3] = std::to_string(point.heart_rate);
       }
       TextBox(dc, texts[0], time_left, time_left + 2000, top, top + kRowHeight, kCentredText);

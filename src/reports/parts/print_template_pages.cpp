@@ -29,8 +29,8 @@ constexpr platform::StringEntry kEnglishStrings[] = {
 };
 
 constexpr platform::StringEntry kGermanStrings[] = {
-    {TPrintTemplatePages::kPageTitleString, "Schlag-Templates"},
-    {TPrintPMTemplates::kPageTitleString, "Schrittmacher-Templates"},
+    {TPrintTemplatePages::kPageTitleString, "Schlagklassen"},
+    {TPrintPMTemplates::kPageTitleString, "Schrittmacherklassen"},
 };
 
 // Settings are edited by hand in the profile; an index beyond its table takes the nearest entry.

@@ -1,0 +1,885 @@
+// The program from the keyboard alone, on its own screen (Xvfb, xcb, input by xdotool), in English
+// and in German: every screen of the View menu, every entry of the main menu and its sub-menus,
+// and the context menus of each screen's windows. Beside it the same recording runs offscreen in
+// the same language; its menus, opened the same way, tell what the program's own rules enable and
+// which texts it gives, and the screen's menus must look as they do, row for row. Each finding is
+// printed, and the walk fails on any.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QMenu>
+#include <QRect>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/user_input_fixture.h"
+#include "core/core_ids.h"
+#include "core/core_resources.h"
+#include "core/main_frame.h"
+#include "core/menu_bar.h"
+#include "core/resource_packs.h"
+#include "core/view_exports.h"
+#include "core/zk470_view.h"
+#include "platform/ids.h"
+#include "platform/resources.h"
+#include "qt/screenshot.h"
+#include "recorder/recorder_area.h"
+#include "views/window_area.h"
+#include "win/command_target.h"
+#include "win/dialog.h"
+#include "win/messages.h"
+#include "win/popup_menu.h"
+#include "win/window.h"
+
+namespace apptest {
+namespace {
+
+// Two renderings of one menu row on the same fonts differ by little more than rounding.
+constexpr int kWalkChannelTolerance = 40;
+constexpr double kWalkRowAlike = 0.97;
+// The share of ink two renderings of one text share.
+constexpr double kWalkInkAlike = 0.8;
+// How long the walk waits for a command's dialog or change before it calls it unseen.
+constexpr int kWalkEffectWaitMs = 1200;
+// The status bar at the frame's foot shows the lit entry's prompt and the time: left out of the
+// frame's looks.
+constexpr int kWalkStatusBarHeight = 30;
+
+struct WalkLanguage {
+  const char* pack;
+  int setting;  // the "Language" value
+};
+
+// Commands the walk does not run, each for its reason; their entries are still looked at.
+struct WalkNotRun {
+  std::vector<int> ids;
+  const char* reason;
+};
+const WalkNotRun kWalkNotRun[] = {
+    {{cmd::kAppExit}, "ends the program"},
+    {{cmd::kFileNew, cmd::kReadRecorder, CRecorderArea::kCmdStartMonitor, CRecorderArea::kCmdMonitor,
+      CRecorderArea::kCmdStartStream, CRecorderArea::kCmdExitMonitor, CRecorderArea::kCmdReset,
+      CRecorderArea::kCmdSetup, CRecorderArea::kCmdExitSetup, CRecorderArea::kCmdRecord,
+      CRecorderArea::kCmdReview, CRecorderArea::kCmdExitReview, CRecorderArea::kCmdTest,
+      CRecorderArea::kCmdPowerOff, cmd::kRecorderTest, cmd::kZK131Test, cmd::kUsbTest, cmd::kRawDataTest},
+     "talks to the recorder"},
+    {{cmd::kFilePrint, cmd::kPrint33218, cmd::kPrint32885, cmd::kPrint32989, cmd::kPrint32886,
+      cmd::kPrint32790, cmd::kPrint32876, cmd::kPrint33203, cmd::kPrint32987, cmd::kPrintSamples,
+      cmd::kPrint32956, cmd::kPrintFullDisclosure, cmd::kPrint32912, cmd::kPrint32911, cmd::kPrintTemplates,
+      cmd::kPrint32996, cmd::kPrint33007},
+     "prints on the printer"},
+    {{cmd::kFileClose}, "closes the recording the walk runs on: run once, at the end"},
+};
+
+// Commands the program's documents enable whenever a recording is open on one of its screens.
+constexpr int kEnabledWithARecording[] = {
+    cmd::kReadTape,        cmd::kImportRawFile,        cmd::kImportRawFiles,
+    cmd::kExportReportPdf, export_cmd::kRRExport,      cmd::kArchiveCopy,
+    cmd::kArchiveCopyAll,  export_cmd::kArchiveCopyTo, export_cmd::kArchiveCopyFrom,
+};
+
+// Texts German uses as English does: the beat classes.
+const std::set<std::string> kSameInBothLanguages = {"Normal", "SVES", "VES"};
+
+// The screens of the View menu, in an order where each one changes what shows.
+constexpr int kWalkScreens[] = {
+    cmd::kChannelView,
+    cmd::kTrendBelow,
+    cmd::kStripBelow,
+    cmd::kNavigation,
+    cmd::kTrendBelow,
+    cmd::kHourlyBarGraphs,
+    cmd::kSTTrend,
+    cmd::kTemplateBrowser,
+    cmd::kSampleWindows,
+    cmd::kHeartRateVariability,
+    cmd::kPacemakerTemplates,
+    cmd::kStatistics,
+    cmd::kHeartRateNavigator,
+    cmd::kNavigation,
+};
+
+// One row of a menu as the program's Qt host shows it.
+struct WalkRow {
+  int id = 0;        // the command; 0 for separators and sub-menus
+  std::string text;  // as given: "&" before the key letter, the key after a tab
+  bool enabled = true;
+  bool separator = false;
+  bool popup = false;
+  QRect rect;    // in the menu
+  int sub = -1;  // the sub-menu's index in WalkMenu::subs; -1 when it was not opened
+};
+
+struct WalkMenu {
+  QImage image;
+  std::vector<WalkRow> rows;
+  std::vector<WalkMenu> subs;
+};
+
+std::string Plain(const std::string& text) {
+  const std::string label = text.substr(0, text.find('\t'));
+  return MenuDisplayText(label);
+}
+
+// Lets Qt run while a pop-up opens or closes, at most a second.
+void RunQtUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 100 && !done(); ++i) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+WalkMenu ReadShownMenu(QMenu& menu) {
+  WalkMenu read;
+  read.image = menu.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  for (QAction* action : menu.actions()) {
+    WalkRow row;
+    row.separator = action->isSeparator();
+    row.text = action->text().toStdString();
+    row.enabled = action->isEnabled();
+    row.popup = action->menu() != nullptr;
+    row.id = action->data().isValid() ? action->data().toInt() : 0;
+    row.rect = menu.actionGeometry(action);
+    read.rows.push_back(row);
+  }
+  // Each sub-menu as the keys open it: lit, Right, its first entry lit.
+  const QList<QAction*> actions = menu.actions();
+  for (qsizetype i = 0; i < actions.size(); ++i) {
+    QMenu* sub = actions[i]->menu();
+    if (sub == nullptr || !actions[i]->isEnabled()) continue;
+    menu.setActiveAction(actions[i]);
+    QTest::keyClick(&menu, Qt::Key_Right);
+    RunQtUntil([sub] { return sub->isVisible() && sub->activeAction() != nullptr; });
+    if (!sub->isVisible()) continue;
+    read.rows[static_cast<size_t>(i)].sub = static_cast<int>(read.subs.size());
+    read.subs.push_back(ReadShownMenu(*sub));
+    QTest::keyClick(sub, Qt::Key_Escape);
+    RunQtUntil([sub] { return !sub->isVisible(); });
+  }
+  return read;
+}
+
+// Runs open, which shows a pop-up menu of the offscreen program and waits until it closes; reads
+// the menu and its sub-menus while it is open, then closes it. nullopt when no menu came.
+std::optional<WalkMenu> ReadWhileOpen(const std::function<void()>& open, bool first_lit) {
+  std::optional<WalkMenu> read;
+  QTimer timer;
+  timer.setInterval(20);
+  int ticks = 0;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ++ticks;
+    if (menu == nullptr || !menu->isVisible()) {
+      if (ticks > 250) timer.stop();
+      return;
+    }
+    // A menu opened from the keyboard lights its first entry once shown.
+    if (ticks < 50 && (first_lit ? menu->activeAction() == nullptr : ticks < 5)) return;
+    timer.stop();
+    read = ReadShownMenu(*menu);
+    menu->hide();
+  });
+  timer.start();
+  open();
+  timer.stop();
+  return read;
+}
+
+// The share of a row's pixels that the screen, with the menu's top-left corner at origin, shows
+// as the offscreen menu does. The keys after the entries stand at the menu's right edge: where the
+// menu on the screen is wider (a longer recent-file name), they are compared there.
+double RowAlike(const QImage& screen, const QRect& window, const QImage& menu, const QRect& row) {
+  constexpr int kKeyColumn = 100;
+  const int wider = window.width() - menu.width();
+  size_t alike = 0;
+  size_t all = 0;
+  for (int y = row.top(); y <= row.bottom(); ++y) {
+    for (int x = row.left(); x <= row.right(); ++x) {
+      ++all;
+      const QPoint at = window.topLeft() + QPoint(x >= menu.width() - kKeyColumn ? x + wider : x, y);
+      if (!screen.rect().contains(at) || !menu.rect().contains(x, y)) continue;
+      const QRgb a = screen.pixel(at);
+      const QRgb b = menu.pixel(x, y);
+      alike += std::abs(qRed(a) - qRed(b)) <= kWalkChannelTolerance &&
+               std::abs(qGreen(a) - qGreen(b)) <= kWalkChannelTolerance &&
+               std::abs(qBlue(a) - qBlue(b)) <= kWalkChannelTolerance;
+    }
+  }
+  return all == 0 ? 0.0 : static_cast<double>(alike) / static_cast<double>(all);
+}
+
+// The same for the rows' ink alone: what differs from the row's ground, whatever its colour, so
+// that a grey entry matches an enabled one of the same text.
+double RowInkAlike(const QImage& screen, const QRect& window, const QImage& menu, const QRect& row) {
+  const auto ground = [](const QImage& image, const QRect& part) {
+    std::map<QRgb, int> counts;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+      for (int x = part.left(); x <= part.right(); ++x) {
+        if (image.rect().contains(x, y)) ++counts[image.pixel(x, y)];
+      }
+    }
+    QRgb most = 0;
+    int seen = -1;
+    for (const auto& [colour, count] : counts) {
+      if (count > seen) most = colour, seen = count;
+    }
+    return qGray(most);
+  };
+  const QRect on_screen = row.translated(window.topLeft());
+  const int screen_ground = ground(screen, on_screen);
+  const int menu_ground = ground(menu, row);
+  constexpr int kInk = 50;
+  size_t alike = 0;
+  size_t all = 0;
+  for (int y = row.top(); y <= row.bottom(); ++y) {
+    for (int x = row.left(); x <= row.right(); ++x) {
+      const QPoint at = window.topLeft() + QPoint(x, y);
+      if (!screen.rect().contains(at) || !menu.rect().contains(x, y)) continue;
+      const bool a = std::abs(qGray(screen.pixel(at)) - screen_ground) > kInk;
+      const bool b = std::abs(qGray(menu.pixel(x, y)) - menu_ground) > kInk;
+      all += a || b;
+      alike += a && b;
+    }
+  }
+  return all == 0 ? 1.0 : static_cast<double>(alike) / static_cast<double>(all);
+}
+
+// The recent files: their entries are named after the files each program opened.
+bool RecentFileEntry(int id) { return id >= cmd::kFileMruFirst && id <= cmd::kFileMruLast; }
+
+const win::MenuItem* FindMenuEntry(const win::Menu& menu, int id) {
+  for (size_t i = 0; i < menu.Count(); ++i) {
+    const win::MenuItem& item = menu.At(i);
+    if (item.popup != nullptr) {
+      if (const win::MenuItem* found = FindMenuEntry(*item.popup, id)) return found;
+    } else if (!item.separator && item.id == id) {
+      return &item;
+    }
+  }
+  return nullptr;
+}
+
+// The main menu of a language pack.
+win::Menu PackMenu(const char* pack) {
+  const platform::ResourcePack* before = platform::Resources().LanguagePack();
+  platform::Resources().SetLanguagePack(FindLanguagePack(pack));
+  std::optional<win::Menu> menu = LoadMenuResource(core_ids::kDocumentResource);
+  platform::Resources().SetLanguagePack(before);
+  return menu ? std::move(*menu) : win::Menu();
+}
+
+// Where Qt's keys light a row: the next entry after lit that is no separator and, in this style,
+// enabled.
+int NextLit(const std::vector<WalkRow>& rows, int lit) {
+  const int count = static_cast<int>(rows.size());
+  for (int step = 1; step <= count; ++step) {
+    const int i = (lit + step) % count;
+    if (!rows[static_cast<size_t>(i)].separator && rows[static_cast<size_t>(i)].enabled) return i;
+  }
+  return lit;
+}
+
+// The keys that take an open menu with row lit to the target row and run it (or open its
+// sub-menu): its key letter where no other entry has it; the shared letter pressed until it
+// lights the row, then Return; without a letter Down until the row, then Return.
+std::vector<std::string> KeysTo(const std::vector<WalkRow>& rows, int lit, int target, std::string& how) {
+  const char letter = MenuMnemonic(rows[static_cast<size_t>(target)].text);
+  std::vector<int> sharing;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (letter != 0 && !rows[i].separator && MenuMnemonic(rows[i].text) == letter)
+      sharing.push_back(static_cast<int>(i));
+  }
+  std::vector<std::string> keys;
+  const std::string key(1, static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
+  if (sharing.size() == 1) {
+    how = "letter " + key;
+    return {key};
+  }
+  if (!sharing.empty()) {
+    // Qt lights the first entry with the letter after the lit one, else the first of all.
+    int at = lit;
+    for (size_t presses = 0; presses <= sharing.size() && at != target; ++presses) {
+      const auto after = std::find_if(sharing.begin(), sharing.end(), [at](int i) { return i > at; });
+      const bool lit_shares = std::find(sharing.begin(), sharing.end(), at) != sharing.end();
+      at = lit_shares && after != sharing.end() ? *after : sharing.front();
+      keys.push_back(key);
+    }
+    how = "letter " + key + " x" + std::to_string(keys.size()) + ", Return";
+  } else {
+    int at = lit;
+    while (at != target && keys.size() < rows.size()) {
+      at = NextLit(rows, at);
+      keys.emplace_back("Down");
+    }
+    how = "Down x" + std::to_string(keys.size()) + ", Return";
+  }
+  keys.emplace_back(rows[static_cast<size_t>(target)].popup ? "Right" : "Return");
+  return keys;
+}
+
+class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterface<WalkLanguage> {
+ protected:
+  void SetUp() override {
+    UserInputTest::SetUp();
+    if (IsSkipped()) return;
+    if (std::getenv("ZK_KEYBOARD_WALK") == nullptr)
+      GTEST_SKIP() << "the walk takes minutes a language: run it with ZK_KEYBOARD_WALK=1";
+    program_lifetime_ms_ = 900000;
+    {
+      std::ofstream profile(std::getenv("ZK470_PROFILE"));
+      profile << "[Language]\nLanguage=" << GetParam().setting
+              << "\n[Main Frame]\nWidth=1200\nHeight=760\nMaximized=0\n";
+    }
+    profile_.WriteInt("Language", "Language", GetParam().setting);
+    ASSERT_NO_FATAL_FAILURE(OpenScreen(10));
+    base_count_ = VisibleCount();
+    english_ = PackMenu("ZK470Eng");
+    language_ = PackMenu(GetParam().pack);
+    for (const WalkNotRun& entry : kWalkNotRun) {
+      for (const int id : entry.ids) not_run_[id] = entry.reason;
+    }
+  }
+
+  void Note(const std::string& line) {
+    std::cout << "[walk " << GetParam().pack << "] " << line << std::endl;
+  }
+  void Finding(const std::string& line) {
+    findings_.push_back(line);
+    Note("FINDING " + line);
+  }
+
+  // The frame without its status bar.
+  QRect FrameContent() const {
+    return QRect(frame_->rect.left(), frame_->rect.top(), frame_->rect.width(),
+                 frame_->rect.height() - kWalkStatusBarHeight);
+  }
+
+  // How many windows the screen shows now, from one quick listing; -1 when it failed.
+  int VisibleCount() const {
+    platform::ProcessOptions options;
+    options.timeout_ms = 10000;
+    const platform::ProcessResult listing = platform::RunProcess(
+        {"env", "DISPLAY=" + screen_->Display(), "xdotool", "search", "--onlyvisible", "--name", ""},
+        options);
+    if (listing.exit_code != 0 && listing.exit_code != 1) return -1;
+    return static_cast<int>(std::count(listing.out.begin(), listing.out.end(), '\n'));
+  }
+
+  // Waits until the screen shows count windows.
+  bool CountBecomes(int count, int wait_ms = kStepWaitMs) const {
+    return WaitFor([&] { return program_->Ended() || VisibleCount() == count; }, wait_ms) &&
+           !program_->Ended();
+  }
+
+  // The pop-up windows on the screen once count of them show; empty when they did not come.
+  std::vector<ScreenWindow> Popups(size_t count) const {
+    std::vector<ScreenWindow> popups;
+    WaitFor(
+        [&] {
+          popups.clear();
+          for (const ScreenWindow& w : screen_->VisibleWindows()) {
+            if (w.override_redirect) popups.push_back(w);
+          }
+          return program_->Ended() || popups.size() == count;
+        },
+        kStepWaitMs);
+    if (popups.size() != count) popups.clear();
+    return popups;
+  }
+
+  // Compares a menu on the screen with the offscreen one, row for row; the rows that differ
+  // become findings.
+  void CompareRows(const std::string& where, const ScreenWindow& window, const WalkMenu& expected,
+                   bool ink_only = false) {
+    const QImage shown = Still(window.rect);
+    if (shown.isNull()) {
+      Finding(where + ": the menu never held still");
+      return;
+    }
+    const bool recent = std::any_of(expected.rows.begin(), expected.rows.end(),
+                                    [](const WalkRow& row) { return RecentFileEntry(row.id); });
+    if (window.rect.size() != expected.image.size() &&
+        (!recent || window.rect.height() != expected.image.height())) {
+      std::ostringstream text;
+      text << where << ": the menu is " << window.rect.width() << "x" << window.rect.height()
+           << " on the screen, " << expected.image.width() << "x" << expected.image.height()
+           << " as the program's own state has it";
+      Finding(text.str());
+      qthost::testing_support::SaveScreenshot(shown, "keyboard_walk_menu_size");
+    }
+    for (const WalkRow& row : expected.rows) {
+      if (row.separator || RecentFileEntry(row.id)) continue;
+      // The offscreen program runs without the narrative test's data dialog, which enables it.
+      if (row.id == cmd::kNarrativeTest) continue;
+      const bool ink = ink_only;
+      const double alike = ink ? RowInkAlike(shown, window.rect, expected.image, row.rect)
+                               : RowAlike(shown, window.rect, expected.image, row.rect);
+      if (alike >= (ink ? kWalkInkAlike : kWalkRowAlike)) continue;
+      std::ostringstream text;
+      text << where << " > \"" << Plain(row.text) << "\" (" << row.id << ", "
+           << (row.enabled ? "enabled" : "grey") << " in the program's state): the screen shows the row's "
+           << (ink ? "text " : "") << static_cast<int>(alike * 100) << "% alike";
+      Finding(text.str());
+      qthost::testing_support::SaveScreenshot(shown.copy(window.rect),
+                                              "keyboard_walk_row_shown" + std::to_string(findings_.size()));
+      qthost::testing_support::SaveScreenshot(
+          expected.image, "keyboard_walk_row_expected" + std::to_string(findings_.size()));
+    }
+  }
+
+  // The offscreen program's pull-down of a title, as it opens from the keyboard now.
+  WalkMenu ReferencePullDown(size_t title) {
+    std::optional<WalkMenu> read =
+        ReadWhileOpen([&] { Frame().GetMenuBar().OpenPopupFromKeyboard(title); }, true);
+    Settle();
+    return read ? std::move(*read) : WalkMenu();
+  }
+
+  // Checks the texts of a pull-down's rows against the pack: the chosen language's text for each
+  // command, in German not the English one (unless both packs have it alike).
+  void CheckTexts(const std::string& where, const WalkMenu& menu) {
+    for (const WalkRow& row : menu.rows) {
+      if (row.separator) continue;
+      if (row.sub >= 0) CheckTexts(where + " > " + Plain(row.text), menu.subs[static_cast<size_t>(row.sub)]);
+      if (row.id == 0) continue;
+      const win::MenuItem* own = FindMenuEntry(language_, row.id);
+      const win::MenuItem* english = FindMenuEntry(english_, row.id);
+      if (own == nullptr || RecentFileEntry(row.id)) continue;
+      const std::string entry = where + " > \"" + Plain(row.text) + "\" (" + std::to_string(row.id) + ")";
+      if (row.text != own->text)
+        Finding(entry + ": shows \"" + row.text + "\", the pack has \"" + own->text + "\"");
+      if (english != nullptr && english != own && Plain(english->text) != Plain(own->text) &&
+          Plain(row.text) == Plain(english->text))
+        Finding(entry + ": the English text in " + GetParam().pack);
+    }
+  }
+
+  void CheckDocumentedStates(const std::string& where, const WalkMenu& menu) {
+    for (const WalkRow& row : menu.rows) {
+      if (row.sub >= 0) CheckDocumentedStates(where, menu.subs[static_cast<size_t>(row.sub)]);
+      const bool documented = std::find(std::begin(kEnabledWithARecording), std::end(kEnabledWithARecording),
+                                        row.id) != std::end(kEnabledWithARecording);
+      if (documented && !row.enabled)
+        Finding(where + " > \"" + Plain(row.text) + "\" (" + std::to_string(row.id) +
+                "): grey with a recording open, which always enables it");
+    }
+  }
+
+  // The command ran on the screen: a dialog opened (closed again by Esc) or the frame changed.
+  // What the walk saw; the offscreen program runs the command too where no dialog came.
+  std::string Effect(int id) {
+    const bool screen =
+        std::find(std::begin(kWalkScreens), std::end(kWalkScreens), id) != std::end(kWalkScreens);
+    if (screen) {
+      // A screen may bring a window of its own beside the frame.
+      const std::optional<QImage> changed = Until(before_, FrameContent());
+      Mirror(id);
+      before_ = Still(FrameContent());
+      base_count_ = VisibleCount();
+      return changed ? "the frame changed" : "nothing seen";
+    }
+    bool dialog = false;
+    bool changed = false;
+    QImage now;
+    WaitFor(
+        [&] {
+          dialog = VisibleCount() > base_count_;
+          if (!dialog) {
+            now = screen_->Grab();
+            changed = !now.isNull() && !before_.isNull() && Changed(before_, now, FrameContent()) > 0;
+          }
+          return program_->Ended() || dialog || changed;
+        },
+        kWalkEffectWaitMs);
+    if (dialog) {
+      std::string name;
+      for (const ScreenWindow& w : screen_->VisibleWindows()) {
+        if (w.id != frame_->id && !w.override_redirect) name = w.name;
+      }
+      for (int i = 0; i < 4 && !CountBecomes(base_count_, i == 0 ? 200 : 1500); ++i)
+        (void)Xdotool({"key", "Escape"});
+      if (!CountBecomes(base_count_, 100)) Finding("\"" + name + "\" stays open after Esc");
+      before_ = screen_->Grab();
+      return "dialog \"" + name + "\"";
+    }
+    Mirror(id);
+    if (changed) before_ = Still(FrameContent());
+    return changed ? "the frame changed" : "nothing seen";
+  }
+
+  // Runs a command in the offscreen program as the screen's did, ending any dialog it opens.
+  void Mirror(int id) {
+    QTimer guard;
+    guard.setInterval(50);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+      for (win::Window* window : win::Windows().TopLevelWindows()) {
+        if (auto* dialog = dynamic_cast<win::Dialog*>(window)) dialog->EndDialog(win::kIdCancel);
+      }
+    });
+    guard.start();
+    (void)win::ExecuteCommand(Frame(), id);
+    Settle();
+    guard.stop();
+  }
+
+  // Opens title's pull-down on the screen by Alt and its letter; the pull-down's window.
+  std::optional<ScreenWindow> OpenTitle(const std::string& title_text) {
+    const char letter = MenuMnemonic(title_text);
+    if (letter == 0) return std::nullopt;
+    if (!Xdotool({"key", std::string("alt+") + static_cast<char>(std::tolower(letter))})) return std::nullopt;
+    const std::vector<ScreenWindow> popups = Popups(1);
+    if (popups.empty()) return std::nullopt;
+    return popups.front();
+  }
+
+  // Closes what menus are open and leaves the menu bar.
+  void CloseMenus() {
+    for (int i = 0; i < 4 && !MenuGoneNow(); ++i) (void)Xdotool({"key", "Escape"});
+    (void)MenuGone();
+    // Esc in a pull-down goes back to its title: one more leaves the menu bar.
+    (void)Xdotool({"key", "Escape"});
+  }
+
+  bool MenuGoneNow() const {
+    const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
+    return std::none_of(windows.begin(), windows.end(),
+                        [](const ScreenWindow& w) { return w.override_redirect; });
+  }
+
+  // Runs the entry at path (row indexes: the pull-down's, then the sub-menu's) of title from the
+  // keyboard alone; reports which keys reached it and what it did.
+  void RunEntry(size_t title, const std::string& title_text, const std::vector<int>& path) {
+    if (program_->Ended()) return;
+    const WalkMenu pull_down = ReferencePullDown(title);
+    const WalkMenu* menu = &pull_down;
+    std::string where = Plain(title_text);
+    std::vector<std::vector<std::string>> keys;  // per menu level
+    std::string how;
+    // A pull-down lights its first entry; a sub-menu opened by keys its first enabled one.
+    int lit = 0;
+    while (lit < static_cast<int>(menu->rows.size()) && menu->rows[static_cast<size_t>(lit)].separator) ++lit;
+    for (size_t level = 0; level < path.size(); ++level) {
+      const int index = path[level];
+      if (index >= static_cast<int>(menu->rows.size())) return;
+      const WalkRow& row = menu->rows[static_cast<size_t>(index)];
+      std::string step;
+      keys.push_back(KeysTo(menu->rows, lit, index, step));
+      how += (how.empty() ? "" : "; ") + step;
+      where += " > " + Plain(row.text);
+      if (level + 1 < path.size()) {
+        if (row.sub < 0) return;
+        menu = &menu->subs[static_cast<size_t>(row.sub)];
+        lit = NextLit(menu->rows, -1 + static_cast<int>(menu->rows.size()));
+      }
+    }
+    const WalkRow& target = menu->rows[static_cast<size_t>(path.back())];
+    if (!target.enabled) return;
+    if (before_.isNull()) before_ = Still(FrameContent());
+    const char title_letter = static_cast<char>(std::tolower(MenuMnemonic(title_text)));
+    if (!Xdotool({"key", std::string("alt+") + title_letter}) || !CountBecomes(base_count_ + 1)) {
+      Finding(where + ": Alt+" + std::string(1, title_letter) + " opens no pull-down");
+      CloseMenus();
+      return;
+    }
+    for (size_t level = 0; level < keys.size(); ++level) {
+      for (const std::string& key : keys[level]) (void)Xdotool({"key", key});
+      // A sub-menu opens before its keys count.
+      if (level + 1 < keys.size() && !CountBecomes(base_count_ + 2)) {
+        Finding(where + " (" + how + "): the sub-menu does not open");
+        CloseMenus();
+        return;
+      }
+    }
+    if (!WaitFor([&] { return MenuGoneNow(); }, 2000)) {
+      Finding(where + " (" + how + "): the keys left the menu open");
+      CloseMenus();
+      return;
+    }
+    const std::string effect = Effect(target.id);
+    Note(where + ": " + how + " -> " + effect);
+    if (program_->Ended())
+      Finding("the program ended after " + where + " (" + how + "): " + Describe(program_->Stop()));
+    if (effect == "nothing seen") unseen_.push_back(where);
+  }
+
+  // Each entry of the main menu and its sub-menus, from the keyboard alone.
+  void WalkMainMenu() {
+    const win::Menu* bar = Frame().GetMenu();
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::pair<size_t, std::vector<int>>> close_last;
+    for (size_t title = 0; title < bar->Count(); ++title) {
+      const std::string title_text = bar->At(title).text;
+      const std::string where = Plain(title_text);
+      if (program_->Ended()) return;
+      const WalkMenu reference = ReferencePullDown(title);
+      ASSERT_FALSE(reference.rows.empty()) << where << ": the offscreen program shows no pull-down";
+      CheckTexts(where, reference);
+      CheckDocumentedStates(where, reference);
+      const std::optional<ScreenWindow> open = OpenTitle(title_text);
+      if (!open) {
+        Finding(where + ": Alt and its letter open no pull-down");
+      } else {
+        CompareRows(where, *open, reference);
+        // Each enabled sub-menu, opened by its keys.
+        for (size_t i = 0; i < reference.rows.size(); ++i) {
+          const WalkRow& row = reference.rows[i];
+          if (row.sub < 0) continue;
+          std::string how;
+          const std::vector<std::string> keys = KeysTo(reference.rows, 0, static_cast<int>(i), how);
+          for (const std::string& key : keys) (void)Xdotool({"key", key});
+          const std::vector<ScreenWindow> popups = Popups(2);
+          const auto sub = std::find_if(popups.begin(), popups.end(),
+                                        [&](const ScreenWindow& w) { return w.id != open->id; });
+          if (sub == popups.end()) {
+            Finding(where + " > " + Plain(row.text) + " (" + how + "): no sub-menu opens");
+          } else {
+            CompareRows(where + " > " + Plain(row.text), *sub, reference.subs[static_cast<size_t>(row.sub)]);
+            (void)Xdotool({"key", "Escape"});
+            (void)Popups(1);
+          }
+        }
+      }
+      CloseMenus();
+      for (size_t i = 0; i < reference.rows.size(); ++i) {
+        const WalkRow& row = reference.rows[i];
+        std::vector<std::vector<int>> paths;
+        if (row.sub >= 0) {
+          for (size_t j = 0; j < reference.subs[static_cast<size_t>(row.sub)].rows.size(); ++j)
+            paths.push_back({static_cast<int>(i), static_cast<int>(j)});
+        } else if (!row.separator && row.id != 0) {
+          paths.push_back({static_cast<int>(i)});
+        }
+        for (const std::vector<int>& path : paths) {
+          const WalkMenu* menu = path.size() > 1 ? &reference.subs[static_cast<size_t>(row.sub)] : &reference;
+          const WalkRow& entry = menu->rows[static_cast<size_t>(path.back())];
+          if (entry.separator || entry.id == 0) continue;
+          if (const auto skip = not_run_.find(entry.id); skip != not_run_.end()) {
+            if (entry.id == cmd::kFileClose) close_last.emplace_back(title, path);
+            Note(where + " > " + Plain(entry.text) + ": not run, " + skip->second);
+            continue;
+          }
+          if (!entry.enabled) {
+            Note(where + " > " + Plain(entry.text) + ": grey");
+            continue;
+          }
+          if (std::find(std::begin(kWalkScreens), std::end(kWalkScreens), entry.id) !=
+              std::end(kWalkScreens)) {
+            Note(where + " > " + Plain(entry.text) + ": reached by its keys in the walk of the screens");
+            continue;
+          }
+          RunEntry(title, title_text, path);
+        }
+      }
+    }
+    for (const auto& [title, path] : close_last) RunEntry(title, bar->At(title).text, path);
+  }
+
+  // The context menus of the windows of the screen shown: Shift+F10 opens each, every entry has
+  // a key letter, the language's text and the look of the program's own state.
+  void WalkContextMenus(const std::string& screen) {
+    std::vector<CAreaWnd*> windows;
+    std::vector<win::Window*> todo{&Frame()};
+    while (!todo.empty()) {
+      win::Window* window = todo.back();
+      todo.pop_back();
+      for (win::Window* child : window->Children()) {
+        if (!child->IsWindowVisible()) continue;
+        if (auto* area = dynamic_cast<CAreaWnd*>(child)) windows.push_back(area);
+        todo.push_back(child);
+      }
+    }
+    for (CAreaWnd* window : windows) {
+      const QRect place = OnScreen(InFrame(*window));
+      if (place.width() < 20 || place.height() < 20) continue;
+      const win::WindowHandle handle = window->Handle();
+      const gfx::Point corner =
+          window->ClientToScreen(gfx::Point{win::kKeyboardMenuInset, win::kKeyboardMenuInset});
+      const auto ask = [&] {
+        if (win::Window* w = win::Window::FromHandle(handle))
+          w->SendMessage(win::kWmContextMenu, handle, win::MakeLParam(corner.x, corner.y));
+      };
+      // A click on the window itself, beside its child windows (lists, buttons), gives it the
+      // keys, in both programs.
+      const gfx::Rect client = window->GetClientRect();
+      std::optional<gfx::Point> free_point;
+      for (const gfx::Point p : {gfx::Point{client.Width() / 2, client.Height() / 2}, gfx::Point{4, 4},
+                                 gfx::Point{client.Width() - 5, client.Height() - 5},
+                                 gfx::Point{client.Width() / 2, client.Height() - 5}}) {
+        const gfx::Point at = window->ClientToScreen(p);
+        if (std::none_of(window->Children().begin(), window->Children().end(), [&](win::Window* child) {
+              return child->IsWindowVisible() && child->GetWindowRect().Contains(at);
+            })) {
+          free_point = p;
+          break;
+        }
+      }
+      if (!free_point) continue;
+      const gfx::Point click = *free_point;
+      window->SendMessage(win::kWmLButtonDown, 0, win::MakeLParam(click.x, click.y));
+      window->SendMessage(win::kWmLButtonUp, 0, win::MakeLParam(click.x, click.y));
+      Settle();
+      const std::optional<WalkMenu> reference = ReadWhileOpen(ask, false);
+      Settle();
+      if (!reference || win::Window::FromHandle(handle) != window) continue;
+      // A window's menu already looked at on another screen is not opened again.
+      std::string kind(window->ClassName());
+      for (const WalkRow& row : reference->rows) kind += "|" + row.text;
+      if (!context_menus_seen_.insert(kind).second) continue;
+      const std::string where = screen + ", context menu of " + std::string(window->ClassName()) + "@" +
+                                std::to_string(place.left()) + "," + std::to_string(place.top());
+      std::optional<WalkMenu> english;
+      if (std::string(GetParam().pack) != "ZK470Eng") {
+        const platform::ResourcePack* own = platform::Resources().LanguagePack();
+        platform::Resources().SetLanguagePack(FindLanguagePack("ZK470Eng"));
+        english = ReadWhileOpen(ask, false);
+        platform::Resources().SetLanguagePack(own);
+        Settle();
+      }
+      CheckContextTexts(where, *reference, english ? &*english : nullptr);
+      (void)Click(place.topLeft() + QPoint(click.x, click.y));
+      (void)Xdotool({"key", "shift+F10"});
+      const std::vector<ScreenWindow> popups = Popups(1);
+      if (popups.empty()) {
+        Finding(where + ": Shift+F10 opens no menu");
+        continue;
+      }
+      Note(where + ": Shift+F10 opens it");
+      // The entries' states follow where each program's cursor stands: their texts are compared.
+      CompareRows(where, popups.front(), *reference, true);
+      (void)Xdotool({"key", "Escape"});
+      if (!CountBecomes(base_count_, 2000)) {
+        (void)Xdotool({"key", "Escape"});
+        (void)CountBecomes(base_count_);
+      }
+      before_ = Still(FrameContent());
+    }
+  }
+
+  void CheckContextTexts(const std::string& where, const WalkMenu& menu, const WalkMenu* english) {
+    const platform::ResourcePack* own = FindLanguagePack(GetParam().pack);
+    const platform::ResourcePack* english_pack = FindLanguagePack("ZK470Eng");
+    for (size_t i = 0; i < menu.rows.size(); ++i) {
+      const WalkRow& row = menu.rows[i];
+      if (row.separator) continue;
+      const std::string entry = where + " > \"" + Plain(row.text) + "\" (" + std::to_string(row.id) + ")";
+      if (MenuMnemonic(row.text) == 0) Finding(entry + ": no key letter");
+      if (row.sub >= 0 && english != nullptr && english->rows.size() == menu.rows.size() &&
+          english->rows[i].sub >= 0) {
+        CheckContextTexts(entry, menu.subs[static_cast<size_t>(row.sub)],
+                          &english->subs[static_cast<size_t>(english->rows[i].sub)]);
+      } else if (row.sub >= 0) {
+        CheckContextTexts(entry, menu.subs[static_cast<size_t>(row.sub)], nullptr);
+      }
+      if (english == nullptr || english->rows.size() != menu.rows.size()) continue;
+      const std::string english_text = Plain(english->rows[i].text);
+      if (Plain(row.text) != english_text || kSameInBothLanguages.contains(english_text)) continue;
+      // Alike in both packs is no fault.
+      const std::optional<std::string> a = own != nullptr ? own->FindString(row.id) : std::nullopt;
+      const std::optional<std::string> b =
+          english_pack != nullptr ? english_pack->FindString(row.id) : std::nullopt;
+      if (row.id != 0 && a && b && *a == *b) continue;
+      Finding(entry + ": the English text in " + GetParam().pack);
+    }
+  }
+
+  // Each screen of the View menu by its keys: the screen changes on the display and the
+  // offscreen program, given the same command, shows another layout.
+  void WalkScreens() {
+    const win::Menu* bar = Frame().GetMenu();
+    ASSERT_NE(bar, nullptr);
+    size_t view_title = bar->Count();
+    for (size_t title = 0; title < bar->Count(); ++title) {
+      const win::Menu* popup = bar->At(title).popup.get();
+      if (popup != nullptr && FindMenuEntry(*popup, cmd::kNavigation) != nullptr) view_title = title;
+    }
+    ASSERT_LT(view_title, bar->Count()) << "no menu switches the screens";
+    const std::string title_text = bar->At(view_title).text;
+    WalkContextMenus("the first screen");
+    for (const int id : kWalkScreens) {
+      const WalkMenu view = ReferencePullDown(view_title);
+      const auto row =
+          std::find_if(view.rows.begin(), view.rows.end(), [id](const WalkRow& r) { return r.id == id; });
+      ASSERT_NE(row, view.rows.end()) << "no entry " << id << " in the View menu";
+      const std::string where = Plain(title_text) + " > " + Plain(row->text);
+      if (!row->enabled) {
+        Note(where + ": grey, by the program's rules for this recording");
+        continue;
+      }
+      std::string how;
+      const std::vector<std::string> keys =
+          KeysTo(view.rows, 0, static_cast<int>(row - view.rows.begin()), how);
+      if (before_.isNull()) before_ = Still(FrameContent());
+      const int layout_before = GetActiveZK470View()->GetSelector()->GetCurrentIndex();
+      const char title_letter = static_cast<char>(std::tolower(MenuMnemonic(title_text)));
+      if (!Xdotool({"key", std::string("alt+") + title_letter}) || !CountBecomes(base_count_ + 1)) {
+        Finding(where + ": the View menu does not open by its keys");
+        CloseMenus();
+        continue;
+      }
+      for (const std::string& key : keys) (void)Xdotool({"key", key});
+      if (!MenuGone()) {
+        Finding(where + " (" + how + "): the keys left the menu open");
+        CloseMenus();
+        continue;
+      }
+      const std::optional<QImage> changed = Until(before_, FrameContent());
+      Mirror(id);
+      const int layout = GetActiveZK470View()->GetSelector()->GetCurrentIndex();
+      std::ostringstream line;
+      line << where << ": Alt+" << static_cast<char>(std::tolower(MenuMnemonic(title_text))) << ", " << how
+           << " -> layout " << layout_before << " to " << layout;
+      Note(line.str());
+      if (!changed) Finding(where + ": the screen stayed as it was");
+      if (layout == layout_before) Finding(where + ": the program's layout stayed " + std::to_string(layout));
+      before_ = Still(FrameContent());
+      // Some screens show a window of their own beside the frame (the ST episode table).
+      base_count_ = VisibleCount();
+      WalkContextMenus(Plain(row->text));
+    }
+  }
+
+  win::Menu english_;
+  win::Menu language_;
+  std::map<int, const char*> not_run_;
+  std::vector<std::string> findings_;
+  std::vector<std::string> unseen_;
+  std::set<std::string> context_menus_seen_;
+  // The windows the screen shows with the frame alone, and the frame's last still look.
+  int base_count_ = 0;
+  QImage before_;
+};
+
+TEST_P(KeyboardWalkTest, ReachesEveryScreenAndMenuEntryByKeys) {
+  ASSERT_NO_FATAL_FAILURE(WalkScreens());
+  ASSERT_NO_FATAL_FAILURE(WalkMainMenu());
+  for (const std::string& entry : unseen_) Note("ran without a sign on the screen: " + entry);
+  ASSERT_FALSE(program_->Ended()) << "the program ended during the walk";
+  std::string all;
+  for (const std::string& finding : findings_) all += "\n  " + finding;
+  EXPECT_TRUE(findings_.empty()) << findings_.size() << " finding(s):" << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, KeyboardWalkTest,
+                         testing::Values(WalkLanguage{"ZK470Eng", 0}, WalkLanguage{"ZK470Ger", 1}),
+                         [](const testing::TestParamInfo<WalkLanguage>& info) {
+                           return std::string(info.param.setting == 0 ? "English" : "German");
+                         });
+
+}  // namespace
+}  // namespace apptest

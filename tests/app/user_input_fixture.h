@@ -1,0 +1,351 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QRect>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/program_runner.h"
+#include "app/qt_app_fixture.h"
+#include "app/virtual_screen.h"
+#include "core/main_frame.h"
+#include "core/splash_window.h"
+#include "core/zk470_view.h"
+#include "dialogs/patient_property_sheet.h"
+#include "platform/ids.h"
+#include "platform/process.h"
+#include "qt/screenshot.h"
+#include "support/test_recordings.h"
+#include "views/layout_tree.h"
+#include "win/command_target.h"
+#include "win/toolbar_window.h"
+
+namespace apptest {
+
+// How many pixels of a part differ between two grabs.
+inline int Changed(const QImage& before, const QImage& after, const QRect& part) {
+  int changed = 0;
+  const QRect r = part.intersected(before.rect()).intersected(after.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int x = r.left(); x <= r.right(); ++x) changed += before.pixel(x, y) != after.pixel(x, y);
+  }
+  return changed;
+}
+
+// The offscreen fixture serves what the real program's screen cannot tell: where a field lies in
+// its dialog.
+class UserInputTest : public ScreenshotTest {
+ protected:
+  static constexpr int kStartWaitMs = 60000;
+  static constexpr int kStepWaitMs = 10000;
+  using ScreenWindow = VirtualScreen::Window;
+
+  void SetUp() override {
+    ScreenshotTest::SetUp();
+    const std::vector<std::string> missing = VirtualScreen::MissingTools();
+    if (!missing.empty())
+      GTEST_SKIP() << "needs Xvfb, xwd and xdotool on PATH (Debian packages xvfb, x11-apps, xdotool)";
+  }
+
+  // The program on its own screen with a recording of the given length open.
+  void StartProgram(int minutes, const std::string& name = "00007") {
+    std::filesystem::create_directories(home_.DataDirectory());
+    const std::filesystem::path qrs =
+        coretest::MakeAnalysedRecording(home_.DataDirectory() / name, minutes, 2, {"Eva", "Berg", "55"});
+    ASSERT_NO_FATAL_FAILURE(StartOnScreen({qrs.string()}));
+  }
+
+  // The program on its own screen with these arguments, run by the launcher when one is given.
+  void StartOnScreen(const std::vector<std::string>& args, const std::vector<std::string>& launcher = {}) {
+    screen_ = std::make_unique<VirtualScreen>(home_.Root() / "xvfb.log");
+    ASSERT_TRUE(screen_->Ready()) << screen_->Problem();
+    home_.SetEnv("DISPLAY", screen_->Display());
+    home_.SetEnv("QT_QPA_PLATFORM", "xcb");
+    program_ = std::make_unique<BackgroundProgram>(args, launcher, program_lifetime_ms_);
+  }
+
+  // Waits for the main frame alone (the splash gone), puts the pointer on it and, unless told
+  // otherwise, gives it the keys.
+  std::optional<ScreenWindow> FrameAlone(bool focus = true) const {
+    std::optional<ScreenWindow> frame;
+    WaitFor(
+        [&] {
+          const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
+          if (windows.size() == 1 && windows.front().name.find("Holter-ECG") != std::string::npos)
+            frame = windows.front();
+          return program_->Ended() || frame.has_value();
+        },
+        kStartWaitMs);
+    if (!frame) return frame;
+    if (!MoveTo(frame->rect.center()) || (focus && !Xdotool({"windowfocus", "--sync", frame->id})))
+      return std::nullopt;
+    return frame;
+  }
+
+  // The one window beside the frame once it shows, a pop-up (menu) or not (dialog); nullopt when
+  // none came.
+  std::optional<ScreenWindow> Beside(const ScreenWindow& frame, bool popup) const {
+    std::optional<ScreenWindow> found;
+    WaitFor(
+        [&] {
+          const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
+          found.reset();
+          for (const ScreenWindow& w : windows) {
+            if (w.id != frame.id && windows.size() == 2 && w.override_redirect == popup) found = w;
+          }
+          return program_->Ended() || found.has_value();
+        },
+        kStepWaitMs);
+    return found;
+  }
+
+  // Where the patient sheet's first multi-line field (the address) lies in the sheet, as the
+  // offscreen rendering of the same sheet has it.
+  QRect AddressFieldInSheet() {
+    QRect field;
+    const std::filesystem::path data = Folder("reference");
+    const std::filesystem::path qrs =
+        coretest::MakeAnalysedRecording(data / "00007", 10, 2, {"Eva", "Berg", "55"});
+    if (!Start({qrs.string()})) return field;
+    CSplashWindow::Reset();
+    Settle();
+    QTimer::singleShot(50, [&] {
+      for (win::Window* window : win::Windows().TopLevelWindows()) {
+        auto* sheet = dynamic_cast<CPatientPropertySheet*>(window);
+        QWidget* widget = sheet != nullptr ? dialog_host_->WidgetOf(*sheet) : nullptr;
+        if (widget == nullptr) continue;
+        for (const QPlainTextEdit* edit : widget->findChildren<QPlainTextEdit*>()) {
+          if (edit->isVisibleTo(widget) && !edit->isReadOnly()) {
+            field = QRect(edit->mapTo(widget, QPoint(0, 0)), edit->size());
+            break;
+          }
+        }
+        sheet->PressButton(win::kIdCancel);
+        return;
+      }
+      win::Windows().PostQuitMessage(1);
+    });
+    win::ExecuteCommand(Frame(), cmd::kPatientData);
+    Settle();
+    return field;
+  }
+
+  // The same recording offscreen in a frame of the real one's size: where windows and buttons
+  // lie, in the frame's client area (which is the real frame's window).
+  void StartReference(int minutes, QSize frame) {
+    const std::filesystem::path qrs =
+        coretest::MakeAnalysedRecording(Folder("reference") / "00007", minutes, 2, {"Eva", "Berg", "55"});
+    // Not maximised: that would give it the offscreen screen's size.
+    profile_.WriteInt("Main Frame", "Width", frame.width());
+    profile_.WriteInt("Main Frame", "Height", frame.height());
+    profile_.WriteInt("Main Frame", "Maximized", 0);
+    ASSERT_TRUE(Start({qrs.string()}));
+    CSplashWindow::Reset();
+    Frame().MoveWindow({0, 0, frame.width(), frame.height()});
+    Settle();
+  }
+
+  // The program on its screen with a recording of this length and its frame alone (given the keys
+  // unless told otherwise), and the same recording offscreen in a frame of that size.
+  void OpenScreen(int minutes, bool focus = true) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram(minutes));
+    frame_ = FrameAlone(focus);
+    ASSERT_TRUE(frame_) << "no frame on the screen";
+    ASSERT_NO_FATAL_FAILURE(StartReference(minutes, frame_->rect.size()));
+  }
+
+  QPoint OnScreen(QPoint p) const { return p + frame_->rect.topLeft(); }
+  QRect OnScreen(const QRect& r) const { return r.translated(frame_->rect.topLeft()); }
+
+  void Show(int command) {
+    ASSERT_TRUE(win::ExecuteCommand(Frame(), command));
+    Settle();
+  }
+
+  QPoint InFrame(gfx::Point screen) {
+    const gfx::Point p = Frame().ScreenToClient(screen);
+    return {p.x, p.y};
+  }
+
+  // A window's client rectangle, or a part of it, in the frame.
+  QRect InFrame(const win::Window& window, gfx::Rect part) {
+    const gfx::Point origin = window.ClientToScreen(gfx::Point{part.left, part.top});
+    return {InFrame(origin), QSize(part.Width(), part.Height())};
+  }
+  QRect InFrame(const win::Window& window) { return InFrame(window, window.GetClientRect()); }
+
+  // The first visible window of type T under the frame.
+  template <typename T>
+  T* Find(const win::Window& root) {
+    for (win::Window* child : root.Children()) {
+      if (!child->IsWindowVisible()) continue;
+      if (auto* found = dynamic_cast<T*>(child)) return found;
+      if (T* found = Find<T>(*child)) return found;
+    }
+    return nullptr;
+  }
+  template <typename T>
+  T* Find() {
+    return Find<T>(Frame());
+  }
+
+  // The button of a command on the first visible toolbar that has it; empty when none has.
+  QRect Button(int command, const win::Window* root = nullptr) {
+    std::vector<const win::Window*> todo{root != nullptr ? root : &Frame()};
+    while (!todo.empty()) {
+      const win::Window* window = todo.back();
+      todo.pop_back();
+      for (win::Window* child : window->Children()) {
+        if (!child->IsWindowVisible()) continue;
+        auto* bar = dynamic_cast<win::ToolBarWindow*>(child);
+        if (const auto index = bar != nullptr ? bar->Model().CommandToIndex(command) : std::nullopt)
+          return InFrame(*bar, bar->ButtonRect(*index));
+        todo.push_back(child);
+      }
+    }
+    return {};
+  }
+
+  // The areas of type T on the screen shown now.
+  template <typename T>
+  static void AreasOf(CViewAreaConfig* node, std::vector<T*>& found) {
+    if (node == nullptr) return;
+    if (auto* area = dynamic_cast<T*>(node->GetArea())) found.push_back(area);
+    for (int i = 0; i < node->GetChildCount(); ++i) AreasOf<T>(node->GetChild(i), found);
+  }
+  template <typename T>
+  T* Area() {
+    std::vector<T*> found;
+    AreasOf<T>(GetActiveZK470View()->GetSelector()->GetCurrent(), found);
+    return found.empty() ? nullptr : found.front();
+  }
+
+  bool Xdotool(const std::vector<std::string>& args) const { return screen_->Xdotool(args); }
+  // A move with --sync to where the pointer already is waits for good: it steps beside first.
+  bool MoveTo(QPoint p) const {
+    const int beside = p.x() > 0 ? p.x() - 1 : p.x() + 1;
+    return Xdotool({"mousemove", std::to_string(beside), std::to_string(p.y()), "mousemove", "--sync",
+                    std::to_string(p.x()), std::to_string(p.y())});
+  }
+
+  // Where the splash stands while the frame is mapped too, from one listing of the screen's
+  // windows: the splash shows for little more than a second, so a poll must be quick. Tells
+  // through frame_seen whether the frame has come up.
+  std::optional<QRect> SplashBesideFrame(bool& frame_seen) const {
+    platform::ProcessOptions options;
+    options.timeout_ms = 10000;
+    const platform::ProcessResult listing = platform::RunProcess(
+        {"env", "DISPLAY=" + screen_->Display(), "xwininfo", "-root", "-children"}, options);
+    if (!listing.Succeeded()) return std::nullopt;
+    std::optional<QRect> splash;
+    std::istringstream lines(listing.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      int width = 0;
+      int height = 0;
+      int x = 0;
+      int y = 0;
+      const size_t at = line.find_last_of(')');
+      if (at == std::string::npos ||
+          std::sscanf(line.c_str() + at + 1, " %dx%d+%d+%d", &width, &height, &x, &y) != 4)
+        continue;
+      if (line.find("Holter-ECG") != std::string::npos) frame_seen = true;
+      if (width == 440 && height == 260) splash = QRect(x, y, width, height);
+    }
+    if (!frame_seen) return std::nullopt;
+    return splash;
+  }
+
+  bool Click(QPoint p, int button = 1) const {
+    return MoveTo(p) && Xdotool({"click", std::to_string(button)});
+  }
+
+  // The screen once a part of it held still for a moment; a null image when it never did.
+  QImage Still(const QRect& part) const {
+    QImage last = screen_->Grab();
+    QImage still;
+    WaitFor(
+        [&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          QImage next = screen_->Grab();
+          const bool same = !last.isNull() && !next.isNull() && Changed(last, next, part) == 0;
+          if (same) still = next;
+          last = std::move(next);
+          return program_->Ended() || same;
+        },
+        kStepWaitMs);
+    return still;
+  }
+
+  // Waits until a part of the screen differs from (or, with same, equals) a grab; the last grab.
+  std::optional<QImage> Until(const QImage& reference, const QRect& part, bool same = false) const {
+    std::optional<QImage> seen;
+    QImage last;
+    WaitFor(
+        [&] {
+          last = screen_->Grab();
+          if (!last.isNull() && (Changed(reference, last, part) == 0) == same) seen = last;
+          return program_->Ended() || seen.has_value();
+        },
+        kStepWaitMs);
+    if (!last.isNull()) qthost::testing_support::SaveScreenshot(last, "user_input_last");
+    return seen;
+  }
+
+  // The visible window whose name holds a text once it shows; nullopt when none came.
+  std::optional<ScreenWindow> Named(const std::string& text) const {
+    std::optional<ScreenWindow> found;
+    WaitFor(
+        [&] {
+          for (const ScreenWindow& w : screen_->VisibleWindows()) {
+            if (w.name.find(text) != std::string::npos) found = w;
+          }
+          return program_->Ended() || found.has_value();
+        },
+        kStartWaitMs);
+    return found;
+  }
+
+  // Waits until no pop-up menu is open.
+  bool MenuGone() const {
+    return WaitFor(
+        [&] {
+          const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
+          return std::none_of(windows.begin(), windows.end(),
+                              [](const ScreenWindow& w) { return w.override_redirect; });
+        },
+        kStepWaitMs);
+  }
+
+  // Opens a menu of the main menu bar by its Alt key and picks an entry by its keys.
+  bool FromMenu(const ScreenWindow& frame, const std::string& alt, const std::vector<std::string>& keys) {
+    if (!Xdotool({"key", "alt+" + alt}) || !Beside(frame, true)) return false;
+    for (const std::string& key : keys) {
+      if (!Xdotool({"key", key})) return false;
+    }
+    return MenuGone();
+  }
+
+  // How long the program on the screen may run before it is killed.
+  int program_lifetime_ms_ = 120000;
+  ProgramHome home_;
+  std::unique_ptr<VirtualScreen> screen_;
+  std::unique_ptr<BackgroundProgram> program_;
+  std::optional<ScreenWindow> frame_;
+};
+
+}  // namespace apptest

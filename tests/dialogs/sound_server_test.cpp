@@ -1,0 +1,409 @@
+// The voice diary through the host's real sound path: Qt Multimedia into a private sound server,
+// whose null sink's monitor the test records.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dialogs/patient_sheet_fixture.h"
+#include "dialogs/sound/null_audio_backend.h"
+#include "dialogs/sound/sound_controller.h"
+#include "dialogs/sound/wave_file.h"
+#include "qt/qt_audio.h"
+#include "qt/qt_test_app.h"
+#include "support/pulse_server.h"
+#include "support/test_files.h"
+
+namespace {
+
+using testsupport::PulseServer;
+
+constexpr int kVoiceRate = 16000;  // the voice files' format: 8 bits mono
+constexpr int kVoiceMs = 2000;
+// Recorded samples above this count as sound; the test signals stay far above it.
+constexpr int kSoundLevel = 1500;
+
+// A sweep from 300 Hz to 3 kHz at 60 % of full scale: its correlation has one sharp peak.
+std::vector<double> Sweep(int rate, int ms) {
+  const int n = rate * ms / 1000;
+  std::vector<double> s(static_cast<size_t>(n));
+  const double f0 = 300;
+  const double f1 = 3000;
+  const double seconds = ms / 1000.0;
+  for (int i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    s[static_cast<size_t>(i)] =
+        0.6 * std::sin(2 * std::numbers::pi * (f0 * t + (f1 - f0) * t * t / (2 * seconds)));
+  }
+  return s;
+}
+
+void WriteVoiceFile(const std::string& path, const std::vector<double>& signal) {
+  TWaveFormat format;
+  format.SetBitsPerSample(8);
+  format.SetSampleRate(kVoiceRate);
+  TWaveFile wave(path, &format);
+  std::vector<uint8_t> bytes;
+  for (const double v : signal) bytes.push_back(static_cast<uint8_t>(std::lround(128 + 127 * v)));
+  ASSERT_TRUE(wave.Write(TAudioBuffer(bytes.data(), static_cast<int32_t>(bytes.size()))));
+}
+
+struct SoundSpan {
+  int64_t first = -1;  // first and last sample above the level; -1: silence throughout
+  int64_t last = -1;
+  int64_t Length() const { return first < 0 ? 0 : last - first + 1; }
+};
+
+SoundSpan SpanOfSound(const std::vector<int16_t>& samples, size_t from = 0) {
+  SoundSpan span;
+  for (size_t i = from; i < samples.size(); ++i) {
+    if (std::abs(samples[i]) <= kSoundLevel) continue;
+    if (span.first < 0) span.first = static_cast<int64_t>(i);
+    span.last = static_cast<int64_t>(i);
+  }
+  return span;
+}
+
+// The best normalised correlation of the signal with the recording at offsets around start.
+double BestCorrelation(const std::vector<double>& signal, const std::vector<int16_t>& recorded, int64_t start,
+                       int search = 400) {
+  double best = 0;
+  const auto n = static_cast<int64_t>(signal.size());
+  for (int64_t offset = start - search; offset <= start + search; ++offset) {
+    if (offset < 0 || offset + n > static_cast<int64_t>(recorded.size())) continue;
+    double xy = 0;
+    double xx = 0;
+    double yy = 0;
+    for (int64_t i = 0; i < n; ++i) {
+      const double x = signal[static_cast<size_t>(i)];
+      const double y = recorded[static_cast<size_t>(offset + i)];
+      xy += x * y;
+      xx += x * x;
+      yy += y * y;
+    }
+    if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
+  }
+  return best;
+}
+
+// The longest run of silence inside the sound: a pause.
+SoundSpan LongestGap(const std::vector<int16_t>& samples, const SoundSpan& sound) {
+  SoundSpan gap;
+  int64_t run_start = -1;
+  for (int64_t i = sound.first; i <= sound.last; ++i) {
+    if (std::abs(samples[static_cast<size_t>(i)]) <= kSoundLevel) {
+      if (run_start < 0) run_start = i;
+      if (i - run_start + 1 > gap.Length()) gap = {run_start, i};
+    } else {
+      run_start = -1;
+    }
+  }
+  return gap;
+}
+
+// Waits until the capture holds count samples: the server's own clock, not the test's.
+std::vector<int16_t> RecordedUntil(const PulseServer::Capture& capture, size_t count) {
+  std::vector<int16_t> so_far = capture.SoFar();
+  for (int polls = 0; so_far.size() < count && polls < 1000; ++polls) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    so_far = capture.SoFar();
+  }
+  EXPECT_GE(so_far.size(), count) << "the server's monitor stopped";
+  return so_far;
+}
+
+// What Qt's sink reads from the output queue: between buffers nothing (it waits instead of
+// playing a gap), after the last one a limited run of silence that pushes the sound out, after a
+// reset silence; a failed device hands its buffers back marked and refuses new ones.
+TEST(WaveOutQueueModes, GivesTheSinkNothingBetweenBuffersAndLimitedSilenceWhenDraining) {
+  std::vector<sound::WaveHeader*> done;
+  qthost::WaveOutQueue queue([&](sound::WaveHeader* h) { done.push_back(h); }, 0x80);
+  uint8_t a[2] = {1, 2};
+  sound::WaveHeader ha{a, 2};
+  char out[4] = {};
+  EXPECT_EQ(queue.Write(&ha), sound::kMmNoError);
+  EXPECT_EQ(queue.Read(out, 4), 2);
+  EXPECT_EQ(done, std::vector<sound::WaveHeader*>{&ha});
+  EXPECT_EQ(queue.Read(out, 4), 0);  // the next buffer is on its way
+  EXPECT_FALSE(queue.Drained());
+  ASSERT_TRUE(queue.Drain(3));
+  EXPECT_EQ(queue.Read(out, 2), 2);
+  EXPECT_FALSE(queue.Drained());
+  EXPECT_EQ(queue.Read(out, 4), 1);
+  EXPECT_EQ(static_cast<uint8_t>(out[0]), 0x80);
+  EXPECT_TRUE(queue.Drained());
+  EXPECT_EQ(queue.Read(out, 4), 0);
+
+  std::vector<sound::WaveHeader*> returned;
+  EXPECT_EQ(queue.Write(&ha), sound::kMmNoError);
+  queue.Reset(returned);
+  EXPECT_FALSE(queue.Drain(3));  // nothing under way after a reset
+  EXPECT_EQ(queue.Read(out, 4), 4);
+
+  uint8_t b[2] = {3, 4};
+  sound::WaveHeader hb{b, 2};
+  done.clear();
+  EXPECT_EQ(queue.Write(&hb), sound::kMmNoError);
+  queue.Fail(sound::kMmNoDriver);
+  EXPECT_EQ(done, std::vector<sound::WaveHeader*>{&hb});
+  EXPECT_EQ(hb.error, sound::kMmNoDriver);
+  EXPECT_EQ(queue.Write(&hb), sound::kMmNoDriver);
+  EXPECT_FALSE(queue.Drain(3));
+}
+
+// The patient data sheet of a recording with a voice diary of known content, played through the
+// host's Qt backend into a private sound server.
+class VoiceDiaryOnASoundServer : public dialogs_test::PatientSheetTest {
+ protected:
+  void SetUp() override {
+    PatientSheetTest::SetUp();
+    qthost::testing_support::TestApp();
+    if (!server_.Running() && !server_.Start()) GTEST_SKIP() << "no sound server here: " << server_.Error();
+    // Waiting on the sound is not a stall of the dialog.
+    win::Windows().SetStallLimitMs(20000);
+    voice_ = Sweep(kVoiceRate, kVoiceMs);
+    WriteVoiceFile((std::filesystem::path(data_) / (std::string(kBase) + ".PID")).string(), voice_);
+    backend_ = &SharedBackend();
+    use_ = std::make_unique<sound::ScopedAudioBackend>(*backend_);
+    // After a test that restarted the server, Qt takes a few seconds to find it again.
+    for (int polls = 0; !OutputOpens() && polls < 1000; ++polls)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  void TearDown() override {
+    use_.reset();
+    PatientSheetTest::TearDown();
+  }
+
+  // Runs the sheet with steps, each called when the loop is idle; a step returns true when done.
+  void RunSheet(std::vector<std::function<bool(CPatientPropertySheet&)>> steps) {
+    CPatientPropertySheet sheet(nullptr, doc_->GetPatientData(), doc_->GetRecordingData(), doc_.get(), "");
+    size_t next = 0;
+    win::Windows().SetModalIdleHandler([&](win::Window*) {
+      if (next >= steps.size()) return false;
+      if (!steps[next](sheet)) return false;
+      ++next;
+      return true;
+    });
+    sheet_ = &sheet;
+    EXPECT_EQ(sheet.DoModal(), win::kIdCancel);
+    EXPECT_EQ(next, steps.size());
+    EXPECT_FALSE(sheet.SoundController().IsPlaying());
+    sheet_ = nullptr;
+  }
+  std::string Button() const { return sheet_->ExtraButton().GetWindowText(); }
+  // Whether the backend can open an output now (the device is closed again at once).
+  bool OutputOpens() {
+    std::unique_ptr<sound::WaveOutDevice> device;
+    sound::WaveFormatEx voice{1, 1, kVoiceRate, kVoiceRate, 1, 8, 0};
+    if (backend_->OpenWaveOut(
+            voice, [](sound::WaveHeader*) {}, device) != sound::kMmNoError)
+      return false;
+    device->Close();
+    return true;
+  }
+
+  // One server and one backend for the whole program, as the program has: Qt stays with the
+  // first server it finds, and its sound system with the thread of the first backend.
+  static PulseServer& SharedServer() {
+    static PulseServer server;
+    return server;
+  }
+  static qthost::QtAudioBackend& SharedBackend() {
+    static qthost::QtAudioBackend backend;
+    return backend;
+  }
+
+  PulseServer& server_ = SharedServer();
+  std::vector<double> voice_;
+  qthost::QtAudioBackend* backend_ = nullptr;  // made after the application
+  std::unique_ptr<sound::ScopedAudioBackend> use_;
+  CPatientPropertySheet* sheet_ = nullptr;
+};
+
+// Played to its end with a pause on the way: the server gets the whole diary, in order, as long
+// as the file (0.1 s a minute), and nothing while paused; the button says Stop until the end.
+TEST_F(VoiceDiaryOnASoundServer, PlaysTheWholeDiaryWithAPauseAndTheButtonFollows) {
+  PulseServer::Capture capture(server_, kVoiceRate);
+  ASSERT_TRUE(capture.Live()) << "the monitor of the server's sink cannot be recorded";
+  std::vector<std::string> texts;
+  size_t paused_at = 0;
+  RunSheet({
+      [&](CPatientPropertySheet& sheet) {
+        texts.push_back(Button());
+        sheet.ExtraButton().Click();
+        texts.push_back(Button());
+        return true;
+      },
+      [&](CPatientPropertySheet& sheet) {
+        // A quarter of the diary has reached the server.
+        const std::vector<int16_t> so_far = capture.SoFar();
+        if (SpanOfSound(so_far).Length() < kVoiceRate / 2) return false;
+        EXPECT_TRUE(sheet.SoundController().Pause());
+        texts.push_back(Button());
+        paused_at = capture.SoFar().size();
+        return true;
+      },
+      [&](CPatientPropertySheet& sheet) {
+        // Half a second of the server's time later: what was already under way has drained, the
+        // rest stayed silent.
+        const std::vector<int16_t> so_far = RecordedUntil(capture, paused_at + kVoiceRate / 2);
+        const SoundSpan after = SpanOfSound(so_far, paused_at + kVoiceRate / 5);
+        EXPECT_EQ(after.first, -1) << "sound while paused";
+        EXPECT_TRUE(sheet.SoundController().IsPlaying());
+        EXPECT_TRUE(sheet.SoundController().Continue());
+        return true;
+      },
+      [&](CPatientPropertySheet& sheet) {
+        if (sheet.state != 1) return false;  // the end notice has come
+        // The notice comes when the file is read out; the device closes when its sound has played.
+        if (sheet.SoundController().PlaybackThread().IsDeviceOpen()) return false;
+        texts.push_back(Button());
+        sheet.PressButton(win::kIdCancel);
+        return true;
+      },
+  });
+  EXPECT_EQ(texts, (std::vector<std::string>{"Play", "Stop", "Stop", "Play"}));
+  EXPECT_EQ(MessagesAsked(), std::vector<std::string>{});
+  const std::vector<int16_t> recorded = capture.Stop();
+  const SoundSpan sound = SpanOfSound(recorded);
+  ASSERT_GT(sound.Length(), 0) << "nothing reached the server";
+  const SoundSpan gap = LongestGap(recorded, sound);
+  ASSERT_GT(gap.Length(), kVoiceRate / 5) << "no pause in the sound";
+  const auto wav = static_cast<int64_t>(voice_.size());
+  // 0.1 s a minute of the diary, and a sample either side for where the level is crossed.
+  const int64_t tolerance = wav / 600 + 2;
+  EXPECT_NEAR(static_cast<double>(sound.Length() - gap.Length()), static_cast<double>(wav),
+              static_cast<double>(tolerance));
+  // Each side of the pause follows its part of the diary.
+  const auto before = static_cast<size_t>(gap.first - sound.first);
+  const std::vector<double> head(voice_.begin(), voice_.begin() + static_cast<std::ptrdiff_t>(before));
+  const std::vector<double> tail(voice_.begin() + static_cast<std::ptrdiff_t>(before), voice_.end());
+  EXPECT_GT(BestCorrelation(head, recorded, sound.first), 0.9);
+  EXPECT_GT(BestCorrelation(tail, recorded, gap.last + 1), 0.9);
+}
+
+// Stopped a quarter of the way in: the button says Play at once and nothing more is played.
+TEST_F(VoiceDiaryOnASoundServer, StopEndsTheSoundAtOnce) {
+  PulseServer::Capture capture(server_, kVoiceRate);
+  ASSERT_TRUE(capture.Live());
+  std::vector<std::string> texts;
+  size_t stopped_at = 0;
+  RunSheet({
+      [&](CPatientPropertySheet& sheet) {
+        sheet.ExtraButton().Click();
+        texts.push_back(Button());
+        return true;
+      },
+      [&](CPatientPropertySheet& sheet) {
+        if (SpanOfSound(capture.SoFar()).Length() < kVoiceRate / 2) return false;
+        sheet.ExtraButton().Click();
+        texts.push_back(Button());
+        EXPECT_FALSE(sheet.SoundController().IsPlaying());
+        stopped_at = capture.SoFar().size();
+        return true;
+      },
+      [&](CPatientPropertySheet& sheet) {
+        // Two seconds of the server's time, longer than the rest of the diary would have played.
+        const std::vector<int16_t> so_far = RecordedUntil(capture, stopped_at + 2 * kVoiceRate);
+        EXPECT_EQ(SpanOfSound(so_far, stopped_at + kVoiceRate / 5).first, -1) << "sound after stop";
+        texts.push_back(Button());
+        sheet.PressButton(win::kIdCancel);
+        return true;
+      },
+  });
+  EXPECT_EQ(texts, (std::vector<std::string>{"Stop", "Play", "Play"}));
+  const std::vector<int16_t> recorded = capture.Stop();
+  const SoundSpan sound = SpanOfSound(recorded);
+  EXPECT_GE(sound.Length(), kVoiceRate / 2);
+  EXPECT_LT(sound.Length(), static_cast<int64_t>(voice_.size()) - kVoiceRate / 4);
+  const std::vector<double> head(voice_.begin(), voice_.begin() + kVoiceRate / 2);
+  EXPECT_GT(BestCorrelation(head, recorded, sound.first), 0.9);
+}
+
+// The server goes away in the middle of the diary: the user is told, the button goes back to
+// Play, and once the server is back the diary plays again.
+TEST_F(VoiceDiaryOnASoundServer, ServerLostInPlaybackIsSaidAndTheSheetStaysUsable) {
+  std::vector<std::string> texts;
+  std::unique_ptr<PulseServer::Capture> capture = std::make_unique<PulseServer::Capture>(server_, kVoiceRate);
+  ASSERT_TRUE(capture->Live());
+  RunSheet({
+      [&](CPatientPropertySheet& sheet) {
+        sheet.ExtraButton().Click();
+        return true;
+      },
+      [&](CPatientPropertySheet&) {
+        if (SpanOfSound(capture->SoFar()).Length() < kVoiceRate / 4) return false;
+        capture.reset();
+        server_.Kill();
+        return true;
+      },
+      [&](CPatientPropertySheet& sheet) {
+        if (sheet.state != 1 || MessagesAsked().empty()) return false;
+        texts.push_back(Button());
+        EXPECT_TRUE(server_.Start()) << server_.Error();
+        return true;
+      },
+      [&](CPatientPropertySheet& sheet) {
+        // Qt's sound system finds the server again by itself, a few seconds later.
+        if (!OutputOpens()) return false;
+        capture = std::make_unique<PulseServer::Capture>(server_, kVoiceRate);
+        EXPECT_TRUE(capture->Live());
+        sheet.ExtraButton().Click();
+        texts.push_back(Button());
+        return true;
+      },
+      [&](CPatientPropertySheet& sheet) {
+        if (sheet.state != 1 || sheet.SoundController().PlaybackThread().IsDeviceOpen()) return false;
+        texts.push_back(Button());
+        sheet.PressButton(win::kIdCancel);
+        return true;
+      },
+  });
+  EXPECT_EQ(texts, (std::vector<std::string>{"Play", "Stop", "Play"}));
+  EXPECT_EQ(MessagesAsked(), std::vector<std::string>{
+                                 "WAVEOUT:6:There is no driver installed on your system. in OnWOM_DONE()"});
+  const std::vector<int16_t> recorded = capture->Stop();
+  const SoundSpan sound = SpanOfSound(recorded);
+  EXPECT_GT(BestCorrelation(voice_, recorded, sound.first), 0.9);
+}
+
+// Recording: a known signal fed into the server's source ends up in "sound1.wav".
+TEST_F(VoiceDiaryOnASoundServer, RecordingKeepsWhatTheSourceDelivers) {
+  const std::filesystem::path dir = testsupport::MakeTestDir("sound");
+  std::filesystem::current_path(dir);
+  TSoundController controller(0, 1265);
+  ASSERT_TRUE(controller.StartRecording());
+  std::vector<int16_t> fed;
+  for (const double v : Sweep(kVoiceRate, 1000)) fed.push_back(static_cast<int16_t>(std::lround(v * 32767)));
+  // Silence after it, so that the signal's end has passed the source before the stop.
+  fed.resize(fed.size() + kVoiceRate / 2, 0);
+  ASSERT_TRUE(server_.Feed(fed, kVoiceRate));
+  controller.StopRecording();
+  platform::UiThreadQueue().PumpPosted();
+  EXPECT_EQ(MessagesAsked(), std::vector<std::string>{});
+  TWaveFile wave((dir / "sound1.wav").string());
+  ASSERT_TRUE(wave.IsOpen());
+  EXPECT_EQ(wave.GetSampleRate(), 22050);
+  EXPECT_EQ(wave.GetBitsPerSample(), 16);
+  std::vector<uint8_t> bytes(wave.DataBytes());
+  TAudioBuffer block(bytes.data(), static_cast<int32_t>(bytes.size()));
+  ASSERT_TRUE(wave.Read(block));
+  std::vector<int16_t> recorded(bytes.size() / 2);
+  for (size_t i = 0; i < recorded.size(); ++i)
+    recorded[i] = static_cast<int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  const SoundSpan sound = SpanOfSound(recorded);
+  // The recorder's own rate: the fed second is 22050 samples there.
+  const std::vector<double> expected = Sweep(22050, 1000);
+  EXPECT_NEAR(static_cast<double>(sound.Length()), 22050.0, 22050.0 / 600 + 2);
+  EXPECT_GT(BestCorrelation(expected, recorded, sound.first), 0.9);
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+#include "support/cups_server.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <thread>
+
+#include "platform/process.h"
+
+extern char** environ;
+
+namespace testsupport {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kCupsStartTimeoutMs = 10000;
+constexpr int kCupsToolTimeoutMs = 10000;
+constexpr int kCupsEndTimeoutMs = 5000;
+// Where the print tools live on Debian; an ordinary user's PATH lacks the sbin folders.
+constexpr const char* kCupsToolFolders[] = {"/usr/sbin", "/sbin", "/usr/bin", "/bin"};
+
+std::string CupsTool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    if (!folder.empty() && ::access((fs::path(folder) / name).c_str(), X_OK) == 0)
+      return (fs::path(folder) / name).string();
+  }
+  for (const char* known : kCupsToolFolders) {
+    if (::access((fs::path(known) / name).c_str(), X_OK) == 0) return (fs::path(known) / name).string();
+  }
+  return {};
+}
+
+bool WriteText(const fs::path& file, const std::string& text) {
+  std::ofstream out(file);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+bool CupsReap(pid_t pid, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (true) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid || done < 0) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    // Waiting for another process: there is nothing to drive from here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// The generic PDF printer of the print filters: the queue hands on PDF, which a file device keeps.
+constexpr const char* kPdfModel = "lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd";
+
+}  // namespace
+
+CupsServer::CupsServer(const std::string& paper) {
+  const std::string cupsd = CupsTool("cupsd");
+  if (cupsd.empty() || CupsTool("lpadmin").empty() || CupsTool("lpstat").empty()) {
+    problem_ = "needs cupsd, lpadmin and lpstat (Debian packages cups, cups-client, cups-filters)";
+    return;
+  }
+  // A domain socket's path is short: the folder lies in /tmp itself, whatever TMPDIR says.
+  std::string pattern = "/tmp/zkcups-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    problem_ = "no folder for the scheduler";
+    return;
+  }
+  folder_ = pattern;
+  socket_ = (folder_ / "cups.sock").string();
+  std::error_code ec;
+  for (const char* sub : {"root", "spool", "spool/tmp", "cache", "state", "log", "out"})
+    fs::create_directories(folder_ / sub, ec);
+  // Run as root, the scheduler runs filters and the file device as its own user: they must reach
+  // the folder and write the output.
+  fs::permissions(folder_,
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec,
+                  ec);
+  fs::permissions(folder_ / "out", fs::perms::all, ec);
+  const std::string f = folder_.string();
+  const bool written =
+      WriteText(folder_ / "cupsd.conf",
+                "Listen " + socket_ +
+                    "\nBrowsing No\nBrowseLocalProtocols none\nDefaultShared No\nWebInterface No\n"
+                    "LogLevel warn\nJobRetryLimit 0\n"
+                    "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                    "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
+                    "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n") &&
+      WriteText(folder_ / "cups-files.conf",
+                "ServerRoot " + f + "/root\nRequestRoot " + f + "/spool\nTempDir " + f +
+                    "/spool/tmp\nCacheDir " + f + "/cache\nStateDir " + f + "/state\nAccessLog " + f +
+                    "/log/access_log\nErrorLog " + f + "/log/error_log\nPageLog " + f +
+                    "/log/page_log\nFileDevice Yes\n");
+  if (!written) {
+    problem_ = "cannot write the scheduler's configuration in " + f;
+    return;
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, (folder_ / "log" / "stdout").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  std::vector<std::string> args = {cupsd, "-f", "-c", f + "/cupsd.conf", "-s", f + "/cups-files.conf"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int spawned = ::posix_spawn(&pid_, cupsd.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) {
+    pid_ = -1;
+    problem_ = "cupsd did not start";
+    return;
+  }
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCupsStartTimeoutMs);
+  bool running = false;
+  while (!running && std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      problem_ = "cupsd ended at its start: " + Log();
+      return;
+    }
+    running = fs::exists(socket_, ec) && Run("lpstat", {"-r"});
+    // The scheduler makes its socket in its own time.
+    if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!running) {
+    problem_ = "cupsd gave no answer on " + socket_ + ": " + Log();
+    return;
+  }
+  if (!Run("lpadmin", {"-p", kPrinter, "-E", "-v", "file://" + Output().string(), "-m", kPdfModel, "-o",
+                       "PageSize=" + paper}) ||
+      !Run("lpadmin", {"-d", kPrinter})) {
+    problem_ = "the PDF queue could not be set up (is cups-filters installed?): " + Log();
+  }
+}
+
+CupsServer::~CupsServer() {
+  if (pid_ > 0) {
+    ::kill(-pid_, SIGTERM);
+    if (!CupsReap(pid_, kCupsEndTimeoutMs)) {
+      ::kill(-pid_, SIGKILL);
+      CupsReap(pid_, kCupsEndTimeoutMs);
+    }
+  }
+  if (!folder_.empty()) {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+}
+
+bool CupsServer::Run(const std::string& tool, const std::vector<std::string>& args) const {
+  const std::string path = CupsTool(tool);
+  if (path.empty()) return false;
+  std::vector<std::string> argv = {path, "-h", socket_};
+  argv.insert(argv.end(), args.begin(), args.end());
+  platform::ProcessOptions options;
+  options.timeout_ms = kCupsToolTimeoutMs;
+  return platform::RunProcess(argv, options).Succeeded();
+}
+
+std::vector<std::string> CupsServer::Lines(const std::vector<std::string>& args) const {
+  std::vector<std::string> argv = {CupsTool("lpstat"), "-h", socket_};
+  argv.insert(argv.end(), args.begin(), args.end());
+  platform::ProcessOptions options;
+  options.timeout_ms = kCupsToolTimeoutMs;
+  const platform::ProcessResult run = platform::RunProcess(argv, options);
+  std::vector<std::string> lines;
+  std::istringstream text(run.out);
+  std::string line;
+  while (std::getline(text, line)) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> CupsServer::PendingJobs() const { return Lines({"-W", "not-completed", "-o"}); }
+
+std::vector<std::string> CupsServer::CompletedJobs() const { return Lines({"-W", "completed", "-o"}); }
+
+bool CupsServer::WaitForJobsDone(int timeout_ms) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (PendingJobs().empty()) return true;
+    // The scheduler works in its own process.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+std::string CupsServer::Log() const {
+  std::string text;
+  for (const char* name : {"stdout", "error_log"}) {
+    std::ifstream in(folder_ / "log" / name);
+    std::stringstream content;
+    content << in.rdbuf();
+    text += content.str();
+  }
+  return text;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A print scheduler of the test's own: cupsd in the foreground with its configuration, spool,
+// cache, state and logs in a fresh folder, listening only on a domain socket there, sharing and
+// browsing nothing. It holds one queue, kPrinter, the default, that writes every job as a PDF
+// file (Output()). The machine's own configuration and queues are never read or changed: point a
+// program at it with CUPS_SERVER=Socket(). The destructor ends the scheduler and removes the folder.
+class CupsServer {
+ public:
+  static constexpr const char* kPrinter = "zktest";
+
+  // paper: the queue's default sheet, a PPD name ("A4", "Letter").
+  explicit CupsServer(const std::string& paper = "A4");
+  ~CupsServer();
+  CupsServer(const CupsServer&) = delete;
+  CupsServer& operator=(const CupsServer&) = delete;
+
+  bool Ready() const { return problem_.empty(); }
+  // Why the scheduler or its queue is not there.
+  const std::string& Problem() const { return problem_; }
+  const std::string& Socket() const { return socket_; }
+  // The file the queue writes its last job to.
+  std::filesystem::path Output() const { return folder_ / "out" / "print.pdf"; }
+
+  // Waits until no job is pending or printing, at most timeout_ms; whether that came.
+  bool WaitForJobsDone(int timeout_ms) const;
+  // The jobs not yet completed, one lpstat line each.
+  std::vector<std::string> PendingJobs() const;
+  // The jobs completed, one lpstat line each.
+  std::vector<std::string> CompletedJobs() const;
+  // lpadmin, cupsdisable, cancel and the like against this scheduler: the tool, then its
+  // arguments; false when it failed.
+  bool Run(const std::string& tool, const std::vector<std::string>& args) const;
+  // The scheduler's error log, for a failure message.
+  std::string Log() const;
+
+ private:
+  std::vector<std::string> Lines(const std::vector<std::string>& args) const;
+
+  std::filesystem::path folder_;
+  std::string socket_;
+  std::string problem_;
+  pid_t pid_ = -1;
+};
+
+}  // namespace testsupport
