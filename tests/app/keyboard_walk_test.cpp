@@ -562,6 +562,26 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
                         [](const ScreenWindow& w) { return w.override_redirect; });
   }
 
+  // Presses the keys of each menu level (a sub-menu opens before its keys count); whether the
+  // menu then closed.
+  bool PressEntryKeys(const std::vector<std::vector<std::string>>& keys, const std::string& where,
+                      const std::string& how) {
+    for (size_t level = 0; level < keys.size(); ++level) {
+      for (const std::string& key : keys[level]) (void)Xdotool({"key", key});
+      if (level + 1 < keys.size() && !CountBecomes(base_count_ + 2)) {
+        Finding(where + " (" + how + "): the sub-menu does not open");
+        CloseMenus();
+        return false;
+      }
+    }
+    if (!WaitFor([&] { return MenuGoneNow(); }, 2000)) {
+      Finding(where + " (" + how + "): the keys left the menu open");
+      CloseMenus();
+      return false;
+    }
+    return true;
+  }
+
   // Runs the entry at path (row indexes: the pull-down's, then the sub-menu's) of title from the
   // keyboard alone; reports which keys reached it and what it did.
   void RunEntry(size_t title, const std::string& title_text, const std::vector<int>& path) {
@@ -597,25 +617,68 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
       CloseMenus();
       return;
     }
-    for (size_t level = 0; level < keys.size(); ++level) {
-      for (const std::string& key : keys[level]) (void)Xdotool({"key", key});
-      // A sub-menu opens before its keys count.
-      if (level + 1 < keys.size() && !CountBecomes(base_count_ + 2)) {
-        Finding(where + " (" + how + "): the sub-menu does not open");
-        CloseMenus();
-        return;
-      }
-    }
-    if (!WaitFor([&] { return MenuGoneNow(); }, 2000)) {
-      Finding(where + " (" + how + "): the keys left the menu open");
-      CloseMenus();
-      return;
-    }
+    if (!PressEntryKeys(keys, where, how)) return;
     const std::string effect = Effect(target.id);
     Note(where + ": " + how + " -> " + effect);
     if (program_->Ended())
       Finding("the program ended after " + where + " (" + how + "): " + Describe(program_->Stop()));
     if (effect == "nothing seen") unseen_.push_back(where);
+  }
+
+  // Each sub-menu of the open pull-down, opened by its keys, against the offscreen program's.
+  void CompareSubMenus(const std::string& where, const ScreenWindow& open, const WalkMenu& reference) {
+    for (size_t i = 0; i < reference.rows.size(); ++i) {
+      const WalkRow& row = reference.rows[i];
+      if (row.sub < 0) continue;
+      std::string how;
+      const std::vector<std::string> keys = KeysTo(reference.rows, 0, static_cast<int>(i), how);
+      for (const std::string& key : keys) (void)Xdotool({"key", key});
+      const std::vector<ScreenWindow> popups = Popups(2);
+      const auto sub =
+          std::find_if(popups.begin(), popups.end(), [&](const ScreenWindow& w) { return w.id != open.id; });
+      if (sub == popups.end()) {
+        Finding(where + " > " + Plain(row.text) + " (" + how + "): no sub-menu opens");
+        continue;
+      }
+      CompareRows(where + " > " + Plain(row.text), *sub, reference.subs[static_cast<size_t>(row.sub)]);
+      (void)Xdotool({"key", "Escape"});
+      (void)Popups(1);
+    }
+  }
+
+  // The entries row i of a pull-down stands for: itself, or each row of its sub-menu.
+  static std::vector<std::vector<int>> EntryPaths(const WalkMenu& reference, size_t i) {
+    const WalkRow& row = reference.rows[i];
+    std::vector<std::vector<int>> paths;
+    if (row.sub >= 0) {
+      for (size_t j = 0; j < reference.subs[static_cast<size_t>(row.sub)].rows.size(); ++j)
+        paths.push_back({static_cast<int>(i), static_cast<int>(j)});
+    } else if (!row.separator && row.id != 0) {
+      paths.push_back({static_cast<int>(i)});
+    }
+    return paths;
+  }
+
+  // Runs the entry at path of a pull-down by its keys, or notes why not; Close waits for the end.
+  void RunOrSayWhy(size_t title, const std::string& title_text, const WalkMenu& reference,
+                   const std::vector<int>& path,
+                   std::vector<std::pair<size_t, std::vector<int>>>& close_last) {
+    const WalkRow& row = reference.rows[static_cast<size_t>(path.front())];
+    const WalkMenu* menu = path.size() > 1 ? &reference.subs[static_cast<size_t>(row.sub)] : &reference;
+    const WalkRow& entry = menu->rows[static_cast<size_t>(path.back())];
+    if (entry.separator || entry.id == 0) return;
+    const std::string where = Plain(title_text) + " > " + Plain(entry.text);
+    if (const auto skip = not_run_.find(entry.id); skip != not_run_.end()) {
+      if (entry.id == cmd::kFileClose) close_last.emplace_back(title, path);
+      Note(where + ": not run, " + skip->second);
+    } else if (!entry.enabled) {
+      Note(where + ": grey");
+    } else if (std::find(std::begin(kWalkScreens), std::end(kWalkScreens), entry.id) !=
+               std::end(kWalkScreens)) {
+      Note(where + ": reached by its keys in the walk of the screens");
+    } else {
+      RunEntry(title, title_text, path);
+    }
   }
 
   // Each entry of the main menu and its sub-menus, from the keyboard alone.
@@ -636,55 +699,12 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
         Finding(where + ": Alt and its letter open no pull-down");
       } else {
         CompareRows(where, *open, reference);
-        // Each enabled sub-menu, opened by its keys.
-        for (size_t i = 0; i < reference.rows.size(); ++i) {
-          const WalkRow& row = reference.rows[i];
-          if (row.sub < 0) continue;
-          std::string how;
-          const std::vector<std::string> keys = KeysTo(reference.rows, 0, static_cast<int>(i), how);
-          for (const std::string& key : keys) (void)Xdotool({"key", key});
-          const std::vector<ScreenWindow> popups = Popups(2);
-          const auto sub = std::find_if(popups.begin(), popups.end(),
-                                        [&](const ScreenWindow& w) { return w.id != open->id; });
-          if (sub == popups.end()) {
-            Finding(where + " > " + Plain(row.text) + " (" + how + "): no sub-menu opens");
-          } else {
-            CompareRows(where + " > " + Plain(row.text), *sub, reference.subs[static_cast<size_t>(row.sub)]);
-            (void)Xdotool({"key", "Escape"});
-            (void)Popups(1);
-          }
-        }
+        CompareSubMenus(where, *open, reference);
       }
       CloseMenus();
       for (size_t i = 0; i < reference.rows.size(); ++i) {
-        const WalkRow& row = reference.rows[i];
-        std::vector<std::vector<int>> paths;
-        if (row.sub >= 0) {
-          for (size_t j = 0; j < reference.subs[static_cast<size_t>(row.sub)].rows.size(); ++j)
-            paths.push_back({static_cast<int>(i), static_cast<int>(j)});
-        } else if (!row.separator && row.id != 0) {
-          paths.push_back({static_cast<int>(i)});
-        }
-        for (const std::vector<int>& path : paths) {
-          const WalkMenu* menu = path.size() > 1 ? &reference.subs[static_cast<size_t>(row.sub)] : &reference;
-          const WalkRow& entry = menu->rows[static_cast<size_t>(path.back())];
-          if (entry.separator || entry.id == 0) continue;
-          if (const auto skip = not_run_.find(entry.id); skip != not_run_.end()) {
-            if (entry.id == cmd::kFileClose) close_last.emplace_back(title, path);
-            Note(where + " > " + Plain(entry.text) + ": not run, " + skip->second);
-            continue;
-          }
-          if (!entry.enabled) {
-            Note(where + " > " + Plain(entry.text) + ": grey");
-            continue;
-          }
-          if (std::find(std::begin(kWalkScreens), std::end(kWalkScreens), entry.id) !=
-              std::end(kWalkScreens)) {
-            Note(where + " > " + Plain(entry.text) + ": reached by its keys in the walk of the screens");
-            continue;
-          }
-          RunEntry(title, title_text, path);
-        }
+        for (const std::vector<int>& path : EntryPaths(reference, i))
+          RunOrSayWhy(title, title_text, reference, path, close_last);
       }
     }
     for (const auto& [title, path] : close_last) RunEntry(title, bar->At(title).text, path);
@@ -693,18 +713,7 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
   // The context menus of the windows of the screen shown: Shift+F10 opens each, every entry has
   // a key letter, the language's text and the look of the program's own state.
   void WalkContextMenus(const std::string& screen) {
-    std::vector<CAreaWnd*> windows;
-    std::vector<win::Window*> todo{&Frame()};
-    while (!todo.empty()) {
-      win::Window* window = todo.back();
-      todo.pop_back();
-      for (win::Window* child : window->Children()) {
-        if (!child->IsWindowVisible()) continue;
-        if (auto* area = dynamic_cast<CAreaWnd*>(child)) windows.push_back(area);
-        todo.push_back(child);
-      }
-    }
-    for (CAreaWnd* window : windows) {
+    for (CAreaWnd* window : VisibleAreaWindows()) {
       const QRect place = OnScreen(InFrame(*window));
       if (place.width() < 20 || place.height() < 20) continue;
       const win::WindowHandle handle = window->Handle();
@@ -716,19 +725,7 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
       };
       // A click on the window itself, beside its child windows (lists, buttons), gives it the
       // keys, in both programs.
-      const gfx::Rect client = window->GetClientRect();
-      std::optional<gfx::Point> free_point;
-      for (const gfx::Point p : {gfx::Point{client.Width() / 2, client.Height() / 2}, gfx::Point{4, 4},
-                                 gfx::Point{client.Width() - 5, client.Height() - 5},
-                                 gfx::Point{client.Width() / 2, client.Height() - 5}}) {
-        const gfx::Point at = window->ClientToScreen(p);
-        if (std::none_of(window->Children().begin(), window->Children().end(), [&](win::Window* child) {
-              return child->IsWindowVisible() && child->GetWindowRect().Contains(at);
-            })) {
-          free_point = p;
-          break;
-        }
-      }
+      const std::optional<gfx::Point> free_point = FreePoint(*window);
       if (!free_point) continue;
       const gfx::Point click = *free_point;
       window->SendMessage(win::kWmLButtonDown, 0, win::MakeLParam(click.x, click.y));
@@ -752,23 +749,61 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
         Settle();
       }
       CheckContextTexts(where, *reference, english ? &*english : nullptr);
-      (void)Click(place.topLeft() + QPoint(click.x, click.y));
-      (void)Xdotool({"key", "shift+F10"});
-      const std::vector<ScreenWindow> popups = Popups(1);
-      if (popups.empty()) {
-        Finding(where + ": Shift+F10 opens no menu");
-        continue;
-      }
-      Note(where + ": Shift+F10 opens it");
-      // The entries' states follow where each program's cursor stands: their texts are compared.
-      CompareRows(where, popups.front(), *reference, true);
-      (void)Xdotool({"key", "Escape"});
-      if (!CountBecomes(base_count_, 2000)) {
-        (void)Xdotool({"key", "Escape"});
-        (void)CountBecomes(base_count_);
-      }
-      before_ = Still(FrameContent());
+      OpenByShiftF10(where, place.topLeft() + QPoint(click.x, click.y), *reference);
     }
+  }
+
+  // Every visible window of areas under the frame.
+  std::vector<CAreaWnd*> VisibleAreaWindows() {
+    std::vector<CAreaWnd*> windows;
+    std::vector<win::Window*> todo{&Frame()};
+    while (!todo.empty()) {
+      win::Window* window = todo.back();
+      todo.pop_back();
+      for (win::Window* child : window->Children()) {
+        if (!child->IsWindowVisible()) continue;
+        if (auto* area = dynamic_cast<CAreaWnd*>(child)) windows.push_back(area);
+        todo.push_back(child);
+      }
+    }
+    return windows;
+  }
+
+  // A point of the window's client area beside its child windows (lists, buttons): a click there
+  // gives the window itself the keys.
+  static std::optional<gfx::Point> FreePoint(const win::Window& window) {
+    const gfx::Rect client = window.GetClientRect();
+    for (const gfx::Point p : {gfx::Point{client.Width() / 2, client.Height() / 2}, gfx::Point{4, 4},
+                               gfx::Point{client.Width() - 5, client.Height() - 5},
+                               gfx::Point{client.Width() / 2, client.Height() - 5}}) {
+      const gfx::Point at = window.ClientToScreen(p);
+      if (std::none_of(window.Children().begin(), window.Children().end(), [&](win::Window* child) {
+            return child->IsWindowVisible() && child->GetWindowRect().Contains(at);
+          }))
+        return p;
+    }
+    return std::nullopt;
+  }
+
+  // A click on the screen's window at click, then Shift+F10: its menu opens and reads as the
+  // offscreen program's.
+  void OpenByShiftF10(const std::string& where, QPoint click, const WalkMenu& reference) {
+    (void)Click(click);
+    (void)Xdotool({"key", "shift+F10"});
+    const std::vector<ScreenWindow> popups = Popups(1);
+    if (popups.empty()) {
+      Finding(where + ": Shift+F10 opens no menu");
+      return;
+    }
+    Note(where + ": Shift+F10 opens it");
+    // The entries' states follow where each program's cursor stands: their texts are compared.
+    CompareRows(where, popups.front(), reference, true);
+    (void)Xdotool({"key", "Escape"});
+    if (!CountBecomes(base_count_, 2000)) {
+      (void)Xdotool({"key", "Escape"});
+      (void)CountBecomes(base_count_);
+    }
+    before_ = Still(FrameContent());
   }
 
   void CheckContextTexts(const std::string& where, const WalkMenu& menu, const WalkMenu* english) {
@@ -800,58 +835,66 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
 
   // Each screen of the View menu by its keys: the screen changes on the display and the
   // offscreen program, given the same command, shows another layout.
+  // The menu bar's title whose pull-down switches the screens; the bar's count when none does.
+  static size_t ViewTitle(const win::Menu& bar) {
+    for (size_t title = 0; title < bar.Count(); ++title) {
+      const win::Menu* popup = bar.At(title).popup.get();
+      if (popup != nullptr && FindMenuEntry(*popup, cmd::kNavigation) != nullptr) return title;
+    }
+    return bar.Count();
+  }
+
   void WalkScreens() {
     const win::Menu* bar = Frame().GetMenu();
     ASSERT_NE(bar, nullptr);
-    size_t view_title = bar->Count();
-    for (size_t title = 0; title < bar->Count(); ++title) {
-      const win::Menu* popup = bar->At(title).popup.get();
-      if (popup != nullptr && FindMenuEntry(*popup, cmd::kNavigation) != nullptr) view_title = title;
-    }
+    const size_t view_title = ViewTitle(*bar);
     ASSERT_LT(view_title, bar->Count()) << "no menu switches the screens";
     const std::string title_text = bar->At(view_title).text;
     WalkContextMenus("the first screen");
-    for (const int id : kWalkScreens) {
-      const WalkMenu view = ReferencePullDown(view_title);
-      const auto row =
-          std::find_if(view.rows.begin(), view.rows.end(), [id](const WalkRow& r) { return r.id == id; });
-      ASSERT_NE(row, view.rows.end()) << "no entry " << id << " in the View menu";
-      const std::string where = Plain(title_text) + " > " + Plain(row->text);
-      if (!row->enabled) {
-        Note(where + ": grey, by the program's rules for this recording");
-        continue;
-      }
-      std::string how;
-      const std::vector<std::string> keys =
-          KeysTo(view.rows, 0, static_cast<int>(row - view.rows.begin()), how);
-      if (before_.isNull()) before_ = Still(FrameContent());
-      const int layout_before = GetActiveZK470View()->GetSelector()->GetCurrentIndex();
-      const char title_letter = static_cast<char>(std::tolower(MenuMnemonic(title_text)));
-      if (!Xdotool({"key", std::string("alt+") + title_letter}) || !CountBecomes(base_count_ + 1)) {
-        Finding(where + ": the View menu does not open by its keys");
-        CloseMenus();
-        continue;
-      }
-      for (const std::string& key : keys) (void)Xdotool({"key", key});
-      if (!MenuGone()) {
-        Finding(where + " (" + how + "): the keys left the menu open");
-        CloseMenus();
-        continue;
-      }
-      const std::optional<QImage> changed = Until(before_, FrameContent());
-      Mirror(id);
-      const int layout = GetActiveZK470View()->GetSelector()->GetCurrentIndex();
-      std::ostringstream line;
-      line << where << ": Alt+" << static_cast<char>(std::tolower(MenuMnemonic(title_text))) << ", " << how
-           << " -> layout " << layout_before << " to " << layout;
-      Note(line.str());
-      if (!changed) Finding(where + ": the screen stayed as it was");
-      if (layout == layout_before) Finding(where + ": the program's layout stayed " + std::to_string(layout));
-      before_ = Still(FrameContent());
-      // Some screens show a window of their own beside the frame (the ST episode table).
-      base_count_ = VisibleCount();
-      WalkContextMenus(Plain(row->text));
+    for (const int id : kWalkScreens) ASSERT_NO_FATAL_FAILURE(WalkScreen(view_title, title_text, id));
+  }
+
+  // The screen of View menu entry id by its keys.
+  void WalkScreen(size_t view_title, const std::string& title_text, int id) {
+    const WalkMenu view = ReferencePullDown(view_title);
+    const auto row =
+        std::find_if(view.rows.begin(), view.rows.end(), [id](const WalkRow& r) { return r.id == id; });
+    ASSERT_NE(row, view.rows.end()) << "no entry " << id << " in the View menu";
+    const std::string where = Plain(title_text) + " > " + Plain(row->text);
+    if (!row->enabled) {
+      Note(where + ": grey, by the program's rules for this recording");
+      return;
     }
+    std::string how;
+    const std::vector<std::string> keys =
+        KeysTo(view.rows, 0, static_cast<int>(row - view.rows.begin()), how);
+    if (before_.isNull()) before_ = Still(FrameContent());
+    const int layout_before = GetActiveZK470View()->GetSelector()->GetCurrentIndex();
+    const char title_letter = static_cast<char>(std::tolower(MenuMnemonic(title_text)));
+    if (!Xdotool({"key", std::string("alt+") + title_letter}) || !CountBecomes(base_count_ + 1)) {
+      Finding(where + ": the View menu does not open by its keys");
+      CloseMenus();
+      return;
+    }
+    for (const std::string& key : keys) (void)Xdotool({"key", key});
+    if (!MenuGone()) {
+      Finding(where + " (" + how + "): the keys left the menu open");
+      CloseMenus();
+      return;
+    }
+    const std::optional<QImage> changed = Until(before_, FrameContent());
+    Mirror(id);
+    const int layout = GetActiveZK470View()->GetSelector()->GetCurrentIndex();
+    std::ostringstream line;
+    line << where << ": Alt+" << static_cast<char>(std::tolower(MenuMnemonic(title_text))) << ", " << how
+         << " -> layout " << layout_before << " to " << layout;
+    Note(line.str());
+    if (!changed) Finding(where + ": the screen stayed as it was");
+    if (layout == layout_before) Finding(where + ": the program's layout stayed " + std::to_string(layout));
+    before_ = Still(FrameContent());
+    // Some screens show a window of their own beside the frame (the ST episode table).
+    base_count_ = VisibleCount();
+    WalkContextMenus(Plain(row->text));
   }
 
   win::Menu english_;

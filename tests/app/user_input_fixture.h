@@ -163,6 +163,9 @@ class UserInputTest : public ScreenshotTest {
   // unless told otherwise), and the same recording offscreen in a frame of that size.
   void OpenScreen(int minutes, bool focus = true) {
     ASSERT_NO_FATAL_FAILURE(StartProgram(minutes));
+    ASSERT_NO_FATAL_FAILURE(ReferenceOfTheFrame(minutes, focus));
+  }
+  void ReferenceOfTheFrame(int minutes, bool focus) {
     frame_ = FrameAlone(focus);
     ASSERT_TRUE(frame_) << "no frame on the screen";
     ASSERT_NO_FATAL_FAILURE(StartReference(minutes, frame_->rect.size()));
