@@ -39,11 +39,12 @@ int Say(const std::string& text, unsigned style) {
 void RunRRExport(win::Window* owner, CZK470Doc& doc) {
   const int beats = doc.GetQRSList().GetSize();
   if (beats == 0) {
-    Say("No RR distances found", win::kMbOk | win::kMbIconExclamation);
+    Say(platform::LoadString(kIdsNoRRDistances), win::kMbOk | win::kMbIconExclamation);
     return;
   }
-  CSelectFolderDialog folder_dialog("Export RR distance To", doc.GetExportDirectory(),
-                                    "Text files (*.txt)|*.txt||", owner, "Export");
+  const std::string filter = platform::LoadString(kIdsRRFolderFilter);
+  CSelectFolderDialog folder_dialog(platform::LoadString(kIdsRRFolderTitle), doc.GetExportDirectory(), filter,
+                                    owner, platform::LoadString(kIdsRRFolderButton));
   if (folder_dialog.DoModal() != win::kIdOk) return;
   const std::string path =
       folder_dialog.GetFolder() +

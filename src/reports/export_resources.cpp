@@ -13,6 +13,10 @@ constexpr platform::StringEntry kEnglishStrings[] = {
     {kIdsNoMailProgram,
      "No e-mail program is set up on this computer.\n\nPlease attach the file yourself:\n%s"},
     {kIdsMailFailed, "The e-mail could not be handed to the e-mail program (%s).\n\nFile:\n%s"},
+    {kIdsRRFolderTitle, "Export RR distance To"},
+    {kIdsRRFolderFilter, "Text files (*.txt)|*.txt||"},
+    {kIdsRRFolderButton, "Export"},
+    {kIdsNoRRDistances, "No RR distances found"},
 };
 
 constexpr platform::StringEntry kGermanStrings[] = {
@@ -24,6 +28,10 @@ constexpr platform::StringEntry kGermanStrings[] = {
      "Auf diesem Computer ist kein E-Mail-Programm eingerichtet.\n\nBitte hängen Sie die Datei selbst "
      "an:\n%s"},
     {kIdsMailFailed, "Die E-Mail konnte nicht an das E-Mail-Programm übergeben werden (%s).\n\nDatei:\n%s"},
+    {kIdsRRFolderTitle, "RR-Abstände exportieren nach"},
+    {kIdsRRFolderFilter, "Textdateien (*.txt)|*.txt||"},
+    {kIdsRRFolderButton, "Exportieren"},
+    {kIdsNoRRDistances, "Keine RR-Abstände gefunden"},
 };
 
 }  // namespace

@@ -9,6 +9,11 @@ inline constexpr int kIdsArchiveCopyBackFailed = 15207;
 inline constexpr int kIdsRRWriteFailed = 15230;  // %s: the file
 inline constexpr int kIdsNoMailProgram = 15231;  // %s: the files to attach, one a line
 inline constexpr int kIdsMailFailed = 15232;     // %s: the files, %s: why
+// The RR export's folder picker (title, file filter, button) and its message for a beat-less recording.
+inline constexpr int kIdsRRFolderTitle = 15233;
+inline constexpr int kIdsRRFolderFilter = 15234;
+inline constexpr int kIdsRRFolderButton = 15235;
+inline constexpr int kIdsNoRRDistances = 15236;
 
 // English texts into every pack, German ones into "ZK470Ger".
 void AddExportResources(platform::ResourcePack& pack);

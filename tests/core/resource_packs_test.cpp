@@ -25,6 +25,7 @@
 #include "recorder/service/raw_data_test_dlg.h"
 #include "recorder/service/service_resources.h"
 #include "recorder/service/zk131_test_dlg.h"
+#include "reports/export_resources.h"
 #include "reports/parts/print_pm_templates.h"
 #include "reports/parts/print_template_pages.h"
 #include "views/caption_areas.h"
@@ -211,6 +212,10 @@ TEST_F(ResourcePacksTest, ScreensShowTheTextsOfTheChosenLanguage) {
       {"atrial fibrillation label", [] { return platform::LoadString(4230); }, "AFib", "VHF"},
       {"letter export folder picker", [] { return platform::LoadString(export_cmd::kLetterFolderTitle); },
        "Export To", "Exportieren nach"},
+      {"RR export folder picker", [] { return platform::LoadString(kIdsRRFolderTitle); },
+       "Export RR distance To", "RR-Abstände exportieren nach"},
+      {"RR export without beats", [] { return platform::LoadString(kIdsNoRRDistances); },
+       "No RR distances found", "Keine RR-Abstände gefunden"},
       {"pacemaker menu move", [] { return platform::LoadString(CPMTemplateWnd::kMoveMenuString); },
        "Move member to", "Element verschieben nach"},
       {"pacemaker menu merge", [] { return platform::LoadString(CPMTemplateWnd::kMergeMenuString); },
