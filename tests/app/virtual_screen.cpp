@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/reap_child.h"
+
 extern char** environ;
 
 namespace apptest {
@@ -53,19 +55,6 @@ std::string ReadLine(int fd, int timeout_ms) {
     line.append(buffer, static_cast<size_t>(n));
   }
   return line.substr(0, line.find('\n'));
-}
-
-// Waits for the child to end, at most timeout_ms; whether it ended.
-bool Reap(pid_t pid, int timeout_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (true) {
-    int status = 0;
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid || done < 0) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    // Waiting for another process: there is nothing to drive from here.
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
 }
 
 }  // namespace
@@ -136,9 +125,9 @@ VirtualScreen::~VirtualScreen() {
   if (pid_ <= 0) return;
   // A terminated server removes its lock and socket files; one that hangs is killed.
   ::kill(-pid_, SIGTERM);
-  if (!Reap(pid_, kEndTimeoutMs)) {
+  if (!testsupport::ReapChild(pid_, kEndTimeoutMs)) {
     ::kill(-pid_, SIGKILL);
-    Reap(pid_, kEndTimeoutMs);
+    testsupport::ReapChild(pid_, kEndTimeoutMs);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/process.h"
+#include "support/reap_child.h"
 
 extern char** environ;
 
@@ -46,18 +47,6 @@ bool WriteText(const fs::path& file, const std::string& text) {
   std::ofstream out(file);
   out << text;
   return static_cast<bool>(out);
-}
-
-bool CupsReap(pid_t pid, int timeout_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (true) {
-    int status = 0;
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid || done < 0) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    // Waiting for another process: there is nothing to drive from here.
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
 }
 
 // The generic PDF printer of the print filters: the queue hands on PDF, which a file device keeps.
@@ -158,9 +147,9 @@ CupsServer::CupsServer(const std::string& paper) {
 CupsServer::~CupsServer() {
   if (pid_ > 0) {
     ::kill(-pid_, SIGTERM);
-    if (!CupsReap(pid_, kCupsEndTimeoutMs)) {
+    if (!testsupport::ReapChild(pid_, kCupsEndTimeoutMs)) {
       ::kill(-pid_, SIGKILL);
-      CupsReap(pid_, kCupsEndTimeoutMs);
+      testsupport::ReapChild(pid_, kCupsEndTimeoutMs);
     }
   }
   if (!folder_.empty()) {
