@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "dialogs/items_dlg.h"
+#include "document/document_strings.h"
 #include "document/zk470_doc.h"
+#include "platform/resources.h"
 #include "tools/foreign_import.h"
 #include "tools/run_family.h"
+#include "tools/tool_texts.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -15,9 +18,6 @@ namespace {
 // The only sampling the database records come in; the two choices confirm it.
 constexpr int kAhaRateHz = 250;
 constexpr double kAhaLsbMicrovolts = 2.5;
-
-constexpr const char* kCancelled = "Importing was canceled !";
-constexpr const char* kNoFiles = "No Files were selected !";
 
 // A one-row choice; false when the user cancelled it.
 bool Confirm(win::Window* frame, const char* title, const char* column, const char* item) {
@@ -32,17 +32,17 @@ bool Confirm(win::Window* frame, const char* title, const char* column, const ch
 void ImportAhaFiles(win::Window* frame, CZK470Doc* doc) {
   if (doc == nullptr) return;
   tools::RunResults results;
-  (void)win::CurrentPrompt().MessageBox(" Please choose files with same frequency and resolution !  ",
+  (void)win::CurrentPrompt().MessageBox(platform::LoadString(tools::kIdsAhaSameRate),
                                         win::Windows().AppTitle(), win::kMbOk);
-  const tools::PickResult picked =
-      tools::PickFiles(frame, "Select AHA Files to import", doc->GetDataDirectory(), tools::kPickAha);
+  const tools::PickResult picked = tools::PickFiles(frame, platform::LoadString(tools::kIdsAhaPickTitle),
+                                                    doc->GetDataDirectory(), tools::kPickAha);
   const bool confirmed = picked.ok && Confirm(frame, "Select Frequency", "Hz", "   250 Hz") &&
                          Confirm(frame, "Select Resolution LSB", "microV", "   2.5 uV");
   if (!confirmed) {
-    results.Add(kCancelled);
-    if (picked.paths.empty()) results.Add(kNoFiles);
+    results.Add(platform::LoadString(tools::kIdsImportCanceled));
+    if (picked.paths.empty()) results.Add(platform::LoadString(tools::kIdsNoFilesSelected));
   } else if (picked.paths.empty()) {
-    results.Add(kNoFiles);
+    results.Add(platform::LoadString(tools::kIdsNoFilesSelected));
   } else {
     const bool overwrite_all = tools::AskOverwriteAll("QRS");
     for (const std::string& path : picked.paths) {
@@ -56,28 +56,29 @@ void ImportAhaFiles(win::Window* frame, CZK470Doc* doc) {
     }
   }
   results.AddSummary("Imported", "Errors");
-  tools::ShowResults(frame, "Import multiple AHA Files - Results", results.Lines(), false);
+  tools::ShowResults(frame, platform::LoadString(tools::kIdsAhaResults), results.Lines(), false);
 }
 
 void ImportKEKGFiles(win::Window* frame, CZK470Doc* doc) {
   if (doc == nullptr) return;
   std::vector<std::string> lines;
-  const tools::PickResult picked = tools::PickFiles(frame, "Import multiple Kestrova EKG files",
+  const tools::PickResult picked = tools::PickFiles(frame, platform::LoadString(tools::kIdsKekgPickTitle),
                                                     doc->GetDataDirectory(), tools::kPickKekg);
   if (!picked.ok) {
-    lines.push_back(kCancelled);
-    if (picked.paths.empty()) lines.push_back(kNoFiles);
+    lines.push_back(platform::LoadString(tools::kIdsImportCanceled));
+    if (picked.paths.empty()) lines.push_back(platform::LoadString(tools::kIdsNoFilesSelected));
   } else if (picked.paths.empty()) {
-    lines.push_back(kNoFiles);
+    lines.push_back(platform::LoadString(tools::kIdsNoFilesSelected));
   } else {
     const bool overwrite_all = tools::AskOverwriteAll("QRS");
     for (const std::string& path : picked.paths) {
       std::string error;
       if (tools::ImportKEKGFile(*doc, path, overwrite_all, error))
-        lines.push_back("File: " + path + " - imported");
+        lines.push_back(document::FormatText(platform::LoadString(tools::kIdsFileImported), path));
       else
-        lines.push_back("File: " + path + " - Error : " + error);
+        lines.push_back(document::FormatText(
+            document::FormatText(platform::LoadString(tools::kIdsFileError), path), error));
     }
   }
-  tools::ShowResults(frame, "Import multiple Kestrova EKG Files - Results", lines, false);
+  tools::ShowResults(frame, platform::LoadString(tools::kIdsKekgResults), lines, false);
 }

@@ -15,6 +15,7 @@
 #include "platform/file_system.h"
 #include "platform/resources.h"
 #include "recorder/raw/raw_image_writer.h"
+#include "tools/tool_texts.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -84,7 +85,11 @@ bool ConvertRawFileAndOpen(CZK470View& view, const std::string& raw_path, std::s
     return false;
   }
 
-  doc.ResetToUntitled();
+  if (!doc.ResetToUntitled()) {
+    result = FillOne(platform::LoadString(tools::kIdsRecordingKept), converted.recording_path);
+    AutomationInfo().SetExitCode(kExitActionCancelled);
+    return false;
+  }
   doc.RunAutoDelete();
   // The files were written, but without an open recording the caller must not hear success.
   if (!OpenImportedRecording(doc, converted.recording_path)) {
@@ -139,7 +144,7 @@ void RunImportRawFileCommand(CZK470View& view, const RawImportServices& services
 
 void RunImportRawFilesCommand(CZK470View& view, const RawImportServices& services) {
   CZK470Doc& doc = *view.GetDocument();
-  const std::string title = "Import multiple RAW SDCard files";
+  const std::string title = platform::LoadString(tools::kIdsRawPickTitle);
   const std::optional<std::vector<std::string>> files =
       services.choose_files ? services.choose_files(title, doc.GetSDCardDirectory())
                             : ChooseRawFiles(title, doc.GetSDCardDirectory());
@@ -149,11 +154,11 @@ void RunImportRawFilesCommand(CZK470View& view, const RawImportServices& service
   for (const std::string& file : *files) {
     std::string result;
     if (ConvertRawFileAndOpen(view, file, result, services))
-      lines.push_back("File: " + file + " - imported");
+      lines.push_back(FillOne(platform::LoadString(tools::kIdsFileImported), file));
     else
-      lines.push_back("File: " + file + " - Error : " + result);
+      lines.push_back(FillOne(FillOne(platform::LoadString(tools::kIdsFileError), file), result));
   }
-  const std::string caption = "Import multiple ZK-131 SD-Card Files - Results";
+  const std::string caption = platform::LoadString(tools::kIdsRawResults);
   if (services.show_lines)
     services.show_lines(lines, caption);
   else

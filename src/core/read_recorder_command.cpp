@@ -62,7 +62,11 @@ void RunReadRecorderCommand(CZK470View& view, const ReadRecorderServices& servic
     return;
   }
 
-  doc.ResetToUntitled();
+  // Kept at the save question: the new recording waits in the data folder.
+  if (!doc.ResetToUntitled()) {
+    AutomationInfo().SetExitCode(kExitActionCancelled);
+    return;
+  }
   doc.RunAutoDelete();
   const bool opened = OpenRecording(doc, path);
   if (opened && doc.GetSettings().Int(SettingKey::kIOPortDoAskPatData) != 0 &&

@@ -159,7 +159,8 @@ void RunReadTapeCommand(CZK470View& view) {
   CZK470Doc& doc = *view.GetDocument();
   const std::string path = ReadTapeRecording(doc);
   if (path.empty()) return;
-  doc.ResetToUntitled();
+  // Kept at the save question: the new recording waits in the data folder.
+  if (!doc.ResetToUntitled()) return;
   doc.RunAutoDelete();
   if (CZK470App* app = App()) app->OpenDocumentFile(path);
 }

@@ -69,7 +69,7 @@ void RunRawDataTest(CZK470Doc& document, win::Window* parent) {
 void RunRecorderServiceCommand(int command, CZK470Doc& document, win::Window* parent) {
   // The test image closes the recording first, while the language's texts still serve its
   // save question.
-  if (command == kCmdRawDataTest) tools::ResetDocument(document);
+  if (command == kCmdRawDataTest && !tools::ResetDocument(document)) return;
   const platform::ScopedExeResources own_resources;
   static const platform::SystemLocale locale;
   ServiceDialogUiImpl ui(parent);

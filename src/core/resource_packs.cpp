@@ -55,6 +55,7 @@
 #include "tools/batch_analysis.h"
 #include "tools/recording_select_dlg.h"
 #include "tools/rr_multi_export.h"
+#include "tools/tool_texts.h"
 #include "trends/trend_screens.h"
 #include "views/view_resources.h"
 #include "win/win_strings.h"
@@ -124,6 +125,7 @@ void Fill(platform::ResourcePack& pack) {
   AddBatchAnalysisResources(pack);
   AddRecordingSelectResources(pack);
   tools::AddRRMultiExportResources(pack);
+  tools::AddToolTextResources(pack);
 }
 
 }  // namespace

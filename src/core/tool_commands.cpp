@@ -91,7 +91,7 @@ void UpdateToolCommand(const ToolCommand& command, const CZK470Doc* doc, win::Cm
 
 void RunToolCommand(const ToolCommand& command, CZK470Doc* doc, const std::function<void()>& handler) {
   if (!handler) return;
-  if (command.resets_document && doc != nullptr) tools::ResetDocument(*doc);
+  if (command.resets_document && doc != nullptr && !tools::ResetDocument(*doc)) return;
   std::optional<platform::ScopedExeResources> own_resources;
   if (command.own_resources) own_resources.emplace();
   handler();

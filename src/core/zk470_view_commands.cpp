@@ -364,13 +364,8 @@ void CZK470View::OnFileOpen() {
 
 void CZK470View::OnFileClose() {
   CZK470Doc& doc = Doc();
-  // The save question comes first: Cancel (or a failed save) leaves screen and recording alone.
-  if (doc.GetClosedFlag() == 0) {
-    if (!doc.SaveModified()) return;
-    // Saved, or the user chose to drop the changes: the reset must not ask again.
-    doc.SetModifiedFlag(false);
-  }
-  doc.ResetToUntitled();
+  // Cancel (or a failed save) leaves screen and recording alone.
+  if (!doc.ResetToUntitled()) return;
   PostStatusRefresh();
 }
 

@@ -182,15 +182,16 @@ void CZK470Doc::ResetAnalysisResults() {
   ResetPositionsAndRanges(false);
 }
 
-void CZK470Doc::ResetToUntitled() {
+bool CZK470Doc::ResetToUntitled() {
   const int32_t was_closed = closed_;
+  // Cancel must keep the unsaved changes: the question comes before anything is let go.
+  if (was_closed == 0 && !SaveModified()) return false;
   display_mode_ = DisplayMode::kNone;
   display_sub_mode_ = 0;
   UpdateAllViews(nullptr, hint::kDocumentChanged);
   if (was_closed != 0) {
     closed_ = 0;
   } else {
-    (void)SaveModified();
     CloseRecordingFile(0);
   }
   new_document_ = 1;
@@ -205,6 +206,7 @@ void CZK470Doc::ResetToUntitled() {
   recording_ = TRecordingData(clock_);
   recording_.extremes = extremes_;
   title_ = document::DocString(document::strings::kUntitled);
+  return true;
 }
 
 bool CZK470Doc::FinalizeConditionsHold() const {

@@ -193,7 +193,9 @@ class CZK470Doc {
   // --- Resets and the new-document operation ---
   void ResetContents();
   void ResetAnalysisResults();
-  void ResetToUntitled();
+  // False, with the recording left as it was, when the user cancels its save question or the
+  // save fails.
+  [[nodiscard]] bool ResetToUntitled();
   void DeleteContents();
   bool OnNewDocument();
   // The body of the new-document operation; nonzero on success.

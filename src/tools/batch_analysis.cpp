@@ -363,9 +363,7 @@ void BatchAnalysis(win::Window* frame, CZK470Doc* doc) {
   if (!picked.ok || picked.paths.empty()) return;
   // The program's document lets its recording go first (a chosen recording may be the open one,
   // which it holds locked), offering unsaved changes for saving as opening another file would.
-  if (!doc->SaveModified()) return;
-  doc->SetModifiedFlag(false);
-  ResetDocument(*doc);
+  if (!ResetDocument(*doc)) return;
 
   BatchOptions options;
   options.success_label = platform::LoadString(kIdsBatchAnalysed);

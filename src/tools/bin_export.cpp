@@ -20,6 +20,7 @@
 #include "platform/io_error.h"
 #include "platform/resources.h"
 #include "tools/run_family.h"
+#include "tools/tool_texts.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -178,10 +179,9 @@ void ExportBin(win::Window* frame, CZK470Doc& doc) {
 }
 
 void ExportBinMultiple(win::Window* frame, CZK470Doc* doc) {
-  if (doc == nullptr) return;
-  ResetDocument(*doc);
+  if (doc == nullptr || !ResetDocument(*doc)) return;
   const PickResult picked =
-      PickFiles(frame, "Select Files to export to BIN Format", doc->GetDataDirectory(), kPickRecordings);
+      PickFiles(frame, platform::LoadString(kIdsBinPickTitle), doc->GetDataDirectory(), kPickRecordings);
   RunResults results;
   const bool overwrite_all = picked.ok && !picked.paths.empty() && AskOverwriteAll("BIN");
   // The recordings of the run close without their finalize question; only the overwrite question
@@ -232,7 +232,7 @@ void ExportBinMultiple(win::Window* frame, CZK470Doc* doc) {
     results.Add(kCanceled);
   }
   if (picked.paths.empty()) results.Add("No Files were selected !");
-  if (opened != nullptr) ResetDocument(*opened);
+  if (opened != nullptr) (void)ResetDocument(*opened);
   results.AddSummary(kExported, kErrors);
   ShowResults(frame, "Results - Export multiple recordings in BIN Format", results.Lines(), true);
 }

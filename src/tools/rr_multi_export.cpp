@@ -159,8 +159,7 @@ std::string RRIntervalText(const TRecordingData& recording, const TQRSList& beat
 }
 
 void ExportRRMultiple(win::Window* frame, CZK470Doc* doc) {
-  if (doc == nullptr) return;
-  ResetDocument(*doc);
+  if (doc == nullptr || !ResetDocument(*doc)) return;
   const PickResult picked = PickFiles(frame, platform::LoadString(kIdsRRMultiExportTitle),
                                       doc->GetDataDirectory(), kPickRecordings);
   RunResults results;
@@ -232,7 +231,7 @@ void ExportRRMultiple(win::Window* frame, CZK470Doc* doc) {
     results.Add(kRrMultiExportCanceled);
   }
   if (picked.paths.empty()) results.Add("No Files were selected !");
-  ResetDocument(*doc);
+  (void)ResetDocument(*doc);
   results.AddSummary(kRrMultiExportExported, kRrMultiExportErrors);
   ShowResults(frame, "Results - Export multiple RR distances", results.Lines(), true);
 }

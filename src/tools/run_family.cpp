@@ -87,11 +87,12 @@ bool AskOverwrite(const std::string& name) {
   return AskYesNo("File " + name + " already exists !\n\nOverwrite ?") == win::kIdYes;
 }
 
-void ResetDocument(CZK470Doc& doc) {
-  doc.ResetToUntitled();
+bool ResetDocument(CZK470Doc& doc) {
+  if (!doc.ResetToUntitled()) return false;
   doc.SetDisplayMode(DisplayMode::kNone);
   doc.SetDisplaySubMode(0);
   doc.UpdateAllViews(nullptr, hint::kDocumentChanged);
+  return true;
 }
 
 }  // namespace tools

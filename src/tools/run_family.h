@@ -109,7 +109,8 @@ bool AskOverwriteAll(const std::string& extension);
 // "File <name> already exists !\n\nOverwrite ?" with Yes and No; true on Yes.
 bool AskOverwrite(const std::string& name);
 
-// The document reset of the run family: untitled, display mode 0, sub-mode 0, hint 1005.
-void ResetDocument(CZK470Doc& doc);
+// The document reset of the run family: untitled, display mode 0, sub-mode 0, hint 1005; false
+// when the user kept the recording at its save question.
+[[nodiscard]] bool ResetDocument(CZK470Doc& doc);
 
 }  // namespace tools

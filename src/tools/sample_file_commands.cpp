@@ -8,7 +8,9 @@
 #include "document/sample_file_checker.h"
 #include "document/zk470_doc.h"
 #include "platform/io_error.h"
+#include "platform/resources.h"
 #include "tools/run_family.h"
+#include "tools/tool_texts.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -23,8 +25,7 @@ std::string SampleWithoutTrailingSlashes(std::string folder) {
 }  // namespace
 
 void CheckCmpFile(win::Window* /*frame*/, CZK470Doc* doc) {
-  if (doc == nullptr) return;
-  ResetDocument(*doc);
+  if (doc == nullptr || !ResetDocument(*doc)) return;
   win::FileDialogRequest request;
   request.open = true;
   request.filter = "CMP Files (*.CMP)|*.CMP||";
@@ -46,9 +47,8 @@ void CheckCmpFile(win::Window* /*frame*/, CZK470Doc* doc) {
 }
 
 void RepairFiles(win::Window* frame, CZK470Doc* doc) {
-  if (doc == nullptr) return;
-  ResetDocument(*doc);
-  const PickResult picked = PickFiles(frame, "Repair Files - Select CMP",
+  if (doc == nullptr || !ResetDocument(*doc)) return;
+  const PickResult picked = PickFiles(frame, platform::LoadString(kIdsRepairPickTitle),
                                       SampleWithoutTrailingSlashes(doc->GetDataDirectory()), kPickCmp);
   if (!picked.ok || picked.paths.empty()) return;
   std::vector<SampleFileChecker::RepairItem> items;

@@ -468,7 +468,7 @@ void CECGWnd::ChooseAnalysedChannels() {
                                   win::Windows().AppTitle(), win::kMbIconExclamation);
   doc.SetModifiedFlag(false);
   const std::string path = doc.GetPathName();
-  doc.ResetToUntitled();
+  (void)doc.ResetToUntitled();  // nothing left to ask: the modified mark is cleared
   if (services.open_document && !path.empty()) services.open_document(path);
 }
 

@@ -507,6 +507,13 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
           return program_->Ended() || dialog || changed;
         },
         kWalkEffectWaitMs);
+    // A command may repaint the frame before its message comes up: once the frame holds still,
+    // look for a dialog again.
+    QImage settled;
+    if (!dialog && changed) {
+      settled = Still(FrameContent());
+      dialog = VisibleCount() > base_count_;
+    }
     if (dialog) {
       std::string name;
       for (const ScreenWindow& w : screen_->VisibleWindows()) {
@@ -519,7 +526,7 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
       return "dialog \"" + name + "\"";
     }
     Mirror(id);
-    if (changed) before_ = Still(FrameContent());
+    if (changed) before_ = settled;
     return changed ? "the frame changed" : "nothing seen";
   }
 

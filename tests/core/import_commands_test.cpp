@@ -21,6 +21,7 @@
 #include "platform/resources.h"
 #include "support/test_files.h"
 #include "tools/run_family.h"
+#include "tools/tool_texts.h"
 #include "win/win_fixture.h"
 
 namespace {
@@ -54,6 +55,7 @@ class ImportCommandsTest : public win::testing_support::WinTest {
   void SetUp() override {
     WinTest::SetUp();
     AddDialogResources(platform::Resources().ExePack());
+    tools::AddToolTextResources(platform::Resources().ExePack());
     ASSERT_TRUE(main_.Create(nullptr, {0, 0, 1000, 800}, win::kWsPopup | win::kWsVisible));
     win::Windows().SetMainWindow(&main_);
     SettingsDefaults defaults;

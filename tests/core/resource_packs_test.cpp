@@ -28,6 +28,7 @@
 #include "reports/export_resources.h"
 #include "reports/parts/print_pm_templates.h"
 #include "reports/parts/print_template_pages.h"
+#include "tools/tool_texts.h"
 #include "views/caption_areas.h"
 #include "views/ecg_page_window.h"
 #include "views/ecg_sample_window.h"
@@ -260,6 +261,17 @@ TEST_F(ResourcePacksTest, ScreensShowTheTextsOfTheChosenLanguage) {
        "Pacemaker templates", "Schrittmacherklassen"},
       {"pacemaker class default name", [] { return ShownPacemakerName(0, "PM Template 1A"); },
        "PM Template 1A", "SM-Klasse 1A"},
+      {"SD-card import picker", [] { return platform::LoadString(tools::kIdsRawPickTitle); },
+       "Import multiple RAW SDCard files", "Mehrere RAW-SD-Karten importieren"},
+      {"imported file line",
+       [] { return document::FormatText(platform::LoadString(tools::kIdsFileImported), "a.RAW"); },
+       "File: a.RAW - imported", "Datei: a.RAW - importiert"},
+      {"KEKG import picker", [] { return platform::LoadString(tools::kIdsKekgPickTitle); },
+       "Import multiple Kestrova EKG files", "Mehrere Kestrova-EKG-Dateien importieren"},
+      {"BIN export picker", [] { return platform::LoadString(tools::kIdsBinPickTitle); },
+       "Select Files to export to BIN Format", "Dateien für den BIN-Export auswählen"},
+      {"CMP repair picker", [] { return platform::LoadString(tools::kIdsRepairPickTitle); },
+       "Repair Files - Select CMP", "Dateien reparieren - CMP-Datei wählen"},
   };
   for (const auto& [pack_name, german] : {std::pair{"ZK470Eng", false}, std::pair{"ZK470Ger", true}}) {
     ServeLanguage(pack_name);

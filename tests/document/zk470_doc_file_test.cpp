@@ -434,6 +434,33 @@ TEST_F(DocumentFile, SaveModifiedAsksAndFollowsTheAnswer) {
   EXPECT_NE(ReadBytes(qrs), original);
 }
 
+// The import and export tools close the recording through this reset: Cancel at its save
+// question (or a save that fails) must keep the recording, its changes and its screen.
+TEST_F(DocumentFile, ResettingKeepsTheRecordingWhenTheUserCancelsItsSaveQuestion) {
+  const std::string qrs = WriteRecording(clock_, Base("00001"), Content());
+  ASSERT_TRUE(doc_->OnOpenDocument(qrs));
+  const std::vector<uint8_t> original = ReadBytes(qrs);
+  const int events = doc_->GetEventList().GetSize();
+  ASSERT_GT(events, 0);
+  doc_->GetEventList().RemoveAll();
+  doc_->SetModifiedFlag(true);
+  doc_->SetDisplayMode(DisplayMode::kNavigation);
+
+  prompt_.QueueAnswer(win::kIdCancel);
+  EXPECT_FALSE(doc_->ResetToUntitled());
+  EXPECT_EQ(doc_->GetPathName(), qrs);
+  EXPECT_TRUE(doc_->IsModified());
+  EXPECT_TRUE(doc_->IsFileHeld());
+  EXPECT_EQ(doc_->GetEventList().GetSize(), 0) << "the unsaved change is still there";
+  EXPECT_EQ(doc_->GetDisplayMode(), DisplayMode::kNavigation);
+
+  prompt_.QueueAnswer(win::kIdNo);
+  EXPECT_TRUE(doc_->ResetToUntitled());
+  EXPECT_TRUE(doc_->GetPathName().empty());
+  EXPECT_EQ(doc_->GetDisplayMode(), DisplayMode::kNone);
+  EXPECT_EQ(ReadBytes(qrs), original) << "No drops the change";
+}
+
 TEST_F(DocumentFile, FinalizingRenamesEveryCompanionFileAndTheRecentEntryFollows) {
   const std::string base = Base("Anna Meier 0123-");
   RecordingContent content = Content();

@@ -283,7 +283,7 @@ TEST_F(DocumentPosition, HintsOfDocumentActions) {
       {"heart-rate page changed",
        [](CZK470Doc& d) { d.ApplyHeartRatePage(2, 2); },
        {hint::kHeartRateAveraging}},
-      {"untitled", [](CZK470Doc& d) { d.ResetToUntitled(); }, {hint::kDocumentChanged}},
+      {"untitled", [](CZK470Doc& d) { (void)d.ResetToUntitled(); }, {hint::kDocumentChanged}},
       {"new document", [](CZK470Doc& d) { d.OnNewDocument(); }, {hint::kDocumentChanged}},
   };
   for (const Case& c : cases) {
@@ -365,7 +365,7 @@ TEST_F(DocumentPosition, ViewsAlwaysFindASampleStore) {
 }
 
 TEST_F(DocumentPosition, ResetToUntitledLetsTheRecordingGo) {
-  doc_->ResetToUntitled();
+  EXPECT_TRUE(doc_->ResetToUntitled());
   EXPECT_EQ(doc_->GetTitle(), "Untitled");
   EXPECT_TRUE(doc_->GetPathName().empty());
   EXPECT_FALSE(doc_->IsFileHeld());

@@ -152,7 +152,7 @@ TEST_F(ReadRecorderCommand, OpensTheNewRecordingAndAsksForMissingPatientDataOnly
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const auto& entry : fs::directory_iterator(data_)) fs::remove(entry.path());
-    Doc().ResetToUntitled();
+    ASSERT_TRUE(Doc().ResetToUntitled());
     Doc().GetSettings().SetInt(SettingKey::kIOPortDoAskPatData, c.ask_setting);
     AutomationInfo().Reset();
     if (c.automation)
@@ -185,7 +185,7 @@ TEST_F(ReadRecorderCommand, OpensTheRecordingAlreadyInTheDataDirectory) {
   const std::string first = Doc().GetPathName();
   ASSERT_FALSE(first.empty());
   const std::vector<std::string> before = Listing(data_);
-  Doc().ResetToUntitled();
+  ASSERT_TRUE(Doc().ResetToUntitled());
 
   AutomationInfo().SetExitCode(99);
   RunReadRecorderCommand(View());

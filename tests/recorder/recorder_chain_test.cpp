@@ -275,7 +275,7 @@ TEST_F(RecorderChain, NewRecordingIsWatchedProgrammedAndReadBack) {
 
   // A second read-out of the same recording opens the first one.
   const std::vector<std::string> files = DataFiles();
-  Doc().ResetToUntitled();
+  ASSERT_TRUE(Doc().ResetToUntitled());
   AutomationInfo().SetExitCode(99);
   RunReadRecorderCommand(View());
   EXPECT_EQ(AutomationInfo().GetExitCode(), 0);
@@ -342,7 +342,7 @@ TEST_F(RecorderChain, CardImageConvertsToTheRecordingTheLinkReadsOut) {
   EXPECT_FALSE(read_patient.address.empty());
 
   // The same recording from the card, into a folder of its own so that the names do not meet.
-  Doc().ResetToUntitled();
+  ASSERT_TRUE(Doc().ResetToUntitled());
   Doc().SetDataDirectory(Folder("from_card").string());
   const recorder::RawConvertResult converted = recorder::ConvertRawFile(Doc(), image.string());
   ASSERT_TRUE(converted.ok()) << converted.message;

@@ -18,9 +18,11 @@
 #include "document/zk470_doc.h"
 #include "platform/clock.h"
 #include "platform/profile_store.h"
+#include "platform/resources.h"
 #include "support/cmp_writer.h"
 #include "support/test_files.h"
 #include "tools/run_family.h"
+#include "tools/tool_texts.h"
 #include "win/win_fixture.h"
 
 namespace toolstest {
@@ -42,6 +44,7 @@ class ToolDocTest : public win::testing_support::WinTest {
  protected:
   void SetUp() override {
     WinTest::SetUp();
+    tools::AddToolTextResources(platform::Resources().ExePack());
     temp_ = std::make_unique<testsupport::TempFolder>("export_tools");
     data_ = temp_->Path() / "data";
     std::filesystem::create_directories(data_);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/document_context.h"
@@ -15,6 +17,8 @@
 #include "platform/resources.h"
 #include "platform/worker.h"
 #include "tools/bin_export_fixture.h"
+#include "tools/rr_multi_export.h"
+#include "tools/sample_file_commands.h"
 #include "win/messages.h"
 
 namespace toolstest {
@@ -216,6 +220,31 @@ TEST_F(BinExportMultiple, ResultListTellsEachRecordingsOutcome) {
   EXPECT_EQ(ReadText(data_ / "Berg Max 03-05-2004 09-15 ----- .BIN"), "old");
   EXPECT_TRUE(doc_->GetPathName().empty()) << "the run leaves the document reset";
   EXPECT_EQ(doc_->GetDisplayMode(), DisplayMode::kNone);
+}
+
+// Each run first lets the open recording go; Cancel at its save question ends the run there.
+TEST_F(BinExportMultiple, CancelAtTheSaveQuestionKeepsTheRecordingAndRunsNothing) {
+  const std::string open = WriteSparseRecording("00015", 1);
+  ASSERT_TRUE(doc_->OnOpenDocument(open));
+  doc_->SetModifiedFlag(true);
+  doc_->SetDisplayMode(DisplayMode::kEcgPage);
+  const std::vector<std::pair<const char*, std::function<void()>>> runs = {
+      {"BIN export", [&] { tools::ExportBinMultiple(&main_, doc_.get()); }},
+      {"RR export", [&] { tools::ExportRRMultiple(&main_, doc_.get()); }},
+      {"CMP repair", [&] { tools::RepairFiles(&main_, doc_.get()); }},
+  };
+  for (const auto& [name, run] : runs) {
+    SCOPED_TRACE(name);
+    picker_title_.clear();
+    prompt_.ClearLog();
+    prompt_.QueueAnswer(win::kIdCancel);
+    run();
+    ASSERT_EQ(MessagesAsked().size(), 1u) << "the save question alone";
+    EXPECT_TRUE(picker_title_.empty()) << "no picker after Cancel";
+    EXPECT_EQ(doc_->GetPathName(), open);
+    EXPECT_TRUE(doc_->IsModified());
+    EXPECT_EQ(doc_->GetDisplayMode(), DisplayMode::kEcgPage);
+  }
 }
 
 TEST_F(BinExportMultiple, OverwriteAllAsksNoMore) {
