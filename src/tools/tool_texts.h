@@ -22,6 +22,10 @@ inline constexpr int kIdsFileError = 59420;     // %s: the file, %s: why
 inline constexpr int kIdsRawPickTitle = 59421;
 inline constexpr int kIdsRawResults = 59422;
 inline constexpr int kIdsRecordingKept = 59423;  // %s: the recording made but not opened
+// The validation batches' finishing messages.
+inline constexpr int kIdsAhaBatchDone = 59424;
+inline constexpr int kIdsMitBatchDone = 59425;
+inline constexpr int kIdsEscBatchDone = 59426;
 
 // English texts into every pack, German ones into "ZK470Ger".
 void AddToolTextResources(platform::ResourcePack& pack);

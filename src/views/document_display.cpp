@@ -18,18 +18,18 @@ constexpr uint32_t kOfferDeleteMessage = win::kWmUser + 0x1D3;
 // A viewer outside the client until the first layout places it.
 constexpr gfx::Rect kFirstPlace{10, 10, 500, 500};
 
-DocumentDisplayFactory& Factory() {
+DocumentDisplayFactory& DisplayFactory() {
   static DocumentDisplayFactory factory;
   return factory;
 }
 
-CDocumentBrowserServices& Services() {
+CDocumentBrowserServices& BrowserServices() {
   static CDocumentBrowserServices services;
   return services;
 }
 
 [[maybe_unused]] const bool kDocumentDisplayResetRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kViews, [] { Services() = {}; });
+    platform::RegisterProcessReset(platform::ProcessLayer::kViews, [] { BrowserServices() = {}; });
 
 bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -61,11 +61,11 @@ const char* SampleExtension(int kind) {
 
 }  // namespace
 
-void SetDocumentDisplayFactory(DocumentDisplayFactory factory) { Factory() = std::move(factory); }
+void SetDocumentDisplayFactory(DocumentDisplayFactory factory) { DisplayFactory() = std::move(factory); }
 
 std::unique_ptr<DocumentDisplay> CreateDocumentDisplay(win::Window& parent) {
-  if (!Factory()) return std::make_unique<RecordingDocumentDisplay>();
-  return Factory()(parent);
+  if (!DisplayFactory()) return std::make_unique<RecordingDocumentDisplay>();
+  return DisplayFactory()(parent);
 }
 
 void RecordingDocumentDisplay::Navigate(const std::string& url) {
@@ -90,7 +90,9 @@ bool CWebBrowser2::OnBeforeNavigate2(const std::string& url) const {
   return !EqualIgnoringAsciiCase(url, document_path_);
 }
 
-void SetDocumentBrowserServices(CDocumentBrowserServices services) { Services() = std::move(services); }
+void SetDocumentBrowserServices(CDocumentBrowserServices services) {
+  BrowserServices() = std::move(services);
+}
 
 std::unique_ptr<CAreaWnd> CDocumentBrowserWindowConfig::CreateWindow(CZK470Doc* document) {
   return std::make_unique<CDocumentBrowserWnd>(this, document);
@@ -105,7 +107,7 @@ void CDocumentBrowserWnd::Attach(CBaseView* view) {
   CAreaWnd::Attach(view);
   std::unique_ptr<DocumentDisplay> display = CreateDocumentDisplay(*this);
   if (display == nullptr) {
-    if (Services().end_automation) Services().end_automation(kBrowserFailedExitCode);
+    if (BrowserServices().end_automation) BrowserServices().end_automation(kBrowserFailedExitCode);
     return;
   }
   browser_ = std::make_unique<CWebBrowser2>(std::move(display));
@@ -163,7 +165,7 @@ void CDocumentBrowserWnd::OfferDelete() {
   if (!offer_) return;
   const DeleteOffer offer = std::move(*offer_);
   offer_.reset();
-  const CDocumentBrowserServices& services = Services();
+  const CDocumentBrowserServices& services = BrowserServices();
   if (services.confirm_delete && services.confirm_delete(this)) {
     if (CZK470Doc* doc = GetDocument()) doc->CloseRecordingFile(0);
     const std::vector<std::string> files = RecordingFilesToDelete(offer.document_path, offer.sample_kind);

@@ -45,6 +45,7 @@
 #include "win/dialog.h"
 #include "win/messages.h"
 #include "win/popup_menu.h"
+#include "win/prompt.h"
 #include "win/window.h"
 
 namespace apptest {
@@ -507,42 +508,55 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
           return program_->Ended() || dialog || changed;
         },
         kWalkEffectWaitMs);
-    // A command may repaint the frame before its message comes up: once the frame holds still,
-    // look for a dialog again.
+    // A command may repaint the frame before its message comes up: the offscreen program, run
+    // the same way, tells whether one is to come.
     QImage settled;
-    if (!dialog && changed) {
-      settled = Still(FrameContent());
-      dialog = VisibleCount() > base_count_;
-    }
-    if (dialog) {
-      std::string name;
-      for (const ScreenWindow& w : screen_->VisibleWindows()) {
-        if (w.id != frame_->id && !w.override_redirect) name = w.name;
+    if (!dialog) {
+      if (changed) settled = Still(FrameContent());
+      if (!Mirror(id) || !CountBecomes(base_count_ + 1)) {
+        if (changed) before_ = settled;
+        return changed ? "the frame changed" : "nothing seen";
       }
-      for (int i = 0; i < 4 && !CountBecomes(base_count_, i == 0 ? 200 : 1500); ++i)
-        (void)Xdotool({"key", "Escape"});
-      if (!CountBecomes(base_count_, 100)) Finding("\"" + name + "\" stays open after Esc");
-      before_ = screen_->Grab();
-      return "dialog \"" + name + "\"";
+    } else {
+      // What Esc does to the command (a tool may have let the recording go before its picker)
+      // must happen to the offscreen program too.
+      (void)Mirror(id);
     }
-    Mirror(id);
-    if (changed) before_ = settled;
-    return changed ? "the frame changed" : "nothing seen";
+    std::string name;
+    for (const ScreenWindow& w : screen_->VisibleWindows()) {
+      if (w.id != frame_->id && !w.override_redirect) name = w.name;
+    }
+    for (int i = 0; i < 4 && !CountBecomes(base_count_, i == 0 ? 200 : 1500); ++i)
+      (void)Xdotool({"key", "Escape"});
+    if (!CountBecomes(base_count_, 100)) Finding("\"" + name + "\" stays open after Esc");
+    before_ = screen_->Grab();
+    return "dialog \"" + name + "\"";
   }
 
-  // Runs a command in the offscreen program as the screen's did, ending any dialog it opens.
-  void Mirror(int id) {
+  // Runs a command in the offscreen program as the screen's did, ending any dialog it opens and
+  // answering its questions as Esc would; whether it asked or showed anything.
+  bool Mirror(int id) {
+    bool shown = false;
     QTimer guard;
     guard.setInterval(50);
-    QObject::connect(&guard, &QTimer::timeout, [] {
+    QObject::connect(&guard, &QTimer::timeout, [&shown] {
       for (win::Window* window : win::Windows().TopLevelWindows()) {
-        if (auto* dialog = dynamic_cast<win::Dialog*>(window)) dialog->EndDialog(win::kIdCancel);
+        if (auto* dialog = dynamic_cast<win::Dialog*>(window)) {
+          dialog->EndDialog(win::kIdCancel);
+          shown = true;
+        }
       }
     });
+    win::ScriptedPrompt prompt;
+    for (int i = 0; i < 8; ++i) prompt.QueueAnswer(win::kIdCancel);
+    win::Prompt& before = win::CurrentPrompt();
+    win::SetPrompt(&prompt);
     guard.start();
     (void)win::ExecuteCommand(Frame(), id);
     Settle();
     guard.stop();
+    win::SetPrompt(&before);
+    return shown || !prompt.Log().empty();
   }
 
   // Opens title's pull-down on the screen by Alt and its letter; the pull-down's window.

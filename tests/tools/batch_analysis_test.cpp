@@ -35,6 +35,7 @@
 #include "support/ecg_synthesizer.h"
 #include "support/test_files.h"
 #include "tools/run_family.h"
+#include "tools/tool_texts.h"
 #include "tools/validation/validation_batches.h"
 #include "tools/validation/validation_records.h"
 #include "win/win_fixture.h"
@@ -91,6 +92,7 @@ class BatchAnalysisTest : public win::testing_support::WinTest {
   void SetUp() override {
     WinTest::SetUp();
     AddBatchAnalysisResources(platform::Resources().ExePack());
+    tools::AddToolTextResources(platform::Resources().ExePack());
     temp_ = std::make_unique<testsupport::TempFolder>("batch_analysis");
     data_ = temp_->Path() / "data";
     fs::create_directories(data_);

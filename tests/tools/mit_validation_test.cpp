@@ -29,6 +29,7 @@
 #include "support/test_files.h"
 #include "support/wfdb_record.h"
 #include "tools/batch_analysis.h"
+#include "tools/tool_texts.h"
 #include "tools/validation/annotation_statistic.h"
 #include "tools/validation/validation_batches.h"
 #include "win/prompt.h"
@@ -295,6 +296,7 @@ class MitValidationTest : public win::testing_support::WinTest {
   void SetUp() override {
     WinTest::SetUp();
     AddBatchAnalysisResources(platform::Resources().ExePack());
+    tools::AddToolTextResources(platform::Resources().ExePack());
     temp_ = std::make_unique<testsupport::TempFolder>("mit_validation");
     ASSERT_TRUE(main_.Create(nullptr, {0, 0, 1000, 800}, win::kWsPopup | win::kWsVisible));
     win::Windows().SetMainWindow(&main_);

@@ -6,22 +6,23 @@
 #include "document/zk470_doc.h"
 #include "platform/ids.h"
 #include "platform/resources.h"
+#include "tools/tool_texts.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
 namespace tools {
 namespace {
 
-const char* FinishingMessage(ValidationSet set) {
+std::string FinishingMessage(ValidationSet set) {
   switch (set) {
     case ValidationSet::kAha:
-      return "AHA-Files succesful.";
+      return platform::LoadString(kIdsAhaBatchDone);
     case ValidationSet::kMit:
-      return "MIT-Files succesful.";
+      return platform::LoadString(kIdsMitBatchDone);
     case ValidationSet::kEsc:
       break;
   }
-  return "ST-T-Files succesful.";
+  return platform::LoadString(kIdsEscBatchDone);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
