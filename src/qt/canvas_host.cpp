@@ -156,6 +156,17 @@ class TopLevelWidget : public QWidget {
     FollowQt();
   }
 
+  // The window manager maximises and restores the frame too: its stored state follows. Before
+  // the host has handed a maximised window over, a plain first show must not clear its mark.
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isWindow() || !Alive()) return;
+    if ((windowState() & Qt::WindowMaximized) != 0)
+      window_->ModifyStyle(0, win::kWsMaximize);
+    else if (property("zkShownMaximized").toBool())
+      window_->ModifyStyle(win::kWsMaximize, 0);
+  }
+
   void mousePressEvent(QMouseEvent* event) override { Mouse(event, ButtonMessage(event->button(), true)); }
   void mouseReleaseEvent(QMouseEvent* event) override { Mouse(event, ButtonMessage(event->button(), false)); }
   void mouseMoveEvent(QMouseEvent* event) override { Mouse(event, win::kWmMouseMove); }

@@ -196,6 +196,24 @@ TEST_F(CanvasHostTest, ClosingAndResizingTheQtWindowGoThroughTheTree) {
   QCoreApplication::processEvents();
 }
 
+// A frame opened maximised, then restored and maximised again by the window manager: the frame
+// knows which it is (it stores its size by it when it closes).
+TEST_F(CanvasHostTest, AFrameFollowsTheWindowManagersMaximiseAndRestore) {
+  ASSERT_TRUE(top_.Create(nullptr, {100, 100, 300, 250}, win::kWsCaption | win::kWsVisible | win::kWsMaximize,
+                          0, "Frame"));
+  win::Windows().RunPending();
+  host_->Flush(top_);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Widget().isMaximized());
+  EXPECT_TRUE(top_.IsZoomed());
+  Widget().showNormal();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(top_.IsZoomed());
+  Widget().showMaximized();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(top_.IsZoomed());
+}
+
 TEST_F(CanvasHostTest, AWorkersCompletionWakesTheModalLoop) {
   Open();
   bool done = false;
