@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 #include <QWheelEvent>
@@ -104,6 +105,22 @@ class TopLevelWidget : public QWidget {
 
   QImage& Image() { return image_; }
 
+  void ActivateEnabledOwned() {
+    if (!Alive()) return;
+    for (win::Window* top : windows_.TopLevelWindows()) {
+      win::Window* owner = top->GetOwner() != nullptr ? top->GetOwner()->GetTopLevel() : nullptr;
+      if (owner != window_ || !top->IsWindowVisible() || !top->IsWindowEnabled()) continue;
+      for (win::Host* host : {windows_.WidgetHost(), windows_.CanvasHost()}) {
+        auto* qt = dynamic_cast<QtHost*>(host);
+        if (QWidget* widget = qt != nullptr ? qt->WidgetOf(*top) : nullptr) {
+          widget->raise();
+          widget->activateWindow();
+          return;
+        }
+      }
+    }
+  }
+
   void Detach() {
     window_ = nullptr;
     hide();
@@ -160,6 +177,11 @@ class TopLevelWidget : public QWidget {
   // the host has handed a maximised window over, a plain first show must not clear its mark.
   void changeEvent(QEvent* event) override {
     QWidget::changeEvent(event);
+    // A click on a window that a modal dialog disables hands the keys back to the dialog, as
+    // the window manager gave them to the click.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && Alive() &&
+        !window_->IsWindowEnabled())
+      QTimer::singleShot(0, this, [this] { ActivateEnabledOwned(); });
     if (event->type() != QEvent::WindowStateChange || !isWindow() || !Alive()) return;
     if ((windowState() & Qt::WindowMaximized) != 0)
       window_->ModifyStyle(0, win::kWsMaximize);

@@ -31,6 +31,7 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -1198,7 +1199,25 @@ void DialogHost::Remove(win::Window& window) {
 
 void DialogHost::TopLevelCreated(win::Window& top_level) {
   Build(top_level, nullptr);
+  TieToOwner(top_level);
   Pump().Schedule();
+}
+
+// A window manager then keeps the dialog above the window that owns it: a click on the frame must
+// not bury a modal dialog, and the keys with it.
+void DialogHost::TieToOwner(win::Window& top_level) {
+  const Binding* binding = Find(top_level.Handle());
+  const win::Window* owner = top_level.GetOwner() != nullptr ? top_level.GetOwner()->GetTopLevel() : nullptr;
+  if (binding == nullptr || !binding->widget || owner == nullptr) return;
+  QWidget* owner_widget = WidgetOf(*owner);
+  if (auto* canvas = dynamic_cast<QtHost*>(windows_.CanvasHost());
+      owner_widget == nullptr && canvas != nullptr)
+    owner_widget = canvas->WidgetOf(*owner);
+  if (owner_widget == nullptr) return;
+  binding->widget->winId();
+  owner_widget->winId();
+  if (binding->widget->windowHandle() != nullptr)
+    binding->widget->windowHandle()->setTransientParent(owner_widget->windowHandle());
 }
 
 void DialogHost::TopLevelDestroyed(win::Window& top_level) { Remove(top_level); }

@@ -62,6 +62,7 @@ class DialogHost : public QtHost {
 
   // Makes the widget of window (and of its children) inside parent (nullptr: a top-level one).
   void Build(win::Window& window, QWidget* parent);
+  void TieToOwner(win::Window& top_level);
   // Brings the widget of window up to date with the parts of the window that changed.
   void Sync(win::Window& window, unsigned what);
   // Notes what changed; the sync follows from the event loop.

@@ -214,6 +214,25 @@ TEST_F(CanvasHostTest, AFrameFollowsTheWindowManagersMaximiseAndRestore) {
   EXPECT_TRUE(top_.IsZoomed());
 }
 
+// A modal dialog disables the frame that owns it; when the window manager activates the frame
+// (the user clicked it), the keys go back to the dialog.
+TEST_F(CanvasHostTest, ActivatingADisabledFrameActivatesTheWindowItOwns) {
+  Open();
+  PaintedWindow dialog{0xC0C0C0};
+  ASSERT_TRUE(dialog.Create(&top_, {150, 150, 250, 220}, win::kWsCaption | win::kWsVisible, 0, "Dialog"));
+  win::Windows().RunPending();
+  QWidget* dialog_widget = host_->WidgetOf(dialog);
+  ASSERT_NE(dialog_widget, nullptr);
+  top_.EnableWindow(false);
+  Widget().activateWindow();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog_widget; }, 2000));
+  top_.EnableWindow(true);
+  Widget().activateWindow();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &Widget(); }, 2000))
+      << "an enabled frame keeps the keys";
+  dialog.DestroyWindow();
+}
+
 TEST_F(CanvasHostTest, AWorkersCompletionWakesTheModalLoop) {
   Open();
   bool done = false;
