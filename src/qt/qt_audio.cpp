@@ -92,10 +92,23 @@ bool WaveOutQueue::Empty() const {
 
 // --- WaveInQueue ---
 
-void WaveInQueue::Add(sound::WaveHeader* header) {
+sound::MmResult WaveInQueue::Add(sound::WaveHeader* header) {
   const std::lock_guard lock(mutex_);
+  if (failed_ != sound::kMmNoError) return failed_;
   header->bytes_recorded = 0;
+  header->error = sound::kMmNoError;
   queue_.push_back(header);
+  return sound::kMmNoError;
+}
+
+void WaveInQueue::Fail(sound::MmResult code) {
+  const std::lock_guard lock(mutex_);
+  failed_ = code;
+  for (sound::WaveHeader* header : queue_) {
+    header->error = code;
+    done_(header);
+  }
+  queue_.clear();
 }
 
 void WaveInQueue::Take(const char* bytes, int64_t count) {
@@ -291,20 +304,31 @@ class QtWaveIn : public sound::WaveInDevice {
     Close();
   }
 
-  sound::MmResult AddBuffer(sound::WaveHeader* header) override {
-    queue_.Add(header);
-    return sound::kMmNoError;
-  }
+  sound::MmResult AddBuffer(sound::WaveHeader* header) override { return queue_.Add(header); }
   sound::MmResult Start() override {
-    bool ok = false;
+    QAudio::Error error = QAudio::NoError;
     OnAudioThread(context_, [&] {
       push_ = std::make_unique<PushDevice>(queue_);
       push_->open(QIODevice::WriteOnly);
       source_ = std::make_unique<QAudioSource>(device_, format_);
+      // A source that stops with an error records no more: its buffers would never come back.
+      QAudioSource* source = source_.get();
+      QObject::connect(source, &QAudioSource::stateChanged, source, [this, source](QAudio::State state) {
+        const QAudio::Error error = source->error();
+        if (state == QAudio::StoppedState && error != QAudio::NoError && error != QAudio::UnderrunError)
+          queue_.Fail(sound::kMmNoDriver);
+      });
       source_->start(push_.get());
-      ok = source_->error() == QAudio::NoError;
+      error = source_->error();
     });
-    return ok ? sound::kMmNoError : sound::kMmError;
+    switch (error) {
+      case QAudio::NoError:
+        return sound::kMmNoError;
+      case QAudio::FatalError:
+        return sound::kMmNoDriver;
+      default:
+        return sound::kMmError;
+    }
   }
   sound::MmResult Reset(std::vector<sound::WaveHeader*>& returned) override {
     OnAudioThread(context_, [&] {

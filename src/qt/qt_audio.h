@@ -60,14 +60,19 @@ class WaveInQueue {
  public:
   explicit WaveInQueue(sound::DoneHandler done) : done_(std::move(done)) {}
 
-  void Add(sound::WaveHeader* header);
+  // Refused with the failure's code once the device has failed.
+  sound::MmResult Add(sound::WaveHeader* header);
   void Take(const char* bytes, int64_t count);
   void Reset(std::vector<sound::WaveHeader*>& returned);
   bool Empty() const;
+  // The source stopped for good (its sound server went away): every queued buffer goes back
+  // through the done handler marked with code, with what it holds.
+  void Fail(sound::MmResult code);
 
  private:
   mutable std::mutex mutex_;
   sound::DoneHandler done_;
+  sound::MmResult failed_ = sound::kMmNoError;
   std::deque<sound::WaveHeader*> queue_;
 };
 

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "dialogs/sound/null_audio_backend.h"
 #include "dialogs/sound/sound_controller.h"
 #include "dialogs/sound/wave_file.h"
+#include "platform/archive.h"
 #include "qt/qt_audio.h"
 #include "qt/qt_test_app.h"
 #include "support/pulse_server.h"
@@ -109,6 +112,53 @@ SoundSpan LongestGap(const std::vector<int16_t>& samples, const SoundSpan& sound
   return gap;
 }
 
+// A sweep of ms as the recorder's source is fed it, then silence_ms of silence, so that the
+// sweep's end has passed the source before whatever follows.
+std::vector<int16_t> SweepToFeed(int ms, int silence_ms) {
+  std::vector<int16_t> fed;
+  for (const double v : Sweep(kVoiceRate, ms)) fed.push_back(static_cast<int16_t>(std::lround(v * 32767)));
+  fed.resize(fed.size() + static_cast<size_t>(kVoiceRate * silence_ms / 1000), 0);
+  return fed;
+}
+
+// Whether a WAV file's RIFF and data sizes match the bytes it holds.
+void ExpectWaveSizesMatch(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // RIFF, "WAVE", "fmt " with its 18-byte record, "data".
+  constexpr size_t kHeaderBytes = 12 + 8 + 18 + 8;
+  if (bytes.size() < kHeaderBytes) {
+    ADD_FAILURE() << path << " holds " << bytes.size() << " bytes, less than a header";
+    return;
+  }
+  const auto* head = reinterpret_cast<const uint8_t*>(bytes.data());
+  const uint32_t data_bytes = platform::LoadLE32(head + kHeaderBytes - 4);
+  EXPECT_EQ(platform::LoadLE32(head + 4), bytes.size() - 8) << "RIFF size";
+  EXPECT_EQ(kHeaderBytes + data_bytes + (data_bytes & 1), bytes.size()) << "data size";
+}
+
+// The samples of a recorded "sound1.wav" (16 bits, 22050 Hz), whose RIFF and data sizes must
+// match the bytes the file holds.
+std::vector<int16_t> RecordedFile(const std::filesystem::path& path) {
+  ExpectWaveSizesMatch(path);
+  TWaveFile wave(path.string());
+  if (!wave.IsOpen()) {
+    ADD_FAILURE() << path << " does not open";
+    return {};
+  }
+  EXPECT_EQ(wave.GetSampleRate(), 22050);
+  EXPECT_EQ(wave.GetBitsPerSample(), 16);
+  std::vector<uint8_t> data(wave.DataBytes());
+  TAudioBuffer block(data.data(), static_cast<int32_t>(data.size()));
+  if (!data.empty()) {
+    EXPECT_TRUE(wave.Read(block));
+  }
+  std::vector<int16_t> samples(data.size() / 2);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<int16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+  return samples;
+}
+
 // Waits until the capture holds count samples: the server's own clock, not the test's.
 std::vector<int16_t> RecordedUntil(const PulseServer::Capture& capture, size_t count) {
   std::vector<int16_t> so_far = capture.SoFar();
@@ -157,6 +207,30 @@ TEST(WaveOutQueueModes, GivesTheSinkNothingBetweenBuffersAndLimitedSilenceWhenDr
   EXPECT_EQ(hb.error, sound::kMmNoDriver);
   EXPECT_EQ(queue.Write(&hb), sound::kMmNoDriver);
   EXPECT_FALSE(queue.Drain(3));
+}
+
+// What Qt's source writes into the input queue: a full buffer goes back at once; when the source
+// fails the rest go back marked, with what they hold, and no buffer is taken any more.
+TEST(WaveInQueueModes, HandsBackWhatWasRecordedWhenTheSourceFails) {
+  std::vector<sound::WaveHeader*> done;
+  qthost::WaveInQueue queue([&](sound::WaveHeader* h) { done.push_back(h); });
+  uint8_t a[2] = {};
+  uint8_t b[4] = {};
+  sound::WaveHeader ha{a, 2};
+  sound::WaveHeader hb{b, 4};
+  EXPECT_EQ(queue.Add(&ha), sound::kMmNoError);
+  EXPECT_EQ(queue.Add(&hb), sound::kMmNoError);
+  queue.Take("xyz", 3);
+  EXPECT_EQ(done, std::vector<sound::WaveHeader*>{&ha});
+  queue.Fail(sound::kMmNoDriver);
+  EXPECT_EQ(done, (std::vector<sound::WaveHeader*>{&ha, &hb}));
+  EXPECT_EQ(ha.error, sound::kMmNoError);
+  EXPECT_EQ(hb.error, sound::kMmNoDriver);
+  EXPECT_EQ(hb.bytes_recorded, 1u);
+  EXPECT_EQ(b[0], 'z');
+  EXPECT_TRUE(queue.Empty());
+  EXPECT_EQ(queue.Add(&ha), sound::kMmNoDriver);
+  EXPECT_TRUE(queue.Empty());
 }
 
 // The patient data sheet of a recording with a voice diary of known content, played through the
@@ -208,6 +282,18 @@ class VoiceDiaryOnASoundServer : public dialogs_test::PatientSheetTest {
       return false;
     device->Close();
     return true;
+  }
+  // Whether the backend can open and start an input now (it is closed again at once).
+  bool InputStarts() {
+    std::unique_ptr<sound::WaveInDevice> device;
+    if (backend_->OpenWaveIn(
+            sound::WaveFormatEx{}, [](sound::WaveHeader*) {}, device) != sound::kMmNoError)
+      return false;
+    const bool started = device->Start() == sound::kMmNoError;
+    std::vector<sound::WaveHeader*> returned;
+    device->Reset(returned);
+    device->Close();
+    return started;
   }
 
   // One server and one backend for the whole program, as the program has: Qt stays with the
@@ -381,29 +467,56 @@ TEST_F(VoiceDiaryOnASoundServer, RecordingKeepsWhatTheSourceDelivers) {
   std::filesystem::current_path(dir);
   TSoundController controller(0, 1265);
   ASSERT_TRUE(controller.StartRecording());
-  std::vector<int16_t> fed;
-  for (const double v : Sweep(kVoiceRate, 1000)) fed.push_back(static_cast<int16_t>(std::lround(v * 32767)));
-  // Silence after it, so that the signal's end has passed the source before the stop.
-  fed.resize(fed.size() + kVoiceRate / 2, 0);
-  ASSERT_TRUE(server_.Feed(fed, kVoiceRate));
+  ASSERT_TRUE(server_.Feed(SweepToFeed(1000, 500), kVoiceRate));
   controller.StopRecording();
   platform::UiThreadQueue().PumpPosted();
   EXPECT_EQ(MessagesAsked(), std::vector<std::string>{});
-  TWaveFile wave((dir / "sound1.wav").string());
-  ASSERT_TRUE(wave.IsOpen());
-  EXPECT_EQ(wave.GetSampleRate(), 22050);
-  EXPECT_EQ(wave.GetBitsPerSample(), 16);
-  std::vector<uint8_t> bytes(wave.DataBytes());
-  TAudioBuffer block(bytes.data(), static_cast<int32_t>(bytes.size()));
-  ASSERT_TRUE(wave.Read(block));
-  std::vector<int16_t> recorded(bytes.size() / 2);
-  for (size_t i = 0; i < recorded.size(); ++i)
-    recorded[i] = static_cast<int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  const std::vector<int16_t> recorded = RecordedFile(dir / "sound1.wav");
+  ASSERT_FALSE(recorded.empty());
   const SoundSpan sound = SpanOfSound(recorded);
   // The recorder's own rate: the fed second is 22050 samples there.
   const std::vector<double> expected = Sweep(22050, 1000);
   EXPECT_NEAR(static_cast<double>(sound.Length()), 22050.0, 22050.0 / 600 + 2);
   EXPECT_GT(BestCorrelation(expected, recorded, sound.first), 0.9);
+}
+
+// The server goes away in the middle of a recording: the user is told, the recording ends by
+// itself with what reached it in a valid "sound1.wav", and once the server is back it records
+// again.
+TEST_F(VoiceDiaryOnASoundServer, ServerLostInRecordingIsSaidAndKeepsWhatWasRecorded) {
+  const std::filesystem::path dir = testsupport::MakeTestDir("sound");
+  std::filesystem::current_path(dir);
+  const std::vector<int16_t> fed = SweepToFeed(500, 300);
+  const std::vector<double> expected = Sweep(22050, 500);
+  const std::vector<std::string> lost = {
+      "WAVEIN:6:There is no driver installed on your system. in OnWIM_DATA()"};
+  TSoundController controller(0, 1265);
+  ASSERT_TRUE(controller.StartRecording());
+  ASSERT_TRUE(server_.Feed(fed, kVoiceRate));
+  server_.Kill();
+  // Nobody stops it: the recorder finds out by itself.
+  for (int polls = 0; controller.RecordingThread().IsStarted() && polls < 1000; ++polls)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(controller.RecordingThread().IsStarted());
+  EXPECT_EQ(controller.RecordingThread().BuffersQueued(), 0);
+  platform::UiThreadQueue().PumpPosted();
+  EXPECT_EQ(MessagesAsked(), lost);
+  {
+    const std::vector<int16_t> recorded = RecordedFile(dir / "sound1.wav");
+    EXPECT_GT(BestCorrelation(expected, recorded, SpanOfSound(recorded).first), 0.9);
+  }
+
+  ASSERT_TRUE(server_.Start()) << server_.Error();
+  // Qt's sound system finds the server again by itself, a few seconds later.
+  for (int polls = 0; !InputStarts() && polls < 1000; ++polls)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(controller.StartRecording());
+  ASSERT_TRUE(server_.Feed(fed, kVoiceRate));
+  controller.StopRecording();
+  platform::UiThreadQueue().PumpPosted();
+  EXPECT_EQ(MessagesAsked(), lost);
+  const std::vector<int16_t> recorded = RecordedFile(dir / "sound1.wav");
+  EXPECT_GT(BestCorrelation(expected, recorded, SpanOfSound(recorded).first), 0.9);
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ struct WaveHeader {
   uint32_t buffer_length = 0;   // bytes to play, or room to record into
   uint32_t bytes_recorded = 0;  // input: bytes the device filled in
   void* user = nullptr;         // the lender's own record
-  // Output: set when the device hands the buffer back unplayed because it lost its output.
+  // Set when the device hands the buffer back because it lost its output (unplayed) or its input
+  // (with what it recorded until then).
   MmResult error = kMmNoError;
 };
 

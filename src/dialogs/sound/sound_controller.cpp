@@ -16,6 +16,7 @@ TSoundController::TSoundController(win::WindowHandle owner, uint32_t message, so
   playback_.SetDataCallback([this](TAudioBuffer& block) { FillPlayBlock(block); });
   playback_.SetFailureCallback([this] { EndPlay(); });
   recording_.SetDataCallback([this](TAudioBuffer& block) { TakeRecordedBlock(block); });
+  recording_.SetFailureCallback([this] { EndRecording(); });
 }
 
 TSoundController::~TSoundController() {
@@ -86,6 +87,12 @@ bool TSoundController::StartRecording() {
 
 void TSoundController::StopRecording() {
   recording_.Stop();
+  EndRecording();
+}
+
+// A device that failed ends the recording as a stop would: the file is closed with its sizes and
+// the controller is ready to record again.
+void TSoundController::EndRecording() {
   const std::lock_guard lock(file_mutex_);
   if (file_ && file_->GetMode() == TWaveFile::kModeWriting) file_.reset();
 }

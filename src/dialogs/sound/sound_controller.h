@@ -42,7 +42,8 @@ class TSoundController {
   // Records into "sound1.wav" of the current folder; false when that cannot be created or the
   // device cannot start.
   bool StartRecording();
-  // Stops and closes the file, which writes its sizes.
+  // Stops and closes the file, which writes its sizes. A device that fails while recording does
+  // the same by itself (and says so).
   void StopRecording();
 
   // Whether a Play is under way whose end has not been reached or stopped.
@@ -55,6 +56,7 @@ class TSoundController {
   void EndPlay();
   void EndPlayLocked();
   void TakeRecordedBlock(TAudioBuffer& block);
+  void EndRecording();
 
   TBufferQueue queue_in_;
   TBufferQueue queue_out_;

@@ -22,6 +22,10 @@ void CSoundIn::SetDataCallback(DataCallback callback) {
   thread_.RunSync([&] { callback_ = std::move(callback); });
 }
 
+void CSoundIn::SetFailureCallback(std::function<void()> callback) {
+  thread_.RunSync([&] { failure_callback_ = std::move(callback); });
+}
+
 bool CSoundIn::Start(const TWaveFormat* format) {
   bool result = false;
   thread_.RunSync([&] { DoStart(format, result); });
@@ -29,7 +33,10 @@ bool CSoundIn::Start(const TWaveFormat* format) {
 }
 
 void CSoundIn::Stop() {
-  thread_.RunSync([this] { DoStop(); });
+  thread_.RunSync([this] {
+    DoStop();
+    started_flag_.store(false);
+  });
 }
 
 void CSoundIn::DoStart(const TWaveFormat* format, bool& result) {
@@ -62,7 +69,6 @@ void CSoundIn::DoStart(const TWaveFormat* format, bool& result) {
 void CSoundIn::DoStop() {
   if (!started_) return;
   started_ = false;
-  started_flag_.store(false);
   std::vector<sound::WaveHeader*> returned;
   if (const sound::MmResult code = device_->Reset(returned)) Report(code, "in Stop()");
   for (sound::WaveHeader* header : thread_.TakeQueuedDone()) returned.push_back(header);
@@ -97,17 +103,34 @@ void CSoundIn::OnWIM_DATA(sound::WaveHeader* header) {
     handling_ = nullptr;
     // The callback may have stopped the recording (a failed write); then the buffer is freed.
     if (started_ && device_) {
-      header->bytes_recorded = 0;
-      const sound::MmResult code = device_->AddBuffer(header);
-      if (code == sound::kMmNoError) return;
-      Report(code, "in OnWIM_DATA()");
-    } else if (!device_) {
-      return;  // Stop freed every buffer already
+      sound::MmResult code = header->error;
+      if (code == sound::kMmNoError) {
+        header->bytes_recorded = 0;
+        code = device_->AddBuffer(header);
+        if (code == sound::kMmNoError) return;
+      }
+      FreeBuffer(buffer);
+      --queued_;
+      queued_flag_.store(queued_);
+      Fail(code);
+      return;
     }
+    if (!device_) return;  // Stop freed every buffer already
   }
   FreeBuffer(buffer);
   --queued_;
   queued_flag_.store(queued_);
+}
+
+// A device that lost its input (its sound server went away) or takes no buffer back ends the
+// recording as a stop would: the other buffers come back with what they hold, the device is
+// closed, and it is said once.
+void CSoundIn::Fail(sound::MmResult code) {
+  Report(code, "in OnWIM_DATA()");
+  DoStop();
+  if (failure_callback_) failure_callback_();
+  // Seen as ended only once the owner has let its file go.
+  started_flag_.store(false);
 }
 
 bool CSoundIn::AddInputBufferToQueue() {

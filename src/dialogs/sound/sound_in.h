@@ -23,6 +23,9 @@ class CSoundIn : public TWaveFormat {
   ~CSoundIn() override;
 
   void SetDataCallback(DataCallback callback);
+  // Called on the sound thread when the device fails during recording (the recording has ended;
+  // what it recorded went to the data callback first).
+  void SetFailureCallback(std::function<void()> callback);
 
   // What the device recorded so far goes to the callback before the buffers are freed.
   virtual void Stop();
@@ -41,12 +44,14 @@ class CSoundIn : public TWaveFormat {
   void DoStart(const TWaveFormat* format, bool& result);
   void DoStop();
   void OnWIM_DATA(sound::WaveHeader* header);
+  void Fail(sound::MmResult code);
   bool AddInputBufferToQueue();
   void FreeBuffer(InBuffer* buffer);
   void Report(sound::MmResult code, const char* place);
 
   sound::AudioBackend* backend_;
   DataCallback callback_;
+  std::function<void()> failure_callback_;
   std::unique_ptr<sound::WaveInDevice> device_;
   std::vector<std::unique_ptr<InBuffer>> buffers_;
   bool started_ = false;
