@@ -46,6 +46,12 @@ std::optional<std::string> CommandTitle(int command) {
   return win::WithoutMnemonic(item->text.substr(0, item->text.find('\t')));
 }
 
+win::PrinterInfo PrinterOnPaper(const QString& name, const QPageSize& paper) {
+  const QSizeF size = paper.size(QPageSize::Millimeter);
+  return win::PrinterInfo{name.toStdString(), static_cast<int>(std::lround(size.width())),
+                          static_cast<int>(std::lround(size.height())), true};
+}
+
 }  // namespace
 
 QtPrintJob::QtPrintJob(QPrinter& printer) : printer_(printer) {
@@ -130,19 +136,14 @@ QPrinter& QtPrintService::Printer() {
 }
 
 std::optional<win::PrinterInfo> QtPrintService::DefaultPrinter() {
-  if (!pdf_output_.isEmpty()) {
-    const QSizeF size = Printer().pageLayout().pageSize().size(QPageSize::Millimeter);
-    return win::PrinterInfo{"PDF", static_cast<int>(std::lround(size.width())),
-                            static_cast<int>(std::lround(size.height())), true};
-  }
+  if (!pdf_output_.isEmpty()) return PrinterOnPaper("PDF", Printer().pageLayout().pageSize());
+  // The printer chosen in the last print dialog is the program's printer from then on, while it is
+  // there: what is laid out for the next job must fit the sheet that job goes to.
+  if (printer_ && printer_->outputFormat() == QPrinter::NativeFormat && Reachable(*printer_))
+    return PrinterOnPaper(printer_->printerName(), printer_->pageLayout().pageSize());
   const QPrinterInfo info = QPrinterInfo::defaultPrinter();
   if (info.isNull()) return std::nullopt;
-  const QSizeF size = info.defaultPageSize().size(QPageSize::Millimeter);
-  win::PrinterInfo printer;
-  printer.name = info.printerName().toStdString();
-  printer.paper_width_mm = static_cast<int>(std::lround(size.width()));
-  printer.paper_height_mm = static_cast<int>(std::lround(size.height()));
-  return printer;
+  return PrinterOnPaper(info.printerName(), info.defaultPageSize());
 }
 
 bool QtPrintService::PrintDialog(win::CPrintInfo& info) {

@@ -55,6 +55,8 @@ class QtPrintService : public win::PrintService {
   // the dialog is always shown.
   void SetPrintDialogSwitch(std::function<bool()> show_dialog) { show_dialog_ = std::move(show_dialog); }
 
+  // The printer of the last print dialog while the system has it, else the system's default
+  // printer (or the PDF writer).
   std::optional<win::PrinterInfo> DefaultPrinter() override;
   bool PrintDialog(win::CPrintInfo& info) override;
   std::unique_ptr<win::PrintJob> StartDoc(std::string_view document_name,

@@ -3,10 +3,14 @@
 // poppler tools and holds them against the program's own PDF export of the same report.
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
+#include <QRectF>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -18,6 +22,7 @@
 #include "app/program_runner.h"
 #include "app/virtual_screen.h"
 #include "platform/process.h"
+#include "reports/richtext/rtf_reader.h"
 #include "support/cups_server.h"
 #include "support/test_recordings.h"
 
@@ -68,6 +73,33 @@ std::vector<std::string> PageWords(const fs::path& pdf, int page) {
     words.push_back(word);
   }
   return words;
+}
+
+// The box of a word's first place on the first page, in points from the sheet's top left; nullopt
+// when it is not there.
+std::optional<QRectF> WordBox(const fs::path& pdf, const std::string& word) {
+  const std::string html = PopplerOutput({"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"});
+  const std::regex tag(
+      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), tag); it != std::sregex_iterator(); ++it) {
+    if ((*it)[5] != word) continue;
+    return QRectF(QPointF(std::stod((*it)[1]), std::stod((*it)[2])),
+                  QPointF(std::stod((*it)[3]), std::stod((*it)[4])));
+  }
+  return std::nullopt;
+}
+
+// Whether the letter on the first page was laid out for the sheet it is on: its date, set flush
+// right, ends as far from the right edge as its lines begin from the left.
+::testing::AssertionResult LetterFitsItsSheet(const fs::path& pdf, double sheet_width) {
+  // Dated today; its body begins with the patient's name.
+  const std::optional<QRectF> date = WordBox(pdf, std::to_string(QDate::currentDate().year()));
+  const std::optional<QRectF> line = WordBox(pdf, "Patient");
+  if (!date || !line) return ::testing::AssertionFailure() << "no date or no first line";
+  const double right_margin = sheet_width - date->right();
+  if (std::abs(right_margin - line->left()) < 2) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "margins " << line->left() << " left, " << right_margin
+                                       << " right on a sheet " << sheet_width << " wide";
 }
 
 // The bounds of the white pixels of a part of the screen; nullopt when there are none.
@@ -138,15 +170,40 @@ class CupsPrintTest : public ::testing::Test {
     ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", frame_.id}));
   }
 
-  // Waits until the queue has done jobs and none pending; the file of the last.
-  std::optional<fs::path> PrintedJob() const {
-    const bool done = WaitFor(
+  // Waits until the queue has done more than `done` jobs and none pending; the file of the last.
+  std::optional<fs::path> PrintedJob(size_t done = 0,
+                                     const std::string& queue = testsupport::CupsServer::kPrinter) const {
+    const bool came = WaitFor(
         [&] {
-          return program_->Ended() || (!cups_->CompletedJobs().empty() && cups_->PendingJobs().empty());
+          return program_->Ended() || (cups_->CompletedJobs().size() > done && cups_->PendingJobs().empty());
         },
         kPrintJobWaitMs);
-    if (!done || program_->Ended() || !fs::exists(cups_->Output())) return std::nullopt;
-    return cups_->Output();
+    if (!came || program_->Ended() || !fs::exists(cups_->Output(queue))) return std::nullopt;
+    return cups_->Output(queue);
+  }
+
+  // Menu keys: a menu opens on each but the last.
+  bool PressKeys(const std::vector<std::string>& keys) const {
+    for (const std::string& key : keys) {
+      if (!screen_->Xdotool({"key", key})) return false;
+      if (&key != &keys.back()) WaitFor([&] { return screen_->VisibleWindows().size() > 1; }, 10000);
+    }
+    return true;
+  }
+
+  // The first dialog window that is none of these; nullopt when none came.
+  std::optional<VirtualScreen::Window> NewDialog(const std::vector<std::string>& known) const {
+    std::optional<VirtualScreen::Window> dialog;
+    WaitFor(
+        [&] {
+          for (const VirtualScreen::Window& w : screen_->VisibleWindows()) {
+            if (!w.override_redirect && std::find(known.begin(), known.end(), w.id) == known.end())
+              dialog = w;
+          }
+          return program_->Ended() || dialog.has_value();
+        },
+        kPrintJobWaitMs);
+    return dialog;
   }
 
   // The report's PDF export of the running program (Report > Report as PDF): its file.
@@ -357,6 +414,130 @@ TEST_F(CupsPrintTest, TheNarrativeTestPreviewShowsTheLetterWithOrWithoutAPrinter
     ASSERT_TRUE(sheet) << "the preview shows no page";
     EXPECT_GT(sheet->height(), 200);
     EXPECT_NEAR(static_cast<double>(sheet->height()) / sheet->width(), 297.0 / 210.0, 0.03);
+  }
+}
+
+// What a clinic prints besides the report, in one session with the print dialog on, the default
+// queue on A4 and a second on Letter:
+// - Report > Print part > Narrative letters, the dialog confirmed: the letters come out upright on
+//   the default queue's sheet, laid out for it, with the words of the program's own letter files
+//   (Report > Letters as RTF...), one after the other;
+// - Report > Envelopes..., fed across as the envelope dialog offers first: the envelope comes out
+//   turned on the sheet in the tray; Cancel at the next addressee prints nothing more;
+// - the summary with the second queue chosen in the dialog by keys, then the letters again: both
+//   go there on its sheet, the letters laid out for that sheet, and the default queue gets nothing.
+TEST_F(CupsPrintTest, LettersEnvelopesAndAChosenPrinterPrintOnTheirSheets) {
+  ASSERT_NO_FATAL_FAILURE(Begin("A4", "[Print\\Setup]\nShowPrintDlg=1\n[Print\\User]\nLetter=0\n"));
+  constexpr const char* kOther = "zkother";
+  ASSERT_TRUE(cups_->AddQueue(kOther, "Letter")) << cups_->Log();
+  ASSERT_NO_FATAL_FAILURE(OpenOnScreen(kPrintRecordingMinutes));
+  // The menu keys, then the keys in the print dialog.
+  const auto print = [&](const std::vector<std::string>& menu, const std::vector<std::string>& dialog_keys) {
+    if (!PressKeys(menu)) return false;
+    const std::optional<VirtualScreen::Window> dialog = NewDialog({frame_.id});
+    if (!dialog) return false;
+    std::vector<std::string> keys = {"windowfocus", "--sync", dialog->id, "key"};
+    keys.insert(keys.end(), dialog_keys.begin(), dialog_keys.end());
+    return screen_->Xdotool(keys);
+  };
+  const auto jobs_on = [&](const std::string& queue) {
+    const std::vector<std::string> jobs = cups_->CompletedJobs();
+    return std::count_if(jobs.begin(), jobs.end(),
+                         [&](const std::string& line) { return line.rfind(queue + "-", 0) == 0; });
+  };
+
+  ASSERT_TRUE(print({"alt+p", "a", "n"}, {"Return"}));
+  const std::optional<fs::path> letters = PrintedJob();
+  ASSERT_TRUE(letters) << "no letters came out of the queue\n" << cups_->Log();
+  const fs::path letters_kept = home_->Root() / "letters.pdf";
+  fs::copy_file(*letters, letters_kept);
+  EXPECT_EQ(PdfField(letters_kept, "Page size"), "595 x 842 pts (A4)");
+  EXPECT_TRUE(LetterFitsItsSheet(letters_kept, 595));
+  const std::string pages = PdfField(letters_kept, "Pages");
+  ASSERT_FALSE(pages.empty());
+  std::vector<std::string> printed_words;
+  for (int page = 1; page <= std::stoi(pages); ++page) {
+    const std::vector<std::string> words = PageWords(letters_kept, page);
+    printed_words.insert(printed_words.end(), words.begin(), words.end());
+  }
+
+  // The home is the folder the export offers; Export stands at 271 x 14 of 303 x 140 template units.
+  ASSERT_TRUE(PressKeys({"alt+p", "l"}));
+  const std::optional<VirtualScreen::Window> folder = NewDialog({frame_.id});
+  ASSERT_TRUE(folder) << "no folder dialog";
+  const QPoint select =
+      folder->rect.topLeft() + QPoint(folder->rect.width() * 271 / 303, folder->rect.height() * 14 / 140);
+  ASSERT_TRUE(screen_->Xdotool(
+      {"mousemove", "--sync", std::to_string(select.x()), std::to_string(select.y()), "click", "1"}));
+  std::vector<fs::path> exported;
+  WaitFor(
+      [&] {
+        exported.clear();
+        for (const fs::directory_entry& entry : fs::directory_iterator(home_->Root() / "home")) {
+          if (entry.path().extension() == ".rtf") exported.push_back(entry.path());
+        }
+        return program_->Ended() || exported.size() == 2;
+      },
+      kPrintJobWaitMs);
+  // The patient's and the referring physician's letter, as a new patient record has them.
+  ASSERT_EQ(exported.size(), 2u);
+  std::sort(exported.begin(), exported.end());
+  std::vector<std::string> letter_words;
+  for (const fs::path& rtf_file : exported) {
+    std::ifstream in(rtf_file, std::ios::binary);
+    const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream text(richtext::ReadRtf(rtf, rtf_file.string()).document.PlainText());
+    std::string word;
+    while (text >> word) letter_words.push_back(word);
+  }
+  EXPECT_GE(std::stoi(pages), 2);
+  EXPECT_GT(letter_words.size(), 100u);
+  EXPECT_EQ(printed_words, letter_words);
+
+  ASSERT_TRUE(PressKeys({"alt+p", "e"}));
+  const std::optional<VirtualScreen::Window> dialog = NewDialog({frame_.id});
+  ASSERT_TRUE(dialog) << "no envelope dialog";
+  EXPECT_EQ(dialog->name, "Print Envelopes");
+  ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", dialog->id, "key", "Return"}));
+  const std::optional<fs::path> envelope = PrintedJob(1);
+  ASSERT_TRUE(envelope) << "no envelope came out of the queue\n" << cups_->Log();
+  // The sheet stays upright in the tray and the page is turned on it: the recipient's line runs up
+  // the sheet, in its upper half, which is the right of the turned page as on the envelope.
+  EXPECT_EQ(PdfField(*envelope, "Page size"), "595 x 842 pts (A4)");
+  EXPECT_EQ(PdfField(*envelope, "Pages"), "1");
+  const std::optional<QRectF> first = WordBox(*envelope, "Eva");
+  const std::optional<QRectF> last = WordBox(*envelope, "Berg");
+  ASSERT_TRUE(first && last) << "the envelope has no recipient";
+  EXPECT_GT(first->height(), first->width());
+  EXPECT_LT(last->bottom(), first->top());
+  EXPECT_LT(first->bottom(), 842 / 2);
+  const std::optional<VirtualScreen::Window> next = NewDialog({frame_.id});
+  ASSERT_TRUE(next) << "no dialog for the next envelope";
+  ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", next->id, "key", "Escape"}));
+  EXPECT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kPrintJobWaitMs));
+  EXPECT_EQ(jobs_on(testsupport::CupsServer::kPrinter), 2);
+
+  struct Job {
+    const char* name;
+    std::vector<std::string> menu;
+    std::vector<std::string> dialog_keys;
+  };
+  // Name (Alt+N) and the queue typed as far as it differs from the default; the printer stays
+  // chosen for the next job.
+  const Job kChosen[] = {
+      {"summary", {"alt+p", "a", "s"}, {"alt+n", "z", "k", "o", "Return"}},
+      {"letters", {"alt+p", "a", "n"}, {"Return"}},
+  };
+  for (const Job& job : kChosen) {
+    SCOPED_TRACE(job.name);
+    const size_t done = cups_->CompletedJobs().size();
+    ASSERT_TRUE(print(job.menu, job.dialog_keys));
+    const std::optional<fs::path> printed = PrintedJob(done, kOther);
+    ASSERT_TRUE(printed) << "nothing came out of " << kOther << "\n" << cups_->Log();
+    EXPECT_EQ(jobs_on(kOther), static_cast<long>(&job - kChosen) + 1);
+    EXPECT_EQ(jobs_on(testsupport::CupsServer::kPrinter), 2);
+    EXPECT_EQ(PdfField(*printed, "Page size"), "612 x 792 pts (letter)");
+    if (std::string(job.name) == "letters") EXPECT_TRUE(LetterFitsItsSheet(*printed, 612));
   }
 }
 

@@ -137,9 +137,7 @@ CupsServer::CupsServer(const std::string& paper) {
     problem_ = "cupsd gave no answer on " + socket_ + ": " + Log();
     return;
   }
-  if (!Run("lpadmin", {"-p", kPrinter, "-E", "-v", "file://" + Output().string(), "-m", kPdfModel, "-o",
-                       "PageSize=" + paper}) ||
-      !Run("lpadmin", {"-d", kPrinter})) {
+  if (!AddQueue(kPrinter, paper) || !Run("lpadmin", {"-d", kPrinter})) {
     problem_ = "the PDF queue could not be set up (is cups-filters installed?): " + Log();
   }
 }
@@ -156,6 +154,11 @@ CupsServer::~CupsServer() {
     std::error_code ec;
     fs::remove_all(folder_, ec);
   }
+}
+
+bool CupsServer::AddQueue(const std::string& name, const std::string& paper) {
+  return Run("lpadmin", {"-p", name, "-E", "-v", "file://" + Output(name).string(), "-m", kPdfModel, "-o",
+                         "PageSize=" + paper});
 }
 
 bool CupsServer::Run(const std::string& tool, const std::vector<std::string>& args) const {

@@ -29,6 +29,12 @@ class CupsServer {
   const std::string& Socket() const { return socket_; }
   // The file the queue writes its last job to.
   std::filesystem::path Output() const { return folder_ / "out" / "print.pdf"; }
+  // A further queue of this name and sheet, not the default, writing to Output(name); whether it
+  // came up.
+  bool AddQueue(const std::string& name, const std::string& paper);
+  std::filesystem::path Output(const std::string& queue) const {
+    return queue == kPrinter ? Output() : folder_ / "out" / (queue + ".pdf");
+  }
 
   // Waits until no job is pending or printing, at most timeout_ms; whether that came.
   bool WaitForJobsDone(int timeout_ms) const;
