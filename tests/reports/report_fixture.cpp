@@ -91,7 +91,7 @@ std::filesystem::path RecordingPath(int hours) {
   std::filesystem::create_directories(base.parent_path());
   std::ostringstream out;
   std::ostringstream err;
-  const int code = testsupport::RunTestdataCli(
+  const int code = testsupport::RunSynthShared(
       {"synth", "--hours", std::to_string(hours), "--channels", "2", "--seed", "7", base.string()}, out, err);
   if (code != 0) throw platform::IoError(base.string(), "zk470-testdata synth failed: " + err.str());
   return made.emplace(hours, coretest::WriteRecordingFile(base)).first->second;

@@ -280,17 +280,21 @@ TEST_F(WholeReportPdfTest, TwentySixHoursOfJuergenMuessigAsOnePdf) {
   const std::string json = pdf_test::RunTool("qpdf --json --json-key=outlines '" + path + "'").output;
   EXPECT_EQ(pdf_test::CountOf(json, "\"title\":"), total);
 
+  // The text of every page from one run: pdftotext ends each page with a form feed.
+  const std::string all = pdf_test::RunTool("pdftotext -enc UTF-8 '" + path + "' -").output;
+  std::vector<std::string> pages;
+  for (size_t from = 0, feed = 0; (feed = all.find('\f', from)) != std::string::npos; from = feed + 1)
+    pages.push_back(all.substr(from, feed - from));
+  ASSERT_EQ(static_cast<int>(pages.size()), total) << all;
   for (int page = 1; page <= total; ++page) {
     SCOPED_TRACE("page " + std::to_string(page));
-    const std::string text = pdf_test::RunTool("pdftotext -enc UTF-8 -f " + std::to_string(page) + " -l " +
-                                               std::to_string(page) + " '" + path + "' -")
-                                 .output;
+    const std::string& text = pages[static_cast<size_t>(page - 1)];
     EXPECT_NE(text.find("Müßig"), std::string::npos) << text;
     EXPECT_NE(text.find(std::to_string(page) + "/" + std::to_string(total)), std::string::npos) << text;
     EXPECT_NE(text.find("KESTROVA ZK-470"), std::string::npos) << text;
   }
   // The summary, the report's first page, holds the recording's own numbers.
-  const std::string summary = pdf_test::RunTool("pdftotext -enc UTF-8 -f 1 -l 1 '" + path + "' -").output;
+  const std::string& summary = pages.front();
   for (const int count : {doc_->GetQRSList().GetSize(), doc_->GetQRSList().GetCounter(kClassVES)})
     EXPECT_NE(summary.find("\n" + std::to_string(count) + "\n"), std::string::npos) << count << "\n"
                                                                                     << summary;

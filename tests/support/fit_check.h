@@ -262,10 +262,17 @@ inline bool Overlap(const DrawnText& a, const DrawnText& b) {
 struct RuledLine {
   gfx::Point from;
   gfx::Point to;
+  gfx::Rect span;  // from and to, normalised
   int32_t width = 1;
-  std::string logical;  // as recorded, for the message
-  size_t line = 0;      // 1-based
+  std::pair<gfx::Point, gfx::Point> logical;  // as recorded, for the message
+  size_t line = 0;                            // 1-based
 };
+
+// The ends as recorded, for a message.
+inline std::string LogicalText(const RuledLine& r) {
+  return std::to_string(r.logical.first.x) + "," + std::to_string(r.logical.first.y) + "-" +
+         std::to_string(r.logical.second.x) + "," + std::to_string(r.logical.second.y);
+}
 
 // Follows the pen and the current position, and turns line records into ruled lines.
 class RuleTracker {
@@ -321,8 +328,8 @@ class RuleTracker {
     // A pen of width 0 draws one device unit, whatever the mapping.
     const gfx::Rect across = mapping.LPtoDP(gfx::Rect{0, 0, pen_width_, pen_width_}).Normalized();
     r.width = std::max<int32_t>(1, std::max(across.Width(), across.Height()));
-    r.logical = std::to_string(ends.first.x) + "," + std::to_string(ends.first.y) + "-" +
-                std::to_string(ends.second.x) + "," + std::to_string(ends.second.y);
+    r.span = gfx::Rect{r.from.x, r.from.y, r.to.x, r.to.y}.Normalized();
+    r.logical = ends;
     r.line = line;
     out.push_back(std::move(r));
   }
@@ -336,7 +343,7 @@ class RuleTracker {
 // Whether a ruled line is one of a cell's lines: it runs along one of the cell's sides, over the
 // whole of that side, give or take the pen and the rounding of a metric mapping to twips.
 inline bool Borders(const gfx::Rect& cell, const RuledLine& r) {
-  const gfx::Rect span = gfx::Rect{r.from.x, r.from.y, r.to.x, r.to.y}.Normalized();
+  const gfx::Rect& span = r.span;
   const int32_t near = r.width + 4;
   const auto along = [near](int32_t at, int32_t side) { return std::abs(at - side) <= near; };
   if (span.left == span.right)
@@ -350,7 +357,7 @@ inline bool Borders(const gfx::Rect& cell, const RuledLine& r) {
 // paper beside its stroke; along it, the stroke may cross the slivers of the box that hold the
 // leading (a fifth at the top) and the descent (a quarter at the bottom), as a clip may.
 inline bool Touches(const gfx::Rect& box, const RuledLine& r) {
-  const gfx::Rect span = gfx::Rect{r.from.x, r.from.y, r.to.x, r.to.y}.Normalized();
+  const gfx::Rect& span = r.span;
   const int32_t half = (r.width + 1) / 2;
   if (span.left == span.right) {
     if (span.top >= box.bottom || span.bottom <= box.top) return false;
@@ -360,6 +367,50 @@ inline bool Touches(const gfx::Rect& box, const RuledLine& r) {
   const int32_t h = box.Height();
   return span.top - half < box.bottom - h / 4 && span.top + half > box.top + h / 5;
 }
+
+// A page's ruled lines by where they run, so that a text meets only those near its cell's sides: a
+// page of ECG paper holds thousands.
+class RuleIndex {
+ public:
+  explicit RuleIndex(const std::vector<RuledLine>& ruled) : ruled_(ruled) {
+    for (size_t i = 0; i < ruled.size(); ++i) {
+      const gfx::Rect& span = ruled[i].span;
+      if (span.left == span.right)
+        down_.emplace_back(span.left, i);
+      else
+        across_.emplace_back(span.top, i);
+      reach_ = std::max(reach_, ruled[i].width + 4);
+    }
+    std::sort(down_.begin(), down_.end());
+    std::sort(across_.begin(), across_.end());
+  }
+  // The first line drawn that is one of the cell's lines and touches box, as Borders and Touches
+  // judge; none when there is none.
+  const RuledLine* FirstTouching(const gfx::Rect& cell, const gfx::Rect& box) const {
+    std::vector<size_t> near;
+    Near(down_, cell.left, near);
+    Near(down_, cell.right, near);
+    Near(across_, cell.top, near);
+    Near(across_, cell.bottom, near);
+    std::sort(near.begin(), near.end());
+    for (const size_t i : near)
+      if (Borders(cell, ruled_[i]) && Touches(box, ruled_[i])) return &ruled_[i];
+    return nullptr;
+  }
+
+ private:
+  using Entry = std::pair<int32_t, size_t>;  // where the line runs, its index
+  // Lines running within the widest reach of side: Borders takes none further away.
+  void Near(const std::vector<Entry>& lines, int32_t side, std::vector<size_t>& out) const {
+    auto it = std::lower_bound(lines.begin(), lines.end(), Entry{side - reach_, 0});
+    for (; it != lines.end() && it->first <= side + reach_; ++it) out.push_back(it->second);
+  }
+
+  const std::vector<RuledLine>& ruled_;
+  std::vector<Entry> down_;
+  std::vector<Entry> across_;
+  int32_t reach_ = 0;
+};
 
 // Two texts side by side touch when no paper is left between their boxes.
 inline bool TouchesNeighbour(const DrawnText& a, const DrawnText& b) {
@@ -392,14 +443,12 @@ inline std::vector<std::string> TextFitProblems(std::string_view golden,
   std::vector<RuledLine> ruled;
   const bool clear_of_lines = rule == FitRule::kClearOfLines;
   const auto close_page = [&] {
+    const RuleIndex index(ruled);
     for (const DrawnText& t : placed) {
       if (!t.cell || Excused(golden, t.text)) continue;
-      for (const RuledLine& r : ruled) {
-        if (!Borders(*t.cell, r) || !Touches(t.visible, r)) continue;
+      if (const RuledLine* r = index.FirstTouching(*t.cell, t.visible))
         problems.push_back("\"" + t.text + "\" (line " + std::to_string(t.line) + ") touches the line " +
-                           r.logical + " (line " + std::to_string(r.line) + ")");
-        break;
-      }
+                           LogicalText(*r) + " (line " + std::to_string(r->line) + ")");
     }
     placed.clear();
     ruled.clear();

@@ -105,7 +105,7 @@ std::filesystem::path MakeSyntheticRecording(const std::filesystem::path& base, 
                                              const PatientNames& patient) {
   std::ostringstream out;
   std::ostringstream err;
-  const int code = testsupport::RunTestdataCli(
+  const int code = testsupport::RunSynthShared(
       {"synth", "--minutes", std::to_string(minutes), "--ves", "0.05", base.string()}, out, err);
   if (code != 0) throw platform::IoError(base.string(), "zk470-testdata synth failed: " + err.str());
   return WriteRecordingFile(base, patient);
@@ -115,7 +115,7 @@ std::filesystem::path MakeAnalysedRecording(const std::filesystem::path& base, i
                                             const PatientNames& patient) {
   std::ostringstream out;
   std::ostringstream err;
-  const int code = testsupport::RunTestdataCli(
+  const int code = testsupport::RunSynthShared(
       {"synth", "--minutes", std::to_string(minutes), "--channels", std::to_string(channels), "--seed", "11",
        "--ves", "0.05", "--sves", "0.03", "--pauses", "2", base.string()},
       out, err);

@@ -1,10 +1,14 @@
 #include "support/testdata_cli.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <span>
 #include <stdexcept>
@@ -308,6 +312,48 @@ int RunTestdataCli(const std::vector<std::string>& args, std::ostream& out, std:
     err << "zk470-testdata: " << e.what() << "\n";
     return 1;
   }
+}
+
+int RunSynthShared(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || args.size() < 2 || args[0] != "synth") return RunTestdataCli(args, out, err);
+  const fs::path base(args.back());
+  // A new build of the program (and so of the synthesizer) makes its files anew.
+  std::string key = program.string() + "\n" + std::to_string(fs::file_size(program, ec)) + "\n" +
+                    std::to_string(fs::last_write_time(program, ec).time_since_epoch().count());
+  for (size_t i = 0; i + 1 < args.size(); ++i) key += "\n" + args[i];
+  key += "\n" + base.filename().string();
+  char name[32];
+  std::snprintf(name, sizeof name, "%016zx", std::hash<std::string>{}(key));
+  const fs::path made = program.parent_path() / "synth_cache" / name;
+  try {
+    if (!fs::is_directory(made)) {
+      // Made aside and renamed into place, so that a test running beside this one never sees half.
+      const fs::path aside = made.string() + ".part" + std::to_string(::getpid());
+      fs::remove_all(aside, ec);
+      fs::create_directories(aside);
+      std::vector<std::string> here(args.begin(), args.end() - 1);
+      here.push_back((aside / base.filename()).string());
+      const int code = RunTestdataCli(here, out, err);
+      if (code != 0) {
+        fs::remove_all(aside, ec);
+        return code;
+      }
+      fs::rename(aside, made, ec);
+      if (ec) fs::remove_all(aside, ec);  // another test was first
+    }
+    if (base.has_parent_path()) fs::create_directories(base.parent_path());
+    for (const fs::directory_entry& file : fs::directory_iterator(made))
+      fs::copy_file(file.path(), base.parent_path() / file.path().filename(),
+                    fs::copy_options::overwrite_existing);
+  } catch (const fs::filesystem_error&) {
+    // A build folder it cannot write to: made here, as without the copy.
+    return RunTestdataCli(args, out, err);
+  }
+  out << "copied " << base.string() << " from " << made.string() << "\n";
+  return 0;
 }
 
 }  // namespace testsupport

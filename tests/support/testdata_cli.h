@@ -24,4 +24,9 @@ int RunTestdataCli(const std::vector<std::string>& args, std::ostream& out, std:
 
 std::string UsageText();
 
+// RunTestdataCli for "synth ... OUT" with OUT last: the files are made once per build of the
+// calling program, kept beside it, and copied to OUT. ctest starts a program once a test, and a
+// day of ECG takes seconds to make.
+int RunSynthShared(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace testsupport

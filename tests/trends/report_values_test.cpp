@@ -50,7 +50,7 @@ const ThirtyHours& Recording() {
     std::ostringstream out;
     std::ostringstream err;
     const int code =
-        testsupport::RunTestdataCli({"synth", "--hours", "30", "--channels", "2", "--hr", "60", "--hrv", "0",
+        testsupport::RunSynthShared({"synth", "--hours", "30", "--channels", "2", "--hr", "60", "--hrv", "0",
                                      "--seed", "3", "--start", "2024-01-15 08:37:00", base.string()},
                                     out, err);
     if (code != 0) throw std::runtime_error("synth failed: " + err.str());
