@@ -7,7 +7,6 @@
 #include "document/qrs_list.h"
 #include "document/zk470_doc.h"
 #include "layouts/bar_graph_areas.h"
-#include "layouts/trend_factories.h"
 #include "screen_bench.h"
 #include "views/base_view.h"
 #include "views/layout_tree.h"
@@ -57,8 +56,7 @@ BENCHMARK(BM_BarGraphGroupSwitch)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The screens' classes come with the bench set-up; the bar graphs are added to them.
-  RegisterTrendFactories();
+  // The screens' classes, the bar graphs among them, come with the bench set-up.
   screenbench::Setup setup;
   setup.name = "bar_graph_bench";
   return screenbench::Run(argc, argv, setup);

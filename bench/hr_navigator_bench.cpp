@@ -7,7 +7,6 @@
 #include "document/update_hints.h"
 #include "document/zk470_doc.h"
 #include "layouts/hr_navigator_area.h"
-#include "layouts/hr_navigator_factories.h"
 #include "layouts/hr_navigator_lists.h"
 #include "platform/ids.h"
 #include "screen_bench.h"
@@ -83,7 +82,6 @@ BENCHMARK(BM_NavigatorPlotOnSpanChange)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  RegisterHRNavigatorFactories();
   screenbench::Setup setup;
   setup.name = "hr_navigator_bench";
   setup.start_layout = kNavigatorLayout;

@@ -2,6 +2,8 @@
 // 200 000 beats). Target: a full repaint, both charts and the table, under 200 ms.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
 #include "screen_bench.h"
@@ -23,13 +25,14 @@ BENCHMARK(BM_HRVLayout13Repaint)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  RegisterHRVScreenFactories();
-  RegisterHRVTableFactories();
+  const std::vector<layouts::NodeFactoryEntry> factories =
+      layouts::JoinNodeFactories({HRVScreenFactories(), HRVTableFactories()});
   AddHRVScreenResources(platform::Resources().ExePack());
   AddHRVTableResources(platform::Resources().ExePack());
   screenbench::Setup setup;
   setup.name = "hrv_screen";
   setup.minutes = 48 * 60;
+  setup.more_factories = factories;
   setup.start_layout = kRRTrendLayout;
   return screenbench::Run(argc, argv, setup);
 }

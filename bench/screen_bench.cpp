@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "document/qrs_list.h"
 #include "document/zk470_doc.h"
@@ -75,8 +76,9 @@ int Run(int argc, char** argv, const Setup& setup) {
   int code = 0;
   {
     CZK470Doc doc(CZK470Doc::NoUserInterface{}, profile, clock);
-    RegisterScreenFactories();
-    if (!doc.OnOpenDocument(qrs.string()) || !CreateDefaultLayouts()) {
+    const std::vector<layouts::NodeFactoryEntry> factories =
+        layouts::JoinNodeFactories({ScreenFactories(), setup.more_factories});
+    if (!doc.OnOpenDocument(qrs.string()) || !CreateDefaultLayouts(factories)) {
       std::printf("the recording did not open or the layouts were not built\n");
       code = 1;
     } else {

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "layouts/layout_table.h"
+
 class CBaseView;
 class CZK470Doc;
 
@@ -17,6 +19,8 @@ struct Setup {
   int width = 1920;
   int height = 1080;
   int start_layout = 5;
+  // Classes of the folders above the layouts' own that the benchmark's screens show.
+  layouts::NodeFactoryTable more_factories;
 };
 
 // Builds all of it, runs the registered benchmarks and takes it down again; the process exit code.

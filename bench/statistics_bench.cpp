@@ -42,11 +42,11 @@ BENCHMARK(BM_StatisticsLayoutPassAllDays)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  RegisterStatisticsFactories();
   AddStatisticsResources(platform::Resources().ExePack());
   screenbench::Setup setup;
   setup.name = "statistics_bench";
   setup.minutes = 48 * 60;
   setup.start_layout = kStatisticsLayout;
+  setup.more_factories = StatisticsFactories();
   return screenbench::Run(argc, argv, setup);
 }

@@ -6,7 +6,6 @@
 
 #include "document/update_hints.h"
 #include "document/zk470_doc.h"
-#include "layouts/template_review_factories.h"
 #include "screen_bench.h"
 #include "views/base_view.h"
 #include "views/layout_tree.h"
@@ -66,7 +65,6 @@ BENCHMARK(BM_DocumentChangedHintAndRepaint)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  RegisterTemplateReviewFactories();
   screenbench::Setup setup;
   setup.name = "template_review_bench";
   setup.start_layout = 5;

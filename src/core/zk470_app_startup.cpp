@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "analysis/analysis_run.h"
 #include "analysis/pacemaker/pm_analysis.h"
@@ -73,6 +74,13 @@ void PostToMainWindow(uint32_t message) {
 }
 
 bool AutomationCommandPresent() { return AutomationInfo().IsAutomationStart(); }
+
+// The program's one factory table: every area and window class of the built-in screens by name.
+layouts::NodeFactoryTable ProgramNodeFactories() {
+  static const std::vector<layouts::NodeFactoryEntry> kFactories =
+      layouts::JoinNodeFactories({ScreenFactories(), TrendScreenFactories(), RecorderScreenFactories()});
+  return kFactories;
+}
 
 }  // namespace
 
@@ -284,7 +292,7 @@ bool CZK470App::InitInstance(StartupOptions options) {
   // 13. The screen layouts with the program's area and window classes and the services their
   // windows reach, before the main frame and its view.
   InstallScreenServices();
-  (void)CreateDefaultLayouts();
+  (void)CreateDefaultLayouts(ProgramNodeFactories());
 
   // 14. The first document, part one.
   if (AutomationCommandPresent() || GetCommandLine().empty()) {
@@ -362,9 +370,6 @@ int CZK470App::ExitInstance() {
 }
 
 void CZK470App::InstallScreenServices() {
-  RegisterScreenFactories();
-  RegisterTrendScreenFactories();
-  RegisterRecorderScreenFactories();
   InstallRecorderScreenServices();
   InstallViewDialogs();
   InstallBeatEditDialogs();
@@ -460,7 +465,7 @@ void CZK470App::RemoveScreenServices() {
 bool CZK470App::CreateMainFrame() {
   // The screens exist before the view; a view that went with an earlier frame took them along.
   SetViewClosing(false);
-  if (GetDefaultLayouts() == nullptr && !CreateDefaultLayouts()) return false;
+  if (GetDefaultLayouts() == nullptr && !CreateDefaultLayouts(ProgramNodeFactories())) return false;
   std::unique_ptr<win::View> view =
       view_factory_ ? view_factory_(*doc_) : std::make_unique<CZK470View>(doc_.get());
   if (view != nullptr) view->SetDocument(doc_commands_.get());

@@ -39,9 +39,12 @@ constexpr platform::StringEntry kGermanStrings[] = {
 
 }  // namespace
 
-void RegisterBeatPageFactories() {
-  layouts::RegisterNodeFactory("CBeatPageWindowConfig", Make<CBeatPageWindowConfig>);
-  layouts::RegisterNodeFactory("CBeatPageAreaConfig", Make<CBeatPageAreaConfig>);
+layouts::NodeFactoryTable BeatPageFactories() {
+  static constexpr layouts::NodeFactoryEntry kFactories[] = {
+      {"CBeatPageWindowConfig", Make<CBeatPageWindowConfig>},
+      {"CBeatPageAreaConfig", Make<CBeatPageAreaConfig>},
+  };
+  return kFactories;
 }
 
 void AddBeatPageResources(platform::ResourcePack& pack) {

@@ -8,31 +8,18 @@
 #include "views/area_messages.h"
 #include "views/beat_edit_request.h"
 #include "views/hit_record.h"
-#include "views/view_resources.h"
-#include "win/popup_menu.h"
+#include "views/text_toolbar.h"
 #include "win/toolbar_window.h"
 
 namespace {
 
-// Shift+F10 opens the context menu this far inside the client area's top-left corner.
-constexpr int kKeyboardMenuInset = 5;
-
-// Toolbar 1028 has no pictures of its own: each button shows a short text.
-constexpr win::TextToolBarWindow::ButtonText kToolBarTexts[] = {
-    {CBeatPageWnd::kCmdTemplateClasses, "^"}, {CBeatPageWnd::kCmdPageBack, "<<"},
-    {CBeatPageWnd::kCmdPageForward, ">>"},    {CBeatPageWnd::kCmdSpeedDown, "S-"},
-    {CBeatPageWnd::kCmdSpeedUp, "S+"},        {CBeatPageWnd::kCmdAmplitudeUp, "A+"},
-    {CBeatPageWnd::kCmdAmplitudeDown, "A-"},  {CBeatPageWnd::kCmdDistanceUp, "D+"},
+// Toolbar 1028 has no pictures of its own: each button shows a short text; 0 is a separator.
+constexpr win::TextToolBarWindow::ButtonText kBeatPageToolBarRows[] = {
+    {CBeatPageWnd::kCmdTemplateClasses, "^"}, {0, ""}, {CBeatPageWnd::kCmdPageBack, "<<"},
+    {CBeatPageWnd::kCmdPageForward, ">>"},    {0, ""}, {CBeatPageWnd::kCmdSpeedDown, "S-"},
+    {CBeatPageWnd::kCmdSpeedUp, "S+"},        {0, ""}, {CBeatPageWnd::kCmdAmplitudeUp, "A+"},
+    {CBeatPageWnd::kCmdAmplitudeDown, "A-"},  {0, ""}, {CBeatPageWnd::kCmdDistanceUp, "D+"},
     {CBeatPageWnd::kCmdDistanceDown, "D-"},
-};
-
-// The toolbar's buttons in order; 0 is a separator.
-constexpr int kToolBarButtons[] = {
-    CBeatPageWnd::kCmdTemplateClasses, 0, CBeatPageWnd::kCmdPageBack,
-    CBeatPageWnd::kCmdPageForward,     0, CBeatPageWnd::kCmdSpeedDown,
-    CBeatPageWnd::kCmdSpeedUp,         0, CBeatPageWnd::kCmdAmplitudeUp,
-    CBeatPageWnd::kCmdAmplitudeDown,   0, CBeatPageWnd::kCmdDistanceUp,
-    CBeatPageWnd::kCmdDistanceDown,
 };
 
 struct MenuEntry {
@@ -62,18 +49,23 @@ std::string TextOrFallback(int string_id, const char* english) {
   return text.empty() ? std::string(english) : text;
 }
 
-SettingKey SettingOf(int command) {
-  switch (command) {
-    case CBeatPageWnd::kCmdSpeedDown:
-    case CBeatPageWnd::kCmdSpeedUp:
-      return SettingKey::kResDetailsSpeed;
-    case CBeatPageWnd::kCmdAmplitudeUp:
-    case CBeatPageWnd::kCmdAmplitudeDown:
-      return SettingKey::kResDetailsAmplitude;
-    default:
-      return SettingKey::kTemplatesDetailsDistance;
-  }
-}
+constexpr CReviewWnd::SettingStep kBeatPageSteps[] = {
+    {CBeatPageWnd::kCmdSpeedDown, -1, SettingKey::kResDetailsSpeed, CBeatPageWnd::kMaxSpeedIndex, 0},
+    {CBeatPageWnd::kCmdSpeedUp, 1, SettingKey::kResDetailsSpeed, CBeatPageWnd::kMaxSpeedIndex, 0},
+    {CBeatPageWnd::kCmdAmplitudeUp, 1, SettingKey::kResDetailsAmplitude, CBeatPageWnd::kMaxAmplitudeIndex, 0},
+    {CBeatPageWnd::kCmdAmplitudeDown, -1, SettingKey::kResDetailsAmplitude, CBeatPageWnd::kMaxAmplitudeIndex,
+     0},
+    {CBeatPageWnd::kCmdDistanceUp, 1, SettingKey::kTemplatesDetailsDistance, CBeatPageWnd::kMaxDistanceIndex,
+     0},
+    {CBeatPageWnd::kCmdDistanceDown, -1, SettingKey::kTemplatesDetailsDistance,
+     CBeatPageWnd::kMaxDistanceIndex, 0},
+};
+
+// A page is as many rows as the page area shows.
+constexpr CReviewWnd::PagingCommand kBeatPagePaging[] = {
+    {CBeatPageWnd::kCmdPageBack, -1, 0},
+    {CBeatPageWnd::kCmdPageForward, 1, 0},
+};
 
 }  // namespace
 
@@ -83,7 +75,7 @@ std::unique_ptr<CAreaWnd> CBeatPageWindowConfig::CreateWindow(CZK470Doc* documen
   return std::make_unique<CBeatPageWnd>(this, document);
 }
 
-CBeatPageWnd::CBeatPageWnd(CWindowAreaConfig* config, CZK470Doc* document) : CAreaWnd(config, document) {
+CBeatPageWnd::CBeatPageWnd(CWindowAreaConfig* config, CZK470Doc* document) : CReviewWnd(config, document) {
   RegisterCommands();
   TakeKeysOnClick();
 }
@@ -106,30 +98,8 @@ void CBeatPageWnd::RegisterCommands() {
   });
   AddUpdate(kCmdTemplateClasses, [](win::CmdUI& ui) { ui.Enable(true); });
 
-  AddCommand(kCmdPageBack, [this] {
-    if (first_row_ > 0) MoveFirstRow(-Ask(areamsg::kBeatPageRows, 5));
-  });
-  AddUpdate(kCmdPageBack, [this](win::CmdUI& ui) { ui.Enable(first_row_ > 0); });
-  AddCommand(kCmdPageForward, [this] {
-    if (Ask(areamsg::kBeatPageHasNext, 0) != 0) MoveFirstRow(Ask(areamsg::kBeatPageRows, 5));
-  });
-  AddUpdate(kCmdPageForward, [this](win::CmdUI& ui) { ui.Enable(Ask(areamsg::kBeatPageHasNext, 0) != 0); });
-
-  struct Step {
-    int id;
-    int delta;
-    int high;
-  };
-  for (const Step step :
-       {Step{kCmdSpeedDown, -1, kMaxSpeedIndex}, Step{kCmdSpeedUp, 1, kMaxSpeedIndex},
-        Step{kCmdAmplitudeUp, 1, kMaxAmplitudeIndex}, Step{kCmdAmplitudeDown, -1, kMaxAmplitudeIndex},
-        Step{kCmdDistanceUp, 1, kMaxDistanceIndex}, Step{kCmdDistanceDown, -1, kMaxDistanceIndex}}) {
-    AddCommand(step.id, [this, step] { StepSetting(step.id, step.delta); });
-    AddUpdate(step.id, [this, step](win::CmdUI& ui) {
-      const int index = GetDocument()->GetSettings().Int(SettingOf(step.id));
-      ui.Enable(step.delta > 0 ? index < step.high : index > 0);
-    });
-  }
+  AddPagingCommands(kBeatPagePaging);
+  AddSettingSteps(kBeatPageSteps);
 
   struct Relabel {
     int id;
@@ -163,14 +133,12 @@ void CBeatPageWnd::MoveFirstRow(int rows) {
   GetConfig()->BroadcastAll(areamsg::kBeatPageRefresh, 0, 0);
 }
 
-void CBeatPageWnd::StepSetting(int command, int delta) {
-  SettingsStore& settings = GetDocument()->GetSettings();
-  const SettingKey key = SettingOf(command);
-  const int high = key == SettingKey::kTemplatesDetailsDistance ? kMaxDistanceIndex : kMaxSpeedIndex;
-  const int value = settings.Int(key);
-  if (delta > 0 ? value >= high : value <= 0) return;
-  settings.SetInt(key, value + delta);
-  GetConfig()->BroadcastAll(static_cast<uint32_t>(command), 0, 0);
+bool CBeatPageWnd::CanPageBy(int direction) {
+  return direction < 0 ? first_row_ > 0 : Ask(areamsg::kBeatPageHasNext, 0) != 0;
+}
+
+void CBeatPageWnd::PageBy(int direction, int) {
+  if (CanPageBy(direction)) MoveFirstRow(direction * Ask(areamsg::kBeatPageRows, 5));
 }
 
 void CBeatPageWnd::RelabelSelection(int beat_class, int edit_command) {
@@ -206,7 +174,7 @@ void CBeatPageWnd::RelabelSelection(int beat_class, int edit_command) {
 }
 
 void CBeatPageWnd::Attach(CBaseView* view) {
-  CAreaWnd::Attach(view);
+  CReviewWnd::Attach(view);
   const int pending = GetDocument()->GetViewFields().pending_beat_in_class;
   if (pending == -1) return;
   const int rows = Ask(areamsg::kBeatPageRows, 0);
@@ -217,53 +185,34 @@ void CBeatPageWnd::Attach(CBaseView* view) {
 
 std::unique_ptr<win::Window> CBeatPageWnd::CreateToolBar(CAreaFrameWnd& frame, uint32_t* style,
                                                          int* dock_bar) {
-  auto bar = std::make_unique<win::TextToolBarWindow>(kToolBarTexts);
-  win::ToolBarModel& model = bar->Model();
-  for (const int id : kToolBarButtons) {
-    if (id == 0)
-      model.AddSeparator();
-    else
-      model.AddButton(id, -1, win::ToolButtonStyle::kButton, ToolTipOfCommand(id));
-  }
-  *dock_bar = kDockBarTop;
-  if (!bar->CreateToolBar(frame, {0, 0, bar->NeededWidth(), win::ToolBarWindow::kBarHeight}, kToolBarId,
-                          win::kTbStyleFlat, this))
-    return nullptr;
-  bar->SetWindowText(platform::LoadString(kToolBarTitleString));
-  bar->UpdateButtons();
-  return bar;
-}
-
-bool CBeatPageWnd::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) {
-  if (!win::IsContextMenuRequest(message, wparam))
-    return CAreaWnd::PreTranslateMessage(message, wparam, lparam);
-  OnContextMenu(this, ClientToScreen(gfx::Point{kKeyboardMenuInset, kKeyboardMenuInset}));
-  return true;
+  return CreateTextToolBar(
+      frame, *this, {kBeatPageToolBarRows, kToolBarId, platform::LoadString(kToolBarTitleString), true},
+      dock_bar);
 }
 
 void CBeatPageWnd::OnLButtonDown(unsigned flags, gfx::Point point) {
   GetConfig()->BroadcastAll(areamsg::kLeftButtonDown, flags, reinterpret_cast<win::LParam>(&point));
-  CAreaWnd::OnLButtonDown(flags, point);
+  CReviewWnd::OnLButtonDown(flags, point);
 }
 
 void CBeatPageWnd::OnMouseMove(unsigned flags, gfx::Point point) {
   GetConfig()->BroadcastAll(areamsg::kMouseMove, flags, reinterpret_cast<win::LParam>(&point));
-  CAreaWnd::OnMouseMove(flags, point);
+  CReviewWnd::OnMouseMove(flags, point);
 }
 
 void CBeatPageWnd::OnLButtonUp(unsigned flags, gfx::Point point) {
   GetConfig()->BroadcastAll(areamsg::kLeftButtonUp, flags, reinterpret_cast<win::LParam>(&point));
-  CAreaWnd::OnLButtonUp(flags, point);
+  CReviewWnd::OnLButtonUp(flags, point);
 }
 
 void CBeatPageWnd::OnRButtonDown(unsigned flags, gfx::Point point) {
   GetConfig()->BroadcastAll(areamsg::kRightButtonDown, flags, reinterpret_cast<win::LParam>(&point));
-  CAreaWnd::OnRButtonDown(flags, point);
+  CReviewWnd::OnRButtonDown(flags, point);
 }
 
 void CBeatPageWnd::OnRButtonUp(unsigned flags, gfx::Point point) {
   GetConfig()->BroadcastAll(areamsg::kRightButtonUp, flags, reinterpret_cast<win::LParam>(&point));
-  CAreaWnd::OnRButtonUp(flags, point);
+  CReviewWnd::OnRButtonUp(flags, point);
 }
 
 win::Menu CBeatPageWnd::BuildContextMenu() {
@@ -288,19 +237,7 @@ std::vector<platform::StringEntry> CBeatPageWnd::ContextMenuStrings(bool german)
 }
 
 void CBeatPageWnd::OnContextMenu(win::Window*, gfx::Point screen_point) {
-  // Owned by the nearest window that is not a child, so that its commands take the main route.
-  win::Window* owner = this;
-  while (owner->IsChild() && owner->GetParent() != nullptr) owner = owner->GetParent();
-  const win::Menu menu = BuildContextMenu();
-  win::TrackPopupMenu(menu, win::kTpmLeftAlign | win::kTpmRightButton, screen_point.x, screen_point.y,
-                      *owner);
+  TrackContextMenu(BuildContextMenu(), screen_point, nullptr);
 }
 
-CBeatPageWnd* FindBeatPageWindow(const CViewAreaConfig* node) {
-  for (const CViewAreaConfig* n = node; n != nullptr; n = n->GetParent()) {
-    if (auto* area = dynamic_cast<CWindowArea*>(n->GetArea())) {
-      if (auto* window = dynamic_cast<CBeatPageWnd*>(area->GetHostedWindow())) return window;
-    }
-  }
-  return nullptr;
-}
+CBeatPageWnd* FindBeatPageWindow(const CViewAreaConfig* node) { return FindHostedWindow<CBeatPageWnd>(node); }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "layouts/review_window.h"
 #include "platform/ids.h"
 #include "platform/resources.h"
 #include "views/window_area.h"
@@ -27,7 +28,7 @@ class CBeatPageWindowConfig : public CWindowAreaConfig {
 // leads back to the template classes screen. Draws nothing itself; its areas draw. firstRow is
 // the first row of 20 beats shown, a multiple of 5; the beat page area reads and writes it.
 // User-interface thread only.
-class CBeatPageWnd : public CAreaWnd {
+class CBeatPageWnd : public CReviewWnd {
  public:
   static constexpr int kCmdTemplateClasses = 32925;
   static constexpr int kCmdPageBack = 32945;
@@ -66,7 +67,6 @@ class CBeatPageWnd : public CAreaWnd {
 
   std::unique_ptr<win::Window> CreateToolBar(CAreaFrameWnd& frame, uint32_t* style, int* dock_bar) override;
   void Attach(CBaseView* view) override;
-  bool PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) override;
 
   int GetFirstRow() const { return first_row_; }
   void SetFirstRow(int row) { first_row_ = row; }
@@ -87,11 +87,12 @@ class CBeatPageWnd : public CAreaWnd {
   void OnRButtonDown(unsigned flags, gfx::Point point) override;
   void OnRButtonUp(unsigned flags, gfx::Point point) override;
   void OnContextMenu(win::Window* window, gfx::Point screen_point) override;
+  bool CanPageBy(int direction) override;
+  void PageBy(int direction, int rows) override;
 
  private:
   void RegisterCommands();
   int Ask(uint32_t message, int initial);
-  void StepSetting(int command, int delta);
   void MoveFirstRow(int rows);
 
   int first_row_ = 0;

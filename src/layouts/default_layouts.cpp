@@ -199,7 +199,7 @@ constexpr LayoutRow kOnline3ChannelLayout[] = {
     {8, 7, "COnlinePanelAreaConfig", P(0), P(0), 300, 190, 1000, 1000, 0},
 };
 
-using Builder = std::unique_ptr<CViewConfiguration> (*)();
+using Builder = std::unique_ptr<CViewConfiguration> (*)(layouts::NodeFactoryTable factories);
 
 // In index order: the index of a screen is its place in the list.
 constexpr Builder kBuilders[kLayoutCount] = {
@@ -265,34 +265,42 @@ std::span<const LayoutRow> GetLayoutTable(int index) {
   }
 }
 
-std::unique_ptr<CViewConfiguration> CreateNavigationLayout() {
-  return layouts::BuildLayout(kNavigationLayout);
+std::unique_ptr<CViewConfiguration> CreateNavigationLayout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kNavigationLayout, factories);
 }
-std::unique_ptr<CViewConfiguration> CreateECGPageStripLayout() {
-  return layouts::BuildLayout(kECGPageStripLayout);
+std::unique_ptr<CViewConfiguration> CreateECGPageStripLayout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kECGPageStripLayout, factories);
 }
-std::unique_ptr<CViewConfiguration> CreateNavigationTrendLayout() {
-  return layouts::BuildLayout(kNavigationTrendLayout);
+std::unique_ptr<CViewConfiguration> CreateNavigationTrendLayout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kNavigationTrendLayout, factories);
 }
-std::unique_ptr<CViewConfiguration> CreateECGPageTrendLayout() {
-  return layouts::BuildLayout(kECGPageTrendLayout);
+std::unique_ptr<CViewConfiguration> CreateECGPageTrendLayout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kECGPageTrendLayout, factories);
 }
-std::unique_ptr<CViewConfiguration> CreateBarGraphLayout() { return layouts::BuildLayout(kBarGraphLayout); }
-std::unique_ptr<CViewConfiguration> CreateLogoLayout() { return layouts::BuildLayout(kLogoLayout); }
-std::unique_ptr<CViewConfiguration> CreateOnline2ChannelLayout() {
-  return layouts::BuildLayout(kOnline2ChannelLayout);
+std::unique_ptr<CViewConfiguration> CreateBarGraphLayout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kBarGraphLayout, factories);
 }
-std::unique_ptr<CViewConfiguration> CreateSTLayout() { return layouts::BuildLayout(kSTLayout); }
-std::unique_ptr<CViewConfiguration> CreateECGPageLayout() { return layouts::BuildLayout(kECGPageLayout); }
-std::unique_ptr<CViewConfiguration> CreateOnline3ChannelLayout() {
-  return layouts::BuildLayout(kOnline3ChannelLayout);
+std::unique_ptr<CViewConfiguration> CreateLogoLayout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kLogoLayout, factories);
+}
+std::unique_ptr<CViewConfiguration> CreateOnline2ChannelLayout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kOnline2ChannelLayout, factories);
+}
+std::unique_ptr<CViewConfiguration> CreateSTLayout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kSTLayout, factories);
+}
+std::unique_ptr<CViewConfiguration> CreateECGPageLayout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kECGPageLayout, factories);
+}
+std::unique_ptr<CViewConfiguration> CreateOnline3ChannelLayout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kOnline3ChannelLayout, factories);
 }
 
-bool CreateDefaultLayouts() {
+bool CreateDefaultLayouts(layouts::NodeFactoryTable factories) {
   std::unique_ptr<CViewConfigurations>& list = DefaultLayouts();
   list.reset();
   list = std::make_unique<CViewConfigurations>();
-  for (const Builder build : kBuilders) list->Add(build());
+  for (const Builder build : kBuilders) list->Add(build(factories));
   return true;
 }
 

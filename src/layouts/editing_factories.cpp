@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/number_formatter.h"
 #include "layouts/layout_table.h"
 #include "layouts/strip_header_area.h"
 #include "platform/resources.h"
@@ -22,27 +23,26 @@ std::unique_ptr<CViewAreaConfig> MakeEditingConfig(const layouts::LayoutRow& row
 }
 
 constexpr platform::StringEntry kEnglish[] = {
-    {CECGStripWnd::kToolBarTitleString, "ECG strip"},
-    {CSampleHeaderArea::kRRModeString, "RR"},
-    {CSampleHeaderArea::kRRModeMinString, "1/min"},
-    {CSampleHeaderArea::kCaliperString, "Caliper"},
-    {16001, " /min"},
+    {CECGStripWnd::kToolBarTitleString, "ECG strip"}, {CSampleHeaderArea::kRRModeString, "RR"},
+    {CSampleHeaderArea::kRRModeMinString, "1/min"},   {CSampleHeaderArea::kCaliperString, "Caliper"},
+    {TNumberFormatter::kCountUnitString, " /min"},
 };
 
 constexpr platform::StringEntry kGerman[] = {
-    {CECGStripWnd::kToolBarTitleString, "EKG-Streifen"},
-    {CSampleHeaderArea::kRRModeString, "RR"},
-    {CSampleHeaderArea::kRRModeMinString, "1/min"},
-    {CSampleHeaderArea::kCaliperString, "Zirkel"},
-    {16001, " /min"},
+    {CECGStripWnd::kToolBarTitleString, "EKG-Streifen"}, {CSampleHeaderArea::kRRModeString, "RR"},
+    {CSampleHeaderArea::kRRModeMinString, "1/min"},      {CSampleHeaderArea::kCaliperString, "Zirkel"},
+    {TNumberFormatter::kCountUnitString, " /min"},
 };
 
 }  // namespace
 
-void RegisterEditingFactories() {
-  layouts::RegisterNodeFactory("CECGStripWindowConfig", MakeEditingConfig<CECGStripWindowConfig>);
-  layouts::RegisterNodeFactory("CStripHeaderAreaConfig", MakeEditingConfig<CStripHeaderAreaConfig>);
-  layouts::RegisterNodeFactory("CSampleHeaderAreaConfig", MakeEditingConfig<CSampleHeaderAreaConfig>);
+layouts::NodeFactoryTable EditingFactories() {
+  static constexpr layouts::NodeFactoryEntry kFactories[] = {
+      {"CECGStripWindowConfig", MakeEditingConfig<CECGStripWindowConfig>},
+      {"CStripHeaderAreaConfig", MakeEditingConfig<CStripHeaderAreaConfig>},
+      {"CSampleHeaderAreaConfig", MakeEditingConfig<CSampleHeaderAreaConfig>},
+  };
+  return kFactories;
 }
 
 void AddEditingResources(platform::ResourcePack& pack) {

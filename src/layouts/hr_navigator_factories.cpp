@@ -18,40 +18,40 @@ std::unique_ptr<CViewAreaConfig> Make(const layouts::LayoutRow& row) {
 
 // Button texts in the order of the commands 33275..33288, then the NN go-to pair.
 constexpr platform::StringEntry kEnglish[] = {
-    {33294, "Highest HR"},
-    {33295, "Next higher HR"},
-    {33296, "Next lower HR"},
-    {33297, "Lowest HR"},
-    {33298, "Store as HR max"},
-    {33299, "Store as HR min"},
-    {33300, "Go to HR max"},
-    {33301, "Go to HR min"},
-    {33302, "Longest NN"},
-    {33303, "Next longer NN"},
-    {33304, "Next shorter NN"},
-    {33305, "Shortest NN"},
-    {33306, "Store as NN max"},
-    {33307, "Store as NN min"},
+    {CHRNavigatorWnd::kFirstButtonString + 0, "Highest HR"},
+    {CHRNavigatorWnd::kFirstButtonString + 1, "Next higher HR"},
+    {CHRNavigatorWnd::kFirstButtonString + 2, "Next lower HR"},
+    {CHRNavigatorWnd::kFirstButtonString + 3, "Lowest HR"},
+    {CHRNavigatorWnd::kFirstButtonString + 4, "Store as HR max"},
+    {CHRNavigatorWnd::kFirstButtonString + 5, "Store as HR min"},
+    {CHRNavigatorWnd::kFirstButtonString + 6, "Go to HR max"},
+    {CHRNavigatorWnd::kFirstButtonString + 7, "Go to HR min"},
+    {CHRNavigatorWnd::kFirstButtonString + 8, "Longest NN"},
+    {CHRNavigatorWnd::kFirstButtonString + 9, "Next longer NN"},
+    {CHRNavigatorWnd::kFirstButtonString + 10, "Next shorter NN"},
+    {CHRNavigatorWnd::kFirstButtonString + 11, "Shortest NN"},
+    {CHRNavigatorWnd::kFirstButtonString + 12, "Store as NN max"},
+    {CHRNavigatorWnd::kFirstButtonString + 13, "Store as NN min"},
     {CHRNavigatorWnd::kGoToNNMaxString, "Go to NN max"},
     {CHRNavigatorWnd::kGoToNNMinString, "Go to NN min"},
     {CMinMaxScaleArea::kHeartRateString, "HR"},
 };
 
 constexpr platform::StringEntry kGerman[] = {
-    {33294, "Höchste HF"},
-    {33295, "Nächsthöhere HF"},
-    {33296, "Nächstniedrigere HF"},
-    {33297, "Niedrigste HF"},
-    {33298, "Als HF-Max. speichern"},
-    {33299, "Als HF-Min. speichern"},
-    {33300, "Zum HF-Max."},
-    {33301, "Zum HF-Min."},
-    {33302, "Längstes NN"},
-    {33303, "Nächstlängeres NN"},
-    {33304, "Nächstkürzeres NN"},
-    {33305, "Kürzestes NN"},
-    {33306, "Als NN-Max. speichern"},
-    {33307, "Als NN-Min. speichern"},
+    {CHRNavigatorWnd::kFirstButtonString + 0, "Höchste HF"},
+    {CHRNavigatorWnd::kFirstButtonString + 1, "Nächsthöhere HF"},
+    {CHRNavigatorWnd::kFirstButtonString + 2, "Nächstniedrigere HF"},
+    {CHRNavigatorWnd::kFirstButtonString + 3, "Niedrigste HF"},
+    {CHRNavigatorWnd::kFirstButtonString + 4, "Als HF-Max. speichern"},
+    {CHRNavigatorWnd::kFirstButtonString + 5, "Als HF-Min. speichern"},
+    {CHRNavigatorWnd::kFirstButtonString + 6, "Zum HF-Max."},
+    {CHRNavigatorWnd::kFirstButtonString + 7, "Zum HF-Min."},
+    {CHRNavigatorWnd::kFirstButtonString + 8, "Längstes NN"},
+    {CHRNavigatorWnd::kFirstButtonString + 9, "Nächstlängeres NN"},
+    {CHRNavigatorWnd::kFirstButtonString + 10, "Nächstkürzeres NN"},
+    {CHRNavigatorWnd::kFirstButtonString + 11, "Kürzestes NN"},
+    {CHRNavigatorWnd::kFirstButtonString + 12, "Als NN-Max. speichern"},
+    {CHRNavigatorWnd::kFirstButtonString + 13, "Als NN-Min. speichern"},
     {CHRNavigatorWnd::kGoToNNMaxString, "Zum NN-Max."},
     {CHRNavigatorWnd::kGoToNNMinString, "Zum NN-Min."},
     {CMinMaxScaleArea::kHeartRateString, "HF"},
@@ -59,10 +59,13 @@ constexpr platform::StringEntry kGerman[] = {
 
 }  // namespace
 
-void RegisterHRNavigatorFactories() {
-  layouts::RegisterNodeFactory("CHRNavigatorWindowConfig", Make<CHRNavigatorWindowConfig>);
-  layouts::RegisterNodeFactory("CHRNavigatorAreaConfig", Make<CHRNavigatorAreaConfig>);
-  layouts::RegisterNodeFactory("CMinMaxScaleAreaConfig", Make<CMinMaxScaleAreaConfig>);
+layouts::NodeFactoryTable HRNavigatorFactories() {
+  static constexpr layouts::NodeFactoryEntry kFactories[] = {
+      {"CHRNavigatorWindowConfig", Make<CHRNavigatorWindowConfig>},
+      {"CHRNavigatorAreaConfig", Make<CHRNavigatorAreaConfig>},
+      {"CMinMaxScaleAreaConfig", Make<CMinMaxScaleAreaConfig>},
+  };
+  return kFactories;
 }
 
 void AddHRNavigatorResources(platform::ResourcePack& pack) {

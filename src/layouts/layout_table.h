@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <map>
+#include <initializer_list>
 #include <memory>
 #include <span>
-#include <string>
 #include <string_view>
+#include <vector>
 
 #include "views/layout_tree.h"
 
@@ -45,24 +44,34 @@ struct LayoutRow {
 
 CPosition ToPosition(const LayoutRow& row);
 
-// Makes the node of a row. Each configuration class registers one under its class name.
-using NodeFactory = std::function<std::unique_ptr<CViewAreaConfig>(const LayoutRow& row)>;
+// Makes the node of a row: a plain function, so that a table of them is a constant.
+using NodeFactory = std::unique_ptr<CViewAreaConfig> (*)(const LayoutRow& row);
 
-// Replaces an earlier factory of the same name. Process-wide, set at start-up.
-void RegisterNodeFactory(std::string_view class_name, NodeFactory factory);
-bool HasNodeFactory(std::string_view class_name);
-// The registrations as they stand, and putting them back: tests that register classes of their
-// own leave the registry as they found it.
-using NodeFactories = std::map<std::string, NodeFactory, std::less<>>;
-NodeFactories GetNodeFactories();
-void SetNodeFactories(NodeFactories factories);
-// The registered factory's node; a class without one becomes a named placeholder (a box naming the
-// class; window classes, "...WindowConfig", a placeholder window that hosts the row's children).
-std::unique_ptr<CViewAreaConfig> CreateNode(const LayoutRow& row);
+// One row of a factory table: the class name a layout row gives, and the factory of that class.
+struct NodeFactoryEntry {
+  std::string_view class_name;
+  NodeFactory make = nullptr;
+};
 
-// Builds the tree of a table: row 0 is the root (kind 1, sub-kind 1, flag 1), every other row is
-// added to its parent's node in row order.
-std::unique_ptr<CViewConfiguration> BuildLayout(std::span<const LayoutRow> rows);
+// A factory table, class names unique. Each folder keeps the rows of its own classes beside them;
+// the program hands the builders one table of them all.
+using NodeFactoryTable = std::span<const NodeFactoryEntry>;
+
+// The parts in the given order, as one table.
+std::vector<NodeFactoryEntry> JoinNodeFactories(std::initializer_list<NodeFactoryTable> parts);
+
+// The factory of a class: the framework's own classes (known to every table, never replaced),
+// then the table's; nullptr when neither has the class.
+NodeFactory FindNodeFactory(NodeFactoryTable factories, std::string_view class_name);
+
+// The factory's node. A class the table lacks becomes a named placeholder (a box naming the class;
+// window classes, "...WindowConfig", a placeholder window that hosts the row's children): the
+// program's table has every class of the built-in screens, but tests build them from a part of it.
+std::unique_ptr<CViewAreaConfig> CreateNode(const LayoutRow& row, NodeFactoryTable factories);
+
+// Builds the tree of a table from the factories: row 0 is the root (kind 1, sub-kind 1, flag 1),
+// every other row is added to its parent's node in row order.
+std::unique_ptr<CViewConfiguration> BuildLayout(std::span<const LayoutRow> rows, NodeFactoryTable factories);
 
 // The tables of the template-review, sample, HRV, pacemaker, statistics, document, full-ECG and
 // heart-rate-navigator screens (8, 9, 10, 12 to 18, 20, 21); empty for any other index.

@@ -30,14 +30,17 @@ std::unique_ptr<CViewAreaConfig> MakeWithVariant(const LayoutRow& row) {
 
 }  // namespace
 
-void RegisterNavigationFactories() {
-  layouts::RegisterNodeFactory("CNavigationWindowConfig", Make<CNavigationWindowConfig>);
-  layouts::RegisterNodeFactory("CCaptionAreaConfig", Make<CCaptionAreaConfig>);
-  layouts::RegisterNodeFactory("CTimeAxisAreaConfig", Make<CTimeAxisAreaConfig>);
-  layouts::RegisterNodeFactory("CBeatCountAreaConfig", Make<CBeatCountAreaConfig>);
-  layouts::RegisterNodeFactory("CBandLegendAreaConfig", Make<CBandLegendAreaConfig>);
-  layouts::RegisterNodeFactory("CFrameBoxAreaConfig", Make<CFrameBoxAreaConfig>);
-  layouts::RegisterNodeFactory("CCountLegendAreaConfig", MakeWithVariant<CCountLegendAreaConfig>);
-  layouts::RegisterNodeFactory("CEventLegendAreaConfig", MakeWithVariant<CEventLegendAreaConfig>);
-  layouts::RegisterNodeFactory("CEventTickAreaConfig", MakeWithVariant<CEventTickAreaConfig>);
+layouts::NodeFactoryTable NavigationFactories() {
+  static constexpr layouts::NodeFactoryEntry kFactories[] = {
+      {"CNavigationWindowConfig", Make<CNavigationWindowConfig>},
+      {"CCaptionAreaConfig", Make<CCaptionAreaConfig>},
+      {"CTimeAxisAreaConfig", Make<CTimeAxisAreaConfig>},
+      {"CBeatCountAreaConfig", Make<CBeatCountAreaConfig>},
+      {"CBandLegendAreaConfig", Make<CBandLegendAreaConfig>},
+      {"CFrameBoxAreaConfig", Make<CFrameBoxAreaConfig>},
+      {"CCountLegendAreaConfig", MakeWithVariant<CCountLegendAreaConfig>},
+      {"CEventLegendAreaConfig", MakeWithVariant<CEventLegendAreaConfig>},
+      {"CEventTickAreaConfig", MakeWithVariant<CEventTickAreaConfig>},
+  };
+  return kFactories;
 }

@@ -10,18 +10,19 @@
 namespace {
 
 template <typename Config>
-void Register(const char* class_name) {
-  layouts::RegisterNodeFactory(class_name, [](const layouts::LayoutRow& row) {
-    return std::make_unique<Config>(layouts::ToPosition(row), gfx::Size{row.min_width, row.min_height},
-                                    gfx::Size{row.per_mille_width, row.per_mille_height}, row.flag != 0);
-  });
+std::unique_ptr<CViewAreaConfig> MakePageConfig(const layouts::LayoutRow& row) {
+  return std::make_unique<Config>(layouts::ToPosition(row), gfx::Size{row.min_width, row.min_height},
+                                  gfx::Size{row.per_mille_width, row.per_mille_height}, row.flag != 0);
 }
 
 }  // namespace
 
-void RegisterPageFactories() {
-  Register<CECGWindowConfig>("CECGWindowConfig");
-  Register<CECGRowTimeAreaConfig>("CECGRowTimeAreaConfig");
-  Register<CFullDisclosureAreaConfig>("CFullDisclosureAreaConfig");
-  Register<CSTScaleAreaConfig>("CSTScaleAreaConfig");
+layouts::NodeFactoryTable PageFactories() {
+  static constexpr layouts::NodeFactoryEntry kFactories[] = {
+      {"CECGWindowConfig", MakePageConfig<CECGWindowConfig>},
+      {"CECGRowTimeAreaConfig", MakePageConfig<CECGRowTimeAreaConfig>},
+      {"CFullDisclosureAreaConfig", MakePageConfig<CFullDisclosureAreaConfig>},
+      {"CSTScaleAreaConfig", MakePageConfig<CSTScaleAreaConfig>},
+  };
+  return kFactories;
 }

@@ -28,11 +28,14 @@ constexpr platform::StringEntry kGermanStrings[] = {
 
 }  // namespace
 
-void RegisterPanelFactories() {
-  layouts::RegisterNodeFactory("CLogoWindowConfig", Make<CLogoWindowConfig>);
-  layouts::RegisterNodeFactory("COnlinePanelWindowConfig", Make<COnlinePanelWindowConfig>);
-  layouts::RegisterNodeFactory("COnlinePanelAreaConfig", Make<COnlinePanelAreaConfig>);
-  layouts::RegisterNodeFactory("CDocumentBrowserWindowConfig", Make<CDocumentBrowserWindowConfig>);
+layouts::NodeFactoryTable PanelFactories() {
+  static constexpr layouts::NodeFactoryEntry kFactories[] = {
+      {"CLogoWindowConfig", Make<CLogoWindowConfig>},
+      {"COnlinePanelWindowConfig", Make<COnlinePanelWindowConfig>},
+      {"COnlinePanelAreaConfig", Make<COnlinePanelAreaConfig>},
+      {"CDocumentBrowserWindowConfig", Make<CDocumentBrowserWindowConfig>},
+  };
+  return kFactories;
 }
 
 void AddPanelResources(platform::ResourcePack& pack) {

@@ -1,4 +1,6 @@
 #pragma once
 
-// Registers the node classes of the pacemaker class page with the layout builder.
-void RegisterPMTemplateFactories();
+#include "layouts/layout_table.h"
+
+// The node classes of the pacemaker class page.
+layouts::NodeFactoryTable PMTemplateFactories();

@@ -8,6 +8,7 @@
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
+#include "views/text_toolbar.h"
 #include "win/menu.h"
 #include "win/popup_menu.h"
 #include "win/toolbar_window.h"
@@ -22,6 +23,23 @@ constexpr win::TextToolBarWindow::ButtonText kToolBarTexts[] = {
     {CPMTemplateWnd::kCmdDistanceDown, "D-"},  {CPMTemplateWnd::kCmdDistanceUp, "D+"},
 };
 
+constexpr CReviewWnd::SettingStep kPMTemplateSteps[] = {
+    {CPMTemplateWnd::kCmdSpeedUp, 1, SettingKey::kResPMSpeed, 2, 1},
+    {CPMTemplateWnd::kCmdSpeedDown, -1, SettingKey::kResPMSpeed, 2, 1},
+    {CPMTemplateWnd::kCmdAmplitudeUp, 1, SettingKey::kResPMAmplitude, 3, 1},
+    {CPMTemplateWnd::kCmdAmplitudeDown, -1, SettingKey::kResPMAmplitude, 3, 1},
+    {CPMTemplateWnd::kCmdDistanceUp, 1, SettingKey::kPMDistance, 4, 2},
+    {CPMTemplateWnd::kCmdDistanceDown, -1, SettingKey::kPMDistance, 4, 2},
+};
+
+// 0 rows: the page of twelve classes; a step is one row of four.
+constexpr CReviewWnd::PagingCommand kPMTemplatePaging[] = {
+    {CPMTemplateWnd::kCmdPageForward, 1, 0},
+    {CPMTemplateWnd::kCmdPageBack, -1, 0},
+    {CPMTemplateWnd::kCmdStepForward, 1, 4},
+    {CPMTemplateWnd::kCmdStepBack, -1, 4},
+};
+
 }  // namespace
 
 CPMTemplateWindowConfig::~CPMTemplateWindowConfig() = default;
@@ -30,7 +48,8 @@ std::unique_ptr<CAreaWnd> CPMTemplateWindowConfig::CreateWindow(CZK470Doc* docum
   return std::make_unique<CPMTemplateWnd>(this, document);
 }
 
-CPMTemplateWnd::CPMTemplateWnd(CWindowAreaConfig* config, CZK470Doc* document) : CAreaWnd(config, document) {
+CPMTemplateWnd::CPMTemplateWnd(CWindowAreaConfig* config, CZK470Doc* document)
+    : CReviewWnd(config, document) {
   AddCommands();
   TakeKeysOnClick();
 }
@@ -38,33 +57,8 @@ CPMTemplateWnd::CPMTemplateWnd(CWindowAreaConfig* config, CZK470Doc* document) :
 CPMTemplateWnd::~CPMTemplateWnd() = default;
 
 void CPMTemplateWnd::AddCommands() {
-  const auto can_forward = [this](win::CmdUI& ui) { ui.Enable(FirstVisibleRow() + kPageRows < RowCount()); };
-  const auto can_back = [this](win::CmdUI& ui) { ui.Enable(FirstVisibleRow() > 0); };
-  AddCommand(kCmdPageForward, [this] { MoveFirstRow(kPageRows); });
-  AddCommand(kCmdPageBack, [this] { MoveFirstRow(-kPageRows); });
-  AddCommand(kCmdStepForward, [this] { MoveFirstRow(4); });
-  AddCommand(kCmdStepBack, [this] { MoveFirstRow(-4); });
-  AddUpdate(kCmdPageForward, can_forward);
-  AddUpdate(kCmdStepForward, can_forward);
-  AddUpdate(kCmdPageBack, can_back);
-  AddUpdate(kCmdStepBack, can_back);
-
-  struct Step {
-    int id;
-    int delta;
-    int high;
-  };
-  for (const Step step :
-       {Step{kCmdSpeedUp, 1, 2}, Step{kCmdSpeedDown, -1, 2}, Step{kCmdAmplitudeUp, 1, 3},
-        Step{kCmdAmplitudeDown, -1, 3}, Step{kCmdDistanceUp, 1, 4}, Step{kCmdDistanceDown, -1, 4}}) {
-    AddCommand(step.id, [this, step] { StepSetting(step.id, step.delta, step.high); });
-    AddUpdate(step.id, [this, step](win::CmdUI& ui) {
-      const int index = step.id == kCmdSpeedUp || step.id == kCmdSpeedDown           ? SpeedIndex()
-                        : step.id == kCmdAmplitudeUp || step.id == kCmdAmplitudeDown ? AmplitudeIndex()
-                                                                                     : DistanceIndex();
-      ui.Enable(step.delta > 0 ? index < step.high : index > 0);
-    });
-  }
+  AddPagingCommands(kPMTemplatePaging);
+  AddSettingSteps(kPMTemplateSteps);
 
   for (int k = 0; k < kMenuClasses; ++k) {
     AddCommand(kCmdMoveFirst + k, [this, k] {
@@ -85,23 +79,15 @@ void CPMTemplateWnd::AddCommands() {
 }
 
 void CPMTemplateWnd::Attach(CBaseView* view) {
-  CAreaWnd::Attach(view);
+  CReviewWnd::Attach(view);
   drop_row_ = 0;
   context_row_ = 0;
 }
 
 std::unique_ptr<win::Window> CPMTemplateWnd::CreateToolBar(CAreaFrameWnd& frame, uint32_t* style,
                                                            int* dock_bar) {
-  auto bar = std::make_unique<win::TextToolBarWindow>(kToolBarTexts);
-  for (const auto& button : kToolBarTexts)
-    bar->Model().AddButton(button.id, -1, win::ToolButtonStyle::kButton, {});
-  *dock_bar = kDockBarTop;
-  if (!bar->CreateToolBar(frame, {0, 0, bar->NeededWidth(), win::ToolBarWindow::kBarHeight}, kToolBarId,
-                          win::kTbStyleFlat, this))
-    return nullptr;
-  bar->SetWindowText(platform::LoadString(kToolBarTitleString));
-  bar->UpdateButtons();
-  return bar;
+  return CreateTextToolBar(frame, *this,
+                           {kToolBarTexts, kToolBarId, platform::LoadString(kToolBarTitleString)}, dock_bar);
 }
 
 int CPMTemplateWnd::RowCount() const {
@@ -263,16 +249,12 @@ void CPMTemplateWnd::MoveFirstRow(int delta) {
   RefreshAreas();
 }
 
-void CPMTemplateWnd::StepSetting(int id, int delta, int high) {
-  CZK470Doc* doc = GetDocument();
-  if (doc == nullptr) return;
-  const SettingKey key = id == kCmdSpeedUp || id == kCmdSpeedDown           ? SettingKey::kResPMSpeed
-                         : id == kCmdAmplitudeUp || id == kCmdAmplitudeDown ? SettingKey::kResPMAmplitude
-                                                                            : SettingKey::kPMDistance;
-  const int value = doc->GetSettings().Int(key);
-  if (delta > 0 ? value >= high : value <= 0) return;
-  doc->GetSettings().SetInt(key, value + delta);
-  GetConfig()->BroadcastAll(static_cast<uint32_t>(id), 0, 0);
+bool CPMTemplateWnd::CanPageBy(int direction) {
+  return direction > 0 ? FirstVisibleRow() + kPageRows < RowCount() : FirstVisibleRow() > 0;
+}
+
+void CPMTemplateWnd::PageBy(int direction, int rows) {
+  MoveFirstRow(direction * (rows == 0 ? kPageRows : rows));
 }
 
 void CPMTemplateWnd::RefreshAreas() { GetConfig()->BroadcastAll(areamsg::kBeatPageRefresh, 0, 0); }
@@ -282,21 +264,12 @@ win::LResult CPMTemplateWnd::WindowProc(uint32_t message, win::WParam wparam, wi
     StepMember(static_cast<int>(wparam), static_cast<int>(lparam));
     return 0;
   }
-  return CAreaWnd::WindowProc(message, wparam, lparam);
-}
-
-bool CPMTemplateWnd::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) {
-  if (win::IsContextMenuRequest(message, wparam)) {
-    const gfx::Point corner = ClientToScreen(gfx::Point{5, 5});
-    OnContextMenu(this, corner);
-    return true;
-  }
-  return CAreaWnd::PreTranslateMessage(message, wparam, lparam);
+  return CReviewWnd::WindowProc(message, wparam, lparam);
 }
 
 void CPMTemplateWnd::OnLButtonDown(unsigned flags, gfx::Point point) {
   GetConfig()->BroadcastAll(areamsg::kLeftButtonDown, flags, reinterpret_cast<win::LParam>(&point));
-  CAreaWnd::OnLButtonDown(flags, point);
+  CReviewWnd::OnLButtonDown(flags, point);
 }
 
 void CPMTemplateWnd::OnMouseMove(unsigned flags, gfx::Point point) {
@@ -325,17 +298,9 @@ void CPMTemplateWnd::OnContextMenu(win::Window*, gfx::Point screen_point) {
   win::GiveKeyLetters(move);
   win::GiveKeyLetters(merge);
   win::GiveKeyLetters(menu);
-  win::Window* owner = this;
-  while (owner->IsChild() && owner->GetParent() != nullptr) owner = owner->GetParent();
-  win::TrackPopupMenu(menu, win::kTpmLeftAlign | win::kTpmRightButton, screen_point.x, screen_point.y, *owner,
-                      this);
+  TrackContextMenu(menu, screen_point, this);
 }
 
 CPMTemplateWnd* FindPMTemplateWindow(const CViewAreaConfig* node) {
-  for (const CViewAreaConfig* n = node; n != nullptr; n = n->GetParent()) {
-    if (auto* area = dynamic_cast<CWindowArea*>(n->GetArea())) {
-      if (auto* window = dynamic_cast<CPMTemplateWnd*>(area->GetHostedWindow())) return window;
-    }
-  }
-  return nullptr;
+  return FindHostedWindow<CPMTemplateWnd>(node);
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "document/pm_template_list.h"
+#include "layouts/review_window.h"
 #include "platform/ids.h"
 #include "views/window_area.h"
 
@@ -26,7 +27,7 @@ class CPMTemplateWindowConfig : public CWindowAreaConfig {
 // member of a class, moves a member or merges a class into another (context menu, or dragging one
 // area onto another). The rows, the first visible and the selected row are the document's; the
 // context and drop rows are this window's. User-interface thread only.
-class CPMTemplateWnd : public CAreaWnd {
+class CPMTemplateWnd : public CReviewWnd {
  public:
   static constexpr int kPageRows = 12;
   static constexpr int kMaxFirstRow = 880;
@@ -96,17 +97,17 @@ class CPMTemplateWnd : public CAreaWnd {
 
  protected:
   win::LResult WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) override;
-  bool PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) override;
   void OnLButtonDown(unsigned flags, gfx::Point point) override;
   void OnMouseMove(unsigned flags, gfx::Point point) override;
   void OnLButtonUp(unsigned flags, gfx::Point point) override;
   void OnRButtonUp(unsigned flags, gfx::Point point) override;
   void OnContextMenu(win::Window* window, gfx::Point screen_point) override;
+  bool CanPageBy(int direction) override;
+  void PageBy(int direction, int rows) override;
 
  private:
   void AddCommands();
   void MoveFirstRow(int delta);
-  void StepSetting(int id, int delta, int high);
   void RefreshAreas();
   // The class behind an absolute row; -1 for none.
   int ClassOfRow(int absolute_row) const;

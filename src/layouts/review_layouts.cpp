@@ -360,29 +360,39 @@ std::span<const LayoutRow> ReviewLayoutTable(int index) {
 
 }  // namespace layouts
 
-std::unique_ptr<CViewConfiguration> CreateTemplateClasses16Layout() {
-  return layouts::BuildLayout(kTemplateClasses16Layout);
+std::unique_ptr<CViewConfiguration> CreateTemplateClasses16Layout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kTemplateClasses16Layout, factories);
 }
-std::unique_ptr<CViewConfiguration> CreateBeatPageLayout() { return layouts::BuildLayout(kBeatPageLayout); }
-std::unique_ptr<CViewConfiguration> CreateTemplateClasses24Layout() {
-  return layouts::BuildLayout(kTemplateClasses24Layout);
+std::unique_ptr<CViewConfiguration> CreateBeatPageLayout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kBeatPageLayout, factories);
 }
-std::unique_ptr<CViewConfiguration> CreateSampleLayout() { return layouts::BuildLayout(kSampleLayout); }
-std::unique_ptr<CViewConfiguration> CreateRRTrendLayout() { return layouts::BuildLayout(kRRTrendLayout); }
-std::unique_ptr<CViewConfiguration> CreateRRSegmentsLayout() {
-  return layouts::BuildLayout(kRRSegmentsLayout);
+std::unique_ptr<CViewConfiguration> CreateTemplateClasses24Layout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kTemplateClasses24Layout, factories);
 }
-std::unique_ptr<CViewConfiguration> CreateRRHistogramLayout() {
-  return layouts::BuildLayout(kRRHistogramLayout);
+std::unique_ptr<CViewConfiguration> CreateSampleLayout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kSampleLayout, factories);
 }
-std::unique_ptr<CViewConfiguration> CreatePMTemplatesLayout() {
-  return layouts::BuildLayout(kPMTemplatesLayout);
+std::unique_ptr<CViewConfiguration> CreateRRTrendLayout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kRRTrendLayout, factories);
 }
-std::unique_ptr<CViewConfiguration> CreateStatisticsLayout() {
-  return layouts::BuildLayout(kStatisticsLayout);
+std::unique_ptr<CViewConfiguration> CreateRRSegmentsLayout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kRRSegmentsLayout, factories);
 }
-std::unique_ptr<CViewConfiguration> CreateDocumentLayout() { return layouts::BuildLayout(kDocumentLayout); }
-std::unique_ptr<CViewConfiguration> CreateFullECGLayout() { return layouts::BuildLayout(kFullECGLayout); }
-std::unique_ptr<CViewConfiguration> CreateHRNavigatorLayout() {
-  return layouts::BuildLayout(kHRNavigatorLayout);
+std::unique_ptr<CViewConfiguration> CreateRRHistogramLayout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kRRHistogramLayout, factories);
+}
+std::unique_ptr<CViewConfiguration> CreatePMTemplatesLayout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kPMTemplatesLayout, factories);
+}
+std::unique_ptr<CViewConfiguration> CreateStatisticsLayout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kStatisticsLayout, factories);
+}
+std::unique_ptr<CViewConfiguration> CreateDocumentLayout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kDocumentLayout, factories);
+}
+std::unique_ptr<CViewConfiguration> CreateFullECGLayout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kFullECGLayout, factories);
+}
+std::unique_ptr<CViewConfiguration> CreateHRNavigatorLayout(layouts::NodeFactoryTable factories) {
+  return layouts::BuildLayout(kHRNavigatorLayout, factories);
 }

@@ -24,12 +24,15 @@ std::unique_ptr<CViewAreaConfig> MakeSampleWindow(const layouts::LayoutRow& row)
 
 }  // namespace
 
-void RegisterSampleWindowFactories() {
-  layouts::RegisterNodeFactory("CECGSampleWindowConfig", MakeSampleWindow);
-  layouts::RegisterNodeFactory("CSampleAnnotationAreaConfig", MakeRow<CSampleAnnotationAreaConfig>);
-  layouts::RegisterNodeFactory("CBeatAnnotationAreaConfig", MakeRow<CBeatAnnotationAreaConfig>);
-  layouts::RegisterNodeFactory("CSampleBeatLabelAreaConfig", MakeRow<CSampleBeatLabelAreaConfig>);
-  layouts::RegisterNodeFactory("CBeatLabelAreaConfig", MakeRow<CBeatLabelAreaConfig>);
-  layouts::RegisterNodeFactory("CSampleEventLabelAreaConfig", MakeRow<CSampleEventLabelAreaConfig>);
-  layouts::RegisterNodeFactory("CEventLabelAreaConfig", MakeRow<CEventLabelAreaConfig>);
+layouts::NodeFactoryTable SampleWindowFactories() {
+  static constexpr layouts::NodeFactoryEntry kFactories[] = {
+      {"CECGSampleWindowConfig", MakeSampleWindow},
+      {"CSampleAnnotationAreaConfig", MakeRow<CSampleAnnotationAreaConfig>},
+      {"CBeatAnnotationAreaConfig", MakeRow<CBeatAnnotationAreaConfig>},
+      {"CSampleBeatLabelAreaConfig", MakeRow<CSampleBeatLabelAreaConfig>},
+      {"CBeatLabelAreaConfig", MakeRow<CBeatLabelAreaConfig>},
+      {"CSampleEventLabelAreaConfig", MakeRow<CSampleEventLabelAreaConfig>},
+      {"CEventLabelAreaConfig", MakeRow<CEventLabelAreaConfig>},
+  };
+  return kFactories;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Registers the node classes of the ECG sample windows and of the beat-annotation, beat-label and
-// event label rows with the layout builder. Called once at start-up, before the layout list is
-// built.
-void RegisterSampleWindowFactories();
+#include "layouts/layout_table.h"
+
+// The node classes of the ECG sample windows and of the beat-annotation, beat-label and event
+// label rows.
+layouts::NodeFactoryTable SampleWindowFactories();

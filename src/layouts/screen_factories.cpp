@@ -1,5 +1,7 @@
 #include "layouts/screen_factories.h"
 
+#include <vector>
+
 #include "layouts/beat_page_factories.h"
 #include "layouts/editing_factories.h"
 #include "layouts/hr_navigator_factories.h"
@@ -14,18 +16,21 @@
 #include "layouts/template_review_factories.h"
 #include "layouts/trend_factories.h"
 
-void RegisterScreenFactories() {
-  RegisterStripAreaFactories();
-  RegisterSampleWindowFactories();
-  RegisterNavigationFactories();
-  RegisterPageFactories();
-  RegisterSweepFactories();
-  RegisterEditingFactories();
-  RegisterSTTrendFactories();
-  RegisterPMTemplateFactories();
-  RegisterBeatPageFactories();
-  RegisterTemplateReviewFactories();
-  RegisterTrendFactories();
-  RegisterPanelFactories();
-  RegisterHRNavigatorFactories();
+layouts::NodeFactoryTable ScreenFactories() {
+  static const std::vector<layouts::NodeFactoryEntry> kFactories = layouts::JoinNodeFactories({
+      StripAreaFactories(),
+      SampleWindowFactories(),
+      NavigationFactories(),
+      PageFactories(),
+      SweepFactories(),
+      EditingFactories(),
+      STTrendFactories(),
+      PMTemplateFactories(),
+      BeatPageFactories(),
+      TemplateReviewFactories(),
+      TrendFactories(),
+      PanelFactories(),
+      HRNavigatorFactories(),
+  });
+  return kFactories;
 }

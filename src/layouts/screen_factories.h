@@ -1,6 +1,7 @@
 #pragma once
 
-// Registers the node factories of every area and window class that the program has, so that the
-// built-in screens show them instead of named placeholders. Called once at start-up, before the
-// layouts are built; calling it again changes nothing.
-void RegisterScreenFactories();
+#include "layouts/layout_table.h"
+
+// The node factories of every area and window class of this folder, one table of the screens'
+// parts. The trend and recorder screens keep theirs beside their classes; the program joins them.
+layouts::NodeFactoryTable ScreenFactories();

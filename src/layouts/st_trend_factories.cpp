@@ -15,8 +15,11 @@ std::unique_ptr<CViewAreaConfig> Make(const layouts::LayoutRow& row) {
 
 }  // namespace
 
-void RegisterSTTrendFactories() {
-  layouts::RegisterNodeFactory("CSTTrendWindowConfig", Make<CSTTrendWindowConfig>);
-  layouts::RegisterNodeFactory("CSTTrendAreaConfig", Make<CSTTrendAreaConfig>);
-  layouts::RegisterNodeFactory("CSTLegendAreaConfig", Make<CSTLegendAreaConfig>);
+layouts::NodeFactoryTable STTrendFactories() {
+  static constexpr layouts::NodeFactoryEntry kFactories[] = {
+      {"CSTTrendWindowConfig", Make<CSTTrendWindowConfig>},
+      {"CSTTrendAreaConfig", Make<CSTTrendAreaConfig>},
+      {"CSTLegendAreaConfig", Make<CSTLegendAreaConfig>},
+  };
+  return kFactories;
 }

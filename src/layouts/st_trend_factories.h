@@ -1,5 +1,6 @@
 #pragma once
 
-// Registers the node classes of the ST trend group (window, graph, legend) with the layout
-// builder. Called once at start-up, before the layout list is built.
-void RegisterSTTrendFactories();
+#include "layouts/layout_table.h"
+
+// The node classes of the ST trend group: window, graph, legend.
+layouts::NodeFactoryTable STTrendFactories();

@@ -15,7 +15,10 @@ std::unique_ptr<CViewAreaConfig> MakeStrip(const layouts::LayoutRow& row) {
 
 }  // namespace
 
-void RegisterStripAreaFactories() {
-  layouts::RegisterNodeFactory("CSampleStripAreaConfig", MakeStrip<CSampleStripAreaConfig>);
-  layouts::RegisterNodeFactory("CECGStripAreaConfig", MakeStrip<CECGStripAreaConfig>);
+layouts::NodeFactoryTable StripAreaFactories() {
+  static constexpr layouts::NodeFactoryEntry kFactories[] = {
+      {"CSampleStripAreaConfig", MakeStrip<CSampleStripAreaConfig>},
+      {"CECGStripAreaConfig", MakeStrip<CECGStripAreaConfig>},
+  };
+  return kFactories;
 }

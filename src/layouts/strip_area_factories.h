@@ -1,5 +1,6 @@
 #pragma once
 
-// Registers the node classes of the ECG strips (the main strip and the example strips) with the
-// layout builder. Called once at start-up, before the layout list is built.
-void RegisterStripAreaFactories();
+#include "layouts/layout_table.h"
+
+// The node classes of the ECG strips: the main strip and the example strips.
+layouts::NodeFactoryTable StripAreaFactories();

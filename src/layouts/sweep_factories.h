@@ -1,5 +1,6 @@
 #pragma once
 
-// Registers the node class of the online sweep (the row's argument is the recorder channel).
-// Called once at start-up, before the layouts are built.
-void RegisterSweepFactories();
+#include "layouts/layout_table.h"
+
+// The node class of the online sweep (the row's argument is the recorder channel).
+layouts::NodeFactoryTable SweepFactories();

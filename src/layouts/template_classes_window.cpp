@@ -13,30 +13,22 @@
 #include "layouts/template_review_dialogs.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
+#include "views/text_toolbar.h"
 #include "win/menu.h"
 #include "win/popup_menu.h"
 #include "win/toolbar_window.h"
 
 namespace {
 
-constexpr win::TextToolBarWindow::ButtonText kTemplateClassesToolBarTexts[] = {
-    {CTemplateClassesWnd::kCmdPageBack, "<<"},    {CTemplateClassesWnd::kCmdRowBack, "<"},
-    {CTemplateClassesWnd::kCmdRowForward, ">"},   {CTemplateClassesWnd::kCmdPageForward, ">>"},
-    {CTemplateClassesWnd::kCmdSpeedDown, "S-"},   {CTemplateClassesWnd::kCmdSpeedUp, "S+"},
-    {CTemplateClassesWnd::kCmdAmplitudeUp, "A+"}, {CTemplateClassesWnd::kCmdAmplitudeDown, "A-"},
-    {CTemplateClassesWnd::kCmdDistanceUp, "D+"},  {CTemplateClassesWnd::kCmdDistanceDown, "D-"},
-    {CTemplateClassesWnd::kCmdSmallPage, "16"},   {CTemplateClassesWnd::kCmdLargePage, "24"},
+// The bar's buttons in order; 0 is a separator.
+constexpr win::TextToolBarWindow::ButtonText kTemplateClassesToolBarRows[] = {
+    {CTemplateClassesWnd::kCmdPageBack, "<<"},    {CTemplateClassesWnd::kCmdRowBack, "<"},        {0, ""},
+    {CTemplateClassesWnd::kCmdRowForward, ">"},   {CTemplateClassesWnd::kCmdPageForward, ">>"},   {0, ""},
+    {CTemplateClassesWnd::kCmdSpeedDown, "S-"},   {CTemplateClassesWnd::kCmdSpeedUp, "S+"},       {0, ""},
+    {CTemplateClassesWnd::kCmdAmplitudeUp, "A+"}, {CTemplateClassesWnd::kCmdAmplitudeDown, "A-"}, {0, ""},
+    {CTemplateClassesWnd::kCmdDistanceUp, "D+"},  {CTemplateClassesWnd::kCmdDistanceDown, "D-"},  {0, ""},
+    {CTemplateClassesWnd::kCmdSmallPage, "16"},   {CTemplateClassesWnd::kCmdLargePage, "24"},     {0, ""},
     {CTemplateClassesWnd::kCmdReduceVES, "V#"},   {CTemplateClassesWnd::kCmdRebuild, "R"},
-};
-// The bar's order; 0 is a separator.
-constexpr int kToolBarLayout[] = {
-    CTemplateClassesWnd::kCmdPageBack,    CTemplateClassesWnd::kCmdRowBack,       0,
-    CTemplateClassesWnd::kCmdRowForward,  CTemplateClassesWnd::kCmdPageForward,   0,
-    CTemplateClassesWnd::kCmdSpeedDown,   CTemplateClassesWnd::kCmdSpeedUp,       0,
-    CTemplateClassesWnd::kCmdAmplitudeUp, CTemplateClassesWnd::kCmdAmplitudeDown, 0,
-    CTemplateClassesWnd::kCmdDistanceUp,  CTemplateClassesWnd::kCmdDistanceDown,  0,
-    CTemplateClassesWnd::kCmdSmallPage,   CTemplateClassesWnd::kCmdLargePage,     0,
-    CTemplateClassesWnd::kCmdReduceVES,   CTemplateClassesWnd::kCmdRebuild,
 };
 
 struct FamilyCommand {
@@ -48,6 +40,23 @@ constexpr FamilyCommand kFamilyCommands[] = {
     {CTemplateClassesWnd::kCmdToVES, TTemplateClassEntry::kFamilyVES},
     {CTemplateClassesWnd::kCmdToSVES, TTemplateClassEntry::kFamilySVES},
     {CTemplateClassesWnd::kCmdToArtefact, TTemplateClassEntry::kFamilyArtefact},
+};
+
+constexpr CReviewWnd::SettingStep kTemplateClassesSteps[] = {
+    {CTemplateClassesWnd::kCmdSpeedDown, -1, SettingKey::kResTemplatesSpeed, 3, 1},
+    {CTemplateClassesWnd::kCmdSpeedUp, 1, SettingKey::kResTemplatesSpeed, 3, 1},
+    {CTemplateClassesWnd::kCmdAmplitudeUp, 1, SettingKey::kResTemplatesAmplitude, 2, 1},
+    {CTemplateClassesWnd::kCmdAmplitudeDown, -1, SettingKey::kResTemplatesAmplitude, 2, 1},
+    {CTemplateClassesWnd::kCmdDistanceUp, 1, SettingKey::kTemplatesOverviewDistance, 4, 2},
+    {CTemplateClassesWnd::kCmdDistanceDown, -1, SettingKey::kTemplatesOverviewDistance, 4, 2},
+};
+
+// 0 rows: the page of 16 or 24 classes.
+constexpr CReviewWnd::PagingCommand kTemplateClassesPaging[] = {
+    {CTemplateClassesWnd::kCmdPageForward, 1, 0},
+    {CTemplateClassesWnd::kCmdRowForward, 1, CTemplateClassesWnd::kRowStep},
+    {CTemplateClassesWnd::kCmdPageBack, -1, 0},
+    {CTemplateClassesWnd::kCmdRowBack, -1, CTemplateClassesWnd::kRowStep},
 };
 
 bool ValidFamily(int family) { return family >= 0 && family <= 3; }
@@ -120,11 +129,8 @@ win::Menu TemplateClassMenu() {
 
 void OpenTemplateClassMenu(win::Window& window, gfx::Point screen_point) {
   const win::Menu menu = TemplateClassMenu();
-  // Owned by the nearest window that is no child, so that the commands take the main route.
-  win::Window* owner = &window;
-  while (owner->IsChild() && owner->GetParent() != nullptr) owner = owner->GetParent();
-  win::TrackPopupMenu(menu, win::kTpmLeftAlign | win::kTpmRightButton, screen_point.x, screen_point.y, *owner,
-                      &window);
+  win::TrackPopupMenu(menu, win::kTpmLeftAlign | win::kTpmRightButton, screen_point.x, screen_point.y,
+                      MenuOwner(window), &window);
 }
 
 CTemplateClassesWindowConfig::~CTemplateClassesWindowConfig() = default;
@@ -134,7 +140,7 @@ std::unique_ptr<CAreaWnd> CTemplateClassesWindowConfig::CreateWindow(CZK470Doc* 
 }
 
 CTemplateClassesWnd::CTemplateClassesWnd(CWindowAreaConfig* config, CZK470Doc* document)
-    : CAreaWnd(config, document) {
+    : CReviewWnd(config, document) {
   AddCommands();
   TakeKeysOnClick();
 }
@@ -142,38 +148,8 @@ CTemplateClassesWnd::CTemplateClassesWnd(CWindowAreaConfig* config, CZK470Doc* d
 CTemplateClassesWnd::~CTemplateClassesWnd() = default;
 
 void CTemplateClassesWnd::AddCommands() {
-  const auto row_count = [this] {
-    return GetDocument() == nullptr ? 0 : static_cast<int>(GetDocument()->GetTemplateClassList().size());
-  };
-  const auto first = [this] {
-    return GetDocument() == nullptr ? 0 : GetDocument()->GetFirstVisibleTemplateRow();
-  };
-  const auto can_forward = [=, this](win::CmdUI& ui) { ui.Enable(first() + page_size_ < row_count()); };
-  const auto can_back = [=](win::CmdUI& ui) { ui.Enable(first() > 0); };
-  AddCommand(kCmdPageForward, [this] { Page(page_size_); });
-  AddCommand(kCmdRowForward, [this] { Page(kRowStep); });
-  AddCommand(kCmdPageBack, [this] { Page(-page_size_); });
-  AddCommand(kCmdRowBack, [this] { Page(-kRowStep); });
-  AddUpdate(kCmdPageForward, can_forward);
-  AddUpdate(kCmdRowForward, can_forward);
-  AddUpdate(kCmdPageBack, can_back);
-  AddUpdate(kCmdRowBack, can_back);
-
-  struct Step {
-    int id;
-    int delta;
-  };
-  for (const Step step : {Step{kCmdSpeedDown, -1}, Step{kCmdSpeedUp, 1}, Step{kCmdAmplitudeUp, 1},
-                          Step{kCmdAmplitudeDown, -1}, Step{kCmdDistanceUp, 1}, Step{kCmdDistanceDown, -1}}) {
-    AddCommand(step.id, [this, step] { StepSetting(step.id, step.delta); });
-    AddUpdate(step.id, [this, step](win::CmdUI& ui) {
-      const bool speed = step.id == kCmdSpeedDown || step.id == kCmdSpeedUp;
-      const bool gain = step.id == kCmdAmplitudeUp || step.id == kCmdAmplitudeDown;
-      const int index = speed ? SpeedIndex() : gain ? AmplitudeIndex() : DistanceIndex();
-      const int high = speed ? 3 : gain ? 2 : 4;
-      ui.Enable(step.delta > 0 ? index < high : index > 0);
-    });
-  }
+  AddPagingCommands(kTemplateClassesPaging);
+  AddSettingSteps(kTemplateClassesSteps);
 
   AddCommandRange(kCmdSelectFirst, kCmdSelectFirst + kLargePage - 1,
                   [this](int id) { SelectSlot(id - kCmdSelectFirst); });
@@ -222,7 +198,7 @@ void CTemplateClassesWnd::AddCommands() {
 }
 
 void CTemplateClassesWnd::Attach(CBaseView* view) {
-  CAreaWnd::Attach(view);
+  CReviewWnd::Attach(view);
   context_slot_ = 0;
   drop_slot_ = 0;
   page_size_ = LargeView() ? kLargePage : kSmallPage;
@@ -247,20 +223,9 @@ void CTemplateClassesWnd::OnAreaNotify(document::DocumentView*, int hint_number,
 
 std::unique_ptr<win::Window> CTemplateClassesWnd::CreateToolBar(CAreaFrameWnd& frame, uint32_t*,
                                                                 int* dock_bar) {
-  auto bar = std::make_unique<win::TextToolBarWindow>(kTemplateClassesToolBarTexts);
-  for (const int id : kToolBarLayout) {
-    if (id == 0)
-      bar->Model().AddSeparator();
-    else
-      bar->Model().AddButton(id, -1, win::ToolButtonStyle::kButton, {});
-  }
-  *dock_bar = kDockBarTop;
-  if (!bar->CreateToolBar(frame, {0, 0, bar->NeededWidth(), win::ToolBarWindow::kBarHeight}, kToolBarId,
-                          win::kTbStyleFlat, this))
-    return nullptr;
-  bar->SetWindowText(platform::LoadString(kToolBarTitleString));
-  bar->UpdateButtons();
-  return bar;
+  return CreateTextToolBar(
+      frame, *this, {kTemplateClassesToolBarRows, kToolBarId, platform::LoadString(kToolBarTitleString)},
+      dock_bar);
 }
 
 const TTemplateClassEntry* CTemplateClassesWnd::SlotEntry(int slot) const {
@@ -315,6 +280,17 @@ void CTemplateClassesWnd::Page(int delta) {
   BroadcastRefresh();
 }
 
+bool CTemplateClassesWnd::CanPageBy(int direction) {
+  CZK470Doc* doc = GetDocument();
+  const int first = doc == nullptr ? 0 : doc->GetFirstVisibleTemplateRow();
+  const int rows = doc == nullptr ? 0 : static_cast<int>(doc->GetTemplateClassList().size());
+  return direction > 0 ? first + page_size_ < rows : first > 0;
+}
+
+void CTemplateClassesWnd::PageBy(int direction, int rows) {
+  Page(direction * (rows == 0 ? page_size_ : rows));
+}
+
 int CTemplateClassesWnd::SpeedIndex() const {
   return GetDocument() == nullptr
              ? 1
@@ -331,21 +307,6 @@ int CTemplateClassesWnd::DistanceIndex() const {
   return GetDocument() == nullptr
              ? 2
              : std::clamp(GetDocument()->GetSettings().Int(SettingKey::kTemplatesOverviewDistance), 0, 4);
-}
-
-void CTemplateClassesWnd::StepSetting(int id, int delta) {
-  CZK470Doc* doc = GetDocument();
-  if (doc == nullptr) return;
-  const bool speed = id == kCmdSpeedDown || id == kCmdSpeedUp;
-  const bool gain = id == kCmdAmplitudeUp || id == kCmdAmplitudeDown;
-  const SettingKey key = speed  ? SettingKey::kResTemplatesSpeed
-                         : gain ? SettingKey::kResTemplatesAmplitude
-                                : SettingKey::kTemplatesOverviewDistance;
-  const int high = speed ? 3 : gain ? 2 : 4;
-  const int value = doc->GetSettings().Int(key);
-  if (delta > 0 ? value >= high : value <= 0) return;
-  doc->GetSettings().SetInt(key, value + delta);
-  GetConfig()->BroadcastAll(static_cast<uint32_t>(id), 0, 0);
 }
 
 void CTemplateClassesWnd::BroadcastRefresh() { GetConfig()->BroadcastAll(areamsg::kBeatPageRefresh, 0, 0); }
@@ -526,20 +487,12 @@ win::LResult CTemplateClassesWnd::WindowProc(uint32_t message, win::WParam wpara
       PreviousMember(static_cast<int>(wparam));
     return 0;
   }
-  return CAreaWnd::WindowProc(message, wparam, lparam);
-}
-
-bool CTemplateClassesWnd::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) {
-  if (win::IsContextMenuRequest(message, wparam)) {
-    OnContextMenu(this, ClientToScreen(gfx::Point{5, 5}));
-    return true;
-  }
-  return CAreaWnd::PreTranslateMessage(message, wparam, lparam);
+  return CReviewWnd::WindowProc(message, wparam, lparam);
 }
 
 void CTemplateClassesWnd::OnLButtonDown(unsigned flags, gfx::Point point) {
   GetConfig()->BroadcastAll(areamsg::kLeftButtonDown, flags, reinterpret_cast<win::LParam>(&point));
-  CAreaWnd::OnLButtonDown(flags, point);
+  CReviewWnd::OnLButtonDown(flags, point);
 }
 
 void CTemplateClassesWnd::OnMouseMove(unsigned flags, gfx::Point point) {
@@ -559,10 +512,5 @@ void CTemplateClassesWnd::OnContextMenu(win::Window*, gfx::Point screen_point) {
 }
 
 CTemplateClassesWnd* FindTemplateClassesWindow(const CViewAreaConfig* node) {
-  for (const CViewAreaConfig* n = node; n != nullptr; n = n->GetParent()) {
-    if (auto* area = dynamic_cast<CWindowArea*>(n->GetArea())) {
-      if (auto* window = dynamic_cast<CTemplateClassesWnd*>(area->GetHostedWindow())) return window;
-    }
-  }
-  return nullptr;
+  return FindHostedWindow<CTemplateClassesWnd>(node);
 }

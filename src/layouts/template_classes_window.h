@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "layouts/review_window.h"
 #include "platform/ids.h"
 #include "views/window_area.h"
 
@@ -31,7 +32,7 @@ class CTemplateClassesWindowConfig : public CWindowAreaConfig {
 // class's beats, keeps a given number of VES classes and rebuilds the rows. The rows and the first
 // visible, cursor and selected rows are the document's; the context and drop slots are this
 // window's. User-interface thread only.
-class CTemplateClassesWnd : public CAreaWnd {
+class CTemplateClassesWnd : public CReviewWnd {
  public:
   static constexpr int kSmallPage = 16;
   static constexpr int kLargePage = 24;
@@ -106,17 +107,17 @@ class CTemplateClassesWnd : public CAreaWnd {
 
  protected:
   win::LResult WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) override;
-  bool PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) override;
   void OnLButtonDown(unsigned flags, gfx::Point point) override;
   void OnMouseMove(unsigned flags, gfx::Point point) override;
   void OnLButtonUp(unsigned flags, gfx::Point point) override;
   void OnRButtonUp(unsigned flags, gfx::Point point) override;
   void OnContextMenu(win::Window* window, gfx::Point screen_point) override;
+  bool CanPageBy(int direction) override;
+  void PageBy(int direction, int rows) override;
 
  private:
   void AddCommands();
   void Page(int delta);
-  void StepSetting(int id, int delta);
   void CompactAndSort();
   void StepMember(int slot, int direction);
   void MoveCursorRow(int row);

@@ -9,20 +9,16 @@
 #include "layouts/template_classes_window.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
-#include "win/popup_menu.h"
+#include "views/text_toolbar.h"
 #include "win/toolbar_window.h"
 
 namespace {
 
-constexpr win::TextToolBarWindow::ButtonText kTemplateDetailToolBarTexts[] = {
-    {CTemplateDetailWnd::kCmdPreviousClass, "<"}, {CTemplateDetailWnd::kCmdNextClass, ">"},
-    {CTemplateDetailWnd::kCmdSpeedDown, "S-"},    {CTemplateDetailWnd::kCmdSpeedUp, "S+"},
+// The bar's buttons in order; 0 is a separator.
+constexpr win::TextToolBarWindow::ButtonText kTemplateDetailToolBarRows[] = {
+    {CTemplateDetailWnd::kCmdPreviousClass, "<"}, {CTemplateDetailWnd::kCmdNextClass, ">"},      {0, ""},
+    {CTemplateDetailWnd::kCmdSpeedDown, "S-"},    {CTemplateDetailWnd::kCmdSpeedUp, "S+"},       {0, ""},
     {CTemplateDetailWnd::kCmdAmplitudeUp, "A+"},  {CTemplateDetailWnd::kCmdAmplitudeDown, "A-"},
-};
-constexpr int kTemplateDetailToolBarLayout[] = {
-    CTemplateDetailWnd::kCmdPreviousClass, CTemplateDetailWnd::kCmdNextClass,     0,
-    CTemplateDetailWnd::kCmdSpeedDown,     CTemplateDetailWnd::kCmdSpeedUp,       0,
-    CTemplateDetailWnd::kCmdAmplitudeUp,   CTemplateDetailWnd::kCmdAmplitudeDown,
 };
 constexpr int kToolBarTitleString = 16000;
 // The window is 150 pixels wide: six buttons of the usual width and two separators need 168.
@@ -39,23 +35,20 @@ constexpr DetailFamilyCommand kTemplateDetailFamilyCommands[] = {
     {CTemplateDetailWnd::kCmdToArtefact, TTemplateClassEntry::kFamilyArtefact},
 };
 
-struct SettingStep {
-  SettingKey key;
-  int high;
+constexpr CReviewWnd::SettingStep kTemplateDetailSteps[] = {
+    {CTemplateDetailWnd::kCmdSpeedDown, -1, SettingKey::kResPatternSpeed, 3, 0},
+    {CTemplateDetailWnd::kCmdSpeedUp, 1, SettingKey::kResPatternSpeed, 3, 0},
+    {CTemplateDetailWnd::kCmdAmplitudeUp, 1, SettingKey::kResPatternAmplitude, 2, 0},
+    {CTemplateDetailWnd::kCmdAmplitudeDown, -1, SettingKey::kResPatternAmplitude, 2, 0},
+    {CTemplateDetailWnd::kCmdDistanceUp, 1, SettingKey::kTemplatesDetailsDistance, 4, 0},
+    {CTemplateDetailWnd::kCmdDistanceDown, -1, SettingKey::kTemplatesDetailsDistance, 4, 0},
 };
 
-SettingStep StepOf(int id) {
-  switch (id) {
-    case CTemplateDetailWnd::kCmdSpeedDown:
-    case CTemplateDetailWnd::kCmdSpeedUp:
-      return {SettingKey::kResPatternSpeed, 3};
-    case CTemplateDetailWnd::kCmdAmplitudeUp:
-    case CTemplateDetailWnd::kCmdAmplitudeDown:
-      return {SettingKey::kResPatternAmplitude, 2};
-    default:
-      return {SettingKey::kTemplatesDetailsDistance, 4};
-  }
-}
+// The detail pages by one class that holds beats.
+constexpr CReviewWnd::PagingCommand kTemplateDetailPaging[] = {
+    {CTemplateDetailWnd::kCmdNextClass, 1, 0},
+    {CTemplateDetailWnd::kCmdPreviousClass, -1, 0},
+};
 
 }  // namespace
 
@@ -66,7 +59,7 @@ std::unique_ptr<CAreaWnd> CTemplateDetailWindowConfig::CreateWindow(CZK470Doc* d
 }
 
 CTemplateDetailWnd::CTemplateDetailWnd(CWindowAreaConfig* config, CZK470Doc* document)
-    : CAreaWnd(config, document) {
+    : CReviewWnd(config, document) {
   AddCommands();
   TakeKeysOnClick();
 }
@@ -74,30 +67,8 @@ CTemplateDetailWnd::CTemplateDetailWnd(CWindowAreaConfig* config, CZK470Doc* doc
 CTemplateDetailWnd::~CTemplateDetailWnd() = default;
 
 void CTemplateDetailWnd::AddCommands() {
-  const auto rows = [this] {
-    return GetDocument() == nullptr ? 0 : static_cast<int>(GetDocument()->GetTemplateClassList().size());
-  };
-  const auto selected = [this] {
-    return GetDocument() == nullptr ? 0 : GetDocument()->GetSelectedTemplateRow();
-  };
-  AddCommand(kCmdNextClass, [this] { NextClass(true); });
-  AddUpdate(kCmdNextClass, [=](win::CmdUI& ui) { ui.Enable(selected() < rows() - 1); });
-  AddCommand(kCmdPreviousClass, [this] { PreviousClass(true); });
-  AddUpdate(kCmdPreviousClass, [=](win::CmdUI& ui) { ui.Enable(selected() > 0); });
-
-  struct Step {
-    int id;
-    int delta;
-  };
-  for (const Step step : {Step{kCmdSpeedDown, -1}, Step{kCmdSpeedUp, 1}, Step{kCmdAmplitudeUp, 1},
-                          Step{kCmdAmplitudeDown, -1}, Step{kCmdDistanceUp, 1}, Step{kCmdDistanceDown, -1}}) {
-    AddCommand(step.id, [this, step] { StepSetting(step.id, step.delta); });
-    AddUpdate(step.id, [this, step](win::CmdUI& ui) {
-      const SettingStep setting = StepOf(step.id);
-      const int index = GetDocument() == nullptr ? 0 : GetDocument()->GetSettings().Int(setting.key);
-      ui.Enable(step.delta > 0 ? index < setting.high : index > 0);
-    });
-  }
+  AddPagingCommands(kTemplateDetailPaging);
+  AddSettingSteps(kTemplateDetailSteps);
 
   for (const DetailFamilyCommand command : kTemplateDetailFamilyCommands) {
     AddCommand(command.id, [this, command] { MoveToFamily(command.family); });
@@ -113,21 +84,10 @@ void CTemplateDetailWnd::AddCommands() {
 
 std::unique_ptr<win::Window> CTemplateDetailWnd::CreateToolBar(CAreaFrameWnd& frame, uint32_t*,
                                                                int* dock_bar) {
-  auto bar = std::make_unique<win::TextToolBarWindow>(kTemplateDetailToolBarTexts);
-  bar->SetButtonWidth(kToolBarButtonWidth);
-  for (const int id : kTemplateDetailToolBarLayout) {
-    if (id == 0)
-      bar->Model().AddSeparator();
-    else
-      bar->Model().AddButton(id, -1, win::ToolButtonStyle::kButton, {});
-  }
-  *dock_bar = kDockBarTop;
-  if (!bar->CreateToolBar(frame, {0, 0, bar->NeededWidth(), win::ToolBarWindow::kBarHeight}, kToolBarId,
-                          win::kTbStyleFlat, this))
-    return nullptr;
-  bar->SetWindowText(platform::LoadString(kToolBarTitleString));
-  bar->UpdateButtons();
-  return bar;
+  return CreateTextToolBar(frame, *this,
+                           {kTemplateDetailToolBarRows, kToolBarId, platform::LoadString(kToolBarTitleString),
+                            false, kToolBarButtonWidth},
+                           dock_bar);
 }
 
 const TTemplateClassEntry* CTemplateDetailWnd::SelectedEntry() const {
@@ -158,14 +118,18 @@ int CTemplateDetailWnd::AmplitudeIndex() const {
              : std::clamp(GetDocument()->GetSettings().Int(SettingKey::kResPatternAmplitude), 0, 2);
 }
 
-void CTemplateDetailWnd::StepSetting(int id, int delta) {
+bool CTemplateDetailWnd::CanPageBy(int direction) {
   CZK470Doc* doc = GetDocument();
-  if (doc == nullptr) return;
-  const SettingStep setting = StepOf(id);
-  const int value = doc->GetSettings().Int(setting.key);
-  if (delta > 0 ? value >= setting.high : value <= 0) return;
-  doc->GetSettings().SetInt(setting.key, value + delta);
-  GetConfig()->BroadcastAll(static_cast<uint32_t>(id), 0, 0);
+  const int rows = doc == nullptr ? 0 : static_cast<int>(doc->GetTemplateClassList().size());
+  const int selected = doc == nullptr ? 0 : doc->GetSelectedTemplateRow();
+  return direction > 0 ? selected < rows - 1 : selected > 0;
+}
+
+void CTemplateDetailWnd::PageBy(int direction, int) {
+  if (direction > 0)
+    NextClass(true);
+  else
+    PreviousClass(true);
 }
 
 void CTemplateDetailWnd::NextClass(bool commit) {
@@ -298,15 +262,7 @@ win::LResult CTemplateDetailWnd::WindowProc(uint32_t message, win::WParam wparam
     StepMember(lparam != 0 ? 1 : -1);
     return 0;
   }
-  return CAreaWnd::WindowProc(message, wparam, lparam);
-}
-
-bool CTemplateDetailWnd::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) {
-  if (win::IsContextMenuRequest(message, wparam)) {
-    OnContextMenu(this, ClientToScreen(gfx::Point{5, 5}));
-    return true;
-  }
-  return CAreaWnd::PreTranslateMessage(message, wparam, lparam);
+  return CReviewWnd::WindowProc(message, wparam, lparam);
 }
 
 void CTemplateDetailWnd::OnContextMenu(win::Window*, gfx::Point screen_point) {
@@ -314,10 +270,5 @@ void CTemplateDetailWnd::OnContextMenu(win::Window*, gfx::Point screen_point) {
 }
 
 CTemplateDetailWnd* FindTemplateDetailWindow(const CViewAreaConfig* node) {
-  for (const CViewAreaConfig* n = node; n != nullptr; n = n->GetParent()) {
-    if (auto* area = dynamic_cast<CWindowArea*>(n->GetArea())) {
-      if (auto* window = dynamic_cast<CTemplateDetailWnd*>(area->GetHostedWindow())) return window;
-    }
-  }
-  return nullptr;
+  return FindHostedWindow<CTemplateDetailWnd>(node);
 }

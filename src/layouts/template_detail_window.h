@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "layouts/review_window.h"
 #include "platform/ids.h"
 #include "views/window_area.h"
 
@@ -24,7 +25,7 @@ class CTemplateDetailWindowConfig : public CWindowAreaConfig {
 // move into another family, deleting all its beats, and stepping its member. The cursor row
 // follows the selected row in every step. Draws nothing itself; keeps no state. User-interface
 // thread only.
-class CTemplateDetailWnd : public CAreaWnd {
+class CTemplateDetailWnd : public CReviewWnd {
  public:
   static constexpr int kCmdNextClass = cmd::kNextPageOfPage;
   static constexpr int kCmdPreviousClass = cmd::kPreviousPageOfPage;
@@ -67,14 +68,14 @@ class CTemplateDetailWnd : public CAreaWnd {
 
  protected:
   win::LResult WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) override;
-  bool PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) override;
   void OnContextMenu(win::Window* window, gfx::Point screen_point) override;
+  bool CanPageBy(int direction) override;
+  void PageBy(int direction, int rows) override;
 
  private:
   void AddCommands();
   void StepClass(int direction);
   void StepMember(int direction);
-  void StepSetting(int id, int delta);
   // The relabels pending before a move: the class's own records are dropped when they cover
   // every beat of the class, all others are committed.
   void SettlePendingRelabels();

@@ -11,20 +11,16 @@
 namespace {
 
 template <typename Config>
-void RegisterWindow(std::string_view name) {
-  layouts::RegisterNodeFactory(name, [](const layouts::LayoutRow& row) {
-    return std::make_unique<Config>(layouts::ToPosition(row), gfx::Size{row.min_width, row.min_height},
-                                    gfx::Size{row.per_mille_width, row.per_mille_height}, row.flag != 0);
-  });
+std::unique_ptr<CViewAreaConfig> MakeReviewWindow(const layouts::LayoutRow& row) {
+  return std::make_unique<Config>(layouts::ToPosition(row), gfx::Size{row.min_width, row.min_height},
+                                  gfx::Size{row.per_mille_width, row.per_mille_height}, row.flag != 0);
 }
 
 template <typename Config>
-void RegisterArea(std::string_view name) {
-  layouts::RegisterNodeFactory(name, [](const layouts::LayoutRow& row) {
-    return std::make_unique<Config>(layouts::ToPosition(row), gfx::Size{row.min_width, row.min_height},
-                                    gfx::Size{row.per_mille_width, row.per_mille_height}, row.flag != 0,
-                                    row.argument);
-  });
+std::unique_ptr<CViewAreaConfig> MakeReviewArea(const layouts::LayoutRow& row) {
+  return std::make_unique<Config>(layouts::ToPosition(row), gfx::Size{row.min_width, row.min_height},
+                                  gfx::Size{row.per_mille_width, row.per_mille_height}, row.flag != 0,
+                                  row.argument);
 }
 
 using templatetext::kSpecialNames;
@@ -61,11 +57,14 @@ constexpr platform::StringEntry kGermanStrings[] = {
 
 }  // namespace
 
-void RegisterTemplateReviewFactories() {
-  RegisterWindow<CTemplateClassesWindowConfig>("CTemplateClassesWindowConfig");
-  RegisterWindow<CTemplateDetailWindowConfig>("CTemplateDetailWindowConfig");
-  RegisterArea<CTemplateBrowserAreaConfig>("CTemplateBrowserAreaConfig");
-  RegisterArea<CTemplateDetailAreaConfig>("CTemplateDetailAreaConfig");
+layouts::NodeFactoryTable TemplateReviewFactories() {
+  static constexpr layouts::NodeFactoryEntry kFactories[] = {
+      {"CTemplateClassesWindowConfig", MakeReviewWindow<CTemplateClassesWindowConfig>},
+      {"CTemplateDetailWindowConfig", MakeReviewWindow<CTemplateDetailWindowConfig>},
+      {"CTemplateBrowserAreaConfig", MakeReviewArea<CTemplateBrowserAreaConfig>},
+      {"CTemplateDetailAreaConfig", MakeReviewArea<CTemplateDetailAreaConfig>},
+  };
+  return kFactories;
 }
 
 void AddTemplateReviewResources(platform::ResourcePack& pack) {

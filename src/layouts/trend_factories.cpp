@@ -50,15 +50,18 @@ constexpr platform::StringEntry kTrendGerman[] = {
 
 }  // namespace
 
-void RegisterTrendFactories() {
-  layouts::RegisterNodeFactory("CHRTrendAreaConfig", MakeTrendConfig<CHRTrendAreaConfig>);
-  layouts::RegisterNodeFactory("CHRScaleAreaConfig", MakeTrendConfig<CHRScaleAreaConfig>);
-  layouts::RegisterNodeFactory("CHRTrendLegendAreaConfig", MakeTrendConfig<CHRTrendLegendAreaConfig>);
-  layouts::RegisterNodeFactory("CTrendCaptionAreaConfig", MakeTrendConfig<CTrendCaptionAreaConfig>);
-  layouts::RegisterNodeFactory("CTrendBorderAreaConfig", MakeTrendConfig<CTrendBorderAreaConfig>);
-  layouts::RegisterNodeFactory("CBarGraphAreaConfig", MakeTrendConfig<CBarGraphAreaConfig>);
-  layouts::RegisterNodeFactory("CClassBarGraphAreaConfig", MakeClassBarGraph);
-  layouts::RegisterNodeFactory("CBarGraphWindowConfig", MakeTrendConfig<CBarGraphWindowConfig>);
+layouts::NodeFactoryTable TrendFactories() {
+  static constexpr layouts::NodeFactoryEntry kFactories[] = {
+      {"CHRTrendAreaConfig", MakeTrendConfig<CHRTrendAreaConfig>},
+      {"CHRScaleAreaConfig", MakeTrendConfig<CHRScaleAreaConfig>},
+      {"CHRTrendLegendAreaConfig", MakeTrendConfig<CHRTrendLegendAreaConfig>},
+      {"CTrendCaptionAreaConfig", MakeTrendConfig<CTrendCaptionAreaConfig>},
+      {"CTrendBorderAreaConfig", MakeTrendConfig<CTrendBorderAreaConfig>},
+      {"CBarGraphAreaConfig", MakeTrendConfig<CBarGraphAreaConfig>},
+      {"CClassBarGraphAreaConfig", MakeClassBarGraph},
+      {"CBarGraphWindowConfig", MakeTrendConfig<CBarGraphWindowConfig>},
+  };
+  return kFactories;
 }
 
 void AddTrendResources(platform::ResourcePack& pack) {

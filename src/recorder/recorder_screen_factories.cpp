@@ -113,9 +113,12 @@ std::unique_ptr<CViewAreaConfig> Make(const layouts::LayoutRow& row) {
 
 }  // namespace
 
-void RegisterRecorderScreenFactories() {
-  layouts::RegisterNodeFactory("CRecorderWindowConfig", Make<CRecorderWindowConfig>);
-  layouts::RegisterNodeFactory("CRecorderAreaConfig", Make<CRecorderAreaConfig>);
+layouts::NodeFactoryTable RecorderScreenFactories() {
+  static constexpr layouts::NodeFactoryEntry kFactories[] = {
+      {"CRecorderWindowConfig", Make<CRecorderWindowConfig>},
+      {"CRecorderAreaConfig", Make<CRecorderAreaConfig>},
+  };
+  return kFactories;
 }
 
 void AddRecorderScreenResources(platform::ResourcePack& pack) {

@@ -75,13 +75,16 @@ static_assert(std::size(kHrvScreenGermanStrings) == std::size(kHrvScreenEnglishS
 
 }  // namespace
 
-void RegisterHRVScreenFactories() {
-  layouts::RegisterNodeFactory("CHRVTrendWindowConfig", Make<CHRVTrendWindowConfig>);
-  layouts::RegisterNodeFactory("CRRTrendAreaConfig", Make<CRRTrendAreaConfig>);
-  layouts::RegisterNodeFactory("CRRDifferenceAreaConfig", Make<CRRDifferenceAreaConfig>);
-  layouts::RegisterNodeFactory("CRRSegmentMeanAreaConfig", Make<CRRSegmentMeanAreaConfig>);
-  layouts::RegisterNodeFactory("CRRSegmentSDAreaConfig", Make<CRRSegmentSDAreaConfig>);
-  layouts::RegisterNodeFactory("CRRDifferenceHistogramAreaConfig", Make<CRRDifferenceHistogramAreaConfig>);
+layouts::NodeFactoryTable HRVScreenFactories() {
+  static constexpr layouts::NodeFactoryEntry kFactories[] = {
+      {"CHRVTrendWindowConfig", Make<CHRVTrendWindowConfig>},
+      {"CRRTrendAreaConfig", Make<CRRTrendAreaConfig>},
+      {"CRRDifferenceAreaConfig", Make<CRRDifferenceAreaConfig>},
+      {"CRRSegmentMeanAreaConfig", Make<CRRSegmentMeanAreaConfig>},
+      {"CRRSegmentSDAreaConfig", Make<CRRSegmentSDAreaConfig>},
+      {"CRRDifferenceHistogramAreaConfig", Make<CRRDifferenceHistogramAreaConfig>},
+  };
+  return kFactories;
 }
 
 void AddHRVScreenResources(platform::ResourcePack& pack) {

@@ -30,7 +30,10 @@ constexpr platform::StringEntry kGermanStrings[] = {
 
 }  // namespace
 
-void RegisterHRVTableFactories() { layouts::RegisterNodeFactory("CHRVTableAreaConfig", MakeTable); }
+layouts::NodeFactoryTable HRVTableFactories() {
+  static constexpr layouts::NodeFactoryEntry kFactories[] = {{"CHRVTableAreaConfig", MakeTable}};
+  return kFactories;
+}
 
 void AddHRVTableResources(platform::ResourcePack& pack) {
   if (win::IsGermanPack(pack))

@@ -143,9 +143,12 @@ constexpr platform::StringEntry kGerman[] = {
 
 }  // namespace
 
-void RegisterStatisticsFactories() {
-  layouts::RegisterNodeFactory("CStatisticsWindowConfig", Make<CStatisticsWindowConfig>);
-  layouts::RegisterNodeFactory("CStatisticsTableAreaConfig", Make<CStatisticsTableAreaConfig>);
+layouts::NodeFactoryTable StatisticsFactories() {
+  static constexpr layouts::NodeFactoryEntry kFactories[] = {
+      {"CStatisticsWindowConfig", Make<CStatisticsWindowConfig>},
+      {"CStatisticsTableAreaConfig", Make<CStatisticsTableAreaConfig>},
+  };
+  return kFactories;
 }
 
 void AddStatisticsResources(platform::ResourcePack& pack) {

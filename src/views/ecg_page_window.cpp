@@ -15,6 +15,7 @@
 #include "views/area_messages.h"
 #include "views/fit_text.h"
 #include "views/preset_font.h"
+#include "views/text_toolbar.h"
 #include "views/view_dialogs.h"
 #include "views/view_resources.h"
 #include "win/prompt.h"
@@ -79,12 +80,15 @@ int CodeOfAnalysedSet(const document::ChannelSet& set) {
   return 2;
 }
 
-// The ECG toolbar's buttons have no pictures of their own: each shows a short text.
-constexpr win::TextToolBarWindow::ButtonText kEcgPageToolBarTexts[] = {
-    {cmd::kCentrePage, "C"},        {kPrintEventStripsCommand, "P"}, {cmd::kPreviousPageOfPage, "<"},
-    {cmd::kNextPageOfPage, ">"},    {cmd::kPageSlower, "S-"},        {cmd::kPageFaster, "S+"},
-    {cmd::kPageLarger, "A+"},       {cmd::kPageSmaller, "A-"},       {cmd::kChannels, "Ch"},
-    {cmd::kAnalysedChannels, "An"}, {cmd::kAutoScroll, "Au"},
+// The ECG toolbar's buttons have no pictures of their own: each shows a short text; 0 is a
+// separator.
+constexpr win::TextToolBarWindow::ButtonText kEcgPageToolBarRows[] = {
+    {cmd::kCentrePage, "C"},         {kPrintEventStripsCommand, "P"}, {0, ""},
+    {cmd::kPreviousPageOfPage, "<"}, {cmd::kNextPageOfPage, ">"},     {0, ""},
+    {cmd::kPageSlower, "S-"},        {cmd::kPageFaster, "S+"},        {0, ""},
+    {cmd::kPageLarger, "A+"},        {cmd::kPageSmaller, "A-"},       {0, ""},
+    {cmd::kChannels, "Ch"},          {cmd::kAnalysedChannels, "An"},  {0, ""},
+    {cmd::kAutoScroll, "Au"},
 };
 
 }  // namespace
@@ -218,34 +222,7 @@ void CECGWnd::Attach(CBaseView* view) {
 void CECGWnd::OnAreaNotify(document::DocumentView*, int, THintObject*) { PostMessage(kRefreshBarMessage); }
 
 std::unique_ptr<win::Window> CECGWnd::CreateToolBar(CAreaFrameWnd& frame, uint32_t* style, int* dock_bar) {
-  auto bar = std::make_unique<win::TextToolBarWindow>(kEcgPageToolBarTexts);
-  win::ToolBarModel& model = bar->Model();
-  const auto button = [&model](int id) {
-    model.AddButton(id, -1, win::ToolButtonStyle::kButton, ToolTipOfCommand(id));
-  };
-  button(cmd::kCentrePage);
-  button(kPrintEventStripsCommand);
-  model.AddSeparator();
-  button(cmd::kPreviousPageOfPage);
-  button(cmd::kNextPageOfPage);
-  model.AddSeparator();
-  button(cmd::kPageSlower);
-  button(cmd::kPageFaster);
-  model.AddSeparator();
-  button(cmd::kPageLarger);
-  button(cmd::kPageSmaller);
-  model.AddSeparator();
-  button(cmd::kChannels);
-  button(cmd::kAnalysedChannels);
-  model.AddSeparator();
-  button(cmd::kAutoScroll);
-  *dock_bar = kDockBarTop;
-  if (!bar->CreateToolBar(frame, {0, 0, bar->NeededWidth(), win::ToolBarWindow::kBarHeight}, kToolBarId,
-                          win::kTbStyleFlat, this))
-    return nullptr;
-  bar->SetWindowText("ECG Window");
-  bar->UpdateButtons();
-  return bar;
+  return CreateTextToolBar(frame, *this, {kEcgPageToolBarRows, kToolBarId, "ECG Window", true}, dock_bar);
 }
 
 bool CECGWnd::Send(uint32_t n, win::LParam lparam) {
@@ -333,20 +310,11 @@ void CECGWnd::AddCommands() {
     ui.Enable(mode != DisplayMode::kNone && mode != DisplayMode::kPdf &&
               doc.GetViewFields().position_mark != -1 && !IsAutoScrollOn());
   });
-  AddGoTo(cmd::kGoToHRMin, &CZK470Doc::GoToHRMin, &CZK470Doc::GetHRMinPosition, hint::kPositionMoved, false);
-  AddGoTo(cmd::kGoToHRMax, &CZK470Doc::GoToHRMax, &CZK470Doc::GetHRMaxPosition, hint::kPositionMoved, false);
-  AddGoTo(cmd::kGoToSinusHRMin, &CZK470Doc::GoToSinusHRMin, &CZK470Doc::GetSinusHRMinPosition,
-          hint::kPositionMoved, false);
-  AddGoTo(cmd::kGoToSinusHRMax, &CZK470Doc::GoToSinusHRMax, &CZK470Doc::GetSinusHRMaxPosition,
-          hint::kPositionMoved, false);
-  AddGoTo(cmd::kGoToRRMin, &CZK470Doc::GoToRRMin, &CZK470Doc::GetRRMinPosition, hint::kNavigationRebuild,
-          true);
-  AddGoTo(cmd::kGoToRRMax, &CZK470Doc::GoToRRMax, &CZK470Doc::GetRRMaxPosition, hint::kNavigationRebuild,
-          false);
-  AddGoTo(cmd::kGoToNNMin, &CZK470Doc::GoToNNMin, &CZK470Doc::GetNNMinPosition, hint::kNavigationRebuild,
-          true);
-  AddGoTo(cmd::kGoToNNMax, &CZK470Doc::GoToNNMax, &CZK470Doc::GetNNMaxPosition, hint::kNavigationRebuild,
-          true);
+  // The page marks the beat after the longest NN interval too.
+  for (const ExtremeJump& jump : ExtremeJumps())
+    AddGoTo(jump.command, jump.go, jump.position,
+            jump.heart_rate ? hint::kPositionMoved : hint::kNavigationRebuild,
+            jump.marks_beat || jump.command == cmd::kGoToNNMax);
   AddGoToST(cmd::kGoToST1, 0);
   AddGoToST(cmd::kGoToST2, 1);
 

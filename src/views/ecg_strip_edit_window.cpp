@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "document/document_context.h"
 #include "document/zk470_doc.h"
@@ -9,6 +10,7 @@
 #include "platform/ids.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
+#include "views/text_toolbar.h"
 #include "views/view_resources.h"
 #include "win/popup_menu.h"
 #include "win/system_metrics.h"
@@ -27,10 +29,10 @@ constexpr int kUserMarkerLeadSeconds = 7;
 
 int ClampScaleIndex(int index) { return std::clamp(index, 0, kMaxScaleIndex); }
 
-// Toolbar 1025 has no pictures of its own: each button shows a short text.
-constexpr win::TextToolBarWindow::ButtonText kToolBarTexts[] = {
-    {CECGStripWnd::kCmdTakeCursor, "|<"}, {CECGStripWnd::kCmdUserMarker, "M"},
-    {CECGStripWnd::kCmdSlower, "S-"},     {CECGStripWnd::kCmdFaster, "S+"},
+// Toolbar 1025 has no pictures of its own: each button shows a short text; 0 is a separator.
+constexpr win::TextToolBarWindow::ButtonText kStripEditToolBarRows[] = {
+    {CECGStripWnd::kCmdTakeCursor, "|<"}, {CECGStripWnd::kCmdUserMarker, "M"}, {0, ""},
+    {CECGStripWnd::kCmdSlower, "S-"},     {CECGStripWnd::kCmdFaster, "S+"},    {0, ""},
     {CECGStripWnd::kCmdLarger, "A+"},     {CECGStripWnd::kCmdSmaller, "A-"},
 };
 
@@ -140,31 +142,13 @@ CECGStripWnd::~CECGStripWnd() = default;
 
 std::unique_ptr<win::Window> CECGStripWnd::CreateToolBar(CAreaFrameWnd& frame, uint32_t* style,
                                                          int* dock_bar) {
-  auto bar = std::make_unique<win::TextToolBarWindow>(kToolBarTexts);
-  win::ToolBarModel& model = bar->Model();
-  const auto button = [&model](int id) {
-    model.AddButton(id, -1, win::ToolButtonStyle::kButton, ToolTipOfCommand(id));
-  };
-  button(kCmdTakeCursor);
-  button(kCmdUserMarker);
-  model.AddSeparator();
-  button(kCmdSlower);
-  button(kCmdFaster);
-  model.AddSeparator();
-  button(kCmdLarger);
-  button(kCmdSmaller);
-  *dock_bar = kDockBarTop;
   std::string title;
   {
     const platform::ScopedExeResources own_resources;
     title = platform::LoadString(kToolBarTitleString);
   }
-  if (!bar->CreateToolBar(frame, {0, 0, bar->NeededWidth(), win::ToolBarWindow::kBarHeight}, kToolBarId,
-                          win::kTbStyleFlat, this))
-    return nullptr;
-  bar->SetWindowText(title);
-  bar->UpdateButtons();
-  return bar;
+  return CreateTextToolBar(frame, *this, {kStripEditToolBarRows, kToolBarId, std::move(title), true},
+                           dock_bar);
 }
 
 void CECGStripWnd::UpdateScale() {

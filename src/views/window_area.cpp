@@ -289,6 +289,29 @@ void CAreaWnd::OnChar(int character, unsigned repeat, unsigned flags) {
   if (target != nullptr && target->IsWindow()) target->SetFocus();
 }
 
+namespace {
+
+constexpr ExtremeJump kExtremeJumps[] = {
+    {cmd::kGoToHRMin, &CZK470Doc::GoToHRMin, &CZK470Doc::GetHRMinPosition, true, false},
+    {cmd::kGoToHRMax, &CZK470Doc::GoToHRMax, &CZK470Doc::GetHRMaxPosition, true, false},
+    {cmd::kGoToSinusHRMin, &CZK470Doc::GoToSinusHRMin, &CZK470Doc::GetSinusHRMinPosition, true, false},
+    {cmd::kGoToSinusHRMax, &CZK470Doc::GoToSinusHRMax, &CZK470Doc::GetSinusHRMaxPosition, true, false},
+    {cmd::kGoToRRMin, &CZK470Doc::GoToRRMin, &CZK470Doc::GetRRMinPosition, false, true},
+    {cmd::kGoToRRMax, &CZK470Doc::GoToRRMax, &CZK470Doc::GetRRMaxPosition, false, false},
+    {cmd::kGoToNNMin, &CZK470Doc::GoToNNMin, &CZK470Doc::GetNNMinPosition, false, true},
+    {cmd::kGoToNNMax, &CZK470Doc::GoToNNMax, &CZK470Doc::GetNNMaxPosition, false, false},
+};
+
+}  // namespace
+
+std::span<const ExtremeJump> ExtremeJumps() { return kExtremeJumps; }
+
+const ExtremeJump* FindExtremeJump(int command) {
+  for (const ExtremeJump& jump : kExtremeJumps)
+    if (jump.command == command) return &jump;
+  return nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The heart-rate trend window
 
@@ -316,14 +339,7 @@ void CAreaWnd::AddPositionJumpCommands() {
       ui.Enable(GetDocument() != nullptr && GetDocument()->GetDisplayMode() != DisplayMode::kNone);
     });
   }
-  AddExtremeJump(cmd::kGoToHRMin, &CZK470Doc::GetHRMinPosition);
-  AddExtremeJump(cmd::kGoToHRMax, &CZK470Doc::GetHRMaxPosition);
-  AddExtremeJump(cmd::kGoToSinusHRMin, &CZK470Doc::GetSinusHRMinPosition);
-  AddExtremeJump(cmd::kGoToSinusHRMax, &CZK470Doc::GetSinusHRMaxPosition);
-  AddExtremeJump(cmd::kGoToRRMin, &CZK470Doc::GetRRMinPosition);
-  AddExtremeJump(cmd::kGoToRRMax, &CZK470Doc::GetRRMaxPosition);
-  AddExtremeJump(cmd::kGoToNNMin, &CZK470Doc::GetNNMinPosition);
-  AddExtremeJump(cmd::kGoToNNMax, &CZK470Doc::GetNNMaxPosition);
+  for (const ExtremeJump& jump : ExtremeJumps()) AddExtremeJump(jump.command, jump.position);
   AddSTJump(cmd::kGoToST1, 0);
   AddSTJump(cmd::kGoToST2, 1);
   AddSTJump(cmd::kGoToST3, 2);

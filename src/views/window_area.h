@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,22 @@ inline constexpr int kDockBarTop = 0xE81C;
 inline constexpr int kDockBarLeft = 0xE81D;
 // The control id of every hosted window inside its frame.
 inline constexpr int kHostedWindowId = 37;
+
+// A jump to one of the document's stored extremes, as the menu, the navigation band and the
+// statistics send it: the document's jump, the stored sample position (-1: none), whether it is a
+// heart-rate extreme (else an RR or NN interval), and whether the extreme's beat is marked after
+// the jump (hint kExtremeShown).
+struct ExtremeJump {
+  int command;
+  bool (CZK470Doc::*go)();
+  int32_t (CZK470Doc::*position)() const;
+  bool heart_rate;
+  bool marks_beat;
+};
+// The eight go-to-extreme commands in menu order.
+std::span<const ExtremeJump> ExtremeJumps();
+// nullptr for any other command.
+const ExtremeJump* FindExtremeJump(int command);
 
 // A layout node that hosts a child window (with up to two docked toolbars) instead of drawing.
 // Its children belong to the hosted window, which creates, lays out and paints them. Owns the

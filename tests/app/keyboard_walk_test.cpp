@@ -483,7 +483,7 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
   }
 
   // The command ran on the screen: a dialog opened (closed again by Esc) or the frame changed.
-  // What the walk saw; the offscreen program runs the command too where no dialog came.
+  // What the walk saw; the offscreen program runs the command too.
   std::string Effect(int id) {
     const bool screen =
         std::find(std::begin(kWalkScreens), std::end(kWalkScreens), id) != std::end(kWalkScreens);
@@ -522,6 +522,11 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
       // must happen to the offscreen program too.
       (void)Mirror(id);
     }
+    return "dialog \"" + CloseDialogByEsc() + "\"";
+  }
+
+  // Closes the dialog on the screen with Esc (a few when a command asks several questions); its name.
+  std::string CloseDialogByEsc() {
     std::string name;
     for (const ScreenWindow& w : screen_->VisibleWindows()) {
       if (w.id != frame_->id && !w.override_redirect) name = w.name;
@@ -530,7 +535,7 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
       (void)Xdotool({"key", "Escape"});
     if (!CountBecomes(base_count_, 100)) Finding("\"" + name + "\" stays open after Esc");
     before_ = screen_->Grab();
-    return "dialog \"" + name + "\"";
+    return name;
   }
 
   // Runs a command in the offscreen program as the screen's did, ending any dialog it opens and

@@ -73,7 +73,6 @@ class BeatPageTest : public testing::Test {
     win::Windows().SetClock(&clock_);
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
     doc_->SetDisplayMode(DisplayMode::kTemplateBeats);
-    RegisterBeatPageFactories();
   }
 
   void TearDown() override {
@@ -107,7 +106,7 @@ class BeatPageTest : public testing::Test {
   void SpyOnRoot() { spy_on_root_ = true; }
 
   void Open(int width = 1000, int height = 700) {
-    ASSERT_TRUE(CreateDefaultLayouts());
+    ASSERT_TRUE(CreateDefaultLayouts(BeatPageFactories()));
     if (spy_on_root_) GetDefaultLayouts()->GetAt(9)->AddChild(std::make_unique<SpyConfig>(&root_messages_));
     view_ = std::make_unique<BeatPageView>(doc_.get());
     ASSERT_TRUE(view_->Create(nullptr, {0, 0, width, height}, win::kWsVisible));

@@ -36,8 +36,6 @@ class BeatPageView : public CBaseView {
 class BeatPageOnScreen : public testing::Test {
  protected:
   void SetUp() override {
-    RegisterScreenFactories();
-    RegisterBeatPageFactories();
     platform::ResourcePack& pack = platform::Resources().ExePack();
     AddViewResources(pack);
     AddEditingResources(pack);
@@ -55,7 +53,7 @@ class BeatPageOnScreen : public testing::Test {
     }
     doc.BuildTemplateClassList();
     doc.SetCurrentPosition(0);
-    ASSERT_TRUE(CreateDefaultLayouts());
+    ASSERT_TRUE(CreateDefaultLayouts(ScreenFactories()));
     view_ = std::make_unique<BeatPageView>(&doc);
     ASSERT_TRUE(view_->Create(nullptr, {0, 0, 1000, 700}, win::kWsVisible));
     win::Windows().RunPending();

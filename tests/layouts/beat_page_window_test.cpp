@@ -221,7 +221,6 @@ TEST_F(BeatPageWindowTest, ShiftF10OpensTheMenuAtTheTopLeftCorner) {
 
 // Layout 9 over a synthetic recording: the class of the normal beats, three cells selected.
 TEST(BeatPageGolden, PaintingEqualsTheGoldenDisplayList) {
-  RegisterBeatPageFactories();
   AddBeatPageResources(platform::Resources().ExePack());
   platform::Resources().ExePack().AddStrings(std::vector<platform::StringEntry>{
       {CBeatPageArea::kSecondString, " s"}, {CBeatPageArea::kMillivoltString, " mV"}});
@@ -232,7 +231,7 @@ TEST(BeatPageGolden, PaintingEqualsTheGoldenDisplayList) {
   for (int i = 0; i < doc.GetQRSList().GetSize(); ++i)
     if (doc.GetQRSList().ElementAt(i)->GetClass() == kClassNormal) normal.Append(i);
   doc.BuildTemplateClassList();
-  ASSERT_TRUE(CreateDefaultLayouts());
+  ASSERT_TRUE(CreateDefaultLayouts(BeatPageFactories()));
   auto view = std::make_unique<beatpagetest::BeatPageView>(&doc);
   ASSERT_TRUE(view->Create(nullptr, {0, 0, 1000, 700}, win::kWsVisible));
   win::Windows().RunPending();

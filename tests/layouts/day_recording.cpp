@@ -32,8 +32,6 @@ void DayScreenTest::SetUp() {
   AddTrendResources(platform::Resources().ExePack());
   platform::Resources().ExePack().AddStrings(kSharedScaleStrings);
   SetTimeAxisLocale(&locale_);
-  RegisterScreenFactories();
-  RegisterTrendFactories();
   doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
   ASSERT_TRUE(doc_->OnOpenDocument(DayRecordingPath().string()));
   doc_->SetSpanLength(doc_->GetRecordingMinutes());
@@ -53,7 +51,7 @@ void DayScreenTest::TearDown() {
 
 QImage DayScreenTest::Show(int layout, int width, int height) {
   Close();
-  if (!CreateDefaultLayouts()) return {};
+  if (!CreateDefaultLayouts(ScreenFactories())) return {};
   view_ = std::make_unique<LayoutView>(doc_.get(), layout);
   if (!view_->Create(nullptr, {0, 0, width, height}, win::kWsVisible)) return {};
   win::Windows().RunPending();

@@ -209,8 +209,7 @@ TEST_F(SampleWindowRowsTest, RowsGolden) {
 // them find their window and slot; the rows of the main strip (a stand-in window until its class
 // is registered) find none and stay empty.
 TEST(SampleWindowFactories, LayoutTwelveHasThreeSlotsAndTheirRows) {
-  RegisterSampleWindowFactories();
-  layouttest::LayoutHarness layout(12, 1000, 700);
+  layouttest::LayoutHarness layout(SampleWindowFactories(), 12, 1000, 700);
   const int kWindows[] = {11, 22, 33};
   for (int slot = 0; slot < 3; ++slot) {
     SCOPED_TRACE(slot);

@@ -56,15 +56,13 @@ TEST(NavigatorOnScreen, DayRecordingAtTwoSizes) {
     platform::ManualClock clock({2024, 1, 15, 8, 0, 0, 0});
     {
       CZK470Doc doc(CZK470Doc::NoUserInterface{}, profile, clock);
-      RegisterScreenFactories();
-      RegisterHRNavigatorFactories();
       ASSERT_TRUE(doc.OnOpenDocument(qrs.string()));
       doc.SetSpanStartMinute(0);
       doc.SetSpanLength(24 * 60);
       doc.SetSpanStartMs(0);
       doc.SetSpanEndMs(24 * 60 * 60000);
       doc.SetCurrentPosition(9 * 3600 * 1000);
-      ASSERT_TRUE(CreateDefaultLayouts());
+      ASSERT_TRUE(CreateDefaultLayouts(ScreenFactories()));
       {
         NavigatorView view(&doc);
         ASSERT_TRUE(view.Create(nullptr, {0, 0, width, height}, win::kWsVisible));

@@ -33,17 +33,14 @@ constexpr int kPlotRow = 4;
 // rates the test knows: beats 0..5 at 100 bpm (the highest), 9..18 at 50 (the lowest).
 class NavigatorScreen : public testing::Test {
  protected:
-  void SetUp() override {
-    RegisterHRNavigatorFactories();
-    before_ = platform::Resources().LanguagePack();
-  }
+  void SetUp() override { before_ = platform::Resources().LanguagePack(); }
   void TearDown() override {
     harness_.reset();
     platform::Resources().SetLanguagePack(before_);
   }
   void Show(const char* pack_name = "ZK470Eng", int width = 1000, int height = 700) {
     harness_.reset();
-    harness_ = std::make_unique<layouttest::LayoutHarness>(21, width, height);
+    harness_ = std::make_unique<layouttest::LayoutHarness>(HRNavigatorFactories(), 21, width, height);
     // The harness starts from a fresh process state: the texts come in after it, and the screen
     // is built again to take them.
     pack_ = std::make_unique<platform::ResourcePack>(pack_name);

@@ -24,13 +24,14 @@ class HarnessView : public CBaseView {
   int index_ = 0;
 };
 
-LayoutHarness::LayoutHarness(int index, int width, int height, const std::function<void()>& prepare)
+LayoutHarness::LayoutHarness(layouts::NodeFactoryTable factories, int index, int width, int height,
+                             const std::function<void()>& prepare)
     : clock_({2024, 1, 15, 9, 0, 0, 0}) {
   platform::ResetProcessState();
   if (prepare) prepare();
   win::Windows().SetClock(&clock_);
   doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
-  EXPECT_TRUE(CreateDefaultLayouts());
+  EXPECT_TRUE(CreateDefaultLayouts(factories));
   view_ = std::make_unique<HarnessView>(doc_.get(), index);
   EXPECT_TRUE(view_->Create(nullptr, {0, 0, width, height}, win::kWsVisible));
   win::Windows().RunPending();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfx/geometry.h"
+#include "layouts/layout_table.h"
 #include "platform/clock.h"
 #include "platform/profile_store.h"
 
@@ -27,10 +28,14 @@ class HarnessView;
 // A headless CBaseView (client width x height) showing layout `index` of the default list, over a
 // document without user interface and without a recording. Builds the default list on
 // construction and deletes it, with every window, on destruction. prepare runs after the
-// process state is reset and before the view opens (e.g. to set a language pack).
+// process state is reset and before the view opens (e.g. to set a language pack). The nodes come
+// from the factories given; every other class (all of them without a table) is a named placeholder.
 class LayoutHarness {
  public:
-  LayoutHarness(int index, int width, int height, const std::function<void()>& prepare = {});
+  LayoutHarness(int index, int width, int height, const std::function<void()>& prepare = {})
+      : LayoutHarness({}, index, width, height, prepare) {}
+  LayoutHarness(layouts::NodeFactoryTable factories, int index, int width, int height,
+                const std::function<void()>& prepare = {});
   ~LayoutHarness();
   LayoutHarness(const LayoutHarness&) = delete;
   LayoutHarness& operator=(const LayoutHarness&) = delete;

@@ -87,7 +87,7 @@ class DefaultLayoutsTest : public testing::Test {
  protected:
   void SetUp() override {
     platform::ResetProcessState();
-    ASSERT_TRUE(CreateDefaultLayouts());
+    ASSERT_TRUE(CreateDefaultLayouts({}));
     ASSERT_NE(GetDefaultLayouts(), nullptr);
   }
   void TearDown() override { platform::ResetProcessState(); }
@@ -296,14 +296,14 @@ TEST(LayoutTables, OnlineScreensDifferOnlyInTheirSweeps) {
 TEST(DefaultLayouts, BuildDeleteAndRebuild) {
   platform::ResetProcessState();
   EXPECT_EQ(GetDefaultLayouts(), nullptr);
-  ASSERT_TRUE(CreateDefaultLayouts());
+  ASSERT_TRUE(CreateDefaultLayouts({}));
   // A second build replaces the list (the sanitizer build sees the first one go).
-  ASSERT_TRUE(CreateDefaultLayouts());
+  ASSERT_TRUE(CreateDefaultLayouts({}));
   ASSERT_NE(GetDefaultLayouts(), nullptr);
   EXPECT_EQ(GetDefaultLayouts()->GetCount(), kLayoutCount);
   DeleteDefaultLayouts();
   EXPECT_EQ(GetDefaultLayouts(), nullptr);
-  ASSERT_TRUE(CreateDefaultLayouts());
+  ASSERT_TRUE(CreateDefaultLayouts({}));
   platform::ResetProcessState();
   EXPECT_EQ(GetDefaultLayouts(), nullptr);
 }
@@ -337,7 +337,7 @@ class ProbeConfig : public CViewAreaConfig {
   int tag;
 };
 
-TEST(LayoutRegistry, FrameworkClassesAreKnownFromTheStart) {
+TEST(LayoutBuilder, FrameworkClassesAreKnownToEveryTable) {
   struct Case {
     std::string_view class_name;
     std::function<bool(const CViewAreaConfig&)> is_its_class;
@@ -359,9 +359,9 @@ TEST(LayoutRegistry, FrameworkClassesAreKnownFromTheStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.class_name);
-    EXPECT_TRUE(layouts::HasNodeFactory(c.class_name));
+    EXPECT_NE(layouts::FindNodeFactory({}, c.class_name), nullptr);
     const LayoutRow row{1, 0, c.class_name, P(1), S(0, 1), 40, 30, 1000, 500, 1, 0, 0x123456, 4, 5};
-    const std::unique_ptr<CViewAreaConfig> node = layouts::CreateNode(row);
+    const std::unique_ptr<CViewAreaConfig> node = layouts::CreateNode(row, {});
     ASSERT_NE(node, nullptr);
     EXPECT_TRUE(c.is_its_class(*node));
     EXPECT_EQ(node->GetClassName(), c.class_name);
@@ -376,7 +376,7 @@ TEST(LayoutRegistry, FrameworkClassesAreKnownFromTheStart) {
   }
 }
 
-TEST(LayoutRegistry, UnknownClassesBecomeNamedPlaceholders) {
+TEST(LayoutBuilder, UnknownClassesBecomeNamedPlaceholders) {
   struct Case {
     std::string_view class_name;
     int flag;
@@ -390,9 +390,9 @@ TEST(LayoutRegistry, UnknownClassesBecomeNamedPlaceholders) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.class_name << " flag " << c.flag);
-    EXPECT_FALSE(layouts::HasNodeFactory(c.class_name));
+    EXPECT_EQ(layouts::FindNodeFactory({}, c.class_name), nullptr);
     const LayoutRow row{1, 0, c.class_name, P(0), P(0), 50, 20, 0, 1000, c.flag};
-    const std::unique_ptr<CViewAreaConfig> node = layouts::CreateNode(row);
+    const std::unique_ptr<CViewAreaConfig> node = layouts::CreateNode(row, {});
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->GetClassName(), c.class_name);
     EXPECT_EQ(node->GetMinSize(), (gfx::Size{50, 20}));
@@ -409,7 +409,7 @@ TEST(LayoutRegistry, UnknownClassesBecomeNamedPlaceholders) {
   }
 }
 
-TEST(LayoutRegistry, RegisteredFactoriesBuildTheirRowsAndAreReplaced) {
+TEST(LayoutBuilder, TableFactoriesBuildTheirRowsButNotTheFrameworkClasses) {
   constexpr std::string_view kName = "CProbeRegisteredAreaConfig";
   constexpr LayoutRow kTable[] = {
       {0, -1, "CViewConfiguration", {}, {}},
@@ -418,39 +418,44 @@ TEST(LayoutRegistry, RegisteredFactoriesBuildTheirRowsAndAreReplaced) {
       {3, 1, "CProbeGoneAreaConfig", S(0, 1), P(0), 10, 10, 0, 0, 1, 8},
       {4, 1, kName, S(1, 1), P(0), 10, 10, 0, 0, 1, 9},
   };
-  layouts::RegisterNodeFactory(kName,
-                               [](const LayoutRow& row) { return std::make_unique<ProbeConfig>(row, 1); });
-  // A factory that makes nothing leaves a placeholder, so that later anchors still count right.
-  layouts::RegisterNodeFactory("CProbeGoneAreaConfig", [](const LayoutRow&) { return nullptr; });
-  EXPECT_TRUE(layouts::HasNodeFactory(kName));
+  constexpr layouts::NodeFactoryEntry kFactories[] = {
+      {kName,
+       [](const LayoutRow& row) -> std::unique_ptr<CViewAreaConfig> {
+         return std::make_unique<ProbeConfig>(row, 1);
+       }},
+      // A factory that makes nothing leaves a placeholder, so that later anchors still count right.
+      {"CProbeGoneAreaConfig", [](const LayoutRow&) -> std::unique_ptr<CViewAreaConfig> { return nullptr; }},
+      // A table row cannot take a framework class over.
+      {"CViewAreaConfig",
+       [](const LayoutRow& row) -> std::unique_ptr<CViewAreaConfig> {
+         return std::make_unique<ProbeConfig>(row, 2);
+       }},
+  };
+  EXPECT_NE(layouts::FindNodeFactory(kFactories, kName), nullptr);
 
-  std::unique_ptr<CViewConfiguration> root = layouts::BuildLayout(kTable);
+  std::unique_ptr<CViewConfiguration> root = layouts::BuildLayout(kTable, kFactories);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->GetKind(), 1);
   EXPECT_EQ(root->GetSubKind(), 1);
   EXPECT_EQ(root->GetFlag(), 1);
   ASSERT_EQ(root->GetChildCount(), 1);
   const CViewAreaConfig* row1 = root->GetChild(0);
+  EXPECT_EQ(dynamic_cast<const ProbeConfig*>(row1), nullptr);
+  EXPECT_EQ(row1->GetClassName(), "CViewAreaConfig");
   ASSERT_EQ(row1->GetChildCount(), 3);
   const auto* first = dynamic_cast<const ProbeConfig*>(row1->GetChild(0));
   const auto* last = dynamic_cast<const ProbeConfig*>(row1->GetChild(2));
   ASSERT_NE(first, nullptr);
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(first->argument, 7);
+  EXPECT_EQ(first->tag, 1);
   EXPECT_EQ(last->argument, 9);
   EXPECT_EQ(last->GetPosition(), (CPosition{{1, 1, 0}, {-1, 0, 0}}));
   EXPECT_NE(dynamic_cast<const CNamedPlaceholderAreaConfig*>(row1->GetChild(1)), nullptr);
   EXPECT_EQ(row1->GetChild(1)->GetClassName(), "CProbeGoneAreaConfig");
-
-  layouts::RegisterNodeFactory(kName,
-                               [](const LayoutRow& row) { return std::make_unique<ProbeConfig>(row, 2); });
-  const std::unique_ptr<CViewAreaConfig> replaced = layouts::CreateNode(kTable[2]);
-  const auto* probe = dynamic_cast<const ProbeConfig*>(replaced.get());
-  ASSERT_NE(probe, nullptr);
-  EXPECT_EQ(probe->tag, 2);
 }
 
-TEST(LayoutRegistry, PositionsKeepReferenceEdgeAndSignedOffset) {
+TEST(LayoutBuilder, PositionsKeepReferenceEdgeAndSignedOffset) {
   const LayoutRow row{1, 0, "CViewAreaConfig", P(1, 5), S(2, 0, -3)};
   EXPECT_EQ(layouts::ToPosition(row), (CPosition{{-1, 1, 5}, {2, 0, -3}}));
 }

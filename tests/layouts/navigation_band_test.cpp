@@ -106,17 +106,14 @@ void FillRecording(CZK470Doc& doc) {
 // Layout 0 (navigation with strip) with the band's classes registered, at 1000 x 700.
 class NavigationBand : public testing::Test {
  protected:
-  void SetUp() override {
-    RegisterNavigationFactories();
-    SetTimeAxisLocale(&locale_);
-  }
+  void SetUp() override { SetTimeAxisLocale(&locale_); }
   void TearDown() override {
     harness_.reset();
     SetTimeAxisLocale(nullptr);
   }
 
   void Show(int layout = 0, bool with_data = true) {
-    harness_ = std::make_unique<LayoutHarness>(layout, 1000, 700);
+    harness_ = std::make_unique<LayoutHarness>(NavigationFactories(), layout, 1000, 700);
     if (with_data) {
       FillRecording(Doc());
       Doc().UpdateAllViews(nullptr, hint::kDocumentChanged);
@@ -175,7 +172,7 @@ TEST_F(NavigationBand, EveryKindNameFitsItsLegendBox) {
     pack.AddStrings(document::DocumentStrings(german));
     for (const gfx::Size screen : {gfx::Size{1000, 700}, gfx::Size{1920, 1080}}) {
       SCOPED_TRACE(std::string(german ? "German " : "English ") + std::to_string(screen.cx));
-      harness_ = std::make_unique<LayoutHarness>(0, screen.cx, screen.cy);
+      harness_ = std::make_unique<LayoutHarness>(NavigationFactories(), 0, screen.cx, screen.cy);
       // The harness starts from a fresh process state: the texts come in after it.
       platform::Resources().SetLanguagePack(&pack);
       FillRecording(Doc());

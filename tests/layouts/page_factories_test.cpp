@@ -15,10 +15,9 @@ using layouttest::LayoutHarness;
 // The page screens take the real classes; without a recording the page stays empty but its rows
 // are laid out.
 TEST(PageFactories, ThePageScreensAndTheSTScaleUseTheRealClasses) {
-  RegisterPageFactories();
   for (const int layout : {1, 3, 11}) {
     SCOPED_TRACE(layout);
-    LayoutHarness harness(layout, 1000, 700);
+    LayoutHarness harness(PageFactories(), layout, 1000, 700);
     auto* area = dynamic_cast<CWindowArea*>(harness.Node(1)->GetArea());
     ASSERT_NE(area, nullptr);
     auto* window = dynamic_cast<CECGWnd*>(area->GetHostedWindow());
@@ -30,7 +29,7 @@ TEST(PageFactories, ThePageScreensAndTheSTScaleUseTheRealClasses) {
     EXPECT_TRUE(page->Traces().empty());
     EXPECT_EQ(harness.RectOf(8).left, 90);
   }
-  LayoutHarness st(7, 1000, 700);
+  LayoutHarness st(PageFactories(), 7, 1000, 700);
   EXPECT_NE(dynamic_cast<CSTScaleArea*>(st.Node(9)->GetArea()), nullptr);
 }
 

@@ -35,7 +35,6 @@ class PanelLayoutFixture : public testing::Test {
   void SetUp() override {
     win::Windows().SetClock(&clock_);
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
-    RegisterPanelFactories();
   }
   void TearDown() override {
     Close();
@@ -46,7 +45,7 @@ class PanelLayoutFixture : public testing::Test {
 
   void Show(int layout, int width, int height) {
     Close();
-    ASSERT_TRUE(CreateDefaultLayouts());
+    ASSERT_TRUE(CreateDefaultLayouts(PanelFactories()));
     view_ = std::make_unique<LayoutView>(doc_.get(), layout);
     ASSERT_TRUE(view_->Create(nullptr, {0, 0, width, height}, win::kWsVisible));
     win::Windows().RunPending();

@@ -25,8 +25,7 @@ T* HostedAt(const LayoutHarness& harness, int row) {
 }
 
 TEST(PanelLayouts, StartScreenIsTheLogoWindow) {
-  RegisterPanelFactories();
-  LayoutHarness harness(5, 1000, 700);
+  LayoutHarness harness(PanelFactories(), 5, 1000, 700);
   EXPECT_EQ(harness.Node(1)->GetClassName(), "CLogoWindowConfig");
   EXPECT_NE(HostedAt<CLogoWnd>(harness, 1), nullptr);
   EXPECT_EQ(harness.RectOf(1), (gfx::Rect{0, 0, 999, 699}));
@@ -58,8 +57,7 @@ TEST_F(PanelOnlineLayouts, StackTheButtonsInThePanelUnderTheSweep) {
 }
 
 TEST(PanelLayouts, DocumentScreenShowsTheOpenPdf) {
-  RegisterPanelFactories();
-  LayoutHarness harness(18, 1000, 700);
+  LayoutHarness harness(PanelFactories(), 18, 1000, 700);
   auto* window = HostedAt<CDocumentBrowserWnd>(harness, 1);
   ASSERT_NE(window, nullptr);
   ASSERT_NE(window->GetBrowser(), nullptr);

@@ -33,8 +33,7 @@ constexpr int kFirstAreaRow = 3;  // page rows 0..11 are table rows 3..14
 class PMTemplatePage : public testing::Test {
  protected:
   void SetUp() override {
-    RegisterPMTemplateFactories();
-    harness_ = std::make_unique<LayoutHarness>(16, 1000, 700);
+    harness_ = std::make_unique<LayoutHarness>(PMTemplateFactories(), 16, 1000, 700);
     TRecordingData& record = Doc().GetRecordingData();
     const std::vector<std::vector<int>> classes = {{1000, 2000, 3000}, {4000, 5000}, {6000}};
     for (size_t c = 0; c < classes.size(); ++c)
@@ -313,7 +312,6 @@ class PMPageView : public CBaseView {
 // The page over a synthetic recording: three classes, the second selected, strips around the
 // spikes, the calibration in row 8.
 TEST(PMTemplatePageGolden, PaintingEqualsTheGoldenDisplayList) {
-  RegisterPMTemplateFactories();
   auto recording = std::make_unique<viewstest::StripRecording>(2, 2);
   CZK470Doc& doc = recording->Doc();
   TRecordingData& record = doc.GetRecordingData();
@@ -323,7 +321,7 @@ TEST(PMTemplatePageGolden, PaintingEqualsTheGoldenDisplayList) {
   record.pm_current[0] = 1;
   doc.GetPMTemplateClassList() = {{0, 0, 3}, {0, 1, 2}, {0, 2, 1}};
   doc.GetPMRowState() = {0, 1, 0};
-  ASSERT_TRUE(CreateDefaultLayouts());
+  ASSERT_TRUE(CreateDefaultLayouts(PMTemplateFactories()));
   auto view = std::make_unique<PMPageView>(&doc);
   ASSERT_TRUE(view->Create(nullptr, {0, 0, 1000, 700}, win::kWsVisible));
   win::Windows().RunPending();

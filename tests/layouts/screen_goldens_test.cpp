@@ -125,7 +125,6 @@ class ScreenGoldens : public testing::Test {
     CECGPageServices services;
     services.locale = &locale_;
     SetECGPageServices(services);
-    RegisterScreenFactories();
   }
 
   void TearDown() override {
@@ -148,7 +147,7 @@ class ScreenGoldens : public testing::Test {
     Doc().SetDisplayMode(mode);
     Doc().SetDisplaySubMode(sub_mode);
     Doc().SetSpanEndMs(Doc().GetTimeRangeEnd());
-    ASSERT_TRUE(CreateDefaultLayouts());
+    ASSERT_TRUE(CreateDefaultLayouts(ScreenFactories()));
     view_ = std::make_unique<LayoutView>(&Doc(), layout);
     ASSERT_TRUE(view_->Create(nullptr, {0, 0, 1000, 700}, win::kWsVisible));
     win::Windows().RunPending();

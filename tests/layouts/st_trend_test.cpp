@@ -252,8 +252,6 @@ class STScreen : public testing::Test {
     saved_channels_ = document::Context().g_STChannels;
     const std::array<int32_t, 1> channels = {0};
     document::Context().g_STChannels.Assign(channels);
-    RegisterPageFactories();
-    RegisterSTTrendFactories();
   }
   void TearDown() override {
     harness_.reset();
@@ -261,7 +259,7 @@ class STScreen : public testing::Test {
   }
 
   void Show(int width = 1280, int height = 800, const std::function<void()>& prepare = {}) {
-    harness_ = std::make_unique<layouttest::LayoutHarness>(7, width, height, prepare);
+    harness_ = std::make_unique<layouttest::LayoutHarness>(factories_, 7, width, height, prepare);
     CZK470Doc& doc = harness_->Doc();
     doc.GetQRSList().Append(TQRSComplex(100, 1));
     std::vector<double> points(288);
@@ -283,6 +281,8 @@ class STScreen : public testing::Test {
     return *dynamic_cast<Area*>(harness_->Node(row)->GetArea());
   }
 
+  const std::vector<layouts::NodeFactoryEntry> factories_ =
+      layouts::JoinNodeFactories({PageFactories(), STTrendFactories()});
   std::unique_ptr<layouttest::LayoutHarness> harness_;
   document::ChannelSet saved_channels_;
 };

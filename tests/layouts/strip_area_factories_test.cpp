@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "document/zk470_doc.h"
 #include "layout_harness.h"
 #include "layouts/editing_factories.h"
@@ -14,11 +16,10 @@ namespace {
 // The strips of the built-in screens: the main strip in its strip window, answering where its
 // cursor stands, and the three example strips of layout 12, each keeping its slot's window.
 TEST(StripAreaFactories, TheScreensGetTheirStrips) {
-  RegisterEditingFactories();
-  RegisterSampleWindowFactories();
-  RegisterStripAreaFactories();
+  const std::vector<layouts::NodeFactoryEntry> factories =
+      layouts::JoinNodeFactories({EditingFactories(), SampleWindowFactories(), StripAreaFactories()});
   {
-    layouttest::LayoutHarness harness(0, 1000, 700);
+    layouttest::LayoutHarness harness(factories, 0, 1000, 700);
     auto* strip = dynamic_cast<CECGStripArea*>(harness.Node(17)->GetArea());
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->GetSampleSlot(), -1);
@@ -29,7 +30,7 @@ TEST(StripAreaFactories, TheScreensGetTheirStrips) {
     EXPECT_EQ(x, r.left + r.Width() / 3);
   }
   {
-    layouttest::LayoutHarness harness(12, 1000, 700);
+    layouttest::LayoutHarness harness(factories, 12, 1000, 700);
     int slot = 0;
     for (const int row : {17, 28, 39}) {
       SCOPED_TRACE(row);

@@ -267,16 +267,15 @@ TEST_F(StripHeaderTest, BoxesHideDuringLayoutAndShowAtTheFootAfterPainting) {
 }
 
 TEST_F(StripHeaderTest, RegisteredForTheLayoutTables) {
-  RegisterEditingFactories();
   for (const char* name : {"CECGStripWindowConfig", "CStripHeaderAreaConfig", "CSampleHeaderAreaConfig"}) {
     SCOPED_TRACE(name);
     layouts::LayoutRow row{1, 0, name, layouts::P(0), layouts::P(0), 90, 100, 0, 1000, 1};
-    const std::unique_ptr<CViewAreaConfig> node = layouts::CreateNode(row);
+    const std::unique_ptr<CViewAreaConfig> node = layouts::CreateNode(row, EditingFactories());
     EXPECT_EQ(node->GetClassName(), name);
     EXPECT_EQ(node->GetMinSize(), (gfx::Size{90, 100}));
   }
   // In the navigation screen the strip window carries its toolbar and the header its boxes.
-  const layouttest::LayoutHarness screen(0, 1000, 700);
+  const layouttest::LayoutHarness screen(EditingFactories(), 0, 1000, 700);
   auto* window_node = dynamic_cast<CECGStripWindowConfig*>(screen.Node(11));
   ASSERT_NE(window_node, nullptr);
   ASSERT_NE(window_node->GetToolBar(), nullptr);

@@ -9,7 +9,6 @@
 namespace {
 
 TEST(SweepFactories, OnlineScreensGetASweepPerChannelOverTheirGrid) {
-  RegisterSweepFactories();
   struct Case {
     const char* name;
     int layout;
@@ -18,7 +17,7 @@ TEST(SweepFactories, OnlineScreensGetASweepPerChannelOverTheirGrid) {
   constexpr Case kCases[] = {{"two channels", 6, 2}, {"three channels", 19, 3}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    layouttest::LayoutHarness harness(c.layout, 1000, 700);
+    layouttest::LayoutHarness harness(SweepFactories(), c.layout, 1000, 700);
     for (int channel = 0; channel < c.channels; ++channel) {
       SCOPED_TRACE(channel);
       auto* node = dynamic_cast<COnlineECGAreaConfig*>(harness.Node(4 + channel));

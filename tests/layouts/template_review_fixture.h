@@ -46,7 +46,6 @@ class ScreenView : public CBaseView {
 class TemplateReviewTest : public testing::Test {
  protected:
   void SetUp() override {
-    RegisterTemplateReviewFactories();
     platform::ResourcePack& pack = platform::Resources().ExePack();
     AddTemplateReviewResources(pack);
     AddSTAndPacemakerViewResources(pack);
@@ -115,7 +114,7 @@ class TemplateReviewTest : public testing::Test {
 
   void Show(int layout, int width = 1000, int height = 700) {
     Close();
-    ASSERT_TRUE(CreateDefaultLayouts());
+    ASSERT_TRUE(CreateDefaultLayouts(TemplateReviewFactories()));
     view_ = std::make_unique<ScreenView>(&Doc(), layout);
     ASSERT_TRUE(view_->Create(nullptr, {0, 0, width, height}, win::kWsVisible));
     win::Windows().RunPending();

@@ -99,8 +99,6 @@ class TrendScreen : public testing::Test {
     AddTrendResources(platform::Resources().ExePack());
     platform::Resources().ExePack().AddStrings(kSharedScaleStrings);
     SetTimeAxisLocale(&locale_);
-    RegisterScreenFactories();
-    RegisterTrendFactories();
   }
 
   void TearDown() override {
@@ -122,7 +120,7 @@ class TrendScreen : public testing::Test {
 
   void Show(int layout, int width = 1000, int height = 700) {
     CloseView();
-    ASSERT_TRUE(CreateDefaultLayouts());
+    ASSERT_TRUE(CreateDefaultLayouts(factories_));
     view_ = std::make_unique<LayoutView>(&Doc(), layout);
     ASSERT_TRUE(view_->Create(nullptr, {0, 0, width, height}, win::kWsVisible));
     win::Windows().RunPending();
@@ -153,10 +151,16 @@ class TrendScreen : public testing::Test {
     return *dynamic_cast<T*>(area->GetHostedWindow());
   }
 
+  // This folder's screen classes and the part a derived fixture adds.
+  void AddFactories(layouts::NodeFactoryTable part) {
+    factories_.insert(factories_.end(), part.begin(), part.end());
+  }
+
   platform::ManualClock clock_{{2024, 1, 15, 9, 0, 0, 0}};
   platform::FixedLocale locale_{platform::FixedLocale::Kind::k24Hour};
   std::unique_ptr<viewstest::StripRecording> recording_;
   std::unique_ptr<LayoutView> view_;
+  std::vector<layouts::NodeFactoryEntry> factories_ = layouts::JoinNodeFactories({ScreenFactories()});
 };
 
 }  // namespace trendtest

@@ -54,8 +54,6 @@ class RecorderScreenTest : public win::testing_support::WinTest {
     saved_probe_names_ = recorder::Environment().probe_names;
     AddRecorderScreenResources(platform::Resources().ExePack());
     AddPanelResources(platform::Resources().ExePack());
-    RegisterScreenFactories();
-    RegisterRecorderScreenFactories();
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
     doc_->GetSettings().SetInt(SettingKey::kIOPortMode, recorder::kInterfaceUsbConverter);
     SetRecorderScreenServices({[this] {
@@ -91,7 +89,7 @@ class RecorderScreenTest : public win::testing_support::WinTest {
   void Show(int width = 1000, int height = 700) {
     Close();
     doc_->SetDisplayMode(DisplayMode::kOnlineEcg);
-    ASSERT_TRUE(CreateDefaultLayouts());
+    ASSERT_TRUE(CreateDefaultLayouts(factories_));
     const int layout = sim_ != nullptr && sim_->Model().Config().ChannelCount() == 2 ? 6 : 19;
     view_ = std::make_unique<LayoutView>(doc_.get(), layout);
     ASSERT_TRUE(view_->Create(nullptr, {0, 0, width, height}, win::kWsVisible));
@@ -125,6 +123,8 @@ class RecorderScreenTest : public win::testing_support::WinTest {
 
   std::vector<std::string> Words() const { return sim_->CommandWords(); }
 
+  const std::vector<layouts::NodeFactoryEntry> factories_ =
+      layouts::JoinNodeFactories({ScreenFactories(), RecorderScreenFactories()});
   recorder::ScaledRecorderClock fast_{kClockFactor};
   platform::MemoryProfileStore profile_;
   std::unique_ptr<CZK470Doc> doc_;

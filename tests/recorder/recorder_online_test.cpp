@@ -282,7 +282,7 @@ TEST_F(RecorderScreenTest, NoRecorderLeavesAtTheFirstTickWithExitCode10) {
   SetOnlineRecorder({2, 2});
   Close();
   doc_->SetDisplayMode(DisplayMode::kOnlineEcg);
-  ASSERT_TRUE(CreateDefaultLayouts());
+  ASSERT_TRUE(CreateDefaultLayouts(factories_));
   view_ = std::make_unique<recordertest::LayoutView>(doc_.get(), 6);
   ASSERT_TRUE(view_->Create(nullptr, {0, 0, 1000, 700}, win::kWsVisible));
   win::Windows().RunPending();

@@ -17,9 +17,11 @@
 #include "document/zk470_doc.h"
 #include "platform/clock.h"
 #include "platform/profile_store.h"
+#include "platform/resources.h"
 #include "support/test_files.h"
 #include "tools/raw_file_checker.h"
 #include "tools/run_family.h"
+#include "tools/tool_texts.h"
 #include "win/prompt.h"
 
 namespace {
@@ -48,6 +50,7 @@ class RequestPrompt : public win::ScriptedPrompt {
 class FileCheckCommandsTest : public ::testing::Test {
  protected:
   FileCheckCommandsTest() : clock_(platform::LocalDateTime{2024, 3, 5, 10, 0, 0, 0}), prompt_scope_(prompt_) {
+    tools::AddToolTextResources(platform::Resources().ExePack());
     SettingsDefaults defaults;
     defaults.home = temp_.Path().string();
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_, defaults);

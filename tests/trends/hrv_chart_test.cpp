@@ -26,8 +26,8 @@ class HRVCharts : public trendtest::TrendScreen {
     TrendScreen::SetUp();
     AddHRVScreenResources(platform::Resources().ExePack());
     AddHRVTableResources(platform::Resources().ExePack());
-    RegisterHRVScreenFactories();
-    RegisterHRVTableFactories();
+    AddFactories(HRVScreenFactories());
+    AddFactories(HRVTableFactories());
     Record(30);
     Plant();
   }

@@ -49,10 +49,6 @@ class HRVScreensOnHost : public testing::Test {
     AddHRVScreenResources(platform::Resources().ExePack());
     AddHRVTableResources(platform::Resources().ExePack());
     SetTimeAxisLocale(&locale_);
-    RegisterScreenFactories();
-    RegisterTrendFactories();
-    RegisterHRVScreenFactories();
-    RegisterHRVTableFactories();
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
     ASSERT_TRUE(doc_->OnOpenDocument(RecordingPath().string()));
     doc_->SetCurrentPosition(10 * 3600 * 1000);
@@ -67,7 +63,7 @@ class HRVScreensOnHost : public testing::Test {
   }
   QImage Show(int layout, int width, int height) {
     Close();
-    if (!CreateDefaultLayouts()) return {};
+    if (!CreateDefaultLayouts(factories_)) return {};
     view_ = std::make_unique<trendtest::LayoutView>(doc_.get(), layout);
     if (!view_->Create(nullptr, {0, 0, width, height}, win::kWsVisible)) return {};
     win::Windows().RunPending();
@@ -80,6 +76,8 @@ class HRVScreensOnHost : public testing::Test {
   }
 
   ContextGuard context_;
+  const std::vector<layouts::NodeFactoryEntry> factories_ =
+      layouts::JoinNodeFactories({ScreenFactories(), HRVScreenFactories(), HRVTableFactories()});
   platform::ManualClock clock_{{2024, 1, 15, 9, 0, 0, 0}};
   platform::FixedLocale locale_{platform::FixedLocale::Kind::k24Hour};
   platform::MemoryProfileStore profile_;

@@ -76,8 +76,7 @@ TEST(CHRVTableArea, PercentValuesTakeTheLanguagesDecimalMark) {
 class HRVTableInLayout : public testing::Test {
  protected:
   void SetUp() override {
-    RegisterHRVTableFactories();
-    harness_ = std::make_unique<layouttest::LayoutHarness>(13, 1000, 700);
+    harness_ = std::make_unique<layouttest::LayoutHarness>(HRVTableFactories(), 13, 1000, 700);
     AddHRVTableResources(platform::Resources().ExePack());
     harness_->Resize(1000, 701);
   }

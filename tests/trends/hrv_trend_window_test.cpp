@@ -30,8 +30,8 @@ class HRVScreen : public trendtest::TrendScreen {
     TrendScreen::SetUp();
     AddHRVScreenResources(platform::Resources().ExePack());
     AddHRVTableResources(platform::Resources().ExePack());
-    RegisterHRVScreenFactories();
-    RegisterHRVTableFactories();
+    AddFactories(HRVScreenFactories());
+    AddFactories(HRVTableFactories());
   }
 
   CHRVTrendWnd& Window() { return WindowOf<CHRVTrendWnd>("CHRVTrendWindowConfig"); }

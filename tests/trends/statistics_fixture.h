@@ -44,7 +44,7 @@ class StatisticsScreen : public trendtest::TrendScreen {
     TrendScreen::SetUp();
     platform::Resources().ExePack().AddStrings(kSharedStrings);
     AddStatisticsResources(platform::Resources().ExePack());
-    RegisterStatisticsFactories();
+    AddFactories(StatisticsFactories());
     SetReportValuesLocale(&locale_);
   }
   void TearDown() override {

@@ -50,8 +50,6 @@ class StatisticsScreenQt : public testing::Test {
     AddStatisticsResources(platform::Resources().ExePack());
     SetTimeAxisLocale(&locale_);
     SetReportValuesLocale(&locale_);
-    RegisterScreenFactories();
-    RegisterStatisticsFactories();
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
     ASSERT_TRUE(doc_->OnOpenDocument(ThirtyHourRecording().string()));
     doc_->SetSpanLength(doc_->GetRecordingMinutes());
@@ -72,6 +70,8 @@ class StatisticsScreenQt : public testing::Test {
   }
 
   ContextGuard context_;
+  const std::vector<layouts::NodeFactoryEntry> factories_ =
+      layouts::JoinNodeFactories({ScreenFactories(), StatisticsFactories()});
   platform::ManualClock clock_{{2024, 1, 15, 9, 0, 0, 0}};
   platform::FixedLocale locale_{platform::FixedLocale::Kind::k24Hour};
   platform::MemoryProfileStore profile_;
@@ -86,7 +86,7 @@ TEST_F(StatisticsScreenQt, AllThreeTabsAtTwoScreenSizes) {
   for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{1920, 1080}}) {
     if (view_) view_->DestroyWindow();
     view_.reset();
-    ASSERT_TRUE(CreateDefaultLayouts());
+    ASSERT_TRUE(CreateDefaultLayouts(factories_));
     view_ = std::make_unique<trendtest::LayoutView>(doc_.get(), 17);
     ASSERT_TRUE(view_->Create(nullptr, {0, 0, width, height}, win::kWsVisible));
     win::Windows().RunPending();

@@ -1,7 +1,5 @@
 #include <cassert>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "layouts/layout_table.h"
@@ -29,11 +27,10 @@ std::unique_ptr<CViewAreaConfig> MakeGrid(const LayoutRow& row) {
 
 struct BuiltIn {
   std::string_view class_name;
-  std::unique_ptr<CViewAreaConfig> (*make)(const LayoutRow& row);
+  NodeFactory make;
 };
 
-// The framework's own classes, known before any registration runs; later libraries cannot
-// replace them.
+// The framework's own classes, known to every table; a table's row cannot replace them.
 constexpr BuiltIn kBuiltIns[] = {
     {"CViewAreaConfig", MakeArea<CViewAreaConfig>},
     {"CBlankAreaConfig", MakeArea<CBlankAreaConfig>},
@@ -50,13 +47,6 @@ const BuiltIn* FindBuiltIn(std::string_view class_name) {
   for (const BuiltIn& entry : kBuiltIns)
     if (entry.class_name == class_name) return &entry;
   return nullptr;
-}
-
-// Filled at start-up by the libraries above this one. Not part of the process reset: the
-// registrations describe the program, not one run of it.
-NodeFactories& Registered() {
-  static NodeFactories factories;
-  return factories;
 }
 
 bool IsWindowClass(std::string_view class_name) {
@@ -80,34 +70,28 @@ CPosition ToPosition(const LayoutRow& row) {
                    CYPosition{row.y.reference, row.y.edge, row.y.offset}};
 }
 
-void RegisterNodeFactory(std::string_view class_name, NodeFactory factory) {
-  auto& factories = Registered();
-  const auto found = factories.find(class_name);
-  if (found != factories.end())
-    found->second = std::move(factory);
-  else
-    factories.emplace(std::string(class_name), std::move(factory));
+std::vector<NodeFactoryEntry> JoinNodeFactories(std::initializer_list<NodeFactoryTable> parts) {
+  std::vector<NodeFactoryEntry> table;
+  for (const NodeFactoryTable part : parts) table.insert(table.end(), part.begin(), part.end());
+  return table;
 }
 
-NodeFactories GetNodeFactories() { return Registered(); }
-
-void SetNodeFactories(NodeFactories factories) { Registered() = std::move(factories); }
-
-bool HasNodeFactory(std::string_view class_name) {
-  return FindBuiltIn(class_name) != nullptr || Registered().contains(class_name);
+NodeFactory FindNodeFactory(NodeFactoryTable factories, std::string_view class_name) {
+  if (const BuiltIn* built_in = FindBuiltIn(class_name)) return built_in->make;
+  for (const NodeFactoryEntry& entry : factories)
+    if (entry.class_name == class_name) return entry.make;
+  return nullptr;
 }
 
-std::unique_ptr<CViewAreaConfig> CreateNode(const LayoutRow& row) {
-  if (const BuiltIn* built_in = FindBuiltIn(row.class_name)) return built_in->make(row);
-  const auto& factories = Registered();
+std::unique_ptr<CViewAreaConfig> CreateNode(const LayoutRow& row, NodeFactoryTable factories) {
   // A factory that makes nothing still leaves a node, so that the sibling indices of the table hold.
-  if (const auto found = factories.find(row.class_name); found != factories.end() && found->second) {
-    if (std::unique_ptr<CViewAreaConfig> node = found->second(row)) return node;
+  if (const NodeFactory make = FindNodeFactory(factories, row.class_name)) {
+    if (std::unique_ptr<CViewAreaConfig> node = make(row)) return node;
   }
   return MakePlaceholder(row);
 }
 
-std::unique_ptr<CViewConfiguration> BuildLayout(std::span<const LayoutRow> rows) {
+std::unique_ptr<CViewConfiguration> BuildLayout(std::span<const LayoutRow> rows, NodeFactoryTable factories) {
   // Every built-in screen is a (1, 1, 1) root; its own position and sizes play no part.
   auto root = std::make_unique<CViewConfiguration>(1, 1, 1);
   // Row number -> node, so that a row names its parent as the table prints it.
@@ -118,7 +102,7 @@ std::unique_ptr<CViewConfiguration> BuildLayout(std::span<const LayoutRow> rows)
     assert(row.number == static_cast<int>(i) && "rows are numbered in creation order");
     assert(row.parent >= 0 && row.parent < row.number && "a parent precedes its children");
     if (row.number != static_cast<int>(i) || row.parent < 0 || row.parent >= row.number) return nullptr;
-    std::unique_ptr<CViewAreaConfig> node = CreateNode(row);
+    std::unique_ptr<CViewAreaConfig> node = CreateNode(row, factories);
     nodes[i] = node.get();
     nodes[static_cast<size_t>(row.parent)]->AddChild(std::move(node));
   }
