@@ -141,6 +141,19 @@ bool WaveInQueue::Empty() const {
 
 namespace {
 
+// What starting a device gave: a sound server that is not there (or not yet back) is a missing
+// device.
+sound::MmResult StartResult(QAudio::Error error) {
+  switch (error) {
+    case QAudio::NoError:
+      return sound::kMmNoError;
+    case QAudio::FatalError:
+      return sound::kMmNoDriver;
+    default:
+      return sound::kMmError;
+  }
+}
+
 // Runs f on the audio thread and waits for it.
 template <typename F>
 void OnAudioThread(QObject* context, F&& f) {
@@ -226,15 +239,7 @@ class QtWaveOut : public sound::WaveOutDevice {
           std::chrono::microseconds(2 * format.durationForBytes(static_cast<qint32>(drain_bytes_))) +
           std::chrono::seconds(2);
     });
-    // A sound server that is not there (or not yet back) is a missing device.
-    switch (error) {
-      case QAudio::NoError:
-        return sound::kMmNoError;
-      case QAudio::FatalError:
-        return sound::kMmNoDriver;
-      default:
-        return sound::kMmError;
-    }
+    return StartResult(error);
   }
   sound::MmResult Write(sound::WaveHeader* header) override {
     if (!sink_) return sound::kMmInvalParam;
@@ -321,14 +326,7 @@ class QtWaveIn : public sound::WaveInDevice {
       source_->start(push_.get());
       error = source_->error();
     });
-    switch (error) {
-      case QAudio::NoError:
-        return sound::kMmNoError;
-      case QAudio::FatalError:
-        return sound::kMmNoDriver;
-      default:
-        return sound::kMmError;
-    }
+    return StartResult(error);
   }
   sound::MmResult Reset(std::vector<sound::WaveHeader*>& returned) override {
     OnAudioThread(context_, [&] {
