@@ -1,8 +1,9 @@
+#include "layouts/layout_table.h"
+
 #include <cassert>
 #include <string>
 #include <vector>
 
-#include "layouts/layout_table.h"
 #include "views/fill_areas.h"
 #include "views/pixel_grid.h"
 #include "views/placeholder_area.h"
