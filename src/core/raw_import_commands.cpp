@@ -10,6 +10,7 @@
 #include "core/zk470_app.h"
 #include "core/zk470_view.h"
 #include "dialogs/patient_property_sheet.h"
+#include "document/document_strings.h"
 #include "document/raw_ecg_data.h"
 #include "document/zk470_doc.h"
 #include "platform/file_system.h"
@@ -28,12 +29,6 @@ static_assert(recorder::kRawExitCancelled == kExitActionCancelled &&
               recorder::kRawExitLayoutInvalid == kExitRawFileLayoutInvalid &&
               recorder::kRawExitNoMemory == kExitOutOfMemory &&
               recorder::kRawExitWriteFailed == kExitFileWriteFailed);
-
-std::string FillOne(std::string_view format, std::string_view value) {
-  std::string text(format);
-  if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
-  return text;
-}
 
 void Say(const std::string& text) {
   (void)win::CurrentPrompt().MessageBox(text, win::Windows().AppTitle(),
@@ -86,7 +81,7 @@ bool ConvertRawFileAndOpen(CZK470View& view, const std::string& raw_path, std::s
   }
 
   if (!doc.ResetToUntitled()) {
-    result = FillOne(platform::LoadString(tools::kIdsRecordingKept), converted.recording_path);
+    result = document::FormatText(platform::LoadString(tools::kIdsRecordingKept), converted.recording_path);
     AutomationInfo().SetExitCode(kExitActionCancelled);
     return false;
   }
@@ -98,7 +93,7 @@ bool ConvertRawFileAndOpen(CZK470View& view, const std::string& raw_path, std::s
       std::error_code ec;
       std::filesystem::remove(file, ec);
     }
-    result = FillOne("Error opening %s !", converted.recording_path);
+    result = document::FormatText("Error opening %s !", converted.recording_path);
     AutomationInfo().SetExitCode(kExitOpenFailed);
     return false;
   }
@@ -119,7 +114,7 @@ void RunImportRawFileCommand(CZK470View& view, const RawImportServices& services
   const std::string sd_folder = doc.GetSDCardDirectory();
   const std::optional<std::filesystem::path> raw = FirstRawFile(sd_folder);
   if (!raw) {
-    Say(FillOne("In %s no RAW File was found !", sd_folder));
+    Say(document::FormatText("In %s no RAW File was found !", sd_folder));
     AutomationInfo().SetExitCode(kExitActionCancelled);
     return;
   }
@@ -133,7 +128,7 @@ void RunImportRawFileCommand(CZK470View& view, const RawImportServices& services
           ? std::nullopt
           : (services.free_space ? services.free_space(data_folder) : platform::FreeSpaceBytes(data_folder));
   if (!free_bytes || (!ec && *free_bytes < needed)) {
-    Say(FillOne("Insufficient space in %s !", data_folder));
+    Say(document::FormatText("Insufficient space in %s !", data_folder));
     AutomationInfo().SetExitCode(kExitActionCancelled);
     return;
   }
@@ -154,9 +149,10 @@ void RunImportRawFilesCommand(CZK470View& view, const RawImportServices& service
   for (const std::string& file : *files) {
     std::string result;
     if (ConvertRawFileAndOpen(view, file, result, services))
-      lines.push_back(FillOne(platform::LoadString(tools::kIdsFileImported), file));
+      lines.push_back(document::FormatText(platform::LoadString(tools::kIdsFileImported), file));
     else
-      lines.push_back(FillOne(FillOne(platform::LoadString(tools::kIdsFileError), file), result));
+      lines.push_back(document::FormatText(
+          document::FormatText(platform::LoadString(tools::kIdsFileError), file), result));
   }
   const std::string caption = platform::LoadString(tools::kIdsRawResults);
   if (services.show_lines)

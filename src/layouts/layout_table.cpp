@@ -71,9 +71,9 @@ CPosition ToPosition(const LayoutRow& row) {
                    CYPosition{row.y.reference, row.y.edge, row.y.offset}};
 }
 
-std::vector<NodeFactoryEntry> JoinNodeFactories(std::initializer_list<NodeFactoryTable> parts) {
+std::vector<NodeFactoryEntry> JoinNodeFactories(std::initializer_list<NodeFactoryTable> pieces) {
   std::vector<NodeFactoryEntry> table;
-  for (const NodeFactoryTable part : parts) table.insert(table.end(), part.begin(), part.end());
+  for (const NodeFactoryTable piece : pieces) table.insert(table.end(), piece.begin(), piece.end());
   return table;
 }
 

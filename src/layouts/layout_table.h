@@ -57,8 +57,8 @@ struct NodeFactoryEntry {
 // the program hands the builders one table of them all.
 using NodeFactoryTable = std::span<const NodeFactoryEntry>;
 
-// The parts in the given order, as one table.
-std::vector<NodeFactoryEntry> JoinNodeFactories(std::initializer_list<NodeFactoryTable> parts);
+// The pieces in the given order, as one table.
+std::vector<NodeFactoryEntry> JoinNodeFactories(std::initializer_list<NodeFactoryTable> pieces);
 
 // The factory of a class: the framework's own classes (known to every table, never replaced),
 // then the table's; nullptr when neither has the class.
@@ -66,7 +66,7 @@ NodeFactory FindNodeFactory(NodeFactoryTable factories, std::string_view class_n
 
 // The factory's node. A class the table lacks becomes a named placeholder (a box naming the class;
 // window classes, "...WindowConfig", a placeholder window that hosts the row's children): the
-// program's table has every class of the built-in screens, but tests build them from a part of it.
+// program's table has every class of the built-in screens, but tests build them from a piece of it.
 std::unique_ptr<CViewAreaConfig> CreateNode(const LayoutRow& row, NodeFactoryTable factories);
 
 // Builds the tree of a table from the factories: row 0 is the root (kind 1, sub-kind 1, flag 1),

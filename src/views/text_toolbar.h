@@ -10,7 +10,7 @@ class CAreaFrameWnd;
 
 // The bar of a hosted window whose buttons show short texts: the rows in the bar's order, a row
 // with id 0 a separator.
-struct TextToolBarSpec {
+struct TextToolBarPlan {
   std::span<const win::TextToolBarWindow::ButtonText> rows;
   int bar_id = 0;
   std::string title;
@@ -23,4 +23,4 @@ struct TextToolBarSpec {
 // Creates the flat bar inside frame, docked at the top (*dock_bar), its commands going to owner;
 // nullptr when the bar cannot be created. User-interface thread only.
 std::unique_ptr<win::TextToolBarWindow> CreateTextToolBar(CAreaFrameWnd& frame, win::Window& owner,
-                                                          const TextToolBarSpec& spec, int* dock_bar);
+                                                          const TextToolBarPlan& plan, int* dock_bar);

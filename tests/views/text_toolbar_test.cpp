@@ -33,31 +33,31 @@ class TextBarRoot : public CViewConfiguration {
 // Handles only kSecond, so that the bar's update pass shows whose route it asks.
 class TextBarWnd : public CAreaWnd {
  public:
-  TextBarWnd(CWindowAreaConfig* config, const TextToolBarSpec* spec)
-      : CAreaWnd(config, nullptr), spec_(spec) {
+  TextBarWnd(CWindowAreaConfig* config, const TextToolBarPlan* plan)
+      : CAreaWnd(config, nullptr), plan_(plan) {
     AddCommand(kSecond, [] {});
     AddUpdate(kSecond, [](win::CmdUI& ui) { ui.Enable(true); });
   }
   std::unique_ptr<win::Window> CreateToolBar(CAreaFrameWnd& frame, uint32_t*, int* dock_bar) override {
     *dock_bar = kDockBarLeft;
-    return CreateTextToolBar(frame, *this, *spec_, dock_bar);
+    return CreateTextToolBar(frame, *this, *plan_, dock_bar);
   }
 
  private:
-  const TextToolBarSpec* spec_;
+  const TextToolBarPlan* plan_;
 };
 
 class TextBarConfig : public CWindowAreaConfig {
  public:
-  explicit TextBarConfig(const TextToolBarSpec* spec)
+  explicit TextBarConfig(const TextToolBarPlan* plan)
       : CWindowAreaConfig({CXPosition{-1, 0, 0}, CYPosition{-1, 0, 0}}, {300, 200}, {0, 0}, false),
-        spec_(spec) {}
+        plan_(plan) {}
   std::unique_ptr<CAreaWnd> CreateWindow(CZK470Doc*) override {
-    return std::make_unique<TextBarWnd>(this, spec_);
+    return std::make_unique<TextBarWnd>(this, plan_);
   }
 
  private:
-  const TextToolBarSpec* spec_;
+  const TextToolBarPlan* plan_;
 };
 
 class TextToolBarTest : public testing::Test {
@@ -74,8 +74,8 @@ class TextToolBarTest : public testing::Test {
     win::Windows().Reset();
     platform::UiThreadQueue().Reset();
   }
-  win::TextToolBarWindow* Show(const TextToolBarSpec& spec) {
-    auto node = std::make_unique<TextBarConfig>(&spec);
+  win::TextToolBarWindow* Show(const TextToolBarPlan& plan) {
+    auto node = std::make_unique<TextBarConfig>(&plan);
     TextBarConfig* raw = node.get();
     root_->AddChild(std::move(node));
     EXPECT_TRUE(root_->CreateAreas(nullptr));
@@ -90,8 +90,8 @@ class TextToolBarTest : public testing::Test {
 };
 
 TEST_F(TextToolBarTest, RowsBecomeButtonsAndSeparatorsInOrderDockedAtTheTop) {
-  const TextToolBarSpec spec{kRows, 1234, "Review bar"};
-  win::TextToolBarWindow* bar = Show(spec);
+  const TextToolBarPlan plan{kRows, 1234, "Review bar"};
+  win::TextToolBarWindow* bar = Show(plan);
   ASSERT_NE(bar, nullptr);
   std::vector<int> ids;
   for (size_t i = 0; i < bar->Model().Count(); ++i) ids.push_back(bar->Model().At(i).id);
@@ -107,7 +107,7 @@ TEST_F(TextToolBarTest, RowsBecomeButtonsAndSeparatorsInOrderDockedAtTheTop) {
   EXPECT_FALSE(bar->Model().At(3).enabled);
 }
 
-TEST_F(TextToolBarTest, ButtonWidthAndToolTipsFollowTheSpec) {
+TEST_F(TextToolBarTest, ButtonWidthAndToolTipsFollowThePlan) {
   struct Case {
     const char* name;
     int button_width;
@@ -118,8 +118,8 @@ TEST_F(TextToolBarTest, ButtonWidthAndToolTipsFollowTheSpec) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    const TextToolBarSpec spec{kRows, 1, "", false, c.button_width};
-    win::TextToolBarWindow* bar = Show(spec);
+    const TextToolBarPlan plan{kRows, 1, "", false, c.button_width};
+    win::TextToolBarWindow* bar = Show(plan);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->ButtonRect(0).Width(), c.want_width);
     // Four pixels of margin at each end.
