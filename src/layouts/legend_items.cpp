@@ -18,8 +18,7 @@
 namespace {
 
 constexpr int kNameStringSVBigeminy = 4140;
-constexpr platform::StringEntry kEnglishStrings[] = {{kNameStringSVBigeminy, "SV bigem./trigem."}};
-constexpr platform::StringEntry kGermanStrings[] = {{kNameStringSVBigeminy, "SV-Bigem./Trigem."}};
+constexpr platform::TextRow kTexts[] = {{kNameStringSVBigeminy, "SV bigem./trigem.", "SV-Bigem./Trigem."}};
 constexpr int kSTEpisodeFirstCode = 25;
 constexpr int kTextInset = 5;
 constexpr uint32_t kLineCentred = gfx::kDtSingleLine | gfx::kDtVCenter;
@@ -33,12 +32,7 @@ gfx::Rect Deflated(const gfx::Rect& r) { return {r.left + 1, r.top + 1, r.right 
 
 }  // namespace
 
-void AddLegendResources(platform::ResourcePack& pack) {
-  if (win::IsGermanPack(pack))
-    pack.AddStrings(kGermanStrings);
-  else
-    pack.AddStrings(kEnglishStrings);
-}
+void AddLegendResources(platform::ResourcePack& pack) { pack.AddTexts(kTexts); }
 
 std::vector<LegendRow> LegendRowsOfVariant(int variant) {
   switch (variant) {

@@ -2,11 +2,41 @@
 
 #include <atomic>
 #include <mutex>
+#include <string_view>
 
 #include "platform/process_context.h"
 #include "platform/resource_lookups.h"
 
 namespace platform {
+
+namespace {
+
+struct PackLanguage {
+  std::string_view name;
+  TextLanguage language;
+};
+constexpr PackLanguage kPackLanguages[] = {{"ZK470Eng", TextLanguage::kEnglish},
+                                           {"ZK470Ger", TextLanguage::kGerman}};
+
+TextLanguage LanguageOfPack(std::string_view name) {
+  for (const PackLanguage& pack : kPackLanguages) {
+    if (pack.name == name) return pack.language;
+  }
+  return TextLanguage::kEnglish;
+}
+
+}  // namespace
+
+ResourcePack::ResourcePack(std::string name) : name_(std::move(name)), language_(LanguageOfPack(name_)) {}
+
+void ResourcePack::AddTexts(std::span<const TextRow> rows) {
+  for (const TextRow& row : rows) {
+    const char* text = language_ == TextLanguage::kGerman ? row.german : row.english;
+    if (text == nullptr || !from_tables_.insert(row.id).second) conflicts_.push_back(row.id);
+    const StringEntry entry{row.id, text};
+    AddStrings({&entry, 1});
+  }
+}
 
 void ResourcePack::AddStrings(std::span<const StringEntry> entries) {
   for (const StringEntry& entry : entries) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,22 +16,40 @@ struct StringEntry {
   const char* text;  // UTF-8
 };
 
+// The languages the program has texts in; a pack serves one of them.
+enum class TextLanguage { kEnglish, kGerman };
+
+// One text in every language the program has it in, side by side (UTF-8). Each subsystem keeps its
+// texts in one table of these; a pack takes its own language's column.
+struct TextRow {
+  int id;
+  const char* english;
+  const char* german;
+};
+
 // One resource pack: the string table of a language ("ZK470Eng", "ZK470Ger", ...) or of the
 // program itself. Subsystems contribute their tables with AddStrings.
 class ResourcePack {
  public:
-  explicit ResourcePack(std::string name) : name_(std::move(name)) {}
+  // The language follows the pack's name; the program's own pack and unknown names are English.
+  explicit ResourcePack(std::string name);
   const std::string& Name() const { return name_; }
+  TextLanguage Language() const { return language_; }
   // An id added again takes the later text.
   void AddStrings(std::span<const StringEntry> entries);
+  // The pack's column of each row. A row without the pack's text, or one whose id a table
+  // already gave, is noted in Conflicts().
+  void AddTexts(std::span<const TextRow> rows);
   std::optional<std::string> FindString(int id) const;
-  // Ids added again with another text, in the order it happened: subsystems that fill one pack
-  // must not take each other's ids.
+  // Ids added again with another text, ids two text tables define and rows without this pack's
+  // text, in the order they came: subsystems that fill one pack must not take each other's ids.
   const std::vector<int>& Conflicts() const { return conflicts_; }
 
  private:
   std::string name_;
+  TextLanguage language_;
   std::map<int, std::string> strings_;
+  std::set<int> from_tables_;
   std::vector<int> conflicts_;
 };
 

@@ -44,7 +44,9 @@ DialogTemplates& Templates() {
   return templates;
 }
 
-bool IsGermanPack(const platform::ResourcePack& pack) { return pack.Name() == "ZK470Ger"; }
+bool IsGermanPack(const platform::ResourcePack& pack) {
+  return pack.Language() == platform::TextLanguage::kGerman;
+}
 
 bool IsExePack(const platform::ResourcePack& pack) { return &pack == &platform::Resources().ExePack(); }
 
