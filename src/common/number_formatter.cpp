@@ -5,12 +5,20 @@
 #include <cmath>
 
 #include "platform/resources.h"
-#include "win/dialog_template.h"
 
 namespace {
 
 constexpr int kSignificantDigits = 17;  // enough to tell every double apart
 constexpr int kMaxDecimals = 30;
+
+struct LanguageSeparators {
+  platform::TextLanguage language;
+  TNumberFormatter::Separators separators;
+};
+constexpr LanguageSeparators kSeparatorsByLanguage[] = {
+    {platform::TextLanguage::kEnglish, TNumberFormatter::kEnglish},
+    {platform::TextLanguage::kGerman, TNumberFormatter::kGerman},
+};
 
 struct FixedDigits {
   std::string digits;  // no leading zeros; empty when the rounded value is zero
@@ -102,7 +110,11 @@ std::string TNumberFormatter::FormatGrouped(long long n, Separators separators) 
 
 TNumberFormatter::Separators TNumberFormatter::ForCurrentLanguage() {
   const platform::ResourcePack* pack = platform::Resources().LanguagePack();
-  return ForLanguage(pack != nullptr && win::IsGermanPack(*pack));
+  if (pack == nullptr) return kEnglish;
+  for (const LanguageSeparators& entry : kSeparatorsByLanguage) {
+    if (entry.language == pack->Language()) return entry.separators;
+  }
+  return kEnglish;
 }
 
 std::string TNumberFormatter::WithDecimalMark(std::string number, Separators separators) {

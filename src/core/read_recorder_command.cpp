@@ -15,7 +15,6 @@
 #include "recorder/raw/raw_converter.h"
 #include "recorder/read_recorder_dlg.h"
 #include "win/command_target.h"
-#include "win/dialog_template.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -25,12 +24,9 @@ constexpr int kIdsAskPatientData = 33247;
 // The read-out warns below this much free space and goes on.
 constexpr uint64_t kReadOutFreeBytes = 20'000'000;
 
-constexpr platform::StringEntry kEnglishStrings[] = {
+constexpr platform::TextRow kReadRecorderTexts[] = {
     {kIdsAskPatientData,
-     "The patient data of this recording are incomplete.\nDo you want to complete them now?"},
-};
-constexpr platform::StringEntry kGermanStrings[] = {
-    {kIdsAskPatientData,
+     "The patient data of this recording are incomplete.\nDo you want to complete them now?",
      "Die Patientendaten dieser Aufzeichnung sind unvollständig.\nMöchten Sie sie jetzt ergänzen?"},
 };
 
@@ -103,7 +99,4 @@ std::string FormatFileTime(std::filesystem::file_time_type time) {
   return std::string(text, length);
 }
 
-void AddReadRecorderCommandResources(platform::ResourcePack& pack) {
-  pack.AddStrings(win::IsGermanPack(pack) ? std::span<const platform::StringEntry>(kGermanStrings)
-                                          : std::span<const platform::StringEntry>(kEnglishStrings));
-}
+void AddReadRecorderCommandResources(platform::ResourcePack& pack) { pack.AddTexts(kReadRecorderTexts); }

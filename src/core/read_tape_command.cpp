@@ -19,7 +19,6 @@
 #include "platform/resources.h"
 #include "recorder/recording_naming.h"
 #include "tools/tape_wait_dlg.h"
-#include "win/dialog_template.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -28,14 +27,10 @@ namespace {
 constexpr uint64_t kTapeFreeBytes = 60'000'000;
 constexpr int kTapeNotMovedString = 33461;
 
-using platform::StringEntry;
-constexpr StringEntry kEnglish[] = {
+constexpr platform::TextRow kReadTapeTexts[] = {
     {kTapeNotMovedString,
      "The tape data could not be moved to the new recording; no recording was made.\n"
-     "The data stay in %s."},
-};
-constexpr StringEntry kGerman[] = {
-    {kTapeNotMovedString,
+     "The data stay in %s.",
      "Die Kassettendaten konnten nicht zur neuen Aufzeichnung verschoben werden; es wurde keine "
      "Aufzeichnung angelegt.\nDie Daten bleiben in %s."},
 };
@@ -169,9 +164,5 @@ bool IsReadTapeEnabled(const CZK470Doc& doc) { return doc.GetDisplayMode() != Di
 
 void AddReadTapeResources(platform::ResourcePack& pack) {
   AddTapeWaitResources(pack);
-  if (win::IsGermanPack(pack)) {
-    pack.AddStrings(kGerman);
-  } else {
-    pack.AddStrings(kEnglish);
-  }
+  pack.AddTexts(kReadTapeTexts);
 }

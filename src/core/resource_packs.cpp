@@ -136,17 +136,17 @@ void InstallProgramResources() {
   if (chosen != nullptr && (chosen == EnglishPack().get() || chosen == GermanPack().get()))
     platform::Resources().SetLanguagePack(nullptr);
   platform::ResourcePack& own = platform::Resources().ExePack();
-  own.AddStrings(document::DocumentStrings());
+  document::AddDocumentTexts(own);
   Fill(own);
   // The narrative test data's labels are the program's own, in no language pack.
   AddNarrativeTestDataResources(own);
   // So are the templates of the analysis test bench.
   AddAnnotationCompareResources(own);
   EnglishPack() = std::make_unique<platform::ResourcePack>("ZK470Eng");
-  EnglishPack()->AddStrings(document::DocumentStrings());
+  document::AddDocumentTexts(*EnglishPack());
   Fill(*EnglishPack());
   GermanPack() = std::make_unique<platform::ResourcePack>("ZK470Ger");
-  GermanPack()->AddStrings(document::DocumentStrings(true));
+  document::AddDocumentTexts(*GermanPack());
   Fill(*GermanPack());
 }
 

@@ -85,27 +85,16 @@ constexpr win::DialogTemplate kGermanDialogs[] = {
     LocalizeDialog(kTemplatesLayout, "Klassen", kTemplatesGerman),
 };
 
-constexpr platform::StringEntry kEnglishStrings[] = {
-    {32774, "Analysis settings"},
-    {23100, "10 s"},
-    {23101, "20 s"},
-    {23102, "30 s"},
-    {23103, "1 min"},
-    {23104, "2 min"},
-    {23105, "3 min"},
-    {23106, "5 min"},
-    {23107, "10 min"},
-};
-constexpr platform::StringEntry kGermanStrings[] = {
-    {32774, "Analyseeinstellungen"},
-    {23100, "10 s"},
-    {23101, "20 s"},
-    {23102, "30 s"},
-    {23103, "1 min"},
-    {23104, "2 min"},
-    {23105, "3 min"},
-    {23106, "5 min"},
-    {23107, "10 min"},
+constexpr platform::TextRow kAnalysisTexts[] = {
+    {32774, "Analysis settings", "Analyseeinstellungen"},
+    {23100, "10 s", "10 s"},
+    {23101, "20 s", "20 s"},
+    {23102, "30 s", "30 s"},
+    {23103, "1 min", "1 min"},
+    {23104, "2 min", "2 min"},
+    {23105, "3 min", "3 min"},
+    {23106, "5 min", "5 min"},
+    {23107, "10 min", "10 min"},
 };
 
 void FillCombo(win::Dialog& page, int id, int count, const auto& text_of) {
@@ -241,6 +230,5 @@ void AddAnalysisPageResources(platform::ResourcePack& pack) {
   const bool german = win::IsGermanPack(pack);
   win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kGermanDialogs)
                                     : std::span<const win::DialogTemplate>(kEnglishDialogs));
-  pack.AddStrings(german ? std::span<const platform::StringEntry>(kGermanStrings)
-                         : std::span<const platform::StringEntry>(kEnglishStrings));
+  pack.AddTexts(kAnalysisTexts);
 }

@@ -36,35 +36,23 @@ constexpr win::DialogTemplate kAutoScrollGermanDialogs[] = {
     LocalizeDialog(kAutoScrollLayout, "Automatisch blättern", kAutoScrollGerman),
 };
 
-constexpr platform::StringEntry kAutoScrollEnglishStrings[] = {
-    {TAutoScrollDlg::kStartText, "Start"},
-    {TAutoScrollDlg::kStopText, "Stop"},
-    {ecgpage::kAnalysedChannelsCaption, "Analysed channels"},
-    {ecgpage::kChannelsCaption, "Channels shown"},
+constexpr platform::TextRow kAutoScrollTexts[] = {
+    {TAutoScrollDlg::kStartText, "Start", "Start"},
+    {TAutoScrollDlg::kStopText, "Stop", "Stopp"},
+    {ecgpage::kAnalysedChannelsCaption, "Analysed channels", "Ausgewertete Kanäle"},
+    {ecgpage::kChannelsCaption, "Channels shown", "Angezeigte Kanäle"},
     {ecgpage::kConfirmReanalysis,
      "The recording is saved and analysed again with the new channels; all edits of the analysis are "
-     "lost. Continue?"},
-    {ecgpage::kReanalysisAborted,
-     "The analysis was cancelled. The recording is opened again as it was saved."},
-    {CSTScaleArea::kTrendCaption, "Trend"},
-    {CSTScaleArea::kSTCaption, "ST"},
-    {CSTScaleArea::kLevelCaption, "Level"},
-    {CSTScaleArea::kSlopeCaption, "Slope"},
-};
-constexpr platform::StringEntry kAutoScrollGermanStrings[] = {
-    {TAutoScrollDlg::kStartText, "Start"},
-    {TAutoScrollDlg::kStopText, "Stopp"},
-    {ecgpage::kAnalysedChannelsCaption, "Ausgewertete Kanäle"},
-    {ecgpage::kChannelsCaption, "Angezeigte Kanäle"},
-    {ecgpage::kConfirmReanalysis,
+     "lost. Continue?",
      "Die Aufzeichnung wird gespeichert und mit den neuen Kanälen neu ausgewertet; alle Änderungen der "
      "Auswertung gehen verloren. Fortfahren?"},
     {ecgpage::kReanalysisAborted,
+     "The analysis was cancelled. The recording is opened again as it was saved.",
      "Die Auswertung wurde abgebrochen. Die Aufzeichnung wird so geöffnet, wie sie gespeichert wurde."},
-    {CSTScaleArea::kTrendCaption, "Trend"},
-    {CSTScaleArea::kSTCaption, "ST"},
-    {CSTScaleArea::kLevelCaption, "Niveau"},
-    {CSTScaleArea::kSlopeCaption, "Steigung"},
+    {CSTScaleArea::kTrendCaption, "Trend", "Trend"},
+    {CSTScaleArea::kSTCaption, "ST", "ST"},
+    {CSTScaleArea::kLevelCaption, "Level", "Niveau"},
+    {CSTScaleArea::kSlopeCaption, "Slope", "Steigung"},
 };
 
 bool Inside(const gfx::Rect& inner, const gfx::Rect& outer) {
@@ -188,9 +176,8 @@ void InstallAutoScrollDialog(platform::ProfileStore& profile) {
 }
 
 void AddECGPageResources(platform::ResourcePack& pack) {
-  const bool german = win::IsGermanPack(pack);
-  pack.AddStrings(german ? std::span<const platform::StringEntry>(kAutoScrollGermanStrings)
-                         : std::span<const platform::StringEntry>(kAutoScrollEnglishStrings));
-  win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kAutoScrollGermanDialogs)
-                                    : std::span<const win::DialogTemplate>(kAutoScrollEnglishDialogs));
+  pack.AddTexts(kAutoScrollTexts);
+  win::Templates().Add(pack, win::IsGermanPack(pack)
+                                 ? std::span<const win::DialogTemplate>(kAutoScrollGermanDialogs)
+                                 : std::span<const win::DialogTemplate>(kAutoScrollEnglishDialogs));
 }

@@ -60,8 +60,10 @@ constexpr win::DialogTemplate kGermanDialogs[] = {
 
 // The units of the online sweep's calibration bars; its channel names are the strip labels'
 // (14394 + channel) of the view texts.
-constexpr platform::StringEntry kEnglishStrings[] = {{16003, " s"}, {16004, " mV"}};
-constexpr platform::StringEntry kGermanStrings[] = {{16003, " s"}, {16004, " mV"}};
+constexpr platform::TextRow kCaliperTexts[] = {
+    {16003, " s", " s"},
+    {16004, " mV", " mV"},
+};
 
 }  // namespace
 
@@ -104,11 +106,10 @@ void LabelMeasuredChannels(win::Dialog& dialog, std::span<const int> label_ids,
 }
 
 void AddCaliperDialogResources(platform::ResourcePack& pack) {
+  pack.AddTexts(kCaliperTexts);
   if (win::IsGermanPack(pack)) {
-    pack.AddStrings(kGermanStrings);
     win::Templates().Add(pack, kGermanDialogs);
     return;
   }
-  pack.AddStrings(kEnglishStrings);
   win::Templates().Add(pack, kEnglishDialogs);
 }

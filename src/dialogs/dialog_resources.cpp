@@ -26,18 +26,11 @@ using win::kIdOk;
 using win::LocalizeControls;
 using win::LocalizeDialog;
 
-constexpr platform::StringEntry kEnglishStrings[] = {
-    {TBusyDlg::kOpeningCaption, "Opening the recording ..."},
-    {TBusyDlg::kBusyCaption, "Please wait ..."},
-    {TPropertySheet::kExtraButtonText, "Play"},
-    {TDeleteChoiceDlg::kConfirmQuestion, "Do you really want to delete this recording and all its files?"},
-};
-
-constexpr platform::StringEntry kGermanStrings[] = {
-    {TBusyDlg::kOpeningCaption, "Aufzeichnung wird geöffnet ..."},
-    {TBusyDlg::kBusyCaption, "Bitte warten ..."},
-    {TPropertySheet::kExtraButtonText, "Abspielen"},
-    {TDeleteChoiceDlg::kConfirmQuestion,
+constexpr platform::TextRow kDialogTexts[] = {
+    {TBusyDlg::kOpeningCaption, "Opening the recording ...", "Aufzeichnung wird geöffnet ..."},
+    {TBusyDlg::kBusyCaption, "Please wait ...", "Bitte warten ..."},
+    {TPropertySheet::kExtraButtonText, "Play", "Abspielen"},
+    {TDeleteChoiceDlg::kConfirmQuestion, "Do you really want to delete this recording and all its files?",
      "Wollen Sie diese Aufzeichnung mit allen ihren Dateien wirklich löschen?"},
 };
 
@@ -355,8 +348,8 @@ gfx::Bitmap IconFromRows(const IconRows& rows) {
 }  // namespace
 
 void AddDialogResources(platform::ResourcePack& pack) {
+  pack.AddTexts(kDialogTexts);
   if (win::IsGermanPack(pack)) {
-    pack.AddStrings(kGermanStrings);
     win::Templates().Add(pack, kGermanDialogs);
     static constexpr DialogTemplate kGermanOwnDialogs[] = {
         {TItemsDlg::kTemplateId, "Einträge", 281, 134, kItemsGerman},
@@ -364,7 +357,6 @@ void AddDialogResources(platform::ResourcePack& pack) {
     win::Templates().Add(pack, kGermanOwnDialogs);
     return;
   }
-  pack.AddStrings(kEnglishStrings);
   win::Templates().Add(pack, kEnglishDialogs);
   // The own templates are English; the English pack holds them as the German one holds its copies.
   win::Templates().Add(pack, kOwnDialogs);

@@ -107,17 +107,11 @@ constexpr win::DialogTemplate kDisplayGermanDialogs[] = {
     LocalizeDialog(kChannelsLayout, "Kanäle", kChannelsGerman),
 };
 
-constexpr platform::StringEntry kDisplayEnglishStrings[] = {
-    {32773, "Channels"},
-    {32776, "Heart rate"},
-    {32777, "Display speed"},
-    {23110, "%d beats"},
-};
-constexpr platform::StringEntry kDisplayGermanStrings[] = {
-    {32773, "Kanäle"},
-    {32776, "Herzfrequenz"},
-    {32777, "Darstellung"},
-    {23110, "%d Schläge"},
+constexpr platform::TextRow kDisplayTexts[] = {
+    {32773, "Channels", "Kanäle"},
+    {32776, "Heart rate", "Herzfrequenz"},
+    {32777, "Display speed", "Darstellung"},
+    {23110, "%d beats", "%d Schläge"},
 };
 constexpr int kBeatsFormat = 23110;
 
@@ -182,6 +176,5 @@ void AddDisplayPageResources(platform::ResourcePack& pack) {
   const bool german = win::IsGermanPack(pack);
   win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kDisplayGermanDialogs)
                                     : std::span<const win::DialogTemplate>(kDisplayEnglishDialogs));
-  pack.AddStrings(german ? std::span<const platform::StringEntry>(kDisplayGermanStrings)
-                         : std::span<const platform::StringEntry>(kDisplayEnglishStrings));
+  pack.AddTexts(kDisplayTexts);
 }

@@ -37,13 +37,10 @@ constexpr auto kGdtGerman =
 constexpr DialogTemplate kEnglishDialogs[] = {LocalizeDialog(kGdt, "GDT", kGdtEnglish)};
 constexpr DialogTemplate kGermanDialogs[] = {LocalizeDialog(kGdt, "GDT", kGdtGerman)};
 
-constexpr platform::StringEntry kEnglishStrings[] = {
+constexpr platform::TextRow kGdtTexts[] = {
     {TGDTPage::kBadShortNameId,
      "\"%1\" cannot be a short name.\nA short name becomes part of the exchange file names: it must not "
-     "contain /, .. or control characters."},
-};
-constexpr platform::StringEntry kGermanStrings[] = {
-    {TGDTPage::kBadShortNameId,
+     "contain /, .. or control characters.",
      "\"%1\" kann kein Kürzel sein.\nEin Kürzel wird Teil der Namen der Austauschdateien: es darf kein /, "
      "kein .. und keine Steuerzeichen enthalten."},
 };
@@ -118,9 +115,8 @@ std::optional<TDirectoriesPage::FolderFault> TGDTPage::CheckFolder() {
 void AddGDTPageResources(platform::ResourcePack& pack) {
   if (win::IsGermanPack(pack)) {
     win::Templates().Add(pack, kGermanDialogs);
-    pack.AddStrings(kGermanStrings);
   } else {
     win::Templates().Add(pack, kEnglishDialogs);
-    pack.AddStrings(kEnglishStrings);
   }
+  pack.AddTexts(kGdtTexts);
 }

@@ -57,13 +57,9 @@ constexpr DialogTemplate kIoPortGermanDialogs[] = {
     LocalizeDialog(kZK130, "ZK-130", kIoPortZK130German),
 };
 
-constexpr platform::StringEntry kEnglishStrings[] = {
-    {P::kFoundString, "Recorder found:"},
-    {P::kNotFoundString, "No recorder found.\nCheck the cable, the recorder and the interface settings."},
-};
-constexpr platform::StringEntry kGermanStrings[] = {
-    {P::kFoundString, "Rekorder gefunden:"},
-    {P::kNotFoundString,
+constexpr platform::TextRow kIoPortTexts[] = {
+    {P::kFoundString, "Recorder found:", "Rekorder gefunden:"},
+    {P::kNotFoundString, "No recorder found.\nCheck the cable, the recorder and the interface settings.",
      "Kein Rekorder gefunden.\nBitte Kabel, Rekorder und Schnittstelleneinstellung prüfen."},
 };
 
@@ -163,9 +159,8 @@ void TZK130Settings::DoDataExchange(win::DataExchange& dx) { win::DdxCheck(dx, k
 void AddIOPortPageResources(platform::ResourcePack& pack) {
   if (win::IsGermanPack(pack)) {
     win::Templates().Add(pack, kIoPortGermanDialogs);
-    pack.AddStrings(kGermanStrings);
   } else {
     win::Templates().Add(pack, kIoPortEnglishDialogs);
-    pack.AddStrings(kEnglishStrings);
   }
+  pack.AddTexts(kIoPortTexts);
 }

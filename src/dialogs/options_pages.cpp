@@ -102,16 +102,12 @@ constexpr DialogTemplate kOptionsGermanDialogs[] = {
 };
 
 // 32781: the options sheet's caption.
-constexpr platform::StringEntry kOptionsEnglishStrings[] = {
-    {32781, "Options"},
-    {TDirectoriesPage::kRelativeFolderId, "%1\nPlease enter a full path beginning with / or ~."},
-    {TDirectoriesPage::kFolderNotMadeId, "%1\nThis folder cannot be created: %2"},
-};
-constexpr platform::StringEntry kOptionsGermanStrings[] = {
-    {32781, "Optionen"},
-    {TDirectoriesPage::kRelativeFolderId,
+constexpr platform::TextRow kOptionsTexts[] = {
+    {32781, "Options", "Optionen"},
+    {TDirectoriesPage::kRelativeFolderId, "%1\nPlease enter a full path beginning with / or ~.",
      "%1\nBitte einen vollständigen Pfad eingeben, der mit / oder ~ beginnt."},
-    {TDirectoriesPage::kFolderNotMadeId, "%1\nDieser Ordner kann nicht angelegt werden: %2"},
+    {TDirectoriesPage::kFolderNotMadeId, "%1\nThis folder cannot be created: %2",
+     "%1\nDieser Ordner kann nicht angelegt werden: %2"},
 };
 
 template <size_t N>
@@ -284,9 +280,8 @@ void AddOptionsPageResources(platform::ResourcePack& pack) {
   AddQX99ExtraDlgResources(pack);
   if (win::IsGermanPack(pack)) {
     win::Templates().Add(pack, kOptionsGermanDialogs);
-    pack.AddStrings(kOptionsGermanStrings);
   } else {
     win::Templates().Add(pack, kOptionsEnglishDialogs);
-    pack.AddStrings(kOptionsEnglishStrings);
   }
+  pack.AddTexts(kOptionsTexts);
 }

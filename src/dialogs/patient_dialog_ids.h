@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/document_strings.h"
+
 // String ids of the patient data sheet, its pages and the recording browser (texts in the
 // resource packs, see patient_dialog_resources.h).
 namespace dialogs::ids {
@@ -11,7 +13,7 @@ inline constexpr int kStopButton = 30003;
 // Units of height and weight: "Units" 0 metric, 1 imperial.
 inline constexpr int kHeightUnitMetric = 14383;
 inline constexpr int kWeightUnitMetric = 14384;
-inline constexpr int kHeightUnitImperial = 14386;
+inline constexpr int kHeightUnitImperial = document::strings::kHeightUnitImperial;
 inline constexpr int kWeightUnitImperial = 14387;
 
 // Markers of the typing patterns of dates and times.

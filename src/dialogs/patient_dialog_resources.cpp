@@ -9,6 +9,7 @@
 #include "dialogs/patient_property_page.h"
 #include "dialogs/record_property_page.h"
 #include "dialogs/recording_browser_dlg.h"
+#include "document/document_strings.h"
 #include "platform/resources.h"
 #include "win/dialog_layout.h"
 #include "win/dialog_template.h"
@@ -27,62 +28,33 @@ namespace ids = dialogs::ids;
 constexpr uint32_t kMultiline = win::kEsMultiline;
 constexpr uint32_t kReadOnly = win::kEsReadOnly;
 
-constexpr platform::StringEntry kEnglishStrings[] = {
-    {ids::kPatientSheetCaption, "Patient Data"},
-    {ids::kStopButton, "Stop"},
-    {ids::kHeightUnitImperial, "in"},
-    {ids::kHintYear, "yy"},
-    {ids::kHintMonth, "mm"},
-    {ids::kHintDay, "dd"},
-    {ids::kHintHour, "hh"},
-    {ids::kHintMinute, "mm"},
-    {ids::kHintSecond, "ss"},
-    {ids::kSexNone, "-"},
-    {ids::kSexFemale, "female"},
-    {ids::kSexMale, "male"},
-    {ids::kDurationSecondsUnit, "[sec]"},
-    {ids::kBrowserNameColumn, "Name"},
-    {ids::kBrowserDateColumn, "Date"},
-    {ids::kBrowserFolderTitle, "Choose a folder"},
-    {ids::kBrowserFinalizedMark, "F"},
-    {ids::kBrowserArchivedMark, "A"},
-    {ids::kBrowserFilterFirst + 0, "All files"},
-    {ids::kBrowserFilterFirst + 1, "Finalized"},
-    {ids::kBrowserFilterFirst + 2, "Not finalized"},
-    {ids::kBrowserFilterFirst + 3, "Archived"},
-    {ids::kBrowserFilterFirst + 4, "Not archived"},
-    {ids::kArchiveCopyToCaption, "Copy Recordings to the Archive"},
-    {ids::kArchiveCopyFromCaption, "Copy Recordings from the Archive"},
-    {ids::kOpenCaption, "Open"},
-};
-
-constexpr platform::StringEntry kGermanStrings[] = {
-    {ids::kPatientSheetCaption, "Patientendaten"},
-    {ids::kStopButton, "Stopp"},
-    {ids::kHeightUnitImperial, "in"},
-    {ids::kHintYear, "JJ"},
-    {ids::kHintMonth, "MM"},
-    {ids::kHintDay, "TT"},
-    {ids::kHintHour, "hh"},
-    {ids::kHintMinute, "mm"},
-    {ids::kHintSecond, "ss"},
-    {ids::kSexNone, "-"},
-    {ids::kSexFemale, "weiblich"},
-    {ids::kSexMale, "männlich"},
-    {ids::kDurationSecondsUnit, "[s]"},
-    {ids::kBrowserNameColumn, "Name"},
-    {ids::kBrowserDateColumn, "Datum"},
-    {ids::kBrowserFolderTitle, "Ordner wählen"},
-    {ids::kBrowserFinalizedMark, "V"},
-    {ids::kBrowserArchivedMark, "A"},
-    {ids::kBrowserFilterFirst + 0, "Alle Dateien"},
-    {ids::kBrowserFilterFirst + 1, "Abgeschlossen"},
-    {ids::kBrowserFilterFirst + 2, "Nicht abgeschlossen"},
-    {ids::kBrowserFilterFirst + 3, "Archiviert"},
-    {ids::kBrowserFilterFirst + 4, "Nicht archiviert"},
-    {ids::kArchiveCopyToCaption, "Aufzeichnungen ins Archiv kopieren"},
-    {ids::kArchiveCopyFromCaption, "Aufzeichnungen aus dem Archiv kopieren"},
-    {ids::kOpenCaption, "Öffnen"},
+constexpr platform::TextRow kPatientTexts[] = {
+    {ids::kPatientSheetCaption, "Patient Data", "Patientendaten"},
+    {ids::kStopButton, "Stop", "Stopp"},
+    {ids::kHintYear, "yy", "JJ"},
+    {ids::kHintMonth, "mm", "MM"},
+    {ids::kHintDay, "dd", "TT"},
+    {ids::kHintHour, "hh", "hh"},
+    {ids::kHintMinute, "mm", "mm"},
+    {ids::kHintSecond, "ss", "ss"},
+    {ids::kSexNone, "-", "-"},
+    {ids::kSexFemale, "female", "weiblich"},
+    {ids::kSexMale, "male", "männlich"},
+    {ids::kDurationSecondsUnit, "[sec]", "[s]"},
+    {ids::kBrowserNameColumn, "Name", "Name"},
+    {ids::kBrowserDateColumn, "Date", "Datum"},
+    {ids::kBrowserFolderTitle, "Choose a folder", "Ordner wählen"},
+    {ids::kBrowserFinalizedMark, "F", "V"},
+    {ids::kBrowserArchivedMark, "A", "A"},
+    {ids::kBrowserFilterFirst + 0, "All files", "Alle Dateien"},
+    {ids::kBrowserFilterFirst + 1, "Finalized", "Abgeschlossen"},
+    {ids::kBrowserFilterFirst + 2, "Not finalized", "Nicht abgeschlossen"},
+    {ids::kBrowserFilterFirst + 3, "Archived", "Archiviert"},
+    {ids::kBrowserFilterFirst + 4, "Not archived", "Nicht archiviert"},
+    {ids::kArchiveCopyToCaption, "Copy Recordings to the Archive", "Aufzeichnungen ins Archiv kopieren"},
+    {ids::kArchiveCopyFromCaption, "Copy Recordings from the Archive",
+     "Aufzeichnungen aus dem Archiv kopieren"},
+    {ids::kOpenCaption, "Open", "Öffnen"},
 };
 
 using P = CPatientPropertyPage;
@@ -472,11 +444,11 @@ constexpr DialogTemplate kGermanTemplates[] = {
 }  // namespace
 
 void AddPatientDialogResources(platform::ResourcePack& pack) {
+  pack.AddTexts(kPatientTexts);
+  pack.AddTexts(document::SharedUnitTexts());
   if (win::IsGermanPack(pack)) {
-    pack.AddStrings(kGermanStrings);
     win::Templates().Add(pack, kGermanTemplates);
   } else {
-    pack.AddStrings(kEnglishStrings);
     win::Templates().Add(pack, kEnglishTemplates);
   }
 }

@@ -8,31 +8,26 @@
 #include "platform/file_system.h"
 #include "platform/resources.h"
 #include "win/data_exchange.h"
-#include "win/dialog_template.h"
 #include "win/prompt.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr platform::StringEntry kEnglish[] = {
-    {CSelectFolderDialog::kIdsNotAFolder, "%s\nThis is not a valid folder."},
-    {CSelectFolderDialog::kIdsNotExisting, "%s\nThis folder does not exist.\n\nDo you want to create it?"},
-    {CSelectFolderDialog::kIdsIsAFile, "%s\nThis is a file not a directory."},
-    {CSelectFolderDialog::kIdsCannotCreate, "You do not have permission\nto create this folder."},
-    {CSelectFolderDialog::kIdsWriteProtected, "You cannot create this folder.\nThe medium may be write-protected."},
-    {CSelectFolderDialog::kIdsShowFoldersOnly, "Show Folders Only"},
-    {CSelectFolderDialog::kIdsAllFiles, "All Files (*.*)"},
-};
-constexpr platform::StringEntry kGerman[] = {
-    {CSelectFolderDialog::kIdsNotAFolder, "%s\nDies ist kein gültiger Ordner."},
-    {CSelectFolderDialog::kIdsNotExisting, "%s\nDieser Ordner existiert nicht.\n\nMöchten Sie ihn anlegen?"},
-    {CSelectFolderDialog::kIdsIsAFile, "%s\nDies ist eine Datei, kein Ordner."},
-    {CSelectFolderDialog::kIdsCannotCreate, "Sie haben keine Berechtigung,\ndiesen Ordner anzulegen."},
+constexpr platform::TextRow kSelectFolderTexts[] = {
+    {CSelectFolderDialog::kIdsNotAFolder, "%s\nThis is not a valid folder.",
+     "%s\nDies ist kein gültiger Ordner."},
+    {CSelectFolderDialog::kIdsNotExisting, "%s\nThis folder does not exist.\n\nDo you want to create it?",
+     "%s\nDieser Ordner existiert nicht.\n\nMöchten Sie ihn anlegen?"},
+    {CSelectFolderDialog::kIdsIsAFile, "%s\nThis is a file not a directory.",
+     "%s\nDies ist eine Datei, kein Ordner."},
+    {CSelectFolderDialog::kIdsCannotCreate, "You do not have permission\nto create this folder.",
+     "Sie haben keine Berechtigung,\ndiesen Ordner anzulegen."},
     {CSelectFolderDialog::kIdsWriteProtected,
+     "You cannot create this folder.\nThe medium may be write-protected.",
      "Dieser Ordner kann nicht angelegt werden.\nDas Medium ist möglicherweise schreibgeschützt."},
-    {CSelectFolderDialog::kIdsShowFoldersOnly, "Nur Ordner anzeigen"},
-    {CSelectFolderDialog::kIdsAllFiles, "Alle Dateien (*.*)"},
+    {CSelectFolderDialog::kIdsShowFoldersOnly, "Show Folders Only", "Nur Ordner anzeigen"},
+    {CSelectFolderDialog::kIdsAllFiles, "All Files (*.*)", "Alle Dateien (*.*)"},
 };
 
 std::string WithText(int id, std::string_view text) {
@@ -271,10 +266,4 @@ bool CSelectFolderDialog::PreTranslateMessage(uint32_t message, win::WParam wpar
   return win::Dialog::PreTranslateMessage(message, wparam, lparam);
 }
 
-void AddSelectFolderStrings(platform::ResourcePack& pack) {
-  if (win::IsGermanPack(pack)) {
-    pack.AddStrings(kGerman);
-  } else {
-    pack.AddStrings(kEnglish);
-  }
-}
+void AddSelectFolderStrings(platform::ResourcePack& pack) { pack.AddTexts(kSelectFolderTexts); }

@@ -91,13 +91,10 @@ constexpr win::DialogTemplate kStDlgsGermanDialogs[] = {
     LocalizeDialog(kOptionsLayout, "ST", kOptionsGerman),
 };
 
-constexpr platform::StringEntry kStDlgsEnglishStrings[] = {
-    {23000, "Onset"},    {23001, "Deepest"}, {23002, "End"},      {23003, "Time"},
-    {23004, "ST level"}, {23005, "HR"},      {23006, "Duration"}, {23007, "ST slope"},
-};
-constexpr platform::StringEntry kStDlgsGermanStrings[] = {
-    {23000, "Beginn"},    {23001, "Tiefster"}, {23002, "Ende"},  {23003, "Zeit"},
-    {23004, "ST-Niveau"}, {23005, "HF"},       {23006, "Dauer"}, {23007, "ST-Steigung"},
+constexpr platform::TextRow kStDlgsTexts[] = {
+    {23000, "Onset", "Beginn"},   {23001, "Deepest", "Tiefster"},     {23002, "End", "Ende"},
+    {23003, "Time", "Zeit"},      {23004, "ST level", "ST-Niveau"},   {23005, "HR", "HF"},
+    {23006, "Duration", "Dauer"}, {23007, "ST slope", "ST-Steigung"},
 };
 
 const platform::Locale& ProcessLocale() {
@@ -467,6 +464,5 @@ void AddSTDialogResources(platform::ResourcePack& pack) {
   const bool german = win::IsGermanPack(pack);
   win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kStDlgsGermanDialogs)
                                     : std::span<const win::DialogTemplate>(kStDlgsEnglishDialogs));
-  pack.AddStrings(german ? std::span<const platform::StringEntry>(kStDlgsGermanStrings)
-                         : std::span<const platform::StringEntry>(kStDlgsEnglishStrings));
+  pack.AddTexts(kStDlgsTexts);
 }

@@ -18,6 +18,7 @@ inline constexpr int kUnitLabelA0 = 14383;
 inline constexpr int kUnitLabelB0 = 14384;
 inline constexpr int kUnitLabelA1 = 14385;
 inline constexpr int kUnitLabelB1 = 14387;
+inline constexpr int kHeightUnitImperial = 14386;
 inline constexpr int kFinalizeQuestion = 15204;
 inline constexpr int kDayLabel = 30004;
 inline constexpr int kCannotOpenFile = 32263;
@@ -33,8 +34,12 @@ inline constexpr int kSaveChangesQuestion = 61446;
 inline constexpr int kUntitled = 61443;
 }  // namespace strings
 
-// The document's texts in English (the program's own pack and "ZK470Eng") or German ("ZK470Ger").
+// The document's texts into a pack, in the pack's language.
+void AddDocumentTexts(platform::ResourcePack& pack);
+// The same as one language's string table, for packs filled by hand.
 std::span<const platform::StringEntry> DocumentStrings(bool german = false);
+// The units' short names that the patient sheet and the printed report share; both add them.
+std::span<const platform::TextRow> SharedUnitTexts();
 
 // The text of a string id from the current resources, else the document's English text.
 std::string DocString(int id);

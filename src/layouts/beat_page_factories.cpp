@@ -6,7 +6,6 @@
 #include "layouts/beat_page_window.h"
 #include "layouts/layout_table.h"
 #include "platform/resources.h"
-#include "win/dialog_template.h"
 
 namespace {
 
@@ -16,25 +15,20 @@ std::unique_ptr<CViewAreaConfig> Make(const layouts::LayoutRow& row) {
                                   gfx::Size{row.per_mille_width, row.per_mille_height}, row.flag != 0);
 }
 
-// The prompts (status text, a line end, the tool tip) serve every template window's bar.
-constexpr platform::StringEntry kEnglishStrings[] = {
-    {CBeatPageArea::kPageString, "Page"},
-    {CBeatPageWnd::kToolBarTitleString, "Template"},
-    {CBeatPageWnd::kCmdTemplateClasses, "Goes back to the template classes\nTemplate classes"},
-    {CBeatPageWnd::kCmdPageBack, "Shows the previous page of beats\nPrevious page"},
-    {CBeatPageWnd::kCmdPageForward, "Shows the next page of beats\nNext page"},
-    {CBeatPageWnd::kCmdDistanceUp, "Widens the distance between the channels\nWider channel distance"},
-    {CBeatPageWnd::kCmdDistanceDown, "Narrows the distance between the channels\nNarrower channel distance"},
-};
-
-constexpr platform::StringEntry kGermanStrings[] = {
-    {CBeatPageArea::kPageString, "Seite"},
-    {CBeatPageWnd::kToolBarTitleString, "Schlagform"},
-    {CBeatPageWnd::kCmdTemplateClasses, "Zurück zu den Templateklassen\nTemplateklassen"},
-    {CBeatPageWnd::kCmdPageBack, "Zeigt die vorige Seite der Schläge\nVorige Seite"},
-    {CBeatPageWnd::kCmdPageForward, "Zeigt die nächste Seite der Schläge\nNächste Seite"},
-    {CBeatPageWnd::kCmdDistanceUp, "Vergrößert den Abstand der Kanäle\nGrößerer Kanalabstand"},
-    {CBeatPageWnd::kCmdDistanceDown, "Verkleinert den Abstand der Kanäle\nKleinerer Kanalabstand"},
+// The prompts (status text, a line end, the tool tip) serve every template window's bar. The bar's
+// title (16000) is shared by the template windows and comes with the pacemaker view's texts.
+constexpr platform::TextRow kBeatPageTexts[] = {
+    {CBeatPageArea::kPageString, "Page", "Seite"},
+    {CBeatPageWnd::kCmdTemplateClasses, "Goes back to the template classes\nTemplate classes",
+     "Zurück zu den Templateklassen\nTemplateklassen"},
+    {CBeatPageWnd::kCmdPageBack, "Shows the previous page of beats\nPrevious page",
+     "Zeigt die vorige Seite der Schläge\nVorige Seite"},
+    {CBeatPageWnd::kCmdPageForward, "Shows the next page of beats\nNext page",
+     "Zeigt die nächste Seite der Schläge\nNächste Seite"},
+    {CBeatPageWnd::kCmdDistanceUp, "Widens the distance between the channels\nWider channel distance",
+     "Vergrößert den Abstand der Kanäle\nGrößerer Kanalabstand"},
+    {CBeatPageWnd::kCmdDistanceDown, "Narrows the distance between the channels\nNarrower channel distance",
+     "Verkleinert den Abstand der Kanäle\nKleinerer Kanalabstand"},
 };
 
 }  // namespace
@@ -48,8 +42,6 @@ layouts::NodeFactoryTable BeatPageFactories() {
 }
 
 void AddBeatPageResources(platform::ResourcePack& pack) {
-  const bool german = win::IsGermanPack(pack);
-  pack.AddStrings(german ? std::span<const platform::StringEntry>(kGermanStrings)
-                         : std::span<const platform::StringEntry>(kEnglishStrings));
-  pack.AddStrings(CBeatPageWnd::ContextMenuStrings(german));
+  pack.AddTexts(kBeatPageTexts);
+  pack.AddStrings(CBeatPageWnd::ContextMenuStrings(pack.Language() == platform::TextLanguage::kGerman));
 }

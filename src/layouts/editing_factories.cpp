@@ -7,7 +7,6 @@
 #include "layouts/strip_header_area.h"
 #include "platform/resources.h"
 #include "views/ecg_strip_edit_window.h"
-#include "win/dialog_template.h"
 
 namespace {
 
@@ -22,16 +21,12 @@ std::unique_ptr<CViewAreaConfig> MakeEditingConfig(const layouts::LayoutRow& row
                                   row.flag != 0);
 }
 
-constexpr platform::StringEntry kEnglish[] = {
-    {CECGStripWnd::kToolBarTitleString, "ECG strip"}, {CSampleHeaderArea::kRRModeString, "RR"},
-    {CSampleHeaderArea::kRRModeMinString, "1/min"},   {CSampleHeaderArea::kCaliperString, "Caliper"},
-    {TNumberFormatter::kCountUnitString, " /min"},
-};
-
-constexpr platform::StringEntry kGerman[] = {
-    {CECGStripWnd::kToolBarTitleString, "EKG-Streifen"}, {CSampleHeaderArea::kRRModeString, "RR"},
-    {CSampleHeaderArea::kRRModeMinString, "1/min"},      {CSampleHeaderArea::kCaliperString, "Zirkel"},
-    {TNumberFormatter::kCountUnitString, " /min"},
+constexpr platform::TextRow kEditingTexts[] = {
+    {CECGStripWnd::kToolBarTitleString, "ECG strip", "EKG-Streifen"},
+    {CSampleHeaderArea::kRRModeString, "RR", "RR"},
+    {CSampleHeaderArea::kRRModeMinString, "1/min", "1/min"},
+    {CSampleHeaderArea::kCaliperString, "Caliper", "Zirkel"},
+    {TNumberFormatter::kCountUnitString, " /min", " /min"},
 };
 
 }  // namespace
@@ -45,9 +40,4 @@ layouts::NodeFactoryTable EditingFactories() {
   return kFactories;
 }
 
-void AddEditingResources(platform::ResourcePack& pack) {
-  if (win::IsGermanPack(pack))
-    pack.AddStrings(kGerman);
-  else
-    pack.AddStrings(kEnglish);
-}
+void AddEditingResources(platform::ResourcePack& pack) { pack.AddTexts(kEditingTexts); }

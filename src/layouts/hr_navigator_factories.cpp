@@ -6,7 +6,6 @@
 #include "layouts/hr_navigator_window.h"
 #include "layouts/layout_table.h"
 #include "platform/resources.h"
-#include "win/dialog_template.h"
 
 namespace {
 
@@ -17,44 +16,24 @@ std::unique_ptr<CViewAreaConfig> Make(const layouts::LayoutRow& row) {
 }
 
 // Button texts in the order of the commands 33275..33288, then the NN go-to pair.
-constexpr platform::StringEntry kEnglish[] = {
-    {CHRNavigatorWnd::kFirstButtonString + 0, "Highest HR"},
-    {CHRNavigatorWnd::kFirstButtonString + 1, "Next higher HR"},
-    {CHRNavigatorWnd::kFirstButtonString + 2, "Next lower HR"},
-    {CHRNavigatorWnd::kFirstButtonString + 3, "Lowest HR"},
-    {CHRNavigatorWnd::kFirstButtonString + 4, "Store as HR max"},
-    {CHRNavigatorWnd::kFirstButtonString + 5, "Store as HR min"},
-    {CHRNavigatorWnd::kFirstButtonString + 6, "Go to HR max"},
-    {CHRNavigatorWnd::kFirstButtonString + 7, "Go to HR min"},
-    {CHRNavigatorWnd::kFirstButtonString + 8, "Longest NN"},
-    {CHRNavigatorWnd::kFirstButtonString + 9, "Next longer NN"},
-    {CHRNavigatorWnd::kFirstButtonString + 10, "Next shorter NN"},
-    {CHRNavigatorWnd::kFirstButtonString + 11, "Shortest NN"},
-    {CHRNavigatorWnd::kFirstButtonString + 12, "Store as NN max"},
-    {CHRNavigatorWnd::kFirstButtonString + 13, "Store as NN min"},
-    {CHRNavigatorWnd::kGoToNNMaxString, "Go to NN max"},
-    {CHRNavigatorWnd::kGoToNNMinString, "Go to NN min"},
-    {CMinMaxScaleArea::kHeartRateString, "HR"},
-};
-
-constexpr platform::StringEntry kGerman[] = {
-    {CHRNavigatorWnd::kFirstButtonString + 0, "Höchste HF"},
-    {CHRNavigatorWnd::kFirstButtonString + 1, "Nächsthöhere HF"},
-    {CHRNavigatorWnd::kFirstButtonString + 2, "Nächstniedrigere HF"},
-    {CHRNavigatorWnd::kFirstButtonString + 3, "Niedrigste HF"},
-    {CHRNavigatorWnd::kFirstButtonString + 4, "Als HF-Max. speichern"},
-    {CHRNavigatorWnd::kFirstButtonString + 5, "Als HF-Min. speichern"},
-    {CHRNavigatorWnd::kFirstButtonString + 6, "Zum HF-Max."},
-    {CHRNavigatorWnd::kFirstButtonString + 7, "Zum HF-Min."},
-    {CHRNavigatorWnd::kFirstButtonString + 8, "Längstes NN"},
-    {CHRNavigatorWnd::kFirstButtonString + 9, "Nächstlängeres NN"},
-    {CHRNavigatorWnd::kFirstButtonString + 10, "Nächstkürzeres NN"},
-    {CHRNavigatorWnd::kFirstButtonString + 11, "Kürzestes NN"},
-    {CHRNavigatorWnd::kFirstButtonString + 12, "Als NN-Max. speichern"},
-    {CHRNavigatorWnd::kFirstButtonString + 13, "Als NN-Min. speichern"},
-    {CHRNavigatorWnd::kGoToNNMaxString, "Zum NN-Max."},
-    {CHRNavigatorWnd::kGoToNNMinString, "Zum NN-Min."},
-    {CMinMaxScaleArea::kHeartRateString, "HF"},
+constexpr platform::TextRow kHrNavigatorTexts[] = {
+    {CHRNavigatorWnd::kFirstButtonString + 0, "Highest HR", "Höchste HF"},
+    {CHRNavigatorWnd::kFirstButtonString + 1, "Next higher HR", "Nächsthöhere HF"},
+    {CHRNavigatorWnd::kFirstButtonString + 2, "Next lower HR", "Nächstniedrigere HF"},
+    {CHRNavigatorWnd::kFirstButtonString + 3, "Lowest HR", "Niedrigste HF"},
+    {CHRNavigatorWnd::kFirstButtonString + 4, "Store as HR max", "Als HF-Max. speichern"},
+    {CHRNavigatorWnd::kFirstButtonString + 5, "Store as HR min", "Als HF-Min. speichern"},
+    {CHRNavigatorWnd::kFirstButtonString + 6, "Go to HR max", "Zum HF-Max."},
+    {CHRNavigatorWnd::kFirstButtonString + 7, "Go to HR min", "Zum HF-Min."},
+    {CHRNavigatorWnd::kFirstButtonString + 8, "Longest NN", "Längstes NN"},
+    {CHRNavigatorWnd::kFirstButtonString + 9, "Next longer NN", "Nächstlängeres NN"},
+    {CHRNavigatorWnd::kFirstButtonString + 10, "Next shorter NN", "Nächstkürzeres NN"},
+    {CHRNavigatorWnd::kFirstButtonString + 11, "Shortest NN", "Kürzestes NN"},
+    {CHRNavigatorWnd::kFirstButtonString + 12, "Store as NN max", "Als NN-Max. speichern"},
+    {CHRNavigatorWnd::kFirstButtonString + 13, "Store as NN min", "Als NN-Min. speichern"},
+    {CHRNavigatorWnd::kGoToNNMaxString, "Go to NN max", "Zum NN-Max."},
+    {CHRNavigatorWnd::kGoToNNMinString, "Go to NN min", "Zum NN-Min."},
+    {CMinMaxScaleArea::kHeartRateString, "HR", "HF"},
 };
 
 }  // namespace
@@ -68,9 +47,4 @@ layouts::NodeFactoryTable HRNavigatorFactories() {
   return kFactories;
 }
 
-void AddHRNavigatorResources(platform::ResourcePack& pack) {
-  if (win::IsGermanPack(pack))
-    pack.AddStrings(kGerman);
-  else
-    pack.AddStrings(kEnglish);
-}
+void AddHRNavigatorResources(platform::ResourcePack& pack) { pack.AddTexts(kHrNavigatorTexts); }

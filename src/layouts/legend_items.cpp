@@ -18,7 +18,8 @@
 namespace {
 
 constexpr int kNameStringSVBigeminy = 4140;
-constexpr platform::TextRow kTexts[] = {{kNameStringSVBigeminy, "SV bigem./trigem.", "SV-Bigem./Trigem."}};
+constexpr platform::TextRow kLegendTexts[] = {
+    {kNameStringSVBigeminy, "SV bigem./trigem.", "SV-Bigem./Trigem."}};
 constexpr int kSTEpisodeFirstCode = 25;
 constexpr int kTextInset = 5;
 constexpr uint32_t kLineCentred = gfx::kDtSingleLine | gfx::kDtVCenter;
@@ -32,7 +33,7 @@ gfx::Rect Deflated(const gfx::Rect& r) { return {r.left + 1, r.top + 1, r.right 
 
 }  // namespace
 
-void AddLegendResources(platform::ResourcePack& pack) { pack.AddTexts(kTexts); }
+void AddLegendResources(platform::ResourcePack& pack) { pack.AddTexts(kLegendTexts); }
 
 std::vector<LegendRow> LegendRowsOfVariant(int variant) {
   switch (variant) {

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "layouts/layout_table.h"
+#include "platform/resources.h"
 #include "views/document_display.h"
 #include "views/logo_window.h"
 #include "views/online_panel.h"
-#include "win/dialog_template.h"
 
 namespace {
 
@@ -16,14 +16,9 @@ std::unique_ptr<CViewAreaConfig> Make(const layouts::LayoutRow& row) {
                                   gfx::Size{row.per_mille_width, row.per_mille_height}, row.flag != 0);
 }
 
-constexpr platform::StringEntry kEnglishStrings[] = {
-    {COnlinePanelArea::kFirstButtonText, "Start recording"},
-    {COnlinePanelArea::kSecondButtonText, "Cancel"},
-};
-
-constexpr platform::StringEntry kGermanStrings[] = {
-    {COnlinePanelArea::kFirstButtonText, "Aufzeichnung starten"},
-    {COnlinePanelArea::kSecondButtonText, "Abbrechen"},
+constexpr platform::TextRow kPanelTexts[] = {
+    {COnlinePanelArea::kFirstButtonText, "Start recording", "Aufzeichnung starten"},
+    {COnlinePanelArea::kSecondButtonText, "Cancel", "Abbrechen"},
 };
 
 }  // namespace
@@ -38,9 +33,4 @@ layouts::NodeFactoryTable PanelFactories() {
   return kFactories;
 }
 
-void AddPanelResources(platform::ResourcePack& pack) {
-  if (win::IsGermanPack(pack))
-    pack.AddStrings(kGermanStrings);
-  else
-    pack.AddStrings(kEnglishStrings);
-}
+void AddPanelResources(platform::ResourcePack& pack) { pack.AddTexts(kPanelTexts); }

@@ -6,7 +6,7 @@
 #include "layouts/template_browser_area.h"
 #include "layouts/template_classes_window.h"
 #include "layouts/template_detail_window.h"
-#include "win/dialog_template.h"
+#include "platform/resources.h"
 
 namespace {
 
@@ -25,34 +25,19 @@ std::unique_ptr<CViewAreaConfig> MakeReviewArea(const layouts::LayoutRow& row) {
 
 using templatetext::kSpecialNames;
 
-constexpr platform::StringEntry kEnglishStrings[] = {
-    {templatetext::kCountTip, "Show the beats of this class"},
-    {kSpecialNames[0], "Unassigned"},
-    {kSpecialNames[1], "Edited beats"},
-    {kSpecialNames[2], "Edited beats"},
-    {kSpecialNames[3], "Further VES"},
-    {kSpecialNames[4], "Unassigned"},
-    {kSpecialNames[5], "Edited beats"},
-    {kTemplateMenuFirstString + 0, "Move class to &VES"},
-    {kTemplateMenuFirstString + 1, "Move class to &normal"},
-    {kTemplateMenuFirstString + 2, "Move class to &artefacts"},
-    {kTemplateMenuFirstString + 3, "Move class to &SVES"},
-    {kTemplateMenuDeleteString, "&Delete all beats of the class"},
-};
-
-constexpr platform::StringEntry kGermanStrings[] = {
-    {templatetext::kCountTip, "Schläge dieser Klasse zeigen"},
-    {kSpecialNames[0], "Nicht zugeordnet"},
-    {kSpecialNames[1], "Bearbeitete Schläge"},
-    {kSpecialNames[2], "Bearbeitete Schläge"},
-    {kSpecialNames[3], "Weitere VES"},
-    {kSpecialNames[4], "Nicht zugeordnet"},
-    {kSpecialNames[5], "Bearbeitete Schläge"},
-    {kTemplateMenuFirstString + 0, "Klasse zu &VES verschieben"},
-    {kTemplateMenuFirstString + 1, "Klasse zu &Normal verschieben"},
-    {kTemplateMenuFirstString + 2, "Klasse zu &Artefakten verschieben"},
-    {kTemplateMenuFirstString + 3, "Klasse zu &SVES verschieben"},
-    {kTemplateMenuDeleteString, "Alle Schläge der Klasse &löschen"},
+constexpr platform::TextRow kTemplateReviewTexts[] = {
+    {templatetext::kCountTip, "Show the beats of this class", "Schläge dieser Klasse zeigen"},
+    {kSpecialNames[0], "Unassigned", "Nicht zugeordnet"},
+    {kSpecialNames[1], "Edited beats", "Bearbeitete Schläge"},
+    {kSpecialNames[2], "Edited beats", "Bearbeitete Schläge"},
+    {kSpecialNames[3], "Further VES", "Weitere VES"},
+    {kSpecialNames[4], "Unassigned", "Nicht zugeordnet"},
+    {kSpecialNames[5], "Edited beats", "Bearbeitete Schläge"},
+    {kTemplateMenuFirstString + 0, "Move class to &VES", "Klasse zu &VES verschieben"},
+    {kTemplateMenuFirstString + 1, "Move class to &normal", "Klasse zu &Normal verschieben"},
+    {kTemplateMenuFirstString + 2, "Move class to &artefacts", "Klasse zu &Artefakten verschieben"},
+    {kTemplateMenuFirstString + 3, "Move class to &SVES", "Klasse zu &SVES verschieben"},
+    {kTemplateMenuDeleteString, "&Delete all beats of the class", "Alle Schläge der Klasse &löschen"},
 };
 
 }  // namespace
@@ -67,9 +52,4 @@ layouts::NodeFactoryTable TemplateReviewFactories() {
   return kFactories;
 }
 
-void AddTemplateReviewResources(platform::ResourcePack& pack) {
-  if (win::IsGermanPack(pack))
-    pack.AddStrings(kGermanStrings);
-  else
-    pack.AddStrings(kEnglishStrings);
-}
+void AddTemplateReviewResources(platform::ResourcePack& pack) { pack.AddTexts(kTemplateReviewTexts); }

@@ -6,7 +6,6 @@
 #include "layouts/hr_trend_areas.h"
 #include "layouts/layout_table.h"
 #include "platform/resources.h"
-#include "win/dialog_template.h"
 
 namespace {
 
@@ -26,24 +25,16 @@ std::unique_ptr<CViewAreaConfig> MakeClassBarGraph(const layouts::LayoutRow& row
 // The scale's title and caption (14376, 14377) and unit (14389) are shared with the navigator's
 // scale, the dialogs and the reports, which bring their texts. Command prompts: the status-bar
 // text, a line end, the tool tip.
-constexpr platform::StringEntry kTrendEnglish[] = {
-    {kHRLegendMinString, "Min"},
-    {kHRLegendMeanString, "Avg"},
-    {kHRLegendMaxString, "Max"},
-    {kBarGraphVentricularCommand, "Show the ventricular beats and runs per hour\nVentricular"},
-    {kBarGraphSupraventricularCommand, "Show the supraventricular beats and runs per hour\nSupraventricular"},
-    {kBarGraphOtherGroupCommand,
-     "Show markers, lead off, artefacts, pauses, bradycardia and tachycardia per hour\nOther events"},
-};
-
-constexpr platform::StringEntry kTrendGerman[] = {
-    {kHRLegendMinString, "Min"},
-    {kHRLegendMeanString, "Ø"},
-    {kHRLegendMaxString, "Max"},
-    {kBarGraphVentricularCommand, "Ventrikuläre Schläge und Salven pro Stunde zeigen\nVentrikulär"},
-    {kBarGraphSupraventricularCommand,
+constexpr platform::TextRow kTrendLayoutTexts[] = {
+    {kHRLegendMinString, "Min", "Min"},
+    {kHRLegendMeanString, "Avg", "Ø"},
+    {kHRLegendMaxString, "Max", "Max"},
+    {kBarGraphVentricularCommand, "Show the ventricular beats and runs per hour\nVentricular",
+     "Ventrikuläre Schläge und Salven pro Stunde zeigen\nVentrikulär"},
+    {kBarGraphSupraventricularCommand, "Show the supraventricular beats and runs per hour\nSupraventricular",
      "Supraventrikuläre Schläge und Salven pro Stunde zeigen\nSupraventrikulär"},
     {kBarGraphOtherGroupCommand,
+     "Show markers, lead off, artefacts, pauses, bradycardia and tachycardia per hour\nOther events",
      "Marker, Elektrodenablösung, Artefakte, Pausen, Bradykardie und Tachykardie pro Stunde zeigen\n"
      "Andere Ereignisse"},
 };
@@ -64,9 +55,4 @@ layouts::NodeFactoryTable TrendFactories() {
   return kFactories;
 }
 
-void AddTrendResources(platform::ResourcePack& pack) {
-  if (win::IsGermanPack(pack))
-    pack.AddStrings(kTrendGerman);
-  else
-    pack.AddStrings(kTrendEnglish);
-}
+void AddTrendResources(platform::ResourcePack& pack) { pack.AddTexts(kTrendLayoutTexts); }

@@ -32,7 +32,8 @@ ResourcePack::ResourcePack(std::string name) : name_(std::move(name)), language_
 void ResourcePack::AddTexts(std::span<const TextRow> rows) {
   for (const TextRow& row : rows) {
     const char* text = language_ == TextLanguage::kGerman ? row.german : row.english;
-    if (text == nullptr || !from_tables_.insert(row.id).second) conflicts_.push_back(row.id);
+    const auto [given, first] = from_tables_.try_emplace(row.id, &row);
+    if (text == nullptr || (!first && given->second != &row)) conflicts_.push_back(row.id);
     const StringEntry entry{row.id, text};
     AddStrings({&entry, 1});
   }

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <map>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,8 +36,8 @@ class ResourcePack {
   TextLanguage Language() const { return language_; }
   // An id added again takes the later text.
   void AddStrings(std::span<const StringEntry> entries);
-  // The pack's column of each row. A row without the pack's text, or one whose id a table
-  // already gave, is noted in Conflicts().
+  // The pack's column of each row. A row without the pack's text, or whose id another row
+  // already gave, is noted in Conflicts(); one table added by two subsystems is no conflict.
   void AddTexts(std::span<const TextRow> rows);
   std::optional<std::string> FindString(int id) const;
   // Ids added again with another text, ids two text tables define and rows without this pack's
@@ -49,7 +48,7 @@ class ResourcePack {
   std::string name_;
   TextLanguage language_;
   std::map<int, std::string> strings_;
-  std::set<int> from_tables_;
+  std::map<int, const TextRow*> from_tables_;
   std::vector<int> conflicts_;
 };
 

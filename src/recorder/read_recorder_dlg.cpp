@@ -47,32 +47,25 @@ constexpr platform::StringEntry kOwnStrings[] = {
     {TRecorderReader::kStrCardDriver, "VxD/sys error !\nPlease install the appropriate device driver !"},
 };
 
-constexpr platform::StringEntry kEnglishStrings[] = {
+constexpr platform::TextRow kReadRecorderDlgTexts[] = {
     {TRecorderReader::kStrBrokenOff,
-     "The data transfer was interrupted !\nPlease check the connection to the Holter and try again."},
-    {TRecorderReader::kStrNoData, "No ECG data received from the Holter !"},
-    {TRecorderReader::kStrEmptyRecorder, "The Holter memory is empty !\nThere is no recording to read."},
-};
-
-constexpr platform::StringEntry kGermanStrings[] = {
-    {TRecorderReader::kStrBrokenOff,
+     "The data transfer was interrupted !\nPlease check the connection to the Holter and try again.",
      "Die Datenübertragung wurde unterbrochen !\nBitte prüfen Sie die Verbindung zum Holter und versuchen "
-     "Sie "
-     "es erneut."},
-    {TRecorderReader::kStrNoData, "Vom Holter wurden keine EKG-Daten empfangen !"},
-    {TRecorderReader::kStrEmptyRecorder,
+     "Sie es erneut."},
+    {TRecorderReader::kStrNoData, "No ECG data received from the Holter !",
+     "Vom Holter wurden keine EKG-Daten empfangen !"},
+    {TRecorderReader::kStrEmptyRecorder, "The Holter memory is empty !\nThere is no recording to read.",
      "Der Speicher des Holters ist leer !\nEs ist keine Aufzeichnung zum Auslesen vorhanden."},
 };
 
 }  // namespace
 
 void AddReadRecorderResources(platform::ResourcePack& pack) {
+  pack.AddTexts(kReadRecorderDlgTexts);
   if (win::IsGermanPack(pack)) {
-    pack.AddStrings(kGermanStrings);
     win::Templates().Add(pack, kGermanDialogs);
     return;
   }
-  pack.AddStrings(kEnglishStrings);
   win::Templates().Add(pack, kOwnDialogs);
   if (win::IsExePack(pack)) pack.AddStrings(kOwnStrings);
 }

@@ -35,74 +35,53 @@ constexpr win::DialogTemplate kEnglishDialogs[] = {
 constexpr win::DialogTemplate kGermanDialogs[] = {
     LocalizeDialog(kRealSpeedLayout, "Echtzeit", kRealSpeedGerman)};
 
-constexpr platform::StringEntry kEnglishStrings[] = {
-    {A::kProgrammedString, "The recorder has been programmed and the recording has started."},
-    {A::kCommFailureString,
-     "The data transfer was interrupted !\nPlease check the connection to the Holter and try again."},
-    {A::kCardDriverString, "VxD/sys error !\nPlease install the appropriate device driver !"},
-    {P::kNoCardString, "There is no SD card in the recorder."},
-    {P::kWriteProtectedString, "The SD card is write-protected."},
-    {P::kInitErrorString, "The SD card could not be initialised."},
-    {P::kNotFormattedString,
-     "The SD card is not formatted.\nRetry formats it now; everything on it is lost."},
-    {P::kFormatRefusedString, "The recorder did not accept the format command."},
-    {P::kFormattingString, "Formatting the SD card..."},
-    {P::kStillFormattingString, "The SD card is still being formatted."},
-    {P::kFormatStatusFailedString, "The card status could not be read after formatting."},
-    {P::kNotFormattedProtectedString, "The SD card is not formatted and write-protected."},
-    {P::kCardBusyString, "The SD card is being formatted."},
-    {P::kRecordingActiveString, "The recorder is recording."},
-    {P::kUnknownErrorString, "Unknown SD card error."},
-    {P::kOtherStatusString, "SD card status"},
-    {P::kCardStatusFailedString, "The card status could not be read from the recorder."},
-    {P::kBatteryEmptyString, "The recorder's battery is empty.\nPlease insert a new battery."},
-    {P::kConfirmString, "Battery life: %d h\nCard capacity: %d MB"},
-    {P::kCapacityFailedString, "The card capacity could not be read from the recorder."},
-    {P::kSmallCardString, "This card holds 32 MB or less and may be too small for the recording."},
-    {P::kConfirmNote1String, "Please check that the electrodes are attached."},
-    {P::kConfirmNote2String, "The recording starts as soon as the recorder is programmed."},
-    {P::kConfirmNote3String, "Yes programs and starts the recorder, No checks the card again."},
-    {P::kBatteryFailedString, "The battery status could not be read from the recorder."},
-    {CRecorderWnd::kToolBarCaptionString, "Amplitude"},
-    {CRecorderWnd::kAmplitudeUp, "Amplitude up"},
-    {CRecorderWnd::kAmplitudeDown, "Amplitude down"},
-};
-
-constexpr platform::StringEntry kGermanStrings[] = {
-    {A::kProgrammedString, "Der Rekorder wurde programmiert, die Aufzeichnung läuft."},
-    {A::kCommFailureString,
-     "Die Datenübertragung wurde unterbrochen !\nBitte prüfen Sie die Verbindung zum Holter und versuchen "
-     "Sie "
-     "es erneut."},
-    {A::kCardDriverString, "VxD/sys-Fehler !\nBitte den passenden Gerätetreiber installieren !"},
-    {P::kNoCardString, "Im Rekorder steckt keine SD-Karte."},
-    {P::kWriteProtectedString, "Die SD-Karte ist schreibgeschützt."},
-    {P::kInitErrorString, "Die SD-Karte konnte nicht initialisiert werden."},
-    {P::kNotFormattedString,
+// The communication failure (32788) is the reader's broken-off transfer; the reader's texts bring it.
+constexpr platform::TextRow kRecorderScreenTexts[] = {
+    {A::kProgrammedString, "The recorder has been programmed and the recording has started.",
+     "Der Rekorder wurde programmiert, die Aufzeichnung läuft."},
+    {A::kCardDriverString, "VxD/sys error !\nPlease install the appropriate device driver !",
+     "VxD/sys-Fehler !\nBitte den passenden Gerätetreiber installieren !"},
+    {P::kNoCardString, "There is no SD card in the recorder.", "Im Rekorder steckt keine SD-Karte."},
+    {P::kWriteProtectedString, "The SD card is write-protected.", "Die SD-Karte ist schreibgeschützt."},
+    {P::kInitErrorString, "The SD card could not be initialised.",
+     "Die SD-Karte konnte nicht initialisiert werden."},
+    {P::kNotFormattedString, "The SD card is not formatted.\nRetry formats it now; everything on it is lost.",
      "Die SD-Karte ist nicht formatiert.\nWiederholen formatiert sie jetzt; alle Daten darauf gehen "
      "verloren."},
-    {P::kFormatRefusedString, "Der Rekorder hat das Formatieren abgelehnt."},
-    {P::kFormattingString, "Die SD-Karte wird formatiert..."},
-    {P::kStillFormattingString, "Die SD-Karte wird noch formatiert."},
-    {P::kFormatStatusFailedString, "Der Kartenstatus war nach dem Formatieren nicht lesbar."},
-    {P::kNotFormattedProtectedString, "Die SD-Karte ist nicht formatiert und schreibgeschützt."},
-    {P::kCardBusyString, "Die SD-Karte wird gerade formatiert."},
-    {P::kRecordingActiveString, "Der Rekorder zeichnet gerade auf."},
-    {P::kUnknownErrorString, "Unbekannter Fehler der SD-Karte."},
-    {P::kOtherStatusString, "Status der SD-Karte"},
-    {P::kCardStatusFailedString, "Der Kartenstatus konnte nicht gelesen werden."},
-    {P::kBatteryEmptyString, "Die Batterie des Rekorders ist leer.\nBitte eine neue Batterie einlegen."},
-    {P::kConfirmString, "Batterielaufzeit: %d h\nKartenkapazität: %d MB"},
-    {P::kCapacityFailedString, "Die Kartenkapazität konnte nicht gelesen werden."},
-    {P::kSmallCardString,
+    {P::kFormatRefusedString, "The recorder did not accept the format command.",
+     "Der Rekorder hat das Formatieren abgelehnt."},
+    {P::kFormattingString, "Formatting the SD card...", "Die SD-Karte wird formatiert..."},
+    {P::kStillFormattingString, "The SD card is still being formatted.",
+     "Die SD-Karte wird noch formatiert."},
+    {P::kFormatStatusFailedString, "The card status could not be read after formatting.",
+     "Der Kartenstatus war nach dem Formatieren nicht lesbar."},
+    {P::kNotFormattedProtectedString, "The SD card is not formatted and write-protected.",
+     "Die SD-Karte ist nicht formatiert und schreibgeschützt."},
+    {P::kCardBusyString, "The SD card is being formatted.", "Die SD-Karte wird gerade formatiert."},
+    {P::kRecordingActiveString, "The recorder is recording.", "Der Rekorder zeichnet gerade auf."},
+    {P::kUnknownErrorString, "Unknown SD card error.", "Unbekannter Fehler der SD-Karte."},
+    {P::kOtherStatusString, "SD card status", "Status der SD-Karte"},
+    {P::kCardStatusFailedString, "The card status could not be read from the recorder.",
+     "Der Kartenstatus konnte nicht gelesen werden."},
+    {P::kBatteryEmptyString, "The recorder's battery is empty.\nPlease insert a new battery.",
+     "Die Batterie des Rekorders ist leer.\nBitte eine neue Batterie einlegen."},
+    {P::kConfirmString, "Battery life: %d h\nCard capacity: %d MB",
+     "Batterielaufzeit: %d h\nKartenkapazität: %d MB"},
+    {P::kCapacityFailedString, "The card capacity could not be read from the recorder.",
+     "Die Kartenkapazität konnte nicht gelesen werden."},
+    {P::kSmallCardString, "This card holds 32 MB or less and may be too small for the recording.",
      "Die Karte fasst 32 MB oder weniger und reicht womöglich nicht für die Aufzeichnung."},
-    {P::kConfirmNote1String, "Bitte prüfen, ob die Elektroden angelegt sind."},
-    {P::kConfirmNote2String, "Die Aufzeichnung beginnt, sobald der Rekorder programmiert ist."},
-    {P::kConfirmNote3String, "Ja programmiert und startet den Rekorder, Nein prüft die Karte erneut."},
-    {P::kBatteryFailedString, "Der Batteriestatus konnte nicht gelesen werden."},
-    {CRecorderWnd::kToolBarCaptionString, "Amplitude"},
-    {CRecorderWnd::kAmplitudeUp, "Amplitude größer"},
-    {CRecorderWnd::kAmplitudeDown, "Amplitude kleiner"},
+    {P::kConfirmNote1String, "Please check that the electrodes are attached.",
+     "Bitte prüfen, ob die Elektroden angelegt sind."},
+    {P::kConfirmNote2String, "The recording starts as soon as the recorder is programmed.",
+     "Die Aufzeichnung beginnt, sobald der Rekorder programmiert ist."},
+    {P::kConfirmNote3String, "Yes programs and starts the recorder, No checks the card again.",
+     "Ja programmiert und startet den Rekorder, Nein prüft die Karte erneut."},
+    {P::kBatteryFailedString, "The battery status could not be read from the recorder.",
+     "Der Batteriestatus konnte nicht gelesen werden."},
+    {CRecorderWnd::kToolBarCaptionString, "Amplitude", "Amplitude"},
+    {CRecorderWnd::kAmplitudeUp, "Amplitude up", "Amplitude größer"},
+    {CRecorderWnd::kAmplitudeDown, "Amplitude down", "Amplitude kleiner"},
 };
 
 template <typename Config>
@@ -122,9 +101,7 @@ layouts::NodeFactoryTable RecorderScreenFactories() {
 }
 
 void AddRecorderScreenResources(platform::ResourcePack& pack) {
-  const bool german = win::IsGermanPack(pack);
-  win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kGermanDialogs)
-                                    : std::span<const win::DialogTemplate>(kEnglishDialogs));
-  pack.AddStrings(german ? std::span<const platform::StringEntry>(kGermanStrings)
-                         : std::span<const platform::StringEntry>(kEnglishStrings));
+  win::Templates().Add(pack, win::IsGermanPack(pack) ? std::span<const win::DialogTemplate>(kGermanDialogs)
+                                                     : std::span<const win::DialogTemplate>(kEnglishDialogs));
+  pack.AddTexts(kRecorderScreenTexts);
 }

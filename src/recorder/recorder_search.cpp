@@ -511,48 +511,33 @@ constexpr auto kStatusGerman = LocalizeControls(kStatusControls, {"Suche läuft 
 constexpr win::DialogTemplate kEnglishDialogs[] = {LocalizeDialog(kStatusLayout, "Holter", kStatusEnglish)};
 constexpr win::DialogTemplate kGermanDialogs[] = {LocalizeDialog(kStatusLayout, "Holter", kStatusGerman)};
 
-constexpr platform::StringEntry kEnglishStrings[] = {
+constexpr platform::TextRow kRecorderSearchTexts[] = {
     {33233,
      "VxD/sys error !\nPlease check:\n1. Appropriate device driver is installed.\n2. Holter / USB Converter "
-     "is "
-     "plugged in."},
+     "is plugged in.",
+     "VxD/sys-Fehler !\nBitte prüfen Sie:\n1. Der passende Gerätetreiber ist installiert.\n2. Holter / "
+     "USB-Konverter ist angeschlossen."},
     {33234,
      "VxD/sys error !\nPlease check:\n1. Appropriate device driver is installed.\n2. Holter / USB Converter "
-     "is "
-     "plugged in.\n3. USBStack is installed."},
-    {kSearchingText, "Searching for the Holter recorder via"},
-    {kListTitle, "Holter recorders found"},
-    {kListText, "Choose the recorder to use:"},
+     "is plugged in.\n3. USBStack is installed.",
+     "VxD/sys-Fehler !\nBitte prüfen Sie:\n1. Der passende Gerätetreiber ist installiert.\n2. Holter / "
+     "USB-Konverter ist angeschlossen.\n3. Der USB-Stack ist installiert."},
+    {kSearchingText, "Searching for the Holter recorder via", "Suche nach dem Holter-Rekorder über"},
+    {kListTitle, "Holter recorders found", "Gefundene Holter-Rekorder"},
+    {kListText, "Choose the recorder to use:", "Wählen Sie den Rekorder:"},
     {kNoUsableRecorder,
      "No suitable Holter recorder was found.\nPlease check the connection of the recorder and the interface "
-     "settings."},
-};
-constexpr platform::StringEntry kGermanStrings[] = {
-    {33233,
-     "VxD/sys-Fehler !\nBitte prüfen Sie:\n1. Der passende Gerätetreiber ist installiert.\n2. Holter / "
-     "USB-Konverter "
-     "ist angeschlossen."},
-    {33234,
-     "VxD/sys-Fehler !\nBitte prüfen Sie:\n1. Der passende Gerätetreiber ist installiert.\n2. Holter / "
-     "USB-Konverter "
-     "ist angeschlossen.\n3. Der USB-Stack ist installiert."},
-    {kSearchingText, "Suche nach dem Holter-Rekorder über"},
-    {kListTitle, "Gefundene Holter-Rekorder"},
-    {kListText, "Wählen Sie den Rekorder:"},
-    {kNoUsableRecorder,
+     "settings.",
      "Es wurde kein passender Holter-Rekorder gefunden.\nBitte prüfen Sie den Anschluss des Rekorders und "
-     "die "
-     "Einstellungen der Schnittstelle."},
+     "die Einstellungen der Schnittstelle."},
 };
 
 }  // namespace
 
 void AddRecorderSearchResources(platform::ResourcePack& pack) {
-  const bool german = win::IsGermanPack(pack);
-  win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kGermanDialogs)
-                                    : std::span<const win::DialogTemplate>(kEnglishDialogs));
-  pack.AddStrings(german ? std::span<const platform::StringEntry>(kGermanStrings)
-                         : std::span<const platform::StringEntry>(kEnglishStrings));
+  win::Templates().Add(pack, win::IsGermanPack(pack) ? std::span<const win::DialogTemplate>(kGermanDialogs)
+                                                     : std::span<const win::DialogTemplate>(kEnglishDialogs));
+  pack.AddTexts(kRecorderSearchTexts);
 }
 
 }  // namespace recorder

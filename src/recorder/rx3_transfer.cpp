@@ -64,18 +64,13 @@ bool WriteWhole(const std::string& path, std::span<const uint8_t> bytes) {
   }
 }
 
-using platform::StringEntry;
-constexpr StringEntry kRx3TransferEnglishStrings[] = {
+constexpr platform::TextRow kRx3TransferTexts[] = {
     {kPartLostString,
-     "Not all of the recorder's data could be kept: %u bytes are missing from the recording."},
-    {kNotMovedString,
-     "The recorder's data could not be moved to the new recording; no recording was made.\n"
-     "The data stay in %s."},
-};
-constexpr StringEntry kRx3TransferGermanStrings[] = {
-    {kPartLostString,
+     "Not all of the recorder's data could be kept: %u bytes are missing from the recording.",
      "Nicht alle Daten des Rekorders konnten übernommen werden: %u Bytes fehlen in der Aufzeichnung."},
     {kNotMovedString,
+     "The recorder's data could not be moved to the new recording; no recording was made.\n"
+     "The data stay in %s.",
      "Die Daten des Rekorders konnten nicht zur neuen Aufzeichnung verschoben werden; es wurde keine "
      "Aufzeichnung angelegt.\nDie Daten bleiben in %s."},
 };
@@ -586,11 +581,9 @@ void TRX3PortDlg::DoDataExchange(win::DataExchange& dx) {
 }
 
 void AddRX3Resources(platform::ResourcePack& pack) {
-  if (win::IsGermanPack(pack)) {
+  if (win::IsGermanPack(pack))
     win::Templates().Add(pack, kRx3TransferGermanDialogs);
-    pack.AddStrings(kRx3TransferGermanStrings);
-  } else {
+  else
     win::Templates().Add(pack, kRx3TransferEnglishDialogs);
-    pack.AddStrings(kRx3TransferEnglishStrings);
-  }
+  pack.AddTexts(kRx3TransferTexts);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/document_strings.h"
+
 namespace platform {
 class ResourcePack;
 }
@@ -23,7 +25,7 @@ inline constexpr int kIdsYears = 14388;
 // Units of weight and height; the document's strings hold all but the imperial height.
 inline constexpr int kIdsHeightCm = 14383;
 inline constexpr int kIdsWeightKg = 14384;
-inline constexpr int kIdsHeightIn = 14386;
+inline constexpr int kIdsHeightIn = document::strings::kHeightUnitImperial;
 inline constexpr int kIdsWeightLb = 14387;
 inline constexpr int kIdsHREventsTitle = 21074;
 inline constexpr int kIdsCountColumn = 21085;

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <span>
 
 #include "gfx/canvas.h"
 #include "platform/resources.h"
 #include "reports/emf2pdf.h"
 #include "reports/pdf/pdf_writer.h"
-#include "win/dialog_template.h"
 #include "win/printing.h"
 
 namespace {
@@ -16,14 +14,10 @@ namespace {
 // The writer keeps output names up to this length; a longer one would be saved cut short.
 constexpr size_t kMaxOutputName = 1022;
 
-constexpr platform::StringEntry kReportPdfExportEnglishStrings[] = {
-    {kIdsReportPdfSubject, "Holter ECG report"},
-    {kIdsReportPdfOverwrite, "File %s already exists !\n\nOverwrite ?"},
-};
-
-constexpr platform::StringEntry kReportPdfExportGermanStrings[] = {
-    {kIdsReportPdfSubject, "Langzeit-EKG-Befund"},
-    {kIdsReportPdfOverwrite, "Die Datei %s existiert bereits.\n\nÜberschreiben?"},
+constexpr platform::TextRow kReportPdfExportTexts[] = {
+    {kIdsReportPdfSubject, "Holter ECG report", "Langzeit-EKG-Befund"},
+    {kIdsReportPdfOverwrite, "File %s already exists !\n\nOverwrite ?",
+     "Die Datei %s existiert bereits.\n\nÜberschreiben?"},
 };
 
 }  // namespace
@@ -93,8 +87,4 @@ bool ReportPdfWriter::Write(win::PrintHooks& hooks, win::CPrintInfo& info, const
   return converter.ClosePdf(pdf_path, false) != 0;
 }
 
-void AddReportPdfExportResources(platform::ResourcePack& pack) {
-  pack.AddStrings(win::IsGermanPack(pack)
-                      ? std::span<const platform::StringEntry>(kReportPdfExportGermanStrings)
-                      : std::span<const platform::StringEntry>(kReportPdfExportEnglishStrings));
-}
+void AddReportPdfExportResources(platform::ResourcePack& pack) { pack.AddTexts(kReportPdfExportTexts); }

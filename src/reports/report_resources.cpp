@@ -17,18 +17,12 @@ using win::LocalizeControls;
 using win::LocalizeDialog;
 using Dlg = TPrintEnvelopesDlg;
 
-constexpr platform::StringEntry kEnglishStrings[] = {
-    {kIdsNoPrinterSelected, "No printer selected!"}, {kIdsInsuranceEnvelope, "Insurance - Letter"},
-    {kIdsPatientEnvelope, "Patient - Letter"},       {kIdsReferToEnvelope, "Refer to - Letter"},
-    {kIdsReferredByEnvelope, "Refered by - Letter"},
-};
-
-constexpr platform::StringEntry kGermanStrings[] = {
-    {kIdsNoPrinterSelected, "Kein Drucker ausgewählt!"},
-    {kIdsInsuranceEnvelope, "Krankenkasse - Brief"},
-    {kIdsPatientEnvelope, "Patient - Brief"},
-    {kIdsReferToEnvelope, "Überweisung an - Brief"},
-    {kIdsReferredByEnvelope, "Überwiesen von - Brief"},
+constexpr platform::TextRow kReportTexts[] = {
+    {kIdsNoPrinterSelected, "No printer selected!", "Kein Drucker ausgewählt!"},
+    {kIdsInsuranceEnvelope, "Insurance - Letter", "Krankenkasse - Brief"},
+    {kIdsPatientEnvelope, "Patient - Letter", "Patient - Brief"},
+    {kIdsReferToEnvelope, "Refer to - Letter", "Überweisung an - Brief"},
+    {kIdsReferredByEnvelope, "Refered by - Letter", "Überwiesen von - Brief"},
 };
 
 // The radio group ends at the static after it.
@@ -65,11 +59,10 @@ constexpr DialogTemplate kGermanDialogs[] = {
 }  // namespace
 
 void AddReportResources(platform::ResourcePack& pack) {
+  pack.AddTexts(kReportTexts);
   if (win::IsGermanPack(pack)) {
-    pack.AddStrings(kGermanStrings);
     win::Templates().Add(pack, kGermanDialogs);
     return;
   }
-  pack.AddStrings(kEnglishStrings);
   win::Templates().Add(pack, kEnglishDialogs);
 }

@@ -52,23 +52,18 @@ constexpr auto kCopyGerman = LocalizeControls(kCopyControls, {"", "", "Abbrechen
 constexpr DialogTemplate kEnglishDialogs[] = {LocalizeDialog(kCopyLayout, "Archive copy", kCopyEnglish)};
 constexpr DialogTemplate kGermanDialogs[] = {LocalizeDialog(kCopyLayout, "Archivkopie", kCopyGerman)};
 
-constexpr platform::StringEntry kArchiveCopyEnglishStrings[] = {
+constexpr platform::TextRow kArchiveCopyTexts[] = {
     {archive_ids::kNoSpaceRetry,
      "There is not enough free space in the archive for this recording.\n\n"
-     "Insert another medium or make room, then choose Retry."},
-    {archive_ids::kNoSpaceInData,
-     "There is not enough free space in the data directory for this recording.\n\nThe copy stops."},
-    {archive_ids::kCopyBackTitle, "Copy from the archive"},
-    {archive_ids::kCopiedTo, "The archive copy is complete. The files are in the folder\n\n%s"},
-};
-constexpr platform::StringEntry kArchiveCopyGermanStrings[] = {
-    {archive_ids::kNoSpaceRetry,
+     "Insert another medium or make room, then choose Retry.",
      "Im Archiv ist nicht genug Platz für diese Aufzeichnung.\n\n"
      "Legen Sie einen anderen Datenträger ein oder schaffen Sie Platz und wählen Sie dann Wiederholen."},
     {archive_ids::kNoSpaceInData,
+     "There is not enough free space in the data directory for this recording.\n\nThe copy stops.",
      "Im Datenverzeichnis ist nicht genug Platz für diese Aufzeichnung.\n\nDas Kopieren wird beendet."},
-    {archive_ids::kCopyBackTitle, "Aus dem Archiv kopieren"},
-    {archive_ids::kCopiedTo, "Die Archivkopie ist abgeschlossen. Die Dateien liegen im Ordner\n\n%s"},
+    {archive_ids::kCopyBackTitle, "Copy from the archive", "Aus dem Archiv kopieren"},
+    {archive_ids::kCopiedTo, "The archive copy is complete. The files are in the folder\n\n%s",
+     "Die Archivkopie ist abgeschlossen. Die Dateien liegen im Ordner\n\n%s"},
 };
 
 // --- Files ------------------------------------------------------------------------------------------
@@ -777,11 +772,9 @@ int RunArchiveCopy(CZK470Doc& doc, int mode, const std::vector<std::string>* cho
 }
 
 void AddArchiveCopyResources(platform::ResourcePack& pack) {
-  if (win::IsGermanPack(pack)) {
+  if (win::IsGermanPack(pack))
     win::Templates().Add(pack, kGermanDialogs);
-    pack.AddStrings(kArchiveCopyGermanStrings);
-  } else {
+  else
     win::Templates().Add(pack, kEnglishDialogs);
-    pack.AddStrings(kArchiveCopyEnglishStrings);
-  }
+  pack.AddTexts(kArchiveCopyTexts);
 }

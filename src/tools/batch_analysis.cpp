@@ -24,34 +24,22 @@
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "platform/worker.h"
-#include "win/dialog_template.h"
 #include "win/prompt.h"
 #include "win/unattended_answer.h"
 
 namespace {
 
-constexpr platform::StringEntry kEnglishStrings[] = {
-    {kIdsBatchStopped, "Batch analysis stopped !"},
-    {kIdsBatchResultsCaption, "Results - Batch Analysis"},
-    {kIdsBatchAnalysed, "Analysed"},
-    {kIdsBatchFailed, "Errors"},
-    {kIdsBatchPickerTitle, "Select Files for Batch Analysis"},
-};
-
-constexpr platform::StringEntry kGermanStrings[] = {
-    {kIdsBatchStopped, "Stapelauswertung abgebrochen !"},
-    {kIdsBatchResultsCaption, "Ergebnisse - Stapelauswertung"},
-    {kIdsBatchAnalysed, "Ausgewertet"},
-    {kIdsBatchFailed, "Fehler"},
-    {kIdsBatchPickerTitle, "Dateien für die Stapelauswertung auswählen"},
+constexpr platform::TextRow kBatchAnalysisTexts[] = {
+    {kIdsBatchStopped, "Batch analysis stopped !", "Stapelauswertung abgebrochen !"},
+    {kIdsBatchResultsCaption, "Results - Batch Analysis", "Ergebnisse - Stapelauswertung"},
+    {kIdsBatchAnalysed, "Analysed", "Ausgewertet"},
+    {kIdsBatchFailed, "Errors", "Fehler"},
+    {kIdsBatchPickerTitle, "Select Files for Batch Analysis", "Dateien für die Stapelauswertung auswählen"},
 };
 
 }  // namespace
 
-void AddBatchAnalysisResources(platform::ResourcePack& pack) {
-  pack.AddStrings(win::IsGermanPack(pack) ? std::span<const platform::StringEntry>(kGermanStrings)
-                                          : std::span<const platform::StringEntry>(kEnglishStrings));
-}
+void AddBatchAnalysisResources(platform::ResourcePack& pack) { pack.AddTexts(kBatchAnalysisTexts); }
 
 namespace tools {
 namespace {

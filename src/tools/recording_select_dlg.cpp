@@ -835,13 +835,9 @@ using win::LocalizeControls;
 using win::LocalizeDialog;
 using D = TRecordingSelectDlg;
 
-constexpr platform::StringEntry kEnglishStrings[] = {
-    {D::kIdsValidated, "Validated"},
-    {D::kIdsVexa, "Vexa"},
-};
-constexpr platform::StringEntry kGermanStrings[] = {
-    {D::kIdsValidated, "Validiert"},
-    {D::kIdsVexa, "Vexa"},
+constexpr platform::TextRow kRecordingSelectTexts[] = {
+    {D::kIdsValidated, "Validated", "Validiert"},
+    {D::kIdsVexa, "Vexa", "Vexa"},
 };
 
 constexpr DialogLayout kSelect{D::kTemplateId, 400, 250};
@@ -872,11 +868,10 @@ constexpr DialogTemplate kRecordingSelectGermanDialogs[] = {
 }  // namespace
 
 void AddRecordingSelectResources(platform::ResourcePack& pack) {
+  pack.AddTexts(kRecordingSelectTexts);
   if (win::IsGermanPack(pack)) {
-    pack.AddStrings(kGermanStrings);
     win::Templates().Add(pack, kRecordingSelectGermanDialogs);
     return;
   }
-  pack.AddStrings(kEnglishStrings);
   win::Templates().Add(pack, kRecordingSelectEnglishDialogs);
 }

@@ -23,7 +23,6 @@
 #include "platform/resources.h"
 #include "tools/bin_export.h"
 #include "tools/run_family.h"
-#include "win/dialog_template.h"
 
 namespace tools {
 namespace {
@@ -35,11 +34,9 @@ constexpr const char* kRrMultiExportExported = "Exported";
 constexpr const char* kRrMultiExportErrors = "Errors";
 constexpr const char* kRrMultiExportCanceled = "Exporting was canceled !";
 
-constexpr platform::StringEntry kEnglishStrings[] = {
-    {kIdsRRMultiExportTitle, "Select Files to export RR distances"},
-};
-constexpr platform::StringEntry kGermanStrings[] = {
-    {kIdsRRMultiExportTitle, "Dateien für den Export der RR-Abstände auswählen"},
+constexpr platform::TextRow kRrMultiExportTexts[] = {
+    {kIdsRRMultiExportTitle, "Select Files to export RR distances",
+     "Dateien für den Export der RR-Abstände auswählen"},
 };
 
 bool HasClassLabel(int beat_class) {
@@ -109,10 +106,7 @@ bool RrCanBeRead(const std::string& path) {
 
 }  // namespace
 
-void AddRRMultiExportResources(platform::ResourcePack& pack) {
-  pack.AddStrings(win::IsGermanPack(pack) ? std::span<const platform::StringEntry>(kGermanStrings)
-                                          : std::span<const platform::StringEntry>(kEnglishStrings));
-}
+void AddRRMultiExportResources(platform::ResourcePack& pack) { pack.AddTexts(kRrMultiExportTexts); }
 
 std::string RRFilePath(const std::string& qrs_path) {
   return qrs_path.substr(0, qrs_path.size() >= 3 ? qrs_path.size() - 3 : 0) + "RR";

@@ -1,21 +1,11 @@
 #include "tools/tool_texts.h"
 
-#include <span>
-#include <vector>
-
 #include "platform/resources.h"
-#include "win/dialog_template.h"
 
 namespace tools {
 namespace {
 
-struct TextRow {
-  int id;
-  const char* english;
-  const char* german;
-};
-
-constexpr TextRow kTexts[] = {
+constexpr platform::TextRow kToolTexts[] = {
     {kIdsImportCanceled, "Importing was canceled !", "Das Importieren wurde abgebrochen !"},
     {kIdsNoFilesSelected, "No Files were selected !", "Es wurden keine Dateien gewählt !"},
     {kIdsKekgPickTitle, "Import multiple Kestrova EKG files", "Mehrere Kestrova-EKG-Dateien importieren"},
@@ -41,11 +31,6 @@ constexpr TextRow kTexts[] = {
 
 }  // namespace
 
-void AddToolTextResources(platform::ResourcePack& pack) {
-  const bool german = win::IsGermanPack(pack);
-  std::vector<platform::StringEntry> entries;
-  for (const TextRow& row : kTexts) entries.push_back({row.id, german ? row.german : row.english});
-  pack.AddStrings(entries);
-}
+void AddToolTextResources(platform::ResourcePack& pack) { pack.AddTexts(kToolTexts); }
 
 }  // namespace tools

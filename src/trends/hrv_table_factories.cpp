@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "layouts/layout_table.h"
+#include "platform/resources.h"
 #include "trends/hrv_table_area.h"
-#include "win/dialog_template.h"
 
 namespace {
 
@@ -16,16 +16,12 @@ std::unique_ptr<CViewAreaConfig> MakeTable(const layouts::LayoutRow& row) {
 
 // The difference rows name their thresholds in ms at 125 Hz: more than 6, 13 and 25 samples. The
 // column headers stand in 40-pixel columns: short words.
-constexpr platform::StringEntry kEnglishStrings[] = {
-    {24000, "Coverage"}, {24001, "Mean NN"}, {24002, "SDNN"},    {24003, "SDANN"},  {24004, "SDNN index"},
-    {24005, "RMSSD"},    {24006, "NN50"},    {24007, "pNN50"},   {24008, "NN104"},  {24009, "pNN104"},
-    {24010, "NN200"},    {24011, "pNN200"},  {24012, "Outside"}, {24013, "Inside"}, {24014, "All"},
-};
-
-constexpr platform::StringEntry kGermanStrings[] = {
-    {24000, "Abdeckung"}, {24001, "Mittel NN"}, {24002, "SDNN"},  {24003, "SDANN"}, {24004, "SDNN-Index"},
-    {24005, "RMSSD"},     {24006, "NN50"},      {24007, "pNN50"}, {24008, "NN104"}, {24009, "pNN104"},
-    {24010, "NN200"},     {24011, "pNN200"},    {24012, "Außen"}, {24013, "Innen"}, {24014, "Gesamt"},
+constexpr platform::TextRow kHrvTableTexts[] = {
+    {24000, "Coverage", "Abdeckung"}, {24001, "Mean NN", "Mittel NN"},     {24002, "SDNN", "SDNN"},
+    {24003, "SDANN", "SDANN"},        {24004, "SDNN index", "SDNN-Index"}, {24005, "RMSSD", "RMSSD"},
+    {24006, "NN50", "NN50"},          {24007, "pNN50", "pNN50"},           {24008, "NN104", "NN104"},
+    {24009, "pNN104", "pNN104"},      {24010, "NN200", "NN200"},           {24011, "pNN200", "pNN200"},
+    {24012, "Outside", "Außen"},      {24013, "Inside", "Innen"},          {24014, "All", "Gesamt"},
 };
 
 }  // namespace
@@ -35,9 +31,4 @@ layouts::NodeFactoryTable HRVTableFactories() {
   return kFactories;
 }
 
-void AddHRVTableResources(platform::ResourcePack& pack) {
-  if (win::IsGermanPack(pack))
-    pack.AddStrings(kGermanStrings);
-  else
-    pack.AddStrings(kEnglishStrings);
-}
+void AddHRVTableResources(platform::ResourcePack& pack) { pack.AddTexts(kHrvTableTexts); }

@@ -10,7 +10,6 @@
 #include "platform/ids.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
-#include "win/dialog_template.h"
 #include "win/menu.h"
 #include "win/popup_menu.h"
 #include "win/toolbar_window.h"
@@ -84,7 +83,7 @@ constexpr win::TextToolBarWindow::ButtonText kDayTextsGerman[] = {
 // The bars' texts are drawn, not loaded: they follow the chosen pack here.
 bool HrvBarsInGerman() {
   const platform::ResourcePack* pack = platform::Resources().LanguagePack();
-  return pack != nullptr && win::IsGermanPack(*pack);
+  return pack != nullptr && pack->Language() == platform::TextLanguage::kGerman;
 }
 
 constexpr std::array<int, 5> kDayLayout = {CHRVTrendWnd::kCmdDay0, CHRVTrendWnd::kCmdDay0 + 1,

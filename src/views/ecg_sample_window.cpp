@@ -1,7 +1,9 @@
 #include "views/ecg_sample_window.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 #include "document/document_context.h"
 #include "document/zk470_doc.h"
@@ -49,33 +51,41 @@ class SampleToolBar : public win::ToolBarWindow {
   }
 };
 
-constexpr platform::StringEntry kEnglishStrings[] = {
-    {4200, "P"},     {4201, "N"},     {4202, "A"},     {4203, "M"},    {4204, "LO"}, {4205, "X"},
-    {4206, "Pause"}, {4207, "Brady"}, {4208, "Tachy"}, {4209, "S"},    {4210, "SC"}, {4211, "STr"},
-    {4212, "SVT"},   {4213, "SBi"},   {4214, "STri"},  {4215, "V"},    {4216, "VC"}, {4217, "VTr"},
-    {4218, "VT"},    {4219, "VBi"},   {4220, "VTri"},  {4221, "U"},    {4222, "?"},  {4223, "RonT"},
-    {4224, "AA"},    {4225, "ST1"},   {4226, "ST2"},   {4227, "ST3"},  {4228, "Z"},  {4229, "PB"},
-    {4230, "AFib"},  {4231, "AFl"},   {4232, "Seg"},   {4234, "Batt"}, {4235, "E5"}, {4238, "DS"},
-    {14394, "Ch 1"}, {14395, "Ch 2"}, {14396, "Ch 3"},
-};
-
 // German strips keep most letters; atrial fibrillation and flutter take the German abbreviations.
 // The channel names are those of the caliper readouts, which share the ids.
-constexpr platform::StringEntry kGermanStrings[] = {
-    {4200, "P"},        {4201, "N"},        {4202, "A"},        {4203, "M"},    {4204, "LO"}, {4205, "X"},
-    {4206, "Pause"},    {4207, "Brady"},    {4208, "Tachy"},    {4209, "S"},    {4210, "SC"}, {4211, "STr"},
-    {4212, "SVT"},      {4213, "SBi"},      {4214, "STri"},     {4215, "V"},    {4216, "VC"}, {4217, "VTr"},
-    {4218, "VT"},       {4219, "VBi"},      {4220, "VTri"},     {4221, "U"},    {4222, "?"},  {4223, "RonT"},
-    {4224, "AA"},       {4225, "ST1"},      {4226, "ST2"},      {4227, "ST3"},  {4228, "Z"},  {4229, "PB"},
-    {4230, "VHF"},      {4231, "VFla"},     {4232, "Seg"},      {4234, "Batt"}, {4235, "E5"}, {4238, "DS"},
-    {14394, "Kanal 1"}, {14395, "Kanal 2"}, {14396, "Kanal 3"},
+constexpr platform::TextRow kSampleWindowTexts[] = {
+    {4200, "P", "P"},           {4201, "N", "N"},           {4202, "A", "A"},
+    {4203, "M", "M"},           {4204, "LO", "LO"},         {4205, "X", "X"},
+    {4206, "Pause", "Pause"},   {4207, "Brady", "Brady"},   {4208, "Tachy", "Tachy"},
+    {4209, "S", "S"},           {4210, "SC", "SC"},         {4211, "STr", "STr"},
+    {4212, "SVT", "SVT"},       {4213, "SBi", "SBi"},       {4214, "STri", "STri"},
+    {4215, "V", "V"},           {4216, "VC", "VC"},         {4217, "VTr", "VTr"},
+    {4218, "VT", "VT"},         {4219, "VBi", "VBi"},       {4220, "VTri", "VTri"},
+    {4221, "U", "U"},           {4222, "?", "?"},           {4223, "RonT", "RonT"},
+    {4224, "AA", "AA"},         {4225, "ST1", "ST1"},       {4226, "ST2", "ST2"},
+    {4227, "ST3", "ST3"},       {4228, "Z", "Z"},           {4229, "PB", "PB"},
+    {4230, "AFib", "VHF"},      {4231, "AFl", "VFla"},      {4232, "Seg", "Seg"},
+    {4234, "Batt", "Batt"},     {4235, "E5", "E5"},         {4238, "DS", "DS"},
+    {14394, "Ch 1", "Kanal 1"}, {14395, "Ch 2", "Kanal 2"}, {14396, "Ch 3", "Kanal 3"},
 };
+
+// Packs and tests take the labels as one language's plain entries.
+template <std::size_t N>
+constexpr std::array<platform::StringEntry, N> SampleTextColumn(const platform::TextRow (&rows)[N],
+                                                                platform::TextLanguage language) {
+  std::array<platform::StringEntry, N> column{};
+  for (std::size_t i = 0; i < N; ++i)
+    column[i] = {rows[i].id, language == platform::TextLanguage::kGerman ? rows[i].german : rows[i].english};
+  return column;
+}
+constexpr auto kSampleEnglishColumn = SampleTextColumn(kSampleWindowTexts, platform::TextLanguage::kEnglish);
+constexpr auto kSampleGermanColumn = SampleTextColumn(kSampleWindowTexts, platform::TextLanguage::kGerman);
 
 }  // namespace
 
 std::span<const platform::StringEntry> SampleWindowStrings(bool german) {
-  if (german) return kGermanStrings;
-  return kEnglishStrings;
+  if (german) return kSampleGermanColumn;
+  return kSampleEnglishColumn;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,19 +6,13 @@
 #include "views/ecg_page_window.h"
 #include "views/ecg_sample_window.h"
 #include "views/ecg_strip_edit_window.h"
-#include "win/dialog_template.h"
 
 namespace {
 
-struct Prompt {
-  int id;
-  const char* english;
-  const char* german;
-};
-
-// Command prompts: the status-bar text, a line end, the tool tip. The English tool tips are the
-// texts the toolbars always showed.
-constexpr Prompt kPrompts[] = {
+// The time-of-day caption, then the command prompts: the status-bar text, a line end, the tool tip.
+// The English tool tips are the texts the toolbars always showed.
+constexpr platform::TextRow kViewTexts[] = {
+    {kCaptionStringId, "Time of day", "Uhrzeit"},
     // Beat-editing strip window: toolbar 1025 and context menu 184.
     {CECGStripWnd::kCmdTakeCursor,
      "Moves the current position to the strip cursor\nCurrent position to the cursor",
@@ -138,25 +132,13 @@ constexpr Prompt kPrompts[] = {
      "Geht zur tiefsten ST-Senkung von Kanal 3\nST Kanal 3"},
 };
 
-constexpr platform::StringEntry kEnglishStrings[] = {
-    {kCaptionStringId, "Time of day"},
-};
-constexpr platform::StringEntry kGermanStrings[] = {
-    {kCaptionStringId, "Uhrzeit"},
-};
-
 }  // namespace
 
 void AddViewResources(platform::ResourcePack& pack) {
-  const bool german = win::IsGermanPack(pack);
+  const bool german = pack.Language() == platform::TextLanguage::kGerman;
   pack.AddStrings(SampleWindowStrings(german));
   pack.AddStrings(CECGStripWnd::ContextMenuStrings(german));
-  pack.AddStrings(german ? std::span<const platform::StringEntry>(kGermanStrings)
-                         : std::span<const platform::StringEntry>(kEnglishStrings));
-  for (const Prompt& prompt : kPrompts) {
-    const platform::StringEntry entry{prompt.id, german ? prompt.german : prompt.english};
-    pack.AddStrings({&entry, 1});
-  }
+  pack.AddTexts(kViewTexts);
 }
 
 std::string ToolTipOfCommand(int id) {

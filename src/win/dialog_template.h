@@ -102,9 +102,10 @@ class DialogTemplates {
 
 DialogTemplates& Templates();
 
-// Which text a pack should carry for a subsystem's tables: the German pack the German texts, every
-// other pack (the program's own one included, which serves when no language pack is there) the
-// English ones.
+// Which of a subsystem's per-language templates (dialogs and menus, whose geometry differs by
+// language) a pack carries: the German pack the German ones, every other pack (the program's own one
+// included, which serves when no language pack is there) the English ones. Texts need no choice:
+// platform::ResourcePack::AddTexts takes the pack's own column.
 bool IsGermanPack(const platform::ResourcePack& pack);
 // The program's own pack, which alone holds the program's own templates.
 bool IsExePack(const platform::ResourcePack& pack);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace platform {
 namespace {
 
@@ -50,6 +52,27 @@ TEST_F(ResourcesTest, LaterStringsReplaceEarlierOnes) {
   EXPECT_EQ(LoadString(1), "replaced");
   EXPECT_EQ(LoadString(4), "four");
   EXPECT_EQ(Resources().ExePack().FindString(5), std::nullopt);
+}
+
+// Each pack takes its own language's column; a row one pack cannot serve, or a second row for
+// an id, is a conflict the pack checks report, while one table added twice is not.
+TEST_F(ResourcesTest, TextTablesFillEachPackWithItsColumn) {
+  static constexpr TextRow kTable[] = {{10, "ten", "zehn"}, {11, "eleven", nullptr}};
+  static constexpr TextRow kOther[] = {{10, "ten", "zehn"}};
+  ResourcePack english("ZK470Eng");
+  ResourcePack german("ZK470Ger");
+  ResourcePack own("ZK470");
+  for (ResourcePack* pack : {&english, &german, &own}) {
+    pack->AddTexts(kTable);
+    pack->AddTexts(kTable);
+  }
+  EXPECT_EQ(english.FindString(10), "ten");
+  EXPECT_EQ(own.FindString(11), "eleven");
+  EXPECT_EQ(german.FindString(10), "zehn");
+  EXPECT_EQ(english.Conflicts(), std::vector<int>{});
+  EXPECT_EQ(german.Conflicts(), (std::vector<int>{11, 11})) << "the row without German, each time";
+  english.AddTexts(kOther);
+  EXPECT_EQ(english.Conflicts(), std::vector<int>{10}) << "a second row for one id";
 }
 
 TEST_F(ResourcesTest, ExeGuardRestoresTheRawSwitch) {

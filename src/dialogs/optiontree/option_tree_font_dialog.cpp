@@ -62,11 +62,9 @@ constexpr win::DialogTemplate kEnglishDialogs[] = {win::LocalizeDialog(kLayout, 
 constexpr win::DialogTemplate kGermanDialogs[] = {
     win::LocalizeDialog(kLayout, "Schriftart", kGermanControls)};
 
-constexpr platform::StringEntry kEnglishStrings[] = {
-    {65049, "Regular"}, {65050, "Bold"}, {65051, "Italic"}, {65052, "Bold Italic"}, {65053, "AaBbYyZz"},
-};
-constexpr platform::StringEntry kGermanStrings[] = {
-    {65049, "Standard"}, {65050, "Fett"}, {65051, "Kursiv"}, {65052, "Fett Kursiv"}, {65053, "AaBbYyZz"},
+constexpr platform::TextRow kFontStyleTexts[] = {
+    {65049, "Regular", "Standard"},        {65050, "Bold", "Fett"},         {65051, "Italic", "Kursiv"},
+    {65052, "Bold Italic", "Fett Kursiv"}, {65053, "AaBbYyZz", "AaBbYyZz"},
 };
 
 uintptr_t HeightData(int height) { return static_cast<uintptr_t>(static_cast<intptr_t>(height)); }
@@ -624,8 +622,7 @@ void AddOptionTreeFontResources(platform::ResourcePack& pack) {
   const bool german = win::IsGermanPack(pack);
   win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kGermanDialogs)
                                     : std::span<const win::DialogTemplate>(kEnglishDialogs));
-  pack.AddStrings(german ? std::span<const platform::StringEntry>(kGermanStrings)
-                         : std::span<const platform::StringEntry>(kEnglishStrings));
+  pack.AddTexts(kFontStyleTexts);
 }
 
 }  // namespace dialogs

@@ -9,17 +9,12 @@
 
 namespace {
 
-constexpr platform::StringEntry kEnglishStrings[] = {{kIdsUserEventsTitle, "User events:"}};
-constexpr platform::StringEntry kGermanStrings[] = {{kIdsUserEventsTitle, "Benutzerereignisse:"}};
+constexpr platform::TextRow kStripPageTexts[] = {
+    {kIdsUserEventsTitle, "User events:", "Benutzerereignisse:"}};
 
 }  // namespace
 
-void AddStripPageResources(platform::ResourcePack& pack) {
-  if (pack.Name() == "ZK470Ger")
-    pack.AddStrings(kGermanStrings);
-  else
-    pack.AddStrings(kEnglishStrings);
-}
+void AddStripPageResources(platform::ResourcePack& pack) { pack.AddTexts(kStripPageTexts); }
 
 TPrintStripPage::TPrintStripPage() = default;
 

@@ -21,7 +21,6 @@
 #include "trends/report_values.h"
 #include "win/controls.h"
 #include "win/dialog.h"
-#include "win/dialog_template.h"
 #include "win/prompt.h"
 
 namespace {
@@ -527,41 +526,21 @@ void TPrintReport::PrintComment(gfx::Canvas& dc, win::CPrintInfo&, int page) {
 
 namespace {
 
-constexpr platform::StringEntry kEnglish[] = {
-    {kIdsSummaryTitle, "Summary:"},
-    {kIdsCommentCaption, "Diagnosis:"},
-    {kIdsFirstFindingsCaption, "Indication:"},
-    {kIdsSecondFindingsCaption, "Findings:"},
-    {kIdsMedicationCaption, "Medication:"},
-    {kIdsSignature, "Signature:"},
-    {kIdsHourlyFootnote, "Heart rates in 1/min"},
-    {kIdsVentricularGroup, "Ventricular arrhythmias"},
-    {kIdsSupraventricularGroup, "Supraventricular arrhythmias"},
-    {kIdsOtherGroup, "Other findings"},
-    {kIdsEventChartTitle, "Event chart:"},
-    {kIdsDayTitle, "Summary day"},
-};
-
-constexpr platform::StringEntry kGerman[] = {
-    {kIdsSummaryTitle, "Zusammenfassung:"},
-    {kIdsCommentCaption, "Beurteilung:"},
-    {kIdsFirstFindingsCaption, "Indikation:"},
-    {kIdsSecondFindingsCaption, "Befund:"},
-    {kIdsMedicationCaption, "Medikation:"},
-    {kIdsSignature, "Unterschrift:"},
-    {kIdsHourlyFootnote, "Herzfrequenzen in 1/min"},
-    {kIdsVentricularGroup, "Ventrikuläre Arrhythmien"},
-    {kIdsSupraventricularGroup, "Supraventrikuläre Arrhythmien"},
-    {kIdsOtherGroup, "Weitere Befunde"},
-    {kIdsEventChartTitle, "Ereignisübersicht:"},
-    {kIdsDayTitle, "Zusammenfassung Tag"},
+constexpr platform::TextRow kSummaryReportTexts[] = {
+    {kIdsSummaryTitle, "Summary:", "Zusammenfassung:"},
+    {kIdsCommentCaption, "Diagnosis:", "Beurteilung:"},
+    {kIdsFirstFindingsCaption, "Indication:", "Indikation:"},
+    {kIdsSecondFindingsCaption, "Findings:", "Befund:"},
+    {kIdsMedicationCaption, "Medication:", "Medikation:"},
+    {kIdsSignature, "Signature:", "Unterschrift:"},
+    {kIdsHourlyFootnote, "Heart rates in 1/min", "Herzfrequenzen in 1/min"},
+    {kIdsVentricularGroup, "Ventricular arrhythmias", "Ventrikuläre Arrhythmien"},
+    {kIdsSupraventricularGroup, "Supraventricular arrhythmias", "Supraventrikuläre Arrhythmien"},
+    {kIdsOtherGroup, "Other findings", "Weitere Befunde"},
+    {kIdsEventChartTitle, "Event chart:", "Ereignisübersicht:"},
+    {kIdsDayTitle, "Summary day", "Zusammenfassung Tag"},
 };
 
 }  // namespace
 
-void AddSummaryReportResources(platform::ResourcePack& pack) {
-  if (win::IsGermanPack(pack))
-    pack.AddStrings(kGerman);
-  else
-    pack.AddStrings(kEnglish);
-}
+void AddSummaryReportResources(platform::ResourcePack& pack) { pack.AddTexts(kSummaryReportTexts); }

@@ -395,23 +395,12 @@ void TPrintSampleStrips::PrintContext(gfx::Canvas& dc, win::CPrintInfo& info, in
 
 namespace {
 
-constexpr platform::StringEntry kEnglishStrings[] = {
-    {kIdsSVKindNameBase + kClassSVBigeminy, "Bigeminy"},
-    {kIdsSVKindNameBase + kClassSVTrigeminy, "Trigeminy"},
-    {kIdsHeartRateLabel, "HR"},
-};
-
-constexpr platform::StringEntry kGermanStrings[] = {
-    {kIdsSVKindNameBase + kClassSVBigeminy, "Bigeminus"},
-    {kIdsSVKindNameBase + kClassSVTrigeminy, "Trigeminus"},
-    {kIdsHeartRateLabel, "HF"},
+constexpr platform::TextRow kSampleStripTexts[] = {
+    {kIdsSVKindNameBase + kClassSVBigeminy, "Bigeminy", "Bigeminus"},
+    {kIdsSVKindNameBase + kClassSVTrigeminy, "Trigeminy", "Trigeminus"},
+    {kIdsHeartRateLabel, "HR", "HF"},
 };
 
 }  // namespace
 
-void AddSampleStripResources(platform::ResourcePack& pack) {
-  if (pack.Name() == "ZK470Ger")
-    pack.AddStrings(kGermanStrings);
-  else
-    pack.AddStrings(kEnglishStrings);
-}
+void AddSampleStripResources(platform::ResourcePack& pack) { pack.AddTexts(kSampleStripTexts); }

@@ -23,14 +23,9 @@ constexpr std::array<SettingKey, 4> kFamilySwitches = {
     SettingKey::kPrintTemplatesVES, SettingKey::kPrintTemplatesNormal, SettingKey::kPrintTemplatesArtefact,
     SettingKey::kPrintTemplatesSVES};
 
-constexpr platform::StringEntry kEnglishStrings[] = {
-    {TPrintTemplatePages::kPageTitleString, "Beat templates"},
-    {TPrintPMTemplates::kPageTitleString, "Pacemaker templates"},
-};
-
-constexpr platform::StringEntry kGermanStrings[] = {
-    {TPrintTemplatePages::kPageTitleString, "Schlagklassen"},
-    {TPrintPMTemplates::kPageTitleString, "Schrittmacherklassen"},
+constexpr platform::TextRow kTemplatePagesTexts[] = {
+    {TPrintTemplatePages::kPageTitleString, "Beat templates", "Schlagklassen"},
+    {TPrintPMTemplates::kPageTitleString, "Pacemaker templates", "Schrittmacherklassen"},
 };
 
 // Settings are edited by hand in the profile; an index beyond its table takes the nearest entry.
@@ -197,9 +192,4 @@ int TPrintTemplatePages::RepresentativeBeat(int family, int class_index, int& me
   return beat >= 0 && beat < Document()->GetQRSList().GetSize() ? beat : -1;
 }
 
-void AddTemplatePagesResources(platform::ResourcePack& pack) {
-  if (pack.Name() == "ZK470Ger")
-    pack.AddStrings(kGermanStrings);
-  else
-    pack.AddStrings(kEnglishStrings);
-}
+void AddTemplatePagesResources(platform::ResourcePack& pack) { pack.AddTexts(kTemplatePagesTexts); }
