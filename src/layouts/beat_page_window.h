@@ -31,14 +31,9 @@ class CBeatPageWindowConfig : public CWindowAreaConfig {
 class CBeatPageWnd : public CReviewWnd {
  public:
   static constexpr int kCmdTemplateClasses = 32925;
+  // Its own paging ids; the class pages page with the shared page commands.
   static constexpr int kCmdPageBack = 32945;
   static constexpr int kCmdPageForward = 32946;
-  static constexpr int kCmdSpeedDown = cmd::kPageSlower;
-  static constexpr int kCmdSpeedUp = cmd::kPageFaster;
-  static constexpr int kCmdAmplitudeUp = cmd::kPageLarger;
-  static constexpr int kCmdAmplitudeDown = cmd::kPageSmaller;
-  static constexpr int kCmdDistanceUp = 32926;
-  static constexpr int kCmdDistanceDown = 32927;
   static constexpr int kCmdNormal = 32936;
   static constexpr int kCmdVES = 32937;
   // The page's own SVES relabel shares its id with the main view's ST statistic.

@@ -11,6 +11,7 @@
 #include "views/area_messages.h"
 #include "views/caption_areas.h"
 #include "views/navigation_window.h"
+#include "views/window_area.h"
 #include "win/messages.h"
 #include "win/window.h"
 
@@ -240,37 +241,16 @@ int CEventTickArea::HandleCommand(uint32_t command, win::WParam wparam) {
       moved = doc.GoToNextEvent();
       with_span = false;
       break;
-    case cmd::kGoToHRMin:
-      moved = doc.GoToHRMin();
-      break;
-    case cmd::kGoToHRMax:
-      moved = doc.GoToHRMax();
-      break;
-    case cmd::kGoToSinusHRMin:
-      moved = doc.GoToSinusHRMin();
-      break;
-    case cmd::kGoToSinusHRMax:
-      moved = doc.GoToSinusHRMax();
-      break;
-    case cmd::kGoToRRMin:
-      moved = doc.GoToRRMin();
-      stored_extreme = true;
-      break;
-    case cmd::kGoToRRMax:
-      moved = doc.GoToRRMax();
-      break;
     case kAreaGoToSTPosition:
       moved = doc.GoToSTPosition(static_cast<int>(wparam));
       break;
-    case cmd::kGoToNNMin:
-      moved = doc.GoToNNMin();
-      stored_extreme = true;
+    default: {
+      const ExtremeJump* jump = FindExtremeJump(static_cast<int>(command));
+      if (jump == nullptr) return 0;
+      moved = (doc.*jump->go)();
+      stored_extreme = jump->marks_beat;
       break;
-    case cmd::kGoToNNMax:
-      moved = doc.GoToNNMax();
-      break;
-    default:
-      return 0;
+    }
   }
   // A go-to that finds nothing is still taken.
   if (!moved) return 1;

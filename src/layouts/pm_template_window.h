@@ -35,12 +35,6 @@ class CPMTemplateWnd : public CReviewWnd {
   static constexpr int kCmdPageBack = cmd::kPreviousPageOfPage;
   static constexpr int kCmdStepForward = cmd::kNextRow;
   static constexpr int kCmdStepBack = cmd::kPreviousRow;
-  static constexpr int kCmdSpeedUp = cmd::kPageFaster;
-  static constexpr int kCmdSpeedDown = cmd::kPageSlower;
-  static constexpr int kCmdAmplitudeUp = cmd::kPageLarger;
-  static constexpr int kCmdAmplitudeDown = cmd::kPageSmaller;
-  static constexpr int kCmdDistanceUp = 32926;
-  static constexpr int kCmdDistanceDown = 32927;
   // Move the context row's current member to pacemaker class k, and merge its class into k.
   static constexpr int kCmdMoveFirst = 33100;
   static constexpr int kCmdMergeFirst = 33130;

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "document/profile_keys.h"
+#include "platform/ids.h"
 #include "views/window_area.h"
 
 namespace win {
@@ -18,6 +19,21 @@ class CZK470Doc;
 // the nearest window that is no child. Draws nothing. User-interface thread only.
 class CReviewWnd : public CAreaWnd {
  public:
+  // The scale steps of every review window.
+  static constexpr int kCmdSpeedUp = cmd::kPageFaster;
+  static constexpr int kCmdSpeedDown = cmd::kPageSlower;
+  static constexpr int kCmdAmplitudeUp = cmd::kPageLarger;
+  static constexpr int kCmdAmplitudeDown = cmd::kPageSmaller;
+  // The channel distance steps are the review windows' own: no main-view command has them.
+  static constexpr int kCmdDistanceUp = 32926;
+  static constexpr int kCmdDistanceDown = 32927;
+  // Moving a template class into another family, and deleting its beats.
+  static constexpr int kCmdToNormal = 32933;
+  static constexpr int kCmdToVES = 32934;
+  static constexpr int kCmdToSVES = cmd::kValidationBatchESC;  // one number with the validation batch
+  static constexpr int kCmdToArtefact = 32935;
+  static constexpr int kCmdDeleteClass = 32954;
+
   // A command that raises (delta 1) or lowers (delta -1) a setting index within 0..high, then
   // goes to the window's areas as an area message. idle_index is what the update pass reads when
   // there is no document.

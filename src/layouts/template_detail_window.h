@@ -29,17 +29,6 @@ class CTemplateDetailWnd : public CReviewWnd {
  public:
   static constexpr int kCmdNextClass = cmd::kNextPageOfPage;
   static constexpr int kCmdPreviousClass = cmd::kPreviousPageOfPage;
-  static constexpr int kCmdSpeedDown = cmd::kPageSlower;
-  static constexpr int kCmdSpeedUp = cmd::kPageFaster;
-  static constexpr int kCmdAmplitudeUp = cmd::kPageLarger;
-  static constexpr int kCmdAmplitudeDown = cmd::kPageSmaller;
-  static constexpr int kCmdDistanceUp = 32926;
-  static constexpr int kCmdDistanceDown = 32927;
-  static constexpr int kCmdToNormal = 32933;
-  static constexpr int kCmdToVES = 32934;
-  static constexpr int kCmdToSVES = cmd::kValidationBatchESC;  // the same number
-  static constexpr int kCmdToArtefact = 32935;
-  static constexpr int kCmdDeleteClass = 32954;
   static constexpr uint32_t kMsgStepMember = 1046;
   static constexpr int kToolBarId = 1029;
   static constexpr double kSpeeds[4] = {12.5, 25.0, 50.0, 100.0};

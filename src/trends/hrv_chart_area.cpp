@@ -19,6 +19,7 @@
 #include "views/area_messages.h"
 #include "views/caption_areas.h"
 #include "views/preset_font.h"
+#include "views/window_area.h"
 
 namespace {
 
@@ -412,22 +413,11 @@ int CHRVChartArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpara
 }
 
 bool CHRVChartArea::Jump(uint32_t msg, win::WParam wparam) {
-  switch (static_cast<int>(msg)) {
-    case cmd::kGoToHRMin:
-    case cmd::kGoToHRMax:
-    case cmd::kGoToSinusHRMin:
-    case cmd::kGoToSinusHRMax:
-    case cmd::kGoToRRMin:
-    case cmd::kGoToRRMax:
-    case cmd::kGoToNNMin:
-    case cmd::kGoToNNMax:
-    case static_cast<int>(kHRVGoToSTPosition):
-    case CHRVTrendWnd::kCmdNextLongerNN:
-    case CHRVTrendWnd::kCmdNextShorterNN:
-      break;
-    default:
-      return false;
-  }
+  const int id = static_cast<int>(msg);
+  const ExtremeJump* extreme = FindExtremeJump(id);
+  if (extreme == nullptr && msg != kHRVGoToSTPosition && id != CHRVTrendWnd::kCmdNextLongerNN &&
+      id != CHRVTrendWnd::kCmdNextShorterNN)
+    return false;
   CHRVTrendWnd* window = CHRVTrendWnd::Current();
   if (window != nullptr && window->IsHandled()) {
     // Another chart carried the jump out: this one only follows.
@@ -442,47 +432,24 @@ bool CHRVChartArea::Jump(uint32_t msg, win::WParam wparam) {
   };
   bool moved = false;
   int search_beat = -1;
-  switch (static_cast<int>(msg)) {
-    case cmd::kGoToHRMin:
-      moved = doc.GoToHRMin();
-      break;
-    case cmd::kGoToHRMax:
-      moved = doc.GoToHRMax();
-      break;
-    case cmd::kGoToSinusHRMin:
-      moved = doc.GoToSinusHRMin();
-      break;
-    case cmd::kGoToSinusHRMax:
-      moved = doc.GoToSinusHRMax();
-      break;
-    case cmd::kGoToRRMin:
-      moved = doc.GoToRRMin();
-      search_beat = doc.GetRRMinBeat();
-      break;
-    case cmd::kGoToRRMax:
-      moved = doc.GoToRRMax();
-      search_beat = doc.GetRRMaxBeat();
-      break;
-    case cmd::kGoToNNMin:
-    case cmd::kGoToNNMax:
-      if (window != nullptr && window->GetTrend() != nullptr) window->GetTrend()->ResetVisited();
-      moved = msg == cmd::kGoToNNMin ? doc.GoToNNMin() : doc.GoToNNMax();
-      search_beat = msg == cmd::kGoToNNMin ? doc.GetNNMinBeat() : doc.GetNNMaxBeat();
-      break;
-    case static_cast<int>(kHRVGoToSTPosition):
-      moved = doc.GoToSTPosition(static_cast<int>(wparam));
-      break;
-    default: {
-      if (window == nullptr || window->GetTrend() == nullptr) break;
-      THeartRateTrend& trend = *window->GetTrend();
-      const int b = msg == CHRVTrendWnd::kCmdNextLongerNN
-                        ? trend.FindNextLongerNN(window->GetSearchInterval(), window->GetSearchBeat())
-                        : trend.FindNextShorterNN(window->GetSearchInterval(), window->GetSearchBeat());
-      if (b < 0) break;
+  if (extreme != nullptr) {
+    // An NN extreme starts the next-longer/next-shorter search afresh; an interval extreme is
+    // where that search goes on from.
+    if (extreme->nn_interval && window != nullptr && window->GetTrend() != nullptr)
+      window->GetTrend()->ResetVisited();
+    moved = (doc.*extreme->go)();
+    if (!extreme->heart_rate) search_beat = (doc.*extreme->beat)();
+  } else if (msg == kHRVGoToSTPosition) {
+    moved = doc.GoToSTPosition(static_cast<int>(wparam));
+  } else if (window != nullptr && window->GetTrend() != nullptr) {
+    THeartRateTrend& trend = *window->GetTrend();
+    const int b = id == CHRVTrendWnd::kCmdNextLongerNN
+                      ? trend.FindNextLongerNN(window->GetSearchInterval(), window->GetSearchBeat())
+                      : trend.FindNextShorterNN(window->GetSearchInterval(), window->GetSearchBeat());
+    if (b >= 0) {
       window->SetSearch(interval_after(b), b);
       doc.SetCurrentPosition(static_cast<int32_t>(beats.GetAt(b).GetPosition() / SampleRate() * 1000.0), 0);
       moved = true;
-      break;
     }
   }
   if (moved && search_beat >= 0 && window != nullptr)
@@ -499,7 +466,7 @@ bool CHRVChartArea::Jump(uint32_t msg, win::WParam wparam) {
     MoveCursorOnWindow();
   }
   doc.UpdateAllViews(nullptr, hint::kNavigationRebuild);
-  if (msg == cmd::kGoToRRMin || msg == cmd::kGoToNNMin) doc.UpdateAllViews(nullptr, hint::kExtremeShown);
+  if (extreme != nullptr && extreme->marks_beat) doc.UpdateAllViews(nullptr, hint::kExtremeShown);
   return true;
 }
 

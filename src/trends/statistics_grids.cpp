@@ -15,6 +15,7 @@
 #include "trends/report_values.h"
 #include "trends/statistics_table_area.h"
 #include "views/layout_tree.h"
+#include "views/window_area.h"
 
 namespace statstyle {
 
@@ -79,22 +80,6 @@ constexpr SummaryButton kSummaryButtons[] = {
     {18, 6, statmsg::kLongestSvt, statstr::kLongest, 0},
     {19, 6, statmsg::kFastestSvt, statstr::kFastest, 0},
 };
-
-bool IsExtremeMessage(uint32_t message) {
-  switch (message) {
-    case cmd::kGoToHRMin:
-    case cmd::kGoToHRMax:
-    case cmd::kGoToSinusHRMin:
-    case cmd::kGoToSinusHRMax:
-    case cmd::kGoToRRMin:
-    case cmd::kGoToRRMax:
-    case cmd::kGoToNNMin:
-    case cmd::kGoToNNMax:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // Captions are language strings, though the grids are filled with the program's own resources
 // switched in; without a pack they are the program's own.
@@ -211,7 +196,8 @@ void CStatisticsGrid::SetTableSize(int rows, int columns) {
 void CStatisticsGrid::OnCellButtonClicked(int row, int column) {
   const uint32_t message = ButtonMessage(row, column);
   if (message == 0 || node_ == nullptr) return;
-  if (IsExtremeMessage(message) && document_ != nullptr && document_->GetExtremesValid() == 0) {
+  if (FindExtremeJump(static_cast<int>(message)) != nullptr && document_ != nullptr &&
+      document_->GetExtremesValid() == 0) {
     document_->RecalcHeartRateExtremes(0, 0, 1);
   }
   if (CViewAreaConfig* root = node_->GetRoot()) root->BroadcastAll(message, 0, 0);

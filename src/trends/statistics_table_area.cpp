@@ -11,6 +11,7 @@
 #include "trends/statistics_grids.h"
 #include "views/area_messages.h"
 #include "views/navigation_window.h"
+#include "views/window_area.h"
 #include "win/system_metrics.h"
 
 namespace {
@@ -212,28 +213,14 @@ int CStatisticsTableArea::OnMessage(uint32_t msg, win::WParam wparam, win::LPara
     case areamsg::kPositionFromCursor:
       doc->UpdateAllViews(nullptr, hint::kPositionMoved);
       return 1;
-    case cmd::kGoToHRMin:
-      return go(doc->GoToHRMin(), false);
-    case cmd::kGoToHRMax:
-      return go(doc->GoToHRMax(), false);
-    case cmd::kGoToSinusHRMin:
-      return go(doc->GoToSinusHRMin(), false);
-    case cmd::kGoToSinusHRMax:
-      return go(doc->GoToSinusHRMax(), false);
-    case cmd::kGoToRRMin:
-      return go(doc->GoToRRMin(), true);
-    case cmd::kGoToRRMax:
-      return go(doc->GoToRRMax(), false);
     case kAreaGoToSTPosition:
       return go(doc->GoToSTPosition(static_cast<int>(wparam)), false);
-    case cmd::kGoToNNMin:
-      return go(doc->GoToNNMin(), true);
-    case cmd::kGoToNNMax:
-      return go(doc->GoToNNMax(), false);
     case statmsg::kSelectDay:
       RefillHourlyGrids(static_cast<int>(wparam));
       return 0;
     default:
+      if (const ExtremeJump* jump = FindExtremeJump(static_cast<int>(msg)))
+        return go((doc->*jump->go)(), jump->marks_beat);
       return 0;
   }
 }

@@ -292,14 +292,22 @@ void CAreaWnd::OnChar(int character, unsigned repeat, unsigned flags) {
 namespace {
 
 constexpr ExtremeJump kExtremeJumps[] = {
-    {cmd::kGoToHRMin, &CZK470Doc::GoToHRMin, &CZK470Doc::GetHRMinPosition, true, false},
-    {cmd::kGoToHRMax, &CZK470Doc::GoToHRMax, &CZK470Doc::GetHRMaxPosition, true, false},
-    {cmd::kGoToSinusHRMin, &CZK470Doc::GoToSinusHRMin, &CZK470Doc::GetSinusHRMinPosition, true, false},
-    {cmd::kGoToSinusHRMax, &CZK470Doc::GoToSinusHRMax, &CZK470Doc::GetSinusHRMaxPosition, true, false},
-    {cmd::kGoToRRMin, &CZK470Doc::GoToRRMin, &CZK470Doc::GetRRMinPosition, false, true},
-    {cmd::kGoToRRMax, &CZK470Doc::GoToRRMax, &CZK470Doc::GetRRMaxPosition, false, false},
-    {cmd::kGoToNNMin, &CZK470Doc::GoToNNMin, &CZK470Doc::GetNNMinPosition, false, true},
-    {cmd::kGoToNNMax, &CZK470Doc::GoToNNMax, &CZK470Doc::GetNNMaxPosition, false, false},
+    {cmd::kGoToHRMin, &CZK470Doc::GoToHRMin, &CZK470Doc::GetHRMinPosition, &CZK470Doc::GetHRMinBeat, true,
+     false, false},
+    {cmd::kGoToHRMax, &CZK470Doc::GoToHRMax, &CZK470Doc::GetHRMaxPosition, &CZK470Doc::GetHRMaxBeat, true,
+     false, false},
+    {cmd::kGoToSinusHRMin, &CZK470Doc::GoToSinusHRMin, &CZK470Doc::GetSinusHRMinPosition,
+     &CZK470Doc::GetSinusHRMinBeat, true, false, false},
+    {cmd::kGoToSinusHRMax, &CZK470Doc::GoToSinusHRMax, &CZK470Doc::GetSinusHRMaxPosition,
+     &CZK470Doc::GetSinusHRMaxBeat, true, false, false},
+    {cmd::kGoToRRMin, &CZK470Doc::GoToRRMin, &CZK470Doc::GetRRMinPosition, &CZK470Doc::GetRRMinBeat, false,
+     false, true},
+    {cmd::kGoToRRMax, &CZK470Doc::GoToRRMax, &CZK470Doc::GetRRMaxPosition, &CZK470Doc::GetRRMaxBeat, false,
+     false, false},
+    {cmd::kGoToNNMin, &CZK470Doc::GoToNNMin, &CZK470Doc::GetNNMinPosition, &CZK470Doc::GetNNMinBeat, false,
+     true, true},
+    {cmd::kGoToNNMax, &CZK470Doc::GoToNNMax, &CZK470Doc::GetNNMaxPosition, &CZK470Doc::GetNNMaxBeat, false,
+     true, false},
 };
 
 }  // namespace

@@ -21,14 +21,16 @@ inline constexpr int kDockBarLeft = 0xE81D;
 inline constexpr int kHostedWindowId = 37;
 
 // A jump to one of the document's stored extremes, as the menu, the navigation band and the
-// statistics send it: the document's jump, the stored sample position (-1: none), whether it is a
-// heart-rate extreme (else an RR or NN interval), and whether the extreme's beat is marked after
-// the jump (hint kExtremeShown).
+// statistics send it: the document's jump, the stored sample position (-1: none) and beat index,
+// whether it is a heart-rate extreme (else an RR or NN interval), whether an NN interval, and
+// whether the extreme's beat is marked after the jump (hint kExtremeShown).
 struct ExtremeJump {
   int command;
   bool (CZK470Doc::*go)();
   int32_t (CZK470Doc::*position)() const;
+  int32_t (CZK470Doc::*beat)() const;
   bool heart_rate;
+  bool nn_interval;
   bool marks_beat;
 };
 // The eight go-to-extreme commands in menu order.
