@@ -3,7 +3,8 @@
 // reads it, not only their own backing stores: a menu holds text on a light ground, a dialog shows
 // its texts where the offscreen rendering of the same dialog has them, and pop-ups are the
 // toolkit's own pop-up windows (their declared window kind says so). The grabs are saved as
-// screenshots for a reviewer.
+// screenshots for a reviewer. One test runs a window manager: how dialogs stack and keep the keys
+// is its business.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -457,6 +458,104 @@ TEST_F(RealDisplayTest, BrowserFilterListPatientSheetAndToolTipArePaintedOnTheSc
   ASSERT_FALSE(shot.isNull());
   EXPECT_GT(Colours(shot, tip->rect.intersected(shot.rect())), 2u) << "the tool tip is one flat colour";
   EXPECT_FALSE(program.Ended()) << "the program ended";
+}
+
+// Under a window manager, as on a desktop: a click on the main frame while a modal dialog is open
+// leaves the dialog above the frame and with the keys, which the window manager would otherwise
+// give to the frame it raised.
+TEST_F(RealDisplayTest, ModalDialogKeepsTheKeysAfterAClickOnTheFrameUnderAWindowManager) {
+  if (!VirtualScreen::HasWindowManager()) GTEST_SKIP() << "needs openbox on PATH (Debian package openbox)";
+  ProgramHome home;
+  std::filesystem::create_directories(home.DataDirectory());
+  const std::filesystem::path qrs =
+      coretest::MakeSyntheticRecording(home.DataDirectory() / "00007", 2, {"Eva", "Berg", "55"});
+  VirtualScreen screen(home.Root() / "xvfb.log");
+  ASSERT_TRUE(screen.Ready()) << screen.Problem();
+  const std::filesystem::path wm_log = home.Root() / "openbox.log";
+  ASSERT_TRUE(screen.StartWindowManager(wm_log)) << "openbox did not come up; see " << wm_log;
+  home.SetEnv("DISPLAY", screen.Display());
+  home.SetEnv("QT_QPA_PLATFORM", "xcb");
+  const auto ids = [](const std::vector<ScreenWindow>& windows) {
+    std::vector<std::string> all;
+    for (const ScreenWindow& w : windows) all.push_back(w.id);
+    return all;
+  };
+
+  struct Case {
+    const char* name;
+    const char* menu;   // the Alt key of its menu
+    const char* entry;  // the letter of its entry
+    const char* close;
+  };
+  constexpr Case kCases[] = {{"about_box", "alt+h", "a", "Escape"},
+                             {"patient_sheet", "alt+o", "p", "Escape"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    BackgroundProgram program({qrs.string()});
+    // The frame alone, with the recording open: keys sent before it opened may go lost.
+    std::vector<ScreenWindow> stacking;
+    WaitFor(
+        [&] {
+          stacking = screen.Stacking();
+          return program.Ended() ||
+                 (stacking.size() == 1 && stacking.front().name.find("00007.QRS") != std::string::npos);
+        },
+        kRealDisplayStartWaitMs);
+    ASSERT_TRUE(stacking.size() == 1 && !program.Ended())
+        << "no frame alone on the screen; " << Describe(stacking);
+    const ScreenWindow frame = stacking.front();
+    ASSERT_TRUE(screen.Xdotool({"windowactivate", "--sync", frame.id}));
+
+    ASSERT_TRUE(screen.Xdotool({"key", c.menu}));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          const std::vector<ScreenWindow> windows = screen.VisibleWindows();
+          return std::any_of(windows.begin(), windows.end(), QtPopup);
+        },
+        kRealDisplayStepWaitMs))
+        << "no menu for " << c.menu;
+    ASSERT_TRUE(screen.Xdotool({"key", c.entry}));
+    WaitFor(
+        [&] {
+          stacking = screen.Stacking();
+          return program.Ended() ||
+                 (stacking.size() == 2 && stacking.front().id == frame.id &&
+                  !stacking.back().rect.isEmpty() && screen.ActiveWindow() == stacking.back().id);
+        },
+        kRealDisplayStepWaitMs);
+    ASSERT_TRUE(stacking.size() == 2 && !program.Ended())
+        << "no dialog over the frame; " << Describe(stacking) << ", active " << screen.ActiveWindow();
+    const ScreenWindow dialog = stacking.back();
+    // Named as the frame's, it is never stacked under the frame, not even for the moment before
+    // the program hands the keys back to it.
+    EXPECT_EQ(screen.TransientFor(dialog.id), frame.id) << "the dialog does not belong to the frame";
+
+    // A click on the frame left of the dialog.
+    const QPoint spot((frame.rect.left() + dialog.rect.left()) / 2, dialog.rect.center().y());
+    ASSERT_TRUE(frame.rect.contains(spot) && !dialog.rect.contains(spot))
+        << "no room beside the dialog; " << Describe(stacking);
+    ASSERT_TRUE(
+        screen.Xdotool({"mousemove", std::to_string(spot.x()), std::to_string(spot.y()), "click", "1"}));
+    ASSERT_TRUE(screen.WindowManagerCaughtUp()) << "openbox did not take the click";
+    std::string active;
+    const bool kept = WaitFor(
+        [&] {
+          stacking = screen.Stacking();
+          active = screen.ActiveWindow();
+          return ids(stacking) == std::vector<std::string>{frame.id, dialog.id} && active == dialog.id;
+        },
+        kRealDisplayStepWaitMs);
+    qthost::testing_support::SaveScreenshot(screen.Grab(),
+                                            "real_display_click_beside_" + std::string(c.name));
+    EXPECT_TRUE(kept) << "after the click, from the bottom: " << Describe(stacking) << "; active "
+                      << (active.empty() ? std::string("none") : active);
+
+    ASSERT_TRUE(screen.Xdotool({"key", c.close}));
+    EXPECT_TRUE(WaitFor([&] { return ids(screen.Stacking()) == std::vector<std::string>{frame.id}; },
+                        kRealDisplayStepWaitMs))
+        << "the dialog stayed open after " << c.close;
+    EXPECT_FALSE(program.Ended()) << "the program ended";
+  }
 }
 
 }  // namespace

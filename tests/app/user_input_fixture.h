@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -40,7 +41,12 @@ namespace apptest {
 inline int Changed(const QImage& before, const QImage& after, const QRect& part) {
   int changed = 0;
   const QRect r = part.intersected(before.rect()).intersected(after.rect());
+  const bool rows = before.format() == after.format() && before.depth() == 32;
   for (int y = r.top(); y <= r.bottom(); ++y) {
+    // Rows alike byte for byte are skipped whole: most of a screen stays as it was.
+    if (rows && std::memcmp(before.constScanLine(y) + r.left() * 4, after.constScanLine(y) + r.left() * 4,
+                            static_cast<size_t>(r.width()) * 4) == 0)
+      continue;
     for (int x = r.left(); x <= r.right(); ++x) changed += before.pixel(x, y) != after.pixel(x, y);
   }
   return changed;

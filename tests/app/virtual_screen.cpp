@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
@@ -122,6 +123,13 @@ VirtualScreen::VirtualScreen(const std::filesystem::path& log) {
 }
 
 VirtualScreen::~VirtualScreen() {
+  if (window_manager_pid_ > 0) {
+    ::kill(-window_manager_pid_, SIGTERM);
+    if (!testsupport::ReapChild(window_manager_pid_, kEndTimeoutMs)) {
+      ::kill(-window_manager_pid_, SIGKILL);
+      testsupport::ReapChild(window_manager_pid_, kEndTimeoutMs);
+    }
+  }
   if (pid_ <= 0) return;
   // A terminated server removes its lock and socket files; one that hangs is killed.
   ::kill(-pid_, SIGTERM);
@@ -204,6 +212,132 @@ std::vector<VirtualScreen::Window> VirtualScreen::VisibleWindows() const {
   return windows;
 }
 
+bool VirtualScreen::HasWindowManager() { return OnPath("openbox"); }
+
+bool VirtualScreen::StartWindowManager(const std::filesystem::path& log) {
+  if (!Ready() || window_manager_pid_ > 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  // No session manager: openbox would wait for one that never answers.
+  std::vector<std::string> args = {"env", "DISPLAY=" + display_, "openbox", "--sm-disable"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int spawned =
+      ::posix_spawnp(&window_manager_pid_, "env", &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) {
+    window_manager_pid_ = -1;
+    return false;
+  }
+  // It manages the screen once it names its check window on the root.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+  while (Property("", "_NET_SUPPORTING_WM_CHECK").empty()) {
+    int status = 0;
+    if (::waitpid(window_manager_pid_, &status, WNOHANG) == window_manager_pid_) {
+      window_manager_pid_ = -1;
+      return false;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+bool VirtualScreen::WindowManagerCaughtUp() const {
+  const std::vector<unsigned long> desktops = Property("", "_NET_NUMBER_OF_DESKTOPS");
+  if (window_manager_pid_ <= 0 || desktops.size() != 1) return false;
+  // The window manager reads its requests in the order the server delivered them.
+  const unsigned long wanted = desktops.front() + 1;
+  if (!Xdotool({"set_num_desktops", std::to_string(wanted)})) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommandTimeoutMs);
+  while (Property("", "_NET_NUMBER_OF_DESKTOPS") != std::vector<unsigned long>{wanted}) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::vector<VirtualScreen::Window> VirtualScreen::Stacking() const {
+  std::vector<Window> windows;
+  const std::vector<unsigned long> ids = Property("", "_NET_CLIENT_LIST_STACKING");
+  if (ids.empty()) return windows;
+  // One shell for all; a window gone meanwhile keeps its place in the list with an empty rect.
+  std::string list = "for w in";
+  for (const unsigned long id : ids) list += " " + std::to_string(id);
+  list +=
+      "; do X=0; Y=0; WIDTH=0; HEIGHT=0; "
+      "eval \"$(xdotool getwindowgeometry --shell \"$w\" 2>/dev/null)\"; "
+      "printf '%s %s %s %s %s %s\\n' \"$w\" \"$X\" \"$Y\" \"$WIDTH\" \"$HEIGHT\" "
+      "\"$(xdotool getwindowname \"$w\" 2>/dev/null)\"; "
+      "done";
+  platform::ProcessOptions options;
+  options.timeout_ms = kCommandTimeoutMs;
+  const platform::ProcessResult result =
+      platform::RunProcess({"env", "DISPLAY=" + display_, "sh", "-c", list}, options);
+  if (!result.Succeeded()) return windows;
+  std::istringstream lines(result.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    Window window;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    if (!(fields >> window.id >> x >> y >> width >> height)) continue;
+    std::getline(fields >> std::ws, window.name);
+    window.rect = QRect(x, y, width, height);
+    windows.push_back(std::move(window));
+  }
+  return windows;
+}
+
+std::string VirtualScreen::ActiveWindow() const {
+  const std::vector<unsigned long> active = Property("", "_NET_ACTIVE_WINDOW");
+  return active.empty() || active.front() == 0 ? std::string() : std::to_string(active.front());
+}
+
+std::string VirtualScreen::TransientFor(const std::string& id) const {
+  const std::vector<unsigned long> owner = Property(id, "WM_TRANSIENT_FOR");
+  return owner.empty() || owner.front() == 0 ? std::string() : std::to_string(owner.front());
+}
+
+std::vector<unsigned long> VirtualScreen::Property(const std::string& id, const std::string& name) const {
+  std::vector<unsigned long> numbers;
+  if (!Ready()) return numbers;
+  platform::ProcessOptions options;
+  options.timeout_ms = kCommandTimeoutMs;
+  std::vector<std::string> argv = {"env", "DISPLAY=" + display_, "xprop"};
+  if (id.empty()) {
+    argv.emplace_back("-root");
+  } else {
+    argv.insert(argv.end(), {"-id", id});
+  }
+  argv.push_back(name);
+  const platform::ProcessResult result = platform::RunProcess(argv, options);
+  // "NAME(WINDOW): window id # 0x400007, 0x600003" or "NAME(CARDINAL) = 4"; unset: "NAME:  not found."
+  size_t at = result.out.find(" # ");
+  if (at == std::string::npos) at = result.out.find(" = ");
+  if (!result.Succeeded() || at == std::string::npos) return numbers;
+  std::istringstream values(result.out.substr(at + 3));
+  std::string value;
+  while (std::getline(values, value, ',')) {
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(value.c_str(), &end, 0);
+    if (end != value.c_str()) numbers.push_back(number);
+  }
+  return numbers;
+}
+
 QImage ReadXwd(std::string_view bytes) {
   // The header: 25 big-endian 32-bit words, then the window name up to header_size, then the
   // colormap entries of 12 bytes (pixel, red, green, blue of 16 bits, flags, pad).
@@ -251,6 +385,16 @@ QImage ReadXwd(std::string_view bytes) {
     return static_cast<int>(raw * 255u / (mask >> shift));
   };
   QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+  // The usual 24-bit screen stores each pixel as the picture does: rows are copied whole (a
+  // pixel at a time costs a walk over the screen seconds in the sanitizer build).
+  const bool as_stored = bits_per_pixel == 32 && !msb_first && !lookup && masks[0] == 0xff0000u &&
+                         masks[1] == 0xff00u && masks[2] == 0xffu;
+  for (uint32_t y = 0; as_stored && y < height; ++y) {
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
+    std::memcpy(out, bytes.data() + start + uint64_t{y} * bytes_per_line, size_t{width} * 4);
+    for (uint32_t x = 0; x < width; ++x) out[x] |= 0xff000000u;
+  }
+  if (as_stored) return image;
   for (uint32_t y = 0; y < height; ++y) {
     auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
     const char* row = bytes.data() + start + uint64_t{y} * bytes_per_line;

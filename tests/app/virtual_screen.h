@@ -17,7 +17,7 @@ namespace apptest {
 // An X server of the test's own: Xvfb on the first free display, one 1280x800 screen of 24 bits,
 // no window manager. Grabs the screen with xwd as a screenshot tool sees it, reads window kinds
 // with xprop and xwininfo and sends input with xdotool. Every command has a time-out; the destructor ends the
-// server.
+// server (and the window manager a test started).
 class VirtualScreen {
  public:
   static constexpr int kWidth = 1280;
@@ -55,10 +55,31 @@ class VirtualScreen {
   // xdotool with these arguments on this screen; false when it failed.
   bool Xdotool(const std::vector<std::string>& args) const;
 
+  // Whether openbox, the window manager StartWindowManager runs, is on PATH.
+  static bool HasWindowManager();
+  // Starts openbox on this screen, its output to log, and waits until it manages the screen;
+  // false when it did not come up. The destructor ends it before the server.
+  bool StartWindowManager(const std::filesystem::path& log);
+  // Waits until the window manager has handled every event sent before this call (a click, a
+  // key): it is asked for one desktop more, which it grants in turn. False when it never did.
+  bool WindowManagerCaughtUp() const;
+  // The windows the window manager manages, bottom to top (id, name and place, as VisibleWindows
+  // gives them); a quick look where VisibleWindows would walk every frame part the manager adds.
+  std::vector<Window> Stacking() const;
+  // The window the window manager made active; empty when none.
+  std::string ActiveWindow() const;
+  // The window that a window says it belongs to (WM_TRANSIENT_FOR), which a window manager keeps
+  // it above; empty when it names none.
+  std::string TransientFor(const std::string& id) const;
+
  private:
   platform::ProcessResult RunXdotool(const std::vector<std::string>& args) const;
+  // The numbers of a property (window ids, cardinals) of a window, the root window when id is
+  // empty; empty when it is unset.
+  std::vector<unsigned long> Property(const std::string& id, const std::string& name) const;
 
   pid_t pid_ = -1;
+  pid_t window_manager_pid_ = -1;
   std::string display_;
   std::string problem_;
 };
