@@ -486,7 +486,7 @@ TEST_F(VoiceDiaryOnASoundServer, RecordingKeepsWhatTheSourceDelivers) {
 TEST_F(VoiceDiaryOnASoundServer, ServerLostInRecordingIsSaidAndKeepsWhatWasRecorded) {
   const std::filesystem::path dir = testsupport::MakeTestDir("sound");
   std::filesystem::current_path(dir);
-  const std::vector<int16_t> fed = SweepToFeed(500, 300);
+  const std::vector<int16_t> fed = SweepToFeed(500, 1000);
   const std::vector<double> expected = Sweep(22050, 500);
   const std::vector<std::string> lost = {
       "WAVEIN:6:There is no driver installed on your system. in OnWIM_DATA()"};
