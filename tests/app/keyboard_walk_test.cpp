@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/user_input_fixture.h"
+#include "core/analysis_dialogs.h"
 #include "core/core_ids.h"
 #include "core/core_resources.h"
 #include "core/main_frame.h"
@@ -36,10 +37,14 @@
 #include "core/resource_packs.h"
 #include "core/view_exports.h"
 #include "core/zk470_view.h"
+#include "dialogs/auto_close_notice_dlg.h"
+#include "dialogs/busy_dlg.h"
+#include "dialogs/wait_dlgs.h"
 #include "platform/ids.h"
 #include "platform/resources.h"
 #include "qt/screenshot.h"
 #include "recorder/recorder_area.h"
+#include "tools/tape_wait_dlg.h"
 #include "views/window_area.h"
 #include "win/command_target.h"
 #include "win/dialog.h"
@@ -339,8 +344,10 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
   void SetUp() override {
     UserInputTest::SetUp();
     if (IsSkipped()) return;
-    if (std::getenv("ZK_KEYBOARD_WALK") == nullptr)
-      GTEST_SKIP() << "the walk takes minutes a language: run it with ZK_KEYBOARD_WALK=1";
+    // The German walk also finds English left in the German program; the English one adds
+    // minutes the test run has no room for.
+    if (GetParam().setting == 0 && std::getenv("ZK_KEYBOARD_WALK") == nullptr)
+      GTEST_SKIP() << "the English walk takes minutes: run it with ZK_KEYBOARD_WALK=1";
     program_lifetime_ms_ = 900000;
     {
       std::ofstream profile(std::getenv("ZK470_PROFILE"));
@@ -514,6 +521,8 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
     if (!dialog) {
       if (changed) settled = Still(FrameContent());
       if (!Mirror(id) || !CountBecomes(base_count_ + 1)) {
+        // A dialog that shows while the command works goes before the next keys.
+        (void)CountBecomes(base_count_);
         if (changed) before_ = settled;
         return changed ? "the frame changed" : "nothing seen";
       }
@@ -538,18 +547,20 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
     return name;
   }
 
-  // Runs a command in the offscreen program as the screen's did, ending any dialog it opens and
-  // answering its questions as Esc would; whether it asked or showed anything.
+  // Runs a command in the offscreen program as the screen's did, ending any modal dialog it opens
+  // and answering its questions as Esc would; whether it asked or showed something that waits for
+  // the user. Dialogs that come and go by themselves while the program works do not count, nor do
+  // the modeless ones a screen keeps beside it (the caliper values, the ST episode table).
   bool Mirror(int id) {
-    bool shown = false;
+    bool waits = false;
     QTimer guard;
     guard.setInterval(50);
-    QObject::connect(&guard, &QTimer::timeout, [&shown] {
+    QObject::connect(&guard, &QTimer::timeout, [&waits] {
       for (win::Window* window : win::Windows().TopLevelWindows()) {
-        if (auto* dialog = dynamic_cast<win::Dialog*>(window)) {
-          dialog->EndDialog(win::kIdCancel);
-          shown = true;
-        }
+        auto* dialog = dynamic_cast<win::Dialog*>(window);
+        if (dialog == nullptr || !dialog->IsModalRunning()) continue;
+        waits = waits || !Passing(*dialog);
+        dialog->EndDialog(win::kIdCancel);
       }
     });
     win::ScriptedPrompt prompt;
@@ -561,7 +572,15 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
     Settle();
     guard.stop();
     win::SetPrompt(&before);
-    return shown || !prompt.Log().empty();
+    return waits || !prompt.Log().empty();
+  }
+
+  static bool Passing(const win::Dialog& dialog) {
+    return dynamic_cast<const WorkerWaitDialog*>(&dialog) != nullptr ||
+           dynamic_cast<const TAnalysisProgressDlg*>(&dialog) != nullptr ||
+           dynamic_cast<const TAutoCloseNoticeDlg*>(&dialog) != nullptr ||
+           dynamic_cast<const TBusyDlg*>(&dialog) != nullptr ||
+           dynamic_cast<const TTapeWaitDlg*>(&dialog) != nullptr;
   }
 
   // Opens title's pull-down on the screen by Alt and its letter; the pull-down's window.
