@@ -48,10 +48,4 @@ constexpr DialogTemplate kGerman[] = {
 
 }  // namespace
 
-void AddUtilityResources(platform::ResourcePack& pack) {
-  if (win::IsGermanPack(pack)) {
-    win::Templates().Add(pack, kGerman);
-  } else {
-    win::Templates().Add(pack, kEnglish);
-  }
-}
+void AddUtilityResources(platform::ResourcePack& pack) { win::Templates().Add(pack, kEnglish, kGerman); }

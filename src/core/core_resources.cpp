@@ -940,7 +940,10 @@ win::Menu BuildMenu(std::span<const MenuLine> lines) {
 
 }  // namespace
 
-void AddMenuTemplates(const platform::ResourcePack& pack, std::span<const MenuTemplate> menus) {
+void AddMenuTemplates(const platform::ResourcePack& pack, std::span<const MenuTemplate> english,
+                      std::span<const MenuTemplate> german) {
+  const std::span<const MenuTemplate> menus =
+      pack.Language() == platform::TextLanguage::kGerman ? german : english;
   auto& entries = MenuRegistry()[pack.Name()];
   for (const MenuTemplate& menu : menus) entries[menu.id] = &menu;
 }
@@ -1006,13 +1009,8 @@ std::string CommandToolTip(int id) {
 
 void AddCoreResources(platform::ResourcePack& pack) {
   pack.AddTexts(kCoreTexts);
-  if (win::IsGermanPack(pack)) {
-    win::Templates().Add(pack, kGermanDialogs);
-    AddMenuTemplates(pack, kGermanMenus);
-    return;
-  }
-  win::Templates().Add(pack, kEnglishDialogs);
-  AddMenuTemplates(pack, kEnglishMenus);
+  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
+  AddMenuTemplates(pack, kEnglishMenus, kGermanMenus);
   if (win::IsExePack(pack)) pack.AddStrings(kOwnStrings);
 }
 

@@ -32,8 +32,9 @@ struct MenuTemplate {
   std::span<const MenuLine> lines;
 };
 
-// Registers the menus of a pack (as the dialog templates are registered).
-void AddMenuTemplates(const platform::ResourcePack& pack, std::span<const MenuTemplate> menus);
+// Registers a pack's menus, the set of its language (as the dialog templates are registered).
+void AddMenuTemplates(const platform::ResourcePack& pack, std::span<const MenuTemplate> english,
+                      std::span<const MenuTemplate> german);
 // The menu resource id from the pack that serves loads now, else the other one; nullopt when
 // neither has it.
 std::optional<win::Menu> LoadMenuResource(int id);

@@ -227,8 +227,6 @@ void TTemplateOptions::DoDataExchange(win::DataExchange& dx) {
 }
 
 void AddAnalysisPageResources(platform::ResourcePack& pack) {
-  const bool german = win::IsGermanPack(pack);
-  win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kGermanDialogs)
-                                    : std::span<const win::DialogTemplate>(kEnglishDialogs));
+  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
   pack.AddTexts(kAnalysisTexts);
 }

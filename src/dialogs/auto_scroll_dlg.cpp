@@ -177,7 +177,5 @@ void InstallAutoScrollDialog(platform::ProfileStore& profile) {
 
 void AddECGPageResources(platform::ResourcePack& pack) {
   pack.AddTexts(kAutoScrollTexts);
-  win::Templates().Add(pack, win::IsGermanPack(pack)
-                                 ? std::span<const win::DialogTemplate>(kAutoScrollGermanDialogs)
-                                 : std::span<const win::DialogTemplate>(kAutoScrollEnglishDialogs));
+  win::Templates().Add(pack, kAutoScrollEnglishDialogs, kAutoScrollGermanDialogs);
 }

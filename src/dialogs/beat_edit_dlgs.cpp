@@ -115,7 +115,5 @@ void InstallBeatEditDialogs() {
 }
 
 void AddBeatEditDialogResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, win::IsGermanPack(pack)
-                                 ? std::span<const win::DialogTemplate>(kBeatEditGermanDialogs)
-                                 : std::span<const win::DialogTemplate>(kBeatEditEnglishDialogs));
+  win::Templates().Add(pack, kBeatEditEnglishDialogs, kBeatEditGermanDialogs);
 }

@@ -107,9 +107,5 @@ void LabelMeasuredChannels(win::Dialog& dialog, std::span<const int> label_ids,
 
 void AddCaliperDialogResources(platform::ResourcePack& pack) {
   pack.AddTexts(kCaliperTexts);
-  if (win::IsGermanPack(pack)) {
-    win::Templates().Add(pack, kGermanDialogs);
-    return;
-  }
-  win::Templates().Add(pack, kEnglishDialogs);
+  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
 }

@@ -143,7 +143,5 @@ void TColoursPage::DoDataExchange(win::DataExchange& dx) {
 }
 
 void AddColourPageResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, win::IsGermanPack(pack)
-                                 ? std::span<const win::DialogTemplate>(kColourGermanDialogs)
-                                 : std::span<const win::DialogTemplate>(kColourEnglishDialogs));
+  win::Templates().Add(pack, kColourEnglishDialogs, kColourGermanDialogs);
 }

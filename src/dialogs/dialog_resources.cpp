@@ -349,17 +349,12 @@ gfx::Bitmap IconFromRows(const IconRows& rows) {
 
 void AddDialogResources(platform::ResourcePack& pack) {
   pack.AddTexts(kDialogTexts);
-  if (win::IsGermanPack(pack)) {
-    win::Templates().Add(pack, kGermanDialogs);
-    static constexpr DialogTemplate kGermanOwnDialogs[] = {
-        {TItemsDlg::kTemplateId, "Einträge", 281, 134, kItemsGerman},
-        LocalizeDialog(kCommErrorLayout, "Kommunikationsfehler !", kCommErrorGerman)};
-    win::Templates().Add(pack, kGermanOwnDialogs);
-    return;
-  }
-  win::Templates().Add(pack, kEnglishDialogs);
+  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
   // The own templates are English; the English pack holds them as the German one holds its copies.
-  win::Templates().Add(pack, kOwnDialogs);
+  static constexpr DialogTemplate kGermanOwnDialogs[] = {
+      {TItemsDlg::kTemplateId, "Einträge", 281, 134, kItemsGerman},
+      LocalizeDialog(kCommErrorLayout, "Kommunikationsfehler !", kCommErrorGerman)};
+  win::Templates().Add(pack, kOwnDialogs, kGermanOwnDialogs);
 }
 
 gfx::Bitmap LoadDialogIcon(int id) {

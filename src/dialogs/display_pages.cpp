@@ -173,8 +173,6 @@ void TChannelsDlg::DoDataExchange(win::DataExchange& dx) {
 }
 
 void AddDisplayPageResources(platform::ResourcePack& pack) {
-  const bool german = win::IsGermanPack(pack);
-  win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kDisplayGermanDialogs)
-                                    : std::span<const win::DialogTemplate>(kDisplayEnglishDialogs));
+  win::Templates().Add(pack, kDisplayEnglishDialogs, kDisplayGermanDialogs);
   pack.AddTexts(kDisplayTexts);
 }

@@ -113,10 +113,6 @@ std::optional<TDirectoriesPage::FolderFault> TGDTPage::CheckFolder() {
 }
 
 void AddGDTPageResources(platform::ResourcePack& pack) {
-  if (win::IsGermanPack(pack)) {
-    win::Templates().Add(pack, kGermanDialogs);
-  } else {
-    win::Templates().Add(pack, kEnglishDialogs);
-  }
+  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
   pack.AddTexts(kGdtTexts);
 }

@@ -157,10 +157,6 @@ TZK130Settings::TZK130Settings(const CZK470Doc& doc) : TZK130Settings() {
 void TZK130Settings::DoDataExchange(win::DataExchange& dx) { win::DdxCheck(dx, kAutoDeleteId, auto_delete); }
 
 void AddIOPortPageResources(platform::ResourcePack& pack) {
-  if (win::IsGermanPack(pack)) {
-    win::Templates().Add(pack, kIoPortGermanDialogs);
-  } else {
-    win::Templates().Add(pack, kIoPortEnglishDialogs);
-  }
+  win::Templates().Add(pack, kIoPortEnglishDialogs, kIoPortGermanDialogs);
   pack.AddTexts(kIoPortTexts);
 }

@@ -125,7 +125,5 @@ void TMonitorRecordDlg::DoDataExchange(win::DataExchange& dx) {
 }
 
 void AddMonitorRecordDlgResources(platform::ResourcePack& pack) {
-  const bool german = win::IsGermanPack(pack);
-  win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kGermanDialogs)
-                                    : std::span<const win::DialogTemplate>(kEnglishDialogs));
+  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
 }

@@ -278,10 +278,6 @@ void AddOptionsPageResources(platform::ResourcePack& pack) {
   AddGDTPageResources(pack);
   // The extras dialog belongs to no sheet; its template travels with the settings pages.
   AddQX99ExtraDlgResources(pack);
-  if (win::IsGermanPack(pack)) {
-    win::Templates().Add(pack, kOptionsGermanDialogs);
-  } else {
-    win::Templates().Add(pack, kOptionsEnglishDialogs);
-  }
+  win::Templates().Add(pack, kOptionsEnglishDialogs, kOptionsGermanDialogs);
   pack.AddTexts(kOptionsTexts);
 }

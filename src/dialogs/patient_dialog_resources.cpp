@@ -446,9 +446,5 @@ constexpr DialogTemplate kGermanTemplates[] = {
 void AddPatientDialogResources(platform::ResourcePack& pack) {
   pack.AddTexts(kPatientTexts);
   pack.AddTexts(document::SharedUnitTexts());
-  if (win::IsGermanPack(pack)) {
-    win::Templates().Add(pack, kGermanTemplates);
-  } else {
-    win::Templates().Add(pack, kEnglishTemplates);
-  }
+  win::Templates().Add(pack, kEnglishTemplates, kGermanTemplates);
 }

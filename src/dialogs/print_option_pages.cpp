@@ -577,7 +577,5 @@ void InstallPrintOptionPages() {
 }
 
 void AddPrintOptionPageResources(platform::ResourcePack& pack) {
-  const bool german = win::IsGermanPack(pack);
-  win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kPrintOptionGermanDialogs)
-                                    : std::span<const win::DialogTemplate>(kPrintOptionEnglishDialogs));
+  win::Templates().Add(pack, kPrintOptionEnglishDialogs, kPrintOptionGermanDialogs);
 }

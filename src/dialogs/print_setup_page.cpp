@@ -78,9 +78,5 @@ void TPrintSetupPage::OnOK() {
 }
 
 void AddPrintSetupPageResources(platform::ResourcePack& pack) {
-  if (win::IsGermanPack(pack)) {
-    win::Templates().Add(pack, kPrintSetupGermanDialogs);
-  } else {
-    win::Templates().Add(pack, kPrintSetupEnglishDialogs);
-  }
+  win::Templates().Add(pack, kPrintSetupEnglishDialogs, kPrintSetupGermanDialogs);
 }

@@ -138,7 +138,5 @@ int TRecordingPromptDlg::TemplateFor(int recorder_kind, int units) {
 void TRecordingLengthDlg::DoDataExchange(win::DataExchange& dx) { win::DdxRadio(dx, kLengthId, choice); }
 
 void AddRecordingPromptResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, win::IsGermanPack(pack)
-                                 ? std::span<const win::DialogTemplate>(kRecordingPromptGermanDialogs)
-                                 : std::span<const win::DialogTemplate>(kRecordingPromptEnglishDialogs));
+  win::Templates().Add(pack, kRecordingPromptEnglishDialogs, kRecordingPromptGermanDialogs);
 }

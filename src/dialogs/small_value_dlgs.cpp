@@ -197,10 +197,6 @@ void TAutoDeletePage::OnSwitchClicked() {
 }
 
 void AddSmallValueDialogResources(platform::ResourcePack& pack) {
-  if (win::IsGermanPack(pack)) {
-    win::Templates().Add(pack, kGermanDialogs);
-  } else {
-    win::Templates().Add(pack, kEnglishDialogs);
-  }
+  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
   AddSelectFolderStrings(pack);
 }

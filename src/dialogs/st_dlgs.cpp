@@ -461,8 +461,6 @@ void InstallSTDialogs(platform::ProfileStore& profile) {
 }
 
 void AddSTDialogResources(platform::ResourcePack& pack) {
-  const bool german = win::IsGermanPack(pack);
-  win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kStDlgsGermanDialogs)
-                                    : std::span<const win::DialogTemplate>(kStDlgsEnglishDialogs));
+  win::Templates().Add(pack, kStDlgsEnglishDialogs, kStDlgsGermanDialogs);
   pack.AddTexts(kStDlgsTexts);
 }

@@ -62,11 +62,7 @@ constexpr platform::TextRow kReadRecorderDlgTexts[] = {
 
 void AddReadRecorderResources(platform::ResourcePack& pack) {
   pack.AddTexts(kReadRecorderDlgTexts);
-  if (win::IsGermanPack(pack)) {
-    win::Templates().Add(pack, kGermanDialogs);
-    return;
-  }
-  win::Templates().Add(pack, kOwnDialogs);
+  win::Templates().Add(pack, kOwnDialogs, kGermanDialogs);
   if (win::IsExePack(pack)) pack.AddStrings(kOwnStrings);
 }
 

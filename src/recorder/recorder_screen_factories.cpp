@@ -101,7 +101,6 @@ layouts::NodeFactoryTable RecorderScreenFactories() {
 }
 
 void AddRecorderScreenResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, win::IsGermanPack(pack) ? std::span<const win::DialogTemplate>(kGermanDialogs)
-                                                     : std::span<const win::DialogTemplate>(kEnglishDialogs));
+  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
   pack.AddTexts(kRecorderScreenTexts);
 }

@@ -535,8 +535,7 @@ constexpr platform::TextRow kRecorderSearchTexts[] = {
 }  // namespace
 
 void AddRecorderSearchResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, win::IsGermanPack(pack) ? std::span<const win::DialogTemplate>(kGermanDialogs)
-                                                     : std::span<const win::DialogTemplate>(kEnglishDialogs));
+  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
   pack.AddTexts(kRecorderSearchTexts);
 }
 

@@ -581,9 +581,6 @@ void TRX3PortDlg::DoDataExchange(win::DataExchange& dx) {
 }
 
 void AddRX3Resources(platform::ResourcePack& pack) {
-  if (win::IsGermanPack(pack))
-    win::Templates().Add(pack, kRx3TransferGermanDialogs);
-  else
-    win::Templates().Add(pack, kRx3TransferEnglishDialogs);
+  win::Templates().Add(pack, kRx3TransferEnglishDialogs, kRx3TransferGermanDialogs);
   pack.AddTexts(kRx3TransferTexts);
 }

@@ -60,9 +60,5 @@ constexpr DialogTemplate kGermanDialogs[] = {
 
 void AddReportResources(platform::ResourcePack& pack) {
   pack.AddTexts(kReportTexts);
-  if (win::IsGermanPack(pack)) {
-    win::Templates().Add(pack, kGermanDialogs);
-    return;
-  }
-  win::Templates().Add(pack, kEnglishDialogs);
+  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
 }

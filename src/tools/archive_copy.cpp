@@ -772,9 +772,6 @@ int RunArchiveCopy(CZK470Doc& doc, int mode, const std::vector<std::string>* cho
 }
 
 void AddArchiveCopyResources(platform::ResourcePack& pack) {
-  if (win::IsGermanPack(pack))
-    win::Templates().Add(pack, kGermanDialogs);
-  else
-    win::Templates().Add(pack, kEnglishDialogs);
+  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
   pack.AddTexts(kArchiveCopyTexts);
 }

@@ -869,9 +869,5 @@ constexpr DialogTemplate kRecordingSelectGermanDialogs[] = {
 
 void AddRecordingSelectResources(platform::ResourcePack& pack) {
   pack.AddTexts(kRecordingSelectTexts);
-  if (win::IsGermanPack(pack)) {
-    win::Templates().Add(pack, kRecordingSelectGermanDialogs);
-    return;
-  }
-  win::Templates().Add(pack, kRecordingSelectEnglishDialogs);
+  win::Templates().Add(pack, kRecordingSelectEnglishDialogs, kRecordingSelectGermanDialogs);
 }

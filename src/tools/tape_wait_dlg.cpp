@@ -97,9 +97,5 @@ win::LResult TTapeWaitDlg::WindowProc(uint32_t message, win::WParam wparam, win:
 }
 
 void AddTapeWaitResources(platform::ResourcePack& pack) {
-  if (win::IsGermanPack(pack)) {
-    win::Templates().Add(pack, kGermanDialogs);
-  } else {
-    win::Templates().Add(pack, kEnglishDialogs);
-  }
+  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
 }

@@ -16,6 +16,11 @@ void DialogTemplates::Add(const platform::ResourcePack& pack, std::span<const Di
   Add(pack.Name(), templates);
 }
 
+void DialogTemplates::Add(const platform::ResourcePack& pack, std::span<const DialogTemplate> english,
+                          std::span<const DialogTemplate> german) {
+  Add(pack.Name(), pack.Language() == platform::TextLanguage::kGerman ? german : english);
+}
+
 const DialogTemplate* DialogTemplates::FindIn(std::string_view pack_name, int id) const {
   const auto pack = packs_.find(pack_name);
   if (pack == packs_.end()) return nullptr;
@@ -42,10 +47,6 @@ const DialogTemplate* DialogTemplates::Find(int id) const {
 DialogTemplates& Templates() {
   static DialogTemplates templates;
   return templates;
-}
-
-bool IsGermanPack(const platform::ResourcePack& pack) {
-  return pack.Language() == platform::TextLanguage::kGerman;
 }
 
 bool IsExePack(const platform::ResourcePack& pack) { return &pack == &platform::Resources().ExePack(); }

@@ -91,6 +91,10 @@ class DialogTemplates {
  public:
   void Add(std::string_view pack_name, std::span<const DialogTemplate> templates);
   void Add(const platform::ResourcePack& pack, std::span<const DialogTemplate> templates);
+  // A subsystem's templates in each language (their texts are part of them): the pack takes its
+  // own language's set; the program's own pack and packs of other languages the English one.
+  void Add(const platform::ResourcePack& pack, std::span<const DialogTemplate> english,
+           std::span<const DialogTemplate> german);
   // nullptr when neither pack has it.
   const DialogTemplate* Find(int id) const;
   const DialogTemplate* FindIn(std::string_view pack_name, int id) const;
@@ -102,11 +106,6 @@ class DialogTemplates {
 
 DialogTemplates& Templates();
 
-// Which of a subsystem's per-language templates (dialogs and menus, whose geometry differs by
-// language) a pack carries: the German pack the German ones, every other pack (the program's own one
-// included, which serves when no language pack is there) the English ones. Texts need no choice:
-// platform::ResourcePack::AddTexts takes the pack's own column.
-bool IsGermanPack(const platform::ResourcePack& pack);
 // The program's own pack, which alone holds the program's own templates.
 bool IsExePack(const platform::ResourcePack& pack);
 

@@ -619,9 +619,7 @@ void COptionTreeFontDialog::Preview::OnPaint(gfx::Canvas& canvas, const gfx::Rec
 }
 
 void AddOptionTreeFontResources(platform::ResourcePack& pack) {
-  const bool german = win::IsGermanPack(pack);
-  win::Templates().Add(pack, german ? std::span<const win::DialogTemplate>(kGermanDialogs)
-                                    : std::span<const win::DialogTemplate>(kEnglishDialogs));
+  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
   pack.AddTexts(kFontStyleTexts);
 }
 

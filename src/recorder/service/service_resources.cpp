@@ -131,8 +131,7 @@ constexpr DialogTemplate kGermanDialogs[] = {
 }  // namespace
 
 void AddRecorderServiceResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, win::IsGermanPack(pack) ? std::span<const DialogTemplate>(kGermanDialogs)
-                                                     : std::span<const DialogTemplate>(kDialogs));
+  win::Templates().Add(pack, kDialogs, kGermanDialogs);
 }
 
 ScopedLanguageTemplates::ScopedLanguageTemplates() : was_exe_(platform::Resources().ExeResourcesChosen()) {
