@@ -22,10 +22,12 @@ namespace ids = core_ids;
 
 // The report kinds of the print commands; each command prints under its own number.
 constexpr int kPrintKinds[] = {
-    cmd::kPrintWholeReport,    cmd::kPrint32790, cmd::kPrintSamples,   cmd::kPrint32876, cmd::kPrint32885,
-    cmd::kPrint32886,          cmd::kPrint32911, cmd::kPrint32912,     cmd::kPrint32956, cmd::kPrint32987,
-    cmd::kPrintFullDisclosure, cmd::kPrint32989, cmd::kPrintTemplates, cmd::kPrint32996, cmd::kPrint33007,
-    cmd::kPrint33203,          cmd::kPrint33218, cmd::kPrintNarrative,
+    cmd::kPrintWholeReport,   cmd::kPrintEventChart,     cmd::kPrintSamples,
+    cmd::kPrintExtremes,      cmd::kPrintSummary,        cmd::kPrintHourlyTables,
+    cmd::kPrintSTEpisodes,    cmd::kPrintSTPage,         cmd::kPrintMarkerStrips,
+    cmd::kPrintExamples,      cmd::kPrintFullDisclosure, cmd::kPrintHREvents,
+    cmd::kPrintTemplates,     cmd::kPrintPMTemplates,    cmd::kPrintHRV,
+    cmd::kPrintSinusExtremes, cmd::kPrintLetters,        cmd::kPrintNarrative,
 };
 
 // The sheet opens on this page unless the kind names another.
@@ -38,24 +40,24 @@ FirstPage FirstPageOf(int kind) {
     case cmd::kPrintWholeReport:
       return FirstPage::kUser;
     case cmd::kPrintSamples:
-    case cmd::kPrint32876:
-    case cmd::kPrint32911:
-    case cmd::kPrint32956:
-    case cmd::kPrint32987:
-    case cmd::kPrint33203:
+    case cmd::kPrintExtremes:
+    case cmd::kPrintSTEpisodes:
+    case cmd::kPrintMarkerStrips:
+    case cmd::kPrintExamples:
+    case cmd::kPrintSinusExtremes:
       return FirstPage::kSamples;
     case cmd::kPrintFullDisclosure:
       return FirstPage::kFirstFullDisclosure;
     case cmd::kPrintTemplates:
       return FirstPage::kTemplates;
-    case cmd::kPrint32790:
-    case cmd::kPrint32885:
-    case cmd::kPrint32886:
-    case cmd::kPrint32912:
-    case cmd::kPrint32989:
-    case cmd::kPrint32996:
-    case cmd::kPrint33007:
-    case cmd::kPrint33218:
+    case cmd::kPrintEventChart:
+    case cmd::kPrintSummary:
+    case cmd::kPrintHourlyTables:
+    case cmd::kPrintSTPage:
+    case cmd::kPrintHREvents:
+    case cmd::kPrintPMTemplates:
+    case cmd::kPrintHRV:
+    case cmd::kPrintLetters:
     case cmd::kPrintNarrative:
       return FirstPage::kNoSheet;
     default:

@@ -14,7 +14,7 @@ class TPrintHRTrendChart;
 // the document's print span to the whole recording. Owns its trend chart.
 class TPrintHREventsPage : public TPrinter {
  public:
-  static constexpr int kOwnCommand = cmd::kPrint32989;
+  static constexpr int kOwnCommand = cmd::kPrintHREvents;
   static constexpr int kRowHeight = 500;
   static constexpr int kTableWidth = 18500;
   static constexpr int kRowCount = 21;

@@ -42,23 +42,23 @@ std::vector<TPrintPartRow> BuildTable() {
   // factories. Parts whose pages do not exist yet have no factory; the composer gives them no pages.
   // clang-format off
   return {
-      {1,  "TPrintNarrativeLetter",          {cmd::kPrint33218, cmd::kPrintNarrative}, K::kPrintLetter,           1, 1, false, Make<TPrintNarrativeLetter>, {}},
-      {2,  "TPrintReport",                   {cmd::kPrint32885, 0},            K::kPrintReport,           1, 1, false, Make<TPrintReport>, {}},
-      {3,  "TPrintHREventsPage",             {cmd::kPrint32989, 0},            K::kPrintHREvents,         1, 0, false, Make<TPrintHREventsPage>, {}},
-      {4,  "TPrintHourlyTables",             {cmd::kPrint32886, 0},            K::kPrintSummary,          1, 0, false, Make<TPrintHourlyTables>, {}},
-      {5,  "TPrintEventChart",               {cmd::kPrint32790, 0},            K::kPrintEventChart,       1, 0, false, Make<TPrintEventChart>, {}},
-      {6,  "TPrintHRExtremeStrips",          {cmd::kPrint32876, 0},            K::kPrintMinMaxHR_RR,      1, 0, true,  MakeWithGain<TPrintHRExtremeStrips>, {}},
-      {7,  "TPrintSinusExtremeStrips",       {cmd::kPrint33203, 0},            K::kPrintMinMaxSinusHR_RR, 1, 0, true,  MakeWithGain<TPrintSinusExtremeStrips>, {}},
-      {8,  "TPrintSampleStrips",             {cmd::kPrint32987, 0},            K::kPrintSamples,          1, 0, true,  MakeWithGain<TPrintSampleStrips>, {}},
+      {1,  "TPrintNarrativeLetter",          {cmd::kPrintLetters, cmd::kPrintNarrative}, K::kPrintLetter,           1, 1, false, Make<TPrintNarrativeLetter>, {}},
+      {2,  "TPrintReport",                   {cmd::kPrintSummary, 0},          K::kPrintReport,           1, 1, false, Make<TPrintReport>, {}},
+      {3,  "TPrintHREventsPage",             {cmd::kPrintHREvents, 0},         K::kPrintHREvents,         1, 0, false, Make<TPrintHREventsPage>, {}},
+      {4,  "TPrintHourlyTables",             {cmd::kPrintHourlyTables, 0},     K::kPrintSummary,          1, 0, false, Make<TPrintHourlyTables>, {}},
+      {5,  "TPrintEventChart",               {cmd::kPrintEventChart, 0},       K::kPrintEventChart,       1, 0, false, Make<TPrintEventChart>, {}},
+      {6,  "TPrintHRExtremeStrips",          {cmd::kPrintExtremes, 0},         K::kPrintMinMaxHR_RR,      1, 0, true,  MakeWithGain<TPrintHRExtremeStrips>, {}},
+      {7,  "TPrintSinusExtremeStrips",       {cmd::kPrintSinusExtremes, 0},    K::kPrintMinMaxSinusHR_RR, 1, 0, true,  MakeWithGain<TPrintSinusExtremeStrips>, {}},
+      {8,  "TPrintSampleStrips",             {cmd::kPrintExamples, 0},         K::kPrintSamples,          1, 0, true,  MakeWithGain<TPrintSampleStrips>, {}},
       {9,  "TPrintUserEventStrips",          {cmd::kPrintSamples, 0},          K::kPrintUserSections,     1, 0, true,  MakeWithGain<TPrintUserEventStrips>, {}},
-      {10, "TPrintMarkerStrips",             {cmd::kPrint32956, 0},            K::kPrintMarker,           1, 0, true,  MakeWithGain<TPrintMarkerStrips>, {}},
+      {10, "TPrintMarkerStrips",             {cmd::kPrintMarkerStrips, 0},     K::kPrintMarker,           1, 0, true,  MakeWithGain<TPrintMarkerStrips>, {}},
       {11, "TPrintFullDisclosure",           {cmd::kPrintFullDisclosure, 0},   K::kPrintFull,             0, 0, false, Make<TPrintFullDisclosure>, Make<TPrintFullDisclosureSingle>},
       {12, "TPrintFullDisclosureAtPosition", {kFullDisclosureAtPositionCommand, 0}, std::nullopt,        0, 0, false, Make<TPrintFullDisclosureAtPosition>, {}},
-      {13, "TPrintSTPage",                   {cmd::kPrint32912, 0},            K::kPrintSTTrends,         1, 0, false, Make<TPrintSTPage>, {}},
-      {14, "TPrintSTEpisodeStrips",          {cmd::kPrint32911, 0},            K::kPrintSTEpisodes,       1, 0, true,  MakeWithGain<TPrintSTEpisodeStrips>, {}},
+      {13, "TPrintSTPage",                   {cmd::kPrintSTPage, 0},           K::kPrintSTTrends,         1, 0, false, Make<TPrintSTPage>, {}},
+      {14, "TPrintSTEpisodeStrips",          {cmd::kPrintSTEpisodes, 0},       K::kPrintSTEpisodes,       1, 0, true,  MakeWithGain<TPrintSTEpisodeStrips>, {}},
       {15, "TPrintTemplatePages",            {cmd::kPrintTemplates, 0},        K::kPrintTemplates,        1, 0, false, Make<TPrintTemplatePages>, {}},
-      {16, "TPrintPMTemplates",              {cmd::kPrint32996, 0},            K::kPrintPMTemplates,      1, 0, false, Make<TPrintPMTemplates>, {}},
-      {17, "TPrintHRV",                      {cmd::kPrint33007, 0},            K::kPrintHRV,              1, 0, false, Make<TPrintHRV>, {}},
+      {16, "TPrintPMTemplates",              {cmd::kPrintPMTemplates, 0},      K::kPrintPMTemplates,      1, 0, false, Make<TPrintPMTemplates>, {}},
+      {17, "TPrintHRV",                      {cmd::kPrintHRV, 0},              K::kPrintHRV,              1, 0, false, Make<TPrintHRV>, {}},
   };
   // clang-format on
 }

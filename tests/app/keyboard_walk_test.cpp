@@ -71,6 +71,8 @@ struct WalkLanguage {
   const char* pack;
   int setting;  // the "Language" value
 };
+// By name: the test's name then stays the same from build to build (the test list orders by it).
+void PrintTo(const WalkLanguage& language, std::ostream* out) { *out << language.pack; }
 
 // Commands the walk does not run, each for its reason; their entries are still looked at.
 struct WalkNotRun {
@@ -85,10 +87,10 @@ const WalkNotRun kWalkNotRun[] = {
       CRecorderArea::kCmdReview, CRecorderArea::kCmdExitReview, CRecorderArea::kCmdTest,
       CRecorderArea::kCmdPowerOff, cmd::kRecorderTest, cmd::kZK131Test, cmd::kUsbTest, cmd::kRawDataTest},
      "talks to the recorder"},
-    {{cmd::kFilePrint, cmd::kPrint33218, cmd::kPrint32885, cmd::kPrint32989, cmd::kPrint32886,
-      cmd::kPrint32790, cmd::kPrint32876, cmd::kPrint33203, cmd::kPrint32987, cmd::kPrintSamples,
-      cmd::kPrint32956, cmd::kPrintFullDisclosure, cmd::kPrint32912, cmd::kPrint32911, cmd::kPrintTemplates,
-      cmd::kPrint32996, cmd::kPrint33007},
+    {{cmd::kFilePrint, cmd::kPrintLetters, cmd::kPrintSummary, cmd::kPrintHREvents, cmd::kPrintHourlyTables,
+      cmd::kPrintEventChart, cmd::kPrintExtremes, cmd::kPrintSinusExtremes, cmd::kPrintExamples,
+      cmd::kPrintSamples, cmd::kPrintMarkerStrips, cmd::kPrintFullDisclosure, cmd::kPrintSTPage,
+      cmd::kPrintSTEpisodes, cmd::kPrintTemplates, cmd::kPrintPMTemplates, cmd::kPrintHRV},
      "prints on the printer"},
     {{cmd::kFileClose}, "closes the recording the walk runs on: run once, at the end"},
 };

@@ -63,8 +63,8 @@ TEST_F(PrintingEngineTest, TheEventsPageCommandPrintsItWhateverTheWholeReportSay
     size_t pages;
   };
   constexpr Case kCases[] = {
-      {"its own command, switch off", cmd::kPrint32989, 0, 1},
-      {"its own command, switch on", cmd::kPrint32989, 1, 1},
+      {"its own command, switch off", cmd::kPrintHREvents, 0, 1},
+      {"its own command, switch on", cmd::kPrintHREvents, 1, 1},
       {"the whole report, switch on", cmd::kPrintWholeReport, 1, 1},
       {"the whole report, switch off", cmd::kPrintWholeReport, 0, 0},
   };

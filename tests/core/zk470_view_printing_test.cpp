@@ -146,7 +146,7 @@ class PrintingTest : public ZK470ViewTest {
 };
 
 TEST_F(PrintingTest, APrintCommandRunsTheHooksInOrderOverOneComposer) {
-  EXPECT_TRUE(win::ExecuteCommand(Frame(), cmd::kPrint32885));
+  EXPECT_TRUE(win::ExecuteCommand(Frame(), cmd::kPrintSummary));
   const std::vector<std::string> want = {
       "count 32885 in mode 1", "colour",  "prepare 1", "page 1 flag 1", "prepare 2",
       "page 2 flag 1",         "clean up"};
@@ -198,7 +198,7 @@ TEST_F(PrintingTest, TwoDaysGiveFivePagesAndOkStoresThem) {
 
 TEST_F(PrintingTest, WithOptionsFirstSomeKindsSkipTheSheetAndOthersOpenIt) {
   SetOptionsFirst(true);
-  EXPECT_TRUE(win::ExecuteCommand(Frame(), cmd::kPrint32885));
+  EXPECT_TRUE(win::ExecuteCommand(Frame(), cmd::kPrintSummary));
   EXPECT_TRUE(sheets_.empty());
   ASSERT_FALSE(log_.empty());
   EXPECT_EQ(log_.front(), "count 32885 in mode 1");
@@ -240,14 +240,14 @@ TEST_F(PrintingTest, PrintingFromTheBeatPageReturnsToTheTemplateBrowserBeforeCou
 
 TEST_F(PrintingTest, ACancelledPrintDialogDropsTheComposerAndRestoresTheWholeReport) {
   printer_.dialog_answer = false;
-  EXPECT_TRUE(win::ExecuteCommand(Frame(), cmd::kPrint32885));
+  EXPECT_TRUE(win::ExecuteCommand(Frame(), cmd::kPrintSummary));
   EXPECT_EQ(log_, std::vector<std::string>{"count 32885 in mode 1"});
   EXPECT_EQ(View().GetPrintComposer(), nullptr);
   EXPECT_EQ(View().GetPrintKind(), CZK470View::kDefaultPrintKind);
 }
 
 TEST_F(PrintingTest, PreviewPrintsTheKindWithoutADialog) {
-  View().PrintPreview(cmd::kPrint32989);
+  View().PrintPreview(cmd::kPrintHREvents);
   EXPECT_EQ(printer_.previews, 1);
   EXPECT_EQ(printer_.dialogs, 0);
   ASSERT_FALSE(log_.empty());

@@ -147,7 +147,7 @@ TEST_F(NarrativeLetterSizeTest, LetterPaperBreaksThePagesElsewhereThanA4) {
     win::SetPrintService(&service);
 
     TPrintNarrativeLetter part(1, doc_.get(), nullptr);
-    part.SetCommand(cmd::kPrint33218);
+    part.SetCommand(cmd::kPrintLetters);
     LetterJob job(part);
     ASSERT_TRUE(win::RunPrintJob(job, "letter", false));
     win::SetPrintService(nullptr);

@@ -39,7 +39,7 @@ TEST_F(ReportPartTest, NarrativeLetterFirstPagePicture) {
   doc_->GetSettings().SetText(SettingKey::kUserOfficeAddress, "Cardiology Practice\nMain Street 5\nKestrova");
   TReportValues values(*doc_);
   TPrintNarrativeLetter part(1, doc_.get(), &values);
-  part.SetCommand(cmd::kPrint33218);
+  part.SetCommand(cmd::kPrintLetters);
   ASSERT_GE(part.GetPageCount(info_), 1);
   {
     qthost::ImageCanvas dc(image, QPoint(0, 0), a4);

@@ -120,9 +120,9 @@ TEST_F(NarrativePrintTest, PageTableHasEveryPageOfEachSelectedLetterInKindOrder)
   std::vector<Entry> twelve;
   for (int p = 1; p <= 12; ++p) twelve.push_back({0, p});
   const std::vector<Case> cases = {
-      {"three pages of the referral letter", cmd::kPrint33218, {2}, 3, {{2, 1}, {2, 2}, {2, 3}}},
-      {"two letters in kind order", cmd::kPrint33218, {3, 1}, 2, {{1, 1}, {1, 2}, {3, 1}, {3, 2}}},
-      {"more pages than ten", cmd::kPrint33218, {0}, 12, twelve},
+      {"three pages of the referral letter", cmd::kPrintLetters, {2}, 3, {{2, 1}, {2, 2}, {2, 3}}},
+      {"two letters in kind order", cmd::kPrintLetters, {3, 1}, 2, {{1, 1}, {1, 2}, {3, 1}, {3, 2}}},
+      {"more pages than ten", cmd::kPrintLetters, {0}, 12, twelve},
       {"whole report, no letter chosen", cmd::kPrintWholeReport, {}, 3, {}},
       {"whole report, patient letter", cmd::kPrintWholeReport, {1}, 1, {{1, 1}}},
       // The test set chooses the insurance letter whatever the patient record says.
@@ -166,7 +166,7 @@ TEST_F(NarrativePrintTest, EveryPageOfATwelvePageLetterIsPrintedWithoutReportFra
   UseTemplatesOfPages(12);
   SelectKinds({0});
   TPrintComposer composer(*doc_);
-  testsupport::ComposerPrintJob job(composer, cmd::kPrint33218);
+  testsupport::ComposerPrintJob job(composer, cmd::kPrintLetters);
   ASSERT_TRUE(win::RunPrintJob(job, "letter", false));
   ASSERT_EQ(service_.Jobs().size(), 1u);
   const auto& pages = service_.Jobs()[0].pages;
@@ -185,7 +185,7 @@ TEST_F(NarrativePrintTest, WithoutPrinterOrExportTheUserIsToldAndNoLetterIsMade)
   service_.SetDefaultPrinter(std::nullopt);
   SelectKinds({0, 2});
   TPrintNarrativeLetter part(1, doc_.get(), nullptr);
-  part.SetCommand(cmd::kPrint33218);
+  part.SetCommand(cmd::kPrintLetters);
   EXPECT_EQ(part.GetPageCount(info_), 0);
   EXPECT_EQ(Messages(), std::vector<std::string>{"No printer selected!"});
   EXPECT_TRUE(LetterFiles().empty());
@@ -207,7 +207,7 @@ TEST_F(NarrativePrintTest, NoLetterFileRemainsAfterAnyWayOfEndingTheJob) {
     testsupport::TempFolder out("narrative_export");
     {
       TPrintComposer composer(*doc_);
-      testsupport::ComposerPrintJob job(composer, cmd::kPrint33218);
+      testsupport::ComposerPrintJob job(composer, cmd::kPrintLetters);
       switch (way) {
         case Way::kPrint:
         case Way::kPreview:
@@ -246,7 +246,7 @@ TEST_F(NarrativePrintTest, PdfExportMarksEachLetterPageAndDrawsAtScreenResolutio
   SelectKinds({1});
   SetReportPdfExportUnderWay(true);
   TPrintNarrativeLetter part(1, doc_.get(), nullptr);
-  part.SetCommand(cmd::kPrint33218);
+  part.SetCommand(cmd::kPrintLetters);
   ASSERT_EQ(part.GetPageCount(info_), 2);
   gfx::DeviceInfo screen;
   BeginEmfRecording();

@@ -191,7 +191,7 @@ TEST_F(STPagesTest, PageCountFollowsDaysAndSelection) {
       {"72 hours", 72 * 60, TPrintSTPage::kOwnCommand, 0, 3},
       {"whole report, switch on", 30 * 60, TPrinter::kWholeReportCommand, 1, 2},
       {"whole report, switch off", 30 * 60, TPrinter::kWholeReportCommand, 0, 0},
-      {"another part's command", 30 * 60, cmd::kPrint32911, 1, 0},
+      {"another part's command", 30 * 60, cmd::kPrintSTEpisodes, 1, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

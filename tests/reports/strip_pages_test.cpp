@@ -219,7 +219,7 @@ TEST_F(StripPagesTest, PartPrintsForItsCommandOrTheWholeReportWithItsSwitch) {
       {"own commands", 0, 0, 1, 1},
       {"whole report, switches on", TPrinter::kWholeReportCommand, 1, 1, 1},
       {"whole report, switches off", TPrinter::kWholeReportCommand, 0, 0, 0},
-      {"another part's command", cmd::kPrint32989, 1, 0, 0},
+      {"another part's command", cmd::kPrintHREvents, 1, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

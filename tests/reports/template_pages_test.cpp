@@ -133,7 +133,7 @@ TEST_F(TemplatePagesTest, PartsPrintForTheirCommandOrTheWholeReportWithTheirSwit
       {"own command", true, 0, 0, true},
       {"whole report, switch on", false, TPrinter::kWholeReportCommand, 1, true},
       {"whole report, switch off", false, TPrinter::kWholeReportCommand, 0, false},
-      {"another part's command", false, cmd::kPrint32989, 1, false},
+      {"another part's command", false, cmd::kPrintHREvents, 1, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

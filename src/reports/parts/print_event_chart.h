@@ -10,7 +10,7 @@
 // each hour of the recording. Printing it sets the document's print span to the whole recording.
 class TPrintEventChart : public TPrinter {
  public:
-  static constexpr int kOwnCommand = cmd::kPrint32790;
+  static constexpr int kOwnCommand = cmd::kPrintEventChart;
   static constexpr int kChartWidth = 6000;
   static constexpr int kChartHeight = 3500;
   static constexpr std::array<std::array<int, 6>, 3> kGroupKinds = {

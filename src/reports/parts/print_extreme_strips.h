@@ -49,7 +49,7 @@ class TPrintExtremeStrips : public TPrintStripPage {
 // The heart-rate minimum and maximum and the shortest and longest RR interval.
 class TPrintHRExtremeStrips : public TPrintExtremeStrips {
  public:
-  static constexpr int kOwnCommand = cmd::kPrint32876;
+  static constexpr int kOwnCommand = cmd::kPrintExtremes;
 
   TPrintHRExtremeStrips(int full_header, CZK470Doc* doc, TReportValues* report_values,
                         TPrintAutoGain* auto_gain);
@@ -62,7 +62,7 @@ class TPrintHRExtremeStrips : public TPrintExtremeStrips {
 // The sinus heart-rate minimum and maximum and the shortest and longest NN interval.
 class TPrintSinusExtremeStrips : public TPrintExtremeStrips {
  public:
-  static constexpr int kOwnCommand = cmd::kPrint33203;
+  static constexpr int kOwnCommand = cmd::kPrintSinusExtremes;
 
   TPrintSinusExtremeStrips(int full_header, CZK470Doc* doc, TReportValues* report_values,
                            TPrintAutoGain* auto_gain);

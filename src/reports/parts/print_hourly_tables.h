@@ -24,7 +24,7 @@ std::optional<gfx::Font> SelectFontForTableCell(gfx::Canvas& dc, std::string_vie
 // cell is a text of the report values.
 class TPrintHourlyTables : public TPrinter {
  public:
-  static constexpr int kOwnCommand = cmd::kPrint32886;
+  static constexpr int kOwnCommand = cmd::kPrintHourlyTables;
   static constexpr int kMaxDays = 3;
 
   TPrintHourlyTables(int full_header, CZK470Doc* doc, TReportValues* report_values);

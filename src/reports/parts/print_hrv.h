@@ -35,7 +35,7 @@ inline constexpr int kIdsHRVDistributionUnit = kRRHistogramCaption;
 // once per print job.
 class TPrintHRV : public TPrinter {
  public:
-  static constexpr int kOwnCommand = cmd::kPrint33007;
+  static constexpr int kOwnCommand = cmd::kPrintHRV;
   static constexpr int kPageYOffset = 1500;
   static constexpr int kTableTop = 2400;
   static constexpr std::array<int, 5> kChartTops = {5100, 9200, 13300, 17400, 21500};

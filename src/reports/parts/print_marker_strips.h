@@ -7,7 +7,7 @@
 // context strip ending where its printed strip ends.
 class TPrintMarkerStrips : public TPrintSampleStrips {
  public:
-  static constexpr int kOwnCommand = cmd::kPrint32956;
+  static constexpr int kOwnCommand = cmd::kPrintMarkerStrips;
 
   TPrintMarkerStrips(int full_header, CZK470Doc* doc, TReportValues* report_values,
                      TPrintAutoGain* auto_gain);

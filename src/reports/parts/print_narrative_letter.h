@@ -27,7 +27,7 @@ void SetReportPdfExportUnderWay(bool on);
 // ends.
 class TPrintNarrativeLetter : public TPrinter {
  public:
-  static constexpr int kOwnCommand = cmd::kPrint33218;
+  static constexpr int kOwnCommand = cmd::kPrintLetters;
   static constexpr int kTestDataCommand = cmd::kPrintNarrative;
   static constexpr int kKinds = CNarrativeLetter::kRecipients;
   // The PDF page (A4) in twips.

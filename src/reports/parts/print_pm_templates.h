@@ -16,7 +16,7 @@ struct TPMTemplateClassEntry;
 // paper with the example's number. Layout in 0.01 mm from the printable corner, y downward.
 class TPrintPMTemplates : public TPrinter {
  public:
-  static constexpr int kOwnCommand = cmd::kPrint32996;
+  static constexpr int kOwnCommand = cmd::kPrintPMTemplates;
   static constexpr int kCellsPerPage = 12;
   static constexpr int kCellWidth = 5500;
   static constexpr int kCellHeight = 5000;

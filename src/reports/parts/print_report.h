@@ -49,7 +49,7 @@ std::vector<std::string> WrapEditText(std::string_view text, int width_px, const
 // lines. Every figure is a text of the report values; this part only places texts and lines.
 class TPrintReport : public TPrinter {
  public:
-  static constexpr int kOwnCommand = cmd::kPrint32885;
+  static constexpr int kOwnCommand = cmd::kPrintSummary;
   static constexpr int kFirstFindingsControl = 1171;
   static constexpr int kSecondFindingsControl = 1172;
   static constexpr int kMedicationControl = 1173;

@@ -49,7 +49,7 @@ struct TSampleStripRecord {
 // coordinates come from XToPage / YToPage. The auto-gain object belongs to the print job.
 class TPrintSampleStrips : public TPrinter {
  public:
-  static constexpr int kOwnCommand = cmd::kPrint32987;
+  static constexpr int kOwnCommand = cmd::kPrintExamples;
   static constexpr int kRowsPerPage = 3;
   static constexpr int kFirstRowTop = 2800;
   static constexpr int kRowPitch = 7600;

@@ -9,7 +9,7 @@
 // channels, lowest first, each headed by its ST level and slope at the extreme.
 class TPrintSTEpisodeStrips : public TPrintStripPage {
  public:
-  static constexpr int kOwnCommand = cmd::kPrint32911;
+  static constexpr int kOwnCommand = cmd::kPrintSTEpisodes;
   static constexpr double kNoLevel = 10000.0;
 
   // One of the four lowest episodes; level and slope are kNoLevel while the entry is empty.

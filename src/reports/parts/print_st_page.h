@@ -52,7 +52,7 @@ void AddSTPageResources(platform::ResourcePack& pack);
 // Sets the document's print span to the day it prints. Owns its drawing elements.
 class TPrintSTPage : public TPrinter {
  public:
-  static constexpr int kOwnCommand = cmd::kPrint32912;
+  static constexpr int kOwnCommand = cmd::kPrintSTPage;
   static constexpr int kRowHeight = 500;
   static constexpr int kChartWidth = 18500;
   static constexpr int kRowCount = 5;
