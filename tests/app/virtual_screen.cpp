@@ -385,8 +385,8 @@ QImage ReadXwd(std::string_view bytes) {
     return static_cast<int>(raw * 255u / (mask >> shift));
   };
   QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
-  // The usual 24-bit screen stores each pixel as the picture does: rows are copied whole (a
-  // pixel at a time costs a walk over the screen seconds in the sanitizer build).
+  // The usual 24-bit screen stores each pixel as the picture does: rows are copied whole (one
+  // pixel at a time took a third of a second a grab in the sanitizer build).
   const bool as_stored = bits_per_pixel == 32 && !msb_first && !lookup && masks[0] == 0xff0000u &&
                          masks[1] == 0xff00u && masks[2] == 0xffu;
   for (uint32_t y = 0; as_stored && y < height; ++y) {
