@@ -15,9 +15,9 @@
 namespace apptest {
 
 // An X server of the test's own: Xvfb on the first free display, one 1280x800 screen of 24 bits,
-// no window manager unless a test starts one. Grabs the screen with xwd as a screenshot tool sees it, reads window kinds
-// with xprop and xwininfo and sends input with xdotool. Every command has a time-out; the destructor ends the
-// server (and the window manager a test started).
+// no window manager unless a test starts one. Grabs the screen with xwd as a screenshot tool sees it, reads
+// window kinds with xprop and xwininfo and sends input with xdotool. Every command has a time-out; the
+// destructor ends the server (and the window manager a test started).
 class VirtualScreen {
  public:
   static constexpr int kWidth = 1280;
