@@ -15,8 +15,8 @@
 
 #include "analysis/analysis_dialogs.h"
 #include "analysis/analysis_run.h"
+#include "analysis/dialogs/st_progress_dlg.h"
 #include "analysis/pacemaker/pm_analysis.h"
-#include "analysis/st/st_progress_dlg.h"
 #include "document/beat_class.h"
 #include "document/document_context.h"
 #include "document/event_list.h"

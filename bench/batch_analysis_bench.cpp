@@ -20,8 +20,8 @@
 
 #include "analysis/analysis_dialogs.h"
 #include "analysis/analysis_run.h"
+#include "analysis/dialogs/st_progress_dlg.h"
 #include "analysis/pacemaker/pm_analysis.h"
-#include "analysis/st/st_progress_dlg.h"
 #include "document/event_list.h"
 #include "document/patient_data.h"
 #include "document/qrs_list.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/sound/wave_file.h"
 #include "win/prompt.h"
+#include "win/sound/wave_file.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 
 #include "app/desktop_language.h"
 #include "app/user_setup.h"
+#include "controls/optiontree/option_tree.h"
 #include "core/automation_command_line_info.h"
 #include "core/automation_exit_codes.h"
 #include "core/narrative_commands.h"
@@ -32,8 +33,6 @@
 #include "core/resource_packs.h"
 #include "core/unattended_prompt.h"
 #include "core/zk470_app.h"
-#include "dialogs/optiontree/option_tree.h"
-#include "dialogs/sound/null_audio_backend.h"
 #include "platform/clock.h"
 #include "platform/io_error.h"
 #include "platform/profile_store.h"
@@ -54,6 +53,7 @@
 #include "win/font_database.h"
 #include "win/printing.h"
 #include "win/prompt.h"
+#include "win/sound/null_audio_backend.h"
 #include "win/window.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "common/utility_resources.h"
 
-#include "common/text_view_dlg.h"
+#include "common/dialogs/text_view_dlg.h"
 #include "platform/resources.h"
 #include "win/dialog_layout.h"
 #include "win/dialog_template.h"

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "analysis/analysis_run.h"
+#include "analysis/dialogs/st_progress_dlg.h"
 #include "analysis/pacemaker/pm_analysis.h"
-#include "analysis/st/st_progress_dlg.h"
 #include "core/zk470_app.h"
 #include "tools/batch_analysis.h"
 

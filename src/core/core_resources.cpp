@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "analysis/dialogs/st_progress_dlg.h"
 #include "analysis/editing/beat_editor.h"
-#include "analysis/st/st_progress_dlg.h"
-#include "core/about_dlg.h"
 #include "core/analysis_dialogs.h"
 #include "core/core_ids.h"
+#include "core/dialogs/about_dlg.h"
+#include "core/dialogs/pdf_convert_wait_dlg.h"
 #include "core/document_sheets.h"
-#include "core/pdf_convert_wait_dlg.h"
 #include "core/splash_window.h"
 #include "core/view_exports.h"
 #include "core/view_pages.h"

@@ -18,7 +18,7 @@
 #include "platform/io_error.h"
 #include "platform/resources.h"
 #include "recorder/recording_naming.h"
-#include "tools/tape_wait_dlg.h"
+#include "tools/dialogs/tape_wait_dlg.h"
 #include "win/prompt.h"
 #include "win/window.h"
 

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "recorder/dialogs/search_status_dlg.h"
 #include "recorder/recorder_search.h"
-#include "recorder/search_status_dlg.h"
 
 // The device search's dialogs as the user sees them: message boxes through win::CurrentPrompt(),
 // the communication-error dialog, the list of recorders and the status window.

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "core/core_ids.h"
-#include "core/pdf_convert_wait_dlg.h"
+#include "core/dialogs/pdf_convert_wait_dlg.h"
 #include "core/zk470_app.h"
 #include "core/zk470_view.h"
 #include "document/document_strings.h"

@@ -1,9 +1,9 @@
 #include "dialogs/annotation_compare_dlgs.h"
 
-#include "dialogs/optiontree/option_tree_add_items.h"
-#include "dialogs/optiontree/option_tree_check_box.h"
-#include "dialogs/optiontree/option_tree_edit_item.h"
-#include "dialogs/optiontree/option_tree_item.h"
+#include "controls/optiontree/option_tree_add_items.h"
+#include "controls/optiontree/option_tree_check_box.h"
+#include "controls/optiontree/option_tree_edit_item.h"
+#include "controls/optiontree/option_tree_item.h"
 #include "platform/resources.h"
 #include "win/data_exchange.h"
 #include "win/dialog_template.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "dialogs/optiontree/option_tree.h"
+#include "controls/optiontree/option_tree.h"
 #include "win/dialog.h"
 
 namespace dialogs {

@@ -1,8 +1,8 @@
 #include "dialogs/gdt_page.h"
 
+#include "document/gdt_names.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
-#include "tools/gdt/gdt_names.h"
 #include "win/data_exchange.h"
 #include "win/dialog_layout.h"
 #include "win/dialog_template.h"
@@ -34,8 +34,8 @@ constexpr auto kGdtGerman =
     LocalizeControls(kGdtControls, {"Daten mit der Praxissoftware austauschen (GDT)", "Austauschordner:", "",
                                     "...", "Eigenes Kürzel:", "", "Praxissoftware:", ""});
 
-constexpr DialogTemplate kEnglishDialogs[] = {LocalizeDialog(kGdt, "GDT", kGdtEnglish)};
-constexpr DialogTemplate kGermanDialogs[] = {LocalizeDialog(kGdt, "GDT", kGdtGerman)};
+constexpr DialogTemplate kGdtEnglishDialogs[] = {LocalizeDialog(kGdt, "GDT", kGdtEnglish)};
+constexpr DialogTemplate kGdtGermanDialogs[] = {LocalizeDialog(kGdt, "GDT", kGdtGerman)};
 
 constexpr platform::TextRow kGdtTexts[] = {
     {TGDTPage::kBadShortNameId,
@@ -113,6 +113,6 @@ std::optional<TDirectoriesPage::FolderFault> TGDTPage::CheckFolder() {
 }
 
 void AddGDTPageResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
+  win::Templates().Add(pack, kGdtEnglishDialogs, kGdtGermanDialogs);
   pack.AddTexts(kGdtTexts);
 }

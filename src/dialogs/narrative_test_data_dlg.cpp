@@ -6,12 +6,12 @@
 #include <string_view>
 #include <variant>
 
-#include "dialogs/optiontree/option_tree_check_box.h"
-#include "dialogs/optiontree/option_tree_date_item.h"
-#include "dialogs/optiontree/option_tree_edit_item.h"
-#include "dialogs/optiontree/option_tree_item.h"
-#include "dialogs/optiontree/option_tree_radio.h"
-#include "dialogs/optiontree/option_tree_static.h"
+#include "controls/optiontree/option_tree_check_box.h"
+#include "controls/optiontree/option_tree_date_item.h"
+#include "controls/optiontree/option_tree_edit_item.h"
+#include "controls/optiontree/option_tree_item.h"
+#include "controls/optiontree/option_tree_radio.h"
+#include "controls/optiontree/option_tree_static.h"
 #include "document/record_format.h"
 #include "platform/resources.h"
 #include "win/dialog_layout.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/optiontree/option_tree.h"
+#include "controls/optiontree/option_tree.h"
 #include "platform/archive.h"
 #include "win/dialog.h"
 

@@ -5,7 +5,6 @@
 
 #include "dialogs/patient_dialog_ids.h"
 #include "dialogs/patient_sheet_flags.h"
-#include "dialogs/sound/wave_file.h"
 #include "document/patient_data.h"
 #include "document/profile_keys.h"
 #include "document/record_format.h"
@@ -18,6 +17,7 @@
 #include "platform/process_context.h"
 #include "platform/resources.h"
 #include "win/prompt.h"
+#include "win/sound/wave_file.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "dialogs/patient_property_page.h"
 #include "dialogs/property_sheet.h"
 #include "dialogs/record_property_page.h"
-#include "dialogs/sound/sound_controller.h"
 #include "platform/ids.h"
+#include "win/sound/sound_controller.h"
 
 class CZK470Doc;
 class TPatientData;

@@ -12,8 +12,8 @@ using Dlg = TQX99ExtraDlg;
 using win::ControlKind;
 using win::ControlLayout;
 
-constexpr win::DialogLayout kLayout{Dlg::kTemplateId, 200, 120};
-constexpr ControlLayout kControls[] = {
+constexpr win::DialogLayout kQx99Layout{Dlg::kTemplateId, 200, 120};
+constexpr ControlLayout kQx99Controls[] = {
     {-1, ControlKind::kGroupBox, 7, 4, 186, 50},
     {Dlg::kAnalysisBuiltInId, ControlKind::kRadioButton, 14, 16, 100, 10, 0, win::kCtlGroup},
     {Dlg::kAnalysisLibraryId, ControlKind::kRadioButton, 14, 28, 100, 10},
@@ -27,9 +27,9 @@ constexpr ControlLayout kControls[] = {
     {win::kIdCancel, ControlKind::kPushButton, 143, 100, 50, 14},
 };
 constexpr auto kTexts =
-    win::LocalizeControls(kControls, {"Analysis", "Olvek Built In", "VRA Dll", "Olvek Dll", "X.XX",
-                                      "X.XX.XX.XX", "File", "File Built In", "Vexa", "OK", "Cancel"});
-constexpr win::DialogTemplate kDialogs[] = {win::LocalizeDialog(kLayout, "Extras", kTexts)};
+    win::LocalizeControls(kQx99Controls, {"Analysis", "Olvek Built In", "VRA Dll", "Olvek Dll", "X.XX",
+                                          "X.XX.XX.XX", "File", "File Built In", "Vexa", "OK", "Cancel"});
+constexpr win::DialogTemplate kDialogs[] = {win::LocalizeDialog(kQx99Layout, "Extras", kTexts)};
 
 }  // namespace
 

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QThread>
-
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include "dialogs/sound/audio_backend.h"
+#include "win/sound/audio_backend.h"
 
 class QObject;
 

@@ -5,7 +5,7 @@
 
 #include "layouts/layout_table.h"
 #include "platform/resources.h"
-#include "recorder/real_speed_dlg.h"
+#include "recorder/dialogs/real_speed_dlg.h"
 #include "recorder/recorder_area.h"
 #include "recorder/recorder_programmer.h"
 #include "recorder/recorder_window.h"

@@ -6,7 +6,7 @@
 
 #include "gfx/canvas.h"
 #include "platform/resources.h"
-#include "reports/print_envelopes_dlg.h"
+#include "reports/dialogs/print_envelopes_dlg.h"
 #include "reports/report_resources.h"
 #include "views/preset_font.h"
 #include "win/printing.h"

@@ -1,7 +1,7 @@
 #include "reports/report_resources.h"
 
 #include "platform/resources.h"
-#include "reports/print_envelopes_dlg.h"
+#include "reports/dialogs/print_envelopes_dlg.h"
 #include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "common/text_view_dlg.h"
+#include "common/dialogs/text_view_dlg.h"
 #include "document/zk470_doc.h"
 #include "platform/ids.h"
-#include "tools/recording_select_dlg.h"
+#include "tools/dialogs/recording_select_dlg.h"
 #include "win/prompt.h"
 #include "win/window.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "analysis/analysis_run.h"
-#include "analysis/st/st_progress_dlg.h"
+#include "analysis/dialogs/st_progress_dlg.h"
 #include "analysis/st/st_trend_builder.h"
 #include "analysis_test_support.h"
 #include "support/ecg_synthesizer.h"

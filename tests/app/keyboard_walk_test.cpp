@@ -44,7 +44,7 @@
 #include "platform/resources.h"
 #include "qt/screenshot.h"
 #include "recorder/recorder_area.h"
-#include "tools/tape_wait_dlg.h"
+#include "tools/dialogs/tape_wait_dlg.h"
 #include "views/window_area.h"
 #include "win/command_target.h"
 #include "win/dialog.h"

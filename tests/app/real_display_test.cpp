@@ -26,7 +26,7 @@
 #include "app/program_runner.h"
 #include "app/qt_app_fixture.h"
 #include "app/virtual_screen.h"
-#include "core/about_dlg.h"
+#include "core/dialogs/about_dlg.h"
 #include "core/splash_window.h"
 #include "dialogs/patient_property_sheet.h"
 #include "dialogs/recording_browser_dlg.h"

@@ -12,8 +12,8 @@
 
 #include "analysis/analysis_dialogs.h"
 #include "analysis/analysis_run.h"
+#include "analysis/dialogs/st_progress_dlg.h"
 #include "analysis/pacemaker/pm_analysis.h"
-#include "analysis/st/st_progress_dlg.h"
 #include "app/qt_app_fixture.h"
 #include "core/splash_window.h"
 #include "core/zk470_view.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "common/dialogs/text_view_dlg.h"
 #include "common/full_row_list_ctrl.h"
 #include "common/log_edit.h"
 #include "common/monitor_log.h"
 #include "common/table_tab_wnd.h"
-#include "common/text_view_dlg.h"
 #include "common/utility_resources.h"
 #include "gfx/recording_canvas.h"
 #include "support/test_files.h"

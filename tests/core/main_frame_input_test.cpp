@@ -6,9 +6,9 @@
 #include <fstream>
 #include <set>
 
-#include "core/about_dlg.h"
 #include "core/app_fixture.h"
 #include "core/core_ids.h"
+#include "core/dialogs/about_dlg.h"
 #include "core/main_frame.h"
 #include "core/main_toolbars.h"
 #include "core/menu_bar.h"

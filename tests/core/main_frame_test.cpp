@@ -5,9 +5,9 @@
 #include <fstream>
 #include <map>
 
-#include "core/about_dlg.h"
 #include "core/app_fixture.h"
 #include "core/core_ids.h"
+#include "core/dialogs/about_dlg.h"
 #include "core/main_toolbars.h"
 #include "core/menu_bar.h"
 #include "core/tool_glyphs.h"

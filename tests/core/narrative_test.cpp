@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "controls/optiontree/option_tree_edit_item.h"
 #include "core/narrative_commands.h"
 #include "core/zk470_view_fixture.h"
 #include "core/zk470_view_letter_export.h"
 #include "dialogs/narrative_test_data_dlg.h"
-#include "dialogs/optiontree/option_tree_edit_item.h"
 #include "dialogs/select_folder_dialog.h"
 #include "document/beat_class.h"
 #include "document/document_context.h"

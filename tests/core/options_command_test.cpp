@@ -10,18 +10,18 @@
 #include <memory>
 #include <optional>
 
+#include "core/dialogs/options_sheet.h"
 #include "core/resource_packs.h"
 #include "core/view_pages.h"
 #include "core/zk470_view_fixture.h"
 #include "dialogs/gdt_page.h"
-#include "dialogs/io_port_page.h"
 #include "dialogs/options_pages.h"
-#include "dialogs/options_sheet.h"
 #include "dialogs/print_setup_page.h"
 #include "dialogs/small_value_dlgs.h"
 #include "document/raw_ecg_data.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
+#include "recorder/dialogs/io_port_page.h"
 #include "win/controls.h"
 
 namespace coretest {

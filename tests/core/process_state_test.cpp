@@ -5,10 +5,10 @@
 #include "dialogs/busy_dlg.h"
 #include "dialogs/date_time_text.h"
 #include "dialogs/patient_sheet_flags.h"
-#include "dialogs/sound/null_audio_backend.h"
 #include "platform/locale.h"
 #include "platform/process_context.h"
 #include "win/prompt.h"
+#include "win/sound/null_audio_backend.h"
 
 namespace {
 

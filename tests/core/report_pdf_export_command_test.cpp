@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/pdf_convert_wait_dlg.h"
+#include "core/dialogs/pdf_convert_wait_dlg.h"
 #include "core/view_pages.h"
 #include "core/zk470_view.h"
 #include "core/zk470_view_fixture.h"

@@ -4,18 +4,18 @@
 #include <memory>
 #include <string>
 
+#include "core/dialogs/options_sheet.h"
 #include "core/document_sheets.h"
 #include "core/resource_packs.h"
 #include "dialogs/analysis_pages.h"
-#include "dialogs/io_port_page.h"
 #include "dialogs/options_pages.h"
-#include "dialogs/options_sheet.h"
 #include "dialogs/small_value_dlgs.h"
-#include "dialogs/st_dlgs.h"
 #include "document/doc_test_support.h"
 #include "document/zk470_doc.h"
+#include "layouts/dialogs/st_dlgs.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
+#include "recorder/dialogs/io_port_page.h"
 #include "recorder/recorder_screen_factories.h"
 #include "support/fit_check.h"
 #include "support/screen_golden.h"

@@ -12,8 +12,8 @@
 #include "core/zk470_view.h"
 #include "core/zk470_view_fixture.h"
 #include "gfx/recording_canvas.h"
+#include "reports/dialogs/print_envelopes_dlg.h"
 #include "reports/print_composer.h"
-#include "reports/print_envelopes_dlg.h"
 #include "win/printing.h"
 #include "win/property_sheet.h"
 

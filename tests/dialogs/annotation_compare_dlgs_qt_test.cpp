@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "controls/optiontree/option_tree_edit_item.h"
 #include "dialogs/annotation_compare_dlgs.h"
-#include "dialogs/optiontree/option_tree_edit_item.h"
 #include "qt/dialog_host_test.h"
 #include "qt/screenshot.h"
 #include "win/messages.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/optiontree/option_tree.h"
-#include "dialogs/optiontree/option_tree_add_items.h"
-#include "dialogs/optiontree/option_tree_check_box.h"
-#include "dialogs/optiontree/option_tree_date_item.h"
-#include "dialogs/optiontree/option_tree_edit_item.h"
+#include "controls/optiontree/option_tree.h"
+#include "controls/optiontree/option_tree_add_items.h"
+#include "controls/optiontree/option_tree_check_box.h"
+#include "controls/optiontree/option_tree_date_item.h"
+#include "controls/optiontree/option_tree_edit_item.h"
 #include "platform/resources.h"
 #include "support/screen_golden.h"
 #include "win/controls.h"

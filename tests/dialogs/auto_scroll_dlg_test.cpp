@@ -1,4 +1,4 @@
-#include "dialogs/auto_scroll_dlg.h"
+#include "views/dialogs/auto_scroll_dlg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dialogs/beat_edit_dlgs.h"
+#include "analysis/dialogs/beat_edit_dlgs.h"
 
 #include <gtest/gtest.h>
 

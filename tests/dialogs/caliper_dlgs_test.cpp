@@ -8,9 +8,9 @@
 
 #include "dialogs/channel_combo_dlg.h"
 #include "dialogs/small_value_dlgs.h"
-#include "dialogs/st_dlgs.h"
-#include "dialogs/view_dialog_service.h"
 #include "document/document_context.h"
+#include "layouts/dialogs/st_dlgs.h"
+#include "layouts/dialogs/view_dialog_service.h"
 #include "platform/resources.h"
 #include "win/win_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "dialogs/sound/audio_backend.h"
+#include "win/sound/audio_backend.h"
 
 namespace dialogs_test {
 

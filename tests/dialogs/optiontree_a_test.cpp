@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/optiontree/option_tree.h"
-#include "dialogs/optiontree/option_tree_check_box.h"
-#include "dialogs/optiontree/option_tree_hyperlink.h"
-#include "dialogs/optiontree/option_tree_radio.h"
-#include "dialogs/optiontree/option_tree_static.h"
+#include "controls/optiontree/option_tree.h"
+#include "controls/optiontree/option_tree_check_box.h"
+#include "controls/optiontree/option_tree_hyperlink.h"
+#include "controls/optiontree/option_tree_radio.h"
+#include "controls/optiontree/option_tree_static.h"
 #include "platform/clock.h"
 #include "support/screen_golden.h"
 #include "win/prompt.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/optiontree/option_tree.h"
-#include "dialogs/optiontree/option_tree_font_dialog.h"
-#include "dialogs/optiontree/option_tree_font_item.h"
+#include "controls/optiontree/option_tree.h"
+#include "controls/optiontree/option_tree_font_dialog.h"
+#include "controls/optiontree/option_tree_font_item.h"
 #include "gfx/recording_canvas.h"
 #include "platform/resources.h"
 #include "support/screen_golden.h"

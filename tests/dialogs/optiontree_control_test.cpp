@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/optiontree/option_tree.h"
+#include "controls/optiontree/option_tree.h"
 #include "gfx/recording_canvas.h"
 #include "support/screen_golden.h"
 #include "win/window.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/optiontree/option_tree.h"
-#include "dialogs/optiontree/option_tree_edit_item.h"
-#include "dialogs/optiontree/option_tree_ip_address_item.h"
-#include "dialogs/optiontree/option_tree_spinner_item.h"
+#include "controls/optiontree/option_tree.h"
+#include "controls/optiontree/option_tree_edit_item.h"
+#include "controls/optiontree/option_tree_ip_address_item.h"
+#include "controls/optiontree/option_tree_spinner_item.h"
 #include "platform/clock.h"
 #include "platform/resources.h"
 #include "support/screen_golden.h"

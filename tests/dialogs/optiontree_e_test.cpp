@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/optiontree/option_tree.h"
-#include "dialogs/optiontree/option_tree_combo_item.h"
-#include "dialogs/optiontree/option_tree_date_item.h"
-#include "dialogs/optiontree/option_tree_file_item.h"
+#include "controls/optiontree/option_tree.h"
+#include "controls/optiontree/option_tree_combo_item.h"
+#include "controls/optiontree/option_tree_date_item.h"
+#include "controls/optiontree/option_tree_file_item.h"
 #include "support/screen_golden.h"
 #include "support/test_files.h"
 #include "win/prompt.h"

@@ -6,11 +6,11 @@
 
 #include "dialogs/patient_dialog_ids.h"
 #include "dialogs/patient_sheet_fixture.h"
-#include "dialogs/sound/null_audio_backend.h"
 #include "document/record_format.h"
 #include "document/update_hints.h"
 #include "platform/archive.h"
 #include "support/comma_decimal_locale.h"
+#include "win/sound/null_audio_backend.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <array>
 #include <memory>
 
-#include "dialogs/print_option_pages.h"
 #include "document/context_guard.h"
 #include "document/profile_keys.h"
 #include "document/settings_store.h"
@@ -11,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
+#include "reports/dialogs/print_option_pages.h"
 #include "win/controls.h"
 #include "win/property_sheet.h"
 #include "win/win_fixture.h"

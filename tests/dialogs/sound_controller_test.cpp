@@ -1,4 +1,4 @@
-#include "dialogs/sound/sound_controller.h"
+#include "win/sound/sound_controller.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,12 +6,12 @@
 #include <filesystem>
 
 #include "dialogs/fake_audio_backend.h"
-#include "dialogs/sound/null_audio_backend.h"
 #include "dialogs/sound_test_support.h"
 #include "document/voice_converter.h"
 #include "platform/archive.h"
 #include "platform/ids.h"
 #include "win/prompt.h"
+#include "win/sound/null_audio_backend.h"
 
 namespace {
 

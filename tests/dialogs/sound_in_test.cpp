@@ -1,5 +1,5 @@
 // The recorder when its input device goes away in the middle of a recording.
-#include "dialogs/sound/sound_in.h"
+#include "win/sound/sound_in.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/sound/sound_controller.h"
 #include "dialogs/sound_test_support.h"
 #include "platform/archive.h"
+#include "win/sound/sound_controller.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "dialogs/patient_sheet_fixture.h"
-#include "dialogs/sound/null_audio_backend.h"
-#include "dialogs/sound/sound_controller.h"
-#include "dialogs/sound/wave_file.h"
 #include "platform/archive.h"
 #include "qt/qt_audio.h"
 #include "qt/qt_test_app.h"
 #include "support/pulse_server.h"
 #include "support/test_files.h"
+#include "win/sound/null_audio_backend.h"
+#include "win/sound/sound_controller.h"
+#include "win/sound/wave_file.h"
 
 namespace {
 

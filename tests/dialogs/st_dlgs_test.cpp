@@ -1,4 +1,4 @@
-#include "dialogs/st_dlgs.h"
+#include "layouts/dialogs/st_dlgs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dialogs/template_review_dlgs.h"
+#include "layouts/dialogs/template_review_dlgs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "dialogs/sound/wave_file.h"
+#include "win/sound/wave_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <thread>
 
-#include "dialogs/sound/buffer_queue.h"
 #include "dialogs/sound_test_support.h"
 #include "platform/archive.h"
 #include "win/prompt.h"
+#include "win/sound/buffer_queue.h"
 
 namespace {
 

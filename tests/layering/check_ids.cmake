@@ -58,7 +58,7 @@ foreach(file IN LISTS files)
       endif()
       # The option tree's pop-ups and editors talk to their owners in messages of their own, whose
       # fixed numbers happen to meet the program's; they mean nothing to the program's windows.
-      if(kind STREQUAL "msg" AND file MATCHES "^dialogs/optiontree/")
+      if(kind STREQUAL "msg" AND file MATCHES "^controls/optiontree/")
         continue()
       endif()
       list(GET names ${index} shared)

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/about_dlg.h"
 #include "core/core_resources.h"
+#include "core/dialogs/about_dlg.h"
 #include "qt/dialog_host_test.h"
 #include "qt/screenshot.h"
 #include "support/bmp_file.h"

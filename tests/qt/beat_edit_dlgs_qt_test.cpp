@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "dialogs/beat_edit_dlgs.h"
+#include "analysis/dialogs/beat_edit_dlgs.h"
 #include "qt/dialog_host_test.h"
 #include "qt/screenshot.h"
 

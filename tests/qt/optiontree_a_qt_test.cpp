@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
-#include "dialogs/optiontree/option_tree.h"
-#include "dialogs/optiontree/option_tree_check_box.h"
-#include "dialogs/optiontree/option_tree_hyperlink.h"
-#include "dialogs/optiontree/option_tree_radio.h"
-#include "dialogs/optiontree/option_tree_static.h"
+#include "controls/optiontree/option_tree.h"
+#include "controls/optiontree/option_tree_check_box.h"
+#include "controls/optiontree/option_tree_hyperlink.h"
+#include "controls/optiontree/option_tree_radio.h"
+#include "controls/optiontree/option_tree_static.h"
 #include "qt/dialog_host_test.h"
 #include "qt/screenshot.h"
 #include "win/dialog.h"

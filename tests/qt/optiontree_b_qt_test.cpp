@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <string>
 
-#include "dialogs/optiontree/option_tree.h"
-#include "dialogs/optiontree/option_tree_color_button.h"
-#include "dialogs/optiontree/option_tree_color_item.h"
-#include "dialogs/optiontree/option_tree_color_picker.h"
-#include "dialogs/optiontree/option_tree_image_item.h"
-#include "dialogs/optiontree/option_tree_image_picker.h"
+#include "controls/optiontree/option_tree.h"
+#include "controls/optiontree/option_tree_color_button.h"
+#include "controls/optiontree/option_tree_color_item.h"
+#include "controls/optiontree/option_tree_color_picker.h"
+#include "controls/optiontree/option_tree_image_item.h"
+#include "controls/optiontree/option_tree_image_picker.h"
 #include "qt/dialog_host_test.h"
 #include "qt/screenshot.h"
 #include "win/dialog.h"

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "dialogs/optiontree/option_tree.h"
-#include "dialogs/optiontree/option_tree_font_dialog.h"
-#include "dialogs/optiontree/option_tree_font_item.h"
+#include "controls/optiontree/option_tree.h"
+#include "controls/optiontree/option_tree_font_dialog.h"
+#include "controls/optiontree/option_tree_font_item.h"
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
 #include "qt/qt_font_database.h"

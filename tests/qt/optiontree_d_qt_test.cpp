@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "dialogs/optiontree/option_tree.h"
-#include "dialogs/optiontree/option_tree_edit_item.h"
-#include "dialogs/optiontree/option_tree_ip_address_item.h"
-#include "dialogs/optiontree/option_tree_spinner_item.h"
+#include "controls/optiontree/option_tree.h"
+#include "controls/optiontree/option_tree_edit_item.h"
+#include "controls/optiontree/option_tree_ip_address_item.h"
+#include "controls/optiontree/option_tree_spinner_item.h"
 #include "qt/dialog_host_test.h"
 #include "qt/screenshot.h"
 

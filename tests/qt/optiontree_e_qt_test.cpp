@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/optiontree/option_tree.h"
-#include "dialogs/optiontree/option_tree_combo_item.h"
-#include "dialogs/optiontree/option_tree_date_item.h"
-#include "dialogs/optiontree/option_tree_file_item.h"
+#include "controls/optiontree/option_tree.h"
+#include "controls/optiontree/option_tree_combo_item.h"
+#include "controls/optiontree/option_tree_date_item.h"
+#include "controls/optiontree/option_tree_file_item.h"
 #include "qt/dialog_host_test.h"
 #include "qt/screenshot.h"
 #include "win/dialog.h"

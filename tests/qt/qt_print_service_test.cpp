@@ -16,8 +16,8 @@
 #include "gfx/canvas.h"
 #include "platform/resources.h"
 #include "qt/qt_test_app.h"
+#include "reports/dialogs/print_envelopes_dlg.h"
 #include "reports/envelope_printer.h"
-#include "reports/print_envelopes_dlg.h"
 #include "reports/report_resources.h"
 #include "win/win_fixture.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/optiontree/option_tree.h"
-#include "dialogs/optiontree/option_tree_spinner_item.h"
+#include "controls/optiontree/option_tree.h"
+#include "controls/optiontree/option_tree_spinner_item.h"
 #include "qt/dialog_host_test.h"
 #include "qt/qt_clipboard.h"
 #include "win/clipboard.h"

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "dialogs/io_port_page.h"
 #include "document/context_guard.h"
 #include "document/zk470_doc.h"
 #include "platform/clock.h"
@@ -15,6 +14,7 @@
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
 #include "qt/screenshot.h"
+#include "recorder/dialogs/io_port_page.h"
 #include "win/messages.h"
 #include "win/property_sheet.h"
 

@@ -1,4 +1,4 @@
-#include "dialogs/io_port_page.h"
+#include "recorder/dialogs/io_port_page.h"
 
 #include <gtest/gtest.h>
 

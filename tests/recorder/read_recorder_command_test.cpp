@@ -20,7 +20,7 @@
 #include "document/record_format.h"
 #include "platform/resources.h"
 #include "platform/worker.h"
-#include "recorder/read_recorder_dlg.h"
+#include "recorder/dialogs/read_recorder_dlg.h"
 #include "recorder/recorder_blocks.h"
 #include "recorder/recorder_clock.h"
 #include "recorder/recorder_link.h"

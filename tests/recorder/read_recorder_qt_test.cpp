@@ -14,7 +14,7 @@
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
 #include "qt/screenshot.h"
-#include "recorder/read_recorder_dlg.h"
+#include "recorder/dialogs/read_recorder_dlg.h"
 #include "recorder/recorder_clock.h"
 #include "recorder/recorder_link.h"
 #include "recorder/recorder_search.h"

@@ -12,7 +12,7 @@
 #include "qt/dialog_host_test.h"
 #include "qt/screen_host.h"
 #include "qt/screenshot.h"
-#include "recorder/real_speed_dlg.h"
+#include "recorder/dialogs/real_speed_dlg.h"
 #include "recorder_online_fixture.h"
 #include "views/online_ecg_area.h"
 #include "win/property_sheet.h"

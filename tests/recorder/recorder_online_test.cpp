@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "recorder/dialogs/real_speed_dlg.h"
 #include "recorder/online_monitor.h"
-#include "recorder/real_speed_dlg.h"
 #include "recorder_online_fixture.h"
 #include "support/screen_golden.h"
 #include "views/online_ecg_area.h"

@@ -11,8 +11,8 @@
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
 #include "qt/screenshot.h"
+#include "recorder/dialogs/search_status_dlg.h"
 #include "recorder/recorder_search.h"
-#include "recorder/search_status_dlg.h"
 #include "win/messages.h"
 #include "win/win_strings.h"
 

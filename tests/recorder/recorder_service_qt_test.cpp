@@ -18,12 +18,12 @@
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
 #include "qt/screenshot.h"
-#include "recorder/service/raw_data_test_dlg.h"
-#include "recorder/service/recorder_test_dlg.h"
+#include "recorder/service/dialogs/raw_data_test_dlg.h"
+#include "recorder/service/dialogs/recorder_test_dlg.h"
+#include "recorder/service/dialogs/usb_test_dlg.h"
+#include "recorder/service/dialogs/zk131_test_dlg.h"
 #include "recorder/service/service_dialog_ui.h"
 #include "recorder/service/service_resources.h"
-#include "recorder/service/usb_test_dlg.h"
-#include "recorder/service/zk131_test_dlg.h"
 
 namespace qthost {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/resources.h"
-#include "reports/print_envelopes_dlg.h"
+#include "reports/dialogs/print_envelopes_dlg.h"
 #include "reports/report_resources.h"
 #include "support/recording_print_service.h"
 #include "support/screen_golden.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "analysis/analysis_dialogs.h"
+#include "analysis/dialogs/st_progress_dlg.h"
 #include "analysis/pacemaker/pm_analysis.h"
-#include "analysis/st/st_progress_dlg.h"
 
 namespace coretest {
 

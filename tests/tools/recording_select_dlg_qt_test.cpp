@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/dialogs/text_view_dlg.h"
 #include "common/progress_window.h"
-#include "common/text_view_dlg.h"
 #include "common/utility_resources.h"
 #include "dialogs/patient_dialog_resources.h"
 #include "platform/resources.h"
@@ -18,7 +18,7 @@
 #include "qt/screenshot.h"
 #include "support/test_files.h"
 #include "tools/batch_analysis.h"
-#include "tools/recording_select_dlg.h"
+#include "tools/dialogs/recording_select_dlg.h"
 #include "tools/run_family.h"
 #include "win/messages.h"
 

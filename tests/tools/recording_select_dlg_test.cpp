@@ -1,4 +1,4 @@
-#include "tools/recording_select_dlg.h"
+#include "tools/dialogs/recording_select_dlg.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

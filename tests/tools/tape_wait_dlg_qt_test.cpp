@@ -9,8 +9,8 @@
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
 #include "qt/screenshot.h"
+#include "tools/dialogs/tape_wait_dlg.h"
 #include "tools/tape_fixture.h"
-#include "tools/tape_wait_dlg.h"
 #include "win/messages.h"
 #include "win/win_strings.h"
 

@@ -1,4 +1,4 @@
-#include "tools/tape_wait_dlg.h"
+#include "tools/dialogs/tape_wait_dlg.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

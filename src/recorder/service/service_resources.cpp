@@ -3,10 +3,10 @@
 #include <span>
 
 #include "platform/resources.h"
-#include "recorder/service/raw_data_test_dlg.h"
-#include "recorder/service/recorder_test_dlg.h"
-#include "recorder/service/usb_test_dlg.h"
-#include "recorder/service/zk131_test_dlg.h"
+#include "recorder/service/dialogs/raw_data_test_dlg.h"
+#include "recorder/service/dialogs/recorder_test_dlg.h"
+#include "recorder/service/dialogs/usb_test_dlg.h"
+#include "recorder/service/dialogs/zk131_test_dlg.h"
 #include "win/dialog_template.h"
 #include "win/prompt.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/gdt/gdt_names.h"
+#include "document/gdt_names.h"
 
 class CZK470Doc;
 class TPatientData;
