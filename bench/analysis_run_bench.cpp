@@ -104,7 +104,6 @@ void BM_AnalyseRecording24Hours(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto doc = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile, clock);
-    doc->SetAnalysisHooks(&run);
     if (!doc->OnOpenDocument(path)) {
       state.SkipWithError("the recording cannot be opened");
       break;
@@ -118,7 +117,6 @@ void BM_AnalyseRecording24Hours(benchmark::State& state) {
     events = doc->GetEventList().GetSize();
     benchmark::DoNotOptimize(beats);
     state.PauseTiming();
-    doc->SetAnalysisHooks(nullptr);
     doc.reset();
     state.ResumeTiming();
   }
@@ -176,7 +174,6 @@ void BM_AnalysePacedSTRecording24Hours(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto doc = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile, clock);
-    doc->SetAnalysisHooks(&run);
     if (!doc->OnOpenDocument(path)) {
       state.SkipWithError("the recording cannot be opened");
       break;
@@ -190,7 +187,6 @@ void BM_AnalysePacedSTRecording24Hours(benchmark::State& state) {
     beats = doc->GetQRSList().GetSize();
     paced = CountPacedBeats(*doc);
     episodes = CountSTEpisodes(*doc);
-    doc->SetAnalysisHooks(nullptr);
     doc.reset();
     state.ResumeTiming();
   }
@@ -210,7 +206,6 @@ void BM_STAnalysisAlone24Hours(benchmark::State& state) {
   analysis::HeadlessAnalysisDialogs dialogs;
   analysis::AnalysisRun run(PacedSTServices(dialogs));
   auto doc = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile, clock);
-  doc->SetAnalysisHooks(&run);
   if (!doc->OnOpenDocument(path) || run.Run(*doc, 0) != analysis::kResultFinished) {
     state.SkipWithError("the recording cannot be analysed");
     return;
@@ -221,7 +216,6 @@ void BM_STAnalysisAlone24Hours(benchmark::State& state) {
     episodes = CountSTEpisodes(*doc);
   }
   state.counters["st_episodes"] = episodes;
-  doc->SetAnalysisHooks(nullptr);
 }
 BENCHMARK(BM_STAnalysisAlone24Hours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -8,11 +8,10 @@
 #include "analysis/analysis_progress.h"
 #include "analysis/analysis_steps.h"
 #include "analysis/document_engine_adapters.h"
-#include "analysis/editing/beat_editor.h"
+#include "analysis/editing/template_class_edits.h"
 #include "analysis/engine/beat_engine.h"
 #include "analysis/example_strips.h"
 #include "analysis/rhythm_detection.h"
-#include "analysis/sv_detector.h"
 #include "analysis/vra_interface.h"
 #include "document/profile_keys.h"
 #include "document/raw_ecg_data.h"
@@ -27,24 +26,6 @@ namespace analysis {
 namespace {
 
 constexpr const char* kNoLibraryVersion = "-         ";
-
-// The run's hooks serve the document's heart-rate pass (R-on-T, absolute arrhythmia) while the
-// run lasts, when the document has none installed.
-class HooksGuard {
- public:
-  HooksGuard(CZK470Doc& doc, document::AnalysisHooks* hooks) : doc_(doc), installed_(doc.GetAnalysisHooks() == nullptr) {
-    if (installed_) doc_.SetAnalysisHooks(hooks);
-  }
-  ~HooksGuard() {
-    if (installed_) doc_.SetAnalysisHooks(nullptr);
-  }
-  HooksGuard(const HooksGuard&) = delete;
-  HooksGuard& operator=(const HooksGuard&) = delete;
-
- private:
-  CZK470Doc& doc_;
-  bool installed_;
-};
 
 class WaitCursor {
  public:
@@ -140,7 +121,6 @@ int AnalysisRun::RunEngine(CZK470Doc& doc, int mode) {
 }
 
 int AnalysisRun::Run(CZK470Doc& doc, int update_views) {
-  HooksGuard hooks(doc, this);
   doc.EnableUndo(0, 0);
   const bool first_analysis = doc.GetRecordingData().pause_threshold == -1;
   const int mode = GetAnalysisMode(doc);
@@ -216,7 +196,6 @@ void AnalysisRun::TakeOverAnalysis(CZK470Doc& doc, int mode, int update_views, b
 }
 
 void AnalysisRun::RecomputeEvents(CZK470Doc& doc, int with_sv) {
-  HooksGuard hooks(doc, this);
   AnalysisDialogs& dialogs = *services_.dialogs;
   const int mode = GetAnalysisMode(doc);
   doc.EnableUndo(0, 0);
@@ -306,30 +285,9 @@ std::optional<bool> AnalysisRun::IsCommandEnabled(const CZK470Doc& doc, int id) 
   }
 }
 
-std::unique_ptr<document::HeartRatePassDetectors> AnalysisRun::CreatePassDetectors(CZK470Doc& doc) {
-  return analysis::CreatePassDetectors(doc);
-}
-
-void AnalysisRun::RemoveBeatFromTemplates(CZK470Doc& doc, int beat_index) {
-  TBeatEditor(doc, 0).RemoveBeatFromTemplates(beat_index);
-}
-
-void AnalysisRun::DeleteBeat(CZK470Doc& doc, void* /*window*/, int32_t position, int beat_index) {
-  // The class's own follow-up (pending relabels, counts) is the caller's: lists only here, and an
-  // emptied class stays so that the caller's loop over it keeps its place.
-  TBeatEditRequest request;
-  request.off_beat = 0;
-  request.position = position;
-  request.beat_index = beat_index;
-  request.direct = 1;
-  request.command = beatcmd::kDeleteBeat;
-  request.in_selected_class = 0;
-  request.beat_class = -1;
-  TBeatEditor(doc, 0).ExecuteCommand(request);
-}
-
-void AnalysisRun::DetectSVEvents(CZK470Doc& doc, int prematurity_percent, int from_beat) {
-  TSVDetector(doc, prematurity_percent).Analyze(std::max(from_beat, 0), 0);
+void AnalysisRun::UpdateAfterEdits(CZK470Doc& doc) {
+  if (doc.GetDerivedDataValid() == 0) RecomputeEvents(doc, 0);
+  CommitPendingRelabels(doc);
 }
 
 }  // namespace analysis

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "document/document_host.h"
 #include "platform/ids.h"
 
 class BeatEngine;
@@ -24,12 +24,8 @@ class HeadlessAnalysisDialogs;
 // strips and the analysis record; a recording analysed for the first time is saved. A cancelled
 // or failed run changes neither the beats, nor the events, nor the template classes: the engine
 // has stopped before anything is read, and only its own lists are emptied.
-//
-// Also the document's analysis hooks (install with CZK470Doc::SetAnalysisHooks): the event
-// recomputation, the R-on-T and absolute-arrhythmia detectors of the heart-rate extremes pass, the
-// template bookkeeping of relabelled beats and the local supraventricular re-analysis.
 // User-interface thread; the steps that run on workers run while it waits in a modal dialog.
-class AnalysisRun : public document::AnalysisHooks {
+class AnalysisRun {
  public:
   // The main frame's status refresh, posted after every run.
   static constexpr uint32_t kStatusRefreshMessage = msg::kStatusRefresh;
@@ -55,14 +51,17 @@ class AnalysisRun : public document::AnalysisHooks {
   };
 
   explicit AnalysisRun(Services services);
-  ~AnalysisRun() override;
+  ~AnalysisRun();
 
   // The analysis run (command 32817 passes update_views 1). Returns the engine dialog's result:
   // 1 finished, 1060 cancelled, 1061 failed.
   int Run(CZK470Doc& doc, int update_views);
   // Re-detects the events after beat edits (command 32844 passes 1; bringing the derived data up
   // to date 0).
-  void RecomputeEvents(CZK470Doc& doc, int with_sv) override;
+  void RecomputeEvents(CZK470Doc& doc, int with_sv);
+  // After beat and template edits (before a save, a print or another screen): the events again
+  // when the edits left them stale, then the pending relabels.
+  void UpdateAfterEdits(CZK470Doc& doc);
   // Command 32907, and the ST analysis after a beat edit.
   void OnRepeatSTAnalysis(CZK470Doc& doc);
   void RunSTAnalysisAfterEdit(CZK470Doc& doc);
@@ -75,14 +74,6 @@ class AnalysisRun : public document::AnalysisHooks {
 
   void SetAnalysisAborted(int aborted);
   int IsAnalysisAborted() const;
-
-  // --- document::AnalysisHooks ---
-  std::unique_ptr<document::HeartRatePassDetectors> CreatePassDetectors(CZK470Doc& doc) override;
-  void RemoveBeatFromTemplates(CZK470Doc& doc, int beat_index) override;
-  // The beat editor's delete command on one beat (lists only, no hints).
-  void DeleteBeat(CZK470Doc& doc, void* window, int32_t position, int beat_index) override;
-  void DetectSVEvents(CZK470Doc& doc, int prematurity_percent, int from_beat) override;
-  void AnalyzeRecording(CZK470Doc& doc, int update_views) override { Run(doc, update_views); }
 
  private:
   int RunEngine(CZK470Doc& doc, int mode);

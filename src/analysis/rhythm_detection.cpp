@@ -72,7 +72,8 @@ void RunRhythmDetection(CZK470Doc& doc, int sv_flag) {
   if (sv_flag != 0) DetectSVEvents(doc, sv_flag);
   DetectHeartRateEpisodes(doc);
   DetectPauses(doc);
-  doc.RecalcHeartRateExtremes(1, 1, 1);
+  const std::unique_ptr<document::HeartRatePassDetectors> detectors = CreatePassDetectors(doc);
+  doc.RecalcHeartRateExtremes(1, 1, 1, detectors.get());
 }
 
 std::unique_ptr<document::HeartRatePassDetectors> CreatePassDetectors(CZK470Doc& doc) {

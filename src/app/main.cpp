@@ -25,13 +25,11 @@
 
 #include "app/desktop_language.h"
 #include "app/user_setup.h"
-#include "controls/optiontree/option_tree.h"
 #include "core/automation_command_line_info.h"
 #include "core/automation_exit_codes.h"
 #include "core/narrative_commands.h"
 #include "core/options_command.h"
 #include "core/resource_packs.h"
-#include "core/unattended_prompt.h"
 #include "core/zk470_app.h"
 #include "platform/clock.h"
 #include "platform/io_error.h"
@@ -54,6 +52,7 @@
 #include "win/printing.h"
 #include "win/prompt.h"
 #include "win/sound/null_audio_backend.h"
+#include "win/unattended_prompt.h"
 #include "win/window.h"
 
 namespace {
@@ -289,8 +288,6 @@ int main(int argc, char** argv) {
   win::SetFontDatabase(&fonts);
   qthost::QtClipboard clipboard;
   win::SetClipboard(&clipboard);
-  dialogs::COptionTree::SetFontFamilyQuery(
-      [](std::string_view family) { return win::CurrentFontDatabase().HasFamily(family); });
   qthost::KeyLockState key_locks;
   win::Windows().SetKeyStateSource(&key_locks);
   qthost::QtPrompt screen_prompt;
@@ -336,7 +333,6 @@ int main(int argc, char** argv) {
   qthost::RemoveQtDocumentDisplay();
   win::SetPrintService(nullptr);
   win::SetPrompt(nullptr);
-  dialogs::COptionTree::SetFontFamilyQuery(nullptr);
   win::SetFontDatabase(nullptr);
   win::SetClipboard(nullptr);
   win::Windows().SetKeyStateSource(nullptr);

@@ -11,7 +11,6 @@
 #include "core/automation_exit_codes.h"
 #include "core/core_ids.h"
 #include "core/main_frame.h"
-#include "core/unattended_prompt.h"
 #include "core/zk470_app.h"
 #include "core/zk470_view.h"
 #include "dialogs/small_dlgs.h"
@@ -27,6 +26,7 @@
 #include "platform/process_context.h"
 #include "platform/resources.h"
 #include "win/prompt.h"
+#include "win/unattended_prompt.h"
 
 namespace fs = std::filesystem;
 

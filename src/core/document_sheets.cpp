@@ -4,9 +4,9 @@
 
 #include "dialogs/analysis_pages.h"
 #include "dialogs/display_pages.h"
+#include "dialogs/st_dlgs.h"
 #include "document/settings_store.h"
 #include "document/zk470_doc.h"
-#include "layouts/dialogs/st_dlgs.h"
 #include "platform/ids.h"
 #include "recorder/dialogs/real_speed_dlg.h"
 #include "win/property_sheet.h"

@@ -15,20 +15,15 @@
 #include "core/automation_command_line_info.h"
 #include "core/automation_dispatcher.h"
 #include "core/automation_exit_codes.h"
-#include "core/batch_analysis_install.h"
 #include "core/beat_edit_sink.h"
 #include "core/core_ids.h"
 #include "core/dialogs/about_dlg.h"
 #include "core/document_sheets.h"
-#include "core/findings_window_access.h"
 #include "core/gdt_link_service.h"
 #include "core/mail_program.h"
 #include "core/main_frame.h"
 #include "core/main_toolbars.h"
 #include "core/new_recording_procedure.h"
-#include "core/printing_engine.h"
-#include "core/recorder_screen_services.h"
-#include "core/recorder_search_ui.h"
 #include "core/resource_packs.h"
 #include "core/splash_window.h"
 #include "core/view_services.h"
@@ -36,30 +31,20 @@
 #include "core/zk470_view.h"
 #include "dialogs/auto_close_notice_dlg.h"
 #include "dialogs/busy_dlg.h"
-#include "dialogs/small_dlgs.h"
 #include "dialogs/wait_dlgs.h"
 #include "document/document_strings.h"
 #include "document/zk470_doc.h"
 #include "layouts/default_layouts.h"
-#include "layouts/dialogs/st_dlgs.h"
-#include "layouts/dialogs/template_review_dlgs.h"
-#include "layouts/dialogs/view_dialog_service.h"
-#include "layouts/hr_navigator_area.h"
 #include "layouts/screen_factories.h"
-#include "layouts/st_trend_area.h"
 #include "platform/ids.h"
 #include "platform/resources.h"
 #include "recorder/recorder_screen_factories.h"
 #include "reports/dialogs/print_option_pages.h"
 #include "tools/archive_copy.h"
 #include "tools/kzt_import.h"
-#include "tools/run_family.h"
 #include "tools/validation/annotation_statistic.h"
 #include "tools/validation/stt_statistic.h"
 #include "trends/trend_screens.h"
-#include "views/dialogs/auto_scroll_dlg.h"
-#include "views/document_display.h"
-#include "views/ecg_page_window.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -95,13 +80,35 @@ class CZK470App::DocumentHostImpl : public document::DocumentHost {
   int GetFileFormatVersion() const override { return app_.GetFileFormatVersion(); }
   void AddToRecentFileList(std::string_view path) override { app_.AddToRecentFileList(path); }
   void ReplaceFirstRecentFile(std::string_view path) override { app_.ReplaceFirstRecentFile(path); }
+  void SetFileFormatVersion(int version) override { app_.SetFileFormatVersion(version); }
+  CZK470Doc* OpenDocumentFile(const std::string& path) override {
+    return app_.OpenDocumentFile(path) ? app_.GetDocument() : nullptr;
+  }
+  void RemoveRecentFile(std::string_view path) override {
+    if (!app_.recent_files_) return;
+    for (int i = 0; i < app_.recent_files_->GetSize(); ++i) {
+      if (app_.recent_files_->GetName(i) == path) {
+        app_.RemoveRecentFile(i);
+        return;
+      }
+    }
+  }
+  std::string GetAnalysisLibraryVersionText() const override { return app_.GetAnalysisLibraryVersionText(); }
 
   bool IsBatchRunning() const override { return AutomationInfo().IsBatchRunning() != 0; }
+  void SetBatchRunning(int running) override { ::SetBatchRunning(running); }
+  int GetBatchFileResult() const override { return ::GetBatchFileResult(); }
   void SetBatchFileResult(int result) override { AutomationInfo().SetBatchFileResult(result); }
+  int IsAnalysisAborted() const override { return ::IsAnalysisAborted(); }
+  void SetAnalysisAborted(int aborted) override { ::SetAnalysisAborted(aborted); }
   bool IsAutomationCommandComplete() const override { return AutomationInfo().IsCommandComplete(); }
   std::string GetAutomationFileName() const override { return AutomationInfo().GetAutomationFileName(); }
   void ReplaceLastResultLine(std::string line) override { AutomationInfo().AddResultLine(std::move(line), true); }
   void WriteResultFile() override { (void)AutomationInfo().WriteResultFile(); }
+  void EndAutomation(int exit_code) override {
+    AutomationInfo().SetExitCode(exit_code);
+    AutomationInfo().EndAutomation();
+  }
 
   void PostMainFrameMessage(uint32_t message) override { PostToMainWindow(message); }
   void RecordingLengthChanged(int minutes) override { CTimeSpanToolBar::FillSpans(minutes); }
@@ -132,6 +139,12 @@ class CZK470App::DocumentHostImpl : public document::DocumentHost {
   int RunNewRecordingReadOut(CZK470Doc& doc) override { return RunNewRecordingProcedure(doc); }
   bool ImportKztFile(CZK470Doc& doc, const std::string& path) override {
     return tools::ImportKztFile(doc, path);
+  }
+  void AnalyzeRecording(CZK470Doc& doc, int update_views) override {
+    if (analysis::AnalysisRun* run = app_.GetAnalysisRun()) run->Run(doc, update_views);
+  }
+  void UpdateAnalysisAfterEdits(CZK470Doc& doc) override {
+    if (analysis::AnalysisRun* run = app_.GetAnalysisRun()) run->UpdateAfterEdits(doc);
   }
 
  private:
@@ -274,7 +287,6 @@ bool CZK470App::InitInstance(StartupOptions options) {
   doc_commands_ = std::make_unique<DocumentCommands>(*this);
   doc_ = std::make_unique<CZK470Doc>(profile_, *clock_, options.settings_defaults);
   doc_->SetHost(doc_host_.get());
-  doc_->SetAnalysisHooks(analysis_run_.get());
   win::Windows().SetAppCommandTarget(this);
   AddCommand(cmd::kAppAbout, [this] { OnAppAbout(); });
   AddCommand(cmd::kFileNew, [this] { OnFileNew(); });
@@ -312,7 +324,6 @@ bool CZK470App::InitInstance(StartupOptions options) {
     };
   }
   ReadAnalysisLibraryVersion(options.library_version);
-  InstallBatchAnalysis();
   PostToMainWindow(msg::kStatusRefresh);
 
   // 17. A test build warns before it touches recordings.
@@ -370,16 +381,7 @@ int CZK470App::ExitInstance() {
 }
 
 void CZK470App::InstallScreenServices() {
-  InstallRecorderScreenServices();
-  InstallViewDialogs();
   InstallBeatEditDialogs();
-  InstallSTDialogs(profile_);
-  InstallAutoScrollDialog(profile_);
-  InstallTemplateReviewDialogs();
-  InstallPrintingEngine();
-  InstallFindingsWindowAccess();
-  InstallPrintOptionPages();
-  InstallRecorderSearchDialogs();
   ViewServices view_services;
   AddMailServices(view_services);
   view_services.gdt_link = MakeGdtLink;
@@ -398,68 +400,11 @@ void CZK470App::InstallScreenServices() {
     }
   };
   InstallViewServices(std::move(view_services));
-  tools::ToolServices tool_services;
-  tool_services.open_document = [this](const std::string& path) -> CZK470Doc* {
-    return OpenDocumentFile(path) ? GetDocument() : nullptr;
-  };
-  tool_services.set_file_format_version = [this](int version) { SetFileFormatVersion(version); };
-  tool_services.batch_file_result = [] { return GetBatchFileResult(); };
-  tool_services.set_batch_running = [](int running) { SetBatchRunning(running); };
-  tools::InstallToolServices(std::move(tool_services));
-  CECGPageServices page_services;
-  page_services.set_analysis_aborted = [](int aborted) { SetAnalysisAborted(aborted); };
-  page_services.is_analysis_aborted = [] { return IsAnalysisAborted(); };
-  page_services.open_document = [this](const std::string& path) { return OpenDocumentFile(path); };
-  SetECGPageServices(std::move(page_services));
-  CDocumentBrowserServices browser;
-  browser.confirm_delete = [](win::Window* parent) {
-    TDeleteChoiceDlg choice(parent);
-    if (choice.DoModal() != TDeleteChoiceDlg::kDeleteId) return false;
-    const std::string question = platform::Resources().LoadString(TDeleteChoiceDlg::kConfirmQuestion);
-    // No is the default: Return must not delete the recording.
-    return win::CurrentPrompt().MessageBox(question, win::Windows().AppTitle(),
-                                           win::kMbYesNo | win::kMbIconQuestion | win::kMbDefButton2) ==
-           win::kIdYes;
-  };
-  browser.remove_recent_file = [this](const std::string& path) {
-    if (!recent_files_) return;
-    for (int i = 0; i < recent_files_->GetSize(); ++i) {
-      if (recent_files_->GetName(i) == path) {
-        RemoveRecentFile(i);
-        return;
-      }
-    }
-  };
-  browser.end_automation = [](int exit_code) {
-    AutomationInfo().SetExitCode(exit_code);
-    AutomationInfo().EndAutomation();
-  };
-  SetDocumentBrowserServices(std::move(browser));
-  CHRNavigatorArea::SetBusyFactory([](std::string_view text) -> std::unique_ptr<CNavigatorBusy> {
-    // The busy window of any other work, shown while the navigator builds its lists.
-    class Busy : public CNavigatorBusy {
-     public:
-      explicit Busy(std::string_view text) : dialog_(1, std::string(text)) { dialog_.ShowBusy(); }
-      ~Busy() override { dialog_.EndBusy(); }
-
-     private:
-      TBusyDlg dialog_;
-    };
-    return std::make_unique<Busy>(text);
-  });
 }
 
 void CZK470App::RemoveScreenServices() {
   if (beat_edit_sink_ != nullptr && GetBeatEditSink() == beat_edit_sink_.get()) SetBeatEditSink(nullptr);
-  // The dialog factories hold this application's profile, the page services the application.
-  SetAutoScrollDialogFactory({});
-  CSTTrendWnd::SetEpisodeDialogFactory({});
-  SetECGPageServices({});
   InstallViewServices({});
-  tools::InstallToolServices({});
-  SetTemplateReviewDialogs(nullptr);
-  SetDocumentBrowserServices({});
-  CHRNavigatorArea::SetBusyFactory({});
 }
 
 bool CZK470App::CreateMainFrame() {

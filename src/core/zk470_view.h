@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "platform/ids.h"
+#include "reports/print_composer.h"
 #include "views/base_view.h"
 
 class CMainFrame;
-class PrintComposer;
 
 // The application's one view of the recording document: shows the built-in layout that the
 // document's display mode asks for, offers every command to the windows of that layout before its
@@ -53,6 +53,9 @@ class CZK470View : public CBaseView {
 
   int GetPrintKind() const { return print_kind_; }
   PrintComposer* GetPrintComposer() const { return print_composer_.get(); }
+  // What a print job and the print options sheet are built from; an empty one disables its
+  // commands. The program's own composer and pages unless replaced.
+  void SetPrintFactories(PrintComposerFactory composer, PrintOptionPagesFactory option_pages);
   // Set by the PDF export while it prints through the view.
   bool IsExportingPdf() const { return exporting_pdf_; }
   void SetExportingPdf(bool on) { exporting_pdf_ = on; }
@@ -129,6 +132,8 @@ class CZK470View : public CBaseView {
   bool CanPrint() const;
 
   int16_t span_code_ = 0;
+  PrintComposerFactory make_print_composer_;
+  PrintOptionPagesFactory make_print_option_pages_;
   std::unique_ptr<PrintComposer> print_composer_;
   int print_kind_ = kDefaultPrintKind;
   bool menus_pruned_ = false;

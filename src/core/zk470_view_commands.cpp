@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/editing/beat_editor.h"
+#include "analysis/editing/template_class_edits.h"
 #include "analysis/example_strips.h"
 #include "core/core_ids.h"
 #include "core/main_toolbars.h"
@@ -197,7 +198,10 @@ void CZK470View::OnTemplateBrowser() {
     doc.ClearTemplateClassList();
     doc.BuildTemplateClassList();
   }
-  if (mode == 8) doc.ScrollTemplateClassIntoView();
+  if (mode == 8) {
+    analysis::CommitPendingRelabels(doc);
+    doc.ScrollTemplateClassIntoView();
+  }
   doc.SetDisplayMode(DisplayMode::kTemplateClasses);
   (void)SelectLayout(doc.GetLargeTemplateViewFlag() ? 10 : 8);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "analysis/editing/template_class_edits.h"
 #include "core/core_ids.h"
 #include "core/dialogs/pdf_convert_wait_dlg.h"
 #include "core/zk470_app.h"
@@ -68,6 +69,7 @@ void CZK470View::PrepareDocumentForReportPdf() {
   if (doc.GetDisplayMode() == DisplayMode::kTemplateClasses) {
     doc.UpdateAllViews(nullptr, hint::kPrintPreparation);
   } else if (doc.GetDisplayMode() == DisplayMode::kTemplateBeats) {
+    analysis::CommitPendingRelabels(doc);
     doc.ScrollTemplateClassIntoView();
     doc.SetDisplayMode(DisplayMode::kTemplateClasses);
     doc.UpdateAllViews(nullptr, hint::kPrintPreparation);

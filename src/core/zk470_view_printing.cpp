@@ -2,15 +2,19 @@
 // the printing engine's composer.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "analysis/editing/template_class_edits.h"
 #include "core/core_ids.h"
 #include "core/zk470_view.h"
 #include "document/patient_data.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
+#include "reports/dialogs/print_option_pages.h"
 #include "reports/envelope_printer.h"
 #include "reports/print_composer.h"
+#include "reports/print_composer_impl.h"
 #include "reports/report_resources.h"
 #include "win/prompt.h"
 #include "win/property_sheet.h"
@@ -67,10 +71,17 @@ FirstPage FirstPageOf(int kind) {
 
 }  // namespace
 
-bool CZK470View::CanPrint() const { return static_cast<bool>(GetPrintComposerFactory()) && UsualRule(); }
+void CZK470View::SetPrintFactories(PrintComposerFactory composer, PrintOptionPagesFactory option_pages) {
+  make_print_composer_ = std::move(composer);
+  make_print_option_pages_ = std::move(option_pages);
+}
+
+bool CZK470View::CanPrint() const { return static_cast<bool>(make_print_composer_) && UsualRule(); }
 
 // Registered after the base's own print and preview handlers, which these replace.
 void CZK470View::AddPrintCommands() {
+  make_print_composer_ = MakePrintComposer;
+  make_print_option_pages_ = MakePrintOptionPages;
   for (const int kind : kPrintKinds) {
     AddCommand(kind, [this, kind] { OnPrintCommand(kind); });
     AddUpdate(kind, [this](win::CmdUI& ui) { ui.Enable(CanPrint()); });
@@ -81,7 +92,7 @@ void CZK470View::AddPrintCommands() {
   AddUpdate(cmd::kFilePrint, [this](win::CmdUI& ui) { ui.Enable(CanPrint()); });
   AddCommand(cmd::kPrintOptions, [this] { (void)DoPrintOptions(cmd::kPrintWholeReport); });
   AddUpdate(cmd::kPrintOptions,
-            [](win::CmdUI& ui) { ui.Enable(static_cast<bool>(GetPrintOptionPagesFactory())); });
+            [this](win::CmdUI& ui) { ui.Enable(static_cast<bool>(make_print_option_pages_)); });
   AddCommand(cmd::kPrintEnvelopes, [this] { OnPrintEnvelopes(); });
   AddUpdate(cmd::kPrintEnvelopes, [this](win::CmdUI& ui) { ui.Enable(UsualRule()); });
 }
@@ -109,10 +120,9 @@ void CZK470View::PrintPreview(int kind) {
 int CZK470View::DoPrintOptions(int kind) {
   const FirstPage first = FirstPageOf(kind);
   if (first == FirstPage::kNoSheet) return 0;
-  const PrintOptionPagesFactory& factory = GetPrintOptionPagesFactory();
-  // Without the printing engine there are no pages to show: nothing stands in the way of printing.
-  if (!factory) return 0;
-  std::unique_ptr<PrintOptionPages> pages = factory(Doc());
+  // Without pages there is nothing to show: nothing stands in the way of printing.
+  if (!make_print_option_pages_) return 0;
+  std::unique_ptr<PrintOptionPages> pages = make_print_option_pages_(Doc());
   if (pages == nullptr) return 0;
 
   win::PropertySheet sheet(ids::kIdsPrintOptionsCaption, this, kSheetStartPage);
@@ -156,12 +166,13 @@ bool CZK470View::OnPreparePrinting(win::CPrintInfo& info) {
       doc.UpdateAllViews(nullptr, hint::kPrintPreparation);
     } else if (doc.GetDisplayMode() == DisplayMode::kTemplateBeats) {
       // The report counts the template browser's pages, not the beat page's.
+      analysis::CommitPendingRelabels(doc);
       doc.ScrollTemplateClassIntoView();
       doc.SetDisplayMode(DisplayMode::kTemplateClasses);
       doc.UpdateAllViews(nullptr, hint::kPrintPreparation);
     }
   }
-  if (const PrintComposerFactory& factory = GetPrintComposerFactory()) print_composer_ = factory(doc);
+  if (make_print_composer_) print_composer_ = make_print_composer_(doc);
   if (print_composer_ != nullptr) print_composer_->CountPages(info, print_kind_);
   if (win::DoPreparePrinting(info)) return true;
   print_composer_.reset();

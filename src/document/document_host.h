@@ -13,28 +13,48 @@ class CZK470Doc;
 
 namespace document {
 
-// What the document asks of the application object, the main frame, the dialogs and the
-// subsystems above it (which the document cannot link). The application installs one with
-// CZK470Doc::SetHost; until then these defaults serve: no automation, no batch, nothing shown.
-// User-interface thread only.
+// The application session as the document sees it: what the document, and the windows and tools
+// that work on it (through CZK470Doc::GetHost), ask of the application object, the main frame, the
+// dialogs and the subsystems above it (which the document cannot link). The application installs
+// one with CZK470Doc::SetHost; until then these defaults serve: no automation, no batch, nothing
+// shown, nothing opened. User-interface thread only.
 class DocumentHost {
  public:
   virtual ~DocumentHost() = default;
 
   // Application object.
   virtual int GetFileFormatVersion() const { return kCurrentFileVersion; }
+  // The version every persistent class writes from now on.
+  virtual void SetFileFormatVersion(int version) {}
+  // Opens a recording into the program's document (the application's open); that document, or
+  // nullptr when it could not be opened.
+  virtual CZK470Doc* OpenDocumentFile(const std::string& path) { return nullptr; }
   // A file the document opened; the framework makes it the newest recent-file entry.
   virtual void AddToRecentFileList(std::string_view path) {}
   // The open recording was renamed: its recent-file entry (the first) follows.
   virtual void ReplaceFirstRecentFile(std::string_view path) {}
+  // Takes the file's entry out of the recent-file list, when it has one.
+  virtual void RemoveRecentFile(std::string_view path) {}
+  // The analysis library's version as the status bar shows it; empty: not known here, the
+  // analysis reads the library itself.
+  virtual std::string GetAnalysisLibraryVersionText() const { return {}; }
 
   // Automation and batch state.
   virtual bool IsBatchRunning() const { return false; }
+  // 1 while a run works through its recordings: the document then asks nothing when it closes one.
+  virtual void SetBatchRunning(int running) {}
+  // 0 go on, 1 stop the batch, 2 this file failed.
+  virtual int GetBatchFileResult() const { return 0; }
   virtual void SetBatchFileResult(int result) {}
+  // The process-wide analysis-aborted flag.
+  virtual int IsAnalysisAborted() const { return 0; }
+  virtual void SetAnalysisAborted(int aborted) {}
   virtual bool IsAutomationCommandComplete() const { return false; }
   virtual std::string GetAutomationFileName() const { return {}; }
   virtual void ReplaceLastResultLine(std::string line) {}
   virtual void WriteResultFile() {}
+  // Records the exit code of an automation run and ends a running one.
+  virtual void EndAutomation(int exit_code) {}
 
   // Main frame: a private message posted to it (2025 refreshes the status bar).
   virtual void PostMainFrameMessage(uint32_t message) {}
@@ -56,10 +76,16 @@ class DocumentHost {
   // The recorder read-out part of a new document (automation or the interactive dialogs);
   // nonzero on success. The default has no recorder and leaves the empty document.
   virtual int RunNewRecordingReadOut(CZK470Doc& doc) { return 1; }
+
+  // The analysis, which lies above the document: the main frame's start command, and bringing
+  // the events and template classes up to date after edits (before a save). Without an analysis
+  // nothing runs and pending relabels stay pending.
+  virtual void AnalyzeRecording(CZK470Doc& doc, int update_views) {}
+  virtual void UpdateAnalysisAfterEdits(CZK470Doc& doc) {}
 };
 
 // The R-on-T and absolute-arrhythmia detectors that one heart-rate extremes pass drives beat by
-// beat. Created for the pass and deleted after it.
+// beat. The analysis creates them for the pass and hands them in.
 class HeartRatePassDetectors {
  public:
   virtual ~HeartRatePassDetectors() = default;
@@ -67,24 +93,6 @@ class HeartRatePassDetectors {
   virtual void CheckROnT(int beat, int heart_rate) = 0;
   // forced closes an episode still open.
   virtual void CheckArrhythmia(int beat, bool forced) = 0;
-};
-
-// The steps of the beat analysis that document operations call; the analysis library installs
-// them with CZK470Doc::SetAnalysisHooks. Without hooks those steps are skipped (see each caller).
-class AnalysisHooks {
- public:
-  virtual ~AnalysisHooks() = default;
-  virtual std::unique_ptr<HeartRatePassDetectors> CreatePassDetectors(CZK470Doc& doc) = 0;
-  // Re-detects the events after beat edits (with_sv 0 skips the supraventricular step).
-  virtual void RecomputeEvents(CZK470Doc& doc, int with_sv) = 0;
-  // Takes a relabelled beat out of its old template class into the edit class of its new family.
-  virtual void RemoveBeatFromTemplates(CZK470Doc& doc, int beat_index) = 0;
-  // The beat editor's delete command (32950) on one beat, for the given window (opaque here).
-  virtual void DeleteBeat(CZK470Doc& doc, void* window, int32_t position, int beat_index) = 0;
-  // The supraventricular detector from a beat on.
-  virtual void DetectSVEvents(CZK470Doc& doc, int prematurity_percent, int from_beat) = 0;
-  // The analysis run (the main frame's start command).
-  virtual void AnalyzeRecording(CZK470Doc& doc, int mode) = 0;
 };
 
 }  // namespace document

@@ -269,16 +269,14 @@ int THeartRateTrend::Compute(int bin_seconds) {
   return bin_count_;
 }
 
-void THeartRateTrend::ComputeExtremes(bool detect_ron_t, bool detect_arrhythmia) {
+void THeartRateTrend::ComputeExtremes(bool detect_ron_t, bool detect_arrhythmia,
+                                      document::HeartRatePassDetectors* detectors) {
   StartPass(-1);
   if (BeatCount() == 0) {
     FinishPass();
     return;
   }
   const bool check_arrhythmia = detect_arrhythmia && doc_.GetAbsArrhythmiaSwitch() != 0;
-  std::unique_ptr<document::HeartRatePassDetectors> detectors;
-  if ((detect_ron_t || check_arrhythmia) && doc_.GetAnalysisHooks() != nullptr)
-    detectors = doc_.GetAnalysisHooks()->CreatePassDetectors(doc_);
 
   int last = 0;
   for (int i = 0; i < BeatCount() - doc_.GetHRAverageBeats() - 1; ++i) {

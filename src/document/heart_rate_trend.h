@@ -5,6 +5,9 @@
 #include <vector>
 
 class CZK470Doc;
+namespace document {
+class HeartRatePassDetectors;
+}
 
 // Turns the document's working beat list into heart rates: a binned trend (minimum, mean and
 // maximum heart rate per bin), the extremes of the recording in four pairs, lookups at single
@@ -33,10 +36,11 @@ class THeartRateTrend {
   // valid unless a stored one names a beat that no longer lies at its position, and sets the
   // computed flag. Returns the bin count (whole minutes x 60 / bin_seconds).
   int Compute(int bin_seconds);
-  // The bin-free pass: recomputes the extremes and drives the R-on-T and absolute-arrhythmia
-  // detectors of the document's analysis hooks when asked (the latter only while the document's
-  // switch is on). Stores the extremes with mode 3 when arrhythmia detection is asked, else 2.
-  void ComputeExtremes(bool detect_ron_t, bool detect_arrhythmia);
+  // The bin-free pass: recomputes the extremes and drives the given R-on-T and absolute-arrhythmia
+  // detectors when asked (the latter only while the document's switch is on; none given, none
+  // run). Stores the extremes with mode 3 when arrhythmia detection is asked, else 2.
+  void ComputeExtremes(bool detect_ron_t, bool detect_arrhythmia,
+                       document::HeartRatePassDetectors* detectors = nullptr);
 
   // The mean rate over the valid ones among the N intervals after the beat (N: the document's
   // averaging count); intervals touching an artefact beat, holding a recorder marker or lasting

@@ -291,9 +291,7 @@ bool CZK470Doc::DoFileSave() {
   return OnSaveDocument(path_name_);
 }
 
-void CZK470Doc::StartAnalysis(int mode) {
-  if (analysis_hooks_ != nullptr) analysis_hooks_->AnalyzeRecording(*this, mode);
-}
+void CZK470Doc::StartAnalysis(int mode) { host_->AnalyzeRecording(*this, mode); }
 
 // --- Settings and channel helpers --------------------------------------------------------------------
 

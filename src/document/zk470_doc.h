@@ -169,8 +169,6 @@ class CZK470Doc {
   // --- Collaborators (not owned; nullptr restores the defaults) ---
   void SetHost(document::DocumentHost* host);
   document::DocumentHost& GetHost() const { return *host_; }
-  void SetAnalysisHooks(document::AnalysisHooks* hooks) { analysis_hooks_ = hooks; }
-  document::AnalysisHooks* GetAnalysisHooks() const { return analysis_hooks_; }
   const platform::Clock& GetClock() const { return clock_; }
   bool HasUserInterface() const { return no_ui_ == 0; }
 
@@ -211,6 +209,7 @@ class CZK470Doc {
   bool SaveModified();
   // Saves under the document's path name.
   bool DoFileSave();
+  // The host's analysis run; nothing without one.
   void StartAnalysis(int mode);
 
   // --- Document file, backup and companion files ---
@@ -418,9 +417,11 @@ class CZK470Doc {
   int GetExtremesValid() const { return extremes_valid_; }
   void SetExtremesValid(int valid) { extremes_valid_ = valid; }
   // Recomputes the extremes with a heart-rate trend pass, re-detecting R-on-T (kind 23) and
-  // absolute-arrhythmia (kind 24) events when asked and the analysis hooks can (without them the
-  // old events stay); with update_views and no redo, views get hint 1010 (marks 7 and 8).
-  void RecalcHeartRateExtremes(int redo_ron_t, int redo_arrhythmia, int update_views);
+  // absolute-arrhythmia (kind 24) events when asked and the analysis hands in its detectors
+  // (without them the old events stay); with update_views and no redo, views get hint 1010 (marks
+  // 7 and 8).
+  void RecalcHeartRateExtremes(int redo_ron_t, int redo_arrhythmia, int update_views,
+                               document::HeartRatePassDetectors* detectors = nullptr);
 
   // --- Directories, work files and housekeeping ---
   // folder + "/" + name; no separator when the folder is empty or already ends with one.
@@ -463,12 +464,15 @@ class CZK470Doc {
   void BuildTemplateClassList();
   void UpdateTemplateClassCounts();
   bool IsBeatInSelectedTemplateClass(int beat) const;
-  void CommitPendingRelabels();
-  void DeleteTemplateClassBeats(void* window, int row);
+  // The record's class a row names; nullptr for an emptied row or an unknown family.
+  TTemplateList* RecordTemplateList(int family_number, int class_index);
+  // Pending relabels are the analysis' to carry out first (it lies above the document).
   void ScrollTemplateClassIntoView();
   void ClearPMTemplateClassList();
   void BuildPMTemplateClassList();
   void UpdatePMTemplateClassCounts();
+  // Before the beats are saved, printed or shown elsewhere: the host's analysis re-detects the
+  // events after edits and carries out pending relabels.
   void EnsureAnalysisUpToDate();
   std::vector<TTemplateClassEntry>& GetTemplateClassList() { return template_rows_; }
   int32_t GetSelectedTemplateRow() const { return selected_row_; }
@@ -492,6 +496,8 @@ class CZK470Doc {
   // --- Settings ---
   SettingsStore& GetSettings() { return settings_; }
   const SettingsStore& GetSettings() const { return settings_; }
+  // The program's profile that the settings come from; windows keep their places there too.
+  platform::ProfileStore& GetProfile() { return profile_; }
   void LoadSettings();
   // Writes the settings back (not for a document without user interface). A profile that cannot
   // be stored is reported to the user; the settings stay in memory.
@@ -644,14 +650,12 @@ class CZK470Doc {
   int ClockTotalMinutes(int32_t span_start_minute) const;
   int StartSecondOfDay() const;
   void RemoveEventsOfKind(int kind);
-  TTemplateList* RecordTemplateList(int family_number, int class_index);
   bool IsSpecialClass(int family_number, int class_index) const;
 
   platform::ProfileStore& profile_;
   const platform::Clock& clock_;
   document::DocumentHost default_host_;
   document::DocumentHost* host_ = &default_host_;
-  document::AnalysisHooks* analysis_hooks_ = nullptr;
   std::vector<document::DocumentView*> views_;
 
   // The framework document.

@@ -333,15 +333,16 @@ void CZK470Doc::SetExtreme(int group, bool maximum, int32_t value, int32_t posit
   SetModifiedFlag(true);
 }
 
-void CZK470Doc::RecalcHeartRateExtremes(int redo_ron_t, int redo_arrhythmia, int update_views) {
-  // Without the analysis the kinds cannot be found again: the events stay as they are.
-  const bool can_detect = analysis_hooks_ != nullptr;
+void CZK470Doc::RecalcHeartRateExtremes(int redo_ron_t, int redo_arrhythmia, int update_views,
+                                        document::HeartRatePassDetectors* detectors) {
+  // Without the analysis' detectors the kinds cannot be found again: the events stay as they are.
+  const bool can_detect = detectors != nullptr;
   const bool ron_t = redo_ron_t != 0 && can_detect;
   const bool arrhythmia = redo_arrhythmia != 0 && can_detect;
   if (ron_t) RemoveEventsOfKind(kClassRonT);
   if (arrhythmia) RemoveEventsOfKind(kClassArrhythmia);
   auto trend = std::make_unique<THeartRateTrend>(*this);
-  trend->ComputeExtremes(ron_t, arrhythmia);
+  trend->ComputeExtremes(ron_t, arrhythmia, detectors);
   SetHRMin(trend->HRMin().value, trend->HRMin().position, trend->HRMin().beat, 1);
   SetHRMax(trend->HRMax().value, trend->HRMax().position, trend->HRMax().beat, 1);
   SetSinusHRMin(trend->SinusMin().value, trend->SinusMin().position, trend->SinusMin().beat, 1);

@@ -137,38 +137,8 @@ bool CZK470Doc::IsBeatInSelectedTemplateClass(int beat) const {
                      [&](const TQRSUndoEntry& record) { return record.index == beat; });
 }
 
-void CZK470Doc::CommitPendingRelabels() {
-  // Without the beat editor the relabels cannot be carried out: they stay pending.
-  if (analysis_hooks_ != nullptr) {
-    const std::vector<TQRSUndoEntry> records = std::move(pending_relabels_);
-    pending_relabels_.clear();
-    for (auto it = records.rbegin(); it != records.rend(); ++it)
-      if (it->operation == document::kUndoChanged) analysis_hooks_->RemoveBeatFromTemplates(*this, it->index);
-  }
-  UpdateTemplateClassCounts();
-}
-
-void CZK470Doc::DeleteTemplateClassBeats(void* window, int row) {
-  if (row < 0 || row >= static_cast<int>(template_rows_.size())) return;
-  const int family = template_rows_[static_cast<size_t>(row)].family;
-  TTemplateList* list = RecordTemplateList(family, template_rows_[static_cast<size_t>(row)].class_index);
-  if (list == nullptr || analysis_hooks_ == nullptr) return;
-  const int count = list->GetSize();
-  for (int t = 0; t < count && list->GetSize() > 0; ++t) {
-    const int beat = list->GetAt(0).GetBeatIndex();
-    if (beat < 0 || beat >= beats_.GetSize()) break;
-    analysis_hooks_->DeleteBeat(*this, window, beats_.ElementAt(beat)->GetPosition(), beat);
-    if (family == TTemplateClassEntry::kFamilySVES)
-      analysis_hooks_->DetectSVEvents(*this, GetSVESPrematurityPercent(), beat - 1);
-  }
-  CommitPendingRelabels();
-  UpdateTemplateClassCounts();
-  SetModifiedFlag(true);
-  derived_valid_ = 0;
-}
-
 void CZK470Doc::ScrollTemplateClassIntoView() {
-  CommitPendingRelabels();
+  UpdateTemplateClassCounts();
   if (cursor_row_ < first_visible_row_) {
     while (first_visible_row_ > cursor_row_) first_visible_row_ -= kRowScrollStep;
     first_visible_row_ = std::max(first_visible_row_, 0);
@@ -206,8 +176,8 @@ void CZK470Doc::UpdatePMTemplateClassCounts() {
 }
 
 void CZK470Doc::EnsureAnalysisUpToDate() {
-  if (derived_valid_ == 0 && analysis_hooks_ != nullptr) analysis_hooks_->RecomputeEvents(*this, 0);
-  CommitPendingRelabels();
+  host_->UpdateAnalysisAfterEdits(*this);
+  UpdateTemplateClassCounts();
 }
 
 // --- Undo of edits ---------------------------------------------------------------------------------

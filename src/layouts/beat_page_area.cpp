@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "analysis/editing/template_class_edits.h"
 #include "document/update_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
@@ -704,7 +705,7 @@ void CBeatPageArea::OnNotify(document::DocumentView*, int hint_number, THintObje
   if (document_ == nullptr || page_wnd_ == nullptr) return;
   if (hint_number == hint::kBeatsEdited) {
     if (!ClampCursorToClass()) {
-      document_->CommitPendingRelabels();
+      analysis::CommitPendingRelabels(*document_);
       if (!SelectNextTemplateClass() && !SelectPreviousTemplateClass()) {
         document_->SetDisplayMode(DisplayMode::kTemplateClasses);
         // The main view leaves this layout: nothing of this area may be touched after it.
@@ -724,7 +725,7 @@ void CBeatPageArea::OnNotify(document::DocumentView*, int hint_number, THintObje
   } else if (hint_number == hint::kEditsUndone) {
     std::vector<TQRSUndoEntry>& pending = document_->GetPendingRelabels();
     if (!pending.empty()) pending.pop_back();
-    document_->CommitPendingRelabels();
+    analysis::CommitPendingRelabels(*document_);
     SetFirstRow(0);
     BuildStrips();
     cursor_x_ = 0;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "analysis/editing/template_class_edits.h"
 #include "document/beat_class.h"
 #include "document/zk470_doc.h"
 #include "platform/ids.h"
@@ -91,6 +92,7 @@ int CBeatPageWnd::Ask(uint32_t message, int initial) {
 void CBeatPageWnd::RegisterCommands() {
   AddCommand(kCmdTemplateClasses, [this] {
     CZK470Doc* doc = GetDocument();
+    analysis::CommitPendingRelabels(*doc);
     doc->ScrollTemplateClassIntoView();
     doc->SetDisplayMode(DisplayMode::kTemplateClasses);
     // The main view changes the layout under this window: nothing may follow.

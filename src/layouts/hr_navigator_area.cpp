@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <string>
 #include <utility>
 
+#include "dialogs/busy_dlg.h"
 #include "document/profile_keys.h"
 #include "document/raw_ecg_data.h"
 #include "document/zk470_doc.h"
@@ -28,11 +30,6 @@ constexpr int kDefaultMin = 40;
 constexpr int kDefaultMax = 100;
 
 NavigatorEndFlags g_end_flags;
-
-CHRNavigatorArea::BusyFactory& Busy() {
-  static CHRNavigatorArea::BusyFactory factory;
-  return factory;
-}
 
 gfx::Color SettingColour(const CZK470Doc& doc, SettingKey key) {
   const int index = doc.GetSettings().Int(key);
@@ -58,8 +55,6 @@ CHRNavigatorArea::~CHRNavigatorArea() {
 }
 
 const NavigatorEndFlags& CHRNavigatorArea::GetEndFlags() { return g_end_flags; }
-
-void CHRNavigatorArea::SetBusyFactory(BusyFactory factory) { Busy() = std::move(factory); }
 
 win::Window* CHRNavigatorArea::GetCaliperWindow() const { return HostWindowOf(*this); }
 
@@ -109,7 +104,9 @@ void CHRNavigatorArea::Recompute() {
     rate_cursor_ = -1;
     nn_cursor_ = -1;
     range_block_ = {kDefaultMin, kDefaultMax, -1, -1};
-    std::unique_ptr<CNavigatorBusy> busy = Busy() ? Busy()(kBusyText) : nullptr;
+    // The busy window of any other work; it goes when the lists are built.
+    TBusyDlg busy(1, std::string(kBusyText));
+    busy.ShowBusy();
     if (document_ != nullptr) {
       TBeatRateCalculator calculator(*document_);
       sample_rate_ = calculator.GetSampleRate();

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -48,12 +47,6 @@ struct NavigatorEndFlags {
   bool nnAtShortest = false;
 };
 
-// The busy window shown while the navigator builds its lists; ends when the object goes.
-class CNavigatorBusy {
- public:
-  virtual ~CNavigatorBusy() = default;
-};
-
 // The heart-rate navigator plot: the local heart rate of every beat of the displayed span as an
 // envelope per pixel column (first, lowest, highest, last) with a smoothed mean line, and a
 // vertical NOT cursor at the current position that the user drags. Behind it two lists over the
@@ -64,8 +57,6 @@ class CNavigatorBusy {
 // recording's length. User-interface thread only.
 class CHRNavigatorArea : public CViewArea, public CFollowCaliperHost {
  public:
-  using BusyFactory = std::function<std::unique_ptr<CNavigatorBusy>(std::string_view text)>;
-
   CHRNavigatorArea(CViewAreaConfig* config, CZK470Doc* document);
   ~CHRNavigatorArea() override;
 
@@ -119,8 +110,6 @@ class CHRNavigatorArea : public CViewArea, public CFollowCaliperHost {
   CHRNavigatorCaliper* GetCaliper() const { return caliper_.get(); }
 
   static const NavigatorEndFlags& GetEndFlags();
-  // The dialogs layer installs the busy window; without one the lists are built without it.
-  static void SetBusyFactory(BusyFactory factory);
 
  private:
   // Column values of the dense and the sparse case, and the trailing empty columns.

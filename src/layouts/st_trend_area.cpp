@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <utility>
 
+#include "dialogs/st_dlgs.h"
 #include "document/document_context.h"
 #include "document/profile_keys.h"
 #include "document/update_hints.h"
@@ -53,10 +55,6 @@ bool IsAnalysed(const CZK470Doc& doc, int st_index) {
 }
 
 CSTTrendWnd* g_current_window = nullptr;
-CSTTrendWnd::EpisodeDialogFactory& EpisodeFactory() {
-  static CSTTrendWnd::EpisodeDialogFactory factory;
-  return factory;
-}
 
 }  // namespace
 
@@ -311,12 +309,13 @@ int CSTTrendArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam
   if (drag_.OnMessage(*this, rect_, caliper_.get(), msg, wparam, lparam, move_to) != 0) return 1;
   switch (msg) {
     case areamsg::kStripRecomputed:
-      // The episode dialog follows the main strip; it answers through its own window.
+      // The episode dialog follows the main strip.
       if (CSTTrendWnd* window = CSTTrendWnd::Current();
           window != nullptr && window->GetEpisodeDialog() != nullptr) {
         const int64_t strip_start = document_->GetStripStartMs();
         const int64_t at = strip_start + (int64_t{document_->GetStripEndMs()} - strip_start) / 3;
-        window->GetEpisodeDialog()->SendMessage(areamsg::kStripRecomputed, 0, static_cast<win::LParam>(at));
+        window->GetEpisodeDialog()->SendMessage(TSTEpisodeDlg::kMsgShowEpisodeAt, 0,
+                                                static_cast<win::LParam>(at));
       }
       return 0;
     case kSTCurvesSwitched:
@@ -529,10 +528,6 @@ CSTTrendWnd::~CSTTrendWnd() {
 
 CSTTrendWnd* CSTTrendWnd::Current() { return g_current_window; }
 
-void CSTTrendWnd::SetEpisodeDialogFactory(EpisodeDialogFactory factory) {
-  EpisodeFactory() = std::move(factory);
-}
-
 void CSTTrendWnd::DestroyEpisodeDialog() {
   if (episode_dialog_ && episode_dialog_->IsWindow()) episode_dialog_->DestroyWindow();
   episode_dialog_.reset();
@@ -540,7 +535,10 @@ void CSTTrendWnd::DestroyEpisodeDialog() {
 
 void CSTTrendWnd::RecreateEpisodeDialog() {
   DestroyEpisodeDialog();
-  if (EpisodeFactory()) episode_dialog_ = EpisodeFactory()(*this);
+  CZK470Doc* doc = GetDocument();
+  if (doc == nullptr) return;
+  auto dialog = std::make_unique<TSTEpisodeDlg>(this, doc, &doc->GetProfile());
+  if (dialog->Open(this)) episode_dialog_ = std::move(dialog);
 }
 
 void CSTTrendWnd::Attach(CBaseView* view) {

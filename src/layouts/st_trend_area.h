@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -15,6 +14,8 @@
 #include "views/view_area.h"
 #include "views/window_area.h"
 #include "win/drawn_check_box.h"
+
+class TSTEpisodeDlg;
 
 // The four curves of the ST trend, in the order of the vertex and column arrays (and of the
 // caliper's rows): level of ST channel index 0 and 1, slope of index 0 and 1.
@@ -146,21 +147,18 @@ class CSTLegendAreaConfig : public CViewAreaConfig {
 // switches, keeps the trend's radio flag, and owns the ST episode dialog.
 class CSTTrendWnd : public CAreaWnd {
  public:
-  // Makes the episode dialog as a child of the window; nullptr for none.
-  using EpisodeDialogFactory = std::function<std::unique_ptr<win::Window>(CSTTrendWnd&)>;
-
   CSTTrendWnd(CWindowAreaConfig* config, CZK470Doc* document);
   ~CSTTrendWnd() override;
 
   void Attach(CBaseView* view) override;
   // Destroys the episode dialog (its window when it exists) and makes a new one.
   void RecreateEpisodeDialog();
-  win::Window* GetEpisodeDialog() const { return episode_dialog_.get(); }
+  // nullptr when the dialog could not be made.
+  TSTEpisodeDlg* GetEpisodeDialog() const { return episode_dialog_.get(); }
   int GetRadioFlag() const { return radio_flag_; }
 
   // The window of the ST layout now shown; nullptr without one.
   static CSTTrendWnd* Current();
-  static void SetEpisodeDialogFactory(EpisodeDialogFactory factory);
 
  protected:
   void OnLButtonDown(unsigned flags, gfx::Point point) override;
@@ -170,7 +168,7 @@ class CSTTrendWnd : public CAreaWnd {
  private:
   void DestroyEpisodeDialog();
 
-  std::unique_ptr<win::Window> episode_dialog_;
+  std::unique_ptr<TSTEpisodeDlg> episode_dialog_;
   int radio_flag_ = 1;
 };
 

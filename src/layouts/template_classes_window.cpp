@@ -7,10 +7,11 @@
 
 #include "analysis/analysis_steps.h"
 #include "analysis/editing/beat_editor.h"
+#include "analysis/editing/template_class_edits.h"
+#include "dialogs/template_review_dlgs.h"
 #include "document/document_context.h"
 #include "document/template_class_entry.h"
 #include "document/zk470_doc.h"
-#include "layouts/template_review_dialogs.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
 #include "views/text_toolbar.h"
@@ -170,7 +171,7 @@ void CTemplateClassesWnd::AddCommands() {
   AddCommand(kCmdDeleteClass, [this] {
     CZK470Doc* doc = GetDocument();
     if (doc == nullptr) return;
-    doc->DeleteTemplateClassBeats(this, doc->GetTemplateCursorRow());
+    analysis::DeleteTemplateClassBeats(*doc, doc->GetTemplateCursorRow());
     RebuildKeepingCursor();
     doc->UpdateTemplateClassCounts();
     BroadcastRefresh();
@@ -462,15 +463,14 @@ void CTemplateClassesWnd::RebuildKeepingCursor() {
 
 void CTemplateClassesWnd::OnReduceVESClasses() {
   CZK470Doc* doc = GetDocument();
-  CTemplateReviewDialogs* dialogs = GetTemplateReviewDialogs();
-  if (doc == nullptr || dialogs == nullptr) return;
+  if (doc == nullptr) return;
   const TRecordingData& record = doc->GetRecordingData();
   int classes = 0;
   for (int c = 0; c < TRecordingData::kTemplateClasses; ++c) {
     if (c == record.ves_special[0] || c == record.ves_special[1]) continue;
     if (record.ves_classes[static_cast<size_t>(c)].GetSize() > 0) ++classes;
   }
-  const std::optional<std::string> answer = dialogs->AskNumber(std::to_string(classes));
+  const std::optional<std::string> answer = AskTemplateReviewNumber(std::to_string(classes));
   if (!answer) return;
   CompactAndSort();
   analysis::ReduceTemplateClasses(*doc, std::atoi(answer->c_str()));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/editing/beat_editor.h"
+#include "analysis/editing/template_class_edits.h"
 #include "document/template_class_entry.h"
 #include "document/zk470_doc.h"
 #include "layouts/template_classes_window.h"
@@ -135,14 +136,14 @@ void CTemplateDetailWnd::PageBy(int direction, int) {
 void CTemplateDetailWnd::NextClass(bool commit) {
   CZK470Doc* doc = GetDocument();
   if (doc == nullptr) return;
-  if (commit) doc->CommitPendingRelabels();
+  if (commit) analysis::CommitPendingRelabels(*doc);
   StepClass(1);
 }
 
 void CTemplateDetailWnd::PreviousClass(bool commit) {
   CZK470Doc* doc = GetDocument();
   if (doc == nullptr) return;
-  if (commit) doc->CommitPendingRelabels();
+  if (commit) analysis::CommitPendingRelabels(*doc);
   StepClass(-1);
 }
 
@@ -183,7 +184,7 @@ void CTemplateDetailWnd::SettlePendingRelabels() {
   // Only the class's own records weigh against its count: every beat relabelled means the
   // class moves as it stands and its records go; other classes' records are always carried out.
   if (own >= beats) pending.erase(std::remove_if(pending.begin(), pending.end(), in_class), pending.end());
-  doc->CommitPendingRelabels();
+  analysis::CommitPendingRelabels(*doc);
 }
 
 void CTemplateDetailWnd::MoveToFamily(int family) {
@@ -223,7 +224,7 @@ void CTemplateDetailWnd::MoveToFamily(int family) {
 void CTemplateDetailWnd::OnDeleteClass() {
   CZK470Doc* doc = GetDocument();
   if (doc == nullptr) return;
-  doc->DeleteTemplateClassBeats(this, doc->GetTemplateCursorRow());
+  analysis::DeleteTemplateClassBeats(*doc, doc->GetTemplateCursorRow());
   const int selected = doc->GetSelectedTemplateRow();
   const int last = static_cast<int>(doc->GetTemplateClassList().size()) - 1;
   if (selected < last) {

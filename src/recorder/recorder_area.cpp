@@ -2,15 +2,18 @@
 
 #include <string>
 
+#include "document/document_host.h"
 #include "document/profile_keys.h"
 #include "document/zk470_doc.h"
 #include "platform/ids.h"
 #include "platform/resources.h"
 #include "platform/worker.h"
+#include "recorder/dialogs/recorder_search_dialogs.h"
 #include "recorder/recorder_clock.h"
 #include "recorder/recorder_link.h"
 #include "recorder/recorder_programmer.h"
 #include "recorder/recorder_protocol.h"
+#include "recorder/recorder_search.h"
 #include "views/area_messages.h"
 #include "views/online_ecg_area.h"
 #include "win/prompt.h"
@@ -22,20 +25,12 @@ constexpr int kResetPauseMs = 500;
 constexpr int kWakePauseMs = 1000;
 constexpr int kStreamPauseMs = 100;
 
-RecorderScreenServices& Services() {
-  static RecorderScreenServices services;
-  return services;
-}
-
 void Warn(int string_id) {
   (void)win::CurrentPrompt().MessageBox(platform::LoadString(string_id), win::Windows().AppTitle(),
                                         win::kMbOk | win::kMbIconExclamation);
 }
 
 }  // namespace
-
-void SetRecorderScreenServices(RecorderScreenServices services) { Services() = std::move(services); }
-const RecorderScreenServices& GetRecorderScreenServices() { return Services(); }
 
 std::unique_ptr<CViewArea> CRecorderAreaConfig::CreateArea(CZK470Doc* doc) {
   return std::make_unique<CRecorderArea>(this, doc);
@@ -125,8 +120,9 @@ void CRecorderArea::StartMonitor() {
   while (!Send("MON\r", false)) {
     StopMonitor();
     win::Windows().MessageBeep();
-    const auto& ask = Services().ask_comm_retry;
-    if (!ask || !ask()) {
+    // The search's communication-error question: the same dialog wherever the recorder is silent.
+    RecorderSearchDialogs dialogs;
+    if (!(search_ui_ != nullptr ? *search_ui_ : dialogs).AskRetryAfterCommError()) {
       StopWithError(-1);
       return;
     }
@@ -202,7 +198,7 @@ void CRecorderArea::CommonEnd(int exit_code) {
       doc->SetDisplaySubMode(0);
       doc->UpdateAllViews(nullptr, hint::kDocumentChanged);
     }
-    if (const auto& end = Services().end_automation) end(exit_code);
+    if (doc != nullptr) doc->GetHost().EndAutomation(exit_code);
   });
 }
 

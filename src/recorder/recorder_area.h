@@ -16,20 +16,8 @@
 class COnlineECGArea;
 namespace recorder {
 class RecorderLink;
-}
-
-// What the recorder screen needs of the dialogs and the automation above it; the application
-// installs them at start-up. An empty slot cancels the communication-error question and ends no
-// run.
-struct RecorderScreenServices {
-  // The communication-error dialog: true for Retry.
-  std::function<bool()> ask_comm_retry;
-  // Records the exit code of an automation run and ends a running one.
-  std::function<void(int exit_code)> end_automation;
-};
-// Process-wide.
-void SetRecorderScreenServices(RecorderScreenServices services);
-const RecorderScreenServices& GetRecorderScreenServices();
+class RecorderSearchUi;
+}  // namespace recorder
 
 // The node of the recorder area in the online screens.
 class CRecorderAreaConfig : public CViewAreaConfig {
@@ -114,6 +102,8 @@ class CRecorderArea : public CViewArea {
   recorder::RecorderLink* GetLink() const { return link_.get(); }
   // Whether the common end was posted (it runs once).
   bool HasEnded() const { return ended_; }
+  // Asks the communication-error question; nullptr: the search's real dialogs. Not owned.
+  void SetSearchUi(recorder::RecorderSearchUi* ui) { search_ui_ = ui; }
 
  private:
   void OpenLink();
@@ -128,6 +118,7 @@ class CRecorderArea : public CViewArea {
   win::WindowHandle parent_ = 0;
   std::unique_ptr<recorder::RecorderLink> link_;
   bool link_open_ = false;
+  recorder::RecorderSearchUi* search_ui_ = nullptr;
   int empty_polls_ = 0;
   uintptr_t poll_timer_ = 0;
   uintptr_t start_timer_ = 0;

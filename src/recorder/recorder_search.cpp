@@ -8,6 +8,7 @@
 #include "document/settings_store.h"
 #include "platform/process_context.h"
 #include "platform/resources.h"
+#include "recorder/dialogs/recorder_search_dialogs.h"
 #include "recorder/dialogs/search_status_dlg.h"
 #include "recorder/recorder_clock.h"
 #include "recorder/recorder_link.h"
@@ -73,14 +74,15 @@ struct LinkScope {
 };
 
 // Open, or the driver message when asked for; false leaves the link closed.
-bool OpenDocumentLink(RecorderLink& link, uint32_t mode_word, const std::string& device, bool show_error) {
+bool OpenDocumentLink(RecorderLink& link, uint32_t mode_word, const std::string& device, bool show_error,
+                      RecorderSearchUi& ui) {
   if (link.Open(mode_word, device)) {
     Held().open = true;
     return true;
   }
   if (show_error) {
     win::Windows().MessageBeep();
-    SearchUi().ShowMessage(platform::LoadString(kDriverError), win::kMbIconExclamation);
+    ui.ShowMessage(platform::LoadString(kDriverError), win::kMbIconExclamation);
   }
   return false;
 }
@@ -188,12 +190,13 @@ bool Usable(int kind) {
          kind == TRecorderProtocol::kKindZK131;
 }
 
-void IdentifyEntry(CZK470Doc& doc, int interface_kind, uint32_t mode_word, int request, Entry& entry) {
+void IdentifyEntry(CZK470Doc& doc, int interface_kind, uint32_t mode_word, int request, Entry& entry,
+                   RecorderSearchUi& ui) {
   CurrentRecorder current(doc);
   switch (entry.kind) {
     case kDeviceSdCardUsb: {
-      if (IdentifyZK131(doc, interface_kind, mode_word, entry.name, false, false) != 4)
-        (void)IdentifyZK131(doc, interface_kind, mode_word, entry.name, false, true);
+      if (IdentifyZK131(doc, interface_kind, mode_word, entry.name, false, false, &ui) != 4)
+        (void)IdentifyZK131(doc, interface_kind, mode_word, entry.name, false, true, &ui);
       entry.kind = TRecorderProtocol::kKindZK131;
       entry.type = current.RecorderType();
       entry.serial = current.SerialNumber();
@@ -204,12 +207,12 @@ void IdentifyEntry(CZK470Doc& doc, int interface_kind, uint32_t mode_word, int r
     }
     case kDeviceInterfaceCard:
       entry.kind = IdentifyRecorder(doc, interface_kind, mode_word, entry.name, entry.serial, entry.version,
-                                    entry.has_72_hours, false, false, false);
+                                    entry.has_72_hours, false, false, false, &ui);
       if (request != kRequestAny && request != kRequestCard) entry.kind = kNoLink;
       break;
     case kDeviceProbedConverter:
       entry.kind = IdentifyRecorder(doc, interface_kind, mode_word, entry.name, entry.serial, entry.version,
-                                    entry.has_72_hours, false, true, false);
+                                    entry.has_72_hours, false, true, false, &ui);
       if (entry.kind == TRecorderProtocol::kKindZK131) entry.type = current.RecorderType();
       if (request == kRequestConverter && entry.kind != TRecorderProtocol::kKindZK130 &&
           entry.kind != TRecorderProtocol::kKindZK133)
@@ -218,7 +221,7 @@ void IdentifyEntry(CZK470Doc& doc, int interface_kind, uint32_t mode_word, int r
       break;
     case kDeviceUsbConverter:
       entry.kind = IdentifyRecorder(doc, interface_kind, mode_word, entry.name, entry.serial, entry.version,
-                                    entry.has_72_hours, false, false, false);
+                                    entry.has_72_hours, false, false, false, &ui);
       if (request != kRequestAny && request != kRequestConverter) entry.kind = kNoLink;
       break;
     default:
@@ -226,44 +229,15 @@ void IdentifyEntry(CZK470Doc& doc, int interface_kind, uint32_t mode_word, int r
   }
 }
 
-// The default user interface: nobody to answer, so every question is a Cancel.
-class NoUserSearchUi : public RecorderSearchUi {
- public:
-  void ShowMessage(std::string_view text, unsigned icon) override {
-    win::CurrentPrompt().MessageBox(text, "ZK-470", win::kMbOk | icon);
-  }
-  bool AskRetry(std::string_view) override { return false; }
-  bool AskRetryAfterCommError() override { return false; }
-  Choice ChooseRecorder(const std::vector<std::string>&) override { return {}; }
-  void ShowStatus(std::string_view title, std::string_view text) override { status_.Show(title, text); }
-  void CloseStatus() override { status_.Close(); }
-
- private:
-  TSearchStatusDlg status_;
-};
-
-RecorderSearchUi* g_ui = nullptr;
-
-NoUserSearchUi& NoUser() {
-  static NoUserSearchUi no_user;
-  return no_user;
-}
-
 const bool kRegistered = platform::RegisterProcessReset(platform::ProcessLayer::kRecorder, [] {
-  NoUser().CloseStatus();
   DeleteDocumentLink();
   g_requested = kRequestAny;
-  g_ui = nullptr;
 });
 
 }  // namespace
 
 int GetRequestedRecorder() { return g_requested; }
 void SetRequestedRecorder(int request) { g_requested = request; }
-
-void SetRecorderSearchUi(RecorderSearchUi* ui) { g_ui = ui; }
-
-RecorderSearchUi& SearchUi() { return g_ui != nullptr ? *g_ui : NoUser(); }
 
 // --- Scripted user interface ----------------------------------------------------------------------
 
@@ -316,14 +290,15 @@ int QueryRecorder(CZK470Doc& doc, std::string_view command, size_t answer_len, s
   return link != nullptr ? link->Query(command, answer_len, answer, delay_ms) : -1;
 }
 
-int ResetRecorderAfterError(CZK470Doc& doc) {
+int ResetRecorderAfterError(CZK470Doc& doc, RecorderSearchUi* ui) {
+  RecorderSearchDialogs dialogs;
   if (OpenLink(doc) != nullptr) SendRecorderText(doc, "Reset\r", false);
   win::WindowSystem& windows = win::Windows();
   windows.MessageBeep();
   // The dialog needs the normal cursor; the search goes on under the wait cursor.
   const int depth = windows.WaitCursorDepth();
   for (int i = 0; i < depth; ++i) windows.EndWaitCursor();
-  const bool retry = SearchUi().AskRetryAfterCommError();
+  const bool retry = (ui != nullptr ? *ui : dialogs).AskRetryAfterCommError();
   for (int i = 0; i < depth; ++i) windows.BeginWaitCursor();
   return retry ? 0 : 1;
 }
@@ -331,7 +306,8 @@ int ResetRecorderAfterError(CZK470Doc& doc) {
 // --- Identification ----------------------------------------------------------------------------------
 
 int IdentifyZK131(CZK470Doc& doc, int interface_kind, uint32_t mode_word, const std::string& device,
-                  bool show_error, bool long_delay) {
+                  bool show_error, bool long_delay, RecorderSearchUi* ui) {
+  RecorderSearchDialogs dialogs;
   CurrentRecorder current(doc);
   current.FirmwareVersion() = kNotRead;
   current.SerialNumber() = kNotRead;
@@ -339,7 +315,8 @@ int IdentifyZK131(CZK470Doc& doc, int interface_kind, uint32_t mode_word, const 
   LinkScope scope;
   RecorderLink* link = MakeDocumentLink(doc, interface_kind);
   if (link == nullptr) return kNoLink;
-  if (!OpenDocumentLink(*link, mode_word, device, show_error)) return kNotOpened;
+  if (!OpenDocumentLink(*link, mode_word, device, show_error, ui != nullptr ? *ui : dialogs))
+    return kNotOpened;
   WakeUp(*link);
   const std::optional<IdentAnswer> answer = QueryIdent(doc, long_delay);
   if (!answer) return kNotOpened;
@@ -349,13 +326,15 @@ int IdentifyZK131(CZK470Doc& doc, int interface_kind, uint32_t mode_word, const 
 
 int IdentifyRecorder(CZK470Doc& doc, int interface_kind, uint32_t mode_word, const std::string& device,
                      std::string& serial, std::string& version, bool& has_72_hours, bool ask_on_error,
-                     bool try_ident, bool long_delay) {
+                     bool try_ident, bool long_delay, RecorderSearchUi* ui) {
+  RecorderSearchDialogs dialogs;
+  RecorderSearchUi& asked = ui != nullptr ? *ui : dialogs;
   serial = kNotRead;
   version = kNotRead;
   LinkScope scope;
   RecorderLink* link = MakeDocumentLink(doc, interface_kind);
   if (link == nullptr) return kNoLink;
-  if (!OpenDocumentLink(*link, mode_word, device, ask_on_error)) return kNotOpened;
+  if (!OpenDocumentLink(*link, mode_word, device, ask_on_error, asked)) return kNotOpened;
   WakeUp(*link);
   if (try_ident) {
     if (const std::optional<IdentAnswer> answer = QueryIdent(doc, long_delay)) {
@@ -375,7 +354,7 @@ int IdentifyRecorder(CZK470Doc& doc, int interface_kind, uint32_t mode_word, con
       WakeUp(*link);
       break;
     }
-    if (!ask_on_error || ResetRecorderAfterError(doc) != 0) break;
+    if (!ask_on_error || ResetRecorderAfterError(doc, &asked) != 0) break;
   }
   return result;
 }
@@ -393,14 +372,15 @@ std::string RecorderListText(int kind, std::string_view serial) {
   }
 }
 
-int FindRecorders(CZK470Doc& doc, int interface_kind, int mode_word) {
+int FindRecorders(CZK470Doc& doc, int interface_kind, int mode_word, RecorderSearchUi* given_ui) {
   if (interface_kind == -1 && mode_word == -1) {
     interface_kind = doc.GetSettings().Int(SettingKey::kIOPortMode);
     mode_word = doc.GetSettings().Int(SettingKey::kIOPortBaseAdr);
   }
   const uint32_t mode = static_cast<uint32_t>(mode_word);
   const int request = GetRequestedRecorder();
-  RecorderSearchUi& ui = SearchUi();
+  RecorderSearchDialogs dialogs;
+  RecorderSearchUi& ui = given_ui != nullptr ? *given_ui : dialogs;
   if ((request == kRequestCard && interface_kind == kInterfaceUsbConverter) ||
       ((request == kRequestConverter || request == kRequestZK131) && interface_kind == kInterfaceCard)) {
     ui.ShowMessage(platform::LoadString(kNoUsableRecorder), win::kMbIconInformation);
@@ -431,7 +411,7 @@ int FindRecorders(CZK470Doc& doc, int interface_kind, int mode_word) {
     if (devices.empty()) {
       // The status window says why, behind the retry question.
       if (!why_none.empty()) ui.ShowStatus("Holter", status_text + "\n" + why_none);
-      if (ResetRecorderAfterError(doc) != 0) break;
+      if (ResetRecorderAfterError(doc, &ui) != 0) break;
       ui.ShowStatus("Holter", status_text);
       continue;
     }
@@ -441,7 +421,7 @@ int FindRecorders(CZK470Doc& doc, int interface_kind, int mode_word) {
       Entry entry;
       entry.name = device.name;
       entry.kind = device.kind;
-      IdentifyEntry(doc, interface_kind, mode, request, entry);
+      IdentifyEntry(doc, interface_kind, mode, request, entry, ui);
       entries.push_back(std::move(entry));
     }
 

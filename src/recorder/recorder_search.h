@@ -47,8 +47,8 @@ class CurrentRecorder {
   CZK470Doc::RecorderIdentification& id_;
 };
 
-// The dialogs of the search. The program installs one over its real dialogs; tests install a
-// scripted one. User-interface thread only.
+// The dialogs of the search: RecorderSearchDialogs (recorder/dialogs) unless the caller hands in
+// another, as tests do with a scripted one. User-interface thread only.
 class RecorderSearchUi {
  public:
   enum class Pick { kChosen, kCancelled, kSearchAgain };
@@ -70,11 +70,6 @@ class RecorderSearchUi {
   virtual void ShowStatus(std::string_view title, std::string_view text) = 0;
   virtual void CloseStatus() = 0;
 };
-
-// nullptr puts back the default, which has no user: messages go to win::CurrentPrompt(), every
-// question is answered Cancel, the status window is a TSearchStatusDlg. Not owned.
-void SetRecorderSearchUi(RecorderSearchUi* ui);
-RecorderSearchUi& SearchUi();
 
 // Answers from queues (Cancel when a queue is empty) and records what was shown, one line each:
 // "message: <text>", "retry: <text>", "comm error", "choose: a|b", "status: <title>|<text>",
@@ -108,26 +103,28 @@ int SendRecorderText(CZK470Doc& doc, std::string_view text, bool wait_echo);
 int QueryRecorder(CZK470Doc& doc, std::string_view command, size_t answer_len, std::vector<uint8_t>& answer,
                   int delay_ms);
 
+// In what follows, ui nullptr: the real dialogs (RecorderSearchDialogs). Not owned.
+
 // "Reset\r" to an open link, a beep and the communication-error dialog; 0 for Retry, else 1.
-int ResetRecorderAfterError(CZK470Doc& doc);
+int ResetRecorderAfterError(CZK470Doc& doc, RecorderSearchUi* ui = nullptr);
 
 // Identifies a ZK-131 by "Ident\r" and stores type, version, serial and the 72-hour capability
 // in the current-recorder values (version and serial "N/A" until read). 4 identified; 0 not
 // identified or not opened; 1 no link for this interface.
 int IdentifyZK131(CZK470Doc& doc, int interface_kind, uint32_t mode_word, const std::string& device,
-                  bool show_error, bool long_delay);
+                  bool show_error, bool long_delay, RecorderSearchUi* ui = nullptr);
 
 // Identifies the recorder behind a device: "Ident\r" first with try_ident, then the head of the
 // review stream. 4 ZK-131, 2 ZK-130, 3 ZK-133, 9 not identified, 0 not opened, 1 no link.
 int IdentifyRecorder(CZK470Doc& doc, int interface_kind, uint32_t mode_word, const std::string& device,
                      std::string& serial, std::string& version, bool& has_72_hours, bool ask_on_error,
-                     bool try_ident, bool long_delay);
+                     bool try_ident, bool long_delay, RecorderSearchUi* ui = nullptr);
 
 // Lists the devices of the interface, identifies the recorder behind each and lets the user pick
 // one; the choice becomes the current recorder. interface_kind and mode_word both -1: from the
 // settings ("I/O-Port" "Mode" and "BaseAdr"). Returns the recorder kind 2, 3 or 4; 9 none
 // (refused or cancelled); 1 no link for the interface.
-int FindRecorders(CZK470Doc& doc, int interface_kind, int mode_word);
+int FindRecorders(CZK470Doc& doc, int interface_kind, int mode_word, RecorderSearchUi* ui = nullptr);
 
 // How a usable device is listed: "ZK-130", "ZK-130/3", "ZK-131   SN: <serial>".
 std::string RecorderListText(int kind, std::string_view serial);

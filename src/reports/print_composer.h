@@ -43,11 +43,6 @@ class PrintOptionPages {
   virtual void StoreValues() = 0;
 };
 
-// Installed by the printing engine at start-up; printing stays disabled while none is installed.
+// Make a print job's composer and the print options' pages for a document.
 using PrintComposerFactory = std::function<std::unique_ptr<PrintComposer>(CZK470Doc& doc)>;
 using PrintOptionPagesFactory = std::function<std::unique_ptr<PrintOptionPages>(CZK470Doc& doc)>;
-
-void InstallPrintComposerFactory(PrintComposerFactory factory);
-const PrintComposerFactory& GetPrintComposerFactory();
-void InstallPrintOptionPagesFactory(PrintOptionPagesFactory factory);
-const PrintOptionPagesFactory& GetPrintOptionPagesFactory();

@@ -1,7 +1,9 @@
 #include "reports/print_composer_impl.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "dialogs/findings_dlg.h"
 #include "document/profile_keys.h"
 #include "document/settings_store.h"
 #include "document/zk470_doc.h"
@@ -18,6 +20,19 @@ constexpr int kBothChannels = 2;
 
 void CheckMonochromePrinter(gfx::Canvas& dc) {
   SetMonochromePrinting(!IsEmfRecording() && dc.GetDeviceCaps(gfx::DeviceCap::kNumColors) == 2);
+}
+
+TFindingsDlgPtr MakeHiddenFindingsDialog(CZK470Doc& doc) {
+  auto dialog = std::make_unique<TFindingsDlg>(&doc);
+  dialog->CreateModeless(nullptr, false);
+  return TFindingsDlgPtr(dialog.release(), [](TFindingsDlg* findings) {
+    findings->DestroyWindow();
+    std::default_delete<TFindingsDlg>()(findings);
+  });
+}
+
+std::unique_ptr<PrintComposer> MakePrintComposer(CZK470Doc& doc) {
+  return std::make_unique<TPrintComposer>(doc, MakeHiddenFindingsDialog);
 }
 
 TPrintComposer::TPrintComposer(CZK470Doc& doc, const TFindingsDlgMaker& make_findings,

@@ -10,14 +10,18 @@
 
 class TPrintAutoGain;
 
-// The findings dialog belongs to a layer above printing: whoever makes a composer says how to make
-// it (window created, hidden) and how to end it.
+// Whoever makes a composer says how to make its findings dialog (window created, hidden) and how to
+// end it; without a maker the parts see no dialog.
 using TFindingsDlgPtr = std::unique_ptr<TFindingsDlg, std::function<void(TFindingsDlg*)>>;
 using TFindingsDlgMaker = std::function<TFindingsDlgPtr(CZK470Doc&)>;
 
 // Beats and other class colours print black on a two-colour printer; a PDF being recorded keeps its
 // colours whatever the device says.
 void CheckMonochromePrinter(gfx::Canvas& dc);
+
+// The findings dialog of a print job: created hidden and without a parent, since the report parts
+// only read its fields, which wrap the texts; destroyed with the job.
+TFindingsDlgPtr MakeHiddenFindingsDialog(CZK470Doc& doc);
 
 // One print job: owns the report parts in their fixed order, the report values, the automatic gain
 // and the findings dialog they share, counts the job's pages and hands each page to the part that
@@ -58,3 +62,7 @@ class TPrintComposer : public TPrinter, public PrintComposer {
   std::vector<int> part_pages_;
   int total_pages_ = 0;
 };
+
+// The program's composer for a print job of doc: the part table's parts and a hidden findings
+// dialog of the recording.
+std::unique_ptr<PrintComposer> MakePrintComposer(CZK470Doc& doc);

@@ -12,7 +12,9 @@
 #include <utility>
 
 #include "analysis/analysis_dialogs.h"
+#include "analysis/dialogs/st_progress_dlg.h"
 #include "analysis/engine/beat_engine.h"
+#include "analysis/pacemaker/pm_analysis.h"
 #include "analysis/rhythm_detection.h"
 #include "common/progress_window.h"
 #include "document/document_context.h"
@@ -47,11 +49,6 @@ namespace {
 constexpr const char* kProgressCaption = "Batch Analysis";
 // How often a worker's progress loop looks at the batch's Cancel.
 constexpr int kWorkerPollMs = 20;
-
-BatchAnalysisServices& Services() {
-  static BatchAnalysisServices services;
-  return services;
-}
 
 // The external library binding is one per process: its runs go one at a time.
 std::mutex& LibraryMutex() {
@@ -208,14 +205,12 @@ Outcome AnalyseRecording(const std::string& path, Worker& worker, const BatchOpt
   if (!doc->OnOpenDocument(path)) return finish("Error opening file - " + path, false);
 
   analysis::AnalysisRun run(worker.services);
-  doc->SetAnalysisHooks(&run);
   int result = analysis::kResultCancelled;
   {
     std::unique_lock<std::mutex> library(LibraryMutex(), std::defer_lock);
     if (analysis::GetAnalysisMode(*doc) == 1) library.lock();
     if (!shared.cancel.load()) result = run.Run(*doc, 0);
   }
-  doc->SetAnalysisHooks(nullptr);
   if (shared.cancel.load()) return outcome;  // not saved, no line: the file stays as it was
   if (result != analysis::kResultFinished || host.FileResult() == 1) {
     outcome = finish({}, false);
@@ -277,15 +272,6 @@ size_t WorkerCount(int requested, size_t files) {
 }
 
 }  // namespace
-
-void InstallBatchAnalysisServices(BatchAnalysisServices services) { Services() = std::move(services); }
-const BatchAnalysisServices& GetBatchAnalysisServices() { return Services(); }
-
-ScopedBatchAnalysisServices::ScopedBatchAnalysisServices(BatchAnalysisServices services)
-    : saved_(Services()) {
-  Services() = std::move(services);
-}
-ScopedBatchAnalysisServices::~ScopedBatchAnalysisServices() { Services() = std::move(saved_); }
 
 RunResults RunBatchAnalysis(const std::vector<std::string>& paths, const BatchOptions& options) {
   const size_t worker_count = WorkerCount(options.threads, paths.size());
@@ -375,7 +361,18 @@ RunResults RunProgramBatch(win::Window* frame, CZK470Doc& doc, const std::vector
     worker_doc->GetSettings() = settings;
     return worker_doc;
   };
-  if (const auto& services = GetBatchAnalysisServices().run_services) options.run_services = services;
+  // Taken now, on the user-interface thread: the workers never reach the application.
+  const std::string version_text = doc.GetHost().GetAnalysisLibraryVersionText();
+  options.run_services = [version_text](analysis::AnalysisDialogs& dialogs) {
+    analysis::AnalysisRun::Services run;
+    run.dialogs = &dialogs;
+    if (!version_text.empty()) run.library_version_text = [version_text] { return version_text; };
+    run.pacemaker_analysis = analysis::RunPacemakerAnalysis;
+    run.st_analysis = [&dialogs](CZK470Doc& worker_doc, int mode) {
+      return analysis::RunSTAnalysisDialog(dialogs, worker_doc, mode);
+    };
+    return run;
+  };
 
   CProgressWindow window;
   OpenBatchProgress(window, frame, options.threads, static_cast<int>(paths.size()));

@@ -33,30 +33,6 @@ void AddBatchAnalysisResources(platform::ResourcePack& pack);
 
 namespace tools {
 
-// What the batch asks of the program: the analysis services of one worker's runs around that
-// worker's dialogs (engine choice, pacemaker and ST steps, library version text). The program
-// installs them at start-up; empty: runs with the analysis run's defaults and neither pacemaker
-// nor ST step. Called on the thread that starts the batch. The batch replaces the dialogs, the
-// engine (each worker has its own) and the aborted flag.
-struct BatchAnalysisServices {
-  std::function<analysis::AnalysisRun::Services(analysis::AnalysisDialogs& dialogs)> run_services;
-};
-
-void InstallBatchAnalysisServices(BatchAnalysisServices services);
-const BatchAnalysisServices& GetBatchAnalysisServices();
-
-// Installs services for a scope and restores the earlier ones after it.
-class ScopedBatchAnalysisServices {
- public:
-  explicit ScopedBatchAnalysisServices(BatchAnalysisServices services);
-  ~ScopedBatchAnalysisServices();
-  ScopedBatchAnalysisServices(const ScopedBatchAnalysisServices&) = delete;
-  ScopedBatchAnalysisServices& operator=(const ScopedBatchAnalysisServices&) = delete;
-
- private:
-  BatchAnalysisServices saved_;
-};
-
 // Where a batch stands, as its progress callback sees it.
 struct BatchProgress {
   int done = 0;  // recordings whose outcome is known

@@ -8,6 +8,7 @@
 
 #include "common/progress_window.h"
 #include "document/document_context.h"
+#include "document/document_host.h"
 #include "document/ecg_block.h"
 #include "document/patient_data.h"
 #include "document/raw_ecg_data.h"
@@ -186,14 +187,14 @@ void ExportBinMultiple(win::Window* frame, CZK470Doc* doc) {
   const bool overwrite_all = picked.ok && !picked.paths.empty() && AskOverwriteAll("BIN");
   // The recordings of the run close without their finalize question; only the overwrite question
   // may interrupt it.
-  const BatchRunningScope batch;
+  document::DocumentHost& host = doc->GetHost();
+  const BatchRunningScope batch(host);
   CZK470Doc* opened = nullptr;
   std::vector<std::string> written_names;
   if (picked.ok) {
     for (const std::string& recording : picked.paths) {
-      if (QueryBatchFileResult() == 1) break;
-      const auto& open = GetToolServices().open_document;
-      CZK470Doc* current = open ? open(recording) : nullptr;
+      if (host.GetBatchFileResult() == 1) break;
+      CZK470Doc* current = host.OpenDocumentFile(recording);
       if (current == nullptr) {
         results.Error("Error opening file", recording);
         continue;

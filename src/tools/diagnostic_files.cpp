@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "document/document_host.h"
 #include "document/file_version.h"
 #include "document/raw_ecg_data.h"
 #include "document/zk470_doc.h"
@@ -34,17 +35,18 @@ bool WriteListFile(const std::string& path, const std::string& text) {
   }
 }
 
-void SetVersion(int version) {
-  if (const auto& set = GetToolServices().set_file_format_version) set(version);
-}
-
 // Puts the current version back however the save ends.
 class OldFormatScope {
  public:
-  OldFormatScope() { SetVersion(document::kOldFormatFileVersion); }
-  ~OldFormatScope() { SetVersion(document::kCurrentFileVersion); }
+  explicit OldFormatScope(document::DocumentHost& host) : host_(host) {
+    host_.SetFileFormatVersion(document::kOldFormatFileVersion);
+  }
+  ~OldFormatScope() { host_.SetFileFormatVersion(document::kCurrentFileVersion); }
   OldFormatScope(const OldFormatScope&) = delete;
   OldFormatScope& operator=(const OldFormatScope&) = delete;
+
+ private:
+  document::DocumentHost& host_;
 };
 
 }  // namespace
@@ -82,7 +84,7 @@ void SaveOldFormat(CZK470Doc& doc) {
   }
   bool saved = false;
   {
-    const OldFormatScope old_format;
+    const OldFormatScope old_format(doc.GetHost());
     saved = doc.DoFileSave();
   }
   // A failed save has shown the document's own message.

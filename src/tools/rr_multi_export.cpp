@@ -10,6 +10,7 @@
 #include "common/progress_window.h"
 #include "common/time_formatter.h"
 #include "document/document_context.h"
+#include "document/document_host.h"
 #include "document/event_list.h"
 #include "document/patient_data.h"
 #include "document/qrs_list.h"
@@ -160,7 +161,7 @@ void ExportRRMultiple(win::Window* frame, CZK470Doc* doc) {
   const bool overwrite_all = picked.ok && !picked.paths.empty() && AskOverwriteAll("RR");
   if (picked.ok) {
     for (const std::string& qrs : picked.paths) {
-      if (QueryBatchFileResult() == 1) break;
+      if (doc->GetHost().GetBatchFileResult() == 1) break;
       const std::string rr_path = RRFilePath(qrs);
       const std::string shown = RRShownName(qrs);
       if (!overwrite_all && RrCanBeRead(rr_path) && !AskOverwrite(shown)) {

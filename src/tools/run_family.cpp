@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/dialogs/text_view_dlg.h"
+#include "document/document_host.h"
 #include "document/zk470_doc.h"
 #include "platform/ids.h"
 #include "tools/dialogs/recording_select_dlg.h"
@@ -13,11 +14,6 @@
 namespace tools {
 namespace {
 
-ToolServices& Services() {
-  static ToolServices services;
-  return services;
-}
-
 int AskYesNo(const std::string& text) {
   return win::CurrentPrompt().MessageBox(text, win::Windows().AppTitle(),
                                          win::kMbYesNo | win::kMbIconQuestion);
@@ -25,41 +21,19 @@ int AskYesNo(const std::string& text) {
 
 }  // namespace
 
-void InstallToolServices(ToolServices services) { Services() = std::move(services); }
-const ToolServices& GetToolServices() { return Services(); }
-
-ScopedToolServices::ScopedToolServices(ToolServices services) : saved_(Services()) {
-  Services() = std::move(services);
-}
-ScopedToolServices::~ScopedToolServices() { Services() = std::move(saved_); }
-
 PickResult PickFiles(win::Window* parent, const std::string& title, const std::string& folder, int kind) {
-  if (const auto& pick = Services().pick_files) return pick(parent, title, folder, kind);
   return RunRecordingSelectDlg(parent, title, folder, kind);
 }
 
 void ShowResults(win::Window* parent, const std::string& caption, const std::vector<std::string>& lines,
                  bool auto_scroll) {
-  if (const auto& show = Services().show_results) {
-    show(parent, caption, lines, auto_scroll);
-    return;
-  }
   TTextViewDlg dialog(lines, caption, auto_scroll, parent);
   (void)dialog.DoModal();
 }
 
-int QueryBatchFileResult() {
-  const auto& query = Services().batch_file_result;
-  return query ? query() : 0;
-}
+BatchRunningScope::BatchRunningScope(document::DocumentHost& host) : host_(host) { host_.SetBatchRunning(1); }
 
-BatchRunningScope::BatchRunningScope() {
-  if (const auto& set = Services().set_batch_running) set(1);
-}
-
-BatchRunningScope::~BatchRunningScope() {
-  if (const auto& set = Services().set_batch_running) set(0);
-}
+BatchRunningScope::~BatchRunningScope() { host_.SetBatchRunning(0); }
 
 void RunResults::Success(const std::string& label, const std::string& subject) {
   Add(label + " - " + subject);

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 class CZK470Doc;
+namespace document {
+class DocumentHost;
+}
 namespace win {
 class Window;
 }
@@ -28,57 +30,22 @@ struct PickResult {
   std::vector<std::string> paths;
 };
 
-// What the tool commands need of the program beyond the document and the prompt. The program
-// installs them at start-up; tests install fakes with ScopedToolServices. User-interface thread.
-struct ToolServices {
-  // The recording file picker, modal. Empty: the picker dialog itself.
-  std::function<PickResult(win::Window* parent, const std::string& title, const std::string& folder,
-                           int kind)>
-      pick_files;
-  // The result list in the text view dialog, modal. Empty: the text view dialog itself.
-  std::function<void(win::Window* parent, const std::string& caption, const std::vector<std::string>& lines,
-                     bool auto_scroll)>
-      show_results;
-  // Opens a recording by path into the program's document (the application's open); the document,
-  // or nullptr when it could not be opened. Empty: every open fails.
-  std::function<CZK470Doc*(const std::string& path)> open_document;
-  // The file-format version every persistent class writes (the application's setting).
-  std::function<void(int version)> set_file_format_version;
-  // The shared batch file result (0 go on, 1 stop the batch, 2 this file failed). Empty: 0.
-  std::function<int()> batch_file_result;
-  // The shared batch-running flag (1 while a run works through its recordings: the document then
-  // asks nothing when it closes one). Empty: nothing is set.
-  std::function<void(int running)> set_batch_running;
-};
-
-void InstallToolServices(ToolServices services);
-const ToolServices& GetToolServices();
-
-// Installs services for a scope and restores the earlier ones after it.
-class ScopedToolServices {
- public:
-  explicit ScopedToolServices(ToolServices services);
-  ~ScopedToolServices();
-  ScopedToolServices(const ScopedToolServices&) = delete;
-  ScopedToolServices& operator=(const ScopedToolServices&) = delete;
-
- private:
-  ToolServices saved_;
-};
-
-// The services' calls with their defaults.
+// The recording file picker, modal.
 PickResult PickFiles(win::Window* parent, const std::string& title, const std::string& folder, int kind);
+// The result list in the text view dialog, modal.
 void ShowResults(win::Window* parent, const std::string& caption, const std::vector<std::string>& lines,
                  bool auto_scroll);
-int QueryBatchFileResult();
 
-// Sets the shared batch-running flag for its scope.
+// Sets the application's batch-running flag for its scope.
 class BatchRunningScope {
  public:
-  BatchRunningScope();
+  explicit BatchRunningScope(document::DocumentHost& host);
   ~BatchRunningScope();
   BatchRunningScope(const BatchRunningScope&) = delete;
   BatchRunningScope& operator=(const BatchRunningScope&) = delete;
+
+ private:
+  document::DocumentHost& host_;
 };
 
 // The result list of a run over several recordings: one line per event, counted successes and

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "document/sample_file_checker.h"
@@ -20,6 +21,15 @@ namespace {
 std::string SampleWithoutTrailingSlashes(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
+}
+
+// The picker lists CMP files without their extension; the file on disk has it in either case.
+std::string CmpFileOf(const std::string& picked) {
+  std::error_code error;
+  if (std::filesystem::is_regular_file(picked, error)) return picked;
+  for (const char* extension : {".CMP", ".cmp"})
+    if (std::filesystem::is_regular_file(picked + extension, error)) return picked + extension;
+  return picked + ".CMP";
 }
 
 }  // namespace
@@ -54,7 +64,7 @@ void RepairFiles(win::Window* frame, CZK470Doc* doc) {
   std::vector<SampleFileChecker::RepairItem> items;
   items.reserve(picked.paths.size());
   for (const std::string& path : picked.paths)
-    items.push_back({path, std::filesystem::path(path).filename().string()});
+    items.push_back({CmpFileOf(path), std::filesystem::path(path).filename().string()});
   ShowResults(frame, "Repair Files - Results", SampleFileChecker::RepairFiles(items), false);
 }
 

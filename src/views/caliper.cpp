@@ -40,6 +40,13 @@ void CCaliper::ResetSharedPlacementHeight() { g_placement_height = 0; }
 
 void CCaliper::SetReadout(std::unique_ptr<CCaliperReadout> readout) { readout_ = std::move(readout); }
 
+std::unique_ptr<CCaliperReadout> CCaliper::MakeReadout(CaliperReadoutKind kind, win::Window* host,
+                                                       std::span<const int32_t> channels) const {
+  if (host == nullptr || !host->IsWindow()) return nullptr;
+  if (readout_factory_) return readout_factory_(kind, host, channels);
+  return CreateCaliperReadout(kind, host, channels);
+}
+
 gfx::Rect CCaliper::InfoSize() const { return size_rect_.value_or(gfx::Rect{0, 0, 0, 0}); }
 
 void CCaliper::SetState(int on) {

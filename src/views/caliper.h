@@ -2,14 +2,16 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "gfx/drawing_types.h"
 #include "gfx/geometry.h"
-#include "views/view_dialogs.h"
+#include "views/caliper_readout.h"
 
 namespace gfx {
 class Canvas;
@@ -52,6 +54,11 @@ class CCaliper {
   virtual ~CCaliper();
   CCaliper(const CCaliper&) = delete;
   CCaliper& operator=(const CCaliper&) = delete;
+
+  // Makes the readout windows: the readout dialogs unless another is set (a test's windows).
+  using ReadoutFactory = std::function<std::unique_ptr<CCaliperReadout>(CaliperReadoutKind, win::Window*,
+                                                                        std::span<const int32_t>)>;
+  void SetReadoutFactory(ReadoutFactory factory) { readout_factory_ = std::move(factory); }
 
   // 512, 513, 514, 516 with a point in the host window; 15000, 32957 (flags 1 on, 0 off), 33008,
   // 33009 without one (point may be nullptr).
@@ -103,6 +110,9 @@ class CCaliper {
   // The readout's size as (0, 0, width, height), (0, 0, 0, 0) without one.
   gfx::Rect InfoSize() const;
   void SetReadout(std::unique_ptr<CCaliperReadout> readout);
+  // The readout of a kind over host; nullptr while host has no window.
+  std::unique_ptr<CCaliperReadout> MakeReadout(CaliperReadoutKind kind, win::Window* host,
+                                               std::span<const int32_t> channels) const;
 
   std::optional<gfx::Rect> working_rect_;
   std::optional<gfx::Rect> size_rect_;
@@ -120,5 +130,6 @@ class CCaliper {
   bool follow_ = false;
 
  private:
+  ReadoutFactory readout_factory_;
   std::unique_ptr<CCaliperReadout> readout_;
 };

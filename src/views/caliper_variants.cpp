@@ -18,13 +18,6 @@ gfx::Point PointOr(const gfx::Point* point, gfx::Point fallback) {
   return point != nullptr ? *point : fallback;
 }
 
-std::unique_ptr<CCaliperReadout> MakeReadout(CaliperReadoutKind kind, win::Window* host,
-                                             std::span<const int32_t> channels) {
-  CViewDialogs* dialogs = GetViewDialogs();
-  if (dialogs == nullptr || host == nullptr || !host->IsWindow()) return nullptr;
-  return dialogs->CreateCaliperReadout(kind, host, channels);
-}
-
 // The recording's start as seconds of its day.
 int StartSecondOfDay(const CZK470Doc& doc) {
   const double days = doc.GetRecordingData().start_time.days;

@@ -5,10 +5,13 @@
 #include <system_error>
 #include <utility>
 
+#include "dialogs/small_dlgs.h"
+#include "document/document_host.h"
 #include "document/recording_files.h"
 #include "document/ref_signal_file.h"
 #include "document/zk470_doc.h"
-#include "platform/process_context.h"
+#include "platform/resources.h"
+#include "win/prompt.h"
 #include "win/window.h"
 
 namespace {
@@ -23,13 +26,16 @@ DocumentDisplayFactory& DisplayFactory() {
   return factory;
 }
 
-CDocumentBrowserServices& BrowserServices() {
-  static CDocumentBrowserServices services;
-  return services;
+// The delete choice and, after its delete button, the yes/no question: true only for Yes.
+bool ConfirmRecordingDelete(win::Window* parent) {
+  TDeleteChoiceDlg choice(parent);
+  if (choice.DoModal() != TDeleteChoiceDlg::kDeleteId) return false;
+  const std::string question = platform::Resources().LoadString(TDeleteChoiceDlg::kConfirmQuestion);
+  // No is the default: Return must not delete the recording.
+  return win::CurrentPrompt().MessageBox(question, win::Windows().AppTitle(),
+                                         win::kMbYesNo | win::kMbIconQuestion | win::kMbDefButton2) ==
+         win::kIdYes;
 }
-
-[[maybe_unused]] const bool kDocumentDisplayResetRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kViews, [] { BrowserServices() = {}; });
 
 bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -90,10 +96,6 @@ bool CWebBrowser2::OnBeforeNavigate2(const std::string& url) const {
   return !EqualIgnoringAsciiCase(url, document_path_);
 }
 
-void SetDocumentBrowserServices(CDocumentBrowserServices services) {
-  BrowserServices() = std::move(services);
-}
-
 std::unique_ptr<CAreaWnd> CDocumentBrowserWindowConfig::CreateWindow(CZK470Doc* document) {
   return std::make_unique<CDocumentBrowserWnd>(this, document);
 }
@@ -107,7 +109,7 @@ void CDocumentBrowserWnd::Attach(CBaseView* view) {
   CAreaWnd::Attach(view);
   std::unique_ptr<DocumentDisplay> display = CreateDocumentDisplay(*this);
   if (display == nullptr) {
-    if (BrowserServices().end_automation) BrowserServices().end_automation(kBrowserFailedExitCode);
+    if (CZK470Doc* doc = GetDocument()) doc->GetHost().EndAutomation(kBrowserFailedExitCode);
     return;
   }
   browser_ = std::make_unique<CWebBrowser2>(std::move(display));
@@ -165,8 +167,7 @@ void CDocumentBrowserWnd::OfferDelete() {
   if (!offer_) return;
   const DeleteOffer offer = std::move(*offer_);
   offer_.reset();
-  const CDocumentBrowserServices& services = BrowserServices();
-  if (services.confirm_delete && services.confirm_delete(this)) {
+  if (ConfirmRecordingDelete(this)) {
     if (CZK470Doc* doc = GetDocument()) doc->CloseRecordingFile(0);
     const std::vector<std::string> files = RecordingFilesToDelete(offer.document_path, offer.sample_kind);
     for (const std::string& file : files) {
@@ -179,7 +180,7 @@ void CDocumentBrowserWnd::OfferDelete() {
     const std::string recording = !files.empty() && document::LastThreeUpper(files.front()) == "QRS"
                                       ? files.front()
                                       : document::ReplaceLastThree(offer.document_path, "QRS");
-    if (services.remove_recent_file) services.remove_recent_file(recording);
+    if (CZK470Doc* doc = GetDocument()) doc->GetHost().RemoveRecentFile(recording);
   }
   RefreshUnderWaitCursor();
 }

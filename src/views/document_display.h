@@ -84,20 +84,6 @@ class CWebBrowser2 {
   std::string document_path_;
 };
 
-// What the document display window needs of the layers above it; the application installs them
-// at start-up. An empty slot offers nothing, keeps the recent-file list and ends no run.
-struct CDocumentBrowserServices {
-  // The delete choice dialog and, after its delete button, the yes/no question: true only for Yes.
-  std::function<bool(win::Window* parent)> confirm_delete;
-  // Takes the file's entry out of the recent-file list, when it has one.
-  std::function<void(const std::string& path)> remove_recent_file;
-  // Records the exit code of an automation run and ends the run.
-  std::function<void(int exit_code)> end_automation;
-};
-
-// Process-wide; the process reset empties it.
-void SetDocumentBrowserServices(CDocumentBrowserServices services);
-
 // Layout 18's only node: the window that shows the open PDF document.
 class CDocumentBrowserWindowConfig : public CWindowAreaConfig {
  public:

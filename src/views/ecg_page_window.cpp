@@ -3,20 +3,24 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "common/time_formatter.h"
+#include "dialogs/channel_combo_dlg.h"
 #include "document/document_context.h"
+#include "document/document_host.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "platform/ids.h"
 #include "platform/locale.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
+#include "views/dialogs/auto_scroll_dlg.h"
 #include "views/fit_text.h"
 #include "views/preset_font.h"
 #include "views/text_toolbar.h"
-#include "views/view_dialogs.h"
 #include "views/view_resources.h"
 #include "win/prompt.h"
 #include "win/system_metrics.h"
@@ -32,19 +36,23 @@ constexpr uint32_t kRefreshBarMessage = win::kWmUser + 1;
 constexpr uint32_t kEcgPageCentredLine = gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtCenter;
 constexpr int kMsPerDay = 86'400'000;
 
-AutoScrollDialogFactory& Factory() {
-  static AutoScrollDialogFactory factory;
-  return factory;
+// The channel choice (channel codes 0..6); nullopt when cancelled.
+std::optional<int> ChooseChannelCode(win::Window* parent, int code, int channel_count, bool allow_all,
+                                     const std::string& caption) {
+  TChannelComboDlg dialog(code, channel_count, allow_all, caption);
+  dialog.SetParentWindow(parent);
+  if (dialog.DoModal() != win::kIdOk) return std::nullopt;
+  return dialog.channel_code;
 }
 
-CECGPageServices& Services() {
-  static CECGPageServices services;
-  return services;
+const platform::Locale*& PageLocaleSlot() {
+  static const platform::Locale* locale = nullptr;
+  return locale;
 }
 
 const platform::Locale& PageLocale() {
   static const platform::SystemLocale system;
-  return Services().locale != nullptr ? *Services().locale : system;
+  return PageLocaleSlot() != nullptr ? *PageLocaleSlot() : system;
 }
 
 // A profile may hold any index; the tables have four entries.
@@ -93,9 +101,7 @@ constexpr win::TextToolBarWindow::ButtonText kEcgPageToolBarRows[] = {
 
 }  // namespace
 
-void SetAutoScrollDialogFactory(AutoScrollDialogFactory factory) { Factory() = std::move(factory); }
-
-void SetECGPageServices(CECGPageServices services) { Services() = std::move(services); }
+void SetECGPageLocale(const platform::Locale* locale) { PageLocaleSlot() = locale; }
 
 // ---- CECGWindowConfig
 
@@ -391,12 +397,10 @@ void CECGWnd::AfterGoTo(int moved_hint) {
 
 void CECGWnd::ChooseChannels() {
   CZK470Doc& doc = *GetDocument();
-  CViewDialogs* dialogs = GetViewDialogs();
-  if (dialogs == nullptr) return;
   SettingsStore& settings = doc.GetSettings();
   const int current = settings.Int(SettingKey::kECGViewChannel);
-  const std::optional<int> chosen = dialogs->ChooseChannels(this, current, doc.GetChannelCount(), true,
-                                                            platform::LoadString(ecgpage::kChannelsCaption));
+  const std::optional<int> chosen = ChooseChannelCode(this, current, doc.GetChannelCount(), true,
+                                                      platform::LoadString(ecgpage::kChannelsCaption));
   if (!chosen) return;
   settings.SetInt(SettingKey::kECGViewChannel, *chosen);
   if (*chosen != current) Send(areamsg::kChannelModeChanged);
@@ -405,11 +409,9 @@ void CECGWnd::ChooseChannels() {
 
 void CECGWnd::ChooseAnalysedChannels() {
   CZK470Doc& doc = *GetDocument();
-  CViewDialogs* dialogs = GetViewDialogs();
-  if (dialogs == nullptr) return;
   document::DocumentContext& context = document::Context();
   const int current = CodeOfAnalysedSet(context.g_AnalysisChannels);
-  const std::optional<int> chosen = dialogs->ChooseChannels(
+  const std::optional<int> chosen = ChooseChannelCode(
       this, current, doc.GetChannelCount(), false, platform::LoadString(ecgpage::kAnalysedChannelsCaption));
   if (!chosen || *chosen == current || *chosen < 0 || *chosen >= static_cast<int>(std::size(kAnalysedCodes)))
     return;
@@ -425,19 +427,19 @@ void CECGWnd::ChooseAnalysedChannels() {
   doc.SetModifiedFlag(true);
   doc.GetHost().PostMainFrameMessage(msg::kStatusRefresh);
   // The analysis and what follows it may replace this window with the layout: from here on only
-  // the document and copies are used.
-  const CECGPageServices services = Services();
+  // the document and its host are used.
+  document::DocumentHost& host = doc.GetHost();
   doc.UpdateAllViews(nullptr, hint::kDocumentChanged);
-  if (services.set_analysis_aborted) services.set_analysis_aborted(0);
+  host.SetAnalysisAborted(0);
   doc.StartAnalysis(1);
-  if (!services.is_analysis_aborted || services.is_analysis_aborted() == 0) return;
-  if (services.set_analysis_aborted) services.set_analysis_aborted(0);
+  if (host.IsAnalysisAborted() == 0) return;
+  host.SetAnalysisAborted(0);
   win::CurrentPrompt().MessageBox(platform::LoadString(ecgpage::kReanalysisAborted),
                                   win::Windows().AppTitle(), win::kMbIconExclamation);
   doc.SetModifiedFlag(false);
   const std::string path = doc.GetPathName();
   (void)doc.ResetToUntitled();  // nothing left to ask: the modified mark is cleared
-  if (services.open_document && !path.empty()) services.open_document(path);
+  if (!path.empty()) (void)host.OpenDocumentFile(path);
 }
 
 void CECGWnd::ToggleAutoScroll() {
@@ -457,7 +459,10 @@ void CECGWnd::ToggleAutoScroll() {
 }
 
 void CECGWnd::OpenAutoScroll() {
-  if (Factory() && GetDocument() != nullptr) auto_scroll_ = Factory()(*GetDocument(), *this);
+  CZK470Doc* doc = GetDocument();
+  if (doc == nullptr) return;
+  auto dialog = std::make_unique<TAutoScrollDlg>(*doc, *this, doc->GetProfile());
+  if (dialog->Open()) auto_scroll_ = std::move(dialog);
 }
 
 void CECGWnd::CloseAutoScroll() {

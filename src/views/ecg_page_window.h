@@ -17,8 +17,8 @@ namespace platform {
 class Locale;
 }
 
-// The auto-scroll dialog as the page window sees it: a modeless dialog that the dialogs library
-// makes (it lies above this layer). The page window owns it while auto-scroll is on.
+// The auto-scroll dialog as the page window sees it: a modeless dialog that the page window makes
+// and owns while auto-scroll is on.
 class CAutoScrollDialog {
  public:
   virtual ~CAutoScrollDialog() = default;
@@ -42,24 +42,8 @@ class CAutoScrollOwner {
   virtual void RequestClose() = 0;
 };
 
-// Makes and shows the auto-scroll dialog; nullptr when it cannot be made. Installed at start-up by
-// the dialogs library; without one the toggle only ticks the command. Describes the program, not
-// one run: the process reset keeps it.
-using AutoScrollDialogFactory =
-    std::function<std::unique_ptr<CAutoScrollDialog>(CZK470Doc&, CAutoScrollOwner&)>;
-void SetAutoScrollDialogFactory(AutoScrollDialogFactory factory);
-
-// What a change of the analysed channels needs of the application: the process-wide
-// analysis-aborted flag and opening a recording again. Installed at start-up; an empty slot is
-// skipped (the flag then reads as not aborted).
-struct CECGPageServices {
-  std::function<void(int aborted)> set_analysis_aborted;
-  std::function<int()> is_analysis_aborted;
-  std::function<bool(const std::string& path)> open_document;
-  // The locale of the row times; nullptr: the system's. Not owned.
-  const platform::Locale* locale = nullptr;
-};
-void SetECGPageServices(CECGPageServices services);
+// The locale handed down for the row times; nullptr: the system's. Not owned.
+void SetECGPageLocale(const platform::Locale* locale);
 
 // The page speeds (mm/s) and gains (mm/mV) that "ECG-Speed" and "ECG-Amplitude" choose.
 inline constexpr double kPageSpeeds[4] = {3.0, 4.0, 6.25, 12.5};

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "analysis/editing/template_class_edits.h"
 #include "document/document_context.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
@@ -340,7 +341,7 @@ void CECGStripWnd::OnShowBeatTemplate() {
     return;
   }
 
-  doc->CommitPendingRelabels();
+  analysis::CommitPendingRelabels(*doc);
   doc->SetSelectedTemplateRow(row);
   doc->SetTemplateCursorRow(row);
   CViewAreaConfig* root = GetConfig()->GetRoot();

@@ -165,7 +165,7 @@ class LibraryRunTest : public AnalysisRunTest {
     services.library = &library_;
     services.library_version_text = [] { return std::string("1.23.4."); };
     run_ = std::make_unique<analysis::AnalysisRun>(std::move(services));
-    Doc().SetAnalysisHooks(run_.get());
+    host_.run = run_.get();
   }
   // Every 800 ms a normal beat, the beats named VES or SVES by index.
   void ScriptBeats(int minutes, std::vector<int> ves, std::vector<int> sves) {
@@ -337,6 +337,9 @@ TEST_F(AnalysisRunTest, RecomputeEventsAfterAnEdit) {
   EXPECT_TRUE(couplet);
   EXPECT_EQ(hints_.hints, (std::vector<int>{hint::kDocumentChanged}));
   EXPECT_EQ(run_->IsCommandEnabled(Doc(), cmd::kRecomputeEvents), std::optional<bool>(true));
+  hints_.hints.clear();
+  Doc().EnsureAnalysisUpToDate();
+  EXPECT_TRUE(hints_.hints.empty()) << "nothing stale, nothing recomputed";
 }
 
 }  // namespace

@@ -21,9 +21,8 @@ class PMAnalysisRunTest : public AnalysisRunFixture {
     services.engine = &engine_;
     services.library_version_text = [] { return std::string("1.23.4."); };
     services.pacemaker_analysis = analysis::RunPacemakerAnalysis;
-    doc_->SetAnalysisHooks(nullptr);
     run_ = std::make_unique<analysis::AnalysisRun>(std::move(services));
-    doc_->SetAnalysisHooks(run_.get());
+    host_.run = run_.get();
   }
 
   testsupport::TruthList OpenSynthetic(bool markers, double paced_fraction = 0.3, int32_t hours = 2,

@@ -32,12 +32,20 @@ namespace analysis_test {
 // A folder of its own per test, removed afterwards.
 using testsupport::TempFolder;
 
-// The application as the document sees it, recording what it was asked.
+// The application as the document sees it, recording what it was asked; its analysis is the
+// fixture's run.
 class RecordingHost : public document::DocumentHost {
  public:
   void SetBatchFileResult(int result) override { batch_file_result = result; }
   void PostMainFrameMessage(uint32_t message) override { posted.push_back(message); }
   void ShowSaveNotice() override { ++saves; }
+  void AnalyzeRecording(CZK470Doc& doc, int update_views) override {
+    if (run != nullptr) run->Run(doc, update_views);
+  }
+  void UpdateAnalysisAfterEdits(CZK470Doc& doc) override {
+    if (run != nullptr) run->UpdateAfterEdits(doc);
+  }
+  analysis::AnalysisRun* run = nullptr;
   int batch_file_result = 0;
   std::vector<uint32_t> posted;
   int saves = 0;
@@ -102,13 +110,12 @@ class AnalysisRunFixture : public ::testing::Test {
     };
     services.library_version_text = [] { return std::string("1.23.4."); };
     run_ = std::make_unique<analysis::AnalysisRun>(std::move(services));
-    doc_->SetAnalysisHooks(run_.get());
+    host_.run = run_.get();
   }
 
   void TearDown() override {
     if (doc_) {
       doc_->RemoveView(&hints_);
-      doc_->SetAnalysisHooks(nullptr);
     }
     doc_.reset();
     std::filesystem::current_path(cwd_);

@@ -527,9 +527,7 @@ TEST_F(UserInputTest, MonitorAmplitudeDownThenUpRestoresTheStep) {
   Frame().MoveWindow({0, 0, frame->rect.width(), frame->rect.height()});
   Settle();
   const std::vector<std::string> probe_names = recorder::Environment().probe_names;
-  const RecorderScreenServices services = GetRecorderScreenServices();
   recorder::Environment().probe_names.clear();
-  SetRecorderScreenServices({[] { return false; }, [](int) {}});
   SetOnlineRecorder({3, TRecorderProtocol::kKindZK133});
   Doc().SetChannelCount(3);
   Doc().SetDisplayMode(DisplayMode::kOnlineEcg);
@@ -541,7 +539,6 @@ TEST_F(UserInputTest, MonitorAmplitudeDownThenUpRestoresTheStep) {
   const QRect up = Button(CRecorderWnd::kAmplitudeUp).translated(frame->rect.topLeft());
   const QRect down = Button(CRecorderWnd::kAmplitudeDown).translated(frame->rect.topLeft());
   recorder::Environment().probe_names = probe_names;
-  SetRecorderScreenServices(services);
   SetOnlineRecorder({});
   ASSERT_FALSE(window.isEmpty() || up.isEmpty() || down.isEmpty()) << "no monitor window with A+ and A-";
 

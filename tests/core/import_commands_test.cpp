@@ -21,6 +21,7 @@
 #include "platform/resources.h"
 #include "support/test_files.h"
 #include "tools/run_family.h"
+#include "tools/tool_dialog_answers.h"
 #include "tools/tool_texts.h"
 #include "win/win_fixture.h"
 
@@ -35,12 +36,6 @@ struct Picked {
   std::string title;
   std::string folder;
   int kind = -1;
-};
-
-struct Shown {
-  std::string caption;
-  std::vector<std::string> lines;
-  bool auto_scroll = true;
 };
 
 // What a one-row choice showed.
@@ -63,20 +58,18 @@ class ImportCommandsTest : public win::testing_support::WinTest {
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_, defaults);
     fs::create_directories(Data());
     doc_->SetDataDirectory(Data().string());
-    tools::ToolServices services;
-    services.pick_files = [this](win::Window*, const std::string& title, const std::string& folder,
-                                 int kind) {
-      picked_ = {title, folder, kind};
-      return pick_result_;
-    };
-    services.show_results = [this](win::Window*, const std::string& caption,
-                                   const std::vector<std::string>& lines, bool auto_scroll) {
-      shown_.push_back({caption, lines, auto_scroll});
-    };
-    services_ = std::make_unique<tools::ScopedToolServices>(std::move(services));
+    answers_.Install([this](win::Window* modal) {
+      if (next_choice_ >= choice_answers_.size()) return false;
+      auto* dialog = dynamic_cast<TItemsDlg*>(modal);
+      EXPECT_NE(dialog, nullptr);
+      if (dialog == nullptr) return false;
+      const bool select = choice_answers_[next_choice_++];
+      choices_.push_back({modal->GetWindowText(), dialog->List().GetColumn(0)->text, dialog->input});
+      win::Windows().PressKey(select ? win::kVkReturn : win::kVkEscape);
+      return true;
+    });
   }
   void TearDown() override {
-    services_.reset();
     doc_.reset();
     WinTest::TearDown();
   }
@@ -85,17 +78,12 @@ class ImportCommandsTest : public win::testing_support::WinTest {
 
   // The choices answer in turn: true selects the row, false cancels.
   void AnswerChoices(std::vector<bool> answers) {
-    std::vector<std::function<void(win::Window*)>> steps;
-    for (const bool select : answers) {
-      steps.push_back([this, select](win::Window* modal) {
-        auto* dialog = dynamic_cast<TItemsDlg*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        choices_.push_back({modal->GetWindowText(), dialog->List().GetColumn(0)->text, dialog->input});
-        win::Windows().PressKey(select ? win::kVkReturn : win::kVkEscape);
-      });
-    }
-    DriveModal(std::move(steps));
+    choice_answers_ = std::move(answers);
+    next_choice_ = 0;
   }
+  // The picker's title, folder and kind; the result lists shown.
+  Picked PickerShown() const { return {answers_.picker_title, answers_.picker_folder, answers_.picker_kind}; }
+  const std::vector<toolstest::ToolDialogAnswers::Shown>& Results() const { return answers_.shown; }
 
   // An AHA record "<name>ID.DAT" of 200 samples per channel, started on 5 March 2004 at 14:22.
   void WriteAhaRecord(const std::string& name, bool with_channel2) {
@@ -122,15 +110,17 @@ class ImportCommandsTest : public win::testing_support::WinTest {
   platform::MemoryProfileStore profile_;
   std::unique_ptr<CZK470Doc> doc_;
   win::Window main_;
-  std::unique_ptr<tools::ScopedToolServices> services_;
-  tools::PickResult pick_result_;
-  Picked picked_;
-  std::vector<Shown> shown_;
+  toolstest::ToolDialogAnswers answers_;
+  tools::PickResult& pick_result_ = answers_.pick;
+  std::vector<bool> choice_answers_;
+  size_t next_choice_ = 0;
   std::vector<Choice> choices_;
 };
 
 TEST_F(ImportCommandsTest, CancellingTheAhaImportReportsItWithEmptyCounts) {
+  // The identification file alone: the picker lists it, nothing is imported from it.
   const std::string file = (Data() / "A1201ID.DAT").string();
+  testsupport::WriteText(file, "id");
   struct Case {
     const char* name;
     tools::PickResult pick;
@@ -151,7 +141,7 @@ TEST_F(ImportCommandsTest, CancellingTheAhaImportReportsItWithEmptyCounts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    shown_.clear();
+    answers_.shown.clear();
     choices_.clear();
     prompt_.ClearLog();
     pick_result_ = c.pick;
@@ -159,9 +149,9 @@ TEST_F(ImportCommandsTest, CancellingTheAhaImportReportsItWithEmptyCounts) {
     ImportAhaFiles(&main_, doc_.get());
 
     EXPECT_EQ(MessagesAsked(), (std::vector<std::string>{kChooseSameSampling}));
-    EXPECT_EQ(picked_.title, "Select AHA Files to import");
-    EXPECT_EQ(picked_.folder, Data().string());
-    EXPECT_EQ(picked_.kind, tools::kPickAha);
+    EXPECT_EQ(PickerShown().title, "Select AHA Files to import");
+    EXPECT_EQ(PickerShown().folder, Data().string());
+    EXPECT_EQ(PickerShown().kind, tools::kPickAha);
     ASSERT_EQ(choices_.size(), c.choices_shown);
     const std::vector<Choice> offered = {{"Select Frequency", "Hz", {"   250 Hz"}},
                                          {"Select Resolution LSB", "microV", {"   2.5 uV"}}};
@@ -170,15 +160,17 @@ TEST_F(ImportCommandsTest, CancellingTheAhaImportReportsItWithEmptyCounts) {
       EXPECT_EQ(choices_[i].column, offered[i].column);
       EXPECT_EQ(choices_[i].input, offered[i].input);
     }
-    ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_EQ(shown_[0].caption, "Import multiple AHA Files - Results");
-    EXPECT_FALSE(shown_[0].auto_scroll);
+    ASSERT_EQ(Results().size(), 1u);
+    EXPECT_EQ(Results()[0].caption, "Import multiple AHA Files - Results");
+    EXPECT_FALSE(Results()[0].auto_scroll);
     std::vector<std::string> want = c.lines;
     want.push_back(" ");
     want.push_back("Imported : 0        Errors : 0");
-    EXPECT_EQ(shown_[0].lines, want);
+    EXPECT_EQ(Results()[0].lines, want);
   }
-  EXPECT_TRUE(fs::is_empty(Data()));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(Data())) left.push_back(entry.path().string());
+  EXPECT_EQ(left, std::vector<std::string>{file});
 }
 
 TEST_F(ImportCommandsTest, EachAhaRecordIsOneLineAndCounted) {
@@ -189,12 +181,13 @@ TEST_F(ImportCommandsTest, EachAhaRecordIsOneLineAndCounted) {
   ImportAhaFiles(&main_, doc_.get());
 
   EXPECT_EQ(MessagesAsked(), (std::vector<std::string>{kChooseSameSampling, kOverwriteAll}));
-  ASSERT_EQ(shown_.size(), 1u);
-  EXPECT_EQ(shown_[0].lines,
-            (std::vector<std::string>{"A1201 05-03-2004 14-22 -----.QRS - imported",
-                                      "A1301 05-03-2004 14-22 -----.QRS - Error : Error in AHA File " +
-                                          (Data() / "A1301d2.dat").string(),
-                                      " ", "Imported : 1        Errors : 1"}));
+  ASSERT_EQ(Results().size(), 1u);
+  // In the picker's list order, which puts the later name first.
+  EXPECT_EQ(
+      Results()[0].lines,
+      (std::vector<std::string>{
+          "A1301 05-03-2004 14-22 -----.QRS - Error : Error in AHA File " + (Data() / "A1301d2.dat").string(),
+          "A1201 05-03-2004 14-22 -----.QRS - imported", " ", "Imported : 1        Errors : 1"}));
   EXPECT_TRUE(fs::exists(Data() / "A1201 05-03-2004 14-22 -----.QRS"));
   EXPECT_TRUE(fs::exists(Data() / "A1201 05-03-2004 14-22 -----.KHI"));
   EXPECT_FALSE(fs::exists(Data() / "A1301 05-03-2004 14-22 -----.QRS"));
@@ -202,33 +195,35 @@ TEST_F(ImportCommandsTest, EachAhaRecordIsOneLineAndCounted) {
 
 TEST_F(ImportCommandsTest, KekgFilesAreOneLineEachWithoutSummary) {
   std::vector<std::string> files;
-  for (const char* name : {"ONE.552", "TWO.552", "THREE.252"}) {
+  // In the picker's list order, which puts the later name first.
+  for (const char* name : {"AHA3.552", "AHA2.552", "AHA1.252"}) {
     testsupport::WriteBytes(Data() / name, std::vector<uint8_t>(600, 0));
     files.push_back((Data() / name).string());
   }
-  // TWO and THREE have their documents already; No to all, then Yes for TWO and No for THREE.
-  testsupport::WriteText(Data() / "TWO.QRS", "old");
-  testsupport::WriteText(Data() / "THREE.QRS", "old");
+  // AHA2 and AHA1 have their documents already; No to all, then Yes for AHA2 and No for AHA1.
+  testsupport::WriteText(Data() / "AHA2.QRS", "old");
+  testsupport::WriteText(Data() / "AHA1.QRS", "old");
   prompt_.QueueAnswer(win::kIdNo);
   prompt_.QueueAnswer(win::kIdYes);
   prompt_.QueueAnswer(win::kIdNo);
   pick_result_ = {true, files};
   ImportKEKGFiles(&main_, doc_.get());
 
-  EXPECT_EQ(picked_.title, "Import multiple Kestrova EKG files");
-  EXPECT_EQ(picked_.folder, Data().string());
-  EXPECT_EQ(picked_.kind, tools::kPickKekg);
-  const std::string three_qrs = (Data() / "THREE.QRS").string();
+  EXPECT_EQ(PickerShown().title, "Import multiple Kestrova EKG files");
+  EXPECT_EQ(PickerShown().folder, Data().string());
+  EXPECT_EQ(PickerShown().kind, tools::kPickKekg);
+  const std::string three_qrs = (Data() / "AHA1.QRS").string();
   EXPECT_EQ(MessagesAsked(),
             (std::vector<std::string>{
-                kOverwriteAll, "File " + (Data() / "TWO.QRS").string() + " already exists !\n\nOverwrite ?",
+                kOverwriteAll, "File " + (Data() / "AHA2.QRS").string() + " already exists !\n\nOverwrite ?",
                 "File " + three_qrs + " already exists !\n\nOverwrite ?"}));
-  ASSERT_EQ(shown_.size(), 1u);
-  EXPECT_EQ(shown_[0].caption, "Import multiple Kestrova EKG Files - Results");
-  EXPECT_FALSE(shown_[0].auto_scroll);
-  EXPECT_EQ(shown_[0].lines, (std::vector<std::string>{
-                                 "File: " + files[0] + " - imported", "File: " + files[1] + " - imported",
-                                 "File: " + files[2] + " - Error : Did not overwrite file - " + three_qrs}));
+  ASSERT_EQ(Results().size(), 1u);
+  EXPECT_EQ(Results()[0].caption, "Import multiple Kestrova EKG Files - Results");
+  EXPECT_FALSE(Results()[0].auto_scroll);
+  EXPECT_EQ(
+      Results()[0].lines,
+      (std::vector<std::string>{"File: " + files[0] + " - imported", "File: " + files[1] + " - imported",
+                                "File: " + files[2] + " - Error : Did not overwrite file - " + three_qrs}));
 }
 
 TEST_F(ImportCommandsTest, AKekgImportWithoutFilesSaysSo) {
@@ -243,11 +238,11 @@ TEST_F(ImportCommandsTest, AKekgImportWithoutFilesSaysSo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    shown_.clear();
+    answers_.shown.clear();
     pick_result_ = c.pick;
     ImportKEKGFiles(&main_, doc_.get());
-    ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_EQ(shown_[0].lines, c.lines);
+    ASSERT_EQ(Results().size(), 1u);
+    EXPECT_EQ(Results()[0].lines, c.lines);
   }
   EXPECT_TRUE(MessagesAsked().empty());
 }
@@ -255,7 +250,7 @@ TEST_F(ImportCommandsTest, AKekgImportWithoutFilesSaysSo) {
 TEST_F(ImportCommandsTest, WithoutADocumentNothingHappens) {
   ImportAhaFiles(&main_, nullptr);
   ImportKEKGFiles(&main_, nullptr);
-  EXPECT_TRUE(shown_.empty());
+  EXPECT_TRUE(Results().empty());
   EXPECT_TRUE(MessagesAsked().empty());
 }
 

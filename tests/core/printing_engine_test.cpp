@@ -1,6 +1,4 @@
-// Printing through the main view with the program's printing engine installed.
-#include "core/printing_engine.h"
-
+// Printing through the main view with the program's own composer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,7 +31,6 @@ class PrintingEngineTest : public AppTest {
     narrative_test_ = [this] { return narrative_answer_; };
     ASSERT_TRUE(Start({qrs.string()}));
     Pump();
-    InstallPrintingEngine();
     printer_.SetDefaultPrinter("Office", 210, 297);
     printer_.SetDpi(100);
     // After the start: the process reset forgets any printer service.
@@ -114,9 +111,7 @@ TEST_F(PrintingEngineTest, TheNarrativeTestPreviewsItsLettersAndPrintsNothing) {
 TEST_F(PrintingEngineTest, EachJobHasAHiddenFindingsDialogOfTheRecordingThatEndsWithIt) {
   Doc().GetRecordingData().diagnosis = "Sinus rhythm";
   const size_t windows_before = win::Windows().TopLevelWindows().size();
-  const PrintComposerFactory& factory = GetPrintComposerFactory();
-  ASSERT_TRUE(factory);
-  std::unique_ptr<PrintComposer> composer = factory(Doc());
+  std::unique_ptr<PrintComposer> composer = MakePrintComposer(Doc());
   auto* job = dynamic_cast<TPrintComposer*>(composer.get());
   ASSERT_NE(job, nullptr);
   TFindingsDlg* findings = job->GetFindingsDialog();

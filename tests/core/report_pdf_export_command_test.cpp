@@ -186,8 +186,8 @@ class ReportPdfExportTest : public ZK470ViewTest {
     win::SetPrompt(&prompt_);
     AddReportPdfExportResources(platform::Resources().ExePack());
     View().AddReportPdfCommands();
-    InstallPrintComposerFactory([this](CZK470Doc&) { return std::make_unique<FakeComposer>(log_); });
-    InstallPrintOptionPagesFactory([](CZK470Doc&) { return std::make_unique<FakePages>(); });
+    View().SetPrintFactories([this](CZK470Doc&) { return std::make_unique<FakeComposer>(log_); },
+                             [](CZK470Doc&) { return std::make_unique<FakePages>(); });
     on_idle_ = [this](win::Window* modal) {
       // The wait dialog ends by its worker's message alone.
       if (dynamic_cast<TPdfConvertWaitDlg*>(modal) != nullptr) return false;
@@ -243,7 +243,7 @@ TEST_F(ReportPdfExportTest, TheCommandNeedsARecordingAndThePrintingEngine) {
     Doc().SetDisplayMode(c.mode);
     EXPECT_EQ(Enabled(CZK470View::kExportReportPdf), c.enabled);
   }
-  InstallPrintComposerFactory({});
+  View().SetPrintFactories({}, [](CZK470Doc&) { return std::make_unique<FakePages>(); });
   Doc().SetDisplayMode(DisplayMode::kNavigation);
   EXPECT_FALSE(Enabled(CZK470View::kExportReportPdf));
 }

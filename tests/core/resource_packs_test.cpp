@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/core_ids.h"
-#include "core/recorder_search_ui.h"
 #include "core/splash_window.h"
 #include "core/zk470_view_letter_export.h"
 #include "dialogs/comm_error_dlg.h"
@@ -20,6 +19,7 @@
 #include "platform/process_context.h"
 #include "platform/resources.h"
 #include "recorder/dialogs/read_recorder_dlg.h"
+#include "recorder/dialogs/recorder_search_dialogs.h"
 #include "recorder/service/dialogs/raw_data_test_dlg.h"
 #include "recorder/service/dialogs/zk131_test_dlg.h"
 #include "recorder/service/service_resources.h"

@@ -111,8 +111,8 @@ class PrintingTest : public ZK470ViewTest {
   void SetUp() override {
     ZK470ViewTest::SetUp();
     win::SetPrintService(&printer_);
-    InstallPrintComposerFactory([this](CZK470Doc& doc) { return std::make_unique<FakeComposer>(doc, log_); });
-    InstallPrintOptionPagesFactory(
+    View().SetPrintFactories(
+        [this](CZK470Doc& doc) { return std::make_unique<FakeComposer>(doc, log_); },
         [this](CZK470Doc& doc) { return std::make_unique<FakePages>(doc.GetDayCount(), &stored_); });
     Doc().SetDisplayMode(DisplayMode::kNavigation);
     Doc().GetRawECGData()->SetWholeMinutes(600);
@@ -260,8 +260,7 @@ TEST_F(PrintingTest, PrintCommandsNeedAComposerAndOptionsNeedPages) {
                                 cmd::kFilePrintPreview};
   for (const int id : print_commands) EXPECT_TRUE(Enabled(id)) << id;
   EXPECT_TRUE(Enabled(cmd::kPrintOptions));
-  InstallPrintComposerFactory(nullptr);
-  InstallPrintOptionPagesFactory(nullptr);
+  View().SetPrintFactories(nullptr, nullptr);
   for (const int id : print_commands) EXPECT_FALSE(Enabled(id)) << id;
   EXPECT_FALSE(Enabled(cmd::kPrintOptions));
 }

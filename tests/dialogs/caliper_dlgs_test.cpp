@@ -4,14 +4,15 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs/channel_combo_dlg.h"
 #include "dialogs/small_value_dlgs.h"
+#include "dialogs/st_dlgs.h"
 #include "document/document_context.h"
-#include "layouts/dialogs/st_dlgs.h"
-#include "layouts/dialogs/view_dialog_service.h"
 #include "platform/resources.h"
+#include "views/caliper_readout.h"
 #include "win/win_fixture.h"
 
 namespace {
@@ -66,7 +67,6 @@ TEST_F(CaliperDialogsTest, AmplitudeLabelsNameTheChannelsMeasured) {
   document::Context().g_DisplayChannels.channels = {1, 0, 2};
   document::Context().g_RecordingChannels.count = 3;
   document::Context().g_RecordingChannels.channels = {0, 2, 1};
-  TViewDialogService service;
 
   struct Case {
     const char* name;
@@ -90,7 +90,7 @@ TEST_F(CaliperDialogsTest, AmplitudeLabelsNameTheChannelsMeasured) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<CCaliperReadout> readout = service.CreateCaliperReadout(c.kind, &main_, c.channels);
+    std::unique_ptr<CCaliperReadout> readout = CreateCaliperReadout(c.kind, &main_, c.channels);
     ASSERT_NE(readout, nullptr);
     auto& dialog = dynamic_cast<win::Dialog&>(readout->GetWindow());
     EXPECT_EQ(dialog.TemplateId(), c.kind == CaliperReadoutKind::kAmplitude2 ? 273 : 30747);
@@ -102,8 +102,7 @@ TEST_F(CaliperDialogsTest, AmplitudeLabelsNameTheChannelsMeasured) {
   EXPECT_EQ(recording.GetDlgItemText(TCaliperAmplitude3Dlg::kSecondLabelId), "Ch.3");
 }
 
-TEST_F(CaliperDialogsTest, ServiceWritesTheValuesInTheKindsOrder) {
-  TViewDialogService service;
+TEST_F(CaliperDialogsTest, ReadoutWritesTheValuesInTheKindsOrder) {
   struct Case {
     const char* name;
     CaliperReadoutKind kind;
@@ -130,7 +129,7 @@ TEST_F(CaliperDialogsTest, ServiceWritesTheValuesInTheKindsOrder) {
   const std::vector<std::string> values = {"a", "b", "c", "d"};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<CCaliperReadout> readout = service.CreateCaliperReadout(c.kind, &main_, {});
+    std::unique_ptr<CCaliperReadout> readout = CreateCaliperReadout(c.kind, &main_, {});
     ASSERT_NE(readout, nullptr);
     readout->SetValues(values);
     readout->UpdateData();
@@ -178,19 +177,22 @@ TEST_F(CaliperDialogsTest, ChannelChoiceListsTheCodesTheChannelCountAllows) {
 }
 
 TEST_F(CaliperDialogsTest, ChannelChoiceTakesTheChosenEntryOnOkOnly) {
-  TViewDialogService service;
+  // The result of the dialog and the code it holds afterwards.
   const auto choose = [&](int entry, int button) {
+    TChannelComboDlg dialog(0, 3, true, "Channels");
+    dialog.SetParentWindow(&main_);
     DriveModal({[&, entry, button](win::Window* modal) {
       auto* combo = dynamic_cast<win::ComboBox*>(modal->GetDlgItem(TChannelComboDlg::kComboId));
       ASSERT_NE(combo, nullptr);
       combo->SelectFromUser(entry);
       modal->SendMessage(win::kWmCommand, static_cast<win::WParam>(button));
     }});
-    return service.ChooseChannels(&main_, 0, 3, true, "Channels");
+    const int result = dialog.DoModal();
+    return std::pair{result, dialog.channel_code};
   };
-  EXPECT_EQ(choose(4, win::kIdOk), 4) << "\"2+3\"";
-  EXPECT_EQ(choose(3, win::kIdOk), 2) << "\"1+2\"";
-  EXPECT_EQ(choose(4, win::kIdCancel), std::nullopt);
+  EXPECT_EQ(choose(4, win::kIdOk), std::pair(win::kIdOk, 4)) << "\"2+3\"";
+  EXPECT_EQ(choose(3, win::kIdOk), std::pair(win::kIdOk, 2)) << "\"1+2\"";
+  EXPECT_EQ(choose(4, win::kIdCancel), std::pair(win::kIdCancel, 0));
 
   // The one-window constructor: code 0 of two channels.
   TChannelComboDlg plain(&main_);

@@ -309,9 +309,7 @@ TEST_F(PrintDialogsTest, OkStoresEveryPageAndUnopenedPagesKeepTheirValues) {
   settings.SetInt(SettingKey::kPrintTemplatesSVES, 0);
   settings.SetInt(SettingKey::kSamplesSpeed, 0);
   doc_->GetRecordingData().fd_half_hours[1][3] = 1;
-  InstallPrintOptionPages();
-  std::unique_ptr<PrintOptionPages> made = GetPrintOptionPagesFactory()(*doc_);
-  InstallPrintOptionPagesFactory(nullptr);
+  std::unique_ptr<PrintOptionPages> made = MakePrintOptionPages(*doc_);
   auto* pages = dynamic_cast<TPrintOptionPages*>(made.get());
   ASSERT_NE(pages, nullptr);
   std::vector<win::PropertyPage*> order = {&pages->TemplatesPage(), &pages->SamplesPage()};

@@ -1,4 +1,4 @@
-#include "layouts/dialogs/st_dlgs.h"
+#include "dialogs/st_dlgs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "layouts/dialogs/template_review_dlgs.h"
+#include "dialogs/template_review_dlgs.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,6 @@ class TemplateReviewDialogsTest : public win::testing_support::WinTest {
     WinTest::SetUp();
     AddDialogResources(platform::Resources().ExePack());
     AddSmallValueDialogResources(platform::Resources().ExePack());
-    InstallTemplateReviewDialogs();
-  }
-  void TearDown() override {
-    SetTemplateReviewDialogs(nullptr);
-    WinTest::TearDown();
   }
   static void Click(win::Window* dialog, int id) {
     auto* button = dynamic_cast<win::Button*>(dialog->GetDlgItem(id));
@@ -48,16 +43,16 @@ TEST_F(TemplateReviewDialogsTest, NumberQuestionReturnsTheTypedTextOnOk) {
       modal->SetDlgItemText(TNumberInputDlg::kTextId, "12");
       Click(modal, c.button);
     }});
-    EXPECT_EQ(GetTemplateReviewDialogs()->AskNumber("7"), c.want);
+    EXPECT_EQ(AskTemplateReviewNumber("7"), c.want);
     EXPECT_EQ(shown, "7");
   }
 }
 
 TEST_F(TemplateReviewDialogsTest, DeleteChoiceIsTrueOnlyForItsDeleteButton) {
   DriveModal({[](win::Window* modal) { Click(modal, DeleteDialog::kDeleteId); }});
-  EXPECT_TRUE(GetTemplateReviewDialogs()->ChooseDelete(nullptr));
+  EXPECT_TRUE(ChooseTemplateReviewDelete(nullptr));
   DriveModal({[](win::Window*) { win::Windows().PressKey(win::kVkEscape); }});
-  EXPECT_FALSE(GetTemplateReviewDialogs()->ChooseDelete(nullptr));
+  EXPECT_FALSE(ChooseTemplateReviewDelete(nullptr));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,6 +78,10 @@ class FakeHost : public document::DocumentHost {
     text_view_title = std::string(title);
     text_view_lines.assign(lines.begin(), lines.end());
   }
+  void UpdateAnalysisAfterEdits(CZK470Doc& doc) override {
+    ++analysis_updates;
+    if (update_analysis) update_analysis(doc);
+  }
 
   std::vector<std::string> recent;
   bool batch_running = false;
@@ -90,6 +95,8 @@ class FakeHost : public document::DocumentHost {
   int save_notices = 0;
   std::string text_view_title;
   std::vector<std::string> text_view_lines;
+  int analysis_updates = 0;
+  std::function<void(CZK470Doc&)> update_analysis;
 };
 
 // What goes into a test recording's ".QRS".

@@ -13,34 +13,16 @@
 namespace {
 
 // Records what an extremes pass asks of the detectors.
-class FakeHooks : public document::AnalysisHooks {
+class LoggingDetectors : public document::HeartRatePassDetectors {
  public:
-  class Detectors : public document::HeartRatePassDetectors {
-   public:
-    explicit Detectors(std::vector<std::string>& log) : log_(log) {}
-    void CheckROnT(int beat, int heart_rate) override {
-      log_.push_back("R" + std::to_string(beat) + ":" + std::to_string(heart_rate));
-    }
-    void CheckArrhythmia(int beat, bool forced) override {
-      log_.push_back("A" + std::to_string(beat) + (forced ? "!" : ""));
-    }
-
-   private:
-    std::vector<std::string>& log_;
-  };
-
-  std::unique_ptr<document::HeartRatePassDetectors> CreatePassDetectors(CZK470Doc&) override {
-    ++created;
-    return std::make_unique<Detectors>(log);
+  void CheckROnT(int beat, int heart_rate) override {
+    log.push_back("R" + std::to_string(beat) + ":" + std::to_string(heart_rate));
   }
-  void RecomputeEvents(CZK470Doc&, int) override {}
-  void RemoveBeatFromTemplates(CZK470Doc&, int) override {}
-  void DeleteBeat(CZK470Doc&, void*, int32_t, int) override {}
-  void DetectSVEvents(CZK470Doc&, int, int) override {}
-  void AnalyzeRecording(CZK470Doc&, int) override {}
+  void CheckArrhythmia(int beat, bool forced) override {
+    log.push_back("A" + std::to_string(beat) + (forced ? "!" : ""));
+  }
 
   std::vector<std::string> log;
-  int created = 0;
 };
 
 class HeartRateTrend : public doctest::DocFixture {
@@ -323,26 +305,25 @@ TEST_F(HeartRateTrend, StepsThroughNNIntervalsByLength) {
 }
 
 TEST_F(HeartRateTrend, ExtremesPassDrivesTheDetectors) {
-  FakeHooks hooks;
-  doc_->SetAnalysisHooks(&hooks);
+  LoggingDetectors detectors;
   Beats(std::vector<int32_t>(8, 100));  // 9 beats: the pass looks at beats 0 .. 3
   doc_->GetSettings().SetInt(SettingKey::kAnalyzeAbsArrhythmiaOn, 1);
   auto trend = Trend();
-  trend->ComputeExtremes(true, true);
-  EXPECT_EQ(hooks.log,
+  trend->ComputeExtremes(true, true, &detectors);
+  EXPECT_EQ(detectors.log,
             (std::vector<std::string>{"R0:75", "A0", "R1:75", "A1", "R2:75", "A2", "R3:75", "A3", "A4!"}));
 
   // With the switch off only R-on-T is checked.
-  hooks.log.clear();
+  detectors.log.clear();
   doc_->GetSettings().SetInt(SettingKey::kAnalyzeAbsArrhythmiaOn, 0);
-  Trend()->ComputeExtremes(true, true);
-  EXPECT_EQ(hooks.log, (std::vector<std::string>{"R0:75", "R1:75", "R2:75", "R3:75"}));
+  Trend()->ComputeExtremes(true, true, &detectors);
+  EXPECT_EQ(detectors.log, (std::vector<std::string>{"R0:75", "R1:75", "R2:75", "R3:75"}));
 
-  // No detection asked: no detectors.
-  hooks.created = 0;
-  Trend()->ComputeExtremes(false, false);
-  EXPECT_EQ(hooks.created, 0);
-  doc_->SetAnalysisHooks(nullptr);
+  // No detection asked: the detectors are left alone.
+  detectors.log.clear();
+  doc_->GetSettings().SetInt(SettingKey::kAnalyzeAbsArrhythmiaOn, 1);
+  Trend()->ComputeExtremes(false, false, &detectors);
+  EXPECT_TRUE(detectors.log.empty());
 }
 
 TEST_F(HeartRateTrend, RecalcRemovesOldDetectionsOnlyWhenItCanFindThemAgain) {
@@ -353,13 +334,12 @@ TEST_F(HeartRateTrend, RecalcRemovesOldDetectionsOnlyWhenItCanFindThemAgain) {
   doc_->RecalcHeartRateExtremes(1, 1, 1);
   EXPECT_EQ(doc_->GetEventList().GetSize(), 2) << "without the analysis the events stay";
 
-  FakeHooks hooks;
-  doc_->SetAnalysisHooks(&hooks);
-  doc_->RecalcHeartRateExtremes(1, 0, 1);
+  LoggingDetectors detectors;
+  doc_->RecalcHeartRateExtremes(1, 0, 1, &detectors);
   EXPECT_EQ(doc_->GetEventList().GetCounter(kClassRonT), 0);
   EXPECT_EQ(doc_->GetEventList().GetCounter(kClassArrhythmia), 1);
   EXPECT_EQ(doc_->GetHRMinValue(), 75);
-  doc_->SetAnalysisHooks(nullptr);
+  EXPECT_FALSE(detectors.log.empty());
 }
 
 }  // namespace

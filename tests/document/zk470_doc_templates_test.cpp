@@ -8,33 +8,6 @@
 
 namespace {
 
-// The beat editor as far as the template rows use it: deleting a beat takes it out of its class.
-class EditorHooks : public document::AnalysisHooks {
- public:
-  std::unique_ptr<document::HeartRatePassDetectors> CreatePassDetectors(CZK470Doc&) override {
-    return nullptr;
-  }
-  void RecomputeEvents(CZK470Doc& doc, int with_sv) override {
-    ++recomputed;
-    doc.SetDerivedDataValid(1);
-  }
-  void RemoveBeatFromTemplates(CZK470Doc&, int beat) override { moved.push_back(beat); }
-  void DeleteBeat(CZK470Doc& doc, void*, int32_t position, int beat) override {
-    deleted.push_back(beat);
-    for (int family = 0; family < 4; ++family)
-      for (TTemplateList& list : doc.GetRecordingData().TemplateClasses(family))
-        for (int i = list.GetSize() - 1; i >= 0; --i)
-          if (list.GetAt(i).GetBeatIndex() == beat) list.RemoveAt(i);
-  }
-  void DetectSVEvents(CZK470Doc&, int percent, int from_beat) override { sv_from.push_back(from_beat); }
-  void AnalyzeRecording(CZK470Doc&, int) override {}
-
-  int recomputed = 0;
-  std::vector<int> moved;
-  std::vector<int> deleted;
-  std::vector<int> sv_from;
-};
-
 class TemplateRows : public doctest::DocFixture {
  protected:
   void SetUp() override {
@@ -118,43 +91,21 @@ TEST_F(TemplateRows, BeatInSelectedClassOnlyOnTheTemplateScreen) {
   EXPECT_FALSE(doc_->IsBeatInSelectedTemplateClass(0));
 }
 
-TEST_F(TemplateRows, SavingCommitsPendingRelabelsNewestFirstAndRecomputesOnlyWhenNeeded) {
-  EditorHooks hooks;
-  doc_->SetAnalysisHooks(&hooks);
-  auto& pending = doc_->GetPendingRelabels();
-  pending.push_back({TQRSComplex(100, kClassNormal), 1, document::kUndoChanged});
-  pending.push_back({TQRSComplex(200, kClassNormal), 2, document::kUndoInserted});
-  pending.push_back({TQRSComplex(500, kClassNormal), 5, document::kUndoChanged});
+TEST_F(TemplateRows, SavingLetsTheAnalysisCatchUpOnEditsFirst) {
+  doc_->GetPendingRelabels().push_back({TQRSComplex(100, kClassNormal), 1, document::kUndoChanged});
+  Fill(kNormal, 0, {0, 1, 2});
+  doc_->BuildTemplateClassList();
+  List(kNormal, 0).RemoveAt(0);
+  std::vector<int> counts_seen;
+  host_.update_analysis = [&](CZK470Doc& doc) { counts_seen.push_back(doc.GetTemplateClassList()[0].count); };
 
   doc_->EnsureAnalysisUpToDate();
-  EXPECT_EQ(hooks.moved, (std::vector<int>{5, 1}));
-  EXPECT_TRUE(doc_->GetPendingRelabels().empty());
-  EXPECT_EQ(hooks.recomputed, 0) << "derived data are valid";
-
-  doc_->SetDerivedDataValid(0);
   (void)doc_->StoreToBytes();
-  EXPECT_EQ(hooks.recomputed, 1);
-  doc_->SetAnalysisHooks(nullptr);
-}
-
-TEST_F(TemplateRows, DeletingAClassDeletesEachBeatInTurn) {
-  EditorHooks hooks;
-  doc_->SetAnalysisHooks(&hooks);
-  Fill(kSVES, 0, {12, 4, 9, 20, 21, 22, 23, 24, 25, 26});
-  doc_->BuildTemplateClassList();
-  ASSERT_EQ(doc_->GetTemplateClassList().size(), 1u);
-
-  doc_->DeleteTemplateClassBeats(nullptr, 0);
-  EXPECT_EQ(hooks.deleted, (std::vector<int>{12, 4, 9, 20, 21, 22, 23, 24, 25, 26}));
-  EXPECT_EQ(hooks.sv_from, (std::vector<int>{11, 3, 8, 19, 20, 21, 22, 23, 24, 25}));
-  EXPECT_TRUE(doc_->IsModified());
-  EXPECT_EQ(doc_->GetDerivedDataValid(), 0);
-  EXPECT_EQ(doc_->GetTemplateClassList()[0].count, 0);
-
-  hooks.deleted.clear();
-  doc_->DeleteTemplateClassBeats(nullptr, 5);
-  EXPECT_TRUE(hooks.deleted.empty()) << "no such row";
-  doc_->SetAnalysisHooks(nullptr);
+  EXPECT_EQ(host_.analysis_updates, 2);
+  EXPECT_EQ(counts_seen, (std::vector<int>{3, 2})) << "the analysis comes before the row counts";
+  EXPECT_EQ(doc_->GetTemplateClassList()[0].count, 2);
+  EXPECT_EQ(doc_->GetPendingRelabels().size(), 1u) << "without an analysis the relabels stay pending";
+  host_.update_analysis = nullptr;
 }
 
 TEST_F(TemplateRows, PacemakerRowsLeaveOutEmptySpecialClasses) {

@@ -44,21 +44,7 @@ set(allowed_seams
 # Seams still to remove: a lower folder that reaches up through a slot. Do not add to this list;
 # take an entry out when its seam is gone.
 set(seams_to_remove
-  SetFontFamilyQuery "the option tree can ask win's font database itself"
-  SetBusyFactory "the navigator's busy window, made by core"
-  SetEpisodeDialogFactory "the ST episode dialog, made by core"
-  SetTemplateReviewDialogs "the template review dialogs, installed by core"
-  SetRecorderScreenServices "the recorder screen's retry question and automation end, from core"
-  SetRecorderSearchUi "the recorder search dialogs, installed by core"
-  SetFindingsWindowAccess "the findings dialog's window, lent by core"
-  InstallPrintComposerFactory "the print composer, installed by core's printing engine"
-  InstallBatchAnalysisServices "the batch worker's analysis dialogs, from core"
-  InstallToolServices "the tool commands' pickers and result lists, from core"
   SetBeatEditSink "the beat editing engine, installed by core"
-  SetDocumentBrowserServices "the display window's delete question, recent files and automation end, from core"
-  SetAutoScrollDialogFactory "the auto-scroll dialog, made by core"
-  SetECGPageServices "the analysis-aborted flag and document opening, from core"
-  SetViewDialogs "the caliper readouts and channel choice, from layouts"
 )
 
 set(order ${FOLDERS} qt app)

@@ -331,12 +331,21 @@ TEST_F(BeatPageTest, UndoDropsTheNewestPendingRelabelAndReturnsToTheFirstPage) {
   AddClass(TTemplateClassEntry::kFamilyNormal, 0, 150);
   Open();
   WindowNode()->BroadcastAll(areamsg::kBeatPageOpenAt, 5, 0);
+  Doc().GetQRSList().SetClass(1, kClassVES);
+  Doc().GetQRSList().SetClass(2, kClassVES);
   Doc().GetPendingRelabels() = {{TQRSComplex(200, kClassNormal, '!'), 1, document::kUndoChanged},
                                 {TQRSComplex(300, kClassNormal, '!'), 2, document::kUndoChanged}};
   Doc().UpdateAllViews(nullptr, hint::kEditsUndone);
-  // Without the editor the rest stays pending.
-  ASSERT_EQ(Doc().GetPendingRelabels().size(), 1u);
-  EXPECT_EQ(Doc().GetPendingRelabels()[0].index, 1);
+  // The editor carries out the rest: beat 1 leaves its class; beat 2's relabel was dropped.
+  EXPECT_TRUE(Doc().GetPendingRelabels().empty());
+  const auto normal =
+      Doc().GetRecordingData().TemplateClasses(TTemplateClassEntry::kFamilyNormal)[0].Elements();
+  const auto in_normal = [&](int beat) {
+    return std::any_of(normal.begin(), normal.end(),
+                       [&](const TTemplate& t) { return t.GetBeatIndex() == beat; });
+  };
+  EXPECT_FALSE(in_normal(1));
+  EXPECT_TRUE(in_normal(2));
   EXPECT_EQ(Page().GetFirstRow(), 0);
   EXPECT_EQ(CursorCell(), 0);
   EXPECT_EQ(Area().StripCount(), 100);

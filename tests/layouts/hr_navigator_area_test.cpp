@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "dialogs/busy_dlg.h"
+#include "dialogs/dialog_resources.h"
 #include "document/beat_class.h"
 #include "document/profile_keys.h"
 #include "document/qrs_complex.h"
@@ -14,7 +16,9 @@
 #include "layouts/hr_navigator_window.h"
 #include "platform/clock.h"
 #include "platform/ids.h"
+#include "platform/process_context.h"
 #include "platform/profile_store.h"
+#include "platform/resources.h"
 #include "views/area_messages.h"
 #include "views/hit_record.h"
 #include "win/window.h"
@@ -66,7 +70,22 @@ class HintLog : public document::DocumentView {
   std::vector<int> hints;
 };
 
-class CountingBusy : public CNavigatorBusy {};
+// Sees the busy windows come and go, as the screen would.
+class BusyWindowLog : public win::Host {
+ public:
+  void TopLevelCreated(win::Window& top_level) override {
+    const auto* busy = dynamic_cast<const TBusyDlg*>(&top_level);
+    if (busy == nullptr) return;
+    ++shown;
+    EXPECT_EQ(busy->Mode(), 1);
+    EXPECT_EQ(TBusyDlg::CurrentText(), "Test");
+  }
+  void TopLevelDestroyed(win::Window& top_level) override {
+    if (dynamic_cast<const TBusyDlg*>(&top_level) != nullptr) ++gone;
+  }
+  int shown = 0;
+  int gone = 0;
+};
 
 // The navigator plot, the min/max scale and a stand-in strip in one small layout without a
 // window, over a document whose beats the test sets (rates average four intervals).
@@ -92,7 +111,7 @@ class NavigatorArea : public testing::Test {
   void TearDown() override {
     doc_->RemoveView(&log_);
     root_.DestroyAreas();
-    CHRNavigatorArea::SetBusyFactory(nullptr);
+    platform::ResetProcessState();
   }
 
   void SetSpan(int start_minute, int minutes) {
@@ -384,24 +403,24 @@ TEST_F(NavigatorArea, GoToStoredExtremeMovesThePositionAndTheCursor) {
 }
 
 TEST_F(NavigatorArea, ListsAreBuiltUnderTheBusyWindowOnlyWhenTheAnalysisChanged) {
-  int shown = 0;
-  CHRNavigatorArea::SetBusyFactory([&shown](std::string_view text) {
-    ++shown;
-    EXPECT_EQ(text, "Test");
-    return std::make_unique<CountingBusy>();
-  });
+  AddDialogResources(platform::Resources().ExePack());
+  BusyWindowLog busy;
+  win::Windows().SetWidgetHost(&busy);
   TiedRates();
   Show();
-  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(busy.shown, 1);
+  EXPECT_EQ(busy.gone, 1) << "gone once the lists are built";
   const size_t entries = Plot().GetRateByBeat().size();
   AddBeats({150, 150, 150, 150});
   for (const int h : {hint::kSpanMoved, hint::kHeartRateAveraging}) Plot().OnNotify(nullptr, h, nullptr);
   Place(300);
-  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(busy.shown, 1);
   EXPECT_EQ(Plot().GetRateByBeat().size(), entries);
   Plot().OnNotify(nullptr, hint::kDocumentChanged, nullptr);
-  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(busy.shown, 2);
+  EXPECT_EQ(busy.gone, 2);
   EXPECT_GT(Plot().GetRateByBeat().size(), entries);
+  win::Windows().SetWidgetHost(nullptr);
 }
 
 TEST_F(NavigatorArea, MouseHintsFromOtherAreasMoveTheCursorOnce) {

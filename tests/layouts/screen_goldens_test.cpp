@@ -122,9 +122,7 @@ class ScreenGoldens : public testing::Test {
     AddEditingResources(platform::Resources().ExePack());
     SetTimeAxisLocale(&locale_);
     SetStripHeaderLocale(&locale_);
-    CECGPageServices services;
-    services.locale = &locale_;
-    SetECGPageServices(services);
+    SetECGPageLocale(&locale_);
   }
 
   void TearDown() override {
@@ -132,7 +130,7 @@ class ScreenGoldens : public testing::Test {
     view_.reset();
     DeleteDefaultLayouts();
     recording_.reset();
-    SetECGPageServices({});
+    SetECGPageLocale(nullptr);
     SetStripHeaderLocale(nullptr);
     SetTimeAxisLocale(nullptr);
     win::Windows().SetClock(nullptr);

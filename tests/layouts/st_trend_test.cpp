@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/st_dlgs.h"
 #include "document/document_context.h"
 #include "document/profile_keys.h"
 #include "document/qrs_complex.h"
+#include "document/st_details.h"
 #include "document/update_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/recording_canvas.h"
@@ -23,6 +25,7 @@
 #include "platform/resources.h"
 #include "support/fit_check.h"
 #include "support/screen_golden.h"
+#include "views/area_messages.h"
 #include "views/st_scale_area.h"
 #include "views/window_area.h"
 #include "win/command_target.h"
@@ -313,6 +316,33 @@ TEST_F(STScreen, LegendBoxesFollowSwitchesAndAnalysedChannels) {
   EXPECT_EQ(harness_->Doc().GetSettings().Int(SettingKey::kSTTrendLevel1), 0);
   EXPECT_EQ(AreaOf<CSTTrendArea>(10).LowestValue(), -3.0);
   EXPECT_EQ(AreaOf<CSTScaleArea>(9).RangeMin(), -3);
+}
+
+// The trend window opens the ST episode dialog itself: the dialog follows the main strip and keeps
+// its place in the document's profile when the window makes it anew.
+TEST_F(STScreen, WindowOpensTheEpisodeDialogThatFollowsTheStrip) {
+  Show(1280, 800, [] { AddSTDialogResources(platform::Resources().ExePack()); });
+  CZK470Doc& doc = harness_->Doc();
+  TSTEpisodeDlg* dialog = Window().GetEpisodeDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->IsWindowVisible());
+
+  // An episode from 100 s to 120 s; a third into a strip from 90 s to 150 s lies inside it.
+  const auto rate = static_cast<int32_t>(doc.GetSampleRate());
+  TSTDetail episode;
+  for (size_t i = 0; i < episode.points.size(); ++i)
+    episode.points[i].position = (100 + 10 * static_cast<int32_t>(i)) * rate;
+  doc.GetRecordingData().st_episodes[0].Add(episode);
+  doc.SetStripStartMs(90'000);
+  doc.SetStripEndMs(150'000);
+  AreaOf<CSTTrendArea>(10).OnMessage(areamsg::kStripRecomputed, 0, 0);
+  EXPECT_EQ(dialog->ShownEpisode(), 0);
+
+  const gfx::Rect place = dialog->GetWindowRect();
+  doc.UpdateAllViews(nullptr, hint::kDocumentChanged);
+  EXPECT_EQ(doc.GetProfile().GetInt("ST-Trend\\Episode", "Right"), place.right);
+  ASSERT_NE(Window().GetEpisodeDialog(), nullptr);
+  EXPECT_TRUE(Window().GetEpisodeDialog()->IsWindow());
 }
 
 TEST_F(STScreen, RadioCommandsKeepTheirFlag) {

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/small_value_dlgs.h"
 #include "document/update_hints.h"
 #include "gfx/recording_canvas.h"
-#include "layouts/template_review_dialogs.h"
 #include "layouts/template_review_fixture.h"
+#include "platform/process_context.h"
 #include "platform/resources.h"
+#include "win/controls.h"
 
 namespace templatetest {
 namespace {
@@ -348,21 +350,35 @@ TEST_F(TemplateClasses, TheCountButtonOpensTheBeatPage) {
   EXPECT_EQ(Doc().GetDisplayMode(), DisplayMode::kTemplateClasses);
 }
 
-class AnswerNumber : public CTemplateReviewDialogs {
- public:
-  explicit AnswerNumber(std::optional<std::string> answer) : answer_(std::move(answer)) {}
-  std::optional<std::string> AskNumber(const std::string& initial) override {
-    asked = initial;
-    return answer_;
+// The classes screen with the program's number question to answer.
+class TemplateClassesAsking : public TemplateClasses {
+ protected:
+  void SetUp() override {
+    TemplateClasses::SetUp();
+    AddSmallValueDialogResources(platform::Resources().ExePack());
   }
-  bool ChooseDelete(win::Window*) override { return false; }
-  std::string asked;
-
- private:
-  std::optional<std::string> answer_;
+  void TearDown() override {
+    TemplateClasses::TearDown();
+    platform::ResetProcessState();
+  }
+  // Answers the next number question with `answer` and OK, or cancels it; returns what it showed.
+  void AnswerNumber(std::optional<std::string> answer) {
+    asked_.reset();
+    win::Windows().SetModalIdleHandler([this, answer](win::Window* modal) {
+      auto* number = dynamic_cast<TNumberInputDlg*>(modal);
+      if (number == nullptr) return false;
+      asked_ = number->GetDlgItemText(TNumberInputDlg::kTextId);
+      if (answer) number->SetDlgItemText(TNumberInputDlg::kTextId, *answer);
+      auto* button = dynamic_cast<win::Button*>(number->GetDlgItem(answer ? win::kIdOk : win::kIdCancel));
+      if (button == nullptr) return false;
+      button->Click();
+      return true;
+    });
+  }
+  std::optional<std::string> asked_;
 };
 
-TEST_F(TemplateClasses, ReducingVESClassesAsksWithTheirNumber) {
+TEST_F(TemplateClassesAsking, ReducingVESClassesAsksWithTheirNumber) {
   SetClasses({{kNormal, 0, Beats(10, 6)},
               {kVES, 0, Beats(30, 4)},
               {kVES, 1, Beats(34, 2)},
@@ -370,11 +386,9 @@ TEST_F(TemplateClasses, ReducingVESClassesAsksWithTheirNumber) {
   Doc().GetRecordingData().ves_special = {5, 6};
   for (const std::optional<std::string>& answer :
        {std::optional<std::string>{}, std::optional<std::string>{"1"}}) {
-    AnswerNumber dialogs(answer);
-    SetTemplateReviewDialogs(&dialogs);
+    AnswerNumber(answer);
     Command(Classes(), CTemplateClassesWnd::kCmdReduceVES);
-    SetTemplateReviewDialogs(nullptr);
-    EXPECT_EQ(dialogs.asked, "3");
+    EXPECT_EQ(asked_, "3");
     EXPECT_EQ(Size(kVES, 1), answer ? 0 : 2);
   }
   // The surplus joined the second special VES class.

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_run.h"
 #include "layouts/template_review_fixture.h"
 #include "support/fit_check.h"
 #include "support/screen_golden.h"
@@ -17,7 +16,7 @@ constexpr int kVES = TTemplateClassEntry::kFamilyVES;
 constexpr int kNormal = TTemplateClassEntry::kFamilyNormal;
 
 // Layout 9 with rows A (normal 0, 12 beats), B (normal 1, no beats), C (VES 0, 5 beats), A
-// selected; the analysis hooks carry out committed relabels and deletions.
+// selected; the beat editor carries out committed relabels and deletions.
 class TemplateDetail : public TemplateReviewTest {
  protected:
   void SetUp() override {
@@ -27,17 +26,10 @@ class TemplateDetail : public TemplateReviewTest {
     Doc().SetSelectedTemplateRow(0);
     Doc().SetTemplateCursorRow(0);
     Doc().SetDisplayMode(DisplayMode::kTemplateBeats);
-    Doc().SetAnalysisHooks(&analysis_);
     Show(9);
-  }
-  void TearDown() override {
-    Doc().SetAnalysisHooks(nullptr);
-    TemplateReviewTest::TearDown();
   }
   std::vector<TTemplateClassEntry>& rows() { return Doc().GetTemplateClassList(); }
   CTemplateDetailArea& Area() { return *Areas<CTemplateDetailArea>().front(); }
-
-  analysis::AnalysisRun analysis_{{}};
 };
 
 // 32807 skips the empty row B; the cursor row moves along by the same number of rows.

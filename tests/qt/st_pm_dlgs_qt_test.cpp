@@ -13,9 +13,9 @@
 
 #include "core/core_resources.h"
 #include "core/view_pages.h"
+#include "dialogs/st_dlgs.h"
 #include "document/document_context.h"
 #include "document/zk470_doc.h"
-#include "layouts/dialogs/st_dlgs.h"
 #include "platform/clock.h"
 #include "platform/locale.h"
 #include "platform/profile_store.h"

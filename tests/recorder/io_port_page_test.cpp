@@ -193,9 +193,7 @@ TEST_F(IOPortPageTest, TestReportsTheSimulatedRecordersCapability) {
   const Case cases[] = {{"V1.20", "72 Hours: X"}, {"V1.10", "72 Hours: -"}};
   const recorder::LinkEnvironment saved = recorder::Environment();
   recorder::ScaledRecorderClock fast(50);
-  recorder::ScriptedRecorderSearchUi ui;
   recorder::SetClock(&fast);
-  recorder::SetRecorderSearchUi(&ui);
   recorder::Environment().sysfs_root = (testsupport::MakeTestDir("io_port_sysfs") / "none").string();
   doc_->GetSettings().SetInt(SettingKey::kIOPortMode, 0);
   for (const Case& c : cases) {
@@ -217,7 +215,6 @@ TEST_F(IOPortPageTest, TestReportsTheSimulatedRecordersCapability) {
     EXPECT_EQ(MessagesAsked()[0], std::string("Recorder found: ZK-131 !\nVersion: ") + c.version +
                                       "\nSerial: 13100815\n" + c.want_last_line + "\n");
   }
-  recorder::SetRecorderSearchUi(nullptr);
   recorder::SetClock(nullptr);
   recorder::Environment() = saved;
 }

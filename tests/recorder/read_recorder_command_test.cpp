@@ -15,6 +15,7 @@
 
 #include "core/automation_command_line_info.h"
 #include "core/zk470_view_fixture.h"
+#include "dialogs/comm_error_dlg.h"
 #include "dialogs/patient_property_sheet.h"
 #include "document/profile_keys.h"
 #include "document/record_format.h"
@@ -72,7 +73,6 @@ class ReadRecorderCommand : public coretest::ZK470ViewTest {
     ZK470ViewTest::SetUp();
     saved_environment_ = recorder::Environment();
     recorder::SetClock(&recorder_clock_);
-    recorder::SetRecorderSearchUi(&search_ui_);
     recorder::Environment().sysfs_root = Folder("sys").string();
     data_ = Folder("data");
     work_ = Folder("work");
@@ -84,7 +84,6 @@ class ReadRecorderCommand : public coretest::ZK470ViewTest {
     on_idle_ = [this](win::Window* modal) { return Idle(modal); };
   }
   void TearDown() override {
-    recorder::SetRecorderSearchUi(nullptr);
     recorder::SetClock(nullptr);
     recorder::Environment() = saved_environment_;
     AutomationInfo().Reset();
@@ -101,6 +100,13 @@ class ReadRecorderCommand : public coretest::ZK470ViewTest {
     if (auto* dialog = dynamic_cast<TReadRecorderDlg*>(modal)) {
       read_dialog_ = dialog;
       return platform::UiThreadQueue().WaitAndPump(20) > 0;
+    }
+    // The search's communication-error dialog over the read-out: noted and cancelled.
+    if (auto* question = dynamic_cast<TCommErrorDlg*>(modal)) {
+      ++comm_errors_;
+      if (at_comm_error_ && read_dialog_ != nullptr) at_comm_error_(*read_dialog_);
+      question->EndDialog(win::kIdCancel);
+      return true;
     }
     return false;
   }
@@ -125,12 +131,14 @@ class ReadRecorderCommand : public coretest::ZK470ViewTest {
 
   recorder::ScaledRecorderClock recorder_clock_{100};
   recorder::LinkEnvironment saved_environment_;
-  recorder::ScriptedRecorderSearchUi search_ui_;
   fs::path data_;
   fs::path work_;
   int sheets_shown_ = 0;
   // The read-out dialog while its modal loop runs.
   TReadRecorderDlg* read_dialog_ = nullptr;
+  int comm_errors_ = 0;
+  // Looks at the read-out dialog while the communication-error dialog stands over it.
+  std::function<void(TReadRecorderDlg&)> at_comm_error_;
 };
 
 TEST_F(ReadRecorderCommand, OpensTheNewRecordingAndAsksForMissingPatientDataOnlyWhenSet) {
@@ -265,25 +273,6 @@ TEST_F(ReadRecorderCommand, FreeDiskSpaceNeedsADataDirectoryLongerThanADriveLett
 
 // The read-out dialog as it stands while the worker waits for the user after a failed query:
 // no transfer has begun, so the picture does not depend on timing.
-class ReadOutDialogPicture : public recorder::ScriptedRecorderSearchUi {
- public:
-  ReadOutDialogPicture(TReadRecorderDlg* const& dialog, std::function<void(TReadRecorderDlg&)> look)
-      : dialog_(dialog), look_(std::move(look)) {}
-  bool AskRetryAfterCommError() override {
-    if (dialog_ != nullptr) {
-      win::Windows().RunPending();
-      look_(*dialog_);
-      ++looked;
-    }
-    return false;
-  }
-  int looked = 0;
-
- private:
-  TReadRecorderDlg* const& dialog_;
-  std::function<void(TReadRecorderDlg&)> look_;
-};
-
 TEST_F(ReadRecorderCommand, GoldenDisplayListOfTheReadOutDialog) {
   platform::ResourcePack german("ZK470Ger");
   AddReadRecorderResources(german);
@@ -298,15 +287,19 @@ TEST_F(ReadRecorderCommand, GoldenDisplayListOfTheReadOutDialog) {
     recsim::PtyRecorder sim(config);
     Use(sim);
     read_dialog_ = nullptr;
-    ReadOutDialogPicture picture(read_dialog_, [&](TReadRecorderDlg& dialog) {
+    comm_errors_ = 0;
+    int looked = 0;
+    at_comm_error_ = [&](TReadRecorderDlg& dialog) {
+      win::Windows().RunPending();
       // The program's own template, of which the German pack holds a copy in German.
       testsupport::ExpectScreenGolden("recorder", in_german ? "read_recorder_de" : "read_recorder",
                                       testsupport::RecordedScreen(dialog));
-    });
-    recorder::SetRecorderSearchUi(&picture);
+      ++looked;
+    };
     RunReadRecorderCommand(View());
-    recorder::SetRecorderSearchUi(&search_ui_);
-    EXPECT_EQ(picture.looked, 1);
+    at_comm_error_ = nullptr;
+    EXPECT_EQ(looked, 1);
+    EXPECT_EQ(comm_errors_, 1);
     EXPECT_EQ(AutomationInfo().GetExitCode(), 20);
   }
   platform::Resources().SetLanguagePack(nullptr);

@@ -54,7 +54,6 @@ class ReadRecorderQtTest : public testing_support::DialogHostTest {
   }
   void AddResources(platform::ResourcePack& pack) override { AddReadRecorderResources(pack); }
   void ReleaseBeforeWindows() override {
-    recorder::SetRecorderSearchUi(nullptr);
     recorder::SetClock(nullptr);
     platform::Resources().SetLanguagePack(nullptr);
     doc_.reset();
@@ -104,11 +103,10 @@ TEST_F(ReadRecorderQtTest, ScreenshotsInBothLanguages) {
       EXPECT_GT(dark, 50) << "the texts reached the screen";
       testing_support::SaveScreenshot(*window, name);
     });
-    recorder::SetRecorderSearchUi(&picture);
+    dialog.SetSearchUi(&picture);
 
     EXPECT_EQ(dialog.DoModal(), TReadRecorderDlg::kResultCancelled);
 
-    recorder::SetRecorderSearchUi(nullptr);
     EXPECT_EQ(picture.shots, 1);
     EXPECT_TRUE(std::filesystem::exists(testing_support::ScreenshotDir() / (name + ".png")));
   }

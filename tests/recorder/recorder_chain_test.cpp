@@ -66,7 +66,6 @@ class RecorderChain : public coretest::ZK470ViewTest {
     ZK470ViewTest::SetUp();
     saved_environment_ = recorder::Environment();
     recorder::SetClock(&recorder_clock_);
-    recorder::SetRecorderSearchUi(&search_ui_);
     recorder::Environment().sysfs_root = Folder("sys").string();
     data_ = Folder("data");
     work_ = Folder("work");
@@ -80,7 +79,6 @@ class RecorderChain : public coretest::ZK470ViewTest {
   }
   void TearDown() override {
     sim_.reset();
-    recorder::SetRecorderSearchUi(nullptr);
     recorder::SetClock(nullptr);
     recorder::Environment() = saved_environment_;
     AutomationInfo().Reset();
@@ -170,7 +168,6 @@ class RecorderChain : public coretest::ZK470ViewTest {
 
   recorder::ScaledRecorderClock recorder_clock_{25};
   recorder::LinkEnvironment saved_environment_;
-  recorder::ScriptedRecorderSearchUi search_ui_;
   std::unique_ptr<recsim::PtyRecorder> sim_;
   fs::path data_;
   fs::path work_;

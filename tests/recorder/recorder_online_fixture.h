@@ -4,8 +4,10 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "document/document_host.h"
 #include "document/profile_keys.h"
 #include "document/zk470_doc.h"
 #include "layouts/default_layouts.h"
@@ -19,11 +21,13 @@
 #include "recorder/recorder_link.h"
 #include "recorder/recorder_protocol.h"
 #include "recorder/recorder_screen_factories.h"
+#include "recorder/recorder_search.h"
 #include "recorder/recorder_window.h"
 #include "support/recorder_sim.h"
 #include "views/base_view.h"
 #include "views/layout_tree.h"
 #include "views/online_panel.h"
+#include "win/prompt.h"
 #include "win/win_fixture.h"
 
 namespace recordertest {
@@ -41,8 +45,8 @@ class LayoutView : public CBaseView {
 
 // The online screens over a simulated recorder on a pseudo-terminal: the USB converter setting,
 // the device search's values for the simulated recorder, the recorder clock 20 times faster, the
-// window timers on the manual clock, a scripted prompt and scripted screen services that count
-// the automation ends.
+// window timers on the manual clock, a scripted prompt, a scripted communication-error question
+// and a host that counts the automation ends.
 class RecorderScreenTest : public win::testing_support::WinTest {
  protected:
   static constexpr int kClockFactor = 20;
@@ -56,17 +60,12 @@ class RecorderScreenTest : public win::testing_support::WinTest {
     AddPanelResources(platform::Resources().ExePack());
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
     doc_->GetSettings().SetInt(SettingKey::kIOPortMode, recorder::kInterfaceUsbConverter);
-    SetRecorderScreenServices({[this] {
-                                 ++comm_questions_;
-                                 return comm_answer_retry_;
-                               },
-                               [this](int code) { exit_codes_.push_back(code); }});
+    doc_->SetHost(&host_);
   }
   void TearDown() override {
     Close();
     sim_.reset();
     doc_.reset();
-    SetRecorderScreenServices({});
     recorder::Environment().probe_names = saved_probe_names_;
     recorder::SetClock(nullptr);
     WinTest::TearDown();
@@ -93,6 +92,7 @@ class RecorderScreenTest : public win::testing_support::WinTest {
     const int layout = sim_ != nullptr && sim_->Model().Config().ChannelCount() == 2 ? 6 : 19;
     view_ = std::make_unique<LayoutView>(doc_.get(), layout);
     ASSERT_TRUE(view_->Create(nullptr, {0, 0, width, height}, win::kWsVisible));
+    if (CRecorderArea* area = Area()) area->SetSearchUi(&comm_error_ui_);
     win::Windows().RunPending();
   }
   void Close() {
@@ -133,7 +133,41 @@ class RecorderScreenTest : public win::testing_support::WinTest {
   std::vector<std::string> saved_probe_names_;
   bool comm_answer_retry_ = false;
   int comm_questions_ = 0;
+  // The search's dialogs with nobody there, except the communication-error question, which the
+  // test answers and counts.
+  class CommErrorUi : public recorder::RecorderSearchUi {
+   public:
+    CommErrorUi(bool& retry, int& questions) : retry_(retry), questions_(questions) {}
+    void ShowMessage(std::string_view text, unsigned icon) override {
+      win::CurrentPrompt().MessageBox(text, "ZK-470", win::kMbOk | icon);
+    }
+    bool AskRetry(std::string_view) override { return false; }
+    bool AskRetryAfterCommError() override {
+      ++questions_;
+      return retry_;
+    }
+    Choice ChooseRecorder(const std::vector<std::string>&) override { return {}; }
+    void ShowStatus(std::string_view, std::string_view) override {}
+    void CloseStatus() override {}
+
+   private:
+    bool& retry_;
+    int& questions_;
+  };
+  CommErrorUi comm_error_ui_{comm_answer_retry_, comm_questions_};
   std::vector<int> exit_codes_;
+
+ private:
+  // The automation run the screen ends, as the application would.
+  class AutomationHost : public document::DocumentHost {
+   public:
+    explicit AutomationHost(std::vector<int>& exit_codes) : exit_codes_(exit_codes) {}
+    void EndAutomation(int exit_code) override { exit_codes_.push_back(exit_code); }
+
+   private:
+    std::vector<int>& exit_codes_;
+  };
+  AutomationHost host_{exit_codes_};
 };
 
 }  // namespace recordertest

@@ -3,6 +3,7 @@
 // dialog and the preparation prompt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "core/automation_command_line_info.h"
 #include "core/automation_exit_codes.h"
 #include "core/new_recording_procedure.h"
+#include "dialogs/comm_error_dlg.h"
 #include "dialogs/date_time_text.h"
 #include "dialogs/dialog_resources.h"
 #include "dialogs/patient_dialog_resources.h"
@@ -25,6 +27,7 @@
 #include "platform/locale.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
+#include "recorder/dialogs/search_status_dlg.h"
 #include "recorder/recorder_clock.h"
 #include "recorder/recorder_link.h"
 #include "recorder/recorder_search.h"
@@ -82,7 +85,6 @@ class NewRecordingProcedureTest : public win::testing_support::WinTest {
     recorder::Environment().probe_names = {};
     recorder::Environment().sysfs_root = (testsupport::MakeTestDir("new_recording") / "no-sysfs").string();
     recorder::SetClock(&fast_);
-    recorder::SetRecorderSearchUi(&search_ui_);
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
     doc_->SetHost(&host_);
     doc_->AddView(&view_);
@@ -95,7 +97,6 @@ class NewRecordingProcedureTest : public win::testing_support::WinTest {
   void TearDown() override {
     doc_->RemoveView(&view_);
     doc_.reset();
-    recorder::SetRecorderSearchUi(nullptr);
     recorder::SetClock(nullptr);
     recorder::Environment() = saved_environment_;
     main_.DestroyWindow();
@@ -131,6 +132,13 @@ class NewRecordingProcedureTest : public win::testing_support::WinTest {
       Press(win::kIdOk)(modal);
     };
   }
+  // The search's status window while it runs.
+  static bool SearchStatusShown() {
+    const std::vector<win::Window*>& windows = win::Windows().TopLevelWindows();
+    return std::any_of(windows.begin(), windows.end(), [](win::Window* window) {
+      return dynamic_cast<TSearchStatusDlg*>(window) != nullptr;
+    });
+  }
   void ExpectEmptyDocument() const {
     EXPECT_EQ(doc_->GetDisplayMode(), DisplayMode::kNone);
     EXPECT_EQ(doc_->GetPatientData(), TPatientData(clock_));
@@ -140,7 +148,6 @@ class NewRecordingProcedureTest : public win::testing_support::WinTest {
   platform::FixedLocale locale_{platform::FixedLocale::Kind::k24Hour};
   win::Window main_;
   recorder::ScaledRecorderClock fast_{50};
-  recorder::ScriptedRecorderSearchUi search_ui_;
   platform::MemoryProfileStore profile_;
   ProcedureHost host_;
   HintLog view_;
@@ -246,12 +253,17 @@ TEST_F(NewRecordingProcedureTest, CancelAnywhereLeavesTheDocumentEmpty) {
   }
 }
 
-TEST_F(NewRecordingProcedureTest, NoRecorderFoundReturnsZeroWithoutDialogs) {
+TEST_F(NewRecordingProcedureTest, NoRecorderFoundReturnsZeroAfterTheCommunicationErrorQuestion) {
   doc_->GetSettings().SetInt(SettingKey::kIOPortMode, recorder::kInterfaceCard);
-  Answer({});
+  bool status_under_question = false;
+  Answer({[&](win::Window* modal) {
+    status_under_question = SearchStatusShown();
+    Press(win::kIdCancel)(modal);
+  }});
   EXPECT_EQ(doc_->NewRecording(0), 0);
-  EXPECT_TRUE(shown_.empty());
-  EXPECT_EQ(search_ui_.Log().back(), "status closed");
+  EXPECT_EQ(shown_, std::vector<std::string>{std::to_string(TCommErrorDlg::kTemplateId)});
+  EXPECT_TRUE(status_under_question);
+  EXPECT_FALSE(SearchStatusShown());
   ExpectEmptyDocument();
 }
 
@@ -307,11 +319,13 @@ TEST_F(NewRecordingAutomationTest, ZK131WordWithAZK130EndsWithCode10) {
   recorder::Environment().probe_names = {sim.DevicePath()};
   Start({"/NewZK131USBRecording", "Anna", "Meier", "42", "1.2.1960", "1", "170", "65", "1"});
   Answer({});
+  prompt_.QueueAnswer(win::kIdCancel);
 
   EXPECT_EQ(doc_->NewRecording(0), 1);
 
   EXPECT_TRUE(shown_.empty());
-  EXPECT_EQ(search_ui_.Log()[1], "retry: " + platform::LoadString(33270));
+  ASSERT_EQ(MessagesAsked(), std::vector<std::string>{platform::LoadString(33270)});
+  EXPECT_EQ(prompt_.Log()[0].style, win::kMbRetryCancel | win::kMbIconInformation);
   EXPECT_EQ(AutomationInfo().GetExitCode(), kExitNoRecordingRead);
   EXPECT_EQ(AutomationInfo().GetEndRequest(), kExitNoRecordingRead);
   EXPECT_EQ(doc_->GetDisplayMode(), DisplayMode::kNone);
@@ -332,7 +346,7 @@ TEST_F(NewRecordingAutomationTest, NumbersThePatientCannotHoldEndWithABadCommand
   EXPECT_EQ(doc_->NewRecording(0), 1);
 
   EXPECT_TRUE(shown_.empty());
-  EXPECT_TRUE(search_ui_.Log().empty());
+  EXPECT_TRUE(sim.CommandWords().empty()) << "no search";
   EXPECT_EQ(AutomationInfo().GetExitCode(), kExitCommandLineInvalid);
   ExpectEmptyDocument();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "support/recorder_sim.h"
 #include "support/screen_golden.h"
 #include "support/test_files.h"
+#include "win/dialog.h"
+#include "win/unattended_prompt.h"
 #include "win/win_fixture.h"
 
 namespace {
@@ -73,7 +76,6 @@ class RecorderSearchTest : public win::testing_support::WinTest {
     recorder::Environment().probe_names = {};
     recorder::Environment().sysfs_root = (dir_ / "no-sysfs").string();
     recorder::SetClock(&fast_);
-    recorder::SetRecorderSearchUi(&ui_);
     recorder::SetRequestedRecorder(recorder::kRequestAny);
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
     UseInterface(recorder::kInterfaceUsbConverter);
@@ -81,7 +83,6 @@ class RecorderSearchTest : public win::testing_support::WinTest {
   void TearDown() override {
     doc_.reset();
     recorder::SetRequestedRecorder(recorder::kRequestAny);
-    recorder::SetRecorderSearchUi(nullptr);
     recorder::SetClock(nullptr);
     recorder::Environment() = saved_environment_;
     WinTest::TearDown();
@@ -115,7 +116,7 @@ TEST_F(RecorderSearchTest, TwoConvertersListZK130AndZK133AndTakeTheChoice) {
   recorder::Environment().probe_names = {zk130.DevicePath(), zk133.DevicePath()};
   ui_.QueueChoice({RecorderSearchUi::Pick::kChosen, 1});
 
-  EXPECT_EQ(recorder::FindRecorders(*doc_, -1, -1), 3);
+  EXPECT_EQ(recorder::FindRecorders(*doc_, -1, -1, &ui_), 3);
 
   EXPECT_TRUE(Logged("choose: ZK-130|ZK-130/3"));
   EXPECT_TRUE(Logged("status: Holter|" + platform::LoadString(33248) + " USB ...."));
@@ -140,7 +141,7 @@ TEST_F(RecorderSearchTest, SilentZK131IsOfferedWithoutSerialAndCancelChoosesNone
   recorder::Environment().probe_names = {zk130.DevicePath()};
   ui_.QueueChoice({RecorderSearchUi::Pick::kCancelled, -1});
 
-  EXPECT_EQ(recorder::FindRecorders(*doc_, -1, -1), recorder::kNotIdentified);
+  EXPECT_EQ(recorder::FindRecorders(*doc_, -1, -1, &ui_), recorder::kNotIdentified);
 
   EXPECT_TRUE(Logged("choose: ZK-131   SN: N/A|ZK-130"));
   EXPECT_EQ(recorder::CurrentRecorder(*doc_).Kind(), recorder::kNotIdentified);
@@ -156,7 +157,7 @@ TEST_F(RecorderSearchTest, SearchAgainRunsDiscoveryOnceMore) {
   ui_.QueueChoice({RecorderSearchUi::Pick::kSearchAgain, -1});
   ui_.QueueChoice({RecorderSearchUi::Pick::kChosen, 0});
 
-  EXPECT_EQ(recorder::FindRecorders(*doc_, -1, -1), 2);
+  EXPECT_EQ(recorder::FindRecorders(*doc_, -1, -1, &ui_), 2);
   EXPECT_EQ(Count("choose: "), 2);
   EXPECT_EQ(recorder::CurrentRecorder(*doc_).DeviceName(), zk130.DevicePath());
 }
@@ -170,7 +171,7 @@ TEST_F(RecorderSearchTest, ChosenZK130KeepsNothingOfAZK131ThatAnsweredBefore) {
   recorder::Environment().probe_names = {zk130.DevicePath()};
   ui_.QueueChoice({RecorderSearchUi::Pick::kChosen, 1});
 
-  EXPECT_EQ(recorder::FindRecorders(*doc_, -1, -1), 2);
+  EXPECT_EQ(recorder::FindRecorders(*doc_, -1, -1, &ui_), 2);
 
   EXPECT_TRUE(Logged("choose: ZK-131   SN: 13100815|ZK-130"));
   recorder::CurrentRecorder current(*doc_);
@@ -200,7 +201,7 @@ TEST_F(RecorderSearchTest, OneUsableRecorderIsChosenWithoutTheListAndBringsItsId
     usb.Use();
     recorder::Environment().probe_names = {off.DevicePath()};
 
-    EXPECT_EQ(recorder::FindRecorders(*doc_, -1, -1), 4);
+    EXPECT_EQ(recorder::FindRecorders(*doc_, -1, -1, &ui_), 4);
 
     EXPECT_EQ(Count("choose: "), 0);
     recorder::CurrentRecorder current(*doc_);
@@ -241,7 +242,7 @@ TEST_F(RecorderSearchTest, RequestsRestrictInterfaceAndKind) {
     recorder::SetRequestedRecorder(c.request);
     UseInterface(c.interface_kind);
 
-    EXPECT_EQ(recorder::FindRecorders(*doc_, -1, -1), c.want);
+    EXPECT_EQ(recorder::FindRecorders(*doc_, -1, -1, &ui_), c.want);
 
     EXPECT_EQ(Logged("message: " + platform::LoadString(33270)), c.want_refused);
     EXPECT_EQ(Count("status: "), c.want_refused ? 0 : 1);
@@ -253,7 +254,7 @@ TEST_F(RecorderSearchTest, CardWithoutDriverFindsNoDeviceAndAsksToRetry) {
   UseInterface(recorder::kInterfaceCard);
   ui_.QueueCommErrorRetry(true);
 
-  EXPECT_EQ(recorder::FindRecorders(*doc_, -1, -1), recorder::kNotIdentified);
+  EXPECT_EQ(recorder::FindRecorders(*doc_, -1, -1, &ui_), recorder::kNotIdentified);
 
   const std::string searching = "status: Holter|" + platform::LoadString(33248) + " AT-Card ....";
   EXPECT_TRUE(Logged(searching + "\n" + kCardMissing));
@@ -264,8 +265,48 @@ TEST_F(RecorderSearchTest, CardWithoutDriverFindsNoDeviceAndAsksToRetry) {
   EXPECT_EQ(win::Windows().WaitCursorDepth(), 0);
 }
 
+// Without a dialogs object of its own the search uses the real dialogs; in a run nobody watches
+// they never wait for a person: the questions go to the unattended prompt, the chooser is cancelled.
+TEST_F(RecorderSearchTest, UnattendedRunIsAnsweredWithoutADialog) {
+  struct Case {
+    const char* name;
+    int interface_kind;
+    int recorders;
+    std::string want_log;
+  };
+  const Case cases[] = {
+      {"card without device", recorder::kInterfaceCard, 0,
+       "zk470: Communication error !: The recorder does not answer. -> Cancel\n"},
+      {"two recorders to choose from", recorder::kInterfaceUsbConverter, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recsim::PtyRecorder zk130(Sim(2));
+    recsim::PtyRecorder zk133(Sim(3));
+    if (c.recorders == 2) recorder::Environment().probe_names = {zk130.DevicePath(), zk133.DevicePath()};
+    UseInterface(c.interface_kind);
+    std::ostringstream log;
+    UnattendedPrompt unattended(&log);
+    win::SetPrompt(&unattended);
+    int modals = 0;
+    win::Windows().SetModalIdleHandler([&modals](win::Window* modal) {
+      ++modals;
+      if (auto* dialog = dynamic_cast<win::Dialog*>(modal)) dialog->EndDialog(win::kIdCancel);
+      return true;
+    });
+
+    EXPECT_EQ(recorder::FindRecorders(*doc_, -1, -1), recorder::kNotIdentified);
+
+    win::Windows().SetModalIdleHandler(nullptr);
+    win::SetPrompt(&prompt_);
+    EXPECT_EQ(modals, 0);
+    EXPECT_EQ(log.str(), c.want_log);
+    EXPECT_EQ(win::Windows().WaitCursorDepth(), 0);
+  }
+}
+
 TEST_F(RecorderSearchTest, InterfaceWithoutLinkReturnsOneAfterTheStatusWindow) {
-  EXPECT_EQ(recorder::FindRecorders(*doc_, 7, 0), recorder::kNoLink);
+  EXPECT_EQ(recorder::FindRecorders(*doc_, 7, 0, &ui_), recorder::kNoLink);
   EXPECT_EQ(ui_.Log(),
             (std::vector<std::string>{"status: Holter|" + platform::LoadString(33248) + " AT-Card ....",
                                       "status closed"}));
@@ -301,7 +342,7 @@ TEST_F(RecorderSearchTest, IdentifyRecorderReadsTheReviewHeadOrIdent) {
     std::string version;
     bool has_72_hours = false;
     EXPECT_EQ(recorder::IdentifyRecorder(*doc_, recorder::kInterfaceUsbConverter, 0, sim.DevicePath(), serial,
-                                         version, has_72_hours, false, c.try_ident, false),
+                                         version, has_72_hours, false, c.try_ident, false, &ui_),
               c.want);
     EXPECT_EQ(serial, c.want_serial);
     // No link stays open after an identification.
@@ -315,13 +356,15 @@ TEST_F(RecorderSearchTest, IdentificationErrorsAndRetries) {
   bool has_72_hours = false;
   const std::string missing = (dir_ / "ttyUSB9").string();
   // Not opened: the driver message only when asked for.
-  EXPECT_EQ(recorder::IdentifyZK131(*doc_, recorder::kInterfaceUsbConverter, 0, missing, false, false), 0);
+  EXPECT_EQ(recorder::IdentifyZK131(*doc_, recorder::kInterfaceUsbConverter, 0, missing, false, false, &ui_),
+            0);
   EXPECT_EQ(Count("message: "), 0);
-  EXPECT_EQ(recorder::IdentifyZK131(*doc_, recorder::kInterfaceUsbConverter, 0, missing, true, false), 0);
+  EXPECT_EQ(recorder::IdentifyZK131(*doc_, recorder::kInterfaceUsbConverter, 0, missing, true, false, &ui_),
+            0);
   EXPECT_TRUE(Logged("message: " + platform::LoadString(33233)));
-  EXPECT_EQ(
-      recorder::IdentifyRecorder(*doc_, 7, 0, missing, serial, version, has_72_hours, true, false, false),
-      recorder::kNoLink);
+  EXPECT_EQ(recorder::IdentifyRecorder(*doc_, 7, 0, missing, serial, version, has_72_hours, true, false,
+                                       false, &ui_),
+            recorder::kNoLink);
 
   // A recorder that stays silent: each Retry repeats REV after a reset; Cancel ends.
   recsim::SimConfig off = Sim(2);
@@ -329,7 +372,7 @@ TEST_F(RecorderSearchTest, IdentificationErrorsAndRetries) {
   recsim::PtyRecorder sim(off);
   ui_.QueueCommErrorRetry(true);
   EXPECT_EQ(recorder::IdentifyRecorder(*doc_, recorder::kInterfaceUsbConverter, 0, sim.DevicePath(), serial,
-                                       version, has_72_hours, true, false, false),
+                                       version, has_72_hours, true, false, false, &ui_),
             recorder::kNotIdentified);
   EXPECT_EQ(Count("comm error"), 2);
   const std::vector<std::string> words = sim.CommandWords();

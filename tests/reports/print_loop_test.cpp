@@ -6,7 +6,6 @@
 
 #include "gfx/canvas.h"
 #include "platform/process_context.h"
-#include "reports/print_composer.h"
 #include "support/recording_print_service.h"
 #include "win/printing.h"
 
@@ -147,18 +146,6 @@ TEST_F(PrintLoopTest, APreviewShowsNoDialogAndDrawsEveryPage) {
   ASSERT_EQ(service_.Jobs().size(), 1u);
   EXPECT_TRUE(service_.Jobs()[0].preview);
   EXPECT_EQ(service_.Jobs()[0].pages.size(), 3u);
-}
-
-TEST_F(PrintLoopTest, TheComposerFactoriesAreEmptyUntilInstalledAndAfterAReset) {
-  EXPECT_FALSE(GetPrintComposerFactory());
-  EXPECT_FALSE(GetPrintOptionPagesFactory());
-  InstallPrintComposerFactory([](CZK470Doc&) { return std::unique_ptr<PrintComposer>(); });
-  InstallPrintOptionPagesFactory([](CZK470Doc&) { return std::unique_ptr<PrintOptionPages>(); });
-  EXPECT_TRUE(GetPrintComposerFactory());
-  EXPECT_TRUE(GetPrintOptionPagesFactory());
-  platform::ResetProcessState();
-  EXPECT_FALSE(GetPrintComposerFactory());
-  EXPECT_FALSE(GetPrintOptionPagesFactory());
 }
 
 }  // namespace

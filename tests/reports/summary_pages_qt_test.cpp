@@ -34,10 +34,8 @@ class SummaryPagesPictures : public reporttest::ReportPartTest {
     AddPatientDialogResources(own);
     own.AddStrings(kOwnersTexts);
     SetReportValuesLocale(&locale_);
-    SetFindingsWindowAccess([](const TFindingsDlg* findings) -> const win::Dialog* { return findings; });
   }
   void TearDown() override {
-    SetFindingsWindowAccess(nullptr);
     SetReportValuesLocale(nullptr);
     ReportPartTest::TearDown();
   }

@@ -87,14 +87,12 @@ class SummaryPagesTest : public reporttest::ReportPartTest {
     AddPatientDialogResources(own);
     own.AddStrings(kOwnersTexts);
     SetReportValuesLocale(&locale_);
-    SetFindingsWindowAccess([](const TFindingsDlg* findings) -> const win::Dialog* { return findings; });
   }
   void TearDown() override {
     findings_.reset();
     values_.reset();
     g_probe = nullptr;
     probe_.reset();
-    SetFindingsWindowAccess(nullptr);
     SetReportValuesLocale(nullptr);
     ReportPartTest::TearDown();
   }

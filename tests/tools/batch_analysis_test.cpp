@@ -35,6 +35,7 @@
 #include "support/ecg_synthesizer.h"
 #include "support/test_files.h"
 #include "tools/run_family.h"
+#include "tools/tool_dialog_answers.h"
 #include "tools/tool_texts.h"
 #include "tools/validation/validation_batches.h"
 #include "tools/validation/validation_records.h"
@@ -177,33 +178,19 @@ TEST_F(BatchAnalysisTest, CommandReportsEveryRecordingInPickerOrder) {
 
   std::unique_ptr<CZK470Doc> doc = MakeDoc();
   ASSERT_TRUE(doc->OnOpenDocument(first));
-  std::string picker_title, picker_folder, caption;
-  int picker_kind = -1;
-  std::vector<std::string> lines;
-  bool auto_scroll = false;
-  tools::ToolServices services;
-  services.pick_files = [&](win::Window*, const std::string& title, const std::string& folder, int kind) {
-    picker_title = title;
-    picker_folder = folder;
-    picker_kind = kind;
-    return tools::PickResult{true, {first, missing, third, damaged}};
-  };
-  services.show_results = [&](win::Window*, const std::string& c, const std::vector<std::string>& l,
-                              bool scroll) {
-    caption = c;
-    lines = l;
-    auto_scroll = scroll;
-  };
-  const tools::ScopedToolServices scoped(std::move(services));
-  const tools::ScopedBatchAnalysisServices batch({coretest::ProgramAnalysisServices});
+  toolstest::ToolDialogAnswers answers;
+  answers.pick = {true, {first, missing, third, damaged}};
+  answers.Install();
 
   tools::BatchAnalysis(&main_, doc.get());
 
-  EXPECT_EQ(picker_title, "Select Files for Batch Analysis");
-  EXPECT_EQ(picker_folder, data_.string());
-  EXPECT_EQ(picker_kind, tools::kPickRecordingsBatch);
-  EXPECT_EQ(caption, "Results - Batch Analysis");
-  EXPECT_TRUE(auto_scroll);
+  EXPECT_EQ(answers.picker_title, "Select Files for Batch Analysis");
+  EXPECT_EQ(answers.picker_folder, data_.string());
+  EXPECT_EQ(answers.picker_kind, tools::kPickRecordingsBatch);
+  ASSERT_EQ(answers.shown.size(), 1u);
+  EXPECT_EQ(answers.last.caption, "Results - Batch Analysis");
+  EXPECT_TRUE(answers.last.auto_scroll);
+  const std::vector<std::string>& lines = answers.last.lines;
   ASSERT_GE(lines.size(), 7u);
   EXPECT_EQ(lines[0], "Analysed - " + first);
   EXPECT_EQ(lines[1], "ECG datafile not found - " + missing);
@@ -229,17 +216,15 @@ TEST_F(BatchAnalysisTest, CommandReportsEveryRecordingInPickerOrder) {
 
 TEST_F(BatchAnalysisTest, CancelledPickerStartsNothing) {
   std::unique_ptr<CZK470Doc> doc = MakeDoc();
-  bool shown = false;
-  for (const tools::PickResult& pick : {tools::PickResult{false, {}}, tools::PickResult{true, {}}}) {
-    tools::ToolServices services;
-    services.pick_files = [&](win::Window*, const std::string&, const std::string&, int) { return pick; };
-    services.show_results = [&](win::Window*, const std::string&, const std::vector<std::string>&, bool) {
-      shown = true;
-    };
-    const tools::ScopedToolServices scoped(std::move(services));
+  const std::string recording = WriteRecording(data_, "00001", 6, 1);
+  toolstest::ToolDialogAnswers answers;
+  answers.Install();
+  for (const tools::PickResult& pick : {tools::PickResult{false, {recording}}, tools::PickResult{true, {}}}) {
+    answers.pick = pick;
     tools::BatchAnalysis(&main_, doc.get());
   }
-  EXPECT_FALSE(shown);
+  EXPECT_FALSE(answers.picker_title.empty());
+  EXPECT_TRUE(answers.shown.empty());
 }
 
 TEST_F(BatchAnalysisTest, RecordingThatCannotBeOpenedIsAnErrorAndStaysAsItWas) {
@@ -595,7 +580,6 @@ TEST_F(BatchAnalysisTest, ValidationBatchAnalysesTheSetBesideTheOpenRecording) {
   doc->SetModifiedFlag(true);
   win::ScriptedPrompt prompt;
   const win::ScopedPrompt scoped(prompt);
-  const tools::ScopedBatchAnalysisServices batch({coretest::ProgramAnalysisServices});
   tools::RunValidationBatchCommand(&main_, *doc, cmd::kValidationBatchMIT);
 
   ASSERT_EQ(prompt.Log().size(), 1u);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "document/context_guard.h"
 #include "document/document_host.h"
+#include "document/file_version.h"
 #include "document/qrs_complex.h"
 #include "document/qrs_list.h"
 #include "document/record_format.h"
@@ -22,6 +24,7 @@
 #include "support/cmp_writer.h"
 #include "support/test_files.h"
 #include "tools/run_family.h"
+#include "tools/tool_dialog_answers.h"
 #include "tools/tool_texts.h"
 #include "win/win_fixture.h"
 
@@ -38,8 +41,8 @@ struct Beat {
 };
 
 // A headless program around one document without user interface: its data directory in a temp
-// folder, a main window for the progress windows, and the tool services the commands use, with
-// the picker answering what the test sets and the result list kept for a look.
+// folder, a main window for the progress windows, and the application session the commands use,
+// with the picker ticking what the test sets and the result list kept for a look.
 class ToolDocTest : public win::testing_support::WinTest {
  protected:
   void SetUp() override {
@@ -51,30 +54,11 @@ class ToolDocTest : public win::testing_support::WinTest {
     ASSERT_TRUE(main_.Create(nullptr, {0, 0, 1000, 800}, win::kWsPopup | win::kWsVisible));
     win::Windows().SetMainWindow(&main_);
     doc_ = MakeDoc();
-    tools::ToolServices services;
-    services.pick_files = [this](win::Window*, const std::string& title, const std::string& folder,
-                                 int kind) {
-      picker_title_ = title;
-      picker_folder_ = folder;
-      picker_kind_ = kind;
-      return pick_;
-    };
-    services.show_results = [this](win::Window*, const std::string& caption,
-                                   const std::vector<std::string>& lines, bool auto_scroll) {
-      result_caption_ = caption;
-      result_lines_ = lines;
-      result_auto_scroll_ = auto_scroll;
-    };
-    services.open_document = [this](const std::string& path) -> CZK470Doc* {
-      opened_.push_back(path);
-      if (on_open_) on_open_(path);
-      return doc_->OnOpenDocument(path) ? doc_.get() : nullptr;
-    };
-    services_ = std::make_unique<tools::ScopedToolServices>(std::move(services));
+    doc_->SetHost(&host_);
+    answers_.Install();
   }
 
   void TearDown() override {
-    services_.reset();
     doc_.reset();
     main_.DestroyWindow();
     temp_.reset();
@@ -150,15 +134,48 @@ class ToolDocTest : public win::testing_support::WinTest {
   win::Window main_;
   platform::MemoryProfileStore profile_;
   std::unique_ptr<CZK470Doc> doc_;
-  std::unique_ptr<tools::ScopedToolServices> services_;
 
-  tools::PickResult pick_;
-  std::string picker_title_;
-  std::string picker_folder_;
-  int picker_kind_ = -1;
-  std::string result_caption_;
-  std::vector<std::string> result_lines_;
-  bool result_auto_scroll_ = false;
+  // The application session: opens a recording into the one document, keeps the batch flags and
+  // the file-format version.
+  class ToolHost : public document::DocumentHost {
+   public:
+    explicit ToolHost(ToolDocTest& test) : test_(test) {}
+    CZK470Doc* OpenDocumentFile(const std::string& path) override {
+      test_.opened_.push_back(path);
+      if (test_.on_open_) test_.on_open_(path);
+      return test_.doc_->OnOpenDocument(path) ? test_.doc_.get() : nullptr;
+    }
+    bool IsBatchRunning() const override { return batch_running != 0; }
+    void SetBatchRunning(int running) override {
+      batch_running = running;
+      batch_running_set.push_back(running);
+    }
+    int GetBatchFileResult() const override { return batch_file_result; }
+    int GetFileFormatVersion() const override { return version; }
+    void SetFileFormatVersion(int value) override {
+      version = value;
+      versions_set.push_back(value);
+    }
+
+    int batch_running = 0;
+    std::vector<int> batch_running_set;
+    int batch_file_result = 0;
+    int version = document::kCurrentFileVersion;
+    std::vector<int> versions_set;
+
+   private:
+    ToolDocTest& test_;
+  };
+  ToolHost host_{*this};
+
+  ToolDialogAnswers answers_;
+  tools::PickResult& pick_ = answers_.pick;
+  std::string& picker_title_ = answers_.picker_title;
+  std::string& picker_folder_ = answers_.picker_folder;
+  int& picker_kind_ = answers_.picker_kind;
+  const std::string& result_caption_ = answers_.last.caption;
+  const std::vector<std::string>& result_lines_ = answers_.last.lines;
+  const bool& result_auto_scroll_ = answers_.last.auto_scroll;
   std::vector<std::string> opened_;
   std::function<void(const std::string&)> on_open_;
 };

@@ -189,8 +189,8 @@ class BinExportMultiple : public ToolDocTest {};
 
 TEST_F(BinExportMultiple, ResultListTellsEachRecordingsOutcome) {
   const std::string good = WriteSparseRecording("00011", 2, {"Eva", "Roth"});
-  const std::string kept = WriteSparseRecording("00012", 1, {"Max", "Berg"});
-  const std::string broken = (data_ / "00013.QRS").string();
+  const std::string broken = (data_ / "00012.QRS").string();
+  const std::string kept = WriteSparseRecording("00013", 1, {"Max", "Berg"});
   testsupport::WriteText(broken, "no recording");
   testsupport::WriteText(data_ / "Berg Max 03-05-2004 09-15 ----- .BIN", "old");
   pick_ = {true, {good, broken, kept}};
@@ -286,19 +286,6 @@ TEST_F(BinExportMultiple, ARunNeverWritesOverItsOwnFile) {
 // The program's document asks whether to finalize an analysed recording it closes, unless a batch
 // runs: the run's own recordings close without a word.
 TEST_F(BinExportMultiple, AnalysedRecordingsCloseWithoutAQuestion) {
-  class BatchFlagHost : public document::DocumentHost {
-   public:
-    bool IsBatchRunning() const override { return running != 0; }
-    int running = 0;
-  } host;
-  doc_->SetHost(&host);
-  tools::ToolServices services = tools::GetToolServices();
-  std::vector<int> flags;
-  services.set_batch_running = [&](int running) {
-    flags.push_back(running);
-    host.running = running;
-  };
-  const tools::ScopedToolServices batch(std::move(services));
   const platform::LocalDateTime start{2004, 5, 3, 9, 15, 0, 0};
   const std::string first = WriteSparseRecording("00021", 1, {"Eva", "Roth"}, start, true);
   const std::string second = WriteSparseRecording("00022", 1, {"Max", "Berg"}, start, true);
@@ -308,10 +295,9 @@ TEST_F(BinExportMultiple, AnalysedRecordingsCloseWithoutAQuestion) {
   tools::ExportBinMultiple(&main_, doc_.get());
 
   EXPECT_EQ(MessagesAsked(), std::vector<std::string>{"Overwrite ALL .BIN Files (if any exists already) ?"});
-  EXPECT_EQ(flags, (std::vector<int>{1, 0}));
+  EXPECT_EQ(host_.batch_running_set, (std::vector<int>{1, 0}));
   EXPECT_EQ(result_lines_.back(), "Exported : 2        Errors : 0");
   EXPECT_TRUE(doc_->GetPathName().empty());
-  doc_->SetHost(nullptr);
 }
 
 TEST_F(BinExportMultiple, NothingChosenOrCancelledGivesTheFixedLines) {
@@ -359,8 +345,9 @@ TEST_F(BinExportMultiple, CancelInTheProgressWindowEndsTheRun) {
 
 TEST_F(BinExportMultiple, AFileThatCannotBeCreatedIsAnErrorLine) {
   const std::string qrs = WriteSparseRecording("00018", 1);
-  doc_->SetDataDirectory((temp_->Path() / "gone").string());
   pick_ = {true, {qrs}};
+  // The folder goes once the recording is picked.
+  answers_.while_picking = [this] { doc_->SetDataDirectory((temp_->Path() / "gone").string()); };
   prompt_.QueueAnswer(win::kIdNo);
   tools::ExportBinMultiple(&main_, doc_.get());
   EXPECT_EQ(result_lines_, (std::vector<std::string>{"Error opening file - 03-05-2004 09-15 ----- .BIN", " ",
@@ -371,9 +358,7 @@ TEST_F(BinExportMultiple, AStopOfTheBatchEndsTheRunBeforeTheNextFile) {
   const std::string qrs = WriteSparseRecording("00017", 1);
   pick_ = {true, {qrs}};
   prompt_.QueueAnswer(win::kIdNo);
-  tools::ToolServices services = tools::GetToolServices();
-  services.batch_file_result = [] { return 1; };
-  const tools::ScopedToolServices stopped(std::move(services));
+  host_.batch_file_result = 1;
   tools::ExportBinMultiple(&main_, doc_.get());
   EXPECT_TRUE(opened_.empty());
   EXPECT_EQ(result_lines_, (std::vector<std::string>{" ", "Exported : 0        Errors : 0"}));

@@ -20,38 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The application's file-format version as the tool services set it.
-class VersionHost : public document::DocumentHost {
- public:
-  int GetFileFormatVersion() const override { return version; }
-  int version = document::kCurrentFileVersion;
-};
-
 class DiagnosticFiles : public ToolDocTest {
  protected:
-  void SetUp() override {
-    ToolDocTest::SetUp();
-    doc_->SetHost(&host_);
-    services_.reset();
-    tools::ToolServices services;
-    services.set_file_format_version = [this](int version) {
-      versions_set_.push_back(version);
-      host_.version = version;
-    };
-    services_ = std::make_unique<tools::ScopedToolServices>(std::move(services));
-  }
-  void TearDown() override {
-    doc_->SetHost(nullptr);
-    ToolDocTest::TearDown();
-  }
-
   static int32_t StoredVersion(const std::string& qrs) {
     const std::vector<uint8_t> bytes = ReadBytes(qrs);
     return bytes.size() >= 4 ? static_cast<int32_t>(platform::LoadLE32(bytes.data())) : -1;
   }
 
-  VersionHost host_;
-  std::vector<int> versions_set_;
+  const std::vector<int>& versions_set_ = host_.versions_set;
 };
 
 TEST_F(DiagnosticFiles, DumpListsTheSampleStoreAndLeavesTheDocumentsListEmpty) {

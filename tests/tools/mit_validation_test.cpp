@@ -24,7 +24,6 @@
 #include "platform/ids.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
-#include "support/analysis_services.h"
 #include "support/mit_records.h"
 #include "support/test_files.h"
 #include "support/wfdb_record.h"
@@ -325,10 +324,7 @@ TEST_F(MitValidationTest, EveryReferenceAndCounterOfRecords100And800) {
   doc.SetDataDirectory(data.string());
   win::ScriptedPrompt prompt;
   const win::ScopedPrompt scoped(prompt);
-  {
-    const tools::ScopedBatchAnalysisServices services({coretest::ProgramAnalysisServices});
-    tools::RunValidationBatchCommand(&main_, doc, cmd::kValidationBatchMIT);
-  }
+  tools::RunValidationBatchCommand(&main_, doc, cmd::kValidationBatchMIT);
   ASSERT_EQ(prompt.Log().size(), 1u);
   EXPECT_EQ(prompt.Log()[0].text, "MIT-Files succesful.") << "both records analysed and saved";
 

@@ -96,8 +96,10 @@ TEST_F(RRMultiExport, EachRecordingGetsItsFileOrAnErrorLine) {
   const std::string damaged = (data_ / "00024.QRS").string();
   testsupport::WriteText(damaged, "no recording at all");
   const std::string missing = (data_ / "00025.QRS").string();
+  testsupport::WriteText(missing, "gone before the export");
   testsupport::WriteText(data_ / "00023.RR", "old");
   pick_ = {true, {first, single, kept, damaged, missing}};
+  answers_.while_picking = [&missing] { fs::remove(missing); };
   prompt_.QueueAnswer(win::kIdNo);  // overwrite all
   prompt_.QueueAnswer(win::kIdNo);  // 00023.RR
   document::Context().g_DisplayChannels.Assign(std::vector<int32_t>{2, 1, 0});

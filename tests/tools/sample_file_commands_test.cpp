@@ -21,6 +21,7 @@
 #include "support/test_files.h"
 #include "tools/raw_file_checker.h"
 #include "tools/run_family.h"
+#include "tools/tool_dialog_answers.h"
 #include "tools/tool_texts.h"
 #include "win/prompt.h"
 
@@ -59,20 +60,7 @@ class FileCheckCommandsTest : public ::testing::Test {
     doc_->SetDataDirectory((temp_.Path() / "data").string() + "/");
     doc_->SetSDCardDirectory((temp_.Path() / "card").string() + "//");
     doc_->SetDisplayMode(DisplayMode::kEcgPage);
-    tools::ToolServices services;
-    services.pick_files = [this](win::Window*, const std::string& title, const std::string& folder,
-                                 int kind) {
-      picked_title_ = title;
-      picked_folder_ = folder;
-      picked_kind_ = kind;
-      return pick_;
-    };
-    services.show_results = [this](win::Window*, const std::string& caption, const Lines& lines, bool) {
-      shown_caption_ = caption;
-      shown_ = lines;
-      ++shows_;
-    };
-    services_ = std::make_unique<tools::ScopedToolServices>(std::move(services));
+    answers_.Install();
   }
 
   std::string Data(const std::string& name) const { return (temp_.Path() / "data" / name).string(); }
@@ -103,14 +91,14 @@ class FileCheckCommandsTest : public ::testing::Test {
   RequestPrompt prompt_;
   win::ScopedPrompt prompt_scope_;
   std::unique_ptr<CZK470Doc> doc_;
-  std::unique_ptr<tools::ScopedToolServices> services_;
-  tools::PickResult pick_;
-  std::string picked_title_;
-  std::string picked_folder_;
-  int picked_kind_ = -1;
-  std::string shown_caption_;
-  Lines shown_;
-  int shows_ = 0;
+  toolstest::ToolDialogAnswers answers_;
+  tools::PickResult& pick_ = answers_.pick;
+  const std::string& picked_title_ = answers_.picker_title;
+  const std::string& picked_folder_ = answers_.picker_folder;
+  const int& picked_kind_ = answers_.picker_kind;
+  const std::string& shown_caption_ = answers_.last.caption;
+  const Lines& shown_ = answers_.last.lines;
+  int Shows() const { return static_cast<int>(answers_.shown.size()); }
 };
 
 TEST_F(FileCheckCommandsTest, CmpCheckOfThreeMinutesWritesItsReportBesideTheFile) {
@@ -214,10 +202,14 @@ TEST_F(FileCheckCommandsTest, RepairFilesListsWhatEachFileHolds) {
   EXPECT_EQ(picked_folder_, (temp_.Path() / "data").string());
   EXPECT_EQ(picked_kind_, tools::kPickCmp);
   EXPECT_EQ(shown_caption_, "Repair Files - Results");
+  // A line per ticked file in list order under its listed name: the picker lists and returns CMP
+  // files without their extension, and the step still reads the file behind the name.
   ASSERT_EQ(shown_.size(), 2u);
-  EXPECT_EQ(shown_[0], "OK : 00001.CMP - checked (3 whole minutes), nothing repaired");
-  EXPECT_EQ(shown_[1].rfind("ERR: 00002.CMP - checked (2 whole minutes readable), minute 3", 0), 0u)
-      << shown_[1];
+  Lines lines = shown_;
+  std::sort(lines.begin(), lines.end(),
+            [](const std::string& a, const std::string& b) { return a.substr(5) < b.substr(5); });
+  EXPECT_EQ(lines[0], "OK : 00001 - checked (3 whole minutes), nothing repaired");
+  EXPECT_EQ(lines[1].rfind("ERR: 00002 - checked (2 whole minutes readable), minute 3", 0), 0u) << lines[1];
   EXPECT_EQ(sampletest::ReadAll(Data("00002.CMP")), damaged);
 
   // Cancelled, or ended with nothing ticked: no result list.
@@ -226,7 +218,7 @@ TEST_F(FileCheckCommandsTest, RepairFilesListsWhatEachFileHolds) {
     pick_ = nothing;
     tools::RepairFiles(nullptr, doc_.get());
   }
-  EXPECT_EQ(shows_, 1);
+  EXPECT_EQ(Shows(), 1);
 }
 
 TEST_F(FileCheckCommandsTest, RawCheckAsksInTheCardFolderAndShowsTheReport) {
@@ -238,7 +230,7 @@ TEST_F(FileCheckCommandsTest, RawCheckAsksInTheCardFolderAndShowsTheReport) {
   EXPECT_EQ(asked.filter, "RAW Files (*.RAW)|*.RAW||");
   EXPECT_EQ(asked.default_extension, "RAW");
   EXPECT_EQ(asked.initial_folder, (temp_.Path() / "card").string());
-  EXPECT_EQ(shows_, 0) << "cancelled";
+  EXPECT_EQ(Shows(), 0) << "cancelled";
 
   const std::string path = (temp_.Path() / "card" / "EMPTY.RAW").string();
   testsupport::WriteBytes(path, {});

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/caliper_dlgs.h"
+#include "dialogs/small_value_dlgs.h"
+#include "dialogs/st_dlgs.h"
 #include "document/zk470_doc.h"
 #include "gfx/bitmap.h"
 #include "gfx/canvas.h"
@@ -18,7 +21,7 @@
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "views/caliper_variants.h"
-#include "views/view_dialogs.h"
+#include "win/dialog.h"
 #include "win/messages.h"
 #include "win/window.h"
 
@@ -54,19 +57,22 @@ class FakeReadout : public CCaliperReadout {
   int exchanges = 0;
 };
 
-// Makes fake readouts and remembers what was asked for.
-class FakeDialogs : public CViewDialogs {
+// Makes fake readouts for the calipers it serves and remembers what was asked for.
+class FakeDialogs {
  public:
-  std::unique_ptr<CCaliperReadout> CreateCaliperReadout(CaliperReadoutKind kind, win::Window* host,
-                                                        std::span<const int32_t> channels) override {
+  void Serve(CCaliper& caliper) {
+    caliper.SetReadoutFactory(
+        [this](CaliperReadoutKind kind, win::Window* host, std::span<const int32_t> channels) {
+          return Create(kind, host, channels);
+        });
+  }
+  std::unique_ptr<CCaliperReadout> Create(CaliperReadoutKind kind, win::Window* host,
+                                          std::span<const int32_t> channels) {
     kinds.push_back(kind);
     measured.assign(channels.begin(), channels.end());
     auto readout = std::make_unique<FakeReadout>(host);
     last = readout.get();
     return readout;
-  }
-  std::optional<int> ChooseChannels(win::Window*, int, int, bool, const std::string&) override {
-    return std::nullopt;
   }
 
   std::vector<CaliperReadoutKind> kinds;
@@ -147,10 +153,8 @@ class CaliperTest : public testing::Test {
     platform::ResetProcessState();
     ASSERT_TRUE(host_.Create(nullptr, kHostOnScreen, win::kWsPopup | win::kWsVisible));
     strip_.window = &host_;
-    SetViewDialogs(&dialogs_);
   }
   void TearDown() override {
-    SetViewDialogs(nullptr);
     caliper_.reset();
     host_.DestroyWindow();
     platform::ResetProcessState();
@@ -158,6 +162,7 @@ class CaliperTest : public testing::Test {
 
   CECGCaliper& SwitchOn() {
     caliper_ = std::make_unique<CECGCaliper>(&strip_);
+    dialogs_.Serve(*caliper_);
     caliper_->OnMessage(CCaliper::kCaliperSwitch, 1, nullptr);
     return *caliper_;
   }
@@ -271,6 +276,7 @@ TEST_F(CaliperTest, CtrlDragMovesBothCursorsKeepingTheirDistance) {
 
 TEST_F(CaliperTest, RedrawTwiceErasesAndAMoveLeavesExactlyTwoLines) {
   caliper_ = std::make_unique<CECGCaliper>(&strip_);
+  dialogs_.Serve(*caliper_);
   caliper_->SetState(CCaliper::kStateOn);
   PixelCanvas dc(700, 400);
   const std::vector<int> start_lines = {120, 170};
@@ -486,6 +492,7 @@ TEST_F(FollowCaliperTest, ReadoutSitsLeftOfTheCursorColumnOrRightOfItAtTheLeftEd
       {"beyond the right edge: kept inside", 610, kArea.right - kReadoutWidth},
   };
   CHRTrendCaliper caliper(&plot_);
+  dialogs_.Serve(caliper);
   caliper.OnMessage(CCaliper::kSwitchOnHidden, 0, nullptr);
   EXPECT_EQ(caliper.GetState(), CCaliper::kStateOn);
   EXPECT_FALSE(dialogs_.last->window.IsWindowVisible()) << "switched on hidden";
@@ -507,6 +514,7 @@ TEST_F(FollowCaliperTest, VariantsFormatTheirValues) {
   doc_->GetRecordingData().start_time.days = 22.5 / 24.0;
   doc_->SetCurrentPosition(2 * 3'600'000);
   CStripTimeCaliper time(&plot_, doc_.get(), locale_);
+  dialogs_.Serve(time);
   time.OnMessage(CCaliper::kSwitchOnHidden, 0, nullptr);
   Press(time, 200);
   EXPECT_EQ(dialogs_.kinds.back(), CaliperReadoutKind::kStripTime);
@@ -515,6 +523,7 @@ TEST_F(FollowCaliperTest, VariantsFormatTheirValues) {
   plot_.values = {72, -1, 130, 0};
   plot_.column = 180;
   CHRTrendCaliper rates(&plot_);
+  dialogs_.Serve(rates);
   rates.OnMessage(CCaliper::kSwitchOnHidden, 0, nullptr);
   Press(rates, 200);
   EXPECT_EQ(dialogs_.kinds.back(), CaliperReadoutKind::kHRValues);
@@ -523,10 +532,41 @@ TEST_F(FollowCaliperTest, VariantsFormatTheirValues) {
 
   plot_.values = {0.567, -0.567, 1.0, 0.049};
   CSTTrendCaliper st(&plot_);
+  dialogs_.Serve(st);
   st.OnMessage(CCaliper::kSwitchOnHidden, 0, nullptr);
   Press(st, 200);
   EXPECT_EQ(st.GetValueTexts(), (std::vector<std::string>{"0.6", "-0.6", "1.0", "0.0"}));
   EXPECT_EQ(st.GetReadout(), dialogs_.last) << "every variant keeps the readout it asked for";
+}
+
+// A caliper left to itself opens the readout dialog of its kind and writes its values there.
+TEST_F(FollowCaliperTest, CalipersOpenTheReadoutDialogOfTheirKind) {
+  AddCaliperDialogResources(platform::Resources().ExePack());
+  AddSmallValueDialogResources(platform::Resources().ExePack());
+  AddSTDialogResources(platform::Resources().ExePack());
+  const auto dialog_of = [](const CCaliper& caliper) {
+    return caliper.GetReadout() != nullptr ? dynamic_cast<win::Dialog*>(&caliper.GetReadout()->GetWindow())
+                                           : nullptr;
+  };
+
+  CECGCaliper ecg(&strip_);
+  ecg.OnMessage(CCaliper::kCaliperSwitch, 1, nullptr);
+  auto* amplitude = dynamic_cast<TCaliperAmplitude2Dlg*>(dialog_of(ecg));
+  ASSERT_NE(amplitude, nullptr);
+  EXPECT_TRUE(amplitude->IsWindowVisible());
+  EXPECT_EQ(amplitude->GetDlgItemText(TCaliperAmplitude2Dlg::kFirstValueId), "0.00");
+  EXPECT_EQ(amplitude->GetDlgItemText(TCaliperAmplitude2Dlg::kTimeId), "666");
+
+  plot_.values = {0.567, -0.567, 1.0, 0.049};
+  CSTTrendCaliper st(&plot_);
+  st.OnMessage(CCaliper::kSwitchOnHidden, 0, nullptr);
+  Press(st, 200);
+  auto* values = dynamic_cast<TSTValuesDlg*>(dialog_of(st));
+  ASSERT_NE(values, nullptr);
+  EXPECT_TRUE(values->IsWindowVisible());
+  EXPECT_EQ(values->GetDlgItemText(TSTValuesDlg::kLevel0Id), "0.6");
+  EXPECT_EQ(values->GetDlgItemText(TSTValuesDlg::kSlope1Id), "0.0");
+  EXPECT_TRUE(dialogs_.kinds.empty()) << "no fake was asked";
 }
 
 TEST_F(FollowCaliperTest, STValuesTakeTheLanguagesDecimalMark) {
@@ -544,6 +584,7 @@ TEST_F(FollowCaliperTest, STValuesTakeTheLanguagesDecimalMark) {
     SCOPED_TRACE(c.name);
     platform::Resources().SetLanguagePack(c.pack);
     CSTTrendCaliper st(&plot_);
+    dialogs_.Serve(st);
     st.OnMessage(CCaliper::kSwitchOnHidden, 0, nullptr);
     Press(st, 200);
     EXPECT_EQ(st.GetValueTexts(), c.want);

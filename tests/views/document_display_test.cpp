@@ -7,10 +7,16 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "dialogs/dialog_resources.h"
+#include "dialogs/small_dlgs.h"
+#include "document/document_host.h"
+#include "platform/resources.h"
 #include "support/test_files.h"
 #include "views/panel_screen_fixture.h"
+#include "win/prompt.h"
 
 namespace {
 
@@ -84,17 +90,21 @@ class DocumentBrowser : public ScreenFixture {
  protected:
   void SetUp() override {
     ScreenFixture::SetUp();
-    CDocumentBrowserServices services;
-    services.confirm_delete = [this](win::Window* parent) {
+    AddDialogResources(platform::Resources().ExePack());
+    win::SetPrompt(&prompt_);
+    win::Windows().SetModalIdleHandler([this](win::Window* modal) {
+      auto* choice = dynamic_cast<TDeleteChoiceDlg*>(modal);
+      if (choice == nullptr) return false;
       ++asked_;
       // The offer comes after the first paint has finished, never inside it.
-      painted_before_offer_ = parent != nullptr && win::Windows().RecordOf(*parent) != nullptr &&
-                              win::Windows().RecordOf(*parent)->paint != nullptr;
-      return answer_yes_;
-    };
-    services.remove_recent_file = [this](const std::string& path) { removed_recent_.push_back(path); };
-    services.end_automation = [this](int code) { exit_codes_.push_back(code); };
-    SetDocumentBrowserServices(std::move(services));
+      const CDocumentBrowserWnd* window = Hosted<CDocumentBrowserWnd>();
+      painted_before_offer_ = window != nullptr && win::Windows().RecordOf(*window) != nullptr &&
+                              win::Windows().RecordOf(*window)->paint != nullptr;
+      prompt_.QueueAnswer(answer_yes_ ? win::kIdYes : win::kIdNo);
+      choice->EndDialog(choice_);
+      return true;
+    });
+    doc_->SetHost(&host_);
     for (const char* name :
          {"00012.QRS", "00012.BAK", "00012.CMP", "00012.TAP", "00012.PID", "00012.VQN", "00012.PDF"})
       testsupport::WriteText(folder_.File(name), "x");
@@ -128,11 +138,27 @@ class DocumentBrowser : public ScreenFixture {
 
   testsupport::TempFolder folder_{"browser"};
   std::string pdf_;
+  win::ScriptedPrompt prompt_;
+  // The button the delete choice ends with, then the answer to the yes/no question after it.
+  int choice_ = DeleteDialog::kDeleteId;
   bool answer_yes_ = true;
   int asked_ = 0;
   bool painted_before_offer_ = false;
   std::vector<std::string> removed_recent_;
   std::vector<int> exit_codes_;
+
+ private:
+  // The application's recent files and automation run, as the window reaches them.
+  class SessionHost : public document::DocumentHost {
+   public:
+    explicit SessionHost(DocumentBrowser& test) : test_(test) {}
+    void RemoveRecentFile(std::string_view path) override { test_.removed_recent_.emplace_back(path); }
+    void EndAutomation(int exit_code) override { test_.exit_codes_.push_back(exit_code); }
+
+   private:
+    DocumentBrowser& test_;
+  };
+  SessionHost host_{*this};
 };
 
 TEST_F(DocumentBrowser, ShowsTheDocumentAndFollowsTheLayout) {
@@ -203,6 +229,11 @@ TEST_F(DocumentBrowser, YesDeletesTheRecordingButKeepsThePdfAndItsRecentEntry) {
   win::Windows().RunPending();
   EXPECT_EQ(asked_, 1);
   EXPECT_TRUE(painted_before_offer_);
+  const std::string question = platform::Resources().LoadString(TDeleteChoiceDlg::kConfirmQuestion);
+  ASSERT_EQ(prompt_.Log().size(), 1u);
+  EXPECT_EQ(prompt_.Log()[0].text, question);
+  EXPECT_EQ(prompt_.Log()[0].style, win::kMbYesNo | win::kMbIconQuestion | win::kMbDefButton2)
+      << "No is the default";
   EXPECT_EQ(Remaining(), (std::vector<std::string>{"00012.PDF", "00012.TAP"}));
   EXPECT_EQ(removed_recent_, std::vector<std::string>{folder_.File("00012.QRS")});
   EXPECT_EQ(doc_->GetViewFields().report_values[CDocumentBrowserWnd::kDeleteOfferField], 0);
@@ -235,18 +266,25 @@ TEST_F(DocumentBrowser, NoOrNoOfferKeepsEveryFile) {
   struct Case {
     const char* name;
     int offer;
+    int choice;
     bool yes;
     int asked;
+    size_t questions;
   };
-  constexpr Case kCases[] = {{"answered no", 1, false, 1}, {"no offer left by an export", 0, true, 0}};
+  constexpr Case kCases[] = {{"answered no", 1, DeleteDialog::kDeleteId, false, 1, 1},
+                             {"choice cancelled", 1, win::kIdCancel, true, 1, 0},
+                             {"no offer left by an export", 0, DeleteDialog::kDeleteId, true, 0, 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     asked_ = 0;
+    prompt_.ClearLog();
+    choice_ = c.choice;
     answer_yes_ = c.yes;
     OpenExportedPdf(c.offer, 0);
     ShowBrowser();
     win::Windows().RunPending();
     EXPECT_EQ(asked_, c.asked);
+    EXPECT_EQ(prompt_.Log().size(), c.questions);
     EXPECT_EQ(Remaining().size(), 7u);
     EXPECT_TRUE(removed_recent_.empty());
     CloseView();

@@ -7,60 +7,40 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/caliper_dlgs.h"
+#include "dialogs/channel_combo_dlg.h"
 #include "document/document_context.h"
+#include "document/document_host.h"
 #include "document/raw_ecg_data.h"
 #include "platform/ids.h"
+#include "platform/profile_store.h"
+#include "platform/resources.h"
+#include "views/dialogs/auto_scroll_dlg.h"
 #include "views/page_fixture.h"
-#include "views/view_dialogs.h"
 #include "win/command_target.h"
+#include "win/controls.h"
+#include "win/dialog_template.h"
 #include "win/prompt.h"
 
 namespace {
 
 using pagetest::PageFixture;
 
-// Counts what the page window asks of its dialog; closing its window routes through the owner.
-class FakeAutoScroll : public CAutoScrollDialog {
- public:
-  FakeAutoScroll(CAutoScrollOwner& owner, int* opened, int* closed) : owner_(owner), closed_(closed) {
-    ++*opened;
-  }
-  bool IsOpen() const override { return open_; }
-  void Close() override {
-    open_ = false;
-    ++*closed_;
-  }
-  void StartStop() override { ++start_stops; }
-  void UserClosesWindow() { owner_.RequestClose(); }
-
-  int start_stops = 0;
-
- private:
-  CAutoScrollOwner& owner_;
-  int* closed_;
-  bool open_ = true;
-};
-
 class PageWindowTest : public PageFixture {
  protected:
-  void InstallFakeDialog() {
-    SetAutoScrollDialogFactory(
-        [this](CZK470Doc&, CAutoScrollOwner& owner) -> std::unique_ptr<CAutoScrollDialog> {
-          auto dialog = std::make_unique<FakeAutoScroll>(owner, &opened_, &closed_);
-          last_ = dialog.get();
-          return dialog;
-        });
+  void TearDown() override {
+    PageFixture::TearDown();
+    // The dialogs some tests answer; the next test runs without them.
+    win::Templates().Reset();
   }
+  // The auto-scroll dialog the page window holds; nullptr while it holds none.
+  TAutoScrollDlg* AutoScroll() { return dynamic_cast<TAutoScrollDlg*>(Window()->GetAutoScroll()); }
   win::CmdUI Update(int id) { return win::UpdateCommand(*Window(), id); }
   void Execute(int id) {
     win::ExecuteCommand(*Window(), id);
     win::Windows().RunPending();
   }
   int Setting(SettingKey key) { return Doc().GetSettings().Int(key); }
-
-  int opened_ = 0;
-  int closed_ = 0;
-  FakeAutoScroll* last_ = nullptr;
 };
 
 TEST_F(PageWindowTest, RowsFollowTheChannelModeAndNeedRoomForARowAndItsGap) {
@@ -168,7 +148,7 @@ TEST_F(PageWindowTest, SpeedAndGainStepTogether) {
 }
 
 TEST_F(PageWindowTest, AutoScrollFromThePageWithAStripSwitchesToThePageAloneFirst) {
-  InstallFakeDialog();
+  AddECGPageResources(platform::Resources().ExePack());
   Doc().SetDisplaySubMode(1);
   Show();
   ASSERT_EQ(view_->GetSelector()->GetCurrentIndex(), 1);
@@ -177,7 +157,9 @@ TEST_F(PageWindowTest, AutoScrollFromThePageWithAStripSwitchesToThePageAloneFirs
   EXPECT_EQ(Doc().GetDisplaySubMode(), 0);
   EXPECT_EQ(view_->GetSelector()->GetCurrentIndex(), 0);
   EXPECT_EQ(Doc().GetViewFields().auto_scroll_request, 0);
-  EXPECT_EQ(opened_, 1);
+  TAutoScrollDlg* dialog = AutoScroll();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->IsWindowVisible());
   ASSERT_TRUE(Window()->IsAutoScrollOn());
   EXPECT_EQ(Update(cmd::kAutoScroll).Check(), std::optional<int>(1));
 
@@ -195,20 +177,24 @@ TEST_F(PageWindowTest, AutoScrollFromThePageWithAStripSwitchesToThePageAloneFirs
   const int speed = Setting(SettingKey::kResECGSpeed);
   Execute(cmd::kPageSlower);
   EXPECT_EQ(Setting(SettingKey::kResECGSpeed), speed);
+  ASSERT_EQ(dialog->GetState(), TAutoScrollDlg::kRunning) << "it pages from the start";
   Execute(cmd::kStartStopAutoScroll);
-  EXPECT_EQ(last_->start_stops, 1);
+  EXPECT_EQ(dialog->GetState(), TAutoScrollDlg::kStopped);
 
-  // Closing the dialog's window ends auto-scroll as the toggle does, once its message is over.
-  last_->UserClosesWindow();
+  // Closing the dialog's window ends auto-scroll as the toggle does, once its message is over;
+  // its place goes to the document's profile.
+  const gfx::Rect place = dialog->GetWindowRect();
+  dialog->SendMessage(win::kWmClose, 0, 0);
   EXPECT_TRUE(Window()->IsAutoScrollOn());
   win::Windows().RunPending();
   EXPECT_FALSE(Window()->IsAutoScrollOn());
-  EXPECT_EQ(closed_, 1);
+  EXPECT_EQ(Doc().GetProfile().GetInt("ECG\\AutoScroll", "Right"), place.right);
   EXPECT_EQ(Update(cmd::kAutoScroll).Check(), std::optional<int>(0));
 
   // On the page alone the toggle opens the dialog at once.
   Execute(cmd::kAutoScroll);
-  EXPECT_EQ(opened_, 2);
+  ASSERT_NE(AutoScroll(), nullptr);
+  EXPECT_TRUE(AutoScroll()->IsWindow());
   EXPECT_TRUE(Window()->IsAutoScrollOn());
 }
 
@@ -231,62 +217,62 @@ TEST_F(PageWindowTest, STJumpsOnlyForAnalysedChannels) {
   EXPECT_EQ(Update(cmd::kGoToST1).Check(), std::optional<int>(1));
 }
 
-// The channel choice answers with a fixed code.
-class FixedChoice : public CViewDialogs {
+// Answers the channel choice with a fixed code and remembers what it offered: the code selected,
+// the entries and the caption.
+class FixedChoice {
  public:
-  explicit FixedChoice(int code) : code_(code) {}
-  std::unique_ptr<CCaliperReadout> CreateCaliperReadout(CaliperReadoutKind, win::Window*,
-                                                        std::span<const int32_t>) override {
-    return nullptr;
+  explicit FixedChoice(int code) : code_(code) {
+    AddCaliperDialogResources(platform::Resources().ExePack());
+    AddECGPageResources(platform::Resources().ExePack());
+    win::Windows().SetModalIdleHandler([this](win::Window* modal) {
+      auto* dialog = dynamic_cast<TChannelComboDlg*>(modal);
+      if (dialog == nullptr) return false;
+      auto* combo = dialog->Item<win::ComboBox>(TChannelComboDlg::kComboId);
+      if (combo != nullptr && combo->GetCurSel() >= 0) asked_code = dialog->GetEntryCode(combo->GetCurSel());
+      for (int i = 0; combo != nullptr && i < combo->GetCount(); ++i) entries.push_back(combo->GetLBText(i));
+      caption = dialog->GetWindowText();
+      dialog->channel_code = code_;
+      dialog->EndDialog(win::kIdOk);
+      return true;
+    });
   }
-  std::optional<int> ChooseChannels(win::Window*, int code, int, bool allow_all,
-                                    const std::string&) override {
-    asked_code = code;
-    asked_allow_all = allow_all;
-    return code_;
-  }
+  ~FixedChoice() { win::Windows().SetModalIdleHandler(nullptr); }
+  FixedChoice(const FixedChoice&) = delete;
+  FixedChoice& operator=(const FixedChoice&) = delete;
+
   int asked_code = -1;
-  bool asked_allow_all = true;
+  std::vector<std::string> entries;
+  std::string caption;
 
  private:
   int code_;
 };
 
-// An analysis that the user cancels.
-class CancelledAnalysis : public document::AnalysisHooks {
+// The application's aborted flag, its open and an analysis that the user cancels, as the page
+// window reaches them.
+class ReanalysisHost : public document::DocumentHost {
  public:
-  explicit CancelledAnalysis(int* aborted) : aborted_(aborted) {}
-  std::unique_ptr<document::HeartRatePassDetectors> CreatePassDetectors(CZK470Doc&) override {
-    return nullptr;
-  }
-  void RecomputeEvents(CZK470Doc&, int) override {}
-  void RemoveBeatFromTemplates(CZK470Doc&, int) override {}
-  void DeleteBeat(CZK470Doc&, void*, int32_t, int) override {}
-  void DetectSVEvents(CZK470Doc&, int, int) override {}
   void AnalyzeRecording(CZK470Doc&, int) override {
     ++runs;
-    *aborted_ = 1;
+    aborted = 1;
   }
+  int IsAnalysisAborted() const override { return aborted; }
+  void SetAnalysisAborted(int value) override { aborted = value; }
+  CZK470Doc* OpenDocumentFile(const std::string& path) override {
+    opened.push_back(path);
+    return nullptr;
+  }
+  int aborted = 0;
   int runs = 0;
-
- private:
-  int* aborted_;
+  std::vector<std::string> opened;
 };
 
 TEST_F(PageWindowTest, AnAbortedReanalysisOpensTheRecordingAgain) {
-  int aborted = 0;
-  std::vector<std::string> opened;
-  services_.set_analysis_aborted = [&aborted](int value) { aborted = value; };
-  services_.is_analysis_aborted = [&aborted] { return aborted; };
-  services_.open_document = [&opened](const std::string& path) {
-    opened.push_back(path);
-    return true;
-  };
-  SetECGPageServices(services_);
-  CancelledAnalysis analysis(&aborted);
-  Doc().SetAnalysisHooks(&analysis);
+  ReanalysisHost host;
+  int& aborted = host.aborted;
+  const std::vector<std::string>& opened = host.opened;
+  Doc().SetHost(&host);
   FixedChoice choice(5);  // channels 1 and 3
-  SetViewDialogs(&choice);
   win::ScriptedPrompt prompt;
   win::ScopedPrompt scoped(prompt);
   const std::string path = Doc().GetPathName();
@@ -294,16 +280,17 @@ TEST_F(PageWindowTest, AnAbortedReanalysisOpensTheRecordingAgain) {
   Show();
 
   Execute(cmd::kAnalysedChannels);
-  SetViewDialogs(nullptr);
-  Doc().SetAnalysisHooks(nullptr);
+  Doc().SetHost(nullptr);
 
   EXPECT_EQ(choice.asked_code, 2);  // channels 1 and 2 before
-  EXPECT_FALSE(choice.asked_allow_all);
+  // Only the combinations of the recording's two channels; "all channels" is no choice here.
+  EXPECT_EQ(choice.entries, (std::vector<std::string>{"1", "2", "1+2"}));
+  EXPECT_EQ(choice.caption, platform::LoadString(ecgpage::kAnalysedChannelsCaption));
   const document::DocumentContext& context = document::Context();
   ASSERT_EQ(context.g_AnalysisChannels.count, 2);
   EXPECT_EQ(context.g_AnalysisChannels.channels[1], 2);
   EXPECT_EQ(context.g_STChannels.channels[1], 2);
-  EXPECT_EQ(analysis.runs, 1);
+  EXPECT_EQ(host.runs, 1);
   EXPECT_EQ(aborted, 0);
   EXPECT_EQ(opened, std::vector<std::string>{path});
   EXPECT_TRUE(Doc().GetPathName().empty());

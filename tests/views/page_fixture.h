@@ -65,8 +65,7 @@ class PageFixture : public testing::Test {
     win::Windows().Reset();
     win::Windows().SetClock(&clock_);
     platform::Resources().ExePack().AddStrings(document::DocumentStrings());
-    services_.locale = &locale_;
-    SetECGPageServices(services_);
+    SetECGPageLocale(&locale_);
     Doc().SetDisplayMode(DisplayMode::kEcgPage);
     Doc().SetSpanEndMs(Doc().GetTimeRangeEnd());
     list_.Add(PageLayout(1000));
@@ -76,8 +75,7 @@ class PageFixture : public testing::Test {
   void TearDown() override {
     if (view_) view_->DestroyWindow();
     view_.reset();
-    SetAutoScrollDialogFactory(nullptr);
-    SetECGPageServices({});
+    SetECGPageLocale(nullptr);
     win::Windows().SetClock(nullptr);
     win::Windows().Reset();
     platform::UiThreadQueue().Reset();
@@ -98,7 +96,6 @@ class PageFixture : public testing::Test {
 
   platform::ManualClock clock_{{2024, 1, 15, 9, 0, 0, 0}};
   platform::FixedLocale locale_{platform::FixedLocale::Kind::k24Hour};
-  CECGPageServices services_;
   viewstest::StripRecording recording_;
   CViewConfigurations list_;
   std::unique_ptr<PageView> view_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gfx/canvas.h"
+#include "win/font_database.h"
 
 namespace dialogs {
 
@@ -13,7 +14,6 @@ struct SharedFonts {
   gfx::Font normal;
   gfx::Font bold;
   int instances = 0;
-  std::function<bool(std::string_view)> family_query;
 };
 
 SharedFonts& Fonts() {
@@ -25,7 +25,11 @@ void CreateSharedFonts() {
   SharedFonts& fonts = Fonts();
   gfx::Font font;
   font.height = -11;  // the menu font: 8 points at 96 dpi
-  const bool has_tahoma = fonts.family_query && fonts.family_query("Tahoma");
+  // Only the font system the host installs is asked: headless, with a fixed stand-in list, the
+  // labels keep the face every system has.
+  const win::FontDatabase& database = win::CurrentFontDatabase();
+  const bool has_tahoma =
+      dynamic_cast<const win::FixedFontDatabase*>(&database) == nullptr && database.HasFamily("Tahoma");
   font.face = has_tahoma ? "Tahoma" : "MS Sans Serif";
   fonts.normal = font;
   font.weight = gfx::kFwBold;
@@ -63,11 +67,6 @@ COptionTree::~COptionTree() {
 
 const gfx::Font& COptionTree::GetNormalFont() { return Fonts().normal; }
 const gfx::Font& COptionTree::GetBoldFont() { return Fonts().bold; }
-
-void COptionTree::SetFontFamilyQuery(std::function<bool(std::string_view)> query) {
-  Fonts().family_query = std::move(query);
-  CreateSharedFonts();
-}
 
 bool COptionTree::Create(uint32_t style, const gfx::Rect& rect, win::Window* parent, uint32_t options,
                          int id) {

@@ -110,9 +110,6 @@ class COptionTree : public win::Window {
 
   static const gfx::Font& GetNormalFont();
   static const gfx::Font& GetBoldFont();
-  // Whether a font family is installed, for the choice of the label face; the host sets it. None
-  // counts as not installed.
-  static void SetFontFamilyQuery(std::function<bool(std::string_view)> query);
 
   // The notify window's answer, or 0 when nothing was sent.
   int SendNotify(int code, COptionTreeItem* item);

@@ -4,6 +4,7 @@
 
 #include "platform/resources.h"
 #include "platform/worker.h"
+#include "recorder/dialogs/recorder_search_dialogs.h"
 #include "recorder/recorder_search.h"
 #include "win/controls.h"
 #include "win/dialog_layout.h"
@@ -140,7 +141,10 @@ void TReadRecorderDlg::ShowMessage(const std::string& text) {
 
 bool TReadRecorderDlg::AskRetry() {
   bool retry = false;
-  OnUiThread([&retry] { retry = recorder::SearchUi().AskRetryAfterCommError(); });
+  OnUiThread([this, &retry] {
+    RecorderSearchDialogs dialogs;
+    retry = (search_ui_ != nullptr ? *search_ui_ : dialogs).AskRetryAfterCommError();
+  });
   return retry;
 }
 

@@ -15,6 +15,9 @@ namespace platform {
 class ResourcePack;
 class WorkerThread;
 }  // namespace platform
+namespace recorder {
+class RecorderSearchUi;
+}
 
 // The read-out dialog (template 164 of the program's own resources): a progress bar in kilobytes
 // and Cancel. It owns the reader; its worker runs TRecorderReader::Run and posts kEndMessage. The
@@ -30,10 +33,12 @@ class TReadRecorderDlg : public win::Dialog, private TRecorderReader::Ui {
   static constexpr int kResultDone = 0;
   static constexpr int kResultCancelled = kCancelId;
 
-  // search: the device search; empty takes recorder::FindRecorders with the settings. The
-  // communication-error dialog is the one of recorder::SearchUi().
+  // search: the device search; empty takes recorder::FindRecorders with the settings.
   TReadRecorderDlg(win::Window* parent, CZK470Doc& doc, TRecorderReader::DeviceSearch search = {});
   ~TReadRecorderDlg() override;
+
+  // Asks the communication-error question; nullptr: the search's real dialogs. Not owned.
+  void SetSearchUi(recorder::RecorderSearchUi* ui) { search_ui_ = ui; }
 
   TRecorderReader& Reader() { return *reader_; }
   const std::string& GetResultPath() const { return reader_->GetResultPath(); }
@@ -59,6 +64,7 @@ class TReadRecorderDlg : public win::Dialog, private TRecorderReader::Ui {
   std::unique_ptr<TRecorderReader> reader_;
   std::unique_ptr<platform::WorkerThread> worker_;
   std::thread::id ui_thread_;
+  recorder::RecorderSearchUi* search_ui_ = nullptr;
 };
 
 // The template, the report texts and the driver messages.

@@ -570,10 +570,8 @@ void TPrintOptionPages::StoreValues() {
   user_.StoreSettings(settings);
 }
 
-void InstallPrintOptionPages() {
-  InstallPrintOptionPagesFactory([](CZK470Doc& document) -> std::unique_ptr<PrintOptionPages> {
-    return std::make_unique<TPrintOptionPages>(document);
-  });
+std::unique_ptr<PrintOptionPages> MakePrintOptionPages(CZK470Doc& document) {
+  return std::make_unique<TPrintOptionPages>(document);
 }
 
 void AddPrintOptionPageResources(platform::ResourcePack& pack) {

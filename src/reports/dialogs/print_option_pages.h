@@ -164,8 +164,8 @@ class TPrintOptionPages : public PrintOptionPages {
   TPrintUserDlg user_;
 };
 
-// Lets the main view's print options command build its sheet from these pages; once at start-up.
-void InstallPrintOptionPages();
+// The pages the main view's print options command builds its sheet from.
+std::unique_ptr<PrintOptionPages> MakePrintOptionPages(CZK470Doc& document);
 
 // The templates of the pages; German to the German pack, English to every other one.
 void AddPrintOptionPageResources(platform::ResourcePack& pack);

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "common/number_formatter.h"
+#include "dialogs/findings_dlg.h"
 #include "document/document_context.h"
 #include "document/record_format.h"
 #include "document/recording_data.h"
@@ -24,8 +25,6 @@
 #include "win/prompt.h"
 
 namespace {
-
-FindingsWindowAccess g_findings_access = nullptr;
 
 using namespace summary_ids;
 
@@ -130,8 +129,6 @@ void WrapParagraph(std::string_view paragraph, double width, const gfx::Font& fo
 
 }  // namespace
 
-void SetFindingsWindowAccess(FindingsWindowAccess access) { g_findings_access = access; }
-
 std::vector<std::string> WrapEditText(std::string_view text, int width_px, const gfx::Font& font) {
   std::vector<std::string> lines;
   const double width = std::max(width_px, 1);
@@ -152,10 +149,8 @@ TPrintReport::TPrintReport(int full_header, CZK470Doc* doc, TReportValues* repor
     : TPrinter(full_header, doc, -1, report_values) {}
 
 std::optional<std::vector<std::string>> TPrintReport::FieldLines(int control_id) const {
-  const TFindingsDlg* findings = FindingsDialog();
-  if (findings == nullptr || g_findings_access == nullptr) return std::nullopt;
-  const win::Dialog* dialog = g_findings_access(findings);
-  const win::Edit* edit = dialog != nullptr ? dialog->Item<win::Edit>(control_id) : nullptr;
+  const win::Dialog* findings = FindingsDialog();
+  const win::Edit* edit = findings != nullptr ? findings->Item<win::Edit>(control_id) : nullptr;
   if (edit == nullptr) return std::nullopt;
   const int width = edit->GetClientRect().Width() - 2 * kEditTextInset;
   std::vector<std::string> lines = WrapEditText(edit->GetWindowText(), width, edit->GetFont());

@@ -13,9 +13,6 @@
 namespace platform {
 class ResourcePack;
 }
-namespace win {
-class Dialog;
-}
 
 // Texts that the summary report, the hourly tables and the event chart bring themselves
 // (AddSummaryReportResources); the table texts they share with the statistics screen.
@@ -33,11 +30,6 @@ inline constexpr int kIdsOtherGroup = 21073;
 inline constexpr int kIdsEventChartTitle = 21106;
 inline constexpr int kIdsDayTitle = 30005;
 }  // namespace summary_ids
-
-// The findings dialog lives above the reports; the program lends the parts a way from it to its
-// window, which is a dialog of our own window system. Without one the parts see no dialog.
-using FindingsWindowAccess = const win::Dialog* (*)(const TFindingsDlg*);
-void SetFindingsWindowAccess(FindingsWindowAccess access);
 
 // The lines a multi-line edit field shows for text: hard breaks at "\r\n" or "\n", then words
 // wrapped at width (pixels) in the field's font; a word wider than the field breaks between

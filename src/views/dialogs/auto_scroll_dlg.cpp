@@ -1,7 +1,6 @@
 #include "views/dialogs/auto_scroll_dlg.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "document/zk470_doc.h"
 #include "platform/profile_store.h"
@@ -164,15 +163,6 @@ void TAutoScrollDlg::Close() {
   KillTimer(kFocusTimer);
   state_ = kStopped;
   DestroyWindow();
-}
-
-void InstallAutoScrollDialog(platform::ProfileStore& profile) {
-  SetAutoScrollDialogFactory(
-      [&profile](CZK470Doc& document, CAutoScrollOwner& owner) -> std::unique_ptr<CAutoScrollDialog> {
-        auto dialog = std::make_unique<TAutoScrollDlg>(document, owner, profile);
-        if (!dialog->Open()) return nullptr;
-        return dialog;
-      });
 }
 
 void AddECGPageResources(platform::ResourcePack& pack) {

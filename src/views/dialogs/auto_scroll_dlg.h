@@ -73,9 +73,6 @@ class TAutoScrollDlg : public win::Dialog, public CAutoScrollDialog {
   int state_ = kNotStarted;
 };
 
-// Lets the page window open this dialog; called once at start-up with the program's profile.
-void InstallAutoScrollDialog(platform::ProfileStore& profile);
-
 // The template of the dialog and the texts of the ECG page, its row times, its channel choices and
 // the ST value scale.
 void AddECGPageResources(platform::ResourcePack& pack);

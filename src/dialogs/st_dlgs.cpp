@@ -1,4 +1,4 @@
-#include "layouts/dialogs/st_dlgs.h"
+#include "dialogs/st_dlgs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +9,10 @@
 #include "document/document_context.h"
 #include "document/settings_store.h"
 #include "document/zk470_doc.h"
-#include "layouts/st_trend_area.h"
 #include "platform/ids.h"
 #include "platform/locale.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
-#include "views/area_messages.h"
 #include "win/data_exchange.h"
 #include "win/dialog_layout.h"
 #include "win/dialog_template.h"
@@ -32,9 +30,9 @@ using Values = TSTValuesDlg;
 using Options = TSTOptionsDlg;
 
 constexpr char kPlacementSection[] = "ST-Trend\\Episode";
-constexpr int kRows = 5;
-constexpr int kColumns = 5;
-constexpr int kWidthsTwips[kColumns] = {900, 1300, 900, 1000, 900};
+constexpr int kEpisodeRows = 5;
+constexpr int kEpisodeColumns = 5;
+constexpr int kWidthsTwips[kEpisodeColumns] = {900, 1300, 900, 1000, 900};
 constexpr double kPixelsPerTwip = 1.0 / 14.4;
 // Rows 1..4 of the header column: the jump button over it and its header string.
 constexpr int kRowButtons[] = {Episode::kOnsetId, Episode::kDeepestId, Episode::kEndId, Episode::kDurationId};
@@ -44,8 +42,8 @@ constexpr int kColumnStrings[] = {23003, 23004, 23007, 23005};
 // The episode dialog's controls are made at run time over the grid; the template is the frame.
 constexpr DialogLayout kEpisodeLayout{Episode::kTemplateId, 232, 62};
 
-constexpr DialogLayout kValuesLayout{Values::kTemplateId, 150, 44};
-constexpr ControlLayout kValuesControls[] = {
+constexpr DialogLayout kSTValuesLayout{Values::kTemplateId, 150, 44};
+constexpr ControlLayout kSTValuesControls[] = {
     {Values::kLevel0LabelId, ControlKind::kStatic, 6, 6, 34, 10},
     {Values::kLevel0Id, ControlKind::kStatic, 42, 6, 28, 10, win::kSsRight},
     {Values::kSlope0LabelId, ControlKind::kStatic, 78, 6, 34, 10},
@@ -55,13 +53,13 @@ constexpr ControlLayout kValuesControls[] = {
     {Values::kSlope1LabelId, ControlKind::kStatic, 78, 24, 34, 10},
     {Values::kSlope1Id, ControlKind::kStatic, 114, 24, 28, 10, win::kSsRight},
 };
-constexpr auto kValuesEnglish =
-    LocalizeControls(kValuesControls, {"Level%d", "", "Slope%d", "", "Level%d", "", "Slope%d", ""});
-constexpr auto kValuesGerman =
-    LocalizeControls(kValuesControls, {"Niveau%d", "", "Steigung%d", "", "Niveau%d", "", "Steigung%d", ""});
+constexpr auto kSTValuesEnglish =
+    LocalizeControls(kSTValuesControls, {"Level%d", "", "Slope%d", "", "Level%d", "", "Slope%d", ""});
+constexpr auto kSTValuesGerman =
+    LocalizeControls(kSTValuesControls, {"Niveau%d", "", "Steigung%d", "", "Niveau%d", "", "Steigung%d", ""});
 
-constexpr DialogLayout kOptionsLayout{Options::kTemplateId, 220, 120, true};
-constexpr ControlLayout kOptionsControls[] = {
+constexpr DialogLayout kSTOptionsLayout{Options::kTemplateId, 220, 120, true};
+constexpr ControlLayout kSTOptionsControls[] = {
     {-1, ControlKind::kGroupBox, 7, 4, 206, 70},
     {-1, ControlKind::kStatic, 110, 14, 96, 8},
     {Options::kSwitchIds[0], ControlKind::kCheckBox, 14, 26, 90, 10, 0, win::kCtlGroup},
@@ -73,22 +71,22 @@ constexpr ControlLayout kOptionsControls[] = {
     {-1, ControlKind::kStatic, 14, 86, 90, 8},
     {Options::kPointId, ControlKind::kComboDropList, 110, 84, 60, 120},
 };
-constexpr auto kOptionsEnglish =
-    LocalizeControls(kOptionsControls, {"ST analysis", "Depression limit (mm)", "Channel &1", "",
-                                        "Channel &2", "", "Channel &3", "", "ST &point after J", ""});
-constexpr auto kOptionsGerman =
-    LocalizeControls(kOptionsControls, {"ST-Analyse", "Senkungsgrenze (mm)", "Kanal &1", "", "Kanal &2", "",
-                                        "Kanal &3", "", "ST-&Punkt nach J", ""});
+constexpr auto kSTOptionsEnglish =
+    LocalizeControls(kSTOptionsControls, {"ST analysis", "Depression limit (mm)", "Channel &1", "",
+                                          "Channel &2", "", "Channel &3", "", "ST &point after J", ""});
+constexpr auto kSTOptionsGerman =
+    LocalizeControls(kSTOptionsControls, {"ST-Analyse", "Senkungsgrenze (mm)", "Kanal &1", "", "Kanal &2", "",
+                                          "Kanal &3", "", "ST-&Punkt nach J", ""});
 
 constexpr win::DialogTemplate kStDlgsEnglishDialogs[] = {
     LocalizeDialog(kEpisodeLayout, "ST episode", {}),
-    LocalizeDialog(kValuesLayout, "ST values", kValuesEnglish),
-    LocalizeDialog(kOptionsLayout, "ST", kOptionsEnglish),
+    LocalizeDialog(kSTValuesLayout, "ST values", kSTValuesEnglish),
+    LocalizeDialog(kSTOptionsLayout, "ST", kSTOptionsEnglish),
 };
 constexpr win::DialogTemplate kStDlgsGermanDialogs[] = {
     LocalizeDialog(kEpisodeLayout, "ST-Episode", {}),
-    LocalizeDialog(kValuesLayout, "ST-Werte", kValuesGerman),
-    LocalizeDialog(kOptionsLayout, "ST", kOptionsGerman),
+    LocalizeDialog(kSTValuesLayout, "ST-Werte", kSTValuesGerman),
+    LocalizeDialog(kSTOptionsLayout, "ST", kSTOptionsGerman),
 };
 
 constexpr platform::TextRow kStDlgsTexts[] = {
@@ -142,11 +140,11 @@ bool TSTEpisodeDlg::OnInitDialog() {
   win::Dialog::OnInitDialog();
   const gfx::Rect client = GetClientRect();
   grid_.CreateGrid(*this, client, kGridId, win::kWsVisible);
-  grid_.SetRowCount(kRows);
-  grid_.SetColumnCount(kColumns);
+  grid_.SetRowCount(kEpisodeRows);
+  grid_.SetColumnCount(kEpisodeColumns);
   grid_.SetFixedRowCount(1);
   grid_.SetFixedColumnCount(1);
-  for (int c = 0; c < kColumns; ++c)
+  for (int c = 0; c < kEpisodeColumns; ++c)
     grid_.SetColumnWidth(c, static_cast<int>(kWidthsTwips[c] * kPixelsPerTwip));
   ClearTable();
 
@@ -168,7 +166,7 @@ bool TSTEpisodeDlg::OnInitDialog() {
     radio->SetCheck(i == selected_ ? win::kBstChecked : win::kBstUnchecked);
     grid_.buttons[static_cast<size_t>(i)] = std::move(radio);
   }
-  for (int row = 1; row < kRows; ++row) {
+  for (int row = 1; row < kEpisodeRows; ++row) {
     auto button = std::make_unique<win::Button>(ControlKind::kPushButton);
     button->CreateControl(this, grid_.CellRect({row, 0}), kRowButtons[row - 1],
                           platform::Resources().LoadString(kRowStrings[row - 1]),
@@ -234,7 +232,7 @@ void TSTEpisodeDlg::OnDestroy() {
 }
 
 win::LResult TSTEpisodeDlg::WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) {
-  if (message == areamsg::kStripRecomputed) {
+  if (message == kMsgShowEpisodeAt) {
     ShowEpisodeAt(static_cast<int32_t>(lparam));
     return 0;
   }
@@ -249,12 +247,12 @@ int32_t TSTEpisodeDlg::StripThirdMs() const {
 
 void TSTEpisodeDlg::ClearTable() {
   if (!grid_.IsWindow()) return;
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kColumns; ++c) grid_.SetCellText(r, c, "");
+  for (int r = 0; r < kEpisodeRows; ++r) {
+    for (int c = 0; c < kEpisodeColumns; ++c) grid_.SetCellText(r, c, "");
   }
-  for (int c = 1; c < kColumns; ++c)
+  for (int c = 1; c < kEpisodeColumns; ++c)
     grid_.SetCellText(0, c, platform::Resources().LoadString(kColumnStrings[c - 1]));
-  for (int r = 1; r < kRows; ++r)
+  for (int r = 1; r < kEpisodeRows; ++r)
     grid_.SetCellText(r, 0, platform::Resources().LoadString(kRowStrings[r - 1]));
 }
 
@@ -288,7 +286,7 @@ void TSTEpisodeDlg::ShowEpisodeAt(int32_t ms) {
       std::max<int64_t>(int64_t{e.points[TSTDetail::kEnd].position} - e.points[TSTDetail::kOnset].position,
                         static_cast<int64_t>(std::ceil(rate)));
   grid_.SetCellText(4, 1, FormatDuration(static_cast<int32_t>(static_cast<double>(d) / rate)));
-  for (int c = 2; c < kColumns; ++c) grid_.SetCellText(4, c, "  ---");
+  for (int c = 2; c < kEpisodeColumns; ++c) grid_.SetCellText(4, c, "  ---");
 }
 
 std::string TSTEpisodeDlg::FormatTimeOfDay(int32_t seconds) const {
@@ -448,16 +446,6 @@ void TSTOptionsDlg::OnSwitchClicked(int channel) {
   int& value = switches[static_cast<size_t>(channel)];
   value = value == 1 ? 0 : 1;
   EnableLimit(channel);
-}
-
-// --- Installation ---
-
-void InstallSTDialogs(platform::ProfileStore& profile) {
-  CSTTrendWnd::SetEpisodeDialogFactory([&profile](CSTTrendWnd& window) -> std::unique_ptr<win::Window> {
-    auto dialog = std::make_unique<TSTEpisodeDlg>(&window, window.GetDocument(), &profile);
-    if (!dialog->Open(&window)) return nullptr;
-    return dialog;
-  });
 }
 
 void AddSTDialogResources(platform::ResourcePack& pack) {

@@ -43,6 +43,8 @@ class TSTEpisodeDlg : public win::Dialog {
   static constexpr int kFirstString = 23000;  // 23000..23007: the header texts
   static constexpr int kTimerId = 1;
   static constexpr int kTimerMs = 1000;
+  // Shows the episode at lparam (ms, -1 none); the ST trend sends it after each strip rebuild.
+  static constexpr uint32_t kMsgShowEpisodeAt = 1024;
 
   // profile: where the placement is kept (nullptr keeps none); locale: the time-of-day format
   // (nullptr: the process's).
@@ -70,7 +72,7 @@ class TSTEpisodeDlg : public win::Dialog {
   void OnCancel() override {}
   void OnTimer(uintptr_t id) override;
   void OnDestroy() override;
-  // The ST trend passes on the strip's rebuild (1024) with the time to show, in ms, as lparam.
+  // Answers kMsgShowEpisodeAt.
   win::LResult WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) override;
 
  private:
@@ -150,9 +152,6 @@ class TSTOptionsDlg : public win::PropertyPage {
   void OnSwitchClicked(int channel);
   void EnableLimit(int channel);
 };
-
-// Makes every ST trend window open its episode dialog; called once at start-up.
-void InstallSTDialogs(platform::ProfileStore& profile);
 
 // The templates and header strings of the three, German to the German pack, English to every
 // other one.

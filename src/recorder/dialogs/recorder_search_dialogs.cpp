@@ -1,33 +1,33 @@
-#include "core/recorder_search_ui.h"
+#include "recorder/dialogs/recorder_search_dialogs.h"
 
 #include <algorithm>
 #include <string>
 
-#include "core/unattended_prompt.h"
 #include "dialogs/comm_error_dlg.h"
 #include "dialogs/items_dlg.h"
 #include "platform/resources.h"
 #include "win/dialog_template.h"
 #include "win/prompt.h"
+#include "win/unattended_prompt.h"
 #include "win/window.h"
 
 namespace {
 
-constexpr char kCaption[] = "ZK-470";
-constexpr int kListTitle = 33268;
-constexpr int kListText = 33269;
+constexpr char kSearchCaption[] = "ZK-470";
+constexpr int kChooseListTitle = 33268;
+constexpr int kChooseListText = 33269;
 // The core packs' string; without it the program's own English text.
 constexpr int kNoAnswerText = 33330;
 
 }  // namespace
 
 void RecorderSearchDialogs::ShowMessage(std::string_view text, unsigned icon) {
-  win::CurrentPrompt().MessageBox(text, kCaption, win::kMbOk | icon);
+  win::CurrentPrompt().MessageBox(text, kSearchCaption, win::kMbOk | icon);
 }
 
 bool RecorderSearchDialogs::AskRetry(std::string_view text) {
-  return win::CurrentPrompt().MessageBox(text, kCaption, win::kMbRetryCancel | win::kMbIconInformation) ==
-         win::kIdRetry;
+  return win::CurrentPrompt().MessageBox(text, kSearchCaption,
+                                         win::kMbRetryCancel | win::kMbIconInformation) == win::kIdRetry;
 }
 
 bool RecorderSearchDialogs::AskRetryAfterCommError() {
@@ -39,7 +39,7 @@ bool RecorderSearchDialogs::AskRetryAfterCommError() {
 recorder::RecorderSearchUi::Choice RecorderSearchDialogs::ChooseRecorder(
     const std::vector<std::string>& entries) {
   if (PromptIsUnattended()) return {};
-  TItemsDlg dialog(nullptr, kListTitle, kListText, 0);
+  TItemsDlg dialog(nullptr, kChooseListTitle, kChooseListText, 0);
   dialog.input = entries;
   dialog.DoModal();
   if (dialog.end_reason == TItemsDlg::kSearchAgain) return {Pick::kSearchAgain, -1};
@@ -67,9 +67,4 @@ bool AskRetryUnattended() {
   const char* caption = dialog != nullptr ? dialog->caption : "Communication error !";
   return win::CurrentPrompt().MessageBox(text, caption, win::kMbRetryCancel | win::kMbIconExclamation) ==
          win::kIdRetry;
-}
-
-void InstallRecorderSearchDialogs() {
-  static RecorderSearchDialogs dialogs;
-  recorder::SetRecorderSearchUi(&dialogs);
 }

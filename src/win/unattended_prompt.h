@@ -20,9 +20,6 @@ class UnattendedPrompt : public win::Prompt {
   std::optional<std::string> ChooseFolder(std::string_view title, std::string_view initial) override;
   std::optional<uint32_t> ChooseColor(uint32_t initial) override;
 
-  // The answer given to a message box of this style.
-  static int AnswerFor(unsigned style);
-
  private:
   void Log(std::string_view caption, std::string_view text, std::string_view answer);
 

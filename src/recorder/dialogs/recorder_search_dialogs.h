@@ -7,7 +7,8 @@
 #include "recorder/recorder_search.h"
 
 // The device search's dialogs as the user sees them: message boxes through win::CurrentPrompt(),
-// the communication-error dialog, the list of recorders and the status window.
+// the communication-error dialog, the list of recorders and the status window. With an unattended
+// prompt installed, nothing waits for a person: the questions are answered Cancel through it.
 // User-interface thread only.
 class RecorderSearchDialogs : public recorder::RecorderSearchUi {
  public:
@@ -25,6 +26,3 @@ class RecorderSearchDialogs : public recorder::RecorderSearchUi {
 // The communication-error question of a run with nobody at the screen: asked through the
 // unattended prompt, which answers Cancel and logs it.
 bool AskRetryUnattended();
-
-// Installs one process-wide RecorderSearchDialogs as the search's user interface.
-void InstallRecorderSearchDialogs();

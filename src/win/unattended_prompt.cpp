@@ -1,4 +1,4 @@
-#include "core/unattended_prompt.h"
+#include "win/unattended_prompt.h"
 
 #include <ostream>
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string_view AnswerName(int answer) {
+std::string_view UnattendedAnswerName(int answer) {
   switch (answer) {
     case win::kIdOk:
       return "OK";
@@ -22,7 +22,7 @@ std::string_view AnswerName(int answer) {
 }
 
 // One line: line ends of the question become blanks.
-std::string OneLine(std::string_view text) {
+std::string UnattendedOneLine(std::string_view text) {
   std::string line(text);
   for (char& c : line) {
     if (c == '\n' || c == '\r') c = ' ';
@@ -32,11 +32,9 @@ std::string OneLine(std::string_view text) {
 
 }  // namespace
 
-int UnattendedPrompt::AnswerFor(unsigned style) { return win::UnattendedAnswer(style); }
-
 int UnattendedPrompt::MessageBox(std::string_view text, std::string_view caption, unsigned style) {
-  const int answer = AnswerFor(style);
-  Log(caption, text, AnswerName(answer));
+  const int answer = win::UnattendedAnswer(style);
+  Log(caption, text, UnattendedAnswerName(answer));
   return answer;
 }
 
@@ -57,7 +55,8 @@ std::optional<uint32_t> UnattendedPrompt::ChooseColor(uint32_t) {
 
 void UnattendedPrompt::Log(std::string_view caption, std::string_view text, std::string_view answer) {
   if (log_ == nullptr) return;
-  *log_ << "zk470: " << OneLine(caption) << ": " << OneLine(text) << " -> " << answer << "\n";
+  *log_ << "zk470: " << UnattendedOneLine(caption) << ": " << UnattendedOneLine(text) << " -> " << answer
+        << "\n";
   log_->flush();
 }
 

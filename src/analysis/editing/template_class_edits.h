@@ -1,0 +1,19 @@
+#pragma once
+
+class CZK470Doc;
+
+namespace analysis {
+
+// Edits of the template classes screen that need the beat editor. The document keeps the rows and
+// the pending relabels; these carry them out. User-interface thread.
+
+// Carries out the relabels left pending on the template screen, newest first: each relabelled
+// beat leaves its old class for the edit class of its new family. Then the row counts follow.
+void CommitPendingRelabels(CZK470Doc& doc);
+
+// Deletes every beat of the class that a template row names (SVES beats re-run the
+// supraventricular detector from the beat before), commits the pending relabels and leaves the
+// derived data to be recomputed. Nothing for a row out of range or an emptied row.
+void DeleteTemplateClassBeats(CZK470Doc& doc, int row);
+
+}  // namespace analysis
