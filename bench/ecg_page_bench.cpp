@@ -143,7 +143,7 @@ void BM_PageStepHints(benchmark::State& state) {
   if (!ShowFullECG(state)) return;
   for (auto _ : state) {
     screenbench::Document().UpdateAllViews(nullptr, hint::kPositionMoved);
-    screenbench::Document().UpdateAllViews(nullptr, hint::kArea1019);
+    screenbench::Document().UpdateAllViews(nullptr, hint::kEcgPagePositionMoved);
     state.PauseTiming();
     win::Windows().RunPending();
     state.ResumeTiming();

@@ -51,8 +51,8 @@ CMainFrame::CMainFrame(CZK470App& app)
     ui.Enable(mode != DisplayMode::kPdf && mode != DisplayMode::kOnlineEcg && app_.HasNarrativeTest());
   });
   AddCommand(cmd::kOptions, [] {});
-  AddCommand(cmd::kNoAction32840, [] {});
-  AddUpdate(cmd::kNoAction32840, [](win::CmdUI&) {});
+  AddCommand(cmd::kSpareFrameEntry, [] {});
+  AddUpdate(cmd::kSpareFrameEntry, [](win::CmdUI&) {});
 }
 
 CMainFrame::~CMainFrame() {

@@ -79,7 +79,7 @@ int CZK470View::LayoutForDisplayMode(int hint) const {
     case 7:
       return doc.GetLargeTemplateViewFlag() ? 10 : 8;
     case 8:
-      return hint == hint::kArea1101 ? 9 : kKeepLayout;
+      return hint == hint::kTemplateBeatsChosen ? 9 : kKeepLayout;
     case 9:
       return 12;
     case 10:

@@ -349,11 +349,12 @@ void CZK470View::AddFileAndSheetCommands() {
   AddUpdate(cmd::kUndoEdits, [](win::CmdUI& ui) { ui.Enable(false); });
 
   // Entries without an action of their own.
-  for (const int id : {cmd::kNoAction32993, cmd::kNoAction33207, cmd::kNoAction33211}) AddCommand(id, [] {});
-  for (const int id : {cmd::kNoAction33207, cmd::kNoAction33211, kAlwaysDisabled}) {
+  for (const int id : {cmd::kSparePrintEntry, cmd::kSpareStatisticsEntry, cmd::kSpareSendEntry})
+    AddCommand(id, [] {});
+  for (const int id : {cmd::kSpareStatisticsEntry, cmd::kSpareSendEntry, kAlwaysDisabled}) {
     AddUpdate(id, [](win::CmdUI& ui) { ui.Enable(false); });
   }
-  AddUpdate(cmd::kDisabled32819, [this](win::CmdUI& ui) { ui.Enable(UsualRule()); });
+  AddUpdate(cmd::kSpareRecordingEntry, [this](win::CmdUI& ui) { ui.Enable(UsualRule()); });
 }
 
 void CZK470View::OnFileOpen() {
@@ -398,7 +399,7 @@ void CZK470View::OnPacemakerTexts() {
                               StoredPacemakerName(i, page.texts[static_cast<size_t>(i)]));
   }
   doc.SaveSettings();
-  doc.UpdateAllViews(nullptr, hint::kArea1100);
+  doc.UpdateAllViews(nullptr, hint::kPacemakerNamesChanged);
 }
 
 // --- Archive copies, statistics, GDT and mail ----------------------------------------------------------

@@ -15,7 +15,7 @@ void CZK470View::AddRecorderCommands() {
   AddCommand(cmd::kImportRawFiles, [this] { RunImportRawFilesCommand(*this); });
   AddUpdate(cmd::kImportRawFiles, [this](win::CmdUI& ui) { ui.Enable(IsRawImportEnabled(Doc())); });
   // The image of the open recording (33044) is one of the main frame's tool commands.
-  AddCommand(cmd::kNoAction32953, [] {});
-  AddCommand(cmd::kDisabled33210, [] {});
-  AddUpdate(cmd::kDisabled33210, [](win::CmdUI& ui) { ui.Enable(false); });
+  AddCommand(cmd::kSpareRecorderEntry, [] {});
+  AddCommand(cmd::kSpareRawImportEntry, [] {});
+  AddUpdate(cmd::kSpareRawImportEntry, [](win::CmdUI& ui) { ui.Enable(false); });
 }

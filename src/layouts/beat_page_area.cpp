@@ -721,7 +721,7 @@ void CBeatPageArea::OnNotify(document::DocumentView*, int hint_number, THintObje
     Invalidate();
     ShowCursorBeat();
     SendHint(hint::kNavigationRebuild);
-    SendHint(hint::kArea1111);
+    SendHint(hint::kBeatPageClassChanged);
   } else if (hint_number == hint::kEditsUndone) {
     std::vector<TQRSUndoEntry>& pending = document_->GetPendingRelabels();
     if (!pending.empty()) pending.pop_back();

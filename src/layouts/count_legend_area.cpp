@@ -27,7 +27,7 @@ int CCountLegendArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lp
 void CCountLegendArea::OnNotify(document::DocumentView* sender, int hint, THintObject* object) {
   if (IsLegendRebuildHint(hint, object)) {
     InvalidateArea(*this, rect_);
-  } else if (hint == hint::kArea20000 || hint == hint::kArea20003) {
+  } else if (hint == hint::kEventKindChosen || hint == hint::kExampleTimeChanged) {
     if (TakeListedKind(config_, items_)) InvalidateArea(*this, rect_);
   } else if (hint == hint::kCountsChanged) {
     const auto* counts = dynamic_cast<const TCountsHint*>(object);

@@ -224,6 +224,7 @@ int CEventLabelArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpa
 }
 
 void CEventLabelArea::OnNotify(document::DocumentView* sender, int hint, THintObject* object) {
-  if (hint == hint::kPositionMoved || hint == hint::kNavigationRebuild || hint == hint::kArea1019) Refresh();
+  if (hint == hint::kPositionMoved || hint == hint::kNavigationRebuild || hint == hint::kEcgPagePositionMoved)
+    Refresh();
   CSampleEventLabelArea::OnNotify(sender, hint, object);
 }

@@ -109,14 +109,14 @@ void CEventLegendArea::OnNotify(document::DocumentView* sender, int hint, THintO
       win::ClientDc dc(*host_);
       DrawMarkedItems(dc.Canvas(), items_, *counts);
     }
-  } else if (hint == hint::kArea20000 && list_ && document_ != nullptr) {
+  } else if (hint == hint::kEventKindChosen && list_ && document_ != nullptr) {
     const int kind = SelectedListKind();
     SelectClass(list_->GetCurSel());
     if (kind == 9 || kind == 15)
       analysis::CheckBeatExampleStrips(*document_, kind);
     else
       analysis::CheckEventExampleStrips(*document_, kind);
-  } else if (hint == hint::kArea20003 && list_) {
+  } else if (hint == hint::kExampleTimeChanged && list_) {
     SelectClass(list_->GetCurSel());
   }
 }

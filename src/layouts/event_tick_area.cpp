@@ -277,13 +277,13 @@ int CEventTickArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpar
       SetPositionFromX(point->x);
       if (caliper_) caliper_->OnMessage(win::kWmLButtonDown, flags, point);
       dragging_ = true;
-      SendMouseHint(hint::kMouse1026, flags, *point);
+      SendMouseHint(hint::kPlotMousePressed, flags, *point);
       return 1;
     case areamsg::kMouseMove:
       if (!dragging_ || point == nullptr) return 0;
       SetPositionFromX(point->x);
       if (caliper_) caliper_->OnMessage(win::kWmMouseMove, flags, point);
-      SendMouseHint(hint::kMouse1027, flags, *point);
+      SendMouseHint(hint::kPlotMouseDragged, flags, *point);
       return 1;
     case areamsg::kLeftButtonUp: {
       if (!dragging_) return 0;
@@ -293,7 +293,7 @@ int CEventTickArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpar
       Send(hint::kPositionMoved);
       Send(hint::kEditsChanged);
       if (caliper_) caliper_->OnMessage(win::kWmLButtonUp, flags, &at);
-      SendMouseHint(hint::kMouse1028, flags, at);
+      SendMouseHint(hint::kPlotMouseReleased, flags, at);
       return 1;
     }
     case areamsg::kPositionPaged:
@@ -326,11 +326,11 @@ void CEventTickArea::OnNotify(document::DocumentView* sender, int hint, THintObj
       DrawMarkedItems(dc.Canvas(), items_, *counts);
       if (line_shown_) DrawPositionLine(dc.Canvas());
     }
-  } else if (hint == hint::kArea20000 || hint == hint::kArea20003) {
+  } else if (hint == hint::kEventKindChosen || hint == hint::kExampleTimeChanged) {
     if (TakeListedKind(config_, items_)) InvalidateArea(*this, rect_);
-  } else if (hint == hint::kArea1019) {
+  } else if (hint == hint::kEcgPagePositionMoved) {
     RedrawPositionLine();
-  } else if (hint == hint::kMouse1027 && !dragging_) {
+  } else if (hint == hint::kPlotMouseDragged && !dragging_) {
     const auto* mouse = dynamic_cast<const TMouseHint*>(object);
     if (mouse == nullptr) return;
     if (mouse->key_flags != last_flags_ || mouse->x != last_x_ || mouse->y != last_y_) {

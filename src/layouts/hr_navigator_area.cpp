@@ -563,7 +563,7 @@ void CHRNavigatorArea::OnNotify(document::DocumentView* sender, int hint_number,
   switch (hint_number) {
     case hint::kPositionMoved:
     case hint::kNavigationRebuild:
-    case hint::kArea1019:
+    case hint::kEcgPagePositionMoved:
       RedrawCursorOnHost();
       break;
     case hint::kDocumentChanged:
@@ -574,7 +574,7 @@ void CHRNavigatorArea::OnNotify(document::DocumentView* sender, int hint_number,
     case hint::kSpanMoved:
       RecomputeAndInvalidate();
       break;
-    case hint::kMouse1027: {
+    case hint::kPlotMouseDragged: {
       const auto* mouse = dynamic_cast<const TMouseHint*>(object);
       if (drag_.IsDragging() || mouse == nullptr) break;
       if (last_hint_ && last_hint_->key_flags == mouse->key_flags && last_hint_->x == mouse->x &&
@@ -591,7 +591,7 @@ void CHRNavigatorArea::OnNotify(document::DocumentView* sender, int hint_number,
       last_hint_.emplace(mouse->key_flags, mouse->x, mouse->y);
       break;
     }
-    case hint::kMouse1028:
+    case hint::kPlotMouseReleased:
       if (!rate_sorted_.empty() && document_ != nullptr) {
         rate_cursor_ =
             FindNearestEntry(rate_sorted_, NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));

@@ -316,7 +316,7 @@ void CHRTrendArea::OnNotify(document::DocumentView* sender, int hint_number, THi
   switch (hint_number) {
     case hint::kPositionMoved:
     case hint::kNavigationRebuild:
-    case hint::kArea1019:
+    case hint::kEcgPagePositionMoved:
       RedrawCursorOnHost();
       break;
     case hint::kDocumentChanged:
@@ -326,7 +326,7 @@ void CHRTrendArea::OnNotify(document::DocumentView* sender, int hint_number, THi
       UpdateCursor();
       InvalidateArea(*this, rect_);
       break;
-    case hint::kMouse1027: {
+    case hint::kPlotMouseDragged: {
       const auto* mouse = dynamic_cast<const TMouseHint*>(object);
       if (drag_.IsDragging() || mouse == nullptr) break;
       if (last_hint_ && last_hint_->key_flags == mouse->key_flags && last_hint_->x == mouse->x &&

@@ -33,14 +33,14 @@ int CPlotDrag::OnMessage(CViewArea& area, const gfx::Rect& plot, CCaliper* calip
       const gfx::Point at = move_to(*point);
       dragging_ = dc_.has_value();
       if (caliper != nullptr) caliper->OnMessage(win::kWmLButtonDown, flags, point);
-      SendMouseHint(*document, hint::kMouse1026, flags, at);
+      SendMouseHint(*document, hint::kPlotMousePressed, flags, at);
       return 1;
     }
     case areamsg::kMouseMove: {
       if (!dragging_ || point == nullptr) return 0;
       const gfx::Point at = move_to(*point);
       if (caliper != nullptr) caliper->OnMessage(win::kWmMouseMove, flags, point);
-      SendMouseHint(*document, hint::kMouse1027, flags, at);
+      SendMouseHint(*document, hint::kPlotMouseDragged, flags, at);
       return 1;
     }
     case areamsg::kLeftButtonUp: {
@@ -49,7 +49,7 @@ int CPlotDrag::OnMessage(CViewArea& area, const gfx::Rect& plot, CCaliper* calip
       Cancel();
       document->UpdateAllViews(nullptr, hint::kEditsChanged);
       if (caliper != nullptr) caliper->OnMessage(win::kWmLButtonUp, flags, &at);
-      SendMouseHint(*document, hint::kMouse1028, flags, at);
+      SendMouseHint(*document, hint::kPlotMouseReleased, flags, at);
       return 1;
     }
     default:

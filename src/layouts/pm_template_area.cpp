@@ -313,7 +313,7 @@ void CPMTemplateArea::OnNotify(document::DocumentView*, int hint_number, THintOb
   if (hint_number == hint::kDocumentChanged || hint_number == hint::kSpanMoved) {
     document_->ClearPMTemplateClassList();
     document_->BuildPMTemplateClassList();
-  } else if (hint_number != hint::kArea1100) {
+  } else if (hint_number != hint::kPacemakerNamesChanged) {
     return;
   }
   RefreshCount();

@@ -345,7 +345,7 @@ void CSTTrendArea::OnNotify(document::DocumentView* sender, int hint_number, THi
   switch (hint_number) {
     case hint::kPositionMoved:
     case hint::kNavigationRebuild:
-    case hint::kArea1019:
+    case hint::kEcgPagePositionMoved:
       if (win::Window* host = HostWindowOf(*this)) {
         win::ClientDc dc(*host);
         MoveCursor(dc.Canvas());
@@ -362,7 +362,7 @@ void CSTTrendArea::OnNotify(document::DocumentView* sender, int hint_number, THi
     case hint::kCountsChanged:
       Refresh();
       break;
-    case hint::kMouse1027: {
+    case hint::kPlotMouseDragged: {
       const auto* mouse = dynamic_cast<const TMouseHint*>(object);
       if (drag_.IsDragging() || mouse == nullptr) break;
       if (mouse->key_flags == last_flags_ && mouse->x == last_x_ && mouse->y == last_y_) break;

@@ -138,8 +138,8 @@ void CSampleHeaderArea::OnNotify(document::DocumentView* sender, int hint_number
     case hint::kSpanMoved:
       if (HintConcernsSlot(object, slot_)) InvalidateInHost();
       break;
-    case hint::kArea20000:
-    case hint::kArea20003:
+    case hint::kEventKindChosen:
+    case hint::kExampleTimeChanged:
       slot_ = FindSampleSlot(config_);
       break;
     default:
@@ -285,7 +285,7 @@ void CStripHeaderArea::OnNotify(document::DocumentView* sender, int hint_number,
     case hint::kHeartRateAveraging:
     case hint::kNavigationRebuild:
     case hint::kPatientData:
-    case hint::kArea1019:
+    case hint::kEcgPagePositionMoved:
     case hint::kEditsChanged:
       InvalidateInHost();
       break;

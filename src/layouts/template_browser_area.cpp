@@ -508,5 +508,5 @@ int CTemplateDetailArea::OnMessage(uint32_t msg, win::WParam, win::LParam) {
 }
 
 void CTemplateDetailArea::OnNotify(document::DocumentView*, int hint_number, THintObject*) {
-  if (hint_number == hint::kArea1111) Refresh();
+  if (hint_number == hint::kBeatPageClassChanged) Refresh();
 }

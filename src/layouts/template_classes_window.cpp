@@ -328,7 +328,7 @@ void CTemplateClassesWnd::SelectSlot(int slot) {
   MoveCursorRow(row);
   doc->SetDisplayMode(DisplayMode::kTemplateBeats);
   // The main view changes to the beat page under this window: nothing may follow.
-  doc->UpdateAllViews(nullptr, hint::kArea1101);
+  doc->UpdateAllViews(nullptr, hint::kTemplateBeatsChosen);
 }
 
 void CTemplateClassesWnd::PreviousMember(int slot) { StepMember(slot, -1); }

@@ -10,6 +10,7 @@ enum class ProcessLayer {
   kCommon,
   kReportsPdf,
   kDocument,
+  kDialogs,
   kAnalysisEngine,
   kAnalysis,
   kViews,
@@ -18,7 +19,6 @@ enum class ProcessLayer {
   kRecorder,
   kReports,
   kTools,
-  kDialogs,
   kCore,
   kHost,
 };

@@ -276,9 +276,9 @@ void CRecorderArea::Leave() {
 
 void CRecorderArea::OnNotify(document::DocumentView*, int hint, THintObject*) {
   if (document_ == nullptr) return;
-  if (hint == hint::kArea1143)
+  if (hint == hint::kProgramAndStartChosen)
     ProgramAndStart();
-  else if (hint == hint::kArea1144)
+  else if (hint == hint::kLeaveMonitorChosen)
     Leave();
 }
 

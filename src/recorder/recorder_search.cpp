@@ -372,6 +372,78 @@ std::string RecorderListText(int kind, std::string_view serial) {
   }
 }
 
+namespace {
+
+// What the user made of the recorders found: one taken, a new search, the search given up with none
+// usable, or the choice among several cancelled.
+enum class SearchOutcome { kRecorder, kSearchAgain, kNoneUsable, kChoiceCancelled };
+
+// The usable recorders among those identified; one is taken as it is, from several the user chooses.
+SearchOutcome ChooseFoundRecorder(const std::vector<Entry>& entries, RecorderSearchUi& ui,
+                                  const Entry*& chosen) {
+  std::vector<const Entry*> usable;
+  for (const Entry& entry : entries) {
+    if (Usable(entry.kind)) usable.push_back(&entry);
+  }
+  if (usable.empty())
+    return ui.AskRetry(platform::LoadString(kNoUsableRecorder)) ? SearchOutcome::kSearchAgain
+                                                                : SearchOutcome::kNoneUsable;
+  if (usable.size() == 1) {
+    chosen = usable.front();
+    return SearchOutcome::kRecorder;
+  }
+  std::vector<std::string> texts;
+  for (const Entry* entry : usable) texts.push_back(RecorderListText(entry->kind, entry->serial));
+  const RecorderSearchUi::Choice choice = ui.ChooseRecorder(texts);
+  if (choice.pick == RecorderSearchUi::Pick::kSearchAgain) return SearchOutcome::kSearchAgain;
+  if (choice.pick == RecorderSearchUi::Pick::kCancelled || choice.index < 0 ||
+      choice.index >= static_cast<int>(usable.size()))
+    return SearchOutcome::kChoiceCancelled;
+  chosen = usable[static_cast<size_t>(choice.index)];
+  return SearchOutcome::kRecorder;
+}
+
+// Whether a recorder of the kind asked for can answer on this interface at all.
+bool RequestFitsInterface(int request, int interface_kind) {
+  return !((request == kRequestCard && interface_kind == kInterfaceUsbConverter) ||
+           ((request == kRequestConverter || request == kRequestZK131) && interface_kind == kInterfaceCard));
+}
+
+// Each device found, asked what it is.
+std::vector<Entry> IdentifyDevices(CZK470Doc& doc, int interface_kind, uint32_t mode, int request,
+                                   const std::vector<DetectedDevice>& devices, RecorderSearchUi& ui) {
+  std::vector<Entry> entries;
+  for (const DetectedDevice& device : devices) {
+    Entry entry;
+    entry.name = device.name;
+    entry.kind = device.kind;
+    IdentifyEntry(doc, interface_kind, mode, request, entry, ui);
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+// The chosen recorder becomes the document's current one; its kind.
+int TakeFoundRecorder(CurrentRecorder& current, const Entry& chosen) {
+  current.SetKind(chosen.kind);
+  current.DeviceName() = chosen.name;
+  // The type of the chosen recorder, not of whichever device answered "Ident" last.
+  current.RecorderType() = chosen.type;
+  current.FirmwareVersion() = kNotRead;
+  current.SerialNumber() = kNotRead;
+  current.Set72HourCapability(false);
+  if (chosen.kind == TRecorderProtocol::kKindZK131) {
+    current.FirmwareVersion() = chosen.version;
+    current.SerialNumber() = chosen.serial;
+    current.Set72HourCapability(chosen.has_72_hours);
+  }
+  // The online screen draws the recorder found here.
+  SetOnlineRecorder({TRecorderProtocol::ChannelCount(chosen.kind), chosen.kind});
+  return chosen.kind;
+}
+
+}  // namespace
+
 int FindRecorders(CZK470Doc& doc, int interface_kind, int mode_word, RecorderSearchUi* given_ui) {
   if (interface_kind == -1 && mode_word == -1) {
     interface_kind = doc.GetSettings().Int(SettingKey::kIOPortMode);
@@ -381,8 +453,7 @@ int FindRecorders(CZK470Doc& doc, int interface_kind, int mode_word, RecorderSea
   const int request = GetRequestedRecorder();
   RecorderSearchDialogs dialogs;
   RecorderSearchUi& ui = given_ui != nullptr ? *given_ui : dialogs;
-  if ((request == kRequestCard && interface_kind == kInterfaceUsbConverter) ||
-      ((request == kRequestConverter || request == kRequestZK131) && interface_kind == kInterfaceCard)) {
+  if (!RequestFitsInterface(request, interface_kind)) {
     ui.ShowMessage(platform::LoadString(kNoUsableRecorder), win::kMbIconInformation);
     return kNotIdentified;
   }
@@ -416,54 +487,13 @@ int FindRecorders(CZK470Doc& doc, int interface_kind, int mode_word, RecorderSea
       continue;
     }
 
-    std::vector<Entry> entries;
-    for (const DetectedDevice& device : devices) {
-      Entry entry;
-      entry.name = device.name;
-      entry.kind = device.kind;
-      IdentifyEntry(doc, interface_kind, mode, request, entry, ui);
-      entries.push_back(std::move(entry));
-    }
-
-    std::vector<const Entry*> usable;
-    for (const Entry& entry : entries) {
-      if (Usable(entry.kind)) usable.push_back(&entry);
-    }
+    const std::vector<Entry> entries = IdentifyDevices(doc, interface_kind, mode, request, devices, ui);
     const Entry* chosen = nullptr;
-    if (usable.empty()) {
-      if (!ui.AskRetry(platform::LoadString(kNoUsableRecorder))) break;
-      continue;
-    }
-    if (usable.size() == 1) {
-      chosen = usable.front();
-    } else {
-      std::vector<std::string> texts;
-      for (const Entry* entry : usable) texts.push_back(RecorderListText(entry->kind, entry->serial));
-      const RecorderSearchUi::Choice choice = ui.ChooseRecorder(texts);
-      if (choice.pick == RecorderSearchUi::Pick::kSearchAgain) continue;
-      if (choice.pick == RecorderSearchUi::Pick::kCancelled || choice.index < 0 ||
-          choice.index >= static_cast<int>(usable.size())) {
-        current.SetKind(kNotIdentified);
-        break;
-      }
-      chosen = usable[static_cast<size_t>(choice.index)];
-    }
-
-    current.SetKind(chosen->kind);
-    current.DeviceName() = chosen->name;
-    // The type of the chosen recorder, not of whichever device answered "Ident" last.
-    current.RecorderType() = chosen->type;
-    current.FirmwareVersion() = kNotRead;
-    current.SerialNumber() = kNotRead;
-    current.Set72HourCapability(false);
-    if (chosen->kind == TRecorderProtocol::kKindZK131) {
-      current.FirmwareVersion() = chosen->version;
-      current.SerialNumber() = chosen->serial;
-      current.Set72HourCapability(chosen->has_72_hours);
-    }
-    // The online screen draws the recorder found here.
-    SetOnlineRecorder({TRecorderProtocol::ChannelCount(chosen->kind), chosen->kind});
-    result = chosen->kind;
+    const SearchOutcome taken = ChooseFoundRecorder(entries, ui, chosen);
+    if (taken == SearchOutcome::kSearchAgain) continue;
+    if (taken == SearchOutcome::kChoiceCancelled) current.SetKind(kNotIdentified);
+    if (taken != SearchOutcome::kRecorder) break;
+    result = TakeFoundRecorder(current, *chosen);
     searching = false;
   }
 

@@ -381,7 +381,7 @@ int CHRVChartArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpara
       SetCursorAt(*point);
       dragging_ = drag_dc_.has_value();
       TMouseHint mouse(flags, point->x, point->y);
-      document_->UpdateAllViews(nullptr, hint::kMouse1026, &mouse);
+      document_->UpdateAllViews(nullptr, hint::kPlotMousePressed, &mouse);
       return 1;
     }
     case areamsg::kMouseMove: {
@@ -389,7 +389,7 @@ int CHRVChartArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpara
       if (caliper_) caliper_->OnMessage(win::kWmMouseMove, flags, point);
       SetCursorAt(*point);
       TMouseHint mouse(flags, point->x, point->y);
-      document_->UpdateAllViews(nullptr, hint::kMouse1027, &mouse);
+      document_->UpdateAllViews(nullptr, hint::kPlotMouseDragged, &mouse);
       return 1;
     }
     case areamsg::kLeftButtonUp: {
@@ -399,7 +399,7 @@ int CHRVChartArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpara
       document_->UpdateAllViews(nullptr, hint::kPositionMoved);
       if (caliper_) caliper_->OnMessage(win::kWmLButtonUp, flags, &at);
       TMouseHint mouse(flags, at.x, at.y);
-      document_->UpdateAllViews(nullptr, hint::kMouse1028, &mouse);
+      document_->UpdateAllViews(nullptr, hint::kPlotMouseReleased, &mouse);
       return 1;
     }
     case areamsg::kPositionPaged:
@@ -461,7 +461,7 @@ bool CHRVChartArea::Jump(uint32_t msg, win::WParam wparam) {
     const int64_t position = doc.GetCurrentPosition();
     if (window != nullptr && (position < window->GetVisibleStart() || position > window->GetVisibleEnd())) {
       window->ComputeVisibleRange();
-      doc.UpdateAllViews(nullptr, hint::kHrv3468);
+      doc.UpdateAllViews(nullptr, hint::kHrvRangeMoved);
     }
     MoveCursorOnWindow();
   }
@@ -480,14 +480,14 @@ void CHRVChartArea::OnNotify(document::DocumentView* sender, int hint_number, TH
       BuildTimeAxis();
       InvalidateArea(*this, {rect_.left - 1, rect_.top, rect_.right, rect_.bottom});
       break;
-    case hint::kMouse1026:
-    case hint::kMouse1027:
-    case hint::kMouse1028: {
+    case hint::kPlotMousePressed:
+    case hint::kPlotMouseDragged:
+    case hint::kPlotMouseReleased: {
       if (dragging_) break;
       const auto* mouse = dynamic_cast<const TMouseHint*>(object);
       const bool same =
           mouse != nullptr && mouse->key_flags == last_flags_ && mouse->x == last_x_ && mouse->y == last_y_;
-      if (hint_number == hint::kMouse1027 && same) break;
+      if (hint_number == hint::kPlotMouseDragged && same) break;
       MoveCursorOnWindow();
       if (mouse != nullptr) {
         last_flags_ = mouse->key_flags;
@@ -499,15 +499,15 @@ void CHRVChartArea::OnNotify(document::DocumentView* sender, int hint_number, TH
     case hint::kEditsChanged:
       MoveCursorOnWindow();
       break;
-    case hint::kHrv3468:
+    case hint::kHrvRangeMoved:
       ComputeCursorX();
       BuildTimeAxis();
       Rebuild();
       break;
-    case hint::kTrend22224:
+    case hint::kHrvDayChanged:
       Rebuild();
       break;
-    case hint::kTrend22222:
+    case hint::kHrvZoomOrScaleChanged:
       ComputeCursorX();
       Rebuild();
       break;

@@ -200,7 +200,7 @@ void CHRVTableArea::OnNotify(document::DocumentView* sender, int hint_number, TH
   if (recalculate) {
     statistics_->Invalidate();
     statistics_->Update();
-  } else if (hint_number == hint::kTrend22224) {
+  } else if (hint_number == hint::kHrvDayChanged) {
     // The stored results of the new day show at once; the next Update recomputes every day.
     statistics_->Invalidate();
     statistics_->SelectDay(document_->GetHRVSelectedDay());

@@ -205,7 +205,7 @@ void CHRVTrendWnd::SelectDay(int day) {
   doc->SetHRVZoomLevel(0);
   doc->SetHRVScaleStep(0);
   ComputeVisibleRange();
-  doc->UpdateAllViews(nullptr, hint::kTrend22224);
+  doc->UpdateAllViews(nullptr, hint::kHrvDayChanged);
 }
 
 int64_t CHRVTrendWnd::PositionMs(int32_t samples) const {
@@ -255,7 +255,7 @@ void CHRVTrendWnd::AddCommands() {
     } else {
       doc->SetHRVScaleStep(value + delta);
     }
-    doc->UpdateAllViews(nullptr, hint::kTrend22222);
+    doc->UpdateAllViews(nullptr, hint::kHrvZoomOrScaleChanged);
   };
   const auto can_step = [this](bool zoom, int delta, win::CmdUI& ui) {
     const CZK470Doc* doc = GetDocument();

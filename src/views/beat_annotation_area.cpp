@@ -201,8 +201,8 @@ void CSampleAnnotationArea::OnNotify(document::DocumentView* sender, int hint, T
     case hint::kCountsChanged:
       Refresh();
       break;
-    case hint::kArea20000:
-    case hint::kArea20003:
+    case hint::kEventKindChosen:
+    case hint::kExampleTimeChanged:
       sample_slot_ = FindSampleSlot(config_);
       break;
     default:

@@ -143,8 +143,8 @@ void CBeatLabelArea::OnNotify(document::DocumentView* sender, int hint, THintObj
     case hint::kCountsChanged:
       Invalidate();
       break;
-    case hint::kArea20000:
-    case hint::kArea20003:
+    case hint::kEventKindChosen:
+    case hint::kExampleTimeChanged:
       TakeSlot();
       break;
     default:

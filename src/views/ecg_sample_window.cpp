@@ -117,8 +117,8 @@ void CECGSampleWnd::OnAreaNotify(document::DocumentView* sender, int hint, THint
   switch (hint) {
     case hint::kDocumentChanged:
     case hint::kSpanMoved:
-    case hint::kArea20000:
-    case hint::kArea20003:
+    case hint::kEventKindChosen:
+    case hint::kExampleTimeChanged:
       RefreshSlot(false);
       break;
     default:
@@ -237,7 +237,7 @@ void CECGSampleWnd::RefreshSlot(bool on_attach) {
 
 void CECGSampleWnd::AnnounceExampleChange() {
   CZK470Doc* doc = GetDocument();
-  doc->UpdateAllViews(nullptr, hint::kArea20003);
+  doc->UpdateAllViews(nullptr, hint::kExampleTimeChanged);
   TSampleSlotHint slot_hint(sample_slot_);
   doc->UpdateAllViews(nullptr, hint::kDocumentChanged, &slot_hint);
   doc->SetModifiedFlag();

@@ -390,8 +390,8 @@ void CSampleStripArea::OnNotify(document::DocumentView* sender, int hint, THintO
     case hint::kSpanMoved:
       if (HintConcernsSlot(object, sample_slot_)) Refresh(true);
       break;
-    case hint::kArea20000:
-    case hint::kArea20003:
+    case hint::kEventKindChosen:
+    case hint::kExampleTimeChanged:
       AskEventClass();
       sample_slot_ = FindSampleSlot(config_);
       SetStart(GetReferencePosition());
@@ -752,8 +752,8 @@ void CECGStripArea::OnNotify(document::DocumentView* sender, int hint, THintObje
     case hint::kExtremeShown:
       MoveCursorToShortestRR();
       break;
-    case hint::kArea20000:
-    case hint::kArea20003:
+    case hint::kEventKindChosen:
+    case hint::kExampleTimeChanged:
       // The main strip follows the current position, not an example: its window stays.
       return;
     case areamsg::kDeleteBeatAtCursor:

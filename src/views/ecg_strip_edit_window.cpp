@@ -337,7 +337,7 @@ void CECGStripWnd::OnShowBeatTemplate() {
     doc->SetFirstVisibleTemplateRow(first);
     doc->GetViewFields().pending_beat_in_class = member;
     doc->SetDisplayMode(DisplayMode::kTemplateBeats);
-    doc->UpdateAllViews(nullptr, hint::kArea1101);
+    doc->UpdateAllViews(nullptr, hint::kTemplateBeatsChosen);
     return;
   }
 

@@ -388,7 +388,7 @@ int CFullDisclosureArea::OnMessage(uint32_t msg, win::WParam, win::LParam lparam
       drag_dc_.reset();
       dragging_ = false;
       if (doc.GetDisplaySubMode() != 0) {
-        Hints(hint::kPositionMoved, hint::kArea1019);
+        Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
       } else {
         // A click on the page alone brings the strip below it; this area goes with the layout.
         doc.SetDisplaySubMode(1);
@@ -421,7 +421,7 @@ int CFullDisclosureArea::OnMessage(uint32_t msg, win::WParam, win::LParam lparam
       } else {
         Invalidate();
       }
-      Hints(hint::kPositionMoved, hint::kArea1019);
+      Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
       return 1;
     case areamsg::kPositionOffPage:
       if (PageStart() < position && position < PageEnd()) return 0;
@@ -452,7 +452,7 @@ int CFullDisclosureArea::OnMessage(uint32_t msg, win::WParam, win::LParam lparam
       } else {
         DrawBoxOnClient();
       }
-      Hints(hint::kPositionMoved, hint::kArea1019);
+      Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
       return 1;
     }
     case cmd::kPreviousEvent:
@@ -470,7 +470,7 @@ int CFullDisclosureArea::OnMessage(uint32_t msg, win::WParam, win::LParam lparam
         SetPageStart(previous ? int64_t{moved} - Trunc(page_ms_ * 0.9) : int64_t{moved} - page_ms_ / 10);
         Rebuild(false, true);
       }
-      Hints(hint::kNavigationRebuild, hint::kArea1019);
+      Hints(hint::kNavigationRebuild, hint::kEcgPagePositionMoved);
       return 1;
     }
     case cmd::kNextPageOfPage:
@@ -482,7 +482,7 @@ int CFullDisclosureArea::OnMessage(uint32_t msg, win::WParam, win::LParam lparam
       if (PageStart() == old_start && moved == position) return 1;
       doc.SetCurrentPosition(moved, 0);
       Rebuild(false, true);
-      Hints(hint::kPositionMoved, hint::kArea1019);
+      Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
       return 1;
     }
     case cmd::kNextRow:
@@ -509,7 +509,7 @@ int CFullDisclosureArea::OnMessage(uint32_t msg, win::WParam, win::LParam lparam
         doc.SetCurrentPosition(ClampPosition(int64_t{position} - row_ms_), 0);
         DrawBoxOnClient();
       }
-      Hints(hint::kPositionMoved, hint::kArea1019);
+      Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
       return 1;
     }
     case cmd::kPageFaster:

@@ -20,7 +20,7 @@ CNavigationWnd::CNavigationWnd(CWindowAreaConfig* config, CZK470Doc* document) :
 
   AddNotification(kEventKindComboId, win::kCbnSelChange, [this] {
     if (CZK470Doc* doc = GetDocument()) {
-      doc->UpdateAllViews(nullptr, hint::kArea20000);
+      doc->UpdateAllViews(nullptr, hint::kEventKindChosen);
       doc->UpdateAllViews(nullptr, hint::kDocumentChanged);
     }
   });

@@ -60,7 +60,7 @@ constexpr Screen kScreens[] = {
     {6, DisplayMode::kOnlineEcg, 0, 0, false},
     {7, DisplayMode::kStTrend, 0, 0, false},
     {8, DisplayMode::kTemplateClasses, 0, 0, false},
-    {9, DisplayMode::kTemplateBeats, 0, hint::kArea1101, false},
+    {9, DisplayMode::kTemplateBeats, 0, hint::kTemplateBeatsChosen, false},
     {10, DisplayMode::kTemplateClasses, 0, 0, true},
     {11, DisplayMode::kEcgPage, 0, 0, false},
     {12, DisplayMode::kSampleWindows, 0, 0, false},

@@ -49,10 +49,11 @@ struct WithoutRoute {
   const char* reason;
 };
 const WithoutRoute kWithoutRoute[] = {
-    {{cmd::kNoAction32840, 32854, cmd::kNoAction32953, cmd::kNoAction32993, cmd::kNoAction33038,
-      cmd::kNoAction33041, cmd::kNoAction33042, cmd::kNoAction33045, cmd::kNoAction33046, cmd::kNoAction33049,
-      cmd::kNoAction33050, cmd::kNoAction33051, cmd::kNoAction33061, cmd::kNoAction33062, cmd::kNoAction33207,
-      cmd::kDisabled33210, cmd::kNoAction33211},
+    {{cmd::kSpareFrameEntry, 32854, cmd::kSpareRecorderEntry, cmd::kSparePrintEntry,
+      cmd::kSpareDiagnosticTool, cmd::kSpareExportTool, cmd::kSpareTestDataTool, cmd::kSpareRawImageTool,
+      cmd::kSpareFileCheckTool, cmd::kSpareImportTool, cmd::kSpareBeatTool, cmd::kSpareRepairTool,
+      cmd::kSpareSignalFileTool, cmd::kSpareLastTool, cmd::kSpareStatisticsEntry, cmd::kSpareRawImportEntry,
+      cmd::kSpareSendEntry},
      "handlers without an action, kept for callers that still send the numbers"},
     {{cmd::kUndoEdits}, "undo: the view keeps it disabled on every screen"},
     {{32908, 32909}, "the ST trend's radio pair: nothing in the program reads the flag it sets"},
@@ -301,7 +302,7 @@ TEST_F(CommandRoutesTest, MainMenuEntryReachesTheProgramNotTheScreenThatSharesIt
   };
   InstallViewServices(services);
 
-  Show(DisplayMode::kTemplateBeats, 0, hint::kArea1101);
+  Show(DisplayMode::kTemplateBeats, 0, hint::kTemplateBeatsChosen);
   CBeatPageArea* page = nullptr;
   std::vector<CViewAreaConfig*> nodes{GetActiveZK470View()->GetSelector()->GetCurrent()};
   while (!nodes.empty() && page == nullptr) {

@@ -339,7 +339,7 @@ TEST_F(MainFrameTest, UpdateHandlersOfTheFrameAndTheApplication) {
   EXPECT_TRUE(win::UpdateCommand(Frame(), cmd::kFileNew).Enabled().value());
   // Without the reports' test-data dialog the narrative test has nothing to show.
   EXPECT_FALSE(win::UpdateCommand(Frame(), cmd::kNarrativeTest).Enabled().value());
-  EXPECT_TRUE(win::UpdateCommand(Frame(), cmd::kNoAction32840).Enabled().value());
+  EXPECT_TRUE(win::UpdateCommand(Frame(), cmd::kSpareFrameEntry).Enabled().value());
   EXPECT_FALSE(win::UpdateCommand(Frame(), cmd::kFileClose).Enabled().value());
   EXPECT_FALSE(win::UpdateCommand(Frame(), cmd::kFileSave).Enabled().value());
   EXPECT_FALSE(win::UpdateCommand(Frame(), cmd::kFileMruFirst).Enabled().value());

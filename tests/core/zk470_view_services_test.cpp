@@ -196,7 +196,7 @@ TEST_F(ServicesTest, AnArchiveCopyThatDidNotGoThroughSaysSo) {
 
 TEST_F(ServicesTest, PacemakerNamesAreStoredOnOkOnly) {
   int renamed = 0;
-  SpyHints(hint::kArea1100, &renamed);
+  SpyHints(hint::kPacemakerNamesChanged, &renamed);
   const std::string before = Doc().GetSettings().Text(SettingKey::kPM2A);
   for (const int button : {win::kIdCancel, win::kIdOk}) {
     SCOPED_TRACE(button);

@@ -306,8 +306,8 @@ TEST_F(BeatPageTest, EmptyingTheClassMovesToAnotherClassOrLeaves) {
       EXPECT_EQ(Page().GetFirstRow(), 0);
       EXPECT_EQ(CursorCell(), 0);
       EXPECT_EQ(Area().StripCount(), c.counts[static_cast<size_t>(c.row_after)]);
-      EXPECT_EQ(log_.hints,
-                (std::vector<int>{hint::kNavigationRebuild, hint::kArea1111, hint::kBeatsEdited}));
+      EXPECT_EQ(log_.hints, (std::vector<int>{hint::kNavigationRebuild, hint::kBeatPageClassChanged,
+                                              hint::kBeatsEdited}));
     }
     TearDown();
     SetUp();

@@ -154,7 +154,7 @@ TEST_F(EventLabelTest, ASampleRowIgnoresTheHintsOfOtherSlots) {
       {"1005 of slot 0", hint::kDocumentChanged, 0, false, false},
       {"1005 of slot 1", hint::kDocumentChanged, 1, true, false},
       {"2057 without a slot", hint::kSpanMoved, -1, true, true},
-      {"1019: the main strip's page moved", hint::kArea1019, -1, false, true},
+      {"1019: the main strip's page moved", hint::kEcgPagePositionMoved, -1, false, true},
       {"1010: both", hint::kCountsChanged, -1, true, true},
   };
   for (const Case& c : kCases) {

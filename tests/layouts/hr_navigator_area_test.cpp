@@ -429,19 +429,19 @@ TEST_F(NavigatorArea, MouseHintsFromOtherAreasMoveTheCursorOnce) {
   const TQRSList& beats = doc_->GetQRSList();
   doc_->SetCurrentPosition(MsOf(beats.GetAt(12).GetPosition()));
   TMouseHint hint(1, 50, 60);
-  Plot().OnNotify(nullptr, hint::kMouse1027, &hint);
+  Plot().OnNotify(nullptr, hint::kPlotMouseDragged, &hint);
   EXPECT_EQ(RateEntry().beatIndex, 12);
   // The same hint again leaves the cursor where a command put it.
   Command(navcmd::kRateHighest);
-  Plot().OnNotify(nullptr, hint::kMouse1027, &hint);
+  Plot().OnNotify(nullptr, hint::kPlotMouseDragged, &hint);
   EXPECT_EQ(RateEntry().beatIndex, 5);
   TMouseHint moved(1, 51, 60);
   doc_->SetCurrentPosition(MsOf(beats.GetAt(12).GetPosition()));
-  Plot().OnNotify(nullptr, hint::kMouse1027, &moved);
+  Plot().OnNotify(nullptr, hint::kPlotMouseDragged, &moved);
   EXPECT_EQ(RateEntry().beatIndex, 12);
   Command(navcmd::kRateHighest);
   doc_->SetCurrentPosition(MsOf(beats.GetAt(12).GetPosition()));
-  Plot().OnNotify(nullptr, hint::kMouse1028, &moved);
+  Plot().OnNotify(nullptr, hint::kPlotMouseReleased, &moved);
   EXPECT_EQ(RateEntry().beatIndex, 12);
 }
 

@@ -255,8 +255,8 @@ TEST_F(HRTrendScreen, ClickAndDragMoveThePositionUnderTheMouse) {
   window.SendMessage(win::kWmLButtonUp, 0, win::MakeLParam(rect.left + 500, 40));
   EXPECT_FALSE(trend.IsDragging());
   EXPECT_EQ(win::Windows().GetCapture(), nullptr);
-  const std::vector<int> want = {hint::kMouse1026, hint::kMouse1027, hint::kMouse1027, hint::kEditsChanged,
-                                 hint::kMouse1028};
+  const std::vector<int> want = {hint::kPlotMousePressed, hint::kPlotMouseDragged, hint::kPlotMouseDragged,
+                                 hint::kEditsChanged, hint::kPlotMouseReleased};
   EXPECT_EQ(spy.hints, want);
   Doc().RemoveView(&spy);
 }
@@ -278,11 +278,11 @@ TEST_F(HRTrendScreen, CursorFollowsPositionHintsAndIgnoresARepeatedMouseHint) {
             2);
 
   TMouseHint mouse(0, 300, 20);
-  Doc().UpdateAllViews(nullptr, hint::kMouse1027, &mouse);
-  Doc().UpdateAllViews(nullptr, hint::kMouse1027, &mouse);
+  Doc().UpdateAllViews(nullptr, hint::kPlotMouseDragged, &mouse);
+  Doc().UpdateAllViews(nullptr, hint::kPlotMouseDragged, &mouse);
   EXPECT_EQ(trendtest::ClientCanvases(window), before + 2);
   TMouseHint moved(0, 301, 20);
-  Doc().UpdateAllViews(nullptr, hint::kMouse1027, &moved);
+  Doc().UpdateAllViews(nullptr, hint::kPlotMouseDragged, &moved);
   EXPECT_EQ(trendtest::ClientCanvases(window), before + 3);
 }
 

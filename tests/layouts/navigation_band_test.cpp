@@ -449,9 +449,9 @@ TEST_F(NavigationBand, DraggingThePositionLineMovesThePositionInsideTheStripOnly
   Mouse(win::kWmLButtonUp, {strip.left + 200, strip.top + 20});
   EXPECT_FALSE(AreaOf<CEventTickArea>(5).IsDragging());
   EXPECT_EQ(win::Windows().GetCapture(), nullptr);
-  const std::vector<int> want = {hint::kMouse1026, hint::kMouse1027,     hint::kMouse1027,
-                                 hint::kMouse1027, hint::kPositionMoved, hint::kEditsChanged,
-                                 hint::kMouse1028};
+  const std::vector<int> want = {hint::kPlotMousePressed, hint::kPlotMouseDragged, hint::kPlotMouseDragged,
+                                 hint::kPlotMouseDragged, hint::kPositionMoved,    hint::kEditsChanged,
+                                 hint::kPlotMouseReleased};
   EXPECT_EQ(spy.hints, want);
 }
 
@@ -508,7 +508,7 @@ TEST_F(NavigationBand, KindListOfTheSampleScreenOwnsTheSelectionWhileItExists) {
   // Choosing SV bigeminy selects that kind only (not SV trigeminy).
   HintSpy spy(doc);
   AreaOf<CEventLegendArea>(3).GetList()->SelectFromUser(8);
-  EXPECT_EQ(spy.hints, (std::vector<int>{hint::kArea20000, hint::kDocumentChanged}));
+  EXPECT_EQ(spy.hints, (std::vector<int>{hint::kEventKindChosen, hint::kDocumentChanged}));
   EXPECT_EQ(selected(), (std::vector<int>{13}));
 
   // When the screen goes, the user's selection returns and the choice is remembered.

@@ -39,7 +39,7 @@ class PMTemplatePage : public testing::Test {
     for (size_t c = 0; c < classes.size(); ++c)
       for (int position : classes[c]) record.pm_classes[c].Append(TPMTemplate(position));
     SetRows(3);
-    Doc().UpdateAllViews(nullptr, hint::kArea1100);
+    Doc().UpdateAllViews(nullptr, hint::kPacemakerNamesChanged);
   }
   void TearDown() override { harness_.reset(); }
 

@@ -222,7 +222,7 @@ TEST_F(RecorderChain, NewRecordingIsWatchedProgrammedAndReadBack) {
 
   // The panel's start button programs the recorder and leaves the screen.
   const platform::LocalDateTime programmed_at = clock_.Now();
-  Doc().UpdateAllViews(nullptr, hint::kArea1143);
+  Doc().UpdateAllViews(nullptr, hint::kProgramAndStartChosen);
   ASSERT_TRUE(sim_->WaitForCommand("RECStat"));
   Pump();
   EXPECT_EQ(Doc().GetDisplayMode(), DisplayMode::kNone);

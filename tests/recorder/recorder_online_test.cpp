@@ -265,7 +265,7 @@ TEST_F(RecorderScreenTest, LeavingFromThePanelEndsTheMonitorWithExitCode11) {
   Show();
   StartMonitor();
   ASSERT_TRUE(Area()->IsMonitoring());
-  doc_->UpdateAllViews(nullptr, hint::kArea1144);
+  doc_->UpdateAllViews(nullptr, hint::kLeaveMonitorChosen);
   EXPECT_FALSE(Area()->IsMonitoring());
   EXPECT_TRUE(sim_->WaitForCommand("ExMON"));
   win::Windows().RunPending();

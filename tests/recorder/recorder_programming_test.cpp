@@ -397,7 +397,7 @@ TEST_F(ProgrammingTest, StartButtonProgramsAndLeavesWithOneExitCode) {
     ASSERT_TRUE(Area()->IsMonitoring());
     const int beeps = win::Windows().BeepCount();
 
-    doc_->UpdateAllViews(nullptr, hint::kArea1143);
+    doc_->UpdateAllViews(nullptr, hint::kProgramAndStartChosen);
     EXPECT_FALSE(Area()->IsMonitoring());
     EXPECT_TRUE(sim_->WaitForCommand("ExMON"));
     std::vector<std::string> want;

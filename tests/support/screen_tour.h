@@ -28,7 +28,7 @@ inline constexpr ScreenChoice kEveryScreen[] = {
     {DisplayMode::kOnlineEcg, 0, 0, false},
     {DisplayMode::kStTrend, 0, 0, false},
     {DisplayMode::kTemplateClasses, 0, 0, false},
-    {DisplayMode::kTemplateBeats, 0, hint::kArea1101, false},
+    {DisplayMode::kTemplateBeats, 0, hint::kTemplateBeatsChosen, false},
     {DisplayMode::kTemplateClasses, 0, 0, true},
     {DisplayMode::kEcgPage, 0, 0, false},
     {DisplayMode::kSampleWindows, 0, 0, false},

@@ -181,7 +181,7 @@ TEST_F(HRVTableInLayout, GridShowsHeadersAndFollowsTheDocument) {
 
   // A day change shows that day's stored values at once.
   Doc().SetHRVSelectedDay(1);
-  Doc().UpdateAllViews(nullptr, hint::kTrend22224);
+  Doc().UpdateAllViews(nullptr, hint::kHrvDayChanged);
   EXPECT_EQ(grid->GetItemText(2, 3), "960");
   EXPECT_EQ(grid->GetItemText(1, 3), "100.0");
   EXPECT_FALSE(table->GetStatistics()->IsComputed());

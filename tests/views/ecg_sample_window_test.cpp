@@ -82,7 +82,7 @@ TEST_F(ECGSampleWindowTest, TheSlotTakesItsKindFromTheSettingThenFromTheLegend) 
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     legend_kind_ = c.legend;
-    root_->NotifyAll(nullptr, hint::kArea20000, nullptr);
+    root_->NotifyAll(nullptr, hint::kEventKindChosen, nullptr);
     EXPECT_EQ(doc_->GetViewFields().sample_kind[1], c.want_kind);
     EXPECT_EQ(window.HasExample(), c.want_example);
     EXPECT_EQ(win::UpdateCommand(window, CECGSampleWnd::kCmdNextExample).Enabled(), c.want_example);

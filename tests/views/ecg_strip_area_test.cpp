@@ -450,7 +450,7 @@ TEST_F(StripAreaTest, TheMainStripKeepsItsWindowWhenTheExampleKindChanges) {
   ASSERT_EQ(start, 60000 - Main().GetWindowMs() / 3);
   // Its reference is the current position, not an example: writing it as the start would move
   // every later cursor time and hit test by a third of a strip.
-  for (const int hint : {hint::kArea20000, hint::kArea20003}) {
+  for (const int hint : {hint::kEventKindChosen, hint::kExampleTimeChanged}) {
     root_->NotifyAll(nullptr, hint, nullptr);
     EXPECT_EQ(Doc().GetStripStartMs(), start) << hint;
   }

@@ -590,7 +590,7 @@ TEST_F(StripEditWindowTest, ShowingTheTemplateClassOfABeat) {
   EXPECT_EQ(Doc().GetFirstVisibleTemplateRow(), 16);
   EXPECT_EQ(Doc().GetViewFields().pending_beat_in_class, 37);
   EXPECT_EQ(Doc().GetDisplayMode(), DisplayMode::kTemplateBeats);
-  EXPECT_EQ(hints_.hints, std::vector<int>{hint::kArea1101});
+  EXPECT_EQ(hints_.hints, std::vector<int>{hint::kTemplateBeatsChosen});
 
   // On the beat page (5 rows of 4): page row 5, cell (1, 4) of 100 x 50 pixels.
   hints_.hints.clear();

@@ -98,7 +98,7 @@ TEST_F(FullDisclosureTest, ThePageStaysInsideTheRecording) {
   Page()->OnMessage(cmd::kNextPageOfPage, 0, 0);
   EXPECT_EQ(PageStart(), page);
   EXPECT_EQ(Doc().GetCurrentPosition(), page);
-  EXPECT_EQ(view_->hints, (std::vector<int>{hint::kPositionMoved, hint::kArea1019}));
+  EXPECT_EQ(view_->hints, (std::vector<int>{hint::kPositionMoved, hint::kEcgPagePositionMoved}));
 }
 
 TEST_F(FullDisclosureTest, RowStepsAreOffWithinARowOfTheEnds) {

@@ -147,6 +147,6 @@ namespace {
 
 // A fresh process plays through the null backend until the host installs one.
 [[maybe_unused]] const bool kResetRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kDialogs, [] { sound::SetAudioBackend(nullptr); });
+    platform::RegisterProcessReset(platform::ProcessLayer::kWin, [] { sound::SetAudioBackend(nullptr); });
 
 }  // namespace
