@@ -39,8 +39,6 @@ class CPMTemplateWnd : public CReviewWnd {
   static constexpr int kCmdMoveFirst = 33100;
   static constexpr int kCmdMergeFirst = 33130;
   static constexpr int kMenuClasses = 14;
-  // From the row buttons: wparam the page row, lparam 0 previous, 1 next.
-  static constexpr uint32_t kMsgStepMember = 1046;
   static constexpr int kToolBarId = 278;
   static constexpr int kToolBarTitleString = 16000;
   static constexpr int kClassName13String = 21061;

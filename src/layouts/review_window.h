@@ -33,6 +33,8 @@ class CReviewWnd : public CAreaWnd {
   static constexpr int kCmdToSVES = cmd::kValidationBatchESC;  // one number with the validation batch
   static constexpr int kCmdToArtefact = 32935;
   static constexpr int kCmdDeleteClass = 32954;
+  // From a page's step buttons: wparam the row or slot, lparam 0 previous, 1 next member.
+  static constexpr uint32_t kMsgStepMember = 1046;
 
   // A command that raises (delta 1) or lowers (delta -1) a setting index within 0..high, then
   // goes to the window's areas as an area message. idle_index is what the update pass reads when

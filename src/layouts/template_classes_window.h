@@ -46,8 +46,6 @@ class CTemplateClassesWnd : public CReviewWnd {
   static constexpr int kCmdSmallPage = 32947;
   static constexpr int kCmdLargePage = 32948;
   static constexpr int kCmdReduceVES = 32949;
-  // From the PREV / NEXT buttons: wparam the slot, lparam 0 previous, 1 next.
-  static constexpr uint32_t kMsgStepMember = 1046;
   static constexpr int kToolBarId = 1027;
   static constexpr int kToolBarTitleString = 16000;
   // Paper speed (mm/s) and gain (mm/mV) by setting index.

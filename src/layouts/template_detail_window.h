@@ -29,7 +29,6 @@ class CTemplateDetailWnd : public CReviewWnd {
  public:
   static constexpr int kCmdNextClass = cmd::kNextPageOfPage;
   static constexpr int kCmdPreviousClass = cmd::kPreviousPageOfPage;
-  static constexpr uint32_t kMsgStepMember = 1046;
   static constexpr int kToolBarId = 1029;
   static constexpr double kSpeeds[4] = {12.5, 25.0, 50.0, 100.0};
   static constexpr double kGains[3] = {5.0, 10.0, 20.0};

@@ -1,4 +1,5 @@
-# Fails when a source file includes a folder above its own in the layering, or Qt below the host.
+# Fails when a source file includes a folder above its own in the layering, or Qt below the host,
+# and when a dialog file lies outside a dialogs folder.
 # Run as: cmake -DSOURCE_DIR=<repo> -DFOLDERS="platform;gfx;..." -P check_layering.cmake
 # FOLDERS lists src/ folders bottom-up; qt and app come last and alone may include Qt.
 if(NOT SOURCE_DIR OR NOT FOLDERS)
@@ -6,28 +7,17 @@ if(NOT SOURCE_DIR OR NOT FOLDERS)
 endif()
 set(order ${FOLDERS} qt app)
 
-# The folder of a path below src/: the longest listed folder that is a prefix of it.
-function(layer_of relative out_index)
-  set(best -1)
-  set(best_length 0)
-  set(index 0)
-  foreach(folder IN LISTS order)
-    string(LENGTH "${folder}/" length)
-    string(SUBSTRING "${relative}" 0 ${length} head)
-    if(head STREQUAL "${folder}/" AND length GREATER best_length)
-      set(best ${index})
-      set(best_length ${length})
-    endif()
-    math(EXPR index "${index} + 1")
-  endforeach()
-  set(${out_index} ${best} PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
 
 list(FIND order qt qt_index)
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(faults "")
 foreach(file IN LISTS files)
   layer_of("${file}" own)
+  # A dialog lives in a folder named dialogs, of the layer whose data it edits.
+  if(file MATCHES "_dlg\\.(h|cpp)$" AND NOT file MATCHES "(^|/)dialogs/")
+    string(APPEND faults "src/${file}: a dialog outside a dialogs folder\n")
+  endif()
   if(own EQUAL -1)
     string(APPEND faults "src/${file}: in no folder of the layering\n")
     continue()
