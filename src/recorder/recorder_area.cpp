@@ -121,8 +121,7 @@ void CRecorderArea::StartMonitor() {
     StopMonitor();
     win::Windows().MessageBeep();
     // The search's communication-error question: the same dialog wherever the recorder is silent.
-    RecorderSearchDialogs dialogs;
-    if (!(search_ui_ != nullptr ? *search_ui_ : dialogs).AskRetryAfterCommError()) {
+    if (!GivenOrSearchDialogs(search_ui_)->AskRetryAfterCommError()) {
       StopWithError(-1);
       return;
     }

@@ -291,14 +291,14 @@ int QueryRecorder(CZK470Doc& doc, std::string_view command, size_t answer_len, s
 }
 
 int ResetRecorderAfterError(CZK470Doc& doc, RecorderSearchUi* ui) {
-  RecorderSearchDialogs dialogs;
+  GivenOrSearchDialogs asked(ui);
   if (OpenLink(doc) != nullptr) SendRecorderText(doc, "Reset\r", false);
   win::WindowSystem& windows = win::Windows();
   windows.MessageBeep();
   // The dialog needs the normal cursor; the search goes on under the wait cursor.
   const int depth = windows.WaitCursorDepth();
   for (int i = 0; i < depth; ++i) windows.EndWaitCursor();
-  const bool retry = (ui != nullptr ? *ui : dialogs).AskRetryAfterCommError();
+  const bool retry = asked->AskRetryAfterCommError();
   for (int i = 0; i < depth; ++i) windows.BeginWaitCursor();
   return retry ? 0 : 1;
 }
@@ -307,7 +307,7 @@ int ResetRecorderAfterError(CZK470Doc& doc, RecorderSearchUi* ui) {
 
 int IdentifyZK131(CZK470Doc& doc, int interface_kind, uint32_t mode_word, const std::string& device,
                   bool show_error, bool long_delay, RecorderSearchUi* ui) {
-  RecorderSearchDialogs dialogs;
+  GivenOrSearchDialogs asked(ui);
   CurrentRecorder current(doc);
   current.FirmwareVersion() = kNotRead;
   current.SerialNumber() = kNotRead;
@@ -315,8 +315,7 @@ int IdentifyZK131(CZK470Doc& doc, int interface_kind, uint32_t mode_word, const 
   LinkScope scope;
   RecorderLink* link = MakeDocumentLink(doc, interface_kind);
   if (link == nullptr) return kNoLink;
-  if (!OpenDocumentLink(*link, mode_word, device, show_error, ui != nullptr ? *ui : dialogs))
-    return kNotOpened;
+  if (!OpenDocumentLink(*link, mode_word, device, show_error, *asked)) return kNotOpened;
   WakeUp(*link);
   const std::optional<IdentAnswer> answer = QueryIdent(doc, long_delay);
   if (!answer) return kNotOpened;
@@ -327,8 +326,8 @@ int IdentifyZK131(CZK470Doc& doc, int interface_kind, uint32_t mode_word, const 
 int IdentifyRecorder(CZK470Doc& doc, int interface_kind, uint32_t mode_word, const std::string& device,
                      std::string& serial, std::string& version, bool& has_72_hours, bool ask_on_error,
                      bool try_ident, bool long_delay, RecorderSearchUi* ui) {
-  RecorderSearchDialogs dialogs;
-  RecorderSearchUi& asked = ui != nullptr ? *ui : dialogs;
+  GivenOrSearchDialogs given_or_dialogs(ui);
+  RecorderSearchUi& asked = *given_or_dialogs;
   serial = kNotRead;
   version = kNotRead;
   LinkScope scope;
@@ -451,8 +450,8 @@ int FindRecorders(CZK470Doc& doc, int interface_kind, int mode_word, RecorderSea
   }
   const uint32_t mode = static_cast<uint32_t>(mode_word);
   const int request = GetRequestedRecorder();
-  RecorderSearchDialogs dialogs;
-  RecorderSearchUi& ui = given_ui != nullptr ? *given_ui : dialogs;
+  GivenOrSearchDialogs given_or_dialogs(given_ui);
+  RecorderSearchUi& ui = *given_or_dialogs;
   if (!RequestFitsInterface(request, interface_kind)) {
     ui.ShowMessage(platform::LoadString(kNoUsableRecorder), win::kMbIconInformation);
     return kNotIdentified;

@@ -141,10 +141,7 @@ void TReadRecorderDlg::ShowMessage(const std::string& text) {
 
 bool TReadRecorderDlg::AskRetry() {
   bool retry = false;
-  OnUiThread([this, &retry] {
-    RecorderSearchDialogs dialogs;
-    retry = (search_ui_ != nullptr ? *search_ui_ : dialogs).AskRetryAfterCommError();
-  });
+  OnUiThread([this, &retry] { retry = GivenOrSearchDialogs(search_ui_)->AskRetryAfterCommError(); });
   return retry;
 }
 

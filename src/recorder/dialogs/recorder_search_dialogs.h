@@ -23,6 +23,18 @@ class RecorderSearchDialogs : public recorder::RecorderSearchUi {
   TSearchStatusDlg status_;
 };
 
+// The search interface a caller was given, or the real dialogs when it was given none.
+class GivenOrSearchDialogs {
+ public:
+  explicit GivenOrSearchDialogs(recorder::RecorderSearchUi* given) : given_(given) {}
+  recorder::RecorderSearchUi& operator*() { return given_ != nullptr ? *given_ : dialogs_; }
+  recorder::RecorderSearchUi* operator->() { return &**this; }
+
+ private:
+  recorder::RecorderSearchUi* given_;
+  RecorderSearchDialogs dialogs_;
+};
+
 // The communication-error question of a run with nobody at the screen: asked through the
 // unattended prompt, which answers Cancel and logs it.
 bool AskRetryUnattended();
