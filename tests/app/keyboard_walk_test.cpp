@@ -539,9 +539,19 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
   // Closes the dialog on the screen with Esc (a few when a command asks several questions); its name.
   std::string CloseDialogByEsc() {
     std::string name;
-    for (const ScreenWindow& w : screen_->VisibleWindows()) {
-      if (w.id != frame_->id && !w.override_redirect) name = w.name;
-    }
+    // The window count can see a dialog before the listing does; Esc sent before the dialog
+    // shows goes to the frame (a loaded machine lets several go by).
+    (void)WaitFor(
+        [&] {
+          bool listed = false;
+          for (const ScreenWindow& w : screen_->VisibleWindows()) {
+            if (w.id == frame_->id || w.override_redirect) continue;
+            name = w.name;
+            listed = true;
+          }
+          return program_->Ended() || listed;
+        },
+        kStepWaitMs);
     for (int i = 0; i < 4 && !CountBecomes(base_count_, i == 0 ? 200 : 1500); ++i)
       (void)Xdotool({"key", "Escape"});
     if (!CountBecomes(base_count_, 100)) Finding("\"" + name + "\" stays open after Esc");
