@@ -14,7 +14,6 @@
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "platform/clock.h"
-#include "platform/ids.h"
 #include "platform/locale.h"
 #include "platform/profile_store.h"
 #include "reports/print_composer_impl.h"

@@ -10,6 +10,7 @@
 #include "document/profile_keys.h"
 #include "document/record_format.h"
 #include "document/zk470_doc.h"
+#include "platform/ids.h"
 
 namespace analysis {
 

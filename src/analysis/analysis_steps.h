@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "platform/ids.h"
-
 class CZK470Doc;
 class TQRSList;
 class TTemplateList;

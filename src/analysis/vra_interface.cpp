@@ -4,18 +4,15 @@
 #include <type_traits>
 #include <utility>
 
+#include "analysis/analysis_context.h"
 #include "platform/io_error.h"
-#include "platform/process_context.h"
 #include "platform/profile_store.h"
 
 CVRAInterface::CVRAInterface(std::string library_name) : library_name_(std::move(library_name)) {}
 
 CVRAInterface::~CVRAInterface() = default;
 
-CVRAInterface& CVRAInterface::Process() {
-  static CVRAInterface binding;
-  return binding;
-}
+CVRAInterface& CVRAInterface::Process() { return analysis::Context().vra; }
 
 std::string CVRAInterface::LibraryNameFromProfile(const platform::ProfileStore& profile) {
   const std::optional<std::string> name = profile.GetString("User", "VRA-Library");
@@ -83,11 +80,3 @@ uint32_t CVRAInterface::ReadVersion() {
     throw platform::IoError(library_name_, "GetVRAVersion refused with result " + std::to_string(result));
   return version;
 }
-
-namespace {
-
-// A fresh process has not loaded the analysis library.
-[[maybe_unused]] const bool kResetRegistered = platform::RegisterProcessReset(
-    platform::ProcessLayer::kAnalysis, [] { (void)CVRAInterface::Process().Unload(); });
-
-}  // namespace

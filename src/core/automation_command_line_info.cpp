@@ -9,10 +9,10 @@
 #include <iostream>
 #include <limits>
 
+#include "core/core_context.h"
 #include "platform/archive.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
-#include "platform/process_context.h"
 
 namespace {
 
@@ -268,10 +268,7 @@ std::optional<double> CAutomationCommandLineInfo::ParseNumberParameter(std::stri
   return negative ? -value : value;
 }
 
-CAutomationCommandLineInfo& AutomationInfo() {
-  static CAutomationCommandLineInfo info;
-  return info;
-}
+CAutomationCommandLineInfo& AutomationInfo() { return core::Context().automation_info; }
 
 std::string ResolveAgainstFolder(const std::filesystem::path& folder, const std::string& path) {
   if (path.empty() || folder.empty()) return path;
@@ -279,11 +276,3 @@ std::string ResolveAgainstFolder(const std::filesystem::path& folder, const std:
   if (named.is_absolute()) return path;
   return (folder / named).lexically_normal().string();
 }
-
-namespace {
-
-// A fresh process has parsed no command line.
-[[maybe_unused]] const bool kResetRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kCore, [] { AutomationInfo().Reset(); });
-
-}  // namespace

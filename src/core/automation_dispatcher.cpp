@@ -9,6 +9,7 @@
 
 #include "core/automation_command_line_info.h"
 #include "core/automation_exit_codes.h"
+#include "core/core_context.h"
 #include "core/core_ids.h"
 #include "core/main_frame.h"
 #include "core/zk470_app.h"
@@ -23,7 +24,6 @@
 #include "platform/cp1252.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
-#include "platform/process_context.h"
 #include "platform/resources.h"
 #include "win/prompt.h"
 #include "win/unattended_prompt.h"
@@ -31,8 +31,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-int g_recorder_link_selector = 0;
 
 // Paths of 9 characters or fewer cannot name a recording of the form "NNNNN.QRS" in a folder.
 constexpr size_t kShortestPath = 9;
@@ -103,8 +101,8 @@ DeleteOutcome DeleteFile(const fs::path& file) {
 
 }  // namespace
 
-int GetRecorderLinkSelector() { return g_recorder_link_selector; }
-void SetRecorderLinkSelector(int selector) { g_recorder_link_selector = selector; }
+int GetRecorderLinkSelector() { return core::Context().recorder_link_selector; }
+void SetRecorderLinkSelector(int selector) { core::Context().recorder_link_selector = selector; }
 
 // --- Helpers ---------------------------------------------------------------------------------------------
 
@@ -445,11 +443,3 @@ void AutomationDispatcher::RunAnalyzeRecording() {
   // that the calling program does not wait for ever.
   End(kExitActionCancelled);
 }
-
-namespace {
-
-// A fresh process talks to the recorder through the first kind of link.
-[[maybe_unused]] const bool kAutomationDispatcherResetRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kCore, [] { SetRecorderLinkSelector(0); });
-
-}  // namespace

@@ -3,9 +3,9 @@
 #include "platform/ids.h"
 
 // Numbers of the application core: the control ids and the string, menu, toolbar and bitmap
-// resources of the main frame, the About box and the start-up; its commands and messages are in
-// the shared registry. Menus, stored toolbars and other programs' expectations rely on them;
-// never renumber one.
+// resources of the main frame, the About box and the start-up; its own commands are in
+// core_command_ids.h, its messages and the commands other folders use too in the shared registry.
+// Menus, stored toolbars and other programs' expectations rely on them; never renumber one.
 namespace core_ids {
 
 // Windows of the frame.

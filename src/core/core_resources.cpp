@@ -7,6 +7,8 @@
 #include "analysis/dialogs/st_progress_dlg.h"
 #include "analysis/editing/beat_editor.h"
 #include "core/analysis_dialogs.h"
+#include "core/core_command_ids.h"
+#include "core/core_context.h"
 #include "core/core_ids.h"
 #include "core/dialogs/about_dlg.h"
 #include "core/dialogs/pdf_convert_wait_dlg.h"
@@ -16,7 +18,6 @@
 #include "core/view_pages.h"
 #include "core/zk470_view_letter_export.h"
 #include "document/profile_keys.h"
-#include "platform/process_context.h"
 #include "platform/resource_lookups.h"
 #include "platform/resources.h"
 #include "recorder/recorder_area.h"
@@ -906,8 +907,7 @@ constexpr DialogTemplate kGermanDialogs[] = {
 // --- Menu registry -----------------------------------------------------------------------------------
 
 std::map<std::string, std::map<int, const MenuTemplate*>, std::less<>>& MenuRegistry() {
-  static std::map<std::string, std::map<int, const MenuTemplate*>, std::less<>> registry;
-  return registry;
+  return core::Context().menu_templates;
 }
 
 const MenuTemplate* FindMenuIn(std::string_view pack, int id) {
@@ -1013,11 +1013,3 @@ void AddCoreResources(platform::ResourcePack& pack) {
   AddMenuTemplates(pack, kEnglishMenus, kGermanMenus);
   if (win::IsExePack(pack)) pack.AddStrings(kOwnStrings);
 }
-
-namespace {
-
-// A fresh process has no menus registered.
-[[maybe_unused]] const bool kCoreResourcesResetRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kCore, [] { ResetMenuTemplates(); });
-
-}  // namespace

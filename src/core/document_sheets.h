@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/core_command_ids.h"
 #include "platform/ids.h"
 
 class CZK470Doc;

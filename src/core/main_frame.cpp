@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/automation_dispatcher.h"
+#include "core/core_command_ids.h"
 #include "core/core_ids.h"
 #include "core/splash_window.h"
 #include "core/tool_commands.h"

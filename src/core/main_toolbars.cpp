@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/core_command_ids.h"
+#include "core/core_context.h"
 #include "core/core_ids.h"
 #include "core/menu_bar.h"
 #include "core/tool_glyphs.h"
@@ -22,8 +24,6 @@ std::string WholeRecordingSpanText() {
   if (exe_chosen) resources.UseExeResources();
   return text.empty() ? "All" : text;
 }
-
-CTimeSpanToolBar* g_time_span_bar = nullptr;
 
 }  // namespace
 
@@ -104,7 +104,7 @@ int TimeSpanCombo::DropDown(const std::function<void(PopupMenuWnd&)>& on_open) {
 void TimeSpanCombo::OnLButtonDown(unsigned, gfx::Point) { DropDown(); }
 
 CTimeSpanToolBar::~CTimeSpanToolBar() {
-  if (g_time_span_bar == this) g_time_span_bar = nullptr;
+  if (core::Context().time_span_bar == this) core::Context().time_span_bar = nullptr;
 }
 
 int CTimeSpanToolBar::CreateBar(win::FrameWindow& frame, const gfx::Rect& rect) {
@@ -134,13 +134,13 @@ int CTimeSpanToolBar::CreateBar(win::FrameWindow& frame, const gfx::Rect& rect) 
        {std::pair<const char*, int>{"24h", 1}, {"12h", 2}, {"  6h", 3}, {"  3h", 4}})
     AddSpan(text, code);
   combo_.SetCurSel(0);
-  g_time_span_bar = this;
+  core::Context().time_span_bar = this;
   return 1;
 }
 
 void CTimeSpanToolBar::OnDestroy() {
   ToolBarWnd::OnDestroy();
-  if (g_time_span_bar == this) g_time_span_bar = nullptr;
+  if (core::Context().time_span_bar == this) core::Context().time_span_bar = nullptr;
 }
 
 void CTimeSpanToolBar::AddSpan(std::string_view text, int code) {
@@ -148,10 +148,10 @@ void CTimeSpanToolBar::AddSpan(std::string_view text, int code) {
   codes_.push_back(code);
 }
 
-CTimeSpanToolBar* CTimeSpanToolBar::Current() { return g_time_span_bar; }
+CTimeSpanToolBar* CTimeSpanToolBar::Current() { return core::Context().time_span_bar; }
 
 int CTimeSpanToolBar::GetSelectedSpan() {
-  const CTimeSpanToolBar* bar = g_time_span_bar;
+  const CTimeSpanToolBar* bar = core::Context().time_span_bar;
   if (bar == nullptr) return kSpanAll;
   const int index = bar->combo_.GetCurSel();
   if (index < 0 || static_cast<size_t>(index) >= bar->codes_.size()) return kSpanAll;
@@ -159,11 +159,12 @@ int CTimeSpanToolBar::GetSelectedSpan() {
 }
 
 bool CTimeSpanToolBar::HasSpanChoice() {
-  return g_time_span_bar != nullptr && g_time_span_bar->combo_.GetCount() > 1;
+  const CTimeSpanToolBar* bar = core::Context().time_span_bar;
+  return bar != nullptr && bar->combo_.GetCount() > 1;
 }
 
 void CTimeSpanToolBar::FillSpans(int minutes) {
-  CTimeSpanToolBar* bar = g_time_span_bar;
+  CTimeSpanToolBar* bar = core::Context().time_span_bar;
   if (bar == nullptr) return;
   bar->combo_.ResetContent();
   bar->codes_.clear();

@@ -5,6 +5,7 @@
 
 #include "core/automation_command_line_info.h"
 #include "core/automation_exit_codes.h"
+#include "core/core_command_ids.h"
 #include "core/zk470_app.h"
 #include "core/zk470_view.h"
 #include "document/profile_keys.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ids.h"
+#include "core/core_command_ids.h"
 
 class CZK470Doc;
 namespace win {

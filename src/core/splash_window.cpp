@@ -4,19 +4,13 @@
 #include <cmath>
 #include <memory>
 
+#include "core/core_context.h"
 #include "core/core_ids.h"
 #include "gfx/canvas.h"
-#include "platform/process_context.h"
 #include "platform/resources.h"
 #include "platform/worker.h"
 
 namespace {
-
-bool g_enabled = false;
-// Shown once per program run.
-bool g_shown = false;
-// The splash owns itself while it is shown; gone after its window ended.
-std::unique_ptr<CSplashWindow> g_splash;
 
 constexpr gfx::Size kSplashSize{440, 260};
 
@@ -80,20 +74,22 @@ void DrawPicture(gfx::Canvas& canvas, int picture_id) {
   if (picture_id == core_ids::kSplashBitmap) DrawSplashPicture(canvas);
 }
 
-void CSplashWindow::EnableSplash(bool enable) { g_enabled = enable; }
-bool CSplashWindow::IsEnabled() { return g_enabled; }
+void CSplashWindow::EnableSplash(bool enable) { core::Context().splash_enabled = enable; }
+bool CSplashWindow::IsEnabled() { return core::Context().splash_enabled; }
 CSplashWindow* CSplashWindow::Current() {
-  return g_splash != nullptr && g_splash->IsWindow() ? g_splash.get() : nullptr;
+  const std::unique_ptr<CSplashWindow>& splash = core::Context().splash;
+  return splash != nullptr && splash->IsWindow() ? splash.get() : nullptr;
 }
 
 void CSplashWindow::ShowSplash(win::Window* frame) {
-  if (!g_enabled || g_shown || g_splash != nullptr) return;
-  g_shown = true;
+  core::CoreContext& context = core::Context();
+  if (!context.splash_enabled || context.splash_shown || context.splash != nullptr) return;
+  context.splash_shown = true;
   auto splash = std::make_unique<CSplashWindow>();
   CSplashWindow* raw = splash.get();
-  g_splash = std::move(splash);
+  context.splash = std::move(splash);
   if (!raw->Create(frame, core_ids::kSplashBitmap)) {
-    g_splash.reset();
+    context.splash.reset();
     return;
   }
   raw->UpdateWindow();
@@ -117,10 +113,11 @@ void CSplashWindow::PreTranslateAppMessage(uint32_t message) {
 }
 
 void CSplashWindow::Reset() {
-  if (g_splash != nullptr) g_splash->DestroyWindow();
-  g_splash.reset();
-  g_enabled = false;
-  g_shown = false;
+  core::CoreContext& context = core::Context();
+  if (context.splash != nullptr) context.splash->DestroyWindow();
+  context.splash.reset();
+  context.splash_enabled = false;
+  context.splash_shown = false;
 }
 
 bool CSplashWindow::Create(win::Window* parent, int picture_id) {
@@ -154,15 +151,9 @@ void CSplashWindow::OnTimer(uintptr_t id) {
 
 void CSplashWindow::PostNcDestroy() {
   // The object goes once the window system is done with it.
-  if (g_splash.get() == this) platform::UiThreadQueue().PostTask([] {
-      if (g_splash != nullptr && !g_splash->IsWindow()) g_splash.reset();
+  if (core::Context().splash.get() == this)
+    platform::UiThreadQueue().PostTask([] {
+      std::unique_ptr<CSplashWindow>& splash = core::Context().splash;
+      if (splash != nullptr && !splash->IsWindow()) splash.reset();
     });
 }
-
-namespace {
-
-// A fresh process shows no splash window and has not enabled one.
-[[maybe_unused]] const bool kResetRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kCore, [] { CSplashWindow::Reset(); });
-
-}  // namespace

@@ -1,3 +1,4 @@
+#include "core/core_command_ids.h"
 #include "core/import_commands.h"
 #include "core/raw_import_commands.h"
 #include "core/recorder_service_commands.h"

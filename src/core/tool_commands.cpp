@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/core_command_ids.h"
 #include "document/raw_ecg_data.h"
 #include "document/zk470_doc.h"
 #include "platform/ids.h"

@@ -7,19 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/process_context.h"
+#include "core/core_context.h"
 
 namespace {
 
-ViewServices& Services() {
-  static ViewServices services;
-  return services;
-}
+ViewServices& Services() { return core::Context().view_services; }
 
-std::optional<bool>& MailProgramFound() {
-  static std::optional<bool> found;
-  return found;
-}
+std::optional<bool>& MailProgramFound() { return core::Context().mail_program_found; }
 
 bool FindOnPath(std::string_view program) {
   const char* path = std::getenv("PATH");
@@ -36,12 +30,6 @@ bool FindOnPath(std::string_view program) {
     rest.remove_prefix(colon + 1);
   }
 }
-
-[[maybe_unused]] const bool kResetRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kCore, [] {
-      Services() = {};
-      MailProgramFound().reset();
-    });
 
 }  // namespace
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "analysis/analysis_run.h"
-#include "analysis/dialogs/beat_edit_dlgs.h"
 #include "analysis/dialogs/st_progress_dlg.h"
 #include "analysis/pacemaker/pm_analysis.h"
 #include "analysis/vra_interface.h"
@@ -15,7 +14,7 @@
 #include "core/automation_command_line_info.h"
 #include "core/automation_dispatcher.h"
 #include "core/automation_exit_codes.h"
-#include "core/beat_edit_sink.h"
+#include "core/core_command_ids.h"
 #include "core/core_ids.h"
 #include "core/dialogs/about_dlg.h"
 #include "core/document_sheets.h"
@@ -145,6 +144,9 @@ class CZK470App::DocumentHostImpl : public document::DocumentHost {
   }
   void UpdateAnalysisAfterEdits(CZK470Doc& doc) override {
     if (analysis::AnalysisRun* run = app_.GetAnalysisRun()) run->UpdateAfterEdits(doc);
+  }
+  void RunSTAnalysisAfterEdit(CZK470Doc& doc) override {
+    if (analysis::AnalysisRun* run = app_.GetAnalysisRun()) run->RunSTAnalysisAfterEdit(doc);
   }
 
  private:
@@ -280,9 +282,6 @@ bool CZK470App::InitInstance(StartupOptions options) {
     return analysis::RunSTAnalysisDialog(*dialogs, doc, mode);
   };
   analysis_run_ = std::make_unique<analysis::AnalysisRun>(std::move(services));
-  beat_edit_sink_ = std::make_unique<CAnalysisBeatEditSink>(
-      [run = analysis_run_.get()](CZK470Doc& doc) { run->RunSTAnalysisAfterEdit(doc); });
-  SetBeatEditSink(beat_edit_sink_.get());
   doc_host_ = std::make_unique<DocumentHostImpl>(*this);
   doc_commands_ = std::make_unique<DocumentCommands>(*this);
   doc_ = std::make_unique<CZK470Doc>(profile_, *clock_, options.settings_defaults);
@@ -381,7 +380,6 @@ int CZK470App::ExitInstance() {
 }
 
 void CZK470App::InstallScreenServices() {
-  InstallBeatEditDialogs();
   ViewServices view_services;
   AddMailServices(view_services);
   view_services.gdt_link = MakeGdtLink;
@@ -402,10 +400,7 @@ void CZK470App::InstallScreenServices() {
   InstallViewServices(std::move(view_services));
 }
 
-void CZK470App::RemoveScreenServices() {
-  if (beat_edit_sink_ != nullptr && GetBeatEditSink() == beat_edit_sink_.get()) SetBeatEditSink(nullptr);
-  InstallViewServices({});
-}
+void CZK470App::RemoveScreenServices() { InstallViewServices({}); }
 
 bool CZK470App::CreateMainFrame() {
   // The screens exist before the view; a view that went with an earlier frame took them along.

@@ -2,6 +2,7 @@
 
 #include "core/automation_command_line_info.h"
 #include "core/automation_exit_codes.h"
+#include "core/core_command_ids.h"
 #include "core/main_frame.h"
 #include "core/raw_import_commands.h"
 #include "core/read_recorder_command.h"
@@ -89,7 +90,7 @@ int CZK470View::LayoutForDisplayMode(int hint) const {
     case 12:
       return 15;
     case 13:
-      return hint == hint::kDisplayMode13 ? 16 : kKeepLayout;
+      return hint == hint::kPacemakerTemplateChosen ? 16 : kKeepLayout;
     case 14:
       return 17;
     case 15:

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/core_command_ids.h"
 #include "platform/ids.h"
 #include "reports/print_composer.h"
 #include "views/base_view.h"

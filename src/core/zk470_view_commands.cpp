@@ -8,6 +8,7 @@
 #include "analysis/editing/beat_editor.h"
 #include "analysis/editing/template_class_edits.h"
 #include "analysis/example_strips.h"
+#include "core/core_command_ids.h"
 #include "core/core_ids.h"
 #include "core/main_toolbars.h"
 #include "core/options_command.h"
@@ -212,15 +213,15 @@ void CZK470View::OnHeartRateVariability() {
   doc.EnsureAnalysisUpToDate();
   switch (doc.GetHRVSubMode()) {
     case 0:
-      doc.SetDisplayMode(DisplayMode::kHrv10);
+      doc.SetDisplayMode(DisplayMode::kHrvIntervals);
       (void)SelectLayout(13);
       break;
     case 1:
-      doc.SetDisplayMode(DisplayMode::kHrv11);
+      doc.SetDisplayMode(DisplayMode::kHrvSegments);
       (void)SelectLayout(14);
       break;
     case 2:
-      doc.SetDisplayMode(DisplayMode::kHrv12);
+      doc.SetDisplayMode(DisplayMode::kHrvHistogram);
       (void)SelectLayout(15);
       break;
     default:

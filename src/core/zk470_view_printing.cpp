@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/editing/template_class_edits.h"
+#include "core/core_command_ids.h"
 #include "core/core_ids.h"
 #include "core/zk470_view.h"
 #include "document/patient_data.h"

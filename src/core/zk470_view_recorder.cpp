@@ -1,3 +1,4 @@
+#include "core/core_command_ids.h"
 #include "core/raw_import_commands.h"
 #include "core/read_recorder_command.h"
 #include "core/read_tape_command.h"

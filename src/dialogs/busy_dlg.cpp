@@ -1,21 +1,12 @@
 #include "dialogs/busy_dlg.h"
 
-#include "platform/process_context.h"
+#include "dialogs/dialogs_context.h"
 #include "platform/resources.h"
 #include "win/data_exchange.h"
 
 namespace {
 
-// The one busy dialog of the program: the newest constructor's mode and text.
-struct BusyState {
-  int mode = 0;
-  std::string text;
-};
-
-BusyState& State() {
-  static BusyState state;
-  return state;
-}
+dialogs::BusyDialogState& State() { return dialogs::Context().busy; }
 
 }  // namespace
 
@@ -79,11 +70,3 @@ void TBusyDlg::EndBusy() {
   wait_cursor_ = false;
   win::Windows().EndWaitCursor();
 }
-
-namespace {
-
-// A fresh process has shown no busy dialog.
-[[maybe_unused]] const bool kResetRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kDialogs, [] { State() = {}; });
-
-}  // namespace

@@ -8,17 +8,15 @@
 #include <vector>
 
 #include "common/time_formatter.h"
+#include "dialogs/dialogs_context.h"
 #include "document/record_format.h"
 #include "platform/clock.h"
 #include "platform/locale.h"
-#include "platform/process_context.h"
 #include "win/data_exchange.h"
 #include "win/window.h"
 
 namespace dialogs {
 namespace {
-
-const platform::Locale* g_locale = nullptr;
 
 enum class Field { kDay, kMonth, kYear };
 
@@ -141,10 +139,11 @@ std::optional<TimeOfDay> ParseTime(std::string_view text, int designator) {
 
 const platform::Locale& DialogLocale() {
   static const platform::SystemLocale system_locale;
-  return g_locale != nullptr ? *g_locale : system_locale;
+  const platform::Locale* locale = Context().date_locale;
+  return locale != nullptr ? *locale : system_locale;
 }
 
-void SetDialogLocale(const platform::Locale* locale) { g_locale = locale; }
+void SetDialogLocale(const platform::Locale* locale) { Context().date_locale = locale; }
 
 std::string FormatDateText(const platform::OleDateTime& value, const platform::Locale& locale) {
   const std::optional<platform::LocalDateTime> local = document::ToLocalDateTime(value);
@@ -258,11 +257,3 @@ std::string TimeEntryHint(const platform::Locale& locale, std::string_view hour,
 }
 
 }  // namespace dialogs
-
-namespace {
-
-// A fresh process formats dates by the program's own default locale.
-[[maybe_unused]] const bool kResetRegistered = platform::RegisterProcessReset(
-    platform::ProcessLayer::kDialogs, [] { dialogs::SetDialogLocale(nullptr); });
-
-}  // namespace

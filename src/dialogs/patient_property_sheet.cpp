@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dialogs/dialogs_context.h"
 #include "dialogs/patient_dialog_ids.h"
 #include "dialogs/patient_sheet_flags.h"
 #include "document/patient_data.h"
@@ -14,7 +15,6 @@
 #include "document/zk470_doc.h"
 #include "platform/clock.h"
 #include "platform/ids.h"
-#include "platform/process_context.h"
 #include "platform/resources.h"
 #include "win/prompt.h"
 #include "win/sound/wave_file.h"
@@ -110,10 +110,7 @@ double FromPage(float page_value, double kept) {
 
 }  // namespace
 
-PatientSheetFlags& PatientSheetGlobals() {
-  static PatientSheetFlags flags;
-  return flags;
-}
+PatientSheetFlags& PatientSheetGlobals() { return dialogs::Context().patient_sheet; }
 
 CPatientPropertySheet::CPatientPropertySheet(win::Window* parent, TPatientData& patient, TRecordingData& recording,
                                              CZK470Doc* document, std::string caption_suffix)
@@ -330,14 +327,6 @@ int EditPatientData(CZK470Doc& doc, bool open_at_diagnosis) {
   doc.UpdateAllViews(nullptr, hint::kPatientData);
   return result;
 }
-
-namespace {
-
-// A fresh process has no pacemaker or address-block choice of the sheet.
-[[maybe_unused]] const bool kResetRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kDialogs, [] { PatientSheetGlobals() = {}; });
-
-}  // namespace
 
 void TakePatientPage(const CPatientPropertySheet& sheet, TPatientData& patient) {
   const CPatientPropertyPage& page = *sheet.patient_page;

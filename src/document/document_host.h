@@ -82,6 +82,9 @@ class DocumentHost {
   // nothing runs and pending relabels stay pending.
   virtual void AnalyzeRecording(CZK470Doc& doc, int update_views) {}
   virtual void UpdateAnalysisAfterEdits(CZK470Doc& doc) {}
+  // The ST analysis of the whole recording again, when the user asks for it after a long range
+  // relabel in a review window.
+  virtual void RunSTAnalysisAfterEdit(CZK470Doc& doc) {}
 };
 
 // The R-on-T and absolute-arrhythmia detectors that one heart-rate extremes pass drives beat by

@@ -60,6 +60,8 @@ constexpr platform::TextRow kDocumentTexts[] = {
      "Its files are then renamed: the recording number starts with V.",
      "Möchten Sie die Aufzeichnung %s abschließen?\n"
      "Ihre Dateien werden dann umbenannt: die Aufzeichnungsnummer beginnt mit V."},
+    {21110, "female", "weiblich"},
+    {21111, "male", "männlich"},
     {30004, " Day ", " Tag "},
     {32263, "The file %s cannot be opened.\nIt may be in use by another program or another workstation.",
      "Die Datei %s kann nicht geöffnet werden.\n"

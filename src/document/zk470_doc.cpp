@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "document/document_command_ids.h"
 #include "document/document_context.h"
 #include "document/document_strings.h"
 #include "document/profile_keys.h"

@@ -15,7 +15,7 @@
 #include "views/caption_areas.h"
 #include "views/fit_text.h"
 #include "views/preset_font.h"
-#include "views/view_resources.h"
+#include "views/text_toolbar.h"
 #include "win/command_target.h"
 #include "win/toolbar_window.h"
 
@@ -28,9 +28,8 @@ constexpr int kAxisTop = 20;    // pixels above the plot: the title
 constexpr int kAxisRight = 20;  // pixels right of the time axis: the unit
 constexpr int kLineHeight = 15;
 
-constexpr win::TextToolBarWindow::ButtonText kToolBarTexts[] = {
-    {kBarGraphVentricularCommand, "V"},
-    {kBarGraphSupraventricularCommand, "SV"},
+constexpr win::TextToolBarWindow::ButtonText kToolBarRows[] = {
+    {kBarGraphVentricularCommand, "V"}, {0, ""}, {kBarGraphSupraventricularCommand, "SV"}, {0, ""},
     {kBarGraphOtherGroupCommand, "Ev"},
 };
 
@@ -319,23 +318,10 @@ void CBarGraphWnd::SelectGroup(int group) {
 
 std::unique_ptr<win::Window> CBarGraphWnd::CreateToolBar(CAreaFrameWnd& frame, uint32_t* style,
                                                          int* dock_bar) {
-  auto bar = std::make_unique<win::TextToolBarWindow>(kToolBarTexts);
-  win::ToolBarModel& model = bar->Model();
-  model.AddButton(kBarGraphVentricularCommand, -1, win::ToolButtonStyle::kButton,
-                  ToolTipOfCommand(kBarGraphVentricularCommand));
-  model.AddSeparator();
-  model.AddButton(kBarGraphSupraventricularCommand, -1, win::ToolButtonStyle::kButton,
-                  ToolTipOfCommand(kBarGraphSupraventricularCommand));
-  model.AddSeparator();
-  model.AddButton(kBarGraphOtherGroupCommand, -1, win::ToolButtonStyle::kButton,
-                  ToolTipOfCommand(kBarGraphOtherGroupCommand));
-  *dock_bar = kDockBarTop;
-  if (!bar->CreateToolBar(frame, {0, 0, bar->NeededWidth(), win::ToolBarWindow::kBarHeight},
-                          kBarGraphToolBarId, win::kTbStyleFlat, this))
-    return nullptr;
-  bar->SetWindowText("Bar Graph View");
-  bar->UpdateButtons();
-  return bar;
+  return CreateTextToolBar(
+      frame, *this,
+      {.rows = kToolBarRows, .bar_id = kBarGraphToolBarId, .title = "Bar Graph View", .tool_tips = true},
+      dock_bar);
 }
 
 std::unique_ptr<CAreaWnd> CBarGraphWindowConfig::CreateWindow(CZK470Doc* document) {

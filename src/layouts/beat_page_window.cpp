@@ -146,8 +146,8 @@ void CBeatPageWnd::PageBy(int direction, int) {
 void CBeatPageWnd::RelabelSelection(int beat_class, int edit_command) {
   CZK470Doc* doc = GetDocument();
   if (Ask(areamsg::kBeatPageCursorClass, -1) == beat_class) return;
-  CBeatEditSink* sink = GetBeatEditSink();
-  if (sink == nullptr) return;
+  CBeatEditTarget* target = edit_target_;
+  if (target == nullptr) return;
   std::vector<CHitRecord> records;
   GetConfig()->BroadcastUntilHandled(kMsgSelectionRecords, 0, reinterpret_cast<win::LParam>(&records));
   const win::WindowHandle handle = Handle();
@@ -166,7 +166,7 @@ void CBeatPageWnd::RelabelSelection(int beat_class, int edit_command) {
     request.command = edit_command;
     request.not_in_selected_class = doc->IsBeatInSelectedTemplateClass(record.index) ? 0 : 1;
     request.beat_class = -1;
-    sink->ExecuteCommand(*doc, request);
+    target->ExecuteCommand(*doc, request);
     // The engine may have changed the screen under this window.
     if (win::Window::FromHandle(handle) != this) return;
     int renew[2] = {record.index, static_cast<int>(i)};

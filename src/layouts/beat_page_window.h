@@ -7,6 +7,7 @@
 #include "layouts/review_window.h"
 #include "platform/ids.h"
 #include "platform/resources.h"
+#include "views/beat_edit_target.h"
 #include "views/window_area.h"
 #include "win/menu.h"
 
@@ -24,7 +25,7 @@ class CBeatPageWindowConfig : public CWindowAreaConfig {
 
 // The beat page of one template class: pages through the class, changes time scale, gain and
 // channel distance of the page ("Details-" settings of the document), relabels the selected
-// beats through the edit sink, asks the strip window of the layout to delete the current beat and
+// beats through its edit target, asks the strip window of the layout to delete the current beat and
 // leads back to the template classes screen. Draws nothing itself; its areas draw. firstRow is
 // the first row of 20 beats shown, a multiple of 5; the beat page area reads and writes it.
 // User-interface thread only.
@@ -67,6 +68,9 @@ class CBeatPageWnd : public CReviewWnd {
   void SetFirstRow(int row) { first_row_ = row; }
   // The selected cells' beats relabelled to beat_class with the edit command of that class.
   void RelabelSelection(int beat_class, int edit_command);
+  // Where the relabels go; not owned. The page starts with the analysis target; nullptr turns
+  // relabelling off.
+  void SetEditTarget(CBeatEditTarget* target) { edit_target_ = target; }
 
   // Sub-menu 0 of menu 208, with the texts of the serving pack.
   static win::Menu BuildContextMenu();
@@ -91,6 +95,7 @@ class CBeatPageWnd : public CReviewWnd {
   void MoveFirstRow(int rows);
 
   int first_row_ = 0;
+  CBeatEditTarget* edit_target_ = &AnalysisBeatEditTarget();
 };
 
 // The hosted window of an area inside the beat page window; nullptr elsewhere.

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/process_context.h"
+#include "layouts/layouts_context.h"
 
 namespace {
 
@@ -227,14 +227,8 @@ constexpr Builder kBuilders[kLayoutCount] = {
     CreateHRNavigatorLayout,
 };
 
-// The list the main view shows; built at start-up, deleted with the main view.
-std::unique_ptr<CViewConfigurations>& DefaultLayouts() {
-  static std::unique_ptr<CViewConfigurations> list;
-  return list;
-}
-
-[[maybe_unused]] const bool kResetRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kLayouts, [] { DeleteDefaultLayouts(); });
+// The list the main view shows.
+std::unique_ptr<CViewConfigurations>& DefaultLayouts() { return layouts::Context().default_layouts; }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "document/raw_ecg_data.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
+#include "layouts/layouts_context.h"
 #include "layouts/legend_items.h"
 #include "platform/ids.h"
 #include "views/area_messages.h"
@@ -28,8 +29,6 @@ constexpr std::string_view kBusyText = "Test";
 // Scale while nothing is computed, and around an empty list.
 constexpr int kDefaultMin = 40;
 constexpr int kDefaultMax = 100;
-
-NavigatorEndFlags g_end_flags;
 
 gfx::Color SettingColour(const CZK470Doc& doc, SettingKey key) {
   const int index = doc.GetSettings().Int(key);
@@ -54,7 +53,7 @@ CHRNavigatorArea::~CHRNavigatorArea() {
   caliper_.reset();
 }
 
-const NavigatorEndFlags& CHRNavigatorArea::GetEndFlags() { return g_end_flags; }
+const NavigatorEndFlags& CHRNavigatorArea::GetEndFlags() { return layouts::Context().navigator_end_flags; }
 
 win::Window* CHRNavigatorArea::GetCaliperWindow() const { return HostWindowOf(*this); }
 
@@ -298,14 +297,15 @@ void CHRNavigatorArea::DrawCursorWhileDragging() {
 void CHRNavigatorArea::SetEndFlags() {
   const int rate_count = static_cast<int>(rate_sorted_.size());
   const int nn_count = static_cast<int>(nn_sorted_.size());
-  g_end_flags.rateAtHighest = rate_cursor_ >= 0 && rate_cursor_ == rate_count - 1;
-  g_end_flags.rateAtLowest = rate_cursor_ == 0;
-  g_end_flags.nnAtLongest = nn_cursor_ >= 0 && nn_cursor_ == nn_count - 1;
-  g_end_flags.nnAtShortest = nn_cursor_ == 0;
+  NavigatorEndFlags& flags = layouts::Context().navigator_end_flags;
+  flags.rateAtHighest = rate_cursor_ >= 0 && rate_cursor_ == rate_count - 1;
+  flags.rateAtLowest = rate_cursor_ == 0;
+  flags.nnAtLongest = nn_cursor_ >= 0 && nn_cursor_ == nn_count - 1;
+  flags.nnAtShortest = nn_cursor_ == 0;
 }
 
 void CHRNavigatorArea::SyncFromRate() {
-  g_end_flags = {};
+  layouts::Context().navigator_end_flags = {};
   if (rate_cursor_ < 0 || rate_cursor_ >= static_cast<int>(rate_sorted_.size())) {
     rate_cursor_ = -1;
     nn_cursor_ = -1;
@@ -317,7 +317,7 @@ void CHRNavigatorArea::SyncFromRate() {
 }
 
 void CHRNavigatorArea::SyncFromNN() {
-  g_end_flags = {};
+  layouts::Context().navigator_end_flags = {};
   if (nn_cursor_ < 0 || nn_cursor_ >= static_cast<int>(nn_sorted_.size())) {
     rate_cursor_ = -1;
     nn_cursor_ = -1;

@@ -13,6 +13,7 @@
 #include "document/update_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
+#include "layouts/layouts_context.h"
 #include "layouts/legend_items.h"
 #include "platform/ids.h"
 #include "platform/resources.h"
@@ -53,8 +54,6 @@ bool IsAnalysed(const CZK470Doc& doc, int st_index) {
   if (st_index >= document::Context().g_STChannels.count) return false;
   return doc.GetRecordingData().st_channel_analysed[static_cast<size_t>(st_index)] != 0;
 }
-
-CSTTrendWnd* g_current_window = nullptr;
 
 }  // namespace
 
@@ -504,7 +503,7 @@ std::unique_ptr<CViewArea> CSTLegendAreaConfig::CreateArea(CZK470Doc* doc) {
 // CSTTrendWnd
 
 CSTTrendWnd::CSTTrendWnd(CWindowAreaConfig* config, CZK470Doc* document) : CAreaWnd(config, document) {
-  g_current_window = this;
+  layouts::Context().st_trend_window = this;
   AddCommandRange(kSTLegendFirstBox, kSTLegendLastBox, [this](int id) {
     CZK470Doc* doc = GetDocument();
     if (doc == nullptr) return;
@@ -523,10 +522,10 @@ CSTTrendWnd::CSTTrendWnd(CWindowAreaConfig* config, CZK470Doc* document) : CArea
 
 CSTTrendWnd::~CSTTrendWnd() {
   DestroyEpisodeDialog();
-  if (g_current_window == this) g_current_window = nullptr;
+  if (layouts::Context().st_trend_window == this) layouts::Context().st_trend_window = nullptr;
 }
 
-CSTTrendWnd* CSTTrendWnd::Current() { return g_current_window; }
+CSTTrendWnd* CSTTrendWnd::Current() { return layouts::Context().st_trend_window; }
 
 void CSTTrendWnd::DestroyEpisodeDialog() {
   if (episode_dialog_ && episode_dialog_->IsWindow()) episode_dialog_->DestroyWindow();
@@ -543,7 +542,7 @@ void CSTTrendWnd::RecreateEpisodeDialog() {
 
 void CSTTrendWnd::Attach(CBaseView* view) {
   CAreaWnd::Attach(view);
-  g_current_window = this;
+  layouts::Context().st_trend_window = this;
   RecreateEpisodeDialog();
 }
 

@@ -9,6 +9,7 @@
 #include "document/document_context.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
+#include "layouts/layouts_context.h"
 #include "platform/ids.h"
 #include "platform/locale.h"
 #include "platform/resources.h"
@@ -34,8 +35,6 @@ constexpr int kBoxHeight = 15;
 // The three boxes stand one above the other at the foot of the header.
 constexpr int kBoxStackHeight = 3 * kBoxHeight;
 constexpr int kSlots = 3;
-
-const platform::Locale* g_locale = nullptr;
 
 gfx::Color ButtonFace() { return win::GetSysColor(win::SysColor::kBtnFace); }
 
@@ -67,10 +66,11 @@ class ScopedPresetFont {
 
 const platform::Locale& StripHeaderLocale() {
   static const platform::SystemLocale system_locale;
-  return g_locale != nullptr ? *g_locale : system_locale;
+  const platform::Locale* locale = layouts::Context().strip_header_locale;
+  return locale != nullptr ? *locale : system_locale;
 }
 
-void SetStripHeaderLocale(const platform::Locale* locale) { g_locale = locale; }
+void SetStripHeaderLocale(const platform::Locale* locale) { layouts::Context().strip_header_locale = locale; }
 
 // ---------------------------------------------------------------------------------------------
 // CSampleHeaderArea

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/platform_context.h"
+
 namespace platform {
 namespace {
 
@@ -76,8 +78,6 @@ std::string RandomHex8() {
   std::snprintf(buffer, sizeof buffer, "%08X", static_cast<unsigned>(generator()));
   return buffer;
 }
-
-FileStepHook g_file_step_hook = nullptr;
 
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -339,10 +339,10 @@ FileOpResult MoveFile(const std::filesystem::path& from, const std::filesystem::
   return {};
 }
 
-void SetFileStepHook(FileStepHook hook) { g_file_step_hook = hook; }
+void SetFileStepHook(FileStepHook hook) { Context().file_step_hook = hook; }
 
 void FileStep() {
-  if (g_file_step_hook != nullptr) g_file_step_hook();
+  if (const FileStepHook hook = Context().file_step_hook; hook != nullptr) hook();
 }
 
 FileOpResult MakeDirectories(const std::filesystem::path& path) {

@@ -23,11 +23,12 @@ enum class ProcessLayer {
   kHost,
 };
 
-// The one context of the process: every piece of process-wide state (the window system, the
-// resource packs, the document's globals, the automation settings ...) registers here how it
-// returns to the state of a fresh start, from the file that owns it, so that a lower layer never
-// needs to know the higher ones:
-//   const bool kRegistered = platform::RegisterProcessReset(platform::ProcessLayer::kWin, [] { ... });
+// The one context of the process: each folder keeps its process-wide state (the window system, the
+// resource packs, the document's globals, the automation settings ...) in one context of its own
+// (win/win_context.h, document/document_context.h ...), which registers here once how it returns
+// to the state of a fresh start, so that a lower layer never needs to know the higher ones:
+//   const bool kRegistered =
+//       platform::RegisterProcessReset(platform::ProcessLayer::kWin, [] { win::Context().Reset(); });
 // Returns true so that it can initialise such a constant. Any thread, usually static initialisation.
 bool RegisterProcessReset(ProcessLayer layer, void (*reset)());
 

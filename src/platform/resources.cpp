@@ -1,10 +1,9 @@
 #include "platform/resources.h"
 
-#include <atomic>
 #include <mutex>
 #include <string_view>
 
-#include "platform/process_context.h"
+#include "platform/platform_context.h"
 #include "platform/resource_lookups.h"
 
 namespace platform {
@@ -49,30 +48,15 @@ void ResourcePack::AddStrings(std::span<const StringEntry> entries) {
   }
 }
 
-namespace {
-
-struct LookupWatch {
-  std::atomic<const ResourcePack*> pack{nullptr};
-  std::mutex mutex;
-  ResourceLookupObserver observer;
-};
-
-LookupWatch& Watch() {
-  static LookupWatch watch;
-  return watch;
-}
-
-}  // namespace
-
 void WatchResourceLookups(const ResourcePack* pack, ResourceLookupObserver observer) {
-  LookupWatch& watch = Watch();
+  ResourceLookupWatch& watch = Context().lookup_watch;
   const std::lock_guard lock(watch.mutex);
   watch.observer = pack != nullptr ? std::move(observer) : nullptr;
   watch.pack = pack;
 }
 
 void NoteResourceLookup(const ResourcePack& pack, ResourceLookup kind, int id) {
-  LookupWatch& watch = Watch();
+  ResourceLookupWatch& watch = Context().lookup_watch;
   if (watch.pack.load() != &pack) return;
   const std::lock_guard lock(watch.mutex);
   if (watch.pack.load() == &pack && watch.observer) watch.observer(kind, id);
@@ -101,20 +85,6 @@ void ResourceContext::Reset() {
   using_exe_ = false;
 }
 
-ResourceContext& Resources() {
-  static ResourceContext context;
-  return context;
-}
+ResourceContext& Resources() { return Context().resources; }
 
 }  // namespace platform
-
-namespace {
-
-// A fresh process has no resource packs installed.
-[[maybe_unused]] const bool kResetRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kPlatform, [] {
-      platform::Resources().Reset();
-      platform::WatchResourceLookups(nullptr, nullptr);
-    });
-
-}  // namespace

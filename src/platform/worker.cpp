@@ -6,7 +6,7 @@
 #include <exception>
 #include <utility>
 
-#include "platform/process_context.h"
+#include "platform/platform_context.h"
 
 namespace platform {
 namespace {
@@ -108,10 +108,7 @@ void UiQueue::Reset() {
   wake_ = nullptr;
 }
 
-UiQueue& UiThreadQueue() {
-  static UiQueue queue;
-  return queue;
-}
+UiQueue& UiThreadQueue() { return Context().ui_queue; }
 
 WorkerThread::~WorkerThread() {
   RequestStop();
@@ -158,11 +155,3 @@ WorkerResult WorkerThread::Result() const {
 }
 
 }  // namespace platform
-
-namespace {
-
-// A fresh process has no posted messages and no router.
-[[maybe_unused]] const bool kWorkerResetRegistered = platform::RegisterProcessReset(
-    platform::ProcessLayer::kPlatform, [] { platform::UiThreadQueue().Reset(); });
-
-}  // namespace

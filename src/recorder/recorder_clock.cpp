@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "recorder/recorder_context.h"
+
 namespace recorder {
 namespace {
 
@@ -17,8 +19,6 @@ SystemRecorderClock& SystemInstance() {
   static SystemRecorderClock clock;
   return clock;
 }
-
-std::atomic<RecorderClock*> g_clock{nullptr};
 
 }  // namespace
 
@@ -107,10 +107,10 @@ void ScaledRecorderClock::SleepMs(int ms) {
 int ScaledRecorderClock::RealWaitMs(int ms) const { return ms <= 0 ? 0 : std::max(1, ms / factor_); }
 
 RecorderClock& Clock() {
-  RecorderClock* clock = g_clock.load();
+  RecorderClock* clock = Context().clock.load();
   return clock != nullptr ? *clock : SystemInstance();
 }
 
-void SetClock(RecorderClock* clock) { g_clock.store(clock); }
+void SetClock(RecorderClock* clock) { Context().clock.store(clock); }
 
 }  // namespace recorder

@@ -1,15 +1,13 @@
 #include "recorder/recorder_link.h"
 
 #include "recorder/interface_card_link.h"
+#include "recorder/recorder_context.h"
 #include "recorder/recorder_protocol.h"
 #include "recorder/usb_converter.h"
 
 namespace recorder {
 
-LinkEnvironment& Environment() {
-  static LinkEnvironment environment;
-  return environment;
-}
+LinkEnvironment& Environment() { return Context().link_environment; }
 
 std::unique_ptr<RecorderLink> MakeRecorderLink(int interface_kind) {
   switch (interface_kind) {

@@ -6,11 +6,11 @@
 #include <system_error>
 
 #include "document/settings_store.h"
-#include "platform/process_context.h"
 #include "platform/resources.h"
 #include "recorder/dialogs/recorder_search_dialogs.h"
 #include "recorder/dialogs/search_status_dlg.h"
 #include "recorder/recorder_clock.h"
+#include "recorder/recorder_context.h"
 #include "recorder/recorder_link.h"
 #include "recorder/recorder_protocol.h"
 #include "views/online_panel.h"
@@ -34,18 +34,7 @@ constexpr int kReviewWaitMs = 2000;
 constexpr int kReadPauseMs = 10;
 constexpr int kRequestDelayLongMs = 500;
 
-int g_requested = kRequestAny;
-
-// The document's link of one identification. One link is in use at a time, so one holder serves.
-struct DocumentLink {
-  CZK470Doc* doc = nullptr;
-  std::unique_ptr<RecorderLink> link;
-  bool open = false;
-};
-DocumentLink& Held() {
-  static DocumentLink held;
-  return held;
-}
+DocumentLink& Held() { return Context().document_link; }
 
 RecorderLink* OpenLink(CZK470Doc& doc) {
   DocumentLink& held = Held();
@@ -229,15 +218,10 @@ void IdentifyEntry(CZK470Doc& doc, int interface_kind, uint32_t mode_word, int r
   }
 }
 
-const bool kRegistered = platform::RegisterProcessReset(platform::ProcessLayer::kRecorder, [] {
-  DeleteDocumentLink();
-  g_requested = kRequestAny;
-});
-
 }  // namespace
 
-int GetRequestedRecorder() { return g_requested; }
-void SetRequestedRecorder(int request) { g_requested = request; }
+int GetRequestedRecorder() { return Context().requested_recorder; }
+void SetRequestedRecorder(int request) { Context().requested_recorder = request; }
 
 // --- Scripted user interface ----------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "document/profile_keys.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
+#include "views/text_toolbar.h"
 #include "win/toolbar_window.h"
 
 namespace {
@@ -56,16 +57,12 @@ void CRecorderWnd::OnTimer(uintptr_t id) {
 }
 
 std::unique_ptr<win::Window> CRecorderWnd::CreateToolBar(CAreaFrameWnd& frame, uint32_t*, int* dock_bar) {
-  // The bar and its caption are the program's own resources.
-  platform::ScopedExeResources own_resources;
-  auto bar = std::make_unique<win::TextToolBarWindow>(kToolBarTexts);
-  for (const auto& button : kToolBarTexts)
-    bar->Model().AddButton(button.id, -1, win::ToolButtonStyle::kButton, platform::LoadString(button.id));
-  *dock_bar = kDockBarTop;
-  if (!bar->CreateToolBar(frame, {0, 0, bar->NeededWidth(), win::ToolBarWindow::kBarHeight}, kToolBarResource,
-                          win::kTbStyleFlat, this))
-    return nullptr;
-  bar->SetWindowText(platform::LoadString(kToolBarCaptionString));
-  bar->UpdateButtons();
-  return bar;
+  // The bar's tips and caption are the program's own resources, each tip the string of its command.
+  const platform::ScopedExeResources own_resources;
+  return CreateTextToolBar(frame, *this,
+                           {.rows = kToolBarTexts,
+                            .bar_id = kToolBarResource,
+                            .title = platform::LoadString(kToolBarCaptionString),
+                            .tip_of = platform::LoadString},
+                           dock_bar);
 }

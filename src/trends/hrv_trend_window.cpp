@@ -10,6 +10,7 @@
 #include "platform/ids.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
+#include "views/text_toolbar.h"
 #include "win/menu.h"
 #include "win/popup_menu.h"
 #include "win/toolbar_window.h"
@@ -18,76 +19,70 @@ namespace {
 
 CHRVTrendWnd* g_current_window = nullptr;
 
-// The review windows' bars have no bitmaps: each button shows a short text.
-constexpr win::TextToolBarWindow::ButtonText kMainTexts[] = {
+// The review windows' bars have no bitmaps: each button shows a short text. A row with id 0 is a
+// separator.
+constexpr win::TextToolBarWindow::ButtonText kMainRows[] = {
     {CHRVTrendWnd::kCmdScreen0, "RR"},
     {CHRVTrendWnd::kCmdScreen0 + 1, "Seg"},
     {CHRVTrendWnd::kCmdScreen0 + 2, "Hist"},
+    {0, ""},
     {CHRVTrendWnd::kCmdRecalculate, "Calc"},
+    {0, ""},
     {CHRVTrendWnd::kCmdZoomOut, "-"},
     {CHRVTrendWnd::kCmdZoomIn, "+"},
+    {0, ""},
     {CHRVTrendWnd::kCmdScaleDown, "y-"},
     {CHRVTrendWnd::kCmdScaleUp, "y+"},
+    {0, ""},
     {cmd::kGoToNNMin, "NN<"},
     {CHRVTrendWnd::kCmdNextLongerNN, ">"},
+    {0, ""},
     {cmd::kGoToNNMax, "NN>"},
     {CHRVTrendWnd::kCmdNextShorterNN, "<"},
 };
 // "RR", "Seg" and "Hist" read the same in German (Segment, Histogramm).
-constexpr win::TextToolBarWindow::ButtonText kMainTextsGerman[] = {
+constexpr win::TextToolBarWindow::ButtonText kMainRowsGerman[] = {
     {CHRVTrendWnd::kCmdScreen0, "RR"},
     {CHRVTrendWnd::kCmdScreen0 + 1, "Seg"},
     {CHRVTrendWnd::kCmdScreen0 + 2, "Hist"},
+    {0, ""},
     {CHRVTrendWnd::kCmdRecalculate, "Ber."},
+    {0, ""},
     {CHRVTrendWnd::kCmdZoomOut, "-"},
     {CHRVTrendWnd::kCmdZoomIn, "+"},
+    {0, ""},
     {CHRVTrendWnd::kCmdScaleDown, "y-"},
     {CHRVTrendWnd::kCmdScaleUp, "y+"},
+    {0, ""},
     {cmd::kGoToNNMin, "NN<"},
     {CHRVTrendWnd::kCmdNextLongerNN, ">"},
+    {0, ""},
     {cmd::kGoToNNMax, "NN>"},
     {CHRVTrendWnd::kCmdNextShorterNN, "<"},
 };
-static_assert(std::size(kMainTextsGerman) == std::size(kMainTexts));
-constexpr std::array<int, 17> kMainLayout = {CHRVTrendWnd::kCmdScreen0,
-                                             CHRVTrendWnd::kCmdScreen0 + 1,
-                                             CHRVTrendWnd::kCmdScreen0 + 2,
-                                             0,
-                                             CHRVTrendWnd::kCmdRecalculate,
-                                             0,
-                                             CHRVTrendWnd::kCmdZoomOut,
-                                             CHRVTrendWnd::kCmdZoomIn,
-                                             0,
-                                             CHRVTrendWnd::kCmdScaleDown,
-                                             CHRVTrendWnd::kCmdScaleUp,
-                                             0,
-                                             cmd::kGoToNNMin,
-                                             CHRVTrendWnd::kCmdNextLongerNN,
-                                             0,
-                                             cmd::kGoToNNMax,
-                                             CHRVTrendWnd::kCmdNextShorterNN};
+static_assert(std::size(kMainRowsGerman) == std::size(kMainRows));
 
-constexpr win::TextToolBarWindow::ButtonText kDayTexts[] = {
+constexpr win::TextToolBarWindow::ButtonText kDayRows[] = {
     {CHRVTrendWnd::kCmdDay0, "1"},
     {CHRVTrendWnd::kCmdDay0 + 1, "2"},
     {CHRVTrendWnd::kCmdDay0 + 2, "3"},
+    {0, ""},
     {CHRVTrendWnd::kCmdWholeRecording, "All"},
 };
-constexpr win::TextToolBarWindow::ButtonText kDayTextsGerman[] = {
+constexpr win::TextToolBarWindow::ButtonText kDayRowsGerman[] = {
     {CHRVTrendWnd::kCmdDay0, "1"},
     {CHRVTrendWnd::kCmdDay0 + 1, "2"},
     {CHRVTrendWnd::kCmdDay0 + 2, "3"},
+    {0, ""},
     {CHRVTrendWnd::kCmdWholeRecording, "Alle"},
 };
+static_assert(std::size(kDayRowsGerman) == std::size(kDayRows));
 
 // The bars' texts are drawn, not loaded: they follow the chosen pack here.
 bool HrvBarsInGerman() {
   const platform::ResourcePack* pack = platform::Resources().LanguagePack();
   return pack != nullptr && pack->Language() == platform::TextLanguage::kGerman;
 }
-
-constexpr std::array<int, 5> kDayLayout = {CHRVTrendWnd::kCmdDay0, CHRVTrendWnd::kCmdDay0 + 1,
-                                           CHRVTrendWnd::kCmdDay0 + 2, 0, CHRVTrendWnd::kCmdWholeRecording};
 
 // The commands with a tip of their own, in the order of their strings from kFirstTipString.
 constexpr std::array<int, 18> kTipCommands = {CHRVTrendWnd::kCmdScreen0,
@@ -117,23 +112,6 @@ std::string TipOf(int command) {
 
 // Minutes a recording needs before day 1 and day 2 can be chosen.
 constexpr std::array<int, 3> kDayMinutes = {0, 1441, 2881};
-
-std::unique_ptr<win::Window> MakeBar(CAreaFrameWnd& frame,
-                                     std::span<const win::TextToolBarWindow::ButtonText> texts,
-                                     std::span<const int> layout, int id, win::Window* commands) {
-  auto bar = std::make_unique<win::TextToolBarWindow>(texts);
-  for (const int button : layout) {
-    if (button == 0)
-      bar->Model().AddSeparator();
-    else
-      bar->Model().AddButton(button, -1, win::ToolButtonStyle::kButton, TipOf(button));
-  }
-  if (!bar->CreateToolBar(frame, {0, 0, bar->NeededWidth(), win::ToolBarWindow::kBarHeight}, id,
-                          win::kTbStyleFlat, commands))
-    return nullptr;
-  bar->UpdateButtons();
-  return bar;
-}
 
 }  // namespace
 
@@ -223,7 +201,7 @@ void CHRVTrendWnd::ShowScreen(int kind) {
   if (doc == nullptr) return;
   doc->GetHost().BeginBusy("");
   doc->SetHRVSubMode(static_cast<int16_t>(kind));
-  doc->SetDisplayMode(static_cast<DisplayMode>(static_cast<int>(DisplayMode::kHrv10) + kind));
+  doc->SetDisplayMode(static_cast<DisplayMode>(static_cast<int>(DisplayMode::kHrvIntervals) + kind));
   doc->UpdateAllViews(nullptr, hint::kDocumentChanged);
   doc->GetHost().EndBusy();
 }
@@ -285,7 +263,7 @@ void CHRVTrendWnd::AddCommands() {
       const CZK470Doc* doc = GetDocument();
       ui.Enable(true);
       ui.SetCheck(doc != nullptr && static_cast<int>(doc->GetDisplayMode()) ==
-                                        static_cast<int>(DisplayMode::kHrv10) + kind
+                                        static_cast<int>(DisplayMode::kHrvIntervals) + kind
                       ? 1
                       : 0);
     });
@@ -334,14 +312,18 @@ void CHRVTrendWnd::AddCommands() {
 }
 
 std::unique_ptr<win::Window> CHRVTrendWnd::CreateToolBar(CAreaFrameWnd& frame, uint32_t*, int* dock_bar) {
-  *dock_bar = kDockBarTop;
-  return MakeBar(frame, HrvBarsInGerman() ? kMainTextsGerman : kMainTexts, kMainLayout, kMainToolBarId, this);
+  return CreateTextToolBar(
+      frame, *this,
+      {.rows = HrvBarsInGerman() ? kMainRowsGerman : kMainRows, .bar_id = kMainToolBarId, .tip_of = TipOf},
+      dock_bar);
 }
 
 std::unique_ptr<win::Window> CHRVTrendWnd::CreateSecondToolBar(CAreaFrameWnd& frame, uint32_t*,
                                                                int* dock_bar) {
-  *dock_bar = kDockBarTop;
-  return MakeBar(frame, HrvBarsInGerman() ? kDayTextsGerman : kDayTexts, kDayLayout, kDayToolBarId, this);
+  return CreateTextToolBar(
+      frame, *this,
+      {.rows = HrvBarsInGerman() ? kDayRowsGerman : kDayRows, .bar_id = kDayToolBarId, .tip_of = TipOf},
+      dock_bar);
 }
 
 void CHRVTrendWnd::OnLButtonDown(unsigned flags, gfx::Point point) {

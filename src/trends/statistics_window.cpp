@@ -3,21 +3,19 @@
 #include "common/table_tab_wnd.h"
 #include "document/recording_data.h"
 #include "document/zk470_doc.h"
-#include "platform/ids.h"
 #include "platform/resources.h"
 #include "trends/statistics_grids.h"
 #include "views/area_messages.h"
 #include "views/navigation_window.h"
+#include "views/text_toolbar.h"
 #include "win/toolbar_window.h"
 
 namespace {
 
-// The bar has no pictures of its own: each button shows its day.
-constexpr win::TextToolBarWindow::ButtonText kDayButtons[] = {
-    {CStatisticsWnd::kCmdDay1, "1"},
-    {CStatisticsWnd::kCmdDay1 + 1, "2"},
-    {CStatisticsWnd::kCmdDay1 + 2, "3"},
-    {CStatisticsWnd::kCmdAllDays, "1-3"},
+// The bar has no pictures of its own: each button shows its day, a separator between every two.
+constexpr win::TextToolBarWindow::ButtonText kDayRows[] = {
+    {CStatisticsWnd::kCmdDay1, "1"},     {0, ""}, {CStatisticsWnd::kCmdDay1 + 1, "2"},  {0, ""},
+    {CStatisticsWnd::kCmdDay1 + 2, "3"}, {0, ""}, {CStatisticsWnd::kCmdAllDays, "1-3"},
 };
 
 }  // namespace
@@ -63,19 +61,9 @@ void CStatisticsWnd::AddDayCommand(int id, int day, int more_than_minutes) {
 std::unique_ptr<win::Window> CStatisticsWnd::CreateToolBar(CAreaFrameWnd& frame, uint32_t* style,
                                                            int* dock_bar) {
   const platform::ScopedExeResources exe;
-  auto bar = std::make_unique<win::TextToolBarWindow>(kDayButtons);
-  for (size_t i = 0; i < std::size(kDayButtons); ++i) {
-    if (i > 0) bar->Model().AddSeparator();
-    bar->Model().AddButton(kDayButtons[i].id, -1, win::ToolButtonStyle::kButton, {});
-  }
-  *dock_bar = kDockBarTop;
-  if (!bar->CreateToolBar(frame, {0, 0, bar->NeededWidth(), win::ToolBarWindow::kBarHeight}, kToolBarId,
-                          win::kTbStyleFlat, this)) {
-    return nullptr;
-  }
-  bar->SetWindowText("Table View");
-  bar->UpdateButtons();
-  bar_handle_ = bar->Handle();
+  auto bar = CreateTextToolBar(frame, *this, {.rows = kDayRows, .bar_id = kToolBarId, .title = "Table View"},
+                               dock_bar);
+  if (bar != nullptr) bar_handle_ = bar->Handle();
   return bar;
 }
 

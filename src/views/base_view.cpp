@@ -2,24 +2,15 @@
 
 #include "document/zk470_doc.h"
 #include "platform/ids.h"
-#include "platform/process_context.h"
 #include "views/layout_tree.h"
+#include "views/views_context.h"
 #include "win/messages.h"
 #include "win/system_metrics.h"
 #include "win/window.h"
 
-namespace {
+void SetViewClosing(bool closing) { views::Context().view_closing = closing; }
 
-bool g_view_closing = false;
-
-[[maybe_unused]] const bool kRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kViews, [] { g_view_closing = false; });
-
-}  // namespace
-
-void SetViewClosing(bool closing) { g_view_closing = closing; }
-
-bool IsViewClosing() { return g_view_closing; }
+bool IsViewClosing() { return views::Context().view_closing; }
 
 CBaseView::CBaseView(CZK470Doc* document) : document_(document) {
   // The view class's window-coloured background: where no area of a layout paints (the seams

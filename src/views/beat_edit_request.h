@@ -25,25 +25,14 @@ struct TBeatEditRequest {
   friend bool operator==(const TBeatEditRequest&, const TBeatEditRequest&) = default;
 };
 
-// Where the review windows send their edits: the beat-list editing engine, which the program
-// installs at start-up (the engine lives in a library above the views). Until then edits do
-// nothing. User-interface thread only.
-class CBeatEditSink {
+// Where a review window sends its edits. Each window starts with the analysis library's beat
+// editor (CAnalysisBeatEditTarget) and may be pointed at another target, or at none, which turns
+// its edits off. User-interface thread only.
+class CBeatEditTarget {
  public:
-  virtual ~CBeatEditSink() = default;
+  virtual ~CBeatEditTarget() = default;
   // Carries out one request with a new engine for the document, its update flag set.
   virtual void ExecuteCommand(CZK470Doc& document, const TBeatEditRequest& request) = 0;
   // After an edit on the example-strip screen: the stored example times checked again.
   virtual void CheckExampleStrips(CZK470Doc& document) = 0;
-  // Whether the engine can let the user choose the class (its beat and class dialogs); without
-  // them only the direct commands are offered.
-  virtual bool AsksForTheClass() const { return true; }
 };
-
-// Not owned; nullptr removes it. Describes the program, not one run: the process reset keeps it.
-inline CBeatEditSink*& BeatEditSinkSlot() {
-  static CBeatEditSink* sink = nullptr;
-  return sink;
-}
-inline void SetBeatEditSink(CBeatEditSink* sink) { BeatEditSinkSlot() = sink; }
-inline CBeatEditSink* GetBeatEditSink() { return BeatEditSinkSlot(); }

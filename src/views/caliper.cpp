@@ -3,16 +3,10 @@
 #include <algorithm>
 
 #include "gfx/canvas.h"
-#include "platform/process_context.h"
+#include "views/views_context.h"
 #include "win/window.h"
 
 namespace {
-
-// The host height at the last placement of any readout; 0 at program start.
-int g_placement_height = 0;
-
-[[maybe_unused]] const bool kResetRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kViews, [] { g_placement_height = 0; });
 
 constexpr gfx::Color kTrueColourPen = gfx::Rgb(255, 255, 0);
 constexpr gfx::Color kPalettePen = gfx::Rgb(128, 128, 0);
@@ -34,9 +28,9 @@ CCaliper::CCaliper(CCaliperHost* host) : host_(host) {
 
 CCaliper::~CCaliper() = default;
 
-int CCaliper::SharedPlacementHeight() { return g_placement_height; }
+int CCaliper::SharedPlacementHeight() { return views::Context().caliper_placement_height; }
 
-void CCaliper::ResetSharedPlacementHeight() { g_placement_height = 0; }
+void CCaliper::ResetSharedPlacementHeight() { views::Context().caliper_placement_height = 0; }
 
 void CCaliper::SetReadout(std::unique_ptr<CCaliperReadout> readout) { readout_ = std::move(readout); }
 
@@ -202,11 +196,11 @@ void CCaliper::PlaceInfoWindow(int x, int y) {
     // The readout is a top-level window: its place is on the screen.
     win::Window& info = readout_->GetWindow();
     const gfx::Rect screen = host_window->ClientToScreen(*working_rect_);
-    if (height != g_placement_height) {
+    if (height != views::Context().caliper_placement_height) {
       info.MoveWindow({screen.left + kRepaintShift, screen.top, screen.right + kRepaintShift, screen.bottom},
                       true);
     }
     info.MoveWindow(screen, true);
   }
-  g_placement_height = height;
+  views::Context().caliper_placement_height = height;
 }

@@ -8,10 +8,10 @@
 #include "gfx/canvas.h"
 #include "gfx/recording_canvas.h"
 #include "platform/locale.h"
-#include "platform/process_context.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
 #include "views/preset_font.h"
+#include "views/views_context.h"
 #include "win/window.h"
 
 namespace {
@@ -21,10 +21,6 @@ constexpr gfx::Color kWhite = 0xFFFFFF;
 constexpr uint32_t kLineCentred = gfx::kDtSingleLine | gfx::kDtVCenter;
 constexpr int kMsPerHour = 3600000;
 constexpr int kTickHeight = 5;
-
-const platform::Locale* g_locale = nullptr;
-[[maybe_unused]] const bool kLocaleReset =
-    platform::RegisterProcessReset(platform::ProcessLayer::kViews, [] { g_locale = nullptr; });
 
 std::string CaptionText() {
   std::string text = platform::LoadString(kCaptionStringId);
@@ -50,10 +46,11 @@ gfx::Rect Deflated(const gfx::Rect& r, int by) {
 
 const platform::Locale& TimeAxisLocale() {
   static const platform::SystemLocale system_locale;
-  return g_locale != nullptr ? *g_locale : system_locale;
+  const platform::Locale* locale = views::Context().time_axis_locale;
+  return locale != nullptr ? *locale : system_locale;
 }
 
-void SetTimeAxisLocale(const platform::Locale* locale) { g_locale = locale; }
+void SetTimeAxisLocale(const platform::Locale* locale) { views::Context().time_axis_locale = locale; }
 
 // ---------------------------------------------------------------------------------------------
 // Caption and beat count

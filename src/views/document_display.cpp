@@ -11,6 +11,7 @@
 #include "document/ref_signal_file.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
+#include "views/views_context.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -21,10 +22,7 @@ constexpr uint32_t kOfferDeleteMessage = win::kWmUser + 0x1D3;
 // A viewer outside the client until the first layout places it.
 constexpr gfx::Rect kFirstPlace{10, 10, 500, 500};
 
-DocumentDisplayFactory& DisplayFactory() {
-  static DocumentDisplayFactory factory;
-  return factory;
-}
+DocumentDisplayFactory& DisplayFactory() { return views::Context().document_display_factory; }
 
 // The delete choice and, after its delete button, the yes/no question: true only for Yes.
 bool ConfirmRecordingDelete(win::Window* parent) {

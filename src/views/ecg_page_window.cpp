@@ -21,6 +21,7 @@
 #include "views/fit_text.h"
 #include "views/preset_font.h"
 #include "views/text_toolbar.h"
+#include "views/view_command_ids.h"
 #include "views/view_resources.h"
 #include "win/prompt.h"
 #include "win/system_metrics.h"

@@ -228,7 +228,7 @@ int CECGStripWnd::EventTypeAtCursor(uint32_t message) {
 
 bool CECGStripWnd::CaliperOn() const { return GetDocument()->GetViewFields().caliper != 0; }
 
-bool CECGStripWnd::EditsOn() const { return GetBeatEditSink() != nullptr && !CaliperOn(); }
+bool CECGStripWnd::EditsOn() const { return edit_target_ != nullptr && !CaliperOn(); }
 
 bool CECGStripWnd::DisplayMode17() const {
   return GetDocument()->GetDisplayMode() == DisplayMode::kHeartRateNavigator;
@@ -243,8 +243,8 @@ void CECGStripWnd::ExecuteEditAtPoint(unsigned key_flags, int x, int y, int comm
   CHitRecord hit{x, y};
   GetConfig()->BroadcastUntilHandled(areamsg::kBeatAtPoint, key_flags, reinterpret_cast<win::LParam>(&hit));
   if (hit.position == -1) return;
-  CBeatEditSink* sink = GetBeatEditSink();
-  if (sink == nullptr) return;
+  CBeatEditTarget* target = edit_target_;
+  if (target == nullptr) return;
   TBeatEditRequest request;
   request.window = static_cast<int32_t>(Handle());
   request.x = hit.x;
@@ -258,13 +258,13 @@ void CECGStripWnd::ExecuteEditAtPoint(unsigned key_flags, int x, int y, int comm
   request.not_in_selected_class = doc->IsBeatInSelectedTemplateClass(hit.index) ? 0 : 1;
   request.beat_class = -1;
   const win::WindowHandle handle = Handle();
-  sink->ExecuteCommand(*doc, request);
+  target->ExecuteCommand(*doc, request);
   // The engine may have changed the screen under this window (a dialog, a layout switch).
   if (win::Window::FromHandle(handle) != this) return;
   GetConfig()->GetRoot()->BroadcastUntilHandled(areamsg::kBeatPageRenewBeat,
                                                 static_cast<win::WParam>(hit.index), 0);
   if (doc->GetDisplayMode() == DisplayMode::kSampleWindows) {
-    sink->CheckExampleStrips(*doc);
+    target->CheckExampleStrips(*doc);
     doc->UpdateAllViews(nullptr, hint::kDocumentChanged);
   }
 }
@@ -385,7 +385,7 @@ void CECGStripWnd::OnShowPacemakerTemplate() {
       state[1] = row;
       record.pm_current[static_cast<size_t>(pm_class)] = static_cast<int32_t>(m);
       doc->SetDisplayMode(DisplayMode::kPacemakerTemplates);
-      doc->UpdateAllViews(nullptr, hint::kDisplayMode13);
+      doc->UpdateAllViews(nullptr, hint::kPacemakerTemplateChosen);
       return;
     }
   }
@@ -422,8 +422,7 @@ void CECGStripWnd::RegisterCommands() {
   });
   AddUpdate(kCmdClassChoice, [this](win::CmdUI& ui) {
     const CursorState at = StateAtCursor();
-    const bool asks = EditsOn() && GetBeatEditSink()->AsksForTheClass();
-    ui.Enable(at.beat ? asks && at.beat_class != kClassPacedBeat : at.free && asks);
+    ui.Enable(at.beat ? EditsOn() && at.beat_class != kClassPacedBeat : at.free && EditsOn());
   });
   for (const auto& [command, beat_class] :
        {std::pair{kCmdNormal, kClassNormal}, std::pair{kCmdVES, kClassVES}, std::pair{kCmdSVES, kClassSVES},
@@ -565,7 +564,7 @@ void CECGStripWnd::OnRButtonUp(unsigned flags, gfx::Point point) {
 
 void CECGStripWnd::OnLButtonDblClk(unsigned flags, gfx::Point point) {
   const CursorState at = StateAtCursor();
-  if (!EditsOn() || !GetBeatEditSink()->AsksForTheClass()) return;
+  if (!EditsOn()) return;
   if (at.beat && at.beat_class == kClassPacedBeat) return;
   const ScopedManualEdit manual(true);
   ExecuteEditAtPoint(flags, point.x, point.y, 0, 0);

@@ -8,6 +8,7 @@
 #include "platform/ids.h"
 #include "platform/resources.h"
 #include "views/beat_edit_request.h"
+#include "views/beat_edit_target.h"
 #include "views/ecg_sample_window.h"
 #include "views/hit_record.h"
 #include "win/menu.h"
@@ -25,7 +26,7 @@ class CECGStripWindowConfig : public CECGSampleWindowConfig {
 // deletes beats, marks a range of beats and relabels or annotates it, sets user markers, deletes
 // events and jumps from a beat or pacemaker event to its template class. Its areas draw the strip
 // and answer its hit tests (area messages 1009, 1020, 1030, 41100, 41103); every change of the
-// lists goes as a TBeatEditRequest to the edit sink. Zoom commands change the "Zoom-" scale
+// lists goes as a TBeatEditRequest to the window's edit target. Zoom commands change the "Zoom-" scale
 // indices, which the sample windows follow. User-interface thread only.
 class CECGStripWnd : public CECGSampleWnd {
  public:
@@ -88,12 +89,16 @@ class CECGStripWnd : public CECGSampleWnd {
   // position lies there (a beat, or the cursor outside the strip).
   bool HitTestBeatAtCursor();
   bool HitTestEventAtCursor();
-  // One request to the edit sink for the point, then the beat page of the layout is told (1109).
-  // Nothing happens outside the strip.
+  // One request to the edit target for the point, then the beat page of the layout is told (1109).
+  // Nothing happens outside the strip or without an edit target.
   void ExecuteEditAtPoint(unsigned key_flags, int x, int y, int command_flag, int command_id);
   void OnToggleUserMarker();
   void OnShowBeatTemplate();
   void OnShowPacemakerTemplate();
+
+  // Where the edits go; not owned. The window starts with the analysis target; nullptr turns
+  // editing off, as the caliper does.
+  void SetEditTarget(CBeatEditTarget* target) { edit_target_ = target; }
 
   const CHitRecord& GetHitRecord() const { return hit_; }
   int GetStripCursorX() const { return cursor_x_; }
@@ -126,7 +131,7 @@ class CECGStripWnd : public CECGSampleWnd {
   // when none.
   int EventTypeAtCursor(uint32_t message);
   bool CaliperOn() const;
-  // Beats and events can be edited: an editing engine is installed and the caliper is off.
+  // Beats and events can be edited: the window has an edit target and the caliper is off.
   bool EditsOn() const;
   bool DisplayMode17() const;
   bool RangeMarked() const;
@@ -140,4 +145,5 @@ class CECGStripWnd : public CECGSampleWnd {
   int cursor_x_ = 0;
   CHitRecord hit_;
   bool not_free_ = true;
+  CBeatEditTarget* edit_target_ = &AnalysisBeatEditTarget();
 };

@@ -8,6 +8,7 @@
 #include "platform/ids.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
+#include "views/view_command_ids.h"
 #include "win/messages.h"
 #include "win/popup_menu.h"
 

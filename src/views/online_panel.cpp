@@ -8,28 +8,16 @@
 
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
-#include "platform/process_context.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
 #include "views/layout_tree.h"
+#include "views/views_context.h"
 
 namespace {
 
-OnlineRecorder& Recorder() {
-  static OnlineRecorder recorder;
-  return recorder;
-}
+OnlineRecorder& Recorder() { return views::Context().online_recorder; }
 
-win::Window*& HostWindow() {
-  static win::Window* host = nullptr;
-  return host;
-}
-
-[[maybe_unused]] const bool kResetRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kViews, [] {
-      Recorder() = {};
-      HostWindow() = nullptr;
-    });
+win::Window*& HostWindow() { return views::Context().online_host; }
 
 constexpr int kRecorderCardType = 4;
 // The picture numbers of the language resources.

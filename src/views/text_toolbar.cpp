@@ -16,6 +16,8 @@ std::unique_ptr<win::TextToolBarWindow> CreateTextToolBar(CAreaFrameWnd& frame, 
   for (const win::TextToolBarWindow::ButtonText& row : plan.rows) {
     if (row.id == 0)
       model.AddSeparator();
+    else if (plan.tip_of != nullptr)
+      model.AddButton(row.id, -1, win::ToolButtonStyle::kButton, plan.tip_of(row.id));
     else
       model.AddButton(row.id, -1, win::ToolButtonStyle::kButton,
                       plan.tool_tips ? ToolTipOfCommand(row.id) : std::string{});

@@ -6,6 +6,7 @@
 #include "views/ecg_page_window.h"
 #include "views/ecg_sample_window.h"
 #include "views/ecg_strip_edit_window.h"
+#include "views/view_command_ids.h"
 
 namespace {
 

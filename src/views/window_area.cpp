@@ -9,6 +9,7 @@
 #include "views/area_messages.h"
 #include "views/base_view.h"
 #include "views/navigation_window.h"
+#include "views/view_command_ids.h"
 #include "win/frame_window.h"
 #include "win/system_metrics.h"
 

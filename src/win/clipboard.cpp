@@ -1,15 +1,11 @@
 #include "win/clipboard.h"
 
+#include "win/win_context.h"
+
 namespace win {
 
-namespace {
+TextClipboard* CurrentClipboard() { return Context().clipboard; }
 
-TextClipboard* g_clipboard = nullptr;
-
-}  // namespace
-
-TextClipboard* CurrentClipboard() { return g_clipboard; }
-
-void SetClipboard(TextClipboard* clipboard) { g_clipboard = clipboard; }
+void SetClipboard(TextClipboard* clipboard) { Context().clipboard = clipboard; }
 
 }  // namespace win

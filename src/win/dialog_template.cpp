@@ -1,8 +1,8 @@
 #include "win/dialog_template.h"
 
-#include "platform/process_context.h"
 #include "platform/resource_lookups.h"
 #include "platform/resources.h"
+#include "win/win_context.h"
 
 namespace win {
 
@@ -44,19 +44,8 @@ const DialogTemplate* DialogTemplates::Find(int id) const {
   return FindIn(exe, id);
 }
 
-DialogTemplates& Templates() {
-  static DialogTemplates templates;
-  return templates;
-}
+DialogTemplates& Templates() { return Context().templates; }
 
 bool IsExePack(const platform::ResourcePack& pack) { return &pack == &platform::Resources().ExePack(); }
 
 }  // namespace win
-
-namespace {
-
-// A fresh process has no dialog templates.
-[[maybe_unused]] const bool kResetRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kWin, [] { win::Templates().Reset(); });
-
-}  // namespace

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "win/win_context.h"
+
 namespace win {
 
 namespace {
@@ -18,8 +20,6 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 std::vector<FontStyleInfo> FourStyles() {
   return {{400, false, 0}, {700, false, 0}, {400, true, 0}, {700, true, 0}};
 }
-
-FontDatabase* g_database = nullptr;
 
 }  // namespace
 
@@ -61,9 +61,10 @@ std::vector<FontStyleInfo> FixedFontDatabase::Styles(std::string_view family) co
 
 FontDatabase& CurrentFontDatabase() {
   static FixedFontDatabase standard = FixedFontDatabase::Standard();
-  return g_database != nullptr ? *g_database : standard;
+  FontDatabase* database = Context().font_database;
+  return database != nullptr ? *database : standard;
 }
 
-void SetFontDatabase(FontDatabase* database) { g_database = database; }
+void SetFontDatabase(FontDatabase* database) { Context().font_database = database; }
 
 }  // namespace win

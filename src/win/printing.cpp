@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gfx/canvas.h"
-#include "platform/process_context.h"
+#include "win/win_context.h"
 
 namespace win {
 
@@ -22,11 +22,6 @@ NoPrinterService& DefaultService() {
   static NoPrinterService service;
   return service;
 }
-
-PrintService* g_service = nullptr;
-
-const bool kRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kWin, [] { g_service = nullptr; });
 
 void SetDrawRect(PrintJob& job, CPrintInfo& info) {
   const gfx::DeviceInfo& device = job.Canvas().Device();
@@ -53,11 +48,11 @@ bool PrintPages(PrintHooks& hooks, PrintJob& job, CPrintInfo& info) {
 }  // namespace
 
 PrintService& Printing() {
-  (void)kRegistered;
-  return g_service != nullptr ? *g_service : DefaultService();
+  PrintService* service = Context().print_service;
+  return service != nullptr ? *service : DefaultService();
 }
 
-void SetPrintService(PrintService* service) { g_service = service; }
+void SetPrintService(PrintService* service) { Context().print_service = service; }
 
 bool DoPreparePrinting(CPrintInfo& info) {
   if (info.preview) return true;

@@ -1,13 +1,11 @@
 #include "win/prompt.h"
 
-#include "platform/process_context.h"
 #include "platform/worker.h"
 #include "win/unattended_answer.h"
+#include "win/win_context.h"
 
 namespace win {
 namespace {
-
-Prompt* g_prompt = nullptr;
 
 template <typename T>
 T PopOr(std::deque<T>& queue, T fallback) {
@@ -30,19 +28,6 @@ int DefaultAnswer(unsigned style) {
   }
 }
 
-// What answers while no prompt is set: the defaults, logged.
-ScriptedPrompt& Fallback() {
-  static ScriptedPrompt fallback;
-  return fallback;
-}
-
-// A fresh process has no prompt set, and its fallback has asked nothing yet.
-[[maybe_unused]] const bool kResetRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kWin, [] {
-      g_prompt = nullptr;
-      Fallback() = ScriptedPrompt();
-    });
-
 }  // namespace
 
 std::optional<std::vector<std::string>> Prompt::ChooseFiles(const FileDialogRequest& request) {
@@ -53,10 +38,11 @@ std::optional<std::vector<std::string>> Prompt::ChooseFiles(const FileDialogRequ
 
 Prompt& CurrentPrompt() {
   if (void* own = platform::ThreadSlotValue(platform::ThreadSlot::kPrompt)) return *static_cast<Prompt*>(own);
-  return g_prompt ? *g_prompt : Fallback();
+  WinContext& context = Context();
+  return context.prompt ? *context.prompt : context.fallback_prompt;
 }
 
-void SetPrompt(Prompt* prompt) { g_prompt = prompt; }
+void SetPrompt(Prompt* prompt) { Context().prompt = prompt; }
 
 int UnattendedAnswer(unsigned style) {
   switch (style & 0xF) {

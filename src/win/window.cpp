@@ -7,10 +7,10 @@
 
 #include "gfx/canvas.h"
 #include "platform/clock.h"
-#include "platform/process_context.h"
 #include "platform/worker.h"
 #include "win/popup_menu.h"
 #include "win/scroll_bar.h"
+#include "win/win_context.h"
 
 namespace win {
 
@@ -1209,17 +1209,6 @@ void WindowSystem::Reset() {
   InstallRouter();
 }
 
-WindowSystem& Windows() {
-  static WindowSystem system;
-  return system;
-}
+WindowSystem& Windows() { return Context().windows; }
 
 }  // namespace win
-
-namespace {
-
-// A fresh process has no windows, timers, capture or hosts.
-[[maybe_unused]] const bool kResetRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kWin, [] { win::Windows().Reset(); });
-
-}  // namespace

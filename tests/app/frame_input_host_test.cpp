@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "app/qt_app_fixture.h"
+#include "core/core_command_ids.h"
 #include "core/core_ids.h"
 #include "core/main_toolbars.h"
 #include "core/menu_bar.h"

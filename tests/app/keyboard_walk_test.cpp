@@ -30,6 +30,7 @@
 
 #include "app/user_input_fixture.h"
 #include "core/analysis_dialogs.h"
+#include "core/core_command_ids.h"
 #include "core/core_ids.h"
 #include "core/core_resources.h"
 #include "core/main_frame.h"

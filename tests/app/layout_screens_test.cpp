@@ -30,6 +30,7 @@
 #include "views/ecg_strip_edit_window.h"
 #include "views/layout_tree.h"
 #include "views/online_ecg_area.h"
+#include "views/view_command_ids.h"
 #include "views/window_area.h"
 #include "win/command_target.h"
 
@@ -64,10 +65,10 @@ constexpr Screen kScreens[] = {
     {10, DisplayMode::kTemplateClasses, 0, 0, true},
     {11, DisplayMode::kEcgPage, 0, 0, false},
     {12, DisplayMode::kSampleWindows, 0, 0, false},
-    {13, DisplayMode::kHrv10, 0, 0, false},
-    {14, DisplayMode::kHrv11, 0, 0, false},
-    {15, DisplayMode::kHrv12, 0, 0, false},
-    {16, DisplayMode::kPacemakerTemplates, 0, hint::kDisplayMode13, false},
+    {13, DisplayMode::kHrvIntervals, 0, 0, false},
+    {14, DisplayMode::kHrvSegments, 0, 0, false},
+    {15, DisplayMode::kHrvHistogram, 0, 0, false},
+    {16, DisplayMode::kPacemakerTemplates, 0, hint::kPacemakerTemplateChosen, false},
     {17, DisplayMode::kStatistics, 0, 0, false},
     {18, DisplayMode::kPdf, 0, 0, false},
     {19, DisplayMode::kOnlineEcg, 0, 0, false},

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/qt_app_fixture.h"
+#include "core/core_command_ids.h"
 #include "core/core_ids.h"
 #include "core/splash_window.h"
 #include "dialogs/patient_property_sheet.h"

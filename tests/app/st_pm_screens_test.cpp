@@ -131,7 +131,7 @@ TEST_F(STAndPacemakerScreensTest, PacemakerTemplatesOfAPacedRecording) {
   size_t filed = 0;
   for (const TPMTemplateList& list : Doc().GetRecordingData().pm_classes) filed += list.Elements().size();
   EXPECT_GT(filed, 100u);
-  ShowAndSave(DisplayMode::kPacemakerTemplates, hint::kDisplayMode13, 16, "pm_templates");
+  ShowAndSave(DisplayMode::kPacemakerTemplates, hint::kPacemakerTemplateChosen, 16, "pm_templates");
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "app/user_input_fixture.h"
 #include "app/virtual_screen.h"
 #include "core/automation_exit_codes.h"
+#include "core/core_command_ids.h"
 #include "core/main_frame.h"
 #include "core/main_toolbars.h"
 #include "core/menu_bar.h"
@@ -703,7 +704,14 @@ TEST_F(UserInputTest, AFileHandedOverDuringAQuestionOpensOnceItIsAnswered) {
 
   ASSERT_TRUE(Xdotool({"key", "Escape"}));
   // Opening another recording first asks whether the one open is finalized: No.
-  ASSERT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kStepWaitMs));
+  // The next question may come at once: the first one's going is what tells that it was answered.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const std::vector<ScreenWindow> shown = screen_->VisibleWindows();
+        return std::none_of(shown.begin(), shown.end(),
+                            [&](const ScreenWindow& w) { return w.id == question->id; });
+      },
+      kStepWaitMs));
   ASSERT_TRUE(Beside(*frame, false)) << "the handed file did not open after the answer";
   ASSERT_TRUE(Xdotool({"key", "Escape"}));
   EXPECT_TRUE(Named("00007.QRS")) << "the handed file did not open after the answer";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/app_fixture.h"
+#include "core/core_command_ids.h"
 #include "core/core_ids.h"
 #include "core/core_resources.h"
 #include "core/main_frame.h"

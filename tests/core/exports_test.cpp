@@ -10,6 +10,7 @@
 
 #include "analysis/st/st_analyzer.h"
 #include "common/progress_window.h"
+#include "core/core_command_ids.h"
 #include "core/mail_program.h"
 #include "core/view_exports.h"
 #include "core/view_services.h"

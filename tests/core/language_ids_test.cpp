@@ -12,6 +12,7 @@
 
 #include "analysis/editing/beat_editor.h"
 #include "core/app_fixture.h"
+#include "core/core_command_ids.h"
 #include "core/core_resources.h"
 #include "core/resource_packs.h"
 #include "core/zk470_view.h"
@@ -20,7 +21,6 @@
 #include "document/qrs_list.h"
 #include "document/update_hints.h"
 #include "document/zk470_doc.h"
-#include "platform/ids.h"
 #include "platform/resources.h"
 #include "reports/pdf/pdf_test_support.h"
 #include "reports/print_composer_impl.h"

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/app_fixture.h"
+#include "core/core_command_ids.h"
 #include "core/core_ids.h"
 #include "core/dialogs/about_dlg.h"
 #include "core/main_frame.h"

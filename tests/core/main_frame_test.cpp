@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/app_fixture.h"
+#include "core/core_command_ids.h"
 #include "core/core_ids.h"
 #include "core/dialogs/about_dlg.h"
 #include "core/main_toolbars.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/app_fixture.h"
+#include "core/core_command_ids.h"
 #include "core/core_ids.h"
 #include "core/main_frame.h"
 #include "core/menu_bar.h"

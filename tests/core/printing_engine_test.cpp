@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/app_fixture.h"
+#include "core/core_command_ids.h"
 #include "core/zk470_view.h"
 #include "dialogs/findings_dlg.h"
 #include "document/beat_class.h"

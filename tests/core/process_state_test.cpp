@@ -1,12 +1,40 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "core/automation_command_line_info.h"
+#include "core/automation_dispatcher.h"
+#include "core/core_context.h"
+#include "core/splash_window.h"
+#include "core/view_services.h"
 #include "dialogs/busy_dlg.h"
 #include "dialogs/date_time_text.h"
 #include "dialogs/patient_sheet_flags.h"
+#include "layouts/default_layouts.h"
+#include "layouts/hr_navigator_area.h"
+#include "layouts/layouts_context.h"
+#include "layouts/strip_header_area.h"
+#include "platform/file_system.h"
 #include "platform/locale.h"
+#include "platform/platform_context.h"
 #include "platform/process_context.h"
+#include "platform/worker.h"
+#include "recorder/recorder_clock.h"
+#include "recorder/recorder_link.h"
+#include "recorder/recorder_search.h"
+#include "views/base_view.h"
+#include "views/caliper.h"
+#include "views/caption_areas.h"
+#include "views/document_display.h"
+#include "views/layout_tree.h"
+#include "views/online_panel.h"
+#include "views/views_context.h"
+#include "win/clipboard.h"
+#include "win/font_database.h"
 #include "win/prompt.h"
 #include "win/sound/null_audio_backend.h"
 
@@ -39,6 +67,108 @@ TEST(ProcessState, OneResetReturnsWhatFixturesUsedToForget) {
   ASSERT_NE(scripted, nullptr);
   EXPECT_TRUE(scripted->Log().empty()) << "the fallback prompt forgets what it was asked";
   EXPECT_NE(&sound::CurrentAudioBackend(), &backend);
+}
+
+class NoClipboard : public win::TextClipboard {
+ public:
+  std::optional<std::string> GetText() const override { return std::nullopt; }
+  void SetText(std::string_view) override {}
+};
+
+void NoStep() {}
+
+intptr_t Address(const void* p) { return reinterpret_cast<intptr_t>(p); }
+
+// One value of each folder's context: read as a number (an address, a count, a flag), and changed
+// the way a test or a run changes it.
+struct ContextValue {
+  const char* name;
+  std::function<intptr_t()> read;
+  std::function<void()> change;
+};
+
+// What a test may leave behind in any folder's context, and that one reset must undo: the value
+// after the reset equals the value the fresh state gave, and the change must have shown first.
+TEST(ProcessState, OneResetReturnsEveryContextToItsFreshState) {
+  platform::FixedLocale locale(platform::FixedLocale::Kind::k12Hour);
+  NoClipboard clipboard;
+  win::FixedFontDatabase fonts = win::FixedFontDatabase::Standard();
+  const std::vector<ContextValue> values = {
+      {"platform: file step hook",
+       [] { return Address(reinterpret_cast<const void*>(platform::Context().file_step_hook)); },
+       [] { platform::SetFileStepHook(&NoStep); }},
+      {"platform: posted messages", [] { return static_cast<intptr_t>(platform::UiThreadQueue().Pending()); },
+       [] { platform::UiThreadQueue().PostTask([] {}); }},
+      {"win: clipboard", [] { return Address(win::CurrentClipboard()); },
+       [&] { win::SetClipboard(&clipboard); }},
+      {"win: font database", [] { return Address(&win::CurrentFontDatabase()); },
+       [&] { win::SetFontDatabase(&fonts); }},
+      {"dialogs: busy mode", [] { return static_cast<intptr_t>(TBusyDlg::CurrentMode()); },
+       [] { TBusyDlg busy(2, "Busy with a test"); }},
+      {"dialogs: date locale", [] { return Address(&dialogs::DialogLocale()); },
+       [&] { dialogs::SetDialogLocale(&locale); }},
+      {"views: closing", [] { return static_cast<intptr_t>(IsViewClosing()); }, [] { SetViewClosing(true); }},
+      {"views: time axis locale", [] { return Address(&TimeAxisLocale()); },
+       [&] { SetTimeAxisLocale(&locale); }},
+      {"views: caliper placement", [] { return static_cast<intptr_t>(CCaliper::SharedPlacementHeight()); },
+       [] { views::Context().caliper_placement_height = 480; }},
+      {"views: online recorder", [] { return static_cast<intptr_t>(GetOnlineRecorder().channel_count); },
+       [] {
+         SetOnlineRecorder({3, 4});
+       }},
+      {"views: document display",
+       [] { return static_cast<intptr_t>(bool(views::Context().document_display_factory)); },
+       [] { SetDocumentDisplayFactory([](win::Window&) { return nullptr; }); }},
+      {"recorder: requested recorder", [] { return static_cast<intptr_t>(recorder::GetRequestedRecorder()); },
+       [] { recorder::SetRequestedRecorder(2); }},
+      {"layouts: default layouts", [] { return Address(GetDefaultLayouts()); },
+       [] { layouts::Context().default_layouts = std::make_unique<CViewConfigurations>(); }},
+      {"layouts: strip header locale", [] { return Address(&StripHeaderLocale()); },
+       [&] { SetStripHeaderLocale(&locale); }},
+      {"layouts: navigator end flags",
+       [] { return static_cast<intptr_t>(CHRNavigatorArea::GetEndFlags().rateAtLowest); },
+       [] { layouts::Context().navigator_end_flags.rateAtLowest = true; }},
+      {"core: recorder link", [] { return static_cast<intptr_t>(GetRecorderLinkSelector()); },
+       [] { SetRecorderLinkSelector(1); }},
+      {"core: splash enabled", [] { return static_cast<intptr_t>(CSplashWindow::IsEnabled()); },
+       [] { CSplashWindow::EnableSplash(true); }},
+      {"core: view services", [] { return static_cast<intptr_t>(bool(GetViewServices().archive_copy)); },
+       [] { InstallViewServices({.archive_copy = [](CZK470Doc&, int) { return 0; }}); }},
+      {"core: automation command line",
+       [] { return static_cast<intptr_t>(AutomationInfo().GetParserState()); },
+       [] { AutomationInfo().ParseParam("Export", true, false); }},
+      {"core: menu templates", [] { return static_cast<intptr_t>(core::Context().menu_templates.size()); },
+       [] { core::Context().menu_templates["Test"][1] = nullptr; }},
+  };
+
+  platform::ResetProcessState();
+  std::vector<intptr_t> fresh;
+  for (const ContextValue& value : values) fresh.push_back(value.read());
+  for (size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(values[i].name);
+    values[i].change();
+    EXPECT_NE(values[i].read(), fresh[i]) << "the change shows before the reset";
+  }
+
+  platform::ResetProcessState();
+
+  for (size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(values[i].name);
+    EXPECT_EQ(values[i].read(), fresh[i]);
+  }
+}
+
+// The recorder's clock and the links' device environment are set by a test for its whole run, and
+// a reset within it keeps them.
+TEST(ProcessState, ResetKeepsTheRecorderClockAndLinkEnvironment) {
+  recorder::ScaledRecorderClock clock(10);
+  recorder::SetClock(&clock);
+  recorder::Environment().baud_rate = 9600;
+  platform::ResetProcessState();
+  EXPECT_EQ(&recorder::Clock(), &clock);
+  EXPECT_EQ(recorder::Environment().baud_rate, 9600);
+  recorder::SetClock(nullptr);
+  recorder::Environment() = {};
 }
 
 }  // namespace

@@ -237,7 +237,7 @@ TEST_F(ReportPdfExportTest, TheCommandNeedsARecordingAndThePrintingEngine) {
   };
   constexpr Case kCases[] = {{DisplayMode::kNone, false},         {DisplayMode::kOnlineEcg, false},
                              {DisplayMode::kPdf, false},          {DisplayMode::kNavigation, true},
-                             {DisplayMode::kTemplateBeats, true}, {DisplayMode::kHrv10, true}};
+                             {DisplayMode::kTemplateBeats, true}, {DisplayMode::kHrvIntervals, true}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(static_cast<int>(c.mode));
     Doc().SetDisplayMode(c.mode);

@@ -34,6 +34,7 @@
 #include "views/ecg_sample_window.h"
 #include "views/ecg_strip_edit_window.h"
 #include "views/st_scale_area.h"
+#include "views/view_command_ids.h"
 #include "views/view_resources.h"
 #include "win/dialog_template.h"
 #include "win/prompt.h"

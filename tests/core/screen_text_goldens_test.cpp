@@ -43,9 +43,9 @@ constexpr ScreenChoice kScreens[] = {
     {DisplayMode::kTemplateClasses, 0, 0, false},
     {DisplayMode::kTemplateClasses, 0, 0, true},
     {DisplayMode::kSampleWindows, 0, 0, false},
-    {DisplayMode::kHrv10, 0, 0, false},
-    {DisplayMode::kHrv11, 0, 0, false},
-    {DisplayMode::kHrv12, 0, 0, false},
+    {DisplayMode::kHrvIntervals, 0, 0, false},
+    {DisplayMode::kHrvSegments, 0, 0, false},
+    {DisplayMode::kHrvHistogram, 0, 0, false},
     {DisplayMode::kStatistics, 0, 0, false},
     {DisplayMode::kHeartRateNavigator, 0, 0, false},
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "core/core_command_ids.h"
 #include "core/core_ids.h"
 #include "core/resource_packs.h"
 #include "document/qrs_complex.h"

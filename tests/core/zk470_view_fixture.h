@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/app_fixture.h"
+#include "core/core_command_ids.h"
 #include "core/main_frame.h"
 #include "core/main_toolbars.h"
 #include "core/zk470_view.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/core_command_ids.h"
 #include "core/view_pages.h"
 #include "core/zk470_view.h"
 #include "core/zk470_view_fixture.h"

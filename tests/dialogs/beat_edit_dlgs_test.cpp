@@ -28,10 +28,8 @@ class BeatEditDlgsTest : public WinTest {
     AddBeatEditDialogResources(platform::Resources().ExePack());
     ASSERT_TRUE(main_.Create(nullptr, {0, 0, 1000, 800}, win::kWsPopup | win::kWsVisible));
     win::Windows().SetMainWindow(&main_);
-    saved_hooks_ = TBeatEditor::DefaultHooks();
   }
   void TearDown() override {
-    TBeatEditor::DefaultHooks() = saved_hooks_;
     main_.DestroyWindow();
     WinTest::TearDown();
   }
@@ -56,7 +54,6 @@ class BeatEditDlgsTest : public WinTest {
   }
 
   win::Window main_;
-  TBeatEditor::Hooks saved_hooks_;
 };
 
 // What the user does in the beat dialog and what the editor gets back.
@@ -171,13 +168,12 @@ TEST_F(BeatEditDlgsTest, ChoiceDialogStartsAtItsChoice) {
   }
 }
 
-// The installed hooks put the dialogs between the user and the editor's dialog-mode commands.
+// A new editor puts the dialogs between the user and its dialog-mode commands.
 class BeatEditHooksTest : public BeatEditDlgsTest {
  protected:
   void SetUp() override {
     BeatEditDlgsTest::SetUp();
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
-    InstallBeatEditDialogs();
   }
   void TearDown() override {
     doc_.reset();

@@ -44,7 +44,6 @@ set(allowed_seams
 # Seams still to remove: a lower folder that reaches up through a slot. Do not add to this list;
 # take an entry out when its seam is gone.
 set(seams_to_remove
-  SetBeatEditSink "the beat editing engine, installed by core"
 )
 
 set(order ${FOLDERS} qt app)

@@ -3,12 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/editing/beat_editor.h"
 #include "beat_page_fixture.h"
 #include "document/document_context.h"
 #include "support/screen_golden.h"
 #include "views/area_messages.h"
-#include "views/beat_edit_request.h"
+#include "views/beat_edit_target.h"
 #include "views/ecg_strip_painter.h"
 #include "views/strip_recording.h"
 
@@ -16,26 +15,15 @@ namespace {
 
 using beatpagetest::BeatPageTest;
 
-// Hands every request to a new beat editor, as the program's sink does, and keeps the request
-// with the manual-edit flag at that moment.
-class RecordingSink : public CBeatEditSink {
+// Keeps each request with the manual-edit flag at that moment, then hands it to the analysis
+// target that the page starts with.
+class RecordingTarget : public CAnalysisBeatEditTarget {
  public:
   void ExecuteCommand(CZK470Doc& document, const TBeatEditRequest& request) override {
     requests.push_back(request);
     manual_flags.push_back(document::Context().edit_mode);
-    analysis::TBeatEditRequest out;
-    out.window = request.window;
-    out.off_beat = request.off_beat;
-    out.position = request.position;
-    out.beat_index = request.beat_index;
-    out.direct = request.direct;
-    out.command = request.command;
-    out.in_selected_class = request.not_in_selected_class;
-    out.beat_class = request.beat_class;
-    TBeatEditor editor(document, 1);
-    editor.ExecuteCommand(out);
+    CAnalysisBeatEditTarget::ExecuteCommand(document, request);
   }
-  void CheckExampleStrips(CZK470Doc&) override {}
 
   std::vector<TBeatEditRequest> requests;
   std::vector<int> manual_flags;
@@ -43,15 +31,7 @@ class RecordingSink : public CBeatEditSink {
 
 class BeatPageWindowTest : public BeatPageTest {
  protected:
-  void SetUp() override {
-    BeatPageTest::SetUp();
-    SetBeatEditSink(&sink_);
-  }
-  void TearDown() override {
-    SetBeatEditSink(nullptr);
-    BeatPageTest::TearDown();
-  }
-  RecordingSink sink_;
+  RecordingTarget recorded_;
 };
 
 TEST_F(BeatPageWindowTest, PagingThroughAClassOf120Beats) {
@@ -132,6 +112,7 @@ TEST_F(BeatPageWindowTest, ScaleCommandsStepTheDetailSettingsWithinTheirEnds) {
 TEST_F(BeatPageWindowTest, RelabelsTheSelectionAndKeepsItOnThePage) {
   AddClass(TTemplateClassEntry::kFamilyNormal, 0, 30);
   Open();
+  Page().SetEditTarget(&recorded_);
   for (const int cell : {2, 3, 4, 5, 6}) Click(cell, cell == 2 ? 0u : win::kMkControl);
   std::vector<const CECGStripPainter*> before;
   for (int beat = 0; beat < 30; ++beat) before.push_back(Area().StripOf(beat));
@@ -139,10 +120,10 @@ TEST_F(BeatPageWindowTest, RelabelsTheSelectionAndKeepsItOnThePage) {
   EXPECT_TRUE(win::UpdateCommand(Page(), CBeatPageWnd::kCmdNormal).Radio().value_or(false));
 
   Command(CBeatPageWnd::kCmdVES);
-  ASSERT_EQ(sink_.requests.size(), 5u);
+  ASSERT_EQ(recorded_.requests.size(), 5u);
   for (size_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
-    const TBeatEditRequest& r = sink_.requests[i];
+    const TBeatEditRequest& r = recorded_.requests[i];
     EXPECT_EQ(r.beat_index, static_cast<int>(i) + 2);
     EXPECT_EQ(r.position, (r.beat_index + 1) * 100);
     EXPECT_EQ(r.off_beat, 0);
@@ -150,7 +131,7 @@ TEST_F(BeatPageWindowTest, RelabelsTheSelectionAndKeepsItOnThePage) {
     EXPECT_EQ(r.direct, 1);
     EXPECT_EQ(r.not_in_selected_class, 0);
     EXPECT_EQ(r.window, static_cast<int32_t>(Page().Handle()));
-    EXPECT_EQ(sink_.manual_flags[i], 0) << "not marked as edited by hand";
+    EXPECT_EQ(recorded_.manual_flags[i], 0) << "not marked as edited by hand";
     EXPECT_EQ(Doc().GetQRSList().ElementAt(r.beat_index)->GetClass(), kClassVES);
   }
   // The five strips were made again; the beats stay on the page until the relabels are committed.
@@ -171,7 +152,7 @@ TEST_F(BeatPageWindowTest, RelabelsTheSelectionAndKeepsItOnThePage) {
   Click(6, win::kMkControl);
   ASSERT_EQ(CursorCell(), 6);
   Command(CBeatPageWnd::kCmdVES);
-  EXPECT_EQ(sink_.requests.size(), 5u);
+  EXPECT_EQ(recorded_.requests.size(), 5u);
 }
 
 // Delete passes to the strip of the layout (root broadcast 32950), only with one cell selected.

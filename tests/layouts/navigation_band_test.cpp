@@ -29,6 +29,7 @@
 #include "views/base_view.h"
 #include "views/caption_areas.h"
 #include "views/navigation_window.h"
+#include "views/view_command_ids.h"
 #include "views/window_area.h"
 #include "win/command_target.h"
 #include "win/controls.h"

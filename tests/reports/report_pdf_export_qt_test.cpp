@@ -17,7 +17,6 @@
 #include "document/profile_keys.h"
 #include "document/settings_store.h"
 #include "gfx/canvas.h"
-#include "platform/ids.h"
 #include "qt/image_canvas.h"
 #include "qt/screenshot.h"
 #include "reports/emf2pdf.h"

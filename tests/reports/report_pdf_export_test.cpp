@@ -19,7 +19,6 @@
 #include "document/settings_store.h"
 #include "gfx/canvas.h"
 #include "platform/clock.h"
-#include "platform/ids.h"
 #include "platform/process_context.h"
 #include "platform/resources.h"
 #include "reports/emf_markers.h"

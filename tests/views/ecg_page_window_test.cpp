@@ -17,6 +17,7 @@
 #include "platform/resources.h"
 #include "views/dialogs/auto_scroll_dlg.h"
 #include "views/page_fixture.h"
+#include "views/view_command_ids.h"
 #include "win/command_target.h"
 #include "win/controls.h"
 #include "win/dialog_template.h"

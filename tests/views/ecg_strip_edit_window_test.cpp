@@ -61,7 +61,7 @@ std::unique_ptr<CViewArea> ScriptedNode::CreateArea(CZK470Doc* doc) {
 }
 
 // The edit engine as the tests see it: every request with the manual-edit flag at that moment.
-class RecordingSink : public CBeatEditSink {
+class RecordingSink : public CBeatEditTarget {
  public:
   explicit RecordingSink(Lines* log) : log_(log) {}
   void ExecuteCommand(CZK470Doc&, const TBeatEditRequest& request) override {
@@ -121,7 +121,6 @@ class StripEditWindowTest : public testing::Test {
     platform::UiThreadQueue().Reset();
     win::Windows().Reset();
     win::Windows().SetClock(&clock_);
-    SetBeatEditSink(&sink_);
     CZK470Doc& doc = recording_.Doc();
     doc.GetQRSList().RemoveAll();
     doc.GetEventList().RemoveAll();
@@ -154,6 +153,7 @@ class StripEditWindowTest : public testing::Test {
     win::Windows().RunPending();
     window_ = dynamic_cast<W*>(dynamic_cast<CWindowArea*>(window_node_->GetArea())->GetHostedWindow());
     ASSERT_NE(window_, nullptr);
+    window_->SetEditTarget(&sink_);
     log_.clear();
     hints_.hints.clear();
   }
@@ -161,7 +161,6 @@ class StripEditWindowTest : public testing::Test {
   void TearDown() override {
     recording_.Doc().RemoveView(&hints_);
     view_.reset();
-    SetBeatEditSink(nullptr);
     win::Windows().Reset();
     platform::UiThreadQueue().Reset();
   }
@@ -624,7 +623,7 @@ TEST_F(StripEditWindowTest, ShowingThePacemakerClassOfASpike) {
   pm_class.Append(TPMTemplate(BeatPosition(4)));
   Execute(W::kCmdShowPacemakerTemplate);
   EXPECT_EQ(Doc().GetDisplayMode(), DisplayMode::kPacemakerTemplates);
-  EXPECT_EQ(hints_.hints, std::vector<int>{hint::kDisplayMode13});
+  EXPECT_EQ(hints_.hints, std::vector<int>{hint::kPacemakerTemplateChosen});
   const int row = Doc().GetPMRowState()[1];
   ASSERT_GE(row, 0);
   EXPECT_EQ(Doc().GetPMTemplateClassList().at(static_cast<size_t>(row)).class_index, 20);
@@ -704,8 +703,12 @@ TEST_F(StripEditWindowTest, ToolbarCarriesTheStripCommands) {
                                    W::kCmdLarger, W::kCmdSmaller}));
 }
 
-TEST_F(StripEditWindowTest, WithoutASinkEditsDoNothing) {
-  SetBeatEditSink(nullptr);
+TEST_F(StripEditWindowTest, WithoutAnEditTargetEditsDoNothing) {
+  window_->SetEditTarget(nullptr);
+  for (const int command : {W::kCmdClassChoice, W::kCmdVES, W::kCmdDeleteBeat, W::kCmdMarkRangeStart}) {
+    SCOPED_TRACE(command);
+    EXPECT_FALSE(Enabled(command));
+  }
   Execute(W::kCmdVES);
   EXPECT_TRUE(Logged("page 1109").empty());
   EXPECT_EQ(document::Context().edit_mode, 0);

@@ -8,6 +8,7 @@
 #include "platform/ids.h"
 #include "platform/process_context.h"
 #include "platform/profile_store.h"
+#include "views/view_command_ids.h"
 #include "views/window_area.h"
 
 namespace {

@@ -128,4 +128,15 @@ TEST_F(TextToolBarTest, ButtonWidthAndToolTipsFollowThePlan) {
   }
 }
 
+std::string OwnTip(int id) { return "own " + std::to_string(id); }
+
+TEST_F(TextToolBarTest, OwnTipFunctionWinsOverCommandTips) {
+  const TextToolBarPlan plan{.rows = kRows, .bar_id = 1, .tool_tips = true, .tip_of = OwnTip};
+  win::TextToolBarWindow* bar = Show(plan);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->Model().At(0).tooltip, OwnTip(kFirst));
+  EXPECT_EQ(bar->Model().At(3).tooltip, OwnTip(kThird));
+  EXPECT_EQ(bar->Model().At(1).tooltip, "");
+}
+
 }  // namespace

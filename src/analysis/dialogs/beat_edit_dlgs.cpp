@@ -98,20 +98,18 @@ TBeatEditChoiceDlg::TBeatEditChoiceDlg(int32_t choice, win::Window* parent)
 
 void TBeatEditChoiceDlg::DoDataExchange(win::DataExchange& dx) { win::DdxRadio(dx, kNormalId, choice); }
 
-void InstallBeatEditDialogs() {
-  TBeatEditor::Hooks& hooks = TBeatEditor::DefaultHooks();
-  hooks.beat_dialog = [](int initial_choice, int event_flag, int& choice) {
-    TBeatEditDlg dialog(initial_choice, event_flag);
-    const int result = dialog.DoModal();
-    if (result == win::kIdOk) choice = dialog.choice;
-    return result;
-  };
-  hooks.choice_dialog = [](int& choice) {
-    TBeatEditChoiceDlg dialog(choice);
-    const int result = dialog.DoModal();
-    if (result == win::kIdOk) choice = dialog.choice;
-    return result;
-  };
+int RunBeatEditDlg(int initial_choice, int event_flag, int& choice) {
+  TBeatEditDlg dialog(initial_choice, event_flag);
+  const int result = dialog.DoModal();
+  if (result == win::kIdOk) choice = dialog.choice;
+  return result;
+}
+
+int RunBeatEditChoiceDlg(int& choice) {
+  TBeatEditChoiceDlg dialog(choice);
+  const int result = dialog.DoModal();
+  if (result == win::kIdOk) choice = dialog.choice;
+  return result;
 }
 
 void AddBeatEditDialogResources(platform::ResourcePack& pack) {

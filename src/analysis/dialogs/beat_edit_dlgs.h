@@ -57,8 +57,11 @@ class TBeatEditChoiceDlg : public win::Dialog {
   void DoDataExchange(win::DataExchange& dx) override;
 };
 
-// Lets every new beat editor ask the user through these dialogs; called once at start-up.
-void InstallBeatEditDialogs();
+// The beat editor's questions, through the dialogs above: the beat dialog (the initial choice and
+// event flag in, the choice out on OK; returns its end code) and the class choice before an
+// insertion (the choice in and out; returns its end code).
+int RunBeatEditDlg(int initial_choice, int event_flag, int& choice);
+int RunBeatEditChoiceDlg(int& choice);
 
 // The templates of both dialogs, German to the German pack, English to every other one.
 void AddBeatEditDialogResources(platform::ResourcePack& pack);

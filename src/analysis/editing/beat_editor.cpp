@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "analysis/dialogs/beat_edit_dlgs.h"
 #include "analysis/event_pattern_detector.h"
 #include "analysis/pacemaker/pm_analysis.h"
 #include "analysis/pause_detector.h"
@@ -52,11 +53,9 @@ int LastUsedClass(std::span<TTemplateList> family, int limit) {
 
 }  // namespace
 
-TBeatEditor::TBeatEditor(CZK470Doc& doc, int notify) : doc_(doc), hooks_(DefaultHooks()), notify_(notify) {}
-
-TBeatEditor::Hooks& TBeatEditor::DefaultHooks() {
-  static Hooks hooks;
-  return hooks;
+TBeatEditor::TBeatEditor(CZK470Doc& doc, int notify) : doc_(doc), notify_(notify) {
+  hooks_.beat_dialog = &RunBeatEditDlg;
+  hooks_.choice_dialog = &RunBeatEditChoiceDlg;
 }
 
 int TBeatEditor::FamilyOfBeatClass(int beat_class) {

@@ -17,7 +17,7 @@ namespace analysis {
 
 // One edit as the review windows hand it to the editor: eleven int32 in this order. Fields 2 to 6
 // are the hit record that the window's strip area filled for the mouse position. The views keep
-// their own copy of this record (they lie above this library); the program's sink converts.
+// their own copy of this record (they lie above this library); their edit target converts.
 struct TBeatEditRequest {
   int32_t window = 0;  // the asking window; answers the event hit test
   int32_t x = 0;
@@ -87,9 +87,10 @@ class TBeatEditor {
   static constexpr int kEditDelete = 1;
   static constexpr int kEditRelabel = 2;
 
-  // What an edit needs beyond the analysis library. Empty members: the event hit test finds no
-  // event, the dialogs are cancelled, the ST re-analysis is skipped, the pacemaker analysis
-  // matches the spikes again.
+  // What an edit needs beyond the analysis library. A new editor asks the user through the beat
+  // dialogs and has the other members empty. Empty members: the event hit test finds no event,
+  // the dialogs are cancelled, the ST re-analysis is skipped, the pacemaker analysis matches the
+  // spikes again.
   struct Hooks {
     // Index of the event marker under the request's point in its window, -1 for none.
     std::function<int(const analysis::TBeatEditRequest&)> event_at_point;
@@ -103,8 +104,6 @@ class TBeatEditor {
     // Replaces the pacemaker analysis' matching of the spikes from event `from` to event `to`.
     std::function<void(CZK470Doc&, int from, int to)> pacemaker_reanalysis;
   };
-  // The hooks every new editor starts with (the program installs them once); editors may override.
-  static Hooks& DefaultHooks();
 
   // notify 1: edits re-run the detectors around them and send update hints (the edit commands);
   // 0: lists only.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/process_context.h"
+#include "win/win_context.h"
 
 namespace sound {
 
@@ -92,8 +92,6 @@ class NullWaveIn : public WaveInDevice {
   std::vector<WaveHeader*> held_;
 };
 
-std::atomic<AudioBackend*> g_backend{nullptr};
-
 }  // namespace
 
 MmResult NullAudioBackend::OpenWaveOut(const WaveFormatEx& format, DoneHandler done,
@@ -134,19 +132,11 @@ int NullAudioBackend::DevicesOpened() const {
 }
 
 AudioBackend& CurrentAudioBackend() {
-  static NullAudioBackend null_backend;
-  AudioBackend* backend = g_backend.load();
-  return backend != nullptr ? *backend : null_backend;
+  win::WinContext& context = win::Context();
+  AudioBackend* backend = context.audio_backend.load();
+  return backend != nullptr ? *backend : context.null_audio_backend;
 }
 
-void SetAudioBackend(AudioBackend* backend) { g_backend.store(backend); }
+void SetAudioBackend(AudioBackend* backend) { win::Context().audio_backend.store(backend); }
 
 }  // namespace sound
-
-namespace {
-
-// A fresh process plays through the null backend until the host installs one.
-[[maybe_unused]] const bool kResetRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kWin, [] { sound::SetAudioBackend(nullptr); });
-
-}  // namespace

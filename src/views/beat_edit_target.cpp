@@ -1,18 +1,14 @@
-#include "core/beat_edit_sink.h"
-
-#include <utility>
+#include "views/beat_edit_target.h"
 
 #include "analysis/example_strips.h"
+#include "document/document_host.h"
 #include "document/zk470_doc.h"
 #include "views/area_messages.h"
 #include "views/hit_record.h"
 #include "views/window_area.h"
 #include "win/window.h"
 
-CAnalysisBeatEditSink::CAnalysisBeatEditSink(std::function<void(CZK470Doc&)> st_reanalysis)
-    : st_reanalysis_(std::move(st_reanalysis)) {}
-
-analysis::TBeatEditRequest CAnalysisBeatEditSink::ToEditorRequest(const TBeatEditRequest& request) {
+analysis::TBeatEditRequest CAnalysisBeatEditTarget::ToEditorRequest(const TBeatEditRequest& request) {
   analysis::TBeatEditRequest out;
   out.window = request.window;
   out.x = request.x;
@@ -30,7 +26,7 @@ analysis::TBeatEditRequest CAnalysisBeatEditSink::ToEditorRequest(const TBeatEdi
   return out;
 }
 
-int CAnalysisBeatEditSink::EventAtPoint(const analysis::TBeatEditRequest& request) {
+int CAnalysisBeatEditTarget::EventAtPoint(const analysis::TBeatEditRequest& request) {
   auto* window =
       dynamic_cast<CAreaWnd*>(win::Window::FromHandle(static_cast<win::WindowHandle>(request.window)));
   if (window == nullptr || window->GetConfig() == nullptr) return -1;
@@ -43,18 +39,19 @@ int CAnalysisBeatEditSink::EventAtPoint(const analysis::TBeatEditRequest& reques
   return hit.index;
 }
 
-void CAnalysisBeatEditSink::ExecuteCommand(CZK470Doc& document, const TBeatEditRequest& request) {
+void CAnalysisBeatEditTarget::ExecuteCommand(CZK470Doc& document, const TBeatEditRequest& request) {
   TBeatEditor editor(document, 1);
-  editor.GetHooks().event_at_point = &CAnalysisBeatEditSink::EventAtPoint;
-  if (st_reanalysis_) editor.GetHooks().st_reanalysis = st_reanalysis_;
+  editor.GetHooks().event_at_point = &CAnalysisBeatEditTarget::EventAtPoint;
+  // The analysis run that owns the ST analysis lies above the views; the host reaches it.
+  editor.GetHooks().st_reanalysis = [](CZK470Doc& doc) { doc.GetHost().RunSTAnalysisAfterEdit(doc); };
   editor.ExecuteCommand(ToEditorRequest(request));
 }
 
-bool CAnalysisBeatEditSink::AsksForTheClass() const {
-  const TBeatEditor::Hooks& hooks = TBeatEditor::DefaultHooks();
-  return hooks.beat_dialog && hooks.choice_dialog;
+void CAnalysisBeatEditTarget::CheckExampleStrips(CZK470Doc& document) {
+  analysis::CheckExampleStrips(document);
 }
 
-void CAnalysisBeatEditSink::CheckExampleStrips(CZK470Doc& document) {
-  analysis::CheckExampleStrips(document);
+CBeatEditTarget& AnalysisBeatEditTarget() {
+  static CAnalysisBeatEditTarget target;
+  return target;
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/automation_command_line_info.h"
+#include "core/view_services.h"
+
+class CSplashWindow;
+class CTimeSpanToolBar;
+struct MenuTemplate;
+
+namespace core {
+
+// The process-wide state of the application layer: the splash window, the services the views
+// call, the parsed automation command line, the registered menus by pack and id, the recorder
+// link the automation uses and the time-span bar that commands reach. User-interface thread only.
+struct CoreContext {
+  CoreContext();
+  ~CoreContext();
+  CoreContext(const CoreContext&) = delete;
+  CoreContext& operator=(const CoreContext&) = delete;
+
+  // The state of a fresh start. The time-span bar stays: it is a live window, which clears itself
+  // when it goes.
+  void Reset();
+
+  bool splash_enabled = false;
+  // Shown once per program run.
+  bool splash_shown = false;
+  // The splash owns itself while it is shown; gone after its window ended.
+  std::unique_ptr<CSplashWindow> splash;
+  ViewServices view_services;
+  // Whether the mail program is on the path; looked up once.
+  std::optional<bool> mail_program_found;
+  CAutomationCommandLineInfo automation_info;
+  std::map<std::string, std::map<int, const MenuTemplate*>, std::less<>> menu_templates;
+  int recorder_link_selector = 0;
+  CTimeSpanToolBar* time_span_bar = nullptr;
+};
+
+CoreContext& Context();
+
+}  // namespace core
