@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "document/update_hints.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "layouts/default_layouts.h"
 #include "platform/ids.h"

@@ -5,10 +5,10 @@
 
 #include "document/raw_ecg_data.h"
 #include "document/update_hints.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "layouts/hr_navigator_area.h"
 #include "layouts/hr_navigator_lists.h"
-#include "platform/ids.h"
 #include "screen_bench.h"
 #include "views/base_view.h"
 #include "views/view_area.h"

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "document/update_hints.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "screen_bench.h"
 #include "views/base_view.h"

@@ -13,8 +13,10 @@
 #include "analysis/example_strips.h"
 #include "analysis/rhythm_detection.h"
 #include "analysis/vra_interface.h"
+#include "document/display_mode.h"
 #include "document/profile_keys.h"
 #include "document/raw_ecg_data.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "platform/ids.h"
 #include "platform/io_error.h"
@@ -121,7 +123,7 @@ int AnalysisRun::RunEngine(CZK470Doc& doc, int mode) {
 }
 
 int AnalysisRun::Run(CZK470Doc& doc, int update_views) {
-  doc.EnableUndo(0, 0);
+  doc.DiscardEdits();
   const bool first_analysis = doc.GetRecordingData().pause_threshold == -1;
   const int mode = GetAnalysisMode(doc);
 
@@ -198,7 +200,7 @@ void AnalysisRun::TakeOverAnalysis(CZK470Doc& doc, int mode, int update_views, b
 void AnalysisRun::RecomputeEvents(CZK470Doc& doc, int with_sv) {
   AnalysisDialogs& dialogs = *services_.dialogs;
   const int mode = GetAnalysisMode(doc);
-  doc.EnableUndo(0, 0);
+  doc.DiscardEdits();
   doc.SetAnalysisRunning(1);
   BuildEventsFromInfoList(doc, false);
   if (mode != 1) {
@@ -228,7 +230,7 @@ void AnalysisRun::RepeatSTAnalysis(CZK470Doc& doc, bool whole_recording) {
   doc.GetSTResultData() = doc.GetRecordingData();
   int full = 1;
   PrepareSTAnalysis(doc, &full);
-  doc.EnableUndo(0, 0);
+  doc.DiscardEdits();
   doc.SetAnalysisRunning(1);
   if (services_.st_analysis(doc, whole_recording ? 1 : full) != kResultCancelled) TakeOverSTResults(doc);
   doc.SetAnalysisRunning(0);

@@ -11,21 +11,23 @@
 
 class CSplashWindow;
 class CTimeSpanToolBar;
+class CZK470App;
 struct MenuTemplate;
 
 namespace core {
 
 // The process-wide state of the application layer: the splash window, the services the views
 // call, the parsed automation command line, the registered menus by pack and id, the recorder
-// link the automation uses and the time-span bar that commands reach. User-interface thread only.
+// link the automation uses, the time-span bar that commands reach and the application object that
+// runs. User-interface thread only.
 struct CoreContext {
   CoreContext();
   ~CoreContext();
   CoreContext(const CoreContext&) = delete;
   CoreContext& operator=(const CoreContext&) = delete;
 
-  // The state of a fresh start. The time-span bar stays: it is a live window, which clears itself
-  // when it goes.
+  // The state of a fresh start. The time-span bar and the application stay: each is a live object,
+  // which clears itself when it goes.
   void Reset();
 
   bool splash_enabled = false;
@@ -40,6 +42,8 @@ struct CoreContext {
   std::map<std::string, std::map<int, const MenuTemplate*>, std::less<>> menu_templates;
   int recorder_link_selector = 0;
   CTimeSpanToolBar* time_span_bar = nullptr;
+  // From the start of the application object's run until it is destroyed.
+  CZK470App* app = nullptr;
 };
 
 CoreContext& Context();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/ids.h"
-
 // Numbers of the application core: the control ids and the string, menu, toolbar and bitmap
 // resources of the main frame, the About box and the start-up; its own commands are in
 // core_command_ids.h, its messages and the commands other folders use too in the shared registry.

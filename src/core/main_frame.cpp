@@ -10,6 +10,7 @@
 #include "core/splash_window.h"
 #include "core/tool_commands.h"
 #include "core/zk470_app.h"
+#include "document/display_mode.h"
 #include "document/document_context.h"
 #include "document/profile_keys.h"
 #include "document/zk470_doc.h"

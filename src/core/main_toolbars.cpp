@@ -8,6 +8,7 @@
 #include "core/menu_bar.h"
 #include "core/tool_glyphs.h"
 #include "gfx/canvas.h"
+#include "platform/ids.h"
 #include "platform/resources.h"
 #include "win/frame_window.h"
 #include "win/system_metrics.h"

@@ -15,6 +15,7 @@
 #include "dialogs/print_setup_page.h"
 #include "dialogs/small_value_dlgs.h"
 #include "document/raw_ecg_data.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "platform/ids.h"
 #include "platform/resources.h"

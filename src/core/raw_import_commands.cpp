@@ -10,6 +10,7 @@
 #include "core/zk470_app.h"
 #include "core/zk470_view.h"
 #include "dialogs/patient_property_sheet.h"
+#include "document/display_mode.h"
 #include "document/document_strings.h"
 #include "document/raw_ecg_data.h"
 #include "document/zk470_doc.h"

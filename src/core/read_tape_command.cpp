@@ -7,6 +7,7 @@
 #include "core/zk470_view.h"
 #include "dialogs/patient_property_sheet.h"
 #include "dialogs/patient_sheet_flags.h"
+#include "document/display_mode.h"
 #include "document/event_list.h"
 #include "document/file_version.h"
 #include "document/patient_data.h"

@@ -6,8 +6,9 @@
 
 #include "dialogs/comm_error_dlg.h"
 #include "dialogs/items_dlg.h"
+#include "document/display_mode.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
-#include "platform/ids.h"
 #include "platform/locale.h"
 #include "platform/resources.h"
 #include "recorder/service/dialogs/raw_data_test_dlg.h"

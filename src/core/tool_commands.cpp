@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/core_command_ids.h"
+#include "document/display_mode.h"
 #include "document/raw_ecg_data.h"
 #include "document/zk470_doc.h"
 #include "platform/ids.h"

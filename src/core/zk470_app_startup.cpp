@@ -15,6 +15,7 @@
 #include "core/automation_dispatcher.h"
 #include "core/automation_exit_codes.h"
 #include "core/core_command_ids.h"
+#include "core/core_context.h"
 #include "core/core_ids.h"
 #include "core/dialogs/about_dlg.h"
 #include "core/document_sheets.h"
@@ -31,6 +32,7 @@
 #include "dialogs/auto_close_notice_dlg.h"
 #include "dialogs/busy_dlg.h"
 #include "dialogs/wait_dlgs.h"
+#include "document/display_mode.h"
 #include "document/document_strings.h"
 #include "document/zk470_doc.h"
 #include "layouts/default_layouts.h"
@@ -51,8 +53,6 @@ namespace {
 
 namespace ids = core_ids;
 
-CZK470App* g_app = nullptr;
-
 void PostToMainWindow(uint32_t message) {
   if (win::Window* main = win::Windows().MainWindow()) main->PostMessage(message);
 }
@@ -68,7 +68,7 @@ layouts::NodeFactoryTable ProgramNodeFactories() {
 
 }  // namespace
 
-CZK470App* App() { return g_app; }
+CZK470App* App() { return core::Context().app; }
 
 // --- The document's view of the application ------------------------------------------------------------------
 
@@ -212,11 +212,11 @@ CZK470App::CZK470App(platform::ProfileStore& profile) : profile_(profile) {}
 
 CZK470App::~CZK470App() {
   ExitInstance();
-  if (g_app == this) g_app = nullptr;
+  if (core::Context().app == this) core::Context().app = nullptr;
 }
 
 bool CZK470App::InitInstance(StartupOptions options) {
-  g_app = this;
+  core::Context().app = this;
   clock_ = options.clock;
   view_factory_ = std::move(options.view_factory);
   narrative_test_ = std::move(options.narrative_test);
@@ -374,7 +374,7 @@ int CZK470App::ExitInstance() {
   // Normally gone with the view; a run that never made one leaves them here.
   DeleteDefaultLayouts();
   if (win::Windows().AppCommandTarget() == this) win::Windows().SetAppCommandTarget(nullptr);
-  if (g_app == this) AutomationInfo().SetEndRequestHandler(nullptr);
+  if (core::Context().app == this) AutomationInfo().SetEndRequestHandler(nullptr);
   class_registered_ = false;
   return win::Windows().QuitRequested() ? win::Windows().QuitCode() : 0;
 }

@@ -7,6 +7,8 @@
 #include "core/raw_import_commands.h"
 #include "core/read_recorder_command.h"
 #include "core/zk470_app.h"
+#include "document/display_mode.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "layouts/default_layouts.h"
 #include "reports/print_composer.h"

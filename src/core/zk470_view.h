@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/core_command_ids.h"
+#include "document/display_mode.h"
 #include "platform/ids.h"
 #include "reports/print_composer.h"
 #include "views/base_view.h"

@@ -20,6 +20,8 @@
 #include "dialogs/patient_property_sheet.h"
 #include "dialogs/recording_browser_dlg.h"
 #include "dialogs/small_dlgs.h"
+#include "document/display_mode.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
 #include "win/prompt.h"
@@ -344,9 +346,7 @@ void CZK470View::AddFileAndSheetCommands() {
   AddCommand(cmd::kUserId, [this] { OnUserId(); });
   AddCommand(cmd::kOptions, [this] { RunOptionsCommand(*this); });
   AddCommand(cmd::kPacemakerTexts, [this] { OnPacemakerTexts(); });
-  AddCommand(cmd::kUndoEdits, [this] {
-    if (Doc().GetEditRecording() != 0) Doc().UndoEdits();
-  });
+  AddCommand(cmd::kUndoEdits, [this] { Doc().UndoEdits(); });
   AddUpdate(cmd::kUndoEdits, [](win::CmdUI& ui) { ui.Enable(false); });
 
   // Entries without an action of their own.

@@ -12,6 +12,7 @@
 #include "dialogs/patient_dialog_ids.h"
 #include "dialogs/recording_browser_dlg.h"
 #include "dialogs/select_folder_dialog.h"
+#include "document/display_mode.h"
 #include "document/zk470_doc.h"
 #include "platform/io_error.h"
 #include "platform/resources.h"

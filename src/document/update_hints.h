@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "document/beat_class.h"
-#include "platform/ids.h"
 
 // The object that may travel with a hint; views test its kind with dynamic_cast. Built by the
 // sender on the stack and gone after the update.

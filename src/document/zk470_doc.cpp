@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "document/display_mode.h"
 #include "document/document_command_ids.h"
 #include "document/document_context.h"
 #include "document/document_strings.h"
 #include "document/profile_keys.h"
 #include "document/raw_ecg_data.h"
+#include "document/view_hints.h"
 #include "platform/ids.h"
 #include "platform/io_error.h"
 #include "platform/profile_store.h"

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/display_mode.h"
 #include "document/document_host.h"
 #include "document/ecg_block.h"
 #include "document/event_list.h"
@@ -19,10 +20,10 @@
 #include "document/settings_store.h"
 #include "document/template_class_entry.h"
 #include "document/template_list.h"
+#include "document/undoable_edit.h"
 #include "document/update_hints.h"
 #include "document/zk130_info_list.h"
 #include "platform/file_system.h"
-#include "platform/ids.h"
 
 namespace platform {
 class ArchiveReader;
@@ -486,11 +487,18 @@ class CZK470Doc {
   std::array<int32_t, 3>& GetPMRowState() { return pm_row_state_; }
 
   // --- Undo of edits ---
-  // Switches the change logs of the working lists and of every template list of the recording
-  // record on or off (discarding old records) and saves the browsing state for UndoEdits.
-  void EnableUndo(int on, int32_t position_ms);
+  // The undo stack holds one edit: each edit switches the lists' change logs on afresh, so only
+  // the newest one can be taken back. Beginning an edit replaces the one kept.
+  void BeginEdit(std::unique_ptr<CUndoableEdit> edit);
+  bool CanUndoEdit() const { return newest_edit_ != nullptr; }
+  // Takes back the newest edit; nothing without one.
   void UndoEdits();
-  int GetEditRecording() const { return edit_recording_; }
+  // Forgets the newest edit and switches the change logs off: after an analysis run or a load,
+  // nothing before it can be taken back.
+  void DiscardEdits();
+  // Switches the change logs of the working lists and of every template list on or off,
+  // discarding what they recorded.
+  void LogListChanges(bool on);
   void SetUndoUpdateFlag(int flag) { undo_update_ = flag; }
 
   // --- Settings ---
@@ -726,16 +734,6 @@ class CZK470Doc {
   RecorderIdentification recorder_id_;
   int channel_count_ = 2;
 
-  // Undo of edits: the browsing state saved when the change logs were switched on.
-  int32_t edit_recording_ = 0;
+  std::unique_ptr<CUndoableEdit> newest_edit_;
   int32_t undo_update_ = 0;
-  int32_t saved_position_ = 0;
-  std::array<TRecordingData::MemberIndices, 4> saved_current_members_{};
-  std::array<int32_t, 6> saved_special_{};
-  int32_t saved_selected_row_ = 0;
-  int32_t saved_first_visible_row_ = 0;
-  // Edits change these beside the logged lists; UndoEdits puts the copies back.
-  std::vector<TQRSUndoEntry> saved_pending_relabels_;
-  std::array<TPMTemplateList, TRecordingData::kPMClasses> saved_pm_classes_;
-  std::array<int32_t, TRecordingData::kPMClasses> saved_pm_current_{};
 };

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "document/display_mode.h"
 #include "document/document_context.h"
 #include "document/document_strings.h"
 #include "document/file_version.h"
@@ -20,6 +21,7 @@
 #include "document/recording_rename.h"
 #include "document/ref_signal_file.h"
 #include "document/sample_file.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "platform/archive.h"
 #include "platform/file_system.h"
@@ -455,7 +457,7 @@ void CZK470Doc::CommitRecording(const std::string& path, LoadedRecording& loaded
 
   settings_.SetInt(SettingKey::kHRVXIndex, 0);
   navigation_flags_.fill(0);
-  EnableUndo(0, 0);
+  DiscardEdits();
   closed_ = 0;
   SetPathName(path);
   RefreshBackup(path);

@@ -9,6 +9,7 @@
 #include "document/document_strings.h"
 #include "document/heart_rate_trend.h"
 #include "document/raw_ecg_data.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
 #include "win/prompt.h"

@@ -1,8 +1,12 @@
 // The template-class rows of the template review, pending relabels, and the undo of edits.
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
+#include "document/display_mode.h"
 #include "document/profile_keys.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 
 namespace {
@@ -182,42 +186,24 @@ void CZK470Doc::EnsureAnalysisUpToDate() {
 
 // --- Undo of edits ---------------------------------------------------------------------------------
 
-void CZK470Doc::EnableUndo(int on, int32_t position_ms) {
-  edit_recording_ = on;
-  saved_position_ = position_ms;
-  const bool enable = on != 0;
-  beats_.EnableUndoLog(enable);
-  events_.EnableUndoLog(enable);
-  for (int family : kFamilyNumbers) {
-    for (TTemplateList& list : recording_.TemplateClasses(family)) list.EnableUndoLog(enable);
-    saved_current_members_[static_cast<size_t>(family)] = recording_.CurrentMembers(family);
-  }
-  saved_special_ = {recording_.normal_special[0], recording_.normal_special[1], recording_.ves_special[0],
-                    recording_.ves_special[1],    recording_.sves_special[0],   recording_.sves_special[1]};
-  saved_selected_row_ = selected_row_;
-  saved_first_visible_row_ = first_visible_row_;
-  saved_pending_relabels_ = pending_relabels_;
-  saved_pm_classes_ = recording_.pm_classes;
-  saved_pm_current_ = recording_.pm_current;
+void CZK470Doc::LogListChanges(bool on) {
+  beats_.EnableUndoLog(on);
+  events_.EnableUndoLog(on);
+  for (int family : kFamilyNumbers)
+    for (TTemplateList& list : recording_.TemplateClasses(family)) list.EnableUndoLog(on);
+}
+
+void CZK470Doc::BeginEdit(std::unique_ptr<CUndoableEdit> edit) { newest_edit_ = std::move(edit); }
+
+void CZK470Doc::DiscardEdits() {
+  newest_edit_.reset();
+  LogListChanges(false);
 }
 
 void CZK470Doc::UndoEdits() {
-  beats_.UndoAll();
-  events_.UndoAll();
-  for (int family : kFamilyNumbers) {
-    for (TTemplateList& list : recording_.TemplateClasses(family)) list.UndoAll();
-    recording_.CurrentMembers(family) = saved_current_members_[static_cast<size_t>(family)];
-  }
-  recording_.normal_special = {saved_special_[0], saved_special_[1]};
-  recording_.ves_special = {saved_special_[2], saved_special_[3]};
-  recording_.sves_special = {saved_special_[4], saved_special_[5]};
-  selected_row_ = saved_selected_row_;
-  first_visible_row_ = saved_first_visible_row_;
-  pending_relabels_ = saved_pending_relabels_;
-  recording_.pm_classes = saved_pm_classes_;
-  recording_.pm_current = saved_pm_current_;
-  edit_recording_ = 0;
-  SetCurrentPosition(saved_position_, 0);
+  const std::unique_ptr<CUndoableEdit> edit = std::move(newest_edit_);
+  if (edit == nullptr) return;
+  edit->Undo(*this);
   if (undo_update_ != 0) {
     UpdateAllViews(nullptr, hint::kDocumentChanged);
     UpdateAllViews(nullptr, hint::kEditsChanged);

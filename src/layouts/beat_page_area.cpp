@@ -4,7 +4,9 @@
 #include <string>
 
 #include "analysis/editing/template_class_edits.h"
+#include "document/display_mode.h"
 #include "document/update_hints.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "layouts/beat_page_window.h"

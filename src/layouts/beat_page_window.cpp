@@ -4,8 +4,9 @@
 
 #include "analysis/editing/template_class_edits.h"
 #include "document/beat_class.h"
+#include "document/display_mode.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
-#include "platform/ids.h"
 #include "views/area_messages.h"
 #include "views/beat_edit_request.h"
 #include "views/hit_record.h"

@@ -1,8 +1,8 @@
 #include "layouts/count_legend_area.h"
 
 #include "document/update_hints.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
-#include "platform/ids.h"
 #include "views/area_messages.h"
 #include "win/window.h"
 

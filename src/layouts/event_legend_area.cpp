@@ -5,6 +5,7 @@
 #include "analysis/example_strips.h"
 #include "document/profile_keys.h"
 #include "document/update_hints.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "platform/ids.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "document/document_context.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "platform/resources.h"

@@ -1,6 +1,7 @@
 #include "layouts/plot_drag.h"
 
 #include "document/update_hints.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "layouts/legend_items.h"
 #include "views/area_messages.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "layouts/pm_template_window.h"

@@ -6,7 +6,9 @@
 
 #include "common/number_formatter.h"
 #include "common/time_formatter.h"
+#include "document/display_mode.h"
 #include "document/document_context.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "layouts/layouts_context.h"

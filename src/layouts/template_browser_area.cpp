@@ -8,6 +8,7 @@
 #include "document/document_strings.h"
 #include "document/template_class_entry.h"
 #include "document/update_hints.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "layouts/template_classes_window.h"

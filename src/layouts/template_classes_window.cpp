@@ -7,10 +7,13 @@
 
 #include "analysis/analysis_steps.h"
 #include "analysis/editing/beat_editor.h"
+#include "analysis/editing/edit_command.h"
 #include "analysis/editing/template_class_edits.h"
 #include "dialogs/template_review_dlgs.h"
+#include "document/display_mode.h"
 #include "document/document_context.h"
 #include "document/template_class_entry.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
@@ -362,7 +365,7 @@ void CTemplateClassesWnd::MoveToFamily(int family) {
   const int source_family = GetSlotFamily(context_slot_);
   if (source_family < 0 || (family == TTemplateClassEntry::kFamilyArtefact && source_family == family))
     return;
-  doc->EnableUndo(1, doc->GetCurrentPosition());
+  analysis::BeginUndoableEdit(*doc, doc->GetCurrentPosition());
   const int artefacts_before = FindTemplateClass(*doc, TTemplateClassEntry::kFamilyArtefact, 0)->GetSize();
   int moved_to = -1;
   {
@@ -399,7 +402,7 @@ bool CTemplateClassesWnd::MoveSlotOntoSlot(int source, int target) {
   if (doc == nullptr) return false;
   const int source_family = GetSlotFamily(source);
   if (source_family < 0) return false;
-  doc->EnableUndo(1, doc->GetCurrentPosition());
+  analysis::BeginUndoableEdit(*doc, doc->GetCurrentPosition());
   const int target_family = GetSlotFamily(target);
   if (target_family < 0) return false;
   int result = -1;
@@ -457,7 +460,7 @@ void CTemplateClassesWnd::RebuildKeepingCursor() {
       break;
     }
   }
-  doc->EnableUndo(0, 0);
+  doc->DiscardEdits();
   BroadcastRefresh();
 }
 
@@ -474,7 +477,7 @@ void CTemplateClassesWnd::OnReduceVESClasses() {
   if (!answer) return;
   CompactAndSort();
   analysis::ReduceTemplateClasses(*doc, std::atoi(answer->c_str()));
-  doc->EnableUndo(0, 0);
+  doc->DiscardEdits();
   doc->BuildTemplateClassList();
   BroadcastRefresh();
 }

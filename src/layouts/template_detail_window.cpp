@@ -5,7 +5,9 @@
 
 #include "analysis/editing/beat_editor.h"
 #include "analysis/editing/template_class_edits.h"
+#include "document/display_mode.h"
 #include "document/template_class_entry.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "layouts/template_classes_window.h"
 #include "platform/resources.h"

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-// The numbers every layer of the system shares: commands, private messages, update hints, display
-// modes and the built-in engine's version. Each is defined here once. Menus, stored toolbars,
-// automation callers and other programs rely on these numbers; never renumber one.
+// The numbers every layer of the system shares: commands, private messages and the built-in
+// engine's version. Each is defined here once. Menus, stored toolbars, automation callers and other
+// programs rely on these numbers; never renumber one.
 
 // Command ids that more than one folder uses. A command that only one folder uses lives in that
 // folder's *_command_ids.h, in this namespace too; check_ids.cmake keeps every number unique.
@@ -112,67 +112,6 @@ inline constexpr uint32_t kLibraryEnd = 0x414;
 inline constexpr uint32_t kDateInputSetValue = kLibraryEnd;
 
 }  // namespace msg
-
-// The hint numbers that travel with the document's view updates. A view decides from the number
-// what to reload or redraw.
-namespace hint {
-inline constexpr int kDisplayModeChanged = 0;
-// The pacemaker templates screen opened at the class and row of a chosen beat.
-inline constexpr int kPacemakerTemplateChosen = 13;
-inline constexpr int kDisplaySettings = 1000;
-inline constexpr int kPositionMoved = 1002;
-inline constexpr int kDocumentChanged = 1005;
-inline constexpr int kCountsChanged = 1010;  // with TCountsHint
-inline constexpr int kHeartRateAveraging = 1011;
-inline constexpr int kNavigationRebuild = 1016;
-inline constexpr int kPatientData = 1017;
-inline constexpr int kEcgPagePositionMoved = 1019;
-inline constexpr int kPrintEventStrips = 1021;
-inline constexpr int kExtremeShown = 1025;
-// A press, drag or release in an interactive plot or tick strip, with TMouseHint.
-inline constexpr int kPlotMousePressed = 1026;
-inline constexpr int kPlotMouseDragged = 1027;
-inline constexpr int kPlotMouseReleased = 1028;
-inline constexpr int kEditsChanged = 1031;
-inline constexpr int kPacemakerNamesChanged = 1100;
-inline constexpr int kTemplateBeatsChosen = 1101;
-inline constexpr int kBeatsEdited = 1110;
-inline constexpr int kBeatPageClassChanged = 1111;
-inline constexpr int kEditsUndone = 1113;
-inline constexpr int kProgramAndStartChosen = 1143;
-inline constexpr int kLeaveMonitorChosen = 1144;
-inline constexpr int kSpanMoved = 2057;
-inline constexpr int kPatientDataEdited = 3467;
-inline constexpr int kHrvRangeMoved = 3468;
-inline constexpr int kEventKindChosen = 20000;
-inline constexpr int kExampleTimeChanged = 20003;
-inline constexpr int kHrvZoomOrScaleChanged = 22222;
-inline constexpr int kHrvDayChanged = 22224;
-inline constexpr int kPrintPreparation = 32939;
-inline constexpr int kCaliperOff = 32957;
-}  // namespace hint
-
-// The screen the main view shows, kept by the document as a 16-bit number (0..17). The views may
-// set values without a name here; the type holds every int16_t.
-enum class DisplayMode : int16_t {
-  kNone = 0,        // empty document, the start screen
-  kNavigation = 1,  // a recording opened
-  kEcgPage = 2,
-  kHourlyBarGraphs = 4,
-  kOnlineEcg = 5,  // a connected recorder, or a recording prepared for one
-  kStTrend = 6,
-  kTemplateClasses = 7,
-  kTemplateBeats = 8,  // the beats of one template class
-  kSampleWindows = 9,
-  // The three HRV screens, in the order of their buttons.
-  kHrvIntervals = 10,  // RR intervals and differences
-  kHrvSegments = 11,   // segment means and standard deviations
-  kHrvHistogram = 12,  // the deviation histogram
-  kPacemakerTemplates = 13,
-  kStatistics = 14,
-  kPdf = 15,  // a PDF document, no recording
-  kHeartRateNavigator = 17,
-};
 
 // The version the built-in beat engine reports in the analysis results and the About box.
 inline constexpr const char* kBuiltInEngineVersion = "1.78";

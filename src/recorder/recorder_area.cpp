@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "document/display_mode.h"
 #include "document/document_host.h"
 #include "document/profile_keys.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
-#include "platform/ids.h"
 #include "platform/resources.h"
 #include "platform/worker.h"
 #include "recorder/dialogs/recorder_search_dialogs.h"

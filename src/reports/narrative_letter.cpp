@@ -26,6 +26,7 @@
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "reports/narrative_test_data.h"
+#include "reports/reports_context.h"
 #include "reports/richtext/rich_edit2_ctrl.h"
 #include "reports/richtext/rtf_reader.h"
 #include "reports/richtext/rtf_writer.h"
@@ -37,8 +38,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool g_test_data_on = false;
 
 template <typename... Args>
 std::string Fmt(const char* format, Args... args) {
@@ -155,21 +154,19 @@ std::optional<std::string> ReadWholeFile(const fs::path& path, int* error) {
 
 // A folder of this process that only its user can enter, for files holding patient data. It
 // lives while letters are in it: the last letter deleted takes it along, the next makes a new one.
-std::mutex g_folder_mutex;
-std::optional<fs::path> g_folder;  // guarded by g_folder_mutex
-
-// Called with g_folder_mutex held.
+// Called with the context's folder mutex held.
 std::optional<fs::path> PrivateTempFolder() {
+  std::optional<fs::path>& folder = reports::Context().letter_folder;
   std::error_code ec;
-  if (g_folder && fs::is_directory(*g_folder, ec)) return g_folder;
+  if (folder && fs::is_directory(*folder, ec)) return folder;
   std::string pattern = (fs::temp_directory_path(ec) / "zk470-letters-XXXXXX").string();
   if (ec || ::mkdtemp(pattern.data()) == nullptr) return std::nullopt;
-  g_folder = fs::path(pattern);
-  return g_folder;
+  folder = fs::path(pattern);
+  return folder;
 }
 
 std::optional<fs::path> CreateLetterFile() {
-  const std::lock_guard lock(g_folder_mutex);
+  const std::lock_guard lock(reports::Context().letter_folder_mutex);
   const std::optional<fs::path> folder = PrivateTempFolder();
   return folder ? platform::CreateUniqueFile(*folder, "ZK4") : std::nullopt;
 }
@@ -222,7 +219,7 @@ void ShowError(int number) {
 
 }  // namespace
 
-bool IsNarrativeTestDataOn() { return g_test_data_on; }
+bool IsNarrativeTestDataOn() { return reports::Context().narrative_test_data_on; }
 
 LetterSheet LocaleLetterSheet() {
   const LetterPaper paper = LocaleLetterPaper().value_or(kA4LetterPaper);
@@ -230,18 +227,22 @@ LetterSheet LocaleLetterSheet() {
 }
 
 std::filesystem::path NarrativeLetterFolder() {
-  const std::lock_guard lock(g_folder_mutex);
+  reports::ReportsContext& context = reports::Context();
+  const std::lock_guard lock(context.letter_folder_mutex);
+  const std::optional<fs::path>& folder = context.letter_folder;
   std::error_code ec;
-  return g_folder && fs::is_directory(*g_folder, ec) ? *g_folder : fs::path();
+  return folder && fs::is_directory(*folder, ec) ? *folder : fs::path();
 }
 
 void DeleteNarrativeLetterFile(const std::string& path) {
   if (path.empty()) return;
-  const std::lock_guard lock(g_folder_mutex);
+  reports::ReportsContext& context = reports::Context();
+  const std::lock_guard lock(context.letter_folder_mutex);
+  std::optional<fs::path>& folder = context.letter_folder;
   std::error_code ec;
   fs::remove(path, ec);
   // Removing a folder that still holds letters fails and leaves it.
-  if (g_folder && fs::path(path).parent_path() == *g_folder && fs::remove(*g_folder, ec)) g_folder.reset();
+  if (folder && fs::path(path).parent_path() == *folder && fs::remove(*folder, ec)) folder.reset();
 }
 
 NarrativeInputs NarrativeInputsFromTestSet(const NarrativeTestSet& set, bool letter_form) {
@@ -442,7 +443,7 @@ NarrativeInputs CNarrativeLetter::GatherFromDocument(bool letter_form) {
 }
 
 std::string CNarrativeLetter::CreateLetter(int kind, bool letter_form, bool for_pdf, bool test_data) {
-  g_test_data_on = test_data;
+  reports::Context().narrative_test_data_on = test_data;
   if (kind < 0 || kind >= kRecipients) return {};
   fs::path folder = template_folder_;
   if (folder.empty() && doc_ != nullptr) folder = doc_->GetMainDirectory();

@@ -1,12 +1,10 @@
 #include "reports/narrative_test_data.h"
 
-namespace {
-NarrativeTestSet g_set;
-}  // namespace
+#include "reports/reports_context.h"
 
-NarrativeTestSet& NarrativeTestData() { return g_set; }
+NarrativeTestSet& NarrativeTestData() { return reports::Context().narrative_test_data; }
 
-void ResetNarrativeTestData() { g_set = NarrativeTestSet{}; }
+void ResetNarrativeTestData() { reports::Context().narrative_test_data = NarrativeTestSet{}; }
 
 std::string ExpandLineBreaks(const std::string& text) {
   std::string out;

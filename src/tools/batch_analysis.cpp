@@ -21,6 +21,7 @@
 #include "document/document_host.h"
 #include "document/settings_store.h"
 #include "document/update_hints.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "platform/ids.h"
 #include "platform/profile_store.h"

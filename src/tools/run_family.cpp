@@ -4,9 +4,10 @@
 #include <utility>
 
 #include "common/dialogs/text_view_dlg.h"
+#include "document/display_mode.h"
 #include "document/document_host.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
-#include "platform/ids.h"
 #include "tools/dialogs/recording_select_dlg.h"
 #include "win/prompt.h"
 #include "win/window.h"

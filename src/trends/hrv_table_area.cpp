@@ -7,10 +7,10 @@
 
 #include "common/number_formatter.h"
 #include "document/update_hints.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "gfx/font_metrics.h"
-#include "platform/ids.h"
 #include "platform/resources.h"
 #include "win/grid_ctrl.h"
 #include "win/system_metrics.h"

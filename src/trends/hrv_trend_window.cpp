@@ -4,11 +4,14 @@
 #include <array>
 #include <string>
 
+#include "document/display_mode.h"
 #include "document/heart_rate_trend.h"
 #include "document/update_hints.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "platform/ids.h"
 #include "platform/resources.h"
+#include "trends/trends_context.h"
 #include "views/area_messages.h"
 #include "views/text_toolbar.h"
 #include "win/menu.h"
@@ -16,8 +19,6 @@
 #include "win/toolbar_window.h"
 
 namespace {
-
-CHRVTrendWnd* g_current_window = nullptr;
 
 // The review windows' bars have no bitmaps: each button shows a short text. A row with id 0 is a
 // separator.
@@ -120,20 +121,20 @@ std::unique_ptr<CAreaWnd> CHRVTrendWindowConfig::CreateWindow(CZK470Doc* documen
 }
 
 CHRVTrendWnd::CHRVTrendWnd(CWindowAreaConfig* config, CZK470Doc* document) : CAreaWnd(config, document) {
-  g_current_window = this;
+  trends::Context().hrv_trend_window = this;
   AddCommands();
   TakeKeysOnClick();
 }
 
 CHRVTrendWnd::~CHRVTrendWnd() {
-  if (g_current_window == this) g_current_window = nullptr;
+  if (trends::Context().hrv_trend_window == this) trends::Context().hrv_trend_window = nullptr;
 }
 
-CHRVTrendWnd* CHRVTrendWnd::Current() { return g_current_window; }
+CHRVTrendWnd* CHRVTrendWnd::Current() { return trends::Context().hrv_trend_window; }
 
 void CHRVTrendWnd::Attach(CBaseView* view) {
   CAreaWnd::Attach(view);
-  g_current_window = this;
+  trends::Context().hrv_trend_window = this;
   CZK470Doc* doc = GetDocument();
   if (doc == nullptr) return;
   doc->SetHRVSelectedDay(kWholeRecording);

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "common/table_tab_wnd.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
-#include "platform/ids.h"
 #include "platform/resources.h"
 #include "trends/report_values.h"
 #include "trends/statistics_grids.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "platform/resources.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/time_formatter.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "gfx/recording_canvas.h"

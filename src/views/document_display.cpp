@@ -9,6 +9,7 @@
 #include "document/document_host.h"
 #include "document/recording_files.h"
 #include "document/ref_signal_file.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
 #include "views/views_context.h"

@@ -9,8 +9,10 @@
 
 #include "common/time_formatter.h"
 #include "dialogs/channel_combo_dlg.h"
+#include "document/display_mode.h"
 #include "document/document_context.h"
 #include "document/document_host.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "platform/ids.h"

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "document/document_context.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "views/area_messages.h"

@@ -12,6 +12,7 @@
 #include "document/qrs_list.h"
 #include "document/raw_ecg_data.h"
 #include "document/update_hints.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "platform/ids.h"

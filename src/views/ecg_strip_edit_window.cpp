@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "analysis/editing/template_class_edits.h"
+#include "document/display_mode.h"
 #include "document/document_context.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "platform/ids.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/number_formatter.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "views/ecg_strip_painter.h"

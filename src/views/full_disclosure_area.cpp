@@ -7,6 +7,7 @@
 
 #include "document/document_context.h"
 #include "document/raw_ecg_data.h"
+#include "document/view_hints.h"
 #include "gfx/canvas.h"
 #include "platform/ids.h"
 #include "views/area_messages.h"

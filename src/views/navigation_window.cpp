@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "document/recording_data.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "platform/ids.h"
 #include "platform/resources.h"

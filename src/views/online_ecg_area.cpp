@@ -6,9 +6,9 @@
 #include <cmath>
 #include <string>
 
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
-#include "platform/ids.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
 #include "views/ecg_strip_painter.h"

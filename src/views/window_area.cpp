@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "document/display_mode.h"
 #include "document/recording_data.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"

@@ -6,6 +6,7 @@
 #include "analysis/vra_api.h"
 #include "analysis/vra_interface.h"
 #include "document/record_format.h"
+#include "document/view_hints.h"
 #include "fake_vra_library.h"
 #include "platform/ids.h"
 #include "run_test_support.h"

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "analysis/editing/beat_editor.h"
+#include "analysis/editing/edit_command.h"
 #include "analysis/rhythm_detection.h"
 #include "analysis_test_support.h"
 #include "document/update_hints.h"
-#include "platform/ids.h"
+#include "document/view_hints.h"
+#include "support/hint_log.h"
 
 namespace {
 
@@ -15,17 +17,7 @@ using analysis::TBeatEditRequest;
 using analysis_test::AnalysisDocTest;
 using analysis_test::Ev;
 namespace bc = analysis::beatcmd;
-
-// Remembers every hint with the marks of a counts hint.
-class HintLog : public document::DocumentView {
- public:
-  void OnUpdate(document::DocumentView*, int hint, THintObject* object) override {
-    hints.push_back(hint);
-    if (auto* counts = dynamic_cast<TCountsHint*>(object)) marks = counts->marks;
-  }
-  std::vector<int> hints;
-  TCountsHint::Table marks{};
-};
+using testsupport::HintLog;
 
 class BeatEditorCommandTest : public AnalysisDocTest {
  protected:
@@ -539,7 +531,7 @@ TEST_F(BeatEditorCommandTest, UndoRestoresEverythingAnEditChanges) {
       {"event", [&] { Execute(OnBeat(bc::kDeleteEvent, 2)); }},
       {"pacemaker move",
        [&] {
-         Doc().EnableUndo(1, 0);
+         analysis::BeginUndoableEdit(Doc(), 0);
          TBeatEditor(Doc(), 1).MovePMClass(0, 11);
        }},
   };
@@ -597,7 +589,7 @@ TEST_F(BeatEditorCommandTest, UndoInAMixedSequenceTakesBackTheNewestEdit) {
       {"insert", [&] { Execute(AtPosition(bc::kSVES, 1350)); }},
       {"pacemaker move",
        [&] {
-         Doc().EnableUndo(1, 0);
+         analysis::BeginUndoableEdit(Doc(), 0);
          TBeatEditor(Doc(), 1).MovePMClass(0, 11);
        }},
       {"delete", [&] { Execute(OnBeat(bc::kDeleteBeat, 6)); }},

@@ -1,5 +1,6 @@
 #include "analysis/editing/beat_editor.h"
 
+#include "analysis/editing/edit_command.h"
 #include "analysis_test_support.h"
 
 namespace {
@@ -137,13 +138,58 @@ TEST_F(BeatEditorTest, ChangesAreUndoneWithTheLogs) {
   SetBeats(std::string(20, 'N'), 100);
   Fill(Record().normal_classes[0], {0, 1});
   Fill(Record().normal_classes[2], {2, 3, 4});
-  Doc().EnableUndo(1, 0);
+  analysis::BeginUndoableEdit(Doc(), 0);
   TBeatEditor(Doc(), 1).CompactAndSortTemplateClasses();
   ASSERT_EQ(Sizes(Record().normal_classes, 3), (std::vector<int>{3, 2, 0}));
   Doc().UndoEdits();
   EXPECT_EQ(Members(Record().normal_classes[0]), (std::vector<int32_t>{0, 1}));
   EXPECT_EQ(Record().normal_classes[1].GetSize(), 0);
   EXPECT_EQ(Members(Record().normal_classes[2]), (std::vector<int32_t>{2, 3, 4}));
+}
+
+// The command keeps what the lists' logs do not: class choices, browsing state, pending
+// relabels and the pacemaker classes; Undo returns every one of them and the review's position.
+TEST_F(BeatEditorTest, AnEditCommandPutsBackListsClassesAndBrowsingState) {
+  SetBeats(std::string(40, 'N'), 100);
+  Fill(Record().normal_classes[0], {0, 1});
+  Record().normal_special = {3, 4};
+  Record().pm_classes[0].RemoveAll();
+  Record().pm_classes[0].Append(TPMTemplate(1150));
+  Doc().BuildTemplateClassList();
+  Doc().SetSelectedTemplateRow(1);
+  Doc().SetFirstVisibleTemplateRow(2);
+  Doc().GetPendingRelabels().clear();
+  const TQRSList beats_before = Doc().GetQRSList();
+  const TEventList events_before = Doc().GetEventList();
+  const TRecordingData record_before = Record();
+
+  analysis::BeginUndoableEdit(Doc(), 5000);
+  Doc().GetQRSList().SetClass(3, kClassVES);
+  Doc().GetQRSList().RemoveAt(7);
+  Doc().GetEventList().Append(TEvent(50, 60, kClassUser));
+  Record().normal_classes[0].Append(2);
+  Record().normal_special = {-1, -1};
+  Record().CurrentMembers(TTemplateClassEntry::kFamilyNormal)[0] = 1;
+  Record().pm_classes[0].RemoveAll();
+  Record().pm_current[0] = 3;
+  Doc().SetSelectedTemplateRow(0);
+  Doc().SetFirstVisibleTemplateRow(0);
+  Doc().GetPendingRelabels().push_back(TQRSUndoEntry{});
+  Doc().SetCurrentPosition(99, 0);
+
+  Doc().UndoEdits();
+  EXPECT_EQ(Doc().GetQRSList(), beats_before);
+  EXPECT_EQ(Doc().GetEventList(), events_before);
+  EXPECT_EQ(Record().normal_classes, record_before.normal_classes);
+  EXPECT_EQ(Record().normal_special, record_before.normal_special);
+  EXPECT_EQ(Record().normal_current, record_before.normal_current);
+  EXPECT_EQ(Record().pm_classes, record_before.pm_classes);
+  EXPECT_EQ(Record().pm_current, record_before.pm_current);
+  EXPECT_EQ(Doc().GetSelectedTemplateRow(), 1);
+  EXPECT_EQ(Doc().GetFirstVisibleTemplateRow(), 2);
+  EXPECT_TRUE(Doc().GetPendingRelabels().empty());
+  EXPECT_EQ(Doc().GetCurrentPosition(), 5000);
+  EXPECT_FALSE(Doc().CanUndoEdit());
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "analysis_test_support.h"
-#include "platform/ids.h"
+#include "document/display_mode.h"
 
 namespace {
 

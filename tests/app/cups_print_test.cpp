@@ -120,7 +120,7 @@ class CupsPrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!VirtualScreen::MissingTools().empty())
-      GTEST_SKIP() << "needs Xvfb, xwd and xdotool on PATH (Debian packages xvfb, x11-apps, xdotool)";
+      GTEST_SKIP() << "needs Xvfb and xdotool on PATH (Debian packages xvfb, xdotool)";
     const testsupport::CupsServer probe;
     if (!probe.Ready()) GTEST_SKIP() << "no print scheduler of the test's own: " << probe.Problem();
   }
@@ -409,8 +409,17 @@ TEST_F(CupsPrintTest, TheNarrativeTestPreviewShowsTheLetterWithOrWithoutAPrinter
         kPrintJobWaitMs);
     ASSERT_TRUE(preview);
     // The sheet is the one white block below the preview's tool bar; A4 on both ways here (the
-    // queue's sheet, and the C locale's paper).
-    const std::optional<QRect> sheet = WhiteBlock(screen_->Grab(), preview->rect.adjusted(0, 60, 0, 0));
+    // queue's sheet, and the C locale's paper). The preview lays its page out after it shows.
+    std::optional<QRect> sheet;
+    const auto a4 = [](const QRect& r) {
+      return std::abs(static_cast<double>(r.height()) / r.width() - 297.0 / 210.0) < 0.03;
+    };
+    WaitFor(
+        [&] {
+          sheet = WhiteBlock(screen_->Grab(), preview->rect.adjusted(0, 60, 0, 0));
+          return sheet && sheet->height() > 200 && a4(*sheet);
+        },
+        kPrintJobWaitMs);
     ASSERT_TRUE(sheet) << "the preview shows no page";
     EXPECT_GT(sheet->height(), 200);
     EXPECT_NEAR(static_cast<double>(sheet->height()) / sheet->width(), 297.0 / 210.0, 0.03);

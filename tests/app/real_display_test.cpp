@@ -1,5 +1,5 @@
 // The program on a real X server: Xvfb with the xcb platform and no window manager. Menus, dialogs,
-// drop-down lists and tool tips over the main frame must reach the screen as a screen grab (xwd)
+// drop-down lists and tool tips over the main frame must reach the screen as a screen grab
 // reads it, not only their own backing stores: a menu holds text on a light ground, a dialog shows
 // its texts where the offscreen rendering of the same dialog has them, and pop-ups are the
 // toolkit's own pop-up windows (their declared window kind says so). The grabs are saved as
@@ -306,7 +306,7 @@ class RealDisplayTest : public ScreenshotTest {
         },
         kRealDisplayStepWaitMs);
     qthost::testing_support::SaveScreenshot(shot, "real_display_" + name);
-    ASSERT_FALSE(shot.isNull()) << "xwd gave no picture";
+    ASSERT_FALSE(shot.isNull()) << "the screen grab gave no picture";
     EXPECT_GT(Colours(shot, window.rect.intersected(shot.rect())), 2u) << name << " is one flat colour";
     EXPECT_TRUE(painted) << name << " shows " << alike * 100
                          << " % of its texts' pixels as the offscreen rendering does";

@@ -23,6 +23,7 @@
 #include "app/program_runner.h"
 #include "app/qt_app_fixture.h"
 #include "app/virtual_screen.h"
+#include "app/x_display_query.h"
 #include "core/core_command_ids.h"
 #include "core/main_frame.h"
 #include "core/splash_window.h"
@@ -63,8 +64,7 @@ class UserInputTest : public ScreenshotTest {
   void SetUp() override {
     ScreenshotTest::SetUp();
     const std::vector<std::string> missing = VirtualScreen::MissingTools();
-    if (!missing.empty())
-      GTEST_SKIP() << "needs Xvfb, xwd and xdotool on PATH (Debian packages xvfb, x11-apps, xdotool)";
+    if (!missing.empty()) GTEST_SKIP() << "needs Xvfb and xdotool on PATH (Debian packages xvfb, xdotool)";
   }
 
   // The program on its own screen with a recording of the given length open.
@@ -255,25 +255,10 @@ class UserInputTest : public ScreenshotTest {
   // windows: the splash shows for little more than a second, so a poll must be quick. Tells
   // through frame_seen whether the frame has come up.
   std::optional<QRect> SplashBesideFrame(bool& frame_seen) const {
-    platform::ProcessOptions options;
-    options.timeout_ms = 10000;
-    const platform::ProcessResult listing = platform::RunProcess(
-        {"env", "DISPLAY=" + screen_->Display(), "xwininfo", "-root", "-children"}, options);
-    if (!listing.Succeeded()) return std::nullopt;
     std::optional<QRect> splash;
-    std::istringstream lines(listing.out);
-    std::string line;
-    while (std::getline(lines, line)) {
-      int width = 0;
-      int height = 0;
-      int x = 0;
-      int y = 0;
-      const size_t at = line.find_last_of(')');
-      if (at == std::string::npos ||
-          std::sscanf(line.c_str() + at + 1, " %dx%d+%d+%d", &width, &height, &x, &y) != 4)
-        continue;
-      if (line.find("Holter-ECG") != std::string::npos) frame_seen = true;
-      if (width == 440 && height == 260) splash = QRect(x, y, width, height);
+    for (const xquery::WindowInfo& w : xquery::TopLevelWindows(screen_->Display())) {
+      if (w.name.find("Holter-ECG") != std::string::npos) frame_seen = true;
+      if (w.width == 440 && w.height == 260) splash = QRect(w.x, w.y, w.width, w.height);
     }
     if (!frame_seen) return std::nullopt;
     return splash;

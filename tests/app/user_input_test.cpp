@@ -37,12 +37,13 @@
 #include "core/zk470_view.h"
 #include "dialogs/narrative_test_data_dlg.h"
 #include "dialogs/patient_property_sheet.h"
+#include "document/display_mode.h"
+#include "document/view_hints.h"
 #include "layouts/beat_page_area.h"
 #include "layouts/beat_page_window.h"
 #include "layouts/hr_navigator_area.h"
 #include "layouts/hr_navigator_window.h"
 #include "layouts/template_browser_area.h"
-#include "platform/ids.h"
 #include "platform/process.h"
 #include "qt/screenshot.h"
 #include "recorder/recorder_area.h"
@@ -492,7 +493,7 @@ std::vector<std::string> PrivateDevLauncher(const std::string& terminal,
       "terminal=$1; real=$2; shift 2\n"
       "mkdir -p \"$real\" && mount --rbind /dev \"$real\" || exit 77\n"
       "mount -t tmpfs -o mode=755 tmpfs /dev || exit 77\n"
-      "for entry in \"$real\"/*; do ln -s \"$entry\" \"/dev/${entry##*/}\" || exit 77; done\n"
+      "ln -s \"$real\"/* /dev/ || exit 77\n"
       "ln -s \"$real/${terminal#/dev/}\" /dev/ttyUSB0 || exit 77\n"
       "exec \"$@\"\n";
   std::vector<std::string> launcher = {"unshare", "-m"};

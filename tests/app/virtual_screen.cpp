@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/x_display_query.h"
 #include "support/reap_child.h"
 
 extern char** environ;
@@ -62,7 +62,7 @@ std::string ReadLine(int fd, int timeout_ms) {
 
 std::vector<std::string> VirtualScreen::MissingTools() {
   std::vector<std::string> missing;
-  for (const char* tool : {"Xvfb", "xwd", "xdotool", "xprop", "xwininfo"}) {
+  for (const char* tool : {"Xvfb", "xdotool"}) {
     if (!OnPath(tool)) missing.emplace_back(tool);
   }
   return missing;
@@ -141,22 +141,17 @@ VirtualScreen::~VirtualScreen() {
 
 QImage VirtualScreen::Grab() const {
   if (!Ready()) return {};
-  platform::ProcessOptions options;
-  options.timeout_ms = kCommandTimeoutMs;
-  // A loaded machine can starve the server or xwd past the time-out: a grab tries again, and says
-  // why one failed, so that a null picture in a test has its cause beside it.
-  constexpr int kTries = 3;
-  for (int attempt = 1; attempt <= kTries; ++attempt) {
-    const platform::ProcessResult result =
-        platform::RunProcess({"xwd", "-root", "-silent", "-display", display_}, options);
-    QImage image = result.Succeeded() ? ReadXwd(result.out) : QImage();
-    if (!image.isNull()) return image;
-    std::fprintf(stderr, "screen grab %d of %d failed: exit %d, signal %d%s, %zu bytes%s; %s %s\n", attempt,
-                 kTries, result.exit_code, result.signal, result.timed_out ? ", timed out" : "",
-                 result.out.size(), result.output_truncated ? " (truncated)" : "", result.error.c_str(),
-                 result.err.c_str());
+  const xquery::Picture picture = xquery::GrabScreen(display_);
+  if (picture.pixels.empty()) {
+    std::fprintf(stderr, "screen grab failed on %s\n", display_.c_str());
+    return {};
   }
-  return {};
+  QImage image(picture.width, picture.height, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height; ++y)
+    std::memcpy(image.scanLine(y),
+                picture.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width),
+                static_cast<size_t>(picture.width) * 4);
+  return image;
 }
 
 platform::ProcessResult VirtualScreen::RunXdotool(const std::vector<std::string>& args) const {
@@ -171,44 +166,24 @@ bool VirtualScreen::Xdotool(const std::vector<std::string>& args) const {
   return Ready() && RunXdotool(args).Succeeded();
 }
 
+namespace {
+
+VirtualScreen::Window ToWindow(const xquery::WindowInfo& info) {
+  VirtualScreen::Window window;
+  window.id = std::to_string(info.id);
+  window.name = info.name;
+  window.type = info.type;
+  window.override_redirect = info.override_redirect;
+  window.rect = QRect(info.x, info.y, info.width, info.height);
+  return window;
+}
+
+}  // namespace
+
 std::vector<VirtualScreen::Window> VirtualScreen::VisibleWindows() const {
   std::vector<Window> windows;
   if (!Ready()) return windows;
-  // One shell for all: each window's id, geometry, override-redirect state, type and name, the
-  // name last on its line. The root window is left out by its id: a maximised frame has its size.
-  constexpr const char* kList =
-      "R=$(xwininfo -root | sed -n 's/.*Window id: \\(0x[0-9a-fA-F]*\\).*/\\1/p'); R=$((R)); "
-      "for w in $(xdotool search --onlyvisible --name ''); do [ \"$w\" = \"$R\" ] && continue; "
-      "X=; Y=; WIDTH=; HEIGHT=; "
-      "eval \"$(xdotool getwindowgeometry --shell \"$w\")\"; "
-      "T=$(xprop -id \"$w\" _NET_WM_WINDOW_TYPE 2>/dev/null | grep ' = ' | sed 's/.* = //' | tr -d ' '); "
-      "O=$(xwininfo -id \"$w\" 2>/dev/null | grep -c 'Override Redirect State: yes'); "
-      "printf '%s %s %s %s %s %s %s %s\\n' \"$w\" \"$X\" \"$Y\" \"$WIDTH\" \"$HEIGHT\" \"${O:-0}\" "
-      "\"${T:--}\" "
-      "\"$(xdotool getwindowname \"$w\")\"; "
-      "done";
-  platform::ProcessOptions options;
-  options.timeout_ms = kCommandTimeoutMs;
-  const platform::ProcessResult result =
-      platform::RunProcess({"env", "DISPLAY=" + display_, "sh", "-c", kList}, options);
-  if (!result.Succeeded()) return windows;
-  std::istringstream lines(result.out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    Window window;
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    int override_redirect = 0;
-    if (!(fields >> window.id >> x >> y >> width >> height >> override_redirect >> window.type)) continue;
-    window.override_redirect = override_redirect != 0;
-    if (window.type == "-") window.type.clear();
-    std::getline(fields >> std::ws, window.name);
-    window.rect = QRect(x, y, width, height);
-    windows.push_back(std::move(window));
-  }
+  for (const xquery::WindowInfo& info : xquery::ViewableWindows(display_)) windows.push_back(ToWindow(info));
   return windows;
 }
 
@@ -270,34 +245,8 @@ std::vector<VirtualScreen::Window> VirtualScreen::Stacking() const {
   std::vector<Window> windows;
   const std::vector<unsigned long> ids = Property("", "_NET_CLIENT_LIST_STACKING");
   if (ids.empty()) return windows;
-  // One shell for all; a window gone meanwhile keeps its place in the list with an empty rect.
-  std::string list = "for w in";
-  for (const unsigned long id : ids) list += " " + std::to_string(id);
-  list +=
-      "; do X=0; Y=0; WIDTH=0; HEIGHT=0; "
-      "eval \"$(xdotool getwindowgeometry --shell \"$w\" 2>/dev/null)\"; "
-      "printf '%s %s %s %s %s %s\\n' \"$w\" \"$X\" \"$Y\" \"$WIDTH\" \"$HEIGHT\" "
-      "\"$(xdotool getwindowname \"$w\" 2>/dev/null)\"; "
-      "done";
-  platform::ProcessOptions options;
-  options.timeout_ms = kCommandTimeoutMs;
-  const platform::ProcessResult result =
-      platform::RunProcess({"env", "DISPLAY=" + display_, "sh", "-c", list}, options);
-  if (!result.Succeeded()) return windows;
-  std::istringstream lines(result.out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    Window window;
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    if (!(fields >> window.id >> x >> y >> width >> height)) continue;
-    std::getline(fields >> std::ws, window.name);
-    window.rect = QRect(x, y, width, height);
-    windows.push_back(std::move(window));
-  }
+  // A window gone meanwhile keeps its place in the list with an empty rect.
+  for (const xquery::WindowInfo& info : xquery::Describe(display_, ids)) windows.push_back(ToWindow(info));
   return windows;
 }
 
@@ -312,102 +261,8 @@ std::string VirtualScreen::TransientFor(const std::string& id) const {
 }
 
 std::vector<unsigned long> VirtualScreen::Property(const std::string& id, const std::string& name) const {
-  std::vector<unsigned long> numbers;
-  if (!Ready()) return numbers;
-  platform::ProcessOptions options;
-  options.timeout_ms = kCommandTimeoutMs;
-  std::vector<std::string> argv = {"env", "DISPLAY=" + display_, "xprop"};
-  if (id.empty()) {
-    argv.emplace_back("-root");
-  } else {
-    argv.insert(argv.end(), {"-id", id});
-  }
-  argv.push_back(name);
-  const platform::ProcessResult result = platform::RunProcess(argv, options);
-  // "NAME(WINDOW): window id # 0x400007, 0x600003" or "NAME(CARDINAL) = 4"; unset: "NAME:  not found."
-  size_t at = result.out.find(" # ");
-  if (at == std::string::npos) at = result.out.find(" = ");
-  if (!result.Succeeded() || at == std::string::npos) return numbers;
-  std::istringstream values(result.out.substr(at + 3));
-  std::string value;
-  while (std::getline(values, value, ',')) {
-    char* end = nullptr;
-    const unsigned long number = std::strtoul(value.c_str(), &end, 0);
-    if (end != value.c_str()) numbers.push_back(number);
-  }
-  return numbers;
-}
-
-QImage ReadXwd(std::string_view bytes) {
-  // The header: 25 big-endian 32-bit words, then the window name up to header_size, then the
-  // colormap entries of 12 bytes (pixel, red, green, blue of 16 bits, flags, pad).
-  constexpr size_t kHeaderWords = 25;
-  constexpr uint32_t kVersion = 7;
-  constexpr uint32_t kZPixmap = 2;
-  constexpr uint32_t kDirectColor = 5;
-  constexpr size_t kColorSize = 12;
-  if (bytes.size() < kHeaderWords * 4) return {};
-  const auto big_endian = [&](uint64_t offset, int size) {
-    uint32_t value = 0;
-    for (int i = 0; i < size; ++i)
-      value = (value << 8) | static_cast<uint8_t>(bytes[offset + static_cast<uint64_t>(i)]);
-    return value;
-  };
-  const auto word = [&](size_t index) { return big_endian(index * 4, 4); };
-  const uint32_t header_size = word(0);
-  const uint32_t width = word(4);
-  const uint32_t height = word(5);
-  const bool msb_first = word(7) != 0;
-  const uint32_t bits_per_pixel = word(11);
-  const uint32_t bytes_per_line = word(12);
-  const uint32_t visual_class = word(13);
-  const uint32_t masks[3] = {word(14), word(15), word(16)};
-  const uint32_t colors = word(19);
-  if (word(1) != kVersion || word(2) != kZPixmap || header_size < kHeaderWords * 4) return {};
-  if (bits_per_pixel != 24 && bits_per_pixel != 32) return {};
-  if (width == 0 || height == 0 || width > 16384 || height > 16384) return {};
-  // A grab through several colormaps comes packed, 3 bytes a pixel.
-  const uint32_t pixel_bytes = bits_per_pixel / 8;
-  if (bytes_per_line < width * pixel_bytes) return {};
-  const uint64_t start = uint64_t{header_size} + uint64_t{colors} * kColorSize;
-  if (start + uint64_t{bytes_per_line} * height > bytes.size()) return {};
-  // A direct-colour picture looks each channel up in the colormap entries.
-  const bool lookup = visual_class == kDirectColor && colors >= 256;
-  const auto channel = [&](uint32_t pixel, int which) -> int {
-    const uint32_t mask = masks[which];
-    if (mask == 0) return 0;
-    const int shift = std::countr_zero(mask);
-    const uint32_t raw = (pixel & mask) >> shift;
-    if (lookup && raw < colors) {
-      const uint64_t entry = uint64_t{header_size} + uint64_t{raw} * kColorSize;
-      return static_cast<int>(big_endian(entry + 4 + static_cast<uint64_t>(which) * 2, 2) >> 8);
-    }
-    return static_cast<int>(raw * 255u / (mask >> shift));
-  };
-  QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
-  // The usual 24-bit screen stores each pixel as the picture does: rows are copied whole (one
-  // pixel at a time took a third of a second a grab in the sanitizer build).
-  const bool as_stored = bits_per_pixel == 32 && !msb_first && !lookup && masks[0] == 0xff0000u &&
-                         masks[1] == 0xff00u && masks[2] == 0xffu;
-  for (uint32_t y = 0; as_stored && y < height; ++y) {
-    auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
-    std::memcpy(out, bytes.data() + start + uint64_t{y} * bytes_per_line, size_t{width} * 4);
-    for (uint32_t x = 0; x < width; ++x) out[x] |= 0xff000000u;
-  }
-  if (as_stored) return image;
-  for (uint32_t y = 0; y < height; ++y) {
-    auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
-    const char* row = bytes.data() + start + uint64_t{y} * bytes_per_line;
-    for (uint32_t x = 0; x < width; ++x) {
-      uint32_t pixel = 0;
-      for (uint32_t i = 0; i < pixel_bytes; ++i) {
-        const uint32_t at = x * pixel_bytes + (msb_first ? i : pixel_bytes - 1 - i);
-        pixel = (pixel << 8) | static_cast<uint8_t>(row[at]);
-      }
-      out[x] = qRgb(channel(pixel, 0), channel(pixel, 1), channel(pixel, 2));
-    }
-  }
-  return image;
+  if (!Ready()) return {};
+  return xquery::Property(display_, id.empty() ? 0 : std::stoul(id), name);
 }
 
 }  // namespace apptest

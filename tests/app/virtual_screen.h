@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/process.h"
@@ -15,15 +14,15 @@
 namespace apptest {
 
 // An X server of the test's own: Xvfb on the first free display, one 1280x800 screen of 24 bits,
-// no window manager unless a test starts one. Grabs the screen with xwd as a screenshot tool sees it, reads
-// window kinds with xprop and xwininfo and sends input with xdotool. Every command has a time-out; the
-// destructor ends the server (and the window manager a test started).
+// no window manager unless a test starts one. Grabs the screen and asks about windows of the server
+// itself, and sends input with xdotool. Every xdotool command has a time-out; the destructor ends the server
+// (and the window manager a test started).
 class VirtualScreen {
  public:
   static constexpr int kWidth = 1280;
   static constexpr int kHeight = 800;
 
-  // The programs it needs that PATH does not hold (Xvfb, xwd, xdotool); empty when all are there.
+  // The programs it needs that PATH does not hold (Xvfb, xdotool); empty when all are there.
   static std::vector<std::string> MissingTools();
 
   // Starts the server; its output goes to log. Ready() tells whether it came up.
@@ -38,7 +37,7 @@ class VirtualScreen {
   // The display name for DISPLAY (":N").
   const std::string& Display() const { return display_; }
 
-  // The whole screen as xwd reads it; a null image when xwd failed.
+  // The whole screen as a screenshot tool reads it; a null image when the grab failed.
   QImage Grab() const;
 
   struct Window {
@@ -83,8 +82,5 @@ class VirtualScreen {
   std::string display_;
   std::string problem_;
 };
-
-// An xwd file (ZPixmap, 32 bits a pixel) as an image; null for anything else.
-QImage ReadXwd(std::string_view bytes);
 
 }  // namespace apptest

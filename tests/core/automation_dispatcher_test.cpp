@@ -12,6 +12,7 @@
 #include "core/automation_exit_codes.h"
 #include "dialogs/comm_error_dlg.h"
 #include "dialogs/small_dlgs.h"
+#include "document/display_mode.h"
 #include "document/record_format.h"
 #include "platform/archive.h"
 #include "platform/file_system.h"

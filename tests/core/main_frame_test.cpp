@@ -13,6 +13,7 @@
 #include "core/menu_bar.h"
 #include "core/tool_glyphs.h"
 #include "core/zk470_view.h"
+#include "document/display_mode.h"
 #include "gfx/recording_canvas.h"
 #include "support/bmp_file.h"
 #include "support/test_recordings.h"

@@ -16,6 +16,7 @@
 #include "dialogs/narrative_test_data_dlg.h"
 #include "dialogs/select_folder_dialog.h"
 #include "document/beat_class.h"
+#include "document/display_mode.h"
 #include "document/document_context.h"
 #include "document/event.h"
 #include "document/event_list.h"

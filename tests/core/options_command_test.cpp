@@ -19,6 +19,7 @@
 #include "dialogs/print_setup_page.h"
 #include "dialogs/small_value_dlgs.h"
 #include "document/raw_ecg_data.h"
+#include "document/view_hints.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "recorder/dialogs/io_port_page.h"

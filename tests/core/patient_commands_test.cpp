@@ -17,6 +17,7 @@
 #include "core/menu_bar.h"
 #include "dialogs/patient_property_sheet.h"
 #include "dialogs/recording_browser_dlg.h"
+#include "document/display_mode.h"
 #include "support/test_recordings.h"
 #include "win/command_target.h"
 #include "win/controls.h"

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,14 +13,17 @@
 #include "core/automation_command_line_info.h"
 #include "core/automation_dispatcher.h"
 #include "core/core_context.h"
+#include "core/main_toolbars.h"
 #include "core/splash_window.h"
 #include "core/view_services.h"
+#include "core/zk470_app.h"
 #include "dialogs/busy_dlg.h"
 #include "dialogs/date_time_text.h"
 #include "dialogs/patient_sheet_flags.h"
 #include "layouts/default_layouts.h"
 #include "layouts/hr_navigator_area.h"
 #include "layouts/layouts_context.h"
+#include "layouts/st_trend_area.h"
 #include "layouts/strip_header_area.h"
 #include "platform/file_system.h"
 #include "platform/locale.h"
@@ -26,6 +33,13 @@
 #include "recorder/recorder_clock.h"
 #include "recorder/recorder_link.h"
 #include "recorder/recorder_search.h"
+#include "reports/narrative_letter.h"
+#include "reports/narrative_test_data.h"
+#include "reports/parts/print_narrative_letter.h"
+#include "reports/pdf/pdf_context.h"
+#include "reports/reports_context.h"
+#include "trends/hrv_trend_window.h"
+#include "trends/trends_context.h"
 #include "views/base_view.h"
 #include "views/caliper.h"
 #include "views/caption_areas.h"
@@ -78,6 +92,9 @@ class NoClipboard : public win::TextClipboard {
 void NoStep() {}
 
 intptr_t Address(const void* p) { return reinterpret_cast<intptr_t>(p); }
+
+using PrintError = void (*)(int, const std::string&, const std::string&);
+using Launch = int (*)(const std::string&);
 
 // One value of each folder's context: read as a number (an address, a count, a flag), and changed
 // the way a test or a run changes it.
@@ -139,6 +156,30 @@ TEST(ProcessState, OneResetReturnsEveryContextToItsFreshState) {
        [] { AutomationInfo().ParseParam("Export", true, false); }},
       {"core: menu templates", [] { return static_cast<intptr_t>(core::Context().menu_templates.size()); },
        [] { core::Context().menu_templates["Test"][1] = nullptr; }},
+      {"reports: page recording", [] { return static_cast<intptr_t>(IsEmfRecording()); },
+       [] { BeginEmfRecording(); }},
+      {"reports: monochrome", [] { return static_cast<intptr_t>(IsMonochromePrinting()); },
+       [] { SetMonochromePrinting(true); }},
+      {"reports: PDF export under way", [] { return static_cast<intptr_t>(IsReportPdfExportUnderWay()); },
+       [] { SetReportPdfExportUnderWay(true); }},
+      {"reports: narrative test set", [] { return static_cast<intptr_t>(NarrativeTestData().beats); },
+       [] { NarrativeTestData().beats = 1; }},
+      {"reports: letter on the test set", [] { return static_cast<intptr_t>(IsNarrativeTestDataOn()); },
+       [] { reports::Context().narrative_test_data_on = true; }},
+      {"pdf: document", [] { return static_cast<intptr_t>(tvk_outputName().size()); },
+       [] { tvk_setOutputName("left over.pdf"); }},
+      {"pdf: error handler",
+       [] {
+         const auto* handler = pdf::Context().error_handler.target<PrintError>();
+         return static_cast<intptr_t>(handler != nullptr && *handler == &tvk_printError);
+       },
+       [] { tvk_setErrorHandler([](int, const std::string&, const std::string&) {}); }},
+      {"pdf: viewer launcher",
+       [] {
+         const auto* launch = pdf::Context().viewer_launcher.target<Launch>();
+         return static_cast<intptr_t>(launch != nullptr && *launch == &tvk_launchWithDesktop);
+       },
+       [] { tvk_setViewerLauncher([](const std::string&) { return 0; }); }},
   };
 
   platform::ResetProcessState();
@@ -169,6 +210,53 @@ TEST(ProcessState, ResetKeepsTheRecorderClockAndLinkEnvironment) {
   EXPECT_EQ(recorder::Environment().baud_rate, 9600);
   recorder::SetClock(nullptr);
   recorder::Environment() = {};
+}
+
+// Live objects clear their own entries when they go; a reset that forgot them while they live
+// would leave commands without their window and the application without itself.
+TEST(ProcessState, ResetKeepsTheLiveObjectsThatClearThemselves) {
+  // Stand-ins that are only compared, never reached.
+  alignas(std::max_align_t) char object[1];
+  auto* const hrv = reinterpret_cast<CHRVTrendWnd*>(object);
+  auto* const st = reinterpret_cast<CSTTrendWnd*>(object);
+  auto* const bar = reinterpret_cast<CTimeSpanToolBar*>(object);
+  auto* const app = reinterpret_cast<CZK470App*>(object);
+  trends::Context().hrv_trend_window = hrv;
+  layouts::Context().st_trend_window = st;
+  core::Context().time_span_bar = bar;
+  core::Context().app = app;
+
+  platform::ResetProcessState();
+
+  EXPECT_EQ(CHRVTrendWnd::Current(), hrv);
+  EXPECT_EQ(CSTTrendWnd::Current(), st);
+  EXPECT_EQ(CTimeSpanToolBar::Current(), bar);
+  EXPECT_EQ(App(), app);
+  trends::Context().hrv_trend_window = nullptr;
+  layouts::Context().st_trend_window = nullptr;
+  core::Context().time_span_bar = nullptr;
+  core::Context().app = nullptr;
+}
+
+// The letters' folder outlives a reset while a letter is in it: deleting the last letter
+// afterwards still takes the folder along instead of leaving it on the disk.
+TEST(ProcessState, ResetKeepsTheLettersFolderUntilItsLastLetterGoes) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("process_state_letters_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path letter = folder / "ZK41.tmp";
+  std::ofstream(letter) << "letter";
+  reports::Context().letter_folder = folder;
+
+  platform::ResetProcessState();
+
+  EXPECT_EQ(NarrativeLetterFolder(), folder);
+  DeleteNarrativeLetterFile(letter.string());
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(NarrativeLetterFolder().empty());
+  fs::remove_all(folder);
+  reports::Context().letter_folder.reset();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/app_fixture.h"
 #include "core/core_resources.h"
 #include "core/resource_packs.h"
+#include "document/display_mode.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
 #include "support/screen_golden.h"

@@ -11,6 +11,7 @@
 #include "core/app_fixture.h"
 #include "core/core_resources.h"
 #include "core/resource_packs.h"
+#include "document/display_mode.h"
 #include "document/profile_keys.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"

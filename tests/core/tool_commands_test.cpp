@@ -12,6 +12,7 @@
 #include "core/core_command_ids.h"
 #include "core/core_ids.h"
 #include "core/resource_packs.h"
+#include "document/display_mode.h"
 #include "document/qrs_complex.h"
 #include "document/raw_ecg_data.h"
 #include "document/sample_test_files.h"

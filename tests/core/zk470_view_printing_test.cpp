@@ -12,6 +12,8 @@
 #include "core/view_pages.h"
 #include "core/zk470_view.h"
 #include "core/zk470_view_fixture.h"
+#include "document/display_mode.h"
+#include "document/view_hints.h"
 #include "gfx/recording_canvas.h"
 #include "reports/dialogs/print_envelopes_dlg.h"
 #include "reports/print_composer.h"

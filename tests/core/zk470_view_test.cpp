@@ -15,6 +15,8 @@
 #include "core/main_toolbars.h"
 #include "core/view_services.h"
 #include "core/zk470_view_fixture.h"
+#include "document/display_mode.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "layouts/default_layouts.h"
 #include "support/test_recordings.h"

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "document/display_mode.h"
 #include "document/doc_test_support.h"
 #include "document/raw_ecg_data.h"
 #include "document/recording_files.h"
+#include "document/view_hints.h"
 #include "platform/file_system.h"
 
 namespace {

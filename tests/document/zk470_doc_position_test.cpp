@@ -3,8 +3,10 @@
 #include <functional>
 #include <initializer_list>
 
+#include "document/display_mode.h"
 #include "document/doc_test_support.h"
 #include "document/raw_ecg_data.h"
+#include "document/view_hints.h"
 
 namespace {
 

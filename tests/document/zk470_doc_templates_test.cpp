@@ -4,7 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "document/display_mode.h"
 #include "document/doc_test_support.h"
+#include "document/view_hints.h"
 
 namespace {
 
@@ -126,35 +128,45 @@ TEST_F(TemplateRows, PacemakerRowsLeaveOutEmptySpecialClasses) {
   EXPECT_EQ(doc_->GetRecordingData().pm_current[0], 1);
 }
 
-TEST_F(TemplateRows, UndoEditsRestoresListsClassesAndBrowsingState) {
-  Fill(kNormal, 0, {0, 1});
-  doc_->GetRecordingData().normal_special = {3, 4};
-  doc_->BuildTemplateClassList();
-  doc_->SetSelectedTemplateRow(1);
-  const TQRSList beats_before = doc_->GetQRSList();
+// An edit that counts how often it is taken back.
+class CountedEdit : public CUndoableEdit {
+ public:
+  explicit CountedEdit(int* undone) : undone_(undone) {}
+  void Undo(CZK470Doc&) override { ++*undone_; }
 
-  doc_->EnableUndo(1, 5000);
-  EXPECT_EQ(doc_->GetEditRecording(), 1);
-  doc_->GetQRSList().SetClass(3, kClassVES);
-  doc_->GetQRSList().RemoveAt(7);
-  doc_->GetEventList().Append(TEvent(50, 60, kClassUser));
-  List(kNormal, 0).Append(2);
-  doc_->GetRecordingData().normal_special = {-1, -1};
-  doc_->GetRecordingData().CurrentMembers(kNormal)[0] = 1;
-  doc_->SetSelectedTemplateRow(0);
-  doc_->SetCurrentPosition(99, 0);
+ private:
+  int* undone_;
+};
 
+// The document keeps the newest edit only: Undo takes back that one, once, and tells the views
+// only when asked to; a discarded edit is gone.
+TEST_F(TemplateRows, UndoTakesBackTheNewestEditOnce) {
+  int first = 0;
+  int second = 0;
+  EXPECT_FALSE(doc_->CanUndoEdit());
+  doc_->BeginEdit(std::make_unique<CountedEdit>(&first));
+  doc_->BeginEdit(std::make_unique<CountedEdit>(&second));
+  EXPECT_TRUE(doc_->CanUndoEdit());
   doc_->SetUndoUpdateFlag(1);
   doc_->UndoEdits();
-  EXPECT_EQ(doc_->GetQRSList(), beats_before);
-  EXPECT_EQ(doc_->GetEventList().GetSize(), 0);
-  EXPECT_EQ(List(kNormal, 0).GetSize(), 2);
-  EXPECT_EQ(doc_->GetRecordingData().normal_special, (std::array<int32_t, 2>{3, 4}));
-  EXPECT_EQ(doc_->GetRecordingData().CurrentMembers(kNormal)[0], 0);
-  EXPECT_EQ(doc_->GetSelectedTemplateRow(), 1);
-  EXPECT_EQ(doc_->GetCurrentPosition(), 5000);
-  EXPECT_EQ(doc_->GetEditRecording(), 0);
+  doc_->UndoEdits();
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  EXPECT_FALSE(doc_->CanUndoEdit());
   EXPECT_EQ(view_.hints, (std::vector<int>{hint::kDocumentChanged, hint::kEditsChanged, hint::kEditsUndone}));
+
+  view_.hints.clear();
+  doc_->BeginEdit(std::make_unique<CountedEdit>(&first));
+  doc_->UndoEdits();
+  EXPECT_EQ(first, 1);
+  EXPECT_TRUE(view_.hints.empty()) << "views are told only when the caller asks";
+
+  doc_->BeginEdit(std::make_unique<CountedEdit>(&first));
+  doc_->GetQRSList().EnableUndoLog(true);
+  doc_->DiscardEdits();
+  doc_->UndoEdits();
+  EXPECT_EQ(first, 1);
+  EXPECT_FALSE(doc_->GetQRSList().IsUndoLogEnabled());
 }
 
 // The screen the template browser opens on has as many classes as its paging counts.

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "beat_page_fixture.h"
+#include "document/display_mode.h"
+#include "document/view_hints.h"
 #include "gfx/recording_canvas.h"
 #include "views/area_messages.h"
 #include "views/ecg_strip_painter.h"

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/display_mode.h"
 #include "document/update_hints.h"
 #include "document/zk470_doc.h"
 #include "layouts/beat_page_area.h"

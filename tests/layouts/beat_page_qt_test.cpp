@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "document/display_mode.h"
 #include "document/zk470_doc.h"
 #include "layouts/beat_page_area.h"
 #include "layouts/beat_page_factories.h"

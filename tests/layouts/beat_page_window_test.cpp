@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "beat_page_fixture.h"
+#include "document/display_mode.h"
 #include "document/document_context.h"
+#include "document/view_hints.h"
 #include "support/screen_golden.h"
 #include "views/area_messages.h"
 #include "views/beat_edit_target.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/document_context.h"
+#include "document/view_hints.h"
 #include "gfx/recording_canvas.h"
 #include "layouts/layout_harness.h"
 #include "layouts/sample_window_factories.h"

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/display_mode.h"
 #include "document/update_hints.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "layouts/layout_harness.h"
 #include "layouts/navigation_factories.h"

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "document/display_mode.h"
 #include "document/document_context.h"
 #include "document/document_strings.h"
 #include "document/event.h"
 #include "document/profile_keys.h"
 #include "document/qrs_complex.h"
 #include "document/update_hints.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/recording_canvas.h"
 #include "layouts/band_legend_area.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/update_hints.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/recording_canvas.h"
 #include "layouts/default_layouts.h"

@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "document/display_mode.h"
 #include "document/document_strings.h"
 #include "document/update_hints.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "layouts/count_legend_area.h"
 #include "layouts/default_layouts.h"

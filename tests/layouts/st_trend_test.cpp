@@ -13,6 +13,7 @@
 #include "document/qrs_complex.h"
 #include "document/st_details.h"
 #include "document/update_hints.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/recording_canvas.h"
 #include "layouts/layout_harness.h"

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "document/display_mode.h"
 #include "document/document_context.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/recording_canvas.h"
 #include "layouts/editing_factories.h"

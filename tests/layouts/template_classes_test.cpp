@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "dialogs/small_value_dlgs.h"
+#include "document/display_mode.h"
 #include "document/update_hints.h"
+#include "document/view_hints.h"
 #include "gfx/recording_canvas.h"
 #include "layouts/template_review_fixture.h"
 #include "platform/process_context.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "document/display_mode.h"
 #include "layouts/template_review_fixture.h"
 #include "support/fit_check.h"
 #include "support/screen_golden.h"

@@ -13,6 +13,7 @@
 #include "core/automation_exit_codes.h"
 #include "core/read_recorder_command.h"
 #include "core/zk470_view_fixture.h"
+#include "document/display_mode.h"
 #include "document/profile_keys.h"
 #include "document/record_format.h"
 #include "document/recording_files.h"

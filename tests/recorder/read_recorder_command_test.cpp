@@ -17,6 +17,7 @@
 #include "core/zk470_view_fixture.h"
 #include "dialogs/comm_error_dlg.h"
 #include "dialogs/patient_property_sheet.h"
+#include "document/display_mode.h"
 #include "document/profile_keys.h"
 #include "document/record_format.h"
 #include "platform/resources.h"

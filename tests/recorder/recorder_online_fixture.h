@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "document/display_mode.h"
 #include "document/document_host.h"
 #include "document/profile_keys.h"
 #include "document/zk470_doc.h"
 #include "layouts/default_layouts.h"
 #include "layouts/panel_factories.h"
 #include "layouts/screen_factories.h"
-#include "platform/ids.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "recorder/recorder_area.h"

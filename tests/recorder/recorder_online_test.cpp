@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "document/display_mode.h"
+#include "document/view_hints.h"
 #include "recorder/dialogs/real_speed_dlg.h"
 #include "recorder/online_monitor.h"
 #include "recorder_online_fixture.h"

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "document/display_mode.h"
 #include "document/patient_data.h"
 #include "document/record_format.h"
 #include "document/recording_data.h"
+#include "document/view_hints.h"
 #include "recorder/recorder_blocks.h"
 #include "recorder/recorder_programmer.h"
 #include "recorder_online_fixture.h"

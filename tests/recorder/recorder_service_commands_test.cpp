@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "dialogs/dialog_resources.h"
+#include "document/display_mode.h"
 #include "document/document_context.h"
 #include "document/zk470_doc.h"
 #include "platform/archive.h"
-#include "platform/ids.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "recorder/raw/raw_image.h"

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "document/display_mode.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
-#include "platform/ids.h"
 #include "support/test_files.h"
 #include "support/test_recordings.h"
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/display_mode.h"
 #include "document/document_context.h"
 #include "document/patient_data.h"
 #include "document/raw_ecg_data.h"

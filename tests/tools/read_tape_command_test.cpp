@@ -11,6 +11,7 @@
 #include "dialogs/dialog_resources.h"
 #include "dialogs/patient_dialog_resources.h"
 #include "dialogs/patient_property_sheet.h"
+#include "document/display_mode.h"
 #include "document/patient_data.h"
 #include "document/recording_data.h"
 #include "platform/archive.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "document/display_mode.h"
 #include "document/document_context.h"
 #include "document/recording_data.h"
 #include "platform/clock.h"

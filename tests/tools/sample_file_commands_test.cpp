@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/context_guard.h"
+#include "document/display_mode.h"
 #include "document/sample_file_checker.h"
 #include "document/sample_test_files.h"
 #include "document/settings_store.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/update_hints.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "layouts/trend_screen_fixture.h"
 #include "platform/ids.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "document/raw_ecg_data.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "layouts/layout_harness.h"
 #include "platform/resources.h"

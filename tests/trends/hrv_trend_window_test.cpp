@@ -8,6 +8,7 @@
 
 #include "common/time_formatter.h"
 #include "document/qrs_complex.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/recording_canvas.h"
 #include "layouts/trend_screen_fixture.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "document/view_hints.h"
 #include "platform/resources.h"
 #include "statistics_fixture.h"
 #include "support/screen_golden.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "document/view_hints.h"
 #include "gfx/recording_canvas.h"
 #include "platform/ids.h"
 #include "platform/process_context.h"

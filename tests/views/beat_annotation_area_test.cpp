@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "document/view_hints.h"
 #include "gfx/recording_canvas.h"
 #include "views/beat_label_area.h"
 #include "views/sample_window_fixture.h"

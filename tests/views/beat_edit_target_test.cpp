@@ -7,13 +7,14 @@
 
 #include "analysis/dialogs/beat_edit_dlgs.h"
 #include "document/document_host.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "platform/clock.h"
-#include "platform/ids.h"
 #include "platform/process_context.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "platform/worker.h"
+#include "support/hint_log.h"
 #include "views/area_messages.h"
 #include "views/ecg_strip_edit_window.h"
 #include "views/hit_record.h"
@@ -81,16 +82,6 @@ class TargetStripArea : public CViewArea {
 std::unique_ptr<CViewArea> TargetStripNode::CreateArea(CZK470Doc* doc) {
   return std::make_unique<TargetStripArea>(this, doc);
 }
-
-class TargetCountsLog : public document::DocumentView {
- public:
-  void OnUpdate(document::DocumentView*, int hint, THintObject* object) override {
-    hints.push_back(hint);
-    if (auto* counts = dynamic_cast<TCountsHint*>(object)) marks = counts->marks;
-  }
-  std::vector<int> hints;
-  TCountsHint::Table marks{};
-};
 
 class TargetRoutingView : public viewstest::TestView {
  public:
@@ -167,7 +158,7 @@ class BeatEditTargetTest : public testing::Test {
   std::unique_ptr<TargetRoutingView> view_;
   TargetStripNode* strip_ = nullptr;
   W* window_ = nullptr;
-  TargetCountsLog counts_;
+  testsupport::HintLog counts_;
 };
 
 TEST_F(BeatEditTargetTest, VESCommandAtABeatRelabelsIt) {

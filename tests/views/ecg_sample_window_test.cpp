@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/document_context.h"
+#include "document/view_hints.h"
 #include "views/sample_window_fixture.h"
 #include "win/command_target.h"
 #include "win/messages.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
-#include "platform/ids.h"
 #include "platform/resources.h"
 #include "qt/screen_host.h"
 #include "views/beat_annotation_area.h"

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "document/display_mode.h"
 #include "document/document_context.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
-#include "platform/ids.h"
 #include "platform/worker.h"
 #include "views/area_messages.h"
 #include "views/layout_test_nodes.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/update_hints.h"
+#include "document/view_hints.h"
 #include "platform/clock.h"
 #include "platform/resources.h"
 #include "platform/worker.h"

@@ -8,6 +8,7 @@
 
 #include "document/document_context.h"
 #include "document/qrs_list.h"
+#include "document/view_hints.h"
 #include "platform/ids.h"
 #include "views/area_messages.h"
 #include "views/page_fixture.h"

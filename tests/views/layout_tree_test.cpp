@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "document/view_hints.h"
 #include "gfx/recording_canvas.h"
-#include "platform/ids.h"
 #include "views/area_messages.h"
 #include "views/layout_test_nodes.h"
 #include "views/view_area.h"

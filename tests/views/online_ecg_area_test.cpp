@@ -6,10 +6,10 @@
 #include <variant>
 #include <vector>
 
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/recording_canvas.h"
 #include "platform/clock.h"
-#include "platform/ids.h"
 #include "platform/process_context.h"
 #include "platform/profile_store.h"
 #include "views/area_messages.h"

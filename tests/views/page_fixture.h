@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "document/display_mode.h"
 #include "document/document_strings.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "platform/clock.h"
 #include "platform/locale.h"

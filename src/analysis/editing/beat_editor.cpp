@@ -4,14 +4,15 @@
 #include <utility>
 
 #include "analysis/dialogs/beat_edit_dlgs.h"
+#include "analysis/editing/edit_command.h"
 #include "analysis/event_pattern_detector.h"
 #include "analysis/pacemaker/pm_analysis.h"
 #include "analysis/pause_detector.h"
 #include "analysis/ron_t_detector.h"
 #include "analysis/sv_detector.h"
 #include "document/document_context.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
-#include "platform/ids.h"
 #include "platform/resources.h"
 #include "win/prompt.h"
 #include "win/window.h"
@@ -462,7 +463,7 @@ int TBeatEditor::ExecuteCommand(const TBeatEditRequest& in) {
   } else if (IsRangeRelabel(command)) {
     undo_position = view.range_position;
   }
-  doc_.EnableUndo(1, undo_position);
+  analysis::BeginUndoableEdit(doc_, undo_position);
 
   // 2. The counts before the edit.
   TCountsHint snapshot = TakeSnapshot();

@@ -6,10 +6,10 @@
 
 #include "analysis/editing/beat_editor.h"
 #include "document/beat_class.h"
+#include "document/display_mode.h"
 #include "document/event_list.h"
 #include "document/qrs_list.h"
 #include "document/zk470_doc.h"
-#include "platform/ids.h"
 
 namespace {
 

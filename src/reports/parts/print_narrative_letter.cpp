@@ -1,6 +1,5 @@
 #include "reports/parts/print_narrative_letter.h"
 
-#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "reports/emf_markers.h"
 #include "reports/narrative_test_data.h"
 #include "reports/report_resources.h"
+#include "reports/reports_context.h"
 #include "reports/richtext/rich_text_layout.h"
 #include "reports/richtext/rtf_reader.h"
 #include "win/printing.h"
@@ -22,8 +22,6 @@
 #include "win/window.h"
 
 namespace {
-
-std::atomic<bool> g_pdf_export{false};
 
 // The patient record's switch of each letter kind, and the one that picks the letter templates.
 constexpr std::array<size_t, TPrintNarrativeLetter::kKinds> kKindSwitch = {2, 3, 1, 0};
@@ -41,8 +39,8 @@ std::optional<std::string> ReadFile(const std::string& path) {
 
 }  // namespace
 
-bool IsReportPdfExportUnderWay() { return g_pdf_export.load(); }
-void SetReportPdfExportUnderWay(bool on) { g_pdf_export.store(on); }
+bool IsReportPdfExportUnderWay() { return reports::Context().pdf_export.load(); }
+void SetReportPdfExportUnderWay(bool on) { reports::Context().pdf_export.store(on); }
 
 TPrintNarrativeLetter::TPrintNarrativeLetter(int full_header, CZK470Doc* doc, TReportValues* report_values)
     : TPrinter(full_header, doc, -1, report_values), letter_(doc, report_values) {}

@@ -16,7 +16,7 @@
 
 #include "platform/archive.h"
 #include "platform/io_error.h"
-#include "platform/process_context.h"
+#include "reports/pdf/pdf_context.h"
 #include "reports/pdf/pdf_format.h"
 #include "reports/pdf/pdf_state.h"
 
@@ -52,25 +52,9 @@ std::string LoggedInUserName() {
   return {};
 }
 
-tvk_ErrorHandler& Handler() {
-  static tvk_ErrorHandler handler = tvk_printError;
-  return handler;
-}
+tvk_ErrorHandler& Handler() { return pdf::Context().error_handler; }
 
-int LaunchWithDesktop(const std::string& path) {
-  // A shell puts the viewer in the background and exits at once, so nothing is left to reap.
-  const char* argv[] = {"sh", "-c", "xdg-open \"$1\" >/dev/null 2>&1 &", "sh", path.c_str(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return -1;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
-}
-
-tvk_ViewerLauncher& Launcher() {
-  static tvk_ViewerLauncher launcher = LaunchWithDesktop;
-  return launcher;
-}
+tvk_ViewerLauncher& Launcher() { return pdf::Context().viewer_launcher; }
 
 std::filesystem::path TempPath(const std::string& leaf) {
   std::error_code ec;
@@ -359,10 +343,17 @@ bool tvk_TempContent::Close() {
   return ok;
 }
 
-tvk_Document& tvk_doc() {
-  static tvk_Document doc;
-  return doc;
+int tvk_launchWithDesktop(const std::string& path) {
+  // A shell puts the viewer in the background and exits at once, so nothing is left to reap.
+  const char* argv[] = {"sh", "-c", "xdg-open \"$1\" >/dev/null 2>&1 &", "sh", path.c_str(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return -1;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
 }
+
+tvk_Document& tvk_doc() { return pdf::Context().document; }
 
 const char* tvk_version() { return kWriterVersion; }
 const char* tvk_platform() { return kPlatform; }
@@ -797,15 +788,3 @@ int tvk_launchViewer(std::string_view file_name) {
 int tvk_launchOutput() { return tvk_launchViewer({}); }
 
 std::string tvk_outputName() { return tvk_doc().output_name; }
-
-namespace {
-
-// A fresh process has no PDF document, prints errors and opens files with the desktop viewer.
-[[maybe_unused]] const bool kResetRegistered =
-    platform::RegisterProcessReset(platform::ProcessLayer::kReportsPdf, [] {
-      tvk_release();
-      Handler() = tvk_printError;
-      Launcher() = LaunchWithDesktop;
-    });
-
-}  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Questions to an X server asked over one short connection each, for the tests' virtual screen:
+// a poll of the screen's windows must be cheap, and a helper program per question cost more than
+// the program under test did.
+namespace apptest::xquery {
+
+struct WindowInfo {
+  unsigned long id = 0;
+  // Screen coordinates of the window's origin, and its size; zero for a window that went away.
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool override_redirect = false;
+  // The kinds it declares (_NET_WM_WINDOW_TYPE atom names, comma-separated); empty when none.
+  std::string type;
+  std::string name;  // _NET_WM_NAME, else WM_NAME
+};
+
+// Every viewable window but the root, level by level: the root's children bottom to top, then
+// each one's children in the same way, depth after depth. Empty when the display cannot be opened.
+std::vector<WindowInfo> ViewableWindows(const std::string& display);
+
+// The root's direct children, viewable or not, bottom to top, with their places relative to the root.
+std::vector<WindowInfo> TopLevelWindows(const std::string& display);
+
+// The given windows in order with place and name; a window gone keeps its place with zeros.
+std::vector<WindowInfo> Describe(const std::string& display, const std::vector<unsigned long>& ids);
+
+// The 32-bit values of a window's property (window ids, cardinals); the root's when id is 0.
+// Empty when it is unset or the display cannot be opened.
+std::vector<unsigned long> Property(const std::string& display, unsigned long id, const std::string& name);
+
+// The whole screen, row by row, each pixel 0xffRRGGBB; no pixels when the display cannot be opened
+// or the grab failed.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+Picture GrabScreen(const std::string& display);
+
+}  // namespace apptest::xquery
