@@ -11,6 +11,8 @@ struct TTemplateClassEntry {
   static constexpr int32_t kFamilyNormal = 1;
   static constexpr int32_t kFamilyArtefact = 2;
   static constexpr int32_t kFamilySVES = 3;
+  // Every family, each once.
+  static constexpr int32_t kFamilies[] = {kFamilyVES, kFamilyNormal, kFamilyArtefact, kFamilySVES};
   // A row whose class became empty keeps its place with family and class -1.
   static constexpr int32_t kEmptied = -1;
 

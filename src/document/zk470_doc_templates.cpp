@@ -16,8 +16,6 @@ constexpr int kRowsPerPageLarge = 24;
 constexpr int kRowsPerPageSmall = 16;
 // Pacemaker classes that are special: rows only while they have beats.
 constexpr int32_t kPMSpecialCodes[] = {1, 3, 4, 6, 8, 9, 11};
-constexpr int kFamilyNumbers[] = {TTemplateClassEntry::kFamilyVES, TTemplateClassEntry::kFamilyNormal,
-                                  TTemplateClassEntry::kFamilyArtefact, TTemplateClassEntry::kFamilySVES};
 
 int BeatClassOfFamily(int family) {
   switch (family) {
@@ -189,7 +187,7 @@ void CZK470Doc::EnsureAnalysisUpToDate() {
 void CZK470Doc::LogListChanges(bool on) {
   beats_.EnableUndoLog(on);
   events_.EnableUndoLog(on);
-  for (int family : kFamilyNumbers)
+  for (int family : TTemplateClassEntry::kFamilies)
     for (TTemplateList& list : recording_.TemplateClasses(family)) list.EnableUndoLog(on);
 }
 

@@ -85,9 +85,8 @@ std::vector<::Window> ChildrenOf(Display* display, ::Window window, ::Window* pa
 
 // Place and size: a child of the root as its attributes give it, any other window through the
 // root's coordinates.
-bool Place(Display* display, ::Window window, const XWindowAttributes& attributes, WindowInfo& info) {
-  ::Window parent = 0;
-  ChildrenOf(display, window, &parent);
+bool Place(Display* display, ::Window window, ::Window parent, const XWindowAttributes& attributes,
+           WindowInfo& info) {
   info.x = attributes.x;
   info.y = attributes.y;
   if (parent != attributes.root) {
@@ -108,7 +107,7 @@ void Collect(Display* display, ::Window window, std::vector<WindowInfo>& out) {
       continue;
     WindowInfo info;
     info.id = child;
-    if (!Place(display, child, attributes, info)) continue;
+    if (!Place(display, child, window, attributes, info)) continue;
     info.override_redirect = attributes.override_redirect != 0;
     info.type = TypeOf(display, child);
     info.name = NameOf(display, child);
@@ -155,8 +154,10 @@ std::vector<WindowInfo> Describe(const std::string& display_name, const std::vec
     WindowInfo info;
     info.id = id;
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display.get(), id, &attributes) != 0 &&
-        Place(display.get(), id, attributes, info))
+    ::Window parent = 0;
+    const bool known = XGetWindowAttributes(display.get(), id, &attributes) != 0;
+    if (known) ChildrenOf(display.get(), id, &parent);
+    if (known && Place(display.get(), id, parent, attributes, info))
       info.name = NameOf(display.get(), id);
     else
       info = WindowInfo{.id = id};

@@ -7,16 +7,9 @@
 
 namespace analysis {
 
-namespace {
-
-constexpr int kEditedFamilies[] = {TTemplateClassEntry::kFamilyVES, TTemplateClassEntry::kFamilyNormal,
-                                   TTemplateClassEntry::kFamilyArtefact, TTemplateClassEntry::kFamilySVES};
-
-}  // namespace
-
 TEditCommand::TEditCommand(CZK470Doc& doc, int32_t position_ms) : position_(position_ms) {
   TRecordingData& record = doc.GetRecordingData();
-  for (int family : kEditedFamilies)
+  for (int family : TTemplateClassEntry::kFamilies)
     current_members_[static_cast<size_t>(family)] = record.CurrentMembers(family);
   normal_special_ = record.normal_special;
   ves_special_ = record.ves_special;
@@ -33,7 +26,7 @@ void TEditCommand::Undo(CZK470Doc& doc) {
   TRecordingData& record = doc.GetRecordingData();
   doc.GetQRSList().UndoAll();
   doc.GetEventList().UndoAll();
-  for (int family : kEditedFamilies) {
+  for (int family : TTemplateClassEntry::kFamilies) {
     for (TTemplateList& list : record.TemplateClasses(family)) list.UndoAll();
     record.CurrentMembers(family) = current_members_[static_cast<size_t>(family)];
   }
