@@ -70,7 +70,7 @@ layouts::NodeFactoryTable ProgramNodeFactories() {
 
 CZK470App* App() { return core::Context().app; }
 
-// --- The document's view of the application ------------------------------------------------------------------
+// --- The document's view of the application ----------------------------------------------------------------
 
 class CZK470App::DocumentHostImpl : public document::DocumentHost {
  public:
@@ -102,7 +102,9 @@ class CZK470App::DocumentHostImpl : public document::DocumentHost {
   void SetAnalysisAborted(int aborted) override { ::SetAnalysisAborted(aborted); }
   bool IsAutomationCommandComplete() const override { return AutomationInfo().IsCommandComplete(); }
   std::string GetAutomationFileName() const override { return AutomationInfo().GetAutomationFileName(); }
-  void ReplaceLastResultLine(std::string line) override { AutomationInfo().AddResultLine(std::move(line), true); }
+  void ReplaceLastResultLine(std::string line) override {
+    AutomationInfo().AddResultLine(std::move(line), true);
+  }
   void WriteResultFile() override { (void)AutomationInfo().WriteResultFile(); }
   void EndAutomation(int exit_code) override {
     AutomationInfo().SetExitCode(exit_code);
@@ -164,7 +166,8 @@ class CZK470App::DocumentCommands : public win::CommandTarget {
     CZK470Doc* doc = app_.GetDocument();
     if (doc == nullptr || message.code != 0) return false;
     analysis::AnalysisRun* run = app_.GetAnalysisRun();
-    const std::optional<bool> run_state = run != nullptr ? run->IsCommandEnabled(*doc, message.id) : std::nullopt;
+    const std::optional<bool> run_state =
+        run != nullptr ? run->IsCommandEnabled(*doc, message.id) : std::nullopt;
     switch (message.kind) {
       case win::CommandMessage::Kind::kExecute:
         if (run_state) return run->OnCommand(*doc, message.id);
@@ -331,13 +334,15 @@ bool CZK470App::InitInstance(StartupOptions options) {
     platform::ScopedExeResources own;
     build = platform::LoadString(ids::kIdsBuild);
   }
-  if (!build.empty() && build[0] == '9' && win::Windows().MainWindow() != nullptr && !AutomationCommandPresent()) {
-    win::CurrentPrompt().MessageBox(
-        "BETA-VERSION: " + build +
-            "\n\nThis BETA-VERSION is provided AS IS without any warranty !\n\n"
-            "Only use TEST-DATAFILES to evaluate, especially it can\nNOT BE GUARANTEED that QRS-Files modified by "
-            "this BETA-VERSION\nwill be readable by future release versions !\n\nBETA-VERSIONS will not be supported !",
-        win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
+  if (!build.empty() && build[0] == '9' && win::Windows().MainWindow() != nullptr &&
+      !AutomationCommandPresent()) {
+    win::CurrentPrompt().MessageBox("BETA-VERSION: " + build +
+                                        "\n\nThis BETA-VERSION is provided AS IS without any warranty !\n\n"
+                                        "Only use TEST-DATAFILES to evaluate, especially it can\nNOT BE "
+                                        "GUARANTEED that QRS-Files modified by "
+                                        "this BETA-VERSION\nwill be readable by future release versions "
+                                        "!\n\nBETA-VERSIONS will not be supported !",
+                                    win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
   }
 
   // 18. The first document, part two: the automation command, or the file of the command line.

@@ -121,7 +121,9 @@ void TCaliperHRValuesDlg::DoDataExchange(win::DataExchange& dx) {
   win::DdxText(dx, kThirdId, third);
 }
 
-TCaliperTimeDlg::TCaliperTimeDlg(win::Window* parent) : win::Dialog(kTemplateId, parent) { CreateModeless(parent); }
+TCaliperTimeDlg::TCaliperTimeDlg(win::Window* parent) : win::Dialog(kTemplateId, parent) {
+  CreateModeless(parent);
+}
 
 void TCaliperTimeDlg::DoDataExchange(win::DataExchange& dx) { win::DdxText(dx, kTextId, text); }
 
@@ -149,7 +151,8 @@ bool TCaliperAmplitude2Dlg::OnInitDialog() {
 
 // --- Number input ------------------------------------------------------------------------------------------
 
-TNumberInputDlg::TNumberInputDlg(std::string initial_text) : win::Dialog(kTemplateId), text(std::move(initial_text)) {}
+TNumberInputDlg::TNumberInputDlg(std::string initial_text)
+    : win::Dialog(kTemplateId), text(std::move(initial_text)) {}
 
 TNumberInputDlg::TNumberInputDlg(win::Window* parent) : win::Dialog(kTemplateId, parent) {}
 
@@ -158,7 +161,7 @@ void TNumberInputDlg::DoDataExchange(win::DataExchange& dx) {
   win::DdvMaxChars(dx, text, kMaxDigits);
 }
 
-// --- Automatic deletion page ------------------------------------------------------------------------------------
+// --- Automatic deletion page -------------------------------------------------------------------------------
 
 TAutoDeletePage::TAutoDeletePage() : win::PropertyPage(kTemplateId) {
   AddCommand(kSwitchId, [this] { OnSwitchClicked(); });

@@ -20,7 +20,9 @@ const FixedLocale k12{FixedLocale::Kind::k12Hour};
 platform::OleDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
   return document::ToOleDateTime(LocalDateTime{y, mo, d, h, mi, s});
 }
-platform::OleDateTime TimeOfDay(int h, int mi, int s) { return document::OleTimeOnly(LocalDateTime{1970, 1, 1, h, mi, s}); }
+platform::OleDateTime TimeOfDay(int h, int mi, int s) {
+  return document::OleTimeOnly(LocalDateTime{1970, 1, 1, h, mi, s});
+}
 
 TEST(DateTimeText, FormatsDateTimeDateOrTimeAsTheFrameworkDid) {
   struct Case {
@@ -134,8 +136,14 @@ TEST(RoundToDecimals, CutsLikeTheIntConversion) {
     double want;
   };
   constexpr Case kCases[] = {
-      {1.25, 1, 1.3}, {-1.7, 0, -1.0}, {1.24, 1, 1.2}, {0.5, 0, 1.0}, {123.456, 2, 123.46}, {7.0, 0, 7.0},
-      {1e300, 2, 1e300},  // beyond int: unrounded rather than undefined
+      {1.25, 1, 1.3},
+      {-1.7, 0, -1.0},
+      {1.24, 1, 1.2},
+      {0.5, 0, 1.0},
+      {123.456, 2, 123.46},
+      {7.0, 0, 7.0},
+      // beyond int: unrounded rather than undefined
+      {1e300, 2, 1e300},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.value);

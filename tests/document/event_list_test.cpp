@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "archive_bytes.h"
-#include "member_io.h"
 #include "context_guard.h"
+#include "member_io.h"
 #include "platform/archive.h"
 #include "platform/io_error.h"
 #include "record_generator.h"
@@ -60,7 +60,8 @@ TEST(TEventList, LoadsOlderVersionsKeepingPriorKinds) {
     EXPECT_TRUE(r.AtEnd());
     ASSERT_EQ(list.GetSize(), 1);
     EXPECT_EQ(list.GetAt(0), MakeEvent(1000, 5000, kClassTachycardia, 7));
-    for (int code = 0; code < kClassCount; ++code) EXPECT_EQ(list.GetCounter(code), code == kClassTachycardia ? 1 : 0);
+    for (int code = 0; code < kClassCount; ++code)
+      EXPECT_EQ(list.GetCounter(code), code == kClassTachycardia ? 1 : 0);
   }
 }
 

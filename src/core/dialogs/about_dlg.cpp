@@ -70,7 +70,7 @@ bool CAboutDlg::OnInitDialog() {
   return result;
 }
 
-// --- Module version ------------------------------------------------------------------------------------------
+// --- Module version ----------------------------------------------------------------------------------------
 
 bool CModuleVersion::GetFileVersionInfo(std::string_view module_name) {
   fixed_ = FixedFileInfo{};

@@ -57,8 +57,12 @@ class PdfFuzzCorpus : public pdf_test::PdfTest {
   void UseFont(const std::string& path) {
     tvk_beginText(0);
     EXPECT_EQ(tvk_setFont(path, "WinAnsiEncoding", 10), 0);
-    (void)tvk_stringWidth("Gr\xC3\xB6\xC3\x9F" "e ~");
-    tvk_text(72, 700, 0, "Gr\xC3\xB6\xC3\x9F" "e ~");
+    (void)tvk_stringWidth(
+        "Gr\xC3\xB6\xC3\x9F"
+        "e ~");
+    tvk_text(72, 700, 0,
+             "Gr\xC3\xB6\xC3\x9F"
+             "e ~");
     EXPECT_EQ(tvk_setFont(path, "", 12), 0);
     tvk_text(72, 600, 0, "plain");
     tvk_endText();
@@ -66,7 +70,8 @@ class PdfFuzzCorpus : public pdf_test::PdfTest {
 
   void ReplayJpeg(const std::string& bytes) {
     tvk_JpegInfo info;
-    (void)read_JPEG_header({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, "corpus.jpg", &info);
+    (void)read_JPEG_header({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, "corpus.jpg",
+                           &info);
     const std::string path = pdf_test::WriteFile(Path("f.jpg"), bytes);
     Begin();
     double width = 0, height = 0, x_scale = 0, y_scale = 0;
@@ -118,7 +123,8 @@ std::map<std::string, std::string> Seeds() {
       ValidPfb().substr(0, ValidPfb().size() - 2) + std::string("\x80\x01\x0B\0\0\0cleartomark\x80\x03", 19);
   seeds["font_map/seed_plain"] = "# fonts\n%x\nFontA (a.pfm) (a.pfb)\nFontB (b.pfm) (b.pfb)\n";
   seeds["font_map/seed_directories"] =
-      "$Font_Directories (/fonts/pfm) (/fonts/pfb)\r\n$Abs_Path_Prefix (/) (C:)\r\nFontA (a.pfm) (/abs/a.pfb)\r\n";
+      "$Font_Directories (/fonts/pfm) (/fonts/pfb)\r\n$Abs_Path_Prefix (/) (C:)\r\nFontA (a.pfm) "
+      "(/abs/a.pfb)\r\n";
   return seeds;
 }
 

@@ -44,11 +44,10 @@ Afm ReadAfm(const std::string& path) {
 
 // WinAnsi codes and their glyphs, the German letters first.
 const std::pair<int, const char*> kWinAnsiGlyphs[] = {
-    {196, "Adieresis"}, {214, "Odieresis"}, {220, "Udieresis"}, {228, "adieresis"},
-    {246, "odieresis"}, {252, "udieresis"}, {223, "germandbls"}, {128, "Euro"},
-    {39, "quotesingle"}, {96, "grave"},     {149, "bullet"},    {150, "endash"},
-    {32, "space"},       {65, "A"},         {233, "eacute"},    {181, "mu"},
-    {176, "degree"},     {177, "plusminus"}};
+    {196, "Adieresis"}, {214, "Odieresis"},  {220, "Udieresis"}, {228, "adieresis"},  {246, "odieresis"},
+    {252, "udieresis"}, {223, "germandbls"}, {128, "Euro"},      {39, "quotesingle"}, {96, "grave"},
+    {149, "bullet"},    {150, "endash"},     {32, "space"},      {65, "A"},           {233, "eacute"},
+    {181, "mu"},        {176, "degree"},     {177, "plusminus"}};
 
 TEST(StandardFonts, WidthRowsEqualTheAfmMetrics) {
   if (!std::filesystem::exists(kAfmDir)) GTEST_SKIP() << kAfmDir << " is not installed";
@@ -76,8 +75,8 @@ class PdfFontsTest : public PdfTest {};
 TEST_F(PdfFontsTest, MeasuredWidthsEqualTheAfmMetrics) {
   if (!std::filesystem::exists(kAfmDir)) GTEST_SKIP() << kAfmDir << " is not installed";
   const char* const kSample = "Holter-EKG Müßig";
-  const char* const kGlyphs[] = {"H", "o", "l", "t", "e", "r", "hyphen", "E", "K", "G", "space",
-                                 "M", "udieresis", "germandbls", "i", "g"};
+  const char* const kGlyphs[] = {"H", "o", "l",     "t", "e",         "r",          "hyphen", "E",
+                                 "K", "G", "space", "M", "udieresis", "germandbls", "i",      "g"};
   ASSERT_EQ(BeginA4(1), 0);
   for (const gfx::StandardFontMetrics& font : gfx::StandardFonts()) {
     if (font.symbolic) continue;
@@ -116,7 +115,8 @@ TEST_F(PdfFontsTest, EveryBuiltinFontMeasuresGermanLetters) {
     if (f == 12 || f == 13) continue;  // the symbol fonts have no letters
     SCOPED_TRACE(tvk_builtinFontName(f));
     ASSERT_EQ(tvk_setFont(tvk_builtinFontName(f), "WinAnsiEncoding", 10), 0);
-    for (const char* letter : {"Ä", "Ö", "Ü", "ä", "ö", "ü", "ß"}) EXPECT_GT(tvk_stringWidth(letter), 0) << letter;
+    for (const char* letter : {"Ä", "Ö", "Ü", "ä", "ö", "ü", "ß"})
+      EXPECT_GT(tvk_stringWidth(letter), 0) << letter;
   }
   EXPECT_EQ(tvk_builtinFontName(41), nullptr);
 }
@@ -131,7 +131,8 @@ TEST_F(PdfFontsTest, ResourcesAreSharedPerFontAndEncoding) {
   tvk_setFont("Helvetica", "WinAnsiEncoding", 12);
   const std::string pdf = Finish();
   // Pages 5 and 7, fonts 9, 10, 11.
-  EXPECT_NE(ObjectText(pdf, 5).find("/Font <<\n/Ftvk0 9 0 R\n/Ftvk1 10 0 R\n/Ftvk2 11 0 R\n>>\n"), std::string::npos);
+  EXPECT_NE(ObjectText(pdf, 5).find("/Font <<\n/Ftvk0 9 0 R\n/Ftvk1 10 0 R\n/Ftvk2 11 0 R\n>>\n"),
+            std::string::npos);
   EXPECT_NE(ObjectText(pdf, 7).find("/Font <<\n/Ftvk0 9 0 R\n>>\n"), std::string::npos);
   EXPECT_EQ(ObjectText(pdf, 9),
             "9 0 obj\n<<\n/Type /Font\n/Subtype /Type1\n/Name /Ftvk0\n/BaseFont /Helvetica\n"
@@ -199,10 +200,11 @@ TEST_F(PdfFontsTest, FontMapLookup) {
       {"missing map", nullptr, 1, "", ""},
       {"plain entry", "# fonts\n%x\nFontA (a.pfm) (a.pfb)\n", 0, "a.pfm", "a.pfb"},
       {"directories and prefixes",
-       "$Font_Directories (/fonts/pfm) (/fonts/pfb)\r\n$Abs_Path_Prefix (/) (C:)\r\nFontA (a.pfm) (/abs/a.pfb)\r\n",
+       "$Font_Directories (/fonts/pfm) (/fonts/pfb)\r\n$Abs_Path_Prefix (/) (C:)\r\nFontA (a.pfm) "
+       "(/abs/a.pfb)\r\n",
        0, "/fonts/pfm/a.pfm", "/abs/a.pfb"},
-      {"directories without prefixes", "$Font_Directories (/fonts/pfm) (/fonts/pfb)\nFontA (a.pfm) (a.pfb)\n", 0,
-       "a.pfm", "a.pfb"},
+      {"directories without prefixes", "$Font_Directories (/fonts/pfm) (/fonts/pfb)\nFontA (a.pfm) (a.pfb)\n",
+       0, "a.pfm", "a.pfb"},
       {"entry without outline file", "FontA (a.pfm)\n", 2, "", ""},
       {"directories without parentheses", "$Font_Directories /fonts\nFontA (a.pfm) (a.pfb)\n", 2, "", ""},
       {"not listed", "$Other line\nFontB (b.pfm) (b.pfb)\nFontAB (x) (y)\n", -1, "", ""},
@@ -240,9 +242,10 @@ TEST_F(PdfFontsTest, ExternalFontIsEmbeddedFromPfmAndPfb) {
   EXPECT_NE(pdf.find("/Length1 896\n/Length2 102573\n/Length3 532\n"), std::string::npos);
   EXPECT_NE(pdf.find("/BaseFont /NimbusSans-Regular\n/Encoding /WinAnsiEncoding\n/FirstChar 32\n"),
             std::string::npos);
-  EXPECT_NE(pdf.find("/Descent -207\n/Flags 6\n/FontBBox [-100 -212 1010 723]\n/FontName /NimbusSans-Regular\n"
-                     "/ItalicAngle -12\n"),
-            std::string::npos);
+  EXPECT_NE(
+      pdf.find("/Descent -207\n/Flags 6\n/FontBBox [-100 -212 1010 723]\n/FontName /NimbusSans-Regular\n"
+               "/ItalicAngle -12\n"),
+      std::string::npos);
   pdf_test::ExpectValidXref(pdf);
   const std::string path = pdf_test::WriteFile(Path("embedded.pdf"), pdf);
   if (pdf_test::HaveTool("qpdf")) {
@@ -272,13 +275,16 @@ TEST_F(PdfFontsTest, BadFontFilesFallBackToTimesRoman) {
   pfb_good += std::string("\x05\0\0\0", 4) + "%!PS\r";
   const std::string pfm = MakePfm("TestFont", 32, 126);
   const std::vector<Case> kCases = {
-      {"PFM shorter than its header", pfm.substr(0, 100), pfb_good, "ReadPFM - Not a valid Type1 PFM file:  "},
+      {"PFM shorter than its header", pfm.substr(0, 100), pfb_good,
+       "ReadPFM - Not a valid Type1 PFM file:  "},
       {"PFM without its width table", MakePfm("TestFont", 32, 126, 230), pfb_good,
        "_tvk_loadExternalFont() Fontmap file not found: "},
-      {"PFM with a bad font name", MakePfm("Test(Font", 32, 126), pfb_good, "ReadPFM - Not a valid Type1 PFM file:  "},
+      {"PFM with a bad font name", MakePfm("Test(Font", 32, 126), pfb_good,
+       "ReadPFM - Not a valid Type1 PFM file:  "},
       {"PFB missing", pfm, "", "ReadPFB - Unable to open PFB file: "},
       {"PFB without magic", pfm, "%!PS-AdobeFont", "ReadPFB - PFB file invalid (No magic number 128): "},
-      {"PFB text segment cut", pfm, std::string("\x80\x01\xFF\0\0\0abc", 9), "ReadPFB - ASCII section read error: "},
+      {"PFB text segment cut", pfm, std::string("\x80\x01\xFF\0\0\0abc", 9),
+       "ReadPFB - ASCII section read error: "},
       {"PFB data segment cut", pfm, pfb_good + std::string("\x80\x02\x10\0\0\0ab", 8),
        "ReadPFB - BINARY section read error: "},
       {"PFB unknown segment", pfm, pfb_good + std::string("\x80\x07", 2), "ReadPFB - Unknown field type: 7"},
