@@ -3,7 +3,6 @@
 // one core, peak memory, and the beat-by-beat accuracy against the generator's truth list.
 // Targets: the whole day in under 10 s and 300 MB.
 #include <benchmark/benchmark.h>
-
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -71,10 +70,11 @@ void PrintFigures() {
   engine.BeatEngineRun();
   const engine_test::Score s =
       engine_test::Compare(rec.truth, output.beats, beat_engine::MsToSamples(150), 15 * engine_test::kRate);
-  std::printf("24 h synthetic: reference beats %d, detected %d, found %.3f %% within 150 ms, extra %.3f %%, "
-              "ventricular %d classed ventricular %.2f %% (+P %.2f %%)\n",
-              s.reference, s.detected, s.Sensitivity(), 100.0 - s.PositivePredictivity(), s.ventricular_reference,
-              s.VentricularSensitivity(), s.VentricularPredictivity());
+  std::printf(
+      "24 h synthetic: reference beats %d, detected %d, found %.3f %% within 150 ms, extra %.3f %%, "
+      "ventricular %d classed ventricular %.2f %% (+P %.2f %%)\n",
+      s.reference, s.detected, s.Sensitivity(), 100.0 - s.PositivePredictivity(), s.ventricular_reference,
+      s.VentricularSensitivity(), s.VentricularPredictivity());
   std::printf("peak resident memory: %.0f MB (%.0f MB with the recording in memory before the run)\n",
               PeakMegabytes(), before);
 }

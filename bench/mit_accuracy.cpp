@@ -37,7 +37,8 @@ std::vector<testsupport::MitDetection> Analyse(const engine_test::Recording& rec
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path dir = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path(ZK_SHARED_DIR "/data/mitdb");
+  const std::filesystem::path dir =
+      argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path(ZK_SHARED_DIR "/data/mitdb");
   int status = 0;
   for (const char* name : {"100", "800"}) {
     try {

@@ -61,8 +61,8 @@ void BM_WriteEcgReport(benchmark::State& state) {
       tvk_setFont("Helvetica", "WinAnsiEncoding", 8);
       tvk_plotText(1.5, 28, 0, "Full disclosure - page " + std::to_string(page));
       tvk_endText();
-      previous = tvk_addOutline(previous, 0, 1, page, "Full disclosure " + std::to_string(page), 0, 0, 0,
-                                0, 0);
+      previous =
+          tvk_addOutline(previous, 0, 1, page, "Full disclosure " + std::to_string(page), 0, 0, 0, 0, 0);
       tvk_endPage(page);
     }
     tvk_finishDocument(clock);

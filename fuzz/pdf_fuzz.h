@@ -68,8 +68,12 @@ inline std::vector<uint8_t> FuzzPfb() {
 inline void UseFuzzFont(const std::string& path) {
   tvk_beginText(0);
   (void)tvk_setFont(path, "WinAnsiEncoding", 10);
-  (void)tvk_stringWidth("Gr\xC3\xB6\xC3\x9F" "e ~");
-  tvk_text(72, 700, 0, "Gr\xC3\xB6\xC3\x9F" "e ~");
+  (void)tvk_stringWidth(
+      "Gr\xC3\xB6\xC3\x9F"
+      "e ~");
+  tvk_text(72, 700, 0,
+           "Gr\xC3\xB6\xC3\x9F"
+           "e ~");
   (void)tvk_setFont(path, "", 12);
   tvk_text(72, 600, 0, "plain");
   tvk_endText();

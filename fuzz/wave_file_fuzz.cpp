@@ -19,7 +19,9 @@ class SilentPrompt : public win::Prompt {
  public:
   int MessageBox(std::string_view, std::string_view, unsigned) override { return win::kIdOk; }
   std::optional<std::string> ChooseFile(const win::FileDialogRequest&) override { return std::nullopt; }
-  std::optional<std::string> ChooseFolder(std::string_view, std::string_view) override { return std::nullopt; }
+  std::optional<std::string> ChooseFolder(std::string_view, std::string_view) override {
+    return std::nullopt;
+  }
   std::optional<uint32_t> ChooseColor(uint32_t) override { return std::nullopt; }
 };
 

@@ -50,11 +50,12 @@ void TAbsArrhythmiaDetector::CloseEpisode() {
   episode_end_ = beats.ElementAt(last_irregular_beat_)->GetPosition();
   const int index = doc_.GetSettings().Int(SettingKey::kAnalyzeArrhyDuration);
   if (index >= 0 && index < static_cast<int>(kMinimumSeconds.size())) {
-    const auto minimum = static_cast<int64_t>(std::trunc(doc_.GetSampleRate() * kMinimumSeconds[static_cast<size_t>(index)]));
+    const auto minimum =
+        static_cast<int64_t>(std::trunc(doc_.GetSampleRate() * kMinimumSeconds[static_cast<size_t>(index)]));
     if (int64_t{episode_end_} - episode_start_ < minimum) return;
   }
-  last_event_ =
-      analysis::InsertEventInOrder(doc_.GetEventList(), TEvent(episode_start_, episode_end_, kClassArrhythmia), 0);
+  last_event_ = analysis::InsertEventInOrder(doc_.GetEventList(),
+                                             TEvent(episode_start_, episode_end_, kClassArrhythmia), 0);
 }
 
 int TAbsArrhythmiaDetector::CheckBeat(int i, int forced) {
@@ -92,7 +93,8 @@ int TAbsArrhythmiaDetector::CheckBeat(int i, int forced) {
     return -1;
   }
 
-  previous_rr_ = static_cast<double>(beats.ElementAt(i)->GetPosition()) - beats.ElementAt(i - 1)->GetPosition();
+  previous_rr_ =
+      static_cast<double>(beats.ElementAt(i)->GetPosition()) - beats.ElementAt(i - 1)->GetPosition();
   next_rr_ = static_cast<double>(beats.ElementAt(i + 1)->GetPosition()) - beats.ElementAt(i)->GetPosition();
   difference_ = std::trunc(std::fabs(previous_rr_ - next_rr_));
   bool irregular = false;

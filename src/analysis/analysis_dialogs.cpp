@@ -9,7 +9,8 @@
 
 namespace analysis {
 
-HeadlessAnalysisDialogs::HeadlessAnalysisDialogs(std::ostream* log, int poll_ms) : log_(log), poll_ms_(poll_ms) {}
+HeadlessAnalysisDialogs::HeadlessAnalysisDialogs(std::ostream* log, int poll_ms)
+    : log_(log), poll_ms_(poll_ms) {}
 
 int HeadlessAnalysisDialogs::RunProgressDialog(AnalysisProgress& progress) {
   std::mutex mutex;

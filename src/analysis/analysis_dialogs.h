@@ -88,8 +88,10 @@ struct WaitDialogKind {
   int template_id;
   uint32_t end_message;
 };
-inline constexpr WaitDialogKind kRhythmDetectionDialog{"TRhythmDetectionDlg", 189, kRhythmDetectionEndMessage};
-inline constexpr WaitDialogKind kSVTemplateRebuildDialog{"TSVTemplateRebuildDlg", 30728, kSVTemplateRebuildEndMessage};
+inline constexpr WaitDialogKind kRhythmDetectionDialog{"TRhythmDetectionDlg", 189,
+                                                       kRhythmDetectionEndMessage};
+inline constexpr WaitDialogKind kSVTemplateRebuildDialog{"TSVTemplateRebuildDlg", 30728,
+                                                         kSVTemplateRebuildEndMessage};
 inline constexpr WaitDialogKind kRecalcProgressDialog{"TRecalcProgressDlg", 0, kRhythmDetectionEndMessage};
 
 // The modal dialogs of a run. User-interface thread only.

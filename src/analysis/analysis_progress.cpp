@@ -41,11 +41,12 @@ int BuiltInEngineProgress::GetMinuteCount() const { return doc_.GetRecordingMinu
 std::string BuiltInEngineProgress::GetSampleFilePath() const { return SampleFileOf(doc_); }
 
 void BuiltInEngineProgress::Start(std::function<void()> end_notice) {
-  const bool started = worker_->Start(*source_, &output_, [this, end_notice](BeatEngineEnd end, const std::string& error) {
-    finished_.store(end == BeatEngineEnd::kFinished);
-    error_ = error;
-    end_notice();
-  });
+  const bool started =
+      worker_->Start(*source_, &output_, [this, end_notice](BeatEngineEnd end, const std::string& error) {
+        finished_.store(end == BeatEngineEnd::kFinished);
+        error_ = error;
+        end_notice();
+      });
   if (!started) {
     error_ = "The analysis engine is still busy with another recording.";
     end_notice();
@@ -72,7 +73,8 @@ int BuiltInEngineProgress::OnEndMessage() {
   if (finished_.load()) {
     End(kResultFinished);
   } else {
-    win::CurrentPrompt().MessageBox("The analysis failed.\n" + error_, kCaption, win::kMbOk | win::kMbIconExclamation);
+    win::CurrentPrompt().MessageBox("The analysis failed.\n" + error_, kCaption,
+                                    win::kMbOk | win::kMbIconExclamation);
     End(kResultFailed);
   }
   return GetResult();
@@ -106,7 +108,8 @@ void LibraryProgress::Start(std::function<void()> end_notice) {
 
 AnalysisProgress::Display LibraryProgress::OnTimer() {
   if (cancel_enabled_ && state_.running.load() == 0) cancel_enabled_ = false;
-  return {state_.current_minute.load(), state_.ventricular_count.load(), state_.normal_count.load(), cancel_enabled_};
+  return {state_.current_minute.load(), state_.ventricular_count.load(), state_.normal_count.load(),
+          cancel_enabled_};
 }
 
 bool LibraryProgress::OnCancel() {
@@ -120,7 +123,8 @@ int LibraryProgress::OnEndMessage() {
   // A missing library or entry point is reported under the caption "Error", refused calls under
   // the program's name.
   const char* caption = state_.error_number.load() == kVraLibraryMissing ? "Error" : kCaption;
-  for (const std::string& message : state_.messages) win::CurrentPrompt().MessageBox(message, caption, win::kMbOk);
+  for (const std::string& message : state_.messages)
+    win::CurrentPrompt().MessageBox(message, caption, win::kMbOk);
   if (state_.cancel.load() != 0) {
     End(kResultCancelled);
   } else if (state_.error.load() != 0) {

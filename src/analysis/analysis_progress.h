@@ -30,7 +30,8 @@ class BuiltInEngineProgress : public AnalysisProgress {
   static constexpr int kTemplateMode0 = 154;
   static constexpr int kTemplateMode2 = 30749;
 
-  BuiltInEngineProgress(CZK470Doc& doc, BeatEngine& engine, std::unique_ptr<BeatSampleSource> source, int template_id);
+  BuiltInEngineProgress(CZK470Doc& doc, BeatEngine& engine, std::unique_ptr<BeatSampleSource> source,
+                        int template_id);
   ~BuiltInEngineProgress() override;
 
   int GetTemplateId() const override { return template_id_; }

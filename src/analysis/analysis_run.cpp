@@ -77,7 +77,9 @@ CVRAInterface& AnalysisRun::Library() {
   return services_.library != nullptr ? *services_.library : CVRAInterface::Process();
 }
 
-BeatEngine& AnalysisRun::Engine() { return services_.engine != nullptr ? *services_.engine : BeatEngine::Process(); }
+BeatEngine& AnalysisRun::Engine() {
+  return services_.engine != nullptr ? *services_.engine : BeatEngine::Process();
+}
 
 void AnalysisRun::SetAnalysisAborted(int aborted) {
   if (services_.set_analysis_aborted) {
@@ -117,8 +119,9 @@ int AnalysisRun::RunEngine(CZK470Doc& doc, int mode) {
   }
   std::unique_ptr<BeatSampleSource> source =
       services_.sample_source ? services_.sample_source(doc) : std::make_unique<DocumentSampleSource>(*store);
-  BuiltInEngineProgress progress(doc, Engine(), std::move(source),
-                                 mode == 2 ? BuiltInEngineProgress::kTemplateMode2 : BuiltInEngineProgress::kTemplateMode0);
+  BuiltInEngineProgress progress(
+      doc, Engine(), std::move(source),
+      mode == 2 ? BuiltInEngineProgress::kTemplateMode2 : BuiltInEngineProgress::kTemplateMode0);
   return services_.dialogs->RunProgressDialog(progress);
 }
 
@@ -149,7 +152,8 @@ int AnalysisRun::Run(CZK470Doc& doc, int update_views) {
 
 void AnalysisRun::TakeOverAnalysis(CZK470Doc& doc, int mode, int update_views, bool first_analysis) {
   AnalysisDialogs& dialogs = *services_.dialogs;
-  if (!doc.GetInfoList().Positions(1).empty() && doc.GetEngineQRSList().GetSize() > 0) RemoveMarkerArtefacts(doc);
+  if (!doc.GetInfoList().Positions(1).empty() && doc.GetEngineQRSList().GetSize() > 0)
+    RemoveMarkerArtefacts(doc);
   TakeOverEngineBeats(doc);
   doc.GetEventList().RemoveAll();
 
@@ -235,7 +239,8 @@ void AnalysisRun::RepeatSTAnalysis(CZK470Doc& doc, bool whole_recording) {
   if (services_.st_analysis(doc, whole_recording ? 1 : full) != kResultCancelled) TakeOverSTResults(doc);
   doc.SetAnalysisRunning(0);
   WaitCursor wait;
-  StoreAnalysisInfo(doc, GetAnalysisMode(doc), GetAnalysisMode(doc) == 1 ? LibraryVersionText() : std::string());
+  StoreAnalysisInfo(doc, GetAnalysisMode(doc),
+                    GetAnalysisMode(doc) == 1 ? LibraryVersionText() : std::string());
   doc.SetModifiedFlag(true);
   doc.UpdateAllViews(nullptr, hint::kDocumentChanged);
 }

@@ -76,7 +76,8 @@ void BuildEventsFromInfoList(CZK470Doc& doc, bool store_markers) {
   std::vector<TInfoEpisode> episodes;
   for (int channel = 0; channel < 2; ++channel) {
     for (const TInfoEpisode& e : info.Episodes(channel)) episodes.push_back(e);
-    if (info.IsEpisodeOpen(channel)) episodes.push_back({channel, info.OpenEpisodeStart(channel), end_of_recording});
+    if (info.IsEpisodeOpen(channel))
+      episodes.push_back({channel, info.OpenEpisodeStart(channel), end_of_recording});
   }
   std::stable_sort(episodes.begin(), episodes.end(), [](const TInfoEpisode& x, const TInfoEpisode& y) {
     return x.start != y.start ? x.start < y.start : x.channel < y.channel;
@@ -216,7 +217,8 @@ void CollectUnassignedVESBeats(CZK470Doc& doc) {
   std::vector<bool> filed(static_cast<size_t>(beats.GetSize()), false);
   for (const TTemplateList& list : r.ves_classes)
     for (const TTemplate& entry : list.Elements())
-      if (entry.GetBeatIndex() >= 0 && entry.GetBeatIndex() < beats.GetSize()) filed[static_cast<size_t>(entry.GetBeatIndex())] = true;
+      if (entry.GetBeatIndex() >= 0 && entry.GetBeatIndex() < beats.GetSize())
+        filed[static_cast<size_t>(entry.GetBeatIndex())] = true;
   TTemplateList& target = r.ves_classes[static_cast<size_t>(s2)];
   for (int i = 0; i < beats.GetSize(); ++i)
     if (beats.ElementAt(i)->GetClass() == kClassVES && !filed[static_cast<size_t>(i)]) target.Append(i);
@@ -288,9 +290,15 @@ void StoreAnalysisInfo(CZK470Doc& doc, int analysis_mode, const std::string& lib
   const SettingsStore& settings = doc.GetSettings();
   r.analysing_program = std::string(kProgramName) + " " + std::string(kProgramBuild);
   switch (analysis_mode) {
-    case 2: r.analysis_engine = "Error"; break;
-    case 1: r.analysis_engine = "VRA " + library_version_text; break;
-    default: r.analysis_engine = std::string("Olvek ") + kBuiltInEngineVersion; break;
+    case 2:
+      r.analysis_engine = "Error";
+      break;
+    case 1:
+      r.analysis_engine = "VRA " + library_version_text;
+      break;
+    default:
+      r.analysis_engine = std::string("Olvek ") + kBuiltInEngineVersion;
+      break;
   }
   r.analysis_time = document::ToOleDateTime(doc.GetClock().Now());
   const bool sves_on = settings.Int(SettingKey::kAnalyzeSVAnalysisOn) != 0;

@@ -8,7 +8,9 @@ using Node = std::unique_ptr<CBeatPatternNode>;
 
 Node Leaf(int type) { return std::make_unique<CBeatPatternNode>(type); }
 Node None() { return Leaf(CBeatPatternNode::kNoPattern); }
-Node Inner(Node ectopic, Node normal) { return std::make_unique<CBeatPatternNode>(std::move(ectopic), std::move(normal)); }
+Node Inner(Node ectopic, Node normal) {
+  return std::make_unique<CBeatPatternNode>(std::move(ectopic), std::move(normal));
+}
 
 }  // namespace
 

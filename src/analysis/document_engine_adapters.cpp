@@ -17,8 +17,8 @@ int DocumentSampleSource::GetAnalysedChannelCount() const {
   return std::clamp(document::Context().g_AnalysisChannels.count, 1, 2);
 }
 
-void DocumentSampleSource::GetAnalysisMinute(std::span<int16_t, beat_engine::kSamplesPerMinute> samples, int lead,
-                                             int32_t minute, bool report_markers) {
+void DocumentSampleSource::GetAnalysisMinute(std::span<int16_t, beat_engine::kSamplesPerMinute> samples,
+                                             int lead, int32_t minute, bool report_markers) {
   TECGBlock block;
   store_.GetAnalysisMinute(block, lead, minute, report_markers);
   std::copy(block.samples.begin(), block.samples.end(), samples.begin());
@@ -27,19 +27,23 @@ void DocumentSampleSource::GetAnalysisMinute(std::span<int16_t, beat_engine::kSa
 void DocumentEngineOutput::SetBeats(std::span<const EngineBeat> beats) {
   TQRSList& list = doc_.GetEngineQRSList();
   list.RemoveAll();
-  for (const EngineBeat& beat : beats) list.Append(TQRSComplex(beat.position, beat.beat_class, kPriorNeverEdited));
+  for (const EngineBeat& beat : beats)
+    list.Append(TQRSComplex(beat.position, beat.beat_class, kPriorNeverEdited));
 }
 
 void DocumentEngineOutput::SetTemplateList(TemplateFamily family, int template_class,
                                            std::span<const int32_t> beat_indices) {
   const int f = static_cast<int>(family);
-  if (f < 0 || f >= CZK470Doc::kEngineFamilies || template_class < 0 || template_class >= CZK470Doc::kEngineClasses)
+  if (f < 0 || f >= CZK470Doc::kEngineFamilies || template_class < 0 ||
+      template_class >= CZK470Doc::kEngineClasses)
     return;
   TTemplateList& list = doc_.GetEngineTemplates(f)[static_cast<size_t>(template_class)];
   list.RemoveAll();
   for (const int32_t beat : beat_indices) list.Append(beat);
 }
 
-void DocumentEngineOutput::SetSpecialNormalClass(int32_t template_class) { doc_.SetSpecialNormalClass(template_class); }
+void DocumentEngineOutput::SetSpecialNormalClass(int32_t template_class) {
+  doc_.SetSpecialNormalClass(template_class);
+}
 
 }  // namespace analysis

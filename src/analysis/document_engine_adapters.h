@@ -35,7 +35,8 @@ class DocumentEngineOutput : public BeatEngineOutput {
   explicit DocumentEngineOutput(CZK470Doc& doc) : doc_(doc) {}
 
   void SetBeats(std::span<const EngineBeat> beats) override;
-  void SetTemplateList(TemplateFamily family, int template_class, std::span<const int32_t> beat_indices) override;
+  void SetTemplateList(TemplateFamily family, int template_class,
+                       std::span<const int32_t> beat_indices) override;
   void SetSpecialNormalClass(int32_t template_class) override;
 
  private:

@@ -19,7 +19,8 @@ int PatternEventKind(int leaf_type) {
 namespace {
 
 constexpr analysis::PatternRules kVentricularRules{
-    analysis::ClassBit(kClassArtefact) | analysis::ClassBit(kClassSVES) | analysis::ClassBit(kClassPacedBeat), true};
+    analysis::ClassBit(kClassArtefact) | analysis::ClassBit(kClassSVES) | analysis::ClassBit(kClassPacedBeat),
+    true};
 
 }  // namespace
 
@@ -62,7 +63,8 @@ int TEventPatternDetector::RedetectAround(int beat_index) {
   int last = 0;
   analysis::FindEctopicWindow(beats_, a, kClassVES, 0, first, last);
   analysis::RemovePatternEventsBetween(events_, beats_.ElementAt(first)->GetPosition(),
-                                       beats_.ElementAt(last)->GetPosition(), kClassVCouplet, kClassVTrigeminy);
+                                       beats_.ElementAt(last)->GetPosition(), kClassVCouplet,
+                                       kClassVTrigeminy);
   cursor_ = std::max(first - 1, 0);
   hint_ = 0;
   return Run(false, last);

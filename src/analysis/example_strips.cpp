@@ -38,7 +38,8 @@ using Times = std::array<int32_t, TRecordingData::kExampleStripsPerCode>;
 
 // Absolute arrhythmia is shown by atrial fibrillation and flutter events too.
 bool MatchesKind(int item_kind, int kind) {
-  return item_kind == kind || (kind == kClassArrhythmia && (item_kind == kClassAtrialFibrillation || item_kind == kClassAtrialFlutter));
+  return item_kind == kind || (kind == kClassArrhythmia &&
+                               (item_kind == kClassAtrialFibrillation || item_kind == kClassAtrialFlutter));
 }
 
 // One third of the recording in samples (whole minutes only).
@@ -68,7 +69,8 @@ int Choose(CZK470Doc& doc, const List& list, int code, const std::function<bool(
     }
   }
   Times& times = doc.GetRecordingData().example_strips[static_cast<size_t>(code)];
-  for (int k = 0; k < 3; ++k) times[static_cast<size_t>(k)] = k < filled ? doc.SamplesToMs(slots[static_cast<size_t>(k)]) : -1;
+  for (int k = 0; k < 3; ++k)
+    times[static_cast<size_t>(k)] = k < filled ? doc.SamplesToMs(slots[static_cast<size_t>(k)]) : -1;
   return filled > 0 ? 1 : 0;
 }
 
@@ -88,7 +90,8 @@ int Check(CZK470Doc& doc, const List& list, int code, bool occurs, const std::fu
     if (m != -1) {
       const int32_t p = doc.MsToSamples(m);
       const int at = list.FindNextAfterPosition(p, 0) - 1;
-      if (at >= 0 && stays(list.ElementAt(at)->GetClass()) && int64_t{p} - list.ElementAt(at)->GetPosition() <= tolerance)
+      if (at >= 0 && stays(list.ElementAt(at)->GetClass()) &&
+          int64_t{p} - list.ElementAt(at)->GetPosition() <= tolerance)
         continue;
     }
     const int64_t from = third * k;
@@ -120,7 +123,8 @@ int ChooseBeatExampleStrips(CZK470Doc& doc, int beat_class) {
 }
 
 int ChooseEventExampleStrips(CZK470Doc& doc, int event_kind) {
-  return Choose(doc, doc.GetEventList(), event_kind, [event_kind](int c) { return MatchesKind(c, event_kind); });
+  return Choose(doc, doc.GetEventList(), event_kind,
+                [event_kind](int c) { return MatchesKind(c, event_kind); });
 }
 
 void ChooseExampleStrips(CZK470Doc& doc) {
@@ -144,7 +148,8 @@ int CheckEventExampleStrips(CZK470Doc& doc, int event_kind) {
   const TEventList& events = doc.GetEventList();
   bool occurs = events.GetCounter(event_kind) > 0;
   if (event_kind == kClassArrhythmia)
-    occurs = occurs || events.GetCounter(kClassAtrialFibrillation) > 0 || events.GetCounter(kClassAtrialFlutter) > 0;
+    occurs = occurs || events.GetCounter(kClassAtrialFibrillation) > 0 ||
+             events.GetCounter(kClassAtrialFlutter) > 0;
   return Check(
       doc, events, event_kind, occurs, [event_kind](int c) { return c == event_kind; },
       [event_kind](int c) { return MatchesKind(c, event_kind); });

@@ -51,7 +51,8 @@ void THeartRateEpisodeDetector::Pass(Kind kind) {
     if (!IsNormalWindow(i)) continue;
     const int hr = trend_->GetHeartRateAt(i, 0);
     const int32_t position = beats_.ElementAt(i)->GetPosition();
-    const bool inside = kind == Kind::kBradycardia ? hr > -1 && hr < bradycardia_limit_ : hr > tachycardia_limit_;
+    const bool inside =
+        kind == Kind::kBradycardia ? hr > -1 && hr < bradycardia_limit_ : hr > tachycardia_limit_;
     if (inside) {
       if (open < 0 && position >= last_start + restart) {
         open = analysis::InsertEventInOrder(events_, TEvent(position, position, event_kind), hint);
@@ -60,7 +61,8 @@ void THeartRateEpisodeDetector::Pass(Kind kind) {
       }
       continue;
     }
-    const bool ends = kind == Kind::kBradycardia ? true : hr > -1 && hr <= tachycardia_limit_ - kTachycardiaHysteresisBpm;
+    const bool ends =
+        kind == Kind::kBradycardia ? true : hr > -1 && hr <= tachycardia_limit_ - kTachycardiaHysteresisBpm;
     if (open >= 0 && ends) {
       events_.ElementAt(open)->SetEnd(position);
       open = -1;

@@ -8,7 +8,8 @@
 
 namespace analysis {
 
-PatternWalk WalkPattern(const TQRSList& beats, const CBeatPatternTree& tree, int first, const PatternRules& rules) {
+PatternWalk WalkPattern(const TQRSList& beats, const CBeatPatternTree& tree, int first,
+                        const PatternRules& rules) {
   const int count = beats.GetSize();
   const int ectopic = tree.GetEctopicClass();
   const auto cls = [&](int k) { return static_cast<int>(beats.ElementAt(k)->GetClass()); };
@@ -37,7 +38,8 @@ PatternWalk WalkPattern(const TQRSList& beats, const CBeatPatternTree& tree, int
   switch (offset) {
     case CBeatPatternTree::kTachycardia:
       while (off < count - 1 &&
-             (cls(off) == ectopic || (rules.run_takes_artefacts && cls(off) == kClassArtefact && cls(off + 1) == ectopic))) {
+             (cls(off) == ectopic ||
+              (rules.run_takes_artefacts && cls(off) == kClassArtefact && cls(off + 1) == ectopic))) {
         ++off;
       }
       break;
@@ -76,7 +78,8 @@ PatternWalk WalkPattern(const TQRSList& beats, const CBeatPatternTree& tree, int
 
 namespace analysis {
 
-void FindEctopicWindow(const TQRSList& beats, int a, int ectopic_class, int forward_extra, int& first, int& last) {
+void FindEctopicWindow(const TQRSList& beats, int a, int ectopic_class, int forward_extra, int& first,
+                       int& last) {
   const int count = beats.GetSize();
   first = a;
   for (int j = a, run = 0; j >= 0 && run < 4; --j) {

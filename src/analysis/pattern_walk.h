@@ -29,11 +29,13 @@ struct PatternWalk {
 // Walks the tree from the ectopic beat `first`: the ectopic class follows the ectopic branch,
 // class 1 the normal branch, a substitute the normal branch only into a pattern leaf. A run,
 // bigeminy or trigeminy is then extended over the beats that continue it.
-PatternWalk WalkPattern(const TQRSList& beats, const CBeatPatternTree& tree, int first, const PatternRules& rules);
+PatternWalk WalkPattern(const TQRSList& beats, const CBeatPatternTree& tree, int first,
+                        const PatternRules& rules);
 
 // The beats around a that a local re-detection covers: from a, backwards and forwards, until four
 // beats in a row (four plus forward_extra forwards) without one of the ectopic class were passed.
-void FindEctopicWindow(const TQRSList& beats, int a, int ectopic_class, int forward_extra, int& first, int& last);
+void FindEctopicWindow(const TQRSList& beats, int a, int ectopic_class, int forward_extra, int& first,
+                       int& last);
 
 // Removes the events of kinds first_kind .. last_kind that start in from .. to (to excluded),
 // walking from the last event that starts at or before from.

@@ -53,7 +53,8 @@ int TPauseDetector::Run(int first_beat, int last_beat) {
       // The gap of a recorder marker is no pause; a marker on either beat counts as inside.
       if (m >= a.GetPosition() && m <= b.GetPosition()) continue;
     }
-    hint_ = analysis::InsertEventInOrder(events_, TEvent(a.GetPosition(), b.GetPosition(), kClassPause), hint_);
+    hint_ =
+        analysis::InsertEventInOrder(events_, TEvent(a.GetPosition(), b.GetPosition(), kClassPause), hint_);
     last_start_ = a.GetPosition();
     last_end_ = b.GetPosition();
   }
@@ -70,7 +71,8 @@ int TPauseDetector::RedetectAround(int beat_index) {
   const int32_t to = beats_.ElementAt(last)->GetPosition();
   // Only the pauses that Run (first, last) can find again go: those starting on beats first ..
   // last - 1. A pause starting on the last beat of the window lies outside it and stays.
-  if (events_.GetCounter(kClassPause) > 0) analysis::RemovePatternEventsBetween(events_, from, to, kClassPause, kClassPause);
+  if (events_.GetCounter(kClassPause) > 0)
+    analysis::RemovePatternEventsBetween(events_, from, to, kClassPause, kClassPause);
   hint_ = 0;
   return Run(first, last);
 }

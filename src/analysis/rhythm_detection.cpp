@@ -32,7 +32,8 @@ bool UsesBuiltInEngine(const CZK470Doc& doc) { return GetAnalysisMode(doc) != 1;
 int GetAnalysisMode(const CZK470Doc& doc) { return doc.GetSettings().Int(SettingKey::kUserAnalyzeModus); }
 
 void DetectPatternEvents(CZK470Doc& doc) {
-  RemoveEventsWhere(doc.GetEventList(), [](int kind) { return IsKindIn(kind, kClassVCouplet, kClassVTrigeminy); });
+  RemoveEventsWhere(doc.GetEventList(),
+                    [](int kind) { return IsKindIn(kind, kClassVCouplet, kClassVTrigeminy); });
   TEventPatternDetector detector(doc);
   detector.Run(true, 0);
 }
@@ -44,7 +45,8 @@ void DetectSVEvents(CZK470Doc& doc, int flag) {
     for (int i = 0; i < beats.GetSize(); ++i)
       if (beats.ElementAt(i)->GetClass() == kClassSVES) beats.SetClass(i, kClassNormal);
   }
-  RemoveEventsWhere(doc.GetEventList(), [](int kind) { return IsKindIn(kind, kClassSVCouplet, kClassSVTrigeminy); });
+  RemoveEventsWhere(doc.GetEventList(),
+                    [](int kind) { return IsKindIn(kind, kClassSVCouplet, kClassSVTrigeminy); });
   if (built_in) {
     TRecordingData& record = doc.GetRecordingData();
     for (TTemplateList& list : record.sves_classes) list.RemoveAll();
@@ -56,7 +58,8 @@ void DetectSVEvents(CZK470Doc& doc, int flag) {
 }
 
 void DetectHeartRateEpisodes(CZK470Doc& doc) {
-  RemoveEventsWhere(doc.GetEventList(), [](int kind) { return kind == kClassBradycardia || kind == kClassTachycardia; });
+  RemoveEventsWhere(doc.GetEventList(),
+                    [](int kind) { return kind == kClassBradycardia || kind == kClassTachycardia; });
   THeartRateEpisodeDetector detector(doc);
   detector.Run();
 }

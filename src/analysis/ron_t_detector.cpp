@@ -32,7 +32,8 @@ int TROnTDetector::CheckBeat(int i, int heart_rate) {
   const int k = i + averaging_beats_;
   if (i < 0 || k + 1 >= beats.GetSize()) return 0;
   const int before = beats.ElementAt(k)->GetClass();
-  if ((before != kClassNormal && before != kClassSVES) || beats.ElementAt(k + 1)->GetClass() != kClassVES) return 0;
+  if ((before != kClassNormal && before != kClassSVES) || beats.ElementAt(k + 1)->GetClass() != kClassVES)
+    return 0;
   const int32_t start = beats.ElementAt(k + 1)->GetPosition();
   coupling_ms_ = (static_cast<double>(start) - beats.ElementAt(k)->GetPosition()) * ms_per_sample_;
   if (heart_rate < 0) return 0;

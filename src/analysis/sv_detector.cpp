@@ -140,7 +140,8 @@ TSVDetector::FollowResult TSVDetector::FollowRun(bool restore_mode) {
   if (run_length_ <= 1) return FollowResult::kNoRun;
   if (reached_end) return FollowResult::kRun;
   const int k = cursor_;
-  if (kRunPauseFactor * (Position(k - 1) - Position(k - 2)) < Position(k) - Position(k - 1)) return FollowResult::kRun;
+  if (kRunPauseFactor * (Position(k - 1) - Position(k - 2)) < Position(k) - Position(k - 1))
+    return FollowResult::kRun;
   RestoreRunBeats(0);
   cursor_ -= restore_mode ? relabelled - 1 : run_length_ - 2;
   return FollowResult::kNoRun;
@@ -152,7 +153,9 @@ void TSVDetector::InsertEvent(int32_t start, int32_t end, int kind) {
 }
 
 void TSVDetector::InsertRunEvent() {
-  const int kind = run_length_ == 2 ? kClassSVCouplet : run_length_ == 3 ? kClassSVTriplet : kClassSVTachycardia;
+  const int kind = run_length_ == 2   ? kClassSVCouplet
+                   : run_length_ == 3 ? kClassSVTriplet
+                                      : kClassSVTachycardia;
   InsertEvent(run_start_position_, Position(cursor_ - 1), kind);
 }
 
@@ -193,7 +196,8 @@ int TSVDetector::BigeminySearch() {
     if (!TakePrematureCandidate(2)) break;
     if (!(kPatternPauseFactor * (Position(k) - Position(k - 1)) < Position(k + 1) - Position(k))) {
       candidates_.pop_back();
-      const bool couplet = cycles >= 2 && CoupletTest((static_cast<double>(Position(k)) - Position(k - 2)) / 2.0);
+      const bool couplet =
+          cycles >= 2 && CoupletTest((static_cast<double>(Position(k)) - Position(k - 2)) / 2.0);
       if (couplet && cycles == 2) {
         cycles = 3;
       } else if (!couplet) {
@@ -217,7 +221,8 @@ int TSVDetector::TrigeminySearch() {
     const int32_t pause = Position(k + 1) - Position(k);
     if (!(kPatternPauseFactor * (Position(k) - Position(k - 1)) < pause)) {
       candidates_.pop_back();
-      const bool couplet = cycles >= 3 && CoupletTest((static_cast<double>(Position(k)) - Position(k - 3)) / 3.0);
+      const bool couplet =
+          cycles >= 3 && CoupletTest((static_cast<double>(Position(k)) - Position(k - 3)) / 3.0);
       if (!couplet) --cursor_;
       break;
     }
@@ -290,7 +295,8 @@ int TSVDetector::Run(int first, int last) {
       continue;
     }
     const int f = run_first_;
-    if (!(kRunPauseFactor * (Position(f) - Position(f - 1)) < Position(f + 1) - Position(f))) SetClass(f, old_class);
+    if (!(kRunPauseFactor * (Position(f) - Position(f - 1)) < Position(f + 1) - Position(f)))
+      SetClass(f, old_class);
     ++cursor_;
   }
   return 0;
@@ -316,7 +322,8 @@ int TSVDetector::Analyze(int beat_index, int mode) {
   int first = 0;
   int last = 0;
   analysis::FindEctopicWindow(beats_, a, kClassSVES, relabels, first, last);
-  analysis::RemovePatternEventsBetween(events_, Position(first), Position(last), kClassSVCouplet, kClassSVTrigeminy);
+  analysis::RemovePatternEventsBetween(events_, Position(first), Position(last), kClassSVCouplet,
+                                       kClassSVTrigeminy);
 
   cursor_ = std::max(first - 1, 0);
   hint_ = 0;

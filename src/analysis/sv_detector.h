@@ -70,7 +70,7 @@ class TSVDetector {
   TQRSList& beats_;
   TEventList& events_;
   int prematurity_percent_;
-  double tolerance_;        // regularity tolerance of window type 1
+  double tolerance_;                 // regularity tolerance of window type 1
   double ectopic_tolerance_ = 0.15;  // windows with an interpolated ectopic beat
   int cursor_ = 0;
   int last_ = 0;

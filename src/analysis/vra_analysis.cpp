@@ -29,39 +29,62 @@ void Fail(VraRunState& state, int32_t number) {
 
 int VraPauseMs(int pause_index) {
   switch (pause_index) {
-    case 0: return 1000;
-    case 1: return 1500;
-    case 3: return 2500;
-    case 4: return 3000;
-    case 5: return 3500;
-    case 6: return 4000;
-    default: return 2000;
+    case 0:
+      return 1000;
+    case 1:
+      return 1500;
+    case 3:
+      return 2500;
+    case 4:
+      return 3000;
+    case 5:
+      return 3500;
+    case 6:
+      return 4000;
+    default:
+      return 2000;
   }
 }
 
 int VraPercent(int percent_index) {
   switch (percent_index) {
-    case 0: return 15;
-    case 2: return 25;
-    case 3: return 30;
-    case 4: return 35;
-    case 5: return 40;
-    case 6: return 45;
-    case 7: return 50;
-    default: return 20;
+    case 0:
+      return 15;
+    case 2:
+      return 25;
+    case 3:
+      return 30;
+    case 4:
+      return 35;
+    case 5:
+      return 40;
+    case 6:
+      return 45;
+    case 7:
+      return 50;
+    default:
+      return 20;
   }
 }
 
 int VraDurationSeconds(int duration_index) {
   switch (duration_index) {
-    case 0: return 10;
-    case 2: return 30;
-    case 3: return 60;
-    case 4: return 120;
-    case 5: return 180;
-    case 6: return 300;
-    case 7: return 600;
-    default: return 20;
+    case 0:
+      return 10;
+    case 2:
+      return 30;
+    case 3:
+      return 60;
+    case 4:
+      return 120;
+    case 5:
+      return 180;
+    case 6:
+      return 300;
+    case 7:
+      return 600;
+    default:
+      return 20;
   }
 }
 
@@ -91,18 +114,26 @@ std::vector<VraSetting> VraSettings(const CZK470Doc& doc) {
 
 std::string VraResultText(int code) {
   switch (code) {
-    case VRA_ERR_NULL_POINTER: return "ERR Null pointer";
-    case VRA_ERR_INIT_PHASE: return "ERR Init Phase";
-    case VRA_ERR_TYPE_UNDEFINED: return "ERR Type undefined";
-    case VRA_ERR_FAIL: return "ERR Fail";
-    case VRA_ERR_WRONG_DATA: return "ERR WrongData";
-    case VRA_ERR_NOT_IMPLEMENTED: return "ERR Not Implemented";
-    default: return "ERR Unknown";
+    case VRA_ERR_NULL_POINTER:
+      return "ERR Null pointer";
+    case VRA_ERR_INIT_PHASE:
+      return "ERR Init Phase";
+    case VRA_ERR_TYPE_UNDEFINED:
+      return "ERR Type undefined";
+    case VRA_ERR_FAIL:
+      return "ERR Fail";
+    case VRA_ERR_WRONG_DATA:
+      return "ERR WrongData";
+    case VRA_ERR_NOT_IMPLEMENTED:
+      return "ERR Not Implemented";
+    default:
+      return "ERR Unknown";
   }
 }
 
 std::string VraResultMessage(std::string_view function, std::string_view parameters, int code) {
-  return "Function: " + std::string(function) + " Parms: " + std::string(parameters) + " RetCode : " + VraResultText(code);
+  return "Function: " + std::string(function) + " Parms: " + std::string(parameters) +
+         " RetCode : " + VraResultText(code);
 }
 
 bool CheckVraResult(VraRunState& state, std::string_view function, std::string_view parameters, int code) {
@@ -121,26 +152,38 @@ void ImportVraBeats(CZK470Doc& doc, int minute, const uint8_t* records, uint16_t
     uint8_t beat_class = 0;
     int family = -1;
     switch (type) {
-      case 0: beat_class = kClassNormal, family = CZK470Doc::kEngineFamilyNormal; break;
-      case 2: beat_class = kClassVES, family = CZK470Doc::kEngineFamilyVES; break;
-      case 3: beat_class = kClassSVES, family = CZK470Doc::kEngineFamilySVES; break;
-      case 4: beat_class = kClassArtefact, family = CZK470Doc::kEngineFamilyArtefact; break;
-      case 5: beat_class = kClassExternalType5; break;
-      default: continue;
+      case 0:
+        beat_class = kClassNormal, family = CZK470Doc::kEngineFamilyNormal;
+        break;
+      case 2:
+        beat_class = kClassVES, family = CZK470Doc::kEngineFamilyVES;
+        break;
+      case 3:
+        beat_class = kClassSVES, family = CZK470Doc::kEngineFamilySVES;
+        break;
+      case 4:
+        beat_class = kClassArtefact, family = CZK470Doc::kEngineFamilyArtefact;
+        break;
+      case 5:
+        beat_class = kClassExternalType5;
+        break;
+      default:
+        continue;
     }
     // Built only for a fault: a 48 h run imports some 200,000 records.
     const auto where = [minute] { return "analysis library, beats of minute " + std::to_string(minute); };
     if (time_ms < 0)
-      throw platform::FormatError(where(), "record " + std::to_string(i) + " has the negative time " + std::to_string(time_ms));
+      throw platform::FormatError(
+          where(), "record " + std::to_string(i) + " has the negative time " + std::to_string(time_ms));
     // time x 0.125, truncated: 125 samples per second.
     const int32_t position = static_cast<int32_t>(static_cast<int64_t>(time_ms) * kSampleRate / 1000);
     // The library has been given minutes 0..minute only; a beat beyond them cannot be real.
     if (static_cast<int64_t>(time_ms) >= static_cast<int64_t>(minute + 1) * kBlockMs)
       throw platform::FormatError(where(), "record " + std::to_string(i) + " at " + std::to_string(time_ms) +
-                                             " ms lies beyond the minutes analysed");
+                                               " ms lies beyond the minutes analysed");
     if (beats.GetSize() > 0 && position < beats.ElementAt(beats.GetSize() - 1)->GetPosition())
       throw platform::FormatError(where(), "record " + std::to_string(i) + " at " + std::to_string(time_ms) +
-                                             " ms precedes the beat before it");
+                                               " ms precedes the beat before it");
     beats.Append(TQRSComplex(position, beat_class, kPriorNeverEdited));
     // A template number beyond the working lists files the beat in no class (the VES among such
     // beats are collected after the run).
@@ -186,10 +229,12 @@ int32_t VraAnalysisThread(CZK470Doc& doc, CVRAInterface& library, VraRunState& s
       return finish(kVraNoHandle);
     }
     for (const VraSetting& setting : VraSettings(doc)) {
-      if (!CheckVraResult(state, "SetAnaData", setting.parameters, library.SetAnaData(handle, setting.value, setting.key)))
+      if (!CheckVraResult(state, "SetAnaData", setting.parameters,
+                          library.SetAnaData(handle, setting.value, setting.key)))
         return finish(setting.error);
     }
-    if (!CheckVraResult(state, "InitInterface", "-", library.InitInterface(handle))) return finish(kVraInitFailed);
+    if (!CheckVraResult(state, "InitInterface", "-", library.InitInterface(handle)))
+      return finish(kVraInitFailed);
 
     TRawECGData* samples = doc.GetRawECGData();
     const int minutes = doc.GetRecordingMinutes();
@@ -211,7 +256,8 @@ int32_t VraAnalysisThread(CZK470Doc& doc, CVRAInterface& library, VraRunState& s
       }
       if (!CheckVraResult(state, "SetLeadData", "1", library.SetLeadData(handle, block.samples.data(), 2)))
         return finish(kVraLead2Failed);
-      if (!CheckVraResult(state, "Analyse", "_ANASET_CONTI_ANA", library.Analyse(handle, VRA_ANASET_CONTI_ANA)))
+      if (!CheckVraResult(state, "Analyse", "_ANASET_CONTI_ANA",
+                          library.Analyse(handle, VRA_ANASET_CONTI_ANA)))
         return finish(kVraAnalyseFailed);
       const uint8_t* records = nullptr;
       uint16_t count = 0;

@@ -260,7 +260,8 @@ int main(int argc, char** argv) {
     profile = std::make_unique<platform::IniProfileStore>(platform::IniProfileStore::DefaultPath());
   } catch (const platform::IoError& error) {
     // The settings file is there but unreadable: run on the defaults and leave the file alone.
-    std::cerr << "zk470: " << error.what() << "\nThe program runs with the default settings; they are not saved.\n";
+    std::cerr << "zk470: " << error.what()
+              << "\nThe program runs with the default settings; they are not saved.\n";
     profile = std::make_unique<platform::MemoryProfileStore>();
   }
   PrepareUserFiles(*profile, std::cerr);

@@ -86,7 +86,8 @@ void CFullRowListCtrl::DrawItem(gfx::Canvas& canvas, int item) {
 
   // The first column: state image, icon and label.
   const win::ListView::Column* first = GetColumn(0);
-  const gfx::Rect first_column{bounds.left, bounds.top, bounds.left + (first != nullptr ? first->width : bounds.Width()),
+  const gfx::Rect first_column{bounds.left, bounds.top,
+                               bounds.left + (first != nullptr ? first->width : bounds.Width()),
                                bounds.bottom};
   canvas.SaveDC();
   canvas.IntersectClipRect(first_column);
@@ -102,8 +103,9 @@ void CFullRowListCtrl::DrawItem(gfx::Canvas& canvas, int item) {
                win::GetSysColor(win::SysColor::kHighlight));
   }
   gfx::Rect text{label.left + margin / 2, label.top, label.right - margin, label.bottom};
-  canvas.DrawText(GetItemText(item, 0), text,
-                  gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtNoPrefix | gfx::kDtNoClip | gfx::kDtEndEllipsis);
+  canvas.DrawText(
+      GetItemText(item, 0), text,
+      gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtNoPrefix | gfx::kDtNoClip | gfx::kDtEndEllipsis);
   canvas.RestoreDC(-1);
 
   if (highlight_mode_ == 0) {
@@ -112,8 +114,8 @@ void CFullRowListCtrl::DrawItem(gfx::Canvas& canvas, int item) {
   }
   // The other columns, clipped to the row widened to the highlighted area.
   canvas.SaveDC();
-  canvas.IntersectClipRect({std::min(bounds.left, area.left), bounds.top, std::max(bounds.right, area.right),
-                            bounds.bottom});
+  canvas.IntersectClipRect(
+      {std::min(bounds.left, area.left), bounds.top, std::max(bounds.right, area.right), bounds.bottom});
   int left = first_column.right;
   for (int column = 1; column < GetColumnCount(); ++column) {
     const win::ListView::Column& c = *GetColumn(column);
@@ -146,7 +148,8 @@ void CFullRowListCtrl::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
     canvas.SelectFont(GetFont());
     const gfx::BkMode old = canvas.SetBkMode(gfx::BkMode::kTransparent);
     gfx::Rect text{cell.left + 4, cell.top, cell.right - 4, cell.bottom};
-    canvas.DrawText(c.text, text, gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtNoPrefix | gfx::kDtEndEllipsis);
+    canvas.DrawText(c.text, text,
+                    gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtNoPrefix | gfx::kDtEndEllipsis);
     canvas.SetBkMode(old);
     x = cell.right;
   }

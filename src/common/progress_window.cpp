@@ -54,8 +54,10 @@ bool CProgressWindow::CreatePopup(win::Window* parent, std::string_view caption,
   SetFont(font_, false);
   const bool created =
       text_.CreateControl(this, {}, kTextId, "", win::kWsChild | win::kWsVisible | win::kSsNoPrefix) &&
-      bar_.CreateControl(this, {}, kBarId, "", win::kWsChild | win::kWsVisible | (smooth ? win::kPbsSmooth : 0)) &&
-      button_.CreateControl(this, {}, kCancelId, button_text_, win::kWsChild | win::kWsVisible | win::kWsTabStop);
+      bar_.CreateControl(this, {}, kBarId, "",
+                         win::kWsChild | win::kWsVisible | (smooth ? win::kPbsSmooth : 0)) &&
+      button_.CreateControl(this, {}, kCancelId, button_text_,
+                            win::kWsChild | win::kWsVisible | win::kWsTabStop);
   if (!created) {
     win::Window::DestroyWindow();
     return false;
@@ -89,7 +91,8 @@ void CProgressWindow::Layout(int lines, int width) {
   button_.MoveWindow(button);
   bar_.MoveWindow(bar);
   const gfx::Rect window = GetWindowRectInParent();
-  MoveWindow({window.left, window.top, window.left + width + 2 * kMargin, window.top + button.bottom + kMargin});
+  MoveWindow(
+      {window.left, window.top, window.left + width + 2 * kMargin, window.top + button.bottom + kMargin});
 }
 
 bool CProgressWindow::BeginModal(std::string_view caption, bool smooth) {
@@ -129,7 +132,9 @@ int32_t CProgressWindow::SetPos(int32_t position) {
   return bar_.SetPos(position);
 }
 
-int32_t CProgressWindow::OffsetPos(int32_t delta) { return SetPos(static_cast<int32_t>(int64_t{position_} + delta)); }
+int32_t CProgressWindow::OffsetPos(int32_t delta) {
+  return SetPos(static_cast<int32_t>(int64_t{position_} + delta));
+}
 
 int32_t CProgressWindow::StepIt() { return SetPos(static_cast<int32_t>(int64_t{position_} + step_)); }
 

@@ -6,7 +6,8 @@ CTableTabWnd::~CTableTabWnd() {
 }
 
 bool CTableTabWnd::Create(win::Window* parent, const gfx::Rect& rect, int id) {
-  if (!win::TabWindow::Create(parent, rect, win::kWsChild | win::kWsVisible | win::kWsClipChildren, id)) return false;
+  if (!win::TabWindow::Create(parent, rect, win::kWsChild | win::kWsVisible | win::kWsClipChildren, id))
+    return false;
   InstallFontCopies();
   return true;
 }

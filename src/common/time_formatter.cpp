@@ -78,7 +78,8 @@ std::string TTimeFormatter::FormatDate(const platform::LocalDateTime& date, int 
                                          std::chrono::day(static_cast<unsigned>(date.day))));
   if (days > 0) day += std::chrono::days(days);
   const year_month_day ymd(day);
-  return locale_.FormatShortDate(static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+  return locale_.FormatShortDate(static_cast<int>(ymd.year()),
+                                 static_cast<int>(static_cast<unsigned>(ymd.month())),
                                  static_cast<int>(static_cast<unsigned>(ymd.day())));
 }
 

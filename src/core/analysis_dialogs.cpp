@@ -10,7 +10,9 @@ TAnalysisProgressDlg::TAnalysisProgressDlg(analysis::AnalysisProgress& progress,
   AddCommand(AnalysisProgressIds::kCancel, [this] { Cancel(); });
 }
 
-void TAnalysisProgressDlg::DoDataExchange(win::DataExchange& dx) { win::DdxControl(dx, AnalysisProgressIds::kProgress, bar_); }
+void TAnalysisProgressDlg::DoDataExchange(win::DataExchange& dx) {
+  win::DdxControl(dx, AnalysisProgressIds::kProgress, bar_);
+}
 
 bool TAnalysisProgressDlg::OnInitDialog() {
   win::Dialog::OnInitDialog();
@@ -69,7 +71,8 @@ int WindowAnalysisDialogs::RunProgressDialog(analysis::AnalysisProgress& progres
   return progress.IsEnded() ? progress.GetResult() : analysis::kResultFailed;
 }
 
-int WindowAnalysisDialogs::RunWaitDialog(const analysis::WaitDialogKind& kind, const std::function<void()>& work) {
+int WindowAnalysisDialogs::RunWaitDialog(const analysis::WaitDialogKind& kind,
+                                         const std::function<void()>& work) {
   win::Window* parent = win::Windows().MainWindow();
   if (kind.template_id == TRhythmDetectionDlg::kTemplateId) {
     TRhythmDetectionDlg dialog(work, parent);

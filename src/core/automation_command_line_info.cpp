@@ -121,7 +121,8 @@ void CAutomationCommandLineInfo::Reset() {
 void CAutomationCommandLineInfo::ParseCommandLine(std::span<const std::string> args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    const bool is_flag = !arg.empty() && (arg[0] == '-' || (arg[0] == '/' && arg.find('/', 1) == std::string_view::npos));
+    const bool is_flag =
+        !arg.empty() && (arg[0] == '-' || (arg[0] == '/' && arg.find('/', 1) == std::string_view::npos));
     ParseParam(is_flag ? arg.substr(1) : arg, is_flag, i + 1 == args.size());
   }
 }
@@ -228,7 +229,8 @@ int CAutomationCommandLineInfo::EndAutomation() {
   return 0;
 }
 
-platform::LocalDateTime CAutomationCommandLineInfo::ParseDate(std::string_view text, const platform::Clock& clock) {
+platform::LocalDateTime CAutomationCommandLineInfo::ParseDate(std::string_view text,
+                                                              const platform::Clock& clock) {
   const size_t first_point = text.find('.');
   if (first_point == std::string_view::npos) return clock.Now();
   const size_t second_point = text.find('.', first_point + 1);
@@ -238,7 +240,8 @@ platform::LocalDateTime CAutomationCommandLineInfo::ParseDate(std::string_view t
   const int year = AsciiToInt(text.substr(second_point + 1));
   // The date type of the program holds the years 100 to 9999.
   if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return clock.Now();
-  const std::chrono::year_month_day ymd{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+  const std::chrono::year_month_day ymd{std::chrono::year(year),
+                                        std::chrono::month(static_cast<unsigned>(month)),
                                         std::chrono::day(static_cast<unsigned>(day))};
   if (!ymd.ok()) return clock.Now();
   return platform::LocalDateTime{year, month, day, 0, 0, 0, 0};

@@ -44,7 +44,8 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   size_t star = std::string_view::npos;
   size_t resume = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || platform::FileNameEqualNoCase(pattern.substr(p, 1), name.substr(n, 1)))) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || platform::FileNameEqualNoCase(pattern.substr(p, 1), name.substr(n, 1)))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -106,10 +107,12 @@ void SetRecorderLinkSelector(int selector) { core::Context().recorder_link_selec
 
 // --- Helpers ---------------------------------------------------------------------------------------------
 
-std::vector<fs::path> AutomationDispatcher::FindFiveCharacterFiles(const fs::path& folder, std::string_view extension) {
+std::vector<fs::path> AutomationDispatcher::FindFiveCharacterFiles(const fs::path& folder,
+                                                                   std::string_view extension) {
   const fs::path searched = folder.empty() ? fs::path(".") : folder;
   std::vector<fs::path> found;
-  for (const std::string& name : MatchPattern(folder, "?????." + std::string(extension))) found.push_back(searched / name);
+  for (const std::string& name : MatchPattern(folder, "?????." + std::string(extension)))
+    found.push_back(searched / name);
   return found;
 }
 
@@ -120,10 +123,12 @@ fs::path AutomationDispatcher::FolderOf(const std::string& path_parameter) {
   return folder;
 }
 
-std::vector<std::string> AutomationDispatcher::MatchPattern(const fs::path& folder, std::string_view pattern) {
+std::vector<std::string> AutomationDispatcher::MatchPattern(const fs::path& folder,
+                                                            std::string_view pattern) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
     const std::string name = it->path().filename().string();
     if (WildcardMatch(pattern, name)) names.push_back(name);
@@ -141,7 +146,8 @@ void AutomationDispatcher::End(int exit_code) {
 std::optional<std::string> AutomationDispatcher::AskForRecording() {
   win::Prompt& prompt = win::CurrentPrompt();
   const std::string question = platform::LoadString(core_ids::kIdsNoRecordingFound);
-  if (prompt.MessageBox(question, win::Windows().AppTitle(), win::kMbYesNo | win::kMbIconQuestion) != win::kIdYes)
+  if (prompt.MessageBox(question, win::Windows().AppTitle(), win::kMbYesNo | win::kMbIconQuestion) !=
+      win::kIdYes)
     return std::nullopt;
   win::FileDialogRequest request;
   request.open = true;
@@ -378,7 +384,8 @@ void AutomationDispatcher::RunExport() {
       doc->ResetContents();
       doc->GetPatientData() = std::move(patient);
       // Relative patterns name files of the data directory, which is the current directory.
-      const std::string shown = folder.empty() ? CZK470Doc::JoinPath(doc->GetDataDirectory(), name) : file.string();
+      const std::string shown =
+          folder.empty() ? CZK470Doc::JoinPath(doc->GetDataDirectory(), name) : file.string();
       info.AddResultLine(doc->GetRecordingSummary(shown), false);
       info.SetAutomationFileName(name);
     } catch (const platform::IoError& error) {

@@ -30,7 +30,7 @@ class AutomationDispatcher {
   // The recordings of a folder with a five-character name and the given extension ("QRS",
   // "PDF"), any case, in name order.
   static std::vector<std::filesystem::path> FindFiveCharacterFiles(const std::filesystem::path& folder,
-                                                                  std::string_view extension);
+                                                                   std::string_view extension);
   // The folder a path parameter names: the folder of the file it names, or the path itself when
   // it ends with a separator. Relative paths count from the current directory.
   static std::filesystem::path FolderOf(const std::string& path_parameter);

@@ -38,10 +38,10 @@ inline constexpr int kAnalysisMenu = 293;
 inline constexpr int kSplashBitmap = 146;
 
 // Strings.
-inline constexpr int kIdsDocumentString = 305;      // program's own
-inline constexpr int kIdsBuild = 30000;             // program's own
-inline constexpr int kIdsShortTitle = 30001;        // program's own
-inline constexpr int kIdsAppTitle = 57344;          // program's own
+inline constexpr int kIdsDocumentString = 305;  // program's own
+inline constexpr int kIdsBuild = 30000;         // program's own
+inline constexpr int kIdsShortTitle = 30001;    // program's own
+inline constexpr int kIdsAppTitle = 57344;      // program's own
 inline constexpr int kIdsReady = 57345;
 inline constexpr int kIdsChannels = 21107;
 inline constexpr int kIdsAnalysed = 21108;

@@ -117,9 +117,9 @@ int CMainFrame::OnCreate() {
     (void)time_span_toolbar_->CreateBar(*this, {300, bars_top, 450, bars_top + ToolBarWnd::kBarHeight});
     const int height = GetClientRect().Height();
     if (!status_bar_.Create(*this, {0, height - CStatusBar::kHeight, width, height}, ids::kStatusBarId) ||
-        !status_bar_.SetIndicators({ids::kIndicatorSeparator, ids::kIndicatorViewChannels, ids::kIndicatorChannels,
-                                    ids::kIndicatorEngine, ids::kIndicatorCaps, ids::kIndicatorNum,
-                                    ids::kIndicatorScroll})) {
+        !status_bar_.SetIndicators({ids::kIndicatorSeparator, ids::kIndicatorViewChannels,
+                                    ids::kIndicatorChannels, ids::kIndicatorEngine, ids::kIndicatorCaps,
+                                    ids::kIndicatorNum, ids::kIndicatorScroll})) {
       return -1;
     }
     menu_bar_.Create({0, 0, width, MenuBarWnd::kHeight});
@@ -155,7 +155,8 @@ void CMainFrame::RecalcLayout() {
   }
   int x = 0;
   int bars_bottom = top;
-  for (ToolBarWnd* bar : {static_cast<ToolBarWnd*>(main_toolbar_.get()), static_cast<ToolBarWnd*>(time_span_toolbar_.get())}) {
+  for (ToolBarWnd* bar :
+       {static_cast<ToolBarWnd*>(main_toolbar_.get()), static_cast<ToolBarWnd*>(time_span_toolbar_.get())}) {
     if (bar == nullptr || !bar->IsWindow()) continue;
     const int width = bar->NeededWidth();
     bar->MoveWindow({x, top, x + width, top + ToolBarWnd::kBarHeight});
@@ -167,7 +168,8 @@ void CMainFrame::RecalcLayout() {
     status_bar_.MoveWindow({0, client.bottom - CStatusBar::kHeight, client.right, client.bottom});
     bottom -= CStatusBar::kHeight;
   }
-  if (view_ != nullptr && view_->IsWindow()) view_->MoveWindow({0, bars_bottom, client.right, std::max(bars_bottom, bottom)});
+  if (view_ != nullptr && view_->IsWindow())
+    view_->MoveWindow({0, bars_bottom, client.right, std::max(bars_bottom, bottom)});
   Invalidate();
 }
 
@@ -185,7 +187,8 @@ void CMainFrame::OnIdleUpdate() {
     const win::CmdUI span = win::UpdateCommand(*this, cmd::kTimeSpan, false);
     // The combo follows the view's update handler of 33312; without one it offers its spans.
     const bool enable = span.Enabled().value_or(CTimeSpanToolBar::HasSpanChoice());
-    if (time_span_toolbar_->Combo().IsWindowEnabled() != enable) time_span_toolbar_->Combo().EnableWindow(enable);
+    if (time_span_toolbar_->Combo().IsWindowEnabled() != enable)
+      time_span_toolbar_->Combo().EnableWindow(enable);
   }
   OnUpdateFrameTitle();
 }
@@ -419,7 +422,8 @@ void CMainFrame::OnRefreshStatusPanes() {
   OnIdleUpdate();
 }
 
-int CMainFrame::OnToolbarDropDown(int id, const gfx::Rect& button, const std::function<void(PopupMenuWnd&)>& on_open) {
+int CMainFrame::OnToolbarDropDown(int id, const gfx::Rect& button,
+                                  const std::function<void(PopupMenuWnd&)>& on_open) {
   int menu_id = 0;
   switch (id) {
     case cmd::kPrintWholeReport:
@@ -448,8 +452,9 @@ int CMainFrame::OnToolbarDropDown(int id, const gfx::Rect& button, const std::fu
   win::Menu popup = *menu->SubMenu(0);
   // The tape read-in has no place on this platform's recorder links.
   popup.DeleteItem(cmd::kReadTape);
-  const int chosen = TrackPopupMenu(popup, {button.left, button.bottom}, this, *this,
-                                    [this](int command) { return MenuImage(command); }, on_open);
+  const int chosen = TrackPopupMenu(
+      popup, {button.left, button.bottom}, this, *this, [this](int command) { return MenuImage(command); },
+      on_open);
   if (chosen != 0 && IsWindow()) PostMessage(win::kWmCommand, static_cast<win::WParam>(chosen), 0);
   return chosen;
 }

@@ -87,7 +87,8 @@ int TimeSpanCombo::DropDown(const std::function<void(PopupMenuWnd&)>& on_open) {
   // No update pass: the entries are not commands.
   struct NoRoute : win::CommandTarget {
     bool OnCmdMsg(win::CommandMessage& message) override {
-      if (message.kind == win::CommandMessage::Kind::kUpdate && message.ui != nullptr) message.ui->Enable(true);
+      if (message.kind == win::CommandMessage::Kind::kUpdate && message.ui != nullptr)
+        message.ui->Enable(true);
       return true;
     }
   } route;
@@ -109,7 +110,8 @@ CTimeSpanToolBar::~CTimeSpanToolBar() {
 }
 
 int CTimeSpanToolBar::CreateBar(win::FrameWindow& frame, const gfx::Rect& rect) {
-  if (!ToolBarWnd::CreateBar(frame, core_ids::kTimeSpanToolbarResource, rect, core_ids::kToolBarId + 1)) return -1;
+  if (!ToolBarWnd::CreateBar(frame, core_ids::kTimeSpanToolbarResource, rect, core_ids::kToolBarId + 1))
+    return -1;
   // The button becomes a separator that keeps the place of the controls.
   const std::optional<size_t> index = Model().CommandToIndex(cmd::kTimeSpan);
   if (!index) return -1;

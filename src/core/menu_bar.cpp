@@ -28,7 +28,8 @@ void SplitAccelerator(const std::string& text, std::string& label, std::string& 
   accelerator = tab == std::string::npos ? std::string() : text.substr(tab + 1);
 }
 
-void WriteText(gfx::Canvas& canvas, std::string_view text, gfx::Rect rect, uint32_t format, gfx::Color color) {
+void WriteText(gfx::Canvas& canvas, std::string_view text, gfx::Rect rect, uint32_t format,
+               gfx::Color color) {
   const gfx::Font old_font = canvas.SelectFont(win::MessageFont());
   const gfx::BkMode old_mode = canvas.SetBkMode(gfx::BkMode::kTransparent);
   const gfx::Color old_color = canvas.SetTextColor(color);
@@ -92,8 +93,8 @@ PopupMenuWnd::PopupMenuWnd(const win::Menu& menu, MenuImageLookup images, PopupM
     y += kItemHeight;
   }
   item_tops_.push_back(y);
-  width_ = kImageColumn + kTextPadding + label_width + (accelerator_width > 0 ? kAcceleratorGap + accelerator_width : 0) +
-           kTextPadding * 2;
+  width_ = kImageColumn + kTextPadding + label_width +
+           (accelerator_width > 0 ? kAcceleratorGap + accelerator_width : 0) + kTextPadding * 2;
   width_ = std::max(width_, 120);
   height_ = y + 2;
 }
@@ -102,7 +103,8 @@ bool PopupMenuWnd::Open(win::Window* owner, gfx::Point screen_point) {
   const gfx::Size screen = win::Windows().ScreenSize();
   const int x = std::clamp(screen_point.x, 0, std::max(0, screen.cx - width_));
   const int y = std::clamp(screen_point.y, 0, std::max(0, screen.cy - height_));
-  if (!Create(owner, {x, y, x + width_, y + height_}, win::kWsPopup | win::kWsVisible | win::kWsBorder)) return false;
+  if (!Create(owner, {x, y, x + width_, y + height_}, win::kWsPopup | win::kWsVisible | win::kWsBorder))
+    return false;
   SetBackground(win::GetSysColor(win::SysColor::kMenu));
   SetFocus();
   SetCapture();
@@ -211,8 +213,10 @@ void PopupMenuWnd::OnPaint(gfx::Canvas& canvas, const gfx::Rect&) {
     const gfx::Rect r = ItemRect(i);
     if (item.separator) {
       const int mid = (r.top + r.bottom) / 2;
-      canvas.FillSolidRect({r.left + 2, mid - 1, r.right - 2, mid}, win::GetSysColor(win::SysColor::kBtnShadow));
-      canvas.FillSolidRect({r.left + 2, mid, r.right - 2, mid + 1}, win::GetSysColor(win::SysColor::kBtnHighlight));
+      canvas.FillSolidRect({r.left + 2, mid - 1, r.right - 2, mid},
+                           win::GetSysColor(win::SysColor::kBtnShadow));
+      canvas.FillSolidRect({r.left + 2, mid, r.right - 2, mid + 1},
+                           win::GetSysColor(win::SysColor::kBtnHighlight));
       continue;
     }
     const bool lit = static_cast<int>(i) == highlighted_ && item.enabled;
@@ -314,15 +318,16 @@ PopupMenuResult TrackPopupMenuEx(const win::Menu& menu, gfx::Point screen_point,
   return {popup.Chosen(), popup.HowEnded()};
 }
 
-int TrackPopupMenu(const win::Menu& menu, gfx::Point screen_point, win::Window* owner, win::CommandTarget& target,
-                   const MenuImageLookup& images, const std::function<void(PopupMenuWnd&)>& on_open,
-                   PopupMenuOptions options) {
+int TrackPopupMenu(const win::Menu& menu, gfx::Point screen_point, win::Window* owner,
+                   win::CommandTarget& target, const MenuImageLookup& images,
+                   const std::function<void(PopupMenuWnd&)>& on_open, PopupMenuOptions options) {
   return TrackPopupMenuEx(menu, screen_point, owner, target, images, on_open, options).chosen;
 }
 
 // --- Menu bar -------------------------------------------------------------------------------------------
 
-MenuBarWnd::MenuBarWnd(win::FrameWindow& frame, MenuImageLookup images) : frame_(frame), images_(std::move(images)) {}
+MenuBarWnd::MenuBarWnd(win::FrameWindow& frame, MenuImageLookup images)
+    : frame_(frame), images_(std::move(images)) {}
 
 bool MenuBarWnd::Create(const gfx::Rect& rect) {
   if (!Window::Create(&frame_, rect, win::kWsChild | win::kWsVisible, core_ids::kMenuBarId)) return false;
@@ -578,8 +583,8 @@ void MenuBarWnd::OnPaint(gfx::Canvas& canvas, const gfx::Rect&) {
   for (size_t i = 0; i < titles.size(); ++i) {
     const bool lit = static_cast<int>(i) == open_index_ || static_cast<int>(i) == HotTitle();
     if (lit) canvas.FillSolidRect(titles[i], win::GetSysColor(win::SysColor::kHighlight));
-    const gfx::Color color = lit ? win::GetSysColor(win::SysColor::kHighlightText)
-                                 : win::GetSysColor(win::SysColor::kMenuText);
+    const gfx::Color color =
+        lit ? win::GetSysColor(win::SysColor::kHighlightText) : win::GetSysColor(win::SysColor::kMenuText);
     WriteText(canvas, MenuDisplayText(menu->At(i).text), titles[i], gfx::kDtCenter, color);
   }
 }

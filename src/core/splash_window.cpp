@@ -36,9 +36,9 @@ void DrawSplashPicture(gfx::Canvas& canvas) {
     const int phase = (x - paper.left) % 80;
     int y = baseline;
     if (phase >= 10 && phase < 18) y -= static_cast<int>(6 * std::sin((phase - 10) * 3.14159 / 8));  // P
-    if (phase == 24) y += 6;                                                                          // Q
-    if (phase >= 25 && phase < 29) y -= 12 * (phase - 24);                                            // R up
-    if (phase >= 29 && phase < 33) y -= 12 * (33 - phase) - 8;                                        // R down
+    if (phase == 24) y += 6;                                                                         // Q
+    if (phase >= 25 && phase < 29) y -= 12 * (phase - 24);                                           // R up
+    if (phase >= 29 && phase < 33) y -= 12 * (33 - phase) - 8;                                       // R down
     if (phase >= 45 && phase < 61) y -= static_cast<int>(10 * std::sin((phase - 45) * 3.14159 / 16));  // T
     trace.push_back({x, y});
   }
@@ -46,7 +46,8 @@ void DrawSplashPicture(gfx::Canvas& canvas) {
   canvas.SelectPen(old_pen);
   const gfx::BkMode old_mode = canvas.SetBkMode(gfx::BkMode::kTransparent);
   const gfx::Color old_color = canvas.SetTextColor(gfx::Rgb(255, 255, 255));
-  const gfx::Font old_font = canvas.SelectFont(gfx::Font{-24, 0, 0, gfx::kFwBold, false, false, false, "Arial"});
+  const gfx::Font old_font =
+      canvas.SelectFont(gfx::Font{-24, 0, 0, gfx::kFwBold, false, false, false, "Arial"});
   gfx::Rect title{20, 24, kSplashSize.cx - 20, 64};
   std::string name;
   {

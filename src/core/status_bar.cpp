@@ -96,7 +96,8 @@ void CStatusBar::OnPaint(gfx::Canvas& canvas, const gfx::Rect&) {
     DrawEdge3d(canvas, r, true);
     gfx::Rect text{r.left + kPaneMargin / 2, r.top, r.right - kPaneMargin / 2, r.bottom};
     // Blanks lead some pane texts; they must show, not be trimmed by the layout.
-    canvas.DrawText(panes_[i].text, text, gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtNoPrefix | gfx::kDtLeft);
+    canvas.DrawText(panes_[i].text, text,
+                    gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtNoPrefix | gfx::kDtLeft);
   }
   canvas.SetTextColor(old_color);
   canvas.SetBkMode(old_mode);

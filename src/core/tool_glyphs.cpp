@@ -41,8 +41,8 @@ void Line(gfx::Canvas& canvas, std::span<const Point> points, gfx::Color color) 
 
 // A small ECG complex across the box, the program's sign for everything about a recording.
 void Trace(gfx::Canvas& canvas, int x, int y, gfx::Color color) {
-  const std::array<Point, 7> trace = {{{x, y}, {x + 3, y}, {x + 4, y - 5}, {x + 5, y + 3}, {x + 6, y},
-                                      {x + 10, y}, {x + 11, y}}};
+  const std::array<Point, 7> trace = {
+      {{x, y}, {x + 3, y}, {x + 4, y - 5}, {x + 5, y + 3}, {x + 6, y}, {x + 10, y}, {x + 11, y}}};
   Line(canvas, trace, color);
 }
 
@@ -53,7 +53,9 @@ void DrawEdge3d(gfx::Canvas& canvas, const gfx::Rect& r, bool sunken) { win::Dra
 void DrawToolGlyph(gfx::Canvas& canvas, ToolGlyph glyph, const gfx::Rect& box, bool enabled) {
   const gfx::Color grey = win::GetSysColor(win::SysColor::kGrayText);
   const gfx::Color outline = enabled ? Rgb(40, 40, 40) : grey;
-  const auto tint = [&](gfx::Color color) { return enabled ? color : win::GetSysColor(win::SysColor::kBtnFace); };
+  const auto tint = [&](gfx::Color color) {
+    return enabled ? color : win::GetSysColor(win::SysColor::kBtnFace);
+  };
   const int x = box.left + (box.Width() - 16) / 2;
   const int y = box.top + (box.Height() - 16) / 2;
   switch (glyph) {
@@ -61,7 +63,8 @@ void DrawToolGlyph(gfx::Canvas& canvas, ToolGlyph glyph, const gfx::Rect& box, b
       return;
     case ToolGlyph::kOpen: {
       Box(canvas, {x + 1, y + 4, x + 13, y + 14}, {outline, tint(Rgb(240, 200, 80))});
-      const std::array<Point, 4> flap = {{{x + 3, y + 7}, {x + 15, y + 7}, {x + 13, y + 14}, {x + 1, y + 14}}};
+      const std::array<Point, 4> flap = {
+          {{x + 3, y + 7}, {x + 15, y + 7}, {x + 13, y + 14}, {x + 1, y + 14}}};
       Poly(canvas, flap, {outline, tint(Rgb(250, 225, 130))});
       return;
     }

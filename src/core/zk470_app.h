@@ -217,7 +217,6 @@ class CZK470App : public win::CommandTarget {
   void RemoveScreenServices();
   void OpenRecentFile(int index);
 
-
   platform::ProfileStore& profile_;
   int file_format_version_ = kCurrentFileFormatVersion;
   int recorder_file_version_ = kCurrentRecorderFileVersion;

@@ -27,7 +27,8 @@ std::array<Field, 3> DateOrder(const platform::Locale& locale) {
   const size_t year = probe.find("33");
   const size_t month = probe.find("11");
   const size_t day = probe.find("22");
-  std::array<std::pair<size_t, Field>, 3> at = {{{day, Field::kDay}, {month, Field::kMonth}, {year, Field::kYear}}};
+  std::array<std::pair<size_t, Field>, 3> at = {
+      {{day, Field::kDay}, {month, Field::kMonth}, {year, Field::kYear}}};
   std::sort(at.begin(), at.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return {at[0].second, at[1].second, at[2].second};
 }
@@ -50,7 +51,8 @@ int DaysInMonth(int year, int month) {
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
   return true;
 }
 
@@ -81,8 +83,12 @@ std::optional<platform::LocalDateTime> ParseDate(std::string_view text, const pl
     const std::optional<int> number = ParseNumber(parts[i]);
     if (!number) return std::nullopt;
     switch (order[i]) {
-      case Field::kDay: date.day = *number; break;
-      case Field::kMonth: date.month = *number; break;
+      case Field::kDay:
+        date.day = *number;
+        break;
+      case Field::kMonth:
+        date.month = *number;
+        break;
       case Field::kYear:
         if (parts[i].size() <= 2) {
           date.year = *number < 30 ? 2000 + *number : 1900 + *number;

@@ -2,7 +2,8 @@
 
 #include "win/data_exchange.h"
 
-TDiagnosisPage::TDiagnosisPage(std::string text) : win::PropertyPage(kTemplateId), diagnosis(std::move(text)) {}
+TDiagnosisPage::TDiagnosisPage(std::string text)
+    : win::PropertyPage(kTemplateId), diagnosis(std::move(text)) {}
 
 bool TDiagnosisPage::OnSetActive() {
   if (win::Window* field = GetDlgItem(kTextId)) field->EnableWindow(recorder_entry == 0);

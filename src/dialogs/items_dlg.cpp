@@ -51,7 +51,8 @@ void TItemsDlg::Fill() {
 }
 
 void TItemsDlg::OnOK() {
-  for (int row = list_.GetNextItem(-1, win::kLvniSelected); row >= 0; row = list_.GetNextItem(row, win::kLvniSelected)) {
+  for (int row = list_.GetNextItem(-1, win::kLvniSelected); row >= 0;
+       row = list_.GetNextItem(row, win::kLvniSelected)) {
     const uintptr_t index = list_.GetItemData(row);
     if (index < input.size()) selected.push_back(input[index]);
     last_selected = row;

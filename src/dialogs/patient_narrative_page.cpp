@@ -30,7 +30,8 @@ bool CPatientNarrativePage::OnSetActive() {
     // The whole radio group.
     for (win::Window* child : Children()) {
       const int id = child->GetDlgCtrlID();
-      if (id == kEnvelopeFirstId || id == kEnvelopeFirstId + 2 || id == kEnvelopeFirstId + 3) child->EnableWindow(false);
+      if (id == kEnvelopeFirstId || id == kEnvelopeFirstId + 2 || id == kEnvelopeFirstId + 3)
+        child->EnableWindow(false);
     }
   }
   if (auto* sheet = dynamic_cast<CPatientPropertySheet*>(Sheet())) name_and_address = sheet->name_and_address;

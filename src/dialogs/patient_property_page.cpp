@@ -21,13 +21,15 @@ constexpr int kAddressChars = 240;
 constexpr int kStationChars = 3;
 
 // A birth date after now: the same day and time of day a hundred years earlier.
-platform::OleDateTime CorrectFutureBirthDate(const platform::OleDateTime& value, const platform::Clock& clock) {
+platform::OleDateTime CorrectFutureBirthDate(const platform::OleDateTime& value,
+                                             const platform::Clock& clock) {
   if (value.status != 0 || value.days <= document::ToOleDateTime(clock.Now()).days) return value;
   std::optional<platform::LocalDateTime> local = document::ToLocalDateTime(value);
   if (!local) return value;
   local->year -= 100;
   // 29 February of a year whose century year is no leap year.
-  if (local->month == 2 && local->day == 29 && !(local->year % 4 == 0 && (local->year % 100 != 0 || local->year % 400 == 0)))
+  if (local->month == 2 && local->day == 29 &&
+      !(local->year % 4 == 0 && (local->year % 100 != 0 || local->year % 400 == 0)))
     local->day = 28;
   return document::ToOleDateTime(*local);
 }
@@ -40,9 +42,9 @@ CPatientPropertyPage::CPatientPropertyPage() : win::PropertyPage(kTemplateId) {
 
 CPatientPropertyPage::CPatientPropertyPage(CZK470Doc* document) : CPatientPropertyPage() {
   this->document = document;
-  birth_date_hint =
-      dialogs::DateEntryHint(dialogs::DialogLocale(), platform::LoadString(dialogs::ids::kHintYear),
-                             platform::LoadString(dialogs::ids::kHintMonth), platform::LoadString(dialogs::ids::kHintDay));
+  birth_date_hint = dialogs::DateEntryHint(
+      dialogs::DialogLocale(), platform::LoadString(dialogs::ids::kHintYear),
+      platform::LoadString(dialogs::ids::kHintMonth), platform::LoadString(dialogs::ids::kHintDay));
 }
 
 bool CPatientPropertyPage::OnInitDialog() {
@@ -66,8 +68,8 @@ bool CPatientPropertyPage::OnInitDialog() {
   SetDlgItemText(kWeightUnitId, weight_unit);
   // The patient data of an automation request come from the request.
   if (document != nullptr && document->GetHost().IsAutomationCommandComplete()) {
-    for (const int id : {kFirstNameId, kLastNameId, kPatientIdId, kAddressId, kPhoneId, kBirthDateId, kSexId, kHeightId,
-                         kWeightId, kPacemakerId, kStationId}) {
+    for (const int id : {kFirstNameId, kLastNameId, kPatientIdId, kAddressId, kPhoneId, kBirthDateId, kSexId,
+                         kHeightId, kWeightId, kPacemakerId, kStationId}) {
       if (win::Window* control = GetDlgItem(id)) control->EnableWindow(false);
     }
   }

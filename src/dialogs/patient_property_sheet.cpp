@@ -113,8 +113,9 @@ double FromPage(float page_value, double kept) {
 
 PatientSheetFlags& PatientSheetGlobals() { return dialogs::Context().patient_sheet; }
 
-CPatientPropertySheet::CPatientPropertySheet(win::Window* parent, TPatientData& patient, TRecordingData& recording,
-                                             CZK470Doc* document, std::string caption_suffix)
+CPatientPropertySheet::CPatientPropertySheet(win::Window* parent, TPatientData& patient,
+                                             TRecordingData& recording, CZK470Doc* document,
+                                             std::string caption_suffix)
     : TPropertySheet(dialogs::ids::kPatientSheetCaption, parent, 0),
       patient_(patient),
       recording_(recording),
@@ -213,7 +214,9 @@ bool CPatientPropertySheet::OnInitDialog() {
   return result;
 }
 
-void CPatientPropertySheet::SetButtonText(int string_id) { ExtraButton().SetWindowText(platform::LoadString(string_id)); }
+void CPatientPropertySheet::SetButtonText(int string_id) {
+  ExtraButton().SetWindowText(platform::LoadString(string_id));
+}
 
 void CPatientPropertySheet::OnExtraButton() {
   if (state == 1) {
@@ -308,16 +311,16 @@ int EditPatientData(CZK470Doc& doc, bool open_at_diagnosis) {
   const bool hrv_changed = !(r.hrv_window_start == kept.hrv_start) || !(r.hrv_window_end == kept.hrv_end);
   // Every field the sheet edits: the birth date, the names and the start too, so that an edit of
   // any of them alone is saved with the document.
-  const bool changed =
-      names_or_start_changed || !(r.start_date == kept.start_date) || !(r.start_time == kept.start_time) ||
-      p.patient_id != kept.patient_id || p.address != kept.address || p.telephone != kept.phone ||
-      p.station != kept.station || !SameDay(p.birth_date, kept.birth_date) || p.sex != kept.sex ||
-      p.height != kept.height || p.weight != kept.weight || p.pacemaker != kept.pacemaker ||
-      r.pacemaker_recording != kept.recording_pacemaker || p.referring_address != kept.referred_by ||
-      p.referred_to_address != kept.refer_to || p.insurance_address != kept.insurance ||
-      p.letter_switches != kept.options || r.assignment_heading != kept.assignment1 ||
-      r.assignment_text != kept.assignment2 || r.medication != kept.assignment3 || r.diagnosis != kept.diagnosis ||
-      hrv_changed;
+  const bool changed = names_or_start_changed || !(r.start_date == kept.start_date) ||
+                       !(r.start_time == kept.start_time) || p.patient_id != kept.patient_id ||
+                       p.address != kept.address || p.telephone != kept.phone || p.station != kept.station ||
+                       !SameDay(p.birth_date, kept.birth_date) || p.sex != kept.sex ||
+                       p.height != kept.height || p.weight != kept.weight || p.pacemaker != kept.pacemaker ||
+                       r.pacemaker_recording != kept.recording_pacemaker ||
+                       p.referring_address != kept.referred_by || p.referred_to_address != kept.refer_to ||
+                       p.insurance_address != kept.insurance || p.letter_switches != kept.options ||
+                       r.assignment_heading != kept.assignment1 || r.assignment_text != kept.assignment2 ||
+                       r.medication != kept.assignment3 || r.diagnosis != kept.diagnosis || hrv_changed;
   if (!prepared_for_recorder) {
     // Marked first: renaming saves the document, which clears the mark; a rename or save that
     // fails leaves it, and the edit is offered for saving on close.

@@ -27,12 +27,12 @@ class CPatientPropertySheet : public TPropertySheet {
   static constexpr uint32_t kPlaybackEndedMessage = msg::kPlaybackEnded;
 
   // Editing the open recording. Caption string 175, with "  " and the suffix when there is one.
-  CPatientPropertySheet(win::Window* parent, TPatientData& patient, TRecordingData& recording, CZK470Doc* document,
-                        std::string caption_suffix);
+  CPatientPropertySheet(win::Window* parent, TPatientData& patient, TRecordingData& recording,
+                        CZK470Doc* document, std::string caption_suffix);
   // Entering patient data for a new recording; recorder_entry 1 for a recording prepared for a
   // recorder (every page locked as recorder-entry mode says, today's dates, no voice diary).
-  CPatientPropertySheet(win::Window* parent, int recorder_entry, TPatientData& patient, TRecordingData& recording,
-                        CZK470Doc* document);
+  CPatientPropertySheet(win::Window* parent, int recorder_entry, TPatientData& patient,
+                        TRecordingData& recording, CZK470Doc* document);
   ~CPatientPropertySheet() override;
 
   // The pages, public to the owner.

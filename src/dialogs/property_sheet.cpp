@@ -26,4 +26,6 @@ bool TPropertySheet::OnInitDialog() {
   return result;
 }
 
-void TPropertySheet::OnExtraButton() { win::CurrentPrompt().MessageBox("XX", win::Windows().AppTitle(), win::kMbOk); }
+void TPropertySheet::OnExtraButton() {
+  win::CurrentPrompt().MessageBox("XX", win::Windows().AppTitle(), win::kMbOk);
+}

@@ -48,7 +48,9 @@ std::string OneDecimal(double value) {
 
 }  // namespace
 
-CRecordPropertyPage::CRecordPropertyPage() : win::PropertyPage(kTemplateId) { AddCommand(kPacemakerId, [] {}); }
+CRecordPropertyPage::CRecordPropertyPage() : win::PropertyPage(kTemplateId) {
+  AddCommand(kPacemakerId, [] {});
+}
 
 CRecordPropertyPage::CRecordPropertyPage(CZK470Doc* document) : CRecordPropertyPage() {
   this->document = document;
@@ -75,8 +77,10 @@ void CRecordPropertyPage::FillDisplayTexts(const TRecordingData& record, const C
   if (const char* text = Pick(kPauses, record.pause_threshold))
     pause_text = TNumberFormatter::WithDecimalMark(text, TNumberFormatter::ForCurrentLanguage());
   if (const char* text = Pick(kPrematurities, record.sves_prematurity)) sves_prematurity_text = text;
-  if (const char* text = Pick(kPrematurities, record.arrhythmia_deviation)) arrhythmia_prematurity_text = text;
-  if (record.arrhythmia_min_duration >= 0 && record.arrhythmia_min_duration < static_cast<int>(std::size(kDurations))) {
+  if (const char* text = Pick(kPrematurities, record.arrhythmia_deviation))
+    arrhythmia_prematurity_text = text;
+  if (record.arrhythmia_min_duration >= 0 &&
+      record.arrhythmia_min_duration < static_cast<int>(std::size(kDurations))) {
     arrhythmia_duration_text = kDurations[record.arrhythmia_min_duration].value;
     arrhythmia_duration_unit = DurationUnit(kDurations[record.arrhythmia_min_duration].minutes);
   }

@@ -14,10 +14,14 @@ namespace {
 std::string FolderOf(const CZK470Doc* document, int folder_mode) {
   if (document == nullptr) return {};
   switch (folder_mode) {
-    case 2: return document->GetExportDirectory();
-    case 3: return document->GetExport24HDirectory();
-    case 4: return document->GetSDCardDirectory();
-    default: return document->GetDataDirectory();
+    case 2:
+      return document->GetExportDirectory();
+    case 3:
+      return document->GetExport24HDirectory();
+    case 4:
+      return document->GetSDCardDirectory();
+    default:
+      return document->GetDataDirectory();
   }
 }
 
@@ -43,7 +47,8 @@ bool TRecordingBrowserDlg::OnInitDialog() {
   const bool result = win::Dialog::OnInitDialog();
   SetWindowText(caption_);
   if (filter_.GetCount() == 0) {
-    for (int i = 0; i < dialogs::kFilterCount; ++i) filter_.AddString(platform::LoadString(dialogs::ids::kBrowserFilterFirst + i));
+    for (int i = 0; i < dialogs::kFilterCount; ++i)
+      filter_.AddString(platform::LoadString(dialogs::ids::kBrowserFilterFirst + i));
   }
   filter_.SetCurSel(0);
   if (images_.Count() == 0) {

@@ -46,7 +46,9 @@ bool EndsWithNoCase(std::string_view name, std::string_view extension) {
 
 // Name order as the platform's folder search gave it: ignoring case.
 bool NameLess(const std::string& a, const std::string& b) {
-  const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c); };
+  const auto lower = [](unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+  };
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                       [&](char x, char y) { return lower(x) < lower(y); });
 }
@@ -55,12 +57,18 @@ bool Passes(const RecordingRow& row, int filter) {
   const bool finalized = !row.finalized_text.starts_with("-");
   const bool archived = !row.archived_text.starts_with("-");
   switch (filter) {
-    case kFilterAll: return true;
-    case kFilterFinalized: return finalized;
-    case kFilterNotFinalized: return !finalized;
-    case kFilterArchived: return archived;
-    case kFilterNotArchived: return !archived;
-    default: return false;
+    case kFilterAll:
+      return true;
+    case kFilterFinalized:
+      return finalized;
+    case kFilterNotFinalized:
+      return !finalized;
+    case kFilterArchived:
+      return archived;
+    case kFilterNotArchived:
+      return !archived;
+    default:
+      return false;
   }
 }
 

@@ -55,18 +55,21 @@ void CFolderPathEdit::OnChar(int character, unsigned repeat, unsigned flags) {
   if (after_char_) after_char_(character);
 }
 
-CSelectFolderDialog::CSelectFolderDialog(std::string title, std::string initial_folder, std::string_view filter,
-                                         win::Window* parent, std::string select_caption)
+CSelectFolderDialog::CSelectFolderDialog(std::string title, std::string initial_folder,
+                                         std::string_view filter, win::Window* parent,
+                                         std::string select_caption)
     : win::Dialog(kTemplateId, parent),
       title_(std::move(title)),
       current_folder_(WithSlash(std::move(initial_folder))),
       select_caption_(std::move(select_caption)) {
-  filter_list_ = BuildFilterList(filter, platform::LoadString(kIdsShowFoldersOnly), platform::LoadString(kIdsAllFiles));
+  filter_list_ =
+      BuildFilterList(filter, platform::LoadString(kIdsShowFoldersOnly), platform::LoadString(kIdsAllFiles));
   AddCommand(kSelectId, [this] { Select(); });
   AddNotification(kFolderListId, win::kLbnDblClk, [this] { OnListDoubleClick(); });
 }
 
-std::vector<std::string> CSelectFolderDialog::BuildFilterList(std::string_view filter, std::string_view folders_only,
+std::vector<std::string> CSelectFolderDialog::BuildFilterList(std::string_view filter,
+                                                              std::string_view folders_only,
                                                               std::string_view all_files) {
   std::string text;
   if (filter.empty()) {
@@ -147,7 +150,8 @@ void CSelectFolderDialog::Message(const std::string& text, unsigned style) {
 }
 
 bool CSelectFolderDialog::OfferCreation(const std::string& shown_text, const std::string& path) {
-  if (win::CurrentPrompt().MessageBox(WithText(kIdsNotExisting, shown_text), title_.empty() ? GetWindowText() : title_,
+  if (win::CurrentPrompt().MessageBox(WithText(kIdsNotExisting, shown_text),
+                                      title_.empty() ? GetWindowText() : title_,
                                       win::kMbYesNo | win::kMbIconQuestion) != win::kIdYes) {
     if (edit_.IsWindow()) edit_.SetFocus();
     return false;
@@ -155,7 +159,8 @@ bool CSelectFolderDialog::OfferCreation(const std::string& shown_text, const std
   const platform::FileOpResult made = platform::MakeDirectories(path);
   if (made) return true;
   const bool read_only = made.error.find("Read-only") != std::string::npos;
-  Message(platform::LoadString(read_only ? kIdsWriteProtected : kIdsCannotCreate), win::kMbOk | win::kMbIconStop);
+  Message(platform::LoadString(read_only ? kIdsWriteProtected : kIdsCannotCreate),
+          win::kMbOk | win::kMbIconStop);
   return false;
 }
 
@@ -204,7 +209,8 @@ void CSelectFolderDialog::OnEditEnter() {
 
 std::optional<std::string> CSelectFolderDialog::CompleteFolderName(std::string_view text) {
   const size_t slash = text.rfind('/');
-  const std::string parent = slash == std::string_view::npos ? std::string(".") : std::string(text.substr(0, slash + 1));
+  const std::string parent =
+      slash == std::string_view::npos ? std::string(".") : std::string(text.substr(0, slash + 1));
   const std::string part(slash == std::string_view::npos ? text : text.substr(slash + 1));
   if (part.empty()) return std::nullopt;
   std::optional<std::string> match;

@@ -49,8 +49,8 @@ class CSelectFolderDialog : public win::Dialog {
 
   // filter: "Name (*.ext)|*.ext||" or empty; select_caption: the Select button's text (empty keeps
   // the template's).
-  CSelectFolderDialog(std::string title, std::string initial_folder, std::string_view filter, win::Window* parent,
-                      std::string select_caption);
+  CSelectFolderDialog(std::string title, std::string initial_folder, std::string_view filter,
+                      win::Window* parent, std::string select_caption);
 
   // The folder chosen (ending in "/") after the dialog ended with kIdOk; the initial one before.
   const std::string& GetFolder() const { return current_folder_; }

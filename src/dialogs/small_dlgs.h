@@ -44,7 +44,8 @@ class TThreeTextDlg : public win::Dialog {
   static constexpr int kSecondId = 1111;
   static constexpr int kThirdId = 1112;
 
-  TThreeTextDlg(win::Window* parent, CZK470Doc* document) : win::Dialog(kTemplateId, parent), document_(document) {}
+  TThreeTextDlg(win::Window* parent, CZK470Doc* document)
+      : win::Dialog(kTemplateId, parent), document_(document) {}
   std::string first;
   std::string second;
   std::string third;

@@ -31,11 +31,14 @@ bool WorkerWaitDialog::OnInitDialog() {
   const win::WindowHandle window = Handle();
   const uint32_t message = end_message_;
   worker_ = std::make_unique<platform::WorkerThread>();
-  worker_->Start([this](const platform::WorkerThread&) { if (operation_) operation_(); },
-                [window, message](const platform::WorkerResult&) {
-                  // Posted, never sent: the worker does not wait for the user-interface thread.
-                  platform::UiThreadQueue().PostMessage(window, message);
-                });
+  worker_->Start(
+      [this](const platform::WorkerThread&) {
+        if (operation_) operation_();
+      },
+      [window, message](const platform::WorkerResult&) {
+        // Posted, never sent: the worker does not wait for the user-interface thread.
+        platform::UiThreadQueue().PostMessage(window, message);
+      });
   return result;
 }
 

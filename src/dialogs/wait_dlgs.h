@@ -16,7 +16,8 @@
 // same kind do not share state. User-interface thread only (the operation runs on the worker).
 class WorkerWaitDialog : public win::Dialog {
  public:
-  WorkerWaitDialog(int template_id, uint32_t end_message, std::function<void()> operation, win::Window* parent);
+  WorkerWaitDialog(int template_id, uint32_t end_message, std::function<void()> operation,
+                   win::Window* parent);
   ~WorkerWaitDialog() override;
 
   // Runs the dialog and waits for the worker to finish. When the dialog cannot be shown the

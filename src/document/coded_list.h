@@ -126,10 +126,10 @@ class CodedList {
     if (size < 2) return 0;
     // The first index whose position exceeds the given one, at most size - 1.
     const auto last = elements_.begin() + (size - 1);
-    const int i = static_cast<int>(
-        std::upper_bound(elements_.begin(), last, position,
-                         [](int32_t p, const E& e) { return p < e.GetPosition(); }) -
-        elements_.begin());
+    const int i =
+        static_cast<int>(std::upper_bound(elements_.begin(), last, position,
+                                          [](int32_t p, const E& e) { return p < e.GetPosition(); }) -
+                         elements_.begin());
     if (i == 0) return 0;
     const int64_t after = int64_t{elements_[i].GetPosition()} - position;
     const int64_t before = int64_t{position} - elements_[i - 1].GetPosition();

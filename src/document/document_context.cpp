@@ -23,9 +23,12 @@ void DocumentContext::Reset() {
 
 ChannelSet& DocumentContext::ChannelSetByNumber(int set_number) {
   switch (set_number) {
-    case 0: return g_DisplayChannels;
-    case 1: return g_RecordingChannels;
-    case 2: return g_AnalysisChannels;
+    case 0:
+      return g_DisplayChannels;
+    case 1:
+      return g_RecordingChannels;
+    case 2:
+      return g_AnalysisChannels;
     default:
       assert(set_number == 3);
       return g_STChannels;

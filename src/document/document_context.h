@@ -38,7 +38,7 @@ class DocumentContext {
   ChannelSet g_DisplayChannels;    // display and export; never stored
   ChannelSet g_RecordingChannels;  // all channels of the open recording
   ChannelSet g_AnalysisChannels;   // channels given to the beat analysis (capacity 2)
-  ChannelSet g_STChannels;         // ST channel index i measures recorder channel g_STChannels[i] (capacity 2)
+  ChannelSet g_STChannels;  // ST channel index i measures recorder channel g_STChannels[i] (capacity 2)
 
   // 1 only while a user's edit command runs (then the lists record prior classes), 2 while a PDF
   // export prints, else 0.

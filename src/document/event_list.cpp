@@ -3,7 +3,9 @@
 #include "document/document_context.h"
 #include "platform/archive.h"
 
-void TEventList::SetType(int index, int kind) { ChangeClass(index, kind, document::Context().edit_mode == 1); }
+void TEventList::SetType(int index, int kind) {
+  ChangeClass(index, kind, document::Context().edit_mode == 1);
+}
 
 int TEventList::AppendShifted(const TEventList& other, int32_t offset) {
   const int count = other.GetSize();
@@ -14,7 +16,9 @@ int TEventList::AppendShifted(const TEventList& other, int32_t offset) {
   return count;
 }
 
-bool TEventList::IsBeatPatternEventType(const TEvent& event) { return IsSVEventType(event) || IsVEventType(event); }
+bool TEventList::IsBeatPatternEventType(const TEvent& event) {
+  return IsSVEventType(event) || IsVEventType(event);
+}
 
 bool TEventList::IsSVEventType(const TEvent& event) {
   const int kind = event.GetClass();

@@ -37,7 +37,8 @@ document::ChannelSet ReadChannelSet(platform::ArchiveReader& ar, const document:
     const int32_t channel = ar.ReadInt32();
     if (i >= set.count) continue;
     if (channel < 0 || channel >= document::kMaxChannels)
-      throw platform::FormatError(ar.Where(), std::string(name) + " names channel " + std::to_string(channel));
+      throw platform::FormatError(ar.Where(),
+                                  std::string(name) + " names channel " + std::to_string(channel));
     set.channels[static_cast<size_t>(i)] = channel;
   }
   return set;
@@ -95,7 +96,9 @@ std::string TPatientData::GetSexText() const {
   return {};
 }
 
-std::string TPatientData::GetBirthDateText() const { return document::FormatOleDateTime(birth_date, "%d.%m.%Y"); }
+std::string TPatientData::GetBirthDateText() const {
+  return document::FormatOleDateTime(birth_date, "%d.%m.%Y");
+}
 
 void TPatientData::Serialize(platform::ArchiveWriter& ar, int32_t version) const {
   ar.WriteInt32(version);

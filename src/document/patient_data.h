@@ -23,7 +23,7 @@ class TPatientData {
   // 4..12 narrative sections (overview, markers, heart-rate episodes, VES, SVES, absolute arrhythmia,
   // ST depressions, medication, diagnosis), 13 the paper format index.
   static constexpr std::array<int32_t, kLetterSwitchCount> kDefaultLetterSwitches = {1, 0, 0, 1, 1, 1, 1,
-                                                                                        1, 1, 1, 1, 1, 1, 2};
+                                                                                     1, 1, 1, 1, 1, 1, 2};
 
   // Defaults; the birth date is today at 00:00.
   explicit TPatientData(const platform::Clock& clock);
@@ -62,9 +62,9 @@ class TPatientData {
   std::string address;     // several lines; up to 240 characters are exchanged with the recorder
   std::string telephone;   // up to 20 characters are exchanged with the recorder
   platform::OleDateTime birth_date;
-  int32_t sex = 0;  // 0 not given, 1 female, 2 male
-  double height = 0.0;  // cm
-  double weight = 0.0;  // kg
+  int32_t sex = 0;        // 0 not given, 1 female, 2 male
+  double height = 0.0;    // cm
+  double weight = 0.0;    // kg
   int32_t pacemaker = 0;  // 1 when the patient wears a pacemaker
   std::string referring_address;
   std::string referred_to_address;

@@ -52,9 +52,9 @@ class TPMTemplateList {
 
 // One row of the document's pacemaker class overview; rebuilt from the recording record, never stored.
 struct TPMTemplateClassEntry {
-  int32_t kind = 0;  // 0 for pacemaker classes
+  int32_t kind = 0;         // 0 for pacemaker classes
   int32_t class_index = 0;  // 0..49
-  int32_t count = 0;  // members
+  int32_t count = 0;        // members
 
   bool operator==(const TPMTemplateClassEntry&) const = default;
 };

@@ -294,16 +294,38 @@ static_assert(RowsFollowTheKeys(), "every SettingKey needs its row, in enum orde
 
 constexpr std::array<std::optional<SettingKey>, kColorCodeCount> kColorKeys = [] {
   std::array<std::optional<SettingKey>, kColorCodeCount> keys{};
-  constexpr SettingKey kByCode[] = {
-      K::kColorPaceMaker,     K::kColorNormal,       K::kColorATypical,      K::kColorMarker,
-      K::kColorLeadOff,       K::kColorArtefakt,     K::kColorPause,         K::kColorBradycardia,
-      K::kColorTachycardia,   K::kColorSVES,         K::kColorSVCouplet,     K::kColorSVTriplet,
-      K::kColorSVTachycardia, K::kColorSVBigeminy,   K::kColorSVTrigeminy,   K::kColorVES,
-      K::kColorVCouplet,      K::kColorVTriplet,     K::kColorVTachycardia,  K::kColorVBigeminy,
-      K::kColorVTrigeminy,    K::kColorUser,         K::kColorUndefined,     K::kColorRonT,
-      K::kColorArrhythmia,    K::kColorSTEpisode1,   K::kColorSTEpisode2,    K::kColorSTEpisode3,
-      K::kColorZeroSet,       K::kColorPacedBeats,   K::kColorAtrialFibrillation,
-      K::kColorAtrialFlutter};
+  constexpr SettingKey kByCode[] = {K::kColorPaceMaker,
+                                    K::kColorNormal,
+                                    K::kColorATypical,
+                                    K::kColorMarker,
+                                    K::kColorLeadOff,
+                                    K::kColorArtefakt,
+                                    K::kColorPause,
+                                    K::kColorBradycardia,
+                                    K::kColorTachycardia,
+                                    K::kColorSVES,
+                                    K::kColorSVCouplet,
+                                    K::kColorSVTriplet,
+                                    K::kColorSVTachycardia,
+                                    K::kColorSVBigeminy,
+                                    K::kColorSVTrigeminy,
+                                    K::kColorVES,
+                                    K::kColorVCouplet,
+                                    K::kColorVTriplet,
+                                    K::kColorVTachycardia,
+                                    K::kColorVBigeminy,
+                                    K::kColorVTrigeminy,
+                                    K::kColorUser,
+                                    K::kColorUndefined,
+                                    K::kColorRonT,
+                                    K::kColorArrhythmia,
+                                    K::kColorSTEpisode1,
+                                    K::kColorSTEpisode2,
+                                    K::kColorSTEpisode3,
+                                    K::kColorZeroSet,
+                                    K::kColorPacedBeats,
+                                    K::kColorAtrialFibrillation,
+                                    K::kColorAtrialFlutter};
   for (std::size_t code = 0; code < std::size(kByCode); ++code) keys[code] = kByCode[code];
   keys[34] = K::kColorBattOff;
   keys[38] = K::kColorDebugS;

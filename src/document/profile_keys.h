@@ -20,8 +20,8 @@ enum class SettingKey : uint16_t {
   kAnalyzePauseA,
   kAnalyzePause,
   kAnalyzeArrhyPrematurity,
-  kAnalyzeSVAnalysisOn,      // stored as "Abs.-Arrhythmia ON"
-  kAnalyzeAbsArrhythmiaOn,   // stored as "SVES ON"
+  kAnalyzeSVAnalysisOn,     // stored as "Abs.-Arrhythmia ON"
+  kAnalyzeAbsArrhythmiaOn,  // stored as "SVES ON"
   kAnalyzeArrhyDuration,
   // "Analyze\ST"
   kSTUnit,

@@ -87,13 +87,27 @@ std::string FormatOleDateTime(const platform::OleDateTime& value, std::string_vi
       continue;
     }
     switch (format[++i]) {
-      case 'd': Append2(out, local->day); break;
-      case 'm': Append2(out, local->month); break;
-      case 'Y': out += std::to_string(local->year); break;
-      case 'H': Append2(out, local->hour); break;
-      case 'M': Append2(out, local->minute); break;
-      case 'S': Append2(out, local->second); break;
-      default: out += format[i]; break;
+      case 'd':
+        Append2(out, local->day);
+        break;
+      case 'm':
+        Append2(out, local->month);
+        break;
+      case 'Y':
+        out += std::to_string(local->year);
+        break;
+      case 'H':
+        Append2(out, local->hour);
+        break;
+      case 'M':
+        Append2(out, local->minute);
+        break;
+      case 'S':
+        Append2(out, local->second);
+        break;
+      default:
+        out += format[i];
+        break;
     }
   }
   return out;

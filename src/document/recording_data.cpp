@@ -311,9 +311,13 @@ void TRecordingData::ResetExampleStrips() {
   for (auto& code : example_strips) code.fill(-1);
 }
 
-std::string TRecordingData::GetStartDateText() const { return document::FormatOleDateTime(start_date, "%d.%m.%Y"); }
+std::string TRecordingData::GetStartDateText() const {
+  return document::FormatOleDateTime(start_date, "%d.%m.%Y");
+}
 
-std::string TRecordingData::GetStartTimeText() const { return document::FormatOleDateTime(start_time, "%H:%M"); }
+std::string TRecordingData::GetStartTimeText() const {
+  return document::FormatOleDateTime(start_time, "%H:%M");
+}
 
 std::string TRecordingData::GetStartTimeFractionText() const {
   return FormatNumber(std::fabs(start_time.days - std::trunc(start_time.days)), 15);
@@ -329,9 +333,12 @@ TRecordingData::TemplateFamily& TRecordingData::TemplateClasses(int family_numbe
 
 const TRecordingData::TemplateFamily& TRecordingData::TemplateClasses(int family_number) const {
   switch (family_number) {
-    case 0: return ves_classes;
-    case 1: return normal_classes;
-    case 2: return artefact_classes;
+    case 0:
+      return ves_classes;
+    case 1:
+      return normal_classes;
+    case 2:
+      return artefact_classes;
     default:
       assert(family_number == 3);
       return sves_classes;
@@ -340,9 +347,12 @@ const TRecordingData::TemplateFamily& TRecordingData::TemplateClasses(int family
 
 TRecordingData::MemberIndices& TRecordingData::CurrentMembers(int family_number) {
   switch (family_number) {
-    case 0: return ves_current;
-    case 1: return normal_current;
-    case 2: return artefact_current;
+    case 0:
+      return ves_current;
+    case 1:
+      return normal_current;
+    case 2:
+      return artefact_current;
     default:
       assert(family_number == 3);
       return sves_current;

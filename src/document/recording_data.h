@@ -52,8 +52,8 @@ class TRecordingData {
 
   // Defaults; the start date is today, the start time the current time of day.
   explicit TRecordingData(const platform::Clock& clock);
-  TRecordingData(int32_t pacemaker_recording, platform::OleDateTime start_date, platform::OleDateTime start_time,
-                 int32_t programmed_length);
+  TRecordingData(int32_t pacemaker_recording, platform::OleDateTime start_date,
+                 platform::OleDateTime start_time, int32_t programmed_length);
 
   // Sets the 24 heart-rate extreme values in field order.
   void SetExtremes(std::span<const int32_t, kExtremeValues> values);
@@ -114,9 +114,9 @@ class TRecordingData {
   std::array<int32_t, kStChannels> st_channel_analysed = {0, 0};
   std::array<int32_t, kStChannels> st_depression_limit = {-1, -1};  // tenths of a millimetre
   int32_t reserved_st_b = -1;
-  double st_offset1 = -1.0;       // seconds
-  double st_offset2 = -1.0;       // seconds
-  double st_point_offset = -1.0;  // seconds
+  double st_offset1 = -1.0;        // seconds
+  double st_offset2 = -1.0;        // seconds
+  double st_point_offset = -1.0;   // seconds
   int32_t st_point_distance = -1;  // milliseconds
   int32_t st_results_current = 1;
   std::vector<int32_t> recorder_markers;  // sample positions

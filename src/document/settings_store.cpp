@@ -30,16 +30,16 @@ std::size_t Index(SettingKey key) {
 // (index + offset) x step, kept inside int for any stored index.
 int Scaled(int index, int offset, int step) {
   const int64_t value = (static_cast<int64_t>(index) + offset) * step;
-  return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
-                                               std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace
 
 std::string SettingsDefaults::DefaultHome() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr &&
-                                                 *entry->pw_dir != '\0') {
+  if (const passwd* entry = getpwuid(getuid());
+      entry != nullptr && entry->pw_dir != nullptr && *entry->pw_dir != '\0') {
     return entry->pw_dir;
   }
   return "/";

@@ -62,15 +62,15 @@ class SettingsStore {
 
   // Index conversions. Stored indexes are not range-checked on load (a hand-edited profile may hold
   // anything), so these never overflow and never index outside their lists.
-  [[nodiscard]] int GetBradycardiaLimit() const;             // beats per minute
-  [[nodiscard]] int GetTachycardiaLimit() const;             // beats per minute
+  [[nodiscard]] int GetBradycardiaLimit() const;  // beats per minute
+  [[nodiscard]] int GetTachycardiaLimit() const;  // beats per minute
   [[nodiscard]] int GetSVESPrematurityPercent() const;
   [[nodiscard]] int GetArrhythmiaPrematurityPercent() const;
-  [[nodiscard]] double GetPauseLimit() const;                // seconds
+  [[nodiscard]] double GetPauseLimit() const;  // seconds
   [[nodiscard]] int GetSTUnitValue() const;
   // ST channel 1 and 2 take "Limit 1" and "Limit 2"; every other channel "Limit 0".
   [[nodiscard]] int GetSTLimit(int channel) const;
-  [[nodiscard]] double GetSTPointOffset() const;             // seconds after the J point
+  [[nodiscard]] double GetSTPointOffset() const;  // seconds after the J point
   [[nodiscard]] int GetSTPointValue() const;
   [[nodiscard]] int GetHRAverageBeats() const;
   [[nodiscard]] int GetHRTrendAverage() const;

@@ -59,11 +59,16 @@ char32_t FoldCase(char32_t cp) {
   if (cp >= 'A' && cp <= 'Z') return cp + 32;
   if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 32;
   switch (cp) {
-    case 0x152: return 0x153;  // OE ligature
-    case 0x160: return 0x161;  // S caron
-    case 0x17D: return 0x17E;  // Z caron
-    case 0x178: return 0xFF;   // Y diaeresis
-    default: return cp;
+    case 0x152:
+      return 0x153;  // OE ligature
+    case 0x160:
+      return 0x161;  // S caron
+    case 0x17D:
+      return 0x17E;  // Z caron
+    case 0x178:
+      return 0xFF;  // Y diaeresis
+    default:
+      return cp;
   }
 }
 
@@ -151,7 +156,8 @@ bool FileNameEqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder, std::string_view name) {
+std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder,
+                                                    std::string_view name) {
   if (!IsPlainName(name)) return std::nullopt;
   std::error_code ec;
   const std::filesystem::path exact = folder / std::string(name);
@@ -167,16 +173,17 @@ std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path&
 }
 
 std::optional<uint64_t> FreeSpaceBytes(const std::filesystem::path& path) {
-  struct statvfs info{};
+  struct statvfs info {};
   if (::statvfs(path.c_str(), &info) != 0) return std::nullopt;
   return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
 }
 
-std::optional<std::filesystem::path> CreateUniqueFile(const std::filesystem::path& folder, std::string_view prefix,
-                                                      std::string_view extension) {
+std::optional<std::filesystem::path> CreateUniqueFile(const std::filesystem::path& folder,
+                                                      std::string_view prefix, std::string_view extension) {
   constexpr int kAttempts = 100;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const std::filesystem::path candidate = folder / (std::string(prefix) + RandomHex8() + std::string(extension));
+    const std::filesystem::path candidate =
+        folder / (std::string(prefix) + RandomHex8() + std::string(extension));
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);
@@ -266,14 +273,15 @@ FileOpResult CopyFile(const std::filesystem::path& from, const std::filesystem::
   // Without waiting: a pipe in place of the source would block the open until a writer came.
   Fd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (in.get() < 0) return FileOpResult::Failure(Describe(from, "cannot open for copying", errno));
-  struct stat source{};
-  if (::fstat(in.get(), &source) != 0) return FileOpResult::Failure(Describe(from, "cannot read its size", errno));
+  struct stat source {};
+  if (::fstat(in.get(), &source) != 0)
+    return FileOpResult::Failure(Describe(from, "cannot read its size", errno));
   if (!S_ISREG(source.st_mode)) return FileOpResult::Failure(Describe(from, "is not a regular file", 0));
 
   // A link in place of the target is replaced, never written through (a backup that is a link
   // must not carry the recording into the file it names).
   const std::filesystem::path& target_path = to;
-  struct stat target{};
+  struct stat target {};
   if (::lstat(target_path.c_str(), &target) == 0) {
     if (target.st_dev == source.st_dev && target.st_ino == source.st_ino)
       return FileOpResult::Failure(Describe(to, "is the source file itself", 0));
@@ -306,7 +314,8 @@ FileOpResult CopyFile(const std::filesystem::path& from, const std::filesystem::
       return fail(Describe(from, "read failed", errno));
     }
     if (n == 0) break;
-    if (!WriteAll(out.get(), buffer.data(), static_cast<size_t>(n))) return fail(Describe(to, "write failed", errno));
+    if (!WriteAll(out.get(), buffer.data(), static_cast<size_t>(n)))
+      return fail(Describe(to, "write failed", errno));
   }
   const timespec times[2] = {source.st_atim, source.st_mtim};
   ::fchmod(out.get(), source.st_mode & 07777);
@@ -317,14 +326,16 @@ FileOpResult CopyFile(const std::filesystem::path& from, const std::filesystem::
     FileStep();
     if (::rename(temp.c_str(), target_path.c_str()) != 0) return fail(Describe(to, "cannot replace", errno));
   } else if (const int error = RenameNoReplace(temp, to); error != 0) {
-    return fail(Describe(to, error == EEXIST ? "already exists" : "cannot create", error == EEXIST ? 0 : error));
+    return fail(
+        Describe(to, error == EEXIST ? "already exists" : "cannot create", error == EEXIST ? 0 : error));
   }
   return {};
 }
 
 FileOpResult MoveFile(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite) {
   if (overwrite) FileStep();
-  const int error = overwrite ? (::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno) : RenameNoReplace(from, to);
+  const int error =
+      overwrite ? (::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno) : RenameNoReplace(from, to);
   if (error == 0) return {};
   if (error == EEXIST) return FileOpResult::Failure(Describe(to, "already exists", 0));
   if (error != EXDEV) return FileOpResult::Failure(Describe(from, "cannot move to " + to.string(), error));
@@ -350,7 +361,7 @@ FileOpResult MakeDirectories(const std::filesystem::path& path) {
   for (const std::filesystem::path& part : path) {
     prefix /= part;
     if (part.empty() || part == "/" || part == "." || part == "..") continue;
-    struct stat info{};
+    struct stat info {};
     if (::stat(prefix.c_str(), &info) == 0) {
       if (S_ISDIR(info.st_mode)) continue;
       return FileOpResult::Failure(Describe(prefix, "exists and is not a folder", 0));
@@ -396,8 +407,8 @@ FileLock::Status FileLock::Lock(const std::filesystem::path& file) {
   }
   // flock locks belong to the open file: a second descriptor of the file we hold would collide
   // with our own lock, so the lock we have already covers it.
-  struct stat held{};
-  struct stat wanted{};
+  struct stat held {};
+  struct stat wanted {};
   if (fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::fstat(fd, &wanted) == 0 && held.st_dev == wanted.st_dev &&
       held.st_ino == wanted.st_ino) {
     ::close(fd);

@@ -24,7 +24,8 @@ bool FileNameEqualNoCase(std::string_view a, std::string_view b);
 
 // The entry of folder whose name equals name ignoring case: the exact spelling when it exists,
 // else the first in byte order. nullopt when there is none or the folder cannot be read.
-std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder, std::string_view name);
+std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder,
+                                                    std::string_view name);
 
 // Bytes free to an unprivileged user on the file system that holds path; nullopt when it cannot
 // be asked (the path does not exist).
@@ -33,7 +34,8 @@ std::optional<uint64_t> FreeSpaceBytes(const std::filesystem::path& path);
 // Creates a new empty file in folder named prefix + 8 hex digits + extension (".TMP" as the
 // system's temp-file call made) and returns its path; the name is reserved by the exclusive
 // creation, so two callers never get the same one. nullopt when the folder is not writable.
-std::optional<std::filesystem::path> CreateUniqueFile(const std::filesystem::path& folder, std::string_view prefix,
+std::optional<std::filesystem::path> CreateUniqueFile(const std::filesystem::path& folder,
+                                                      std::string_view prefix,
                                                       std::string_view extension = ".TMP");
 
 // Copies a regular file with its modification time and permissions. The copy is written to a

@@ -103,13 +103,15 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
-  const int spawn_error = ::posix_spawnp(&pid, argv.front().c_str(), &actions, &attributes, args.data(), environ);
+  const int spawn_error =
+      ::posix_spawnp(&pid, argv.front().c_str(), &actions, &attributes, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (spawn_error != 0) {
@@ -140,7 +142,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
       if (const int error = WaitBlocking(pid, status); error == 0) reaped = true;
       result.stopped = stop;
       result.timed_out = !stop;
-      result.error = argv.front() + (stop ? ": stopped" : ": no end within " + std::to_string(options.timeout_ms) + " ms");
+      result.error = argv.front() +
+                     (stop ? ": stopped" : ": no end within " + std::to_string(options.timeout_ms) + " ms");
       break;
     }
     pollfd watched[2];
@@ -149,7 +152,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
       if (fd >= 0) watched[count++] = {fd, POLLIN, 0};
     int slice = kPollSliceMs;
     if (options.timeout_ms > 0) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       slice = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(slice, left)));
     }
     if (::poll(watched, count, slice) > 0) {
@@ -162,7 +166,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   Drain(err.read, result.err, result.output_truncated);
   if (reaped && !result.timed_out && !result.stopped) {
     Decode(status, result);
-    if (result.signal != 0) result.error = argv.front() + ": ended by signal " + std::to_string(result.signal);
+    if (result.signal != 0)
+      result.error = argv.front() + ": ended by signal " + std::to_string(result.signal);
   } else if (reaped) {
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }

@@ -13,11 +13,11 @@ struct ProcessResult {
   int exit_code = -1;  // valid when it exited by itself (signal 0, not timed out or stopped)
   int signal = 0;      // the signal that ended it, 0 when it exited
   bool timed_out = false;
-  bool stopped = false;  // killed because the caller asked to stop
-  std::string out;       // what it wrote to standard output
-  std::string err;       // ... and to standard error
+  bool stopped = false;           // killed because the caller asked to stop
+  std::string out;                // what it wrote to standard output
+  std::string err;                // ... and to standard error
   bool output_truncated = false;  // more than kMaxCapturedBytes on a stream; the rest was dropped
-  std::string error;     // why it did not start or ended abnormally
+  std::string error;              // why it did not start or ended abnormally
 
   bool Succeeded() const { return started && !timed_out && !stopped && signal == 0 && exit_code == 0; }
 };

@@ -86,12 +86,23 @@ std::string Quote(std::string_view value) {
   std::string out = "\"";
   for (const char c : value) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += c;
     }
   }
   return out + "\"";
@@ -109,10 +120,17 @@ std::string Unquote(std::string_view quoted) {
     }
     const char e = quoted[++i];
     switch (e) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      default: out += e;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      default:
+        out += e;
     }
   }
   return out;
@@ -287,7 +305,9 @@ std::string Merge(const std::vector<std::string>& lines, const Sections& values)
 [[maybe_unused]] bool IsWritableName(std::string_view name, bool is_key) {
   if (name.empty() || Trim(name) != name) return false;
   if (name.find_first_of("\r\n") != std::string_view::npos) return false;
-  if (is_key) return name.find('=') == std::string_view::npos && name.front() != '[' && name.front() != ';' && name.front() != '#';
+  if (is_key)
+    return name.find('=') == std::string_view::npos && name.front() != '[' && name.front() != ';' &&
+           name.front() != '#';
   return true;
 }
 
@@ -308,14 +328,16 @@ std::optional<int> MemoryProfileStore::GetInt(std::string_view section, std::str
   if (!text) return std::nullopt;
   std::string_view digits = Trim(*text);
   // from_chars takes no '+'; strip one, but only before a digit ("+-1" is no number).
-  if (digits.size() > 1 && digits.front() == '+' && digits[1] >= '0' && digits[1] <= '9') digits.remove_prefix(1);
+  if (digits.size() > 1 && digits.front() == '+' && digits[1] >= '0' && digits[1] <= '9')
+    digits.remove_prefix(1);
   int value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   return value;
 }
 
-std::optional<std::string> MemoryProfileStore::GetString(std::string_view section, std::string_view key) const {
+std::optional<std::string> MemoryProfileStore::GetString(std::string_view section,
+                                                         std::string_view key) const {
   const auto sit = FindNoCase(values_, section);
   if (sit == values_.end()) return std::nullopt;
   const auto kit = FindNoCase(sit->second, key);

@@ -170,10 +170,17 @@ std::optional<QAudioFormat> QtFormat(const sound::WaveFormatEx& f) {
   format.setSampleRate(static_cast<int>(f.samples_per_sec));
   format.setChannelCount(f.channels);
   switch (f.bits_per_sample) {
-    case 8: format.setSampleFormat(QAudioFormat::UInt8); break;
-    case 16: format.setSampleFormat(QAudioFormat::Int16); break;
-    case 32: format.setSampleFormat(QAudioFormat::Int32); break;
-    default: return std::nullopt;
+    case 8:
+      format.setSampleFormat(QAudioFormat::UInt8);
+      break;
+    case 16:
+      format.setSampleFormat(QAudioFormat::Int16);
+      break;
+    case 32:
+      format.setSampleFormat(QAudioFormat::Int32);
+      break;
+    default:
+      return std::nullopt;
   }
   return format;
 }
@@ -377,7 +384,8 @@ sound::MmResult QtAudioBackend::OpenWaveOut(const sound::WaveFormatEx& format, s
   if (output.isNull()) return sound::kMmNoDriver;
   if (!output.isFormatSupported(*qt_format)) return sound::kWaveBadFormat;
   // Silence of unsigned 8-bit samples is their middle value.
-  auto out = std::make_unique<QtWaveOut>(context_.get(), std::move(done), format.bits_per_sample == 8 ? 0x80 : 0);
+  auto out =
+      std::make_unique<QtWaveOut>(context_.get(), std::move(done), format.bits_per_sample == 8 ? 0x80 : 0);
   if (const sound::MmResult code = out->Start(output, *qt_format)) return code;
   device = std::move(out);
   return sound::kMmNoError;

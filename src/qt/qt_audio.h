@@ -21,7 +21,8 @@ namespace qthost {
 // the sink's buffer out to the speaker; after a reset it gets silence. Thread-safe.
 class WaveOutQueue {
  public:
-  WaveOutQueue(sound::DoneHandler done, uint8_t silence_byte) : done_(std::move(done)), silence_(silence_byte) {}
+  WaveOutQueue(sound::DoneHandler done, uint8_t silence_byte)
+      : done_(std::move(done)), silence_(silence_byte) {}
 
   // Refused with the failure's code once the device has failed.
   sound::MmResult Write(sound::WaveHeader* header);

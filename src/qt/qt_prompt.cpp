@@ -18,7 +18,9 @@
 namespace qthost {
 namespace {
 
-QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString ToQt(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 struct ButtonSpec {
   QMessageBox::StandardButton button;
@@ -50,10 +52,13 @@ std::vector<ButtonSpec> ButtonsOf(unsigned style) {
     case win::kMbOkCancel:
       return {{QMessageBox::Ok, win::kIdOk}, {QMessageBox::Cancel, win::kIdCancel}};
     case win::kMbAbortRetryIgnore:
-      return {{QMessageBox::Abort, win::kIdAbort}, {QMessageBox::Retry, win::kIdRetry},
+      return {{QMessageBox::Abort, win::kIdAbort},
+              {QMessageBox::Retry, win::kIdRetry},
               {QMessageBox::Ignore, win::kIdIgnore}};
     case win::kMbYesNoCancel:
-      return {{QMessageBox::Yes, win::kIdYes}, {QMessageBox::No, win::kIdNo}, {QMessageBox::Cancel, win::kIdCancel}};
+      return {{QMessageBox::Yes, win::kIdYes},
+              {QMessageBox::No, win::kIdNo},
+              {QMessageBox::Cancel, win::kIdCancel}};
     case win::kMbYesNo:
       return {{QMessageBox::Yes, win::kIdYes}, {QMessageBox::No, win::kIdNo}};
     case win::kMbRetryCancel:
@@ -130,7 +135,8 @@ int QtPrompt::MessageBox(std::string_view text, std::string_view caption, unsign
 }
 
 std::optional<std::string> QtPrompt::ChooseFile(const win::FileDialogRequest& request) {
-  QFileDialog dialog(Owner(), ToQt(request.title), ToQt(request.initial_folder), QtFileFilter(request.filter));
+  QFileDialog dialog(Owner(), ToQt(request.title), ToQt(request.initial_folder),
+                     QtFileFilter(request.filter));
   dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   if (!request.default_extension.empty()) dialog.setDefaultSuffix(ToQt(request.default_extension));

@@ -49,7 +49,7 @@ struct CommandMessage {
   int id = 0;
   int code = 0;  // notification code; 0 for menu, toolbar and accelerator commands and button clicks
   Kind kind = Kind::kExecute;
-  CmdUI* ui = nullptr;  // kUpdate only
+  CmdUI* ui = nullptr;       // kUpdate only
   WindowHandle control = 0;  // the control that sent a notification, 0 for commands
 };
 

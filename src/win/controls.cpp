@@ -17,7 +17,8 @@ namespace {
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
   }
   return true;
 }
@@ -99,7 +100,8 @@ std::string_view Control::ClassName() const {
   return "Control";
 }
 
-bool Control::CreateControl(Window* parent, const gfx::Rect& rect, int id, std::string_view text, uint32_t style) {
+bool Control::CreateControl(Window* parent, const gfx::Rect& rect, int id, std::string_view text,
+                            uint32_t style) {
   return Create(parent, rect, style | kWsChild, id, text);
 }
 
@@ -137,8 +139,9 @@ void StaticControl::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
     if (!text.empty()) {
       canvas.SelectFont(GetFont());
       const gfx::Size extent = canvas.GetTextExtent(text);
-      canvas.FillSolidRect({client.left + 6, client.top, client.left + 10 + extent.cx, client.top + extent.cy},
-                           GetSysColor(SysColor::kBtnFace));
+      canvas.FillSolidRect(
+          {client.left + 6, client.top, client.left + 10 + extent.cx, client.top + extent.cy},
+          GetSysColor(SysColor::kBtnFace));
       WriteText(canvas, *this, text, {client.left + 8, client.top, client.right, client.top + extent.cy},
                 gfx::kDtSingleLine | gfx::kDtNoPrefix, TextColor());
     }
@@ -151,7 +154,8 @@ void StaticControl::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   uint32_t format = gfx::kDtWordBreak | gfx::kDtNoPrefix;
   if ((ControlStyle() & kSsCenter) != 0) format |= gfx::kDtCenter;
   if ((ControlStyle() & kSsRight) != 0) format |= gfx::kDtRight;
-  const std::string text = (ControlStyle() & kSsNoPrefix) != 0 ? GetWindowText() : WithoutMnemonic(GetWindowText());
+  const std::string text =
+      (ControlStyle() & kSsNoPrefix) != 0 ? GetWindowText() : WithoutMnemonic(GetWindowText());
   WriteText(canvas, *this, text, client, format, TextColor());
 }
 
@@ -254,8 +258,10 @@ void Button::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
         canvas.SelectPen(old);
       }
     } else {
-      const gfx::Pen old_pen = canvas.SelectPen({gfx::PenStyle::kSolid, 0, GetSysColor(SysColor::kBtnShadow)});
-      const gfx::Brush old_brush = canvas.SelectBrush({gfx::BrushStyle::kSolid, GetSysColor(SysColor::kWindow)});
+      const gfx::Pen old_pen =
+          canvas.SelectPen({gfx::PenStyle::kSolid, 0, GetSysColor(SysColor::kBtnShadow)});
+      const gfx::Brush old_brush =
+          canvas.SelectBrush({gfx::BrushStyle::kSolid, GetSysColor(SysColor::kWindow)});
       canvas.Ellipse(mark);
       if (check_ != kBstUnchecked) {
         canvas.SelectBrush({gfx::BrushStyle::kSolid, TextColor()});
@@ -280,8 +286,10 @@ void Button::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   }
   gfx::Rect text_rect = client;
   if (pressed_) text_rect = text_rect.Offset(1, 1);
-  WriteText(canvas, *this, text, text_rect, gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtCenter, TextColor());
-  if (HasFocus()) canvas.DrawFocusRect({client.left + 3, client.top + 3, client.right - 3, client.bottom - 3});
+  WriteText(canvas, *this, text, text_rect, gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtCenter,
+            TextColor());
+  if (HasFocus())
+    canvas.DrawFocusRect({client.left + 3, client.top + 3, client.right - 3, client.bottom - 3});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -430,7 +438,8 @@ void Edit::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
       y += line_height;
     }
   } else {
-    WriteText(canvas, *this, shown, inner, gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtNoPrefix, TextColor());
+    WriteText(canvas, *this, shown, inner, gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtNoPrefix,
+              TextColor());
   }
   canvas.RestoreDC(-1);
 }
@@ -479,8 +488,10 @@ int ListControl::DeleteString(int index) {
   items_.erase(items_.begin() + index);
   row_changes_.Add(RowChangeLog::Kind::kDeleted, index);
   if (selected || cur_sel_ >= index) SelectionChanged();
-  if (cur_sel_ == index) cur_sel_ = -1;
-  else if (cur_sel_ > index) --cur_sel_;
+  if (cur_sel_ == index)
+    cur_sel_ = -1;
+  else if (cur_sel_ > index)
+    --cur_sel_;
   NotifyChanged(kChangedState);
   Invalidate(true);
   return GetCount();
@@ -681,10 +692,12 @@ void ComboBox::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   const gfx::Rect client = GetClientRect();
   const int height = std::min(client.Height(), 21);
   const gfx::Rect box{client.left, client.top, client.right, client.top + height};
-  DrawSunken(canvas, box, IsWindowEnabled() ? GetSysColor(SysColor::kWindow) : GetSysColor(SysColor::kBtnFace));
+  DrawSunken(canvas, box,
+             IsWindowEnabled() ? GetSysColor(SysColor::kWindow) : GetSysColor(SysColor::kBtnFace));
   const gfx::Rect arrow{box.right - 17, box.top + 2, box.right - 2, box.bottom - 2};
   canvas.FillSolidRect(arrow, GetSysColor(SysColor::kBtnFace));
-  const gfx::Point tri[] = {{arrow.left + 4, arrow.top + 7}, {arrow.right - 4, arrow.top + 7},
+  const gfx::Point tri[] = {{arrow.left + 4, arrow.top + 7},
+                            {arrow.right - 4, arrow.top + 7},
                             {(arrow.left + arrow.right) / 2, arrow.top + 11}};
   const gfx::Pen old_pen = canvas.SelectPen({gfx::PenStyle::kNull, 0, 0});
   const gfx::Brush old_brush = canvas.SelectBrush({gfx::BrushStyle::kSolid, TextColor()});
@@ -779,7 +792,8 @@ int ListView::InsertColumn(int index, std::string_view text, int format, int wid
   if (index < 0 || index > GetColumnCount()) index = GetColumnCount();
   columns_.insert(columns_.begin() + index, Column{std::string(text), format, width < 0 ? 100 : width});
   for (Item& item : items_) {
-    if (static_cast<int>(item.texts.size()) > index) item.texts.insert(item.texts.begin() + index, std::string());
+    if (static_cast<int>(item.texts.size()) > index)
+      item.texts.insert(item.texts.begin() + index, std::string());
   }
   ++column_revision_;
   row_changes_.Add(RowChangeLog::Kind::kReset, -1);
@@ -957,9 +971,12 @@ void ListView::DoubleClickFromUser(int row) {
 
 const ImageList* ListView::SetImageList(const ImageList* list, int which) {
   const ImageList* old = GetImageList(which);
-  if (which == kLvsilSmall) small_images_ = list;
-  else if (which == kLvsilState) state_images_ = list;
-  else if (which == kLvsilNormal) normal_images_ = list;
+  if (which == kLvsilSmall)
+    small_images_ = list;
+  else if (which == kLvsilState)
+    state_images_ = list;
+  else if (which == kLvsilNormal)
+    normal_images_ = list;
   if (which == kLvsilSmall && old != list) row_changes_.Add(RowChangeLog::Kind::kReset, -1);
   NotifyChanged(kChangedState);
   Invalidate(true);
@@ -1024,7 +1041,8 @@ void ListView::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   int y = header_bottom;
   for (const Item& item : items_) {
     if (y >= client.bottom) break;
-    const bool selected = (item.state & kLvisSelected) != 0 && (HasFocus() || (ControlStyle() & kLvsShowSelAlways) != 0);
+    const bool selected =
+        (item.state & kLvisSelected) != 0 && (HasFocus() || (ControlStyle() & kLvsShowSelAlways) != 0);
     const gfx::Rect row{client.left + 2, y, client.right - 2, y + kRowHeight};
     if (selected) canvas.FillSolidRect(row, GetSysColor(SysColor::kHighlight));
     int cx = client.left + 2;
@@ -1089,7 +1107,8 @@ void ProgressBar::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   const gfx::Rect inner{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
   const int filled = static_cast<int>(static_cast<int64_t>(inner.Width()) * (pos_ - lower_) / span);
   if (IsSmooth()) {
-    canvas.FillSolidRect({inner.left, inner.top, inner.left + filled, inner.bottom}, GetSysColor(SysColor::kHighlight));
+    canvas.FillSolidRect({inner.left, inner.top, inner.left + filled, inner.bottom},
+                         GetSysColor(SysColor::kHighlight));
     return;
   }
   const int block = std::max(2, inner.Height() * 2 / 3);
@@ -1293,7 +1312,8 @@ std::string DateTimePicker::Text() const {
 
 void DateTimePicker::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   const gfx::Rect client = GetClientRect();
-  DrawSunken(canvas, client, IsWindowEnabled() ? GetSysColor(SysColor::kWindow) : GetSysColor(SysColor::kBtnFace));
+  DrawSunken(canvas, client,
+             IsWindowEnabled() ? GetSysColor(SysColor::kWindow) : GetSysColor(SysColor::kBtnFace));
   WriteText(canvas, *this, Text(), {client.left + 3, client.top, client.right - 3, client.bottom},
             gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtNoPrefix, TextColor());
 }
@@ -1320,8 +1340,10 @@ int SpinButton::SetPos32(int pos) {
 int TabControl::InsertItem(int index, std::string_view text) {
   if (index < 0 || index > GetItemCount()) index = GetItemCount();
   items_.insert(items_.begin() + index, std::string(text));
-  if (cur_sel_ < 0) cur_sel_ = 0;
-  else if (cur_sel_ >= index && GetItemCount() > 1) ++cur_sel_;
+  if (cur_sel_ < 0)
+    cur_sel_ = 0;
+  else if (cur_sel_ >= index && GetItemCount() > 1)
+    ++cur_sel_;
   NotifyChanged(kChangedState);
   Invalidate(true);
   return index;

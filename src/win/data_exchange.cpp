@@ -88,7 +88,8 @@ void DataExchange::Fail(std::string_view message) {
   CurrentPrompt().MessageBox(message, Windows().AppTitle(), kMbOk | kMbIconExclamation);
   if (last_control_ != nullptr && last_control_->IsWindow()) {
     last_control_->SetFocus();
-    if (auto* edit = dynamic_cast<Edit*>(last_control_); edit != nullptr && last_is_edit_) edit->SetSel(0, -1);
+    if (auto* edit = dynamic_cast<Edit*>(last_control_); edit != nullptr && last_is_edit_)
+      edit->SetSel(0, -1);
   }
 }
 
@@ -203,7 +204,8 @@ void DdxCBString(DataExchange& dx, int id, std::string& value) {
   auto* combo = dynamic_cast<ComboBox*>(ControlOf(dx, id));
   if (combo == nullptr) return;
   if (dx.Saving()) {
-    value = combo->Kind() == ControlKind::kComboBox ? combo->GetWindowText() : combo->GetLBText(combo->GetCurSel());
+    value = combo->Kind() == ControlKind::kComboBox ? combo->GetWindowText()
+                                                    : combo->GetLBText(combo->GetCurSel());
   } else if (combo->SelectString(-1, value) < 0) {
     combo->SetCurSel(-1);
     if (combo->Kind() == ControlKind::kComboBox) combo->SetWindowText(value);
@@ -215,7 +217,8 @@ void DdxCBStringExact(DataExchange& dx, int id, std::string& value) {
   auto* combo = dynamic_cast<ComboBox*>(ControlOf(dx, id));
   if (combo == nullptr) return;
   if (dx.Saving()) {
-    value = combo->Kind() == ControlKind::kComboBox ? combo->GetWindowText() : combo->GetLBText(combo->GetCurSel());
+    value = combo->Kind() == ControlKind::kComboBox ? combo->GetWindowText()
+                                                    : combo->GetLBText(combo->GetCurSel());
     return;
   }
   const int found = combo->FindStringExact(-1, value);
@@ -286,17 +289,17 @@ void DdxDateTimeCtrl(DataExchange& dx, int id, std::optional<platform::LocalDate
   }
   platform::LocalDateTime parsed;
   int consumed = 0;
-  const int fields = std::sscanf(text.c_str(), "%d.%d.%d %d:%d:%d%n", &parsed.day, &parsed.month, &parsed.year,
-                                 &parsed.hour, &parsed.minute, &parsed.second, &consumed);
+  const int fields = std::sscanf(text.c_str(), "%d.%d.%d %d:%d:%d%n", &parsed.day, &parsed.month,
+                                 &parsed.year, &parsed.hour, &parsed.minute, &parsed.second, &consumed);
   const bool date_only = fields == 3;
   if (date_only) {
     parsed.hour = parsed.minute = parsed.second = 0;
     std::sscanf(text.c_str(), "%d.%d.%d%n", &parsed.day, &parsed.month, &parsed.year, &consumed);
   }
-  const bool ok = (fields == 6 || date_only) && consumed == static_cast<int>(text.size()) && parsed.month >= 1 &&
-                  parsed.month <= 12 && parsed.day >= 1 && parsed.day <= 31 && parsed.year >= 100 &&
-                  parsed.year <= 9999 && parsed.hour >= 0 && parsed.hour < 24 && parsed.minute >= 0 &&
-                  parsed.minute < 60 && parsed.second >= 0 && parsed.second < 60;
+  const bool ok = (fields == 6 || date_only) && consumed == static_cast<int>(text.size()) &&
+                  parsed.month >= 1 && parsed.month <= 12 && parsed.day >= 1 && parsed.day <= 31 &&
+                  parsed.year >= 100 && parsed.year <= 9999 && parsed.hour >= 0 && parsed.hour < 24 &&
+                  parsed.minute >= 0 && parsed.minute < 60 && parsed.second >= 0 && parsed.second < 60;
   if (!ok) {
     dx.Fail(FormatStandardMessage(kIdsParseDateTime, ""));
     return;

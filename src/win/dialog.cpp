@@ -71,8 +71,10 @@ bool Dialog::CreateTemplateControls(const DialogTemplate& dialog_template) {
       owned_controls_.push_back(MakeControl(ct.kind));
       control = owned_controls_.back().get();
     }
-    const gfx::Rect rect{DluToPixelsX(ct.x), DluToPixelsY(ct.y), DluToPixelsX(ct.x + ct.cx), DluToPixelsY(ct.y + ct.cy)};
-    if (!control->CreateControl(this, rect, ct.id, ct.text != nullptr ? ct.text : "", TemplateControlStyle(ct))) {
+    const gfx::Rect rect{DluToPixelsX(ct.x), DluToPixelsY(ct.y), DluToPixelsX(ct.x + ct.cx),
+                         DluToPixelsY(ct.y + ct.cy)};
+    if (!control->CreateControl(this, rect, ct.id, ct.text != nullptr ? ct.text : "",
+                                TemplateControlStyle(ct))) {
       return false;
     }
     if (ct.kind == ControlKind::kDefPushButton) def_id_ = ct.id;
@@ -213,7 +215,8 @@ bool Dialog::PreTranslateMessage(uint32_t message, WParam wparam, LParam lparam)
         ws.MessageBeep();
         return true;
       }
-      SendMessage(kWmCommand, MakeWParam(id, kBnClicked), static_cast<LParam>(control ? control->Handle() : 0));
+      SendMessage(kWmCommand, MakeWParam(id, kBnClicked),
+                  static_cast<LParam>(control ? control->Handle() : 0));
       return true;
     }
     case kVkEscape: {
@@ -222,7 +225,8 @@ bool Dialog::PreTranslateMessage(uint32_t message, WParam wparam, LParam lparam)
         ws.MessageBeep();
         return true;
       }
-      SendMessage(kWmCommand, MakeWParam(kIdCancel, kBnClicked), static_cast<LParam>(cancel ? cancel->Handle() : 0));
+      SendMessage(kWmCommand, MakeWParam(kIdCancel, kBnClicked),
+                  static_cast<LParam>(cancel ? cancel->Handle() : 0));
       return true;
     }
     default:
@@ -248,7 +252,8 @@ void Dialog::OnClose() {
     Windows().MessageBeep();
     return;
   }
-  SendMessage(kWmCommand, MakeWParam(kIdCancel, kBnClicked), static_cast<LParam>(cancel ? cancel->Handle() : 0));
+  SendMessage(kWmCommand, MakeWParam(kIdCancel, kBnClicked),
+              static_cast<LParam>(cancel ? cancel->Handle() : 0));
 }
 
 LResult Dialog::WindowProc(uint32_t message, WParam wparam, LParam lparam) {

@@ -8,7 +8,8 @@ namespace win {
 
 void DialogTemplates::Add(std::string_view pack_name, std::span<const DialogTemplate> templates) {
   auto it = packs_.find(pack_name);
-  if (it == packs_.end()) it = packs_.emplace(std::string(pack_name), std::map<int, const DialogTemplate*>{}).first;
+  if (it == packs_.end())
+    it = packs_.emplace(std::string(pack_name), std::map<int, const DialogTemplate*>{}).first;
   for (const DialogTemplate& t : templates) it->second.insert_or_assign(t.id, &t);
 }
 

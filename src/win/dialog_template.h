@@ -18,11 +18,11 @@ enum class ControlKind {
   kGroupBox,
   kPushButton,
   kDefPushButton,
-  kCheckBox,  // automatic: a click toggles it
+  kCheckBox,     // automatic: a click toggles it
   kRadioButton,  // automatic: a click checks it and clears the others of its group
   kEdit,
-  kComboBox,      // drop-down with an edit field
-  kComboDropList, // drop-down list only
+  kComboBox,       // drop-down with an edit field
+  kComboDropList,  // drop-down list only
   kListBox,
   kListView,
   kProgressBar,

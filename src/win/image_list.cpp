@@ -14,7 +14,8 @@ const gfx::Bitmap* ImageList::Image(int index) const {
   return index >= 0 && index < Count() ? &images_[static_cast<size_t>(index)] : nullptr;
 }
 
-bool ImageList::Draw(gfx::Canvas& canvas, int index, gfx::Point at, bool blend, gfx::Color blend_color) const {
+bool ImageList::Draw(gfx::Canvas& canvas, int index, gfx::Point at, bool blend,
+                     gfx::Color blend_color) const {
   const gfx::Bitmap* image = Image(index);
   if (image == nullptr) return false;
   const gfx::Rect dest{at.x, at.y, at.x + size_.cx, at.y + size_.cy};

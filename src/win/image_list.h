@@ -28,7 +28,8 @@ class ImageList {
   const std::optional<gfx::Color>& MaskColor() const { return mask_color_; }
   // Draws image index with its top-left corner at at; blend mixes every pixel half and half with
   // blend_color (how a selected item's icon shows). False when the index is outside the list.
-  bool Draw(gfx::Canvas& canvas, int index, gfx::Point at, bool blend = false, gfx::Color blend_color = 0) const;
+  bool Draw(gfx::Canvas& canvas, int index, gfx::Point at, bool blend = false,
+            gfx::Color blend_color = 0) const;
 
  private:
   gfx::Size size_;

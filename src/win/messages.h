@@ -237,11 +237,15 @@ constexpr LParam MakeLParam(int low, int high) {
   return static_cast<LParam>(static_cast<uint32_t>(static_cast<uint16_t>(low)) |
                              (static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16));
 }
-constexpr WParam MakeWParam(int low, int high) { return static_cast<WParam>(static_cast<uint32_t>(MakeLParam(low, high))); }
+constexpr WParam MakeWParam(int low, int high) {
+  return static_cast<WParam>(static_cast<uint32_t>(MakeLParam(low, high)));
+}
 constexpr int LoWord(uintptr_t value) { return static_cast<int>(value & 0xFFFF); }
 constexpr int HiWord(uintptr_t value) { return static_cast<int>((value >> 16) & 0xFFFF); }
 // Mouse coordinates are signed 16-bit (a captured drag may leave the window to the left).
 constexpr int GetXLParam(LParam value) { return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)); }
-constexpr int GetYLParam(LParam value) { return static_cast<int16_t>(static_cast<uint16_t>((value >> 16) & 0xFFFF)); }
+constexpr int GetYLParam(LParam value) {
+  return static_cast<int16_t>(static_cast<uint16_t>((value >> 16) & 0xFFFF));
+}
 
 }  // namespace win

@@ -197,7 +197,8 @@ bool PropertySheet::OnInitDialog() {
 
 void PropertySheet::PageModified() {
   if (!IsWindow()) return;
-  const bool any = std::any_of(pages_.begin(), pages_.end(), [](const PropertyPage* p) { return p->IsModified(); });
+  const bool any =
+      std::any_of(pages_.begin(), pages_.end(), [](const PropertyPage* p) { return p->IsModified(); });
   apply_.EnableWindow(any);
 }
 

@@ -32,26 +32,40 @@ enum class SysColor : int {
 
 constexpr gfx::Color GetSysColor(SysColor index) {
   switch (index) {
-    case SysColor::kActiveCaption: return gfx::Rgb(153, 180, 209);
-    case SysColor::kInactiveCaption: return gfx::Rgb(191, 205, 219);
-    case SysColor::kWindow: return gfx::Rgb(255, 255, 255);
-    case SysColor::kWindowFrame: return gfx::Rgb(100, 100, 100);
-    case SysColor::kHighlight: return gfx::Rgb(0, 120, 215);
-    case SysColor::kHighlightText: return gfx::Rgb(255, 255, 255);
+    case SysColor::kActiveCaption:
+      return gfx::Rgb(153, 180, 209);
+    case SysColor::kInactiveCaption:
+      return gfx::Rgb(191, 205, 219);
+    case SysColor::kWindow:
+      return gfx::Rgb(255, 255, 255);
+    case SysColor::kWindowFrame:
+      return gfx::Rgb(100, 100, 100);
+    case SysColor::kHighlight:
+      return gfx::Rgb(0, 120, 215);
+    case SysColor::kHighlightText:
+      return gfx::Rgb(255, 255, 255);
     case SysColor::kScrollBar:
     case SysColor::kMenu:
-    case SysColor::kBtnFace: return gfx::Rgb(240, 240, 240);
-    case SysColor::kBackground: return gfx::Rgb(0, 99, 177);
-    case SysColor::kBtnShadow: return gfx::Rgb(160, 160, 160);
-    case SysColor::kGrayText: return gfx::Rgb(109, 109, 109);
-    case SysColor::kBtnHighlight: return gfx::Rgb(255, 255, 255);
-    case SysColor::k3dDkShadow: return gfx::Rgb(105, 105, 105);
-    case SysColor::kInfoBk: return gfx::Rgb(255, 255, 225);
+    case SysColor::kBtnFace:
+      return gfx::Rgb(240, 240, 240);
+    case SysColor::kBackground:
+      return gfx::Rgb(0, 99, 177);
+    case SysColor::kBtnShadow:
+      return gfx::Rgb(160, 160, 160);
+    case SysColor::kGrayText:
+      return gfx::Rgb(109, 109, 109);
+    case SysColor::kBtnHighlight:
+      return gfx::Rgb(255, 255, 255);
+    case SysColor::k3dDkShadow:
+      return gfx::Rgb(105, 105, 105);
+    case SysColor::kInfoBk:
+      return gfx::Rgb(255, 255, 225);
     case SysColor::kMenuText:
     case SysColor::kWindowText:
     case SysColor::kCaptionText:
     case SysColor::kBtnText:
-    case SysColor::kInfoText: return gfx::Rgb(0, 0, 0);
+    case SysColor::kInfoText:
+      return gfx::Rgb(0, 0, 0);
   }
   return 0;
 }

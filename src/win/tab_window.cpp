@@ -86,15 +86,18 @@ void TabWindow::OnLButtonDown(unsigned flags, gfx::Point point) {
 
 void TabWindow::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   const gfx::Rect client = GetClientRect();
-  canvas.FillSolidRect({0, client.bottom - kBeamHeight, client.right, client.bottom}, GetSysColor(SysColor::kBtnFace));
+  canvas.FillSolidRect({0, client.bottom - kBeamHeight, client.right, client.bottom},
+                       GetSysColor(SysColor::kBtnFace));
   const gfx::BkMode old_mode = canvas.SetBkMode(gfx::BkMode::kTransparent);
   for (int i = 0; i < TabCount(); ++i) {
     gfx::Rect tab = TabRect(i);
-    canvas.FillSolidRect(tab, i == current_ ? GetSysColor(SysColor::kWindow) : GetSysColor(SysColor::kBtnFace));
+    canvas.FillSolidRect(tab,
+                         i == current_ ? GetSysColor(SysColor::kWindow) : GetSysColor(SysColor::kBtnFace));
     canvas.FrameRect(tab, {gfx::BrushStyle::kSolid, GetSysColor(SysColor::kBtnShadow)});
     const gfx::Font old_font = canvas.SelectFont(i == current_ ? beam_current_font_ : beam_normal_font_);
-    canvas.DrawText(tabs_[static_cast<size_t>(i)].name, tab,
-                    gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtCenter | gfx::kDtNoPrefix | gfx::kDtEndEllipsis);
+    canvas.DrawText(
+        tabs_[static_cast<size_t>(i)].name, tab,
+        gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtCenter | gfx::kDtNoPrefix | gfx::kDtEndEllipsis);
     canvas.SelectFont(old_font);
   }
   canvas.SetBkMode(old_mode);

@@ -17,8 +17,8 @@ enum class ToolButtonStyle {
 };
 
 struct ToolButton {
-  int id = 0;          // command id; 0 for separators
-  int image = -1;      // index into the bar's image strip; -1 none
+  int id = 0;      // command id; 0 for separators
+  int image = -1;  // index into the bar's image strip; -1 none
   ToolButtonStyle style = ToolButtonStyle::kButton;
   bool enabled = true;
   bool checked = false;

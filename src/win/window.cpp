@@ -171,7 +171,8 @@ LResult Window::WindowProc(uint32_t message, WParam wparam, LParam lparam) {
       OnDestroy();
       return 0;
     case kWmSize:
-      OnSize(static_cast<int>(wparam), LoWord(static_cast<uintptr_t>(lparam)), HiWord(static_cast<uintptr_t>(lparam)));
+      OnSize(static_cast<int>(wparam), LoWord(static_cast<uintptr_t>(lparam)),
+             HiWord(static_cast<uintptr_t>(lparam)));
       return 0;
     case kWmMove:
       OnMove(point.x, point.y);
@@ -247,10 +248,12 @@ LResult Window::WindowProc(uint32_t message, WParam wparam, LParam lparam) {
     }
     case kWmKeyUp:
     case kWmSysKeyUp:
-      OnKeyUp(static_cast<int>(wparam), LoWord(static_cast<uintptr_t>(lparam)), HiWord(static_cast<uintptr_t>(lparam)));
+      OnKeyUp(static_cast<int>(wparam), LoWord(static_cast<uintptr_t>(lparam)),
+              HiWord(static_cast<uintptr_t>(lparam)));
       return 0;
     case kWmChar:
-      OnChar(static_cast<int>(wparam), LoWord(static_cast<uintptr_t>(lparam)), HiWord(static_cast<uintptr_t>(lparam)));
+      OnChar(static_cast<int>(wparam), LoWord(static_cast<uintptr_t>(lparam)),
+             HiWord(static_cast<uintptr_t>(lparam)));
       return 0;
     case kWmTimer:
       OnTimer(wparam);
@@ -405,7 +408,8 @@ void Window::MoveWindow(const gfx::Rect& rect, bool repaint) {
   const gfx::Rect old = rect_;
   rect_ = rect;
   if (!IsWindow()) return;
-  if (repaint && parent_ != nullptr && (style_ & kWsVisible) != 0 && old != rect) parent_->InvalidateRect(old, true);
+  if (repaint && parent_ != nullptr && (style_ & kWsVisible) != 0 && old != rect)
+    parent_->InvalidateRect(old, true);
   if (old.left != rect.left || old.top != rect.top) SendMessage(kWmMove, 0, MakeLParam(rect.left, rect.top));
   // The bars move with the window; they are drawn outside the client area's invalidation.
   if (scroll_bars_ && old != rect) scroll_bars_->dirty = true;
@@ -417,7 +421,9 @@ void Window::MoveWindow(const gfx::Rect& rect, bool repaint) {
   if (old != rect) NotifyChanged(kChangedRect);
 }
 
-void Window::SetWindowSize(int cx, int cy) { MoveWindow({rect_.left, rect_.top, rect_.left + cx, rect_.top + cy}); }
+void Window::SetWindowSize(int cx, int cy) {
+  MoveWindow({rect_.left, rect_.top, rect_.left + cx, rect_.top + cy});
+}
 
 void Window::CenterWindow(Window* alternate) {
   if (!IsWindow()) return;
@@ -426,9 +432,11 @@ void Window::CenterWindow(Window* alternate) {
   Window* reference = alternate != nullptr ? alternate : (parent_ != nullptr ? parent_ : owner_);
   if (parent_ != nullptr) {
     area = reference == parent_ ? parent_->GetClientRect()
-                                : gfx::Rect(reference->GetWindowRect()).Offset(-parent_->ClientToScreen(gfx::Point{}).x,
-                                                                               -parent_->ClientToScreen(gfx::Point{}).y);
-  } else if (reference != nullptr && reference->IsWindow() && reference->IsWindowVisible() && !reference->IsMinimized()) {
+                                : gfx::Rect(reference->GetWindowRect())
+                                      .Offset(-parent_->ClientToScreen(gfx::Point{}).x,
+                                              -parent_->ClientToScreen(gfx::Point{}).y);
+  } else if (reference != nullptr && reference->IsWindow() && reference->IsWindowVisible() &&
+             !reference->IsMinimized()) {
     area = reference->GetWindowRect();
   } else {
     area = {0, 0, screen.cx, screen.cy};
@@ -813,7 +821,8 @@ size_t WindowSystem::FireDueTimers() {
   for (const Timer& t : timers_) {
     if (t.due_ms <= now) due.push_back(t);
   }
-  std::stable_sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) { return a.due_ms < b.due_ms; });
+  std::stable_sort(due.begin(), due.end(),
+                   [](const Timer& a, const Timer& b) { return a.due_ms < b.due_ms; });
   size_t fired = 0;
   for (const Timer& t : due) {
     // A handler before this one may have killed or restarted it.
@@ -879,7 +888,8 @@ void WindowSystem::PaintTree(Window& window, size_t& painted) {
     if (FromHandle(handle) != &window) return;
     // Painting the parent covers the children it overlaps; they paint again on top.
     for (Window* child : window.children_) {
-      const gfx::Rect in_child = gfx::Intersect(update, child->rect_).Offset(-child->rect_.left, -child->rect_.top);
+      const gfx::Rect in_child =
+          gfx::Intersect(update, child->rect_).Offset(-child->rect_.left, -child->rect_.top);
       if (in_child.IsEmpty()) continue;
       child->InvalidateRect(in_child, erase);
       if (child->scroll_bars_) child->scroll_bars_->dirty = true;
@@ -1065,12 +1075,18 @@ void WindowSystem::PressKey(int virtual_key) {
   // A key taken by a dialog (Enter, Esc, Tab) produces no character.
   if (target != nullptr) {
     int character = 0;
-    if (virtual_key == kVkReturn) character = '\r';
-    else if (virtual_key == kVkEscape) character = 27;
-    else if (virtual_key == kVkTab) character = '\t';
-    else if (virtual_key == kVkBack) character = 8;
-    else if (virtual_key == kVkSpace) character = ' ';
-    else if ((virtual_key >= '0' && virtual_key <= '9') || (virtual_key >= 'A' && virtual_key <= 'Z')) character = virtual_key;
+    if (virtual_key == kVkReturn)
+      character = '\r';
+    else if (virtual_key == kVkEscape)
+      character = 27;
+    else if (virtual_key == kVkTab)
+      character = '\t';
+    else if (virtual_key == kVkBack)
+      character = 8;
+    else if (virtual_key == kVkSpace)
+      character = ' ';
+    else if ((virtual_key >= '0' && virtual_key <= '9') || (virtual_key >= 'A' && virtual_key <= 'Z'))
+      character = virtual_key;
     if (character != 0) KeyInput(kWmChar, character);
   }
   KeyInput(kWmKeyUp, virtual_key);
@@ -1079,10 +1095,14 @@ void WindowSystem::PressKey(int virtual_key) {
 namespace {
 unsigned ModifierBit(int virtual_key) {
   switch (virtual_key) {
-    case kVkShift: return 1;
-    case kVkControl: return 2;
-    case kVkMenu: return 4;
-    default: return 0;
+    case kVkShift:
+      return 1;
+    case kVkControl:
+      return 2;
+    case kVkMenu:
+      return 4;
+    default:
+      return 0;
   }
 }
 }  // namespace
@@ -1122,7 +1142,8 @@ bool WindowSystem::RunModalLoop(const std::function<bool()>& done, Window* modal
     }
     int wait_ms = 20;
     if (clock_ == nullptr) {
-      if (const std::optional<int64_t> next = NextTimerDelayMs()) wait_ms = static_cast<int>(std::min<int64_t>(*next, 20));
+      if (const std::optional<int64_t> next = NextTimerDelayMs())
+        wait_ms = static_cast<int>(std::min<int64_t>(*next, 20));
     }
     if (platform::UiThreadQueue().WaitAndPump(wait_ms) > 0) {
       last_activity = SteadyClock::now();

@@ -66,10 +66,8 @@ TEST_F(AbsArrhythmiaTest, MinimumDurationOfTheSetting) {
     size_t events;
   };
   const Case cases[] = {
-      {"10 s minimum, 3.84 s episode", 0, 1, 0},
-      {"10 s minimum, 11.52 s episode", 0, 3, 1},
-      {"20 s minimum, 11.52 s episode", 1, 3, 0},
-      {"index outside the table: every episode", 8, 1, 1},
+      {"10 s minimum, 3.84 s episode", 0, 1, 0},   {"10 s minimum, 11.52 s episode", 0, 3, 1},
+      {"20 s minimum, 11.52 s episode", 1, 3, 0},  {"index outside the table: every episode", 8, 1, 1},
       {"negative index: every episode", -1, 1, 1},
   };
   for (const Case& c : cases) {

@@ -72,7 +72,8 @@ TEST_F(AnalysisRunTest, FirstAnalysisIsSavedASecondIsNot) {
   const size_t posted = host_.posted.size();
   EXPECT_EQ(run_->Run(Doc(), 1), kResultFinished);
   EXPECT_EQ(dialogs_.progress_templates, (std::vector<int>{154}));
-  EXPECT_EQ(dialogs_.wait_dialogs, (std::vector<std::string>{"TRhythmDetectionDlg", "TSVTemplateRebuildDlg"}));
+  EXPECT_EQ(dialogs_.wait_dialogs,
+            (std::vector<std::string>{"TRhythmDetectionDlg", "TSVTemplateRebuildDlg"}));
   EXPECT_EQ(host_.saves, 1);
   EXPECT_FALSE(Doc().IsModified());
   const TRecordingData& record = Doc().GetRecordingData();
@@ -313,7 +314,8 @@ TEST_F(AnalysisRunTest, PlantedEctopyIsFoundWithKindAndPlace) {
   EXPECT_LE(tachy[0].GetPosition(), s.Position(tachycardia + 20));
   EXPECT_GE(tachy[0].GetEnd(), s.Position(tachycardia + 100));
   EXPECT_LE(tachy[0].GetEnd(), s.Position(tachycardia + 120));
-  for (int kind : {kClassVTriplet, kClassVTrigeminy, kClassBradycardia, kClassRonT, kClassSVCouplet, kClassSVTachycardia})
+  for (int kind : {kClassVTriplet, kClassVTrigeminy, kClassBradycardia, kClassRonT, kClassSVCouplet,
+                   kClassSVTachycardia})
     EXPECT_EQ(Doc().GetEventList().GetCounter(kind), 0) << "kind " << kind;
   EXPECT_EQ(Doc().GetQRSList().GetCounter(kClassVES), 2 + 5 + 4);
 }
@@ -334,7 +336,8 @@ TEST_F(AnalysisRunTest, RecomputeEventsAfterAnEdit) {
   EXPECT_EQ(Doc().GetDerivedDataValid(), 1);
   bool couplet = false;
   for (const TEvent& e : Doc().GetEventList().Elements())
-    couplet = couplet || (e.GetClass() == kClassVCouplet && e.GetPosition() == beats.ElementAt(v)->GetPosition());
+    couplet =
+        couplet || (e.GetClass() == kClassVCouplet && e.GetPosition() == beats.ElementAt(v)->GetPosition());
   EXPECT_TRUE(couplet);
   EXPECT_EQ(hints_.hints, (std::vector<int>{hint::kDocumentChanged}));
   EXPECT_EQ(run_->IsCommandEnabled(Doc(), cmd::kRecomputeEvents), std::optional<bool>(true));

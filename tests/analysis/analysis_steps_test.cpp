@@ -38,13 +38,21 @@ TEST_F(AnalysisStepsTest, EventsFromTheRecorderMarkers) {
       // Reported out of order, they still go into the list in start order.
       {"patient markers", 0, {{0, 300}, {0, 100}}, {{kClassMarker, 100, 100}, {kClassMarker, 300, 300}}},
       {"pacemaker spikes only in a pacemaker recording", 0, {{2, 50}}, {}},
-      {"pacemaker spike first on an equal position", 1, {{0, 50}, {2, 50}},
+      {"pacemaker spike first on an equal position",
+       1,
+       {{0, 50}, {2, 50}},
        {{kClassPaceMaker, 50, 50}, {kClassMarker, 50, 50}}},
-      {"recorder minutes exactly 60 s apart join", 0, {{4, 1000}, {4, 8500}},
+      {"recorder minutes exactly 60 s apart join",
+       0,
+       {{4, 1000}, {4, 8500}},
        {{kClassRecorderMinute, 1000, 16000}}},
-      {"61 s apart stay two", 0, {{4, 1000}, {4, 8625}},
+      {"61 s apart stay two",
+       0,
+       {{4, 1000}, {4, 8625}},
        {{kClassRecorderMinute, 1000, 8500}, {kClassRecorderMinute, 8625, 16125}}},
-      {"battery-off segments of 30 s", 0, {{5, 100}, {5, 3850}, {5, 9000}},
+      {"battery-off segments of 30 s",
+       0,
+       {{5, 100}, {5, 3850}, {5, 9000}},
        {{kClassBattOff, 100, 7600}, {kClassBattOff, 9000, 12750}}},
   };
   for (const Case& c : cases) {
@@ -73,8 +81,9 @@ TEST_F(AnalysisStepsTest, LeadOffEpisodesAndStoredMarkers) {
   analysis::BuildEventsFromInfoList(Doc(), false);
   EXPECT_EQ(Record().recorder_markers, (std::vector<int32_t>{5}));
   // Open episodes close at the end of the whole minutes; on equal starts channel 0 comes first.
-  EXPECT_EQ(EventsOf({kClassLeadOff}),
-            (std::vector<Ev>{{kClassLeadOff, 100, 500}, {kClassLeadOff, 700, 15000}, {kClassLeadOff, 700, 15000}}));
+  EXPECT_EQ(
+      EventsOf({kClassLeadOff}),
+      (std::vector<Ev>{{kClassLeadOff, 100, 500}, {kClassLeadOff, 700, 15000}, {kClassLeadOff, 700, 15000}}));
 
   Events().RemoveAll();
   Info().AddEntry(1, 40, 0);
@@ -96,8 +105,11 @@ TEST_F(AnalysisStepsTest, MarkerArtefactsLeaveTheEngineResult) {
   analysis::RemoveMarkerArtefacts(Doc());
   std::vector<std::pair<int32_t, int>> got;
   for (const TQRSComplex& b : engine.Elements()) got.emplace_back(b.GetPosition(), b.GetClass());
-  EXPECT_EQ(got, (std::vector<std::pair<int32_t, int>>{
-                     {100, kClassNormal}, {200, kClassNormal}, {300, kClassNormal}, {500, kClassArtefact}, {600, kClassNormal}}));
+  EXPECT_EQ(got, (std::vector<std::pair<int32_t, int>>{{100, kClassNormal},
+                                                       {200, kClassNormal},
+                                                       {300, kClassNormal},
+                                                       {500, kClassArtefact},
+                                                       {600, kClassNormal}}));
   EXPECT_EQ(Members(Working(CZK470Doc::kEngineFamilyNormal)[0]), (std::vector<int32_t>{0, 1, 2, 4}));
   EXPECT_TRUE(Members(Working(CZK470Doc::kEngineFamilyVES)[0]).empty());
   EXPECT_EQ(Members(Working(CZK470Doc::kEngineFamilyArtefact)[0]), (std::vector<int32_t>{3}));
@@ -105,7 +117,8 @@ TEST_F(AnalysisStepsTest, MarkerArtefactsLeaveTheEngineResult) {
 
 TEST_F(AnalysisStepsTest, TakeOverBeatsAndArtefactClass) {
   TQRSList& engine = Doc().GetEngineQRSList();
-  for (uint8_t c : {kClassNormal, kClassNormal, kClassVES, kClassNormal}) engine.Append(TQRSComplex(100 * engine.GetSize(), c));
+  for (uint8_t c : {kClassNormal, kClassNormal, kClassVES, kClassNormal})
+    engine.Append(TQRSComplex(100 * engine.GetSize(), c));
   SetBeats("NNNNNNNN", 50);
   analysis::TakeOverEngineBeats(Doc());
   EXPECT_TRUE(Beats() == engine);
@@ -119,7 +132,8 @@ TEST_F(AnalysisStepsTest, TemplateClassesStayWithinThreeHundred) {
   // Stale classes of an earlier analysis at 298 and 299; the engine uses classes up to 500.
   Fill(Record().ves_classes[298], {77});
   Fill(Record().ves_classes[299], {78});
-  for (int c : {0, 1, 297, 298, 299, 500}) Fill(Working(CZK470Doc::kEngineFamilyVES)[static_cast<size_t>(c)], {c});
+  for (int c : {0, 1, 297, 298, 299, 500})
+    Fill(Working(CZK470Doc::kEngineFamilyVES)[static_cast<size_t>(c)], {c});
   Fill(Working(CZK470Doc::kEngineFamilyNormal)[0], {1000});
   Fill(Working(CZK470Doc::kEngineFamilyNormal)[1], {1001});
   Fill(Working(CZK470Doc::kEngineFamilySVES)[0], {2000});
@@ -160,7 +174,8 @@ TEST_F(AnalysisStepsTest, ReduceKeepsTheFirstClassesAndMergesTheRest) {
   for (int c = 5; c <= 19; ++c) merged.push_back(c);
   for (int c = 22; c <= 30; ++c) merged.push_back(c);
   EXPECT_EQ(Members(Record().ves_classes[21]), merged);
-  for (int c : {0, 4, 20}) EXPECT_EQ(Members(Record().ves_classes[static_cast<size_t>(c)]), (std::vector<int32_t>{c}));
+  for (int c : {0, 4, 20})
+    EXPECT_EQ(Members(Record().ves_classes[static_cast<size_t>(c)]), (std::vector<int32_t>{c}));
   for (int c : {5, 19, 22, 30}) EXPECT_EQ(Record().ves_classes[static_cast<size_t>(c)].GetSize(), 0);
   EXPECT_EQ(Record().ves_current[25], 0);
 
@@ -215,7 +230,8 @@ TEST_F(AnalysisStepsTest, AnalysisRecordOfTheRun) {
     int32_t deviation;
     int32_t duration;
   };
-  const Case cases[] = {{0, 1, 1, "Olvek 1.78", 2, 5, 6}, {1, 0, 1, "VRA 2.01", -1, 5, 6}, {2, 1, 0, "Error", 2, -1, -1}};
+  const Case cases[] = {
+      {0, 1, 1, "Olvek 1.78", 2, 5, 6}, {1, 0, 1, "VRA 2.01", -1, 5, 6}, {2, 1, 0, "Error", 2, -1, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     Settings().SetInt(SettingKey::kAnalyzeSVAnalysisOn, c.sv_on);

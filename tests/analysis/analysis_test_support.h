@@ -22,12 +22,18 @@ namespace analysis_test {
 // Beat classes by letter: N normal, V VES, S SVES, A artefact, P paced, U undefined.
 inline uint8_t ClassOfLetter(char c) {
   switch (c) {
-    case 'V': return kClassVES;
-    case 'S': return kClassSVES;
-    case 'A': return kClassArtefact;
-    case 'P': return kClassPacedBeat;
-    case 'U': return kClassUndefined;
-    default: return kClassNormal;
+    case 'V':
+      return kClassVES;
+    case 'S':
+      return kClassSVES;
+    case 'A':
+      return kClassArtefact;
+    case 'P':
+      return kClassPacedBeat;
+    case 'U':
+      return kClassUndefined;
+    default:
+      return kClassNormal;
   }
 }
 
@@ -83,12 +89,24 @@ class AnalysisDocTest : public ::testing::Test {
     std::string out;
     for (const TQRSComplex& b : doc_->GetQRSList().Elements()) {
       switch (b.GetClass()) {
-        case kClassVES: out += 'V'; break;
-        case kClassSVES: out += 'S'; break;
-        case kClassArtefact: out += 'A'; break;
-        case kClassPacedBeat: out += 'P'; break;
-        case kClassNormal: out += 'N'; break;
-        default: out += '?'; break;
+        case kClassVES:
+          out += 'V';
+          break;
+        case kClassSVES:
+          out += 'S';
+          break;
+        case kClassArtefact:
+          out += 'A';
+          break;
+        case kClassPacedBeat:
+          out += 'P';
+          break;
+        case kClassNormal:
+          out += 'N';
+          break;
+        default:
+          out += '?';
+          break;
       }
     }
     return out;

@@ -22,16 +22,20 @@ int Walk(const CBeatPatternTree& tree, std::string_view path) {
 
 TEST(PatternWalk, RemovalCoversEveryEventStartingOnTheFirstSample) {
   TEventList events;
-  for (const auto& [start, kind] : std::vector<std::pair<int32_t, int>>{
-           {50, kClassVCouplet}, {100, kClassVCouplet}, {100, kClassPause}, {100, kClassVTriplet},
-           {150, kClassVBigeminy}, {200, kClassVCouplet}}) {
+  for (const auto& [start, kind] : std::vector<std::pair<int32_t, int>>{{50, kClassVCouplet},
+                                                                        {100, kClassVCouplet},
+                                                                        {100, kClassPause},
+                                                                        {100, kClassVTriplet},
+                                                                        {150, kClassVBigeminy},
+                                                                        {200, kClassVCouplet}}) {
     events.Append(TEvent(start, start + 10, static_cast<uint8_t>(kind)));
   }
   analysis::RemovePatternEventsBetween(events, 100, 200, kClassVCouplet, kClassVTrigeminy);
   std::vector<std::pair<int32_t, int>> left;
   for (int i = 0; i < events.GetSize(); ++i)
     left.emplace_back(events.ElementAt(i)->GetPosition(), events.ElementAt(i)->GetClass());
-  const std::vector<std::pair<int32_t, int>> want = {{50, kClassVCouplet}, {100, kClassPause}, {200, kClassVCouplet}};
+  const std::vector<std::pair<int32_t, int>> want = {
+      {50, kClassVCouplet}, {100, kClassPause}, {200, kClassVCouplet}};
   EXPECT_EQ(left, want);
 }
 
@@ -41,10 +45,10 @@ TEST(CBeatPatternTree, LeavesOfBothTrees) {
     int ventricular;
   };
   const Case cases[] = {
-      {"EEN", 2}, {"EEEN", 3}, {"EEEE", 4}, {"ENENEN", 5}, {"ENNENNENN", 6},
-      {"N", 1}, {"ENEE", 1}, {"ENENN", 1}, {"ENENEE", 1}, {"ENNN", 1}, {"ENNEE", 1}, {"ENNENE", 1},
-      {"ENNENNN", 1}, {"ENNENNEE", 1}, {"ENNENNENE", 1},
-      {"E", 0}, {"EE", 0}, {"EN", 0}, {"ENEN", 0}, {"ENNENNEN", 0},
+      {"EEN", 2},   {"EEEN", 3},   {"EEEE", 4},    {"ENENEN", 5},   {"ENNENNENN", 6},
+      {"N", 1},     {"ENEE", 1},   {"ENENN", 1},   {"ENENEE", 1},   {"ENNN", 1},
+      {"ENNEE", 1}, {"ENNENE", 1}, {"ENNENNN", 1}, {"ENNENNEE", 1}, {"ENNENNENE", 1},
+      {"E", 0},     {"EE", 0},     {"EN", 0},      {"ENEN", 0},     {"ENNENNEN", 0},
   };
   const CBeatPatternTree ventricular(kClassVES);
   const CBeatPatternTree supraventricular(kClassSVES);
@@ -118,7 +122,9 @@ TEST_F(EventPatternTest, DetectionKeepsOtherEventsInStartOrder) {
   Events().Append(TEvent(Pos(5), Pos(7), kClassPause));
   analysis::DetectPatternEvents(Doc());
   EXPECT_EQ(EventsOf({kClassMarker, kClassPause, kClassVCouplet, kClassVBigeminy, kClassVTrigeminy}),
-            (std::vector<Ev>{{kClassMarker, Pos(1), Pos(1)}, At(kClassVCouplet, 2, 3), {kClassPause, Pos(5), Pos(7)},
+            (std::vector<Ev>{{kClassMarker, Pos(1), Pos(1)},
+                             At(kClassVCouplet, 2, 3),
+                             {kClassPause, Pos(5), Pos(7)},
                              At(kClassVBigeminy, 8, 13)}));
 }
 
@@ -129,7 +135,8 @@ TEST_F(EventPatternTest, RedetectAroundAnEditedBeat) {
   // The user relabels beat 8: the couplet becomes a triplet; the couplet far away stays.
   Beats().SetClass(8, kClassVES);
   TEventPatternDetector(Doc()).RedetectAround(8);
-  EXPECT_EQ(EventsOf({kClassVCouplet, kClassVTriplet}), (std::vector<Ev>{At(kClassVTriplet, 6, 8), At(kClassVCouplet, 21, 22)}));
+  EXPECT_EQ(EventsOf({kClassVCouplet, kClassVTriplet}),
+            (std::vector<Ev>{At(kClassVTriplet, 6, 8), At(kClassVCouplet, 21, 22)}));
 }
 
 }  // namespace

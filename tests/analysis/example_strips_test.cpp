@@ -23,7 +23,9 @@ class ExampleStripsTest : public AnalysisDocTest {
       Beats().Append(TQRSComplex(p, v ? kClassVES : kClassNormal));
     }
   }
-  std::array<int32_t, 3> Times(int code) { return Doc().GetRecordingData().example_strips[static_cast<size_t>(code)]; }
+  std::array<int32_t, 3> Times(int code) {
+    return Doc().GetRecordingData().example_strips[static_cast<size_t>(code)];
+  }
   static int32_t Ms(int32_t samples) { return samples * 8; }
 };
 
@@ -40,7 +42,8 @@ TEST_F(ExampleStripsTest, FirstOccurrenceThenOneInEachLaterThird) {
       {"one occurrence", {500}, {500, -1, -1}},
       // The part of the last minute beyond the whole minutes is the fourth third: once slots 1 and
       // 2 were replaced it replaces nothing.
-      {"beyond the whole minutes", {100, 200, 300, kThird + 10, 2 * kThird + 10, kWhole + 100},
+      {"beyond the whole minutes",
+       {100, 200, 300, kThird + 10, 2 * kThird + 10, kWhole + 100},
        {100, kThird + 10, 2 * kThird + 10}},
   };
   for (const Case& c : cases) {
@@ -51,7 +54,9 @@ TEST_F(ExampleStripsTest, FirstOccurrenceThenOneInEachLaterThird) {
     PlaceBeats(positions, c.ves);
     analysis::ChooseExampleStrips(Doc());
     std::array<int32_t, 3> want{};
-    for (int k = 0; k < 3; ++k) want[static_cast<size_t>(k)] = c.want[static_cast<size_t>(k)] < 0 ? -1 : Ms(c.want[static_cast<size_t>(k)]);
+    for (int k = 0; k < 3; ++k)
+      want[static_cast<size_t>(k)] =
+          c.want[static_cast<size_t>(k)] < 0 ? -1 : Ms(c.want[static_cast<size_t>(k)]);
     EXPECT_EQ(Times(kClassVES), want);
     EXPECT_EQ(Times(kClassSVES), (std::array<int32_t, 3>{-1, -1, -1}));
   }
@@ -110,8 +115,8 @@ TEST_F(ExampleStripsTest, MarkOccurringKinds) {
   std::vector<int> set;
   for (int k = 0; k < kClassCount; ++k)
     if (Doc().GetNavigationFlags()[static_cast<size_t>(k)] != 0) set.push_back(k);
-  EXPECT_EQ(set, (std::vector<int>{kClassNormal, kClassLeadOff, kClassSVBigeminy, kClassSVTrigeminy, kClassVES,
-                                   kClassArrhythmia, kClassAtrialFlutter, kClassRecorderMinute}));
+  EXPECT_EQ(set, (std::vector<int>{kClassNormal, kClassLeadOff, kClassSVBigeminy, kClassSVTrigeminy,
+                                   kClassVES, kClassArrhythmia, kClassAtrialFlutter, kClassRecorderMinute}));
 }
 
 }  // namespace

@@ -28,12 +28,12 @@ struct State {
   int handle_storage = 0;
   std::map<std::string, int> calls;
   std::map<std::string, std::pair<int, int>> failures;  // function -> (nth call, code)
-  std::map<int, int> setting_failures;                 // key -> code
-  std::map<int, int> settings;                         // key -> last value
-  std::vector<std::pair<int, int>> setting_calls;      // (key, value) in call order
-  std::vector<std::string> order;                      // calls in order
-  std::map<int, std::vector<Beat>> beats;              // minute -> beats
-  int minute = -1;                                     // minute of the last Analyse
+  std::map<int, int> setting_failures;                  // key -> code
+  std::map<int, int> settings;                          // key -> last value
+  std::vector<std::pair<int, int>> setting_calls;       // (key, value) in call order
+  std::vector<std::string> order;                       // calls in order
+  std::map<int, std::vector<Beat>> beats;               // minute -> beats
+  int minute = -1;                                      // minute of the last Analyse
   int lead_blocks = 0;
   int64_t lead_sum[3] = {0, 0, 0};
   std::vector<uint8_t> delivered;
@@ -150,7 +150,9 @@ int GetAnaDataBeatP(VraHandle handle, const uint8_t** records, uint16_t* count) 
   return result;
 }
 
-int GetTemplatesP(VraHandle handle, const void** templates, int* count) noexcept { return Called("GetTemplatesP"); }
+int GetTemplatesP(VraHandle handle, const void** templates, int* count) noexcept {
+  return Called("GetTemplatesP");
+}
 
 int GetVRAVersion(int reserved, uint32_t* version) noexcept {
   const int result = Called("GetVRAVersion");

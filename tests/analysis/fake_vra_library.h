@@ -36,8 +36,8 @@ class FakeVraScript {
   FakeVraScript& operator=(const FakeVraScript&) = delete;
 
   bool Ready() const {
-    return Reset && FailCall && FailSetting && SetNullHandle && SetVersion && DeliverWithoutPointer && AddBeat &&
-           SetAnalyseHook && CallCount && Setting && LeadSum && CallOrderInto;
+    return Reset && FailCall && FailSetting && SetNullHandle && SetVersion && DeliverWithoutPointer &&
+           AddBeat && SetAnalyseHook && CallCount && Setting && LeadSum && CallOrderInto;
   }
   std::string CallOrder() const {
     std::string buffer(8192, '\0');

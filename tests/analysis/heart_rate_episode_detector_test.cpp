@@ -30,7 +30,8 @@ TEST_F(HeartRateEpisodeTest, BradycardiaOnlyBelowTheLimit) {
     int32_t slow_rr;
     size_t events;
   };
-  const Case cases[] = {{"exactly at the limit", 150, 0}, {"one sample slower", 151, 1}, {"far slower", 300, 1}};
+  const Case cases[] = {
+      {"exactly at the limit", 150, 0}, {"one sample slower", 151, 1}, {"far slower", 300, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Events().RemoveAll();

@@ -99,18 +99,21 @@ TEST_F(PauseDetectorTest, MarkerCursorCarriesOverManyPauses) {
   SetBeats("NNNNNNNN", std::vector<int32_t>{0, 100, 300, 100, 300, 100, 300, 100});
   Doc().GetRecordingData().recorder_markers = {Pos(3) + 10};
   TPauseDetector(Doc(), 2.0, 125.0).Run(0, -1);
-  EXPECT_EQ(EventsOf({kClassPause}), (std::vector<Ev>{{kClassPause, Pos(1), Pos(2)}, {kClassPause, Pos(5), Pos(6)}}));
+  EXPECT_EQ(EventsOf({kClassPause}),
+            (std::vector<Ev>{{kClassPause, Pos(1), Pos(2)}, {kClassPause, Pos(5), Pos(6)}}));
 }
 
 TEST_F(PauseDetectorTest, RunCoversOnlyTheGivenBeats) {
   SetBeats("NNNNNN", 300);
   TPauseDetector detector(Doc(), 2.0, 125.0);
   detector.Run(2, 4);
-  EXPECT_EQ(EventsOf({kClassPause}), (std::vector<Ev>{{kClassPause, Pos(2), Pos(3)}, {kClassPause, Pos(3), Pos(4)}}));
+  EXPECT_EQ(EventsOf({kClassPause}),
+            (std::vector<Ev>{{kClassPause, Pos(2), Pos(3)}, {kClassPause, Pos(3), Pos(4)}}));
   Events().RemoveAll();
   detector.Run(4, 4);
   detector.Run(3, 99);  // a last beat past the end is the last beat
-  EXPECT_EQ(EventsOf({kClassPause}), (std::vector<Ev>{{kClassPause, Pos(3), Pos(4)}, {kClassPause, Pos(4), Pos(5)}}));
+  EXPECT_EQ(EventsOf({kClassPause}),
+            (std::vector<Ev>{{kClassPause, Pos(3), Pos(4)}, {kClassPause, Pos(4), Pos(5)}}));
 }
 
 TEST_F(PauseDetectorTest, RedetectAroundReplacesOnlyThePausesOfItsWindow) {

@@ -54,7 +54,8 @@ class RhythmScript {
 };
 
 // Two leads of the given length with the beats drawn in (units of 5 microvolts).
-inline std::vector<std::vector<int16_t>> SynthesizeLeads(const std::vector<PlantedBeat>& beats, size_t samples) {
+inline std::vector<std::vector<int16_t>> SynthesizeLeads(const std::vector<PlantedBeat>& beats,
+                                                         size_t samples) {
   struct Wave {
     double mv, centre_ms, sigma_ms;
   };
@@ -85,8 +86,8 @@ inline std::vector<std::vector<int16_t>> SynthesizeLeads(const std::vector<Plant
     for (size_t i = 0; i < samples; ++i) {
       seed = seed * 1664525u + 1013904223u;
       const double noise = (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 4.0;  // +-2 units
-      leads[static_cast<size_t>(lead)][i] =
-          static_cast<int16_t>(std::lround(std::clamp(sum[static_cast<size_t>(lead)][i] + noise, -30000.0, 30000.0)));
+      leads[static_cast<size_t>(lead)][i] = static_cast<int16_t>(
+          std::lround(std::clamp(sum[static_cast<size_t>(lead)][i] + noise, -30000.0, 30000.0)));
     }
   }
   return leads;
@@ -95,8 +96,8 @@ inline std::vector<std::vector<int16_t>> SynthesizeLeads(const std::vector<Plant
 // Writes <base>.CMP (showing `minutes` whole minutes) and <base>.QRS of a recording never
 // analysed; returns the ".QRS" path. The channel sets of the process-wide context go into the
 // patient record.
-inline std::string WritePlantedRecording(const std::string& base, const std::vector<PlantedBeat>& beats, int minutes,
-                                         const platform::Clock& clock) {
+inline std::string WritePlantedRecording(const std::string& base, const std::vector<PlantedBeat>& beats,
+                                         int minutes, const platform::Clock& clock) {
   // The new format's reader shows one minute fewer than the file holds.
   const size_t samples = static_cast<size_t>(minutes + 1) * testsupport::kSamplesPerMinute;
   const std::vector<std::vector<int16_t>> leads = SynthesizeLeads(beats, samples);

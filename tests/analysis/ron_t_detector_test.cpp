@@ -26,16 +26,11 @@ TEST_F(ROnTTest, VesAfterNormalOrSVBeatCloserThanNinetyPercentOfTheLimit) {
     bool ron_t;
   };
   const Case cases[] = {
-      {"60 bpm: 344 ms < 351 ms", 'N', 43, 60, true},
-      {"60 bpm: 352 ms", 'N', 44, 60, false},
-      {"30 bpm: 352 ms < 360 ms", 'N', 44, 30, true},
-      {"30 bpm: exactly 360 ms is not", 'N', 45, 30, false},
-      {"after an SVES", 'S', 30, 60, true},
-      {"after an artefact", 'A', 30, 60, false},
-      {"after a paced beat", 'P', 30, 60, false},
-      {"after a VES", 'V', 30, 60, false},
-      {"no heart rate", 'N', 30, -1, false},
-      {"rate 0: the 400 ms ceiling", 'N', 44, 0, true},
+      {"60 bpm: 344 ms < 351 ms", 'N', 43, 60, true}, {"60 bpm: 352 ms", 'N', 44, 60, false},
+      {"30 bpm: 352 ms < 360 ms", 'N', 44, 30, true}, {"30 bpm: exactly 360 ms is not", 'N', 45, 30, false},
+      {"after an SVES", 'S', 30, 60, true},           {"after an artefact", 'A', 30, 60, false},
+      {"after a paced beat", 'P', 30, 60, false},     {"after a VES", 'V', 30, 60, false},
+      {"no heart rate", 'N', 30, -1, false},          {"rate 0: the 400 ms ceiling", 'N', 44, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -47,7 +42,8 @@ TEST_F(ROnTTest, VesAfterNormalOrSVBeatCloserThanNinetyPercentOfTheLimit) {
     rr[9] = c.coupling;
     SetBeats(classes, rr);
     TROnTDetector(Doc()).CheckBeat(0, c.heart_rate);
-    const std::vector<Ev> want = c.ron_t ? std::vector<Ev>{{kClassRonT, Pos(9), Pos(9) + 1}} : std::vector<Ev>{};
+    const std::vector<Ev> want =
+        c.ron_t ? std::vector<Ev>{{kClassRonT, Pos(9), Pos(9) + 1}} : std::vector<Ev>{};
     EXPECT_EQ(EventsOf({kClassRonT}), want);
   }
 }

@@ -27,7 +27,8 @@ class SVDetectorTest : public AnalysisDocTest {
     return ClassLetters();
   }
   std::vector<Ev> SVEvents() const {
-    return EventsOf({kClassSVCouplet, kClassSVTriplet, kClassSVTachycardia, kClassSVBigeminy, kClassSVTrigeminy});
+    return EventsOf(
+        {kClassSVCouplet, kClassSVTriplet, kClassSVTachycardia, kClassSVBigeminy, kClassSVTrigeminy});
   }
   Ev At(int kind, int first, int last) const { return {kind, Pos(first), Pos(last)}; }
 };
@@ -104,11 +105,19 @@ TEST_F(SVDetectorTest, RunsByLengthAndRate) {
   };
   const Case cases[] = {
       {"couplet", Rhythm(10, {50, 50, 150}, 10), "NNNNNNNNNNNSSNNNNNNNNNNN", {{kClassSVCouplet, 11, 12}}},
-      {"triplet", Rhythm(10, {50, 50, 50, 150}, 10), "NNNNNNNNNNNSSSNNNNNNNNNNN", {{kClassSVTriplet, 11, 13}}},
-      {"run at 150 bpm", Rhythm(10, {50, 50, 50, 50, 50, 150}, 10), "NNNNNNNNNNNSSSSSNNNNNNNNNNN",
+      {"triplet",
+       Rhythm(10, {50, 50, 50, 150}, 10),
+       "NNNNNNNNNNNSSSNNNNNNNNNNN",
+       {{kClassSVTriplet, 11, 13}}},
+      {"run at 150 bpm",
+       Rhythm(10, {50, 50, 50, 50, 50, 150}, 10),
+       "NNNNNNNNNNNSSSSSNNNNNNNNNNN",
        {{kClassSVTachycardia, 11, 15}}},
       // At 50 bpm, four premature beats at 75 bpm are taken back: no SV tachycardia.
-      {"four premature beats at 75 bpm", Rhythm(10, {100, 100, 100, 100, 200}, 10, 150), std::string(26, 'N'), {}},
+      {"four premature beats at 75 bpm",
+       Rhythm(10, {100, 100, 100, 100, 200}, 10, 150),
+       std::string(26, 'N'),
+       {}},
       // 85 samples after two premature beats of 75: neither premature nor a pause (> 86.25).
       {"couplet without a pause after it", Rhythm(10, {75, 75, 85}, 10), std::string(24, 'N'), {}},
   };
@@ -122,7 +131,8 @@ TEST_F(SVDetectorTest, RunsByLengthAndRate) {
 }
 
 TEST_F(SVDetectorTest, FirstFiveBeatsAreNeverPremature) {
-  EXPECT_EQ(Analyse(std::vector<int32_t>{0, 100, 100, 70, 160, 100, 100, 100, 100, 100, 100}), std::string(11, 'N'));
+  EXPECT_EQ(Analyse(std::vector<int32_t>{0, 100, 100, 70, 160, 100, 100, 100, 100, 100, 100}),
+            std::string(11, 'N'));
   EXPECT_EQ(Analyse(Rhythm(7, {70, 160}, 3)), "NNNNNNNNSNNNN");
 }
 
@@ -144,7 +154,8 @@ TEST_F(SVDetectorTest, BigeminyNeedsThreeCyclesOrACoupletAfterTwo) {
 
 TEST_F(SVDetectorTest, Trigeminy) {
   // Premature beat, compensatory pause, one regular beat; three times.
-  EXPECT_EQ(Analyse(Rhythm(10, {70, 130, 100, 70, 130, 100, 70, 130, 100}, 10)), "NNNNNNNNNNNSNNSNNSNNNNNNNNNNNN");
+  EXPECT_EQ(Analyse(Rhythm(10, {70, 130, 100, 70, 130, 100, 70, 130, 100}, 10)),
+            "NNNNNNNNNNNSNNSNNSNNNNNNNNNNNN");
   EXPECT_EQ(SVEvents(), (std::vector<Ev>{At(kClassSVTrigeminy, 11, 19)}));
 }
 

@@ -59,7 +59,8 @@ class VraDriverTest : public AnalysisDocTest {
   }
   std::vector<int32_t> Working(int family, int template_class) {
     std::vector<int32_t> out;
-    for (const TTemplate& t : Doc().GetEngineTemplates(family)[static_cast<size_t>(template_class)].Elements())
+    for (const TTemplate& t :
+         Doc().GetEngineTemplates(family)[static_cast<size_t>(template_class)].Elements())
       out.push_back(t.GetBeatIndex());
     return out;
   }
@@ -135,12 +136,12 @@ TEST_F(VraDriverTest, CompleteRunImportsBeatTypesAsTheTableSays) {
   EXPECT_FALSE(library_.IsLoaded());
 
   EXPECT_EQ(EngineBeats(), (std::vector<std::pair<int32_t, int>>{{125, kClassNormal},
-                                                                  {250, kClassVES},
-                                                                  {375, kClassSVES},
-                                                                  {7625, kClassArtefact},
-                                                                  {7750, kClassExternalType5},
-                                                                  {8125, kClassNormal},
-                                                                  {16250, kClassNormal}}));
+                                                                 {250, kClassVES},
+                                                                 {375, kClassSVES},
+                                                                 {7625, kClassArtefact},
+                                                                 {7750, kClassExternalType5},
+                                                                 {8125, kClassNormal},
+                                                                 {16250, kClassNormal}}));
   EXPECT_EQ(Working(CZK470Doc::kEngineFamilyNormal, 0), (std::vector<int32_t>{0}));
   EXPECT_EQ(Working(CZK470Doc::kEngineFamilyVES, 3), (std::vector<int32_t>{1}));
   EXPECT_EQ(Working(CZK470Doc::kEngineFamilySVES, 1), (std::vector<int32_t>{2}));
@@ -215,7 +216,7 @@ TEST_F(VraDriverTest, SettingIndicesMapToTheLibrarysValues) {
     int percent;
     int seconds;
   };
-  const Mapping mappings[] = {{-1, 2000, 20, 20}, {0, 1000, 15, 10}, {1, 1500, 20, 20}, {2, 2000, 25, 30},
+  const Mapping mappings[] = {{-1, 2000, 20, 20}, {0, 1000, 15, 10},  {1, 1500, 20, 20}, {2, 2000, 25, 30},
                               {6, 4000, 45, 300}, {7, 2000, 50, 600}, {8, 2000, 20, 20}};
   for (const Mapping& m : mappings) {
     SCOPED_TRACE(m.index);
@@ -236,7 +237,9 @@ TEST_F(VraDriverTest, EveryRefusedCallEndsWithItsErrorNumber) {
   const auto refuse = [](const char* function, int nth, int code) {
     return [=](FakeVraScript& s) { s.FailCall(function, nth, code); };
   };
-  const auto refuse_setting = [](int key) { return [=](FakeVraScript& s) { s.FailSetting(key, VRA_ERR_FAIL); }; };
+  const auto refuse_setting = [](int key) {
+    return [=](FakeVraScript& s) { s.FailSetting(key, VRA_ERR_FAIL); };
+  };
   const Case cases[] = {
       {"OpenInterface", refuse("OpenInterface", 1, VRA_ERR_FAIL), 12, false,
        "Function: OpenInterface Parms: 125, 60000 RetCode : ERR Fail"},
@@ -249,7 +252,8 @@ TEST_F(VraDriverTest, EveryRefusedCallEndsWithItsErrorNumber) {
       {"VES correlation", refuse_setting(VRA_ANASET_CORR_VES), 17, true, "12,_ANASET_CORR_VES"},
       {"template correlation", refuse_setting(VRA_ANASET_TEMP_CORR), 18, true, "40,_ANASET_TEMP_CORR"},
       {"pause", refuse_setting(VRA_ANASET_PAUSE), 19, true, "VraPause, _ANASET_PAUSE"},
-      {"deviation", refuse_setting(VRA_ANASET_ABSARRHYT_DEV), 20, true, "_ABSARRDEV_15,_ANASET_ABSARRHYT_DEV"},
+      {"deviation", refuse_setting(VRA_ANASET_ABSARRHYT_DEV), 20, true,
+       "_ABSARRDEV_15,_ANASET_ABSARRHYT_DEV"},
       {"duration", refuse_setting(VRA_ANASET_ABSARRHYT_DUR), 21, true, "_ABSARRDUR_20,_ANASET_ABSARRHYT_DUR"},
       {"prematurity", refuse_setting(VRA_ANASET_SVES_PREMATURE), 22, true, "_SPRE_20,_ANASET_SVES_PREMATURE"},
       {"pacemaker", refuse_setting(VRA_ANASET_PACE_PATIENT), 23, true, "_NOPACE,_ANASET_PACE_PATIENT"},
@@ -262,8 +266,10 @@ TEST_F(VraDriverTest, EveryRefusedCallEndsWithItsErrorNumber) {
        "Function: SetLeadData Parms: 1 RetCode : ERR Null pointer"},
       {"Analyse", refuse("Analyse", 2, VRA_ERR_TYPE_UNDEFINED), 28, true,
        "Function: Analyse Parms: _ANASET_CONTI_ANA RetCode : ERR Type undefined"},
-      {"GetAnaDataBeatP", refuse("GetAnaDataBeatP", 1, 77), 29, true, "Function: GetAnaDataBeatP Parms:  RetCode : ERR Unknown"},
-      {"records without a pointer", [](FakeVraScript& s) { s.DeliverWithoutPointer(1), s.AddBeat(0, 10, 0, 0); }, 29, true,
+      {"GetAnaDataBeatP", refuse("GetAnaDataBeatP", 1, 77), 29, true,
+       "Function: GetAnaDataBeatP Parms:  RetCode : ERR Unknown"},
+      {"records without a pointer",
+       [](FakeVraScript& s) { s.DeliverWithoutPointer(1), s.AddBeat(0, 10, 0, 0); }, 29, true,
        "ERR Null pointer"},
   };
   SetRecordingMinutes(3);
@@ -299,9 +305,9 @@ TEST_F(VraDriverTest, MissingLibraryOrEntryPointIsError11WithItsReason) {
 }
 
 TEST_F(VraDriverTest, ResultTexts) {
-  const std::pair<int, const char*> texts[] = {{1, "ERR Null pointer"},  {2, "ERR Init Phase"}, {3, "ERR Type undefined"},
-                                               {4, "ERR Fail"},          {5, "ERR WrongData"},  {6, "ERR Not Implemented"},
-                                               {-1, "ERR Unknown"},      {7, "ERR Unknown"}};
+  const std::pair<int, const char*> texts[] = {
+      {1, "ERR Null pointer"}, {2, "ERR Init Phase"},      {3, "ERR Type undefined"}, {4, "ERR Fail"},
+      {5, "ERR WrongData"},    {6, "ERR Not Implemented"}, {-1, "ERR Unknown"},       {7, "ERR Unknown"}};
   for (const auto& [code, text] : texts) EXPECT_EQ(analysis::VraResultText(code), text);
   VraRunState state;
   EXPECT_TRUE(analysis::CheckVraResult(state, "Analyse", "x", 0));

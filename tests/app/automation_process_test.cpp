@@ -139,7 +139,8 @@ TEST_F(AutomationProcess, OpenRecordingCodes) {
   };
   const Case kCases[] = {
       {"path of 9 characters", "/a/b.QRS1", kExitPathTooShort},
-      {"nothing in the folder, the question answered No", (empty / "00001.QRS").string(), kExitOpenNoRecording},
+      {"nothing in the folder, the question answered No", (empty / "00001.QRS").string(),
+       kExitOpenNoRecording},
       {"a damaged recording", (broken / "00001.QRS").string(), kExitOpenFailed},
   };
   for (const Case& c : kCases) {
@@ -197,8 +198,8 @@ TEST_F(AutomationProcess, UpdateRecordingChangesPatientAndRenamesFiles) {
   MakeSyntheticRecording(folder / "00001", 2, {"Anna", "Demo", "1"});
   const fs::path result = home_.Root() / "update.txt";
   const platform::ProcessResult run =
-      RunProgram({"-UpdateRecording", (folder / "00001.QRS").string(), "Hans", "Muster", "A-0815", "24.12.1960", "2",
-                  "181", "79", "1", result.string()});
+      RunProgram({"-UpdateRecording", (folder / "00001.QRS").string(), "Hans", "Muster", "A-0815",
+                  "24.12.1960", "2", "181", "79", "1", result.string()});
   ASSERT_EQ(run.exit_code, kExitDone) << Describe(run);
 
   // The files follow the new patient name; nothing keeps the old one.
@@ -240,7 +241,8 @@ TEST_F(AutomationProcess, UpdateRecordingChangesPatientAndRenamesFiles) {
 TEST_F(AutomationProcess, UpdateRecordingCodes) {
   const fs::path empty = home_.Folder("empty");
   const fs::path result = home_.Root() / "update.txt";
-  const std::vector<std::string> fields = {"Hans", "Muster", "1", "1.1.1970", "2", "180", "80", "0", result.string()};
+  const std::vector<std::string> fields = {"Hans", "Muster", "1", "1.1.1970",     "2",
+                                           "180",  "80",     "0", result.string()};
   std::vector<std::string> short_path = {"-UpdateRecording", "/x/a.QRS"};
   short_path.insert(short_path.end(), fields.begin(), fields.end());
   EXPECT_EQ(RunProgram(short_path).exit_code, kExitPathTooShort);
@@ -296,7 +298,8 @@ TEST_F(AutomationProcess, DeleteRecordingDeletesInTheGivenFolder) {
 TEST_F(AutomationProcess, DeleteRecordingCodes) {
   const fs::path empty = home_.Folder("empty");
   EXPECT_EQ(RunProgram({"-DeleteRecording", "/tmp/a.Q"}).exit_code, kExitPathTooShort);
-  EXPECT_EQ(RunProgram({"-DeleteRecording", (empty / "00001.QRS").string()}).exit_code, kExitUpdateNoRecording);
+  EXPECT_EQ(RunProgram({"-DeleteRecording", (empty / "00001.QRS").string()}).exit_code,
+            kExitUpdateNoRecording);
 
   // Another program has the recording open: the refused delete deletes nothing, not even the backup.
   const fs::path folder = home_.Folder("held");

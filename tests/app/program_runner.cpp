@@ -30,14 +30,16 @@ void PutEnv(const std::string& name, const std::optional<std::string>& value) {
 ProgramHome::ProgramHome() {
   static std::atomic<int> counter{0};
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string("app_") + (info ? info->test_suite_name() : "x") + "_" + (info ? info->name() : "x") +
-                     "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+  std::string name = std::string("app_") + (info ? info->test_suite_name() : "x") + "_" +
+                     (info ? info->name() : "x") + "_" + std::to_string(::getpid()) + "_" +
+                     std::to_string(counter++);
   for (char& c : name) {
     if (c == '/') c = '_';
   }
   root_ = std::filesystem::path(testing::TempDir()) / name;
   std::filesystem::remove_all(root_);
-  for (const char* sub : {"home", "config", "tmp", "runtime"}) std::filesystem::create_directories(root_ / sub);
+  for (const char* sub : {"home", "config", "tmp", "runtime"})
+    std::filesystem::create_directories(root_ / sub);
   ::chmod((root_ / "runtime").c_str(), 0700);
   SetEnv("HOME", (root_ / "home").string());
   SetEnv("XDG_CONFIG_HOME", (root_ / "config").string());

@@ -12,9 +12,9 @@ TEST(ProfileDefaults, IntMissingMarkerOrUnreadableIsWrittenBack) {
     const char* stored_after;
   };
   constexpr Case kCases[] = {
-      {"missing", nullptr, 7, "7"},     {"stored -1 counts as missing", "-1", 7, "7"},
-      {"no number", "abc", 7, "7"},     {"stored value kept", "3", 3, "3"},
-      {"stored 0 kept", "0", 0, "0"},   {"stored -2 kept", "-2", -2, "-2"},
+      {"missing", nullptr, 7, "7"},   {"stored -1 counts as missing", "-1", 7, "7"},
+      {"no number", "abc", 7, "7"},   {"stored value kept", "3", 3, "3"},
+      {"stored 0 kept", "0", 0, "0"}, {"stored -2 kept", "-2", -2, "-2"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -109,7 +109,7 @@ TEST_F(ProgressWindowTest, EscCancelsOnlyWhenThePumpIsAskedToAndCancelAlwaysDoes
   EXPECT_FALSE(progress.IsWindow());
   EXPECT_FALSE(main_.IsWindowEnabled());
   EXPECT_NE(progress.PumpMessages(false), 0);  // stays cancelled
-  EXPECT_EQ(progress.SetPos(40), 0);             // no window: the stored position
+  EXPECT_EQ(progress.SetPos(40), 0);           // no window: the stored position
   EXPECT_FALSE(progress.SetText("x"));
   progress.DestroyWindow();
   EXPECT_TRUE(main_.IsWindowEnabled());

@@ -47,7 +47,11 @@ TEST_F(UiUtilitiesTest, HexDumpWritesSixteenBytesALineWithOffsetsAndDots) {
     size_t count;
     std::vector<std::string> offsets;  // of the data lines
   };
-  const Case cases[] = {{0, {}}, {16, {"0000"}}, {20, {"0000", "0010"}}, {31, {"0000", "0010"}}, {33, {"0000", "0010", "0020"}}};
+  const Case cases[] = {{0, {}},
+                        {16, {"0000"}},
+                        {20, {"0000", "0010"}},
+                        {31, {"0000", "0010"}},
+                        {33, {"0000", "0010", "0020"}}};
   std::vector<uint8_t> bytes(40);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 0x3B);
   for (const Case& c : cases) {
@@ -111,8 +115,9 @@ class ListTest : public UiUtilitiesTest {
  protected:
   void SetUp() override {
     UiUtilitiesTest::SetUp();
-    ASSERT_TRUE(list_.CreateControl(&parent_, {0, 150, 500, 350}, 1600, "",
-                                    win::kWsChild | win::kWsVisible | win::kLvsReport | win::kLvsShowSelAlways));
+    ASSERT_TRUE(
+        list_.CreateControl(&parent_, {0, 150, 500, 350}, 1600, "",
+                            win::kWsChild | win::kWsVisible | win::kLvsReport | win::kLvsShowSelAlways));
     list_.InsertColumn(0, "Name", win::kLvcfmtLeft, 100);
     list_.InsertColumn(1, "Size", win::kLvcfmtRight, 60);
     list_.InsertItem(0, "00012.QRS");
@@ -145,8 +150,9 @@ TEST_F(ListTest, HighlightModesCoverLabelItemRowOrTheRestOfTheRow) {
     gfx::RecordingCanvas drawn;
     list_.DrawItem(drawn, 0);
     const std::vector<std::string> lines = drawn.Lines();
-    const std::string fill = "FillRect " + std::to_string(c.want.left) + "," + std::to_string(c.want.top) + "," +
-                             std::to_string(c.want.right) + "," + std::to_string(c.want.bottom) + " solid 0xD77800";
+    const std::string fill = "FillRect " + std::to_string(c.want.left) + "," + std::to_string(c.want.top) +
+                             "," + std::to_string(c.want.right) + "," + std::to_string(c.want.bottom) +
+                             " solid 0xD77800";
     EXPECT_NE(std::find(lines.begin(), lines.end(), fill), lines.end()) << drawn.Dump();
   }
   // A mode above 3 is refused; the old one is still returned.
@@ -179,7 +185,8 @@ TEST_F(UiUtilitiesTest, TheTableTabWindowTellsItsParentTheChosenTabFirst) {
    protected:
     win::LResult WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) override {
       if (message == CTableTabWnd::kTabChosenMessage) {
-        log.push_back("2026 tab " + std::to_string(wparam) + ", current " + std::to_string(tabs->CurrentTab()));
+        log.push_back("2026 tab " + std::to_string(wparam) + ", current " +
+                      std::to_string(tabs->CurrentTab()));
       }
       return win::Window::WindowProc(message, wparam, lparam);
     }
@@ -204,9 +211,7 @@ TEST_F(UiUtilitiesTest, TheTableTabWindowTellsItsParentTheChosenTabFirst) {
 
 class MonitorLogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = testsupport::MakeTestDir("common_monitor");
-  }
+  void SetUp() override { dir_ = testsupport::MakeTestDir("common_monitor"); }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   static TMonitorRecord Record(int n) {

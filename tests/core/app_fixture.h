@@ -41,8 +41,8 @@ class AppTest : public ::testing::Test {
   AppTest() : clock_(platform::LocalDateTime{2024, 3, 5, 10, 0, 0, 0}) {
     static std::atomic<int> counter{0};
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("core_") + (info ? info->name() : "x") + "_" + std::to_string(::getpid()) + "_" +
-                       std::to_string(counter++);
+    std::string name = std::string("core_") + (info ? info->name() : "x") + "_" + std::to_string(::getpid()) +
+                       "_" + std::to_string(counter++);
     for (char& c : name) {
       if (c == '/') c = '_';
     }

@@ -43,21 +43,39 @@ TEST(CAutomationCommandLineInfo, ParsesCommandLines) {
   const Case kCases[] = {
       {"empty", {}, State::kNoCommand, 0, {}, ""},
       {"plain file name", {"/home/anna/00012.QRS"}, State::kNoCommand, 0, {}, "/home/anna/00012.QRS"},
-      {"word in any case after slash", {"/openrecording", "/data/1/00001.QRS", "/tmp/r.txt"}, State::kComplete, 2,
-       {"/data/1/00001.QRS", "/tmp/r.txt"}, ""},
+      {"word in any case after slash",
+       {"/openrecording", "/data/1/00001.QRS", "/tmp/r.txt"},
+       State::kComplete,
+       2,
+       {"/data/1/00001.QRS", "/tmp/r.txt"},
+       ""},
       {"word after minus", {"-OPENRECORDING", "a.QRS", "r.txt"}, State::kComplete, 2, {"a.QRS", "r.txt"}, ""},
       {"word without prefix is a file name", {"Export", "a", "b"}, State::kNoCommand, 0, {}, "Export"},
-      {"file name before the command", {"x.QRS", "/DeleteRecording", "/data/1/00001.QRS"}, State::kComplete, 14,
-       {"/data/1/00001.QRS"}, "x.QRS"},
+      {"file name before the command",
+       {"x.QRS", "/DeleteRecording", "/data/1/00001.QRS"},
+       State::kComplete,
+       14,
+       {"/data/1/00001.QRS"},
+       "x.QRS"},
       {"export missing a parameter", {"/Export", "*.QRS"}, State::kCollecting, 6, {"*.QRS"}, ""},
-      {"export with an extra argument", {"/Export", "*.QRS", "r.txt", "extra"}, State::kArgumentAfterComplete, 6,
-       {"*.QRS", "r.txt"}, ""},
+      {"export with an extra argument",
+       {"/Export", "*.QRS", "r.txt", "extra"},
+       State::kArgumentAfterComplete,
+       6,
+       {"*.QRS", "r.txt"},
+       ""},
       {"second command word", {"/Export", "a", "/Export", "b", "c"}, State::kSecondCommand, 6, {"a"}, ""},
-      {"unknown flag while collecting is dropped", {"/Export", "-x", "a", "b"}, State::kComplete, 6, {"a", "b"}, ""},
+      {"unknown flag while collecting is dropped",
+       {"/Export", "-x", "a", "b"},
+       State::kComplete,
+       6,
+       {"a", "b"},
+       ""},
       {"unknown flag after completion", {"/AnalyzeRecording", "a", "-z"}, State::kComplete, 3, {"a"}, ""},
-      {"negative height as last argument", update({"-170"}), State::kFlagWhileCollecting, 5, update_params({}), ""},
-      {"negative height dropped, rest shifts", update({"-170", "80", "1", "/tmp/r.txt"}), State::kCollecting, 5,
-       update_params({"80", "1", "/tmp/r.txt"}), ""},
+      {"negative height as last argument", update({"-170"}), State::kFlagWhileCollecting, 5,
+       update_params({}), ""},
+      {"negative height dropped, rest shifts", update({"-170", "80", "1", "/tmp/r.txt"}), State::kCollecting,
+       5, update_params({"80", "1", "/tmp/r.txt"}), ""},
       {"update with nine parameters", update({"170", "80", "1"}), State::kCollecting, 5,
        update_params({"170", "80", "1"}), ""},
       {"update complete", update({"170", "80", "1", "/tmp/r.txt"}), State::kComplete, 5,
@@ -72,7 +90,8 @@ TEST(CAutomationCommandLineInfo, ParsesCommandLines) {
     EXPECT_EQ(info.IsCommandComplete(), c.state == State::kComplete && c.command != 0);
     EXPECT_EQ(info.IsParseValid(), c.state == State::kNoCommand || c.state == State::kComplete);
     ASSERT_EQ(info.GetParameterCount(), static_cast<int>(c.parameters.size()));
-    for (size_t i = 0; i < c.parameters.size(); ++i) EXPECT_EQ(info.GetParameter(static_cast<int>(i)), c.parameters[i]);
+    for (size_t i = 0; i < c.parameters.size(); ++i)
+      EXPECT_EQ(info.GetParameter(static_cast<int>(i)), c.parameters[i]);
     EXPECT_EQ(info.GetParameter(-1), "");
     EXPECT_EQ(info.GetParameter(info.GetParameterCount()), "");
     EXPECT_EQ(info.GetFileName(), c.file_name);
@@ -82,18 +101,26 @@ TEST(CAutomationCommandLineInfo, ParsesCommandLines) {
 TEST(CAutomationCommandLineInfo, EachWordAnswersOnlyItsOwnQuery) {
   using Query = bool (CAutomationCommandLineInfo::*)() const;
   constexpr Query kQueries[] = {
-      &CAutomationCommandLineInfo::IsNewRecording,         &CAutomationCommandLineInfo::IsOpenRecording,
-      &CAutomationCommandLineInfo::IsAnalyzeRecording,     &CAutomationCommandLineInfo::IsReqZK130Recording,
-      &CAutomationCommandLineInfo::IsUpdateRecording,      &CAutomationCommandLineInfo::IsExport,
-      &CAutomationCommandLineInfo::IsReqZK130OPTRecording, &CAutomationCommandLineInfo::IsReqZK130USBRecording,
-      &CAutomationCommandLineInfo::IsReqSDCARDRecording,   &CAutomationCommandLineInfo::IsReqZK131USBRecording,
-      &CAutomationCommandLineInfo::IsNewZK130OPTRecording, &CAutomationCommandLineInfo::IsNewZK130USBRecording,
-      &CAutomationCommandLineInfo::IsNewZK131USBRecording, &CAutomationCommandLineInfo::IsDeleteRecording,
+      &CAutomationCommandLineInfo::IsNewRecording,
+      &CAutomationCommandLineInfo::IsOpenRecording,
+      &CAutomationCommandLineInfo::IsAnalyzeRecording,
+      &CAutomationCommandLineInfo::IsReqZK130Recording,
+      &CAutomationCommandLineInfo::IsUpdateRecording,
+      &CAutomationCommandLineInfo::IsExport,
+      &CAutomationCommandLineInfo::IsReqZK130OPTRecording,
+      &CAutomationCommandLineInfo::IsReqZK130USBRecording,
+      &CAutomationCommandLineInfo::IsReqSDCARDRecording,
+      &CAutomationCommandLineInfo::IsReqZK131USBRecording,
+      &CAutomationCommandLineInfo::IsNewZK130OPTRecording,
+      &CAutomationCommandLineInfo::IsNewZK130USBRecording,
+      &CAutomationCommandLineInfo::IsNewZK131USBRecording,
+      &CAutomationCommandLineInfo::IsDeleteRecording,
   };
   for (size_t word = 0; word < kAutomationCommandWords.size(); ++word) {
     SCOPED_TRACE(kAutomationCommandWords[word].word);
     std::vector<std::string> args = {"/" + std::string(kAutomationCommandWords[word].word)};
-    for (int i = 0; i < kAutomationCommandWords[word].parameters; ++i) args.push_back("p" + std::to_string(i));
+    for (int i = 0; i < kAutomationCommandWords[word].parameters; ++i)
+      args.push_back("p" + std::to_string(i));
     CAutomationCommandLineInfo info;
     // Incomplete: no query answers yet.
     info.ParseCommandLine(std::span(args).first(args.size() - 1));
@@ -283,7 +310,10 @@ TEST_F(ResultFileTest, LinesAreWrittenAsUtf8WithCrLf) {
   CAutomationCommandLineInfo info;
   info.SetResultFileName(path.string());
   info.AddResultLine("replaced", false);
-  info.AddResultLine("/data/1/00001.QRS\tJ\xC3\xBCrgen\tM\xC3\xBCller\n" "SOUND=0", true);
+  info.AddResultLine(
+      "/data/1/00001.QRS\tJ\xC3\xBCrgen\tM\xC3\xBCller\n"
+      "SOUND=0",
+      true);
   info.AddResultLine("second\r\nSOUND=1", false);
   // A path keeps the bytes of the name on disk; the names after it share its encoding.
   info.AddResultLine("/data/J\xC3\xBCrgen.QRS\tJ\xC3\xBCrgen", false);

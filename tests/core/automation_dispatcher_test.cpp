@@ -126,7 +126,8 @@ TEST_F(DispatcherTest, OpenRecordingAsksBetweenRecordingAndPdf) {
       dialog->SendMessage(win::kWmCommand, static_cast<win::WParam>(c.button));
       return true;
     };
-    EXPECT_EQ(Run({"-OpenRecording", (folder / "00005.QRS").string(), (root_ / "r.txt").string()}), std::nullopt);
+    EXPECT_EQ(Run({"-OpenRecording", (folder / "00005.QRS").string(), (root_ / "r.txt").string()}),
+              std::nullopt);
     EXPECT_TRUE(asked);
     EXPECT_EQ(Doc().GetDisplayMode(), c.want_mode);
   }
@@ -198,8 +199,8 @@ TEST_F(DispatcherTest, UpdateRecordingKeepsNamesAndCutsFields) {
   const fs::path qrs = MakeSyntheticRecording(folder / "00001", 2, {"Anna", "Demo", "1"});
   const fs::path result = root_ / "u.txt";
   // Same first and last name: saved in place. A long id is cut; pacemaker "2" is no pacemaker.
-  EXPECT_EQ(Run({"-UpdateRecording", qrs.string(), "Anna", "Demo", "ID-0123456789012345678901", "31.2.1960", "1",
-                 "165.5", "58", "2", result.string()}),
+  EXPECT_EQ(Run({"-UpdateRecording", qrs.string(), "Anna", "Demo", "ID-0123456789012345678901", "31.2.1960",
+                 "1", "165.5", "58", "2", result.string()}),
             kExitDone);
   EXPECT_TRUE(fs::exists(qrs));
   const std::vector<uint8_t> bytes = platform::ReadFileBytes(qrs);
@@ -221,8 +222,8 @@ TEST_F(DispatcherTest, UpdateRecordingUpdatesAChosenRecording) {
   prompt_.QueueAnswer(win::kIdYes);
   prompt_.QueueFile(chosen.string());
   const fs::path result = root_ / "u.txt";
-  EXPECT_EQ(Run({"-UpdateRecording", (empty / "00001.QRS").string(), "Anna", "Demo", "77", "1.1.1950", "2", "180",
-                 "80", "1", result.string()}),
+  EXPECT_EQ(Run({"-UpdateRecording", (empty / "00001.QRS").string(), "Anna", "Demo", "77", "1.1.1950", "2",
+                 "180", "80", "1", result.string()}),
             kExitDone);
   const std::vector<uint8_t> bytes = platform::ReadFileBytes(chosen);
   platform::ArchiveReader ar(bytes, chosen.string());
@@ -354,7 +355,8 @@ TEST_F(DispatcherTest, ExportOfDataDirectoryNamesItsPath) {
   std::ifstream in(root_ / "e.txt", std::ios::binary);
   std::string first;
   std::getline(in, first);
-  EXPECT_TRUE(first.starts_with(CZK470Doc::JoinPath(data.string(), "00008.QRS") + "\tEva\tKern\t8\t")) << first;
+  EXPECT_TRUE(first.starts_with(CZK470Doc::JoinPath(data.string(), "00008.QRS") + "\tEva\tKern\t8\t"))
+      << first;
 }
 
 TEST_F(DispatcherTest, StartupChecksComeFirst) {

@@ -160,7 +160,8 @@ TEST_F(MainFrameTest, TimeSpanChoicesFollowRecordingLength) {
   CTimeSpanToolBar::FillSpans(1440);
   Doc().SetDisplayMode(DisplayMode::kNavigation);
   Frame().OnIdleUpdate();
-  EXPECT_EQ(Frame().GetTimeSpanToolBar()->Combo().DropDown([](PopupMenuWnd& list) { list.ChooseItem(1); }), 1);
+  EXPECT_EQ(Frame().GetTimeSpanToolBar()->Combo().DropDown([](PopupMenuWnd& list) { list.ChooseItem(1); }),
+            1);
   EXPECT_EQ(CTimeSpanToolBar::GetSelectedSpan(), 2);
 }
 
@@ -251,7 +252,8 @@ TEST_F(MainFrameTest, MenuBarOpensPopupsAndRunsTheChosenCommand) {
   Pump();
   EXPECT_TRUE(about_seen);
   // Escape closes a menu with nothing chosen.
-  EXPECT_EQ(bar.OpenPopup(0, [](PopupMenuWnd& menu) { menu.SendMessage(win::kWmKeyDown, win::kVkEscape); }), 0);
+  EXPECT_EQ(bar.OpenPopup(0, [](PopupMenuWnd& menu) { menu.SendMessage(win::kWmKeyDown, win::kVkEscape); }),
+            0);
 }
 
 TEST_F(MainFrameTest, RecentFilesGetTheirImagesInTheFileMenu) {
@@ -265,7 +267,8 @@ TEST_F(MainFrameTest, RecentFilesGetTheirImagesInTheFileMenu) {
   Frame().UpdateRecentFileMenu(file);
   for (size_t i = 0; i < file.Count(); ++i) entries.push_back(file.At(i).text);
   EXPECT_NE(std::find(entries.begin(), entries.end(), "&1 " + qrs.string()), entries.end());
-  EXPECT_NE(std::find(entries.begin(), entries.end(), "&2 " + (Folder("rec") / "report.pdf").string()), entries.end());
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "&2 " + (Folder("rec") / "report.pdf").string()),
+            entries.end());
   EXPECT_EQ(Frame().MenuImage(cmd::kFileMruFirst), ToolGlyph::kQrs);
   EXPECT_EQ(Frame().MenuImage(cmd::kFileMruFirst + 1), ToolGlyph::kPdf);
 }

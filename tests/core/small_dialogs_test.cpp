@@ -46,7 +46,8 @@ class SmallDialogsTest : public AppTest {
 };
 
 TEST_F(SmallDialogsTest, FolderPickerFilterList) {
-  EXPECT_EQ(CSelectFolderDialog::BuildFilterList("Text files (*.txt)|*.txt||", "Show Folders Only", "All Files (*.*)"),
+  EXPECT_EQ(CSelectFolderDialog::BuildFilterList("Text files (*.txt)|*.txt||", "Show Folders Only",
+                                                 "All Files (*.*)"),
             (std::vector<std::string>{"Text files (*.txt)", "*.txt", "Show Folders Only", "."}));
   EXPECT_EQ(CSelectFolderDialog::BuildFilterList("", "Show Folders Only", "All Files (*.*)"),
             (std::vector<std::string>{"Show Folders Only", ".", "All Files (*.*)", "*.*"}));
@@ -67,11 +68,13 @@ TEST_F(SmallDialogsTest, FolderPickerSelect) {
   const Case kCases[] = {
       {"an existing folder", (base / "exports").string(), 0, true, (base / "exports").string() + "/", ""},
       {"relative to the shown folder", "exports", 0, true, (base / "exports").string() + "/", ""},
-      {"a file", (base / "letter.txt").string(), 0, false, "", (base / "letter.txt").string() + "\nThis is a file"},
+      {"a file", (base / "letter.txt").string(), 0, false, "",
+       (base / "letter.txt").string() + "\nThis is a file"},
       {"missing, not created", (base / "new" / "one").string(), win::kIdNo, false, "",
        (base / "new" / "one").string() + "\nThis folder does not exist."},
       {"missing, created with every level", (base / "made" / "deep").string(), win::kIdYes, true,
-       (base / "made" / "deep").string() + "/", (base / "made" / "deep").string() + "\nThis folder does not exist."},
+       (base / "made" / "deep").string() + "/",
+       (base / "made" / "deep").string() + "\nThis folder does not exist."},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

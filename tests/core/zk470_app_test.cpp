@@ -48,7 +48,9 @@ class LanguageTest : public testing::Test {
     return [this](std::string_view name) -> const platform::ResourcePack* {
       if (name == "ZK470Se") return nullptr;
       auto it = packs_.find(std::string(name));
-      if (it == packs_.end()) it = packs_.emplace(std::string(name), std::make_unique<platform::ResourcePack>(std::string(name))).first;
+      if (it == packs_.end())
+        it = packs_.emplace(std::string(name), std::make_unique<platform::ResourcePack>(std::string(name)))
+                 .first;
       return it->second.get();
     };
   }
@@ -144,7 +146,9 @@ TEST(CZK470App, RecentFileListKeepsFourNewestInProfile) {
   app.AddToRecentFileList("/d/a.QRS");
   app.AddToRecentFileList("/d/b.QRS");  // the list is full: the oldest, 4, drops out
   app.AddToRecentFileList("/d/3.QRS");  // already there: moves to the top, no second entry
-  auto stored = [&](const char* key) { return profile.GetString("Recent File List", key).value_or("<none>"); };
+  auto stored = [&](const char* key) {
+    return profile.GetString("Recent File List", key).value_or("<none>");
+  };
   EXPECT_EQ(stored("File1"), "/d/3.QRS");
   EXPECT_EQ(stored("File2"), "/d/b.QRS");
   EXPECT_EQ(stored("File3"), "/d/a.QRS");
@@ -174,9 +178,13 @@ TEST(CZK470App, AnalysisLibraryVersionText) {
     const char* want;
   };
   constexpr Case kCases[] = {
-      {0x01020304, "1.02.03.04"}, {0xABCDEF01, "a.bc.de.f01"}, {0x123456, "1.23.45.6"},
+      {0x01020304, "1.02.03.04"},
+      {0xABCDEF01, "a.bc.de.f01"},
+      {0x123456, "1.23.45.6"},
       // Short numbers get no point after their last digit.
-      {0x1234, "1.23.4"}, {0x12345, "1.23.45"}, {0x5, "5"},
+      {0x1234, "1.23.4"},
+      {0x12345, "1.23.45"},
+      {0x5, "5"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.want);

@@ -60,7 +60,12 @@ TEST_F(PatientSheetTest, RecordingPageDisplayTexts) {
          r.arrhythmia_deviation = 7;
          r.arrhythmia_min_duration = 7;
        },
-       {.lower = "70", .upper = "220", .pause = "4.0", .sves = "50", .arrhythmia = "50", .duration = "10",
+       {.lower = "70",
+        .upper = "220",
+        .pause = "4.0",
+        .sves = "50",
+        .arrhythmia = "50",
+        .duration = "10",
         .unit = "[min]"}},
       {"minutes from index 3; SVES analysis off",
        [](TRecordingData& r) {
@@ -84,10 +89,16 @@ TEST_F(PatientSheetTest, RecordingPageDisplayTexts) {
          r.analysis_time = document::ToOleDateTime({2024, 3, 4, 16, 45, 30});
          r.st_point_distance = 60;
        },
-       {.program = "ZK-470 2.04", .engine = "  Olvek 1.78", .date = "04.03.2024", .time = "16:45:30",
+       {.program = "ZK-470 2.04",
+        .engine = "  Olvek 1.78",
+        .date = "04.03.2024",
+        .time = "16:45:30",
         .st_point = "60"}},
       {"analysis on 1 January 1998 07:00 counts as none",
-       [](TRecordingData& r) { r.analysis_time = document::ToOleDateTime({1998, 1, 1, 7, 0, 0}); }, {}},
+       [](TRecordingData& r) {
+         r.analysis_time = document::ToOleDateTime({1998, 1, 1, 7, 0, 0});
+       },
+       {}},
       {"ST limits at the analysed channels' places",
        [](TRecordingData& r) {
          r.st_channel_analysed = {1, 1};
@@ -134,17 +145,18 @@ TEST_F(PatientSheetTest, RecordingPageShowsLengthAndHintsInItsFields) {
   ASSERT_TRUE(doc_->OnOpenDocument(long_qrs));
   std::map<int, std::string> shown;
   EditWith({[&](win::Window* modal) {
-              SheetOf(modal).SetActivePage(1);
-              win::PropertyPage* page = SheetOf(modal).GetActivePage();
-              for (const int id : {CRecordPropertyPage::kLengthId, CRecordPropertyPage::kDateHintId,
-                                   CRecordPropertyPage::kTimeHintId, CRecordPropertyPage::kStartDateId,
-                                   CRecordPropertyPage::kStartTimeId, CRecordPropertyPage::kArrhythmiaDurationUnitId})
-                shown[id] = page->GetDlgItemText(id);
-              // Outside recorder-entry mode the start is editable and the pacemaker detection not.
-              EXPECT_TRUE(page->GetDlgItem(CRecordPropertyPage::kStartDateId)->IsWindowEnabled());
-              EXPECT_FALSE(page->GetDlgItem(CRecordPropertyPage::kPacemakerId)->IsWindowEnabled());
-              SheetOf(modal).PressButton(win::kIdCancel);
-            }},
+             SheetOf(modal).SetActivePage(1);
+             win::PropertyPage* page = SheetOf(modal).GetActivePage();
+             for (const int id :
+                  {CRecordPropertyPage::kLengthId, CRecordPropertyPage::kDateHintId,
+                   CRecordPropertyPage::kTimeHintId, CRecordPropertyPage::kStartDateId,
+                   CRecordPropertyPage::kStartTimeId, CRecordPropertyPage::kArrhythmiaDurationUnitId})
+               shown[id] = page->GetDlgItemText(id);
+             // Outside recorder-entry mode the start is editable and the pacemaker detection not.
+             EXPECT_TRUE(page->GetDlgItem(CRecordPropertyPage::kStartDateId)->IsWindowEnabled());
+             EXPECT_FALSE(page->GetDlgItem(CRecordPropertyPage::kPacemakerId)->IsWindowEnabled());
+             SheetOf(modal).PressButton(win::kIdCancel);
+           }},
            false);
   EXPECT_EQ(shown[CRecordPropertyPage::kLengthId], " 1:30");
   EXPECT_EQ(shown[CRecordPropertyPage::kDateHintId], "[ dd.mm.yyyy ]");
@@ -190,8 +202,10 @@ TEST_F(PatientSheetTest, UnitLabelsFollowTheUnitsSetting) {
     std::string weight;
   };
   const Case cases[] = {
-      {0, platform::LoadString(dialogs::ids::kHeightUnitMetric), platform::LoadString(dialogs::ids::kWeightUnitMetric)},
-      {1, platform::LoadString(dialogs::ids::kHeightUnitImperial), platform::LoadString(dialogs::ids::kWeightUnitImperial)},
+      {0, platform::LoadString(dialogs::ids::kHeightUnitMetric),
+       platform::LoadString(dialogs::ids::kWeightUnitMetric)},
+      {1, platform::LoadString(dialogs::ids::kHeightUnitImperial),
+       platform::LoadString(dialogs::ids::kWeightUnitImperial)},
       {2, "", ""},
   };
   for (const Case& c : cases) {
@@ -200,10 +214,10 @@ TEST_F(PatientSheetTest, UnitLabelsFollowTheUnitsSetting) {
     std::string height;
     std::string weight;
     EditWith({[&](win::Window* modal) {
-      height = SheetOf(modal).GetActivePage()->GetDlgItemText(CPatientPropertyPage::kHeightUnitId);
-      weight = SheetOf(modal).GetActivePage()->GetDlgItemText(CPatientPropertyPage::kWeightUnitId);
-      SheetOf(modal).PressButton(win::kIdCancel);
-    }},
+               height = SheetOf(modal).GetActivePage()->GetDlgItemText(CPatientPropertyPage::kHeightUnitId);
+               weight = SheetOf(modal).GetActivePage()->GetDlgItemText(CPatientPropertyPage::kWeightUnitId);
+               SheetOf(modal).PressButton(win::kIdCancel);
+             }},
              false);
     EXPECT_EQ(height, c.height);
     EXPECT_EQ(weight, c.weight);
@@ -255,10 +269,10 @@ TEST_F(PatientSheetTest, NewRecordingForARecorderLocksThePagesAndStartsToday) {
   }});
   EXPECT_EQ(sheet.DoModal(), win::kIdOk);
   const std::vector<std::pair<std::string, bool>> want = {
-      {"patient address", false}, {"patient last name", true}, {"start date", false},
+      {"patient address", false}, {"patient last name", true},   {"start date", false},
       {"start time", false},      {"pacemaker detection", true}, {"assignment", false},
-      {"diagnosis", false},       {"HRV start", false},         {"letter check", false},
-      {"envelope", false},        {"referring address", false}, {"play", false}};
+      {"diagnosis", false},       {"HRV start", false},          {"letter check", false},
+      {"envelope", false},        {"referring address", false},  {"play", false}};
   EXPECT_EQ(enabled, want);
   EXPECT_EQ(PatientSheetGlobals().patient_pacemaker, 1);
   EXPECT_EQ(PatientSheetGlobals().recording_pacemaker, 1);
@@ -310,13 +324,15 @@ TEST_F(PatientSheetTest, AnAutomationRequestLocksThePatientFields) {
   host_.automation_complete = true;
   std::vector<bool> enabled;
   EditWith({[&](win::Window* modal) {
-    for (const int id : {CPatientPropertyPage::kFirstNameId, CPatientPropertyPage::kBirthDateId,
-                         CPatientPropertyPage::kSexId, CPatientPropertyPage::kStationId,
-                         CPatientPropertyPage::kPacemakerId})
+    for (const int id :
+         {CPatientPropertyPage::kFirstNameId, CPatientPropertyPage::kBirthDateId,
+          CPatientPropertyPage::kSexId, CPatientPropertyPage::kStationId, CPatientPropertyPage::kPacemakerId})
       enabled.push_back(SheetOf(modal).GetActivePage()->GetDlgItem(id)->IsWindowEnabled());
     SheetOf(modal).SetActivePage(1);
-    enabled.push_back(SheetOf(modal).GetActivePage()->GetDlgItem(CRecordPropertyPage::kStartDateId)->IsWindowEnabled());
-    enabled.push_back(SheetOf(modal).GetActivePage()->GetDlgItem(CRecordPropertyPage::kPacemakerId)->IsWindowEnabled());
+    enabled.push_back(
+        SheetOf(modal).GetActivePage()->GetDlgItem(CRecordPropertyPage::kStartDateId)->IsWindowEnabled());
+    enabled.push_back(
+        SheetOf(modal).GetActivePage()->GetDlgItem(CRecordPropertyPage::kPacemakerId)->IsWindowEnabled());
   }});
   EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false, false, true, false}));
 }

@@ -33,7 +33,8 @@ platform::LocalDateTime BirthDate(const CZK470Doc& doc) {
 
 TEST_F(PatientSheetTest, NameEditRenamesTheRecordingsFilesAndSavesTheEdit) {
   doctest::WriteBytes((std::filesystem::path(data_) / (std::string(kBase) + ".PID")).string(), {1, 2, 3});
-  const int result = EditWith({[](win::Window* modal) { Type(modal, CPatientPropertyPage::kLastNameId, "Schulz"); }});
+  const int result =
+      EditWith({[](win::Window* modal) { Type(modal, CPatientPropertyPage::kLastNameId, "Schulz"); }});
   ASSERT_EQ(result, win::kIdOk);
   const std::string renamed = "Anna Schulz 05-03-2024 10-00 0001-";
   for (const char* extension : {".QRS", ".CMP", ".PID", ".BAK"}) {
@@ -114,7 +115,8 @@ TEST_F(PatientSheetTest, DisplayMode5RenamesNothingAndMarksNothing) {
     Type(modal, CPatientPropertyPage::kLastNameId, "Schulz");
     Type(modal, CPatientPropertyPage::kPatientIdId, "4711");
     // Recorder-entry mode: without an address block the address is locked.
-    EXPECT_FALSE(SheetOf(modal).GetActivePage()->GetDlgItem(CPatientPropertyPage::kAddressId)->IsWindowEnabled());
+    EXPECT_FALSE(
+        SheetOf(modal).GetActivePage()->GetDlgItem(CPatientPropertyPage::kAddressId)->IsWindowEnabled());
   }});
   EXPECT_TRUE(Exists(std::string(kBase) + ".QRS"));
   EXPECT_FALSE(Exists("Anna Schulz 05-03-2024 10-00 0001-.QRS"));
@@ -235,7 +237,8 @@ TEST_F(PatientSheetTest, CaptionSuffixAndPlayButtonWithoutVoiceFile) {
   };
   for (const Case c : {Case{"", "Patient Data"}, Case{"X", "Patient Data  X"}}) {
     SCOPED_TRACE(c.suffix);
-    CPatientPropertySheet sheet(nullptr, doc_->GetPatientData(), doc_->GetRecordingData(), doc_.get(), c.suffix);
+    CPatientPropertySheet sheet(nullptr, doc_->GetPatientData(), doc_->GetRecordingData(), doc_.get(),
+                                c.suffix);
     std::string caption;
     bool enabled = true;
     DriveModal({[&](win::Window* modal) {

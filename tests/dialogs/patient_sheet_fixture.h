@@ -73,7 +73,9 @@ class PatientSheetTest : public win::testing_support::WinTest {
     return EditPatientData(*doc_, false);
   }
 
-  bool Exists(const std::string& name) const { return std::filesystem::exists(std::filesystem::path(data_) / name); }
+  bool Exists(const std::string& name) const {
+    return std::filesystem::exists(std::filesystem::path(data_) / name);
+  }
 
   platform::FixedLocale locale_{platform::FixedLocale::Kind::k24Hour};
   win::Window main_;

@@ -27,7 +27,9 @@ class RecordingBrowserTest : public dialogs_test::PatientSheetTest {
   }
 
   std::string File(const std::string& name) const { return (std::filesystem::path(data_) / name).string(); }
-  static TRecordingBrowserDlg& BrowserOf(win::Window* modal) { return *dynamic_cast<TRecordingBrowserDlg*>(modal); }
+  static TRecordingBrowserDlg& BrowserOf(win::Window* modal) {
+    return *dynamic_cast<TRecordingBrowserDlg*>(modal);
+  }
   static std::vector<std::string> Names(TRecordingBrowserDlg& browser) {
     std::vector<std::string> names;
     for (int i = 0; i < browser.List().GetItemCount(); ++i) names.push_back(browser.List().GetItemText(i, 0));
@@ -66,8 +68,8 @@ TEST_F(RecordingBrowserTest, ListsTheDataFolderAndReturnsTheSelectedPathsInListO
       {"import", "-", "-", "2"},
   };
   EXPECT_EQ(rows, want);
-  EXPECT_EQ(browser.Results(), (std::vector<std::string>{File(std::string(kBase) + ".QRS"), File("letter.pdf"),
-                                                         File("import.KZT")}));
+  EXPECT_EQ(browser.Results(), (std::vector<std::string>{File(std::string(kBase) + ".QRS"),
+                                                         File("letter.pdf"), File("import.KZT")}));
 }
 
 TEST_F(RecordingBrowserTest, EachRowShowsTheIconOfItsFileKind) {

@@ -21,7 +21,8 @@ using dialogs::RecordingRow;
 using dialogs_test::WriteBytes;
 
 // Sets the file's modification time to a local date and time; returns that time.
-time_t SetLocalMTime(const std::filesystem::path& file, int year, int month, int day, int hour, int minute, int second) {
+time_t SetLocalMTime(const std::filesystem::path& file, int year, int month, int day, int hour, int minute,
+                     int second) {
   std::tm t{};
   t.tm_year = year - 1900;
   t.tm_mon = month - 1;
@@ -65,7 +66,8 @@ class RecordingListingTest : public ::testing::Test {
     platform::ResetProcessState();
     platform::Resources().ExePack().AddStrings(kStrings);
     dir_ = dialogs_test::MakeTestDir();
-    for (const char* name : {"Zeta 0002-.QRS", "alpha V001-.qrs", "report.PDF", "import.kzt", "notes.txt", "Beta.QRS"})
+    for (const char* name :
+         {"Zeta 0002-.QRS", "alpha V001-.qrs", "report.PDF", "import.kzt", "notes.txt", "Beta.QRS"})
       WriteBytes(dir_ / name, {1});
     std::filesystem::create_directory(dir_ / "folder.QRS");
     SetLocalMTime(dir_ / "Zeta 0002-.QRS", 2026, 12, 24, 13, 5, 9);

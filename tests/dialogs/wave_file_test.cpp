@@ -27,8 +27,8 @@ std::vector<uint8_t> Chunk(const char* id, const std::vector<uint8_t>& content, 
   return b;
 }
 
-std::vector<uint8_t> FormatRecord(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, bool with_extra,
-                                  uint16_t extra = 0) {
+std::vector<uint8_t> FormatRecord(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits,
+                                  bool with_extra, uint16_t extra = 0) {
   std::vector<uint8_t> r(with_extra ? 18 : 16);
   const uint16_t align = static_cast<uint16_t>(channels * (bits / 8));
   platform::StoreLE16(&r[0], tag);
@@ -180,13 +180,17 @@ TEST_F(TWaveFileTest, ReadsOtherLayoutsOfValidFiles) {
   const Case cases[] = {
       {"16-byte fmt chunk", Riff({Chunk("fmt ", pcm16), Chunk("data", samples)}), 3},
       {"a chunk before fmt and between fmt and data",
-       Riff({Chunk("LIST", {9, 9, 9}), Chunk("fmt ", pcm16), Chunk("fact", {0, 0, 0, 0}), Chunk("data", samples)}), 3},
-      {"longer fmt chunk", Riff({Chunk("fmt ", [] {
-                                   auto r = FormatRecord(1, 1, 16000, 8, true);
-                                   r.insert(r.end(), {5, 5});
-                                   return r;
-                                 }()),
-                                 Chunk("data", samples)}),
+       Riff({Chunk("LIST", {9, 9, 9}), Chunk("fmt ", pcm16), Chunk("fact", {0, 0, 0, 0}),
+             Chunk("data", samples)}),
+       3},
+      {"longer fmt chunk",
+       Riff({Chunk("fmt ",
+                   [] {
+                     auto r = FormatRecord(1, 1, 16000, 8, true);
+                     r.insert(r.end(), {5, 5});
+                     return r;
+                   }()),
+             Chunk("data", samples)}),
        3},
       {"data size beyond the file", Riff({Chunk("fmt ", pcm16), Chunk("data", samples, 1000)}), 4},
   };
@@ -218,7 +222,8 @@ TEST_F(TWaveFileTest, BadFilesShowTheirMessageAndStayClosed) {
       {"fmt chunk cut short", Riff({Chunk("fmt ", {1, 0, 1, 0}, 16)}), "Error ascending in File"},
       {"no data chunk", Riff({Chunk("fmt ", pcm)}), "error reading data chunk"},
       {"data before fmt", Riff({Chunk("data", samples), Chunk("fmt ", pcm)}), "error reading data chunk"},
-      {"compressed format", Riff({Chunk("fmt ", FormatRecord(2, 1, 16000, 4, false)), Chunk("data", samples)}),
+      {"compressed format",
+       Riff({Chunk("fmt ", FormatRecord(2, 1, 16000, 4, false)), Chunk("data", samples)}),
        "Unsupported wave format"},
       {"block align zero", Riff({Chunk("fmt ", FormatRecord(1, 0, 16000, 8, false)), Chunk("data", samples)}),
        "Unsupported wave format"},

@@ -134,8 +134,8 @@ constexpr const char* kRefExtensions[] = {"112", "113", "252", "253", "2C3", "55
 void ReplayRefSignalFile(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return;
   sampletest::TempFolder folder;
-  const std::string path = folder.Write(std::string("f.") + kRefExtensions[bytes[0] % std::size(kRefExtensions)],
-                                        Bytes(bytes.subspan(1)));
+  const std::string path = folder.Write(
+      std::string("f.") + kRefExtensions[bytes[0] % std::size(kRefExtensions)], Bytes(bytes.subspan(1)));
   std::array<TECGBlock, 3> blocks;
   const int minutes = GetRefDurationMinutes(path);
   for (int m = 0; m <= minutes && m < 8; ++m) (void)ReadRefSignalBlock(path, m, blocks);
@@ -201,7 +201,8 @@ const std::map<std::string, std::function<void(std::span<const uint8_t>)>>& Read
       {"recording_data", ReplayRecording},
       {"qrs_list", [](std::span<const uint8_t> b) { Replay<TQRSList>(b, [] { return TQRSList(); }); }},
       {"event_list", [](std::span<const uint8_t> b) { Replay<TEventList>(b, [] { return TEventList(); }); }},
-      {"template_list", [](std::span<const uint8_t> b) { Replay<TTemplateList>(b, [] { return TTemplateList(); }); }},
+      {"template_list",
+       [](std::span<const uint8_t> b) { Replay<TTemplateList>(b, [] { return TTemplateList(); }); }},
       {"st_values", [](std::span<const uint8_t> b) { Replay<TSTValues>(b, [] { return TSTValues(); }); }},
       {"st_details", [](std::span<const uint8_t> b) { Replay<TSTDetails>(b, [] { return TSTDetails(); }); }},
       {"pm_template_list",
@@ -245,7 +246,8 @@ std::vector<uint8_t> KhiSeed(uint32_t rate, uint32_t channels, std::vector<int32
   const std::string head = out.str();
   std::vector<uint8_t> bytes(head.begin(), head.end());
   for (uint32_t f = 0; f < frames; ++f)
-    for (uint32_t c = 0; c < channels; ++c) sampletest::PutLE16(bytes, static_cast<uint16_t>((f * 10 + c) & 0x0FFF));
+    for (uint32_t c = 0; c < channels; ++c)
+      sampletest::PutLE16(bytes, static_cast<uint16_t>((f * 10 + c) & 0x0FFF));
   return bytes;
 }
 
@@ -261,7 +263,8 @@ std::vector<uint8_t> CodedCmpSeed(testsupport::CmpFormat format, int channels, i
   const size_t samples = static_cast<size_t>(minutes) * testsupport::kSamplesPerMinute;
   std::vector<std::vector<int16_t>> signal(static_cast<size_t>(channels), std::vector<int16_t>(samples));
   for (size_t c = 0; c < signal.size(); ++c)
-    for (size_t i = 0; i < samples; ++i) signal[c][i] = static_cast<int16_t>((i / 400 + c) % 2 == 0 ? 40 : -40);
+    for (size_t i = 0; i < samples; ++i)
+      signal[c][i] = static_cast<int16_t>((i / 400 + c) % 2 == 0 ? 40 : -40);
   using Marker = testsupport::CmpMarker;
   const std::vector<Marker> markers = {{Marker::Type::kCode, 0, 1000, 3},
                                        {Marker::Type::kFlags, 1 % channels, 4000, 0x2000},
@@ -319,7 +322,8 @@ std::map<std::string, std::vector<uint8_t>> Seeds() {
   std::map<std::string, std::vector<uint8_t>> seeds;
   TPatientData patient(kClock);
   patient.surname = "Muster";
-  for (const int32_t v : {25, 27, 29, 32}) seeds["patient_data/seed_v" + std::to_string(v)] = StoreMember(patient, v);
+  for (const int32_t v : {25, 27, 29, 32})
+    seeds["patient_data/seed_v" + std::to_string(v)] = StoreMember(patient, v);
   for (const int32_t v : {25, 26, 30, 31, 32}) {
     std::vector<uint8_t> bytes = {static_cast<uint8_t>(v == 26 ? 1 : 2)};
     TRecordingData record(kClock);
@@ -333,11 +337,13 @@ std::map<std::string, std::vector<uint8_t>> Seeds() {
   }
   document::Context().Reset();
   ArchiveBytes v6;  // the oldest layout with ST values
-  v6.I32(6).I32(0).Date(0, 1).Date(0, 0).Text("ID").I32(1).I32Repeat(0, 48).I32Repeat(1, 4).I32(1).I32s({1, 1});
+  v6.I32(6).I32(0).Date(0, 1).Date(0, 0).Text("ID").I32(1).I32Repeat(0, 48).I32Repeat(1, 4).I32(1).I32s(
+      {1, 1});
   v6.U16(1).U32(0).I32(5).Text("D").Text("").Text("").Text("").Text("").I32s({15, -1, -1});
   v6.I32(6).I32(1).Double(1.0).Double(0.056).Double(0.056).Double(0.064);
   seeds["recording_data/seed_v6"] = std::vector<uint8_t>{2};
-  seeds["recording_data/seed_v6"].insert(seeds["recording_data/seed_v6"].end(), v6.Bytes().begin(), v6.Bytes().end());
+  seeds["recording_data/seed_v6"].insert(seeds["recording_data/seed_v6"].end(), v6.Bytes().begin(),
+                                         v6.Bytes().end());
   const TQRSList beats = gen.Beats(6);
   const TEventList events = gen.Events(4);
   for (const int32_t v : {3, 20, 32}) {
@@ -356,7 +362,8 @@ std::map<std::string, std::vector<uint8_t>> Seeds() {
   document::Context().Reset();
   TQRSList file_beats;
   for (int i = 0; i < 9; ++i)
-    file_beats.Append(TQRSComplex(100 + 110 * i, static_cast<uint8_t>(i % 3 == 2 ? kClassVES : kClassNormal)));
+    file_beats.Append(
+        TQRSComplex(100 + 110 * i, static_cast<uint8_t>(i % 3 == 2 ? kClassVES : kClassNormal)));
   TEventList file_events;
   file_events.Append(TEvent(320, 330, kClassVES));
   file_events.Append(TEvent(650, 900, kClassPause));
@@ -395,8 +402,8 @@ TEST(DocumentFuzzCorpus, SeedsAreCurrent) {
     const fs::path path = kCorpus / name;
     if (update) {
       fs::create_directories(path.parent_path());
-      std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                  static_cast<std::streamsize>(bytes.size()));
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     EXPECT_EQ(ReadFile(path), bytes) << "regenerate with UPDATE_GOLDEN=1";
   }

@@ -288,7 +288,8 @@ TEST(TPatientData, BadInputRaisesFormatErrorAndChangesNothing) {
   };
   // Every truncation of a valid record.
   for (size_t size = 0; size < valid.size(); ++size)
-    cases.push_back({"truncated", std::vector<uint8_t>(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(size)),
+    cases.push_back({"truncated",
+                     std::vector<uint8_t>(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(size)),
                      "patient record"});
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.name << " (" << c.bytes.size() << " bytes)");
@@ -336,8 +337,9 @@ TEST(TPatientData, AgeTextCountsWholeYearsOf365Days) {
     double birth;
     const char* want;
   };
-  const Case cases[] = {{kToday, "0"}, {kToday - 364, "0"}, {kToday - 365, "1"}, {kToday - 0.5, "0"},
-                        {kToday - 3650.9, "10"}, {kToday + 400, "-1"}, {kToday + 100, "0"}, {1e300, ""}};
+  const Case cases[] = {
+      {kToday, "0"},           {kToday - 364, "0"},  {kToday - 365, "1"}, {kToday - 0.5, "0"},
+      {kToday - 3650.9, "10"}, {kToday + 400, "-1"}, {kToday + 100, "0"}, {1e300, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.birth);
     TPatientData p(kPatientDataClock);
@@ -352,8 +354,8 @@ TEST(TPatientData, NumberAndDateTexts) {
     int decimals;
     const char* want;
   };
-  const Case cases[] = {{1.5, 1, "1.5"},  {175, 0, "175"},   {0.5, 1, ".5"},    {0.05, 2, ".05"},
-                        {0.3, 0, ""},     {-2.25, 2, "2.25"}, {180.0, 1, "180.0"}, {1.96, 1, "2.0"}};
+  const Case cases[] = {{1.5, 1, "1.5"}, {175, 0, "175"},    {0.5, 1, ".5"},      {0.05, 2, ".05"},
+                        {0.3, 0, ""},    {-2.25, 2, "2.25"}, {180.0, 1, "180.0"}, {1.96, 1, "2.0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << " " << c.decimals);
     EXPECT_EQ(TPatientData::FormatNumber(c.value, c.decimals), c.want);

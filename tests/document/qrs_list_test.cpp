@@ -64,7 +64,8 @@ TEST(TQRSList, CountOf65535OrMoreUsesTheEscape) {
     for (int i = 0; i < c.size; ++i) list.Append(TQRSComplex(i, 1, '!'));
     const std::vector<uint8_t> bytes = StoreMember(list, 32);
     ASSERT_EQ(bytes.size(), 4 + c.count_bytes.size() + 10u * c.size + 160);
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 4 + c.count_bytes.size()), c.count_bytes);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 4 + c.count_bytes.size()),
+              c.count_bytes);
     TQRSList loaded;
     platform::ArchiveReader r(bytes, "test");
     loaded.Load(r);
@@ -81,8 +82,8 @@ TEST(TQRSList, LoadsOlderVersions) {
     int stored_counters;
     uint8_t want_prior;
   };
-  const Case cases[] = {{2, 22, 7}, {3, 22, 7}, {4, 40, '!'}, {20, 40, '!'}, {25, 40, '!'},
-                        {27, 40, '!'}, {28, 40, 7}, {32, 40, 7}};
+  const Case cases[] = {{2, 22, 7},    {3, 22, 7},    {4, 40, '!'}, {20, 40, '!'},
+                        {25, 40, '!'}, {27, 40, '!'}, {28, 40, 7},  {32, 40, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
     ArchiveBytes b;
@@ -173,7 +174,8 @@ TEST(TQRSList, FindNextAfter) {
     int start;
     int want;
   };
-  constexpr Case kCases[] = {{200, 0, 2}, {199, 0, 1}, {50, 0, 0}, {50, 2, 2}, {300, 0, 3}, {0, 3, 3}, {0, 7, 7}};
+  constexpr Case kCases[] = {{200, 0, 2}, {199, 0, 1}, {50, 0, 0}, {50, 2, 2},
+                             {300, 0, 3}, {0, 3, 3},   {0, 7, 7}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.position << " from " << c.start);
     EXPECT_EQ(list.FindNextAfter(TQRSComplex(c.position, 1), c.start), c.want);
@@ -219,15 +221,21 @@ TEST(TQRSList, UndoAllAfterAMixedSequenceRestoresBeatsAndCounters) {
     for (int step = 0; step < 40; ++step) {
       const int size = list.GetSize();
       switch (gen.Int(0, 5)) {
-        case 0: list.Append(TQRSComplex(gen.AnyInt(), static_cast<uint8_t>(gen.Int(0, 39)))); break;
-        case 1: list.InsertAt(gen.Int(0, size), TQRSComplex(gen.AnyInt(), static_cast<uint8_t>(gen.Int(0, 39)))); break;
+        case 0:
+          list.Append(TQRSComplex(gen.AnyInt(), static_cast<uint8_t>(gen.Int(0, 39))));
+          break;
+        case 1:
+          list.InsertAt(gen.Int(0, size), TQRSComplex(gen.AnyInt(), static_cast<uint8_t>(gen.Int(0, 39))));
+          break;
         case 2:
           if (size > 0) list.SetClass(gen.Int(0, size - 1), gen.Int(0, 39));
           break;
         case 3:
           if (size > 0) list.RemoveAt(gen.Int(0, size - 1));
           break;
-        case 4: list.AppendShifted(gen.Beats(3), gen.Int(0, 1000)); break;
+        case 4:
+          list.AppendShifted(gen.Beats(3), gen.Int(0, 1000));
+          break;
         default:
           if (gen.Chance(20)) list.RemoveAll();
           break;

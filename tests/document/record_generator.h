@@ -28,10 +28,13 @@ class RecordGenerator {
     if (Chance(10)) return Int(-5, 5);
     return std::uniform_real_distribution<double>(-1e6, 1e6)(rng_);
   }
-  platform::OleDateTime Date() { return {Int(0, 2), std::uniform_real_distribution<double>(-1000, 60000)(rng_)}; }
+  platform::OleDateTime Date() {
+    return {Int(0, 2), std::uniform_real_distribution<double>(-1000, 60000)(rng_)};
+  }
 
   std::string Text() {
-    static const char* const kPieces[] = {"a", "Z", " ", "0", "\r\n", "\xC3\xA4", "\xC3\xA9", "\xE2\x82\xAC", "-", "."};
+    static const char* const kPieces[] = {"a", "Z", " ", "0", "\r\n", "\xC3\xA4", "\xC3\xA9", "\xE2\x82\xAC",
+                                          "-", "."};
     const int length = Chance(5) ? Int(250, 400) : Int(0, 20);
     std::string text;
     for (int i = 0; i < length; ++i) text += kPieces[Int(0, 9)];
@@ -136,10 +139,10 @@ class RecordGenerator {
       for (int32_t& v : day) v = AnyInt();
     r.analysis_engine = Text();
     r.analysis_time = Date();
-    for (int32_t* v : {&r.tachycardia_threshold, &r.sves_prematurity, &r.pause_threshold, &r.bradycardia_threshold,
-                       &r.arrhythmia_deviation, &r.arrhythmia_min_duration, &r.sves_analysis_on,
-                       &r.arrhythmia_analysis_on, &r.st_interval, &r.reserved_st_a, &r.reserved_st_b,
-                       &r.st_point_distance, &r.st_results_current, &r.hrv_window_value})
+    for (int32_t* v : {&r.tachycardia_threshold, &r.sves_prematurity, &r.pause_threshold,
+                       &r.bradycardia_threshold, &r.arrhythmia_deviation, &r.arrhythmia_min_duration,
+                       &r.sves_analysis_on, &r.arrhythmia_analysis_on, &r.st_interval, &r.reserved_st_a,
+                       &r.reserved_st_b, &r.st_point_distance, &r.st_results_current, &r.hrv_window_value})
       *v = AnyInt();
     for (int c = 0; c < TRecordingData::kStChannels; ++c) {
       r.st_levels[c] = Values(30);
@@ -184,9 +187,12 @@ class RecordGenerator {
  private:
   uint8_t Prior() {
     switch (Int(0, 2)) {
-      case 0: return kPriorNeverEdited;
-      case 1: return kPriorInserted;
-      default: return static_cast<uint8_t>(Int(0, 39));
+      case 0:
+        return kPriorNeverEdited;
+      case 1:
+        return kPriorInserted;
+      default:
+        return static_cast<uint8_t>(Int(0, 39));
     }
   }
 

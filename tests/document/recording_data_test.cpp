@@ -46,43 +46,43 @@ void EmptyMembers(ArchiveBytes& b, int32_t version, int count) {
 std::vector<uint8_t> DefaultLayout(int32_t v) {
   const bool late = v >= 31;
   ArchiveBytes b;
-  b.I32(v);                                    // 1 version
-  b.I32(0);                                    // 2 pacemaker recording
+  b.I32(v);                                            // 1 version
+  b.I32(0);                                            // 2 pacemaker recording
   b.Date(0, kRecordingDataToday).Date(0, kTimeOfDay);  // 3, 4 start date and time
-  if (late) b.I32(0);                          // 5 programmed length
-  b.Text("      ");                            // 6 identity text
-  if (late) b.Text("");                        // 7 analysing program
-  b.I32(1);                                    // 8 day 1 switch
-  if (late) b.I32s({1, 1, 1});                 // 9 three day switches
-  b.I32Repeat(0, 48);                          // 10 day 1 half hours
-  if (late) b.I32Repeat(0, 144);               // 11 three days of half hours
-  if (v >= 30) b.Text("");                     // 12 analysis engine
-  if (late) b.Date(0, kAnalysisTime);          // 13 analysis time
-  b.I32Repeat(-1, 4);                          // 14 thresholds
-  b.I32(-1);                                   // 15 deviation
-  if (v >= 30) b.I32(-1);                      // 16 minimum duration
-  b.I32s({1, 1});                              // 17 switches
-  b.U16(0);                                    // 18 legacy entry list
-  b.Text("").Text("").Text("").Text("").Text("");  // 19 texts
-  b.I32s({-1, -1, -1});                        // 20 ST interval, reserved A, B
-  b.Double(-1).Double(-1).Double(-1);          // 21 ST offsets
-  if (late) b.I32(-1);                         // 22 ST point distance
-  EmptyMembers(b, v, 2 + 2 + 2);               // 23 to 26 ST series and episodes
-  b.I32s({-1, 0, -1, -1, 0, -1});              // 27 per ST channel
-  b.U16(0);                                    // 28 recorder markers
-  b.I32(1);                                    // 29 ST results current
-  EmptyMembers(b, v, 900);                     // 30 template classes
-  b.I32Repeat(0, 900);                         // 31 current members
-  EmptyMembers(b, v, 6);                       // 32 reserved lists
-  b.I32s({-1, -1, -1});                        // 33 special classes
-  b.I32(-1);                                   // 34 VES second special
-  EmptyMembers(b, v, 300);                     // 35 SVES classes
-  b.I32s({-1, -1});                            // 36 SVES special classes
-  b.I32Repeat(0, 300);                         // 37 SVES current members
-  b.I32Repeat(-1, 120);                        // 38 example strips
-  EmptyMembers(b, v, 50);                      // 39 pacemaker classes
-  b.I32Repeat(0, 50).I32Repeat(0, 50);         // 40, 41 pacemaker codes and current members
-  b.Date(0, 0).Date(0, 0).I32(0);              // 42, 43 HRV window
+  if (late) b.I32(0);                                  // 5 programmed length
+  b.Text("      ");                                    // 6 identity text
+  if (late) b.Text("");                                // 7 analysing program
+  b.I32(1);                                            // 8 day 1 switch
+  if (late) b.I32s({1, 1, 1});                         // 9 three day switches
+  b.I32Repeat(0, 48);                                  // 10 day 1 half hours
+  if (late) b.I32Repeat(0, 144);                       // 11 three days of half hours
+  if (v >= 30) b.Text("");                             // 12 analysis engine
+  if (late) b.Date(0, kAnalysisTime);                  // 13 analysis time
+  b.I32Repeat(-1, 4);                                  // 14 thresholds
+  b.I32(-1);                                           // 15 deviation
+  if (v >= 30) b.I32(-1);                              // 16 minimum duration
+  b.I32s({1, 1});                                      // 17 switches
+  b.U16(0);                                            // 18 legacy entry list
+  b.Text("").Text("").Text("").Text("").Text("");      // 19 texts
+  b.I32s({-1, -1, -1});                                // 20 ST interval, reserved A, B
+  b.Double(-1).Double(-1).Double(-1);                  // 21 ST offsets
+  if (late) b.I32(-1);                                 // 22 ST point distance
+  EmptyMembers(b, v, 2 + 2 + 2);                       // 23 to 26 ST series and episodes
+  b.I32s({-1, 0, -1, -1, 0, -1});                      // 27 per ST channel
+  b.U16(0);                                            // 28 recorder markers
+  b.I32(1);                                            // 29 ST results current
+  EmptyMembers(b, v, 900);                             // 30 template classes
+  b.I32Repeat(0, 900);                                 // 31 current members
+  EmptyMembers(b, v, 6);                               // 32 reserved lists
+  b.I32s({-1, -1, -1});                                // 33 special classes
+  b.I32(-1);                                           // 34 VES second special
+  EmptyMembers(b, v, 300);                             // 35 SVES classes
+  b.I32s({-1, -1});                                    // 36 SVES special classes
+  b.I32Repeat(0, 300);                                 // 37 SVES current members
+  b.I32Repeat(-1, 120);                                // 38 example strips
+  EmptyMembers(b, v, 50);                              // 39 pacemaker classes
+  b.I32Repeat(0, 50).I32Repeat(0, 50);                 // 40, 41 pacemaker codes and current members
+  b.Date(0, 0).Date(0, 0).I32(0);                      // 42, 43 HRV window
   if (v >= 32)
     for (int group = 0; group < 4; ++group) b.I32s({-1, -1, -1, -1, 0, 0});  // 44 extremes
   return b.Bytes();
@@ -166,12 +166,12 @@ TEST(TRecordingData, LoadsVersion2) {
 TEST(TRecordingData, LoadsVersion6) {
   ArchiveBytes b;
   b.I32(6).I32(0).Date(0, 1).Date(0, 0).Text("").I32(1).I32Repeat(0, 48);
-  b.I32s({1, 1, -1, 2});          // thresholds: pause never set stays -1
-  b.I32(3);                       // deviation
-  b.I32s({0, 1});                 // switches
-  b.U16(0);                       // legacy
+  b.I32s({1, 1, -1, 2});  // thresholds: pause never set stays -1
+  b.I32(3);               // deviation
+  b.I32s({0, 1});         // switches
+  b.U16(0);               // legacy
   b.Text("Dx").Text("T2").Text("AH").Text("AT").Text("Med");
-  b.I32s({15, 7, 8});             // ST interval, reserved A, B
+  b.I32s({15, 7, 8});                         // ST interval, reserved A, B
   b.I32(6).I32(2).Double(-0.5).Double(-1.5);  // ST levels of ST channel 0
   b.Double(0.056).Double(0.056).Double(0.064);
   TRecordingData r = Marked();
@@ -230,8 +230,8 @@ TEST(TRecordingData, LoadsVersion26WithOneAnalysedChannel) {
   b.EmptyMember(26);              // episodes
   b.I32s({900, 1, 10});           // deepest, analysed, limit of ST channel 0
   Version25Tail(b, 26);
-  b.I32(26).I32s({1, 42}).EmptyMember(26);                       // reserved lists 1 and 3
-  b.EmptyMember(26).EmptyMember(26);                             // reserved lists 5 and 6
+  b.I32(26).I32s({1, 42}).EmptyMember(26);  // reserved lists 1 and 3
+  b.EmptyMember(26).EmptyMember(26);        // reserved lists 5 and 6
   Version25End(b, 26);
   TRecordingData r = Marked();
   Load(r, b.Bytes());
@@ -300,10 +300,18 @@ TEST(TRecordingData, PauseThresholdUpgradeByVersion) {
     int32_t stored;
     int32_t want;
   };
-  const Case cases[] = {{27, 0, 2}, {27, 4, 6}, {27, -1, -1}, {26, 1, 3}, {28, 0, 0},
-                        {25, 0, 0}, {25, 6, 6}, {25, -1, -1}, {29, 3, 3},
+  const Case cases[] = {{27, 0, 2},
+                        {27, 4, 6},
+                        {27, -1, -1},
+                        {26, 1, 3},
+                        {28, 0, 0},
+                        {25, 0, 0},
+                        {25, 6, 6},
+                        {25, -1, -1},
+                        {29, 3, 3},
                         // Fuzz finding: a damaged value overflowed.
-                        {27, 2147483647, 2147483647}, {27, 2147483645, 2147483647}};
+                        {27, 2147483647, 2147483647},
+                        {27, 2147483645, 2147483647}};
   ContextGuard guard;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "version " << c.version << " pause " << c.stored);
@@ -465,8 +473,8 @@ TEST(TRecordingData, BadInputRaisesFormatErrorAndLeavesTheRecordUnchanged) {
   ContextGuard guard;
   const std::vector<uint8_t> valid = DefaultLayout(32);
   // Offset of the first template list (row 30): everything before it of the default layout.
-  const size_t first_template = 4 + 4 + 24 + 4 + 7 + 1 + 4 + 12 + 48 * 4 + 144 * 4 + 1 + 12 + 16 + 4 + 4 + 8 + 2 +
-                                5 + 12 + 24 + 4 + 6 * 8 + 24 + 2 + 4;
+  const size_t first_template = 4 + 4 + 24 + 4 + 7 + 1 + 4 + 12 + 48 * 4 + 144 * 4 + 1 + 12 + 16 + 4 + 4 + 8 +
+                                2 + 5 + 12 + 24 + 4 + 6 * 8 + 24 + 2 + 4;
   ASSERT_EQ(platform::LoadLE32(valid.data() + first_template), 32u);
   const size_t markers = first_template - 6;
   const size_t legacy = 4 + 4 + 24 + 4 + 7 + 1 + 4 + 12 + 48 * 4 + 144 * 4 + 1 + 12 + 16 + 4 + 4 + 8;

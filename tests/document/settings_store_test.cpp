@@ -128,10 +128,9 @@ TEST(ProfileKeys, HistoricSpellingsAreKept) {
 
 TEST(ProfileKeys, ColourKeysFollowTheBeatAndEventCodes) {
   const std::pair<int, std::optional<SettingKey>> kCases[] = {
-      {0, K::kColorPaceMaker}, {1, K::kColorNormal},         {24, K::kColorArrhythmia},
-      {31, K::kColorAtrialFlutter}, {32, std::nullopt},     {33, std::nullopt},
-      {34, K::kColorBattOff},  {35, std::nullopt},          {37, std::nullopt},
-      {38, K::kColorDebugS},   {39, std::nullopt},          {40, std::nullopt},
+      {0, K::kColorPaceMaker}, {1, K::kColorNormal},  {24, K::kColorArrhythmia}, {31, K::kColorAtrialFlutter},
+      {32, std::nullopt},      {33, std::nullopt},    {34, K::kColorBattOff},    {35, std::nullopt},
+      {37, std::nullopt},      {38, K::kColorDebugS}, {39, std::nullopt},        {40, std::nullopt},
       {-1, std::nullopt},
   };
   for (const auto& [code, want] : kCases) {

@@ -75,15 +75,21 @@ TEST(TTemplateList, UndoAllRestoresEachKindOfChange) {
     void (*change)(TTemplateList&);
   };
   const Case cases[] = {
-      {"copy of 3 over 2", {4, 5}, [](TTemplateList& l) { l.Copy(Make({7, 8, 9})); }},
+      {"copy of 3 over 2",
+       {4, 5},
+       [](TTemplateList& l) {
+         l.Copy(Make({7, 8, 9}));
+       }},
       {"remove all", {7, 8, 9}, [](TTemplateList& l) { l.RemoveAll(); }},
       {"set", {7, 8, 9}, [](TTemplateList& l) { l.SetAt(1, 100); }},
-      {"insert and remove", {7, 8, 9},
+      {"insert and remove",
+       {7, 8, 9},
        [](TTemplateList& l) {
          l.InsertAt(1, TTemplate(50), 2);
          l.RemoveAt(0, 3);
        }},
-      {"mixed", {1, 2, 3},
+      {"mixed",
+       {1, 2, 3},
        [](TTemplateList& l) {
          l.Append(4);
          l.InsertAt(0, TTemplate(0));

@@ -74,8 +74,7 @@ TEST(Archive, ScalarsAreLittleEndian) {
   w.WriteUInt16(0x1234);
   w.WriteDouble(1.5);
   w.WriteDateTime({1, 36525.25});
-  const std::vector<uint8_t> head = {0xFE, 0xFF, 0xFF, 0xFF, 0x34, 0x12,
-                                     0, 0, 0, 0, 0, 0, 0xF8, 0x3F};
+  const std::vector<uint8_t> head = {0xFE, 0xFF, 0xFF, 0xFF, 0x34, 0x12, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F};
   EXPECT_EQ(Prefix(w.Bytes(), head.size()), head);
   ArchiveReader r(w.Bytes(), "test");
   EXPECT_EQ(r.ReadInt32(), -2);
@@ -103,7 +102,8 @@ TEST(Archive, BadStreamsFailCleanly) {
       {"truncated int", {1, 2, 3}, [](ArchiveReader& r) { r.ReadInt32(); }},
       {"truncated double", {1, 2, 3, 4, 5, 6, 7}, [](ArchiveReader& r) { r.ReadDouble(); }},
       {"text longer than stream", {5, 'a', 'b'}, [](ArchiveReader& r) { r.ReadString(); }},
-      {"huge text length", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'a'},
+      {"huge text length",
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'a'},
        [](ArchiveReader& r) { r.ReadString(); }},
       {"cut count escape", {0xFF, 0xFF, 0x01}, [](ArchiveReader& r) { r.ReadCount(); }},
       {"raw bytes beyond end", {1, 2}, [](ArchiveReader& r) { r.ReadBytes(3); }},

@@ -18,7 +18,8 @@ using testing_support::WriteText;
 
 TEST(FileSystem, FindsNamesIgnoringCase) {
   const auto dir = MakeTestDir();
-  for (const char* name : {"00012.qrs", "Müller.QRS", "a.txt", "B.TXT", "b.txt", "ÆØÅ.cmp"}) WriteText(dir / name, "x");
+  for (const char* name : {"00012.qrs", "Müller.QRS", "a.txt", "B.TXT", "b.txt", "ÆØÅ.cmp"})
+    WriteText(dir / name, "x");
   struct Case {
     const char* name;
     const char* want;  // nullptr: not found
@@ -258,7 +259,8 @@ TEST(FileSystem, MoveRenamesAndRefusesToClobber) {
 TEST(FileSystem, MoveAcrossFileSystemsCopiesAndRemoves) {
   const auto dir = MakeTestDir();
   const std::filesystem::path other_root = "/dev/shm";
-  struct stat a{}, b{};
+  struct stat a {
+  }, b{};
   if (::stat(dir.c_str(), &a) != 0 || ::stat(other_root.c_str(), &b) != 0 || a.st_dev == b.st_dev)
     GTEST_SKIP() << "needs /dev/shm on another file system than " << dir;
   const auto other = other_root / ("zk470_move_" + std::to_string(getpid()));

@@ -18,10 +18,14 @@ TEST(FixedLocale, FormatsTimesAndDatesOfBothKinds) {
     const char* time;
   };
   const Case times[] = {
-      {FixedLocale::Kind::k24Hour, 0, 0, 0, "00:00:00"},     {FixedLocale::Kind::k24Hour, 13, 5, 9, "13:05:09"},
-      {FixedLocale::Kind::k24Hour, 23, 59, 59, "23:59:59"},  {FixedLocale::Kind::k12Hour, 0, 5, 9, "12:05:09 AM"},
-      {FixedLocale::Kind::k12Hour, 11, 59, 59, "11:59:59 AM"}, {FixedLocale::Kind::k12Hour, 12, 0, 0, "12:00:00 PM"},
-      {FixedLocale::Kind::k12Hour, 13, 5, 9, "1:05:09 PM"},  {FixedLocale::Kind::k12Hour, 23, 0, 1, "11:00:01 PM"},
+      {FixedLocale::Kind::k24Hour, 0, 0, 0, "00:00:00"},
+      {FixedLocale::Kind::k24Hour, 13, 5, 9, "13:05:09"},
+      {FixedLocale::Kind::k24Hour, 23, 59, 59, "23:59:59"},
+      {FixedLocale::Kind::k12Hour, 0, 5, 9, "12:05:09 AM"},
+      {FixedLocale::Kind::k12Hour, 11, 59, 59, "11:59:59 AM"},
+      {FixedLocale::Kind::k12Hour, 12, 0, 0, "12:00:00 PM"},
+      {FixedLocale::Kind::k12Hour, 13, 5, 9, "1:05:09 PM"},
+      {FixedLocale::Kind::k12Hour, 23, 0, 1, "11:00:01 PM"},
   };
   for (const Case& c : times) {
     SCOPED_TRACE(c.time);

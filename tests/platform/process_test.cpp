@@ -24,7 +24,12 @@ TEST(RunProcess, CapturesExitCodeAndBothStreams) {
       {"no shell between", {"echo", "a  b", "$HOME", "*"}, 0, 0, "a  b $HOME *\n", ""},
       {"standard input is empty", {"cat"}, 0, 0, "", ""},
       {"ended by a signal", {"/bin/sh", "-c", "kill -TERM $$"}, -1, SIGTERM, "", ""},
-      {"much output is drained", {"head", "-c", "1000000", "/dev/zero"}, 0, 0, std::string(1000000, '\0'), ""},
+      {"much output is drained",
+       {"head", "-c", "1000000", "/dev/zero"},
+       0,
+       0,
+       std::string(1000000, '\0'),
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -57,7 +62,8 @@ bool Ended(const std::string& pid) {
 
 TEST(RunProcess, TimeOutKillsTheWholeProcessGroup) {
   const auto start = std::chrono::steady_clock::now();
-  const ProcessResult r = RunProcess({"/bin/sh", "-c", "sleep 30 & echo $!; wait"}, {.timeout_ms = 300, .stop_requested = {}});
+  const ProcessResult r =
+      RunProcess({"/bin/sh", "-c", "sleep 30 & echo $!; wait"}, {.timeout_ms = 300, .stop_requested = {}});
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_TRUE(r.started);
   EXPECT_TRUE(r.timed_out);
@@ -74,7 +80,8 @@ TEST(RunProcess, TimeOutKillsTheWholeProcessGroup) {
 
 TEST(RunProcess, StopRequestKillsTheCommand) {
   int polls = 0;
-  const ProcessResult r = RunProcess({"sleep", "30"}, {.timeout_ms = 0, .stop_requested = [&] { return ++polls >= 2; }});
+  const ProcessResult r =
+      RunProcess({"sleep", "30"}, {.timeout_ms = 0, .stop_requested = [&] { return ++polls >= 2; }});
   EXPECT_TRUE(r.started);
   EXPECT_TRUE(r.stopped);
   EXPECT_FALSE(r.timed_out);

@@ -119,7 +119,8 @@ TEST_F(PatientDialogsTest, ScreenshotsOfTheSixSheetPages) {
   Steps(std::move(steps));
   EXPECT_EQ(sheet.DoModal(), win::kIdCancel);
   for (const char* name : names) {
-    EXPECT_TRUE(std::filesystem::exists(testing_support::ScreenshotDir() / (std::string("patient_sheet_") + name + ".png")))
+    EXPECT_TRUE(std::filesystem::exists(testing_support::ScreenshotDir() /
+                                        (std::string("patient_sheet_") + name + ".png")))
         << name;
   }
 }
@@ -263,9 +264,12 @@ TEST(QtAudioBackend, OpensTheDefaultOutputOrSaysThereIsNone) {
   std::unique_ptr<sound::WaveOutDevice> device;
   sound::WaveFormatEx compressed;
   compressed.format_tag = 2;
-  EXPECT_EQ(backend.OpenWaveOut(compressed, [](sound::WaveHeader*) {}, device), sound::kWaveBadFormat);
+  EXPECT_EQ(backend.OpenWaveOut(
+                compressed, [](sound::WaveHeader*) {}, device),
+            sound::kWaveBadFormat);
   sound::WaveFormatEx voice{1, 1, 16000, 16000, 1, 8, 0};
-  const sound::MmResult result = backend.OpenWaveOut(voice, [](sound::WaveHeader*) {}, device);
+  const sound::MmResult result = backend.OpenWaveOut(
+      voice, [](sound::WaveHeader*) {}, device);
   if (!QtAudioBackend::HasOutputDevice()) {
     EXPECT_EQ(result, sound::kMmNoDriver);
     EXPECT_EQ(device, nullptr);

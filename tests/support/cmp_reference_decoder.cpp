@@ -30,16 +30,33 @@ constexpr int kMarkerSymbol = 1002;
 // The code table as printed: code word -> symbol.
 const std::map<std::string, int>& Table(bool old_format) {
   static const std::map<std::string, int> old_table = {
-      {"0", 0},          {"1000", 1},       {"1001", -1},      {"1010", 2},         {"1011", -2},
-      {"1100", kLiteral8}, {"11010", 3},    {"11011", -3},     {"11100", 4},        {"11101", -4},
-      {"111100", 5},     {"111101", -5},    {"1111100", 6},    {"1111101", -6},     {"11111100", 7},
-      {"11111101", -7},  {"111111100", 8},  {"111111101", -8}, {"111111110", 9},    {"111111111", -9}};
-  static const std::map<std::string, int> new_table = {
-      {"0", 0},          {"1000", 1},       {"1001", -1},      {"1010", 2},         {"1011", -2},
-      {"1100", kLiteral8}, {"11010", 3},    {"11011", -3},     {"11100", 4},        {"11101", -4},
-      {"111100", 5},     {"111101", -5},    {"1111100", 6},    {"1111101", -6},     {"11111100", 7},
-      {"11111101", -7},  {"111111100", 8},  {"111111101", -8}, {"1111111100", 9},   {"1111111101", -9},
-      {"1111111110", kLiteral16},           {"1111111111", kMarkerSymbol}};
+      {"0", 0},         {"1000", 1},         {"1001", -1},     {"1010", 2},
+      {"1011", -2},     {"1100", kLiteral8}, {"11010", 3},     {"11011", -3},
+      {"11100", 4},     {"11101", -4},       {"111100", 5},    {"111101", -5},
+      {"1111100", 6},   {"1111101", -6},     {"11111100", 7},  {"11111101", -7},
+      {"111111100", 8}, {"111111101", -8},   {"111111110", 9}, {"111111111", -9}};
+  static const std::map<std::string, int> new_table = {{"0", 0},
+                                                       {"1000", 1},
+                                                       {"1001", -1},
+                                                       {"1010", 2},
+                                                       {"1011", -2},
+                                                       {"1100", kLiteral8},
+                                                       {"11010", 3},
+                                                       {"11011", -3},
+                                                       {"11100", 4},
+                                                       {"11101", -4},
+                                                       {"111100", 5},
+                                                       {"111101", -5},
+                                                       {"1111100", 6},
+                                                       {"1111101", -6},
+                                                       {"11111100", 7},
+                                                       {"11111101", -7},
+                                                       {"111111100", 8},
+                                                       {"111111101", -8},
+                                                       {"1111111100", 9},
+                                                       {"1111111101", -9},
+                                                       {"1111111110", kLiteral16},
+                                                       {"1111111111", kMarkerSymbol}};
   return old_format ? old_table : new_table;
 }
 
@@ -149,7 +166,8 @@ void DecodeOld(std::span<const uint8_t> bytes, ReferenceDecoding& out) {
     out.block_modes.push_back(mode);
     const uint16_t init[2] = {Word(bytes, at + 4), Word(bytes, at + 6)};
     for (int c = 0; c < 2; ++c) {
-      if ((init[c] & 0xF000) != 0) out.markers.push_back({c, static_cast<int32_t>(7500 * m), false, init[c] & 0xF000});
+      if ((init[c] & 0xF000) != 0)
+        out.markers.push_back({c, static_cast<int32_t>(7500 * m), false, init[c] & 0xF000});
     }
     if (at + 8 + len > bytes.size()) break;
     BitReader bits(bytes.subspan(at + 8, len), true);
@@ -272,7 +290,8 @@ void DecodeNew(std::span<const uint8_t> bytes, ReferenceDecoding& out) {
           for (int w = 1; w < n; ++w) words.push_back(Word(data, 2 * static_cast<size_t>(w - 1)));
           if (mode == 2) {
             for (int i = 0; i <= n - 2; ++i) {
-              target[static_cast<size_t>(i)] = static_cast<int16_t>(2 * Twelve(words[static_cast<size_t>(i)]));
+              target[static_cast<size_t>(i)] =
+                  static_cast<int16_t>(2 * Twelve(words[static_cast<size_t>(i)]));
               if ((words[static_cast<size_t>(i)] & 0xF000) != 0)
                 out.markers.push_back({c, base + 2 * i + 1, false, words[static_cast<size_t>(i)] & 0xF000});
             }
@@ -281,13 +300,16 @@ void DecodeNew(std::span<const uint8_t> bytes, ReferenceDecoding& out) {
           } else {
             for (int i = 0; i < n; ++i) {
               if ((words[static_cast<size_t>(i)] & 0xF000) != 0)
-                out.markers.push_back({c, base + (i == 0 ? 0 : 2 * i + 1), false, words[static_cast<size_t>(i)] & 0xF000});
+                out.markers.push_back(
+                    {c, base + (i == 0 ? 0 : 2 * i + 1), false, words[static_cast<size_t>(i)] & 0xF000});
             }
             for (int i = 0; i <= n - 2; ++i)
-              target[static_cast<size_t>(2 * i)] = static_cast<int16_t>(2 * Twelve(words[static_cast<size_t>(i)]));
+              target[static_cast<size_t>(2 * i)] =
+                  static_cast<int16_t>(2 * Twelve(words[static_cast<size_t>(i)]));
             for (int i = 0; i <= n - 3; ++i)
               target[static_cast<size_t>(2 * i + 1)] = static_cast<int16_t>(
-                  2 * ((Twelve(words[static_cast<size_t>(i)]) + Twelve(words[static_cast<size_t>(i + 1)])) / 2));
+                  2 *
+                  ((Twelve(words[static_cast<size_t>(i)]) + Twelve(words[static_cast<size_t>(i + 1)])) / 2));
             target[3749] = static_cast<int16_t>(2 * Twelve(words[static_cast<size_t>(n - 1)]));
           }
         }

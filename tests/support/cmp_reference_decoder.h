@@ -17,10 +17,10 @@ struct ReferenceMarker {
 };
 
 struct ReferenceDecoding {
-  int generation = 0;     // 1 old, 2 new
+  int generation = 0;  // 1 old, 2 new
   int channels = 0;
-  int stored_minutes = 0;  // minutes that passed the index scan
-  int whole_minutes = 0;   // what a reader reports: new format one fewer than stored
+  int stored_minutes = 0;                     // minutes that passed the index scan
+  int whole_minutes = 0;                      // what a reader reports: new format one fewer than stored
   std::vector<std::vector<int16_t>> samples;  // per channel, 7500 per stored minute
   std::vector<ReferenceMarker> markers;       // in stream order per block
   std::vector<int> block_modes;               // one per block in file order

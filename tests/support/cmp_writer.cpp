@@ -56,10 +56,10 @@ constexpr std::array<Code, 19> kOldCodes = {
     MakeCode("11010"),     MakeCode("11100"),     MakeCode("111100"),   MakeCode("1111100"),
     MakeCode("11111100"),  MakeCode("111111100"), MakeCode("111111110")};
 constexpr std::array<Code, 19> kNewCodes = {
-    MakeCode("1111111101"), MakeCode("111111101"), MakeCode("11111101"), MakeCode("1111101"),
-    MakeCode("111101"),     MakeCode("11101"),     MakeCode("11011"),    MakeCode("1011"),
-    MakeCode("1001"),       MakeCode("0"),         MakeCode("1000"),     MakeCode("1010"),
-    MakeCode("11010"),      MakeCode("11100"),     MakeCode("111100"),   MakeCode("1111100"),
+    MakeCode("1111111101"), MakeCode("111111101"), MakeCode("11111101"),  MakeCode("1111101"),
+    MakeCode("111101"),     MakeCode("11101"),     MakeCode("11011"),     MakeCode("1011"),
+    MakeCode("1001"),       MakeCode("0"),         MakeCode("1000"),      MakeCode("1010"),
+    MakeCode("11010"),      MakeCode("11100"),     MakeCode("111100"),    MakeCode("1111100"),
     MakeCode("11111100"),   MakeCode("111111100"), MakeCode("1111111100")};
 constexpr Code kEscape8 = MakeCode("1100");  // old escape, new symbol 98
 constexpr Code kLiteral16 = MakeCode("1111111110");
@@ -166,7 +166,8 @@ int32_t Distance(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo - v : (
 int32_t NearestSigned(int32_t lo, int32_t hi, int sign, Allowed allowed, int32_t max_step) {
   const int32_t ml = sign > 0 ? lo : -hi;
   const int32_t mh = sign > 0 ? hi : -lo;
-  const std::array<int32_t, 10> candidates = {ml - 1, ml, ml + 1, mh - 1, mh, mh + 1, 1, 2, max_step - 1, max_step};
+  const std::array<int32_t, 10> candidates = {ml - 1, ml, ml + 1, mh - 1,       mh,
+                                              mh + 1, 1,  2,      max_step - 1, max_step};
   int32_t best = -1;
   int32_t best_distance = 0;
   for (int32_t m : candidates) {
@@ -234,7 +235,8 @@ class StreamPlanner {
       auto better = [](const Choice& a, const Choice& b) {
         if (b.kind < 0) return true;
         const auto key = [](const Choice& c) {
-          return std::array<int32_t, 5>{std::max(c.current, c.stretch), c.current, c.stretch, std::abs(c.delta), c.kind};
+          return std::array<int32_t, 5>{std::max(c.current, c.stretch), c.current, c.stretch,
+                                        std::abs(c.delta), c.kind};
         };
         return key(a) < key(b);
       };
@@ -393,7 +395,8 @@ uint16_t CodeToFlag(int code) {
 
 void CheckMarker(const CmpMarker& marker, int channel_count) {
   if (marker.channel < 0 || marker.channel >= channel_count)
-    throw std::invalid_argument("marker channel " + std::to_string(marker.channel) + " outside the file's channels");
+    throw std::invalid_argument("marker channel " + std::to_string(marker.channel) +
+                                " outside the file's channels");
   if (marker.type == CmpMarker::Type::kCode && (marker.value < -9 || marker.value > 9))
     throw std::invalid_argument("marker code " + std::to_string(marker.value) + " outside -9..9");
   if (marker.type == CmpMarker::Type::kFlags && (marker.value == 0 || (marker.value & ~0xF000) != 0))
@@ -439,12 +442,15 @@ CmpMinuteModes CmpWriter::AddMinute(std::span<const std::span<const int16_t>> ch
   if (channels.size() != static_cast<size_t>(channel_count_))
     throw std::invalid_argument("one span per channel expected");
   for (const auto& channel : channels) {
-    if (channel.size() != kSamplesPerMinute) throw std::invalid_argument("a minute has 7500 samples per channel");
+    if (channel.size() != kSamplesPerMinute)
+      throw std::invalid_argument("a minute has 7500 samples per channel");
   }
   if (!decoded.empty()) {
-    if (decoded.size() != channels.size()) throw std::invalid_argument("one decoded span per channel expected");
+    if (decoded.size() != channels.size())
+      throw std::invalid_argument("one decoded span per channel expected");
     for (const auto& channel : decoded) {
-      if (channel.size() != kSamplesPerMinute) throw std::invalid_argument("a decoded minute has 7500 samples");
+      if (channel.size() != kSamplesPerMinute)
+        throw std::invalid_argument("a decoded minute has 7500 samples");
     }
   }
   const int32_t start = minutes_ * kSamplesPerMinute;
@@ -505,7 +511,8 @@ CmpMinuteModes CmpWriter::AddOldMinute(std::span<const std::span<const int16_t>>
       placed.push_back({marker.type, marker.channel, start + at, marker.value});
     }
     for (auto& list : codes) {
-      std::stable_sort(list.begin(), list.end(), [](const CodeAt& a, const CodeAt& b) { return a.index < b.index; });
+      std::stable_sort(list.begin(), list.end(),
+                       [](const CodeAt& a, const CodeAt& b) { return a.index < b.index; });
     }
 
     BitWriter bits;
@@ -523,7 +530,8 @@ CmpMinuteModes CmpWriter::AddOldMinute(std::span<const std::span<const int16_t>>
     }
     std::vector<uint8_t> data = bits.Finish();
     if (data.size() > kOldMaxDataLen) {
-      if (half) throw std::runtime_error("minute " + std::to_string(minutes_) + " does not fit an old-format block");
+      if (half)
+        throw std::runtime_error("minute " + std::to_string(minutes_) + " does not fit an old-format block");
       mode = CmpMode::kCodedHalf;
       continue;
     }
@@ -562,7 +570,8 @@ CmpMinuteModes CmpWriter::AddNewMinute(std::span<const std::span<const int16_t>>
       std::vector<std::vector<int16_t>> block_decoded(static_cast<size_t>(channel_count_),
                                                       std::vector<int16_t>(kNewBlockSamples, 0));
       for (size_t c = 0; c < records.size(); ++c) {
-        const std::span<const int16_t> samples = channels[c].subspan(static_cast<size_t>(b), kNewBlockSamples);
+        const std::span<const int16_t> samples =
+            channels[c].subspan(static_cast<size_t>(b), kNewBlockSamples);
         // Markers of this record, in the order given.
         std::vector<CodeAt> codes;
         uint16_t init_flags = 0;
@@ -605,7 +614,8 @@ CmpMinuteModes CmpWriter::AddNewMinute(std::span<const std::span<const int16_t>>
             placed.push_back({marker.type, marker.channel, start + b + at, marker.value});
           }
         }
-        std::stable_sort(codes.begin(), codes.end(), [](const CodeAt& x, const CodeAt& y) { return x.index < y.index; });
+        std::stable_sort(codes.begin(), codes.end(),
+                         [](const CodeAt& x, const CodeAt& y) { return x.index < y.index; });
 
         NewRecord& record = records[c];
         if (raw) {
@@ -615,7 +625,8 @@ CmpMinuteModes CmpWriter::AddNewMinute(std::span<const std::span<const int16_t>>
             words[w] = RawWordOf(samples[index]);
           }
           record.init = static_cast<uint16_t>((words[0] & 0x0FFF) | word_flags[0]);
-          for (size_t w = 1; w < n; ++w) AppendWord(record.data, static_cast<uint16_t>((words[w] & 0x0FFF) | word_flags[w]));
+          for (size_t w = 1; w < n; ++w)
+            AppendWord(record.data, static_cast<uint16_t>((words[w] & 0x0FFF) | word_flags[w]));
           std::vector<int16_t>& out = block_decoded[c];
           if (!half) {
             for (size_t w = 0; w < n; ++w) out[w] = Wrap16(2 * words[w]);
@@ -691,9 +702,10 @@ std::vector<uint8_t> EncodeCmp(CmpFormat format, std::span<const std::vector<int
     for (size_t c = 0; c < channels.size(); ++c) {
       const size_t begin = m * kSamplesPerMinute;
       const size_t end = std::min(length, begin + kSamplesPerMinute);
-      std::copy(channels[c].begin() + static_cast<ptrdiff_t>(begin), channels[c].begin() + static_cast<ptrdiff_t>(end),
-                minute[c].begin());
-      std::fill(minute[c].begin() + static_cast<ptrdiff_t>(end - begin), minute[c].end(), channels[c][end - 1]);
+      std::copy(channels[c].begin() + static_cast<ptrdiff_t>(begin),
+                channels[c].begin() + static_cast<ptrdiff_t>(end), minute[c].begin());
+      std::fill(minute[c].begin() + static_cast<ptrdiff_t>(end - begin), minute[c].end(),
+                channels[c][end - 1]);
       spans[c] = minute[c];
     }
     writer.AddMinute(spans, mode, markers);

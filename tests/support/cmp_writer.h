@@ -69,9 +69,11 @@ class CmpWriter {
 
  private:
   CmpMinuteModes AddOldMinute(std::span<const std::span<const int16_t>> channels, CmpMode mode,
-                              std::span<const CmpMarker> markers, std::span<const std::span<int16_t>> decoded);
+                              std::span<const CmpMarker> markers,
+                              std::span<const std::span<int16_t>> decoded);
   CmpMinuteModes AddNewMinute(std::span<const std::span<const int16_t>> channels, CmpMode mode,
-                              std::span<const CmpMarker> markers, std::span<const std::span<int16_t>> decoded);
+                              std::span<const CmpMarker> markers,
+                              std::span<const std::span<int16_t>> decoded);
 
   CmpFormat format_;
   int channel_count_;

@@ -28,7 +28,8 @@ struct MinuteOut {
 };
 
 // Writes the channels (whole minutes) and keeps what the writer says a reader will decode.
-MinuteOut Write(CmpFormat format, const Channels& channels, CmpMode mode, const std::vector<CmpMarker>& markers = {}) {
+MinuteOut Write(CmpFormat format, const Channels& channels, CmpMode mode,
+                const std::vector<CmpMarker>& markers = {}) {
   CmpWriter writer(format, static_cast<int>(channels.size()));
   MinuteOut out;
   out.decoded.assign(channels.size(), std::vector<int16_t>(channels[0].size()));
@@ -53,9 +54,11 @@ Channels RandomSignal(uint32_t seed, size_t channels, size_t minutes, int noise,
   for (size_t c = 0; c < channels; ++c) {
     double phase = static_cast<double>(rng() % 1000);
     for (size_t i = 0; i < out[c].size(); ++i) {
-      double v = 400.0 * std::sin(phase + static_cast<double>(i) * 0.05) + wiggle * std::sin(static_cast<double>(i) * 0.71);
+      double v = 400.0 * std::sin(phase + static_cast<double>(i) * 0.05) +
+                 wiggle * std::sin(static_cast<double>(i) * 0.71);
       if ((i / 700) % 5 == 2) v = 80.0;  // plateau
-      if (noise > 0) v += static_cast<double>(static_cast<int>(rng() % static_cast<uint32_t>(2 * noise + 1)) - noise);
+      if (noise > 0)
+        v += static_cast<double>(static_cast<int>(rng() % static_cast<uint32_t>(2 * noise + 1)) - noise);
       if (rng() % 4000 == 0) v += (rng() % 2 == 0 ? 1500.0 : -1500.0);
       out[c][i] = static_cast<int16_t>(std::lround(v));
     }
@@ -75,9 +78,10 @@ struct FormatMode {
   CmpFormat format;
   CmpMode mode;
 };
-constexpr FormatMode kAllModes[] = {{CmpFormat::kOld, CmpMode::kCodedFull}, {CmpFormat::kOld, CmpMode::kCodedHalf},
-                                    {CmpFormat::kNew, CmpMode::kCodedFull}, {CmpFormat::kNew, CmpMode::kCodedHalf},
-                                    {CmpFormat::kNew, CmpMode::kRawFull},   {CmpFormat::kNew, CmpMode::kRawHalf}};
+constexpr FormatMode kAllModes[] = {
+    {CmpFormat::kOld, CmpMode::kCodedFull}, {CmpFormat::kOld, CmpMode::kCodedHalf},
+    {CmpFormat::kNew, CmpMode::kCodedFull}, {CmpFormat::kNew, CmpMode::kCodedHalf},
+    {CmpFormat::kNew, CmpMode::kRawFull},   {CmpFormat::kNew, CmpMode::kRawHalf}};
 
 TEST(CmpWriter, WritesHeaderBlocksAndRecordsAsLaidOut) {
   const Channels three = RandomSignal(1, 3, 2, 3);
@@ -267,18 +271,22 @@ TEST(CmpWriter, SignalsOutsideTheFormatStayClose) {
 }
 
 TEST(CmpWriter, MarkersLandWhereTheReaderReportsThem) {
-  const std::vector<CmpMarker> markers = {
-      {CmpMarker::Type::kCode, 0, 5000, 0},           {CmpMarker::Type::kCode, 1, 7500 + 100, 1},
-      {CmpMarker::Type::kCode, 0, 7500 + 3750, -1},  {CmpMarker::Type::kCode, 0, 7500 + 3751, 9},
-      {CmpMarker::Type::kCode, 1, 2, 2},              {CmpMarker::Type::kFlags, 0, 0, 0x4000},
-      {CmpMarker::Type::kFlags, 1, 7500 + 4000, 0x8000}, {CmpMarker::Type::kCode, 0, 100000, 1}};
+  const std::vector<CmpMarker> markers = {{CmpMarker::Type::kCode, 0, 5000, 0},
+                                          {CmpMarker::Type::kCode, 1, 7500 + 100, 1},
+                                          {CmpMarker::Type::kCode, 0, 7500 + 3750, -1},
+                                          {CmpMarker::Type::kCode, 0, 7500 + 3751, 9},
+                                          {CmpMarker::Type::kCode, 1, 2, 2},
+                                          {CmpMarker::Type::kFlags, 0, 0, 0x4000},
+                                          {CmpMarker::Type::kFlags, 1, 7500 + 4000, 0x8000},
+                                          {CmpMarker::Type::kCode, 0, 100000, 1}};
   for (const FormatMode& fm : kAllModes) {
     SCOPED_TRACE(Name(fm.format, fm.mode));
     const Channels input = RandomSignal(5, 2, 2, 4);
     CmpWriter writer(fm.format, 2);
     std::vector<std::span<const int16_t>> in(2);
     for (size_t m = 0; m < 2; ++m) {
-      for (size_t c = 0; c < 2; ++c) in[c] = std::span<const int16_t>(input[c]).subspan(m * kSamplesPerMinute, kSamplesPerMinute);
+      for (size_t c = 0; c < 2; ++c)
+        in[c] = std::span<const int16_t>(input[c]).subspan(m * kSamplesPerMinute, kSamplesPerMinute);
       writer.AddMinute(in, fm.mode, markers);
     }
     std::vector<std::tuple<int32_t, int, bool, int>> placed;
@@ -290,15 +298,17 @@ TEST(CmpWriter, MarkersLandWhereTheReaderReportsThem) {
     std::sort(placed.begin(), placed.end());
     std::sort(read.begin(), read.end());
     EXPECT_EQ(placed, read);
-    EXPECT_EQ(DecodeCmpReference(writer.Bytes()).samples[0].size(), 2u * kSamplesPerMinute) << "markers take no samples";
+    EXPECT_EQ(DecodeCmpReference(writer.Bytes()).samples[0].size(), 2u * kSamplesPerMinute)
+        << "markers take no samples";
     // The marker beyond the written minutes is not written.
     for (const auto& p : placed) EXPECT_LT(std::get<0>(p), 2 * kSamplesPerMinute);
   }
 
   // Where the format holds them exactly: full rate, inside the stream.
   const Channels input = RandomSignal(5, 2, 1, 4);
-  const MinuteOut written = Write(CmpFormat::kNew, input, CmpMode::kCodedFull,
-                                  {{CmpMarker::Type::kCode, 0, 5000, 0}, {CmpMarker::Type::kCode, 1, 3751, 9}});
+  const MinuteOut written =
+      Write(CmpFormat::kNew, input, CmpMode::kCodedFull,
+            {{CmpMarker::Type::kCode, 0, 5000, 0}, {CmpMarker::Type::kCode, 1, 3751, 9}});
   ReferenceDecoding read = DecodeCmpReference(written.bytes);
   std::sort(read.markers.begin(), read.markers.end(),
             [](const ReferenceMarker& a, const ReferenceMarker& b) { return a.position < b.position; });

@@ -109,8 +109,10 @@ struct Morphology {
 std::array<std::array<Morphology, 3>, 4> BuildMorphologies() {
   std::array<std::array<Morphology, 3>, 4> m;
   auto& normal = m[static_cast<int>(BeatType::kNormal)];
-  normal[0] = {MakeStamp({{150, -160, 22}, {-120, -32, 9}, {1300, 0, 9}, {-350, 30, 10}}), MakeStamp({{320, 0, 45}})};
-  normal[1] = {MakeStamp({{110, -160, 22}, {-60, -32, 9}, {950, 0, 10}, {-480, 28, 10}}), MakeStamp({{260, 0, 45}})};
+  normal[0] = {MakeStamp({{150, -160, 22}, {-120, -32, 9}, {1300, 0, 9}, {-350, 30, 10}}),
+               MakeStamp({{320, 0, 45}})};
+  normal[1] = {MakeStamp({{110, -160, 22}, {-60, -32, 9}, {950, 0, 10}, {-480, 28, 10}}),
+               MakeStamp({{260, 0, 45}})};
   normal[2] = {MakeStamp({{70, -160, 20}, {380, -4, 8}, {-1000, 22, 11}}), MakeStamp({{160, 0, 50}})};
   auto& sves = m[static_cast<int>(BeatType::kSves)];
   sves[0] = {MakeStamp({{-110, -120, 18}, {-120, -32, 9}, {1300, 0, 9}, {-350, 30, 10}}), normal[0].t_wave};
@@ -214,7 +216,8 @@ Plan PlanBeats(const SynthOptions& o, int32_t total_samples) {
 // Renders minutes of the planned beats; each minute is independent of the others.
 class Renderer {
  public:
-  Renderer(const SynthOptions& options, const Plan& plan) : o_(options), plan_(plan), morph_(BuildMorphologies()) {
+  Renderer(const SynthOptions& options, const Plan& plan)
+      : o_(options), plan_(plan), morph_(BuildMorphologies()) {
     Random rng(Mix(options.seed ^ 0xBA5E11Eull));
     for (int c = 0; c < 3; ++c) {
       breath_phase_[c] = rng.Uniform() * 2.0 * std::numbers::pi;
@@ -231,7 +234,8 @@ class Renderer {
     const int32_t start = minute * kSamplesPerMinute;
     for (int c = 0; c < o_.channels; ++c) std::fill(buffer_[c].begin(), buffer_[c].end(), 0.0f);
 
-    while (first_beat_ < plan_.beats.size() && plan_.beats[first_beat_].position < start - kReachAfter) ++first_beat_;
+    while (first_beat_ < plan_.beats.size() && plan_.beats[first_beat_].position < start - kReachAfter)
+      ++first_beat_;
     for (size_t i = first_beat_; i < plan_.beats.size(); ++i) {
       const PlannedBeat& beat = plan_.beats[i];
       if (beat.position >= start + kSamplesPerMinute + kReachBefore) break;
@@ -246,7 +250,8 @@ class Renderer {
             buffer_[c][static_cast<size_t>(at)] += static_cast<float>(m.spike_scale * o_.spike_uv);
         }
         const double shift = StShift(c, beat.position);
-        if (shift != 0.0) AddPlateau(c, start, beat.position + MsToSamples(56.0), beat.position + t_delay + 10, shift);
+        if (shift != 0.0)
+          AddPlateau(c, start, beat.position + MsToSamples(56.0), beat.position + t_delay + 10, shift);
       }
     }
 
@@ -266,8 +271,10 @@ class Renderer {
       for (int32_t i = 0; i < kSamplesPerMinute; ++i) {
         double v = buffer_[c][static_cast<size_t>(i)];
         v += o_.baseline_uv * (b_im + 0.5 * d_im);
-        if (o_.noise_uv > 0.0) v += o_.noise_uv * SampleNoise(noise_key_[c], static_cast<uint64_t>(start + i));
-        target[static_cast<size_t>(i)] = static_cast<int16_t>(std::clamp(std::lround(v / kUvPerUnit), -4096L, 4094L));
+        if (o_.noise_uv > 0.0)
+          v += o_.noise_uv * SampleNoise(noise_key_[c], static_cast<uint64_t>(start + i));
+        target[static_cast<size_t>(i)] =
+            static_cast<int16_t>(std::clamp(std::lround(v / kUvPerUnit), -4096L, 4094L));
         const double nb = b_re * bc - b_im * bs;
         b_im = b_re * bs + b_im * bc;
         b_re = nb;
@@ -326,7 +333,9 @@ class Renderer {
   size_t first_beat_ = 0;
 };
 
-int ShownMinutes(const SynthOptions& o) { return static_cast<int>((static_cast<int64_t>(o.duration_s) + 59) / 60); }
+int ShownMinutes(const SynthOptions& o) {
+  return static_cast<int>((static_cast<int64_t>(o.duration_s) + 59) / 60);
+}
 
 // Renders, encodes and collects the truth; keeps the decoded samples when asked.
 SyntheticEcg Synthesize(const SynthOptions& o, bool keep_samples) {
@@ -357,7 +366,8 @@ SyntheticEcg Synthesize(const SynthOptions& o, bool keep_samples) {
     const int32_t to = std::clamp(MsToSamples(e.end_ms), 0, shown_samples);
     if (to <= from) continue;
     for (int c = 0; c < o.channels; ++c) {
-      if ((e.channel_mask & (1 << c)) != 0) result.truth.events.push_back({static_cast<uint8_t>(kKindStEpisode1 + c), from, to});
+      if ((e.channel_mask & (1 << c)) != 0)
+        result.truth.events.push_back({static_cast<uint8_t>(kKindStEpisode1 + c), from, to});
     }
   }
   std::stable_sort(result.truth.events.begin(), result.truth.events.end(),
@@ -380,8 +390,9 @@ SyntheticEcg Synthesize(const SynthOptions& o, bool keep_samples) {
     while (next_spike < spikes.size() && spikes[next_spike].position < end) ++next_spike;
     const std::span<const CmpMarker> minute_markers(spikes.data() + first_spike, next_spike - first_spike);
     const bool keep = keep_samples && m < result.minutes;
-    writer.AddMinute(minute_in, o.mode, minute_markers, keep ? std::span<const std::span<int16_t>>(decoded_out)
-                                                               : std::span<const std::span<int16_t>>());
+    writer.AddMinute(
+        minute_in, o.mode, minute_markers,
+        keep ? std::span<const std::span<int16_t>>(decoded_out) : std::span<const std::span<int16_t>>());
     if (keep) {
       for (size_t c = 0; c < channels; ++c) {
         std::copy(decoded[c].begin(), decoded[c].end(),
@@ -418,12 +429,14 @@ void CheckSynthOptions(const SynthOptions& o) {
   if (!(o.noise_uv >= 0.0 && o.noise_uv <= 1000.0)) fail("noise must be 0 to 1000 uV");
   if (!(o.baseline_uv >= 0.0 && o.baseline_uv <= 2000.0)) fail("baseline wander must be 0 to 2000 uV");
   for (const StEpisode& e : o.st_episodes) {
-    if (e.start_ms < 0 || e.end_ms <= e.start_ms) fail("an ST episode must start at or after 0 and end after its start");
+    if (e.start_ms < 0 || e.end_ms <= e.start_ms)
+      fail("an ST episode must start at or after 0 and end after its start");
     if (e.shift_uv < -2000 || e.shift_uv > 2000) fail("ST shift must be -2000 to 2000 uV");
     if (e.channel_mask <= 0 || e.channel_mask > 7) fail("ST channel mask must be 1 to 7");
   }
   RecordingStart parsed;
-  if (!ParseRecordingStart(FormatRecordingStart(o.start), parsed)) fail("start date is not a valid date and time");
+  if (!ParseRecordingStart(FormatRecordingStart(o.start), parsed))
+    fail("start date is not a valid date and time");
 }
 
 SyntheticEcg GenerateSyntheticEcg(const SynthOptions& options) { return Synthesize(options, true); }
@@ -444,10 +457,10 @@ TruthList WriteSyntheticRecording(const std::filesystem::path& base, const Synth
   // The recorder marks spikes only with its pacemaker detection on.
   setup.pacemaker = options.paced_fraction > 0.0 && options.pacemaker_markers;
   std::ostringstream source;
-  source << "synth seed " << options.seed << ", " << options.heart_rate_bpm << " bpm, HRV " << options.hrv_sd_ms
-         << " ms, VES " << options.ves_fraction << ", SVES " << options.sves_fraction << ", pauses/h "
-         << options.pauses_per_hour << ", paced " << options.paced_fraction << ", noise " << options.noise_uv
-         << " uV";
+  source << "synth seed " << options.seed << ", " << options.heart_rate_bpm << " bpm, HRV "
+         << options.hrv_sd_ms << " ms, VES " << options.ves_fraction << ", SVES " << options.sves_fraction
+         << ", pauses/h " << options.pauses_per_hour << ", paced " << options.paced_fraction << ", noise "
+         << options.noise_uv << " uV";
   setup.source = source.str();
   WriteRecordingSetup(SetupPathFor(base), setup);
   return std::move(ecg.truth);

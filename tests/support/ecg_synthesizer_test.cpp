@@ -35,7 +35,8 @@ SynthOptions Mixed() {
 int Prominence(const std::vector<int16_t>& x, size_t i) {
   const size_t lo = i >= 15 ? i - 15 : 0;
   const size_t hi = std::min(x.size() - 1, i + 15);
-  return x[i] - *std::min_element(x.begin() + static_cast<ptrdiff_t>(lo), x.begin() + static_cast<ptrdiff_t>(hi) + 1);
+  return x[i] - *std::min_element(x.begin() + static_cast<ptrdiff_t>(lo),
+                                  x.begin() + static_cast<ptrdiff_t>(hi) + 1);
 }
 
 TEST(EcgSynthesizer, SameSeedSameRecordingOtherSeedOtherRecording) {
@@ -71,10 +72,12 @@ TEST(EcgSynthesizer, BeatListMatchesTheWrittenSignal) {
   size_t next = 0;
   for (size_t i = 15; i + 15 < x.size(); ++i) {
     if (x[i] < x[i - 1] || x[i] < x[i + 1] || Prominence(x, i) < 120) continue;
-    while (next < ecg.truth.beats.size() && ecg.truth.beats[next].position + 8 < static_cast<int32_t>(i)) ++next;
+    while (next < ecg.truth.beats.size() && ecg.truth.beats[next].position + 8 < static_cast<int32_t>(i))
+      ++next;
     ASSERT_LT(next, ecg.truth.beats.size());
     // Paced beats have their spike 6 samples before the QRS.
-    EXPECT_LE(std::abs(ecg.truth.beats[next].position - static_cast<int32_t>(i)), 8) << "unlisted peak at " << i;
+    EXPECT_LE(std::abs(ecg.truth.beats[next].position - static_cast<int32_t>(i)), 8)
+        << "unlisted peak at " << i;
   }
 }
 
@@ -117,8 +120,10 @@ TEST(EcgSynthesizer, RhythmFollowsTheOptions) {
     if (e.kind != kKindPause) continue;
     ++pauses;
     EXPECT_GE(e.end - e.start, 0.9 * o.pause_ms / 8.0 - 1);
-    EXPECT_TRUE(std::any_of(beats.begin(), beats.end(), [&](const TruthBeat& b) { return b.position == e.start; }));
-    EXPECT_TRUE(std::any_of(beats.begin(), beats.end(), [&](const TruthBeat& b) { return b.position == e.end; }));
+    EXPECT_TRUE(
+        std::any_of(beats.begin(), beats.end(), [&](const TruthBeat& b) { return b.position == e.start; }));
+    EXPECT_TRUE(
+        std::any_of(beats.begin(), beats.end(), [&](const TruthBeat& b) { return b.position == e.end; }));
   }
   EXPECT_GE(pauses, 5);
   EXPECT_LE(pauses, 30);

@@ -42,14 +42,15 @@ double ToOleDays(const RecordingStart& start) {
 
 std::string FormatRecordingStart(const RecordingStart& start) {
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", start.year, start.month, start.day, start.hour,
-                start.minute, start.second);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", start.year, start.month, start.day,
+                start.hour, start.minute, start.second);
   return text;
 }
 
 bool ParseRecordingStart(const std::string& text, RecordingStart& start) {
   // "YYYY-MM-DD HH:MM:SS"
-  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+      text[16] != ':')
     return false;
   const std::string_view t(text);
   RecordingStart parsed;
@@ -65,7 +66,9 @@ bool ParseRecordingStart(const std::string& text, RecordingStart& start) {
   return true;
 }
 
-std::filesystem::path SetupPathFor(const std::filesystem::path& base) { return WithExtension(base, "setup.txt"); }
+std::filesystem::path SetupPathFor(const std::filesystem::path& base) {
+  return WithExtension(base, "setup.txt");
+}
 
 std::filesystem::path WithExtension(const std::filesystem::path& base, const std::string& extension) {
   std::filesystem::path path = base;

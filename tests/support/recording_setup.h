@@ -34,10 +34,10 @@ struct RecordingSetup {
   std::string annotation_file;  // reference beats in milliseconds (".ANO"), empty when none
   int channels = 0;
   RecordingStart start;
-  int minutes = 0;              // whole minutes a reader shows
-  std::string format;           // "new" or "old"
-  bool pacemaker = false;       // made with the recorder's pacemaker detection: a paced patient
-  std::string source;           // how the data was made, for people
+  int minutes = 0;         // whole minutes a reader shows
+  std::string format;      // "new" or "old"
+  bool pacemaker = false;  // made with the recorder's pacemaker detection: a paced patient
+  std::string source;      // how the data was made, for people
 
   bool operator==(const RecordingSetup&) const = default;
 };

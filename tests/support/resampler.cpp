@@ -49,7 +49,8 @@ Resampler::Resampler(int in_rate_hz, int out_rate_hz) : in_rate_(in_rate_hz), ou
       const double x = 2.0 * cutoff * t;
       const double sinc = std::abs(x) < 1e-12 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
       const double r = t / (half_width_ + 1.0);
-      const double window = std::abs(r) >= 1.0 ? 0.0 : BesselI0(kKaiserBeta * std::sqrt(1.0 - r * r)) / i0_beta;
+      const double window =
+          std::abs(r) >= 1.0 ? 0.0 : BesselI0(kKaiserBeta * std::sqrt(1.0 - r * r)) / i0_beta;
       const double tap = sinc * window;
       taps[static_cast<size_t>(k + half_width_)] = tap;
       sum += tap;

@@ -25,9 +25,9 @@ class Resampler {
  private:
   int in_rate_;
   int out_rate_;
-  int up_;    // output rate / gcd
-  int down_;  // input rate / gcd
-  int half_width_;  // taps each side, in input samples
+  int up_;                                   // output rate / gcd
+  int down_;                                 // input rate / gcd
+  int half_width_;                           // taps each side, in input samples
   std::vector<std::vector<double>> phases_;  // per output phase: 2 * half_width_ + 1 taps
 };
 

@@ -12,12 +12,14 @@ namespace {
 
 std::vector<double> Sine(int rate, double hz, double amplitude, size_t count, double phase = 0.3) {
   std::vector<double> x(count);
-  for (size_t i = 0; i < count; ++i) x[i] = amplitude * std::sin(2.0 * std::numbers::pi * hz * i / rate + phase);
+  for (size_t i = 0; i < count; ++i)
+    x[i] = amplitude * std::sin(2.0 * std::numbers::pi * hz * i / rate + phase);
   return x;
 }
 
 // Largest deviation from the ideal sine at the output times, away from the ends.
-double WorstError(const Resampler& r, double hz, double amplitude, const std::vector<double>& y, double ideal_gain) {
+double WorstError(const Resampler& r, double hz, double amplitude, const std::vector<double>& y,
+                  double ideal_gain) {
   double worst = 0.0;
   const size_t margin = y.size() / 10;
   for (size_t n = margin; n + margin < y.size(); ++n) {
@@ -33,7 +35,8 @@ TEST(Resampler, KeepsThePassBandInAmplitudeAndPhase) {
     int in_rate;
     double hz;
   };
-  const Case cases[] = {{360, 1.0}, {360, 10.0}, {360, 40.0}, {128, 10.0}, {128, 40.0}, {250, 25.0}, {1000, 40.0}};
+  const Case cases[] = {{360, 1.0},  {360, 10.0}, {360, 40.0}, {128, 10.0},
+                        {128, 40.0}, {250, 25.0}, {1000, 40.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.in_rate) + " Hz in, sine of " + std::to_string(c.hz) + " Hz");
     const Resampler r(c.in_rate, 125);

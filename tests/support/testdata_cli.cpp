@@ -45,9 +45,7 @@ long ParseInteger(const std::string& option, const std::string& text) {
   return value;
 }
 
-int32_t Clamp32(long value) {
-  return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
-}
+int32_t Clamp32(long value) { return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX)); }
 
 // Seconds from a count of some unit, kept far from any overflow; the options check the real range.
 int32_t Seconds(const std::string& option, double count, double unit_s) {
@@ -71,7 +69,8 @@ StEpisode ParseSt(const std::string& text) {
   episode.start_ms = static_cast<int32_t>(from_s * 1000.0);
   episode.end_ms = static_cast<int32_t>(to_s * 1000.0);
   episode.shift_uv = Clamp32(ParseInteger("--st", text.substr(colon + 1, second_colon - colon - 1)));
-  if (second_colon != std::string::npos) episode.channel_mask = Clamp32(ParseInteger("--st", text.substr(second_colon + 1)));
+  if (second_colon != std::string::npos)
+    episode.channel_mask = Clamp32(ParseInteger("--st", text.substr(second_colon + 1)));
   return episode;
 }
 
@@ -122,7 +121,8 @@ int RunSynth(const std::vector<std::string>& args, std::ostream& out) {
     } else if (arg == "--st") {
       o.st_episodes.push_back(ParseSt(value()));
     } else if (arg == "--start") {
-      if (!ParseRecordingStart(value(), o.start)) throw UsageError("--start: expected \"YYYY-MM-DD HH:MM:SS\"");
+      if (!ParseRecordingStart(value(), o.start))
+        throw UsageError("--start: expected \"YYYY-MM-DD HH:MM:SS\"");
     } else if (arg == "--old") {
       o.format = CmpFormat::kOld;
     } else if (arg == "--half-rate") {
@@ -143,9 +143,9 @@ int RunSynth(const std::vector<std::string>& args, std::ostream& out) {
   }
   const std::filesystem::path base(out_base);
   const TruthList truth = WriteSyntheticRecording(base, o);
-  out << "wrote " << base.string() << ".CMP (" << (o.duration_s + 59) / 60 << " min, " << o.channels << " channels), "
-      << base.string() << ".truth.txt (" << truth.beats.size() << " beats, " << truth.events.size() << " events), "
-      << SetupPathFor(base).string() << "\n";
+  out << "wrote " << base.string() << ".CMP (" << (o.duration_s + 59) / 60 << " min, " << o.channels
+      << " channels), " << base.string() << ".truth.txt (" << truth.beats.size() << " beats, "
+      << truth.events.size() << " events), " << SetupPathFor(base).string() << "\n";
   return 0;
 }
 

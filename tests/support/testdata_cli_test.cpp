@@ -36,8 +36,8 @@ CliResult Cli(const std::vector<std::string>& args, const TestdataHooks& hooks =
 TEST(TestdataCli, SynthWritesARecordingWithTheGivenOptions) {
   const std::filesystem::path dir = CliTestDir();
   const std::string base = (dir / "00001").string();
-  const CliResult run = Cli({"synth", "--seconds", "90", "--channels", "3", "--seed", "7", "--hr", "90", "--ves", "0.1",
-                       "--st", "10-50:-150:1", "--start", "2023-02-03 04:05:06", base});
+  const CliResult run = Cli({"synth", "--seconds", "90", "--channels", "3", "--seed", "7", "--hr", "90",
+                             "--ves", "0.1", "--st", "10-50:-150:1", "--start", "2023-02-03 04:05:06", base});
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_NE(run.out.find("00001.CMP (2 min, 3 channels)"), std::string::npos) << run.out;
   const RecordingSetup setup = ReadRecordingSetup(dir / "00001.setup.txt");
@@ -46,7 +46,8 @@ TEST(TestdataCli, SynthWritesARecordingWithTheGivenOptions) {
   EXPECT_EQ(setup.start, (RecordingStart{2023, 2, 3, 4, 5, 6}));
   const TruthList truth = ReadTruthList(dir / "00001.truth.txt");
   EXPECT_GT(truth.beats.size(), 150u) << "90 bpm for 2 minutes";
-  EXPECT_NE(std::find(truth.events.begin(), truth.events.end(), TruthEvent{kKindStEpisode1, 1250, 6250}), truth.events.end());
+  EXPECT_NE(std::find(truth.events.begin(), truth.events.end(), TruthEvent{kKindStEpisode1, 1250, 6250}),
+            truth.events.end());
   EXPECT_TRUE(std::filesystem::exists(dir / "00001.CMP"));
 }
 

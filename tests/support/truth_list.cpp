@@ -25,8 +25,8 @@ int64_t Number(std::string_view field, int64_t min, int64_t max, const std::stri
   if (error != std::errc() || end != field.data() + field.size())
     throw platform::FormatError(where, "\"" + std::string(field) + "\" is not a number");
   if (value < min || value > max)
-    throw platform::FormatError(where, std::to_string(value) + " is outside " + std::to_string(min) + ".." +
-                                           std::to_string(max));
+    throw platform::FormatError(
+        where, std::to_string(value) + " is outside " + std::to_string(min) + ".." + std::to_string(max));
   return value;
 }
 
@@ -67,7 +67,8 @@ TruthList ReadTruthList(const std::filesystem::path& path) {
       const auto last = static_cast<int32_t>(Number(fields[3], first, INT32_MAX, where));
       truth.events.push_back({kind, first, last});
     } else {
-      throw platform::FormatError(where, "expected \"beat <position> <class>\" or \"event <kind> <start> <end>\"");
+      throw platform::FormatError(where,
+                                  "expected \"beat <position> <class>\" or \"event <kind> <start> <end>\"");
     }
   }
   return truth;

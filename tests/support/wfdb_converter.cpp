@@ -29,8 +29,10 @@ WfdbConversion ConvertWfdbRecord(const WfdbRecord& record, const std::vector<Wfd
   const std::string name = header.record_name;
   const double rate = header.sampling_frequency;
   if (rate != std::floor(rate) || rate < 1.0)
-    throw platform::FormatError(name, "sampling frequency " + std::to_string(rate) + " is not a whole number of hertz");
-  if (record.samples.empty() || record.samples[0].empty()) throw platform::FormatError(name, "record has no samples");
+    throw platform::FormatError(
+        name, "sampling frequency " + std::to_string(rate) + " is not a whole number of hertz");
+  if (record.samples.empty() || record.samples[0].empty())
+    throw platform::FormatError(name, "record has no samples");
 
   WfdbConversion out;
   out.record_name = name;
@@ -43,24 +45,28 @@ WfdbConversion ConvertWfdbRecord(const WfdbRecord& record, const std::vector<Wfd
     // Analog-to-digital units to microvolts, then to store units.
     const double scale = 1000.0 / signal.gain / kWfdbConverterUvPerUnit;
     std::vector<double> input(record.samples[source].size());
-    for (size_t i = 0; i < input.size(); ++i) input[i] = (record.samples[source][i] - signal.baseline) * scale;
+    for (size_t i = 0; i < input.size(); ++i)
+      input[i] = (record.samples[source][i] - signal.baseline) * scale;
     const std::vector<double> resampled = resampler.Process(input);
     std::vector<int16_t> units(resampled.size());
     for (size_t i = 0; i < units.size(); ++i) {
-      units[i] = static_cast<int16_t>(std::clamp<long>(std::lround(resampled[i]), kReferenceMin, kReferenceMax));
+      units[i] =
+          static_cast<int16_t>(std::clamp<long>(std::lround(resampled[i]), kReferenceMin, kReferenceMax));
     }
     out.resampled.push_back(std::move(units));
   }
 
   const size_t length = out.resampled[0].size();
   if (length / kSamplesPerMinute > kMaxStoreMinutes)
-    throw platform::FormatError(name, "longer than the " + std::to_string(kMaxStoreMinutes) + " minutes a store holds");
+    throw platform::FormatError(
+        name, "longer than the " + std::to_string(kMaxStoreMinutes) + " minutes a store holds");
   out.minutes = static_cast<int>(length / kSamplesPerMinute);
   // One minute more than shown: the new format's reader drops the last minute it indexes. The
   // record's tail (or a repeat of its last sample) fills it.
   const int written = out.minutes + 1;
   CmpWriter writer(CmpFormat::kNew, out.channels);
-  std::vector<std::vector<int16_t>> minute(static_cast<size_t>(out.channels), std::vector<int16_t>(kSamplesPerMinute));
+  std::vector<std::vector<int16_t>> minute(static_cast<size_t>(out.channels),
+                                           std::vector<int16_t>(kSamplesPerMinute));
   std::vector<std::vector<int16_t>> decoded(minute);
   out.cmp_samples.assign(static_cast<size_t>(out.channels), {});
   for (int m = 0; m < written; ++m) {
@@ -68,13 +74,15 @@ WfdbConversion ConvertWfdbRecord(const WfdbRecord& record, const std::vector<Wfd
     std::vector<std::span<int16_t>> dec;
     for (size_t c = 0; c < minute.size(); ++c) {
       const size_t begin = static_cast<size_t>(m) * kSamplesPerMinute;
-      for (size_t i = 0; i < kSamplesPerMinute; ++i) minute[c][i] = out.resampled[c][std::min(begin + i, length - 1)];
+      for (size_t i = 0; i < kSamplesPerMinute; ++i)
+        minute[c][i] = out.resampled[c][std::min(begin + i, length - 1)];
       in.emplace_back(minute[c]);
       dec.emplace_back(decoded[c]);
     }
     writer.AddMinute(in, CmpMode::kCodedFull, {}, dec);
     if (m < out.minutes) {
-      for (size_t c = 0; c < minute.size(); ++c) out.cmp_samples[c].insert(out.cmp_samples[c].end(), decoded[c].begin(), decoded[c].end());
+      for (size_t c = 0; c < minute.size(); ++c)
+        out.cmp_samples[c].insert(out.cmp_samples[c].end(), decoded[c].begin(), decoded[c].end());
     }
   }
   out.cmp_bytes = writer.TakeBytes();
@@ -96,7 +104,8 @@ WfdbConversion ConvertWfdbRecord(const WfdbRecord& record, const std::vector<Wfd
   return out;
 }
 
-WfdbConversion ConvertWfdbRecordToFiles(const std::filesystem::path& record_path, const std::filesystem::path& out_base) {
+WfdbConversion ConvertWfdbRecordToFiles(const std::filesystem::path& record_path,
+                                        const std::filesystem::path& out_base) {
   const WfdbRecord record = ReadWfdbRecord(record_path);
   std::filesystem::path atr = record_path;
   atr += ".atr";
@@ -107,7 +116,8 @@ WfdbConversion ConvertWfdbRecordToFiles(const std::filesystem::path& record_path
   const std::string name = out_base.filename().string();
   const std::string reference_extension = "15" + std::to_string(out.channels);
   platform::WriteFileAtomic(WithExtension(out_base, "CMP"), out.cmp_bytes);
-  platform::WriteFileAtomic(WithExtension(out_base, reference_extension), EncodeReferenceSignal(out.resampled));
+  platform::WriteFileAtomic(WithExtension(out_base, reference_extension),
+                            EncodeReferenceSignal(out.resampled));
   WriteAnoFile(WithExtension(out_base, "ANO"), out.references);
   WriteTruthList(WithExtension(out_base, "truth.txt"), out.truth);
 
@@ -145,7 +155,8 @@ std::vector<ReferenceBeat> ReadAnoFile(const std::filesystem::path& path) {
   const std::vector<uint8_t> bytes = platform::ReadFileBytes(path);
   std::vector<ReferenceBeat> references(bytes.size() / 5);
   for (size_t i = 0; i < references.size(); ++i) {
-    references[i] = {static_cast<int32_t>(platform::LoadLE32(&bytes[5 * i])), static_cast<char>(bytes[5 * i + 4])};
+    references[i] = {static_cast<int32_t>(platform::LoadLE32(&bytes[5 * i])),
+                     static_cast<char>(bytes[5 * i + 4])};
   }
   return references;
 }

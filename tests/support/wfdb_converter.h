@@ -23,8 +23,8 @@ struct ReferenceBeat {
 // A record brought to the store's rate and unit.
 struct WfdbConversion {
   std::string record_name;
-  int channels = 0;      // 2 or 3: the reference signal file holds no other count
-  int minutes = 0;       // whole minutes the compressed file shows
+  int channels = 0;  // 2 or 3: the reference signal file holds no other count
+  int minutes = 0;   // whole minutes the compressed file shows
   // Per channel at 125 Hz in 5-microvolt units, 12-bit range: the whole resampled record. The
   // reference signal file holds exactly these.
   std::vector<std::vector<int16_t>> resampled;
@@ -48,7 +48,8 @@ WfdbConversion ConvertWfdbRecord(const WfdbRecord& record, const std::vector<Wfd
 // unit), <out>.ANO (reference beats in milliseconds), <out>.truth.txt and <out>.setup.txt, each
 // replaced atomically. The compressed file holds one minute more than it shows (its reader shows
 // one fewer than it holds); the reference signal file holds the whole resampled record.
-WfdbConversion ConvertWfdbRecordToFiles(const std::filesystem::path& record, const std::filesystem::path& out_base);
+WfdbConversion ConvertWfdbRecordToFiles(const std::filesystem::path& record,
+                                        const std::filesystem::path& out_base);
 
 // ".ANO": 5-byte records, int32 little-endian milliseconds then the label byte.
 void WriteAnoFile(const std::filesystem::path& path, const std::vector<ReferenceBeat>& references);

@@ -39,7 +39,8 @@ WfdbRecord SineRecord(size_t signals) {
     std::vector<int16_t> samples(length);
     for (size_t i = 0; i < length; ++i) {
       samples[i] = static_cast<int16_t>(
-          s == 0 ? 1024 + std::lround(200.0 * std::sin(2.0 * std::numbers::pi * 5.0 * i / 360.0)) : 1024 - 100 * static_cast<int>(s));
+          s == 0 ? 1024 + std::lround(200.0 * std::sin(2.0 * std::numbers::pi * 5.0 * i / 360.0))
+                 : 1024 - 100 * static_cast<int>(s));
     }
     record.samples.push_back(std::move(samples));
   }
@@ -48,9 +49,9 @@ WfdbRecord SineRecord(size_t signals) {
 }
 
 TEST(WfdbConverter, ResamplesScalesAndEncodes) {
-  const std::vector<WfdbAnnotation> annotations = {
-      {360, 1, 0, 0, 0, {}}, {1000, 28, 0, 0, 0, "(N"}, {1800, 5, 0, 0, 0, {}}, {7200, 31, 0, 0, 0, {}},
-      {43190, 8, 0, 0, 0, {}}, {53999, 1, 0, 0, 0, {}}};
+  const std::vector<WfdbAnnotation> annotations = {{360, 1, 0, 0, 0, {}},   {1000, 28, 0, 0, 0, "(N"},
+                                                   {1800, 5, 0, 0, 0, {}},  {7200, 31, 0, 0, 0, {}},
+                                                   {43190, 8, 0, 0, 0, {}}, {53999, 1, 0, 0, 0, {}}};
   const WfdbConversion c = ConvertWfdbRecord(SineRecord(2), annotations);
   EXPECT_EQ(c.channels, 2);
   EXPECT_EQ(c.minutes, 2);
@@ -68,7 +69,8 @@ TEST(WfdbConverter, ResamplesScalesAndEncodes) {
   ASSERT_EQ(c.cmp_samples[0].size(), 2u * 7500u);
   for (size_t ch = 0; ch < 2; ++ch) {
     EXPECT_TRUE(std::equal(c.cmp_samples[ch].begin(), c.cmp_samples[ch].end(), read.samples[ch].begin()));
-    for (size_t i = 0; i < c.cmp_samples[ch].size(); ++i) ASSERT_LE(std::abs(c.cmp_samples[ch][i] - c.resampled[ch][i]), 3) << i;
+    for (size_t i = 0; i < c.cmp_samples[ch].size(); ++i)
+      ASSERT_LE(std::abs(c.cmp_samples[ch][i] - c.resampled[ch][i]), 3) << i;
   }
 
   // References in milliseconds of whole 125 Hz samples (8 ms) with the statistic's labels: sample
@@ -141,7 +143,8 @@ TEST(WfdbConverter, ConvertsMitBihRecord100) {
   EXPECT_EQ(c.resampled[0].size(), 225695u);
   EXPECT_EQ(std::filesystem::file_size(dir / "MIT100.152"), 225695u * 4u);
   EXPECT_EQ(c.references.size(), 2273u);
-  EXPECT_EQ(std::count_if(c.references.begin(), c.references.end(), [](const ReferenceBeat& r) { return r.label == 'A'; }),
+  EXPECT_EQ(std::count_if(c.references.begin(), c.references.end(),
+                          [](const ReferenceBeat& r) { return r.label == 'A'; }),
             33);
   // Beats of the last 5.6 s lie beyond the 30 minutes shown.
   EXPECT_GT(c.truth.beats.size(), 2260u);

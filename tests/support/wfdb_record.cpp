@@ -45,7 +45,8 @@ WfdbSignal ParseSignalLine(std::string_view line, const std::string& where) {
   signal.file_name = std::string(tokens[0]);
   if (signal.file_name.find('/') != std::string::npos || signal.file_name.find("..") != std::string::npos ||
       signal.file_name == "-")
-    throw platform::FormatError(where, "signal file \"" + signal.file_name + "\" is not a file beside the header");
+    throw platform::FormatError(where,
+                                "signal file \"" + signal.file_name + "\" is not a file beside the header");
 
   std::string_view format = tokens[1];
   const size_t plus = format.find('+');
@@ -68,14 +69,16 @@ WfdbSignal ParseSignalLine(std::string_view line, const std::string& where) {
   }
   signal.format = ParseNumber<int>(format, where, "format");
   if (signal.format != 212 && signal.format != 16)
-    throw platform::FormatError(where, "format " + std::to_string(signal.format) + " is not supported (212, 16)");
+    throw platform::FormatError(where,
+                                "format " + std::to_string(signal.format) + " is not supported (212, 16)");
 
   bool has_baseline = false;
   if (tokens.size() > 2) {
     const std::string_view gain = tokens[2];
     signal.gain = ParseNumber<double>(LeadingNumber(gain), where, "gain");
     if (signal.gain == 0.0) signal.gain = 200.0;
-    if (!(signal.gain > 0.0) || !std::isfinite(signal.gain)) throw platform::FormatError(where, "gain must be positive");
+    if (!(signal.gain > 0.0) || !std::isfinite(signal.gain))
+      throw platform::FormatError(where, "gain must be positive");
     const size_t open = gain.find('(');
     if (open != std::string_view::npos) {
       const size_t close = gain.find(')', open);
@@ -105,18 +108,20 @@ void ReadSignalFile(const std::filesystem::path& path, const std::vector<size_t>
   const std::string name = first.file_name;
   const std::vector<uint8_t> bytes = platform::ReadFileBytes(path);
   if (first.byte_offset > static_cast<int64_t>(bytes.size()))
-    throw platform::FormatError(name, "byte offset " + std::to_string(first.byte_offset) + " beyond the file");
+    throw platform::FormatError(name,
+                                "byte offset " + std::to_string(first.byte_offset) + " beyond the file");
   const std::span<const uint8_t> data = std::span(bytes).subspan(static_cast<size_t>(first.byte_offset));
   const int64_t per_frame = static_cast<int64_t>(members.size());
   // Whole samples the file holds: 212 packs two in three bytes.
-  const int64_t samples_held = first.format == 212 ? static_cast<int64_t>(data.size()) * 2 / 3
-                                                   : static_cast<int64_t>(data.size()) / 2;
+  const int64_t samples_held =
+      first.format == 212 ? static_cast<int64_t>(data.size()) * 2 / 3 : static_cast<int64_t>(data.size()) / 2;
   const int64_t frames_held = samples_held / per_frame;
   int64_t frames = frames_wanted;
   if (frames == 0) {
     frames = frames_held;
   } else if (frames > frames_held) {
-    throw platform::FormatError(name, "holds " + std::to_string(frames_held) + " samples per signal, the header says " +
+    throw platform::FormatError(name, "holds " + std::to_string(frames_held) +
+                                          " samples per signal, the header says " +
                                           std::to_string(frames_wanted));
   }
   for (size_t m : members) record.samples[m].assign(static_cast<size_t>(frames), 0);
@@ -152,7 +157,8 @@ WfdbHeader ReadWfdbHeader(const std::filesystem::path& hea_path) {
     const std::vector<std::string_view>& tokens = line.fields;
     const std::string& where = line.where;
     if (!have_record_line) {
-      if (tokens.size() < 2) throw platform::FormatError(where, "record line needs a name and a signal count");
+      if (tokens.size() < 2)
+        throw platform::FormatError(where, "record line needs a name and a signal count");
       header.record_name = std::string(tokens[0]);
       if (header.record_name.find('/') != std::string::npos)
         throw platform::FormatError(where, "multi-segment records are not supported");
@@ -161,7 +167,8 @@ WfdbHeader ReadWfdbHeader(const std::filesystem::path& hea_path) {
         throw platform::FormatError(where, "signal count " + std::to_string(signal_count) + " outside 1.." +
                                                std::to_string(kMaxSignals));
       if (tokens.size() > 2) {
-        header.sampling_frequency = ParseNumber<double>(LeadingNumber(tokens[2]), where, "sampling frequency");
+        header.sampling_frequency =
+            ParseNumber<double>(LeadingNumber(tokens[2]), where, "sampling frequency");
         if (!(header.sampling_frequency > 0.0 && header.sampling_frequency <= kMaxFrequency))
           throw platform::FormatError(where, "sampling frequency out of range");
       }
@@ -178,8 +185,8 @@ WfdbHeader ReadWfdbHeader(const std::filesystem::path& hea_path) {
   }
   if (!have_record_line) throw platform::FormatError(file, "no record line");
   if (static_cast<int>(header.signals.size()) != signal_count)
-    throw platform::FormatError(file, "header announces " + std::to_string(signal_count) + " signals but describes " +
-                                          std::to_string(header.signals.size()));
+    throw platform::FormatError(file, "header announces " + std::to_string(signal_count) +
+                                          " signals but describes " + std::to_string(header.signals.size()));
   return header;
 }
 
@@ -199,7 +206,8 @@ WfdbRecord ReadWfdbRecord(const std::filesystem::path& record_path) {
     if (!it->second.empty()) {
       const WfdbSignal& first = record.header.signals[it->second.front()];
       if (first.format != s.format || first.byte_offset != s.byte_offset)
-        throw platform::FormatError(hea.filename().string(), "signals of " + s.file_name + " differ in format");
+        throw platform::FormatError(hea.filename().string(),
+                                    "signals of " + s.file_name + " differ in format");
     }
     it->second.push_back(i);
   }
@@ -216,8 +224,8 @@ WfdbRecord ReadWfdbRecord(const std::filesystem::path& record_path) {
       for (int16_t v : record.samples[i]) sum = static_cast<uint16_t>(sum + static_cast<uint16_t>(v));
       if (static_cast<int16_t>(sum) != static_cast<int16_t>(static_cast<uint16_t>(*s.checksum)))
         throw platform::FormatError(s.file_name, "checksum of signal " + std::to_string(i) + " is " +
-                                                     std::to_string(static_cast<int16_t>(sum)) + ", the header says " +
-                                                     std::to_string(*s.checksum));
+                                                     std::to_string(static_cast<int16_t>(sum)) +
+                                                     ", the header says " + std::to_string(*s.checksum));
     }
   }
   return record;
@@ -262,13 +270,16 @@ std::vector<WfdbAnnotation> ReadWfdbAnnotations(const std::filesystem::path& pat
         break;
       case kAux: {
         const size_t padded = static_cast<size_t>(value) + (value & 1);
-        if (at + padded > bytes.size()) throw platform::FormatError(where(word_at), "auxiliary text cut short");
-        if (!annotations.empty()) annotations.back().aux.assign(reinterpret_cast<const char*>(&bytes[at]), value);
+        if (at + padded > bytes.size())
+          throw platform::FormatError(where(word_at), "auxiliary text cut short");
+        if (!annotations.empty())
+          annotations.back().aux.assign(reinterpret_cast<const char*>(&bytes[at]), value);
         at += padded;
         break;
       }
       default:
-        if (code > kMaxCode) throw platform::FormatError(where(word_at), "annotation code " + std::to_string(code));
+        if (code > kMaxCode)
+          throw platform::FormatError(where(word_at), "annotation code " + std::to_string(code));
         time += value;
         if (time < 0) throw platform::FormatError(where(word_at), "annotation before the record's start");
         annotations.push_back({time, code, 0, channel, number, {}});

@@ -11,10 +11,10 @@ namespace testsupport {
 // One signal line of a WFDB header.
 struct WfdbSignal {
   std::string file_name;
-  int format = 0;             // 212 (two 12-bit samples in three bytes) or 16 (little-endian words)
-  int64_t byte_offset = 0;    // bytes to skip at the start of the file
-  double gain = 200.0;        // analog-to-digital units per millivolt
-  int baseline = 0;           // the sample value of 0 mV
+  int format = 0;           // 212 (two 12-bit samples in three bytes) or 16 (little-endian words)
+  int64_t byte_offset = 0;  // bytes to skip at the start of the file
+  double gain = 200.0;      // analog-to-digital units per millivolt
+  int baseline = 0;         // the sample value of 0 mV
   int adc_resolution = 12;
   int adc_zero = 0;
   int initial_value = 0;

@@ -64,7 +64,8 @@ TEST(WfdbRecord, ReadsMitBihRecord100) {
 TEST(WfdbRecord, ReadsHeaderVariantsAndInterleavedSignals) {
   const std::filesystem::path dir = TestDir();
   // Three signals in one 212 file (odd per frame: samples pair across frames), one in a format-16 file.
-  const std::vector<std::vector<int16_t>> three = {{1, -2, 2047, -2048, 5}, {10, 20, 30, 40, 50}, {-7, 0, 7, 100, -100}};
+  const std::vector<std::vector<int16_t>> three = {
+      {1, -2, 2047, -2048, 5}, {10, 20, 30, 40, 50}, {-7, 0, 7, 100, -100}};
   WriteBytes(dir / "r.dat", Encode212(three));
   std::vector<uint8_t> sixteen;
   for (int16_t v : {int16_t{-30000}, int16_t{1}, int16_t{2}, int16_t{3}, int16_t{30000}}) {
@@ -77,11 +78,15 @@ TEST(WfdbRecord, ReadsHeaderVariantsAndInterleavedSignals) {
   WriteText(dir / "r.hea",
             "# comment first\n\n"
             "r 4 250/250(0) 5 10:00:00 01/01/2000\n"
-            "r.dat 212 200(0)/mV 12 0 1 " + std::to_string(Checksum(three[0])) + " 0 ECG I\n"
-            "r.dat 212x1 0 12 7\n"
-            "r.dat 212 100/mV\n"
-            "r16.dat 16+4 1000 16 0 -30000 " + std::to_string(Checksum({-30000, 1, 2, 3, 30000})) + " 0 pressure\n"
-            "# trailing info\n");
+            "r.dat 212 200(0)/mV 12 0 1 " +
+                std::to_string(Checksum(three[0])) +
+                " 0 ECG I\n"
+                "r.dat 212x1 0 12 7\n"
+                "r.dat 212 100/mV\n"
+                "r16.dat 16+4 1000 16 0 -30000 " +
+                std::to_string(Checksum({-30000, 1, 2, 3, 30000})) +
+                " 0 pressure\n"
+                "# trailing info\n");
   const WfdbRecord record = ReadWfdbRecord(dir / "r");
   EXPECT_EQ(record.header.sampling_frequency, 250.0);
   EXPECT_EQ(record.header.samples_per_signal, 5);
@@ -133,9 +138,9 @@ TEST(WfdbRecord, ReadsEveryAnnotationWord) {
     bool beat;
     uint8_t beat_class;
   };
-  const Code codes[] = {{1, 'N', true, 1},   {2, 'L', true, 1},   {8, 'A', true, 9},   {4, 'a', true, 9},
-                        {5, 'V', true, 15},  {6, 'F', true, 15},  {41, 'r', true, 15}, {12, '/', true, 29},
-                        {38, 'f', true, 29}, {16, '|', true, 5},  {13, 'Q', true, 22}, {34, 'e', true, 1},
+  const Code codes[] = {{1, 'N', true, 1},    {2, 'L', true, 1},    {8, 'A', true, 9},   {4, 'a', true, 9},
+                        {5, 'V', true, 15},   {6, 'F', true, 15},   {41, 'r', true, 15}, {12, '/', true, 29},
+                        {38, 'f', true, 29},  {16, '|', true, 5},   {13, 'Q', true, 22}, {34, 'e', true, 1},
                         {28, '+', false, 22}, {31, '!', false, 22}, {24, 'p', false, 22}};
   for (const Code& c : codes) {
     SCOPED_TRACE(c.code);
@@ -167,7 +172,9 @@ TEST(WfdbRecord, RefusesDamagedFiles) {
       {"skew", "bad 2 360 4\nok.dat 212:3\nok.dat 212\n", "skew"},
       {"file outside the folder", "bad 2 360 4\n../ok.dat 212\nok.dat 212\n", "beside the header"},
       {"more samples than the file", "bad 2 360 5\n" + good_signals, "holds 4"},
-      {"checksum", "bad 2 360 4\nok.dat 212 200 11 0 1 77\nok.dat 212 200 11 0 5 " + std::to_string(Checksum(signals[1])) + "\n",
+      {"checksum",
+       "bad 2 360 4\nok.dat 212 200 11 0 1 77\nok.dat 212 200 11 0 5 " +
+           std::to_string(Checksum(signals[1])) + "\n",
        "checksum"},
       {"missing signal file", "bad 2 360 4\nnone.dat 212\nnone.dat 212\n", "none.dat"},
       {"negative rate", "bad 2 -360 4\n" + good_signals, "sampling frequency"},

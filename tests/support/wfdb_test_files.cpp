@@ -65,8 +65,8 @@ std::filesystem::path WriteTestRecord(const std::filesystem::path& dir, const st
   std::string header = name + " " + std::to_string(signals.size()) + " " + std::to_string(rate) + " " +
                        std::to_string(signals[0].size()) + "\n";
   for (size_t i = 0; i < signals.size(); ++i) {
-    header += name + ".dat 212 200 11 1024 " + std::to_string(signals[i][0]) + " " + std::to_string(Checksum(signals[i])) +
-              " 0 lead" + std::to_string(i + 1) + "\n";
+    header += name + ".dat 212 200 11 1024 " + std::to_string(signals[i][0]) + " " +
+              std::to_string(Checksum(signals[i])) + " 0 lead" + std::to_string(i + 1) + "\n";
   }
   header += "# made by a test\n";
   WriteText(dir / (name + ".hea"), header);

@@ -13,8 +13,14 @@ namespace testsupport {
 // Builders of small WFDB records for tests.
 
 struct TestAnnotation {
-  TestAnnotation(int64_t sample_, int code_, std::string aux_ = {}, int subtype_ = 0, int channel_ = 0, int number_ = 0)
-      : sample(sample_), code(code_), aux(std::move(aux_)), subtype(subtype_), channel(channel_), number(number_) {}
+  TestAnnotation(int64_t sample_, int code_, std::string aux_ = {}, int subtype_ = 0, int channel_ = 0,
+                 int number_ = 0)
+      : sample(sample_),
+        code(code_),
+        aux(std::move(aux_)),
+        subtype(subtype_),
+        channel(channel_),
+        number(number_) {}
 
   int64_t sample;
   int code;

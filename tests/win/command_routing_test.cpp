@@ -13,7 +13,7 @@ namespace {
 
 using testing_support::WinTest;
 
-constexpr int kCmdShared = 100;   // handled by the child window and the view
+constexpr int kCmdShared = 100;  // handled by the child window and the view
 constexpr int kCmdViewOnly = 101;
 constexpr int kCmdDocument = 102;
 constexpr int kCmdApp = 103;

@@ -118,8 +118,11 @@ TEST(WithoutMnemonic, DropsMarksAndKeepsDoubledAmpersands) {
     const char* text;
     const char* want;
   };
-  constexpr Case kCases[] = {{"&Delete", "Delete"}, {"Save && close", "Save & close"}, {"trailing&", "trailing"},
-                             {"&&&x", "&x"},        {"", ""}};
+  constexpr Case kCases[] = {{"&Delete", "Delete"},
+                             {"Save && close", "Save & close"},
+                             {"trailing&", "trailing"},
+                             {"&&&x", "&x"},
+                             {"", ""}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(WithoutMnemonic(c.text), c.want);

@@ -220,8 +220,8 @@ TEST_F(DialogTest, EnterClicksTheFocusedPushButtonOrElseTheDefaultOneAndTabWraps
       order.push_back(Windows().GetFocus()->GetDlgCtrlID());
       Windows().PressKey(kVkTab);
     }
-    EXPECT_EQ(order, (std::vector<int>{kEditLength, kEditName, kCheck, kRadio1, kRadio1 + 1, kRadio1 + 2, kCombo,
-                                       kIdOk, kIdCancel}));
+    EXPECT_EQ(order, (std::vector<int>{kEditLength, kEditName, kCheck, kRadio1, kRadio1 + 1, kRadio1 + 2,
+                                       kCombo, kIdOk, kIdCancel}));
     EXPECT_EQ(Windows().GetFocus()->GetDlgCtrlID(), kEditLength);  // wrapped
     Windows().SetKeyDown(kVkShift, true);
     Windows().PressKey(kVkTab);
@@ -241,7 +241,8 @@ TEST_F(DialogTest, AMissingTemplateRunsNothing) {
 }
 
 TEST_F(DialogTest, TheProgramsOwnPackServesBetweenTheResourceSwitches) {
-  static constexpr ControlTemplate kGermanControls[] = {{kIdOk, ControlKind::kDefPushButton, "OK", 10, 10, 50, 14}};
+  static constexpr ControlTemplate kGermanControls[] = {
+      {kIdOk, ControlKind::kDefPushButton, "OK", 10, 10, 50, 14}};
   static constexpr DialogTemplate kGerman[] = {{kTemplate, "Einstellungen", 100, 50, kGermanControls}};
   platform::ResourcePack german("ZK470Ger");
   Templates().Add(german, kGerman);

@@ -36,7 +36,9 @@ class LogWindow : public Window {
     Note(std::string("setfocus from ") + (old ? Name(old) : "none"));
     Window::OnSetFocus(old);
   }
-  void OnKillFocus(Window* next) override { Note(std::string("killfocus to ") + (next ? Name(next) : "none")); }
+  void OnKillFocus(Window* next) override {
+    Note(std::string("killfocus to ") + (next ? Name(next) : "none"));
+  }
   void OnCaptureChanged(Window* next) override {
     Note(std::string("capturechanged to ") + (next ? Name(next) : "none"));
   }
@@ -84,10 +86,8 @@ TEST_F(WindowTest, MouseGoesToTopmostChildInCreationOrderAndPassesDisabledChildr
     const char* want;
   };
   const Case cases[] = {
-      {"only a", {20, 20}, "a:down 10,10"},
-      {"overlap: a was created first", {55, 15}, "a:down 45,5"},
-      {"only b", {100, 40}, "b:down 50,30"},
-      {"grandchild", {60, 20}, "inner:down 5,5"},
+      {"only a", {20, 20}, "a:down 10,10"},         {"overlap: a was created first", {55, 15}, "a:down 45,5"},
+      {"only b", {100, 40}, "b:down 50,30"},        {"grandchild", {60, 20}, "inner:down 5,5"},
       {"no child", {300, 200}, "top:down 300,200"},
   };
   for (const Case& c : cases) {
@@ -123,7 +123,7 @@ TEST_F(WindowTest, CaptureTakesEveryMouseMessageInItsOwnCoordinatesUntilReleased
   Windows().ReleaseCapture();
   Windows().MouseInput(top_, kWmMouseMove, {100, 40});
   EXPECT_EQ(log_, (std::vector<std::string>{"a:down 10,10", "a:move 90,30", "a:move -15,20", "a:up 290,290",
-                                             "a:capturechanged to none", "b:move 50,30"}));
+                                            "a:capturechanged to none", "b:move 50,30"}));
   // Taking the capture away tells the old holder who has it now.
   a_.SetCapture();
   log_.clear();
@@ -140,7 +140,7 @@ TEST_F(WindowTest, FocusMovesWithKillAndSetAndNonFocusableWindowsHandItBack) {
   log_.clear();
   b_.SetFocus();
   EXPECT_EQ(log_, (std::vector<std::string>{"a:killfocus to b", "b:setfocus from a", "b:killfocus to a",
-                                             "a:setfocus from b"}));
+                                            "a:setfocus from b"}));
   EXPECT_EQ(Windows().GetFocus(), &a_);
   // With nobody to give it back to, a non-focusable window keeps the focus.
   Windows().SetFocus(nullptr);

@@ -19,7 +19,9 @@
 
 namespace {
 
-bool LogsOff(const TTemplateList& a, const TTemplateList& b) { return !a.IsUndoLogEnabled() && !b.IsUndoLogEnabled(); }
+bool LogsOff(const TTemplateList& a, const TTemplateList& b) {
+  return !a.IsUndoLogEnabled() && !b.IsUndoLogEnabled();
+}
 
 // Exchanges two classes; through copies while a change log is on, so that the undo sees them.
 void SwapLists(TTemplateList& a, TTemplateList& b) {
@@ -61,21 +63,31 @@ TBeatEditor::TBeatEditor(CZK470Doc& doc, int notify) : doc_(doc), notify_(notify
 
 int TBeatEditor::FamilyOfBeatClass(int beat_class) {
   switch (beat_class) {
-    case kClassVES: return kFamilyVES;
-    case kClassNormal: return kFamilyNormal;
-    case kClassArtefact: return kFamilyArtefact;
-    case kClassSVES: return kFamilySVES;
-    default: return -1;
+    case kClassVES:
+      return kFamilyVES;
+    case kClassNormal:
+      return kFamilyNormal;
+    case kClassArtefact:
+      return kFamilyArtefact;
+    case kClassSVES:
+      return kFamilySVES;
+    default:
+      return -1;
   }
 }
 
 int TBeatEditor::BeatClassOfFamily(int family_code) {
   switch (family_code) {
-    case kFamilyVES: return kClassVES;
-    case kFamilyNormal: return kClassNormal;
-    case kFamilyArtefact: return kClassArtefact;
-    case kFamilySVES: return kClassSVES;
-    default: return -1;
+    case kFamilyVES:
+      return kClassVES;
+    case kFamilyNormal:
+      return kClassNormal;
+    case kFamilyArtefact:
+      return kClassArtefact;
+    case kFamilySVES:
+      return kClassSVES;
+    default:
+      return -1;
   }
 }
 
@@ -86,33 +98,46 @@ std::span<TTemplateList> TBeatEditor::RecordFamily(int family_code) const {
 
 std::span<TTemplateList> TBeatEditor::WorkingFamily(int beat_class) const {
   switch (beat_class) {
-    case kClassNormal: return doc_.GetEngineTemplates(CZK470Doc::kEngineFamilyNormal);
-    case kClassVES: return doc_.GetEngineTemplates(CZK470Doc::kEngineFamilyVES);
+    case kClassNormal:
+      return doc_.GetEngineTemplates(CZK470Doc::kEngineFamilyNormal);
+    case kClassVES:
+      return doc_.GetEngineTemplates(CZK470Doc::kEngineFamilyVES);
     // The external library files its SVES beats in the working SVES family, so they are looked
     // for there.
-    case kClassSVES: return doc_.GetEngineTemplates(CZK470Doc::kEngineFamilySVES);
-    case kClassArtefact: return doc_.GetEngineTemplates(CZK470Doc::kEngineFamilyArtefact);
-    default: return {};
+    case kClassSVES:
+      return doc_.GetEngineTemplates(CZK470Doc::kEngineFamilySVES);
+    case kClassArtefact:
+      return doc_.GetEngineTemplates(CZK470Doc::kEngineFamilyArtefact);
+    default:
+      return {};
   }
 }
 
 int32_t* TBeatEditor::EditClass(int family_code) const {
   TRecordingData& record = doc_.GetRecordingData();
   switch (family_code) {
-    case kFamilyNormal: return &record.normal_special[1];
-    case kFamilyVES: return &record.ves_special[0];
-    case kFamilySVES: return &record.sves_special[1];
-    default: return nullptr;
+    case kFamilyNormal:
+      return &record.normal_special[1];
+    case kFamilyVES:
+      return &record.ves_special[0];
+    case kFamilySVES:
+      return &record.sves_special[1];
+    default:
+      return nullptr;
   }
 }
 
 std::vector<int32_t*> TBeatEditor::SpecialIndices(int family_code) const {
   TRecordingData& record = doc_.GetRecordingData();
   switch (family_code) {
-    case kFamilyNormal: return {&record.normal_special[0], &record.normal_special[1]};
-    case kFamilyVES: return {&record.ves_special[0], &record.ves_special[1]};
-    case kFamilySVES: return {&record.sves_special[1], &record.sves_special[0]};
-    default: return {};
+    case kFamilyNormal:
+      return {&record.normal_special[0], &record.normal_special[1]};
+    case kFamilyVES:
+      return {&record.ves_special[0], &record.ves_special[1]};
+    case kFamilySVES:
+      return {&record.sves_special[1], &record.sves_special[0]};
+    default:
+      return {};
   }
 }
 
@@ -274,7 +299,8 @@ void TBeatEditor::SortClasses(std::span<TTemplateList> family, int32_t* current,
 void TBeatEditor::SortTemplateClasses(int family_code) {
   const std::span<TTemplateList> family = RecordFamily(family_code);
   if (family.empty()) return;
-  SortClasses(family, doc_.GetRecordingData().CurrentMembers(family_code).data(), SpecialIndices(family_code));
+  SortClasses(family, doc_.GetRecordingData().CurrentMembers(family_code).data(),
+              SpecialIndices(family_code));
 }
 
 void TBeatEditor::CompactAndSortTemplateClasses() {

@@ -180,7 +180,8 @@ class TBeatEditor {
   int32_t* EditClass(int family_code) const;
   std::vector<int32_t*> SpecialIndices(int family_code) const;
   bool IsAnySpecialClass(int class_index) const;
-  void SortClasses(std::span<TTemplateList> family, int32_t* current, const std::vector<int32_t*>& specials) const;
+  void SortClasses(std::span<TTemplateList> family, int32_t* current,
+                   const std::vector<int32_t*>& specials) const;
   int32_t BeatPosition(int beat) const;
   int PMDestination(int target) const;
   bool ReportPMClassesFull(int destination) const;

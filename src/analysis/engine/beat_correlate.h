@@ -7,8 +7,8 @@
 // A[i + shift_a] and B[i + shift_b] over i = from .. to - 1, both shapes of 150 slots. A shift
 // that would leave the shape is pulled back inside it. A flat window correlates to 0; the sign is
 // that of Sxy - Sx * Sy / n (integer division), 0 counting as positive.
-int32_t BeatEngineCorrelate(std::span<const int16_t, 150> a, std::span<const int16_t, 150> b,
-                            int from, int to, int shift_b, int shift_a);
+int32_t BeatEngineCorrelate(std::span<const int16_t, 150> a, std::span<const int16_t, 150> b, int from,
+                            int to, int shift_b, int shift_a);
 
 // The same correlation for the consecutive shifts of B shift_b_first .. shift_b_first +
 // out.size() - 1: out[k] is exactly BeatEngineCorrelate(a, b, from, to, shift_b_first + k,

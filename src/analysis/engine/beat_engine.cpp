@@ -73,7 +73,8 @@ uint8_t ClassOfKind(int32_t kind) {
       return EngineBeatList::kClassArtefact;
     case kKindUndefined:
       return EngineBeatList::kClassUndefined;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -90,9 +91,7 @@ int32_t KindOfResult(int16_t result) {
   }
 }
 
-int LiveSlot(int slot) {
-  return kLiveFirst + (((slot - kLiveFirst) % kLiveCount) + kLiveCount) % kLiveCount;
-}
+int LiveSlot(int slot) { return kLiveFirst + (((slot - kLiveFirst) % kLiveCount) + kLiveCount) % kLiveCount; }
 
 // Counters of the main loop stop at the top instead of overflowing.
 void SaturatingIncrement(int32_t& counter) {
@@ -405,8 +404,7 @@ bool BeatEngine::BeatEngineRun() {
 
 void BeatEngine::LoadMinute(int32_t minute, bool report_markers) {
   for (int lead = 0; lead < kChannels; ++lead) {
-    std::span<int16_t, kSamplesPerMinute> block(blocks_[static_cast<size_t>(lead)].data(),
-                                                 kSamplesPerMinute);
+    std::span<int16_t, kSamplesPerMinute> block(blocks_[static_cast<size_t>(lead)].data(), kSamplesPerMinute);
     if (source_ != nullptr && minute >= 0 && minute < whole_minutes_) {
       source_->GetAnalysisMinute(block, lead, minute, report_markers);
     } else {
@@ -657,8 +655,8 @@ void BeatEngine::OutputBeat(int16_t result) {
       BeatEngineAddBeat(delay, KindOfResult(result), entry.family, entry.template_class, entry.flag);
 }
 
-bool BeatEngine::BeatEngineAddBeat(int32_t delay, int32_t kind, int32_t family,
-                                   int32_t template_class, int32_t flag) {
+bool BeatEngine::BeatEngineAddBeat(int32_t delay, int32_t kind, int32_t family, int32_t template_class,
+                                   int32_t flag) {
   current_position_ = ReadPosition();
   const int32_t position = current_position_ - delay;
   if (position <= last_appended_) {

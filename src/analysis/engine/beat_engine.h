@@ -71,8 +71,7 @@ class BeatEngine {
   // --- Beat output ---
   // Appends one beat delay samples before the read position. Returns false (and counts a refusal)
   // when nothing was written.
-  bool BeatEngineAddBeat(int32_t delay, int32_t kind, int32_t family, int32_t template_class,
-                         int32_t flag);
+  bool BeatEngineAddBeat(int32_t delay, int32_t kind, int32_t family, int32_t template_class, int32_t flag);
   // Takes back the last beat (n = 0) or the one before it (n = -1).
   bool BeatEngineUndoBeat(int16_t n);
 
@@ -163,7 +162,7 @@ class BeatEngine {
     std::array<int32_t, 16> positions{};
     std::array<int64_t, 2> amplitude_sum{};
     bool complete = false;
-    int32_t first_fiducial = 0;          // fiducial slot of the first learning beat
+    int32_t first_fiducial = 0;  // fiducial slot of the first learning beat
     std::array<int32_t, 2> first_extreme{};
     int32_t pass_start_position = 0;     // read position the pass rewinds to
     bool from_discard = false;           // the rewind point and detector state were kept at a discard
@@ -316,14 +315,14 @@ class BeatEngine {
   std::array<ChannelValues, 2> cur_{};
   std::array<ChannelValues, 2> b_{};
   std::array<ChannelValues, 2> b2_{};
-  std::array<int32_t, 2> shift_{};            // alignment shift of the newest match
+  std::array<int32_t, 2> shift_{};                // alignment shift of the newest match
   std::array<int32_t, 2> prev_extreme_offset_{};  // written beat's extreme - fiducial
   std::array<int32_t, 2> prev_shift_{};
-  std::array<int32_t, 2> b_offset_{};         // B's alignment offsets
+  std::array<int32_t, 2> b_offset_{};  // B's alignment offsets
 
   // Per-channel marks of the latest measurement.
-  std::array<bool, 2> jump_prev_{};   // |b1 - b2| above 250
-  std::array<bool, 2> jump_next_{};   // |b0 - b1| above 250
+  std::array<bool, 2> jump_prev_{};  // |b1 - b2| above 250
+  std::array<bool, 2> jump_next_{};  // |b0 - b1| above 250
   std::array<bool, 2> step_mark_{};
   std::array<bool, 2> noise_mark1_{};
   std::array<bool, 2> noise_mark2_{};

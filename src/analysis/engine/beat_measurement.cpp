@@ -236,8 +236,8 @@ int32_t BeatEngine::FindFiducialExtremeShape(const Shape& shape, int32_t fiducia
   int16_t smallest = 0;
   int32_t largest_slot = fiducial;
   int32_t smallest_slot = fiducial;
-  for (int32_t s = std::max(fiducial - kSearchBefore, 0);
-       s <= fiducial + kSearchBefore && s < kRingSlots; ++s) {
+  for (int32_t s = std::max(fiducial - kSearchBefore, 0); s <= fiducial + kSearchBefore && s < kRingSlots;
+       ++s) {
     if (shape[U(s)] > largest) {
       largest = shape[U(s)];
       largest_slot = s;
@@ -259,8 +259,8 @@ struct ShiftMatch {
 };
 
 // Tries shifts -range..range of the ring against a stored shape; the first best wins.
-ShiftMatch BestShift(const Shape& stored, int32_t stored_extreme, const Shape& ring,
-                     int32_t extreme, int range) {
+ShiftMatch BestShift(const Shape& stored, int32_t stored_extreme, const Shape& ring, int32_t extreme,
+                     int range) {
   assert(range >= 0 && range <= kMatchShift);
   std::array<int32_t, 2 * kMatchShift + 1> c;
   BeatEngineCorrelateShifts(stored, ring, extreme - kWindowBefore, extreme + kWindowAfter, -range,
@@ -292,7 +292,8 @@ BeatEngine::Match BeatEngine::MatchFirstLearningBeat(int channel) {
   }
   const int32_t f = current_.extreme[U(channel)];
   const int32_t t = learn_.first_extreme[U(channel)];
-  const ShiftMatch best = BestShift(learn_.shapes[0][U(channel)], t, rings_.deriv[U(channel)], f, kMatchShift);
+  const ShiftMatch best =
+      BestShift(learn_.shapes[0][U(channel)], t, rings_.deriv[U(channel)], f, kMatchShift);
   shift_[U(channel)] = best.shift;
   return {best.correlation, best.shift + t - f};
 }

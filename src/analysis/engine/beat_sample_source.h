@@ -22,6 +22,6 @@ class BeatSampleSource {
   [[nodiscard]] virtual int GetAnalysedChannelCount() const = 0;
   // Fills one minute of one lead; report_markers asks the store to report the recorder markers
   // it finds in that minute (off when a minute is read again after a step back).
-  virtual void GetAnalysisMinute(std::span<int16_t, beat_engine::kSamplesPerMinute> samples,
-                                 int lead, int32_t minute, bool report_markers) = 0;
+  virtual void GetAnalysisMinute(std::span<int16_t, beat_engine::kSamplesPerMinute> samples, int lead,
+                                 int32_t minute, bool report_markers) = 0;
 };

@@ -81,8 +81,7 @@ void EngineTemplates::LowerEntriesAbove(int32_t beat_index) {
   }
 }
 
-void EngineTemplates::MergeTemplateClass(int source_family, int source, int target_family,
-                                         int target) {
+void EngineTemplates::MergeTemplateClass(int source_family, int source, int target_family, int target) {
   if (!IsValid(source_family, source) || !IsValid(target_family, target)) return;
   if (source_family == target_family && source == target) return;
   TemplateStats& from = Stats(source_family, source);
@@ -101,8 +100,8 @@ void EngineTemplates::MergeTemplateClass(int source_family, int source, int targ
 template <typename Keep>
 void EngineTemplates::Compact(int family, bool keep_selection, Keep keep) {
   Family& f = families_[static_cast<size_t>(family - 1)];
-  const bool follow = keep_selection && family == kNormal && special_normal_ >= 0 &&
-                      special_normal_ < kClasses;
+  const bool follow =
+      keep_selection && family == kNormal && special_normal_ >= 0 && special_normal_ < kClasses;
   int32_t special = special_normal_;
   int out = 0;
   for (int i = 0; i < kClasses; ++i) {
@@ -130,7 +129,8 @@ void EngineTemplates::Compact(int family, bool keep_selection, Keep keep) {
 void EngineTemplates::RemoveMergedClasses(int family, bool keep_selection) {
   Family& f = families_[static_cast<size_t>(family - 1)];
   std::vector<bool> keep(kClasses);
-  for (int i = 0; i < kClasses; ++i) keep[static_cast<size_t>(i)] = f.stats[static_cast<size_t>(i)].merged == 0;
+  for (int i = 0; i < kClasses; ++i)
+    keep[static_cast<size_t>(i)] = f.stats[static_cast<size_t>(i)].merged == 0;
   Compact(family, keep_selection, [&](int i) { return static_cast<bool>(keep[static_cast<size_t>(i)]); });
 }
 
@@ -141,8 +141,7 @@ void EngineTemplates::RemoveEmptyClasses(int family, bool keep_selection) {
   Compact(family, keep_selection, [&](int i) { return static_cast<bool>(keep[static_cast<size_t>(i)]); });
 }
 
-void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_class,
-                              uint8_t beat_class) {
+void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_class, uint8_t beat_class) {
   // A beat the rules called an artefact stays one: relabelled, the noise it was would bound
   // intervals as a beat (false pauses) or join a run (false tachycardias).
   for (const int32_t index : List(family, template_class))
@@ -233,8 +232,8 @@ void EngineTemplates::ChooseCollectingClass(const EngineBeatList& beats) {
     std::vector<int32_t> kept;
     kept.reserve(artefacts.size());
     for (const int32_t index : artefacts) {
-      const bool normal = index >= 0 && index < beats.GetSize() &&
-                          beats.GetAt(index).beat_class == kClassNormal;
+      const bool normal =
+          index >= 0 && index < beats.GetSize() && beats.GetAt(index).beat_class == kClassNormal;
       (normal ? collecting : kept).push_back(index);
     }
     artefacts = std::move(kept);

@@ -18,7 +18,8 @@ class TTextViewDlg : public win::Dialog {
  public:
   static constexpr int kLogEditId = 1383;
 
-  TTextViewDlg(std::vector<std::string> lines, std::string caption, bool auto_scroll, win::Window* parent = nullptr);
+  TTextViewDlg(std::vector<std::string> lines, std::string caption, bool auto_scroll,
+               win::Window* parent = nullptr);
 
   const std::vector<std::string>& Lines() const { return lines_; }
   CLogEdit& LogEdit() { return log_edit_; }

@@ -33,7 +33,8 @@ bool TPdfConvertWaitDlg::OnInitDialog() {
       },
       [target, result](const platform::WorkerResult& outcome) {
         if (!outcome.ok) std::fprintf(stderr, "zk470: PDF conversion: %s\n", outcome.error.c_str());
-        platform::UiThreadQueue().PostMessage(target, kEndMessage, static_cast<uintptr_t>(outcome.ok ? *result : 0), 0);
+        platform::UiThreadQueue().PostMessage(target, kEndMessage,
+                                              static_cast<uintptr_t>(outcome.ok ? *result : 0), 0);
       });
   return true;
 }

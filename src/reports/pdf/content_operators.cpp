@@ -60,9 +60,7 @@ void tvk_setGray(double g) {
   tvk_setGrayStroke(g);
 }
 void tvk_setRgbFill(double r, double g, double b) { tvk_emit(tvk_format("%.4f %.4f %.4f rg\n", r, g, b)); }
-void tvk_setRgbStroke(double r, double g, double b) {
-  tvk_emit(tvk_format("%.4f %.4f %.4f RG\n", r, g, b));
-}
+void tvk_setRgbStroke(double r, double g, double b) { tvk_emit(tvk_format("%.4f %.4f %.4f RG\n", r, g, b)); }
 void tvk_setRgb(double r, double g, double b) {
   tvk_setRgbFill(r, g, b);
   tvk_setRgbStroke(r, g, b);
@@ -208,8 +206,7 @@ void tvk_rotateText(double degrees) {
   tvk_concatTextMatrix(std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 0, 0);
 }
 void tvk_skewText(double alpha_degrees, double beta_degrees) {
-  tvk_concatTextMatrix(1, std::tan(alpha_degrees * kDegToRad), std::tan(beta_degrees * kDegToRad), 1,
-                       0, 0);
+  tvk_concatTextMatrix(1, std::tan(alpha_degrees * kDegToRad), std::tan(beta_degrees * kDegToRad), 1, 0, 0);
 }
 void tvk_setTextPosition(double x, double y) {
   Text().text_matrix.e = x;
@@ -245,8 +242,7 @@ void tvk_textAligned(double x, double y, double angle_degrees, int alignment, st
   tvk_setTextMatrix(c, s, -s, c, x - (u * c - v * s), y - (u * s + v * c));
   tvk_showText(text);
 }
-void tvk_plotTextAligned(double x, double y, double angle_degrees, int alignment,
-                         std::string_view text) {
+void tvk_plotTextAligned(double x, double y, double angle_degrees, int alignment, std::string_view text) {
   tvk_textAligned(tvk_mapX(x), tvk_mapY(y), angle_degrees, alignment, text);
 }
 

@@ -83,8 +83,7 @@ void tvk_plotText(double x, double y, double angle_degrees, std::string_view tex
 // Alignment 0..8: column (left, centre, right) + 3 × row (baseline, middle, cap height) of the
 // text's cap-height box; 4 centres it on (x, y).
 void tvk_textAligned(double x, double y, double angle_degrees, int alignment, std::string_view text);
-void tvk_plotTextAligned(double x, double y, double angle_degrees, int alignment,
-                         std::string_view text);
+void tvk_plotTextAligned(double x, double y, double angle_degrees, int alignment, std::string_view text);
 void tvk_resetTextMatrix();
 // Backslash before "(", ")" and backslash; other bytes unchanged.
 std::string tvk_escapeText(std::string_view bytes);

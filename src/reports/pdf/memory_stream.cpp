@@ -99,8 +99,8 @@ int tvk_saveStreamToFile(const tvk_MemoryStream& stream, std::string_view file_n
   try {
     platform::WriteFileAtomic(std::string(file_name), stream.Bytes());
   } catch (const platform::IoError& e) {
-    tvk_reportError(1, tvk_writerName(), "Cannot open output file: %s (%s)",
-                    std::string(file_name).c_str(), e.fault().c_str());
+    tvk_reportError(1, tvk_writerName(), "Cannot open output file: %s (%s)", std::string(file_name).c_str(),
+                    e.fault().c_str());
     return -1;
   }
   return 0;

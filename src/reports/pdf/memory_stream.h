@@ -43,8 +43,8 @@ std::unique_ptr<tvk_MemoryStream> tvk_newStream();
 void tvk_resetStream(tvk_MemoryStream* stream);
 void tvk_freeStream(std::unique_ptr<tvk_MemoryStream>& stream);
 int tvk_appendToStream(tvk_MemoryStream& stream, const void* bytes, size_t count);  // 0
-int tvk_appendByte(uint8_t byte, tvk_MemoryStream& stream);                          // 1
-size_t tvk_appendText(std::string_view text, tvk_MemoryStream& stream);              // its length
+int tvk_appendByte(uint8_t byte, tvk_MemoryStream& stream);                         // 1
+size_t tvk_appendText(std::string_view text, tvk_MemoryStream& stream);             // its length
 void tvk_streamContents(const tvk_MemoryStream& stream, const uint8_t** bytes, size_t* count,
                         size_t* capacity);
 // 0 written, -1 the file could not be written (reported). "-" writes to standard output. A file

@@ -124,8 +124,7 @@ std::vector<uint8_t> ReadTempContent(const tvk_Page& page) {
 
 void WriteCatalog(const tvk_Document& doc) {
   static constexpr const char* kModes[] = {"UseNone", "UseOutlines", "UseThumbs", "FullScreen"};
-  static constexpr const char* kLayouts[] = {"SinglePage", "OneColumn", "TwoColumnLeft",
-                                             "TwoColumnRight"};
+  static constexpr const char* kLayouts[] = {"SinglePage", "OneColumn", "TwoColumnLeft", "TwoColumnRight"};
   const auto& p = doc.viewer_prefs;
   tvk_beginObject(1);
   tvk_writeOutput("<<\n/Type /Catalog\n");
@@ -409,8 +408,7 @@ void tvk_prepare(int /*mode*/) {
   doc.title = "No Title";
   doc.subject = "None";
   doc.keywords = kWriterName;
-  doc.month_names = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  doc.month_names = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   doc.scratch = tvk_newStream();
   doc.life = 1;
 }
@@ -481,13 +479,27 @@ void tvk_setPageTransition(int kind, double duration, double direction, int hori
   const char* m = inward ? "/I" : "/O";
   std::string text;
   switch (kind) {
-    case 1: text = tvk_format("/S /Split /D %.3f /Dm %s /M %s", duration, dm, m); break;
-    case 2: text = tvk_format("/S /Blinds /D %.3f /Dm %s", duration, dm); break;
-    case 3: text = tvk_format("/S /Box /D %.3f /M %s", duration, m); break;
-    case 4: text = tvk_format("/S /Wipe /D %.3f /Di %.2f", duration, direction); break;
-    case 5: text = tvk_format("/S /Dissolve /D %.3f", duration); break;
-    case 6: text = tvk_format("/S /Glitter /D %.3f /Di %.2f", duration, direction); break;
-    default: text = "/S /R"; break;
+    case 1:
+      text = tvk_format("/S /Split /D %.3f /Dm %s /M %s", duration, dm, m);
+      break;
+    case 2:
+      text = tvk_format("/S /Blinds /D %.3f /Dm %s", duration, dm);
+      break;
+    case 3:
+      text = tvk_format("/S /Box /D %.3f /M %s", duration, m);
+      break;
+    case 4:
+      text = tvk_format("/S /Wipe /D %.3f /Di %.2f", duration, direction);
+      break;
+    case 5:
+      text = tvk_format("/S /Dissolve /D %.3f", duration);
+      break;
+    case 6:
+      text = tvk_format("/S /Glitter /D %.3f /Di %.2f", duration, direction);
+      break;
+    default:
+      text = "/S /R";
+      break;
   }
   it->second.transition = text;
 }
@@ -545,8 +557,7 @@ int tvk_beginPage(int page, int rotate, std::string_view media_box, std::string_
   double box[4];
   double media[4];
   if (!ParseBox(crop_box, box) || !ParseBox(media_box, media)) {
-    tvk_reportError(tvk_kSeverityWarning, kWriterName, "Page %d: a page box is not four numbers",
-                    page);
+    tvk_reportError(tvk_kSeverityWarning, kWriterName, "Page %d: a page box is not four numbers", page);
     NoCurrentPage(doc);
     return -1;
   }
@@ -565,9 +576,9 @@ int tvk_beginPage(int page, int rotate, std::string_view media_box, std::string_
   p.crop_box = crop_box;
 
   const double u = doc.unit;
-  p.domain = tvk_newPlotDomain(box[0], box[1], box[2] - box[0], box[3] - box[1], box[0] / u,
-                               (box[2] - box[0]) / u, box[1] / u, (box[3] - box[1]) / u,
-                               tvk_kLinear, tvk_kLinear, 0);
+  p.domain =
+      tvk_newPlotDomain(box[0], box[1], box[2] - box[0], box[3] - box[1], box[0] / u, (box[2] - box[0]) / u,
+                        box[1] / u, (box[3] - box[1]) / u, tvk_kLinear, tvk_kLinear, 0);
   tvk_setMesh(*p.domain, 0, 0, 1.0, 0, 0.5);
   tvk_setMesh(*p.domain, 1, 0, 1.0, 0, 0.5);
   tvk_setPlotDomain(p.domain.get());
@@ -585,8 +596,7 @@ int tvk_beginPage(int page, int rotate, std::string_view media_box, std::string_
   std::remove(name.c_str());
   p.temp->file = std::fopen(name.c_str(), "wbx");
   if (p.temp->file == nullptr) {
-    tvk_reportError(tvk_kSeverityError, kWriterName, "Cannot open %s for temporary content",
-                    name.c_str());
+    tvk_reportError(tvk_kSeverityError, kWriterName, "Cannot open %s for temporary content", name.c_str());
     p.temp.reset();
     NoCurrentPage(doc);
     return -2;

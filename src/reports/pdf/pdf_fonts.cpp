@@ -12,17 +12,47 @@
 
 namespace {
 
-constexpr const char* kNames[tvk_kFontCount] = {
-    "Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique", "Times-Roman",
-    "Times-Bold", "Times-Italic", "Times-BoldItalic", "Courier", "Courier-Bold", "Courier-Oblique",
-    "Courier-BoldOblique", "Symbol", "ZapfDingbats", "AvantGarde-Book", "AvantGarde-BookOblique",
-    "AvantGarde-Demi", "AvantGarde-DemiOblique", "Bookman-Demi", "Bookman-DemiItalic",
-    "Bookman-Light", "Bookman-LightItalic", "Helvetica-Narrow", "Helvetica-Narrow-Oblique",
-    "Helvetica-Narrow-Bold", "Helvetica-Narrow-BoldOblique", "NewCenturySchlbk-Roman",
-    "NewCenturySchlbk-Italic", "NewCenturySchlbk-Bold", "NewCenturySchlbk-BoldItalic",
-    "Palatino-Roman", "Palatino-Italic", "Palatino-Bold", "Palatino-BoldItalic",
-    "ZapfChancery-MediumItalic", "Helvetica-Condensed", "Helvetica-Condensed-Bold",
-    "Helvetica-Condensed-Oblique", "Helvetica-Condensed-BoldObl", "TVK-Monospace", "TVK-SmallCap"};
+constexpr const char* kNames[tvk_kFontCount] = {"Helvetica",
+                                                "Helvetica-Bold",
+                                                "Helvetica-Oblique",
+                                                "Helvetica-BoldOblique",
+                                                "Times-Roman",
+                                                "Times-Bold",
+                                                "Times-Italic",
+                                                "Times-BoldItalic",
+                                                "Courier",
+                                                "Courier-Bold",
+                                                "Courier-Oblique",
+                                                "Courier-BoldOblique",
+                                                "Symbol",
+                                                "ZapfDingbats",
+                                                "AvantGarde-Book",
+                                                "AvantGarde-BookOblique",
+                                                "AvantGarde-Demi",
+                                                "AvantGarde-DemiOblique",
+                                                "Bookman-Demi",
+                                                "Bookman-DemiItalic",
+                                                "Bookman-Light",
+                                                "Bookman-LightItalic",
+                                                "Helvetica-Narrow",
+                                                "Helvetica-Narrow-Oblique",
+                                                "Helvetica-Narrow-Bold",
+                                                "Helvetica-Narrow-BoldOblique",
+                                                "NewCenturySchlbk-Roman",
+                                                "NewCenturySchlbk-Italic",
+                                                "NewCenturySchlbk-Bold",
+                                                "NewCenturySchlbk-BoldItalic",
+                                                "Palatino-Roman",
+                                                "Palatino-Italic",
+                                                "Palatino-Bold",
+                                                "Palatino-BoldItalic",
+                                                "ZapfChancery-MediumItalic",
+                                                "Helvetica-Condensed",
+                                                "Helvetica-Condensed-Bold",
+                                                "Helvetica-Condensed-Oblique",
+                                                "Helvetica-Condensed-BoldObl",
+                                                "TVK-Monospace",
+                                                "TVK-SmallCap"};
 
 // Cap heights of the standard fonts 0..13 (the aligned text uses them).
 constexpr int kStandardCapHeights[14] = {718, 718, 718, 718, 662, 676, 653,
@@ -66,9 +96,8 @@ constexpr DescriptorRow kDescriptors[27] = {
     {131106, 683, 662, -217, {-168, -218, 1000, 898}, 0, 84, 480}};
 
 // Small capitals of "TVK-SmallCap", a..z.
-constexpr int16_t kSmallCapWidths[26] = {524, 484, 484, 524, 443, 403, 524, 524, 241,
-                                         282, 524, 443, 645, 524, 524, 403, 524, 484,
-                                         403, 443, 524, 524, 684, 524, 524, 443};
+constexpr int16_t kSmallCapWidths[26] = {524, 484, 484, 524, 443, 403, 524, 524, 241, 282, 524, 443, 645,
+                                         524, 524, 403, 524, 484, 403, 443, 524, 524, 684, 524, 524, 443};
 
 enum class Row { kWinAnsi, kBuiltin, kAscii };
 
@@ -93,13 +122,20 @@ std::array<int16_t, 256> Pick(const gfx::StandardFontMetrics& face, Row row) {
 const char* FaceOf(int index) {
   switch (index) {
     // No free metrics of the condensed faces exist; the narrow faces stand in.
-    case 35: return "Helvetica-Narrow";
-    case 36: return "Helvetica-Narrow-Bold";
-    case 37: return "Helvetica-Narrow-Oblique";
-    case 38: return "Helvetica-Narrow-BoldOblique";
-    case 39: return "Helvetica";
-    case 40: return "Times-Roman";
-    default: return kNames[index];
+    case 35:
+      return "Helvetica-Narrow";
+    case 36:
+      return "Helvetica-Narrow-Bold";
+    case 37:
+      return "Helvetica-Narrow-Oblique";
+    case 38:
+      return "Helvetica-Narrow-BoldOblique";
+    case 39:
+      return "Helvetica";
+    case 40:
+      return "Times-Roman";
+    default:
+      return kNames[index];
   }
 }
 
@@ -115,7 +151,8 @@ std::array<int16_t, 256> BuiltinWidths(int index, Row row) {
 }
 
 bool IsNameChar(uint8_t c) {
-  return c > 32 && c < 127 && std::string_view("()<>[]{}/%#").find(static_cast<char>(c)) == std::string_view::npos;
+  return c > 32 && c < 127 &&
+         std::string_view("()<>[]{}/%#").find(static_cast<char>(c)) == std::string_view::npos;
 }
 
 // Reads a Windows PFM metrics file. 0 read; 1 not opened; 2 not a Type 1 PFM; 3 the width
@@ -541,8 +578,7 @@ void tvk_writeFonts() {
     tvk_appendFormat(s, "/ItalicAngle %g\n", d.italic_angle);
     tvk_appendFormat(s, "/StemV %d\n", d.stem_v);
     tvk_appendFormat(s, "/XHeight %d\n", d.x_height);
-    if (d.font_file >= 0)
-      tvk_appendFormat(s, "/FontFile %d 0 R\n", doc.external_fonts[d.font_file].object);
+    if (d.font_file >= 0) tvk_appendFormat(s, "/FontFile %d 0 R\n", doc.external_fonts[d.font_file].object);
     s += ">>\n";
     tvk_writeOutput(s);
     tvk_endObject();

@@ -52,9 +52,12 @@ void AppendFormatV(std::string& out, const char* format, va_list args) {
     ++p;
     bool left = false, zero = false;
     for (;; ++p) {
-      if (*p == '-') left = true;
-      else if (*p == '0') zero = true;
-      else break;
+      if (*p == '-')
+        left = true;
+      else if (*p == '0')
+        zero = true;
+      else
+        break;
     }
     int width = 0;
     while (*p >= '0' && *p <= '9') width = width * 10 + (*p++ - '0');
@@ -98,8 +101,8 @@ void AppendFormatV(std::string& out, const char* format, va_list args) {
       case 'f':
       case 'e':
       case 'g':
-        Pad(out, FloatText(buf, sizeof buf, va_arg(args, double), *p, precision < 0 ? 6 : precision),
-            width, left, zero);
+        Pad(out, FloatText(buf, sizeof buf, va_arg(args, double), *p, precision < 0 ? 6 : precision), width,
+            left, zero);
         break;
       case '%':
         out += '%';
@@ -136,9 +139,12 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
     ++i;
     return b;
   }
-  if ((b & 0xE0) == 0xC0) extra = 1, cp = b & 0x1F;
-  else if ((b & 0xF0) == 0xE0) extra = 2, cp = b & 0x0F;
-  else if ((b & 0xF8) == 0xF0) extra = 3, cp = b & 0x07;
+  if ((b & 0xE0) == 0xC0)
+    extra = 1, cp = b & 0x1F;
+  else if ((b & 0xF0) == 0xE0)
+    extra = 2, cp = b & 0x0F;
+  else if ((b & 0xF8) == 0xF0)
+    extra = 3, cp = b & 0x07;
   else {
     ++i;
     return 0xFFFD;

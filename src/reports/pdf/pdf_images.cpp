@@ -15,8 +15,7 @@ namespace {
 constexpr const char* kScanner = "Tavrik jpegsize";
 
 bool IsFrameMarker(int m) {
-  return (m >= 192 && m <= 195) || (m >= 197 && m <= 199) || (m >= 201 && m <= 203) ||
-         (m >= 205 && m <= 207);
+  return (m >= 192 && m <= 195) || (m >= 197 && m <= 199) || (m >= 201 && m <= 203) || (m >= 205 && m <= 207);
 }
 
 // Markers that carry no length: TEM, RST0..RST7 and SOI.
@@ -113,8 +112,8 @@ int tvk_findImage(std::string_view path, int selection) {
   return static_cast<int>(doc.images.size());
 }
 
-int tvk_placeImage(std::string_view path, int kind, double x, double y, double angle_degrees,
-                   double* width, double* height, double* x_scale, double* y_scale, int save_state) {
+int tvk_placeImage(std::string_view path, int kind, double x, double y, double angle_degrees, double* width,
+                   double* height, double* x_scale, double* y_scale, int save_state) {
   tvk_Document& doc = tvk_doc();
   if (kind != 3) doc.selection = 0;
   const std::string file(path);
@@ -148,9 +147,9 @@ int tvk_placeImage(std::string_view path, int kind, double x, double y, double a
     }
     tvk_JpegInfo info;
     const int scan = read_JPEG_header(image.data, file, &info);
-    if (scan < 0 || (info.marker == 192 &&
-                     (info.width == 0 || info.height == 0 || info.bits != 8 ||
-                      (info.components != 1 && info.components != 3 && info.components != 4)))) {
+    if (scan < 0 ||
+        (info.marker == 192 && (info.width == 0 || info.height == 0 || info.bits != 8 ||
+                                (info.components != 1 && info.components != 3 && info.components != 4)))) {
       tvk_reportError(tvk_kSeverityWarning, tvk_writerName(), "Not a JPEG file?: %s", file.c_str());
       return -2;
     }
@@ -182,16 +181,34 @@ int tvk_placeImage(std::string_view path, int kind, double x, double y, double a
   double w = width ? *width : 0, h = height ? *height : 0;
   double sx = x_scale ? *x_scale : 0, sy = y_scale ? *y_scale : 0;
   const double w_in = w, h_in = h, sx_in = sx, sy_in = sy;
-  if (Present(w_in)) sx = w / pw;
-  else if (Present(sx_in)) w = sx * pw;
-  else if (Present(h_in)) { sx = sy = h_in / ph; w = sx * pw; }
-  else if (Present(sy_in)) { sx = sy_in; w = sx * pw; }
-  else { w = pw; sx = 1; }
-  if (Present(h_in)) sy = h / ph;
-  else if (Present(sy_in)) h = sy * ph;
-  else if (Present(w_in)) { sx = sy = w_in / pw; h = sy * ph; }
-  else if (Present(sx_in)) { sy = sx_in; h = sy * ph; }
-  else { h = ph; sy = 1; }
+  if (Present(w_in))
+    sx = w / pw;
+  else if (Present(sx_in))
+    w = sx * pw;
+  else if (Present(h_in)) {
+    sx = sy = h_in / ph;
+    w = sx * pw;
+  } else if (Present(sy_in)) {
+    sx = sy_in;
+    w = sx * pw;
+  } else {
+    w = pw;
+    sx = 1;
+  }
+  if (Present(h_in))
+    sy = h / ph;
+  else if (Present(sy_in))
+    h = sy * ph;
+  else if (Present(w_in)) {
+    sx = sy = w_in / pw;
+    h = sy * ph;
+  } else if (Present(sx_in)) {
+    sy = sx_in;
+    h = sy * ph;
+  } else {
+    h = ph;
+    sy = 1;
+  }
   if (width) *width = w;
   if (height) *height = h;
   if (x_scale) *x_scale = sx;
@@ -207,22 +224,20 @@ int tvk_placeImage(std::string_view path, int kind, double x, double y, double a
 }
 
 int tvk_plotPlaceImage(std::string_view path, int kind, double x, double y, double angle_degrees,
-                       double* width, double* height, double* x_scale, double* y_scale,
-                       int save_state) {
-  return tvk_placeImage(path, kind, tvk_mapX(x), tvk_mapY(y), angle_degrees, width, height, x_scale,
-                        y_scale, save_state);
+                       double* width, double* height, double* x_scale, double* y_scale, int save_state) {
+  return tvk_placeImage(path, kind, tvk_mapX(x), tvk_mapY(y), angle_degrees, width, height, x_scale, y_scale,
+                        save_state);
 }
 
-int tvk_inlineImage(std::span<const uint8_t> samples, double x, double y, double angle_degrees,
-                    double width, double height, int columns, int rows, int bits_per_component,
-                    int color_mode, int save_state) {
+int tvk_inlineImage(std::span<const uint8_t> samples, double x, double y, double angle_degrees, double width,
+                    double height, int columns, int rows, int bits_per_component, int color_mode,
+                    int save_state) {
   tvk_Document& doc = tvk_doc();
   const int mode = color_mode & 3;
   const int64_t components = mode == tvk_kImageRgb ? 3 : mode == tvk_kImageCmyk ? 4 : 1;
   const int64_t row_bytes = (int64_t{columns} * bits_per_component * components + 7) / 8;
   const int64_t needed = row_bytes * rows;
-  if (columns <= 0 || rows <= 0 || bits_per_component <= 0 ||
-      static_cast<int64_t>(samples.size()) < needed) {
+  if (columns <= 0 || rows <= 0 || bits_per_component <= 0 || static_cast<int64_t>(samples.size()) < needed) {
     tvk_reportError(tvk_kSeverityError, tvk_writerName(),
                     "Inline image of %d x %d pixels needs %ld bytes, %ld given", columns, rows,
                     static_cast<long>(needed), static_cast<long>(samples.size()));
@@ -253,8 +268,8 @@ int tvk_inlineImage(std::span<const uint8_t> samples, double x, double y, double
 int tvk_plotInlineImage(std::span<const uint8_t> samples, double x, double y, double angle_degrees,
                         double width, double height, int columns, int rows, int bits_per_component,
                         int color_mode, int save_state) {
-  return tvk_inlineImage(samples, tvk_mapX(x), tvk_mapY(y), angle_degrees, width, height, columns,
-                         rows, bits_per_component, color_mode, save_state);
+  return tvk_inlineImage(samples, tvk_mapX(x), tvk_mapY(y), angle_degrees, width, height, columns, rows,
+                         bits_per_component, color_mode, save_state);
 }
 
 void tvk_writeImages() {

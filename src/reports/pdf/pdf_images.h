@@ -30,16 +30,15 @@ struct tvk_JpegInfo {
 // read now. 0 placed; 1 image cap reached; -1 file not read or kind not supported; -2 not a
 // (readable) JPEG; -3 JPEG not baseline; -4 unknown kind. All reported; a refused image leaves no
 // trace.
-int tvk_placeImage(std::string_view path, int kind, double x, double y, double angle_degrees,
-                   double* width, double* height, double* x_scale, double* y_scale, int save_state);
+int tvk_placeImage(std::string_view path, int kind, double x, double y, double angle_degrees, double* width,
+                   double* height, double* x_scale, double* y_scale, int save_state);
 int tvk_plotPlaceImage(std::string_view path, int kind, double x, double y, double angle_degrees,
-                       double* width, double* height, double* x_scale, double* y_scale,
-                       int save_state);
+                       double* width, double* height, double* x_scale, double* y_scale, int save_state);
 // Writes samples (rows of whole bytes) as an inline image of width × height points at (x, y).
 // 0; -1 when the samples are fewer than columns × rows need (reported, nothing drawn).
-int tvk_inlineImage(std::span<const uint8_t> samples, double x, double y, double angle_degrees,
-                    double width, double height, int columns, int rows, int bits_per_component,
-                    int color_mode, int save_state);
+int tvk_inlineImage(std::span<const uint8_t> samples, double x, double y, double angle_degrees, double width,
+                    double height, int columns, int rows, int bits_per_component, int color_mode,
+                    int save_state);
 int tvk_plotInlineImage(std::span<const uint8_t> samples, double x, double y, double angle_degrees,
                         double width, double height, int columns, int rows, int bits_per_component,
                         int color_mode, int save_state);

@@ -148,33 +148,41 @@ tvk_Annotation Rect(int kind, double x1, double y1, double x2, double y2) {
 
 std::string tvk_destinationText(int kind, double p1, double p2, double p3, double p4) {
   switch (kind) {
-    case 1: return tvk_format("/XYZ %.0f %.0f %.3f", p1, p2, p3);
-    case 2: return "/Fit";
-    case 3: return tvk_format("/FitH %.0f", p1);
-    case 4: return tvk_format("/FitV %.0f", p1);
-    case 5: return tvk_format("/FitR %.0f %.0f %.0f %.0f", p1, p2, p3, p4);
-    case 6: return "/FitB";
-    case 7: return tvk_format("/FitBH %.0f", p1);
-    case 8: return tvk_format("/FitBV %.0f", p1);
-    default: return "/XYZ null null null";
+    case 1:
+      return tvk_format("/XYZ %.0f %.0f %.3f", p1, p2, p3);
+    case 2:
+      return "/Fit";
+    case 3:
+      return tvk_format("/FitH %.0f", p1);
+    case 4:
+      return tvk_format("/FitV %.0f", p1);
+    case 5:
+      return tvk_format("/FitR %.0f %.0f %.0f %.0f", p1, p2, p3, p4);
+    case 6:
+      return "/FitB";
+    case 7:
+      return tvk_format("/FitBH %.0f", p1);
+    case 8:
+      return tvk_format("/FitBV %.0f", p1);
+    default:
+      return "/XYZ null null null";
   }
 }
 
 tvk_OutlineEntry* tvk_addOutline(tvk_OutlineEntry* anchor, int child, int open, int page,
-                                 std::string_view title, int dest_kind, double p1, double p2,
-                                 double p3, double p4) {
+                                 std::string_view title, int dest_kind, double p1, double p2, double p3,
+                                 double p4) {
   tvk_Document& doc = tvk_doc();
   if (doc.pages.count(page) == 0) {
     tvk_reportError(tvk_kSeverityWarning, tvk_writerName(),
                     "Page %d has not yet been created for outiline (book mark).", page);
     return nullptr;
   }
-  return Insert(NewEntry(open, page, title, tvk_destinationText(dest_kind, p1, p2, p3, p4)), anchor,
-                child);
+  return Insert(NewEntry(open, page, title, tvk_destinationText(dest_kind, p1, p2, p3, p4)), anchor, child);
 }
 
-tvk_OutlineEntry* tvk_addActionOutline(tvk_OutlineEntry* anchor, int child, int open,
-                                       std::string_view action, std::string_view title) {
+tvk_OutlineEntry* tvk_addActionOutline(tvk_OutlineEntry* anchor, int child, int open, std::string_view action,
+                                       std::string_view title) {
   return Insert(NewEntry(open, -1, title, std::string(action)), anchor, child);
 }
 
@@ -182,8 +190,8 @@ void tvk_numberOutlines(int& next_object) { NumberTree(tvk_doc().outline_first, 
 
 void tvk_writeOutlines() { WriteTree(tvk_doc().outline_first); }
 
-int tvk_addTextNote(double x1, double y1, double x2, double y2, std::string_view title,
-                    std::string_view text, const tvk_AnnotationAttributes* attributes) {
+int tvk_addTextNote(double x1, double y1, double x2, double y2, std::string_view title, std::string_view text,
+                    const tvk_AnnotationAttributes* attributes) {
   tvk_Annotation a = Rect(0, x1, y1, x2, y2);
   a.title = tvk_escapeBytes(tvk_toPdfDoc(title), true);
   a.contents = EscapeNote(tvk_toPdfDoc(text));
@@ -201,8 +209,8 @@ int tvk_addTextNoteFromFile(double x1, double y1, double x2, double y2, std::str
                     name.c_str());
     return -1;
   }
-  return tvk_addTextNote(x1, y1, x2, y2, title,
-                         {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, attributes);
+  return tvk_addTextNote(x1, y1, x2, y2, title, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                         attributes);
 }
 
 int tvk_addUriLink(double x1, double y1, double x2, double y2, std::string_view uri,
@@ -233,10 +241,9 @@ int tvk_plotAddTextNote(double x1, double y1, double x2, double y2, std::string_
 }
 
 int tvk_plotAddTextNoteFromFile(double x1, double y1, double x2, double y2, std::string_view title,
-                                std::string_view file_name,
-                                const tvk_AnnotationAttributes* attributes) {
-  return tvk_addTextNoteFromFile(tvk_mapX(x1), tvk_mapY(y1), tvk_mapX(x2), tvk_mapY(y2), title,
-                                 file_name, attributes);
+                                std::string_view file_name, const tvk_AnnotationAttributes* attributes) {
+  return tvk_addTextNoteFromFile(tvk_mapX(x1), tvk_mapY(y1), tvk_mapX(x2), tvk_mapY(y2), title, file_name,
+                                 attributes);
 }
 
 int tvk_plotAddUriLink(double x1, double y1, double x2, double y2, std::string_view uri,
@@ -244,16 +251,14 @@ int tvk_plotAddUriLink(double x1, double y1, double x2, double y2, std::string_v
   return tvk_addUriLink(tvk_mapX(x1), tvk_mapY(y1), tvk_mapX(x2), tvk_mapY(y2), uri, attributes);
 }
 
-int tvk_plotAddPageLink(double x1, double y1, double x2, double y2, int page,
-                        std::string_view dest, const tvk_AnnotationAttributes* attributes) {
-  return tvk_addPageLink(tvk_mapX(x1), tvk_mapY(y1), tvk_mapX(x2), tvk_mapY(y2), page, dest,
-                         attributes);
+int tvk_plotAddPageLink(double x1, double y1, double x2, double y2, int page, std::string_view dest,
+                        const tvk_AnnotationAttributes* attributes) {
+  return tvk_addPageLink(tvk_mapX(x1), tvk_mapY(y1), tvk_mapX(x2), tvk_mapY(y2), page, dest, attributes);
 }
 
 int tvk_plotAddActionLink(double x1, double y1, double x2, double y2, std::string_view action,
                           const tvk_AnnotationAttributes* attributes) {
-  return tvk_addActionLink(tvk_mapX(x1), tvk_mapY(y1), tvk_mapX(x2), tvk_mapY(y2), action,
-                           attributes);
+  return tvk_addActionLink(tvk_mapX(x1), tvk_mapY(y1), tvk_mapX(x2), tvk_mapY(y2), action, attributes);
 }
 
 void tvk_writeAnnotations() {

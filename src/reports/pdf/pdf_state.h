@@ -60,7 +60,7 @@ struct tvk_Font {
   int last_char = 255;
   std::array<int16_t, 256> widths{};
   int cap_height = 0;
-  int descriptor = -1;  // index into tvk_Document::descriptors
+  int descriptor = -1;      // index into tvk_Document::descriptors
   bool ascii_only = false;  // page text limited to ASCII (encodings other than WinAnsi)
 };
 
@@ -118,7 +118,7 @@ struct tvk_Page {
   std::vector<int> fonts, images, annotations;
   std::string media_box, crop_box;
   double duration = -1.0;
-  std::string transition;  // empty: none
+  std::string transition;   // empty: none
   int font_in_effect = -1;  // the font record its content last selected
 };
 
@@ -144,7 +144,7 @@ struct tvk_Limits {
 };
 
 struct tvk_Document {
-  int life = 0;  // 0 closed, 1 prepared, 2 open
+  int life = 0;         // 0 closed, 1 prepared, 2 open
   bool failed = false;  // a failure that spoils the file (compression, temporary files)
   int major = 1, minor = 1;
   double unit = 72.0;
@@ -164,7 +164,7 @@ struct tvk_Document {
   std::array<int, 8> viewer_prefs{};
   std::string media_box_text, crop_box_text;
 
-  int current_page = 0;       // 0: none
+  int current_page = 0;         // 0: none
   tvk_Page* drawing = nullptr;  // the current page while it takes drawing
   int highest_page = 1;
   std::map<int, tvk_Page> pages;

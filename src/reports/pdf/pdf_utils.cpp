@@ -23,13 +23,13 @@ int FloorDiv(int value, int divisor, int* remainder) {
 
 std::string tvk_timeStamp(int flag, const platform::Clock& clock) {
   const platform::LocalDateTime t = clock.Now();
-  return tvk_format(flag == 0 ? "%04d%02d%02d%02d%02d%02d" : "%04d-%02d-%02d %02d:%02d:%02d", t.year,
-                    t.month, t.day, t.hour, t.minute, t.second);
+  return tvk_format(flag == 0 ? "%04d%02d%02d%02d%02d%02d" : "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month,
+                    t.day, t.hour, t.minute, t.second);
 }
 
 void tvk_printTime(const platform::LocalDateTime& time) {
-  const std::string text = tvk_format("%04d-%02d-%02d %02d:%02d:%02d\n", time.year, time.month,
-                                      time.day, time.hour, time.minute, time.second);
+  const std::string text = tvk_format("%04d-%02d-%02d %02d:%02d:%02d\n", time.year, time.month, time.day,
+                                      time.hour, time.minute, time.second);
   std::fputs(text.c_str(), stdout);
 }
 
@@ -88,9 +88,8 @@ double tvk_daysBetween(const platform::LocalDateTime& t1, const platform::LocalD
 }
 
 void tvk_concatMatrix(tvk_Matrix& m, const tvk_Matrix& n) {
-  const tvk_Matrix r{n.a * m.a + n.b * m.c,       n.a * m.b + n.b * m.d,
-                     n.c * m.a + n.d * m.c,       n.c * m.b + n.d * m.d,
-                     n.e * m.a + n.f * m.c + m.e, n.e * m.b + n.f * m.d + m.f};
+  const tvk_Matrix r{n.a * m.a + n.b * m.c, n.a * m.b + n.b * m.d,       n.c * m.a + n.d * m.c,
+                     n.c * m.b + n.d * m.d, n.e * m.a + n.f * m.c + m.e, n.e * m.b + n.f * m.d + m.f};
   m = r;
 }
 

@@ -178,7 +178,8 @@ std::string TimeLabel(const tvk_Axis& axis, int unit, const LocalDateTime& t, Ti
         text = axis.month_names ? month_name(t.month) : tvk_format("%d", t.month);
       else
         text = axis.month_names
-                   ? tvk_format("%s %s", month_name(t.month).c_str(), tvk_yearText(t.year, axis.two_digit_years).c_str())
+                   ? tvk_format("%s %s", month_name(t.month).c_str(),
+                                tvk_yearText(t.year, axis.two_digit_years).c_str())
                    : tvk_format("%d/%s", t.month, tvk_yearText(t.year, axis.two_digit_years).c_str());
       break;
     default:
@@ -194,15 +195,31 @@ LocalDateTime AlignDown(LocalDateTime t, int unit, int count) {
   t = tvk_normalizeTime(t);
   auto down = [count](int v, int base) { return (v - base) / count * count + base; };
   switch (unit) {
-    case tvk_kSeconds: t.second = down(t.second, 0); break;
-    case tvk_kMinutes: t.minute = down(t.minute, 0); t.second = 0; break;
-    case tvk_kHours: t.hour = down(t.hour, 0); t.minute = t.second = 0; break;
+    case tvk_kSeconds:
+      t.second = down(t.second, 0);
+      break;
+    case tvk_kMinutes:
+      t.minute = down(t.minute, 0);
+      t.second = 0;
+      break;
+    case tvk_kHours:
+      t.hour = down(t.hour, 0);
+      t.minute = t.second = 0;
+      break;
     case tvk_kDays:
       if (count == 5 || count == 10) t.day = t.day < count ? 1 : t.day / count * count;
       t.hour = t.minute = t.second = 0;
       break;
-    case tvk_kMonths: t.month = down(t.month, 1); t.day = 1; t.hour = t.minute = t.second = 0; break;
-    default: t.year = t.year / count * count; t.month = t.day = 1; t.hour = t.minute = t.second = 0; break;
+    case tvk_kMonths:
+      t.month = down(t.month, 1);
+      t.day = 1;
+      t.hour = t.minute = t.second = 0;
+      break;
+    default:
+      t.year = t.year / count * count;
+      t.month = t.day = 1;
+      t.hour = t.minute = t.second = 0;
+      break;
   }
   t.millisecond = 0;
   return t;
@@ -228,9 +245,7 @@ std::string tvk_trimZeros(std::string_view text) {
   return s + exponent;
 }
 
-void tvk_setMonthNames(const std::string names[12]) {
-  tvk_doc().month_names.assign(names, names + 12);
-}
+void tvk_setMonthNames(const std::string names[12]) { tvk_doc().month_names.assign(names, names + 12); }
 
 void tvk_freeMonthNames() { tvk_doc().month_names.clear(); }
 
@@ -243,9 +258,15 @@ tvk_TimeSteps tvk_timeSteps(double days) {
 double tvk_addTime(const LocalDateTime& start, LocalDateTime& time, int unit, int count) {
   LocalDateTime t = tvk_normalizeTime(time);
   switch (unit) {
-    case tvk_kSeconds: t.second += count; break;
-    case tvk_kMinutes: t.minute += count; break;
-    case tvk_kHours: t.hour += count; break;
+    case tvk_kSeconds:
+      t.second += count;
+      break;
+    case tvk_kMinutes:
+      t.minute += count;
+      break;
+    case tvk_kHours:
+      t.hour += count;
+      break;
     case tvk_kDays: {
       const int day = t.day + count;
       if (day > tvk_daysInMonth(t.year, t.month)) {
@@ -258,15 +279,19 @@ double tvk_addTime(const LocalDateTime& start, LocalDateTime& time, int unit, in
       }
       break;
     }
-    case tvk_kMonths: t.month += count; break;
-    default: t.year += count; break;
+    case tvk_kMonths:
+      t.month += count;
+      break;
+    default:
+      t.year += count;
+      break;
   }
   time = tvk_normalizeTime(t);
   return tvk_daysBetween(start, time);
 }
 
-void tvk_roundTimeRange(const LocalDateTime& start, const LocalDateTime& end,
-                        LocalDateTime* rounded_start, LocalDateTime* rounded_end) {
+void tvk_roundTimeRange(const LocalDateTime& start, const LocalDateTime& end, LocalDateTime* rounded_start,
+                        LocalDateTime* rounded_end) {
   LocalDateTime s = start, e = end;
   tvk_TimeSteps steps = tvk_timeSteps(tvk_daysBetween(s, e));
   for (int round = 0; round < 16; ++round) {
@@ -337,8 +362,8 @@ std::unique_ptr<tvk_Axis> tvk_newAxis(double angle, double length, int kind, dou
   return axis;
 }
 
-std::unique_ptr<tvk_Axis> tvk_newTimeAxis(double angle, double length, int kind,
-                                          const LocalDateTime& start, const LocalDateTime& end) {
+std::unique_ptr<tvk_Axis> tvk_newTimeAxis(double angle, double length, int kind, const LocalDateTime& start,
+                                          const LocalDateTime& end) {
   auto axis = tvk_newAxis(angle, length, kind, 0, tvk_daysBetween(start, end));
   axis->start_time = start;
   axis->end_time = end;
@@ -376,8 +401,8 @@ void tvk_setAxisLines(tvk_Axis& axis, double axis_width, double major_length, do
   axis.minor_width = minor_width;
 }
 
-void tvk_setAxisTickValues(tvk_Axis& axis, double first_major, double major_step,
-                           double first_minor, double minor_step) {
+void tvk_setAxisTickValues(tvk_Axis& axis, double first_major, double major_step, double first_minor,
+                           double minor_step) {
   axis.first_major = first_major;
   axis.major_step = major_step;
   axis.first_minor = first_minor;
@@ -394,8 +419,8 @@ void tvk_setAxisLabelFormat(tvk_Axis& axis, std::string_view format, std::string
   axis.label_size = size;
 }
 
-void tvk_setTimeLabelFormat(tvk_Axis& axis, int month_names, int two_digit_years,
-                            std::string_view font_name, double size) {
+void tvk_setTimeLabelFormat(tvk_Axis& axis, int month_names, int two_digit_years, std::string_view font_name,
+                            double size) {
   axis.month_names = month_names;
   axis.two_digit_years = two_digit_years;
   axis.label_font = font_name;
@@ -437,9 +462,18 @@ void tvk_drawAxis(tvk_Axis& axis) {
 
   auto tick = [&](double p, double length) {
     switch (axis.tick_style) {
-      case 0: tvk_moveTo(p, -length); tvk_lineTo(p, 0); break;
-      case 1: tvk_moveTo(p, -length / 2); tvk_lineTo(p, length / 2); break;
-      default: tvk_moveTo(p, 0); tvk_lineTo(p, length); break;
+      case 0:
+        tvk_moveTo(p, -length);
+        tvk_lineTo(p, 0);
+        break;
+      case 1:
+        tvk_moveTo(p, -length / 2);
+        tvk_lineTo(p, length / 2);
+        break;
+      default:
+        tvk_moveTo(p, 0);
+        tvk_lineTo(p, length);
+        break;
     }
   };
   const tvk_TimeSteps steps = tvk_timeSteps(axis.max);
@@ -453,14 +487,16 @@ void tvk_drawAxis(tvk_Axis& axis) {
   } else if (axis.kind == tvk_kTime) {
     if (axis.minor_ticks) {
       tvk_setLineWidth(axis.minor_width);
-      ForTimeSteps(axis.start_time, axis.max, steps.minor_unit, steps.minor_count,
-                   [&](double days, const LocalDateTime&) { tick(tvk_axisPosition(axis, days), axis.minor_length); });
+      ForTimeSteps(
+          axis.start_time, axis.max, steps.minor_unit, steps.minor_count,
+          [&](double days, const LocalDateTime&) { tick(tvk_axisPosition(axis, days), axis.minor_length); });
       tvk_stroke();
     }
     if (axis.major_ticks) {
       tvk_setLineWidth(axis.major_width);
-      ForTimeSteps(axis.start_time, axis.max, steps.major_unit, steps.major_count,
-                   [&](double days, const LocalDateTime&) { tick(tvk_axisPosition(axis, days), axis.major_length); });
+      ForTimeSteps(
+          axis.start_time, axis.max, steps.major_unit, steps.major_count,
+          [&](double days, const LocalDateTime&) { tick(tvk_axisPosition(axis, days), axis.major_length); });
       tvk_stroke();
     }
   } else {

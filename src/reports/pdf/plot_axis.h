@@ -69,23 +69,21 @@ void tvk_setAxisPlacement(tvk_Axis& axis, int tick_style, int label_side, int up
                           int upright_title);
 void tvk_setAxisLines(tvk_Axis& axis, double axis_width, double major_length, double minor_length,
                       double major_width, double minor_width);
-void tvk_setAxisTickValues(tvk_Axis& axis, double first_major, double major_step,
-                           double first_minor, double minor_step);
+void tvk_setAxisTickValues(tvk_Axis& axis, double first_major, double major_step, double first_minor,
+                           double minor_step);
 void tvk_setLogTickMask(tvk_Axis& axis, int mask);
 void tvk_setLogLabelMask(tvk_Axis& axis, int mask);
 // A format with one floating conversion ("%g", "%.1f" ...); anything else keeps "%g".
-void tvk_setAxisLabelFormat(tvk_Axis& axis, std::string_view format, std::string_view font_name,
+void tvk_setAxisLabelFormat(tvk_Axis& axis, std::string_view format, std::string_view font_name, double size);
+void tvk_setTimeLabelFormat(tvk_Axis& axis, int month_names, int two_digit_years, std::string_view font_name,
                             double size);
-void tvk_setTimeLabelFormat(tvk_Axis& axis, int month_names, int two_digit_years,
-                            std::string_view font_name, double size);
 void tvk_setAxisTitle(tvk_Axis& axis, std::string_view title, std::string_view font_name,
                       std::string_view encoding, double size);
 void tvk_drawAxis(tvk_Axis& axis);
 
 tvk_TimeSteps tvk_timeSteps(double days);
 // Advances time by count units; returns the days from start to the new time.
-double tvk_addTime(const platform::LocalDateTime& start, platform::LocalDateTime& time, int unit,
-                   int count);
+double tvk_addTime(const platform::LocalDateTime& start, platform::LocalDateTime& time, int unit, int count);
 void tvk_roundTimeRange(const platform::LocalDateTime& start, const platform::LocalDateTime& end,
                         platform::LocalDateTime* rounded_start, platform::LocalDateTime* rounded_end);
 std::string tvk_yearText(int year, int two_digit);

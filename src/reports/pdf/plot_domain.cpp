@@ -11,8 +11,8 @@ namespace {
 struct TickRow {
   int limit, minor, major;
 };
-constexpr TickRow kTickRows[] = {{10, 1, 5},  {12, 1, 4},  {15, 1, 5},   {16, 1, 4}, {20, 1, 5},
-                                 {25, 1, 5},  {30, 2, 10}, {35, 5, 10},  {40, 5, 10}, {50, 5, 10},
+constexpr TickRow kTickRows[] = {{10, 1, 5},   {12, 1, 4},   {15, 1, 5},   {16, 1, 4},   {20, 1, 5},
+                                 {25, 1, 5},   {30, 2, 10},  {35, 5, 10},  {40, 5, 10},  {50, 5, 10},
                                  {60, 10, 20}, {80, 10, 20}, {90, 10, 30}, {100, 10, 50}};
 
 void Derive(tvk_PlotDomain& d) {
@@ -26,8 +26,8 @@ void Derive(tvk_PlotDomain& d) {
   d.log_y_max = lg(d.y_max);
 }
 
-double MapAxis(double v, double origin, double extent, double min, double scale, int kind,
-               double log_min, double log_max) {
+double MapAxis(double v, double origin, double extent, double min, double scale, int kind, double log_min,
+               double log_max) {
   if (kind == tvk_kLogarithmic) {
     if (v <= 0 || log_max == log_min) return origin;
     return origin + (std::log10(v) - log_min) / (log_max - log_min) * extent;
@@ -80,8 +80,8 @@ tvk_Ticks tvk_niceTicks(double min, double max) {
 }
 
 std::unique_ptr<tvk_PlotDomain> tvk_newPlotDomain(double x, double y, double width, double height,
-                                                  double x_min, double x_max, double y_min,
-                                                  double y_max, int x_kind, int y_kind, int polar) {
+                                                  double x_min, double x_max, double y_min, double y_max,
+                                                  int x_kind, int y_kind, int polar) {
   auto d = std::make_unique<tvk_PlotDomain>();
   d->x = x;
   d->y = y;
@@ -102,11 +102,10 @@ std::unique_ptr<tvk_PlotDomain> tvk_newPlotDomain(double x, double y, double wid
 
 std::unique_ptr<tvk_PlotDomain> tvk_newTimePlotDomain(double x, double y, double width, double height,
                                                       const platform::LocalDateTime& start,
-                                                      const platform::LocalDateTime& end,
-                                                      double y_min, double y_max, int x_kind,
-                                                      int y_kind, int polar) {
-  auto d = tvk_newPlotDomain(x, y, width, height, 0, tvk_daysBetween(start, end), y_min, y_max,
-                             x_kind, y_kind, polar);
+                                                      const platform::LocalDateTime& end, double y_min,
+                                                      double y_max, int x_kind, int y_kind, int polar) {
+  auto d = tvk_newPlotDomain(x, y, width, height, 0, tvk_daysBetween(start, end), y_min, y_max, x_kind,
+                             y_kind, polar);
   d->start_time = start;
   d->end_time = end;
   // A time axis takes its mesh lines from the calendar steps of its range when drawn.
@@ -125,13 +124,13 @@ tvk_PlotDomain* tvk_setPlotDomain(tvk_PlotDomain* domain) {
 
 tvk_PlotDomain* tvk_activeDomain() { return tvk_doc().active_domain; }
 
-void tvk_setMesh(tvk_PlotDomain& domain, int axis, double first_major, double major_step,
-                 double first_minor, double minor_step) {
+void tvk_setMesh(tvk_PlotDomain& domain, int axis, double first_major, double major_step, double first_minor,
+                 double minor_step) {
   domain.mesh[axis == 0 ? 0 : 1] = {first_major, first_minor, major_step, minor_step};
 }
 
-void tvk_setMeshColors(tvk_PlotDomain& domain, double major_r, double major_g, double major_b,
-                       double minor_r, double minor_g, double minor_b) {
+void tvk_setMeshColors(tvk_PlotDomain& domain, double major_r, double major_g, double major_b, double minor_r,
+                       double minor_g, double minor_b) {
   domain.major_rgb = {major_r, major_g, major_b};
   domain.minor_rgb = {minor_r, minor_g, minor_b};
 }

@@ -51,20 +51,19 @@ struct tvk_Ticks {
 };
 
 std::unique_ptr<tvk_PlotDomain> tvk_newPlotDomain(double x, double y, double width, double height,
-                                                  double x_min, double x_max, double y_min,
-                                                  double y_max, int x_kind, int y_kind, int polar);
+                                                  double x_min, double x_max, double y_min, double y_max,
+                                                  int x_kind, int y_kind, int polar);
 std::unique_ptr<tvk_PlotDomain> tvk_newTimePlotDomain(double x, double y, double width, double height,
                                                       const platform::LocalDateTime& start,
-                                                      const platform::LocalDateTime& end,
-                                                      double y_min, double y_max, int x_kind,
-                                                      int y_kind, int polar);
+                                                      const platform::LocalDateTime& end, double y_min,
+                                                      double y_max, int x_kind, int y_kind, int polar);
 // Makes the domain active (null: none) and returns the previous one.
 tvk_PlotDomain* tvk_setPlotDomain(tvk_PlotDomain* domain);
 tvk_PlotDomain* tvk_activeDomain();
-void tvk_setMesh(tvk_PlotDomain& domain, int axis, double first_major, double major_step,
-                 double first_minor, double minor_step);
-void tvk_setMeshColors(tvk_PlotDomain& domain, double major_r, double major_g, double major_b,
-                       double minor_r, double minor_g, double minor_b);
+void tvk_setMesh(tvk_PlotDomain& domain, int axis, double first_major, double major_step, double first_minor,
+                 double minor_step);
+void tvk_setMeshColors(tvk_PlotDomain& domain, double major_r, double major_g, double major_b, double minor_r,
+                       double minor_g, double minor_b);
 // Plot coordinate to points through the active domain; 0 (reported) without one.
 double tvk_mapX(double x);
 double tvk_mapY(double y);

@@ -14,12 +14,12 @@ namespace sound {
 // Result codes of device operations: 0 success, else the platform's multimedia error numbers.
 using MmResult = uint32_t;
 inline constexpr MmResult kMmNoError = 0;
-inline constexpr MmResult kMmError = 1;          // unspecified error
-inline constexpr MmResult kMmBadDeviceId = 2;    // no such device
-inline constexpr MmResult kMmNoDriver = 6;       // no device present
+inline constexpr MmResult kMmError = 1;        // unspecified error
+inline constexpr MmResult kMmBadDeviceId = 2;  // no such device
+inline constexpr MmResult kMmNoDriver = 6;     // no device present
 inline constexpr MmResult kMmNoMem = 7;
 inline constexpr MmResult kMmInvalParam = 11;
-inline constexpr MmResult kWaveBadFormat = 32;   // the device cannot play or record that format
+inline constexpr MmResult kWaveBadFormat = 32;  // the device cannot play or record that format
 inline constexpr MmResult kWaveStillPlaying = 33;
 
 // The PCM wave format record as a RIFF "fmt " chunk stores it (18 bytes, little-endian, in this
@@ -94,14 +94,22 @@ class AudioBackend {
   // The text of an error code (at most 100 characters are shown).
   virtual std::string ErrorText(MmResult code) const {
     switch (code) {
-      case kMmNoError: return "The specified command was carried out.";
-      case kMmBadDeviceId: return "A device ID has been used that is out of range for your system.";
-      case kMmNoDriver: return "There is no driver installed on your system.";
-      case kMmNoMem: return "The system could not allocate or lock memory.";
-      case kMmInvalParam: return "An invalid parameter was passed to a system function.";
-      case kWaveBadFormat: return "The specified format is not supported or cannot be translated.";
-      case kWaveStillPlaying: return "There are still buffers in the queue.";
-      default: return "Undefined external error.";
+      case kMmNoError:
+        return "The specified command was carried out.";
+      case kMmBadDeviceId:
+        return "A device ID has been used that is out of range for your system.";
+      case kMmNoDriver:
+        return "There is no driver installed on your system.";
+      case kMmNoMem:
+        return "The system could not allocate or lock memory.";
+      case kMmInvalParam:
+        return "An invalid parameter was passed to a system function.";
+      case kWaveBadFormat:
+        return "The specified format is not supported or cannot be translated.";
+      case kWaveStillPlaying:
+        return "There are still buffers in the queue.";
+      default:
+        return "Undefined external error.";
     }
   }
 };

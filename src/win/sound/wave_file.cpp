@@ -58,8 +58,8 @@ std::optional<uint32_t> FindChunk(std::FILE* file, const char* id, int64_t end) 
 // Formats the devices can take; anything else (a damaged record, a compressed format) would
 // size buffers from nonsense.
 bool IsPlayablePcm(const sound::WaveFormatEx& f) {
-  const bool bits_ok = f.bits_per_sample == 8 || f.bits_per_sample == 16 || f.bits_per_sample == 24 ||
-                       f.bits_per_sample == 32;
+  const bool bits_ok =
+      f.bits_per_sample == 8 || f.bits_per_sample == 16 || f.bits_per_sample == 24 || f.bits_per_sample == 32;
   return f.format_tag == sound::WaveFormatEx::kPcm && f.channels >= 1 && f.channels <= 8 && bits_ok &&
          f.block_align == f.channels * (f.bits_per_sample / 8) && f.samples_per_sec >= 1000 &&
          f.samples_per_sec <= 384000;
@@ -120,7 +120,8 @@ void TWaveFile::OpenForReading() {
 
   const std::optional<ChunkHeader> riff = ReadChunkHeader(file_);
   char form[4] = {};
-  if (!riff || !IdIs(*riff, "RIFF") || std::fread(form, 1, 4, file_) != 4 || std::memcmp(form, "WAVE", 4) != 0) {
+  if (!riff || !IdIs(*riff, "RIFF") || std::fread(form, 1, 4, file_) != 4 ||
+      std::memcmp(form, "WAVE", 4) != 0) {
     FailRead("Error descending into file");
     return;
   }

@@ -190,9 +190,9 @@ TEST(BeatEngineOutput, KindsFamiliesAndTheClassCap) {
     bool want_entry;
   };
   const Case kCases[] = {
-      {"normal", 0, 1, 3, 1, true},        {"ventricular", 1, 2, 0, 15, true},
-      {"atypical", 2, 0, -1, 2, false},    {"artefact", 3, 3, 0, 5, true},
-      {"undefined", 5, 1, 999, 22, true},  {"class 1000 is never indexed", 0, 1, 1000, 1, false},
+      {"normal", 0, 1, 3, 1, true},           {"ventricular", 1, 2, 0, 15, true},
+      {"atypical", 2, 0, -1, 2, false},       {"artefact", 3, 3, 0, 5, true},
+      {"undefined", 5, 1, 999, 22, true},     {"class 1000 is never indexed", 0, 1, 1000, 1, false},
       {"negative class", 0, 2, -1, 1, false},
   };
   for (const Case& c : kCases) {
@@ -391,9 +391,10 @@ TEST(BeatEngineRun, NormalRhythmWithVentricularBeatsIsFoundAndClassed) {
   // Positions within one sample of the R peaks.
   int far = 0;
   for (const EngineBeat& b : r.output.beats) {
-    const auto it = std::min_element(rec.truth.begin(), rec.truth.end(), [&](const TruthBeat& x, const TruthBeat& y) {
-      return std::abs(x.position - b.position) < std::abs(y.position - b.position);
-    });
+    const auto it =
+        std::min_element(rec.truth.begin(), rec.truth.end(), [&](const TruthBeat& x, const TruthBeat& y) {
+          return std::abs(x.position - b.position) < std::abs(y.position - b.position);
+        });
     if (std::abs(it->position - b.position) > 2 && !it->ventricular) ++far;
   }
   EXPECT_EQ(far, 0);
@@ -527,8 +528,9 @@ TEST(BeatEngineRun, BeatsAroundAFiveMinuteFlatLineKeepTheirPositions) {
   EXPECT_EQ(s.detected, s.true_positive);  // nothing written into the gap
   // The last beat before the gap is written once the first beat after it is known.
   const int32_t last_before = part.truth.back().position;
-  const bool written = std::any_of(r.output.beats.begin(), r.output.beats.end(),
-                                   [&](const EngineBeat& b) { return std::abs(b.position - last_before) <= 2; });
+  const bool written = std::any_of(r.output.beats.begin(), r.output.beats.end(), [&](const EngineBeat& b) {
+    return std::abs(b.position - last_before) <= 2;
+  });
   EXPECT_TRUE(written);
 }
 

@@ -24,7 +24,8 @@ namespace {
 
 constexpr int kMatchWindow = beat_engine::MsToSamples(150);
 
-Recording FromChannels(const std::vector<std::vector<int16_t>>& channels, const testsupport::TruthList& truth) {
+Recording FromChannels(const std::vector<std::vector<int16_t>>& channels,
+                       const testsupport::TruthList& truth) {
   Recording rec;
   rec.lead[0] = channels.at(0);
   rec.lead[1] = channels.size() > 1 ? channels[1] : channels[0];
@@ -46,10 +47,11 @@ Score RunAndScore(const Recording& rec, int32_t score_from) {
 }
 
 void Print(const std::string& name, const Score& s) {
-  std::printf("[ figures  ] %s: reference beats %d, detected %d, QRS Se %.2f %% +P %.2f %%, "
-              "ventricular %d: Se %.2f %% +P %.2f %%\n",
-              name.c_str(), s.reference, s.detected, s.Sensitivity(), s.PositivePredictivity(),
-              s.ventricular_reference, s.VentricularSensitivity(), s.VentricularPredictivity());
+  std::printf(
+      "[ figures  ] %s: reference beats %d, detected %d, QRS Se %.2f %% +P %.2f %%, "
+      "ventricular %d: Se %.2f %% +P %.2f %%\n",
+      name.c_str(), s.reference, s.detected, s.Sensitivity(), s.PositivePredictivity(),
+      s.ventricular_reference, s.VentricularSensitivity(), s.VentricularPredictivity());
 }
 
 std::vector<testsupport::MitDetection> Detections(const Recording& rec) {

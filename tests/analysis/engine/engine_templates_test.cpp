@@ -141,8 +141,18 @@ TEST(EngineTemplates, CollectingClass) {
   // Beats 0..49 exist; beats 40..49 are normal beats filed as artefacts, 45..49 really artefacts.
   const Case kCases[] = {
       {"none qualifies and it stays empty", {{4, 0}, {3, 0}}, {45, 46}, -1, {4, 3}, {45, 46}},
-      {"none qualifies, normal beats in the artefact class fill it", {{4, 0}, {3, 0}}, {40, 41, 45}, 2, {4, 3, 2}, {45}},
-      {"half flagged qualifies, later ones merge into it", {{4, 0}, {4, 2}, {2, 0}, {3, 3}}, {}, 1, {4, 7, 2}, {}},
+      {"none qualifies, normal beats in the artefact class fill it",
+       {{4, 0}, {3, 0}},
+       {40, 41, 45},
+       2,
+       {4, 3, 2},
+       {45}},
+      {"half flagged qualifies, later ones merge into it",
+       {{4, 0}, {4, 2}, {2, 0}, {3, 3}},
+       {},
+       1,
+       {4, 7, 2},
+       {}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -152,7 +162,8 @@ TEST(EngineTemplates, CollectingClass) {
     EngineTemplates t;
     int next = 0;
     for (size_t k = 0; k < c.normal.size(); ++k) {
-      Fill(t, kN, static_cast<int>(k), next, c.normal[k].first, {c.normal[k].first, 0, 0, c.normal[k].second, 0});
+      Fill(t, kN, static_cast<int>(k), next, c.normal[k].first,
+           {c.normal[k].first, 0, 0, c.normal[k].second, 0});
       next += c.normal[k].first;
     }
     t.List(kA, 0) = c.artefact0;

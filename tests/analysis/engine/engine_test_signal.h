@@ -38,8 +38,8 @@ inline BeatShape NormalShape() {
 
 // A wide ventricular complex with its T wave turned over.
 inline BeatShape VentricularShape() {
-  return {{{{1.6, 0, 38}, {-0.7, 90, 40}, {-0.5, 280, 60}},
-           {{-1.1, 10, 40}, {0.5, 100, 40}, {0.4, 290, 60}}}};
+  return {
+      {{{1.6, 0, 38}, {-0.7, 90, 40}, {-0.5, 280, 60}}, {{-1.1, 10, 40}, {0.5, 100, 40}, {0.4, 290, 60}}}};
 }
 
 struct TruthBeat {
@@ -74,7 +74,8 @@ inline void AddBeat(Recording& rec, const BeatShape& shape, double centre, doubl
       const int to = std::min(n - 1, static_cast<int>(centre_s + 5 * sigma_s) + 1);
       for (int i = from; i <= to; ++i) {
         const double z = (i - centre_s) / sigma_s;
-        const double v = rec.lead[lead][static_cast<size_t>(i)] + scale * w.mv * kUnitsPerMv * std::exp(-0.5 * z * z);
+        const double v =
+            rec.lead[lead][static_cast<size_t>(i)] + scale * w.mv * kUnitsPerMv * std::exp(-0.5 * z * z);
         rec.lead[lead][static_cast<size_t>(i)] = beat_engine::Sat16(static_cast<int64_t>(std::lround(v)));
       }
     }
@@ -92,7 +93,8 @@ inline Recording MakeRhythm(const RhythmOptions& o) {
   double t = rr * 0.5;
   int index = 0;
   while (t < static_cast<double>(n) - rr * 0.5) {
-    const bool ventricular = o.ventricular_every > 0 && index % o.ventricular_every == o.ventricular_every - 1;
+    const bool ventricular =
+        o.ventricular_every > 0 && index % o.ventricular_every == o.ventricular_every - 1;
     double centre = t;
     if (ventricular) centre = t - rr * (1.0 - o.prematurity);
     const double scale = o.amplitude * (o.amplitude_cycle > 0 ? 1 + index % o.amplitude_cycle : 1);
@@ -132,9 +134,7 @@ class MemorySource : public BeatSampleSource {
   explicit MemorySource(const Recording& rec) : rec_(rec) {}
 
   void Reopen() override { ++reopened; }
-  int32_t GetWholeMinutes() const override {
-    return static_cast<int32_t>(rec_.lead[0].size() / kMinute);
-  }
+  int32_t GetWholeMinutes() const override { return static_cast<int32_t>(rec_.lead[0].size() / kMinute); }
   int GetAnalysedChannelCount() const override { return rec_.analysed_channels; }
   void GetAnalysisMinute(std::span<int16_t, kMinute> samples, int lead, int32_t minute,
                          bool report_markers) override {
@@ -157,7 +157,10 @@ class MemorySource : public BeatSampleSource {
 // Keeps what a finished run delivers.
 class CollectingOutput : public BeatEngineOutput {
  public:
-  void SetBeats(std::span<const EngineBeat> b) override { beats.assign(b.begin(), b.end()); ++deliveries; }
+  void SetBeats(std::span<const EngineBeat> b) override {
+    beats.assign(b.begin(), b.end());
+    ++deliveries;
+  }
   void SetTemplateList(TemplateFamily family, int template_class, std::span<const int32_t> indices) override {
     auto& f = lists[static_cast<int>(family)];
     if (f.size() < static_cast<size_t>(kClassesPerFamily)) f.resize(kClassesPerFamily);

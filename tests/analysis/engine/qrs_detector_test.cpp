@@ -69,8 +69,8 @@ TEST(QrsDetector, ComplexesCloserThanTheRefractoryPeriodGiveOneDetection) {
     size_t spacing;
     size_t detections;
   };
-  constexpr Case kCases[] = {{"10 samples", 10, 1}, {"20 samples", 20, 1}, {"30 samples", 30, 2},
-                             {"60 samples", 60, 2}};
+  constexpr Case kCases[] = {
+      {"10 samples", 10, 1}, {"20 samples", 20, 1}, {"30 samples", 30, 2}, {"60 samples", 60, 2}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     DetectorDriver d;
@@ -128,8 +128,11 @@ TEST(QrsDetector, SecondLowestOfFive) {
     std::array<int16_t, 5> values;
     int16_t want;
   };
-  const Case kCases[] = {{{5, 4, 3, 2, 1}, 2}, {{1, 1, 2, 3, 4}, 1}, {{7, 7, 7, 7, 7}, 7},
-                         {{-1, 0, 5, -2, 3}, -1}, {{300, 900, 800, 200, 32767}, 300}};
+  const Case kCases[] = {{{5, 4, 3, 2, 1}, 2},
+                         {{1, 1, 2, 3, 4}, 1},
+                         {{7, 7, 7, 7, 7}, 7},
+                         {{-1, 0, 5, -2, 3}, -1},
+                         {{300, 900, 800, 200, 32767}, 300}};
   for (const Case& c : kCases) EXPECT_EQ(QrsDetector::SecondLowestOfFive(c.values), c.want);
 }
 

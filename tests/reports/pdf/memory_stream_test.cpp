@@ -28,8 +28,11 @@ TEST(tvk_MemoryStream, AppendKeepsATerminatingZeroAndGrowsByTheRule) {
   EXPECT_EQ(s->Data()[300], 0);
 
   // Doubling up to 64 KiB, then steps of 64 KiB that widen to half the capacity.
-  struct Step { size_t total; size_t capacity; };
-  constexpr Step kSteps[] = {{65535, 65536},   {65536, 131072}, {131072, 196608},
+  struct Step {
+    size_t total;
+    size_t capacity;
+  };
+  constexpr Step kSteps[] = {{65535, 65536},   {65536, 131072},  {131072, 196608},
                              {196608, 262144}, {262144, 393216}, {393216, 589824}};
   for (const Step& step : kSteps) {
     while (s->Count() < step.total) s->Append("y");
@@ -81,7 +84,11 @@ TEST(PdfUtilities, TimeStampOfTheClock) {
 }
 
 TEST(PdfUtilities, DaysBetweenCountsLeapYearsAndNormalises) {
-  struct Case { const char* name; platform::LocalDateTime t1, t2; double days; };
+  struct Case {
+    const char* name;
+    platform::LocalDateTime t1, t2;
+    double days;
+  };
   const Case kCases[] = {
       {"half a day over new year", {2003, 12, 31, 12, 0, 0, 0}, {2004, 1, 1, 0, 0, 0, 0}, 0.5},
       {"leap year 2004", {2004, 1, 1, 0, 0, 0, 0}, {2005, 1, 1, 0, 0, 0, 0}, 366},
@@ -103,14 +110,18 @@ TEST(PdfUtilities, LeapYears) {
 }
 
 TEST(PdfUtilities, ConcatMatrixMultipliesInPdfOrder) {
-  tvk_Matrix m{1, 0, 0, 1, 10, 20};         // translate
-  const tvk_Matrix n{2, 0, 0, 3, 1, 1};     // scale, then move
-  tvk_concatMatrix(m, n);                   // n × m: scale and move, then translate
+  tvk_Matrix m{1, 0, 0, 1, 10, 20};      // translate
+  const tvk_Matrix n{2, 0, 0, 3, 1, 1};  // scale, then move
+  tvk_concatMatrix(m, n);                // n × m: scale and move, then translate
   EXPECT_EQ(m, (tvk_Matrix{2, 0, 0, 3, 11, 21}));
 }
 
 TEST(PdfUtilities, SplitDecimal) {
-  struct Case { double x; double mantissa; int exponent; };
+  struct Case {
+    double x;
+    double mantissa;
+    int exponent;
+  };
   constexpr Case kCases[] = {{0, 0, 0}, {1000, 1, 3}, {0.025, 2.5, -2}, {-47, -4.7, 1}, {9.99, 9.99, 0}};
   for (const Case& c : kCases) {
     int e = 99;

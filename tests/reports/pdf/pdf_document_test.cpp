@@ -49,9 +49,7 @@ std::string InfoField(const std::string& output, const std::string& name) {
 class PdfDocumentTest : public PdfTest {
  protected:
   // Writes the finished document beside the test and returns its path.
-  std::string Save(const std::string& pdf, const char* leaf) {
-    return pdf_test::WriteFile(Path(leaf), pdf);
-  }
+  std::string Save(const std::string& pdf, const char* leaf) { return pdf_test::WriteFile(Path(leaf), pdf); }
   void ExpectQpdfCheck(const std::string& path) {
     if (!pdf_test::HaveTool("qpdf")) return;
     const pdf_test::ToolResult r = pdf_test::RunTool("qpdf --check '" + path + "' 2>&1");
@@ -111,7 +109,13 @@ TEST_F(PdfDocumentTest, PagesAreNumberedByPageNumberNotByOrderOfBeginning) {
 
 TEST_F(PdfDocumentTest, RejectedPagesTakeNoDrawing) {
   tvk_setDocumentLimits(100, 0, 0, 0, 0);
-  struct Case { const char* name; int page; const char* media; int result; const char* report; };
+  struct Case {
+    const char* name;
+    int page;
+    const char* media;
+    int result;
+    const char* report;
+  };
   const Case kCases[] = {
       {"page 0", 0, "0 0 595 842", -1, "Page number must be 1 or greater"},
       {"beyond the cap", 100, "0 0 595 842", -1,
@@ -251,8 +255,8 @@ void DrawRichPage(int page) {
   for (size_t i = 0; i < mask.size(); i += 7) mask[i] = 0xEE;
   tvk_inlineImage(mask, 300, 300, 0, 56.69, 56.69, 120, 120, 1, 0, 1);
   double width = 120, height = 0, sx = 0, sy = 0;
-  EXPECT_EQ(tvk_placeImage(pdf_test::FixturePath("tiny.jpg").string(), 0, 300, 400, 15, &width, &height,
-                           &sx, &sy, 1),
+  EXPECT_EQ(tvk_placeImage(pdf_test::FixturePath("tiny.jpg").string(), 0, 300, 400, 15, &width, &height, &sx,
+                           &sy, 1),
             0);
 }
 
@@ -265,8 +269,8 @@ TEST_F(PdfDocumentTest, ThreePagesWithEveryFontAndImagePassQpdfAndShowTheirText)
   tvk_OutlineEntry* previous = nullptr;
   for (int page = 1; page <= 3; ++page) {
     DrawRichPage(page);
-    previous = tvk_addOutline(previous, 0, 1, page, "Seite " + std::to_string(page) + " (Übersicht)", 0,
-                              0, 0, 0, 0);
+    previous =
+        tvk_addOutline(previous, 0, 1, page, "Seite " + std::to_string(page) + " (Übersicht)", 0, 0, 0, 0, 0);
     ASSERT_NE(previous, nullptr);
     tvk_endPage(page);
   }
@@ -281,9 +285,9 @@ TEST_F(PdfDocumentTest, ThreePagesWithEveryFontAndImagePassQpdfAndShowTheirText)
   if (pdf_test::HaveTool("pdftotext")) {
     const pdf_test::ToolResult text = pdf_test::RunTool("pdftotext -enc UTF-8 '" + path + "' - 2>&1");
     EXPECT_EQ(text.exit_code, 0) << text.output;
-    for (const char* expected : {"Patient: Müller (geb. Schmidt) 1", "Patient: Müller (geb. Schmidt) 3",
-                                 "Helvetica Äöüß", "Times-Roman Äöüß", "Palatino-Bold Äöüß",
-                                 "TVK-SmallCap Äöüß"})
+    for (const char* expected :
+         {"Patient: Müller (geb. Schmidt) 1", "Patient: Müller (geb. Schmidt) 3", "Helvetica Äöüß",
+          "Times-Roman Äöüß", "Palatino-Bold Äöüß", "TVK-SmallCap Äöüß"})
       EXPECT_NE(text.output.find(expected), std::string::npos) << expected << "\n" << text.output;
   }
   if (pdf_test::HaveTool("pdfinfo")) {
@@ -292,7 +296,8 @@ TEST_F(PdfDocumentTest, ThreePagesWithEveryFontAndImagePassQpdfAndShowTheirText)
     EXPECT_EQ(InfoField(info.output, "Pages"), "3") << info.output;
   }
   if (pdf_test::HaveTool("qpdf")) {
-    const pdf_test::ToolResult json = pdf_test::RunTool("qpdf --json --json-key=outlines '" + path + "' 2>&1");
+    const pdf_test::ToolResult json =
+        pdf_test::RunTool("qpdf --json --json-key=outlines '" + path + "' 2>&1");
     EXPECT_EQ(json.exit_code, 0) << json.output;
     for (int page = 1; page <= 3; ++page) {
       const std::string title = "\"title\": \"Seite " + std::to_string(page) + " (Übersicht)\"";

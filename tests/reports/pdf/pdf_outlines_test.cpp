@@ -23,7 +23,8 @@ TEST_F(PdfOutlinesTest, OneBookmarkPerPageAsTheReportAddsThem) {
   }
   const std::string pdf = Finish();
   // Pages 5, 7, 9; entries 11, 12, 13.
-  EXPECT_EQ(ObjectText(pdf, 2), "2 0 obj\n<<\n/Type /Outlines\n/Count 3\n/First 11 0 R\n/Last 13 0 R\n>>\nendobj\n");
+  EXPECT_EQ(ObjectText(pdf, 2),
+            "2 0 obj\n<<\n/Type /Outlines\n/Count 3\n/First 11 0 R\n/Last 13 0 R\n>>\nendobj\n");
   EXPECT_EQ(ObjectText(pdf, 11),
             "11 0 obj\n<<\n/Parent 2 0 R\n/Dest [5 0 R /XYZ null null null]\n/Title (Page \\(1\\))\n"
             "/Next 12 0 R\n>>\nendobj\n");
@@ -43,19 +44,21 @@ TEST_F(PdfOutlinesTest, ClosedEntriesCountTheirChildrenNegatively) {
   tvk_OutlineEntry* a = tvk_addOutline(closed, 1, 1, 1, "A", 1, 10, 20, 1.5, 0);
   tvk_addOutline(a, 0, 1, 1, "B", 0, 0, 0, 0, 0);
   tvk_addActionOutline(nullptr, 0, 1, "/S /URI /URI (https://example.org)", "Web");
-  EXPECT_EQ(top->count, 1);     // sees the closed entry, not its children
+  EXPECT_EQ(top->count, 1);  // sees the closed entry, not its children
   EXPECT_EQ(closed->count, 2);
   const std::string pdf = Finish();
   // Page 5; entries: Top 7, Closed 8, A 9, B 10, Web 11.
   EXPECT_NE(ObjectText(pdf, 2).find("/Count 3\n/First 7 0 R\n/Last 11 0 R\n"), std::string::npos);
-  EXPECT_NE(ObjectText(pdf, 7).find("/Dest [5 0 R /Fit]\n/Title (Top)\n/Next 11 0 R\n/First 8 0 R\n/Last 8 0 R\n/Count 1\n"),
+  EXPECT_NE(ObjectText(pdf, 7).find(
+                "/Dest [5 0 R /Fit]\n/Title (Top)\n/Next 11 0 R\n/First 8 0 R\n/Last 8 0 R\n/Count 1\n"),
             std::string::npos);
   EXPECT_NE(ObjectText(pdf, 8).find("/Parent 7 0 R\n/Dest [5 0 R /FitH 700]\n/Title (Closed)\n/First 9 0 R\n"
                                     "/Last 10 0 R\n/Count -2\n"),
             std::string::npos);
   EXPECT_NE(ObjectText(pdf, 9).find("/Parent 8 0 R\n/Dest [5 0 R /XYZ 10 20 1.500]\n"), std::string::npos);
-  EXPECT_NE(ObjectText(pdf, 11).find("/A <<\n/S /URI /URI (https://example.org)\n>>\n/Title (Web)\n/Prev 7 0 R\n"),
-            std::string::npos);
+  EXPECT_NE(
+      ObjectText(pdf, 11).find("/A <<\n/S /URI /URI (https://example.org)\n>>\n/Title (Web)\n/Prev 7 0 R\n"),
+      std::string::npos);
   const std::string path = pdf_test::WriteFile(Path("tree.pdf"), pdf);
   if (pdf_test::HaveTool("qpdf")) {
     const pdf_test::ToolResult r = pdf_test::RunTool("qpdf --check '" + path + "' 2>&1");
@@ -71,10 +74,13 @@ TEST_F(PdfOutlinesTest, BookmarkForAPageNotBegunIsRefused) {
 }
 
 TEST_F(PdfOutlinesTest, DestinationTexts) {
-  struct Case { int kind; const char* text; };
-  constexpr Case kCases[] = {{1, "/XYZ 1 2 3.000"}, {2, "/Fit"},   {3, "/FitH 1"}, {4, "/FitV 1"},
-                             {5, "/FitR 1 2 3 4"},  {6, "/FitB"},  {7, "/FitBH 1"}, {8, "/FitBV 1"},
-                             {0, "/XYZ null null null"}};
+  struct Case {
+    int kind;
+    const char* text;
+  };
+  constexpr Case kCases[] = {{1, "/XYZ 1 2 3.000"}, {2, "/Fit"},          {3, "/FitH 1"},
+                             {4, "/FitV 1"},        {5, "/FitR 1 2 3 4"}, {6, "/FitB"},
+                             {7, "/FitBH 1"},       {8, "/FitBV 1"},      {0, "/XYZ null null null"}};
   for (const Case& c : kCases) EXPECT_EQ(tvk_destinationText(c.kind, 1, 2, 3, 4), c.text);
 }
 
@@ -94,12 +100,14 @@ TEST_F(PdfOutlinesTest, AnnotationsOfEveryKind) {
   const std::string pdf = Finish();
   // Pages 5 and 7; annotations 9..12.
   EXPECT_NE(ObjectText(pdf, 7).find("/Annots [ 9 0 R 10 0 R 11 0 R 12 0 R ]\n"), std::string::npos);
-  EXPECT_EQ(ObjectText(pdf, 9),
-            "9 0 obj\n<<\n/Type /Annot\n/Subtype /Text\n/Rect [10 10 50 50]\n/T (Befund \\(vorl\xE4ufig\\))\n"
-            "/Contents (a\\r\\nb\\r\\nc\\(d\\))\n/Border [0 0 1]\n/C [1.0000 1.0000 0.0000]\n/F 0\n>>\nendobj\n");
-  EXPECT_NE(ObjectText(pdf, 10).find("/A << /S /URI\n/URI (https://example.org/a\\(b\\))\n>>\n/Border [0 0 0]\n"
-                                     "/C [0.0000 0.0000 1.0000]\n"),
-            std::string::npos);
+  EXPECT_EQ(
+      ObjectText(pdf, 9),
+      "9 0 obj\n<<\n/Type /Annot\n/Subtype /Text\n/Rect [10 10 50 50]\n/T (Befund \\(vorl\xE4ufig\\))\n"
+      "/Contents (a\\r\\nb\\r\\nc\\(d\\))\n/Border [0 0 1]\n/C [1.0000 1.0000 0.0000]\n/F 0\n>>\nendobj\n");
+  EXPECT_NE(
+      ObjectText(pdf, 10).find("/A << /S /URI\n/URI (https://example.org/a\\(b\\))\n>>\n/Border [0 0 0]\n"
+                               "/C [0.0000 0.0000 1.0000]\n"),
+      std::string::npos);
   EXPECT_NE(ObjectText(pdf, 11).find("/Dest [5 0 R /Fit]\n"), std::string::npos);
   EXPECT_NE(ObjectText(pdf, 12).find("/A <<\n/S /Named /N /NextPage\n>>\n/BS <<\n/W 2 /S /D\n>>\n"
                                      "/C [1.0000 0.0000 0.0000]\n/F 4\n"),

@@ -17,9 +17,8 @@ namespace pdf_test {
 
 void PdfTest::SetUp() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  dir_ = std::filesystem::path(::testing::TempDir()) /
-         (std::string("pdf_") + info->test_suite_name() + "_" + info->name() + "_" +
-          std::to_string(::getpid()));
+  dir_ = std::filesystem::path(::testing::TempDir()) / (std::string("pdf_") + info->test_suite_name() + "_" +
+                                                        info->name() + "_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(dir_);
   platform::ResetProcessState();
@@ -184,9 +183,9 @@ std::string MakePfm(const std::string& ps_name, int first, int last, size_t cut_
   platform::StoreLE32(&b[123], extent);
   platform::StoreLE32(&b[139], driver_info);
   platform::StoreLE16(&b[147], 52);
-  platform::StoreLE16(&b[147 + 14], 718);  // cap height
-  platform::StoreLE16(&b[147 + 16], 523);  // x height
-  platform::StoreLE16(&b[147 + 20], 207);  // lower-case descent
+  platform::StoreLE16(&b[147 + 14], 718);                          // cap height
+  platform::StoreLE16(&b[147 + 16], 523);                          // x height
+  platform::StoreLE16(&b[147 + 20], 207);                          // lower-case descent
   platform::StoreLE16(&b[147 + 22], static_cast<uint16_t>(-120));  // slant, 1/10 degree
   if (cut_to != 0) b.resize(cut_to);
   return {b.begin(), b.end()};

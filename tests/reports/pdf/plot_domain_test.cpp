@@ -12,7 +12,11 @@ using pdf_test::CountOf;
 using pdf_test::PdfTest;
 
 TEST(tvk_niceTicks, ChoosesRowAndAnchors) {
-  struct Case { const char* name; double min, max; double start, top, major, minor; };
+  struct Case {
+    const char* name;
+    double min, max;
+    double start, top, major, minor;
+  };
   constexpr Case kCases[] = {
       {"mixed signs anchored at 0", -3, 11, -4, 12, 4, 1},
       {"positive range", 3, 11, 0, 12, 4, 1},
@@ -39,7 +43,7 @@ TEST_F(PlotDomainTest, MapsLinearAndLogarithmicAxes) {
   EXPECT_DOUBLE_EQ(tvk_mapY(1), 200);
   EXPECT_DOUBLE_EQ(tvk_mapY(10), 200 + 400.0 / 3);
   EXPECT_DOUBLE_EQ(tvk_mapY(1000), 600);
-  EXPECT_DOUBLE_EQ(tvk_mapY(0), 200);   // zero and below map to the origin
+  EXPECT_DOUBLE_EQ(tvk_mapY(0), 200);  // zero and below map to the origin
   EXPECT_DOUBLE_EQ(tvk_mapY(-5), 200);
   tvk_setPlotDomain(nullptr);
 }
@@ -88,7 +92,10 @@ TEST_F(PlotDomainTest, LogarithmicAxisTicksAndLabels) {
 TEST_F(PlotDomainTest, TenDayStepsRunOnTheFirstTenthTwentiethAndThirtieth) {
   using platform::LocalDateTime;
   const LocalDateTime start{2004, 1, 1, 0, 0, 0, 0};
-  struct Case { LocalDateTime from; LocalDateTime want; };
+  struct Case {
+    LocalDateTime from;
+    LocalDateTime want;
+  };
   const Case kCases[] = {
       {{2004, 1, 1, 0, 0, 0, 0}, {2004, 1, 10, 0, 0, 0, 0}},
       {{2004, 1, 10, 0, 0, 0, 0}, {2004, 1, 20, 0, 0, 0, 0}},
