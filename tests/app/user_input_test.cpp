@@ -713,7 +713,18 @@ TEST_F(UserInputTest, AFileHandedOverDuringAQuestionOpensOnceItIsAnswered) {
                             [&](const ScreenWindow& w) { return w.id == question->id; });
       },
       kStepWaitMs));
-  ASSERT_TRUE(Beside(*frame, false)) << "the handed file did not open after the answer";
+  const std::optional<ScreenWindow> finalized = Beside(*frame, false);
+  ASSERT_TRUE(finalized) << "the handed file did not open after the answer";
+  // A question is listed once mapped, and takes the keys a moment later: an Escape sent in between
+  // goes to the frame, and the question stays.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const platform::ProcessResult focus =
+            platform::RunProcess({"env", "DISPLAY=" + screen_->Display(), "xdotool", "getwindowfocus"});
+        return focus.Succeeded() && focus.out == finalized->id + "\n";
+      },
+      kStepWaitMs))
+      << "the question about the open recording never took the keys";
   ASSERT_TRUE(Xdotool({"key", "Escape"}));
   EXPECT_TRUE(Named("00007.QRS")) << "the handed file did not open after the answer";
 }
