@@ -16,6 +16,7 @@
 
 #include "recorder/raw/raw_file_header.h"
 #include "recorder/recorder_clock.h"
+#include "recorder/usb_converter.h"
 #include "support/ecg_synthesizer.h"
 
 namespace recsim {
@@ -677,6 +678,17 @@ bool PtyRecorder::WaitForCommand(std::string_view word, int count, int timeout_m
   for (;;) {
     const auto words = CommandWords();
     if (std::count(words.begin(), words.end(), std::string(word)) >= count) return true;
+    if (RealMs() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+bool PtyRecorder::WaitUntilTaken(const recorder::TUsbConverter& link, int64_t written_before,
+                                 int timeout_ms) {
+  const int64_t deadline = RealMs() + timeout_ms;
+  for (;;) {
+    const int64_t written = BytesWritten() - written_before;
+    if (static_cast<int64_t>(link.StreamedBytes()) >= written) return true;
     if (RealMs() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -18,6 +18,10 @@
 #include "recorder/recorder_clock.h"
 #include "recorder/recorder_protocol.h"
 
+namespace recorder {
+class TUsbConverter;
+}
+
 // A simulated recorder of the ZK13x family (and the older RX-3) for the tests of the recorder
 // subsystem: a pure byte machine (RecorderModel, Rx3Model) and the same machine behind a
 // pseudo-terminal (PtyRecorder) that the real links open like a converter's device.
@@ -272,7 +276,12 @@ class PtyRecorder {
   std::vector<std::string> CommandWords();
   // Waits (real time) until the model has logged `word` `count` times; false after timeout_ms.
   bool WaitForCommand(std::string_view word, int count = 1, int timeout_ms = 5000);
+  // Every byte written to the terminal so far.
   int64_t BytesWritten() const { return bytes_written_; }
+  // Waits (real time) until the link's reader thread has taken every byte written after
+  // BytesWritten() was `written_before` (the reader started then, before its first command);
+  // false after timeout_ms.
+  bool WaitUntilTaken(const recorder::TUsbConverter& link, int64_t written_before, int timeout_ms = 5000);
 
  private:
   void Start();
