@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@
 #include "recorder/recorder_link.h"
 #include "recorder/recorder_programmer.h"
 #include "recorder/recorder_search.h"
+#include "recorder/usb_converter.h"
 #include "support/recorder_sim.h"
 #include "views/online_ecg_area.h"
 #include "views/online_panel.h"
@@ -153,10 +155,23 @@ class RecorderChain : public coretest::ZK470ViewTest {
     CViewAreaConfig* node = screen != nullptr ? screen->GetChild(1) : nullptr;
     return node != nullptr ? dynamic_cast<CRecorderArea*>(node->GetArea()) : nullptr;
   }
+  // While the monitor runs, the poll comes once the link's reader thread has taken what the
+  // recorder sent, which a busy machine may not run for many polls.
   void Tick(int ms = CRecorderArea::kPollMs) {
     recorder::Clock().SleepMs(ms);
     clock_.Advance(ms);
+    CRecorderArea* area = Area();
+    const auto* link = area != nullptr && area->IsMonitoring()
+                           ? dynamic_cast<recorder::TUsbConverter*>(area->GetLink())
+                           : nullptr;
+    if (link != nullptr && sim_ != nullptr)
+      EXPECT_TRUE(sim_->WaitUntilTaken(*link, written_before_monitor_)) << "the link's reader stopped";
     win::Windows().RunPending();
+  }
+  // The start timer and the monitor's start; the link's reader starts with nothing sent before.
+  void StartMonitor() {
+    written_before_monitor_ = sim_->BytesWritten();
+    Tick(CRecorderArea::kStartDelayMs);
   }
 
   std::vector<std::string> DataFiles() const {
@@ -170,6 +185,7 @@ class RecorderChain : public coretest::ZK470ViewTest {
   recorder::ScaledRecorderClock recorder_clock_{25};
   recorder::LinkEnvironment saved_environment_;
   std::unique_ptr<recsim::PtyRecorder> sim_;
+  int64_t written_before_monitor_ = 0;
   fs::path data_;
   fs::path work_;
   SheetPatient patient_;
@@ -198,7 +214,7 @@ TEST_F(RecorderChain, NewRecordingIsWatchedProgrammedAndReadBack) {
   CRecorderArea* area = Area();
   ASSERT_NE(area, nullptr);
   ASSERT_TRUE(area->IsLinkOpen());
-  Tick(CRecorderArea::kStartDelayMs);
+  StartMonitor();
   ASSERT_TRUE(area->IsMonitoring());
   ASSERT_TRUE(sim_->WaitForCommand(recsim::kStartStreamWord));
   ASSERT_EQ(area->GetChannelCount(), 3);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "recorder/recorder_screen_factories.h"
 #include "recorder/recorder_search.h"
 #include "recorder/recorder_window.h"
+#include "recorder/usb_converter.h"
 #include "support/recorder_sim.h"
 #include "views/base_view.h"
 #include "views/layout_tree.h"
@@ -112,14 +114,26 @@ class RecorderScreenTest : public win::testing_support::WinTest {
                : nullptr;
   }
 
-  // One window-timer period; the recorder's own time passes alongside.
+  // One window-timer period; the recorder's own time passes alongside. While the monitor runs, the
+  // poll comes once the link's reader thread has taken what the recorder sent: a busy machine may
+  // not run that thread for many polls, and the screen would take the recorder for silent.
   void Tick(int ms = CRecorderArea::kPollMs) {
     recorder::Clock().SleepMs(ms);
     clock_.Advance(ms);
+    CRecorderArea* area = view_ != nullptr ? Area() : nullptr;
+    const auto* link = area != nullptr && area->IsMonitoring()
+                           ? dynamic_cast<recorder::TUsbConverter*>(area->GetLink())
+                           : nullptr;
+    if (link != nullptr && sim_ != nullptr)
+      EXPECT_TRUE(sim_->WaitUntilTaken(*link, written_before_monitor_)) << "the link's reader stopped";
     win::Windows().RunPending();
   }
-  // The start timer and the monitor's start.
-  void StartMonitor() { Tick(CRecorderArea::kStartDelayMs); }
+  // The start timer and the monitor's start. The link's reader starts with nothing that the
+  // recorder sent before.
+  void StartMonitor() {
+    written_before_monitor_ = sim_ != nullptr ? sim_->BytesWritten() : 0;
+    Tick(CRecorderArea::kStartDelayMs);
+  }
 
   std::vector<std::string> Words() const { return sim_->CommandWords(); }
 
@@ -131,6 +145,7 @@ class RecorderScreenTest : public win::testing_support::WinTest {
   std::unique_ptr<recsim::PtyRecorder> sim_;
   std::unique_ptr<LayoutView> view_;
   std::vector<std::string> saved_probe_names_;
+  int64_t written_before_monitor_ = 0;
   bool comm_answer_retry_ = false;
   int comm_questions_ = 0;
   // The search's dialogs with nobody there, except the communication-error question, which the

@@ -62,7 +62,16 @@ TEST_F(RecorderScreenPictures, LiveScreensOfATwoAndAThreeChannelRecorder) {
     StartRecorder(config);
     Show(1000, 700);
     StartMonitor();
+    // The sweeps wrap at the right edge, and how far 80 polls take them depends on the machine: a
+    // busy one's polls last longer on the recorder's clock. Poll on (bounded) until every sweep has
+    // drawn 100 columns since the edge.
+    const auto drawn = [&] {
+      for (int ch = 0; ch < Area()->GetChannelCount(); ++ch)
+        if (Area()->GetSweepArea(ch)->GetSweepPos() < 100) return false;
+      return true;
+    };
     for (int i = 0; i < 80; ++i) Tick();
+    for (int i = 0; i < 400 && Area()->IsMonitoring() && !drawn(); ++i) Tick();
     ASSERT_TRUE(Area()->IsMonitoring());
     const QImage image = host_->Render(*view_);
     ASSERT_FALSE(image.isNull());

@@ -165,9 +165,9 @@ TEST_F(RecorderScreenTest, LiveEcgReachesTheSweepsOfBothScreens) {
     EXPECT_EQ(std::vector<std::string>(words.end() - 2, words.end()),
               (std::vector<std::string>{"MON", std::string(recsim::kStartStreamWord)}));
 
-    // A tick lasts a few real milliseconds: on a loaded machine the stream may lag behind the
-    // polls, so tick on (bounded) until every sweep has run far enough to show a mark, and the
-    // last poll brought bytes.
+    // How far the polls take the sweeps depends on the machine, and a sweep wraps at the right
+    // edge: tick on (bounded) until every sweep has run far enough to show a mark, and the last
+    // poll brought bytes.
     const auto streamed = [&] {
       if (area->GetEmptyPolls() > 0) return false;
       for (int c = 0; c < channels; ++c) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,6 +103,19 @@ class ProgrammingTest : public RecorderScreenTest {
   int Count(const std::string& word) {
     const WordList words = WordList(sim_->CommandWords());
     return static_cast<int>(std::count(words.begin(), words.end(), word));
+  }
+  // Recorder clock from the first "REC" to the last "RECStat" that the recorder took.
+  int64_t StartWaitMs() {
+    const auto lock = sim_->Lock();
+    int64_t rec_ms = -1;
+    int64_t last_ms = -1;
+    for (const recsim::LoggedCommand& command : sim_->Model().Commands()) {
+      if (command.word == "REC" && rec_ms < 0) rec_ms = command.clock_ms;
+      if (command.word == "RECStat") last_ms = command.clock_ms;
+    }
+    EXPECT_GE(rec_ms, 0);
+    EXPECT_GE(last_ms, rec_ms);
+    return last_ms - rec_ms;
   }
   int Asked(int string_id) const {
     const std::string text = platform::LoadString(string_id);
@@ -305,8 +319,10 @@ TEST_F(ProgrammingTest, RecordStatusDecidesTheStart) {
     void (*setup)(recsim::SimConfig&);
     bool want;
   };
+  // A recorder starts after a time of its clock, the clock the 2 s limit counts on; how many polls a
+  // busy machine fits into that time varies.
   const Case cases[] = {
-      {"idle twice, then started", [](recsim::SimConfig& c) { c.rec_stat_idle_polls = 2; }, true},
+      {"idle for 500 ms, then started", [](recsim::SimConfig& c) { c.rec_stat_idle_ms = 500; }, true},
       {"start error", [](recsim::SimConfig& c) { c.rec_status = 3; }, false},
       {"idle for more than 2 s", [](recsim::SimConfig& c) { c.faults.rec_stat_stuck = true; }, false},
   };
@@ -314,13 +330,11 @@ TEST_F(ProgrammingTest, RecordStatusDecidesTheStart) {
     SCOPED_TRACE(c.name);
     recsim::SimConfig config = Config(kZK131);
     c.setup(config);
-    const int64_t start = recorder::Clock().TickMs();
     EXPECT_EQ(Program(config), c.want);
     EXPECT_GE(Count("RECStat"), 1);
-    // Bounded by the 2 s of the recorder's clock, not by real seconds (40 s of this clock) or a
-    // count of polls. The commands and waits before it take about 7 s of this clock, and a loaded
-    // machine can lengthen that by half: the bound leaves room for both.
-    EXPECT_LT(recorder::Clock().TickMs() - start, 20000);
+    // The start wait, from "REC" to the last "RECStat" as the recorder took them: bounded by the
+    // 2 s of the recorder's clock, not by real seconds (40 s of this clock) or a count of polls.
+    EXPECT_LT(StartWaitMs(), 20000);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -318,10 +319,10 @@ TEST(RecorderSim, ProgrammingStatusAnswers) {
   config.format_status_polls = 2;
   config.rec_stat_idle_polls = 1;
   RecorderModel model(config);
-  auto status = [&](std::string_view word) {
+  auto status = [&](std::string_view word, int64_t clock_ms = -1) {
     const TRecorderCommand command = P::Word(word);
     return P::ParseStatus(
-        P::ParseQueryReply(command, model.Receive(command.Frame()), P::kStatusAnswerSize).answer);
+        P::ParseQueryReply(command, model.Receive(command.Frame(), clock_ms), P::kStatusAnswerSize).answer);
   };
   EXPECT_EQ(status("MMCStat\r"), 4);
   model.Receive("MMCFormat\r");
@@ -344,6 +345,17 @@ TEST(RecorderSim, ProgrammingStatusAnswers) {
   stuck.Receive("REC\r");
   model = std::move(stuck);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(status("RECStat\r"), 0);
+
+  // Idle for a time of its clock, however often it is asked; without a clock it never starts.
+  SimConfig slow = SimConfig::ForKind(P::kKindZK131);
+  slow.rec_stat_idle_ms = 500;
+  model = RecorderModel(slow);
+  model.Receive("REC\r", 1000);
+  EXPECT_EQ(status("RECStat\r"), 0);
+  EXPECT_EQ(status("RECStat\r", 1499), 0);
+  EXPECT_EQ(status("RECStat\r", 1500), 1);
+  EXPECT_EQ(model.Commands().front().clock_ms, 1000);
+  EXPECT_EQ(model.Commands().back().clock_ms, 1500);
 }
 
 // Drives the model as the workstation's block transfer does; returns the raw file it would write.

@@ -16,6 +16,7 @@
 
 #include "recorder/raw/raw_file_header.h"
 #include "recorder/recorder_clock.h"
+#include "recorder/usb_converter.h"
 #include "support/ecg_synthesizer.h"
 
 namespace recsim {
@@ -215,7 +216,8 @@ void RecorderModel::Answer(const std::string& word, std::span<const uint8_t> ans
   Append(out, answer);
 }
 
-std::vector<uint8_t> RecorderModel::Receive(std::span<const uint8_t> bytes) {
+std::vector<uint8_t> RecorderModel::Receive(std::span<const uint8_t> bytes, int64_t clock_ms) {
+  clock_ms_ = clock_ms;
   Append(input_, bytes);
   Bytes out;
   for (;;) {
@@ -272,7 +274,8 @@ std::vector<uint8_t> RecorderModel::Receive(std::span<const uint8_t> bytes) {
   return out;
 }
 
-std::vector<uint8_t> RecorderModel::Idle() {
+std::vector<uint8_t> RecorderModel::Idle(int64_t clock_ms) {
+  clock_ms_ = clock_ms;
   Bytes out;
   if (flex_number_pending_) {
     flex_number_pending_ = false;
@@ -282,7 +285,7 @@ std::vector<uint8_t> RecorderModel::Idle() {
 }
 
 void RecorderModel::Handle(const std::string& word, Bytes data, Bytes& out) {
-  log_.push_back({word, data});
+  log_.push_back({word, data, clock_ms_});
   const bool sd = config_.kind == TRecorderProtocol::kKindZK131;
   const bool fw120 =
       sd && TRecorderIdent{config_.TypeText(), config_.version, config_.serial}.HasFirmware120();
@@ -397,8 +400,13 @@ void RecorderModel::Handle(const std::string& word, Bytes data, Bytes& out) {
   } else if (word == "REC") {
     recording_ = true;
     rec_stat_polls_ = 0;
+    rec_start_ms_ = clock_ms_;
   } else if (word == "RECStat") {
-    if (!recording_ || config_.faults.rec_stat_stuck || rec_stat_polls_++ < config_.rec_stat_idle_polls)
+    const bool starting =
+        config_.rec_stat_idle_ms > 0 &&
+        (clock_ms_ < 0 || rec_start_ms_ < 0 || clock_ms_ - rec_start_ms_ < config_.rec_stat_idle_ms);
+    if (!recording_ || config_.faults.rec_stat_stuck || rec_stat_polls_++ < config_.rec_stat_idle_polls ||
+        starting)
       answer16(0);
     else
       answer16(config_.rec_status);
@@ -682,12 +690,23 @@ bool PtyRecorder::WaitForCommand(std::string_view word, int count, int timeout_m
   }
 }
 
+bool PtyRecorder::WaitUntilTaken(const recorder::TUsbConverter& link, int64_t written_before,
+                                 int timeout_ms) {
+  const int64_t deadline = RealMs() + timeout_ms;
+  for (;;) {
+    const int64_t written = BytesWritten() - written_before;
+    if (static_cast<int64_t>(link.StreamedBytes()) >= written) return true;
+    if (RealMs() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 std::vector<uint8_t> PtyRecorder::ModelReceive(std::span<const uint8_t> bytes, bool& late) {
   const auto lock = Lock();
   late = false;
   if (!model_) return rx3_->Receive(bytes);
   const size_t logged = model_->Commands().size();
-  Bytes reply = model_->Receive(bytes);
+  Bytes reply = model_->Receive(bytes, recorder::Clock().TickMs());
   const std::string& late_word = model_->Config().faults.late_word;
   if (!late_word.empty())
     late = std::any_of(model_->Commands().begin() + static_cast<std::ptrdiff_t>(logged),
@@ -703,7 +722,7 @@ bool PtyRecorder::InputWaiting() const {
 
 std::vector<uint8_t> PtyRecorder::ModelIdle() {
   const auto lock = Lock();
-  return model_ ? model_->Idle() : Bytes{};
+  return model_ ? model_->Idle(recorder::Clock().TickMs()) : Bytes{};
 }
 
 std::vector<uint8_t> PtyRecorder::ModelStream(size_t max_bytes, int64_t clock_ms) {

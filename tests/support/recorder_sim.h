@@ -18,6 +18,10 @@
 #include "recorder/recorder_clock.h"
 #include "recorder/recorder_protocol.h"
 
+namespace recorder {
+class TUsbConverter;
+}
+
 // A simulated recorder of the ZK13x family (and the older RX-3) for the tests of the recorder
 // subsystem: a pure byte machine (RecorderModel, Rx3Model) and the same machine behind a
 // pseudo-terminal (PtyRecorder) that the real links open like a converter's device.
@@ -86,6 +90,9 @@ struct SimConfig {
   int format_status_polls = 1;
   // After "REC\r": "RECStat\r" answers 0 this many times, then rec_status.
   int rec_stat_idle_polls = 0;
+  // And 0 until this much of the recorder clock has passed since "REC\r": a recorder that takes its
+  // time to start. Read on the clock that Receive is given; without one the time never passes.
+  int rec_stat_idle_ms = 0;
   uint16_t rec_status = 1;
 
   // Monitor samples per channel (12-bit range), played in a loop; empty: a test wave. They have the
@@ -124,6 +131,7 @@ struct SimConfig {
 struct LoggedCommand {
   std::string word;           // without "\r"; the start byte as kStartStreamWord
   std::vector<uint8_t> data;  // argument bytes (GetFlexBlk: the block number)
+  int64_t clock_ms = -1;      // the recorder clock when it was taken; -1 without one
 };
 
 // The recorder as a byte machine: what goes in, what comes back. No waits and no threads; one
@@ -134,14 +142,15 @@ class RecorderModel {
 
   explicit RecorderModel(SimConfig config);
 
-  // Takes bytes from the workstation; returns echoes and answers. A stream that a command starts
-  // is not in the result: take it with NextStreamBytes.
-  std::vector<uint8_t> Receive(std::span<const uint8_t> bytes);
-  std::vector<uint8_t> Receive(std::string_view text) {
-    return Receive(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  // Takes bytes from the workstation, arriving at recorder clock time clock_ms (-1 none); returns
+  // echoes and answers. A stream that a command starts is not in the result: take it with
+  // NextStreamBytes.
+  std::vector<uint8_t> Receive(std::span<const uint8_t> bytes, int64_t clock_ms = -1);
+  std::vector<uint8_t> Receive(std::string_view text, int64_t clock_ms = -1) {
+    return Receive(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), clock_ms);
   }
   // Nothing more arrived: a "GetFlexBlk\r" without its number is taken as block 0.
-  std::vector<uint8_t> Idle();
+  std::vector<uint8_t> Idle(int64_t clock_ms = -1);
 
   Stream ActiveStream() const { return stream_; }
   // Up to max_bytes of the running stream. With clock_ms >= 0 monitor frames are paced: only the
@@ -206,6 +215,8 @@ class RecorderModel {
   std::optional<bool> pacemaker_detection_;
   bool recording_ = false;
   int rec_stat_polls_ = 0;
+  int64_t clock_ms_ = -1;      // when the bytes being handled arrived
+  int64_t rec_start_ms_ = -1;  // when "REC\r" arrived
   int format_count_ = 0;
   int format_polls_left_ = 0;
 };
@@ -272,7 +283,12 @@ class PtyRecorder {
   std::vector<std::string> CommandWords();
   // Waits (real time) until the model has logged `word` `count` times; false after timeout_ms.
   bool WaitForCommand(std::string_view word, int count = 1, int timeout_ms = 5000);
+  // Every byte written to the terminal so far.
   int64_t BytesWritten() const { return bytes_written_; }
+  // Waits (real time) until the link's reader thread has taken every byte written after
+  // BytesWritten() was `written_before` (the reader started then, before its first command);
+  // false after timeout_ms.
+  bool WaitUntilTaken(const recorder::TUsbConverter& link, int64_t written_before, int timeout_ms = 5000);
 
  private:
   void Start();
