@@ -32,7 +32,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kPrintStartWaitMs = 60000;
-constexpr int kPrintJobWaitMs = 60000;
+// Only a guard against a hang: a day's report laid out and printed by the sanitizer build took over
+// a minute on a busy machine.
+constexpr int kPrintJobWaitMs = 300000;
 // A day's recording for the whole report, as a clinic prints it; a short one where the report's
 // length does not matter.
 constexpr int kDayRecordingMinutes = 24 * 60;
