@@ -233,6 +233,51 @@ TEST(WaveInQueueModes, HandsBackWhatWasRecordedWhenTheSourceFails) {
   EXPECT_TRUE(queue.Empty());
 }
 
+// Qt's source delivers in bursts, and the recording thread may hold every buffer for a while:
+// what finds no buffer fills the next ones lent, in order, and after a failure it still comes
+// back, the buffer that empties it marked.
+TEST(WaveInQueueModes, KeepsWhatFindsNoBufferForTheNextBuffersLent) {
+  std::vector<sound::WaveHeader*> done;
+  qthost::WaveInQueue queue([&](sound::WaveHeader* h) { done.push_back(h); });
+  uint8_t a[2] = {};
+  uint8_t b[2] = {};
+  uint8_t c[4] = {};
+  sound::WaveHeader ha{a, 2};
+  sound::WaveHeader hb{b, 2};
+  sound::WaveHeader hc{c, 4};
+  EXPECT_EQ(queue.Add(&ha), sound::kMmNoError);
+  queue.Take("abcde", 5);
+  EXPECT_EQ(done, std::vector<sound::WaveHeader*>{&ha});
+  EXPECT_EQ(queue.Add(&hb), sound::kMmNoError);  // filled at once
+  EXPECT_EQ(done, (std::vector<sound::WaveHeader*>{&ha, &hb}));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b), 2), "cd");
+  EXPECT_EQ(queue.Add(&hc), sound::kMmNoError);
+  queue.Take("f", 1);
+  EXPECT_EQ(done.size(), 2u);
+  std::vector<sound::WaveHeader*> returned;
+  queue.Reset(returned);
+  EXPECT_EQ(returned, std::vector<sound::WaveHeader*>{&hc});
+  EXPECT_EQ(hc.bytes_recorded, 2u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(c), 2), "ef");
+
+  qthost::WaveInQueue failing([&](sound::WaveHeader* h) { done.push_back(h); });
+  done.clear();
+  EXPECT_EQ(failing.Add(&ha), sound::kMmNoError);
+  failing.Take("uvwxyz", 6);
+  failing.Fail(sound::kMmNoDriver);
+  EXPECT_EQ(done, std::vector<sound::WaveHeader*>{&ha});
+  EXPECT_EQ(failing.Add(&hb), sound::kMmNoError);
+  EXPECT_EQ(hb.error, sound::kMmNoError);  // more is left
+  EXPECT_EQ(failing.Add(&hc), sound::kMmNoError);
+  EXPECT_EQ(done, (std::vector<sound::WaveHeader*>{&ha, &hb, &hc}));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b), 2), "wx");
+  EXPECT_EQ(hc.bytes_recorded, 2u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(c), 2), "yz");
+  EXPECT_EQ(hc.error, sound::kMmNoDriver);  // the last of the recording
+  EXPECT_EQ(failing.Add(&ha), sound::kMmNoDriver);
+  EXPECT_TRUE(failing.Empty());
+}
+
 // The patient data sheet of a recording with a voice diary of known content, played through the
 // host's Qt backend into a private sound server.
 class VoiceDiaryOnASoundServer : public dialogs_test::PatientSheetTest {
