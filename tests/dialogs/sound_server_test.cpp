@@ -536,22 +536,21 @@ TEST_F(VoiceDiaryOnASoundServer, PlaysTheWholeDiaryWithAPauseAndTheButtonFollows
   });
   EXPECT_EQ(texts, (std::vector<std::string>{"Play", "Stop", "Stop", "Play"}));
   EXPECT_EQ(MessagesAsked(), std::vector<std::string>{});
-  const std::vector<int16_t> recorded = capture.Stop();
+  const std::vector<int16_t> recorded = RecordedPastTheSound(capture, kVoiceRate / 5);
+  capture.Stop();
   const SoundSpan sound = SpanOfSound(recorded);
   ASSERT_GT(sound.Length(), 0) << "nothing reached the server";
   const SoundSpan gap = LongestGap(recorded, sound);
   ASSERT_GT(gap.Length(), kVoiceRate / 5) << "no pause in the sound";
+  // The diary goes on after the pause where it stopped, and a busy machine may have put moments
+  // of silence into it: the pieces between silences, each aligned where the previous one ended,
+  // cover the file (0.1 s a minute, and a sample either side for where the level is crossed).
+  const Arrival arrival = ArrivedInOrder(voice_, recorded);
   const auto wav = static_cast<int64_t>(voice_.size());
-  // 0.1 s a minute of the diary, and a sample either side for where the level is crossed.
   const int64_t tolerance = wav / 600 + 2;
-  EXPECT_NEAR(static_cast<double>(sound.Length() - gap.Length()), static_cast<double>(wav),
+  EXPECT_NEAR(static_cast<double>(arrival.to - arrival.from), static_cast<double>(wav),
               static_cast<double>(tolerance));
-  // Each side of the pause follows its part of the diary.
-  const auto before = static_cast<size_t>(gap.first - sound.first);
-  const std::vector<double> head(voice_.begin(), voice_.begin() + static_cast<std::ptrdiff_t>(before));
-  const std::vector<double> tail(voice_.begin() + static_cast<std::ptrdiff_t>(before), voice_.end());
-  EXPECT_GT(BestCorrelation(head, recorded, sound.first), 0.9);
-  EXPECT_GT(BestCorrelation(tail, recorded, gap.last + 1), 0.9);
+  EXPECT_GT(arrival.correlation, 0.9);
 }
 
 // Stopped a quarter of the way in: the button says Play at once and nothing more is played.
