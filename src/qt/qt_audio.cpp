@@ -270,7 +270,9 @@ class QtWaveOut : public sound::WaveOutDevice {
   }
   sound::MmResult Write(sound::WaveHeader* header) override {
     if (!sink_) return sound::kMmInvalParam;
-    return queue_.Write(header);
+    const sound::MmResult code = queue_.Write(header);
+    if (code == sound::kMmNoError) WakeSink();
+    return code;
   }
   sound::MmResult Reset(std::vector<sound::WaveHeader*>& returned) override {
     queue_.Reset(returned);
@@ -291,7 +293,10 @@ class QtWaveOut : public sound::WaveOutDevice {
   sound::MmResult Close() override {
     if (!queue_.Empty()) return sound::kWaveStillPlaying;
     // The last bytes taken are still in the server's buffer: stopping now would cut them off.
-    if (sink_ && queue_.Drain(drain_bytes_)) WaitPlayedOut();
+    if (sink_ && queue_.Drain(drain_bytes_)) {
+      WakeSink();
+      WaitPlayedOut();
+    }
     OnAudioThread(context_, [&] {
       if (sink_) sink_->stop();
       sink_.reset();
@@ -302,6 +307,15 @@ class QtWaveOut : public sound::WaveOutDevice {
 
  private:
   static constexpr qint64 kSinkBufferUs = 200000;
+
+  // Qt's sink stops asking for sound once a read finds the queue empty (the first buffer not yet
+  // written, or a busy machine kept the playback thread away), and asks again only when the device
+  // says it has some: without this the sound would stop for good.
+  void WakeSink() {
+    PullDevice* pull = pull_.get();
+    QMetaObject::invokeMethod(
+        pull, [pull] { emit pull->readyRead(); }, Qt::QueuedConnection);
+  }
 
   // Until the sink, after the draining silence, runs dry (all was played) or stops; a server that
   // no longer plays is given up after twice the time the silence takes.

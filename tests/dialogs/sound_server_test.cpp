@@ -295,7 +295,9 @@ std::vector<int16_t> RecordedPastTheSound(const PulseServer::Capture& capture, s
     return sound.first >= 0 && samples.size() - static_cast<size_t>(sound.last) > silence_samples;
   };
   std::vector<int16_t> so_far = capture.SoFar();
-  for (int polls = 0; !past(so_far) && polls < 1000; ++polls) {
+  // Ten seconds of the server's time without it: the sound is not coming.
+  const size_t give_up = so_far.size() + 10 * kVoiceRate;
+  for (int polls = 0; !past(so_far) && so_far.size() < give_up && polls < 1000; ++polls) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     so_far = capture.SoFar();
   }
@@ -551,6 +553,50 @@ TEST_F(VoiceDiaryOnASoundServer, PlaysTheWholeDiaryWithAPauseAndTheButtonFollows
   EXPECT_NEAR(static_cast<double>(arrival.to - arrival.from), static_cast<double>(wav),
               static_cast<double>(tolerance));
   EXPECT_GT(arrival.correlation, 0.9);
+}
+
+// Qt's sink looks for sound as soon as the device is opened. A first buffer written only after it
+// found none (a busy machine kept the playback thread away) is played all the same, and handed
+// back; otherwise the diary would hang with nothing played.
+TEST_F(VoiceDiaryOnASoundServer, ABufferWrittenAfterTheSinkFoundNoneIsPlayed) {
+  PulseServer::Capture capture(server_, kVoiceRate);
+  ASSERT_TRUE(capture.Live());
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool done = false;
+  std::unique_ptr<sound::WaveOutDevice> device;
+  const sound::WaveFormatEx voice{1, 1, kVoiceRate, kVoiceRate, 1, 8, 0};
+  ASSERT_EQ(backend_->OpenWaveOut(
+                voice,
+                [&](sound::WaveHeader*) {
+                  {
+                    const std::lock_guard lock(mutex);
+                    done = true;
+                  }
+                  changed.notify_all();
+                },
+                device),
+            sound::kMmNoError);
+  // A fifth of a second of the server's time: the sink, which asks every 20 ms, has found nothing.
+  RecordedUntil(capture, capture.SoFar().size() + kVoiceRate / 5);
+  const std::vector<double> head(voice_.begin(), voice_.begin() + kVoiceRate / 4);
+  std::vector<uint8_t> bytes;
+  for (const double v : head) bytes.push_back(static_cast<uint8_t>(std::lround(128 + 127 * v)));
+  sound::WaveHeader header{bytes.data(), static_cast<uint32_t>(bytes.size())};
+  ASSERT_EQ(device->Write(&header), sound::kMmNoError);
+  {
+    std::unique_lock lock(mutex);
+    // Only a stalled server runs into this limit; it keeps a broken run from hanging.
+    EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return done; }))
+        << "the sink never took the buffer";
+  }
+  std::vector<sound::WaveHeader*> returned;
+  if (!done) {
+    EXPECT_EQ(device->Reset(returned), sound::kMmNoError);
+  }
+  EXPECT_EQ(device->Close(), sound::kMmNoError);
+  const std::vector<int16_t> recorded = RecordedPastTheSound(capture, kVoiceRate / 5);
+  EXPECT_GT(ArrivedInOrder(head, recorded).correlation, 0.9);
 }
 
 // Stopped a quarter of the way in: the button says Play at once and nothing more is played.
