@@ -94,9 +94,25 @@ bool WaveOutQueue::Empty() const {
 
 sound::MmResult WaveInQueue::Add(sound::WaveHeader* header) {
   const std::lock_guard lock(mutex_);
-  if (failed_ != sound::kMmNoError) return failed_;
+  if (failed_ != sound::kMmNoError && backlog_.empty()) return failed_;
   header->bytes_recorded = 0;
   header->error = sound::kMmNoError;
+  if (!backlog_.empty()) {
+    const size_t n = std::min<size_t>(backlog_.size(), header->buffer_length);
+    std::copy_n(backlog_.begin(), n, header->data);
+    backlog_.erase(backlog_.begin(), backlog_.begin() + static_cast<std::ptrdiff_t>(n));
+    header->bytes_recorded = static_cast<uint32_t>(n);
+    if (failed_ != sound::kMmNoError) {
+      // The source records no more: this buffer holds the last of the recording.
+      if (backlog_.empty()) header->error = failed_;
+      done_(header);
+      return sound::kMmNoError;
+    }
+    if (header->bytes_recorded >= header->buffer_length) {
+      done_(header);
+      return sound::kMmNoError;
+    }
+  }
   queue_.push_back(header);
   return sound::kMmNoError;
 }
@@ -126,12 +142,16 @@ void WaveInQueue::Take(const char* bytes, int64_t count) {
       done_(front);
     }
   }
+  const auto kept =
+      std::min<int64_t>(count - used, static_cast<int64_t>(kBacklogLimitBytes - backlog_.size()));
+  backlog_.insert(backlog_.end(), bytes + used, bytes + used + kept);
 }
 
 void WaveInQueue::Reset(std::vector<sound::WaveHeader*>& returned) {
   const std::lock_guard lock(mutex_);
   returned.insert(returned.end(), queue_.begin(), queue_.end());
   queue_.clear();
+  backlog_.clear();
 }
 
 bool WaveInQueue::Empty() const {
@@ -250,7 +270,9 @@ class QtWaveOut : public sound::WaveOutDevice {
   }
   sound::MmResult Write(sound::WaveHeader* header) override {
     if (!sink_) return sound::kMmInvalParam;
-    return queue_.Write(header);
+    const sound::MmResult code = queue_.Write(header);
+    if (code == sound::kMmNoError) WakeSink();
+    return code;
   }
   sound::MmResult Reset(std::vector<sound::WaveHeader*>& returned) override {
     queue_.Reset(returned);
@@ -271,7 +293,10 @@ class QtWaveOut : public sound::WaveOutDevice {
   sound::MmResult Close() override {
     if (!queue_.Empty()) return sound::kWaveStillPlaying;
     // The last bytes taken are still in the server's buffer: stopping now would cut them off.
-    if (sink_ && queue_.Drain(drain_bytes_)) WaitPlayedOut();
+    if (sink_ && queue_.Drain(drain_bytes_)) {
+      WakeSink();
+      WaitPlayedOut();
+    }
     OnAudioThread(context_, [&] {
       if (sink_) sink_->stop();
       sink_.reset();
@@ -282,6 +307,15 @@ class QtWaveOut : public sound::WaveOutDevice {
 
  private:
   static constexpr qint64 kSinkBufferUs = 200000;
+
+  // Qt's sink stops asking for sound once a read finds the queue empty (the first buffer not yet
+  // written, or a busy machine kept the playback thread away), and asks again only when the device
+  // says it has some: without this the sound would stop for good.
+  void WakeSink() {
+    PullDevice* pull = pull_.get();
+    QMetaObject::invokeMethod(
+        pull, [pull] { emit pull->readyRead(); }, Qt::QueuedConnection);
+  }
 
   // Until the sink, after the draining silence, runs dry (all was played) or stops; a server that
   // no longer plays is given up after twice the time the silence takes.

@@ -55,14 +55,22 @@ class WaveOutQueue {
 
 // The empty buffers lent to one input device, filled by Qt's audio source in push mode; a full
 // buffer goes back through the done handler, the rest in Reset's list with what they hold.
-// Recorded bytes that find no buffer are dropped. Thread-safe.
+// Qt delivers sound in bursts, and a busy recording thread may hold every buffer for a while:
+// recorded bytes that find no buffer wait in a backlog (up to kBacklogLimitBytes) and fill the
+// next buffers added, so that none of the sound is lost. Thread-safe.
 class WaveInQueue {
  public:
+  // Far more than a busy machine keeps the recording thread away; what comes beyond it is dropped.
+  static constexpr size_t kBacklogLimitBytes = size_t{1} << 20;
+
   explicit WaveInQueue(sound::DoneHandler done) : done_(std::move(done)) {}
 
-  // Refused with the failure's code once the device has failed.
+  // Fills the buffer from the backlog first; one that the backlog fills goes back at once.
+  // After a failure only the backlog's bytes are taken: the buffer that empties it goes back
+  // marked; with nothing left it is refused with the failure's code.
   sound::MmResult Add(sound::WaveHeader* header);
   void Take(const char* bytes, int64_t count);
+  // The backlog is dropped with the recording.
   void Reset(std::vector<sound::WaveHeader*>& returned);
   bool Empty() const;
   // The source stopped for good (its sound server went away): every queued buffer goes back
@@ -74,6 +82,8 @@ class WaveInQueue {
   sound::DoneHandler done_;
   sound::MmResult failed_ = sound::kMmNoError;
   std::deque<sound::WaveHeader*> queue_;
+  // Only while no buffer is queued: bytes are moved into a buffer before it is queued.
+  std::deque<char> backlog_;
 };
 
 // Plays and records through Qt Multimedia's default devices. The sinks and sources live on an

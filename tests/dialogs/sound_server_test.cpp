@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <thread>
@@ -31,6 +33,7 @@ using testsupport::PulseServer;
 
 constexpr int kVoiceRate = 16000;  // the voice files' format: 8 bits mono
 constexpr int kVoiceMs = 2000;
+constexpr int kRecorderRate = 22050;  // what the voice diary records: 16 bits mono
 // Recorded samples above this count as sound; the test signals stay far above it.
 constexpr int kSoundLevel = 1500;
 
@@ -97,6 +100,68 @@ double BestCorrelation(const std::vector<double>& signal, const std::vector<int1
   return best;
 }
 
+// What arrived of the voice, when a busy machine may have left the server's sink without sound
+// for a moment: the server then plays silence into the sound but loses none of it. The sound is
+// cut at every silence longer than a millisecond, and each piece is aligned on its own: the first
+// within the search of BestCorrelation, each later one within a millisecond of where the previous
+// one ended (a cut may take a few quiet samples either side). A piece that finds no voice counts
+// against silence, and the whole voice's energy is the measure, so a part lost, repeated or out
+// of order lowers the correlation as much as a wrong one.
+struct Arrival {
+  double correlation = 0;
+  int64_t from = 0;  // the samples of the voice that the pieces cover: [from, to)
+  int64_t to = 0;
+};
+
+Arrival ArrivedInOrder(const std::vector<double>& voice, const std::vector<int16_t>& recorded) {
+  constexpr int64_t kCut = kVoiceRate / 1000;
+  constexpr int64_t kSearch = 400;
+  Arrival arrival;
+  const SoundSpan sound = SpanOfSound(recorded);
+  if (sound.first < 0) return arrival;
+  const auto n = static_cast<int64_t>(voice.size());
+  const auto at = [&](int64_t i) { return i >= 0 && i < n ? voice[static_cast<size_t>(i)] : 0.0; };
+  const auto loud = [&](int64_t i) { return std::abs(recorded[static_cast<size_t>(i)]) > kSoundLevel; };
+  double xx = 0;
+  for (const double x : voice) xx += x * x;
+  double xy = 0;
+  double yy = 0;
+  bool first = true;
+  int64_t begin = sound.first;
+  while (begin <= sound.last) {
+    // The piece runs to the next silence longer than the cut.
+    int64_t end = begin;
+    for (int64_t i = begin; i <= sound.last && i - end < kCut; ++i) {
+      if (loud(i)) end = i + 1;
+    }
+    const int64_t length = end - begin;
+    const int64_t from = first ? 0 : arrival.to - kCut;
+    const int64_t to = first ? kSearch : arrival.to + kCut;
+    double best_xy = -1e300;
+    int64_t best_offset = from;
+    for (int64_t offset = from; offset <= to; ++offset) {
+      double sum = 0;
+      for (int64_t i = 0; i < length; ++i) sum += at(offset + i) * recorded[static_cast<size_t>(begin + i)];
+      if (sum > best_xy) {
+        best_xy = sum;
+        best_offset = offset;
+      }
+    }
+    for (int64_t i = begin; i < end; ++i) {
+      const double y = recorded[static_cast<size_t>(i)];
+      yy += y * y;
+    }
+    xy += best_xy;
+    if (first) arrival.from = best_offset;
+    arrival.to = best_offset + length;
+    first = false;
+    begin = end;
+    while (begin <= sound.last && !loud(begin)) ++begin;
+  }
+  arrival.correlation = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+  return arrival;
+}
+
 // The longest run of silence inside the sound: a pause.
 SoundSpan LongestGap(const std::vector<int16_t>& samples, const SoundSpan& sound) {
   SoundSpan gap;
@@ -112,14 +177,66 @@ SoundSpan LongestGap(const std::vector<int16_t>& samples, const SoundSpan& sound
   return gap;
 }
 
-// A sweep of ms as the recorder's source is fed it, then silence_ms of silence, so that the
-// sweep's end has passed the source before whatever follows.
-std::vector<int16_t> SweepToFeed(int ms, int silence_ms) {
+// A sweep of ms as the recorder's source is fed it.
+std::vector<int16_t> SweepToFeed(int ms) {
   std::vector<int16_t> fed;
   for (const double v : Sweep(kVoiceRate, ms)) fed.push_back(static_cast<int16_t>(std::lround(v * 32767)));
-  fed.resize(fed.size() + static_cast<size_t>(kVoiceRate * silence_ms / 1000), 0);
   return fed;
 }
+
+// The recorder's sound devices as the test sees them: each buffer a recording device hands back
+// is copied here on its way to the recorder, so that a test can wait until a sound has reached
+// the recorder before it stops the recording or the server. 16-bit samples.
+class ObservedInput : public sound::AudioBackend {
+ public:
+  explicit ObservedInput(sound::AudioBackend& real) : real_(real) {}
+
+  sound::MmResult OpenWaveOut(const sound::WaveFormatEx& format, sound::DoneHandler done,
+                              std::unique_ptr<sound::WaveOutDevice>& device) override {
+    return real_.OpenWaveOut(format, std::move(done), device);
+  }
+  sound::MmResult OpenWaveIn(const sound::WaveFormatEx& format, sound::DoneHandler done,
+                             std::unique_ptr<sound::WaveInDevice>& device) override {
+    return real_.OpenWaveIn(
+        format,
+        [this, done = std::move(done)](sound::WaveHeader* header) {
+          Saw(*header);
+          done(header);
+        },
+        device);
+  }
+
+  void Forget() {
+    const std::lock_guard lock(mutex_);
+    seen_.clear();
+  }
+  // Waits until the recorder has been handed a sound and then silence_samples of silence: the
+  // whole sound has reached it. False when that never comes.
+  bool WaitForSoundThenSilence(size_t silence_samples) {
+    std::unique_lock lock(mutex_);
+    // Only a stalled server runs into this limit; it keeps a broken run from hanging.
+    return changed_.wait_for(lock, std::chrono::seconds(30), [&] {
+      const SoundSpan sound = SpanOfSound(seen_);
+      return sound.first >= 0 && seen_.size() - static_cast<size_t>(sound.last) > silence_samples;
+    });
+  }
+
+ private:
+  void Saw(const sound::WaveHeader& header) {
+    {
+      const std::lock_guard lock(mutex_);
+      const uint32_t bytes = std::min(header.bytes_recorded, header.buffer_length);
+      for (uint32_t i = 0; i + 1 < bytes; i += 2)
+        seen_.push_back(static_cast<int16_t>(header.data[i] | (header.data[i + 1] << 8)));
+    }
+    changed_.notify_all();
+  }
+
+  sound::AudioBackend& real_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<int16_t> seen_;
+};
 
 // Whether a WAV file's RIFF and data sizes match the bytes it holds.
 void ExpectWaveSizesMatch(const std::filesystem::path& path) {
@@ -137,7 +254,7 @@ void ExpectWaveSizesMatch(const std::filesystem::path& path) {
   EXPECT_EQ(kHeaderBytes + data_bytes + (data_bytes & 1), bytes.size()) << "data size";
 }
 
-// The samples of a recorded "sound1.wav" (16 bits, 22050 Hz), whose RIFF and data sizes must
+// The samples of a recorded "sound1.wav" (16 bits, kRecorderRate), whose RIFF and data sizes must
 // match the bytes the file holds.
 std::vector<int16_t> RecordedFile(const std::filesystem::path& path) {
   ExpectWaveSizesMatch(path);
@@ -146,7 +263,7 @@ std::vector<int16_t> RecordedFile(const std::filesystem::path& path) {
     ADD_FAILURE() << path << " does not open";
     return {};
   }
-  EXPECT_EQ(wave.GetSampleRate(), 22050);
+  EXPECT_EQ(wave.GetSampleRate(), kRecorderRate);
   EXPECT_EQ(wave.GetBitsPerSample(), 16);
   std::vector<uint8_t> data(wave.DataBytes());
   TAudioBuffer block(data.data(), static_cast<int32_t>(data.size()));
@@ -167,6 +284,24 @@ std::vector<int16_t> RecordedUntil(const PulseServer::Capture& capture, size_t c
     so_far = capture.SoFar();
   }
   EXPECT_GE(so_far.size(), count) << "the server's monitor stopped";
+  return so_far;
+}
+
+// Waits until the capture holds a sound and silence_samples of silence after it: the whole sound
+// has reached the capture, however far behind the server a busy machine keeps it.
+std::vector<int16_t> RecordedPastTheSound(const PulseServer::Capture& capture, size_t silence_samples) {
+  const auto past = [&](const std::vector<int16_t>& samples) {
+    const SoundSpan sound = SpanOfSound(samples);
+    return sound.first >= 0 && samples.size() - static_cast<size_t>(sound.last) > silence_samples;
+  };
+  std::vector<int16_t> so_far = capture.SoFar();
+  // Ten seconds of the server's time without it: the sound is not coming.
+  const size_t give_up = so_far.size() + 10 * kVoiceRate;
+  for (int polls = 0; !past(so_far) && so_far.size() < give_up && polls < 1000; ++polls) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    so_far = capture.SoFar();
+  }
+  EXPECT_TRUE(past(so_far)) << "the sound did not end in the capture";
   return so_far;
 }
 
@@ -231,6 +366,51 @@ TEST(WaveInQueueModes, HandsBackWhatWasRecordedWhenTheSourceFails) {
   EXPECT_TRUE(queue.Empty());
   EXPECT_EQ(queue.Add(&ha), sound::kMmNoDriver);
   EXPECT_TRUE(queue.Empty());
+}
+
+// Qt's source delivers in bursts, and the recording thread may hold every buffer for a while:
+// what finds no buffer fills the next ones lent, in order, and after a failure it still comes
+// back, the buffer that empties it marked.
+TEST(WaveInQueueModes, KeepsWhatFindsNoBufferForTheNextBuffersLent) {
+  std::vector<sound::WaveHeader*> done;
+  qthost::WaveInQueue queue([&](sound::WaveHeader* h) { done.push_back(h); });
+  uint8_t a[2] = {};
+  uint8_t b[2] = {};
+  uint8_t c[4] = {};
+  sound::WaveHeader ha{a, 2};
+  sound::WaveHeader hb{b, 2};
+  sound::WaveHeader hc{c, 4};
+  EXPECT_EQ(queue.Add(&ha), sound::kMmNoError);
+  queue.Take("abcde", 5);
+  EXPECT_EQ(done, std::vector<sound::WaveHeader*>{&ha});
+  EXPECT_EQ(queue.Add(&hb), sound::kMmNoError);  // filled at once
+  EXPECT_EQ(done, (std::vector<sound::WaveHeader*>{&ha, &hb}));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b), 2), "cd");
+  EXPECT_EQ(queue.Add(&hc), sound::kMmNoError);
+  queue.Take("f", 1);
+  EXPECT_EQ(done.size(), 2u);
+  std::vector<sound::WaveHeader*> returned;
+  queue.Reset(returned);
+  EXPECT_EQ(returned, std::vector<sound::WaveHeader*>{&hc});
+  EXPECT_EQ(hc.bytes_recorded, 2u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(c), 2), "ef");
+
+  qthost::WaveInQueue failing([&](sound::WaveHeader* h) { done.push_back(h); });
+  done.clear();
+  EXPECT_EQ(failing.Add(&ha), sound::kMmNoError);
+  failing.Take("uvwxyz", 6);
+  failing.Fail(sound::kMmNoDriver);
+  EXPECT_EQ(done, std::vector<sound::WaveHeader*>{&ha});
+  EXPECT_EQ(failing.Add(&hb), sound::kMmNoError);
+  EXPECT_EQ(hb.error, sound::kMmNoError);  // more is left
+  EXPECT_EQ(failing.Add(&hc), sound::kMmNoError);
+  EXPECT_EQ(done, (std::vector<sound::WaveHeader*>{&ha, &hb, &hc}));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b), 2), "wx");
+  EXPECT_EQ(hc.bytes_recorded, 2u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(c), 2), "yz");
+  EXPECT_EQ(hc.error, sound::kMmNoDriver);  // the last of the recording
+  EXPECT_EQ(failing.Add(&ha), sound::kMmNoDriver);
+  EXPECT_TRUE(failing.Empty());
 }
 
 // The patient data sheet of a recording with a voice diary of known content, played through the
@@ -358,22 +538,65 @@ TEST_F(VoiceDiaryOnASoundServer, PlaysTheWholeDiaryWithAPauseAndTheButtonFollows
   });
   EXPECT_EQ(texts, (std::vector<std::string>{"Play", "Stop", "Stop", "Play"}));
   EXPECT_EQ(MessagesAsked(), std::vector<std::string>{});
-  const std::vector<int16_t> recorded = capture.Stop();
+  const std::vector<int16_t> recorded = RecordedPastTheSound(capture, kVoiceRate / 5);
+  capture.Stop();
   const SoundSpan sound = SpanOfSound(recorded);
   ASSERT_GT(sound.Length(), 0) << "nothing reached the server";
   const SoundSpan gap = LongestGap(recorded, sound);
   ASSERT_GT(gap.Length(), kVoiceRate / 5) << "no pause in the sound";
+  // The diary goes on after the pause where it stopped, and a busy machine may have put moments
+  // of silence into it: the pieces between silences, each aligned where the previous one ended,
+  // cover the file (0.1 s a minute, and a sample either side for where the level is crossed).
+  const Arrival arrival = ArrivedInOrder(voice_, recorded);
   const auto wav = static_cast<int64_t>(voice_.size());
-  // 0.1 s a minute of the diary, and a sample either side for where the level is crossed.
   const int64_t tolerance = wav / 600 + 2;
-  EXPECT_NEAR(static_cast<double>(sound.Length() - gap.Length()), static_cast<double>(wav),
+  EXPECT_NEAR(static_cast<double>(arrival.to - arrival.from), static_cast<double>(wav),
               static_cast<double>(tolerance));
-  // Each side of the pause follows its part of the diary.
-  const auto before = static_cast<size_t>(gap.first - sound.first);
-  const std::vector<double> head(voice_.begin(), voice_.begin() + static_cast<std::ptrdiff_t>(before));
-  const std::vector<double> tail(voice_.begin() + static_cast<std::ptrdiff_t>(before), voice_.end());
-  EXPECT_GT(BestCorrelation(head, recorded, sound.first), 0.9);
-  EXPECT_GT(BestCorrelation(tail, recorded, gap.last + 1), 0.9);
+  EXPECT_GT(arrival.correlation, 0.9);
+}
+
+// Qt's sink looks for sound as soon as the device is opened. A first buffer written only after it
+// found none (a busy machine kept the playback thread away) is played all the same, and handed
+// back; otherwise the diary would hang with nothing played.
+TEST_F(VoiceDiaryOnASoundServer, ABufferWrittenAfterTheSinkFoundNoneIsPlayed) {
+  PulseServer::Capture capture(server_, kVoiceRate);
+  ASSERT_TRUE(capture.Live());
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool done = false;
+  std::unique_ptr<sound::WaveOutDevice> device;
+  const sound::WaveFormatEx voice{1, 1, kVoiceRate, kVoiceRate, 1, 8, 0};
+  ASSERT_EQ(backend_->OpenWaveOut(
+                voice,
+                [&](sound::WaveHeader*) {
+                  {
+                    const std::lock_guard lock(mutex);
+                    done = true;
+                  }
+                  changed.notify_all();
+                },
+                device),
+            sound::kMmNoError);
+  // A fifth of a second of the server's time: the sink, which asks every 20 ms, has found nothing.
+  RecordedUntil(capture, capture.SoFar().size() + kVoiceRate / 5);
+  const std::vector<double> head(voice_.begin(), voice_.begin() + kVoiceRate / 4);
+  std::vector<uint8_t> bytes;
+  for (const double v : head) bytes.push_back(static_cast<uint8_t>(std::lround(128 + 127 * v)));
+  sound::WaveHeader header{bytes.data(), static_cast<uint32_t>(bytes.size())};
+  ASSERT_EQ(device->Write(&header), sound::kMmNoError);
+  {
+    std::unique_lock lock(mutex);
+    // Only a stalled server runs into this limit; it keeps a broken run from hanging.
+    EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return done; }))
+        << "the sink never took the buffer";
+  }
+  std::vector<sound::WaveHeader*> returned;
+  if (!done) {
+    EXPECT_EQ(device->Reset(returned), sound::kMmNoError);
+  }
+  EXPECT_EQ(device->Close(), sound::kMmNoError);
+  const std::vector<int16_t> recorded = RecordedPastTheSound(capture, kVoiceRate / 5);
+  EXPECT_GT(ArrivedInOrder(head, recorded).correlation, 0.9);
 }
 
 // Stopped a quarter of the way in: the button says Play at once and nothing more is played.
@@ -456,18 +679,22 @@ TEST_F(VoiceDiaryOnASoundServer, ServerLostInPlaybackIsSaidAndTheSheetStaysUsabl
   EXPECT_EQ(texts, (std::vector<std::string>{"Play", "Stop", "Play"}));
   EXPECT_EQ(MessagesAsked(), std::vector<std::string>{
                                  "WAVEOUT:6:There is no driver installed on your system. in OnWOM_DONE()"});
-  const std::vector<int16_t> recorded = capture->Stop();
-  const SoundSpan sound = SpanOfSound(recorded);
-  EXPECT_GT(BestCorrelation(voice_, recorded, sound.first), 0.9);
+  const std::vector<int16_t> recorded = RecordedPastTheSound(*capture, kVoiceRate / 5);
+  capture->Stop();
+  // The whole diary in order; a busy machine may have put moments of silence into it.
+  EXPECT_GT(ArrivedInOrder(voice_, recorded).correlation, 0.9);
 }
 
 // Recording: a known signal fed into the server's source ends up in "sound1.wav".
 TEST_F(VoiceDiaryOnASoundServer, RecordingKeepsWhatTheSourceDelivers) {
   const std::filesystem::path dir = testsupport::MakeTestDir("sound");
   std::filesystem::current_path(dir);
-  TSoundController controller(0, 1265);
+  ObservedInput input(*backend_);
+  TSoundController controller(0, 1265, &input);
   ASSERT_TRUE(controller.StartRecording());
-  ASSERT_TRUE(server_.Feed(SweepToFeed(1000, 500), kVoiceRate));
+  ASSERT_TRUE(server_.Feed(SweepToFeed(1000), kVoiceRate));
+  // Stopped once the sweep has reached the recorder, however late a busy machine delivers it.
+  ASSERT_TRUE(input.WaitForSoundThenSilence(kRecorderRate / 10));
   controller.StopRecording();
   platform::UiThreadQueue().PumpPosted();
   EXPECT_EQ(MessagesAsked(), std::vector<std::string>{});
@@ -475,8 +702,8 @@ TEST_F(VoiceDiaryOnASoundServer, RecordingKeepsWhatTheSourceDelivers) {
   ASSERT_FALSE(recorded.empty());
   const SoundSpan sound = SpanOfSound(recorded);
   // The recorder's own rate: the fed second is 22050 samples there.
-  const std::vector<double> expected = Sweep(22050, 1000);
-  EXPECT_NEAR(static_cast<double>(sound.Length()), 22050.0, 22050.0 / 600 + 2);
+  const std::vector<double> expected = Sweep(kRecorderRate, 1000);
+  EXPECT_NEAR(static_cast<double>(sound.Length()), kRecorderRate, kRecorderRate / 600.0 + 2);
   EXPECT_GT(BestCorrelation(expected, recorded, sound.first), 0.9);
 }
 
@@ -486,13 +713,16 @@ TEST_F(VoiceDiaryOnASoundServer, RecordingKeepsWhatTheSourceDelivers) {
 TEST_F(VoiceDiaryOnASoundServer, ServerLostInRecordingIsSaidAndKeepsWhatWasRecorded) {
   const std::filesystem::path dir = testsupport::MakeTestDir("sound");
   std::filesystem::current_path(dir);
-  const std::vector<int16_t> fed = SweepToFeed(500, 1000);
-  const std::vector<double> expected = Sweep(22050, 500);
+  const std::vector<int16_t> fed = SweepToFeed(500);
+  const std::vector<double> expected = Sweep(kRecorderRate, 500);
   const std::vector<std::string> lost = {
       "WAVEIN:6:There is no driver installed on your system. in OnWIM_DATA()"};
-  TSoundController controller(0, 1265);
+  ObservedInput input(*backend_);
+  TSoundController controller(0, 1265, &input);
   ASSERT_TRUE(controller.StartRecording());
   ASSERT_TRUE(server_.Feed(fed, kVoiceRate));
+  // The server goes once the sweep has reached the recorder: that much it must keep.
+  ASSERT_TRUE(input.WaitForSoundThenSilence(kRecorderRate / 10));
   server_.Kill();
   // Nobody stops it: the recorder finds out by itself.
   for (int polls = 0; controller.RecordingThread().IsStarted() && polls < 1000; ++polls)
@@ -510,8 +740,10 @@ TEST_F(VoiceDiaryOnASoundServer, ServerLostInRecordingIsSaidAndKeepsWhatWasRecor
   // Qt's sound system finds the server again by itself, a few seconds later.
   for (int polls = 0; !InputStarts() && polls < 1000; ++polls)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  input.Forget();
   ASSERT_TRUE(controller.StartRecording());
   ASSERT_TRUE(server_.Feed(fed, kVoiceRate));
+  ASSERT_TRUE(input.WaitForSoundThenSilence(kRecorderRate / 10));
   controller.StopRecording();
   platform::UiThreadQueue().PumpPosted();
   EXPECT_EQ(MessagesAsked(), lost);
