@@ -15,6 +15,7 @@
 #include <numbers>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dialogs/patient_sheet_fixture.h"
@@ -113,14 +114,27 @@ struct Arrival {
   int64_t to = 0;
 };
 
+// Where in [from, to] the voice lines up best with the recorded piece [begin, begin + length): the
+// offset and the sum of products there.
+std::pair<int64_t, double> BestPlace(const std::vector<double>& voice, const std::vector<int16_t>& recorded,
+                                     int64_t begin, int64_t length, int64_t from, int64_t to) {
+  const auto n = static_cast<int64_t>(voice.size());
+  const auto at = [&](int64_t i) { return i >= 0 && i < n ? voice[static_cast<size_t>(i)] : 0.0; };
+  std::pair<int64_t, double> best{from, -1e300};
+  for (int64_t offset = from; offset <= to; ++offset) {
+    double sum = 0;
+    for (int64_t i = 0; i < length; ++i) sum += at(offset + i) * recorded[static_cast<size_t>(begin + i)];
+    if (sum > best.second) best = {offset, sum};
+  }
+  return best;
+}
+
 Arrival ArrivedInOrder(const std::vector<double>& voice, const std::vector<int16_t>& recorded) {
   constexpr int64_t kCut = kVoiceRate / 1000;
   constexpr int64_t kSearch = 400;
   Arrival arrival;
   const SoundSpan sound = SpanOfSound(recorded);
   if (sound.first < 0) return arrival;
-  const auto n = static_cast<int64_t>(voice.size());
-  const auto at = [&](int64_t i) { return i >= 0 && i < n ? voice[static_cast<size_t>(i)] : 0.0; };
   const auto loud = [&](int64_t i) { return std::abs(recorded[static_cast<size_t>(i)]) > kSoundLevel; };
   double xx = 0;
   for (const double x : voice) xx += x * x;
@@ -135,25 +149,15 @@ Arrival ArrivedInOrder(const std::vector<double>& voice, const std::vector<int16
       if (loud(i)) end = i + 1;
     }
     const int64_t length = end - begin;
-    const int64_t from = first ? 0 : arrival.to - kCut;
-    const int64_t to = first ? kSearch : arrival.to + kCut;
-    double best_xy = -1e300;
-    int64_t best_offset = from;
-    for (int64_t offset = from; offset <= to; ++offset) {
-      double sum = 0;
-      for (int64_t i = 0; i < length; ++i) sum += at(offset + i) * recorded[static_cast<size_t>(begin + i)];
-      if (sum > best_xy) {
-        best_xy = sum;
-        best_offset = offset;
-      }
-    }
+    const auto [offset, sum] = BestPlace(voice, recorded, begin, length, first ? 0 : arrival.to - kCut,
+                                         first ? kSearch : arrival.to + kCut);
     for (int64_t i = begin; i < end; ++i) {
       const double y = recorded[static_cast<size_t>(i)];
       yy += y * y;
     }
-    xy += best_xy;
-    if (first) arrival.from = best_offset;
-    arrival.to = best_offset + length;
+    xy += sum;
+    if (first) arrival.from = offset;
+    arrival.to = offset + length;
     first = false;
     begin = end;
     while (begin <= sound.last && !loud(begin)) ++begin;

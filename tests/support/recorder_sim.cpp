@@ -221,57 +221,67 @@ std::vector<uint8_t> RecorderModel::Receive(std::span<const uint8_t> bytes, int6
   Append(input_, bytes);
   Bytes out;
   for (;;) {
-    if (flex_number_pending_) {
-      if (input_.empty()) break;
-      flex_number_pending_ = false;
-      if (IsWordStart(input_.front())) {
-        Handle("GetFlexBlk", {}, out);
-      } else {
-        const uint8_t number = input_.front();
-        input_.erase(input_.begin());
-        Handle("GetFlexBlk", {number}, out);
-      }
-      continue;
-    }
-    if (!argument_word_.empty()) {
-      if (input_.size() < argument_size_) break;
-      Bytes data(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(argument_size_));
-      input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(argument_size_));
-      if (config_.echo_data && !data.empty() && !IsSilent(argument_word_)) Append(out, data);
-      const std::string word = std::move(argument_word_);
-      argument_word_.clear();
-      Handle(word, std::move(data), out);
-      continue;
-    }
-    if (input_.empty()) break;
-    if (input_.front() == TRecorderProtocol::kStartStream) {
-      input_.erase(input_.begin());
-      Handle(std::string(kStartStreamWord), {}, out);
-      continue;
-    }
-    const auto cr = std::find(input_.begin(), input_.end(), '\r');
-    if (cr == input_.end()) {
-      if (input_.size() > kMaxWordBytes) input_.erase(input_.begin(), input_.end() - 1);
-      break;
-    }
-    // Stray bytes before a word (fill bytes, a cut command) are not part of it.
-    auto first = input_.begin();
-    while (first != cr && !IsWordStart(*first)) ++first;
-    std::string word(first, cr);
-    const size_t text_size = static_cast<size_t>(cr - input_.begin()) + 1;
-    if (word == "GetFlexBlk") {
-      input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(text_size));
-      flex_number_pending_ = true;
-      continue;
-    }
-    const Bytes text(first, cr + 1);
-    input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(text_size));
-    Echo(word, text, out);
-    // The word is echoed at once; its data may follow later ("PDat\r" waits 500 ms for its record).
-    argument_word_ = word;
-    argument_size_ = ArgumentSize(word);
+    const bool took = flex_number_pending_      ? TakeFlexNumber(out)
+                      : !argument_word_.empty() ? TakeArgument(out)
+                                                : TakeWord(out);
+    if (!took) break;
   }
   return out;
+}
+
+bool RecorderModel::TakeFlexNumber(Bytes& out) {
+  if (input_.empty()) return false;
+  flex_number_pending_ = false;
+  if (IsWordStart(input_.front())) {
+    Handle("GetFlexBlk", {}, out);
+  } else {
+    const uint8_t number = input_.front();
+    input_.erase(input_.begin());
+    Handle("GetFlexBlk", {number}, out);
+  }
+  return true;
+}
+
+bool RecorderModel::TakeArgument(Bytes& out) {
+  if (input_.size() < argument_size_) return false;
+  Bytes data(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(argument_size_));
+  input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(argument_size_));
+  if (config_.echo_data && !data.empty() && !IsSilent(argument_word_)) Append(out, data);
+  const std::string word = std::move(argument_word_);
+  argument_word_.clear();
+  Handle(word, std::move(data), out);
+  return true;
+}
+
+bool RecorderModel::TakeWord(Bytes& out) {
+  if (input_.empty()) return false;
+  if (input_.front() == TRecorderProtocol::kStartStream) {
+    input_.erase(input_.begin());
+    Handle(std::string(kStartStreamWord), {}, out);
+    return true;
+  }
+  const auto cr = std::find(input_.begin(), input_.end(), '\r');
+  if (cr == input_.end()) {
+    if (input_.size() > kMaxWordBytes) input_.erase(input_.begin(), input_.end() - 1);
+    return false;
+  }
+  // Stray bytes before a word (fill bytes, a cut command) are not part of it.
+  auto first = input_.begin();
+  while (first != cr && !IsWordStart(*first)) ++first;
+  std::string word(first, cr);
+  const size_t text_size = static_cast<size_t>(cr - input_.begin()) + 1;
+  if (word == "GetFlexBlk") {
+    input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(text_size));
+    flex_number_pending_ = true;
+    return true;
+  }
+  const Bytes text(first, cr + 1);
+  input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(text_size));
+  Echo(word, text, out);
+  // The word is echoed at once; its data may follow later ("PDat\r" waits 500 ms for its record).
+  argument_word_ = word;
+  argument_size_ = ArgumentSize(word);
+  return true;
 }
 
 std::vector<uint8_t> RecorderModel::Idle(int64_t clock_ms) {

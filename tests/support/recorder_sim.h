@@ -188,6 +188,11 @@ class RecorderModel {
 
  private:
   void Handle(const std::string& word, std::vector<uint8_t> data, std::vector<uint8_t>& out);
+  // One step of Receive over the input: the number after "GetFlexBlk", a word's data, or a word.
+  // False when the step waits for more bytes.
+  bool TakeFlexNumber(std::vector<uint8_t>& out);
+  bool TakeArgument(std::vector<uint8_t>& out);
+  bool TakeWord(std::vector<uint8_t>& out);
   void Echo(const std::string& word, std::span<const uint8_t> text, std::vector<uint8_t>& out) const;
   void Answer(const std::string& word, std::span<const uint8_t> answer, std::vector<uint8_t>& out) const;
   void StartStream(Stream stream);
