@@ -414,11 +414,43 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
     return popups;
   }
 
+  // The rows of a menu on the screen that look unlike the offscreen one's, each with its share
+  // alike; separators, recent files and the narrative test are not compared.
+  static std::vector<std::pair<const WalkRow*, double>> UnlikeRows(const QImage& shown, const QRect& window,
+                                                                   const WalkMenu& expected, bool ink) {
+    std::vector<std::pair<const WalkRow*, double>> unlike;
+    for (const WalkRow& row : expected.rows) {
+      if (row.separator || RecentFileEntry(row.id)) continue;
+      // The offscreen program runs without the narrative test's data dialog, which enables it.
+      if (row.id == cmd::kNarrativeTest) continue;
+      const double alike = ink ? RowInkAlike(shown, window, expected.image, row.rect)
+                               : RowAlike(shown, window, expected.image, row.rect);
+      if (alike < (ink ? kWalkInkAlike : kWalkRowAlike)) unlike.emplace_back(&row, alike);
+    }
+    return unlike;
+  }
+
+  // The screen once the program has painted the menu in window. A pop-up is listed as soon as it
+  // is mapped, and until the program paints it, it shows what lies beneath it (a busy machine
+  // leaves it so for longer than any quiet spell): the wait ends when every row looks as the
+  // offscreen program's. A menu that never does is judged as it holds still.
+  QImage PaintedMenu(const ScreenWindow& window, const WalkMenu& expected, bool ink) const {
+    QImage shown;
+    const bool painted = WaitFor(
+        [&] {
+          shown = screen_->Grab();
+          return program_->Ended() ||
+                 (!shown.isNull() && UnlikeRows(shown, window.rect, expected, ink).empty());
+        },
+        kStepWaitMs);
+    return painted ? shown : Still(window.rect);
+  }
+
   // Compares a menu on the screen with the offscreen one, row for row; the rows that differ
   // become findings.
   void CompareRows(const std::string& where, const ScreenWindow& window, const WalkMenu& expected,
                    bool ink_only = false) {
-    const QImage shown = Still(window.rect);
+    const QImage shown = PaintedMenu(window, expected, ink_only);
     if (shown.isNull()) {
       Finding(where + ": the menu never held still");
       return;
@@ -434,18 +466,11 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
       Finding(text.str());
       qthost::testing_support::SaveScreenshot(shown, "keyboard_walk_menu_size");
     }
-    for (const WalkRow& row : expected.rows) {
-      if (row.separator || RecentFileEntry(row.id)) continue;
-      // The offscreen program runs without the narrative test's data dialog, which enables it.
-      if (row.id == cmd::kNarrativeTest) continue;
-      const bool ink = ink_only;
-      const double alike = ink ? RowInkAlike(shown, window.rect, expected.image, row.rect)
-                               : RowAlike(shown, window.rect, expected.image, row.rect);
-      if (alike >= (ink ? kWalkInkAlike : kWalkRowAlike)) continue;
+    for (const auto& [row, alike] : UnlikeRows(shown, window.rect, expected, ink_only)) {
       std::ostringstream text;
-      text << where << " > \"" << Plain(row.text) << "\" (" << row.id << ", "
-           << (row.enabled ? "enabled" : "grey") << " in the program's state): the screen shows the row's "
-           << (ink ? "text " : "") << static_cast<int>(alike * 100) << "% alike";
+      text << where << " > \"" << Plain(row->text) << "\" (" << row->id << ", "
+           << (row->enabled ? "enabled" : "grey") << " in the program's state): the screen shows the row's "
+           << (ink_only ? "text " : "") << static_cast<int>(alike * 100) << "% alike";
       Finding(text.str());
       qthost::testing_support::SaveScreenshot(shown.copy(window.rect),
                                               "keyboard_walk_row_shown" + std::to_string(findings_.size()));
