@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/user_input_fixture.h"
+#include "app/x_display_query.h"
 #include "core/analysis_dialogs.h"
 #include "core/core_command_ids.h"
 #include "core/core_ids.h"
@@ -381,16 +382,10 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
                  frame_->rect.height() - kWalkStatusBarHeight);
   }
 
-  // How many windows the screen shows now, from one quick listing; -1 when it failed.
-  int VisibleCount() const {
-    platform::ProcessOptions options;
-    options.timeout_ms = 10000;
-    const platform::ProcessResult listing = platform::RunProcess(
-        {"env", "DISPLAY=" + screen_->Display(), "xdotool", "search", "--onlyvisible", "--name", ""},
-        options);
-    if (listing.exit_code != 0 && listing.exit_code != 1) return -1;
-    return static_cast<int>(std::count(listing.out.begin(), listing.out.end(), '\n'));
-  }
+  // How many windows the screen shows now; -1 when the server could not be asked. Asked in this
+  // process: the walk polls it hundreds of times, and a helper program per poll made a busy
+  // machine's walk outlast its time-out.
+  int VisibleCount() const { return xquery::ViewableCount(screen_->Display()); }
 
   // Waits until the screen shows count windows.
   bool CountBecomes(int count, int wait_ms = kStepWaitMs) const {

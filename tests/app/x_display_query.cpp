@@ -116,6 +116,16 @@ void Collect(Display* display, ::Window window, std::vector<WindowInfo>& out) {
   for (const ::Window child : children) Collect(display, child, out);
 }
 
+int CountViewable(Display* display, ::Window window) {
+  int count = 0;
+  for (const ::Window child : ChildrenOf(display, window)) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, child, &attributes) != 0 && attributes.map_state == IsViewable) ++count;
+    count += CountViewable(display, child);
+  }
+  return count;
+}
+
 }  // namespace
 
 std::vector<WindowInfo> ViewableWindows(const std::string& display_name) {
@@ -124,6 +134,12 @@ std::vector<WindowInfo> ViewableWindows(const std::string& display_name) {
   if (display == nullptr) return out;
   Collect(display.get(), DefaultRootWindow(display.get()), out);
   return out;
+}
+
+int ViewableCount(const std::string& display_name) {
+  const Connection display = Open(display_name);
+  if (display == nullptr) return -1;
+  return CountViewable(display.get(), DefaultRootWindow(display.get()));
 }
 
 std::vector<WindowInfo> TopLevelWindows(const std::string& display_name) {

@@ -26,6 +26,10 @@ struct WindowInfo {
 // each one's children in the same way, depth after depth. Empty when the display cannot be opened.
 std::vector<WindowInfo> ViewableWindows(const std::string& display);
 
+// How many windows ViewableWindows would list, from one cheap walk of the tree; -1 when the display
+// cannot be opened.
+int ViewableCount(const std::string& display);
+
 // The root's direct children, viewable or not, bottom to top, with their places relative to the root.
 std::vector<WindowInfo> TopLevelWindows(const std::string& display);
 
