@@ -557,25 +557,41 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
     return "dialog \"" + CloseDialogByEsc() + "\"";
   }
 
-  // Closes the dialog on the screen with Esc (a few when a command asks several questions); its name.
+  // The topmost window beside the frame and its pop-ups: the dialog shown last.
+  std::optional<ScreenWindow> TopDialog() const {
+    std::optional<ScreenWindow> top;
+    for (const ScreenWindow& w : screen_->VisibleWindows()) {
+      if (w.id != frame_->id && !w.override_redirect) top = w;
+    }
+    return top;
+  }
+
+  // Closes the dialog on the screen with Esc (one after the other when a command asks several
+  // questions), as the offscreen program's dialogs were ended; the first one's name.
   std::string CloseDialogByEsc() {
     std::string name;
-    // The window count can see a dialog before the listing does; Esc sent before the dialog
-    // shows goes to the frame (a loaded machine lets several go by).
-    (void)WaitFor(
-        [&] {
-          bool listed = false;
-          for (const ScreenWindow& w : screen_->VisibleWindows()) {
-            if (w.id == frame_->id || w.override_redirect) continue;
-            name = w.name;
-            listed = true;
-          }
-          return program_->Ended() || listed;
-        },
-        kStepWaitMs);
-    for (int i = 0; i < 4 && !CountBecomes(base_count_, i == 0 ? 200 : 1500); ++i)
+    for (int i = 0; i < 4; ++i) {
+      // Between two questions no dialog shows, so the count alone cannot tell the end. The
+      // program answers a ping from an event loop only, the next question's or its own, and by
+      // then the next question is on the screen and waits for keys.
+      (void)xquery::Ping(screen_->Display(), std::stoul(frame_->id), kStepWaitMs);
+      if (VisibleCount() == base_count_) break;
+      // Esc sent before the dialog is listed goes to the frame.
+      std::optional<ScreenWindow> dialog;
+      (void)WaitFor([&] { return program_->Ended() || (dialog = TopDialog()).has_value(); }, kStepWaitMs);
+      if (!dialog) break;
+      if (name.empty()) name = dialog->name;
       (void)Xdotool({"key", "Escape"});
-    if (!CountBecomes(base_count_, 100)) Finding("\"" + name + "\" stays open after Esc");
+      (void)WaitFor(
+          [&] {
+            const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
+            return program_->Ended() ||
+                   std::none_of(windows.begin(), windows.end(),
+                                [&](const ScreenWindow& w) { return w.id == dialog->id; });
+          },
+          kStepWaitMs);
+    }
+    if (!CountBecomes(base_count_)) Finding("\"" + name + "\" stays open after Esc");
     before_ = screen_->Grab();
     return name;
   }
@@ -652,7 +668,7 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
         return false;
       }
     }
-    if (!WaitFor([&] { return MenuGoneNow(); }, 2000)) {
+    if (!MenuGone()) {
       Finding(where + " (" + how + "): the keys left the menu open");
       CloseMenus();
       return false;
@@ -877,7 +893,7 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
     // The entries' states follow where each program's cursor stands: their texts are compared.
     CompareRows(where, popups.front(), reference, true);
     (void)Xdotool({"key", "Escape"});
-    if (!CountBecomes(base_count_, 2000)) {
+    if (!CountBecomes(base_count_)) {
       (void)Xdotool({"key", "Escape"});
       (void)CountBecomes(base_count_);
     }
