@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/user_input_fixture.h"
+#include "app/x_display_query.h"
 #include "core/analysis_dialogs.h"
 #include "core/core_command_ids.h"
 #include "core/core_ids.h"
@@ -381,16 +382,10 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
                  frame_->rect.height() - kWalkStatusBarHeight);
   }
 
-  // How many windows the screen shows now, from one quick listing; -1 when it failed.
-  int VisibleCount() const {
-    platform::ProcessOptions options;
-    options.timeout_ms = 10000;
-    const platform::ProcessResult listing = platform::RunProcess(
-        {"env", "DISPLAY=" + screen_->Display(), "xdotool", "search", "--onlyvisible", "--name", ""},
-        options);
-    if (listing.exit_code != 0 && listing.exit_code != 1) return -1;
-    return static_cast<int>(std::count(listing.out.begin(), listing.out.end(), '\n'));
-  }
+  // How many windows the screen shows now; -1 when the server could not be asked. Asked in this
+  // process: the walk polls it hundreds of times, and a helper program per poll made a busy
+  // machine's walk outlast its time-out.
+  int VisibleCount() const { return xquery::ViewableCount(screen_->Display()); }
 
   // Waits until the screen shows count windows.
   bool CountBecomes(int count, int wait_ms = kStepWaitMs) const {
@@ -414,11 +409,43 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
     return popups;
   }
 
+  // The rows of a menu on the screen that look unlike the offscreen one's, each with its share
+  // alike; separators, recent files and the narrative test are not compared.
+  static std::vector<std::pair<const WalkRow*, double>> UnlikeRows(const QImage& shown, const QRect& window,
+                                                                   const WalkMenu& expected, bool ink) {
+    std::vector<std::pair<const WalkRow*, double>> unlike;
+    for (const WalkRow& row : expected.rows) {
+      if (row.separator || RecentFileEntry(row.id)) continue;
+      // The offscreen program runs without the narrative test's data dialog, which enables it.
+      if (row.id == cmd::kNarrativeTest) continue;
+      const double alike = ink ? RowInkAlike(shown, window, expected.image, row.rect)
+                               : RowAlike(shown, window, expected.image, row.rect);
+      if (alike < (ink ? kWalkInkAlike : kWalkRowAlike)) unlike.emplace_back(&row, alike);
+    }
+    return unlike;
+  }
+
+  // The screen once the program has painted the menu in window. A pop-up is listed as soon as it
+  // is mapped, and until the program paints it, it shows what lies beneath it (a busy machine
+  // leaves it so for longer than any quiet spell): the wait ends when every row looks as the
+  // offscreen program's. A menu that never does is judged as it holds still.
+  QImage PaintedMenu(const ScreenWindow& window, const WalkMenu& expected, bool ink) const {
+    QImage shown;
+    const bool painted = WaitFor(
+        [&] {
+          shown = screen_->Grab();
+          return program_->Ended() ||
+                 (!shown.isNull() && UnlikeRows(shown, window.rect, expected, ink).empty());
+        },
+        kStepWaitMs);
+    return painted ? shown : Still(window.rect);
+  }
+
   // Compares a menu on the screen with the offscreen one, row for row; the rows that differ
   // become findings.
   void CompareRows(const std::string& where, const ScreenWindow& window, const WalkMenu& expected,
                    bool ink_only = false) {
-    const QImage shown = Still(window.rect);
+    const QImage shown = PaintedMenu(window, expected, ink_only);
     if (shown.isNull()) {
       Finding(where + ": the menu never held still");
       return;
@@ -434,18 +461,11 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
       Finding(text.str());
       qthost::testing_support::SaveScreenshot(shown, "keyboard_walk_menu_size");
     }
-    for (const WalkRow& row : expected.rows) {
-      if (row.separator || RecentFileEntry(row.id)) continue;
-      // The offscreen program runs without the narrative test's data dialog, which enables it.
-      if (row.id == cmd::kNarrativeTest) continue;
-      const bool ink = ink_only;
-      const double alike = ink ? RowInkAlike(shown, window.rect, expected.image, row.rect)
-                               : RowAlike(shown, window.rect, expected.image, row.rect);
-      if (alike >= (ink ? kWalkInkAlike : kWalkRowAlike)) continue;
+    for (const auto& [row, alike] : UnlikeRows(shown, window.rect, expected, ink_only)) {
       std::ostringstream text;
-      text << where << " > \"" << Plain(row.text) << "\" (" << row.id << ", "
-           << (row.enabled ? "enabled" : "grey") << " in the program's state): the screen shows the row's "
-           << (ink ? "text " : "") << static_cast<int>(alike * 100) << "% alike";
+      text << where << " > \"" << Plain(row->text) << "\" (" << row->id << ", "
+           << (row->enabled ? "enabled" : "grey") << " in the program's state): the screen shows the row's "
+           << (ink_only ? "text " : "") << static_cast<int>(alike * 100) << "% alike";
       Finding(text.str());
       qthost::testing_support::SaveScreenshot(shown.copy(window.rect),
                                               "keyboard_walk_row_shown" + std::to_string(findings_.size()));
@@ -537,25 +557,41 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
     return "dialog \"" + CloseDialogByEsc() + "\"";
   }
 
-  // Closes the dialog on the screen with Esc (a few when a command asks several questions); its name.
+  // The topmost window beside the frame and its pop-ups: the dialog shown last.
+  std::optional<ScreenWindow> TopDialog() const {
+    std::optional<ScreenWindow> top;
+    for (const ScreenWindow& w : screen_->VisibleWindows()) {
+      if (w.id != frame_->id && !w.override_redirect) top = w;
+    }
+    return top;
+  }
+
+  // Closes the dialog on the screen with Esc (one after the other when a command asks several
+  // questions), as the offscreen program's dialogs were ended; the first one's name.
   std::string CloseDialogByEsc() {
     std::string name;
-    // The window count can see a dialog before the listing does; Esc sent before the dialog
-    // shows goes to the frame (a loaded machine lets several go by).
-    (void)WaitFor(
-        [&] {
-          bool listed = false;
-          for (const ScreenWindow& w : screen_->VisibleWindows()) {
-            if (w.id == frame_->id || w.override_redirect) continue;
-            name = w.name;
-            listed = true;
-          }
-          return program_->Ended() || listed;
-        },
-        kStepWaitMs);
-    for (int i = 0; i < 4 && !CountBecomes(base_count_, i == 0 ? 200 : 1500); ++i)
+    for (int i = 0; i < 4; ++i) {
+      // Between two questions no dialog shows, so the count alone cannot tell the end. The
+      // program answers a ping from an event loop only, the next question's or its own, and by
+      // then the next question is on the screen and waits for keys.
+      (void)xquery::Ping(screen_->Display(), std::stoul(frame_->id), kStepWaitMs);
+      if (VisibleCount() == base_count_) break;
+      // Esc sent before the dialog is listed goes to the frame.
+      std::optional<ScreenWindow> dialog;
+      (void)WaitFor([&] { return program_->Ended() || (dialog = TopDialog()).has_value(); }, kStepWaitMs);
+      if (!dialog) break;
+      if (name.empty()) name = dialog->name;
       (void)Xdotool({"key", "Escape"});
-    if (!CountBecomes(base_count_, 100)) Finding("\"" + name + "\" stays open after Esc");
+      (void)WaitFor(
+          [&] {
+            const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
+            return program_->Ended() ||
+                   std::none_of(windows.begin(), windows.end(),
+                                [&](const ScreenWindow& w) { return w.id == dialog->id; });
+          },
+          kStepWaitMs);
+    }
+    if (!CountBecomes(base_count_)) Finding("\"" + name + "\" stays open after Esc");
     before_ = screen_->Grab();
     return name;
   }
@@ -632,7 +668,7 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
         return false;
       }
     }
-    if (!WaitFor([&] { return MenuGoneNow(); }, 2000)) {
+    if (!MenuGone()) {
       Finding(where + " (" + how + "): the keys left the menu open");
       CloseMenus();
       return false;
@@ -857,7 +893,7 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
     // The entries' states follow where each program's cursor stands: their texts are compared.
     CompareRows(where, popups.front(), reference, true);
     (void)Xdotool({"key", "Escape"});
-    if (!CountBecomes(base_count_, 2000)) {
+    if (!CountBecomes(base_count_)) {
       (void)Xdotool({"key", "Escape"});
       (void)CountBecomes(base_count_);
     }

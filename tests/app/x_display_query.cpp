@@ -3,8 +3,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 
 #include <bit>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -116,6 +119,16 @@ void Collect(Display* display, ::Window window, std::vector<WindowInfo>& out) {
   for (const ::Window child : children) Collect(display, child, out);
 }
 
+int CountViewable(Display* display, ::Window window) {
+  int count = 0;
+  for (const ::Window child : ChildrenOf(display, window)) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, child, &attributes) != 0 && attributes.map_state == IsViewable) ++count;
+    count += CountViewable(display, child);
+  }
+  return count;
+}
+
 }  // namespace
 
 std::vector<WindowInfo> ViewableWindows(const std::string& display_name) {
@@ -124,6 +137,12 @@ std::vector<WindowInfo> ViewableWindows(const std::string& display_name) {
   if (display == nullptr) return out;
   Collect(display.get(), DefaultRootWindow(display.get()), out);
   return out;
+}
+
+int ViewableCount(const std::string& display_name) {
+  const Connection display = Open(display_name);
+  if (display == nullptr) return -1;
+  return CountViewable(display.get(), DefaultRootWindow(display.get()));
 }
 
 std::vector<WindowInfo> TopLevelWindows(const std::string& display_name) {
@@ -164,6 +183,50 @@ std::vector<WindowInfo> Describe(const std::string& display_name, const std::vec
     out.push_back(std::move(info));
   }
   return out;
+}
+
+bool Ping(const std::string& display_name, unsigned long window, int timeout_ms) {
+  const Connection connection = Open(display_name);
+  if (connection == nullptr) return false;
+  Display* display = connection.get();
+  const ::Window root = DefaultRootWindow(display);
+  // The answer goes to the root window, to those who watch it or its children (Qt versions
+  // differ in which).
+  XSelectInput(display, root, StructureNotifyMask | SubstructureNotifyMask);
+  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+  // The answer repeats the ping: its time field, 32 bits on the wire, tells this ping from any
+  // other.
+  const auto stamp = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                               std::chrono::steady_clock::now().time_since_epoch())
+                                               .count());
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(ping);
+  event.xclient.data.l[1] = static_cast<long>(stamp);
+  event.xclient.data.l[2] = static_cast<long>(window);
+  // No event mask: the event goes to the client that made the window.
+  if (XSendEvent(display, window, False, NoEventMask, &event) == 0) return false;
+  XFlush(display);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (true) {
+    while (XPending(display) > 0) {
+      XEvent answer{};
+      XNextEvent(display, &answer);
+      if (answer.type == ClientMessage && answer.xclient.message_type == protocols &&
+          static_cast<Atom>(answer.xclient.data.l[0]) == ping &&
+          static_cast<uint32_t>(answer.xclient.data.l[1]) == stamp)
+        return true;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd readable{ConnectionNumber(display), POLLIN, 0};
+    (void)::poll(&readable, 1, static_cast<int>(left.count()));
+  }
 }
 
 std::vector<unsigned long> Property(const std::string& display_name, unsigned long id,

@@ -26,11 +26,21 @@ struct WindowInfo {
 // each one's children in the same way, depth after depth. Empty when the display cannot be opened.
 std::vector<WindowInfo> ViewableWindows(const std::string& display);
 
+// How many windows ViewableWindows would list, from one cheap walk of the tree; -1 when the display
+// cannot be opened.
+int ViewableCount(const std::string& display);
+
 // The root's direct children, viewable or not, bottom to top, with their places relative to the root.
 std::vector<WindowInfo> TopLevelWindows(const std::string& display);
 
 // The given windows in order with place and name; a window gone keeps its place with zeros.
 std::vector<WindowInfo> Describe(const std::string& display, const std::vector<unsigned long>& ids);
+
+// Sends the program that made window a ping (_NET_WM_PING) and waits for its answer; false when
+// none came within timeout_ms. A Qt program answers only while an event loop of it reads the
+// server's events, and after the requests it made before: whatever it mapped or unmapped before
+// it got back to an event loop is on the screen once the answer is here.
+bool Ping(const std::string& display, unsigned long window, int timeout_ms);
 
 // The 32-bit values of a window's property (window ids, cardinals); the root's when id is 0.
 // Empty when it is unset or the display cannot be opened.
