@@ -27,6 +27,7 @@
 #include "app/qt_app_fixture.h"
 #include "app/user_input_fixture.h"
 #include "app/virtual_screen.h"
+#include "app/x_display_query.h"
 #include "core/automation_exit_codes.h"
 #include "core/core_command_ids.h"
 #include "core/main_frame.h"
@@ -717,13 +718,8 @@ TEST_F(UserInputTest, AFileHandedOverDuringAQuestionOpensOnceItIsAnswered) {
   ASSERT_TRUE(finalized) << "the handed file did not open after the answer";
   // A question is listed once mapped, and takes the keys a moment later: an Escape sent in between
   // goes to the frame, and the question stays.
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        const platform::ProcessResult focus =
-            platform::RunProcess({"env", "DISPLAY=" + screen_->Display(), "xdotool", "getwindowfocus"});
-        return focus.Succeeded() && focus.out == finalized->id + "\n";
-      },
-      kStepWaitMs))
+  ASSERT_TRUE(WaitFor([&] { return std::to_string(xquery::KeyWindow(screen_->Display())) == finalized->id; },
+                      kStepWaitMs))
       << "the question about the open recording never took the keys";
   ASSERT_TRUE(Xdotool({"key", "Escape"}));
   EXPECT_TRUE(Named("00007.QRS")) << "the handed file did not open after the answer";

@@ -185,6 +185,37 @@ std::vector<WindowInfo> Describe(const std::string& display_name, const std::vec
   return out;
 }
 
+unsigned long KeyWindow(const std::string& display_name) {
+  const Connection connection = Open(display_name);
+  if (connection == nullptr) return 0;
+  Display* display = connection.get();
+  const ::Window root = DefaultRootWindow(display);
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  if (focus == None) return 0;
+  if (focus == PointerRoot || focus == root) {
+    // Without a window manager, a focused window that goes away leaves the focus on the root, and
+    // the keys go to the window under the pointer.
+    ::Window at_root = 0;
+    ::Window child = 0;
+    int x = 0;
+    int y = 0;
+    int local_x = 0;
+    int local_y = 0;
+    unsigned int buttons = 0;
+    if (XQueryPointer(display, root, &at_root, &child, &x, &y, &local_x, &local_y, &buttons) == 0) return 0;
+    return child;
+  }
+  for (::Window window = focus;;) {
+    ::Window parent = 0;
+    (void)ChildrenOf(display, window, &parent);
+    if (parent == 0) return 0;
+    if (parent == root) return window;
+    window = parent;
+  }
+}
+
 bool Ping(const std::string& display_name, unsigned long window, int timeout_ms) {
   const Connection connection = Open(display_name);
   if (connection == nullptr) return false;

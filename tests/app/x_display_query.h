@@ -36,6 +36,11 @@ std::vector<WindowInfo> TopLevelWindows(const std::string& display);
 // The given windows in order with place and name; a window gone keeps its place with zeros.
 std::vector<WindowInfo> Describe(const std::string& display, const std::vector<unsigned long>& ids);
 
+// The top-level window (a child of the root) that a key pressed now goes to: the one holding the
+// input focus, or with the focus on the root the one under the pointer; 0 when none or the display
+// cannot be opened.
+unsigned long KeyWindow(const std::string& display);
+
 // Sends the program that made window a ping (_NET_WM_PING) and waits for its answer; false when
 // none came within timeout_ms. A Qt program answers only while an event loop of it reads the
 // server's events, and after the requests it made before: whatever it mapped or unmapped before
