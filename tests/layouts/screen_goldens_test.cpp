@@ -94,7 +94,7 @@ size_t ClientCanvases(const win::Window& window) {
   return record != nullptr ? record->client.size() : 0;
 }
 
-size_t Count(const Lines& lines, std::string_view prefix) {
+size_t CountIn(const Lines& lines, std::string_view prefix) {
   size_t n = 0;
   for (const std::string& line : lines) n += line.rfind(prefix, 0) == 0 ? 1 : 0;
   return n;
@@ -179,11 +179,11 @@ TEST_F(ScreenGoldens, BeatEditingStripWindowUnderTheNavigation) {
   ASSERT_NE(dynamic_cast<CECGStripWnd*>(area->GetHostedWindow()), nullptr);
   const Lines lines = Screen(*area);
   // Both traces, the labels of a ventricular beat among normal ones, the header and the toolbar.
-  EXPECT_GT(Count(lines, "PolylineTo "), 50u);
+  EXPECT_GT(CountIn(lines, "PolylineTo "), 50u);
   EXPECT_TRUE(HasText(lines, "\"N\""));
   EXPECT_TRUE(HasText(lines, "\"V\""));
   EXPECT_TRUE(HasText(lines, "\"08:00:00\""));
-  EXPECT_EQ(Count(lines, "== ToolbarWindow32 id 1025"), 1u);
+  EXPECT_EQ(CountIn(lines, "== ToolbarWindow32 id 1025"), 1u);
   testsupport::ExpectScreenGolden("layouts", "ecg_strip_edit_window", lines);
 }
 
@@ -194,7 +194,7 @@ TEST_F(ScreenGoldens, ECGPageWithFullDisclosure) {
   ASSERT_NE(dynamic_cast<CECGWnd*>(area->GetHostedWindow()), nullptr);
   const Lines lines = Screen(*area);
   // Twelve rows of two channels, each row headed by its clock time.
-  EXPECT_GT(Count(lines, "Polyline "), 24u);
+  EXPECT_GT(CountIn(lines, "Polyline "), 24u);
   EXPECT_TRUE(HasText(lines, "\"08:00:48\""));
   EXPECT_TRUE(HasText(lines, "\"08:08:50\""));
   testsupport::ExpectScreenGolden("layouts", "ecg_page_window", lines);
@@ -323,7 +323,7 @@ TEST_F(ScreenGoldens, StripWithTheCaliperOn) {
   ASSERT_EQ(Doc().GetViewFields().caliper, 1);
   Lines lines = ClientDrawing(strip);
   const size_t switched_on = ClientCanvases(strip);
-  EXPECT_GT(Count(lines, "SetROP2 xorpen"), 0u) << "the cursors are drawn as soon as the caliper is on";
+  EXPECT_GT(CountIn(lines, "SetROP2 xorpen"), 0u) << "the cursors are drawn as soon as the caliper is on";
 
   // B from wherever it starts to the middle of the strip's right half, the left button held.
   const gfx::Point at = strip.OffsetInTopLevel();
@@ -370,7 +370,7 @@ TEST_F(ScreenGoldens, OnlineSweepAfterFedBatches) {
   }
   ASSERT_GT(sweeps[0]->GetSweepPos(), 0);
   Lines lines = ClientDrawing(*area->GetHostedWindow());
-  EXPECT_GT(Count(lines, "-- client dc"), 10u);
+  EXPECT_GT(CountIn(lines, "-- client dc"), 10u);
   lines.push_back("-- repainted");
   for (std::string& line : Screen(*area)) lines.push_back(std::move(line));
   // "1 mV" keeps to its box beside the calibration bar instead of crossing it.

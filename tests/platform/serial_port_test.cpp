@@ -74,7 +74,7 @@ class PtyPair {
   std::string slave_;
 };
 
-std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> LineBytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 std::vector<uint8_t> ReadFrom(SerialPort& port, size_t count, int timeout_ms) {
   std::vector<uint8_t> buffer(count);
@@ -121,7 +121,7 @@ TEST(SerialPort, MovesEveryByteValueUnchangedBothWays) {
   EXPECT_EQ(ReadFrom(port, all.size(), 1000), all);
 
   port.Write(std::string_view("S9600\r"));
-  EXPECT_EQ(pty.Receive(6), Bytes("S9600\r"));
+  EXPECT_EQ(pty.Receive(6), LineBytes("S9600\r"));
 }
 
 TEST(SerialPort, ReadStopsAtTheTimeOutWithWhatArrived) {
@@ -133,9 +133,9 @@ TEST(SerialPort, ReadStopsAtTheTimeOutWithWhatArrived) {
   EXPECT_TRUE(ReadFrom(port, 4, 0).empty()) << "nothing waiting and no time to wait";
   EXPECT_LT(steady_clock::now() - t0, milliseconds(500));
 
-  pty.Send(Bytes("ACK"));
+  pty.Send(LineBytes("ACK"));
   const auto t1 = steady_clock::now();
-  EXPECT_EQ(ReadFrom(port, 10, 30), Bytes("ACK"));
+  EXPECT_EQ(ReadFrom(port, 10, 30), LineBytes("ACK"));
   const auto waited = steady_clock::now() - t1;
   EXPECT_GE(waited, milliseconds(30)) << "a short read waits out its time";
   EXPECT_LT(waited, milliseconds(1000));
@@ -148,14 +148,14 @@ TEST(SerialPort, AvailableCountsWaitingBytesAndPurgeDropsThem) {
   EXPECT_EQ(port.Available(), 0u);
 
   // The bytes of one write reach the slave together: once the first is readable, all are there.
-  pty.Send(Bytes("xstale"));
-  ASSERT_EQ(ReadFrom(port, 1, 1000), Bytes("x"));
+  pty.Send(LineBytes("xstale"));
+  ASSERT_EQ(ReadFrom(port, 1, 1000), LineBytes("x"));
   EXPECT_EQ(port.Available(), 5u);
 
   port.Purge();
   EXPECT_EQ(port.Available(), 0u);
-  pty.Send(Bytes("new"));
-  EXPECT_EQ(ReadFrom(port, 3, 1000), Bytes("new"));
+  pty.Send(LineBytes("new"));
+  EXPECT_EQ(ReadFrom(port, 3, 1000), LineBytes("new"));
 }
 
 TEST(SerialPort, OpenFailureIsAValueNamingTheDevice) {
@@ -182,7 +182,7 @@ TEST(SerialPort, OpenFailureIsAValueNamingTheDevice) {
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(port.Error(), c.device + ": " + c.fault);
     EXPECT_EQ(port.Available(), 0u);
-    EXPECT_THROW(port.Write(Bytes("S")), IoError);
+    EXPECT_THROW(port.Write(LineBytes("S")), IoError);
   }
 }
 
@@ -203,8 +203,8 @@ TEST(SerialPort, IsExclusiveUntilClosed) {
   SerialPort moved = std::move(second);
   EXPECT_FALSE(second.IsOpen());
   EXPECT_TRUE(moved.IsOpen());
-  moved.Write(Bytes("ok"));
-  EXPECT_EQ(pty.Receive(2), Bytes("ok"));
+  moved.Write(LineBytes("ok"));
+  EXPECT_EQ(pty.Receive(2), LineBytes("ok"));
   EXPECT_TRUE(moved.Close());
   EXPECT_TRUE(moved.Close()) << "closing twice is harmless";
   EXPECT_TRUE(first.Open(pty.SlavePath(), 9600)) << first.Error();
@@ -223,7 +223,7 @@ TEST(SerialPort, DeviceFailuresThrowNamingTheDevice) {
     } catch (const IoError& e) {
       EXPECT_EQ(e.where(), pty.SlavePath());
     }
-    EXPECT_THROW(port.Write(Bytes("x")), IoError);
+    EXPECT_THROW(port.Write(LineBytes("x")), IoError);
   }
   {
     SCOPED_TRACE("nobody takes the bytes");

@@ -20,14 +20,14 @@
 namespace {
 
 using recordertest::RecorderScreenTest;
-using P = TRecorderProgrammer;
+using Prog = TRecorderProgrammer;
 using WordList = std::vector<std::string>;
 
 constexpr int kZK130 = TRecorderProtocol::kKindZK130;
 constexpr int kZK133 = TRecorderProtocol::kKindZK133;
 constexpr int kZK131 = TRecorderProtocol::kKindZK131;
 
-platform::OleDateTime Date(int year, int month, int day) {
+platform::OleDateTime OleDate(int year, int month, int day) {
   return document::ToOleDateTime({year, month, day, 0, 0, 0, 0});
 }
 
@@ -39,16 +39,16 @@ TEST(TRecorderProgrammer, AgeCountsWholeYearsToTheBirthday) {
     int want;
   };
   const Case cases[] = {
-      {"the day before the birthday", Date(1950, 12, 9), {2026, 12, 8}, 75},
-      {"on the birthday", Date(1950, 12, 9), {2026, 12, 9}, 76},
-      {"a month before the birthday", Date(1950, 12, 9), {2026, 11, 30}, 75},
-      {"born this year, after today's date", Date(2026, 12, 20), {2026, 3, 1}, 0},
-      {"born this year", Date(2026, 1, 5), {2026, 12, 8}, 0},
+      {"the day before the birthday", OleDate(1950, 12, 9), {2026, 12, 8}, 75},
+      {"on the birthday", OleDate(1950, 12, 9), {2026, 12, 9}, 76},
+      {"a month before the birthday", OleDate(1950, 12, 9), {2026, 11, 30}, 75},
+      {"born this year, after today's date", OleDate(2026, 12, 20), {2026, 3, 1}, 0},
+      {"born this year", OleDate(2026, 1, 5), {2026, 12, 8}, 0},
       {"no birth date", platform::OleDateTime{1, 0.0}, {2026, 12, 8}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(P::AgeInYears(c.birth, c.today), c.want);
+    EXPECT_EQ(Prog::AgeInYears(c.birth, c.today), c.want);
   }
 }
 
@@ -60,7 +60,7 @@ class ProgrammingTest : public RecorderScreenTest {
     patient.surname = "Muster";
     patient.first_name = "Erika";
     patient.patient_id = "P-4711";
-    patient.birth_date = Date(1950, 12, 9);
+    patient.birth_date = OleDate(1950, 12, 9);
     patient.sex = 1;
     patient.height = 168;
     patient.weight = 61;
@@ -97,7 +97,7 @@ class ProgrammingTest : public RecorderScreenTest {
       auto lock = sim_->Lock();
       sim_->Model().ClearLog();
     }
-    return P(*doc_, link_.get()).Run();
+    return Prog(*doc_, link_.get()).Run();
   }
 
   int Count(const std::string& word) {
@@ -162,7 +162,7 @@ TEST_F(ProgrammingTest, TheTwoChannelRecordHoldsTheDocumentAndTheStartTime) {
   clock_.Set({2026, 12, 8, 11, 0, 0, 0});
   ASSERT_TRUE(Program(Config(kZK130)));
   const TRecordingData& recording = doc_->GetRecordingData();
-  EXPECT_EQ(recording.start_date, Date(2026, 12, 8));
+  EXPECT_EQ(recording.start_date, OleDate(2026, 12, 8));
   EXPECT_NEAR(recording.start_time.days, 11.0 / 24.0, 1e-9);
 
   auto lock = sim_->Lock();
@@ -172,12 +172,12 @@ TEST_F(ProgrammingTest, TheTwoChannelRecordHoldsTheDocumentAndTheStartTime) {
   EXPECT_EQ(record.last_name, "Muster");
   EXPECT_EQ(record.first_name, "Erika");
   EXPECT_EQ(record.pat_id, "P-4711");
-  EXPECT_EQ(record.date_of_birth, Date(1950, 12, 9).days);
+  EXPECT_EQ(record.date_of_birth, OleDate(1950, 12, 9).days);
   EXPECT_EQ(record.sex, 1);
   EXPECT_EQ(record.height, 168.0);
   EXPECT_EQ(record.weight, 61.0);
   EXPECT_FALSE(record.pace_maker);
-  EXPECT_EQ(record.start_date, Date(2026, 12, 8).days);
+  EXPECT_EQ(record.start_date, OleDate(2026, 12, 8).days);
   EXPECT_NEAR(record.start_time, 11.0 / 24.0, 1e-12);
   EXPECT_TRUE(record.pace_maker_detection);
 }
@@ -201,11 +201,11 @@ TEST_F(ProgrammingTest, TheCardRecorderStoresBlocksEqualToTheDocument) {
   EXPECT_EQ(p.weight, patient.weight);
   EXPECT_EQ(p.pace_maker, 0);
   EXPECT_EQ(p.pace_maker_type, "");
-  EXPECT_EQ(p.pace_maker_act_date.days, Date(2026, 12, 8).days);
+  EXPECT_EQ(p.pace_maker_act_date.days, OleDate(2026, 12, 8).days);
 
-  const std::optional<TRecorderBlocks::Block> flex = sim_->Model().FlexBlock(P::kAddressBlockNumber);
+  const std::optional<TRecorderBlocks::Block> flex = sim_->Model().FlexBlock(Prog::kAddressBlockNumber);
   ASSERT_TRUE(flex.has_value());
-  const TAddressBlockFields a = TRecorderBlocks::UnpackAddressBlock(P::kFileVersion, *flex);
+  const TAddressBlockFields a = TRecorderBlocks::UnpackAddressBlock(Prog::kFileVersion, *flex);
   EXPECT_EQ(a.address, patient.address);
   EXPECT_EQ(a.fon, patient.telephone);
   EXPECT_EQ(a.station, patient.station);
@@ -214,7 +214,7 @@ TEST_F(ProgrammingTest, TheCardRecorderStoresBlocksEqualToTheDocument) {
   const TRecordingBlockFields r =
       TRecorderBlocks::UnpackRecordingBlock(sim_->Model().RecordingBlock(), clock_);
   EXPECT_EQ(r.recording_date.days, recording.start_date.days);
-  EXPECT_EQ(recording.start_date, Date(2026, 12, 8));
+  EXPECT_EQ(recording.start_date, OleDate(2026, 12, 8));
   EXPECT_NEAR(r.recording_time.days, (9 * 3600 + 15 * 60 + 30) / 86400.0, 1.0 / 86400.0);
   EXPECT_NEAR(recording.start_time.days, r.recording_time.days, 1.0 / 86400.0);
   EXPECT_EQ(r.recording_type, 7);
@@ -235,8 +235,8 @@ TEST_F(ProgrammingTest, AnUnformattedCardIsFormattedAndExaminedAgain) {
   const WordList words = sim_->CommandWords();
   ASSERT_GE(words.size(), want.size());
   EXPECT_EQ(WordList(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(want.size())), want);
-  EXPECT_EQ(Asked(P::kNotFormattedString), 1);
-  EXPECT_EQ(Asked(P::kStillFormattingString), 1);
+  EXPECT_EQ(Asked(Prog::kNotFormattedString), 1);
+  EXPECT_EQ(Asked(Prog::kStillFormattingString), 1);
   auto lock = sim_->Lock();
   EXPECT_EQ(sim_->Model().FormatCount(), 1);
 }
@@ -253,29 +253,29 @@ TEST_F(ProgrammingTest, CardRecorderQuestionsOfferRetryAndCancel) {
       {"flat battery: Retry asks again, Cancel gives up",
        [](recsim::SimConfig& c) { c.battery_hours = 0; },
        {win::kIdRetry, win::kIdCancel},
-       P::kBatteryEmptyString,
+       Prog::kBatteryEmptyString,
        "BATStat"},
       // Failed battery queries no longer repeat without end.
       {"battery query fails",
        [](recsim::SimConfig& c) { c.faults.silent_word = "BATStat"; },
        {win::kIdRetry, win::kIdCancel},
-       P::kBatteryFailedString,
+       Prog::kBatteryFailedString,
        "BATStat"},
       // Retry after a failed capacity query queries again.
       {"capacity query fails",
        [](recsim::SimConfig& c) { c.faults.short_answer = "MMCSize"; },
        {win::kIdRetry, win::kIdCancel},
-       P::kCapacityFailedString,
+       Prog::kCapacityFailedString,
        "MMCSize"},
       {"write-protected card",
        [](recsim::SimConfig& c) { c.card_status = 2; },
        {win::kIdRetry, win::kIdCancel},
-       P::kWriteProtectedString,
+       Prog::kWriteProtectedString,
        "MMCStat"},
       {"no card",
        [](recsim::SimConfig& c) { c.card_status = 0; },
        {win::kIdCancel},
-       P::kNoCardString,
+       Prog::kNoCardString,
        "MMCStat"},
   };
   for (const Case& c : cases) {
@@ -302,14 +302,14 @@ TEST_F(ProgrammingTest, ConfirmationNoChecksTheCardAgainAndCancelFails) {
 }
 
 TEST_F(ProgrammingTest, ConfirmationTextAddsTheSmallCardNoteUpTo32Mb) {
-  ASSERT_FALSE(platform::LoadString(P::kSmallCardString).empty());
+  ASSERT_FALSE(platform::LoadString(Prog::kSmallCardString).empty());
   for (const int mb : {31, 32, 33, 1024}) {
     SCOPED_TRACE(mb);
-    const std::string text = P::ConfirmationText(40, mb);
+    const std::string text = Prog::ConfirmationText(40, mb);
     EXPECT_NE(text.find("40 h"), std::string::npos);
     EXPECT_NE(text.find(std::to_string(mb) + " MB"), std::string::npos);
-    EXPECT_EQ(text.find(platform::LoadString(P::kSmallCardString)) != std::string::npos, mb <= 32);
-    EXPECT_NE(text.find("\n\n" + platform::LoadString(P::kConfirmNote3String)), std::string::npos);
+    EXPECT_EQ(text.find(platform::LoadString(Prog::kSmallCardString)) != std::string::npos, mb <= 32);
+    EXPECT_NE(text.find("\n\n" + platform::LoadString(Prog::kConfirmNote3String)), std::string::npos);
   }
 }
 
@@ -358,9 +358,9 @@ TEST_F(ProgrammingTest, UnknownRecorderFailsWithItsMessage) {
   doc_->GetRecorderIdentification().recorder_kind = 9;
   link_ = recorder::MakeRecorderLink(recorder::kInterfaceUsbConverter);
   ASSERT_TRUE(link_->Open(0, sim_->DevicePath()));
-  EXPECT_FALSE(P(*doc_, link_.get()).Run());
+  EXPECT_FALSE(Prog(*doc_, link_.get()).Run());
   EXPECT_EQ(MessagesAsked(), std::vector<std::string>{"HolterTyp unbekannt!"});
-  EXPECT_FALSE(P(*doc_, nullptr).Run());
+  EXPECT_FALSE(Prog(*doc_, nullptr).Run());
 }
 
 // --- Through the online screen: hint 1143 from the panel ---

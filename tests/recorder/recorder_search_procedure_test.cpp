@@ -54,7 +54,7 @@ class HintLog : public document::DocumentView {
   std::vector<int> hints;
 };
 
-recsim::SimConfig Sim(int kind, std::string version = "V1.20") {
+recsim::SimConfig SearchSim(int kind, std::string version = "V1.20") {
   recsim::SimConfig config = recsim::SimConfig::ForKind(kind);
   config.version = std::move(version);
   config.ecg.assign(2000, 0x40);
@@ -194,7 +194,7 @@ TEST_F(NewRecordingProcedureTest, EachRecorderGetsItsPromptAndTheProgrammingScre
     SCOPED_TRACE(c.name);
     shown_.clear();
     view_.hints.clear();
-    recsim::PtyRecorder sim(Sim(c.kind, c.version));
+    recsim::PtyRecorder sim(SearchSim(c.kind, c.version));
     recorder::Environment().probe_names = {sim.DevicePath()};
     doc_->GetSettings().SetInt(SettingKey::kUnits, c.units);
     Answer(c.answers);
@@ -213,7 +213,7 @@ TEST_F(NewRecordingProcedureTest, EachRecorderGetsItsPromptAndTheProgrammingScre
 }
 
 TEST_F(NewRecordingProcedureTest, PatientFromTheSheetGoesIntoTheDocument) {
-  recsim::PtyRecorder sim(Sim(2));
+  recsim::PtyRecorder sim(SearchSim(2));
   recorder::Environment().probe_names = {sim.DevicePath()};
   Answer({[](win::Window* modal) {
             auto* sheet = dynamic_cast<CPatientPropertySheet*>(modal);
@@ -242,7 +242,7 @@ TEST_F(NewRecordingProcedureTest, CancelAnywhereLeavesTheDocumentEmpty) {
       {"length", {Press(win::kIdOk), Press(win::kIdCancel)}, {"sheet", "328"}},
       {"prompt", {Press(win::kIdOk), Choose(1), Press(win::kIdCancel)}, {"sheet", "328", "30752"}},
   };
-  recsim::PtyRecorder sim(Sim(4));
+  recsim::PtyRecorder sim(SearchSim(4));
   recorder::Environment().probe_names = {sim.DevicePath()};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -316,7 +316,7 @@ class NewRecordingAutomationTest : public NewRecordingProcedureTest {
 };
 
 TEST_F(NewRecordingAutomationTest, ZK131WordWithAZK130EndsWithCode10) {
-  recsim::PtyRecorder sim(Sim(2));
+  recsim::PtyRecorder sim(SearchSim(2));
   recorder::Environment().probe_names = {sim.DevicePath()};
   Start({"/NewZK131USBRecording", "Anna", "Meier", "42", "1.2.1960", "1", "170", "65", "1"});
   Answer({});
@@ -339,7 +339,7 @@ TEST_F(NewRecordingAutomationTest, ZK131WordWithAZK130EndsWithCode10) {
 }
 
 TEST_F(NewRecordingAutomationTest, NumbersThePatientCannotHoldEndWithABadCommandLine) {
-  recsim::PtyRecorder sim(Sim(4));
+  recsim::PtyRecorder sim(SearchSim(4));
   recorder::Environment().probe_names = {sim.DevicePath()};
   Start({"/NewZK131USBRecording", "Anna", "Meier", "42", "1.2.1960", "99999999999", "170", "65", "0"});
   Answer({});
@@ -353,7 +353,7 @@ TEST_F(NewRecordingAutomationTest, NumbersThePatientCannotHoldEndWithABadCommand
 }
 
 TEST_F(NewRecordingAutomationTest, ZK131WordWithAZK131ProgramsWithTheChosenLength) {
-  recsim::PtyRecorder sim(Sim(4));
+  recsim::PtyRecorder sim(SearchSim(4));
   recorder::Environment().probe_names = {sim.DevicePath()};
   Start({"/NewZK131USBRecording", "Anna", "Meier", "42", "1.2.1960", "2", "170", "65", "0"});
   Answer({Choose(1), Press(win::kIdOk)});

@@ -307,10 +307,13 @@ TEST(RecorderSim, MonitorOverThePtyIsPacedByTheClock) {
   Line line(sim);
   line.Send("MON\r");
   line.Send("\x15");
-  // 125 frames a second: well under a second's worth arrives within 100 ms.
-  const Bytes got = line.Collect(4 * 125, 100);
-  EXPECT_GT(got.size(), 4u * 5);
-  EXPECT_LT(got.size(), 4u * 125);
+  // 125 frames a second: the 25th frame comes 192 ms after the first however fast the machine,
+  // and a busy one only makes it later. The bound leaves a few milliseconds for the clock's steps.
+  const auto start = std::chrono::steady_clock::now();
+  const Bytes got = line.Collect(4 * 25, 20000);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(got.size(), 4u * 25) << "the monitor does not stream";
+  EXPECT_GE(took, std::chrono::milliseconds(180)) << "the frames came faster than the clock";
 }
 
 TEST(RecorderSim, ProgrammingStatusAnswers) {

@@ -103,7 +103,7 @@ class ScriptedRx3Peer {
   std::thread thread_;
 };
 
-Bytes Block(uint8_t number, const Bytes& data) { return recsim::Rx3Model::MakeBlock(number, data); }
+Bytes Rx3Block(uint8_t number, const Bytes& data) { return recsim::Rx3Model::MakeBlock(number, data); }
 const Bytes kEot{TSerialPort::kEot};
 
 // A header group's block: its type, and for part A both part lengths.
@@ -114,7 +114,7 @@ Bytes Header(uint8_t number, uint8_t type, uint16_t length_a = 0, uint16_t lengt
   data[13] = static_cast<uint8_t>(length_a);
   data[14] = static_cast<uint8_t>(length_b >> 8);
   data[15] = static_cast<uint8_t>(length_b);
-  return Block(number, data);
+  return Rx3Block(number, data);
 }
 
 class Rx3Test : public ::testing::Test {
@@ -128,10 +128,10 @@ class Rx3Test : public ::testing::Test {
 };
 
 TEST_F(Rx3Test, ReceiveBlockChecksTheSumAndSeesTheEndOfAGroup) {
-  Bytes good = Block(7, Bytes(128, 0x55));
+  Bytes good = Rx3Block(7, Bytes(128, 0x55));
   Bytes bad = good;
   bad[50] ^= 1;
-  Bytes eot_late = Block(8, Bytes(128, 0x04));  // EOT bytes inside a block are data
+  Bytes eot_late = Rx3Block(8, Bytes(128, 0x04));  // EOT bytes inside a block are data
   struct Case {
     const char* name;
     Bytes bytes;
@@ -195,7 +195,7 @@ std::vector<Bytes> PartBlocks(const Bytes& part, uint8_t first_number) {
     Bytes chunk(128, 0xFF);
     std::copy(with_head.begin() + static_cast<long>(at),
               with_head.begin() + static_cast<long>(std::min(at + 128, with_head.size())), chunk.begin());
-    blocks.push_back(Block(first_number++, chunk));
+    blocks.push_back(Rx3Block(first_number++, chunk));
   }
   return blocks;
 }

@@ -41,7 +41,7 @@ class FramePart : public TPrinter {
   using TPrinter::TPrinter;
 };
 
-std::vector<gfx::rec::Text> TextsOf(const gfx::RecordingCanvas& dc) {
+std::vector<gfx::rec::Text> PartTextsOf(const gfx::RecordingCanvas& dc) {
   std::vector<gfx::rec::Text> texts;
   for (const gfx::DisplayItem& item : dc.Items())
     if (const auto* text = std::get_if<gfx::rec::Text>(&item)) texts.push_back(*text);
@@ -49,7 +49,7 @@ std::vector<gfx::rec::Text> TextsOf(const gfx::RecordingCanvas& dc) {
 }
 
 std::optional<gfx::rec::Text> FindText(const gfx::RecordingCanvas& dc, const std::string& wanted) {
-  for (const gfx::rec::Text& text : TextsOf(dc))
+  for (const gfx::rec::Text& text : PartTextsOf(dc))
     if (text.text == wanted) return text;
   return std::nullopt;
 }
@@ -743,7 +743,7 @@ TEST_F(EventsPageTest, RowCountsMatchTheListsAndMonochromeTicksAreBlack) {
     return n;
   };
   EXPECT_GT(beats_of(kClassVES), 0);
-  const std::vector<gfx::rec::Text> texts = TextsOf(dc);
+  const std::vector<gfx::rec::Text> texts = PartTextsOf(dc);
   for (int row = 0; row < TPrintHREventsPage::kRowCount; ++row) {
     const int code = TPrintHREventsPage::kRowCodes[static_cast<size_t>(row)];
     SCOPED_TRACE(code);

@@ -22,8 +22,8 @@
 namespace {
 
 // Pixels of 0.01 mm at 100 dpi, from the page corner with the default margins (0.4", 0.5").
-int Px(int himetric) { return static_cast<int>(himetric * 100.0 / 2540.0); }
-QRect Block(int top, int height) { return QRect(Px(1016), Px(1270 + top), Px(18500), Px(height)); }
+int StPx(int himetric) { return static_cast<int>(himetric * 100.0 / 2540.0); }
+QRect Block(int top, int height) { return QRect(StPx(1016), StPx(1270 + top), StPx(18500), StPx(height)); }
 
 constexpr platform::StringEntry kSharedSTStrings[] = {
     {23000, "Onset"},    {23001, "Deepest"}, {23002, "End"},      {23003, "Time"},

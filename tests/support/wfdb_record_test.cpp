@@ -14,13 +14,14 @@
 namespace testsupport {
 namespace {
 
-const std::filesystem::path kMitdb = std::filesystem::path(ZK_SHARED_DIR) / "data" / "mitdb";
+const std::filesystem::path kWfdbMitdb = std::filesystem::path(ZK_SHARED_DIR) / "data" / "mitdb";
 
-std::filesystem::path TestDir() { return MakeTestDir("wfdb"); }
+std::filesystem::path WfdbTestDir() { return MakeTestDir("wfdb"); }
 
 TEST(WfdbRecord, ReadsMitBihRecord100) {
-  if (!std::filesystem::exists(kMitdb / "100.hea")) GTEST_SKIP() << "no MIT-BIH records in " << kMitdb;
-  const WfdbRecord record = ReadWfdbRecord(kMitdb / "100");  // also verifies both checksums
+  if (!std::filesystem::exists(kWfdbMitdb / "100.hea"))
+    GTEST_SKIP() << "no MIT-BIH records in " << kWfdbMitdb;
+  const WfdbRecord record = ReadWfdbRecord(kWfdbMitdb / "100");  // also verifies both checksums
   EXPECT_EQ(record.header.record_name, "100");
   EXPECT_EQ(record.header.sampling_frequency, 360.0);
   EXPECT_EQ(record.header.samples_per_signal, 650000);
@@ -38,7 +39,7 @@ TEST(WfdbRecord, ReadsMitBihRecord100) {
   EXPECT_EQ(record.samples[0][8], 1000);
   EXPECT_EQ(record.samples[1][8], 1008);
 
-  const std::vector<WfdbAnnotation> annotations = ReadWfdbAnnotations(kMitdb / "100.atr");
+  const std::vector<WfdbAnnotation> annotations = ReadWfdbAnnotations(kWfdbMitdb / "100.atr");
   std::map<char, int> beats;
   int other = 0;
   for (const WfdbAnnotation& a : annotations) {
@@ -62,7 +63,7 @@ TEST(WfdbRecord, ReadsMitBihRecord100) {
 }
 
 TEST(WfdbRecord, ReadsHeaderVariantsAndInterleavedSignals) {
-  const std::filesystem::path dir = TestDir();
+  const std::filesystem::path dir = WfdbTestDir();
   // Three signals in one 212 file (odd per frame: samples pair across frames), one in a format-16 file.
   const std::vector<std::vector<int16_t>> three = {
       {1, -2, 2047, -2048, 5}, {10, 20, 30, 40, 50}, {-7, 0, 7, 100, -100}};
@@ -104,7 +105,7 @@ TEST(WfdbRecord, ReadsHeaderVariantsAndInterleavedSignals) {
 }
 
 TEST(WfdbRecord, ReadsEveryAnnotationWord) {
-  const std::filesystem::path dir = TestDir();
+  const std::filesystem::path dir = WfdbTestDir();
   const std::vector<TestAnnotation> written = {
       {5, 28, "(AFIB"}, {300, 1}, {300 + 1023, 5, "", 2, 1, 3}, {100000, 8}, {100001, 12, "x"}, {5000000, 1}};
   WriteBytes(dir / "a.atr", EncodeAnnotations(written));
@@ -153,7 +154,7 @@ TEST(WfdbRecord, ReadsEveryAnnotationWord) {
 }
 
 TEST(WfdbRecord, RefusesDamagedFiles) {
-  const std::filesystem::path dir = TestDir();
+  const std::filesystem::path dir = WfdbTestDir();
   const std::vector<std::vector<int16_t>> signals = {{1, 2, 3, 4}, {5, 6, 7, 8}};
   WriteBytes(dir / "ok.dat", Encode212(signals));
   const std::string good_signals = "ok.dat 212 200 11 0 1 " + std::to_string(Checksum(signals[0])) +

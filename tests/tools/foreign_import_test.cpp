@@ -25,7 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using importtest::Listing;
-using importtest::ReadBytes;
 
 constexpr const char* kRecordName = "A1201 05-03-2004 14-22 -----.QRS";
 
@@ -179,7 +178,7 @@ TEST_F(AhaImportTest, TheSampleStoreAndTheBeatReaderReadTheFilesBack) {
   EXPECT_EQ(khi.display_map[0], 0);
   EXPECT_EQ(khi.display_map[1], 1);
   // Frames of the two samples, channel 1 first, copied unchanged.
-  const std::vector<uint8_t> khi_bytes = ReadBytes(Target("KHI"));
+  const std::vector<uint8_t> khi_bytes = importtest::ReadBytes(Target("KHI"));
   ASSERT_EQ(khi_bytes.size(), 4096u + 4000u);
   for (size_t j = 0; j < 1000; ++j) {
     ASSERT_EQ(khi_bytes[4096 + j * 4], record.channel1[j * 2]) << j;
@@ -209,7 +208,7 @@ TEST_F(AhaImportTest, TheSampleStoreAndTheBeatReaderReadTheFilesBack) {
   EXPECT_EQ(beats.GetAt(2).GetPosition(), 17500);
   EXPECT_EQ(beats.GetAt(2).GetClass(), 9);
   // The auxiliary values travel as they are.
-  const std::vector<uint8_t> kha_bytes = ReadBytes(Target("KHA"));
+  const std::vector<uint8_t> kha_bytes = importtest::ReadBytes(Target("KHA"));
   EXPECT_EQ(platform::LoadLE32(&kha_bytes[4096 + 12 + 8]), static_cast<uint32_t>(-5));
   EXPECT_EQ(platform::LoadLE32(&kha_bytes[4096 + 24 + 8]), 7u);
 }
@@ -296,7 +295,7 @@ TEST_F(AhaImportTest, AnAnnotationFileEndingAtOnceGivesAnEmptyAnnotationFile) {
   record.annotations = Annotation(0xFF, 'N', 0, 0);
   Write(record);
   ASSERT_EQ(Import(record).result, 1);
-  const std::vector<uint8_t> kha = ReadBytes(Target("KHA"));
+  const std::vector<uint8_t> kha = importtest::ReadBytes(Target("KHA"));
   ASSERT_EQ(kha.size(), 4096u);
   EXPECT_EQ(platform::LoadLE32(&kha[12]), 0u);
   // Which the reader refuses: such a record has no reference annotations.
@@ -367,8 +366,8 @@ TEST_F(AhaImportTest, ACancelledOrFailedImportKeepsTheFilesThatWereThere) {
   EXPECT_EQ(progress_.ends, 1);
   EXPECT_EQ(Listing(Data()), (std::vector<std::string>{"A1201 05-03-2004 14-22 -----.KHA",
                                                        "A1201 05-03-2004 14-22 -----.KHI"}));
-  EXPECT_EQ(ReadBytes(Target("KHI")), (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'K', 'H', 'I'}));
-  EXPECT_EQ(ReadBytes(Target("KHA")), (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'K', 'H', 'A'}));
+  EXPECT_EQ(importtest::ReadBytes(Target("KHI")), (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'K', 'H', 'I'}));
+  EXPECT_EQ(importtest::ReadBytes(Target("KHA")), (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'K', 'H', 'A'}));
 
   // A document that may not be replaced stops the import before anything is written.
   testsupport::WriteText(Target("QRS"), "old QRS");
@@ -379,8 +378,8 @@ TEST_F(AhaImportTest, ACancelledOrFailedImportKeepsTheFilesThatWereThere) {
   EXPECT_EQ(outcome.error, "Error Writing QRS File");
   EXPECT_TRUE(progress_.begun.empty());
   EXPECT_EQ(Listing(Data()).size(), 3u);
-  EXPECT_EQ(ReadBytes(Target("KHI")), (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'K', 'H', 'I'}));
-  EXPECT_EQ(ReadBytes(Target("QRS")), (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'Q', 'R', 'S'}));
+  EXPECT_EQ(importtest::ReadBytes(Target("KHI")), (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'K', 'H', 'I'}));
+  EXPECT_EQ(importtest::ReadBytes(Target("QRS")), (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'Q', 'R', 'S'}));
   fs::permissions(Target("QRS"), fs::perms::owner_write, fs::perm_options::add);
 }
 
@@ -416,7 +415,8 @@ TEST_F(AhaImportTest, AnExistingDocumentIsReplacedAsTheOverwriteFlagAndTheUserSa
     } else {
       EXPECT_EQ(outcome.error, std::string("Did not overwrite file - ") + kRecordName);
       EXPECT_EQ(Listing(Data()), (std::vector<std::string>{kRecordName}));
-      EXPECT_EQ(ReadBytes(Target("QRS")), (std::vector<uint8_t>{'a', 'n', 'a', 'l', 'y', 's', 'e', 'd'}));
+      EXPECT_EQ(importtest::ReadBytes(Target("QRS")),
+                (std::vector<uint8_t>{'a', 'n', 'a', 'l', 'y', 's', 'e', 'd'}));
     }
   }
 }
@@ -457,7 +457,7 @@ TEST_F(AhaImportTest, ALinkUnderANameItWritesIsReplacedNeverWrittenThrough) {
     if (c.dangling)
       EXPECT_TRUE(Listing(elsewhere).empty());
     else
-      EXPECT_EQ(ReadBytes(outside), (std::vector<uint8_t>{'o', 'l', 'd'}));
+      EXPECT_EQ(importtest::ReadBytes(outside), (std::vector<uint8_t>{'o', 'l', 'd'}));
   }
 }
 
@@ -493,7 +493,7 @@ TEST_F(KekgImportTest, TheDocumentGoesBesideTheSignalFile) {
     EXPECT_EQ(document.patient.surname, c.surname);
     EXPECT_EQ(document.recording.identity_text, "      ");
     EXPECT_EQ(document.beats, 0);
-    EXPECT_EQ(ReadBytes(Source() / c.file), signal);
+    EXPECT_EQ(importtest::ReadBytes(Source() / c.file), signal);
   }
   EXPECT_TRUE(Messages().empty());
 }
@@ -545,7 +545,8 @@ TEST_F(KekgImportTest, AnExistingDocumentIsReplacedAsTheOverwriteFlagAndTheUserS
       EXPECT_EQ(ReadDocument(document).patient.surname, "AHA1201");
     } else {
       EXPECT_EQ(error, "Did not overwrite file - " + document.string());
-      EXPECT_EQ(ReadBytes(document), (std::vector<uint8_t>{'a', 'n', 'a', 'l', 'y', 's', 'e', 'd'}));
+      EXPECT_EQ(importtest::ReadBytes(document),
+                (std::vector<uint8_t>{'a', 'n', 'a', 'l', 'y', 's', 'e', 'd'}));
     }
   }
 }
@@ -587,7 +588,8 @@ TEST_F(KekgImportTest, ALinkUnderTheDocumentNameIsReplacedNeverWrittenThrough) {
     if (c.dangling)
       EXPECT_TRUE(Listing(elsewhere).empty());
     else
-      EXPECT_EQ(ReadBytes(outside), (std::vector<uint8_t>{'a', 'n', 'a', 'l', 'y', 's', 'e', 'd'}));
+      EXPECT_EQ(importtest::ReadBytes(outside),
+                (std::vector<uint8_t>{'a', 'n', 'a', 'l', 'y', 's', 'e', 'd'}));
     fs::remove(link);
   }
 }
@@ -610,11 +612,11 @@ TEST_F(KekgImportTest, ADocumentThatCannotBeWrittenIsAnError) {
       testsupport::WriteText(Source() / c.document, "analysed");
       fs::permissions(Source() / c.document, fs::perms::owner_read);
     }
-    const std::vector<uint8_t> before = ReadBytes(Source() / c.document);
+    const std::vector<uint8_t> before = importtest::ReadBytes(Source() / c.document);
     std::string error;
     EXPECT_FALSE(tools::ImportKEKGFile(Doc(), (Source() / c.file).string(), true, error));
     EXPECT_EQ(error, "Error Writing QRS File");
-    EXPECT_EQ(ReadBytes(Source() / c.document), before);
+    EXPECT_EQ(importtest::ReadBytes(Source() / c.document), before);
     EXPECT_EQ(Listing(Source()).size(), std::string(c.file) != c.document ? 2u : 1u);
     fs::permissions(Source() / c.document, fs::perms::owner_write, fs::perm_options::add);
   }

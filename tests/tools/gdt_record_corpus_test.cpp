@@ -18,10 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using gdt::RecordStatus;
 
-const fs::path kCorpus = fs::path(ZK_SOURCE_DIR) / "tests/fixtures/tools/fuzz/gdt_record";
+const fs::path kGdtCorpus = fs::path(ZK_SOURCE_DIR) / "tests/fixtures/tools/fuzz/gdt_record";
 const platform::ManualClock kClock;
 
-std::string ReadBytes(const fs::path& file) {
+std::string ReadCorpusBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -39,11 +39,11 @@ TEST(GdtRecordCorpus, EveryFileKeepsTheReadersPromises) {
       {"trailing_blank_lines.gdt", {RecordStatus::kAccepted, RecordStatus::kRejected}},
   };
   size_t seeds_seen = 0;
-  for (const auto& entry : fs::directory_iterator(kCorpus)) {
+  for (const auto& entry : fs::directory_iterator(kGdtCorpus)) {
     const std::string name = entry.path().filename().string();
     if (name == "README.md") continue;
     SCOPED_TRACE(name);
-    const std::string bytes = ReadBytes(entry.path());
+    const std::string bytes = ReadCorpusBytes(entry.path());
     const bool whole = !bytes.empty() && bytes.back() == '\n';
     RecordStatus got[2];
     int k = 0;
@@ -65,7 +65,7 @@ TEST(GdtRecordCorpus, EveryFileKeepsTheReadersPromises) {
       EXPECT_EQ(got[1], seed->second.second);
     }
   }
-  EXPECT_EQ(seeds_seen, seeds.size()) << "a seed went missing from " << kCorpus;
+  EXPECT_EQ(seeds_seen, seeds.size()) << "a seed went missing from " << kGdtCorpus;
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ constexpr gfx::Rect kArea{20, 10, 620, 310};
 constexpr gfx::Rect kHostOnScreen{100, 50, 800, 450};
 constexpr int kReadoutWidth = 90;
 constexpr int kReadoutHeight = 40;
-constexpr gfx::Color kWhite = 0xFFFFFF;
+constexpr gfx::Color kCaliperWhite = 0xFFFFFF;
 
 // A readout window that remembers where it was moved.
 class ReadoutWindow : public win::Window {
@@ -105,9 +105,10 @@ class FakeStrip : public CECGCaliperSource {
 
 // A canvas with real pixels that mixes pens as the display does, so that XOR drawing can be
 // checked pixel by pixel.
-class PixelCanvas : public gfx::Canvas {
+class CaliperPixelCanvas : public gfx::Canvas {
  public:
-  PixelCanvas(int width, int height) : Canvas(Device(width, height)), bitmap_(width, height, kWhite) {}
+  CaliperPixelCanvas(int width, int height)
+      : Canvas(Device(width, height)), bitmap_(width, height, kCaliperWhite) {}
   const gfx::Bitmap& Pixels() const { return bitmap_; }
   std::unique_ptr<gfx::Canvas> CreateCompatible(int32_t, int32_t) const override { return nullptr; }
   // The x of every column that holds a pixel other than white.
@@ -115,7 +116,7 @@ class PixelCanvas : public gfx::Canvas {
     std::vector<int> columns;
     for (int x = 0; x < bitmap_.Width(); ++x) {
       for (int y = 0; y < bitmap_.Height(); ++y) {
-        if (bitmap_.GetPixel(x, y) != kWhite) {
+        if (bitmap_.GetPixel(x, y) != kCaliperWhite) {
           columns.push_back(x);
           break;
         }
@@ -125,7 +126,7 @@ class PixelCanvas : public gfx::Canvas {
   }
   int MarkedInColumn(int x) const {
     int count = 0;
-    for (int y = 0; y < bitmap_.Height(); ++y) count += bitmap_.GetPixel(x, y) != kWhite ? 1 : 0;
+    for (int y = 0; y < bitmap_.Height(); ++y) count += bitmap_.GetPixel(x, y) != kCaliperWhite ? 1 : 0;
     return count;
   }
 
@@ -278,7 +279,7 @@ TEST_F(CaliperTest, RedrawTwiceErasesAndAMoveLeavesExactlyTwoLines) {
   caliper_ = std::make_unique<CECGCaliper>(&strip_);
   dialogs_.Serve(*caliper_);
   caliper_->SetState(CCaliper::kStateOn);
-  PixelCanvas dc(700, 400);
+  CaliperPixelCanvas dc(700, 400);
   const std::vector<int> start_lines = {120, 170};
 
   caliper_->Track(dc, CCaliper::kRedraw);
@@ -286,7 +287,7 @@ TEST_F(CaliperTest, RedrawTwiceErasesAndAMoveLeavesExactlyTwoLines) {
   // From top + 6 to bottom - 5, the end point excluded.
   EXPECT_EQ(dc.MarkedInColumn(120), (kArea.bottom - 5) - (kArea.top + 6));
   EXPECT_EQ(dc.Pixels().GetPixel(120, kArea.top + 6), gfx::Rgb(0, 0, 255)) << "yellow XOR white";
-  EXPECT_EQ(dc.Pixels().GetPixel(120, kArea.bottom - 5), kWhite);
+  EXPECT_EQ(dc.Pixels().GetPixel(120, kArea.bottom - 5), kCaliperWhite);
 
   caliper_->Track(dc, CCaliper::kRedraw);
   EXPECT_TRUE(dc.MarkedColumns().empty()) << "a second redraw without a repaint erases both";

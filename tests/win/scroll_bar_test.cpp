@@ -13,7 +13,7 @@ namespace {
 
 using testing_support::WinTest;
 
-std::string CodeName(int code) {
+std::string ScrollCodeName(int code) {
   switch (code) {
     case kSbLineUp:
       return "lineup";
@@ -49,7 +49,7 @@ class ScrollWindow : public Window {
   LResult WindowProc(uint32_t message, WParam wparam, LParam lparam) override {
     if (message == kWmVScroll || message == kWmHScroll) {
       const int code = LoWord(wparam);
-      std::string entry = std::string(message == kWmVScroll ? "v " : "h ") + CodeName(code);
+      std::string entry = std::string(message == kWmVScroll ? "v " : "h ") + ScrollCodeName(code);
       if (code == kSbThumbTrack || code == kSbThumbPosition) entry += " " + std::to_string(HiWord(wparam));
       if (lparam != 0) entry += " from control";
       log.push_back(entry);
