@@ -62,14 +62,6 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-// Whether a failed removal was refused for want of rights (the recording is protected or held).
-bool IsAccessDenied(const std::error_code& ec) {
-  return ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
-         ec == std::errc::read_only_file_system;
-}
-
-enum class DeleteOutcome { kDeleted, kMissing, kAccessDenied, kFailed };
-
 // The code a command ends with when an error escapes it.
 int FailureCode(const CAutomationCommandLineInfo& info) {
   if (info.IsOpenRecording()) return kExitOpenFailed;
@@ -89,15 +81,6 @@ std::string CutAsStored(const std::string& text, size_t max_chars) {
   std::string stored = platform::Utf8ToCp1252(text);
   if (stored.size() > max_chars) stored.resize(max_chars);
   return platform::Cp1252ToUtf8(stored);
-}
-
-DeleteOutcome DeleteFile(const fs::path& file) {
-  std::error_code ec;
-  // A link in a file's place goes as a link; what it names stays.
-  const fs::file_status status = fs::symlink_status(file, ec);
-  if (!fs::is_regular_file(status) && !fs::is_symlink(status)) return DeleteOutcome::kMissing;
-  if (fs::remove(file, ec)) return DeleteOutcome::kDeleted;
-  return IsAccessDenied(ec) ? DeleteOutcome::kAccessDenied : DeleteOutcome::kFailed;
 }
 
 }  // namespace
@@ -329,7 +312,9 @@ void AutomationDispatcher::RunUpdateRecording() {
     return;
   }
   const std::string path = info.GetPathParameter(0);
-  std::string to_open = path;
+  // The path as passed, found as opening finds a recording's files: a recording read out on
+  // another system spells its extensions in lower case.
+  std::string to_open = document::ExistingFile(path).value_or(path);
   if (FindFiveCharacterFiles(FolderOf(path), "QRS").empty()) {
     const std::optional<std::string> chosen = AskForRecording();
     if (!chosen) {
@@ -423,26 +408,13 @@ void AutomationDispatcher::RunDeleteRecording() {
   }
   const std::optional<std::string> data_file = CZK470Doc::FindDataFile(qrs);
   const std::string sample_file = data_file.value_or(document::ReplaceLastThree(qrs, "CMP"));
-
-  // Another program instance that has the recording open holds its lock: the recording is in use
-  // and stays whole, its companions too, as a file held open could not be deleted.
-  platform::FileLock probe;
-  if (probe.Lock(qrs) == platform::FileLock::Status::kInUse) {
-    End(kExitDeleteAccessDenied);
-    return;
-  }
-  probe.Unlock();
-  // A recording that may not go keeps its samples and companions.
-  if (DeleteFile(qrs) == DeleteOutcome::kAccessDenied) {
-    End(kExitDeleteAccessDenied);
-    return;
-  }
-  const bool access_denied = DeleteFile(sample_file) == DeleteOutcome::kAccessDenied;
-  for (const std::string_view extension : {"BAK", "PID", "VQN"})
-    if (const std::optional<std::string> companion =
-            document::ExistingFile(document::ReplaceLastThree(qrs, extension)))
-      (void)DeleteFile(*companion);
-  End(access_denied ? kExitDeleteAccessDenied : kExitDone);
+  // All files go or none; another instance holding the recording keeps it whole. The document
+  // goes first, so that what a failure or a crash leaves is never a document without samples.
+  const document::RecordingDeleteResult deleted = document::DeleteRecordingFiles(
+      {qrs, document::ReplaceLastThree(qrs, "BAK"), sample_file, document::ReplaceLastThree(qrs, "PID"),
+       document::ReplaceLastThree(qrs, "VQN")});
+  if (!deleted.result) std::fprintf(stderr, "zk470: DeleteRecording: %s\n", deleted.result.error.c_str());
+  End(deleted.result ? kExitDone : kExitDeleteAccessDenied);
 }
 
 void AutomationDispatcher::RunAnalyzeRecording() {

@@ -48,7 +48,9 @@ inline constexpr std::array<AutomationExitCode, 17> kAutomationExitCodes = {{
      "creating the browser control that shows a document failed"},
     {kExitUpdateNoRecording, "UpdateRecording, DeleteRecording", "no recording found and none chosen"},
     {kExitUpdateOpenFailed, "UpdateRecording", "opening the recording failed"},
-    {kExitDeleteAccessDenied, "DeleteRecording", "deleting a file was refused with access denied"},
+    {kExitDeleteAccessDenied, "DeleteRecording",
+     "the recording was not deleted whole: in use, a file refused, or two files whose names differ "
+     "only in case; stderr names what is left"},
     {kExitPathTooShort, "OpenRecording, UpdateRecording, DeleteRecording",
      "the path parameter has 9 characters or fewer"},
 }};

@@ -80,6 +80,18 @@ constexpr platform::TextRow kDocumentTexts[] = {
     {strings::kDataFileMissing, "ECG datafile not found! ", "EKG-Datei nicht gefunden! "},
     {strings::kDataFileInvalid, "ECG datafile contains invalid data! ",
      "EKG-Datei enthält ungültige Daten! "},
+    {strings::kCaseTwins,
+     "These files differ only in the case of their names, so the program cannot tell which of them "
+     "belongs to the recording:\n%s",
+     "Diese Dateien unterscheiden sich nur in der Groß- und Kleinschreibung ihrer Namen, daher kann "
+     "das Programm nicht erkennen, welche davon zur Aufzeichnung gehört:\n%s"},
+    {strings::kDeleteRefused, "The recording cannot be deleted. Nothing was deleted.\n\n%s",
+     "Die Aufzeichnung kann nicht gelöscht werden. Es wurde nichts gelöscht.\n\n%s"},
+    {strings::kDeleteIncomplete,
+     "Not every file of the recording could be deleted. These files are left:\n%s",
+     "Nicht alle Dateien der Aufzeichnung konnten gelöscht werden. Diese Dateien sind übrig:\n%s"},
+    {strings::kRecordingInUse, "The recording %s is in use by another program or another workstation.",
+     "Die Aufzeichnung %s wird von einem anderen Programm oder Arbeitsplatz benutzt."},
     {strings::kSaveChangesQuestion, "Save changes to %s?", "Änderungen an %s speichern?"},
     {61443, "Untitled", "Unbenannt"},
 };

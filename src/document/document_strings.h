@@ -30,6 +30,10 @@ inline constexpr int kNoWholeMinute = 33230;
 inline constexpr int kRecordingDamaged = 33240;  // "%s": the path
 inline constexpr int kDataFileMissing = 33241;   // the path follows
 inline constexpr int kDataFileInvalid = 33242;   // the path follows
+inline constexpr int kCaseTwins = 33371;         // "%s": the files, one a line
+inline constexpr int kDeleteRefused = 33372;     // "%s": why
+inline constexpr int kDeleteIncomplete = 33373;  // "%s": the files left, one a line
+inline constexpr int kRecordingInUse = 33374;    // "%s": the path
 inline constexpr int kSaveChangesQuestion = 61446;
 inline constexpr int kUntitled = 61443;
 }  // namespace strings

@@ -4,12 +4,59 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <utility>
+
+#include "document/document_strings.h"
 
 namespace document {
 namespace {
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string Lines(const std::vector<std::string>& files) {
+  std::string text;
+  for (const std::string& file : files) text += (text.empty() ? "" : "\n") + file;
+  return text;
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+// Moves the files set aside back under their names, last first; the names of those that stay.
+std::vector<std::string> PutBack(const std::vector<std::pair<std::string, std::string>>& aside) {
+  std::vector<std::string> stranded;
+  for (auto it = aside.rbegin(); it != aside.rend(); ++it) {
+    platform::FileStep();
+    if (::rename(it->second.c_str(), it->first.c_str()) != 0) stranded.push_back(it->second);
+  }
+  return stranded;
+}
+
+// Moves each file to a temp name beside it, in order, and notes the pair in aside. Whether a file
+// may go is known only by trying, and a rename asks what a removal asks. The first file that
+// cannot be moved stops it: its name and the system's reason.
+std::optional<std::string> SetAside(const std::vector<std::string>& files,
+                                    std::vector<std::pair<std::string, std::string>>& aside) {
+  for (const std::string& file : files) {
+    const std::filesystem::path path(file);
+    const std::optional<std::filesystem::path> temp =
+        platform::CreateUniqueFile(FolderOf(path), path.filename().string() + ".~", "");
+    if (!temp) return file + ": " + std::strerror(errno != 0 ? errno : EACCES);
+    platform::FileStep();
+    if (::rename(file.c_str(), temp->c_str()) != 0) {
+      const int error = errno;
+      ::unlink(temp->c_str());
+      return file + ": " + std::strerror(error);
+    }
+    aside.emplace_back(file, temp->string());
+  }
+  return std::nullopt;
+}
 
 bool IsRegularReadable(const std::string& path) {
   // Without waiting: a pipe in place of the file would block the open until a writer came.
@@ -59,6 +106,72 @@ platform::FileOpResult ReplacingMove(const std::string& from, const std::string&
     target = ReplaceLastThree(to, std::string_view(*source).substr(source->size() - 3));
   if (*source == target) return {};
   return platform::MoveFile(*source, target, /*overwrite=*/true);
+}
+
+std::vector<std::string> CaseVariants(const std::string& path) {
+  const std::filesystem::path p(path);
+  const std::string name = p.filename().string();
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(FolderOf(p), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (!platform::FileNameEqualNoCase(entry, name)) continue;
+    std::error_code type_ec;
+    const std::filesystem::file_status status = it->symlink_status(type_ec);
+    if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_symlink(status)) continue;
+    found.push_back(p.has_parent_path() ? (p.parent_path() / entry).string() : entry);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::string CaseTwinsText(const std::vector<std::string>& files) {
+  return FormatText(DocString(strings::kCaseTwins), Lines(files));
+}
+
+RecordingDeleteResult DeleteRecordingFiles(const std::vector<std::string>& members) {
+  RecordingDeleteResult outcome;
+  const auto refuse = [&](const std::string& why) {
+    outcome.result = platform::FileOpResult::Failure(FormatText(DocString(strings::kDeleteRefused), why));
+    return outcome;
+  };
+  std::vector<std::string> files;
+  for (const std::string& member : members) {
+    const std::vector<std::string> found = CaseVariants(member);
+    if (found.size() > 1) return refuse(CaseTwinsText(found));
+    if (!found.empty() && std::find(files.begin(), files.end(), found.front()) == files.end())
+      files.push_back(found.front());
+  }
+  if (files.empty()) return outcome;
+
+  // Another instance showing the recording holds its document. The lock stays until the document
+  // is gone, so that no one opens it meanwhile; a link is not followed to lock what it names.
+  platform::FileLock lock;
+  struct stat info {};
+  if (LastThreeUpper(files.front()) == "QRS" && ::lstat(files.front().c_str(), &info) == 0 &&
+      S_ISREG(info.st_mode) && lock.Lock(files.front()) == platform::FileLock::Status::kInUse)
+    return refuse(FormatText(DocString(strings::kRecordingInUse), files.front()));
+
+  std::vector<std::pair<std::string, std::string>> aside;
+  if (const std::optional<std::string> refused = SetAside(files, aside)) {
+    outcome.left = PutBack(aside);
+    if (outcome.left.empty()) return refuse(*refused);
+    outcome.result = platform::FileOpResult::Failure(
+        FormatText(DocString(strings::kDeleteIncomplete), Lines(outcome.left)));
+    return outcome;
+  }
+  for (const auto& [file, temp] : aside) {
+    platform::FileStep();
+    if (::unlink(temp.c_str()) == 0) {
+      outcome.deleted.push_back(file);
+    } else {
+      outcome.left.push_back(temp);
+    }
+  }
+  if (!outcome.left.empty())
+    outcome.result = platform::FileOpResult::Failure(
+        FormatText(DocString(strings::kDeleteIncomplete), Lines(outcome.left)));
+  return outcome;
 }
 
 }  // namespace document

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -23,5 +24,29 @@ bool CanOpenForReading(const std::string& path);
 // only when the source exists and is moved over it: a missing source gives a failure and leaves
 // the target alone. A source found with another case of its extension keeps that spelling.
 [[nodiscard]] platform::FileOpResult ReplacingMove(const std::string& from, const std::string& to);
+
+// The entries of the path's folder whose names equal its name ignoring case, the spelling itself
+// too, in byte order: regular files and links only, as nothing else is a file of a recording.
+std::vector<std::string> CaseVariants(const std::string& path);
+// The user's text for files whose names differ only in case, which no lookup can tell apart.
+std::string CaseTwinsText(const std::vector<std::string>& files);
+
+struct RecordingDeleteResult {
+  // Failure: the user's text, in the program's language, naming the files.
+  platform::FileOpResult result;
+  // The files that went, as they were spelt; after a delete that failed part way, the files that
+  // are still there under the names they have now.
+  std::vector<std::string> deleted;
+  std::vector<std::string> left;
+};
+
+// Deletes the files of one recording, all of them or none. members names them by their names, the
+// ".QRS" first, then what depends on it (backup, sample file, voice file, voice index); each is
+// found whatever the case of its name, and one found nowhere is skipped. A link goes as a link.
+// Refused with nothing changed when another holder has the ".QRS" locked or when two files of one
+// member differ only in case (which one is the recording's cannot be told). Each file is first
+// moved to a temp name beside it, the ".QRS" first: a file that cannot be moved puts the others
+// back, and a crash leaves at most files whose ".QRS" is gone, never a ".QRS" without its samples.
+[[nodiscard]] RecordingDeleteResult DeleteRecordingFiles(const std::vector<std::string>& members);
 
 }  // namespace document

@@ -187,6 +187,30 @@ bool HeldElsewhere(const std::filesystem::path& file) {
   return Exists(file) && lock.Lock(file) == platform::FileLock::Status::kInUse;
 }
 
+// Why the moves cannot be made without replacing a file, or nullopt. Two files whose names differ
+// only in case would take one new name, and the second would replace the first; which of them is
+// the recording's cannot be told, so neither moves. A file whose name equals a new one ignoring
+// case would be replaced, or have a twin beside it that the lookup takes for the recording's.
+std::optional<std::string> TargetConflict(const std::filesystem::path& folder,
+                                          const std::vector<std::string>& names,
+                                          const std::vector<Step>& steps) {
+  std::set<std::string> sources;
+  for (const Step& step : steps) sources.insert(step.from);
+  for (const Step& step : steps) {
+    std::vector<std::string> twins;
+    for (const Step& other : steps)
+      if (other.to == step.to) twins.push_back((folder / other.from).string());
+    if (twins.size() > 1) {
+      std::sort(twins.begin(), twins.end());
+      return CaseTwinsText(twins);
+    }
+    for (const std::string& name : names)
+      if (!sources.contains(name) && platform::FileNameEqualNoCase(name, step.to))
+        return (folder / name).string() + " already exists";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool IsRenameJournalName(const std::string& file_name) {
@@ -214,13 +238,18 @@ RecordingRenameResult RenameRecording(const std::string& old_qrs, const std::str
   if (::stat(old_qrs.c_str(), &old_info) != 0) return fail(old_qrs + ": " + Reason(errno));
 
   // Every file leaves with its extension upper-cased: a recording read on another system
-  // ("0001.qrs") is never split from a save under ".QRS".
-  std::vector<Step> steps;
+  // ("0001.qrs") is never split from a save under ".QRS". Its files are those the lookup finds,
+  // which ignores the case of the whole name.
+  std::vector<std::string> names;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() <= old_stem.size() + 1 || !name.starts_with(old_stem) || name[old_stem.size()] != '.')
+       it.increment(ec))
+    names.push_back(it->path().filename().string());
+  if (ec) return fail(folder.string() + ": cannot be read: " + ec.message());
+  std::vector<Step> steps;
+  for (const std::string& name : names) {
+    if (name.size() <= old_stem.size() + 1 || name[old_stem.size()] != '.' ||
+        !platform::FileNameEqualNoCase(std::string_view(name).substr(0, old_stem.size()), old_stem))
       continue;
     const std::string extension = name.substr(old_stem.size());
     if (extension.find('.', 1) != std::string::npos || extension.find('~') != std::string::npos) continue;
@@ -230,11 +259,9 @@ RecordingRenameResult RenameRecording(const std::string& old_qrs, const std::str
     if (old_stem == new_stem && Exists(folder / to)) continue;
     steps.push_back({'R', name, std::move(to)});
   }
-  if (ec) return fail(folder.string() + ": cannot be read: " + ec.message());
   // The document file first: until it moves, the recording is found under its old name.
   std::stable_partition(steps.begin(), steps.end(), [&](const Step& s) { return s.from == old_name; });
-  for (const Step& step : steps)
-    if (Exists(folder / step.to)) return fail((folder / step.to).string() + " already exists");
+  if (const std::optional<std::string> refused = TargetConflict(folder, names, steps)) return fail(*refused);
 
   if (content != nullptr) {
     const std::string_view bytes(reinterpret_cast<const char*>(content->data()), content->size());

@@ -1,8 +1,7 @@
 #include "views/document_display.h"
 
+#include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "dialogs/small_dlgs.h"
@@ -168,18 +167,25 @@ void CDocumentBrowserWnd::OfferDelete() {
   offer_.reset();
   if (ConfirmRecordingDelete(this)) {
     if (CZK470Doc* doc = GetDocument()) doc->CloseRecordingFile(0);
-    const std::vector<std::string> files = RecordingFilesToDelete(offer.document_path, offer.sample_kind);
-    for (const std::string& file : files) {
-      std::error_code error;
-      // A file in use or gone meanwhile stays; the others are still tried.
-      std::filesystem::remove(file, error);
-    }
-    // The newest entry is the PDF just opened; the recording's own entry is the one that goes,
+    // All files go or none, the document first: a failure never leaves a document without samples.
+    const document::RecordingDeleteResult deleted =
+        document::DeleteRecordingFiles(RecordingFilesToDelete(offer.document_path, offer.sample_kind));
+    if (!deleted.result)
+      win::CurrentPrompt().MessageBox(deleted.result.error, win::Windows().AppTitle(),
+                                      win::kMbOk | win::kMbIconExclamation);
+    // The newest entry is the PDF just opened; the recording's own entry goes with its document,
     // under the spelling it had on disk.
-    const std::string recording = !files.empty() && document::LastThreeUpper(files.front()) == "QRS"
-                                      ? files.front()
-                                      : document::ReplaceLastThree(offer.document_path, "QRS");
-    if (CZK470Doc* doc = GetDocument()) doc->GetHost().RemoveRecentFile(recording);
+    const auto document_file =
+        std::find_if(deleted.deleted.begin(), deleted.deleted.end(),
+                     [](const std::string& file) { return document::LastThreeUpper(file) == "QRS"; });
+    std::string recording;
+    if (document_file != deleted.deleted.end()) {
+      recording = *document_file;
+    } else if (deleted.result) {
+      recording = document::ReplaceLastThree(offer.document_path, "QRS");
+    }
+    if (CZK470Doc* doc = GetDocument(); doc != nullptr && !recording.empty())
+      doc->GetHost().RemoveRecentFile(recording);
   }
   RefreshUnderWaitCursor();
 }

@@ -2,8 +2,11 @@
 // code and writes its result file with CR LF line ends.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,10 +16,12 @@
 #include "core/automation_exit_codes.h"
 #include "document/patient_data.h"
 #include "document/record_format.h"
+#include "document/recording_files.h"
 #include "platform/archive.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "support/test_recordings.h"
+#include "support/undeletable_files.h"
 
 namespace apptest {
 namespace {
@@ -319,6 +324,146 @@ TEST_F(AutomationProcess, PlainStartWithoutDisplaySaysHowToGetOne) {
   EXPECT_EQ(run.exit_code, 1) << Describe(run);
   EXPECT_NE(run.err.find("xvfb-run"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("DISPLAY"), std::string::npos) << run.err;
+}
+
+// Each entry of a folder by name: a link's target, a file's length and a hash of its bytes, or the
+// kind of anything else.
+std::map<std::string, std::string> FolderState(const fs::path& folder) {
+  std::map<std::string, std::string> state;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::string& item = state[entry.path().filename().string()];
+    if (entry.is_symlink()) {
+      item = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      const std::string bytes = ReadFile(entry.path());
+      item = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+    } else {
+      item = "kind " + std::to_string(static_cast<int>(entry.status().type()));
+    }
+  }
+  return state;
+}
+
+// A recording read out on another system spells its extensions in lower or mixed case. The update
+// finds it by the lookup that opening uses, saves it or moves it to the patient's name, and its
+// samples stay with it under one spelling.
+TEST_F(AutomationProcess, UpdateRecordingFindsTheRecordingWhateverTheCaseOfItsNames) {
+  struct Case {
+    const char* name;
+    const char* document;
+    const char* samples;
+    const char* surname;
+  };
+  constexpr Case kCases[] = {
+      {"lower case, names kept", "00001.qrs", "00001.cmp", "Demo"},
+      {"lower case, new names", "00001.qrs", "00001.cmp", "Muster"},
+      {"mixed case, new names", "00001.Qrs", "00001.cMp", "Muster"},
+  };
+  int number = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = home_.Folder("case" + std::to_string(++number));
+    MakeSyntheticRecording(folder / "00001", 2, {"Anna", "Demo", "1"});
+    fs::rename(folder / "00001.QRS", folder / c.document);
+    fs::rename(folder / "00001.CMP", folder / c.samples);
+    const std::string samples = ReadFile(folder / c.samples);
+    const fs::path result = home_.Root() / ("update" + std::to_string(number) + ".txt");
+    const platform::ProcessResult run =
+        RunProgram({"-UpdateRecording", (folder / "00001.QRS").string(), "Anna", c.surname, "A-0815",
+                    "24.12.1960", "2", "181", "79", "0", result.string()});
+    ASSERT_EQ(run.exit_code, kExitDone) << Describe(run);
+
+    std::vector<fs::path> documents;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (document::LastThreeUpper(entry.path().string()) == "QRS") documents.push_back(entry.path());
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_EQ(documents[0].extension(), ".QRS");
+    const std::string want_start = std::string_view(c.surname) == "Demo" ? "00001." : "Anna Muster ";
+    EXPECT_TRUE(documents[0].filename().string().starts_with(want_start)) << documents[0];
+    EXPECT_EQ(ReadFile(fs::path(documents[0]).replace_extension(".CMP")), samples);
+    const std::vector<std::string> lines = SplitCrLf(ReadFile(result));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Fields(lines[0])[0], documents[0].string());
+    EXPECT_EQ(Fields(lines[0])[2], c.surname);
+  }
+}
+
+// Two files of one kind whose names differ only in case (a copy from the recorder's card beside an
+// older one): which belongs to the recording cannot be told, and moving both to one new name would
+// give the recording the other file's ECG or delete one. The update is refused (its failure code),
+// names both files and changes nothing.
+TEST_F(AutomationProcess, UpdateRecordingRefusesToRenameFilesThatDifferOnlyInCase) {
+  struct Case {
+    const char* name;
+    const char* twin;
+    const char* of;  // the recording's own file it twins
+  };
+  constexpr Case kCases[] = {
+      {"sample files", "00001.cmp", "00001.CMP"},
+      {"documents", "00001.qrs", "00001.QRS"},
+      {"voice indexes", "00001.vqn", "00001.VQN"},
+  };
+  int number = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = home_.Folder("twins" + std::to_string(++number));
+    MakeSyntheticRecording(folder / "00001", 2, {"Anna", "Demo", "1"});
+    // Another recording's files under the twin's name.
+    MakeSyntheticRecording(folder / "other", 3, {"Otto", "Other", "2"});
+    std::ofstream(folder / "00001.VQN") << "voice index";
+    std::ofstream(folder / "other.VQN") << "another voice index";
+    fs::rename(folder / ("other." + std::string(c.of).substr(6)), folder / c.twin);
+    const auto before = FolderState(folder);
+    const fs::path result = home_.Root() / ("twins" + std::to_string(number) + ".txt");
+    const platform::ProcessResult run =
+        RunProgram({"-UpdateRecording", (folder / "00001.QRS").string(), "Hans", "Muster", "A-0815",
+                    "24.12.1960", "2", "181", "79", "0", result.string()});
+    EXPECT_EQ(run.exit_code, kExitUpdateOpenFailed) << Describe(run);
+    EXPECT_EQ(FolderState(folder), before);
+    for (const char* name : {c.twin, c.of})
+      EXPECT_NE(run.err.find((folder / name).string()), std::string::npos) << Describe(run);
+  }
+}
+
+// A delete takes every file of the recording or none: a file the system refuses to remove, or two
+// files of one kind whose names differ only in case (the other a document that would be left
+// without its ECG), leave the folder as it was, end with the delete's failure code and name why.
+TEST_F(AutomationProcess, DeleteRecordingThatCannotTakeEveryFileTakesNone) {
+  struct Case {
+    const char* name;
+    const char* refused;  // a file the system refuses to remove, or nullptr
+    const char* twin;     // a second spelling of a member, or nullptr
+    const char* named;    // what stderr names
+  };
+  constexpr Case kCases[] = {
+      {"sample file refused", "00001.CMP", nullptr, "00001.CMP"},
+      {"voice index refused", "00001.VQN", nullptr, "00001.VQN"},
+      {"document refused", "00001.QRS", nullptr, "00001.QRS"},
+      {"a second document in lower case", nullptr, "00001.qrs", "00001.qrs"},
+      {"a second voice index in lower case", nullptr, "00001.vqn", "00001.vqn"},
+  };
+  int number = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = home_.Folder("delete" + std::to_string(++number));
+    MakeSyntheticRecording(folder / "00001", 2);
+    for (const char* extension : {".BAK", ".PID", ".VQN"})
+      std::ofstream(folder / ("00001" + std::string(extension))) << extension;
+    if (c.twin != nullptr)
+      fs::copy_file(folder / document::ReplaceLastThree(c.twin, document::LastThreeUpper(c.twin)),
+                    folder / c.twin);
+    testsupport::UndeletableFiles undeletable;
+    if (c.refused != nullptr && !undeletable.Mark(folder / c.refused)) {
+      std::printf("skipped: %s (files cannot be marked immutable here)\n", c.name);
+      continue;
+    }
+    const auto before = FolderState(folder);
+    const platform::ProcessResult run = RunProgram({"-DeleteRecording", (folder / "00001.QRS").string()});
+    EXPECT_EQ(run.exit_code, kExitDeleteAccessDenied) << Describe(run);
+    undeletable.Clear();
+    EXPECT_EQ(FolderState(folder), before);
+    EXPECT_NE(run.err.find((folder / c.named).string()), std::string::npos) << Describe(run);
+  }
 }
 
 }  // namespace

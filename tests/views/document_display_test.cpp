@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "document/document_host.h"
 #include "platform/resources.h"
 #include "support/test_files.h"
+#include "support/undeletable_files.h"
 #include "views/panel_screen_fixture.h"
 #include "win/prompt.h"
 
@@ -287,6 +289,45 @@ TEST_F(DocumentBrowser, NoOrNoOfferKeepsEveryFile) {
     EXPECT_EQ(prompt_.Log().size(), c.questions);
     EXPECT_EQ(Remaining().size(), 7u);
     EXPECT_TRUE(removed_recent_.empty());
+    CloseView();
+  }
+}
+
+// A delete that cannot take every file of the recording takes none and says why, and the
+// recording keeps its recent entry: a second sample file whose name differs only in case (which
+// is the recording's cannot be told), or a file the system refuses to remove.
+TEST_F(DocumentBrowser, ADeleteThatCannotTakeEveryFileTakesNoneAndSaysWhy) {
+  struct Case {
+    const char* name;
+    const char* twin;     // planted beside the recording's files, or nullptr
+    const char* refused;  // a file the system refuses to remove, or nullptr
+    const char* named;    // what the message names
+  };
+  constexpr Case kCases[] = {
+      {"sample files that differ in case", "00012.cmp", nullptr, "00012.cmp"},
+      {"sample file refused", nullptr, "00012.CMP", "00012.CMP"},
+      {"voice index refused", nullptr, "00012.VQN", "00012.VQN"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    prompt_.ClearLog();
+    if (c.twin != nullptr) testsupport::WriteText(folder_.File(c.twin), "another recording's samples");
+    testsupport::UndeletableFiles undeletable;
+    if (c.refused != nullptr && !undeletable.Mark(folder_.File(c.refused))) {
+      std::printf("skipped: %s (files cannot be marked immutable here)\n", c.name);
+      continue;
+    }
+    const std::vector<std::string> before = Remaining();
+    OpenExportedPdf(1, 0);
+    ShowBrowser();
+    win::Windows().RunPending();
+    EXPECT_EQ(Remaining(), before);
+    EXPECT_TRUE(removed_recent_.empty());
+    ASSERT_EQ(prompt_.Log().size(), 2u) << "the question, then why nothing was deleted";
+    EXPECT_NE(prompt_.Log()[1].text.find(folder_.File(c.named)), std::string::npos) << prompt_.Log()[1].text;
+    EXPECT_EQ(prompt_.Log()[1].style, win::kMbOk | win::kMbIconExclamation);
+    undeletable.Clear();
+    if (c.twin != nullptr) fs::remove(folder_.File(c.twin));
     CloseView();
   }
 }
