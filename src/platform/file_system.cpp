@@ -269,9 +269,13 @@ int RemoveStaleTempFiles(const std::filesystem::path& file) {
   return removed;
 }
 
-FileOpResult CopyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite) {
+FileOpResult CopyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite,
+                      CopyOptions options) {
   // Without waiting: a pipe in place of the source would block the open until a writer came.
-  Fd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  Fd in(::open(from.c_str(),
+               O_RDONLY | O_NONBLOCK | O_CLOEXEC | (options.refuse_source_link ? O_NOFOLLOW : 0)));
+  if (in.get() < 0 && errno == ELOOP && options.refuse_source_link)
+    return FileOpResult::Failure(Describe(from, "is a symbolic link", 0));
   if (in.get() < 0) return FileOpResult::Failure(Describe(from, "cannot open for copying", errno));
   struct stat source {};
   if (::fstat(in.get(), &source) != 0)
@@ -318,7 +322,7 @@ FileOpResult CopyFile(const std::filesystem::path& from, const std::filesystem::
       return fail(Describe(to, "write failed", errno));
   }
   const timespec times[2] = {source.st_atim, source.st_mtim};
-  ::fchmod(out.get(), source.st_mode & 07777);
+  ::fchmod(out.get(), (source.st_mode & 07777) | (options.owner_writable ? S_IWUSR : 0));
   ::futimens(out.get(), times);
   if (::fsync(out.get()) != 0) return fail(Describe(to, "write failed", errno));
   if (const int error = out.Close(); error != 0) return fail(Describe(to, "write failed", error));
