@@ -374,8 +374,11 @@ TEST_F(ArchiveCopyTest, ACopyReplacesOnlyTheMembersOfTheRecording) {
     EXPECT_EQ(Names(target), want);
     for (const std::string& name : {std::string("A.PID"), std::string("A.QRS"), std::string("A.") + c.sample})
       EXPECT_EQ(Read(target / name), Read(source / name)) << name;
-    for (const Old& old : kOld)
-      if (fs::exists(target / old.name)) EXPECT_EQ(Read(target / old.name), Bytes(70, 40)) << old.name;
+    for (const Old& old : kOld) {
+      if (fs::exists(target / old.name)) {
+        EXPECT_EQ(Read(target / old.name), Bytes(70, 40)) << old.name;
+      }
+    }
   }
 }
 
@@ -463,7 +466,9 @@ TEST_F(ArchiveCopyTest, ARunThatWentThroughNamesItsTargetFolder) {
     prompt_.ClearLog();
     const fs::path target = c.back ? Data() : Archive();
     const std::vector<std::string> chosen = {MakeRecording(c.back ? Archive() : Data(), "A", 1)};
-    if (c.mode == kArchiveCopyChanged) ASSERT_TRUE(platform::SetArchiveAttribute(chosen[0], false));
+    if (c.mode == kArchiveCopyChanged) {
+      ASSERT_TRUE(platform::SetArchiveAttribute(chosen[0], false));
+    }
     EXPECT_EQ(RunArchiveCopy(Doc(), c.mode, c.mode >= kArchiveCopyChosen ? &chosen : nullptr, &main_),
               c.result);
     const std::vector<std::string> said = MessagesAsked();
