@@ -354,8 +354,10 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
     // A backup larger than any recording would be refused after the copy: it is not copied at all.
     std::error_code size_error;
     const uintmax_t backup_length = backup ? std::filesystem::file_size(*backup, size_error) : 0;
+    // A backup that is a link is never read: it could carry any file the user may read into
+    // the recording's place.
     if (backup && !size_error && backup_length <= kMaxRecordingFileBytes &&
-        platform::CopyFile(*backup, path, /*overwrite=*/true)) {
+        platform::CopyFile(*backup, path, /*overwrite=*/true, {.refuse_source_link = true})) {
       // The copy replaced the file: the lock must follow it.
       (void)loaded->lock.Lock(path);
       if (HasUserInterface())
@@ -473,7 +475,8 @@ void CZK470Doc::RefreshBackup(const std::string& qrs_path) {
   const std::string backup = document::ExistingFile(document::ReplaceLastThree(qrs_path, "BAK"))
                                  .value_or(document::ReplaceLastThree(qrs_path, "BAK"));
   // The copy is written beside the backup and renamed over it: there is never a moment without one.
-  (void)platform::CopyFile(qrs_path, backup, /*overwrite=*/true);
+  // It stays writable to its owner when the recording is read-only, so that later saves refresh it.
+  (void)platform::CopyFile(qrs_path, backup, /*overwrite=*/true, {.owner_writable = true});
 }
 
 // --- Loading and storing ---------------------------------------------------------------------------

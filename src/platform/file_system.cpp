@@ -269,32 +269,30 @@ int RemoveStaleTempFiles(const std::filesystem::path& file) {
   return removed;
 }
 
-FileOpResult CopyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite) {
-  // Without waiting: a pipe in place of the source would block the open until a writer came.
-  Fd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (in.get() < 0) return FileOpResult::Failure(Describe(from, "cannot open for copying", errno));
-  struct stat source {};
-  if (::fstat(in.get(), &source) != 0)
-    return FileOpResult::Failure(Describe(from, "cannot read its size", errno));
-  if (!S_ISREG(source.st_mode)) return FileOpResult::Failure(Describe(from, "is not a regular file", 0));
+namespace {
 
-  // A link in place of the target is replaced, never written through (a backup that is a link
-  // must not carry the recording into the file it names).
-  const std::filesystem::path& target_path = to;
+// Whether a copy may go to `to`: a link there is replaced, never written through (a backup that is
+// a link must not carry the recording into the file it names); anything else but a regular file
+// is refused, and so is the source itself.
+FileOpResult CheckCopyTarget(const struct stat& source, const std::filesystem::path& to, bool overwrite) {
   struct stat target {};
-  if (::lstat(target_path.c_str(), &target) == 0) {
-    if (target.st_dev == source.st_dev && target.st_ino == source.st_ino)
-      return FileOpResult::Failure(Describe(to, "is the source file itself", 0));
-    if (!overwrite) return FileOpResult::Failure(Describe(to, "already exists", 0));
-    if (!S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode))
-      return FileOpResult::Failure(Describe(to, "is not a regular file", 0));
-  }
+  if (::lstat(to.c_str(), &target) != 0) return {};
+  if (target.st_dev == source.st_dev && target.st_ino == source.st_ino)
+    return FileOpResult::Failure(Describe(to, "is the source file itself", 0));
+  if (!overwrite) return FileOpResult::Failure(Describe(to, "already exists", 0));
+  if (!S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode))
+    return FileOpResult::Failure(Describe(to, "is not a regular file", 0));
+  return {};
+}
 
-  // The temp file lies beside the target, so the final rename stays on one file system.
-  std::filesystem::path temp;
+// Copies the open source to a new temp file beside `to` (so that the final rename stays on one file
+// system) with the given mode and the source's times, flushed to disk. On failure no temp file
+// stays.
+FileOpResult WriteTempCopy(int in, const struct stat& source, const std::filesystem::path& from,
+                           const std::filesystem::path& to, mode_t mode, std::filesystem::path& temp) {
   int out_fd = -1;
   for (int attempt = 0; attempt < 100 && out_fd < 0; ++attempt) {
-    temp = target_path;
+    temp = to;
     temp += ".~" + RandomHex8();
     out_fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out_fd < 0 && errno != EEXIST) return FileOpResult::Failure(Describe(to, "cannot create", errno));
@@ -308,7 +306,7 @@ FileOpResult CopyFile(const std::filesystem::path& from, const std::filesystem::
   };
   std::vector<char> buffer(256 * 1024);
   while (true) {
-    const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(Describe(from, "read failed", errno));
@@ -318,15 +316,42 @@ FileOpResult CopyFile(const std::filesystem::path& from, const std::filesystem::
       return fail(Describe(to, "write failed", errno));
   }
   const timespec times[2] = {source.st_atim, source.st_mtim};
-  ::fchmod(out.get(), source.st_mode & 07777);
+  ::fchmod(out.get(), mode);
   ::futimens(out.get(), times);
   if (::fsync(out.get()) != 0) return fail(Describe(to, "write failed", errno));
   if (const int error = out.Close(); error != 0) return fail(Describe(to, "write failed", error));
+  return {};
+}
+
+}  // namespace
+
+FileOpResult CopyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite,
+                      CopyOptions options) {
+  // Without waiting: a pipe in place of the source would block the open until a writer came.
+  Fd in(::open(from.c_str(),
+               O_RDONLY | O_NONBLOCK | O_CLOEXEC | (options.refuse_source_link ? O_NOFOLLOW : 0)));
+  if (in.get() < 0 && errno == ELOOP && options.refuse_source_link)
+    return FileOpResult::Failure(Describe(from, "is a symbolic link", 0));
+  if (in.get() < 0) return FileOpResult::Failure(Describe(from, "cannot open for copying", errno));
+  struct stat source {};
+  if (::fstat(in.get(), &source) != 0)
+    return FileOpResult::Failure(Describe(from, "cannot read its size", errno));
+  if (!S_ISREG(source.st_mode)) return FileOpResult::Failure(Describe(from, "is not a regular file", 0));
+  if (FileOpResult allowed = CheckCopyTarget(source, to, overwrite); !allowed) return allowed;
+
+  std::filesystem::path temp;
+  const mode_t mode = (source.st_mode & 07777) | (options.owner_writable ? S_IWUSR : 0);
+  if (FileOpResult written = WriteTempCopy(in.get(), source, from, to, mode, temp); !written) return written;
   if (overwrite) {
     FileStep();
-    if (::rename(temp.c_str(), target_path.c_str()) != 0) return fail(Describe(to, "cannot replace", errno));
+    if (::rename(temp.c_str(), to.c_str()) != 0) {
+      const int error = errno;
+      ::unlink(temp.c_str());
+      return FileOpResult::Failure(Describe(to, "cannot replace", error));
+    }
   } else if (const int error = RenameNoReplace(temp, to); error != 0) {
-    return fail(
+    ::unlink(temp.c_str());
+    return FileOpResult::Failure(
         Describe(to, error == EEXIST ? "already exists" : "cannot create", error == EEXIST ? 0 : error));
   }
   return {};

@@ -38,13 +38,22 @@ std::optional<std::filesystem::path> CreateUniqueFile(const std::filesystem::pat
                                                       std::string_view prefix,
                                                       std::string_view extension = ".TMP");
 
+// What a copy asks beyond copying the file with its permissions.
+struct CopyOptions {
+  // A source that is a symbolic link is refused, not followed: only the file the folder itself
+  // holds under that name is read.
+  bool refuse_source_link = false;
+  // The copy is writable to its owner whatever the source's permission bits.
+  bool owner_writable = false;
+};
+
 // Copies a regular file with its modification time and permissions. The copy is written to a
 // temp file beside the target and renamed over it, so an existing target is never left half
 // written; with overwrite a target that is a symbolic link is replaced, never written through.
 // With overwrite false an existing target, a link too, is an error. A source that is no regular
 // file is refused without waiting on it.
 [[nodiscard]] FileOpResult CopyFile(const std::filesystem::path& from, const std::filesystem::path& to,
-                                    bool overwrite);
+                                    bool overwrite, CopyOptions options = {});
 
 // The file at the end of the chain of symbolic links that path is (a relative link counts from
 // the link's folder), or path itself. The save helpers replace a link and never write through it;

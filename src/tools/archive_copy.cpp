@@ -13,6 +13,7 @@
 #include <span>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "document/document_strings.h"
 #include "document/recording_files.h"
@@ -68,7 +69,7 @@ constexpr platform::TextRow kArchiveCopyTexts[] = {
 
 // --- Files ------------------------------------------------------------------------------------------
 
-constexpr std::array<const char*, 5> kSampleExtensions = {"CMP", "TAP", "RX3", "KZC", "KHI"};
+constexpr std::array<std::string_view, 5> kSampleExtensions = {"CMP", "TAP", "RX3", "KZC", "KHI"};
 constexpr std::array<const char*, 2> kCompanionExtensions = {"PID", "VQN"};
 constexpr size_t kCopyBufferBytes = size_t{1} << 20;
 
@@ -259,23 +260,52 @@ platform::FileOpResult PutInPlace(std::vector<StagedFile>& staged, const fs::pat
   return replaced.result;
 }
 
-// After a copy the target folder holds the new set only: a file of the recording's base name (a
-// dot and an extension without a further dot or "~", in any case) that the set did not bring,
-// such as an older voice diary or backup, would otherwise pass for the new recording's. A
-// converted ".KZT" recording keeps its document and backup, which the copy does not replace.
+// The extensions of a recording's members beside its sample file, upper-cased: its document
+// (".QRS", or ".KZT" before conversion), backup, voice file and voice index.
+constexpr std::array<std::string_view, 5> kOtherMemberExtensions = {"QRS", "KZT", "BAK", "PID", "VQN"};
+
+bool IsOwnSampleExtension(std::string_view upper) {
+  return std::find(kSampleExtensions.begin(), kSampleExtensions.end(), upper) != kSampleExtensions.end();
+}
+
+// Whether a reference signal file would be read in place of another: the search beside a
+// document takes names ending in "2" before those ending in "3", and then the first in name order.
+bool ReadBefore(const std::string& reference, const std::string& other) {
+  const auto key = [](const std::string& name) { return std::pair(name.back() != '2', name); };
+  return key(reference) < key(other);
+}
+
+// Whether a file of the recording's base name that the new set did not bring is an old member
+// that could pass for one of the new set's, and so goes. The members are the document, backup,
+// sample file of any kind, voice file and voice index; every other file of the name (notes,
+// letters, annotations, RR exports, a report) belongs to the user and stays. A reference signal
+// file is read only when no sample file of the program's own kinds is there, and it is how the
+// reference databases keep their records beside their annotations: it goes only when it would be
+// read in place of the reference signal file the set brought. A converted ".KZT" recording keeps
+// its document and backup, which the copy does not replace.
+bool IsOldMember(const std::string& name, size_t base_size, const std::string& new_sample,
+                 bool keep_document) {
+  if (name.size() != base_size + 3) return false;
+  const std::string upper = document::LastThreeUpper(name);
+  if (keep_document && (upper == "QRS" || upper == "BAK")) return false;
+  if (IsOwnSampleExtension(upper)) return true;
+  if (std::find(kOtherMemberExtensions.begin(), kOtherMemberExtensions.end(), upper) !=
+      kOtherMemberExtensions.end())
+    return true;
+  return IsRefSignalFileName(name) && IsRefSignalFileName(new_sample) &&
+         !IsOwnSampleExtension(document::LastThreeUpper(new_sample)) && ReadBefore(name, new_sample);
+}
+
+// After a copy the target folder holds the new set and no old member of the recording that could
+// pass for the new one's, such as an older voice diary or backup, whatever the case of its
+// extension. new_sample: the name of the sample file the set brought.
 void RemoveOldMembers(const fs::path& folder, const std::string& base, const std::vector<StagedFile>& placed,
-                      bool keep_document) {
+                      const std::string& new_sample, bool keep_document) {
   std::vector<fs::path> doomed;
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
-    if (name.size() <= base.size() || !name.starts_with(base)) continue;
-    const std::string_view extension = std::string_view(name).substr(base.size());
-    if (extension.find_first_of(".~") != std::string_view::npos) continue;
-    const std::string upper = document::LastThreeUpper(name);
-    if (keep_document && extension.size() == 3 && (upper == "QRS" || upper == "BAK")) continue;
-    // The recording's report PDF is archived as an item of its own.
-    if (extension.size() == 3 && upper == "PDF") continue;
+    if (!name.starts_with(base) || !IsOldMember(name, base.size(), new_sample, keep_document)) continue;
     std::error_code kind_error;
     if (it->is_directory(kind_error)) continue;
     // On a medium that ignores case, or through a link, the entry may be a file just put in place.
@@ -429,7 +459,7 @@ uint64_t TArchiveCopier::GetRecordingSize(const std::string& path) const {
   if (document::LastThreeUpper(path) == "PDF") return FileLength(path);
   uint64_t total = FileLength(path);
   bool sample_found = false;
-  for (const char* extension : kSampleExtensions) {
+  for (const std::string_view extension : kSampleExtensions) {
     const std::optional<std::string> sample =
         document::ExistingFile(document::ReplaceLastThree(path, extension));
     if (sample && document::CanOpenForReading(*sample)) {
@@ -531,13 +561,15 @@ bool TArchiveCopier::CopyRecording(const std::string& source, const std::string&
   const fs::path document_target = target(extension == "PDF"   ? LastThree(name)
                                           : extension == "KZT" ? "KZT"
                                                                : "QRS");
+  fs::path sample_target;
   // A replacement a crash cut short is finished before this one begins.
   (void)document::FinishInterruptedRename(document_target.string());
   if (!copy(source, document_target, extension != "PDF")) return false;
   if (extension != "PDF") {
     const std::optional<std::string> sample = CZK470Doc::FindDataFile(source);
     if (!sample) return give_up(Describe(source, "has no ECG data file", 0));
-    if (!copy(*sample, target(document::LastThreeUpper(*sample)), true)) return false;
+    sample_target = target(document::LastThreeUpper(*sample));
+    if (!copy(*sample, sample_target, true)) return false;
     // A voice diary that exists but did not arrive would be lost with the next clean-up of the data
     // directory, so it fails the recording as the sample file does.
     for (const char* companion : kCompanionExtensions) {
@@ -551,7 +583,8 @@ bool TArchiveCopier::CopyRecording(const std::string& source, const std::string&
     last_error_ = placed.error;
     return false;
   }
-  if (extension != "PDF") RemoveOldMembers(target_folder, base, staged, extension == "KZT");
+  if (extension != "PDF")
+    RemoveOldMembers(target_folder, base, staged, sample_target.filename().string(), extension == "KZT");
   MarkArchived(copied);
   return true;
 }

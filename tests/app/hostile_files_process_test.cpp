@@ -156,7 +156,8 @@ class HostileFilesProcess : public testing::Test {
 
   // Every entry keeps its kind, mode and link; its bytes stay, apart from the recording that a
   // successful update saved (then changed) and backup copies, which may only become a copy of
-  // their recording. A new entry can only be such a backup copy, with its recording's mode.
+  // their recording. A new entry can only be such a backup copy, with its recording's mode made
+  // writable to its owner (a later save must be able to refresh it).
   static void ExpectOnlyWhatShouldChange(const fs::path& folder, const std::map<std::string, Entry>& before,
                                          const std::map<std::string, Entry>& after, const char* saved) {
     const auto is_backup_of_its_recording = [&](const std::string& name) {
@@ -164,7 +165,7 @@ class HostileFilesProcess : public testing::Test {
       const fs::path recording = folder / (name.substr(0, name.size() - 3) + "QRS");
       const Entry& backup = after.at(name);
       return backup.type == fs::file_type::regular && backup.bytes == ContentOf(recording) &&
-             backup.mode == ModeOf(recording);
+             backup.mode == (ModeOf(recording) | S_IWUSR);
     };
     for (const auto& [name, was] : before) {
       SCOPED_TRACE(name);
@@ -249,6 +250,17 @@ TEST_F(HostileFilesProcess, EveryCommandEndsWithItsCodeAndChangesOnlyWhatItShoul
          return true;
        },
        kExitDone, kExitDone, kNotRun, 2, "00001.QRS"},
+      // An empty recording is never restored through a link: it would take the bytes of whatever
+      // file the link names.
+      {"empty recording with a backup that is a link to another recording",
+       [](const fs::path& folder) {
+         fs::create_directories(folder / "elsewhere");
+         coretest::MakeSyntheticRecording(folder / "elsewhere" / "00009", 2, {"Bert", "Berg", "2"});
+         fs::remove(folder / "00001.BAK");
+         fs::create_symlink(folder / "elsewhere" / "00009.QRS", folder / "00001.BAK");
+         return ::truncate((folder / "00001.QRS").c_str(), 0) == 0;
+       },
+       kExitOpenFailed, kExitUpdateOpenFailed, kExitUpdateOpenFailed, 0, "00001.QRS"},
       {"backup that is a link to a missing file",
        [](const fs::path& folder) {
          fs::create_directories(folder / "elsewhere");

@@ -676,6 +676,71 @@ TEST_F(DocumentFile, HostileFilesAreRefusedWithoutWaitingAndChangeNothing) {
   }
 }
 
+// An empty recording is restored only from a backup that is a regular file of its folder. A link
+// there, to another recording or to any file the user may read, is never read: the recording
+// would take another's content or carry that file into the data folder. The empty recording is
+// refused as damaged, and every file, here and where the link points, stays as it was.
+TEST_F(DocumentFile, OnlyARegularBackupFileRestoresAnEmptyRecording) {
+  const std::filesystem::path elsewhere = temp_.Path() / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  const std::string other = WriteRecording(clock_, (elsewhere / "00009").string(), Content(30));
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path& backup)> make;
+  };
+  const Case cases[] = {
+      {"link to a recording elsewhere",
+       [&](const auto& backup) { std::filesystem::create_symlink(other, backup); }},
+      {"relative link to a recording beside it",
+       [&](const auto& backup) {
+         WriteRecording(clock_, (backup.parent_path() / "00008").string(), Content(25));
+         std::filesystem::create_symlink("00008.QRS", backup);
+       }},
+      {"link to a missing file",
+       [&](const auto& backup) { std::filesystem::create_symlink(elsewhere / "missing.QRS", backup); }},
+      {"named pipe", [](const auto& backup) { ASSERT_EQ(::mkfifo(backup.c_str(), 0644), 0); }},
+      {"folder", [](const auto& backup) { std::filesystem::create_directory(backup); }},
+  };
+  int number = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path folder = temp_.Path() / ("folder" + std::to_string(number++));
+    std::filesystem::create_directories(folder);
+    const std::string qrs = WriteRecording(clock_, (folder / "00007").string(), Content(12));
+    WriteBytes(qrs, {});
+    std::filesystem::remove(folder / "00007.BAK");
+    c.make(folder / "00007.BAK");
+    const auto before = FolderState(folder);
+    const auto before_elsewhere = FolderState(elsewhere);
+    prompt_.ClearLog();
+
+    EXPECT_FALSE(doc_->OnOpenDocument(qrs));
+    EXPECT_EQ(FolderState(folder), before);
+    EXPECT_EQ(FolderState(elsewhere), before_elsewhere);
+    for (const std::string& message : Messages())
+      EXPECT_EQ(message.find("restored from its backup"), std::string::npos) << message;
+  }
+}
+
+// A read-only recording opens, and the backup refreshed on opening is a copy of it that stays
+// writable to its owner: later saves must be able to refresh or replace it.
+TEST_F(DocumentFile, TheBackupOfAReadOnlyRecordingStaysWritable) {
+  const mode_t kModes[] = {0444, 0440, 0400, 0555};
+  int number = 1;
+  for (const mode_t mode : kModes) {
+    SCOPED_TRACE(mode);
+    const std::string base = Base("0000" + std::to_string(number++));
+    const std::string qrs = WriteRecording(clock_, base, Content());
+    ASSERT_EQ(::chmod(qrs.c_str(), mode), 0);
+
+    ASSERT_TRUE(doc_->OnOpenDocument(qrs));
+    EXPECT_EQ(ReadBytes(base + ".BAK"), ReadBytes(qrs));
+    EXPECT_EQ(ModeOf(base + ".BAK"), mode | S_IWUSR);
+    EXPECT_TRUE(platform::CheckReplaceable(base + ".BAK")) << platform::CheckReplaceable(base + ".BAK").error;
+    EXPECT_EQ(ModeOf(qrs), mode) << "the recording keeps its own mode";
+  }
+}
+
 // A save replaces the recording's content and nothing else about it: who may read it stays as it
 // was; the backup copy follows the recording's mode. A recording that is a link becomes a file of
 // its own with the mode of the file the link named, which stays as it was.

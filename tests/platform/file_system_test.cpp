@@ -168,6 +168,47 @@ TEST(FileSystem, CopyOverALinkReplacesTheLink) {
   }
 }
 
+// A copy may be told to read only what the folder itself holds under the source's name, and to
+// leave the copy writable to its owner: a source that is a link is then refused, whatever it
+// names, and the target stays as it was; a read-only source gives a copy its owner may write.
+TEST(FileSystem, CopyOptionsRefuseASourceLinkAndKeepTheCopyWritable) {
+  const auto dir = MakeTestDir();
+  std::filesystem::create_directories(dir / "store");
+  WriteText(dir / "store" / "secret.txt", "elsewhere");
+  WriteText(dir / "a.QRS", "source");
+  WriteText(dir / "b.QRS", "target");
+  struct Case {
+    const char* name;
+    const char* link_to;  // nullptr: no link
+  };
+  const Case cases[] = {{"link to a file elsewhere", "store/secret.txt"},
+                        {"link to a file beside it", "a.QRS"},
+                        {"link to a missing file", "store/missing.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir / "link.QRS");
+    std::filesystem::create_symlink(c.link_to, dir / "link.QRS");
+    const FileOpResult result = CopyFile(dir / "link.QRS", dir / "b.QRS", true, {.refuse_source_link = true});
+    EXPECT_FALSE(result);
+    EXPECT_NE(result.error.find("link.QRS"), std::string::npos) << result.error;
+    EXPECT_EQ(ReadText(dir / "b.QRS"), "target");
+    EXPECT_EQ(CountEntries(dir), 4u);
+  }
+  ASSERT_TRUE(CopyFile(dir / "a.QRS", dir / "b.QRS", true, {.refuse_source_link = true}));
+  EXPECT_EQ(ReadText(dir / "b.QRS"), "source");
+
+  const mode_t kModes[] = {0444, 0400, 0640};
+  for (const mode_t mode : kModes) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(::chmod((dir / "a.QRS").c_str(), mode), 0);
+    ASSERT_TRUE(CopyFile(dir / "a.QRS", dir / "b.QRS", true, {.owner_writable = true}));
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "b.QRS").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode | S_IWUSR);
+    EXPECT_TRUE(CheckReplaceable(dir / "b.QRS"));
+  }
+}
+
 // Only the temp names of an interrupted save or copy of that very file go: nothing that merely
 // looks alike, belongs to another file, or is no plain file.
 TEST(FileSystem, StaleTempFilesOfOneFileAreRemoved) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -324,34 +325,60 @@ TEST_F(ArchiveCopyTest, CopyingBackAsksBeforeReplacingARecording) {
   }
 }
 
-// A copy over an older copy of the recording leaves the new set only: no older voice diary,
-// backup, annotations or sample file of another format stays to pass for the new recording's,
-// whatever the case of its extension. A recording whose name only begins alike stays.
-TEST_F(ArchiveCopyTest, ACopyReplacesTheWholeSetOfTheRecording) {
+// A copy over an older copy of the recording leaves the new set and no old member that could pass
+// for one of its own: no older document, backup, voice diary, voice index or sample file of the
+// program's kinds, whatever the case of its extension. Every file of another kind that shares the
+// name (notes, letters, reference annotations, RR exports, statistics, reports) is the user's and
+// stays as it was; so does a reference signal file, unless it would be read in place of the one
+// the copy brought. A recording whose name only begins alike stays.
+TEST_F(ArchiveCopyTest, ACopyReplacesOnlyTheMembersOfTheRecording) {
+  struct Old {
+    const char* name;
+    bool stays_beside_tap;  // when the new recording's samples are "A.TAP"
+    bool stays_beside_153;  // when they are the reference signal file "A.153"
+  };
+  const Old kOld[] = {
+      {"A.BAK", false, false}, {"A.VQN", false, false},   {"A.pid", false, false}, {"A.cmp", false, false},
+      {"A.RX3", false, false}, {"A.khi", false, false},   {"A.KZT", false, false}, {"A.152", true, false},
+      {"A.1A3", true, true},   {"A.ANO", true, true},     {"A.ano", true, true},   {"A.TXT", true, true},
+      {"A.DOC", true, true},   {"A.RR", true, true},      {"A.STT", true, true},   {"A.PDF", true, true},
+      {"A.pdf", true, true},   {"A.QRS.txt", true, true}, {"AB.QRS", true, true},  {"AB.CMP", true, true},
+  };
   struct Case {
     const char* name;
     int mode;
-    int answer;  // to the question before replacing, in copy mode 3
+    const char* sample;  // extension of the new recording's sample file
   };
-  const Case kCases[] = {{"to the archive", kArchiveCopyChosen, 0},
-                         {"back from the archive", kArchiveCopyBack, win::kIdYes}};
+  const Case kCases[] = {{"to the archive", kArchiveCopyChosen, "TAP"},
+                         {"back from the archive", kArchiveCopyBack, "TAP"},
+                         {"reference signal to the archive", kArchiveCopyChosen, "153"},
+                         {"reference signal back from the archive", kArchiveCopyBack, "153"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EmptyFolders();
     const fs::path source = c.mode == kArchiveCopyBack ? Archive() : Data();
     const fs::path target = c.mode == kArchiveCopyBack ? Data() : Archive();
+    const bool reference = std::string_view(c.sample) == "153";
     const std::string path = MakeRecording(source, "A", 1, /*voice=*/true);
+    if (reference) fs::rename(source / "A.TAP", source / "A.153");
     MakeRecording(target, "A", 60, /*voice=*/true);
-    for (const char* name : {"A.VQN", "A.BAK", "A.ano", "A.cmp", "AB.QRS", "A.PDF", "A.pdf"})
-      testsupport::WriteBytes(target / name, Bytes(70, 40));
-    if (c.answer != 0) prompt_.QueueAnswer(c.answer);
+    std::vector<std::string> want = {"A.PID", "A.QRS", std::string("A.") + c.sample};
+    for (const Old& old : kOld) {
+      testsupport::WriteBytes(target / old.name, Bytes(70, 40));
+      if (reference ? old.stays_beside_153 : old.stays_beside_tap) want.push_back(old.name);
+    }
+    std::sort(want.begin(), want.end());
+    if (c.mode == kArchiveCopyBack) prompt_.QueueAnswer(win::kIdYes);
 
     EXPECT_EQ(Copy(c.mode, {path}), 0);
-    // The recording's report is archived on its own and stays.
-    EXPECT_EQ(Names(target),
-              (std::vector<std::string>{"A.PDF", "A.PID", "A.QRS", "A.TAP", "A.pdf", "AB.QRS"}));
-    for (const char* name : {"A.PID", "A.QRS", "A.TAP"})
+    EXPECT_EQ(Names(target), want);
+    for (const std::string& name : {std::string("A.PID"), std::string("A.QRS"), std::string("A.") + c.sample})
       EXPECT_EQ(Read(target / name), Read(source / name)) << name;
+    for (const Old& old : kOld) {
+      if (fs::exists(target / old.name)) {
+        EXPECT_EQ(Read(target / old.name), Bytes(70, 40)) << old.name;
+      }
+    }
   }
 }
 
@@ -439,7 +466,9 @@ TEST_F(ArchiveCopyTest, ARunThatWentThroughNamesItsTargetFolder) {
     prompt_.ClearLog();
     const fs::path target = c.back ? Data() : Archive();
     const std::vector<std::string> chosen = {MakeRecording(c.back ? Archive() : Data(), "A", 1)};
-    if (c.mode == kArchiveCopyChanged) ASSERT_TRUE(platform::SetArchiveAttribute(chosen[0], false));
+    if (c.mode == kArchiveCopyChanged) {
+      ASSERT_TRUE(platform::SetArchiveAttribute(chosen[0], false));
+    }
     EXPECT_EQ(RunArchiveCopy(Doc(), c.mode, c.mode >= kArchiveCopyChosen ? &chosen : nullptr, &main_),
               c.result);
     const std::vector<std::string> said = MessagesAsked();
