@@ -16,21 +16,19 @@ WorkFile::WorkFile(std::string path) : path_(std::move(path)) {
   // Without waiting: a pipe put in the file's place would block the open until a reader came.
   // Only a regular file is truncated and written; the writes then wait as usual.
   const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  struct stat info {};
   if (fd < 0) {
     // ENXIO: a pipe without a reader, or a device that is not there.
     error_ = errno == ENXIO ? EINVAL : errno;
-  } else if (::fstat(fd, &info) != 0) {
-    error_ = errno;
-  } else if (!S_ISREG(info.st_mode)) {
-    error_ = EINVAL;
-  } else if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    error_ = errno;
-  } else {
+    return;
+  }
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (regular && ::ftruncate(fd, 0) == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
     fd_ = fd;
     return;
   }
-  if (fd >= 0) ::close(fd);
+  error_ = regular ? errno : EINVAL;
+  ::close(fd);
 }
 
 WorkFile::~WorkFile() {

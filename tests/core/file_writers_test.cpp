@@ -5,16 +5,23 @@
 // export's copy, the GDT record, a read-out's work file and the automation result file. None may
 // wait on the pipe or write into it, or put anything into the folder; a link is replaced unless
 // the writer serves a file the user named (then its file gets the content) or refuses links.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/automation_command_line_info.h"
@@ -71,6 +78,45 @@ Outcome Throwing(Write write) {
     return {false, error.what()};
   }
 }
+
+// Reads a pipe when the writer did not return within a bound: a writer that waits in its open
+// for a reader is freed (and what it writes drained), so that the test fails instead of hanging.
+class ReaderIfStuck {
+ public:
+  explicit ReaderIfStuck(fs::path pipe)
+      : thread_([this, pipe = std::move(pipe)] {
+          std::unique_lock lock(mutex_);
+          if (returned_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) return;
+          stuck_ = true;
+          lock.unlock();
+          const int fd = ::open(pipe.c_str(), O_RDONLY | O_CLOEXEC);
+          std::array<char, 4096> buffer{};
+          while (fd >= 0 && ::read(fd, buffer.data(), buffer.size()) > 0) {
+          }
+          if (fd >= 0) ::close(fd);
+        }) {}
+  ~ReaderIfStuck() { Returned(); }
+  ReaderIfStuck(const ReaderIfStuck&) = delete;
+  ReaderIfStuck& operator=(const ReaderIfStuck&) = delete;
+
+  // The writer returned; whether it waited for a reader until the bound freed it.
+  bool Returned() {
+    {
+      const std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    returned_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    return !stuck_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable returned_;
+  bool done_ = false;
+  bool stuck_ = false;
+  std::thread thread_;
+};
 
 class FileWritersTest : public ZK470ViewTest {
  protected:
@@ -184,6 +230,19 @@ TEST_F(FileWritersTest, APipeOrAFolderAtTheNameIsRefusedWithoutWaitingOrWritingI
       if (writer.names_the_file) {
         EXPECT_NE(outcome.message.find(target.string()), std::string::npos) << outcome.message;
       }
+      EXPECT_EQ(Entries(folder), kept);
+    }
+    {
+      SCOPED_TRACE("a pipe nobody reads");
+      const fs::path folder = Folder("unread" + std::to_string(++folder_number));
+      const fs::path target = folder / writer.file_name;
+      const std::vector<std::string> kept = Prepare(writer, folder);
+      ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+      ReaderIfStuck reader(target);
+      const Outcome outcome = writer.write(target);
+      EXPECT_TRUE(reader.Returned()) << "waited for a reader of the pipe";
+      EXPECT_FALSE(outcome.written);
+      EXPECT_TRUE(fs::is_fifo(fs::symlink_status(target)));
       EXPECT_EQ(Entries(folder), kept);
     }
     {
