@@ -9,6 +9,7 @@
 #include <iostream>
 #include <limits>
 
+#include "core/automation_exit_codes.h"
 #include "core/core_context.h"
 #include "platform/archive.h"
 #include "platform/file_system.h"
@@ -107,6 +108,7 @@ void CAutomationCommandLineInfo::Reset() {
   result_file_.clear();
   automation_file_.clear();
   result_lines_.clear();
+  result_file_failed_ = false;
   quit_mode_ = 0;
   exit_code_ = 0;
   exit_code_set_ = false;
@@ -200,7 +202,8 @@ void CAutomationCommandLineInfo::AddResultLine(std::string line, bool replace_la
   result_lines_.push_back(std::move(line));
 }
 
-CAutomationCommandLineInfo::WriteResult CAutomationCommandLineInfo::WriteResultFile() const {
+CAutomationCommandLineInfo::WriteResult CAutomationCommandLineInfo::WriteResultFile() {
+  result_file_failed_ = false;
   if (result_lines_.empty()) return kNothingToWrite;
   std::string text;
   for (const std::string& line : result_lines_) text += ToCrLfText(line);
@@ -211,6 +214,7 @@ CAutomationCommandLineInfo::WriteResult CAutomationCommandLineInfo::WriteResultF
                               {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   } catch (const platform::IoError& e) {
     std::cerr << "ZK-470 automation: result file not written: " << e.what() << '\n';
+    result_file_failed_ = true;
     return kWriteFailed;
   }
   return kWritten;
@@ -223,7 +227,12 @@ void CAutomationCommandLineInfo::SetExitCode(int code) {
 
 int CAutomationCommandLineInfo::EndAutomation() {
   if (quit_mode_ != 1) return quit_mode_;
-  const int code = exit_code_set_ ? exit_code_ : 0;
+  int code = exit_code_set_ ? exit_code_ : kExitDone;
+  // A caller that reads "done" looks for the result file; a command's own failure says more.
+  if (code == kExitDone && result_file_failed_) {
+    code = kExitFileWriteFailed;
+    SetExitCode(code);
+  }
   end_request_ = code;
   if (end_handler_) end_handler_(code);
   return 0;

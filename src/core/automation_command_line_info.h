@@ -119,16 +119,18 @@ class CAutomationCommandLineInfo {
   const std::vector<std::string>& GetResultLines() const { return result_lines_; }
   enum WriteResult : int { kWritten = 0, kWriteFailed = 1, kNothingToWrite = 2 };
   // Writes the lines as they are (UTF-8, the encoding of the paths on disk) with CR LF line ends,
-  // replacing the file as a whole. No lines: no file. A failure is logged to stderr; the recorded
-  // exit code stays as it is.
-  WriteResult WriteResultFile() const;
+  // replacing the file as a whole. No lines: no file. A failure (no regular file at the name, a
+  // folder that does not exist, a full disk) is logged to stderr and remembered until the next
+  // write: a run that ends as done then ends with kExitFileWriteFailed instead.
+  WriteResult WriteResultFile();
 
   // Records the code; never ends the program by itself.
   void SetExitCode(int code);
   int GetExitCode() const { return exit_code_; }
   bool IsExitCodeSet() const { return exit_code_set_; }
-  // In run mode 1: requests the end of the program with the recorded code (0 when none) and
-  // returns 0. Otherwise returns the run mode and does nothing.
+  // In run mode 1: requests the end of the program with the recorded code (0 when none; the code of
+  // a failed write when the result file was not written and the code says done) and returns 0.
+  // Otherwise returns the run mode and does nothing.
   int EndAutomation();
   // The end-of-program request: the host installs what ends its message loop. The request is
   // also kept, so a host that starts later still sees it.
@@ -172,6 +174,7 @@ class CAutomationCommandLineInfo {
   std::string result_file_;
   std::string automation_file_;
   std::vector<std::string> result_lines_;
+  bool result_file_failed_ = false;
   int quit_mode_ = 0;
   int exit_code_ = 0;
   bool exit_code_set_ = false;

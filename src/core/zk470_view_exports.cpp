@@ -72,7 +72,13 @@ void RunRRExport(win::Window* owner, CZK470Doc& doc) {
     (void)WriteRRFile(doc, path, after_line);
   } catch (const RRFileOpenError&) {
     progress.reset();
-    Say("Error opening RR-File", win::kMbOk | win::kMbIconExclamation);
+    // Only the kind of entry in the way tells the user what to do about it.
+    const std::filesystem::file_status in_the_way = std::filesystem::symlink_status(path, error);
+    const bool not_a_file = std::filesystem::exists(in_the_way) &&
+                            !std::filesystem::is_regular_file(in_the_way) &&
+                            !std::filesystem::is_symlink(in_the_way);
+    Say(not_a_file ? FormatPath(platform::LoadString(kIdsRRNotAFile), path) : "Error opening RR-File",
+        win::kMbOk | win::kMbIconExclamation);
   } catch (const platform::IoError&) {
     progress.reset();
     Say(FormatPath(platform::LoadString(kIdsRRWriteFailed), path), win::kMbOk | win::kMbIconExclamation);

@@ -60,11 +60,19 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 // Writes bytes to a new file, flushed to disk; the file is removed again on failure.
 platform::FileOpResult WriteNewFile(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
-  // A link planted at the name is refused, never written through.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
+  // A link planted at the name is refused, never written through; a pipe is refused without
+  // waiting for a reader of it (ENXIO when there is none).
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
   if (fd < 0 && errno == ELOOP)
     return platform::FileOpResult::Failure(path.string() + ": is a symbolic link");
+  if (fd < 0 && errno == ENXIO)
+    return platform::FileOpResult::Failure(path.string() + ": is not a regular file");
   if (fd < 0) return platform::FileOpResult::Failure(path.string() + ": cannot create: " + Reason(errno));
+  if (struct stat info{}; ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return platform::FileOpResult::Failure(path.string() + ": is not a regular file");
+  }
   size_t done = 0;
   int error = 0;
   while (done < bytes.size()) {

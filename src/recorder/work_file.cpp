@@ -1,6 +1,7 @@
 #include "recorder/work_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,8 +9,26 @@
 #include <utility>
 
 WorkFile::WorkFile(std::string path) : path_(std::move(path)) {
-  fd_ = path_.empty() ? -1 : ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-  error_ = path_.empty() ? ENOENT : fd_ < 0 ? errno : 0;
+  if (path_.empty()) {
+    error_ = ENOENT;
+    return;
+  }
+  // Without waiting: a pipe put in the file's place would block the open until a reader came.
+  // Only a regular file is truncated and written; the writes then wait as usual.
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    // ENXIO: a pipe without a reader, or a device that is not there.
+    error_ = errno == ENXIO ? EINVAL : errno;
+    return;
+  }
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (regular && ::ftruncate(fd, 0) == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
+    fd_ = fd;
+    return;
+  }
+  error_ = regular ? errno : EINVAL;
+  ::close(fd);
 }
 
 WorkFile::~WorkFile() {
@@ -42,5 +61,7 @@ bool WorkFile::Close() {
 }
 
 std::string WorkFileErrorText(int error) {
-  return error == ELOOP ? "a symbolic link stands in its place" : std::strerror(error);
+  if (error == ELOOP) return "a symbolic link stands in its place";
+  if (error == EINVAL) return "no regular file stands in its place";
+  return std::strerror(error);
 }

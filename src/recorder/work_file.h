@@ -6,7 +6,8 @@
 
 // A work file of a read-out or conversion, made empty a moment before and written with every write
 // checked. The work folder may be the data folder, which comes from outside: a symbolic link found
-// under the name instead is refused (ELOOP), never written through.
+// under the name instead is refused (ELOOP), never written through, and so is anything else that
+// is no regular file (EINVAL), a pipe without waiting for a reader.
 class WorkFile {
  public:
   explicit WorkFile(std::string path);

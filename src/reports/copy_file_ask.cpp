@@ -93,6 +93,11 @@ int CopyFileAsk(const std::string& source, const std::string& target) {
                                       win::kMbYesNoCancel | win::kMbIconQuestion);
   if (answer == win::kIdCancel) return 0;
   if (answer != win::kIdYes) return write_error();
+  // Only a file takes the place of a file or of a link; a folder, a pipe or a device stays.
+  struct stat in_the_way {};
+  if (::lstat(target.c_str(), &in_the_way) == 0 && !S_ISREG(in_the_way.st_mode) &&
+      !S_ISLNK(in_the_way.st_mode))
+    return write_error();
   // An overwrite that fails is an error like any other, not a copied file; the copy goes beside the
   // target first so that a failure leaves the old file as it was.
   const std::string temp = target + ".part~";

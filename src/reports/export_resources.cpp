@@ -22,6 +22,11 @@ constexpr platform::TextRow kExportTexts[] = {
     {kIdsRRFolderFilter, "Text files (*.txt)|*.txt||", "Textdateien (*.txt)|*.txt||"},
     {kIdsRRFolderButton, "Export", "Exportieren"},
     {kIdsNoRRDistances, "No RR distances found", "Keine RR-Abstände gefunden"},
+    {kIdsRRNotAFile,
+     "The RR file cannot be written:\n\n%s\n\nis no ordinary file but a folder, a pipe or a device. Please "
+     "choose another folder.",
+     "Die RR-Datei kann nicht geschrieben werden:\n\n%s\n\nist keine gewöhnliche Datei, sondern ein Ordner, "
+     "eine Pipe oder ein Gerät. Bitte wählen Sie einen anderen Ordner."},
 };
 
 }  // namespace

@@ -14,6 +14,8 @@ inline constexpr int kIdsRRFolderTitle = 15233;
 inline constexpr int kIdsRRFolderFilter = 15234;
 inline constexpr int kIdsRRFolderButton = 15235;
 inline constexpr int kIdsNoRRDistances = 15236;
+// The RR file's name holds a folder, a pipe or a device, which the export never writes into.
+inline constexpr int kIdsRRNotAFile = 15237;  // %s: the file
 
 // English texts into every pack, German ones into "ZK470Ger".
 void AddExportResources(platform::ResourcePack& pack);

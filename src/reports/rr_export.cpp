@@ -1,14 +1,10 @@
 #include "reports/rr_export.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
+#include <span>
 
 #include "analysis/st/st_analyzer.h"
 #include "common/time_formatter.h"
@@ -17,6 +13,7 @@
 #include "document/record_format.h"
 #include "document/recording_data.h"
 #include "document/zk470_doc.h"
+#include "platform/atomic_file_writer.h"
 #include "platform/resources.h"
 #include "reports/printer_base.h"
 
@@ -47,10 +44,8 @@ void AppendFormatted(std::string& out, const char* format, double a, double b, d
   if (n > 0) out.append(buffer, static_cast<size_t>(std::min<int>(n, sizeof buffer - 1)));
 }
 
-void WriteOut(std::FILE* file, const std::string& path, std::string& buffer) {
-  if (buffer.empty()) return;
-  if (std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size())
-    throw platform::IoError(path, std::string("write failed: ") + std::strerror(errno));
+void WriteOut(platform::AtomicFileWriter& file, std::string& buffer) {
+  file.Write(std::span(reinterpret_cast<const uint8_t*>(buffer.data()), buffer.size()));
   buffer.clear();
 }
 
@@ -141,33 +136,28 @@ void TRRExport::AppendSTFields(int32_t j_time_ms, int32_t st_time_ms, const std:
 }
 
 int WriteRRFile(CZK470Doc& doc, const std::string& path, const std::function<bool(int index)>& after_line) {
-  // The export lies beside recordings: a link planted at its name is removed, never written
-  // through, and one planted again before the open makes it fail.
-  struct stat entry {};
-  if (::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) (void)::unlink(path.c_str());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
-  if (file == nullptr && fd >= 0) ::close(fd);
-  if (file == nullptr) throw RRFileOpenError(path, std::string("cannot create: ") + std::strerror(errno));
-  int written = 0;
+  // The export lies beside recordings and may find anything at its name: the atomic writer refuses
+  // what is no regular file (a pipe would block the open until a reader came) and replaces a link
+  // instead of writing through it.
+  std::optional<platform::AtomicFileWriter> file;
   try {
-    if (doc.GetQRSList().GetSize() >= 2) {
-      TRRExport exporter(doc);
-      std::string buffer = exporter.StartLine();
-      const int lines = exporter.LineCount();
-      for (int i = 1; i <= lines; ++i) {
-        exporter.AppendLine(i, buffer);
-        ++written;
-        if (buffer.size() >= kFlushBytes) WriteOut(file, path, buffer);
-        if (after_line && !after_line(i)) break;
-      }
-      WriteOut(file, path, buffer);
-    }
-  } catch (...) {
-    std::fclose(file);
-    throw;
+    file.emplace(path);
+  } catch (const platform::IoError& error) {
+    throw RRFileOpenError(path, error.fault());
   }
-  if (std::fclose(file) != 0)
-    throw platform::IoError(path, std::string("close failed: ") + std::strerror(errno));
+  int written = 0;
+  if (doc.GetQRSList().GetSize() >= 2) {
+    TRRExport exporter(doc);
+    std::string buffer = exporter.StartLine();
+    const int lines = exporter.LineCount();
+    for (int i = 1; i <= lines; ++i) {
+      exporter.AppendLine(i, buffer);
+      ++written;
+      if (buffer.size() >= kFlushBytes) WriteOut(*file, buffer);
+      if (after_line && !after_line(i)) break;
+    }
+    WriteOut(*file, buffer);
+  }
+  file->Commit();
   return written;
 }

@@ -60,8 +60,11 @@ class RRFileOpenError : public platform::IoError {
   using platform::IoError::IoError;
 };
 
-// Writes the whole RR file at path (emptied first). after_line runs after each data line with its
-// index and returns false to stop there; the lines written so far stay. With fewer than two beats
-// the file stays empty. Returns the data lines written. Throws RRFileOpenError when the file cannot
-// be created and platform::IoError when a write or the close fails.
+// Writes the whole RR file at path through a temp file renamed over it at the end, so an old file
+// stays as it was until the new one is complete. after_line runs after each data line with its
+// index and returns false to stop there; the lines written so far make the file. With fewer than
+// two beats the file is empty. A link at path is replaced, never written through. Returns the data
+// lines written. Throws RRFileOpenError when the file cannot be created (among others when path
+// names no regular file: a folder, a pipe, a device) and platform::IoError when a write or the
+// final rename fails.
 int WriteRRFile(CZK470Doc& doc, const std::string& path, const std::function<bool(int index)>& after_line);

@@ -20,6 +20,7 @@
 #include "platform/archive.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "support/held_fifo.h"
 #include "support/test_recordings.h"
 #include "support/undeletable_files.h"
 
@@ -279,6 +280,52 @@ TEST_F(AutomationProcess, ExportWritesOneLinePairPerRecording) {
   const fs::path none = home_.Root() / "none.txt";
   EXPECT_EQ(RunProgram({"-Export", (folder / "*.XYZ").string(), none.string()}).exit_code, kExitDone);
   EXPECT_FALSE(fs::exists(none));
+}
+
+// A result file that cannot be written: a caller must not take the run for done. A command that
+// was done ends with the code of a failed write and says why on stderr; one that failed for its
+// own reason keeps its code. Nothing is written where the name points, and a pipe there is never
+// waited on.
+TEST_F(AutomationProcess, AResultFileThatCannotBeWrittenIsNoSuccess) {
+  const fs::path folder = home_.Folder("rec");
+  MakeSyntheticRecording(folder / "00001", 2, {"Anna", "Demo", "1"});
+  const fs::path targets = home_.Folder("targets");
+  testsupport::HeldFifo pipe(targets / "pipe.txt");
+  ASSERT_TRUE(pipe.Ready());
+  fs::create_directory(targets / "folder.txt");
+  fs::create_symlink(targets / "missing" / "result.txt", targets / "dangling.txt");
+  const fs::path kResults[] = {targets / "pipe.txt", "/dev/zero", targets / "folder.txt",
+                               targets / "dangling.txt"};
+  const std::string qrs = (folder / "00001.QRS").string();
+  struct Command {
+    const char* name;
+    std::vector<std::string> args;  // the result file follows
+    int want;
+  };
+  const Command kCommands[] = {
+      {"OpenRecording", {"-OpenRecording", qrs}, kExitFileWriteFailed},
+      {"UpdateRecording",
+       {"-UpdateRecording", qrs, "Anna", "Demo", "1", "1.1.1950", "1", "170", "60", "0"},
+       kExitFileWriteFailed},
+      {"Export", {"-Export", (folder / "*.QRS").string()}, kExitFileWriteFailed},
+      {"ReqZK130Recording without a recorder", {"-ReqZK130Recording"}, kExitActionCancelled},
+  };
+  for (const Command& command : kCommands) {
+    SCOPED_TRACE(command.name);
+    for (const fs::path& result : kResults) {
+      SCOPED_TRACE(result.filename().string());
+      std::vector<std::string> args = command.args;
+      args.push_back(result.string());
+      const platform::ProcessResult run = RunProgram(args);
+      EXPECT_EQ(run.exit_code, command.want) << Describe(run);
+      EXPECT_NE(run.err.find("result file not written"), std::string::npos) << run.err;
+    }
+  }
+  EXPECT_EQ(pipe.Drain(), 0u);
+  EXPECT_TRUE(pipe.StillThere());
+  EXPECT_TRUE(fs::is_empty(targets / "folder.txt"));
+  EXPECT_FALSE(fs::exists(targets / "missing"));
+  EXPECT_TRUE(fs::exists(folder / "00001.QRS"));
 }
 
 TEST_F(AutomationProcess, DeleteRecordingDeletesInTheGivenFolder) {

@@ -338,6 +338,47 @@ TEST_F(ResultFileTest, UnwritableFileIsLoggedAndExitCodeKept) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
 }
 
+// A caller that reads "done" opens the result file: a run that was done without writing it ends
+// with the code of a failed write; a command that failed for its own reason keeps its code, and a
+// later write that succeeds makes the run done again.
+TEST_F(ResultFileTest, ARunDoneWithoutItsResultFileEndsWithTheWriteFailure) {
+  const std::filesystem::path good = dir_ / "result.txt";
+  const std::filesystem::path folder = dir_ / "a folder";
+  std::filesystem::create_directory(folder);
+  struct Case {
+    const char* name;
+    std::optional<int> recorded;  // the command's own code; nullopt: none recorded
+    std::vector<std::filesystem::path> writes;
+    int want;
+  };
+  const Case kCases[] = {
+      {"done without a code", std::nullopt, {folder}, kExitFileWriteFailed},
+      {"done with code 0", kExitDone, {folder}, kExitFileWriteFailed},
+      {"a folder that does not exist", kExitDone, {dir_ / "missing" / "r.txt"}, kExitFileWriteFailed},
+      {"the device of zeros", std::nullopt, {"/dev/zero"}, kExitFileWriteFailed},
+      {"the update failed as well", kExitUpdateOpenFailed, {folder}, kExitUpdateOpenFailed},
+      {"the read-out did not start", kExitActionCancelled, {folder}, kExitActionCancelled},
+      {"written after all", std::nullopt, {folder, good}, kExitDone},
+      {"written, then not", std::nullopt, {good, folder}, kExitFileWriteFailed},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CAutomationCommandLineInfo info;
+    info.SetQuitMode(1);
+    info.AddResultLine("line", false);
+    if (c.recorded) info.SetExitCode(*c.recorded);
+    testing::internal::CaptureStderr();
+    for (const std::filesystem::path& file : c.writes) {
+      info.SetResultFileName(file.string());
+      (void)info.WriteResultFile();
+    }
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_EQ(info.EndAutomation(), 0);
+    EXPECT_EQ(info.GetEndRequest(), c.want);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
 TEST(CAutomationCommandLineInfo, EndAutomationEndsOnlyInRunModeOne) {
   CAutomationCommandLineInfo info;
   std::vector<int> requests;

@@ -1,7 +1,9 @@
 // The exports of the open recording to files outside the program (RR intervals, copies with an
 // overwrite question, archive copies of chosen recordings) and the hand-over to the mail program.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,6 +30,7 @@
 #include "reports/copy_file_ask.h"
 #include "reports/export_resources.h"
 #include "reports/rr_export.h"
+#include "support/held_fifo.h"
 #include "support/scoped_env.h"
 #include "support/test_recordings.h"
 #include "win/prompt.h"
@@ -51,6 +54,28 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   while (std::getline(in, part, separator)) parts.push_back(part);
   return parts;
 }
+
+// Lowers the process's file-size limit for a scope: a write past it fails with EFBIG, a real
+// write error in the middle of a file, instead of ending the process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : old_handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit lower = old_;
+    lower.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int);
+};
 
 class ExportsTest : public ZK470ViewTest {
  protected:
@@ -212,15 +237,23 @@ TEST_F(ExportsTest, ShortListsCancelsAndFailedWritesAreTold) {
   PlantBeats({{0, 4}, {100, 4}, {200, 4}, {300, 4}, {400, 4}});
   EXPECT_EQ(WriteRRFile(Doc(), (out / "cut.txt").string(), [](int index) { return index < 2; }), 2);
   EXPECT_EQ(Split(ReadExport(out / "cut.txt"), '\n').size(), 3u);
-  // A folder that does not exist; a device that takes nothing.
+  // A folder that does not exist; a device, which is no file to replace.
   EXPECT_THROW(WriteRRFile(Doc(), (out / "none" / "x.txt").string(), {}), RRFileOpenError);
+  EXPECT_THROW(WriteRRFile(Doc(), "/dev/full", {}), RRFileOpenError);
+  // A write that fails half-way is told as such, and the file it was to replace stays as it was.
+  std::ofstream(out / "old.txt") << "old";
   try {
-    WriteRRFile(Doc(), "/dev/full", {});
-    ADD_FAILURE() << "the full device took the file";
+    const FileSizeLimit limit(16);
+    WriteRRFile(Doc(), (out / "old.txt").string(), {});
+    ADD_FAILURE() << "the file grew past the limit";
   } catch (const RRFileOpenError&) {
     ADD_FAILURE() << "reported as not created";
   } catch (const platform::IoError&) {
   }
+  EXPECT_EQ(ReadExport(out / "old.txt"), "old");
+  for (const fs::directory_entry& entry : fs::directory_iterator(out))
+    EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos)
+        << entry.path() << " left behind";
 }
 
 // The export lies beside recordings: a link at its name, to a file elsewhere or to none, is
@@ -246,6 +279,61 @@ TEST_F(ExportsTest, ALinkAtTheExportNameIsReplacedNotWrittenThrough) {
     EXPECT_EQ(ReadExport(elsewhere / "notes.txt"), "keep");
     EXPECT_FALSE(fs::exists(elsewhere / "missing.txt"));
   }
+}
+
+// A pipe or a folder at the export's name: the overwrite question is asked as for any name that
+// exists, and after Yes the user learns that it is no file; nothing goes into the pipe, and the
+// program never waits for a reader of it.
+TEST_F(ExportsTest, RRExportCommandSaysWhenAPipeOrFolderStandsAtTheName) {
+  OpenRecording();
+  View().AddExportCommands();
+  PlantBeats({{0, 4}, {100, 4}, {200, 4}});
+  const fs::path folder = Folder("rr");
+  const fs::path file = folder / (RRExportBaseName(Doc().GetPatientData(), Doc().GetRecordingData(),
+                                                   Doc().GetRecordingNumber()) +
+                                  " RR.txt");
+  on_idle_ = [&](win::Window* modal) {
+    auto* picker = dynamic_cast<CSelectFolderDialog*>(modal);
+    if (picker == nullptr) return false;
+    picker->Item<win::Edit>(CSelectFolderDialog::kFolderEditId)->SetTextFromUser(folder.string());
+    EXPECT_TRUE(picker->Select());
+    return true;
+  };
+  const std::vector<std::string> expected = {
+      "File \n\n" + file.string() + "\n\nalready exists !\n\nOverwrite ?",
+      "The RR file cannot be written:\n\n" + file.string() +
+          "\n\nis no ordinary file but a folder, a pipe or a device. Please choose another folder."};
+  {
+    SCOPED_TRACE("a pipe");
+    testsupport::HeldFifo pipe(file);
+    ASSERT_TRUE(pipe.Ready());
+    prompt_.ClearLog();
+    prompt_.QueueAnswer(win::kIdYes);
+    EXPECT_TRUE(win::ExecuteCommand(Frame(), export_cmd::kRRExport));
+    Pump();
+    EXPECT_EQ(Messages(), expected);
+    EXPECT_EQ(pipe.Drain(), 0u);
+    EXPECT_TRUE(pipe.StillThere());
+    EXPECT_TRUE(Frame().IsWindowEnabled());
+  }
+  fs::remove(file);
+  {
+    SCOPED_TRACE("a folder");
+    fs::create_directory(file);
+    prompt_.ClearLog();
+    prompt_.QueueAnswer(win::kIdYes);
+    EXPECT_TRUE(win::ExecuteCommand(Frame(), export_cmd::kRRExport));
+    Pump();
+    EXPECT_EQ(Messages(), expected);
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_TRUE(fs::is_empty(file));
+    EXPECT_TRUE(Frame().IsWindowEnabled());
+  }
+  on_idle_ = nullptr;
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{file.filename().string()});
 }
 
 // The RR export as the user runs it: the folder picker, the overwrite question and the progress

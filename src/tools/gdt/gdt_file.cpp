@@ -301,10 +301,15 @@ int TGDTFile::WriteLines(const std::filesystem::path& file) {
     bytes.append(line, 0, line.size() - 1);
     bytes += "\r\n";
   }
+  // The exchange folder is shared with the practice software: a file or a link at the name is
+  // replaced, a folder, a pipe or a device stays and the record is not sent.
+  struct stat in_the_way {};
+  if (::lstat(file.c_str(), &in_the_way) == 0 && !S_ISREG(in_the_way.st_mode) && !S_ISLNK(in_the_way.st_mode))
+    return 0;
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
   const std::optional<std::filesystem::path> temp = platform::CreateUniqueFile(folder, TempFilePrefix());
   if (!temp) return 0;
-  const int fd = ::open(temp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const int fd = ::open(temp->c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
   bool written = fd >= 0;
   for (size_t done = 0; written && done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
