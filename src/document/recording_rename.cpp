@@ -51,11 +51,21 @@ std::string StemOf(const std::string& file_name) {
   return file_name.size() < 4 ? std::string() : file_name.substr(0, file_name.size() - 4);
 }
 
-void SyncFolder(const std::filesystem::path& folder) {
+// Flushes the folder's entries to disk: 0, or the system's error code. A file system that cannot
+// flush a folder (EINVAL) keeps its entries by other means, so that is no error.
+[[nodiscard]] int SyncFolder(const std::filesystem::path& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
+  if (fd < 0) return errno;
+  const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
   ::close(fd);
+  return error;
+}
+
+// A folder whose entries cannot be flushed would let a crash undo the journal written before
+// the renames: nothing is renamed there.
+std::string NotFlushedText(const std::filesystem::path& folder, int error) {
+  return (folder.empty() ? std::string(".") : folder.string()) +
+         ": cannot be flushed to disk: " + Reason(error);
 }
 
 // Writes bytes to a new file, flushed to disk; the file is removed again on failure.
@@ -298,7 +308,11 @@ RecordingRenameResult RenameRecording(const std::string& old_qrs, const std::str
     RemoveTemps(folder, steps);
     return fail(written.error);
   }
-  SyncFolder(folder);
+  if (const int error = SyncFolder(folder); error != 0) {
+    RemoveTemps(folder, steps);
+    ::unlink(journal.c_str());
+    return fail(NotFlushedText(folder, error));
+  }
 
   for (size_t i = 0; i < steps.size(); ++i) {
     platform::FileStep();
@@ -308,11 +322,11 @@ RecordingRenameResult RenameRecording(const std::string& old_qrs, const std::str
     if (steps[i].kind == 'W' && steps[i].to != new_name) break;
     RemoveTemps(folder, steps);
     if (MoveBack(folder, steps, i)) ::unlink(journal.c_str());
-    SyncFolder(folder);
+    (void)SyncFolder(folder);
     return fail((folder / steps[i].from).string() + ": cannot be renamed: " + Reason(error));
   }
   RemoveTemps(folder, steps);
-  SyncFolder(folder);
+  (void)SyncFolder(folder);
   platform::FileStep();
   ::unlink(journal.c_str());
   for (const Step& step : steps)
@@ -364,7 +378,7 @@ std::string FinishInterruptedRename(const std::string& qrs_path) {
       }
       if (::rename(from.c_str(), to.c_str()) != 0) complete = false;
     }
-    SyncFolder(folder);
+    (void)SyncFolder(folder);
     if (complete) ::unlink(journal.c_str());
     if (document_step != nullptr && document_step->from == name && Exists(folder / document_step->to))
       result = (folder / document_step->to).string();
@@ -392,8 +406,13 @@ RecordingReplaceResult ReplaceRecordingFiles(
     outcome.result = std::move(made);
     return outcome;
   }
+  // Until the journal is on disk the temp files stay the caller's.
+  if (const int error = SyncFolder(dir); error != 0) {
+    ::unlink(journal.c_str());
+    outcome.result = platform::FileOpResult::Failure(NotFlushedText(dir, error));
+    return outcome;
+  }
   outcome.begun = true;
-  SyncFolder(dir);
 
   std::string error;
   for (const Step& step : steps) {
@@ -401,7 +420,7 @@ RecordingReplaceResult ReplaceRecordingFiles(
     if (::rename((dir / step.from).c_str(), (dir / step.to).c_str()) != 0 && error.empty())
       error = (dir / step.from).string() + ": cannot be renamed: " + Reason(errno);
   }
-  SyncFolder(dir);
+  (void)SyncFolder(dir);
   // What could not be renamed stays named in the journal for the next open to finish.
   if (!error.empty()) {
     outcome.result = platform::FileOpResult::Failure(std::move(error));

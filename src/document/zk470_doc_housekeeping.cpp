@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "document/document_strings.h"
@@ -39,6 +39,14 @@ bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
   std::error_code ec;
   const bool same = std::filesystem::equivalent(a.empty() ? "." : a, b.empty() ? "." : b, ec);
   return !ec && same;
+}
+
+// The text of a delete's failure as one line of the list of undeleted files.
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  text.erase(std::unique(text.begin(), text.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+             text.end());
+  return text;
 }
 
 std::string MegaBytes(uint64_t bytes) { return std::to_string(bytes / 1000000) + " MB"; }
@@ -140,8 +148,11 @@ std::vector<std::string> CZK470Doc::AutoDeleteOldRecordings() const {
     std::error_code ec;
     for (fs::directory_iterator it(data_directory, ec), end; !ec && it != end; it.increment(ec)) {
       const fs::path& path = it->path();
+      // Only a file or a link can be a recording's sample file; a folder of that name is none.
+      std::error_code type_ec;
+      const fs::file_status status = it->symlink_status(type_ec);
       if (document::LastThreeUpper(path.filename().string()) == extension &&
-          path.filename().string().size() > 3)
+          path.filename().string().size() > 3 && (fs::is_regular_file(status) || fs::is_symlink(status)))
         names.push_back(path);
     }
     std::sort(names.begin(), names.end());
@@ -157,11 +168,6 @@ std::vector<std::string> CZK470Doc::AutoDeleteOldRecordings() const {
   }
 
   std::vector<std::string> failures;
-  const auto remove = [&](const fs::path& path) {
-    if (::unlink(path.c_str()) == 0) return true;
-    failures.push_back(path.string() + "  <-" + std::strerror(errno));
-    return false;
-  };
   const int delete_count = static_cast<int>(listed.size()) - keep;
   for (int i = 0; i < delete_count; ++i) {
     const fs::path& file = listed[static_cast<size_t>(i)].path;
@@ -170,17 +176,17 @@ std::vector<std::string> CZK470Doc::AutoDeleteOldRecordings() const {
              platform::FileNameEqualNoCase(BaseOf(open), BaseOf(file));
     });
     if (is_open) continue;
-    // Another instance of the program showing this recording holds its ".QRS": it stays. Our lock
-    // is kept until the ".QRS" is gone, so that no instance opens it meanwhile.
-    const std::optional<std::string> qrs =
-        document::ExistingFile(document::ReplaceLastThree(file.string(), "QRS"));
-    platform::FileLock held_elsewhere;
-    if (qrs && held_elsewhere.Lock(*qrs) == platform::FileLock::Status::kInUse) continue;
-    if (!remove(file)) continue;
-    if (!qrs || !remove(*qrs)) continue;
-    if (const std::optional<std::string> bak =
-            document::ExistingFile(document::ReplaceLastThree(file.string(), "BAK")))
-      (void)remove(*bak);
+    // Another instance of the program showing this recording holds its ".QRS": it stays. The
+    // delete takes the lock itself and keeps it until the ".QRS" is gone.
+    const std::string qrs = document::ReplaceLastThree(file.string(), "QRS");
+    if (const std::optional<std::string> found = document::ExistingFile(qrs)) {
+      platform::FileLock held_elsewhere;
+      if (held_elsewhere.Lock(*found) == platform::FileLock::Status::kInUse) continue;
+    }
+    // All of the recording's files or none: a ".QRS" that stays keeps its samples.
+    const document::RecordingDeleteResult deleted = document::DeleteRecordingFiles(
+        {qrs, document::ReplaceLastThree(file.string(), "BAK"), file.string()});
+    if (!deleted.result) failures.push_back(file.string() + "  <-" + OneLine(deleted.result.error));
   }
   return failures;
 }

@@ -7,6 +7,7 @@
 
 #include "document/doc_test_support.h"
 #include "platform/file_system.h"
+#include "support/undeletable_files.h"
 
 namespace {
 
@@ -100,24 +101,52 @@ TEST_F(Housekeeping, NeverDeletesARecordingAnotherInstanceHolds) {
   EXPECT_TRUE(Exists(6, ".CMP"));
 }
 
+// A recording goes with all its files or keeps them all: a file the system refuses to remove
+// leaves the others of its recording in place, whichever it is, and gives one line in the list.
 TEST_F(Housekeeping, AFailedDeletionKeepsTheRecordingsOtherFilesAndIsReported) {
+  for (const char* refused : {".CMP", ".QRS", ".BAK"}) {
+    SCOPED_TRACE(refused);
+    for (const auto& entry : fs::directory_iterator(data_)) fs::remove_all(entry.path());
+    for (int n = 1; n <= 8; ++n) MakeRecording(n);
+    testsupport::UndeletableFiles undeletable;
+    if (!undeletable.Mark(data_ / (Name(2) + refused))) {
+      std::printf("skipped: files cannot be marked immutable here\n");
+      return;
+    }
+    doc_->GetSettings().SetInt(SettingKey::kAutoDeleteFiles, 0);  // keep 5
+    doc_->GetSettings().SetInt(SettingKey::kAutoDeleteOn, 1);
+
+    host_.text_view_lines.clear();
+    doc_->RunAutoDelete();
+    undeletable.Clear();
+    for (const char* extension : {".CMP", ".QRS", ".BAK"}) {
+      EXPECT_FALSE(Exists(1, extension)) << extension;
+      EXPECT_TRUE(Exists(2, extension)) << extension;
+      EXPECT_FALSE(Exists(3, extension)) << extension;
+      EXPECT_TRUE(Exists(4, extension)) << extension;
+    }
+    ASSERT_EQ(host_.text_view_lines.size(), 1u);
+    const std::string& line = host_.text_view_lines[0];
+    EXPECT_EQ(line.rfind((data_ / (Name(2) + ".CMP")).string() + "  <-", 0), 0u) << line;
+    EXPECT_NE(line.find((data_ / (Name(2) + refused)).string() + ": "), std::string::npos) << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    EXPECT_EQ(host_.text_view_title, "Files that could not be deleted");
+  }
+}
+
+// Only a file or a link is a sample file: a folder of that name marks no recording to delete.
+TEST_F(Housekeeping, AFolderNamedLikeASampleFileIsNoRecording) {
   for (int n = 1; n <= 8; ++n) MakeRecording(n);
-  // A sample file that cannot be deleted: a folder of that name with something in it.
   fs::remove(data_ / (Name(2) + ".CMP"));
   fs::create_directories(data_ / (Name(2) + ".CMP") / "inside");
-  Age((data_ / (Name(2) + ".CMP")).string(), 2);
   doc_->GetSettings().SetInt(SettingKey::kAutoDeleteFiles, 0);  // keep 5
-  doc_->GetSettings().SetInt(SettingKey::kAutoDeleteOn, 1);
 
-  doc_->RunAutoDelete();
-  EXPECT_FALSE(Exists(1, ".CMP"));
-  EXPECT_FALSE(Exists(3, ".QRS"));
+  EXPECT_TRUE(doc_->AutoDeleteOldRecordings().empty());
+  EXPECT_TRUE(fs::exists(data_ / (Name(2) + ".CMP") / "inside"));
   EXPECT_TRUE(Exists(2, ".QRS"));
   EXPECT_TRUE(Exists(2, ".BAK"));
+  for (int n : {1, 3}) EXPECT_FALSE(Exists(n, ".QRS")) << n;
   EXPECT_TRUE(Exists(4, ".CMP"));
-  ASSERT_EQ(host_.text_view_lines.size(), 1u);
-  EXPECT_EQ(host_.text_view_lines[0].rfind((data_ / (Name(2) + ".CMP")).string() + "  <-", 0), 0u);
-  EXPECT_EQ(host_.text_view_title, "Files that could not be deleted");
 }
 
 TEST_F(Housekeeping, SwitchedOffDeletesNothing) {
