@@ -58,7 +58,9 @@ inline int Changed(const QImage& before, const QImage& after, const QRect& part)
 class UserInputTest : public ScreenshotTest {
  protected:
   static constexpr int kStartWaitMs = 60000;
-  static constexpr int kStepWaitMs = 10000;
+  // Every wait ends with the event it waits for; this only guards against a hang. A machine busy
+  // with two test runs starved the sanitizer-built program of a typed line for over ten seconds.
+  static constexpr int kStepWaitMs = 30000;
   using ScreenWindow = VirtualScreen::Window;
 
   void SetUp() override {
