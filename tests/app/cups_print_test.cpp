@@ -210,12 +210,14 @@ class CupsPrintTest : public ::testing::Test {
 
   // The report's PDF export of the running program (Report > Report as PDF): its file.
   std::optional<fs::path> ExportedReport() const {
-    if (!screen_->Xdotool({"key", "alt+p"})) return std::nullopt;
-    WaitFor([&] { return screen_->VisibleWindows().size() > 1; }, 10000);
-    if (!screen_->Xdotool({"key", "f"})) return std::nullopt;
-    // The print options come first; the report is exported as they stand.
-    if (!WaitFor([&] { return screen_->VisibleWindows().size() == 2; }, 10000) ||
-        !screen_->Xdotool({"key", "Return"}))
+    // A print's progress window can outlive its job by a moment; the menu's keys go to the frame.
+    if (!WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kPrintJobWaitMs) ||
+        !screen_->Xdotool({"windowfocus", "--sync", frame_.id}) || !PressKeys({"alt+p", "f"}))
+      return std::nullopt;
+    // The print options come first; the report is exported as they stand. Counting windows is
+    // not enough: the closing menu and the coming dialog can both be on the screen.
+    const std::optional<VirtualScreen::Window> options = NewDialog({frame_.id});
+    if (!options || !screen_->Xdotool({"windowfocus", "--sync", options->id, "key", "Return"}))
       return std::nullopt;
     std::optional<fs::path> pdf;
     WaitFor(
@@ -271,7 +273,8 @@ TEST_F(CupsPrintTest, APrintedReportHasThePdfExportsPages) {
     const fs::path kept = home_->Root() / "printed.pdf";
     fs::copy_file(*printed, kept);
     const std::optional<fs::path> exported = ExportedReport();
-    ASSERT_TRUE(exported) << "the report's PDF export gave no file";
+    ASSERT_TRUE(exported) << "the report's PDF export gave no file"
+                          << (program_->Ended() ? "\n" + Describe(program_->Stop()) : std::string());
     program_.reset();
 
     EXPECT_EQ(PdfField(kept, "Page size"), c.page_size);
