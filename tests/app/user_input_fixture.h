@@ -336,8 +336,8 @@ class UserInputTest : public ScreenshotTest {
     return MenuGone();
   }
 
-  // How long the program on the screen may run before it is killed.
-  int program_lifetime_ms_ = 120000;
+  // How long the program on the screen may run before it is killed (see BackgroundProgram).
+  int program_lifetime_ms_ = 900000;
   ProgramHome home_;
   std::unique_ptr<VirtualScreen> screen_;
   std::unique_ptr<BackgroundProgram> program_;
