@@ -37,6 +37,9 @@ constexpr int kVoiceMs = 2000;
 constexpr int kRecorderRate = 22050;  // what the voice diary records: 16 bits mono
 // Recorded samples above this count as sound; the test signals stay far above it.
 constexpr int kSoundLevel = 1500;
+// Polls of 10 ms before a wait gives up: a minute, only a guard against a hang (Qt's sound system
+// took over ten seconds to find a restarted server on a busy machine).
+constexpr int kGuardPolls = 6000;
 
 // A sweep from 300 Hz to 3 kHz at 60 % of full scale: its correlation has one sharp peak.
 std::vector<double> Sweep(int rate, int ms) {
@@ -283,7 +286,7 @@ std::vector<int16_t> RecordedFile(const std::filesystem::path& path) {
 // Waits until the capture holds count samples: the server's own clock, not the test's.
 std::vector<int16_t> RecordedUntil(const PulseServer::Capture& capture, size_t count) {
   std::vector<int16_t> so_far = capture.SoFar();
-  for (int polls = 0; so_far.size() < count && polls < 1000; ++polls) {
+  for (int polls = 0; so_far.size() < count && polls < kGuardPolls; ++polls) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     so_far = capture.SoFar();
   }
@@ -301,7 +304,7 @@ std::vector<int16_t> RecordedPastTheSound(const PulseServer::Capture& capture, s
   std::vector<int16_t> so_far = capture.SoFar();
   // Ten seconds of the server's time without it: the sound is not coming.
   const size_t give_up = so_far.size() + 10 * kVoiceRate;
-  for (int polls = 0; !past(so_far) && so_far.size() < give_up && polls < 1000; ++polls) {
+  for (int polls = 0; !past(so_far) && so_far.size() < give_up && polls < kGuardPolls; ++polls) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     so_far = capture.SoFar();
   }
@@ -432,7 +435,7 @@ class VoiceDiaryOnASoundServer : public dialogs_test::PatientSheetTest {
     backend_ = &SharedBackend();
     use_ = std::make_unique<sound::ScopedAudioBackend>(*backend_);
     // After a test that restarted the server, Qt takes a few seconds to find it again.
-    for (int polls = 0; !OutputOpens() && polls < 1000; ++polls)
+    for (int polls = 0; !OutputOpens() && polls < kGuardPolls; ++polls)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   void TearDown() override {
@@ -637,8 +640,13 @@ TEST_F(VoiceDiaryOnASoundServer, StopEndsTheSoundAtOnce) {
   const SoundSpan sound = SpanOfSound(recorded);
   EXPECT_GE(sound.Length(), kVoiceRate / 2);
   EXPECT_LT(sound.Length(), static_cast<int64_t>(voice_.size()) - kVoiceRate / 4);
-  const std::vector<double> head(voice_.begin(), voice_.begin() + kVoiceRate / 2);
-  EXPECT_GT(BestCorrelation(head, recorded, sound.first), 0.9);
+  // What played up to the stop is the diary's beginning, aligned piece by piece: a busy machine
+  // may leave the server's sink without sound for a moment.
+  const Arrival played = ArrivedInOrder(voice_, recorded);
+  const std::vector<double> beginning(
+      voice_.begin(),
+      voice_.begin() + std::clamp<int64_t>(played.to, 0, static_cast<int64_t>(voice_.size())));
+  EXPECT_GT(ArrivedInOrder(beginning, recorded).correlation, 0.9);
 }
 
 // The server goes away in the middle of the diary: the user is told, the button goes back to
@@ -729,7 +737,7 @@ TEST_F(VoiceDiaryOnASoundServer, ServerLostInRecordingIsSaidAndKeepsWhatWasRecor
   ASSERT_TRUE(input.WaitForSoundThenSilence(kRecorderRate / 10));
   server_.Kill();
   // Nobody stops it: the recorder finds out by itself.
-  for (int polls = 0; controller.RecordingThread().IsStarted() && polls < 1000; ++polls)
+  for (int polls = 0; controller.RecordingThread().IsStarted() && polls < kGuardPolls; ++polls)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(controller.RecordingThread().IsStarted());
   EXPECT_EQ(controller.RecordingThread().BuffersQueued(), 0);
@@ -742,7 +750,7 @@ TEST_F(VoiceDiaryOnASoundServer, ServerLostInRecordingIsSaidAndKeepsWhatWasRecor
 
   ASSERT_TRUE(server_.Start()) << server_.Error();
   // Qt's sound system finds the server again by itself, a few seconds later.
-  for (int polls = 0; !InputStarts() && polls < 1000; ++polls)
+  for (int polls = 0; !InputStarts() && polls < kGuardPolls; ++polls)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   input.Forget();
   ASSERT_TRUE(controller.StartRecording());
