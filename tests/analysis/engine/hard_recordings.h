@@ -311,62 +311,71 @@ inline void ScoreRhythm(std::span<const EngineBeat> beats, HardScore& s) {
   }
 }
 
+constexpr int kHardMatchWindow = beat_engine::MsToSamples(150);
+
+// The beat written nearest to a position, within the match window; null when none is.
+inline const EngineBeat* NearestWritten(std::span<const EngineBeat> beats, double centre) {
+  auto it = std::lower_bound(beats.begin(), beats.end(), centre - kHardMatchWindow,
+                             [](const EngineBeat& b, double at) { return b.position < at; });
+  const EngineBeat* best = nullptr;
+  for (; it != beats.end() && it->position <= centre + kHardMatchWindow; ++it)
+    if (best == nullptr || std::abs(it->position - centre) < std::abs(best->position - centre)) best = &*it;
+  return best;
+}
+
+// The truth beat nearest to a written position, within the match window; null when none is.
+inline const PlacedBeat* NearestTruth(const HardRecording& h, int32_t position) {
+  auto it = std::lower_bound(h.beats.begin(), h.beats.end(), position - kHardMatchWindow,
+                             [](const PlacedBeat& t, double at) { return t.centre < at; });
+  const PlacedBeat* best = nullptr;
+  for (; it != h.beats.end() && it->centre <= position + kHardMatchWindow; ++it)
+    if (best == nullptr || std::abs(it->centre - position) < std::abs(best->centre - position)) best = &*it;
+  return best;
+}
+
+inline bool InSecondLeadNoise(const HardRecording& h, double centre) {
+  return std::any_of(
+      h.second_lead_noise.begin(), h.second_lead_noise.end(),
+      [&](const std::pair<double, double>& n) { return centre >= n.first && centre < n.second; });
+}
+
+// One scored truth beat against the beat written for it (null when none was).
+inline void ScoreTruthBeat(const HardRecording& h, const PlacedBeat& t, const EngineBeat* b, HardScore& s) {
+  const bool normal = t.truth == Truth::kNormal;
+  const uint8_t wanted = normal ? EngineBeatList::kClassNormal : EngineBeatList::kClassVentricular;
+  const bool lost = b == nullptr || b->beat_class != wanted;
+  if (normal) {
+    ++s.normal_truth;
+    if (b == nullptr) ++s.normal_missed;
+    if (b != nullptr && lost) ++s.normal_miscalled;
+  } else {
+    ++s.ventricular_truth;
+    if (!lost) ++s.ventricular_found;
+  }
+  if (InSecondLeadNoise(h, t.centre)) {
+    ++s.noisy_lead_truth;
+    if (lost) ++s.noisy_lead_lost;
+  }
+}
+
 inline HardScore ScoreHard(const HardRecording& h, std::span<const EngineBeat> beats) {
-  constexpr int kWindow = beat_engine::MsToSamples(150);
   HardScore s;
   s.beats = static_cast<int>(beats.size());
   if (beats.empty()) return s;
   s.first_written = beats.front().position;
   ScoreRhythm(beats, s);
-  // The beat written nearest to a position, within the match window.
-  auto nearest = [&](double centre) -> const EngineBeat* {
-    auto it = std::lower_bound(beats.begin(), beats.end(), centre - kWindow,
-                               [](const EngineBeat& b, double at) { return b.position < at; });
-    const EngineBeat* best = nullptr;
-    for (; it != beats.end() && it->position <= centre + kWindow; ++it)
-      if (best == nullptr || std::abs(it->position - centre) < std::abs(best->position - centre)) best = &*it;
-    return best;
-  };
-  auto in_second_lead_noise = [&](double centre) {
-    return std::any_of(
-        h.second_lead_noise.begin(), h.second_lead_noise.end(),
-        [&](const std::pair<double, double>& n) { return centre >= n.first && centre < n.second; });
-  };
   for (const PlacedBeat& t : h.beats) {
-    if (t.truth == Truth::kUnscored) continue;
     if (t.centre > beats.back().position) break;
-    const EngineBeat* b = nearest(t.centre);
-    const uint8_t wanted =
-        t.truth == Truth::kNormal ? EngineBeatList::kClassNormal : EngineBeatList::kClassVentricular;
-    const bool lost = b == nullptr || b->beat_class != wanted;
-    if (t.truth == Truth::kNormal) {
-      ++s.normal_truth;
-      if (b == nullptr) {
-        ++s.normal_missed;
-      } else if (b->beat_class != wanted) {
-        ++s.normal_miscalled;
-      }
-    } else {
-      ++s.ventricular_truth;
-      if (!lost) ++s.ventricular_found;
-    }
-    if (in_second_lead_noise(t.centre)) {
-      ++s.noisy_lead_truth;
-      if (lost) ++s.noisy_lead_lost;
-    }
+    if (t.truth != Truth::kUnscored) ScoreTruthBeat(h, t, NearestWritten(beats, t.centre), s);
   }
-  // Each ventricular call against the truth beat nearest to it.
+  // Each ventricular call against the truth beat nearest to it; calls on unscored beats count for
+  // neither side.
   for (const EngineBeat& b : beats) {
     if (b.beat_class != EngineBeatList::kClassVentricular) continue;
-    auto it = std::lower_bound(h.beats.begin(), h.beats.end(), b.position - kWindow,
-                               [](const PlacedBeat& t, double at) { return t.centre < at; });
-    const PlacedBeat* best = nullptr;
-    for (; it != h.beats.end() && it->centre <= b.position + kWindow; ++it)
-      if (best == nullptr || std::abs(it->centre - b.position) < std::abs(best->centre - b.position))
-        best = &*it;
-    if (best != nullptr && best->truth == Truth::kUnscored) continue;
+    const PlacedBeat* t = NearestTruth(h, b.position);
+    if (t != nullptr && t->truth == Truth::kUnscored) continue;
     ++s.ventricular_calls;
-    if (best != nullptr && best->truth == Truth::kVentricular) ++s.ventricular_right;
+    if (t != nullptr && t->truth == Truth::kVentricular) ++s.ventricular_right;
   }
   return s;
 }
