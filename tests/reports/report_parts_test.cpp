@@ -12,6 +12,7 @@
 #include "document/document_strings.h"
 #include "document/event_list.h"
 #include "document/heart_rate_trend.h"
+#include "document/patient_birth_date.h"
 #include "document/profile_keys.h"
 #include "document/qrs_list.h"
 #include "gfx/recording_canvas.h"
@@ -360,6 +361,44 @@ TEST_F(ReportPartTest, HeaderBirthDateKeepsItsCenturyInATwoDigitYearLocale) {
   EXPECT_FALSE(FindText(dc, "03/25/60").has_value());
   // The recording's start keeps the locale's own form.
   EXPECT_TRUE(FindText(dc, "03/01/26 10:30:00").has_value());
+}
+
+// One rule for the birth date of every page and letter: only a date before the recording's day
+// was entered; a new record's own day, or none, prints neither a date nor an age (nor "years").
+TEST_F(ReportPartTest, HeaderPrintsNoBirthDateOrAgeThatWasNeverEntered) {
+  FillPatient();  // recorded 1 March 2026, printed 4 March 2026
+  struct Case {
+    const char* name;
+    platform::OleDateTime birth;
+    const char* date;
+    const char* age;
+  };
+  const Case kCases[] = {
+      {"entered", {0, 22000.0}, "25.03.1960", "65 years"},
+      {"the day before the recording", {0, 46081.0}, "28.02.2026", "0 years"},
+      {"the recording's day", {0, 46082.0}, "", ""},
+      {"the print day, as a record made today holds it", {0, 46085.0}, "", ""},
+      {"none", document::kNullDateTime, "", ""},
+      {"not a date", {1, 22000.0}, "", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    doc_->GetPatientData().birth_date = c.birth;
+    gfx::RecordingCanvas dc(PrinterDevice());
+    PreparePage(dc);
+    FramePart part(1, doc_.get(), -1, nullptr);
+    part.PrintHeader(dc, info_);
+    // What the value column of the birth-date and age rows holds.
+    const auto value_at = [&](int y) {
+      std::string texts;
+      for (const gfx::rec::Text& text : PartTextsOf(dc))
+        if (text.draw_rect.left == part.XToTwips(11900) && text.draw_rect.top == part.YToTwips(y))
+          texts += text.text;
+      return texts;
+    };
+    EXPECT_EQ(value_at(700), c.date);
+    EXPECT_EQ(value_at(1200), c.age);
+  }
 }
 
 TEST_F(ReportPartTest, HeaderMeasuresAndCodesTable) {
