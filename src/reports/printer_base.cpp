@@ -57,8 +57,13 @@ gfx::Color ColourOfNumber(int number) {
 }  // namespace
 
 const platform::Locale& PrintLocale() {
-  static const platform::SystemLocale system_locale;
-  return g_print_locale != nullptr ? *g_print_locale : system_locale;
+  if (g_print_locale != nullptr) return *g_print_locale;
+  // The report's words and its letter are in the program's language; the desktop's locale may
+  // be another (or none), and a page must not mix two ways of writing a date.
+  static const platform::FixedLocale german(platform::FixedLocale::Kind::k24Hour);
+  static const platform::FixedLocale english(platform::FixedLocale::Kind::k12Hour);
+  const platform::ResourcePack* pack = platform::Resources().LanguagePack();
+  return pack != nullptr && pack->Language() == platform::TextLanguage::kGerman ? german : english;
 }
 
 void SetPrintLocale(const platform::Locale* locale) { g_print_locale = locale; }

@@ -401,6 +401,42 @@ TEST_F(ReportPartTest, HeaderPrintsNoBirthDateOrAgeThatWasNeverEntered) {
   }
 }
 
+// Printed dates follow the program's language, as the letter's do, and not the desktop's locale
+// (here none: the C library's, which writes 03/01/26 and would put it on a German page).
+TEST_F(ReportPartTest, PrintedDatesFollowTheProgramsLanguage) {
+  FillPatient();
+  SetPrintLocale(nullptr);
+  const platform::ResourcePack english("ZK470Eng");
+  const platform::ResourcePack german("ZK470Ger");
+  struct Case {
+    const char* name;
+    const platform::ResourcePack* pack;
+    const char* start;
+    const char* birth;
+    const char* printed;
+  };
+  const Case kCases[] = {
+      {"German", &german, "01.03.2026 10:30:00", "25.03.1960", " 04.03.2026 14:05:09"},
+      {"English", &english, "03/01/2026 10:30:00 AM", "03/25/1960", " 03/04/2026 2:05:09 PM"},
+      {"no language pack: the program's own texts", nullptr, "03/01/2026 10:30:00 AM", "03/25/1960",
+       " 03/04/2026 2:05:09 PM"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::Resources().SetLanguagePack(c.pack);
+    gfx::RecordingCanvas dc(PrinterDevice());
+    PreparePage(dc);
+    FramePart part(1, doc_.get(), -1, nullptr);
+    part.PrintHeader(dc, info_);
+    part.PrintFooter(dc, info_);
+    EXPECT_TRUE(FindText(dc, c.start).has_value()) << c.start;
+    EXPECT_TRUE(FindText(dc, c.birth).has_value()) << c.birth;
+    EXPECT_TRUE(part.GetTitle().ends_with(c.printed)) << part.GetTitle();
+  }
+  platform::Resources().SetLanguagePack(nullptr);
+  SetPrintLocale(&locale_);
+}
+
 TEST_F(ReportPartTest, HeaderMeasuresAndCodesTable) {
   struct Case {
     const char* name;
