@@ -8,6 +8,7 @@
 
 #include "common/number_formatter.h"
 #include "common/time_formatter.h"
+#include "document/patient_birth_date.h"
 #include "document/patient_data.h"
 #include "document/profile_keys.h"
 #include "document/record_format.h"
@@ -56,8 +57,13 @@ gfx::Color ColourOfNumber(int number) {
 }  // namespace
 
 const platform::Locale& PrintLocale() {
-  static const platform::SystemLocale system_locale;
-  return g_print_locale != nullptr ? *g_print_locale : system_locale;
+  if (g_print_locale != nullptr) return *g_print_locale;
+  // The report's words and its letter are in the program's language; the desktop's locale may
+  // be another (or none), and a page must not mix two ways of writing a date.
+  static const platform::FixedLocale german(platform::FixedLocale::Kind::k24Hour);
+  static const platform::FixedLocale english(platform::FixedLocale::Kind::k12Hour);
+  const platform::ResourcePack* pack = platform::Resources().LanguagePack();
+  return pack != nullptr && pack->Language() == platform::TextLanguage::kGerman ? german : english;
 }
 
 void SetPrintLocale(const platform::Locale* locale) { g_print_locale = locale; }
@@ -284,7 +290,7 @@ void TPrinter::HeaderValues(gfx::Canvas& dc) {
   SelectPresetFont(dc, 8, 1);
   TextBox(dc, patient.patient_id, 2900, 9000, 1200, 1700, kLeftText);
   std::string birth;
-  if (const auto local = document::ToLocalDateTime(patient.birth_date))
+  if (const auto local = document::EnteredBirthDate(patient, recording.start_date, doc_->GetClock()))
     birth = TTimeFormatter(PrintLocale()).FormatDateFullYear(local->year, local->month, local->day);
   TextBox(dc, birth, 11900, 14000, 700, 1200, kLeftText);
   TextBox(dc, patient.station, 16000, 18000, 700, 1200, kLeftText);
@@ -302,8 +308,10 @@ void TPrinter::HeaderValues(gfx::Canvas& dc) {
     ResTextBox(dc, kColumn2Labels[row], 9500, 13500, kRowTop[row], kRowTop[row] + 500, kLeftText);
     TextBox(dc, ":", 11600, 11700, kRowTop[row], kRowTop[row] + 500, kLeftText);
   }
-  TextBox(dc, patient.GetAgeText(doc_->GetClock()) + " " + platform::LoadString(kIdsYears), 11900, 14000,
-          1200, 1700, kLeftText);
+  // Without a birth date there is no age to give, and no unit after it.
+  std::string age = document::EnteredAgeText(patient, recording.start_date, doc_->GetClock());
+  if (!age.empty()) age += " " + platform::LoadString(kIdsYears);
+  TextBox(dc, age, 11900, 14000, 1200, 1700, kLeftText);
   const std::string pacemaker = patient.pacemaker == 0 || patient.pacemaker == 1
                                     ? platform::LoadString(kIdsPacemakerNo + patient.pacemaker)
                                     : std::string();

@@ -22,8 +22,10 @@ namespace platform {
 class Locale;
 }
 
-// The locale of printed dates and clock times: the system's own unless start-up or a test sets
-// another. Not owned; nullptr returns to the system locale.
+// The locale of printed dates and clock times: the one a test sets, else that of the program's
+// language (the language pack's), whatever the desktop's: German dd.mm.yyyy and a 24-hour clock,
+// any other mm/dd/yyyy and the 12-hour clock of the English letter. Not owned; nullptr returns to
+// the language's locale.
 const platform::Locale& PrintLocale();
 void SetPrintLocale(const platform::Locale* locale);
 

@@ -12,6 +12,7 @@
 #include "document/document_strings.h"
 #include "document/event_list.h"
 #include "document/heart_rate_trend.h"
+#include "document/patient_birth_date.h"
 #include "document/profile_keys.h"
 #include "document/qrs_list.h"
 #include "gfx/recording_canvas.h"
@@ -360,6 +361,80 @@ TEST_F(ReportPartTest, HeaderBirthDateKeepsItsCenturyInATwoDigitYearLocale) {
   EXPECT_FALSE(FindText(dc, "03/25/60").has_value());
   // The recording's start keeps the locale's own form.
   EXPECT_TRUE(FindText(dc, "03/01/26 10:30:00").has_value());
+}
+
+// One rule for the birth date of every page and letter: only a date before the recording's day
+// was entered; a new record's own day, or none, prints neither a date nor an age (nor "years").
+TEST_F(ReportPartTest, HeaderPrintsNoBirthDateOrAgeThatWasNeverEntered) {
+  FillPatient();  // recorded 1 March 2026, printed 4 March 2026
+  struct Case {
+    const char* name;
+    platform::OleDateTime birth;
+    const char* date;
+    const char* age;
+  };
+  const Case kCases[] = {
+      {"entered", {0, 22000.0}, "25.03.1960", "65 years"},
+      {"the day before the recording", {0, 46081.0}, "28.02.2026", "0 years"},
+      {"the recording's day", {0, 46082.0}, "", ""},
+      {"the print day, as a record made today holds it", {0, 46085.0}, "", ""},
+      {"none", document::kNullDateTime, "", ""},
+      {"not a date", {1, 22000.0}, "", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    doc_->GetPatientData().birth_date = c.birth;
+    gfx::RecordingCanvas dc(PrinterDevice());
+    PreparePage(dc);
+    FramePart part(1, doc_.get(), -1, nullptr);
+    part.PrintHeader(dc, info_);
+    // What the value column of the birth-date and age rows holds.
+    const auto value_at = [&](int y) {
+      std::string texts;
+      for (const gfx::rec::Text& text : PartTextsOf(dc))
+        if (text.draw_rect.left == part.XToTwips(11900) && text.draw_rect.top == part.YToTwips(y))
+          texts += text.text;
+      return texts;
+    };
+    EXPECT_EQ(value_at(700), c.date);
+    EXPECT_EQ(value_at(1200), c.age);
+  }
+}
+
+// Printed dates follow the program's language, as the letter's do, and not the desktop's locale
+// (here none: the C library's, which writes 03/01/26 and would put it on a German page).
+TEST_F(ReportPartTest, PrintedDatesFollowTheProgramsLanguage) {
+  FillPatient();
+  SetPrintLocale(nullptr);
+  const platform::ResourcePack english("ZK470Eng");
+  const platform::ResourcePack german("ZK470Ger");
+  struct Case {
+    const char* name;
+    const platform::ResourcePack* pack;
+    const char* start;
+    const char* birth;
+    const char* printed;
+  };
+  const Case kCases[] = {
+      {"German", &german, "01.03.2026 10:30:00", "25.03.1960", " 04.03.2026 14:05:09"},
+      {"English", &english, "03/01/2026 10:30:00 AM", "03/25/1960", " 03/04/2026 2:05:09 PM"},
+      {"no language pack: the program's own texts", nullptr, "03/01/2026 10:30:00 AM", "03/25/1960",
+       " 03/04/2026 2:05:09 PM"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::Resources().SetLanguagePack(c.pack);
+    gfx::RecordingCanvas dc(PrinterDevice());
+    PreparePage(dc);
+    FramePart part(1, doc_.get(), -1, nullptr);
+    part.PrintHeader(dc, info_);
+    part.PrintFooter(dc, info_);
+    EXPECT_TRUE(FindText(dc, c.start).has_value()) << c.start;
+    EXPECT_TRUE(FindText(dc, c.birth).has_value()) << c.birth;
+    EXPECT_TRUE(part.GetTitle().ends_with(c.printed)) << part.GetTitle();
+  }
+  platform::Resources().SetLanguagePack(nullptr);
+  SetPrintLocale(&locale_);
 }
 
 TEST_F(ReportPartTest, HeaderMeasuresAndCodesTable) {
