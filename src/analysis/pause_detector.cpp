@@ -6,6 +6,7 @@
 
 #include "analysis/event_insertion.h"
 #include "analysis/pattern_walk.h"
+#include "document/first_analysed_beat.h"
 #include "document/qrs_list.h"
 #include "document/zk470_doc.h"
 

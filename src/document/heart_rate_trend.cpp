@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "document/document_host.h"
+#include "document/first_analysed_beat.h"
 #include "document/qrs_list.h"
 #include "document/zk470_doc.h"
 

@@ -27,17 +27,6 @@ int TQRSList::AppendShifted(const TQRSList& other, int32_t offset) {
   return count;
 }
 
-namespace document {
-
-int FirstAnalysedBeat(const TQRSList& beats) {
-  const int count = beats.GetSize();
-  for (int i = 0; i < count; ++i)
-    if (beats.ElementAt(i)->GetPriorClass() != kPriorInserted) return i;
-  return 0;
-}
-
-}  // namespace document
-
 void TQRSList::Serialize(platform::ArchiveWriter& ar, int32_t version) const { SerializeList(ar, version); }
 
 void TQRSList::Load(platform::ArchiveReader& ar, document::MemberReadNotes* notes) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "document/beat_class.h"
+#include "document/first_analysed_beat.h"
 #include "document/qrs_complex.h"
 #include "document/qrs_list.h"
 #include "document/zk470_doc.h"

@@ -8,6 +8,7 @@
 
 #include "document/beat_class.h"
 #include "document/event_list.h"
+#include "document/first_analysed_beat.h"
 #include "document/qrs_list.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"

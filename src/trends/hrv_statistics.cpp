@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "document/beat_class.h"
+#include "document/first_analysed_beat.h"
 #include "document/qrs_list.h"
 #include "document/zk470_doc.h"
 

@@ -428,7 +428,8 @@ TEST_F(CupsPrintTest, TheNarrativeTestPreviewShowsTheLetterWithOrWithoutAPrinter
 //   the default queue's sheet, laid out for it, with the words of the program's own letter files
 //   (Report > Letters as RTF...), one after the other;
 // - Report > Envelopes..., fed across as the envelope dialog offers first: the envelope comes out
-//   turned on the sheet in the tray; Cancel at the next addressee prints nothing more;
+//   turned on the sheet in the tray; the referring physician, whose letter a new patient record
+//   asks for but whose address nobody entered, gets no envelope, blank or otherwise;
 // - the summary with the second queue chosen in the dialog by keys, then the letters again: both
 //   go there on its sheet, the letters laid out for that sheet, and the default queue gets nothing.
 TEST_F(CupsPrintTest, LettersEnvelopesAndAChosenPrinterPrintOnTheirSheets) {
@@ -516,9 +517,8 @@ TEST_F(CupsPrintTest, LettersEnvelopesAndAChosenPrinterPrintOnTheirSheets) {
   EXPECT_GT(first->height(), first->width());
   EXPECT_LT(last->bottom(), first->top());
   EXPECT_LT(first->bottom(), 842 / 2);
-  const std::optional<VirtualScreen::Window> next = NewDialog({frame_.id});
-  ASSERT_TRUE(next) << "no dialog for the next envelope";
-  ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", next->id, "key", "Escape"}));
+  // No dialog for a further envelope: the next print dialog below would otherwise not be the one
+  // the keys go to.
   EXPECT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kPrintJobWaitMs));
   EXPECT_EQ(jobs_on(testsupport::CupsServer::kPrinter), 2);
 

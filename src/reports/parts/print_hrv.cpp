@@ -13,6 +13,7 @@
 #include "common/time_formatter.h"
 #include "document/beat_class.h"
 #include "document/event_list.h"
+#include "document/first_analysed_beat.h"
 #include "document/profile_keys.h"
 #include "document/qrs_list.h"
 #include "document/record_format.h"
