@@ -485,7 +485,8 @@ TEST_F(ReportValues, HourAndDayTables) {
   EXPECT_EQ(rv.GetDayText(R::kRowLeadOff, 1), "1");
 
   // Heart rates per hour: the eight beats before the extra one read 68 bpm, the lead-off hours
-  // nothing; the second day has six hours, two of them without a heart rate.
+  // nothing; the second day has six hours, two of them without a heart rate. The hours after the
+  // end were not recorded.
   rv.FillHourlyHeartRateTable();
   struct HrHour {
     int hour;
@@ -493,7 +494,7 @@ TEST_F(ReportValues, HourAndDayTables) {
   };
   const HrHour hours[] = {{0, "3600", "60", "60", "68"},  {1, "3601", "60", "60", "64"},
                           {25, "3600", "60", "60", "60"}, {26, "3600", "0", "0", "0"},
-                          {29, "3600", "60", "60", "60"}, {30, "0", "0", "0", "0"}};
+                          {29, "3600", "60", "60", "60"}, {30, "-", "-", "-", "-"}};
   for (const HrHour& h : hours) {
     SCOPED_TRACE(h.hour);
     EXPECT_EQ(rv.GetHourBeatText(h.hour), h.beats);
