@@ -216,9 +216,9 @@ TEST_F(SummaryTruthTest, TheSummaryOfADayAgreesWithItsBeatListAndTheTruth) {
   // The beat list is the truth, less what the engine is known to miss: the beats of its first
   // seconds (12 here), and about one supraventricular beat in sixteen, which it calls normal (183
   // of 3017 on this day).
-  EXPECT_NEAR(list.beats, want.beats, want.beats / 500);
-  EXPECT_NEAR(list.ves, want.ves, want.ves / 100);
-  EXPECT_NEAR(list.sves, want.sves, want.sves / 10);
+  EXPECT_NEAR(list.beats, want.beats, want.beats / 500.0);
+  EXPECT_NEAR(list.ves, want.ves, want.ves / 100.0);
+  EXPECT_NEAR(list.sves, want.sves, want.sves / 10.0);
   EXPECT_EQ(list.pauses, want.pauses);
   EXPECT_EQ(list.longest_rr, want.longest_rr);
 }
