@@ -639,11 +639,9 @@ void CNarrativeLetter::FillTemplate(CRichEdit2Ctrl& ctrl, const NarrativeInputs&
 
   const int recipient = std::clamp(kind, 0, kRecipients - 1);
   const std::string& address = in.recipient_address[static_cast<size_t>(recipient)];
-  // A recipient nobody has entered yet gets an empty address block, not a bare "To:".
-  if (address.find_first_not_of(" \r\n\t") == std::string::npos)
-    SplitLines("", lines);
-  else
-    SplitLines((de ? "An: " : "To: ") + address, lines);
+  // Every letter has its "To:" line; a recipient nobody has entered yet is written in by hand.
+  const bool none = address.find_first_not_of(" \r\n\t") == std::string::npos;
+  SplitLines((de ? "An: " : "To: ") + (none ? std::string() : address), lines);
   for (int i = 0; i < 5; ++i) replace(Fmt("ZK470ADR%d", i + 1), lines[static_cast<size_t>(i)]);
 
   const std::string name_label = de ? "Patientenname" : "Patient Name";

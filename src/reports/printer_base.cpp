@@ -1,5 +1,6 @@
 #include "reports/printer_base.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -337,10 +338,20 @@ void TPrinter::HeaderValues(gfx::Canvas& dc) {
   TextBox(dc, measure(patient.height, kIdsHeightCm, kIdsHeightIn), 16000, 18000, 1700, 2200, kLeftText);
 }
 
+int TPrinter::FooterTop(const gfx::Canvas& dc) const {
+  // The PDF export records on a reference canvas, not on its A4 page.
+  if (IsPdfExport()) return kFooterTop;
+  const int dpi = dc.GetDeviceCaps(gfx::DeviceCap::kLogPixelsY);
+  const int height_px = dc.GetDeviceCaps(gfx::DeviceCap::kVertRes);
+  if (dpi <= 0 || height_px <= 0) return kFooterTop;
+  const int64_t printable = int64_t{height_px} * 2540 / dpi;
+  return static_cast<int>(std::clamp<int64_t>(printable - top_margin_ - kFooterHeight, 0, kFooterTop));
+}
+
 void TPrinter::PrintFooter(gfx::Canvas& dc, win::CPrintInfo& info) {
   if (doc_ == nullptr || preset_font_ == nullptr) return;
   DrawStep step(dc);
-  SetOffset(0, 25500);
+  SetOffset(0, FooterTop(dc));
   dc.SelectPen(thick_pen_);
   Line(dc, 0, 0, 18500, 0);
 

@@ -243,8 +243,8 @@ class CupsPrintTest : public ::testing::Test {
 // or one part (Report > Print part > Summary report) goes to the default printer on the queue's
 // sheets, each page with the words of its page in the PDF export of the whole report (the print
 // time and the page of pages aside); the summary is the report's first part. The report is laid
-// out for A4: on a Letter sheet its footer falls below the page and the rest stays. The letters
-// stay out: their print and PDF templates differ on purpose.
+// out for A4: on a Letter sheet its footer moves up into the printer's printable area, so every
+// page is whole there too. The letters stay out: their print and PDF templates differ on purpose.
 TEST_F(CupsPrintTest, APrintedReportHasThePdfExportsPages) {
   struct Case {
     const char* name;
@@ -252,12 +252,11 @@ TEST_F(CupsPrintTest, APrintedReportHasThePdfExportsPages) {
     std::vector<std::string> keys;
     const char* page_size;
     bool whole_report;
-    bool whole_page;
   };
   const Case kCases[] = {
-      {"whole report on A4", "A4", {"ctrl+p"}, "595 x 842 pts (A4)", true, true},
-      {"whole report on Letter", "Letter", {"ctrl+p"}, "612 x 792 pts (letter)", true, false},
-      {"summary on A4", "A4", {"alt+p", "a", "s"}, "595 x 842 pts (A4)", false, true},
+      {"whole report on A4", "A4", {"ctrl+p"}, "595 x 842 pts (A4)", true},
+      {"whole report on Letter", "Letter", {"ctrl+p"}, "612 x 792 pts (letter)", true},
+      {"summary on A4", "A4", {"alt+p", "a", "s"}, "595 x 842 pts (A4)", false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -296,12 +295,7 @@ TEST_F(CupsPrintTest, APrintedReportHasThePdfExportsPages) {
       std::sort(want.begin(), want.end());
       std::sort(got.begin(), got.end());
       EXPECT_GT(want.size(), 20u);
-      if (c.whole_page) {
-        EXPECT_EQ(got, want);
-      } else {
-        EXPECT_TRUE(std::includes(want.begin(), want.end(), got.begin(), got.end()));
-        EXPECT_GT(got.size(), want.size() * 3 / 4);
-      }
+      EXPECT_EQ(got, want);
     }
   }
 }
@@ -437,7 +431,8 @@ TEST_F(CupsPrintTest, TheNarrativeTestPreviewShowsTheLetterWithOrWithoutAPrinter
 //   the default queue's sheet, laid out for it, with the words of the program's own letter files
 //   (Report > Letters as RTF...), one after the other;
 // - Report > Envelopes..., fed across as the envelope dialog offers first: the envelope comes out
-//   turned on the sheet in the tray; Cancel at the next addressee prints nothing more;
+//   turned on the sheet in the tray; the referring physician, whose letter a new patient record
+//   asks for but whose address nobody entered, gets no envelope, blank or otherwise;
 // - the summary with the second queue chosen in the dialog by keys, then the letters again: both
 //   go there on its sheet, the letters laid out for that sheet, and the default queue gets nothing.
 TEST_F(CupsPrintTest, LettersEnvelopesAndAChosenPrinterPrintOnTheirSheets) {
@@ -525,9 +520,8 @@ TEST_F(CupsPrintTest, LettersEnvelopesAndAChosenPrinterPrintOnTheirSheets) {
   EXPECT_GT(first->height(), first->width());
   EXPECT_LT(last->bottom(), first->top());
   EXPECT_LT(first->bottom(), 842 / 2);
-  const std::optional<VirtualScreen::Window> next = NewDialog({frame_.id});
-  ASSERT_TRUE(next) << "no dialog for the next envelope";
-  ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", next->id, "key", "Escape"}));
+  // No dialog for a further envelope: the next print dialog below would otherwise not be the one
+  // the keys go to.
   EXPECT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kPrintJobWaitMs));
   EXPECT_EQ(jobs_on(testsupport::CupsServer::kPrinter), 2);
 

@@ -221,6 +221,49 @@ TEST_F(ReportPartTest, FramePrintingRestoresPenFontAndMapping) {
   }
 }
 
+// The footer ends inside the printable area the device reports: 255 mm below the margin corner
+// where the sheet has room (A4, or Letter printed to its edges), higher on a Letter sheet whose
+// printer keeps a margin. Its line moves with its texts.
+TEST_F(ReportPartTest, TheFooterEndsInsideThePrintableArea) {
+  struct Case {
+    const char* name;
+    int height_px;  // printable height at 600 dpi
+    int want_top;   // 0.01 mm below the margin corner
+  };
+  const Case kCases[] = {
+      {"A4 sheet", 7016, 25500},
+      {"A4 with printer margins of 4.2 mm", 6817, 25500},
+      {"Letter sheet", 6600, 25500},
+      // 266.7 mm printable, less the top margin of 12.7 mm and the footer's 5.5 mm.
+      {"Letter with printer margins of 6.35 mm", 6300, 24850},
+  };
+  info_.current_page = 3;
+  info_.max_page = 15;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    gfx::DeviceInfo device = PrinterDevice();
+    device.height_px = c.height_px;
+    device.height_mm = 0;
+    gfx::RecordingCanvas dc(device);
+    PreparePage(dc);
+    FramePart part(1, doc_.get(), -1, nullptr);
+    part.PrintPage(dc, info_, 1);
+    EXPECT_EQ(part.GetYOffset(), c.want_top);
+    for (const char* text : {"3/15", "KESTROVA ZK-470 Holter-ECG V 2.04"}) {
+      SCOPED_TRACE(text);
+      const std::optional<gfx::rec::Text> printed = FindText(dc, text);
+      ASSERT_TRUE(printed.has_value());
+      // Twips, y up from the page's top edge.
+      const int bottom_px = -std::min(printed->bounds.top, printed->bounds.bottom) * device.dpi_y / 1440;
+      EXPECT_LE(bottom_px, c.height_px);
+      EXPECT_GT(bottom_px, c.height_px * 9 / 10);
+    }
+    const std::vector<Stroke> strokes = StrokesOf(dc);
+    ASSERT_FALSE(strokes.empty());
+    EXPECT_EQ(strokes.back().from.y, -(1270 + c.want_top)) << "the footer's line";
+  }
+}
+
 TEST_F(ReportPartTest, ASingleLineWiderThanItsBoxPrintsSmallerDownToTwoThirds) {
   struct Case {
     const char* name;
