@@ -488,7 +488,7 @@ TEST_F(MainFrameInputTest, ADroppedRecordingOpensAsIfChosenInTheBrowser) {
   Pump();
   EXPECT_EQ(Doc().GetPathName(), first.string());
   EXPECT_EQ(Frame().GetWindowText(), "KESTROVA ZK-470 Holter-ECG - 00001.QRS");
-  EXPECT_EQ(Pane(CMainFrame::kPaneChannels), " 2 Channels : - analysed");
+  EXPECT_EQ(Pane(CMainFrame::kPaneChannels), " 2 Channels : not analysed");
   EXPECT_EQ(app_->GetRecentFileName(0), first.string());
 
   // Dropped on the toolbar too: the frame takes drops wherever they land in it.
