@@ -2,6 +2,7 @@
 // sink's monitor the test records.
 #include <gtest/gtest.h>
 
+#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QMetaObject>
 #include <QObject>

@@ -5,11 +5,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -280,7 +282,7 @@ CupsStopRelay::CupsStopRelay(CupsServer& server)
 
 CupsStopRelay::~CupsStopRelay() {
   if (thread_.joinable()) {
-    (void)::write(wake_[1], "x", 1);
+    [[maybe_unused]] const ssize_t woken = ::write(wake_[1], "x", 1);
     thread_.join();
   }
   for (const int fd : {listen_fd_, wake_[0], wake_[1]}) {
@@ -317,8 +319,10 @@ void CupsStopRelay::Run() {
         ClosePair(pair);
       }
     }
+    // A client accepted just now was not polled yet.
+    const size_t polled_pairs = (fds.size() - 2) / 2;
     bool trip = false;
-    for (size_t i = 0; i < pairs.size() && !trip; ++i) {
+    for (size_t i = 0; i < polled_pairs && !trip; ++i) {
       RelayPair& pair = pairs[i];
       for (const bool from_client : {true, false}) {
         const pollfd& polled = fds[2 + 2 * i + (from_client ? 0 : 1)];
