@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,8 +63,10 @@ void ReplaceFirst(std::string& text, std::string_view placeholder, const std::st
 // out, would lose the print without a word. The answer is the last one of this thread.
 std::optional<std::string> SchedulerRefusal() {
   if (cupsLastError() < IPP_STATUS_REDIRECTION_OTHER_SITE) return std::nullopt;
+  // A connection that broke leaves the text of no error ("Success"): the status's name then.
   const char* reason = cupsLastErrorString();
-  return std::string(reason != nullptr && *reason != '\0' ? reason : ippErrorString(cupsLastError()));
+  const bool told = reason != nullptr && *reason != '\0' && std::string_view(reason) != std::strerror(0);
+  return std::string(told ? reason : ippErrorString(cupsLastError()));
 }
 
 win::PrinterInfo PrinterOnPaper(const QString& name, const QPageSize& paper) {
