@@ -28,7 +28,11 @@ namespace {
 const platform::Locale* g_print_locale = nullptr;
 
 // The decimal value of a margin text in inches, as 0.01 mm; 0 when the text holds no number.
-int MarginFromText(const std::string& text) {
+int MarginFromText(const std::string& stored) {
+  // A German user writes a decimal comma: "0,5" is half an inch, not none.
+  std::string text = stored;
+  if (const size_t comma = text.find(','); comma != std::string::npos && text.find('.') == std::string::npos)
+    text[comma] = '.';
   size_t start = 0;
   while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
   double inches = 0.0;

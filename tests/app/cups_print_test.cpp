@@ -22,6 +22,7 @@
 #include "app/program_runner.h"
 #include "app/virtual_screen.h"
 #include "platform/process.h"
+#include "qt/screenshot.h"
 #include "reports/richtext/rtf_reader.h"
 #include "support/cups_server.h"
 #include "support/test_recordings.h"
@@ -371,6 +372,55 @@ TEST_F(CupsPrintTest, APrinterThatStopsOrGoesAwayNeitherHangsNorDropsThePrintSil
       EXPECT_EQ(PdfField(*held, "Pages"), pages);
     }
     EXPECT_TRUE(cups_->PendingJobs().empty());
+  }
+}
+
+// The scheduler does not take the job: its queue refuses jobs, or the scheduler stops while the
+// document goes out to it. The program says so at once, in a message of its own over the frame,
+// stays usable, and nothing comes out of the queue.
+TEST_F(CupsPrintTest, APrintTheSchedulerDoesNotTakeIsNotLostWithoutAWord) {
+  struct Case {
+    const char* name;
+    bool stop_mid_job;
+  };
+  const Case kCases[] = {{"queue refuses jobs", false}, {"scheduler stops while the job goes out", true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(Begin("A4", "[Print\\Setup]\nShowPrintDlg=0\n[Print\\User]\nLetter=0\n"));
+    std::unique_ptr<testsupport::CupsStopRelay> relay;
+    if (c.stop_mid_job) {
+      relay = std::make_unique<testsupport::CupsStopRelay>(*cups_);
+      ASSERT_TRUE(relay->Ready());
+      home_->SetEnv("CUPS_SERVER", relay->Socket());
+    } else {
+      ASSERT_TRUE(cups_->Run("cupsreject", {testsupport::CupsServer::kPrinter}));
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenOnScreen(kPrintRecordingMinutes));
+    ASSERT_TRUE(screen_->Xdotool({"key", "ctrl+p"}));
+    std::optional<VirtualScreen::Window> message;
+    WaitFor(
+        [&] {
+          for (const VirtualScreen::Window& w : screen_->VisibleWindows())
+            if (w.id != frame_.id && !w.override_redirect) message = w;
+          return program_->Ended() || message.has_value();
+        },
+        kPrintJobWaitMs);
+    ASSERT_FALSE(program_->Ended()) << Describe(program_->Stop());
+    ASSERT_TRUE(message) << "the lost print was not said\n" << cups_->Log();
+    EXPECT_NE(message->name.find("Holter-ECG"), std::string::npos) << message->name;
+    qthost::testing_support::SaveScreenshot(
+        screen_->Grab(), c.stop_mid_job ? "print_scheduler_stopped_mid_job" : "print_queue_refuses_jobs");
+    if (relay) {
+      EXPECT_TRUE(relay->Tripped()) << "the document never went out";
+    } else {
+      EXPECT_TRUE(cups_->PendingJobs().empty());
+      EXPECT_TRUE(cups_->CompletedJobs().empty());
+    }
+    ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", message->id, "key", "Return"}));
+    EXPECT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kPrintJobWaitMs));
+    EXPECT_FALSE(program_->Ended());
+    // The program goes before the relay it talks through.
+    program_.reset();
   }
 }
 

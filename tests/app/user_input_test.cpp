@@ -679,7 +679,8 @@ TEST_F(UserInputTest, AFileHandedOverDuringAQuestionOpensOnceItIsAnswered) {
 
   // What a double-click in the file manager runs: a second start with the file, handed over.
   const platform::ProcessResult second = RunProgram({qrs.string()});
-  EXPECT_EQ(second.exit_code, kExitOtherInstanceRunning) << second.err;
+  // Handed over, the file is the running program's to open: the start did what it was asked.
+  EXPECT_EQ(second.exit_code, 0) << second.err;
   // The answer to the second start comes before the request is carried out: the screen is
   // looked at once it held still.
   const QImage asking_now = Still(frame->rect);

@@ -1,8 +1,16 @@
-// The voice diary through the host's real sound path: Qt Multimedia into a private sound server,
-// whose null sink's monitor the test records.
+// The voice diary through the host's real sound path into a private sound server, whose null
+// sink's monitor the test records.
 #include <gtest/gtest.h>
 
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QtGlobal>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -37,8 +45,8 @@ constexpr int kVoiceMs = 2000;
 constexpr int kRecorderRate = 22050;  // what the voice diary records: 16 bits mono
 // Recorded samples above this count as sound; the test signals stay far above it.
 constexpr int kSoundLevel = 1500;
-// Polls of 10 ms before a wait gives up: a minute, only a guard against a hang (Qt's sound system
-// took over ten seconds to find a restarted server on a busy machine).
+// Polls of 10 ms before a wait gives up: a minute, only a guard against a hang (a restarted
+// server took over ten seconds to be found on a busy machine).
 constexpr int kGuardPolls = 6000;
 
 // A sweep from 300 Hz to 3 kHz at 60 % of full scale: its correlation has one sharp peak.
@@ -434,7 +442,7 @@ class VoiceDiaryOnASoundServer : public dialogs_test::PatientSheetTest {
     WriteVoiceFile((std::filesystem::path(data_) / (std::string(kBase) + ".PID")).string(), voice_);
     backend_ = &SharedBackend();
     use_ = std::make_unique<sound::ScopedAudioBackend>(*backend_);
-    // After a test that restarted the server, Qt takes a few seconds to find it again.
+    // A server an earlier test restarted may still be coming up.
     for (int polls = 0; !OutputOpens() && polls < kGuardPolls; ++polls)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -483,8 +491,7 @@ class VoiceDiaryOnASoundServer : public dialogs_test::PatientSheetTest {
     return started;
   }
 
-  // One server and one backend for the whole program, as the program has: Qt stays with the
-  // first server it finds, and its sound system with the thread of the first backend.
+  // One server and one backend for the whole program, as the program has.
   static PulseServer& SharedServer() {
     static PulseServer server;
     return server;
@@ -649,9 +656,53 @@ TEST_F(VoiceDiaryOnASoundServer, StopEndsTheSoundAtOnce) {
   EXPECT_GT(ArrivedInOrder(beginning, recorded).correlation, 0.9);
 }
 
-// The server goes away in the middle of the diary: the user is told, the button goes back to
-// Play, and once the server is back the diary plays again.
-TEST_F(VoiceDiaryOnASoundServer, ServerLostInPlaybackIsSaidAndTheSheetStaysUsable) {
+// Qt's own sound system, connected to the server, on a thread of its own whose event loop runs its
+// timers; and whether it has tried to reach its server again since Watch: it tries once, a few
+// seconds after it lost it, and gives up when the server is not back by then.
+class QtSoundRetryWatch {
+ public:
+  QtSoundRetryWatch() {
+    previous_ = qInstallMessageHandler(&QtSoundRetryWatch::Handle);
+    QMetaObject::invokeMethod(
+        &QtSoundThread(), [] { (void)QMediaDevices::defaultAudioOutput(); }, Qt::BlockingQueuedConnection);
+  }
+  ~QtSoundRetryWatch() { qInstallMessageHandler(previous_); }
+  QtSoundRetryWatch(const QtSoundRetryWatch&) = delete;
+  QtSoundRetryWatch& operator=(const QtSoundRetryWatch&) = delete;
+  void Watch() { tried_ = false; }
+  bool Tried() const { return tried_; }
+
+ private:
+  // Stays for the program's life, as Qt's sound system does.
+  static QObject& QtSoundThread() {
+    struct Thread {
+      Thread() {
+        context.moveToThread(&thread);
+        thread.start();
+      }
+      ~Thread() {
+        thread.quit();
+        thread.wait();
+      }
+      QThread thread;
+      QObject context;
+    };
+    static Thread qt_sound;
+    return qt_sound.context;
+  }
+  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.contains(QStringLiteral("PulseAudioService"))) tried_ = true;
+    if (previous_ != nullptr) previous_(type, context, text);
+  }
+  static inline std::atomic<bool> tried_ = false;
+  static inline QtMessageHandler previous_ = nullptr;
+};
+
+// The server goes away in the middle of the diary: the user is told and the button goes back to
+// Play. The server stays away a few seconds, until Qt's own sound system has tried to reach it
+// again and given up; once the server is back, the next Play plays the whole diary.
+TEST_F(VoiceDiaryOnASoundServer, ServerLostInPlaybackIsSaidAndTheDiaryPlaysOnceItIsBack) {
+  QtSoundRetryWatch retry;
   std::vector<std::string> texts;
   std::unique_ptr<PulseServer::Capture> capture = std::make_unique<PulseServer::Capture>(server_, kVoiceRate);
   ASSERT_TRUE(capture->Live());
@@ -663,18 +714,14 @@ TEST_F(VoiceDiaryOnASoundServer, ServerLostInPlaybackIsSaidAndTheSheetStaysUsabl
       [&](CPatientPropertySheet&) {
         if (SpanOfSound(capture->SoFar()).Length() < kVoiceRate / 4) return false;
         capture.reset();
+        retry.Watch();
         server_.Kill();
         return true;
       },
       [&](CPatientPropertySheet& sheet) {
-        if (sheet.state != 1 || MessagesAsked().empty()) return false;
+        if (sheet.state != 1 || MessagesAsked().empty() || !retry.Tried()) return false;
         texts.push_back(Button());
         EXPECT_TRUE(server_.Start()) << server_.Error();
-        return true;
-      },
-      [&](CPatientPropertySheet& sheet) {
-        // Qt's sound system finds the server again by itself, a few seconds later.
-        if (!OutputOpens()) return false;
         capture = std::make_unique<PulseServer::Capture>(server_, kVoiceRate);
         EXPECT_TRUE(capture->Live());
         sheet.ExtraButton().Click();
@@ -749,7 +796,7 @@ TEST_F(VoiceDiaryOnASoundServer, ServerLostInRecordingIsSaidAndKeepsWhatWasRecor
   }
 
   ASSERT_TRUE(server_.Start()) << server_.Error();
-  // Qt's sound system finds the server again by itself, a few seconds later.
+  // The next recording connects afresh.
   for (int polls = 0; !InputStarts() && polls < kGuardPolls; ++polls)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   input.Forget();

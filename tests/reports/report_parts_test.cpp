@@ -170,7 +170,11 @@ TEST_F(ReportPartTest, MarginsComeFromTheDocumentsMarginTexts) {
     int want_left;
     int want_top;
   };
-  constexpr Case kCases[] = {{"0.4", "0.5", 1016, 1270}, {"none", "1", 0, 2540}, {"", " 0.25", 0, 635}};
+  constexpr Case kCases[] = {{"0.4", "0.5", 1016, 1270},
+                             {"none", "1", 0, 2540},
+                             {"", " 0.25", 0, 635},
+                             // As a German user types them.
+                             {"0,75", "1,5", 1905, 3810}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.left);
     doc_->GetSettings().SetText(SettingKey::kSetupMarginsLeft, c.left);
