@@ -262,6 +262,41 @@ bool SendAll(int fd, const char* bytes, size_t count) {
   return true;
 }
 
+constexpr std::string_view kDocumentMark = "%PDF";
+using RelayBuffer = std::array<char, 65536>;
+
+// A pair for a client just accepted, connected to the scheduler's socket; closed when either fails.
+RelayPair ConnectPair(int client, const std::string& socket, bool refused) {
+  sockaddr_un address;
+  const int upstream = UnixSocket();
+  const bool connected =
+      client >= 0 && upstream >= 0 && !refused && SocketAddress(socket, address) &&
+      ::connect(upstream, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  RelayPair pair{client, upstream, {}};
+  if (!connected) ClosePair(pair);
+  return pair;
+}
+
+// Passes what one side sent to the other; true when the client began to send a document, which
+// then goes no further.
+bool ForwardOnce(RelayPair& pair, bool from_client, RelayBuffer& buffer) {
+  const int from = from_client ? pair.client : pair.upstream;
+  const int to = from_client ? pair.upstream : pair.client;
+  const ssize_t got = ::recv(from, buffer.data(), buffer.size(), 0);
+  if (got <= 0) {
+    ClosePair(pair);
+    return false;
+  }
+  if (from_client) {
+    pair.carry.append(buffer.data(), static_cast<size_t>(got));
+    if (pair.carry.find(kDocumentMark) != std::string::npos) return true;
+    pair.carry.erase(0,
+                     pair.carry.size() > kDocumentMark.size() ? pair.carry.size() - kDocumentMark.size() : 0);
+  }
+  if (!SendAll(to, buffer.data(), static_cast<size_t>(got))) ClosePair(pair);
+  return false;
+}
+
 }  // namespace
 
 CupsStopRelay::CupsStopRelay(CupsServer& server)
@@ -291,9 +326,8 @@ CupsStopRelay::~CupsStopRelay() {
 }
 
 void CupsStopRelay::Run() {
-  constexpr std::string_view kDocumentMark = "%PDF";
   std::vector<RelayPair> pairs;
-  std::array<char, 65536> buffer{};
+  RelayBuffer buffer{};
   for (;;) {
     std::vector<pollfd> fds = {{wake_[0], POLLIN, 0}, {listen_fd_, POLLIN, 0}};
     for (const RelayPair& pair : pairs) {
@@ -306,45 +340,16 @@ void CupsStopRelay::Run() {
     }
     if (fds[0].revents != 0) break;
     if ((fds[1].revents & POLLIN) != 0) {
-      const int client = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      sockaddr_un address;
-      const int upstream = UnixSocket();
-      const bool connected =
-          client >= 0 && upstream >= 0 && !tripped_ && SocketAddress(server_.Socket(), address) &&
-          ::connect(upstream, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-      RelayPair pair{client, upstream, {}};
-      if (connected) {
-        pairs.push_back(std::move(pair));
-      } else {
-        ClosePair(pair);
-      }
+      RelayPair pair =
+          ConnectPair(::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC), server_.Socket(), tripped_);
+      if (pair.client >= 0) pairs.push_back(std::move(pair));
     }
     // A client accepted just now was not polled yet.
     const size_t polled_pairs = (fds.size() - 2) / 2;
     bool trip = false;
-    for (size_t i = 0; i < polled_pairs && !trip; ++i) {
-      RelayPair& pair = pairs[i];
-      for (const bool from_client : {true, false}) {
-        const pollfd& polled = fds[2 + 2 * i + (from_client ? 0 : 1)];
-        if (pair.client < 0 || polled.revents == 0) continue;
-        const int from = from_client ? pair.client : pair.upstream;
-        const int to = from_client ? pair.upstream : pair.client;
-        const ssize_t got = ::recv(from, buffer.data(), buffer.size(), 0);
-        if (got <= 0) {
-          ClosePair(pair);
-          continue;
-        }
-        if (from_client) {
-          pair.carry.append(buffer.data(), static_cast<size_t>(got));
-          if (pair.carry.find(kDocumentMark) != std::string::npos) {
-            trip = true;
-            break;
-          }
-          pair.carry.erase(
-              0, pair.carry.size() > kDocumentMark.size() ? pair.carry.size() - kDocumentMark.size() : 0);
-        }
-        if (!SendAll(to, buffer.data(), static_cast<size_t>(got))) ClosePair(pair);
-      }
+    for (size_t i = 0; i < polled_pairs * 2 && !trip; ++i) {
+      RelayPair& pair = pairs[i / 2];
+      if (pair.client >= 0 && fds[2 + i].revents != 0) trip = ForwardOnce(pair, i % 2 == 0, buffer);
     }
     if (trip) {
       tripped_ = true;
