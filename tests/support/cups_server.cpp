@@ -297,6 +297,17 @@ bool ForwardOnce(RelayPair& pair, bool from_client, RelayBuffer& buffer) {
   return false;
 }
 
+// Forwards what the polled pairs have to read; true when a client began to send a document.
+bool ForwardPolled(std::vector<RelayPair>& pairs, const std::vector<pollfd>& fds, RelayBuffer& buffer) {
+  // A client accepted after the poll is not among them.
+  const size_t polled = fds.size() - 2;
+  for (size_t i = 0; i < polled; ++i) {
+    RelayPair& pair = pairs[i / 2];
+    if (pair.client >= 0 && fds[2 + i].revents != 0 && ForwardOnce(pair, i % 2 == 0, buffer)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CupsStopRelay::CupsStopRelay(CupsServer& server)
@@ -344,13 +355,7 @@ void CupsStopRelay::Run() {
           ConnectPair(::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC), server_.Socket(), tripped_);
       if (pair.client >= 0) pairs.push_back(std::move(pair));
     }
-    // A client accepted just now was not polled yet.
-    const size_t polled_pairs = (fds.size() - 2) / 2;
-    bool trip = false;
-    for (size_t i = 0; i < polled_pairs * 2 && !trip; ++i) {
-      RelayPair& pair = pairs[i / 2];
-      if (pair.client >= 0 && fds[2 + i].revents != 0) trip = ForwardOnce(pair, i % 2 == 0, buffer);
-    }
+    const bool trip = ForwardPolled(pairs, fds, buffer);
     if (trip) {
       tripped_ = true;
       server_.Stop();
