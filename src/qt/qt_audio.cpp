@@ -155,27 +155,30 @@ bool WaveInQueue::Empty() const {
 
 namespace {
 
-std::optional<pa_sample_spec> PulseSpec(const sound::WaveFormatEx& f) {
+// The sound server's description of a stream's samples, under a name of our own.
+using SampleFormat = pa_sample_spec;
+
+std::optional<SampleFormat> PulseSampleFormat(const sound::WaveFormatEx& f) {
   if (f.format_tag != sound::WaveFormatEx::kPcm || f.channels == 0 || f.channels > PA_CHANNELS_MAX ||
       f.samples_per_sec == 0 || f.samples_per_sec > PA_RATE_MAX)
     return std::nullopt;
-  pa_sample_spec spec{};
-  spec.rate = f.samples_per_sec;
-  spec.channels = static_cast<uint8_t>(f.channels);
+  SampleFormat sample_format{};
+  sample_format.rate = f.samples_per_sec;
+  sample_format.channels = static_cast<uint8_t>(f.channels);
   switch (f.bits_per_sample) {
     case 8:
-      spec.format = PA_SAMPLE_U8;
+      sample_format.format = PA_SAMPLE_U8;
       break;
     case 16:
-      spec.format = PA_SAMPLE_S16LE;
+      sample_format.format = PA_SAMPLE_S16LE;
       break;
     case 32:
-      spec.format = PA_SAMPLE_S32LE;
+      sample_format.format = PA_SAMPLE_S32LE;
       break;
     default:
       return std::nullopt;
   }
-  return spec;
+  return sample_format;
 }
 
 // A connection of its own to the sound server, with the thread on which the server's events are
@@ -308,7 +311,7 @@ class PulseWaveOut : public sound::WaveOutDevice {
   PulseWaveOut(const PulseWaveOut&) = delete;
   PulseWaveOut& operator=(const PulseWaveOut&) = delete;
 
-  sound::MmResult Start(const pa_sample_spec& spec) {
+  sound::MmResult Start(const SampleFormat& sample_format) {
     if (const sound::MmResult code = server_.Begin()) return code;
     server_.OnLost([this] {
       // The server went away: the queued buffers go back unplayed, and nothing more is taken.
@@ -316,12 +319,12 @@ class PulseWaveOut : public sound::WaveOutDevice {
       queue_.Fail(sound::kMmNoDriver);
     });
     const PulseConnection::Lock lock(server_);
-    stream_ = pa_stream_new(server_.Context(), "Voice diary", &spec, nullptr);
+    stream_ = pa_stream_new(server_.Context(), "Voice diary", &sample_format, nullptr);
     if (stream_ == nullptr) return sound::kWaveBadFormat;
     pa_stream_set_state_callback(stream_, PulseConnection::StreamChanged, &server_);
     pa_stream_set_write_callback(stream_, Requested, this);
     // A short buffer in the server: what a pause or a stop leaves behind.
-    const auto bytes = static_cast<uint32_t>(pa_usec_to_bytes(kServerBufferUs, &spec));
+    const auto bytes = static_cast<uint32_t>(pa_usec_to_bytes(kServerBufferUs, &sample_format));
     const auto any = static_cast<uint32_t>(-1);
     const pa_buffer_attr attributes{any, bytes, any, any, any};
     if (pa_stream_connect_playback(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY, nullptr,
@@ -406,7 +409,8 @@ class PulseWaveOut : public sound::WaveOutDevice {
 // Recording on a connection of its own, made when the device opens; the stream starts with Start.
 class PulseWaveIn : public sound::WaveInDevice {
  public:
-  PulseWaveIn(sound::DoneHandler done, const pa_sample_spec& spec) : queue_(std::move(done)), spec_(spec) {}
+  PulseWaveIn(sound::DoneHandler done, const SampleFormat& sample_format)
+      : queue_(std::move(done)), sample_format_(sample_format) {}
   ~PulseWaveIn() override {
     std::vector<sound::WaveHeader*> ignored;
     Reset(ignored);
@@ -426,14 +430,14 @@ class PulseWaveIn : public sound::WaveInDevice {
     if (!server_.Open()) return sound::kMmNoDriver;
     const PulseConnection::Lock lock(server_);
     if (stream_ != nullptr) return sound::kMmNoError;
-    stream_ = pa_stream_new(server_.Context(), "Voice diary", &spec_, nullptr);
+    stream_ = pa_stream_new(server_.Context(), "Voice diary", &sample_format_, nullptr);
     if (stream_ == nullptr) return sound::kWaveBadFormat;
     pa_stream_set_state_callback(stream_, PulseConnection::StreamChanged, &server_);
     pa_stream_set_read_callback(stream_, Arrived, this);
     const auto any = static_cast<uint32_t>(-1);
     // Delivered in pieces of a twentieth of a second.
     const pa_buffer_attr attributes{any, any, any, any,
-                                    static_cast<uint32_t>(pa_usec_to_bytes(50000, &spec_))};
+                                    static_cast<uint32_t>(pa_usec_to_bytes(50000, &sample_format_))};
     if (pa_stream_connect_record(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) < 0 ||
         !server_.AwaitReady(stream_))
       return sound::kMmNoDriver;
@@ -473,7 +477,7 @@ class PulseWaveIn : public sound::WaveInDevice {
   }
 
   WaveInQueue queue_;
-  pa_sample_spec spec_;
+  SampleFormat sample_format_;
   PulseConnection server_;
   pa_stream* stream_ = nullptr;
 };
@@ -502,20 +506,20 @@ bool QtAudioBackend::HasOutputDevice() {
 
 sound::MmResult QtAudioBackend::OpenWaveOut(const sound::WaveFormatEx& format, sound::DoneHandler done,
                                             std::unique_ptr<sound::WaveOutDevice>& device) {
-  const std::optional<pa_sample_spec> spec = PulseSpec(format);
-  if (!spec) return sound::kWaveBadFormat;
+  const std::optional<SampleFormat> sample_format = PulseSampleFormat(format);
+  if (!sample_format) return sound::kWaveBadFormat;
   // Silence of unsigned 8-bit samples is their middle value.
   auto out = std::make_unique<PulseWaveOut>(std::move(done), format.bits_per_sample == 8 ? 0x80 : 0);
-  if (const sound::MmResult code = out->Start(*spec)) return code;
+  if (const sound::MmResult code = out->Start(*sample_format)) return code;
   device = std::move(out);
   return sound::kMmNoError;
 }
 
 sound::MmResult QtAudioBackend::OpenWaveIn(const sound::WaveFormatEx& format, sound::DoneHandler done,
                                            std::unique_ptr<sound::WaveInDevice>& device) {
-  const std::optional<pa_sample_spec> spec = PulseSpec(format);
-  if (!spec) return sound::kWaveBadFormat;
-  auto in = std::make_unique<PulseWaveIn>(std::move(done), *spec);
+  const std::optional<SampleFormat> sample_format = PulseSampleFormat(format);
+  if (!sample_format) return sound::kWaveBadFormat;
+  auto in = std::make_unique<PulseWaveIn>(std::move(done), *sample_format);
   if (const sound::MmResult code = in->Open()) return code;
   device = std::move(in);
   return sound::kMmNoError;

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QRectF>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -60,7 +61,7 @@ std::string PdfField(const fs::path& pdf, const std::string& field) {
   return {};
 }
 
-const std::regex kClockTime("[0-9]{2}:[0-9]{2}:[0-9]{2}");
+const std::regex kClockTime("[0-9]{1,2}:[0-9]{2}:[0-9]{2}");
 const std::regex kPageOfPages("[0-9]+/[0-9]+");
 
 // The words of one page, in reading order.
@@ -71,6 +72,15 @@ std::vector<std::string> PageWords(const fs::path& pdf, int page) {
   std::string word;
   // The footer's time of printing and its page of pages differ from the export's.
   while (text >> word) {
+    // On Letter the footer moved up stands close to the page's last line, and its "AM" or "PM"
+    // is read joined to the word after it.
+    for (const std::string half : {"AM", "PM"}) {
+      if (word.size() > 2 && word.rfind(half, 0) == 0 &&
+          std::isdigit(static_cast<unsigned char>(word[2])) != 0) {
+        words.push_back(half);
+        word.erase(0, 2);
+      }
+    }
     if (std::regex_match(word, kClockTime)) word = "<time>";
     if (std::regex_match(word, kPageOfPages)) word = "<page>";
     words.push_back(word);
