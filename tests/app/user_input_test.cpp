@@ -757,6 +757,9 @@ TEST_F(UserInputTest, CtrlKeysTurnThePagesOfASheet) {
   ASSERT_TRUE(sheet) << "no patient sheet";
   // The tab row; the fields below hold a blinking caret.
   const QRect tabs(sheet->rect.left(), sheet->rect.top(), sheet->rect.width(), 36);
+  // Listed is not yet painted: what stood there before also holds still. The program's answer to a
+  // ping comes after it took up the sheet's first exposure.
+  ASSERT_TRUE(xquery::Ping(screen_->Display(), std::stoul(sheet->id), kStepWaitMs));
   const QImage first = Still(tabs);
   ASSERT_FALSE(first.isNull());
   struct Step {
