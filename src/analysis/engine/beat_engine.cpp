@@ -162,6 +162,7 @@ struct RhythmFacts {
   bool quiet_after = false;
   bool spike = false;           // a sharp spike on either lead
   bool poorly_matched = false;  // on a lead of normal size
+  bool shown_cleanly = false;   // a clean lead shows the beat (ShownByACleanLead)
 };
 
 // A + P lies within reference / divisor of the reference interval.
@@ -202,9 +203,11 @@ bool DiminutiveArtefact(const RhythmFacts& f) {
   return f.diminutive && 2 * f.a > f.p && f.result == BeatEngine::kResultArtefact;
 }
 
-// An artefact inside one regular interval interrupts nothing.
+// An artefact inside one regular interval interrupts nothing, unless a clean lead shows it: then it
+// is a beat that noise on the other lead made an artefact (the middle beat of a triplet).
 bool ArtefactBetweenRegularBeats(const RhythmFacts& f) {
-  return FillsInterval(f.r1, f, kTightMatchDivisor) && f.result == BeatEngine::kResultArtefact;
+  return FillsInterval(f.r1, f, kTightMatchDivisor) && f.result == BeatEngine::kResultArtefact &&
+         !f.shown_cleanly;
 }
 
 // An artefact shortly after a normal beat, where the rhythm does not explain it, is that beat's tail.
@@ -377,6 +380,7 @@ void BeatEngine::ResetState() {
   normal_group_.clear();
   other_group_.clear();
   match_parameter_ = kBigBeatMatchParameter;
+  opens_classes_ = true;
 }
 
 void BeatEngine::BeatEngineInit(BeatSampleSource* source, BeatEngineOutput* output) {
@@ -763,6 +767,7 @@ void BeatEngine::ApplyRhythmRules(int16_t result) {
   facts.diminutive = marks_.diminutive;
   facts.quiet_after = marks_.quiet_after;
   facts.spike = marks_.spike[0] || marks_.spike[1];
+  facts.shown_cleanly = ShownByACleanLead(f_);
   for (size_t c = 0; c < kChannels; ++c)
     if (written_correlation_[c] < kPoorCorrelation && !written_small_amplitude_[c])
       facts.poorly_matched = true;

@@ -98,8 +98,7 @@ HardRecording Delayed(HardRecording h, int shift) {
 // hold on each: the beat list begins within the recording's first two seconds;
 // no ventricular tachycardia, which none of the truths has; at most 1 % of the normal beats lost or
 // miscalled; the ventricular beats found and called as the truth has them; and where only the second
-// lead is noisy, the beats that the first shows cleanly keep their class. There a beat is still lost
-// now and then where the noise sets in: a detection that the noise moves or adds.
+// lead is noisy, the beats that the first shows cleanly keep their class.
 struct ShiftedCase {
   const char* name;
   HardRecording (*make)(int shift);
@@ -113,8 +112,13 @@ constexpr ShiftedCase kShiftedCases[] = {
     // Triplets that begin with a fusion beat; the normal beat after them is normal.
     {"fusion_triplets", [](int shift) { return FusionTriplets(10, shift); }, 99.0, 0.0},
     // The same with bursts of noise on the second lead alone.
-    {"fusion_triplets_second_lead_noisy", [](int shift) { return FusionTriplets(10, shift, true); }, 95.0,
-     2.5},
+    {"fusion_triplets_second_lead_noisy", [](int shift) { return FusionTriplets(10, shift, true); }, 99.0,
+     0.0},
+    // The normal beat after each triplet turned over on the second lead: the rules may call it
+    // ventricular, but it must not join the run's class and make a tachycardia of the triplet.
+    {"fusion_triplets_changed_beat_after",
+     [](int shift) { return FusionTriplets(10, shift, false, TurnedOverOnSecondLead(NormalShape())); }, 99.0,
+     0.0},
     // Learning takes long here: its first passes fail on the many ventricular beats.
     {"small_normals_beside_large_ventricular",
      [](int shift) { return Delayed(SmallNormalsBesideLargeVentricular(10), shift); }, 99.0, 0.0},
