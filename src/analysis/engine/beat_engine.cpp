@@ -204,10 +204,12 @@ bool DiminutiveArtefact(const RhythmFacts& f) {
 }
 
 // An artefact inside one regular interval interrupts nothing, unless a clean lead shows it: then it
-// is a beat that noise on the other lead made an artefact (the middle beat of a triplet).
+// is a beat that noise on the other lead made an artefact (the middle beat of a triplet). Nor when
+// the beat before was taken back: its interval A then starts at no beat, and in a burst of noise
+// every detection after the first would go, true beats with them, leaving a false pause.
 bool ArtefactBetweenRegularBeats(const RhythmFacts& f) {
   return FillsInterval(f.r1, f, kTightMatchDivisor) && f.result == BeatEngine::kResultArtefact &&
-         !f.shown_cleanly;
+         !f.shown_cleanly && f.previous != BeatEngine::kTakenBack;
 }
 
 // An artefact shortly after a normal beat, where the rhythm does not explain it, is that beat's tail.

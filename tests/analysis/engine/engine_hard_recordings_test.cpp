@@ -65,6 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return SmallNormalsBesideLargeVentricular(30, 0.4, 2.0); }},
         // Normal beats small on the second lead must not cost that lead its detection.
         HardCase{"small_second_lead_normals", [] { return SmallSecondLeadNormals(30); }},
+        // Detections in a burst of noise through sinus rhythm must not all be taken back, true beats
+        // with them, leaving a pause.
+        HardCase{"noise_bursts_through_sinus", [] { return NoiseThroughSinus(30); }},
         // Learning must complete on the dominant rhythm.
         HardCase{"bigeminy_from_the_first_beat", [] { return BigeminyFromStart(30); }}),
     [](const ::testing::TestParamInfo<HardCase>& info) { return std::string(info.param.name); });
