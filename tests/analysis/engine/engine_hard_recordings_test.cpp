@@ -86,6 +86,21 @@ TEST_P(HardRecordingShifted, DriftingFusionGivesTheSameSoundResult) {
 
 INSTANTIATE_TEST_SUITE_P(Engine, HardRecordingShifted, ::testing::Range(0, 41, 5));
 
+// A day of the triplets with bursts of noise on the second lead: over a day the noise sets in at every
+// phase of the rhythm, right after the pauses that follow couplets and triplets too. Every beat that
+// the first lead shows keeps its class, and no pause or tachycardia appears.
+TEST(HardRecordingDay, NoBeatLostWhereOnlyTheSecondLeadIsNoisy) {
+  const HardRecording h = FusionTriplets(24 * 60, 0, true);
+  const HardScore s = Analyse(h);
+  EXPECT_EQ(s.noisy_lead_lost, 0) << "of " << s.noisy_lead_truth;
+  EXPECT_EQ(s.pauses, 0) << "longest interval " << s.longest_gap << " samples";
+  EXPECT_EQ(s.tachycardias, 0);
+  EXPECT_EQ(s.normal_missed + s.normal_miscalled, 0)
+      << s.normal_missed << " normal beats missed, " << s.normal_miscalled << " called otherwise";
+  EXPECT_GE(s.VentricularSensitivity(), 99.9) << s.ventricular_found << " of " << s.ventricular_truth;
+  EXPECT_GE(s.VentricularPredictivity(), 99.9) << s.ventricular_right << " of " << s.ventricular_calls;
+}
+
 // The recording delayed by `shift` samples of silence, its end cut to keep whole minutes.
 HardRecording Delayed(HardRecording h, int shift) {
   for (auto& lead : h.rec.lead) {
