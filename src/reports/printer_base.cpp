@@ -360,7 +360,9 @@ int TPrinter::PageLift(const gfx::Canvas& dc) const {
   const std::optional<int64_t> printable = PrintableHeight(dc, IsPdfExport());
   if (!printable) return 0;
   const int64_t lacking = int64_t{top_margin_} + kFooterTop + kFooterHeight - *printable;
-  return static_cast<int>(std::clamp<int64_t>(lacking, 0, std::max(top_margin_, 0)));
+  // A page that would still not fit is left where it is: lifted part way, its footer would stand
+  // on the body's last line instead of higher up.
+  return lacking > 0 && lacking <= top_margin_ ? static_cast<int>(lacking) : 0;
 }
 
 int TPrinter::FooterTop(const gfx::Canvas& dc) const {

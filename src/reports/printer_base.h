@@ -72,12 +72,13 @@ class TPrinter {
   void PrintHeader(gfx::Canvas& dc, win::CPrintInfo& info);
   void PrintFooter(gfx::Canvas& dc, win::CPrintInfo& info);
   // How far the page is lifted, in 0.01 mm, on a device whose printable area ends before the A4
-  // page's footer does (Letter paper with a printer's margins): by as much as it lacks, at most
-  // the top margin. Body and footer move together, so neither covers the other. 0 on A4 and in
-  // the PDF export.
+  // page's footer does (Letter paper with a printer's margins): by as much as it lacks, when the
+  // top margin holds that much. Body and footer move together, so neither covers the other. 0 on
+  // A4, in the PDF export and where the top margin is not enough.
   int PageLift(const gfx::Canvas& dc) const;
-  // Where the footer's line lies: 255 mm below the margin corner as on A4, or higher where even
-  // the lifted page would end below the printable area, so that its texts end where it ends.
+  // Where the footer's line lies: 255 mm below the margin corner as on A4, or higher where the
+  // page is not lifted and would end below the printable area, so that its texts end where it
+  // ends.
   int FooterTop(const gfx::Canvas& dc) const;
 
   void SetCommand(int command) { command_ = command; }

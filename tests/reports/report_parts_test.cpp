@@ -228,7 +228,7 @@ TEST_F(ReportPartTest, FramePrintingRestoresPenFontAndMapping) {
 // The page ends inside the printable area the device reports, with its footer 255 mm below the
 // margin corner as on A4: where the sheet is shorter (Letter with a printer's margins) the whole
 // page is lifted into the top margin, so that the footer keeps its place below the body and covers
-// none of it. Only where even the whole top margin is not enough does the footer move up.
+// none of it. Only where the top margin is not enough does the footer move up alone.
 TEST_F(ReportPartTest, ThePageEndsInsideThePrintableArea) {
   struct Case {
     const char* name;
@@ -242,8 +242,8 @@ TEST_F(ReportPartTest, ThePageEndsInsideThePrintableArea) {
       {"Letter sheet", 6600, 0, 25500},
       // 266.7 mm printable; the page needs the top margin of 12.7 mm, 255 mm and the footer's 5.5 mm.
       {"Letter with printer margins of 6.35 mm", 6300, 650, 25500},
-      // 249.76 mm printable: 23.44 mm lacking, of which the top margin gives 12.7 mm.
-      {"a sheet shorter still", 5900, 1270, 24426},
+      // 249.76 mm printable: 23.44 mm lacking, more than the top margin of 12.7 mm.
+      {"a sheet shorter still", 5900, 0, 23156},
   };
   info_.current_page = 3;
   info_.max_page = 15;
