@@ -10,9 +10,6 @@
 // process that opens and analyses 6, 24 and 48 hours (target: at most 25 MB for 24 hours, growing
 // linearly). `--benchmark_filter=^$` prints these figures alone.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -20,6 +17,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -340,22 +338,34 @@ void PrintWholeAgainstEngine() {
       whole_beats, Median(ratio_cpu), Median(ratio_wall));
 }
 
-// This program again, started to open and analyse one recording: its peak resident memory is the
-// analysis's alone, nothing the benchmarks before it held. -1 when it failed.
-double ChildPeakMegabytes(const char* option, const std::string& qrs) {
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::string argument = std::string(option) + qrs;
-  char* argv[] = {self.data(), argument.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+// The peak resident memory of this process so far (its own, not that of a parent it was started
+// from, which the accounting of a finished child would include).
+double OwnPeakMegabytes() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  double kilobytes = -1;
+  while (std::fgets(line, sizeof line, status) != nullptr)
+    if (std::strncmp(line, "VmHWM:", 6) == 0) kilobytes = std::strtod(line + 6, nullptr);
+  std::fclose(status);
+  return kilobytes / 1024.0;
 }
 
 constexpr const char* kAnalyseOption = "--analyse-once=";
 constexpr const char* kOpenOption = "--open-once=";
+constexpr const char* kWriteOption = "--write-paced-hours=";
+
+// This program again, started to open (and analyse) one recording; it prints its peak memory, which
+// is then the analysis's alone, nothing the benchmarks before it held. -1 when it failed.
+double ChildPeakMegabytes(const char* option, const std::string& qrs) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string command = "'" + self + "' '" + option + qrs + "'";
+  std::FILE* child = ::popen(command.c_str(), "r");
+  if (child == nullptr) return -1;
+  double megabytes = -1;
+  if (std::fscanf(child, "%lf", &megabytes) != 1) megabytes = -1;
+  return ::pclose(child) == 0 ? megabytes : -1;
+}
 
 void PrintPeakMemory() {
   std::printf(
@@ -369,22 +379,35 @@ void PrintPeakMemory() {
   }
 }
 
-// The child's part: 0 when the recording opened (and was analysed).
+// The child's part: prints its peak memory and returns 0 when the recording opened (and was
+// analysed). With kWriteOption it writes a paced recording of that many hours for a profiler's run
+// of kAnalyseOption, and prints the path of its unanalysed ".QRS" (kept with a copy as ".QRS.new").
 int RunChild(const std::string& argument) {
-  if (argument.rfind(kAnalyseOption, 0) == 0)
-    return OpenAndAnalyse(argument.substr(std::strlen(kAnalyseOption))) >= 0 ? 0 : 1;
-  const platform::SystemClock clock;
-  platform::MemoryProfileStore profile;
-  CZK470Doc doc(CZK470Doc::NoUserInterface{}, profile, clock);
-  return doc.OnOpenDocument(argument.substr(std::strlen(kOpenOption))) ? 0 : 1;
+  if (argument.rfind(kWriteOption, 0) == 0) {
+    const int hours = std::atoi(argument.c_str() + std::strlen(kWriteOption));
+    const std::string qrs = WriteRecording("paced", PacedSTOptions(std::clamp(hours, 1, 72)), true);
+    std::filesystem::copy_file(qrs, qrs + ".new", std::filesystem::copy_options::overwrite_existing);
+    std::printf("%s\n", qrs.c_str());
+    return 0;
+  }
+  int result = 1;
+  if (argument.rfind(kAnalyseOption, 0) == 0) {
+    result = OpenAndAnalyse(argument.substr(std::strlen(kAnalyseOption))) >= 0 ? 0 : 1;
+  } else {
+    const platform::SystemClock clock;
+    platform::MemoryProfileStore profile;
+    CZK470Doc doc(CZK470Doc::NoUserInterface{}, profile, clock);
+    result = doc.OnOpenDocument(argument.substr(std::strlen(kOpenOption))) ? 0 : 1;
+  }
+  std::printf("%.1f\n", OwnPeakMegabytes());
+  return result;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strncmp(argv[1], kAnalyseOption, std::strlen(kAnalyseOption)) == 0 ||
-                    std::strncmp(argv[1], kOpenOption, std::strlen(kOpenOption)) == 0))
-    return RunChild(argv[1]);
+  for (const char* option : {kAnalyseOption, kOpenOption, kWriteOption})
+    if (argc == 2 && std::strncmp(argv[1], option, std::strlen(option)) == 0) return RunChild(argv[1]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

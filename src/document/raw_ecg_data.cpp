@@ -95,14 +95,10 @@ void TRawECGData::EndRun() {
 void TRawECGData::DropRunState() {
   run_file_.reset();
   std::vector<KeptMinute>().swap(kept_);
+  packed_.Clear();
 }
 
-size_t TRawECGData::KeptBytes() const {
-  size_t bytes = kept_.capacity() * sizeof(KeptMinute);
-  for (const KeptMinute& minute : kept_)
-    for (const PackedSamples& channel : minute.channels) bytes += channel.PackedBytes();
-  return bytes;
-}
+size_t TRawECGData::KeptBytes() const { return kept_.capacity() * sizeof(KeptMinute) + packed_.ChunkBytes(); }
 
 const SampleFile& TRawECGData::FileForLoad(std::optional<SampleFile>& local) {
   if (!run_open_) return local.emplace(path_);
@@ -113,7 +109,7 @@ const SampleFile& TRawECGData::FileForLoad(std::optional<SampleFile>& local) {
 bool TRawECGData::UnpackKeptMinute(int minute) {
   const auto m = static_cast<size_t>(minute);
   if (m >= kept_.size() || !kept_[m].kept) return false;
-  for (size_t c = 0; c < cache_.size(); ++c) kept_[m].channels[c].Unpack(cache_[c].samples);
+  for (size_t c = 0; c < cache_.size(); ++c) PackedSamples::Unpack(kept_[m].channels[c], cache_[c].samples);
   return true;
 }
 
@@ -121,8 +117,8 @@ void TRawECGData::KeepMinute(int minute) {
   if (!keep_decoded_) return;
   if (kept_.empty()) kept_.resize(static_cast<size_t>(mCurWholeMinutes));
   const auto m = static_cast<size_t>(minute);
-  if (m >= kept_.size() || kept_[m].kept) return;
-  for (size_t c = 0; c < cache_.size(); ++c) kept_[m].channels[c] = PackedSamples(cache_[c].samples);
+  if (m >= kept_.size() || kept_[m].kept || !packed_.HasRoomFor(cache_.size() * kSamplesPerMinute)) return;
+  for (size_t c = 0; c < cache_.size(); ++c) kept_[m].channels[c] = packed_.Add(cache_[c].samples);
   kept_[m].kept = true;
 }
 

@@ -41,6 +41,10 @@ class TRawECGData {
   static constexpr int kSamplesPerMinute = TECGBlock::kSamples;
   static constexpr int kMaxChannels = 3;
   static constexpr int kMaxWholeMinutes = 4320;  // three days
+  // What a run keeps of the decoded minutes at most (about a day of two channels of ordinary
+  // noise), so that the whole analysis of a day stays within 25 MB; minutes beyond it are decoded
+  // again when read again.
+  static constexpr size_t kMaxKeptBytes = size_t{12} << 20;
 
   // A store without a file: 0 whole minutes, sample rate 0.0. The sink (not owned, may be null)
   // receives the recorder markers of minutes decoded with marker reporting.
@@ -122,7 +126,7 @@ class TRawECGData {
   // One minute of every channel, packed.
   struct KeptMinute {
     bool kept = false;
-    std::array<PackedSamples, kMaxChannels> channels;
+    std::array<PackedSamples::Entry, kMaxChannels> channels;
   };
 
   void Construct();
@@ -154,5 +158,6 @@ class TRawECGData {
   bool run_open_ = false;
   bool keep_decoded_ = false;
   std::optional<SampleFile> run_file_;
-  std::vector<KeptMinute> kept_;  // by minute, while a run keeps them
+  std::vector<KeptMinute> kept_;         // by minute, while a run keeps them
+  PackedSamples packed_{kMaxKeptBytes};  // their bytes
 };

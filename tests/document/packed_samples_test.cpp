@@ -9,9 +9,9 @@
 
 namespace {
 
-std::vector<int16_t> Unpacked(const PackedSamples& packed, size_t count) {
+std::vector<int16_t> Unpacked(const PackedSamples::Entry& entry, size_t count) {
   std::vector<int16_t> out(count, 7);
-  packed.Unpack(out);
+  PackedSamples::Unpack(entry, out);
   return out;
 }
 
@@ -46,27 +46,31 @@ TEST(PackedSamples, EverySequenceComesBackExactly) {
       {"quiet noise", Noise(7500, 3, 1)},
       {"full-range noise", Noise(7500, 32767, 2)},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const PackedSamples packed(c.samples);
-    EXPECT_EQ(packed.SampleCount(), c.samples.size());
-    EXPECT_EQ(Unpacked(packed, c.samples.size()), c.samples);
+  // All in one store: an entry must not see the bytes of those packed after it.
+  PackedSamples store;
+  std::vector<PackedSamples::Entry> entries;
+  for (const Case& c : cases) entries.push_back(store.Add(c.samples));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(entries[i].sample_count, cases[i].samples.size());
+    EXPECT_EQ(Unpacked(entries[i], cases[i].samples.size()), cases[i].samples);
   }
 }
 
-TEST(PackedSamples, AllZeroSamplesAndAnEmptyObjectUnpackAsZerosAndKeepNothing) {
-  const PackedSamples zeros(std::vector<int16_t>(7500, 0));
-  EXPECT_EQ(zeros.PackedBytes(), 0U);
+TEST(PackedSamples, AllZeroSamplesTakeNoRoomAndUnpackAsZeros) {
+  PackedSamples store;
+  const PackedSamples::Entry zeros = store.Add(std::vector<int16_t>(7500, 0));
+  EXPECT_EQ(zeros.byte_count, 0U);
+  EXPECT_EQ(store.ChunkBytes(), 0U);
   EXPECT_EQ(Unpacked(zeros, 7500), std::vector<int16_t>(7500, 0));
-  EXPECT_EQ(Unpacked(PackedSamples(), 7500), std::vector<int16_t>(7500, 0));
 }
 
 // What lets a whole recording stay in memory while a run reads it again.
 TEST(PackedSamples, AQuietSignalTakesAFewBitsASample) {
-  const std::vector<int16_t> quiet = Noise(7500, 3, 3);
-  const PackedSamples packed(quiet);
+  PackedSamples store;
+  const PackedSamples::Entry quiet = store.Add(Noise(7500, 3, 3));
   // Differences within +-6 fit 4 bits, with a 5-bit width per group of 16.
-  EXPECT_LE(packed.PackedBytes(), (7500 * 4 + (7500 / 16 + 1) * 5) / 8 + 1);
+  EXPECT_LE(quiet.byte_count, (7500 * 4 + (7500 / 16 + 1) * 5) / 8 + 1);
 }
 
 }  // namespace
