@@ -537,6 +537,11 @@ void CZK470Doc::Serialize(platform::ArchiveWriter& ar) {
 
 std::vector<uint8_t> CZK470Doc::StoreToBytes() {
   platform::ArchiveWriter ar;
+  // The lists make up nearly all of a recording file: beats, events and about one template class
+  // entry a beat. Reserved at once, the archive is neither copied nor faulted in twice as it grows.
+  constexpr size_t kRecordsBytes = 64 * 1024;  // the records and the ST series
+  ar.Reserve(kRecordsBytes + static_cast<size_t>(beats_.GetSize()) * (TQRSComplex::kRecordSize + 4) +
+             static_cast<size_t>(events_.GetSize()) * TEvent::kRecordSize);
   Serialize(ar);
   return ar.TakeBytes();
 }
