@@ -159,6 +159,9 @@ class TBeatEditor {
   // special indices follow their classes.
   void SortTemplateClasses(int family_code);
   void CompactAndSortTemplateClasses();
+  // The class that MoveTemplateClass would move into, or -1 when it would refuse (a full family is
+  // told to the user). Changes nothing.
+  int MoveTargetClass(int source_family, int source_class, int target_family, int target_class) const;
   // Moves every beat of a class into another family's class (target -1: a free one; the artefact
   // family always class 0). Returns the target class, or -1 when nothing moved.
   int MoveTemplateClass(int source_family, int source_class, int target_family, int target_class);
