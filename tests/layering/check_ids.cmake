@@ -8,7 +8,8 @@
 # messages are written so; masks, flags and colours in hex) is defined once, whatever the names,
 # and any other constant of it names that one. The definitions still waiting for one home are
 # listed by number, file and name in LIST (ids_defined_twice.txt beside this file); that list
-# may only shrink: a copy in another file or under another name is not on it and fails.
+# may only shrink, and must: a copy in another file or under another name is not on it and fails,
+# and so does a line that stands for no copy any more.
 # Run as: cmake -DSOURCE_DIR=<repo> [-DLIST=<file>] -P check_ids.cmake
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is required")
@@ -136,5 +137,9 @@ endforeach()
 if(twice)
   message(FATAL_ERROR "Ids defined more than once (number, file under src/, name); define each "
                       "once in its folder's id header and name it where it is used:\n${twice}")
+endif()
+if(listed)
+  list(JOIN listed "\n  " gone)
+  message(FATAL_ERROR "${LIST} lists definitions that are no longer copies; remove them:\n  ${gone}")
 endif()
 message(STATUS "ids: ${twice_values} numbers still defined more than once, as ${LIST} lists")
