@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <QPixmap>
 #include <QWidget>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>

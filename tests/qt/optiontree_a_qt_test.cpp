@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QWidget>
-#include <filesystem>
 #include <string>
 
 #include "controls/optiontree/option_tree.h"
@@ -12,7 +10,6 @@
 #include "controls/optiontree/option_tree_radio.h"
 #include "controls/optiontree/option_tree_static.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
 #include "support/screen_grab.h"
 #include "win/dialog.h"
 #include "win/dialog_template.h"

@@ -3,12 +3,10 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
-#include <filesystem>
 #include <string>
 
 #include "dialogs/optiontree_all_tree.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
 #include "support/screen_grab.h"
 #include "win/window.h"
 

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QLineEdit>
 #include <QWidget>
-#include <filesystem>
 #include <string>
 
 #include "controls/optiontree/option_tree.h"
@@ -12,7 +10,6 @@
 #include "controls/optiontree/option_tree_ip_address_item.h"
 #include "controls/optiontree/option_tree_spinner_item.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
 #include "support/screen_grab.h"
 
 namespace qthost {

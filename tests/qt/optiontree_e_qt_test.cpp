@@ -3,9 +3,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
-#include <QImage>
 #include <QWidget>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,7 +12,6 @@
 #include "controls/optiontree/option_tree_date_item.h"
 #include "controls/optiontree/option_tree_file_item.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
 #include "support/screen_grab.h"
 #include "win/dialog.h"
 #include "win/system_metrics.h"

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -20,7 +19,6 @@
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
 #include "reports/dialogs/print_option_pages.h"
 #include "support/screen_grab.h"
 #include "win/messages.h"

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QWidget>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -13,7 +11,6 @@
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
 #include "recorder/dialogs/io_port_page.h"
 #include "support/screen_grab.h"
 #include "win/messages.h"

@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QWidget>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "dialogs/recording_prompt_dlgs.h"
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
 #include "recorder/dialogs/search_status_dlg.h"
 #include "recorder/recorder_search.h"
 #include "support/screen_grab.h"

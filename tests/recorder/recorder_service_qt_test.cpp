@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QWidget>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,7 +15,6 @@
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
 #include "recorder/service/dialogs/raw_data_test_dlg.h"
 #include "recorder/service/dialogs/recorder_test_dlg.h"
 #include "recorder/service/dialogs/usb_test_dlg.h"

@@ -15,7 +15,6 @@
 #include "dialogs/patient_dialog_resources.h"
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
 #include "support/screen_grab.h"
 #include "support/test_files.h"
 #include "tools/batch_analysis.h"

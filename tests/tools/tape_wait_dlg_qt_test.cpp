@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QWidget>
-#include <filesystem>
 #include <string>
 
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
 #include "support/screen_grab.h"
 #include "tools/dialogs/tape_wait_dlg.h"
 #include "tools/tape_fixture.h"
