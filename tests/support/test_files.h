@@ -113,9 +113,11 @@ inline int ReplayCorpus(const std::filesystem::path& folder,
 template <typename Replay>
 int ReplayCorpora(const std::filesystem::path& corpus, const std::map<std::string, Replay>& readers) {
   int replayed = 0;
-  for (const auto& [reader, replay] : readers)
+  for (const auto& reader : readers) {
+    const Replay& replay = reader.second;
     replayed +=
-        ReplayCorpus(corpus / reader, [&replay](const std::vector<uint8_t>& bytes) { replay(bytes); });
+        ReplayCorpus(corpus / reader.first, [&replay](const std::vector<uint8_t>& bytes) { replay(bytes); });
+  }
   return replayed;
 }
 

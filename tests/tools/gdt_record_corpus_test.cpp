@@ -22,27 +22,27 @@ using gdt::RecordStatus;
 const fs::path kGdtCorpus = fs::path(ZK_SOURCE_DIR) / "tests/fixtures/tools/fuzz/gdt_record";
 const platform::ManualClock kClock;
 
-// What the reader must keep to for any bytes: a record without its last line break is incomplete,
-// an accepted one is of the type asked for, and one not taken changes nothing. Returns the status
-// as an answer (6301) and as a new-examination record (6302).
+// What the reader must keep to for any bytes read as a record of the type: a record without its
+// last line break is incomplete, an accepted one is of the type asked for, and one not taken
+// changes nothing.
+RecordStatus ReadAs(const std::string& bytes, std::string_view type) {
+  TPatientData patient(kClock);
+  const TPatientData before = patient;
+  const RecordStatus status = gdt::ParseRecordBytes(bytes, type, patient);
+  const bool whole = !bytes.empty() && bytes.back() == '\n';
+  EXPECT_EQ(status == RecordStatus::kIncomplete, !whole);
+  if (status == RecordStatus::kAccepted) {
+    EXPECT_EQ(bytes.substr(7, 4), type);
+  } else {
+    EXPECT_EQ(patient, before) << "a record not taken changes nothing";
+  }
+  return status;
+}
+
+// The status as an answer (6301) and as a new-examination record (6302).
 std::pair<RecordStatus, RecordStatus> ReadBothWays(const std::vector<uint8_t>& file) {
   const std::string bytes(file.begin(), file.end());
-  const bool whole = !bytes.empty() && bytes.back() == '\n';
-  RecordStatus got[2];
-  int k = 0;
-  for (const std::string_view type : {gdt::kAnswerRecord, gdt::kNewExaminationRecord}) {
-    TPatientData patient(kClock);
-    const TPatientData before = patient;
-    const RecordStatus status = gdt::ParseRecordBytes(bytes, type, patient);
-    EXPECT_EQ(status == RecordStatus::kIncomplete, !whole);
-    if (status == RecordStatus::kAccepted) {
-      EXPECT_EQ(bytes.substr(7, 4), type);
-    } else {
-      EXPECT_EQ(patient, before) << "a record not taken changes nothing";
-    }
-    got[k++] = status;
-  }
-  return {got[0], got[1]};
+  return {ReadAs(bytes, gdt::kAnswerRecord), ReadAs(bytes, gdt::kNewExaminationRecord)};
 }
 
 TEST(GdtRecordCorpus, EveryFileKeepsTheReadersPromises) {
