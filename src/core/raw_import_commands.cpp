@@ -7,6 +7,7 @@
 
 #include "core/automation_command_line_info.h"
 #include "core/automation_exit_codes.h"
+#include "core/core_ids.h"
 #include "core/zk470_app.h"
 #include "core/zk470_view.h"
 #include "dialogs/patient_property_sheet.h"
@@ -22,8 +23,6 @@
 #include "win/window.h"
 
 namespace {
-
-constexpr int kRawImportCommandsIdsAskPatientData = 33247;
 
 static_assert(recorder::kRawExitCancelled == kExitActionCancelled &&
               recorder::kRawExitUnreadable == kExitRawFileUnreadable &&
@@ -102,7 +101,7 @@ bool ConvertRawFileAndOpen(CZK470View& view, const std::string& raw_path, std::s
   if (doc.GetSettings().Int(SettingKey::kIOPortDoAskPatData) != 0 && !AutomationInfo().IsCommandComplete() &&
       recorder::IsPatientDataIncomplete(doc.GetPatientData())) {
     const int answer =
-        win::CurrentPrompt().MessageBox(platform::LoadString(kRawImportCommandsIdsAskPatientData),
+        win::CurrentPrompt().MessageBox(platform::LoadString(core_ids::kIdsAskPatientData),
                                         win::Windows().AppTitle(), win::kMbYesNo | win::kMbIconQuestion);
     if (answer == win::kIdYes) (void)EditPatientData(doc, false);
   }

@@ -6,6 +6,7 @@
 #include "core/automation_command_line_info.h"
 #include "core/automation_exit_codes.h"
 #include "core/core_command_ids.h"
+#include "core/core_ids.h"
 #include "core/zk470_app.h"
 #include "core/zk470_view.h"
 #include "document/display_mode.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kIdsAskPatientData = 33247;
+using core_ids::kIdsAskPatientData;
 // The read-out warns below this much free space and goes on.
 constexpr uint64_t kReadOutFreeBytes = 20'000'000;
 

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int kPrintEventStripsCommand = ecgpage::kPrintEventStripsCommand;
 constexpr int kToolBarId = 0xE800;
 // Posted to itself after a command, so that the toolbar shows the new states once the command
 // is over (the command may have replaced the whole layout, this window with it).
@@ -95,11 +94,11 @@ int CodeOfAnalysedSet(const document::ChannelSet& set) {
 // The ECG toolbar's buttons have no pictures of their own: each shows a short text; 0 is a
 // separator.
 constexpr win::TextToolBarWindow::ButtonText kEcgPageToolBarRows[] = {
-    {cmd::kCentrePage, "C"},         {kPrintEventStripsCommand, "P"}, {0, ""},
-    {cmd::kPreviousPageOfPage, "<"}, {cmd::kNextPageOfPage, ">"},     {0, ""},
-    {cmd::kPageSlower, "S-"},        {cmd::kPageFaster, "S+"},        {0, ""},
-    {cmd::kPageLarger, "A+"},        {cmd::kPageSmaller, "A-"},       {0, ""},
-    {cmd::kChannels, "Ch"},          {cmd::kAnalysedChannels, "An"},  {0, ""},
+    {cmd::kCentrePage, "C"},         {cmd::kPrintEventStrips, "P"},  {0, ""},
+    {cmd::kPreviousPageOfPage, "<"}, {cmd::kNextPageOfPage, ">"},    {0, ""},
+    {cmd::kPageSlower, "S-"},        {cmd::kPageFaster, "S+"},       {0, ""},
+    {cmd::kPageLarger, "A+"},        {cmd::kPageSmaller, "A-"},      {0, ""},
+    {cmd::kChannels, "Ch"},          {cmd::kAnalysedChannels, "An"}, {0, ""},
     {cmd::kAutoScroll, "Au"},
 };
 
@@ -308,9 +307,9 @@ void CECGWnd::AddCommands() {
 
   AddCommand(cmd::kCentrePage, [this] { Send(areamsg::kCentrePage); });
   AddUpdate(cmd::kCentrePage, no_auto_scroll);
-  AddCommand(kPrintEventStripsCommand,
+  AddCommand(cmd::kPrintEventStrips,
              unless_scrolling([this] { GetDocument()->UpdateAllViews(nullptr, hint::kPrintEventStrips); }));
-  AddUpdate(kPrintEventStripsCommand, no_auto_scroll);
+  AddUpdate(cmd::kPrintEventStrips, no_auto_scroll);
   AddCommand(cmd::kChannels, unless_scrolling([this] { ChooseChannels(); }));
   AddUpdate(cmd::kChannels, no_auto_scroll);
   AddCommand(cmd::kAnalysedChannels, unless_scrolling([this] { ChooseAnalysedChannels(); }));
