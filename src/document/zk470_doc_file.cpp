@@ -252,22 +252,15 @@ std::string CZK470Doc::RecordingNumberFromPath(const std::string& path) {
 
 // --- Opening ---------------------------------------------------------------------------------------
 
-bool CZK470Doc::OnOpenDocument(const std::string& path) {
+bool CZK470Doc::OnOpenDocument(const std::string& path, const BusyRunner& run_busy) {
   const std::string extension = document::LastThreeUpper(path);
   if (extension == "PDF") return OpenPdf(path);
-  std::string qrs_path = path;
-  if (extension == "KZT") {
-    if (!host_->ImportKztFile(*this, path)) {
-      ShowMessage("Errors occured during converting to ZK-470 file format.", win::kMbIconExclamation);
-      return false;
-    }
-    qrs_path = document::ReplaceLastThree(path, "QRS");
-  } else if (extension != "QRS") {
+  if (extension != "QRS") {
     if (HasUserInterface())
       ShowMessage(document::DocString(document::strings::kWrongFileType), win::kMbIconExclamation);
     return false;
   }
-  return OpenRecording(qrs_path);
+  return OpenRecording(path, run_busy);
 }
 
 bool CZK470Doc::OpenPdf(const std::string& path) {
@@ -284,7 +277,7 @@ bool CZK470Doc::OpenPdf(const std::string& path) {
   return true;
 }
 
-bool CZK470Doc::OpenRecording(const std::string& requested) {
+bool CZK470Doc::OpenRecording(const std::string& requested, const BusyRunner& run_busy) {
   // A rename that a crash cut short is finished first: the recording may now have its new name.
   const std::string path = document::FinishInterruptedRename(requested);
   const auto refuse = [&](const std::string& text) {
@@ -303,13 +296,14 @@ bool CZK470Doc::OpenRecording(const std::string& requested) {
     refuse(document::DocString(document::strings::kDataFileInvalid));
     return false;
   }
-  std::unique_ptr<LoadedRecording> loaded = ReadRecording(path);
+  std::unique_ptr<LoadedRecording> loaded = ReadRecording(path, run_busy);
   if (!loaded) return false;
   CommitRecording(path, *loaded);
   return true;
 }
 
-std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::string& path) {
+std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::string& path,
+                                                                     const BusyRunner& run_busy) {
   auto loaded = std::make_unique<LoadedRecording>(clock_);
   // A second lock on the file this process already holds would fail: reopening the open
   // recording takes the held lock over and gives it back on failure.
@@ -319,16 +313,20 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
     return nullptr;
   };
 
-  host_->BeginBusy(path);
   bool locked = false;
-  if (same_file) {
-    loaded->lock = std::move(held_file_);
-    loaded->reopened_held_file = true;
-    locked = true;
-  } else {
-    locked = loaded->lock.Lock(path) == platform::FileLock::Status::kLocked;
-  }
-  host_->EndBusy();
+  const auto take_file = [&] {
+    if (same_file) {
+      loaded->lock = std::move(held_file_);
+      loaded->reopened_held_file = true;
+      locked = true;
+    } else {
+      locked = loaded->lock.Lock(path) == platform::FileLock::Status::kLocked;
+    }
+  };
+  if (run_busy)
+    run_busy(path, take_file);
+  else
+    take_file();
   if (!locked) {
     if (HasUserInterface())
       ShowMessage(document::FormatText(document::DocString(document::strings::kCannotOpenFile), path),
@@ -559,7 +557,7 @@ bool CZK470Doc::OnSaveDocument(const std::string& path) {
   modified_ = false;
   RefreshBackup(target);
   TidyExtensionCase(target);
-  if (HasUserInterface()) host_->ShowSaveNotice();
+  if (HasUserInterface()) host_->RecordingSaved();
   return true;
 }
 
@@ -610,10 +608,7 @@ bool CZK470Doc::RenameRecordingFiles(int reopen) {
   }
   AdoptRenamedFiles(old_qrs, new_qrs, renamed.moved);
 
-  if (host_->IsAutomationCommandComplete()) {
-    if (new_qrs != host_->GetAutomationFileName()) host_->ReplaceLastResultLine(GetRecordingSummary(new_qrs));
-    host_->WriteResultFile();
-  }
+  if (host_->IsAutomationCommandComplete()) host_->RecordingFinalized(new_qrs, GetRecordingSummary(new_qrs));
   return true;
 }
 
@@ -626,7 +621,7 @@ void CZK470Doc::AdoptRenamedFiles(const std::string& old_qrs, const std::string&
     if (from == sample_file) raw_data_->SetFileName(to);
   path_name_ = new_qrs;
   title_ = FileNameOf(new_qrs);
-  host_->ReplaceFirstRecentFile(new_qrs);
+  host_->RecordingRenamed(new_qrs);
   if (SameFile(document_path_, new_qrs) || document_path_ == old_qrs) document_path_ = new_qrs;
 }
 
@@ -680,7 +675,7 @@ bool CZK470Doc::RenameRecordingByPatient() {
   // The saved file is a new one under the new name: the lock must follow it.
   (void)RelockHeldFile(new_qrs);
   modified_ = false;
-  if (HasUserInterface()) host_->ShowSaveNotice();
+  if (HasUserInterface()) host_->RecordingSaved();
   return true;
 }
 
