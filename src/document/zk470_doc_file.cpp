@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -302,6 +303,38 @@ bool CZK470Doc::OpenRecording(const std::string& requested, const BusyRunner& ru
   return true;
 }
 
+namespace {
+
+void RunBusy(const CZK470Doc::BusyRunner& run_busy, const std::string& path,
+             const std::function<void()>& step) {
+  if (run_busy)
+    run_busy(path, step);
+  else
+    step();
+}
+
+// A recording file that an interrupted write left empty is replaced by its backup; true when it
+// was, with the lock following the new file.
+bool RestoreEmptyFromBackup(const std::string& path, platform::FileLock& lock) {
+  std::error_code ec;
+  const uintmax_t length = std::filesystem::file_size(path, ec);
+  if (ec || length != 0) return false;
+  const std::optional<std::string> backup = document::ExistingFile(document::ReplaceLastThree(path, "BAK"));
+  if (!backup) return false;
+  // A backup larger than any recording would be refused after the copy: it is not copied at all.
+  std::error_code size_error;
+  const uintmax_t backup_length = std::filesystem::file_size(*backup, size_error);
+  // A backup that is a link is never read: it could carry any file the user may read into the
+  // recording's place.
+  if (size_error || backup_length > CZK470Doc::kMaxRecordingFileBytes ||
+      !platform::CopyFile(*backup, path, /*overwrite=*/true, {.refuse_source_link = true}))
+    return false;
+  (void)lock.Lock(path);
+  return true;
+}
+
+}  // namespace
+
 std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::string& path,
                                                                      const BusyRunner& run_busy) {
   auto loaded = std::make_unique<LoadedRecording>(clock_);
@@ -323,10 +356,7 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
       locked = loaded->lock.Lock(path) == platform::FileLock::Status::kLocked;
     }
   };
-  if (run_busy)
-    run_busy(path, take_file);
-  else
-    take_file();
+  RunBusy(run_busy, path, take_file);
   if (!locked) {
     if (HasUserInterface())
       ShowMessage(document::FormatText(document::DocString(document::strings::kCannotOpenFile), path),
@@ -346,23 +376,8 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
   (void)document::RemoveLeftoverWorkFiles(std::filesystem::path(path).parent_path(), path,
                                           std::vector<std::string>(work_files_.begin(), work_files_.end()));
 
-  std::error_code ec;
-  const uintmax_t length = std::filesystem::file_size(path, ec);
-  if (!ec && length == 0) {
-    const std::optional<std::string> backup = document::ExistingFile(document::ReplaceLastThree(path, "BAK"));
-    // A backup larger than any recording would be refused after the copy: it is not copied at all.
-    std::error_code size_error;
-    const uintmax_t backup_length = backup ? std::filesystem::file_size(*backup, size_error) : 0;
-    // A backup that is a link is never read: it could carry any file the user may read into
-    // the recording's place.
-    if (backup && !size_error && backup_length <= kMaxRecordingFileBytes &&
-        platform::CopyFile(*backup, path, /*overwrite=*/true, {.refuse_source_link = true})) {
-      // The copy replaced the file: the lock must follow it.
-      (void)loaded->lock.Lock(path);
-      if (HasUserInterface())
-        ShowMessage(document::DocString(document::strings::kRestoredFromBackup), win::kMbIconInformation);
-    }
-  }
+  if (RestoreEmptyFromBackup(path, loaded->lock) && HasUserInterface())
+    ShowMessage(document::DocString(document::strings::kRestoredFromBackup), win::kMbIconInformation);
 
   document::MemberReadNotes notes;
   try {
