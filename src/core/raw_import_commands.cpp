@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/dialogs/text_view_dlg.h"
 #include "core/automation_command_line_info.h"
 #include "core/automation_exit_codes.h"
 #include "core/core_ids.h"
 #include "core/zk470_app.h"
 #include "core/zk470_view.h"
+#include "dialogs/auto_delete.h"
 #include "dialogs/patient_property_sheet.h"
 #include "document/display_mode.h"
 #include "document/document_strings.h"
@@ -85,7 +87,7 @@ bool ConvertRawFileAndOpen(CZK470View& view, const std::string& raw_path, std::s
     AutomationInfo().SetExitCode(kExitActionCancelled);
     return false;
   }
-  doc.RunAutoDelete();
+  RunAutoDelete(doc, win::Windows().MainWindow());
   // The files were written, but without an open recording the caller must not hear success.
   if (!OpenImportedRecording(doc, converted.recording_path)) {
     // A recording nobody can open is no import: what this conversion wrote goes again.
@@ -155,10 +157,12 @@ void RunImportRawFilesCommand(CZK470View& view, const RawImportServices& service
           document::FormatText(platform::LoadString(tools::kIdsFileError), file), result));
   }
   const std::string caption = platform::LoadString(tools::kIdsRawResults);
-  if (services.show_lines)
+  if (services.show_lines) {
     services.show_lines(lines, caption);
-  else
-    doc.GetHost().ShowTextView(caption, lines);
+  } else {
+    TTextViewDlg view(lines, caption, false, win::Windows().MainWindow());
+    (void)view.DoModal();
+  }
 }
 
 bool IsRawImportEnabled(const CZK470Doc& doc) { return doc.GetDisplayMode() != DisplayMode::kOnlineEcg; }

@@ -9,6 +9,7 @@
 #include "core/core_ids.h"
 #include "core/zk470_app.h"
 #include "core/zk470_view.h"
+#include "dialogs/auto_delete.h"
 #include "document/display_mode.h"
 #include "document/profile_keys.h"
 #include "document/zk470_doc.h"
@@ -65,7 +66,7 @@ void RunReadRecorderCommand(CZK470View& view, const ReadRecorderServices& servic
     AutomationInfo().SetExitCode(kExitActionCancelled);
     return;
   }
-  doc.RunAutoDelete();
+  RunAutoDelete(doc, win::Windows().MainWindow());
   const bool opened = OpenRecording(doc, path);
   if (opened && doc.GetSettings().Int(SettingKey::kIOPortDoAskPatData) != 0 &&
       !AutomationInfo().IsCommandComplete() && recorder::IsPatientDataIncomplete(doc.GetPatientData())) {

@@ -11,13 +11,13 @@
 #include "dialogs/channel_combo_dlg.h"
 #include "document/display_mode.h"
 #include "document/document_context.h"
-#include "document/document_host.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "platform/ids.h"
 #include "platform/locale.h"
 #include "platform/resources.h"
+#include "views/application_session.h"
 #include "views/area_messages.h"
 #include "views/dialogs/auto_scroll_dlg.h"
 #include "views/fit_text.h"
@@ -435,19 +435,19 @@ void CECGWnd::ChooseAnalysedChannels() {
   doc.SetModifiedFlag(true);
   doc.GetHost().PostMainFrameMessage(msg::kStatusRefresh);
   // The analysis and what follows it may replace this window with the layout: from here on only
-  // the document and its host are used.
-  document::DocumentHost& host = doc.GetHost();
+  // the document and the application's session are used.
+  views::ApplicationSession& session = views::Session();
   doc.UpdateAllViews(nullptr, hint::kDocumentChanged);
-  host.SetAnalysisAborted(0);
-  doc.StartAnalysis(1);
-  if (host.IsAnalysisAborted() == 0) return;
-  host.SetAnalysisAborted(0);
+  session.SetAnalysisAborted(0);
+  session.AnalyzeRecording(doc, 1);
+  if (session.IsAnalysisAborted() == 0) return;
+  session.SetAnalysisAborted(0);
   win::CurrentPrompt().MessageBox(platform::LoadString(ecgpage::kReanalysisAborted),
                                   win::Windows().AppTitle(), win::kMbIconExclamation);
   doc.SetModifiedFlag(false);
   const std::string path = doc.GetPathName();
   (void)doc.ResetToUntitled();  // nothing left to ask: the modified mark is cleared
-  if (!path.empty()) (void)host.OpenDocumentFile(path);
+  if (!path.empty()) (void)session.OpenDocumentFile(path);
 }
 
 void CECGWnd::ToggleAutoScroll() {
