@@ -102,7 +102,7 @@ size_t TRawECGData::KeptBytes() const { return kept_.capacity() * sizeof(KeptMin
 
 const SampleFile& TRawECGData::FileForLoad(std::optional<SampleFile>& local) {
   if (!run_open_) return local.emplace(path_);
-  if (!run_file_) run_file_.emplace(path_);
+  if (!run_file_) run_file_ = std::make_unique<SampleFile>(path_);
   return *run_file_;
 }
 

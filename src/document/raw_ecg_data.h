@@ -157,7 +157,7 @@ class TRawECGData {
   std::vector<uint8_t> raw_buffer_;  // one minute of an uncompressed file
   bool run_open_ = false;
   bool keep_decoded_ = false;
-  std::optional<SampleFile> run_file_;
-  std::vector<KeptMinute> kept_;         // by minute, while a run keeps them
-  PackedSamples packed_{kMaxKeptBytes};  // their bytes
+  std::unique_ptr<SampleFile> run_file_;  // a pointer: the store stays movable
+  std::vector<KeptMinute> kept_;          // by minute, while a run keeps them
+  PackedSamples packed_{kMaxKeptBytes};   // their bytes
 };
