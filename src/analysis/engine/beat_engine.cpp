@@ -329,6 +329,9 @@ void BeatEngine::ResetState() {
   reanalysis_ = false;
   samples_since_adaptation_ = 0;
   learning_passes_ = 0;
+  search_point_ = SearchPoint{};
+  search_limit_ = 0;
+  normal_intervals_ms_ = {};
 
   current_ = BeatWindows{};
   stored_ = BeatWindows{};
@@ -497,10 +500,48 @@ void BeatEngine::RunLoop() {
     rings_.writer = rings_.writer == kLiveCount - 1 ? 0 : rings_.writer + 1;
 
     CountSample();
-    const int32_t detection = DetectBeat();
+    int32_t detection = DetectBeat();
+    if (detector_.search_candidate != 0) {
+      KeepSearchPoint();
+    } else if (since_last_detection_ == search_limit_ && search_point_.valid && detector_.search_value > 0) {
+      detection = SearchBack();
+    }
     SaturatingIncrement(since_processed_);
     if (BeatDue(detection)) ProcessBeat();
   }
+}
+
+// Keeps the state after the sample of a new search-back candidate; only once learning is complete
+// and no beat is waiting, so that going back repeats no beat and no learning step.
+void BeatEngine::KeepSearchPoint() {
+  detector_.search_candidate = 0;
+  SearchPoint& p = search_point_;
+  p.valid = learn_.complete && !pending_;
+  if (!p.valid) return;
+  p.rings = rings_;
+  p.detector = detector_;
+  p.position = ReadPosition();
+  p.minutes_reported = minutes_reported_.load();
+  p.sample_counter = sample_counter_;
+  p.since_last_detection = since_last_detection_;
+  p.since_processed = since_processed_;
+  p.samples_since_adaptation = samples_since_adaptation_;
+}
+
+// Goes back to the search point and detects the candidate there; returns its live slot. The
+// samples after it are read again: the beat after it is found as it was the first time.
+int32_t BeatEngine::SearchBack() {
+  SearchPoint& p = search_point_;
+  p.valid = false;
+  BeatEngineStepBack(ReadPosition() - p.position);
+  minutes_reported_.store(p.minutes_reported);
+  rings_ = p.rings;
+  detector_ = p.detector;
+  sample_counter_ = p.sample_counter;
+  since_last_detection_ = p.since_last_detection;
+  since_processed_ = p.since_processed;
+  samples_since_adaptation_ = p.samples_since_adaptation;
+  return detector_.DetectSearchCandidate();
 }
 
 // Reads the sample at the rewind point of both leads after a rewind, with the samples before it
@@ -509,6 +550,8 @@ void BeatEngine::ReadFromRewindPoint(int16_t& x0, int16_t& x1) {
   rewind_requested_ = false;
   beats_processed_ = 0;
   normal_processed_ = 0;
+  search_point_.valid = false;
+  detector_.search_value = 0;
   // Back at the recording's start no beat was measured before the first one: the first
   // output would write the classification of none. Its stored correlations are already the
   // first beat's.
@@ -823,6 +866,7 @@ void BeatEngine::UpdateRegularRhythm(int16_t result) {
 }
 
 void BeatEngine::UpdateClassHistory(int16_t result) {
+  UpdateSearchLimit(result, class_history_[2]);
   class_history_[0] = class_history_[1];
   class_history_[1] = class_history_[2];
   amplitude_history_[0] = amplitude_history_[1];
@@ -841,4 +885,18 @@ void BeatEngine::UpdateClassHistory(int16_t result) {
     r2_ms_ = r1_ms_;
     r1_ms_ = pre_ms_;
   }
+}
+
+// The search-back waits 2/3 of the normal interval (the mean of the last two between normal beats)
+// beyond the time the next beat is due: the reference intervals may be those of a couplet, short
+// enough to search the pause after it. After a premature beat the next one is due a compensatory
+// pause later, which is no place to search.
+void BeatEngine::UpdateSearchLimit(int16_t result, int16_t previous) {
+  if (!taken_back_ && result == kResultNormal && previous == kResultNormal && pre_ms_ > 0)
+    normal_intervals_ms_ = {pre_ms_, normal_intervals_ms_[0]};
+  search_limit_ = 0;
+  if (normal_intervals_ms_[1] <= 0) return;
+  const int32_t normal = (normal_intervals_ms_[0] + normal_intervals_ms_[1]) / 2;
+  const int32_t due = 5 * post_ms_ >= 4 * normal ? normal : 2 * normal - post_ms_;
+  search_limit_ = (due + 2 * normal / 3) / kMsPerSample;
 }

@@ -209,6 +209,7 @@ class BeatEngine {
   void ApplyRhythmRules(int16_t result);
   void UpdateRegularRhythm(int16_t result);
   void UpdateClassHistory(int16_t result);
+  void UpdateSearchLimit(int16_t result, int16_t previous);
 
   // --- Steps of the main loop, the beat output, the measurement and the consolidation ---
   // The template match parameter (r x 100) when the beat or the class is 1 mV or more on a lead.
@@ -217,6 +218,8 @@ class BeatEngine {
   [[gnu::noinline]] void ReadFromRewindPoint(int16_t& x0, int16_t& x1);
   void CountSample();
   int32_t DetectBeat();
+  [[gnu::noinline]] void KeepSearchPoint();
+  [[gnu::noinline]] int32_t SearchBack();
   bool BeatDue(int32_t detection);
   void ForgetHistoryEntry(size_t back, int32_t target);
   void TakeBackWrittenBeat();
@@ -311,6 +314,24 @@ class BeatEngine {
   bool reanalysis_ = false;
   int32_t samples_since_adaptation_ = 0;
   int32_t learning_passes_ = 0;
+
+  // The state after the detector's search-back candidate was read. When no beat has come 2/3 of
+  // the normal interval after the next was due, the run goes back there and takes the candidate as
+  // a beat: a small beat after a large one, whose window peaks held the threshold above it.
+  struct SearchPoint {
+    beat_engine::SampleRings rings;
+    beat_engine::QrsDetector detector;
+    int32_t position = 0;
+    int32_t minutes_reported = 0;
+    int32_t sample_counter = 0;
+    int32_t since_last_detection = 0;
+    int32_t since_processed = 0;
+    int32_t samples_since_adaptation = 0;
+    bool valid = false;
+  };
+  SearchPoint search_point_;
+  int32_t search_limit_ = 0;  // samples after a detection; 0 while no two normal intervals are known
+  std::array<int32_t, 2> normal_intervals_ms_{};  // the last two between normal beats, newest first
 
   // --- Current beat (just detected), the beat being classified (B) and the one before (B') ---
   BeatWindows current_;

@@ -96,6 +96,25 @@ inline void QrsDetector::TestThresholds(int slot, int16_t sum, int16_t first, in
                             : since <= kLongGap       ? lv.recovered_threshold
                                                       : kFloor;
   TestDetectionThreshold(slot, threshold, current_value);
+  // The early window keeps T waves out of the candidates, as it keeps them out of detection.
+  if (found == 0 && since > early_window && since <= kLongGap && current_value > search_value &&
+      2 * current_value >= threshold) {
+    search_value = current_value;
+    search_slot = slot;
+    search_candidate = 1;
+  }
+}
+
+int32_t QrsDetector::DetectSearchCandidate() {
+  detection_value = search_value;
+  tracking = 1;
+  levels.beat_peak = {};
+  detected_slot = search_slot;
+  found = 0;
+  levels.since_detection = 0;
+  search_value = 0;
+  search_candidate = 0;
+  return search_slot;
 }
 
 void QrsDetector::BeatEngineTrackPeak() {
@@ -178,6 +197,7 @@ void QrsDetector::TestDetectionThreshold(int slot, int16_t threshold, int16_t va
     detected_slot = slot;
     found = 1;
     levels.since_detection = 0;
+    search_value = 0;
   } else {
     found = 0;
   }

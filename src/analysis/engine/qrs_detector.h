@@ -105,6 +105,8 @@ class QrsDetector {
   void TestDetectionThreshold(int slot, int16_t threshold, int16_t value);
   void LearnLevels(int16_t sum, int16_t first, int16_t second);
   void TestThresholds(int slot, int16_t sum, int16_t first, int16_t second);
+  // Takes the search-back candidate as the beat detected at its slot; returns that slot.
+  int32_t DetectSearchCandidate();
 
   DetectorLevels levels;
   int index = kLiveFirst;  // live slot the next call processes
@@ -117,6 +119,12 @@ class QrsDetector {
   int16_t retrigger = 0;
   int32_t detected_slot = 0;
   int16_t found = 0;
+  // The largest complex since the last detection that stayed below the threshold but reached half
+  // of it, after the early window: a small beat after a large one that a search-back may take.
+  // search_candidate is set at the sample where a new one was found.
+  int16_t search_value = 0;
+  int32_t search_slot = 0;
+  int16_t search_candidate = 0;
 };
 
 }  // namespace beat_engine

@@ -69,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         // with them, leaving a pause.
         HardCase{"noise_bursts_through_sinus", [] { return NoiseThroughSinus(30); }},
         // Learning must complete on the dominant rhythm.
-        HardCase{"bigeminy_from_the_first_beat", [] { return BigeminyFromStart(30); }}),
+        HardCase{"bigeminy_from_the_first_beat", [] { return BigeminyFromStart(30); }},
+        // A small ventricular beat right after a large normal one must be found: missed, it leaves a
+        // pause of two intervals.
+        HardCase{"small_ventricular_after_large_normals", [] { return AmplitudeCycles(30); }}),
     [](const ::testing::TestParamInfo<HardCase>& info) { return std::string(info.param.name); });
 
 // The outcome must not hang on where the recording happens to start.
@@ -142,6 +145,10 @@ constexpr ShiftedCase kShiftedCases[] = {
      [](int shift) { return Delayed(SmallNormalsBesideLargeVentricular(10), shift); }, 99.0, 0.0},
     {"bigeminy_from_the_first_beat", [](int shift) { return Delayed(BigeminyFromStart(10), shift); }, 99.0,
      0.0},
+    // Beats of three sizes: a small ventricular beat after a large normal one stays below the
+    // detector's threshold and must be found by searching the long interval again.
+    {"small_ventricular_after_large_normals", [](int shift) { return Delayed(AmplitudeCycles(10), shift); },
+     99.0, 0.0},
 };
 
 class ShiftedRecordings : public ::testing::TestWithParam<std::tuple<ShiftedCase, int>> {};

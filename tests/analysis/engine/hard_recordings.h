@@ -182,6 +182,27 @@ inline HardRecording BigeminyFromStart(double minutes) {
   return EctopicRhythm(minutes, 72, 2, NormalShape(), VentricularShape(), 0.7, 15, 23);
 }
 
+// Beats of three sizes in turn (once, twice and three times the shape) at 72 a minute, every 7th a
+// ventricular beat coupled at 0.6 of the interval: every third of them is a small one right after a
+// large normal beat, whose window peaks hold the detector's threshold above it.
+inline HardRecording AmplitudeCycles(double minutes) {
+  HardRecording h = EmptyHard(minutes);
+  const double rr = 60.0 * kRate / 72.0;
+  double t = rr * 0.5;
+  for (int k = 0; t < static_cast<double>(h.rec.lead[0].size()); ++k) {
+    const double interval = rr * (1.0 + 0.03 * std::sin(k * 0.7));
+    const double scale = 1 + k % 3;
+    if (k % 7 == 6) {
+      Place(h, Scaled(VentricularShape(), scale, scale), t - 0.4 * interval, Truth::kVentricular);
+    } else {
+      Place(h, Scaled(NormalShape(), scale, scale), t, Truth::kNormal);
+    }
+    t += interval;
+  }
+  AddLeadNoise(h, 20, 0, 1, 12345);
+  return h;
+}
+
 // Half the normal and half the ventricular shape: a fusion beat.
 inline BeatShape Fusion(const BeatShape& normal, const BeatShape& ventricular) {
   BeatShape out;
