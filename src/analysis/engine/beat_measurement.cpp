@@ -579,7 +579,7 @@ void BeatEngine::CompleteLearning() {
   detector_.index =
       kLiveFirst + ((detector_.index - kLiveFirst - rewind) % kLiveCount + kLiveCount) % kLiveCount;
   rings_.Clear();
-  stored_ = BeatWindows{};
+  if (!l.from_discard) stored_ = BeatWindows{};  // after a discard they are B's
   detector_.levels = l.saved_levels;
   noise_level_ = l.saved_noise_level;
   rewind_requested_ = true;
@@ -632,7 +632,8 @@ void BeatEngine::DiscardLearning() {
   polarity_ = {};
   reference_offset_ = {};
   reference_extreme_ = {};
-  b_[0].correlation = b_[1].correlation = kPerfectCorrelation;
+  // B, the beat measured at the discard, keeps its own correlations and windows: the output after
+  // the pass classifies it as it is, not as a beat like the shape that was discarded.
   cur_[0].correlation = cur_[1].correlation = kPerfectCorrelation;
   current_.offset = {};
   pre_ms_ = 0;

@@ -100,6 +100,17 @@ TEST(HardRecordingDay, NoBeatLostWhereOnlyTheSecondLeadIsNoisy) {
   EXPECT_EQ(s.tachycardias, 0);
   EXPECT_EQ(s.normal_missed + s.normal_miscalled, 0)
       << s.normal_missed << " normal beats missed, " << s.normal_miscalled << " called otherwise";
+  // Relearning sets in four times; the beat where it sets in keeps its class, as every other does.
+  EXPECT_EQ(s.ventricular_found, s.ventricular_truth);
+  EXPECT_GE(s.VentricularPredictivity(), 99.9) << s.ventricular_right << " of " << s.ventricular_calls;
+}
+
+// A day of the drifting fusion beat, which relearns the normal shape about fifty times: the beat
+// measured where relearning sets in is classified after it with its own shape, not written as a
+// normal beat for the shape that was discarded.
+TEST(HardRecordingDay, TheBeatWhereRelearningSetsInKeepsItsClass) {
+  const HardRecording h = DriftingFusion(24 * 60);
+  const HardScore s = Analyse(h);
   EXPECT_GE(s.VentricularSensitivity(), 99.9) << s.ventricular_found << " of " << s.ventricular_truth;
   EXPECT_GE(s.VentricularPredictivity(), 99.9) << s.ventricular_right << " of " << s.ventricular_calls;
 }
