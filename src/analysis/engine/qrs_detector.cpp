@@ -95,14 +95,17 @@ inline void QrsDetector::TestThresholds(int slot, int16_t sum, int16_t first, in
                             : since <= kRecoveryDelay ? lv.low_threshold
                             : since <= kLongGap       ? lv.recovered_threshold
                                                       : kFloor;
+  // Half the threshold is rarely reached between beats: the candidate test costs one comparison.
+  if (2 * current_value >= threshold && current_value < threshold) NoteSearchCandidate(slot, since);
   TestDetectionThreshold(slot, threshold, current_value);
-  // The early window keeps T waves out of the candidates, as it keeps them out of detection.
-  if (found == 0 && since > early_window && since <= kLongGap && current_value > search_value &&
-      2 * current_value >= threshold) {
-    search_value = current_value;
-    search_slot = slot;
-    search_candidate = 1;
-  }
+}
+
+// The early window keeps T waves out of the candidates, as it keeps them out of detection.
+void QrsDetector::NoteSearchCandidate(int slot, int16_t since) {
+  if (since <= early_window || since > kLongGap || current_value <= search_value) return;
+  search_value = current_value;
+  search_slot = slot;
+  search_candidate = 1;
 }
 
 int32_t QrsDetector::DetectSearchCandidate() {

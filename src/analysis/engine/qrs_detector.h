@@ -105,6 +105,7 @@ class QrsDetector {
   void TestDetectionThreshold(int slot, int16_t threshold, int16_t value);
   void LearnLevels(int16_t sum, int16_t first, int16_t second);
   void TestThresholds(int slot, int16_t sum, int16_t first, int16_t second);
+  [[gnu::noinline]] void NoteSearchCandidate(int slot, int16_t since);
   // Takes the search-back candidate as the beat detected at its slot; returns that slot.
   int32_t DetectSearchCandidate();
 
