@@ -177,6 +177,7 @@ constexpr HardKind kHardKinds[] = {
     {"small-second-lead", 30, engine_test::SmallSecondLeadNormals},
     {"noise-bursts", 30, engine_test::NoiseThroughSinus},
     {"bigeminy", 30, engine_test::BigeminyFromStart},
+    {"amplitude-cycles", 30, engine_test::AmplitudeCycles},
     {"triplets", 30, [](double minutes) { return engine_test::FusionTriplets(minutes); }},
     {"triplets-noisy-lead", 30, [](double minutes) { return engine_test::FusionTriplets(minutes, 0, true); }},
 };
@@ -288,7 +289,8 @@ std::string UsageText() {
          "  zk470-testdata hard NAME OUT [--minutes M]\n"
          "      a recording on which a beat analysis is easily wrong: NAME is drift (fusion-like\n"
          "      beats pull the normal shape away; 24 h), small-normals, small-second-lead,\n"
-         "      noise-bursts, bigeminy, triplets (frequent ventricular ectopy, triplets that begin\n"
+         "      noise-bursts, bigeminy, amplitude-cycles (beats of three sizes, small ventricular\n"
+         "      beats after large normal ones), triplets (frequent ventricular ectopy, triplets that begin\n"
          "      with a fusion beat) or triplets-noisy-lead (the same with bursts of noise on the\n"
          "      second lead) (30 min); writes OUT.CMP, OUT.truth.txt, OUT.setup.txt and, in the\n"
          "      program built with the document, OUT.QRS (not analysed)\n";

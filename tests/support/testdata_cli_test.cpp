@@ -78,6 +78,7 @@ TEST(TestdataCli, HardWritesTheGeneratorsLeadsAsARecording) {
       {"small-second-lead", engine_test::SmallSecondLeadNormals},
       {"noise-bursts", engine_test::NoiseThroughSinus},
       {"bigeminy", engine_test::BigeminyFromStart},
+      {"amplitude-cycles", engine_test::AmplitudeCycles},
       {"triplets", [](double minutes) { return engine_test::FusionTriplets(minutes); }},
       {"triplets-noisy-lead", [](double minutes) { return engine_test::FusionTriplets(minutes, 0, true); }},
   };
