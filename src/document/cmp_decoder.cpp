@@ -207,6 +207,25 @@ class PeakCorrector {
   int16_t waiting_ = 0;
 };
 
+// What PeakCorrector does over differences d[1] .. d[n - 1], without a branch: whether a
+// difference is 0 or pairs up follows the signal, which no branch predictor guesses. Masks are
+// all ones where the condition holds.
+void UndoPeaks(int16_t* d, int n, int spare) {
+  int32_t waiting = 0;
+  int32_t pending = spare;
+  for (int32_t i = 1; i < n; ++i) {
+    const int32_t v = d[i];
+    const int32_t nonzero = -static_cast<int32_t>(v != 0);
+    const int32_t opposite = nonzero & -static_cast<int32_t>(waiting != 0) & ((waiting ^ v) >> 31);
+    const int32_t step = ((waiting >> 31) | 1) & opposite;
+    d[pending] = Wrap16(waiting + step);
+    const int32_t value = Wrap16(v - step);
+    d[i] = static_cast<int16_t>(value);
+    pending = (opposite & spare) | (~opposite & ((nonzero & i) | (~nonzero & pending)));
+    waiting = ~opposite & ((nonzero & value) | (~nonzero & waiting));
+  }
+}
+
 // Samples from an initial value and differences d_1.. at d[stride * k]: full rate one sample per
 // accumulator step, half rate an interpolated sample between steps. All arithmetic is 16-bit.
 void Integrate(int16_t init, const int16_t* d, int stride, int samples, bool half_rate, int16_t* out) {
@@ -230,6 +249,38 @@ void Integrate(int16_t init, const int16_t* d, int stride, int samples, bool hal
   acc = Wrap16(acc + d[stride * (last + 1)]);
   out[samples - 1] = Wrap16(2 * acc);
 }
+
+// The file read through a window of it: the index scan visits every block's header, and a read
+// call for each of them cost more than the scan itself. Same answers as the file's own reads.
+class FileWindow {
+ public:
+  explicit FileWindow(const SampleFile& file) : file_(file), window_(kWindowBytes) {}
+
+  // Up to out.size() bytes at the offset; fewer only at the end of the file.
+  size_t ReadAt(uint64_t offset, std::span<uint8_t> out) {
+    if (offset < start_ || offset - start_ + out.size() > held_) {
+      start_ = offset;
+      held_ = file_.ReadAt(offset, window_);
+    }
+    const size_t got = std::min(out.size(), held_ - static_cast<size_t>(offset - start_));
+    std::memcpy(out.data(), window_.data() + (offset - start_), got);
+    return got;
+  }
+  bool ReadWord(uint64_t offset, uint16_t& word) {
+    uint8_t bytes[2];
+    if (ReadAt(offset, bytes) != 2) return false;
+    word = platform::LoadLE16(bytes);
+    return true;
+  }
+
+ private:
+  static constexpr size_t kWindowBytes = size_t{1} << 16;
+
+  const SampleFile& file_;
+  std::vector<uint8_t> window_;
+  uint64_t start_ = 0;
+  size_t held_ = 0;
+};
 
 std::string Hex(uint64_t value) {
   char text[24];
@@ -275,24 +326,25 @@ void CmpDecoder::Index(const SampleFile& file) {
 }
 
 void CmpDecoder::IndexOld(const SampleFile& file, uint64_t file_size) {
+  FileWindow window(file);
   uint64_t offset = 0;
   for (int k = 0; k <= kMaxWholeMinutes; ++k) {
     uint8_t head[kOldBlockHeaderBytes];
-    const size_t got = file.ReadAt(offset, head);
-    const std::string where = "minute " + std::to_string(k) + " at offset " + Hex(offset) + ": ";
+    const size_t got = window.ReadAt(offset, head);
+    const auto where = [&] { return "minute " + std::to_string(k) + " at offset " + Hex(offset) + ": "; };
     if (got == 0 && offset == file_size) break;
     if (got < sizeof head) {
-      index_note_ = where + "the block header is cut off";
+      index_note_ = where() + "the block header is cut off";
       break;
     }
     const uint16_t blk_len = platform::LoadLE16(head);
     if (blk_len % 2 != 0 || blk_len < kMinOldBlkLen || blk_len > kMaxOldBlkLen) {
-      index_note_ = where + "blkLen " + std::to_string(blk_len) + " is not an even length of 900 to 16000";
+      index_note_ = where() + "blkLen " + std::to_string(blk_len) + " is not an even length of 900 to 16000";
       break;
     }
     // A block cut off by the end of the file is not a whole minute.
     if (offset + kOldBlockHeaderBytes + blk_len > file_size) {
-      index_note_ = where + "the block is cut off by the end of the file";
+      index_note_ = where() + "the block is cut off by the end of the file";
       break;
     }
     index_.push_back({offset, {blk_len, 0}});
@@ -319,21 +371,25 @@ void CmpDecoder::IndexNew(const SampleFile& file, uint64_t file_size) {
   format_ = Format::kNew;
   channel_count_ = channels;
 
+  FileWindow window(file);
   uint64_t offset = kNewHeaderBytes;
   for (int k = 0; k <= kMaxWholeMinutes; ++k) {
     MinuteEntry entry{offset, {}};
     bool ok = true;
     for (int b = 0; b < 2 && ok; ++b) {
-      const std::string where =
-          "minute " + std::to_string(k) + ", block " + std::to_string(b) + " at offset " + Hex(offset) + ": ";
+      const auto where = [&] {
+        return "minute " + std::to_string(k) + ", block " + std::to_string(b) + " at offset " + Hex(offset) +
+               ": ";
+      };
       uint16_t blk_len = 0;
-      if (!file.ReadWord(offset, blk_len)) {
-        if (!(b == 0 && offset == file_size)) index_note_ = where + "the file ends inside the block";
+      if (!window.ReadWord(offset, blk_len)) {
+        if (!(b == 0 && offset == file_size)) index_note_ = where() + "the file ends inside the block";
         ok = false;
         break;
       }
       if (blk_len % 2 != 0 || blk_len < kMinNewBlkLen || blk_len > kMaxNewBlkLen) {
-        index_note_ = where + "blkLen " + std::to_string(blk_len) + " is not an even length of 900 to 23000";
+        index_note_ =
+            where() + "blkLen " + std::to_string(blk_len) + " is not an even length of 900 to 23000";
         ok = false;
         break;
       }
@@ -345,7 +401,7 @@ void CmpDecoder::IndexNew(const SampleFile& file, uint64_t file_size) {
     for (int c = 0; c < channels && ok; ++c) {
       uint16_t chan_len = 0;
       uint16_t chan_init = 0;
-      if (!file.ReadWord(record, chan_len) || !file.ReadWord(record + 2, chan_init)) {
+      if (!window.ReadWord(record, chan_len) || !window.ReadWord(record + 2, chan_init)) {
         index_note_ = "minute " + std::to_string(k) + ", record " + std::to_string(c) + " at offset " +
                       Hex(record) + ": the file ends inside the record";
         ok = false;
@@ -497,23 +553,21 @@ void CmpDecoder::DecodeRecord(int mode, uint16_t chan_init, const uint8_t* data,
   }
 
   if (report && MarkerFlags(chan_init) != 0) QueueMarker({base, static_cast<int16_t>(chan_init), ch, true});
+  // The differences are parsed first and the peaks undone in a pass of their own: interleaved,
+  // the corrector's chain of stores held up every table look-up of the parser.
   int16_t* d = values_.data();
   d[0] = 0;
   BitReader bits(data, data_bytes);
   const Lut& lut = NewLut();
   const RunLut& runs = NewRunLut();
-  PeakCorrector peaks(static_cast<int>(values_.size()) - 1);
   for (int i = 1; i < n;) {
     bits.Refill();
     const RunEntry& r = runs[bits.Peek(kRunBits)];
     if (r.count != 0 && r.count <= n - i) {
       bits.Skip(r.length);
-      for (int k = 0; k < r.count; ++k) {
-        int16_t diff = r.expanded[static_cast<size_t>(k)];
-        peaks.Apply(d, i, diff);
-        d[i] = diff;
-        ++i;
-      }
+      // Every slot of the entry is written (those past its count are 0); the buffer has room.
+      for (int k = 0; k < kMaxRun; ++k) d[i + k] = r.expanded[static_cast<size_t>(k)];
+      i += r.count;
       continue;
     }
     const LutEntry& e = bits.Entry(lut);
@@ -530,10 +584,10 @@ void CmpDecoder::DecodeRecord(int mode, uint16_t chan_init, const uint8_t* data,
                               : static_cast<int16_t>(static_cast<uint16_t>(bits.Take(16)));
       diff = Expand(static_cast<int16_t>(literal));
     }
-    peaks.Apply(d, i, diff);
     d[i] = diff;
     ++i;
   }
+  UndoPeaks(d, n, static_cast<int>(values_.size()) - 1);
   Integrate(Int12(chan_init), d, 1, kSamplesPerBlock, half_rate, out);
 }
 
