@@ -80,46 +80,22 @@ void TRawECGData::SetWholeMinutes(int minutes) {
   mCurWholeMinutes = std::clamp(minutes, 0, kMaxWholeMinutes);
 }
 
-void TRawECGData::BeginRun(bool keep_decoded) {
+void TRawECGData::BeginRun() {
   DropRunState();
   run_open_ = true;
-  keep_decoded_ = keep_decoded;
 }
 
 void TRawECGData::EndRun() {
   DropRunState();
   run_open_ = false;
-  keep_decoded_ = false;
 }
 
-void TRawECGData::DropRunState() {
-  run_file_.reset();
-  std::vector<KeptMinute>().swap(kept_);
-  packed_.Clear();
-}
-
-size_t TRawECGData::KeptBytes() const { return kept_.capacity() * sizeof(KeptMinute) + packed_.ChunkBytes(); }
+void TRawECGData::DropRunState() { run_file_.reset(); }
 
 const SampleFile& TRawECGData::FileForLoad(std::optional<SampleFile>& local) {
   if (!run_open_) return local.emplace(path_);
   if (!run_file_) run_file_ = std::make_unique<SampleFile>(path_);
   return *run_file_;
-}
-
-bool TRawECGData::UnpackKeptMinute(int minute) {
-  const auto m = static_cast<size_t>(minute);
-  if (m >= kept_.size() || !kept_[m].kept) return false;
-  for (size_t c = 0; c < cache_.size(); ++c) PackedSamples::Unpack(kept_[m].channels[c], cache_[c].samples);
-  return true;
-}
-
-void TRawECGData::KeepMinute(int minute) {
-  if (!keep_decoded_) return;
-  if (kept_.empty()) kept_.resize(static_cast<size_t>(mCurWholeMinutes));
-  const auto m = static_cast<size_t>(minute);
-  if (m >= kept_.size() || kept_[m].kept || !packed_.HasRoomFor(cache_.size() * kSamplesPerMinute)) return;
-  for (size_t c = 0; c < cache_.size(); ++c) kept_[m].channels[c] = packed_.Add(cache_[c].samples);
-  kept_[m].kept = true;
 }
 
 void TRawECGData::InitECGDecomp() {
@@ -255,7 +231,7 @@ CmpMarkerTarget TRawECGData::MarkerTarget() const {
 
 void TRawECGData::LoadMinute(int minute, bool report_markers) {
   EmptyCache();
-  if (minute >= 0 && minute < mCurWholeMinutes && (report_markers || !UnpackKeptMinute(minute))) {
+  if (minute >= 0 && minute < mCurWholeMinutes) {
     switch (reader_kind_) {
       case kReaderTap:
       case kReaderRx3:
@@ -288,7 +264,6 @@ void TRawECGData::LoadMinute(int minute, bool report_markers) {
       case kReaderNone:
         break;
     }
-    KeepMinute(minute);
   }
   for (TECGBlock& block : cache_) block.minute = minute;
   cached_minute_ = minute;
