@@ -307,17 +307,31 @@ void TRawECGData::LoadUncompressed(int minute) {
 
 std::unique_ptr<TECGBlock> TRawECGData::GetChannelMinute(int channel, int minute) {
   auto block = std::make_unique<TECGBlock>(minute, kSamplesPerMinute);
-  if (channel < 0 || channel >= kMaxChannels || minute < 0 || minute >= mCurWholeMinutes) return block;
-  if (minute != cached_minute_) LoadMinute(minute, false);
-  block->samples = cache_[channel].samples;
+  ReadChannelMinute(channel, minute, *block);
   return block;
+}
+
+void TRawECGData::ReadChannelMinute(int channel, int minute, TECGBlock& block) {
+  block.minute = minute;
+  if (channel < 0 || channel >= kMaxChannels || minute < 0 || minute >= mCurWholeMinutes) {
+    block.Clear();
+    return;
+  }
+  if (minute != cached_minute_) LoadMinute(minute, false);
+  block.samples = cache_[channel].samples;
 }
 
 int TRawECGData::GetAnalysisMinute(TECGBlock& block, int lead, int minute, bool report_markers) {
   block.minute = minute;
+  ReadAnalysisMinute(block.samples, lead, minute, report_markers);
+  return 0;
+}
+
+void TRawECGData::ReadAnalysisMinute(std::span<int16_t, kSamplesPerMinute> samples, int lead, int minute,
+                                     bool report_markers) {
   if (minute < 0 || minute >= mCurWholeMinutes) {
-    block.Clear();
-    return 0;
+    std::fill(samples.begin(), samples.end(), int16_t{0});
+    return;
   }
   if (minute != cached_minute_) LoadMinute(minute, report_markers);
   const document::ChannelSet& set = document::Context().g_AnalysisChannels;
@@ -325,16 +339,15 @@ int TRawECGData::GetAnalysisMinute(TECGBlock& block, int lead, int minute, bool 
   const bool in_set = lead >= 0 && lead < count;
   const int channel = set.channels[in_set ? lead : 0];
   if (channel < 0 || channel >= kMaxChannels) {
-    block.Clear();
-    return 0;
+    std::fill(samples.begin(), samples.end(), int16_t{0});
+    return;
   }
   const auto& source = cache_[channel].samples;
   if (!in_set && analyze_mode_ == 1) {
-    for (int i = 0; i < kSamplesPerMinute; ++i) block.samples[i] = Wrap16(-int32_t{source[i]});
+    for (int i = 0; i < kSamplesPerMinute; ++i) samples[i] = Wrap16(-int32_t{source[i]});
   } else {
-    block.samples = source;
+    std::copy(source.begin(), source.end(), samples.begin());
   }
-  return 0;
 }
 
 std::unique_ptr<TECGBlock> TRawECGData::GetPrevChannelMinute(int channel) {

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,10 +79,15 @@ class TRawECGData {
   // A new block with one minute of recorder channel 0..2; 7500 zero samples for a minute outside
   // 0 .. whole minutes - 1 or another channel (no file access). Throws as LoadMinute.
   std::unique_ptr<TECGBlock> GetChannelMinute(int channel, int minute);
+  // The same into the caller's block, which a reader of every minute reuses.
+  void ReadChannelMinute(int channel, int minute, TECGBlock& block);
   // Fills the caller's block with one minute of the analysed lead: recorder channel
   // g_AnalysisChannels[lead] for a lead below the set's count, else g_AnalysisChannels[0],
   // negated in analysis mode 1. Returns 0. Throws as LoadMinute.
   int GetAnalysisMinute(TECGBlock& block, int lead, int minute, bool report_markers);
+  // The same into the caller's samples (the engine's own minute buffers).
+  void ReadAnalysisMinute(std::span<int16_t, kSamplesPerMinute> samples, int lead, int minute,
+                          bool report_markers);
   std::unique_ptr<TECGBlock> GetPrevChannelMinute(int channel);
   std::unique_ptr<TECGBlock> GetNextChannelMinute(int channel);
 
