@@ -207,23 +207,39 @@ class PeakCorrector {
   int16_t waiting_ = 0;
 };
 
-// What PeakCorrector does over differences d[1] .. d[n - 1], without a branch: whether a
-// difference is 0 or pairs up follows the signal, which no branch predictor guesses. Masks are
-// all ones where the condition holds.
-void UndoPeaks(int16_t* d, int n, int spare) {
-  int32_t waiting = 0;
-  int32_t pending = spare;
-  for (int32_t i = 1; i < n; ++i) {
-    const int32_t v = d[i];
+// What PeakCorrector does over one stream of differences d[1] .. d[n - 1], without a branch:
+// whether a difference is 0 or pairs up follows the signal, which no branch predictor guesses.
+// Masks are all ones where the condition holds. With nothing waiting, `pending` names the spare
+// slot, which stays 0.
+class PeakUndo {
+ public:
+  PeakUndo(int16_t* d, int32_t spare) : d_(d), spare_(spare), pending_(spare) {}
+
+  void Step(int32_t i) {
+    const int32_t v = d_[i];
     const int32_t nonzero = -static_cast<int32_t>(v != 0);
-    const int32_t opposite = nonzero & -static_cast<int32_t>(waiting != 0) & ((waiting ^ v) >> 31);
-    const int32_t step = ((waiting >> 31) | 1) & opposite;
-    d[pending] = Wrap16(waiting + step);
+    const int32_t opposite = nonzero & -static_cast<int32_t>(waiting_ != 0) & ((waiting_ ^ v) >> 31);
+    const int32_t step = ((waiting_ >> 31) | 1) & opposite;
+    d_[pending_] = Wrap16(waiting_ + step);
     const int32_t value = Wrap16(v - step);
-    d[i] = static_cast<int16_t>(value);
-    pending = (opposite & spare) | (~opposite & ((nonzero & i) | (~nonzero & pending)));
-    waiting = ~opposite & ((nonzero & value) | (~nonzero & waiting));
+    d_[i] = static_cast<int16_t>(value);
+    pending_ = (opposite & spare_) | (~opposite & ((nonzero & i) | (~nonzero & pending_)));
+    waiting_ = ~opposite & ((nonzero & value) | (~nonzero & waiting_));
   }
+
+ private:
+  int16_t* d_;
+  int32_t spare_;
+  int32_t pending_;
+  int32_t waiting_ = 0;
+};
+
+// The streams of a block's records in one loop: each is a chain of dependent steps, and side by
+// side the processor runs them at once.
+template <size_t K>
+void UndoPeaks(std::array<PeakUndo, K> streams, int n) {
+  for (int32_t i = 1; i < n; ++i)
+    for (PeakUndo& s : streams) s.Step(i);
 }
 
 // Samples from an initial value and differences d_1.. at d[stride * k]: full rate one sample per
@@ -297,7 +313,10 @@ std::string Printf(const char* format, Args... args) {
 
 }  // namespace
 
-CmpDecoder::CmpDecoder() : block_buffer_(2 * kMaxNewBlkLen + 16), values_(kOldValuesFull + 8) {}
+CmpDecoder::CmpDecoder() : block_buffer_(2 * kMaxNewBlkLen + 16), values_(kOldValuesFull + 8) {
+  // Every channel's coded record has its slots below the spare slot at the end.
+  static_assert(kMaxChannels * kRecordSlots < kOldValuesFull + 7);
+}
 
 void CmpDecoder::Reset() {
   format_ = Format::kNone;
@@ -495,6 +514,8 @@ void CmpDecoder::DecodeNewMinute(const SampleFile& file, int minute, bool report
     if (held < 4 || platform::LoadLE16(block) != block_len) continue;
     const int mode = platform::LoadLE16(block + 2) & 3;
     const int32_t base = kSamplesPerMinute * minute + kSamplesPerBlock * b;
+    std::array<CodedRecord, kMaxChannels> coded;
+    size_t coded_count = 0;
     size_t pos = 4;
     for (int c = 0; c < channel_count_; ++c) {
       if (pos + 4 > held) break;
@@ -502,10 +523,13 @@ void CmpDecoder::DecodeNewMinute(const SampleFile& file, int minute, bool report
       // A record shorter than its own header or longer than what is left of the block is
       // outside the format: it and the rest of the block stay flat.
       if (chan_len < 4 || pos + chan_len > held) break;
-      DecodeRecord(mode, platform::LoadLE16(block + pos + 2), block + pos + 4, chan_len - 4, base, c, report,
-                   blocks[c].samples.data() + kSamplesPerBlock * b);
+      const uint16_t chan_init = platform::LoadLE16(block + pos + 2);
+      int16_t* out = blocks[c].samples.data() + kSamplesPerBlock * b;
+      if (DecodeRecord(mode, chan_init, block + pos + 4, chan_len - 4, base, c, report, out))
+        coded[coded_count++] = {c, chan_init, out};
       pos += chan_len;
     }
+    FinishCodedRecords(std::span<const CodedRecord>(coded.data(), coded_count), (mode & 1) != 0);
   }
   if (report) {
     for (const PendingMarker& m : pending_) {
@@ -518,7 +542,7 @@ void CmpDecoder::DecodeNewMinute(const SampleFile& file, int minute, bool report
   pending_.clear();
 }
 
-void CmpDecoder::DecodeRecord(int mode, uint16_t chan_init, const uint8_t* data, size_t data_bytes,
+bool CmpDecoder::DecodeRecord(int mode, uint16_t chan_init, const uint8_t* data, size_t data_bytes,
                               int32_t base, int channel, bool report, int16_t* out) {
   const bool half_rate = (mode & 1) != 0;
   const int n = half_rate ? kNewValuesHalf : kNewValuesFull;
@@ -544,18 +568,18 @@ void CmpDecoder::DecodeRecord(int mode, uint16_t chan_init, const uint8_t* data,
     }
     if (!half_rate) {
       for (int i = 0; i < n; ++i) out[i] = Wrap16(2 * Int12(word(i)));
-      return;
+      return false;
     }
     for (int i = 0; i <= n - 2; ++i) out[2 * i] = Wrap16(2 * Int12(word(i)));
     for (int i = 0; i <= n - 3; ++i) out[2 * i + 1] = Wrap16(2 * ((Int12(word(i)) + Int12(word(i + 1))) / 2));
     out[kSamplesPerBlock - 1] = Wrap16(2 * Int12(word(n - 1)));
-    return;
+    return false;
   }
 
   if (report && MarkerFlags(chan_init) != 0) QueueMarker({base, static_cast<int16_t>(chan_init), ch, true});
-  // The differences are parsed first and the peaks undone in a pass of their own: interleaved,
-  // the corrector's chain of stores held up every table look-up of the parser.
-  int16_t* d = values_.data();
+  // Only the differences here: the peaks are undone once every record of the block is parsed
+  // (FinishCodedRecords); interleaved with the parse, the corrector's chain held up every look-up.
+  int16_t* d = CodedDifferences(channel);
   d[0] = 0;
   BitReader bits(data, data_bytes);
   const Lut& lut = NewLut();
@@ -587,8 +611,32 @@ void CmpDecoder::DecodeRecord(int mode, uint16_t chan_init, const uint8_t* data,
     d[i] = diff;
     ++i;
   }
-  UndoPeaks(d, n, static_cast<int>(values_.size()) - 1);
-  Integrate(Int12(chan_init), d, 1, kSamplesPerBlock, half_rate, out);
+  return true;
+}
+
+int16_t* CmpDecoder::CodedDifferences(int channel) { return values_.data() + kRecordSlots * channel; }
+
+void CmpDecoder::FinishCodedRecords(std::span<const CodedRecord> records, bool half_rate) {
+  const int n = half_rate ? kNewValuesHalf : kNewValuesFull;
+  const int32_t spare = static_cast<int32_t>(values_.size()) - 1;
+  const auto stream = [&](size_t k) {
+    return PeakUndo(CodedDifferences(records[k].channel), spare - kRecordSlots * records[k].channel);
+  };
+  switch (records.size()) {
+    case 1:
+      UndoPeaks(std::array<PeakUndo, 1>{stream(0)}, n);
+      break;
+    case 2:
+      UndoPeaks(std::array<PeakUndo, 2>{stream(0), stream(1)}, n);
+      break;
+    case 3:
+      UndoPeaks(std::array<PeakUndo, 3>{stream(0), stream(1), stream(2)}, n);
+      break;
+    default:
+      break;
+  }
+  for (const CodedRecord& r : records)
+    Integrate(Int12(r.chan_init), CodedDifferences(r.channel), 1, kSamplesPerBlock, half_rate, r.out);
 }
 
 void CmpDecoder::QueueMarker(const PendingMarker& marker) {
