@@ -96,8 +96,11 @@ const Lut& NewLut() {
 constexpr int kRunBits = 12;
 constexpr int kMaxRun = 6;
 
+// The differences are stored plus kRunBias, as bytes: the table stays within the first-level cache.
+constexpr int kRunBias = 128;
+
 struct RunEntry {
-  std::array<int8_t, kMaxRun> expanded{};
+  std::array<uint8_t, kMaxRun> biased = {kRunBias, kRunBias, kRunBias, kRunBias, kRunBias, kRunBias};
   uint8_t count = 0;
   uint8_t length = 0;
 };
@@ -114,7 +117,7 @@ RunLut MakeRunLut(const Lut& lut) {
       const unsigned rest = (v << used) & ((1u << kRunBits) - 1);
       const LutEntry& e = lut[rest >> (kRunBits - kPeekBits)];
       if (e.symbol >= kSymLiteral8 || used + e.length > kRunBits) break;
-      r.expanded[r.count] = static_cast<int8_t>(e.expanded);
+      r.biased[r.count] = static_cast<uint8_t>(e.expanded + kRunBias);
       ++r.count;
       used += e.length;
     }
@@ -174,6 +177,13 @@ class BitReader {
   uint64_t buffer_ = 0;
   int bits_ = 0;
 };
+
+// The difference a new-format literal stands for: 8 or 16 bits after its code word.
+int16_t NewLiteral(BitReader& bits, int symbol) {
+  const int literal = symbol == kSymLiteral8 ? static_cast<int8_t>(static_cast<uint8_t>(bits.Take(8)))
+                                             : static_cast<int16_t>(static_cast<uint16_t>(bits.Take(16)));
+  return Expand(static_cast<int16_t>(literal));
+}
 
 // The old format's symbol: the escape is replaced by its 8-bit literal.
 int OldSymbol(BitReader& bits) {
@@ -513,6 +523,7 @@ void CmpDecoder::DecodeNewMinute(const SampleFile& file, int minute, bool report
     // A block whose length changed since the index is not the block that was indexed.
     if (held < 4 || platform::LoadLE16(block) != block_len) continue;
     const int mode = platform::LoadLE16(block + 2) & 3;
+    const bool half_rate = (mode & 1) != 0;
     const int32_t base = kSamplesPerMinute * minute + kSamplesPerBlock * b;
     std::array<CodedRecord, kMaxChannels> coded;
     size_t coded_count = 0;
@@ -525,11 +536,15 @@ void CmpDecoder::DecodeNewMinute(const SampleFile& file, int minute, bool report
       if (chan_len < 4 || pos + chan_len > held) break;
       const uint16_t chan_init = platform::LoadLE16(block + pos + 2);
       int16_t* out = blocks[c].samples.data() + kSamplesPerBlock * b;
-      if (DecodeRecord(mode, chan_init, block + pos + 4, chan_len - 4, base, c, report, out))
+      if (mode >= 2) {
+        DecodeRawRecord(half_rate, chan_init, block + pos + 4, chan_len - 4, base, c, report, out);
+      } else {
+        ParseCodedRecord(half_rate, chan_init, block + pos + 4, chan_len - 4, base, c, report);
         coded[coded_count++] = {c, chan_init, out};
+      }
       pos += chan_len;
     }
-    FinishCodedRecords(std::span<const CodedRecord>(coded.data(), coded_count), (mode & 1) != 0);
+    FinishCodedRecords(std::span<const CodedRecord>(coded.data(), coded_count), half_rate);
   }
   if (report) {
     for (const PendingMarker& m : pending_) {
@@ -542,40 +557,40 @@ void CmpDecoder::DecodeNewMinute(const SampleFile& file, int minute, bool report
   pending_.clear();
 }
 
-bool CmpDecoder::DecodeRecord(int mode, uint16_t chan_init, const uint8_t* data, size_t data_bytes,
-                              int32_t base, int channel, bool report, int16_t* out) {
-  const bool half_rate = (mode & 1) != 0;
+void CmpDecoder::DecodeRawRecord(bool half_rate, uint16_t chan_init, const uint8_t* data, size_t data_bytes,
+                                 int32_t base, int channel, bool report, int16_t* out) {
+  const int n = half_rate ? kNewValuesHalf : kNewValuesFull;
+  // Raw 12-bit words: chanInit is word 0; words missing from a short record read as 0.
+  const size_t words = data_bytes / 2;
+  auto word = [&](int i) -> uint16_t {
+    if (i == 0) return chan_init;
+    return static_cast<size_t>(i - 1) < words ? platform::LoadLE16(data + 2 * (i - 1)) : 0;
+  };
+  if (report) {
+    // The recorders place a raw word's flags by the half-rate offsets in both raw modes: word 0
+    // at the block start (half rate only), word i one sample after 2i. A full-rate block's last
+    // word carries no flags.
+    const int last_flagged = half_rate ? n - 1 : n - 2;
+    for (int i = 0; i <= last_flagged; ++i) {
+      const uint16_t w = word(i);
+      if (MarkerFlags(w) == 0) continue;
+      const int32_t pos = base + (half_rate && i == 0 ? 0 : 2 * i + 1);
+      QueueMarker({pos, static_cast<int16_t>(w), static_cast<int16_t>(channel), true});
+    }
+  }
+  if (!half_rate) {
+    for (int i = 0; i < n; ++i) out[i] = Wrap16(2 * Int12(word(i)));
+    return;
+  }
+  for (int i = 0; i <= n - 2; ++i) out[2 * i] = Wrap16(2 * Int12(word(i)));
+  for (int i = 0; i <= n - 3; ++i) out[2 * i + 1] = Wrap16(2 * ((Int12(word(i)) + Int12(word(i + 1))) / 2));
+  out[kSamplesPerBlock - 1] = Wrap16(2 * Int12(word(n - 1)));
+}
+
+void CmpDecoder::ParseCodedRecord(bool half_rate, uint16_t chan_init, const uint8_t* data, size_t data_bytes,
+                                  int32_t base, int channel, bool report) {
   const int n = half_rate ? kNewValuesHalf : kNewValuesFull;
   const auto ch = static_cast<int16_t>(channel);
-  if (mode >= 2) {
-    // Raw 12-bit words: chanInit is word 0; words missing from a short record read as 0.
-    const size_t words = data_bytes / 2;
-    auto word = [&](int i) -> uint16_t {
-      if (i == 0) return chan_init;
-      return static_cast<size_t>(i - 1) < words ? platform::LoadLE16(data + 2 * (i - 1)) : 0;
-    };
-    if (report) {
-      // The recorders place a raw word's flags by the half-rate offsets in both raw modes: word 0
-      // at the block start (half rate only), word i one sample after 2i. A full-rate block's last
-      // word carries no flags.
-      const int last_flagged = half_rate ? n - 1 : n - 2;
-      for (int i = 0; i <= last_flagged; ++i) {
-        const uint16_t w = word(i);
-        if (MarkerFlags(w) == 0) continue;
-        const int32_t pos = base + (half_rate && i == 0 ? 0 : 2 * i + 1);
-        QueueMarker({pos, static_cast<int16_t>(w), ch, true});
-      }
-    }
-    if (!half_rate) {
-      for (int i = 0; i < n; ++i) out[i] = Wrap16(2 * Int12(word(i)));
-      return false;
-    }
-    for (int i = 0; i <= n - 2; ++i) out[2 * i] = Wrap16(2 * Int12(word(i)));
-    for (int i = 0; i <= n - 3; ++i) out[2 * i + 1] = Wrap16(2 * ((Int12(word(i)) + Int12(word(i + 1))) / 2));
-    out[kSamplesPerBlock - 1] = Wrap16(2 * Int12(word(n - 1)));
-    return false;
-  }
-
   if (report && MarkerFlags(chan_init) != 0) QueueMarker({base, static_cast<int16_t>(chan_init), ch, true});
   // Only the differences here: the peaks are undone once every record of the block is parsed
   // (FinishCodedRecords); interleaved with the parse, the corrector's chain held up every look-up.
@@ -589,29 +604,23 @@ bool CmpDecoder::DecodeRecord(int mode, uint16_t chan_init, const uint8_t* data,
     const RunEntry& r = runs[bits.Peek(kRunBits)];
     if (r.count != 0 && r.count <= n - i) {
       bits.Skip(r.length);
-      // Every slot of the entry is written (those past its count are 0); the buffer has room.
-      for (int k = 0; k < kMaxRun; ++k) d[i + k] = r.expanded[static_cast<size_t>(k)];
+      // Every slot of the entry is written (those past its count are 0, overwritten by the next
+      // symbols or past the record's end); the buffer has room.
+      for (int k = 0; k < kMaxRun; ++k)
+        d[i + k] = static_cast<int16_t>(r.biased[static_cast<size_t>(k)] - kRunBias);
       i += r.count;
       continue;
     }
     const LutEntry& e = bits.Entry(lut);
-    int16_t diff = e.expanded;
-    if (e.symbol >= kSymLiteral8) {
-      if (e.symbol == kSymMarker) {
-        const int code = bits.Symbol(lut);  // taken as the raw symbol, no literal behind it
-        if (report && code >= -1 && code <= 9)
-          QueueMarker({base + (half_rate ? 2 * i - 1 : i), static_cast<int16_t>(code), ch, false});
-        continue;
-      }
-      const int literal = e.symbol == kSymLiteral8
-                              ? static_cast<int8_t>(static_cast<uint8_t>(bits.Take(8)))
-                              : static_cast<int16_t>(static_cast<uint16_t>(bits.Take(16)));
-      diff = Expand(static_cast<int16_t>(literal));
+    if (e.symbol == kSymMarker) {
+      const int code = bits.Symbol(lut);  // taken as the raw symbol, no literal behind it
+      if (report && code >= -1 && code <= 9)
+        QueueMarker({base + (half_rate ? 2 * i - 1 : i), static_cast<int16_t>(code), ch, false});
+      continue;
     }
-    d[i] = diff;
+    d[i] = e.symbol >= kSymLiteral8 ? NewLiteral(bits, e.symbol) : e.expanded;
     ++i;
   }
-  return true;
 }
 
 int16_t* CmpDecoder::CodedDifferences(int channel) { return values_.data() + kRecordSlots * channel; }

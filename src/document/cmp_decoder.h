@@ -101,10 +101,13 @@ class CmpDecoder {
   // parser's run writes).
   static constexpr int kRecordSlots = kSamplesPerBlock + 8;
 
-  // A raw record is written to out (false); a coded one is parsed into CodedDifferences(channel)
-  // and is finished by FinishCodedRecords (true).
-  bool DecodeRecord(int mode, uint16_t chan_init, const uint8_t* data, size_t data_bytes, int32_t base,
-                    int channel, bool report, int16_t* out);
+  // A raw record (modes 2 and 3) straight into its samples.
+  void DecodeRawRecord(bool half_rate, uint16_t chan_init, const uint8_t* data, size_t data_bytes,
+                       int32_t base, int channel, bool report, int16_t* out);
+  // A coded record's differences into CodedDifferences(channel); FinishCodedRecords makes them
+  // samples.
+  void ParseCodedRecord(bool half_rate, uint16_t chan_init, const uint8_t* data, size_t data_bytes,
+                        int32_t base, int channel, bool report);
   int16_t* CodedDifferences(int channel);
   // Undoes the peaks of the block's coded records and integrates them into their samples.
   void FinishCodedRecords(std::span<const CodedRecord> records, bool half_rate);
