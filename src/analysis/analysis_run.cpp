@@ -50,8 +50,8 @@ bool AnySTTrendOn(const CZK470Doc& doc) {
 // The sample store's run for as long as a run reads the recording, ended however the run ends.
 class StoreRun {
  public:
-  StoreRun(TRawECGData* store, bool keep_decoded) : store_(store) {
-    if (store_ != nullptr) store_->BeginRun(keep_decoded);
+  explicit StoreRun(TRawECGData* store) : store_(store) {
+    if (store_ != nullptr) store_->BeginRun();
   }
   ~StoreRun() {
     if (store_ != nullptr) store_->EndRun();
@@ -153,8 +153,9 @@ int AnalysisRun::Run(CZK470Doc& doc, int update_views) {
 
   int result = kResultFailed;
   {
-    // The ST step reads every minute again: what the engine decoded is kept for it.
-    const StoreRun reading(doc.GetRawECGData(), services_.st_analysis && AnySTTrendOn(doc));
+    // The ST step decodes the minutes again: cheaper than keeping a day of decoded samples, and
+    // the run's memory stays within a few megabytes of the lists it builds.
+    const StoreRun reading(doc.GetRawECGData());
     result = RunEngine(doc, mode);
     if (result == kResultFinished) TakeOverAnalysis(doc, mode, update_views, first_analysis);
   }
@@ -210,7 +211,7 @@ void AnalysisRun::TakeOverAnalysis(CZK470Doc& doc, int mode, int update_views, b
     }
     doc.SetAnalysisRunning(0);
   }
-  // Nothing after the ST step reads the samples: the kept minutes go before the save.
+  // Nothing after the ST step reads the samples: the file is let go before the save.
   if (TRawECGData* store = doc.GetRawECGData(); store != nullptr) store->EndRun();
 
   ChooseExampleStrips(doc);
@@ -259,7 +260,7 @@ void AnalysisRun::RepeatSTAnalysis(CZK470Doc& doc, bool whole_recording) {
   doc.DiscardEdits();
   doc.SetAnalysisRunning(1);
   {
-    const StoreRun reading(doc.GetRawECGData(), false);
+    const StoreRun reading(doc.GetRawECGData());
     if (services_.st_analysis(doc, whole_recording ? 1 : full) != kResultCancelled) TakeOverSTResults(doc);
   }
   doc.SetAnalysisRunning(0);

@@ -19,9 +19,7 @@ int DocumentSampleSource::GetAnalysedChannelCount() const {
 
 void DocumentSampleSource::GetAnalysisMinute(std::span<int16_t, beat_engine::kSamplesPerMinute> samples,
                                              int lead, int32_t minute, bool report_markers) {
-  TECGBlock block;
-  store_.GetAnalysisMinute(block, lead, minute, report_markers);
-  std::copy(block.samples.begin(), block.samples.end(), samples.begin());
+  store_.ReadAnalysisMinute(samples, lead, minute, report_markers);
 }
 
 void DocumentEngineOutput::SetBeats(std::span<const EngineBeat> beats) {

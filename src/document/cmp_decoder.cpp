@@ -96,8 +96,11 @@ const Lut& NewLut() {
 constexpr int kRunBits = 12;
 constexpr int kMaxRun = 6;
 
+// The differences are stored plus kRunBias, as bytes: the table stays within the first-level cache.
+constexpr int kRunBias = 128;
+
 struct RunEntry {
-  std::array<int8_t, kMaxRun> expanded{};
+  std::array<uint8_t, kMaxRun> biased = {kRunBias, kRunBias, kRunBias, kRunBias, kRunBias, kRunBias};
   uint8_t count = 0;
   uint8_t length = 0;
 };
@@ -114,7 +117,7 @@ RunLut MakeRunLut(const Lut& lut) {
       const unsigned rest = (v << used) & ((1u << kRunBits) - 1);
       const LutEntry& e = lut[rest >> (kRunBits - kPeekBits)];
       if (e.symbol >= kSymLiteral8 || used + e.length > kRunBits) break;
-      r.expanded[r.count] = static_cast<int8_t>(e.expanded);
+      r.biased[r.count] = static_cast<uint8_t>(e.expanded + kRunBias);
       ++r.count;
       used += e.length;
     }
@@ -175,6 +178,13 @@ class BitReader {
   int bits_ = 0;
 };
 
+// The difference a new-format literal stands for: 8 or 16 bits after its code word.
+int16_t NewLiteral(BitReader& bits, int symbol) {
+  const int literal = symbol == kSymLiteral8 ? static_cast<int8_t>(static_cast<uint8_t>(bits.Take(8)))
+                                             : static_cast<int16_t>(static_cast<uint16_t>(bits.Take(16)));
+  return Expand(static_cast<int16_t>(literal));
+}
+
 // The old format's symbol: the escape is replaced by its 8-bit literal.
 int OldSymbol(BitReader& bits) {
   const int s = bits.Symbol(OldLut());
@@ -207,6 +217,41 @@ class PeakCorrector {
   int16_t waiting_ = 0;
 };
 
+// What PeakCorrector does over one stream of differences d[1] .. d[n - 1], without a branch:
+// whether a difference is 0 or pairs up follows the signal, which no branch predictor guesses.
+// Masks are all ones where the condition holds. With nothing waiting, `pending` names the spare
+// slot, which stays 0.
+class PeakUndo {
+ public:
+  PeakUndo(int16_t* d, int32_t spare) : d_(d), spare_(spare), pending_(spare) {}
+
+  void Step(int32_t i) {
+    const int32_t v = d_[i];
+    const int32_t nonzero = -static_cast<int32_t>(v != 0);
+    const int32_t opposite = nonzero & -static_cast<int32_t>(waiting_ != 0) & ((waiting_ ^ v) >> 31);
+    const int32_t step = ((waiting_ >> 31) | 1) & opposite;
+    d_[pending_] = Wrap16(waiting_ + step);
+    const int32_t value = Wrap16(v - step);
+    d_[i] = static_cast<int16_t>(value);
+    pending_ = (opposite & spare_) | (~opposite & ((nonzero & i) | (~nonzero & pending_)));
+    waiting_ = ~opposite & ((nonzero & value) | (~nonzero & waiting_));
+  }
+
+ private:
+  int16_t* d_;
+  int32_t spare_;
+  int32_t pending_;
+  int32_t waiting_ = 0;
+};
+
+// The streams of a block's records in one loop: each is a chain of dependent steps, and side by
+// side the processor runs them at once.
+template <size_t K>
+void UndoPeaks(std::array<PeakUndo, K> streams, int n) {
+  for (int32_t i = 1; i < n; ++i)
+    for (PeakUndo& s : streams) s.Step(i);
+}
+
 // Samples from an initial value and differences d_1.. at d[stride * k]: full rate one sample per
 // accumulator step, half rate an interpolated sample between steps. All arithmetic is 16-bit.
 void Integrate(int16_t init, const int16_t* d, int stride, int samples, bool half_rate, int16_t* out) {
@@ -231,6 +276,38 @@ void Integrate(int16_t init, const int16_t* d, int stride, int samples, bool hal
   out[samples - 1] = Wrap16(2 * acc);
 }
 
+// The file read through a window of it: the index scan visits every block's header, and a read
+// call for each of them cost more than the scan itself. Same answers as the file's own reads.
+class FileWindow {
+ public:
+  explicit FileWindow(const SampleFile& file) : file_(file), window_(kWindowBytes) {}
+
+  // Up to out.size() bytes at the offset; fewer only at the end of the file.
+  size_t ReadAt(uint64_t offset, std::span<uint8_t> out) {
+    if (offset < start_ || offset - start_ + out.size() > held_) {
+      start_ = offset;
+      held_ = file_.ReadAt(offset, window_);
+    }
+    const size_t got = std::min(out.size(), held_ - static_cast<size_t>(offset - start_));
+    std::memcpy(out.data(), window_.data() + (offset - start_), got);
+    return got;
+  }
+  bool ReadWord(uint64_t offset, uint16_t& word) {
+    uint8_t bytes[2];
+    if (ReadAt(offset, bytes) != 2) return false;
+    word = platform::LoadLE16(bytes);
+    return true;
+  }
+
+ private:
+  static constexpr size_t kWindowBytes = size_t{1} << 16;
+
+  const SampleFile& file_;
+  std::vector<uint8_t> window_;
+  uint64_t start_ = 0;
+  size_t held_ = 0;
+};
+
 std::string Hex(uint64_t value) {
   char text[24];
   std::snprintf(text, sizeof text, "0x%" PRIX64, value);
@@ -246,7 +323,10 @@ std::string Printf(const char* format, Args... args) {
 
 }  // namespace
 
-CmpDecoder::CmpDecoder() : block_buffer_(2 * kMaxNewBlkLen + 16), values_(kOldValuesFull + 8) {}
+CmpDecoder::CmpDecoder() : block_buffer_(2 * kMaxNewBlkLen + 16), values_(kOldValuesFull + 8) {
+  // Every channel's coded record has its slots below the spare slot at the end.
+  static_assert(kMaxChannels * kRecordSlots < kOldValuesFull + 7);
+}
 
 void CmpDecoder::Reset() {
   format_ = Format::kNone;
@@ -275,24 +355,25 @@ void CmpDecoder::Index(const SampleFile& file) {
 }
 
 void CmpDecoder::IndexOld(const SampleFile& file, uint64_t file_size) {
+  FileWindow window(file);
   uint64_t offset = 0;
   for (int k = 0; k <= kMaxWholeMinutes; ++k) {
     uint8_t head[kOldBlockHeaderBytes];
-    const size_t got = file.ReadAt(offset, head);
-    const std::string where = "minute " + std::to_string(k) + " at offset " + Hex(offset) + ": ";
+    const size_t got = window.ReadAt(offset, head);
+    const auto where = [&] { return "minute " + std::to_string(k) + " at offset " + Hex(offset) + ": "; };
     if (got == 0 && offset == file_size) break;
     if (got < sizeof head) {
-      index_note_ = where + "the block header is cut off";
+      index_note_ = where() + "the block header is cut off";
       break;
     }
     const uint16_t blk_len = platform::LoadLE16(head);
     if (blk_len % 2 != 0 || blk_len < kMinOldBlkLen || blk_len > kMaxOldBlkLen) {
-      index_note_ = where + "blkLen " + std::to_string(blk_len) + " is not an even length of 900 to 16000";
+      index_note_ = where() + "blkLen " + std::to_string(blk_len) + " is not an even length of 900 to 16000";
       break;
     }
     // A block cut off by the end of the file is not a whole minute.
     if (offset + kOldBlockHeaderBytes + blk_len > file_size) {
-      index_note_ = where + "the block is cut off by the end of the file";
+      index_note_ = where() + "the block is cut off by the end of the file";
       break;
     }
     index_.push_back({offset, {blk_len, 0}});
@@ -319,21 +400,25 @@ void CmpDecoder::IndexNew(const SampleFile& file, uint64_t file_size) {
   format_ = Format::kNew;
   channel_count_ = channels;
 
+  FileWindow window(file);
   uint64_t offset = kNewHeaderBytes;
   for (int k = 0; k <= kMaxWholeMinutes; ++k) {
     MinuteEntry entry{offset, {}};
     bool ok = true;
     for (int b = 0; b < 2 && ok; ++b) {
-      const std::string where =
-          "minute " + std::to_string(k) + ", block " + std::to_string(b) + " at offset " + Hex(offset) + ": ";
+      const auto where = [&] {
+        return "minute " + std::to_string(k) + ", block " + std::to_string(b) + " at offset " + Hex(offset) +
+               ": ";
+      };
       uint16_t blk_len = 0;
-      if (!file.ReadWord(offset, blk_len)) {
-        if (!(b == 0 && offset == file_size)) index_note_ = where + "the file ends inside the block";
+      if (!window.ReadWord(offset, blk_len)) {
+        if (!(b == 0 && offset == file_size)) index_note_ = where() + "the file ends inside the block";
         ok = false;
         break;
       }
       if (blk_len % 2 != 0 || blk_len < kMinNewBlkLen || blk_len > kMaxNewBlkLen) {
-        index_note_ = where + "blkLen " + std::to_string(blk_len) + " is not an even length of 900 to 23000";
+        index_note_ =
+            where() + "blkLen " + std::to_string(blk_len) + " is not an even length of 900 to 23000";
         ok = false;
         break;
       }
@@ -345,7 +430,7 @@ void CmpDecoder::IndexNew(const SampleFile& file, uint64_t file_size) {
     for (int c = 0; c < channels && ok; ++c) {
       uint16_t chan_len = 0;
       uint16_t chan_init = 0;
-      if (!file.ReadWord(record, chan_len) || !file.ReadWord(record + 2, chan_init)) {
+      if (!window.ReadWord(record, chan_len) || !window.ReadWord(record + 2, chan_init)) {
         index_note_ = "minute " + std::to_string(k) + ", record " + std::to_string(c) + " at offset " +
                       Hex(record) + ": the file ends inside the record";
         ok = false;
@@ -438,7 +523,10 @@ void CmpDecoder::DecodeNewMinute(const SampleFile& file, int minute, bool report
     // A block whose length changed since the index is not the block that was indexed.
     if (held < 4 || platform::LoadLE16(block) != block_len) continue;
     const int mode = platform::LoadLE16(block + 2) & 3;
+    const bool half_rate = (mode & 1) != 0;
     const int32_t base = kSamplesPerMinute * minute + kSamplesPerBlock * b;
+    std::array<CodedRecord, kMaxChannels> coded;
+    size_t coded_count = 0;
     size_t pos = 4;
     for (int c = 0; c < channel_count_; ++c) {
       if (pos + 4 > held) break;
@@ -446,10 +534,17 @@ void CmpDecoder::DecodeNewMinute(const SampleFile& file, int minute, bool report
       // A record shorter than its own header or longer than what is left of the block is
       // outside the format: it and the rest of the block stay flat.
       if (chan_len < 4 || pos + chan_len > held) break;
-      DecodeRecord(mode, platform::LoadLE16(block + pos + 2), block + pos + 4, chan_len - 4, base, c, report,
-                   blocks[c].samples.data() + kSamplesPerBlock * b);
+      const uint16_t chan_init = platform::LoadLE16(block + pos + 2);
+      int16_t* out = blocks[c].samples.data() + kSamplesPerBlock * b;
+      if (mode >= 2) {
+        DecodeRawRecord(half_rate, chan_init, block + pos + 4, chan_len - 4, base, c, report, out);
+      } else {
+        ParseCodedRecord(half_rate, chan_init, block + pos + 4, chan_len - 4, base, c, report);
+        coded[coded_count++] = {c, chan_init, out};
+      }
       pos += chan_len;
     }
+    FinishCodedRecords(std::span<const CodedRecord>(coded.data(), coded_count), half_rate);
   }
   if (report) {
     for (const PendingMarker& m : pending_) {
@@ -462,79 +557,95 @@ void CmpDecoder::DecodeNewMinute(const SampleFile& file, int minute, bool report
   pending_.clear();
 }
 
-void CmpDecoder::DecodeRecord(int mode, uint16_t chan_init, const uint8_t* data, size_t data_bytes,
-                              int32_t base, int channel, bool report, int16_t* out) {
-  const bool half_rate = (mode & 1) != 0;
+void CmpDecoder::DecodeRawRecord(bool half_rate, uint16_t chan_init, const uint8_t* data, size_t data_bytes,
+                                 int32_t base, int channel, bool report, int16_t* out) {
   const int n = half_rate ? kNewValuesHalf : kNewValuesFull;
-  const auto ch = static_cast<int16_t>(channel);
-  if (mode >= 2) {
-    // Raw 12-bit words: chanInit is word 0; words missing from a short record read as 0.
-    const size_t words = data_bytes / 2;
-    auto word = [&](int i) -> uint16_t {
-      if (i == 0) return chan_init;
-      return static_cast<size_t>(i - 1) < words ? platform::LoadLE16(data + 2 * (i - 1)) : 0;
-    };
-    if (report) {
-      // The recorders place a raw word's flags by the half-rate offsets in both raw modes: word 0
-      // at the block start (half rate only), word i one sample after 2i. A full-rate block's last
-      // word carries no flags.
-      const int last_flagged = half_rate ? n - 1 : n - 2;
-      for (int i = 0; i <= last_flagged; ++i) {
-        const uint16_t w = word(i);
-        if (MarkerFlags(w) == 0) continue;
-        const int32_t pos = base + (half_rate && i == 0 ? 0 : 2 * i + 1);
-        QueueMarker({pos, static_cast<int16_t>(w), ch, true});
-      }
+  // Raw 12-bit words: chanInit is word 0; words missing from a short record read as 0.
+  const size_t words = data_bytes / 2;
+  auto word = [&](int i) -> uint16_t {
+    if (i == 0) return chan_init;
+    return static_cast<size_t>(i - 1) < words ? platform::LoadLE16(data + 2 * (i - 1)) : 0;
+  };
+  if (report) {
+    // The recorders place a raw word's flags by the half-rate offsets in both raw modes: word 0
+    // at the block start (half rate only), word i one sample after 2i. A full-rate block's last
+    // word carries no flags.
+    const int last_flagged = half_rate ? n - 1 : n - 2;
+    for (int i = 0; i <= last_flagged; ++i) {
+      const uint16_t w = word(i);
+      if (MarkerFlags(w) == 0) continue;
+      const int32_t pos = base + (half_rate && i == 0 ? 0 : 2 * i + 1);
+      QueueMarker({pos, static_cast<int16_t>(w), static_cast<int16_t>(channel), true});
     }
-    if (!half_rate) {
-      for (int i = 0; i < n; ++i) out[i] = Wrap16(2 * Int12(word(i)));
-      return;
-    }
-    for (int i = 0; i <= n - 2; ++i) out[2 * i] = Wrap16(2 * Int12(word(i)));
-    for (int i = 0; i <= n - 3; ++i) out[2 * i + 1] = Wrap16(2 * ((Int12(word(i)) + Int12(word(i + 1))) / 2));
-    out[kSamplesPerBlock - 1] = Wrap16(2 * Int12(word(n - 1)));
+  }
+  if (!half_rate) {
+    for (int i = 0; i < n; ++i) out[i] = Wrap16(2 * Int12(word(i)));
     return;
   }
+  for (int i = 0; i <= n - 2; ++i) out[2 * i] = Wrap16(2 * Int12(word(i)));
+  for (int i = 0; i <= n - 3; ++i) out[2 * i + 1] = Wrap16(2 * ((Int12(word(i)) + Int12(word(i + 1))) / 2));
+  out[kSamplesPerBlock - 1] = Wrap16(2 * Int12(word(n - 1)));
+}
 
+void CmpDecoder::ParseCodedRecord(bool half_rate, uint16_t chan_init, const uint8_t* data, size_t data_bytes,
+                                  int32_t base, int channel, bool report) {
+  const int n = half_rate ? kNewValuesHalf : kNewValuesFull;
+  const auto ch = static_cast<int16_t>(channel);
   if (report && MarkerFlags(chan_init) != 0) QueueMarker({base, static_cast<int16_t>(chan_init), ch, true});
-  int16_t* d = values_.data();
+  // Only the differences here: the peaks are undone once every record of the block is parsed
+  // (FinishCodedRecords); interleaved with the parse, the corrector's chain held up every look-up.
+  int16_t* d = CodedDifferences(channel);
   d[0] = 0;
   BitReader bits(data, data_bytes);
   const Lut& lut = NewLut();
   const RunLut& runs = NewRunLut();
-  PeakCorrector peaks(static_cast<int>(values_.size()) - 1);
   for (int i = 1; i < n;) {
     bits.Refill();
     const RunEntry& r = runs[bits.Peek(kRunBits)];
     if (r.count != 0 && r.count <= n - i) {
       bits.Skip(r.length);
-      for (int k = 0; k < r.count; ++k) {
-        int16_t diff = r.expanded[static_cast<size_t>(k)];
-        peaks.Apply(d, i, diff);
-        d[i] = diff;
-        ++i;
-      }
+      // Every slot of the entry is written (those past its count are 0, overwritten by the next
+      // symbols or past the record's end); the buffer has room.
+      for (int k = 0; k < kMaxRun; ++k)
+        d[i + k] = static_cast<int16_t>(r.biased[static_cast<size_t>(k)] - kRunBias);
+      i += r.count;
       continue;
     }
     const LutEntry& e = bits.Entry(lut);
-    int16_t diff = e.expanded;
-    if (e.symbol >= kSymLiteral8) {
-      if (e.symbol == kSymMarker) {
-        const int code = bits.Symbol(lut);  // taken as the raw symbol, no literal behind it
-        if (report && code >= -1 && code <= 9)
-          QueueMarker({base + (half_rate ? 2 * i - 1 : i), static_cast<int16_t>(code), ch, false});
-        continue;
-      }
-      const int literal = e.symbol == kSymLiteral8
-                              ? static_cast<int8_t>(static_cast<uint8_t>(bits.Take(8)))
-                              : static_cast<int16_t>(static_cast<uint16_t>(bits.Take(16)));
-      diff = Expand(static_cast<int16_t>(literal));
+    if (e.symbol == kSymMarker) {
+      const int code = bits.Symbol(lut);  // taken as the raw symbol, no literal behind it
+      if (report && code >= -1 && code <= 9)
+        QueueMarker({base + (half_rate ? 2 * i - 1 : i), static_cast<int16_t>(code), ch, false});
+      continue;
     }
-    peaks.Apply(d, i, diff);
-    d[i] = diff;
+    d[i] = e.symbol >= kSymLiteral8 ? NewLiteral(bits, e.symbol) : e.expanded;
     ++i;
   }
-  Integrate(Int12(chan_init), d, 1, kSamplesPerBlock, half_rate, out);
+}
+
+int16_t* CmpDecoder::CodedDifferences(int channel) { return values_.data() + kRecordSlots * channel; }
+
+void CmpDecoder::FinishCodedRecords(std::span<const CodedRecord> records, bool half_rate) {
+  const int n = half_rate ? kNewValuesHalf : kNewValuesFull;
+  const int32_t spare = static_cast<int32_t>(values_.size()) - 1;
+  const auto stream = [&](size_t k) {
+    return PeakUndo(CodedDifferences(records[k].channel), spare - kRecordSlots * records[k].channel);
+  };
+  switch (records.size()) {
+    case 1:
+      UndoPeaks(std::array<PeakUndo, 1>{stream(0)}, n);
+      break;
+    case 2:
+      UndoPeaks(std::array<PeakUndo, 2>{stream(0), stream(1)}, n);
+      break;
+    case 3:
+      UndoPeaks(std::array<PeakUndo, 3>{stream(0), stream(1), stream(2)}, n);
+      break;
+    default:
+      break;
+  }
+  for (const CodedRecord& r : records)
+    Integrate(Int12(r.chan_init), CodedDifferences(r.channel), 1, kSamplesPerBlock, half_rate, r.out);
 }
 
 void CmpDecoder::QueueMarker(const PendingMarker& marker) {

@@ -91,8 +91,26 @@ class CmpDecoder {
                        const CmpMarkerTarget& target);
   void DecodeNewMinute(const SampleFile& file, int minute, bool report, std::span<TECGBlock, 3> blocks,
                        const CmpMarkerTarget& target);
-  void DecodeRecord(int mode, uint16_t chan_init, const uint8_t* data, size_t data_bytes, int32_t base,
-                    int channel, bool report, int16_t* out);
+  // A coded record parsed into its channel's differences, waiting for FinishCodedRecords.
+  struct CodedRecord {
+    int channel = 0;
+    uint16_t chan_init = 0;
+    int16_t* out = nullptr;
+  };
+  // Slots of one coded record's differences in values_ (a full-rate record and room for the
+  // parser's run writes).
+  static constexpr int kRecordSlots = kSamplesPerBlock + 8;
+
+  // A raw record (modes 2 and 3) straight into its samples.
+  void DecodeRawRecord(bool half_rate, uint16_t chan_init, const uint8_t* data, size_t data_bytes,
+                       int32_t base, int channel, bool report, int16_t* out);
+  // A coded record's differences into CodedDifferences(channel); FinishCodedRecords makes them
+  // samples.
+  void ParseCodedRecord(bool half_rate, uint16_t chan_init, const uint8_t* data, size_t data_bytes,
+                        int32_t base, int channel, bool report);
+  int16_t* CodedDifferences(int channel);
+  // Undoes the peaks of the block's coded records and integrates them into their samples.
+  void FinishCodedRecords(std::span<const CodedRecord> records, bool half_rate);
   void QueueMarker(const PendingMarker& marker);
   void ReportFlags(uint16_t word, int channel, int32_t position, const CmpMarkerTarget& target);
   void ReportCode(int code, int channel, int32_t position, const CmpMarkerTarget& target);

@@ -80,46 +80,22 @@ void TRawECGData::SetWholeMinutes(int minutes) {
   mCurWholeMinutes = std::clamp(minutes, 0, kMaxWholeMinutes);
 }
 
-void TRawECGData::BeginRun(bool keep_decoded) {
+void TRawECGData::BeginRun() {
   DropRunState();
   run_open_ = true;
-  keep_decoded_ = keep_decoded;
 }
 
 void TRawECGData::EndRun() {
   DropRunState();
   run_open_ = false;
-  keep_decoded_ = false;
 }
 
-void TRawECGData::DropRunState() {
-  run_file_.reset();
-  std::vector<KeptMinute>().swap(kept_);
-  packed_.Clear();
-}
-
-size_t TRawECGData::KeptBytes() const { return kept_.capacity() * sizeof(KeptMinute) + packed_.ChunkBytes(); }
+void TRawECGData::DropRunState() { run_file_.reset(); }
 
 const SampleFile& TRawECGData::FileForLoad(std::optional<SampleFile>& local) {
   if (!run_open_) return local.emplace(path_);
   if (!run_file_) run_file_ = std::make_unique<SampleFile>(path_);
   return *run_file_;
-}
-
-bool TRawECGData::UnpackKeptMinute(int minute) {
-  const auto m = static_cast<size_t>(minute);
-  if (m >= kept_.size() || !kept_[m].kept) return false;
-  for (size_t c = 0; c < cache_.size(); ++c) PackedSamples::Unpack(kept_[m].channels[c], cache_[c].samples);
-  return true;
-}
-
-void TRawECGData::KeepMinute(int minute) {
-  if (!keep_decoded_) return;
-  if (kept_.empty()) kept_.resize(static_cast<size_t>(mCurWholeMinutes));
-  const auto m = static_cast<size_t>(minute);
-  if (m >= kept_.size() || kept_[m].kept || !packed_.HasRoomFor(cache_.size() * kSamplesPerMinute)) return;
-  for (size_t c = 0; c < cache_.size(); ++c) kept_[m].channels[c] = packed_.Add(cache_[c].samples);
-  kept_[m].kept = true;
 }
 
 void TRawECGData::InitECGDecomp() {
@@ -255,7 +231,7 @@ CmpMarkerTarget TRawECGData::MarkerTarget() const {
 
 void TRawECGData::LoadMinute(int minute, bool report_markers) {
   EmptyCache();
-  if (minute >= 0 && minute < mCurWholeMinutes && (report_markers || !UnpackKeptMinute(minute))) {
+  if (minute >= 0 && minute < mCurWholeMinutes) {
     switch (reader_kind_) {
       case kReaderTap:
       case kReaderRx3:
@@ -288,7 +264,6 @@ void TRawECGData::LoadMinute(int minute, bool report_markers) {
       case kReaderNone:
         break;
     }
-    KeepMinute(minute);
   }
   for (TECGBlock& block : cache_) block.minute = minute;
   cached_minute_ = minute;
@@ -332,17 +307,31 @@ void TRawECGData::LoadUncompressed(int minute) {
 
 std::unique_ptr<TECGBlock> TRawECGData::GetChannelMinute(int channel, int minute) {
   auto block = std::make_unique<TECGBlock>(minute, kSamplesPerMinute);
-  if (channel < 0 || channel >= kMaxChannels || minute < 0 || minute >= mCurWholeMinutes) return block;
-  if (minute != cached_minute_) LoadMinute(minute, false);
-  block->samples = cache_[channel].samples;
+  ReadChannelMinute(channel, minute, *block);
   return block;
+}
+
+void TRawECGData::ReadChannelMinute(int channel, int minute, TECGBlock& block) {
+  block.minute = minute;
+  if (channel < 0 || channel >= kMaxChannels || minute < 0 || minute >= mCurWholeMinutes) {
+    block.Clear();
+    return;
+  }
+  if (minute != cached_minute_) LoadMinute(minute, false);
+  block.samples = cache_[channel].samples;
 }
 
 int TRawECGData::GetAnalysisMinute(TECGBlock& block, int lead, int minute, bool report_markers) {
   block.minute = minute;
+  ReadAnalysisMinute(block.samples, lead, minute, report_markers);
+  return 0;
+}
+
+void TRawECGData::ReadAnalysisMinute(std::span<int16_t, kSamplesPerMinute> samples, int lead, int minute,
+                                     bool report_markers) {
   if (minute < 0 || minute >= mCurWholeMinutes) {
-    block.Clear();
-    return 0;
+    std::fill(samples.begin(), samples.end(), int16_t{0});
+    return;
   }
   if (minute != cached_minute_) LoadMinute(minute, report_markers);
   const document::ChannelSet& set = document::Context().g_AnalysisChannels;
@@ -350,16 +339,15 @@ int TRawECGData::GetAnalysisMinute(TECGBlock& block, int lead, int minute, bool 
   const bool in_set = lead >= 0 && lead < count;
   const int channel = set.channels[in_set ? lead : 0];
   if (channel < 0 || channel >= kMaxChannels) {
-    block.Clear();
-    return 0;
+    std::fill(samples.begin(), samples.end(), int16_t{0});
+    return;
   }
   const auto& source = cache_[channel].samples;
   if (!in_set && analyze_mode_ == 1) {
-    for (int i = 0; i < kSamplesPerMinute; ++i) block.samples[i] = Wrap16(-int32_t{source[i]});
+    for (int i = 0; i < kSamplesPerMinute; ++i) samples[i] = Wrap16(-int32_t{source[i]});
   } else {
-    block.samples = source;
+    std::copy(source.begin(), source.end(), samples.begin());
   }
-  return 0;
 }
 
 std::unique_ptr<TECGBlock> TRawECGData::GetPrevChannelMinute(int channel) {

@@ -5,12 +5,12 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "document/cmp_decoder.h"
 #include "document/ecg_block.h"
-#include "document/packed_samples.h"
 #include "document/sample_file.h"
 #include "document/signal_exchange_file.h"
 
@@ -41,10 +41,6 @@ class TRawECGData {
   static constexpr int kSamplesPerMinute = TECGBlock::kSamples;
   static constexpr int kMaxChannels = 3;
   static constexpr int kMaxWholeMinutes = 4320;  // three days
-  // What a run keeps of the decoded minutes at most (about a day of two channels of ordinary
-  // noise), so that the whole analysis of a day stays within 25 MB; minutes beyond it are decoded
-  // again when read again.
-  static constexpr size_t kMaxKeptBytes = size_t{12} << 20;
 
   // A store without a file: 0 whole minutes, sample rate 0.0. The sink (not owned, may be null)
   // receives the recorder markers of minutes decoded with marker reporting.
@@ -68,16 +64,12 @@ class TRawECGData {
   // when the analysis asks for it).
   void Reopen();
 
-  // While an analysis reads the recording: the sample file stays open from the first minute load
-  // to EndRun, and with keep_decoded every minute decoded is also kept packed, so that the run's
-  // later steps read it again without decoding (a load that reports markers still decodes). A
-  // new index (Reopen, InitECGDecomp) drops what was kept and closes the file; the run goes on.
-  // EndRun closes the file and frees the kept minutes; it may be called again.
-  void BeginRun(bool keep_decoded);
+  // While an analysis reads the recording, the sample file stays open from the first minute load
+  // to EndRun. A new index (Reopen, InitECGDecomp) closes it; the run goes on. EndRun may be
+  // called again.
+  void BeginRun();
   void EndRun();
   bool IsRunOpen() const { return run_open_; }
-  // Bytes the kept minutes take.
-  size_t KeptBytes() const;
 
   // Decodes one minute of every channel into the cache; with report_markers the compressed reader
   // reports the minute's markers to the sink. Channels the file lacks and whatever a damaged
@@ -87,10 +79,15 @@ class TRawECGData {
   // A new block with one minute of recorder channel 0..2; 7500 zero samples for a minute outside
   // 0 .. whole minutes - 1 or another channel (no file access). Throws as LoadMinute.
   std::unique_ptr<TECGBlock> GetChannelMinute(int channel, int minute);
+  // The same into the caller's block, which a reader of every minute reuses.
+  void ReadChannelMinute(int channel, int minute, TECGBlock& block);
   // Fills the caller's block with one minute of the analysed lead: recorder channel
   // g_AnalysisChannels[lead] for a lead below the set's count, else g_AnalysisChannels[0],
   // negated in analysis mode 1. Returns 0. Throws as LoadMinute.
   int GetAnalysisMinute(TECGBlock& block, int lead, int minute, bool report_markers);
+  // The same into the caller's samples (the engine's own minute buffers).
+  void ReadAnalysisMinute(std::span<int16_t, kSamplesPerMinute> samples, int lead, int minute,
+                          bool report_markers);
   std::unique_ptr<TECGBlock> GetPrevChannelMinute(int channel);
   std::unique_ptr<TECGBlock> GetNextChannelMinute(int channel);
 
@@ -123,19 +120,11 @@ class TRawECGData {
   static ReaderKind ReaderKindOf(const std::string& path);
 
  private:
-  // One minute of every channel, packed.
-  struct KeptMinute {
-    bool kept = false;
-    std::array<PackedSamples::Entry, kMaxChannels> channels;
-  };
-
   void Construct();
   void EmptyCache();
   void DropRunState();
   // The file a minute load reads: the run's open one, or one opened into `local` for this load.
   const SampleFile& FileForLoad(std::optional<SampleFile>& local);
-  bool UnpackKeptMinute(int minute);
-  void KeepMinute(int minute);
   void LoadUncompressed(int minute);
   CmpMarkerTarget MarkerTarget() const;
 
@@ -156,8 +145,5 @@ class TRawECGData {
   std::string index_note_;
   std::vector<uint8_t> raw_buffer_;  // one minute of an uncompressed file
   bool run_open_ = false;
-  bool keep_decoded_ = false;
   std::unique_ptr<SampleFile> run_file_;  // a pointer: the store stays movable
-  std::vector<KeptMinute> kept_;          // by minute, while a run keeps them
-  PackedSamples packed_{kMaxKeptBytes};   // their bytes
 };

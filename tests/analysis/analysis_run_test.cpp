@@ -159,30 +159,25 @@ TEST_F(AnalysisRunTest, ClosingTheProgressWindowIsCancelNotSuccess) {
   EXPECT_EQ(host_.saves, 0);
 }
 
-// The ST step of a run measures the samples the engine decoded, without decoding the sample file
-// again (written over while the step runs, it is not read), and the store lets go of them and of
-// the file when the run ends. The same measurement from the file gives the same series.
-TEST_F(AnalysisRunTest, TheSTStepReadsWhatTheEngineDecodedAndTheRunLetsItGo) {
-  const std::string qrs = Open(SixMinutesWithVes(), 6);
-  const std::string cmp = qrs.substr(0, qrs.size() - 3) + "CMP";
-  const std::vector<uint8_t> samples = platform::ReadFileBytes(cmp);
+// The ST step of a run measures the samples of the recording as a repeated ST analysis does, and
+// the store lets go of the file when the run ends.
+TEST_F(AnalysisRunTest, TheSTStepOfARunMeasuresWhatARepeatedOneMeasuresAndTheRunLetsGo) {
+  Open(SixMinutesWithVes(), 6);
   Doc().GetSettings().SetInt(SettingKey::kSTTrendOn0, 1);
   Doc().GetSettings().SetInt(SettingKey::kSTTrendOn1, 1);
   TRawECGData& store = *Doc().GetRawECGData();
-  size_t kept_during_st = 0;
+  bool open_during_st = false;
   analysis::AnalysisRun::Services services;
   services.dialogs = &dialogs_;
   services.library_version_text = [] { return std::string("-"); };
   services.st_analysis = [&](CZK470Doc& doc, int mode) {
-    kept_during_st = store.KeptBytes();
-    testsupport::WriteBytes(cmp, std::vector<uint8_t>(samples.size(), 0));
+    open_during_st = store.IsRunOpen();
     return analysis::RunSTAnalysisDialog(dialogs_, doc, mode);
   };
   analysis::AnalysisRun run(std::move(services));
   ASSERT_EQ(run.Run(Doc(), 1), kResultFinished);
-  EXPECT_GT(kept_during_st, 0U);
+  EXPECT_TRUE(open_during_st);
   EXPECT_FALSE(store.IsRunOpen());
-  EXPECT_EQ(store.KeptBytes(), 0U);
   const TRecordingData& record = Doc().GetRecordingData();
   const auto series = [&] {
     std::vector<double> values;
@@ -192,17 +187,16 @@ TEST_F(AnalysisRunTest, TheSTStepReadsWhatTheEngineDecodedAndTheRunLetsItGo) {
     }
     return values;
   };
-  const std::vector<double> from_kept = series();
-  ASSERT_EQ(from_kept.size(), 4U * 6 * 4);
-  EXPECT_TRUE(std::any_of(from_kept.begin(), from_kept.end(), [](double v) { return v != 0.0; }));
+  const std::vector<double> in_run = series();
+  ASSERT_EQ(in_run.size(), 4U * 6 * 4);
+  EXPECT_TRUE(std::any_of(in_run.begin(), in_run.end(), [](double v) { return v != 0.0; }));
 
-  testsupport::WriteBytes(cmp, samples);
-  analysis::AnalysisRun from_file(
+  analysis::AnalysisRun repeated(
       analysis::AnalysisRun::Services{.dialogs = &dialogs_, .st_analysis = [this](CZK470Doc& doc, int mode) {
                                         return analysis::RunSTAnalysisDialog(dialogs_, doc, mode);
                                       }});
-  from_file.RunSTAnalysisAfterEdit(Doc());
-  EXPECT_EQ(series(), from_kept);
+  repeated.RunSTAnalysisAfterEdit(Doc());
+  EXPECT_EQ(series(), in_run);
   EXPECT_FALSE(store.IsRunOpen());
 }
 

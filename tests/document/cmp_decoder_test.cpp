@@ -217,6 +217,38 @@ TEST_F(CmpDecoderTest, PeakCorrection) {
   }
 }
 
+// The records of a block are corrected side by side: each channel's peaks pair within its own
+// stream, whatever the other records hold, in both rates.
+TEST_F(CmpDecoderTest, PeakCorrectionRunsPerRecord) {
+  struct Channel {
+    std::vector<int> symbols;
+    std::vector<int> want_differences;
+  };
+  const Channel channels[] = {{{1, -1}, {2, -2}}, {{1, 1, -1}, {1, 2, -2}}, {{-3, 0, 2, 2}, {-4, 0, 3, 2}}};
+  for (const uint16_t mode : {uint16_t{0}, uint16_t{1}}) {
+    Block block{mode, {}, {}};
+    for (const Channel& c : channels) {
+      BitWriter stream;
+      for (int s : c.symbols) stream.Bits(NewCode(s));
+      block.records.push_back({0, stream.Bytes(), {}});
+    }
+    const auto minute = Concat({NewBlock(block), NewBlock(block)});
+    const auto store = Open(NewFile(3, {minute}));
+    for (size_t c = 0; c < std::size(channels); ++c) {
+      const auto s = Samples(*store, static_cast<int>(c), 0);
+      for (size_t j = 0; j < channels[c].want_differences.size(); ++j) {
+        SCOPED_TRACE(::testing::Message()
+                     << "mode " << mode << ", channel " << c << ", difference " << j + 1);
+        // Half rate: a difference spans two samples.
+        const size_t at = mode == 0 ? j : 2 * j;
+        const size_t next = mode == 0 ? j + 1 : 2 * j + 2;
+        for (const size_t half : {size_t{0}, size_t{TECGBlock::kSamples / 2}})
+          EXPECT_EQ(s[half + next] - s[half + at], 2 * channels[c].want_differences[j]);
+      }
+    }
+  }
+}
+
 TEST_F(CmpDecoderTest, OldPeakCorrectionRunsPerChannel) {
   // Stream order: channel 0 +1, channel 1 -1, channel 0 -1.
   BitWriter stream;

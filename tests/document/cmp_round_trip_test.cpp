@@ -190,29 +190,4 @@ TEST_F(CmpRoundTrip, TenRandomMinutesInEveryGenerationAndMode) {
   }
 }
 
-// What an analysis run keeps for its later steps is what the reader decoded, in every generation
-// and mode, whatever the file holds by the time the minutes are read again.
-TEST_F(CmpRoundTrip, MinutesKeptByARunAreTheDecodedOnes) {
-  uint32_t seed = 4700;
-  for (const Variant& v : kVariants) {
-    SCOPED_TRACE(v.name);
-    std::mt19937 rng(seed++);
-    const Written w = Write(v, RandomSignal(rng, v.channels), &rng);
-    TRawECGData store(&markers_, folder_.Write("keep.CMP", w.bytes));
-    store.BeginRun(true);
-    TECGBlock block;
-    for (int m = 0; m < kMinutes; ++m) store.GetAnalysisMinute(block, 0, m, true);
-    folder_.Write("keep.CMP", std::vector<uint8_t>(w.bytes.size(), 0));
-    for (int m = kMinutes - 1; m >= 0; --m)
-      for (int c = 0; c < v.channels; ++c) {
-        const auto minute = store.GetChannelMinute(c, m);
-        const auto want =
-            w.decoded[static_cast<size_t>(c)].begin() + static_cast<std::ptrdiff_t>(kSamples) * m;
-        EXPECT_TRUE(std::equal(minute->samples.begin(), minute->samples.end(), want))
-            << "channel " << c << ", minute " << m;
-      }
-    store.EndRun();
-  }
-}
-
 }  // namespace

@@ -64,6 +64,8 @@ TSTAnalyzer::TSTAnalyzer(CZK470Doc& doc, STRunControl* control)
   j_offset_ = OffsetSamples(record_.st_offset2, rate_);
   slope_distance_ = static_cast<int32_t>(kSlopeDistanceSeconds * rate_);
   st_point_offset_ = OffsetSamples(record_.st_point_offset, rate_);
+  for (auto& slot : ring_)
+    for (auto& block : slot) block = std::make_unique<TECGBlock>();
   ResetRing(0);
 }
 
@@ -80,7 +82,7 @@ void TSTAnalyzer::LoadSlot(int slot, int minute) {
   // recording come back as zero blocks.
   TRawECGData& raw = *doc_.GetRawECGData();
   for (int s = 0; s < 2; ++s)
-    ring_[static_cast<size_t>(slot)][Index(s)] = raw.GetChannelMinute(STChannel(s), minute);
+    raw.ReadChannelMinute(STChannel(s), minute, *ring_[static_cast<size_t>(slot)][Index(s)]);
 }
 
 void TSTAnalyzer::ResetRing(int first_minute) {
