@@ -15,7 +15,9 @@
 #include "dialogs/options_pages.h"
 #include "dialogs/print_setup_page.h"
 #include "dialogs/small_value_dlgs.h"
+#include "document/profile_keys.h"
 #include "document/raw_ecg_data.h"
+#include "document/settings_store.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "platform/ids.h"
@@ -41,6 +43,7 @@ void ApplyNewLanguage(CZK470View& view, CZK470Doc& doc) {
     }
     doc.ReloadKindNames();
   }
+  doc.GetSettings().SetDefaultUserName(platform::LoadString(kDefaultUserNameStringId));
   if (CViewConfigSelector* selector = view.GetSelector()) selector->Rebuild();
 }
 

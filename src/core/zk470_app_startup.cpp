@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -294,6 +296,14 @@ bool CZK470App::InitInstance(StartupOptions options) {
   // A fresh profile's user name is the text of its string in the chosen language.
   if (options.settings_defaults.user_name.empty())
     options.settings_defaults.user_name = platform::LoadString(kDefaultUserNameStringId);
+  // Every language's text of it, so that a default stored by a start in another language follows
+  // this one.
+  for (int language = 0; pack_source_ && LanguagePackName(language); ++language) {
+    const platform::ResourcePack* pack = pack_source_(*LanguagePackName(language));
+    if (pack == nullptr) continue;
+    if (std::optional<std::string> text = pack->FindString(kDefaultUserNameStringId))
+      options.settings_defaults.user_name_in_languages.push_back(std::move(*text));
+  }
   doc_ = std::make_unique<CZK470Doc>(profile_, *clock_, options.settings_defaults);
   doc_->SetHost(doc_host_.get());
   win::Windows().SetAppCommandTarget(this);

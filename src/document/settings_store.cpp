@@ -111,8 +111,23 @@ void SettingsStore::LoadSettings(platform::ProfileStore& profile) {
       ints_[i] = old == kPauseNotSet ? kPauseIndexWhenNeverSet : Scaled(old, kPauseKeyOffset, 1);
     }
   }
+  // A default stored by a start in another language shows in this one.
+  std::string& user_name = texts_[Index(SettingKey::kUserName)];
+  if (IsDefaultUserName(user_name)) user_name = defaults_.user_name;
   work_directory_ = Text(SettingKey::kDirData);
   if (access_ == ProfileAccess::kReadWrite) profile.Flush();
+}
+
+void SettingsStore::SetDefaultUserName(std::string text) {
+  const bool at_default = IsDefaultUserName(Text(SettingKey::kUserName));
+  defaults_.user_name = std::move(text);
+  if (at_default) texts_[Index(SettingKey::kUserName)] = defaults_.user_name;
+}
+
+bool SettingsStore::IsDefaultUserName(std::string_view text) const {
+  if (text.empty()) return false;
+  return text == defaults_.user_name ||
+         std::ranges::find(defaults_.user_name_in_languages, text) != defaults_.user_name_in_languages.end();
 }
 
 void SettingsStore::SaveSettings(platform::ProfileStore& profile) const {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "document/profile_keys.h"
 
@@ -17,6 +18,9 @@ struct SettingsDefaults {
   std::string home = DefaultHome();
   // The text of string kDefaultUserNameStringId from the language pack.
   std::string user_name;
+  // That string in every language: a stored user name equal to one of them is a default the user
+  // never changed, and shows in the program's language.
+  std::vector<std::string> user_name_in_languages;
 
   // $HOME, else the account's home folder from the password database, else "/".
   static std::string DefaultHome();
@@ -45,6 +49,10 @@ class SettingsStore {
   [[nodiscard]] const std::string& Text(SettingKey key) const;
   void SetInt(SettingKey key, int value);
   void SetText(SettingKey key, std::string value);
+
+  // The program's language changed: a user name still at its default takes the new language's
+  // text; one the user gave stays.
+  void SetDefaultUserName(std::string text);
 
   // The default of a key under this store's home folder and user name.
   [[nodiscard]] std::string DefaultText(SettingKey key) const;
@@ -82,6 +90,7 @@ class SettingsStore {
   int ReadInt(platform::ProfileStore& profile, const ProfileKey& key, int default_value) const;
   std::string ReadText(platform::ProfileStore& profile, const ProfileKey& key,
                        std::string_view default_value) const;
+  [[nodiscard]] bool IsDefaultUserName(std::string_view text) const;
 
   SettingsDefaults defaults_;
   ProfileAccess access_;

@@ -75,6 +75,25 @@ constexpr platform::TextRow kArchiveCopyTexts[] = {
     {archive_ids::kNoSpaceLeft, "There was not enough free space in the folder\n\n%s",
      "Im Ordner war nicht genug Platz frei:\n\n%s"},
     {archive_ids::kCancelled, "The copy was cancelled.", "Das Kopieren wurde abgebrochen."},
+    {archive_ids::kNoRecordingFile, "is no recording file", "ist keine Aufzeichnungsdatei"},
+    {archive_ids::kNoSampleFile, "has no ECG data file", "hat keine EKG-Datendatei"},
+    {archive_ids::kCannotOpen, "cannot be opened", "lässt sich nicht öffnen"},
+    {archive_ids::kCannotRead, "cannot be read", "lässt sich nicht lesen"},
+    {archive_ids::kCannotWrite, "cannot be written", "lässt sich nicht schreiben"},
+    {archive_ids::kNoTempFile, "no temporary file can be made beside it",
+     "daneben lässt sich keine temporäre Datei anlegen"},
+    {archive_ids::kNotRegularFile, "is not a regular file", "ist keine gewöhnliche Datei"},
+    {archive_ids::kIsTheSource, "is the source file itself", "ist die Quelldatei selbst"},
+    {archive_ids::kDiffersAfterCopy, "differs from its source after copying",
+     "weicht nach dem Kopieren von der Quelle ab"},
+    {archive_ids::kInUse, "is in use", "wird gerade benutzt"},
+    {archive_ids::kNotPutInPlace, "cannot take the place of the old copy",
+     "kann die alte Kopie nicht ersetzen"},
+    {archive_ids::kNoPermission, "permission denied", "keine Berechtigung"},
+    {archive_ids::kMediumFull, "no space left on the medium", "kein Platz mehr auf dem Datenträger"},
+    {archive_ids::kReadOnlyMedium, "the medium is read-only", "der Datenträger ist schreibgeschützt"},
+    {archive_ids::kNoSuchFile, "no such file or folder", "Datei oder Ordner nicht vorhanden"},
+    {archive_ids::kSystemError, "system error %s", "Systemfehler %s"},
 };
 
 // --- Files ------------------------------------------------------------------------------------------
@@ -102,9 +121,31 @@ class Fd {
   int fd_;
 };
 
-std::string Describe(const fs::path& path, std::string_view what, int error) {
-  std::string text = path.string() + ": " + std::string(what);
-  if (error != 0) text += " (" + std::string(std::strerror(error)) + ")";
+// The system's answer in the program's language: the C library's texts are English whatever the
+// message around them is.
+std::string SystemErrorText(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return platform::LoadString(archive_ids::kNoPermission);
+    case ENOSPC:
+    case EDQUOT:
+      return platform::LoadString(archive_ids::kMediumFull);
+    case EROFS:
+      return platform::LoadString(archive_ids::kReadOnlyMedium);
+    case ENOENT:
+    case ENOTDIR:
+      return platform::LoadString(archive_ids::kNoSuchFile);
+    default:
+      return document::FormatText(platform::LoadString(archive_ids::kSystemError), std::to_string(error));
+  }
+}
+
+// "file: reason (what the system said)". Loaded on the copy's worker: the language stays during a
+// run.
+std::string Describe(const fs::path& path, int reason_id, int error) {
+  std::string text = path.string() + ": " + platform::LoadString(reason_id);
+  if (error != 0) text += " (" + SystemErrorText(error) + ")";
   return text;
 }
 
@@ -140,18 +181,18 @@ bool WriteAll(int fd, const char* data, size_t size) {
 // source holds.
 platform::FileOpResult SameBytes(const fs::path& source, const fs::path& copy) {
   Fd a(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (a.get() < 0) return platform::FileOpResult::Failure(Describe(source, "cannot open to compare", errno));
+  if (a.get() < 0) return platform::FileOpResult::Failure(Describe(source, archive_ids::kCannotOpen, errno));
   Fd b(::open(copy.c_str(), O_RDONLY | O_CLOEXEC));
-  if (b.get() < 0) return platform::FileOpResult::Failure(Describe(copy, "cannot open to compare", errno));
+  if (b.get() < 0) return platform::FileOpResult::Failure(Describe(copy, archive_ids::kCannotOpen, errno));
   std::vector<char> left(kCopyBufferBytes);
   std::vector<char> right(kCopyBufferBytes);
   while (true) {
     const ssize_t n = ReadFull(a.get(), left.data(), left.size());
     const ssize_t m = ReadFull(b.get(), right.data(), right.size());
-    if (n < 0) return platform::FileOpResult::Failure(Describe(source, "read failed", errno));
-    if (m < 0) return platform::FileOpResult::Failure(Describe(copy, "read failed", errno));
+    if (n < 0) return platform::FileOpResult::Failure(Describe(source, archive_ids::kCannotRead, errno));
+    if (m < 0) return platform::FileOpResult::Failure(Describe(copy, archive_ids::kCannotRead, errno));
     if (n != m || std::memcmp(left.data(), right.data(), static_cast<size_t>(n)) != 0)
-      return platform::FileOpResult::Failure(Describe(copy, "differs from its source after copying", 0));
+      return platform::FileOpResult::Failure(Describe(copy, archive_ids::kDiffersAfterCopy, 0));
     if (n == 0) return {};
   }
 }
@@ -171,12 +212,12 @@ platform::FileOpResult StageVerified(const fs::path& from, const fs::path& to, b
                                      const ArchiveCopyHooks& hooks, StagedFile& staged) {
   // Without waiting: a pipe in place of the source would block the open until a writer came.
   Fd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (in.get() < 0) return platform::FileOpResult::Failure(Describe(from, "cannot open for copying", errno));
+  if (in.get() < 0) return platform::FileOpResult::Failure(Describe(from, archive_ids::kCannotOpen, errno));
   struct stat source {};
   if (::fstat(in.get(), &source) != 0)
-    return platform::FileOpResult::Failure(Describe(from, "cannot read its size", errno));
+    return platform::FileOpResult::Failure(Describe(from, archive_ids::kCannotRead, errno));
   if (!S_ISREG(source.st_mode))
-    return platform::FileOpResult::Failure(Describe(from, "is not a regular file", 0));
+    return platform::FileOpResult::Failure(Describe(from, archive_ids::kNotRegularFile, 0));
 
   // A link in the archive folder is replaced by the copy, never written through.
   const fs::path& target = to;
@@ -184,36 +225,35 @@ platform::FileOpResult StageVerified(const fs::path& from, const fs::path& to, b
   const bool target_exists = ::lstat(target.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode);
   if (target_exists) {
     if (existing.st_dev == source.st_dev && existing.st_ino == source.st_ino)
-      return platform::FileOpResult::Failure(Describe(to, "is the source file itself", 0));
+      return platform::FileOpResult::Failure(Describe(to, archive_ids::kIsTheSource, 0));
     if (!S_ISREG(existing.st_mode))
-      return platform::FileOpResult::Failure(Describe(to, "is not a regular file", 0));
+      return platform::FileOpResult::Failure(Describe(to, archive_ids::kNotRegularFile, 0));
   }
 
   // Named as the other temp files of a save, so that a crash leaves nothing the program does not
   // clean up.
   const std::optional<fs::path> temp =
       platform::CreateUniqueFile(target.parent_path(), target.filename().string() + ".~", "");
-  if (!temp)
-    return platform::FileOpResult::Failure(Describe(to, "cannot create a temp file beside it", errno));
+  if (!temp) return platform::FileOpResult::Failure(Describe(to, archive_ids::kNoTempFile, errno));
   const auto fail = [&temp](std::string text) {
     ::unlink(temp->c_str());
     return platform::FileOpResult::Failure(std::move(text));
   };
   platform::FileLock lock;
   if (lock.Lock(*temp) != platform::FileLock::Status::kLocked)
-    return fail(Describe(*temp, "cannot be locked", 0));
+    return fail(Describe(*temp, archive_ids::kInUse, 0));
 
   {
     platform::FileStep();
     Fd out(::open(temp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (out.get() < 0) return fail(Describe(*temp, "cannot open", errno));
+    if (out.get() < 0) return fail(Describe(*temp, archive_ids::kCannotOpen, errno));
     std::vector<char> buffer(kCopyBufferBytes);
     while (true) {
       const ssize_t n = ReadFull(in.get(), buffer.data(), buffer.size());
-      if (n < 0) return fail(Describe(from, "read failed", errno));
+      if (n < 0) return fail(Describe(from, archive_ids::kCannotRead, errno));
       if (n == 0) break;
       if (!WriteAll(out.get(), buffer.data(), static_cast<size_t>(n)))
-        return fail(Describe(to, "write failed", errno));
+        return fail(Describe(to, archive_ids::kCannotWrite, errno));
     }
     const timespec times[2] = {source.st_atim, source.st_mtim};
     ::futimens(out.get(), times);
@@ -221,10 +261,12 @@ platform::FileOpResult StageVerified(const fs::path& from, const fs::path& to, b
     if (target_exists) (void)::fchown(out.get(), existing.st_uid, existing.st_gid);
     if (writable) mode |= S_IWUSR;
     (void)::fchmod(out.get(), mode);
-    if (::fsync(out.get()) != 0) return fail(Describe(to, "write failed", errno));
-    if (const int error = out.Close(); error != 0) return fail(Describe(to, "write failed", error));
+    if (::fsync(out.get()) != 0) return fail(Describe(to, archive_ids::kCannotWrite, errno));
+    if (const int error = out.Close(); error != 0)
+      return fail(Describe(to, archive_ids::kCannotWrite, error));
   }
-  if (hooks.after_write && !hooks.after_write(from, *temp)) return fail(Describe(to, "the copy failed", 0));
+  if (hooks.after_write && !hooks.after_write(from, *temp))
+    return fail(Describe(to, archive_ids::kCannotWrite, 0));
   if (platform::FileOpResult same = SameBytes(from, *temp); !same) return fail(same.error);
   staged.temp = *temp;
   staged.target = target;
@@ -245,9 +287,8 @@ platform::FileOpResult PutInPlace(std::vector<StagedFile>& staged, const fs::pat
   if (!one_folder) {
     platform::FileOpResult result;
     for (StagedFile& file : staged) {
-      if (platform::FileOpResult replaced = platform::ReplaceWithFile(file.temp, file.target);
-          !replaced && result)
-        result = replaced;
+      if (!platform::ReplaceWithFile(file.temp, file.target) && result)
+        result = platform::FileOpResult::Failure(Describe(file.target, archive_ids::kNotPutInPlace, 0));
     }
     return result;
   }
@@ -258,16 +299,18 @@ platform::FileOpResult PutInPlace(std::vector<StagedFile>& staged, const fs::pat
   if (::access(qrs_target.c_str(), F_OK) == 0 &&
       old_in_use.Lock(qrs_target) == platform::FileLock::Status::kInUse) {
     for (const StagedFile& file : staged) ::unlink(file.temp.c_str());
-    return platform::FileOpResult::Failure(Describe(qrs_target, "is in use", 0));
+    return platform::FileOpResult::Failure(Describe(qrs_target, archive_ids::kInUse, 0));
   }
   std::vector<std::pair<std::string, std::string>> written;
   for (const StagedFile& file : staged)
     written.emplace_back(file.temp.filename().string(), file.target.filename().string());
   const document::RecordingReplaceResult replaced =
       document::ReplaceRecordingFiles(folder, document_target.filename().string(), written);
-  if (!replaced.result && !replaced.begun)
+  if (replaced.result) return {};
+  if (!replaced.begun)
     for (const StagedFile& file : staged) ::unlink(file.temp.c_str());
-  return replaced.result;
+  // The lower layer's reason is in English; the message around it is in the program's language.
+  return platform::FileOpResult::Failure(Describe(document_target, archive_ids::kNotPutInPlace, 0));
 }
 
 // The extensions of a recording's members beside its sample file, upper-cased: its document
@@ -553,7 +596,7 @@ bool TArchiveCopier::CopyRecording(const std::string& source, const std::string&
   last_error_.clear();
   const std::string name = fs::path(source).filename().string();
   if (name.size() < 4) {
-    last_error_ = Describe(source, "is no recording file", 0);
+    last_error_ = Describe(source, archive_ids::kNoRecordingFile, 0);
     return false;
   }
   const std::string base = name.substr(0, name.size() - 3);  // with its dot
@@ -588,7 +631,7 @@ bool TArchiveCopier::CopyRecording(const std::string& source, const std::string&
   if (!copy(source, document_target, extension != "PDF")) return false;
   if (extension != "PDF") {
     const std::optional<std::string> sample = CZK470Doc::FindDataFile(source);
-    if (!sample) return give_up(Describe(source, "has no ECG data file", 0));
+    if (!sample) return give_up(Describe(source, archive_ids::kNoSampleFile, 0));
     sample_target = target(document::LastThreeUpper(*sample));
     if (!copy(*sample, sample_target, true)) return false;
     // A voice diary that exists but did not arrive would be lost with the next clean-up of the data

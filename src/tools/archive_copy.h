@@ -31,6 +31,24 @@ inline constexpr int kNothingOpen = 15210;     // mode 0: the open recording has
 inline constexpr int kFileNotCopied = 15211;   // %s: which file, and why
 inline constexpr int kNoSpaceLeft = 15212;     // %s: the folder
 inline constexpr int kCancelled = 15213;
+// Why a file could not be copied, after its name.
+inline constexpr int kNoRecordingFile = 15214;
+inline constexpr int kNoSampleFile = 15215;
+inline constexpr int kCannotOpen = 15216;
+inline constexpr int kCannotRead = 15217;
+inline constexpr int kCannotWrite = 15218;
+inline constexpr int kNoTempFile = 15219;
+inline constexpr int kNotRegularFile = 15220;
+inline constexpr int kIsTheSource = 15221;
+inline constexpr int kDiffersAfterCopy = 15222;
+inline constexpr int kInUse = 15223;
+inline constexpr int kNotPutInPlace = 15224;
+// What the system said, in brackets after the reason; %s: the system's error number.
+inline constexpr int kNoPermission = 15225;
+inline constexpr int kMediumFull = 15226;
+inline constexpr int kReadOnlyMedium = 15227;
+inline constexpr int kNoSuchFile = 15228;
+inline constexpr int kSystemError = 15229;
 }  // namespace archive_ids
 
 // How a run ended. Recordings skipped because they were in use elsewhere do not count against

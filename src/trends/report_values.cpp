@@ -11,6 +11,7 @@
 #include "document/qrs_list.h"
 #include "document/recording_data.h"
 #include "document/zk470_doc.h"
+#include "platform/language_locale.h"
 #include "platform/locale.h"
 
 namespace {
@@ -30,9 +31,10 @@ std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 }  // namespace
 
+// The program's language, not the desktop's: these times stand on report pages beside the
+// header's, and one page writes a time one way.
 const platform::Locale& ReportValuesLocale() {
-  static const platform::SystemLocale system_locale;
-  return g_locale != nullptr ? *g_locale : system_locale;
+  return g_locale != nullptr ? *g_locale : platform::LanguageLocale();
 }
 
 void SetReportValuesLocale(const platform::Locale* locale) { g_locale = locale; }

@@ -12,8 +12,8 @@ namespace platform {
 class Locale;
 }
 
-// The locale of the report values' clock times: the system's own unless start-up or a test sets
-// another. Not owned; nullptr returns to the system locale.
+// The locale of the report values' clock times: the program language's (platform::LanguageLocale)
+// unless a test sets another. Not owned; nullptr returns to the language's.
 const platform::Locale& ReportValuesLocale();
 void SetReportValuesLocale(const platform::Locale* locale);
 

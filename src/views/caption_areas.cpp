@@ -57,6 +57,25 @@ gfx::Rect HourLabelBox(int x, int half_box, int label_width, const gfx::Rect& ax
   return {x - half + shift, axis.top, x + half + shift, axis.bottom};
 }
 
+// Which hour ticks carry a label: on a span longer than a day none before the first even hour,
+// then every label_hours-th hour.
+class HourLabelCount {
+ public:
+  HourLabelCount(bool wait_for_even_hour, int label_hours)
+      : seen_even_hour_(!wait_for_even_hour), label_hours_(label_hours) {}
+
+  bool Labels(int hour) {
+    if (hour % 2 == 0) seen_even_hour_ = true;
+    if (!seen_even_hour_) return false;
+    return labelled_hours_++ % label_hours_ == 0;
+  }
+
+ private:
+  bool seen_even_hour_;
+  int label_hours_;
+  int labelled_hours_ = 0;
+};
+
 }  // namespace
 
 const platform::Locale& TimeAxisLocale() {
@@ -132,27 +151,30 @@ std::vector<TTimeAxisMark> BuildTimeAxisMarks(const TimeAxisSpan& span, int labe
   int step = start_minute / step_minutes;
   const int phase = start_minute % step_minutes;
   const double pixels_per_second = static_cast<double>(w) / (static_cast<double>(length) * 60.0);
-  bool seen_even_hour = !span.longer_than_day;
-  int labelled_hours = 0;
-
-  for (int offset = step_minutes - phase; offset < length + phase; offset += step_minutes) {
+  HourLabelCount count(span.longer_than_day, label_hours);
+  const auto hour_mark = [&](int offset) {
     TTimeAxisMark mark;
     mark.position = static_cast<int32_t>(pixels_per_second * offset * 60.0);
-    ++step;
-    if (step >= steps_per_hour) {
-      step = 0;
-      hour = hour == 23 ? 0 : hour + 1;
-      mark.labelled = 1;
-      if (!seen_even_hour && hour % 2 == 0) seen_even_hour = true;
-      if (seen_even_hour) {
-        if (labelled_hours % label_hours == 0) {
-          const int at_seconds = span.start_ms / 1000 + offset * 60;
-          mark.label = times.FormatHourLabel(hour * kMsPerHour, 1) + day_label_at(at_seconds);
-        }
-        ++labelled_hours;
-      }
+    mark.labelled = 1;
+    if (count.Labels(hour))
+      mark.label =
+          times.FormatHourLabel(hour * kMsPerHour, 1) + day_label_at(span.start_ms / 1000 + offset * 60);
+    return mark;
+  };
+
+  // A span that starts on the hour (a recording started at 08:00) shows that hour at its left
+  // edge; the steps below only reach the next one.
+  if (start_minute == 0) marks.push_back(hour_mark(0));
+  for (int offset = step_minutes - phase; offset < length + phase; offset += step_minutes) {
+    if (++step < steps_per_hour) {
+      TTimeAxisMark mark;
+      mark.position = static_cast<int32_t>(pixels_per_second * offset * 60.0);
+      marks.push_back(std::move(mark));
+      continue;
     }
-    marks.push_back(std::move(mark));
+    step = 0;
+    hour = hour == 23 ? 0 : hour + 1;
+    marks.push_back(hour_mark(offset));
   }
   return marks;
 }

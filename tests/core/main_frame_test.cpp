@@ -144,12 +144,14 @@ TEST_F(MainFrameTest, GermanPackGivesGermanTexts) {
 }
 
 // The user name heads every report page; a fresh profile gets the text of its string in the
-// program's language, and one the user gave stays.
+// program's language, one the user gave stays, and a default stored by a start in the other
+// language shows in this one.
 struct UserNameCase {
   const char* name;
   int language;
   const char* stored;  // nullptr: a fresh profile
   const char* want;
+  const char* profile_after;  // nullptr: want
 };
 
 class UserNameTest : public AppTest, public testing::WithParamInterface<UserNameCase> {};
@@ -160,15 +162,20 @@ TEST_P(UserNameTest, AFreshProfileNamesTheUserByItsString) {
   ASSERT_TRUE(Start({}));
   Pump();
   EXPECT_EQ(Doc().GetSettings().Text(SettingKey::kUserName), GetParam().want);
-  EXPECT_EQ(profile_.GetString("User", "User"), GetParam().want);
+  const char* profile_after =
+      GetParam().profile_after != nullptr ? GetParam().profile_after : GetParam().want;
+  EXPECT_EQ(profile_.GetString("User", "User"), profile_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, UserNameTest,
-                         testing::Values(UserNameCase{"English", 0, nullptr, "User ID"},
-                                         UserNameCase{"German", 1, nullptr, "Benutzerkennung"},
-                                         UserNameCase{"GivenByTheUser", 1, "Praxis Dr. Berg",
-                                                      "Praxis Dr. Berg"}),
-                         [](const testing::TestParamInfo<UserNameCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, UserNameTest,
+    testing::Values(UserNameCase{"English", 0, nullptr, "User ID", nullptr},
+                    UserNameCase{"German", 1, nullptr, "Benutzerkennung", nullptr},
+                    UserNameCase{"GivenByTheUser", 1, "Praxis Dr. Berg", "Praxis Dr. Berg", nullptr},
+                    UserNameCase{"EnglishDefaultInGerman", 1, "User ID", "Benutzerkennung", "User ID"},
+                    UserNameCase{"GermanDefaultInEnglish", 0, "Benutzerkennung", "User ID",
+                                 "Benutzerkennung"}),
+    [](const testing::TestParamInfo<UserNameCase>& info) { return info.param.name; });
 
 TEST_F(MainFrameTest, TimeSpanChoicesFollowRecordingLength) {
   ASSERT_TRUE(Start({}));

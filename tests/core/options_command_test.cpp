@@ -516,6 +516,32 @@ TEST_F(OptionsCommandTest, NewLanguageReloadsMenuKindNamesAndScreen) {
   EXPECT_TRUE(log.layouts.empty());
 }
 
+// The user name heads every report page: one the user never changed follows the language, one the
+// user gave stays.
+TEST_F(OptionsCommandTest, AnUnchangedUserNameFollowsTheNewLanguage) {
+  struct Case {
+    const char* name;
+    const char* given;  // nullptr: left at its default
+    int language;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"default, to German", nullptr, 1, "Benutzerkennung"},
+      {"default, back to English", nullptr, 0, "User ID"},
+      {"given, to German", "Praxis Dr. Berg", 1, "Praxis Dr. Berg"},
+      {"typed like the default of another language", "Benutzerkennung", 0, "User ID"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.given != nullptr) Doc().GetSettings().SetText(SettingKey::kUserName, c.given);
+    RunCommand([&](TOptionsSheet& sheet) {
+      Choose(sheet, sheet.Units(), TUnitsPage::kLanguageId, c.language);
+      sheet.PressButton(win::kIdOk);
+    });
+    EXPECT_EQ(Doc().GetSettings().Text(SettingKey::kUserName), c.want);
+  }
+}
+
 // The program on a profile file that counts its writes.
 class OptionsOnIniFileTest : public AppTest {
  protected:

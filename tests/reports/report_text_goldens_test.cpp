@@ -17,7 +17,6 @@
 #include "gfx/recording_canvas.h"
 #include "platform/clock.h"
 #include "platform/ids.h"
-#include "platform/locale.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "reports/print_composer_impl.h"
@@ -28,6 +27,7 @@
 #include "support/composer_print_job.h"
 #include "support/fit_check.h"
 #include "support/screen_golden.h"
+#include "trends/report_values.h"
 #include "win/printing.h"
 
 namespace {
@@ -89,7 +89,9 @@ class ReportTextGoldens : public testing::TestWithParam<std::tuple<Paper, Langua
     ASSERT_NE(pack, nullptr);
     platform::Resources().SetLanguagePack(pack);
     platform::Resources().UseLanguageResources();
-    SetPrintLocale(&locale_);
+    // Dates and times as the program prints them: in the pack's language, on every part of a page.
+    SetPrintLocale(nullptr);
+    SetReportValuesLocale(nullptr);
     SetMonochromePrinting(false);
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
     // More than a day, so that hour labels name their day.
@@ -106,7 +108,6 @@ class ReportTextGoldens : public testing::TestWithParam<std::tuple<Paper, Langua
 
   ContextGuard context_;
   platform::ManualClock clock_{{2026, 3, 4, 14, 5, 9, 0}};
-  platform::FixedLocale locale_{platform::FixedLocale::Kind::k24Hour};
   platform::MemoryProfileStore profile_;
   std::unique_ptr<CZK470Doc> doc_;
 };

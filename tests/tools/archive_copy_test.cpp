@@ -559,6 +559,52 @@ TEST_F(ArchiveCopyTest, EachWayARunEndsIsToldApart) {
   }
 }
 
+// Why a file was not copied is said in the program's language, as the message around it is.
+TEST_F(ArchiveCopyTest, TheReasonIsInTheProgramsLanguage) {
+  platform::ResourcePack german("ZK470Ger");
+  AddArchiveCopyResources(german);
+  struct Case {
+    const char* name;
+    bool german;
+    bool folder_at_target;  // else the sample file is missing
+    std::string said;       // "%d": the data folder, "%a": the archive folder
+  };
+  const Case kCases[] = {
+      {"English, no sample file", false, false,
+       "A file could not be copied, and the copy stopped there:\n\n%d/A.QRS: has no ECG data file"},
+      {"German, no sample file", true, false,
+       "Eine Datei konnte nicht kopiert werden, und das Kopieren endete dort:\n\n%d/A.QRS: hat keine "
+       "EKG-Datendatei"},
+      {"English, a folder in the way", false, true,
+       "A file could not be copied, and the copy stopped there:\n\n%a/A.QRS: is not a regular file"},
+      {"German, a folder in the way", true, true,
+       "Eine Datei konnte nicht kopiert werden, und das Kopieren endete dort:\n\n%a/A.QRS: ist keine "
+       "gewöhnliche Datei"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::Resources().SetLanguagePack(c.german ? &german : nullptr);
+    platform::Resources().UseLanguageResources();
+    EmptyFolders();
+    const std::string path = MakeRecording(Data(), "A", 1);
+    if (c.folder_at_target) {
+      fs::create_directories(fs::path(Doc().GetExportDirectory()) / "A.QRS");
+    } else {
+      fs::remove(Data() / "A.TAP");
+    }
+    const std::vector<std::string> chosen = {path};
+    TArchiveCopyDlg dialog(Doc(), kArchiveCopyChosen, &chosen);
+    EXPECT_EQ(dialog.DoModal(), -1);
+    std::string said = c.said;
+    for (const auto& [mark, folder] :
+         {std::pair<std::string, std::string>{"%d", Data().string()}, {"%a", Doc().GetExportDirectory()}}) {
+      if (const size_t at = said.find(mark); at != std::string::npos) said.replace(at, 2, folder);
+    }
+    EXPECT_EQ(dialog.OutcomeText(), said);
+  }
+  platform::Resources().SetLanguagePack(nullptr);
+}
+
 // What the user sees while a copy runs: the picture, the bar one step on, Cancel (greyed for the
 // open recording, which is copied whole), the title of the copy back. Esc and closing do nothing.
 TEST_F(ArchiveCopyTest, TheDialogWhileACopyRuns) {

@@ -385,6 +385,30 @@ TEST_F(ReportValues, TimeAndDurationTexts) {
     EXPECT_EQ(TReportValues::GetDurationText(d.seconds), d.want) << d.seconds;
 }
 
+// Printed beside the page header's times, which follow the program's language; the desktop's
+// locale (here the C library's 24-hour clock) must not give the page a second way of writing one.
+TEST_F(ReportValues, ClockTimesFollowTheProgramsLanguage) {
+  const platform::ResourcePack english("ZK470Eng");
+  const platform::ResourcePack german("ZK470Ger");
+  struct Case {
+    const char* name;
+    const platform::ResourcePack* pack;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"German", &german, "13:05:09"},
+      {"English", &english, "1:05:09 PM"},
+      {"no language pack: the program's own texts", nullptr, "1:05:09 PM"},
+  };
+  SetStart(13, 5, 0);
+  doc_->GetRawECGData()->SetWholeMinutes(600);
+  for (const Case& c : cases) {
+    platform::Resources().SetLanguagePack(c.pack);
+    EXPECT_EQ(TReportValues(*doc_).GetTimeOfDayText(9), c.want) << c.name;
+  }
+  platform::Resources().SetLanguagePack(nullptr);
+}
+
 TEST_F(ReportValues, HourAndDayTables) {
   TReportValues rv(*doc_, locale_);
 

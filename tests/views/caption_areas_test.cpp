@@ -62,16 +62,43 @@ TEST(TimeAxisMarks, LabelIntervalDoublesUntilLabelsFit) {
     int label_width;
     std::vector<std::string> labels;
   };
-  // 6 hours from 08:00 (the hour at the span's end is not marked): labels at 09 .. 13 when they
+  // 6 hours from 08:00 (the hour at the span's end is not marked): labels at 08 .. 13 when they
   // fit, every second or fourth hour when not.
   const std::vector<Case> cases = {
-      {"wide: every hour", 600, 40, {"9/1", "10/1", "11/1", "12/1", "13/1"}},
-      {"narrow: every second hour", 200, 40, {"9/1", "", "11/1", "", "13/1"}},
-      {"narrower: every fourth hour", 100, 40, {"9/1", "", "", "", "13/1"}},
+      {"wide: every hour", 600, 40, {"8/1", "9/1", "10/1", "11/1", "12/1", "13/1"}},
+      {"narrow: every second hour", 200, 40, {"8/1", "", "10/1", "", "12/1", ""}},
+      {"narrower: every fourth hour", 100, 40, {"8/1", "", "", "", "12/1", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Labels(Marks({c.width, 360, 0, 8, 0, false}, c.label_width, k24Hour)), c.labels);
+  }
+}
+
+TEST(TimeAxisMarks, ASpanStartingOnTheHourShowsThatHourAtItsLeftEdge) {
+  struct Case {
+    const char* name;
+    TimeAxisSpan span;
+    Mark first;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {"two hours from 08:00", {600, 120, 0, 8, 0, false}, {0, 1, "8/1"}, {"8/1", "9/1"}},
+      {"from 08:05: the first step at 08:10", {900, 120, 0, 8, 5, false}, {37, 0, ""}, {"9/1", "10/1"}},
+      {"two days from 08:00, an even hour", {4000, 2880, 0, 8, 0, true}, {0, 1, "8/1"}, {"8/1", "", "", ""}},
+      {"two days from 09:00: an odd hour waits",
+       {4000, 2880, 0, 9, 0, true},
+       {0, 1, ""},
+       {"", "10/1", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Mark> marks = Marks(c.span, 20, k24Hour);
+    ASSERT_FALSE(marks.empty());
+    EXPECT_EQ(marks[0], c.first);
+    std::vector<std::string> labels = Labels(marks);
+    labels.resize(c.labels.size());
+    EXPECT_EQ(labels, c.labels);
   }
 }
 
