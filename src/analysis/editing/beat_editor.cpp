@@ -1,6 +1,7 @@
 #include "analysis/editing/beat_editor.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "analysis/dialogs/beat_edit_dlgs.h"
@@ -470,6 +471,20 @@ int ChoiceOfClass(int beat_class) {
       return beat_class;
   }
 }
+
+// The classes the beats after and before a spike take when the spike moves between pacemaker
+// classes; -1 leaves the beat alone.
+struct PMRelabel {
+  int after = -1;
+  int before = -1;
+};
+// Rows: source class 0-9, 10-11, 12 or 14, 13. Columns: target class 0-9, 10-11, 12-14.
+constexpr std::array<std::array<PMRelabel, 3>, 4> kPMRelabels = {{
+    {{{}, {kClassNormal, kClassPacedBeat}, {kClassNormal, -1}}},
+    {{{kClassPacedBeat, kClassNormal}, {}, {-1, kClassNormal}}},
+    {{{kClassPacedBeat, -1}, {-1, kClassPacedBeat}, {}}},
+    {{{-1, kClassPacedBeat}, {kClassPacedBeat, -1}, {}}},
+}};
 
 // Commands that, given at a free position, apply to the beat after it.
 bool AppliesToBeatAfterPosition(int command) {
@@ -989,41 +1004,19 @@ int TBeatEditor::MovePMTemplate(int pm_class, int member, int target) {
 
 void TBeatEditor::RelabelForPMClassChange(int32_t spike_position, int source, int target) {
   if (source < 0 || source > 14) return;
+  const int target_group = target >= 0 && target <= 9     ? 0
+                           : target == 10 || target == 11 ? 1
+                           : target >= 12 && target <= 14 ? 2
+                                                          : -1;
+  if (target_group < 0) return;
+  const int source_row = source <= 9 ? 0 : source <= 11 ? 1 : source == 13 ? 3 : 2;
+  const PMRelabel change = kPMRelabels[static_cast<size_t>(source_row)][static_cast<size_t>(target_group)];
   const TQRSList& beats = doc_.GetQRSList();
   const int after = beats.GetSize() == 0 ? 0 : beats.FindNextAfterPosition(spike_position, 0);
-  const int before = after - 1;  // none when after is 0
-  const bool has_after = after < beats.GetSize();
   const auto relabel = [&](int beat, int beat_class) {
-    if (beat < 0 || beat >= beats.GetSize()) return;
+    if (beat_class < 0 || beat < 0 || beat >= beats.GetSize()) return;
     RelabelBeat(beat, beat_class, 1, nullptr, 1);
   };
-  const auto relabel_after = [&](int beat_class) {
-    if (has_after) relabel(after, beat_class);
-  };
-  const int group = target >= 0 && target <= 9     ? 0
-                    : target == 10 || target == 11 ? 1
-                    : target >= 12 && target <= 14 ? 2
-                                                   : 3;
-  if (group == 3) return;
-  if (source <= 9) {
-    if (group == 1) {
-      relabel_after(kClassNormal);
-      relabel(before, kClassPacedBeat);
-    } else if (group == 2) {
-      relabel_after(kClassNormal);
-    }
-  } else if (source <= 11) {
-    if (group == 0) {
-      relabel_after(kClassPacedBeat);
-      relabel(before, kClassNormal);
-    } else if (group == 2) {
-      relabel(before, kClassNormal);
-    }
-  } else if (source == 12 || source == 14) {
-    if (group == 0) relabel_after(kClassPacedBeat);
-    if (group == 1) relabel(before, kClassPacedBeat);
-  } else {  // 13
-    if (group == 0) relabel(before, kClassPacedBeat);
-    if (group == 1) relabel_after(kClassPacedBeat);
-  }
+  relabel(after, change.after);
+  relabel(after - 1, change.before);
 }
