@@ -166,57 +166,43 @@ void TPrintSTPage::CellResText(gfx::Canvas& dc, int string_id, int x0, int x1, i
   CellText(dc, platform::LoadString(string_id), x0, x1, y0, y1, format);
 }
 
-void TPrintSTPage::PrintHourlySTTable(gfx::Canvas& dc, win::CPrintInfo&, int day) {
-  const CZK470Doc* doc = Document();
-  DrawStep step(dc);
-  const int first_hour = (day - 1) * 24;
+namespace {
+
+// kinds: the event kinds of the two ST channels' rows, -1 for a channel the recording does not have.
+HourlyTexts ReadHourlyTexts(TReportValues* values, int first_hour, const std::array<int, 2>& kinds) {
   HourlyTexts texts;
   texts.labels.assign(24, std::string());
   for (auto* column : {&texts.counts, &texts.levels, &texts.slopes, &texts.longest})
     for (auto& channel : *column) channel.assign(24, std::string());
-  if (TReportValues* values = ReportValues()) {
-    values->FillHourLabels(true);
-    for (int h = 0; h < 24; ++h) texts.labels[h] = values->GetHourText(first_hour + h);
-    for (int k = 0; k < 2; ++k) {
-      const int kind = RowKind(2 + k);
-      if (kind >= 0) values->CountEventsPerHour(kind);
-      for (int h = 0; h < 24; ++h) texts.counts[k][h] = kind >= 0 ? values->GetHourText(first_hour + h) : "-";
-      values->FillHourlySTTable(k);
-      for (int h = 0; h < 24; ++h) {
-        texts.levels[k][h] = values->GetSTLevelText(first_hour + h);
-        texts.slopes[k][h] = values->GetSTSlopeText(first_hour + h);
-        texts.longest[k][h] = values->GetSTLongestText(first_hour + h);
-      }
+  if (values == nullptr) return texts;
+  values->FillHourLabels(true);
+  for (int h = 0; h < 24; ++h) texts.labels[h] = values->GetHourText(first_hour + h);
+  for (int k = 0; k < 2; ++k) {
+    const int kind = kinds[static_cast<size_t>(k)];
+    if (kind >= 0) values->CountEventsPerHour(kind);
+    for (int h = 0; h < 24; ++h) texts.counts[k][h] = kind >= 0 ? values->GetHourText(first_hour + h) : "-";
+    values->FillHourlySTTable(k);
+    for (int h = 0; h < 24; ++h) {
+      texts.levels[k][h] = values->GetSTLevelText(first_hour + h);
+      texts.slopes[k][h] = values->GetSTSlopeText(first_hour + h);
+      texts.longest[k][h] = values->GetSTLongestText(first_hour + h);
     }
   }
-  const std::string labels[] = {doc != nullptr ? doc->GetSTChannelLabel(0) : std::string(),
-                                doc != nullptr ? doc->GetSTChannelLabel(1) : std::string()};
+  return texts;
+}
+
+}  // namespace
+
+void TPrintSTPage::PrintHourlySTTable(gfx::Canvas& dc, win::CPrintInfo&, int day) {
+  const CZK470Doc* doc = Document();
+  DrawStep step(dc);
+  const HourlyTexts texts = ReadHourlyTexts(ReportValues(), (day - 1) * 24, {RowKind(2), RowKind(3)});
+  const std::array<std::string, 2> labels = {doc != nullptr ? doc->GetSTChannelLabel(0) : std::string(),
+                                             doc != nullptr ? doc->GetSTChannelLabel(1) : std::string()};
 
   for (int table = 0; table < 2; ++table) {
     SetOffset(table * 9300, 2400);
-    dc.SetMapMode(gfx::MapMode::kHiMetric);
-    dc.SelectPen(thick_pen_);
-    Frame(dc, 0, 0, kPrintStTableWidth, kPrintStTableHeight);
-    for (const int x : {1500, 3425, 7275}) Line(dc, x, 0, x, kPrintStTableHeight);
-    Line(dc, 1500, 400, kPrintStTableWidth, 400);
-    Line(dc, 0, 800, kPrintStTableWidth, 800);
-    dc.SelectPen(medium_pen_);
-    Line(dc, 5350, 0, 5350, kPrintStTableHeight);
-    for (int y = 1200; y <= 5200; y += kTableRow) Line(dc, 0, y, kPrintStTableWidth, y);
-    dc.SelectPen(thin_pen_);
-    for (const int x : {2462, 4386, 6310, 8234}) Line(dc, x, 400, x, kPrintStTableHeight);
-
-    dc.SetMapMode(gfx::MapMode::kTwips);
-    SelectPresetFont(dc, 7, 1);
-    CellResText(dc, kIdsSTEpisodeCount, 1500, 3425, 0, 400, kCentredText);
-    CellResText(dc, kIdsSTLowestLevel, 3425, 5350, 0, 400, kCentredText);
-    CellResText(dc, kIdsSTSlope, 5350, 7275, 0, 400, kCentredText);
-    CellResText(dc, kIdsSTLongestDuration, 7275, 9200, 0, 400, kCentredText);
-    SelectPresetFont(dc, 7, 0);
-    for (const int left : {1500, 3424, 5348, 7272}) {
-      CellText(dc, labels[0], left, left + 962, 400, 800, kCentredText);
-      CellText(dc, labels[1], left + 962, left + 1924, 400, 800, kCentredText);
-    }
+    DrawHourlyTableFrame(dc, labels);
     for (int row = 0; row < kHoursPerTable; ++row) {
       const int h = table * kHoursPerTable + row;
       const int top = 800 + row * kTableRow;
@@ -232,6 +218,32 @@ void TPrintSTPage::PrintHourlySTTable(gfx::Canvas& dc, win::CPrintInfo&, int day
         CellText(dc, texts.longest[k][h], 7272 + shift, 8234 + shift, top, bottom, kCentredText);
       }
     }
+  }
+}
+
+void TPrintSTPage::DrawHourlyTableFrame(gfx::Canvas& dc, const std::array<std::string, 2>& labels) {
+  dc.SetMapMode(gfx::MapMode::kHiMetric);
+  dc.SelectPen(thick_pen_);
+  Frame(dc, 0, 0, kPrintStTableWidth, kPrintStTableHeight);
+  for (const int x : {1500, 3425, 7275}) Line(dc, x, 0, x, kPrintStTableHeight);
+  Line(dc, 1500, 400, kPrintStTableWidth, 400);
+  Line(dc, 0, 800, kPrintStTableWidth, 800);
+  dc.SelectPen(medium_pen_);
+  Line(dc, 5350, 0, 5350, kPrintStTableHeight);
+  for (int y = 1200; y <= 5200; y += kTableRow) Line(dc, 0, y, kPrintStTableWidth, y);
+  dc.SelectPen(thin_pen_);
+  for (const int x : {2462, 4386, 6310, 8234}) Line(dc, x, 400, x, kPrintStTableHeight);
+
+  dc.SetMapMode(gfx::MapMode::kTwips);
+  SelectPresetFont(dc, 7, 1);
+  CellResText(dc, kIdsSTEpisodeCount, 1500, 3425, 0, 400, kCentredText);
+  CellResText(dc, kIdsSTLowestLevel, 3425, 5350, 0, 400, kCentredText);
+  CellResText(dc, kIdsSTSlope, 5350, 7275, 0, 400, kCentredText);
+  CellResText(dc, kIdsSTLongestDuration, 7275, 9200, 0, 400, kCentredText);
+  SelectPresetFont(dc, 7, 0);
+  for (const int left : {1500, 3424, 5348, 7272}) {
+    CellText(dc, labels[0], left, left + 962, 400, 800, kCentredText);
+    CellText(dc, labels[1], left + 962, left + 1924, 400, 800, kCentredText);
   }
 }
 

@@ -75,6 +75,8 @@ class TPrintSTPage : public TPrinter {
   std::string DayTitle(int day) const;
 
  private:
+  // The lines, headings and channel labels of one hourly ST table.
+  void DrawHourlyTableFrame(gfx::Canvas& dc, const std::array<std::string, 2>& labels);
   // The steps of PrintEventRows: the frame with the row names, and the marks of the day's (or the
   // displayed span's) events and beats.
   void DrawEventRowsFrame(gfx::Canvas& dc, const CZK470Doc& doc);
