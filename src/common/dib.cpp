@@ -46,6 +46,23 @@ int64_t RowBytes(int32_t width, uint16_t bit_count) {
   return (static_cast<int64_t>(width) * bit_count + 31) / 32 * 4;
 }
 
+// A picture the program shows: a size within its limit, a bit count it reads, no compression.
+void CheckPicture(const CDIB::Header& h, const std::string& where) {
+  const auto fail = [&](const std::string& fault) {
+    throw platform::FormatError(where, "information header: " + fault);
+  };
+  if (h.width <= 0 || h.height == 0 || h.height == INT32_MIN)
+    fail("size " + std::to_string(h.width) + " x " + std::to_string(h.height) + " is not a picture");
+  const int64_t rows = std::llabs(static_cast<int64_t>(h.height));
+  if (static_cast<int64_t>(h.width) * rows > kMaxPixels)
+    fail("size " + std::to_string(h.width) + " x " + std::to_string(rows) +
+         " is larger than the program shows");
+  if (h.bit_count != 1 && h.bit_count != 4 && h.bit_count != 8 && h.bit_count != 16 && h.bit_count != 24 &&
+      h.bit_count != 32)
+    fail("bit count " + std::to_string(h.bit_count) + " is not supported");
+  if (h.compression != 0) fail("compression " + std::to_string(h.compression) + " is not supported");
+}
+
 }  // namespace
 
 CDIB::CDIB() { Create(16, 16); }
@@ -116,22 +133,8 @@ void CDIB::ReadBytes(std::span<const uint8_t> bytes, std::string_view name) {
     fail("information header", "size " + std::to_string(stored_size) + " is neither 40 nor 12");
   }
 
-  if (h.width <= 0 || h.height == 0 || h.height == INT32_MIN) {
-    fail("information header",
-         "size " + std::to_string(h.width) + " x " + std::to_string(h.height) + " is not a picture");
-  }
+  CheckPicture(h, where);
   const int64_t rows = std::llabs(static_cast<int64_t>(h.height));
-  if (static_cast<int64_t>(h.width) * rows > kMaxPixels) {
-    fail("information header", "size " + std::to_string(h.width) + " x " + std::to_string(rows) +
-                                   " is larger than the program shows");
-  }
-  if (h.bit_count != 1 && h.bit_count != 4 && h.bit_count != 8 && h.bit_count != 16 && h.bit_count != 24 &&
-      h.bit_count != 32) {
-    fail("information header", "bit count " + std::to_string(h.bit_count) + " is not supported");
-  }
-  if (h.compression != 0) {
-    fail("information header", "compression " + std::to_string(h.compression) + " is not supported");
-  }
 
   // Colour table: behind the header, 3-byte triples after a core header, 4-byte entries after
   // an information header.

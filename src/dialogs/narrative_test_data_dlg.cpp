@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "controls/optiontree/option_tree_check_box.h"
@@ -329,65 +330,87 @@ void TNarrativeTestDataDlg::InsertRows() {
   end_item_ = end;
 }
 
+namespace {
+
+void ShowCheck(COptionTreeItem* item, Rec& record, const Row& row) {
+  auto* check = dynamic_cast<COptionTreeCheckItem*>(item);
+  if (!check->CreateCheckWindow(Value<int>(record, row) != 0 ? 1 : 0,
+                                dialogs::CheckOptionDrawBox | dialogs::CheckOptionDrawText))
+    return;
+  check->SetStateTexts("Checked", "UnChecked");
+}
+
+// A unit row checks the choice equal to its text; the others the choice at the value's index
+// (channel rows count from 1).
+void ShowRadio(COptionTreeItem* item, Rec& record, const Row& row) {
+  auto* radio = dynamic_cast<COptionTreeRadioItem*>(item);
+  if (!radio->CreateRadioWindow()) return;
+  for (size_t i = 0; i < row.choices.size(); ++i) {
+    const bool checked =
+        row.kind == Kind::kUnitRadio
+            ? Value<std::string>(record, row) == row.choices[i]
+            : Value<int>(record, row) == static_cast<int>(i) + (row.kind == Kind::kChannelRadio ? 1 : 0);
+    radio->AddRadio(row.choices[i], checked ? 1 : 0);
+  }
+}
+
+void ShowDate(COptionTreeItem* item, Rec& record, const Row& row) {
+  auto* date = dynamic_cast<COptionTreeDateItem*>(item);
+  if (!date->CreateDateWindow(row.kind == Kind::kDate ? kDateFormat : kTimeFormat)) return;
+  date->SetTime(document::ToLocalDateTime(Value<platform::OleDateTime>(record, row)));
+}
+
+// The edit options and style of an edit row.
+std::pair<uint32_t, uint32_t> EditOptions(Kind kind) {
+  switch (kind) {
+    case Kind::kInteger:
+    case Kind::kIntegerText:
+      return {dialogs::kEditOptionInteger, 0};
+    case Kind::kDecimal:
+      return {dialogs::kEditOptionDecimal, 0};
+    case Kind::kLines:
+      return {dialogs::kEditOptionMultiline, win::kEsWantReturn};
+    default:
+      return {0, 0};
+  }
+}
+
+void ShowEdit(COptionTreeItem* item, Rec& record, const Row& row) {
+  auto* edit = dynamic_cast<COptionTreeEditItem*>(item);
+  const auto [options, style] = EditOptions(row.kind);
+  if (!edit->CreateEditWindow(options, style)) return;
+  if (row.kind == Kind::kInteger) edit->SetIntValue(Value<int>(record, row));
+  if (row.kind == Kind::kIntegerText) edit->SetIntValue(std::atoi(Value<std::string>(record, row).c_str()));
+  if (row.kind == Kind::kDecimal) edit->SetDoubleValue(Value<double>(record, row));
+  if (row.kind == Kind::kText || row.kind == Kind::kLines)
+    edit->GetEdit().SetWindowText(Value<std::string>(record, row));
+}
+
+}  // namespace
+
 void TNarrativeTestDataDlg::ShowRow(int r) {
   const Row& row = kRows[r];
   COptionTreeItem* item = rows_[static_cast<size_t>(r)];
   switch (row.kind) {
-    case Kind::kCheck: {
-      auto* check = dynamic_cast<COptionTreeCheckItem*>(item);
-      if (!check->CreateCheckWindow(Value<int>(record, row) != 0 ? 1 : 0,
-                                    dialogs::CheckOptionDrawBox | dialogs::CheckOptionDrawText))
-        return;
-      check->SetStateTexts("Checked", "UnChecked");
+    case Kind::kCheck:
+      ShowCheck(item, record, row);
       return;
-    }
     case Kind::kRadio:
     case Kind::kChannelRadio:
-    case Kind::kUnitRadio: {
-      auto* radio = dynamic_cast<COptionTreeRadioItem*>(item);
-      if (!radio->CreateRadioWindow()) return;
-      for (size_t i = 0; i < row.choices.size(); ++i) {
-        bool checked = false;
-        if (row.kind == Kind::kUnitRadio) {
-          checked = Value<std::string>(record, row) == row.choices[i];
-        } else {
-          const int value = Value<int>(record, row);
-          checked = value == static_cast<int>(i) + (row.kind == Kind::kChannelRadio ? 1 : 0);
-        }
-        radio->AddRadio(row.choices[i], checked ? 1 : 0);
-      }
+    case Kind::kUnitRadio:
+      ShowRadio(item, record, row);
       return;
-    }
     case Kind::kDate:
-    case Kind::kTime: {
-      auto* date = dynamic_cast<COptionTreeDateItem*>(item);
-      if (!date->CreateDateWindow(row.kind == Kind::kDate ? kDateFormat : kTimeFormat)) return;
-      date->SetTime(document::ToLocalDateTime(Value<platform::OleDateTime>(record, row)));
+    case Kind::kTime:
+      ShowDate(item, record, row);
       return;
-    }
     case Kind::kInteger:
     case Kind::kIntegerText:
     case Kind::kDecimal:
     case Kind::kText:
-    case Kind::kLines: {
-      auto* edit = dynamic_cast<COptionTreeEditItem*>(item);
-      uint32_t options = 0;
-      uint32_t style = 0;
-      if (row.kind == Kind::kInteger || row.kind == Kind::kIntegerText) options = dialogs::kEditOptionInteger;
-      if (row.kind == Kind::kDecimal) options = dialogs::kEditOptionDecimal;
-      if (row.kind == Kind::kLines) {
-        options = dialogs::kEditOptionMultiline;
-        style = win::kEsWantReturn;
-      }
-      if (!edit->CreateEditWindow(options, style)) return;
-      if (row.kind == Kind::kInteger) edit->SetIntValue(Value<int>(record, row));
-      if (row.kind == Kind::kIntegerText)
-        edit->SetIntValue(std::atoi(Value<std::string>(record, row).c_str()));
-      if (row.kind == Kind::kDecimal) edit->SetDoubleValue(Value<double>(record, row));
-      if (row.kind == Kind::kText || row.kind == Kind::kLines)
-        edit->GetEdit().SetWindowText(Value<std::string>(record, row));
+    case Kind::kLines:
+      ShowEdit(item, record, row);
       return;
-    }
   }
 }
 

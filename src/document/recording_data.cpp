@@ -91,12 +91,21 @@ class Reader {
   platform::ArchiveReader& ar_;
 };
 
-// The one description of every layout, for writing (R const) and reading. st_channels is the number
-// of ST channels of the per-channel rows: 2, or in version 26 the analysed-channel count, which a
-// file may hold above 2 (rows of the channels beyond the record's two are read past).
+// Rows of one kind per ST channel; those of channels beyond the record's two are read past.
+template <class SpareList, class Io, class Lists>
+void StChannelRows(Io& io, Lists& lists, const char* row, int st_channels) {
+  for (int c = 0; c < st_channels; ++c) {
+    io.Row(row, c);
+    if (c < TRecordingData::kStChannels) {
+      io.Member(lists[c]);
+    } else {
+      io.template Spare<SpareList>();
+    }
+  }
+}
+
 template <class Io, class R>
-void Transfer(Io& io, R& r, int32_t v, int st_channels) {
-  constexpr int kHeld = TRecordingData::kStChannels;
+void TransferHeader(Io& io, R& r, int32_t v) {
   io.Row("header");
   io.Int(r.pacemaker_recording);
   io.Date(r.start_date);
@@ -113,6 +122,11 @@ void Transfer(Io& io, R& r, int32_t v, int st_channels) {
   if (v >= 31)
     for (auto& day : r.fd_half_hours)
       for (auto& value : day) io.Int(value);
+}
+
+// The analysis settings, the legacy entry list and the texts.
+template <class Io, class R>
+void TransferAnalysisSettings(Io& io, R& r, int32_t v) {
   io.Row("analysis settings");
   if (v >= 30) io.Text(r.analysis_engine);
   if (v >= 31) io.Date(r.analysis_time);
@@ -136,68 +150,80 @@ void Transfer(Io& io, R& r, int32_t v, int st_channels) {
     io.Text(r.assignment_text);
     io.Text(r.medication);
   }
-  if (v >= 6) {
+}
+
+template <class Io, class R>
+void TransferStSettings(Io& io, R& r, int32_t v) {
+  io.Row("ST settings");
+  io.Int(r.st_interval);
+  io.Int(r.reserved_st_a);
+  io.Int(r.reserved_st_b);
+  if (v == 6) {
+    io.Row("ST level series", 0);
+    io.Member(r.st_levels[0]);
     io.Row("ST settings");
-    io.Int(r.st_interval);
-    io.Int(r.reserved_st_a);
-    io.Int(r.reserved_st_b);
-    if (v == 6) {
-      io.Row("ST level series", 0);
-      io.Member(r.st_levels[0]);
-      io.Row("ST settings");
-    }
-    io.Double(r.st_offset1);
-    io.Double(r.st_offset2);
-    io.Double(r.st_point_offset);
-    if (v >= 31) io.Int(r.st_point_distance);
   }
-  if (v >= 7)
-    for (int c = 0; c < st_channels; ++c) {
-      io.Row("ST level series", c);
-      if (c < kHeld) {
-        io.Member(r.st_levels[c]);
-      } else {
-        io.template Spare<TSTValues>();
-      }
-    }
-  if (v >= 8)
-    for (int c = 0; c < st_channels; ++c) {
-      io.Row("ST slope series", c);
-      if (c < kHeld) {
-        io.Member(r.st_slopes[c]);
-      } else {
-        io.template Spare<TSTValues>();
-      }
-    }
-  if (v >= 9)
-    for (int c = 0; c < st_channels; ++c) {
-      io.Row("ST episodes", c);
-      if (c < kHeld) {
-        io.Member(r.st_episodes[c]);
-      } else {
-        io.template Spare<TSTDetails>();
-      }
-    }
-  if (v >= 12) {
-    io.Row("ST channel results");
-    for (int c = 0; c < st_channels; ++c) {
-      if (c < kHeld) {
-        io.Int(r.deepest_st_position[c]);
-        io.Int(r.st_channel_analysed[c]);
-        io.Int(r.st_depression_limit[c]);
-      } else {
-        for (int i = 0; i < 3; ++i) io.SpareInt();
-      }
+  io.Double(r.st_offset1);
+  io.Double(r.st_offset2);
+  io.Double(r.st_point_offset);
+  if (v >= 31) io.Int(r.st_point_distance);
+}
+
+// The ST settings, series, episodes and per-channel results.
+template <class Io, class R>
+void TransferSt(Io& io, R& r, int32_t v, int st_channels) {
+  if (v >= 6) TransferStSettings(io, r, v);
+  if (v >= 7) StChannelRows<TSTValues>(io, r.st_levels, "ST level series", st_channels);
+  if (v >= 8) StChannelRows<TSTValues>(io, r.st_slopes, "ST slope series", st_channels);
+  if (v >= 9) StChannelRows<TSTDetails>(io, r.st_episodes, "ST episodes", st_channels);
+  if (v < 12) return;
+  io.Row("ST channel results");
+  for (int c = 0; c < st_channels; ++c) {
+    if (c < TRecordingData::kStChannels) {
+      io.Int(r.deepest_st_position[c]);
+      io.Int(r.st_channel_analysed[c]);
+      io.Int(r.st_depression_limit[c]);
+    } else {
+      for (int i = 0; i < 3; ++i) io.SpareInt();
     }
   }
-  if (v >= 13) {
-    io.Row("recorder markers");
-    io.Markers(r.recorder_markers);
+}
+
+// Per ST channel the pair of lists 1 and 3 (2 and 4), then lists 5 and 6.
+template <class Io, class R>
+void TransferReservedTemplates(Io& io, R& r, int st_channels) {
+  auto& reserved = r.reserved_templates.lists;
+  for (int c = 0; c < st_channels; ++c) {
+    io.Row("reserved template list", c);
+    if (c < TRecordingData::kStChannels) {
+      io.Member(reserved[c]);
+      io.Member(reserved[c + 2]);
+    } else {
+      io.template Spare<TTemplateList>();
+      io.template Spare<TTemplateList>();
+    }
   }
-  if (v >= 14) {
-    io.Row("ST results current");
-    io.Int(r.st_results_current);
+  io.Row("reserved template list", 4);
+  io.Member(reserved[4]);
+  io.Member(reserved[5]);
+}
+
+template <class Io, class R>
+void TransferSvesTemplates(Io& io, R& r) {
+  for (int k = 0; k < TRecordingData::kTemplateClasses; ++k) {
+    io.Row("SVES template class", k);
+    io.Member(r.sves_classes[k]);
   }
+  io.Row("special template classes");
+  io.Int(r.sves_special[0]);
+  io.Int(r.sves_special[1]);
+  io.Row("current template members");
+  for (auto& value : r.sves_current) io.Int(value);
+}
+
+// The template classes of the normal, VES, artefact and SVES families.
+template <class Io, class R>
+void TransferTemplates(Io& io, R& r, int32_t v, int st_channels) {
   if (v >= 15)
     for (int k = 0; k < TRecordingData::kTemplateClasses; ++k) {
       io.Row("template class", k);
@@ -213,23 +239,7 @@ void Transfer(Io& io, R& r, int32_t v, int st_channels) {
       io.Int(r.artefact_current[k]);
     }
   }
-  if (v >= 17) {
-    auto& reserved = r.reserved_templates.lists;
-    // Per ST channel the pair of lists 1 and 3 (2 and 4), then lists 5 and 6.
-    for (int c = 0; c < st_channels; ++c) {
-      io.Row("reserved template list", c);
-      if (c < kHeld) {
-        io.Member(reserved[c]);
-        io.Member(reserved[c + 2]);
-      } else {
-        io.template Spare<TTemplateList>();
-        io.template Spare<TTemplateList>();
-      }
-    }
-    io.Row("reserved template list", 4);
-    io.Member(reserved[4]);
-    io.Member(reserved[5]);
-  }
+  if (v >= 17) TransferReservedTemplates(io, r, st_channels);
   if (v >= 18) {
     io.Row("special template classes");
     io.Int(r.normal_special[0]);
@@ -237,31 +247,43 @@ void Transfer(Io& io, R& r, int32_t v, int st_channels) {
     io.Int(r.ves_special[0]);
   }
   if (v >= 20) io.Int(r.ves_special[1]);
-  if (v >= 21) {
-    for (int k = 0; k < TRecordingData::kTemplateClasses; ++k) {
-      io.Row("SVES template class", k);
-      io.Member(r.sves_classes[k]);
-    }
-    io.Row("special template classes");
-    io.Int(r.sves_special[0]);
-    io.Int(r.sves_special[1]);
-    io.Row("current template members");
-    for (auto& value : r.sves_current) io.Int(value);
+  if (v >= 21) TransferSvesTemplates(io, r);
+}
+
+template <class Io, class R>
+void TransferPacemakerTemplates(Io& io, R& r) {
+  for (int k = 0; k < TRecordingData::kPMClasses; ++k) {
+    io.Row("pacemaker template class", k);
+    io.Member(r.pm_classes[k]);
   }
+  io.Row("pacemaker class codes");
+  for (auto& value : r.pm_class_codes) io.Int(value);
+  for (auto& value : r.pm_current) io.Int(value);
+}
+
+// The one description of every layout, for writing (R const) and reading. st_channels is the number
+// of ST channels of the per-channel rows: 2, or in version 26 the analysed-channel count, which a
+// file may hold above 2 (rows of the channels beyond the record's two are read past).
+template <class Io, class R>
+void Transfer(Io& io, R& r, int32_t v, int st_channels) {
+  TransferHeader(io, r, v);
+  TransferAnalysisSettings(io, r, v);
+  TransferSt(io, r, v, st_channels);
+  if (v >= 13) {
+    io.Row("recorder markers");
+    io.Markers(r.recorder_markers);
+  }
+  if (v >= 14) {
+    io.Row("ST results current");
+    io.Int(r.st_results_current);
+  }
+  TransferTemplates(io, r, v, st_channels);
   if (v >= 22) {
     io.Row("example strips");
     for (auto& code : r.example_strips)
       for (auto& value : code) io.Int(value);
   }
-  if (v >= 23) {
-    for (int k = 0; k < TRecordingData::kPMClasses; ++k) {
-      io.Row("pacemaker template class", k);
-      io.Member(r.pm_classes[k]);
-    }
-    io.Row("pacemaker class codes");
-    for (auto& value : r.pm_class_codes) io.Int(value);
-    for (auto& value : r.pm_current) io.Int(value);
-  }
+  if (v >= 23) TransferPacemakerTemplates(io, r);
   if (v >= 24) {
     io.Row("HRV window");
     io.Date(r.hrv_window_start);

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "document/document_strings.h"
 #include "document/profile_keys.h"
@@ -50,6 +52,49 @@ std::string OneLine(std::string text) {
 }
 
 std::string MegaBytes(uint64_t bytes) { return std::to_string(bytes / 1000000) + " MB"; }
+
+// The files of a folder that can be a recording's sample file: a file or a link (a folder of that
+// name is none) named "*.<extension>", in name order.
+std::vector<std::filesystem::path> SampleFileNames(const std::filesystem::path& folder,
+                                                   const char* extension) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& path = it->path();
+    std::error_code type_ec;
+    const fs::file_status status = it->symlink_status(type_ec);
+    if (document::LastThreeUpper(path.filename().string()) == extension &&
+        path.filename().string().size() > 3 && (fs::is_regular_file(status) || fs::is_symlink(status)))
+      names.push_back(path);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The ".CMP" and ".TAP" sample files of the folder, oldest first.
+std::vector<std::filesystem::path> SampleFilesOldestFirst(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  struct Listed {
+    fs::path path;
+    fs::file_time_type time;
+  };
+  std::vector<Listed> listed;
+  for (const char* extension : {"CMP", "TAP"}) {
+    for (const fs::path& path : SampleFileNames(folder, extension)) {
+      std::error_code time_ec;
+      const fs::file_time_type time = fs::last_write_time(path, time_ec);
+      // A file listed later with the same time goes before those already listed.
+      const auto at =
+          std::lower_bound(listed.begin(), listed.end(), time,
+                           [](const Listed& entry, fs::file_time_type t) { return entry.time < t; });
+      listed.insert(at, Listed{path, time});
+    }
+  }
+  std::vector<fs::path> paths;
+  for (Listed& entry : listed) paths.push_back(std::move(entry.path));
+  return paths;
+}
 
 }  // namespace
 
@@ -131,39 +176,12 @@ std::vector<std::string> CZK470Doc::AutoDeleteOldRecordings() const {
   for (const std::string& path : {document_path_, held_path_})
     if (!path.empty()) open_files.emplace_back(path);
 
-  struct Listed {
-    fs::path path;
-    fs::file_time_type time;
-  };
-  std::vector<Listed> listed;
-  for (const char* extension : {"CMP", "TAP"}) {
-    std::vector<fs::path> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(data_directory, ec), end; !ec && it != end; it.increment(ec)) {
-      const fs::path& path = it->path();
-      // Only a file or a link can be a recording's sample file; a folder of that name is none.
-      std::error_code type_ec;
-      const fs::file_status status = it->symlink_status(type_ec);
-      if (document::LastThreeUpper(path.filename().string()) == extension &&
-          path.filename().string().size() > 3 && (fs::is_regular_file(status) || fs::is_symlink(status)))
-        names.push_back(path);
-    }
-    std::sort(names.begin(), names.end());
-    for (const fs::path& path : names) {
-      std::error_code time_ec;
-      const fs::file_time_type time = fs::last_write_time(path, time_ec);
-      // A file listed later with the same time goes before those already listed.
-      const auto at =
-          std::lower_bound(listed.begin(), listed.end(), time,
-                           [](const Listed& entry, fs::file_time_type t) { return entry.time < t; });
-      listed.insert(at, Listed{path, time});
-    }
-  }
+  const std::vector<std::filesystem::path> listed = SampleFilesOldestFirst(data_directory);
 
   std::vector<std::string> failures;
   const int delete_count = static_cast<int>(listed.size()) - keep;
   for (int i = 0; i < delete_count; ++i) {
-    const fs::path& file = listed[static_cast<size_t>(i)].path;
+    const fs::path& file = listed[static_cast<size_t>(i)];
     const bool is_open = std::any_of(open_files.begin(), open_files.end(), [&](const fs::path& open) {
       return SameFolder(open.parent_path(), file.parent_path()) &&
              platform::FileNameEqualNoCase(BaseOf(open), BaseOf(file));

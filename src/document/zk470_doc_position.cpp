@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <span>
 
 #include "document/document_context.h"
 #include "document/document_strings.h"
@@ -24,6 +25,96 @@ bool IsVPatternKind(int kind) {
   return (kind >= kClassVCouplet && kind <= kClassVTrigeminy) || kind == kClassRonT;
 }
 bool IsPatternKind(int kind) { return IsSVPatternKind(kind) || IsVPatternKind(kind); }
+
+// The classes the event navigation stops at: those whose navigation flag is set.
+class NavigationStops {
+ public:
+  explicit NavigationStops(std::span<const int32_t> flags) : flags_(flags) {}
+  bool Flagged(int code) const { return IsValidClassCode(code) && flags_[static_cast<size_t>(code)] != 0; }
+  // A flagged class, or a pattern run of flagged VES or SVES.
+  bool Stops(const TEvent& event) const {
+    const int kind = event.GetClass();
+    return Flagged(kind) || (IsVPatternKind(kind) && Flagged(kClassVES)) ||
+           (IsSVPatternKind(kind) && Flagged(kClassSVES));
+  }
+
+ private:
+  std::span<const int32_t> flags_;
+};
+
+// Inside a beat-pattern run that began at or before the position, the search goes on behind the
+// run; e is the first event after the position.
+int SkipRunAtPosition(const CZK470Doc& doc, const TEventList& events, int e, int32_t position_ms,
+                      const NavigationStops& stops) {
+  if (e <= 0) return e;
+  const int32_t shared_start = events.ElementAt(e - 1)->GetPosition();
+  for (int j = e - 1; j >= 0 && events.ElementAt(j)->GetPosition() == shared_start; --j) {
+    const TEvent& run = *events.ElementAt(j);
+    if (!IsPatternKind(run.GetClass())) continue;
+    if (doc.SamplesToMs(run.GetPosition()) > position_ms || position_ms >= doc.SamplesToMs(run.GetEnd()))
+      return e;
+    const bool next_joins = j + 1 < events.GetSize() &&
+                            events.ElementAt(j + 1)->GetPosition() == run.GetEnd() &&
+                            stops.Flagged(events.ElementAt(j + 1)->GetClass());
+    return events.FindNextAfterPosition(next_joins ? run.GetEnd() - 1 : run.GetEnd(), 0);
+  }
+  return e;
+}
+
+// -1 for none.
+int NextFlaggedEvent(const TEventList& events, int from, const NavigationStops& stops) {
+  for (int i = from; i < events.GetSize(); ++i)
+    if (stops.Flagged(events.ElementAt(i)->GetClass())) return i;
+  return -1;
+}
+
+// A position inside the last event, a pattern run of flagged VES or SVES, moves to its end.
+int32_t PastLastRun(const TEventList& events, int32_t s, const NavigationStops& stops) {
+  if (events.GetSize() == 0) return s;
+  const TEvent& last = *events.ElementAt(events.GetSize() - 1);
+  const int kind = last.GetClass();
+  const bool stopping_run = (IsSVPatternKind(kind) && stops.Flagged(kClassSVES)) ||
+                            (IsVPatternKind(kind) && stops.Flagged(kClassVES));
+  return stopping_run && last.GetPosition() <= s && s <= last.GetEnd() ? last.GetEnd() : s;
+}
+
+// A beat other than normal whose class is flagged.
+bool StopsAtBeat(const TQRSList& beats, int i, const NavigationStops& stops) {
+  const int beat_class = beats.ElementAt(i)->GetClass();
+  return beat_class != kClassNormal && stops.Flagged(beat_class);
+}
+
+// -1 for none.
+int NextFlaggedBeat(const TQRSList& beats, int from, const NavigationStops& stops) {
+  for (int i = from; i < beats.GetSize(); ++i)
+    if (StopsAtBeat(beats, i, stops)) return i;
+  return -1;
+}
+
+int PreviousFlaggedBeat(const TQRSList& beats, int from, const NavigationStops& stops) {
+  for (int i = from; i >= 0; --i)
+    if (StopsAtBeat(beats, i, stops)) return i;
+  return -1;
+}
+
+// Events sharing one start: the backward search begins at the last pattern event among them,
+// else at the first.
+int PreviousSearchStart(const TEventList& events, int from) {
+  if (from <= 0 || events.ElementAt(from)->GetPosition() != events.ElementAt(from - 1)->GetPosition())
+    return from;
+  const int32_t shared = events.ElementAt(from)->GetPosition();
+  int first = from;
+  while (first > 0 && events.ElementAt(first - 1)->GetPosition() == shared) --first;
+  for (int j = from; j >= first; --j)
+    if (IsPatternKind(events.ElementAt(j)->GetClass())) return j;
+  return first;
+}
+
+int PreviousStoppingEvent(const TEventList& events, int from, const NavigationStops& stops) {
+  for (int i = from; i >= 0; --i)
+    if (stops.Stops(*events.ElementAt(i))) return i;
+  return -1;
+}
 
 }  // namespace
 
@@ -145,52 +236,12 @@ int CZK470Doc::LoadChannelMinutes(MinuteBlockArrays& arrays, int32_t start_ms, i
 // --- Navigation ------------------------------------------------------------------------------------
 
 bool CZK470Doc::GoToNextEvent() {
-  int32_t s = MsToSamples(current_position_);
-  const int event_count = events_.GetSize();
-  const auto flagged = [&](int code) {
-    return IsValidClassCode(code) && navigation_flags_[static_cast<size_t>(code)] != 0;
-  };
-  const auto start_ms = [&](int i) { return SamplesToMs(events_.ElementAt(i)->GetPosition()); };
-
-  int e = events_.FindNextAfterPosition(s, 0);
-  if (e > 0) {
-    // Inside a beat-pattern run that began at or before s, the search goes on behind the run.
-    const int32_t shared_start = events_.ElementAt(e - 1)->GetPosition();
-    for (int j = e - 1; j >= 0 && events_.ElementAt(j)->GetPosition() == shared_start; --j) {
-      if (!IsPatternKind(events_.ElementAt(j)->GetClass())) continue;
-      const TEvent& run = *events_.ElementAt(j);
-      if (start_ms(j) <= current_position_ && current_position_ < SamplesToMs(run.GetEnd())) {
-        const bool next_joins = j + 1 < event_count &&
-                                events_.ElementAt(j + 1)->GetPosition() == run.GetEnd() &&
-                                flagged(events_.ElementAt(j + 1)->GetClass());
-        e = events_.FindNextAfterPosition(next_joins ? run.GetEnd() - 1 : run.GetEnd(), 0);
-      }
-      break;
-    }
-  }
-  int event_candidate = -1;
-  for (int i = e; i < event_count; ++i)
-    if (flagged(events_.ElementAt(i)->GetClass())) {
-      event_candidate = i;
-      break;
-    }
-
-  if (event_count > 0) {
-    const TEvent& last = *events_.ElementAt(event_count - 1);
-    const int kind = last.GetClass();
-    if (((IsSVPatternKind(kind) && flagged(kClassSVES)) || (IsVPatternKind(kind) && flagged(kClassVES))) &&
-        last.GetPosition() <= s && s <= last.GetEnd())
-      s = last.GetEnd();
-  }
-
-  int beat_candidate = -1;
-  for (int i = beats_.FindNextAfterPosition(s, 0); i < beats_.GetSize(); ++i) {
-    const int beat_class = beats_.ElementAt(i)->GetClass();
-    if (beat_class != kClassNormal && flagged(beat_class)) {
-      beat_candidate = i;
-      break;
-    }
-  }
+  const NavigationStops stops(navigation_flags_);
+  int e = events_.FindNextAfterPosition(MsToSamples(current_position_), 0);
+  e = SkipRunAtPosition(*this, events_, e, current_position_, stops);
+  const int event_candidate = NextFlaggedEvent(events_, e, stops);
+  const int32_t s = PastLastRun(events_, MsToSamples(current_position_), stops);
+  const int beat_candidate = NextFlaggedBeat(beats_, beats_.FindNextAfterPosition(s, 0), stops);
 
   constexpr int32_t kNone = INT32_MAX;
   const int32_t event_start =
@@ -213,44 +264,10 @@ bool CZK470Doc::GoToNextEvent() {
 
 bool CZK470Doc::GoToPreviousEvent() {
   const int32_t s = MsToSamples(current_position_) - 1;
-  const auto flagged = [&](int code) {
-    return IsValidClassCode(code) && navigation_flags_[static_cast<size_t>(code)] != 0;
-  };
-  const auto qualifies = [&](const TEvent& event) {
-    const int kind = event.GetClass();
-    return flagged(kind) || (IsVPatternKind(kind) && flagged(kClassVES)) ||
-           (IsSVPatternKind(kind) && flagged(kClassSVES));
-  };
-
-  int event_candidate = -1;
-  int from = events_.FindNextAfterPosition(s, 0) - 1;
-  if (from > 0 && events_.ElementAt(from)->GetPosition() == events_.ElementAt(from - 1)->GetPosition()) {
-    // Events sharing one start: begin at the last pattern event among them, else at the first.
-    const int32_t shared = events_.ElementAt(from)->GetPosition();
-    int first = from;
-    while (first > 0 && events_.ElementAt(first - 1)->GetPosition() == shared) --first;
-    int start = first;
-    for (int j = from; j >= first; --j)
-      if (IsPatternKind(events_.ElementAt(j)->GetClass())) {
-        start = j;
-        break;
-      }
-    from = start;
-  }
-  for (int i = from; i >= 0; --i)
-    if (qualifies(*events_.ElementAt(i))) {
-      event_candidate = i;
-      break;
-    }
-
-  int beat_candidate = -1;
-  for (int i = beats_.FindNextAfterPosition(s, 0) - 1; i >= 0; --i) {
-    const int beat_class = beats_.ElementAt(i)->GetClass();
-    if (beat_class != kClassNormal && flagged(beat_class)) {
-      beat_candidate = i;
-      break;
-    }
-  }
+  const NavigationStops stops(navigation_flags_);
+  const int from = PreviousSearchStart(events_, events_.FindNextAfterPosition(s, 0) - 1);
+  const int event_candidate = PreviousStoppingEvent(events_, from, stops);
+  const int beat_candidate = PreviousFlaggedBeat(beats_, beats_.FindNextAfterPosition(s, 0) - 1, stops);
 
   int32_t target = 0;
   if (event_candidate < 0 && beat_candidate < 0) {

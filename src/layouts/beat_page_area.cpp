@@ -366,18 +366,15 @@ void CBeatPageArea::CommonTail() {
 
 gfx::Canvas* CBeatPageArea::SelectionDc() const { return dc_ ? &dc_->Canvas() : nullptr; }
 
+void CBeatPageArea::FrameCell(int x, int y, Style style) const {
+  if (gfx::Canvas* dc = SelectionDc()) DrawCellFrame(*dc, x, y, style);
+}
+
 void CBeatPageArea::SelectCell(gfx::Point point, SelectMode mode) {
-  gfx::Canvas* dc = SelectionDc();
-  const auto frame = [&](int x, int y, Style style) {
-    if (dc != nullptr) DrawCellFrame(*dc, x, y, style);
-  };
-  const auto style_of = [this](size_t i) {
-    return static_cast<int>(i) == current_entry_ ? Style::kCurrent : Style::kOther;
-  };
   if (mode == SelectMode::kClearAllButCursor) {
     for (size_t i = 0; i < selection_x_.size(); ++i)
       if (selection_x_[i] != cursor_x_ || selection_y_[i] != cursor_y_)
-        frame(selection_x_[i], selection_y_[i], Style::kOther);
+        FrameCell(selection_x_[i], selection_y_[i], Style::kOther);
     SelectCursorAlone();
     return;
   }
@@ -391,50 +388,60 @@ void CBeatPageArea::SelectCell(gfx::Point point, SelectMode mode) {
 
   if (mode == SelectMode::kRight && selected >= 0) return;
   if (mode == SelectMode::kPlain || mode == SelectMode::kRight) {
-    for (size_t i = 0; i < selection_x_.size(); ++i) frame(selection_x_[i], selection_y_[i], style_of(i));
+    SelectCellAlone(x, y);
+  } else if (mode == SelectMode::kToggle) {
+    ToggleCell(x, y, selected);
+  } else {
+    SelectRangeTo(x, y);
+  }
+}
+
+void CBeatPageArea::SelectCellAlone(int x, int y) {
+  for (size_t i = 0; i < selection_x_.size(); ++i)
+    FrameCell(selection_x_[i], selection_y_[i],
+              static_cast<int>(i) == current_entry_ ? Style::kCurrent : Style::kOther);
+  ShowEntryBeat(x, y);
+  cursor_x_ = x;
+  cursor_y_ = y;
+  SelectCursorAlone();
+  FrameCell(x, y, Style::kCurrent);
+}
+
+void CBeatPageArea::ToggleCell(int x, int y, int selected) {
+  if (selected >= 0 && selection_x_.size() == 1) return;
+  if (selected >= 0 && x == cursor_x_ && y == cursor_y_) {
+    FrameCell(x, y, Style::kCurrent);
+    selection_x_.erase(selection_x_.begin() + selected);
+    selection_y_.erase(selection_y_.begin() + selected);
+    current_entry_ = std::min(selected, static_cast<int>(selection_x_.size()) - 1);
+    cursor_x_ = selection_x_[static_cast<size_t>(current_entry_)];
+    cursor_y_ = selection_y_[static_cast<size_t>(current_entry_)];
+    FrameCell(cursor_x_, cursor_y_, Style::kOther);
+    FrameCell(cursor_x_, cursor_y_, Style::kCurrent);
     ShowEntryBeat(x, y);
+  } else if (selected >= 0) {
+    FrameCell(x, y, Style::kOther);
+    selection_x_.erase(selection_x_.begin() + selected);
+    selection_y_.erase(selection_y_.begin() + selected);
+    if (selected < current_entry_) --current_entry_;
+  } else {
+    const size_t current = static_cast<size_t>(current_entry_);
+    if (current < selection_x_.size()) {
+      FrameCell(selection_x_[current], selection_y_[current], Style::kCurrent);
+      FrameCell(selection_x_[current], selection_y_[current], Style::kOther);
+    }
+    ShowEntryBeat(x, y);
+    selection_x_.push_back(x);
+    selection_y_.push_back(y);
+    current_entry_ = static_cast<int>(selection_x_.size()) - 1;
     cursor_x_ = x;
     cursor_y_ = y;
-    SelectCursorAlone();
-    frame(x, y, Style::kCurrent);
-    return;
+    FrameCell(x, y, Style::kCurrent);
   }
+}
 
-  if (mode == SelectMode::kToggle) {
-    if (selected >= 0 && selection_x_.size() == 1) return;
-    if (selected >= 0 && x == cursor_x_ && y == cursor_y_) {
-      frame(x, y, Style::kCurrent);
-      selection_x_.erase(selection_x_.begin() + selected);
-      selection_y_.erase(selection_y_.begin() + selected);
-      current_entry_ = std::min(selected, static_cast<int>(selection_x_.size()) - 1);
-      cursor_x_ = selection_x_[static_cast<size_t>(current_entry_)];
-      cursor_y_ = selection_y_[static_cast<size_t>(current_entry_)];
-      frame(cursor_x_, cursor_y_, Style::kOther);
-      frame(cursor_x_, cursor_y_, Style::kCurrent);
-      ShowEntryBeat(x, y);
-    } else if (selected >= 0) {
-      frame(x, y, Style::kOther);
-      selection_x_.erase(selection_x_.begin() + selected);
-      selection_y_.erase(selection_y_.begin() + selected);
-      if (selected < current_entry_) --current_entry_;
-    } else {
-      const size_t current = static_cast<size_t>(current_entry_);
-      if (current < selection_x_.size()) {
-        frame(selection_x_[current], selection_y_[current], Style::kCurrent);
-        frame(selection_x_[current], selection_y_[current], Style::kOther);
-      }
-      ShowEntryBeat(x, y);
-      selection_x_.push_back(x);
-      selection_y_.push_back(y);
-      current_entry_ = static_cast<int>(selection_x_.size()) - 1;
-      cursor_x_ = x;
-      cursor_y_ = y;
-      frame(x, y, Style::kCurrent);
-    }
-    return;
-  }
-
-  // Range: from the current cell to the clicked one in row-major order, either way.
+// From the current cell to the clicked one in row-major order, either way.
+void CBeatPageArea::SelectRangeTo(int x, int y) {
   const size_t current = static_cast<size_t>(current_entry_);
   if (current >= selection_x_.size()) return;
   cursor_x_ = selection_x_[current];
@@ -443,20 +450,20 @@ void CBeatPageArea::SelectCell(gfx::Point point, SelectMode mode) {
   const int h = CellHeight();
   const int from = cursor_y_ / h * columns_ + cursor_x_ / w;
   const int to = y / h * columns_ + x / w;
-  frame(cursor_x_, cursor_y_, Style::kCurrent);
-  frame(cursor_x_, cursor_y_, Style::kOther);
+  FrameCell(cursor_x_, cursor_y_, Style::kCurrent);
+  FrameCell(cursor_x_, cursor_y_, Style::kOther);
   for (int cell = std::min(from, to); cell <= std::max(from, to); ++cell) {
     const int cx = cell % columns_ * w;
     const int cy = cell / columns_ * h;
     if (FindSelected(cx, cy) >= 0) continue;
     selection_x_.push_back(cx);
     selection_y_.push_back(cy);
-    frame(cx, cy, Style::kOther);
+    FrameCell(cx, cy, Style::kOther);
   }
   // The clicked cell becomes current, also when it was selected before: its frame must show it.
   current_entry_ = FindSelected(x, y);
-  frame(x, y, Style::kOther);
-  frame(x, y, Style::kCurrent);
+  FrameCell(x, y, Style::kOther);
+  FrameCell(x, y, Style::kCurrent);
   cursor_x_ = x;
   cursor_y_ = y;
 }
@@ -533,6 +540,39 @@ void CBeatPageArea::SelectNextBeat() { StepCursor(true); }
 
 // ---- Area messages
 
+int CBeatPageArea::BeginSelection(bool right_button, unsigned flags, gfx::Point point) {
+  if (!Contains(rect_, point) || page_wnd_ == nullptr || !page_wnd_->IsWindow()) return 0;
+  SelectMode mode = SelectMode::kPlain;
+  if (right_button)
+    mode = SelectMode::kRight;
+  else if ((flags & win::kMkControl) != 0)
+    mode = SelectMode::kToggle;
+  else if ((flags & win::kMkShift) != 0)
+    mode = SelectMode::kRange;
+  page_wnd_->SetCapture();
+  capturing_ = true;
+  dc_ = std::make_unique<win::ClientDc>(*page_wnd_);
+  SelectCell(point, mode);
+  return 1;
+}
+
+void CBeatPageArea::AppendSelectionRecords(std::vector<CHitRecord>& records) const {
+  for (size_t i = 0; i < selection_x_.size(); ++i) {
+    CHitRecord record{0, 0, CHitRecord::kBeat};
+    BeatOfEntry(EntryIndexAt(selection_x_[i], selection_y_[i]), record.index, record.position);
+    records.push_back(record);
+  }
+}
+
+void CBeatPageArea::SelectCurrentEntry() {
+  const size_t current = static_cast<size_t>(current_entry_);
+  if (current >= selection_x_.size() || page_wnd_ == nullptr || !page_wnd_->IsWindow()) return;
+  dc_ = std::make_unique<win::ClientDc>(*page_wnd_);
+  const gfx::Rect cell = CellRect(selection_x_[current], selection_y_[current]);
+  SelectCell({cell.left + 1, cell.top + 1}, SelectMode::kPlain);
+  dc_.reset();
+}
+
 int CBeatPageArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) {
   const auto int_out = [lparam](int value) {
     if (lparam != 0) *reinterpret_cast<int*>(lparam) = value;
@@ -541,23 +581,9 @@ int CBeatPageArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpara
     case areamsg::kMouseMove:
       return 1;
     case areamsg::kLeftButtonDown:
-    case areamsg::kRightButtonDown: {
-      const gfx::Point point = *reinterpret_cast<const gfx::Point*>(lparam);
-      if (!Contains(rect_, point) || page_wnd_ == nullptr || !page_wnd_->IsWindow()) return 0;
-      const unsigned flags = static_cast<unsigned>(wparam);
-      SelectMode mode = SelectMode::kPlain;
-      if (msg == areamsg::kRightButtonDown)
-        mode = SelectMode::kRight;
-      else if ((flags & win::kMkControl) != 0)
-        mode = SelectMode::kToggle;
-      else if ((flags & win::kMkShift) != 0)
-        mode = SelectMode::kRange;
-      page_wnd_->SetCapture();
-      capturing_ = true;
-      dc_ = std::make_unique<win::ClientDc>(*page_wnd_);
-      SelectCell(point, mode);
-      return 1;
-    }
+    case areamsg::kRightButtonDown:
+      return BeginSelection(msg == areamsg::kRightButtonDown, static_cast<unsigned>(wparam),
+                            *reinterpret_cast<const gfx::Point*>(lparam));
     case areamsg::kLeftButtonUp:
     case areamsg::kRightButtonUp:
       if (!capturing_) return 0;
@@ -576,15 +602,9 @@ int CBeatPageArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpara
     case areamsg::kPositionFromCursor:
       SendHint(hint::kPositionMoved);
       return 1;
-    case CBeatPageWnd::kMsgSelectionRecords: {
-      auto* records = reinterpret_cast<std::vector<CHitRecord>*>(lparam);
-      for (size_t i = 0; i < selection_x_.size(); ++i) {
-        CHitRecord record{0, 0, CHitRecord::kBeat};
-        BeatOfEntry(EntryIndexAt(selection_x_[i], selection_y_[i]), record.index, record.position);
-        records->push_back(record);
-      }
+    case CBeatPageWnd::kMsgSelectionRecords:
+      AppendSelectionRecords(*reinterpret_cast<std::vector<CHitRecord>*>(lparam));
       return 1;
-    }
     case areamsg::kBeatPageRefresh:
       BuildStrips();
       cursor_x_ = 0;
@@ -632,15 +652,9 @@ int CBeatPageArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpara
     case areamsg::kBeatPageSelectionCount:
       int_out(static_cast<int>(selection_x_.size()));
       return 1;
-    case areamsg::kBeatPageSelectEntry: {
-      const size_t current = static_cast<size_t>(current_entry_);
-      if (current >= selection_x_.size() || page_wnd_ == nullptr || !page_wnd_->IsWindow()) return 1;
-      dc_ = std::make_unique<win::ClientDc>(*page_wnd_);
-      const gfx::Rect cell = CellRect(selection_x_[current], selection_y_[current]);
-      SelectCell({cell.left + 1, cell.top + 1}, SelectMode::kPlain);
-      dc_.reset();
+    case areamsg::kBeatPageSelectEntry:
+      SelectCurrentEntry();
       return 1;
-    }
     case CBeatPageWnd::kMsgPreviousBeat:
       SelectPreviousBeat();
       return 0;

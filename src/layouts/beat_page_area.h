@@ -10,6 +10,7 @@
 
 class CBeatPageWnd;
 class CECGStripPainter;
+struct CHitRecord;
 class TTemplateList;
 
 namespace gfx {
@@ -128,6 +129,16 @@ class CBeatPageArea : public CViewArea {
   bool SelectPreviousTemplateClass();
   void SendHint(int hint_number);
   gfx::Canvas* SelectionDc() const;
+  // Draws a cell's frame through the selection's device context, when one is open.
+  void FrameCell(int x, int y, Style style) const;
+  void SelectCellAlone(int x, int y);
+  // Adds the cell to the selection or takes it out (selected: its index there, -1 for none).
+  void ToggleCell(int x, int y, int selected);
+  void SelectRangeTo(int x, int y);
+  // The steps of OnMessage for a button press, the selection's beats and a selection by command.
+  int BeginSelection(bool right_button, unsigned flags, gfx::Point point);
+  void AppendSelectionRecords(std::vector<CHitRecord>& records) const;
+  void SelectCurrentEntry();
 
   CBeatPageWnd* page_wnd_ = nullptr;
   int columns_ = kColumns;

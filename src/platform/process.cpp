@@ -63,28 +63,22 @@ int WaitBlocking(pid_t pid, int& status) {
   return 0;
 }
 
-}  // namespace
+using SteadyClock = std::chrono::steady_clock;
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
-  ProcessResult result;
-  if (argv.empty() || argv.front().empty()) {
-    result.error = "no command given";
-    return result;
-  }
-  Pipe out;
-  Pipe err;
+// A pipe for the command's output; false, with the error set, when none can be made.
+bool MakePipe(Pipe& pipe, const std::string& program, ProcessResult& result) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
-    result.error = argv.front() + ": cannot create a pipe: " + std::strerror(errno);
-    return result;
+    result.error = program + ": cannot create a pipe: " + std::strerror(errno);
+    return false;
   }
-  out.read = fds[0], out.write = fds[1];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
-    result.error = argv.front() + ": cannot create a pipe: " + std::strerror(errno);
-    return result;
-  }
-  err.read = fds[0], err.write = fds[1];
+  pipe.read = fds[0], pipe.write = fds[1];
+  return true;
+}
 
+// Starts the command with its input from /dev/null and its output into the pipes; the error
+// number of a start that failed, else 0.
+int Spawn(const std::vector<std::string>& argv, const Pipe& out, const Pipe& err, pid_t& pid) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
@@ -109,13 +103,77 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-  pid_t pid = -1;
   const int spawn_error =
       ::posix_spawnp(&pid, argv.front().c_str(), &actions, &attributes, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (spawn_error != 0) {
-    result.error = argv.front() + ": cannot start: " + std::strerror(spawn_error);
+  return spawn_error;
+}
+
+// Ends the command's process group on a stop request or at the time-out; true when it was reaped.
+bool EndProcess(pid_t pid, bool stop, const std::string& program, const ProcessOptions& options,
+                ProcessResult& result, int& status) {
+  ::kill(-pid, SIGKILL);
+  const bool reaped = WaitBlocking(pid, status) == 0;
+  result.stopped = stop;
+  result.timed_out = !stop;
+  result.error =
+      program + (stop ? ": stopped" : ": no end within " + std::to_string(options.timeout_ms) + " ms");
+  return reaped;
+}
+
+// Waits for output at most one slice, and not past the deadline, and reads what came.
+void ReadOutputSlice(Pipe& out, Pipe& err, const ProcessOptions& options, SteadyClock::time_point deadline,
+                     ProcessResult& result) {
+  pollfd watched[2];
+  nfds_t count = 0;
+  for (const int fd : {out.read, err.read})
+    if (fd >= 0) watched[count++] = {fd, POLLIN, 0};
+  int slice = kPollSliceMs;
+  if (options.timeout_ms > 0) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    slice = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(slice, left)));
+  }
+  if (::poll(watched, count, slice) > 0) {
+    Drain(out.read, result.out, result.output_truncated);
+    Drain(err.read, result.err, result.output_truncated);
+  }
+}
+
+// Reads the command's output until it ends, is stopped or runs out of time; true when it was reaped.
+bool AwaitEnd(pid_t pid, const std::string& program, const ProcessOptions& options, Pipe& out, Pipe& err,
+              ProcessResult& result, int& status) {
+  const auto deadline = SteadyClock::now() + std::chrono::milliseconds(options.timeout_ms);
+  while (true) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno == ECHILD)) {
+      if (done != pid) result.error = program + ": its exit status was lost";
+      return done == pid;
+    }
+    const bool stop = options.stop_requested && options.stop_requested();
+    const bool late = options.timeout_ms > 0 && SteadyClock::now() >= deadline;
+    if (stop || late) return EndProcess(pid, stop, program, options, result, status);
+    ReadOutputSlice(out, err, options, deadline, result);
+  }
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  ProcessResult result;
+  if (argv.empty() || argv.front().empty()) {
+    result.error = "no command given";
+    return result;
+  }
+  const std::string& program = argv.front();
+  Pipe out;
+  Pipe err;
+  if (!MakePipe(out, program, result) || !MakePipe(err, program, result)) return result;
+
+  pid_t pid = -1;
+  if (const int spawn_error = Spawn(argv, out, err, pid); spawn_error != 0) {
+    result.error = program + ": cannot start: " + std::strerror(spawn_error);
     return result;
   }
   result.started = true;
@@ -124,50 +182,14 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   ::fcntl(out.read, F_SETFL, O_NONBLOCK);
   ::fcntl(err.read, F_SETFL, O_NONBLOCK);
 
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(options.timeout_ms);
   int status = 0;
-  bool reaped = false;
-  while (true) {
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid || (done < 0 && errno == ECHILD)) {
-      reaped = done == pid;
-      if (!reaped) result.error = argv.front() + ": its exit status was lost";
-      break;
-    }
-    const bool stop = options.stop_requested && options.stop_requested();
-    const bool late = options.timeout_ms > 0 && Clock::now() >= deadline;
-    if (stop || late) {
-      ::kill(-pid, SIGKILL);
-      if (const int error = WaitBlocking(pid, status); error == 0) reaped = true;
-      result.stopped = stop;
-      result.timed_out = !stop;
-      result.error = argv.front() +
-                     (stop ? ": stopped" : ": no end within " + std::to_string(options.timeout_ms) + " ms");
-      break;
-    }
-    pollfd watched[2];
-    nfds_t count = 0;
-    for (const int fd : {out.read, err.read})
-      if (fd >= 0) watched[count++] = {fd, POLLIN, 0};
-    int slice = kPollSliceMs;
-    if (options.timeout_ms > 0) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      slice = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(slice, left)));
-    }
-    if (::poll(watched, count, slice) > 0) {
-      Drain(out.read, result.out, result.output_truncated);
-      Drain(err.read, result.err, result.output_truncated);
-    }
-  }
+  const bool reaped = AwaitEnd(pid, program, options, out, err, result, status);
   // What it wrote before it ended; a child it left behind cannot hold us up, as reads no longer wait.
   Drain(out.read, result.out, result.output_truncated);
   Drain(err.read, result.err, result.output_truncated);
   if (reaped && !result.timed_out && !result.stopped) {
     Decode(status, result);
-    if (result.signal != 0)
-      result.error = argv.front() + ": ended by signal " + std::to_string(result.signal);
+    if (result.signal != 0) result.error = program + ": ended by signal " + std::to_string(result.signal);
   } else if (reaped) {
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }

@@ -235,70 +235,92 @@ Sections Parse(std::string_view text) {
   return sections;
 }
 
+std::string ValueLine(const std::string& key, const std::string& value) {
+  return key + '=' + (NeedsQuotes(value) ? Quote(value) : value) + '\n';
+}
+
 // The file's lines with the values put in: a line that is not a value of ours (a comment, a line
 // without "=", a key before the first section, a repeated key) stays as it was, a value line
 // whose value did not change stays too, a removed key's line goes, and new keys follow the last
 // value line of their section (new sections at the end).
-std::string Merge(const std::vector<std::string>& lines, const Sections& values) {
-  std::map<std::string, const Section*> wanted;
-  for (const auto& [section, keys] : values) wanted.emplace(Fold(section), &keys);
-  std::map<std::string, std::map<std::string, bool>> written;
-  std::map<std::string, bool> sections_done;
-  std::string out;
-  std::string current;  // folded; empty: no section of ours
-  size_t insert_at = 0;
-  const auto value_line = [](const std::string& key, const std::string& value) {
-    return key + '=' + (NeedsQuotes(value) ? Quote(value) : value) + '\n';
-  };
-  size_t header_at = 0;
-  bool block_has_text = false;
-  const auto close_section = [&] {
-    if (current.empty() || sections_done[current]) return;
-    sections_done[current] = true;
-    const auto it = wanted.find(current);
+class ProfileMerge {
+ public:
+  explicit ProfileMerge(const Sections& values) : values_(values) {
+    for (const auto& [section, keys] : values) wanted_.emplace(Fold(section), &keys);
+  }
+
+  void AddLine(const std::string& raw) {
+    const ParsedLine line = ParseLine(raw);
+    if (line.kind == ParsedLine::Kind::kSection || line.kind == ParsedLine::Kind::kBrokenSection) {
+      StartSection(line, raw);
+      return;
+    }
+    if (line.kind != ParsedLine::Kind::kKey || current_.empty() ||
+        !written_[current_].emplace(Fold(line.name), true).second) {
+      if (!Trim(raw).empty()) block_has_text_ = true;
+      out_ += raw + '\n';
+      return;
+    }
+    const auto section = wanted_.find(current_);
+    if (section == wanted_.end()) return;
+    const auto key = FindNoCase(*section->second, line.name);
+    if (key == section->second->end()) return;
+    out_ += key->second == line.value ? raw + '\n' : ValueLine(line.name, key->second);
+    insert_at_ = out_.size();
+  }
+
+  std::string Finish() {
+    CloseSection();
+    for (const auto& [section, keys] : values_) {
+      if (keys.empty() || sections_done_[Fold(section)]) continue;
+      if (!out_.empty() && !out_.ends_with("\n\n")) out_ += '\n';
+      out_ += '[' + section + "]\n";
+      for (const auto& [key, value] : keys) out_ += ValueLine(key, value);
+    }
+    return std::move(out_);
+  }
+
+ private:
+  void StartSection(const ParsedLine& line, const std::string& raw) {
+    CloseSection();
+    current_ =
+        line.kind == ParsedLine::Kind::kSection && !sections_done_[Fold(line.name)] ? Fold(line.name) : "";
+    header_at_ = out_.size();
+    block_has_text_ = false;
+    out_ += raw + '\n';
+    insert_at_ = out_.size();
+  }
+
+  void CloseSection() {
+    if (current_.empty() || sections_done_[current_]) return;
+    sections_done_[current_] = true;
+    const auto it = wanted_.find(current_);
     // A section whose last value went goes too, unless a person wrote something into it.
-    if (it == wanted.end()) {
-      if (!block_has_text) out.erase(header_at);
+    if (it == wanted_.end()) {
+      if (!block_has_text_) out_.erase(header_at_);
       return;
     }
     std::string missing;
     for (const auto& [key, value] : *it->second)
-      if (!written[current].contains(Fold(key))) missing += value_line(key, value);
-    out.insert(insert_at, missing);
-  };
-  for (const std::string& raw : lines) {
-    const ParsedLine line = ParseLine(raw);
-    if (line.kind == ParsedLine::Kind::kSection || line.kind == ParsedLine::Kind::kBrokenSection) {
-      close_section();
-      current =
-          line.kind == ParsedLine::Kind::kSection && !sections_done[Fold(line.name)] ? Fold(line.name) : "";
-      header_at = out.size();
-      block_has_text = false;
-      out += raw + '\n';
-      insert_at = out.size();
-      continue;
-    }
-    if (line.kind != ParsedLine::Kind::kKey || current.empty() ||
-        !written[current].emplace(Fold(line.name), true).second) {
-      if (!Trim(raw).empty()) block_has_text = true;
-      out += raw + '\n';
-      continue;
-    }
-    const auto section = wanted.find(current);
-    if (section == wanted.end()) continue;
-    const auto key = FindNoCase(*section->second, line.name);
-    if (key == section->second->end()) continue;
-    out += key->second == line.value ? raw + '\n' : value_line(line.name, key->second);
-    insert_at = out.size();
+      if (!written_[current_].contains(Fold(key))) missing += ValueLine(key, value);
+    out_.insert(insert_at_, missing);
   }
-  close_section();
-  for (const auto& [section, keys] : values) {
-    if (keys.empty() || sections_done[Fold(section)]) continue;
-    if (!out.empty() && !out.ends_with("\n\n")) out += '\n';
-    out += '[' + section + "]\n";
-    for (const auto& [key, value] : keys) out += value_line(key, value);
-  }
-  return out;
+
+  const Sections& values_;
+  std::map<std::string, const Section*> wanted_;
+  std::map<std::string, std::map<std::string, bool>> written_;
+  std::map<std::string, bool> sections_done_;
+  std::string out_;
+  std::string current_;  // folded; empty: no section of ours
+  size_t insert_at_ = 0;
+  size_t header_at_ = 0;
+  bool block_has_text_ = false;
+};
+
+std::string Merge(const std::vector<std::string>& lines, const Sections& values) {
+  ProfileMerge merge(values);
+  for (const std::string& raw : lines) merge.AddLine(raw);
+  return merge.Finish();
 }
 
 // Names come from the program, not from the user; one that the file format cannot carry is a bug.

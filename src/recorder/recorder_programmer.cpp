@@ -141,51 +141,49 @@ bool TRecorderProgrammer::CheckCardAndBattery() {
     return false;
   }
   for (;;) {
-    // The card.
-    (void)Send("ResetStat\r", true);
-    const std::optional<uint16_t> card = QueryStatus("MMCStat\r");
-    if (!card) {
-      if (!AskRetry(platform::LoadString(kCardStatusFailedString))) return false;
-      continue;
-    }
-    if (*card == kCardNotFormatted) {
-      const std::optional<bool> again = FormatCard();
-      if (!again) return false;
-      continue;
-    }
-    if (*card != kCardReady) {
-      const int id = CardStatusString(*card);
-      if (!AskRetry(id != 0 ? platform::LoadString(id) : Formatted(kOtherStatusString, *card))) return false;
-      continue;
-    }
-
-    // The battery: a failed query asks as the card's queries do instead of repeating for ever.
-    std::optional<uint16_t> battery;
-    for (;;) {
-      battery = QueryStatus("BATStat\r");
-      if (!battery) {
-        if (!AskRetry(platform::LoadString(kBatteryFailedString))) return false;
-        continue;
-      }
-      if (*battery == 0) {
-        if (!AskRetry(platform::LoadString(kBatteryEmptyString))) return false;
-        continue;
-      }
-      break;
-    }
-
-    // The capacity: Retry asks again.
-    std::optional<uint16_t> capacity;
-    for (;;) {
-      capacity = QueryStatus("MMCSize\r");
-      if (capacity) break;
-      if (!AskRetry(platform::LoadString(kCapacityFailedString))) return false;
-    }
-
+    const CardCheck card = CheckCard();
+    if (card == CardCheck::kStop) return false;
+    if (card == CardCheck::kAgain) continue;
+    const std::optional<uint16_t> battery = QueryBattery();
+    if (!battery) return false;
+    const std::optional<uint16_t> capacity = QueryCapacity();
+    if (!capacity) return false;
     const int answer = win::CurrentPrompt().MessageBox(ConfirmationText(*battery, *capacity), Caption(),
                                                        win::kMbYesNoCancel | win::kMbIconQuestion);
     if (answer == win::kIdYes) return true;
     if (answer != win::kIdNo) return false;
+  }
+}
+
+TRecorderProgrammer::CardCheck TRecorderProgrammer::CheckCard() {
+  (void)Send("ResetStat\r", true);
+  const std::optional<uint16_t> card = QueryStatus("MMCStat\r");
+  if (!card)
+    return AskRetry(platform::LoadString(kCardStatusFailedString)) ? CardCheck::kAgain : CardCheck::kStop;
+  if (*card == kCardNotFormatted) return FormatCard().has_value() ? CardCheck::kAgain : CardCheck::kStop;
+  if (*card == kCardReady) return CardCheck::kReady;
+  const int id = CardStatusString(*card);
+  return AskRetry(id != 0 ? platform::LoadString(id) : Formatted(kOtherStatusString, *card))
+             ? CardCheck::kAgain
+             : CardCheck::kStop;
+}
+
+// A failed query asks as the card's queries do instead of repeating for ever.
+std::optional<uint16_t> TRecorderProgrammer::QueryBattery() {
+  for (;;) {
+    const std::optional<uint16_t> battery = QueryStatus("BATStat\r");
+    if (battery && *battery != 0) return battery;
+    if (!AskRetry(platform::LoadString(battery ? kBatteryEmptyString : kBatteryFailedString)))
+      return std::nullopt;
+  }
+}
+
+// Retry asks again.
+std::optional<uint16_t> TRecorderProgrammer::QueryCapacity() {
+  for (;;) {
+    const std::optional<uint16_t> capacity = QueryStatus("MMCSize\r");
+    if (capacity) return capacity;
+    if (!AskRetry(platform::LoadString(kCapacityFailedString))) return std::nullopt;
   }
 }
 

@@ -68,6 +68,12 @@ class TRecorderProgrammer {
 
  private:
   bool CheckCardAndBattery();
+  // The card's state: ready, asked again (formatted, or the user chose Retry), or given up.
+  enum class CardCheck { kReady, kAgain, kStop };
+  CardCheck CheckCard();
+  // The battery level and the card's capacity; nothing when the user gives up.
+  std::optional<uint16_t> QueryBattery();
+  std::optional<uint16_t> QueryCapacity();
   // nullopt: the user cancelled; true: examine the card again.
   std::optional<bool> FormatCard();
   bool SendPatientData();

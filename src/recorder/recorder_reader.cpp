@@ -197,28 +197,29 @@ void TRecorderReader::Run() {
   }
   if (recorder_kind_ == TRecorderProtocol::kKindZK131) {
     if (cancel_.load()) return;
-    if (voice_length_ > 0) {
-      bool sent = false;
-      while (!sent && !cancel_.load()) {
-        if (!LinkReady()) break;
-        sent = link_->SendText("GetVoiceDat\r", true, 0) == 1;
-        if (!sent) Report(kReportCommError);
-      }
-      if (sent) {
-        received_ = 0;
-        done_ = false;
-        buffer_count_ = 0;
-        empty_reads_ = 0;
-        failed_reads_ = 0;
-        while (!done_ && !cancel_.load()) ReceiveVoice();
-        link_->SendText("StopSend\r", false, 0);
-      }
-    }
+    if (voice_length_ > 0) ReceiveVoiceArea();
     if (cancel_.load()) return;
     if (voice_length_ > 0) ConvertVoice();
     if (cancel_.load()) return;
   }
   if (!cancel_.load()) Finish();
+}
+
+void TRecorderReader::ReceiveVoiceArea() {
+  bool sent = false;
+  while (!sent && !cancel_.load()) {
+    if (!LinkReady()) break;
+    sent = link_->SendText("GetVoiceDat\r", true, 0) == 1;
+    if (!sent) Report(kReportCommError);
+  }
+  if (!sent) return;
+  received_ = 0;
+  done_ = false;
+  buffer_count_ = 0;
+  empty_reads_ = 0;
+  failed_reads_ = 0;
+  while (!done_ && !cancel_.load()) ReceiveVoice();
+  link_->SendText("StopSend\r", false, 0);
 }
 
 bool TRecorderReader::Request() {

@@ -89,6 +89,8 @@ class TRecorderReader {
   void ReceiveECG();
   void ReadReviewHead();
   void ReceiveVoice();
+  // Asks for the voice area until the recorder takes the request, then receives it.
+  void ReceiveVoiceArea();
   void ConvertVoice();
   void Finish();
   void Report(int report);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "document/recording_files.h"
@@ -131,6 +132,52 @@ bool FileExists(const std::string& path) {
   return !path.empty() && std::filesystem::exists(path, ec);
 }
 
+// One work file and its name in the data directory.
+struct Move {
+  std::string from;
+  std::string to;
+};
+
+// Deleting forgets the names of work files that moved (nothing is left under them).
+void ForgetWorkFiles(CZK470Doc& doc) {
+  doc.DeleteWorkFile(kWorkQrs);
+  doc.DeleteWorkFile(kWorkSamples);
+  doc.DeleteWorkFile(kWorkVoice);
+}
+
+// Renames the work files in the data directory under one journal; false when nothing began.
+bool PlaceByJournal(CZK470Doc& doc, const std::filesystem::path& folder, const std::string& target_qrs,
+                    const std::vector<Move>& planned) {
+  namespace fs = std::filesystem;
+  std::vector<std::pair<std::string, std::string>> written;
+  for (const Move& move : planned)
+    written.emplace_back(fs::path(move.from).filename().string(), fs::path(move.to).filename().string());
+  const document::RecordingReplaceResult placed =
+      document::ReplaceRecordingFiles(folder, fs::path(target_qrs).filename().string(), written);
+  if (!placed.result && !placed.begun) return false;
+  if (placed.result) {
+    ForgetWorkFiles(doc);
+  } else {
+    // Opening the recording finishes the journal with the files still under work names.
+    doc.ClearWorkFileNames();
+  }
+  return true;
+}
+
+// Moves the work files one by one; on a failure those moved go back.
+bool MoveInTurn(const std::vector<Move>& planned) {
+  std::vector<const Move*> done;
+  for (const Move& move : planned) {
+    if (move.from.empty() || !platform::MoveFile(move.from, move.to, /*overwrite=*/false)) {
+      for (auto it = done.rbegin(); it != done.rend(); ++it)
+        (void)platform::MoveFile((*it)->to, (*it)->from, /*overwrite=*/false);
+      return false;
+    }
+    done.push_back(&move);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string FreeRecordingBaseName(const std::filesystem::path& folder, const std::string& base) {
@@ -185,19 +232,13 @@ std::string NameNewRecording(CZK470Doc& doc, std::string_view last_name, std::st
   }
 
   if (existing_qrs && existing_cmp) {
-    doc.DeleteWorkFile(kWorkQrs);
-    doc.DeleteWorkFile(kWorkSamples);
-    doc.DeleteWorkFile(kWorkVoice);
+    ForgetWorkFiles(doc);
     return *existing_qrs;
   }
   // A file of that name alone may be an analysed recording whose samples are kept elsewhere:
   // it stays, and the new recording opens from its work files.
   if (existing_qrs || existing_cmp) return work_qrs;
 
-  struct Move {
-    std::string from;
-    std::string to;
-  };
   std::vector<Move> planned = {
       {doc.GetWorkFileName(kWorkSamples), CZK470Doc::JoinPath(folder.string(), base + ".CMP")}};
   // A recording without voice has no voice file.
@@ -218,36 +259,8 @@ std::string NameNewRecording(CZK470Doc& doc, std::string_view last_name, std::st
     std::error_code ec;
     return !move.from.empty() && fs::equivalent(fs::path(move.from).parent_path(), folder, ec);
   });
-  if (same_folder) {
-    std::vector<std::pair<std::string, std::string>> written;
-    for (const Move& move : planned)
-      written.emplace_back(fs::path(move.from).filename().string(), fs::path(move.to).filename().string());
-    const document::RecordingReplaceResult placed =
-        document::ReplaceRecordingFiles(folder, fs::path(target_qrs).filename().string(), written);
-    if (!placed.result && !placed.begun) return work_qrs;
-    if (placed.result) {
-      doc.DeleteWorkFile(kWorkQrs);
-      doc.DeleteWorkFile(kWorkSamples);
-      doc.DeleteWorkFile(kWorkVoice);
-    } else {
-      // Opening the recording finishes the journal with the files still under work names.
-      doc.ClearWorkFileNames();
-    }
-    return target_qrs;
-  }
-
-  std::vector<const Move*> done;
-  for (const Move& move : planned) {
-    if (move.from.empty() || !platform::MoveFile(move.from, move.to, /*overwrite=*/false)) {
-      for (auto it = done.rbegin(); it != done.rend(); ++it)
-        (void)platform::MoveFile((*it)->to, (*it)->from, /*overwrite=*/false);
-      return work_qrs;
-    }
-    done.push_back(&move);
-  }
-  // Moved: deleting forgets the names (nothing is left under them).
-  doc.DeleteWorkFile(kWorkQrs);
-  doc.DeleteWorkFile(kWorkSamples);
-  doc.DeleteWorkFile(kWorkVoice);
+  const bool placed = same_folder ? PlaceByJournal(doc, folder, target_qrs, planned) : MoveInTurn(planned);
+  if (!placed) return work_qrs;
+  if (!same_folder) ForgetWorkFiles(doc);
   return target_qrs;
 }

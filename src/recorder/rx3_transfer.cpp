@@ -178,6 +178,94 @@ bool TSerialPort::ReceiveBlock(bool& timed_out, int& block_number, bool& end_of_
   return true;
 }
 
+namespace {
+// The block groups of a transfer. Each part is collected as it comes: a 4-byte head (bytes 2-3
+// its length, big endian), then its data.
+struct TransferGroups {
+  std::array<std::vector<uint8_t>, 2> parts;
+  std::array<size_t, 2> dropped{};
+  bool storing = false;
+  size_t target = 0;
+  bool group_start = true;
+  int group_type = -1;
+  int last_number = -1;
+  uint64_t total = 0;
+  uint64_t sum = 0;
+  int told_percent = 0;
+
+  TransferGroups() {
+    for (auto& part : parts) part.reserve(TSerialPort::kPartCapacity);
+  }
+
+  // A group of type 0 or 0x71 announces the part that the next group brings; true at the end of
+  // the last group (0xFF).
+  bool EndGroup() {
+    if (group_type == 0) {
+      storing = true;
+      target = 0;
+    } else if (group_type == 0x71) {
+      storing = true;
+      target = 1;
+      parts[1].clear();
+      dropped[1] = 0;
+    } else if (group_type == 0xFF) {
+      return true;
+    }
+    group_start = true;
+    group_type = -1;
+    return false;
+  }
+
+  // A block not seen before: a group's first names its type (type 0 also the transfer's size); a
+  // stored part keeps what fits.
+  void TakeBlock(const std::vector<uint8_t>& block) {
+    if (group_start) {
+      group_start = false;
+      group_type = block[4];
+      if (group_type == 0) total = BigEndian16(block.data() + 15) + BigEndian16(block.data() + 17);
+    }
+    if (storing) {
+      std::vector<uint8_t>& part = parts[target];
+      const size_t room = TSerialPort::kPartCapacity - part.size();
+      const size_t take = std::min(room, TSerialPort::kBlockData);
+      part.insert(part.end(), block.begin() + 3, block.begin() + 3 + static_cast<std::ptrdiff_t>(take));
+      dropped[target] += TSerialPort::kBlockData - take;
+    }
+    sum += kProgressPerBlock;
+  }
+};
+
+// Once the size is known: the percent done, told when it moved on by more than one.
+void TellProgress(TransferGroups& groups, int& percent, const std::function<void(int)>& progress) {
+  if (groups.total == 0) return;
+  percent = static_cast<int>(std::min<uint64_t>(100, groups.sum / groups.total));
+  if (percent <= groups.told_percent + 1) return;
+  groups.told_percent = percent;
+  if (progress) progress(percent);
+}
+
+// The recording: each part's data cut to the length its head promises; what a part lacks is its
+// loss. A part that never came adds nothing.
+std::vector<uint8_t> JoinParts(const std::array<std::vector<uint8_t>, 2>& parts,
+                               TSerialPort::PartLoss& loss) {
+  std::vector<uint8_t> raw;
+  const std::array<size_t*, 2> losses{&loss.part_a, &loss.part_b};
+  for (size_t p = 0; p < 2; ++p) {
+    const std::vector<uint8_t>& part = parts[p];
+    if (part.empty()) continue;
+    constexpr size_t kHead = TSerialPort::kPartHead;
+    const size_t promised = part.size() >= kHead ? BigEndian16(part.data() + 2) : TSerialPort::kPartCapacity;
+    const size_t held = part.size() > kHead ? part.size() - kHead : 0;
+    const size_t usable = std::min(promised, held);
+    *losses[p] = promised - usable;
+    raw.insert(raw.end(), part.begin() + static_cast<std::ptrdiff_t>(kHead),
+               part.begin() + static_cast<std::ptrdiff_t>(kHead + usable));
+  }
+  return raw;
+}
+
+}  // namespace
+
 int TSerialPort::Transfer(const std::string& device, int baud, const std::function<void(int)>& progress,
                           const std::string& raw_path) {
   stop_ = false;
@@ -190,109 +278,44 @@ int TSerialPort::Transfer(const std::string& device, int baud, const std::functi
   Close();
   if (!told) return kCommFailure;
 
-  // Each part as collected: a 4-byte head (bytes 2-3 its length, big endian), then its data.
-  std::array<std::vector<uint8_t>, 2> parts;
-  std::array<size_t, 2> dropped{};
-  for (auto& part : parts) part.reserve(kPartCapacity);
   if (!Open(device, baud)) return kCommFailure;
   if (!Wake()) {
     Close();
     return kCommFailure;
   }
+  const int result = ReceiveRecording(progress, raw_path);
+  Close();
+  if (result != kOk) return result;
+  percent_ = 100;
+  if (progress) progress(100);
+  return kOk;
+}
 
-  bool storing = false;
-  size_t target = 0;
-  bool group_start = true;
-  int group_type = -1;
-  int last_number = -1;
-  uint64_t total = 0;
-  uint64_t sum = 0;
-  int told_percent = 0;
+int TSerialPort::ReceiveRecording(const std::function<void(int)>& progress, const std::string& raw_path) {
+  TransferGroups groups;
   bool wake = false;
-  bool complete = false;
-  bool timed_out = false;
-  bool file_failed = false;
-  while (!complete) {
-    if (wake && !Wake()) {
-      timed_out = true;
-      break;
-    }
+  for (;;) {
+    if (wake && !Wake()) return kCommFailure;
     wake = false;
-    bool block_timed_out = false;
+    bool timed_out = false;
     bool end_of_group = false;
     bool stopped = false;
     int number = -1;
-    const bool ok = ReceiveBlock(block_timed_out, number, end_of_group, stopped);
-    if (block_timed_out) {
-      timed_out = true;
-      break;
-    }
+    const bool ok = ReceiveBlock(timed_out, number, end_of_group, stopped);
+    if (timed_out) return kCommFailure;
     if (end_of_group) {
-      if (group_type == 0) {
-        storing = true;
-        target = 0;
-      } else if (group_type == 0x71) {
-        storing = true;
-        target = 1;
-        parts[1].clear();
-        dropped[1] = 0;
-      } else if (group_type == 0xFF) {
-        std::vector<uint8_t> raw;
-        std::array<size_t*, 2> losses{&loss_.part_a, &loss_.part_b};
-        for (size_t p = 0; p < 2; ++p) {
-          const std::vector<uint8_t>& part = parts[p];
-          if (part.empty()) continue;  // the part never came
-          const size_t promised = part.size() >= kPartHead ? BigEndian16(part.data() + 2) : kPartCapacity;
-          const size_t held = part.size() > kPartHead ? part.size() - kPartHead : 0;
-          const size_t usable = std::min(promised, held);
-          *losses[p] = promised - usable;
-          raw.insert(raw.end(), part.begin() + static_cast<std::ptrdiff_t>(kPartHead),
-                     part.begin() + static_cast<std::ptrdiff_t>(kPartHead + usable));
-        }
-        file_failed = !WriteWhole(raw_path, raw);
-        complete = true;
-        break;
-      }
-      group_start = true;
-      group_type = -1;
+      if (groups.EndGroup()) return WriteWhole(raw_path, JoinParts(groups.parts, loss_)) ? kOk : kFileFailure;
       wake = true;
       continue;
     }
     if (!ok) continue;  // the recorder was asked to send the block again
-    if (number != last_number) {
-      last_number = number;
-      if (group_start) {
-        group_start = false;
-        group_type = block_[4];
-        if (group_type == 0) total = BigEndian16(block_.data() + 15) + BigEndian16(block_.data() + 17);
-      }
-      if (storing) {
-        std::vector<uint8_t>& part = parts[target];
-        const size_t room = kPartCapacity - part.size();
-        const size_t take = std::min(room, kBlockData);
-        part.insert(part.end(), block_.begin() + 3, block_.begin() + 3 + static_cast<std::ptrdiff_t>(take));
-        dropped[target] += kBlockData - take;
-      }
-      sum += kProgressPerBlock;
-      if (total > 0) {
-        percent_ = static_cast<int>(std::min<uint64_t>(100, sum / total));
-        if (percent_ > told_percent + 1) {
-          told_percent = percent_;
-          if (progress) progress(percent_);
-        }
-      }
+    if (number != groups.last_number) {
+      groups.last_number = number;
+      groups.TakeBlock(block_);
+      TellProgress(groups, percent_, progress);
     }
-    if (!WriteByte(kAck)) {
-      Close();
-      return kCommFailure;
-    }
+    if (!WriteByte(kAck)) return kCommFailure;
   }
-  Close();
-  if (file_failed) return kFileFailure;
-  if (timed_out || !complete) return kCommFailure;
-  percent_ = 100;
-  if (progress) progress(100);
-  return kOk;
 }
 
 TSerialPort::SplitResult TSerialPort::SplitRawFile(const std::string& raw_path,
@@ -335,50 +358,89 @@ TSerialPort::SplitResult TSerialPort::SplitRawFile(const std::string& raw_path,
 
 // ---- Decoder
 
+namespace {
+// The escape at bytes[i] (0x80, then its kind): applies it and returns its length; 0 when the data
+// ends inside it.
+size_t ReadEscape(std::span<const uint8_t> bytes, size_t i, std::vector<int>& steps, TRX3Part& part) {
+  const auto fits = [&](size_t length) { return i + length <= bytes.size(); };
+  if (!fits(2)) return 0;
+  const uint8_t kind = bytes[i + 1];
+  const auto count = static_cast<int32_t>(steps.size());
+  const auto position = static_cast<int32_t>(std::trunc(steps.size() * kInputToOutputPosition));
+  switch (kind) {
+    case 0xFF: {
+      if (!fits(4)) return 0;
+      const int step = static_cast<int16_t>(BigEndian16(bytes.data() + i + 2));
+      steps.push_back(std::clamp(step, -kStepLimit, kStepLimit));
+      return 4;
+    }
+    case 0x01:
+      if (!fits(9)) return 0;
+      if (part.segments.empty() || part.segments.back() < count - 1) part.segments.push_back(count);
+      return 9;
+    case 0x02:
+      if (!fits(3)) return 0;
+      if (position > 0) part.events.emplace_back(position, position, uint8_t{0});
+      return 3;
+    case 0x03:
+      if (!fits(3)) return 0;
+      if (part.segments.empty() || count > part.segments.back() + 1)
+        part.events.emplace_back(position, position, uint8_t{3});
+      return 3;
+    default:
+      return 2;
+  }
+}
+
+// Moves a segment's baseline to 0: the baseline is the lower edge of the tenth of the segment's
+// range that holds the most samples.
+void RemoveBaseline(std::vector<int16_t>::iterator first, std::vector<int16_t>::iterator last) {
+  const int lowest = *std::min_element(first, last);
+  const int range = *std::max_element(first, last) - lowest;
+  std::array<int, kBaselineBins> bins{};
+  for (auto it = first; it != last; ++it) {
+    // A flat segment has no spread: every sample is in the lowest bin.
+    const int bin = range == 0 ? 0 : static_cast<int>(std::trunc((*it - lowest) / (range * 0.1)));
+    if (bin >= 0 && bin < kBaselineBins) ++bins[static_cast<size_t>(bin)];
+  }
+  const int fullest = static_cast<int>(std::max_element(bins.begin(), bins.end()) - bins.begin());
+  const int baseline = lowest + fullest * (range / kBaselineBins);
+  for (auto it = first; it != last; ++it) *it = Wrap16(*it - baseline);
+}
+
+// Five 125 Hz samples for each two 50 Hz intervals, interpolated.
+void AppendAt125Hz(const std::vector<int16_t>& samples, std::vector<int16_t>& out) {
+  for (size_t k = 2; k < samples.size(); k += 2) {
+    const int s0 = samples[k - 2];
+    const int s1 = samples[k - 1];
+    const int s2 = samples[k];
+    out.push_back(Wrap16(s0));
+    out.push_back(Wrap16(s0 + RoundHalfUp(0.4 * (s1 - s0))));
+    out.push_back(Wrap16(s0 + RoundHalfUp(0.8 * (s1 - s0))));
+    out.push_back(Wrap16(s1 + RoundHalfUp(0.2 * (s2 - s1))));
+    out.push_back(Wrap16(s1 + RoundHalfUp(0.6 * (s2 - s1))));
+  }
+}
+
+}  // namespace
+
 TRX3Part DecodeRX3Part(std::span<const uint8_t> bytes) {
   TRX3Part part;
   std::vector<int> steps;
-  auto position = [&steps] {
-    return static_cast<int32_t>(std::trunc(steps.size() * kInputToOutputPosition));
-  };
   size_t i = 0;
-  const size_t n = bytes.size();
-  while (i < n) {
+  while (i < bytes.size()) {
     if (bytes[i] != 0x80) {
       steps.push_back(static_cast<int8_t>(bytes[i]));
       ++i;
       continue;
     }
+    const size_t length = ReadEscape(bytes, i, steps, part);
     // An escape cut by the end of the data does not count.
-    auto need = [&](size_t length) {
-      if (i + length <= n) return true;
+    if (length == 0) {
       part.cut_escape = true;
-      return false;
-    };
-    if (!need(2)) break;
-    const uint8_t kind = bytes[i + 1];
-    const auto count = static_cast<int32_t>(steps.size());
-    if (kind == 0xFF) {
-      if (!need(4)) break;
-      const int step = static_cast<int16_t>(BigEndian16(bytes.data() + i + 2));
-      steps.push_back(std::clamp(step, -kStepLimit, kStepLimit));
-      i += 4;
-    } else if (kind == 0x01) {
-      if (!need(9)) break;
-      if (part.segments.empty() || part.segments.back() < count - 1) part.segments.push_back(count);
-      i += 9;
-    } else if (kind == 0x02) {
-      if (!need(3)) break;
-      if (position() > 0) part.events.emplace_back(position(), position(), uint8_t{0});
-      i += 3;
-    } else if (kind == 0x03) {
-      if (!need(3)) break;
-      if (part.segments.empty() || count > part.segments.back() + 1)
-        part.events.emplace_back(position(), position(), uint8_t{3});
-      i += 3;
-    } else {
-      i += 2;
+      break;
     }
+    i += length;
   }
   const auto count = static_cast<int32_t>(steps.size());
   part.segments.push_back(count - 1);
@@ -389,36 +451,12 @@ TRX3Part DecodeRX3Part(std::span<const uint8_t> bytes) {
     previous = Wrap16(previous + steps[k]);
     samples[k] = previous;
   }
-
   for (size_t s = 0; s + 1 < part.segments.size(); ++s) {
     const int32_t a = std::max(part.segments[s], 0);
     const int32_t b = std::min(part.segments[s + 1], count);
-    if (a >= b) continue;
-    const auto first = samples.begin() + a;
-    const auto last = samples.begin() + b;
-    const int lowest = *std::min_element(first, last);
-    const int range = *std::max_element(first, last) - lowest;
-    std::array<int, kBaselineBins> bins{};
-    for (auto it = first; it != last; ++it) {
-      // A flat segment has no spread: every sample is in the lowest bin.
-      const int bin = range == 0 ? 0 : static_cast<int>(std::trunc((*it - lowest) / (range * 0.1)));
-      if (bin >= 0 && bin < kBaselineBins) ++bins[static_cast<size_t>(bin)];
-    }
-    const int fullest = static_cast<int>(std::max_element(bins.begin(), bins.end()) - bins.begin());
-    const int baseline = lowest + fullest * (range / kBaselineBins);
-    for (auto it = first; it != last; ++it) *it = Wrap16(*it - baseline);
+    if (a < b) RemoveBaseline(samples.begin() + a, samples.begin() + b);
   }
-
-  for (size_t k = 2; k < samples.size(); k += 2) {
-    const int s0 = samples[k - 2];
-    const int s1 = samples[k - 1];
-    const int s2 = samples[k];
-    part.samples.push_back(Wrap16(s0));
-    part.samples.push_back(Wrap16(s0 + RoundHalfUp(0.4 * (s1 - s0))));
-    part.samples.push_back(Wrap16(s0 + RoundHalfUp(0.8 * (s1 - s0))));
-    part.samples.push_back(Wrap16(s1 + RoundHalfUp(0.2 * (s2 - s1))));
-    part.samples.push_back(Wrap16(s1 + RoundHalfUp(0.6 * (s2 - s1))));
-  }
+  AppendAt125Hz(samples, part.samples);
   return part;
 }
 

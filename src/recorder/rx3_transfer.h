@@ -90,6 +90,9 @@ class TSerialPort {
   const std::vector<uint8_t>& LastBlock() const { return block_; }
 
  private:
+  // Collects the block groups after the wake-up until the last one and writes the recording.
+  int ReceiveRecording(const std::function<void(int)>& progress, const std::string& raw_path);
+
   platform::SerialPort port_;
   std::atomic<bool> stop_{false};
   int percent_ = 0;

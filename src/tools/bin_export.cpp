@@ -179,6 +179,52 @@ void ExportBin(win::Window* frame, CZK470Doc& doc) {
   if (result.error && !result.cancelled) Say("Error writing file - " + path + "\n\n" + *result.error);
 }
 
+namespace {
+
+// Opens one recording of the run (kept in opened) and writes its BIN file under a name not yet
+// written in the run; false when the user cancelled the run.
+bool ExportOneBin(win::Window* frame, views::ApplicationSession& session, const std::string& recording,
+                  bool overwrite_all, std::vector<std::string>& written_names, RunResults& results,
+                  CZK470Doc*& opened) {
+  CZK470Doc* current = session.OpenDocumentFile(recording);
+  if (current == nullptr) {
+    results.Error("Error opening file", recording);
+    return true;
+  }
+  opened = current;
+  current->UpdateAllViews(nullptr, hint::kDocumentChanged);
+  const std::string name =
+      UnusedInRun(BinFileName(current->GetPatientData(), current->GetRecordingData()), written_names);
+  const std::string path = CZK470Doc::JoinPath(current->GetDataDirectory(), name);
+  if (!overwrite_all && CanBeRead(path) && !AskOverwrite(name)) {
+    results.Error("Did not overwrite file", name);
+    return true;
+  }
+  BinWriteResult written;
+  try {
+    written = WriteWithProgress(frame, *current, path, name);
+  } catch (const platform::IoError&) {
+    results.Error("Error opening file", name);
+    return true;
+  }
+  // A cancelled file is kept, cut short; a failed one was never put in place.
+  if (!written.error) written_names.push_back(name);
+  if (written.cancelled) {
+    results.Add(kCanceled);
+    return false;
+  }
+  if (written.error) {
+    results.Add("Error reading file - " + recording);
+    results.Add(*written.error);
+    results.CountError();
+    return true;
+  }
+  results.Success(kExported, name);
+  return true;
+}
+
+}  // namespace
+
 void ExportBinMultiple(win::Window* frame, CZK470Doc* doc) {
   if (doc == nullptr || !ResetDocument(*doc)) return;
   const PickResult picked =
@@ -194,40 +240,7 @@ void ExportBinMultiple(win::Window* frame, CZK470Doc* doc) {
   if (picked.ok) {
     for (const std::string& recording : picked.paths) {
       if (session.GetBatchFileResult() == 1) break;
-      CZK470Doc* current = session.OpenDocumentFile(recording);
-      if (current == nullptr) {
-        results.Error("Error opening file", recording);
-        continue;
-      }
-      opened = current;
-      current->UpdateAllViews(nullptr, hint::kDocumentChanged);
-      const std::string name =
-          UnusedInRun(BinFileName(current->GetPatientData(), current->GetRecordingData()), written_names);
-      const std::string path = CZK470Doc::JoinPath(current->GetDataDirectory(), name);
-      if (!overwrite_all && CanBeRead(path) && !AskOverwrite(name)) {
-        results.Error("Did not overwrite file", name);
-        continue;
-      }
-      BinWriteResult written;
-      try {
-        written = WriteWithProgress(frame, *current, path, name);
-      } catch (const platform::IoError&) {
-        results.Error("Error opening file", name);
-        continue;
-      }
-      // A cancelled file is kept, cut short; a failed one was never put in place.
-      if (!written.error) written_names.push_back(name);
-      if (written.cancelled) {
-        results.Add(kCanceled);
-        break;
-      }
-      if (written.error) {
-        results.Add("Error reading file - " + recording);
-        results.Add(*written.error);
-        results.CountError();
-        continue;
-      }
-      results.Success(kExported, name);
+      if (!ExportOneBin(frame, session, recording, overwrite_all, written_names, results, opened)) break;
     }
   } else {
     results.Add(kCanceled);

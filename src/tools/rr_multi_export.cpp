@@ -153,6 +153,87 @@ std::string RRIntervalText(const TRecordingData& recording, const TQRSList& beat
   return text;
 }
 
+namespace {
+
+// The records of the recording; false, with the error in the results, when they cannot be read.
+bool ReadRecords(const std::string& qrs, const std::string& shown, TPatientData& patient,
+                 TRecordingData& recording, TQRSList& beats, TEventList& events, RunResults& results) {
+  std::FILE* file = std::fopen(qrs.c_str(), "rb");
+  if (file == nullptr) {
+    results.Error("Error opening file", shown);
+    return false;
+  }
+  try {
+    const std::vector<uint8_t> bytes = ReadAll(file, qrs);
+    std::fclose(file);
+    file = nullptr;
+    LoadMembers(bytes, std::filesystem::path(qrs).filename().string(), patient, recording, beats, events);
+  } catch (const std::exception&) {
+    if (file != nullptr) std::fclose(file);
+    results.Error("Error reading file", shown);
+    return false;
+  }
+  return true;
+}
+
+// Writes the RR file of one recording; false, with the error in the results, when it cannot. The
+// earlier file, if any, stays as it was then.
+bool WriteRRFile(const std::string& rr_path, const std::string& shown, const TRecordingData& recording,
+                 const TQRSList& beats, CProgressWindow& progress, RunResults& results) {
+  std::optional<platform::AtomicFileWriter> out;
+  try {
+    out.emplace(rr_path);
+  } catch (const platform::IoError&) {
+    results.Error("Error opening file", rr_path);
+    return false;
+  }
+  try {
+    const std::string text = RRIntervalText(recording, beats, [&progress](int percent) {
+      (void)progress.SetPos(percent);
+      (void)progress.PumpMessages(true);
+    });
+    out->Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    out->Commit();
+  } catch (const platform::IoError& error) {
+    results.Add("Error writing file - " + shown);
+    results.Add(error.what());
+    results.CountError();
+    return false;
+  }
+  return true;
+}
+
+// Exports one recording under its progress window; false when the user cancelled the run.
+bool ExportOneRR(win::Window* frame, const CZK470Doc& doc, const std::string& qrs, bool overwrite_all,
+                 RunResults& results) {
+  const std::string rr_path = RRFilePath(qrs);
+  const std::string shown = RRShownName(qrs);
+  if (!overwrite_all && RrCanBeRead(rr_path) && !AskOverwrite(shown)) {
+    results.Error("Did not overwrite file", shown);
+    return true;
+  }
+  TPatientData patient(doc.GetClock());
+  TRecordingData recording(doc.GetClock());
+  TQRSList beats;
+  TEventList events;
+  CProgressWindow progress(frame, "Export", false);
+  progress.BeginModal("Export", false);
+  progress.SetRange(0, 100, 1);
+  progress.SetText("%s", shown.c_str());
+  (void)progress.SetPos(1);
+  if (!ReadRecords(qrs, shown, patient, recording, beats, events, results)) return true;
+  if (!WriteRRFile(rr_path, shown, recording, beats, progress, results)) return true;
+  results.Success(kRrMultiExportExported, shown);
+  if (progress.PumpMessages(true) != 0) {
+    results.Add(kRrMultiExportCanceled);
+    return false;
+  }
+  (void)progress.SetPos(100);
+  return true;
+}
+
+}  // namespace
+
 void ExportRRMultiple(win::Window* frame, CZK470Doc* doc) {
   if (doc == nullptr || !ResetDocument(*doc)) return;
   const PickResult picked = PickFiles(frame, platform::LoadString(kIdsRRMultiExportTitle),
@@ -162,65 +243,7 @@ void ExportRRMultiple(win::Window* frame, CZK470Doc* doc) {
   if (picked.ok) {
     for (const std::string& qrs : picked.paths) {
       if (views::Session().GetBatchFileResult() == 1) break;
-      const std::string rr_path = RRFilePath(qrs);
-      const std::string shown = RRShownName(qrs);
-      if (!overwrite_all && RrCanBeRead(rr_path) && !AskOverwrite(shown)) {
-        results.Error("Did not overwrite file", shown);
-        continue;
-      }
-      TPatientData patient(doc->GetClock());
-      TRecordingData recording(doc->GetClock());
-      TQRSList beats;
-      TEventList events;
-      CProgressWindow progress(frame, "Export", false);
-      progress.BeginModal("Export", false);
-      progress.SetRange(0, 100, 1);
-      progress.SetText("%s", shown.c_str());
-      (void)progress.SetPos(1);
-
-      std::FILE* file = std::fopen(qrs.c_str(), "rb");
-      if (file == nullptr) {
-        results.Error("Error opening file", shown);
-        continue;
-      }
-      try {
-        const std::vector<uint8_t> bytes = ReadAll(file, qrs);
-        std::fclose(file);
-        file = nullptr;
-        LoadMembers(bytes, std::filesystem::path(qrs).filename().string(), patient, recording, beats, events);
-      } catch (const std::exception&) {
-        if (file != nullptr) std::fclose(file);
-        results.Error("Error reading file", shown);
-        continue;
-      }
-
-      std::optional<platform::AtomicFileWriter> out;
-      try {
-        out.emplace(rr_path);
-      } catch (const platform::IoError&) {
-        results.Error("Error opening file", rr_path);
-        continue;
-      }
-      try {
-        const std::string text = RRIntervalText(recording, beats, [&progress](int percent) {
-          (void)progress.SetPos(percent);
-          (void)progress.PumpMessages(true);
-        });
-        out->Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-        out->Commit();
-      } catch (const platform::IoError& error) {
-        // The earlier file, if any, stays as it was.
-        results.Add("Error writing file - " + shown);
-        results.Add(error.what());
-        results.CountError();
-        continue;
-      }
-      results.Success(kRrMultiExportExported, shown);
-      if (progress.PumpMessages(true) != 0) {
-        results.Add(kRrMultiExportCanceled);
-        break;
-      }
-      (void)progress.SetPos(100);
+      if (!ExportOneRR(frame, *doc, qrs, overwrite_all, results)) break;
     }
   } else {
     results.Add(kRrMultiExportCanceled);

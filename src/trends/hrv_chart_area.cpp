@@ -412,12 +412,40 @@ int CHRVChartArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpara
   }
 }
 
+namespace {
+
+// A jump to the ST position or to the next longer or shorter NN interval.
+bool IsSearchJump(uint32_t msg) {
+  const int id = static_cast<int>(msg);
+  return msg == kHRVGoToSTPosition || id == CHRVTrendWnd::kCmdNextLongerNN ||
+         id == CHRVTrendWnd::kCmdNextShorterNN;
+}
+
+// The interval from beat b to the next, in samples; 0 without a next beat.
+int32_t IntervalAfter(const TQRSList& beats, int b) {
+  return b >= 0 && b + 1 < beats.GetSize() ? beats.GetAt(b + 1).GetPosition() - beats.GetAt(b).GetPosition()
+                                           : 0;
+}
+
+// Goes on with the window's search for the next longer or shorter NN interval; true when one was
+// found and the position went there.
+bool GoToNextNN(CZK470Doc& doc, CHRVTrendWnd& window, bool longer, double rate) {
+  THeartRateTrend& trend = *window.GetTrend();
+  const int b = longer ? trend.FindNextLongerNN(window.GetSearchInterval(), window.GetSearchBeat())
+                       : trend.FindNextShorterNN(window.GetSearchInterval(), window.GetSearchBeat());
+  if (b < 0) return false;
+  const TQRSList& beats = doc.GetQRSList();
+  window.SetSearch(IntervalAfter(beats, b), b);
+  doc.SetCurrentPosition(static_cast<int32_t>(beats.GetAt(b).GetPosition() / rate * 1000.0), 0);
+  return true;
+}
+
+}  // namespace
+
 bool CHRVChartArea::Jump(uint32_t msg, win::WParam wparam) {
   const int id = static_cast<int>(msg);
   const ExtremeJump* extreme = FindExtremeJump(id);
-  if (extreme == nullptr && msg != kHRVGoToSTPosition && id != CHRVTrendWnd::kCmdNextLongerNN &&
-      id != CHRVTrendWnd::kCmdNextShorterNN)
-    return false;
+  if (extreme == nullptr && !IsSearchJump(msg)) return false;
   CHRVTrendWnd* window = CHRVTrendWnd::Current();
   if (window != nullptr && window->IsHandled()) {
     // Another chart carried the jump out: this one only follows.
@@ -426,10 +454,6 @@ bool CHRVChartArea::Jump(uint32_t msg, win::WParam wparam) {
   }
   CZK470Doc& doc = *document_;
   const TQRSList& beats = doc.GetQRSList();
-  const auto interval_after = [&beats](int b) {
-    return b >= 0 && b + 1 < beats.GetSize() ? beats.GetAt(b + 1).GetPosition() - beats.GetAt(b).GetPosition()
-                                             : 0;
-  };
   bool moved = false;
   int search_beat = -1;
   if (extreme != nullptr) {
@@ -442,32 +466,27 @@ bool CHRVChartArea::Jump(uint32_t msg, win::WParam wparam) {
   } else if (msg == kHRVGoToSTPosition) {
     moved = doc.GoToSTPosition(static_cast<int>(wparam));
   } else if (window != nullptr && window->GetTrend() != nullptr) {
-    THeartRateTrend& trend = *window->GetTrend();
-    const int b = id == CHRVTrendWnd::kCmdNextLongerNN
-                      ? trend.FindNextLongerNN(window->GetSearchInterval(), window->GetSearchBeat())
-                      : trend.FindNextShorterNN(window->GetSearchInterval(), window->GetSearchBeat());
-    if (b >= 0) {
-      window->SetSearch(interval_after(b), b);
-      doc.SetCurrentPosition(static_cast<int32_t>(beats.GetAt(b).GetPosition() / SampleRate() * 1000.0), 0);
-      moved = true;
-    }
+    moved = GoToNextNN(doc, *window, id == CHRVTrendWnd::kCmdNextLongerNN, SampleRate());
   }
   if (moved && search_beat >= 0 && window != nullptr)
-    window->SetSearch(interval_after(search_beat), search_beat);
+    window->SetSearch(IntervalAfter(beats, search_beat), search_beat);
   if (window != nullptr) window->SetHandled(true);
   if (!moved) return true;
 
-  if (jumps_move_cursor_) {
-    const int64_t position = doc.GetCurrentPosition();
-    if (window != nullptr && (position < window->GetVisibleStart() || position > window->GetVisibleEnd())) {
-      window->ComputeVisibleRange();
-      doc.UpdateAllViews(nullptr, hint::kHrvRangeMoved);
-    }
-    MoveCursorOnWindow();
-  }
+  if (jumps_move_cursor_) FollowJump(doc, window);
   doc.UpdateAllViews(nullptr, hint::kNavigationRebuild);
   if (extreme != nullptr && extreme->marks_beat) doc.UpdateAllViews(nullptr, hint::kExtremeShown);
   return true;
+}
+
+// The window's visible range moves along when the position left it.
+void CHRVChartArea::FollowJump(CZK470Doc& doc, CHRVTrendWnd* window) {
+  const int64_t position = doc.GetCurrentPosition();
+  if (window != nullptr && (position < window->GetVisibleStart() || position > window->GetVisibleEnd())) {
+    window->ComputeVisibleRange();
+    doc.UpdateAllViews(nullptr, hint::kHrvRangeMoved);
+  }
+  MoveCursorOnWindow();
 }
 
 void CHRVChartArea::OnNotify(document::DocumentView* sender, int hint_number, THintObject* object) {

@@ -124,6 +124,8 @@ class CHRVChartArea : public CViewArea, public CFollowCaliperHost {
  private:
   // The jump commands; true when the message was one.
   bool Jump(uint32_t msg, win::WParam wparam);
+  // After a jump that moved the position: the window's range and this chart's cursor follow.
+  void FollowJump(CZK470Doc& doc, CHRVTrendWnd* window);
   void MoveCursorOnWindow();
   void StartDrag();
   void EndDrag();

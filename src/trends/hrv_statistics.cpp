@@ -148,6 +148,231 @@ class PairTests {
   size_t loss_ = 0;
 };
 
+// The samples of one day (or of the whole recording) and the length of its segments.
+struct DayRange {
+  int64_t start = 0;
+  int64_t end = 0;
+  int64_t segment_samples = 0;
+
+  bool Holds(int64_t position) const { return position >= start && position <= end; }
+};
+
+// The spans of the HRV time window that fall in a day, in samples.
+std::vector<std::pair<int64_t, int64_t>> WindowSpans(const THRVStatistics& stats, int day, int day_count) {
+  const bool whole = day == THRVStatistics::kWholeRecording;
+  const int first = whole ? 0 : day;
+  const int last = whole ? THRVStatistics::kMaxDays - 1 : day;
+  std::vector<std::pair<int64_t, int64_t>> spans;
+  for (int k = first; k <= last; ++k) {
+    if (stats.GetWindowBeginMs(k) >= 0 && (!whole || k < day_count))
+      spans.push_back({stats.GetWindowBeginSamples(k), stats.GetWindowEndSamples(k)});
+  }
+  return spans;
+}
+
+// Whether a position lies inside or outside the time window: after a span's begin, up to its end.
+class WindowGroups {
+ public:
+  explicit WindowGroups(std::vector<std::pair<int64_t, int64_t>> spans) : spans_(std::move(spans)) {}
+
+  size_t Of(int64_t position) const {
+    for (const auto& [begin, end] : spans_)
+      if (position > begin && position <= end) return THRVStatistics::kInside;
+    return THRVStatistics::kOutside;
+  }
+
+ private:
+  std::vector<std::pair<int64_t, int64_t>> spans_;
+};
+
+class Beats {
+ public:
+  explicit Beats(const TQRSList& beats) : beats_(beats) {}
+
+  int Count() const { return beats_.GetSize(); }
+  int64_t Position(int i) const { return int64_t{beats_.ElementAt(i)->GetPosition()}; }
+  // Both beats of the pair starting at i are normal or SVES.
+  bool PairUsable(int i) const { return IsUsableBeat(Class(i)) && IsUsableBeat(Class(i + 1)); }
+  bool PairDisturbing(int i) const { return IsDisturbingBeat(Class(i)) || IsDisturbingBeat(Class(i + 1)); }
+
+ private:
+  int Class(int i) const { return beats_.ElementAt(i)->GetClass(); }
+
+  const TQRSList& beats_;
+};
+
+// The pair gives an interval: no marker between its beats, no episode it touches or spans.
+bool PairCounts(PairTests& tests, int64_t first, int64_t second) {
+  return !tests.MarkerBetween(first, second) && !tests.InArrhythmia(first, second) &&
+         !tests.SpansSignalLoss(first, second);
+}
+
+void AddInterval(Segment& segment, size_t group, double rr, double previous) {
+  Sums& sums = segment.groups[group];
+  for (Sums* s : {&sums, &segment.whole}) {
+    s->sum += rr;
+    ++s->count;
+  }
+  if (previous >= 0.0) {
+    const double d = std::abs(rr - previous);
+    for (Sums* s : {&sums, &segment.whole}) {
+      s->squared_differences += d * d;
+      for (size_t t = 0; t < THRVStatistics::kDifferenceThresholds.size(); ++t)
+        if (d > THRVStatistics::kDifferenceThresholds[t]) ++s->counts[t];
+    }
+  }
+  segment.group_intervals[group].push_back(rr);
+  segment.intervals.push_back(rr);
+}
+
+// What the day's accepted segments add up to, and the beats counted in every segment.
+struct DayTotals {
+  std::array<int, 2> group_beats{};
+  int day_beats = 0;
+  std::array<Sums, 2> group_totals;
+  Sums totals;
+  std::array<std::vector<double>, 2> group_used;
+  std::vector<double> used;
+};
+
+// One pass over the day's pairs in ascending position, closing a segment when a pair ends past it.
+class DayPass {
+ public:
+  DayPass(THRVResult& result, int64_t segment_samples) : result_(result), segment_samples_(segment_samples) {}
+
+  void AddPair(const Beats& beats, int i, const WindowGroups& windows, PairTests& tests) {
+    const int64_t first = beats.Position(i);
+    const int64_t second = beats.Position(i + 1);
+    const size_t group = windows.Of(first);
+    ++totals_.group_beats[group];
+    ++totals_.day_beats;
+    ++segment_.beats;
+
+    if (!beats.PairUsable(i)) {
+      if (beats.PairDisturbing(i)) ++segment_.excluded;
+    } else if (tests.MarkerBetween(first, second)) {
+      // A marker interval neither counts against its segment nor closes it.
+      return;
+    } else if (!tests.InArrhythmia(first, second) && !tests.SpansSignalLoss(first, second)) {
+      const double rr = static_cast<double>(second - first);
+      AddInterval(segment_, group, rr, previous_);
+      previous_ = rr;
+    }
+    if (second > segment_number_ * segment_samples_) CloseSegment();
+  }
+
+  // A segment with few enough disturbed pairs joins the day; each closed segment leaves its row.
+  void CloseSegment() {
+    const bool accepted =
+        segment_.beats > 0 && segment_.excluded * 100 / segment_.beats <= kMaxExcludedPercent;
+    if (accepted)
+      Accept();
+    else
+      Reject();
+    segment_ = Segment{};
+    ++segment_number_;
+  }
+
+  const DayTotals& Totals() const { return totals_; }
+
+ private:
+  void Accept() {
+    for (size_t g = 0; g < 2; ++g) {
+      totals_.group_totals[g].Add(segment_.groups[g]);
+      totals_.group_used[g].insert(totals_.group_used[g].end(), segment_.group_intervals[g].begin(),
+                                   segment_.group_intervals[g].end());
+    }
+    totals_.totals.Add(segment_.whole);
+    totals_.used.insert(totals_.used.end(), segment_.intervals.begin(), segment_.intervals.end());
+    result_.segment_sums.push_back(segment_.whole.sum);
+    result_.segment_counts.push_back(segment_.whole.count);
+    result_.segment_intervals.push_back(std::move(segment_.intervals));
+    for (size_t g = 0; g < 2; ++g)
+      result_.group_segment_intervals[g].push_back(std::move(segment_.group_intervals[g]));
+  }
+
+  void Reject() {
+    result_.segment_sums.push_back(0.0);
+    result_.segment_counts.push_back(0);
+    result_.segment_intervals.emplace_back();
+    for (size_t g = 0; g < 2; ++g) result_.group_segment_intervals[g].emplace_back();
+  }
+
+  THRVResult& result_;
+  const int64_t segment_samples_;
+  DayTotals totals_;
+  Segment segment_;
+  int64_t segment_number_ = 1;
+  double previous_ = -1.0;
+};
+
+struct SegmentMeans {
+  std::array<std::vector<double>, 2> groups;
+  std::vector<double> all;
+};
+
+// Segment means and standard deviations: every closed segment but the last.
+SegmentMeans SummariseSegments(THRVResult& result, const WindowGroups& windows, int64_t segment_samples) {
+  SegmentMeans means;
+  const size_t closed = result.segment_sums.size() - 1;
+  for (size_t s = 0; s < closed; ++s) {
+    result.segment_sds.push_back(SampleSD(result.segment_intervals[s]));
+    for (size_t g = 0; g < 2; ++g)
+      result.group_segment_sds[g].push_back(SampleSD(result.group_segment_intervals[g][s]));
+    if (result.segment_counts[s] == 0) continue;
+    const double mean = result.segment_sums[s] / result.segment_counts[s];
+    means.groups[windows.Of(static_cast<int64_t>(s) * segment_samples)].push_back(mean);
+    means.all.push_back(mean);
+  }
+  return means;
+}
+
+void FinishValues(THRVValues& v, const Sums& sums, int beats_counted, double sdann) {
+  v.coverage = beats_counted > 0 ? sums.count * 100.0 / beats_counted : 0.0;
+  v.mean_nn = sums.count > 0 ? sums.sum / sums.count : 0.0;
+  v.sdann = sdann;
+  v.rmssd = sums.count > 1 ? std::sqrt(sums.squared_differences / (sums.count - 1)) : 0.0;
+  v.counts = sums.counts;
+  for (size_t t = 0; t < v.counts.size(); ++t)
+    v.percents[t] = sums.count > 0 ? v.counts[t] * 100.0 / sums.count : 0.0;
+}
+
+// Deviation histograms over every pair with the same exclusions, in samples.
+void FillHistograms(const CZK470Doc& doc, const Beats& beats, int first_analysed, const DayRange& range,
+                    THRVResult& result) {
+  const double mean_nn = result.whole.mean_nn;
+  PairTests tests(doc, range.start, range.end);
+  double total = 0.0;
+  for (int i = first_analysed; i + 1 < beats.Count(); ++i) {
+    const int64_t first = beats.Position(i);
+    if (!range.Holds(first)) continue;
+    const int64_t second = beats.Position(i + 1);
+    if (!beats.PairUsable(i) || !PairCounts(tests, first, second)) continue;
+    const double x = (static_cast<double>(second - first) - mean_nn) * 100.0 / mean_nn;
+    const double bin = std::trunc(std::abs(x));
+    total += 1.0;
+    if (bin >= kHistogramBins) continue;
+    if (x >= 0.0)
+      result.longer_histogram[static_cast<size_t>(bin)] += 1.0;
+    else
+      result.shorter_histogram[static_cast<size_t>(bin)] += 1.0;
+  }
+  if (total > 0.0) {
+    for (double& b : result.longer_histogram) b = b * 100.0 / total;
+    for (double& b : result.shorter_histogram) b = b * 100.0 / total;
+  }
+}
+
+void ScaleToMilliseconds(THRVResult& result, double ms_per_sample) {
+  for (THRVValues* v : {&result.whole, &result.groups[0], &result.groups[1]}) {
+    v->mean_nn *= ms_per_sample;
+    v->sdnn *= ms_per_sample;
+    v->sdann *= ms_per_sample;
+    v->rmssd *= ms_per_sample;
+    v->sdnn_index *= ms_per_sample;
+  }
+}
+
 }  // namespace
 
 THRVStatistics::THRVStatistics(CZK470Doc& doc) : doc_(doc) {}
@@ -202,173 +427,38 @@ void THRVStatistics::ComputeDay(int day) {
 
   const int64_t recording_end = static_cast<int64_t>(doc_.GetRecordingMinutes() * 60.0 * rate);
   const int64_t day_samples = static_cast<int64_t>(rate * static_cast<double>(kSecondsPerDay));
-  const int64_t range_start = day == kWholeRecording ? 0 : day_samples * day;
-  const int64_t range_end =
-      day == kWholeRecording ? recording_end : std::min(recording_end, day_samples * (day + 1));
-  const int64_t segment_samples = static_cast<int64_t>(rate) * kSegmentSeconds;
+  DayRange range;
+  range.start = day == kWholeRecording ? 0 : day_samples * day;
+  range.end = day == kWholeRecording ? recording_end : std::min(recording_end, day_samples * (day + 1));
+  range.segment_samples = static_cast<int64_t>(rate) * kSegmentSeconds;
 
-  std::vector<std::pair<int64_t, int64_t>> windows;
-  for (int k = day == kWholeRecording ? 0 : day; k <= (day == kWholeRecording ? kMaxDays - 1 : day); ++k) {
-    const Window& w = window_[static_cast<size_t>(k)];
-    if (w.begin_ms >= 0 && (day != kWholeRecording || k < doc_.GetDayCount()))
-      windows.push_back({w.begin_samples, w.end_samples});
-  }
-  const auto group_of = [&windows](int64_t position) {
-    for (const auto& [begin, end] : windows)
-      if (position > begin && position <= end) return kInside;
-    return kOutside;
-  };
-
-  const TQRSList& beats = doc_.GetQRSList();
-  const int beat_count = beats.GetSize();
-  const auto position = [&beats](int i) { return int64_t{beats.ElementAt(i)->GetPosition()}; };
-  const auto usable = [&beats](int i) { return IsUsableBeat(beats.ElementAt(i)->GetClass()); };
-  const auto disturbing = [&beats](int i) { return IsDisturbingBeat(beats.ElementAt(i)->GetClass()); };
-
-  std::array<int, 2> group_beats{};
-  int day_beats = 0;
-  std::array<Sums, 2> group_totals;
-  Sums totals;
-  std::array<std::vector<double>, 2> group_used;
-  std::vector<double> used;
-
-  Segment segment;
-  int64_t segment_number = 1;
-  const auto close_segment = [&] {
-    const bool accepted = segment.beats > 0 && segment.excluded * 100 / segment.beats <= kMaxExcludedPercent;
-    if (accepted) {
-      for (size_t g = 0; g < 2; ++g) {
-        group_totals[g].Add(segment.groups[g]);
-        group_used[g].insert(group_used[g].end(), segment.group_intervals[g].begin(),
-                             segment.group_intervals[g].end());
-      }
-      totals.Add(segment.whole);
-      used.insert(used.end(), segment.intervals.begin(), segment.intervals.end());
-      result_.segment_sums.push_back(segment.whole.sum);
-      result_.segment_counts.push_back(segment.whole.count);
-      result_.segment_intervals.push_back(std::move(segment.intervals));
-      for (size_t g = 0; g < 2; ++g)
-        result_.group_segment_intervals[g].push_back(std::move(segment.group_intervals[g]));
-    } else {
-      result_.segment_sums.push_back(0.0);
-      result_.segment_counts.push_back(0);
-      result_.segment_intervals.emplace_back();
-      for (size_t g = 0; g < 2; ++g) result_.group_segment_intervals[g].emplace_back();
-    }
-    segment = Segment{};
-    ++segment_number;
-  };
-
+  const WindowGroups windows(WindowSpans(*this, day, doc_.GetDayCount()));
+  const Beats beats(doc_.GetQRSList());
+  DayPass pass(result_, range.segment_samples);
   // Pairs before the first analysed beat lie where the analysis did not look: no interval, and
   // their beats count for no segment.
-  const int first_analysed = document::FirstAnalysedBeat(beats);
-  PairTests tests(doc_, range_start, range_end);
-  double previous = -1.0;
-  for (int i = first_analysed; i + 1 < beat_count; ++i) {
-    const int64_t first = position(i);
-    if (first < range_start || first > range_end) continue;
-    const int64_t second = position(i + 1);
-    const int group = group_of(first);
-    ++group_beats[static_cast<size_t>(group)];
-    ++day_beats;
-    ++segment.beats;
-
-    if (!usable(i) || !usable(i + 1)) {
-      if (disturbing(i) || disturbing(i + 1)) ++segment.excluded;
-    } else if (tests.MarkerBetween(first, second)) {
-      // A marker interval neither counts against its segment nor closes it.
-      continue;
-    } else if (!tests.InArrhythmia(first, second) && !tests.SpansSignalLoss(first, second)) {
-      const double rr = static_cast<double>(second - first);
-      Sums& sums = segment.groups[static_cast<size_t>(group)];
-      for (Sums* s : {&sums, &segment.whole}) {
-        s->sum += rr;
-        ++s->count;
-      }
-      if (previous >= 0.0) {
-        const double d = std::abs(rr - previous);
-        for (Sums* s : {&sums, &segment.whole}) {
-          s->squared_differences += d * d;
-          for (size_t t = 0; t < kDifferenceThresholds.size(); ++t)
-            if (d > kDifferenceThresholds[t]) ++s->counts[t];
-        }
-      }
-      segment.group_intervals[static_cast<size_t>(group)].push_back(rr);
-      segment.intervals.push_back(rr);
-      previous = rr;
-    }
-    if (second > segment_number * segment_samples) close_segment();
+  const int first_analysed = document::FirstAnalysedBeat(doc_.GetQRSList());
+  PairTests tests(doc_, range.start, range.end);
+  for (int i = first_analysed; i + 1 < beats.Count(); ++i) {
+    if (!range.Holds(beats.Position(i))) continue;
+    pass.AddPair(beats, i, windows, tests);
   }
-  close_segment();
+  pass.CloseSegment();
 
-  // Segment means and standard deviations: every closed segment but the last.
-  const size_t closed = result_.segment_sums.size() - 1;
-  std::array<std::vector<double>, 2> group_means;
-  std::vector<double> means;
-  for (size_t s = 0; s < closed; ++s) {
-    result_.segment_sds.push_back(SampleSD(result_.segment_intervals[s]));
-    for (size_t g = 0; g < 2; ++g)
-      result_.group_segment_sds[g].push_back(SampleSD(result_.group_segment_intervals[g][s]));
-    if (result_.segment_counts[s] == 0) continue;
-    const double mean = result_.segment_sums[s] / result_.segment_counts[s];
-    group_means[static_cast<size_t>(group_of(static_cast<int64_t>(s) * segment_samples))].push_back(mean);
-    means.push_back(mean);
-  }
-
-  const auto finish = [](THRVValues& v, const Sums& sums, int beats_counted, double sdann) {
-    v.coverage = beats_counted > 0 ? sums.count * 100.0 / beats_counted : 0.0;
-    v.mean_nn = sums.count > 0 ? sums.sum / sums.count : 0.0;
-    v.sdann = sdann;
-    v.rmssd = sums.count > 1 ? std::sqrt(sums.squared_differences / (sums.count - 1)) : 0.0;
-    v.counts = sums.counts;
-    for (size_t t = 0; t < v.counts.size(); ++t)
-      v.percents[t] = sums.count > 0 ? v.counts[t] * 100.0 / sums.count : 0.0;
-  };
+  const SegmentMeans means = SummariseSegments(result_, windows, range.segment_samples);
+  const DayTotals& totals = pass.Totals();
   for (size_t g = 0; g < 2; ++g) {
     THRVValues& v = result_.groups[g];
-    finish(v, group_totals[g], group_beats[g], SampleSD(group_means[g]));
-    v.sdnn = SampleSD(group_used[g]);
+    FinishValues(v, totals.group_totals[g], totals.group_beats[g], SampleSD(means.groups[g]));
+    v.sdnn = SampleSD(totals.group_used[g]);
     v.sdnn_index = MeanOfPositive(result_.group_segment_sds[g]);
   }
   // The whole column is the plain sample deviation over everything used, comparable with the
   // usual clinical limits whether or not a time window splits the day; below three values it is 0.
-  finish(result_.whole, totals, day_beats, SampleSD(means, 3));
-  result_.whole.sdnn = SampleSD(used, 3);
+  FinishValues(result_.whole, totals.totals, totals.day_beats, SampleSD(means.all, 3));
+  result_.whole.sdnn = SampleSD(totals.used, 3);
   result_.whole.sdnn_index = MeanOfPositive(result_.group_segment_sds[0], &result_.group_segment_sds[1]);
 
-  // Deviation histograms over every pair with the same exclusions, in samples.
-  const double mean_nn = result_.whole.mean_nn;
-  if (mean_nn > 0.0) {
-    PairTests histogram_tests(doc_, range_start, range_end);
-    double total = 0.0;
-    for (int i = first_analysed; i + 1 < beat_count; ++i) {
-      const int64_t first = position(i);
-      if (first < range_start || first > range_end) continue;
-      const int64_t second = position(i + 1);
-      if (!usable(i) || !usable(i + 1) || histogram_tests.MarkerBetween(first, second) ||
-          histogram_tests.InArrhythmia(first, second) || histogram_tests.SpansSignalLoss(first, second))
-        continue;
-      const double x = (static_cast<double>(second - first) - mean_nn) * 100.0 / mean_nn;
-      const double bin = std::trunc(std::abs(x));
-      total += 1.0;
-      if (bin >= kHistogramBins) continue;
-      if (x >= 0.0)
-        result_.longer_histogram[static_cast<size_t>(bin)] += 1.0;
-      else
-        result_.shorter_histogram[static_cast<size_t>(bin)] += 1.0;
-    }
-    if (total > 0.0) {
-      for (double& b : result_.longer_histogram) b = b * 100.0 / total;
-      for (double& b : result_.shorter_histogram) b = b * 100.0 / total;
-    }
-  }
-
-  const double ms_per_sample = 1000.0 / rate;
-  for (THRVValues* v : {&result_.whole, &result_.groups[0], &result_.groups[1]}) {
-    v->mean_nn *= ms_per_sample;
-    v->sdnn *= ms_per_sample;
-    v->sdann *= ms_per_sample;
-    v->rmssd *= ms_per_sample;
-    v->sdnn_index *= ms_per_sample;
-  }
+  if (result_.whole.mean_nn > 0.0) FillHistograms(doc_, beats, first_analysed, range, result_);
+  ScaleToMilliseconds(result_, 1000.0 / rate);
 }

@@ -208,7 +208,7 @@ void CHRVTrendWnd::ShowScreen(int kind) {
   views::Session().EndBusy();
 }
 
-void CHRVTrendWnd::AddCommands() {
+void CHRVTrendWnd::AddDayCommands() {
   for (int day = 0; day < 3; ++day) {
     AddCommand(kCmdDay0 + day, [this, day] { SelectDay(day); });
     AddUpdate(kCmdDay0 + day, [this, day](win::CmdUI& ui) {
@@ -222,7 +222,9 @@ void CHRVTrendWnd::AddCommands() {
     ui.Enable(true);
     ui.SetCheck(GetDocument() != nullptr && GetDocument()->GetHRVSelectedDay() == kWholeRecording ? 1 : 0);
   });
+}
 
+void CHRVTrendWnd::AddZoomAndScaleCommands() {
   const auto step = [this](bool zoom, int delta) {
     CZK470Doc* doc = GetDocument();
     if (doc == nullptr) return;
@@ -250,7 +252,9 @@ void CHRVTrendWnd::AddCommands() {
   AddUpdate(kCmdScaleUp, [can_step](win::CmdUI& ui) { can_step(false, 1, ui); });
   AddCommand(kCmdScaleDown, [step] { step(false, -1); });
   AddUpdate(kCmdScaleDown, [can_step](win::CmdUI& ui) { can_step(false, -1, ui); });
+}
 
+void CHRVTrendWnd::AddScreenCommands() {
   AddCommand(kCmdRecalculate, [this] {
     CZK470Doc* doc = GetDocument();
     if (doc == nullptr) return;
@@ -270,8 +274,10 @@ void CHRVTrendWnd::AddCommands() {
                       : 0);
     });
   }
+}
 
-  // The extreme jumps: the extremes are found first when they are not valid.
+// The extreme jumps: the extremes are found first when they are not valid.
+void CHRVTrendWnd::AddExtremeCommands() {
   struct Extreme {
     int id;
     int32_t (CZK470Doc::*position)() const;
@@ -297,6 +303,13 @@ void CHRVTrendWnd::AddCommands() {
                       : 0);
     });
   }
+}
+
+void CHRVTrendWnd::AddCommands() {
+  AddDayCommands();
+  AddZoomAndScaleCommands();
+  AddScreenCommands();
+  AddExtremeCommands();
   // The other jumps the charts answer take the same path, so that one chart carries each out.
   for (const int id : {kCmdNextLongerNN, kCmdNextShorterNN, cmd::kGoToHRMin, cmd::kGoToHRMax, cmd::kGoToRRMin,
                        cmd::kGoToRRMax})

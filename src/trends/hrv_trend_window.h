@@ -93,6 +93,10 @@ class CHRVTrendWnd : public CAreaWnd {
 
  private:
   void AddCommands();
+  void AddDayCommands();
+  void AddZoomAndScaleCommands();
+  void AddScreenCommands();
+  void AddExtremeCommands();
   // Clears handled and sends the command down the tree; the first chart carries it out.
   void Forward(int id);
   void ShowScreen(int kind);

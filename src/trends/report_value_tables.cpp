@@ -137,6 +137,34 @@ int TReportValues::CountEventsPerHour(int event_kind) {
   return hours_with_events;
 }
 
+namespace {
+
+struct DayHeartRates {
+  int minimum = 0;
+  int maximum = 0;
+  int sum = 0;
+  int valid_hours = 0;
+};
+
+// Only hours with a valid heart rate count: an hour of lead-off inside the day must not pull its
+// mean down, and a day without any has no minimum to show.
+DayHeartRates DayHeartRatesOf(const THeartRateTrend& trend, int day) {
+  DayHeartRates rates;
+  for (int h = 24 * day; h < 24 * day + 24; ++h) {
+    const int bin_min = trend.GetBinMin(h);
+    if (bin_min > 0 && (rates.minimum == 0 || bin_min < rates.minimum)) rates.minimum = bin_min;
+    rates.maximum = std::max(rates.maximum, trend.GetBinMax(h));
+    const int bin_mean = trend.GetBinMean(h);
+    if (bin_mean > 0) {
+      rates.sum += bin_mean;
+      ++rates.valid_hours;
+    }
+  }
+  return rates;
+}
+
+}  // namespace
+
 void TReportValues::FillHourlyHeartRateTable() {
   std::array<int, kHours> beats_per_hour{};
   const TQRSList& beats = doc_.GetQRSList();
@@ -169,30 +197,13 @@ void TReportValues::FillHourlyHeartRateTable() {
   day_table_[kRowRecordingHeartRate][2] = number(doc_.GetHRMaxValue()) + "*";
 
   for (int d = 0; d < kDays; ++d) {
+    const DayHeartRates rates = doc_.GetHoursInDay(d + 1) > 0 ? DayHeartRatesOf(*trend_, d) : DayHeartRates{};
     std::string min_text = "-*";
     std::string mean_text = "-";
     std::string max_text = "-*";
-    if (doc_.GetHoursInDay(d + 1) > 0) {
-      // Only hours with a valid heart rate count: an hour of lead-off inside the day must not
-      // pull its mean down, and a day without any has no minimum to show.
-      int minimum = 0;
-      int maximum = 0;
-      int sum = 0;
-      int valid_hours = 0;
-      for (int h = 24 * d; h < 24 * d + 24; ++h) {
-        const int bin_min = trend_->GetBinMin(h);
-        if (bin_min > 0 && (minimum == 0 || bin_min < minimum)) minimum = bin_min;
-        maximum = std::max(maximum, trend_->GetBinMax(h));
-        const int bin_mean = trend_->GetBinMean(h);
-        if (bin_mean > 0) {
-          sum += bin_mean;
-          ++valid_hours;
-        }
-      }
-      if (minimum > 0) min_text = std::to_string(minimum) + "*";
-      if (valid_hours > 0) mean_text = std::to_string(sum / valid_hours);
-      if (maximum > 0) max_text = std::to_string(maximum) + "*";
-    }
+    if (rates.minimum > 0) min_text = std::to_string(rates.minimum) + "*";
+    if (rates.valid_hours > 0) mean_text = std::to_string(rates.sum / rates.valid_hours);
+    if (rates.maximum > 0) max_text = std::to_string(rates.maximum) + "*";
     day_table_[kRowDayMinHeartRate][d] = min_text;
     day_table_[kRowDayMeanHeartRate][d] = mean_text;
     day_table_[kRowDayMaxHeartRate][d] = max_text;

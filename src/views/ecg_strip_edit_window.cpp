@@ -416,7 +416,15 @@ void CECGStripWnd::ChangeZoom(int command_id) {
 // ---- Commands
 
 void CECGStripWnd::RegisterCommands() {
-  // Class-changing edits at a beat or a free position.
+  RegisterEditCommands();
+  RegisterDeleteCommands();
+  RegisterRangeCommands();
+  RegisterMarkerCommands();
+  RegisterStripCommands();
+}
+
+// Class-changing edits at a beat or a free position.
+void CECGStripWnd::RegisterEditCommands() {
   AddCommand(kCmdClassChoice, [this] {
     const int x = AskCursorX();
     const ScopedManualEdit manual(true);
@@ -440,7 +448,9 @@ void CECGStripWnd::RegisterCommands() {
       }
     });
   }
+}
 
+void CECGStripWnd::RegisterDeleteCommands() {
   AddCommand(kCmdDeleteBeat, [this] { EditAtCursor(kCmdDeleteBeat, false); });
   AddUpdate(kCmdDeleteBeat, [this](win::CmdUI& ui) {
     const CursorState at = StateAtCursor();
@@ -458,8 +468,10 @@ void CECGStripWnd::RegisterCommands() {
     const int event_type = EventTypeAtCursor(areamsg::kEventAtPoint);
     ui.Enable(beat || (event_type != -1 && event_type != kClassPaceMaker));
   });
+}
 
-  // The marked range.
+// The marked range.
+void CECGStripWnd::RegisterRangeCommands() {
   AddCommand(kCmdMarkRangeStart, [this] {
     int ms = 0;
     GetConfig()->BroadcastUntilHandled(areamsg::kStripCursorTimeMs, 0, reinterpret_cast<win::LParam>(&ms));
@@ -478,8 +490,10 @@ void CECGStripWnd::RegisterCommands() {
     AddCommand(command, [this, command] { EditAtCursor(command, true); });
     AddUpdate(command, [this](win::CmdUI& ui) { ui.Enable(RangeMarked() && EditsOn()); });
   }
+}
 
-  // Markers and the ways to the template screens.
+// Markers and the ways to the template screens.
+void CECGStripWnd::RegisterMarkerCommands() {
   AddCommand(kCmdUserMarker, [this] { OnToggleUserMarker(); });
   AddUpdate(kCmdUserMarker, [this](win::CmdUI& ui) { ui.Enable(!CaliperOn()); });
   AddCommand(kCmdShowBeatTemplate, [this] { OnShowBeatTemplate(); });
@@ -491,8 +505,10 @@ void CECGStripWnd::RegisterCommands() {
   AddUpdate(kCmdShowPacemakerTemplate, [this](win::CmdUI& ui) {
     ui.Enable(!CaliperOn() && EventTypeAtCursor(areamsg::kEventAtPoint) == kClassPaceMaker);
   });
+}
 
-  // Commands the strip area carries out.
+// Commands the strip area carries out.
+void CECGStripWnd::RegisterStripCommands() {
   AddCommand(kCmdTakeCursor, [this] { GetConfig()->BroadcastAll(kCmdTakeCursor, 0, 0); });
   AddUpdate(kCmdTakeCursor, [this](win::CmdUI& ui) { ui.Enable(!CaliperOn()); });
   for (const int command : {kCmdNextPage, kCmdPreviousPage}) {

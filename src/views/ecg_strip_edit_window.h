@@ -140,6 +140,11 @@ class CECGStripWnd : public CECGSampleWnd {
   void EditAtCursor(int command_id, bool by_hand);
   void ChangeZoom(int command_id);
   void RegisterCommands();
+  void RegisterEditCommands();
+  void RegisterDeleteCommands();
+  void RegisterRangeCommands();
+  void RegisterMarkerCommands();
+  void RegisterStripCommands();
   win::LParam CursorParam() { return reinterpret_cast<win::LParam>(&cursor_x_); }
   int AskCursorX();
 

@@ -387,38 +387,17 @@ int CFullDisclosureArea::OnMessage(uint32_t msg, win::WParam, win::LParam lparam
       if (!dragging_) return 0;
       MoveBoxTo(*reinterpret_cast<const gfx::Point*>(lparam));
       return 1;
-    case areamsg::kLeftButtonDown: {
-      const gfx::Point point = *reinterpret_cast<const gfx::Point*>(lparam);
-      if (host_ == nullptr || !rect_.Contains(point)) return 0;
-      host_->SetCapture();
-      drag_dc_ = std::make_unique<win::ClientDc>(*host_);
-      MoveBoxTo(point);
-      dragging_ = true;
-      return 1;
-    }
+    case areamsg::kLeftButtonDown:
+      return StartDrag(*reinterpret_cast<const gfx::Point*>(lparam));
     case areamsg::kLeftButtonUp:
-      if (!dragging_) return 0;
-      win::Windows().ReleaseCapture();
-      drag_dc_.reset();
-      dragging_ = false;
-      if (doc.GetDisplaySubMode() != 0) {
-        Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
-      } else {
-        // A click on the page alone brings the strip below it; this area goes with the layout.
-        doc.SetDisplaySubMode(1);
-        doc.UpdateAllViews(nullptr, hint::kPositionMoved);
-      }
-      return 1;
+      return EndDrag();
     case areamsg::kRepaintPage:
       Invalidate();
       return 1;
-    case areamsg::kStripRecomputed: {
+    case areamsg::kStripRecomputed:
       if (host_ == nullptr || !HasSamples()) return 0;
-      const int old_width = box_width_;
-      ComputeBoxWidth();
-      if (box_width_ != old_width) Invalidate();
+      FollowStripWidth();
       return 0;
-    }
     case areamsg::kCanRowBack:
       *reinterpret_cast<int*>(lparam) = int64_t{position} - row_ms_ >= doc.GetTimeRangeStart() ? 1 : 0;
       return 1;
@@ -426,16 +405,7 @@ int CFullDisclosureArea::OnMessage(uint32_t msg, win::WParam, win::LParam lparam
       *reinterpret_cast<int*>(lparam) = int64_t{position} + row_ms_ <= doc.GetTimeRangeEnd() ? 1 : 0;
       return 1;
     case areamsg::kPositionFromCursor:
-      if (position < PageStart()) {
-        SetPageStart(int64_t{PageStart()} - page_ms_);
-        Rebuild(false, true);
-      } else if (position >= PageEnd()) {
-        SetPageStart(int64_t{PageStart()} + page_ms_);
-        Rebuild(false, true);
-      } else {
-        Invalidate();
-      }
-      Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
+      FollowCursorPosition(position);
       return 1;
     case areamsg::kPositionOffPage:
       if (PageStart() < position && position < PageEnd()) return 0;
@@ -449,113 +419,179 @@ int CFullDisclosureArea::OnMessage(uint32_t msg, win::WParam, win::LParam lparam
       Rebuild(true, true);
       return 1;
     case cmd::kNextPage:
-    case cmd::kPreviousPage: {
-      double strip_ms = 0.0;
-      if (CViewAreaConfig* root = config_->GetRoot())
-        root->BroadcastUntilHandled(areamsg::kStripLengthMs, 0, reinterpret_cast<win::LParam>(&strip_ms));
-      DrawBoxOnClient();
-      const int step = Trunc(strip_ms);
-      const int moved = ClampPosition(int64_t{position} + (msg == cmd::kNextPage ? step : -step));
-      doc.SetCurrentPosition(moved, 0);
-      if (moved >= PageEnd()) {
-        SetPageStart(int64_t{PageStart()} + page_ms_);
-        Rebuild(false, true);
-      } else if (moved < PageStart()) {
-        SetPageStart(int64_t{PageStart()} - page_ms_);
-        Rebuild(false, true);
-      } else {
-        DrawBoxOnClient();
-      }
-      Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
+    case cmd::kPreviousPage:
+      StepStrip(msg == cmd::kNextPage, position);
       return 1;
-    }
     case cmd::kPreviousEvent:
-    case cmd::kNextEvent: {
-      const bool previous = msg == cmd::kPreviousEvent;
-      if (!(previous ? doc.GoToPreviousEvent() : doc.GoToNextEvent())) return 1;
-      const int moved = doc.GetCurrentPosition();
-      if (PageStart() <= moved && moved < PageEnd()) {
-        // The old box was drawn at the old position: erase it there.
-        doc.SetCurrentPosition(position, 0);
-        DrawBoxOnClient();
-        doc.SetCurrentPosition(moved, 0);
-        DrawBoxOnClient();
-      } else {
-        SetPageStart(previous ? int64_t{moved} - Trunc(page_ms_ * 0.9) : int64_t{moved} - page_ms_ / 10);
-        Rebuild(false, true);
-      }
-      Hints(hint::kNavigationRebuild, hint::kEcgPagePositionMoved);
+    case cmd::kNextEvent:
+      StepEvent(msg == cmd::kPreviousEvent, position);
       return 1;
-    }
     case cmd::kNextPageOfPage:
-    case cmd::kPreviousPageOfPage: {
-      const int sign = msg == cmd::kNextPageOfPage ? 1 : -1;
-      const int old_start = PageStart();
-      SetPageStart(int64_t{old_start} + sign * int64_t{page_ms_});
-      const int moved = ClampPosition(int64_t{position} + sign * int64_t{page_ms_});
-      if (PageStart() == old_start && moved == position) return 1;
-      doc.SetCurrentPosition(moved, 0);
-      Rebuild(false, true);
-      Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
+    case cmd::kPreviousPageOfPage:
+      StepPage(msg == cmd::kNextPageOfPage ? 1 : -1, position);
       return 1;
-    }
     case cmd::kNextRow:
-    case cmd::kPreviousRow: {
-      const int rows = RowCount();
-      const int64_t o = int64_t{position} - PageStart() - 1;
-      const int box_row = row_ms_ > 0 ? static_cast<int>(o / row_ms_) : 0;
-      if (msg == cmd::kNextRow) {
-        if (box_row < rows - 1) {
-          DrawBoxOnClient();
-          doc.SetCurrentPosition(ClampPosition(int64_t{position} + row_ms_), 0);
-          DrawBoxOnClient();
-        } else {
-          SetPageStart(int64_t{PageStart()} + row_ms_);
-          doc.SetCurrentPosition(ClampPosition(int64_t{position} + row_ms_), 0);
-          Rebuild(false, true);
-        }
-      } else if (box_row <= 0 && PageStart() != 0) {
-        SetPageStart(int64_t{PageStart()} - row_ms_);
-        doc.SetCurrentPosition(ClampPosition(int64_t{position} - row_ms_), 0);
-        Rebuild(false, true);
-      } else {
-        DrawBoxOnClient();
-        doc.SetCurrentPosition(ClampPosition(int64_t{position} - row_ms_), 0);
-        DrawBoxOnClient();
-      }
-      Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
+      StepRowForward(position);
       return 1;
-    }
+    case cmd::kPreviousRow:
+      StepRowBack(position);
+      return 1;
     case cmd::kPageFaster:
     case cmd::kPageSlower:
     case cmd::kPageLarger:
-    case cmd::kPageSmaller: {
-      SettingsStore& settings = doc.GetSettings();
-      int speed = std::clamp(settings.Int(SettingKey::kResECGSpeed), 0, 3);
-      int amplitude = std::clamp(settings.Int(SettingKey::kResECGAmplitude), 0, 3);
-      // The larger gains go with the faster speeds, the smaller with the slower ones.
-      if (msg == cmd::kPageFaster) {
-        speed = std::min(speed + 1, 3);
-        if (speed > 1) amplitude = std::max(amplitude, 2);
-      } else if (msg == cmd::kPageSlower) {
-        speed = std::max(speed - 1, 0);
-        if (speed < 2) amplitude = std::min(amplitude, 1);
-      } else if (msg == cmd::kPageLarger) {
-        amplitude = std::min(amplitude + 1, 3);
-        if (amplitude > 1) speed = std::max(speed, 2);
-      } else {
-        amplitude = std::max(amplitude - 1, 0);
-        if (amplitude < 2) speed = std::min(speed, 1);
-      }
-      settings.SetInt(SettingKey::kResECGSpeed, speed);
-      settings.SetInt(SettingKey::kResECGAmplitude, amplitude);
-      recentre_ = 1;
-      Rebuild(true, true);
+    case cmd::kPageSmaller:
+      ChangeSpeedOrGain(msg);
       return 1;
-    }
     default:
       return 0;
   }
+}
+
+int CFullDisclosureArea::StartDrag(gfx::Point point) {
+  if (host_ == nullptr || !rect_.Contains(point)) return 0;
+  host_->SetCapture();
+  drag_dc_ = std::make_unique<win::ClientDc>(*host_);
+  MoveBoxTo(point);
+  dragging_ = true;
+  return 1;
+}
+
+int CFullDisclosureArea::EndDrag() {
+  if (!dragging_) return 0;
+  win::Windows().ReleaseCapture();
+  drag_dc_.reset();
+  dragging_ = false;
+  CZK470Doc& doc = *document_;
+  if (doc.GetDisplaySubMode() != 0) {
+    Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
+  } else {
+    // A click on the page alone brings the strip below it; this area goes with the layout.
+    doc.SetDisplaySubMode(1);
+    doc.UpdateAllViews(nullptr, hint::kPositionMoved);
+  }
+  return 1;
+}
+
+void CFullDisclosureArea::FollowStripWidth() {
+  const int old_width = box_width_;
+  ComputeBoxWidth();
+  if (box_width_ != old_width) Invalidate();
+}
+
+void CFullDisclosureArea::FollowCursorPosition(int position) {
+  if (position < PageStart()) {
+    SetPageStart(int64_t{PageStart()} - page_ms_);
+    Rebuild(false, true);
+  } else if (position >= PageEnd()) {
+    SetPageStart(int64_t{PageStart()} + page_ms_);
+    Rebuild(false, true);
+  } else {
+    Invalidate();
+  }
+  Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
+}
+
+void CFullDisclosureArea::StepStrip(bool forward, int position) {
+  CZK470Doc& doc = *document_;
+  double strip_ms = 0.0;
+  if (CViewAreaConfig* root = config_->GetRoot())
+    root->BroadcastUntilHandled(areamsg::kStripLengthMs, 0, reinterpret_cast<win::LParam>(&strip_ms));
+  DrawBoxOnClient();
+  const int step = Trunc(strip_ms);
+  const int moved = ClampPosition(int64_t{position} + (forward ? step : -step));
+  doc.SetCurrentPosition(moved, 0);
+  if (moved >= PageEnd()) {
+    SetPageStart(int64_t{PageStart()} + page_ms_);
+    Rebuild(false, true);
+  } else if (moved < PageStart()) {
+    SetPageStart(int64_t{PageStart()} - page_ms_);
+    Rebuild(false, true);
+  } else {
+    DrawBoxOnClient();
+  }
+  Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
+}
+
+void CFullDisclosureArea::StepEvent(bool previous, int position) {
+  CZK470Doc& doc = *document_;
+  if (!(previous ? doc.GoToPreviousEvent() : doc.GoToNextEvent())) return;
+  const int moved = doc.GetCurrentPosition();
+  if (PageStart() <= moved && moved < PageEnd()) {
+    // The old box was drawn at the old position: erase it there.
+    doc.SetCurrentPosition(position, 0);
+    DrawBoxOnClient();
+    doc.SetCurrentPosition(moved, 0);
+    DrawBoxOnClient();
+  } else {
+    SetPageStart(previous ? int64_t{moved} - Trunc(page_ms_ * 0.9) : int64_t{moved} - page_ms_ / 10);
+    Rebuild(false, true);
+  }
+  Hints(hint::kNavigationRebuild, hint::kEcgPagePositionMoved);
+}
+
+void CFullDisclosureArea::StepPage(int sign, int position) {
+  const int old_start = PageStart();
+  SetPageStart(int64_t{old_start} + sign * int64_t{page_ms_});
+  const int moved = ClampPosition(int64_t{position} + sign * int64_t{page_ms_});
+  if (PageStart() == old_start && moved == position) return;
+  document_->SetCurrentPosition(moved, 0);
+  Rebuild(false, true);
+  Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
+}
+
+int CFullDisclosureArea::BoxRow(int position) const {
+  const int64_t o = int64_t{position} - PageStart() - 1;
+  return row_ms_ > 0 ? static_cast<int>(o / row_ms_) : 0;
+}
+
+void CFullDisclosureArea::StepRowForward(int position) {
+  if (BoxRow(position) < RowCount() - 1) {
+    DrawBoxOnClient();
+    document_->SetCurrentPosition(ClampPosition(int64_t{position} + row_ms_), 0);
+    DrawBoxOnClient();
+  } else {
+    SetPageStart(int64_t{PageStart()} + row_ms_);
+    document_->SetCurrentPosition(ClampPosition(int64_t{position} + row_ms_), 0);
+    Rebuild(false, true);
+  }
+  Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
+}
+
+void CFullDisclosureArea::StepRowBack(int position) {
+  if (BoxRow(position) <= 0 && PageStart() != 0) {
+    SetPageStart(int64_t{PageStart()} - row_ms_);
+    document_->SetCurrentPosition(ClampPosition(int64_t{position} - row_ms_), 0);
+    Rebuild(false, true);
+  } else {
+    DrawBoxOnClient();
+    document_->SetCurrentPosition(ClampPosition(int64_t{position} - row_ms_), 0);
+    DrawBoxOnClient();
+  }
+  Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
+}
+
+// The larger gains go with the faster speeds, the smaller with the slower ones.
+void CFullDisclosureArea::ChangeSpeedOrGain(uint32_t msg) {
+  SettingsStore& settings = document_->GetSettings();
+  int speed = std::clamp(settings.Int(SettingKey::kResECGSpeed), 0, 3);
+  int amplitude = std::clamp(settings.Int(SettingKey::kResECGAmplitude), 0, 3);
+  if (msg == cmd::kPageFaster) {
+    speed = std::min(speed + 1, 3);
+    if (speed > 1) amplitude = std::max(amplitude, 2);
+  } else if (msg == cmd::kPageSlower) {
+    speed = std::max(speed - 1, 0);
+    if (speed < 2) amplitude = std::min(amplitude, 1);
+  } else if (msg == cmd::kPageLarger) {
+    amplitude = std::min(amplitude + 1, 3);
+    if (amplitude > 1) speed = std::max(speed, 2);
+  } else {
+    amplitude = std::max(amplitude - 1, 0);
+    if (amplitude < 2) speed = std::min(speed, 1);
+  }
+  settings.SetInt(SettingKey::kResECGSpeed, speed);
+  settings.SetInt(SettingKey::kResECGAmplitude, amplitude);
+  recentre_ = 1;
+  Rebuild(true, true);
 }
 
 void CFullDisclosureArea::OnNotify(document::DocumentView*, int hint_number, THintObject*) {

@@ -94,6 +94,19 @@ class CFullDisclosureArea : public CViewArea {
   void DrawCalibration(gfx::Canvas& dc) const;
   void Invalidate();
   void Hints(int first, int second);
+  // The steps of OnMessage; those answering int return what OnMessage does.
+  int StartDrag(gfx::Point point);
+  int EndDrag();
+  void FollowStripWidth();
+  void FollowCursorPosition(int position);
+  void StepStrip(bool forward, int position);
+  void StepEvent(bool previous, int position);
+  void StepPage(int sign, int position);
+  // The page row holding the box at the position.
+  int BoxRow(int position) const;
+  void StepRowForward(int position);
+  void StepRowBack(int position);
+  void ChangeSpeedOrGain(uint32_t msg);
   // The sample of a channel at the build's cursor; past the loaded minutes 0.
   int16_t SampleAt(size_t channel, size_t minute, int sample) const;
 

@@ -1208,87 +1208,87 @@ int DayOfWeek(int year, int month, int day) {
   return ((year + year / 4 - year / 100 + year / 400 + kOffsets[index] + day) % 7 + 7) % 7;
 }
 
-std::string FormatPickerTime(std::string_view format, const platform::LocalDateTime& t) {
+std::string Padded(int value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*d", digits, value);
+  return text;
+}
+
+// One letter: the number as it stands; two: two digits.
+std::string NumberField(int value, size_t run) { return run == 1 ? std::to_string(value) : Padded(value, 2); }
+
+// Three letters: the name's first three letters; four or more: the whole name.
+std::string NamedField(int value, const std::string& name, size_t run) {
+  if (run <= 2) return NumberField(value, run);
+  return run == 3 ? name.substr(0, 3) : name;
+}
+
+// The text of a run of one field letter; a letter that names no field stands as it is.
+std::string PickerField(char letter, size_t run, const platform::LocalDateTime& t) {
   static constexpr const char* kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                           "Thursday", "Friday", "Saturday"};
   static constexpr const char* kMonths[] = {"January",   "February", "March",    "April",
                                             "May",       "June",     "July",     "August",
                                             "September", "October",  "November", "December"};
-  const auto number = [](int value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*d", digits, value);
-    return std::string(text);
-  };
-  const std::string month_name = kMonths[std::clamp(t.month, 1, 12) - 1];
-  const std::string day_name = kDays[DayOfWeek(t.year, t.month, t.day)];
-  const int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
-  const char* designator = t.hour < 12 ? "AM" : "PM";
+  switch (letter) {
+    case 'd':
+      return NamedField(t.day, kDays[DayOfWeek(t.year, t.month, t.day)], run);
+    case 'M':
+      return NamedField(t.month, kMonths[std::clamp(t.month, 1, 12) - 1], run);
+    case 'y':
+      if (run == 1) return std::to_string(t.year % 10);
+      return run == 2 ? Padded(t.year % 100, 2) : std::to_string(t.year);
+    case 'h':
+      return NumberField(t.hour % 12 == 0 ? 12 : t.hour % 12, run);
+    case 'H':
+      return NumberField(t.hour, run);
+    case 'm':
+      return NumberField(t.minute, run);
+    case 's':
+      return NumberField(t.second, run);
+    case 't': {
+      const std::string designator = t.hour < 12 ? "AM" : "PM";
+      return run == 1 ? designator.substr(0, 1) : designator;
+    }
+    default:
+      return std::string(run, letter);
+  }
+}
+
+// Appends the quoted text that starts at the quote format[i] and returns the index past it; ''
+// inside or outside quotes is one quote.
+size_t AppendQuoted(std::string_view format, size_t i, std::string& out) {
+  ++i;
+  if (i < format.size() && format[i] == '\'') {
+    out += '\'';
+    return i + 1;
+  }
+  while (i < format.size()) {
+    if (format[i] != '\'') {
+      out += format[i++];
+    } else if (i + 1 < format.size() && format[i + 1] == '\'') {
+      out += '\'';
+      i += 2;
+    } else {
+      return i + 1;
+    }
+  }
+  return i;
+}
+
+std::string FormatPickerTime(std::string_view format, const platform::LocalDateTime& t) {
   std::string out;
   size_t i = 0;
   while (i < format.size()) {
     const char c = format[i];
     if (c == '\'') {
-      // Quoted text; '' inside or outside quotes is one quote.
-      ++i;
-      if (i < format.size() && format[i] == '\'') {
-        out += '\'';
-        ++i;
-        continue;
-      }
-      while (i < format.size()) {
-        if (format[i] == '\'') {
-          if (i + 1 < format.size() && format[i + 1] == '\'') {
-            out += '\'';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        out += format[i++];
-      }
+      i = AppendQuoted(format, i, out);
       continue;
     }
     size_t run = 1;
     while (i + run < format.size() && format[i + run] == c) ++run;
     i += run;
-    switch (c) {
-      case 'd':
-        out += run == 1   ? std::to_string(t.day)
-               : run == 2 ? number(t.day, 2)
-               : run == 3 ? day_name.substr(0, 3)
-                          : day_name;
-        break;
-      case 'M':
-        out += run == 1   ? std::to_string(t.month)
-               : run == 2 ? number(t.month, 2)
-               : run == 3 ? month_name.substr(0, 3)
-                          : month_name;
-        break;
-      case 'y':
-        out += run == 1   ? std::to_string(t.year % 10)
-               : run == 2 ? number(t.year % 100, 2)
-                          : std::to_string(t.year);
-        break;
-      case 'h':
-        out += run == 1 ? std::to_string(hour12) : number(hour12, 2);
-        break;
-      case 'H':
-        out += run == 1 ? std::to_string(t.hour) : number(t.hour, 2);
-        break;
-      case 'm':
-        out += run == 1 ? std::to_string(t.minute) : number(t.minute, 2);
-        break;
-      case 's':
-        out += run == 1 ? std::to_string(t.second) : number(t.second, 2);
-        break;
-      case 't':
-        out += run == 1 ? std::string(1, designator[0]) : std::string(designator);
-        break;
-      default:
-        out.append(run, c);
-        break;
-    }
+    out += PickerField(c, run, t);
   }
   return out;
 }

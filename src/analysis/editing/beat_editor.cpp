@@ -1,6 +1,7 @@
 #include "analysis/editing/beat_editor.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "analysis/dialogs/beat_edit_dlgs.h"
@@ -471,6 +472,26 @@ int ChoiceOfClass(int beat_class) {
   }
 }
 
+// The classes the beats after and before a spike take when the spike moves between pacemaker
+// classes; -1 leaves the beat alone.
+struct PMRelabel {
+  int after = -1;
+  int before = -1;
+};
+// Rows: source class 0-9, 10-11, 12 or 14, 13. Columns: target class 0-9, 10-11, 12-14.
+constexpr std::array<std::array<PMRelabel, 3>, 4> kPMRelabels = {{
+    {{{}, {kClassNormal, kClassPacedBeat}, {kClassNormal, -1}}},
+    {{{kClassPacedBeat, kClassNormal}, {}, {-1, kClassNormal}}},
+    {{{kClassPacedBeat, -1}, {-1, kClassPacedBeat}, {}}},
+    {{{-1, kClassPacedBeat}, {kClassPacedBeat, -1}, {}}},
+}};
+
+// Commands that, given at a free position, apply to the beat after it.
+bool AppliesToBeatAfterPosition(int command) {
+  return IsRangeRelabel(command) || command == bc::kRangeFibrillation || command == bc::kRangeFlutter ||
+         command == bc::kMarkRangeStart;
+}
+
 // The first event index whose start equals the position, else the first after it.
 int FirstEventAtOrAfter(const TEventList& events, int32_t position) {
   if (events.GetSize() == 0) return 0;
@@ -485,138 +506,153 @@ TCountsHint TBeatEditor::TakeSnapshot() const {
 
 int TBeatEditor::ExecuteCommand(const TBeatEditRequest& in) {
   TBeatEditRequest request = in;
-  CZK470Doc::ViewFields& view = doc_.GetViewFields();
-  TQRSList& beats = doc_.GetQRSList();
-  TEventList& events = doc_.GetEventList();
   const int command = request.command;
-
-  // 1. The undo position.
-  int32_t undo_position = doc_.GetCurrentPosition();
-  if (command == bc::kMarkRangeStart) {
-    view.range_position = doc_.GetCurrentPosition();
-    undo_position = view.range_position;
-  } else if (IsRangeRelabel(command)) {
-    undo_position = view.range_position;
-  }
-  analysis::BeginUndoableEdit(doc_, undo_position);
-
-  // 2. The counts before the edit.
+  analysis::BeginUndoableEdit(doc_, UndoPositionFor(command));
   TCountsHint snapshot = TakeSnapshot();
-  int update = 1;
-  int long_range = 0;
 
-  // 3. A command at a free position applies to the beat next to it.
+  // A command at a free position applies to the beat next to it.
   if (request.off_beat == 1) {
-    if (IsRangeRelabel(command) || command == bc::kRangeFibrillation || command == bc::kRangeFlutter ||
-        command == bc::kMarkRangeStart) {
-      TQRSComplex probe(request.position, kClassNormal);
-      int index = beats.GetSize() == 0 ? 0 : beats.FindNextAfter(probe, 0);
-      if (command == bc::kMarkRangeStart) --index;
-      index = std::max(index, 0);
-      request.beat_index = index;
-      if (index < beats.GetSize() - 1) request.off_beat = 0;
+    if (AppliesToBeatAfterPosition(command)) {
+      MoveToBeatAfterPosition(request);
     } else if (command == bc::kDeleteEvent) {
       return DeleteEventAtPoint(request, snapshot);
     }
   }
-
-  // 4. Insertion.
-  if (request.off_beat == 1) {
-    int beat_class = InsertClassOfCommand(command);
-    if (request.direct == 0) {
-      int choice = 0;
-      const int result = hooks_.choice_dialog ? hooks_.choice_dialog(choice) : win::kIdCancel;
-      if (result != win::kIdOk) return 0;
-      beat_class = ClassOfChoice(choice);
-      if (beat_class < 0) return 0;
-    }
-    TQRSComplex probe(request.position, kClassNormal);
-    const int index = beats.GetSize() == 0 ? 0 : beats.FindNextAfter(probe, 0);
-    if (beat_class >= 0)
-      InsertBeat(index, TQRSComplex(request.position, static_cast<uint8_t>(beat_class)),
-                 request.in_selected_class);
-    RedetectAround(index, kEditInsert, 0);
-    doc_.SetExtremesValid(0);
-    doc_.UpdateAllViews(nullptr, hint::kBeatsEdited);
-    MarkChangedKinds(snapshot, 1);
-    doc_.UpdateAllViews(nullptr, hint::kCountsChanged, &snapshot);
-    doc_.SetModifiedFlag(true);
-    return 0;
-  }
-
-  if (request.beat_index < 0 || request.beat_index >= beats.GetSize()) return 0;
-  const int beat = request.beat_index;
-
-  // 7. Beat commands with a dialog.
+  if (request.off_beat == 1) return InsertAtPosition(request, snapshot);
+  if (request.beat_index < 0 || request.beat_index >= doc_.GetQRSList().GetSize()) return 0;
   if (request.direct == 0) return DialogCommand(request, snapshot);
+  FinishDirectCommand(snapshot, DirectCommand(request, request.beat_index));
+  return 0;
+}
 
-  // 5. Beat commands, direct.
+int32_t TBeatEditor::UndoPositionFor(int command) {
+  CZK470Doc::ViewFields& view = doc_.GetViewFields();
+  if (command == bc::kMarkRangeStart) {
+    view.range_position = doc_.GetCurrentPosition();
+    return view.range_position;
+  }
+  return IsRangeRelabel(command) ? view.range_position : doc_.GetCurrentPosition();
+}
+
+void TBeatEditor::MoveToBeatAfterPosition(TBeatEditRequest& request) const {
+  const TQRSList& beats = doc_.GetQRSList();
+  TQRSComplex probe(request.position, kClassNormal);
+  int index = beats.GetSize() == 0 ? 0 : beats.FindNextAfter(probe, 0);
+  if (request.command == bc::kMarkRangeStart) --index;
+  index = std::max(index, 0);
+  request.beat_index = index;
+  if (index < beats.GetSize() - 1) request.off_beat = 0;
+}
+
+int TBeatEditor::InsertAtPosition(const TBeatEditRequest& request, TCountsHint& snapshot) {
+  int beat_class = InsertClassOfCommand(request.command);
+  if (request.direct == 0) {
+    int choice = 0;
+    const int result = hooks_.choice_dialog ? hooks_.choice_dialog(choice) : win::kIdCancel;
+    if (result != win::kIdOk) return 0;
+    beat_class = ClassOfChoice(choice);
+    if (beat_class < 0) return 0;
+  }
+  const TQRSList& beats = doc_.GetQRSList();
+  TQRSComplex probe(request.position, kClassNormal);
+  const int index = beats.GetSize() == 0 ? 0 : beats.FindNextAfter(probe, 0);
+  if (beat_class >= 0)
+    InsertBeat(index, TQRSComplex(request.position, static_cast<uint8_t>(beat_class)),
+               request.in_selected_class);
+  RedetectAround(index, kEditInsert, 0);
+  doc_.SetExtremesValid(0);
+  doc_.UpdateAllViews(nullptr, hint::kBeatsEdited);
+  MarkChangedKinds(snapshot, 1);
+  doc_.UpdateAllViews(nullptr, hint::kCountsChanged, &snapshot);
+  doc_.SetModifiedFlag(true);
+  return 0;
+}
+
+TBeatEditor::DirectOutcome TBeatEditor::DirectCommand(const TBeatEditRequest& request, int beat) {
+  CZK470Doc::ViewFields& view = doc_.GetViewFields();
+  const int command = request.command;
+  DirectOutcome outcome;
   if (IsRangeRelabel(command)) {
     if (view.range_start_beat == -1) {
-      update = 0;
+      outcome.update = 0;
     } else {
-      long_range = RangeRelabel(command, beat, request.in_selected_class);
+      outcome.long_range = RangeRelabel(command, beat, request.in_selected_class);
     }
   } else if (InsertClassOfCommand(command) >= 0) {
     RelabelBeat(beat, InsertClassOfCommand(command), request.in_selected_class, nullptr, 0);
     RedetectAround(beat, kEditRelabel, 0);
     doc_.SetExtremesValid(0);
   } else if (command == bc::kDeleteEvent) {
-    const int32_t position = beats.ElementAt(beat)->GetPosition();
-    const int after = events.GetSize() == 0 ? 0 : events.FindNextAfterPosition(position, 0);
-    const int beat_class = beats.ElementAt(beat)->GetClass();
-    if (after > 0 && events.GetAt(after - 1).GetPosition() == position) {
-      int next_beat = beat;
-      for (int e = after - 1; e >= 0 && events.GetAt(e).GetPosition() == position; --e) {
-        RelabelPatternBeats(beat, e, next_beat, request.in_selected_class);
-        if (events.GetAt(e).GetClass() != kClassPaceMaker) events.RemoveAt(e);
-      }
-      TROnTDetector ron_t(doc_);
-      ron_t.RecheckAround(beat, kEditRelabel);
-      if (next_beat < beats.GetSize()) ron_t.RecheckAround(next_beat, kEditRelabel);
-      doc_.SetExtremesValid(0);
-    } else if (beat_class == kClassVES || beat_class == kClassSVES) {
-      RelabelBeat(beat, kClassNormal, request.in_selected_class, nullptr, 0);
-      RedetectAround(beat, kEditRelabel, 0);
-      doc_.SetExtremesValid(0);
-    } else {
-      const int index = hooks_.event_at_point ? hooks_.event_at_point(request) : -1;
-      if (index >= 0 && index < events.GetSize() && events.GetAt(index).GetClass() != kClassPaceMaker) {
-        events.RemoveAt(index);
-      } else {
-        update = 0;
-      }
-      doc_.SetExtremesValid(0);
-    }
+    outcome.update = DeleteEventAtBeat(request, beat);
   } else if (command == bc::kMarkRangeStart) {
     view.range_start_beat = beat;
-    update = 0;
+    outcome.update = 0;
   } else if (command == bc::kDeleteBeat) {
     DeleteBeat(beat, request.in_selected_class, request.beat_class);
     RedetectAround(beat - 1, kEditDelete, 0);
     doc_.SetExtremesValid(0);
     if (notify_ != 0) doc_.UpdateAllViews(nullptr, hint::kBeatsEdited);
   } else if (command == bc::kRangeFibrillation || command == bc::kRangeFlutter) {
-    if (view.range_start_beat == -1) {
-      update = 0;
-    } else {
-      int start = view.range_start_beat;
-      int end = beat;
-      if (end < start) std::swap(start, end);
-      view.range_end_beat = end;
-      AddRangeEvent(start, end,
-                    command == bc::kRangeFibrillation ? kClassAtrialFibrillation : kClassAtrialFlutter);
-      doc_.SetExtremesValid(0);
-      view.range_start_beat = -1;
-    }
+    outcome.update = RangeEventCommand(command, beat);
   }
+  return outcome;
+}
 
-  // 6. The common end.
-  if (notify_ != 0 && update != 0) {
+int TBeatEditor::DeleteEventAtBeat(const TBeatEditRequest& request, int beat) {
+  const TQRSList& beats = doc_.GetQRSList();
+  TEventList& events = doc_.GetEventList();
+  const int32_t position = beats.ElementAt(beat)->GetPosition();
+  const int after = events.GetSize() == 0 ? 0 : events.FindNextAfterPosition(position, 0);
+  const int beat_class = beats.ElementAt(beat)->GetClass();
+  if (after > 0 && events.GetAt(after - 1).GetPosition() == position) {
+    int next_beat = beat;
+    for (int e = after - 1; e >= 0 && events.GetAt(e).GetPosition() == position; --e) {
+      RelabelPatternBeats(beat, e, next_beat, request.in_selected_class);
+      if (events.GetAt(e).GetClass() != kClassPaceMaker) events.RemoveAt(e);
+    }
+    TROnTDetector ron_t(doc_);
+    ron_t.RecheckAround(beat, kEditRelabel);
+    if (next_beat < beats.GetSize()) ron_t.RecheckAround(next_beat, kEditRelabel);
+    doc_.SetExtremesValid(0);
+    return 1;
+  }
+  if (beat_class == kClassVES || beat_class == kClassSVES) {
+    RelabelBeat(beat, kClassNormal, request.in_selected_class, nullptr, 0);
+    RedetectAround(beat, kEditRelabel, 0);
+    doc_.SetExtremesValid(0);
+    return 1;
+  }
+  const int index = hooks_.event_at_point ? hooks_.event_at_point(request) : -1;
+  int update = 1;
+  if (index >= 0 && index < events.GetSize() && events.GetAt(index).GetClass() != kClassPaceMaker) {
+    events.RemoveAt(index);
+  } else {
+    update = 0;
+  }
+  doc_.SetExtremesValid(0);
+  return update;
+}
+
+int TBeatEditor::RangeEventCommand(int command, int end_beat) {
+  CZK470Doc::ViewFields& view = doc_.GetViewFields();
+  if (view.range_start_beat == -1) return 0;
+  int start = view.range_start_beat;
+  int end = end_beat;
+  if (end < start) std::swap(start, end);
+  view.range_end_beat = end;
+  AddRangeEvent(start, end,
+                command == bc::kRangeFibrillation ? kClassAtrialFibrillation : kClassAtrialFlutter);
+  doc_.SetExtremesValid(0);
+  view.range_start_beat = -1;
+  return 1;
+}
+
+void TBeatEditor::FinishDirectCommand(TCountsHint& snapshot, DirectOutcome outcome) {
+  if (notify_ != 0 && outcome.update != 0) {
     MarkChangedKinds(snapshot, 1);
     doc_.UpdateAllViews(nullptr, hint::kCountsChanged, &snapshot);
   }
-  if (long_range != 0) {
+  if (outcome.long_range != 0) {
     const int answer = win::CurrentPrompt().MessageBox(platform::LoadString(analysis::kStringRedoSTQuestion),
                                                        "ZK-470", win::kMbYesNo | win::kMbIconQuestion);
     if (answer == win::kIdYes) {
@@ -625,8 +661,7 @@ int TBeatEditor::ExecuteCommand(const TBeatEditRequest& in) {
       doc_.GetRecordingData().st_results_current = 0;
     }
   }
-  if (update != 0) doc_.SetModifiedFlag(true);
-  return 0;
+  if (outcome.update != 0) doc_.SetModifiedFlag(true);
 }
 
 int TBeatEditor::DeleteEventAtPoint(const TBeatEditRequest& request, TCountsHint& snapshot) {
@@ -969,41 +1004,19 @@ int TBeatEditor::MovePMTemplate(int pm_class, int member, int target) {
 
 void TBeatEditor::RelabelForPMClassChange(int32_t spike_position, int source, int target) {
   if (source < 0 || source > 14) return;
+  const int target_group = target >= 0 && target <= 9     ? 0
+                           : target == 10 || target == 11 ? 1
+                           : target >= 12 && target <= 14 ? 2
+                                                          : -1;
+  if (target_group < 0) return;
+  const int source_row = source <= 9 ? 0 : source <= 11 ? 1 : source == 13 ? 3 : 2;
+  const PMRelabel change = kPMRelabels[static_cast<size_t>(source_row)][static_cast<size_t>(target_group)];
   const TQRSList& beats = doc_.GetQRSList();
   const int after = beats.GetSize() == 0 ? 0 : beats.FindNextAfterPosition(spike_position, 0);
-  const int before = after - 1;  // none when after is 0
-  const bool has_after = after < beats.GetSize();
   const auto relabel = [&](int beat, int beat_class) {
-    if (beat < 0 || beat >= beats.GetSize()) return;
+    if (beat_class < 0 || beat < 0 || beat >= beats.GetSize()) return;
     RelabelBeat(beat, beat_class, 1, nullptr, 1);
   };
-  const auto relabel_after = [&](int beat_class) {
-    if (has_after) relabel(after, beat_class);
-  };
-  const int group = target >= 0 && target <= 9     ? 0
-                    : target == 10 || target == 11 ? 1
-                    : target >= 12 && target <= 14 ? 2
-                                                   : 3;
-  if (group == 3) return;
-  if (source <= 9) {
-    if (group == 1) {
-      relabel_after(kClassNormal);
-      relabel(before, kClassPacedBeat);
-    } else if (group == 2) {
-      relabel_after(kClassNormal);
-    }
-  } else if (source <= 11) {
-    if (group == 0) {
-      relabel_after(kClassPacedBeat);
-      relabel(before, kClassNormal);
-    } else if (group == 2) {
-      relabel(before, kClassNormal);
-    }
-  } else if (source == 12 || source == 14) {
-    if (group == 0) relabel_after(kClassPacedBeat);
-    if (group == 1) relabel(before, kClassPacedBeat);
-  } else {  // 13
-    if (group == 0) relabel(before, kClassPacedBeat);
-    if (group == 1) relabel_after(kClassPacedBeat);
-  }
+  relabel(after, change.after);
+  relabel(after - 1, change.before);
 }

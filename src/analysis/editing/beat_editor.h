@@ -189,6 +189,20 @@ class TBeatEditor {
   int32_t BeatPosition(int beat) const;
   int PMDestination(int target) const;
   bool ReportPMClassesFull(int destination) const;
+  // What a direct beat command leaves to do: update 0 when nothing changed; long_range 1 when a
+  // relabelled range is long enough to ask for the ST re-analysis.
+  struct DirectOutcome {
+    int update = 1;
+    int long_range = 0;
+  };
+  // Sets the range start first when the command marks it.
+  int32_t UndoPositionFor(int command);
+  void MoveToBeatAfterPosition(analysis::TBeatEditRequest& request) const;
+  int InsertAtPosition(const analysis::TBeatEditRequest& request, TCountsHint& snapshot);
+  DirectOutcome DirectCommand(const analysis::TBeatEditRequest& request, int beat);
+  int DeleteEventAtBeat(const analysis::TBeatEditRequest& request, int beat);
+  int RangeEventCommand(int command, int end_beat);
+  void FinishDirectCommand(TCountsHint& snapshot, DirectOutcome outcome);
   int DeleteEventAtPoint(const analysis::TBeatEditRequest& request, TCountsHint& snapshot);
   void RelabelPatternBeats(int beat, int event_index, int& next_beat, int in_selected_class);
   int RangeRelabel(int command, int end_beat, int in_selected_class);

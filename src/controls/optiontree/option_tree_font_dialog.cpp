@@ -72,17 +72,21 @@ int DataHeight(uintptr_t data) { return static_cast<int>(static_cast<intptr_t>(d
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Trims the blanks around the text and takes a leading sign off; true for a minus.
+bool TakeSign(std::string_view& text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  if (text.empty() || (text.front() != '-' && text.front() != '+')) return false;
+  const bool negative = text.front() == '-';
+  text.remove_prefix(1);
+  return negative;
+}
+
 // Text to a currency value (ten-thousandths, half away from zero at the fifth decimal): blanks
 // around, an optional sign, digits with at most one decimal point. None for anything else and
 // beyond the currency range.
 std::optional<int64_t> ParseCurrency(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
+  const bool negative = TakeSign(text);
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max() / 10;
   int64_t value = 0;  // in ten-thousandths
   int decimals = -1;  // digits after the point; -1 before it
@@ -121,6 +125,31 @@ void DrawTrueTypeMark(gfx::Canvas& canvas, int x, int y) {
   };
   draw_t(x + 2, y, gfx::Rgb(128, 128, 128));
   draw_t(x + 8, y + 3, gfx::Rgb(0, 0, 0));
+}
+
+// The marks a style of a TrueType face adds: which of regular, bold and italic it has.
+int TrueTypeMarks(const win::FontStyleInfo& info) {
+  const bool bold = info.weight >= gfx::kFwBold;
+  int marks = 0;
+  if (!info.italic && !bold) marks |= kMarkRegular;
+  if (info.italic) marks |= kMarkItalic;
+  if (bold) marks |= kMarkBold;
+  return marks;
+}
+
+// The style code of a style of any other face.
+int StyleCodeOf(const win::FontStyleInfo& info) {
+  if (info.weight >= gfx::kFwBold) return info.italic ? kFontStyleBoldItalic : kFontStyleBold;
+  return info.italic ? kFontStyleItalic : kFontStyleRegular;
+}
+
+// The styles the style box offers for the marks a face's styles left.
+std::vector<int> OfferedStyles(int style_avail) {
+  if ((style_avail & kMarkRegular) != 0)
+    return {kFontStyleRegular, kFontStyleBold, kFontStyleItalic, kFontStyleBoldItalic};
+  if ((style_avail & kMarkBold) != 0) return {kFontStyleBold, kFontStyleBoldItalic};
+  if ((style_avail & kMarkItalic) != 0) return {kFontStyleItalic, kFontStyleBoldItalic};
+  return {};
 }
 
 }  // namespace
@@ -490,33 +519,20 @@ void COptionTreeFontDialog::FillSizesAndStyles() {
   const int font_type = face_combo_.GetFontType(-1);
   const std::string face = face_combo_.GetCurrentFace();
   for (const win::FontStyleInfo& info : win::CurrentFontDatabase().Styles(face)) {
-    const bool bold = info.weight >= gfx::kFwBold;
     if ((font_type & win::kTrueTypeFontType) != 0) {
-      if (!info.italic && !bold) style_avail_ |= kMarkRegular;
-      if (info.italic) style_avail_ |= kMarkItalic;
-      if (bold) style_avail_ |= kMarkBold;
+      style_avail_ |= TrueTypeMarks(info);
       continue;
     }
     if ((flags_ & kFontDlgTrueTypeOnly) != 0) continue;
     if (font_type == win::kRasterFontType && info.height_px > 0)
       size_combo_.AddSize(MulDiv(info.height_px, 72, win::kScreenLogPixelsY), info.height_px);
-    if (bold)
-      style_avail_ |= info.italic ? kFontStyleBoldItalic : kFontStyleBold;
-    else
-      style_avail_ |= info.italic ? kFontStyleItalic : kFontStyleRegular;
+    style_avail_ |= StyleCodeOf(info);
   }
   if (font_type != win::kRasterFontType) {
     for (const int points : kStandardSizes) size_combo_.AddSize(points, 0);
   }
 
-  std::vector<int> offered;
-  if ((style_avail_ & kMarkRegular) != 0)
-    offered = {kFontStyleRegular, kFontStyleBold, kFontStyleItalic, kFontStyleBoldItalic};
-  else if ((style_avail_ & kMarkBold) != 0)
-    offered = {kFontStyleBold, kFontStyleBoldItalic};
-  else if ((style_avail_ & kMarkItalic) != 0)
-    offered = {kFontStyleItalic, kFontStyleBoldItalic};
-  for (const int code : offered) {
+  for (const int code : OfferedStyles(style_avail_)) {
     const size_t which = static_cast<size_t>(std::find(std::begin(kStyleCodes), std::end(kStyleCodes), code) -
                                              std::begin(kStyleCodes));
     const int index = style.AddString(platform::Resources().LoadString(kStyleNameIds[which]));

@@ -161,6 +161,271 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   return FileIdentity{info.st_dev, info.st_ino};
 }
 
+// Work files of an import cut short by a crash go before a new one begins, as do the files the last
+// one made.
+void ClearEarlierWork(CZK470Doc& doc) {
+  for (const int kind : {kWorkQrs, kWorkCmp, kWorkSc1, kWorkPid}) doc.DeleteWorkFile(kLastMade + kind);
+  const std::string folder = doc.GetWorkDirectory();
+  if (folder.empty()) return;
+  std::vector<std::string> in_use;
+  for (int kind = kLastMade; kind < 2 * kLastMade; ++kind)
+    if (std::string file = doc.GetWorkFileName(kind); !file.empty()) in_use.push_back(std::move(file));
+  (void)document::RemoveLeftoverWorkFiles(folder, doc.GetHeldFilePath(), in_use);
+}
+
+// A step that stops the conversion answers its result; nothing means go on.
+using Failure = std::optional<RawConvertResult>;
+
+RawConvertResult Unreadable(const std::string& raw_path) {
+  return Fail(kRawExitUnreadable, Fill("Error reading RawFile %s !", {raw_path}));
+}
+
+// The image and what has been read of its layout.
+struct RawSource {
+  const std::string& path;
+  ImageFile image;
+  uint64_t file_size = 0;
+  TRawFileHeader header;
+  uint64_t voice_size = 0;
+
+  // Failed seeks answer the code and the text's place, as "RawFile %s not valid (Seek 1)!".
+  Failure Seek(uint64_t offset, int exit_code, std::string_view place) {
+    if (image.Seek(offset, file_size)) return std::nullopt;
+    return Fail(exit_code, Fill("RawFile %s not valid (%s)!", {path, place}));
+  }
+};
+
+// A present voice header without samples carries no sound: the recording has no voice then.
+Failure ReadVoiceSize(RawSource& source) {
+  const TRawFileHeader& header = source.header;
+  if (header.RawVoicBlockAddr == 0) return std::nullopt;
+  if (Failure failed = source.Seek(header.RawVoicBlockAddr, kRawExitLayoutInvalid, "Seek Voice"))
+    return failed;
+  std::array<uint8_t, kRawHeaderSize> sector{};
+  if (!source.image.Read(sector)) return Unreadable(source.path);
+  const RawVoiceArea voice =
+      VoiceAreaOf(std::span<const uint8_t, kRawHeaderSize>(sector).first<kRawVoiceHeaderSize>());
+  if (CheckRawVoiceArea(header, source.file_size, sector))
+    return Fail(kRawExitLayoutInvalid, Fill("RawFile %s not valid (Voic Addr/Size)!", {source.path}));
+  if (voice.present) source.voice_size = voice.RawVoicBlockSize;
+  return std::nullopt;
+}
+
+// The header, checked against the file's size, and the size of the voice area.
+Failure ReadLayout(RawSource& source) {
+  std::array<uint8_t, kRawHeaderSize> header_bytes{};
+  if (source.file_size < kRawHeaderSize || !source.image.Read(header_bytes)) return Unreadable(source.path);
+  source.header = TRawFileHeader::Unpack(header_bytes);
+  if (source.header.ident_code != kRawIdentCode)
+    return Fail(kRawExitUnreadable, Fill("RawFile %s not valid!", {source.path}));
+  if (CheckRawHeader(source.header, source.file_size))
+    return Fail(kRawExitLayoutInvalid, Fill("RawFile %s not valid (Addr/Size)!", {source.path}));
+  return ReadVoiceSize(source);
+}
+
+struct RecorderBlocks {
+  TPatientBlockFields patient;
+  TRecordingBlockFields recording;
+  TAddressBlockFields address;
+};
+
+// The block at offset, read whole; nothing when the image ends first.
+Failure ReadBlock(RawSource& source, uint64_t offset, uint32_t size, std::string_view place,
+                  std::vector<uint8_t>& bytes) {
+  if (Failure failed = source.Seek(offset, kRawExitUnreadable, place)) return failed;
+  std::optional<std::vector<uint8_t>> block = source.image.ReadBlock(size);
+  if (!block) return Unreadable(source.path);
+  bytes = std::move(*block);
+  return std::nullopt;
+}
+
+// The patient, recording and (on recorders that have it) address blocks, unpacked.
+Failure ReadBlocks(RawSource& source, const platform::Clock& clock, RecorderBlocks& blocks) {
+  const TRawFileHeader& header = source.header;
+  std::vector<uint8_t> patient_block;
+  std::vector<uint8_t> recording_block;
+  if (Failure failed =
+          ReadBlock(source, header.RawPatBlockAddr, header.RawPatBlockSize, "Seek 1", patient_block))
+    return failed;
+  if (Failure failed =
+          ReadBlock(source, header.RawRecBlockAddr, header.RawRecBlockSize, "Seek 2", recording_block))
+    return failed;
+  const RawConvertResult invalid =
+      Fail(kRawExitLayoutInvalid, Fill("RawFile %s not valid (Addr/Size)!", {source.path}));
+  try {
+    blocks.patient = TRecorderBlocks::UnpackPatientBlock(patient_block, clock);
+    blocks.recording = TRecorderBlocks::UnpackRecordingBlock(recording_block, clock);
+  } catch (const platform::IoError&) {
+    return invalid;
+  }
+  if (!AddressBlockExists(header, DevVersionNumber(blocks.recording.dev_version))) return std::nullopt;
+  std::vector<uint8_t> address_block;
+  if (Failure failed =
+          ReadBlock(source, header.RawFlexBlockAddr[0], header.RawFlexBlockSize[0], "Seek 2a", address_block))
+    return failed;
+  try {
+    blocks.address = TRecorderBlocks::UnpackAddressBlock(header.RawFileVersion, address_block);
+  } catch (const platform::IoError&) {
+    return invalid;
+  }
+  return std::nullopt;
+}
+
+// The largest transfer buffer that can be had; empty when none.
+std::unique_ptr<uint8_t[]> TransferBuffer(const RawConvertOptions& options, size_t& chunk) {
+  for (const size_t size : kRawTransferBufferSizes) {
+    if (std::unique_ptr<uint8_t[]> buffer = options.allocate ? options.allocate(size) : HeapBuffer(size)) {
+      chunk = size;
+      return buffer;
+    }
+  }
+  return nullptr;
+}
+
+// The copy of one area into its work file; cancelled tells whether the user stopped it.
+Failure CopyToWorkFile(RawSource& source, WorkFile& out, uint64_t size, std::span<uint8_t> transfer,
+                       RawCopyProgress* progress, const char* write_error, bool& cancelled) {
+  const CopyEnd end = CopyArea(source.image, out, size, transfer, progress);
+  const bool closed = out.Close();
+  if (end == CopyEnd::kReadFailed) return Unreadable(source.path);
+  if (end == CopyEnd::kWriteFailed || !closed)
+    return Fail(kRawExitWriteFailed, Fill(write_error, {out.Path()}));
+  cancelled = end == CopyEnd::kCancelled;
+  return std::nullopt;
+}
+
+Failure CopyVoice(CZK470Doc& doc, RawSource& source, std::span<uint8_t> transfer, RawCopyProgress* progress,
+                  bool& cancelled) {
+  if (Failure failed = source.Seek(source.header.RawVoicBlockAddr, kRawExitUnreadable, "Seek Voice 2"))
+    return failed;
+  const std::string sc1_path = doc.GetWorkFileName(kWorkSc1);
+  platform::FileLock sc1_in_use;
+  if (!sc1_path.empty()) (void)sc1_in_use.Lock(sc1_path);
+  platform::FileStep();
+  WorkFile sc1(sc1_path);
+  if (!sc1.IsOpen())
+    return Fail(kRawExitWriteFailed,
+                Fill("Error creating file %s !", {sc1_path.empty() ? doc.GetWorkDirectory() : sc1_path}));
+  return CopyToWorkFile(source, sc1, source.voice_size, transfer, progress, "Error writing VIDFile %s !",
+                        cancelled);
+}
+
+// The ECG area into the CMP work file, then the voice area into the SC1 work file, under one
+// progress window. The CMP file stays locked in cmp_in_use.
+Failure CopyAreas(CZK470Doc& doc, RawSource& source, const RawConvertOptions& options,
+                  platform::FileLock& cmp_in_use) {
+  if (Failure failed = source.Seek(source.header.RawEcgBlockAddr, kRawExitUnreadable, "Seek 3"))
+    return failed;
+  size_t chunk = 0;
+  std::unique_ptr<uint8_t[]> buffer = TransferBuffer(options, chunk);
+  if (!buffer) return Fail(kRawExitNoMemory, "No memory for available !");
+  const std::span<uint8_t> transfer(buffer.get(), chunk);
+
+  const std::string cmp_path = doc.GetWorkFileName(kWorkCmp);
+  if (!cmp_path.empty()) (void)cmp_in_use.Lock(cmp_path);
+  platform::FileStep();
+  WorkFile cmp(cmp_path);
+  if (!cmp.IsOpen())
+    return Fail(kRawExitWriteFailed,
+                Fill("Error creating file %s ! %s",
+                     {cmp_path.empty() ? doc.GetWorkDirectory() : cmp_path, WorkFileErrorText(cmp.Error())}));
+
+  bool cancelled = false;
+  {
+    const ProgressScope scope(options.progress, ChunkCount(source.header.RawEcgBlockSize, chunk) +
+                                                    ChunkCount(source.voice_size, chunk));
+    if (Failure failed = CopyToWorkFile(source, cmp, source.header.RawEcgBlockSize, transfer,
+                                        options.progress, "Error writing CMPFile %s !", cancelled))
+      return failed;
+    if (source.voice_size != 0 && !cancelled) {
+      if (Failure failed = CopyVoice(doc, source, transfer, options.progress, cancelled)) return failed;
+    }
+  }
+  buffer.reset();
+  if (cancelled) return Fail(kRawExitCancelled, "Action was cancelled !");
+  return std::nullopt;
+}
+
+// The ".QRS" work file, and the voice as the ".PID" wave when the card holds one.
+Failure WriteWorkRecords(CZK470Doc& doc, const TPatientData& patient, const TRecordingData& recording,
+                         bool has_voice) {
+  const std::string qrs_path = doc.GetWorkFileName(kWorkQrs);
+  if (qrs_path.empty() ||
+      !WriteRecordingFile(qrs_path, patient, recording, doc.GetHost().GetFileFormatVersion()))
+    return Fail(kRawExitWriteFailed, "Error writing Temp QRSFile !");
+  if (!has_voice) return std::nullopt;
+  const std::string sc1_path = doc.GetWorkFileName(kLastMade + kWorkSc1);
+  const std::string pid_path = doc.GetWorkFileName(kWorkPid);
+  std::string error;
+  const bool converted = !pid_path.empty() && CZK470Doc::ConvertVoiceToWave(sc1_path, pid_path, error);
+  doc.DeleteWorkFile(kLastMade + kWorkSc1);
+  if (!converted) return Fail(kRawExitWriteFailed, "Error writing Temp PIDFile !");
+  return std::nullopt;
+}
+
+// The files at the new recording's place that are this conversion's work files under their new
+// names: the namer may open an earlier read-out of the card instead.
+std::vector<std::string> FilesMade(CZK470Doc& doc, const std::string& path,
+                                   const std::vector<FileIdentity>& own) {
+  std::vector<std::string> made;
+  std::vector<std::string> candidates = {path};
+  for (const char* extension : {"CMP", "PID"})
+    if (const std::optional<std::string> file =
+            document::ExistingFile(document::ReplaceLastThree(path, extension)))
+      candidates.push_back(*file);
+  for (const int kind : {kWorkCmp, kWorkPid}) candidates.push_back(doc.GetWorkFileName(kLastMade + kind));
+  for (const std::string& file : candidates) {
+    const std::optional<FileIdentity> id = IdentityOf(file);
+    if (id && std::find(own.begin(), own.end(), *id) != own.end() &&
+        std::find(made.begin(), made.end(), file) == made.end())
+      made.push_back(file);
+  }
+  return made;
+}
+
+// The backup is the recording's second copy of its records: a read-out that could not write it
+// (a full disk) is no success, even though the recording itself arrived.
+Failure WriteBackup(const std::string& path, std::vector<std::string>& made) {
+  if (document::LastThreeUpper(path) != "QRS") return std::nullopt;
+  const std::string backup = document::ExistingFile(document::ReplaceLastThree(path, "BAK"))
+                                 .value_or(document::ReplaceLastThree(path, "BAK"));
+  const bool made_recording = !made.empty() && made.front() == path;
+  if (!platform::CopyFile(path, backup, /*overwrite=*/true)) {
+    if (made_recording)
+      for (const std::string& file : made) ::unlink(file.c_str());
+    return Fail(kRawExitWriteFailed, Fill("Error writing BAKFile %s !", {backup}));
+  }
+  if (made_recording) made.push_back(backup);
+  return std::nullopt;
+}
+
+// Names the recording in the data directory, which moves the work files there, and writes its backup.
+RawConvertResult PlaceRecording(CZK470Doc& doc, const RawRecordingNamer& namer, const TPatientData& patient,
+                                const TRecordingData& recording) {
+  const std::string date_text = recording.GetStartDateText();
+  const std::string time_text = recording.GetStartTimeText();
+  std::vector<FileIdentity> own;
+  for (const int kind : {kWorkQrs, kWorkCmp, kWorkPid})
+    if (const std::optional<FileIdentity> id = IdentityOf(doc.GetWorkFileName(kLastMade + kind)))
+      own.push_back(*id);
+  std::string path;
+  try {
+    path = namer ? namer(doc, patient.surname, patient.first_name, date_text, time_text)
+                 : NameNewRecording(doc, patient.surname, patient.first_name, date_text, time_text);
+  } catch (const std::exception&) {
+    path.clear();
+  }
+  // No name means no recording: reporting success would drop the card's data without a word.
+  if (path.empty()) {
+    for (const int kind : {kWorkQrs, kWorkCmp, kWorkSc1, kWorkPid}) doc.DeleteWorkFile(kLastMade + kind);
+    return Fail(kRawExitWriteFailed, Fill("Error creating file %s !", {doc.GetDataDirectory()}));
+  }
+  std::vector<std::string> made = FilesMade(doc, path, own);
+  if (Failure failed = WriteBackup(path, made)) return *failed;
+  SetTwoChannelSets(document::Context());
+  return {kRawExitDone, {}, path, std::move(made)};
+}
+
 }  // namespace
 
 struct RawProgressWindow::Impl {
@@ -190,203 +455,25 @@ void RawProgressWindow::End() { impl_.reset(); }
 
 RawConvertResult ConvertRawFile(CZK470Doc& doc, const std::string& raw_path,
                                 const RawConvertOptions& options) {
-  for (const int kind : {kWorkQrs, kWorkCmp, kWorkSc1, kWorkPid}) doc.DeleteWorkFile(kLastMade + kind);
-  // What an import cut short by a crash left in the work folder goes before a new one begins.
-  if (const std::string folder = doc.GetWorkDirectory(); !folder.empty()) {
-    std::vector<std::string> in_use;
-    for (int kind = kLastMade; kind < 2 * kLastMade; ++kind)
-      if (std::string file = doc.GetWorkFileName(kind); !file.empty()) in_use.push_back(std::move(file));
-    (void)document::RemoveLeftoverWorkFiles(folder, doc.GetHeldFilePath(), in_use);
-  }
-
-  const auto unreadable = [&] {
-    return Fail(kRawExitUnreadable, Fill("Error reading RawFile %s !", {raw_path}));
-  };
+  ClearEarlierWork(doc);
   std::error_code ec;
   const uint64_t file_size = std::filesystem::file_size(raw_path, ec);
-  if (ec || file_size == 0) return unreadable();
+  if (ec || file_size == 0) return Unreadable(raw_path);
 
-  ImageFile image(raw_path);
-  if (!image.IsOpen()) return Fail(kRawExitUnreadable, Fill("Error opening RawFile %s !", {raw_path}));
-  std::array<uint8_t, kRawHeaderSize> header_bytes{};
-  if (file_size < kRawHeaderSize || !image.Read(header_bytes)) return unreadable();
-  const TRawFileHeader header = TRawFileHeader::Unpack(header_bytes);
-  if (header.ident_code != kRawIdentCode)
-    return Fail(kRawExitUnreadable, Fill("RawFile %s not valid!", {raw_path}));
-  if (CheckRawHeader(header, file_size))
-    return Fail(kRawExitLayoutInvalid, Fill("RawFile %s not valid (Addr/Size)!", {raw_path}));
-
-  // A present voice header without samples carries no sound: the recording has no voice then.
-  uint64_t voice_size = 0;
-  if (header.RawVoicBlockAddr != 0) {
-    if (!image.Seek(header.RawVoicBlockAddr, file_size))
-      return Fail(kRawExitLayoutInvalid, Fill("RawFile %s not valid (Seek Voice)!", {raw_path}));
-    std::array<uint8_t, kRawHeaderSize> sector{};
-    if (!image.Read(sector)) return unreadable();
-    const RawVoiceArea voice =
-        VoiceAreaOf(std::span<const uint8_t, kRawHeaderSize>(sector).first<kRawVoiceHeaderSize>());
-    if (CheckRawVoiceArea(header, file_size, sector))
-      return Fail(kRawExitLayoutInvalid, Fill("RawFile %s not valid (Voic Addr/Size)!", {raw_path}));
-    if (voice.present) voice_size = voice.RawVoicBlockSize;
-  }
-
-  if (!image.Seek(header.RawPatBlockAddr, file_size))
-    return Fail(kRawExitUnreadable, Fill("RawFile %s not valid (Seek 1)!", {raw_path}));
-  const std::optional<std::vector<uint8_t>> patient_block = image.ReadBlock(header.RawPatBlockSize);
-  if (!patient_block) return unreadable();
-  if (!image.Seek(header.RawRecBlockAddr, file_size))
-    return Fail(kRawExitUnreadable, Fill("RawFile %s not valid (Seek 2)!", {raw_path}));
-  const std::optional<std::vector<uint8_t>> recording_block = image.ReadBlock(header.RawRecBlockSize);
-  if (!recording_block) return unreadable();
-
-  const platform::Clock& clock = doc.GetClock();
-  TPatientBlockFields patient_fields;
-  TRecordingBlockFields recording_fields;
-  try {
-    patient_fields = TRecorderBlocks::UnpackPatientBlock(*patient_block, clock);
-    recording_fields = TRecorderBlocks::UnpackRecordingBlock(*recording_block, clock);
-  } catch (const platform::IoError&) {
-    return Fail(kRawExitLayoutInvalid, Fill("RawFile %s not valid (Addr/Size)!", {raw_path}));
-  }
-  TAddressBlockFields address_fields;
-  if (AddressBlockExists(header, DevVersionNumber(recording_fields.dev_version))) {
-    if (!image.Seek(header.RawFlexBlockAddr[0], file_size))
-      return Fail(kRawExitUnreadable, Fill("RawFile %s not valid (Seek 2a)!", {raw_path}));
-    const std::optional<std::vector<uint8_t>> address_block = image.ReadBlock(header.RawFlexBlockSize[0]);
-    if (!address_block) return unreadable();
-    try {
-      address_fields = TRecorderBlocks::UnpackAddressBlock(header.RawFileVersion, *address_block);
-    } catch (const platform::IoError&) {
-      return Fail(kRawExitLayoutInvalid, Fill("RawFile %s not valid (Addr/Size)!", {raw_path}));
-    }
-  }
-
-  if (!image.Seek(header.RawEcgBlockAddr, file_size))
-    return Fail(kRawExitUnreadable, Fill("RawFile %s not valid (Seek 3)!", {raw_path}));
-
-  std::unique_ptr<uint8_t[]> buffer;
-  size_t chunk = 0;
-  for (const size_t size : kRawTransferBufferSizes) {
-    buffer = options.allocate ? options.allocate(size) : HeapBuffer(size);
-    if (buffer) {
-      chunk = size;
-      break;
-    }
-  }
-  if (!buffer) return Fail(kRawExitNoMemory, "No memory for available !");
-  const std::span<uint8_t> transfer(buffer.get(), chunk);
-
-  const std::string cmp_path = doc.GetWorkFileName(kWorkCmp);
+  RawSource source{raw_path, ImageFile(raw_path), file_size, TRawFileHeader{}, 0};
+  if (!source.image.IsOpen()) return Fail(kRawExitUnreadable, Fill("Error opening RawFile %s !", {raw_path}));
+  if (Failure failed = ReadLayout(source)) return *failed;
+  RecorderBlocks blocks;
+  if (Failure failed = ReadBlocks(source, doc.GetClock(), blocks)) return *failed;
   // Held while the card is copied, so that a clean-up of another instance leaves the file alone.
   platform::FileLock cmp_in_use;
-  if (!cmp_path.empty()) (void)cmp_in_use.Lock(cmp_path);
-  platform::FileStep();
-  WorkFile cmp(cmp_path);
-  if (!cmp.IsOpen())
-    return Fail(kRawExitWriteFailed,
-                Fill("Error creating file %s ! %s",
-                     {cmp_path.empty() ? doc.GetWorkDirectory() : cmp_path, WorkFileErrorText(cmp.Error())}));
+  if (Failure failed = CopyAreas(doc, source, options, cmp_in_use)) return *failed;
 
-  bool cancelled = false;
-  {
-    const ProgressScope scope(options.progress,
-                              ChunkCount(header.RawEcgBlockSize, chunk) + ChunkCount(voice_size, chunk));
-    const CopyEnd ecg_end = CopyArea(image, cmp, header.RawEcgBlockSize, transfer, options.progress);
-    const bool cmp_closed = cmp.Close();
-    if (ecg_end == CopyEnd::kReadFailed) return unreadable();
-    if (ecg_end == CopyEnd::kWriteFailed || !cmp_closed)
-      return Fail(kRawExitWriteFailed, Fill("Error writing CMPFile %s !", {cmp_path}));
-    cancelled = ecg_end == CopyEnd::kCancelled;
-
-    if (voice_size != 0 && !cancelled) {
-      if (!image.Seek(header.RawVoicBlockAddr, file_size))
-        return Fail(kRawExitUnreadable, Fill("RawFile %s not valid (Seek Voice 2)!", {raw_path}));
-      const std::string sc1_path = doc.GetWorkFileName(kWorkSc1);
-      platform::FileLock sc1_in_use;
-      if (!sc1_path.empty()) (void)sc1_in_use.Lock(sc1_path);
-      platform::FileStep();
-      WorkFile sc1(sc1_path);
-      if (!sc1.IsOpen())
-        return Fail(kRawExitWriteFailed,
-                    Fill("Error creating file %s !", {sc1_path.empty() ? doc.GetWorkDirectory() : sc1_path}));
-      const CopyEnd voice_end = CopyArea(image, sc1, voice_size, transfer, options.progress);
-      const bool sc1_closed = sc1.Close();
-      if (voice_end == CopyEnd::kReadFailed) return unreadable();
-      if (voice_end == CopyEnd::kWriteFailed || !sc1_closed)
-        return Fail(kRawExitWriteFailed, Fill("Error writing VIDFile %s !", {sc1_path}));
-      cancelled = voice_end == CopyEnd::kCancelled;
-    }
-  }
-  buffer.reset();
-  if (cancelled) return Fail(kRawExitCancelled, "Action was cancelled !");
-
-  TPatientData patient(clock);
-  TRecordingData recording(clock);
-  TRecorderBlocks::StoreInRecords(patient_fields, address_fields, recording_fields, patient, recording);
-
-  const std::string qrs_path = doc.GetWorkFileName(kWorkQrs);
-  if (qrs_path.empty() ||
-      !WriteRecordingFile(qrs_path, patient, recording, doc.GetHost().GetFileFormatVersion()))
-    return Fail(kRawExitWriteFailed, "Error writing Temp QRSFile !");
-
-  if (voice_size != 0) {
-    const std::string sc1_path = doc.GetWorkFileName(kLastMade + kWorkSc1);
-    const std::string pid_path = doc.GetWorkFileName(kWorkPid);
-    std::string error;
-    const bool converted = !pid_path.empty() && CZK470Doc::ConvertVoiceToWave(sc1_path, pid_path, error);
-    doc.DeleteWorkFile(kLastMade + kWorkSc1);
-    if (!converted) return Fail(kRawExitWriteFailed, "Error writing Temp PIDFile !");
-  }
-
-  const RawRecordingNamer& namer = options.name_recording;
-  const std::string date_text = recording.GetStartDateText();
-  const std::string time_text = recording.GetStartTimeText();
-  // The namer may open an earlier read-out of the card instead; only the files that are these work
-  // files under their new names belong to this conversion.
-  std::vector<FileIdentity> own;
-  for (const int kind : {kWorkQrs, kWorkCmp, kWorkPid})
-    if (const std::optional<FileIdentity> id = IdentityOf(doc.GetWorkFileName(kLastMade + kind)))
-      own.push_back(*id);
-  std::string path;
-  try {
-    path = namer ? namer(doc, patient.surname, patient.first_name, date_text, time_text)
-                 : NameNewRecording(doc, patient.surname, patient.first_name, date_text, time_text);
-  } catch (const std::exception&) {
-    path.clear();
-  }
-  // No name means no recording: reporting success would drop the card's data without a word.
-  if (path.empty()) {
-    for (const int kind : {kWorkQrs, kWorkCmp, kWorkSc1, kWorkPid}) doc.DeleteWorkFile(kLastMade + kind);
-    return Fail(kRawExitWriteFailed, Fill("Error creating file %s !", {doc.GetDataDirectory()}));
-  }
-  std::vector<std::string> made;
-  std::vector<std::string> candidates = {path};
-  for (const char* extension : {"CMP", "PID"})
-    if (const std::optional<std::string> file =
-            document::ExistingFile(document::ReplaceLastThree(path, extension)))
-      candidates.push_back(*file);
-  for (const int kind : {kWorkCmp, kWorkPid}) candidates.push_back(doc.GetWorkFileName(kLastMade + kind));
-  for (const std::string& file : candidates) {
-    const std::optional<FileIdentity> id = IdentityOf(file);
-    if (id && std::find(own.begin(), own.end(), *id) != own.end() &&
-        std::find(made.begin(), made.end(), file) == made.end())
-      made.push_back(file);
-  }
-  // The backup is the recording's second copy of its records: a read-out that could not write it
-  // (a full disk) is no success, even though the recording itself arrived.
-  if (document::LastThreeUpper(path) == "QRS") {
-    const std::string backup = document::ExistingFile(document::ReplaceLastThree(path, "BAK"))
-                                   .value_or(document::ReplaceLastThree(path, "BAK"));
-    const bool made_recording = !made.empty() && made.front() == path;
-    if (!platform::CopyFile(path, backup, /*overwrite=*/true)) {
-      if (made_recording)
-        for (const std::string& file : made) ::unlink(file.c_str());
-      return Fail(kRawExitWriteFailed, Fill("Error writing BAKFile %s !", {backup}));
-    }
-    if (made_recording) made.push_back(backup);
-  }
-  SetTwoChannelSets(document::Context());
-  return {kRawExitDone, {}, path, std::move(made)};
+  TPatientData patient(doc.GetClock());
+  TRecordingData recording(doc.GetClock());
+  TRecorderBlocks::StoreInRecords(blocks.patient, blocks.address, blocks.recording, patient, recording);
+  if (Failure failed = WriteWorkRecords(doc, patient, recording, source.voice_size != 0)) return *failed;
+  return PlaceRecording(doc, options.name_recording, patient, recording);
 }
 
 bool IsPatientDataIncomplete(const TPatientData& patient) {

@@ -166,57 +166,43 @@ void TPrintSTPage::CellResText(gfx::Canvas& dc, int string_id, int x0, int x1, i
   CellText(dc, platform::LoadString(string_id), x0, x1, y0, y1, format);
 }
 
-void TPrintSTPage::PrintHourlySTTable(gfx::Canvas& dc, win::CPrintInfo&, int day) {
-  const CZK470Doc* doc = Document();
-  DrawStep step(dc);
-  const int first_hour = (day - 1) * 24;
+namespace {
+
+// kinds: the event kinds of the two ST channels' rows, -1 for a channel the recording does not have.
+HourlyTexts ReadHourlyTexts(TReportValues* values, int first_hour, const std::array<int, 2>& kinds) {
   HourlyTexts texts;
   texts.labels.assign(24, std::string());
   for (auto* column : {&texts.counts, &texts.levels, &texts.slopes, &texts.longest})
     for (auto& channel : *column) channel.assign(24, std::string());
-  if (TReportValues* values = ReportValues()) {
-    values->FillHourLabels(true);
-    for (int h = 0; h < 24; ++h) texts.labels[h] = values->GetHourText(first_hour + h);
-    for (int k = 0; k < 2; ++k) {
-      const int kind = RowKind(2 + k);
-      if (kind >= 0) values->CountEventsPerHour(kind);
-      for (int h = 0; h < 24; ++h) texts.counts[k][h] = kind >= 0 ? values->GetHourText(first_hour + h) : "-";
-      values->FillHourlySTTable(k);
-      for (int h = 0; h < 24; ++h) {
-        texts.levels[k][h] = values->GetSTLevelText(first_hour + h);
-        texts.slopes[k][h] = values->GetSTSlopeText(first_hour + h);
-        texts.longest[k][h] = values->GetSTLongestText(first_hour + h);
-      }
+  if (values == nullptr) return texts;
+  values->FillHourLabels(true);
+  for (int h = 0; h < 24; ++h) texts.labels[h] = values->GetHourText(first_hour + h);
+  for (int k = 0; k < 2; ++k) {
+    const int kind = kinds[static_cast<size_t>(k)];
+    if (kind >= 0) values->CountEventsPerHour(kind);
+    for (int h = 0; h < 24; ++h) texts.counts[k][h] = kind >= 0 ? values->GetHourText(first_hour + h) : "-";
+    values->FillHourlySTTable(k);
+    for (int h = 0; h < 24; ++h) {
+      texts.levels[k][h] = values->GetSTLevelText(first_hour + h);
+      texts.slopes[k][h] = values->GetSTSlopeText(first_hour + h);
+      texts.longest[k][h] = values->GetSTLongestText(first_hour + h);
     }
   }
-  const std::string labels[] = {doc != nullptr ? doc->GetSTChannelLabel(0) : std::string(),
-                                doc != nullptr ? doc->GetSTChannelLabel(1) : std::string()};
+  return texts;
+}
+
+}  // namespace
+
+void TPrintSTPage::PrintHourlySTTable(gfx::Canvas& dc, win::CPrintInfo&, int day) {
+  const CZK470Doc* doc = Document();
+  DrawStep step(dc);
+  const HourlyTexts texts = ReadHourlyTexts(ReportValues(), (day - 1) * 24, {RowKind(2), RowKind(3)});
+  const std::array<std::string, 2> labels = {doc != nullptr ? doc->GetSTChannelLabel(0) : std::string(),
+                                             doc != nullptr ? doc->GetSTChannelLabel(1) : std::string()};
 
   for (int table = 0; table < 2; ++table) {
     SetOffset(table * 9300, 2400);
-    dc.SetMapMode(gfx::MapMode::kHiMetric);
-    dc.SelectPen(thick_pen_);
-    Frame(dc, 0, 0, kPrintStTableWidth, kPrintStTableHeight);
-    for (const int x : {1500, 3425, 7275}) Line(dc, x, 0, x, kPrintStTableHeight);
-    Line(dc, 1500, 400, kPrintStTableWidth, 400);
-    Line(dc, 0, 800, kPrintStTableWidth, 800);
-    dc.SelectPen(medium_pen_);
-    Line(dc, 5350, 0, 5350, kPrintStTableHeight);
-    for (int y = 1200; y <= 5200; y += kTableRow) Line(dc, 0, y, kPrintStTableWidth, y);
-    dc.SelectPen(thin_pen_);
-    for (const int x : {2462, 4386, 6310, 8234}) Line(dc, x, 400, x, kPrintStTableHeight);
-
-    dc.SetMapMode(gfx::MapMode::kTwips);
-    SelectPresetFont(dc, 7, 1);
-    CellResText(dc, kIdsSTEpisodeCount, 1500, 3425, 0, 400, kCentredText);
-    CellResText(dc, kIdsSTLowestLevel, 3425, 5350, 0, 400, kCentredText);
-    CellResText(dc, kIdsSTSlope, 5350, 7275, 0, 400, kCentredText);
-    CellResText(dc, kIdsSTLongestDuration, 7275, 9200, 0, 400, kCentredText);
-    SelectPresetFont(dc, 7, 0);
-    for (const int left : {1500, 3424, 5348, 7272}) {
-      CellText(dc, labels[0], left, left + 962, 400, 800, kCentredText);
-      CellText(dc, labels[1], left + 962, left + 1924, 400, 800, kCentredText);
-    }
+    DrawHourlyTableFrame(dc, labels);
     for (int row = 0; row < kHoursPerTable; ++row) {
       const int h = table * kHoursPerTable + row;
       const int top = 800 + row * kTableRow;
@@ -235,15 +221,114 @@ void TPrintSTPage::PrintHourlySTTable(gfx::Canvas& dc, win::CPrintInfo&, int day
   }
 }
 
+void TPrintSTPage::DrawHourlyTableFrame(gfx::Canvas& dc, const std::array<std::string, 2>& labels) {
+  dc.SetMapMode(gfx::MapMode::kHiMetric);
+  dc.SelectPen(thick_pen_);
+  Frame(dc, 0, 0, kPrintStTableWidth, kPrintStTableHeight);
+  for (const int x : {1500, 3425, 7275}) Line(dc, x, 0, x, kPrintStTableHeight);
+  Line(dc, 1500, 400, kPrintStTableWidth, 400);
+  Line(dc, 0, 800, kPrintStTableWidth, 800);
+  dc.SelectPen(medium_pen_);
+  Line(dc, 5350, 0, 5350, kPrintStTableHeight);
+  for (int y = 1200; y <= 5200; y += kTableRow) Line(dc, 0, y, kPrintStTableWidth, y);
+  dc.SelectPen(thin_pen_);
+  for (const int x : {2462, 4386, 6310, 8234}) Line(dc, x, 400, x, kPrintStTableHeight);
+
+  dc.SetMapMode(gfx::MapMode::kTwips);
+  SelectPresetFont(dc, 7, 1);
+  CellResText(dc, kIdsSTEpisodeCount, 1500, 3425, 0, 400, kCentredText);
+  CellResText(dc, kIdsSTLowestLevel, 3425, 5350, 0, 400, kCentredText);
+  CellResText(dc, kIdsSTSlope, 5350, 7275, 0, 400, kCentredText);
+  CellResText(dc, kIdsSTLongestDuration, 7275, 9200, 0, 400, kCentredText);
+  SelectPresetFont(dc, 7, 0);
+  for (const int left : {1500, 3424, 5348, 7272}) {
+    CellText(dc, labels[0], left, left + 962, 400, 800, kCentredText);
+    CellText(dc, labels[1], left + 962, left + 1924, 400, 800, kCentredText);
+  }
+}
+
+namespace {
+
+// The seconds of the recording the event rows cover: a day of a multi-day recording, else the
+// displayed span; an empty window when the end is not after the start.
+struct RowWindow {
+  int64_t first = 0;
+  int64_t last = 0;
+  double rate = 0.0;
+
+  int64_t SecondOf(int32_t position) const { return static_cast<int64_t>(std::trunc(position / rate)); }
+  bool Holds(int64_t second) const { return second >= first && second <= last; }
+  int X(int64_t second) const {
+    return kChartLeft + static_cast<int>(10 * ((second - first) * 1435 / (last - first)));
+  }
+  bool HoldsSample(int32_t position) const {
+    return position >= static_cast<double>(first) * rate && position <= static_cast<double>(last) * rate;
+  }
+};
+
+RowWindow RowWindowOf(const CZK470Doc& doc, int day) {
+  RowWindow window;
+  if (doc.IsMultiDayRecording()) {
+    window.first = static_cast<int64_t>(day - 1) * 86400;
+    window.last = window.first + 60 * static_cast<int64_t>(doc.GetMinutesInDay(day - 1));
+  } else {
+    window.first = doc.GetSpanStartMs() / 1000;
+    window.last = doc.GetSpanEndMs() / 1000;
+  }
+  window.rate = doc.GetSampleRate();
+  return window;
+}
+
+// A multi-day recording counts the day's events (or artefact beats); otherwise the whole count.
+int KindCountInWindow(const CZK470Doc& doc, int kind, const RowWindow& window, bool multi_day) {
+  const TEventList& events = doc.GetEventList();
+  const TQRSList& beats = doc.GetQRSList();
+  if (!multi_day) return kind == kClassArtefact ? beats.GetCounter(kind) : events.GetCounter(kind);
+  int count = 0;
+  if (kind == kClassArtefact) {
+    for (const TQRSComplex& beat : beats.Elements())
+      count += beat.GetClass() == kind && window.HoldsSample(beat.GetPosition()) ? 1 : 0;
+    return count;
+  }
+  for (const TEvent& event : events.Elements())
+    count += event.GetClass() == kind &&
+                     (window.HoldsSample(event.GetPosition()) || window.HoldsSample(event.GetEnd()))
+                 ? 1
+                 : 0;
+  return count;
+}
+
+}  // namespace
+
 void TPrintSTPage::PrintEventRows(gfx::Canvas& dc, win::CPrintInfo&, int day) {
   const CZK470Doc* doc = Document();
   if (doc == nullptr) return;
   DrawStep step(dc);
   SetOffset(0, 12000);
+  DrawEventRowsFrame(dc, *doc);
+
+  const RowWindow window = RowWindowOf(*doc, day);
+  // An empty window has no time scale to place anything on.
+  if (window.last > window.first) DrawEventRowMarks(dc, *doc, day);
+
+  dc.SetMapMode(gfx::MapMode::kTwips);
+  SelectPresetFont(dc, 7, 1);
+  constexpr int r = kRowHeight;
+  constexpr int w = kChartWidth;
+  const bool multi_day = doc->IsMultiDayRecording();
+  for (int i = 0; i < kRowCount; ++i) {
+    const int kind = RowKind(i);
+    if (kind < 0) continue;
+    TextBox(dc, IntToText(KindCountInWindow(*doc, kind, window, multi_day)), w - 1500, w - 200, i * r,
+            (i + 1) * r, kRightText);
+  }
+  ResTextBox(dc, kIdsCountColumn, w - 1500, w, -r, 0, kCentredText);
+}
+
+void TPrintSTPage::DrawEventRowsFrame(gfx::Canvas& dc, const CZK470Doc& doc) {
   constexpr int r = kRowHeight;
   constexpr int w = kChartWidth;
   constexpr int n = kRowCount;
-
   dc.SelectPen(thick_pen_);
   Frame(dc, 0, 0, w, (n + 1) * r);
   Line(dc, r, 0, r, n * r);
@@ -257,80 +342,38 @@ void TPrintSTPage::PrintEventRows(gfx::Canvas& dc, win::CPrintInfo&, int day) {
   SelectPresetFont(dc, 7, 1);
   for (int i = 0; i < n; ++i) {
     const int kind = RowKind(i);
-    if (kind >= 0) CellText(dc, doc->GetKindName(kind), r + 150, r + 2150, i * r, (i + 1) * r, kLeftText);
+    if (kind >= 0) CellText(dc, doc.GetKindName(kind), r + 150, r + 2150, i * r, (i + 1) * r, kLeftText);
   }
   CellResText(dc, kIdsTimeCaption, r + 150, r + 2150, n * r, (n + 1) * r, kLeftText);
   dc.SetMapMode(gfx::MapMode::kHiMetric);
+}
 
-  const bool multi_day = doc->IsMultiDayRecording();
-  int64_t u = 0;
-  int64_t t = 0;
-  if (multi_day) {
-    u = static_cast<int64_t>(day - 1) * 86400;
-    t = u + 60 * static_cast<int64_t>(doc->GetMinutesInDay(day - 1));
-  } else {
-    u = doc->GetSpanStartMs() / 1000;
-    t = doc->GetSpanEndMs() / 1000;
-  }
-  const double rate = doc->GetSampleRate();
-  const auto second_of = [&](int32_t position) { return static_cast<int64_t>(std::trunc(position / rate)); };
-  const auto inside = [&](int64_t second) { return second >= u && second <= t; };
-  const auto x_of = [&](int64_t second) {
-    return kChartLeft + static_cast<int>(10 * ((second - u) * 1435 / (t - u)));
-  };
-
-  const TEventList& events = doc->GetEventList();
-  const TQRSList& beats = doc->GetQRSList();
-  // An empty window has no time scale to place anything on.
-  if (t > u) {
-    const bool black = IsMonochromeJob();
-    for (int i = 0; i < n; ++i) {
-      const int kind = RowKind(i);
-      if (kind < 0) continue;
-      dc.SelectPen({gfx::PenStyle::kSolid, 16, black ? 0x000000 : CodeColour(kind)});
-      for (int e = 0; e < events.GetSize(); ++e) {
-        const TEvent& event = *events.ElementAt(e);
-        if (event.GetClass() != kind) continue;
-        const int64_t start = second_of(event.GetPosition());
-        const int64_t end = second_of(event.GetEnd());
-        if (!inside(start) && !inside(end)) continue;
-        Line(dc, x_of(start), i * r + 150, x_of(start), (i + 1) * r - 150);
-        Line(dc, x_of(start), i * r + r / 2, x_of(end), i * r + r / 2);
-      }
-      for (int b = 0; b < beats.GetSize(); ++b) {
-        const TQRSComplex& beat = *beats.ElementAt(b);
-        if (beat.GetClass() != kind) continue;
-        const int64_t second = second_of(beat.GetPosition());
-        if (!inside(second)) continue;
-        Line(dc, x_of(second), i * r + 150, x_of(second), (i + 1) * r - 150);
-      }
-    }
-  }
-
-  dc.SetMapMode(gfx::MapMode::kTwips);
-  SelectPresetFont(dc, 7, 1);
-  const double first_sample = static_cast<double>(u) * rate;
-  const double last_sample = static_cast<double>(t) * rate;
-  const auto sample_inside = [&](int32_t position) {
-    return position >= first_sample && position <= last_sample;
-  };
-  for (int i = 0; i < n; ++i) {
+// Each row's events as a tick at the start and a line to the end, its beats as ticks.
+void TPrintSTPage::DrawEventRowMarks(gfx::Canvas& dc, const CZK470Doc& doc, int day) {
+  constexpr int r = kRowHeight;
+  const RowWindow window = RowWindowOf(doc, day);
+  const TEventList& events = doc.GetEventList();
+  const TQRSList& beats = doc.GetQRSList();
+  const bool black = IsMonochromeJob();
+  for (int i = 0; i < kRowCount; ++i) {
     const int kind = RowKind(i);
     if (kind < 0) continue;
-    int count = 0;
-    if (!multi_day) {
-      count = kind == kClassArtefact ? beats.GetCounter(kind) : events.GetCounter(kind);
-    } else if (kind == kClassArtefact) {
-      for (const TQRSComplex& beat : beats.Elements())
-        count += beat.GetClass() == kind && sample_inside(beat.GetPosition()) ? 1 : 0;
-    } else {
-      for (const TEvent& event : events.Elements())
-        count +=
-            event.GetClass() == kind && (sample_inside(event.GetPosition()) || sample_inside(event.GetEnd()))
-                ? 1
-                : 0;
+    dc.SelectPen({gfx::PenStyle::kSolid, 16, black ? 0x000000 : CodeColour(kind)});
+    for (int e = 0; e < events.GetSize(); ++e) {
+      const TEvent& event = *events.ElementAt(e);
+      if (event.GetClass() != kind) continue;
+      const int64_t start = window.SecondOf(event.GetPosition());
+      const int64_t end = window.SecondOf(event.GetEnd());
+      if (!window.Holds(start) && !window.Holds(end)) continue;
+      Line(dc, window.X(start), i * r + 150, window.X(start), (i + 1) * r - 150);
+      Line(dc, window.X(start), i * r + r / 2, window.X(end), i * r + r / 2);
     }
-    TextBox(dc, IntToText(count), w - 1500, w - 200, i * r, (i + 1) * r, kRightText);
+    for (int b = 0; b < beats.GetSize(); ++b) {
+      const TQRSComplex& beat = *beats.ElementAt(b);
+      if (beat.GetClass() != kind) continue;
+      const int64_t second = window.SecondOf(beat.GetPosition());
+      if (!window.Holds(second)) continue;
+      Line(dc, window.X(second), i * r + 150, window.X(second), (i + 1) * r - 150);
+    }
   }
-  ResTextBox(dc, kIdsCountColumn, w - 1500, w, -r, 0, kCentredText);
 }

@@ -75,6 +75,12 @@ class TPrintSTPage : public TPrinter {
   std::string DayTitle(int day) const;
 
  private:
+  // The lines, headings and channel labels of one hourly ST table.
+  void DrawHourlyTableFrame(gfx::Canvas& dc, const std::array<std::string, 2>& labels);
+  // The steps of PrintEventRows: the frame with the row names, and the marks of the day's (or the
+  // displayed span's) events and beats.
+  void DrawEventRowsFrame(gfx::Canvas& dc, const CZK470Doc& doc);
+  void DrawEventRowMarks(gfx::Canvas& dc, const CZK470Doc& doc, int day);
   // A text of a table cell, kept clear of the cell's lines.
   void CellText(gfx::Canvas& dc, std::string_view text, int x0, int x1, int y0, int y1, uint32_t format);
   void CellResText(gfx::Canvas& dc, int string_id, int x0, int x1, int y0, int y1, uint32_t format);

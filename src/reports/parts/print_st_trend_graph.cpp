@@ -156,39 +156,50 @@ void TPrinterSTTrend::MapCurves(int day) {
   const int saved_y = GetYOffset();
   SetOffset(0, 0);
   const int left = x_ + kCurveLeft + 1;
+  const ValueRange range{first, count, columns};
   for (size_t s = 0; s < 2; ++s) {
     if (!IsChannelFlagged(static_cast<int>(s))) continue;
-    const auto value = [&](const std::vector<double>& values, int i) {
-      return values[static_cast<size_t>(first + i)];
-    };
-    if (count < columns) {
-      for (int i = 0; i < count; ++i) {
-        // A single value has no spread to share out: it stands at the curve's start.
-        const int column = count > 1 ? static_cast<int>(static_cast<int64_t>(i) * columns / (count - 1)) : 0;
-        const int x = XToPage(left + column);
-        level_points_[s].push_back({x, YToPage(ValueToY(value(levels_[s], i)))});
-        slope_points_[s].push_back({x, YToPage(ValueToY(value(slopes_[s], i)))});
-      }
-      continue;
-    }
-    // More values than columns: each column keeps its most deviating value.
-    int64_t carry = count;
-    int next = 0;
-    for (int c = 0; c < columns; ++c) {
-      const int take = static_cast<int>(carry / columns);
-      carry = carry % columns + count;
-      double level = 0.0;
-      double slope = 0.0;
-      for (int j = 0; j < take && next < count; ++j, ++next) {
-        if (j == 0 || std::abs(value(levels_[s], next)) > std::abs(level)) level = value(levels_[s], next);
-        if (j == 0 || std::abs(value(slopes_[s], next)) > std::abs(slope)) slope = value(slopes_[s], next);
-      }
-      const int x = XToPage(left + c);
-      level_points_[s].push_back({x, YToPage(ValueToY(level))});
-      slope_points_[s].push_back({x, YToPage(ValueToY(slope))});
-    }
+    if (count < columns)
+      MapSpread(s, range, left);
+    else
+      MapCondensed(s, range, left);
   }
   SetOffset(saved_x, saved_y);
+}
+
+// Fewer values than columns: the values spread over the columns.
+void TPrinterSTTrend::MapSpread(size_t s, const ValueRange& range, int left) {
+  for (int i = 0; i < range.count; ++i) {
+    // A single value has no spread to share out: it stands at the curve's start.
+    const int column =
+        range.count > 1 ? static_cast<int>(static_cast<int64_t>(i) * range.columns / (range.count - 1)) : 0;
+    const int x = XToPage(left + column);
+    const size_t at = static_cast<size_t>(range.first + i);
+    level_points_[s].push_back({x, YToPage(ValueToY(levels_[s][at]))});
+    slope_points_[s].push_back({x, YToPage(ValueToY(slopes_[s][at]))});
+  }
+}
+
+// More values than columns: each column keeps its most deviating value.
+void TPrinterSTTrend::MapCondensed(size_t s, const ValueRange& range, int left) {
+  const auto value = [&](const std::vector<double>& values, int i) {
+    return values[static_cast<size_t>(range.first + i)];
+  };
+  int64_t carry = range.count;
+  int next = 0;
+  for (int c = 0; c < range.columns; ++c) {
+    const int take = static_cast<int>(carry / range.columns);
+    carry = carry % range.columns + range.count;
+    double level = 0.0;
+    double slope = 0.0;
+    for (int j = 0; j < take && next < range.count; ++j, ++next) {
+      if (j == 0 || std::abs(value(levels_[s], next)) > std::abs(level)) level = value(levels_[s], next);
+      if (j == 0 || std::abs(value(slopes_[s], next)) > std::abs(slope)) slope = value(slopes_[s], next);
+    }
+    const int x = XToPage(left + c);
+    level_points_[s].push_back({x, YToPage(ValueToY(level))});
+    slope_points_[s].push_back({x, YToPage(ValueToY(slope))});
+  }
 }
 
 gfx::Pen TPrinterSTTrend::CurvePen(bool level) const {

@@ -44,6 +44,14 @@ class TPrinterSTTrend : public TPrinter {
   bool IsChannelFlagged(int st_index) const;
   int ValueToY(double value) const;
   gfx::Pen CurvePen(bool level) const;
+  // The values a curve shows (from first, count of them) and the columns it has.
+  struct ValueRange {
+    int first = 0;
+    int count = 0;
+    int columns = 0;
+  };
+  void MapSpread(size_t s, const ValueRange& range, int left);
+  void MapCondensed(size_t s, const ValueRange& range, int left);
 
   int st_index_ = 0;
   int x_ = 0;

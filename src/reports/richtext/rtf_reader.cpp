@@ -250,10 +250,16 @@ class Reader {
 
   void TextWord(std::string_view word, std::optional<int> parameter, size_t start) {
     const int value = parameter.value_or(1);
-    CharFormat& chars = state_.chars;
-    ParaFormat& para = state_.para;
+    if (StructureWord(word, value, start)) return;
+    if (CharacterWord(word, value)) return;
+    if (ParagraphWord(word, value)) return;
+    DocumentWord(word, value);
+  }
+
+  // Paragraph and table ends, Unicode characters and the resets; false for another word.
+  bool StructureWord(std::string_view word, int value, size_t start) {
     if (word == "par") {
-      EndParagraph(para);
+      EndParagraph(state_.para);
     } else if (word == "cell") {
       Character(U'\t');
       cell_tab_pending_ = true;
@@ -263,7 +269,7 @@ class Reader {
         text.pop_back();
         if (text.empty()) current_.runs.pop_back();
       }
-      EndParagraph(para);
+      EndParagraph(state_.para);
     } else if (word == "u") {
       UnicodeCharacter(value, start);
     } else if (word == "uc") {
@@ -271,11 +277,19 @@ class Reader {
     } else if (word == "deff") {
       default_font_number_ = value;
     } else if (word == "plain") {
-      chars = CharFormat{};
-      chars.font = DefaultFont();
+      state_.chars = CharFormat{};
+      state_.chars.font = DefaultFont();
     } else if (word == "pard") {
-      para = ParaFormat{};
-    } else if (word == "b") {
+      state_.para = ParaFormat{};
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  bool CharacterWord(std::string_view word, int value) {
+    CharFormat& chars = state_.chars;
+    if (word == "b") {
       chars.bold = value != 0;
     } else if (word == "i") {
       chars.italic = value != 0;
@@ -290,7 +304,15 @@ class Reader {
       if (value > 0) chars.size_half_points = value;
     } else if (word == "cf") {
       chars.color = value >= 0 ? value : 0;
-    } else if (word == "ql") {
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  bool ParagraphWord(std::string_view word, int value) {
+    ParaFormat& para = state_.para;
+    if (word == "ql") {
       para.alignment = Alignment::kLeft;
     } else if (word == "qc") {
       para.alignment = Alignment::kCenter;
@@ -310,7 +332,15 @@ class Reader {
       para.space_after_twips = value;
     } else if (word == "tx") {
       if (value >= 0) para.tab_stops_twips.push_back(value);
-    } else if (word == "paperw") {
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // The paper size and margins.
+  void DocumentWord(std::string_view word, int value) {
+    if (word == "paperw") {
       if (value > 0) result_.document.paper_width_twips = value;
       result_.paper_given = result_.paper_given || value > 0;
     } else if (word == "paperh") {

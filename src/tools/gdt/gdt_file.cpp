@@ -73,11 +73,9 @@ bool IsWellFormed(std::string_view line) {
   return length == line.size() + kLineEndBytes;
 }
 
-}  // namespace
-
-RecordStatus ParseRecordBytes(std::string_view bytes, std::string_view record_type, TPatientData& patient) {
-  // The practice software may still be writing: only a file that ends in a line end is whole.
-  if (bytes.empty() || bytes.back() != '\n') return RecordStatus::kIncomplete;
+// The lines of a whole record without their line ends; blank lines at the very end are a writer's
+// habit, not fields.
+std::vector<std::string_view> RecordLines(std::string_view bytes) {
   std::vector<std::string_view> lines;
   for (size_t start = 0; start < bytes.size();) {
     const size_t end = std::min(bytes.find('\n', start), bytes.size());
@@ -86,8 +84,33 @@ RecordStatus ParseRecordBytes(std::string_view bytes, std::string_view record_ty
     lines.push_back(line);
     start = end + 1;
   }
-  // Blank lines at the very end are a writer's habit, not fields.
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+// The patient fields a record carries: at a fixed line, under its field id.
+struct PatientField {
+  int line;
+  std::string_view id;
+  void (*store)(TPatientData& patient, std::string_view raw);
+};
+
+constexpr PatientField kPatientFields[] = {
+    {4, "3000", [](TPatientData& p, std::string_view raw) { p.patient_id = platform::Cp1252ToUtf8(raw); }},
+    {5, "3101", [](TPatientData& p, std::string_view raw) { p.surname = platform::Cp1252ToUtf8(raw); }},
+    {6, "3102", [](TPatientData& p, std::string_view raw) { p.first_name = platform::Cp1252ToUtf8(raw); }},
+    {7, "3103", [](TPatientData& p, std::string_view raw) { p.birth_date = BirthDate(raw); }},
+    {8, "3110", [](TPatientData& p, std::string_view raw) { p.sex = raw == "2" ? 1 : 2; }},
+    {9, "3622", [](TPatientData& p, std::string_view raw) { p.height = LeadingNumber(raw); }},
+    {10, "3623", [](TPatientData& p, std::string_view raw) { p.weight = LeadingNumber(raw); }},
+};
+
+}  // namespace
+
+RecordStatus ParseRecordBytes(std::string_view bytes, std::string_view record_type, TPatientData& patient) {
+  // The practice software may still be writing: only a file that ends in a line end is whole.
+  if (bytes.empty() || bytes.back() != '\n') return RecordStatus::kIncomplete;
+  const std::vector<std::string_view> lines = RecordLines(bytes);
   if (lines.empty()) return RecordStatus::kRejected;
 
   TPatientData read = patient;
@@ -96,38 +119,10 @@ RecordStatus ParseRecordBytes(std::string_view bytes, std::string_view record_ty
     if (!IsWellFormed(line)) return RecordStatus::kRejected;
     const std::string_view id = line.substr(kPrefixChars, 4);
     const std::string_view raw = line.substr(kHeadChars);
-    const std::string content = platform::Cp1252ToUtf8(raw);
-    switch (number) {
-      case 1:
-        if (id != "8000" || raw != record_type) return RecordStatus::kRejected;
-        break;
-      case 4:
-        if (id == "3000") read.patient_id = content;
-        break;
-      case 5:
-        if (id == "3101") read.surname = content;
-        break;
-      case 6:
-        if (id == "3102") read.first_name = content;
-        break;
-      case 7:
-        if (id == "3103") read.birth_date = BirthDate(raw);
-        break;
-      case 8:
-        if (id == "3110") read.sex = raw == "2" ? 1 : 2;
-        break;
-      case 9:
-        if (id == "3622") read.height = LeadingNumber(raw);
-        break;
-      case 10:
-        if (id == "3623") read.weight = LeadingNumber(raw);
-        break;
-      case 11:
-        if (id == "8402" && raw != kProcedure) return RecordStatus::kRejected;
-        break;
-      default:
-        break;
-    }
+    if (number == 1 && (id != "8000" || raw != record_type)) return RecordStatus::kRejected;
+    if (number == kLastFieldLine && id == "8402" && raw != kProcedure) return RecordStatus::kRejected;
+    for (const PatientField& field : kPatientFields)
+      if (field.line == number && field.id == id) field.store(read, raw);
   }
   patient = std::move(read);
   return RecordStatus::kAccepted;
