@@ -669,7 +669,8 @@ void BeatEngine::ProcessBeat() {
   interval_before_a_ = pre_ms_;
   pre_ms_ = post_ms_;
   const int32_t now_ms = ReadPosition() * kMsPerSample;
-  post_ms_ = now_ms - last_processed_ms_;
+  // After a rewind the last beat processed lies ahead of this one: the interval is unknown.
+  post_ms_ = now_ms >= last_processed_ms_ ? now_ms - last_processed_ms_ : 0;
   last_processed_ms_ = now_ms;
 
   MeasureBeat();

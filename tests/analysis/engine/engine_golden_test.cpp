@@ -490,6 +490,33 @@ uint64_t FoldDecision(uint64_t hash, const beat_engine::ClassifierDecision& d) {
   return Fnv1a(hash, std::string_view(bytes, size));
 }
 
+// The engine rewinds to learn again (at the start and where a lead is lost); the first beats read
+// after a rewind have no interval to the beat processed before it, which lies further on. Such an
+// interval is unknown (0), never the negative jump back: it became the rhythm rules' reference
+// interval and put off the search-back for the next beat by more than 10 s.
+TEST(EngineIntervals, NoBeatIsGivenANegativeIntervalAcrossARewind) {
+  for (const GoldenCase& c : Cases()) {
+    if (std::string(c.name) != "lead_loss" && std::string(c.name) != "normal" &&
+        std::string(c.name) != "paced_1350uv")
+      continue;
+    const Recording rec = c.make();
+    MemorySource source(rec);
+    CollectingOutput output;
+    BeatEngine engine;
+    engine.BeatEngineInit(&source, &output);
+    int negative = 0;
+    engine.SetDecisionObserver([&](const BeatEngine::Decision& d) {
+      if (d.features.coupling_ms < 0 || d.features.following_ms < 0) {
+        ADD_FAILURE() << c.name << ": beat at " << d.position << " given intervals " << d.features.coupling_ms
+                      << " / " << d.features.following_ms << " ms";
+        ++negative;
+      }
+    });
+    EXPECT_TRUE(engine.BeatEngineRun());
+    EXPECT_EQ(negative, 0) << c.name;
+  }
+}
+
 TEST(EngineGolden, ClassifierDecisionsOnThresholdEdges) {
   constexpr int kBeats = 1000000;
   constexpr int kPerLine = 100000;
