@@ -15,6 +15,8 @@
 #include "document/profile_keys.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
+#include "views/base_view.h"
+#include "views/window_area.h"
 #include "win/system_metrics.h"
 
 namespace {
@@ -276,6 +278,8 @@ win::LResult CMainFrame::WindowProc(uint32_t message, win::WParam wparam, win::L
       if (wparam == 0) {
         alt_alone_ = false;
         menu_bar_.LeaveKeyboardMode();
+      } else {
+        GiveKeysToScreen();
       }
       return FrameWindow::WindowProc(message, wparam, lparam);
     case win::kWmSetMessageString:
@@ -289,7 +293,7 @@ win::LResult CMainFrame::WindowProc(uint32_t message, win::WParam wparam, win::L
   }
 }
 
-bool CMainFrame::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam) {
+bool CMainFrame::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) {
   if (message < win::kWmKeyDown || message > win::kWmSysKeyUp || !IsWindowEnabled()) return false;
   const int key = static_cast<int>(wparam);
   const bool key_down = message == win::kWmKeyDown || message == win::kWmSysKeyDown;
@@ -335,6 +339,22 @@ bool CMainFrame::PreTranslateMessage(uint32_t message, win::WParam wparam, win::
       return true;
     }
   }
+  auto* view = dynamic_cast<CBaseView*>(GetActiveView());
+  CViewAreaConfig* screen =
+      view != nullptr && view->GetSelector() != nullptr ? view->GetSelector()->GetCurrent() : nullptr;
+  // F6 and Ctrl+Tab walk the keys through the windows of the screen, with Shift backwards.
+  if (key_down && (key == win::kVkF6 || (key == win::kVkTab && windows.IsKeyDown(win::kVkControl))) &&
+      MoveKeys(screen, windows.IsKeyDown(win::kVkShift)) != nullptr) {
+    swallow_char_ = true;
+    return true;
+  }
+  // A key that finds no window with the keys (the splash or a closed window took them along)
+  // goes to the screen's first window, which keeps them.
+  if (key_down && windows.GetFocus() == nullptr && key != win::kVkShift && key != win::kVkControl &&
+      key != win::kVkMenu && GiveKeysToScreen()) {
+    (void)win::Windows().KeyInput(message, key, win::HiWord(static_cast<uintptr_t>(lparam)));
+    return true;
+  }
   if (message != win::kWmKeyDown) return false;
   const int command =
       FindAccelerator(key, windows.IsKeyDown(win::kVkControl), windows.IsKeyDown(win::kVkShift));
@@ -344,6 +364,16 @@ bool CMainFrame::PreTranslateMessage(uint32_t message, win::WParam wparam, win::
   if (!state.Enabled().value_or(true)) return true;
   PostMessage(ids::kMsgMainMenuCommand, static_cast<win::WParam>(command), 0);
   return true;
+}
+
+bool CMainFrame::GiveKeysToScreen() {
+  if (!IsWindow() || !IsWindowEnabled() || win::Windows().GetFocus() != nullptr) return false;
+  auto* view = dynamic_cast<CBaseView*>(GetActiveView());
+  if (view == nullptr || view->GetSelector() == nullptr) return false;
+  const std::vector<CAreaWnd*> stops = KeyStops(view->GetSelector()->GetCurrent());
+  if (stops.empty()) return false;
+  stops.front()->TakeKeys();
+  return stops.front()->HasFocus();
 }
 
 void CMainFrame::OnClose() {

@@ -113,6 +113,8 @@ class CMainFrame : public win::FrameWindow {
   };
 
   bool RouteMenuCommand(win::CommandMessage& message);
+  // While no window has the keys: the first window of the screen shown takes them. Whether it did.
+  bool GiveKeysToScreen();
 
   CZK470App& app_;
   MenuRoute main_menu_route_{*this};

@@ -1106,6 +1106,13 @@ void DialogHost::Sync(win::Window& window, unsigned what) {
   if (what & win::kChangedVisible) {
     if (binding->top_level) {
       if (window.IsWindowVisible()) {
+        if (!widget->isVisible()) {
+          // A window the program showed without making it active (a table floating over a
+          // screen) never takes the keyboard from the frame, with a window manager or without.
+          const bool passive = windows_.GetActiveWindow() != &window;
+          widget->setAttribute(Qt::WA_ShowWithoutActivating, passive);
+          widget->setWindowFlag(Qt::WindowDoesNotAcceptFocus, passive);
+        }
         widget->show();
         widget->raise();
       } else {
@@ -1119,7 +1126,9 @@ void DialogHost::Sync(win::Window& window, unsigned what) {
     binding->adaptor->sync(*binding, window, widget);
   }
   if ((what & win::kChangedFocus) && window.HasFocus() && !widget->hasFocus()) {
-    widget->setFocus(Qt::OtherFocusReason);
+    // The tree moves the focus for the keys (Tab, a key letter, a page's first field): as Qt's
+    // own Tab, it makes the style show the focus on buttons, combo boxes and tabs too.
+    widget->setFocus(Qt::TabFocusReason);
   }
   --syncing_;
 }
