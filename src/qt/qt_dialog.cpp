@@ -1106,15 +1106,18 @@ void DialogHost::Sync(win::Window& window, unsigned what) {
   if (what & win::kChangedVisible) {
     if (binding->top_level) {
       if (window.IsWindowVisible()) {
-        if (!widget->isVisible()) {
-          // A window the program showed without making it active (a table floating over a
-          // screen) never takes the keyboard from the frame, with a window manager or without.
-          const bool passive = windows_.GetActiveWindow() != &window;
+        // A window the program showed without making it active (a table floating over a screen)
+        // never takes the keyboard from the frame, with a window manager or without; one it made
+        // active takes the keyboard also where no window manager hands it over.
+        const bool shown_now = !widget->isVisible();
+        const bool passive = windows_.GetActiveWindow() != &window;
+        if (shown_now) {
           widget->setAttribute(Qt::WA_ShowWithoutActivating, passive);
           widget->setWindowFlag(Qt::WindowDoesNotAcceptFocus, passive);
         }
         widget->show();
         widget->raise();
+        if (shown_now && !passive) widget->activateWindow();
       } else {
         widget->hide();
       }
