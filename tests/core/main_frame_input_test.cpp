@@ -20,6 +20,7 @@
 #include "support/test_recordings.h"
 #include "views/window_area.h"
 #include "win/command_target.h"
+#include "win/popup_menu.h"
 
 namespace coretest {
 namespace {
