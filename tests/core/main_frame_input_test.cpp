@@ -508,6 +508,8 @@ TEST_F(MainFrameInputTest, TheKeysReachEveryWindowOfEveryScreen) {
       }
     }
     for (CAreaWnd* stop : stops) {
+      // A plain window that only holds others has no menu of its own.
+      if (stop->ClassName() == "AreaWnd") continue;
       stop->TakeKeys();
       const gfx::Point corner =
           stop->ClientToScreen(gfx::Point{win::kKeyboardMenuInset, win::kKeyboardMenuInset});
