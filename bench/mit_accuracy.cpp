@@ -1,10 +1,13 @@
-// Runs the built-in engine on the MIT-BIH records 100 and 800 and scores its beats against the
-// reference labels the usual way (support/mit_scoring.h): 150 ms match window, the first 5 minutes
-// not scored, ventricular calls on fusion and unclassifiable beats counted apart. Prints the
-// figures per record. Then the same for 48 copies of the record played back to back as one 24-hour
-// recording, over all copies and over copies 2..48 alone: a day's analysis must score as one copy.
+// Runs the built-in engine on the MIT-BIH records 100, 100s (its first minute) and 800 and scores
+// its beats against the reference labels the usual way (support/mit_scoring.h): 150 ms match window,
+// the first 5 minutes not scored, ventricular calls on fusion and unclassifiable beats counted
+// apart. Prints the figures per record, and where the first beat was written against the first
+// reference beat. Then the same for 48 copies of the record played back to back as one recording
+// (24 hours of a 30-minute record), over all copies and over copies 2..48 alone: a day's analysis
+// must score as one copy.
 // What is found at the steps where the copies meet, away from every beat, is counted apart.
 // Usage: mit_accuracy [folder of the records]
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -40,7 +43,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir =
       argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path(ZK_SHARED_DIR "/data/mitdb");
   int status = 0;
-  for (const char* name : {"100", "800"}) {
+  for (const char* name : {"100", "100s", "800"}) {
     try {
       const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(dir / name);
       const auto annotations = testsupport::ReadWfdbAnnotations(dir / (std::string(name) + ".atr"));
@@ -53,9 +56,16 @@ int main(int argc, char** argv) {
       const int32_t shown = static_cast<int32_t>(rec.lead[0].size());
       const std::vector<testsupport::MitReference> all =
           testsupport::MitReferencesFromAno(conversion.references);
+      const std::vector<testsupport::MitDetection> one = Analyse(rec);
       const testsupport::MitScore score =
-          testsupport::ScoreMitBeats(testsupport::RepeatMitReferences(all, shown, 1), Analyse(rec));
+          testsupport::ScoreMitBeats(testsupport::RepeatMitReferences(all, shown, 1), one);
       std::printf("%s\n", testsupport::FormatMitScore(name, score).c_str());
+      const auto first_beat = std::find_if(all.begin(), all.end(), [](const testsupport::MitReference& r) {
+        return testsupport::GroupOfMitLabel(r.label) != testsupport::MitLabelGroup::kNotABeat;
+      });
+      if (!one.empty() && first_beat != all.end())
+        std::printf("record %s: first beat written at %.3f s, first reference beat at %.3f s\n", name,
+                    one.front().position / 125.0, first_beat->position / 125.0);
 
       const std::vector<testsupport::MitReference> references =
           testsupport::RepeatMitReferences(all, shown, kCopies);

@@ -6,21 +6,9 @@
 
 #include "analysis/event_insertion.h"
 #include "analysis/pattern_walk.h"
+#include "document/first_analysed_beat.h"
+#include "document/qrs_list.h"
 #include "document/zk470_doc.h"
-
-namespace {
-
-// The analysis writes its beats as never edited; a beat inserted by hand keeps its mark through
-// relabels and in the saved list. The engine's detector warms up on the first seconds, so beats
-// there come only from the user. With no analysed beat left, nothing says where analysis began.
-int FirstAnalysedBeat(const TQRSList& beats) {
-  const int count = beats.GetSize();
-  for (int i = 0; i < count; ++i)
-    if (beats.ElementAt(i)->GetPriorClass() != kPriorInserted) return i;
-  return 0;
-}
-
-}  // namespace
 
 TPauseDetector::TPauseDetector(CZK470Doc& doc, double pause_seconds, double sample_rate)
     : doc_(doc),
@@ -42,7 +30,7 @@ int TPauseDetector::Run(int first_beat, int last_beat) {
   const std::vector<int32_t>& markers = doc_.GetRecordingData().recorder_markers;
   const int marker_count = static_cast<int>(markers.size());
   int marker = 0;
-  for (int g = std::max(first_beat, FirstAnalysedBeat(beats_)); g < last_beat; ++g) {
+  for (int g = std::max(first_beat, document::FirstAnalysedBeat(beats_)); g < last_beat; ++g) {
     const TQRSComplex& a = *beats_.ElementAt(g);
     const TQRSComplex& b = *beats_.ElementAt(g + 1);
     if (a.GetClass() == kClassArtefact || b.GetClass() == kClassArtefact) continue;

@@ -99,7 +99,11 @@ class LocalSocketInstance : public InstanceChannel {
   void RaiseRunningInstance(const std::string& file) override {
     turned_away_ = true;
     if (no_guard_) return;
-    if (!guard_.RaiseRunning(kRaiseWait, file)) std::cerr << "zk470: " << guard_.Problem() << ".\n";
+    if (!guard_.RaiseRunning(kRaiseWait, file)) {
+      std::cerr << "zk470: " << guard_.Problem() << ".\n";
+      return;
+    }
+    handed_over_ = !file.empty();
   }
 
   void Listen(std::function<void(const std::string& file)> on_raise) override {
@@ -111,6 +115,8 @@ class LocalSocketInstance : public InstanceChannel {
 
   // This start ended at the check: another one runs, or there is no guard.
   bool TurnedAway() const { return turned_away_; }
+  // This start's file went to the running one, which took the request: the file opens there.
+  bool HandedOver() const { return handed_over_; }
 
  private:
   // Whether the program waits for an answer: a question or a modal dialog is open.
@@ -148,6 +154,7 @@ class LocalSocketInstance : public InstanceChannel {
   qthost::SingleInstance guard_;
   bool listening_ = false;
   bool no_guard_ = false;
+  bool handed_over_ = false;
   bool turned_away_ = false;
 };
 
@@ -325,7 +332,8 @@ int main(int argc, char** argv) {
     if (started) {
       exit_code = pump.RunMain();
     } else if (instance.TurnedAway()) {
-      exit_code = kExitOtherInstanceRunning;
+      // A start with a file (the file manager's, xdg-open's) succeeded when the file went over.
+      exit_code = instance.HandedOver() ? 0 : kExitOtherInstanceRunning;
     }
     const int code = app.ExitInstance();
     if (exit_code == 0) exit_code = code;

@@ -46,6 +46,8 @@ inline constexpr int kIdsReady = 57345;
 inline constexpr int kIdsChannels = 21107;
 inline constexpr int kIdsAnalysed = 21108;
 inline constexpr int kIdsView = 21109;
+// The channel pane of a recording not yet analysed: "- analysed" read as if it were.
+inline constexpr int kIdsNotAnalysed = 21119;
 inline constexpr int kIdsNoRecordingFound = 24029;
 // Menu titles and entries of the main menu that carry no command prompt of their own.
 inline constexpr int kIdsMenuFile = 20100;
@@ -64,6 +66,7 @@ inline constexpr int kIdsFullDisclosureDay = 21069;
 inline constexpr int kIdsGdtAskAnswer = 23017;
 inline constexpr int kIdsGdtNoAnswer = 23018;
 inline constexpr int kIdsGdtNotSent = 23019;
+inline constexpr int kIdsGdtSent = 23020;
 inline constexpr int kIdsMenuScreens = 20108;
 inline constexpr int kIdsSpanAll = 20109;
 

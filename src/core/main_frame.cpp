@@ -425,7 +425,7 @@ void CMainFrame::OnRefreshStatusPanes() {
     channel_text = Format(" %d %s : ", channels, label.c_str());
     const document::ChannelSet& set = document::Context().g_AnalysisChannels;
     if (doc->GetRecordingData().pause_threshold < 0) {
-      channel_text += Format("- %s", analysed.c_str());
+      channel_text += platform::LoadString(ids::kIdsNotAnalysed);
     } else if (set.count == 1) {
       channel_text += Format("%s (%d)", analysed.c_str(), set.channels[0] + 1);
     } else {

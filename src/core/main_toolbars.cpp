@@ -57,9 +57,11 @@ void ToolBarWnd::DrawButtonImage(gfx::Canvas& canvas, const win::ToolButton& but
 }
 
 std::string ToolBarWnd::ToolTipText(int id) const {
-  // Controls on the bar have no button of their own: their command's string serves.
+  // The bar is built from the program's own resources; its tips speak the language of the moment
+  // they show. Controls on the bar have no button of their own: their command's string serves.
+  if (std::string tip = CommandToolTip(id); !tip.empty()) return tip;
   const std::optional<size_t> index = Model().CommandToIndex(id);
-  return index ? Model().At(*index).tooltip : CommandToolTip(id);
+  return index ? Model().At(*index).tooltip : std::string();
 }
 
 // --- CMainToolBar -----------------------------------------------------------------------------------------

@@ -42,3 +42,8 @@ bool IsMailProgramAvailable() {
   if (!found) found = FindOnPath("xdg-email");
   return *found;
 }
+
+std::string ArchiveCopyFailedText(std::string lead, const std::string& why) {
+  if (!why.empty()) lead += "\n\n" + why;
+  return lead;
+}

@@ -24,17 +24,27 @@ class GdtLink {
   virtual bool ReadNewExamination(TPatientData& patient, TRecordingData& recording) = 0;
 };
 
+// How an archive copy ended: result 0 when the run went through, else -1 with what stopped it, in
+// the user's language, for the command's message.
+struct ArchiveCopyResult {
+  int result = 0;
+  std::string why;
+};
+
+// The message of an archive copy that did not go through: its lead line (15202, 15207), then why.
+std::string ArchiveCopyFailedText(std::string lead, const std::string& why);
+
 // What the main view's commands need of the subsystems that copy, compare, exchange and mail
 // recordings. Installed by those subsystems at start-up; a command whose slot is empty stays
 // disabled. User-interface thread only.
 struct ViewServices {
   // The archive copy dialog on the document with copy mode 0 (this recording) or 1 (every changed
-  // recording); 0 when the run went through, -1 when a copy or space check failed, the run was
-  // cancelled or nothing needed copying.
-  std::function<int(CZK470Doc&, int copy_mode)> archive_copy;
+  // recording); result -1 when a copy or space check failed, the run was cancelled or nothing
+  // needed copying.
+  std::function<ArchiveCopyResult(CZK470Doc&, int copy_mode)> archive_copy;
   // The archive copy dialog on the recordings chosen in the recording browser, copy mode 2 (to the
-  // archive) or 3 (back from it); 0 or -1 as above.
-  std::function<int(CZK470Doc&, int copy_mode, const std::vector<std::string>& recordings)>
+  // archive) or 3 (back from it); as above.
+  std::function<ArchiveCopyResult(CZK470Doc&, int copy_mode, const std::vector<std::string>& recordings)>
       archive_copy_chosen;
   // The validation statistics: the annotation comparisons (AHA 32814, MIT 32842) and the ST-T
   // comparison (32951), by command.

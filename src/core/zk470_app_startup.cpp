@@ -34,6 +34,7 @@
 #include "dialogs/wait_dlgs.h"
 #include "document/display_mode.h"
 #include "document/document_strings.h"
+#include "document/profile_keys.h"
 #include "document/zk470_doc.h"
 #include "layouts/default_layouts.h"
 #include "layouts/screen_factories.h"
@@ -287,6 +288,9 @@ bool CZK470App::InitInstance(StartupOptions options) {
   analysis_run_ = std::make_unique<analysis::AnalysisRun>(std::move(services));
   doc_host_ = std::make_unique<DocumentHostImpl>(*this);
   doc_commands_ = std::make_unique<DocumentCommands>(*this);
+  // A fresh profile's user name is the text of its string in the chosen language.
+  if (options.settings_defaults.user_name.empty())
+    options.settings_defaults.user_name = platform::LoadString(kDefaultUserNameStringId);
   doc_ = std::make_unique<CZK470Doc>(profile_, *clock_, options.settings_defaults);
   doc_->SetHost(doc_host_.get());
   win::Windows().SetAppCommandTarget(this);
@@ -389,11 +393,15 @@ void CZK470App::InstallScreenServices() {
   AddMailServices(view_services);
   view_services.gdt_link = MakeGdtLink;
   view_services.archive_copy = [](CZK470Doc& doc, int copy_mode) {
-    return RunArchiveCopy(doc, copy_mode, nullptr, win::Windows().MainWindow());
+    ArchiveCopyResult copied;
+    copied.result = RunArchiveCopy(doc, copy_mode, nullptr, win::Windows().MainWindow(), &copied.why);
+    return copied;
   };
   view_services.archive_copy_chosen = [](CZK470Doc& doc, int copy_mode,
                                          const std::vector<std::string>& chosen) {
-    return RunArchiveCopy(doc, copy_mode, &chosen, win::Windows().MainWindow());
+    ArchiveCopyResult copied;
+    copied.result = RunArchiveCopy(doc, copy_mode, &chosen, win::Windows().MainWindow(), &copied.why);
+    return copied;
   };
   view_services.validation_statistic = [](CZK470Doc& doc, int command) {
     if (command == cmd::kSTStatistic) {

@@ -459,10 +459,13 @@ void CZK470View::AddServiceCommands() {
 void CZK470View::OnArchiveCopy(int copy_mode) {
   const auto& copy = GetViewServices().archive_copy;
   if (!copy) return;
-  // The copy dialog shows no result of its own: a run that did not go through is said here.
-  if (copy(Doc(), copy_mode) != 0) {
-    win::CurrentPrompt().MessageBox(platform::LoadString(ids::kIdsArchiveCopyFailed),
-                                    win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
+  // The copy dialog shows no result of its own: a run that did not go through is said here, with
+  // what stopped it.
+  const ArchiveCopyResult copied = copy(Doc(), copy_mode);
+  if (copied.result != 0) {
+    win::CurrentPrompt().MessageBox(
+        ArchiveCopyFailedText(platform::LoadString(ids::kIdsArchiveCopyFailed), copied.why),
+        win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
   }
 }
 
@@ -470,8 +473,12 @@ void CZK470View::OnGDTSendResult() {
   const auto& make_link = GetViewServices().gdt_link;
   if (!make_link) return;
   std::unique_ptr<GdtLink> link = make_link(Doc());
-  // The practice software waits for the result: a file that could not be written is said.
-  if (link != nullptr && !link->SendResult()) {
+  if (link == nullptr) return;
+  // The practice software waits for the result: the user hears whether it went.
+  if (link->SendResult()) {
+    win::CurrentPrompt().MessageBox(platform::LoadString(ids::kIdsGdtSent), win::Windows().AppTitle(),
+                                    win::kMbOk | win::kMbIconInformation);
+  } else {
     win::CurrentPrompt().MessageBox(platform::LoadString(ids::kIdsGdtNotSent), win::Windows().AppTitle(),
                                     win::kMbOk | win::kMbIconExclamation);
   }

@@ -93,8 +93,11 @@ void RunArchiveCopyOfChosen(CZK470Doc& doc, int command) {
       &doc, to_archive ? dialogs::ids::kArchiveCopyToCaption : dialogs::ids::kArchiveCopyFromCaption,
       to_archive ? 1 : 2);
   if (browser.DoModal() != win::kIdOk || browser.Results().empty()) return;
-  if (copy(doc, to_archive ? 2 : 3, browser.Results()) == 0) return;
-  Say(platform::LoadString(to_archive ? core_ids::kIdsArchiveCopyFailed : kIdsArchiveCopyBackFailed),
+  const ArchiveCopyResult copied = copy(doc, to_archive ? 2 : 3, browser.Results());
+  if (copied.result == 0) return;
+  Say(ArchiveCopyFailedText(
+          platform::LoadString(to_archive ? core_ids::kIdsArchiveCopyFailed : kIdsArchiveCopyBackFailed),
+          copied.why),
       win::kMbOk | win::kMbIconExclamation);
 }
 

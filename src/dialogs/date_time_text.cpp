@@ -9,6 +9,7 @@
 
 #include "common/time_formatter.h"
 #include "dialogs/dialogs_context.h"
+#include "document/patient_birth_date.h"
 #include "document/record_format.h"
 #include "platform/clock.h"
 #include "platform/locale.h"
@@ -215,8 +216,10 @@ std::optional<platform::OleDateTime> ParseDateTimeText(std::string_view text, co
   return result;
 }
 
-void DdxDateTimeText(win::DataExchange& dx, int id, platform::OleDateTime& value,
-                     const std::optional<platform::LocalDateTime>& latest) {
+namespace {
+
+void ExchangeDateTimeText(win::DataExchange& dx, int id, platform::OleDateTime& value,
+                          const std::optional<platform::LocalDateTime>& latest, bool may_be_empty) {
   if (!dx.Active()) return;
   win::Window* control = dx.PrepareEditCtrl(id);
   if (control == nullptr) return;
@@ -224,13 +227,29 @@ void DdxDateTimeText(win::DataExchange& dx, int id, platform::OleDateTime& value
     control->SetWindowText(FormatDateTimeText(value, DialogLocale()));
     return;
   }
-  const std::optional<platform::OleDateTime> parsed =
-      ParseDateTimeText(control->GetWindowText(), DialogLocale(), latest);
+  const std::string text = control->GetWindowText();
+  if (may_be_empty && text.find_first_not_of(" \t") == std::string::npos) {
+    value = document::kNullDateTime;
+    return;
+  }
+  const std::optional<platform::OleDateTime> parsed = ParseDateTimeText(text, DialogLocale(), latest);
   if (!parsed) {
     dx.Fail(win::FormatStandardMessage(win::kIdsParseDateTime, ""));
     return;
   }
   value = *parsed;
+}
+
+}  // namespace
+
+void DdxDateTimeText(win::DataExchange& dx, int id, platform::OleDateTime& value,
+                     const std::optional<platform::LocalDateTime>& latest) {
+  ExchangeDateTimeText(dx, id, value, latest, false);
+}
+
+void DdxOptionalDateTimeText(win::DataExchange& dx, int id, platform::OleDateTime& value,
+                             const std::optional<platform::LocalDateTime>& latest) {
+  ExchangeDateTimeText(dx, id, value, latest, true);
 }
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {

@@ -47,6 +47,10 @@ std::optional<platform::OleDateTime> ParseDateTimeText(
 // no date-time fails with the standard message and keeps the page open. Uses DialogLocale().
 void DdxDateTimeText(win::DataExchange& dx, int id, platform::OleDateTime& value,
                      const std::optional<platform::LocalDateTime>& latest = {});
+// The same for a date that may be left out: an empty field, or one of blanks only, reads back as
+// the null date-time (document::kNullDateTime); a value that is not valid loads as an empty field.
+void DdxOptionalDateTimeText(win::DataExchange& dx, int id, platform::OleDateTime& value,
+                             const std::optional<platform::LocalDateTime>& latest = {});
 
 // The typing pattern of dates, from 30 December 1996 in the locale's form: "[ 30.12.1996 ]" with
 // "19" and "96" replaced by year, "12" by month and "30" by day, e.g. "[ dd.mm.yyyy ]".

@@ -105,8 +105,9 @@ void CPatientPropertyPage::DoDataExchange(win::DataExchange& dx) {
   win::DdvMaxChars(dx, phone, kNameChars);
   static const platform::SystemClock system_clock;
   const platform::Clock& clock = document != nullptr ? document->GetClock() : system_clock;
-  // A birth date lies in the past: a two-digit year names the latest such year.
-  dialogs::DdxDateTimeText(dx, kBirthDateId, birth_date, clock.Now());
+  // A birth date lies in the past: a two-digit year names the latest such year. An unknown one is
+  // left empty.
+  dialogs::DdxOptionalDateTimeText(dx, kBirthDateId, birth_date, clock.Now());
   if (dx.Saving() && !dx.Failed()) birth_date = CorrectFutureBirthDate(birth_date, clock);
   win::DdxCBIndex(dx, kSexId, sex);
   win::DdxText(dx, kHeightId, height);

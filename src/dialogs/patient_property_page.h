@@ -11,7 +11,7 @@ class CZK470Doc;
 // sheet's owner, which fills the fields before the sheet is shown and reads them after OK. The
 // pacemaker check (1076) is bound to PatientSheetGlobals().patient_pacemaker. A two-digit birth
 // year is read as the latest such year not after today; a four-digit birth date after now is
-// moved back 100 years.
+// moved back 100 years; an empty birth date is the null date-time, not entered.
 // User-interface thread only.
 class CPatientPropertyPage : public win::PropertyPage {
  public:

@@ -7,6 +7,7 @@
 #include "dialogs/patient_dialog_ids.h"
 #include "dialogs/patient_sheet_flags.h"
 #include "document/display_mode.h"
+#include "document/patient_birth_date.h"
 #include "document/patient_data.h"
 #include "document/profile_keys.h"
 #include "document/record_format.h"
@@ -103,6 +104,13 @@ bool SameDay(const platform::OleDateTime& a, const platform::OleDateTime& b) {
   return a.status == b.status && std::floor(a.days) == std::floor(b.days);
 }
 
+// What the patient page shows of the record's birth date: nothing for one never entered.
+platform::OleDateTime ShownBirthDate(const TPatientData& patient, const platform::OleDateTime& recording_day,
+                                     const platform::Clock& clock) {
+  return document::EnteredBirthDate(patient, recording_day, clock) ? patient.birth_date
+                                                                   : document::kNullDateTime;
+}
+
 // The page holds height and weight in single precision: a value the user left alone keeps the
 // record's double, so an unchanged 70.3 neither changes nor marks the record.
 double FromPage(float page_value, double kept) {
@@ -148,9 +156,10 @@ CPatientPropertySheet::CPatientPropertySheet(win::Window* parent, int recorder_e
     hrv_time_page->read_only = 1;
     narrative_page->recorder_entry = 1;
     const platform::LocalDateTime now = ClockOf(document).Now();
-    patient_page->birth_date = document::OleDateOnly(now);
     record_page->start_date = document::OleDateOnly(now);
     record_page->start_time = document::OleTimeOnly(now);
+    // The recording starts today; a birth date the practice software or the recorder gave stays.
+    patient_page->birth_date = ShownBirthDate(patient_, record_page->start_date, ClockOf(document));
     const int language = document != nullptr ? document->GetSettings().Int(SettingKey::kLanguage) : 0;
     narrative_page->envelope_position = language == 1 ? 1 : 2;
   }
@@ -169,7 +178,7 @@ void CPatientPropertySheet::BuildPages(CZK470Doc* document, bool with_display_te
   patient_page->patient_id = patient_.patient_id;
   patient_page->address = patient_.address;
   patient_page->phone = patient_.telephone;
-  patient_page->birth_date = patient_.birth_date;
+  patient_page->birth_date = ShownBirthDate(patient_, recording_.start_date, ClockOf(document));
   patient_page->station = patient_.station;
   patient_page->sex = patient_.sex;
   patient_page->height = static_cast<float>(patient_.height);
@@ -266,6 +275,7 @@ int EditPatientData(CZK470Doc& doc, bool open_at_diagnosis) {
       sheet.diagnosis_page->recorder_entry = 1;
     }
     if (open_at_diagnosis) sheet.SetActivePage(kDiagnosisPageIndex);
+    const platform::OleDateTime shown_birth_date = sheet.patient_page->birth_date;
     result = sheet.DoModal();
     if (result != win::kIdOk) return result;
 
@@ -278,7 +288,9 @@ int EditPatientData(CZK470Doc& doc, bool open_at_diagnosis) {
     patient.patient_id = pp.patient_id;
     patient.address = pp.address;
     patient.telephone = pp.phone;
-    patient.birth_date = pp.birth_date;
+    // A birth date left as shown keeps the record's own: one never entered stays as it was stored
+    // and marks nothing.
+    patient.birth_date = SameDay(pp.birth_date, shown_birth_date) ? kept.birth_date : pp.birth_date;
     patient.referring_address = sheet.narrative_page->referred_by_address;
     patient.referred_to_address = sheet.narrative_page->refer_to_address;
     patient.insurance_address = sheet.narrative_page->insurance_address;

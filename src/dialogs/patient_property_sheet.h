@@ -30,7 +30,8 @@ class CPatientPropertySheet : public TPropertySheet {
   CPatientPropertySheet(win::Window* parent, TPatientData& patient, TRecordingData& recording,
                         CZK470Doc* document, std::string caption_suffix);
   // Entering patient data for a new recording; recorder_entry 1 for a recording prepared for a
-  // recorder (every page locked as recorder-entry mode says, today's dates, no voice diary).
+  // recorder (every page locked as recorder-entry mode says, starting now, no voice diary). Both
+  // show a birth date that was never entered (document::EnteredBirthDate) as an empty field.
   CPatientPropertySheet(win::Window* parent, int recorder_entry, TPatientData& patient,
                         TRecordingData& recording, CZK470Doc* document);
   ~CPatientPropertySheet() override;

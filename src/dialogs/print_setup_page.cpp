@@ -1,5 +1,9 @@
 #include "dialogs/print_setup_page.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
 #include "win/data_exchange.h"
@@ -41,6 +45,23 @@ constexpr DialogTemplate kPrintSetupEnglishDialogs[] = {
 constexpr DialogTemplate kPrintSetupGermanDialogs[] = {
     LocalizeDialog(kPrintSetup, "Druck", kPrintSetupGerman)};
 
+// The page's texts follow the chosen pack, as its template does.
+bool GermanTexts() {
+  const platform::ResourcePack* pack = platform::Resources().LanguagePack();
+  return !platform::Resources().UsingExeResources() && pack != nullptr &&
+         pack->Language() == platform::TextLanguage::kGerman;
+}
+
+// The one decimal mark of a number text as the other language writes it; any other text as it is.
+std::string SwapDecimalMark(std::string text, char from, char to) {
+  if (std::count(text.begin(), text.end(), from) != 1 || text.find(to) != std::string::npos) return text;
+  const bool number = std::all_of(text.begin(), text.end(), [from](char c) {
+    return c == from || c == ' ' || c == '+' || (c >= '0' && c <= '9');
+  });
+  if (number) std::replace(text.begin(), text.end(), from, to);
+  return text;
+}
+
 }  // namespace
 
 TPrintSetupPage::TPrintSetupPage() : win::PropertyPage(kTemplateId) {}
@@ -67,8 +88,14 @@ bool TPrintSetupPage::OnInitDialog() {
 }
 
 void TPrintSetupPage::DoDataExchange(win::DataExchange& dx) {
-  win::DdxText(dx, kLeftMarginId, left_margin);
-  win::DdxText(dx, kTopMarginId, top_margin);
+  // The settings keep a decimal point; German shows and takes a decimal comma.
+  const bool german = GermanTexts();
+  for (const auto& [id, margin] :
+       {std::pair{kLeftMarginId, &left_margin}, std::pair{kTopMarginId, &top_margin}}) {
+    std::string shown = german ? SwapDecimalMark(*margin, '.', ',') : *margin;
+    win::DdxText(dx, id, shown);
+    if (dx.Saving()) *margin = german ? SwapDecimalMark(shown, ',', '.') : shown;
+  }
   win::DdxCheck(dx, kShowPrintDlgId, show_print_dlg);
 }
 

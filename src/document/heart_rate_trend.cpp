@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "document/document_host.h"
+#include "document/first_analysed_beat.h"
+#include "document/qrs_list.h"
 #include "document/zk470_doc.h"
 
 namespace {
@@ -52,9 +54,25 @@ bool THeartRateTrend::MarkerBetween(int& cursor, int32_t from, int32_t to) const
 }
 
 int THeartRateTrend::GetHeartRateAt(int beat, int first_marker) {
+  first_analysed_ = document::FirstAnalysedBeat(doc_.GetQRSList());
+  return HeartRateAt(beat, first_marker);
+}
+
+int THeartRateTrend::GetRRInterval(int beat) {
+  first_analysed_ = document::FirstAnalysedBeat(doc_.GetQRSList());
+  return RRIntervalAt(beat);
+}
+
+int THeartRateTrend::GetNNInterval(int beat) {
+  first_analysed_ = document::FirstAnalysedBeat(doc_.GetQRSList());
+  return NNIntervalAt(beat);
+}
+
+int THeartRateTrend::HeartRateAt(int beat, int first_marker) {
   hr_marker_cursor_ = first_marker;
   const int n = doc_.GetHRAverageBeats();
-  if (beat < 0) return -1;
+  // Its first interval lies where the analysis did not look: no rate at that beat.
+  if (beat < first_analysed_) return -1;
   int64_t sum = 0;
   int count = 0;
   for (int j = 1; j <= n && beat + j < BeatCount(); ++j) {
@@ -70,15 +88,15 @@ int THeartRateTrend::GetHeartRateAt(int beat, int first_marker) {
   return count == 0 ? -1 : RateOver(sum, count);
 }
 
-int THeartRateTrend::GetRRInterval(int beat) {
-  if (beat < 0 || beat + 1 >= BeatCount()) return -1;
+int THeartRateTrend::RRIntervalAt(int beat) {
+  if (beat < first_analysed_ || beat + 1 >= BeatCount()) return -1;
   if (ClassOf(beat) == kClassArtefact || ClassOf(beat + 1) == kClassArtefact) return -1;
   if (MarkerBetween(interval_marker_cursor_, PositionOf(beat), PositionOf(beat + 1))) return -1;
   return IntervalOrNone(PositionOf(beat), PositionOf(beat + 1));
 }
 
-int THeartRateTrend::GetNNInterval(int beat) {
-  if (beat < 0 || beat + 1 >= BeatCount()) return -1;
+int THeartRateTrend::NNIntervalAt(int beat) {
+  if (beat < first_analysed_ || beat + 1 >= BeatCount()) return -1;
   if (ClassOf(beat) != kClassNormal || ClassOf(beat + 1) != kClassNormal) return -1;
   if (MarkerBetween(interval_marker_cursor_, PositionOf(beat), PositionOf(beat + 1))) return -1;
   return IntervalOrNone(PositionOf(beat), PositionOf(beat + 1));
@@ -94,6 +112,7 @@ bool THeartRateTrend::IsNormalRun() {
 
 int THeartRateTrend::GetRateOverSpan(int beat, int n) const {
   if (n <= 0 || beat < 0 || beat + n >= BeatCount()) return -1;
+  if (beat < document::FirstAnalysedBeat(doc_.GetQRSList())) return -1;
   const int rate = RateOver(int64_t{PositionOf(beat + n)} - PositionOf(beat), n);
   return rate <= 0 ? -1 : rate;
 }
@@ -120,6 +139,7 @@ void THeartRateTrend::StartPass(int32_t initial_position) {
     *r = Running{Extreme{0, initial_position, -1}, false};
   hr_marker_cursor_ = 0;
   interval_marker_cursor_ = 0;
+  first_analysed_ = document::FirstAnalysedBeat(doc_.GetQRSList());
 }
 
 namespace {
@@ -139,17 +159,17 @@ void TakeMaximum(int32_t value, int32_t position, int beat, THeartRateTrend::Ext
 // Steps 3 to 6 of a pass at one beat, without the bins.
 void THeartRateTrend::TakeBeat(int beat) {
   const int32_t position = PositionOf(beat);
-  last_hr_ = GetHeartRateAt(beat, hr_marker_cursor_);
+  last_hr_ = HeartRateAt(beat, hr_marker_cursor_);
   if (last_hr_ != -1) {
     TakeMinimum(last_hr_, position, beat, hr_lo_.found, hr_lo_.extreme);
     TakeMaximum(last_hr_, position, beat, hr_hi_.extreme);
   }
-  last_rr_ = GetRRInterval(beat);
+  last_rr_ = RRIntervalAt(beat);
   if (last_rr_ != -1) {
     TakeMinimum(last_rr_, position, beat, rr_lo_.found, rr_lo_.extreme);
     TakeMaximum(last_rr_, position, beat, rr_hi_.extreme);
   }
-  last_nn_ = GetNNInterval(beat);
+  last_nn_ = NNIntervalAt(beat);
   if (last_nn_ != -1) {
     TakeMinimum(last_nn_, position, beat, nn_lo_.found, nn_lo_.extreme);
     TakeMaximum(last_nn_, position, beat, nn_hi_.extreme);
@@ -296,12 +316,13 @@ void THeartRateTrend::ComputeExtremes(bool detect_ron_t, bool detect_arrhythmia,
 int THeartRateTrend::FindNextNN(int interval, int excluded_beat, bool longer) {
   hr_marker_cursor_ = 0;
   interval_marker_cursor_ = 0;
+  first_analysed_ = document::FirstAnalysedBeat(doc_.GetQRSList());
   if ((longer && search_direction_ == 2) || (!longer && search_direction_ == 1)) visited_.clear();
   search_direction_ = longer ? 1 : 2;
   int best = longer ? INT_MAX : -1;
   int best_beat = -1;
   for (int i = 0; i <= BeatCount() - 2; ++i) {
-    const int nn = GetNNInterval(i);
+    const int nn = NNIntervalAt(i);
     if (nn == -1 || i == excluded_beat) continue;
     const bool candidate = longer ? (nn >= interval && nn < best) : (nn <= interval && nn > best);
     if (!candidate) continue;

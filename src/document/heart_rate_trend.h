@@ -42,6 +42,10 @@ class THeartRateTrend {
   void ComputeExtremes(bool detect_ron_t, bool detect_arrhythmia,
                        document::HeartRatePassDetectors* detectors = nullptr);
 
+  // An interval that begins before the first analysed beat (document::FirstAnalysedBeat) lies
+  // where the analysis did not look: every lookup below leaves it out, and a beat before the first
+  // analysed one has no heart rate.
+  //
   // The mean rate over the valid ones among the N intervals after the beat (N: the document's
   // averaging count); intervals touching an artefact beat, holding a recorder marker or lasting
   // 5 s or more are left out. -1 when none is valid. The marker cursor stays where it stopped.
@@ -99,6 +103,11 @@ class THeartRateTrend {
     bool found = false;
   };
 
+  // The public lookups find the first analysed beat again (the list may have changed since the
+  // last call); the passes find it once and use these.
+  int HeartRateAt(int beat, int first_marker);
+  int RRIntervalAt(int beat);
+  int NNIntervalAt(int beat);
   void StartPass(int32_t initial_position);
   void TakeBeat(int beat);
   void FinishPass();
@@ -127,6 +136,7 @@ class THeartRateTrend {
   int last_rr_ = -1;
   int last_nn_ = -1;
   int current_beat_ = 0;
+  int first_analysed_ = 0;
   bool normal_run_ = false;
   int hr_marker_cursor_ = 0;
   int interval_marker_cursor_ = 0;

@@ -205,6 +205,8 @@ bool CZK470Doc::ResetToUntitled() {
   document_path_.clear();
   recording_number_ = "-----";
   raw_data_ = std::make_unique<TRawECGData>(&info_list_);
+  // The empty store has no channels: nothing may still speak of the closed recording's.
+  channel_count_ = 0;
   patient_ = TPatientData(clock_);
   recording_ = TRecordingData(clock_);
   recording_.extremes = extremes_;

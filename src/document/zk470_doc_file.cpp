@@ -14,6 +14,7 @@
 #include "document/document_strings.h"
 #include "document/file_version.h"
 #include "document/heart_rate_trend.h"
+#include "document/patient_birth_date.h"
 #include "document/plain_text.h"
 #include "document/raw_ecg_data.h"
 #include "document/record_format.h"
@@ -690,8 +691,10 @@ std::string CZK470Doc::GetRecordingSummary(const std::string& name) const {
           document::PlainText(patient_.surname, '?') + "\t" + document::PlainText(patient_.patient_id, '?') +
           "\t";
   // Whole, whatever a stored height or weight holds, and with the C locale's digits.
-  text += patient_.GetBirthDateText() + "\t" + std::to_string(patient_.sex) + "\t" +
-          document::FormatFixedPoint(patient_.height, 0) + "\t" +
+  // A birth date never entered is an empty field, not the day the record was made.
+  const bool birth_entered = document::EnteredBirthDate(patient_, recording_.start_date, clock_).has_value();
+  text += (birth_entered ? patient_.GetBirthDateText() : std::string()) + "\t" +
+          std::to_string(patient_.sex) + "\t" + document::FormatFixedPoint(patient_.height, 0) + "\t" +
           document::FormatFixedPoint(patient_.weight, 0) + "\t" + (patient_.pacemaker == 1 ? "1" : "0") +
           "\n";
   text += voice_file_ == 1 ? "SOUND=1" : "SOUND=0";

@@ -316,8 +316,11 @@ void CZK470Doc::SetExtreme(int group, bool maximum, int32_t value, int32_t posit
     case 1: {
       const bool stored_valid =
           stored_value > 0 && stored_position != -1 && stored_beat >= 0 && stored_beat < beats_.GetSize();
+      // The same beat with the same value is the same extreme; an edit beside that beat (a deleted
+      // neighbour lengthens its interval) changes the value in place, which must not stay stale.
       if (stored_valid &&
-          (position <= -1 || beat <= -1 || beats_.ElementAt(stored_beat)->GetPosition() == position))
+          (position <= -1 || beat <= -1 ||
+           (beats_.ElementAt(stored_beat)->GetPosition() == position && value == stored_value)))
         return;
       break;
     }

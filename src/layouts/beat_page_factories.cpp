@@ -20,7 +20,7 @@ std::unique_ptr<CViewAreaConfig> Make(const layouts::LayoutRow& row) {
 constexpr platform::TextRow kBeatPageTexts[] = {
     {CBeatPageArea::kPageString, "Page", "Seite"},
     {CBeatPageWnd::kCmdTemplateClasses, "Goes back to the template classes\nTemplate classes",
-     "Zurück zu den Templateklassen\nTemplateklassen"},
+     "Zurück zu den Schlagklassen\nSchlagklassen"},
     {CBeatPageWnd::kCmdPageBack, "Shows the previous page of beats\nPrevious page",
      "Zeigt die vorige Seite der Schläge\nVorige Seite"},
     {CBeatPageWnd::kCmdPageForward, "Shows the next page of beats\nNext page",

@@ -42,7 +42,7 @@ constexpr MenuEntry kContextMenu[] = {
     {CBeatPageWnd::kCmdPreviousBeat, "&Previous beat", "V&orheriger Schlag"},
     {CBeatPageWnd::kCmdNextBeat, "Ne&xt beat", "Nä&chster Schlag"},
     {0, nullptr, nullptr},
-    {CBeatPageWnd::kCmdTemplateClasses, "&Template classes", "&Templateklassen"},
+    {CBeatPageWnd::kCmdTemplateClasses, "&Template classes", "Schlag&klassen"},
 };
 
 // A pack without the menu's strings still gives a usable menu.

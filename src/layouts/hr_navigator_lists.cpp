@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "document/beat_class.h"
+#include "document/first_analysed_beat.h"
 #include "document/qrs_complex.h"
+#include "document/qrs_list.h"
 #include "document/zk470_doc.h"
 
 namespace {
@@ -27,12 +29,14 @@ bool MarkerBetween(const std::vector<int32_t>& markers, int& cursor, int32_t fro
 }  // namespace
 
 TBeatRateCalculator::TBeatRateCalculator(const CZK470Doc& doc)
-    : doc_(doc), sample_rate_(doc.GetSampleRate()) {}
+    : doc_(doc),
+      sample_rate_(doc.GetSampleRate()),
+      first_analysed_(document::FirstAnalysedBeat(doc.GetQRSList())) {}
 
 int TBeatRateCalculator::RateAt(int beat, int& marker_cursor) const {
   const TQRSList& beats = doc_.GetQRSList();
   const int count = beats.GetSize();
-  if (beat < 0 || beat >= count) return -1;
+  if (beat < first_analysed_ || beat >= count) return -1;
   const std::vector<int32_t>& markers = doc_.GetRecordingData().recorder_markers;
   // The caller's cursor goes only as far as this beat: the intervals ahead are looked at with a
   // copy, so a marker between two of them still counts for the next beats.
@@ -60,7 +64,7 @@ int TBeatRateCalculator::RateAt(int beat, int& marker_cursor) const {
 
 int TBeatRateCalculator::NNAt(int beat) {
   const TQRSList& beats = doc_.GetQRSList();
-  if (beat < 0 || beat + 1 >= beats.GetSize()) return -1;
+  if (beat < first_analysed_ || beat + 1 >= beats.GetSize()) return -1;
   const TQRSComplex& first = *beats.ElementAt(beat);
   const TQRSComplex& second = *beats.ElementAt(beat + 1);
   if (first.GetClass() != kClassNormal || second.GetClass() != kClassNormal) return -1;

@@ -17,7 +17,8 @@ struct TNavigatorEntry {
 
 // Computes the local heart rate and the NN interval of every beat of the document's working beat
 // list and builds the two navigator lists in beat order. Made for one rebuild of the lists and
-// deleted after it; reads the document, changes nothing. User-interface thread only.
+// deleted after it; reads the document, changes nothing. An interval that begins before the first
+// analysed beat gives neither rate nor NN interval. User-interface thread only.
 class TBeatRateCalculator {
  public:
   explicit TBeatRateCalculator(const CZK470Doc& doc);
@@ -51,6 +52,7 @@ class TBeatRateCalculator {
   int min_rate_ = 500;
   int max_rate_ = 0;
   int nn_marker_cursor_ = 0;
+  int first_analysed_ = 0;
 };
 
 // Copies source into destination in ascending order of value; entries with equal values keep

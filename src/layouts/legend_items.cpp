@@ -1,5 +1,6 @@
 #include "layouts/legend_items.h"
 
+#include <algorithm>
 #include <string>
 
 #include "document/document_context.h"
@@ -31,6 +32,15 @@ std::string SVBigeminyName() {
 }
 
 gfx::Rect Deflated(const gfx::Rect& r) { return {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}; }
+
+// The legend's font, lower where the rows are: many rows in a low area (three ST channels on a
+// small screen) would cut every text at its foot.
+gfx::Font RowFont(const gfx::Rect& row) {
+  CPresetFont fonts;
+  gfx::Font font = *fonts.Select(3);
+  font.height = std::max(1, std::min(font.height, row.bottom - row.top - 1));
+  return font;
+}
 
 }  // namespace
 
@@ -121,8 +131,7 @@ void CClassLegendItem::Draw(gfx::Canvas& dc) {
   const gfx::Color old_back = dc.SetBkColor(back_);
   const gfx::Font old_font = dc.GetFont();
   DrawBox(dc, back_, 1);
-  CPresetFont fonts;
-  dc.SelectFont(*fonts.Select(3));
+  dc.SelectFont(RowFont(rect_));
   if (doc_ != nullptr && doc_->GetAnalysisRunning() == 0) {
     gfx::Rect box = Deflated(rect_);
     box.right -= kTextInset;
@@ -141,8 +150,7 @@ void CClassNameItem::Draw(gfx::Canvas& dc) {
   const gfx::Color old_back = dc.SetBkColor(back);
   const gfx::Font old_font = dc.GetFont();
   DrawBox(dc, back, 0);
-  CPresetFont fonts;
-  dc.SelectFont(*fonts.Select(3));
+  dc.SelectFont(RowFont(rect_));
   if (doc_ != nullptr && doc_->GetAnalysisRunning() == 0) {
     gfx::Rect box = Deflated(rect_);
     box.left += kTextInset;

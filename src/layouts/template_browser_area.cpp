@@ -68,6 +68,11 @@ gfx::Color FamilyColour(const CZK470Doc& doc, int family) {
   return table[static_cast<size_t>(index)];
 }
 
+// Room between a special class's name and the cell's frame; the name may narrow to half its width
+// before the cell cuts it.
+constexpr int kNameInsetPx = 4;
+constexpr double kNameLeastStretch = 0.5;
+
 // Family label above, the special class's name below it, the member number at the bottom left.
 void DrawClassLabels(gfx::Canvas& dc, const CZK470Doc& doc, const gfx::Rect& r, int family, int class_index,
                      int member) {
@@ -79,11 +84,12 @@ void DrawClassLabels(gfx::Canvas& dc, const CZK470Doc& doc, const gfx::Rect& r, 
     DrawCentred(dc, templatetext::FamilyLabel(family), {r.left, r.top + 20, r.right, r.top + 40});
     const int special = SpecialClassIndex(doc, family, class_index);
     dc.SetTextColor(kBlack);
-    // The longer names ("Bearbeitete Schläge") stand wider than a narrow column: a narrower font.
+    // The longer names ("Bearbeitete Schläge") stand wider than a narrow column: a narrower font,
+    // clear of the cell's frame on both sides.
     if (special >= 0)
       DrawTextFitted(dc, platform::LoadString(templatetext::kSpecialNames[special]),
-                     {r.left, r.top + 41, r.right, r.top + 61},
-                     gfx::kDtCenter | gfx::kDtVCenter | gfx::kDtSingleLine);
+                     {r.left + kNameInsetPx, r.top + 41, r.right - kNameInsetPx, r.top + 61},
+                     gfx::kDtCenter | gfx::kDtVCenter | gfx::kDtSingleLine, kNameLeastStretch);
   }
   dc.SetTextColor(kBlack);
   if (member != -1)

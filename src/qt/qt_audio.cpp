@@ -1,17 +1,11 @@
 #include "qt/qt_audio.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QAudioSource>
-#include <QIODevice>
-#include <QMediaDevices>
-#include <QMetaObject>
+#include <pulse/pulseaudio.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <functional>
 #include <optional>
-#include <thread>
 
 namespace qthost {
 
@@ -161,279 +155,373 @@ bool WaveInQueue::Empty() const {
 
 namespace {
 
-// What starting a device gave: a sound server that is not there (or not yet back) is a missing
-// device.
-sound::MmResult StartResult(QAudio::Error error) {
-  switch (error) {
-    case QAudio::NoError:
-      return sound::kMmNoError;
-    case QAudio::FatalError:
-      return sound::kMmNoDriver;
-    default:
-      return sound::kMmError;
-  }
-}
+// The sound server's description of a stream's samples, under a name of our own.
+using SampleFormat = pa_sample_spec;
 
-// Runs f on the audio thread and waits for it.
-template <typename F>
-void OnAudioThread(QObject* context, F&& f) {
-  if (QThread::currentThread() == context->thread()) {
-    f();
-    return;
-  }
-  QMetaObject::invokeMethod(context, std::forward<F>(f), Qt::BlockingQueuedConnection);
-}
-
-std::optional<QAudioFormat> QtFormat(const sound::WaveFormatEx& f) {
-  if (f.format_tag != sound::WaveFormatEx::kPcm || f.channels == 0) return std::nullopt;
-  QAudioFormat format;
-  format.setSampleRate(static_cast<int>(f.samples_per_sec));
-  format.setChannelCount(f.channels);
+std::optional<SampleFormat> PulseSampleFormat(const sound::WaveFormatEx& f) {
+  if (f.format_tag != sound::WaveFormatEx::kPcm || f.channels == 0 || f.channels > PA_CHANNELS_MAX ||
+      f.samples_per_sec == 0 || f.samples_per_sec > PA_RATE_MAX)
+    return std::nullopt;
+  SampleFormat sample_format{};
+  sample_format.rate = f.samples_per_sec;
+  sample_format.channels = static_cast<uint8_t>(f.channels);
   switch (f.bits_per_sample) {
     case 8:
-      format.setSampleFormat(QAudioFormat::UInt8);
+      sample_format.format = PA_SAMPLE_U8;
       break;
     case 16:
-      format.setSampleFormat(QAudioFormat::Int16);
+      sample_format.format = PA_SAMPLE_S16LE;
       break;
     case 32:
-      format.setSampleFormat(QAudioFormat::Int32);
+      sample_format.format = PA_SAMPLE_S32LE;
       break;
     default:
       return std::nullopt;
   }
-  return format;
+  return sample_format;
 }
 
-class PullDevice : public QIODevice {
+// A connection of its own to the sound server, with the thread on which the server's events are
+// handled (callbacks run there with the loop locked). Made for each device that opens: a
+// connection shared for the program's life would stay with a server that went away.
+class PulseConnection {
  public:
-  explicit PullDevice(WaveOutQueue& queue) : queue_(queue) {}
-  bool isSequential() const override { return true; }
-  qint64 bytesAvailable() const override { return 1 << 16; }
+  PulseConnection() = default;
+  ~PulseConnection() { End(); }
+  PulseConnection(const PulseConnection&) = delete;
+  PulseConnection& operator=(const PulseConnection&) = delete;
 
- protected:
-  qint64 readData(char* data, qint64 max_size) override { return queue_.Read(data, max_size); }
-  qint64 writeData(const char*, qint64) override { return -1; }
+  // Connects and waits until the server answered; kMmNoDriver when none is there.
+  sound::MmResult Begin() {
+    loop_ = pa_threaded_mainloop_new();
+    if (loop_ == nullptr) return sound::kMmNoMem;
+    if (pa_threaded_mainloop_start(loop_) != 0) return sound::kMmNoDriver;
+    const Lock lock(*this);
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "ZK-470");
+    if (context_ == nullptr) return sound::kMmNoMem;
+    pa_context_set_state_callback(context_, ContextChanged, this);
+    // No server of its own is started: the voice diary goes where the desktop's sound goes.
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return sound::kMmNoDriver;
+    for (;;) {
+      const pa_context_state_t state = pa_context_get_state(context_);
+      if (state == PA_CONTEXT_READY) return sound::kMmNoError;
+      if (!PA_CONTEXT_IS_GOOD(state)) return sound::kMmNoDriver;
+      pa_threaded_mainloop_wait(loop_);
+    }
+  }
 
- private:
-  WaveOutQueue& queue_;
-};
+  // Called on the connection's thread when the server goes away after Begin.
+  void OnLost(std::function<void()> lost) {
+    const Lock lock(*this);
+    lost_ = std::move(lost);
+  }
 
-class PushDevice : public QIODevice {
- public:
-  explicit PushDevice(WaveInQueue& queue) : queue_(queue) {}
-  bool isSequential() const override { return true; }
+  // With the loop locked: until the operation is done, or the server went away meanwhile.
+  void Await(pa_operation* operation) {
+    if (operation == nullptr) return;
+    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop_);
+    pa_operation_unref(operation);
+  }
+  // With the loop locked: until the stream is ready; false when it failed.
+  bool AwaitReady(pa_stream* stream) {
+    for (;;) {
+      const pa_stream_state_t state = pa_stream_get_state(stream);
+      if (state == PA_STREAM_READY) return true;
+      if (!PA_STREAM_IS_GOOD(state)) return false;
+      pa_threaded_mainloop_wait(loop_);
+    }
+  }
 
- protected:
-  qint64 readData(char*, qint64) override { return -1; }
-  qint64 writeData(const char* data, qint64 size) override {
-    queue_.Take(data, size);
-    return size;
+  // Disconnects the stream (once the loop is locked) and lets it go.
+  static void Drop(pa_stream*& stream) {
+    if (stream == nullptr) return;
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+    stream = nullptr;
+  }
+
+  // Ends the connection and its thread; no callback runs after it.
+  void End() {
+    if (loop_ == nullptr) return;
+    pa_threaded_mainloop_lock(loop_);
+    if (context_ != nullptr) {
+      pa_context_set_state_callback(context_, nullptr, nullptr);
+      pa_context_disconnect(context_);
+      pa_context_unref(context_);
+      context_ = nullptr;
+    }
+    pa_threaded_mainloop_unlock(loop_);
+    pa_threaded_mainloop_stop(loop_);
+    pa_threaded_mainloop_free(loop_);
+    loop_ = nullptr;
+  }
+
+  bool Open() const { return loop_ != nullptr && context_ != nullptr; }
+  pa_context* Context() const { return context_; }
+  pa_threaded_mainloop* Loop() const { return loop_; }
+
+  // The loop locked for a scope; not on the connection's own thread, whose callbacks hold it.
+  class Lock {
+   public:
+    explicit Lock(PulseConnection& connection) : loop_(connection.loop_) { pa_threaded_mainloop_lock(loop_); }
+    ~Lock() { pa_threaded_mainloop_unlock(loop_); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+   private:
+    pa_threaded_mainloop* loop_;
+  };
+
+  // Wakes whoever waits in the loop for a state or an operation.
+  static void Signal(pa_stream*, int, void* self) {
+    pa_threaded_mainloop_signal(static_cast<PulseConnection*>(self)->loop_, 0);
+  }
+  static void StreamChanged(pa_stream* stream, void* self) {
+    auto* connection = static_cast<PulseConnection*>(self);
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)) && connection->lost_) connection->lost_();
+    pa_threaded_mainloop_signal(connection->loop_, 0);
   }
 
  private:
-  WaveInQueue& queue_;
+  static void ContextChanged(pa_context* context, void* self) {
+    auto* connection = static_cast<PulseConnection*>(self);
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) && connection->lost_) connection->lost_();
+    pa_threaded_mainloop_signal(connection->loop_, 0);
+  }
+
+  pa_threaded_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  std::function<void()> lost_;
 };
 
-class QtWaveOut : public sound::WaveOutDevice {
+// Playback on a connection of its own. The server asks for sound on the connection's thread; a
+// write of the sound thread is handed on at once, so a buffer written after the server found none
+// still plays.
+class PulseWaveOut : public sound::WaveOutDevice {
  public:
-  QtWaveOut(QObject* context, sound::DoneHandler done, uint8_t silence)
-      : context_(context), queue_(std::move(done), silence) {}
-  ~QtWaveOut() override {
+  PulseWaveOut(sound::DoneHandler done, uint8_t silence) : queue_(std::move(done), silence) {}
+  ~PulseWaveOut() override {
     std::vector<sound::WaveHeader*> ignored;
     Reset(ignored);
     Close();
   }
+  PulseWaveOut(const PulseWaveOut&) = delete;
+  PulseWaveOut& operator=(const PulseWaveOut&) = delete;
 
-  sound::MmResult Start(const QAudioDevice& device, const QAudioFormat& format) {
-    QAudio::Error error = QAudio::NoError;
-    OnAudioThread(context_, [&] {
-      pull_ = std::make_unique<PullDevice>(queue_);
-      pull_->open(QIODevice::ReadOnly);
-      sink_ = std::make_unique<QAudioSink>(device, format);
-      // A sink that stops with an error no longer takes sound: its buffers would never come back.
-      QObject::connect(sink_.get(), &QAudioSink::stateChanged, sink_.get(), [this](QAudio::State state) {
-        const QAudio::Error error = sink_->error();
-        if (state == QAudio::StoppedState && error != QAudio::NoError && error != QAudio::UnderrunError)
-          queue_.Fail(sound::kMmNoDriver);
-      });
-      // The sound server holds this much ahead of the speaker: what a pause or stop leaves behind.
-      sink_->setBufferSize(format.bytesForDuration(kSinkBufferUs));
-      sink_->start(pull_.get());
-      error = sink_->error();
-      drain_bytes_ = sink_->bufferSize() + format.bytesForDuration(kSinkBufferUs);
-      drain_limit_ =
-          std::chrono::microseconds(2 * format.durationForBytes(static_cast<qint32>(drain_bytes_))) +
-          std::chrono::seconds(2);
+  sound::MmResult Start(const SampleFormat& sample_format) {
+    if (const sound::MmResult code = server_.Begin()) return code;
+    server_.OnLost([this] {
+      // The server went away: the queued buffers go back unplayed, and nothing more is taken.
+      flowing_ = false;
+      queue_.Fail(sound::kMmNoDriver);
     });
-    return StartResult(error);
+    const PulseConnection::Lock lock(server_);
+    stream_ = pa_stream_new(server_.Context(), "Voice diary", &sample_format, nullptr);
+    if (stream_ == nullptr) return sound::kWaveBadFormat;
+    pa_stream_set_state_callback(stream_, PulseConnection::StreamChanged, &server_);
+    pa_stream_set_write_callback(stream_, Requested, this);
+    // A short buffer in the server: what a pause or a stop leaves behind.
+    const auto bytes = static_cast<uint32_t>(pa_usec_to_bytes(kServerBufferUs, &sample_format));
+    const auto any = static_cast<uint32_t>(-1);
+    const pa_buffer_attr attributes{any, bytes, any, any, any};
+    if (pa_stream_connect_playback(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                   nullptr) < 0 ||
+        !server_.AwaitReady(stream_))
+      return sound::kMmNoDriver;
+    return sound::kMmNoError;
   }
   sound::MmResult Write(sound::WaveHeader* header) override {
-    if (!sink_) return sound::kMmInvalParam;
-    const sound::MmResult code = queue_.Write(header);
-    if (code == sound::kMmNoError) WakeSink();
-    return code;
+    if (stream_ == nullptr) return sound::kMmInvalParam;
+    if (const sound::MmResult code = queue_.Write(header)) return code;
+    const PulseConnection::Lock lock(server_);
+    flowing_ = true;
+    Fill(pa_stream_writable_size(stream_));
+    return sound::kMmNoError;
   }
   sound::MmResult Reset(std::vector<sound::WaveHeader*>& returned) override {
+    if (!server_.Open()) return sound::kMmNoError;
+    const PulseConnection::Lock lock(server_);
+    flowing_ = false;
     queue_.Reset(returned);
+    // What the server holds would play on: a stop ends the sound at once.
+    if (Ready()) server_.Await(pa_stream_flush(stream_, PulseConnection::Signal, &server_));
     return sound::kMmNoError;
   }
-  sound::MmResult Pause() override {
-    OnAudioThread(context_, [&] {
-      if (sink_) sink_->suspend();
-    });
-    return sound::kMmNoError;
-  }
-  sound::MmResult Restart() override {
-    OnAudioThread(context_, [&] {
-      if (sink_) sink_->resume();
-    });
-    return sound::kMmNoError;
-  }
+  sound::MmResult Pause() override { return Cork(1); }
+  sound::MmResult Restart() override { return Cork(0); }
   sound::MmResult Close() override {
     if (!queue_.Empty()) return sound::kWaveStillPlaying;
-    // The last bytes taken are still in the server's buffer: stopping now would cut them off.
-    if (sink_ && queue_.Drain(drain_bytes_)) {
-      WakeSink();
-      WaitPlayedOut();
+    if (!server_.Open()) return sound::kMmNoError;
+    {
+      const PulseConnection::Lock lock(server_);
+      // The last bytes are still in the server's buffer: they are played out before the stream goes.
+      if (flowing_ && Ready()) server_.Await(pa_stream_drain(stream_, PulseConnection::Signal, &server_));
+      flowing_ = false;
+      PulseConnection::Drop(stream_);
     }
-    OnAudioThread(context_, [&] {
-      if (sink_) sink_->stop();
-      sink_.reset();
-      pull_.reset();
-    });
+    server_.End();
     return sound::kMmNoError;
   }
 
  private:
-  static constexpr qint64 kSinkBufferUs = 200000;
+  static constexpr pa_usec_t kServerBufferUs = 200000;
 
-  // Qt's sink stops asking for sound once a read finds the queue empty (the first buffer not yet
-  // written, or a busy machine kept the playback thread away), and asks again only when the device
-  // says it has some: without this the sound would stop for good.
-  void WakeSink() {
-    PullDevice* pull = pull_.get();
-    QMetaObject::invokeMethod(
-        pull, [pull] { emit pull->readyRead(); }, Qt::QueuedConnection);
-  }
+  bool Ready() const { return stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY; }
 
-  // Until the sink, after the draining silence, runs dry (all was played) or stops; a server that
-  // no longer plays is given up after twice the time the silence takes.
-  void WaitPlayedOut() {
-    const auto limit = std::chrono::steady_clock::now() + drain_limit_;
-    for (;;) {
-      bool done = false;
-      OnAudioThread(context_, [&] {
-        const QAudio::State state = sink_->state();
-        done = state == QAudio::StoppedState || (queue_.Drained() && state == QAudio::IdleState);
-      });
-      if (done || std::chrono::steady_clock::now() > limit) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // With the loop locked: up to count bytes of queued sound to the server.
+  void Fill(size_t count) {
+    while (flowing_ && count > 0) {
+      void* data = nullptr;
+      size_t room = count;
+      if (pa_stream_begin_write(stream_, &data, &room) < 0 || data == nullptr) return;
+      const int64_t filled = queue_.Read(static_cast<char*>(data), static_cast<int64_t>(room));
+      if (filled <= 0) {
+        pa_stream_cancel_write(stream_);
+        return;
+      }
+      if (pa_stream_write(stream_, data, static_cast<size_t>(filled), nullptr, 0, PA_SEEK_RELATIVE) < 0)
+        return;
+      count -= std::min(count, static_cast<size_t>(filled));
     }
   }
 
-  QObject* context_;
-  int64_t drain_bytes_ = 0;
-  std::chrono::microseconds drain_limit_{0};
+  sound::MmResult Cork(int cork) {
+    if (!server_.Open()) return sound::kMmNoError;
+    const PulseConnection::Lock lock(server_);
+    if (Ready()) server_.Await(pa_stream_cork(stream_, cork, PulseConnection::Signal, &server_));
+    return sound::kMmNoError;
+  }
+
+  static void Requested(pa_stream*, size_t count, void* self) {
+    static_cast<PulseWaveOut*>(self)->Fill(count);
+  }
+
   WaveOutQueue queue_;
-  std::unique_ptr<PullDevice> pull_;
-  std::unique_ptr<QAudioSink> sink_;
+  PulseConnection server_;
+  pa_stream* stream_ = nullptr;
+  // Sound is under way: the server's requests are filled from the queue (loop locked).
+  bool flowing_ = false;
 };
 
-class QtWaveIn : public sound::WaveInDevice {
+// Recording on a connection of its own, made when the device opens; the stream starts with Start.
+class PulseWaveIn : public sound::WaveInDevice {
  public:
-  QtWaveIn(QObject* context, sound::DoneHandler done, const QAudioDevice& device, const QAudioFormat& format)
-      : context_(context), queue_(std::move(done)), device_(device), format_(format) {}
-  ~QtWaveIn() override {
+  PulseWaveIn(sound::DoneHandler done, const SampleFormat& sample_format)
+      : queue_(std::move(done)), sample_format_(sample_format) {}
+  ~PulseWaveIn() override {
     std::vector<sound::WaveHeader*> ignored;
     Reset(ignored);
     Close();
   }
+  PulseWaveIn(const PulseWaveIn&) = delete;
+  PulseWaveIn& operator=(const PulseWaveIn&) = delete;
 
+  sound::MmResult Open() {
+    if (const sound::MmResult code = server_.Begin()) return code;
+    // The server went away: the queued buffers go back with what they hold.
+    server_.OnLost([this] { queue_.Fail(sound::kMmNoDriver); });
+    return sound::kMmNoError;
+  }
   sound::MmResult AddBuffer(sound::WaveHeader* header) override { return queue_.Add(header); }
   sound::MmResult Start() override {
-    QAudio::Error error = QAudio::NoError;
-    OnAudioThread(context_, [&] {
-      push_ = std::make_unique<PushDevice>(queue_);
-      push_->open(QIODevice::WriteOnly);
-      source_ = std::make_unique<QAudioSource>(device_, format_);
-      // A source that stops with an error records no more: its buffers would never come back.
-      QAudioSource* source = source_.get();
-      QObject::connect(source, &QAudioSource::stateChanged, source, [this, source](QAudio::State state) {
-        const QAudio::Error error = source->error();
-        if (state == QAudio::StoppedState && error != QAudio::NoError && error != QAudio::UnderrunError)
-          queue_.Fail(sound::kMmNoDriver);
-      });
-      source_->start(push_.get());
-      error = source_->error();
-    });
-    return StartResult(error);
+    if (!server_.Open()) return sound::kMmNoDriver;
+    const PulseConnection::Lock lock(server_);
+    if (stream_ != nullptr) return sound::kMmNoError;
+    stream_ = pa_stream_new(server_.Context(), "Voice diary", &sample_format_, nullptr);
+    if (stream_ == nullptr) return sound::kWaveBadFormat;
+    pa_stream_set_state_callback(stream_, PulseConnection::StreamChanged, &server_);
+    pa_stream_set_read_callback(stream_, Arrived, this);
+    const auto any = static_cast<uint32_t>(-1);
+    // Delivered in pieces of a twentieth of a second.
+    const pa_buffer_attr attributes{any, any, any, any,
+                                    static_cast<uint32_t>(pa_usec_to_bytes(50000, &sample_format_))};
+    if (pa_stream_connect_record(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) < 0 ||
+        !server_.AwaitReady(stream_))
+      return sound::kMmNoDriver;
+    return sound::kMmNoError;
   }
   sound::MmResult Reset(std::vector<sound::WaveHeader*>& returned) override {
-    OnAudioThread(context_, [&] {
-      if (source_) source_->stop();
-    });
+    if (!server_.Open()) {
+      queue_.Reset(returned);
+      return sound::kMmNoError;
+    }
+    const PulseConnection::Lock lock(server_);
+    PulseConnection::Drop(stream_);
     queue_.Reset(returned);
     return sound::kMmNoError;
   }
   sound::MmResult Close() override {
     if (!queue_.Empty()) return sound::kWaveStillPlaying;
-    OnAudioThread(context_, [&] {
-      source_.reset();
-      push_.reset();
-    });
+    if (server_.Open()) {
+      const PulseConnection::Lock lock(server_);
+      PulseConnection::Drop(stream_);
+    }
+    server_.End();
     return sound::kMmNoError;
   }
 
  private:
-  QObject* context_;
+  // On the connection's thread: what the server recorded since, into the buffers.
+  static void Arrived(pa_stream* stream, size_t, void* self) {
+    auto* in = static_cast<PulseWaveIn*>(self);
+    const void* data = nullptr;
+    size_t count = 0;
+    while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &data, &count) == 0 && count > 0) {
+      // A hole (no data) is a gap the server had nothing for: nothing to keep.
+      if (data != nullptr) in->queue_.Take(static_cast<const char*>(data), static_cast<int64_t>(count));
+      pa_stream_drop(stream);
+    }
+  }
+
   WaveInQueue queue_;
-  QAudioDevice device_;
-  QAudioFormat format_;
-  std::unique_ptr<PushDevice> push_;
-  std::unique_ptr<QAudioSource> source_;
+  SampleFormat sample_format_;
+  PulseConnection server_;
+  pa_stream* stream_ = nullptr;
 };
 
 }  // namespace
 
-QtAudioBackend::QtAudioBackend() : context_(std::make_unique<QObject>()) {
-  thread_.setObjectName("audio");
-  context_->moveToThread(&thread_);
-  thread_.start();
+bool QtAudioBackend::HasOutputDevice() {
+  PulseConnection server;
+  if (server.Begin() != sound::kMmNoError) return false;
+  struct Query {
+    PulseConnection* server;
+    bool sink = false;
+  } query{&server};
+  const PulseConnection::Lock lock(server);
+  pa_operation* operation = pa_context_get_server_info(
+      server.Context(),
+      [](pa_context*, const pa_server_info* info, void* self) {
+        auto* q = static_cast<Query*>(self);
+        q->sink = info != nullptr && info->default_sink_name != nullptr && *info->default_sink_name != '\0';
+        pa_threaded_mainloop_signal(q->server->Loop(), 0);
+      },
+      &query);
+  server.Await(operation);
+  return query.sink;
 }
-
-QtAudioBackend::~QtAudioBackend() {
-  thread_.quit();
-  thread_.wait();
-}
-
-bool QtAudioBackend::HasOutputDevice() { return !QMediaDevices::defaultAudioOutput().isNull(); }
 
 sound::MmResult QtAudioBackend::OpenWaveOut(const sound::WaveFormatEx& format, sound::DoneHandler done,
                                             std::unique_ptr<sound::WaveOutDevice>& device) {
-  const std::optional<QAudioFormat> qt_format = QtFormat(format);
-  if (!qt_format) return sound::kWaveBadFormat;
-  QAudioDevice output;
-  OnAudioThread(context_.get(), [&] { output = QMediaDevices::defaultAudioOutput(); });
-  if (output.isNull()) return sound::kMmNoDriver;
-  if (!output.isFormatSupported(*qt_format)) return sound::kWaveBadFormat;
+  const std::optional<SampleFormat> sample_format = PulseSampleFormat(format);
+  if (!sample_format) return sound::kWaveBadFormat;
   // Silence of unsigned 8-bit samples is their middle value.
-  auto out =
-      std::make_unique<QtWaveOut>(context_.get(), std::move(done), format.bits_per_sample == 8 ? 0x80 : 0);
-  if (const sound::MmResult code = out->Start(output, *qt_format)) return code;
+  auto out = std::make_unique<PulseWaveOut>(std::move(done), format.bits_per_sample == 8 ? 0x80 : 0);
+  if (const sound::MmResult code = out->Start(*sample_format)) return code;
   device = std::move(out);
   return sound::kMmNoError;
 }
 
 sound::MmResult QtAudioBackend::OpenWaveIn(const sound::WaveFormatEx& format, sound::DoneHandler done,
                                            std::unique_ptr<sound::WaveInDevice>& device) {
-  const std::optional<QAudioFormat> qt_format = QtFormat(format);
-  if (!qt_format) return sound::kWaveBadFormat;
-  QAudioDevice input;
-  OnAudioThread(context_.get(), [&] { input = QMediaDevices::defaultAudioInput(); });
-  if (input.isNull()) return sound::kMmNoDriver;
-  if (!input.isFormatSupported(*qt_format)) return sound::kWaveBadFormat;
-  device = std::make_unique<QtWaveIn>(context_.get(), std::move(done), input, *qt_format);
+  const std::optional<SampleFormat> sample_format = PulseSampleFormat(format);
+  if (!sample_format) return sound::kWaveBadFormat;
+  auto in = std::make_unique<PulseWaveIn>(std::move(done), *sample_format);
+  if (const sound::MmResult code = in->Open()) return code;
+  device = std::move(in);
   return sound::kMmNoError;
 }
 

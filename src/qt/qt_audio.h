@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QThread>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -9,16 +8,14 @@
 
 #include "win/sound/audio_backend.h"
 
-class QObject;
-
 namespace qthost {
 
-// The buffers lent to one output device, read out by Qt's audio sink in pull mode: each buffer is
-// handed back (through the done handler, under the queue's lock) as soon as its last byte has been
-// taken, and whatever is left when the device is reset comes back in Reset's list. While sound is
-// under way an empty queue gives the sink nothing, so that it waits for the next buffer instead
-// of playing a gap; draining gives it a limited run of silence, which pushes the sound still in
-// the sink's buffer out to the speaker; after a reset it gets silence. Thread-safe.
+// The buffers lent to one output device, read out as the sound server asks for sound: each
+// buffer is handed back (through the done handler, under the queue's lock) as soon as its last
+// byte has been taken, and whatever is left when the device is reset comes back in Reset's list.
+// While sound is under way an empty queue gives nothing, so that the server waits for the next
+// buffer instead of playing a gap; draining gives a limited run of silence; after a reset it
+// gives silence. Thread-safe.
 class WaveOutQueue {
  public:
   WaveOutQueue(sound::DoneHandler done, uint8_t silence_byte)
@@ -53,9 +50,9 @@ class WaveOutQueue {
   uint32_t offset_ = 0;  // bytes of the front buffer already taken
 };
 
-// The empty buffers lent to one input device, filled by Qt's audio source in push mode; a full
-// buffer goes back through the done handler, the rest in Reset's list with what they hold.
-// Qt delivers sound in bursts, and a busy recording thread may hold every buffer for a while:
+// The empty buffers lent to one input device, filled as the sound server delivers; a full buffer
+// goes back through the done handler, the rest in Reset's list with what they hold.
+// The server delivers sound in bursts, and a busy recording thread may hold every buffer for a while:
 // recorded bytes that find no buffer wait in a backlog (up to kBacklogLimitBytes) and fill the
 // next buffers added, so that none of the sound is lost. Thread-safe.
 class WaveInQueue {
@@ -86,25 +83,20 @@ class WaveInQueue {
   std::deque<char> backlog_;
 };
 
-// Plays and records through Qt Multimedia's default devices. The sinks and sources live on an
-// audio thread of their own with its event loop; the sound threads reach them with blocking
-// calls, and nothing there ever waits for a sound thread or the user-interface thread.
+// Plays and records through the sound server with a connection of its own for each device
+// opened, so that a server that went away and came back is found again at the next playback or
+// recording. Each connection runs the server's events on a thread of its own; the sound threads
+// reach the devices with blocking calls, and nothing there ever waits for a sound thread or the
+// user-interface thread.
 class QtAudioBackend : public sound::AudioBackend {
  public:
-  QtAudioBackend();
-  ~QtAudioBackend() override;
-
   sound::MmResult OpenWaveOut(const sound::WaveFormatEx& format, sound::DoneHandler done,
                               std::unique_ptr<sound::WaveOutDevice>& device) override;
   sound::MmResult OpenWaveIn(const sound::WaveFormatEx& format, sound::DoneHandler done,
                              std::unique_ptr<sound::WaveInDevice>& device) override;
 
-  // Whether the system has a default output device.
+  // Whether a sound server answers and has a default output.
   static bool HasOutputDevice();
-
- private:
-  QThread thread_;
-  std::unique_ptr<QObject> context_;  // lives on thread_: the target of the blocking calls
 };
 
 }  // namespace qthost

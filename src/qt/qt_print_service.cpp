@@ -1,5 +1,7 @@
 #include "qt/qt_print_service.h"
 
+#include <cups/cups.h>
+
 #include <QApplication>
 #include <QKeySequence>
 #include <QMarginsF>
@@ -15,15 +17,20 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "gfx/canvas.h"
 #include "platform/ids.h"
+#include "platform/resources.h"
 #include "qt/image_canvas.h"
 #include "win/controls.h"
 #include "win/frame_window.h"
 #include "win/menu.h"
+#include "win/prompt.h"
+#include "win/win_strings.h"
 #include "win/window.h"
 
 namespace qthost {
@@ -49,6 +56,22 @@ std::optional<std::string> CommandTitle(int command) {
   return win::WithoutMnemonic(item->text.substr(0, item->text.find('\t')));
 }
 
+void ReplaceFirst(std::string& text, std::string_view placeholder, const std::string& value) {
+  if (const size_t at = text.find(placeholder); at != std::string::npos)
+    text.replace(at, placeholder.size(), value);
+}
+
+// Qt hands the finished document to the print scheduler as its painter ends and drops the
+// scheduler's answer: a queue that refuses jobs, or a scheduler that went away while the job went
+// out, would lose the print without a word. The answer is the last one of this thread.
+std::optional<std::string> SchedulerRefusal() {
+  if (cupsLastError() < IPP_STATUS_REDIRECTION_OTHER_SITE) return std::nullopt;
+  // A connection that broke leaves the text of no error ("Success"): the status's name then.
+  const char* reason = cupsLastErrorString();
+  const bool told = reason != nullptr && *reason != '\0' && std::string_view(reason) != std::strerror(0);
+  return std::string(told ? reason : ippErrorString(cupsLastError()));
+}
+
 win::PrinterInfo PrinterOnPaper(const QString& name, const QPageSize& paper) {
   const QSizeF size = paper.size(QPageSize::Millimeter);
   return win::PrinterInfo{name.toStdString(), static_cast<int>(std::lround(size.width())),
@@ -57,7 +80,8 @@ win::PrinterInfo PrinterOnPaper(const QString& name, const QPageSize& paper) {
 
 }  // namespace
 
-QtPrintJob::QtPrintJob(QPrinter& printer) : printer_(printer) {
+QtPrintJob::QtPrintJob(QPrinter& printer, bool to_scheduler)
+    : printer_(printer), to_scheduler_(to_scheduler) {
   // The device is the printable area, as a printer's device context is; the physical page and
   // the offsets of the printable area on it come with it.
   const int dpi = printer.resolution();
@@ -103,7 +127,15 @@ bool QtPrintJob::EndPage() { return painter_.isActive(); }
 
 bool QtPrintJob::EndDoc() {
   if (!painter_.isActive()) return true;
-  return painter_.end();
+  if (!painter_.end()) return false;
+  if (!to_scheduler_) return true;
+  const std::optional<std::string> refusal = SchedulerRefusal();
+  if (!refusal) return true;
+  std::string text = platform::Resources().LoadString(win::kIdsPrintNotAccepted);
+  ReplaceFirst(text, "%1", info_.name);
+  ReplaceFirst(text, "%2", *refusal);
+  win::CurrentPrompt().MessageBox(text, win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
+  return false;
 }
 
 void QtPrintJob::AbortDoc() {
@@ -170,7 +202,7 @@ std::unique_ptr<win::PrintJob> QtPrintService::StartDoc(std::string_view documen
   printer.setDocName(QString::fromUtf8(document_name.data(), static_cast<qsizetype>(document_name.size())));
   printer.setPageOrientation(orientation == win::PageOrientation::kLandscape ? QPageLayout::Landscape
                                                                              : QPageLayout::Portrait);
-  return std::make_unique<QtPrintJob>(printer);
+  return std::make_unique<QtPrintJob>(printer, printer.outputFormat() == QPrinter::NativeFormat);
 }
 
 bool QtPrintService::Preview(std::string_view document_name,
@@ -182,7 +214,7 @@ bool QtPrintService::Preview(std::string_view document_name,
   if (const std::optional<std::string> title = CommandTitle(cmd::kFilePrintPreview))
     dialog.setWindowTitle(QString::fromStdString(*title));
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&print_pages](QPrinter* target) {
-    QtPrintJob job(*target);
+    QtPrintJob job(*target, false);
     print_pages(job);
     job.EndDoc();
   });

@@ -17,10 +17,12 @@ class PainterCanvas;
 // One document on a QPrinter (a real one, a PDF writer or a preview's). Pages are drawn as
 // vectors by a painter canvas whose device pixel (0, 0) is the corner of the printable area, with
 // the printer's resolution, printable and physical page, physical offsets, and two colours when
-// the printer prints in grey. User-interface thread only.
+// the printer prints in grey. A job for the print scheduler (to_scheduler) asks it at EndDoc
+// whether it took the document; when not, the user is told, naming the printer, and EndDoc is
+// false. User-interface thread only.
 class QtPrintJob : public win::PrintJob {
  public:
-  explicit QtPrintJob(QPrinter& printer);
+  QtPrintJob(QPrinter& printer, bool to_scheduler);
   ~QtPrintJob() override;
   QtPrintJob(const QtPrintJob&) = delete;
   QtPrintJob& operator=(const QtPrintJob&) = delete;
@@ -34,6 +36,7 @@ class QtPrintJob : public win::PrintJob {
 
  private:
   QPrinter& printer_;
+  bool to_scheduler_;
   QPainter painter_;
   std::unique_ptr<PainterCanvas> canvas_;
   win::PrinterInfo info_;

@@ -6,11 +6,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
+#include <memory>
 
 #include "platform/resources.h"
 #include "win/win_strings.h"
@@ -85,6 +89,19 @@ QMessageBox::Icon IconOf(unsigned style) {
 
 QWidget* Owner() { return QApplication::activeWindow(); }
 
+// Beside its caption a title bar holds the window manager's icon and buttons.
+constexpr int kTitleBarExtraPx = 160;
+
+// A window manager draws the caption in the box's title bar, which only the box's own width makes
+// room for: a short message under the program's long caption would cut it.
+void MakeRoomForTheCaption(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  const int room = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarExtraPx;
+  auto spacer = std::make_unique<QSpacerItem>(room, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+  grid->addItem(spacer.release(), grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
 
 QString QtFileFilter(std::string_view filter) {
@@ -122,6 +139,7 @@ int QtPrompt::MessageBox(std::string_view text, std::string_view caption, unsign
   }
   const size_t default_index = (style & win::kMbDefButton2) != 0 && buttons.size() > 1 ? 1 : 0;
   box.setDefaultButton(buttons[default_index].button);
+  MakeRoomForTheCaption(box);
   box.exec();
   const QAbstractButton* clicked = box.clickedButton();
   for (const ButtonSpec& choice : buttons) {

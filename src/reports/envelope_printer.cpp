@@ -86,15 +86,17 @@ void PrintEnvelopes(const EnvelopeRequest& request, win::Window* parent) {
   for (size_t i = 0; i < request.addressees.size(); ++i) {
     const EnvelopeAddressee& addressee = request.addressees[i];
     if (!addressee.print) continue;
+    std::string recipient = addressee.address;
+    if (i == 1) {
+      recipient = request.patient_first_name + " " + request.patient_last_name + "\r\n" + addressee.address;
+    }
+    // An addressee nobody has entered would print an envelope without a recipient: not offered.
+    if (recipient.find_first_not_of(" \t\r\n") == std::string::npos) continue;
     dialog.name = platform::LoadString(kTitles[i]);
     const int result = dialog.DoModal();
     if (result == TPrintEnvelopesDlg::kSkipResult) continue;
     if (result != win::kIdOk) return;
 
-    std::string recipient = addressee.address;
-    if (i == 1) {
-      recipient = request.patient_first_name + " " + request.patient_last_name + "\r\n" + addressee.address;
-    }
     // The printer's own orientation for any other feed method.
     const win::PageOrientation orientation =
         dialog.feed_method == 1 ? win::PageOrientation::kLandscape : win::PageOrientation::kPortrait;

@@ -28,8 +28,8 @@ struct EnvelopeRequest {
   std::string application_title;
 };
 
-// Offers each addressee whose flag is set in the envelope dialog and prints the envelopes the user
-// confirms on the default printer, one print document each; Skip goes on with the next one,
-// Cancel ends the run. Without a default printer the user is told so and nothing prints.
-// User-interface thread only.
+// Offers each addressee whose flag is set and whose envelope has a recipient (an address, or the
+// patient's names) in the envelope dialog and prints the envelopes the user confirms on the
+// default printer, one print document each; Skip goes on with the next one, Cancel ends the run.
+// Without a default printer the user is told so and nothing prints. User-interface thread only.
 void PrintEnvelopes(const EnvelopeRequest& request, win::Window* parent);

@@ -5,11 +5,8 @@
 namespace {
 
 constexpr platform::TextRow kExportTexts[] = {
-    {kIdsArchiveCopyBackFailed,
-     "The copy from the archive did not complete: a file could not be copied, there was not enough free "
-     "space, or the copy was cancelled.",
-     "Das Kopieren aus dem Archiv wurde nicht abgeschlossen: Eine Datei konnte nicht kopiert werden, es war "
-     "nicht genug Platz frei, oder das Kopieren wurde abgebrochen."},
+    {kIdsArchiveCopyBackFailed, "The copy from the archive did not complete.",
+     "Das Kopieren aus dem Archiv wurde nicht abgeschlossen."},
     {kIdsRRWriteFailed, "The RR file\n\n%s\n\ncould not be written completely.",
      "Die RR-Datei\n\n%s\n\nkonnte nicht vollständig geschrieben werden."},
     {kIdsNoMailProgram,

@@ -19,6 +19,8 @@
 
 #include "common/number_formatter.h"
 #include "document/document_context.h"
+#include "document/patient_birth_date.h"
+#include "document/patient_data.h"
 #include "document/profile_keys.h"
 #include "document/record_format.h"
 #include "document/zk470_doc.h"
@@ -357,17 +359,10 @@ NarrativeInputs CNarrativeLetter::GatherFromDocument(bool letter_form) {
   in.last_name = patient.surname;
   in.patient_id = patient.patient_id;
   in.birth_date = patient.birth_date;
+  if (!document::EnteredBirthDate(patient, recording.start_date, doc.GetClock()))
+    in.birth_date = document::kNullDateTime;
   in.sex = patient.sex;
-  in.age = patient.GetAgeText(doc.GetClock());
-  // A new patient record holds the day it was made as its birth date, until someone enters the
-  // real one: a birth date on or after the recording's day was never entered.
-  const std::optional<platform::LocalDateTime> birth = document::ToLocalDateTime(patient.birth_date);
-  const std::optional<platform::LocalDateTime> recorded = document::ToLocalDateTime(recording.start_date);
-  const auto day = [](const platform::LocalDateTime& t) { return DaysFromCivil(t.year, t.month, t.day); };
-  if (patient.birth_date.status != 0 || !birth || (recorded && day(*birth) >= day(*recorded))) {
-    in.birth_date.status = 2;
-    in.age.clear();
-  }
+  in.age = document::EnteredAgeText(patient, recording.start_date, doc.GetClock());
   in.height = patient.GetHeightText(0);
   in.weight = patient.GetWeightText(0);
   in.height_unit = doc.GetUnitLabelA();
@@ -644,11 +639,9 @@ void CNarrativeLetter::FillTemplate(CRichEdit2Ctrl& ctrl, const NarrativeInputs&
 
   const int recipient = std::clamp(kind, 0, kRecipients - 1);
   const std::string& address = in.recipient_address[static_cast<size_t>(recipient)];
-  // A recipient nobody has entered yet gets an empty address block, not a bare "To:".
-  if (address.find_first_not_of(" \r\n\t") == std::string::npos)
-    SplitLines("", lines);
-  else
-    SplitLines((de ? "An: " : "To: ") + address, lines);
+  // Every letter has its "To:" line; a recipient nobody has entered yet is written in by hand.
+  const bool none = address.find_first_not_of(" \r\n\t") == std::string::npos;
+  SplitLines((de ? "An: " : "To: ") + (none ? std::string() : address), lines);
   for (int i = 0; i < 5; ++i) replace(Fmt("ZK470ADR%d", i + 1), lines[static_cast<size_t>(i)]);
 
   const std::string name_label = de ? "Patientenname" : "Patient Name";

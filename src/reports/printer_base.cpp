@@ -1,5 +1,6 @@
 #include "reports/printer_base.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "common/number_formatter.h"
 #include "common/time_formatter.h"
+#include "document/patient_birth_date.h"
 #include "document/patient_data.h"
 #include "document/profile_keys.h"
 #include "document/record_format.h"
@@ -26,7 +28,11 @@ namespace {
 const platform::Locale* g_print_locale = nullptr;
 
 // The decimal value of a margin text in inches, as 0.01 mm; 0 when the text holds no number.
-int MarginFromText(const std::string& text) {
+int MarginFromText(const std::string& stored) {
+  // A German user writes a decimal comma: "0,5" is half an inch, not none.
+  std::string text = stored;
+  if (const size_t comma = text.find(','); comma != std::string::npos && text.find('.') == std::string::npos)
+    text[comma] = '.';
   size_t start = 0;
   while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
   double inches = 0.0;
@@ -56,8 +62,13 @@ gfx::Color ColourOfNumber(int number) {
 }  // namespace
 
 const platform::Locale& PrintLocale() {
-  static const platform::SystemLocale system_locale;
-  return g_print_locale != nullptr ? *g_print_locale : system_locale;
+  if (g_print_locale != nullptr) return *g_print_locale;
+  // The report's words and its letter are in the program's language; the desktop's locale may
+  // be another (or none), and a page must not mix two ways of writing a date.
+  static const platform::FixedLocale german(platform::FixedLocale::Kind::k24Hour);
+  static const platform::FixedLocale english(platform::FixedLocale::Kind::k12Hour);
+  const platform::ResourcePack* pack = platform::Resources().LanguagePack();
+  return pack != nullptr && pack->Language() == platform::TextLanguage::kGerman ? german : english;
 }
 
 void SetPrintLocale(const platform::Locale* locale) { g_print_locale = locale; }
@@ -284,7 +295,7 @@ void TPrinter::HeaderValues(gfx::Canvas& dc) {
   SelectPresetFont(dc, 8, 1);
   TextBox(dc, patient.patient_id, 2900, 9000, 1200, 1700, kLeftText);
   std::string birth;
-  if (const auto local = document::ToLocalDateTime(patient.birth_date))
+  if (const auto local = document::EnteredBirthDate(patient, recording.start_date, doc_->GetClock()))
     birth = TTimeFormatter(PrintLocale()).FormatDateFullYear(local->year, local->month, local->day);
   TextBox(dc, birth, 11900, 14000, 700, 1200, kLeftText);
   TextBox(dc, patient.station, 16000, 18000, 700, 1200, kLeftText);
@@ -302,8 +313,10 @@ void TPrinter::HeaderValues(gfx::Canvas& dc) {
     ResTextBox(dc, kColumn2Labels[row], 9500, 13500, kRowTop[row], kRowTop[row] + 500, kLeftText);
     TextBox(dc, ":", 11600, 11700, kRowTop[row], kRowTop[row] + 500, kLeftText);
   }
-  TextBox(dc, patient.GetAgeText(doc_->GetClock()) + " " + platform::LoadString(kIdsYears), 11900, 14000,
-          1200, 1700, kLeftText);
+  // Without a birth date there is no age to give, and no unit after it.
+  std::string age = document::EnteredAgeText(patient, recording.start_date, doc_->GetClock());
+  if (!age.empty()) age += " " + platform::LoadString(kIdsYears);
+  TextBox(dc, age, 11900, 14000, 1200, 1700, kLeftText);
   const std::string pacemaker = patient.pacemaker == 0 || patient.pacemaker == 1
                                     ? platform::LoadString(kIdsPacemakerNo + patient.pacemaker)
                                     : std::string();
@@ -329,10 +342,20 @@ void TPrinter::HeaderValues(gfx::Canvas& dc) {
   TextBox(dc, measure(patient.height, kIdsHeightCm, kIdsHeightIn), 16000, 18000, 1700, 2200, kLeftText);
 }
 
+int TPrinter::FooterTop(const gfx::Canvas& dc) const {
+  // The PDF export records on a reference canvas, not on its A4 page.
+  if (IsPdfExport()) return kFooterTop;
+  const int dpi = dc.GetDeviceCaps(gfx::DeviceCap::kLogPixelsY);
+  const int height_px = dc.GetDeviceCaps(gfx::DeviceCap::kVertRes);
+  if (dpi <= 0 || height_px <= 0) return kFooterTop;
+  const int64_t printable = int64_t{height_px} * 2540 / dpi;
+  return static_cast<int>(std::clamp<int64_t>(printable - top_margin_ - kFooterHeight, 0, kFooterTop));
+}
+
 void TPrinter::PrintFooter(gfx::Canvas& dc, win::CPrintInfo& info) {
   if (doc_ == nullptr || preset_font_ == nullptr) return;
   DrawStep step(dc);
-  SetOffset(0, 25500);
+  SetOffset(0, FooterTop(dc));
   dc.SelectPen(thick_pen_);
   Line(dc, 0, 0, 18500, 0);
 

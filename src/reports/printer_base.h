@@ -22,8 +22,10 @@ namespace platform {
 class Locale;
 }
 
-// The locale of printed dates and clock times: the system's own unless start-up or a test sets
-// another. Not owned; nullptr returns to the system locale.
+// The locale of printed dates and clock times: the one a test sets, else that of the program's
+// language (the language pack's), whatever the desktop's: German dd.mm.yyyy and a 24-hour clock,
+// any other mm/dd/yyyy and the 12-hour clock of the English letter. Not owned; nullptr returns to
+// the language's locale.
 const platform::Locale& PrintLocale();
 void SetPrintLocale(const platform::Locale* locale);
 
@@ -42,6 +44,9 @@ class TPrinter {
   static constexpr uint32_t kCentredText = 0x25;
   static constexpr uint32_t kRightText = 0x26;
   static constexpr double kTwipsPerCm = 566.9291338582677;
+  // The footer's place on an A4 page and the height of its texts, in 0.01 mm.
+  static constexpr int kFooterTop = 25500;
+  static constexpr int kFooterHeight = 550;
 
   // Only for elements that an owning part positions: no document, no preset font, no margins.
   TPrinter();
@@ -65,6 +70,9 @@ class TPrinter {
   int YToTwips(int y) const;
   void PrintHeader(gfx::Canvas& dc, win::CPrintInfo& info);
   void PrintFooter(gfx::Canvas& dc, win::CPrintInfo& info);
+  // Where the footer's line lies: 255 mm below the margin corner as on A4, or higher, so that its
+  // texts end where the device's printable area ends (Letter paper with a printer's margins).
+  int FooterTop(const gfx::Canvas& dc) const;
 
   void SetCommand(int command) { command_ = command; }
   int GetCommand() const { return command_; }

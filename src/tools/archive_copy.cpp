@@ -65,6 +65,16 @@ constexpr platform::TextRow kArchiveCopyTexts[] = {
     {archive_ids::kCopyBackTitle, "Copy from the archive", "Aus dem Archiv kopieren"},
     {archive_ids::kCopiedTo, "The archive copy is complete. The files are in the folder\n\n%s",
      "Die Archivkopie ist abgeschlossen. Die Dateien liegen im Ordner\n\n%s"},
+    {archive_ids::kNothingChanged,
+     "There was nothing to copy: no recording has changed since its last archive copy.",
+     "Es gab nichts zu kopieren: Seit der letzten Archivkopie hat sich keine Aufzeichnung geändert."},
+    {archive_ids::kNothingOpen, "There was nothing to copy: the recording is not saved in a file.",
+     "Es gab nichts zu kopieren: Die Aufzeichnung ist nicht in einer Datei gespeichert."},
+    {archive_ids::kFileNotCopied, "A file could not be copied, and the copy stopped there:\n\n%s",
+     "Eine Datei konnte nicht kopiert werden, und das Kopieren endete dort:\n\n%s"},
+    {archive_ids::kNoSpaceLeft, "There was not enough free space in the folder\n\n%s",
+     "Im Ordner war nicht genug Platz frei:\n\n%s"},
+    {archive_ids::kCancelled, "The copy was cancelled.", "Das Kopieren wurde abgebrochen."},
 };
 
 // --- Files ------------------------------------------------------------------------------------------
@@ -376,30 +386,37 @@ bool TArchiveCopier::IsOpenDocument(const std::string& path) const {
   return fs::equivalent(path, doc_path_, error);
 }
 
+int TArchiveCopier::End(ArchiveCopyOutcome outcome) {
+  outcome_ = outcome;
+  return outcome == ArchiveCopyOutcome::kCopied ? 0 : -1;
+}
+
 int TArchiveCopier::Run() {
   last_error_.clear();
+  full_folder_.clear();
+  outcome_ = ArchiveCopyOutcome::kCopied;
   // What an earlier copy into the same folder left when it was cut short goes first.
   const std::string& target_folder = mode_ == kArchiveCopyBack ? data_dir_ : export_dir_;
   if (!target_folder.empty()) (void)document::RemoveLeftoverWorkFiles(target_folder, held_path_, work_files_);
   if (mode_ == kArchiveCopyOpen) {
-    if (doc_path_.empty()) return -1;
+    if (doc_path_.empty()) return End(ArchiveCopyOutcome::kNothingToCopy);
     paths_ = {doc_path_};
     size_ = GetRecordingSize(doc_path_);
-    if (!CheckFreeSpace(export_dir_, size_, true)) return -1;
+    if (!CheckFreeSpace(export_dir_, size_, true)) return End(ArchiveCopyOutcome::kNoSpace);
     Step();
-    if (!CopyRecording(doc_path_, export_dir_)) return -1;
+    if (!CopyRecording(doc_path_, export_dir_)) return End(ArchiveCopyOutcome::kCopyFailed);
     Step();
-    return 0;
+    return End(ArchiveCopyOutcome::kCopied);
   }
   if (mode_ == kArchiveCopyChanged) {
     ListChangedRecordings();
-    if (paths_.empty()) return -1;
+    if (paths_.empty()) return End(ArchiveCopyOutcome::kNothingToCopy);
     if (services_.set_range) services_.set_range(static_cast<int>(std::min<size_t>(paths_.size(), 1 << 28)));
   }
 
   const bool back = mode_ == kArchiveCopyBack;
   const std::string& target = back ? data_dir_ : export_dir_;
-  int result = 0;
+  ArchiveCopyOutcome outcome = ArchiveCopyOutcome::kCopied;
   for (const std::string& path : paths_) {
     if (Cancelled()) break;
     // Held while the recording is copied: another instance cannot open it for writing meanwhile.
@@ -419,18 +436,18 @@ int TArchiveCopier::Run() {
     }
     size_ = GetRecordingSize(path);
     if (!CheckFreeSpace(target, size_, !back)) {
-      result = -1;
+      outcome = ArchiveCopyOutcome::kNoSpace;
       break;
     }
     Step();
     if (!CopyRecording(path, target)) {
-      result = -1;
+      outcome = ArchiveCopyOutcome::kCopyFailed;
       break;
     }
     Step();
   }
-  if (Cancelled()) result = -1;
-  return result;
+  if (outcome == ArchiveCopyOutcome::kCopied && Cancelled()) outcome = ArchiveCopyOutcome::kCancelled;
+  return End(outcome);
 }
 
 void TArchiveCopier::ListChangedRecordings() {
@@ -482,12 +499,16 @@ uint64_t TArchiveCopier::GetRecordingSize(const std::string& path) const {
 }
 
 bool TArchiveCopier::CheckFreeSpace(const std::string& target, uint64_t bytes_needed, bool retry_allowed) {
+  full_folder_ = target;
   if (target.empty()) return false;
   while (true) {
     // An unreachable folder (an archive medium that is not mounted) has no room.
     const std::optional<uint64_t> free_bytes =
         services_.hooks.free_space ? services_.hooks.free_space(target) : platform::FreeSpaceBytes(target);
-    if (free_bytes.value_or(0) > bytes_needed) return true;
+    if (free_bytes.value_or(0) > bytes_needed) {
+      full_folder_.clear();
+      return true;
+    }
     if (!retry_allowed) {
       OnUi([] {
         return SayOnUi(platform::LoadString(archive_ids::kNoSpaceInData),
@@ -696,7 +717,38 @@ int TArchiveCopyDlg::DoModal() {
   const int result = win::Dialog::DoModal();
   // A loop that ended without the worker's message (a quit) stops the worker here.
   StopWorker();
+  outcome_detail_.clear();
+  const platform::WorkerResult ran = worker_ ? worker_->Result() : platform::WorkerResult{false, {}};
+  if (result == 0) {
+    outcome_ = ArchiveCopyOutcome::kCopied;
+  } else if (copier_ == nullptr || !ran.ok) {
+    outcome_ = ArchiveCopyOutcome::kCopyFailed;
+    outcome_detail_ = ran.error;
+  } else {
+    outcome_ = copier_->Outcome();
+    // Stopped before the worker could say how it ended.
+    if (outcome_ == ArchiveCopyOutcome::kCopied) outcome_ = ArchiveCopyOutcome::kCancelled;
+    if (outcome_ == ArchiveCopyOutcome::kCopyFailed) outcome_detail_ = copier_->LastError();
+    if (outcome_ == ArchiveCopyOutcome::kNoSpace) outcome_detail_ = copier_->FullFolder();
+  }
   return result == 0 ? 0 : -1;
+}
+
+std::string TArchiveCopyDlg::OutcomeText() const {
+  switch (outcome_) {
+    case ArchiveCopyOutcome::kCopied:
+      return {};
+    case ArchiveCopyOutcome::kNothingToCopy:
+      return platform::LoadString(mode_ == kArchiveCopyOpen ? archive_ids::kNothingOpen
+                                                            : archive_ids::kNothingChanged);
+    case ArchiveCopyOutcome::kNoSpace:
+      return document::FormatText(platform::LoadString(archive_ids::kNoSpaceLeft), outcome_detail_);
+    case ArchiveCopyOutcome::kCopyFailed:
+      return document::FormatText(platform::LoadString(archive_ids::kFileNotCopied), outcome_detail_);
+    case ArchiveCopyOutcome::kCancelled:
+      return platform::LoadString(archive_ids::kCancelled);
+  }
+  return {};
 }
 
 void TArchiveCopyDlg::DoDataExchange(win::DataExchange& dx) {
@@ -761,6 +813,7 @@ bool TArchiveCopyDlg::OnInitDialog() {
 
   auto copier = std::make_shared<TArchiveCopier>(
       doc_, mode_, paths_ != nullptr ? *paths_ : std::vector<std::string>{}, std::move(services));
+  copier_ = copier;
   auto result = std::make_shared<int>(-1);
   worker_ = std::make_unique<platform::WorkerThread>();
   const win::WindowHandle target = Handle();
@@ -791,9 +844,11 @@ win::LResult TArchiveCopyDlg::WindowProc(uint32_t message, win::WParam wparam, w
   return win::Dialog::WindowProc(message, wparam, lparam);
 }
 
-int RunArchiveCopy(CZK470Doc& doc, int mode, const std::vector<std::string>* chosen, win::Window* parent) {
+int RunArchiveCopy(CZK470Doc& doc, int mode, const std::vector<std::string>* chosen, win::Window* parent,
+                   std::string* why) {
   TArchiveCopyDlg dialog(doc, mode, chosen, parent);
   const int result = dialog.DoModal();
+  if (why != nullptr) *why = dialog.OutcomeText();
   // The archive is whatever folder the settings name (the home folder until one is chosen): say
   // where the copies went. A failed run is said by the command that started it.
   if (result == 0) {

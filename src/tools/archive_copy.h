@@ -25,7 +25,23 @@ inline constexpr int kNoSpaceRetry = 15200;   // the archive has too little free
 inline constexpr int kCopiedTo = 15201;       // %s: the folder the copies went to
 inline constexpr int kNoSpaceInData = 15206;  // the data directory has too little free space
 inline constexpr int kCopyBackTitle = 15208;  // the dialog's title in copy mode 3
+// What stopped a run, said after 15202 or 15207.
+inline constexpr int kNothingChanged = 15209;  // mode 1: no recording changed since its last copy
+inline constexpr int kNothingOpen = 15210;     // mode 0: the open recording has no file
+inline constexpr int kFileNotCopied = 15211;   // %s: which file, and why
+inline constexpr int kNoSpaceLeft = 15212;     // %s: the folder
+inline constexpr int kCancelled = 15213;
 }  // namespace archive_ids
+
+// How a run ended. Recordings skipped because they were in use elsewhere do not count against
+// kCopied.
+enum class ArchiveCopyOutcome {
+  kCopied,
+  kNothingToCopy,  // mode 0 without a file, mode 1 with no changed recording
+  kNoSpace,        // the target folder had too little free space and the user gave up (or mode 3)
+  kCopyFailed,     // a file could not be copied: the copier's LastError says which and why
+  kCancelled,      // the user cancelled between two recordings
+};
 
 // The copy modes: the open recording, every changed recording of the data directory, and chosen
 // recordings to the archive (the export directory) or back from it into the data directory.
@@ -84,8 +100,13 @@ class TArchiveCopier {
   const std::vector<std::string>& Paths() const { return paths_; }
   // Why the last copy failed; empty after a success.
   const std::string& LastError() const { return last_error_; }
+  // How the last Run ended; the folder that had too little space when it was kNoSpace.
+  ArchiveCopyOutcome Outcome() const { return outcome_; }
+  const std::string& FullFolder() const { return full_folder_; }
 
  private:
+  // Records how the run ended; its result, 0 or -1.
+  int End(ArchiveCopyOutcome outcome);
   int Ask(const std::string& text, unsigned style);
   int OnUi(std::function<int()> call);
   void Step();
@@ -107,6 +128,8 @@ class TArchiveCopier {
   std::vector<std::string> work_files_;  // the document's, which no clean-up takes
   uint64_t size_ = 0;
   std::string last_error_;
+  ArchiveCopyOutcome outcome_ = ArchiveCopyOutcome::kCopied;
+  std::string full_folder_;
 };
 
 // The file-copy picture of the archive copy dialog: a page that travels from one folder to the
@@ -145,6 +168,9 @@ class TArchiveCopyDlg : public win::Dialog {
 
   // The worker's result: 0 or -1.
   int DoModal() override;
+  // After DoModal: how the run ended, and what the user is told when it did not go through.
+  ArchiveCopyOutcome Outcome() const { return outcome_; }
+  std::string OutcomeText() const;
   void SetHooks(ArchiveCopyHooks hooks) { hooks_ = std::move(hooks); }
 
   // Button 1210.
@@ -173,12 +199,18 @@ class TArchiveCopyDlg : public win::Dialog {
   // Shared with the worker, which outlives the window until it is joined.
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<platform::WorkerThread> worker_;
+  std::shared_ptr<TArchiveCopier> copier_;
+  ArchiveCopyOutcome outcome_ = ArchiveCopyOutcome::kCopied;
+  // What failed (a kCopyFailed), or the folder that was full (kNoSpace).
+  std::string outcome_detail_;
   bool wait_cursor_ = false;
 };
 
 // Runs the archive copy dialog on the document; 0 when the run went through, else -1. A run that
-// went through ends with a message naming the folder the copies went to (15201).
-int RunArchiveCopy(CZK470Doc& doc, int mode, const std::vector<std::string>* chosen, win::Window* parent);
+// went through ends with a message naming the folder the copies went to (15201); for one that did
+// not, why (when given) receives what stopped it, for the caller's message.
+int RunArchiveCopy(CZK470Doc& doc, int mode, const std::vector<std::string>* chosen, win::Window* parent,
+                   std::string* why = nullptr);
 
 // Template 30727 and the archive copy's texts: German to "ZK470Ger", English to every other pack.
 void AddArchiveCopyResources(platform::ResourcePack& pack);

@@ -8,6 +8,7 @@
 
 #include "document/beat_class.h"
 #include "document/event_list.h"
+#include "document/first_analysed_beat.h"
 #include "document/qrs_list.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
@@ -39,6 +40,7 @@ class PairFilter {
  public:
   explicit PairFilter(const CZK470Doc& doc)
       : beats_(doc.GetQRSList()),
+        first_analysed_(document::FirstAnalysedBeat(doc.GetQRSList())),
         markers_(doc.GetRecordingData().recorder_markers),
         step_(static_cast<int64_t>(doc.GetSampleRate()) * kWindowSeconds) {
     const TEventList& events = doc.GetEventList();
@@ -67,6 +69,9 @@ class PairFilter {
     return accepted_;
   }
 
+  // Whether the pair from beat i lies where the analysis looked.
+  bool BeginsAnalysed(int i) const { return i >= first_analysed_; }
+
   // Pairs in ascending order of a; both ends included.
   bool MarkerBetween(int64_t a, int64_t b) {
     while (marker_ < markers_.size() && markers_[marker_] < a) ++marker_;
@@ -82,6 +87,7 @@ class PairFilter {
 
  private:
   const TQRSList& beats_;
+  int first_analysed_;
   const std::vector<int32_t>& markers_;
   int64_t step_;
   int64_t window_end_ = 0;
@@ -159,7 +165,7 @@ void CRRTrendArea::DrawData(gfx::Canvas& dc) {
     const bool accepted = filter.WindowAccepted(i);
     const int64_t a = beats.GetAt(i).GetPosition();
     const int64_t b = beats.GetAt(i + 1).GetPosition();
-    if (!accepted || a <= start || a >= end) continue;
+    if (!accepted || a <= start || a >= end || !filter.BeginsAnalysed(i)) continue;
     if (!IsUsedClass(beats.GetAt(i).GetClass()) || !IsUsedClass(beats.GetAt(i + 1).GetClass())) continue;
     if (filter.MarkerBetween(a, b) || filter.InEpisode(a, b)) continue;
     const double rr = static_cast<double>(b - a);
@@ -201,7 +207,7 @@ void CRRDifferenceArea::DrawData(gfx::Canvas& dc) {
     const int64_t a = beats.GetAt(i).GetPosition();
     const int64_t b = beats.GetAt(i + 1).GetPosition();
     const int64_t c = beats.GetAt(i + 2).GetPosition();
-    if (!accepted || a <= start || a >= end) continue;
+    if (!accepted || a <= start || a >= end || !filter.BeginsAnalysed(i)) continue;
     if (!IsUsedClass(beats.GetAt(i).GetClass()) || !IsUsedClass(beats.GetAt(i + 1).GetClass()) ||
         !IsUsedClass(beats.GetAt(i + 2).GetClass()))
       continue;

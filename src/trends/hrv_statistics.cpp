@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "document/beat_class.h"
+#include "document/first_analysed_beat.h"
+#include "document/qrs_list.h"
 #include "document/zk470_doc.h"
 
 namespace {
@@ -257,9 +259,12 @@ void THRVStatistics::ComputeDay(int day) {
     ++segment_number;
   };
 
+  // Pairs before the first analysed beat lie where the analysis did not look: no interval, and
+  // their beats count for no segment.
+  const int first_analysed = document::FirstAnalysedBeat(beats);
   PairTests tests(doc_, range_start, range_end);
   double previous = -1.0;
-  for (int i = 0; i + 1 < beat_count; ++i) {
+  for (int i = first_analysed; i + 1 < beat_count; ++i) {
     const int64_t first = position(i);
     if (first < range_start || first > range_end) continue;
     const int64_t second = position(i + 1);
@@ -336,7 +341,7 @@ void THRVStatistics::ComputeDay(int day) {
   if (mean_nn > 0.0) {
     PairTests histogram_tests(doc_, range_start, range_end);
     double total = 0.0;
-    for (int i = 0; i + 1 < beat_count; ++i) {
+    for (int i = first_analysed; i + 1 < beat_count; ++i) {
       const int64_t first = position(i);
       if (first < range_start || first > range_end) continue;
       const int64_t second = position(i + 1);

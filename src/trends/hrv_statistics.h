@@ -42,10 +42,10 @@ struct THRVResult {
 
 // Heart-rate variability of a recording in the time domain: for the whole recording (day code 99)
 // and each recorded day (0, 1, 2), over all used intervals and split by the user's HRV time window.
-// A used interval joins two beats that are both normal or SVES, holds no recorder marker and
-// touches no absolute-arrhythmia, fibrillation or flutter episode and spans no lead-off or
-// battery-off episode; a 5-minute segment with more than 20 percent of pairs of other beats is
-// rejected as a whole.
+// A used interval joins two beats that are both normal or SVES, begins no earlier than the first
+// analysed beat, holds no recorder marker, touches no absolute-arrhythmia, fibrillation or flutter
+// episode and spans no lead-off or battery-off episode; a 5-minute segment with more than 20
+// percent of pairs of other beats is rejected as a whole.
 //
 // Created by its user on a document and read on that user's thread; it reads the document's lists
 // only inside Update / ComputeDay, which must not run while they change.

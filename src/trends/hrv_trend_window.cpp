@@ -41,10 +41,10 @@ constexpr win::TextToolBarWindow::ButtonText kMainRows[] = {
     {cmd::kGoToNNMax, "NN>"},
     {CHRVTrendWnd::kCmdNextShorterNN, "<"},
 };
-// "RR", "Seg" and "Hist" read the same in German (Segment, Histogramm).
+// "RR" and "Hist" read the same in German (Histogramm); the segments are "Abschnitte".
 constexpr win::TextToolBarWindow::ButtonText kMainRowsGerman[] = {
     {CHRVTrendWnd::kCmdScreen0, "RR"},
-    {CHRVTrendWnd::kCmdScreen0 + 1, "Seg"},
+    {CHRVTrendWnd::kCmdScreen0 + 1, "Abs"},
     {CHRVTrendWnd::kCmdScreen0 + 2, "Hist"},
     {0, ""},
     {CHRVTrendWnd::kCmdRecalculate, "Ber."},

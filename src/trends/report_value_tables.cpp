@@ -151,7 +151,13 @@ void TReportValues::FillHourlyHeartRateTable() {
 
   EnsureTrend();
   const auto number = [](int value) { return value == -1 ? std::string("-") : std::to_string(value); };
+  // Hours after the recording's end were not recorded: no count and no rate, not zeros.
+  const int recorded_hours = doc_.GetHoursInDay(99);
   for (int h = 0; h < kHours; ++h) {
+    if (h >= recorded_hours) {
+      hour_beat_texts_[h] = hour_min_texts_[h] = hour_mean_texts_[h] = hour_max_texts_[h] = "-";
+      continue;
+    }
     hour_beat_texts_[h] = number(beats_per_hour[h]);
     hour_min_texts_[h] = number(trend_->GetBinMin(h));
     hour_mean_texts_[h] = number(trend_->GetBinMean(h));

@@ -114,14 +114,15 @@ void CStatisticsTableArea::OnLayout(int left, int top, int right, int bottom) {
   RedrawAll();
 }
 
-void CStatisticsTableArea::RefillHourlyGrids(int day) {
+void CStatisticsTableArea::RefillHourlyGrids(int day, bool with_summary) {
   CZK470Doc* doc = GetDocument();
-  if (doc == nullptr || !rhythm_ || !ventricular_ || !rhythm_->IsWindow()) return;
+  if (doc == nullptr || !rhythm_ || !ventricular_ || !summary_ || !rhythm_->IsWindow()) return;
   {
     const platform::ScopedExeResources exe;
     if (!values_) values_ = std::make_unique<TReportValues>(*doc);
     FillRhythmGrid(day);
     FillVentricularGrid(day);
+    if (with_summary) FillSummaryGrid();
     values_.reset();
   }
   RedrawAll();
@@ -216,7 +217,7 @@ int CStatisticsTableArea::OnMessage(uint32_t msg, win::WParam wparam, win::LPara
     case kAreaGoToSTPosition:
       return go(doc->GoToSTPosition(static_cast<int>(wparam)), false);
     case statmsg::kSelectDay:
-      RefillHourlyGrids(static_cast<int>(wparam));
+      RefillHourlyGrids(static_cast<int>(wparam), false);
       return 0;
     default:
       if (const ExtremeJump* jump = FindExtremeJump(static_cast<int>(msg)))
@@ -230,7 +231,8 @@ void CStatisticsTableArea::OnNotify(document::DocumentView*, int hint, THintObje
     case hint::kDocumentChanged:
     case hint::kCountsChanged:
     case hint::kSpanMoved:
-      RefillHourlyGrids(0);
+      // An edit while the screen is shown changes the summary's figures as well.
+      RefillHourlyGrids(0, true);
       break;
     case hint::kPatientData:
       if (win::Window* host = config_ != nullptr ? config_->GetParentWindow() : nullptr;

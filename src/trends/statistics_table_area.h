@@ -22,10 +22,10 @@ class CStatisticsTableAreaConfig : public CViewAreaConfig {
 
 // A tab window of three read-only grids: the summary (tab 0), the hourly heart rate, rhythm and
 // supraventricular table (tab 1) and the hourly ventricular table (tab 2). Every layout pass
-// builds them anew (tab 0, hourly grids on day 1); day changes and analysis hints refill the
-// hourly grids. The values come from report values made for one filling or one go-to and
-// deleted after it. Owns the tab window and the grids, which are children of the window the
-// area lies in. User-interface thread only.
+// builds them anew (tab 0, hourly grids on day 1); day changes refill the hourly grids, analysis
+// and edit hints the hourly grids (day 1) and the summary. The values come from report values
+// made for one filling or one go-to and deleted after it. Owns the tab window and the grids,
+// which are children of the window the area lies in. User-interface thread only.
 class CStatisticsTableArea : public CViewArea {
  public:
   CStatisticsTableArea(CViewAreaConfig* config, CZK470Doc* document);
@@ -48,7 +48,7 @@ class CStatisticsTableArea : public CViewArea {
   CStatisticsSummaryGrid* GetSummaryGrid() const { return summary_.get(); }
 
  private:
-  void RefillHourlyGrids(int day);
+  void RefillHourlyGrids(int day, bool with_summary);
   void GoToEpisode(uint32_t msg);
   void RedrawAll();
 

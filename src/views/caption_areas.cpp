@@ -1,5 +1,6 @@
 #include "views/caption_areas.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,19 @@ void InvalidateArea(const CViewArea& area, const gfx::Rect& rect) {
 
 gfx::Rect Deflated(const gfx::Rect& r, int by) {
   return {r.left + by, r.top + by, r.right - by, r.bottom - by};
+}
+
+// The box an hour label is centred in under its tick at x: as wide as the label needs (a day label
+// makes it wider than the usual box), and moved just far enough to keep the label inside the axis
+// near its ends.
+gfx::Rect HourLabelBox(int x, int half_box, int label_width, const gfx::Rect& axis) {
+  const int half = std::max(half_box, label_width / 2 + 2);
+  const int label_left = x - label_width / 2 - 1;
+  const int label_right = x + (label_width + 1) / 2 + 1;
+  int shift = 0;
+  if (label_right > axis.right) shift = axis.right - label_right;
+  if (label_left + shift < axis.left) shift = axis.left - label_left;
+  return {x - half + shift, axis.top, x + half + shift, axis.bottom};
 }
 
 }  // namespace
@@ -197,7 +211,7 @@ void CTimeAxisArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
     dc.MoveTo(x, rect_.top);
     dc.LineTo(x, rect_.top + kTickHeight);
     if (mark.labelled == 0 || mark.label.empty()) continue;
-    gfx::Rect box{x - half_box, text.top, x + half_box, text.bottom};
+    gfx::Rect box = HourLabelBox(x, half_box, dc.GetTextExtent(mark.label).cx, text);
     dc.DrawText(mark.label, box, kLineCentred | gfx::kDtCenter);
   }
   dc.SelectPen(old_pen);

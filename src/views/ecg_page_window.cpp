@@ -38,6 +38,7 @@ constexpr int kToolBarId = 0xE800;
 constexpr uint32_t kRefreshBarMessage = win::kWmUser + 1;
 constexpr uint32_t kEcgPageCentredLine = gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtCenter;
 constexpr int kMsPerDay = 86'400'000;
+constexpr int64_t kMsPerMinute = 60'000;
 
 // The channel choice (channel codes 0..6); nullopt when cancelled.
 std::optional<int> ChooseChannelCode(win::Window* parent, int code, int channel_count, bool allow_all,
@@ -111,6 +112,8 @@ void SetECGPageLocale(const platform::Locale* locale) { PageLocaleSlot() = local
 std::unique_ptr<CAreaWnd> CECGWindowConfig::CreateWindow(CZK470Doc* document) {
   return std::make_unique<CECGWnd>(this, document);
 }
+
+int64_t RecordingEndMs(const CZK470Doc& doc) { return doc.GetRecordingMinutes() * kMsPerMinute; }
 
 CECGWnd* FindECGPageWindow(const CViewAreaConfig* node) {
   for (const CViewAreaConfig* n = node; n != nullptr; n = n->GetParent()) {
@@ -207,8 +210,11 @@ void CECGWnd::UpdateTexts() {
   const int64_t start_of_day_ms =
       static_cast<int64_t>(std::llround((days - std::floor(days)) * 86400.0) % 86400) * 1000;
   const TTimeFormatter formatter(PageLocale());
+  // A row past the recording's end shows no ECG and so no time.
+  const int64_t recording_end = RecordingEndMs(*doc);
   for (int i = 0; i < n; ++i) {
     const int64_t t = start + i * row_ms;
+    if (t >= recording_end) break;
     const int64_t clock = ((t + start_of_day_ms) % kMsPerDay + kMsPerDay) % kMsPerDay;
     row_texts_[static_cast<size_t>(i)] = formatter.FormatHourLabel(static_cast<int>(clock), 0) +
                                          doc->GetDayLabelAt(static_cast<int>(t / 1000));

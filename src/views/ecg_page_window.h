@@ -136,6 +136,10 @@ class CECGWindowConfig : public CWindowAreaConfig {
 // the node lies in none or its window does not exist.
 CECGWnd* FindECGPageWindow(const CViewAreaConfig* node);
 
+// Where the recording's samples end (its whole minutes), in ms from its start: page rows past it
+// show neither ECG nor a time.
+int64_t RecordingEndMs(const CZK470Doc& doc);
+
 // The column of row start times beside the page.
 class CECGRowTimeArea : public CViewArea {
  public:

@@ -70,7 +70,7 @@ constexpr MenuEntry kContextMenu[] = {
     {CECGStripWnd::kCmdRangeFlutter, "&7 Range: atrial flutter", "&7 Bereich: Vorhofflattern"},
     {0, nullptr, nullptr},
     {CECGStripWnd::kCmdUserMarker, "&User marker", "Ben&utzermarke"},
-    {CECGStripWnd::kCmdShowBeatTemplate, "Show &template class", "&Templateklasse anzeigen"},
+    {CECGStripWnd::kCmdShowBeatTemplate, "Show &template class", "Schla&gklasse anzeigen"},
     {CECGStripWnd::kCmdShowPacemakerTemplate, "Show &pacemaker class", "Schritt&macherklasse anzeigen"},
     {0, nullptr, nullptr},
     {CECGStripWnd::kCmdTakeCursor, "Pos&ition to cursor", "&Position zum Cursor"},

@@ -317,16 +317,18 @@ void CFullDisclosureArea::Draw(gfx::Canvas& dc, const gfx::Rect&) {
     };
     size_t m = 0;
     for (int r = 0; r < rows; ++r) {
+      // Past the recording's end a row stays empty: a flat line there would read as asystole.
+      const int last = ColumnsInRecording(r) - 1;
       int x = 0;
       for (; m < marks_.size() && marks_[m].row == r; ++m) {
         const int left = std::max(marks_[m].left_x, x);
         const int right = std::max(marks_[m].right_x, left);
-        if (left > x) run(r, x, left, kNormalClass);
-        run(r, left, right, marks_[m].beat_class);
+        if (left > x) run(r, x, std::min(left, last), kNormalClass);
+        run(r, left, std::min(right, last), marks_[m].beat_class);
         x = right;
       }
       while (m < marks_.size() && marks_[m].row < r) ++m;
-      if (x < width - 1) run(r, x, width - 1, kNormalClass);
+      if (x < last) run(r, x, last, kNormalClass);
     }
     dc.SelectPen(old_pen);
   }
@@ -335,6 +337,16 @@ void CFullDisclosureArea::Draw(gfx::Canvas& dc, const gfx::Rect&) {
   // paint, so the first one already shows the strip's span.
   if (host_ != nullptr && HasSamples()) ComputeBoxWidth();
   DrawBox(dc);
+}
+
+int CFullDisclosureArea::ColumnsInRecording(int row) const {
+  const int64_t row_start = int64_t{PageStart()} + int64_t{row} * row_ms_;
+  const int64_t end = RecordingEndMs(*document_);
+  if (end <= row_start || pixels_per_second_ <= 0.0) return 0;
+  // A column is drawn when its whole time slice lies before the end: a slice cut by the end would
+  // take its missing samples as zeros.
+  const double columns = std::floor(static_cast<double>(end - row_start) * pixels_per_second_ / 1000.0);
+  return static_cast<int>(std::min(columns, static_cast<double>(Width())));
 }
 
 void CFullDisclosureArea::Invalidate() {
@@ -361,7 +373,8 @@ void CFullDisclosureArea::MoveBoxTo(gfx::Point point) {
   if (row >= 0 && Width() > 0) {
     const int64_t position =
         int64_t{row_ms_} * (point.x - rect_.left) / Width() + int64_t{row_ms_} * row + PageStart();
-    document_->SetCurrentPosition(static_cast<int32_t>(position), 0);
+    // A click on the empty rows past the recording's end goes to its last moment, not beyond it.
+    document_->SetCurrentPosition(ClampPosition(position), 0);
   }
   DrawBoxOnClient();
 }

@@ -62,6 +62,9 @@ class CFullDisclosureArea : public CViewArea {
   bool IsDragging() const { return dragging_; }
   bool RecentreRequested() const { return recentre_ != 0; }
   int RowCount() const;
+  // How many columns of a page row lie within the recording (its whole minutes); those past its
+  // end are not drawn.
+  int ColumnsInRecording(int row) const;
   // One part of the box: the outer rectangle and the inner one (not inset at a cut edge).
   struct BoxPart {
     gfx::Rect outer;

@@ -63,7 +63,7 @@ constexpr platform::TextRow kViewTexts[] = {
      "Markiert den Bereich als Vorhofflattern\nBereich: Vorhofflattern"},
     {CECGStripWnd::kCmdShowBeatTemplate,
      "Shows the template class of the beat at the cursor\nShow template class",
-     "Zeigt die Templateklasse des Schlags am Cursor\nTemplateklasse anzeigen"},
+     "Zeigt die Schlagklasse des Schlags am Cursor\nSchlagklasse anzeigen"},
     {CECGStripWnd::kCmdShowPacemakerTemplate,
      "Shows the pacemaker class of the event at the cursor\nShow pacemaker class",
      "Zeigt die Schrittmacherklasse des Ereignisses am Cursor\nSchrittmacherklasse anzeigen"},

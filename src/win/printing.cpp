@@ -88,9 +88,9 @@ bool RunPrintJob(PrintHooks& hooks, std::string_view document_name, bool preview
   }
   SetDrawRect(*job, info);
   hooks.OnBeginPrinting(job->Canvas(), info);
-  const bool printed = PrintPages(hooks, *job, info);
+  bool printed = PrintPages(hooks, *job, info);
   if (printed) {
-    job->EndDoc();
+    printed = job->EndDoc();
   } else {
     job->AbortDoc();
   }

@@ -46,6 +46,7 @@ class PrintJob {
   virtual gfx::Canvas& Canvas() = 0;
   virtual bool StartPage() = 0;
   virtual bool EndPage() = 0;
+  // False when the printer did not take the document; the job has told the user why.
   virtual bool EndDoc() = 0;
   virtual void AbortDoc() = 0;
   virtual PrinterInfo Printer() const = 0;
@@ -84,7 +85,7 @@ class PrintHooks {
 // The print dialog of a print job (none for a preview); false when cancelled.
 bool DoPreparePrinting(CPrintInfo& info);
 // The print loop: prepare, begin, each page (prepare DC, print), end. False when the job was
-// cancelled or could not start.
+// cancelled, could not start or was not taken at its end.
 bool RunPrintJob(PrintHooks& hooks, std::string_view document_name, bool preview);
 
 }  // namespace win

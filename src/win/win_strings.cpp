@@ -30,6 +30,8 @@ constexpr platform::TextRow kWindowSystemTexts[] = {
     {kIdsBoxRetry, "&Retry", "&Wiederholen"},
     {kIdsBoxAbort, "&Abort", "&Abbrechen"},
     {kIdsBoxIgnore, "&Ignore", "&Ignorieren"},
+    {kIdsPrintNotAccepted, "The printer \"%1\" did not accept the print job; nothing was printed.\n\n%2",
+     "Der Drucker \"%1\" hat den Druckauftrag nicht angenommen; es wurde nichts gedruckt.\n\n%2"},
 };
 
 }  // namespace

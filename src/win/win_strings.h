@@ -17,6 +17,8 @@ inline constexpr int kIdsBoxNo = 0xF205;
 inline constexpr int kIdsBoxRetry = 0xF206;
 inline constexpr int kIdsBoxAbort = 0xF207;
 inline constexpr int kIdsBoxIgnore = 0xF208;
+// A print job the print system did not take: %1 the printer, %2 the print system's reason.
+inline constexpr int kIdsPrintNotAccepted = 0xF209;
 
 // Adds the window system's own texts (data-exchange messages, sheet and message box buttons) to a pack:
 // German to the German pack, English to every other one (the program's own pack included).

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QRectF>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "app/program_runner.h"
 #include "app/virtual_screen.h"
 #include "platform/process.h"
+#include "qt/screenshot.h"
 #include "reports/richtext/rtf_reader.h"
 #include "support/cups_server.h"
 #include "support/test_recordings.h"
@@ -59,7 +61,7 @@ std::string PdfField(const fs::path& pdf, const std::string& field) {
   return {};
 }
 
-const std::regex kClockTime("[0-9]{2}:[0-9]{2}:[0-9]{2}");
+const std::regex kClockTime("[0-9]{1,2}:[0-9]{2}:[0-9]{2}");
 const std::regex kPageOfPages("[0-9]+/[0-9]+");
 
 // The words of one page, in reading order.
@@ -70,6 +72,15 @@ std::vector<std::string> PageWords(const fs::path& pdf, int page) {
   std::string word;
   // The footer's time of printing and its page of pages differ from the export's.
   while (text >> word) {
+    // On Letter the footer moved up stands close to the page's last line, and its "AM" or "PM"
+    // is read joined to the word after it.
+    for (const std::string half : {"AM", "PM"}) {
+      if (word.size() > 2 && word.rfind(half, 0) == 0 &&
+          std::isdigit(static_cast<unsigned char>(word[2])) != 0) {
+        words.push_back(half);
+        word.erase(0, 2);
+      }
+    }
     if (std::regex_match(word, kClockTime)) word = "<time>";
     if (std::regex_match(word, kPageOfPages)) word = "<page>";
     words.push_back(word);
@@ -210,12 +221,14 @@ class CupsPrintTest : public ::testing::Test {
 
   // The report's PDF export of the running program (Report > Report as PDF): its file.
   std::optional<fs::path> ExportedReport() const {
-    if (!screen_->Xdotool({"key", "alt+p"})) return std::nullopt;
-    WaitFor([&] { return screen_->VisibleWindows().size() > 1; }, 10000);
-    if (!screen_->Xdotool({"key", "f"})) return std::nullopt;
-    // The print options come first; the report is exported as they stand.
-    if (!WaitFor([&] { return screen_->VisibleWindows().size() == 2; }, 10000) ||
-        !screen_->Xdotool({"key", "Return"}))
+    // A print's progress window can outlive its job by a moment; the menu's keys go to the frame.
+    if (!WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kPrintJobWaitMs) ||
+        !screen_->Xdotool({"windowfocus", "--sync", frame_.id}) || !PressKeys({"alt+p", "f"}))
+      return std::nullopt;
+    // The print options come first; the report is exported as they stand. Counting windows is
+    // not enough: the closing menu and the coming dialog can both be on the screen.
+    const std::optional<VirtualScreen::Window> options = NewDialog({frame_.id});
+    if (!options || !screen_->Xdotool({"windowfocus", "--sync", options->id, "key", "Return"}))
       return std::nullopt;
     std::optional<fs::path> pdf;
     WaitFor(
@@ -241,8 +254,9 @@ class CupsPrintTest : public ::testing::Test {
 // or one part (Report > Print part > Summary report) goes to the default printer on the queue's
 // sheets, each page with the words of its page in the PDF export of the whole report (the print
 // time and the page of pages aside); the summary is the report's first part. The report is laid
-// out for A4: on a Letter sheet its footer falls below the page and the rest stays. The letters
-// stay out: their print and PDF templates differ on purpose.
+// out for A4: on a Letter sheet its footer moves up into the printer's printable area and what
+// lies below Letter's printable height stays out. The letters stay out: their print and PDF
+// templates differ on purpose.
 TEST_F(CupsPrintTest, APrintedReportHasThePdfExportsPages) {
   struct Case {
     const char* name;
@@ -271,7 +285,8 @@ TEST_F(CupsPrintTest, APrintedReportHasThePdfExportsPages) {
     const fs::path kept = home_->Root() / "printed.pdf";
     fs::copy_file(*printed, kept);
     const std::optional<fs::path> exported = ExportedReport();
-    ASSERT_TRUE(exported) << "the report's PDF export gave no file";
+    ASSERT_TRUE(exported) << "the report's PDF export gave no file"
+                          << (program_->Ended() ? "\n" + Describe(program_->Stop()) : std::string());
     program_.reset();
 
     EXPECT_EQ(PdfField(kept, "Page size"), c.page_size);
@@ -296,7 +311,14 @@ TEST_F(CupsPrintTest, APrintedReportHasThePdfExportsPages) {
       if (c.whole_page) {
         EXPECT_EQ(got, want);
       } else {
-        EXPECT_TRUE(std::includes(want.begin(), want.end(), got.begin(), got.end()));
+        // The footer moved up into Letter's printable area reads one lone dash more there than the
+        // export's footer does; the page's own words are what is compared.
+        got.erase(std::remove(got.begin(), got.end(), "-"), got.end());
+        EXPECT_TRUE(std::includes(want.begin(), want.end(), got.begin(), got.end())) << [&] {
+          std::vector<std::string> extra;
+          std::set_difference(got.begin(), got.end(), want.begin(), want.end(), std::back_inserter(extra));
+          return ::testing::PrintToString(extra);
+        }();
         EXPECT_GT(got.size(), want.size() * 3 / 4);
       }
     }
@@ -377,6 +399,55 @@ TEST_F(CupsPrintTest, APrinterThatStopsOrGoesAwayNeitherHangsNorDropsThePrintSil
   }
 }
 
+// The scheduler does not take the job: its queue refuses jobs, or the scheduler stops while the
+// document goes out to it. The program says so at once, in a message of its own over the frame,
+// stays usable, and nothing comes out of the queue.
+TEST_F(CupsPrintTest, APrintTheSchedulerDoesNotTakeIsNotLostWithoutAWord) {
+  struct Case {
+    const char* name;
+    bool stop_mid_job;
+  };
+  const Case kCases[] = {{"queue refuses jobs", false}, {"scheduler stops while the job goes out", true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(Begin("A4", "[Print\\Setup]\nShowPrintDlg=0\n[Print\\User]\nLetter=0\n"));
+    std::unique_ptr<testsupport::CupsStopRelay> relay;
+    if (c.stop_mid_job) {
+      relay = std::make_unique<testsupport::CupsStopRelay>(*cups_);
+      ASSERT_TRUE(relay->Ready());
+      home_->SetEnv("CUPS_SERVER", relay->Socket());
+    } else {
+      ASSERT_TRUE(cups_->Run("cupsreject", {testsupport::CupsServer::kPrinter}));
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenOnScreen(kPrintRecordingMinutes));
+    ASSERT_TRUE(screen_->Xdotool({"key", "ctrl+p"}));
+    std::optional<VirtualScreen::Window> message;
+    WaitFor(
+        [&] {
+          for (const VirtualScreen::Window& w : screen_->VisibleWindows())
+            if (w.id != frame_.id && !w.override_redirect) message = w;
+          return program_->Ended() || message.has_value();
+        },
+        kPrintJobWaitMs);
+    ASSERT_FALSE(program_->Ended()) << Describe(program_->Stop());
+    ASSERT_TRUE(message) << "the lost print was not said\n" << cups_->Log();
+    EXPECT_NE(message->name.find("Holter-ECG"), std::string::npos) << message->name;
+    qthost::testing_support::SaveScreenshot(
+        screen_->Grab(), c.stop_mid_job ? "print_scheduler_stopped_mid_job" : "print_queue_refuses_jobs");
+    if (relay) {
+      EXPECT_TRUE(relay->Tripped()) << "the document never went out";
+    } else {
+      EXPECT_TRUE(cups_->PendingJobs().empty());
+      EXPECT_TRUE(cups_->CompletedJobs().empty());
+    }
+    ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", message->id, "key", "Return"}));
+    EXPECT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kPrintJobWaitMs));
+    EXPECT_FALSE(program_->Ended());
+    // The program goes before the relay it talks through.
+    program_.reset();
+  }
+}
+
 // Report > Narrative test... > Generate Narrative: the preview shows the letter's pages, laid out
 // on the default printer's sheet, or on the locale's where the machine has no printer at all.
 TEST_F(CupsPrintTest, TheNarrativeTestPreviewShowsTheLetterWithOrWithoutAPrinter) {
@@ -434,7 +505,8 @@ TEST_F(CupsPrintTest, TheNarrativeTestPreviewShowsTheLetterWithOrWithoutAPrinter
 //   the default queue's sheet, laid out for it, with the words of the program's own letter files
 //   (Report > Letters as RTF...), one after the other;
 // - Report > Envelopes..., fed across as the envelope dialog offers first: the envelope comes out
-//   turned on the sheet in the tray; Cancel at the next addressee prints nothing more;
+//   turned on the sheet in the tray; the referring physician, whose letter a new patient record
+//   asks for but whose address nobody entered, gets no envelope, blank or otherwise;
 // - the summary with the second queue chosen in the dialog by keys, then the letters again: both
 //   go there on its sheet, the letters laid out for that sheet, and the default queue gets nothing.
 TEST_F(CupsPrintTest, LettersEnvelopesAndAChosenPrinterPrintOnTheirSheets) {
@@ -522,9 +594,8 @@ TEST_F(CupsPrintTest, LettersEnvelopesAndAChosenPrinterPrintOnTheirSheets) {
   EXPECT_GT(first->height(), first->width());
   EXPECT_LT(last->bottom(), first->top());
   EXPECT_LT(first->bottom(), 842 / 2);
-  const std::optional<VirtualScreen::Window> next = NewDialog({frame_.id});
-  ASSERT_TRUE(next) << "no dialog for the next envelope";
-  ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", next->id, "key", "Escape"}));
+  // No dialog for a further envelope: the next print dialog below would otherwise not be the one
+  // the keys go to.
   EXPECT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kPrintJobWaitMs));
   EXPECT_EQ(jobs_on(testsupport::CupsServer::kPrinter), 2);
 

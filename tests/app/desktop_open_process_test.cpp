@@ -86,6 +86,7 @@ TEST_F(DesktopOpenProcess, FileOpenedFromTheFileManagerComesUpInTheRunningProgra
                  << " on PATH (Debian packages xvfb, x11-apps, x11-utils, xdotool)";
   }
   if (!OnPath("gio")) GTEST_SKIP() << "needs gio (Debian package libglib2.0-bin)";
+  if (!OnPath("xdg-open")) GTEST_SKIP() << "needs xdg-open (Debian package xdg-utils)";
   VirtualScreen screen(home_.Root() / "xvfb.log");
   ASSERT_TRUE(screen.Ready()) << screen.Problem();
   home_.SetEnv("DISPLAY", screen.Display());
@@ -112,6 +113,16 @@ TEST_F(DesktopOpenProcess, FileOpenedFromTheFileManagerComesUpInTheRunningProgra
   std::string windows;
   for (const VirtualScreen::Window& window : screen.VisibleWindows()) windows += " [" + window.name + "]";
   EXPECT_TRUE(opened) << "the recording did not come up in the running program:" << windows;
+  EXPECT_FALSE(program.Ended());
+
+  // xdg-open waits for the start it runs and fails when that start fails: a start that handed its
+  // file over to the running program succeeded.
+  const fs::path next = MakeSyntheticRecording(home_.Folder("rec2") / "00002", 2);
+  const platform::ProcessResult xdg_open = platform::RunProcess(
+      {"sh", "-c", "exec xdg-open \"$1\" 2>&1", "sh", next.string()}, {.timeout_ms = 30000});
+  EXPECT_TRUE(xdg_open.Succeeded()) << "xdg-open ended with " << xdg_open.exit_code << ": " << xdg_open.out;
+  EXPECT_TRUE(WaitFor([&] { return frame_title("00002.QRS") || program.Ended(); }, kStartWaitMs))
+      << "the second recording did not come up in the running program";
   EXPECT_FALSE(program.Ended());
   const platform::ProcessResult run = program.Stop();
   EXPECT_TRUE(run.stopped) << run.err;

@@ -106,7 +106,7 @@ TEST_F(FrameInputHostTest, AFileDroppedOnTheQtWindowOpensInTheFrame) {
   Settle();
   EXPECT_EQ(Doc().GetPathName(), qrs.string());
   EXPECT_EQ(Frame().GetWindowText(), "KESTROVA ZK-470 Holter-ECG - 00001.QRS");
-  EXPECT_EQ(Pane(CMainFrame::kPaneChannels), " 2 Channels : - analysed");
+  EXPECT_EQ(Pane(CMainFrame::kPaneChannels), " 2 Channels : not analysed");
 }
 
 TEST_F(FrameInputHostTest, AltPressedAndReleasedOnTheQtWindowLightsTheMenu) {

@@ -25,8 +25,9 @@ namespace fs = std::filesystem;
 
 // The command is not run on this row: it would succeed by renaming the files.
 constexpr int kNotRun = -2;
-// Far more than a start of the program needs, far less than "for ever".
-constexpr int kRunLimitMs = 30000;
+// Far more than a start of the program needs, far less than "for ever": a sanitizer-built start
+// took over half a minute on a machine with four times as many jobs as processors.
+constexpr int kRunLimitMs = 120000;
 // Files up to this size are compared byte by byte; larger ones by size and time only.
 constexpr uintmax_t kComparedBytes = uintmax_t{16} << 20;
 constexpr off_t kSparseBytes = off_t{64} << 30;

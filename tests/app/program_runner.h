@@ -54,11 +54,13 @@ platform::ProcessResult RunProgram(const std::vector<std::string>& args, int tim
 
 // The program running in the background until Stop (or the destructor) kills it, at the latest
 // after lifetime_ms. A launcher, when given, runs it: the launcher's words, then the program's
-// path and its arguments.
+// path and its arguments. The lifetime only ends a program its test left behind, so by default it
+// is ctest's limit for a test: a shorter one ended the program in the middle of a slow step on a
+// busy machine, while the test's own wait for that step still had minutes to go.
 class BackgroundProgram {
  public:
   explicit BackgroundProgram(std::vector<std::string> args, std::vector<std::string> launcher = {},
-                             int lifetime_ms = 120000);
+                             int lifetime_ms = 900000);
   ~BackgroundProgram();
   // Kills the program (when still running) and returns how it ended.
   platform::ProcessResult Stop();

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -207,6 +208,23 @@ class RealDisplayTest : public ScreenshotTest {
     return rendering;
   }
 
+  // Where the About box's link lies in the box, as the Qt host renders the box offscreen.
+  QRect OffscreenAboutLink() {
+    QRect link;
+    if (!Start({})) return link;
+    CSplashWindow::Reset();
+    Settle();
+    CAboutDlg about(std::string(), &Frame());
+    if (!about.CreateModeless(&Frame())) return link;
+    Settle();
+    QWidget* box = dialog_host_->WidgetOf(about);
+    QWidget* widget = dialog_host_->WidgetOf(*about.GetDlgItem(CAboutDlg::kLinkId));
+    if (box != nullptr && widget != nullptr) link = QRect(widget->mapTo(box, QPoint(0, 0)), widget->size());
+    about.DestroyWindow();
+    Settle();
+    return link;
+  }
+
   // Waits until the program shows exactly the main frame and one more window with this name
   // part (any name when empty); that window.
   static std::optional<ScreenWindow> WaitForOneMore(const VirtualScreen& screen,
@@ -385,6 +403,47 @@ TEST_F(RealDisplayTest, FileAndAnalysisMenusAndAboutBoxArePaintedOnTheScreen) {
   const std::optional<ScreenWindow> box = WaitForOneMore(screen, program, frame->id, "About");
   ASSERT_TRUE(box);
   ExpectDialogPainted(screen, *box, about, "about_box");
+  EXPECT_FALSE(program.Ended()) << "the program ended";
+}
+
+// The maker's address in the About box is a link: a click on it hands the address to xdg-open,
+// which opens it in the desktop's browser. A stand-in xdg-open first on the program's search path
+// notes what it was given.
+TEST_F(RealDisplayTest, AClickOnTheAboutBoxLinkOpensTheAddressThroughXdgOpen) {
+  const QRect link = OffscreenAboutLink();
+  ASSERT_FALSE(link.isEmpty());
+
+  ProgramHome home;
+  const std::filesystem::path bin = home.Folder("bin");
+  const std::filesystem::path opened = home.Root() / "opened.txt";
+  {
+    std::ofstream script(bin / "xdg-open");
+    script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << opened.string() << ".part'\nmv '" << opened.string()
+           << ".part' '" << opened.string() << "'\n";
+  }
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  home.SetEnv("PATH", bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
+  VirtualScreen screen(home.Root() / "xvfb.log");
+  ASSERT_TRUE(screen.Ready()) << screen.Problem();
+  home.SetEnv("DISPLAY", screen.Display());
+  home.SetEnv("QT_QPA_PLATFORM", "xcb");
+  BackgroundProgram program({});
+  const std::optional<ScreenWindow> frame = FrameOnScreen(screen, program, "");
+  ASSERT_TRUE(frame);
+  ASSERT_TRUE(screen.Xdotool({"key", "alt+h"}));
+  ASSERT_TRUE(WaitForNew(screen, program, {frame->id}, 2, QtPopup, "Help menu"));
+  ASSERT_TRUE(screen.Xdotool({"key", "a"}));
+  const std::optional<ScreenWindow> box = WaitForOneMore(screen, program, frame->id, "About");
+  ASSERT_TRUE(box);
+  const QPoint on_address = box->rect.topLeft() + QPoint(link.left() + 6, link.center().y());
+  ASSERT_TRUE(screen.Xdotool(
+      {"mousemove", "--sync", std::to_string(on_address.x()), std::to_string(on_address.y()), "click", "1"}));
+  EXPECT_TRUE(
+      WaitFor([&] { return std::filesystem::exists(opened) || program.Ended(); }, kRealDisplayStepWaitMs))
+      << "xdg-open was not run";
+  qthost::testing_support::SaveScreenshot(screen.Grab(), "real_display_about_link");
+  EXPECT_EQ(ReadFile(opened), std::string(CAboutDlg::kWebAddress) + "\n");
   EXPECT_FALSE(program.Ended()) << "the program ended";
 }
 

@@ -36,7 +36,7 @@ TEST_F(ScreenshotTest, MainFrameWithAnOpenRecording) {
   // The recording is longer than three hours: the time-span box offers "All" and "3h".
   EXPECT_EQ(Frame().GetTimeSpanToolBar()->Combo().GetCount(), 2);
   EXPECT_EQ(Pane(CMainFrame::kPaneEngine), "  Olvek 1.78");
-  EXPECT_EQ(Pane(CMainFrame::kPaneChannels), " 2 Channels : - analysed");
+  EXPECT_EQ(Pane(CMainFrame::kPaneChannels), " 2 Channels : not analysed");
   Settle();
 
   const QImage* image = canvas_host_->BackingStore(Frame());

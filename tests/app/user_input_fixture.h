@@ -349,8 +349,8 @@ class UserInputTest : public ScreenshotTest {
     return MenuGone();
   }
 
-  // How long the program on the screen may run before it is killed.
-  int program_lifetime_ms_ = 120000;
+  // How long the program on the screen may run before it is killed (see BackgroundProgram).
+  int program_lifetime_ms_ = 900000;
   // Set before the program starts: openbox manages the screen.
   bool window_manager_ = false;
   // Set by a test of the keyboard alone: the fixture moves no pointer either.

@@ -27,7 +27,6 @@
 #include "app/qt_app_fixture.h"
 #include "app/user_input_fixture.h"
 #include "app/virtual_screen.h"
-#include "app/x_display_query.h"
 #include "core/automation_exit_codes.h"
 #include "core/core_command_ids.h"
 #include "core/main_frame.h"
@@ -680,7 +679,8 @@ TEST_F(UserInputTest, AFileHandedOverDuringAQuestionOpensOnceItIsAnswered) {
 
   // What a double-click in the file manager runs: a second start with the file, handed over.
   const platform::ProcessResult second = RunProgram({qrs.string()});
-  EXPECT_EQ(second.exit_code, kExitOtherInstanceRunning) << second.err;
+  // Handed over, the file is the running program's to open: the start did what it was asked.
+  EXPECT_EQ(second.exit_code, 0) << second.err;
   // The answer to the second start comes before the request is carried out: the screen is
   // looked at once it held still.
   const QImage asking_now = Still(frame->rect);
@@ -716,12 +716,10 @@ TEST_F(UserInputTest, AFileHandedOverDuringAQuestionOpensOnceItIsAnswered) {
       kStepWaitMs));
   const std::optional<ScreenWindow> finalized = Beside(*frame, false);
   ASSERT_TRUE(finalized) << "the handed file did not open after the answer";
-  // A question is listed once mapped, and takes the keys a moment later: an Escape sent in between
-  // goes to the frame, and the question stays.
-  ASSERT_TRUE(WaitFor([&] { return std::to_string(xquery::KeyWindow(screen_->Display())) == finalized->id; },
-                      kStepWaitMs))
-      << "the question about the open recording never took the keys";
-  ASSERT_TRUE(Xdotool({"key", "Escape"}));
+  // The focus is given as a window manager gives it. Without one the program asks for it itself,
+  // with the time of the last event it read; the first question's going moved the focus later than
+  // that on a busy machine, and the server then ignores the request.
+  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", finalized->id, "key", "Escape"}));
   EXPECT_TRUE(Named("00007.QRS")) << "the handed file did not open after the answer";
 }
 

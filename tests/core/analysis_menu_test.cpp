@@ -137,7 +137,7 @@ class AnalysisMenuTest : public AppTest {
   void StartOn(const fs::path& qrs) {
     ASSERT_TRUE(Start({qrs.string()}));
     Pump();
-    ASSERT_EQ(Pane(CMainFrame::kPaneChannels), " 2 Channels : - analysed");
+    ASSERT_EQ(Pane(CMainFrame::kPaneChannels), " 2 Channels : not analysed");
   }
 
   // The analysis command as the menu entry sends it.
@@ -226,7 +226,7 @@ TEST_F(AnalysisMenuTest, CancelStopsTheRunWithoutATrace) {
   EXPECT_EQ(Doc().GetEngineQRSList().GetSize(), 0);
   EXPECT_EQ(Doc().GetRecordingData().pause_threshold, -1);
   EXPECT_EQ(platform::ReadFileBytes(qrs), before);
-  EXPECT_EQ(Pane(CMainFrame::kPaneChannels), " 2 Channels : - analysed");
+  EXPECT_EQ(Pane(CMainFrame::kPaneChannels), " 2 Channels : not analysed");
 }
 
 // A run logic the test steers: what the progress dialog shows and how it ends.

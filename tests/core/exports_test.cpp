@@ -634,7 +634,7 @@ TEST_F(ExportsTest, ArchiveCopiesHandTheChosenRecordingsOver) {
   ViewServices services;
   services.archive_copy_chosen = [&copies](CZK470Doc&, int mode, const std::vector<std::string>& chosen) {
     copies.emplace_back(mode, chosen.size());
-    return -1;
+    return ArchiveCopyResult{-1, "There was not enough free space in the folder\n\n/media/archive"};
   };
   InstallViewServices(std::move(services));
   struct Case {
@@ -644,11 +644,11 @@ TEST_F(ExportsTest, ArchiveCopiesHandTheChosenRecordingsOver) {
   };
   const Case kCases[] = {
       {export_cmd::kArchiveCopyTo, 2,
-       "The copy to the archive did not complete: there was nothing to copy, a file could not be copied, or "
-       "the copy was cancelled."},
+       "The copy to the archive did not complete.\n\nThere was not enough free space in the folder\n\n"
+       "/media/archive"},
       {export_cmd::kArchiveCopyFrom, 3,
-       "The copy from the archive did not complete: a file could not be copied, there was not enough free "
-       "space, or the copy was cancelled."},
+       "The copy from the archive did not complete.\n\nThere was not enough free space in the folder\n\n"
+       "/media/archive"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.command);

@@ -137,6 +137,31 @@ TEST_F(MainFrameInputTest, LockPanesSpeakTheLanguageOfThePack) {
   EXPECT_EQ(Pane(CMainFrame::kPaneScrollLock), "RF");
 }
 
+// The bars are built from the program's own resources: in German their prompts and tips are
+// German all the same.
+TEST_F(MainFrameInputTest, InGermanTheToolbarsPromptAndTipInGerman) {
+  profile_.WriteInt("Language", "Language", 1);
+  ASSERT_TRUE(Start({}));
+  Pump();
+  CMainToolBar& bar = *Frame().GetMainToolBar();
+  struct Case {
+    int button;
+    const char* prompt;
+    const char* tip;
+  };
+  const Case kCases[] = {
+      {cmd::kFileOpen, "Öffnet eine Aufzeichnung", "Öffnen"},
+      {cmd::kSend, "Versendet den Bericht oder die Aufzeichnung per E-Mail", "Senden"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.button);
+    MoveTo(ButtonInFrame(bar, c.button));
+    Wait(ToolBarWnd::kToolTipDelayMs);
+    EXPECT_EQ(Pane(CMainFrame::kPaneMessage), c.prompt);
+    EXPECT_EQ(ToolTip(), c.tip);
+  }
+}
+
 TEST_F(MainFrameInputTest, ToolbarButtonsShowTheirPromptAndToolTipWhileThePointerRests) {
   ASSERT_TRUE(Start({}));
   Pump();
@@ -577,7 +602,7 @@ TEST_F(MainFrameInputTest, ADroppedRecordingOpensAsIfChosenInTheBrowser) {
   Pump();
   EXPECT_EQ(Doc().GetPathName(), first.string());
   EXPECT_EQ(Frame().GetWindowText(), "KESTROVA ZK-470 Holter-ECG - 00001.QRS");
-  EXPECT_EQ(Pane(CMainFrame::kPaneChannels), " 2 Channels : - analysed");
+  EXPECT_EQ(Pane(CMainFrame::kPaneChannels), " 2 Channels : not analysed");
   EXPECT_EQ(app_->GetRecentFileName(0), first.string());
 
   // Dropped on the toolbar too: the frame takes drops wherever they land in it.

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "core/app_fixture.h"
 #include "core/core_command_ids.h"
@@ -14,6 +17,7 @@
 #include "core/tool_glyphs.h"
 #include "core/zk470_view.h"
 #include "document/display_mode.h"
+#include "document/profile_keys.h"
 #include "gfx/recording_canvas.h"
 #include "support/bmp_file.h"
 #include "support/test_recordings.h"
@@ -101,7 +105,7 @@ TEST_F(MainFrameTest, ChannelPanesOfAnOpenRecording) {
   ASSERT_TRUE(Start({qrs.string()}));
   Pump();
   EXPECT_EQ(Frame().GetWindowText(), "KESTROVA ZK-470 Holter-ECG - 00001.QRS");
-  EXPECT_EQ(Pane(CMainFrame::kPaneChannels), " 2 Channels : - analysed");
+  EXPECT_EQ(Pane(CMainFrame::kPaneChannels), " 2 Channels : not analysed");
   EXPECT_EQ(app_->GetRecentFileName(0), qrs.string());
 
   Doc().GetRecordingData().pause_threshold = 1;
@@ -121,6 +125,12 @@ TEST_F(MainFrameTest, ChannelPanesOfAnOpenRecording) {
   document::Context().g_DisplayChannels.channels = {0, 2, 1};
   Frame().OnRefreshStatusPanes();
   EXPECT_EQ(Pane(CMainFrame::kPaneViewChannels), "Channel view: View (1) + (3)");
+
+  // Closed, the recording leaves nothing of itself in the panes.
+  ASSERT_TRUE(win::ExecuteCommand(Frame(), cmd::kFileClose));
+  Pump();
+  EXPECT_EQ(Pane(CMainFrame::kPaneChannels), "");
+  EXPECT_EQ(Pane(CMainFrame::kPaneViewChannels), "");
 }
 
 TEST_F(MainFrameTest, GermanPackGivesGermanTexts) {
@@ -129,9 +139,36 @@ TEST_F(MainFrameTest, GermanPackGivesGermanTexts) {
   ASSERT_TRUE(Start({qrs.string()}));
   Pump();
   EXPECT_EQ(MenuDisplayText(Frame().GetMenu()->At(0).text), "Datei");
-  EXPECT_EQ(Pane(CMainFrame::kPaneChannels), " 2 Kanäle : - analysiert");
+  EXPECT_EQ(Pane(CMainFrame::kPaneChannels), " 2 Kanäle : nicht analysiert");
   EXPECT_EQ(Pane(CMainFrame::kPaneMessage), "Bereit");
 }
+
+// The user name heads every report page; a fresh profile gets the text of its string in the
+// program's language, and one the user gave stays.
+struct UserNameCase {
+  const char* name;
+  int language;
+  const char* stored;  // nullptr: a fresh profile
+  const char* want;
+};
+
+class UserNameTest : public AppTest, public testing::WithParamInterface<UserNameCase> {};
+
+TEST_P(UserNameTest, AFreshProfileNamesTheUserByItsString) {
+  profile_.WriteInt("Language", "Language", GetParam().language);
+  if (GetParam().stored != nullptr) profile_.WriteString("User", "User", GetParam().stored);
+  ASSERT_TRUE(Start({}));
+  Pump();
+  EXPECT_EQ(Doc().GetSettings().Text(SettingKey::kUserName), GetParam().want);
+  EXPECT_EQ(profile_.GetString("User", "User"), GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, UserNameTest,
+                         testing::Values(UserNameCase{"English", 0, nullptr, "User ID"},
+                                         UserNameCase{"German", 1, nullptr, "Benutzerkennung"},
+                                         UserNameCase{"GivenByTheUser", 1, "Praxis Dr. Berg",
+                                                      "Praxis Dr. Berg"}),
+                         [](const testing::TestParamInfo<UserNameCase>& info) { return info.param.name; });
 
 TEST_F(MainFrameTest, TimeSpanChoicesFollowRecordingLength) {
   ASSERT_TRUE(Start({}));
@@ -427,6 +464,54 @@ TEST_F(MainFrameTest, AboutBoxShowsTheLogoOfTheMainDirectory) {
       EXPECT_EQ(about.LogoWidth(), 2);
       EXPECT_TRUE(about.HasPalette());
     }
+  }
+}
+
+// The maker's address is a link: a click on it, or Space once Tab brought the focus there, hands it
+// to the desktop; a click beside the address opens nothing, and the box starts on OK.
+TEST_F(MainFrameTest, TheMakersAddressInTheAboutBoxOpensInTheBrowser) {
+  ASSERT_TRUE(Start({}));
+  const auto click = [](win::Window& link, int x) {
+    const gfx::Point at = link.OffsetInTopLevel();
+    const gfx::Point point{at.x + x, at.y + link.GetClientRect().Height() / 2};
+    win::Windows().MouseInput(*link.GetTopLevel(), win::kWmLButtonDown, point, win::kMkLButton);
+    win::Windows().MouseInput(*link.GetTopLevel(), win::kWmLButtonUp, point, 0);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(win::Window& link)> act;
+    bool opens;
+  };
+  const Case kCases[] = {
+      {"a click on the address", [&](win::Window& link) { click(link, 3); }, true},
+      {"a click beside it", [&](win::Window& link) { click(link, link.GetClientRect().Width() - 2); }, false},
+      {"Space on the focused link",
+       [](win::Window&) {
+         win::Windows().PressKey(win::kVkTab);
+         win::Windows().PressKey(win::kVkSpace);
+       },
+       true},
+      {"Space on OK", [](win::Window&) { win::Windows().PressKey(win::kVkSpace); }, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CAboutDlg about(Folder("main").string(), &Frame());
+    bool started_on_ok = false;
+    on_idle_ = [&](win::Window* modal) {
+      if (modal != &about) return false;
+      started_on_ok = win::Windows().GetFocus() == about.GetDlgItem(win::kIdOk);
+      c.act(*about.GetDlgItem(CAboutDlg::kLinkId));
+      about.EndDialog(win::kIdOk);
+      return true;
+    };
+    prompt_.ClearLog();
+    EXPECT_EQ(about.DoModal(), win::kIdOk);
+    EXPECT_TRUE(started_on_ok);
+    std::vector<std::string> opened;
+    for (const auto& asked : prompt_.Log())
+      if (asked.kind == "open") opened.push_back(asked.text);
+    EXPECT_EQ(opened, c.opens ? std::vector<std::string>{std::string(CAboutDlg::kWebAddress)}
+                              : std::vector<std::string>{});
   }
 }
 

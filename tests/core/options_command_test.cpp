@@ -458,6 +458,27 @@ TEST_F(OptionsCommandTest, UserPageRefusesALongNameAndStoresItsText) {
   EXPECT_EQ(fresh.GetSettings().Text(SettingKey::kUserName), name);
 }
 
+// In German the margins show and take a decimal comma; the settings keep the decimal point, and
+// a text that is no number stays as typed.
+TEST_F(OptionsCommandTest, GermanMarginsShowAndTakeADecimalComma) {
+  RunCommand([&](TOptionsSheet& sheet) {
+    Choose(sheet, sheet.Units(), TUnitsPage::kLanguageId, 1);
+    sheet.PressButton(win::kIdOk);
+  });
+  RunCommand([&](TOptionsSheet& sheet) {
+    TPrintSetupPage& setup = sheet.PrintSetup();
+    ASSERT_TRUE(sheet.SetActivePage(setup));
+    EXPECT_EQ(setup.GetWindowText(), "Druck");
+    EXPECT_EQ(setup.Item<win::Edit>(TPrintSetupPage::kLeftMarginId)->GetWindowText(), "0,4");
+    EXPECT_EQ(setup.Item<win::Edit>(TPrintSetupPage::kTopMarginId)->GetWindowText(), "0,5");
+    Type(sheet, setup, TPrintSetupPage::kLeftMarginId, "0,75");
+    Type(sheet, setup, TPrintSetupPage::kTopMarginId, "a,b");
+    sheet.PressButton(win::kIdOk);
+  });
+  EXPECT_EQ(Doc().GetSettings().Text(SettingKey::kSetupMarginsLeft), "0.75");
+  EXPECT_EQ(Doc().GetSettings().Text(SettingKey::kSetupMarginsTop), "a,b");
+}
+
 // A new language: the menu and the kind names come from the new pack and the screen is built
 // again; a language without a pack keeps the menu and names until the next start.
 TEST_F(OptionsCommandTest, NewLanguageReloadsMenuKindNamesAndScreen) {

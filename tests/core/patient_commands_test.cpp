@@ -112,7 +112,7 @@ TEST_F(PatientCommandsTest, OpenFromTheBrowserThenThePatientSheetShowsItsPatient
   EXPECT_EQ(Doc().GetPathName(), qrs.string());
   EXPECT_EQ(Doc().GetPatientData().surname, "Berg");
   EXPECT_EQ(Frame().GetWindowText(), "KESTROVA ZK-470 Holter-ECG - 00007.QRS");
-  EXPECT_EQ(Pane(CMainFrame::kPaneChannels), " 2 Channels : - analysed");
+  EXPECT_EQ(Pane(CMainFrame::kPaneChannels), " 2 Channels : not analysed");
 
   // The patient command: the sheet on the open recording, at the patient page.
   std::optional<int> page;

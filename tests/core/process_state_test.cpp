@@ -150,7 +150,7 @@ TEST(ProcessState, OneResetReturnsEveryContextToItsFreshState) {
       {"core: splash enabled", [] { return static_cast<intptr_t>(CSplashWindow::IsEnabled()); },
        [] { CSplashWindow::EnableSplash(true); }},
       {"core: view services", [] { return static_cast<intptr_t>(bool(GetViewServices().archive_copy)); },
-       [] { InstallViewServices({.archive_copy = [](CZK470Doc&, int) { return 0; }}); }},
+       [] { InstallViewServices({.archive_copy = [](CZK470Doc&, int) { return ArchiveCopyResult{}; }}); }},
       {"core: automation command line",
        [] { return static_cast<intptr_t>(AutomationInfo().GetParserState()); },
        [] { AutomationInfo().ParseParam("Export", true, false); }},

@@ -275,6 +275,11 @@ TEST_F(PrintingTest, EnvelopesOfferTheSwitchedOnAddresseesOfThePatientRecord) {
   patient.letter_switches[1] = 1;
   patient.letter_switches[2] = 0;
   patient.letter_switches[3] = 1;
+  // Each with someone to write to: an envelope without a recipient is not offered.
+  patient.insurance_address = "Kasse\r\nBonn";
+  patient.address = "Hauptweg 1\r\nBonn";
+  patient.referred_to_address = "Dr. A\r\nBonn";
+  patient.referring_address = "Dr. B\r\nBonn";
   std::vector<std::string> offered;
   on_idle_ = [&offered](win::Window* modal) {
     auto* dialog = dynamic_cast<TPrintEnvelopesDlg*>(modal);

@@ -111,19 +111,29 @@ TEST_F(ServicesTest, TakingPatientDataAsksOnceAndStartsANewRecordingOnlyFromARec
     EXPECT_EQ(failure_shown, c.failure_shown);
   }
   EXPECT_EQ(searches_given_up, 1) << "only the data taken start a new recording";
-  // A result that could not be written is said; a written one passes without a word.
+  // The user hears whether the result went: a written one is said as well as one that was not.
   Doc().SetDisplayMode(DisplayMode::kNavigation);
-  for (const bool written : {true, false}) {
-    SCOPED_TRACE(written ? "written" : "not written");
+  struct Sent {
+    bool written;
+    const char* said;
+    unsigned icon;
+  };
+  constexpr Sent kSent[] = {
+      {true, "The result was written to the GDT exchange folder for the practice software.",
+       win::kMbIconInformation},
+      {false, "The result could not be written to the GDT exchange folder.", win::kMbIconExclamation},
+  };
+  for (const Sent& c : kSent) {
+    SCOPED_TRACE(c.written ? "written" : "not written");
     script = GdtScript{};
-    script.result_written = written;
+    script.result_written = c.written;
     prompt_.ClearLog();
     ASSERT_TRUE(Enabled(cmd::kGDTSendResult));
     EXPECT_TRUE(win::ExecuteCommand(Frame(), cmd::kGDTSendResult));
     EXPECT_EQ(script.calls, std::vector<std::string>{"send"});
-    ASSERT_EQ(prompt_.Log().size(), written ? 0u : 1u);
-    if (!written)
-      EXPECT_EQ(prompt_.Log()[0].text, "The result could not be written to the GDT exchange folder.");
+    ASSERT_EQ(prompt_.Log().size(), 1u);
+    EXPECT_EQ(prompt_.Log()[0].text, c.said);
+    EXPECT_EQ(prompt_.Log()[0].style & 0xF0, c.icon);
   }
   // Without the GDT link setting neither GDT command is offered.
   Doc().GetSettings().SetInt(SettingKey::kGDTOn, 0);
@@ -171,9 +181,10 @@ TEST_F(ServicesTest, SendGoesAsReportForAPdfAndAsRecordingOtherwise) {
   }
 }
 
-TEST_F(ServicesTest, AnArchiveCopyThatDidNotGoThroughSaysSo) {
+// A run that did not go through is said with what stopped it, as the copy found it.
+TEST_F(ServicesTest, AnArchiveCopyThatDidNotGoThroughSaysWhy) {
   std::vector<int> modes;
-  int result = 0;
+  ArchiveCopyResult result;
   ViewServices services;
   services.archive_copy = [&](CZK470Doc&, int copy_mode) {
     modes.push_back(copy_mode);
@@ -186,15 +197,12 @@ TEST_F(ServicesTest, AnArchiveCopyThatDidNotGoThroughSaysSo) {
   prompt_.ClearLog();
   EXPECT_TRUE(win::ExecuteCommand(Frame(), cmd::kArchiveCopyAll));
   EXPECT_TRUE(prompt_.Log().empty());
-  result = -1;
+  result = {-1, "The copy was cancelled."};
   Doc().SetDisplayMode(DisplayMode::kNavigation);
   EXPECT_TRUE(win::ExecuteCommand(Frame(), cmd::kArchiveCopy));
   EXPECT_EQ(modes, (std::vector<int>{1, 0}));
   ASSERT_EQ(prompt_.Log().size(), 1u);
-  EXPECT_EQ(
-      prompt_.Log()[0].text,
-      "The copy to the archive did not complete: there was nothing to copy, a file could not be copied, or "
-      "the copy was cancelled.");
+  EXPECT_EQ(prompt_.Log()[0].text, "The copy to the archive did not complete.\n\nThe copy was cancelled.");
 }
 
 TEST_F(ServicesTest, PacemakerNamesAreStoredOnOkOnly) {

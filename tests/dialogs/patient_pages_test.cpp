@@ -7,6 +7,7 @@
 #include "dialogs/patient_sheet_fixture.h"
 #include "dialogs/two_digit_year_locale.h"
 #include "document/document_context.h"
+#include "document/patient_birth_date.h"
 #include "document/profile_keys.h"
 #include "document/record_format.h"
 #include "support/comma_decimal_locale.h"
@@ -236,7 +237,6 @@ TEST_F(PatientSheetTest, NewRecordingForARecorderLocksThePagesAndStartsToday) {
   EXPECT_TRUE(sheet.VoiceFilePath().empty());
   EXPECT_EQ(sheet.name_and_address, "Main Street 1");
   EXPECT_EQ(sheet.narrative_page->envelope_position, 1);
-  EXPECT_EQ(document::ToLocalDateTime(sheet.patient_page->birth_date), (platform::LocalDateTime{2024, 3, 6}));
   EXPECT_EQ(document::ToLocalDateTime(sheet.record_page->start_date), (platform::LocalDateTime{2024, 3, 6}));
   EXPECT_EQ(document::ToLocalDateTime(sheet.record_page->start_time),
             (platform::LocalDateTime{1899, 12, 30, 14, 25, 40}));
@@ -278,6 +278,83 @@ TEST_F(PatientSheetTest, NewRecordingForARecorderLocksThePagesAndStartsToday) {
   EXPECT_EQ(PatientSheetGlobals().recording_pacemaker, 1);
   // The owner reads the pages: the envelope position survived the locked page.
   EXPECT_EQ(sheet.narrative_page->Options()[13], 1);
+}
+
+// The recording starts today, but the patient was born when the practice software or an earlier
+// entry says; a birth date nobody entered stays an empty field and is stored as not entered.
+TEST_F(PatientSheetTest, NewRecordingForARecorderKeepsAKnownBirthDate) {
+  clock_.Set({2024, 3, 6, 14, 25, 40, 0});
+  const platform::OleDateTime today = document::OleDateOnly(clock_.Now());
+  const platform::OleDateTime known = document::OleDateOnly({1949, 4, 7});
+  struct Case {
+    const char* name;
+    platform::OleDateTime birth;
+    const char* typed;  // nullptr: a plain OK
+    const char* shown;
+    platform::OleDateTime want;
+  };
+  const Case cases[] = {
+      {"from the practice software", known, nullptr, "07.04.1949", known},
+      {"a new record's own day", today, nullptr, "", document::kNullDateTime},
+      {"none", document::kNullDateTime, nullptr, "", document::kNullDateTime},
+      {"typed into the empty field", today, "07.04.1949", "", known},
+      {"cleared", known, "", "07.04.1949", document::kNullDateTime},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPatientData patient = doc_->GetPatientData();
+    patient.birth_date = c.birth;
+    TRecordingData recording = doc_->GetRecordingData();
+    CPatientPropertySheet sheet(nullptr, 1, patient, recording, doc_.get());
+    std::string shown;
+    DriveModal({[&](win::Window* modal) {
+      shown = SheetOf(modal).GetActivePage()->GetDlgItemText(CPatientPropertyPage::kBirthDateId);
+      if (c.typed != nullptr) Type(modal, CPatientPropertyPage::kBirthDateId, c.typed);
+      SheetOf(modal).PressButton(win::kIdOk);
+    }});
+    ASSERT_EQ(sheet.DoModal(), win::kIdOk);
+    EXPECT_EQ(shown, c.shown);
+    TakePatientPage(sheet, patient);
+    EXPECT_EQ(patient.birth_date, c.want);
+    EXPECT_TRUE(MessagesAsked().empty());
+  }
+}
+
+// Editing an open recording: an empty birth date is accepted as not entered, and one never
+// entered (the recording's day, which a new record holds) shows empty and stays as stored.
+TEST_F(PatientSheetTest, EditAcceptsAnEmptyBirthDateAsNotEntered) {
+  const platform::OleDateTime recorded = doc_->GetRecordingData().start_date;  // 5 March 2024
+  const platform::OleDateTime known = document::OleDateOnly({1950, 8, 17});
+  struct Case {
+    const char* name;
+    platform::OleDateTime birth;
+    const char* typed;  // nullptr: a plain OK
+    const char* shown;
+    platform::OleDateTime want;
+    bool modified;
+  };
+  const Case cases[] = {
+      {"entered, cleared", known, "", "17.08.1950", document::kNullDateTime, true},
+      {"entered, blanks typed", known, "  ", "17.08.1950", document::kNullDateTime, true},
+      {"the recording's day, plain OK", recorded, nullptr, "", recorded, false},
+      {"none, plain OK", document::kNullDateTime, nullptr, "", document::kNullDateTime, false},
+      {"the recording's day, a date typed", recorded, "17.08.1950", "", known, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc_->GetPatientData().birth_date = c.birth;
+    doc_->SetModifiedFlag(false);
+    std::string shown;
+    EXPECT_EQ(EditWith({[&](win::Window* modal) {
+                shown = SheetOf(modal).GetActivePage()->GetDlgItemText(CPatientPropertyPage::kBirthDateId);
+                if (c.typed != nullptr) Type(modal, CPatientPropertyPage::kBirthDateId, c.typed);
+              }}),
+              win::kIdOk);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(doc_->GetPatientData().birth_date, c.want);
+    EXPECT_EQ(doc_->IsModified(), c.modified);
+    EXPECT_TRUE(MessagesAsked().empty());
+  }
 }
 
 TEST_F(PatientSheetTest, FindingsDialogHoldsAWholeDiagnosisAndLimitsTyping) {

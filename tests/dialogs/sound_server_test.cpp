@@ -1,8 +1,16 @@
-// The voice diary through the host's real sound path: Qt Multimedia into a private sound server,
-// whose null sink's monitor the test records.
+// The voice diary through the host's real sound path into a private sound server, whose null
+// sink's monitor the test records.
 #include <gtest/gtest.h>
 
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QtGlobal>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -37,6 +45,9 @@ constexpr int kVoiceMs = 2000;
 constexpr int kRecorderRate = 22050;  // what the voice diary records: 16 bits mono
 // Recorded samples above this count as sound; the test signals stay far above it.
 constexpr int kSoundLevel = 1500;
+// Polls of 10 ms before a wait gives up: a minute, only a guard against a hang (a restarted
+// server took over ten seconds to be found on a busy machine).
+constexpr int kGuardPolls = 6000;
 
 // A sweep from 300 Hz to 3 kHz at 60 % of full scale: its correlation has one sharp peak.
 std::vector<double> Sweep(int rate, int ms) {
@@ -283,7 +294,7 @@ std::vector<int16_t> RecordedFile(const std::filesystem::path& path) {
 // Waits until the capture holds count samples: the server's own clock, not the test's.
 std::vector<int16_t> RecordedUntil(const PulseServer::Capture& capture, size_t count) {
   std::vector<int16_t> so_far = capture.SoFar();
-  for (int polls = 0; so_far.size() < count && polls < 1000; ++polls) {
+  for (int polls = 0; so_far.size() < count && polls < kGuardPolls; ++polls) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     so_far = capture.SoFar();
   }
@@ -301,7 +312,7 @@ std::vector<int16_t> RecordedPastTheSound(const PulseServer::Capture& capture, s
   std::vector<int16_t> so_far = capture.SoFar();
   // Ten seconds of the server's time without it: the sound is not coming.
   const size_t give_up = so_far.size() + 10 * kVoiceRate;
-  for (int polls = 0; !past(so_far) && so_far.size() < give_up && polls < 1000; ++polls) {
+  for (int polls = 0; !past(so_far) && so_far.size() < give_up && polls < kGuardPolls; ++polls) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     so_far = capture.SoFar();
   }
@@ -431,8 +442,8 @@ class VoiceDiaryOnASoundServer : public dialogs_test::PatientSheetTest {
     WriteVoiceFile((std::filesystem::path(data_) / (std::string(kBase) + ".PID")).string(), voice_);
     backend_ = &SharedBackend();
     use_ = std::make_unique<sound::ScopedAudioBackend>(*backend_);
-    // After a test that restarted the server, Qt takes a few seconds to find it again.
-    for (int polls = 0; !OutputOpens() && polls < 1000; ++polls)
+    // A server an earlier test restarted may still be coming up.
+    for (int polls = 0; !OutputOpens() && polls < kGuardPolls; ++polls)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   void TearDown() override {
@@ -480,8 +491,7 @@ class VoiceDiaryOnASoundServer : public dialogs_test::PatientSheetTest {
     return started;
   }
 
-  // One server and one backend for the whole program, as the program has: Qt stays with the
-  // first server it finds, and its sound system with the thread of the first backend.
+  // One server and one backend for the whole program, as the program has.
   static PulseServer& SharedServer() {
     static PulseServer server;
     return server;
@@ -637,13 +647,62 @@ TEST_F(VoiceDiaryOnASoundServer, StopEndsTheSoundAtOnce) {
   const SoundSpan sound = SpanOfSound(recorded);
   EXPECT_GE(sound.Length(), kVoiceRate / 2);
   EXPECT_LT(sound.Length(), static_cast<int64_t>(voice_.size()) - kVoiceRate / 4);
-  const std::vector<double> head(voice_.begin(), voice_.begin() + kVoiceRate / 2);
-  EXPECT_GT(BestCorrelation(head, recorded, sound.first), 0.9);
+  // What played up to the stop is the diary's beginning, aligned piece by piece: a busy machine
+  // may leave the server's sink without sound for a moment.
+  const Arrival played = ArrivedInOrder(voice_, recorded);
+  const std::vector<double> beginning(
+      voice_.begin(),
+      voice_.begin() + std::clamp<int64_t>(played.to, 0, static_cast<int64_t>(voice_.size())));
+  EXPECT_GT(ArrivedInOrder(beginning, recorded).correlation, 0.9);
 }
 
-// The server goes away in the middle of the diary: the user is told, the button goes back to
-// Play, and once the server is back the diary plays again.
-TEST_F(VoiceDiaryOnASoundServer, ServerLostInPlaybackIsSaidAndTheSheetStaysUsable) {
+// Qt's own sound system, connected to the server, on a thread of its own whose event loop runs its
+// timers; and whether it has tried to reach its server again since Watch: it tries once, a few
+// seconds after it lost it, and gives up when the server is not back by then.
+class QtSoundRetryWatch {
+ public:
+  QtSoundRetryWatch() {
+    previous_ = qInstallMessageHandler(&QtSoundRetryWatch::Handle);
+    QMetaObject::invokeMethod(
+        &QtSoundThread(), [] { (void)QMediaDevices::defaultAudioOutput(); }, Qt::BlockingQueuedConnection);
+  }
+  ~QtSoundRetryWatch() { qInstallMessageHandler(previous_); }
+  QtSoundRetryWatch(const QtSoundRetryWatch&) = delete;
+  QtSoundRetryWatch& operator=(const QtSoundRetryWatch&) = delete;
+  void Watch() { tried_ = false; }
+  bool Tried() const { return tried_; }
+
+ private:
+  // Stays for the program's life, as Qt's sound system does.
+  static QObject& QtSoundThread() {
+    struct Thread {
+      Thread() {
+        context.moveToThread(&thread);
+        thread.start();
+      }
+      ~Thread() {
+        thread.quit();
+        thread.wait();
+      }
+      QThread thread;
+      QObject context;
+    };
+    static Thread qt_sound;
+    return qt_sound.context;
+  }
+  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.contains(QStringLiteral("PulseAudioService"))) tried_ = true;
+    if (previous_ != nullptr) previous_(type, context, text);
+  }
+  static inline std::atomic<bool> tried_ = false;
+  static inline QtMessageHandler previous_ = nullptr;
+};
+
+// The server goes away in the middle of the diary: the user is told and the button goes back to
+// Play. The server stays away a few seconds, until Qt's own sound system has tried to reach it
+// again and given up; once the server is back, the next Play plays the whole diary.
+TEST_F(VoiceDiaryOnASoundServer, ServerLostInPlaybackIsSaidAndTheDiaryPlaysOnceItIsBack) {
+  QtSoundRetryWatch retry;
   std::vector<std::string> texts;
   std::unique_ptr<PulseServer::Capture> capture = std::make_unique<PulseServer::Capture>(server_, kVoiceRate);
   ASSERT_TRUE(capture->Live());
@@ -655,18 +714,14 @@ TEST_F(VoiceDiaryOnASoundServer, ServerLostInPlaybackIsSaidAndTheSheetStaysUsabl
       [&](CPatientPropertySheet&) {
         if (SpanOfSound(capture->SoFar()).Length() < kVoiceRate / 4) return false;
         capture.reset();
+        retry.Watch();
         server_.Kill();
         return true;
       },
       [&](CPatientPropertySheet& sheet) {
-        if (sheet.state != 1 || MessagesAsked().empty()) return false;
+        if (sheet.state != 1 || MessagesAsked().empty() || !retry.Tried()) return false;
         texts.push_back(Button());
         EXPECT_TRUE(server_.Start()) << server_.Error();
-        return true;
-      },
-      [&](CPatientPropertySheet& sheet) {
-        // Qt's sound system finds the server again by itself, a few seconds later.
-        if (!OutputOpens()) return false;
         capture = std::make_unique<PulseServer::Capture>(server_, kVoiceRate);
         EXPECT_TRUE(capture->Live());
         sheet.ExtraButton().Click();
@@ -729,7 +784,7 @@ TEST_F(VoiceDiaryOnASoundServer, ServerLostInRecordingIsSaidAndKeepsWhatWasRecor
   ASSERT_TRUE(input.WaitForSoundThenSilence(kRecorderRate / 10));
   server_.Kill();
   // Nobody stops it: the recorder finds out by itself.
-  for (int polls = 0; controller.RecordingThread().IsStarted() && polls < 1000; ++polls)
+  for (int polls = 0; controller.RecordingThread().IsStarted() && polls < kGuardPolls; ++polls)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(controller.RecordingThread().IsStarted());
   EXPECT_EQ(controller.RecordingThread().BuffersQueued(), 0);
@@ -741,8 +796,8 @@ TEST_F(VoiceDiaryOnASoundServer, ServerLostInRecordingIsSaidAndKeepsWhatWasRecor
   }
 
   ASSERT_TRUE(server_.Start()) << server_.Error();
-  // Qt's sound system finds the server again by itself, a few seconds later.
-  for (int polls = 0; !InputStarts() && polls < 1000; ++polls)
+  // The next recording connects afresh.
+  for (int polls = 0; !InputStarts() && polls < kGuardPolls; ++polls)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   input.Forget();
   ASSERT_TRUE(controller.StartRecording());

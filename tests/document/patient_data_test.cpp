@@ -10,6 +10,7 @@
 #include "context_guard.h"
 #include "document/document_context.h"
 #include "document/file_version.h"
+#include "document/patient_birth_date.h"
 #include "member_io.h"
 #include "platform/archive.h"
 #include "platform/clock.h"
@@ -346,6 +347,48 @@ TEST(TPatientData, AgeTextCountsWholeYearsOf365Days) {
     p.birth_date = {0, c.birth};
     EXPECT_EQ(p.GetAgeText(kPatientDataClock), c.want);
   }
+}
+
+// Only a date before the recording's day was entered by someone: a new record holds the day it
+// was made, and the recorder hands back the day of its read-out.
+TEST(TPatientData, BirthDateOnOrAfterTheRecordingDayCountsAsNeverEntered) {
+  constexpr double kRecorded = kToday - 30;
+  struct Case {
+    const char* name;
+    platform::OleDateTime birth;
+    platform::OleDateTime recorded;
+    std::optional<platform::LocalDateTime> want;
+    const char* age;
+  };
+  const Case cases[] = {
+      {"entered", {0, 17630.0}, {0, kRecorded}, platform::LocalDateTime{1948, 4, 7}, "78"},
+      {"the day before the recording",
+       {0, kRecorded - 1},
+       {0, kRecorded},
+       platform::LocalDateTime{2026, 11, 9},
+       "0"},
+      {"the recording's day", {0, kRecorded}, {0, kRecorded}, std::nullopt, ""},
+      {"the recording's day, at noon", {0, kRecorded + 0.5}, {0, kRecorded}, std::nullopt, ""},
+      {"after the recording", {0, kToday}, {0, kRecorded}, std::nullopt, ""},
+      {"null", document::kNullDateTime, {0, kRecorded}, std::nullopt, ""},
+      {"invalid", {1, 17630.0}, {0, kRecorded}, std::nullopt, ""},
+      {"damaged", {0, 1e300}, {0, kRecorded}, std::nullopt, ""},
+      {"no recording day, before today",
+       {0, kToday - 1},
+       document::kNullDateTime,
+       platform::LocalDateTime{2026, 12, 9},
+       "0"},
+      {"no recording day, today", {0, kToday}, {1, kRecorded}, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPatientData p(kPatientDataClock);
+    p.birth_date = c.birth;
+    EXPECT_EQ(document::EnteredBirthDate(p, c.recorded, kPatientDataClock), c.want);
+    EXPECT_EQ(document::EnteredAgeText(p, c.recorded, kPatientDataClock), c.age);
+  }
+  // The default record of a recording made today.
+  EXPECT_FALSE(document::EnteredBirthDate(TPatientData(kPatientDataClock), {0, kToday}, kPatientDataClock));
 }
 
 TEST(TPatientData, NumberAndDateTexts) {

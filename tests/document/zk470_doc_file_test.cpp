@@ -15,6 +15,7 @@
 
 #include "document/display_mode.h"
 #include "document/doc_test_support.h"
+#include "document/patient_birth_date.h"
 #include "document/raw_ecg_data.h"
 #include "document/recording_files.h"
 #include "document/view_hints.h"
@@ -1092,6 +1093,12 @@ TEST_F(DocumentFile, RecordingSummary) {
 
   EXPECT_EQ(doc_->GetRecordingSummary(""), qrs + "\tAnna\tMeier\tP-17\t01.01.1970\t2\t180\t80\t1\nSOUND=0");
   EXPECT_EQ(doc_->GetRecordingSummary("other.QRS").substr(0, 10), "other.QRS\t");
+  // A birth date never entered gives an empty field: none, or the recording's day that a new
+  // record holds.
+  for (const platform::OleDateTime birth : {document::kNullDateTime, doc_->GetRecordingData().start_date}) {
+    patient.birth_date = birth;
+    EXPECT_EQ(doc_->GetRecordingSummary(""), qrs + "\tAnna\tMeier\tP-17\t\t2\t180\t80\t1\nSOUND=0");
+  }
 }
 
 }  // namespace

@@ -214,7 +214,9 @@ TEST_F(DocumentPosition, ExtremeSetterModes) {
   const Case cases[] = {
       {"mode 0 always", 0, 60, 950, 9, true},
       {"mode 1 new position", 1, 60, 950, 9, true},
-      {"mode 1 same beat position", 1, 61, 350, 4, false},
+      {"mode 1 same beat and value", 1, 70, 350, 3, false},
+      // A neighbour deleted by an edit lengthens the interval at the same beat.
+      {"mode 1 same beat, value changed", 1, 61, 350, 3, true},
       {"mode 1 position -1", 1, 61, -1, 4, false},
       {"mode 2 keeps a valid extreme", 2, 60, 950, 9, false},
       {"mode 3 same place", 3, 99, 350, 3, false},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "document/event.h"
 #include "document/profile_keys.h"
 #include "document/qrs_complex.h"
+#include "document/raw_ecg_data.h"
 #include "document/update_hints.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
@@ -191,6 +193,61 @@ TEST_F(NavigationBand, EveryKindNameFitsItsLegendBox) {
       harness_.reset();
       platform::Resources().SetLanguagePack(before);
     }
+  }
+}
+
+// A recording of two days at every span, in both languages, at the smallest and a large screen:
+// every hour label stands whole, day and all, under its tick and inside the axis. ("10 Day 1" was
+// cut to "0 Day" by a box made for the hour alone.)
+TEST_F(NavigationBand, HourLabelsOfATwoDayRecordingStandWholeAtEverySpan) {
+  for (const bool german : {false, true}) {
+    const platform::ResourcePack* before = platform::Resources().LanguagePack();
+    platform::ResourcePack pack(german ? "ZK470Ger" : "ZK470Eng");
+    pack.AddStrings(document::DocumentStrings(german));
+    for (const gfx::Size screen : {gfx::Size{1920, 1080}, gfx::Size{1000, 700}}) {
+      for (const int span : {2880, 1440, 720, 360, 180}) {
+        SCOPED_TRACE(std::string(german ? "German " : "English ") + std::to_string(screen.cx) + " px, " +
+                     std::to_string(span) + " minutes");
+        harness_ = std::make_unique<LayoutHarness>(NavigationFactories(), 0, screen.cx, screen.cy);
+        platform::Resources().SetLanguagePack(&pack);
+        FillRecording(Doc());
+        ASSERT_NE(Doc().GetRawECGData(), nullptr);
+        Doc().GetRawECGData()->SetWholeMinutes(2880);
+        Doc().SetSpanLength(span);
+        Doc().SetSpanEndMs(span * 60000);
+        Doc().UpdateAllViews(nullptr, hint::kDocumentChanged);
+        win::Windows().RunPending();
+        Window(1).RedrawWindow();
+        const std::vector<std::string> lines = testsupport::RecordedScreen(Window(1));
+        testsupport::ExpectTextsFit("layouts/navigation_time_axis", lines, testsupport::FitRule::kWholeWidth);
+
+        // Each label drawn, inside the axis.
+        const CTimeAxisArea& axis = AreaOf<CTimeAxisArea>(9);
+        const gfx::Rect in_window = axis.GetRect();
+        size_t labels = 0;
+        for (const TTimeAxisMark& mark : axis.GetMarks()) {
+          if (mark.label.empty()) continue;
+          ++labels;
+          EXPECT_NE(mark.label.find(Doc().GetDayLabel(1).substr(0, 3)), std::string::npos) << mark.label;
+          bool drawn = false;
+          for (const std::string& line : lines) {
+            std::string text;
+            gfx::Rect bounds;
+            std::optional<gfx::Rect> clip;
+            std::optional<gfx::Rect> cell;
+            if (!testsupport::fitcheck::ParseText(line, text, bounds, clip, cell) || text != mark.label)
+              continue;
+            drawn = true;
+            EXPECT_GE(bounds.left, in_window.left) << mark.label;
+            EXPECT_LE(bounds.right, in_window.right) << mark.label;
+          }
+          EXPECT_TRUE(drawn) << mark.label;
+        }
+        EXPECT_GE(labels, 2u);
+        harness_.reset();
+      }
+    }
+    platform::Resources().SetLanguagePack(before);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,23 @@ TEST_F(TemplateClasses, SpecialClassShowsItsNameAndNoLabelTexts) {
   };
   EXPECT_GT(letters(plain), 0u);
   EXPECT_EQ(letters(special), 0u);
+}
+
+// A special class's name in a column too narrow for it narrows, and keeps clear of the cell's
+// frame on both sides.
+TEST_F(TemplateClasses, ASpecialNameInANarrowColumnStaysClearOfTheCellsFrame) {
+  Doc().GetRecordingData().ves_special = {-1, 0};
+  const std::string name = platform::LoadString(templatetext::kSpecialNames[3]);
+  const gfx::Rect r = Browser(2).StoredRect();
+  constexpr int kNarrowWidth = 60;
+  Browser(2).SetRect({r.left, r.top, r.left + kNarrowWidth, r.bottom});
+  const std::string dump = Dump(2);
+  const std::regex drawn("DrawText [-0-9,]+ 0x[0-9A-Fa-f]+ \"" + name +
+                         "\" at [-0-9,]+ \\[(-?[0-9]+),-?[0-9]+,(-?[0-9]+),");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(dump, found, drawn)) << dump;
+  EXPECT_GE(std::stoi(found[1]), r.left + 2);
+  EXPECT_LE(std::stoi(found[2]), r.left + kNarrowWidth - 2);
 }
 
 // NEXT held on a class of three members: a step at the press and every 300 ms, up to the last.

@@ -555,6 +555,26 @@ TEST(QtPrompt, MessageBoxesAnswerWithTheButtonChosenAndDefaultToTheSecondWhenAsk
   }
 }
 
+// A short message under the program's long caption: the box is wide enough for the caption in
+// a window manager's title bar, beside its icon and buttons.
+TEST(QtPrompt, AShortMessageLeavesRoomForItsCaption) {
+  testing_support::TestApp();
+  QtPrompt prompt;
+  const std::string caption = "KESTROVA ZK-470 Holter-ECG - 00001.QRS";
+  int width = 0;
+  int needed = 0;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    width = box->width();
+    needed = box->fontMetrics().horizontalAdvance(QString::fromStdString(caption)) + 100;
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  EXPECT_EQ(prompt.MessageBox("Kein Drucker ausgewählt!", caption, win::kMbOk | win::kMbIconExclamation),
+            win::kIdOk);
+  EXPECT_GE(width, needed);
+}
+
 TEST(QtPrompt, TheColourChooserSpeaksTheProgramsColourOrder) {
   testing_support::TestApp();
   QtPrompt prompt;

@@ -1,5 +1,6 @@
 #include "qt/qt_print_service.h"
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,7 +22,9 @@
 #include "reports/dialogs/print_envelopes_dlg.h"
 #include "reports/envelope_printer.h"
 #include "reports/report_resources.h"
+#include "support/cups_server.h"
 #include "win/win_fixture.h"
+#include "win/win_strings.h"
 
 namespace {
 
@@ -175,6 +178,48 @@ TEST_F(QtPrintServiceTest, PreviewShowsThePagesDrawn) {
   EXPECT_EQ(turned_to, (std::vector<int>{2, 2, 1, 2, 1}));
   EXPECT_GT(device.dpi_x, 0);
   EXPECT_GT(device.width_px, 0);
+}
+
+// A job for the scheduler asks it at its end whether it took the document: a queue that refuses
+// jobs ends the job false with a message naming the printer and the scheduler's reason; a queue
+// that takes it ends it quietly.
+TEST_F(QtPrintServiceTest, AJobTheQueueRefusesEndsFalseNamingThePrinter) {
+  testsupport::CupsServer cups;
+  if (!cups.Ready()) GTEST_SKIP() << "no print scheduler of the test's own: " << cups.Problem();
+  win::AddWindowSystemResources(platform::Resources().ExePack());
+  // This thread's requests, Qt's among them, go to the test's scheduler.
+  cupsSetServer(cups.Socket().c_str());
+  struct Case {
+    const char* name;
+    bool refuse;
+  };
+  for (const Case& c : {Case{"takes jobs", false}, Case{"refuses jobs", true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.refuse) ASSERT_TRUE(cups.Run("cupsreject", {testsupport::CupsServer::kPrinter}));
+    const size_t asked = MessagesAsked().size();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(testsupport::CupsServer::kPrinter);
+    ASSERT_EQ(printer.outputFormat(), QPrinter::NativeFormat);
+    qthost::QtPrintJob job(printer, true);
+    ASSERT_TRUE(job.StartPage());
+    job.Canvas().Rectangle(100, 100, 500, 500);
+    ASSERT_TRUE(job.EndPage());
+    EXPECT_EQ(job.EndDoc(), !c.refuse);
+    const std::vector<std::string> messages = MessagesAsked();
+    if (!c.refuse) {
+      EXPECT_EQ(messages.size(), asked);
+      EXPECT_TRUE(cups.WaitForJobsDone(60000)) << cups.Log();
+      EXPECT_EQ(cups.CompletedJobs().size(), 1u);
+      continue;
+    }
+    ASSERT_EQ(messages.size(), asked + 1);
+    EXPECT_NE(messages.back().find("\"zktest\" did not accept the print job"), std::string::npos)
+        << messages.back();
+    EXPECT_NE(messages.back().find("not accepting jobs"), std::string::npos) << messages.back();
+    EXPECT_EQ(cups.CompletedJobs().size(), 1u);
+    EXPECT_TRUE(cups.PendingJobs().empty());
+  }
+  cupsSetServer(nullptr);
 }
 
 }  // namespace

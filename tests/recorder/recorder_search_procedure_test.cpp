@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/automation_command_line_info.h"
@@ -21,6 +23,8 @@
 #include "dialogs/recording_prompt_dlgs.h"
 #include "document/display_mode.h"
 #include "document/document_host.h"
+#include "document/patient_birth_date.h"
+#include "document/record_format.h"
 #include "document/settings_store.h"
 #include "document/update_hints.h"
 #include "document/view_hints.h"
@@ -35,6 +39,7 @@
 #include "support/recorder_sim.h"
 #include "support/screen_golden.h"
 #include "support/test_files.h"
+#include "tools/gdt/gdt_file.h"
 #include "win/controls.h"
 #include "win/messages.h"
 #include "win/win_fixture.h"
@@ -229,6 +234,53 @@ TEST_F(NewRecordingProcedureTest, PatientFromTheSheetGoesIntoTheDocument) {
 
   EXPECT_EQ(doc_->NewRecording(0), 1);
   EXPECT_EQ(doc_->GetPatientData().surname, "Meier");
+}
+
+// A GDT answer's patient programmed into a recorder: the birth date the practice software gave is
+// the one the sheet shows and the new recording keeps; an answer without one leaves the field
+// empty, and the recording stores it as not entered rather than as the day of programming.
+TEST_F(NewRecordingProcedureTest, BirthDateOfAGdtAnswerReachesTheNewRecording) {
+  // One field a line: its length with CR LF, the id, the content.
+  const auto field = [](std::string_view id, std::string_view content) {
+    char length[4];
+    std::snprintf(length, sizeof length, "%03zu", content.size() + 9);
+    return std::string(length) + std::string(id) + std::string(content) + "\r\n";
+  };
+  struct Case {
+    const char* name;
+    const char* field_3103;
+    const char* shown;
+    platform::OleDateTime want;
+  };
+  const Case cases[] = {
+      {"with a birth date", "07041949", "07.04.1949", document::OleDateOnly({1949, 4, 7})},
+      {"with an empty birth date", "", "", document::kNullDateTime},
+  };
+  recsim::PtyRecorder sim(SearchSim(2));
+  recorder::Environment().probe_names = {sim.DevicePath()};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string answer = field("8000", "6301") + field("8100", "00000") + field("9218", "01.00") +
+                               field("3000", "4711") + field("3101", "Meier") + field("3102", "Anna") +
+                               field("3103", c.field_3103) + field("3110", "2");
+    TPatientData patient(clock_);
+    ASSERT_EQ(gdt::ParseRecordBytes(answer, gdt::kAnswerRecord, patient), gdt::RecordStatus::kAccepted);
+    std::string shown;
+    Answer({[&](win::Window* modal) {
+              auto* sheet = dynamic_cast<CPatientPropertySheet*>(modal);
+              ASSERT_NE(sheet, nullptr);
+              shown = sheet->GetActivePage()->GetDlgItemText(CPatientPropertyPage::kBirthDateId);
+              sheet->PressButton(win::kIdOk);
+            },
+            Press(win::kIdOk)});
+
+    EXPECT_EQ(doc_->NewRecording(0, patient, TRecordingData(clock_)), 1);
+
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(doc_->GetPatientData().patient_id, "4711");
+    EXPECT_EQ(doc_->GetPatientData().birth_date, c.want);
+    EXPECT_EQ(doc_->GetDisplayMode(), DisplayMode::kOnlineEcg);
+  }
 }
 
 TEST_F(NewRecordingProcedureTest, CancelAnywhereLeavesTheDocumentEmpty) {

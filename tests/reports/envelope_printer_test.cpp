@@ -210,6 +210,27 @@ TEST_F(EnvelopePrinterTest, AddresseesComeInOrderAndTheButtonsDecideWhatPrints) 
   }
 }
 
+// A new patient record asks for the referring physician's letter before anyone has entered that
+// physician: an envelope for an addressee without an address would come out as a blank sheet. It
+// is not offered; the patient's envelope has the names even without an address.
+TEST_F(EnvelopePrinterTest, AnAddresseeWithoutAnAddressIsNotOffered) {
+  EnvelopeRequest request = Request();
+  request.addressees[0].address = "";
+  request.addressees[1].address = "";
+  request.addressees[3].address = " \r\n ";
+  EXPECT_EQ(Run(request, {kOk, kOk}), (std::vector<std::string>{"Patient - Letter", "Refer to - Letter"}));
+  ASSERT_EQ(service_.Jobs().size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    std::string page;
+    for (const std::string& line : service_.Jobs()[i].pages.at(0)) page += line + "\n";
+    EXPECT_NE(page.find(i == 0 ? "Anna Meier" : "Dr. Weber"), std::string::npos) << page;
+  }
+  request.addressees[1].print = request.addressees[2].print = false;
+  service_.Clear();
+  EXPECT_TRUE(Run(request, {}).empty());
+  EXPECT_TRUE(service_.Jobs().empty());
+}
+
 TEST_F(EnvelopePrinterTest, TheDialogEndsWithItsOwnResultForSkipAndKeepsTheFeedMethod) {
   struct Case {
     int button;

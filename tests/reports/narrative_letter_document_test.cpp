@@ -123,8 +123,9 @@ TEST_F(NarrativeLetterDocumentTest, BirthDateNeverEnteredGivesNeitherAgeNorDate)
   }
 }
 
-// A letter switched on for a recipient nobody entered yet says no "To:" to nobody.
-TEST_F(NarrativeLetterDocumentTest, RecipientWithoutAddressGetsNoAddressBlock) {
+// Every letter has its "To:" line: one switched on for a recipient nobody entered yet (the
+// referring physician of a new patient record) keeps it, for the address to be written in.
+TEST_F(NarrativeLetterDocumentTest, RecipientWithoutAddressKeepsTheToLine) {
   struct Case {
     const char* name;
     int language;
@@ -134,8 +135,8 @@ TEST_F(NarrativeLetterDocumentTest, RecipientWithoutAddressGetsNoAddressBlock) {
   const Case kCases[] = {
       {"address (de)", 1, "Dr. Hahn\r\nKlinikweg 1", {"An: Dr. Hahn", "Klinikweg 1", "", "", ""}},
       {"address (en)", 0, "Dr. Hahn\nKlinikweg 1", {"To: Dr. Hahn", "Klinikweg 1", "", "", ""}},
-      {"none (de)", 1, "", {"", "", "", "", ""}},
-      {"blank lines only (en)", 0, " \r\n\r\n", {"", "", "", "", ""}},
+      {"none (de)", 1, "", {"An: ", "", "", "", ""}},
+      {"blank lines only (en)", 0, " \r\n\r\n", {"To: ", "", "", "", ""}},
   };
   // The office address has no lines here: the letter's first paragraphs are its address block.
   for (const Case& c : kCases) {

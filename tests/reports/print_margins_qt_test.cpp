@@ -210,7 +210,7 @@ TEST_F(PrintMarginsTest, FrameLiesAtTheMarginsFromThePrintableCorner) {
       printer.setOutputFileName(QString::fromStdString(pdf.string()));
       printer.setPageSize(QPageSize(QPageSize::A4));
       printer.setPageMargins(c.printer_mm, QPageLayout::Millimeter);
-      qthost::QtPrintJob job(printer);
+      qthost::QtPrintJob job(printer, false);
       const gfx::Canvas& dc = job.Canvas();
       // Qt keeps page sizes and margins in whole points (0.35 mm).
       const auto mm = [&dc](gfx::DeviceCap cap) { return dc.GetDeviceCaps(cap) * 25.4 / 1200; };
@@ -249,7 +249,7 @@ TEST_F(PrintMarginsTest, GreyPrinterHasTwoColours) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString((dir_ / "grey.pdf").string()));
     printer.setColorMode(grey ? QPrinter::GrayScale : QPrinter::Color);
-    qthost::QtPrintJob job(printer);
+    qthost::QtPrintJob job(printer, false);
     EXPECT_EQ(job.Canvas().GetDeviceCaps(gfx::DeviceCap::kNumColors), grey ? 2 : -1);
     EXPECT_EQ(job.Printer().color, !grey);
   }

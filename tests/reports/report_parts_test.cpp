@@ -12,6 +12,7 @@
 #include "document/document_strings.h"
 #include "document/event_list.h"
 #include "document/heart_rate_trend.h"
+#include "document/patient_birth_date.h"
 #include "document/profile_keys.h"
 #include "document/qrs_list.h"
 #include "gfx/recording_canvas.h"
@@ -169,7 +170,11 @@ TEST_F(ReportPartTest, MarginsComeFromTheDocumentsMarginTexts) {
     int want_left;
     int want_top;
   };
-  constexpr Case kCases[] = {{"0.4", "0.5", 1016, 1270}, {"none", "1", 0, 2540}, {"", " 0.25", 0, 635}};
+  constexpr Case kCases[] = {{"0.4", "0.5", 1016, 1270},
+                             {"none", "1", 0, 2540},
+                             {"", " 0.25", 0, 635},
+                             // As a German user types them.
+                             {"0,75", "1,5", 1905, 3810}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.left);
     doc_->GetSettings().SetText(SettingKey::kSetupMarginsLeft, c.left);
@@ -217,6 +222,49 @@ TEST_F(ReportPartTest, FramePrintingRestoresPenFontAndMapping) {
     EXPECT_EQ(dc.GetMapMode(), gfx::MapMode::kHiMetric);
     EXPECT_EQ(part.GetXOffset(), 0);
     EXPECT_EQ(part.GetYOffset(), 25500);
+  }
+}
+
+// The footer ends inside the printable area the device reports: 255 mm below the margin corner
+// where the sheet has room (A4, or Letter printed to its edges), higher on a Letter sheet whose
+// printer keeps a margin. Its line moves with its texts.
+TEST_F(ReportPartTest, TheFooterEndsInsideThePrintableArea) {
+  struct Case {
+    const char* name;
+    int height_px;  // printable height at 600 dpi
+    int want_top;   // 0.01 mm below the margin corner
+  };
+  const Case kCases[] = {
+      {"A4 sheet", 7016, 25500},
+      {"A4 with printer margins of 4.2 mm", 6817, 25500},
+      {"Letter sheet", 6600, 25500},
+      // 266.7 mm printable, less the top margin of 12.7 mm and the footer's 5.5 mm.
+      {"Letter with printer margins of 6.35 mm", 6300, 24850},
+  };
+  info_.current_page = 3;
+  info_.max_page = 15;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    gfx::DeviceInfo device = PrinterDevice();
+    device.height_px = c.height_px;
+    device.height_mm = 0;
+    gfx::RecordingCanvas dc(device);
+    PreparePage(dc);
+    FramePart part(1, doc_.get(), -1, nullptr);
+    part.PrintPage(dc, info_, 1);
+    EXPECT_EQ(part.GetYOffset(), c.want_top);
+    for (const char* text : {"3/15", "KESTROVA ZK-470 Holter-ECG V 2.04"}) {
+      SCOPED_TRACE(text);
+      const std::optional<gfx::rec::Text> printed = FindText(dc, text);
+      ASSERT_TRUE(printed.has_value());
+      // Twips, y up from the page's top edge.
+      const int bottom_px = -std::min(printed->bounds.top, printed->bounds.bottom) * device.dpi_y / 1440;
+      EXPECT_LE(bottom_px, c.height_px);
+      EXPECT_GT(bottom_px, c.height_px * 9 / 10);
+    }
+    const std::vector<Stroke> strokes = StrokesOf(dc);
+    ASSERT_FALSE(strokes.empty());
+    EXPECT_EQ(strokes.back().from.y, -(1270 + c.want_top)) << "the footer's line";
   }
 }
 
@@ -360,6 +408,80 @@ TEST_F(ReportPartTest, HeaderBirthDateKeepsItsCenturyInATwoDigitYearLocale) {
   EXPECT_FALSE(FindText(dc, "03/25/60").has_value());
   // The recording's start keeps the locale's own form.
   EXPECT_TRUE(FindText(dc, "03/01/26 10:30:00").has_value());
+}
+
+// One rule for the birth date of every page and letter: only a date before the recording's day
+// was entered; a new record's own day, or none, prints neither a date nor an age (nor "years").
+TEST_F(ReportPartTest, HeaderPrintsNoBirthDateOrAgeThatWasNeverEntered) {
+  FillPatient();  // recorded 1 March 2026, printed 4 March 2026
+  struct Case {
+    const char* name;
+    platform::OleDateTime birth;
+    const char* date;
+    const char* age;
+  };
+  const Case kCases[] = {
+      {"entered", {0, 22000.0}, "25.03.1960", "65 years"},
+      {"the day before the recording", {0, 46081.0}, "28.02.2026", "0 years"},
+      {"the recording's day", {0, 46082.0}, "", ""},
+      {"the print day, as a record made today holds it", {0, 46085.0}, "", ""},
+      {"none", document::kNullDateTime, "", ""},
+      {"not a date", {1, 22000.0}, "", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    doc_->GetPatientData().birth_date = c.birth;
+    gfx::RecordingCanvas dc(PrinterDevice());
+    PreparePage(dc);
+    FramePart part(1, doc_.get(), -1, nullptr);
+    part.PrintHeader(dc, info_);
+    // What the value column of the birth-date and age rows holds.
+    const auto value_at = [&](int y) {
+      std::string texts;
+      for (const gfx::rec::Text& text : PartTextsOf(dc))
+        if (text.draw_rect.left == part.XToTwips(11900) && text.draw_rect.top == part.YToTwips(y))
+          texts += text.text;
+      return texts;
+    };
+    EXPECT_EQ(value_at(700), c.date);
+    EXPECT_EQ(value_at(1200), c.age);
+  }
+}
+
+// Printed dates follow the program's language, as the letter's do, and not the desktop's locale
+// (here none: the C library's, which writes 03/01/26 and would put it on a German page).
+TEST_F(ReportPartTest, PrintedDatesFollowTheProgramsLanguage) {
+  FillPatient();
+  SetPrintLocale(nullptr);
+  const platform::ResourcePack english("ZK470Eng");
+  const platform::ResourcePack german("ZK470Ger");
+  struct Case {
+    const char* name;
+    const platform::ResourcePack* pack;
+    const char* start;
+    const char* birth;
+    const char* printed;
+  };
+  const Case kCases[] = {
+      {"German", &german, "01.03.2026 10:30:00", "25.03.1960", " 04.03.2026 14:05:09"},
+      {"English", &english, "03/01/2026 10:30:00 AM", "03/25/1960", " 03/04/2026 2:05:09 PM"},
+      {"no language pack: the program's own texts", nullptr, "03/01/2026 10:30:00 AM", "03/25/1960",
+       " 03/04/2026 2:05:09 PM"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::Resources().SetLanguagePack(c.pack);
+    gfx::RecordingCanvas dc(PrinterDevice());
+    PreparePage(dc);
+    FramePart part(1, doc_.get(), -1, nullptr);
+    part.PrintHeader(dc, info_);
+    part.PrintFooter(dc, info_);
+    EXPECT_TRUE(FindText(dc, c.start).has_value()) << c.start;
+    EXPECT_TRUE(FindText(dc, c.birth).has_value()) << c.birth;
+    EXPECT_TRUE(part.GetTitle().ends_with(c.printed)) << part.GetTitle();
+  }
+  platform::Resources().SetLanguagePack(nullptr);
+  SetPrintLocale(&locale_);
 }
 
 TEST_F(ReportPartTest, HeaderMeasuresAndCodesTable) {

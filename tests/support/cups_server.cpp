@@ -1,15 +1,23 @@
 #include "support/cups_server.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -111,7 +119,9 @@ CupsServer::CupsServer(const std::string& paper) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  const int spawned = ::posix_spawn(&pid_, cupsd.c_str(), &actions, &attributes, argv.data(), environ);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, cupsd.c_str(), &actions, &attributes, argv.data(), environ);
+  pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) {
@@ -124,7 +134,7 @@ CupsServer::CupsServer(const std::string& paper) {
   bool running = false;
   while (!running && std::chrono::steady_clock::now() < deadline) {
     int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
       pid_ = -1;
       problem_ = "cupsd ended at its start: " + Log();
       return;
@@ -142,14 +152,19 @@ CupsServer::CupsServer(const std::string& paper) {
   }
 }
 
-CupsServer::~CupsServer() {
-  if (pid_ > 0) {
-    ::kill(-pid_, SIGTERM);
-    if (!testsupport::ReapChild(pid_, kCupsEndTimeoutMs)) {
-      ::kill(-pid_, SIGKILL);
-      testsupport::ReapChild(pid_, kCupsEndTimeoutMs);
-    }
+bool CupsServer::Stop() {
+  const pid_t pid = pid_.exchange(-1);
+  if (pid <= 0) return false;
+  ::kill(-pid, SIGTERM);
+  if (!testsupport::ReapChild(pid, kCupsEndTimeoutMs)) {
+    ::kill(-pid, SIGKILL);
+    testsupport::ReapChild(pid, kCupsEndTimeoutMs);
   }
+  return true;
+}
+
+CupsServer::~CupsServer() {
+  Stop();
   if (!folder_.empty()) {
     std::error_code ec;
     fs::remove_all(folder_, ec);
@@ -209,6 +224,146 @@ std::string CupsServer::Log() const {
     text += content.str();
   }
   return text;
+}
+
+namespace {
+
+int UnixSocket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+
+bool SocketAddress(const std::string& path, sockaddr_un& address) {
+  address = {};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+// A client and its connection to the scheduler; carry keeps the last bytes the client sent, so
+// that a mark split between two reads is still seen.
+struct RelayPair {
+  int client = -1;
+  int upstream = -1;
+  std::string carry;
+};
+
+void ClosePair(RelayPair& pair) {
+  if (pair.client >= 0) ::close(pair.client);
+  if (pair.upstream >= 0) ::close(pair.upstream);
+  pair.client = pair.upstream = -1;
+}
+
+bool SendAll(int fd, const char* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t sent = ::send(fd, bytes, count, MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    bytes += sent;
+    count -= static_cast<size_t>(sent);
+  }
+  return true;
+}
+
+constexpr std::string_view kDocumentMark = "%PDF";
+using RelayBuffer = std::array<char, 65536>;
+
+// A pair for a client just accepted, connected to the scheduler's socket; closed when either fails.
+RelayPair ConnectPair(int client, const std::string& socket, bool refused) {
+  sockaddr_un address;
+  const int upstream = UnixSocket();
+  const bool connected =
+      client >= 0 && upstream >= 0 && !refused && SocketAddress(socket, address) &&
+      ::connect(upstream, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  RelayPair pair{client, upstream, {}};
+  if (!connected) ClosePair(pair);
+  return pair;
+}
+
+// Passes what one side sent to the other; true when the client began to send a document, which
+// then goes no further.
+bool ForwardOnce(RelayPair& pair, bool from_client, RelayBuffer& buffer) {
+  const int from = from_client ? pair.client : pair.upstream;
+  const int to = from_client ? pair.upstream : pair.client;
+  const ssize_t got = ::recv(from, buffer.data(), buffer.size(), 0);
+  if (got <= 0) {
+    ClosePair(pair);
+    return false;
+  }
+  if (from_client) {
+    pair.carry.append(buffer.data(), static_cast<size_t>(got));
+    if (pair.carry.find(kDocumentMark) != std::string::npos) return true;
+    pair.carry.erase(0,
+                     pair.carry.size() > kDocumentMark.size() ? pair.carry.size() - kDocumentMark.size() : 0);
+  }
+  if (!SendAll(to, buffer.data(), static_cast<size_t>(got))) ClosePair(pair);
+  return false;
+}
+
+// Forwards what the polled pairs have to read; true when a client began to send a document.
+bool ForwardPolled(std::vector<RelayPair>& pairs, const std::vector<pollfd>& fds, RelayBuffer& buffer) {
+  // A client accepted after the poll is not among them.
+  const size_t polled = fds.size() - 2;
+  for (size_t i = 0; i < polled; ++i) {
+    RelayPair& pair = pairs[i / 2];
+    if (pair.client >= 0 && fds[2 + i].revents != 0 && ForwardOnce(pair, i % 2 == 0, buffer)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CupsStopRelay::CupsStopRelay(CupsServer& server)
+    : server_(server), socket_((server.Folder() / "relay.sock").string()) {
+  sockaddr_un address;
+  if (!server.Ready() || !SocketAddress(socket_, address) || ::pipe2(wake_, O_CLOEXEC) != 0) return;
+  const int fd = UnixSocket();
+  if (fd < 0) return;
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0) {
+    ::close(fd);
+    return;
+  }
+  // The scheduler, run as root, lets every user in; so does its relay.
+  ::chmod(socket_.c_str(), 0777);
+  listen_fd_ = fd;
+  thread_ = std::thread([this] { Run(); });
+}
+
+CupsStopRelay::~CupsStopRelay() {
+  if (thread_.joinable()) {
+    [[maybe_unused]] const ssize_t woken = ::write(wake_[1], "x", 1);
+    thread_.join();
+  }
+  for (const int fd : {listen_fd_, wake_[0], wake_[1]}) {
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+void CupsStopRelay::Run() {
+  std::vector<RelayPair> pairs;
+  RelayBuffer buffer{};
+  for (;;) {
+    std::vector<pollfd> fds = {{wake_[0], POLLIN, 0}, {listen_fd_, POLLIN, 0}};
+    for (const RelayPair& pair : pairs) {
+      fds.push_back({pair.client, POLLIN, 0});
+      fds.push_back({pair.upstream, POLLIN, 0});
+    }
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[0].revents != 0) break;
+    if ((fds[1].revents & POLLIN) != 0) {
+      RelayPair pair =
+          ConnectPair(::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC), server_.Socket(), tripped_);
+      if (pair.client >= 0) pairs.push_back(std::move(pair));
+    }
+    const bool trip = ForwardPolled(pairs, fds, buffer);
+    if (trip) {
+      tripped_ = true;
+      server_.Stop();
+      for (RelayPair& pair : pairs) ClosePair(pair);
+    }
+    std::erase_if(pairs, [](const RelayPair& pair) { return pair.client < 0; });
+  }
+  for (RelayPair& pair : pairs) ClosePair(pair);
 }
 
 }  // namespace testsupport

@@ -2,8 +2,10 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -47,6 +49,10 @@ class CupsServer {
   bool Run(const std::string& tool, const std::vector<std::string>& args) const;
   // The scheduler's error log, for a failure message.
   std::string Log() const;
+  // Ends the scheduler now, as a stop of the print system does; the folder stays. Whether it was
+  // running.
+  bool Stop();
+  const std::filesystem::path& Folder() const { return folder_; }
 
  private:
   std::vector<std::string> Lines(const std::vector<std::string>& args) const;
@@ -54,7 +60,35 @@ class CupsServer {
   std::filesystem::path folder_;
   std::string socket_;
   std::string problem_;
-  pid_t pid_ = -1;
+  std::atomic<pid_t> pid_ = -1;
+};
+
+// A socket in front of a scheduler's (point a program at it with CUPS_SERVER=Socket()) that
+// passes everything on until a client begins to send a PDF document: then the scheduler stops
+// (CupsServer::Stop) before that document reaches it, and every connection is dropped, as when
+// the print system ends while a job goes out. Later connections are refused. The destructor ends
+// its thread; the server must outlive it.
+class CupsStopRelay {
+ public:
+  explicit CupsStopRelay(CupsServer& server);
+  ~CupsStopRelay();
+  CupsStopRelay(const CupsStopRelay&) = delete;
+  CupsStopRelay& operator=(const CupsStopRelay&) = delete;
+
+  bool Ready() const { return listen_fd_ >= 0; }
+  const std::string& Socket() const { return socket_; }
+  // Whether a document came and the scheduler was stopped.
+  bool Tripped() const { return tripped_.load(); }
+
+ private:
+  void Run();
+
+  CupsServer& server_;
+  std::string socket_;
+  int listen_fd_ = -1;
+  int wake_[2] = {-1, -1};
+  std::atomic<bool> tripped_ = false;
+  std::thread thread_;
 };
 
 }  // namespace testsupport

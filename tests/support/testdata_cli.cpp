@@ -177,6 +177,8 @@ constexpr HardKind kHardKinds[] = {
     {"small-second-lead", 30, engine_test::SmallSecondLeadNormals},
     {"noise-bursts", 30, engine_test::NoiseThroughSinus},
     {"bigeminy", 30, engine_test::BigeminyFromStart},
+    {"triplets", 30, [](double minutes) { return engine_test::FusionTriplets(minutes); }},
+    {"triplets-noisy-lead", 30, [](double minutes) { return engine_test::FusionTriplets(minutes, 0, true); }},
 };
 
 std::string HardNames() {
@@ -286,8 +288,10 @@ std::string UsageText() {
          "  zk470-testdata hard NAME OUT [--minutes M]\n"
          "      a recording on which a beat analysis is easily wrong: NAME is drift (fusion-like\n"
          "      beats pull the normal shape away; 24 h), small-normals, small-second-lead,\n"
-         "      noise-bursts or bigeminy (30 min); writes OUT.CMP, OUT.truth.txt, OUT.setup.txt and,\n"
-         "      in the program built with the document, OUT.QRS (not analysed)\n";
+         "      noise-bursts, bigeminy, triplets (frequent ventricular ectopy, triplets that begin\n"
+         "      with a fusion beat) or triplets-noisy-lead (the same with bursts of noise on the\n"
+         "      second lead) (30 min); writes OUT.CMP, OUT.truth.txt, OUT.setup.txt and, in the\n"
+         "      program built with the document, OUT.QRS (not analysed)\n";
 }
 
 int RunTestdataCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -78,6 +78,8 @@ TEST(TestdataCli, HardWritesTheGeneratorsLeadsAsARecording) {
       {"small-second-lead", engine_test::SmallSecondLeadNormals},
       {"noise-bursts", engine_test::NoiseThroughSinus},
       {"bigeminy", engine_test::BigeminyFromStart},
+      {"triplets", [](double minutes) { return engine_test::FusionTriplets(minutes); }},
+      {"triplets-noisy-lead", [](double minutes) { return engine_test::FusionTriplets(minutes, 0, true); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -447,7 +447,7 @@ TEST_F(ArchiveCopyTest, RecordingsInUseAreSkippedWithTheirMessage) {
 }
 
 // The archive may be any folder: a run that went through ends by naming the folder the copies
-// went to; one that failed leaves the saying to the command that started it.
+// went to; one that failed leaves the saying to the command that started it, and tells it why.
 TEST_F(ArchiveCopyTest, ARunThatWentThroughNamesItsTargetFolder) {
   struct Case {
     const char* name;
@@ -469,13 +469,16 @@ TEST_F(ArchiveCopyTest, ARunThatWentThroughNamesItsTargetFolder) {
     if (c.mode == kArchiveCopyChanged) {
       ASSERT_TRUE(platform::SetArchiveAttribute(chosen[0], false));
     }
-    EXPECT_EQ(RunArchiveCopy(Doc(), c.mode, c.mode >= kArchiveCopyChosen ? &chosen : nullptr, &main_),
+    std::string why = "unchanged";
+    EXPECT_EQ(RunArchiveCopy(Doc(), c.mode, c.mode >= kArchiveCopyChosen ? &chosen : nullptr, &main_, &why),
               c.result);
     const std::vector<std::string> said = MessagesAsked();
     if (c.result != 0) {
       EXPECT_TRUE(said.empty());
+      EXPECT_EQ(why, platform::LoadString(archive_ids::kNothingChanged));
       continue;
     }
+    EXPECT_EQ(why, "");
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0], "The archive copy is complete. The files are in the folder\n\n" +
                            (c.back ? Doc().GetDataDirectory() : Doc().GetExportDirectory()));
@@ -501,6 +504,59 @@ TEST_F(ArchiveCopyTest, CancelStopsBeforeTheNextRecording) {
   EXPECT_EQ(Names(Archive()), (std::vector<std::string>{"A.QRS", "A.TAP"}));
   EXPECT_TRUE(Archived(first));
   EXPECT_FALSE(Archived(second));
+  EXPECT_EQ(dialog.Outcome(), ArchiveCopyOutcome::kCancelled);
+  EXPECT_EQ(dialog.OutcomeText(), "The copy was cancelled.");
+}
+
+// A run that did not go through tells which of its ends it met, in words the user can act on: the
+// file that failed and why, the folder that was full, or that there was nothing to copy.
+TEST_F(ArchiveCopyTest, EachWayARunEndsIsToldApart) {
+  struct Case {
+    const char* name;
+    int mode;
+    bool open_without_file;
+    bool sample_missing;
+    bool archive_full;
+    ArchiveCopyOutcome outcome;
+    std::string said;  // "%d": the data folder, "%a": the archive folder
+  };
+  const Case kCases[] = {
+      {"copied", kArchiveCopyChosen, false, false, false, ArchiveCopyOutcome::kCopied, ""},
+      {"nothing changed", kArchiveCopyChanged, false, false, false, ArchiveCopyOutcome::kNothingToCopy,
+       "There was nothing to copy: no recording has changed since its last archive copy."},
+      {"the open recording has no file", kArchiveCopyOpen, true, false, false,
+       ArchiveCopyOutcome::kNothingToCopy,
+       "There was nothing to copy: the recording is not saved in a file."},
+      {"a sample file missing", kArchiveCopyChosen, false, true, false, ArchiveCopyOutcome::kCopyFailed,
+       "A file could not be copied, and the copy stopped there:\n\n%d/A.QRS: has no ECG data file"},
+      {"the archive full", kArchiveCopyChosen, false, false, true, ArchiveCopyOutcome::kNoSpace,
+       "There was not enough free space in the folder\n\n%a"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EmptyFolders();
+    prompt_.ClearLog();
+    const std::string path = MakeRecording(Data(), "A", 1);
+    if (c.mode == kArchiveCopyChanged) ASSERT_TRUE(platform::SetArchiveAttribute(path, false));
+    if (c.sample_missing) fs::remove(Data() / "A.TAP");
+    Doc().SetPathName(c.open_without_file ? "" : path, false);
+    ArchiveCopyHooks hooks;
+    if (c.archive_full) {
+      hooks.free_space = [](const fs::path&) { return std::optional<uint64_t>(0); };
+      prompt_.QueueAnswer(win::kIdCancel);
+    }
+    const std::vector<std::string> chosen = {path};
+    TArchiveCopyDlg dialog(Doc(), c.mode, c.mode >= kArchiveCopyChosen ? &chosen : nullptr);
+    dialog.SetHooks(hooks);
+    EXPECT_EQ(dialog.DoModal(), c.outcome == ArchiveCopyOutcome::kCopied ? 0 : -1);
+    EXPECT_EQ(dialog.Outcome(), c.outcome);
+    std::string said = c.said;
+    for (const auto& [mark, folder] :
+         {std::pair<std::string, std::string>{"%d", Data().string()}, {"%a", Doc().GetExportDirectory()}}) {
+      if (const size_t at = said.find(mark); at != std::string::npos) said.replace(at, 2, folder);
+    }
+    EXPECT_EQ(dialog.OutcomeText(), said);
+  }
 }
 
 // What the user sees while a copy runs: the picture, the bar one step on, Cancel (greyed for the

@@ -122,7 +122,10 @@ TEST_F(GdtLinkTest, TheResultCarriesTheDiagnosisInTheFindingsDialogsLines) {
     if (!line.empty()) sent.push_back(line);
   }
   EXPECT_EQ(Contents(ReadBytes(exchange_ / "EDVZK4.000"), "6220"), sent);
-  EXPECT_TRUE(prompt_.Log().empty());
+  // The one word the user gets is that it went.
+  ASSERT_EQ(prompt_.Log().size(), 1u);
+  EXPECT_EQ(prompt_.Log()[0].text,
+            "The result was written to the GDT exchange folder for the practice software.");
 }
 
 }  // namespace

@@ -4,17 +4,21 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "analysis/rhythm_detection.h"
 #include "document/beat_class.h"
 #include "document/context_guard.h"
 #include "document/document_strings.h"
 #include "document/event_list.h"
+#include "document/profile_keys.h"
 #include "document/qrs_list.h"
 #include "document/raw_ecg_data.h"
 #include "document/zk470_doc.h"
@@ -27,6 +31,7 @@
 #include "support/test_recordings.h"
 #include "support/testdata_cli.h"
 #include "support/truth_list.h"
+#include "trends/hrv_statistics.h"
 
 namespace {
 
@@ -480,7 +485,8 @@ TEST_F(ReportValues, HourAndDayTables) {
   EXPECT_EQ(rv.GetDayText(R::kRowLeadOff, 1), "1");
 
   // Heart rates per hour: the eight beats before the extra one read 68 bpm, the lead-off hours
-  // nothing; the second day has six hours, two of them without a heart rate.
+  // nothing; the second day has six hours, two of them without a heart rate. The hours after the
+  // end were not recorded.
   rv.FillHourlyHeartRateTable();
   struct HrHour {
     int hour;
@@ -488,7 +494,7 @@ TEST_F(ReportValues, HourAndDayTables) {
   };
   const HrHour hours[] = {{0, "3600", "60", "60", "68"},  {1, "3601", "60", "60", "64"},
                           {25, "3600", "60", "60", "60"}, {26, "3600", "0", "0", "0"},
-                          {29, "3600", "60", "60", "60"}, {30, "0", "0", "0", "0"}};
+                          {29, "3600", "60", "60", "60"}, {30, "-", "-", "-", "-"}};
   for (const HrHour& h : hours) {
     SCOPED_TRACE(h.hour);
     EXPECT_EQ(rv.GetHourBeatText(h.hour), h.beats);
@@ -671,6 +677,76 @@ TEST_F(ReportValues, ExtremesFollowAnEditedBeatList) {
   EXPECT_EQ(rv.GetMinNNTimeText(), rv.GetTimeOfDayText((inserted_at - 30) / kReportValuesRate));
 }
 
+// The engine writes no beat in its first seconds, so a beat the user inserts there opens an
+// interval that the analysis never looked at. It is no pause and no RR or NN interval of any
+// figure: the summary, the hourly rates and the variability read the same with such beats as
+// without them. A beat inserted by hand after the first analysed beat counts as any other.
+TEST_F(ReportValues, AnIntervalBeginningBeforeTheFirstAnalysedBeatCountsForNoFigure) {
+  TQRSList& beats = doc_->GetQRSList();
+  beats.RemoveAt(0, 10);                                      // the first analysed beat lies at 10 s
+  beats.RemoveAt(1000, 2);                                    // one real pause of 3 s
+  doc_->GetSettings().SetInt(SettingKey::kAnalyzePauseA, 2);  // 2.0 s
+  const auto figures = [&] {
+    analysis::DetectPauses(*doc_);
+    doc_->SetExtremesValid(0);
+    TReportValues rv(*doc_, locale_);
+    rv.ComputeEpisodes();
+    rv.FillHourlyHeartRateTable();
+    THRVStatistics hrv(*doc_);
+    hrv.ComputeDay(THRVStatistics::kWholeRecording);
+    const THRVValues& v = hrv.GetValues();
+    const auto ms = [](double value) { return std::to_string(std::llround(value * 1000.0)); };
+    return std::map<std::string, std::string>{
+        {"RR max", rv.GetMaxRRText()},
+        {"RR max time", rv.GetMaxRRTimeText()},
+        {"RR min", rv.GetMinRRText()},
+        {"NN max", rv.GetMaxNNText()},
+        {"NN min", rv.GetMinNNText()},
+        {"HR min", rv.GetMinHeartRateText()},
+        {"HR min time", rv.GetMinHeartRateTimeText()},
+        {"HR mean", rv.GetMeanHeartRateText()},
+        {"HR max", rv.GetMaxHeartRateText()},
+        {"sinus min", rv.GetMinSinusRateText()},
+        {"sinus max", rv.GetMaxSinusRateText()},
+        {"hour 0 min", rv.GetHourMinText(0)},
+        {"hour 0 max", rv.GetHourMaxText(0)},
+        {"pauses", rv.GetPauseCountText()},
+        {"longest pause", rv.GetLongestPauseDurationText()},
+        {"SDNN", ms(v.sdnn)},
+        {"RMSSD", ms(v.rmssd)},
+        {"mean NN", ms(v.mean_nn)},
+        {"coverage", ms(v.coverage)},
+    };
+  };
+  const std::map<std::string, std::string> analysed = figures();
+  ASSERT_EQ(analysed.at("pauses"), "1");
+  ASSERT_EQ(analysed.at("RR max"), "3000");
+
+  struct Case {
+    const char* name;
+    std::vector<TQRSComplex> inserted;
+  };
+  const Case cases[] = {
+      {"a normal beat at 0.5 s", {TQRSComplex(Sec(0) + 62, kClassNormal, kPriorInserted)}},
+      {"a normal and a ventricular beat",
+       {TQRSComplex(Sec(1), kClassNormal, kPriorInserted), TQRSComplex(Sec(6), kClassVES, kPriorInserted)}},
+      {"beats a second apart",
+       {TQRSComplex(Sec(7) + 60, kClassNormal, kPriorInserted),
+        TQRSComplex(Sec(8) + 60, kClassNormal, kPriorInserted),
+        TQRSComplex(Sec(9) + 60, kClassNormal, kPriorInserted)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (size_t i = 0; i < c.inserted.size(); ++i) beats.InsertAt(static_cast<int>(i), c.inserted[i]);
+    EXPECT_EQ(figures(), analysed);
+    beats.RemoveAt(0, static_cast<int>(c.inserted.size()));
+  }
+
+  // 30 samples after an analysed beat: a real interval of 240 ms.
+  beats.InsertAt(501, TQRSComplex(beats.GetAt(500).GetPosition() + 30, kClassNormal, kPriorInserted));
+  EXPECT_EQ(figures().at("RR min"), "240");
+}
+
 // A recording that ends inside an hour: that last hour has its heart rates like every other.
 TEST_F(ReportValues, TheLastPartialHourHasItsHeartRates) {
   doc_->GetRawECGData()->SetWholeMinutes(29 * 60 + 30);
@@ -679,7 +755,14 @@ TEST_F(ReportValues, TheLastPartialHourHasItsHeartRates) {
   EXPECT_EQ(rv.GetHourMinText(29), "60");
   EXPECT_EQ(rv.GetHourMeanText(29), "60");
   EXPECT_EQ(rv.GetHourMaxText(29), "60");
-  EXPECT_EQ(rv.GetHourMaxText(30), "0");
+  // The hours after the end were not recorded.
+  for (int hour : {30, 47, 71}) {
+    SCOPED_TRACE(hour);
+    EXPECT_EQ(rv.GetHourBeatText(hour), "-");
+    EXPECT_EQ(rv.GetHourMinText(hour), "-");
+    EXPECT_EQ(rv.GetHourMeanText(hour), "-");
+    EXPECT_EQ(rv.GetHourMaxText(hour), "-");
+  }
 }
 
 // A day whose hours hold no heart rate at all shows "-" for its values, never a minimum of 0.

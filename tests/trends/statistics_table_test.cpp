@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/editing/beat_editor.h"
+#include "document/profile_keys.h"
 #include "document/view_hints.h"
 #include "platform/resources.h"
 #include "statistics_fixture.h"
@@ -82,7 +84,7 @@ TEST_F(StatisticsTable, ATwentyHourRecordingShowsEmptyHoursOnItsFirstDay) {
   for (int row = 22; row <= 25; ++row) {
     SCOPED_TRACE(row);
     EXPECT_FALSE(rhythm.GetItemText(row, 0).empty());
-    for (int c = 1; c <= 4; ++c) EXPECT_EQ(rhythm.GetItemText(row, c), "0") << c;
+    for (int c = 1; c <= 4; ++c) EXPECT_EQ(rhythm.GetItemText(row, c), "-") << c;
     for (int c = 5; c <= 15; ++c) {
       if (c != 9) EXPECT_EQ(rhythm.GetItemText(row, c), "-") << c;
     }
@@ -234,6 +236,44 @@ TEST_F(StatisticsTable, HeartRateButtonsRecomputeInvalidExtremesFirst) {
   ClickCell(rhythm, rhythm.GetTotalRow(), 4);
   EXPECT_NE(Doc().GetExtremesValid(), 0);
   EXPECT_EQ(Doc().GetCurrentPosition(), static_cast<int32_t>(maximum / 125.0 * 1000.0));
+}
+
+// A beat deleted while the screen is shown (in its strip, by the beat editor): the summary shows
+// the beats, pauses and RR extremes of the list as it is now, not as it was at the layout pass.
+TEST_F(StatisticsTable, TheSummaryFollowsAnEditWhileShown) {
+  Plant(30 * 60, 30);
+  Doc().GetSettings().SetInt(SettingKey::kAnalyzePauseA, 2);  // pauses over 2.0 s
+  Show(17, 1300, 1100);
+  const CStatisticsSummaryGrid& summary = *Area()->GetSummaryGrid();
+  const auto shown = [&] {
+    return std::vector<std::string>{summary.GetItemText(7, 2), summary.GetItemText(15, 2),
+                                    summary.GetItemText(17, 2), summary.GetItemText(17, 3)};
+  };
+  const std::vector<std::string> before = shown();
+  ASSERT_EQ(before[0], std::to_string(Doc().GetQRSList().GetSize()));
+
+  // Two normal beats of hour 3 (130 samples apart) go: one interval of 390 samples, 3120 ms.
+  const int beat = Doc().GetQRSList().FindNearest(TQRSComplex(3 * kHourSamples + 100000, kClassNormal));
+  ASSERT_EQ(Doc().GetQRSList().GetAt(beat).GetClass(), kClassNormal);
+  ASSERT_EQ(Doc().GetQRSList().GetAt(beat + 1).GetClass(), kClassNormal);
+  const int32_t gap_start = Doc().GetQRSList().GetAt(beat - 1).GetPosition();
+  for (int edit = 0; edit < 2; ++edit) {
+    analysis::TBeatEditRequest request;
+    request.off_beat = 0;
+    request.beat_index = beat;
+    request.position = Doc().GetQRSList().GetAt(beat).GetPosition();
+    request.command = analysis::beatcmd::kDeleteBeat;
+    TBeatEditor(Doc(), 1).ExecuteCommand(request);
+    win::Windows().RunPending();
+  }
+  TReportValues values(Doc());
+  values.ComputeEpisodes();
+  const std::vector<std::string> after = shown();
+  EXPECT_EQ(after[0], std::to_string(Doc().GetQRSList().GetSize()));
+  EXPECT_EQ(after[0], std::to_string(std::stoi(before[0]) - 2));
+  EXPECT_EQ(after[1], std::to_string(std::stoi(before[1]) + 1));
+  EXPECT_EQ(after[2], "3120");
+  EXPECT_EQ(after[3], values.GetTimeOfDayText(gap_start / kRate));
 }
 
 // The update rule of a command as the toolbar would ask it.

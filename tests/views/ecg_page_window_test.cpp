@@ -87,8 +87,9 @@ TEST_F(PageWindowTest, RowsFollowTheChannelModeAndNeedRoomForARowAndItsGap) {
 TEST_F(PageWindowTest, RowTimesAreClockTimesWithTheDayOnlyInLongRecordings) {
   Show();
   CECGWnd& window = *Window();
-  // The recording starts at 22:30:00.
+  // The recording starts at 22:30:00 and goes on for three hours.
   Doc().GetRecordingData().start_time.days = 22.5 / 24.0;
+  Doc().GetRawECGData()->SetWholeMinutes(3 * 60);
   window.ComputeLabelRows({0, 0, 90, 4 * 52 + 10});
   ASSERT_EQ(window.GetLabelRows().size(), 4u);
   Doc().GetViewFields().page_start_ms = 2 * 3'600'000 - 30 * 60'000;  // 00:00:00 on the next day
@@ -104,6 +105,11 @@ TEST_F(PageWindowTest, RowTimesAreClockTimesWithTheDayOnlyInLongRecordings) {
   window.UpdateTexts();
   EXPECT_EQ(window.GetRowTexts(), (std::vector<std::string>{"22:20:00 Day 1", "22:30:00 Day 2",
                                                             "22:40:00 Day 2", "22:50:00 Day 2"}));
+
+  // Rows past the recording's end show no time.
+  Doc().GetRawECGData()->SetWholeMinutes(24 * 60 + 10);
+  window.UpdateTexts();
+  EXPECT_EQ(window.GetRowTexts(), (std::vector<std::string>{"22:20:00 Day 1", "22:30:00 Day 2", "", ""}));
 
   // No rows: no texts and no division by zero.
   window.ComputeLabelRows({0, 0, 90, 20});

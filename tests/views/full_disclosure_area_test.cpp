@@ -4,14 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "document/document_context.h"
 #include "document/qrs_list.h"
 #include "document/view_hints.h"
+#include "gfx/recording_canvas.h"
 #include "platform/ids.h"
 #include "views/area_messages.h"
 #include "views/page_fixture.h"
+#include "win/messages.h"
 
 namespace {
 
@@ -200,6 +205,84 @@ TEST_F(FullDisclosureTest, BeatsOtherThanNormalAreMarkedInTheirRow) {
   };
   ASSERT_EQ(PageStart(), 0);
   EXPECT_EQ(page.Marks(), want);
+}
+
+// The columns each page row was drawn in: every polyline runs through one row's trace points.
+std::vector<std::set<int>> DrawnColumns(const CFullDisclosureArea& page, const gfx::RecordingCanvas& canvas) {
+  const int width = page.GetRect().Width();
+  std::vector<std::set<int>> drawn(static_cast<size_t>(page.RowCount()));
+  for (const gfx::DisplayItem& item : canvas.Items()) {
+    const auto* line = std::get_if<gfx::rec::Polyline>(&item);
+    if (line == nullptr || line->points.empty()) continue;
+    const int first = line->points.front().x - page.GetRect().left - 1;
+    const int count = static_cast<int>(line->points.size());
+    bool placed = false;
+    for (const std::vector<gfx::Point>& trace : page.Traces()) {
+      for (int r = 0; r < page.RowCount() && !placed; ++r) {
+        const size_t at = static_cast<size_t>(r * width + first);
+        if (trace[at] != line->points.front() || trace[at + count - 1] != line->points.back()) continue;
+        for (int x = first; x < first + count; ++x) drawn[static_cast<size_t>(r)].insert(x);
+        placed = true;
+      }
+    }
+    EXPECT_TRUE(placed) << "a polyline off the page's traces";
+  }
+  return drawn;
+}
+
+// A page longer than the recording: past its end a row shows neither a trace nor a time (a flat
+// line there would read as asystole), and the row that holds the end is drawn up to it.
+class ShortRecordingPageTest : public PageFixture {
+ protected:
+  ShortRecordingPageTest() : PageFixture(3) {}
+};
+
+TEST_F(ShortRecordingPageTest, RowsPastTheEndStayEmptyAndUnlabelled) {
+  Show();
+  CFullDisclosureArea& page = *Page();
+  const int64_t end = int64_t{Doc().GetRecordingMinutes()} * 60'000;
+  const int row_ms = page.RowLengthMs();
+  const int rows = page.RowCount();
+  ASSERT_EQ(Doc().GetViewFields().page_start_ms, 0);
+  ASSERT_GT(end, 0);
+  ASSERT_LT(end + row_ms, page.PageLengthMs()) << "the page must reach a whole row past the end";
+  gfx::RecordingCanvas canvas;
+  page.Draw(canvas, page.GetRect());
+  const std::vector<std::set<int>> drawn = DrawnColumns(page, canvas);
+  const std::vector<std::string>& times = Window()->GetRowTexts();
+  ASSERT_EQ(static_cast<int>(times.size()), rows);
+  const int width = page.GetRect().Width();
+  const double pixels_per_second = Window()->PixelsPerSecond();
+  for (int r = 0; r < rows; ++r) {
+    SCOPED_TRACE(r);
+    const int64_t row_start = int64_t{r} * row_ms;
+    const std::set<int>& columns = drawn[static_cast<size_t>(r)];
+    if (row_start >= end) {
+      EXPECT_TRUE(columns.empty());
+      EXPECT_EQ(times[static_cast<size_t>(r)], "");
+      continue;
+    }
+    EXPECT_NE(times[static_cast<size_t>(r)], "");
+    ASSERT_FALSE(columns.empty());
+    EXPECT_EQ(*columns.begin(), 0);
+    EXPECT_EQ(static_cast<int>(columns.size()), *columns.rbegin() + 1) << "a gap in the row";
+    // Full rows go to the right edge; the row of the end stops within a column of it.
+    const double end_column = static_cast<double>(end - row_start) * pixels_per_second / 1000.0;
+    if (end_column >= width) {
+      EXPECT_EQ(*columns.rbegin(), width - 1);
+    } else {
+      EXPECT_LT(*columns.rbegin(), end_column);
+      EXPECT_GE(*columns.rbegin(), end_column - 2);
+    }
+  }
+
+  // A click on an empty row goes to the recording's last moment, not into the time past it.
+  const gfx::Rect& last_row = Window()->GetPageRows().back();
+  gfx::Point point{page.GetRect().left + page.GetRect().Width() / 2, (last_row.top + last_row.bottom) / 2};
+  ASSERT_EQ(page.OnMessage(areamsg::kLeftButtonDown, win::kMkLButton, reinterpret_cast<win::LParam>(&point)),
+            1);
+  page.OnMessage(areamsg::kLeftButtonUp, 0, reinterpret_cast<win::LParam>(&point));
+  EXPECT_EQ(Doc().GetCurrentPosition(), Doc().GetTimeRangeEnd() - 1);
 }
 
 }  // namespace

@@ -120,6 +120,16 @@ TemplateEntry EntryOfAssignment(const BeatEngine::Assignment& assignment, bool m
   return {};
 }
 
+// A lead shows the beat cleanly when it is quiet, unmarked and of telling size. An artefact that one
+// lead shows so is a beat in noise on the other lead, not noise: the consolidation may give it its
+// class's kind.
+bool ShownByACleanLead(const BeatEngine::Features& f) {
+  for (size_t k = 0; k < kChannels; ++k)
+    if (f.noise_score[k] <= kMaxCleanNoiseScore && f.amplitude[k] > kLowAmplitude && !f.noise_marked[k])
+      return true;
+  return false;
+}
+
 void CountBeat(TemplateStats& stats, int32_t kind, int32_t flag) {
   if (kind == kKindNormal) ++stats.normal;
   if (kind == kKindVentricular) ++stats.ventricular;
@@ -474,32 +484,47 @@ void BeatEngine::RunLoop() {
   }
 }
 
+// Reads the sample at the rewind point of both leads after a rewind, with the samples before it
+// back in the rings. Kept out of line: it runs once a learning.
+void BeatEngine::ReadFromRewindPoint(int16_t& x0, int16_t& x1) {
+  rewind_requested_ = false;
+  beats_processed_ = 0;
+  normal_processed_ = 0;
+  // Back at the recording's start no beat was measured before the first one: the first
+  // output would write the classification of none. Its stored correlations are already the
+  // first beat's.
+  const bool to_start = ReadPosition() == rewind_samples_;
+  skip_next_output_ = to_start;
+  if (to_start) first_beat_ = false;
+  // The rings were cleared; the samples just before the rewind point are read back into
+  // them so that the first derivatives after it are the signal's and not a step from zero
+  // (which a baseline offset would turn into a false beat). Before the recording's start its
+  // first sample fills the rings.
+  const int32_t history =
+      std::clamp(ReadPosition() - rewind_samples_, int32_t{0}, int32_t{kDerivativeHistory});
+  const int32_t before_start = to_start ? kLiveCount - 1 : 0;
+  x0 = BeatEngineStepBack(rewind_samples_ + history);
+  x1 = BeatEngineNextSample(1);
+  for (int32_t k = -before_start; k < history; ++k) {
+    const int slot = LiveSlot(kLiveFirst + rings_.writer - history + k);
+    rings_.raw[0][slot] = x0;
+    rings_.raw[1][slot] = x1;
+    MirrorSlot(rings_.raw[0], slot);
+    MirrorSlot(rings_.raw[1], slot);
+    if (k < 0) continue;
+    BeatEngineNextSample(2);
+    x0 = BeatEngineNextSample(0);
+    x1 = BeatEngineNextSample(1);
+  }
+  BeatEngineNextSample(2);
+  since_processed_ = 0;
+}
+
 // Reads the next sample of both leads, after a requested rewind from the rewind point. False when
 // the recording has ended.
 inline bool BeatEngine::ReadSamplePair(int16_t& x0, int16_t& x1) {
   if (rewind_requested_) {
-    rewind_requested_ = false;
-    beats_processed_ = 0;
-    normal_processed_ = 0;
-    skip_next_output_ = false;
-    // The rings were cleared; the samples just before the rewind point are read back into
-    // them so that the first derivatives after it are the signal's and not a step from zero
-    // (which a baseline offset would turn into a false beat).
-    const int32_t history =
-        std::clamp(ReadPosition() - rewind_samples_, int32_t{0}, int32_t{kDerivativeHistory});
-    x0 = BeatEngineStepBack(rewind_samples_ + history);
-    for (int32_t k = 0; k < history; ++k) {
-      const int slot = LiveSlot(kLiveFirst + rings_.writer - history + k);
-      rings_.raw[0][slot] = x0;
-      rings_.raw[1][slot] = BeatEngineNextSample(1);
-      MirrorSlot(rings_.raw[0], slot);
-      MirrorSlot(rings_.raw[1], slot);
-      BeatEngineNextSample(2);
-      x0 = BeatEngineNextSample(0);
-    }
-    x1 = BeatEngineNextSample(1);
-    BeatEngineNextSample(2);
-    since_processed_ = 0;
+    ReadFromRewindPoint(x0, x1);
   } else if (sample_ != 0) {
     // Inside the loaded minute: what reading leads 0, 1 and 2 does, without the calls.
     x0 = blocks_[0][static_cast<size_t>(sample_)];
@@ -651,12 +676,13 @@ void BeatEngine::OutputBeat(int16_t result) {
   const int32_t flag = channel_noisy_[0] ? kNoiseFlagFirst : channel_noisy_[1] ? kNoiseFlagSecond : 0;
   const TemplateEntry entry =
       EntryOfAssignment(assignment_, beats_processed_ > 1, channel_noisy_[0] || channel_noisy_[1], flag);
+  const bool noise = result == kResultArtefact && !ShownByACleanLead(f_);
   beat_written_ =
-      BeatEngineAddBeat(delay, KindOfResult(result), entry.family, entry.template_class, entry.flag);
+      BeatEngineAddBeat(delay, KindOfResult(result), entry.family, entry.template_class, entry.flag, noise);
 }
 
 bool BeatEngine::BeatEngineAddBeat(int32_t delay, int32_t kind, int32_t family, int32_t template_class,
-                                   int32_t flag) {
+                                   int32_t flag, bool noise) {
   current_position_ = ReadPosition();
   const int32_t position = current_position_ - delay;
   if (position <= last_appended_) {
@@ -666,7 +692,7 @@ bool BeatEngine::BeatEngineAddBeat(int32_t delay, int32_t kind, int32_t family, 
   last_appended_ = position;
   const uint8_t beat_class = ClassOfKind(kind);
   if (beat_class == 0) return false;
-  beats_.Append({position, beat_class});
+  beats_.Append({position, beat_class}, noise);
 
   HistoryEntry entry;
   if (family >= EngineTemplates::kNormal && family <= EngineTemplates::kArtefact) {

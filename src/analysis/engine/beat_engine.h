@@ -69,9 +69,11 @@ class BeatEngine {
   int16_t BeatEngineStepBack(int32_t n);
 
   // --- Beat output ---
-  // Appends one beat delay samples before the read position. Returns false (and counts a refusal)
+  // Appends one beat delay samples before the read position; noise marks an artefact that no lead
+  // showed cleanly, which the consolidation never relabels. Returns false (and counts a refusal)
   // when nothing was written.
-  bool BeatEngineAddBeat(int32_t delay, int32_t kind, int32_t family, int32_t template_class, int32_t flag);
+  bool BeatEngineAddBeat(int32_t delay, int32_t kind, int32_t family, int32_t template_class, int32_t flag,
+                         bool noise = false);
   // Takes back the last beat (n = 0) or the one before it (n = -1).
   bool BeatEngineUndoBeat(int16_t n);
 
@@ -164,7 +166,7 @@ class BeatEngine {
     bool complete = false;
     int32_t first_fiducial = 0;  // fiducial slot of the first learning beat
     std::array<int32_t, 2> first_extreme{};
-    int32_t pass_start_position = 0;     // read position the pass rewinds to
+    int32_t pass_start_position = 0;     // read position the pass rewinds to: 0 or a discard
     bool from_discard = false;           // the rewind point and detector state were kept at a discard
     int32_t last_accepted_position = 0;  // read position when the last learning beat was accepted
     beat_engine::DetectorLevels saved_levels;
@@ -212,6 +214,7 @@ class BeatEngine {
   // The template match parameter (r x 100) when the beat or the class is 1 mV or more on a lead.
   static constexpr int32_t kBigBeatMatchParameter = 90;
   bool ReadSamplePair(int16_t& x0, int16_t& x1);
+  [[gnu::noinline]] void ReadFromRewindPoint(int16_t& x0, int16_t& x1);
   void CountSample();
   int32_t DetectBeat();
   bool BeatDue(int32_t detection);

@@ -197,12 +197,15 @@ bool MatchesOnBothLeads(const BeatEngine::BeatFeatures& beat, const OtherClassFi
           (c1 >= one_lead && beat.noise_score[0] >= kUnsteadyScore));
 }
 
-// One lead within tolerance and matching at r >= (k + 5) / 100 while the other is quiet or marked.
+// One lead within tolerance and matching at r >= (k + 5) / 100 while the other is quiet, marked or
+// noisy: a noisy lead's shape and size are the noise's, and the clean lead alone tells the class.
 bool MatchesOnOneLead(const BeatEngine::BeatFeatures& beat, const OtherClassFit& fit, int32_t c0,
                       int32_t c1) {
   const int32_t one_lead = Square(fit.k + kQuietLeadMargin);
-  return (c0 >= one_lead && (beat.amplitude[1] < kQuietLead || beat.noise_mark[1]) && fit.ok0) ||
-         (c1 >= one_lead && (beat.amplitude[0] < kQuietLead || beat.noise_mark[0]) && fit.ok1);
+  auto says_nothing = [&beat](size_t c) {
+    return beat.amplitude[c] < kQuietLead || beat.noise_mark[c] || beat.noise_score[c] >= kNoisyScore;
+  };
+  return (c0 >= one_lead && says_nothing(1) && fit.ok0) || (c1 >= one_lead && says_nothing(0) && fit.ok1);
 }
 
 }  // namespace
@@ -508,11 +511,13 @@ void BeatEngine::LearnStep() {
 
 void BeatEngine::StartLearningPass() {
   LearningState& l = learn_;
-  // A pass after a discard keeps the rewind point taken at the discard.
+  // A pass after a discard keeps the rewind point taken at the discard. Before the first learning
+  // nothing has been written: the analysis then goes back to the recording's start, with the
+  // detector's levels as this pass found them, so that the warm-up and the passes cost no beat.
   if (!l.from_discard) {
     l.saved_levels = detector_.levels;
     l.saved_noise_level = noise_level_;
-    l.pass_start_position = ReadPosition();
+    l.pass_start_position = 0;
   }
   ++learning_passes_;
 }
@@ -567,8 +572,8 @@ void BeatEngine::CompleteLearning() {
   learned_mean_amplitude_ = mean_amplitude_;
   reference_drifted_ = false;
   l.complete = true;
-  // Go back to the first learning beat and analyse again with the learned shape, from the
-  // detector state that beat saw.
+  // Go back to where the pass rewinds to and analyse again with the learned shape, from the
+  // detector state the pass started with.
   const int32_t rewind = ReadPosition() - l.pass_start_position;
   rings_.writer = ((rings_.writer - rewind) % kLiveCount + kLiveCount) % kLiveCount;
   detector_.index =
@@ -738,7 +743,10 @@ BeatEngine::Assignment BeatEngine::AssignOtherGroup(const BeatFeatures& beat) {
     fit.k = big ? match_parameter_ : kSmallBeatMatchParameter;
     fit.ok0 = Abs32(beat.amplitude[0] - cls.amplitude[0]) < ToleranceFor(cls.amplitude[0], kOtherTolerances);
     fit.ok1 = Abs32(beat.amplitude[1] - cls.amplitude[1]) < ToleranceFor(cls.amplitude[1], kOtherTolerances);
-    fit.ratio = std::fabs(beat.prematurity - cls.prematurity) < kPrematurityMatch;
+    // A beat without intervals around it (after an artefact) has no prematurity to hold against
+    // the class's.
+    fit.ratio =
+        beat.prematurity == kNoIntervals || std::fabs(beat.prematurity - cls.prematurity) < kPrematurityMatch;
     if (!fit.ratio || !(fit.ok0 || fit.ok1)) continue;
     const int32_t c0 = MatchOtherClass(static_cast<int>(t), 0).correlation;
     const int32_t c1 = MatchOtherClass(static_cast<int>(t), 1).correlation;

@@ -3,11 +3,14 @@
 void EngineBeatList::Clear() {
   beats_.clear();
   beats_.shrink_to_fit();
+  noise_.clear();
+  noise_.shrink_to_fit();
   for (auto& count : counts_) count.store(0, std::memory_order_relaxed);
 }
 
-void EngineBeatList::Append(EngineBeat beat) {
+void EngineBeatList::Append(EngineBeat beat, bool noise) {
   beats_.push_back(beat);
+  noise_.push_back(noise);
   Add(beat.beat_class, 1);
 }
 
@@ -15,6 +18,7 @@ void EngineBeatList::RemoveAt(int32_t index) {
   if (index < 0 || index >= GetSize()) return;
   Add(beats_[static_cast<size_t>(index)].beat_class, -1);
   beats_.erase(beats_.begin() + index);
+  noise_.erase(noise_.begin() + index);
 }
 
 void EngineBeatList::SetClass(int32_t index, uint8_t beat_class) {

@@ -142,10 +142,11 @@ void EngineTemplates::RemoveEmptyClasses(int family, bool keep_selection) {
 }
 
 void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_class, uint8_t beat_class) {
-  // A beat the rules called an artefact stays one: relabelled, the noise it was would bound
-  // intervals as a beat (false pauses) or join a run (false tachycardias).
+  // An artefact that no lead showed cleanly stays one: relabelled, the noise it was would bound
+  // intervals as a beat (false pauses) or join a run (false tachycardias). One that a clean lead
+  // showed clearly is a beat and takes its class's kind.
   for (const int32_t index : List(family, template_class))
-    if (beats.GetAt(index).beat_class != EngineBeatList::kClassArtefact) beats.SetClass(index, beat_class);
+    if (!beats.IsNoise(index)) beats.SetClass(index, beat_class);
 }
 
 void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relabel) {

@@ -1,5 +1,6 @@
 #include "core/dialogs/about_dlg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -11,6 +12,10 @@
 #include "platform/io_error.h"
 #include "platform/resources.h"
 #include "win/data_exchange.h"
+#include "win/messages.h"
+#include "win/prompt.h"
+#include "win/system_metrics.h"
+#include "win/window.h"
 
 namespace {
 
@@ -18,6 +23,10 @@ std::string OwnString(int id) {
   platform::ScopedExeResources own;
   return platform::LoadString(id);
 }
+
+// The colour links have on the desktop.
+constexpr gfx::Color kLinkColour = gfx::Rgb(0, 0, 238);
+constexpr uint32_t kLinkFormat = gfx::kDtSingleLine | gfx::kDtNoPrefix | gfx::kDtLeft | gfx::kDtVCenter;
 
 }  // namespace
 
@@ -29,6 +38,68 @@ void CLogoFrame::OnPaint(gfx::Canvas& canvas, const gfx::Rect&) {
   // frame shows.
   const gfx::Rect in_dialog = GetWindowRectInParent();
   logo_->Draw(canvas, -in_dialog.left, -in_dialog.top);
+}
+
+// --- Link ------------------------------------------------------------------------------------------------
+
+bool CHyperLink::Open() const { return win::CurrentPrompt().OpenExternal(GetWindowText()); }
+
+gfx::Font CHyperLink::LinkFont() const {
+  gfx::Font font = GetFont();
+  font.underline = true;
+  return font;
+}
+
+gfx::Rect CHyperLink::TextRect(const gfx::Canvas& canvas) const {
+  const gfx::Rect client = GetClientRect();
+  const gfx::Size extent = canvas.GetTextExtent(GetWindowText());
+  const int top = client.top + std::max(0, (client.Height() - extent.cy) / 2);
+  return {client.left, top, std::min(client.right, client.left + extent.cx),
+          std::min(client.bottom, top + extent.cy)};
+}
+
+gfx::Rect CHyperLink::TextRect() {
+  // Measured on the window's own canvas: the host's fonts decide how wide the address stands.
+  win::ClientDc dc(*this);
+  dc->SelectFont(LinkFont());
+  return TextRect(dc.Canvas());
+}
+
+void CHyperLink::OnPaint(gfx::Canvas& canvas, const gfx::Rect&) {
+  const gfx::Rect client = GetClientRect();
+  canvas.FillSolidRect(client, win::GetSysColor(win::SysColor::kBtnFace));
+  const gfx::Font old_font = canvas.SelectFont(LinkFont());
+  const gfx::BkMode old_mode = canvas.SetBkMode(gfx::BkMode::kTransparent);
+  const gfx::Color old_colour = canvas.SetTextColor(kLinkColour);
+  gfx::Rect text = client;
+  canvas.DrawText(GetWindowText(), text, kLinkFormat);
+  if (win::Windows().GetFocus() == this) canvas.DrawFocusRect(TextRect(canvas));
+  canvas.SetTextColor(old_colour);
+  canvas.SetBkMode(old_mode);
+  canvas.SelectFont(old_font);
+}
+
+void CHyperLink::OnLButtonDown(unsigned, gfx::Point point) { pressed_ = TextRect().Contains(point); }
+
+void CHyperLink::OnLButtonUp(unsigned, gfx::Point point) {
+  const bool open = pressed_ && TextRect().Contains(point);
+  pressed_ = false;
+  if (open) (void)Open();
+}
+
+void CHyperLink::OnKeyUp(int virtual_key, unsigned, unsigned) {
+  if (virtual_key == win::kVkSpace) (void)Open();
+}
+
+void CHyperLink::OnSetFocus(win::Window* old_focus) {
+  win::StaticControl::OnSetFocus(old_focus);
+  Invalidate();
+}
+
+void CHyperLink::OnKillFocus(win::Window*) { Invalidate(); }
+
+win::CursorShape CHyperLink::PointerShapeAt(gfx::Point point) {
+  return TextRect().Contains(point) ? win::CursorShape::kHand : win::CursorShape::kArrow;
 }
 
 // --- About box -------------------------------------------------------------------------------------------
@@ -44,6 +115,7 @@ CAboutDlg::CAboutDlg(std::string main_directory, win::Window* parent)
 
 void CAboutDlg::DoDataExchange(win::DataExchange& dx) {
   win::DdxControl(dx, kLogoId, logo_frame_);
+  win::DdxControl(dx, kLinkId, link_control_);
   win::DdxText(dx, kVersionId, version_);
   win::DdxText(dx, kBuildId, build_);
   win::DdxText(dx, kTitleId, title_);
@@ -53,6 +125,8 @@ void CAboutDlg::DoDataExchange(win::DataExchange& dx) {
 bool CAboutDlg::OnInitDialog() {
   const bool result = win::Dialog::OnInitDialog();
   SetWindowText(GetWindowText() + " " + OwnString(core_ids::kIdsShortTitle));
+  // The link takes the focus by Tab, as a button does; the dialog still starts on OK.
+  link_control_.ModifyStyle(0, win::kWsTabStop);
   const std::string file = CZK470Doc::JoinPath(main_directory_, kLogoFile);
   try {
     CDIB logo;
@@ -66,6 +140,10 @@ bool CAboutDlg::OnInitDialog() {
     logo_frame_.Invalidate();
   } catch (const platform::IoError&) {
     // No logo: the frame stays empty.
+  }
+  if (win::Window* ok = GetDlgItem(win::kIdOk); result && ok != nullptr) {
+    GotoDlgCtrl(ok);
+    return false;
   }
   return result;
 }

@@ -27,9 +27,37 @@ class CLogoFrame : public win::StaticControl {
   const CDIB* logo_ = nullptr;
 };
 
+// The maker's web address in the About box, drawn as a link. A click on it, or Space while it has
+// the focus, hands the address (its window text) to the desktop, which opens it in the browser.
+class CHyperLink : public win::StaticControl {
+ public:
+  bool IsOwnerDrawn() const override { return true; }
+  // False when the desktop has nothing that opens the address.
+  bool Open() const;
+
+ protected:
+  void OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) override;
+  void OnLButtonDown(unsigned flags, gfx::Point point) override;
+  void OnLButtonUp(unsigned flags, gfx::Point point) override;
+  void OnKeyUp(int virtual_key, unsigned repeat, unsigned flags) override;
+  void OnSetFocus(win::Window* old_focus) override;
+  void OnKillFocus(win::Window* new_focus) override;
+  win::CursorShape PointerShapeAt(gfx::Point point) override;
+
+ private:
+  gfx::Font LinkFont() const;
+  // Where the address is drawn, in client coordinates: only a click there opens it. The canvas has
+  // the link's font selected.
+  gfx::Rect TextRect(const gfx::Canvas& canvas) const;
+  gfx::Rect TextRect();
+
+  bool pressed_ = false;
+};
+
 // The About box of the application's about command (57664): program title, the analysis
-// version "1.78", the build, the maker's web address and the logo "Main_Logp.bmp" of the main
-// directory. A missing or unreadable logo leaves the frame empty. User-interface thread only.
+// version "1.78", the build, the maker's web address as a link that opens it, and the logo
+// "Main_Logp.bmp" of the main directory. A missing or unreadable logo leaves the frame empty. User-interface
+// thread only.
 class CAboutDlg : public win::Dialog {
  public:
   static constexpr int kTemplateId = core_ids::kAboutTemplate;
@@ -51,6 +79,7 @@ class CAboutDlg : public win::Dialog {
   bool HasPalette() const { return has_palette_; }
   int LogoWidth() const { return logo_width_; }
   int LogoHeight() const { return logo_height_; }
+  CHyperLink& Link() { return link_control_; }
 
  protected:
   bool OnInitDialog() override;
@@ -63,6 +92,7 @@ class CAboutDlg : public win::Dialog {
   std::string title_;
   std::string link_;
   CLogoFrame logo_frame_;
+  CHyperLink link_control_;
   CDIB logo_;
   CDIBPalette palette_;
   bool logo_loaded_ = false;

@@ -13,6 +13,7 @@
 #include "common/time_formatter.h"
 #include "document/beat_class.h"
 #include "document/event_list.h"
+#include "document/first_analysed_beat.h"
 #include "document/profile_keys.h"
 #include "document/qrs_list.h"
 #include "document/record_format.h"
@@ -73,6 +74,7 @@ class PairFilter {
  public:
   PairFilter(const CZK470Doc& doc, double sample_rate)
       : beats_(doc.GetQRSList()),
+        first_analysed_(document::FirstAnalysedBeat(doc.GetQRSList())),
         markers_(doc.GetRecordingData().recorder_markers),
         block_(static_cast<int64_t>(sample_rate * kBlockSeconds)) {
     std::sort(markers_.begin(), markers_.end());
@@ -99,8 +101,10 @@ class PairFilter {
     return good_;
   }
 
-  // The pair of beats j, j + 1 is usable: both normal or SVES, no marker, no episode.
+  // The pair of beats j, j + 1 is usable: where the analysis looked, both normal or SVES, no
+  // marker, no episode.
   bool PairUsable(int j) const {
+    if (j < first_analysed_) return false;
     const TQRSComplex a = beats_.GetAt(j);
     const TQRSComplex b = beats_.GetAt(j + 1);
     if (!IsUsedClass(a.GetClass()) || !IsUsedClass(b.GetClass())) return false;
@@ -115,6 +119,7 @@ class PairFilter {
 
  private:
   const TQRSList& beats_;
+  int first_analysed_;
   std::vector<int32_t> markers_;
   std::vector<std::pair<int32_t, int32_t>> episodes_;
   int64_t block_;

@@ -111,11 +111,24 @@ TEST(BeatEngineAccuracy, MitBihRecords) {
     SCOPED_TRACE(name);
     const testsupport::WfdbConversion conversion = ReadMitRecord(dir, name);
     const Recording rec = FromChannels(conversion.cmp_samples, conversion.truth);
+    std::vector<EngineBeat> beats;
+    for (const testsupport::MitDetection& d : Detections(rec)) beats.push_back({d.position, d.beat_class});
     // The standard comparison leaves the first 5 minutes unscored.
-    const Score s = RunAndScore(rec, 5 * kMinute);
+    const Score s = Compare(rec.truth, beats, kMatchWindow, 5 * kMinute);
     Print(std::string("MIT-BIH ") + name, s);
     EXPECT_GT(s.Sensitivity(), 99.0);
     EXPECT_GT(s.PositivePredictivity(), 99.0);
+    // The beat list begins with the recording's first complete beat: none of the first 15 s is
+    // lost to the detector's warm-up and the learning.
+    std::vector<TruthBeat> first_seconds;
+    for (const TruthBeat& t : rec.truth)
+      if (t.position >= beat_engine::MsToSamples(250) && t.position < 15 * kRate) first_seconds.push_back(t);
+    std::vector<EngineBeat> found;
+    for (const EngineBeat& b : beats)
+      if (b.position < 15 * kRate + kMatchWindow) found.push_back(b);
+    const Score start = Compare(first_seconds, found, kMatchWindow);
+    EXPECT_GT(start.reference, 10);
+    EXPECT_EQ(start.true_positive, start.reference);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "analysis/engine/beat_engine.h"
 #include "hard_recordings.h"
@@ -36,7 +37,7 @@ void ExpectSound(const HardRecording& h, const HardScore& s) {
     ASSERT_LE(h.beats[i].centre - h.beats[i - 1].centre, beat_engine::MsToSamples(1500));
   const auto normal = std::count_if(h.beats.begin(), h.beats.end(),
                                     [](const PlacedBeat& b) { return b.truth == Truth::kNormal; });
-  // The analysis covers the recording but for its start.
+  // The analysis covers the recording: its normal beats are scored from the start.
   EXPECT_GT(s.normal_truth, normal * 95 / 100);
   EXPECT_EQ(s.ventricular_runs, 0);
   EXPECT_EQ(s.pauses, 0) << "longest interval " << s.longest_gap << " samples";
@@ -81,5 +82,72 @@ TEST_P(HardRecordingShifted, DriftingFusionGivesTheSameSoundResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, HardRecordingShifted, ::testing::Range(0, 41, 5));
+
+// The recording delayed by `shift` samples of silence, its end cut to keep whole minutes.
+HardRecording Delayed(HardRecording h, int shift) {
+  for (auto& lead : h.rec.lead) {
+    lead.insert(lead.begin(), static_cast<size_t>(shift), int16_t{0});
+    lead.resize(lead.size() - static_cast<size_t>(shift));
+  }
+  for (PlacedBeat& b : h.beats) b.centre += shift;
+  return h;
+}
+
+// Recordings of frequent ventricular ectopy, each with its truth, at every shift of 0..40 samples:
+// where the beats fall on the sample grid decides whether a fault shows. What a physician signs must
+// hold on each: the beat list begins within the recording's first two seconds;
+// no ventricular tachycardia, which none of the truths has; at most 1 % of the normal beats lost or
+// miscalled; the ventricular beats found and called as the truth has them; and where only the second
+// lead is noisy, the beats that the first shows cleanly keep their class. There a beat is still lost
+// now and then where the noise sets in: a detection that the noise moves or adds.
+struct ShiftedCase {
+  const char* name;
+  HardRecording (*make)(int shift);
+  double ventricular_sensitivity;  // at least, %
+  double lost_in_noise;            // at most, % of the beats where only the second lead is noisy
+};
+
+void PrintTo(const ShiftedCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr ShiftedCase kShiftedCases[] = {
+    // Triplets that begin with a fusion beat; the normal beat after them is normal.
+    {"fusion_triplets", [](int shift) { return FusionTriplets(10, shift); }, 99.0, 0.0},
+    // The same with bursts of noise on the second lead alone.
+    {"fusion_triplets_second_lead_noisy", [](int shift) { return FusionTriplets(10, shift, true); }, 95.0,
+     2.5},
+    // Learning takes long here: its first passes fail on the many ventricular beats.
+    {"small_normals_beside_large_ventricular",
+     [](int shift) { return Delayed(SmallNormalsBesideLargeVentricular(10), shift); }, 99.0, 0.0},
+    {"bigeminy_from_the_first_beat", [](int shift) { return Delayed(BigeminyFromStart(10), shift); }, 99.0,
+     0.0},
+};
+
+class ShiftedRecordings : public ::testing::TestWithParam<std::tuple<ShiftedCase, int>> {};
+
+TEST_P(ShiftedRecordings, StartNoTachycardiaNoBeatLostToOneNoisyLead) {
+  const auto& [c, first] = GetParam();
+  for (int shift = first; shift < first + 5 && shift <= 40; ++shift) {
+    SCOPED_TRACE("shifted by " + std::to_string(shift) + " samples");
+    const HardRecording h = c.make(shift);
+    const HardScore s = Analyse(h);
+    EXPECT_GE(s.first_written, 0);
+    EXPECT_LT(s.first_written, beat_engine::MsToSamples(2000));
+    EXPECT_EQ(s.tachycardias, 0);
+    EXPECT_LE(s.normal_missed + s.normal_miscalled, s.normal_truth / 100)
+        << s.normal_missed << " normal beats missed, " << s.normal_miscalled << " called otherwise";
+    EXPECT_GE(s.VentricularSensitivity(), c.ventricular_sensitivity)
+        << s.ventricular_found << " of " << s.ventricular_truth;
+    EXPECT_GE(s.VentricularPredictivity(), 99.0) << s.ventricular_right << " of " << s.ventricular_calls;
+    EXPECT_LE(100.0 * s.noisy_lead_lost, c.lost_in_noise * s.noisy_lead_truth)
+        << s.noisy_lead_lost << " of " << s.noisy_lead_truth;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, ShiftedRecordings,
+                         ::testing::Combine(::testing::ValuesIn(kShiftedCases), ::testing::Range(0, 41, 5)),
+                         [](const ::testing::TestParamInfo<std::tuple<ShiftedCase, int>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_from_" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace

@@ -87,9 +87,10 @@ TEST(EngineTemplates, ClassesAreRelabelledByTheMajorityOfTheirBeats) {
   }
 }
 
-TEST(EngineTemplates, ArtefactsStayArtefactsWhateverTheMajorityOfTheirClass) {
-  // Relabelled, an artefact among normal beats would bound RR intervals (false pauses through
-  // noise) and one among ventricular beats would join their runs.
+TEST(EngineTemplates, NoiseStaysArtefactWhateverTheMajorityButABeatAnyCleanLeadShowedIsRelabelled) {
+  // Relabelled, noise among normal beats would bound RR intervals (false pauses through noise) and
+  // noise among ventricular beats would join their runs. An artefact that a clean lead showed is
+  // a beat in noise on the other lead: it takes its class's kind like every other beat.
   struct Case {
     const char* name;
     int family;
@@ -97,22 +98,23 @@ TEST(EngineTemplates, ArtefactsStayArtefactsWhateverTheMajorityOfTheirClass) {
     uint8_t others_after;
   };
   const Case kCases[] = {
-      {"normal majority", kN, {3, 0, 1, 0, 0}, 1},
-      {"ventricular majority", kV, {0, 3, 1, 0, 0}, 15},
-      {"normal majority of a ventricular-family class", kV, {3, 0, 1, 0, 0}, 1},
+      {"normal majority", kN, {3, 0, 2, 0, 0}, 1},
+      {"ventricular majority", kV, {0, 3, 2, 0, 0}, 15},
+      {"normal majority of a ventricular-family class", kV, {3, 0, 2, 0, 0}, 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
     beats.Append({100, c.others_after});
-    beats.Append({200, EngineBeatList::kClassArtefact});
+    beats.Append({200, EngineBeatList::kClassArtefact}, true);
     beats.Append({300, 22});
-    beats.Append({400, c.others_after});
+    beats.Append({400, EngineBeatList::kClassArtefact}, false);
+    beats.Append({500, c.others_after});
     EngineTemplates t;
-    Fill(t, c.family, 0, 0, 4, c.stats);
+    Fill(t, c.family, 0, 0, 5, c.stats);
     t.RelabelClassesByMajority(beats, true);
     EXPECT_EQ(beats.GetAt(1).beat_class, EngineBeatList::kClassArtefact);
-    for (const int i : {0, 2, 3}) EXPECT_EQ(beats.GetAt(i).beat_class, c.others_after);
+    for (const int i : {0, 2, 3, 4}) EXPECT_EQ(beats.GetAt(i).beat_class, c.others_after) << i;
   }
 }
 

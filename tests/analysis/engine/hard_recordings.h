@@ -2,12 +2,15 @@
 
 // Recordings on which a Holter analysis is easily wrong over hours: a learned shape pulled away by
 // fusion-like beats, normal beats small beside large ventricular ones, a second lead whose normal
-// beats are small, noise bursts, bigeminy from the first beat. Each comes with its truth, and
-// ScoreHard says what a physician would be shown: tachycardia runs, pauses, lost normal beats.
+// beats are small, noise bursts, bigeminy from the first beat, triplets that begin with a fusion
+// beat, noise on the second lead alone. Each comes with its truth, and ScoreHard says what a
+// physician would be shown: the first beat, tachycardias and runs, pauses, lost normal beats, the
+// ventricular beats found and called, beats lost where one lead stayed clean.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "analysis/engine/engine_beat_list.h"
@@ -22,10 +25,12 @@ struct PlacedBeat {
   Truth truth;
 };
 
-// A recording with beats that may be unscored (a fusion, a beat lost in noise).
+// A recording with beats that may be unscored (a fusion, a beat lost in noise), and the stretches
+// [from, to) in samples where only the second lead is noisy.
 struct HardRecording {
   Recording rec;
   std::vector<PlacedBeat> beats;
+  std::vector<std::pair<double, double>> second_lead_noise;
 };
 
 inline BeatShape Scaled(const BeatShape& s, double k0, double k1) {
@@ -177,25 +182,116 @@ inline HardRecording BigeminyFromStart(double minutes) {
   return EctopicRhythm(minutes, 72, 2, NormalShape(), VentricularShape(), 0.7, 15, 23);
 }
 
-// What the analysis of a hard recording shows a physician, against its truth.
+// Half the normal and half the ventricular shape: a fusion beat.
+inline BeatShape Fusion(const BeatShape& normal, const BeatShape& ventricular) {
+  BeatShape out;
+  for (int lead = 0; lead < 2; ++lead) {
+    for (Wave w : normal.lead[lead]) out.lead[lead].push_back({0.5 * w.mv, w.centre_ms, w.sigma_ms});
+    for (Wave w : ventricular.lead[lead]) out.lead[lead].push_back({0.5 * w.mv, w.centre_ms, w.sigma_ms});
+  }
+  return out;
+}
+
+// Muscle-like noise on the second lead alone: bursts of 5 to 30 s, 0.3 to 0.6 mV peak, every 2 to 4
+// minutes from 40 s on. The noise is differenced white noise, most of its power above 20 Hz.
+inline void AddSecondLeadBursts(HardRecording& h, uint32_t seed) {
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 16777216.0;
+  };
+  auto& x = h.rec.lead[1];
+  for (double from = 40.0 * kRate; from < static_cast<double>(x.size());
+       from += (120 + 120 * next()) * kRate) {
+    const double to = std::min(from + (5 + 25 * next()) * kRate, static_cast<double>(x.size()));
+    const double peak_uv = 300 + 300 * next();
+    double before = next() - 0.5;
+    for (auto i = static_cast<size_t>(from); i < static_cast<size_t>(to); ++i) {
+      const double u = next() - 0.5;
+      x[i] = beat_engine::Sat16(std::lround(x[i] + (u - before) * peak_uv / 5.0));
+      before = u;
+    }
+    h.second_lead_noise.emplace_back(from, to);
+  }
+}
+
+// Sinus at 75 bpm with frequent ventricular ectopy, in cycles of 40 beats: an isolated ventricular
+// beat at 0.65 of the interval, a couplet at 0.6 each, and a triplet that begins with a fusion beat
+// (on time or at 0.9 of the interval, turn about) followed by two ventricular beats at 0.6 each;
+// after a couplet or triplet the next normal beat comes 1.6 intervals later. Noise of +-20 uV on both
+// leads; with noisy_second_lead, bursts of noise on the second lead alone. `shift` delays everything
+// by that many samples. The fusion beats are not scored; the truth has no run of four ventricular
+// beats.
+inline HardRecording FusionTriplets(double minutes, int shift = 0, bool noisy_second_lead = false) {
+  HardRecording h = EmptyHard(minutes);
+  const BeatShape normal = NormalShape();
+  const BeatShape ventricular = VentricularShape();
+  const BeatShape fusion = Fusion(normal, ventricular);
+  const double rr = 60.0 * kRate / 75.0;
+  double t = rr * 0.5 + shift;
+  for (int k = 0; t < static_cast<double>(h.rec.lead[0].size()); ++k) {
+    const double interval = rr * (1.0 + 0.03 * std::sin(0.7 * k));
+    // The ectopic beats from `first` on, each `coupling` intervals after the beat before.
+    auto ectopic_run = [&](double first, int count, double coupling) {
+      double at = first;
+      for (int i = 0; i < count; ++i, at += coupling * interval)
+        Place(h, ventricular, at, Truth::kVentricular);
+      return at - coupling * interval;
+    };
+    switch (k % 40) {
+      case 12:
+        t = ectopic_run(t - 0.35 * interval, 1, 0.6) + 1.35 * interval;
+        break;
+      case 25:
+        t = ectopic_run(t - 0.4 * interval, 2, 0.6) + 1.6 * interval;
+        break;
+      case 39: {
+        const double tf = (k / 40) % 2 == 0 ? t : t - 0.1 * interval;
+        Place(h, fusion, tf, Truth::kUnscored);
+        t = ectopic_run(tf + 0.6 * interval, 2, 0.6) + 1.6 * interval;
+        break;
+      }
+      default:
+        Place(h, normal, t, Truth::kNormal);
+        t += interval;
+    }
+  }
+  AddLeadNoise(h, 20, 0, 1, 8191);
+  if (noisy_second_lead) AddSecondLeadBursts(h, 65537);
+  return h;
+}
+
+// What the analysis of a hard recording shows a physician, against its truth, from the recording's
+// start to the last beat written (the last beat detected is never written).
 struct HardScore {
-  int beats = 0;             // beats written
-  int normal_truth = 0;      // scored normal beats of the truth after the first written beat
-  int normal_missed = 0;     // ... with no beat written within the match window
-  int normal_miscalled = 0;  // ... written with another class
-  int ventricular_runs = 0;  // three or more ventricular beats in a row, none in the truth
-  int pauses = 0;            // intervals above 1.5 s between beats that are not artefacts
-  int32_t longest_gap = 0;   // samples
+  int beats = 0;               // beats written
+  int32_t first_written = -1;  // position of the first beat written
+  int normal_truth = 0;        // scored normal beats of the truth
+  int normal_missed = 0;       // ... with no beat written within the match window
+  int normal_miscalled = 0;    // ... written with another class
+  int ventricular_runs = 0;    // three or more ventricular beats in a row, none in the truth
+  int tachycardias = 0;        // four or more: what the program reports as ventricular tachycardia
+  int pauses = 0;              // intervals above 1.5 s between beats that are not artefacts
+  int32_t longest_gap = 0;     // samples
+  int ventricular_truth = 0;   // scored ventricular beats of the truth
+  int ventricular_found = 0;   // ... written ventricular
+  int ventricular_calls = 0;   // ventricular beats written, but those on unscored beats
+  int ventricular_right = 0;   // ... on a ventricular beat of the truth
+  int noisy_lead_truth = 0;    // scored beats where only the second lead is noisy
+  int noisy_lead_lost = 0;     // ... missed or written with another class
   double MissedPercent() const { return normal_truth ? 100.0 * normal_missed / normal_truth : 100.0; }
   double MiscalledPercent() const { return normal_truth ? 100.0 * normal_miscalled / normal_truth : 100.0; }
+  double VentricularSensitivity() const {
+    return ventricular_truth ? 100.0 * ventricular_found / ventricular_truth : 100.0;
+  }
+  double VentricularPredictivity() const {
+    return ventricular_calls ? 100.0 * ventricular_right / ventricular_calls : 100.0;
+  }
 };
 
-inline HardScore ScoreHard(const HardRecording& h, std::span<const EngineBeat> beats) {
-  constexpr int kWindow = beat_engine::MsToSamples(150);
+// Three or more ventricular beats in a row make a run, four or more a tachycardia; an artefact
+// between them does not end it (the program's pattern detector takes single artefacts into a run).
+inline void ScoreRhythm(std::span<const EngineBeat> beats, HardScore& s) {
   constexpr int32_t kPause = beat_engine::MsToSamples(1500);
-  HardScore s;
-  s.beats = static_cast<int>(beats.size());
-  if (beats.empty()) return s;
   int run = 0;
   const EngineBeat* last = nullptr;
   for (const EngineBeat& b : beats) {
@@ -211,22 +307,75 @@ inline HardScore ScoreHard(const HardRecording& h, std::span<const EngineBeat> b
     last = &b;
     run = b.beat_class == EngineBeatList::kClassVentricular ? run + 1 : 0;
     if (run == 3) ++s.ventricular_runs;
+    if (run == 4) ++s.tachycardias;
   }
-  size_t j = 0;
-  for (const PlacedBeat& t : h.beats) {
-    if (t.truth != Truth::kNormal || t.centre < beats.front().position + kWindow) continue;
-    if (t.centre > beats.back().position) break;
+}
+
+constexpr int kHardMatchWindow = beat_engine::MsToSamples(150);
+
+// The beat written nearest to a position, within the match window; null when none is.
+inline const EngineBeat* NearestWritten(std::span<const EngineBeat> beats, double centre) {
+  auto it = std::lower_bound(beats.begin(), beats.end(), centre - kHardMatchWindow,
+                             [](const EngineBeat& b, double at) { return b.position < at; });
+  const EngineBeat* best = nullptr;
+  for (; it != beats.end() && it->position <= centre + kHardMatchWindow; ++it)
+    if (best == nullptr || std::abs(it->position - centre) < std::abs(best->position - centre)) best = &*it;
+  return best;
+}
+
+// The truth beat nearest to a written position, within the match window; null when none is.
+inline const PlacedBeat* NearestTruth(const HardRecording& h, int32_t position) {
+  auto it = std::lower_bound(h.beats.begin(), h.beats.end(), position - kHardMatchWindow,
+                             [](const PlacedBeat& t, double at) { return t.centre < at; });
+  const PlacedBeat* best = nullptr;
+  for (; it != h.beats.end() && it->centre <= position + kHardMatchWindow; ++it)
+    if (best == nullptr || std::abs(it->centre - position) < std::abs(best->centre - position)) best = &*it;
+  return best;
+}
+
+inline bool InSecondLeadNoise(const HardRecording& h, double centre) {
+  return std::any_of(
+      h.second_lead_noise.begin(), h.second_lead_noise.end(),
+      [&](const std::pair<double, double>& n) { return centre >= n.first && centre < n.second; });
+}
+
+// One scored truth beat against the beat written for it (null when none was).
+inline void ScoreTruthBeat(const HardRecording& h, const PlacedBeat& t, const EngineBeat* b, HardScore& s) {
+  const bool normal = t.truth == Truth::kNormal;
+  const uint8_t wanted = normal ? EngineBeatList::kClassNormal : EngineBeatList::kClassVentricular;
+  const bool lost = b == nullptr || b->beat_class != wanted;
+  if (normal) {
     ++s.normal_truth;
-    while (j < beats.size() && beats[j].position < t.centre - kWindow) ++j;
-    const EngineBeat* best = nullptr;
-    for (size_t k = j; k < beats.size() && beats[k].position <= t.centre + kWindow; ++k)
-      if (best == nullptr || std::abs(beats[k].position - t.centre) < std::abs(best->position - t.centre))
-        best = &beats[k];
-    if (best == nullptr) {
-      ++s.normal_missed;
-    } else if (best->beat_class != EngineBeatList::kClassNormal) {
-      ++s.normal_miscalled;
-    }
+    if (b == nullptr) ++s.normal_missed;
+    if (b != nullptr && lost) ++s.normal_miscalled;
+  } else {
+    ++s.ventricular_truth;
+    if (!lost) ++s.ventricular_found;
+  }
+  if (InSecondLeadNoise(h, t.centre)) {
+    ++s.noisy_lead_truth;
+    if (lost) ++s.noisy_lead_lost;
+  }
+}
+
+inline HardScore ScoreHard(const HardRecording& h, std::span<const EngineBeat> beats) {
+  HardScore s;
+  s.beats = static_cast<int>(beats.size());
+  if (beats.empty()) return s;
+  s.first_written = beats.front().position;
+  ScoreRhythm(beats, s);
+  for (const PlacedBeat& t : h.beats) {
+    if (t.centre > beats.back().position) break;
+    if (t.truth != Truth::kUnscored) ScoreTruthBeat(h, t, NearestWritten(beats, t.centre), s);
+  }
+  // Each ventricular call against the truth beat nearest to it; calls on unscored beats count for
+  // neither side.
+  for (const EngineBeat& b : beats) {
+    if (b.beat_class != EngineBeatList::kClassVentricular) continue;
+    const PlacedBeat* t = NearestTruth(h, b.position);
+    if (t != nullptr && t->truth == Truth::kUnscored) continue;
+    ++s.ventricular_calls;
+    if (t != nullptr && t->truth == Truth::kVentricular) ++s.ventricular_right;
   }
   return s;
 }
