@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
 #include <QImage>
@@ -1003,7 +1005,29 @@ const Adaptor& AdaptorFor(win::Window& window, bool top_level) {
 }  // namespace
 
 DialogHost::DialogHost(win::WindowSystem& windows, EventPump& pump)
-    : QtHost(pump), windows_(windows), filter_(std::make_unique<DialogEventFilter>(*this)) {}
+    : QtHost(pump), windows_(windows), filter_(std::make_unique<DialogEventFilter>(*this)) {
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    QObject::connect(app, &QGuiApplication::focusWindowChanged, filter_.get(),
+                     [this](QWindow*) { KeepKeysOffHiddenWindows(); });
+  }
+}
+
+void DialogHost::KeepKeysOffHiddenWindows(const win::Window* hidden) {
+  const QWindow* focus = QGuiApplication::focusWindow();
+  if (focus == nullptr || focus->isVisible()) return;
+  // The active window, else the nearest visible owner of the window just hidden, else the frame.
+  win::Window* target = windows_.GetActiveWindow();
+  if (target == nullptr || !target->IsWindowVisible()) {
+    target = nullptr;
+    for (win::Window* owner = hidden != nullptr ? hidden->GetOwner() : nullptr;
+         owner != nullptr && target == nullptr; owner = owner->GetOwner()) {
+      if (owner->IsWindowVisible()) target = owner->GetTopLevel();
+    }
+  }
+  if (target == nullptr) target = windows_.MainWindow();
+  if (target == nullptr || !target->IsWindow() || !target->IsWindowVisible()) return;
+  if (win::Host* host = windows_.HostOf(*target)) host->BringToForeground(*target);
+}
 
 DialogHost::~DialogHost() {
   for (auto& [handle, binding] : bindings_) {
@@ -1120,6 +1144,7 @@ void DialogHost::Sync(win::Window& window, unsigned what) {
         if (shown_now && !passive) widget->activateWindow();
       } else {
         widget->hide();
+        KeepKeysOffHiddenWindows(&window);
       }
     } else {
       widget->setVisible((window.GetStyle() & win::kWsVisible) != 0);

@@ -93,7 +93,8 @@ class UserInputTest : public ScreenshotTest {
   // Waits for the main frame alone (the splash gone), puts the pointer on it and, unless told
   // otherwise, gives it the keys.
   // Under a window manager the frame is the one window it manages, and the manager gives it the
-  // keys; a test of the keyboard alone leaves the pointer where it is.
+  // keys as it gives them a user's program: the test only waits for that. A test of the keyboard
+  // alone leaves the pointer where it is.
   std::optional<ScreenWindow> FrameAlone(bool focus = true) const {
     std::optional<ScreenWindow> frame;
     WaitFor(
@@ -108,8 +109,13 @@ class UserInputTest : public ScreenshotTest {
         kStartWaitMs);
     if (!frame) return frame;
     if (!keys_only_ && !MoveTo(frame->rect.center())) return std::nullopt;
-    if (focus && !Xdotool({window_manager_ ? "windowactivate" : "windowfocus", "--sync", frame->id}))
+    if (focus && window_manager_) {
+      const bool active =
+          WaitFor([&] { return program_->Ended() || screen_->ActiveWindow() == frame->id; }, kStartWaitMs);
+      if (!active || program_->Ended()) return std::nullopt;
+    } else if (focus && !Xdotool({"windowfocus", "--sync", frame->id})) {
       return std::nullopt;
+    }
     return frame;
   }
 
@@ -184,7 +190,7 @@ class UserInputTest : public ScreenshotTest {
   }
   void ReferenceOfTheFrame(int minutes, bool focus) {
     frame_ = FrameAlone(focus);
-    ASSERT_TRUE(frame_) << "no frame on the screen";
+    ASSERT_TRUE(frame_) << "no frame on the screen, or it never got the keys";
     ASSERT_NO_FATAL_FAILURE(StartReference(minutes, frame_->rect.size()));
   }
 

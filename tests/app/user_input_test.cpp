@@ -782,6 +782,32 @@ TEST_F(UserInputTest, TheOpenDialogAnswersItsKeys) {
   EXPECT_FALSE(program_->Ended());
 }
 
+// Under a window manager a user who starts the program with a recording and types reaches it
+// at once: the manager gives the frame the keys, and its menu opens by its key letter. The wait
+// dialog of the opening came and went while the program started, and must not keep them.
+TEST_F(UserInputTest, UnderAWindowManagerTheFirstKeysReachTheFrame) {
+  if (!VirtualScreen::HasWindowManager()) GTEST_SKIP() << "needs openbox on PATH (Debian package openbox)";
+  window_manager_ = true;
+  keys_only_ = true;
+  ASSERT_NO_FATAL_FAILURE(StartProgram(10));
+  const std::optional<ScreenWindow> frame = FrameAlone();
+  ASSERT_TRUE(frame) << "no frame on the screen, or the window manager never made it active";
+  // The program has read what the server sent it before, its start's requests among them.
+  ASSERT_TRUE(xquery::Ping(screen_->Display(), std::stoul(frame->id), kStepWaitMs));
+  const auto pull_down_shown = [&] {
+    const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const ScreenWindow& w) { return w.override_redirect; });
+  };
+  // "&View"
+  ASSERT_TRUE(Xdotool({"key", "alt+v"}));
+  const bool opened = WaitFor([&] { return program_->Ended() || pull_down_shown(); }, kStepWaitMs);
+  qthost::testing_support::SaveScreenshot(screen_->Grab(), "user_input_first_keys_under_a_window_manager");
+  EXPECT_TRUE(opened && !program_->Ended()) << "Alt+V opened no menu: the keys did not reach the frame";
+  ASSERT_TRUE(Xdotool({"key", "Escape", "Escape"}));
+  EXPECT_TRUE(MenuGone());
+}
+
 // Ctrl+Tab and Ctrl+PageDown turn the patient sheet to its next page, with Shift or PageUp back
 // to the first, whichever field has the keys: the tab row shows the page.
 TEST_F(UserInputTest, CtrlKeysTurnThePagesOfASheet) {
