@@ -886,6 +886,14 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
     const std::optional<WalkMenu> reference = ReadWhileOpen(ask, false);
     Settle();
     if (!reference || win::Window::FromHandle(handle) != &window) {
+      // Its key opens nothing then, neither a menu of another window nor the menu bar.
+      (void)Xdotool({"key", key});
+      (void)xquery::Ping(screen_->Display(), std::stoul(frame_->id), kStepWaitMs);
+      if (VisibleCount() != base_count_) {
+        Finding(where + ": " + key + " opens a window, though it has no context menu");
+        CloseMenus();
+        (void)CountBecomes(base_count_);
+      }
       Note(where + ": no context menu of its own");
       return;
     }

@@ -804,8 +804,8 @@ TEST_F(UserInputTest, UnderAWindowManagerTheFirstKeysReachTheFrame) {
   const bool opened = WaitFor([&] { return program_->Ended() || pull_down_shown(); }, kStepWaitMs);
   qthost::testing_support::SaveScreenshot(screen_->Grab(), "user_input_first_keys_under_a_window_manager");
   EXPECT_TRUE(opened && !program_->Ended()) << "Alt+V opened no menu: the keys did not reach the frame";
-  ASSERT_TRUE(Xdotool({"key", "Escape", "Escape"}));
-  EXPECT_TRUE(MenuGone());
+  ASSERT_TRUE(Xdotool({"key", "Escape"}));
+  EXPECT_TRUE(MenuGone()) << "Esc left the menu open";
 }
 
 // Ctrl+Tab and Ctrl+PageDown turn the patient sheet to its next page, with Shift or PageUp back
