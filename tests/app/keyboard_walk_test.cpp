@@ -552,7 +552,10 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
     QImage settled;
     if (!dialog) {
       if (changed) settled = Still(FrameContent());
-      if (!Mirror(id) || !CountBecomes(base_count_ + 1)) {
+      // A window manager frames a dialog in windows of its own: more than one comes.
+      if (!Mirror(id) ||
+          !WaitFor([&] { return program_->Ended() || VisibleCount() > base_count_; }, kStepWaitMs) ||
+          program_->Ended()) {
         // A dialog that shows while the command works goes before the next keys.
         (void)CountBecomes(base_count_);
         if (changed) before_ = settled;
@@ -1069,9 +1072,11 @@ INSTANTIATE_TEST_SUITE_P(Languages, KeyboardWalkTest,
                                          WalkLanguage{"ZK470Ger", 1, false},
                                          WalkLanguage{"ZK470Eng", 0, true},
                                          WalkLanguage{"ZK470Ger", 1, true}),
+                         // Short: the recent-file entry names the test's folder, and a wider
+                         // menu than the offscreen screen would be cut in the program beside.
                          [](const testing::TestParamInfo<WalkLanguage>& info) {
                            return std::string(info.param.setting == 0 ? "English" : "German") +
-                                  (info.param.window_manager ? "UnderAWindowManager" : "");
+                                  (info.param.window_manager ? "Openbox" : "");
                          });
 
 }  // namespace
