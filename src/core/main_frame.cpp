@@ -339,22 +339,7 @@ bool CMainFrame::PreTranslateMessage(uint32_t message, win::WParam wparam, win::
       return true;
     }
   }
-  auto* view = dynamic_cast<CBaseView*>(GetActiveView());
-  CViewAreaConfig* screen =
-      view != nullptr && view->GetSelector() != nullptr ? view->GetSelector()->GetCurrent() : nullptr;
-  // F6 and Ctrl+Tab walk the keys through the windows of the screen, with Shift backwards.
-  if (key_down && (key == win::kVkF6 || (key == win::kVkTab && windows.IsKeyDown(win::kVkControl))) &&
-      MoveKeys(screen, windows.IsKeyDown(win::kVkShift)) != nullptr) {
-    swallow_char_ = true;
-    return true;
-  }
-  // A key that finds no window with the keys (the splash or a closed window took them along)
-  // goes to the screen's first window, which keeps them.
-  if (key_down && windows.GetFocus() == nullptr && key != win::kVkShift && key != win::kVkControl &&
-      key != win::kVkMenu && GiveKeysToScreen()) {
-    (void)win::Windows().KeyInput(message, key, win::HiWord(static_cast<uintptr_t>(lparam)));
-    return true;
-  }
+  if (key_down && ScreenKey(message, key, lparam)) return true;
   if (message != win::kWmKeyDown) return false;
   const int command =
       FindAccelerator(key, windows.IsKeyDown(win::kVkControl), windows.IsKeyDown(win::kVkShift));
@@ -364,6 +349,27 @@ bool CMainFrame::PreTranslateMessage(uint32_t message, win::WParam wparam, win::
   if (!state.Enabled().value_or(true)) return true;
   PostMessage(ids::kMsgMainMenuCommand, static_cast<win::WParam>(command), 0);
   return true;
+}
+
+bool CMainFrame::ScreenKey(uint32_t message, int key, win::LParam lparam) {
+  win::WindowSystem& windows = win::Windows();
+  auto* view = dynamic_cast<CBaseView*>(GetActiveView());
+  CViewAreaConfig* screen =
+      view != nullptr && view->GetSelector() != nullptr ? view->GetSelector()->GetCurrent() : nullptr;
+  // F6 and Ctrl+Tab walk the keys through the windows of the screen, with Shift backwards.
+  if ((key == win::kVkF6 || (key == win::kVkTab && windows.IsKeyDown(win::kVkControl))) &&
+      MoveKeys(screen, windows.IsKeyDown(win::kVkShift)) != nullptr) {
+    swallow_char_ = true;
+    return true;
+  }
+  // A key that finds no window with the keys (the splash or a closed window took them along)
+  // goes to the screen's first window, which keeps them.
+  if (windows.GetFocus() == nullptr && key != win::kVkShift && key != win::kVkControl &&
+      key != win::kVkMenu && GiveKeysToScreen()) {
+    (void)windows.KeyInput(message, key, win::HiWord(static_cast<uintptr_t>(lparam)));
+    return true;
+  }
+  return false;
 }
 
 bool CMainFrame::GiveKeysToScreen() {
