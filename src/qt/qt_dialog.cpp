@@ -1026,7 +1026,9 @@ void DialogHost::KeepKeysOffHiddenWindows(const win::Window* hidden) {
   }
   if (target == nullptr) target = windows_.MainWindow();
   if (target == nullptr || !target->IsWindow() || !target->IsWindowVisible()) return;
-  if (win::Host* host = windows_.HostOf(*target)) host->BringToForeground(*target);
+  // Activated only, not raised: the stacking stays as the program left it.
+  auto* host = dynamic_cast<QtHost*>(windows_.HostOf(*target));
+  if (QWidget* widget = host != nullptr ? host->WidgetOf(*target) : nullptr) widget->activateWindow();
 }
 
 DialogHost::~DialogHost() {
