@@ -309,7 +309,6 @@ bool CMainFrame::PreTranslateMessage(uint32_t message, win::WParam wparam, win::
   }
   if (key_down) swallow_char_ = false;
   const win::WindowSystem& windows = win::Windows();
-  const bool with_modifier = windows.IsKeyDown(win::kVkShift) || windows.IsKeyDown(win::kVkControl);
   if (message == win::kWmSysKeyUp && key == win::kVkMenu) {
     const bool alone = alt_alone_;
     alt_alone_ = false;
@@ -317,29 +316,12 @@ bool CMainFrame::PreTranslateMessage(uint32_t message, win::WParam wparam, win::
     menu_bar_.EnterKeyboardMode(0);
     return true;
   }
-  if (message == win::kWmSysKeyDown || message == win::kWmKeyDown) {
-    if (key == win::kVkMenu) {
-      alt_alone_ = message == win::kWmSysKeyDown;
-      return false;
-    }
-    alt_alone_ = false;
-    if (key == win::kVkF10 && !with_modifier) {
-      menu_bar_.EnterKeyboardMode(0);
-      swallow_char_ = true;
-      return true;
-    }
-    if (message == win::kWmSysKeyDown && IsMenuKey(key)) {
-      const int title = menu_bar_.FindTitle(key);
-      if (title < 0) {
-        win::Windows().MessageBeep();
-      } else {
-        menu_bar_.OpenPopupFromKeyboard(static_cast<size_t>(title));
-      }
-      swallow_char_ = true;
-      return true;
-    }
+  if (key_down && key == win::kVkMenu) {
+    alt_alone_ = message == win::kWmSysKeyDown;
+    return false;
   }
-  if (key_down && ScreenKey(message, key, lparam)) return true;
+  if (key_down) alt_alone_ = false;
+  if (key_down && (MenuBarKey(message, key) || ScreenKey(message, key, lparam))) return true;
   if (message != win::kWmKeyDown) return false;
   const int command =
       FindAccelerator(key, windows.IsKeyDown(win::kVkControl), windows.IsKeyDown(win::kVkShift));
@@ -348,6 +330,24 @@ bool CMainFrame::PreTranslateMessage(uint32_t message, win::WParam wparam, win::
   const win::CmdUI state = win::UpdateCommand(main_menu_route_, command);
   if (!state.Enabled().value_or(true)) return true;
   PostMessage(ids::kMsgMainMenuCommand, static_cast<win::WParam>(command), 0);
+  return true;
+}
+
+bool CMainFrame::MenuBarKey(uint32_t message, int key) {
+  const win::WindowSystem& windows = win::Windows();
+  if (key == win::kVkF10 && !windows.IsKeyDown(win::kVkShift) && !windows.IsKeyDown(win::kVkControl)) {
+    menu_bar_.EnterKeyboardMode(0);
+    swallow_char_ = true;
+    return true;
+  }
+  if (message != win::kWmSysKeyDown || !IsMenuKey(key)) return false;
+  const int title = menu_bar_.FindTitle(key);
+  if (title < 0) {
+    win::Windows().MessageBeep();
+  } else {
+    menu_bar_.OpenPopupFromKeyboard(static_cast<size_t>(title));
+  }
+  swallow_char_ = true;
   return true;
 }
 
