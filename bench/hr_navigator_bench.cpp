@@ -1,6 +1,7 @@
 // The heart-rate navigator screen (layout 21) at 1920 x 1080 on a 24-hour analysed recording
-// (about 100 000 beats). Targets: the navigator's lists (rate and NN per beat, sorted, indexed)
-// under 300 ms; its plot on a span change under 10 ms.
+// (about 100 000 beats). Targets: the first selection of the screen, painted, within a frame
+// (16 ms); the navigator's lists (rate and NN per beat, sorted, indexed) under 300 ms; its plot on
+// a span change under 10 ms.
 #include <benchmark/benchmark.h>
 
 #include "document/raw_ecg_data.h"
@@ -31,6 +32,16 @@ CHRNavigatorArea* ShowNavigator(benchmark::State& state) {
   if (area == nullptr) state.SkipWithError("the navigator screen has no navigator plot");
   return area;
 }
+
+// The process's first selection of the navigator screen and its paint, from the screen the
+// benchmark starts on: the area made, its lists built, its plot laid out and drawn once.
+void BM_NavigatorFirstSelection(benchmark::State& state) {
+  for (auto _ : state) {
+    if (ShowNavigator(state) == nullptr) return;
+    screenbench::Paint();
+  }
+}
+BENCHMARK(BM_NavigatorFirstSelection)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The lists alone, as a rebuild makes them: both lists per beat, both sorts, both indexes.
 void BM_NavigatorLists(benchmark::State& state) {
@@ -84,6 +95,7 @@ BENCHMARK(BM_NavigatorPlotOnSpanChange)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   screenbench::Setup setup;
   setup.name = "hr_navigator_bench";
-  setup.start_layout = kNavigatorLayout;
+  // Another screen first, so that the first benchmark selects the navigator for the first time.
+  setup.start_layout = 5;
   return screenbench::Run(argc, argv, setup);
 }

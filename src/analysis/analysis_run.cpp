@@ -47,6 +47,22 @@ bool AnySTTrendOn(const CZK470Doc& doc) {
   return false;
 }
 
+// The sample store's run for as long as a run reads the recording, ended however the run ends.
+class StoreRun {
+ public:
+  StoreRun(TRawECGData* store, bool keep_decoded) : store_(store) {
+    if (store_ != nullptr) store_->BeginRun(keep_decoded);
+  }
+  ~StoreRun() {
+    if (store_ != nullptr) store_->EndRun();
+  }
+  StoreRun(const StoreRun&) = delete;
+  StoreRun& operator=(const StoreRun&) = delete;
+
+ private:
+  TRawECGData* store_;
+};
+
 }  // namespace
 
 std::string FormatLibraryVersion(uint32_t version) {
@@ -135,10 +151,14 @@ int AnalysisRun::Run(CZK470Doc& doc, int update_views) {
   ClearEngineResults(doc);
   doc.GetInfoList().RemoveAll();
 
-  const int result = RunEngine(doc, mode);
-  if (result == kResultFinished) {
-    TakeOverAnalysis(doc, mode, update_views, first_analysis);
-  } else {
+  int result = kResultFailed;
+  {
+    // The ST step reads every minute again: what the engine decoded is kept for it.
+    const StoreRun reading(doc.GetRawECGData(), services_.st_analysis && AnySTTrendOn(doc));
+    result = RunEngine(doc, mode);
+    if (result == kResultFinished) TakeOverAnalysis(doc, mode, update_views, first_analysis);
+  }
+  if (result != kResultFinished) {
     doc.GetHost().SetBatchFileResult(1);
     SetAnalysisAborted(1);
   }
@@ -190,6 +210,8 @@ void AnalysisRun::TakeOverAnalysis(CZK470Doc& doc, int mode, int update_views, b
     }
     doc.SetAnalysisRunning(0);
   }
+  // Nothing after the ST step reads the samples: the kept minutes go before the save.
+  if (TRawECGData* store = doc.GetRawECGData(); store != nullptr) store->EndRun();
 
   ChooseExampleStrips(doc);
   if (update_views != 0) {
@@ -236,7 +258,10 @@ void AnalysisRun::RepeatSTAnalysis(CZK470Doc& doc, bool whole_recording) {
   PrepareSTAnalysis(doc, &full);
   doc.DiscardEdits();
   doc.SetAnalysisRunning(1);
-  if (services_.st_analysis(doc, whole_recording ? 1 : full) != kResultCancelled) TakeOverSTResults(doc);
+  {
+    const StoreRun reading(doc.GetRawECGData(), false);
+    if (services_.st_analysis(doc, whole_recording ? 1 : full) != kResultCancelled) TakeOverSTResults(doc);
+  }
   doc.SetAnalysisRunning(0);
   WaitCursor wait;
   StoreAnalysisInfo(doc, GetAnalysisMode(doc),

@@ -69,6 +69,8 @@ inline constexpr int kIdsGdtNotSent = 23019;
 inline constexpr int kIdsGdtSent = 23020;
 inline constexpr int kIdsMenuScreens = 20108;
 inline constexpr int kIdsSpanAll = 20109;
+// The question whether to fill in the patient's data, after a recorder's read-out or a raw import.
+inline constexpr int kIdsAskPatientData = 33247;
 
 // Dialog templates of this library.
 inline constexpr int kAboutTemplate = 100;

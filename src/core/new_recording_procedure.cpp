@@ -149,3 +149,28 @@ int RunNewRecordingProcedure(CZK470Doc& doc) {
     return RunAutomated(doc, *request);
   return RunInteractive(doc);
 }
+
+namespace {
+
+int FinishNewRecording(CZK470Doc& doc, CZK470Doc::NewRecordingStep step) {
+  switch (step) {
+    case CZK470Doc::NewRecordingStep::kRefused:
+      return 0;
+    case CZK470Doc::NewRecordingStep::kDone:
+      return 1;
+    case CZK470Doc::NewRecordingStep::kReadOut:
+      break;
+  }
+  return RunNewRecordingProcedure(doc);
+}
+
+}  // namespace
+
+int StartNewRecording(CZK470Doc& doc, int ask_save) {
+  return FinishNewRecording(doc, doc.NewRecording(ask_save));
+}
+
+int StartNewRecording(CZK470Doc& doc, int ask_save, const TPatientData& patient,
+                      const TRecordingData& recording) {
+  return FinishNewRecording(doc, doc.NewRecording(ask_save, patient, recording));
+}

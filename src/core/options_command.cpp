@@ -10,6 +10,7 @@
 #include "core/main_frame.h"
 #include "core/zk470_app.h"
 #include "core/zk470_view.h"
+#include "dialogs/auto_delete.h"
 #include "dialogs/gdt_page.h"
 #include "dialogs/options_pages.h"
 #include "dialogs/print_setup_page.h"
@@ -126,7 +127,7 @@ void RunOptionsCommand(CZK470View& view) {
   settings.SetInt(SettingKey::kTapeSpeed, sheet.TapeSettings().speed);
 
   doc.SaveSettings();
-  doc.RunAutoDelete();
+  RunAutoDelete(doc, win::Windows().MainWindow());
   if (!doc.GetDataDirectory().empty()) {
     std::error_code ec;
     std::filesystem::current_path(doc.GetDataDirectory(), ec);

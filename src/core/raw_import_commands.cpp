@@ -5,10 +5,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/dialogs/text_view_dlg.h"
 #include "core/automation_command_line_info.h"
 #include "core/automation_exit_codes.h"
+#include "core/core_ids.h"
 #include "core/zk470_app.h"
 #include "core/zk470_view.h"
+#include "dialogs/auto_delete.h"
 #include "dialogs/patient_property_sheet.h"
 #include "document/display_mode.h"
 #include "document/document_strings.h"
@@ -22,8 +25,6 @@
 #include "win/window.h"
 
 namespace {
-
-constexpr int kRawImportCommandsIdsAskPatientData = 33247;
 
 static_assert(recorder::kRawExitCancelled == kExitActionCancelled &&
               recorder::kRawExitUnreadable == kExitRawFileUnreadable &&
@@ -86,7 +87,7 @@ bool ConvertRawFileAndOpen(CZK470View& view, const std::string& raw_path, std::s
     AutomationInfo().SetExitCode(kExitActionCancelled);
     return false;
   }
-  doc.RunAutoDelete();
+  RunAutoDelete(doc, win::Windows().MainWindow());
   // The files were written, but without an open recording the caller must not hear success.
   if (!OpenImportedRecording(doc, converted.recording_path)) {
     // A recording nobody can open is no import: what this conversion wrote goes again.
@@ -102,7 +103,7 @@ bool ConvertRawFileAndOpen(CZK470View& view, const std::string& raw_path, std::s
   if (doc.GetSettings().Int(SettingKey::kIOPortDoAskPatData) != 0 && !AutomationInfo().IsCommandComplete() &&
       recorder::IsPatientDataIncomplete(doc.GetPatientData())) {
     const int answer =
-        win::CurrentPrompt().MessageBox(platform::LoadString(kRawImportCommandsIdsAskPatientData),
+        win::CurrentPrompt().MessageBox(platform::LoadString(core_ids::kIdsAskPatientData),
                                         win::Windows().AppTitle(), win::kMbYesNo | win::kMbIconQuestion);
     if (answer == win::kIdYes) (void)EditPatientData(doc, false);
   }
@@ -156,10 +157,12 @@ void RunImportRawFilesCommand(CZK470View& view, const RawImportServices& service
           document::FormatText(platform::LoadString(tools::kIdsFileError), file), result));
   }
   const std::string caption = platform::LoadString(tools::kIdsRawResults);
-  if (services.show_lines)
+  if (services.show_lines) {
     services.show_lines(lines, caption);
-  else
-    doc.GetHost().ShowTextView(caption, lines);
+  } else {
+    TTextViewDlg view(lines, caption, false, win::Windows().MainWindow());
+    (void)view.DoModal();
+  }
 }
 
 bool IsRawImportEnabled(const CZK470Doc& doc) { return doc.GetDisplayMode() != DisplayMode::kOnlineEcg; }

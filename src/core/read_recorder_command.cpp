@@ -6,8 +6,10 @@
 #include "core/automation_command_line_info.h"
 #include "core/automation_exit_codes.h"
 #include "core/core_command_ids.h"
+#include "core/core_ids.h"
 #include "core/zk470_app.h"
 #include "core/zk470_view.h"
+#include "dialogs/auto_delete.h"
 #include "document/display_mode.h"
 #include "document/profile_keys.h"
 #include "document/zk470_doc.h"
@@ -21,7 +23,7 @@
 
 namespace {
 
-constexpr int kIdsAskPatientData = 33247;
+using core_ids::kIdsAskPatientData;
 // The read-out warns below this much free space and goes on.
 constexpr uint64_t kReadOutFreeBytes = 20'000'000;
 
@@ -64,7 +66,7 @@ void RunReadRecorderCommand(CZK470View& view, const ReadRecorderServices& servic
     AutomationInfo().SetExitCode(kExitActionCancelled);
     return;
   }
-  doc.RunAutoDelete();
+  RunAutoDelete(doc, win::Windows().MainWindow());
   const bool opened = OpenRecording(doc, path);
   if (opened && doc.GetSettings().Int(SettingKey::kIOPortDoAskPatData) != 0 &&
       !AutomationInfo().IsCommandComplete() && recorder::IsPatientDataIncomplete(doc.GetPatientData())) {

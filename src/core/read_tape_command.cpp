@@ -5,6 +5,7 @@
 
 #include "core/zk470_app.h"
 #include "core/zk470_view.h"
+#include "dialogs/auto_delete.h"
 #include "dialogs/patient_property_sheet.h"
 #include "dialogs/patient_sheet_flags.h"
 #include "document/display_mode.h"
@@ -157,7 +158,7 @@ void RunReadTapeCommand(CZK470View& view) {
   if (path.empty()) return;
   // Kept at the save question: the new recording waits in the data folder.
   if (!doc.ResetToUntitled()) return;
-  doc.RunAutoDelete();
+  RunAutoDelete(doc, win::Windows().MainWindow());
   if (CZK470App* app = App()) app->OpenDocumentFile(path);
 }
 

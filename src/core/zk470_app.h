@@ -208,6 +208,7 @@ class CZK470App : public win::CommandTarget {
 
  private:
   class DocumentHostImpl;
+  class SessionImpl;
   class DocumentCommands;
 
   bool CreateMainFrame();
@@ -216,6 +217,9 @@ class CZK470App : public win::CommandTarget {
   void InstallScreenServices();
   void RemoveScreenServices();
   void OpenRecentFile(int index);
+  // The document's open of path, a "KZT" exchange file imported first; a file it opened becomes the
+  // newest recent-file entry.
+  bool OpenIntoDocument(const std::string& path);
 
   platform::ProfileStore& profile_;
   int file_format_version_ = kCurrentFileFormatVersion;
@@ -237,6 +241,7 @@ class CZK470App : public win::CommandTarget {
   std::unique_ptr<analysis::AnalysisDialogs> own_analysis_dialogs_;
   std::unique_ptr<analysis::AnalysisRun> analysis_run_;
   std::unique_ptr<DocumentHostImpl> doc_host_;
+  std::unique_ptr<SessionImpl> session_;
   std::unique_ptr<DocumentCommands> doc_commands_;
   std::unique_ptr<CZK470Doc> doc_;
   std::unique_ptr<CMainFrame> frame_;

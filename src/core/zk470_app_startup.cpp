@@ -2,6 +2,7 @@
 // the application's commands and the end of the program.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <vector>
 
@@ -9,7 +10,6 @@
 #include "analysis/dialogs/st_progress_dlg.h"
 #include "analysis/pacemaker/pm_analysis.h"
 #include "analysis/vra_interface.h"
-#include "common/dialogs/text_view_dlg.h"
 #include "core/analysis_dialogs.h"
 #include "core/automation_command_line_info.h"
 #include "core/automation_dispatcher.h"
@@ -31,10 +31,10 @@
 #include "core/zk470_view.h"
 #include "dialogs/auto_close_notice_dlg.h"
 #include "dialogs/busy_dlg.h"
-#include "dialogs/wait_dlgs.h"
 #include "document/display_mode.h"
 #include "document/document_strings.h"
 #include "document/profile_keys.h"
+#include "document/recording_files.h"
 #include "document/zk470_doc.h"
 #include "layouts/default_layouts.h"
 #include "layouts/screen_factories.h"
@@ -47,6 +47,7 @@
 #include "tools/validation/annotation_statistic.h"
 #include "tools/validation/stt_statistic.h"
 #include "trends/trend_screens.h"
+#include "views/application_session.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -78,9 +79,39 @@ class CZK470App::DocumentHostImpl : public document::DocumentHost {
   explicit DocumentHostImpl(CZK470App& app) : app_(app) {}
 
   int GetFileFormatVersion() const override { return app_.GetFileFormatVersion(); }
-  void AddToRecentFileList(std::string_view path) override { app_.AddToRecentFileList(path); }
-  void ReplaceFirstRecentFile(std::string_view path) override { app_.ReplaceFirstRecentFile(path); }
-  void SetFileFormatVersion(int version) override { app_.SetFileFormatVersion(version); }
+  bool IsBatchRunning() const override { return AutomationInfo().IsBatchRunning() != 0; }
+  void SetBatchFileResult(int result) override { AutomationInfo().SetBatchFileResult(result); }
+  bool IsAutomationCommandComplete() const override { return AutomationInfo().IsCommandComplete(); }
+
+  void RecordingRenamed(std::string_view path) override { app_.ReplaceFirstRecentFile(path); }
+  void RecordingFinalized(const std::string& path, std::string result_line) override {
+    CAutomationCommandLineInfo& info = AutomationInfo();
+    // The last result line describes the recording under its new name, unless the command line
+    // gave that name.
+    if (path != info.GetAutomationFileName()) info.AddResultLine(std::move(result_line), true);
+    (void)info.WriteResultFile();
+  }
+  void PostMainFrameMessage(uint32_t message) override { PostToMainWindow(message); }
+  void RecordingLengthChanged(int minutes) override { CTimeSpanToolBar::FillSpans(minutes); }
+
+  void RecordingSaved() override {
+    TAutoCloseNoticeDlg notice(win::Windows().MainWindow());
+    notice.DoModal();
+  }
+  void UpdateAnalysisAfterEdits(CZK470Doc& doc) override {
+    if (analysis::AnalysisRun* run = app_.GetAnalysisRun()) run->UpdateAfterEdits(doc);
+  }
+
+ private:
+  CZK470App& app_;
+};
+
+// --- The application as the windows and commands above the document reach it ----------------------------
+
+class CZK470App::SessionImpl : public views::ApplicationSession {
+ public:
+  explicit SessionImpl(CZK470App& app) : app_(app) {}
+
   CZK470Doc* OpenDocumentFile(const std::string& path) override {
     return app_.OpenDocumentFile(path) ? app_.GetDocument() : nullptr;
   }
@@ -93,63 +124,33 @@ class CZK470App::DocumentHostImpl : public document::DocumentHost {
       }
     }
   }
+  void SetFileFormatVersion(int version) override { app_.SetFileFormatVersion(version); }
   std::string GetAnalysisLibraryVersionText() const override { return app_.GetAnalysisLibraryVersionText(); }
 
-  bool IsBatchRunning() const override { return AutomationInfo().IsBatchRunning() != 0; }
   void SetBatchRunning(int running) override { ::SetBatchRunning(running); }
   int GetBatchFileResult() const override { return ::GetBatchFileResult(); }
-  void SetBatchFileResult(int result) override { AutomationInfo().SetBatchFileResult(result); }
-  int IsAnalysisAborted() const override { return ::IsAnalysisAborted(); }
-  void SetAnalysisAborted(int aborted) override { ::SetAnalysisAborted(aborted); }
-  bool IsAutomationCommandComplete() const override { return AutomationInfo().IsCommandComplete(); }
-  std::string GetAutomationFileName() const override { return AutomationInfo().GetAutomationFileName(); }
-  void ReplaceLastResultLine(std::string line) override {
-    AutomationInfo().AddResultLine(std::move(line), true);
-  }
-  void WriteResultFile() override { (void)AutomationInfo().WriteResultFile(); }
   void EndAutomation(int exit_code) override {
     AutomationInfo().SetExitCode(exit_code);
     AutomationInfo().EndAutomation();
   }
 
-  void PostMainFrameMessage(uint32_t message) override { PostToMainWindow(message); }
-  void RecordingLengthChanged(int minutes) override { CTimeSpanToolBar::FillSpans(minutes); }
+  void AnalyzeRecording(CZK470Doc& doc, int update_views) override {
+    if (analysis::AnalysisRun* run = app_.GetAnalysisRun()) run->Run(doc, update_views);
+  }
+  int IsAnalysisAborted() const override { return ::IsAnalysisAborted(); }
+  void SetAnalysisAborted(int aborted) override { ::SetAnalysisAborted(aborted); }
+  void RunSTAnalysisAfterEdit(CZK470Doc& doc) override {
+    if (analysis::AnalysisRun* run = app_.GetAnalysisRun()) run->RunSTAnalysisAfterEdit(doc);
+  }
 
-  void BeginBusy(std::string_view text) override {
-    busy_ = std::make_unique<TBusyDlg>(0, std::string(text));
+  void BeginBusy() override {
+    busy_ = std::make_unique<TBusyDlg>(0, std::string());
     busy_->ShowBusy();
   }
   void EndBusy() override {
     if (busy_ == nullptr) return;
     busy_->EndBusy();
     busy_.reset();
-  }
-  void ShowSaveNotice() override {
-    TAutoCloseNoticeDlg notice(win::Windows().MainWindow());
-    notice.DoModal();
-  }
-  void ShowTextView(std::string_view title, std::span<const std::string> lines) override {
-    TTextViewDlg view(std::vector<std::string>(lines.begin(), lines.end()), std::string(title), false,
-                      win::Windows().MainWindow());
-    view.DoModal();
-  }
-  void RunUnderWaitDialog(const std::function<void()>& work) override {
-    TWorkWaitDlg wait(work, win::Windows().MainWindow());
-    wait.DoModal();
-  }
-
-  int RunNewRecordingReadOut(CZK470Doc& doc) override { return RunNewRecordingProcedure(doc); }
-  bool ImportKztFile(CZK470Doc& doc, const std::string& path) override {
-    return tools::ImportKztFile(doc, path);
-  }
-  void AnalyzeRecording(CZK470Doc& doc, int update_views) override {
-    if (analysis::AnalysisRun* run = app_.GetAnalysisRun()) run->Run(doc, update_views);
-  }
-  void UpdateAnalysisAfterEdits(CZK470Doc& doc) override {
-    if (analysis::AnalysisRun* run = app_.GetAnalysisRun()) run->UpdateAfterEdits(doc);
-  }
-  void RunSTAnalysisAfterEdit(CZK470Doc& doc) override {
-    if (analysis::AnalysisRun* run = app_.GetAnalysisRun()) run->RunSTAnalysisAfterEdit(doc);
   }
 
  private:
@@ -287,6 +288,8 @@ bool CZK470App::InitInstance(StartupOptions options) {
   };
   analysis_run_ = std::make_unique<analysis::AnalysisRun>(std::move(services));
   doc_host_ = std::make_unique<DocumentHostImpl>(*this);
+  session_ = std::make_unique<SessionImpl>(*this);
+  views::SetApplicationSession(session_.get());
   doc_commands_ = std::make_unique<DocumentCommands>(*this);
   // A fresh profile's user name is the text of its string in the chosen language.
   if (options.settings_defaults.user_name.empty())
@@ -380,6 +383,7 @@ int CZK470App::ExitInstance() {
   }
   doc_.reset();
   RemoveScreenServices();
+  if (session_ != nullptr && &views::Session() == session_.get()) views::SetApplicationSession(nullptr);
   // Normally gone with the view; a run that never made one leaves them here.
   DeleteDefaultLayouts();
   if (win::Windows().AppCommandTarget() == this) win::Windows().SetAppCommandTarget(nullptr);
@@ -439,7 +443,7 @@ void CZK470App::OnFileNew() {
   } else if (!doc_->SaveModified()) {
     return;
   }
-  if (doc_->OnNewDocument()) doc_->SetTitle(document::DocString(document::strings::kUntitled));
+  if (StartNewRecording(*doc_, 0) != 0) doc_->SetTitle(document::DocString(document::strings::kUntitled));
   PostToMainWindow(msg::kStatusRefresh);
 }
 
@@ -452,7 +456,7 @@ bool CZK470App::OpenDocumentFile(const std::string& path) {
   } else if (!doc_->SaveModified()) {
     return false;
   }
-  if (doc_->OnOpenDocument(path)) return true;
+  if (OpenIntoDocument(path)) return true;
   if (made_frame) {
     // The first document could not be opened: no frame without a document.
     frame_->DestroyWindow();
@@ -462,10 +466,25 @@ bool CZK470App::OpenDocumentFile(const std::string& path) {
   return false;
 }
 
+bool CZK470App::OpenIntoDocument(const std::string& path) {
+  // The busy dialog stands while the recording's file is taken.
+  const auto run_busy = [](const std::string& file, const std::function<void()>& step) {
+    TBusyDlg busy(0, file);
+    busy.ShowBusy();
+    step();
+    busy.EndBusy();
+  };
+  const bool opened = document::LastThreeUpper(path) == "KZT" ? tools::OpenKztFile(*doc_, path, run_busy)
+                                                              : doc_->OnOpenDocument(path, run_busy);
+  if (opened && !doc_->GetPathName().empty()) AddToRecentFileList(doc_->GetPathName());
+  return opened;
+}
+
 bool CZK470App::OpenChosenFile(const std::string& path) {
   const bool opened = OpenDocumentFile(path);
   if (opened && doc_ != nullptr && !doc_->GetDocumentPath().empty()) {
     doc_->SetPathName(doc_->GetDocumentPath());
+    AddToRecentFileList(doc_->GetPathName());
   }
   PostToMainWindow(msg::kStatusRefresh);
   return opened;

@@ -21,7 +21,7 @@ class CZK470View : public CBaseView {
   // The whole report: the print kind by default and after every job.
   static constexpr int kDefaultPrintKind = cmd::kPrintWholeReport;
   // The event strips that document hint 1021 prints at once.
-  static constexpr int kEventStripsPrintKind = 32664;
+  static constexpr int kEventStripsPrintKind = cmd::kPrintEventStrips;
 
   explicit CZK470View(CZK470Doc* document);
   ~CZK470View() override;

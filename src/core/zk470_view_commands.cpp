@@ -11,6 +11,7 @@
 #include "core/core_command_ids.h"
 #include "core/core_ids.h"
 #include "core/main_toolbars.h"
+#include "core/new_recording_procedure.h"
 #include "core/options_command.h"
 #include "core/view_pages.h"
 #include "core/view_services.h"
@@ -507,7 +508,7 @@ void CZK470View::OnGDTTakePatient() {
     read = link->ReadAnswer(patient, recording);
   }
   if (read) {
-    (void)doc.NewRecording(1, patient, recording);
+    (void)StartNewRecording(doc, 1, patient, recording);
   } else {
     win::CurrentPrompt().MessageBox(platform::LoadString(ids::kIdsGdtNoAnswer), caption,
                                     win::kMbOk | win::kMbIconStop);

@@ -12,6 +12,7 @@
 #include "document/patient_birth_date.h"
 #include "document/record_format.h"
 #include "platform/clock.h"
+#include "platform/language_locale.h"
 #include "platform/locale.h"
 #include "win/data_exchange.h"
 #include "win/window.h"
@@ -145,9 +146,9 @@ std::optional<TimeOfDay> ParseTime(std::string_view text, int designator) {
 }  // namespace
 
 const platform::Locale& DialogLocale() {
-  static const platform::SystemLocale system_locale;
+  // Dates typed on a sheet are printed on the report: both follow the program's language.
   const platform::Locale* locale = Context().date_locale;
-  return locale != nullptr ? *locale : system_locale;
+  return locale != nullptr ? *locale : platform::LanguageLocale();
 }
 
 void SetDialogLocale(const platform::Locale* locale) { Context().date_locale = locale; }

@@ -15,13 +15,14 @@ class DataExchange;
 }
 
 // Date-times typed into edit fields, as the framework exchanged them with its date-time type: the
-// text follows the user's locale, and the page reads back whatever the user wrote.
+// text follows the program's language, as printed dates do, and the page reads back whatever the
+// user wrote.
 namespace dialogs {
 
-// The locale the dialogs format and read dates with: the one set, else the system's (LC_TIME).
-// Tests set a fixed one. User-interface thread only.
+// The locale the dialogs format and read dates with: the one set, else the program language's
+// (platform::LanguageLocale). Tests set a fixed one. User-interface thread only.
 const platform::Locale& DialogLocale();
-// Not owned; nullptr restores the system locale.
+// Not owned; nullptr restores the language's locale.
 void SetDialogLocale(const platform::Locale* locale);
 
 // Date and time in the locale's forms, separated by a blank; the time alone for a value on day 0

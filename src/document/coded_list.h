@@ -171,9 +171,8 @@ class CodedList {
   void SerializeList(platform::ArchiveWriter& ar, int32_t version) const {
     ar.WriteInt32(version);
     ar.WriteCount(static_cast<uint32_t>(elements_.size()));
-    std::vector<uint8_t> block(elements_.size() * E::kRecordSize);
+    const std::span<uint8_t> block = ar.AppendBytes(elements_.size() * E::kRecordSize);
     for (size_t i = 0; i < elements_.size(); ++i) elements_[i].Encode(block.data() + i * E::kRecordSize);
-    ar.WriteBytes(block);
     // Versions 2 and 3 knew 22 codes only; their readers expect that many counters.
     const size_t stored_counters = version <= 3 ? 22 : kClassCount;
     for (size_t i = 0; i < stored_counters; ++i) ar.WriteInt32(counters_[i]);

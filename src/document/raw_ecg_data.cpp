@@ -80,7 +80,50 @@ void TRawECGData::SetWholeMinutes(int minutes) {
   mCurWholeMinutes = std::clamp(minutes, 0, kMaxWholeMinutes);
 }
 
+void TRawECGData::BeginRun(bool keep_decoded) {
+  DropRunState();
+  run_open_ = true;
+  keep_decoded_ = keep_decoded;
+}
+
+void TRawECGData::EndRun() {
+  DropRunState();
+  run_open_ = false;
+  keep_decoded_ = false;
+}
+
+void TRawECGData::DropRunState() {
+  run_file_.reset();
+  std::vector<KeptMinute>().swap(kept_);
+  packed_.Clear();
+}
+
+size_t TRawECGData::KeptBytes() const { return kept_.capacity() * sizeof(KeptMinute) + packed_.ChunkBytes(); }
+
+const SampleFile& TRawECGData::FileForLoad(std::optional<SampleFile>& local) {
+  if (!run_open_) return local.emplace(path_);
+  if (!run_file_) run_file_ = std::make_unique<SampleFile>(path_);
+  return *run_file_;
+}
+
+bool TRawECGData::UnpackKeptMinute(int minute) {
+  const auto m = static_cast<size_t>(minute);
+  if (m >= kept_.size() || !kept_[m].kept) return false;
+  for (size_t c = 0; c < cache_.size(); ++c) PackedSamples::Unpack(kept_[m].channels[c], cache_[c].samples);
+  return true;
+}
+
+void TRawECGData::KeepMinute(int minute) {
+  if (!keep_decoded_) return;
+  if (kept_.empty()) kept_.resize(static_cast<size_t>(mCurWholeMinutes));
+  const auto m = static_cast<size_t>(minute);
+  if (m >= kept_.size() || kept_[m].kept || !packed_.HasRoomFor(cache_.size() * kSamplesPerMinute)) return;
+  for (size_t c = 0; c < cache_.size(); ++c) kept_[m].channels[c] = packed_.Add(cache_[c].samples);
+  kept_[m].kept = true;
+}
+
 void TRawECGData::InitECGDecomp() {
+  DropRunState();
   mCurWholeMinutes = 0;
   compressed_format_ = 0;
   channel_count_ = 2;
@@ -131,6 +174,7 @@ void TRawECGData::CheckECGDecomp(std::ostream& report) {
     report << text;
     if (text.rfind("Error:", 0) == 0) error = true;
   };
+  DropRunState();
   mCurWholeMinutes = 0;
   compressed_format_ = 0;
   channel_count_ = 2;
@@ -211,7 +255,7 @@ CmpMarkerTarget TRawECGData::MarkerTarget() const {
 
 void TRawECGData::LoadMinute(int minute, bool report_markers) {
   EmptyCache();
-  if (minute >= 0 && minute < mCurWholeMinutes) {
+  if (minute >= 0 && minute < mCurWholeMinutes && (report_markers || !UnpackKeptMinute(minute))) {
     switch (reader_kind_) {
       case kReaderTap:
       case kReaderRx3:
@@ -232,9 +276,9 @@ void TRawECGData::LoadMinute(int minute, bool report_markers) {
         break;
       case kReaderCmp:
       case kReaderDat: {
-        const SampleFile file(path_);
+        std::optional<SampleFile> local;
         try {
-          decoder_.DecodeMinute(file, minute, report_markers, cache_, MarkerTarget());
+          decoder_.DecodeMinute(FileForLoad(local), minute, report_markers, cache_, MarkerTarget());
         } catch (...) {
           EmptyCache();
           throw;
@@ -244,13 +288,15 @@ void TRawECGData::LoadMinute(int minute, bool report_markers) {
       case kReaderNone:
         break;
     }
+    KeepMinute(minute);
   }
   for (TECGBlock& block : cache_) block.minute = minute;
   cached_minute_ = minute;
 }
 
 void TRawECGData::LoadUncompressed(int minute) {
-  const SampleFile file(path_);
+  std::optional<SampleFile> local;
+  const SampleFile& file = FileForLoad(local);
   int16_t* ch0 = cache_[0].samples.data();
   int16_t* ch1 = cache_[1].samples.data();
   const uint64_t per_minute = reader_kind_ == kReaderKzc ? kKzcBytesPerMinute : kTapBytesPerMinute;

@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "document/cmp_decoder.h"
 #include "document/ecg_block.h"
+#include "document/packed_samples.h"
+#include "document/sample_file.h"
 #include "document/signal_exchange_file.h"
 
 class TZK130InfoList;
@@ -19,8 +22,8 @@ class TZK130InfoList;
 // "TAP" tape bytes, "RX3" serial-recorder words, "KZC" 12-bit word pairs, "KHI" exchange file,
 // else a reference-database signal file when the name test accepts it.
 // Owned by the document. No lock: the user-interface thread reads it, or an analysis worker while
-// that thread waits in the modal analysis dialog. Opening indexes the file; each minute load
-// opens and closes it again, so nothing stays open between calls.
+// that thread waits in the modal analysis dialog. Opening indexes the file; outside a run each
+// minute load opens and closes it again, so nothing stays open between calls.
 class TRawECGData {
  public:
   enum ReaderKind : int32_t {
@@ -38,6 +41,10 @@ class TRawECGData {
   static constexpr int kSamplesPerMinute = TECGBlock::kSamples;
   static constexpr int kMaxChannels = 3;
   static constexpr int kMaxWholeMinutes = 4320;  // three days
+  // What a run keeps of the decoded minutes at most (about a day of two channels of ordinary
+  // noise), so that the whole analysis of a day stays within 25 MB; minutes beyond it are decoded
+  // again when read again.
+  static constexpr size_t kMaxKeptBytes = size_t{12} << 20;
 
   // A store without a file: 0 whole minutes, sample rate 0.0. The sink (not owned, may be null)
   // receives the recorder markers of minutes decoded with marker reporting.
@@ -60,6 +67,17 @@ class TRawECGData {
   // InitECGDecomp and an empty cache, so every minute is decoded again (with marker reporting
   // when the analysis asks for it).
   void Reopen();
+
+  // While an analysis reads the recording: the sample file stays open from the first minute load
+  // to EndRun, and with keep_decoded every minute decoded is also kept packed, so that the run's
+  // later steps read it again without decoding (a load that reports markers still decodes). A
+  // new index (Reopen, InitECGDecomp) drops what was kept and closes the file; the run goes on.
+  // EndRun closes the file and frees the kept minutes; it may be called again.
+  void BeginRun(bool keep_decoded);
+  void EndRun();
+  bool IsRunOpen() const { return run_open_; }
+  // Bytes the kept minutes take.
+  size_t KeptBytes() const;
 
   // Decodes one minute of every channel into the cache; with report_markers the compressed reader
   // reports the minute's markers to the sink. Channels the file lacks and whatever a damaged
@@ -85,7 +103,10 @@ class TRawECGData {
 
   const std::string& GetFileName() const { return path_; }
   // After the files of the recording were renamed: the same data under its new name.
-  void SetFileName(std::string path) { path_ = std::move(path); }
+  void SetFileName(std::string path) {
+    path_ = std::move(path);
+    run_file_.reset();
+  }
   ReaderKind GetReaderKind() const { return reader_kind_; }
   // 0 not a compressed file or not readable, 1 old format, 2 new format.
   int GetCompressedFormat() const { return compressed_format_; }
@@ -102,8 +123,19 @@ class TRawECGData {
   static ReaderKind ReaderKindOf(const std::string& path);
 
  private:
+  // One minute of every channel, packed.
+  struct KeptMinute {
+    bool kept = false;
+    std::array<PackedSamples::Entry, kMaxChannels> channels;
+  };
+
   void Construct();
   void EmptyCache();
+  void DropRunState();
+  // The file a minute load reads: the run's open one, or one opened into `local` for this load.
+  const SampleFile& FileForLoad(std::optional<SampleFile>& local);
+  bool UnpackKeptMinute(int minute);
+  void KeepMinute(int minute);
   void LoadUncompressed(int minute);
   CmpMarkerTarget MarkerTarget() const;
 
@@ -123,4 +155,9 @@ class TRawECGData {
   int analyze_mode_ = 0;
   std::string index_note_;
   std::vector<uint8_t> raw_buffer_;  // one minute of an uncompressed file
+  bool run_open_ = false;
+  bool keep_decoded_ = false;
+  std::unique_ptr<SampleFile> run_file_;  // a pointer: the store stays movable
+  std::vector<KeptMinute> kept_;          // by minute, while a run keeps them
+  PackedSamples packed_{kMaxKeptBytes};   // their bytes
 };

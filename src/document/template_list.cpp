@@ -93,7 +93,9 @@ void TTemplateList::UndoAll() {
 void TTemplateList::Serialize(platform::ArchiveWriter& ar, int32_t version) const {
   ar.WriteInt32(version);
   ar.WriteInt32(GetSize());
-  for (const TTemplate& entry : entries_) ar.WriteInt32(entry.GetBeatIndex());
+  const std::span<uint8_t> block = ar.AppendBytes(entries_.size() * 4);
+  for (size_t i = 0; i < entries_.size(); ++i)
+    platform::StoreLE32(block.data() + 4 * i, static_cast<uint32_t>(entries_[i].GetBeatIndex()));
 }
 
 void TTemplateList::Load(platform::ArchiveReader& ar) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ids.h"
+
 // The hint numbers that travel with the document's view updates. A view decides from the number
 // what to reload or redraw. The objects some of them carry are in update_hints.h.
 namespace hint {
@@ -36,5 +38,5 @@ inline constexpr int kExampleTimeChanged = 20003;
 inline constexpr int kHrvZoomOrScaleChanged = 22222;
 inline constexpr int kHrvDayChanged = 22224;
 inline constexpr int kPrintPreparation = 32939;
-inline constexpr int kCaliperOff = 32957;
+inline constexpr int kCaliperOff = cmd::kCaliper;
 }  // namespace hint

@@ -105,10 +105,9 @@ void CZK470Doc::UpdateAllViews(document::DocumentView* sender, int hint, THintOb
   }
 }
 
-void CZK470Doc::SetPathName(const std::string& path, bool add_to_recent) {
+void CZK470Doc::SetPathName(const std::string& path) {
   path_name_ = path;
   title_ = std::filesystem::path(path).filename().string();
-  if (add_to_recent && !path.empty()) host_->AddToRecentFileList(path);
 }
 
 void CZK470Doc::ShowMessage(std::string_view text, unsigned style) const {
@@ -234,14 +233,15 @@ void CZK470Doc::DeleteContents() {
   ResetContents();
 }
 
-bool CZK470Doc::OnNewDocument() { return NewRecording(0) != 0; }
+bool CZK470Doc::OnNewDocument() { return NewRecording(0) != NewRecordingStep::kRefused; }
 
-int CZK470Doc::NewRecording(int ask_save) {
+CZK470Doc::NewRecordingStep CZK470Doc::NewRecording(int ask_save) {
   return NewRecording(ask_save, TPatientData(clock_), TRecordingData(clock_));
 }
 
-int CZK470Doc::NewRecording(int ask_save, const TPatientData& patient, const TRecordingData& recording) {
-  if (ask_save != 0 && !SaveModified()) return 0;
+CZK470Doc::NewRecordingStep CZK470Doc::NewRecording(int ask_save, const TPatientData& patient,
+                                                    const TRecordingData& recording) {
+  if (ask_save != 0 && !SaveModified()) return NewRecordingStep::kRefused;
   new_document_ = 1;
   DeleteContents();
   path_name_.clear();
@@ -259,10 +259,10 @@ int CZK470Doc::NewRecording(int ask_save, const TPatientData& patient, const TRe
   UpdateAllViews(nullptr, hint::kDocumentChanged);
   if (closed_ != 0) {
     closed_ = 0;
-    return 1;
+    return NewRecordingStep::kDone;
   }
   CloseRecordingFile(0);
-  return host_->RunNewRecordingReadOut(*this);
+  return NewRecordingStep::kReadOut;
 }
 
 bool CZK470Doc::CanCloseFrame() {
@@ -295,8 +295,6 @@ bool CZK470Doc::DoFileSave() {
   if (path_name_.empty()) return false;
   return OnSaveDocument(path_name_);
 }
-
-void CZK470Doc::StartAnalysis(int mode) { host_->AnalyzeRecording(*this, mode); }
 
 // --- Settings and channel helpers --------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -183,8 +184,8 @@ class CZK470Doc {
   bool IsModified() const { return modified_; }
   void SetModifiedFlag(bool modified = true) { modified_ = modified; }
   const std::string& GetPathName() const { return path_name_; }
-  // The framework's path name and title (the file name); adds the file to the recent-file list.
-  void SetPathName(const std::string& path, bool add_to_recent = true);
+  // The framework's path name and title (the file name).
+  void SetPathName(const std::string& path);
   const std::string& GetTitle() const { return title_; }
   void SetTitle(std::string title) { title_ = std::move(title); }
   std::string GetTitleCopy() const { return title_; }
@@ -196,11 +197,17 @@ class CZK470Doc {
   // save fails.
   [[nodiscard]] bool ResetToUntitled();
   void DeleteContents();
+  // What the new-document operation leaves to its caller: nothing, when the user cancelled the save
+  // question; nothing more, when a closed document only became empty; else the recorder read-out
+  // that fills the empty document.
+  enum class NewRecordingStep { kRefused, kDone, kReadOut };
+  // The new-document operation without its read-out: true unless the user cancelled.
   bool OnNewDocument();
-  // The body of the new-document operation; nonzero on success.
-  int NewRecording(int ask_save);
+  // Empties the document for a new recording, offering unsaved changes for saving first when
+  // ask_save is nonzero.
+  NewRecordingStep NewRecording(int ask_save);
   // The same with these records in place of the default ones (a GDT take-over).
-  int NewRecording(int ask_save, const TPatientData& patient, const TRecordingData& recording);
+  NewRecordingStep NewRecording(int ask_save, const TPatientData& patient, const TRecordingData& recording);
   // Asks the finalize question when it applies, then whether the documents may close (unsaved
   // changes are offered for saving). True: the frame may close; the closed flag is then set.
   bool CanCloseFrame();
@@ -210,15 +217,16 @@ class CZK470Doc {
   bool SaveModified();
   // Saves under the document's path name.
   bool DoFileSave();
-  // The host's analysis run; nothing without one.
-  void StartAnalysis(int mode);
 
   // --- Document file, backup and companion files ---
-  // Opens a ".QRS" recording (with its sample file), a ".PDF" document or a "KZT" exchange file.
+  // Opens a ".QRS" recording (with its sample file) or a ".PDF" document.
   // A recording is read whole before anything changes: on any failure the message is shown and
   // the document, the held file and every file on disk stay as they were. The ".BAK" copy is
-  // refreshed only after the recording was read successfully.
-  bool OnOpenDocument(const std::string& path);
+  // refreshed only after the recording was read successfully. The caller may show its busy
+  // indication around the step that takes the recording's file (run_busy runs the step given, for
+  // the file's path; empty: the step runs plain).
+  using BusyRunner = std::function<void(const std::string& path, const std::function<void()>& step)>;
+  bool OnOpenDocument(const std::string& path, const BusyRunner& run_busy = {});
   // Writes the document into the held ".QRS" (a temp file beside it, flushed and renamed over it,
   // so a failed save leaves the old file whole), locks the new file and refreshes the ".BAK".
   bool OnSaveDocument(const std::string& path);
@@ -447,9 +455,8 @@ class CZK470Doc {
   void DeleteWorkFile(int kind);
   void ClearWorkFileNames();
   void DeleteWorkFiles();
-  // Runs AutoDeleteOldRecordings under the wait dialog when "Auto Delete" "On" is set, then shows
-  // the failed deletions.
-  void RunAutoDelete();
+  // Whether "Auto Delete" "On" is set: the commands that add a recording then delete old ones.
+  bool IsAutoDeleteOn() const;
   // Deletes the oldest recordings of the data directory beyond the number to keep, never the open
   // recording; returns one line per failed deletion. Safe on a worker thread: it reads the data
   // directory, the document path and the setting once at the start and changes no member.
@@ -641,9 +648,9 @@ class CZK470Doc {
   bool GoToExtreme(int group, bool maximum);
   void RestoreExtremesFromRecord();
   bool OpenPdf(const std::string& path);
-  bool OpenRecording(const std::string& path);
+  bool OpenRecording(const std::string& path, const BusyRunner& run_busy);
   // nullptr after the failure was shown to the user.
-  std::unique_ptr<LoadedRecording> ReadRecording(const std::string& path);
+  std::unique_ptr<LoadedRecording> ReadRecording(const std::string& path, const BusyRunner& run_busy);
   void CommitRecording(const std::string& path, LoadedRecording& loaded);
   void RefreshBackup(const std::string& qrs_path);
   // Follows a rename of the recording's files: held file, sample file, names and the recent list.

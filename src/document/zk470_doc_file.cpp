@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -252,22 +253,15 @@ std::string CZK470Doc::RecordingNumberFromPath(const std::string& path) {
 
 // --- Opening ---------------------------------------------------------------------------------------
 
-bool CZK470Doc::OnOpenDocument(const std::string& path) {
+bool CZK470Doc::OnOpenDocument(const std::string& path, const BusyRunner& run_busy) {
   const std::string extension = document::LastThreeUpper(path);
   if (extension == "PDF") return OpenPdf(path);
-  std::string qrs_path = path;
-  if (extension == "KZT") {
-    if (!host_->ImportKztFile(*this, path)) {
-      ShowMessage("Errors occured during converting to ZK-470 file format.", win::kMbIconExclamation);
-      return false;
-    }
-    qrs_path = document::ReplaceLastThree(path, "QRS");
-  } else if (extension != "QRS") {
+  if (extension != "QRS") {
     if (HasUserInterface())
       ShowMessage(document::DocString(document::strings::kWrongFileType), win::kMbIconExclamation);
     return false;
   }
-  return OpenRecording(qrs_path);
+  return OpenRecording(path, run_busy);
 }
 
 bool CZK470Doc::OpenPdf(const std::string& path) {
@@ -284,7 +278,7 @@ bool CZK470Doc::OpenPdf(const std::string& path) {
   return true;
 }
 
-bool CZK470Doc::OpenRecording(const std::string& requested) {
+bool CZK470Doc::OpenRecording(const std::string& requested, const BusyRunner& run_busy) {
   // A rename that a crash cut short is finished first: the recording may now have its new name.
   const std::string path = document::FinishInterruptedRename(requested);
   const auto refuse = [&](const std::string& text) {
@@ -303,13 +297,46 @@ bool CZK470Doc::OpenRecording(const std::string& requested) {
     refuse(document::DocString(document::strings::kDataFileInvalid));
     return false;
   }
-  std::unique_ptr<LoadedRecording> loaded = ReadRecording(path);
+  std::unique_ptr<LoadedRecording> loaded = ReadRecording(path, run_busy);
   if (!loaded) return false;
   CommitRecording(path, *loaded);
   return true;
 }
 
-std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::string& path) {
+namespace {
+
+void RunBusy(const CZK470Doc::BusyRunner& run_busy, const std::string& path,
+             const std::function<void()>& step) {
+  if (run_busy)
+    run_busy(path, step);
+  else
+    step();
+}
+
+// A recording file that an interrupted write left empty is replaced by its backup; true when it
+// was, with the lock following the new file.
+bool RestoreEmptyFromBackup(const std::string& path, platform::FileLock& lock) {
+  std::error_code ec;
+  const uintmax_t length = std::filesystem::file_size(path, ec);
+  if (ec || length != 0) return false;
+  const std::optional<std::string> backup = document::ExistingFile(document::ReplaceLastThree(path, "BAK"));
+  if (!backup) return false;
+  // A backup larger than any recording would be refused after the copy: it is not copied at all.
+  std::error_code size_error;
+  const uintmax_t backup_length = std::filesystem::file_size(*backup, size_error);
+  // A backup that is a link is never read: it could carry any file the user may read into the
+  // recording's place.
+  if (size_error || backup_length > CZK470Doc::kMaxRecordingFileBytes ||
+      !platform::CopyFile(*backup, path, /*overwrite=*/true, {.refuse_source_link = true}))
+    return false;
+  (void)lock.Lock(path);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::string& path,
+                                                                     const BusyRunner& run_busy) {
   auto loaded = std::make_unique<LoadedRecording>(clock_);
   // A second lock on the file this process already holds would fail: reopening the open
   // recording takes the held lock over and gives it back on failure.
@@ -319,16 +346,17 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
     return nullptr;
   };
 
-  host_->BeginBusy(path);
   bool locked = false;
-  if (same_file) {
-    loaded->lock = std::move(held_file_);
-    loaded->reopened_held_file = true;
-    locked = true;
-  } else {
-    locked = loaded->lock.Lock(path) == platform::FileLock::Status::kLocked;
-  }
-  host_->EndBusy();
+  const auto take_file = [&] {
+    if (same_file) {
+      loaded->lock = std::move(held_file_);
+      loaded->reopened_held_file = true;
+      locked = true;
+    } else {
+      locked = loaded->lock.Lock(path) == platform::FileLock::Status::kLocked;
+    }
+  };
+  RunBusy(run_busy, path, take_file);
   if (!locked) {
     if (HasUserInterface())
       ShowMessage(document::FormatText(document::DocString(document::strings::kCannotOpenFile), path),
@@ -348,23 +376,8 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
   (void)document::RemoveLeftoverWorkFiles(std::filesystem::path(path).parent_path(), path,
                                           std::vector<std::string>(work_files_.begin(), work_files_.end()));
 
-  std::error_code ec;
-  const uintmax_t length = std::filesystem::file_size(path, ec);
-  if (!ec && length == 0) {
-    const std::optional<std::string> backup = document::ExistingFile(document::ReplaceLastThree(path, "BAK"));
-    // A backup larger than any recording would be refused after the copy: it is not copied at all.
-    std::error_code size_error;
-    const uintmax_t backup_length = backup ? std::filesystem::file_size(*backup, size_error) : 0;
-    // A backup that is a link is never read: it could carry any file the user may read into
-    // the recording's place.
-    if (backup && !size_error && backup_length <= kMaxRecordingFileBytes &&
-        platform::CopyFile(*backup, path, /*overwrite=*/true, {.refuse_source_link = true})) {
-      // The copy replaced the file: the lock must follow it.
-      (void)loaded->lock.Lock(path);
-      if (HasUserInterface())
-        ShowMessage(document::DocString(document::strings::kRestoredFromBackup), win::kMbIconInformation);
-    }
-  }
+  if (RestoreEmptyFromBackup(path, loaded->lock) && HasUserInterface())
+    ShowMessage(document::DocString(document::strings::kRestoredFromBackup), win::kMbIconInformation);
 
   document::MemberReadNotes notes;
   try {
@@ -537,6 +550,11 @@ void CZK470Doc::Serialize(platform::ArchiveWriter& ar) {
 
 std::vector<uint8_t> CZK470Doc::StoreToBytes() {
   platform::ArchiveWriter ar;
+  // The lists make up nearly all of a recording file: beats, events and about one template class
+  // entry a beat. Reserved at once, the archive is neither copied nor faulted in twice as it grows.
+  constexpr size_t kRecordsBytes = 64 * 1024;  // the records and the ST series
+  ar.Reserve(kRecordsBytes + static_cast<size_t>(beats_.GetSize()) * (TQRSComplex::kRecordSize + 4) +
+             static_cast<size_t>(events_.GetSize()) * TEvent::kRecordSize);
   Serialize(ar);
   return ar.TakeBytes();
 }
@@ -559,7 +577,7 @@ bool CZK470Doc::OnSaveDocument(const std::string& path) {
   modified_ = false;
   RefreshBackup(target);
   TidyExtensionCase(target);
-  if (HasUserInterface()) host_->ShowSaveNotice();
+  if (HasUserInterface()) host_->RecordingSaved();
   return true;
 }
 
@@ -610,10 +628,7 @@ bool CZK470Doc::RenameRecordingFiles(int reopen) {
   }
   AdoptRenamedFiles(old_qrs, new_qrs, renamed.moved);
 
-  if (host_->IsAutomationCommandComplete()) {
-    if (new_qrs != host_->GetAutomationFileName()) host_->ReplaceLastResultLine(GetRecordingSummary(new_qrs));
-    host_->WriteResultFile();
-  }
+  if (host_->IsAutomationCommandComplete()) host_->RecordingFinalized(new_qrs, GetRecordingSummary(new_qrs));
   return true;
 }
 
@@ -626,7 +641,7 @@ void CZK470Doc::AdoptRenamedFiles(const std::string& old_qrs, const std::string&
     if (from == sample_file) raw_data_->SetFileName(to);
   path_name_ = new_qrs;
   title_ = FileNameOf(new_qrs);
-  host_->ReplaceFirstRecentFile(new_qrs);
+  host_->RecordingRenamed(new_qrs);
   if (SameFile(document_path_, new_qrs) || document_path_ == old_qrs) document_path_ = new_qrs;
 }
 
@@ -680,7 +695,7 @@ bool CZK470Doc::RenameRecordingByPatient() {
   // The saved file is a new one under the new name: the lock must follow it.
   (void)RelockHeldFile(new_qrs);
   modified_ = false;
-  if (HasUserInterface()) host_->ShowSaveNotice();
+  if (HasUserInterface()) host_->RecordingSaved();
   return true;
 }
 

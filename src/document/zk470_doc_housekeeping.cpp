@@ -118,14 +118,7 @@ void CZK470Doc::DeleteWorkFiles() {
 
 // --- Automatic deletion ----------------------------------------------------------------------------
 
-void CZK470Doc::RunAutoDelete() {
-  if (settings_.Int(SettingKey::kAutoDeleteOn) == 0) return;
-  std::vector<std::string> failures;
-  host_->RunUnderWaitDialog([&] { failures = AutoDeleteOldRecordings(); });
-  // Shown here, on the user-interface thread, once the worker has ended.
-  if (!failures.empty())
-    host_->ShowTextView(document::DocString(document::strings::kUndeletedFilesTitle), failures);
-}
+bool CZK470Doc::IsAutoDeleteOn() const { return settings_.Int(SettingKey::kAutoDeleteOn) != 0; }
 
 std::vector<std::string> CZK470Doc::AutoDeleteOldRecordings() const {
   namespace fs = std::filesystem;

@@ -12,11 +12,12 @@
 #include "views/ecg_strip_painter.h"
 #include "views/preset_font.h"
 #include "views/sample_slot_hint.h"
+#include "views/view_command_ids.h"
 
 namespace {
 
-constexpr uint32_t kStripSpeedUp = 33008;
-constexpr uint32_t kStripSpeedDown = 33009;
+constexpr uint32_t kStripSpeedUp = cmd::kStripFaster;
+constexpr uint32_t kStripSpeedDown = cmd::kStripSlower;
 constexpr int kFirstLabelString = 4200;
 constexpr int kLabelRows = 7;  // the row's height in lines; six of them take labels
 constexpr int kMarkPenWidth = 2;

@@ -6,6 +6,7 @@
 
 #include "document/profile_keys.h"
 #include "gfx/drawing_types.h"
+#include "platform/ids.h"
 #include "views/layout_tree.h"
 #include "views/view_area.h"
 #include "win/drawn_check_box.h"
@@ -73,7 +74,7 @@ class CStripHeaderArea : public CSampleHeaderArea {
  public:
   static constexpr int kRRModeBoxId = 1340;
   static constexpr int kRRModeMinBoxId = 1341;
-  static constexpr int kCaliperBoxId = 32957;
+  static constexpr int kCaliperBoxId = cmd::kCaliper;
 
   using CSampleHeaderArea::CSampleHeaderArea;
   ~CStripHeaderArea() override;

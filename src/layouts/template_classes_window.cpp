@@ -7,7 +7,6 @@
 
 #include "analysis/analysis_steps.h"
 #include "analysis/editing/beat_editor.h"
-#include "analysis/editing/edit_command.h"
 #include "analysis/editing/template_class_edits.h"
 #include "dialogs/template_review_dlgs.h"
 #include "document/display_mode.h"
@@ -365,61 +364,41 @@ void CTemplateClassesWnd::MoveToFamily(int family) {
   const int source_family = GetSlotFamily(context_slot_);
   if (source_family < 0 || (family == TTemplateClassEntry::kFamilyArtefact && source_family == family))
     return;
-  analysis::BeginUndoableEdit(*doc, doc->GetCurrentPosition());
-  const int artefacts_before = FindTemplateClass(*doc, TTemplateClassEntry::kFamilyArtefact, 0)->GetSize();
   int moved_to = -1;
   {
     const WaitCursor wait;
-    TBeatEditor editor(*doc, 1);
-    moved_to = editor.MoveTemplateClass(source_family, GetSlotClass(context_slot_), family, -1);
+    moved_to = analysis::MoveTemplateRowClass(*doc, GetSlotRow(context_slot_), family, -1);
   }
   if (moved_to < 0) return;
-  int artefact_slot = -1;
-  if (family == TTemplateClassEntry::kFamilyArtefact && artefacts_before > 0) {
-    // The beats joined the artefact class that already has a row: that slot shows them.
-    for (int slot = 0; slot < page_size_ && GetSlotRow(slot) >= 0; ++slot) {
-      if (GetSlotFamily(slot) == TTemplateClassEntry::kFamilyArtefact) {
-        artefact_slot = slot;
-        break;
-      }
+  // The beats may have joined a class with a row of its own: that slot shows them.
+  int joined_slot = -1;
+  for (int slot = 0; slot < page_size_ && GetSlotRow(slot) >= 0; ++slot) {
+    if (slot != context_slot_ && GetSlotFamily(slot) == family && GetSlotClass(slot) == moved_to) {
+      joined_slot = slot;
+      break;
     }
-  } else {
-    TTemplateClassEntry& row = doc->GetTemplateClassList()[static_cast<size_t>(GetSlotRow(context_slot_))];
-    row.family = family;
-    row.class_index = moved_to;
   }
-  doc->UpdateTemplateClassCounts();
   CViewAreaConfig* root = GetConfig()->GetRoot();
   root->BroadcastUntilHandled(areamsg::kTemplateSlotRect, static_cast<win::WParam>(context_slot_), 0);
-  if (artefact_slot >= 0)
-    root->BroadcastUntilHandled(areamsg::kTemplateSlotRect, static_cast<win::WParam>(artefact_slot), 0);
-  doc->SetModifiedFlag();
-  doc->SetDerivedDataValid(0);
+  if (joined_slot >= 0)
+    root->BroadcastUntilHandled(areamsg::kTemplateSlotRect, static_cast<win::WParam>(joined_slot), 0);
 }
 
 bool CTemplateClassesWnd::MoveSlotOntoSlot(int source, int target) {
   CZK470Doc* doc = GetDocument();
   if (doc == nullptr) return false;
-  const int source_family = GetSlotFamily(source);
-  if (source_family < 0) return false;
-  analysis::BeginUndoableEdit(*doc, doc->GetCurrentPosition());
   const int target_family = GetSlotFamily(target);
-  if (target_family < 0) return false;
+  if (GetSlotFamily(source) < 0 || target_family < 0) return false;
   int result = -1;
   {
     const WaitCursor wait;
     const ManualEditFlag manual;
-    TBeatEditor editor(*doc, 1);
-    result =
-        editor.MoveTemplateClass(source_family, GetSlotClass(source), target_family, GetSlotClass(target));
+    result = analysis::MoveTemplateRowClass(*doc, GetSlotRow(source), target_family, GetSlotClass(target));
   }
   if (result < 0) return false;
-  doc->UpdateTemplateClassCounts();
   CViewAreaConfig* root = GetConfig()->GetRoot();
   root->BroadcastUntilHandled(areamsg::kTemplateSlotRect, static_cast<win::WParam>(source), 0);
   root->BroadcastUntilHandled(areamsg::kTemplateSlotRect, static_cast<win::WParam>(target), 0);
-  doc->SetModifiedFlag();
-  doc->SetDerivedDataValid(0);
   return true;
 }
 

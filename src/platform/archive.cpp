@@ -139,6 +139,12 @@ void ArchiveWriter::WriteBytes(std::span<const uint8_t> bytes) {
   bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
 }
 
+std::span<uint8_t> ArchiveWriter::AppendBytes(size_t count) {
+  const size_t at = bytes_.size();
+  bytes_.resize(at + count);
+  return {bytes_.data() + at, count};
+}
+
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, uint64_t max_bytes) {
   // Without waiting: a pipe in place of the file would block the open until a writer came.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

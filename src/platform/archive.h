@@ -77,6 +77,11 @@ class ArchiveWriter {
   void WriteCount(uint32_t count);
   void WriteDateTime(const OleDateTime& value);
   void WriteBytes(std::span<const uint8_t> bytes);
+  // Appends count bytes for the caller to fill in place (records encoded straight into the
+  // archive, without a buffer of their own); valid until the next write.
+  std::span<uint8_t> AppendBytes(size_t count);
+  // Makes room for that many bytes in all, so that a large archive grows once.
+  void Reserve(size_t bytes) { bytes_.reserve(bytes); }
 
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
   std::vector<uint8_t> TakeBytes() { return std::move(bytes_); }

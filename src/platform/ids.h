@@ -60,6 +60,9 @@ inline constexpr int kPrintHRV = 33007;
 inline constexpr int kPrintSinusExtremes = 33203;
 inline constexpr int kPrintLetters = 33218;
 inline constexpr int kPrintNarrative = 33236;
+// The event strips of the current position (a page of full disclosure), which the main view prints
+// at once on the document's hint; never part of the whole report.
+inline constexpr int kPrintEventStrips = 32664;
 
 // Navigation through the recording: kinds, the user's mark, the stored extremes and the third ST
 // position (the first two are the views' own).
@@ -85,6 +88,9 @@ inline constexpr int kPageFaster = 33012;
 inline constexpr int kPageSlower = 33013;
 inline constexpr int kPageLarger = 33014;
 inline constexpr int kPageSmaller = 33015;
+
+// The strip window's caliper switch; the document's hint of the same number switches it off.
+inline constexpr int kCaliper = 32957;
 
 }  // namespace cmd
 

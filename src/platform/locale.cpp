@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/language_locale.h"
+#include "platform/resources.h"
+
 namespace platform {
 namespace {
 
@@ -65,5 +68,12 @@ std::string SystemLocale::FormatShortDate(int year, int month, int day) const {
 
 std::string SystemLocale::AmDesignator() const { return nl_langinfo(AM_STR); }
 std::string SystemLocale::PmDesignator() const { return nl_langinfo(PM_STR); }
+
+const Locale& LanguageLocale() {
+  static const FixedLocale german(FixedLocale::Kind::k24Hour);
+  static const FixedLocale english(FixedLocale::Kind::k12Hour);
+  const ResourcePack* pack = Resources().LanguagePack();
+  return pack != nullptr && pack->Language() == TextLanguage::kGerman ? german : english;
+}
 
 }  // namespace platform

@@ -109,27 +109,40 @@ void ImageCanvas::Touch(const QRect& image_rect) {
   if (change_ && !image_rect.isEmpty()) change_(image_rect);
 }
 
+// The pixels are looked up once per call: QImage::scanLine checks for sharing on every call, and
+// a screen's lines and fills reach hundreds of thousands of pixels.
 void ImageCanvas::PlotPixels(std::span<const gfx::Point> pixels, gfx::Color color, gfx::Rop2 rop) {
   const QRect clip = ImageClip();
   if (clip.isEmpty()) return;
   const uint32_t pen = ToRgb(color);
-  QRect touched;
+  uchar* const bits = image_->bits();
+  const qsizetype stride = image_->bytesPerLine();
+  int left = clip.right() + 1, top = clip.bottom() + 1, right = clip.left() - 1, bottom = clip.top() - 1;
   for (const gfx::Point& p : pixels) {
     const int x = p.x + origin_.x(), y = p.y + origin_.y();
     if (!clip.contains(x, y)) continue;
-    auto* line = reinterpret_cast<QRgb*>(image_->scanLine(y));
+    auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
     line[x] = kOpaque | gfx::ApplyRop2(rop, pen, line[x] & 0xFFFFFF);
-    touched |= QRect(x, y, 1, 1);
+    left = std::min(left, x);
+    top = std::min(top, y);
+    right = std::max(right, x);
+    bottom = std::max(bottom, y);
   }
-  Touch(touched);
+  if (left <= right) Touch(QRect(QPoint(left, top), QPoint(right, bottom)));
 }
 
 void ImageCanvas::FillPixels(const gfx::Rect& device, gfx::Color color, gfx::Rop2 rop) {
   const QRect r = ToQRect(device).translated(origin_) & ImageClip();
   if (r.isEmpty()) return;
   const uint32_t pen = ToRgb(color);
+  uchar* const bits = image_->bits();
+  const qsizetype stride = image_->bytesPerLine();
   for (int y = r.top(); y <= r.bottom(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image_->scanLine(y));
+    auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+    if (rop == gfx::Rop2::kCopyPen) {
+      std::fill(line + r.left(), line + r.right() + 1, kOpaque | pen);
+      continue;
+    }
     for (int x = r.left(); x <= r.right(); ++x)
       line[x] = kOpaque | gfx::ApplyRop2(rop, pen, line[x] & 0xFFFFFF);
   }

@@ -15,6 +15,7 @@
 #include "recorder/recorder_programmer.h"
 #include "recorder/recorder_protocol.h"
 #include "recorder/recorder_search.h"
+#include "views/application_session.h"
 #include "views/area_messages.h"
 #include "views/online_ecg_area.h"
 #include "win/prompt.h"
@@ -198,7 +199,7 @@ void CRecorderArea::CommonEnd(int exit_code) {
       doc->SetDisplaySubMode(0);
       doc->UpdateAllViews(nullptr, hint::kDocumentChanged);
     }
-    if (doc != nullptr) doc->GetHost().EndAutomation(exit_code);
+    views::Session().EndAutomation(exit_code);
   });
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "views/view_command_ids.h"
 #include "views/window_area.h"
 
 // The window node of the online screens; the recorder area and the sweeps lie below it.
@@ -19,8 +20,8 @@ class CRecorderWindowConfig : public CWindowAreaConfig {
 // its two steps. User-interface thread only.
 class CRecorderWnd : public CAreaWnd {
  public:
-  static constexpr int kAmplitudeUp = 33016;
-  static constexpr int kAmplitudeDown = 33017;
+  static constexpr int kAmplitudeUp = cmd::kOnlineAmplitudeUp;
+  static constexpr int kAmplitudeDown = cmd::kOnlineAmplitudeDown;
   static constexpr int kToolBarResource = 161;
   static constexpr int kToolBarCaptionString = 59396;
   static constexpr uint32_t kAreaTimerMessage = 275;

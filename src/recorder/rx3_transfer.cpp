@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "dialogs/auto_delete.h"
 #include "document/file_version.h"
 #include "document/patient_data.h"
 #include "document/qrs_list.h"
@@ -552,7 +553,7 @@ std::string ImportRX3Recording(CZK470Doc& doc, const std::string& raw_file, cons
     show_stop(error.what());
     return {};
   }
-  doc.RunAutoDelete();
+  RunAutoDelete(doc, win::Windows().MainWindow());
   return base + ".QRS";
 }
 

@@ -606,8 +606,7 @@ int CEmf2Pdf::CloseEmfDC() {
   emf_device_ = dc_->Device();
   emf_device_.width_mm = dc_->GetDeviceCaps(gfx::DeviceCap::kHorzSize);
   emf_device_.height_mm = dc_->GetDeviceCaps(gfx::DeviceCap::kVertSize);
-  emf_ = dc_->Items();
-  dc_.reset();
+  emf_ = std::move(dc_);
   return 1;
 }
 
@@ -645,7 +644,7 @@ int CEmf2Pdf::ConvertPage(int page, std::string_view default_title,
   Player player(emf_device_, messages_);
   player.Header();
   bool complete = true;
-  for (const gfx::DisplayItem& item : *emf_) {
+  for (const gfx::DisplayItem& item : emf_->Items()) {
     if (stop_requested && stop_requested()) {
       complete = false;
       break;

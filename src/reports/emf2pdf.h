@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,7 +67,8 @@ class CEmf2Pdf {
   const platform::Clock& clock_;
   std::unique_ptr<gfx::RecordingCanvas> dc_;
   int recording_ = 0;
-  std::optional<gfx::DisplayList> emf_;
+  // The held page: its recording, played from where it was recorded rather than copied.
+  std::unique_ptr<gfx::RecordingCanvas> emf_;
   gfx::DeviceInfo emf_device_;
   int pdf_open_ = 0;
   tvk_OutlineEntry* last_bookmark_ = nullptr;

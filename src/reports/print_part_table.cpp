@@ -23,9 +23,6 @@ namespace {
 
 using K = SettingKey;
 
-// Printed from the event strips' page; the whole report never holds it.
-constexpr int kFullDisclosureAtPositionCommand = 32664;
-
 template <class Part>
 std::unique_ptr<TPrinter> Make(const TPrintPartArgs& args) {
   return std::make_unique<Part>(args.full_header, args.doc, args.report_values);
@@ -53,7 +50,7 @@ std::vector<TPrintPartRow> BuildTable() {
       {9,  "TPrintUserEventStrips",          {cmd::kPrintSamples, 0},          K::kPrintUserSections,     1, 0, true,  MakeWithGain<TPrintUserEventStrips>, {}},
       {10, "TPrintMarkerStrips",             {cmd::kPrintMarkerStrips, 0},     K::kPrintMarker,           1, 0, true,  MakeWithGain<TPrintMarkerStrips>, {}},
       {11, "TPrintFullDisclosure",           {cmd::kPrintFullDisclosure, 0},   K::kPrintFull,             0, 0, false, Make<TPrintFullDisclosure>, Make<TPrintFullDisclosureSingle>},
-      {12, "TPrintFullDisclosureAtPosition", {kFullDisclosureAtPositionCommand, 0}, std::nullopt,        0, 0, false, Make<TPrintFullDisclosureAtPosition>, {}},
+      {12, "TPrintFullDisclosureAtPosition", {cmd::kPrintEventStrips, 0}, std::nullopt,        0, 0, false, Make<TPrintFullDisclosureAtPosition>, {}},
       {13, "TPrintSTPage",                   {cmd::kPrintSTPage, 0},           K::kPrintSTTrends,         1, 0, false, Make<TPrintSTPage>, {}},
       {14, "TPrintSTEpisodeStrips",          {cmd::kPrintSTEpisodes, 0},       K::kPrintSTEpisodes,       1, 0, true,  MakeWithGain<TPrintSTEpisodeStrips>, {}},
       {15, "TPrintTemplatePages",            {cmd::kPrintTemplates, 0},        K::kPrintTemplates,        1, 0, false, Make<TPrintTemplatePages>, {}},

@@ -16,6 +16,7 @@
 #include "document/recording_data.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
+#include "platform/language_locale.h"
 #include "platform/locale.h"
 #include "platform/resources.h"
 #include "reports/report_part_resources.h"
@@ -59,16 +60,23 @@ gfx::Color ColourOfNumber(int number) {
   return table[static_cast<size_t>(number)];
 }
 
+// The printable height of a printer in 0.01 mm; nullopt for the PDF export, which records on a
+// reference canvas rather than on its A4 page, and for a device that gives no size.
+std::optional<int64_t> PrintableHeight(const gfx::Canvas& dc, bool pdf_export) {
+  if (pdf_export) return std::nullopt;
+  const int dpi = dc.GetDeviceCaps(gfx::DeviceCap::kLogPixelsY);
+  const int height_px = dc.GetDeviceCaps(gfx::DeviceCap::kVertRes);
+  if (dpi <= 0 || height_px <= 0) return std::nullopt;
+  return int64_t{height_px} * 2540 / dpi;
+}
+
 }  // namespace
 
 const platform::Locale& PrintLocale() {
   if (g_print_locale != nullptr) return *g_print_locale;
   // The report's words and its letter are in the program's language; the desktop's locale may
   // be another (or none), and a page must not mix two ways of writing a date.
-  static const platform::FixedLocale german(platform::FixedLocale::Kind::k24Hour);
-  static const platform::FixedLocale english(platform::FixedLocale::Kind::k12Hour);
-  const platform::ResourcePack* pack = platform::Resources().LanguagePack();
-  return pack != nullptr && pack->Language() == platform::TextLanguage::kGerman ? german : english;
+  return platform::LanguageLocale();
 }
 
 void SetPrintLocale(const platform::Locale* locale) { g_print_locale = locale; }
@@ -103,7 +111,13 @@ TPrinter::~TPrinter() = default;
 
 int TPrinter::GetPageCount(win::CPrintInfo&) { return page_count_; }
 
-void TPrinter::PrepareDC(gfx::Canvas&, win::CPrintInfo&) {}
+void TPrinter::PrepareDC(gfx::Canvas& dc, win::CPrintInfo&) {
+  // In device pixels, so that every mapping mode a part selects moves alike.
+  const int lift = PageLift(dc);
+  if (lift > 0)
+    dc.SetViewportOrg(
+        0, -static_cast<int>(int64_t{lift} * dc.GetDeviceCaps(gfx::DeviceCap::kLogPixelsY) / 2540));
+}
 
 void TPrinter::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int) {
   // Elements built without a document have nothing to put in a frame.
@@ -342,14 +356,20 @@ void TPrinter::HeaderValues(gfx::Canvas& dc) {
   TextBox(dc, measure(patient.height, kIdsHeightCm, kIdsHeightIn), 16000, 18000, 1700, 2200, kLeftText);
 }
 
+int TPrinter::PageLift(const gfx::Canvas& dc) const {
+  const std::optional<int64_t> printable = PrintableHeight(dc, IsPdfExport());
+  if (!printable) return 0;
+  const int64_t lacking = int64_t{top_margin_} + kFooterTop + kFooterHeight - *printable;
+  // A page that would still not fit is left where it is: lifted part way, its footer would stand
+  // on the body's last line instead of higher up.
+  return lacking > 0 && lacking <= top_margin_ ? static_cast<int>(lacking) : 0;
+}
+
 int TPrinter::FooterTop(const gfx::Canvas& dc) const {
-  // The PDF export records on a reference canvas, not on its A4 page.
-  if (IsPdfExport()) return kFooterTop;
-  const int dpi = dc.GetDeviceCaps(gfx::DeviceCap::kLogPixelsY);
-  const int height_px = dc.GetDeviceCaps(gfx::DeviceCap::kVertRes);
-  if (dpi <= 0 || height_px <= 0) return kFooterTop;
-  const int64_t printable = int64_t{height_px} * 2540 / dpi;
-  return static_cast<int>(std::clamp<int64_t>(printable - top_margin_ - kFooterHeight, 0, kFooterTop));
+  const std::optional<int64_t> printable = PrintableHeight(dc, IsPdfExport());
+  if (!printable) return kFooterTop;
+  return static_cast<int>(
+      std::clamp<int64_t>(*printable + PageLift(dc) - top_margin_ - kFooterHeight, 0, kFooterTop));
 }
 
 void TPrinter::PrintFooter(gfx::Canvas& dc, win::CPrintInfo& info) {

@@ -57,6 +57,7 @@ class TPrinter {
 
   // 0 unless the part is selected for the job; a selected part paginates and returns its pages.
   virtual int GetPageCount(win::CPrintInfo& info);
+  // Lifts the page on the device by PageLift.
   virtual void PrepareDC(gfx::Canvas& dc, win::CPrintInfo& info);
   // The base prints the page header and footer; parts call it first, then draw their content.
   // page counts from 1 within the part.
@@ -70,8 +71,14 @@ class TPrinter {
   int YToTwips(int y) const;
   void PrintHeader(gfx::Canvas& dc, win::CPrintInfo& info);
   void PrintFooter(gfx::Canvas& dc, win::CPrintInfo& info);
-  // Where the footer's line lies: 255 mm below the margin corner as on A4, or higher, so that its
-  // texts end where the device's printable area ends (Letter paper with a printer's margins).
+  // How far the page is lifted, in 0.01 mm, on a device whose printable area ends before the A4
+  // page's footer does (Letter paper with a printer's margins): by as much as it lacks, when the
+  // top margin holds that much. Body and footer move together, so neither covers the other. 0 on
+  // A4, in the PDF export and where the top margin is not enough.
+  int PageLift(const gfx::Canvas& dc) const;
+  // Where the footer's line lies: 255 mm below the margin corner as on A4, or higher where the
+  // page is not lifted and would end below the printable area, so that its texts end where it
+  // ends.
   int FooterTop(const gfx::Canvas& dc) const;
 
   void SetCommand(int command) { command_ = command; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/document_strings.h"
+#include "trends/statistics_grids.h"
 
 namespace platform {
 class ResourcePack;
@@ -38,7 +39,7 @@ inline constexpr int kIdsHRLegendMin = 14378;
 inline constexpr int kIdsHRLegendMean = 14379;
 inline constexpr int kIdsHRLegendMax = 14380;
 inline constexpr int kIdsTimeCaption = 14382;
-inline constexpr int kIdsRateUnit = 14389;
+inline constexpr int kIdsRateUnit = statstr::kRateUnit;
 
 // Adds the texts of the report parts: German to the German pack, English to every other one.
 void AddReportPartResources(platform::ResourcePack& pack);

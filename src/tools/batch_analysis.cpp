@@ -27,6 +27,7 @@
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "platform/worker.h"
+#include "views/application_session.h"
 #include "win/prompt.h"
 #include "win/unattended_answer.h"
 
@@ -363,7 +364,7 @@ RunResults RunProgramBatch(win::Window* frame, CZK470Doc& doc, const std::vector
     return worker_doc;
   };
   // Taken now, on the user-interface thread: the workers never reach the application.
-  const std::string version_text = doc.GetHost().GetAnalysisLibraryVersionText();
+  const std::string version_text = views::Session().GetAnalysisLibraryVersionText();
   options.run_services = [version_text](analysis::AnalysisDialogs& dialogs) {
     analysis::AnalysisRun::Services run;
     run.dialogs = &dialogs;

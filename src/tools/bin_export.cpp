@@ -8,7 +8,6 @@
 
 #include "common/progress_window.h"
 #include "document/document_context.h"
-#include "document/document_host.h"
 #include "document/ecg_block.h"
 #include "document/patient_data.h"
 #include "document/raw_ecg_data.h"
@@ -22,6 +21,7 @@
 #include "platform/resources.h"
 #include "tools/run_family.h"
 #include "tools/tool_texts.h"
+#include "views/application_session.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -187,14 +187,14 @@ void ExportBinMultiple(win::Window* frame, CZK470Doc* doc) {
   const bool overwrite_all = picked.ok && !picked.paths.empty() && AskOverwriteAll("BIN");
   // The recordings of the run close without their finalize question; only the overwrite question
   // may interrupt it.
-  document::DocumentHost& host = doc->GetHost();
-  const BatchRunningScope batch(host);
+  views::ApplicationSession& session = views::Session();
+  const BatchRunningScope batch(session);
   CZK470Doc* opened = nullptr;
   std::vector<std::string> written_names;
   if (picked.ok) {
     for (const std::string& recording : picked.paths) {
-      if (host.GetBatchFileResult() == 1) break;
-      CZK470Doc* current = host.OpenDocumentFile(recording);
+      if (session.GetBatchFileResult() == 1) break;
+      CZK470Doc* current = session.OpenDocumentFile(recording);
       if (current == nullptr) {
         results.Error("Error opening file", recording);
         continue;

@@ -2,13 +2,13 @@
 
 #include <span>
 
-#include "document/document_host.h"
 #include "document/file_version.h"
 #include "document/raw_ecg_data.h"
 #include "document/zk470_doc.h"
 #include "platform/atomic_file_writer.h"
 #include "platform/io_error.h"
 #include "tools/run_family.h"
+#include "views/application_session.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -38,15 +38,15 @@ bool WriteListFile(const std::string& path, const std::string& text) {
 // Puts the current version back however the save ends.
 class OldFormatScope {
  public:
-  explicit OldFormatScope(document::DocumentHost& host) : host_(host) {
-    host_.SetFileFormatVersion(document::kOldFormatFileVersion);
+  explicit OldFormatScope(views::ApplicationSession& session) : session_(session) {
+    session_.SetFileFormatVersion(document::kOldFormatFileVersion);
   }
-  ~OldFormatScope() { host_.SetFileFormatVersion(document::kCurrentFileVersion); }
+  ~OldFormatScope() { session_.SetFileFormatVersion(document::kCurrentFileVersion); }
   OldFormatScope(const OldFormatScope&) = delete;
   OldFormatScope& operator=(const OldFormatScope&) = delete;
 
  private:
-  document::DocumentHost& host_;
+  views::ApplicationSession& session_;
 };
 
 }  // namespace
@@ -84,7 +84,7 @@ void SaveOldFormat(CZK470Doc& doc) {
   }
   bool saved = false;
   {
-    const OldFormatScope old_format(doc.GetHost());
+    const OldFormatScope old_format(views::Session());
     saved = doc.DoFileSave();
   }
   // A failed save has shown the document's own message.

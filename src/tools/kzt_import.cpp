@@ -17,6 +17,7 @@
 #include "platform/io_error.h"
 #include "tools/import_records.h"
 #include "tools/run_family.h"
+#include "win/prompt.h"
 
 namespace tools {
 namespace {
@@ -144,6 +145,15 @@ bool ImportKztFile(CZK470Doc& doc, const std::string& path) {
   }
   // Gone already is as good as deleted.
   return std::remove(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool OpenKztFile(CZK470Doc& doc, const std::string& path, const CZK470Doc::BusyRunner& run_busy) {
+  if (!ImportKztFile(doc, path)) {
+    win::CurrentPrompt().MessageBox("Errors occured during converting to ZK-470 file format.", "ZK-470",
+                                    win::kMbIconExclamation);
+    return false;
+  }
+  return doc.OnOpenDocument(document::ReplaceLastThree(path, "QRS"), run_busy);
 }
 
 }  // namespace tools

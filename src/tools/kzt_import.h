@@ -7,8 +7,8 @@
 
 #include "document/patient_data.h"
 #include "document/recording_data.h"
+#include "document/zk470_doc.h"
 
-class CZK470Doc;
 namespace platform {
 class Clock;
 }
@@ -34,8 +34,13 @@ std::optional<KztRecords> ParseKztFile(std::span<const uint8_t> bytes, const pla
 // An existing document is replaced only when the user agrees; when the user declines, both files
 // stay as they are and the existing document is what the open goes on with. False when the KZT
 // file cannot be read or is malformed or the document cannot be written (nothing on disk changed
-// then), and when the KZT file cannot be deleted after the document was written. Used as the
-// document host's KZT conversion; user-interface thread.
+// then), and when the KZT file cannot be deleted after the document was written. User-interface
+// thread.
 bool ImportKztFile(CZK470Doc& doc, const std::string& path);
+
+// The open of a KZT file: the import above, then the document's open of the recording it gives
+// (with run_busy as CZK470Doc::OnOpenDocument takes it). False when either failed; a failed import
+// has told the user.
+bool OpenKztFile(CZK470Doc& doc, const std::string& path, const CZK470Doc::BusyRunner& run_busy = {});
 
 }  // namespace tools

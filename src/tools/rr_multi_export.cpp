@@ -10,7 +10,6 @@
 #include "common/progress_window.h"
 #include "common/time_formatter.h"
 #include "document/document_context.h"
-#include "document/document_host.h"
 #include "document/event_list.h"
 #include "document/patient_data.h"
 #include "document/qrs_list.h"
@@ -24,6 +23,7 @@
 #include "platform/resources.h"
 #include "tools/bin_export.h"
 #include "tools/run_family.h"
+#include "views/application_session.h"
 
 namespace tools {
 namespace {
@@ -161,7 +161,7 @@ void ExportRRMultiple(win::Window* frame, CZK470Doc* doc) {
   const bool overwrite_all = picked.ok && !picked.paths.empty() && AskOverwriteAll("RR");
   if (picked.ok) {
     for (const std::string& qrs : picked.paths) {
-      if (doc->GetHost().GetBatchFileResult() == 1) break;
+      if (views::Session().GetBatchFileResult() == 1) break;
       const std::string rr_path = RRFilePath(qrs);
       const std::string shown = RRShownName(qrs);
       if (!overwrite_all && RrCanBeRead(rr_path) && !AskOverwrite(shown)) {

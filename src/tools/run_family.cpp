@@ -5,10 +5,10 @@
 
 #include "common/dialogs/text_view_dlg.h"
 #include "document/display_mode.h"
-#include "document/document_host.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "tools/dialogs/recording_select_dlg.h"
+#include "views/application_session.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -32,9 +32,11 @@ void ShowResults(win::Window* parent, const std::string& caption, const std::vec
   (void)dialog.DoModal();
 }
 
-BatchRunningScope::BatchRunningScope(document::DocumentHost& host) : host_(host) { host_.SetBatchRunning(1); }
+BatchRunningScope::BatchRunningScope(views::ApplicationSession& session) : session_(session) {
+  session_.SetBatchRunning(1);
+}
 
-BatchRunningScope::~BatchRunningScope() { host_.SetBatchRunning(0); }
+BatchRunningScope::~BatchRunningScope() { session_.SetBatchRunning(0); }
 
 void RunResults::Success(const std::string& label, const std::string& subject) {
   Add(label + " - " + subject);

@@ -4,8 +4,8 @@
 #include <vector>
 
 class CZK470Doc;
-namespace document {
-class DocumentHost;
+namespace views {
+class ApplicationSession;
 }
 namespace win {
 class Window;
@@ -39,13 +39,13 @@ void ShowResults(win::Window* parent, const std::string& caption, const std::vec
 // Sets the application's batch-running flag for its scope.
 class BatchRunningScope {
  public:
-  explicit BatchRunningScope(document::DocumentHost& host);
+  explicit BatchRunningScope(views::ApplicationSession& session);
   ~BatchRunningScope();
   BatchRunningScope(const BatchRunningScope&) = delete;
   BatchRunningScope& operator=(const BatchRunningScope&) = delete;
 
  private:
-  document::DocumentHost& host_;
+  views::ApplicationSession& session_;
 };
 
 // The result list of a run over several recordings: one line per event, counted successes and

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/time_axis_mark.h"
+#include "views/area_messages.h"
 #include "views/caliper_variants.h"
 #include "views/layout_tree.h"
 #include "views/view_area.h"
@@ -19,7 +20,7 @@ class CHRVTrendWnd;
 class THRVStatistics;
 
 // Jump to the deepest ST depression of the ST channel index in wparam (area message).
-inline constexpr uint32_t kHRVGoToSTPosition = 32913;
+inline constexpr uint32_t kHRVGoToSTPosition = areamsg::kGoToSTPosition;
 
 // What the plot of an HRV chart shows, worked out without a window: the visible range (ms from
 // the recording start), the plot's width in pixels, the recording's start clock time and the

@@ -12,6 +12,7 @@
 #include "platform/ids.h"
 #include "platform/resources.h"
 #include "trends/trends_context.h"
+#include "views/application_session.h"
 #include "views/area_messages.h"
 #include "views/text_toolbar.h"
 #include "win/menu.h"
@@ -200,11 +201,11 @@ void CHRVTrendWnd::Forward(int id) {
 void CHRVTrendWnd::ShowScreen(int kind) {
   CZK470Doc* doc = GetDocument();
   if (doc == nullptr) return;
-  doc->GetHost().BeginBusy("");
+  views::Session().BeginBusy();
   doc->SetHRVSubMode(static_cast<int16_t>(kind));
   doc->SetDisplayMode(static_cast<DisplayMode>(static_cast<int>(DisplayMode::kHrvIntervals) + kind));
   doc->UpdateAllViews(nullptr, hint::kDocumentChanged);
-  doc->GetHost().EndBusy();
+  views::Session().EndBusy();
 }
 
 void CHRVTrendWnd::AddCommands() {
@@ -253,9 +254,9 @@ void CHRVTrendWnd::AddCommands() {
   AddCommand(kCmdRecalculate, [this] {
     CZK470Doc* doc = GetDocument();
     if (doc == nullptr) return;
-    doc->GetHost().BeginBusy("");
+    views::Session().BeginBusy();
     doc->UpdateAllViews(nullptr, hint::kDocumentChanged);
-    doc->GetHost().EndBusy();
+    views::Session().EndBusy();
   });
   AddUpdate(kCmdRecalculate, [](win::CmdUI& ui) { ui.Enable(true); });
   for (int kind = 0; kind < 3; ++kind) {

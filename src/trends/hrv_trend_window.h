@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/ids.h"
+#include "trends/trend_command_ids.h"
 #include "views/window_area.h"
 
 class THeartRateTrend;
@@ -34,8 +35,8 @@ class CHRVTrendWnd : public CAreaWnd {
   static constexpr int kCmdZoomOut = 33202;
   static constexpr int kCmdNextLongerNN = 32997;
   static constexpr int kCmdNextShorterNN = 32998;
-  static constexpr int kCmdDay0 = 33318;  // 33319, 33320: days 1 and 2
-  static constexpr int kCmdWholeRecording = 33321;
+  static constexpr int kCmdDay0 = cmd::kShowFirstDay;  // + 1, + 2: days 1 and 2
+  static constexpr int kCmdWholeRecording = cmd::kShowAllDays;
   static constexpr int kMainToolBarId = 285;
   static constexpr int kDayToolBarId = 194;
   // Tips of the bars' buttons and the context menu's entries: screens 0..2, recalculate, zoom out

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "trends/trend_command_ids.h"
 #include "views/window_area.h"
 
 // The window node of the statistics tables ("Table View").
@@ -21,8 +22,8 @@ class CStatisticsWindowConfig : public CWindowAreaConfig {
 // table area's grids do. User-interface thread only.
 class CStatisticsWnd : public CAreaWnd {
  public:
-  static constexpr int kCmdDay1 = 33318;  // 33319, 33320: days 2 and 3
-  static constexpr int kCmdAllDays = 33321;
+  static constexpr int kCmdDay1 = cmd::kShowFirstDay;  // + 1, + 2: days 2 and 3
+  static constexpr int kCmdAllDays = cmd::kShowAllDays;
   static constexpr int kAllDays = 99;
   static constexpr int kToolBarResource = 193;
   static constexpr int kToolBarId = 0xE800;

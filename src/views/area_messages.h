@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "analysis/analysis_command_ids.h"
+#include "platform/ids.h"
+
 // The numbers that travel down a layout tree as area messages (CViewAreaConfig::Dispatch and the
 // broadcasts), shared by the windows that send them and the areas that answer. "Send" stops at
 // the first area that returns nonzero, "tell" reaches every area. A query writes its answer
@@ -92,9 +95,13 @@ inline constexpr uint32_t kLegendKind = 20001;
 inline constexpr uint32_t kSelectedSampleKind = 20002;
 
 // Tell from the root: delete the beat at the strip cursor.
-inline constexpr uint32_t kDeleteBeatAtCursor = 32950;
+inline constexpr uint32_t kDeleteBeatAtCursor = cmd::kDeleteBeat;
 // Tell; wparam 1 caliper on, 0 off.
-inline constexpr uint32_t kCaliper = 32957;
+inline constexpr uint32_t kCaliper = cmd::kCaliper;
+
+// Tell from the navigation window or an HRV chart to the event-tick strip: go to the stored ST
+// position of the ST channel index in wparam.
+inline constexpr uint32_t kGoToSTPosition = 32913;
 
 // Send; lparam int*, the x of the strip's position cursor.
 inline constexpr uint32_t kStripCursorX = 41100;

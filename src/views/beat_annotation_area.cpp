@@ -9,12 +9,13 @@
 #include "views/ecg_sample_window.h"
 #include "views/preset_font.h"
 #include "views/sample_slot_hint.h"
+#include "views/view_command_ids.h"
 
 namespace {
 
 // The strip window's speed commands: the strip moved, the rows follow.
-constexpr uint32_t kStripSpeedUp = 33008;
-constexpr uint32_t kStripSpeedDown = 33009;
+constexpr uint32_t kStripSpeedUp = cmd::kStripFaster;
+constexpr uint32_t kStripSpeedDown = cmd::kStripSlower;
 constexpr int kTickAbove = 3;
 constexpr int kTickBelow = 4;
 constexpr int kTextHeight = 13;

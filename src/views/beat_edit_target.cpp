@@ -3,6 +3,7 @@
 #include "analysis/example_strips.h"
 #include "document/document_host.h"
 #include "document/zk470_doc.h"
+#include "views/application_session.h"
 #include "views/area_messages.h"
 #include "views/hit_record.h"
 #include "views/window_area.h"
@@ -42,8 +43,8 @@ int CAnalysisBeatEditTarget::EventAtPoint(const analysis::TBeatEditRequest& requ
 void CAnalysisBeatEditTarget::ExecuteCommand(CZK470Doc& document, const TBeatEditRequest& request) {
   TBeatEditor editor(document, 1);
   editor.GetHooks().event_at_point = &CAnalysisBeatEditTarget::EventAtPoint;
-  // The analysis run that owns the ST analysis lies above the views; the host reaches it.
-  editor.GetHooks().st_reanalysis = [](CZK470Doc& doc) { doc.GetHost().RunSTAnalysisAfterEdit(doc); };
+  // The analysis run that owns the ST analysis is the application's.
+  editor.GetHooks().st_reanalysis = [](CZK470Doc& doc) { views::Session().RunSTAnalysisAfterEdit(doc); };
   editor.ExecuteCommand(ToEditorRequest(request));
 }
 

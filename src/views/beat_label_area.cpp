@@ -10,11 +10,12 @@
 #include "views/ecg_sample_window.h"
 #include "views/ecg_strip_painter.h"
 #include "views/preset_font.h"
+#include "views/view_command_ids.h"
 
 namespace {
 
-constexpr uint32_t kBeatLabelStripSpeedUp = 33008;
-constexpr uint32_t kBeatLabelStripSpeedDown = 33009;
+constexpr uint32_t kBeatLabelStripSpeedUp = cmd::kStripFaster;
+constexpr uint32_t kBeatLabelStripSpeedDown = cmd::kStripSlower;
 constexpr int kFirstLabelString = 4200;
 // The label may be wider than its cell: this much on each side.
 constexpr int kLabelOverhang = 20;

@@ -11,7 +11,9 @@
 
 #include "gfx/drawing_types.h"
 #include "gfx/geometry.h"
+#include "platform/ids.h"
 #include "views/caliper_readout.h"
+#include "views/view_command_ids.h"
 
 namespace gfx {
 class Canvas;
@@ -41,9 +43,9 @@ class CCaliper {
   static constexpr int kRedraw = 15002;
   static constexpr int kMoveNearer = 15003;
   static constexpr int kMoveBoth = 15004;
-  static constexpr uint32_t kCaliperSwitch = 32957;
-  static constexpr uint32_t kSpeedUp = 33008;
-  static constexpr uint32_t kSpeedDown = 33009;
+  static constexpr uint32_t kCaliperSwitch = cmd::kCaliper;
+  static constexpr uint32_t kSpeedUp = cmd::kStripFaster;
+  static constexpr uint32_t kSpeedDown = cmd::kStripSlower;
 
   static constexpr int kStateOff = 0;
   static constexpr int kStateOn = 1;

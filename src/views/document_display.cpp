@@ -13,6 +13,7 @@
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
+#include "views/application_session.h"
 #include "views/views_context.h"
 #include "win/prompt.h"
 #include "win/window.h"
@@ -114,7 +115,7 @@ void CDocumentBrowserWnd::Attach(CBaseView* view) {
   CAreaWnd::Attach(view);
   std::unique_ptr<DocumentDisplay> display = CreateDocumentDisplay(*this);
   if (display == nullptr) {
-    if (CZK470Doc* doc = GetDocument()) doc->GetHost().EndAutomation(kBrowserFailedExitCode);
+    views::Session().EndAutomation(kBrowserFailedExitCode);
     return;
   }
   browser_ = std::make_unique<CWebBrowser2>(std::move(display));
@@ -215,8 +216,7 @@ void CDocumentBrowserWnd::OfferDelete() {
     } else if (deleted.result) {
       recording = document::ReplaceLastThree(offer.document_path, "QRS");
     }
-    if (CZK470Doc* doc = GetDocument(); doc != nullptr && !recording.empty())
-      doc->GetHost().RemoveRecentFile(recording);
+    if (!recording.empty()) views::Session().RemoveRecentFile(recording);
   }
   RefreshUnderWaitCursor();
 }

@@ -11,13 +11,13 @@
 #include "dialogs/channel_combo_dlg.h"
 #include "document/display_mode.h"
 #include "document/document_context.h"
-#include "document/document_host.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "platform/ids.h"
 #include "platform/locale.h"
 #include "platform/resources.h"
+#include "views/application_session.h"
 #include "views/area_messages.h"
 #include "views/dialogs/auto_scroll_dlg.h"
 #include "views/fit_text.h"
@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int kPrintEventStripsCommand = ecgpage::kPrintEventStripsCommand;
 constexpr int kToolBarId = 0xE800;
 // Posted to itself after a command, so that the toolbar shows the new states once the command
 // is over (the command may have replaced the whole layout, this window with it).
@@ -95,11 +94,11 @@ int CodeOfAnalysedSet(const document::ChannelSet& set) {
 // The ECG toolbar's buttons have no pictures of their own: each shows a short text; 0 is a
 // separator.
 constexpr win::TextToolBarWindow::ButtonText kEcgPageToolBarRows[] = {
-    {cmd::kCentrePage, "C"},         {kPrintEventStripsCommand, "P"}, {0, ""},
-    {cmd::kPreviousPageOfPage, "<"}, {cmd::kNextPageOfPage, ">"},     {0, ""},
-    {cmd::kPageSlower, "S-"},        {cmd::kPageFaster, "S+"},        {0, ""},
-    {cmd::kPageLarger, "A+"},        {cmd::kPageSmaller, "A-"},       {0, ""},
-    {cmd::kChannels, "Ch"},          {cmd::kAnalysedChannels, "An"},  {0, ""},
+    {cmd::kCentrePage, "C"},         {cmd::kPrintEventStrips, "P"},  {0, ""},
+    {cmd::kPreviousPageOfPage, "<"}, {cmd::kNextPageOfPage, ">"},    {0, ""},
+    {cmd::kPageSlower, "S-"},        {cmd::kPageFaster, "S+"},       {0, ""},
+    {cmd::kPageLarger, "A+"},        {cmd::kPageSmaller, "A-"},      {0, ""},
+    {cmd::kChannels, "Ch"},          {cmd::kAnalysedChannels, "An"}, {0, ""},
     {cmd::kAutoScroll, "Au"},
 };
 
@@ -308,9 +307,9 @@ void CECGWnd::AddCommands() {
 
   AddCommand(cmd::kCentrePage, [this] { Send(areamsg::kCentrePage); });
   AddUpdate(cmd::kCentrePage, no_auto_scroll);
-  AddCommand(kPrintEventStripsCommand,
+  AddCommand(cmd::kPrintEventStrips,
              unless_scrolling([this] { GetDocument()->UpdateAllViews(nullptr, hint::kPrintEventStrips); }));
-  AddUpdate(kPrintEventStripsCommand, no_auto_scroll);
+  AddUpdate(cmd::kPrintEventStrips, no_auto_scroll);
   AddCommand(cmd::kChannels, unless_scrolling([this] { ChooseChannels(); }));
   AddUpdate(cmd::kChannels, no_auto_scroll);
   AddCommand(cmd::kAnalysedChannels, unless_scrolling([this] { ChooseAnalysedChannels(); }));
@@ -436,19 +435,19 @@ void CECGWnd::ChooseAnalysedChannels() {
   doc.SetModifiedFlag(true);
   doc.GetHost().PostMainFrameMessage(msg::kStatusRefresh);
   // The analysis and what follows it may replace this window with the layout: from here on only
-  // the document and its host are used.
-  document::DocumentHost& host = doc.GetHost();
+  // the document and the application's session are used.
+  views::ApplicationSession& session = views::Session();
   doc.UpdateAllViews(nullptr, hint::kDocumentChanged);
-  host.SetAnalysisAborted(0);
-  doc.StartAnalysis(1);
-  if (host.IsAnalysisAborted() == 0) return;
-  host.SetAnalysisAborted(0);
+  session.SetAnalysisAborted(0);
+  session.AnalyzeRecording(doc, 1);
+  if (session.IsAnalysisAborted() == 0) return;
+  session.SetAnalysisAborted(0);
   win::CurrentPrompt().MessageBox(platform::LoadString(ecgpage::kReanalysisAborted),
                                   win::Windows().AppTitle(), win::kMbIconExclamation);
   doc.SetModifiedFlag(false);
   const std::string path = doc.GetPathName();
   (void)doc.ResetToUntitled();  // nothing left to ask: the modified mark is cleared
-  if (!path.empty()) (void)host.OpenDocumentFile(path);
+  if (!path.empty()) (void)session.OpenDocumentFile(path);
 }
 
 void CECGWnd::ToggleAutoScroll() {

@@ -27,6 +27,7 @@
 #include "views/label_cell.h"
 #include "views/preset_font.h"
 #include "views/sample_slot_hint.h"
+#include "views/view_command_ids.h"
 #include "win/messages.h"
 
 namespace {
@@ -50,12 +51,12 @@ constexpr int kCaliperFollowDy = 30;
 // Commands the strip window passes down.
 constexpr uint32_t kNextPage = cmd::kNextPage;
 constexpr uint32_t kPreviousPage = cmd::kPreviousPage;
-constexpr uint32_t kTakeCursor = 32823;
-constexpr uint32_t kUserMarker = 32872;
-constexpr uint32_t kSpeedUp = 33008;
-constexpr uint32_t kSpeedDown = 33009;
-constexpr uint32_t kGainUp = 33010;
-constexpr uint32_t kGainDown = 33011;
+constexpr uint32_t kTakeCursor = cmd::kTakeCursor;
+constexpr uint32_t kUserMarker = cmd::kUserMarker;
+constexpr uint32_t kSpeedUp = cmd::kStripFaster;
+constexpr uint32_t kSpeedDown = cmd::kStripSlower;
+constexpr uint32_t kGainUp = cmd::kStripLarger;
+constexpr uint32_t kGainDown = cmd::kStripSmaller;
 
 int StripTrunc(double value) { return static_cast<int>(value); }
 

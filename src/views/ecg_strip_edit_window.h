@@ -11,6 +11,7 @@
 #include "views/beat_edit_target.h"
 #include "views/ecg_sample_window.h"
 #include "views/hit_record.h"
+#include "views/view_command_ids.h"
 #include "win/menu.h"
 
 // The window node of the main ECG strip: an ECG sample window without a sample slot.
@@ -32,31 +33,31 @@ class CECGStripWnd : public CECGSampleWnd {
  public:
   // Commands of the window, its toolbar (1025), its context menu (184) and its header's boxes.
   static constexpr int kCmdClassChoice = 32801;
-  static constexpr int kCmdNormal = 32845;
-  static constexpr int kCmdVES = 32846;
-  static constexpr int kCmdSVES = 32847;
-  static constexpr int kCmdArtefact = 32848;
-  static constexpr int kCmdDeleteBeat = 32950;
-  static constexpr int kCmdDeleteEvent = 32851;
-  static constexpr int kCmdMarkRangeStart = 32852;
-  static constexpr int kCmdRangeUnlabel = 32853;
-  static constexpr int kCmdRangeVES = 32830;
-  static constexpr int kCmdRangeSVES = 32831;
-  static constexpr int kCmdRangeNormal = 32921;
-  static constexpr int kCmdRangeArtefact = 32923;
-  static constexpr int kCmdRangeFibrillation = 33204;
-  static constexpr int kCmdRangeFlutter = 33205;
-  static constexpr int kCmdUserMarker = 32872;
+  static constexpr int kCmdNormal = cmd::kBeatNormal;
+  static constexpr int kCmdVES = cmd::kBeatVES;
+  static constexpr int kCmdSVES = cmd::kBeatSVES;
+  static constexpr int kCmdArtefact = cmd::kBeatArtefact;
+  static constexpr int kCmdDeleteBeat = cmd::kDeleteBeat;
+  static constexpr int kCmdDeleteEvent = cmd::kDeleteEvent;
+  static constexpr int kCmdMarkRangeStart = cmd::kMarkRangeStart;
+  static constexpr int kCmdRangeUnlabel = cmd::kRangeUnlabel;
+  static constexpr int kCmdRangeVES = cmd::kRangeVES;
+  static constexpr int kCmdRangeSVES = cmd::kRangeSVES;
+  static constexpr int kCmdRangeNormal = cmd::kRangeNormal;
+  static constexpr int kCmdRangeArtefact = cmd::kRangeArtefact;
+  static constexpr int kCmdRangeFibrillation = cmd::kRangeFibrillation;
+  static constexpr int kCmdRangeFlutter = cmd::kRangeFlutter;
+  static constexpr int kCmdUserMarker = cmd::kUserMarker;
   static constexpr int kCmdShowBeatTemplate = 32955;
   static constexpr int kCmdShowPacemakerTemplate = 33200;
-  static constexpr int kCmdTakeCursor = 32823;
+  static constexpr int kCmdTakeCursor = cmd::kTakeCursor;
   static constexpr int kCmdNextPage = cmd::kNextPage;
   static constexpr int kCmdPreviousPage = cmd::kPreviousPage;
-  static constexpr int kCmdFaster = 33008;
-  static constexpr int kCmdSlower = 33009;
-  static constexpr int kCmdLarger = 33010;
-  static constexpr int kCmdSmaller = 33011;
-  static constexpr int kCmdCaliper = 32957;
+  static constexpr int kCmdFaster = cmd::kStripFaster;
+  static constexpr int kCmdSlower = cmd::kStripSlower;
+  static constexpr int kCmdLarger = cmd::kStripLarger;
+  static constexpr int kCmdSmaller = cmd::kStripSmaller;
+  static constexpr int kCmdCaliper = cmd::kCaliper;
   static constexpr int kCmdRRMode = 1340;
   static constexpr int kCmdRRModeMin = 1341;
   static constexpr int kCmdNothing = 32854;

@@ -4,13 +4,14 @@
 #include <memory>
 #include <string_view>
 
+#include "views/area_messages.h"
 #include "views/window_area.h"
 
 class CZK470Doc;
 
 // Area message from the navigation window to the event-tick strip: go to the stored ST position of
 // the ST channel index in wparam.
-inline constexpr uint32_t kAreaGoToSTPosition = 32913;
+inline constexpr uint32_t kAreaGoToSTPosition = areamsg::kGoToSTPosition;
 // The event legend's kind list, a child of the navigation window.
 inline constexpr int kEventKindComboId = 20000;
 

@@ -10,6 +10,7 @@
 #include "views/column_extremes.h"
 #include "views/layout_tree.h"
 #include "views/view_area.h"
+#include "views/view_command_ids.h"
 
 namespace win {
 class Window;
@@ -40,8 +41,8 @@ class COnlineECGAreaConfig : public CViewAreaConfig {
 class COnlineECGArea : public CViewArea {
  public:
   static constexpr int kSampleRate = 125;
-  static constexpr uint32_t kAmplitudeDoubled = 33016;
-  static constexpr uint32_t kAmplitudeHalved = 33017;
+  static constexpr uint32_t kAmplitudeDoubled = cmd::kOnlineAmplitudeUp;
+  static constexpr uint32_t kAmplitudeHalved = cmd::kOnlineAmplitudeDown;
 
   COnlineECGArea(COnlineECGAreaConfig* config, CZK470Doc* document);
   ~COnlineECGArea() override;

@@ -72,7 +72,7 @@ constexpr platform::TextRow kViewTexts[] = {
     // ECG page window: toolbar 1026.
     {cmd::kCentrePage, "Centres the page on the current position\nCentre the page on the current position",
      "Zentriert die Seite auf die aktuelle Position\nSeite auf die aktuelle Position zentrieren"},
-    {ecgpage::kPrintEventStripsCommand, "Prints the event strips\nPrint the event strips",
+    {cmd::kPrintEventStrips, "Prints the event strips\nPrint the event strips",
      "Druckt die Ereignisstreifen\nEreignisstreifen drucken"},
     {cmd::kPreviousPageOfPage, "Shows the previous page of ECG\nPrevious page",
      "Zeigt die vorige EKG-Seite\nVorige Seite"},

@@ -1,5 +1,7 @@
 #include "win/dialog_template.h"
 
+#include <cassert>
+
 #include "platform/resource_lookups.h"
 #include "platform/resources.h"
 #include "win/win_context.h"
@@ -10,7 +12,12 @@ void DialogTemplates::Add(std::string_view pack_name, std::span<const DialogTemp
   auto it = packs_.find(pack_name);
   if (it == packs_.end())
     it = packs_.emplace(std::string(pack_name), std::map<int, const DialogTemplate*>{}).first;
-  for (const DialogTemplate& t : templates) it->second.insert_or_assign(t.id, &t);
+  for (const DialogTemplate& t : templates) {
+    const auto [at, added] = it->second.try_emplace(t.id, &t);
+    // A second template under one id would hide the first: each dialog id is given once. The same
+    // table added again (a pack filled anew) is no second template.
+    assert((added || at->second == &t) && "a dialog template id is registered twice");
+  }
 }
 
 void DialogTemplates::Add(const platform::ResourcePack& pack, std::span<const DialogTemplate> templates) {

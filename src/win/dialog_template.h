@@ -89,6 +89,8 @@ constexpr int DluToPixelsY(int dlu) { return dlu * 13 / 8; }
 // User-interface thread only.
 class DialogTemplates {
  public:
+  // A template whose id the pack holds already under another template is a bug (asserted): ids are
+  // given once across the subsystems.
   void Add(std::string_view pack_name, std::span<const DialogTemplate> templates);
   void Add(const platform::ResourcePack& pack, std::span<const DialogTemplate> templates);
   // A subsystem's templates in each language (their texts are part of them): the pack takes its

@@ -3,8 +3,11 @@
 #include <future>
 
 #include "analysis/analysis_progress.h"
+#include "analysis/dialogs/st_progress_dlg.h"
 #include "analysis/vra_api.h"
 #include "analysis/vra_interface.h"
+#include "document/profile_keys.h"
+#include "document/raw_ecg_data.h"
 #include "document/record_format.h"
 #include "document/view_hints.h"
 #include "fake_vra_library.h"
@@ -154,6 +157,53 @@ TEST_F(AnalysisRunTest, ClosingTheProgressWindowIsCancelNotSuccess) {
   ExpectUnchanged(Doc(), before);
   EXPECT_EQ(Doc().GetRecordingData().pause_threshold, -1);
   EXPECT_EQ(host_.saves, 0);
+}
+
+// The ST step of a run measures the samples the engine decoded, without decoding the sample file
+// again (written over while the step runs, it is not read), and the store lets go of them and of
+// the file when the run ends. The same measurement from the file gives the same series.
+TEST_F(AnalysisRunTest, TheSTStepReadsWhatTheEngineDecodedAndTheRunLetsItGo) {
+  const std::string qrs = Open(SixMinutesWithVes(), 6);
+  const std::string cmp = qrs.substr(0, qrs.size() - 3) + "CMP";
+  const std::vector<uint8_t> samples = platform::ReadFileBytes(cmp);
+  Doc().GetSettings().SetInt(SettingKey::kSTTrendOn0, 1);
+  Doc().GetSettings().SetInt(SettingKey::kSTTrendOn1, 1);
+  TRawECGData& store = *Doc().GetRawECGData();
+  size_t kept_during_st = 0;
+  analysis::AnalysisRun::Services services;
+  services.dialogs = &dialogs_;
+  services.library_version_text = [] { return std::string("-"); };
+  services.st_analysis = [&](CZK470Doc& doc, int mode) {
+    kept_during_st = store.KeptBytes();
+    testsupport::WriteBytes(cmp, std::vector<uint8_t>(samples.size(), 0));
+    return analysis::RunSTAnalysisDialog(dialogs_, doc, mode);
+  };
+  analysis::AnalysisRun run(std::move(services));
+  ASSERT_EQ(run.Run(Doc(), 1), kResultFinished);
+  EXPECT_GT(kept_during_st, 0U);
+  EXPECT_FALSE(store.IsRunOpen());
+  EXPECT_EQ(store.KeptBytes(), 0U);
+  const TRecordingData& record = Doc().GetRecordingData();
+  const auto series = [&] {
+    std::vector<double> values;
+    for (size_t s = 0; s < 2; ++s) {
+      for (const TSTWindow& w : record.st_levels[s].Elements()) values.push_back(w.GetValue());
+      for (const TSTWindow& w : record.st_slopes[s].Elements()) values.push_back(w.GetValue());
+    }
+    return values;
+  };
+  const std::vector<double> from_kept = series();
+  ASSERT_EQ(from_kept.size(), 4U * 6 * 4);
+  EXPECT_TRUE(std::any_of(from_kept.begin(), from_kept.end(), [](double v) { return v != 0.0; }));
+
+  testsupport::WriteBytes(cmp, samples);
+  analysis::AnalysisRun from_file(
+      analysis::AnalysisRun::Services{.dialogs = &dialogs_, .st_analysis = [this](CZK470Doc& doc, int mode) {
+                                        return analysis::RunSTAnalysisDialog(dialogs_, doc, mode);
+                                      }});
+  from_file.RunSTAnalysisAfterEdit(Doc());
+  EXPECT_EQ(series(), from_kept);
+  EXPECT_FALSE(store.IsRunOpen());
 }
 
 class LibraryRunTest : public AnalysisRunTest {

@@ -32,16 +32,13 @@ namespace analysis_test {
 // A folder of its own per test, removed afterwards.
 using testsupport::TempFolder;
 
-// The application as the document sees it, recording what it was asked; its analysis is the
-// fixture's run.
+// The application as the document sees it, recording what it was asked; the fixture's run brings
+// the analysis up to date after edits.
 class RecordingHost : public document::DocumentHost {
  public:
   void SetBatchFileResult(int result) override { batch_file_result = result; }
   void PostMainFrameMessage(uint32_t message) override { posted.push_back(message); }
-  void ShowSaveNotice() override { ++saves; }
-  void AnalyzeRecording(CZK470Doc& doc, int update_views) override {
-    if (run != nullptr) run->Run(doc, update_views);
-  }
+  void RecordingSaved() override { ++saves; }
   void UpdateAnalysisAfterEdits(CZK470Doc& doc) override {
     if (run != nullptr) run->UpdateAfterEdits(doc);
   }

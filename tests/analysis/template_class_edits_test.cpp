@@ -83,4 +83,90 @@ TEST_F(TemplateClassEdits, DeletingARowDeletesEveryBeatOfItsClass) {
   EXPECT_FALSE(Doc().IsModified());
 }
 
+// Beats NNVNVNN; rows normal 0 {0, 1, 3}, normal 1 {5, 6}, VES 0 {2, 4} and the second special
+// normal class 2, which has no beats yet.
+class TemplateRowMoves : public TemplateClassEdits {
+ protected:
+  static constexpr int kNormal = TTemplateClassEntry::kFamilyNormal;
+  static constexpr int kVES = TTemplateClassEntry::kFamilyVES;
+  void Plant() {
+    SetBeats("NNVNVNN", 100);
+    Record().normal_classes = {};
+    Record().ves_classes = {};
+    Fill(Record().normal_classes[0], {0, 1, 3});
+    Fill(Record().normal_classes[1], {5, 6});
+    Fill(Record().ves_classes[0], {2, 4});
+    Record().normal_special = {-1, 2};
+    Doc().BuildTemplateClassList();
+    Doc().DiscardEdits();
+  }
+};
+
+TEST_F(TemplateRowMoves, TheRowFollowsItsBeatsUnlessTheyJoinAShownClass) {
+  struct Case {
+    const char* name;
+    int target_family;
+    int target_class;
+    int want_class;
+    TTemplateClassEntry want_row;
+  };
+  const Case cases[] = {
+      {"into a free VES class", kVES, -1, 1, {kVES, 1, 2}},
+      {"onto the VES row", kVES, 0, 0, {TTemplateClassEntry::kEmptied, TTemplateClassEntry::kEmptied, 0}},
+      {"into the special class with a row",
+       kNormal,
+       2,
+       2,
+       {TTemplateClassEntry::kEmptied, TTemplateClassEntry::kEmptied, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Plant();
+    const int row = RowOf(kNormal, 1);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(analysis::MoveTemplateRowClass(Doc(), row, c.target_family, c.target_class), c.want_class);
+    EXPECT_EQ(Doc().GetTemplateClassList()[static_cast<size_t>(row)], c.want_row);
+    const TTemplateList& joined =
+        Record().TemplateClasses(c.target_family)[static_cast<size_t>(c.want_class)];
+    EXPECT_EQ(Members(joined).back(), 6);
+    EXPECT_EQ(Beats().ElementAt(6)->GetClass(), c.target_family == kVES ? kClassVES : kClassNormal);
+    EXPECT_TRUE(Doc().IsModified());
+
+    Doc().UndoEdits();
+    EXPECT_EQ(Members(Record().normal_classes[1]), (std::vector<int32_t>{5, 6}));
+    EXPECT_EQ(Beats().ElementAt(6)->GetClass(), kClassNormal);
+  }
+}
+
+// Undo keeps one edit: a move that would change nothing leaves the one before it.
+TEST_F(TemplateRowMoves, AMoveThatChangesNothingLeavesTheLastEditToUndo) {
+  struct Case {
+    const char* name;
+    int row_family;  // the row that moves: the one of this family's class
+    int row_class;
+    int target_family;
+    int target_class;
+  };
+  const Case cases[] = {
+      {"the class onto itself", kNormal, 0, kNormal, 0},
+      {"a class without beats", kNormal, 2, kVES, -1},
+      {"into no family", kNormal, 0, 7, -1},
+      {"a row past the last", -1, -1, kVES, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Plant();
+    ASSERT_EQ(analysis::MoveTemplateRowClass(Doc(), RowOf(kVES, 0), kNormal, 0), 0);
+    const std::vector<TTemplateClassEntry> rows = Doc().GetTemplateClassList();
+    const int row = c.row_family < 0 ? static_cast<int>(rows.size()) : RowOf(c.row_family, c.row_class);
+    EXPECT_EQ(analysis::MoveTemplateRowClass(Doc(), row, c.target_family, c.target_class), -1);
+    EXPECT_EQ(Doc().GetTemplateClassList(), rows);
+
+    Doc().UndoEdits();
+    EXPECT_EQ(Members(Record().ves_classes[0]), (std::vector<int32_t>{2, 4}))
+        << "the first move is taken back";
+    EXPECT_EQ(Members(Record().normal_classes[0]), (std::vector<int32_t>{0, 1, 3}));
+  }
+}
+
 }  // namespace

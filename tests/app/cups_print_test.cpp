@@ -314,6 +314,9 @@ TEST_F(CupsPrintTest, APrintedReportHasThePdfExportsPages) {
         // The footer moved up into Letter's printable area reads one lone dash more there than the
         // export's footer does; the page's own words are what is compared.
         got.erase(std::remove(got.begin(), got.end(), "-"), got.end());
+        // The footer is on the sheet: its line naming the program is there as in the export.
+        EXPECT_EQ(std::count(got.begin(), got.end(), "KESTROVA"),
+                  std::count(want.begin(), want.end(), "KESTROVA"));
         EXPECT_TRUE(std::includes(want.begin(), want.end(), got.begin(), got.end())) << [&] {
           std::vector<std::string> extra;
           std::set_difference(got.begin(), got.end(), want.begin(), want.end(), std::back_inserter(extra));

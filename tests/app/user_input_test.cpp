@@ -163,12 +163,26 @@ TEST_F(UserInputTest, ReturnInAMultiLineFieldBreaksTheLineAndKeepsTheSheetOpen) 
   ASSERT_TRUE(Xdotool({"key", "p"}));
   const std::optional<ScreenWindow> sheet = Beside(*frame, false);
   ASSERT_TRUE(sheet) << "no patient sheet";
-  const QRect on_screen = field.translated(sheet->rect.topLeft());
+  // The field's inside: its frame, lit by the focus, is no text.
+  const QRect on_screen = field.translated(sheet->rect.topLeft()).adjusted(4, 4, -4, -4);
   ASSERT_TRUE(MoveTo(on_screen.center()));
   ASSERT_TRUE(Xdotool({"click", "1"}));
   // The caret blinks: only rows below the first line's lowest change count.
   ASSERT_TRUE(Xdotool({"key", "ctrl+a", "Delete"}));
-  const QImage empty = screen_->Grab();
+  // A sheet on the list of windows may not be painted yet: the field counts as empty once its
+  // inside shows nothing darker than its ground but the caret.
+  QImage empty;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        empty = screen_->Grab();
+        int marks = 0;
+        for (int y = on_screen.top(); y <= on_screen.bottom(); ++y) {
+          for (int x = on_screen.left(); x <= on_screen.right(); ++x) marks += qGray(empty.pixel(x, y)) < 230;
+        }
+        return !empty.isNull() && marks <= on_screen.height();
+      },
+      kStepWaitMs))
+      << "the field is not shown empty";
   ASSERT_TRUE(Xdotool({"type", "--delay", "20", "Hauptweg"}));
   QImage first;
   std::optional<std::pair<int, int>> first_rows;
@@ -714,12 +728,21 @@ TEST_F(UserInputTest, AFileHandedOverDuringAQuestionOpensOnceItIsAnswered) {
                             [&](const ScreenWindow& w) { return w.id == question->id; });
       },
       kStepWaitMs));
-  const std::optional<ScreenWindow> finalized = Beside(*frame, false);
-  ASSERT_TRUE(finalized) << "the handed file did not open after the answer";
   // The focus is given as a window manager gives it. Without one the program asks for it itself,
   // with the time of the last event it read; the first question's going moved the focus later than
-  // that on a busy machine, and the server then ignores the request.
-  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", finalized->id, "key", "Escape"}));
+  // that on a busy machine, and the server then ignores the request. The question is known by its
+  // title: another window may come and go beside the frame while the handed file is taken up.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const ScreenWindow& w : screen_->VisibleWindows()) {
+          if (w.id != frame->id && w.name == "ZK-470" && Xdotool({"windowfocus", "--sync", w.id}))
+            return true;
+        }
+        return false;
+      },
+      kStepWaitMs))
+      << "the handed file did not open after the answer";
+  ASSERT_TRUE(Xdotool({"key", "Escape"}));
   EXPECT_TRUE(Named("00007.QRS")) << "the handed file did not open after the answer";
 }
 
@@ -819,6 +842,9 @@ TEST_F(UserInputTest, CtrlKeysTurnThePagesOfASheet) {
   ASSERT_TRUE(sheet) << "no patient sheet";
   // The tab row; the fields below hold a blinking caret.
   const QRect tabs(sheet->rect.left(), sheet->rect.top(), sheet->rect.width(), 36);
+  // Listed is not yet painted: what stood there before also holds still. The program's answer to a
+  // ping comes after it took up the sheet's first exposure.
+  ASSERT_TRUE(xquery::Ping(screen_->Display(), std::stoul(sheet->id), kStepWaitMs));
   const QImage first = Still(tabs);
   ASSERT_FALSE(first.isNull());
   struct Step {

@@ -176,10 +176,12 @@ std::vector<WindowInfo> Describe(const std::string& display_name, const std::vec
     ::Window parent = 0;
     const bool known = XGetWindowAttributes(display.get(), id, &attributes) != 0;
     if (known) ChildrenOf(display.get(), id, &parent);
-    if (known && Place(display.get(), id, parent, attributes, info))
+    if (known && Place(display.get(), id, parent, attributes, info)) {
       info.name = NameOf(display.get(), id);
-    else
-      info = WindowInfo{.id = id};
+    } else {
+      info = WindowInfo{};
+      info.id = id;
+    }
     out.push_back(std::move(info));
   }
   return out;

@@ -1,15 +1,19 @@
-// The document's host is the application session that the windows and tools below the
-// application reach through the document.
+// The application as the document asks it, and as the windows and tools below the application
+// reach it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/app_fixture.h"
 #include "core/automation_command_line_info.h"
 #include "document/document_host.h"
 #include "document/file_version.h"
+#include "support/test_files.h"
 #include "support/test_recordings.h"
+#include "tools/import_fixture.h"
+#include "views/application_session.h"
 
 namespace coretest {
 namespace {
@@ -18,47 +22,105 @@ namespace fs = std::filesystem;
 
 using AppSessionTest = AppTest;
 
-TEST_F(AppSessionTest, TheDocumentsHostOpensRecordingsAndKeepsTheRecentFiles) {
+TEST_F(AppSessionTest, TheSessionOpensRecordingsAndKeepsTheRecentFiles) {
   const fs::path first = MakeSyntheticRecording(Folder("rec") / "00001", 2);
   const fs::path second = MakeSyntheticRecording(Folder("rec") / "00002", 2);
   ASSERT_TRUE(Start({first.string()}));
-  document::DocumentHost& host = Doc().GetHost();
+  views::ApplicationSession& session = views::Session();
 
-  EXPECT_EQ(host.OpenDocumentFile(second.string()), &Doc());
+  EXPECT_EQ(session.OpenDocumentFile(second.string()), &Doc());
   EXPECT_EQ(Doc().GetPathName(), second.string());
-  EXPECT_EQ(host.OpenDocumentFile((Folder("rec") / "00003.QRS").string()), nullptr);
+  EXPECT_EQ(session.OpenDocumentFile((Folder("rec") / "00003.QRS").string()), nullptr);
   ASSERT_EQ(app_->GetRecentFileName(0), second.string());
   ASSERT_EQ(app_->GetRecentFileName(1), first.string());
 
-  host.RemoveRecentFile(first.string());
-  host.RemoveRecentFile("/nowhere/00009.QRS");  // not listed: nothing changes
+  session.RemoveRecentFile(first.string());
+  session.RemoveRecentFile("/nowhere/00009.QRS");  // not listed: nothing changes
   EXPECT_EQ(app_->GetRecentFileName(0), second.string());
   EXPECT_EQ(app_->GetRecentFileName(1), "");
 }
 
-TEST_F(AppSessionTest, TheDocumentsHostSharesTheApplicationsFlags) {
+// File > Open of an exchange file: the application converts it and opens the recording it gives,
+// which becomes the newest recent file; a malformed one is refused with the conversion's message.
+TEST_F(AppSessionTest, AnExchangeFileIsConvertedBeforeTheDocumentOpensIt) {
+  const std::string lines =
+      "NAME\tMuster\r\nPATID\t4711\r\nBIRTHDAY\t01.02.1950\r\nPACER\t0\r\n"
+      "HEIGHT\t180\r\nWEIGHT\t75\r\nSEX\t1\r\nDATE\t31.12.2003\r\nTIME\t07:05:09\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"well formed", lines, true},
+      {"a tenth line", lines + "\r\n", false},
+  };
+  const fs::path first = MakeSyntheticRecording(Folder("rec") / "00001", 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Start({first.string()}));
+    const fs::path folder = Folder(std::string("kzt ") + c.name);
+    testsupport::WriteBytes(folder / "name.KHI", importtest::SilentKhi(2));
+    testsupport::WriteText(folder / "name.KZT", c.text);
+    prompt_.ClearLog();
+
+    CZK470Doc* opened = views::Session().OpenDocumentFile((folder / "name.KZT").string());
+
+    std::vector<std::string> messages;
+    for (const auto& asked : prompt_.Log())
+      if (asked.kind == "message") messages.push_back(asked.text);
+    if (c.opened) {
+      EXPECT_EQ(opened, &Doc());
+      EXPECT_EQ(Doc().GetPathName(), (folder / "name.QRS").string());
+      EXPECT_EQ(Doc().GetPatientData().surname, "Muster");
+      EXPECT_EQ(app_->GetRecentFileName(0), (folder / "name.QRS").string());
+      EXPECT_TRUE(messages.empty());
+    } else {
+      EXPECT_EQ(opened, nullptr);
+      EXPECT_EQ(Doc().GetPathName(), first.string());
+      EXPECT_EQ(app_->GetRecentFileName(0), first.string());
+      EXPECT_EQ(messages,
+                std::vector<std::string>{"Errors occured during converting to ZK-470 file format."});
+      EXPECT_TRUE(fs::exists(folder / "name.KZT"));
+    }
+    app_.reset();
+  }
+}
+
+TEST_F(AppSessionTest, TheDocumentsHostAndTheSessionShareTheApplicationsFlags) {
   ASSERT_TRUE(Start({}));
   document::DocumentHost& host = Doc().GetHost();
+  views::ApplicationSession& session = views::Session();
 
-  host.SetFileFormatVersion(document::kOldFormatFileVersion);
+  session.SetFileFormatVersion(document::kOldFormatFileVersion);
   EXPECT_EQ(app_->GetFileFormatVersion(), document::kOldFormatFileVersion);
   EXPECT_EQ(host.GetFileFormatVersion(), document::kOldFormatFileVersion);
-  host.SetFileFormatVersion(document::kCurrentFileVersion);
+  session.SetFileFormatVersion(document::kCurrentFileVersion);
 
-  host.SetBatchRunning(1);
+  session.SetBatchRunning(1);
   EXPECT_EQ(AutomationInfo().IsBatchRunning(), 1);
   EXPECT_TRUE(host.IsBatchRunning());
-  host.SetBatchRunning(0);
+  session.SetBatchRunning(0);
   host.SetBatchFileResult(2);
-  EXPECT_EQ(host.GetBatchFileResult(), 2);
+  EXPECT_EQ(session.GetBatchFileResult(), 2);
   host.SetBatchFileResult(0);
 
-  host.SetAnalysisAborted(1);
+  session.SetAnalysisAborted(1);
   EXPECT_EQ(IsAnalysisAborted(), 1);
-  EXPECT_EQ(host.IsAnalysisAborted(), 1);
-  host.SetAnalysisAborted(0);
+  EXPECT_EQ(session.IsAnalysisAborted(), 1);
+  session.SetAnalysisAborted(0);
 
-  EXPECT_EQ(host.GetAnalysisLibraryVersionText(), app_->GetAnalysisLibraryVersionText());
+  EXPECT_EQ(session.GetAnalysisLibraryVersionText(), app_->GetAnalysisLibraryVersionText());
+}
+
+// The session is the running application's: once it has gone, the windows meet the defaults.
+TEST_F(AppSessionTest, TheSessionGoesWithTheApplication) {
+  ASSERT_TRUE(Start({}));
+  const views::ApplicationSession* running = &views::Session();
+  app_.reset();
+
+  EXPECT_NE(&views::Session(), running);
+  EXPECT_EQ(views::Session().OpenDocumentFile("/nowhere/00001.QRS"), nullptr);
 }
 
 }  // namespace

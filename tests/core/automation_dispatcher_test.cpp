@@ -101,6 +101,22 @@ TEST_F(DispatcherTest, OpenRecordingShowsOnlyPdfAndWritesItsPath) {
   EXPECT_EQ(text, (folder / "00004.PDF").string() + "\r\n");
 }
 
+// The caller reads which recording it got from the result file: one finalized under a new name
+// while the run goes on is listed under that name.
+TEST_F(DispatcherTest, AFinalizedRecordingIsListedUnderItsNewName) {
+  const fs::path qrs = MakeSyntheticRecording(Folder("final") / "00007", 2);
+  const fs::path result = root_ / "r.txt";
+  ASSERT_EQ(Run({"-OpenRecording", qrs.string(), result.string()}), std::nullopt);
+  ASSERT_EQ(ReadText(result).rfind(qrs.string() + "\t", 0), 0u) << ReadText(result);
+
+  Doc().MarkRecordingNumber(1);
+  const std::string renamed = (Folder("final") / "00007 V----.QRS").string();
+  ASSERT_EQ(Doc().GetPathName(), renamed);
+  const std::string text = ReadText(result);
+  EXPECT_EQ(text.rfind(renamed + "\t", 0), 0u) << text;
+  EXPECT_EQ(text.find(qrs.string() + "\t"), std::string::npos) << text;
+}
+
 TEST_F(DispatcherTest, OpenRecordingAsksBetweenRecordingAndPdf) {
   const fs::path folder = Folder("both");
   MakeSyntheticRecording(folder / "00005", 2);

@@ -142,7 +142,7 @@ std::vector<Id> ScreenStringIds() {
       CECGStripWnd::kCmdTakeCursor, CECGStripWnd::kCmdUserMarker, CECGStripWnd::kCmdSlower,
       CECGStripWnd::kCmdFaster, CECGStripWnd::kCmdLarger, CECGStripWnd::kCmdSmaller,
       // page toolbar
-      cmd::kCentrePage, ecgpage::kPrintEventStripsCommand, cmd::kPreviousPageOfPage, cmd::kNextPageOfPage,
+      cmd::kCentrePage, cmd::kPrintEventStrips, cmd::kPreviousPageOfPage, cmd::kNextPageOfPage,
       cmd::kPageSlower, cmd::kPageFaster, cmd::kPageLarger, cmd::kPageSmaller, cmd::kChannels,
       cmd::kAnalysedChannels, cmd::kAutoScroll,
       // sample toolbar

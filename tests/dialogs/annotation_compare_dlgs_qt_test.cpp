@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QWidget>
-#include <filesystem>
 #include <string>
 
 #include "controls/optiontree/option_tree_edit_item.h"
 #include "dialogs/annotation_compare_dlgs.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
+#include "support/screen_grab.h"
 #include "win/messages.h"
 
 namespace qthost {
@@ -32,14 +30,7 @@ class AnnotationCompareQtTest : public testing_support::DialogHostTest {
     QCoreApplication::processEvents();
     QWidget* window = dialogs_->WidgetOf(dialog);
     ASSERT_NE(window, nullptr) << name;
-    const QImage image = window->grab().toImage();
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if (qGray(image.pixel(x, y)) < 80) ++dark;
-    EXPECT_GT(dark, 50) << name;
-    testing_support::SaveScreenshot(*window, name.c_str());
-    EXPECT_TRUE(std::filesystem::exists(testing_support::ScreenshotDir() / (name + ".png")));
+    testsupport::ShootWidget(window, name, 50);
   }
 
   win::Window main_;

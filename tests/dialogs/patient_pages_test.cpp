@@ -10,6 +10,7 @@
 #include "document/patient_birth_date.h"
 #include "document/profile_keys.h"
 #include "document/record_format.h"
+#include "platform/resources.h"
 #include "support/comma_decimal_locale.h"
 
 namespace {
@@ -193,6 +194,51 @@ TEST_F(PatientSheetTest, ABirthDateKeepsItsCenturyWhereTheLocaleWritesTwoDigitYe
     EXPECT_EQ(shown, "03/15/1925");
     EXPECT_EQ(document::ToLocalDateTime(doc_->GetPatientData().birth_date), c.want);
   }
+  dialogs::SetDialogLocale(&locale_);
+}
+
+// The sheet writes and reads dates as the report prints them, in the program's language, not in
+// the desktop's locale (here the C library's, which writes an English date and a 24-hour time).
+TEST_F(PatientSheetTest, DatesFollowTheProgramsLanguage) {
+  dialogs::SetDialogLocale(nullptr);
+  const platform::ResourcePack english("ZK470Eng");
+  const platform::ResourcePack german("ZK470Ger");
+  struct Case {
+    const char* name;
+    const platform::ResourcePack* pack;
+    const char* shown_birth;
+    const char* typed_birth;
+    const char* shown_start_date;
+    const char* shown_start_time;
+  };
+  const Case cases[] = {
+      {"German", &german, "07.04.1949", "15.03.1958", "05.03.2024", "10:00:00"},
+      {"English", &english, "04/07/1949", "03/15/1958", "03/05/2024", "10:00:00 AM"},
+      {"no language pack: the program's own texts", nullptr, "04/07/1949", "03/15/1958", "03/05/2024",
+       "10:00:00 AM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::Resources().SetLanguagePack(c.pack);
+    doc_->GetPatientData().birth_date = document::OleDateOnly({1949, 4, 7});
+    std::string birth;
+    std::string start_date;
+    std::string start_time;
+    EditWith({[&](win::Window* modal) {
+      birth = SheetOf(modal).GetActivePage()->GetDlgItemText(CPatientPropertyPage::kBirthDateId);
+      Type(modal, CPatientPropertyPage::kBirthDateId, c.typed_birth);
+      SheetOf(modal).SetActivePage(1);
+      start_date = SheetOf(modal).GetActivePage()->GetDlgItemText(CRecordPropertyPage::kStartDateId);
+      start_time = SheetOf(modal).GetActivePage()->GetDlgItemText(CRecordPropertyPage::kStartTimeId);
+    }});
+    EXPECT_EQ(birth, c.shown_birth);
+    EXPECT_EQ(start_date, c.shown_start_date);
+    EXPECT_EQ(start_time, c.shown_start_time);
+    EXPECT_EQ(document::ToLocalDateTime(doc_->GetPatientData().birth_date),
+              (platform::LocalDateTime{1958, 3, 15}));
+    EXPECT_TRUE(MessagesAsked().empty());
+  }
+  platform::Resources().SetLanguagePack(nullptr);
   dialogs::SetDialogLocale(&locale_);
 }
 

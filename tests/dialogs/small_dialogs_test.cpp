@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "common/dialogs/text_view_dlg.h"
+#include "common/utility_resources.h"
 #include "dialogs/auto_close_notice_dlg.h"
+#include "dialogs/auto_delete.h"
 #include "dialogs/busy_dlg.h"
 #include "dialogs/comm_error_dlg.h"
 #include "dialogs/dialog_resources.h"
@@ -15,8 +20,13 @@
 #include "dialogs/property_sheet.h"
 #include "dialogs/small_dlgs.h"
 #include "dialogs/wait_dlgs.h"
+#include "document/profile_keys.h"
+#include "document/zk470_doc.h"
+#include "platform/profile_store.h"
 #include "support/fit_check.h"
 #include "support/screen_golden.h"
+#include "support/test_files.h"
+#include "support/undeletable_files.h"
 #include "win/data_exchange.h"
 #include "win/win_fixture.h"
 #include "win/win_strings.h"
@@ -164,6 +174,80 @@ TEST_F(SmallDialogsTest, AWaitDialogEndsOnlyWhenItsWorkerHasFinished) {
   }});
   EXPECT_EQ(dialog.DoModal(), 1);
   EXPECT_TRUE(done);
+}
+
+// The deletion that follows a command which added a recording: nothing when it is switched off;
+// else the oldest recordings beyond the five to keep go (on the wait dialog's worker), and the text
+// view lists only what the system refused to remove.
+TEST_F(SmallDialogsTest, AutoDeleteRemovesTheOldestAndListsOnlyWhatStayed) {
+  namespace fs = std::filesystem;
+  AddUtilityResources(platform::Resources().ExePack());
+  struct Case {
+    const char* name;
+    int on;
+    bool refuse_second;
+    std::vector<int> kept;  // of recordings 1 to 4; 5 to 8 are the newest and always stay
+  };
+  const Case cases[] = {
+      {"switched off", 0, false, {1, 2, 3, 4}},
+      {"switched on", 1, false, {4}},
+      {"one file refused", 1, true, {2, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testsupport::TempFolder temp("auto_delete");
+    const fs::path data = temp.Path() / "Data";
+    fs::create_directories(data);
+    const auto base = [&](int number) {
+      char name[16];
+      std::snprintf(name, sizeof name, "%05d", number);
+      return (data / name).string();
+    };
+    for (int number = 1; number <= 8; ++number) {
+      for (const char* extension : {".CMP", ".QRS", ".BAK"})
+        testsupport::WriteText(base(number) + extension, "x");
+      // Lower numbers are older recordings.
+      fs::last_write_time(base(number) + ".CMP", fs::file_time_type::clock::now() - std::chrono::hours(1000) +
+                                                     std::chrono::minutes(number));
+    }
+    testsupport::UndeletableFiles undeletable;
+    if (c.refuse_second && !undeletable.Mark(base(2) + ".QRS")) {
+      std::printf("skipped: files cannot be marked immutable here\n");
+      continue;
+    }
+    platform::MemoryProfileStore profile;
+    CZK470Doc doc(CZK470Doc::NoUserInterface{}, profile, clock_);
+    doc.SetDataDirectory(data.string());
+    doc.GetSettings().SetInt(SettingKey::kAutoDeleteOn, c.on);
+    doc.GetSettings().SetInt(SettingKey::kAutoDeleteFiles, 0);  // keep 5
+
+    std::vector<std::string> titles;
+    std::vector<std::string> lines;
+    win::Windows().SetModalIdleHandler([&](win::Window* modal) {
+      auto* view = dynamic_cast<TTextViewDlg*>(modal);
+      if (view == nullptr) return false;  // the wait dialog ends when its worker is done
+      titles.push_back(view->GetWindowText());
+      lines = view->Lines();
+      view->EndDialog(win::kIdOk);
+      return true;
+    });
+    RunAutoDelete(doc, &main_);
+    win::Windows().SetModalIdleHandler(nullptr);
+    undeletable.Clear();
+
+    std::vector<int> kept;
+    for (int number = 1; number <= 4; ++number)
+      if (fs::exists(base(number) + ".CMP")) kept.push_back(number);
+    EXPECT_EQ(kept, c.kept);
+    for (int number = 5; number <= 8; ++number) EXPECT_TRUE(fs::exists(base(number) + ".QRS")) << number;
+    if (c.refuse_second) {
+      EXPECT_EQ(titles, (std::vector<std::string>{"Files that could not be deleted"}));
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_NE(lines[0].find(base(2) + ".QRS: "), std::string::npos) << lines[0];
+    } else {
+      EXPECT_TRUE(titles.empty());
+    }
+  }
 }
 
 TEST_F(SmallDialogsTest, AWaitDialogEndsAlsoWhenItsOperationThrows) {

@@ -55,6 +55,16 @@ std::vector<int16_t> RandomMinute(std::mt19937& rng, int start) {
   return x;
 }
 
+std::vector<std::vector<int16_t>> RandomSignal(std::mt19937& rng, int channels) {
+  std::vector<std::vector<int16_t>> signal(static_cast<size_t>(channels));
+  for (auto& channel : signal)
+    for (int m = 0; m < kMinutes; ++m) {
+      const auto minute = RandomMinute(rng, channel.empty() ? 0 : channel.back());
+      channel.insert(channel.end(), minute.begin(), minute.end());
+    }
+  return signal;
+}
+
 // Markers whose information kind does not depend on lead-off state or channel: code 1 and flag
 // 0x4000 (kind 0), code 9 (kind 5).
 std::vector<CmpMarker> RandomMarkers(std::mt19937& rng, int minute, int channels) {
@@ -145,12 +155,7 @@ TEST_F(CmpRoundTrip, TenRandomMinutesInEveryGenerationAndMode) {
   for (const Variant& v : kVariants) {
     SCOPED_TRACE(v.name);
     std::mt19937 rng(seed++);
-    std::vector<std::vector<int16_t>> signal(static_cast<size_t>(v.channels));
-    for (auto& channel : signal)
-      for (int m = 0; m < kMinutes; ++m) {
-        const auto minute = RandomMinute(rng, channel.empty() ? 0 : channel.back());
-        channel.insert(channel.end(), minute.begin(), minute.end());
-      }
+    const auto signal = RandomSignal(rng, v.channels);
     markers_.RemoveAll();
     const Written w = Write(v, signal, &rng);
     const auto read = ReadAll(w.bytes, v.channels);
@@ -182,6 +187,31 @@ TEST_F(CmpRoundTrip, TenRandomMinutesInEveryGenerationAndMode) {
       EXPECT_EQ(reread[static_cast<size_t>(c)], w.decoded[static_cast<size_t>(c)])
           << "channel " << c << ": "
           << FirstDifference(reread[static_cast<size_t>(c)], w.decoded[static_cast<size_t>(c)]);
+  }
+}
+
+// What an analysis run keeps for its later steps is what the reader decoded, in every generation
+// and mode, whatever the file holds by the time the minutes are read again.
+TEST_F(CmpRoundTrip, MinutesKeptByARunAreTheDecodedOnes) {
+  uint32_t seed = 4700;
+  for (const Variant& v : kVariants) {
+    SCOPED_TRACE(v.name);
+    std::mt19937 rng(seed++);
+    const Written w = Write(v, RandomSignal(rng, v.channels), &rng);
+    TRawECGData store(&markers_, folder_.Write("keep.CMP", w.bytes));
+    store.BeginRun(true);
+    TECGBlock block;
+    for (int m = 0; m < kMinutes; ++m) store.GetAnalysisMinute(block, 0, m, true);
+    folder_.Write("keep.CMP", std::vector<uint8_t>(w.bytes.size(), 0));
+    for (int m = kMinutes - 1; m >= 0; --m)
+      for (int c = 0; c < v.channels; ++c) {
+        const auto minute = store.GetChannelMinute(c, m);
+        const auto want =
+            w.decoded[static_cast<size_t>(c)].begin() + static_cast<std::ptrdiff_t>(kSamples) * m;
+        EXPECT_TRUE(std::equal(minute->samples.begin(), minute->samples.end(), want))
+            << "channel " << c << ", minute " << m;
+      }
+    store.EndRun();
   }
 }
 

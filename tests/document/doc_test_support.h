@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/context_guard.h"
@@ -58,43 +59,34 @@ class RecordingView : public document::DocumentView {
 // The application as the document sees it, recording what it was asked.
 class FakeHost : public document::DocumentHost {
  public:
-  void AddToRecentFileList(std::string_view path) override {
-    recent.insert(recent.begin(), std::string(path));
-  }
-  void ReplaceFirstRecentFile(std::string_view path) override {
+  void RecordingRenamed(std::string_view path) override {
     if (!recent.empty()) recent.erase(recent.begin());
     recent.insert(recent.begin(), std::string(path));
   }
   bool IsBatchRunning() const override { return batch_running; }
   void SetBatchFileResult(int result) override { batch_file_result = result; }
   bool IsAutomationCommandComplete() const override { return automation_complete; }
-  std::string GetAutomationFileName() const override { return automation_file; }
-  void ReplaceLastResultLine(std::string line) override { result_lines.push_back(std::move(line)); }
-  void WriteResultFile() override { ++result_files_written; }
+  void RecordingFinalized(const std::string& path, std::string result_line) override {
+    finalized.emplace_back(path, std::move(result_line));
+  }
   void PostMainFrameMessage(uint32_t message) override { posted.push_back(message); }
   void RecordingLengthChanged(int minutes) override { recording_length = minutes; }
-  void ShowSaveNotice() override { ++save_notices; }
-  void ShowTextView(std::string_view title, std::span<const std::string> lines) override {
-    text_view_title = std::string(title);
-    text_view_lines.assign(lines.begin(), lines.end());
-  }
+  void RecordingSaved() override { ++save_notices; }
   void UpdateAnalysisAfterEdits(CZK470Doc& doc) override {
     ++analysis_updates;
     if (update_analysis) update_analysis(doc);
   }
 
+  // The recent-file list as the renames leave it, newest first.
   std::vector<std::string> recent;
   bool batch_running = false;
   int batch_file_result = 0;
   bool automation_complete = false;
-  std::string automation_file;
-  std::vector<std::string> result_lines;
-  int result_files_written = 0;
+  // Each finalized recording: its new path and its result line.
+  std::vector<std::pair<std::string, std::string>> finalized;
   std::vector<uint32_t> posted;
   int recording_length = -1;
   int save_notices = 0;
-  std::string text_view_title;
-  std::vector<std::string> text_view_lines;
   int analysis_updates = 0;
   std::function<void(CZK470Doc&)> update_analysis;
 };

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -44,6 +42,7 @@
 #include "record_generator.h"
 #include "sample_test_files.h"
 #include "support/cmp_writer.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -389,41 +388,14 @@ std::map<std::string, std::vector<uint8_t>> Seeds() {
   return seeds;
 }
 
-std::vector<uint8_t> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(DocumentFuzzCorpus, SeedsAreCurrent) {
   ContextGuard guard;
-  const bool update = std::getenv("UPDATE_GOLDEN") != nullptr;
-  for (const auto& [name, bytes] : Seeds()) {
-    SCOPED_TRACE(name);
-    const fs::path path = kCorpus / name;
-    if (update) {
-      fs::create_directories(path.parent_path());
-      std::ofstream(path, std::ios::binary)
-          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    EXPECT_EQ(ReadFile(path), bytes) << "regenerate with UPDATE_GOLDEN=1";
-  }
+  testsupport::ExpectSeedsCurrent(kCorpus, Seeds());
 }
 
 TEST(DocumentFuzzCorpus, EveryFixtureReplaysCleanly) {
   ContextGuard guard;
-  int replayed = 0;
-  for (const auto& [reader, replay] : Readers()) {
-    const fs::path dir = kCorpus / reader;
-    if (!fs::is_directory(dir)) continue;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-      if (!entry.is_regular_file()) continue;
-      SCOPED_TRACE(entry.path().string());
-      const std::vector<uint8_t> bytes = ReadFile(entry.path());
-      replay(bytes);
-      ++replayed;
-    }
-  }
-  EXPECT_GE(replayed, 40);
+  EXPECT_GE(testsupport::ReplayCorpora(kCorpus, Readers()), 40);
 }
 
 }  // namespace

@@ -223,4 +223,58 @@ TEST_F(TRawECGDataTest, ReopenEmptiesTheCacheAndIndexesAgain) {
   EXPECT_EQ(RawSamples(store, 1, 3)[0], 82);
 }
 
+// A run holds the sample file from its first minute load to its end: a file taken away meanwhile
+// is still read, and once the run ends the store opens the file for every load again.
+TEST_F(TRawECGDataTest, ARunReadsTheFileItOpenedUntilItEnds) {
+  std::vector<uint8_t> tape(45000, 0);
+  for (int m = 0; m < 3; ++m) std::fill(tape.begin() + 15000 * m, tape.begin() + 15000 * (m + 1), 130 + m);
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<uint8_t> bytes;
+    int16_t minute1;  // channel 0, first sample
+  };
+  const Case cases[] = {{"compressed", "h.CMP", FlatNewFile(2, 4), 40},
+                        {"tape", "h.TAP", tape, 4 * 131 - 512}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder_.Write(c.file, c.bytes);
+    TRawECGData store(&markers_, path);
+    store.BeginRun(false);
+    store.LoadMinute(0, false);
+    std::filesystem::remove(path);
+    EXPECT_EQ(RawSamples(store, 0, 1)[0], c.minute1);
+    store.EndRun();
+    EXPECT_THROW(store.GetChannelMinute(0, 2), platform::IoError);
+  }
+}
+
+// Minutes a run decoded are read again without the file: written over in place, it is not read
+// until a load asks for the markers again, or a new index drops what was kept.
+TEST_F(TRawECGDataTest, ARunThatKeepsMinutesReadsThemAgainWithoutDecoding) {
+  const std::string path = folder_.Write("k.CMP", FlatNewFile(2, 5));
+  TRawECGData store(&markers_, path);
+  store.BeginRun(true);
+  for (int m = 0; m < 3; ++m) store.LoadMinute(m, true);
+  EXPECT_GT(store.KeptBytes(), 0U);
+  // The same layout with other values: minute m of channel c holds 2 x (100 + 10 m + c).
+  std::vector<uint8_t> other = NewHeader(2);
+  for (uint16_t m = 0; m < 5; ++m) {
+    const auto minute =
+        FlatNewMinute({static_cast<uint16_t>(100 + 10 * m), static_cast<uint16_t>(101 + 10 * m)});
+    other.insert(other.end(), minute.begin(), minute.end());
+  }
+  folder_.Write("k.CMP", other);
+  EXPECT_EQ(RawSamples(store, 1, 0)[0], 22);
+  EXPECT_EQ(RawSamples(store, 0, 1), std::vector<int16_t>(7500, 40));
+  EXPECT_EQ(RawSamples(store, 0, 3)[0], 260);  // never decoded before: from the file
+  store.LoadMinute(2, true);
+  EXPECT_EQ(RawSamples(store, 0, 2)[0], 240);
+  store.Reopen();
+  EXPECT_EQ(store.KeptBytes(), 0U);
+  EXPECT_EQ(RawSamples(store, 0, 0)[0], 200);
+  store.EndRun();
+  EXPECT_EQ(store.KeptBytes(), 0U);
+}
+
 }  // namespace

@@ -62,7 +62,6 @@ TEST_F(DocumentFile, OpenHoldsTheRecordingAndMakesAnIdenticalBackup) {
   EXPECT_FALSE(doc_->IsModified());
   EXPECT_EQ(doc_->GetPathName(), qrs);
   EXPECT_EQ(doc_->GetTitle(), "Anna Meier 0123-.QRS");
-  EXPECT_EQ(host_.recent.front(), qrs);
   EXPECT_EQ(host_.recording_length, 2);
   EXPECT_EQ(host_.posted, (std::vector<uint32_t>{2025}));
   EXPECT_EQ(view_.hints, (std::vector<int>{hint::kDocumentChanged}));
@@ -304,11 +303,14 @@ TEST_F(DocumentFile, OtherExtensionsAndPdf) {
   EXPECT_FALSE(doc_->DoFileSave());
   EXPECT_EQ(ReadBytes(qrs), before);
 
-  // A KZT file without a converter fails with the conversion message.
+  // An exchange file is converted by the application's open before the document sees it: one that
+  // reaches the document unconverted is no file it reads.
   prompt_.ClearLog();
   EXPECT_FALSE(doc_->OnOpenDocument(Base("exchange.KZT")));
   EXPECT_EQ(Messages(),
-            (std::vector<std::string>{"Errors occured during converting to ZK-470 file format."}));
+            (std::vector<std::string>{
+                "Only recordings (*.QRS), exchange files (*.KZT) and PDF documents can be opened."}));
+  EXPECT_EQ(doc_->GetPathName(), Base("report.pdf"));
 }
 
 TEST_F(DocumentFile, SaveWritesTheHeldFileKeepsItLockedAndRefreshesTheBackup) {
@@ -498,6 +500,35 @@ TEST_F(DocumentFile, FinalizingRenamesEveryCompanionFileAndTheRecentEntryFollows
   EXPECT_EQ(other.Lock(renamed + ".QRS"), platform::FileLock::Status::kInUse) << "the lock follows the file";
   // The sample store reads under the new name.
   EXPECT_NO_THROW(doc_->GetRawECGData()->LoadMinute(1, false));
+}
+
+// An automation run lists the recordings it made; one finalized under a new name is reported with
+// the line that describes it, and only while such a run goes on.
+TEST_F(DocumentFile, AFinalizedRecordingIsReportedOnlyWhileAnAutomationRuns) {
+  RecordingContent analysed = Content();
+  analysed.pause_threshold = 2;
+  for (const bool automation : {false, true}) {
+    SCOPED_TRACE(automation ? "automation" : "interactive");
+    const std::string base = Base(automation ? "Anna Meier 0042-" : "Anna Meier 0041-");
+    ASSERT_TRUE(doc_->OnOpenDocument(WriteRecording(clock_, base, analysed)));
+    host_.automation_complete = automation;
+    host_.finalized.clear();
+
+    doc_->MarkRecordingNumber(1);
+    host_.automation_complete = false;
+
+    const std::string renamed = Base(automation ? "Anna Meier V042-.QRS" : "Anna Meier V041-.QRS");
+    EXPECT_EQ(doc_->GetPathName(), renamed);
+    if (!automation) {
+      EXPECT_TRUE(host_.finalized.empty());
+      continue;
+    }
+    ASSERT_EQ(host_.finalized.size(), 1u);
+    EXPECT_EQ(host_.finalized[0].first, renamed);
+    const std::string& line = host_.finalized[0].second;
+    EXPECT_EQ(line.rfind(renamed + "\t", 0), 0u) << line;
+    EXPECT_NE(line.find("\tMeier\t"), std::string::npos) << line;
+  }
 }
 
 TEST_F(DocumentFile, OpeningAnotherRecordingOffersToFinalizeTheOneShown) {
@@ -914,6 +945,7 @@ TEST_F(DocumentFile, LowerCaseRecordingIsSavedUnderOneSpelling) {
     EXPECT_EQ(doc_->GetRawECGData()->GetFileName(), document::ReplaceLastThree(saved, "CMP"));
     platform::FileLock other;
     EXPECT_EQ(other.Lock(saved), platform::FileLock::Status::kInUse) << "the lock follows the file";
+    ASSERT_FALSE(host_.recent.empty());
     EXPECT_EQ(host_.recent.front(), saved);
   }
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "document/doc_test_support.h"
 #include "platform/file_system.h"
@@ -114,10 +116,8 @@ TEST_F(Housekeeping, AFailedDeletionKeepsTheRecordingsOtherFilesAndIsReported) {
       return;
     }
     doc_->GetSettings().SetInt(SettingKey::kAutoDeleteFiles, 0);  // keep 5
-    doc_->GetSettings().SetInt(SettingKey::kAutoDeleteOn, 1);
 
-    host_.text_view_lines.clear();
-    doc_->RunAutoDelete();
+    const std::vector<std::string> failures = doc_->AutoDeleteOldRecordings();
     undeletable.Clear();
     for (const char* extension : {".CMP", ".QRS", ".BAK"}) {
       EXPECT_FALSE(Exists(1, extension)) << extension;
@@ -125,12 +125,11 @@ TEST_F(Housekeeping, AFailedDeletionKeepsTheRecordingsOtherFilesAndIsReported) {
       EXPECT_FALSE(Exists(3, extension)) << extension;
       EXPECT_TRUE(Exists(4, extension)) << extension;
     }
-    ASSERT_EQ(host_.text_view_lines.size(), 1u);
-    const std::string& line = host_.text_view_lines[0];
+    ASSERT_EQ(failures.size(), 1u);
+    const std::string& line = failures[0];
     EXPECT_EQ(line.rfind((data_ / (Name(2) + ".CMP")).string() + "  <-", 0), 0u) << line;
     EXPECT_NE(line.find((data_ / (Name(2) + refused)).string() + ": "), std::string::npos) << line;
     EXPECT_EQ(line.find('\n'), std::string::npos) << line;
-    EXPECT_EQ(host_.text_view_title, "Files that could not be deleted");
   }
 }
 
@@ -147,13 +146,6 @@ TEST_F(Housekeeping, AFolderNamedLikeASampleFileIsNoRecording) {
   EXPECT_TRUE(Exists(2, ".BAK"));
   for (int n : {1, 3}) EXPECT_FALSE(Exists(n, ".QRS")) << n;
   EXPECT_TRUE(Exists(4, ".CMP"));
-}
-
-TEST_F(Housekeeping, SwitchedOffDeletesNothing) {
-  for (int n = 1; n <= 25; ++n) MakeRecording(n);
-  doc_->GetSettings().SetInt(SettingKey::kAutoDeleteOn, 0);
-  doc_->RunAutoDelete();
-  EXPECT_TRUE(Exists(1, ".CMP"));
 }
 
 TEST_F(Housekeeping, FreeDiskSpaceCheckReturnsWhatTheCallerActsOn) {

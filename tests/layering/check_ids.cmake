@@ -3,7 +3,14 @@
 # shared platform/ids.h and each folder's *_command_ids.h, which reopen namespace cmd; a number is
 # given once across all of them. Message numbers are small enough to coincide with control ids, so
 # only message-typed constants count for them.
-# Run as: cmake -DSOURCE_DIR=<repo> -P check_ids.cmake
+# Then fails when any other id is spelled out twice: every 16-bit number from 10000 up that a
+# constant, a class constant or an enumerator spells in decimal (commands, strings, controls and
+# messages are written so; masks, flags and colours in hex) is defined once, whatever the names,
+# and any other constant of it names that one. The definitions still waiting for one home are
+# listed by number, file and name in LIST (ids_defined_twice.txt beside this file); that list
+# may only shrink, and must: a copy in another file or under another name is not on it and fails,
+# and so does a line that stands for no copy any more.
+# Run as: cmake -DSOURCE_DIR=<repo> [-DLIST=<file>] -P check_ids.cmake
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is required")
 endif()
@@ -83,3 +90,56 @@ if(faults)
 endif()
 list(LENGTH files checked)
 message(STATUS "ids: ${count} commands and messages, none copied in ${checked} files")
+
+# Every decimal definition of a number from 10000 to 65535, registries included.
+if(NOT LIST)
+  set(LIST ${CMAKE_CURRENT_LIST_DIR}/ids_defined_twice.txt)
+endif()
+set(definition "(const[a-z]*[^=(]*[ \t]|^[ \t]*|[{,][ \t]*)(k[A-Za-z0-9_]+)[ \t]*=[ \t]*([1-9][0-9][0-9][0-9][0-9])[uUlL]*[ \t]*[;,}]")
+set(values "")
+foreach(file IN LISTS files)
+  file(STRINGS ${SOURCE_DIR}/src/${file} lines REGEX "${definition}")
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "${definition}" hit "${line}")
+    set(name ${CMAKE_MATCH_2})
+    set(value ${CMAKE_MATCH_3})
+    if(value GREATER 65535)
+      continue()
+    endif()
+    list(APPEND values ${value})
+    list(APPEND defined_${value} "${value} ${file} ${name}")
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES values)
+
+set(listed "")
+if(EXISTS ${LIST})
+  file(STRINGS ${LIST} listed REGEX "^[0-9]+ [^ ]+ k[A-Za-z0-9_]+$")
+endif()
+set(twice "")
+set(twice_values 0)
+foreach(value IN LISTS values)
+  list(LENGTH defined_${value} times)
+  if(times LESS 2)
+    continue()
+  endif()
+  math(EXPR twice_values "${twice_values} + 1")
+  foreach(entry IN LISTS defined_${value})
+    list(FIND listed "${entry}" at)
+    if(at EQUAL -1)
+      string(APPEND twice "  ${entry}\n")
+    else()
+      # Each entry of the list stands for one definition.
+      list(REMOVE_AT listed ${at})
+    endif()
+  endforeach()
+endforeach()
+if(twice)
+  message(FATAL_ERROR "Ids defined more than once (number, file under src/, name); define each "
+                      "once in its folder's id header and name it where it is used:\n${twice}")
+endif()
+if(listed)
+  list(JOIN listed "\n  " gone)
+  message(FATAL_ERROR "${LIST} lists definitions that are no longer copies; remove them:\n  ${gone}")
+endif()
+message(STATUS "ids: ${twice_values} numbers still defined more than once, as ${LIST} lists")

@@ -26,6 +26,7 @@ endif()
 set(allowed_seams
   SetPrompt "win's message boxes and common dialogs, shown by the Qt host or a test script"
   SetDocumentDisplayFactory "the host's document viewer inside the display window"
+  SetApplicationSession "the application's open, recent files, batch and automation state and analysis run, as the windows and commands above the document reach them"
   SetPrintService "win's printing, on the host's printer"
   SetClipboard "win's text clipboard, the host's"
   SetFontDatabase "win's font database, the host's installed fonts"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -332,6 +333,47 @@ TEST_F(TemplateClasses, MovingAClassIntoTheArtefactsKeepsTheRowsTrue) {
   EXPECT_EQ(Rows()[2].count, 7);
   EXPECT_EQ(Browser(2).CountButton().GetWindowText(), "7");
   EXPECT_EQ(Browser(1).CountButton().GetWindowText(), "0");
+}
+
+// Undo keeps one edit: a move the user asks for that changes nothing must not replace it.
+TEST_F(TemplateClasses, AMoveThatChangesNothingLeavesTheLastEditToUndo) {
+  const auto drag = [this](int from, int to) {
+    Mouse(Classes(), win::kWmLButtonDown, Centre(from));
+    Mouse(Classes(), win::kWmMouseMove, Centre(to));
+    Mouse(Classes(), win::kWmLButtonUp, Centre(to));
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> nothing;
+  };
+  const Case cases[] = {
+      {"the VES class dropped where no row is", [&] { drag(2, 12); }},
+      {"the VES class into the full SVES family",
+       [&] {
+         for (TTemplateList& list : Doc().GetRecordingData().sves_classes)
+           if (list.GetSize() == 0) list.Append(40);
+         Classes().SetContextSlot(2);
+         Command(Classes(), CTemplateClassesWnd::kCmdToSVES);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetClasses({{kNormal, 0, Beats(10, 6)},
+                {kNormal, 1, Beats(20, 3)},
+                {kVES, 0, Beats(30, 4)},
+                {kSVES, 0, Beats(40, 2)}});
+    Doc().DiscardEdits();
+    drag(0, 1);
+    ASSERT_EQ(Size(kNormal, 1), 9);
+    c.nothing();
+    EXPECT_EQ(Size(kVES, 0), 4);
+    EXPECT_EQ(Doc().GetQRSList().ElementAt(30)->GetClass(), kClassVES);
+
+    ASSERT_TRUE(Doc().CanUndoEdit());
+    Doc().UndoEdits();
+    EXPECT_EQ(Size(kNormal, 0), 6) << "the drag onto slot 1 is taken back";
+    EXPECT_EQ(Size(kNormal, 1), 3);
+  }
 }
 
 // After a rebuild the cursor stays on the same morphology although sorting moved its class.

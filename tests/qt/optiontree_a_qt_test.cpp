@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QWidget>
-#include <filesystem>
 #include <string>
 
 #include "controls/optiontree/option_tree.h"
@@ -12,7 +10,7 @@
 #include "controls/optiontree/option_tree_radio.h"
 #include "controls/optiontree/option_tree_static.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
+#include "support/screen_grab.h"
 #include "win/dialog.h"
 #include "win/dialog_template.h"
 
@@ -89,13 +87,7 @@ class OptionTreeAQtTest : public testing_support::DialogHostTest {
     QCoreApplication::processEvents();
     QWidget* window = dialogs_->WidgetOf(dialog);
     ASSERT_NE(window, nullptr);
-    const QImage image = window->grab().toImage();
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 80 ? 1 : 0;
-    EXPECT_GT(dark, 100) << name;
-    testing_support::SaveScreenshot(*window, name);
-    EXPECT_TRUE(std::filesystem::exists(testing_support::ScreenshotDir() / (name + ".png")));
+    testsupport::ShootWidget(window, name, 100);
   }
 
   // The editor's widget is shown exactly over its row's value column.

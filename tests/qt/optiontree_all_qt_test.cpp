@@ -3,12 +3,11 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
-#include <filesystem>
 #include <string>
 
 #include "dialogs/optiontree_all_tree.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
+#include "support/screen_grab.h"
 #include "win/window.h"
 
 namespace qthost {
@@ -65,14 +64,7 @@ class OptionTreeAllQtTest : public testing_support::DialogHostTest {
     QWidget* window = dialogs_->WidgetOf(dialog_);
     EXPECT_NE(window, nullptr);
     if (window == nullptr) return {};
-    const QImage image = window->grab().toImage();
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
-    EXPECT_GT(dark, 300) << name;
-    testing_support::SaveScreenshot(*window, name.c_str());
-    EXPECT_TRUE(std::filesystem::exists(testing_support::ScreenshotDir() / (name + ".png")));
-    return image;
+    return testsupport::ShootWidget(window, name, 300, 128);
   }
 
   // The editor's widget shows over the row's value column, its top edge on the row's.

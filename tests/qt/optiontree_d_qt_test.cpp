@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QLineEdit>
 #include <QWidget>
-#include <filesystem>
 #include <string>
 
 #include "controls/optiontree/option_tree.h"
@@ -12,7 +10,7 @@
 #include "controls/optiontree/option_tree_ip_address_item.h"
 #include "controls/optiontree/option_tree_spinner_item.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
+#include "support/screen_grab.h"
 
 namespace qthost {
 namespace {
@@ -93,14 +91,7 @@ class OptionTreeItemsQtTest : public testing_support::DialogHostTest {
   void Shoot(const char* name) {
     QWidget* window = dialogs_->WidgetOf(dialog_);
     ASSERT_NE(window, nullptr);
-    const QImage image = window->grab().toImage();
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if (qGray(image.pixel(x, y)) < 80) ++dark;
-    EXPECT_GT(dark, 100) << name;
-    testing_support::SaveScreenshot(*window, name);
-    EXPECT_TRUE(std::filesystem::exists(testing_support::ScreenshotDir() / (std::string(name) + ".png")));
+    testsupport::ShootWidget(window, name, 100);
   }
 
   TreeDialogD dialog_;

@@ -3,9 +3,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
-#include <QImage>
 #include <QWidget>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,7 +12,7 @@
 #include "controls/optiontree/option_tree_date_item.h"
 #include "controls/optiontree/option_tree_file_item.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
+#include "support/screen_grab.h"
 #include "win/dialog.h"
 #include "win/system_metrics.h"
 
@@ -104,14 +102,7 @@ class OptionTreeEQtTest : public testing_support::DialogHostTest {
     Settle();
     QWidget* window = dialogs_->WidgetOf(dialog_);
     ASSERT_NE(window, nullptr);
-    const QImage image = window->grab().toImage();
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if (qGray(image.pixel(x, y)) < 80) ++dark;
-    EXPECT_GT(dark, 300) << name;
-    testing_support::SaveScreenshot(*window, name);
-    EXPECT_TRUE(std::filesystem::exists(testing_support::ScreenshotDir() / (std::string(name) + ".png")));
+    testsupport::ShootWidget(window, name, 300);
   }
   // Where the editor's widget lies in the list window's widget, and whether it shows.
   template <typename W>

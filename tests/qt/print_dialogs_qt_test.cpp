@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -20,8 +19,8 @@
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
 #include "reports/dialogs/print_option_pages.h"
+#include "support/screen_grab.h"
 #include "win/messages.h"
 #include "win/property_sheet.h"
 #include "win/win_strings.h"
@@ -63,14 +62,7 @@ class PrintDialogsQtTest : public testing_support::DialogHostTest {
   void Shoot(win::Window& dialog, const std::string& name) {
     QWidget* window = dialogs_->WidgetOf(dialog);
     ASSERT_NE(window, nullptr) << name;
-    const QImage image = window->grab().toImage();
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if (qGray(image.pixel(x, y)) < 80) ++dark;
-    EXPECT_GT(dark, 50) << name;
-    testing_support::SaveScreenshot(*window, name.c_str());
-    EXPECT_TRUE(std::filesystem::exists(testing_support::ScreenshotDir() / (name + ".png")));
+    testsupport::ShootWidget(window, name, 50);
   }
 
   // One step per page of the modal sheet, then Cancel.

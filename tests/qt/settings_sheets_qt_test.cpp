@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QWidget>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,9 +25,9 @@
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
 #include "recorder/dialogs/io_port_page.h"
 #include "recorder/recorder_screen_factories.h"
+#include "support/screen_grab.h"
 #include "win/controls.h"
 #include "win/property_sheet.h"
 #include "win/win_strings.h"
@@ -71,14 +69,7 @@ class SettingsSheetsQtTest : public testing_support::DialogHostTest {
   void Shoot(win::Window& dialog, const std::string& name) {
     QWidget* window = dialogs_->WidgetOf(dialog);
     ASSERT_NE(window, nullptr) << name;
-    const QImage image = window->grab().toImage();
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if (qGray(image.pixel(x, y)) < 80) ++dark;
-    EXPECT_GT(dark, 50) << name;
-    testing_support::SaveScreenshot(*window, name.c_str());
-    EXPECT_TRUE(std::filesystem::exists(testing_support::ScreenshotDir() / (name + ".png")));
+    testsupport::ShootWidget(window, name, 50);
   }
 
   // The timer of the last step's successor is still pending when the dialog has ended; it must

@@ -2,9 +2,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QImage>
 #include <QWidget>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,7 +18,7 @@
 #include "platform/locale.h"
 #include "platform/profile_store.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
+#include "support/screen_grab.h"
 #include "win/property_sheet.h"
 
 namespace qthost {
@@ -57,17 +55,10 @@ class STAndPacemakerDlgsQtTest : public testing_support::DialogHostTest {
   void Shoot(win::Window& dialog, const char* name) {
     QWidget* window = dialogs_->WidgetOf(dialog);
     ASSERT_NE(window, nullptr) << name;
-    const QImage image = window->grab().toImage();
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if (qGray(image.pixel(x, y)) < 80) ++dark;
-    EXPECT_GT(dark, 50) << name;
     // The templates give a combo box the height of its dropped-down list; closed it is one line.
     for (const QComboBox* combo : window->findChildren<QComboBox*>())
       EXPECT_EQ(combo->height(), combo->sizeHint().height()) << name;
-    testing_support::SaveScreenshot(*window, name);
-    EXPECT_TRUE(std::filesystem::exists(testing_support::ScreenshotDir() / (std::string(name) + ".png")));
+    testsupport::ShootWidget(window, name, 50);
   }
 
   win::Window main_;

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QWidget>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -13,8 +11,8 @@
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
 #include "recorder/dialogs/io_port_page.h"
+#include "support/screen_grab.h"
 #include "win/messages.h"
 #include "win/property_sheet.h"
 
@@ -53,14 +51,7 @@ TEST_F(IOPortPageQtTest, Screenshot) {
            QCoreApplication::processEvents();
            QWidget* window = dialogs_->WidgetOf(sheet);
            ASSERT_NE(window, nullptr);
-           const QImage image = window->grab().toImage();
-           int dark = 0;
-           for (int y = 0; y < image.height(); ++y)
-             for (int x = 0; x < image.width(); ++x)
-               if (qGray(image.pixel(x, y)) < 80) ++dark;
-           EXPECT_GT(dark, 50);
-           testing_support::SaveScreenshot(*window, "io_port_page");
-           EXPECT_TRUE(std::filesystem::exists(testing_support::ScreenshotDir() / "io_port_page.png"));
+           testsupport::ShootWidget(window, "io_port_page", 50);
          },
          [&] { sheet.PressButton(win::kIdCancel); }});
   EXPECT_EQ(sheet.DoModal(), win::kIdCancel);

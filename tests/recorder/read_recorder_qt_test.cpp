@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QWidget>
 #include <filesystem>
 #include <memory>
@@ -19,6 +18,7 @@
 #include "recorder/recorder_link.h"
 #include "recorder/recorder_search.h"
 #include "support/recorder_sim.h"
+#include "support/screen_grab.h"
 #include "support/test_files.h"
 
 namespace qthost {
@@ -95,13 +95,7 @@ TEST_F(ReadRecorderQtTest, ScreenshotsInBothLanguages) {
       ASSERT_NE(window, nullptr);
       EXPECT_EQ(window->windowTitle().toStdString(),
                 in_german ? "SD-Karte des ZK-131 lesen" : "Read ZK-131 SD-Card");
-      const QImage image = window->grab().toImage();
-      int dark = 0;
-      for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-          if (qGray(image.pixel(x, y)) < 80) ++dark;
-      EXPECT_GT(dark, 50) << "the texts reached the screen";
-      testing_support::SaveScreenshot(*window, name);
+      testsupport::ShootWidget(window, name, 50);
     });
     dialog.SetSearchUi(&picture);
 

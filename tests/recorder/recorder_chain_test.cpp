@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/new_recording_procedure.h"
 #include "core/read_recorder_command.h"
 #include "core/zk470_view_fixture.h"
 #include "dialogs/date_time_text.h"
@@ -200,7 +201,7 @@ TEST_F(RecorderChain, NewRecordingIsWatchedProgrammedAndReadBack) {
   const std::vector<uint8_t> ecg = sim_->Model().Config().ecg;
 
   // File New: the search finds the recorder, the user fills the sheet, chooses 72 hours, confirms.
-  ASSERT_EQ(Doc().NewRecording(0), 1);
+  ASSERT_EQ(StartNewRecording(Doc(), 0), 1);
   Pump();
   EXPECT_EQ(shown_, (std::vector<std::string>{"sheet", "length", "prompt"}));
   ASSERT_EQ(Doc().GetDisplayMode(), DisplayMode::kOnlineEcg);
@@ -317,7 +318,7 @@ TEST_F(RecorderChain, SheetOffersAddressPhoneAndStationOnlyToARecorderThatStores
     config.ecg.assign(2000, 0x40);
     StartRecorder(config);
     address_enabled_.reset();
-    ASSERT_EQ(Doc().NewRecording(0), 1);
+    ASSERT_EQ(StartNewRecording(Doc(), 0), 1);
     EXPECT_EQ(address_enabled_, std::optional<bool>(c.want_enabled));
     sim_.reset();
   }

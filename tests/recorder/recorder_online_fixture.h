@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "document/display_mode.h"
-#include "document/document_host.h"
 #include "document/profile_keys.h"
 #include "document/zk470_doc.h"
 #include "layouts/default_layouts.h"
@@ -26,6 +25,7 @@
 #include "recorder/recorder_window.h"
 #include "recorder/usb_converter.h"
 #include "support/recorder_sim.h"
+#include "views/application_session.h"
 #include "views/base_view.h"
 #include "views/layout_tree.h"
 #include "views/online_panel.h"
@@ -62,7 +62,6 @@ class RecorderScreenTest : public win::testing_support::WinTest {
     AddPanelResources(platform::Resources().ExePack());
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
     doc_->GetSettings().SetInt(SettingKey::kIOPortMode, recorder::kInterfaceUsbConverter);
-    doc_->SetHost(&host_);
   }
   void TearDown() override {
     Close();
@@ -174,15 +173,16 @@ class RecorderScreenTest : public win::testing_support::WinTest {
 
  private:
   // The automation run the screen ends, as the application would.
-  class AutomationHost : public document::DocumentHost {
+  class AutomationSession : public views::ApplicationSession {
    public:
-    explicit AutomationHost(std::vector<int>& exit_codes) : exit_codes_(exit_codes) {}
+    explicit AutomationSession(std::vector<int>& exit_codes) : exit_codes_(exit_codes) {}
     void EndAutomation(int exit_code) override { exit_codes_.push_back(exit_code); }
 
    private:
     std::vector<int>& exit_codes_;
   };
-  AutomationHost host_{exit_codes_};
+  AutomationSession session_{exit_codes_};
+  views::ScopedApplicationSession installed_{session_};
 };
 
 }  // namespace recordertest

@@ -14,6 +14,7 @@
 #include "qt/screenshot.h"
 #include "recorder/dialogs/real_speed_dlg.h"
 #include "recorder_online_fixture.h"
+#include "support/screen_grab.h"
 #include "views/online_ecg_area.h"
 #include "win/property_sheet.h"
 #include "win/win_strings.h"
@@ -108,12 +109,7 @@ TEST_F(RealSpeedPagePicture, InBothLanguages) {
              QCoreApplication::processEvents();
              QWidget* window = dialogs_->WidgetOf(sheet);
              ASSERT_NE(window, nullptr);
-             const QImage image = window->grab().toImage();
-             int dark = 0;
-             for (int y = 0; y < image.height(); ++y)
-               for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 80;
-             EXPECT_GT(dark, 50);
-             SaveScreenshot(*window, name);
+             testsupport::ShootWidget(window, name, 50);
            },
            [&] { sheet.PressButton(win::kIdCancel); }});
     EXPECT_EQ(sheet.DoModal(), win::kIdCancel);

@@ -22,7 +22,6 @@
 #include "dialogs/patient_property_sheet.h"
 #include "dialogs/recording_prompt_dlgs.h"
 #include "document/display_mode.h"
-#include "document/document_host.h"
 #include "document/patient_birth_date.h"
 #include "document/record_format.h"
 #include "document/settings_store.h"
@@ -47,11 +46,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class ProcedureHost : public document::DocumentHost {
- public:
-  int RunNewRecordingReadOut(CZK470Doc& doc) override { return RunNewRecordingProcedure(doc); }
-};
 
 class HintLog : public document::DocumentView {
  public:
@@ -92,7 +86,6 @@ class NewRecordingProcedureTest : public win::testing_support::WinTest {
     recorder::Environment().sysfs_root = (testsupport::MakeTestDir("new_recording") / "no-sysfs").string();
     recorder::SetClock(&fast_);
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
-    doc_->SetHost(&host_);
     doc_->AddView(&view_);
     doc_->GetSettings().SetInt(SettingKey::kIOPortMode, recorder::kInterfaceUsbConverter);
     // A fresh document counts as closed: its first reset only clears that.
@@ -155,7 +148,6 @@ class NewRecordingProcedureTest : public win::testing_support::WinTest {
   win::Window main_;
   recorder::ScaledRecorderClock fast_{50};
   platform::MemoryProfileStore profile_;
-  ProcedureHost host_;
   HintLog view_;
   std::unique_ptr<CZK470Doc> doc_;
   std::vector<std::string> shown_;
@@ -204,7 +196,7 @@ TEST_F(NewRecordingProcedureTest, EachRecorderGetsItsPromptAndTheProgrammingScre
     doc_->GetSettings().SetInt(SettingKey::kUnits, c.units);
     Answer(c.answers);
 
-    EXPECT_EQ(doc_->NewRecording(0), 1);
+    EXPECT_EQ(StartNewRecording(*doc_, 0), 1);
 
     EXPECT_EQ(shown_, c.want_shown);
     EXPECT_EQ(doc_->GetDisplayMode(), DisplayMode::kOnlineEcg);
@@ -232,7 +224,7 @@ TEST_F(NewRecordingProcedureTest, PatientFromTheSheetGoesIntoTheDocument) {
           },
           Press(win::kIdOk)});
 
-  EXPECT_EQ(doc_->NewRecording(0), 1);
+  EXPECT_EQ(StartNewRecording(*doc_, 0), 1);
   EXPECT_EQ(doc_->GetPatientData().surname, "Meier");
 }
 
@@ -274,7 +266,7 @@ TEST_F(NewRecordingProcedureTest, BirthDateOfAGdtAnswerReachesTheNewRecording) {
             },
             Press(win::kIdOk)});
 
-    EXPECT_EQ(doc_->NewRecording(0, patient, TRecordingData(clock_)), 1);
+    EXPECT_EQ(StartNewRecording(*doc_, 0, patient, TRecordingData(clock_)), 1);
 
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(doc_->GetPatientData().patient_id, "4711");
@@ -300,7 +292,7 @@ TEST_F(NewRecordingProcedureTest, CancelAnywhereLeavesTheDocumentEmpty) {
     SCOPED_TRACE(c.name);
     shown_.clear();
     Answer(c.answers);
-    EXPECT_EQ(doc_->NewRecording(0), 1);
+    EXPECT_EQ(StartNewRecording(*doc_, 0), 1);
     EXPECT_EQ(shown_, c.want_shown);
     ExpectEmptyDocument();
   }
@@ -313,7 +305,7 @@ TEST_F(NewRecordingProcedureTest, NoRecorderFoundReturnsZeroAfterTheCommunicatio
     status_under_question = SearchStatusShown();
     Press(win::kIdCancel)(modal);
   }});
-  EXPECT_EQ(doc_->NewRecording(0), 0);
+  EXPECT_EQ(StartNewRecording(*doc_, 0), 0);
   EXPECT_EQ(shown_, std::vector<std::string>{std::to_string(TCommErrorDlg::kTemplateId)});
   EXPECT_TRUE(status_under_question);
   EXPECT_FALSE(SearchStatusShown());
@@ -374,7 +366,7 @@ TEST_F(NewRecordingAutomationTest, ZK131WordWithAZK130EndsWithCode10) {
   Answer({});
   prompt_.QueueAnswer(win::kIdCancel);
 
-  EXPECT_EQ(doc_->NewRecording(0), 1);
+  EXPECT_EQ(StartNewRecording(*doc_, 0), 1);
 
   EXPECT_TRUE(shown_.empty());
   ASSERT_EQ(MessagesAsked(), std::vector<std::string>{platform::LoadString(33270)});
@@ -396,7 +388,7 @@ TEST_F(NewRecordingAutomationTest, NumbersThePatientCannotHoldEndWithABadCommand
   Start({"/NewZK131USBRecording", "Anna", "Meier", "42", "1.2.1960", "99999999999", "170", "65", "0"});
   Answer({});
 
-  EXPECT_EQ(doc_->NewRecording(0), 1);
+  EXPECT_EQ(StartNewRecording(*doc_, 0), 1);
 
   EXPECT_TRUE(shown_.empty());
   EXPECT_TRUE(sim.CommandWords().empty()) << "no search";
@@ -410,7 +402,7 @@ TEST_F(NewRecordingAutomationTest, ZK131WordWithAZK131ProgramsWithTheChosenLengt
   Start({"/NewZK131USBRecording", "Anna", "Meier", "42", "1.2.1960", "2", "170", "65", "0"});
   Answer({Choose(1), Press(win::kIdOk)});
 
-  EXPECT_EQ(doc_->NewRecording(0), 1);
+  EXPECT_EQ(StartNewRecording(*doc_, 0), 1);
 
   EXPECT_EQ(shown_, (std::vector<std::string>{"328", "30752"}));
   EXPECT_FALSE(AutomationInfo().IsExitCodeSet());

@@ -1,18 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QWidget>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "dialogs/recording_prompt_dlgs.h"
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
 #include "recorder/dialogs/search_status_dlg.h"
 #include "recorder/recorder_search.h"
+#include "support/screen_grab.h"
 #include "win/messages.h"
 #include "win/win_strings.h"
 
@@ -42,14 +40,7 @@ class RecorderSearchQtTest : public testing_support::DialogHostTest {
     QCoreApplication::processEvents();
     QWidget* window = dialogs_->WidgetOf(dialog);
     ASSERT_NE(window, nullptr) << name;
-    const QImage image = window->grab().toImage();
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if (qGray(image.pixel(x, y)) < 80) ++dark;
-    EXPECT_GT(dark, 50) << name;
-    testing_support::SaveScreenshot(*window, name.c_str());
-    EXPECT_TRUE(std::filesystem::exists(testing_support::ScreenshotDir() / (name + ".png")));
+    testsupport::ShootWidget(window, name, 50);
   }
 
   void ShootModal(win::Dialog& dialog, const std::string& name) {

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QWidget>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,13 +15,13 @@
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
 #include "recorder/service/dialogs/raw_data_test_dlg.h"
 #include "recorder/service/dialogs/recorder_test_dlg.h"
 #include "recorder/service/dialogs/usb_test_dlg.h"
 #include "recorder/service/dialogs/zk131_test_dlg.h"
 #include "recorder/service/service_dialog_ui.h"
 #include "recorder/service/service_resources.h"
+#include "support/screen_grab.h"
 
 namespace qthost {
 namespace {
@@ -57,14 +55,7 @@ class RecorderServiceQtTest : public testing_support::DialogHostTest {
     QCoreApplication::processEvents();
     QWidget* window = dialogs_->WidgetOf(dialog);
     ASSERT_NE(window, nullptr) << name;
-    const QImage image = window->grab().toImage();
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if (qGray(image.pixel(x, y)) < 80) ++dark;
-    EXPECT_GT(dark, 200) << name;
-    testing_support::SaveScreenshot(*window, name.c_str());
-    EXPECT_TRUE(std::filesystem::exists(testing_support::ScreenshotDir() / (name + ".png")));
+    testsupport::ShootWidget(window, name, 200);
   }
 
   void ShootModal(win::Dialog& dialog, const std::string& name, const std::function<void()>& fill = {}) {

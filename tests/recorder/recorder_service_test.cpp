@@ -579,7 +579,7 @@ TEST_F(RecorderServiceTest, UsbReadTestStaysInsideTheRecording) {
     EXPECT_EQ(MessagesAsked(), (std::vector<std::string>{"No data file open!"}));
   }
   document::Context().g_DisplayChannels.Assign(std::vector<int32_t>{0, 1});
-  doc_->SetPathName((dir_ / "00001.QRS").string(), false);
+  doc_->SetPathName((dir_ / "00001.QRS").string());
   doc_->GetRawECGData()->SetWholeMinutes(5);
   TUSBTestDlg dialog(*doc_, ui_, locale_, &main_);
   WithDialog(dialog, [&] { dialog.RunTest(4); });

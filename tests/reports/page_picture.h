@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gfx/drawing_types.h"
+#include "support/screen_grab.h"
 
 namespace reporttest {
 
@@ -20,13 +21,9 @@ inline gfx::DeviceInfo A4Page(int dpi) {
   return device;
 }
 
-// Pixels darker than the grey level inside rect (clipped to the picture).
+// Pixels darker than the grey level inside rect (clipped to the picture); printed ink by default.
 inline int DarkPixels(const QImage& image, const QRect& rect, int below = 96) {
-  int n = 0;
-  const QRect inside = rect.intersected(image.rect());
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    for (int x = inside.left(); x <= inside.right(); ++x) n += qGray(image.pixel(x, y)) < below ? 1 : 0;
-  return n;
+  return testsupport::DarkPixels(image, rect, below);
 }
 
 inline int DarkPixels(const QImage& image) { return DarkPixels(image, image.rect()); }

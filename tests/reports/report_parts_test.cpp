@@ -225,21 +225,25 @@ TEST_F(ReportPartTest, FramePrintingRestoresPenFontAndMapping) {
   }
 }
 
-// The footer ends inside the printable area the device reports: 255 mm below the margin corner
-// where the sheet has room (A4, or Letter printed to its edges), higher on a Letter sheet whose
-// printer keeps a margin. Its line moves with its texts.
-TEST_F(ReportPartTest, TheFooterEndsInsideThePrintableArea) {
+// The page ends inside the printable area the device reports, with its footer 255 mm below the
+// margin corner as on A4: where the sheet is shorter (Letter with a printer's margins) the whole
+// page is lifted into the top margin, so that the footer keeps its place below the body and covers
+// none of it. Only where the top margin is not enough does the footer move up alone.
+TEST_F(ReportPartTest, ThePageEndsInsideThePrintableArea) {
   struct Case {
     const char* name;
     int height_px;  // printable height at 600 dpi
+    int want_lift;  // 0.01 mm
     int want_top;   // 0.01 mm below the margin corner
   };
   const Case kCases[] = {
-      {"A4 sheet", 7016, 25500},
-      {"A4 with printer margins of 4.2 mm", 6817, 25500},
-      {"Letter sheet", 6600, 25500},
-      // 266.7 mm printable, less the top margin of 12.7 mm and the footer's 5.5 mm.
-      {"Letter with printer margins of 6.35 mm", 6300, 24850},
+      {"A4 sheet", 7016, 0, 25500},
+      {"A4 with printer margins of 4.2 mm", 6817, 0, 25500},
+      {"Letter sheet", 6600, 0, 25500},
+      // 266.7 mm printable; the page needs the top margin of 12.7 mm, 255 mm and the footer's 5.5 mm.
+      {"Letter with printer margins of 6.35 mm", 6300, 650, 25500},
+      // 249.76 mm printable: 23.44 mm lacking, more than the top margin of 12.7 mm.
+      {"a sheet shorter still", 5900, 0, 23156},
   };
   info_.current_page = 3;
   info_.max_page = 15;
@@ -251,17 +255,24 @@ TEST_F(ReportPartTest, TheFooterEndsInsideThePrintableArea) {
     gfx::RecordingCanvas dc(device);
     PreparePage(dc);
     FramePart part(1, doc_.get(), -1, nullptr);
+    part.PrepareDC(dc, info_);
     part.PrintPage(dc, info_, 1);
+    EXPECT_EQ(part.PageLift(dc), c.want_lift);
+    EXPECT_EQ(dc.GetViewportOrg().y, -c.want_lift * device.dpi_y / 2540);
     EXPECT_EQ(part.GetYOffset(), c.want_top);
+    // Twips, y up from the page's top edge, to device pixels of the lifted page.
+    const auto device_y = [&](int twips) { return -twips * device.dpi_y / 1440 + dc.GetViewportOrg().y; };
     for (const char* text : {"3/15", "KESTROVA ZK-470 Holter-ECG V 2.04"}) {
       SCOPED_TRACE(text);
       const std::optional<gfx::rec::Text> printed = FindText(dc, text);
       ASSERT_TRUE(printed.has_value());
-      // Twips, y up from the page's top edge.
-      const int bottom_px = -std::min(printed->bounds.top, printed->bounds.bottom) * device.dpi_y / 1440;
+      const int bottom_px = device_y(std::min(printed->bounds.top, printed->bounds.bottom));
       EXPECT_LE(bottom_px, c.height_px);
       EXPECT_GT(bottom_px, c.height_px * 9 / 10);
     }
+    // Nothing is lifted above the printable area: the header stays whole.
+    for (const gfx::rec::Text& text : PartTextsOf(dc))
+      EXPECT_GE(device_y(std::max(text.bounds.top, text.bounds.bottom)), 0) << text.text;
     const std::vector<Stroke> strokes = StrokesOf(dc);
     ASSERT_FALSE(strokes.empty());
     EXPECT_EQ(strokes.back().from.y, -(1270 + c.want_top)) << "the footer's line";

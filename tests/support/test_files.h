@@ -108,6 +108,19 @@ inline int ReplayCorpus(const std::filesystem::path& folder,
   return replayed;
 }
 
+// ReplayCorpus over the folder of each reader under corpus (the folder named as the reader);
+// returns how many fixtures there were in all. Replay is called with the bytes, as a vector.
+template <typename Replay>
+int ReplayCorpora(const std::filesystem::path& corpus, const std::map<std::string, Replay>& readers) {
+  int replayed = 0;
+  for (const auto& reader : readers) {
+    const Replay& replay = reader.second;
+    replayed +=
+        ReplayCorpus(corpus / reader.first, [&replay](const std::vector<uint8_t>& bytes) { replay(bytes); });
+  }
+  return replayed;
+}
+
 // A folder of its own, apart from every other of the process, removed when it goes.
 class TempFolder {
  public:

@@ -539,7 +539,7 @@ TEST_F(ArchiveCopyTest, EachWayARunEndsIsToldApart) {
     const std::string path = MakeRecording(Data(), "A", 1);
     if (c.mode == kArchiveCopyChanged) ASSERT_TRUE(platform::SetArchiveAttribute(path, false));
     if (c.sample_missing) fs::remove(Data() / "A.TAP");
-    Doc().SetPathName(c.open_without_file ? "" : path, false);
+    Doc().SetPathName(c.open_without_file ? "" : path);
     ArchiveCopyHooks hooks;
     if (c.archive_full) {
       hooks.free_space = [](const fs::path&) { return std::optional<uint64_t>(0); };
@@ -564,7 +564,7 @@ TEST_F(ArchiveCopyTest, EachWayARunEndsIsToldApart) {
 TEST_F(ArchiveCopyTest, TheDialogWhileACopyRuns) {
   const std::string path = MakeRecording(Data(), "A", 1);
   const std::string archived = MakeRecording(Archive(), "B", 2);
-  Doc().SetPathName(path, false);
+  Doc().SetPathName(path);
   struct Case {
     const char* name;
     int mode;

@@ -26,6 +26,7 @@
 #include "tools/run_family.h"
 #include "tools/tool_dialog_answers.h"
 #include "tools/tool_texts.h"
+#include "views/application_session.h"
 #include "win/win_fixture.h"
 
 namespace toolstest {
@@ -135,9 +136,9 @@ class ToolDocTest : public win::testing_support::WinTest {
   platform::MemoryProfileStore profile_;
   std::unique_ptr<CZK470Doc> doc_;
 
-  // The application session: opens a recording into the one document, keeps the batch flags and
-  // the file-format version.
-  class ToolHost : public document::DocumentHost {
+  // The application, as the document and the tools see it: opens a recording into the one
+  // document, keeps the batch flags and the file-format version.
+  class ToolHost : public document::DocumentHost, public views::ApplicationSession {
    public:
     explicit ToolHost(ToolDocTest& test) : test_(test) {}
     CZK470Doc* OpenDocumentFile(const std::string& path) override {
@@ -167,6 +168,7 @@ class ToolDocTest : public win::testing_support::WinTest {
     ToolDocTest& test_;
   };
   ToolHost host_{*this};
+  views::ScopedApplicationSession installed_{host_};
 
   ToolDialogAnswers answers_;
   tools::PickResult& pick_ = answers_.pick;

@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "document/patient_data.h"
 #include "platform/clock.h"
+#include "support/test_files.h"
 #include "tools/gdt/gdt_file.h"
 
 namespace {
@@ -21,13 +22,35 @@ using gdt::RecordStatus;
 const fs::path kGdtCorpus = fs::path(ZK_SOURCE_DIR) / "tests/fixtures/tools/fuzz/gdt_record";
 const platform::ManualClock kClock;
 
-std::string ReadCorpusBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// What the reader must keep to for any bytes read as a record of the type: a record without its
+// last line break is incomplete, an accepted one is of the type asked for, and one not taken
+// changes nothing.
+RecordStatus ReadAs(const std::string& bytes, std::string_view type) {
+  TPatientData patient(kClock);
+  const TPatientData before = patient;
+  const RecordStatus status = gdt::ParseRecordBytes(bytes, type, patient);
+  const bool whole = !bytes.empty() && bytes.back() == '\n';
+  EXPECT_EQ(status == RecordStatus::kIncomplete, !whole);
+  if (status == RecordStatus::kAccepted) {
+    EXPECT_EQ(bytes.substr(7, 4), type);
+  } else {
+    EXPECT_EQ(patient, before) << "a record not taken changes nothing";
+  }
+  return status;
+}
+
+// The status as an answer (6301) and as a new-examination record (6302).
+std::pair<RecordStatus, RecordStatus> ReadBothWays(const std::vector<uint8_t>& file) {
+  const std::string bytes(file.begin(), file.end());
+  return {ReadAs(bytes, gdt::kAnswerRecord), ReadAs(bytes, gdt::kNewExaminationRecord)};
 }
 
 TEST(GdtRecordCorpus, EveryFileKeepsTheReadersPromises) {
-  // What the seeds read as, as an answer (6301) and as a new-examination record (6302).
+  EXPECT_GE(testsupport::ReplayCorpus(kGdtCorpus, ReadBothWays), 8);
+}
+
+TEST(GdtRecordCorpus, SeedsReadAsTheirNamesSay) {
+  // As an answer (6301) and as a new-examination record (6302).
   const std::map<std::string, std::pair<RecordStatus, RecordStatus>> seeds = {
       {"answer_6301.gdt", {RecordStatus::kAccepted, RecordStatus::kRejected}},
       {"new_examination_6302.gdt", {RecordStatus::kRejected, RecordStatus::kAccepted}},
@@ -38,34 +61,11 @@ TEST(GdtRecordCorpus, EveryFileKeepsTheReadersPromises) {
       {"bad_dates.gdt", {RecordStatus::kAccepted, RecordStatus::kRejected}},
       {"trailing_blank_lines.gdt", {RecordStatus::kAccepted, RecordStatus::kRejected}},
   };
-  size_t seeds_seen = 0;
-  for (const auto& entry : fs::directory_iterator(kGdtCorpus)) {
-    const std::string name = entry.path().filename().string();
-    if (name == "README.md") continue;
+  for (const auto& [name, want] : seeds) {
     SCOPED_TRACE(name);
-    const std::string bytes = ReadCorpusBytes(entry.path());
-    const bool whole = !bytes.empty() && bytes.back() == '\n';
-    RecordStatus got[2];
-    int k = 0;
-    for (const std::string_view type : {gdt::kAnswerRecord, gdt::kNewExaminationRecord}) {
-      TPatientData patient(kClock);
-      const TPatientData before = patient;
-      const RecordStatus status = gdt::ParseRecordBytes(bytes, type, patient);
-      EXPECT_EQ(status == RecordStatus::kIncomplete, !whole);
-      if (status == RecordStatus::kAccepted) {
-        EXPECT_EQ(bytes.substr(7, 4), type);
-      } else {
-        EXPECT_EQ(patient, before) << "a record not taken changes nothing";
-      }
-      got[k++] = status;
-    }
-    if (const auto seed = seeds.find(name); seed != seeds.end()) {
-      ++seeds_seen;
-      EXPECT_EQ(got[0], seed->second.first);
-      EXPECT_EQ(got[1], seed->second.second);
-    }
+    ASSERT_TRUE(fs::is_regular_file(kGdtCorpus / name)) << "a seed went missing from " << kGdtCorpus;
+    EXPECT_EQ(ReadBothWays(testsupport::ReadBytes(kGdtCorpus / name)), want);
   }
-  EXPECT_EQ(seeds_seen, seeds.size()) << "a seed went missing from " << kGdtCorpus;
 }
 
 }  // namespace

@@ -107,10 +107,7 @@ std::map<std::string, std::vector<uint8_t>> Seeds() {
 TEST(ImportFuzzCorpus, SeedsAreCurrent) { testsupport::ExpectSeedsCurrent(kCorpus, Seeds()); }
 
 TEST(ImportFuzzCorpus, EveryFixtureReplaysCleanly) {
-  int replayed = 0;
-  for (const auto& [reader, replay] : Readers())
-    replayed += testsupport::ReplayCorpus(kCorpus / reader, replay);
-  EXPECT_GE(replayed, 5);
+  EXPECT_GE(testsupport::ReplayCorpora(kCorpus, Readers()), 5);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "document/document_host.h"
 #include "document/record_format.h"
 #include "tools/import_fixture.h"
 
@@ -158,19 +157,8 @@ TEST_F(KztParseTest, ValuesAreReadAsTheRecordsHoldThem) {
 
 // --- On disk and through the document's open ------------------------------------------------------
 
-// The program's host: its KZT conversion is the importer.
-class KztHost : public document::DocumentHost {
- public:
-  bool ImportKztFile(CZK470Doc& doc, const std::string& path) override {
-    return tools::ImportKztFile(doc, path);
-  }
-};
-
 class KztImportTest : public ::testing::Test, public importtest::ImportDocFixture {
  protected:
-  void SetUp() override { Doc().SetHost(&host_); }
-  void TearDown() override { Doc().SetHost(nullptr); }
-
   std::string WriteKzt(const std::string& text) {
     testsupport::WriteText(Kzt(), text);
     return Kzt().string();
@@ -191,8 +179,6 @@ class KztImportTest : public ::testing::Test, public importtest::ImportDocFixtur
     TEventList().Serialize(ar, 32);
     testsupport::WriteBytes(Qrs(), ar.TakeBytes());
   }
-
-  KztHost host_;
 };
 
 TEST_F(KztImportTest, AWellFormedFileBecomesTheDocumentAndGoes) {
@@ -293,7 +279,7 @@ TEST_F(KztImportTest, ALinkUnderTheDocumentNameIsReplacedNeverWrittenThrough) {
 TEST_F(KztImportTest, FileOpenOfAKztFileOpensTheConvertedRecording) {
   testsupport::WriteBytes(Data() / "name.KHI", importtest::SilentKhi(2));
   WriteKzt(Join(kLines));
-  ASSERT_TRUE(Doc().OnOpenDocument(Kzt().string()));
+  ASSERT_TRUE(tools::OpenKztFile(Doc(), Kzt().string()));
   EXPECT_EQ(Doc().GetPathName(), Qrs().string());
   EXPECT_EQ(Doc().GetPatientData().surname, "Muster");
   EXPECT_EQ(Doc().GetRecordingData().identity_text, "KZT");
@@ -306,7 +292,7 @@ TEST_F(KztImportTest, DecliningToReplaceOpensTheRecordingThatIsThere) {
   WriteRecording("Alt");
   WriteKzt(Join(kLines));
   prompt_.QueueAnswer(win::kIdNo);
-  ASSERT_TRUE(Doc().OnOpenDocument(Kzt().string()));
+  ASSERT_TRUE(tools::OpenKztFile(Doc(), Kzt().string()));
   EXPECT_EQ(Doc().GetPathName(), Qrs().string());
   EXPECT_EQ(Doc().GetPatientData().surname, "Alt");
   EXPECT_EQ(Doc().GetQRSList().GetSize(), 1);
@@ -316,7 +302,7 @@ TEST_F(KztImportTest, DecliningToReplaceOpensTheRecordingThatIsThere) {
 TEST_F(KztImportTest, FileOpenOfAMalformedKztFileFailsWithTheConversionMessage) {
   testsupport::WriteBytes(Data() / "name.KHI", importtest::SilentKhi(2));
   WriteKzt(Join(kLines) + "\r\n");
-  EXPECT_FALSE(Doc().OnOpenDocument(Kzt().string()));
+  EXPECT_FALSE(tools::OpenKztFile(Doc(), Kzt().string()));
   EXPECT_EQ(Messages(),
             (std::vector<std::string>{"Errors occured during converting to ZK-470 file format."}));
   EXPECT_TRUE(Doc().GetPathName().empty());

@@ -15,7 +15,7 @@
 #include "dialogs/patient_dialog_resources.h"
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
+#include "support/screen_grab.h"
 #include "support/test_files.h"
 #include "tools/batch_analysis.h"
 #include "tools/dialogs/recording_select_dlg.h"
@@ -50,15 +50,6 @@ class RecordingSelectQtTest : public testing_support::DialogHostTest {
     AddRecordingSelectResources(pack);
   }
 
-  // Counts pixels near black and pixels of any other shade.
-  static std::pair<int, int> DarkAndOther(const QImage& image) {
-    int dark = 0;
-    int other = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) (qGray(image.pixel(x, y)) < 80 ? dark : other)++;
-    return {dark, other};
-  }
-
   fs::path folder_;
 };
 
@@ -73,13 +64,11 @@ TEST_F(RecordingSelectQtTest, ScreenshotsOfEveryKind) {
              QCoreApplication::processEvents();
              QWidget* window = dialogs_->WidgetOf(dialog);
              ASSERT_NE(window, nullptr);
-             const QImage image = window->grab().toImage();
-             const auto [dark, other] = DarkAndOther(image);
-             EXPECT_GT(dark, 200);  // texts, ticks and frames
-             EXPECT_GT(other, dark * 4) << "mostly dark";
-             const std::string name = "recording_select_dlg_kind" + std::to_string(kind);
-             testing_support::SaveScreenshot(*window, name);
-             EXPECT_TRUE(fs::exists(testing_support::ScreenshotDir() / (name + ".png")));
+             // Texts, ticks and frames on a light ground.
+             const QImage image =
+                 testsupport::ShootWidget(window, "recording_select_dlg_kind" + std::to_string(kind), 200);
+             const int dark = testsupport::DarkPixels(image);
+             EXPECT_GT(image.width() * image.height() - dark, dark * 4) << "mostly dark";
            },
            [&] { dialog.SendMessage(win::kWmCommand, win::kIdCancel, 0); }});
     EXPECT_EQ(dialog.DoModal(), win::kIdCancel);
@@ -100,11 +89,9 @@ TEST_F(RecordingSelectQtTest, ScreenshotOfALongListScrolled) {
            QCoreApplication::processEvents();
            QWidget* window = dialogs_->WidgetOf(dialog);
            ASSERT_NE(window, nullptr);
-           const QImage image = window->grab().toImage();
-           const auto [dark, other] = DarkAndOther(image);
-           EXPECT_GT(dark, 200);
-           EXPECT_GT(other, dark * 4) << "mostly dark";
-           testing_support::SaveScreenshot(*window, "recording_select_dlg_scrolled");
+           const QImage image = testsupport::ShootWidget(window, "recording_select_dlg_scrolled", 200);
+           const int dark = testsupport::DarkPixels(image);
+           EXPECT_GT(image.width() * image.height() - dark, dark * 4) << "mostly dark";
          },
          [&] { dialog.SendMessage(win::kWmCommand, win::kIdCancel, 0); }});
   EXPECT_EQ(dialog.DoModal(), win::kIdCancel);
@@ -123,11 +110,9 @@ TEST_F(RecordingSelectQtTest, ScreenshotOfTheResultList) {
            QCoreApplication::processEvents();
            QWidget* window = dialogs_->WidgetOf(dialog);
            ASSERT_NE(window, nullptr);
-           const QImage image = window->grab().toImage();
-           const auto [dark, other] = DarkAndOther(image);
-           EXPECT_GT(dark, 200);
-           EXPECT_GT(other, dark * 4) << "mostly dark";
-           testing_support::SaveScreenshot(*window, "run_results_dlg");
+           const QImage image = testsupport::ShootWidget(window, "run_results_dlg", 200);
+           const int dark = testsupport::DarkPixels(image);
+           EXPECT_GT(image.width() * image.height() - dark, dark * 4) << "mostly dark";
          },
          [&] { dialog.SendMessage(win::kWmCommand, win::kIdOk, 0); }});
   EXPECT_EQ(dialog.DoModal(), win::kIdOk);
@@ -146,11 +131,9 @@ TEST_F(RecordingSelectQtTest, BatchProgressShowsTheCountAndTheRecordingsBeingAna
   ASSERT_NE(window, nullptr);
   QCoreApplication::processEvents();
   EXPECT_TRUE(window->isVisible());
-  const QImage image(
-      QString::fromStdString(testing_support::SaveScreenshot(*window, "batch_progress").string()));
-  const auto [dark, other] = DarkAndOther(image);
-  EXPECT_GT(dark, 100) << "no text on the window";
-  EXPECT_GT(other, dark);
+  const QImage image = testsupport::ShootWidget(window, "batch_progress", 100);
+  const int dark = testsupport::DarkPixels(image);
+  EXPECT_GT(image.width() * image.height() - dark, dark);
   progress.DestroyWindow();
   win::Windows().SetMainWindow(nullptr);
 }

@@ -213,9 +213,17 @@ TEST_F(SummaryTruthTest, TheSummaryOfADayAgreesWithItsBeatListAndTheTruth) {
   EXPECT_EQ(values.GetMaxRRText(), SummaryMs(list.longest_rr));
   EXPECT_EQ(values.GetMinRRText(), SummaryMs(list.shortest_rr));
 
-  // The beat list is the truth, less what the engine is known to miss: the beats of its first
-  // seconds (12 here), and about one supraventricular beat in sixteen, which it calls normal (183
-  // of 3017 on this day).
+  // The beat list is the truth, less what the engine is known to miss (on this day 1 beat, and 180
+  // of 3017 supraventricular beats, which it calls normal). A premature beat is judged against the
+  // interval before it only where the two intervals before that differ by less than a tenth;
+  // where one of the three beats before it is itself supraventricular, that beat's place is taken
+  // by the midpoint of its neighbours, as for a ventricular beat, and the tolerance is 15 %. The
+  // synthesizer's supraventricular beats reset the sinus rhythm, so that midpoint lies about a
+  // sixth of an interval early and the window is rejected: 144 of the 180 follow another such beat
+  // two or three beats back, 35 come after two intervals that differ by 10 to 12 %.
+  // The shortest interval reads 40 ms short (384 against 424 ms): the engine marks a normal beat
+  // 2 samples after the synthesizer's peak and a ventricular one 3 samples before it, so every
+  // interval from a normal to a ventricular beat is 5 samples shorter than the truth's.
   EXPECT_NEAR(list.beats, want.beats, want.beats / 500.0);
   EXPECT_NEAR(list.ves, want.ves, want.ves / 100.0);
   EXPECT_NEAR(list.sves, want.sves, want.sves / 10.0);

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QWidget>
-#include <filesystem>
 #include <string>
 
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
-#include "qt/screenshot.h"
+#include "support/screen_grab.h"
 #include "tools/dialogs/tape_wait_dlg.h"
 #include "tools/tape_fixture.h"
 #include "win/messages.h"
@@ -39,14 +37,7 @@ TEST_F(TapeWaitQtTest, Screenshot) {
            QCoreApplication::processEvents();
            QWidget* window = dialogs_->WidgetOf(dialog);
            ASSERT_NE(window, nullptr);
-           const QImage image = window->grab().toImage();
-           int dark = 0;
-           for (int y = 0; y < image.height(); ++y)
-             for (int x = 0; x < image.width(); ++x)
-               if (qGray(image.pixel(x, y)) < 80) ++dark;
-           EXPECT_GT(dark, 50);
-           testing_support::SaveScreenshot(*window, "tape_wait_dlg");
-           EXPECT_TRUE(std::filesystem::exists(testing_support::ScreenshotDir() / "tape_wait_dlg.png"));
+           testsupport::ShootWidget(window, "tape_wait_dlg", 50);
          },
          [&] { dialog.SendMessage(win::kWmCommand, TTapeWaitDlg::kCancelId, 0); }});
   EXPECT_EQ(dialog.DoModal(), TTapeWaitDlg::kCancelled);

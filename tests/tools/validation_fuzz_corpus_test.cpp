@@ -131,10 +131,7 @@ std::map<std::string, Bytes> Seeds() {
 TEST(ValidationFuzzCorpus, SeedsAreCurrent) { testsupport::ExpectSeedsCurrent(kCorpus, Seeds()); }
 
 TEST(ValidationFuzzCorpus, EveryFixtureReplaysCleanly) {
-  int replayed = 0;
-  for (const auto& [reader, replay] : Readers())
-    replayed += testsupport::ReplayCorpus(kCorpus / reader, replay);
-  EXPECT_GE(replayed, 5);
+  EXPECT_GE(testsupport::ReplayCorpora(kCorpus, Readers()), 5);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "analysis/dialogs/beat_edit_dlgs.h"
-#include "document/document_host.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "platform/clock.h"
@@ -15,6 +14,7 @@
 #include "platform/resources.h"
 #include "platform/worker.h"
 #include "support/hint_log.h"
+#include "views/application_session.h"
 #include "views/area_messages.h"
 #include "views/ecg_strip_edit_window.h"
 #include "views/hit_record.h"
@@ -93,7 +93,7 @@ class TargetRoutingView : public viewstest::TestView {
 };
 
 // The application session as the edits reach it: counts the ST re-analyses asked for.
-class STCountingHost : public document::DocumentHost {
+class STCountingSession : public views::ApplicationSession {
  public:
   void RunSTAnalysisAfterEdit(CZK470Doc&) override { ++st_runs; }
   int st_runs = 0;
@@ -108,7 +108,6 @@ class BeatEditTargetTest : public testing::Test {
     platform::UiThreadQueue().Reset();
     win::Windows().Reset();
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
-    doc_->SetHost(&host_);
     doc_->AddView(&counts_);
     auto layout = std::make_unique<viewstest::TestLayout>(&events_);
     auto window_node = std::make_unique<CECGStripWindowConfig>(CPosition{}, gfx::Size{300, 100},
@@ -151,7 +150,8 @@ class BeatEditTargetTest : public testing::Test {
 
   platform::MemoryProfileStore profile_;
   platform::ManualClock clock_{{2024, 1, 15, 9, 0, 0, 0}};
-  STCountingHost host_;
+  STCountingSession session_;
+  views::ScopedApplicationSession installed_{session_};
   std::unique_ptr<CZK470Doc> doc_;
   viewstest::EventLog events_;
   CViewConfigurations list_;
@@ -223,7 +223,7 @@ TEST_F(BeatEditTargetTest, ClassChoiceAsksThroughTheBeatDialog) {
 
 // A range relabel over a minute asks whether the ST analysis is to run again; Yes leaves it to the
 // document's host, No marks the ST results out of date.
-TEST_F(BeatEditTargetTest, LongRangeRelabelRunsTheSTAnalysisThroughTheHost) {
+TEST_F(BeatEditTargetTest, LongRangeRelabelRunsTheApplicationsSTAnalysis) {
   win::ScriptedPrompt prompt;
   win::ScopedPrompt prompt_guard(prompt);
   struct Case {
@@ -236,7 +236,7 @@ TEST_F(BeatEditTargetTest, LongRangeRelabelRunsTheSTAnalysisThroughTheHost) {
     SCOPED_TRACE(c.answer);
     PlaceBeats(static_cast<int32_t>(10 * doc_->GetSampleRate()));
     doc_->GetRecordingData().st_results_current = 1;
-    host_.st_runs = 0;
+    session_.st_runs = 0;
     prompt.ClearLog();
     prompt.QueueAnswer(c.answer);
     CursorAtBeat(1);
@@ -244,7 +244,7 @@ TEST_F(BeatEditTargetTest, LongRangeRelabelRunsTheSTAnalysisThroughTheHost) {
     CursorAtBeat(8);
     Execute(W::kCmdRangeVES);
     EXPECT_EQ(prompt.Log().size(), 1u);
-    EXPECT_EQ(host_.st_runs, c.want_st_runs);
+    EXPECT_EQ(session_.st_runs, c.want_st_runs);
     EXPECT_EQ(doc_->GetRecordingData().st_results_current, c.want_st_current);
     EXPECT_EQ(doc_->GetQRSList().GetAt(5).GetClass(), kClassVES);
   }

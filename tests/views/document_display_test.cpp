@@ -13,10 +13,10 @@
 
 #include "dialogs/dialog_resources.h"
 #include "dialogs/small_dlgs.h"
-#include "document/document_host.h"
 #include "platform/resources.h"
 #include "support/test_files.h"
 #include "support/undeletable_files.h"
+#include "views/application_session.h"
 #include "views/panel_screen_fixture.h"
 #include "win/prompt.h"
 
@@ -106,7 +106,6 @@ class DocumentBrowser : public ScreenFixture {
       choice->EndDialog(choice_);
       return true;
     });
-    doc_->SetHost(&host_);
     for (const char* name :
          {"00012.QRS", "00012.BAK", "00012.CMP", "00012.TAP", "00012.PID", "00012.VQN", "00012.PDF"})
       testsupport::WriteText(folder_.File(name), "x");
@@ -151,16 +150,17 @@ class DocumentBrowser : public ScreenFixture {
 
  private:
   // The application's recent files and automation run, as the window reaches them.
-  class SessionHost : public document::DocumentHost {
+  class Session : public views::ApplicationSession {
    public:
-    explicit SessionHost(DocumentBrowser& test) : test_(test) {}
+    explicit Session(DocumentBrowser& test) : test_(test) {}
     void RemoveRecentFile(std::string_view path) override { test_.removed_recent_.emplace_back(path); }
     void EndAutomation(int exit_code) override { test_.exit_codes_.push_back(exit_code); }
 
    private:
     DocumentBrowser& test_;
   };
-  SessionHost host_{*this};
+  Session session_{*this};
+  views::ScopedApplicationSession installed_{session_};
 };
 
 TEST_F(DocumentBrowser, ShowsTheDocumentAndFollowsTheLayout) {

@@ -10,11 +10,11 @@
 #include "dialogs/caliper_dlgs.h"
 #include "dialogs/channel_combo_dlg.h"
 #include "document/document_context.h"
-#include "document/document_host.h"
 #include "document/raw_ecg_data.h"
 #include "platform/ids.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
+#include "views/application_session.h"
 #include "views/dialogs/auto_scroll_dlg.h"
 #include "views/page_fixture.h"
 #include "views/view_command_ids.h"
@@ -257,7 +257,7 @@ class FixedChoice {
 
 // The application's aborted flag, its open and an analysis that the user cancels, as the page
 // window reaches them.
-class ReanalysisHost : public document::DocumentHost {
+class ReanalysisSession : public views::ApplicationSession {
  public:
   void AnalyzeRecording(CZK470Doc&, int) override {
     ++runs;
@@ -275,10 +275,10 @@ class ReanalysisHost : public document::DocumentHost {
 };
 
 TEST_F(PageWindowTest, AnAbortedReanalysisOpensTheRecordingAgain) {
-  ReanalysisHost host;
-  int& aborted = host.aborted;
-  const std::vector<std::string>& opened = host.opened;
-  Doc().SetHost(&host);
+  ReanalysisSession session;
+  const views::ScopedApplicationSession installed(session);
+  int& aborted = session.aborted;
+  const std::vector<std::string>& opened = session.opened;
   FixedChoice choice(5);  // channels 1 and 3
   win::ScriptedPrompt prompt;
   win::ScopedPrompt scoped(prompt);
@@ -287,7 +287,6 @@ TEST_F(PageWindowTest, AnAbortedReanalysisOpensTheRecordingAgain) {
   Show();
 
   Execute(cmd::kAnalysedChannels);
-  Doc().SetHost(nullptr);
 
   EXPECT_EQ(choice.asked_code, 2);  // channels 1 and 2 before
   // Only the combinations of the recording's two channels; "all channels" is no choice here.
@@ -297,7 +296,7 @@ TEST_F(PageWindowTest, AnAbortedReanalysisOpensTheRecordingAgain) {
   ASSERT_EQ(context.g_AnalysisChannels.count, 2);
   EXPECT_EQ(context.g_AnalysisChannels.channels[1], 2);
   EXPECT_EQ(context.g_STChannels.channels[1], 2);
-  EXPECT_EQ(host.runs, 1);
+  EXPECT_EQ(session.runs, 1);
   EXPECT_EQ(aborted, 0);
   EXPECT_EQ(opened, std::vector<std::string>{path});
   EXPECT_TRUE(Doc().GetPathName().empty());

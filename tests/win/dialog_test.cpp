@@ -256,6 +256,20 @@ TEST_F(DialogTest, TheProgramsOwnPackServesBetweenTheResourceSwitches) {
   platform::Resources().SetLanguagePack(nullptr);
 }
 
+// Two subsystems giving one dialog id two templates would show one in place of the other.
+TEST_F(DialogTest, ASecondTemplateUnderOneIdIsABug) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "an assertion refuses it";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  static constexpr DialogTemplate kOther[] = {{kTemplate, "Other", 100, 50, {}}};
+  Templates().Add(platform::Resources().ExePack(), kDialogs);  // the same table again is no second one
+  EXPECT_STREQ(Templates().Find(kTemplate)->caption, "Settings");
+  EXPECT_DEATH(Templates().Add(platform::Resources().ExePack(), kOther), "registered twice");
+  EXPECT_STREQ(Templates().Find(kTemplate)->caption, "Settings");
+#endif
+}
+
 // A wait dialog: its worker posts the end message; the dialog ends when it arrives.
 class WaitDialog : public Dialog {
  public:

@@ -309,12 +309,12 @@ void TBeatEditor::CompactAndSortTemplateClasses() {
   for (int family : {kFamilyNormal, kFamilyVES, kFamilySVES, kFamilyArtefact}) SortTemplateClasses(family);
 }
 
-int TBeatEditor::MoveTemplateClass(int source_family, int source_class, int target_family, int target_class) {
+int TBeatEditor::MoveTargetClass(int source_family, int source_class, int target_family,
+                                 int target_class) const {
   if (source_family == target_family && source_class == target_class) return -1;
-  const std::span<TTemplateList> source = RecordFamily(source_family);
-  const std::span<TTemplateList> target = RecordFamily(target_family);
-  if (source.empty() || target.empty() || source_class < 0 || source_class >= kRecordClasses) return -1;
-  const int target_beat_class = BeatClassOfFamily(target_family);
+  if (RecordFamily(source_family).empty() || RecordFamily(target_family).empty() || source_class < 0 ||
+      source_class >= kRecordClasses)
+    return -1;
   if (target_family == kFamilyArtefact) {
     target_class = 0;
   } else if (target_class == -1) {
@@ -326,6 +326,15 @@ int TBeatEditor::MoveTemplateClass(int source_family, int source_class, int targ
     return -1;
   }
   if (source_family == target_family && source_class == target_class) return -1;
+  return target_class;
+}
+
+int TBeatEditor::MoveTemplateClass(int source_family, int source_class, int target_family, int target_class) {
+  target_class = MoveTargetClass(source_family, source_class, target_family, target_class);
+  if (target_class < 0) return -1;
+  const std::span<TTemplateList> source = RecordFamily(source_family);
+  const std::span<TTemplateList> target = RecordFamily(target_family);
+  const int target_beat_class = BeatClassOfFamily(target_family);
 
   TTemplateList& from = source[static_cast<size_t>(source_class)];
   TTemplateList& to = target[static_cast<size_t>(target_class)];

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "analysis/analysis_command_ids.h"
 #include "document/qrs_list.h"
 #include "document/recording_data.h"
 #include "document/template_list.h"
@@ -34,22 +35,22 @@ struct TBeatEditRequest {
   int32_t beat_class = -1;  // for the delete command; -1 the beat's own class
 };
 
-// Command ids the editor knows.
+// Command ids the editor knows, by their short names.
 namespace beatcmd {
-inline constexpr int kNormal = 32845;
-inline constexpr int kVES = 32846;
-inline constexpr int kSVES = 32847;
-inline constexpr int kArtefact = 32848;
-inline constexpr int kRangeVES = 32830;
-inline constexpr int kRangeSVES = 32831;
-inline constexpr int kRangeNormal = 32921;
-inline constexpr int kRangeArtefact = 32923;
-inline constexpr int kRangeUnlabel = 32853;
-inline constexpr int kDeleteEvent = 32851;
-inline constexpr int kMarkRangeStart = 32852;
-inline constexpr int kDeleteBeat = 32950;
-inline constexpr int kRangeFibrillation = 33204;
-inline constexpr int kRangeFlutter = 33205;
+inline constexpr int kNormal = cmd::kBeatNormal;
+inline constexpr int kVES = cmd::kBeatVES;
+inline constexpr int kSVES = cmd::kBeatSVES;
+inline constexpr int kArtefact = cmd::kBeatArtefact;
+inline constexpr int kRangeVES = cmd::kRangeVES;
+inline constexpr int kRangeSVES = cmd::kRangeSVES;
+inline constexpr int kRangeNormal = cmd::kRangeNormal;
+inline constexpr int kRangeArtefact = cmd::kRangeArtefact;
+inline constexpr int kRangeUnlabel = cmd::kRangeUnlabel;
+inline constexpr int kDeleteEvent = cmd::kDeleteEvent;
+inline constexpr int kMarkRangeStart = cmd::kMarkRangeStart;
+inline constexpr int kDeleteBeat = cmd::kDeleteBeat;
+inline constexpr int kRangeFibrillation = cmd::kRangeFibrillation;
+inline constexpr int kRangeFlutter = cmd::kRangeFlutter;
 }  // namespace beatcmd
 
 // Dialog results of the beat dialog besides OK (1) and Cancel (2).
@@ -159,6 +160,9 @@ class TBeatEditor {
   // special indices follow their classes.
   void SortTemplateClasses(int family_code);
   void CompactAndSortTemplateClasses();
+  // The class that MoveTemplateClass would move into, or -1 when it would refuse (a full family is
+  // told to the user). Changes nothing.
+  int MoveTargetClass(int source_family, int source_class, int target_family, int target_class) const;
   // Moves every beat of a class into another family's class (target -1: a free one; the artefact
   // family always class 0). Returns the target class, or -1 when nothing moved.
   int MoveTemplateClass(int source_family, int source_class, int target_family, int target_class);

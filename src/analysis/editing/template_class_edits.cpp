@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/editing/beat_editor.h"
+#include "analysis/editing/edit_command.h"
 #include "analysis/sv_detector.h"
 #include "document/zk470_doc.h"
 
@@ -47,6 +48,32 @@ void DeleteTemplateClassBeats(CZK470Doc& doc, int row) {
   doc.UpdateTemplateClassCounts();
   doc.SetModifiedFlag(true);
   doc.SetDerivedDataValid(0);
+}
+
+int MoveTemplateRowClass(CZK470Doc& doc, int row, int target_family, int target_class) {
+  std::vector<TTemplateClassEntry>& rows = doc.GetTemplateClassList();
+  if (row < 0 || row >= static_cast<int>(rows.size())) return -1;
+  const TTemplateClassEntry source = rows[static_cast<size_t>(row)];
+  const TTemplateList* from = doc.RecordTemplateList(source.family, source.class_index);
+  if (from == nullptr || from->GetSize() == 0) return -1;
+  TBeatEditor editor(doc, 1);
+  const int target = editor.MoveTargetClass(source.family, source.class_index, target_family, target_class);
+  if (target < 0) return -1;
+  const bool joins_shown_class = doc.RecordTemplateList(target_family, target)->GetSize() > 0 ||
+                                 std::any_of(rows.begin(), rows.end(), [&](const TTemplateClassEntry& other) {
+                                   return other.family == target_family && other.class_index == target;
+                                 });
+  // Begun only now: an edit that changes nothing must not replace the one kept for Undo.
+  BeginUndoableEdit(doc, doc.GetCurrentPosition());
+  editor.MoveTemplateClass(source.family, source.class_index, target_family, target);
+  if (!joins_shown_class) {
+    rows[static_cast<size_t>(row)].family = target_family;
+    rows[static_cast<size_t>(row)].class_index = target;
+  }
+  doc.UpdateTemplateClassCounts();
+  doc.SetModifiedFlag(true);
+  doc.SetDerivedDataValid(0);
+  return target;
 }
 
 }  // namespace analysis

@@ -16,4 +16,11 @@ void CommitPendingRelabels(CZK470Doc& doc);
 // derived data to be recomputed. Nothing for a row out of range or an emptied row.
 void DeleteTemplateClassBeats(CZK470Doc& doc, int row);
 
+// Moves every beat of the class a template row names into a class of another family (target_class
+// -1: a free one; the artefacts always class 0) as one edit that Undo takes back. The row follows
+// its beats unless they joined a class that has beats or a row already; the row counts follow.
+// Returns the class the beats joined, or -1 when the move would change nothing (an empty class, a
+// row out of range, the class itself, a full family): then the edit kept for Undo stays.
+int MoveTemplateRowClass(CZK470Doc& doc, int row, int target_family, int target_class);
+
 }  // namespace analysis

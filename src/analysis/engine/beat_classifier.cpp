@@ -813,9 +813,24 @@ int16_t BeatEngine::BeatEngineClassifyBeat() {
   for (int ch = 0; ch < kChannels; ++ch)
     b_[static_cast<size_t>(ch)].small_amplitude = a[static_cast<size_t>(ch)] <= 120;
 
-  // A run of ventricular beats keeps the class of its fourth beat on.
+  // From the fourth beat of a run of ventricular beats on, a beat opens no class of its own: it joins
+  // a class that fits it or keeps the class of the beat before. A normal beat after a run that the
+  // rules called ventricular so joins the normal beats like it, and the consolidation gives it their
+  // kind instead of the run's.
   ventricular_run_ = decision.rule_result == kResultVentricular ? ventricular_run_ + 1 : 0;
-  if (beats_processed_ >= 1 && ventricular_run_ <= 3) assignment_ = AssignTemplateClass();
+  if (beats_processed_ >= 1 && ventricular_run_ <= 3) {
+    assignment_ = AssignTemplateClass();
+  } else if (beats_processed_ >= 1) {
+    const std::array<bool, 2> noisy = channel_noisy_;
+    opens_classes_ = false;
+    const Assignment joined = AssignTemplateClass();
+    opens_classes_ = true;
+    if (joined.n > 0 || joined.v > 0) {
+      assignment_ = joined;
+    } else {
+      channel_noisy_ = noisy;
+    }
+  }
 
   // Only a beat that ends normal may pull the learned shape: a fusion or ventricular beat that
   // merely looks similar would carry it away.

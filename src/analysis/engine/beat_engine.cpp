@@ -130,6 +130,16 @@ bool ShownByACleanLead(const BeatEngine::Features& f) {
   return false;
 }
 
+// A clean lead shows the beat with the learned shape (r above 0.91): a QRS, not a doubtful detection.
+bool FollowedOnACleanLead(const BeatEngine::Features& f) {
+  constexpr int32_t kFollowsShape = RSquared(91);
+  for (size_t k = 0; k < kChannels; ++k)
+    if (f.noise_score[k] <= kMaxCleanNoiseScore && f.amplitude[k] > kLowAmplitude && !f.noise_marked[k] &&
+        f.correlation[k] >= kFollowsShape)
+      return true;
+  return false;
+}
+
 void CountBeat(TemplateStats& stats, int32_t kind, int32_t flag) {
   if (kind == kKindNormal) ++stats.normal;
   if (kind == kKindVentricular) ++stats.ventricular;
@@ -160,8 +170,10 @@ struct RhythmFacts {
   bool small_beat = false;
   bool diminutive = false;
   bool quiet_after = false;
-  bool spike = false;           // a sharp spike on either lead
-  bool poorly_matched = false;  // on a lead of normal size
+  bool spike = false;             // a sharp spike on either lead
+  bool poorly_matched = false;    // on a lead of normal size
+  bool shown_cleanly = false;     // a clean lead shows the beat (ShownByACleanLead)
+  bool followed_cleanly = false;  // ... with the learned shape (FollowedOnACleanLead)
 };
 
 // A + P lies within reference / divisor of the reference interval.
@@ -178,12 +190,14 @@ bool PlateauBetweenRegularBeats(const RhythmFacts& f) {
          f.plateau;
 }
 
-// A beat the classifier doubted that falls inside one regular interval was never there.
+// A beat the classifier doubted that falls inside one regular interval was never there, unless a
+// clean lead shows it with the learned shape: noise setting in on the other lead made it doubtful,
+// and a reference interval that was a pause after ectopic beats made its two intervals look like one.
 bool DoubtfulBetweenRegularBeats(const RhythmFacts& f) {
   const int32_t mean = (f.r1 + f.r2) / 2;
   return (FillsInterval(f.r1, f, kLooseMatchDivisor) || FillsInterval(f.r2, f, kLooseMatchDivisor) ||
           FillsInterval(mean, f, kLooseMatchDivisor)) &&
-         f.doubtful;
+         f.doubtful && !f.followed_cleanly;
 }
 
 // A small beat inside one regular interval goes when it is an artefact or matches the reference
@@ -202,9 +216,13 @@ bool DiminutiveArtefact(const RhythmFacts& f) {
   return f.diminutive && 2 * f.a > f.p && f.result == BeatEngine::kResultArtefact;
 }
 
-// An artefact inside one regular interval interrupts nothing.
+// An artefact inside one regular interval interrupts nothing, unless a clean lead shows it: then it
+// is a beat that noise on the other lead made an artefact (the middle beat of a triplet). Nor when
+// the beat before was taken back: its interval A then starts at no beat, and in a burst of noise
+// every detection after the first would go, true beats with them, leaving a false pause.
 bool ArtefactBetweenRegularBeats(const RhythmFacts& f) {
-  return FillsInterval(f.r1, f, kTightMatchDivisor) && f.result == BeatEngine::kResultArtefact;
+  return FillsInterval(f.r1, f, kTightMatchDivisor) && f.result == BeatEngine::kResultArtefact &&
+         !f.shown_cleanly && f.previous != BeatEngine::kTakenBack;
 }
 
 // An artefact shortly after a normal beat, where the rhythm does not explain it, is that beat's tail.
@@ -377,6 +395,7 @@ void BeatEngine::ResetState() {
   normal_group_.clear();
   other_group_.clear();
   match_parameter_ = kBigBeatMatchParameter;
+  opens_classes_ = true;
 }
 
 void BeatEngine::BeatEngineInit(BeatSampleSource* source, BeatEngineOutput* output) {
@@ -763,6 +782,8 @@ void BeatEngine::ApplyRhythmRules(int16_t result) {
   facts.diminutive = marks_.diminutive;
   facts.quiet_after = marks_.quiet_after;
   facts.spike = marks_.spike[0] || marks_.spike[1];
+  facts.shown_cleanly = ShownByACleanLead(f_);
+  facts.followed_cleanly = FollowedOnACleanLead(f_);
   for (size_t c = 0; c < kChannels; ++c)
     if (written_correlation_[c] < kPoorCorrelation && !written_small_amplitude_[c])
       facts.poorly_matched = true;

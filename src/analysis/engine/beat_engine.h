@@ -385,6 +385,7 @@ class BeatEngine {
   std::vector<TemplateClass> normal_group_;
   std::vector<TemplateClass> other_group_;
   int32_t match_parameter_ = kBigBeatMatchParameter;
+  bool opens_classes_ = true;  // false: a beat that fits no class gets none
 
   std::function<void(const Decision&)> observer_;
 };

@@ -727,7 +727,7 @@ BeatEngine::Assignment BeatEngine::AssignNormalGroup(const BeatFeatures& beat) {
       return {static_cast<int32_t>(t) + 1, 0, false};
     }
   }
-  if (normal_group_.size() < static_cast<size_t>(kMaxClasses))
+  if (opens_classes_ && normal_group_.size() < static_cast<size_t>(kMaxClasses))
     return {AddTemplateClass(normal_group_, beat), 0, false};
   return Assignment{};
 }
@@ -744,16 +744,17 @@ BeatEngine::Assignment BeatEngine::AssignOtherGroup(const BeatFeatures& beat) {
     fit.ok0 = Abs32(beat.amplitude[0] - cls.amplitude[0]) < ToleranceFor(cls.amplitude[0], kOtherTolerances);
     fit.ok1 = Abs32(beat.amplitude[1] - cls.amplitude[1]) < ToleranceFor(cls.amplitude[1], kOtherTolerances);
     // A beat without intervals around it (after an artefact) has no prematurity to hold against
-    // the class's.
-    fit.ratio =
-        beat.prematurity == kNoIntervals || std::fabs(beat.prematurity - cls.prematurity) < kPrematurityMatch;
+    // the class's, nor has one in noise on a lead: the noise moves its detection and the next one's.
+    fit.ratio = beat.prematurity == kNoIntervals || beat.noise_score[0] >= kNoisyScore ||
+                beat.noise_score[1] >= kNoisyScore ||
+                std::fabs(beat.prematurity - cls.prematurity) < kPrematurityMatch;
     if (!fit.ratio || !(fit.ok0 || fit.ok1)) continue;
     const int32_t c0 = MatchOtherClass(static_cast<int>(t), 0).correlation;
     const int32_t c1 = MatchOtherClass(static_cast<int>(t), 1).correlation;
     if (MatchesOnBothLeads(beat, fit, c0, c1) || MatchesOnOneLead(beat, fit, c0, c1))
       return {0, static_cast<int32_t>(t) + 1, false};
   }
-  if (other_group_.size() < static_cast<size_t>(kMaxClasses))
+  if (opens_classes_ && other_group_.size() < static_cast<size_t>(kMaxClasses))
     return {0, AddTemplateClass(other_group_, beat), false};
   return Assignment{};
 }

@@ -4,14 +4,15 @@
 
 #include "platform/ids.h"
 #include "reports/parts/print_four_strip_page.h"
+#include "trends/statistics_grids.h"
 
 namespace platform {
 class ResourcePack;
 }
 
 inline constexpr int kIdsHRExtremesTitle = 21087;
-inline constexpr int kIdsHRMinLabel = 20026;  // the statistics tables' "minimum"
-inline constexpr int kIdsHRMaxLabel = 20028;  // the statistics tables' "maximum"
+inline constexpr int kIdsHRMinLabel = statstr::kMinimum;  // the statistics tables' "minimum"
+inline constexpr int kIdsHRMaxLabel = statstr::kMaximum;  // the statistics tables' "maximum"
 inline constexpr int kIdsRRMinLabel = 21077;
 inline constexpr int kIdsRRMaxLabel = 21078;
 inline constexpr int kIdsSinusExtremesTitle = 24021;

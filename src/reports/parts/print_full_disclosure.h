@@ -85,7 +85,7 @@ class TPrintFullDisclosureSingle : public TPrintFullDisclosure {
 // position. Printed only for its own command, never in the whole report.
 class TPrintFullDisclosureAtPosition : public TPrintFullDisclosure {
  public:
-  static constexpr int kOwnCommand = 32664;
+  static constexpr int kOwnCommand = cmd::kPrintEventStrips;
 
   TPrintFullDisclosureAtPosition(int full_header, CZK470Doc* doc, TReportValues* report_values);
 

@@ -15,39 +15,40 @@
 #include "reports/emf_markers.h"
 #include "reports/parts/print_report.h"
 #include "trends/report_values.h"
+#include "trends/statistics_grids.h"
 
 namespace {
 
 using namespace summary_ids;
 
 // Table texts shared with the statistics screen, which brings them.
-constexpr int kPrintHourlyTablesIdsPauses = 20029;
-constexpr int kPrintHourlyTablesIdsSves = 20032;
-constexpr int kPrintHourlyTablesIdsVes = 20038;
-constexpr int kPrintHourlyTablesIdsCouplets = 20039;
-constexpr int kPrintHourlyTablesIdsTriplets = 20040;
-constexpr int kIdsRonT = 20046;
-constexpr int kIdsSvCouplets = 20133;
-constexpr int kIdsSvTriplets = 20134;
-constexpr int kPrintHourlyTablesIdsTotal = 21042;
-constexpr int kIdsRhythmTitle = 21045;
-constexpr int kIdsSupraventricularTitle = 21047;
-constexpr int kIdsVentricularTitle = 21048;
-constexpr int kIdsHourBeats = 21049;
-constexpr int kIdsHourMin = 21050;
-constexpr int kIdsHourMean = 21051;
-constexpr int kIdsHourMax = 21052;
-constexpr int kIdsHourBrady = 21053;
-constexpr int kIdsHourTachy = 21054;
-constexpr int kIdsHourSvt = 21055;
-constexpr int kIdsHourBigeminy = 21056;
-constexpr int kIdsHourTrigeminy = 21057;
-constexpr int kIdsHourVt = 21058;
-constexpr int kIdsMarkersTitle = 21059;
-constexpr int kIdsLeadOff = 21060;
-constexpr int kIdsArtefacts = 21061;
-constexpr int kIdsSignalTitle = 21063;
-constexpr int kIdsHourAa = 21076;
+constexpr int kPrintHourlyTablesIdsPauses = statstr::kPauses;
+constexpr int kPrintHourlyTablesIdsSves = statstr::kSves;
+constexpr int kPrintHourlyTablesIdsVes = statstr::kVes;
+constexpr int kPrintHourlyTablesIdsCouplets = statstr::kCouplets;
+constexpr int kPrintHourlyTablesIdsTriplets = statstr::kTriplets;
+constexpr int kIdsRonT = statstr::kRonT;
+constexpr int kIdsSvCouplets = statstr::kSvCouplets;
+constexpr int kIdsSvTriplets = statstr::kSvTriplets;
+constexpr int kPrintHourlyTablesIdsTotal = statstr::kTotal;
+constexpr int kIdsRhythmTitle = statstr::kRhythmTitle;
+constexpr int kIdsSupraventricularTitle = statstr::kSupraventricularTitle;
+constexpr int kIdsVentricularTitle = statstr::kVentricularTitle;
+constexpr int kIdsHourBeats = statstr::kHourBeats;
+constexpr int kIdsHourMin = statstr::kHourMin;
+constexpr int kIdsHourMean = statstr::kHourMean;
+constexpr int kIdsHourMax = statstr::kHourMax;
+constexpr int kIdsHourBrady = statstr::kHourBrady;
+constexpr int kIdsHourTachy = statstr::kHourTachy;
+constexpr int kIdsHourSvt = statstr::kHourSvt;
+constexpr int kIdsHourBigeminy = statstr::kHourBigeminy;
+constexpr int kIdsHourTrigeminy = statstr::kHourTrigeminy;
+constexpr int kIdsHourVt = statstr::kHourVt;
+constexpr int kIdsMarkersTitle = statstr::kMarkersTitle;
+constexpr int kIdsLeadOff = statstr::kLeadOff;
+constexpr int kIdsArtefacts = statstr::kArtefacts;
+constexpr int kIdsSignalTitle = statstr::kSignalTitle;
+constexpr int kIdsHourAa = statstr::kHourAa;
 
 constexpr int kPrintHourlyTablesRow = 400;
 constexpr int kHeight = 10800;

@@ -7,6 +7,7 @@
 
 #include "platform/ids.h"
 #include "reports/printer_base.h"
+#include "trends/statistics_grids.h"
 
 struct TPMTemplateClassEntry;
 
@@ -30,7 +31,7 @@ class TPrintPMTemplates : public TPrinter {
 
   static constexpr int kPageTitleString = 21100;
   // Names of the classes 13 and 14; 0 to 12 are named in the settings.
-  static constexpr int kClass13String = 21061;
+  static constexpr int kClass13String = statstr::kArtefacts;
   static constexpr int kClass14String = 14399;
 
   TPrintPMTemplates(int full_header, CZK470Doc* doc, TReportValues* report_values);

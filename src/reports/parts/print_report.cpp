@@ -20,6 +20,7 @@
 #include "reports/emf_markers.h"
 #include "reports/parts/print_hourly_tables.h"
 #include "trends/report_values.h"
+#include "trends/statistics_grids.h"
 #include "win/controls.h"
 #include "win/dialog.h"
 #include "win/prompt.h"
@@ -29,46 +30,46 @@ namespace {
 using namespace summary_ids;
 
 // Shared with other owners, who bring the texts.
-constexpr int kIdsRecording = 20017;
-constexpr int kIdsHeartRate = 20018;
-constexpr int kIdsSinusRhythm = 20019;
-constexpr int kIdsAbsArrhythmia = 20020;
-constexpr int kIdsStart = 20022;
-constexpr int kIdsEnd = 20023;
-constexpr int kIdsDuration = 20024;
-constexpr int kIdsBeats = 20025;
-constexpr int kIdsMinimum = 20026;
-constexpr int kIdsMean = 20027;
-constexpr int kIdsMaximum = 20028;
-constexpr int kIdsPauses = 20029;
-constexpr int kIdsBradycardias = 20030;
-constexpr int kIdsTachycardias = 20031;
-constexpr int kIdsSves = 20032;
-constexpr int kIdsVes = 20038;
-constexpr int kIdsCouplets = 20039;
-constexpr int kIdsTriplets = 20040;
-constexpr int kIdsVt = 20041;
-constexpr int kIdsBigeminy = 20042;
-constexpr int kIdsTrigeminy = 20043;
-constexpr int kIdsAaEpisodes = 20047;
-constexpr int kIdsSvt = 20135;
-constexpr int kIdsTotal = 21042;
-constexpr int kIdsMaxPerHour = 21043;
-constexpr int kIdsLongest = 21044;
-constexpr int kIdsFastest = 21079;
-constexpr int kIdsRate = 21080;
-constexpr int kIdsShortestInterval = 21081;
-constexpr int kIdsLongestInterval = 21082;
-constexpr int kIdsTime = 21083;
-constexpr int kIdsLongestWithDuration = 21084;
-constexpr int kIdsCount = 21086;
-constexpr int kIdsIntervalUnit = 21088;
-constexpr int kIdsLengthUnit = 21089;
-constexpr int kIdsLength = 21090;
-constexpr int kIdsSummaryMarker = 21102;
+constexpr int kIdsRecording = statstr::kRecording;
+constexpr int kIdsHeartRate = statstr::kHeartRate;
+constexpr int kIdsSinusRhythm = statstr::kSinusRhythm;
+constexpr int kIdsAbsArrhythmia = statstr::kAbsArrhythmia;
+constexpr int kIdsStart = statstr::kStart;
+constexpr int kIdsEnd = statstr::kEnd;
+constexpr int kIdsDuration = statstr::kDuration;
+constexpr int kIdsBeats = statstr::kBeats;
+constexpr int kIdsMinimum = statstr::kMinimum;
+constexpr int kIdsMean = statstr::kMean;
+constexpr int kIdsMaximum = statstr::kMaximum;
+constexpr int kIdsPauses = statstr::kPauses;
+constexpr int kIdsBradycardias = statstr::kBradycardias;
+constexpr int kIdsTachycardias = statstr::kTachycardias;
+constexpr int kIdsSves = statstr::kSves;
+constexpr int kIdsVes = statstr::kVes;
+constexpr int kIdsCouplets = statstr::kCouplets;
+constexpr int kIdsTriplets = statstr::kTriplets;
+constexpr int kIdsVt = statstr::kVt;
+constexpr int kIdsBigeminy = statstr::kBigeminy;
+constexpr int kIdsTrigeminy = statstr::kTrigeminy;
+constexpr int kIdsAaEpisodes = statstr::kAaEpisodes;
+constexpr int kIdsSvt = statstr::kSvt;
+constexpr int kIdsTotal = statstr::kTotal;
+constexpr int kIdsMaxPerHour = statstr::kMaxPerHour;
+constexpr int kIdsLongest = statstr::kLongest;
+constexpr int kIdsFastest = statstr::kFastest;
+constexpr int kIdsRate = statstr::kRate;
+constexpr int kIdsShortestInterval = statstr::kShortestInterval;
+constexpr int kIdsLongestInterval = statstr::kLongestInterval;
+constexpr int kIdsTime = statstr::kTime;
+constexpr int kIdsLongestWithDuration = statstr::kLongestWithDuration;
+constexpr int kIdsCount = statstr::kCount;
+constexpr int kIdsIntervalUnit = statstr::kIntervalUnit;
+constexpr int kIdsLengthUnit = statstr::kLengthUnit;
+constexpr int kIdsLength = statstr::kLength;
+constexpr int kIdsSummaryMarker = statstr::kSummaryTab;
 constexpr int kIdsChannels = 21107;
 constexpr int kIdsAnalysed = 21108;
-constexpr int kIdsRateUnit = 14389;
+constexpr int kIdsRateUnit = statstr::kRateUnit;
 constexpr int kIdsCountUnit = 16001;
 constexpr int kIdsSecondUnit = 16003;
 

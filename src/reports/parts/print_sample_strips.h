@@ -8,6 +8,7 @@
 #include "document/qrs_complex.h"
 #include "platform/ids.h"
 #include "reports/printer_base.h"
+#include "trends/statistics_grids.h"
 
 class TPrintAutoGain;
 enum class SettingKey : uint16_t;
@@ -18,15 +19,15 @@ class ResourcePack;
 // Texts of the strip pages; the beat codes, group and kind names are the screens' and the
 // statistics tables'.
 inline constexpr int kIdsBeatCodeBase = 4200;  // + beat class or event kind
-inline constexpr int kIdsSinusGroup = 20019;
-inline constexpr int kIdsArrhythmiaCaption = 20020;
-inline constexpr int kIdsKindNameBase = 20023;  // + kind: pauses .. R on T
-inline constexpr int kIdsSVESCaption = 20032;
-inline constexpr int kIdsVESCaption = 20038;
+inline constexpr int kIdsSinusGroup = statstr::kSinusRhythm;
+inline constexpr int kIdsArrhythmiaCaption = statstr::kAbsArrhythmia;
+inline constexpr int kIdsKindNameBase = statstr::kEnd;  // + kind: pauses .. R on T
+inline constexpr int kIdsSVESCaption = statstr::kSves;
+inline constexpr int kIdsVESCaption = statstr::kVes;
 inline constexpr int kIdsSVKindNameBase = 20123;  // + kind: SV couplets .. SV trigeminy
-inline constexpr int kIdsStripSupraventricularGroup = 21047;
-inline constexpr int kIdsStripVentricularGroup = 21048;
-inline constexpr int kIdsMarkersCaption = 21059;
+inline constexpr int kIdsStripSupraventricularGroup = statstr::kSupraventricularTitle;
+inline constexpr int kIdsStripVentricularGroup = statstr::kVentricularTitle;
+inline constexpr int kIdsMarkersCaption = statstr::kMarkersTitle;
 inline constexpr int kIdsHeartRateLabel = 21070;
 inline constexpr int kIdsRatePerMinute = 16001;
 

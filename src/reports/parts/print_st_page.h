@@ -8,6 +8,7 @@
 
 #include "platform/ids.h"
 #include "reports/printer_base.h"
+#include "trends/statistics_grids.h"
 
 class TPrintHRTrendChart;
 class TPrintSTExtremesTable;
@@ -37,7 +38,7 @@ inline constexpr int kIdsSTHeartRate = 23005;
 inline constexpr int kIdsSTDuration = 23006;
 inline constexpr int kIdsSTSlope = 23007;
 // Shared with the statistics screen and the ST scale of the screens.
-inline constexpr int kIdsSTLongestDuration = 20024;
+inline constexpr int kIdsSTLongestDuration = statstr::kDuration;
 inline constexpr int kIdsSTTrendCaption = 14377;
 inline constexpr int kIdsSTScaleCaption = 14391;
 inline constexpr int kIdsSTLevelCaption = 14392;

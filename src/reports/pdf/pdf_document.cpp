@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "platform/archive.h"
@@ -85,17 +86,19 @@ bool ParseBox(std::string_view text, double out[4]) {
 // five times as long for files about 1 % smaller, which a full-disclosure report cannot afford.
 constexpr int kDeflateLevel = 4;
 
-// Compresses with zlib's one-call deflate.
+// Compresses with zlib's one-call deflate. The worst-case buffer is left uninitialised: a page's
+// content is megabytes, its compressed form a fraction of that, and clearing the whole bound
+// first cost more than a tenth of a report's export.
 bool Deflate(const uint8_t* bytes, size_t count, std::vector<uint8_t>& out) {
   uLongf size = compressBound(static_cast<uLong>(count));
-  out.resize(size);
-  const int rc = compress2(out.data(), &size, bytes, static_cast<uLong>(count), kDeflateLevel);
+  const auto packed = std::make_unique_for_overwrite<uint8_t[]>(size);
+  const int rc = compress2(packed.get(), &size, bytes, static_cast<uLong>(count), kDeflateLevel);
   if (rc != Z_OK) {
     tvk_reportError(tvk_kSeverityFatal, "ZLIB compress", "code=%d", rc);
     out.clear();
     return false;
   }
-  out.resize(size);
+  out.assign(packed.get(), packed.get() + size);
   return true;
 }
 

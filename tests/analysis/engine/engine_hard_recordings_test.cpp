@@ -65,6 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return SmallNormalsBesideLargeVentricular(30, 0.4, 2.0); }},
         // Normal beats small on the second lead must not cost that lead its detection.
         HardCase{"small_second_lead_normals", [] { return SmallSecondLeadNormals(30); }},
+        // Detections in a burst of noise through sinus rhythm must not all be taken back, true beats
+        // with them, leaving a pause.
+        HardCase{"noise_bursts_through_sinus", [] { return NoiseThroughSinus(30); }},
         // Learning must complete on the dominant rhythm.
         HardCase{"bigeminy_from_the_first_beat", [] { return BigeminyFromStart(30); }}),
     [](const ::testing::TestParamInfo<HardCase>& info) { return std::string(info.param.name); });
@@ -83,6 +86,21 @@ TEST_P(HardRecordingShifted, DriftingFusionGivesTheSameSoundResult) {
 
 INSTANTIATE_TEST_SUITE_P(Engine, HardRecordingShifted, ::testing::Range(0, 41, 5));
 
+// A day of the triplets with bursts of noise on the second lead: over a day the noise sets in at every
+// phase of the rhythm, right after the pauses that follow couplets and triplets too. Every beat that
+// the first lead shows keeps its class, and no pause or tachycardia appears.
+TEST(HardRecordingDay, NoBeatLostWhereOnlyTheSecondLeadIsNoisy) {
+  const HardRecording h = FusionTriplets(24 * 60, 0, true);
+  const HardScore s = Analyse(h);
+  EXPECT_EQ(s.noisy_lead_lost, 0) << "of " << s.noisy_lead_truth;
+  EXPECT_EQ(s.pauses, 0) << "longest interval " << s.longest_gap << " samples";
+  EXPECT_EQ(s.tachycardias, 0);
+  EXPECT_EQ(s.normal_missed + s.normal_miscalled, 0)
+      << s.normal_missed << " normal beats missed, " << s.normal_miscalled << " called otherwise";
+  EXPECT_GE(s.VentricularSensitivity(), 99.9) << s.ventricular_found << " of " << s.ventricular_truth;
+  EXPECT_GE(s.VentricularPredictivity(), 99.9) << s.ventricular_right << " of " << s.ventricular_calls;
+}
+
 // The recording delayed by `shift` samples of silence, its end cut to keep whole minutes.
 HardRecording Delayed(HardRecording h, int shift) {
   for (auto& lead : h.rec.lead) {
@@ -98,8 +116,7 @@ HardRecording Delayed(HardRecording h, int shift) {
 // hold on each: the beat list begins within the recording's first two seconds;
 // no ventricular tachycardia, which none of the truths has; at most 1 % of the normal beats lost or
 // miscalled; the ventricular beats found and called as the truth has them; and where only the second
-// lead is noisy, the beats that the first shows cleanly keep their class. There a beat is still lost
-// now and then where the noise sets in: a detection that the noise moves or adds.
+// lead is noisy, the beats that the first shows cleanly keep their class.
 struct ShiftedCase {
   const char* name;
   HardRecording (*make)(int shift);
@@ -113,8 +130,13 @@ constexpr ShiftedCase kShiftedCases[] = {
     // Triplets that begin with a fusion beat; the normal beat after them is normal.
     {"fusion_triplets", [](int shift) { return FusionTriplets(10, shift); }, 99.0, 0.0},
     // The same with bursts of noise on the second lead alone.
-    {"fusion_triplets_second_lead_noisy", [](int shift) { return FusionTriplets(10, shift, true); }, 95.0,
-     2.5},
+    {"fusion_triplets_second_lead_noisy", [](int shift) { return FusionTriplets(10, shift, true); }, 99.0,
+     0.0},
+    // The normal beat after each triplet turned over on the second lead: the rules may call it
+    // ventricular, but it must not join the run's class and make a tachycardia of the triplet.
+    {"fusion_triplets_changed_beat_after",
+     [](int shift) { return FusionTriplets(10, shift, false, TurnedOverOnSecondLead(NormalShape())); }, 99.0,
+     0.0},
     // Learning takes long here: its first passes fail on the many ventricular beats.
     {"small_normals_beside_large_ventricular",
      [](int shift) { return Delayed(SmallNormalsBesideLargeVentricular(10), shift); }, 99.0, 0.0},

@@ -192,6 +192,15 @@ inline BeatShape Fusion(const BeatShape& normal, const BeatShape& ventricular) {
   return out;
 }
 
+// The normal beat with its QRS turned over on the second lead: a normal beat after a pause that
+// looks unlike the learned one there.
+inline BeatShape TurnedOverOnSecondLead(const BeatShape& normal) {
+  BeatShape out = normal;
+  for (Wave& w : out.lead[1])
+    if (std::abs(w.centre_ms) < 60) w.mv = -w.mv;
+  return out;
+}
+
 // Muscle-like noise on the second lead alone: bursts of 5 to 30 s, 0.3 to 0.6 mV peak, every 2 to 4
 // minutes from 40 s on. The noise is differenced white noise, most of its power above 20 Hz.
 inline void AddSecondLeadBursts(HardRecording& h, uint32_t seed) {
@@ -219,11 +228,14 @@ inline void AddSecondLeadBursts(HardRecording& h, uint32_t seed) {
 // (on time or at 0.9 of the interval, turn about) followed by two ventricular beats at 0.6 each;
 // after a couplet or triplet the next normal beat comes 1.6 intervals later. Noise of +-20 uV on both
 // leads; with noisy_second_lead, bursts of noise on the second lead alone. `shift` delays everything
-// by that many samples. The fusion beats are not scored; the truth has no run of four ventricular
-// beats.
-inline HardRecording FusionTriplets(double minutes, int shift = 0, bool noisy_second_lead = false) {
+// by that many samples. The normal beat after a triplet has the shape after_pause (the normal one
+// when empty). The fusion beats are not scored; the truth has no run of four ventricular beats.
+inline HardRecording FusionTriplets(double minutes, int shift = 0, bool noisy_second_lead = false,
+                                    const BeatShape& after_pause = {}) {
   HardRecording h = EmptyHard(minutes);
   const BeatShape normal = NormalShape();
+  const BeatShape& after_triplet = after_pause.lead[0].empty() ? normal : after_pause;
+  bool triplet_before = false;
   const BeatShape ventricular = VentricularShape();
   const BeatShape fusion = Fusion(normal, ventricular);
   const double rr = 60.0 * kRate / 75.0;
@@ -248,10 +260,12 @@ inline HardRecording FusionTriplets(double minutes, int shift = 0, bool noisy_se
         const double tf = (k / 40) % 2 == 0 ? t : t - 0.1 * interval;
         Place(h, fusion, tf, Truth::kUnscored);
         t = ectopic_run(tf + 0.6 * interval, 2, 0.6) + 1.6 * interval;
+        triplet_before = true;
         break;
       }
       default:
-        Place(h, normal, t, Truth::kNormal);
+        Place(h, triplet_before ? after_triplet : normal, t, Truth::kNormal);
+        triplet_before = false;
         t += interval;
     }
   }

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -14,17 +12,13 @@
 
 #include "reports/pdf/pdf_test_support.h"
 #include "reports/pdf/pdf_writer.h"
+#include "support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path kCorpus = fs::path(ZK_SOURCE_DIR) / "tests/fixtures/pdf/fuzz";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A small valid PFB outline file: one text segment, one data segment, the end mark (as the PFM
 // target places beside its input).
@@ -105,18 +99,20 @@ class PdfFuzzCorpus : public pdf_test::PdfTest {
     End();
   }
 
-  std::map<std::string, std::function<void(const std::string&)>> Readers() {
-    return {{"jpeg", [this](const std::string& b) { ReplayJpeg(b); }},
-            {"pfm", [this](const std::string& b) { ReplayPfm(b); }},
-            {"pfb", [this](const std::string& b) { ReplayPfb(b); }},
-            {"font_map", [this](const std::string& b) { ReplayFontMap(b); }}};
+  std::map<std::string, std::function<void(const std::vector<uint8_t>&)>> Readers() {
+    const auto text = [](const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); };
+    return {{"jpeg", [this, text](const std::vector<uint8_t>& b) { ReplayJpeg(text(b)); }},
+            {"pfm", [this, text](const std::vector<uint8_t>& b) { ReplayPfm(text(b)); }},
+            {"pfb", [this, text](const std::vector<uint8_t>& b) { ReplayPfb(text(b)); }},
+            {"font_map", [this, text](const std::vector<uint8_t>& b) { ReplayFontMap(text(b)); }}};
   }
 };
 
 // Seeds: small valid files of each kind.
 std::map<std::string, std::string> Seeds() {
   std::map<std::string, std::string> seeds;
-  seeds["jpeg/seed_tiny"] = ReadFile(pdf_test::FixturePath("tiny.jpg"));
+  const std::vector<uint8_t> jpeg = testsupport::ReadBytes(pdf_test::FixturePath("tiny.jpg"));
+  seeds["jpeg/seed_tiny"] = std::string(jpeg.begin(), jpeg.end());
   seeds["pfm/seed_32_126"] = pdf_test::MakePfm("FuzzFont", 32, 126);
   seeds["pfm/seed_32_255"] = pdf_test::MakePfm("FuzzFont-Bold", 32, 255);
   seeds["pfb/seed_text_data_text"] =
@@ -129,31 +125,13 @@ std::map<std::string, std::string> Seeds() {
 }
 
 TEST(PdfFuzzCorpusSeeds, SeedsAreCurrent) {
-  const bool update = std::getenv("UPDATE_GOLDEN") != nullptr;
-  for (const auto& [name, bytes] : Seeds()) {
-    SCOPED_TRACE(name);
-    const fs::path path = kCorpus / name;
-    if (update) {
-      fs::create_directories(path.parent_path());
-      pdf_test::WriteFile(path, bytes);
-    }
-    EXPECT_EQ(ReadFile(path), bytes) << "regenerate with UPDATE_GOLDEN=1";
-  }
+  std::map<std::string, std::vector<uint8_t>> seeds;
+  for (const auto& [name, bytes] : Seeds()) seeds[name] = {bytes.begin(), bytes.end()};
+  testsupport::ExpectSeedsCurrent(kCorpus, seeds);
 }
 
 TEST_F(PdfFuzzCorpus, EveryFixtureReplaysCleanly) {
-  int replayed = 0;
-  for (const auto& [reader, replay] : Readers()) {
-    const fs::path dir = kCorpus / reader;
-    if (!fs::is_directory(dir)) continue;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-      if (!entry.is_regular_file()) continue;
-      SCOPED_TRACE(entry.path().string());
-      replay(ReadFile(entry.path()));
-      ++replayed;
-    }
-  }
-  EXPECT_GE(replayed, 6);
+  EXPECT_GE(testsupport::ReplayCorpora(kCorpus, Readers()), 6);
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+# Runs check_ids.cmake on copies of src/ with one id defined again in several shapes, and fails
+# unless the check passes the untouched copy and fails on every shape, naming the new definition.
+# Run as: cmake -DSOURCE_DIR=<repo> -DWORK_DIR=<scratch folder> -P check_ids_test.cmake
+if(NOT SOURCE_DIR OR NOT WORK_DIR)
+  message(FATAL_ERROR "SOURCE_DIR and WORK_DIR are required")
+endif()
+set(check ${SOURCE_DIR}/tests/layering/check_ids.cmake)
+set(list ${SOURCE_DIR}/tests/layering/ids_defined_twice.txt)
+
+cmake_policy(SET CMP0007 NEW)
+
+# name | file under src/ | text appended ("@" for ";") | what the failure must name ("" for a pass)
+set(cases
+    "untouched|views/ecg_page_window.h||"
+    "a use of the home's name|trends/statistics_window.h|inline constexpr int kProbe = cmd::kShowAllDays@|"
+    "a renamed copy of a number defined once|reports/print_part_table.cpp|constexpr int kProbeCaption = 15108@|15108 reports/print_part_table.cpp kProbeCaption"
+    "a class constant copying a listed duplicate|trends/statistics_window.h|struct Probe { static constexpr int kOther = 20017@ }@|20017 trends/statistics_window.h kOther"
+    "a listed name in another file|core/zk470_view.h|inline constexpr int kRecording = 20017@|20017 core/zk470_view.h kRecording"
+    "an enumerator copying a command|reports/print_part_table.cpp|enum class Probe { kFirst = 32664 }@|32664 reports/print_part_table.cpp kFirst"
+    "a listed definition written once more in its own file|trends/statistics_grids.h|inline constexpr int kRecording = 20017@|20017 trends/statistics_grids.h kRecording")
+
+set(failures "")
+foreach(case IN LISTS cases)
+  string(REPLACE "|" ";" fields "${case}")
+  list(LENGTH fields n)
+  list(GET fields 0 name)
+  list(GET fields 1 file)
+  set(text "")
+  set(want "")
+  if(n GREATER 2)
+    list(GET fields 2 text)
+  endif()
+  if(n GREATER 3)
+    list(GET fields 3 want)
+  endif()
+  file(REMOVE_RECURSE ${WORK_DIR})
+  file(MAKE_DIRECTORY ${WORK_DIR})
+  file(COPY ${SOURCE_DIR}/src DESTINATION ${WORK_DIR})
+  if(text)
+    string(REPLACE "@" ";" text "${text}")
+    file(APPEND ${WORK_DIR}/src/${file} "\n${text}\n")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${WORK_DIR} -DLIST=${list} -P ${check}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(want STREQUAL "")
+    if(NOT result EQUAL 0)
+      string(APPEND failures "${name}: the check failed:\n${err}\n")
+    endif()
+  elseif(result EQUAL 0)
+    string(APPEND failures "${name}: the check passed\n")
+  else()
+    string(FIND "${err}" "${want}" at)
+    if(at EQUAL -1)
+      string(APPEND failures "${name}: the failure does not name \"${want}\":\n${err}\n")
+    endif()
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK_DIR})
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
+#include <QWidget>
+#include <filesystem>
+#include <string>
+
+#include "qt/screenshot.h"
+
+// What a test reads off a picture of the screen. Header only, for the tests that show real widgets.
+namespace testsupport {
+
+// Pixels inside rect (clipped to the picture) whose grey level is below `below`: ink of texts,
+// traces and frames on a light ground.
+inline int DarkPixels(const QImage& image, const QRect& rect, int below = 80) {
+  int dark = 0;
+  const QRect inside = rect.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x) dark += qGray(image.pixel(x, y)) < below ? 1 : 0;
+  return dark;
+}
+
+inline int DarkPixels(const QImage& image, int below = 80) { return DarkPixels(image, image.rect(), below); }
+
+// Grabs what the widget shows, checks that more than `more_than` of its pixels are darker than
+// `below` (its texts reached the screen) and saves the picture for a reviewer as <name>.png.
+// Returns the picture; a missing widget fails the test and gives an empty one.
+inline QImage ShootWidget(QWidget* widget, const std::string& name, int more_than, int below = 80) {
+  if (widget == nullptr) {
+    ADD_FAILURE() << name << ": the window has no widget";
+    return {};
+  }
+  const QImage image = widget->grab().toImage();
+  EXPECT_GT(DarkPixels(image, below), more_than) << name;
+  const std::filesystem::path png = qthost::testing_support::SaveScreenshot(*widget, name);
+  EXPECT_TRUE(std::filesystem::exists(png)) << png;
+  return image;
+}
+
+}  // namespace testsupport
