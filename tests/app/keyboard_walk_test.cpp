@@ -21,12 +21,14 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/user_input_fixture.h"
@@ -81,6 +83,17 @@ void PrintTo(const WalkLanguage& language, std::ostream* out) {
   *out << language.pack << (language.window_manager ? " under openbox" : "");
 }
 
+// The walk goes in parts, each on a program started for it: the whole walk outlasts a test's time
+// on a loaded machine. Together the parts walk every screen and every title of the main menu.
+struct WalkPart {
+  const char* name;
+  size_t first_screen;  // of kWalkScreens, the first of the part's
+  size_t end_screen;    // and the one after its last
+  size_t first_title;   // of the main menu bar
+  size_t end_title;
+};
+void PrintTo(const WalkPart& part, std::ostream* out) { *out << part.name; }
+
 // Commands the walk does not run, each for its reason; their entries are still looked at.
 struct WalkNotRun {
   std::vector<int> ids;
@@ -128,6 +141,17 @@ constexpr int kWalkScreens[] = {
     cmd::kStatistics,
     cmd::kHeartRateNavigator,
     cmd::kNavigation,
+};
+constexpr size_t kWalkScreenCount = std::size(kWalkScreens);
+
+// The screens in two halves, the main menu's titles in two; the first part also walks the screen
+// the program starts on.
+constexpr size_t kAllTitles = 1000;
+constexpr WalkPart kWalkParts[] = {
+    {"Screens1", 0, 7, 0, 0},
+    {"Screens2", 7, kWalkScreenCount, 0, 0},
+    {"Menus1", 0, 0, 0, 4},
+    {"Menus2", 0, 0, 4, kAllTitles},
 };
 
 // One row of a menu as the program's Qt host shows it.
@@ -348,37 +372,41 @@ std::vector<std::string> KeysTo(const std::vector<WalkRow>& rows, int lit, int t
   return keys;
 }
 
-class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterface<WalkLanguage> {
+class KeyboardWalkTest : public UserInputTest,
+                         public testing::WithParamInterface<std::tuple<WalkLanguage, WalkPart>> {
  protected:
   void SetUp() override {
     UserInputTest::SetUp();
     if (IsSkipped()) return;
     // The German walk also finds English left in the German program; the English one adds
     // minutes the test run has no room for.
-    if (GetParam().setting == 0 && std::getenv("ZK_KEYBOARD_WALK") == nullptr)
+    if (Language().setting == 0 && std::getenv("ZK_KEYBOARD_WALK") == nullptr)
       GTEST_SKIP() << "the English walk takes minutes: run it with ZK_KEYBOARD_WALK=1";
-    if (GetParam().window_manager && !VirtualScreen::HasWindowManager())
+    if (Language().window_manager && !VirtualScreen::HasWindowManager())
       GTEST_SKIP() << "needs openbox on PATH (Debian package openbox)";
-    window_manager_ = GetParam().window_manager;
+    window_manager_ = Language().window_manager;
     keys_only_ = true;
     program_lifetime_ms_ = 900000;
     {
       std::ofstream profile(std::getenv("ZK470_PROFILE"));
-      profile << "[Language]\nLanguage=" << GetParam().setting
+      profile << "[Language]\nLanguage=" << Language().setting
               << "\n[Main Frame]\nWidth=1200\nHeight=760\nMaximized=0\n";
     }
-    profile_.WriteInt("Language", "Language", GetParam().setting);
+    profile_.WriteInt("Language", "Language", Language().setting);
     ASSERT_NO_FATAL_FAILURE(OpenScreen(10));
     base_count_ = VisibleCount();
     english_ = PackMenu("ZK470Eng");
-    language_ = PackMenu(GetParam().pack);
+    language_ = PackMenu(Language().pack);
     for (const WalkNotRun& entry : kWalkNotRun) {
       for (const int id : entry.ids) not_run_[id] = entry.reason;
     }
   }
 
+  static const WalkLanguage& Language() { return std::get<0>(GetParam()); }
+  static const WalkPart& Part() { return std::get<1>(GetParam()); }
+
   void Note(const std::string& line) {
-    std::cout << "[walk " << GetParam().pack << "] " << line << std::endl;
+    std::cout << "[walk " << Language().pack << "] " << line << std::endl;
   }
   void Finding(const std::string& line) {
     findings_.push_back(line);
@@ -506,7 +534,7 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
         Finding(entry + ": shows \"" + row.text + "\", the pack has \"" + own->text + "\"");
       if (english != nullptr && english != own && Plain(english->text) != Plain(own->text) &&
           Plain(row.text) == Plain(english->text))
-        Finding(entry + ": the English text in " + GetParam().pack);
+        Finding(entry + ": the English text in " + Language().pack);
     }
   }
 
@@ -793,7 +821,7 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
     const win::Menu* bar = Frame().GetMenu();
     ASSERT_NE(bar, nullptr);
     std::vector<std::pair<size_t, std::vector<int>>> close_last;
-    for (size_t title = 0; title < bar->Count(); ++title) {
+    for (size_t title = Part().first_title; title < std::min(Part().end_title, bar->Count()); ++title) {
       const std::string title_text = bar->At(title).text;
       const std::string where = Plain(title_text);
       if (program_->Ended()) return;
@@ -903,7 +931,7 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
     std::string kind(window.ClassName());
     for (const WalkRow& row : reference->rows) kind += "|" + row.text;
     const bool first_of_its_kind = context_menus_seen_.insert(kind).second;
-    if (first_of_its_kind && std::string(GetParam().pack) != "ZK470Eng") {
+    if (first_of_its_kind && std::string(Language().pack) != "ZK470Eng") {
       const platform::ResourcePack* own = platform::Resources().LanguagePack();
       platform::Resources().SetLanguagePack(FindLanguagePack("ZK470Eng"));
       const std::optional<WalkMenu> english = ReadWhileOpen(ask, false);
@@ -954,7 +982,7 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
   }
 
   void CheckContextTexts(const std::string& where, const WalkMenu& menu, const WalkMenu* english) {
-    const platform::ResourcePack* own = FindLanguagePack(GetParam().pack);
+    const platform::ResourcePack* own = FindLanguagePack(Language().pack);
     const platform::ResourcePack* english_pack = FindLanguagePack("ZK470Eng");
     for (size_t i = 0; i < menu.rows.size(); ++i) {
       const WalkRow& row = menu.rows[i];
@@ -976,7 +1004,7 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
       const std::optional<std::string> b =
           english_pack != nullptr ? english_pack->FindString(row.id) : std::nullopt;
       if (row.id != 0 && a && b && *a == *b) continue;
-      Finding(entry + ": the English text in " + GetParam().pack);
+      Finding(entry + ": the English text in " + Language().pack);
     }
   }
 
@@ -997,8 +1025,9 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
     const size_t view_title = ViewTitle(*bar);
     ASSERT_LT(view_title, bar->Count()) << "no menu switches the screens";
     const std::string title_text = bar->At(view_title).text;
-    WalkWindows("the first screen");
-    for (const int id : kWalkScreens) ASSERT_NO_FATAL_FAILURE(WalkScreen(view_title, title_text, id));
+    if (Part().first_screen == 0 && Part().end_screen > 0) WalkWindows("the first screen");
+    for (size_t i = Part().first_screen; i < Part().end_screen; ++i)
+      ASSERT_NO_FATAL_FAILURE(WalkScreen(view_title, title_text, kWalkScreens[i]));
   }
 
   // The screen of View menu entry id by its keys.
@@ -1057,7 +1086,7 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
   QImage before_;
 };
 
-TEST_P(KeyboardWalkTest, ReachesEveryScreenAndMenuEntryByKeys) {
+TEST_P(KeyboardWalkTest, ReachesByKeys) {
   ASSERT_NO_FATAL_FAILURE(WalkScreens());
   ASSERT_NO_FATAL_FAILURE(WalkMainMenu());
   for (const std::string& entry : unseen_) Note("ran without a sign on the screen: " + entry);
@@ -1067,17 +1096,36 @@ TEST_P(KeyboardWalkTest, ReachesEveryScreenAndMenuEntryByKeys) {
   EXPECT_TRUE(findings_.empty()) << findings_.size() << " finding(s):" << all;
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, KeyboardWalkTest,
-                         testing::Values(WalkLanguage{"ZK470Eng", 0, false},
-                                         WalkLanguage{"ZK470Ger", 1, false},
-                                         WalkLanguage{"ZK470Eng", 0, true},
-                                         WalkLanguage{"ZK470Ger", 1, true}),
-                         // Short: the recent-file entry names the test's folder, and a wider
-                         // menu than the offscreen screen would be cut in the program beside.
-                         [](const testing::TestParamInfo<WalkLanguage>& info) {
-                           return std::string(info.param.setting == 0 ? "English" : "German") +
-                                  (info.param.window_manager ? "Openbox" : "");
-                         });
+// The parts' screens follow on from each other and, with the titles, leave nothing out.
+TEST(KeyboardWalkParts, CoverEveryScreenAndTitleOnce) {
+  size_t screen = 0;
+  size_t title = 0;
+  for (const WalkPart& part : kWalkParts) {
+    if (part.end_screen > part.first_screen) {
+      EXPECT_EQ(part.first_screen, screen) << part.name;
+      screen = part.end_screen;
+    }
+    if (part.end_title > part.first_title) {
+      EXPECT_EQ(part.first_title, title) << part.name;
+      title = part.end_title;
+    }
+  }
+  EXPECT_EQ(screen, kWalkScreenCount);
+  EXPECT_EQ(title, kAllTitles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, KeyboardWalkTest,
+    testing::Combine(testing::Values(WalkLanguage{"ZK470Eng", 0, false}, WalkLanguage{"ZK470Ger", 1, false},
+                                     WalkLanguage{"ZK470Eng", 0, true}, WalkLanguage{"ZK470Ger", 1, true}),
+                     testing::ValuesIn(kWalkParts)),
+    // Short: the recent-file entry names the test's folder, and a wider
+    // menu than the offscreen screen would be cut in the program beside.
+    [](const testing::TestParamInfo<std::tuple<WalkLanguage, WalkPart>>& info) {
+      const WalkLanguage& language = std::get<0>(info.param);
+      return std::string(language.setting == 0 ? "English" : "German") +
+             (language.window_manager ? "Openbox" : "") + std::get<1>(info.param).name;
+    });
 
 }  // namespace
 }  // namespace apptest
