@@ -193,6 +193,11 @@ void CMainFrame::OnIdleUpdate() {
       time_span_toolbar_->Combo().EnableWindow(enable);
   }
   OnUpdateFrameTitle();
+  // A window gone at start (the splash, the opening's wait dialog) may have taken the keys along
+  // while it held the frame disabled: with no window holding them, Qt had no widget to give a key
+  // to, and no key ever reached the program. The screen's first window takes them back.
+  if (win::Windows().GetFocus() == nullptr && win::Windows().GetActiveWindow() == this)
+    (void)GiveKeysToScreen();
 }
 
 void CMainFrame::UpdateKeyIndicators() {
