@@ -196,7 +196,8 @@ void CMainFrame::OnIdleUpdate() {
   // A window gone at start (the splash, the opening's wait dialog) may have taken the keys along
   // while it held the frame disabled: with no window holding them, Qt had no widget to give a key
   // to, and no key ever reached the program. The screen's first window takes them back.
-  if (win::Windows().GetFocus() == nullptr && win::Windows().GetActiveWindow() == this)
+  if (win::Windows().GetFocus() == nullptr && win::Windows().GetActiveWindow() == this &&
+      !menu_bar_.InKeyboardMode())
     (void)GiveKeysToScreen();
 }
 

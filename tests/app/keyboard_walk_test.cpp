@@ -144,14 +144,13 @@ constexpr int kWalkScreens[] = {
 };
 constexpr size_t kWalkScreenCount = std::size(kWalkScreens);
 
-// The screens in two halves, the main menu's titles in two; the first part also walks the screen
-// the program starts on.
+// The screens in three parts, the main menu's titles in five (the later titles run longest); the
+// first part also walks the screen the program starts on.
 constexpr size_t kAllTitles = 1000;
 constexpr WalkPart kWalkParts[] = {
-    {"Screens1", 0, 7, 0, 0},
-    {"Screens2", 7, kWalkScreenCount, 0, 0},
-    {"Menus1", 0, 0, 0, 4},
-    {"Menus2", 0, 0, 4, kAllTitles},
+    {"Screens1", 0, 5, 0, 0}, {"Screens2", 5, 10, 0, 0},       {"Screens3", 10, kWalkScreenCount, 0, 0},
+    {"Menus1", 0, 0, 0, 2},   {"Menus2", 0, 0, 2, 4},          {"Menus3", 0, 0, 4, 5},
+    {"Menus4", 0, 0, 5, 6},   {"Menus5", 0, 0, 6, kAllTitles},
 };
 
 // One row of a menu as the program's Qt host shows it.
