@@ -15,6 +15,8 @@
 #include "document/profile_keys.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
+#include "views/base_view.h"
+#include "views/window_area.h"
 #include "win/system_metrics.h"
 
 namespace {
@@ -191,6 +193,12 @@ void CMainFrame::OnIdleUpdate() {
       time_span_toolbar_->Combo().EnableWindow(enable);
   }
   OnUpdateFrameTitle();
+  // A window gone at start (the splash, the opening's wait dialog) may have taken the keys along
+  // while it held the frame disabled: with no window holding them, Qt had no widget to give a key
+  // to, and no key ever reached the program. The screen's first window takes them back.
+  if (win::Windows().GetFocus() == nullptr && win::Windows().GetActiveWindow() == this &&
+      !menu_bar_.InKeyboardMode())
+    (void)GiveKeysToScreen();
 }
 
 void CMainFrame::UpdateKeyIndicators() {
@@ -276,6 +284,8 @@ win::LResult CMainFrame::WindowProc(uint32_t message, win::WParam wparam, win::L
       if (wparam == 0) {
         alt_alone_ = false;
         menu_bar_.LeaveKeyboardMode();
+      } else {
+        GiveKeysToScreen();
       }
       return FrameWindow::WindowProc(message, wparam, lparam);
     case win::kWmSetMessageString:
@@ -289,7 +299,7 @@ win::LResult CMainFrame::WindowProc(uint32_t message, win::WParam wparam, win::L
   }
 }
 
-bool CMainFrame::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam) {
+bool CMainFrame::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) {
   if (message < win::kWmKeyDown || message > win::kWmSysKeyUp || !IsWindowEnabled()) return false;
   const int key = static_cast<int>(wparam);
   const bool key_down = message == win::kWmKeyDown || message == win::kWmSysKeyDown;
@@ -305,7 +315,6 @@ bool CMainFrame::PreTranslateMessage(uint32_t message, win::WParam wparam, win::
   }
   if (key_down) swallow_char_ = false;
   const win::WindowSystem& windows = win::Windows();
-  const bool with_modifier = windows.IsKeyDown(win::kVkShift) || windows.IsKeyDown(win::kVkControl);
   if (message == win::kWmSysKeyUp && key == win::kVkMenu) {
     const bool alone = alt_alone_;
     alt_alone_ = false;
@@ -313,28 +322,12 @@ bool CMainFrame::PreTranslateMessage(uint32_t message, win::WParam wparam, win::
     menu_bar_.EnterKeyboardMode(0);
     return true;
   }
-  if (message == win::kWmSysKeyDown || message == win::kWmKeyDown) {
-    if (key == win::kVkMenu) {
-      alt_alone_ = message == win::kWmSysKeyDown;
-      return false;
-    }
-    alt_alone_ = false;
-    if (key == win::kVkF10 && !with_modifier) {
-      menu_bar_.EnterKeyboardMode(0);
-      swallow_char_ = true;
-      return true;
-    }
-    if (message == win::kWmSysKeyDown && IsMenuKey(key)) {
-      const int title = menu_bar_.FindTitle(key);
-      if (title < 0) {
-        win::Windows().MessageBeep();
-      } else {
-        menu_bar_.OpenPopupFromKeyboard(static_cast<size_t>(title));
-      }
-      swallow_char_ = true;
-      return true;
-    }
+  if (key_down && key == win::kVkMenu) {
+    alt_alone_ = message == win::kWmSysKeyDown;
+    return false;
   }
+  if (key_down) alt_alone_ = false;
+  if (key_down && (MenuBarKey(message, key) || ScreenKey(message, key, lparam))) return true;
   if (message != win::kWmKeyDown) return false;
   const int command =
       FindAccelerator(key, windows.IsKeyDown(win::kVkControl), windows.IsKeyDown(win::kVkShift));
@@ -344,6 +337,55 @@ bool CMainFrame::PreTranslateMessage(uint32_t message, win::WParam wparam, win::
   if (!state.Enabled().value_or(true)) return true;
   PostMessage(ids::kMsgMainMenuCommand, static_cast<win::WParam>(command), 0);
   return true;
+}
+
+bool CMainFrame::MenuBarKey(uint32_t message, int key) {
+  const win::WindowSystem& windows = win::Windows();
+  if (key == win::kVkF10 && !windows.IsKeyDown(win::kVkShift) && !windows.IsKeyDown(win::kVkControl)) {
+    menu_bar_.EnterKeyboardMode(0);
+    swallow_char_ = true;
+    return true;
+  }
+  if (message != win::kWmSysKeyDown || !IsMenuKey(key)) return false;
+  const int title = menu_bar_.FindTitle(key);
+  if (title < 0) {
+    win::Windows().MessageBeep();
+  } else {
+    menu_bar_.OpenPopupFromKeyboard(static_cast<size_t>(title));
+  }
+  swallow_char_ = true;
+  return true;
+}
+
+bool CMainFrame::ScreenKey(uint32_t message, int key, win::LParam lparam) {
+  win::WindowSystem& windows = win::Windows();
+  auto* view = dynamic_cast<CBaseView*>(GetActiveView());
+  CViewAreaConfig* screen =
+      view != nullptr && view->GetSelector() != nullptr ? view->GetSelector()->GetCurrent() : nullptr;
+  // F6 and Ctrl+Tab walk the keys through the windows of the screen, with Shift backwards.
+  if ((key == win::kVkF6 || (key == win::kVkTab && windows.IsKeyDown(win::kVkControl))) &&
+      MoveKeys(screen, windows.IsKeyDown(win::kVkShift)) != nullptr) {
+    swallow_char_ = true;
+    return true;
+  }
+  // A key that finds no window with the keys (the splash or a closed window took them along)
+  // goes to the screen's first window, which keeps them.
+  if (windows.GetFocus() == nullptr && key != win::kVkShift && key != win::kVkControl &&
+      key != win::kVkMenu && GiveKeysToScreen()) {
+    (void)windows.KeyInput(message, key, win::HiWord(static_cast<uintptr_t>(lparam)));
+    return true;
+  }
+  return false;
+}
+
+bool CMainFrame::GiveKeysToScreen() {
+  if (!IsWindow() || !IsWindowEnabled() || win::Windows().GetFocus() != nullptr) return false;
+  auto* view = dynamic_cast<CBaseView*>(GetActiveView());
+  if (view == nullptr || view->GetSelector() == nullptr) return false;
+  const std::vector<CAreaWnd*> stops = KeyStops(view->GetSelector()->GetCurrent());
+  if (stops.empty()) return false;
+  stops.front()->TakeKeys();
+  return stops.front()->HasFocus();
 }
 
 void CMainFrame::OnClose() {

@@ -113,6 +113,13 @@ class CMainFrame : public win::FrameWindow {
   };
 
   bool RouteMenuCommand(win::CommandMessage& message);
+  // While no window has the keys: the first window of the screen shown takes them. Whether it did.
+  bool GiveKeysToScreen();
+  // A key pressed for the menu bar (F10, Alt with a title's letter); whether it was taken.
+  bool MenuBarKey(uint32_t message, int key);
+  // A key pressed for the windows of the screen shown (F6, Ctrl+Tab, a key while none has the
+  // keys); whether it was taken.
+  bool ScreenKey(uint32_t message, int key, win::LParam lparam);
 
   CZK470App& app_;
   MenuRoute main_menu_route_{*this};

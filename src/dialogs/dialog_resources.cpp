@@ -95,12 +95,13 @@ constexpr auto kThreeTextEnglish = LocalizeControls(
 constexpr auto kThreeTextGerman = LocalizeControls(
     kThreeTextControls, {"Erste Zeile:", "", "Zweite Zeile:", "", "Dritte Zeile:", "", "OK", "Abbrechen"});
 
-// Delete dialogs: "Delete" is no default button, so Enter deletes nothing.
+// Delete dialogs: "Delete" is no default button, so Enter deletes nothing. The choice a user
+// meets after a PDF export shows "Cancel" as its default, which Enter presses.
 constexpr DialogLayout kDeleteChoice{TDeleteChoiceDlg::kTemplateId, 180, 53};
 constexpr ControlLayout kDeleteChoiceControls[] = {
     {-1, ControlKind::kStatic, 10, 12, 160, 10},
     {DeleteDialog::kDeleteId, ControlKind::kPushButton, 65, 32, 50, 14},
-    {kIdCancel, ControlKind::kPushButton, 120, 32, 50, 14},
+    {kIdCancel, ControlKind::kDefPushButton, 120, 32, 50, 14},
 };
 constexpr auto kDeleteChoiceEnglish =
     LocalizeControls(kDeleteChoiceControls, {"Delete the recording shown?", "&Delete", "Cancel"});

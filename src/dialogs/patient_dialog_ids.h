@@ -39,6 +39,8 @@ inline constexpr int kBrowserFolderTitle = 15002;
 inline constexpr int kBrowserFinalizedMark = 15100;
 inline constexpr int kBrowserArchivedMark = 15101;
 inline constexpr int kBrowserFilterFirst = 15110;  // the five filter entries 15110..15114
+// OK with rows listed but none chosen.
+inline constexpr int kBrowserNothingChosen = 15119;
 inline constexpr int kArchiveCopyToCaption = 15203;
 inline constexpr int kArchiveCopyFromCaption = 15205;
 inline constexpr int kOpenCaption = 61440;

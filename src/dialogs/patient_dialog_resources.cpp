@@ -44,6 +44,8 @@ constexpr platform::TextRow kPatientTexts[] = {
     {ids::kBrowserNameColumn, "Name", "Name"},
     {ids::kBrowserDateColumn, "Date", "Datum"},
     {ids::kBrowserFolderTitle, "Choose a folder", "Ordner wählen"},
+    {ids::kBrowserNothingChosen, "Choose a recording in the list first.",
+     "Wählen Sie zuerst eine Aufzeichnung in der Liste."},
     {ids::kBrowserFinalizedMark, "F", "V"},
     {ids::kBrowserArchivedMark, "A", "A"},
     {ids::kBrowserFilterFirst + 0, "All files", "Alle Dateien"},

@@ -104,6 +104,14 @@ void TRecordingBrowserDlg::OnChangeFolder() {
 }
 
 void TRecordingBrowserDlg::OnOK() {
+  // Return in a list with rows but none chosen says so and keeps the dialog open, the keys in
+  // the list; an empty folder still closes with nothing.
+  if (list_.IsWindow() && list_.GetItemCount() > 0 && list_.GetNextItem(-1, win::kLvniSelected) < 0) {
+    win::CurrentPrompt().MessageBox(platform::LoadString(dialogs::ids::kBrowserNothingChosen),
+                                    GetWindowText(), win::kMbOk | win::kMbIconInformation);
+    if (IsWindow()) GotoDlgCtrl(&list_);
+    return;
+  }
   const std::vector<std::string>& paths = listing_.Paths();
   for (int item = list_.GetNextItem(-1, win::kLvniSelected); item >= 0;
        item = list_.GetNextItem(item, win::kLvniSelected)) {

@@ -175,7 +175,8 @@ bool TSTEpisodeDlg::OnInitDialog() {
   }
 
   PlaceWindow();
-  ShowWindow(win::kSwShow);
+  // The table floats beside the screen: the keys stay with the screen's windows.
+  ShowWindow(win::kSwShowNoActivate);
   timer_ = SetTimer(kTimerId, kTimerMs);
   return false;
 }
@@ -217,6 +218,9 @@ void TSTEpisodeDlg::OnTimer(uintptr_t id) {
   KillTimer(kTimerId);
   timer_ = 0;
   ShowEpisodeAt(StripThirdMs());
+  // Keys the table holds go back to the program's frame; keys elsewhere stay where they are.
+  const win::Window* focus = win::Windows().GetFocus();
+  if (focus != nullptr && !focus->IsSelfOrDescendantOf(this)) return;
   if (win::Window* main = win::Windows().MainWindow()) main->SetFocus();
 }
 

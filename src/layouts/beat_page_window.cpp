@@ -244,3 +244,9 @@ void CBeatPageWnd::OnContextMenu(win::Window*, gfx::Point screen_point) {
 }
 
 CBeatPageWnd* FindBeatPageWindow(const CViewAreaConfig* node) { return FindHostedWindow<CBeatPageWnd>(node); }
+
+int CBeatPageWnd::PageKeyCommand(int virtual_key) {
+  if (virtual_key == win::kVkNext) return kCmdPageForward;
+  if (virtual_key == win::kVkPrior) return kCmdPageBack;
+  return CReviewWnd::PageKeyCommand(virtual_key);
+}

@@ -78,6 +78,8 @@ class CBeatPageWnd : public CReviewWnd {
   static std::vector<platform::StringEntry> ContextMenuStrings(bool german);
 
   std::string_view ClassName() const override { return "BeatPageWnd"; }
+  // PageUp and PageDown run the page's own "<<" and ">>".
+  int PageKeyCommand(int virtual_key) override;
 
  protected:
   void OnLButtonDown(unsigned flags, gfx::Point point) override;

@@ -117,8 +117,45 @@ void CHRNavigatorBar::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
         win::GetSysColor(button.enabled ? win::SysColor::kBtnText : win::SysColor::kGrayText));
     gfx::Rect text = r;
     canvas.DrawText(button.tooltip, text, gfx::kDtCenter | gfx::kDtVCenter | gfx::kDtSingleLine);
+    if (show_keys_ && key_button_ == static_cast<int>(i))
+      canvas.DrawFocusRect({r.left + 3, r.top + 3, r.right - 3, r.bottom - 3});
   }
   canvas.SelectFont(old_font);
+}
+
+void CHRNavigatorBar::StepKeyButton(bool backward) {
+  const auto count = static_cast<int>(model_.Count());
+  for (int step = 1; step <= count; ++step) {
+    const int start = key_button_ < 0 ? (backward ? count : -1) : key_button_;
+    const int i = ((start + (backward ? -step : step)) % count + count) % count;
+    if (model_.At(static_cast<size_t>(i)).id == 0) continue;
+    key_button_ = i;
+    break;
+  }
+  if (IsWindow()) Invalidate();
+}
+
+void CHRNavigatorBar::PressKeyButton() {
+  if (key_button_ < 0) StepKeyButton(false);
+  if (key_button_ < 0) return;
+  UpdateButtons();
+  const win::ToolButton& button = model_.At(static_cast<size_t>(key_button_));
+  if (!button.enabled) {
+    win::Windows().MessageBeep();
+    return;
+  }
+  if (command_window_ != nullptr && command_window_->IsWindow())
+    command_window_->PostMessage(win::kWmCommand, static_cast<win::WParam>(button.id), 0);
+}
+
+void CHRNavigatorBar::ShowKeyButton(bool show) {
+  if (show_keys_ == show) return;
+  show_keys_ = show;
+  if (IsWindow()) Invalidate();
+}
+
+int CHRNavigatorBar::KeyButton() const {
+  return key_button_ < 0 ? 0 : model_.At(static_cast<size_t>(key_button_)).id;
 }
 
 void CHRNavigatorBar::OnLButtonDown(unsigned, gfx::Point point) {
@@ -208,6 +245,32 @@ void CHRNavigatorWnd::OnMouseMove(unsigned flags, gfx::Point point) {
 void CHRNavigatorWnd::OnLButtonUp(unsigned flags, gfx::Point point) {
   GetConfig()->BroadcastAll(areamsg::kLeftButtonUp, flags, reinterpret_cast<win::LParam>(&point));
   if (CHRNavigatorBar* bar = GetBar()) bar->UpdateButtons();
+}
+
+void CHRNavigatorWnd::OnChar(int character, unsigned repeat, unsigned flags) {
+  CHRNavigatorBar* bar = GetBar();
+  if (bar == nullptr || (character != '\t' && character != ' ')) {
+    CAreaWnd::OnChar(character, repeat, flags);
+    return;
+  }
+  if (character == '\t') {
+    bar->StepKeyButton(win::Windows().IsKeyDown(win::kVkShift));
+  } else {
+    bar->PressKeyButton();
+  }
+}
+
+void CHRNavigatorWnd::OnSetFocus(win::Window* old_focus) {
+  CAreaWnd::OnSetFocus(old_focus);
+  if (CHRNavigatorBar* bar = GetBar(); bar != nullptr && HasFocus()) {
+    if (bar->KeyButton() == 0) bar->StepKeyButton(false);
+    bar->ShowKeyButton(true);
+  }
+}
+
+void CHRNavigatorWnd::OnKillFocus(win::Window* new_focus) {
+  CAreaWnd::OnKillFocus(new_focus);
+  if (CHRNavigatorBar* bar = GetBar()) bar->ShowKeyButton(false);
 }
 
 std::unique_ptr<CAreaWnd> CHRNavigatorWindowConfig::CreateWindow(CZK470Doc* document) {

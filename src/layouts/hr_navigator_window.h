@@ -48,6 +48,14 @@ class CHRNavigatorBar : public win::Window {
   const win::ToolBarModel& Model() const { return model_; }
   const gfx::Font& GetFont() const { return font_; }
 
+  // The keys' button: Tab steps through every button in order, round the end; Space presses it
+  // as a click does. It shows a focus rectangle while show_keys is set.
+  void StepKeyButton(bool backward);
+  void PressKeyButton();
+  void ShowKeyButton(bool show);
+  // The command of the keys' button; 0 before the first Tab.
+  int KeyButton() const;
+
  protected:
   void OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) override;
   void OnSize(int type, int cx, int cy) override { Invalidate(); }
@@ -64,6 +72,8 @@ class CHRNavigatorBar : public win::Window {
   gfx::Font font_;
   int button_width_ = 0;
   int pressed_ = -1;
+  int key_button_ = -1;  // model index
+  bool show_keys_ = false;
 };
 
 // The hosted window of the navigator screen's upper half: docks the command bar at its left,
@@ -89,6 +99,10 @@ class CHRNavigatorWnd : public CAreaWnd {
   void OnLButtonDown(unsigned flags, gfx::Point point) override;
   void OnMouseMove(unsigned flags, gfx::Point point) override;
   void OnLButtonUp(unsigned flags, gfx::Point point) override;
+  // Tab and Shift+Tab walk the bar's buttons, Space presses the lit one.
+  void OnChar(int character, unsigned repeat, unsigned flags) override;
+  void OnSetFocus(win::Window* old_focus) override;
+  void OnKillFocus(win::Window* new_focus) override;
 
  private:
   win::WindowHandle bar_handle_ = 0;

@@ -266,9 +266,10 @@ class TopLevelWidget : public QWidget {
     QWidget::focusInEvent(event);
     // The click that opened a pop-up may bring the focus to its owner only after it opened: the
     // pop-up keeps the keys.
-    if (!Alive() || windows_.GetActiveWindow() == window_ || IsPopupOf(windows_.GetActiveWindow(), *window_))
-      return;
-    windows_.SetActiveWindow(window_);
+    if (!Alive() || IsPopupOf(windows_.GetActiveWindow(), *window_)) return;
+    if (windows_.GetActiveWindow() != window_) windows_.SetActiveWindow(window_);
+    // The window took the keyboard: it may hand the keys on to a window inside it.
+    if (event->reason() == Qt::ActiveWindowFocusReason) window_->SendMessage(win::kWmActivate, 1);
   }
 
   void focusOutEvent(QFocusEvent* event) override {

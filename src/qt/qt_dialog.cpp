@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
 #include <QImage>
@@ -1003,7 +1005,31 @@ const Adaptor& AdaptorFor(win::Window& window, bool top_level) {
 }  // namespace
 
 DialogHost::DialogHost(win::WindowSystem& windows, EventPump& pump)
-    : QtHost(pump), windows_(windows), filter_(std::make_unique<DialogEventFilter>(*this)) {}
+    : QtHost(pump), windows_(windows), filter_(std::make_unique<DialogEventFilter>(*this)) {
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    QObject::connect(app, &QGuiApplication::focusWindowChanged, filter_.get(),
+                     [this](QWindow*) { KeepKeysOffHiddenWindows(); });
+  }
+}
+
+void DialogHost::KeepKeysOffHiddenWindows(const win::Window* hidden) {
+  const QWindow* focus = QGuiApplication::focusWindow();
+  if (focus == nullptr || focus->isVisible()) return;
+  // The active window, else the nearest visible owner of the window just hidden, else the frame.
+  win::Window* target = windows_.GetActiveWindow();
+  if (target == nullptr || !target->IsWindowVisible()) {
+    target = nullptr;
+    for (win::Window* owner = hidden != nullptr ? hidden->GetOwner() : nullptr;
+         owner != nullptr && target == nullptr; owner = owner->GetOwner()) {
+      if (owner->IsWindowVisible()) target = owner->GetTopLevel();
+    }
+  }
+  if (target == nullptr) target = windows_.MainWindow();
+  if (target == nullptr || !target->IsWindow() || !target->IsWindowVisible()) return;
+  // Activated only, not raised: the stacking stays as the program left it.
+  auto* host = dynamic_cast<QtHost*>(windows_.HostOf(*target));
+  if (QWidget* widget = host != nullptr ? host->WidgetOf(*target) : nullptr) widget->activateWindow();
+}
 
 DialogHost::~DialogHost() {
   for (auto& [handle, binding] : bindings_) {
@@ -1106,10 +1132,21 @@ void DialogHost::Sync(win::Window& window, unsigned what) {
   if (what & win::kChangedVisible) {
     if (binding->top_level) {
       if (window.IsWindowVisible()) {
+        // A window the program showed without making it active (a table floating over a screen)
+        // never takes the keyboard from the frame, with a window manager or without; one it made
+        // active takes the keyboard also where no window manager hands it over.
+        const bool shown_now = !widget->isVisible();
+        const bool passive = windows_.GetActiveWindow() != &window;
+        if (shown_now) {
+          widget->setAttribute(Qt::WA_ShowWithoutActivating, passive);
+          widget->setWindowFlag(Qt::WindowDoesNotAcceptFocus, passive);
+        }
         widget->show();
         widget->raise();
+        if (shown_now && !passive) widget->activateWindow();
       } else {
         widget->hide();
+        KeepKeysOffHiddenWindows(&window);
       }
     } else {
       widget->setVisible((window.GetStyle() & win::kWsVisible) != 0);
@@ -1119,7 +1156,9 @@ void DialogHost::Sync(win::Window& window, unsigned what) {
     binding->adaptor->sync(*binding, window, widget);
   }
   if ((what & win::kChangedFocus) && window.HasFocus() && !widget->hasFocus()) {
-    widget->setFocus(Qt::OtherFocusReason);
+    // The tree moves the focus for the keys (Tab, a key letter, a page's first field): as Qt's
+    // own Tab, it makes the style show the focus on buttons, combo boxes and tabs too.
+    widget->setFocus(Qt::TabFocusReason);
   }
   --syncing_;
 }

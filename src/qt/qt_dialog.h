@@ -67,6 +67,12 @@ class DialogHost : public QtHost {
   void Sync(win::Window& window, unsigned what);
   // Notes what changed; the sync follows from the event loop.
   void MarkDirty(Binding& binding, unsigned what);
+  // Under a window manager Qt takes its own request to activate a window as done, also when the
+  // manager refuses it or the window was hidden before it came up (a wait dialog that came and
+  // went while the program worked): every key would then go to a hidden window, while the X
+  // input focus stays on the frame. The program's active window takes the keys back; hidden names
+  // the window just hidden, whose owner takes them when no window is active.
+  void KeepKeysOffHiddenWindows(const win::Window* hidden = nullptr);
   // Forgets window and everything below it; its widget goes when the event loop next runs.
   void Remove(win::Window& window);
   Binding* Find(win::WindowHandle handle) const;

@@ -1,12 +1,17 @@
 #include "qt/qt_document_display.h"
 
+#include <QAbstractSlider>
 #include <QFile>
 #include <QFileInfo>
 #include <QPdfDocument>
+#include <QPdfPageNavigator>
 #include <QPdfView>
+#include <QPointF>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 
 #include "qt/qt_host.h"
@@ -79,6 +84,48 @@ void QtDocumentDisplay::Place(const gfx::Rect& rect) {
   if (viewer_.isNull()) return;
   const gfx::Point origin = window_.OffsetInTopLevel();
   viewer_->setGeometry(origin.x + rect.left, origin.y + rect.top, rect.Width(), rect.Height());
+}
+
+void QtDocumentDisplay::TurnPage(PageTurn turn) {
+  if (viewer_.isNull()) return;
+  if (viewer_ == pdf_view_.data() && !pdf_document_.isNull()) {
+    QPdfPageNavigator* pages = pdf_view_->pageNavigator();
+    const int last = std::max(0, pdf_document_->pageCount() - 1);
+    int page = pages->currentPage();
+    switch (turn) {
+      case PageTurn::kPrevious:
+        page = std::max(0, page - 1);
+        break;
+      case PageTurn::kNext:
+        page = std::min(last, page + 1);
+        break;
+      case PageTurn::kFirst:
+        page = 0;
+        break;
+      case PageTurn::kLast:
+        page = last;
+        break;
+    }
+    pages->jump(page, QPointF(), pages->currentZoom());
+    return;
+  }
+  if (viewer_ == text_browser_.data()) {
+    QScrollBar* bar = text_browser_->verticalScrollBar();
+    switch (turn) {
+      case PageTurn::kPrevious:
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        break;
+      case PageTurn::kNext:
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        break;
+      case PageTurn::kFirst:
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        break;
+      case PageTurn::kLast:
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        break;
+    }
+  }
 }
 
 void QtDocumentDisplay::Show(const QString& path) {

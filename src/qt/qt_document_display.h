@@ -34,6 +34,8 @@ class QtDocumentDisplay : public DocumentDisplay {
   // Loads the file again when it changed on disk since it was shown.
   void Refresh() override;
   void Place(const gfx::Rect& rect) override;
+  // A PDF jumps to the page; a text scrolls by a screen, or to its start or end.
+  void TurnPage(PageTurn turn) override;
 
   // The viewer in use; nullptr before the first navigation that went through.
   QWidget* Viewer() const;

@@ -3,14 +3,17 @@
 #include <cups/cups.h>
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QShortcut>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -215,6 +218,21 @@ bool QtPrintService::Preview(std::string_view document_name,
     print_pages(job);
     job.EndDoc();
   });
+  // PageUp, PageDown, Home and End turn the pages as the preview's page buttons do, wherever the
+  // keys are in the dialog.
+  if (auto* pages = dialog.findChild<QPrintPreviewWidget*>()) {
+    const auto turn = [&dialog, pages](QKeySequence key, auto page_for) {
+      auto* shortcut = new QShortcut(key, &dialog);
+      QObject::connect(shortcut, &QShortcut::activated, pages, [pages, page_for] {
+        pages->setCurrentPage(std::clamp(page_for(pages->currentPage(), pages->pageCount()), 1,
+                                         std::max(1, pages->pageCount())));
+      });
+    };
+    turn(QKeySequence(Qt::Key_PageUp), [](int page, int) { return page - 1; });
+    turn(QKeySequence(Qt::Key_PageDown), [](int page, int) { return page + 1; });
+    turn(QKeySequence(Qt::Key_Home), [](int, int) { return 1; });
+    turn(QKeySequence(Qt::Key_End), [](int, int count) { return count; });
+  }
   dialog.exec();
   return true;
 }

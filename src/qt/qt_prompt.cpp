@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStringList>
@@ -20,6 +21,13 @@
 #include "win/win_strings.h"
 
 namespace qthost {
+
+#ifdef ZK_HAVE_XCB
+// In their own file: the X headers must not meet Qt's headers.
+void* XcbConnectionOf(const QGuiApplication& app);
+bool FocusWithoutWindowManager(void* connection, unsigned long window);
+#endif
+
 namespace {
 
 QString ToQt(std::string_view text) {
@@ -89,6 +97,30 @@ QMessageBox::Icon IconOf(unsigned style) {
 
 QWidget* Owner() { return QApplication::activeWindow(); }
 
+// Gives the keyboard back to the window a dialog of Qt's own came over, once the dialog is gone.
+// A window manager does so itself; without one the server leaves the keyboard on the root, the
+// keys go to whatever lies under the pointer, and the window's key letters reach nothing.
+class KeysComeBack {
+ public:
+  KeysComeBack() : owner_(Owner()) {}
+  KeysComeBack(const KeysComeBack&) = delete;
+  KeysComeBack& operator=(const KeysComeBack&) = delete;
+  ~KeysComeBack() {
+    if (owner_ == nullptr || !owner_->isVisible()) return;
+    owner_->activateWindow();
+#ifdef ZK_HAVE_XCB
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (app == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    if (void* connection = XcbConnectionOf(*app))
+      (void)FocusWithoutWindowManager(connection, owner_->window()->winId());
+#endif
+  }
+  QWidget* Parent() const { return owner_; }
+
+ private:
+  QPointer<QWidget> owner_;
+};
+
 // Beside its caption a title bar holds the window manager's icon and buttons.
 constexpr int kTitleBarExtraPx = 160;
 
@@ -130,7 +162,8 @@ QString QtFileFilter(std::string_view filter) {
 }
 
 int QtPrompt::MessageBox(std::string_view text, std::string_view caption, unsigned style) {
-  QMessageBox box(IconOf(style), ToQt(caption), ToQt(text), QMessageBox::NoButton, Owner());
+  const KeysComeBack keys;
+  QMessageBox box(IconOf(style), ToQt(caption), ToQt(text), QMessageBox::NoButton, keys.Parent());
   const std::vector<ButtonSpec> buttons = ButtonsOf(style);
   for (const ButtonSpec& choice : buttons) {
     box.addButton(choice.button);
@@ -153,7 +186,8 @@ int QtPrompt::MessageBox(std::string_view text, std::string_view caption, unsign
 }
 
 std::optional<std::string> QtPrompt::ChooseFile(const win::FileDialogRequest& request) {
-  QFileDialog dialog(Owner(), ToQt(request.title), ToQt(request.initial_folder),
+  const KeysComeBack keys;
+  QFileDialog dialog(keys.Parent(), ToQt(request.title), ToQt(request.initial_folder),
                      QtFileFilter(request.filter));
   dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -164,7 +198,8 @@ std::optional<std::string> QtPrompt::ChooseFile(const win::FileDialogRequest& re
 }
 
 std::optional<std::vector<std::string>> QtPrompt::ChooseFiles(const win::FileDialogRequest& request) {
-  QFileDialog dialog(Owner(), ToQt(request.title), ToQt(request.initial_folder),
+  const KeysComeBack keys;
+  QFileDialog dialog(keys.Parent(), ToQt(request.title), ToQt(request.initial_folder),
                      QtFileFilter(request.filter));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -181,7 +216,8 @@ bool QtPrompt::OpenExternal(std::string_view target) {
 }
 
 std::optional<std::string> QtPrompt::ChooseFolder(std::string_view title, std::string_view initial) {
-  const QString folder = QFileDialog::getExistingDirectory(Owner(), ToQt(title), ToQt(initial));
+  const KeysComeBack keys;
+  const QString folder = QFileDialog::getExistingDirectory(keys.Parent(), ToQt(title), ToQt(initial));
   if (folder.isEmpty()) return std::nullopt;
   return folder.toStdString();
 }
@@ -190,7 +226,8 @@ std::optional<uint32_t> QtPrompt::ChooseColor(uint32_t initial) {
   // 0x00BBGGRR, as the program's colour settings hold them.
   const QColor start(static_cast<int>(initial & 0xFF), static_cast<int>((initial >> 8) & 0xFF),
                      static_cast<int>((initial >> 16) & 0xFF));
-  const QColor chosen = QColorDialog::getColor(start, Owner());
+  const KeysComeBack keys;
+  const QColor chosen = QColorDialog::getColor(start, keys.Parent());
   if (!chosen.isValid()) return std::nullopt;
   return static_cast<uint32_t>(chosen.red()) | (static_cast<uint32_t>(chosen.green()) << 8) |
          (static_cast<uint32_t>(chosen.blue()) << 16);

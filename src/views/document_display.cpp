@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "dialogs/small_dlgs.h"
@@ -82,6 +84,11 @@ void RecordingDocumentDisplay::Navigate(const std::string& url) {
   log_.push_back("navigate " + url);
 }
 
+void RecordingDocumentDisplay::TurnPage(PageTurn turn) {
+  constexpr const char* kNames[] = {"previous", "next", "first", "last"};
+  log_.push_back(std::string("page ") + kNames[static_cast<int>(turn)]);
+}
+
 void RecordingDocumentDisplay::Place(const gfx::Rect& rect) {
   log_.push_back("place " + std::to_string(rect.left) + " " + std::to_string(rect.top) + " " +
                  std::to_string(rect.right) + " " + std::to_string(rect.bottom));
@@ -145,6 +152,30 @@ void CDocumentBrowserWnd::Draw(gfx::Canvas&, const gfx::Rect&) {
   offer_ = DeleteOffer{doc->GetDocumentPath(), fields[kSampleKindField]};
   fields[kSampleKindField] = -1;
   PostMessage(kOfferDeleteMessage);
+}
+
+int CDocumentBrowserWnd::PageKeyCommand(int virtual_key) {
+  using Turn = DocumentDisplay::PageTurn;
+  std::optional<Turn> turn;
+  switch (virtual_key) {
+    case win::kVkPrior:
+      turn = Turn::kPrevious;
+      break;
+    case win::kVkNext:
+      turn = Turn::kNext;
+      break;
+    case win::kVkHome:
+      turn = Turn::kFirst;
+      break;
+    case win::kVkEnd:
+      turn = Turn::kLast;
+      break;
+    default:
+      return CAreaWnd::PageKeyCommand(virtual_key);
+  }
+  // The viewer turns its own pages: no command runs.
+  if (browser_) browser_->GetDisplay().TurnPage(*turn);
+  return 0;
 }
 
 win::LResult CDocumentBrowserWnd::WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) {

@@ -31,6 +31,10 @@ class DocumentDisplay {
   virtual void Refresh() = 0;
   // Moves the viewer onto rect, in the client coordinates of the window it was made for.
   virtual void Place(const gfx::Rect& rect) = 0;
+  // Shows the page before or after the one in view, or the first or last one, as the page keys
+  // ask; a viewer without pages scrolls as far.
+  enum class PageTurn { kPrevious, kNext, kFirst, kLast };
+  virtual void TurnPage(PageTurn turn) = 0;
 };
 
 // Makes the viewer inside parent; nullptr when it cannot be made.
@@ -41,13 +45,14 @@ void SetDocumentDisplayFactory(DocumentDisplayFactory factory);
 std::unique_ptr<DocumentDisplay> CreateDocumentDisplay(win::Window& parent);
 
 // The display without a screen: shows nothing and logs what it was asked, one line per call
-// ("navigate <url>", "cancelled <url>", "refresh", "place l t r b").
+// ("navigate <url>", "cancelled <url>", "refresh", "place l t r b", "page previous|next|first|last").
 class RecordingDocumentDisplay : public DocumentDisplay {
  public:
   void SetBeforeNavigate(BeforeNavigate check) override { check_ = std::move(check); }
   void Navigate(const std::string& url) override;
   void Refresh() override { log_.push_back("refresh"); }
   void Place(const gfx::Rect& rect) override;
+  void TurnPage(PageTurn turn) override;
 
   // A click on a link inside the shown document: the same check as any navigation.
   void ClickLink(const std::string& url) { Navigate(url); }
@@ -112,6 +117,8 @@ class CDocumentBrowserWnd : public CAreaWnd {
   void OnLayout(int left, int top, int right, int bottom) override;
   void OnAreaNotify(document::DocumentView* sender, int hint, THintObject* object) override;
   void Draw(gfx::Canvas& dc, const gfx::Rect& update) override;
+  // The page keys turn the viewer's pages: PageUp, PageDown, Home and End.
+  int PageKeyCommand(int virtual_key) override;
 
   // nullptr until Attach, and when the viewer could not be made.
   CWebBrowser2* GetBrowser() const { return browser_.get(); }

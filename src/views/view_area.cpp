@@ -2,6 +2,8 @@
 
 #include "views/base_view.h"
 #include "views/layout_tree.h"
+#include "views/window_area.h"
+#include "win/window.h"
 
 // ---- CViewArea
 
@@ -34,7 +36,17 @@ bool CViewConfigSelector::Select(int index) {
   current_->AttachData(view_);
   current_->Layout(view_->GetClientRect());
   building_ = false;
+  GiveKeysToScreen();
   return true;
+}
+
+void CViewConfigSelector::GiveKeysToScreen() {
+  // Not while a modal dialog holds the frame disabled: the dialog keeps its keys.
+  const win::Window* frame = view_->GetTopLevel();
+  if (frame == nullptr || !frame->IsWindowEnabled()) return;
+  if (KeyStopWithKeys(current_) != nullptr) return;
+  const std::vector<CAreaWnd*> stops = KeyStops(current_);
+  if (!stops.empty()) stops.front()->TakeKeys();
 }
 
 bool CViewConfigSelector::Rebuild() {
@@ -46,6 +58,7 @@ bool CViewConfigSelector::Rebuild() {
   current_->AttachData(view_);
   current_->Layout(view_->GetClientRect());
   building_ = false;
+  GiveKeysToScreen();
   return true;
 }
 

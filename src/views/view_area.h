@@ -79,6 +79,9 @@ class CViewConfigSelector {
   CViewConfiguration* PrevOfSameKind();
 
  private:
+  // A screen just built takes the keys in its first window, unless one of its windows has them.
+  void GiveKeysToScreen();
+
   CViewConfigurations* list_ = nullptr;
   CBaseView* view_ = nullptr;
   int current_index_ = 0;

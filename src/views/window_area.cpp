@@ -1,5 +1,6 @@
 #include "views/window_area.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "document/display_mode.h"
@@ -11,6 +12,7 @@
 #include "views/base_view.h"
 #include "views/navigation_window.h"
 #include "views/view_command_ids.h"
+#include "win/command_target.h"
 #include "win/frame_window.h"
 #include "win/system_metrics.h"
 
@@ -198,7 +200,8 @@ bool CAreaFrameWnd::OnCmdMsg(win::CommandMessage& message) {
 }
 
 void CAreaFrameWnd::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
-  if (!config_->IsFocusable()) return;
+  // A window that takes no focus on clicks shows its 1-pixel border lit while the keys are there.
+  if (!config_->IsFocusable() && !area_->HasFocus()) return;
   const gfx::Color color =
       win::GetSysColor(area_->HasFocus() ? win::SysColor::kActiveCaption : win::SysColor::kInactiveCaption);
   const gfx::Pen old_pen = canvas.SelectPen({gfx::PenStyle::kSolid, 1, color});
@@ -255,10 +258,17 @@ void CAreaWnd::OnRButtonDown(unsigned flags, gfx::Point point) {
   OnRightButtonDown(point);
 }
 
+void CAreaWnd::TakeKeys() {
+  if (!IsWindow()) return;
+  keys_given_ = true;
+  if (HasFocus()) return;
+  SetFocus();
+  if (!HasFocus()) keys_given_ = false;
+}
+
 void CAreaWnd::OnSetFocus(win::Window* old_focus) {
   win::Window::OnSetFocus(old_focus);
-  if (!config_->IsFocusable() && keys_on_click_) return;
-  if (!config_->IsFocusable()) {
+  if (!config_->IsFocusable() && !keys_on_click_ && !keys_given_) {
     if (old_focus != nullptr && old_focus != this && old_focus->IsWindow()) old_focus->SetFocus();
     return;
   }
@@ -268,9 +278,33 @@ void CAreaWnd::OnSetFocus(win::Window* old_focus) {
 }
 
 void CAreaWnd::OnKillFocus(win::Window* new_focus) {
+  keys_given_ = false;
   if (area_ == nullptr) return;
   area_->SetHasFocus(false);
   if (CAreaFrameWnd* frame = area_->GetFrame()) frame->Invalidate(true);
+}
+
+int CAreaWnd::PageKeyCommand(int virtual_key) {
+  const bool own_pages = win::HasCommandHandler(*this, cmd::kNextPageOfPage);
+  switch (virtual_key) {
+    case win::kVkNext:
+      return own_pages ? cmd::kNextPageOfPage : cmd::kNextPage;
+    case win::kVkPrior:
+      return own_pages ? cmd::kPreviousPageOfPage : cmd::kPreviousPage;
+    default:
+      return 0;
+  }
+}
+
+void CAreaWnd::OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) {
+  const win::WindowSystem& windows = win::Windows();
+  if (windows.IsKeyDown(win::kVkControl) || windows.IsKeyDown(win::kVkMenu)) return;
+  const int command = PageKeyCommand(virtual_key);
+  if (command == 0) return;
+  // The window's own button, else the main toolbar's, which travels the frame's route.
+  win::Window* target = win::HasCommandHandler(*this, command) ? this : GetTopLevel();
+  if (target == nullptr || !win::UpdateCommand(*target, command).Enabled().value_or(true)) return;
+  target->PostMessage(win::kWmCommand, static_cast<win::WParam>(command), 0);
 }
 
 void CAreaWnd::OnChar(int character, unsigned repeat, unsigned flags) {
@@ -289,6 +323,54 @@ void CAreaWnd::OnChar(int character, unsigned repeat, unsigned flags) {
   auto* area = dynamic_cast<CWindowArea*>(node->GetArea());
   win::Window* target = area != nullptr ? area->GetHostedWindow() : node->GetArea()->GetWindow();
   if (target != nullptr && target->IsWindow()) target->SetFocus();
+}
+
+namespace {
+
+void CollectKeyStops(CViewAreaConfig* node, std::vector<CAreaWnd*>& stops) {
+  if (node == nullptr) return;
+  if (auto* area = dynamic_cast<CWindowArea*>(node->GetArea())) {
+    CAreaWnd* window = area->GetHostedWindow();
+    if (window != nullptr && window->IsWindow() && window->IsWindowVisible() &&
+        !window->GetClientRect().IsEmpty())
+      stops.push_back(window);
+  }
+  for (int i = 0; i < node->GetChildCount(); ++i) CollectKeyStops(node->GetChild(i), stops);
+}
+
+}  // namespace
+
+std::vector<CAreaWnd*> KeyStops(CViewAreaConfig* root) {
+  std::vector<CAreaWnd*> stops;
+  CollectKeyStops(root, stops);
+  return stops;
+}
+
+CAreaWnd* KeyStopWithKeys(CViewAreaConfig* root) {
+  const win::Window* focus = win::Windows().GetFocus();
+  if (focus == nullptr) return nullptr;
+  CAreaWnd* holder = nullptr;
+  for (CAreaWnd* stop : KeyStops(root)) {
+    if (focus->IsSelfOrDescendantOf(stop)) holder = stop;
+  }
+  return holder;
+}
+
+CAreaWnd* MoveKeys(CViewAreaConfig* root, bool backward) {
+  const std::vector<CAreaWnd*> stops = KeyStops(root);
+  if (stops.empty()) return nullptr;
+  const auto count = static_cast<int>(stops.size());
+  const auto at = std::find(stops.begin(), stops.end(), KeyStopWithKeys(root));
+  int next = 0;
+  if (at != stops.end()) {
+    const auto here = static_cast<int>(at - stops.begin());
+    next = (here + (backward ? count - 1 : 1)) % count;
+  } else if (backward) {
+    next = count - 1;
+  }
+  CAreaWnd* target = stops[static_cast<size_t>(next)];
+  target->TakeKeys();
+  return target;
 }
 
 namespace {

@@ -154,9 +154,16 @@ class CAreaWnd : public win::Window {
   virtual void Attach(CBaseView* view) {}
   // Every size change once the node is attached, with (0, 0, width, height).
   virtual void OnLayout(int left, int top, int right, int bottom) {}
+  // The command that PageUp, PageDown, Home or End runs, as the window's page buttons do; 0 for
+  // none. Base: the window's own page buttons, else the main toolbar's.
+  virtual int PageKeyCommand(int virtual_key);
   // The window and its node's areas laid out again in the client as it stands, as a size change
   // would: for a layout pass that leaves the window's size as it was.
   void LayOutAreas();
+
+  // Gives the window the keys, whether or not its node takes the focus on clicks: the keyboard's
+  // way into every window of a screen. Its frame shows it while it has them.
+  void TakeKeys();
 
   CWindowArea* GetArea() const { return area_; }
   CWindowAreaConfig* GetConfig() const { return config_; }
@@ -172,6 +179,8 @@ class CAreaWnd : public win::Window {
   void OnSetFocus(win::Window* old_focus) override;
   void OnKillFocus(win::Window* new_focus) override;
   void OnChar(int character, unsigned repeat, unsigned flags) override;
+  // The page keys run PageKeyCommand where it is enabled.
+  void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override;
 
   // The position jumps of the main view (stored heart-rate, RR and NN extremes, ST extremes, the
   // mark, the kind selection), as the navigation and statistics screens carry them: each travels
@@ -192,7 +201,18 @@ class CAreaWnd : public win::Window {
   CWindowAreaConfig* config_ = nullptr;
   CZK470Doc* document_ = nullptr;
   bool keys_on_click_ = false;
+  // Set while TakeKeys hands the window the focus, until the window loses it.
+  bool keys_given_ = false;
 };
+
+// The hosted windows of a layout that the keys visit, in the tree's order: each visible window
+// of a window node, nested ones after their host.
+std::vector<CAreaWnd*> KeyStops(CViewAreaConfig* root);
+// The stop that holds the keys (the deepest one the focus lies in); nullptr when none does.
+CAreaWnd* KeyStopWithKeys(CViewAreaConfig* root);
+// Gives the keys to the stop after (or before) the one that holds them, round the end, or to the
+// first when none holds them; the stop reached, nullptr for a layout without one.
+CAreaWnd* MoveKeys(CViewAreaConfig* root, bool backward);
 
 // The window of the heart-rate trend group: a click reaches every area (513, 514), a mouse move
 // stops at the first area that takes it (512).

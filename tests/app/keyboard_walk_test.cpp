@@ -1,9 +1,10 @@
-// The program from the keyboard alone, on its own screen (Xvfb, xcb, input by xdotool), in English
-// and in German: every screen of the View menu, every entry of the main menu and its sub-menus,
-// and the context menus of each screen's windows. Beside it the same recording runs offscreen in
-// the same language; its menus, opened the same way, tell what the program's own rules enable and
-// which texts it gives, and the screen's menus must look as they do, row for row. Each finding is
-// printed, and the walk fails on any.
+// The program from the keyboard alone, on its own screen (Xvfb, xcb, input by xdotool, no mouse
+// event at all), in English and in German, with and without a window manager: every screen of the
+// View menu, every window of each screen (F6, Ctrl+Tab), every entry of the main menu and its
+// sub-menus, and the context menus of each screen's windows (Shift+F10, the Menu key). Beside it the same
+// recording runs offscreen in the same language; its menus, opened the same way, tell what the program's own
+// rules enable and which texts it gives, and the screen's menus must look as they do, row for row. Each
+// finding is printed, and the walk fails on any.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -20,12 +21,14 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/user_input_fixture.h"
@@ -53,6 +56,7 @@
 #include "win/messages.h"
 #include "win/popup_menu.h"
 #include "win/prompt.h"
+#include "win/system_metrics.h"
 #include "win/window.h"
 
 namespace apptest {
@@ -72,9 +76,23 @@ constexpr int kWalkStatusBarHeight = 30;
 struct WalkLanguage {
   const char* pack;
   int setting;  // the "Language" value
+  bool window_manager;
 };
 // By name: the test's name then stays the same from build to build (the test list orders by it).
-void PrintTo(const WalkLanguage& language, std::ostream* out) { *out << language.pack; }
+void PrintTo(const WalkLanguage& language, std::ostream* out) {
+  *out << language.pack << (language.window_manager ? " under openbox" : "");
+}
+
+// The walk goes in parts, each on a program started for it: the whole walk outlasts a test's time
+// on a loaded machine. Together the parts walk every screen and every title of the main menu.
+struct WalkPart {
+  const char* name;
+  size_t first_screen;  // of kWalkScreens, the first of the part's
+  size_t end_screen;    // and the one after its last
+  size_t first_title;   // of the main menu bar
+  size_t end_title;
+};
+void PrintTo(const WalkPart& part, std::ostream* out) { *out << part.name; }
 
 // Commands the walk does not run, each for its reason; their entries are still looked at.
 struct WalkNotRun {
@@ -123,6 +141,16 @@ constexpr int kWalkScreens[] = {
     cmd::kStatistics,
     cmd::kHeartRateNavigator,
     cmd::kNavigation,
+};
+constexpr size_t kWalkScreenCount = std::size(kWalkScreens);
+
+// The screens in three parts, the main menu's titles in five (the later titles run longest); the
+// first part also walks the screen the program starts on.
+constexpr size_t kAllTitles = 1000;
+constexpr WalkPart kWalkParts[] = {
+    {"Screens1", 0, 5, 0, 0}, {"Screens2", 5, 10, 0, 0},       {"Screens3", 10, kWalkScreenCount, 0, 0},
+    {"Menus1", 0, 0, 0, 2},   {"Menus2", 0, 0, 2, 4},          {"Menus3", 0, 0, 4, 5},
+    {"Menus4", 0, 0, 5, 6},   {"Menus5", 0, 0, 6, kAllTitles},
 };
 
 // One row of a menu as the program's Qt host shows it.
@@ -343,33 +371,41 @@ std::vector<std::string> KeysTo(const std::vector<WalkRow>& rows, int lit, int t
   return keys;
 }
 
-class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterface<WalkLanguage> {
+class KeyboardWalkTest : public UserInputTest,
+                         public testing::WithParamInterface<std::tuple<WalkLanguage, WalkPart>> {
  protected:
   void SetUp() override {
     UserInputTest::SetUp();
     if (IsSkipped()) return;
     // The German walk also finds English left in the German program; the English one adds
     // minutes the test run has no room for.
-    if (GetParam().setting == 0 && std::getenv("ZK_KEYBOARD_WALK") == nullptr)
+    if (Language().setting == 0 && std::getenv("ZK_KEYBOARD_WALK") == nullptr)
       GTEST_SKIP() << "the English walk takes minutes: run it with ZK_KEYBOARD_WALK=1";
+    if (Language().window_manager && !VirtualScreen::HasWindowManager())
+      GTEST_SKIP() << "needs openbox on PATH (Debian package openbox)";
+    window_manager_ = Language().window_manager;
+    keys_only_ = true;
     program_lifetime_ms_ = 900000;
     {
       std::ofstream profile(std::getenv("ZK470_PROFILE"));
-      profile << "[Language]\nLanguage=" << GetParam().setting
+      profile << "[Language]\nLanguage=" << Language().setting
               << "\n[Main Frame]\nWidth=1200\nHeight=760\nMaximized=0\n";
     }
-    profile_.WriteInt("Language", "Language", GetParam().setting);
+    profile_.WriteInt("Language", "Language", Language().setting);
     ASSERT_NO_FATAL_FAILURE(OpenScreen(10));
     base_count_ = VisibleCount();
     english_ = PackMenu("ZK470Eng");
-    language_ = PackMenu(GetParam().pack);
+    language_ = PackMenu(Language().pack);
     for (const WalkNotRun& entry : kWalkNotRun) {
       for (const int id : entry.ids) not_run_[id] = entry.reason;
     }
   }
 
+  static const WalkLanguage& Language() { return std::get<0>(GetParam()); }
+  static const WalkPart& Part() { return std::get<1>(GetParam()); }
+
   void Note(const std::string& line) {
-    std::cout << "[walk " << GetParam().pack << "] " << line << std::endl;
+    std::cout << "[walk " << Language().pack << "] " << line << std::endl;
   }
   void Finding(const std::string& line) {
     findings_.push_back(line);
@@ -497,7 +533,7 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
         Finding(entry + ": shows \"" + row.text + "\", the pack has \"" + own->text + "\"");
       if (english != nullptr && english != own && Plain(english->text) != Plain(own->text) &&
           Plain(row.text) == Plain(english->text))
-        Finding(entry + ": the English text in " + GetParam().pack);
+        Finding(entry + ": the English text in " + Language().pack);
     }
   }
 
@@ -543,7 +579,10 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
     QImage settled;
     if (!dialog) {
       if (changed) settled = Still(FrameContent());
-      if (!Mirror(id) || !CountBecomes(base_count_ + 1)) {
+      // A window manager frames a dialog in windows of its own: more than one comes.
+      if (!Mirror(id) ||
+          !WaitFor([&] { return program_->Ended() || VisibleCount() > base_count_; }, kStepWaitMs) ||
+          program_->Ended()) {
         // A dialog that shows while the command works goes before the next keys.
         (void)CountBecomes(base_count_);
         if (changed) before_ = settled;
@@ -560,8 +599,9 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
   // The topmost window beside the frame and its pop-ups: the dialog shown last.
   std::optional<ScreenWindow> TopDialog() const {
     std::optional<ScreenWindow> top;
-    for (const ScreenWindow& w : screen_->VisibleWindows()) {
-      if (w.id != frame_->id && !w.override_redirect) top = w;
+    // A window manager adds windows of its own around each one: its list names the program's.
+    for (const ScreenWindow& w : window_manager_ ? screen_->Stacking() : screen_->VisibleWindows()) {
+      if (w.id != frame_->id && !w.override_redirect && !w.rect.isEmpty()) top = w;
     }
     return top;
   }
@@ -780,7 +820,7 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
     const win::Menu* bar = Frame().GetMenu();
     ASSERT_NE(bar, nullptr);
     std::vector<std::pair<size_t, std::vector<int>>> close_last;
-    for (size_t title = 0; title < bar->Count(); ++title) {
+    for (size_t title = Part().first_title; title < std::min(Part().end_title, bar->Count()); ++title) {
       const std::string title_text = bar->At(title).text;
       const std::string where = Plain(title_text);
       if (program_->Ended()) return;
@@ -804,94 +844,123 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
     for (const auto& [title, path] : close_last) RunEntry(title, bar->At(title).text, path);
   }
 
-  // The context menus of the windows of the screen shown: Shift+F10 opens each, every entry has
-  // a key letter, the language's text and the look of the program's own state.
-  void WalkContextMenus(const std::string& screen) {
-    for (CAreaWnd* window : VisibleAreaWindows()) {
-      const QRect place = OnScreen(InFrame(*window));
-      if (place.width() < 20 || place.height() < 20) continue;
-      const win::WindowHandle handle = window->Handle();
-      const gfx::Point corner =
-          window->ClientToScreen(gfx::Point{win::kKeyboardMenuInset, win::kKeyboardMenuInset});
-      const auto ask = [&] {
-        if (win::Window* w = win::Window::FromHandle(handle))
-          w->SendMessage(win::kWmContextMenu, handle, win::MakeLParam(corner.x, corner.y));
-      };
-      // A click on the window itself, beside its child windows (lists, buttons), gives it the
-      // keys, in both programs.
-      const std::optional<gfx::Point> free_point = FreePoint(*window);
-      if (!free_point) continue;
-      const gfx::Point click = *free_point;
-      window->SendMessage(win::kWmLButtonDown, 0, win::MakeLParam(click.x, click.y));
-      window->SendMessage(win::kWmLButtonUp, 0, win::MakeLParam(click.x, click.y));
-      Settle();
-      const std::optional<WalkMenu> reference = ReadWhileOpen(ask, false);
-      Settle();
-      if (!reference || win::Window::FromHandle(handle) != window) continue;
-      // A window's menu already looked at on another screen is not opened again.
-      std::string kind(window->ClassName());
-      for (const WalkRow& row : reference->rows) kind += "|" + row.text;
-      if (!context_menus_seen_.insert(kind).second) continue;
-      const std::string where = screen + ", context menu of " + std::string(window->ClassName()) + "@" +
-                                std::to_string(place.left()) + "," + std::to_string(place.top());
-      std::optional<WalkMenu> english;
-      if (std::string(GetParam().pack) != "ZK470Eng") {
-        const platform::ResourcePack* own = platform::Resources().LanguagePack();
-        platform::Resources().SetLanguagePack(FindLanguagePack("ZK470Eng"));
-        english = ReadWhileOpen(ask, false);
-        platform::Resources().SetLanguagePack(own);
-        Settle();
-      }
-      CheckContextTexts(where, *reference, english ? &*english : nullptr);
-      OpenByShiftF10(where, place.topLeft() + QPoint(click.x, click.y), *reference);
-    }
-  }
-
-  // Every visible window of areas under the frame.
-  std::vector<CAreaWnd*> VisibleAreaWindows() {
-    std::vector<CAreaWnd*> windows;
-    std::vector<win::Window*> todo{&Frame()};
-    while (!todo.empty()) {
-      win::Window* window = todo.back();
-      todo.pop_back();
-      for (win::Window* child : window->Children()) {
-        if (!child->IsWindowVisible()) continue;
-        if (auto* area = dynamic_cast<CAreaWnd*>(child)) windows.push_back(area);
-        todo.push_back(child);
-      }
-    }
-    return windows;
-  }
-
-  // A point of the window's client area beside its child windows (lists, buttons): a click there
-  // gives the window itself the keys.
-  static std::optional<gfx::Point> FreePoint(const win::Window& window) {
-    const gfx::Rect client = window.GetClientRect();
-    for (const gfx::Point p : {gfx::Point{client.Width() / 2, client.Height() / 2}, gfx::Point{4, 4},
-                               gfx::Point{client.Width() - 5, client.Height() - 5},
-                               gfx::Point{client.Width() / 2, client.Height() - 5}}) {
-      const gfx::Point at = window.ClientToScreen(p);
-      if (std::none_of(window.Children().begin(), window.Children().end(), [&](win::Window* child) {
-            return child->IsWindowVisible() && child->GetWindowRect().Contains(at);
-          }))
-        return p;
-    }
-    return std::nullopt;
-  }
-
-  // A click on the screen's window at click, then Shift+F10: its menu opens and reads as the
-  // offscreen program's.
-  void OpenByShiftF10(const std::string& where, QPoint click, const WalkMenu& reference) {
-    (void)Click(click);
-    (void)Xdotool({"key", "shift+F10"});
-    const std::vector<ScreenWindow> popups = Popups(1);
-    if (popups.empty()) {
-      Finding(where + ": Shift+F10 opens no menu");
+  // The windows of the screen shown, from the keyboard alone. The screen gave the keys to its
+  // first window; F6 and Ctrl+Tab (in turn) walk on through every one, and Shift+F6 comes back
+  // round the start. The window with the keys shows its focus frame, and Shift+F10 or the Menu key
+  // (in turn) opens its context menu at its corner, reading as the offscreen program's.
+  void WalkWindows(const std::string& screen) {
+    CViewAreaConfig* layout = GetActiveZK470View()->GetSelector()->GetCurrent();
+    const std::vector<CAreaWnd*> stops = KeyStops(layout);
+    if (stops.empty()) {
+      Note(screen + ": no window to take the keys");
       return;
     }
-    Note(where + ": Shift+F10 opens it");
+    for (size_t i = 0; i < stops.size(); ++i) {
+      CAreaWnd* window = stops[i];
+      if (i > 0) (void)Xdotool({"key", i % 2 == 1 ? "F6" : "ctrl+Tab"});
+      window->TakeKeys();
+      Settle();
+      const std::string where = screen + ", window " + std::to_string(i + 1) + " of " +
+                                std::to_string(stops.size()) + " (" + std::string(window->ClassName()) + ")";
+      if (!FocusFrameShows(*window)) {
+        Finding(where + ": " + (i == 0 ? "the screen" : "F6 or Ctrl+Tab") +
+                " gave it no keys (no focus frame shows)");
+        continue;
+      }
+      OpenContextMenuByKeys(where, *window, i % 2 == 0 ? "shift+F10" : "Menu");
+    }
+    if (stops.size() > 1) {
+      // Round the end: the first, then back to the last.
+      (void)Xdotool({"key", "F6"});
+      (void)Xdotool({"key", "shift+F6"});
+      (void)MoveKeys(layout, false);
+      (void)MoveKeys(layout, true);
+      Settle();
+      if (!FocusFrameShows(*stops.back()))
+        Finding(screen + ": F6 and Shift+F6 round the last window do not come back to it");
+    }
+  }
+
+  // Whether the focus frame of the window lights on the screen: the left edge of its frame takes
+  // the active caption's colour.
+  bool FocusFrameShows(CAreaWnd& window) {
+    CWindowArea* area = window.GetArea();
+    CAreaFrameWnd* frame = area != nullptr ? area->GetFrame() : nullptr;
+    if (frame == nullptr) return false;
+    const QRect place = OnScreen(InFrame(*frame, frame->GetClientRect()));
+    const QPoint edge(place.left(), place.top() + place.height() / 2);
+    const gfx::Color lit = win::GetSysColor(win::SysColor::kActiveCaption);
+    const QRgb want = qRgb(gfx::RedOf(lit), gfx::GreenOf(lit), gfx::BlueOf(lit));
+    const bool shown = WaitFor(
+        [&] {
+          const QImage now = screen_->Grab();
+          return program_->Ended() ||
+                 (now.rect().contains(edge) && (now.pixel(edge) & 0xFFFFFF) == (want & 0xFFFFFF));
+        },
+        kStepWaitMs);
+    if (!shown) qthost::testing_support::SaveScreenshot(screen_->Grab(), "keyboard_walk_no_focus_frame");
+    return shown && !program_->Ended();
+  }
+
+  // The context menu of the window with the keys, opened by key: it opens at the window's
+  // corner, and the first time a kind of menu shows, its rows are compared with the offscreen
+  // program's and its texts checked.
+  void OpenContextMenuByKeys(const std::string& where, CAreaWnd& window, const std::string& key) {
+    const win::WindowHandle handle = window.Handle();
+    const gfx::Point corner =
+        window.ClientToScreen(gfx::Point{win::kKeyboardMenuInset, win::kKeyboardMenuInset});
+    const auto ask = [&] {
+      if (win::Window* w = win::Window::FromHandle(handle))
+        w->SendMessage(win::kWmContextMenu, handle, win::MakeLParam(corner.x, corner.y));
+    };
+    const std::optional<WalkMenu> reference = ReadWhileOpen(ask, false);
+    Settle();
+    if (!reference || win::Window::FromHandle(handle) != &window) {
+      // Its key opens nothing then, neither a menu of another window nor the menu bar.
+      (void)Xdotool({"key", key});
+      (void)xquery::Ping(screen_->Display(), std::stoul(frame_->id), kStepWaitMs);
+      if (VisibleCount() != base_count_) {
+        Finding(where + ": " + key + " opens a window, though it has no context menu");
+        CloseMenus();
+        (void)CountBecomes(base_count_);
+      }
+      Note(where + ": no context menu of its own");
+      return;
+    }
+    std::string kind(window.ClassName());
+    for (const WalkRow& row : reference->rows) kind += "|" + row.text;
+    const bool first_of_its_kind = context_menus_seen_.insert(kind).second;
+    if (first_of_its_kind && std::string(Language().pack) != "ZK470Eng") {
+      const platform::ResourcePack* own = platform::Resources().LanguagePack();
+      platform::Resources().SetLanguagePack(FindLanguagePack("ZK470Eng"));
+      const std::optional<WalkMenu> english = ReadWhileOpen(ask, false);
+      platform::Resources().SetLanguagePack(own);
+      Settle();
+      CheckContextTexts(where, *reference, english ? &*english : nullptr);
+    } else if (first_of_its_kind) {
+      CheckContextTexts(where, *reference, nullptr);
+    }
+    (void)Xdotool({"key", key});
+    const std::vector<ScreenWindow> popups = Popups(1);
+    if (popups.empty()) {
+      Finding(where + ": " + key + " opens no menu");
+      return;
+    }
+    const QPoint at = OnScreen(InFrame(corner));
+    const QRect menu = popups.front().rect;
+    // Near the corner, on whichever side of it the menu found room.
+    constexpr int kNear = 12;
+    const bool near = std::abs(menu.left() - at.x()) <= kNear || std::abs(menu.right() - at.x()) <= kNear;
+    const bool near_y = std::abs(menu.top() - at.y()) <= kNear || std::abs(menu.bottom() - at.y()) <= kNear;
+    if (!near || !near_y) {
+      std::ostringstream text;
+      text << where << ": " << key << " opens a menu at " << menu.left() << "," << menu.top()
+           << ", away from the window's corner " << at.x() << "," << at.y();
+      Finding(text.str());
+    }
+    Note(where + ": " + key + " opens its context menu");
     // The entries' states follow where each program's cursor stands: their texts are compared.
-    CompareRows(where, popups.front(), reference, true);
+    if (first_of_its_kind) CompareRows(where, popups.front(), *reference, true);
     (void)Xdotool({"key", "Escape"});
     if (!CountBecomes(base_count_)) {
       (void)Xdotool({"key", "Escape"});
@@ -900,8 +969,19 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
     before_ = Still(FrameContent());
   }
 
+  // Whether the keyboard is with the frame: the window manager's active window, or without one
+  // the window that X gives the keys to.
+  bool FrameHasTheKeyboard() const {
+    const unsigned long frame = std::stoul(frame_->id);
+    (void)xquery::Ping(screen_->Display(), frame, kStepWaitMs);
+    if (window_manager_) return screen_->WindowManagerCaughtUp() && screen_->ActiveWindow() == frame_->id;
+    // Without a window manager the frame's own window, or a child X gave the focus to.
+    const unsigned long key_window = xquery::KeyWindow(screen_->Display());
+    return key_window == frame;
+  }
+
   void CheckContextTexts(const std::string& where, const WalkMenu& menu, const WalkMenu* english) {
-    const platform::ResourcePack* own = FindLanguagePack(GetParam().pack);
+    const platform::ResourcePack* own = FindLanguagePack(Language().pack);
     const platform::ResourcePack* english_pack = FindLanguagePack("ZK470Eng");
     for (size_t i = 0; i < menu.rows.size(); ++i) {
       const WalkRow& row = menu.rows[i];
@@ -923,7 +1003,7 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
       const std::optional<std::string> b =
           english_pack != nullptr ? english_pack->FindString(row.id) : std::nullopt;
       if (row.id != 0 && a && b && *a == *b) continue;
-      Finding(entry + ": the English text in " + GetParam().pack);
+      Finding(entry + ": the English text in " + Language().pack);
     }
   }
 
@@ -944,8 +1024,9 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
     const size_t view_title = ViewTitle(*bar);
     ASSERT_LT(view_title, bar->Count()) << "no menu switches the screens";
     const std::string title_text = bar->At(view_title).text;
-    WalkContextMenus("the first screen");
-    for (const int id : kWalkScreens) ASSERT_NO_FATAL_FAILURE(WalkScreen(view_title, title_text, id));
+    if (Part().first_screen == 0 && Part().end_screen > 0) WalkWindows("the first screen");
+    for (size_t i = Part().first_screen; i < Part().end_screen; ++i)
+      ASSERT_NO_FATAL_FAILURE(WalkScreen(view_title, title_text, kWalkScreens[i]));
   }
 
   // The screen of View menu entry id by its keys.
@@ -986,9 +1067,11 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
     if (!changed) Finding(where + ": the screen stayed as it was");
     if (layout == layout_before) Finding(where + ": the program's layout stayed " + std::to_string(layout));
     before_ = Still(FrameContent());
-    // Some screens show a window of their own beside the frame (the ST episode table).
+    // Some screens show a window of their own beside the frame (the ST episode table): it never
+    // keeps the keyboard from the frame.
     base_count_ = VisibleCount();
-    WalkContextMenus(Plain(row->text));
+    if (!FrameHasTheKeyboard()) Finding(where + ": the keyboard left the frame");
+    WalkWindows(Plain(row->text));
   }
 
   win::Menu english_;
@@ -1002,7 +1085,7 @@ class KeyboardWalkTest : public UserInputTest, public testing::WithParamInterfac
   QImage before_;
 };
 
-TEST_P(KeyboardWalkTest, ReachesEveryScreenAndMenuEntryByKeys) {
+TEST_P(KeyboardWalkTest, ReachesByKeys) {
   ASSERT_NO_FATAL_FAILURE(WalkScreens());
   ASSERT_NO_FATAL_FAILURE(WalkMainMenu());
   for (const std::string& entry : unseen_) Note("ran without a sign on the screen: " + entry);
@@ -1012,11 +1095,36 @@ TEST_P(KeyboardWalkTest, ReachesEveryScreenAndMenuEntryByKeys) {
   EXPECT_TRUE(findings_.empty()) << findings_.size() << " finding(s):" << all;
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, KeyboardWalkTest,
-                         testing::Values(WalkLanguage{"ZK470Eng", 0}, WalkLanguage{"ZK470Ger", 1}),
-                         [](const testing::TestParamInfo<WalkLanguage>& info) {
-                           return std::string(info.param.setting == 0 ? "English" : "German");
-                         });
+// The parts' screens follow on from each other and, with the titles, leave nothing out.
+TEST(KeyboardWalkParts, CoverEveryScreenAndTitleOnce) {
+  size_t screen = 0;
+  size_t title = 0;
+  for (const WalkPart& part : kWalkParts) {
+    if (part.end_screen > part.first_screen) {
+      EXPECT_EQ(part.first_screen, screen) << part.name;
+      screen = part.end_screen;
+    }
+    if (part.end_title > part.first_title) {
+      EXPECT_EQ(part.first_title, title) << part.name;
+      title = part.end_title;
+    }
+  }
+  EXPECT_EQ(screen, kWalkScreenCount);
+  EXPECT_EQ(title, kAllTitles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, KeyboardWalkTest,
+    testing::Combine(testing::Values(WalkLanguage{"ZK470Eng", 0, false}, WalkLanguage{"ZK470Ger", 1, false},
+                                     WalkLanguage{"ZK470Eng", 0, true}, WalkLanguage{"ZK470Ger", 1, true}),
+                     testing::ValuesIn(kWalkParts)),
+    // Short: the recent-file entry names the test's folder, and a wider
+    // menu than the offscreen screen would be cut in the program beside.
+    [](const testing::TestParamInfo<std::tuple<WalkLanguage, WalkPart>>& info) {
+      const WalkLanguage& language = std::get<0>(info.param);
+      return std::string(language.setting == 0 ? "English" : "German") +
+             (language.window_manager ? "Openbox" : "") + std::get<1>(info.param).name;
+    });
 
 }  // namespace
 }  // namespace apptest

@@ -81,6 +81,10 @@ class UserInputTest : public ScreenshotTest {
   void StartOnScreen(const std::vector<std::string>& args, const std::vector<std::string>& launcher = {}) {
     screen_ = std::make_unique<VirtualScreen>(home_.Root() / "xvfb.log");
     ASSERT_TRUE(screen_->Ready()) << screen_->Problem();
+    if (window_manager_) {
+      ASSERT_TRUE(screen_->StartWindowManager(home_.Root() / "openbox.log"))
+          << "openbox did not come up; see " << home_.Root() / "openbox.log";
+    }
     home_.SetEnv("DISPLAY", screen_->Display());
     home_.SetEnv("QT_QPA_PLATFORM", "xcb");
     program_ = std::make_unique<BackgroundProgram>(args, launcher, program_lifetime_ms_);
@@ -88,19 +92,30 @@ class UserInputTest : public ScreenshotTest {
 
   // Waits for the main frame alone (the splash gone), puts the pointer on it and, unless told
   // otherwise, gives it the keys.
+  // Under a window manager the frame is the one window it manages, and the manager gives it the
+  // keys as it gives them a user's program: the test only waits for that. A test of the keyboard
+  // alone leaves the pointer where it is.
   std::optional<ScreenWindow> FrameAlone(bool focus = true) const {
     std::optional<ScreenWindow> frame;
     WaitFor(
         [&] {
-          const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
-          if (windows.size() == 1 && windows.front().name.find("Holter-ECG") != std::string::npos)
+          const std::vector<ScreenWindow> windows =
+              window_manager_ ? screen_->Stacking() : screen_->VisibleWindows();
+          if (windows.size() == 1 && windows.front().name.find("Holter-ECG") != std::string::npos &&
+              !windows.front().rect.isEmpty())
             frame = windows.front();
           return program_->Ended() || frame.has_value();
         },
         kStartWaitMs);
     if (!frame) return frame;
-    if (!MoveTo(frame->rect.center()) || (focus && !Xdotool({"windowfocus", "--sync", frame->id})))
+    if (!keys_only_ && !MoveTo(frame->rect.center())) return std::nullopt;
+    if (focus && window_manager_) {
+      const bool active =
+          WaitFor([&] { return program_->Ended() || screen_->ActiveWindow() == frame->id; }, kStartWaitMs);
+      if (!active || program_->Ended()) return std::nullopt;
+    } else if (focus && !Xdotool({"windowfocus", "--sync", frame->id})) {
       return std::nullopt;
+    }
     return frame;
   }
 
@@ -175,7 +190,7 @@ class UserInputTest : public ScreenshotTest {
   }
   void ReferenceOfTheFrame(int minutes, bool focus) {
     frame_ = FrameAlone(focus);
-    ASSERT_TRUE(frame_) << "no frame on the screen";
+    ASSERT_TRUE(frame_) << "no frame on the screen, or it never got the keys";
     ASSERT_NO_FATAL_FAILURE(StartReference(minutes, frame_->rect.size()));
   }
 
@@ -248,6 +263,10 @@ class UserInputTest : public ScreenshotTest {
   bool Xdotool(const std::vector<std::string>& args) const { return screen_->Xdotool(args); }
   // A move with --sync to where the pointer already is waits for good: it steps beside first.
   bool MoveTo(QPoint p) const {
+    if (keys_only_) {
+      ADD_FAILURE() << "a test of the keyboard alone moved the pointer";
+      return false;
+    }
     const int beside = p.x() > 0 ? p.x() - 1 : p.x() + 1;
     return Xdotool({"mousemove", std::to_string(beside), std::to_string(p.y()), "mousemove", "--sync",
                     std::to_string(p.x()), std::to_string(p.y())});
@@ -338,6 +357,10 @@ class UserInputTest : public ScreenshotTest {
 
   // How long the program on the screen may run before it is killed (see BackgroundProgram).
   int program_lifetime_ms_ = 900000;
+  // Set before the program starts: openbox manages the screen.
+  bool window_manager_ = false;
+  // Set by a test of the keyboard alone: the fixture moves no pointer either.
+  bool keys_only_ = false;
   ProgramHome home_;
   std::unique_ptr<VirtualScreen> screen_;
   std::unique_ptr<BackgroundProgram> program_;

@@ -746,6 +746,91 @@ TEST_F(UserInputTest, AFileHandedOverDuringAQuestionOpensOnceItIsAnswered) {
   EXPECT_TRUE(Named("00007.QRS")) << "the handed file did not open after the answer";
 }
 
+// The Open dialog from the keyboard alone: it takes the keys, Return with no recording chosen
+// says so over the dialog, which stays, and Alt with the folder button's letter opens the folder
+// chooser.
+TEST_F(UserInputTest, TheOpenDialogAnswersItsKeys) {
+  keys_only_ = true;
+  ASSERT_NO_FATAL_FAILURE(StartProgram(10));
+  const std::optional<ScreenWindow> frame = FrameAlone();
+  ASSERT_TRUE(frame) << "no frame on the screen";
+  const auto takes_the_keys = [&](const ScreenWindow& window) {
+    return WaitFor([&] { return std::to_string(xquery::KeyWindow(screen_->Display())) == window.id; },
+                   kStepWaitMs);
+  };
+  const auto shown = [&](const std::string& id) {
+    const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
+    return std::any_of(windows.begin(), windows.end(), [&](const ScreenWindow& w) { return w.id == id; });
+  };
+  // The window that came up over the others: one that is neither the frame nor one of before.
+  const auto next_window = [&](const std::vector<std::string>& before) {
+    std::optional<ScreenWindow> found;
+    WaitFor(
+        [&] {
+          for (const ScreenWindow& w : screen_->VisibleWindows()) {
+            if (!w.override_redirect && std::find(before.begin(), before.end(), w.id) == before.end())
+              found = w;
+          }
+          return program_->Ended() || found.has_value();
+        },
+        kStepWaitMs);
+    return found;
+  };
+  ASSERT_TRUE(Xdotool({"key", "ctrl+o"}));
+  const std::optional<ScreenWindow> open = next_window({frame->id});
+  ASSERT_TRUE(open) << "no Open dialog";
+  ASSERT_TRUE(takes_the_keys(*open)) << "the Open dialog never took the keys";
+
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  const std::optional<ScreenWindow> message = next_window({frame->id, open->id});
+  qthost::testing_support::SaveScreenshot(screen_->Grab(), "user_input_open_nothing_chosen");
+  ASSERT_TRUE(message) << "Return with nothing chosen says nothing";
+  EXPECT_TRUE(shown(open->id)) << "Return with nothing chosen closed the dialog";
+  ASSERT_TRUE(takes_the_keys(*message)) << "the message never took the keys";
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  ASSERT_TRUE(WaitFor([&] { return !shown(message->id); }, kStepWaitMs)) << "the message stays";
+  ASSERT_TRUE(takes_the_keys(*open)) << "the keys did not come back to the Open dialog";
+
+  // "&Folder..."
+  ASSERT_TRUE(Xdotool({"key", "alt+f"}));
+  const std::optional<ScreenWindow> chooser = next_window({frame->id, open->id});
+  qthost::testing_support::SaveScreenshot(screen_->Grab(), "user_input_open_folder_chooser");
+  ASSERT_TRUE(chooser) << "Alt+F opens no folder chooser";
+  ASSERT_TRUE(takes_the_keys(*chooser)) << "the folder chooser never took the keys";
+  ASSERT_TRUE(Xdotool({"key", "Escape"}));
+  ASSERT_TRUE(WaitFor([&] { return !shown(chooser->id); }, kStepWaitMs)) << "the folder chooser stays";
+  ASSERT_TRUE(takes_the_keys(*open));
+  ASSERT_TRUE(Xdotool({"key", "Escape"}));
+  EXPECT_TRUE(WaitFor([&] { return !shown(open->id); }, kStepWaitMs)) << "the Open dialog stays after Esc";
+  EXPECT_FALSE(program_->Ended());
+}
+
+// Under a window manager a user who starts the program with a recording and types reaches it
+// at once: the manager gives the frame the keys, and its menu opens by its key letter. The wait
+// dialog of the opening came and went while the program started, and must not keep them.
+TEST_F(UserInputTest, UnderAWindowManagerTheFirstKeysReachTheFrame) {
+  if (!VirtualScreen::HasWindowManager()) GTEST_SKIP() << "needs openbox on PATH (Debian package openbox)";
+  window_manager_ = true;
+  keys_only_ = true;
+  ASSERT_NO_FATAL_FAILURE(StartProgram(10));
+  const std::optional<ScreenWindow> frame = FrameAlone();
+  ASSERT_TRUE(frame) << "no frame on the screen, or the window manager never made it active";
+  // The program has read what the server sent it before, its start's requests among them.
+  ASSERT_TRUE(xquery::Ping(screen_->Display(), std::stoul(frame->id), kStepWaitMs));
+  const auto pull_down_shown = [&] {
+    const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const ScreenWindow& w) { return w.override_redirect; });
+  };
+  // "&View"
+  ASSERT_TRUE(Xdotool({"key", "alt+v"}));
+  const bool opened = WaitFor([&] { return program_->Ended() || pull_down_shown(); }, kStepWaitMs);
+  qthost::testing_support::SaveScreenshot(screen_->Grab(), "user_input_first_keys_under_a_window_manager");
+  EXPECT_TRUE(opened && !program_->Ended()) << "Alt+V opened no menu: the keys did not reach the frame";
+  ASSERT_TRUE(Xdotool({"key", "Escape"}));
+  EXPECT_TRUE(MenuGone()) << "Esc left the menu open";
+}
+
 // Ctrl+Tab and Ctrl+PageDown turn the patient sheet to its next page, with Shift or PageUp back
 // to the first, whichever field has the keys: the tab row shows the page.
 TEST_F(UserInputTest, CtrlKeysTurnThePagesOfASheet) {

@@ -183,7 +183,12 @@ VirtualScreen::Window ToWindow(const xquery::WindowInfo& info) {
 std::vector<VirtualScreen::Window> VirtualScreen::VisibleWindows() const {
   std::vector<Window> windows;
   if (!Ready()) return windows;
-  for (const xquery::WindowInfo& info : xquery::ViewableWindows(display_)) windows.push_back(ToWindow(info));
+  for (const xquery::WindowInfo& info : xquery::ViewableWindows(display_)) {
+    // A window manager keeps a mapped window of its own off the screen's top-left corner (openbox
+    // an override-redirect one, which would pass for a pop-up menu): no one sees it.
+    if (info.x + info.width <= 0 || info.y + info.height <= 0) continue;
+    windows.push_back(ToWindow(info));
+  }
   return windows;
 }
 

@@ -49,7 +49,7 @@ class VirtualScreen {
     bool override_redirect = false;
     QRect rect;  // screen coordinates
   };
-  // The mapped windows, the root window left out.
+  // The mapped windows on the screen, the root window and windows wholly off it left out.
   std::vector<Window> VisibleWindows() const;
   // xdotool with these arguments on this screen; false when it failed.
   bool Xdotool(const std::vector<std::string>& args) const;

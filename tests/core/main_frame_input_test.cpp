@@ -2,8 +2,11 @@
 // prompts and tool tips of toolbars and menus, the keyboard access of the menu, and dropped files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 
 #include "core/app_fixture.h"
@@ -13,8 +16,11 @@
 #include "core/main_frame.h"
 #include "core/main_toolbars.h"
 #include "core/menu_bar.h"
+#include "core/zk470_view.h"
 #include "support/test_recordings.h"
+#include "views/window_area.h"
 #include "win/command_target.h"
+#include "win/popup_menu.h"
 
 namespace coretest {
 namespace {
@@ -478,6 +484,89 @@ TEST_F(MainFrameInputTest, MnemonicsInAPopupChooseOrCycle) {
     EXPECT_EQ(chosen, c.want_chosen);
     EXPECT_EQ(lit, c.want_lit);
   }
+}
+
+// A screen chosen by the keys gives the keys to its first window; F6 and Ctrl+Tab walk them on
+// through every window of the screen and round the end, Shift with either backwards; each
+// window's context menu opens by Shift+F10 and by the Menu key at its own corner.
+TEST_F(MainFrameInputTest, TheKeysReachEveryWindowOfEveryScreen) {
+  const fs::path qrs = MakeAnalysedRecording(Folder("rec") / "00001", 10, 2, {"Anna", "Demo", "1"});
+  ASSERT_TRUE(Start({qrs.string()}));
+  Pump();
+  win::WindowSystem& windows = win::Windows();
+  const auto with = [&](int modifier, int key) {
+    windows.SetKeyDown(modifier, true);
+    windows.PressKey(key);
+    windows.SetKeyDown(modifier, false);
+  };
+  struct Move {
+    const char* name;
+    std::function<void()> press;
+    int step;  // +1 the next window, -1 the one before
+  };
+  const Move kMoves[] = {
+      {"F6", [&] { windows.PressKey(win::kVkF6); }, 1},
+      {"Ctrl+Tab", [&] { with(win::kVkControl, win::kVkTab); }, 1},
+      {"Shift+F6", [&] { with(win::kVkShift, win::kVkF6); }, -1},
+  };
+  std::set<std::string> without_menu;
+  for (const int screen : {cmd::kNavigation, cmd::kTemplateBrowser, cmd::kHeartRateNavigator,
+                           cmd::kHourlyBarGraphs, cmd::kStatistics, cmd::kChannelView}) {
+    SCOPED_TRACE(screen);
+    Frame().PostMessage(ids::kMsgMainMenuCommand, static_cast<win::WParam>(screen), 0);
+    Pump();
+    CViewAreaConfig* layout = GetActiveZK470View()->GetSelector()->GetCurrent();
+    const std::vector<CAreaWnd*> stops = KeyStops(layout);
+    ASSERT_FALSE(stops.empty());
+    EXPECT_EQ(KeyStopWithKeys(layout), stops.front()) << "the screen keeps the keys from its first window";
+    EXPECT_TRUE(stops.front()->GetArea()->HasFocus()) << "its focus frame stays dark";
+    const auto count = static_cast<int>(stops.size());
+    for (const Move& move : kMoves) {
+      SCOPED_TRACE(move.name);
+      for (int i = 0; i <= count; ++i) {
+        const auto at =
+            static_cast<int>(std::find(stops.begin(), stops.end(), KeyStopWithKeys(layout)) - stops.begin());
+        ASSERT_LT(at, count) << "the keys left the screen";
+        move.press();
+        const int want = ((at + move.step) % count + count) % count;
+        EXPECT_EQ(KeyStopWithKeys(layout), stops[static_cast<size_t>(want)]) << "from window " << at;
+        EXPECT_TRUE(stops[static_cast<size_t>(want)]->GetArea()->HasFocus());
+      }
+    }
+    // One answer waits for whichever key opens a menu next; a window without a menu of its own
+    // leaves it for the next.
+    std::optional<gfx::Point> opened;
+    const auto ready = [&] {
+      opened.reset();
+      if (windows.PendingPopupAnswers() > 0) return;
+      windows.QueuePopupAnswer([&](const win::PopupRequest& request) {
+        opened = request.screen_point;
+        return 0;
+      });
+    };
+    for (CAreaWnd* stop : stops) {
+      stop->TakeKeys();
+      const gfx::Point corner =
+          stop->ClientToScreen(gfx::Point{win::kKeyboardMenuInset, win::kKeyboardMenuInset});
+      for (const bool menu_key : {false, true}) {
+        ready();
+        if (menu_key) {
+          windows.PressKey(win::kVkApps);
+        } else {
+          with(win::kVkShift, win::kVkF10);
+        }
+        Pump();
+        if (!opened) {
+          without_menu.insert(std::string(stop->ClassName()));
+          continue;
+        }
+        EXPECT_EQ(*opened, corner) << stop->ClassName() << ": the menu opens away from the window's corner";
+      }
+    }
+  }
+  // The windows that have no context menu of their own, as things stand: a plain window that holds
+  // others, the ECG page and the statistics. Every other window's menu opens by both keys.
+  EXPECT_EQ(without_menu, (std::set<std::string>{"AreaWnd", "ECGWnd", "StatisticsWnd"}));
 }
 
 TEST_F(MainFrameInputTest, FramesTakeDroppedFilesHowEverTheProgramStarted) {

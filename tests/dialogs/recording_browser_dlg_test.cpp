@@ -168,6 +168,40 @@ TEST_F(RecordingBrowserTest, CancelledFolderChoiceAndCancelReturnNothing) {
   EXPECT_TRUE(browser.Results().empty());
 }
 
+// Return with rows listed but none chosen says so and leaves the dialog open with the keys in the
+// list; once a row is chosen Return opens it. In an empty folder Return closes with nothing.
+TEST_F(RecordingBrowserTest, ReturnWithNothingChosenSaysSoAndStaysOpen) {
+  TRecordingBrowserDlg browser(doc_.get(), 61440, 0);
+  bool open_after_return = false;
+  bool keys_in_list = false;
+  DriveModal({[&](win::Window* modal) { win::Windows().PressKey(win::kVkReturn); },
+              [&](win::Window* modal) {
+                open_after_return = modal->IsWindowVisible();
+                keys_in_list = BrowserOf(modal).List().HasFocus();
+                BrowserOf(modal).List().SelectFromUser({1});
+                win::Windows().PressKey(win::kVkReturn);
+              }});
+  EXPECT_EQ(browser.DoModal(), win::kIdOk);
+  EXPECT_TRUE(open_after_return);
+  EXPECT_TRUE(keys_in_list);
+  ASSERT_EQ(prompt_.Log().size(), 1u);
+  EXPECT_EQ(prompt_.Log()[0].kind, "message");
+  EXPECT_EQ(prompt_.Log()[0].text, "Choose a recording in the list first.");
+  EXPECT_EQ(browser.Results().size(), 1u);
+
+  prompt_.ClearLog();
+  prompt_.QueueFolder((temp_.Path() / "empty").string() + "/");
+  std::filesystem::create_directories(temp_.Path() / "empty");
+  TRecordingBrowserDlg empty(doc_.get(), 61440, 0);
+  DriveModal({[&](win::Window* modal) {
+    modal->GetDlgItem(TRecordingBrowserDlg::kFolderButtonId)->SendMessage(win::kBmClick);
+    win::Windows().PressKey(win::kVkReturn);
+  }});
+  EXPECT_EQ(empty.DoModal(), win::kIdOk);
+  EXPECT_TRUE(empty.Results().empty());
+  EXPECT_TRUE(MessagesAsked().empty());
+}
+
 TEST_F(RecordingBrowserTest, FolderModesChooseTheirDirectory) {
   doc_->SetExportDirectory(other_);
   struct Case {

@@ -61,6 +61,24 @@ TEST_F(BeatPageWindowTest, PagingThroughAClassOf120Beats) {
   EXPECT_EQ(Doc().GetCurrentPosition(), 100 * 1000 / 125);
 }
 
+// PageDown and PageUp run the page's own ">>" and "<<", where they are enabled.
+TEST_F(BeatPageWindowTest, PageKeysTurnThePagesAsItsButtonsDo) {
+  AddClass(TTemplateClassEntry::kFamilyNormal, 0, 120);
+  Open();
+  Page().TakeKeys();
+  ASSERT_TRUE(Page().HasFocus());
+  struct Case {
+    int key;
+    int want_first_row;
+  };
+  const Case kCases[] = {{win::kVkPrior, 0}, {win::kVkNext, 5}, {win::kVkNext, 5}, {win::kVkPrior, 0}};
+  for (const Case& c : kCases) {
+    win::Windows().PressKey(c.key);
+    win::Windows().RunPending();
+    EXPECT_EQ(Page().GetFirstRow(), c.want_first_row) << c.key;
+  }
+}
+
 // The page opens at the pending beat: member 230 lies on the third page, cell 30.
 TEST_F(BeatPageWindowTest, OpensOnThePageOfThePendingBeat) {
   AddClass(TTemplateClassEntry::kFamilyNormal, 0, 250);

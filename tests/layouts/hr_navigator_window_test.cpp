@@ -155,6 +155,53 @@ TEST_F(NavigatorScreen, ListButtonsFollowTheEndFlagsStoreAndGoToNever) {
   EXPECT_TRUE(bar.Model().At(*bar.Model().CommandToIndex(navcmd::kRateHighest)).enabled);
 }
 
+TEST_F(NavigatorScreen, TabReachesEverySixteenButtonsInOrderAndSpacePressesTheLitOne) {
+  Show();
+  CHRNavigatorBar& bar = *Window().GetBar();
+  win::WindowSystem& windows = win::Windows();
+  Window().TakeKeys();
+  ASSERT_TRUE(Window().HasFocus());
+  std::vector<int> ids;
+  for (int id = navcmd::kFirst; id <= navcmd::kLast; ++id) ids.push_back(id);
+  ASSERT_EQ(ids.size(), 16u);
+  // The keys start on the first button; Tab walks on past the gap and round the end.
+  EXPECT_EQ(bar.KeyButton(), ids.front());
+  for (size_t i = 1; i <= ids.size(); ++i) {
+    windows.PressKey(win::kVkTab);
+    EXPECT_EQ(bar.KeyButton(), ids[i % ids.size()]) << "Tab " << i;
+  }
+  windows.SetKeyDown(win::kVkShift, true);
+  windows.PressKey(win::kVkTab);
+  windows.SetKeyDown(win::kVkShift, false);
+  EXPECT_EQ(bar.KeyButton(), ids.back());
+  EXPECT_EQ(KeyStopWithKeys(harness_->Node(0)), &Window()) << "Tab left the navigator";
+
+  // The lit button shows a focus rectangle while the window has the keys.
+  const auto focus_rects = [&] {
+    gfx::RecordingCanvas canvas;
+    bar.PaintInto(canvas, bar.GetClientRect());
+    const std::vector<std::string> lines = canvas.Lines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const std::string& line) { return line.starts_with("DrawFocusRect"); });
+  };
+  EXPECT_EQ(focus_rects(), 1);
+
+  // Space on "highest rate" goes there, as its click does; on the now grey button it does nothing.
+  while (bar.KeyButton() != navcmd::kRateHighest) windows.PressKey(win::kVkTab);
+  windows.PressKey(win::kVkSpace);
+  windows.RunPending();
+  EXPECT_EQ(Plot().GetRateSorted()[static_cast<size_t>(Plot().GetRateCursor())].beatIndex, 5);
+  harness_->Doc().SetCurrentPosition(1000);
+  const int beeps = windows.BeepCount();
+  windows.PressKey(win::kVkSpace);
+  windows.RunPending();
+  EXPECT_EQ(harness_->Doc().GetCurrentPosition(), 1000);
+  EXPECT_EQ(windows.BeepCount(), beeps + 1);
+
+  windows.SetFocus(nullptr);
+  EXPECT_EQ(focus_rects(), 0) << "a focus rectangle without the keys";
+}
+
 TEST_F(NavigatorScreen, DraggingInThePlotMovesThePositionAndReleaseTheCursor) {
   Show();
   const gfx::Rect plot = harness_->RectOf(kPlotRow);

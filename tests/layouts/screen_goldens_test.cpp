@@ -317,6 +317,9 @@ TEST_F(ScreenGoldens, StripWithTheCaliperOn) {
   CWindowArea* area = WindowAreaOf("CECGStripWindowConfig");
   ASSERT_NE(area, nullptr);
   win::Window& strip = *area->GetHostedWindow();
+  // The strip has the keys already: the click that starts the drag repaints nothing.
+  area->GetHostedWindow()->TakeKeys();
+  win::Windows().RunPending();
   Screen(*area);
   ASSERT_TRUE(win::ExecuteCommand(strip, CECGStripWnd::kCmdCaliper));
   win::Windows().RunPending();

@@ -9,10 +9,12 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "gfx/canvas.h"
 #include "platform/resources.h"
@@ -141,6 +143,7 @@ TEST_F(QtPrintServiceTest, PreviewShowsThePagesDrawn) {
   service.SetPdfOutput(QString::fromStdString((dir_ / "preview.pdf").string()));
   int drawn = 0;
   int shown_pages = -1;
+  std::vector<int> turned_to;
   int ticks = 0;
   gfx::DeviceInfo device;
   // Closes the preview once it has asked for its pages (or gave up waiting for them).
@@ -148,7 +151,15 @@ TEST_F(QtPrintServiceTest, PreviewShowsThePagesDrawn) {
   QObject::connect(&closer, &QTimer::timeout, [&] {
     auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr || (drawn == 0 && ++ticks < 500)) return;
-    if (auto* pages = dialog->findChild<QPrintPreviewWidget*>()) shown_pages = pages->pageCount();
+    if (auto* pages = dialog->findChild<QPrintPreviewWidget*>()) {
+      shown_pages = pages->pageCount();
+      // The page keys, as the page buttons: to the next page, back, to the last, to the first.
+      for (const Qt::Key key :
+           {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home}) {
+        QTest::keyClick(pages, key);
+        turned_to.push_back(pages->currentPage());
+      }
+    }
     dialog->reject();
   });
   closer.start(0);
@@ -164,6 +175,7 @@ TEST_F(QtPrintServiceTest, PreviewShowsThePagesDrawn) {
   closer.stop();
   EXPECT_GE(drawn, 1);
   EXPECT_EQ(shown_pages, 2);
+  EXPECT_EQ(turned_to, (std::vector<int>{2, 2, 1, 2, 1}));
   EXPECT_GT(device.dpi_x, 0);
   EXPECT_GT(device.width_px, 0);
 }

@@ -181,6 +181,25 @@ TEST_F(DocumentBrowser, ShowsTheDocumentAndFollowsTheLayout) {
   EXPECT_TRUE(exit_codes_.empty());
 }
 
+// The page keys turn the viewer's pages in the window that has the keys; a click gives them.
+TEST_F(DocumentBrowser, PageKeysTurnThePagesOfTheDocument) {
+  OpenExportedPdf(0, -1);
+  ShowBrowser();
+  RecordingDocumentDisplay* display = Display();
+  ASSERT_NE(display, nullptr);
+  CDocumentBrowserWnd& window = *Hosted<CDocumentBrowserWnd>();
+  window.TakeKeys();
+  ASSERT_TRUE(window.HasFocus());
+  display->ClearLog();
+  for (const int key : {win::kVkNext, win::kVkPrior, win::kVkEnd, win::kVkHome}) win::Windows().PressKey(key);
+  win::Windows().RunPending();
+  std::vector<std::string> turns;
+  for (const std::string& line : display->Log()) {
+    if (line.starts_with("page ")) turns.push_back(line);
+  }
+  EXPECT_EQ(turns, (std::vector<std::string>{"page next", "page previous", "page last", "page first"}));
+}
+
 TEST_F(DocumentBrowser, NavigatesAgainOnHints1005And2057WithoutObject) {
   OpenExportedPdf(0, -1);
   ShowBrowser();

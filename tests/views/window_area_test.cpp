@@ -243,6 +243,47 @@ TEST_F(WindowAreaTest, ANonFocusableWindowGivesTheFocusBack) {
   EXPECT_FALSE(AreaOf(plain).HasFocus());
 }
 
+TEST_F(WindowAreaTest, TheKeysVisitEveryWindowAndLightItsBorder) {
+  CWindowAreaConfig* plain = AddPlainWindow(false);
+  CWindowAreaConfig* focusable = AddPlainWindow(true);
+  CWindowAreaConfig* hidden = AddPlainWindow(false);
+  CWindowAreaConfig* last = AddPlainWindow(false);
+  Show();
+  WindowOf(hidden).ShowWindow(win::kSwHide);
+  const std::vector<CAreaWnd*> stops = KeyStops(root_.get());
+  ASSERT_EQ(stops, (std::vector<CAreaWnd*>{&WindowOf(plain), &WindowOf(focusable), &WindowOf(last)}))
+      << "every visible window, in the tree's order";
+  ASSERT_EQ(KeyStopWithKeys(root_.get()), &WindowOf(focusable));
+
+  // Forward round the end, then backward round the start.
+  const CViewAreaConfig* forward[] = {last, plain, focusable, last};
+  for (const CViewAreaConfig* want : forward) {
+    EXPECT_EQ(MoveKeys(root_.get(), false), &WindowOf(want));
+    EXPECT_TRUE(WindowOf(want).HasFocus()) << "a window that takes no focus on clicks keeps the keys";
+  }
+  EXPECT_EQ(MoveKeys(root_.get(), true), &WindowOf(focusable));
+  EXPECT_EQ(MoveKeys(root_.get(), true), &WindowOf(plain));
+
+  // The 1-pixel border of the window with the keys lights in the active caption's colour; it goes
+  // dark with them, and a click there gives them back as before.
+  win::Windows().RunPending();
+  const std::string active = Hex(win::GetSysColor(win::SysColor::kActiveCaption));
+  EXPECT_EQ(FramePaint(plain),
+            (std::vector<std::string>{"FillRect 0,0,100,100 solid 0xFFFFFF", "SelectPen solid 1 " + active,
+                                      "SelectBrush solid " + active, "Rectangle 0,0,100,100",
+                                      "SelectBrush solid 0xFFFFFF", "SelectPen solid 0 0x000000"}));
+  MoveKeys(root_.get(), false);
+  win::Windows().RunPending();
+  EXPECT_EQ(FramePaint(plain), (std::vector<std::string>{"FillRect 0,0,100,100 solid 0xFFFFFF"}));
+  WindowOf(last).SetFocus();
+  EXPECT_TRUE(WindowOf(focusable).HasFocus()) << "only the keys' own walk makes it keep the focus";
+
+  // Without a visible window there is nowhere to go.
+  for (CViewAreaConfig* node : {plain, focusable, last}) WindowOf(node).ShowWindow(win::kSwHide);
+  EXPECT_EQ(MoveKeys(root_.get(), false), nullptr);
+  EXPECT_EQ(KeyStopWithKeys(root_.get()), nullptr);
+}
+
 TEST_F(WindowAreaTest, TabCyclesAmongFocusableSiblingsSkippingTheOthers) {
   CWindowAreaConfig* a = AddPlainWindow(true);
   CWindowAreaConfig* b = AddPlainWindow(false);
