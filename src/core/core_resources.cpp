@@ -6,7 +6,7 @@
 
 #include "analysis/dialogs/st_progress_dlg.h"
 #include "analysis/editing/beat_editor.h"
-#include "core/analysis_dialogs.h"
+#include "core/dialogs/analysis_progress_dlg.h"
 #include "core/core_command_ids.h"
 #include "core/core_context.h"
 #include "core/core_ids.h"
@@ -15,7 +15,7 @@
 #include "core/document_sheets.h"
 #include "core/splash_window.h"
 #include "core/view_exports.h"
-#include "core/view_pages.h"
+#include "core/dialogs/user_id_page.h"
 #include "core/zk470_view_letter_export.h"
 #include "document/profile_keys.h"
 #include "platform/resource_lookups.h"

@@ -10,7 +10,7 @@
 #include "analysis/dialogs/st_progress_dlg.h"
 #include "analysis/pacemaker/pm_analysis.h"
 #include "analysis/vra_interface.h"
-#include "core/analysis_dialogs.h"
+#include "core/dialogs/analysis_progress_dlg.h"
 #include "core/automation_command_line_info.h"
 #include "core/automation_dispatcher.h"
 #include "core/automation_exit_codes.h"

@@ -13,7 +13,7 @@
 #include "core/main_toolbars.h"
 #include "core/new_recording_procedure.h"
 #include "core/options_command.h"
-#include "core/view_pages.h"
+#include "core/dialogs/user_id_page.h"
 #include "core/view_services.h"
 #include "core/zk470_app.h"
 #include "core/zk470_view.h"

@@ -7,7 +7,7 @@
 
 #include "core/app_fixture.h"
 #include "core/resource_packs.h"
-#include "core/view_pages.h"
+#include "core/dialogs/user_id_page.h"
 #include "document/profile_keys.h"
 #include "layouts/pm_template_window.h"
 #include "reports/parts/print_pm_templates.h"

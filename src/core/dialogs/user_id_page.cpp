@@ -1,4 +1,4 @@
-#include "core/view_pages.h"
+#include "core/dialogs/user_id_page.h"
 
 #include "document/zk470_doc.h"
 #include "win/data_exchange.h"

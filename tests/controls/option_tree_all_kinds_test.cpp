@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/optiontree_all_tree.h"
+#include "controls/option_tree_all_kinds.h"
 #include "platform/clock.h"
 #include "support/screen_golden.h"
 #include "win/controls.h"

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <string>
 
-#include "dialogs/optiontree_all_tree.h"
+#include "controls/option_tree_all_kinds.h"
 #include "qt/dialog_host_test.h"
 #include "support/screen_grab.h"
 #include "win/window.h"
