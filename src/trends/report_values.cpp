@@ -12,10 +12,9 @@
 #include "document/recording_data.h"
 #include "document/zk470_doc.h"
 #include "platform/locale.h"
+#include "trends/trends_context.h"
 
 namespace {
-
-const platform::Locale* g_locale = nullptr;
 
 constexpr int kSecondsPerHour = 3600;
 constexpr int kSecondsPerDay = 86400;
@@ -32,10 +31,13 @@ std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 const platform::Locale& ReportValuesLocale() {
   static const platform::SystemLocale system_locale;
-  return g_locale != nullptr ? *g_locale : system_locale;
+  const platform::Locale* locale = trends::Context().report_values_locale;
+  return locale != nullptr ? *locale : system_locale;
 }
 
-void SetReportValuesLocale(const platform::Locale* locale) { g_locale = locale; }
+void SetReportValuesLocale(const platform::Locale* locale) {
+  trends::Context().report_values_locale = locale;
+}
 
 TReportValues::TReportValues(CZK470Doc& doc, const platform::Locale& locale)
     : doc_(doc), locale_(locale), trend_(std::make_unique<THeartRateTrend>(doc)) {
