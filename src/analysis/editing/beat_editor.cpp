@@ -490,7 +490,7 @@ int TBeatEditor::ExecuteCommand(const TBeatEditRequest& in) {
   TEventList& events = doc_.GetEventList();
   const int command = request.command;
 
-  // 1. The undo position.
+  // The undo position: a range command undoes back to where its range began.
   int32_t undo_position = doc_.GetCurrentPosition();
   if (command == bc::kMarkRangeStart) {
     view.range_position = doc_.GetCurrentPosition();
@@ -500,12 +500,12 @@ int TBeatEditor::ExecuteCommand(const TBeatEditRequest& in) {
   }
   analysis::BeginUndoableEdit(doc_, undo_position);
 
-  // 2. The counts before the edit.
+  // The counts before the edit, to tell the views which kinds changed.
   TCountsHint snapshot = TakeSnapshot();
   int update = 1;
   int long_range = 0;
 
-  // 3. A command at a free position applies to the beat next to it.
+  // A command at a free position applies to the beat next to it.
   if (request.off_beat == 1) {
     if (IsRangeRelabel(command) || command == bc::kRangeFibrillation || command == bc::kRangeFlutter ||
         command == bc::kMarkRangeStart) {
@@ -520,7 +520,7 @@ int TBeatEditor::ExecuteCommand(const TBeatEditRequest& in) {
     }
   }
 
-  // 4. Insertion.
+  // Insertion at a free position, of the class the command or the user's choice gives.
   if (request.off_beat == 1) {
     int beat_class = InsertClassOfCommand(command);
     if (request.direct == 0) {
@@ -547,10 +547,10 @@ int TBeatEditor::ExecuteCommand(const TBeatEditRequest& in) {
   if (request.beat_index < 0 || request.beat_index >= beats.GetSize()) return 0;
   const int beat = request.beat_index;
 
-  // 7. Beat commands with a dialog.
+  // Beat commands that ask first go through their dialog.
   if (request.direct == 0) return DialogCommand(request, snapshot);
 
-  // 5. Beat commands, direct.
+  // Beat commands applied directly.
   if (IsRangeRelabel(command)) {
     if (view.range_start_beat == -1) {
       update = 0;
@@ -611,7 +611,8 @@ int TBeatEditor::ExecuteCommand(const TBeatEditRequest& in) {
     }
   }
 
-  // 6. The common end.
+  // The common end: counts to the views, the offer to redo the ST analysis after a long range, and
+  // the modified mark.
   if (notify_ != 0 && update != 0) {
     MarkChangedKinds(snapshot, 1);
     doc_.UpdateAllViews(nullptr, hint::kCountsChanged, &snapshot);
