@@ -19,12 +19,12 @@
 
 namespace {
 
-using dialogs::COptionTreeCheckItem;
-using dialogs::COptionTreeDateItem;
-using dialogs::COptionTreeEditItem;
-using dialogs::COptionTreeItem;
-using dialogs::COptionTreeRadioItem;
-using dialogs::COptionTreeStaticItem;
+using controls::COptionTreeCheckItem;
+using controls::COptionTreeDateItem;
+using controls::COptionTreeEditItem;
+using controls::COptionTreeItem;
+using controls::COptionTreeRadioItem;
+using controls::COptionTreeStaticItem;
 
 using Rec = TNarrativeTestData;
 using NarrativeDlg = TNarrativeTestDataDlg;
@@ -336,7 +336,7 @@ void TNarrativeTestDataDlg::ShowRow(int r) {
     case Kind::kCheck: {
       auto* check = dynamic_cast<COptionTreeCheckItem*>(item);
       if (!check->CreateCheckWindow(Value<int>(record, row) != 0 ? 1 : 0,
-                                    dialogs::CheckOptionDrawBox | dialogs::CheckOptionDrawText))
+                                    controls::CheckOptionDrawBox | controls::CheckOptionDrawText))
         return;
       check->SetStateTexts("Checked", "UnChecked");
       return;
@@ -373,10 +373,11 @@ void TNarrativeTestDataDlg::ShowRow(int r) {
       auto* edit = dynamic_cast<COptionTreeEditItem*>(item);
       uint32_t options = 0;
       uint32_t style = 0;
-      if (row.kind == Kind::kInteger || row.kind == Kind::kIntegerText) options = dialogs::kEditOptionInteger;
-      if (row.kind == Kind::kDecimal) options = dialogs::kEditOptionDecimal;
+      if (row.kind == Kind::kInteger || row.kind == Kind::kIntegerText)
+        options = controls::kEditOptionInteger;
+      if (row.kind == Kind::kDecimal) options = controls::kEditOptionDecimal;
       if (row.kind == Kind::kLines) {
-        options = dialogs::kEditOptionMultiline;
+        options = controls::kEditOptionMultiline;
         style = win::kEsWantReturn;
       }
       if (!edit->CreateEditWindow(options, style)) return;
