@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/app_fixture.h"
+#include "core/dialogs/pm_text_dlg.h"
 #include "core/resource_packs.h"
-#include "core/dialogs/user_id_page.h"
 #include "document/profile_keys.h"
 #include "layouts/pm_template_window.h"
 #include "reports/parts/print_pm_templates.h"
