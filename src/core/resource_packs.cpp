@@ -98,7 +98,7 @@ void Fill(platform::ResourcePack& pack) {
   AddAnalysisPageResources(pack);
   AddDisplayPageResources(pack);
   AddColourPageResources(pack);
-  dialogs::AddOptionTreeFontResources(pack);
+  controls::AddOptionTreeFontResources(pack);
   AddReportPartResources(pack);
   AddReportPdfExportResources(pack);
   AddPrintOptionPageResources(pack);

@@ -12,7 +12,6 @@
 #include "analysis/dialogs/st_progress_dlg.h"
 #include "analysis/pacemaker/pm_analysis.h"
 #include "analysis/vra_interface.h"
-#include "core/analysis_dialogs.h"
 #include "core/automation_command_line_info.h"
 #include "core/automation_dispatcher.h"
 #include "core/automation_exit_codes.h"
@@ -20,6 +19,7 @@
 #include "core/core_context.h"
 #include "core/core_ids.h"
 #include "core/dialogs/about_dlg.h"
+#include "core/dialogs/analysis_progress_dlg.h"
 #include "core/document_sheets.h"
 #include "core/gdt_link_service.h"
 #include "core/mail_program.h"
@@ -229,7 +229,7 @@ bool CZK470App::InitInstance(StartupOptions options) {
   narrative_test_ = std::move(options.narrative_test);
   CAutomationCommandLineInfo& info = AutomationInfo();
 
-  // 1. The command line. Its paths count from the caller's working folder, which the document
+  // The command line. Its paths count from the caller's working folder, which the document
   // replaces with its data directory below.
   std::error_code no_folder;
   const std::filesystem::path caller_folder = std::filesystem::current_path(no_folder);
@@ -237,7 +237,7 @@ bool CZK470App::InitInstance(StartupOptions options) {
   info.ResolvePathParameters(caller_folder);
   SetCommandLine(options.args);
 
-  // 2. One instance: a plain second start brings the first one to the front and ends; its file
+  // One instance: a plain second start brings the first one to the front and ends; its file
   // (a double-click in the file manager) goes to the first one, which may run in another folder.
   if (options.instance != nullptr && options.instance->FindRunningInstance()) {
     if (!info.IsCommandComplete() && info.IsParseValid()) {
@@ -250,7 +250,7 @@ bool CZK470App::InitInstance(StartupOptions options) {
   }
   class_registered_ = true;
 
-  // 4, 5. Profile, recent files and the language pack.
+  // Profile, recent files and the language pack.
   LoadStdProfileSettings();
   if (!pack_source_) {
     InstallProgramResources();
@@ -263,17 +263,17 @@ bool CZK470App::InitInstance(StartupOptions options) {
     win::Windows().SetAppTitle(platform::LoadString(ids::kIdsAppTitle));
   }
 
-  // 7. The C-library locale.
+  // The C-library locale the chosen language needs, if any.
   if (const std::string locale = SelectRuntimeLocale(); !locale.empty() && options.apply_locale) {
     options.apply_locale(locale);
   }
 
-  // 9. The splash, for starts a user watches.
+  // The splash, for starts a user watches.
   if (!AutomationCommandPresent()) CSplashWindow::EnableSplash(info.ShowSplash());
   input_filter_ = win::Windows().AddInputFilter(
       [](const win::InputMessage& input) { CSplashWindow::PreTranslateAppMessage(input.message); });
 
-  // 12. The document with its collaborators; the application is last on every command route.
+  // The document with its collaborators; the application is last on every command route.
   if (options.analysis_dialogs == nullptr) {
     own_analysis_dialogs_ = std::make_unique<WindowAnalysisDialogs>();
     options.analysis_dialogs = own_analysis_dialogs_.get();
@@ -320,12 +320,12 @@ bool CZK470App::InitInstance(StartupOptions options) {
   });
   info.SetEndRequestHandler([](int exit_code) { win::Windows().PostQuitMessage(exit_code); });
 
-  // 13. The screen layouts with the program's area and window classes and the services their
+  // The screen layouts with the program's area and window classes and the services their
   // windows reach, before the main frame and its view.
   InstallScreenServices();
   (void)CreateDefaultLayouts(ProgramNodeFactories());
 
-  // 14. The first document, part one.
+  // The first document, part one: a new one unless a file waits, or as the GDT start mode asks.
   if (AutomationCommandPresent() || GetCommandLine().empty()) {
     OnFileNew();
   } else {
@@ -333,7 +333,7 @@ bool CZK470App::InitInstance(StartupOptions options) {
     if (GetGDTStartMode() != 0) OnFileNew();
   }
 
-  // 15, 16. The library's version for the status bar: the program's binding, by the name the
+  // The library's version for the status bar: the program's binding, by the name the
   // profile gives, is loaded and freed again.
   if (!options.library_version) {
     options.library_version = [this] {
@@ -345,7 +345,7 @@ bool CZK470App::InitInstance(StartupOptions options) {
   ReadAnalysisLibraryVersion(options.library_version);
   PostToMainWindow(msg::kStatusRefresh);
 
-  // 17. A test build warns before it touches recordings.
+  // A test build warns before it touches recordings.
   std::string build;
   {
     platform::ScopedExeResources own;
@@ -362,7 +362,7 @@ bool CZK470App::InitInstance(StartupOptions options) {
                                     win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
   }
 
-  // 18. The first document, part two: the automation command, or the file of the command line.
+  // The first document, part two: the automation command, or the file of the command line.
   if (AutomationCommandPresent()) {
     PostToMainWindow(msg::kStartupCommand);
   } else if (!GetCommandLine().empty()) {

@@ -36,7 +36,7 @@ constexpr win::DialogTemplate kAnnotationCompareDialogs[] = {
 };
 
 constexpr uint32_t kTreeOptions =
-    dialogs::OptionShowInfoPane | dialogs::OptionShadeExpandColumn | dialogs::OptionShadeCategories;
+    controls::OptionShowInfoPane | controls::OptionShadeExpandColumn | controls::OptionShadeCategories;
 
 }  // namespace
 
@@ -70,16 +70,16 @@ bool TAnnotationCompareDlg::OnInitDialog() {
                     kTreeOptions, -1))
     return true;
   tree_.SetNotifyWindow(1, this);
-  common_ = new dialogs::COptionTreeItem;
+  common_ = new controls::COptionTreeItem;
   common_->SetLabelText("Common");
   common_->SetInfoText("Allgemeine Optionen");
   tree_.InsertItem(common_);
-  sample_difference_item_ = new dialogs::COptionTreeEditItem;
-  dialogs::AddIntegerItem(tree_, common_, sample_difference_item_, "# Sample Difference", " in Samples > 0",
-                          static_cast<int>(sample_difference));
-  trigger_point_item_ = new dialogs::COptionTreeCheckItem;
-  dialogs::AddCheckItem(tree_, common_, trigger_point_item_, "Do only Trigger Point check", "Ja/Nein",
-                        trigger_point_only);
+  sample_difference_item_ = new controls::COptionTreeEditItem;
+  controls::AddIntegerItem(tree_, common_, sample_difference_item_, "# Sample Difference", " in Samples > 0",
+                           static_cast<int>(sample_difference));
+  trigger_point_item_ = new controls::COptionTreeCheckItem;
+  controls::AddCheckItem(tree_, common_, trigger_point_item_, "Do only Trigger Point check", "Ja/Nein",
+                         trigger_point_only);
   tree_.ExpandAll();
   return true;
 }
@@ -87,7 +87,7 @@ bool TAnnotationCompareDlg::OnInitDialog() {
 void TAnnotationCompareDlg::OnCompare() {
   if (sample_difference_item_ != nullptr) {
     // An edit still open holds the newest text; the field is read as it stands.
-    if (dialogs::COptionTreeItem* focused = tree_.GetFocusedItem()) focused->CommitChanges();
+    if (controls::COptionTreeItem* focused = tree_.GetFocusedItem()) focused->CommitChanges();
     long value = 0;
     sample_difference = sample_difference_item_->GetLongValue(value) ? value : 1;
     trigger_point_only = trigger_point_item_->GetCheck();

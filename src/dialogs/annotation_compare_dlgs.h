@@ -5,10 +5,10 @@
 #include "controls/optiontree/option_tree.h"
 #include "win/dialog.h"
 
-namespace dialogs {
+namespace controls {
 class COptionTreeCheckItem;
 class COptionTreeEditItem;
-}  // namespace dialogs
+}  // namespace controls
 namespace platform {
 class ResourcePack;
 }
@@ -52,11 +52,11 @@ class TAnnotationCompareDlg : public win::Dialog {
   int trigger_point_only = 0;
   long sample_difference = 0;
 
-  dialogs::COptionTree& Tree() { return tree_; }
+  controls::COptionTree& Tree() { return tree_; }
   // The rows; none before the dialog is open.
-  dialogs::COptionTreeItem* CommonItem() const { return common_; }
-  dialogs::COptionTreeEditItem* SampleDifferenceItem() const { return sample_difference_item_; }
-  dialogs::COptionTreeCheckItem* TriggerPointItem() const { return trigger_point_item_; }
+  controls::COptionTreeItem* CommonItem() const { return common_; }
+  controls::COptionTreeEditItem* SampleDifferenceItem() const { return sample_difference_item_; }
+  controls::COptionTreeCheckItem* TriggerPointItem() const { return trigger_point_item_; }
 
  protected:
   bool OnInitDialog() override;
@@ -68,10 +68,10 @@ class TAnnotationCompareDlg : public win::Dialog {
   // The height kept free below the tree for the buttons.
   int ButtonBand();
 
-  dialogs::COptionTree tree_;
-  dialogs::COptionTreeItem* common_ = nullptr;
-  dialogs::COptionTreeEditItem* sample_difference_item_ = nullptr;
-  dialogs::COptionTreeCheckItem* trigger_point_item_ = nullptr;
+  controls::COptionTree tree_;
+  controls::COptionTreeItem* common_ = nullptr;
+  controls::COptionTreeEditItem* sample_difference_item_ = nullptr;
+  controls::COptionTreeCheckItem* trigger_point_item_ = nullptr;
 };
 
 // Templates 320 and 321, in the program's own pack only.

@@ -18,14 +18,12 @@ constexpr Entry kThreeChannels[] = {{"1", 0},   {"2", 1},   {"3", 3},    {"1+2",
 
 }  // namespace
 
-TChannelComboDlg::TChannelComboDlg(int code, int channel_count, bool allow_all, std::string caption,
-                                   int extra)
+TChannelComboDlg::TChannelComboDlg(int code, int channel_count, bool allow_all, std::string caption)
     : win::Dialog(kTemplateId),
       channel_code(code),
       allow_all_(allow_all),
       channel_count_(channel_count),
-      caption_(std::move(caption)),
-      extra_(extra) {}
+      caption_(std::move(caption)) {}
 
 TChannelComboDlg::TChannelComboDlg(win::Window* parent) : win::Dialog(kTemplateId, parent) {}
 

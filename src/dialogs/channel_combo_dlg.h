@@ -16,8 +16,7 @@ class TChannelComboDlg : public win::Dialog {
   static constexpr int kComboId = 1223;
   static constexpr int kMaxEntries = 7;
 
-  // extra: passed by callers, not used by the dialog.
-  TChannelComboDlg(int code, int channel_count, bool allow_all, std::string caption, int extra = 0);
+  TChannelComboDlg(int code, int channel_count, bool allow_all, std::string caption);
   // Code 0, two channels, allow-all off.
   explicit TChannelComboDlg(win::Window* parent);
 
@@ -39,5 +38,4 @@ class TChannelComboDlg : public win::Dialog {
   std::string caption_;
   std::array<int, kMaxEntries> codes_{};
   int entry_count_ = 0;
-  int extra_ = 0;
 };

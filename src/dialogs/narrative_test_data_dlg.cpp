@@ -20,12 +20,12 @@
 
 namespace {
 
-using dialogs::COptionTreeCheckItem;
-using dialogs::COptionTreeDateItem;
-using dialogs::COptionTreeEditItem;
-using dialogs::COptionTreeItem;
-using dialogs::COptionTreeRadioItem;
-using dialogs::COptionTreeStaticItem;
+using controls::COptionTreeCheckItem;
+using controls::COptionTreeDateItem;
+using controls::COptionTreeEditItem;
+using controls::COptionTreeItem;
+using controls::COptionTreeRadioItem;
+using controls::COptionTreeStaticItem;
 
 using Rec = TNarrativeTestData;
 using NarrativeDlg = TNarrativeTestDataDlg;
@@ -335,7 +335,7 @@ namespace {
 void ShowCheck(COptionTreeItem* item, Rec& record, const Row& row) {
   auto* check = dynamic_cast<COptionTreeCheckItem*>(item);
   if (!check->CreateCheckWindow(Value<int>(record, row) != 0 ? 1 : 0,
-                                dialogs::CheckOptionDrawBox | dialogs::CheckOptionDrawText))
+                                controls::CheckOptionDrawBox | controls::CheckOptionDrawText))
     return;
   check->SetStateTexts("Checked", "UnChecked");
 }
@@ -365,11 +365,11 @@ std::pair<uint32_t, uint32_t> EditOptions(Kind kind) {
   switch (kind) {
     case Kind::kInteger:
     case Kind::kIntegerText:
-      return {dialogs::kEditOptionInteger, 0};
+      return {controls::kEditOptionInteger, 0};
     case Kind::kDecimal:
-      return {dialogs::kEditOptionDecimal, 0};
+      return {controls::kEditOptionDecimal, 0};
     case Kind::kLines:
-      return {dialogs::kEditOptionMultiline, win::kEsWantReturn};
+      return {controls::kEditOptionMultiline, win::kEsWantReturn};
     default:
       return {0, 0};
   }

@@ -8,7 +8,7 @@
 #include "platform/archive.h"
 #include "win/dialog.h"
 
-namespace dialogs {
+namespace controls {
 class COptionTreeItem;
 }
 namespace platform {
@@ -127,15 +127,15 @@ class TNarrativeTestDataDlg : public win::Dialog {
   static constexpr int kRowCount = 92;
   // Shown info pane, shaded expand column and categories.
   static constexpr uint32_t kTreeOptions =
-      dialogs::OptionShowInfoPane | dialogs::OptionShadeExpandColumn | dialogs::OptionShadeCategories;
+      controls::OptionShowInfoPane | controls::OptionShadeExpandColumn | controls::OptionShadeCategories;
 
   explicit TNarrativeTestDataDlg(win::Window* parent = nullptr);
 
   TNarrativeTestData record;
 
-  dialogs::COptionTree& Tree() { return tree_; }
+  controls::COptionTree& Tree() { return tree_; }
   // The item of row r (0-based, in the record's order); none before the dialog is open.
-  dialogs::COptionTreeItem* RowItem(int r) const;
+  controls::COptionTreeItem* RowItem(int r) const;
   // The shown value of a row as the tree draws it: the text of an edit, the checked choice of a
   // radio row, "Checked"/"UnChecked", the picker's text.
   std::string RowText(int r) const;
@@ -152,10 +152,10 @@ class TNarrativeTestDataDlg : public win::Dialog {
   void ReadRow(int r);
   void OnGenerate();
 
-  dialogs::COptionTree tree_;
-  std::vector<dialogs::COptionTreeItem*> rows_;
-  std::vector<dialogs::COptionTreeItem*> categories_;
-  dialogs::COptionTreeItem* end_item_ = nullptr;
+  controls::COptionTree tree_;
+  std::vector<controls::COptionTreeItem*> rows_;
+  std::vector<controls::COptionTreeItem*> categories_;
+  controls::COptionTreeItem* end_item_ = nullptr;
 };
 
 // Template 314, in the program's own pack only.

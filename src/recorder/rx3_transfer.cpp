@@ -18,10 +18,10 @@
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/resources.h"
+#include "recorder/dialogs/rx3_port_dlg.h"
 #include "recorder/recorder_clock.h"
 #include "recorder/recording_naming.h"
 #include "win/controls.h"
-#include "win/data_exchange.h"
 #include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 #include "win/prompt.h"
@@ -92,8 +92,6 @@ constexpr auto kPortGerman =
     LocalizeControls(kPortControls, {"Geschwindigkeit (Baud):", "", "Anschluss:", ""});
 constexpr DialogTemplate kRx3TransferEnglishDialogs[] = {LocalizeDialog(kPortPage, "RX-3", kPortEnglish)};
 constexpr DialogTemplate kRx3TransferGermanDialogs[] = {LocalizeDialog(kPortPage, "RX-3", kPortGerman)};
-constexpr const char* kSpeedTexts[] = {"2400", "4800", "9600", "14400", "19200", "38400"};
-constexpr const char* kPortTexts[] = {"COM1", "COM2", "COM3", "COM4"};
 
 }  // namespace
 
@@ -593,30 +591,6 @@ std::string ImportRX3Recording(CZK470Doc& doc, const std::string& raw_file, cons
   }
   RunAutoDelete(doc, win::Windows().MainWindow());
   return base + ".QRS";
-}
-
-// ---- TRX3PortDlg
-
-TRX3PortDlg::TRX3PortDlg() : win::PropertyPage(kTemplateId) {}
-
-TRX3PortDlg::TRX3PortDlg(const TRX3Transfer& transfer) : TRX3PortDlg() {
-  speed_index = transfer.speed_index;
-  port_index = transfer.port_index;
-}
-
-bool TRX3PortDlg::OnInitDialog() {
-  for (const auto& [id, texts] : {std::pair{kSpeedId, std::span<const char* const>(kSpeedTexts)},
-                                  std::pair{kPortId, std::span<const char* const>(kPortTexts)}}) {
-    if (auto* combo = Item<win::ComboBox>(id)) {
-      for (const char* text : texts) combo->AddString(text);
-    }
-  }
-  return win::PropertyPage::OnInitDialog();
-}
-
-void TRX3PortDlg::DoDataExchange(win::DataExchange& dx) {
-  win::DdxCBIndex(dx, kSpeedId, speed_index);
-  win::DdxCBIndex(dx, kPortId, port_index);
 }
 
 void AddRX3Resources(platform::ResourcePack& pack) {

@@ -11,7 +11,6 @@
 
 #include "document/event_list.h"
 #include "platform/serial_port.h"
-#include "win/property_sheet.h"
 
 class CZK470Doc;
 class TPatientData;
@@ -150,24 +149,6 @@ class TRX3Transfer {
 // ".QRS" path; "" when nothing was made, after a message saying why unless the user declined.
 std::string ImportRX3Recording(CZK470Doc& doc, const std::string& raw_file, const TEventList& events,
                                const std::function<bool(TPatientData&, TRecordingData&)>& ask_patient_data);
-
-// The RX-3 port settings page: speed (1241) and port (1242) as indices, -1 without a document.
-class TRX3PortDlg : public win::PropertyPage {
- public:
-  static constexpr int kTemplateId = 30738;
-  static constexpr int kSpeedId = 1241;
-  static constexpr int kPortId = 1242;
-
-  TRX3PortDlg();
-  explicit TRX3PortDlg(const TRX3Transfer& transfer);
-
-  int speed_index = -1;
-  int port_index = -1;
-
- protected:
-  bool OnInitDialog() override;
-  void DoDataExchange(win::DataExchange& dx) override;
-};
 
 // The page's template and the message of a lost part: German to the German pack, English to every
 // other one.

@@ -26,8 +26,6 @@
 
 namespace {
 
-const platform::Locale* g_print_locale = nullptr;
-
 // The decimal value of a margin text in inches, as 0.01 mm; 0 when the text holds no number.
 int MarginFromText(const std::string& stored) {
   // A German user writes a decimal comma: "0,5" is half an inch, not none.
@@ -73,13 +71,13 @@ std::optional<int64_t> PrintableHeight(const gfx::Canvas& dc, bool pdf_export) {
 }  // namespace
 
 const platform::Locale& PrintLocale() {
-  if (g_print_locale != nullptr) return *g_print_locale;
+  if (const platform::Locale* locale = reports::Context().print_locale) return *locale;
   // The report's words and its letter are in the program's language; the desktop's locale may
   // be another (or none), and a page must not mix two ways of writing a date.
   return platform::LanguageLocale();
 }
 
-void SetPrintLocale(const platform::Locale* locale) { g_print_locale = locale; }
+void SetPrintLocale(const platform::Locale* locale) { reports::Context().print_locale = locale; }
 
 TPrinter::DrawStep::DrawStep(gfx::Canvas& dc)
     : dc_(dc), pen_(dc.GetPen()), font_(dc.GetFont()), map_mode_(dc.GetMapMode()) {}

@@ -10,6 +10,7 @@ void ReportsContext::Reset() {
   pdf_export = false;
   narrative_test_data = {};
   narrative_test_data_on = false;
+  print_locale = nullptr;
 }
 
 ReportsContext& Context() {

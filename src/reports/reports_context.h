@@ -5,13 +5,15 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/locale.h"
 #include "reports/narrative_test_data.h"
 
 namespace reports {
 
 // The process-wide state of the printing side: how many pages are being recorded for a PDF right
 // now, whether the printer in use prints in two colours, whether a report PDF is being made, the
-// narrative letters' test set with whether the last letter used it, and the private folder the
+// narrative letters' test set with whether the last letter used it, the locale of printed pages (not
+// owned; nullptr for the program's language), and the private folder the
 // letters are written to. The counter and the two switches are atomic: the PDF export's worker
 // raises and lowers them while any thread may read them. The folder is guarded by its mutex, as
 // letters are made on the export's worker too. The rest is for the thread that makes the letters.
@@ -25,6 +27,7 @@ struct ReportsContext {
   std::atomic<bool> pdf_export{false};
   NarrativeTestSet narrative_test_data;
   bool narrative_test_data_on = false;
+  const platform::Locale* print_locale = nullptr;
   std::mutex letter_folder_mutex;
   std::optional<std::filesystem::path> letter_folder;  // guarded by letter_folder_mutex
 };

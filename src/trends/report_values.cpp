@@ -13,10 +13,9 @@
 #include "document/zk470_doc.h"
 #include "platform/language_locale.h"
 #include "platform/locale.h"
+#include "trends/trends_context.h"
 
 namespace {
-
-const platform::Locale* g_locale = nullptr;
 
 constexpr int kSecondsPerHour = 3600;
 constexpr int kSecondsPerDay = 86400;
@@ -34,10 +33,13 @@ std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 // The program's language, not the desktop's: these times stand on report pages beside the
 // header's, and one page writes a time one way.
 const platform::Locale& ReportValuesLocale() {
-  return g_locale != nullptr ? *g_locale : platform::LanguageLocale();
+  const platform::Locale* locale = trends::Context().report_values_locale;
+  return locale != nullptr ? *locale : platform::LanguageLocale();
 }
 
-void SetReportValuesLocale(const platform::Locale* locale) { g_locale = locale; }
+void SetReportValuesLocale(const platform::Locale* locale) {
+  trends::Context().report_values_locale = locale;
+}
 
 TReportValues::TReportValues(CZK470Doc& doc, const platform::Locale& locale)
     : doc_(doc), locale_(locale), trend_(std::make_unique<THeartRateTrend>(doc)) {

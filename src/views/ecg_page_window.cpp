@@ -25,6 +25,7 @@
 #include "views/text_toolbar.h"
 #include "views/view_command_ids.h"
 #include "views/view_resources.h"
+#include "views/views_context.h"
 #include "win/prompt.h"
 #include "win/system_metrics.h"
 #include "win/toolbar_window.h"
@@ -48,14 +49,10 @@ std::optional<int> ChooseChannelCode(win::Window* parent, int code, int channel_
   return dialog.channel_code;
 }
 
-const platform::Locale*& PageLocaleSlot() {
-  static const platform::Locale* locale = nullptr;
-  return locale;
-}
-
 const platform::Locale& PageLocale() {
   static const platform::SystemLocale system;
-  return PageLocaleSlot() != nullptr ? *PageLocaleSlot() : system;
+  const platform::Locale* locale = views::Context().ecg_page_locale;
+  return locale != nullptr ? *locale : system;
 }
 
 // A profile may hold any index; the tables have four entries.
@@ -104,7 +101,7 @@ constexpr win::TextToolBarWindow::ButtonText kEcgPageToolBarRows[] = {
 
 }  // namespace
 
-void SetECGPageLocale(const platform::Locale* locale) { PageLocaleSlot() = locale; }
+void SetECGPageLocale(const platform::Locale* locale) { views::Context().ecg_page_locale = locale; }
 
 // ---- CECGWindowConfig
 

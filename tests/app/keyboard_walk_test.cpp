@@ -33,10 +33,10 @@
 
 #include "app/user_input_fixture.h"
 #include "app/x_display_query.h"
-#include "core/analysis_dialogs.h"
 #include "core/core_command_ids.h"
 #include "core/core_ids.h"
 #include "core/core_resources.h"
+#include "core/dialogs/analysis_progress_dlg.h"
 #include "core/main_frame.h"
 #include "core/menu_bar.h"
 #include "core/resource_packs.h"

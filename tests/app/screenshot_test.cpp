@@ -13,7 +13,7 @@
 
 #include "analysis/analysis_dialogs.h"
 #include "app/qt_app_fixture.h"
-#include "core/analysis_dialogs.h"
+#include "core/dialogs/analysis_progress_dlg.h"
 #include "core/splash_window.h"
 #include "support/test_recordings.h"
 #include "win/system_metrics.h"

@@ -12,9 +12,9 @@
 #include "analysis/document_engine_adapters.h"
 #include "analysis/engine/beat_engine.h"
 #include "analysis/gated_sample_source.h"
-#include "core/analysis_dialogs.h"
 #include "core/app_fixture.h"
 #include "core/core_ids.h"
+#include "core/dialogs/analysis_progress_dlg.h"
 #include "support/test_recordings.h"
 #include "win/controls.h"
 

@@ -181,10 +181,10 @@ TEST_F(NarrativeTest, TestDataDialogStoresOnGenerateAndChangesNothingOnCancel) {
       auto* dialog = dynamic_cast<TNarrativeTestDataDlg*>(modal);
       if (dialog == nullptr) return false;
       shown = dialog->RowText(2);
-      auto* office = dynamic_cast<dialogs::COptionTreeEditItem*>(dialog->RowItem(2));
+      auto* office = dynamic_cast<controls::COptionTreeEditItem*>(dialog->RowItem(2));
       EXPECT_NE(office, nullptr);
       if (office != nullptr) office->GetEdit().SetWindowText(three_lines);
-      auto* last_name = dynamic_cast<dialogs::COptionTreeEditItem*>(dialog->RowItem(4));
+      auto* last_name = dynamic_cast<controls::COptionTreeEditItem*>(dialog->RowItem(4));
       if (last_name != nullptr) last_name->GetEdit().SetWindowText("Other");
       dynamic_cast<win::Button*>(dialog->GetDlgItem(c.button))->Click();
       return true;

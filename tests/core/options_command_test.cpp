@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "core/dialogs/options_sheet.h"
+#include "core/dialogs/user_id_page.h"
 #include "core/resource_packs.h"
-#include "core/view_pages.h"
 #include "core/zk470_view_fixture.h"
 #include "dialogs/gdt_page.h"
 #include "dialogs/options_pages.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/app_fixture.h"
+#include "core/dialogs/pm_text_dlg.h"
 #include "core/resource_packs.h"
-#include "core/view_pages.h"
 #include "document/profile_keys.h"
 #include "layouts/pm_template_window.h"
 #include "reports/parts/print_pm_templates.h"

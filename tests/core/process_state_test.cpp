@@ -37,13 +37,16 @@
 #include "reports/narrative_test_data.h"
 #include "reports/parts/print_narrative_letter.h"
 #include "reports/pdf/pdf_context.h"
+#include "reports/printer_base.h"
 #include "reports/reports_context.h"
 #include "trends/hrv_trend_window.h"
+#include "trends/report_values.h"
 #include "trends/trends_context.h"
 #include "views/base_view.h"
 #include "views/caliper.h"
 #include "views/caption_areas.h"
 #include "views/document_display.h"
+#include "views/ecg_page_window.h"
 #include "views/layout_tree.h"
 #include "views/online_panel.h"
 #include "views/views_context.h"
@@ -127,6 +130,10 @@ TEST(ProcessState, OneResetReturnsEveryContextToItsFreshState) {
       {"views: closing", [] { return static_cast<intptr_t>(IsViewClosing()); }, [] { SetViewClosing(true); }},
       {"views: time axis locale", [] { return Address(&TimeAxisLocale()); },
        [&] { SetTimeAxisLocale(&locale); }},
+      {"views: ECG page locale", [] { return Address(views::Context().ecg_page_locale); },
+       [&] { SetECGPageLocale(&locale); }},
+      {"trends: report values locale", [] { return Address(trends::Context().report_values_locale); },
+       [&] { SetReportValuesLocale(&locale); }},
       {"views: caliper placement", [] { return static_cast<intptr_t>(CCaliper::SharedPlacementHeight()); },
        [] { views::Context().caliper_placement_height = 480; }},
       {"views: online recorder", [] { return static_cast<intptr_t>(GetOnlineRecorder().channel_count); },
@@ -158,6 +165,8 @@ TEST(ProcessState, OneResetReturnsEveryContextToItsFreshState) {
        [] { core::Context().menu_templates["Test"][1] = nullptr; }},
       {"reports: page recording", [] { return static_cast<intptr_t>(IsEmfRecording()); },
        [] { BeginEmfRecording(); }},
+      {"reports: print locale", [] { return Address(reports::Context().print_locale); },
+       [&] { SetPrintLocale(&locale); }},
       {"reports: monochrome", [] { return static_cast<intptr_t>(IsMonochromePrinting()); },
        [] { SetMonochromePrinting(true); }},
       {"reports: PDF export under way", [] { return static_cast<intptr_t>(IsReportPdfExportUnderWay()); },

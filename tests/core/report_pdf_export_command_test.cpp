@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/dialogs/pdf_convert_wait_dlg.h"
-#include "core/view_pages.h"
+#include "core/dialogs/user_id_page.h"
 #include "core/zk470_view.h"
 #include "core/zk470_view_fixture.h"
 #include "dialogs/small_dlgs.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/core_command_ids.h"
-#include "core/view_pages.h"
+#include "core/dialogs/user_id_page.h"
 #include "core/zk470_view.h"
 #include "core/zk470_view_fixture.h"
 #include "document/display_mode.h"

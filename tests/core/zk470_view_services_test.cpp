@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/core_command_ids.h"
-#include "core/view_pages.h"
+#include "core/dialogs/pm_text_dlg.h"
 #include "core/view_services.h"
 #include "core/zk470_view_fixture.h"
 #include "dialogs/comm_error_dlg.h"

@@ -21,11 +21,11 @@
 
 namespace {
 
-using dialogs::COptionTree;
-using dialogs::COptionTreeCheckItem;
-using dialogs::COptionTreeDateItem;
-using dialogs::COptionTreeEditItem;
-using dialogs::COptionTreeItem;
+using controls::COptionTree;
+using controls::COptionTreeCheckItem;
+using controls::COptionTreeDateItem;
+using controls::COptionTreeEditItem;
+using controls::COptionTreeItem;
 using win::testing_support::WinTest;
 
 class AnnotationCompareTest : public WinTest {
@@ -156,7 +156,7 @@ TEST_F(CompareDialogTest, ShowsCommonWithBothValuesExpanded) {
         ASSERT_NE(difference, nullptr);
         EXPECT_EQ(difference->GetLabelText(), "# Sample Difference");
         EXPECT_EQ(difference->GetInfoText(), " in Samples > 0");
-        EXPECT_TRUE(difference->GetOption(dialogs::kEditOptionInteger));
+        EXPECT_TRUE(difference->GetOption(controls::kEditOptionInteger));
         EXPECT_EQ(difference->GetEdit().GetWindowText(), "25");
 
         auto* trigger = dynamic_cast<COptionTreeCheckItem*>(difference->GetSibling());
@@ -288,7 +288,7 @@ class AddItemsTest : public ::testing::Test {
     win::SetPrompt(&prompt_);
     ASSERT_TRUE(host_.Create(nullptr, {0, 0, 440, 560}, win::kWsPopup | win::kWsVisible));
     ASSERT_TRUE(tree_.Create(win::kWsChild | win::kWsVisible, {0, 0, 420, 540}, &host_,
-                             dialogs::OptionShowInfoPane, 100));
+                             controls::OptionShowInfoPane, 100));
     category_ = new COptionTreeItem;
     category_->SetLabelText("Values");
     tree_.InsertItem(category_);
@@ -345,13 +345,13 @@ TEST_F(AddItemsTest, EachAdderInsertsLabelsAndShowsItsValue) {
       {"whole number",
        [&](const std::string& label, const std::string& info) {
          auto* item = new COptionTreeEditItem;
-         EXPECT_TRUE(dialogs::AddIntegerItem(tree_, category_, item, label, info, 42));
+         EXPECT_TRUE(controls::AddIntegerItem(tree_, category_, item, label, info, 42));
          return item;
        },
        "42",
        [&](COptionTreeItem& item) {
-         EXPECT_TRUE(edit(item).GetOption(dialogs::kEditOptionInteger));
-         EXPECT_FALSE(edit(item).GetOption(dialogs::kEditOptionDecimal));
+         EXPECT_TRUE(edit(item).GetOption(controls::kEditOptionInteger));
+         EXPECT_FALSE(edit(item).GetOption(controls::kEditOptionDecimal));
          int value = 0;
          EXPECT_TRUE(edit(item).GetIntValue(value));
          EXPECT_EQ(value, 42);
@@ -359,12 +359,12 @@ TEST_F(AddItemsTest, EachAdderInsertsLabelsAndShowsItsValue) {
       {"decimal number",
        [&](const std::string& label, const std::string& info) {
          auto* item = new COptionTreeEditItem;
-         EXPECT_TRUE(dialogs::AddDecimalItem(tree_, category_, item, label, info, 2.25));
+         EXPECT_TRUE(controls::AddDecimalItem(tree_, category_, item, label, info, 2.25));
          return item;
        },
        "2.250",
        [&](COptionTreeItem& item) {
-         EXPECT_TRUE(edit(item).GetOption(dialogs::kEditOptionDecimal));
+         EXPECT_TRUE(edit(item).GetOption(controls::kEditOptionDecimal));
          double value = 0;
          EXPECT_TRUE(edit(item).GetDoubleValue(value));
          EXPECT_DOUBLE_EQ(value, 2.25);
@@ -372,32 +372,32 @@ TEST_F(AddItemsTest, EachAdderInsertsLabelsAndShowsItsValue) {
       {"multi-line text",
        [&](const std::string& label, const std::string& info) {
          auto* item = new COptionTreeEditItem;
-         EXPECT_TRUE(dialogs::AddMultilineTextItem(tree_, category_, item, label, info, "a\r\nb"));
+         EXPECT_TRUE(controls::AddMultilineTextItem(tree_, category_, item, label, info, "a\r\nb"));
          return item;
        },
        "a\r\nb",
        [&](COptionTreeItem& item) {
-         EXPECT_TRUE(edit(item).GetOption(dialogs::kEditOptionMultiline));
+         EXPECT_TRUE(edit(item).GetOption(controls::kEditOptionMultiline));
          EXPECT_TRUE(edit(item).GetEdit().IsMultiline());
          EXPECT_NE(edit(item).GetEdit().GetStyle() & win::kEsWantReturn, 0u);
-         EXPECT_EQ(item.GetHeight(), dialogs::kEditItemMultilineHeight);
+         EXPECT_EQ(item.GetHeight(), controls::kEditItemMultilineHeight);
        }},
       {"text",
        [&](const std::string& label, const std::string& info) {
          auto* item = new COptionTreeEditItem;
-         EXPECT_TRUE(dialogs::AddTextItem(tree_, category_, item, label, info, "abc"));
+         EXPECT_TRUE(controls::AddTextItem(tree_, category_, item, label, info, "abc"));
          return item;
        },
        "abc",
        [&](COptionTreeItem& item) {
-         EXPECT_FALSE(edit(item).GetOption(dialogs::kEditOptionInteger | dialogs::kEditOptionDecimal |
-                                           dialogs::kEditOptionMultiline));
+         EXPECT_FALSE(edit(item).GetOption(controls::kEditOptionInteger | controls::kEditOptionDecimal |
+                                           controls::kEditOptionMultiline));
          EXPECT_FALSE(item.IsReadOnly());
        }},
       {"read-only text",
        [&](const std::string& label, const std::string& info) {
          auto* item = new COptionTreeEditItem;
-         EXPECT_TRUE(dialogs::AddReadOnlyTextItem(tree_, category_, item, label, info, "fixed"));
+         EXPECT_TRUE(controls::AddReadOnlyTextItem(tree_, category_, item, label, info, "fixed"));
          return item;
        },
        "fixed",
@@ -411,41 +411,41 @@ TEST_F(AddItemsTest, EachAdderInsertsLabelsAndShowsItsValue) {
       {"check",
        [&](const std::string& label, const std::string& info) {
          auto* item = new COptionTreeCheckItem;
-         EXPECT_TRUE(dialogs::AddCheckItem(tree_, category_, item, label, info, 1));
+         EXPECT_TRUE(controls::AddCheckItem(tree_, category_, item, label, info, 1));
          return item;
        },
        "Checked",
        [&](COptionTreeItem& item) {
          auto& check = *dynamic_cast<COptionTreeCheckItem*>(&item);
          EXPECT_EQ(check.GetUncheckedText(), "UnChecked");
-         EXPECT_TRUE(check.HasOption(dialogs::CheckOptionDrawBox));
-         EXPECT_TRUE(check.HasOption(dialogs::CheckOptionDrawText));
+         EXPECT_TRUE(check.HasOption(controls::CheckOptionDrawBox));
+         EXPECT_TRUE(check.HasOption(controls::CheckOptionDrawText));
        }},
       {"date",
        [&](const std::string& label, const std::string& info) {
          auto* item = new COptionTreeDateItem;
-         EXPECT_TRUE(dialogs::AddDateItem(tree_, category_, item, label, info,
-                                          platform::LocalDateTime{2024, 3, 5, 9, 30, 0, 0}));
+         EXPECT_TRUE(controls::AddDateItem(tree_, category_, item, label, info,
+                                           platform::LocalDateTime{2024, 3, 5, 9, 30, 0, 0}));
          return item;
        },
        "Tue, Mar 5, 2024",
        [&](COptionTreeItem& item) {
          auto& date = *dynamic_cast<COptionTreeDateItem*>(&item);
          EXPECT_EQ(date.GetFormat(), "ddd, MMM d, yyyy");
-         EXPECT_EQ(date.GetStyle() & 0xF, dialogs::kDtsLongDateFormat);
+         EXPECT_EQ(date.GetStyle() & 0xF, controls::kDtsLongDateFormat);
        }},
       {"time",
        [&](const std::string& label, const std::string& info) {
          auto* item = new COptionTreeDateItem;
-         EXPECT_TRUE(dialogs::AddTimeItem(tree_, category_, item, label, info,
-                                          platform::LocalDateTime{2024, 3, 5, 21, 5, 0, 0}));
+         EXPECT_TRUE(controls::AddTimeItem(tree_, category_, item, label, info,
+                                           platform::LocalDateTime{2024, 3, 5, 21, 5, 0, 0}));
          return item;
        },
        "09:05 PM",
        [&](COptionTreeItem& item) {
          auto& date = *dynamic_cast<COptionTreeDateItem*>(&item);
          EXPECT_EQ(date.GetFormat(), "hh:mm tt");
-         EXPECT_EQ(date.GetStyle() & 0xF, dialogs::kDtsTimeFormat);
+         EXPECT_EQ(date.GetStyle() & 0xF, controls::kDtsTimeFormat);
        }},
   };
   std::vector<COptionTreeItem*> added;
@@ -468,16 +468,16 @@ TEST_F(AddItemsTest, EachAdderInsertsLabelsAndShowsItsValue) {
 }
 
 TEST_F(AddItemsTest, RefusesNoItemAndAddsUnderTheRootWithoutAParent) {
-  EXPECT_FALSE(dialogs::AddTextItem(tree_, category_, nullptr, "None", "", "x"));
-  EXPECT_FALSE(dialogs::AddCheckItem(tree_, category_, nullptr, "None", "", 0));
-  EXPECT_FALSE(dialogs::AddDateItem(tree_, category_, nullptr, "None", "", std::nullopt));
+  EXPECT_FALSE(controls::AddTextItem(tree_, category_, nullptr, "None", "", "x"));
+  EXPECT_FALSE(controls::AddCheckItem(tree_, category_, nullptr, "None", "", 0));
+  EXPECT_FALSE(controls::AddDateItem(tree_, category_, nullptr, "None", "", std::nullopt));
   EXPECT_EQ(category_->GetChild(), nullptr);
 
   auto* parked = new COptionTreeEditItem;
-  ASSERT_TRUE(dialogs::AddIntegerItem(tree_, nullptr, parked, "Root", "", 6));
+  ASSERT_TRUE(controls::AddIntegerItem(tree_, nullptr, parked, "Root", "", 6));
   EXPECT_EQ(parked->GetParentItem(), tree_.GetRootItem());
   auto* date = new COptionTreeDateItem;
-  ASSERT_TRUE(dialogs::AddDateItem(tree_, category_, date, "Empty date", "", std::nullopt));
+  ASSERT_TRUE(controls::AddDateItem(tree_, category_, date, "Empty date", "", std::nullopt));
   EXPECT_EQ(date->Text(), "");
   EXPECT_FALSE(date->GetTime().has_value());
 }

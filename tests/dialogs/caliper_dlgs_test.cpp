@@ -156,7 +156,7 @@ TEST_F(CaliperDialogsTest, ChannelChoiceListsTheCodesTheChannelCountAllows) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    TChannelComboDlg dialog(c.code, c.channels, c.allow_all, "View channels", 77);
+    TChannelComboDlg dialog(c.code, c.channels, c.allow_all, "View channels");
     std::vector<std::string> shown;
     int selection = -1;
     std::string caption;

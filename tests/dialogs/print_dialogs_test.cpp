@@ -508,8 +508,8 @@ class NarrativeTestDataTest : public PrintDialogsTest {
     return dialog.DoModal();
   }
 
-  static dialogs::COptionTreeEditItem& Edit(TNarrativeTestDataDlg& dialog, int r) {
-    return *dynamic_cast<dialogs::COptionTreeEditItem*>(dialog.RowItem(r));
+  static controls::COptionTreeEditItem& Edit(TNarrativeTestDataDlg& dialog, int r) {
+    return *dynamic_cast<controls::COptionTreeEditItem*>(dialog.RowItem(r));
   }
 };
 
@@ -668,8 +668,8 @@ TEST_F(NarrativeTestDataTest, EditedRowsAndEmptyChoicesReadBack) {
         Edit(dialog, 61).GetEdit().SetWindowText("12");
         Edit(dialog, 11).GetEdit().SetWindowText("abc");  // kept as typed
         for (const int r : {0, 1, 36, 80})
-          dynamic_cast<dialogs::COptionTreeRadioItem*>(dialog.RowItem(r))->UncheckAll();
-        dynamic_cast<dialogs::COptionTreeCheckItem*>(dialog.RowItem(12))->SetCheck(0);
+          dynamic_cast<controls::COptionTreeRadioItem*>(dialog.RowItem(r))->UncheckAll();
+        dynamic_cast<controls::COptionTreeCheckItem*>(dialog.RowItem(12))->SetCheck(0);
       },
       TNarrativeTestDataDlg::kGenerateId);
   const TNarrativeTestData& r = dialog.record;
@@ -701,19 +701,20 @@ TEST_F(NarrativeTestDataTest, TreeSpansTheDialogAboveTheButtons) {
   Run(
       dialog,
       [&] {
-        dialogs::COptionTree& tree = dialog.Tree();
+        controls::COptionTree& tree = dialog.Tree();
         EXPECT_EQ(tree.GetOptions() & TNarrativeTestDataDlg::kTreeOptions,
                   TNarrativeTestDataDlg::kTreeOptions);
         const int band = dialog.GetDlgItem(TNarrativeTestDataDlg::kFrameId)->GetWindowRect().Height() + 20;
         EXPECT_EQ(tree.GetClientRect().Height(), dialog.GetClientRect().Height() - band);
         // The channel rows stand under their channel, in the order analysed, limit, hours, found, time,
         // level.
-        dialogs::COptionTreeItem* channel = dialog.RowItem(76)->GetParentItem();
+        controls::COptionTreeItem* channel = dialog.RowItem(76)->GetParentItem();
         ASSERT_NE(channel, nullptr);
         EXPECT_EQ(channel->GetLabelText(), "Channel 1");
         EXPECT_EQ(channel->GetParentItem()->GetLabelText(), "ST-Episodes");
         std::vector<std::string> labels;
-        for (dialogs::COptionTreeItem* item = channel->GetChild(); item != nullptr; item = item->GetSibling())
+        for (controls::COptionTreeItem* item = channel->GetChild(); item != nullptr;
+             item = item->GetSibling())
           labels.push_back(item->GetLabelText());
         EXPECT_EQ(labels, (std::vector<std::string>{"Ch1 analyzed", "Ch1 ST Level Limit",
                                                     "Ch1  Hours with ST-Episodes", "Ch1 Max ST found",

@@ -9,8 +9,8 @@
 
 #include "core/core_resources.h"
 #include "core/dialogs/options_sheet.h"
+#include "core/dialogs/user_id_page.h"
 #include "core/document_sheets.h"
-#include "core/view_pages.h"
 #include "dialogs/analysis_pages.h"
 #include "dialogs/colour_page.h"
 #include "dialogs/display_pages.h"

@@ -41,14 +41,14 @@ class SpinnerEditMenuQtTest : public testing_support::DialogHostTest {
     ASSERT_TRUE(dialog_.Create(nullptr, {100, 100, 440, 240},
                                win::kWsPopup | win::kWsCaption | win::kWsVisible, 0, "Values"));
     ASSERT_TRUE(tree_.Create(win::kWsChild | win::kWsVisible, {10, 10, 330, 130}, &dialog_,
-                             dialogs::OptionShadeCategories, 100));
-    auto* category = tree_.InsertItem(new dialogs::COptionTreeItem);
+                             controls::OptionShadeCategories, 100));
+    auto* category = tree_.InsertItem(new controls::COptionTreeItem);
     category->SetLabelText("Recording");
     category->Expand(true);
-    beats_ = new dialogs::COptionTreeSpinnerItem;
+    beats_ = new controls::COptionTreeSpinnerItem;
     beats_->SetLabelText("Beats");
     tree_.InsertItem(beats_, category);
-    ASSERT_TRUE(beats_->CreateSpinnerWindow(dialogs::kSpinnerOptionDirectEdit, 12, 0, 1000));
+    ASSERT_TRUE(beats_->CreateSpinnerWindow(controls::kSpinnerOptionDirectEdit, 12, 0, 1000));
     tree_.UpdateList();
     Settle();
     const gfx::Rect r = beats_->GetValueRect();
@@ -95,8 +95,8 @@ class SpinnerEditMenuQtTest : public testing_support::DialogHostTest {
 
   QtClipboard clipboard_;
   TreeDialog dialog_;
-  dialogs::COptionTree tree_;
-  dialogs::COptionTreeSpinnerItem* beats_ = nullptr;
+  controls::COptionTree tree_;
+  controls::COptionTreeSpinnerItem* beats_ = nullptr;
   QLineEdit* line_ = nullptr;
 };
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/core_resources.h"
-#include "core/view_pages.h"
+#include "core/dialogs/pm_text_dlg.h"
 #include "dialogs/st_dlgs.h"
 #include "document/document_context.h"
 #include "document/zk470_doc.h"

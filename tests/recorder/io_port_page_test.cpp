@@ -11,6 +11,7 @@
 #include "document/zk470_doc.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
+#include "recorder/dialogs/rx3_port_dlg.h"
 #include "recorder/recorder_clock.h"
 #include "recorder/recorder_link.h"
 #include "recorder/recorder_search.h"

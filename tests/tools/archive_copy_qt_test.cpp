@@ -12,6 +12,7 @@
 #include "qt/screenshot.h"
 #include "tools/archive_copy.h"
 #include "tools/archive_copy_fixture.h"
+#include "tools/dialogs/archive_copy_dlg.h"
 #include "win/messages.h"
 
 namespace qthost {

@@ -18,6 +18,7 @@
 #include "support/screen_golden.h"
 #include "support/test_recordings.h"
 #include "tools/archive_copy_fixture.h"
+#include "tools/dialogs/archive_copy_dlg.h"
 #include "win/win_fixture.h"
 
 namespace {

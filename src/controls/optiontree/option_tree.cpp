@@ -5,7 +5,7 @@
 #include "gfx/canvas.h"
 #include "win/font_database.h"
 
-namespace dialogs {
+namespace controls {
 
 namespace {
 
@@ -408,4 +408,4 @@ void COptionTree::DisableInput(bool disable) {
   if (win::Window* parent = GetParent()) parent->EnableWindow(!disable);
 }
 
-}  // namespace dialogs
+}  // namespace controls

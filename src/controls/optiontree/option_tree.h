@@ -10,7 +10,7 @@
 #include "gfx/drawing_types.h"
 #include "win/window.h"
 
-namespace dialogs {
+namespace controls {
 
 // Option word bits of COptionTree.
 inline constexpr uint32_t OptionShowInfoPane = 1;
@@ -144,4 +144,4 @@ class COptionTree : public win::Window {
   win::Window* notify_window_ = nullptr;
 };
 
-}  // namespace dialogs
+}  // namespace controls

@@ -8,7 +8,7 @@
 #include "controls/optiontree/option_tree_edit_item.h"
 #include "win/dialog_template.h"
 
-namespace dialogs {
+namespace controls {
 namespace {
 
 constexpr std::string_view kDateFormat = "ddd, MMM d, yyyy";
@@ -96,4 +96,4 @@ bool AddTimeItem(COptionTree& tree, COptionTreeItem* parent, COptionTreeDateItem
   return AddDateOrTime(tree, parent, item, label, info, kTimeFormat, kDtsTimeFormat, value);
 }
 
-}  // namespace dialogs
+}  // namespace controls

@@ -6,7 +6,7 @@
 
 #include "platform/clock.h"
 
-namespace dialogs {
+namespace controls {
 
 class COptionTree;
 class COptionTreeItem;
@@ -44,4 +44,4 @@ bool AddTimeItem(COptionTree& tree, COptionTreeItem* parent, COptionTreeDateItem
                  std::string_view label, std::string_view info,
                  const std::optional<platform::LocalDateTime>& value);
 
-}  // namespace dialogs
+}  // namespace controls

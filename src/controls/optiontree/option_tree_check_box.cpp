@@ -5,7 +5,7 @@
 #include "win/control_drawing.h"
 #include "win/system_metrics.h"
 
-namespace dialogs {
+namespace controls {
 
 namespace {
 
@@ -157,4 +157,4 @@ void COptionTreeCheckItem::OnKillFocus(win::Window* new_focus) {
   CommitChanges();
 }
 
-}  // namespace dialogs
+}  // namespace controls

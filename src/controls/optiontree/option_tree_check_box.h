@@ -8,7 +8,7 @@
 #include "gfx/geometry.h"
 #include "win/window.h"
 
-namespace dialogs {
+namespace controls {
 
 class COptionTree;
 
@@ -83,4 +83,4 @@ class COptionTreeCheckItem : public COptionTreeCheckButton, public COptionTreeIt
   bool focus_ = false;
 };
 
-}  // namespace dialogs
+}  // namespace controls

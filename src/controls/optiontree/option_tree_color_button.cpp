@@ -7,7 +7,7 @@
 #include "win/dialog.h"
 #include "win/system_metrics.h"
 
-namespace dialogs {
+namespace controls {
 
 namespace {
 
@@ -123,4 +123,4 @@ void ExchangeColorButton(win::DataExchange& dx, int id, gfx::Color& value) {
     button->SetColor(value);
 }
 
-}  // namespace dialogs
+}  // namespace controls

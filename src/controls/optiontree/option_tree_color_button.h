@@ -12,7 +12,7 @@ namespace win {
 class DataExchange;
 }
 
-namespace dialogs {
+namespace controls {
 
 // A push button that draws a colour swatch and a drop-down arrow itself. A click opens the colour
 // picker below it; the button follows the pick and tells its parent (wparam the colour, lparam the
@@ -65,4 +65,4 @@ class COptionTreeFontSelColorButton : public win::Button {
 // Saving stores the button's colour in value; loading sets the button's colour from it.
 void ExchangeColorButton(win::DataExchange& dx, int id, gfx::Color& value);
 
-}  // namespace dialogs
+}  // namespace controls

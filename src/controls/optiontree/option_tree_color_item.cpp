@@ -7,7 +7,7 @@
 #include "gfx/canvas.h"
 #include "win/system_metrics.h"
 
-namespace dialogs {
+namespace controls {
 
 using win::GetSysColor;
 using win::SysColor;
@@ -150,4 +150,4 @@ void COptionTreeColorItem::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update)
   if (focus_) DrawColorValue(canvas, GetClientRect());
 }
 
-}  // namespace dialogs
+}  // namespace controls

@@ -8,7 +8,7 @@
 #include "gfx/geometry.h"
 #include "win/window.h"
 
-namespace dialogs {
+namespace controls {
 
 // Option bits of COptionTreeColorItem.
 inline constexpr uint32_t ColorOptionTrack = 0x400;
@@ -68,4 +68,4 @@ class COptionTreeColorItem : public win::Window, public COptionTreeItem {
   bool picking_ = false;
 };
 
-}  // namespace dialogs
+}  // namespace controls

@@ -8,7 +8,7 @@
 #include "win/prompt.h"
 #include "win/system_metrics.h"
 
-namespace dialogs {
+namespace controls {
 
 namespace {
 
@@ -483,4 +483,4 @@ void COptionTreeColorPicker::DrawCustomEntry(gfx::Canvas& canvas) const {
   canvas.DrawText(custom_text_, text_rect, gfx::kDtCenter | gfx::kDtVCenter | gfx::kDtSingleLine);
 }
 
-}  // namespace dialogs
+}  // namespace controls

@@ -14,7 +14,7 @@ namespace gfx {
 class Canvas;
 }
 
-namespace dialogs {
+namespace controls {
 
 // Messages the colour picker sends to its owner; wparam is the colour as 0x00BBGGRR, lparam 0.
 inline constexpr uint32_t kWmColorPickerSelChange = 2025;
@@ -149,4 +149,4 @@ class COptionTreeColorPicker : public win::Window {
   bool ending_ = false;
 };
 
-}  // namespace dialogs
+}  // namespace controls

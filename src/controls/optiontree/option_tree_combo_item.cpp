@@ -4,7 +4,7 @@
 #include "gfx/canvas.h"
 #include "win/system_metrics.h"
 
-namespace dialogs {
+namespace controls {
 
 void DrawEditorValueText(gfx::Canvas& canvas, const COptionTreeItem& item, const gfx::Rect& value_rect,
                          std::string_view text) {
@@ -86,4 +86,4 @@ void COptionTreeComboItem::OnKillFocus(win::Window* new_focus) {
   CommitChanges();
 }
 
-}  // namespace dialogs
+}  // namespace controls

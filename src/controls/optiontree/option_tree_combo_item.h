@@ -6,7 +6,7 @@
 #include "controls/optiontree/option_tree_item.h"
 #include "win/controls.h"
 
-namespace dialogs {
+namespace controls {
 
 // A row whose value is chosen from a drop-down list. The list box window is the item's editor:
 // a child of the control's list window with the item id as its child id, hidden until the row is
@@ -47,4 +47,4 @@ class COptionTreeComboItem : public win::ComboBox, public COptionTreeItem {
 void DrawEditorValueText(gfx::Canvas& canvas, const COptionTreeItem& item, const gfx::Rect& value_rect,
                          std::string_view text);
 
-}  // namespace dialogs
+}  // namespace controls

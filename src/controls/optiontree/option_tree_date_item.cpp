@@ -3,7 +3,7 @@
 #include "controls/optiontree/option_tree.h"
 #include "controls/optiontree/option_tree_combo_item.h"
 
-namespace dialogs {
+namespace controls {
 
 COptionTreeDateItem::COptionTreeDateItem() { SetItemKind(kOptionItemDate); }
 
@@ -68,4 +68,4 @@ void COptionTreeDateItem::OnKillFocus(win::Window* new_focus) {
   CommitChanges();
 }
 
-}  // namespace dialogs
+}  // namespace controls

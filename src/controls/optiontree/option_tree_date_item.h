@@ -6,7 +6,7 @@
 #include "controls/optiontree/option_tree_item.h"
 #include "win/controls.h"
 
-namespace dialogs {
+namespace controls {
 
 // Picker styles the dialogs pass with their formats.
 inline constexpr uint32_t kDtsLongDateFormat = 0x0004;
@@ -42,4 +42,4 @@ class COptionTreeDateItem : public win::DateTimePicker, public COptionTreeItem {
   bool focus_ = false;
 };
 
-}  // namespace dialogs
+}  // namespace controls

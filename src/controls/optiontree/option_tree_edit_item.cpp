@@ -10,7 +10,7 @@
 #include "gfx/canvas.h"
 #include "win/system_metrics.h"
 
-namespace dialogs {
+namespace controls {
 
 namespace {
 
@@ -222,4 +222,4 @@ void COptionTreeEditItem::FieldEnter() {
   }
 }
 
-}  // namespace dialogs
+}  // namespace controls

@@ -5,7 +5,7 @@
 #include "controls/optiontree/option_tree_item.h"
 #include "win/controls.h"
 
-namespace dialogs {
+namespace controls {
 
 // Option bits of COptionTreeEditItem.
 inline constexpr uint32_t kEditOptionDecimal = 0x100;
@@ -86,4 +86,4 @@ class COptionTreeEditItem : public COptionTreeItem {
   COptionTreeEditField edit_;
 };
 
-}  // namespace dialogs
+}  // namespace controls

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace dialogs {
+namespace controls {
 
 namespace {
 
@@ -85,4 +85,4 @@ std::string FormatFixed(double value, int decimals) {
   return std::string(buffer, end);
 }
 
-}  // namespace dialogs
+}  // namespace controls

@@ -7,7 +7,7 @@
 
 // Reading and writing the numbers that the option tree's edit and spinner fields hold as text.
 // Independent of the C locale: the point is always the decimal sign written.
-namespace dialogs {
+namespace controls {
 
 // Digits with optional blanks around them (and, when allowed, one leading minus), within
 // [min, max]; none for anything else, so that "1.5", "4 2" or an overflow never read as a number.
@@ -22,4 +22,4 @@ std::optional<double> ReadDecimalText(std::string_view text);
 // even), as "%.*f" writes it in the C locale.
 std::string FormatFixed(double value, int decimals);
 
-}  // namespace dialogs
+}  // namespace controls

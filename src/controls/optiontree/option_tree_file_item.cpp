@@ -13,7 +13,7 @@
 #include "platform/file_system.h"
 #include "win/system_metrics.h"
 
-namespace dialogs {
+namespace controls {
 
 namespace {
 
@@ -144,4 +144,4 @@ void COptionTreeFileItem::OnActivate() {
   tree->UpdateList();
 }
 
-}  // namespace dialogs
+}  // namespace controls

@@ -9,7 +9,7 @@
 #include "controls/optiontree/option_tree_file_prompt.h"
 #include "controls/optiontree/option_tree_item.h"
 
-namespace dialogs {
+namespace controls {
 
 // Display options of the file item; the first of the form bits that is set decides the form.
 inline constexpr uint32_t kFileShowFullPath = 0x40000;
@@ -84,4 +84,4 @@ class COptionTreeFileItem : public COptionTreeItem {
 // height when they fit, else the lines plus 5. The label then moves to the top.
 int FileRowHeight(int count, int font_height, int base_height);
 
-}  // namespace dialogs
+}  // namespace controls

@@ -4,7 +4,7 @@
 
 #include "win/prompt.h"
 
-namespace dialogs {
+namespace controls {
 
 namespace {
 
@@ -100,4 +100,4 @@ std::string COptionTreeFileDlg::GetNextPathName(size_t& position) const {
   return path;
 }
 
-}  // namespace dialogs
+}  // namespace controls

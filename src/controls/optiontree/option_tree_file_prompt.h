@@ -10,7 +10,7 @@ namespace win {
 class Window;
 }
 
-namespace dialogs {
+namespace controls {
 
 // File dialog flags the file item passes on.
 inline constexpr uint32_t kOfnAllowMultiSelect = 0x00000200;
@@ -75,4 +75,4 @@ std::string PathName(std::string_view path);
 std::string PathTitle(std::string_view path);
 std::string PathExtension(std::string_view path);
 
-}  // namespace dialogs
+}  // namespace controls

@@ -12,7 +12,7 @@
 #include "win/prompt.h"
 #include "win/system_metrics.h"
 
-namespace dialogs {
+namespace controls {
 
 namespace {
 
@@ -639,4 +639,4 @@ void AddOptionTreeFontResources(platform::ResourcePack& pack) {
   pack.AddTexts(kFontStyleTexts);
 }
 
-}  // namespace dialogs
+}  // namespace controls

@@ -17,7 +17,7 @@ namespace platform {
 class ResourcePack;
 }
 
-namespace dialogs {
+namespace controls {
 
 // A logical font as the option tree keeps one: height in pixels (negative: the character height,
 // positive: the cell height), width 0 for the face's proportions, weight 400 or 700, and the
@@ -249,4 +249,4 @@ class COptionTreeFontDialog : public win::Dialog {
 // Template 32000 and the style names and sample text, English or German by pack.
 void AddOptionTreeFontResources(platform::ResourcePack& pack);
 
-}  // namespace dialogs
+}  // namespace controls

@@ -7,7 +7,7 @@
 #include "platform/resources.h"
 #include "win/system_metrics.h"
 
-namespace dialogs {
+namespace controls {
 
 namespace {
 
@@ -106,4 +106,4 @@ void COptionTreeFontItem::OnActivate() {
   tree->UpdateList();
 }
 
-}  // namespace dialogs
+}  // namespace controls

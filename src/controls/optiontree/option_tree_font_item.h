@@ -11,7 +11,7 @@ namespace win {
 class Window;
 }
 
-namespace dialogs {
+namespace controls {
 
 // The row of a font and its text colour: the value column shows a sample, the face name or the
 // caller's text in that font and colour; activating it runs the font dialog, and an accepted
@@ -69,4 +69,4 @@ class COptionTreeFontItem : public COptionTreeItem {
   int base_height_ = 0;
 };
 
-}  // namespace dialogs
+}  // namespace controls

@@ -5,7 +5,7 @@
 #include "win/prompt.h"
 #include "win/system_metrics.h"
 
-namespace dialogs {
+namespace controls {
 
 namespace {
 
@@ -153,4 +153,4 @@ void COptionTreeHyperlinkItem::OnKillFocus(win::Window* new_focus) {
   CommitChanges();
 }
 
-}  // namespace dialogs
+}  // namespace controls

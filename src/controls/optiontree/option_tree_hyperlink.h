@@ -10,7 +10,7 @@
 #include "gfx/geometry.h"
 #include "win/window.h"
 
-namespace dialogs {
+namespace controls {
 
 // Option bits of COptionTreeHyperlinkItem.
 inline constexpr uint32_t HyperlinkOptionUnderline = 0x100;
@@ -95,4 +95,4 @@ class COptionTreeHyperlinkItem : public win::Window, public COptionTreeItem {
   gfx::Font underline_font_;
 };
 
-}  // namespace dialogs
+}  // namespace controls

@@ -5,7 +5,7 @@
 #include "gfx/canvas.h"
 #include "win/system_metrics.h"
 
-namespace dialogs {
+namespace controls {
 
 using win::GetSysColor;
 using win::SysColor;
@@ -218,4 +218,4 @@ void COptionTreeImageItem::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update)
   if (in_use_) DrawContent(canvas, GetClientRect());
 }
 
-}  // namespace dialogs
+}  // namespace controls

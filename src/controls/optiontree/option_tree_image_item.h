@@ -12,7 +12,7 @@
 #include "win/image_list.h"
 #include "win/window.h"
 
-namespace dialogs {
+namespace controls {
 
 // Option bit of COptionTreeImageItem: the selected image's text shows beside it.
 inline constexpr uint32_t ImageOptionShowText = 0x40000;
@@ -93,4 +93,4 @@ class COptionTreeImageItem : public win::Window, public COptionTreeItem {
   win::WindowHandle picker_ = 0;
 };
 
-}  // namespace dialogs
+}  // namespace controls

@@ -5,7 +5,7 @@
 #include "win/image_list.h"
 #include "win/system_metrics.h"
 
-namespace dialogs {
+namespace controls {
 
 namespace {
 
@@ -192,4 +192,4 @@ void COptionTreeImagePicker::OnDestroy() {
 
 void COptionTreeImagePicker::PostNcDestroy() { delete this; }
 
-}  // namespace dialogs
+}  // namespace controls

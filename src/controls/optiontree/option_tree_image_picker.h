@@ -12,7 +12,7 @@ namespace win {
 class ImageList;
 }
 
-namespace dialogs {
+namespace controls {
 
 class COptionTree;
 
@@ -86,4 +86,4 @@ class COptionTreeImagePicker : public win::Window {
   bool closing_ = false;
 };
 
-}  // namespace dialogs
+}  // namespace controls

@@ -5,7 +5,7 @@
 #include "win/control_drawing.h"
 #include "win/system_metrics.h"
 
-namespace dialogs {
+namespace controls {
 
 void COptionTreeInfo::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   if (tree_ == nullptr) return;
@@ -40,4 +40,4 @@ void COptionTreeInfo::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   canvas.RestoreDC(saved);
 }
 
-}  // namespace dialogs
+}  // namespace controls

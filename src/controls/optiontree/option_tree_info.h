@@ -2,7 +2,7 @@
 
 #include "win/window.h"
 
-namespace dialogs {
+namespace controls {
 
 class COptionTree;
 
@@ -21,4 +21,4 @@ class COptionTreeInfo : public win::Window {
   COptionTree* tree_ = nullptr;
 };
 
-}  // namespace dialogs
+}  // namespace controls

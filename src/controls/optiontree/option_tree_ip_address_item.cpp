@@ -8,7 +8,7 @@
 #include "gfx/canvas.h"
 #include "win/system_metrics.h"
 
-namespace dialogs {
+namespace controls {
 
 namespace {
 
@@ -213,4 +213,4 @@ void COptionTreeIPAddressItem::OnDeselect() {
   if (window_.IsWindow()) window_.ShowWindow(win::kSwHide);
 }
 
-}  // namespace dialogs
+}  // namespace controls

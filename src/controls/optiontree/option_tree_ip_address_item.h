@@ -6,7 +6,7 @@
 #include "controls/optiontree/option_tree_item.h"
 #include "win/controls.h"
 
-namespace dialogs {
+namespace controls {
 
 class COptionTreeIPAddressItem;
 
@@ -93,4 +93,4 @@ class COptionTreeIPAddressItem : public COptionTreeItem {
   COptionTreeIPAddressWindow window_;
 };
 
-}  // namespace dialogs
+}  // namespace controls

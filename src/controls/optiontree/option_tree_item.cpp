@@ -4,7 +4,7 @@
 #include "gfx/canvas.h"
 #include "win/system_metrics.h"
 
-namespace dialogs {
+namespace controls {
 
 namespace {
 
@@ -199,4 +199,4 @@ void DrawVerticalLine(gfx::Canvas& canvas, int x, int y, int length) {
   canvas.FillSolidRect({x, y, x + 1, y + length}, GetSysColor(SysColor::kBtnShadow));
 }
 
-}  // namespace dialogs
+}  // namespace controls

@@ -11,7 +11,7 @@ namespace gfx {
 class Canvas;
 }
 
-namespace dialogs {
+namespace controls {
 
 class COptionTree;
 
@@ -159,4 +159,4 @@ std::string ShortenText(const gfx::Canvas& canvas, std::string_view text, int wi
 void DrawHorizontalLine(gfx::Canvas& canvas, int x, int y, int length);
 void DrawVerticalLine(gfx::Canvas& canvas, int x, int y, int length);
 
-}  // namespace dialogs
+}  // namespace controls

@@ -7,7 +7,7 @@
 #include "win/control_drawing.h"
 #include "win/system_metrics.h"
 
-namespace dialogs {
+namespace controls {
 
 namespace {
 
@@ -300,4 +300,4 @@ void COptionTreeList::OnSetFocus(win::Window* old_focus) {
   Invalidate();
 }
 
-}  // namespace dialogs
+}  // namespace controls

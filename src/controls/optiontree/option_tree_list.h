@@ -2,7 +2,7 @@
 
 #include "win/window.h"
 
-namespace dialogs {
+namespace controls {
 
 class COptionTree;
 
@@ -47,4 +47,4 @@ class COptionTreeList : public win::Window {
   int drag_position_ = -1;
 };
 
-}  // namespace dialogs
+}  // namespace controls

@@ -6,7 +6,7 @@
 #include "gfx/canvas.h"
 #include "win/system_metrics.h"
 
-namespace dialogs {
+namespace controls {
 
 namespace {
 
@@ -218,4 +218,4 @@ void COptionTreeRadioItem::OnKillFocus(win::Window* new_focus) {
   CommitChanges();
 }
 
-}  // namespace dialogs
+}  // namespace controls

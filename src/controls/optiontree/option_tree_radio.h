@@ -8,7 +8,7 @@
 #include "gfx/geometry.h"
 #include "win/window.h"
 
-namespace dialogs {
+namespace controls {
 
 class COptionTree;
 
@@ -87,4 +87,4 @@ class COptionTreeRadioItem : public COptionTreeRadioButton, public COptionTreeIt
   bool in_use_ = false;
 };
 
-}  // namespace dialogs
+}  // namespace controls

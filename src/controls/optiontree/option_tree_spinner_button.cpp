@@ -8,7 +8,7 @@
 #include "win/control_drawing.h"
 #include "win/system_metrics.h"
 
-namespace dialogs {
+namespace controls {
 
 namespace {
 
@@ -252,4 +252,4 @@ void COptionTreeSpinnerButton::OnTimer(uintptr_t id) {
   Invalidate();
 }
 
-}  // namespace dialogs
+}  // namespace controls

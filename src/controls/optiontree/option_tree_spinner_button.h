@@ -7,7 +7,7 @@
 #include "controls/optiontree/option_tree_spinner_edit.h"
 #include "win/window.h"
 
-namespace dialogs {
+namespace controls {
 
 class COptionTree;
 
@@ -109,4 +109,4 @@ class COptionTreeSpinnerButton : public win::Window {
   uint32_t options_ = 0;
 };
 
-}  // namespace dialogs
+}  // namespace controls

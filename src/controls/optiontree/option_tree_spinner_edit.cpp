@@ -6,7 +6,7 @@
 #include "win/menu.h"
 #include "win/popup_menu.h"
 
-namespace dialogs {
+namespace controls {
 
 bool COptionTreeSpinnerEdit::DirectEditing() const {
   return spinner_ == nullptr || spinner_->GetOption(kSpinnerOptionDirectEdit);
@@ -184,4 +184,4 @@ bool COptionTreeSpinnerEdit::OnCommand(win::WParam wparam, win::LParam lparam) {
   }
 }
 
-}  // namespace dialogs
+}  // namespace controls

@@ -8,7 +8,7 @@
 #include "win/clipboard.h"
 #include "win/controls.h"
 
-namespace dialogs {
+namespace controls {
 
 class COptionTreeSpinnerButton;
 
@@ -67,4 +67,4 @@ class COptionTreeSpinnerEdit : public win::Edit {
   bool writing_ = false;
 };
 
-}  // namespace dialogs
+}  // namespace controls

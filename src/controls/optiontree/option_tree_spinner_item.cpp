@@ -4,7 +4,7 @@
 #include "gfx/canvas.h"
 #include "win/system_metrics.h"
 
-namespace dialogs {
+namespace controls {
 
 win::LResult COptionTreeSpinnerWindow::WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) {
   if (message == kSpinnerMsgCommit) {
@@ -99,4 +99,4 @@ void COptionTreeSpinnerItem::OnDeselect() {
   if (window_.IsWindow()) window_.ShowWindow(win::kSwHide);
 }
 
-}  // namespace dialogs
+}  // namespace controls

@@ -5,7 +5,7 @@
 #include "controls/optiontree/option_tree_item.h"
 #include "controls/optiontree/option_tree_spinner_button.h"
 
-namespace dialogs {
+namespace controls {
 
 class COptionTreeSpinnerItem;
 
@@ -53,4 +53,4 @@ class COptionTreeSpinnerItem : public COptionTreeItem {
   COptionTreeSpinnerWindow window_;
 };
 
-}  // namespace dialogs
+}  // namespace controls

@@ -4,7 +4,7 @@
 #include "gfx/canvas.h"
 #include "win/system_metrics.h"
 
-namespace dialogs {
+namespace controls {
 
 bool COptionTreeStaticItem::SetOptions(uint32_t options) {
   if (GetOptionTree() == nullptr) return false;
@@ -33,4 +33,4 @@ void COptionTreeStaticItem::DrawValue(gfx::Canvas& canvas, const gfx::Rect& valu
   canvas.RestoreDC(saved);
 }
 
-}  // namespace dialogs
+}  // namespace controls

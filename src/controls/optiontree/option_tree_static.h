@@ -6,7 +6,7 @@
 
 #include "controls/optiontree/option_tree_item.h"
 
-namespace dialogs {
+namespace controls {
 
 // A row that shows a fixed text in its value column; it has no editor. The options are kept for
 // the caller and mean nothing to the item. User-interface thread only.
@@ -28,4 +28,4 @@ class COptionTreeStaticItem : public COptionTreeItem {
   uint32_t options_ = 0;
 };
 
-}  // namespace dialogs
+}  // namespace controls

@@ -304,13 +304,13 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   const ClassifierChannel& ch1 = in.channel[1];
   ClassifierMarks& marks = out.marks;
 
-  // Step 2: the beat after B.
+  // Whether the beat after B is clean and alike.
   const bool h_next =
       CleanSimilar({ch0.next_noise_score, ch1.next_noise_score}, {ch0.next_amplitude, ch1.next_amplitude},
                    f.marked, {ch0.next_correlation, ch1.next_correlation});
   const bool h_prev = in.clean_before;
 
-  // Step 3: a quiet stretch after the complex, and spikes.
+  // A quiet stretch after the complex, and spikes.
   marks.spike = {ch0.previous_spike, ch1.previous_spike};
   {
     const int32_t quiet_limit = in.regular_rhythm ? 300 : 440;
@@ -351,7 +351,7 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
     }
   }
 
-  // Step 4: prematurity.
+  // Prematurity: the interval before against the mean of both.
   if (f.A < 1 || f.P < 1 || in.last_result == kResultArtefact || !in.not_taken_back) {
     f.q = kNoIntervals;
   } else {
@@ -359,7 +359,7 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   }
   const double q = f.q;
 
-  // Steps 6, 7: similarity and group.
+  // Similarity to the reference, and the group of rules that decides.
   marks.similar = SignedRoot(c[0]) + SignedRoot(c[1]) >= 181.0;
   marks.huge = (a[0] >= 1701 || a[1] >= 1701) && q > 0.85;
   auto clean = [&](int ch) { return n[U(ch)] <= 6 && !f.marked[U(ch)]; };
@@ -382,14 +382,14 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   } else {
     result = GroupTwoRules(f, in, marks.huge, h_prev, h_next);
   }
-  // Step 9: plateau marks.
+  // Plateau marks.
   marks.plateau = plateau;
-  // Step 10.
+  // An early ventricular beat right after an artefact, noisy on a channel, is an artefact too.
   if (result == kResultVentricular && in.last_result == kResultArtefact && f.A < 393 &&
       (n[0] > 4 || n[1] > 4))
     result = kResultArtefact;
 
-  // Step 12: a beat that splits one normal interval in two.
+  // A beat that splits one normal interval in two.
   const int32_t a_prev = in.preceding_ms;
   if (in.class_history[2] != kResultVentricular && in.class_history[1] != kResultVentricular &&
       result != kResultArtefact && a_prev > 0) {
@@ -413,14 +413,14 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
     }
   }
 
-  // Step 13: mismatch marks for the relearning supervisor.
+  // Mismatch marks for the relearning supervisor.
   const bool all_ventricular = in.class_history[2] == kResultVentricular &&
                                in.class_history[1] == kResultVentricular && result == kResultVentricular;
   marks.mismatch_first = group == 2 && both121 && !all_ventricular && c[1] > 8099 && c[0] < 7744;
   marks.mismatch_second = group == 2 && both121 && !all_ventricular && c[0] > 8099 && c[1] < 7744;
   marks.mismatch_both = both121 && result == kResultNormal && c[0] <= 8280 && c[1] <= 8280;
 
-  // Step 14: noisy ventricular beats become artefacts.
+  // Noisy ventricular beats become artefacts.
   if (result == kResultVentricular) {
     if ((q > 0.8 && ((n[0] > 5 && n[1] > 3 && c[1] < 6400) || (n[1] > 5 && n[0] > 3 && c[0] < 6400))) ||
         ch0.baseline_step || ch1.baseline_step) {
@@ -431,7 +431,7 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
     }
   }
 
-  // Step 15: size marks.
+  // Size marks.
   marks.small_beat =
       !((a[0] > 100 && a[1] > 100 && a[0] + a[1] > 240) || (!h_next && f.cn[0] <= 7744 && f.cn[1] <= 7744) ||
         (in.last_result != kResultNormal && in.last_result != kResultArtefact) || a[0] == 0 || a[1] == 0);
@@ -443,7 +443,7 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   }
   out.rule_result = result;
 
-  // Step 17: normal override of a shape that matches and is on time.
+  // Normal override of a shape that matches and is on time.
   if ((result == kResultVentricular || result == kResultArtefact) && q > 0.91) {
     bool normal = false;
     for (int ch = 0; ch < 2 && !normal; ++ch) {
@@ -463,7 +463,7 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
     if (normal) result = kResultNormal;
   }
 
-  // Step 18: may the learned shape follow B?
+  // May the learned shape follow B?
   {
     const bool intervals_ok = f.q > 0.9 && f.q != kNoIntervals && !in.reanalysis;
     const bool calm = n[0] < 5 && n[1] < 5 && !f.marked[0] && !f.marked[1];
@@ -473,7 +473,8 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
                                              ((c[0] > 8464 && a[1] < 201) || (c[1] > 8464 && a[0] < 201))));
   }
 
-  // Step 20.
+  // Doubtful: a clean beat follows and a normal one came two before, yet B is noisy where the other
+  // channel matches poorly, or noisy on both together.
   marks.doubtful = h_next && in.class_history[2] == kResultNormal &&
                    !((n[0] < 5 || c[1] > 8280) && (n[1] < 5 || c[0] > 8280) && n[0] + n[1] < 14);
 

@@ -10,7 +10,7 @@
 #include "support/screen_golden.h"
 #include "win/window.h"
 
-namespace dialogs {
+namespace controls {
 namespace {
 
 // The dialog that hosts a tree: records every notification and answers vetoes by code.
@@ -532,4 +532,4 @@ TEST_F(OptionTreeTest, GoldenSmallTree) {
 }
 
 }  // namespace
-}  // namespace dialogs
+}  // namespace controls

@@ -1,16 +1,9 @@
-#include "core/view_pages.h"
+#include "core/dialogs/pm_text_dlg.h"
 
 #include "document/zk470_doc.h"
 #include "win/data_exchange.h"
 
 static_assert(kPacemakerNameKeys.size() == TPMTextDlg::kTextCount);
-
-TUserIDPage::TUserIDPage(std::string user_id) : win::PropertyPage(kTemplateId), user_id(std::move(user_id)) {}
-
-void TUserIDPage::DoDataExchange(win::DataExchange& dx) {
-  win::DdxText(dx, kTextId, user_id);
-  win::DdvMaxChars(dx, user_id, kMaxChars);
-}
 
 TPMTextDlg::TPMTextDlg() : win::PropertyPage(kTemplateId) {}
 

@@ -15,7 +15,7 @@
 #include "win/system_metrics.h"
 #include "win/window.h"
 
-namespace dialogs {
+namespace controls {
 namespace {
 
 using win::GetSysColor;
@@ -581,4 +581,4 @@ TEST_F(OptionTreeItemsTest, GoldenTreeOfEveryKind) {
 }
 
 }  // namespace
-}  // namespace dialogs
+}  // namespace controls

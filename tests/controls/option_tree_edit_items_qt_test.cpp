@@ -28,27 +28,27 @@ class OptionTreeItemsQtTest : public testing_support::DialogHostTest {
     ASSERT_TRUE(dialog_.Create(nullptr, {100, 100, 440, 400},
                                win::kWsPopup | win::kWsCaption | win::kWsVisible, 0, "Recording settings"));
     ASSERT_TRUE(tree_.Create(win::kWsChild | win::kWsVisible, {10, 10, 330, 290}, &dialog_,
-                             dialogs::OptionShadeExpandColumn | dialogs::OptionShadeCategories, 100));
-    auto* category = tree_.InsertItem(Label(new dialogs::COptionTreeItem, "Recording"));
+                             controls::OptionShadeExpandColumn | controls::OptionShadeCategories, 100));
+    auto* category = tree_.InsertItem(Label(new controls::COptionTreeItem, "Recording"));
     category->Expand(true);
-    station_ = Label(new dialogs::COptionTreeEditItem, "Station");
+    station_ = Label(new controls::COptionTreeEditItem, "Station");
     tree_.InsertItem(station_, category);
     station_->CreateEditWindow(0);
     station_->GetEdit().SetWindowText("Holter room 2");
-    auto* gain = Label(new dialogs::COptionTreeEditItem, "Gain");
+    auto* gain = Label(new controls::COptionTreeEditItem, "Gain");
     tree_.InsertItem(gain, category);
-    gain->CreateEditWindow(dialogs::kEditOptionDecimal);
+    gain->CreateEditWindow(controls::kEditOptionDecimal);
     gain->SetDoubleValue(2.5);
-    beats_ = Label(new dialogs::COptionTreeSpinnerItem, "Beats");
+    beats_ = Label(new controls::COptionTreeSpinnerItem, "Beats");
     tree_.InsertItem(beats_, category);
     beats_->CreateSpinnerWindow(0, 12, 0, 100);
-    server_ = Label(new dialogs::COptionTreeIPAddressItem, "Server");
+    server_ = Label(new controls::COptionTreeIPAddressItem, "Server");
     tree_.InsertItem(server_, category);
     server_->CreateIPAddressWindow();
     server_->GetAddressWindow().SetAddress({10, 0, 0, 47});
-    auto* rate = Label(new dialogs::COptionTreeEditItem, "Sample rate");
+    auto* rate = Label(new controls::COptionTreeEditItem, "Sample rate");
     tree_.InsertItem(rate, category);
-    rate->CreateEditWindow(dialogs::kEditOptionInteger);
+    rate->CreateEditWindow(controls::kEditOptionInteger);
     rate->SetIntValue(125);
     rate->SetReadOnly(true);
     tree_.UpdateList();
@@ -73,7 +73,7 @@ class OptionTreeItemsQtTest : public testing_support::DialogHostTest {
     }
   }
 
-  void Open(dialogs::COptionTreeItem* item) {
+  void Open(controls::COptionTreeItem* item) {
     const gfx::Rect r = item->GetValueRect();
     tree_.GetListWindow().SendMessage(win::kWmLButtonDown, 0, win::MakeLParam(r.left + 20, r.top + 5));
     Settle();
@@ -95,10 +95,10 @@ class OptionTreeItemsQtTest : public testing_support::DialogHostTest {
   }
 
   TreeDialogD dialog_;
-  dialogs::COptionTree tree_;
-  dialogs::COptionTreeEditItem* station_ = nullptr;
-  dialogs::COptionTreeSpinnerItem* beats_ = nullptr;
-  dialogs::COptionTreeIPAddressItem* server_ = nullptr;
+  controls::COptionTree tree_;
+  controls::COptionTreeEditItem* station_ = nullptr;
+  controls::COptionTreeSpinnerItem* beats_ = nullptr;
+  controls::COptionTreeIPAddressItem* server_ = nullptr;
 };
 
 TEST_F(OptionTreeItemsQtTest, EditorsShowAsLineEditsOverTheValueColumn) {

@@ -1,17 +1,18 @@
+#include "controls/option_tree_all_kinds.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "dialogs/optiontree_all_tree.h"
 #include "platform/clock.h"
 #include "support/screen_golden.h"
 #include "win/controls.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
-namespace dialogs {
+namespace controls {
 namespace {
 
 using testing_support::FillTreeOfEveryKind;
@@ -129,4 +130,4 @@ TEST_F(TreeOfEveryKindTest, ADisabledTreeOpensNoEditor) {
 }
 
 }  // namespace
-}  // namespace dialogs
+}  // namespace controls

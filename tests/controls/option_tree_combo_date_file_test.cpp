@@ -14,7 +14,7 @@
 #include "win/system_metrics.h"
 #include "win/window.h"
 
-namespace dialogs {
+namespace controls {
 namespace {
 
 // The dialog that hosts the tree: keeps the codes and item ids of the notifications.
@@ -506,4 +506,4 @@ TEST_F(OptionTreeItemsTest, GoldenTreeOfComboDateAndFileRows) {
 }
 
 }  // namespace
-}  // namespace dialogs
+}  // namespace controls

@@ -1,3 +1,5 @@
+#include "controls/optiontree/option_tree_color_picker.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,7 +11,6 @@
 #include "controls/optiontree/option_tree.h"
 #include "controls/optiontree/option_tree_color_button.h"
 #include "controls/optiontree/option_tree_color_item.h"
-#include "controls/optiontree/option_tree_color_picker.h"
 #include "controls/optiontree/option_tree_image_item.h"
 #include "controls/optiontree/option_tree_image_picker.h"
 #include "gfx/recording_canvas.h"
@@ -19,7 +20,7 @@
 #include "win/system_metrics.h"
 #include "win/window.h"
 
-namespace dialogs {
+namespace controls {
 namespace {
 
 using Picker = COptionTreeColorPicker;
@@ -543,12 +544,12 @@ TEST_F(ColorItemTest, TrackingFollowsThePreviewAndACancelRestoresTheColour) {
 }
 
 }  // namespace
-}  // namespace dialogs
+}  // namespace controls
 
 // ---------------------------------------------------------------------------------------------
 // The image picker and the image item
 
-namespace dialogs {
+namespace controls {
 namespace {
 
 constexpr gfx::Color kT = COptionTreeImageItem::kTransparentColor;
@@ -855,4 +856,4 @@ TEST_F(ImageItemTest, APickedImageIsCommitted) {
 }
 
 }  // namespace
-}  // namespace dialogs
+}  // namespace controls

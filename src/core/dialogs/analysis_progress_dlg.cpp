@@ -1,4 +1,4 @@
-#include "core/analysis_dialogs.h"
+#include "core/dialogs/analysis_progress_dlg.h"
 
 #include <string>
 

@@ -32,16 +32,16 @@ class TreeDialog : public win::Dialog {
  public:
   TreeDialog() : win::Dialog(kTemplateId) {}
 
-  dialogs::COptionTree tree;
-  dialogs::COptionTreeItem* category = nullptr;
-  dialogs::COptionTreeCheckItem* check = nullptr;
-  dialogs::COptionTreeRadioItem* radio = nullptr;
-  dialogs::COptionTreeHyperlinkItem* link = nullptr;
+  controls::COptionTree tree;
+  controls::COptionTreeItem* category = nullptr;
+  controls::COptionTreeCheckItem* check = nullptr;
+  controls::COptionTreeRadioItem* radio = nullptr;
+  controls::COptionTreeHyperlinkItem* link = nullptr;
 
  protected:
   bool OnInitDialog() override {
     win::Dialog::OnInitDialog();
-    using namespace dialogs;
+    using namespace controls;
     tree.Create(win::kWsChild | win::kWsVisible, {10, 10, 323, 270}, this,
                 OptionShowInfoPane | OptionShadeCategories | OptionDefaultInfoText, kTreeId);
     category = tree.InsertItem(Labelled(new COptionTreeItem, "Recording"));
@@ -91,7 +91,7 @@ class OptionTreeAQtTest : public testing_support::DialogHostTest {
   }
 
   // The editor's widget is shown exactly over its row's value column.
-  void ExpectEditorOverValue(TreeDialog& dialog, win::Window& editor, const dialogs::COptionTreeItem& item) {
+  void ExpectEditorOverValue(TreeDialog& dialog, win::Window& editor, const controls::COptionTreeItem& item) {
     QWidget* top = dialogs_->WidgetOf(dialog);
     QWidget* widget = dialogs_->WidgetOf(editor);
     ASSERT_NE(widget, nullptr);

@@ -19,11 +19,11 @@
 namespace qthost {
 namespace {
 
-using dialogs::COptionTree;
-using dialogs::COptionTreeComboItem;
-using dialogs::COptionTreeDateItem;
-using dialogs::COptionTreeFileItem;
-using dialogs::COptionTreeItem;
+using controls::COptionTree;
+using controls::COptionTreeComboItem;
+using controls::COptionTreeDateItem;
+using controls::COptionTreeFileItem;
+using controls::COptionTreeItem;
 
 // A dialog holding an option tree with a combo box, a date, a read-only time, a list of files and
 // a folder.
@@ -45,7 +45,8 @@ class TreeDialogE : public win::Dialog {
   bool OnInitDialog() override {
     tree.Create(
         win::kWsChild | win::kWsVisible, {10, 10, 430, 310}, this,
-        dialogs::OptionShowInfoPane | dialogs::OptionShadeCategories | dialogs::OptionShadeExpandColumn, 100);
+        controls::OptionShowInfoPane | controls::OptionShadeCategories | controls::OptionShadeExpandColumn,
+        100);
     auto* category = new COptionTreeItem;
     category->SetLabelText("Recording");
     tree.InsertItem(category);
@@ -54,19 +55,19 @@ class TreeDialogE : public win::Dialog {
     for (const char* text : {"I", "II", "V1"}) combo->AddString(text);
     combo->SetCurSel(1);
     date = Add<COptionTreeDateItem>(category, "Start date", "The day the recording began.");
-    date->CreateDateWindow("ddd, MMM d, yyyy", dialogs::kDtsLongDateFormat);
+    date->CreateDateWindow("ddd, MMM d, yyyy", controls::kDtsLongDateFormat);
     date->SetTime(platform::LocalDateTime{2026, 12, 11, 8, 30, 0});
     auto* time = Add<COptionTreeDateItem>(category, "Start time", "Read from the recorder.");
-    time->CreateDateWindow("hh:mm tt", dialogs::kDtsTimeFormat);
+    time->CreateDateWindow("hh:mm tt", controls::kDtsTimeFormat);
     time->SetTime(platform::LocalDateTime{2026, 12, 11, 8, 30, 0});
     time->SetReadOnly(true);
     files = Add<COptionTreeFileItem>(category, "Recordings", "The recordings to compare.");
     files->CreateFileItem("/data/a.QRS", "QRS", "Recordings (*.QRS)|*.QRS||",
-                          dialogs::kFileShowFullPath | dialogs::kFileOpenDialog,
-                          dialogs::kOfnAllowMultiSelect);
+                          controls::kFileShowFullPath | controls::kFileOpenDialog,
+                          controls::kOfnAllowMultiSelect);
     auto* folder = Add<COptionTreeFileItem>(category, "Export folder", "Where the results go.");
     folder->CreateFileItem("/home/user/ZK-470/Export", "", "",
-                           dialogs::kFileChooseFolder | dialogs::kFileShowFullPath, 0);
+                           controls::kFileChooseFolder | controls::kFileShowFullPath, 0);
     category->Expand(true);
     tree.UpdateList();
     return false;

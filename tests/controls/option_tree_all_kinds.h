@@ -21,7 +21,7 @@
 #include "gfx/bitmap.h"
 #include "platform/clock.h"
 
-namespace dialogs::testing_support {
+namespace controls::testing_support {
 
 // A tree holding a row of every item kind, in three categories, filled the way a dialog fills
 // it. Shared by the headless test and the pictures through the Qt host.
@@ -123,4 +123,4 @@ inline TreeOfEveryKind FillTreeOfEveryKind(COptionTree& tree) {
   return t;
 }
 
-}  // namespace dialogs::testing_support
+}  // namespace controls::testing_support

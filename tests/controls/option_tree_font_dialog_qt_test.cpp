@@ -29,8 +29,8 @@ class TreeDialogC : public win::Window {
   bool RenderedAsWidgets() const override { return true; }
 };
 
-dialogs::FontDescription Face(const char* name, int height, int weight = 400, uint8_t italic = 0) {
-  dialogs::FontDescription font;
+controls::FontDescription Face(const char* name, int height, int weight = 400, uint8_t italic = 0) {
+  controls::FontDescription font;
   font.face_name = name;
   font.height = height;
   font.weight = weight;
@@ -40,7 +40,7 @@ dialogs::FontDescription Face(const char* name, int height, int weight = 400, ui
 
 class OptionTreeFontQtTest : public testing_support::DialogHostTest {
  protected:
-  void AddResources(platform::ResourcePack& pack) override { dialogs::AddOptionTreeFontResources(pack); }
+  void AddResources(platform::ResourcePack& pack) override { controls::AddOptionTreeFontResources(pack); }
   void ReleaseBeforeWindows() override {
     platform::Resources().SetLanguagePack(nullptr);
     tree_.DestroyWindow();
@@ -80,12 +80,12 @@ class OptionTreeFontQtTest : public testing_support::DialogHostTest {
   }
 
   TreeDialogC dialog_;
-  dialogs::COptionTree tree_;
+  controls::COptionTree tree_;
 };
 
 TEST_F(OptionTreeFontQtTest, FontDialogInBothLanguages) {
   platform::ResourcePack german("ZK470Ger");
-  dialogs::AddOptionTreeFontResources(german);
+  controls::AddOptionTreeFontResources(german);
   win::AddWindowSystemResources(german);
   for (const bool in_german : {false, true}) {
     SCOPED_TRACE(in_german ? "German" : "English");
@@ -93,7 +93,7 @@ TEST_F(OptionTreeFontQtTest, FontDialogInBothLanguages) {
       platform::Resources().SetLanguagePack(&german);
       platform::Resources().UseLanguageResources();
     }
-    dialogs::COptionTreeFontDialog dialog(dialogs::kFontDlgDefaultButton, Face("Arial", -24, 700, 1));
+    controls::COptionTreeFontDialog dialog(controls::kFontDlgDefaultButton, Face("Arial", -24, 700, 1));
     dialog.SetColor(0x0000C0);  // dark red
     Steps({[&] {
       Settle();
@@ -101,7 +101,7 @@ TEST_F(OptionTreeFontQtTest, FontDialogInBothLanguages) {
           Shoot(dialog, in_german ? "optiontree_c_font_dialog_de" : "optiontree_c_font_dialog");
       // The red sample reached the screen.
       EXPECT_GT(CountNear(image, qRgb(0xC0, 0, 0)), 100);
-      EXPECT_EQ(dialog.Item<win::ComboBox>(dialogs::COptionTreeFontDialog::kIdStyle)->GetLBText(0),
+      EXPECT_EQ(dialog.Item<win::ComboBox>(controls::COptionTreeFontDialog::kIdStyle)->GetLBText(0),
                 in_german ? "Standard" : "Regular");
       dialog.EndDialog(win::kIdCancel);
     }});
@@ -111,7 +111,7 @@ TEST_F(OptionTreeFontQtTest, FontDialogInBothLanguages) {
 
 // What the user types into the size box's own field reaches the dialog key by key.
 TEST_F(OptionTreeFontQtTest, ASizeTypedIntoTheWidgetTakesEffect) {
-  dialogs::COptionTreeFontDialog dialog(dialogs::kFontDlgDefaultButton, Face("Arial", -16, 400, 0));
+  controls::COptionTreeFontDialog dialog(controls::kFontDlgDefaultButton, Face("Arial", -16, 400, 0));
   Steps({[&] {
     Settle();
     auto* size = qobject_cast<QComboBox*>(dialogs_->WidgetOf(dialog.SizeCombo()));
@@ -134,29 +134,29 @@ TEST_F(OptionTreeFontQtTest, FontRowsInATree) {
   ASSERT_TRUE(dialog_.Create(nullptr, {100, 100, 440, 260}, win::kWsPopup | win::kWsCaption | win::kWsVisible,
                              0, "Report fonts"));
   ASSERT_TRUE(tree_.Create(win::kWsChild | win::kWsVisible, {10, 10, 330, 150}, &dialog_,
-                           dialogs::OptionShadeExpandColumn | dialogs::OptionShadeCategories, 100));
-  auto* category = tree_.InsertItem(new dialogs::COptionTreeItem);
+                           controls::OptionShadeExpandColumn | controls::OptionShadeCategories, 100));
+  auto* category = tree_.InsertItem(new controls::COptionTreeItem);
   category->SetLabelText("Report");
   category->Expand(true);
-  auto* title = new dialogs::COptionTreeFontItem;
+  auto* title = new controls::COptionTreeFontItem;
   title->SetLabelText("Title");
   tree_.InsertItem(title, category);
   ASSERT_TRUE(title->CreateFontItem(Face("Arial", -12), 0x0000C0, 0));
-  auto* body = new dialogs::COptionTreeFontItem;
+  auto* body = new controls::COptionTreeFontItem;
   body->SetLabelText("Body");
   tree_.InsertItem(body, category);
-  ASSERT_TRUE(
-      body->CreateFontItem(Face("Times New Roman", -13, 400, 1), 0x800000, dialogs::kFontDlgPreviewFaceName));
+  ASSERT_TRUE(body->CreateFontItem(Face("Times New Roman", -13, 400, 1), 0x800000,
+                                   controls::kFontDlgPreviewFaceName));
 
   // The title row takes an 18-point bold font from the dialog and grows for it.
   Steps({[&] {
     Settle();
-    auto* dialog = dynamic_cast<dialogs::COptionTreeFontDialog*>(win::Windows().GetActiveWindow());
+    auto* dialog = dynamic_cast<controls::COptionTreeFontDialog*>(win::Windows().GetActiveWindow());
     ASSERT_NE(dialog, nullptr);
-    auto& style = *dialog->Item<win::ComboBox>(dialogs::COptionTreeFontDialog::kIdStyle);
+    auto& style = *dialog->Item<win::ComboBox>(controls::COptionTreeFontDialog::kIdStyle);
     style.SelectFromUser(style.FindStringExact(-1, "Bold"));
     dialog->SizeCombo().SelectFromUser(dialog->SizeCombo().FindStringExact(-1, "18"));
-    dialog->Item<win::Button>(dialogs::COptionTreeFontDialog::kIdAccept)->Click();
+    dialog->Item<win::Button>(controls::COptionTreeFontDialog::kIdAccept)->Click();
   }});
   title->Activate();
   EXPECT_EQ(title->GetHeight(), 34);

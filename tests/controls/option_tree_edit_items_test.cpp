@@ -17,7 +17,7 @@
 #include "win/menu.h"
 #include "win/window.h"
 
-namespace dialogs {
+namespace controls {
 namespace {
 
 // The dialog around the tree: counts the commits the items report.
@@ -672,4 +672,4 @@ TEST_F(OptionTreeItemsTest, GoldenTreeOfEditSpinnerAndAddressRows) {
 }
 
 }  // namespace
-}  // namespace dialogs
+}  // namespace controls

@@ -33,7 +33,7 @@ constexpr win::ControlTemplate kOptiontreeBQtControls[] = {
 constexpr win::DialogTemplate kOptiontreeBQtTemplates[] = {
     {kOptiontreeBQtTemplateId, "Colours and symbols", 222, 192, kOptiontreeBQtControls}};
 
-constexpr gfx::Color kTransparent = dialogs::COptionTreeImageItem::kTransparentColor;
+constexpr gfx::Color kTransparent = controls::COptionTreeImageItem::kTransparentColor;
 
 // A 32-pixel symbol drawn in code: a coloured disc with a black ring on a transparent ground.
 gfx::Bitmap Symbol(gfx::Color fill) {
@@ -53,15 +53,15 @@ class PickerDialog : public win::Dialog {
  public:
   PickerDialog() : win::Dialog(kOptiontreeBQtTemplateId) { AttachControl(kColorButtonId, button); }
 
-  dialogs::COptionTree tree;
-  dialogs::COptionTreeFontSelColorButton button;
-  dialogs::COptionTreeColorItem* color = nullptr;
-  dialogs::COptionTreeImageItem* symbol = nullptr;
+  controls::COptionTree tree;
+  controls::COptionTreeFontSelColorButton button;
+  controls::COptionTreeColorItem* color = nullptr;
+  controls::COptionTreeImageItem* symbol = nullptr;
 
  protected:
   bool OnInitDialog() override {
     win::Dialog::OnInitDialog();
-    using namespace dialogs;
+    using namespace controls;
     button.SetColor(gfx::Rgb(0, 128, 0));
     tree.Create(win::kWsChild | win::kWsVisible, {10, 10, 323, 270}, this,
                 OptionShowInfoPane | OptionShadeCategories | OptionDefaultInfoText, kOptiontreeBQtTreeId);
@@ -151,7 +151,7 @@ TEST_F(OptionTreeBQtTest, ScreenshotsOfTheRowsTheButtonAndBothPickers) {
       },
       [&] {
         dialog.button.Click();
-        dialogs::COptionTreeColorPicker* picker = OpenPopup<dialogs::COptionTreeColorPicker>();
+        controls::COptionTreeColorPicker* picker = OpenPopup<controls::COptionTreeColorPicker>();
         ASSERT_NE(picker, nullptr);
         win::Windows().MouseInput(*picker, win::kWmMouseMove,
                                   {picker->GetCellRect(12).left + 9, picker->GetCellRect(12).top + 9});
@@ -160,14 +160,14 @@ TEST_F(OptionTreeBQtTest, ScreenshotsOfTheRowsTheButtonAndBothPickers) {
         EXPECT_EQ(image.width(), 148);
         EXPECT_GT(CountNear(image, qRgb(0xFF, 0xD7, 0x00)), 50);  // the gold swatch
         win::Windows().KeyInput(win::kWmKeyDown, win::kVkEscape);
-        EXPECT_EQ(OpenPopup<dialogs::COptionTreeColorPicker>(), nullptr);
+        EXPECT_EQ(OpenPopup<controls::COptionTreeColorPicker>(), nullptr);
       },
       [&] {
         win::ImageList images(32, 32, kTransparent);
         for (int i = 0; i < 7; ++i)
           images.Add(
               Symbol(gfx::Rgb(static_cast<uint8_t>(30 + 30 * i), 60, static_cast<uint8_t>(220 - 25 * i))));
-        dialogs::COptionTreeImagePickerArgs args;
+        controls::COptionTreeImagePickerArgs args;
         args.x = 200;
         args.y = 200;
         args.image_width = 32;
@@ -177,14 +177,14 @@ TEST_F(OptionTreeBQtTest, ScreenshotsOfTheRowsTheButtonAndBothPickers) {
         args.tree = &dialog.tree;
         args.selected = 4;
         args.owner = &dialog;
-        auto* picker = new dialogs::COptionTreeImagePicker(std::move(args));
+        auto* picker = new controls::COptionTreeImagePicker(std::move(args));
         win::Windows().MouseInput(*picker, win::kWmMouseMove, {20, 20});
         const QImage image = ShootPopup(*picker, "optiontree_b_image_picker");
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.width(), 10 + 3 * 32 + 20 + 10);
         EXPECT_GT(CountNear(image, qRgb(0, 0, 0)), 100);  // the rings
         win::Windows().KeyInput(win::kWmKeyDown, win::kVkEscape);
-        EXPECT_EQ(OpenPopup<dialogs::COptionTreeImagePicker>(), nullptr);
+        EXPECT_EQ(OpenPopup<controls::COptionTreeImagePicker>(), nullptr);
       },
       [&] {
         dialog.symbol->SetReadOnly(true);

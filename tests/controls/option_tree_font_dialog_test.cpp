@@ -1,3 +1,5 @@
+#include "controls/optiontree/option_tree_font_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "controls/optiontree/option_tree.h"
-#include "controls/optiontree/option_tree_font_dialog.h"
 #include "controls/optiontree/option_tree_font_item.h"
 #include "gfx/recording_canvas.h"
 #include "platform/resources.h"
@@ -14,7 +15,7 @@
 #include "win/system_metrics.h"
 #include "win/win_fixture.h"
 
-namespace dialogs {
+namespace controls {
 namespace {
 
 using win::FixedFontDatabase;
@@ -566,4 +567,4 @@ TEST_F(FontItemTest, GoldenFontRows) {
 }
 
 }  // namespace
-}  // namespace dialogs
+}  // namespace controls

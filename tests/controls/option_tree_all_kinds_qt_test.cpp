@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <string>
 
-#include "dialogs/optiontree_all_tree.h"
+#include "controls/option_tree_all_kinds.h"
 #include "qt/dialog_host_test.h"
 #include "support/screen_grab.h"
 #include "win/window.h"
@@ -13,7 +13,7 @@
 namespace qthost {
 namespace {
 
-using dialogs::COptionTreeItem;
+using controls::COptionTreeItem;
 
 // A dialog-like top-level window that the widget host shows, holding only the tree.
 class AllTreeDialog : public win::Window {
@@ -29,9 +29,9 @@ class OptionTreeAllQtTest : public testing_support::DialogHostTest {
                                win::kWsPopup | win::kWsCaption | win::kWsVisible, 0, "Recording settings"));
     ASSERT_TRUE(tree_.Create(
         win::kWsChild | win::kWsVisible, {10, 10, 450, 590}, &dialog_,
-        dialogs::OptionShowInfoPane | dialogs::OptionShadeCategories | dialogs::OptionShadeExpandColumn,
+        controls::OptionShowInfoPane | controls::OptionShadeCategories | controls::OptionShadeExpandColumn,
         100));
-    t_ = dialogs::testing_support::FillTreeOfEveryKind(tree_);
+    t_ = controls::testing_support::FillTreeOfEveryKind(tree_);
     Settle();
   }
   void ReleaseBeforeWindows() override {
@@ -82,8 +82,8 @@ class OptionTreeAllQtTest : public testing_support::DialogHostTest {
   }
 
   AllTreeDialog dialog_;
-  dialogs::COptionTree tree_;
-  dialogs::testing_support::TreeOfEveryKind t_;
+  controls::COptionTree tree_;
+  controls::testing_support::TreeOfEveryKind t_;
 };
 
 TEST_F(OptionTreeAllQtTest, EveryKindCollapsedExpandedEditingAndDisabled) {
