@@ -131,6 +131,26 @@ void ImageCanvas::PlotPixels(std::span<const gfx::Point> pixels, gfx::Color colo
   if (left <= right) Touch(QRect(QPoint(left, top), QPoint(right, bottom)));
 }
 
+void ImageCanvas::PlotRuns(std::span<const gfx::Rect> runs, gfx::Color color, gfx::Rop2 rop) {
+  const QRect clip = ImageClip();
+  if (clip.isEmpty()) return;
+  const uint32_t pen = ToRgb(color);
+  uchar* const bits = image_->bits();
+  const qsizetype stride = image_->bytesPerLine();
+  QRect touched;
+  for (const gfx::Rect& run : runs) {
+    const QRect r = ToQRect(run).translated(origin_) & clip;
+    if (r.isEmpty()) continue;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+      for (int x = r.left(); x <= r.right(); ++x)
+        line[x] = kOpaque | gfx::ApplyRop2(rop, pen, line[x] & 0xFFFFFF);
+    }
+    touched |= r;
+  }
+  if (!touched.isEmpty()) Touch(touched);
+}
+
 void ImageCanvas::FillPixels(const gfx::Rect& device, gfx::Color color, gfx::Rop2 rop) {
   const QRect r = ToQRect(device).translated(origin_) & ImageClip();
   if (r.isEmpty()) return;
