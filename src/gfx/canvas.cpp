@@ -154,19 +154,19 @@ class LineRaster {
     }
   }
 
+  // Whether a pixel at `at` along a run covering [low, high) joins it: the next pixel either way
+  // extends the run; one it already holds changes nothing when repeats are idle.
+  bool Joins(int32_t at, int32_t& low, int32_t& high) const {
+    if (at == high) return ++high, true;
+    if (at == low - 1) return --low, true;
+    return repeats_idle_ && at >= low && at < high;
+  }
+
   void AddToRun(int32_t x, int32_t y) {
     Rect& r = run_;
     if (!r.IsEmpty()) {
-      if (r.right - r.left == 1 && x == r.left) {
-        if (y == r.bottom) return void(++r.bottom);
-        if (y == r.top - 1) return void(--r.top);
-        if (repeats_idle_ && y >= r.top && y < r.bottom) return;
-      }
-      if (r.bottom - r.top == 1 && y == r.top) {
-        if (x == r.right) return void(++r.right);
-        if (x == r.left - 1) return void(--r.left);
-        if (repeats_idle_ && x >= r.left && x < r.right) return;
-      }
+      if (r.right - r.left == 1 && x == r.left && Joins(y, r.top, r.bottom)) return;
+      if (r.bottom - r.top == 1 && y == r.top && Joins(x, r.left, r.right)) return;
       runs_.push_back(r);
     }
     r = {x, y, x + 1, y + 1};

@@ -20,7 +20,7 @@ std::string ToChars(double value, int decimals) {
 std::string WriteFixed(double value, int decimals) {
   char buf[400];
   const char* const end = tvk_writeFixed(buf, buf + sizeof buf, value, decimals);
-  return end == nullptr ? std::string("(none)") : std::string(buf, end);
+  return end == nullptr ? std::string("(none)") : std::string(buf, static_cast<size_t>(end - buf));
 }
 
 // The fast path must give std::to_chars' text for every double, above all where the rounded
@@ -61,7 +61,7 @@ TEST(PdfFormatTest, FixedTextThatDoesNotFitIsNotWritten) {
   EXPECT_EQ(tvk_writeFixed(buf, buf + sizeof buf, 1e20, 1), nullptr);
   const char* const end = tvk_writeFixed(buf, buf + sizeof buf, -123.456, 3);
   ASSERT_NE(end, nullptr);
-  EXPECT_EQ(std::string(buf, end), "-123.456");
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(end - buf)), "-123.456");
   EXPECT_EQ(tvk_format("%.3f %.4f %.0f", 0.0625, -2.00005, 2.5), "0.062 -2.0000 2");
 }
 
