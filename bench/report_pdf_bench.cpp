@@ -1,15 +1,19 @@
 // The whole report of a 24-hour two-channel recording with every report part switched on, printed
 // page by page into the PDF beside the recording as the report export does: the composer made and
 // its pages counted, every page recorded and converted, the file saved. Target: under 5 s.
+// Argument 1: full disclosure of whole days (48 half-hour pages); 0: full disclosure as a new
+// recording's settings choose, the pages the first version of this benchmark printed.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "core/resource_packs.h"
+#include "document/recording_data.h"
 #include "document/settings_store.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
@@ -30,6 +34,7 @@ namespace fs = std::filesystem;
 
 // The print loop's hooks over one composer, as the view drives them.
 struct Report {
+  std::array<int32_t, TRecordingData::kDays> default_fd_days{};
   platform::MemoryProfileStore profile;
   platform::ManualClock clock{{2026, 3, 4, 14, 5, 9, 0}};
   platform::FixedLocale locale{platform::FixedLocale::Kind::k24Hour};
@@ -42,6 +47,9 @@ Report* g_report = nullptr;
 void BM_WholeReportPdf24h(benchmark::State& state) {
   Report& r = *g_report;
   const ReportPdfTexts texts{"KESTROVA ZK-470 V 2.04", "00001", "Holter ECG report", "Page"};
+  auto& fd_days = r.doc->GetRecordingData().fd_day_switches;
+  fd_days = r.default_fd_days;
+  if (state.range(0) != 0) fd_days.fill(0);
   int pages = 0;
   bool written = true;
   for (auto _ : state) {
@@ -63,7 +71,7 @@ void BM_WholeReportPdf24h(benchmark::State& state) {
   state.counters["pdf_kB"] = ec ? 0.0 : static_cast<double>(bytes) / 1024;
   state.SetItemsProcessed(state.iterations() * pages);
 }
-BENCHMARK(BM_WholeReportPdf24h)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WholeReportPdf24h)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 
@@ -87,8 +95,7 @@ int main(int argc, char** argv) {
   } else {
     for (const TPrintPartRow& row : PrintPartTable())
       if (row.user_switch) report.doc->GetSettings().SetInt(*row.user_switch, 1);
-    // Full disclosure of whole days: 48 half-hour pages.
-    for (auto& day : report.doc->GetRecordingData().fd_day_switches) day = 0;
+    report.default_fd_days = report.doc->GetRecordingData().fd_day_switches;
     report.pdf_path = ReportPdfPath(qrs.string());
     std::printf("%d beats over %d minutes\n", report.doc->GetQRSList().GetSize(),
                 report.doc->GetRecordingMinutes());

@@ -69,9 +69,14 @@ std::span<const int> DashPattern(PenStyle style) {
 
 // The pixels of one-pixel lines inside a clip, sorted into those the pen's pattern draws and
 // those of its gaps. The pattern runs on from segment to segment along one drawing call.
+// A solid pen's pixels come as runs instead: consecutive pixels of the walk along one column or
+// one row make one rectangle, so that a steep trace of thousands of points is not listed pixel by
+// pixel. Every pixel of the walk stays in exactly one run, so any raster operation gives the same
+// picture; with a pen that only sets its colour, a pixel the current run already holds is skipped.
 class LineRaster {
  public:
-  LineRaster(const Rect& clip, std::span<const int> pattern) : clip_(clip), pattern_(pattern) {
+  LineRaster(const Rect& clip, std::span<const int> pattern, bool repeats_idle)
+      : clip_(clip), pattern_(pattern), repeats_idle_(repeats_idle) {
     for (const int n : pattern) period_ += n;
   }
 
@@ -120,6 +125,11 @@ class LineRaster {
 
   std::vector<Point>& On() { return on_; }
   std::vector<Point>& Off() { return off_; }
+  // The solid pen's runs, the last one included.
+  const std::vector<Rect>& Runs() {
+    if (!run_.IsEmpty()) runs_.push_back(std::exchange(run_, Rect{}));
+    return runs_;
+  }
 
  private:
   void Walk(Point a, Point b) {
@@ -130,12 +140,36 @@ class LineRaster {
     int64_t err = dx + dy;
     int32_t x = a.x, y = a.y;
     while (x != b.x || y != b.y) {
-      if (clip_.Contains({x, y})) (Drawn() ? on_ : off_).push_back({x, y});
+      if (clip_.Contains({x, y})) {
+        if (pattern_.empty()) {
+          AddToRun(x, y);
+        } else {
+          (Drawn() ? on_ : off_).push_back({x, y});
+        }
+      }
       ++step_;
       const int64_t e2 = 2 * err;
       if (e2 >= dy) err += dy, x += sx;
       if (e2 <= dx) err += dx, y += sy;
     }
+  }
+
+  // Whether a pixel at `at` along a run covering [low, high) joins it: the next pixel either way
+  // extends the run; one it already holds changes nothing when repeats are idle.
+  bool Joins(int32_t at, int32_t& low, int32_t& high) const {
+    if (at == high) return ++high, true;
+    if (at == low - 1) return --low, true;
+    return repeats_idle_ && at >= low && at < high;
+  }
+
+  void AddToRun(int32_t x, int32_t y) {
+    Rect& r = run_;
+    if (!r.IsEmpty()) {
+      if (r.right - r.left == 1 && x == r.left && Joins(y, r.top, r.bottom)) return;
+      if (r.bottom - r.top == 1 && y == r.top && Joins(x, r.left, r.right)) return;
+      runs_.push_back(r);
+    }
+    r = {x, y, x + 1, y + 1};
   }
 
   bool Drawn() const {
@@ -148,9 +182,12 @@ class LineRaster {
 
   Rect clip_;
   std::span<const int> pattern_;
+  bool repeats_idle_ = false;
   int64_t period_ = 0;
   int64_t step_ = 0;
   std::vector<Point> on_, off_;
+  std::vector<Rect> runs_;
+  Rect run_;
 };
 
 // The one-pixel border of a normalised device rectangle, each pixel once, as far as it lies in
@@ -463,6 +500,16 @@ void Canvas::PlotClipped(std::vector<Point>& pixels, Color color, Rop2 rop) {
   if (!pixels.empty()) PlotPixels(pixels, color, rop);
 }
 
+void Canvas::PlotRuns(std::span<const Rect> runs, Color color, Rop2 rop) {
+  std::vector<Point> pixels;
+  for (const Rect& r : runs) {
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+      for (int32_t x = r.left; x < r.right; ++x) pixels.push_back({x, y});
+    }
+  }
+  if (!pixels.empty()) PlotPixels(pixels, color, rop);
+}
+
 void Canvas::FillClipped(const Rect& device, Color color, Rop2 rop) {
   const Rect r = Intersect(device, DeviceClip());
   if (!r.IsEmpty()) FillPixels(r, color, rop);
@@ -472,8 +519,9 @@ void Canvas::StrokeCosmetic(std::span<const Point> device, bool closed) {
   if (device.empty()) return;
   std::vector<Point> path(device.begin(), device.end());
   if (closed && path.size() > 1 && path.back() != path.front()) path.push_back(path.front());
-  LineRaster raster(DeviceClip(), DashPattern(state_.pen.style));
+  LineRaster raster(DeviceClip(), DashPattern(state_.pen.style), state_.rop2 == Rop2::kCopyPen);
   for (size_t i = 0; i + 1 < path.size(); ++i) raster.Segment(path[i], path[i + 1]);
+  if (!raster.Runs().empty()) PlotRuns(raster.Runs(), state_.pen.color, state_.rop2);
   PlotClipped(raster.On(), state_.pen.color, state_.rop2);
   if (state_.bk_mode == BkMode::kOpaque) PlotClipped(raster.Off(), state_.bk_color, state_.rop2);
 }

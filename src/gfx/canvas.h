@@ -171,6 +171,9 @@ class Canvas {
   // except where noted. A canvas without pixels leaves them all empty.
   virtual void PlotPixels(std::span<const Point> pixels, Color color, Rop2 rop) {}
   virtual void FillPixels(const Rect& device, Color color, Rop2 rop) {}
+  // The pixels of one-pixel lines as runs one pixel wide or high, each meant as PlotPixels would
+  // plot its pixels; this default does just that.
+  virtual void PlotRuns(std::span<const Rect> runs, Color color, Rop2 rop);
   // Not cut: the backend clips. width_px > 1.
   virtual void StrokeWide(std::span<const Point> device_points, bool closed, int32_t width_px, Color color,
                           Rop2 rop) {}

@@ -131,6 +131,35 @@ void ImageCanvas::PlotPixels(std::span<const gfx::Point> pixels, gfx::Color colo
   if (left <= right) Touch(QRect(QPoint(left, top), QPoint(right, bottom)));
 }
 
+void ImageCanvas::PlotRuns(std::span<const gfx::Rect> runs, gfx::Color color, gfx::Rop2 rop) {
+  const QRect clip = ImageClip();
+  if (clip.isEmpty()) return;
+  const uint32_t pen = ToRgb(color);
+  uchar* const bits = image_->bits();
+  const qsizetype stride = image_->bytesPerLine();
+  // Image coordinates with exclusive right and bottom: a diagonal line is a run per pixel, so no
+  // rectangle arithmetic per run.
+  const int clip_left = clip.left(), clip_top = clip.top();
+  const int clip_right = clip.right() + 1, clip_bottom = clip.bottom() + 1;
+  int left = clip_right, top = clip_bottom, right = clip_left, bottom = clip_top;
+  for (const gfx::Rect& run : runs) {
+    const int x0 = std::max(run.left + origin_.x(), clip_left);
+    const int x1 = std::min(run.right + origin_.x(), clip_right);
+    const int y0 = std::max(run.top + origin_.y(), clip_top);
+    const int y1 = std::min(run.bottom + origin_.y(), clip_bottom);
+    if (x0 >= x1 || y0 >= y1) continue;
+    for (int y = y0; y < y1; ++y) {
+      auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+      for (int x = x0; x < x1; ++x) line[x] = kOpaque | gfx::ApplyRop2(rop, pen, line[x] & 0xFFFFFF);
+    }
+    left = std::min(left, x0);
+    top = std::min(top, y0);
+    right = std::max(right, x1);
+    bottom = std::max(bottom, y1);
+  }
+  if (left < right) Touch(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+}
+
 void ImageCanvas::FillPixels(const gfx::Rect& device, gfx::Color color, gfx::Rop2 rop) {
   const QRect r = ToQRect(device).translated(origin_) & ImageClip();
   if (r.isEmpty()) return;

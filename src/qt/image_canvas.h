@@ -46,6 +46,7 @@ class ImageCanvas : public gfx::Canvas {
  protected:
   void PlotPixels(std::span<const gfx::Point> pixels, gfx::Color color, gfx::Rop2 rop) override;
   void FillPixels(const gfx::Rect& device, gfx::Color color, gfx::Rop2 rop) override;
+  void PlotRuns(std::span<const gfx::Rect> runs, gfx::Color color, gfx::Rop2 rop) override;
   void StrokeWide(std::span<const gfx::Point> device_points, bool closed, int32_t width_px, gfx::Color color,
                   gfx::Rop2 rop) override;
   void FillPolygonDevice(std::span<const gfx::Point> device_points, gfx::Color color, gfx::Rop2 rop) override;

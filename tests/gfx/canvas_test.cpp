@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "gfx/pixel_canvas.h"
@@ -298,6 +300,56 @@ TEST(CanvasPixels, XorAndNotDrawingTwiceRestoresThePicture) {
     EXPECT_NE(canvas.Pixels(), before);
     draw();
     EXPECT_EQ(canvas.Pixels(), before);
+  }
+}
+
+// Solid one-pixel lines reach the backend as runs: every pixel of the walk must still be drawn
+// exactly as often as the walk visits it (XOR shows a pixel drawn twice or left out), also where
+// a trace doubles back over its own column or row and where the clip cuts a run.
+TEST(CanvasPixels, SolidPolylinesDrawEveryPixelOfTheWalkAsOftenAsItIsVisited) {
+  // The walk from a without b, as the one-pixel lines take it.
+  const auto walk = [](Point a, Point b, std::vector<Point>& out) {
+    const int32_t dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+    const int32_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    int32_t err = dx + dy;
+    while (a != b) {
+      out.push_back(a);
+      const int32_t e2 = 2 * err;
+      if (e2 >= dy) err += dy, a.x += sx;
+      if (e2 <= dx) err += dx, a.y += sy;
+    }
+  };
+  struct Case {
+    const char* name;
+    std::vector<Point> points;
+  };
+  const std::vector<Case> kCases = {
+      // Four points a column, as the heart-rate envelope: first, lowest, highest, last.
+      {"envelope", {{2, 20}, {2, 30}, {2, 5}, {2, 18}, {3, 25}, {3, 36}, {3, 1}, {3, 22}, {4, 22}, {9, 12}}},
+      {"row back and forth", {{1, 7}, {30, 7}, {10, 7}, {35, 7}, {35, 8}, {2, 8}}},
+      {"steep and shallow", {{0, 0}, {3, 38}, {39, 35}, {20, 3}, {21, 39}}},
+      {"through the clip", {{5, -10}, {5, 50}, {-10, 20}, {50, 21}, {12, 2}, {12, 39}}},
+  };
+  const Rop2 kRops[] = {Rop2::kCopyPen, Rop2::kXorPen, Rop2::kMergePen, Rop2::kNot};
+  for (const Case& c : kCases) {
+    for (const Rop2 rop : kRops) {
+      SCOPED_TRACE(std::string(c.name) + ", operation " + std::to_string(static_cast<int>(rop)));
+      PixelCanvas canvas(40, 40);
+      Paint(canvas);
+      Bitmap expected = canvas.Pixels();
+      const Rect clip{0, 0, 37, 36};
+      canvas.IntersectClipRect(clip);
+      canvas.SetROP2(rop);
+      canvas.SelectPen({PenStyle::kSolid, 1, 0x3070B0});
+      canvas.Polyline(c.points);
+      std::vector<Point> pixels;
+      for (size_t i = 0; i + 1 < c.points.size(); ++i) walk(c.points[i], c.points[i + 1], pixels);
+      for (const Point& p : pixels) {
+        if (clip.Contains(p))
+          expected.SetPixel(p.x, p.y, ApplyRop2(rop, 0x3070B0, expected.GetPixel(p.x, p.y)));
+      }
+      EXPECT_EQ(canvas.Pixels(), expected);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "gfx/recording_canvas.h"
@@ -183,6 +184,47 @@ TEST_F(ImageCanvasTest, ReportsWhatItChangedWhenReleased) {
     canvas.FillSolidRect({5, 5, 7, 8}, kBlack);
   }
   EXPECT_EQ(changed, QRect(QPoint(4, 5), QPoint(9, 11)));
+}
+
+// The screen canvas writes a line's runs straight into the image: the same bytes, and the same
+// changed part, as plotting their pixels one by one, at an origin and inside a system clip.
+class PixelByPixelCanvas : public ImageCanvas {
+ public:
+  using ImageCanvas::ImageCanvas;
+
+ protected:
+  void PlotRuns(std::span<const gfx::Rect> runs, gfx::Color color, gfx::Rop2 rop) override {
+    gfx::Canvas::PlotRuns(runs, color, rop);  // NOLINT(bugprone-parent-virtual-call): the pixel path
+  }
+};
+
+TEST_F(ImageCanvasTest, LineRunsDrawWhatTheirPixelsDraw) {
+  const gfx::Point envelope[] = {{2, 20},  {2, 40}, {2, 5},   {2, 18},  {3, 25},  {3, 46},
+                                 {3, 1},   {3, 22}, {4, 22},  {30, 12}, {60, 12}, {20, 12},
+                                 {61, 13}, {5, 60}, {-5, 30}, {70, 31}};
+  for (const gfx::Rop2 rop : {gfx::Rop2::kCopyPen, gfx::Rop2::kXorPen, gfx::Rop2::kNot}) {
+    SCOPED_TRACE(static_cast<int>(rop));
+    QImage runs = Picture(72, 56), pixels = Picture(72, 56);
+    QRect runs_changed, pixels_changed;
+    const auto draw = [&](ImageCanvas& canvas, QRect& changed) {
+      canvas.SetReleaseHandler([&](const QRect& r) { changed = r; });
+      canvas.SetSystemClip(gfx::Rect{0, 0, 58, 44});
+      canvas.SetROP2(rop);
+      canvas.SelectPen({gfx::PenStyle::kSolid, 1, 0x3366CC});
+      canvas.Polyline(envelope);
+    };
+    {
+      ImageCanvas canvas(runs, QPoint(3, 4), Screen());
+      draw(canvas, runs_changed);
+    }
+    {
+      PixelByPixelCanvas canvas(pixels, QPoint(3, 4), Screen());
+      draw(canvas, pixels_changed);
+    }
+    EXPECT_FALSE(SameBytes(runs, Picture(72, 56)));
+    EXPECT_TRUE(SameBytes(runs, pixels));
+    EXPECT_EQ(runs_changed, pixels_changed);
+  }
 }
 
 TEST_F(ImageCanvasTest, MappingModesPlaceMillimetresOnThePixels) {

@@ -82,9 +82,10 @@ bool ParseBox(std::string_view text, double out[4]) {
   return p == end;
 }
 
-// Level 4, not zlib's default 6: on ECG path text (long runs of "x.xxx y.yyy l") level 6 takes
-// five times as long for files about 1 % smaller, which a full-disclosure report cannot afford.
-constexpr int kDeflateLevel = 4;
+// Level 1, zlib's fastest: on ECG path text (long runs of "x.xxx y.yyy l") a whole-day report's
+// 86 MB of content take 0.94 s at level 1 for 29 MB, 1.47 s at level 4 for 23 MB and 4 s at the
+// default 6 for 20 MB; deflating was a third of the export, the larger file costs little to write.
+constexpr int kDeflateLevel = 1;
 
 // Compresses with zlib's one-call deflate. The worst-case buffer is left uninitialised: a page's
 // content is megabytes, its compressed form a fraction of that, and clearing the whole bound

@@ -1,8 +1,10 @@
 #include "reports/pdf/pdf_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <system_error>
 
 #include "platform/cp1252.h"
@@ -30,6 +32,11 @@ void Pad(std::string& out, std::string_view body, int width, bool left, bool zer
 
 std::string_view FloatText(char* buf, size_t size, double value, char conv, int precision) {
   if (!std::isfinite(value)) value = 0.0;
+  if (conv == 'f') {
+    const char* const end = tvk_writeFixed(buf, buf + size, value, precision);
+    if (end == nullptr) return "0";
+    return {buf, static_cast<size_t>(end - buf)};
+  }
   std::chars_format format = std::chars_format::fixed;
   if (conv == 'e') format = std::chars_format::scientific;
   if (conv == 'g') {
@@ -181,6 +188,39 @@ std::string tvk_format(const char* format, ...) {
   AppendFormatV(out, format, args);
   va_end(args);
   return out;
+}
+
+char* tvk_writeFixed(char* p, char* end, double value, int decimals) {
+  static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
+  const double magnitude = std::fabs(value);
+  if (decimals < 0 || decimals > 4 || !(magnitude < 1e9)) {
+    const auto result = std::to_chars(p, end, value, std::chars_format::fixed, decimals);
+    return result.ec == std::errc{} ? result.ptr : nullptr;
+  }
+  // The exact product magnitude x scale lies in [whole, whole + 1); fma gives the sign of its
+  // distance to an integer or a half exactly, where the rounded product alone could be off by one.
+  const double scale = kScales[decimals];
+  double whole = std::floor(magnitude * scale);
+  if (std::fma(magnitude, scale, -whole) < 0) {
+    whole -= 1;
+  } else if (std::fma(magnitude, scale, -(whole + 1)) >= 0) {
+    whole += 1;
+  }
+  const double past_half = std::fma(magnitude, scale, -(whole + 0.5));
+  auto units = static_cast<uint64_t>(whole);
+  if (past_half > 0 || (past_half == 0 && units % 2 == 1)) ++units;
+  char digits[24];
+  char* d = digits + sizeof digits;
+  for (int i = 0; i < decimals; ++i, units /= 10) *--d = static_cast<char>('0' + units % 10);
+  if (decimals > 0) *--d = '.';
+  do {
+    *--d = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units != 0);
+  if (std::signbit(value)) *--d = '-';
+  const auto length = static_cast<size_t>(digits + sizeof digits - d);
+  if (static_cast<size_t>(end - p) < length) return nullptr;
+  return std::copy(d, digits + sizeof digits, p);
 }
 
 void tvk_appendFixed(std::string& out, double value, int decimals) {

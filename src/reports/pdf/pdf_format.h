@@ -18,6 +18,12 @@ std::string tvk_format(const char* format, ...) __attribute__((format(printf, 1,
 // "%.<decimals>f" of value, appended; the hot path of the path operators.
 void tvk_appendFixed(std::string& out, double value, int decimals);
 
+// "%.<decimals>f" of a finite value, written from p; returns the end, or nullptr when it does not
+// fit before end. The same text as std::to_chars gives (the decimal nearest the exact binary value,
+// ties to even), made by integer arithmetic for 0 to 4 decimals and magnitudes below 1e9: a page of
+// ECG is a hundred thousand such numbers.
+char* tvk_writeFixed(char* p, char* end, double value, int decimals);
+
 // UTF-8 to PDFDocEncoding (the encoding of text strings: Info entries, bookmark titles, notes);
 // what it cannot hold becomes '?'. At most max_chars characters are kept.
 std::string tvk_toPdfDoc(std::string_view utf8, size_t max_chars = std::string::npos);
