@@ -63,130 +63,168 @@ std::string ReadQuoted(std::string_view code, size_t& i) {
 // The string literals of a file, each marked whether it stands in a text table: the braces of a
 // top-level declaration or function whose head names a row type. Namespaces do not count as
 // braces; comments and preprocessor lines are skipped.
-std::vector<Literal> ScanLiterals(std::string_view code, const std::set<std::string>& row_types) {
-  std::vector<Literal> literals;
+class LiteralScanner {
+ public:
+  LiteralScanner(std::string_view code, const std::set<std::string>& row_types)
+      : code_(code), row_types_(row_types) {}
+
+  std::vector<Literal> Run() {
+    while (i_ < code_.size()) {
+      if (!SkipBlank() && !SkipComment()) Token();
+    }
+    return literals_;
+  }
+
+ private:
   struct Brace {
     bool transparent;
     bool table;
   };
-  std::vector<Brace> braces;
-  std::string head;
-  int line = 1;
-  bool line_start = true;
-  std::vector<int> groups = {0};
-  int next_group = 1;
-  bool after_literal = false;  // only blanks and comments since the last literal
-  const auto top_level = [&] {
-    return std::all_of(braces.begin(), braces.end(), [](const Brace& b) { return b.transparent; });
-  };
-  const auto head_names_row = [&] {
-    const std::vector<std::string> names = Names(head);
-    return std::any_of(names.begin(), names.end(),
-                       [&](const std::string& n) { return row_types.contains(n); });
-  };
-  for (size_t i = 0; i < code.size();) {
-    const char c = code[i];
-    if (c == '\n') {
-      ++line;
-      line_start = true;
-      head += ' ';
-      ++i;
-      continue;
-    }
-    if (c == ' ' || c == '\t' || c == '\r') {
-      if (top_level()) head += ' ';
-      ++i;
-      continue;
-    }
-    if (line_start && c == '#') {
-      while (i < code.size() && code[i] != '\n') ++i;
-      continue;
-    }
-    line_start = false;
-    if (code.substr(i, 2) == "//") {
-      while (i < code.size() && code[i] != '\n') ++i;
-      continue;
-    }
-    if (code.substr(i, 2) == "/*") {
-      const size_t end = code.find("*/", i + 2);
-      const size_t stop = end == std::string_view::npos ? code.size() : end + 2;
-      line += static_cast<int>(std::count(code.begin() + static_cast<std::ptrdiff_t>(i),
-                                          code.begin() + static_cast<std::ptrdiff_t>(stop), '\n'));
-      i = stop;
-      continue;
-    }
-    if (c == '\'') {
-      ReadQuoted(code, i);
-      after_literal = false;
-      continue;
-    }
-    if (c == '"') {
-      const int at = line;
-      const std::string text = ReadQuoted(code, i);
-      if (after_literal) {
-        literals.back().text += text;
-        continue;
-      }
-      const bool in_table = !braces.empty() && braces.back().table;
-      literals.push_back({at, text, in_table, groups.back()});
-      if (top_level()) head += "\"\"";
-      after_literal = true;
-      continue;
-    }
-    after_literal = false;
-    if (c == '(' || c == '{') groups.push_back(next_group++);
-    if ((c == ')' || c == '}') && groups.size() > 1) groups.pop_back();
-    if (c == '{') {
-      if (top_level()) {
-        const bool space =
-            head.find("namespace") != std::string::npos || head.find("extern") != std::string::npos;
-        braces.push_back({space, !space && head_names_row()});
-        head.clear();
-      } else {
-        braces.push_back({false, braces.back().table});
-      }
-    } else if (c == '}') {
-      if (!braces.empty()) braces.pop_back();
-      if (top_level()) head.clear();
-    } else if (c == ';' && top_level()) {
-      head.clear();
-    } else if (top_level()) {
-      head += c;
-    }
-    ++i;
+
+  bool TopLevel() const {
+    return std::all_of(braces_.begin(), braces_.end(), [](const Brace& b) { return b.transparent; });
   }
-  return literals;
+
+  bool HeadNamesRow() const {
+    const std::vector<std::string> names = Names(head_);
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& n) { return row_types_.contains(n); });
+  }
+
+  void SkipLine() {
+    while (i_ < code_.size() && code_[i_] != '\n') ++i_;
+  }
+
+  bool SkipBlank() {
+    const char c = code_[i_];
+    if (c == '\n') {
+      ++line_;
+      line_start_ = true;
+    } else if (c != ' ' && c != '\t' && c != '\r') {
+      return false;
+    }
+    if (TopLevel()) head_ += ' ';
+    ++i_;
+    return true;
+  }
+
+  bool SkipComment() {
+    if (line_start_ && code_[i_] == '#') {
+      SkipLine();
+      return true;
+    }
+    line_start_ = false;
+    if (code_.substr(i_, 2) == "//") {
+      SkipLine();
+      return true;
+    }
+    if (code_.substr(i_, 2) != "/*") return false;
+    const size_t end = code_.find("*/", i_ + 2);
+    const size_t stop = end == std::string_view::npos ? code_.size() : end + 2;
+    line_ += static_cast<int>(std::count(code_.begin() + static_cast<std::ptrdiff_t>(i_),
+                                         code_.begin() + static_cast<std::ptrdiff_t>(stop), '\n'));
+    i_ = stop;
+    return true;
+  }
+
+  void StringLiteral() {
+    const int at = line_;
+    const std::string text = ReadQuoted(code_, i_);
+    if (after_literal_) {
+      literals_.back().text += text;
+      return;
+    }
+    const bool in_table = !braces_.empty() && braces_.back().table;
+    literals_.push_back({at, text, in_table, groups_.back()});
+    if (TopLevel()) head_ += "\"\"";
+    after_literal_ = true;
+  }
+
+  void OpenBrace() {
+    if (!TopLevel()) {
+      braces_.push_back({false, braces_.back().table});
+      return;
+    }
+    const bool space =
+        head_.find("namespace") != std::string::npos || head_.find("extern") != std::string::npos;
+    braces_.push_back({space, !space && HeadNamesRow()});
+    head_.clear();
+  }
+
+  void Token() {
+    const char c = code_[i_];
+    if (c == '"') return StringLiteral();
+    after_literal_ = false;
+    if (c == '\'') {
+      ReadQuoted(code_, i_);
+      return;
+    }
+    if (c == '(' || c == '{') groups_.push_back(next_group_++);
+    if ((c == ')' || c == '}') && groups_.size() > 1) groups_.pop_back();
+    if (c == '{') {
+      OpenBrace();
+    } else if (c == '}') {
+      if (!braces_.empty()) braces_.pop_back();
+      if (TopLevel()) head_.clear();
+    } else if (TopLevel()) {
+      if (c == ';')
+        head_.clear();
+      else
+        head_ += c;
+    }
+    ++i_;
+  }
+
+  std::string_view code_;
+  const std::set<std::string>& row_types_;
+  size_t i_ = 0;
+  int line_ = 1;
+  bool line_start_ = true;
+  bool after_literal_ = false;  // only blanks and comments since the last literal
+  std::string head_;            // the top-level code since the last statement or brace
+  std::vector<Brace> braces_;
+  std::vector<int> groups_ = {0};
+  int next_group_ = 1;
+  std::vector<Literal> literals_;
+};
+
+std::vector<Literal> ScanLiterals(std::string_view code, const std::set<std::string>& row_types) {
+  return LiteralScanner(code, row_types).Run();
+}
+
+// The structs of the tree without nested braces: name and body.
+std::vector<std::pair<std::string, std::string>> Structs(const std::vector<SourceFile>& files) {
+  std::vector<std::pair<std::string, std::string>> structs;
+  for (const SourceFile& file : files) {
+    const std::string& code = file.code;
+    for (size_t at = code.find("struct "); at != std::string::npos; at = code.find("struct ", at + 7)) {
+      size_t i = at + 7;
+      while (i < code.size() && IsNameChar(code[i])) ++i;
+      const std::string name = code.substr(at + 7, i - at - 7);
+      while (i < code.size() && std::isspace(static_cast<unsigned char>(code[i]))) ++i;
+      const size_t end = code.find_first_of("{}", i + 1);
+      if (name.empty() || i >= code.size() || code[i] != '{' || end == std::string::npos || code[end] != '}')
+        continue;
+      structs.emplace_back(name, code.substr(i + 1, end - i - 1));
+    }
+  }
+  return structs;
 }
 
 // A struct with a German column is a row type: its tables hold every language side by side. So is
 // a struct that holds a row (a dialog with its controls).
 std::set<std::string> RowTypes(const std::vector<SourceFile>& files) {
-  std::vector<std::pair<std::string, std::string>> structs;  // name, body without nested braces
-  for (const SourceFile& file : files) {
-    const std::string& code = file.code;
-    for (size_t at = code.find("struct "); at != std::string::npos; at = code.find("struct ", at + 7)) {
-      size_t i = at + 7;
-      const size_t name_start = i;
-      while (i < code.size() && IsNameChar(code[i])) ++i;
-      const std::string name = code.substr(name_start, i - name_start);
-      while (i < code.size() && std::isspace(static_cast<unsigned char>(code[i]))) ++i;
-      if (name.empty() || i >= code.size() || code[i] != '{') continue;
-      const size_t end = code.find_first_of("{}", i + 1);
-      if (end == std::string::npos || code[end] != '}') continue;
-      structs.emplace_back(name, code.substr(i + 1, end - i - 1));
-    }
-  }
+  const auto structs = Structs(files);
   std::set<std::string> types;
+  const auto is_row = [&](const std::string& body) {
+    const std::vector<std::string> names = Names(body);
+    return body.find("const char* german;") != std::string::npos ||
+           std::any_of(names.begin(), names.end(), [&](const std::string& n) { return types.contains(n); });
+  };
   for (bool grown = true; grown;) {
     grown = false;
-    for (const auto& [name, body] : structs) {
-      if (types.contains(name)) continue;
-      const std::vector<std::string> names = Names(body);
-      const bool row =
-          body.find("const char* german;") != std::string::npos ||
-          std::any_of(names.begin(), names.end(), [&](const std::string& n) { return types.contains(n); });
-      if (row) grown = types.insert(name).second;
-    }
+    for (const auto& [name, body] : structs)
+      if (!types.contains(name) && is_row(body)) grown = types.insert(name).second || grown;
   }
   return types;
 }
