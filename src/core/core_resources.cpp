@@ -263,7 +263,6 @@ constexpr platform::TextRow kCoreTexts[] = {
     {ids::kIdsPacemakerTextsCaption, "Pacemaker names", "Schrittmachernamen"},
     {ids::kIdsArchiveCopyFailed, "The copy to the archive did not complete.",
      "Das Kopieren ins Archiv wurde nicht abgeschlossen."},
-    {ids::kIdsFullDisclosureDay, "Full disclosure:", "Voll-EKG:"},
     {ids::kIdsGdtAskAnswer, "The request went to the practice software.\nTake over the patient data now?",
      "Die Anfrage ging an die Praxissoftware.\nPatientendaten jetzt übernehmen?"},
     {ids::kIdsGdtNoAnswer, "No patient data came from the practice software.",
