@@ -22,20 +22,15 @@
 #include "platform/resource_lookups.h"
 #include "platform/resources.h"
 #include "recorder/recorder_area.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 #include "win/messages.h"
 
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
-using win::DialogLayout;
 using win::DialogTemplate;
 using win::kIdCancel;
 using win::kIdOk;
-using win::LocalizeControls;
-using win::LocalizeDialog;
 namespace ids = core_ids;
 
 // --- Strings ---------------------------------------------------------------------------------------
@@ -269,7 +264,6 @@ constexpr platform::TextRow kCoreTexts[] = {
     {ids::kIdsPacemakerTextsCaption, "Pacemaker names", "Schrittmachernamen"},
     {ids::kIdsArchiveCopyFailed, "The copy to the archive did not complete.",
      "Das Kopieren ins Archiv wurde nicht abgeschlossen."},
-    {ids::kIdsFullDisclosureDay, "Full disclosure:", "Voll-EKG:"},
     {ids::kIdsGdtAskAnswer, "The request went to the practice software.\nTake over the patient data now?",
      "Die Anfrage ging an die Praxissoftware.\nPatientendaten jetzt übernehmen?"},
     {ids::kIdsGdtNoAnswer, "No patient data came from the practice software.",
@@ -319,403 +313,208 @@ constexpr platform::TextRow kCoreTexts[] = {
 
 // --- Menus -----------------------------------------------------------------------------------------
 
-constexpr MenuLine kMainMenuEnglish[] = {
-    {0, 0, "&File"},
-    {1, cmd::kFileNew, "&New\tCtrl+N"},
-    {1, cmd::kFileOpen, "&Open...\tCtrl+O"},
-    {1, cmd::kFileClose, "&Close"},
-    {1, cmd::kFileSave, "&Save\tCtrl+S"},
-    {1, -1, nullptr},
-    {1, cmd::kFileMruFirst, "Recent file"},
-    {1, -1, nullptr},
-    {1, cmd::kAppExit, "E&xit"},
-    {0, 0, "&Recorder"},
-    {1, cmd::kReadRecorder, "&Read recorder..."},
-    {1, cmd::kImportRawFile, "Import &SD card..."},
-    {1, cmd::kImportRawFiles, "Import several SD &cards..."},
-    {1, cmd::kReadTape, "Read &tape..."},
-    {1, -1, nullptr},
-    {1, 0, "&Monitor"},
-    {2, CRecorderArea::kCmdStartMonitor, "&Start monitor"},
-    {2, CRecorderArea::kCmdMonitor, "Monitor &on (MON)"},
-    {2, CRecorderArea::kCmdStartStream, "Request &data (0x15)"},
-    {2, CRecorderArea::kCmdExitMonitor, "Monitor o&ff (ExMON)"},
-    {2, -1, nullptr},
-    {2, CRecorderArea::kCmdReset, "&Reset"},
-    {2, CRecorderArea::kCmdSetup, "Set&up mode (SET)"},
-    {2, CRecorderArea::kCmdExitSetup, "&Leave setup mode (ExSET)"},
-    {2, CRecorderArea::kCmdRecord, "Start re&cording (REC)"},
-    {2, CRecorderArea::kCmdReview, "Re&view mode (REV)"},
-    {2, CRecorderArea::kCmdExitReview, "Leave review mode (E&xREV)"},
-    {2, CRecorderArea::kCmdTest, "&Test (TST)"},
-    {2, CRecorderArea::kCmdPowerOff, "&Power off (POff)"},
-    {0, 0, "&Analysis"},
-    {1, cmd::kAnalyzeRecording, "&Analyse recording"},
-    {1, cmd::kRecomputeEvents, "Recompute &events"},
-    {1, cmd::kRepeatSTAnalysis, "Repeat &ST analysis"},
-    {1, cmd::kPacemakerAnalysis, "Repeat &pacemaker analysis"},
-    {1, cmd::kRemoveUserEvents, "Remove &user events"},
-    {1, -1, nullptr},
-    {1, cmd::kAnalysisOptions, "Analysis se&ttings..."},
-    {0, 0, "&View"},
-    {1, cmd::kNavigation, "&Navigation"},
-    {1, cmd::kChannelView, "&ECG page"},
-    {1, cmd::kTrendBelow, "Heart-rate &trend below"},
-    {1, cmd::kStripBelow, "ECG &strip below"},
-    {1, -1, nullptr},
-    {1, cmd::kHourlyBarGraphs, "Hourly &bar graphs"},
-    {1, cmd::kSTTrend, "ST t&rend"},
-    {1, cmd::kTemplateBrowser, "Te&mplate classes"},
-    {1, cmd::kSampleWindows, "ECG s&amples"},
-    {1, cmd::kHeartRateVariability, "Heart-rate &variability"},
-    {1, cmd::kPacemakerTemplates, "&Pacemaker templates"},
-    {1, cmd::kStatistics, "Stat&istics"},
-    {1, cmd::kHeartRateNavigator, "&Heart-rate navigator"},
-    {1, -1, nullptr},
-    {1, cmd::kFirstSpan, "&First time span"},
-    {1, cmd::kPreviousSpan, "Previo&us time span"},
-    {1, cmd::kNextSpan, "Ne&xt time span"},
-    {1, cmd::kLastSpan, "&Last time span"},
-    {1, -1, nullptr},
-    {1, 0, "&Go to"},
-    {2, cmd::kGoToStart, "&Start\tCtrl+Home"},
-    {2, -1, nullptr},
-    {2, cmd::kPreviousEvent, "&Previous event\tShift+F3"},
-    {2, cmd::kNextEvent, "&Next event\tF3"},
-    {2, -1, nullptr},
-    {2, cmd::kSetMark, "Set &mark\tCtrl+M"},
-    {2, cmd::kReturnToMark, "&Return to mark\tCtrl+G"},
-    {2, -1, nullptr},
-    {2, cmd::kGoToHRMin, "Lowest &heart rate\tCtrl+1"},
-    {2, cmd::kGoToHRMax, "Highest heart rate\tCtrl+2"},
-    {2, cmd::kGoToSinusHRMin, "Lowest s&inus rate\tCtrl+3"},
-    {2, cmd::kGoToSinusHRMax, "Highest sinus rate\tCtrl+4"},
-    {2, cmd::kGoToRRMin, "Shor&test RR interval\tCtrl+5"},
-    {2, cmd::kGoToRRMax, "Longest RR interval\tCtrl+6"},
-    {2, cmd::kGoToNNMin, "Shortest NN inter&val\tCtrl+7"},
-    {2, cmd::kGoToNNMax, "Longest NN interval\tCtrl+8"},
-    {0, 0, "Re&port"},
-    {1, cmd::kPrintWholeReport, "&Print report..."},
-    {1, cmd::kFilePrint, "Print &directly...\tCtrl+P"},
-    {1, 0, "Print p&art"},
-    {2, cmd::kPrintLetters, "&Narrative letters"},
-    {2, cmd::kPrintSummary, "&Summary report"},
-    {2, cmd::kPrintHREvents, "&Heart-rate events"},
-    {2, cmd::kPrintHourlyTables, "Hourly &tables"},
-    {2, cmd::kPrintEventChart, "&Event chart"},
-    {2, cmd::kPrintExtremes, "Heart-rate and RR e&xtremes"},
-    {2, cmd::kPrintSinusExtremes, "S&inus-rate and NN extremes"},
-    {2, cmd::kPrintExamples, "ECG ex&amples"},
-    {2, cmd::kPrintSamples, "&User event strips"},
-    {2, cmd::kPrintMarkerStrips, "&Marker strips"},
-    {2, cmd::kPrintFullDisclosure, "&Full disclosure"},
-    {2, cmd::kPrintSTPage, "ST pa&ge"},
-    {2, cmd::kPrintSTEpisodes, "ST e&pisodes"},
-    {2, cmd::kPrintTemplates, "Temp&lates"},
-    {2, cmd::kPrintPMTemplates, "Pa&cemaker templates"},
-    {2, cmd::kPrintHRV, "Heart-rate &variability"},
-    {1, cmd::kFilePrintPreview, "Print pre&view"},
-    {1, cmd::kExportReportPdf, "Report as PD&F"},
-    {1, export_cmd::kRRExport, "&RR intervals as text..."},
-    {1, export_cmd::kLetterExport, "&Letters as RTF..."},
-    {1, cmd::kPrintOptions, "Print &options..."},
-    {1, cmd::kPrintEnvelopes, "&Envelopes..."},
-    {1, cmd::kNarrativeTest, "&Narrative test..."},
-    {1, cmd::kSend, "&Send..."},
-    {1, -1, nullptr},
-    {1, cmd::kArchiveCopy, "Ar&chive copy..."},
-    {1, cmd::kArchiveCopyAll, "Archive copy of ne&w recordings..."},
-    {1, export_cmd::kArchiveCopyTo, "Chosen recordings &to the archive..."},
-    {1, export_cmd::kArchiveCopyFrom, "Chosen recordings fro&m the archive..."},
-    {1, -1, nullptr},
-    {1, cmd::kGDTSendResult, "&GDT: send result"},
-    {1, cmd::kGDTTakePatient, "GDT: ta&ke patient data"},
-    {0, 0, "&Tools"},
-    {1, cmd::kBatchAnalysis, "&Batch analysis..."},
-    {1, cmd::kDiscardAnalysis, "Discard anal&ysis"},
-    {1, -1, nullptr},
-    {1, cmd::kExportBin, "BIN &export..."},
-    {1, cmd::kExportBinMultiple, "BIN export of se&veral recordings..."},
-    {1, cmd::kExportRRMultiple, "&RR export of several recordings..."},
-    {1, cmd::kImportAhaFiles, "Import &AHA files..."},
-    {1, cmd::kImportKEKGFiles, "Import &KEKG files..."},
-    {1, -1, nullptr},
-    {1, cmd::kDumpDocument, "Dia&gnostic list files"},
-    {1, cmd::kSaveOldFormat, "Save in &old file format"},
-    {1, -1, nullptr},
-    {1, cmd::kRecorderTest, "Re&corder test..."},
-    {1, cmd::kZK131Test, "ZK-131 command &tester..."},
-    {1, cmd::kUsbTest, "&USB test..."},
-    {1, cmd::kRawDataTest, "Ra&w data test..."},
-    {1, cmd::kWriteRecordingRawFile, "Recording as RAW &image..."},
-    {1, -1, nullptr},
-    {1, cmd::kCheckRawFile, "C&heck RAW file..."},
-    {1, cmd::kCheckCmpFile, "Check C&MP file..."},
-    {1, cmd::kRepairFiles, "Re&pair files..."},
-    {1, cmd::kConvertAhaSignalFile, "Widen re&ference signal file..."},
-    {1, -1, nullptr},
-    {1, cmd::kValidationBatchAHA, "Analyse AHA reference records"},
-    {1, cmd::kValidationBatchMIT, "Analyse MIT reference records"},
-    {1, cmd::kValidationBatchESC, "Analyse ST-T reference records"},
-    {1, cmd::kAnnotationStatisticAHA, "AHA statistic"},
-    {1, cmd::kAnnotationStatisticMIT, "MIT statistic"},
-    {1, cmd::kSTStatistic, "ST-T statistic"},
-    {0, 0, "&Options"},
-    {1, cmd::kPatientData, "&Patient data..."},
-    {1, cmd::kEditDiagnosis, "&Diagnosis..."},
-    {1, cmd::kThreeTexts, "&Texts..."},
-    {1, cmd::kPacemakerTexts, "Pacemaker &names..."},
-    {1, cmd::kUserId, "&User ID..."},
-    {1, -1, nullptr},
-    {1, document_sheets::kDisplaySpeedSheet, "ECG &speed and amplitude..."},
-    {1, document_sheets::kHeartRateSheet, "Heart-rate &averaging..."},
-    {1, document_sheets::kChannelsSheet, "&Channels..."},
-    {1, -1, nullptr},
-    {1, cmd::kOptions, "&Options..."},
-    {0, 0, "&Help"},
-    {1, cmd::kAppAbout, "&About ZK-470..."},
-};
-
-constexpr MenuLine kMainMenuGerman[] = {
-    {0, 0, "&Datei"},
-    {1, cmd::kFileNew, "&Neu\tStrg+N"},
-    {1, cmd::kFileOpen, "Ö&ffnen...\tStrg+O"},
-    {1, cmd::kFileClose, "S&chließen"},
-    {1, cmd::kFileSave, "&Speichern\tStrg+S"},
-    {1, -1, nullptr},
-    {1, cmd::kFileMruFirst, "Zuletzt geöffnete Datei"},
-    {1, -1, nullptr},
-    {1, cmd::kAppExit, "&Beenden"},
-    {0, 0, "&Rekorder"},
-    {1, cmd::kReadRecorder, "Rekorder &auslesen..."},
-    {1, cmd::kImportRawFile, "&SD-Karte einlesen..."},
-    {1, cmd::kImportRawFiles, "Mehrere SD-Karten &einlesen..."},
-    {1, cmd::kReadTape, "&Kassette einlesen..."},
-    {1, -1, nullptr},
-    {1, 0, "&Monitor"},
-    {2, CRecorderArea::kCmdStartMonitor, "Monitor &starten"},
-    {2, CRecorderArea::kCmdMonitor, "Monitor &ein (MON)"},
-    {2, CRecorderArea::kCmdStartStream, "&Daten anfordern (0x15)"},
-    {2, CRecorderArea::kCmdExitMonitor, "Monitor &aus (ExMON)"},
-    {2, -1, nullptr},
-    {2, CRecorderArea::kCmdReset, "&Zurücksetzen (Reset)"},
-    {2, CRecorderArea::kCmdSetup, "Ei&nstellmodus (SET)"},
-    {2, CRecorderArea::kCmdExitSetup, "Einstellmodus &verlassen (ExSET)"},
-    {2, CRecorderArea::kCmdRecord, "Aufzei&chnung starten (REC)"},
-    {2, CRecorderArea::kCmdReview, "&Wiedergabemodus (REV)"},
-    {2, CRecorderArea::kCmdExitReview, "Wiedergabemodus ver&lassen (ExREV)"},
-    {2, CRecorderArea::kCmdTest, "&Test (TST)"},
-    {2, CRecorderArea::kCmdPowerOff, "A&usschalten (POff)"},
-    {0, 0, "&Analyse"},
-    {1, cmd::kAnalyzeRecording, "Aufzeichnung &analysieren"},
-    {1, cmd::kRecomputeEvents, "&Ereignisse neu berechnen"},
-    {1, cmd::kRepeatSTAnalysis, "&ST-Analyse wiederholen"},
-    {1, cmd::kPacemakerAnalysis, "Schritt&macheranalyse wiederholen"},
-    {1, cmd::kRemoveUserEvents, "&Benutzerereignisse entfernen"},
-    {1, -1, nullptr},
-    {1, cmd::kAnalysisOptions, "Analyseeins&tellungen..."},
-    {0, 0, "A&nsicht"},
-    {1, cmd::kNavigation, "&Navigation"},
-    {1, cmd::kChannelView, "&EKG-Seite"},
-    {1, cmd::kTrendBelow, "Herzfrequenz&trend darunter"},
-    {1, cmd::kStripBelow, "EKG-&Streifen darunter"},
-    {1, -1, nullptr},
-    {1, cmd::kHourlyBarGraphs, "Stündliche &Balkengrafiken"},
-    {1, cmd::kSTTrend, "ST-T&rend"},
-    {1, cmd::kTemplateBrowser, "Schlag&klassen"},
-    {1, cmd::kSampleWindows, "EKG-Beis&piele"},
-    {1, cmd::kHeartRateVariability, "Herzfrequenz&variabilität"},
-    {1, cmd::kPacemakerTemplates, "Schritt&macherklassen"},
-    {1, cmd::kStatistics, "St&atistik"},
-    {1, cmd::kHeartRateNavigator, "&Herzfrequenznavigator"},
-    {1, -1, nullptr},
-    {1, cmd::kFirstSpan, "Erste &Zeitspanne"},
-    {1, cmd::kPreviousSpan, "V&orige Zeitspanne"},
-    {1, cmd::kNextSpan, "Nä&chste Zeitspanne"},
-    {1, cmd::kLastSpan, "&Letzte Zeitspanne"},
-    {1, -1, nullptr},
-    {1, 0, "&Gehe zu"},
-    {2, cmd::kGoToStart, "&Anfang\tStrg+Pos1"},
-    {2, -1, nullptr},
-    {2, cmd::kPreviousEvent, "&Voriges Ereignis\tUmschalt+F3"},
-    {2, cmd::kNextEvent, "&Nächstes Ereignis\tF3"},
-    {2, -1, nullptr},
-    {2, cmd::kSetMark, "&Marke setzen\tStrg+M"},
-    {2, cmd::kReturnToMark, "&Zurück zur Marke\tStrg+G"},
-    {2, -1, nullptr},
-    {2, cmd::kGoToHRMin, "Niedrigste &Herzfrequenz\tStrg+1"},
-    {2, cmd::kGoToHRMax, "Höchste Herzfrequenz\tStrg+2"},
-    {2, cmd::kGoToSinusHRMin, "Niedrigste &Sinusfrequenz\tStrg+3"},
-    {2, cmd::kGoToSinusHRMax, "Höchste Sinusfrequenz\tStrg+4"},
-    {2, cmd::kGoToRRMin, "Kürzestes &RR-Intervall\tStrg+5"},
-    {2, cmd::kGoToRRMax, "Längstes RR-Intervall\tStrg+6"},
-    {2, cmd::kGoToNNMin, "Kürzestes NN-&Intervall\tStrg+7"},
-    {2, cmd::kGoToNNMax, "Längstes NN-Intervall\tStrg+8"},
-    {0, 0, "&Bericht"},
-    {1, cmd::kPrintWholeReport, "Bericht &drucken..."},
-    {1, cmd::kFilePrint, "Dru&cken...\tStrg+P"},
-    {1, 0, "&Teil drucken"},
-    {2, cmd::kPrintLetters, "&Arztbriefe"},
-    {2, cmd::kPrintSummary, "&Befundbericht"},
-    {2, cmd::kPrintHREvents, "&Herzfrequenzereignisse"},
-    {2, cmd::kPrintHourlyTables, "&Stundentabellen"},
-    {2, cmd::kPrintEventChart, "&Ereignisgrafik"},
-    {2, cmd::kPrintExtremes, "Herzfrequenz- und RR-E&xtreme"},
-    {2, cmd::kPrintSinusExtremes, "S&inusfrequenz- und NN-Extreme"},
-    {2, cmd::kPrintExamples, "EK&G-Beispiele"},
-    {2, cmd::kPrintSamples, "Ben&utzerereignisse"},
-    {2, cmd::kPrintMarkerStrips, "&Markerstreifen"},
-    {2, cmd::kPrintFullDisclosure, "&Voll-EKG"},
-    {2, cmd::kPrintSTPage, "S&T-Seite"},
-    {2, cmd::kPrintSTEpisodes, "ST-E&pisoden"},
-    {2, cmd::kPrintTemplates, "&Klassen"},
-    {2, cmd::kPrintPMTemplates, "S&chrittmacherklassen"},
-    {2, cmd::kPrintHRV, "Herzfrequenzva&riabilität"},
-    {1, cmd::kFilePrintPreview, "&Seitenansicht"},
-    {1, cmd::kExportReportPdf, "Bericht als PD&F"},
-    {1, export_cmd::kRRExport, "&RR-Intervalle als Text..."},
-    {1, export_cmd::kLetterExport, "Arzt&briefe als RTF..."},
-    {1, cmd::kPrintOptions, "Druck&optionen..."},
-    {1, cmd::kPrintEnvelopes, "&Umschläge..."},
-    {1, cmd::kNarrativeTest, "&Arztbrief testen..."},
-    {1, cmd::kSend, "S&enden..."},
-    {1, -1, nullptr},
-    {1, cmd::kArchiveCopy, "Archiv&kopie..."},
-    {1, cmd::kArchiveCopyAll, "Archivkopie &neuer Aufzeichnungen..."},
-    {1, export_cmd::kArchiveCopyTo, "Gewählte Aufzeichnungen &ins Archiv..."},
-    {1, export_cmd::kArchiveCopyFrom, "Gewählte Aufzeichnungen aus de&m Archiv..."},
-    {1, -1, nullptr},
-    {1, cmd::kGDTSendResult, "&GDT: Befund senden"},
-    {1, cmd::kGDTTakePatient, "GDT: &Patientendaten übernehmen"},
-    {0, 0, "E&xtras"},
-    {1, cmd::kBatchAnalysis, "&Batch-Analyse..."},
-    {1, cmd::kDiscardAnalysis, "Analyse &verwerfen"},
-    {1, -1, nullptr},
-    {1, cmd::kExportBin, "BI&N-Export..."},
-    {1, cmd::kExportBinMultiple, "BIN-Export &mehrerer Aufzeichnungen..."},
-    {1, cmd::kExportRRMultiple, "&RR-Export mehrerer Aufzeichnungen..."},
-    {1, cmd::kImportAhaFiles, "&AHA-Dateien importieren..."},
-    {1, cmd::kImportKEKGFiles, "&KEKG-Dateien importieren..."},
-    {1, -1, nullptr},
-    {1, cmd::kDumpDocument, "Dia&gnoselisten schreiben"},
-    {1, cmd::kSaveOldFormat, "Im alten &Dateiformat speichern"},
-    {1, -1, nullptr},
-    {1, cmd::kRecorderTest, "Rekorder&test..."},
-    {1, cmd::kZK131Test, "&ZK-131-Befehlstester..."},
-    {1, cmd::kUsbTest, "&USB-Test..."},
-    {1, cmd::kRawDataTest, "R&ohdatentest..."},
-    {1, cmd::kWriteRecordingRawFile, "Aufzeichnung als RAW-Bi&ld..."},
-    {1, -1, nullptr},
-    {1, cmd::kCheckRawFile, "RAW-Datei &prüfen..."},
-    {1, cmd::kCheckCmpFile, "&CMP-Datei prüfen..."},
-    {1, cmd::kRepairFiles, "Date&ien reparieren..."},
-    {1, cmd::kConvertAhaSignalFile, "Referenzsignaldatei &erweitern..."},
-    {1, -1, nullptr},
-    {1, cmd::kValidationBatchAHA, "AHA-Referenzaufzeichnungen auswerten"},
-    {1, cmd::kValidationBatchMIT, "MIT-Referenzaufzeichnungen auswerten"},
-    {1, cmd::kValidationBatchESC, "ST-T-Referenzaufzeichnungen auswerten"},
-    {1, cmd::kAnnotationStatisticAHA, "AHA-Statistik"},
-    {1, cmd::kAnnotationStatisticMIT, "MIT-Statistik"},
-    {1, cmd::kSTStatistic, "ST-T-Statistik"},
-    {0, 0, "&Optionen"},
-    {1, cmd::kPatientData, "&Patientendaten..."},
-    {1, cmd::kEditDiagnosis, "&Diagnose..."},
-    {1, cmd::kThreeTexts, "&Texte..."},
-    {1, cmd::kPacemakerTexts, "Schrittmacher&namen..."},
-    {1, cmd::kUserId, "&Benutzerkennung..."},
-    {1, -1, nullptr},
-    {1, document_sheets::kDisplaySpeedSheet, "EKG-&Geschwindigkeit und -Amplitude..."},
-    {1, document_sheets::kHeartRateSheet, "Herzfrequenz-&Mittelung..."},
-    {1, document_sheets::kChannelsSheet, "&Kanäle..."},
-    {1, -1, nullptr},
-    {1, cmd::kOptions, "&Optionen..."},
-    {0, 0, "&Hilfe"},
-    {1, cmd::kAppAbout, "&Info über ZK-470..."},
+constexpr MenuLine kMainMenu[] = {
+    {0, 0, "&File", "&Datei"},
+    {1, cmd::kFileNew, "&New\tCtrl+N", "&Neu\tStrg+N"},
+    {1, cmd::kFileOpen, "&Open...\tCtrl+O", "Ö&ffnen...\tStrg+O"},
+    {1, cmd::kFileClose, "&Close", "S&chließen"},
+    {1, cmd::kFileSave, "&Save\tCtrl+S", "&Speichern\tStrg+S"},
+    {1, -1, nullptr, nullptr},
+    {1, cmd::kFileMruFirst, "Recent file", "Zuletzt geöffnete Datei"},
+    {1, -1, nullptr, nullptr},
+    {1, cmd::kAppExit, "E&xit", "&Beenden"},
+    {0, 0, "&Recorder", "&Rekorder"},
+    {1, cmd::kReadRecorder, "&Read recorder...", "Rekorder &auslesen..."},
+    {1, cmd::kImportRawFile, "Import &SD card...", "&SD-Karte einlesen..."},
+    {1, cmd::kImportRawFiles, "Import several SD &cards...", "Mehrere SD-Karten &einlesen..."},
+    {1, cmd::kReadTape, "Read &tape...", "&Kassette einlesen..."},
+    {1, -1, nullptr, nullptr},
+    {1, 0, "&Monitor", "&Monitor"},
+    {2, CRecorderArea::kCmdStartMonitor, "&Start monitor", "Monitor &starten"},
+    {2, CRecorderArea::kCmdMonitor, "Monitor &on (MON)", "Monitor &ein (MON)"},
+    {2, CRecorderArea::kCmdStartStream, "Request &data (0x15)", "&Daten anfordern (0x15)"},
+    {2, CRecorderArea::kCmdExitMonitor, "Monitor o&ff (ExMON)", "Monitor &aus (ExMON)"},
+    {2, -1, nullptr, nullptr},
+    {2, CRecorderArea::kCmdReset, "&Reset", "&Zurücksetzen (Reset)"},
+    {2, CRecorderArea::kCmdSetup, "Set&up mode (SET)", "Ei&nstellmodus (SET)"},
+    {2, CRecorderArea::kCmdExitSetup, "&Leave setup mode (ExSET)", "Einstellmodus &verlassen (ExSET)"},
+    {2, CRecorderArea::kCmdRecord, "Start re&cording (REC)", "Aufzei&chnung starten (REC)"},
+    {2, CRecorderArea::kCmdReview, "Re&view mode (REV)", "&Wiedergabemodus (REV)"},
+    {2, CRecorderArea::kCmdExitReview, "Leave review mode (E&xREV)", "Wiedergabemodus ver&lassen (ExREV)"},
+    {2, CRecorderArea::kCmdTest, "&Test (TST)", "&Test (TST)"},
+    {2, CRecorderArea::kCmdPowerOff, "&Power off (POff)", "A&usschalten (POff)"},
+    {0, 0, "&Analysis", "&Analyse"},
+    {1, cmd::kAnalyzeRecording, "&Analyse recording", "Aufzeichnung &analysieren"},
+    {1, cmd::kRecomputeEvents, "Recompute &events", "&Ereignisse neu berechnen"},
+    {1, cmd::kRepeatSTAnalysis, "Repeat &ST analysis", "&ST-Analyse wiederholen"},
+    {1, cmd::kPacemakerAnalysis, "Repeat &pacemaker analysis", "Schritt&macheranalyse wiederholen"},
+    {1, cmd::kRemoveUserEvents, "Remove &user events", "&Benutzerereignisse entfernen"},
+    {1, -1, nullptr, nullptr},
+    {1, cmd::kAnalysisOptions, "Analysis se&ttings...", "Analyseeins&tellungen..."},
+    {0, 0, "&View", "A&nsicht"},
+    {1, cmd::kNavigation, "&Navigation", "&Navigation"},
+    {1, cmd::kChannelView, "&ECG page", "&EKG-Seite"},
+    {1, cmd::kTrendBelow, "Heart-rate &trend below", "Herzfrequenz&trend darunter"},
+    {1, cmd::kStripBelow, "ECG &strip below", "EKG-&Streifen darunter"},
+    {1, -1, nullptr, nullptr},
+    {1, cmd::kHourlyBarGraphs, "Hourly &bar graphs", "Stündliche &Balkengrafiken"},
+    {1, cmd::kSTTrend, "ST t&rend", "ST-T&rend"},
+    {1, cmd::kTemplateBrowser, "Te&mplate classes", "Schlag&klassen"},
+    {1, cmd::kSampleWindows, "ECG s&amples", "EKG-Beis&piele"},
+    {1, cmd::kHeartRateVariability, "Heart-rate &variability", "Herzfrequenz&variabilität"},
+    {1, cmd::kPacemakerTemplates, "&Pacemaker templates", "Schritt&macherklassen"},
+    {1, cmd::kStatistics, "Stat&istics", "St&atistik"},
+    {1, cmd::kHeartRateNavigator, "&Heart-rate navigator", "&Herzfrequenznavigator"},
+    {1, -1, nullptr, nullptr},
+    {1, cmd::kFirstSpan, "&First time span", "Erste &Zeitspanne"},
+    {1, cmd::kPreviousSpan, "Previo&us time span", "V&orige Zeitspanne"},
+    {1, cmd::kNextSpan, "Ne&xt time span", "Nä&chste Zeitspanne"},
+    {1, cmd::kLastSpan, "&Last time span", "&Letzte Zeitspanne"},
+    {1, -1, nullptr, nullptr},
+    {1, 0, "&Go to", "&Gehe zu"},
+    {2, cmd::kGoToStart, "&Start\tCtrl+Home", "&Anfang\tStrg+Pos1"},
+    {2, -1, nullptr, nullptr},
+    {2, cmd::kPreviousEvent, "&Previous event\tShift+F3", "&Voriges Ereignis\tUmschalt+F3"},
+    {2, cmd::kNextEvent, "&Next event\tF3", "&Nächstes Ereignis\tF3"},
+    {2, -1, nullptr, nullptr},
+    {2, cmd::kSetMark, "Set &mark\tCtrl+M", "&Marke setzen\tStrg+M"},
+    {2, cmd::kReturnToMark, "&Return to mark\tCtrl+G", "&Zurück zur Marke\tStrg+G"},
+    {2, -1, nullptr, nullptr},
+    {2, cmd::kGoToHRMin, "Lowest &heart rate\tCtrl+1", "Niedrigste &Herzfrequenz\tStrg+1"},
+    {2, cmd::kGoToHRMax, "Highest heart rate\tCtrl+2", "Höchste Herzfrequenz\tStrg+2"},
+    {2, cmd::kGoToSinusHRMin, "Lowest s&inus rate\tCtrl+3", "Niedrigste &Sinusfrequenz\tStrg+3"},
+    {2, cmd::kGoToSinusHRMax, "Highest sinus rate\tCtrl+4", "Höchste Sinusfrequenz\tStrg+4"},
+    {2, cmd::kGoToRRMin, "Shor&test RR interval\tCtrl+5", "Kürzestes &RR-Intervall\tStrg+5"},
+    {2, cmd::kGoToRRMax, "Longest RR interval\tCtrl+6", "Längstes RR-Intervall\tStrg+6"},
+    {2, cmd::kGoToNNMin, "Shortest NN inter&val\tCtrl+7", "Kürzestes NN-&Intervall\tStrg+7"},
+    {2, cmd::kGoToNNMax, "Longest NN interval\tCtrl+8", "Längstes NN-Intervall\tStrg+8"},
+    {0, 0, "Re&port", "&Bericht"},
+    {1, cmd::kPrintWholeReport, "&Print report...", "Bericht &drucken..."},
+    {1, cmd::kFilePrint, "Print &directly...\tCtrl+P", "Dru&cken...\tStrg+P"},
+    {1, 0, "Print p&art", "&Teil drucken"},
+    {2, cmd::kPrintLetters, "&Narrative letters", "&Arztbriefe"},
+    {2, cmd::kPrintSummary, "&Summary report", "&Befundbericht"},
+    {2, cmd::kPrintHREvents, "&Heart-rate events", "&Herzfrequenzereignisse"},
+    {2, cmd::kPrintHourlyTables, "Hourly &tables", "&Stundentabellen"},
+    {2, cmd::kPrintEventChart, "&Event chart", "&Ereignisgrafik"},
+    {2, cmd::kPrintExtremes, "Heart-rate and RR e&xtremes", "Herzfrequenz- und RR-E&xtreme"},
+    {2, cmd::kPrintSinusExtremes, "S&inus-rate and NN extremes", "S&inusfrequenz- und NN-Extreme"},
+    {2, cmd::kPrintExamples, "ECG ex&amples", "EK&G-Beispiele"},
+    {2, cmd::kPrintSamples, "&User event strips", "Ben&utzerereignisse"},
+    {2, cmd::kPrintMarkerStrips, "&Marker strips", "&Markerstreifen"},
+    {2, cmd::kPrintFullDisclosure, "&Full disclosure", "&Voll-EKG"},
+    {2, cmd::kPrintSTPage, "ST pa&ge", "S&T-Seite"},
+    {2, cmd::kPrintSTEpisodes, "ST e&pisodes", "ST-E&pisoden"},
+    {2, cmd::kPrintTemplates, "Temp&lates", "&Klassen"},
+    {2, cmd::kPrintPMTemplates, "Pa&cemaker templates", "S&chrittmacherklassen"},
+    {2, cmd::kPrintHRV, "Heart-rate &variability", "Herzfrequenzva&riabilität"},
+    {1, cmd::kFilePrintPreview, "Print pre&view", "&Seitenansicht"},
+    {1, cmd::kExportReportPdf, "Report as PD&F", "Bericht als PD&F"},
+    {1, export_cmd::kRRExport, "&RR intervals as text...", "&RR-Intervalle als Text..."},
+    {1, export_cmd::kLetterExport, "&Letters as RTF...", "Arzt&briefe als RTF..."},
+    {1, cmd::kPrintOptions, "Print &options...", "Druck&optionen..."},
+    {1, cmd::kPrintEnvelopes, "&Envelopes...", "&Umschläge..."},
+    {1, cmd::kNarrativeTest, "&Narrative test...", "&Arztbrief testen..."},
+    {1, cmd::kSend, "&Send...", "S&enden..."},
+    {1, -1, nullptr, nullptr},
+    {1, cmd::kArchiveCopy, "Ar&chive copy...", "Archiv&kopie..."},
+    {1, cmd::kArchiveCopyAll, "Archive copy of ne&w recordings...", "Archivkopie &neuer Aufzeichnungen..."},
+    {1, export_cmd::kArchiveCopyTo, "Chosen recordings &to the archive...",
+     "Gewählte Aufzeichnungen &ins Archiv..."},
+    {1, export_cmd::kArchiveCopyFrom, "Chosen recordings fro&m the archive...",
+     "Gewählte Aufzeichnungen aus de&m Archiv..."},
+    {1, -1, nullptr, nullptr},
+    {1, cmd::kGDTSendResult, "&GDT: send result", "&GDT: Befund senden"},
+    {1, cmd::kGDTTakePatient, "GDT: ta&ke patient data", "GDT: &Patientendaten übernehmen"},
+    {0, 0, "&Tools", "E&xtras"},
+    {1, cmd::kBatchAnalysis, "&Batch analysis...", "&Batch-Analyse..."},
+    {1, cmd::kDiscardAnalysis, "Discard anal&ysis", "Analyse &verwerfen"},
+    {1, -1, nullptr, nullptr},
+    {1, cmd::kExportBin, "BIN &export...", "BI&N-Export..."},
+    {1, cmd::kExportBinMultiple, "BIN export of se&veral recordings...",
+     "BIN-Export &mehrerer Aufzeichnungen..."},
+    {1, cmd::kExportRRMultiple, "&RR export of several recordings...",
+     "&RR-Export mehrerer Aufzeichnungen..."},
+    {1, cmd::kImportAhaFiles, "Import &AHA files...", "&AHA-Dateien importieren..."},
+    {1, cmd::kImportKEKGFiles, "Import &KEKG files...", "&KEKG-Dateien importieren..."},
+    {1, -1, nullptr, nullptr},
+    {1, cmd::kDumpDocument, "Dia&gnostic list files", "Dia&gnoselisten schreiben"},
+    {1, cmd::kSaveOldFormat, "Save in &old file format", "Im alten &Dateiformat speichern"},
+    {1, -1, nullptr, nullptr},
+    {1, cmd::kRecorderTest, "Re&corder test...", "Rekorder&test..."},
+    {1, cmd::kZK131Test, "ZK-131 command &tester...", "&ZK-131-Befehlstester..."},
+    {1, cmd::kUsbTest, "&USB test...", "&USB-Test..."},
+    {1, cmd::kRawDataTest, "Ra&w data test...", "R&ohdatentest..."},
+    {1, cmd::kWriteRecordingRawFile, "Recording as RAW &image...", "Aufzeichnung als RAW-Bi&ld..."},
+    {1, -1, nullptr, nullptr},
+    {1, cmd::kCheckRawFile, "C&heck RAW file...", "RAW-Datei &prüfen..."},
+    {1, cmd::kCheckCmpFile, "Check C&MP file...", "&CMP-Datei prüfen..."},
+    {1, cmd::kRepairFiles, "Re&pair files...", "Date&ien reparieren..."},
+    {1, cmd::kConvertAhaSignalFile, "Widen re&ference signal file...", "Referenzsignaldatei &erweitern..."},
+    {1, -1, nullptr, nullptr},
+    {1, cmd::kValidationBatchAHA, "Analyse AHA reference records", "AHA-Referenzaufzeichnungen auswerten"},
+    {1, cmd::kValidationBatchMIT, "Analyse MIT reference records", "MIT-Referenzaufzeichnungen auswerten"},
+    {1, cmd::kValidationBatchESC, "Analyse ST-T reference records", "ST-T-Referenzaufzeichnungen auswerten"},
+    {1, cmd::kAnnotationStatisticAHA, "AHA statistic", "AHA-Statistik"},
+    {1, cmd::kAnnotationStatisticMIT, "MIT statistic", "MIT-Statistik"},
+    {1, cmd::kSTStatistic, "ST-T statistic", "ST-T-Statistik"},
+    {0, 0, "&Options", "&Optionen"},
+    {1, cmd::kPatientData, "&Patient data...", "&Patientendaten..."},
+    {1, cmd::kEditDiagnosis, "&Diagnosis...", "&Diagnose..."},
+    {1, cmd::kThreeTexts, "&Texts...", "&Texte..."},
+    {1, cmd::kPacemakerTexts, "Pacemaker &names...", "Schrittmacher&namen..."},
+    {1, cmd::kUserId, "&User ID...", "&Benutzerkennung..."},
+    {1, -1, nullptr, nullptr},
+    {1, document_sheets::kDisplaySpeedSheet, "ECG &speed and amplitude...",
+     "EKG-&Geschwindigkeit und -Amplitude..."},
+    {1, document_sheets::kHeartRateSheet, "Heart-rate &averaging...", "Herzfrequenz-&Mittelung..."},
+    {1, document_sheets::kChannelsSheet, "&Channels...", "&Kanäle..."},
+    {1, -1, nullptr, nullptr},
+    {1, cmd::kOptions, "&Options...", "&Optionen..."},
+    {0, 0, "&Help", "&Hilfe"},
+    {1, cmd::kAppAbout, "&About ZK-470...", "&Info über ZK-470..."},
 };
 
 // The drop-down menus of the main toolbar: the first pop-up is what the arrow shows.
-constexpr MenuLine kOpenMenuEnglish[] = {
-    {0, 0, "Open"},
-    {1, cmd::kFileOpen, "&Open..."},
-    {1, cmd::kFileNew, "&New"},
-    {1, cmd::kFileClose, "&Close"},
+constexpr MenuLine kOpenMenu[] = {
+    {0, 0, "Open", "Öffnen"},
+    {1, cmd::kFileOpen, "&Open...", "Ö&ffnen..."},
+    {1, cmd::kFileNew, "&New", "&Neu"},
+    {1, cmd::kFileClose, "&Close", "S&chließen"},
 };
-constexpr MenuLine kOpenMenuGerman[] = {
-    {0, 0, "Öffnen"},
-    {1, cmd::kFileOpen, "Ö&ffnen..."},
-    {1, cmd::kFileNew, "&Neu"},
-    {1, cmd::kFileClose, "S&chließen"},
+constexpr MenuLine kRecorderMenu[] = {
+    {0, 0, "Recorder", "Rekorder"},
+    {1, cmd::kReadRecorder, "&Read recorder...", "Rekorder &auslesen..."},
+    {1, cmd::kReadTape, "Read &tape...", "&Kassette einlesen..."},
+    {1, cmd::kImportRawFile, "Import &SD card...", "&SD-Karte einlesen..."},
+    {1, cmd::kImportRawFiles, "Import several SD &cards...", "Mehrere SD-Karten &einlesen..."},
 };
-constexpr MenuLine kRecorderMenuEnglish[] = {
-    {0, 0, "Recorder"},
-    {1, cmd::kReadRecorder, "&Read recorder..."},
-    {1, cmd::kReadTape, "Read &tape..."},
-    {1, cmd::kImportRawFile, "Import &SD card..."},
-    {1, cmd::kImportRawFiles, "Import several SD &cards..."},
+constexpr MenuLine kPrintMenu[] = {
+    {0, 0, "Print", "Drucken"},
+    {1, cmd::kPrintWholeReport, "&Print report...", "Bericht &drucken..."},
+    {1, cmd::kNarrativeTest, "&Narrative test...", "&Arztbrief testen..."},
 };
-constexpr MenuLine kRecorderMenuGerman[] = {
-    {0, 0, "Rekorder"},
-    {1, cmd::kReadRecorder, "Rekorder &auslesen..."},
-    {1, cmd::kReadTape, "&Kassette einlesen..."},
-    {1, cmd::kImportRawFile, "&SD-Karte einlesen..."},
-    {1, cmd::kImportRawFiles, "Mehrere SD-Karten &einlesen..."},
+constexpr MenuLine kSaveMenu[] = {
+    {0, 0, "Save", "Speichern"},
+    {1, cmd::kFileSave, "&Save", "&Speichern"},
+    {1, cmd::kFileSaveAs, "Save &as...", "Speichern &unter..."},
 };
-constexpr MenuLine kPrintMenuEnglish[] = {
-    {0, 0, "Print"},
-    {1, cmd::kPrintWholeReport, "&Print report..."},
-    {1, cmd::kNarrativeTest, "&Narrative test..."},
+constexpr MenuLine kSendMenu[] = {
+    {0, 0, "Send", "Senden"},
+    {1, cmd::kSendReportPdf, "Send &report as PDF...", "&Bericht als PDF senden..."},
+    {1, cmd::kSendRecording, "Send r&ecording...", "&Aufzeichnung senden..."},
 };
-constexpr MenuLine kPrintMenuGerman[] = {
-    {0, 0, "Drucken"},
-    {1, cmd::kPrintWholeReport, "Bericht &drucken..."},
-    {1, cmd::kNarrativeTest, "&Arztbrief testen..."},
+constexpr MenuLine kAnalysisMenu[] = {
+    {0, 0, "Analysis", "Analyse"},
+    {1, cmd::kAnalyzeRecording, "&Analyse recording", "Aufzeichnung &analysieren"},
+    {1, cmd::kRecomputeEvents, "Recompute &events", "&Ereignisse neu berechnen"},
+    {1, cmd::kRepeatSTAnalysis, "Repeat &ST analysis", "&ST-Analyse wiederholen"},
+    {1, cmd::kPacemakerAnalysis, "Repeat &pacemaker analysis", "Schritt&macheranalyse wiederholen"},
 };
-constexpr MenuLine kSaveMenuEnglish[] = {
-    {0, 0, "Save"},
-    {1, cmd::kFileSave, "&Save"},
-    {1, cmd::kFileSaveAs, "Save &as..."},
-};
-constexpr MenuLine kSaveMenuGerman[] = {
-    {0, 0, "Speichern"},
-    {1, cmd::kFileSave, "&Speichern"},
-    {1, cmd::kFileSaveAs, "Speichern &unter..."},
-};
-constexpr MenuLine kSendMenuEnglish[] = {
-    {0, 0, "Send"},
-    {1, cmd::kSendReportPdf, "Send &report as PDF..."},
-    {1, cmd::kSendRecording, "Send r&ecording..."},
-};
-constexpr MenuLine kSendMenuGerman[] = {
-    {0, 0, "Senden"},
-    {1, cmd::kSendReportPdf, "&Bericht als PDF senden..."},
-    {1, cmd::kSendRecording, "&Aufzeichnung senden..."},
-};
-constexpr MenuLine kAnalysisMenuEnglish[] = {
-    {0, 0, "Analysis"},
-    {1, cmd::kAnalyzeRecording, "&Analyse recording"},
-    {1, cmd::kRecomputeEvents, "Recompute &events"},
-    {1, cmd::kRepeatSTAnalysis, "Repeat &ST analysis"},
-    {1, cmd::kPacemakerAnalysis, "Repeat &pacemaker analysis"},
-};
-constexpr MenuLine kAnalysisMenuGerman[] = {
-    {0, 0, "Analyse"},
-    {1, cmd::kAnalyzeRecording, "Aufzeichnung &analysieren"},
-    {1, cmd::kRecomputeEvents, "&Ereignisse neu berechnen"},
-    {1, cmd::kRepeatSTAnalysis, "&ST-Analyse wiederholen"},
-    {1, cmd::kPacemakerAnalysis, "Schritt&macheranalyse wiederholen"},
-};
-
-constexpr MenuTemplate kEnglishMenus[] = {
-    {ids::kDocumentResource, kMainMenuEnglish}, {ids::kOpenMenu, kOpenMenuEnglish},
-    {ids::kRecorderMenu, kRecorderMenuEnglish}, {ids::kPrintMenu, kPrintMenuEnglish},
-    {ids::kSaveMenu, kSaveMenuEnglish},         {ids::kSendMenu, kSendMenuEnglish},
-    {ids::kAnalysisMenu, kAnalysisMenuEnglish},
-};
-constexpr MenuTemplate kGermanMenus[] = {
-    {ids::kDocumentResource, kMainMenuGerman}, {ids::kOpenMenu, kOpenMenuGerman},
-    {ids::kRecorderMenu, kRecorderMenuGerman}, {ids::kPrintMenu, kPrintMenuGerman},
-    {ids::kSaveMenu, kSaveMenuGerman},         {ids::kSendMenu, kSendMenuGerman},
-    {ids::kAnalysisMenu, kAnalysisMenuGerman},
+constexpr MenuTemplate kMenus[] = {
+    {ids::kDocumentResource, kMainMenu}, {ids::kOpenMenu, kOpenMenu}, {ids::kRecorderMenu, kRecorderMenu},
+    {ids::kPrintMenu, kPrintMenu},       {ids::kSaveMenu, kSaveMenu}, {ids::kSendMenu, kSendMenu},
+    {ids::kAnalysisMenu, kAnalysisMenu},
 };
 
 // The keys the main menu shows after its entries. Ctrl with a digit and F3 are taken by no screen.
@@ -777,132 +576,109 @@ constexpr ToolbarButtonTemplate kMenuImages[] = {
 
 // --- Dialog templates ------------------------------------------------------------------------------
 
-// Each dialog's geometry once, then its caption and texts per language in the order of its controls.
-constexpr DialogLayout kAbout{CAboutDlg::kTemplateId, 243, 93};
-constexpr ControlLayout kAboutControls[] = {
-    {CAboutDlg::kLogoId, ControlKind::kStatic, 7, 7, 60, 60},
-    {CAboutDlg::kTitleId, ControlKind::kStatic, 76, 10, 160, 10},
-    {-1, ControlKind::kStatic, 76, 26, 70, 8},
-    {CAboutDlg::kVersionId, ControlKind::kStatic, 150, 26, 60, 8},
-    {-1, ControlKind::kStatic, 76, 38, 70, 8},
-    {CAboutDlg::kBuildId, ControlKind::kStatic, 150, 38, 60, 8},
-    {CAboutDlg::kLinkId, ControlKind::kStatic, 76, 54, 160, 8},
-    {kIdOk, ControlKind::kDefPushButton, 186, 72, 50, 14},
+// Each dialog once: its frame and caption, then its controls, each with its text in both languages.
+constexpr win::DialogRow kAbout{CAboutDlg::kTemplateId, "About", "Info", 243, 93};
+constexpr win::ControlRow kAboutControls[] = {
+    {CAboutDlg::kLogoId, ControlKind::kStatic, "", "", 7, 7, 60, 60},
+    {CAboutDlg::kTitleId, ControlKind::kStatic, "", "", 76, 10, 160, 10},
+    {-1, ControlKind::kStatic, "Analysis version:", "Analyseversion:", 76, 26, 70, 8},
+    {CAboutDlg::kVersionId, ControlKind::kStatic, "", "", 150, 26, 60, 8},
+    {-1, ControlKind::kStatic, "Build:", "Build:", 76, 38, 70, 8},
+    {CAboutDlg::kBuildId, ControlKind::kStatic, "", "", 150, 38, 60, 8},
+    {CAboutDlg::kLinkId, ControlKind::kStatic, "", "", 76, 54, 160, 8},
+    {kIdOk, ControlKind::kDefPushButton, "OK", "OK", 186, 72, 50, 14},
 };
-constexpr auto kAboutEnglish =
-    LocalizeControls(kAboutControls, {"", "", "Analysis version:", "", "Build:", "", "", "OK"});
-constexpr auto kAboutGerman =
-    LocalizeControls(kAboutControls, {"", "", "Analyseversion:", "", "Build:", "", "", "OK"});
 
 // The three engine progress dialogs share one layout; Cancel is button 1060.
-constexpr DialogLayout kProgress{TAnalysisProgressDlg::kTemplateId, 240, 70};
-constexpr DialogLayout kProgress2{TAnalysisProgressDlg2::kTemplateId, 240, 70};
-constexpr DialogLayout kVraProgress{TVraProgressDlg::kTemplateId, 240, 70};
-constexpr ControlLayout kProgressControls[] = {
-    {-1, ControlKind::kStatic, 7, 7, 50, 8},
-    {AnalysisProgressIds::kPath, ControlKind::kStatic, 60, 7, 173, 8, win::kSsNoPrefix},
-    {AnalysisProgressIds::kProgress, ControlKind::kProgressBar, 7, 22, 226, 10, win::kPbsSmooth},
-    {-1, ControlKind::kStatic, 7, 40, 70, 8},
-    {AnalysisProgressIds::kNormalCount, ControlKind::kStatic, 80, 40, 50, 8, win::kSsRight},
-    {-1, ControlKind::kStatic, 7, 52, 70, 8},
-    {AnalysisProgressIds::kVentricularCount, ControlKind::kStatic, 80, 52, 50, 8, win::kSsRight},
-    {AnalysisProgressIds::kCancel, ControlKind::kPushButton, 183, 48, 50, 14},
+constexpr win::DialogRow kProgress{TAnalysisProgressDlg::kTemplateId, "Analysis", "Analyse", 240, 70};
+constexpr win::DialogRow kProgress2{TAnalysisProgressDlg2::kTemplateId, "Analysis", "Analyse", 240, 70};
+constexpr win::DialogRow kVraProgress{TVraProgressDlg::kTemplateId, "Analysis (external library)",
+                                      "Analyse (externe Bibliothek)", 240, 70};
+constexpr win::ControlRow kProgressControls[] = {
+    {-1, ControlKind::kStatic, "Recording:", "Aufzeichnung:", 7, 7, 50, 8},
+    {AnalysisProgressIds::kPath, ControlKind::kStatic, "", "", 60, 7, 173, 8, win::kSsNoPrefix},
+    {AnalysisProgressIds::kProgress, ControlKind::kProgressBar, "", "", 7, 22, 226, 10, win::kPbsSmooth},
+    {-1, ControlKind::kStatic, "Normal beats:", "Normalschläge:", 7, 40, 70, 8},
+    {AnalysisProgressIds::kNormalCount, ControlKind::kStatic, "0", "0", 80, 40, 50, 8, win::kSsRight},
+    {-1, ControlKind::kStatic, "Ventricular beats:", "Ventrikuläre Schläge:", 7, 52, 70, 8},
+    {AnalysisProgressIds::kVentricularCount, ControlKind::kStatic, "0", "0", 80, 52, 50, 8, win::kSsRight},
+    {AnalysisProgressIds::kCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 183, 48, 50, 14},
 };
-constexpr auto kProgressEnglish = LocalizeControls(
-    kProgressControls, {"Recording:", "", "", "Normal beats:", "0", "Ventricular beats:", "0", "Cancel"});
-constexpr auto kProgressGerman = LocalizeControls(
-    kProgressControls,
-    {"Aufzeichnung:", "", "", "Normalschläge:", "0", "Ventrikuläre Schläge:", "0", "Abbrechen"});
 
 // The ST analysis's progress: the recording, the minutes measured and Cancel (button 1060).
-constexpr DialogLayout kSTProgress{analysis::TSTProgressDlg::kTemplateId, 240, 56};
-constexpr ControlLayout kSTProgressControls[] = {
-    {-1, ControlKind::kStatic, 7, 7, 50, 8},
-    {AnalysisProgressIds::kPath, ControlKind::kStatic, 60, 7, 173, 8, win::kSsNoPrefix},
-    {AnalysisProgressIds::kProgress, ControlKind::kProgressBar, 7, 22, 226, 10, win::kPbsSmooth},
-    {AnalysisProgressIds::kCancel, ControlKind::kPushButton, 183, 38, 50, 14},
+constexpr win::DialogRow kSTProgress{analysis::TSTProgressDlg::kTemplateId, "ST analysis", "ST-Analyse", 240,
+                                     56};
+constexpr win::ControlRow kSTProgressControls[] = {
+    {-1, ControlKind::kStatic, "Recording:", "Aufzeichnung:", 7, 7, 50, 8},
+    {AnalysisProgressIds::kPath, ControlKind::kStatic, "", "", 60, 7, 173, 8, win::kSsNoPrefix},
+    {AnalysisProgressIds::kProgress, ControlKind::kProgressBar, "", "", 7, 22, 226, 10, win::kPbsSmooth},
+    {AnalysisProgressIds::kCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 183, 38, 50, 14},
 };
-constexpr auto kSTProgressEnglish = LocalizeControls(kSTProgressControls, {"Recording:", "", "", "Cancel"});
-constexpr auto kSTProgressGerman =
-    LocalizeControls(kSTProgressControls, {"Aufzeichnung:", "", "", "Abbrechen"});
 
 // The wait dialogs of the analysis and the PDF export: one line of text.
-constexpr ControlLayout kWaitControls[] = {
-    {-1, ControlKind::kStatic, 10, 12, 180, 20},
+constexpr win::ControlRow kSVRebuildControls[] = {
+    {-1, ControlKind::kStatic, "The supraventricular template classes are being rebuilt. Please wait ...",
+     "Die supraventrikulären Klassen werden neu gebildet. Bitte warten ...", 10, 12, 180, 20},
 };
-constexpr DialogLayout kSVRebuild{TSVTemplateRebuildDlg::kTemplateId, 200, 44};
-constexpr auto kSVRebuildEnglish = LocalizeControls(
-    kWaitControls, {"The supraventricular template classes are being rebuilt. Please wait ..."});
-constexpr auto kSVRebuildGerman =
-    LocalizeControls(kWaitControls, {"Die supraventrikulären Klassen werden neu gebildet. Bitte warten ..."});
-constexpr DialogLayout kRhythm{TRhythmDetectionDlg::kTemplateId, 200, 44};
-constexpr auto kRhythmEnglish =
-    LocalizeControls(kWaitControls, {"The rhythm events are being detected. Please wait ..."});
-constexpr auto kRhythmGerman =
-    LocalizeControls(kWaitControls, {"Die Rhythmusereignisse werden bestimmt. Bitte warten ..."});
-constexpr DialogLayout kPdfWait{TPdfConvertWaitDlg::kTemplateId, 200, 44};
-constexpr auto kPdfWaitEnglish =
-    LocalizeControls(kWaitControls, {"The report is being converted into a PDF file. Please wait ..."});
-constexpr auto kPdfWaitGerman =
-    LocalizeControls(kWaitControls, {"Der Bericht wird in eine PDF-Datei umgewandelt. Bitte warten ..."});
+constexpr win::ControlRow kRhythmControls[] = {
+    {-1, ControlKind::kStatic, "The rhythm events are being detected. Please wait ...",
+     "Die Rhythmusereignisse werden bestimmt. Bitte warten ...", 10, 12, 180, 20},
+};
+constexpr win::ControlRow kPdfWaitControls[] = {
+    {-1, ControlKind::kStatic, "The report is being converted into a PDF file. Please wait ...",
+     "Der Bericht wird in eine PDF-Datei umgewandelt. Bitte warten ...", 10, 12, 180, 20},
+};
+constexpr win::DialogRow kSVRebuild{TSVTemplateRebuildDlg::kTemplateId, "Analysis", "Analyse", 200, 44};
+
+constexpr win::DialogRow kRhythm{TRhythmDetectionDlg::kTemplateId, "Analysis", "Analyse", 200, 44};
+
+constexpr win::DialogRow kPdfWait{TPdfConvertWaitDlg::kTemplateId, "PDF", "PDF", 200, 44};
 
 // The pages of the main view's small sheets.
-constexpr DialogLayout kUserIdPage{TUserIDPage::kTemplateId, 220, 50, true};
-constexpr ControlLayout kUserIdControls[] = {
-    {-1, ControlKind::kStatic, 10, 12, 60, 8},
-    {TUserIDPage::kTextId, ControlKind::kEdit, 75, 10, 135, 12},
+constexpr win::DialogRow kUserIdPage{TUserIDPage::kTemplateId, "User ID", "Benutzerkennung", 220, 50, true};
+constexpr win::ControlRow kUserIdControls[] = {
+    {-1, ControlKind::kStatic, "User ID:", "Benutzerkennung:", 10, 12, 60, 8},
+    {TUserIDPage::kTextId, ControlKind::kEdit, "", "", 75, 10, 135, 12},
 };
-constexpr auto kUserIdEnglish = LocalizeControls(kUserIdControls, {"User ID:", ""});
-constexpr auto kUserIdGerman = LocalizeControls(kUserIdControls, {"Benutzerkennung:", ""});
 
-constexpr DialogLayout kPacemakerTextPage{TPMTextDlg::kTemplateId, 250, 130, true};
+constexpr win::DialogRow kPacemakerTextPage{
+    TPMTextDlg::kTemplateId, "Pacemaker names", "Schrittmachernamen", 250, 130, true};
 // Two columns of labelled fields, one per pacemaker class.
-constexpr ControlLayout PacemakerLabel(int row) {
-  return {-1, ControlKind::kStatic, 10 + (row / 7) * 120, 10 + (row % 7) * 16, 25, 8};
+constexpr win::ControlRow PacemakerLabel(int row, const char* english, const char* german) {
+  return {-1, ControlKind::kStatic, english, german, 10 + (row / 7) * 120, 10 + (row % 7) * 16, 25, 8};
 }
-constexpr ControlLayout PacemakerField(int row) {
+constexpr win::ControlRow PacemakerField(int row) {
   return {TPMTextDlg::kTextIds[static_cast<size_t>(row)],
           ControlKind::kEdit,
+          "",
+          "",
           38 + (row / 7) * 120,
           8 + (row % 7) * 16,
           85,
           12};
 }
-constexpr ControlLayout kPacemakerTextControls[] = {
-    PacemakerLabel(0),  PacemakerField(0),  PacemakerLabel(1),  PacemakerField(1),  PacemakerLabel(2),
-    PacemakerField(2),  PacemakerLabel(3),  PacemakerField(3),  PacemakerLabel(4),  PacemakerField(4),
-    PacemakerLabel(5),  PacemakerField(5),  PacemakerLabel(6),  PacemakerField(6),  PacemakerLabel(7),
-    PacemakerField(7),  PacemakerLabel(8),  PacemakerField(8),  PacemakerLabel(9),  PacemakerField(9),
-    PacemakerLabel(10), PacemakerField(10), PacemakerLabel(11), PacemakerField(11), PacemakerLabel(12),
-    PacemakerField(12),
+constexpr win::ControlRow kPacemakerTextControls[] = {
+    PacemakerLabel(0, "1A:", "1A:"),  PacemakerField(0),
+    PacemakerLabel(1, "1B:", "1B:"),  PacemakerField(1),
+    PacemakerLabel(2, "2A:", "2A:"),  PacemakerField(2),
+    PacemakerLabel(3, "2B:", "2B:"),  PacemakerField(3),
+    PacemakerLabel(4, "2C:", "2C:"),  PacemakerField(4),
+    PacemakerLabel(5, "3A:", "3A:"),  PacemakerField(5),
+    PacemakerLabel(6, "3B:", "3B:"),  PacemakerField(6),
+    PacemakerLabel(7, "4A:", "4A:"),  PacemakerField(7),
+    PacemakerLabel(8, "4B:", "4B:"),  PacemakerField(8),
+    PacemakerLabel(9, "4C:", "4C:"),  PacemakerField(9),
+    PacemakerLabel(10, "5A:", "5A:"), PacemakerField(10),
+    PacemakerLabel(11, "5B:", "5B:"), PacemakerField(11),
+    PacemakerLabel(12, "6:", "6:"),   PacemakerField(12),
 };
-constexpr auto kPacemakerTextTexts = LocalizeControls(
-    kPacemakerTextControls, {"1A:", "", "1B:", "", "2A:", "", "2B:", "", "2C:", "", "3A:", "", "3B:", "",
-                             "4A:", "", "4B:", "", "4C:", "", "5A:", "", "5B:", "", "6:",  ""});
 
-constexpr DialogTemplate kEnglishDialogs[] = {
-    LocalizeDialog(kUserIdPage, "User ID", kUserIdEnglish),
-    LocalizeDialog(kPacemakerTextPage, "Pacemaker names", kPacemakerTextTexts),
-    LocalizeDialog(kAbout, "About", kAboutEnglish),
-    LocalizeDialog(kProgress, "Analysis", kProgressEnglish),
-    LocalizeDialog(kProgress2, "Analysis", kProgressEnglish),
-    LocalizeDialog(kVraProgress, "Analysis (external library)", kProgressEnglish),
-    LocalizeDialog(kSTProgress, "ST analysis", kSTProgressEnglish),
-    LocalizeDialog(kSVRebuild, "Analysis", kSVRebuildEnglish),
-    LocalizeDialog(kRhythm, "Analysis", kRhythmEnglish),
-    LocalizeDialog(kPdfWait, "PDF", kPdfWaitEnglish),
-};
-constexpr DialogTemplate kGermanDialogs[] = {
-    LocalizeDialog(kUserIdPage, "Benutzerkennung", kUserIdGerman),
-    LocalizeDialog(kPacemakerTextPage, "Schrittmachernamen", kPacemakerTextTexts),
-    LocalizeDialog(kAbout, "Info", kAboutGerman),
-    LocalizeDialog(kProgress, "Analyse", kProgressGerman),
-    LocalizeDialog(kProgress2, "Analyse", kProgressGerman),
-    LocalizeDialog(kVraProgress, "Analyse (externe Bibliothek)", kProgressGerman),
-    LocalizeDialog(kSTProgress, "ST-Analyse", kSTProgressGerman),
-    LocalizeDialog(kSVRebuild, "Analyse", kSVRebuildGerman),
-    LocalizeDialog(kRhythm, "Analyse", kRhythmGerman),
-    LocalizeDialog(kPdfWait, "PDF", kPdfWaitGerman),
+constexpr win::DialogEntry kDialogs[] = {
+    {kUserIdPage, kUserIdControls},     {kPacemakerTextPage, kPacemakerTextControls},
+    {kAbout, kAboutControls},           {kProgress, kProgressControls},
+    {kProgress2, kProgressControls},    {kVraProgress, kProgressControls},
+    {kSTProgress, kSTProgressControls}, {kSVRebuild, kSVRebuildControls},
+    {kRhythm, kRhythmControls},         {kPdfWait, kPdfWaitControls},
 };
 
 // --- Menu registry -----------------------------------------------------------------------------------
@@ -919,7 +695,7 @@ const MenuTemplate* FindMenuIn(std::string_view pack, int id) {
   return it == found->second.end() ? nullptr : it->second;
 }
 
-win::Menu BuildMenu(std::span<const MenuLine> lines) {
+win::Menu BuildMenu(std::span<const MenuLine> lines, platform::TextLanguage language) {
   win::Menu root;
   // The menu that receives lines of each depth; a pop-up line opens the next depth.
   std::vector<win::Menu*> levels = {&root};
@@ -928,12 +704,14 @@ win::Menu BuildMenu(std::span<const MenuLine> lines) {
     if (depth >= levels.size()) continue;  // a line below no pop-up: a table error, skipped
     levels.resize(depth + 1);
     win::Menu& menu = *levels[depth];
+    const char* text = language == platform::TextLanguage::kGerman ? line.german : line.english;
+    if (text == nullptr) text = "";
     if (line.id == -1) {
       menu.AppendSeparator();
     } else if (line.id == 0) {
-      levels.push_back(&menu.AppendPopup(line.text != nullptr ? line.text : ""));
+      levels.push_back(&menu.AppendPopup(text));
     } else {
-      menu.AppendItem(line.id, line.text != nullptr ? line.text : "");
+      menu.AppendItem(line.id, text);
     }
   }
   return root;
@@ -941,10 +719,7 @@ win::Menu BuildMenu(std::span<const MenuLine> lines) {
 
 }  // namespace
 
-void AddMenuTemplates(const platform::ResourcePack& pack, std::span<const MenuTemplate> english,
-                      std::span<const MenuTemplate> german) {
-  const std::span<const MenuTemplate> menus =
-      pack.Language() == platform::TextLanguage::kGerman ? german : english;
+void AddMenuTemplates(const platform::ResourcePack& pack, std::span<const MenuTemplate> menus) {
   auto& entries = MenuRegistry()[pack.Name()];
   for (const MenuTemplate& menu : menus) entries[menu.id] = &menu;
 }
@@ -962,21 +737,23 @@ std::vector<int> MenuIdsIn(std::string_view pack) {
 std::optional<win::Menu> LoadMenuResource(int id) {
   platform::ResourceContext& resources = platform::Resources();
   const platform::ResourcePack* language = resources.LanguagePack();
-  const std::string& own = resources.ExePack().Name();
+  const platform::ResourcePack& own = resources.ExePack();
   const MenuTemplate* found = nullptr;
-  if (resources.UsingExeResources() || language == nullptr) {
-    found = FindMenuIn(own, id);
-    if (found == nullptr && language != nullptr) {
-      platform::NoteResourceLookup(*language, platform::ResourceLookup::kMenu, id);
-      found = FindMenuIn(language->Name(), id);
-    }
-  } else {
+  const platform::ResourcePack* from = &own;
+  const auto find_in_language = [&] {
     platform::NoteResourceLookup(*language, platform::ResourceLookup::kMenu, id);
     found = FindMenuIn(language->Name(), id);
-    if (found == nullptr) found = FindMenuIn(own, id);
+    if (found != nullptr) from = language;
+  };
+  if (resources.UsingExeResources() || language == nullptr) {
+    found = FindMenuIn(own.Name(), id);
+    if (found == nullptr && language != nullptr) find_in_language();
+  } else {
+    find_in_language();
+    if (found == nullptr) found = FindMenuIn(own.Name(), id);
   }
   if (found == nullptr) return std::nullopt;
-  return BuildMenu(found->lines);
+  return BuildMenu(found->lines, from->Language());
 }
 
 std::span<const Accelerator> MainAccelerators() { return kMainAccelerators; }
@@ -1010,7 +787,7 @@ std::string CommandToolTip(int id) {
 
 void AddCoreResources(platform::ResourcePack& pack) {
   pack.AddTexts(kCoreTexts);
-  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
-  AddMenuTemplates(pack, kEnglishMenus, kGermanMenus);
+  win::Templates().Add(pack, kDialogs);
+  AddMenuTemplates(pack, kMenus);
   if (win::IsExePack(pack)) pack.AddStrings(kOwnStrings);
 }

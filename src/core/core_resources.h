@@ -24,7 +24,8 @@ void AddCoreResources(platform::ResourcePack& pack);
 struct MenuLine {
   int depth;
   int id;
-  const char* text;  // UTF-8; "&" marks the mnemonic, "\t" the accelerator text
+  const char* english;  // UTF-8; "&" marks the mnemonic, "\t" the accelerator text
+  const char* german;
 };
 
 struct MenuTemplate {
@@ -32,9 +33,9 @@ struct MenuTemplate {
   std::span<const MenuLine> lines;
 };
 
-// Registers a pack's menus, the set of its language (as the dialog templates are registered).
-void AddMenuTemplates(const platform::ResourcePack& pack, std::span<const MenuTemplate> english,
-                      std::span<const MenuTemplate> german);
+// Registers a pack's menus; a menu loaded from the pack shows the pack's language's column (the
+// program's own pack the English one).
+void AddMenuTemplates(const platform::ResourcePack& pack, std::span<const MenuTemplate> menus);
 // The menu resource id from the pack that serves loads now, else the other one; nullopt when
 // neither has it.
 std::optional<win::Menu> LoadMenuResource(int id);

@@ -9,16 +9,11 @@
 #include "platform/resources.h"
 #include "win/controls.h"
 #include "win/data_exchange.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
-using win::DialogLayout;
-using win::LocalizeControls;
-using win::LocalizeDialog;
 
 using Opt = TAnalyzeOptDlg;
 using Mode = TAnalyzeModeOpt;
@@ -28,61 +23,46 @@ using Templates = TTemplateOptions;
 constexpr int kDurationStrings = 23100;
 constexpr int kDurationChoices = 8;
 
-constexpr DialogLayout kOptLayout{Opt::kTemplateId, 230, 150, true};
-constexpr ControlLayout kOptControls[] = {
-    {-1, ControlKind::kStatic, 8, 10, 140, 8},
-    {Opt::kBradycardiaId, ControlKind::kComboDropList, 152, 8, 60, 100, 0, win::kCtlGroup},
-    {-1, ControlKind::kStatic, 8, 26, 140, 8},
-    {Opt::kTachycardiaId, ControlKind::kComboDropList, 152, 24, 60, 100},
-    {-1, ControlKind::kStatic, 8, 42, 140, 8},
-    {Opt::kPauseId, ControlKind::kComboDropList, 152, 40, 60, 100},
-    {Opt::kSVESSwitchId, ControlKind::kCheckBox, 8, 58, 140, 10},
-    {Opt::kSVESPrematurityId, ControlKind::kComboDropList, 152, 56, 60, 100},
-    {Opt::kAbsArrhythmiaSwitchId, ControlKind::kCheckBox, 8, 74, 140, 10},
-    {Opt::kArrhythmiaPrematurityId, ControlKind::kComboDropList, 152, 72, 60, 100},
-    {-1, ControlKind::kStatic, 8, 90, 140, 8},
-    {Opt::kArrhythmiaDurationId, ControlKind::kComboDropList, 152, 88, 60, 100},
-    {Opt::kDefaultsId, ControlKind::kPushButton, 8, 120, 70, 14},
+constexpr win::DialogRow kOptLayout{Opt::kTemplateId, "Analysis", "Analyse", 230, 150, true};
+constexpr win::ControlRow kOptControls[] = {
+    {-1, ControlKind::kStatic, "&Bradycardia below (bpm)", "&Bradykardie unter (1/min)", 8, 10, 140, 8},
+    {Opt::kBradycardiaId, ControlKind::kComboDropList, "", "", 152, 8, 60, 100, 0, win::kCtlGroup},
+    {-1, ControlKind::kStatic, "&Tachycardia above (bpm)", "&Tachykardie über (1/min)", 8, 26, 140, 8},
+    {Opt::kTachycardiaId, ControlKind::kComboDropList, "", "", 152, 24, 60, 100},
+    {-1, ControlKind::kStatic, "&Pause longer than (s)", "&Pause länger als (s)", 8, 42, 140, 8},
+    {Opt::kPauseId, ControlKind::kComboDropList, "", "", 152, 40, 60, 100},
+    {Opt::kSVESSwitchId, ControlKind::kCheckBox, "&SVES, prematurity (%)", "&SVES, Vorzeitigkeit (%)", 8, 58,
+     140, 10},
+    {Opt::kSVESPrematurityId, ControlKind::kComboDropList, "", "", 152, 56, 60, 100},
+    {Opt::kAbsArrhythmiaSwitchId, ControlKind::kCheckBox, "&Abs. arrhythmia, prematurity (%)",
+     "&Abs. Arrhythmie, Vorzeitigkeit (%)", 8, 74, 140, 10},
+    {Opt::kArrhythmiaPrematurityId, ControlKind::kComboDropList, "", "", 152, 72, 60, 100},
+    {-1, ControlKind::kStatic, "Arrhythmia &duration", "Arrhythmie-&Dauer", 8, 90, 140, 8},
+    {Opt::kArrhythmiaDurationId, ControlKind::kComboDropList, "", "", 152, 88, 60, 100},
+    {Opt::kDefaultsId, ControlKind::kPushButton, "&Defaults", "&Standardwerte", 8, 120, 70, 14},
 };
-constexpr auto kOptEnglish = LocalizeControls(
-    kOptControls, {"&Bradycardia below (bpm)", "", "&Tachycardia above (bpm)", "", "&Pause longer than (s)",
-                   "", "&SVES, prematurity (%)", "", "&Abs. arrhythmia, prematurity (%)", "",
-                   "Arrhythmia &duration", "", "&Defaults"});
-constexpr auto kOptGerman = LocalizeControls(
-    kOptControls, {"&Bradykardie unter (1/min)", "", "&Tachykardie über (1/min)", "", "&Pause länger als (s)",
-                   "", "&SVES, Vorzeitigkeit (%)", "", "&Abs. Arrhythmie, Vorzeitigkeit (%)", "",
-                   "Arrhythmie-&Dauer", "", "&Standardwerte"});
 
-constexpr DialogLayout kModeLayout{Mode::kTemplateId, 230, 90, true};
-constexpr ControlLayout kModeControls[] = {
-    {-1, ControlKind::kGroupBox, 7, 4, 216, 60},
-    {Mode::kBuiltInModeId, ControlKind::kRadioButton, 14, 18, 120, 10, 0, win::kCtlGroup},
-    {Mode::kBuiltInVersionId, ControlKind::kStatic, 150, 19, 66, 8},
-    {Mode::kLibraryModeId, ControlKind::kRadioButton, 14, 38, 120, 10},
-    {Mode::kLibraryVersionId, ControlKind::kStatic, 150, 39, 66, 8},
+constexpr win::DialogRow kModeLayout{Mode::kTemplateId, "Analysis mode", "Analysemodus", 230, 90, true};
+constexpr win::ControlRow kModeControls[] = {
+    {-1, ControlKind::kGroupBox, "Analysis", "Analyse", 7, 4, 216, 60},
+    {Mode::kBuiltInModeId, ControlKind::kRadioButton, "&Built-in analysis", "&Eingebaute Analyse", 14, 18,
+     120, 10, 0, win::kCtlGroup},
+    {Mode::kBuiltInVersionId, ControlKind::kStatic, "", "", 150, 19, 66, 8},
+    {Mode::kLibraryModeId, ControlKind::kRadioButton, "&External analysis library",
+     "E&xterne Analysebibliothek", 14, 38, 120, 10},
+    {Mode::kLibraryVersionId, ControlKind::kStatic, "", "", 150, 39, 66, 8},
 };
-constexpr auto kModeEnglish =
-    LocalizeControls(kModeControls, {"Analysis", "&Built-in analysis", "", "&External analysis library", ""});
-constexpr auto kModeGerman =
-    LocalizeControls(kModeControls, {"Analyse", "&Eingebaute Analyse", "", "E&xterne Analysebibliothek", ""});
 
-constexpr DialogLayout kTemplatesLayout{Templates::kTemplateId, 230, 60, true};
-constexpr ControlLayout kTemplatesControls[] = {
-    {-1, ControlKind::kStatic, 8, 12, 140, 8},
-    {Templates::kCountId, ControlKind::kEdit, 160, 10, 40, 12, win::kEsNumber, win::kCtlGroup},
+constexpr win::DialogRow kTemplatesLayout{Templates::kTemplateId, "Templates", "Klassen", 230, 60, true};
+constexpr win::ControlRow kTemplatesControls[] = {
+    {-1, ControlKind::kStatic, "&VES template classes kept", "&Behaltene VES-Klassen", 8, 12, 140, 8},
+    {Templates::kCountId, ControlKind::kEdit, "", "", 160, 10, 40, 12, win::kEsNumber, win::kCtlGroup},
 };
-constexpr auto kTemplatesEnglish = LocalizeControls(kTemplatesControls, {"&VES template classes kept", ""});
-constexpr auto kTemplatesGerman = LocalizeControls(kTemplatesControls, {"&Behaltene VES-Klassen", ""});
 
-constexpr win::DialogTemplate kEnglishDialogs[] = {
-    LocalizeDialog(kOptLayout, "Analysis", kOptEnglish),
-    LocalizeDialog(kModeLayout, "Analysis mode", kModeEnglish),
-    LocalizeDialog(kTemplatesLayout, "Templates", kTemplatesEnglish),
-};
-constexpr win::DialogTemplate kGermanDialogs[] = {
-    LocalizeDialog(kOptLayout, "Analyse", kOptGerman),
-    LocalizeDialog(kModeLayout, "Analysemodus", kModeGerman),
-    LocalizeDialog(kTemplatesLayout, "Klassen", kTemplatesGerman),
+constexpr win::DialogEntry kDialogs[] = {
+    {kOptLayout, kOptControls},
+    {kModeLayout, kModeControls},
+    {kTemplatesLayout, kTemplatesControls},
 };
 
 constexpr platform::TextRow kAnalysisTexts[] = {
@@ -227,6 +207,6 @@ void TTemplateOptions::DoDataExchange(win::DataExchange& dx) {
 }
 
 void AddAnalysisPageResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
+  win::Templates().Add(pack, kDialogs);
   pack.AddTexts(kAnalysisTexts);
 }

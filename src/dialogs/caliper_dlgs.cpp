@@ -6,56 +6,42 @@
 #include "document/document_context.h"
 #include "platform/resources.h"
 #include "win/data_exchange.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
 using win::ControlTemplate;
-using win::DialogLayout;
-using win::LocalizeControls;
-using win::LocalizeDialog;
 
-constexpr DialogLayout kStripTimeLayout{TCaliperStripTimeDlg::kTemplateId, 72, 14};
-constexpr ControlTemplate kStripTime[] = {
-    {TCaliperStripTimeDlg::kTextId, ControlKind::kStatic, "", 4, 3, 64, 8, win::kSsCenter},
+constexpr win::DialogRow kStripTimeLayout{TCaliperStripTimeDlg::kTemplateId, "", "", 72, 14};
+constexpr win::ControlRow kStripTime[] = {
+    {TCaliperStripTimeDlg::kTextId, ControlKind::kStatic, "", "", 4, 3, 64, 8, win::kSsCenter},
 };
 
-constexpr DialogLayout kAmplitude3Layout{TCaliperAmplitude3Dlg::kTemplateId, 74, 44};
-constexpr ControlTemplate kAmplitude3[] = {
-    {TCaliperAmplitude3Dlg::kFirstLabelId, ControlKind::kStatic, "", 4, 3, 24, 8},
-    {TCaliperAmplitude3Dlg::kFirstValueId, ControlKind::kStatic, "", 30, 3, 40, 8, win::kSsRight},
-    {TCaliperAmplitude3Dlg::kSecondLabelId, ControlKind::kStatic, "", 4, 13, 24, 8},
-    {TCaliperAmplitude3Dlg::kSecondValueId, ControlKind::kStatic, "", 30, 13, 40, 8, win::kSsRight},
-    {TCaliperAmplitude3Dlg::kThirdLabelId, ControlKind::kStatic, "", 4, 23, 24, 8},
-    {TCaliperAmplitude3Dlg::kThirdValueId, ControlKind::kStatic, "", 30, 23, 40, 8, win::kSsRight},
-    {-1, ControlKind::kStatic, "ms:", 4, 33, 24, 8},
-    {TCaliperAmplitude3Dlg::kTimeId, ControlKind::kStatic, "", 30, 33, 40, 8, win::kSsRight},
+constexpr win::DialogRow kAmplitude3Layout{TCaliperAmplitude3Dlg::kTemplateId, "", "", 74, 44};
+constexpr win::ControlRow kAmplitude3[] = {
+    {TCaliperAmplitude3Dlg::kFirstLabelId, ControlKind::kStatic, "", "", 4, 3, 24, 8},
+    {TCaliperAmplitude3Dlg::kFirstValueId, ControlKind::kStatic, "", "", 30, 3, 40, 8, win::kSsRight},
+    {TCaliperAmplitude3Dlg::kSecondLabelId, ControlKind::kStatic, "", "", 4, 13, 24, 8},
+    {TCaliperAmplitude3Dlg::kSecondValueId, ControlKind::kStatic, "", "", 30, 13, 40, 8, win::kSsRight},
+    {TCaliperAmplitude3Dlg::kThirdLabelId, ControlKind::kStatic, "", "", 4, 23, 24, 8},
+    {TCaliperAmplitude3Dlg::kThirdValueId, ControlKind::kStatic, "", "", 30, 23, 40, 8, win::kSsRight},
+    {-1, ControlKind::kStatic, "ms:", "ms:", 4, 33, 24, 8},
+    {TCaliperAmplitude3Dlg::kTimeId, ControlKind::kStatic, "", "", 30, 33, 40, 8, win::kSsRight},
 };
 
-constexpr DialogLayout kChannelComboLayout{TChannelComboDlg::kTemplateId, 120, 58};
-constexpr ControlLayout kChannelComboControls[] = {
-    {-1, ControlKind::kStatic, 7, 9, 40, 8},
-    {TChannelComboDlg::kComboId, ControlKind::kComboDropList, 50, 7, 60, 90},
-    {win::kIdOk, ControlKind::kDefPushButton, 7, 36, 50, 14},
-    {win::kIdCancel, ControlKind::kPushButton, 63, 36, 50, 14},
+constexpr win::DialogRow kChannelComboLayout{TChannelComboDlg::kTemplateId, "Channels", "Kanäle", 120, 58};
+constexpr win::ControlRow kChannelComboControls[] = {
+    {-1, ControlKind::kStatic, "Channel:", "Kanal:", 7, 9, 40, 8},
+    {TChannelComboDlg::kComboId, ControlKind::kComboDropList, "", "", 50, 7, 60, 90},
+    {win::kIdOk, ControlKind::kDefPushButton, "OK", "OK", 7, 36, 50, 14},
+    {win::kIdCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 63, 36, 50, 14},
 };
-constexpr auto kChannelComboEnglish =
-    LocalizeControls(kChannelComboControls, {"Channel:", "", "OK", "Cancel"});
-constexpr auto kChannelComboGerman =
-    LocalizeControls(kChannelComboControls, {"Kanal:", "", "OK", "Abbrechen"});
 
-constexpr win::DialogTemplate kEnglishDialogs[] = {
-    LocalizeDialog(kStripTimeLayout, "", kStripTime),
-    LocalizeDialog(kAmplitude3Layout, "", kAmplitude3),
-    LocalizeDialog(kChannelComboLayout, "Channels", kChannelComboEnglish),
-};
-constexpr win::DialogTemplate kGermanDialogs[] = {
-    LocalizeDialog(kStripTimeLayout, "", kStripTime),
-    LocalizeDialog(kAmplitude3Layout, "", kAmplitude3),
-    LocalizeDialog(kChannelComboLayout, "Kanäle", kChannelComboGerman),
+constexpr win::DialogEntry kDialogs[] = {
+    {kStripTimeLayout, kStripTime},
+    {kAmplitude3Layout, kAmplitude3},
+    {kChannelComboLayout, kChannelComboControls},
 };
 
 // The units of the online sweep's calibration bars; its channel names are the strip labels'
@@ -107,5 +93,5 @@ void LabelMeasuredChannels(win::Dialog& dialog, std::span<const int> label_ids,
 
 void AddCaliperDialogResources(platform::ResourcePack& pack) {
   pack.AddTexts(kCaliperTexts);
-  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
+  win::Templates().Add(pack, kDialogs);
 }

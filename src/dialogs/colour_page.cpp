@@ -8,17 +8,12 @@
 #include "gfx/canvas.h"
 #include "platform/resources.h"
 #include "win/data_exchange.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 
 namespace {
 
 using gfx::Rgb;
 using win::ControlKind;
-using win::ControlLayout;
-using win::DialogLayout;
-using win::LocalizeControls;
-using win::LocalizeDialog;
 
 // Teal appears twice (5 and 11), as the stored indices expect.
 constexpr std::array<gfx::Color, 15> kColours = {
@@ -38,31 +33,37 @@ SettingKey SettingOfBox(int id) {
   return kBoxSettings[static_cast<size_t>(at - TColoursPage::kBoxIds.begin())];
 }
 
-constexpr DialogLayout kLayout{TColoursPage::kTemplateId, 230, 170, true};
-constexpr ControlLayout kControls[] = {
-    {-1, ControlKind::kStatic, 8, 10, 60, 8},    {1068, ControlKind::kComboDropList, 70, 8, 40, 100},
-    {-1, ControlKind::kStatic, 8, 36, 60, 8},    {1069, ControlKind::kComboDropList, 70, 34, 40, 100},
-    {-1, ControlKind::kStatic, 8, 62, 60, 8},    {1070, ControlKind::kComboDropList, 70, 60, 40, 100},
-    {-1, ControlKind::kStatic, 8, 88, 60, 8},    {1011, ControlKind::kComboDropList, 70, 86, 40, 100},
-    {-1, ControlKind::kStatic, 8, 114, 60, 8},   {1072, ControlKind::kComboDropList, 70, 112, 40, 100},
-    {-1, ControlKind::kStatic, 8, 140, 60, 8},   {1073, ControlKind::kComboDropList, 70, 138, 40, 100},
-    {-1, ControlKind::kStatic, 120, 10, 60, 8},  {1074, ControlKind::kComboDropList, 182, 8, 40, 100},
-    {-1, ControlKind::kStatic, 120, 36, 60, 8},  {1075, ControlKind::kComboDropList, 182, 34, 40, 100},
-    {-1, ControlKind::kStatic, 120, 62, 60, 8},  {1076, ControlKind::kComboDropList, 182, 60, 40, 100},
-    {-1, ControlKind::kStatic, 120, 88, 60, 8},  {1071, ControlKind::kComboDropList, 182, 86, 40, 100},
-    {-1, ControlKind::kStatic, 120, 114, 60, 8}, {1077, ControlKind::kComboDropList, 182, 112, 40, 100},
-    {-1, ControlKind::kStatic, 120, 140, 60, 8}, {1078, ControlKind::kComboDropList, 182, 138, 40, 100},
+constexpr win::DialogRow kLayout{TColoursPage::kTemplateId, "Colours", "Farben", 230, 170, true};
+constexpr win::ControlRow kControls[] = {
+    {-1, ControlKind::kStatic, "Marker", "Marker", 8, 10, 60, 8},
+    {1068, ControlKind::kComboDropList, "", "", 70, 8, 40, 100},
+    {-1, ControlKind::kStatic, "Lead off", "Elektrode ab", 8, 36, 60, 8},
+    {1069, ControlKind::kComboDropList, "", "", 70, 34, 40, 100},
+    {-1, ControlKind::kStatic, "Artefact", "Artefakt", 8, 62, 60, 8},
+    {1070, ControlKind::kComboDropList, "", "", 70, 60, 40, 100},
+    {-1, ControlKind::kStatic, "Pause", "Pause", 8, 88, 60, 8},
+    {1011, ControlKind::kComboDropList, "", "", 70, 86, 40, 100},
+    {-1, ControlKind::kStatic, "Bradycardia", "Bradykardie", 8, 114, 60, 8},
+    {1072, ControlKind::kComboDropList, "", "", 70, 112, 40, 100},
+    {-1, ControlKind::kStatic, "Tachycardia", "Tachykardie", 8, 140, 60, 8},
+    {1073, ControlKind::kComboDropList, "", "", 70, 138, 40, 100},
+    {-1, ControlKind::kStatic, "SVES", "SVES", 120, 10, 60, 8},
+    {1074, ControlKind::kComboDropList, "", "", 182, 8, 40, 100},
+    {-1, ControlKind::kStatic, "VES", "VES", 120, 36, 60, 8},
+    {1075, ControlKind::kComboDropList, "", "", 182, 34, 40, 100},
+    {-1, ControlKind::kStatic, "Pacemaker", "Schrittmacher", 120, 62, 60, 8},
+    {1076, ControlKind::kComboDropList, "", "", 182, 60, 40, 100},
+    {-1, ControlKind::kStatic, "HR minimum", "HF Minimum", 120, 88, 60, 8},
+    {1071, ControlKind::kComboDropList, "", "", 182, 86, 40, 100},
+    {-1, ControlKind::kStatic, "HR maximum", "HF Maximum", 120, 114, 60, 8},
+    {1077, ControlKind::kComboDropList, "", "", 182, 112, 40, 100},
+    {-1, ControlKind::kStatic, "HR average", "HF Mittel", 120, 140, 60, 8},
+    {1078, ControlKind::kComboDropList, "", "", 182, 138, 40, 100},
 };
-constexpr auto kEnglish =
-    LocalizeControls(kControls, {"Marker",      "", "Lead off",    "", "Artefact",   "", "Pause",      "",
-                                 "Bradycardia", "", "Tachycardia", "", "SVES",       "", "VES",        "",
-                                 "Pacemaker",   "", "HR minimum",  "", "HR maximum", "", "HR average", ""});
-constexpr auto kGerman =
-    LocalizeControls(kControls, {"Marker",        "", "Elektrode ab", "", "Artefakt",   "", "Pause",     "",
-                                 "Bradykardie",   "", "Tachykardie",  "", "SVES",       "", "VES",       "",
-                                 "Schrittmacher", "", "HF Minimum",   "", "HF Maximum", "", "HF Mittel", ""});
-constexpr win::DialogTemplate kColourEnglishDialogs[] = {LocalizeDialog(kLayout, "Colours", kEnglish)};
-constexpr win::DialogTemplate kColourGermanDialogs[] = {LocalizeDialog(kLayout, "Farben", kGerman)};
+
+constexpr win::DialogEntry kColourDialogs[] = {
+    {kLayout, kControls},
+};
 
 int Sum(gfx::Color c) { return gfx::RedOf(c) + gfx::GreenOf(c) + gfx::BlueOf(c); }
 
@@ -142,6 +143,4 @@ void TColoursPage::DoDataExchange(win::DataExchange& dx) {
   for (size_t i = 0; i < values.size(); ++i) win::DdxCBIndex(dx, kValueIds[i], values[i]);
 }
 
-void AddColourPageResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kColourEnglishDialogs, kColourGermanDialogs);
-}
+void AddColourPageResources(platform::ResourcePack& pack) { win::Templates().Add(pack, kColourDialogs); }

@@ -11,20 +11,15 @@
 #include "dialogs/small_dlgs.h"
 #include "dialogs/wait_dlgs.h"
 #include "platform/resources.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
 using win::ControlTemplate;
-using win::DialogLayout;
 using win::DialogTemplate;
 using win::kIdCancel;
 using win::kIdOk;
-using win::LocalizeControls;
-using win::LocalizeDialog;
 
 constexpr platform::TextRow kDialogTexts[] = {
     {TBusyDlg::kOpeningCaption, "Opening the recording ...", "Aufzeichnung wird geöffnet ..."},
@@ -34,225 +29,144 @@ constexpr platform::TextRow kDialogTexts[] = {
      "Wollen Sie diese Aufzeichnung mit allen ihren Dateien wirklich löschen?"},
 };
 
-// Each dialog's geometry once, then its caption and texts per language in the order of its controls.
+// Each dialog once: its frame and caption, then its controls, each with its text in both languages.
 
 // Busy dialog: the caption tells what is going on; animation, bar and Cancel stay hidden.
-constexpr DialogLayout kBusy{TBusyDlg::kTemplateId, 180, 64};
-constexpr ControlLayout kBusyControls[] = {
-    {-1, ControlKind::kStatic, 10, 12, 160, 10},
-    {TBusyDlg::kAnimationId, ControlKind::kAnimation, 10, 26, 160, 20},
-    {TBusyDlg::kProgressId, ControlKind::kProgressBar, 10, 48, 100, 8},
-    {TBusyDlg::kCancelId, ControlKind::kPushButton, 120, 45, 50, 14},
-};
-constexpr auto kBusyEnglish =
-    LocalizeControls(kBusyControls, {"The program is busy. Please wait ...", "", "", "Cancel"});
-constexpr auto kBusyGerman =
-    LocalizeControls(kBusyControls, {"Das Programm arbeitet. Bitte warten ...", "", "", "Abbrechen"});
-
-constexpr DialogLayout kNotice{TAutoCloseNoticeDlg::kTemplateId, 160, 38};
-constexpr ControlLayout kNoticeControls[] = {
-    {-1, ControlKind::kStatic, 10, 14, 140, 10, win::kSsCenter},
-};
-constexpr auto kNoticeEnglish = LocalizeControls(kNoticeControls, {"The recording has been saved."});
-constexpr auto kNoticeGerman = LocalizeControls(kNoticeControls, {"Die Aufzeichnung wurde gespeichert."});
-
-constexpr DialogLayout kRecalc{TRecalcProgressDlg::kTemplateId, 200, 44};
-constexpr ControlLayout kRecalcControls[] = {
-    {-1, ControlKind::kStatic, 10, 14, 180, 20},
-};
-constexpr auto kRecalcEnglish =
-    LocalizeControls(kRecalcControls, {"The pacemaker beats are being analysed. Please wait ..."});
-constexpr auto kRecalcGerman =
-    LocalizeControls(kRecalcControls, {"Die Schrittmacherschläge werden ausgewertet. Bitte warten ..."});
-
-constexpr DialogLayout kWorkWait{TWorkWaitDlg::kTemplateId, 200, 44};
-constexpr ControlLayout kWorkWaitControls[] = {
-    {-1, ControlKind::kStatic, 10, 14, 180, 20},
-};
-constexpr auto kWorkWaitEnglish =
-    LocalizeControls(kWorkWaitControls, {"Old recordings are being deleted. Please wait ..."});
-constexpr auto kWorkWaitGerman =
-    LocalizeControls(kWorkWaitControls, {"Alte Aufzeichnungen werden gelöscht. Bitte warten ..."});
-
-constexpr DialogLayout kDateInputLayout{TDateInputDlg::kTemplateId, 114, 26};
-constexpr ControlTemplate kDateInput[] = {
-    {TDateInputDlg::kFieldId, ControlKind::kEdit, "", 7, 7, 100, 12},
+constexpr win::DialogRow kBusy{TBusyDlg::kTemplateId, "", "", 180, 64};
+constexpr win::ControlRow kBusyControls[] = {
+    {-1, ControlKind::kStatic, "The program is busy. Please wait ...",
+     "Das Programm arbeitet. Bitte warten ...", 10, 12, 160, 10},
+    {TBusyDlg::kAnimationId, ControlKind::kAnimation, "", "", 10, 26, 160, 20},
+    {TBusyDlg::kProgressId, ControlKind::kProgressBar, "", "", 10, 48, 100, 8},
+    {TBusyDlg::kCancelId, ControlKind::kPushButton, "Cancel", "Abbrechen", 120, 45, 50, 14},
 };
 
-constexpr DialogLayout kThreeText{TThreeTextDlg::kTemplateId, 237, 81};
-constexpr ControlLayout kThreeTextControls[] = {
-    {-1, ControlKind::kStatic, 7, 9, 50, 8},
-    {TThreeTextDlg::kFirstId, ControlKind::kEdit, 60, 7, 170, 12},
-    {-1, ControlKind::kStatic, 7, 25, 50, 8},
-    {TThreeTextDlg::kSecondId, ControlKind::kEdit, 60, 23, 170, 12},
-    {-1, ControlKind::kStatic, 7, 41, 50, 8},
-    {TThreeTextDlg::kThirdId, ControlKind::kEdit, 60, 39, 170, 12},
-    {kIdOk, ControlKind::kDefPushButton, 125, 60, 50, 14},
-    {kIdCancel, ControlKind::kPushButton, 180, 60, 50, 14},
+constexpr win::DialogRow kNotice{TAutoCloseNoticeDlg::kTemplateId, "Save", "Speichern", 160, 38};
+constexpr win::ControlRow kNoticeControls[] = {
+    {-1, ControlKind::kStatic, "The recording has been saved.", "Die Aufzeichnung wurde gespeichert.", 10, 14,
+     140, 10, win::kSsCenter},
 };
-constexpr auto kThreeTextEnglish = LocalizeControls(
-    kThreeTextControls, {"First line:", "", "Second line:", "", "Third line:", "", "OK", "Cancel"});
-constexpr auto kThreeTextGerman = LocalizeControls(
-    kThreeTextControls, {"Erste Zeile:", "", "Zweite Zeile:", "", "Dritte Zeile:", "", "OK", "Abbrechen"});
+
+constexpr win::DialogRow kRecalc{TRecalcProgressDlg::kTemplateId, "Pacemaker analysis",
+                                 "Schrittmacheranalyse", 200, 44};
+constexpr win::ControlRow kRecalcControls[] = {
+    {-1, ControlKind::kStatic, "The pacemaker beats are being analysed. Please wait ...",
+     "Die Schrittmacherschläge werden ausgewertet. Bitte warten ...", 10, 14, 180, 20},
+};
+
+constexpr win::DialogRow kWorkWait{TWorkWaitDlg::kTemplateId, "Deleting old recordings",
+                                   "Alte Aufzeichnungen löschen", 200, 44};
+constexpr win::ControlRow kWorkWaitControls[] = {
+    {-1, ControlKind::kStatic, "Old recordings are being deleted. Please wait ...",
+     "Alte Aufzeichnungen werden gelöscht. Bitte warten ...", 10, 14, 180, 20},
+};
+
+constexpr win::DialogRow kDateInputLayout{TDateInputDlg::kTemplateId, "Date", "Datum", 114, 26};
+constexpr win::ControlRow kDateInput[] = {
+    {TDateInputDlg::kFieldId, ControlKind::kEdit, "", "", 7, 7, 100, 12},
+};
+
+constexpr win::DialogRow kThreeText{TThreeTextDlg::kTemplateId, "Texts", "Texte", 237, 81};
+constexpr win::ControlRow kThreeTextControls[] = {
+    {-1, ControlKind::kStatic, "First line:", "Erste Zeile:", 7, 9, 50, 8},
+    {TThreeTextDlg::kFirstId, ControlKind::kEdit, "", "", 60, 7, 170, 12},
+    {-1, ControlKind::kStatic, "Second line:", "Zweite Zeile:", 7, 25, 50, 8},
+    {TThreeTextDlg::kSecondId, ControlKind::kEdit, "", "", 60, 23, 170, 12},
+    {-1, ControlKind::kStatic, "Third line:", "Dritte Zeile:", 7, 41, 50, 8},
+    {TThreeTextDlg::kThirdId, ControlKind::kEdit, "", "", 60, 39, 170, 12},
+    {kIdOk, ControlKind::kDefPushButton, "OK", "OK", 125, 60, 50, 14},
+    {kIdCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 180, 60, 50, 14},
+};
 
 // Delete dialogs: "Delete" is no default button, so Enter deletes nothing. The choice a user
 // meets after a PDF export shows "Cancel" as its default, which Enter presses.
-constexpr DialogLayout kDeleteChoice{TDeleteChoiceDlg::kTemplateId, 180, 53};
-constexpr ControlLayout kDeleteChoiceControls[] = {
-    {-1, ControlKind::kStatic, 10, 12, 160, 10},
-    {DeleteDialog::kDeleteId, ControlKind::kPushButton, 65, 32, 50, 14},
-    {kIdCancel, ControlKind::kDefPushButton, 120, 32, 50, 14},
+constexpr win::DialogRow kDeleteChoice{TDeleteChoiceDlg::kTemplateId, "Delete recording",
+                                       "Aufzeichnung löschen", 180, 53};
+constexpr win::ControlRow kDeleteChoiceControls[] = {
+    {-1, ControlKind::kStatic, "Delete the recording shown?", "Die angezeigte Aufzeichnung löschen?", 10, 12,
+     160, 10},
+    {DeleteDialog::kDeleteId, ControlKind::kPushButton, "&Delete", "&Löschen", 65, 32, 50, 14},
+    {kIdCancel, ControlKind::kDefPushButton, "Cancel", "Abbrechen", 120, 32, 50, 14},
 };
-constexpr auto kDeleteChoiceEnglish =
-    LocalizeControls(kDeleteChoiceControls, {"Delete the recording shown?", "&Delete", "Cancel"});
-constexpr auto kDeleteChoiceGerman = LocalizeControls(
-    kDeleteChoiceControls, {"Die angezeigte Aufzeichnung löschen?", "&Löschen", "Abbrechen"});
 
-constexpr DialogLayout kDeleteConfirm{TDeleteConfirmDlg::kTemplateId, 180, 57};
-constexpr ControlLayout kDeleteConfirmControls[] = {
-    {-1, ControlKind::kStatic, 10, 12, 160, 18},
-    {DeleteDialog::kDeleteId, ControlKind::kPushButton, 65, 36, 50, 14},
-    {kIdCancel, ControlKind::kPushButton, 120, 36, 50, 14},
+constexpr win::DialogRow kDeleteConfirm{TDeleteConfirmDlg::kTemplateId, "Open recording or PDF",
+                                        "Aufzeichnung oder PDF öffnen", 180, 57};
+constexpr win::ControlRow kDeleteConfirmControls[] = {
+    {-1, ControlKind::kStatic,
+     "The folder holds a recording and its PDF document. Which one is to be opened?",
+     "Der Ordner enthält eine Aufzeichnung und ihr PDF-Dokument. Welches soll geöffnet werden?", 10, 12, 160,
+     18},
+    {DeleteDialog::kDeleteId, ControlKind::kPushButton, "&PDF", "&PDF", 65, 36, 50, 14},
+    {kIdCancel, ControlKind::kPushButton, "&Recording", "&Aufzeichnung", 120, 36, 50, 14},
 };
 // The automation's choice when a folder holds a recording and its PDF: 1245 opens the PDF.
-constexpr auto kDeleteConfirmEnglish = LocalizeControls(
-    kDeleteConfirmControls,
-    {"The folder holds a recording and its PDF document. Which one is to be opened?", "&PDF", "&Recording"});
-constexpr auto kDeleteConfirmGerman = LocalizeControls(
-    kDeleteConfirmControls,
-    {"Der Ordner enthält eine Aufzeichnung und ihr PDF-Dokument. Welches soll geöffnet werden?", "&PDF",
-     "&Aufzeichnung"});
 
 // The prompt has room for three lines: the German text takes them.
-constexpr DialogLayout kInterfaceTest{TInterfaceTestDlg::kTemplateId, 200, 68};
-constexpr ControlLayout kInterfaceTestControls[] = {
-    {-1, ControlKind::kStatic, 10, 10, 180, 28},
-    {kIdOk, ControlKind::kDefPushButton, 85, 46, 50, 14},
-    {kIdCancel, ControlKind::kPushButton, 140, 46, 50, 14},
-};
-constexpr auto kInterfaceTestEnglish = LocalizeControls(
-    kInterfaceTestControls,
-    {"Connect the recorder to the interface and switch it on. Press OK to test the connection.", "OK",
-     "Cancel"});
-constexpr auto kInterfaceTestGerman = LocalizeControls(
-    kInterfaceTestControls,
-    {"Verbinden Sie den Rekorder mit der Schnittstelle und schalten Sie ihn ein. Mit OK wird die "
+constexpr win::DialogRow kInterfaceTest{TInterfaceTestDlg::kTemplateId, "Interface test",
+                                        "Schnittstellentest", 200, 68};
+constexpr win::ControlRow kInterfaceTestControls[] = {
+    {-1, ControlKind::kStatic,
+     "Connect the recorder to the interface and switch it on. Press OK to test the connection.",
+     "Verbinden Sie den Rekorder mit der Schnittstelle und schalten Sie ihn ein. Mit OK wird die "
      "Verbindung geprüft.",
-     "OK", "Abbrechen"});
-
-constexpr DialogTemplate kEnglishDialogs[] = {
-    LocalizeDialog(kBusy, "", kBusyEnglish),
-    LocalizeDialog(kNotice, "Save", kNoticeEnglish),
-    LocalizeDialog(kRecalc, "Pacemaker analysis", kRecalcEnglish),
-    LocalizeDialog(kWorkWait, "Deleting old recordings", kWorkWaitEnglish),
-    LocalizeDialog(kDateInputLayout, "Date", kDateInput),
-    LocalizeDialog(kThreeText, "Texts", kThreeTextEnglish),
-    LocalizeDialog(kDeleteChoice, "Delete recording", kDeleteChoiceEnglish),
-    LocalizeDialog(kDeleteConfirm, "Open recording or PDF", kDeleteConfirmEnglish),
-    LocalizeDialog(kInterfaceTest, "Interface test", kInterfaceTestEnglish),
+     10, 10, 180, 28},
+    {kIdOk, ControlKind::kDefPushButton, "OK", "OK", 85, 46, 50, 14},
+    {kIdCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 140, 46, 50, 14},
 };
 
-constexpr DialogTemplate kGermanDialogs[] = {
-    LocalizeDialog(kBusy, "", kBusyGerman),
-    LocalizeDialog(kNotice, "Speichern", kNoticeGerman),
-    LocalizeDialog(kRecalc, "Schrittmacheranalyse", kRecalcGerman),
-    LocalizeDialog(kWorkWait, "Alte Aufzeichnungen löschen", kWorkWaitGerman),
-    LocalizeDialog(kDateInputLayout, "Datum", kDateInput),
-    LocalizeDialog(kThreeText, "Texte", kThreeTextGerman),
-    LocalizeDialog(kDeleteChoice, "Aufzeichnung löschen", kDeleteChoiceGerman),
-    LocalizeDialog(kDeleteConfirm, "Aufzeichnung oder PDF öffnen", kDeleteConfirmGerman),
-    LocalizeDialog(kInterfaceTest, "Schnittstellentest", kInterfaceTestGerman),
+constexpr win::DialogEntry kDialogs[] = {
+    {kBusy, kBusyControls},
+    {kNotice, kNoticeControls},
+    {kRecalc, kRecalcControls},
+    {kWorkWait, kWorkWaitControls},
+    {kDateInputLayout, kDateInput},
+    {kThreeText, kThreeTextControls},
+    {kDeleteChoice, kDeleteChoiceControls},
+    {kDeleteConfirm, kDeleteConfirmControls},
+    {kInterfaceTest, kInterfaceTestControls},
 };
 
-// The program's own templates, in English only.
-constexpr ControlTemplate kItems[] = {
-    {TItemsDlg::kListId, ControlKind::kListView, "", 7, 7, 200, 120,
+// The program's own templates: every pack holds them, each in its language, and the program's own
+// pack in English, which the program finds first between the resource switches.
+constexpr win::ControlRow kItems[] = {
+    {TItemsDlg::kListId, ControlKind::kListView, "", "", 7, 7, 200, 120,
      win::kLvsReport | win::kLvsShowSelAlways},
-    {kIdOk, ControlKind::kDefPushButton, "Select", 214, 7, 60, 14},
-    {kIdCancel, ControlKind::kPushButton, "Cancel", 214, 25, 60, 14},
-    {TItemsDlg::kSearchAgainId, ControlKind::kPushButton, "Search again", 214, 113, 60, 14},
+    {kIdOk, ControlKind::kDefPushButton, "Select", "Auswählen", 214, 7, 60, 14},
+    {kIdCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 214, 25, 60, 14},
+    {TItemsDlg::kSearchAgainId, ControlKind::kPushButton, "Search again", "Erneut suchen", 214, 113, 60, 14},
 };
 
-// The program's own template; each language pack carries a copy in its language, which the
-// program finds first while that language is chosen.
-constexpr DialogLayout kCommErrorLayout{TCommErrorDlg::kTemplateId, 295, 216};
+constexpr win::DialogRow kCommErrorLayout{TCommErrorDlg::kTemplateId, "Communication error !",
+                                          "Kommunikationsfehler !", 295, 216};
 // One control or text a line, as the dialog reads from top to bottom.
 // clang-format off
-constexpr ControlLayout kCommErrorControls[] = {
-    {1, ControlKind::kDefPushButton, 176, 195, 50, 14},
-    {2, ControlKind::kPushButton, 238, 195, 50, 14},
-    {-1, ControlKind::kPicture, 7, 7, 21, 20},
-    {-1, ControlKind::kGroupBox, 35, 7, 253, 180},
-    {-1, ControlKind::kStatic, 42, 20, 10, 8},
-    {-1, ControlKind::kStatic, 54, 20, 230, 8},
-    {-1, ControlKind::kStatic, 54, 32, 230, 8},
-    {-1, ControlKind::kStatic, 54, 42, 230, 8},
-    {-1, ControlKind::kStatic, 54, 52, 230, 8},
-    {-1, ControlKind::kStatic, 42, 68, 10, 8},
-    {-1, ControlKind::kStatic, 54, 68, 230, 8},
-    {-1, ControlKind::kStatic, 54, 80, 230, 8},
-    {-1, ControlKind::kStatic, 42, 96, 10, 8},
-    {-1, ControlKind::kStatic, 54, 96, 230, 8},
-    {-1, ControlKind::kStatic, 54, 108, 230, 8},
-    {-1, ControlKind::kStatic, 54, 118, 230, 8},
-    {-1, ControlKind::kStatic, 54, 128, 230, 8},
-    {-1, ControlKind::kStatic, 54, 144, 230, 8},
-    {-1, ControlKind::kStatic, 54, 154, 230, 8},
+constexpr win::ControlRow kCommErrorControls[] = {
+{1, ControlKind::kDefPushButton, "Retry", "Wiederholen", 176, 195, 50, 14},
+{2, ControlKind::kPushButton, "Cancel", "Abbrechen", 238, 195, 50, 14},
+{-1, ControlKind::kPicture, "#232", "#232", 7, 7, 21, 20},
+{-1, ControlKind::kGroupBox, "Possible causes :", "Mögliche Ursachen :", 35, 7, 253, 180},
+{-1, ControlKind::kStatic, "1.", "1.", 42, 20, 10, 8},
+{-1, ControlKind::kStatic, "The opto-cable or the USB-Converter is not plugged in :", "Das Optokabel oder der USB-Konverter ist nicht eingesteckt :", 54, 20, 230, 8},
+{-1, ControlKind::kStatic, "- AT-Card : Connect the Holter and the PC with the opto-cable.", "- AT-Karte : Verbinden Sie Holter und PC mit dem Optokabel.", 54, 32, 230, 8},
+{-1, ControlKind::kStatic, "- USB: Connect the Holter and the USB-Converter with the opto-cable", "- USB: Verbinden Sie Holter und USB-Konverter mit dem Optokabel", 54, 42, 230, 8},
+{-1, ControlKind::kStatic, "  and connect the USB-Converter with the PC.", "  und verbinden Sie den USB-Konverter mit dem PC.", 54, 52, 230, 8},
+{-1, ControlKind::kStatic, "2.", "2.", 42, 68, 10, 8},
+{-1, ControlKind::kStatic, "The Holter is switched off (LED off):", "Der Holter ist ausgeschaltet (LED aus):", 54, 68, 230, 8},
+{-1, ControlKind::kStatic, "- Press the event button once shortly (LED flashing).", "- Drücken Sie einmal kurz die Ereignistaste (LED blinkt).", 54, 80, 230, 8},
+{-1, ControlKind::kStatic, "3.", "3.", 42, 96, 10, 8},
+{-1, ControlKind::kStatic, "The Holter is still in recording mode (LED flashing slowly) :", "Der Holter ist noch im Aufnahmemodus (LED blinkt langsam) :", 54, 96, 230, 8},
+{-1, ControlKind::kStatic, "- Hold the event button pressed for approximately 4 seconds until the", "- Halten Sie die Ereignistaste etwa 4 Sekunden lang gedrückt, bis", 54, 108, 230, 8},
+{-1, ControlKind::kStatic, "  LED lights continuously, then release the button. The Holter is now", "  die LED dauernd leuchtet, und lassen Sie sie dann los. Der Holter", 54, 118, 230, 8},
+{-1, ControlKind::kStatic, "  switched off. ", "  ist nun ausgeschaltet. ", 54, 128, 230, 8},
+{-1, ControlKind::kStatic, "- To turn on the Holter again press the event button once", "- Um den Holter wieder einzuschalten, drücken Sie einmal kurz", 54, 144, 230, 8},
+{-1, ControlKind::kStatic, "  shortly (LED flashing).", "  die Ereignistaste (LED blinkt).", 54, 154, 230, 8},
 };
-constexpr auto kCommError = LocalizeControls(
-    kCommErrorControls, {"Retry",
-                         "Cancel",
-                         "#232",
-                         "Possible causes :",
-                         "1.",
-                         "The opto-cable or the USB-Converter is not plugged in :",
-                         "- AT-Card : Connect the Holter and the PC with the opto-cable.",
-                         "- USB: Connect the Holter and the USB-Converter with the opto-cable",
-                         "  and connect the USB-Converter with the PC.",
-                         "2.",
-                         "The Holter is switched off (LED off):",
-                         "- Press the event button once shortly (LED flashing).",
-                         "3.",
-                         "The Holter is still in recording mode (LED flashing slowly) :",
-                         "- Hold the event button pressed for approximately 4 seconds until the",
-                         "  LED lights continuously, then release the button. The Holter is now",
-                         "  switched off. ",
-                         "- To turn on the Holter again press the event button once",
-                         "  shortly (LED flashing)."});
-constexpr auto kCommErrorGerman = LocalizeControls(
-    kCommErrorControls, {"Wiederholen",
-                         "Abbrechen",
-                         "#232",
-                         "Mögliche Ursachen :",
-                         "1.",
-                         "Das Optokabel oder der USB-Konverter ist nicht eingesteckt :",
-                         "- AT-Karte : Verbinden Sie Holter und PC mit dem Optokabel.",
-                         "- USB: Verbinden Sie Holter und USB-Konverter mit dem Optokabel",
-                         "  und verbinden Sie den USB-Konverter mit dem PC.",
-                         "2.",
-                         "Der Holter ist ausgeschaltet (LED aus):",
-                         "- Drücken Sie einmal kurz die Ereignistaste (LED blinkt).",
-                         "3.",
-                         "Der Holter ist noch im Aufnahmemodus (LED blinkt langsam) :",
-                         "- Halten Sie die Ereignistaste etwa 4 Sekunden lang gedrückt, bis",
-                         "  die LED dauernd leuchtet, und lassen Sie sie dann los. Der Holter",
-                         "  ist nun ausgeschaltet. ",
-                         "- Um den Holter wieder einzuschalten, drücken Sie einmal kurz",
-                         "  die Ereignistaste (LED blinkt)."});
+
 // clang-format on
 
-// German clinics choose their recorder with it: the German pack carries its own copy.
-constexpr ControlTemplate kItemsGerman[] = {
-    {TItemsDlg::kListId, ControlKind::kListView, "", 7, 7, 200, 120,
-     win::kLvsReport | win::kLvsShowSelAlways},
-    {kIdOk, ControlKind::kDefPushButton, "Auswählen", 214, 7, 60, 14},
-    {kIdCancel, ControlKind::kPushButton, "Abbrechen", 214, 25, 60, 14},
-    {TItemsDlg::kSearchAgainId, ControlKind::kPushButton, "Erneut suchen", 214, 113, 60, 14},
-};
-
-constexpr DialogTemplate kOwnDialogs[] = {
-    {TItemsDlg::kTemplateId, "Items", 281, 134, kItems},
-    LocalizeDialog(kCommErrorLayout, "Communication error !", kCommError),
+constexpr win::DialogEntry kOwnDialogs[] = {
+    {{TItemsDlg::kTemplateId, "Items", "Einträge", 281, 134}, kItems},
+    {kCommErrorLayout, kCommErrorControls},
 };
 
 // The file icons as pixel maps: a sheet with a dog-ear, and what marks the kind on it.
@@ -350,12 +264,8 @@ gfx::Bitmap IconFromRows(const IconRows& rows) {
 
 void AddDialogResources(platform::ResourcePack& pack) {
   pack.AddTexts(kDialogTexts);
-  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
-  // The own templates are English; the English pack holds them as the German one holds its copies.
-  static constexpr DialogTemplate kGermanOwnDialogs[] = {
-      {TItemsDlg::kTemplateId, "Einträge", 281, 134, kItemsGerman},
-      LocalizeDialog(kCommErrorLayout, "Kommunikationsfehler !", kCommErrorGerman)};
-  win::Templates().Add(pack, kOwnDialogs, kGermanOwnDialogs);
+  win::Templates().Add(pack, kDialogs);
+  win::Templates().Add(pack, kOwnDialogs);
 }
 
 gfx::Bitmap LoadDialogIcon(int id) {

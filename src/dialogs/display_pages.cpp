@@ -7,16 +7,11 @@
 #include "platform/resources.h"
 #include "win/controls.h"
 #include "win/data_exchange.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
-using win::DialogLayout;
-using win::LocalizeControls;
-using win::LocalizeDialog;
 
 using Page = TSpeedAmplitudePage;
 using Ecg = TECGSpeddDlg;
@@ -24,87 +19,67 @@ using Trend = TTrendHRDlg;
 using Channels = TChannelsDlg;
 
 // Sample and zoom pages share their controls; only the scales differ.
-constexpr ControlLayout kSpeedControls[] = {
-    {-1, ControlKind::kGroupBox, 7, 4, 100, 64},
-    {Page::kSpeedId, ControlKind::kRadioButton, 14, 18, 80, 10, 0, win::kCtlGroup},
-    {Page::kSpeedId + 1, ControlKind::kRadioButton, 14, 32, 80, 10},
-    {Page::kSpeedId + 2, ControlKind::kRadioButton, 14, 46, 80, 10},
-    {-1, ControlKind::kGroupBox, 115, 4, 100, 64},
-    {Page::kAmplitudeId, ControlKind::kRadioButton, 122, 18, 80, 10, 0, win::kCtlGroup},
-    {Page::kAmplitudeId + 1, ControlKind::kRadioButton, 122, 32, 80, 10},
-    {Page::kAmplitudeId + 2, ControlKind::kRadioButton, 122, 46, 80, 10},
+constexpr win::ControlRow kSampleControls[] = {
+    {-1, ControlKind::kGroupBox, "Speed", "Geschwindigkeit", 7, 4, 100, 64},
+    {Page::kSpeedId, ControlKind::kRadioButton, "12.5 mm/s", "12,5 mm/s", 14, 18, 80, 10, 0, win::kCtlGroup},
+    {Page::kSpeedId + 1, ControlKind::kRadioButton, "25 mm/s", "25 mm/s", 14, 32, 80, 10},
+    {Page::kSpeedId + 2, ControlKind::kRadioButton, "50 mm/s", "50 mm/s", 14, 46, 80, 10},
+    {-1, ControlKind::kGroupBox, "Amplitude", "Amplitude", 115, 4, 100, 64},
+    {Page::kAmplitudeId, ControlKind::kRadioButton, "2.5 mm/mV", "2,5 mm/mV", 122, 18, 80, 10, 0,
+     win::kCtlGroup},
+    {Page::kAmplitudeId + 1, ControlKind::kRadioButton, "5 mm/mV", "5 mm/mV", 122, 32, 80, 10},
+    {Page::kAmplitudeId + 2, ControlKind::kRadioButton, "10 mm/mV", "10 mm/mV", 122, 46, 80, 10},
 };
-constexpr DialogLayout kSampleLayout{TSampleSpeedDlg::kTemplateId, 222, 76, true};
-constexpr DialogLayout kZoomLayout{TZoomSpeedDlg::kTemplateId, 222, 76, true};
-constexpr auto kSampleEnglish = LocalizeControls(
-    kSpeedControls,
-    {"Speed", "12.5 mm/s", "25 mm/s", "50 mm/s", "Amplitude", "2.5 mm/mV", "5 mm/mV", "10 mm/mV"});
-constexpr auto kSampleGerman = LocalizeControls(
-    kSpeedControls,
-    {"Geschwindigkeit", "12,5 mm/s", "25 mm/s", "50 mm/s", "Amplitude", "2,5 mm/mV", "5 mm/mV", "10 mm/mV"});
-constexpr auto kZoomEnglish = LocalizeControls(
-    kSpeedControls,
-    {"Speed", "12.5 mm/s", "25 mm/s", "50 mm/s", "Amplitude", "5 mm/mV", "10 mm/mV", "20 mm/mV"});
-constexpr auto kZoomGerman = LocalizeControls(
-    kSpeedControls,
-    {"Geschwindigkeit", "12,5 mm/s", "25 mm/s", "50 mm/s", "Amplitude", "5 mm/mV", "10 mm/mV", "20 mm/mV"});
+constexpr win::ControlRow kZoomControls[] = {
+    {-1, ControlKind::kGroupBox, "Speed", "Geschwindigkeit", 7, 4, 100, 64},
+    {Page::kSpeedId, ControlKind::kRadioButton, "12.5 mm/s", "12,5 mm/s", 14, 18, 80, 10, 0, win::kCtlGroup},
+    {Page::kSpeedId + 1, ControlKind::kRadioButton, "25 mm/s", "25 mm/s", 14, 32, 80, 10},
+    {Page::kSpeedId + 2, ControlKind::kRadioButton, "50 mm/s", "50 mm/s", 14, 46, 80, 10},
+    {-1, ControlKind::kGroupBox, "Amplitude", "Amplitude", 115, 4, 100, 64},
+    {Page::kAmplitudeId, ControlKind::kRadioButton, "5 mm/mV", "5 mm/mV", 122, 18, 80, 10, 0, win::kCtlGroup},
+    {Page::kAmplitudeId + 1, ControlKind::kRadioButton, "10 mm/mV", "10 mm/mV", 122, 32, 80, 10},
+    {Page::kAmplitudeId + 2, ControlKind::kRadioButton, "20 mm/mV", "20 mm/mV", 122, 46, 80, 10},
+};
+constexpr win::DialogRow kSampleLayout{TSampleSpeedDlg::kTemplateId, "Examples", "Beispiele", 222, 76, true};
+constexpr win::DialogRow kZoomLayout{TZoomSpeedDlg::kTemplateId, "Zoom", "Zoom", 222, 76, true};
 
-constexpr DialogLayout kEcgLayout{Ecg::kTemplateId, 222, 90, true};
-constexpr ControlLayout kEcgControls[] = {
-    {-1, ControlKind::kGroupBox, 7, 4, 100, 78},
-    {Ecg::kSpeedId, ControlKind::kRadioButton, 14, 18, 80, 10, 0, win::kCtlGroup},
-    {Ecg::kSpeedId + 1, ControlKind::kRadioButton, 14, 32, 80, 10},
-    {Ecg::kSpeedId + 2, ControlKind::kRadioButton, 14, 46, 80, 10},
-    {Ecg::kSpeedId + 3, ControlKind::kRadioButton, 14, 60, 80, 10},
-    {Ecg::kSlowLabelId, ControlKind::kStatic, 115, 8, 100, 8},
-    {Ecg::kSlowAmplitudeId, ControlKind::kRadioButton, 122, 20, 80, 10, 0, win::kCtlGroup},
-    {Ecg::kSlowAmplitudeId + 1, ControlKind::kRadioButton, 122, 32, 80, 10},
-    {Ecg::kFastLabelId, ControlKind::kStatic, 115, 48, 100, 8},
-    {Ecg::kFastAmplitudeId, ControlKind::kRadioButton, 122, 60, 80, 10, 0, win::kCtlGroup},
-    {Ecg::kFastAmplitudeId + 1, ControlKind::kRadioButton, 122, 72, 80, 10},
+constexpr win::DialogRow kEcgLayout{Ecg::kTemplateId, "ECG", "EKG", 222, 90, true};
+constexpr win::ControlRow kEcgControls[] = {
+    {-1, ControlKind::kGroupBox, "Speed", "Geschwindigkeit", 7, 4, 100, 78},
+    {Ecg::kSpeedId, ControlKind::kRadioButton, "3 mm/s", "3 mm/s", 14, 18, 80, 10, 0, win::kCtlGroup},
+    {Ecg::kSpeedId + 1, ControlKind::kRadioButton, "4 mm/s", "4 mm/s", 14, 32, 80, 10},
+    {Ecg::kSpeedId + 2, ControlKind::kRadioButton, "6.25 mm/s", "6,25 mm/s", 14, 46, 80, 10},
+    {Ecg::kSpeedId + 3, ControlKind::kRadioButton, "12.5 mm/s", "12,5 mm/s", 14, 60, 80, 10},
+    {Ecg::kSlowLabelId, ControlKind::kStatic, "Amplitude (slow)", "Amplitude (langsam)", 115, 8, 100, 8},
+    {Ecg::kSlowAmplitudeId, ControlKind::kRadioButton, "1.25 mm/mV", "1,25 mm/mV", 122, 20, 80, 10, 0,
+     win::kCtlGroup},
+    {Ecg::kSlowAmplitudeId + 1, ControlKind::kRadioButton, "2.5 mm/mV", "2,5 mm/mV", 122, 32, 80, 10},
+    {Ecg::kFastLabelId, ControlKind::kStatic, "Amplitude (fast)", "Amplitude (schnell)", 115, 48, 100, 8},
+    {Ecg::kFastAmplitudeId, ControlKind::kRadioButton, "2.5 mm/mV", "2,5 mm/mV", 122, 60, 80, 10, 0,
+     win::kCtlGroup},
+    {Ecg::kFastAmplitudeId + 1, ControlKind::kRadioButton, "5 mm/mV", "5 mm/mV", 122, 72, 80, 10},
 };
-constexpr auto kEcgEnglish =
-    LocalizeControls(kEcgControls, {"Speed", "3 mm/s", "4 mm/s", "6.25 mm/s", "12.5 mm/s", "Amplitude (slow)",
-                                    "1.25 mm/mV", "2.5 mm/mV", "Amplitude (fast)", "2.5 mm/mV", "5 mm/mV"});
-constexpr auto kEcgGerman = LocalizeControls(
-    kEcgControls, {"Geschwindigkeit", "3 mm/s", "4 mm/s", "6,25 mm/s", "12,5 mm/s", "Amplitude (langsam)",
-                   "1,25 mm/mV", "2,5 mm/mV", "Amplitude (schnell)", "2,5 mm/mV", "5 mm/mV"});
 
-constexpr DialogLayout kTrendLayout{Trend::kTemplateId, 222, 76, true};
-constexpr ControlLayout kTrendControls[] = {
-    {-1, ControlKind::kGroupBox, 7, 4, 100, 64},
-    {Trend::kAverageId, ControlKind::kRadioButton, 14, 18, 80, 10, 0, win::kCtlGroup},
-    {Trend::kAverageId + 1, ControlKind::kRadioButton, 14, 32, 80, 10},
-    {Trend::kAverageId + 2, ControlKind::kRadioButton, 14, 46, 80, 10},
-    {-1, ControlKind::kStatic, 115, 8, 100, 8},
-    {Trend::kMiddleAverageId, ControlKind::kComboDropList, 115, 20, 80, 80, 0, win::kCtlGroup},
+constexpr win::DialogRow kTrendLayout{Trend::kTemplateId, "Heart rate", "Herzfrequenz", 222, 76, true};
+constexpr win::ControlRow kTrendControls[] = {
+    {-1, ControlKind::kGroupBox, "Heart rate over", "Herzfrequenz über", 7, 4, 100, 64},
+    {Trend::kAverageId, ControlKind::kRadioButton, "4 beats", "4 Schläge", 14, 18, 80, 10, 0, win::kCtlGroup},
+    {Trend::kAverageId + 1, ControlKind::kRadioButton, "8 beats", "8 Schläge", 14, 32, 80, 10},
+    {Trend::kAverageId + 2, ControlKind::kRadioButton, "16 beats", "16 Schläge", 14, 46, 80, 10},
+    {-1, ControlKind::kStatic, "Mean heart rate over", "Mittlere Frequenz über", 115, 8, 100, 8},
+    {Trend::kMiddleAverageId, ControlKind::kComboDropList, "", "", 115, 20, 80, 80, 0, win::kCtlGroup},
 };
-constexpr auto kTrendEnglish = LocalizeControls(
-    kTrendControls, {"Heart rate over", "4 beats", "8 beats", "16 beats", "Mean heart rate over", ""});
-constexpr auto kTrendGerman = LocalizeControls(kTrendControls, {"Herzfrequenz über", "4 Schläge", "8 Schläge",
-                                                                "16 Schläge", "Mittlere Frequenz über", ""});
 
-constexpr DialogLayout kChannelsLayout{Channels::kTemplateId, 222, 50, true};
-constexpr ControlLayout kChannelsControls[] = {
-    {Channels::kFirstId, ControlKind::kCheckBox, 14, 12, 150, 10, 0, win::kCtlGroup},
-    {Channels::kSecondId, ControlKind::kCheckBox, 14, 28, 150, 10},
+constexpr win::DialogRow kChannelsLayout{Channels::kTemplateId, "Channels", "Kanäle", 222, 50, true};
+constexpr win::ControlRow kChannelsControls[] = {
+    {Channels::kFirstId, ControlKind::kCheckBox, "Channel &1", "Kanal &1", 14, 12, 150, 10, 0,
+     win::kCtlGroup},
+    {Channels::kSecondId, ControlKind::kCheckBox, "Channel &2", "Kanal &2", 14, 28, 150, 10},
 };
-constexpr auto kChannelsEnglish = LocalizeControls(kChannelsControls, {"Channel &1", "Channel &2"});
-constexpr auto kChannelsGerman = LocalizeControls(kChannelsControls, {"Kanal &1", "Kanal &2"});
 
-constexpr win::DialogTemplate kDisplayEnglishDialogs[] = {
-    LocalizeDialog(kSampleLayout, "Examples", kSampleEnglish),
-    LocalizeDialog(kEcgLayout, "ECG", kEcgEnglish),
-    LocalizeDialog(kZoomLayout, "Zoom", kZoomEnglish),
-    LocalizeDialog(kTrendLayout, "Heart rate", kTrendEnglish),
-    LocalizeDialog(kChannelsLayout, "Channels", kChannelsEnglish),
-};
-constexpr win::DialogTemplate kDisplayGermanDialogs[] = {
-    LocalizeDialog(kSampleLayout, "Beispiele", kSampleGerman),
-    LocalizeDialog(kEcgLayout, "EKG", kEcgGerman),
-    LocalizeDialog(kZoomLayout, "Zoom", kZoomGerman),
-    LocalizeDialog(kTrendLayout, "Herzfrequenz", kTrendGerman),
-    LocalizeDialog(kChannelsLayout, "Kanäle", kChannelsGerman),
+constexpr win::DialogEntry kDisplayDialogs[] = {
+    {kSampleLayout, kSampleControls}, {kEcgLayout, kEcgControls},           {kZoomLayout, kZoomControls},
+    {kTrendLayout, kTrendControls},   {kChannelsLayout, kChannelsControls},
 };
 
 constexpr platform::TextRow kDisplayTexts[] = {
@@ -173,6 +148,6 @@ void TChannelsDlg::DoDataExchange(win::DataExchange& dx) {
 }
 
 void AddDisplayPageResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kDisplayEnglishDialogs, kDisplayGermanDialogs);
+  win::Templates().Add(pack, kDisplayDialogs);
   pack.AddTexts(kDisplayTexts);
 }

@@ -4,38 +4,31 @@
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
 #include "win/data_exchange.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 #include "win/prompt.h"
 
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
-using win::DialogLayout;
 using win::DialogTemplate;
 
 // Wide enough for the sheet's six tabs in German.
-constexpr DialogLayout kGdt{TGDTPage::kTemplateId, 330, 100, true};
-constexpr ControlLayout kGdtControls[] = {
-    {TGDTPage::kSwitchId, ControlKind::kCheckBox, 10, 10, 200, 10},
-    {-1, ControlKind::kStatic, 10, 32, 85, 8},
-    {TGDTPage::kFolderId, ControlKind::kEdit, 100, 30, 195, 12},
-    {TGDTPage::kBrowseId, ControlKind::kPushButton, 300, 30, 20, 12},
-    {-1, ControlKind::kStatic, 10, 52, 85, 8},
-    {TGDTPage::kOwnShortNameId, ControlKind::kEdit, 100, 50, 50, 12},
-    {-1, ControlKind::kStatic, 10, 72, 85, 8},
-    {TGDTPage::kPracticeShortNameId, ControlKind::kEdit, 100, 70, 50, 12},
+constexpr win::DialogRow kGdt{TGDTPage::kTemplateId, "GDT", "GDT", 330, 100, true};
+constexpr win::ControlRow kGdtControls[] = {
+    {TGDTPage::kSwitchId, ControlKind::kCheckBox, "Exchange data with the practice software (GDT)",
+     "Daten mit der Praxissoftware austauschen (GDT)", 10, 10, 200, 10},
+    {-1, ControlKind::kStatic, "Exchange folder:", "Austauschordner:", 10, 32, 85, 8},
+    {TGDTPage::kFolderId, ControlKind::kEdit, "", "", 100, 30, 195, 12},
+    {TGDTPage::kBrowseId, ControlKind::kPushButton, "...", "...", 300, 30, 20, 12},
+    {-1, ControlKind::kStatic, "Own short name:", "Eigenes Kürzel:", 10, 52, 85, 8},
+    {TGDTPage::kOwnShortNameId, ControlKind::kEdit, "", "", 100, 50, 50, 12},
+    {-1, ControlKind::kStatic, "Practice software:", "Praxissoftware:", 10, 72, 85, 8},
+    {TGDTPage::kPracticeShortNameId, ControlKind::kEdit, "", "", 100, 70, 50, 12},
 };
-constexpr auto kGdtEnglish =
-    LocalizeControls(kGdtControls, {"Exchange data with the practice software (GDT)", "Exchange folder:", "",
-                                    "...", "Own short name:", "", "Practice software:", ""});
-constexpr auto kGdtGerman =
-    LocalizeControls(kGdtControls, {"Daten mit der Praxissoftware austauschen (GDT)", "Austauschordner:", "",
-                                    "...", "Eigenes Kürzel:", "", "Praxissoftware:", ""});
 
-constexpr DialogTemplate kGdtEnglishDialogs[] = {LocalizeDialog(kGdt, "GDT", kGdtEnglish)};
-constexpr DialogTemplate kGdtGermanDialogs[] = {LocalizeDialog(kGdt, "GDT", kGdtGerman)};
+constexpr win::DialogEntry kGdtDialogs[] = {
+    {kGdt, kGdtControls},
+};
 
 constexpr platform::TextRow kGdtTexts[] = {
     {TGDTPage::kBadShortNameId,
@@ -113,6 +106,6 @@ std::optional<TDirectoriesPage::FolderFault> TGDTPage::CheckFolder() {
 }
 
 void AddGDTPageResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kGdtEnglishDialogs, kGdtGermanDialogs);
+  win::Templates().Add(pack, kGdtDialogs);
   pack.AddTexts(kGdtTexts);
 }

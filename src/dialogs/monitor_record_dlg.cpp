@@ -8,16 +8,11 @@
 #include "document/record_format.h"
 #include "platform/resources.h"
 #include "win/data_exchange.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
-using win::DialogLayout;
-using win::LocalizeControls;
-using win::LocalizeDialog;
 
 using Dlg = TMonitorRecordDlg;
 
@@ -28,73 +23,69 @@ constexpr int kSecondFieldX = 196;
 constexpr int kRowY = 8;
 constexpr int kRowDy = 14;
 
-constexpr ControlLayout Label(int column, int row) {
-  return {-1, ControlKind::kStatic, column == 0 ? kLabelX : kSecondLabelX, kRowY + 2 + row * kRowDy, 62, 8};
+constexpr win::ControlRow Label(int column, int row, const char* english, const char* german) {
+  return {-1,
+          ControlKind::kStatic,
+          english,
+          german,
+          column == 0 ? kLabelX : kSecondLabelX,
+          kRowY + 2 + row * kRowDy,
+          62,
+          8};
 }
-constexpr ControlLayout Field(int id, int column, int row) {
-  return {id, ControlKind::kEdit, column == 0 ? kFieldX : kSecondFieldX, kRowY + row * kRowDy, 52,
+constexpr win::ControlRow Field(int id, int column, int row) {
+  return {id, ControlKind::kEdit, "", "", column == 0 ? kFieldX : kSecondFieldX, kRowY + row * kRowDy, 52,
           12, win::kEsReadOnly};
 }
 
-constexpr DialogLayout kLayout{Dlg::kTemplateId, 256, 178};
-constexpr ControlLayout kControls[] = {
-    Label(0, 0),
+constexpr win::DialogRow kLayout{Dlg::kTemplateId, "Monitor record", "Monitor-Datensatz", 256, 178};
+constexpr win::ControlRow kControls[] = {
+    Label(0, 0, "Value 1:", "Wert 1:"),
     Field(1100, 0, 0),
-    Label(0, 1),
+    Label(0, 1, "Value 2:", "Wert 2:"),
     Field(1101, 0, 1),
-    Label(0, 2),
+    Label(0, 2, "Value 3:", "Wert 3:"),
     Field(1102, 0, 2),
-    Label(0, 3),
+    Label(0, 3, "Value 4:", "Wert 4:"),
     Field(1103, 0, 3),
-    Label(0, 4),
+    Label(0, 4, "Value 5:", "Wert 5:"),
     Field(1120, 0, 4),
-    Label(0, 5),
+    Label(0, 5, "Value 6:", "Wert 6:"),
     Field(1121, 0, 5),
-    Label(0, 6),
+    Label(0, 6, "Value 7:", "Wert 7:"),
     Field(1122, 0, 6),
-    Label(0, 7),
+    Label(0, 7, "Value 8:", "Wert 8:"),
     Field(1123, 0, 7),
-    Label(0, 8),
+    Label(0, 8, "Level A:", "Pegel A:"),
     Field(1104, 0, 8),
-    Label(0, 9),
+    Label(0, 9, "Level B:", "Pegel B:"),
     Field(1105, 0, 9),
-    Label(1, 0),
+    Label(1, 0, "Factor:", "Faktor:"),
     Field(1106, 1, 0),
-    Label(1, 1),
+    Label(1, 1, "Value 9:", "Wert 9:"),
     Field(1107, 1, 1),
-    Label(1, 2),
+    Label(1, 2, "Value 10:", "Wert 10:"),
     Field(1108, 1, 2),
-    Label(1, 3),
+    Label(1, 3, "Value 11:", "Wert 11:"),
     Field(1109, 1, 3),
-    Label(1, 4),
+    Label(1, 4, "Value 12:", "Wert 12:"),
     Field(1110, 1, 4),
-    Label(1, 5),
+    Label(1, 5, "Value 13:", "Wert 13:"),
     Field(1119, 1, 5),
-    Label(1, 6),
+    Label(1, 6, "Value 14:", "Wert 14:"),
     Field(1202, 1, 6),
-    Label(1, 7),
+    Label(1, 7, "Value 15:", "Wert 15:"),
     Field(1203, 1, 7),
-    Label(1, 8),
+    Label(1, 8, "Value 16:", "Wert 16:"),
     Field(1204, 1, 8),
-    Label(1, 9),
+    Label(1, 9, "Value 17:", "Wert 17:"),
     Field(1205, 1, 9),
-    {win::kIdOk, ControlKind::kDefPushButton, 196, 156, 52, 14},
+    {win::kIdOk, ControlKind::kDefPushButton, "OK", "OK", 196, 156, 52, 14},
 };
-constexpr auto kEnglish = LocalizeControls(
-    kControls,
-    {"Value 1:",  "", "Value 2:",  "", "Value 3:",  "", "Value 4:",  "", "Value 5:",  "", "Value 6:",  "",
-     "Value 7:",  "", "Value 8:",  "", "Level A:",  "", "Level B:",  "", "Factor:",   "", "Value 9:",  "",
-     "Value 10:", "", "Value 11:", "", "Value 12:", "", "Value 13:", "", "Value 14:", "", "Value 15:", "",
-     "Value 16:", "", "Value 17:", "", "OK"});
-constexpr auto kGerman = LocalizeControls(
-    kControls,
-    {"Wert 1:",  "", "Wert 2:",  "", "Wert 3:",  "", "Wert 4:",  "", "Wert 5:",  "", "Wert 6:",  "",
-     "Wert 7:",  "", "Wert 8:",  "", "Pegel A:", "", "Pegel B:", "", "Faktor:",  "", "Wert 9:",  "",
-     "Wert 10:", "", "Wert 11:", "", "Wert 12:", "", "Wert 13:", "", "Wert 14:", "", "Wert 15:", "",
-     "Wert 16:", "", "Wert 17:", "", "OK"});
 
-constexpr win::DialogTemplate kEnglishDialogs[] = {LocalizeDialog(kLayout, "Monitor record", kEnglish)};
-constexpr win::DialogTemplate kGermanDialogs[] = {LocalizeDialog(kLayout, "Monitor-Datensatz", kGerman)};
+constexpr win::DialogEntry kDialogs[] = {
+    {kLayout, kControls},
+};
 
 }  // namespace
 
@@ -124,6 +115,4 @@ void TMonitorRecordDlg::DoDataExchange(win::DataExchange& dx) {
   for (size_t i = 0; i < kFieldCount; ++i) win::DdxText(dx, kFieldIds[i], texts[i]);
 }
 
-void AddMonitorRecordDlgResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
-}
+void AddMonitorRecordDlgResources(platform::ResourcePack& pack) { win::Templates().Add(pack, kDialogs); }

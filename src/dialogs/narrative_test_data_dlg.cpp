@@ -15,7 +15,6 @@
 #include "controls/optiontree/option_tree_static.h"
 #include "document/record_format.h"
 #include "platform/resources.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 
 namespace {
@@ -232,17 +231,14 @@ T& Value(Rec& record, const Row& row) {
 }
 
 // The template: a band of buttons in frame 1401 at the bottom; the tree fills the rest.
-constexpr win::DialogLayout kNarrativeTestDataLayout{NarrativeDlg::kTemplateId, 320, 300};
-constexpr win::ControlLayout kNarrativeTestDataControls[] = {
-    {NarrativeDlg::kFrameId, win::ControlKind::kGroupBox, 4, 270, 312, 26},
-    {NarrativeDlg::kGenerateId, win::ControlKind::kPushButton, 12, 278, 90, 14},
-    {NarrativeDlg::kExpandAllId, win::ControlKind::kPushButton, 115, 278, 90, 14},
-    {NarrativeDlg::kCancelId, win::ControlKind::kPushButton, 218, 278, 90, 14},
+constexpr win::ControlTemplate kNarrativeTestDataControls[] = {
+    {NarrativeDlg::kFrameId, win::ControlKind::kGroupBox, "", 4, 270, 312, 26},
+    {NarrativeDlg::kGenerateId, win::ControlKind::kPushButton, "Generate Narrative", 12, 278, 90, 14},
+    {NarrativeDlg::kExpandAllId, win::ControlKind::kPushButton, "Expand All", 115, 278, 90, 14},
+    {NarrativeDlg::kCancelId, win::ControlKind::kPushButton, "Cancel", 218, 278, 90, 14},
 };
-constexpr auto kNarrativeTestDataEnglish =
-    win::LocalizeControls(kNarrativeTestDataControls, {"", "Generate Narrative", "Expand All", "Cancel"});
-constexpr win::DialogTemplate kDialogs[] = {
-    win::LocalizeDialog(kNarrativeTestDataLayout, "Holter Narrative Test Data", kNarrativeTestDataEnglish)};
+constexpr win::DialogTemplate kNarrativeTestDataDialogs[] = {
+    {NarrativeDlg::kTemplateId, "Holter Narrative Test Data", 320, 300, kNarrativeTestDataControls}};
 
 }  // namespace
 
@@ -483,5 +479,5 @@ void TNarrativeTestDataDlg::OnSize(int type, int cx, int cy) {
 
 void AddNarrativeTestDataResources(platform::ResourcePack& pack) {
   if (!win::IsExePack(pack)) return;
-  win::Templates().Add(pack, kDialogs);
+  win::Templates().Add(pack, kNarrativeTestDataDialogs);
 }

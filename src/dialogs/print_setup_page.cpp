@@ -7,43 +7,32 @@
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
 #include "win/data_exchange.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 #include "win/window.h"
 
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
-using win::DialogLayout;
 using win::DialogTemplate;
 
 // Wide enough for the sheet's seven tabs in German.
-constexpr DialogLayout kPrintSetup{TPrintSetupPage::kTemplateId, 360, 100, true};
-constexpr ControlLayout kPrintSetupControls[] = {
-    {-1, ControlKind::kStatic, 10, 12, 120, 8},
-    {TPrintSetupPage::kLeftMarginId, ControlKind::kEdit, 135, 10, 40, 12},
-    {-1, ControlKind::kStatic, 10, 30, 120, 8},
-    {TPrintSetupPage::kTopMarginId, ControlKind::kEdit, 135, 28, 40, 12},
-    {-1, ControlKind::kStatic, 10, 50, 120, 8},
-    {-1, ControlKind::kStatic, 10, 62, 30, 8},
-    {TPrintSetupPage::kSliderPlaceId, ControlKind::kStatic, 40, 59, 140, 14, 0, win::kCtlHidden},
-    {-1, ControlKind::kStatic, 185, 62, 35, 8},
-    {TPrintSetupPage::kShowPrintDlgId, ControlKind::kCheckBox, 10, 80, 210, 10},
+constexpr win::DialogRow kPrintSetup{TPrintSetupPage::kTemplateId, "Print", "Druck", 360, 100, true};
+constexpr win::ControlRow kPrintSetupControls[] = {
+    {-1, ControlKind::kStatic, "Left margin (inches):", "Linker Rand (Zoll):", 10, 12, 120, 8},
+    {TPrintSetupPage::kLeftMarginId, ControlKind::kEdit, "", "", 135, 10, 40, 12},
+    {-1, ControlKind::kStatic, "Top margin (inches):", "Oberer Rand (Zoll):", 10, 30, 120, 8},
+    {TPrintSetupPage::kTopMarginId, ControlKind::kEdit, "", "", 135, 28, 40, 12},
+    {-1, ControlKind::kStatic, "Size of the print fonts:", "Größe der Druckschriften:", 10, 50, 120, 8},
+    {-1, ControlKind::kStatic, "Small", "Klein", 10, 62, 30, 8},
+    {TPrintSetupPage::kSliderPlaceId, ControlKind::kStatic, "", "", 40, 59, 140, 14, 0, win::kCtlHidden},
+    {-1, ControlKind::kStatic, "Large", "Groß", 185, 62, 35, 8},
+    {TPrintSetupPage::kShowPrintDlgId, ControlKind::kCheckBox, "Show the print dialog before printing",
+     "Druckdialog vor dem Drucken anzeigen", 10, 80, 210, 10},
 };
-constexpr auto kPrintSetupEnglish =
-    LocalizeControls(kPrintSetupControls, {"Left margin (inches):", "", "Top margin (inches):", "",
-                                           "Size of the print fonts:", "Small", "", "Large",
-                                           "Show the print dialog before printing"});
-constexpr auto kPrintSetupGerman =
-    LocalizeControls(kPrintSetupControls, {"Linker Rand (Zoll):", "", "Oberer Rand (Zoll):", "",
-                                           "Größe der Druckschriften:", "Klein", "", "Groß",
-                                           "Druckdialog vor dem Drucken anzeigen"});
 
-constexpr DialogTemplate kPrintSetupEnglishDialogs[] = {
-    LocalizeDialog(kPrintSetup, "Print", kPrintSetupEnglish)};
-constexpr DialogTemplate kPrintSetupGermanDialogs[] = {
-    LocalizeDialog(kPrintSetup, "Druck", kPrintSetupGerman)};
+constexpr win::DialogEntry kPrintSetupDialogs[] = {
+    {kPrintSetup, kPrintSetupControls},
+};
 
 // The page's texts follow the chosen pack, as its template does.
 bool GermanTexts() {
@@ -105,5 +94,5 @@ void TPrintSetupPage::OnOK() {
 }
 
 void AddPrintSetupPageResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kPrintSetupEnglishDialogs, kPrintSetupGermanDialogs);
+  win::Templates().Add(pack, kPrintSetupDialogs);
 }

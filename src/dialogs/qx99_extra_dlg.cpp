@@ -3,33 +3,29 @@
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
 #include "win/data_exchange.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 
 namespace {
 
 using Dlg = TQX99ExtraDlg;
 using win::ControlKind;
-using win::ControlLayout;
 
-constexpr win::DialogLayout kQx99Layout{Dlg::kTemplateId, 200, 120};
-constexpr ControlLayout kQx99Controls[] = {
-    {-1, ControlKind::kGroupBox, 7, 4, 186, 50},
-    {Dlg::kAnalysisBuiltInId, ControlKind::kRadioButton, 14, 16, 100, 10, 0, win::kCtlGroup},
-    {Dlg::kAnalysisLibraryId, ControlKind::kRadioButton, 14, 28, 100, 10},
-    {Dlg::kAnalysisVariantId, ControlKind::kRadioButton, 14, 40, 100, 10},
-    {Dlg::kVersionId, ControlKind::kStatic, 130, 17, 56, 8},
-    {Dlg::kLongVersionId, ControlKind::kStatic, 130, 29, 56, 8},
-    {-1, ControlKind::kGroupBox, 7, 58, 186, 36},
-    {Dlg::kFileBuiltInId, ControlKind::kRadioButton, 14, 70, 100, 10, 0, win::kCtlGroup},
-    {Dlg::kFileLibraryId, ControlKind::kRadioButton, 14, 80, 100, 10},
-    {win::kIdOk, ControlKind::kDefPushButton, 84, 100, 50, 14, 0, win::kCtlGroup},
-    {win::kIdCancel, ControlKind::kPushButton, 143, 100, 50, 14},
+// The program's own template, in English only.
+constexpr win::ControlTemplate kQx99Controls[] = {
+    {-1, ControlKind::kGroupBox, "Analysis", 7, 4, 186, 50},
+    {Dlg::kAnalysisBuiltInId, ControlKind::kRadioButton, "Olvek Built In", 14, 16, 100, 10, 0,
+     win::kCtlGroup},
+    {Dlg::kAnalysisLibraryId, ControlKind::kRadioButton, "VRA Dll", 14, 28, 100, 10},
+    {Dlg::kAnalysisVariantId, ControlKind::kRadioButton, "Olvek Dll", 14, 40, 100, 10},
+    {Dlg::kVersionId, ControlKind::kStatic, "X.XX", 130, 17, 56, 8},
+    {Dlg::kLongVersionId, ControlKind::kStatic, "X.XX.XX.XX", 130, 29, 56, 8},
+    {-1, ControlKind::kGroupBox, "File", 7, 58, 186, 36},
+    {Dlg::kFileBuiltInId, ControlKind::kRadioButton, "File Built In", 14, 70, 100, 10, 0, win::kCtlGroup},
+    {Dlg::kFileLibraryId, ControlKind::kRadioButton, "Vexa", 14, 80, 100, 10},
+    {win::kIdOk, ControlKind::kDefPushButton, "OK", 84, 100, 50, 14, 0, win::kCtlGroup},
+    {win::kIdCancel, ControlKind::kPushButton, "Cancel", 143, 100, 50, 14},
 };
-constexpr auto kTexts =
-    win::LocalizeControls(kQx99Controls, {"Analysis", "Olvek Built In", "VRA Dll", "Olvek Dll", "X.XX",
-                                          "X.XX.XX.XX", "File", "File Built In", "Vexa", "OK", "Cancel"});
-constexpr win::DialogTemplate kDialogs[] = {win::LocalizeDialog(kQx99Layout, "Extras", kTexts)};
+constexpr win::DialogTemplate kQx99Dialogs[] = {{Dlg::kTemplateId, "Extras", 200, 120, kQx99Controls}};
 
 }  // namespace
 
@@ -44,4 +40,4 @@ void TQX99ExtraDlg::DoDataExchange(win::DataExchange& dx) {
   win::DdxRadio(dx, kFileBuiltInId, file_mode);
 }
 
-void AddQX99ExtraDlgResources(platform::ResourcePack& pack) { win::Templates().Add(pack, kDialogs); }
+void AddQX99ExtraDlgResources(platform::ResourcePack& pack) { win::Templates().Add(pack, kQx99Dialogs); }

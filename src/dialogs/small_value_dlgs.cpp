@@ -7,104 +7,78 @@
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
 #include "win/data_exchange.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
 using win::ControlTemplate;
-using win::DialogLayout;
 using win::DialogTemplate;
 using win::kIdCancel;
 using win::kIdOk;
-using win::LocalizeControls;
-using win::LocalizeDialog;
 
 constexpr const char* kKeepChoices[] = {"5", "10", "20", "50", "100"};
 
 // --- Templates ---------------------------------------------------------------------------------------------
 
-// Each dialog's geometry once, then its caption and texts per language in the order of its controls.
-constexpr DialogLayout kHRValuesLayout{TCaliperHRValuesDlg::kTemplateId, 72, 34};
+// Each dialog once: its frame and caption, then its controls, each with its text in both languages.
+constexpr win::DialogRow kHRValuesLayout{TCaliperHRValuesDlg::kTemplateId, "", "", 72, 34};
 // From the top the maximum (third value), mean (first) and minimum (second) heart rate, in the
 // order and with the words of the trend's legend.
-constexpr ControlLayout kHRValuesControls[] = {
-    {-1, ControlKind::kStatic, 4, 3, 22, 8},
-    {TCaliperHRValuesDlg::kThirdId, ControlKind::kStatic, 28, 3, 40, 8, win::kSsRight},
-    {-1, ControlKind::kStatic, 4, 13, 22, 8},
-    {TCaliperHRValuesDlg::kFirstId, ControlKind::kStatic, 28, 13, 40, 8, win::kSsRight},
-    {-1, ControlKind::kStatic, 4, 23, 22, 8},
-    {TCaliperHRValuesDlg::kSecondId, ControlKind::kStatic, 28, 23, 40, 8, win::kSsRight},
-};
-constexpr auto kHRValuesEnglish = LocalizeControls(kHRValuesControls, {"Max:", "", "Avg:", "", "Min:", ""});
-constexpr auto kHRValuesGerman = LocalizeControls(kHRValuesControls, {"Max:", "", "Ø:", "", "Min:", ""});
-
-constexpr DialogLayout kTimeLayout{TCaliperTimeDlg::kTemplateId, 72, 14};
-constexpr ControlTemplate kTime[] = {
-    {TCaliperTimeDlg::kTextId, ControlKind::kStatic, "", 4, 3, 64, 8, win::kSsCenter},
-};
-constexpr DialogLayout kAmplitude2Layout{TCaliperAmplitude2Dlg::kTemplateId, 74, 34};
-constexpr ControlTemplate kAmplitude2[] = {
-    {TCaliperAmplitude2Dlg::kFirstLabelId, ControlKind::kStatic, "", 4, 3, 24, 8},
-    {TCaliperAmplitude2Dlg::kFirstValueId, ControlKind::kStatic, "", 30, 3, 40, 8, win::kSsRight},
-    {TCaliperAmplitude2Dlg::kSecondLabelId, ControlKind::kStatic, "", 4, 13, 24, 8},
-    {TCaliperAmplitude2Dlg::kSecondValueId, ControlKind::kStatic, "", 30, 13, 40, 8, win::kSsRight},
-    {-1, ControlKind::kStatic, "ms:", 4, 23, 24, 8},
-    {TCaliperAmplitude2Dlg::kTimeId, ControlKind::kStatic, "", 30, 23, 40, 8, win::kSsRight},
+constexpr win::ControlRow kHRValuesControls[] = {
+    {-1, ControlKind::kStatic, "Max:", "Max:", 4, 3, 22, 8},
+    {TCaliperHRValuesDlg::kThirdId, ControlKind::kStatic, "", "", 28, 3, 40, 8, win::kSsRight},
+    {-1, ControlKind::kStatic, "Avg:", "Ø:", 4, 13, 22, 8},
+    {TCaliperHRValuesDlg::kFirstId, ControlKind::kStatic, "", "", 28, 13, 40, 8, win::kSsRight},
+    {-1, ControlKind::kStatic, "Min:", "Min:", 4, 23, 22, 8},
+    {TCaliperHRValuesDlg::kSecondId, ControlKind::kStatic, "", "", 28, 23, 40, 8, win::kSsRight},
 };
 
-constexpr DialogLayout kNumberInput{TNumberInputDlg::kTemplateId, 150, 48};
-constexpr ControlLayout kNumberInputControls[] = {
-    {-1, ControlKind::kStatic, 7, 9, 100, 8},
-    {TNumberInputDlg::kTextId, ControlKind::kEdit, 110, 7, 30, 12, win::kEsNumber},
-    {kIdOk, ControlKind::kDefPushButton, 40, 28, 50, 14},
-    {kIdCancel, ControlKind::kPushButton, 95, 28, 50, 14},
+constexpr win::DialogRow kTimeLayout{TCaliperTimeDlg::kTemplateId, "", "", 72, 14};
+constexpr win::ControlRow kTime[] = {
+    {TCaliperTimeDlg::kTextId, ControlKind::kStatic, "", "", 4, 3, 64, 8, win::kSsCenter},
 };
-constexpr auto kNumberInputEnglish =
-    LocalizeControls(kNumberInputControls, {"Number of template classes:", "", "OK", "Cancel"});
-constexpr auto kNumberInputGerman =
-    LocalizeControls(kNumberInputControls, {"Anzahl der Klassen:", "", "OK", "Abbrechen"});
+constexpr win::DialogRow kAmplitude2Layout{TCaliperAmplitude2Dlg::kTemplateId, "", "", 74, 34};
+constexpr win::ControlRow kAmplitude2[] = {
+    {TCaliperAmplitude2Dlg::kFirstLabelId, ControlKind::kStatic, "", "", 4, 3, 24, 8},
+    {TCaliperAmplitude2Dlg::kFirstValueId, ControlKind::kStatic, "", "", 30, 3, 40, 8, win::kSsRight},
+    {TCaliperAmplitude2Dlg::kSecondLabelId, ControlKind::kStatic, "", "", 4, 13, 24, 8},
+    {TCaliperAmplitude2Dlg::kSecondValueId, ControlKind::kStatic, "", "", 30, 13, 40, 8, win::kSsRight},
+    {-1, ControlKind::kStatic, "ms:", "ms:", 4, 23, 24, 8},
+    {TCaliperAmplitude2Dlg::kTimeId, ControlKind::kStatic, "", "", 30, 23, 40, 8, win::kSsRight},
+};
 
-constexpr DialogLayout kAutoDelete{TAutoDeletePage::kTemplateId, 230, 60, true};
-constexpr ControlLayout kAutoDeleteControls[] = {
-    {TAutoDeletePage::kSwitchId, ControlKind::kCheckBox, 10, 12, 200, 10},
-    {-1, ControlKind::kStatic, 22, 32, 90, 8},
-    {TAutoDeletePage::kChoiceId, ControlKind::kComboDropList, 115, 30, 50, 80},
+constexpr win::DialogRow kNumberInput{TNumberInputDlg::kTemplateId, "Template classes", "Klassen", 150, 48};
+constexpr win::ControlRow kNumberInputControls[] = {
+    {-1, ControlKind::kStatic, "Number of template classes:", "Anzahl der Klassen:", 7, 9, 100, 8},
+    {TNumberInputDlg::kTextId, ControlKind::kEdit, "", "", 110, 7, 30, 12, win::kEsNumber},
+    {kIdOk, ControlKind::kDefPushButton, "OK", "OK", 40, 28, 50, 14},
+    {kIdCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 95, 28, 50, 14},
 };
-constexpr auto kAutoDeleteEnglish = LocalizeControls(
-    kAutoDeleteControls, {"Delete the oldest recordings automatically", "Recordings to keep:", ""});
-constexpr auto kAutoDeleteGerman = LocalizeControls(
-    kAutoDeleteControls, {"Älteste Aufzeichnungen automatisch löschen", "Aufzeichnungen behalten:", ""});
 
-constexpr DialogLayout kFolder{CSelectFolderDialog::kTemplateId, 303, 140};
-constexpr ControlLayout kFolderControls[] = {
-    {-1, ControlKind::kStatic, 7, 9, 30, 8},
-    {CSelectFolderDialog::kFolderEditId, ControlKind::kEdit, 40, 7, 200, 12},
-    {CSelectFolderDialog::kFolderListId, ControlKind::kListBox, 40, 24, 200, 110},
-    {CSelectFolderDialog::kSelectId, ControlKind::kDefPushButton, 246, 7, 50, 14},
-    {kIdCancel, ControlKind::kPushButton, 246, 25, 50, 14},
+constexpr win::DialogRow kAutoDelete{
+    TAutoDeletePage::kTemplateId, "Automatic deletion", "Automatisches Löschen", 230, 60, true};
+constexpr win::ControlRow kAutoDeleteControls[] = {
+    {TAutoDeletePage::kSwitchId, ControlKind::kCheckBox, "Delete the oldest recordings automatically",
+     "Älteste Aufzeichnungen automatisch löschen", 10, 12, 200, 10},
+    {-1, ControlKind::kStatic, "Recordings to keep:", "Aufzeichnungen behalten:", 22, 32, 90, 8},
+    {TAutoDeletePage::kChoiceId, ControlKind::kComboDropList, "", "", 115, 30, 50, 80},
 };
-constexpr auto kFolderEnglish = LocalizeControls(kFolderControls, {"Folder:", "", "", "Select", "Cancel"});
-constexpr auto kFolderGerman =
-    LocalizeControls(kFolderControls, {"Ordner:", "", "", "Auswählen", "Abbrechen"});
 
-constexpr DialogTemplate kEnglishDialogs[] = {
-    LocalizeDialog(kHRValuesLayout, "", kHRValuesEnglish),
-    LocalizeDialog(kTimeLayout, "", kTime),
-    LocalizeDialog(kAmplitude2Layout, "", kAmplitude2),
-    LocalizeDialog(kNumberInput, "Template classes", kNumberInputEnglish),
-    LocalizeDialog(kAutoDelete, "Automatic deletion", kAutoDeleteEnglish),
-    LocalizeDialog(kFolder, "Choose folder", kFolderEnglish),
+constexpr win::DialogRow kFolder{CSelectFolderDialog::kTemplateId, "Choose folder", "Ordner wählen", 303,
+                                 140};
+constexpr win::ControlRow kFolderControls[] = {
+    {-1, ControlKind::kStatic, "Folder:", "Ordner:", 7, 9, 30, 8},
+    {CSelectFolderDialog::kFolderEditId, ControlKind::kEdit, "", "", 40, 7, 200, 12},
+    {CSelectFolderDialog::kFolderListId, ControlKind::kListBox, "", "", 40, 24, 200, 110},
+    {CSelectFolderDialog::kSelectId, ControlKind::kDefPushButton, "Select", "Auswählen", 246, 7, 50, 14},
+    {kIdCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 246, 25, 50, 14},
 };
-constexpr DialogTemplate kGermanDialogs[] = {
-    LocalizeDialog(kHRValuesLayout, "", kHRValuesGerman),
-    LocalizeDialog(kTimeLayout, "", kTime),
-    LocalizeDialog(kAmplitude2Layout, "", kAmplitude2),
-    LocalizeDialog(kNumberInput, "Klassen", kNumberInputGerman),
-    LocalizeDialog(kAutoDelete, "Automatisches Löschen", kAutoDeleteGerman),
-    LocalizeDialog(kFolder, "Ordner wählen", kFolderGerman),
+
+constexpr win::DialogEntry kDialogs[] = {
+    {kHRValuesLayout, kHRValuesControls}, {kTimeLayout, kTime},
+    {kAmplitude2Layout, kAmplitude2},     {kNumberInput, kNumberInputControls},
+    {kAutoDelete, kAutoDeleteControls},   {kFolder, kFolderControls},
 };
 
 }  // namespace
@@ -200,6 +174,6 @@ void TAutoDeletePage::OnSwitchClicked() {
 }
 
 void AddSmallValueDialogResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
+  win::Templates().Add(pack, kDialogs);
   AddSelectFolderStrings(pack);
 }

@@ -14,16 +14,11 @@
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "win/data_exchange.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
-using win::DialogLayout;
-using win::LocalizeControls;
-using win::LocalizeDialog;
 
 using Episode = TSTEpisodeDlg;
 using Values = TSTValuesDlg;
@@ -40,53 +35,39 @@ constexpr int kRowStrings[] = {23000, 23001, 23002, 23006};
 constexpr int kColumnStrings[] = {23003, 23004, 23007, 23005};
 
 // The episode dialog's controls are made at run time over the grid; the template is the frame.
-constexpr DialogLayout kEpisodeLayout{Episode::kTemplateId, 232, 62};
+constexpr win::DialogRow kEpisodeLayout{Episode::kTemplateId, "ST episode", "ST-Episode", 232, 62};
 
-constexpr DialogLayout kSTValuesLayout{Values::kTemplateId, 150, 44};
-constexpr ControlLayout kSTValuesControls[] = {
-    {Values::kLevel0LabelId, ControlKind::kStatic, 6, 6, 34, 10},
-    {Values::kLevel0Id, ControlKind::kStatic, 42, 6, 28, 10, win::kSsRight},
-    {Values::kSlope0LabelId, ControlKind::kStatic, 78, 6, 34, 10},
-    {Values::kSlope0Id, ControlKind::kStatic, 114, 6, 28, 10, win::kSsRight},
-    {Values::kLevel1LabelId, ControlKind::kStatic, 6, 24, 34, 10},
-    {Values::kLevel1Id, ControlKind::kStatic, 42, 24, 28, 10, win::kSsRight},
-    {Values::kSlope1LabelId, ControlKind::kStatic, 78, 24, 34, 10},
-    {Values::kSlope1Id, ControlKind::kStatic, 114, 24, 28, 10, win::kSsRight},
+constexpr win::DialogRow kSTValuesLayout{Values::kTemplateId, "ST values", "ST-Werte", 150, 44};
+constexpr win::ControlRow kSTValuesControls[] = {
+    {Values::kLevel0LabelId, ControlKind::kStatic, "Level%d", "Niveau%d", 6, 6, 34, 10},
+    {Values::kLevel0Id, ControlKind::kStatic, "", "", 42, 6, 28, 10, win::kSsRight},
+    {Values::kSlope0LabelId, ControlKind::kStatic, "Slope%d", "Steigung%d", 78, 6, 34, 10},
+    {Values::kSlope0Id, ControlKind::kStatic, "", "", 114, 6, 28, 10, win::kSsRight},
+    {Values::kLevel1LabelId, ControlKind::kStatic, "Level%d", "Niveau%d", 6, 24, 34, 10},
+    {Values::kLevel1Id, ControlKind::kStatic, "", "", 42, 24, 28, 10, win::kSsRight},
+    {Values::kSlope1LabelId, ControlKind::kStatic, "Slope%d", "Steigung%d", 78, 24, 34, 10},
+    {Values::kSlope1Id, ControlKind::kStatic, "", "", 114, 24, 28, 10, win::kSsRight},
 };
-constexpr auto kSTValuesEnglish =
-    LocalizeControls(kSTValuesControls, {"Level%d", "", "Slope%d", "", "Level%d", "", "Slope%d", ""});
-constexpr auto kSTValuesGerman =
-    LocalizeControls(kSTValuesControls, {"Niveau%d", "", "Steigung%d", "", "Niveau%d", "", "Steigung%d", ""});
 
-constexpr DialogLayout kSTOptionsLayout{Options::kTemplateId, 220, 120, true};
-constexpr ControlLayout kSTOptionsControls[] = {
-    {-1, ControlKind::kGroupBox, 7, 4, 206, 70},
-    {-1, ControlKind::kStatic, 110, 14, 96, 8},
-    {Options::kSwitchIds[0], ControlKind::kCheckBox, 14, 26, 90, 10, 0, win::kCtlGroup},
-    {Options::kLimitIds[0], ControlKind::kComboDropList, 110, 24, 60, 80},
-    {Options::kSwitchIds[1], ControlKind::kCheckBox, 14, 42, 90, 10},
-    {Options::kLimitIds[1], ControlKind::kComboDropList, 110, 40, 60, 80},
-    {Options::kSwitchIds[2], ControlKind::kCheckBox, 14, 58, 90, 10},
-    {Options::kLimitIds[2], ControlKind::kComboDropList, 110, 56, 60, 80},
-    {-1, ControlKind::kStatic, 14, 86, 90, 8},
-    {Options::kPointId, ControlKind::kComboDropList, 110, 84, 60, 120},
+constexpr win::DialogRow kSTOptionsLayout{Options::kTemplateId, "ST", "ST", 220, 120, true};
+constexpr win::ControlRow kSTOptionsControls[] = {
+    {-1, ControlKind::kGroupBox, "ST analysis", "ST-Analyse", 7, 4, 206, 70},
+    {-1, ControlKind::kStatic, "Depression limit (mm)", "Senkungsgrenze (mm)", 110, 14, 96, 8},
+    {Options::kSwitchIds[0], ControlKind::kCheckBox, "Channel &1", "Kanal &1", 14, 26, 90, 10, 0,
+     win::kCtlGroup},
+    {Options::kLimitIds[0], ControlKind::kComboDropList, "", "", 110, 24, 60, 80},
+    {Options::kSwitchIds[1], ControlKind::kCheckBox, "Channel &2", "Kanal &2", 14, 42, 90, 10},
+    {Options::kLimitIds[1], ControlKind::kComboDropList, "", "", 110, 40, 60, 80},
+    {Options::kSwitchIds[2], ControlKind::kCheckBox, "Channel &3", "Kanal &3", 14, 58, 90, 10},
+    {Options::kLimitIds[2], ControlKind::kComboDropList, "", "", 110, 56, 60, 80},
+    {-1, ControlKind::kStatic, "ST &point after J", "ST-&Punkt nach J", 14, 86, 90, 8},
+    {Options::kPointId, ControlKind::kComboDropList, "", "", 110, 84, 60, 120},
 };
-constexpr auto kSTOptionsEnglish =
-    LocalizeControls(kSTOptionsControls, {"ST analysis", "Depression limit (mm)", "Channel &1", "",
-                                          "Channel &2", "", "Channel &3", "", "ST &point after J", ""});
-constexpr auto kSTOptionsGerman =
-    LocalizeControls(kSTOptionsControls, {"ST-Analyse", "Senkungsgrenze (mm)", "Kanal &1", "", "Kanal &2", "",
-                                          "Kanal &3", "", "ST-&Punkt nach J", ""});
 
-constexpr win::DialogTemplate kStDlgsEnglishDialogs[] = {
-    LocalizeDialog(kEpisodeLayout, "ST episode", {}),
-    LocalizeDialog(kSTValuesLayout, "ST values", kSTValuesEnglish),
-    LocalizeDialog(kSTOptionsLayout, "ST", kSTOptionsEnglish),
-};
-constexpr win::DialogTemplate kStDlgsGermanDialogs[] = {
-    LocalizeDialog(kEpisodeLayout, "ST-Episode", {}),
-    LocalizeDialog(kSTValuesLayout, "ST-Werte", kSTValuesGerman),
-    LocalizeDialog(kSTOptionsLayout, "ST", kSTOptionsGerman),
+constexpr win::DialogEntry kStDlgsDialogs[] = {
+    {kEpisodeLayout, {}},
+    {kSTValuesLayout, kSTValuesControls},
+    {kSTOptionsLayout, kSTOptionsControls},
 };
 
 constexpr platform::TextRow kStDlgsTexts[] = {
@@ -453,6 +434,6 @@ void TSTOptionsDlg::OnSwitchClicked(int channel) {
 }
 
 void AddSTDialogResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kStDlgsEnglishDialogs, kStDlgsGermanDialogs);
+  win::Templates().Add(pack, kStDlgsDialogs);
   pack.AddTexts(kStDlgsTexts);
 }

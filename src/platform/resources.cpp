@@ -87,4 +87,9 @@ void ResourceContext::Reset() {
 
 ResourceContext& Resources() { return Context().resources; }
 
+const char* ChosenLanguageText(const TextRow& row) {
+  const ResourcePack* pack = Resources().LanguagePack();
+  return pack != nullptr && pack->Language() == TextLanguage::kGerman ? row.german : row.english;
+}
+
 }  // namespace platform

@@ -97,6 +97,10 @@ class ScopedExeResources {
   bool was_exe_;
 };
 
+// The row's text in the chosen language pack's language (English when none is chosen): for texts a
+// window draws from its table rather than loads.
+const char* ChosenLanguageText(const TextRow& row);
+
 // Shorthand for Resources().LoadString(id).
 inline std::string LoadString(int id) { return Resources().LoadString(id); }
 

@@ -9,31 +9,25 @@
 #include "recorder/recorder_area.h"
 #include "recorder/recorder_programmer.h"
 #include "recorder/recorder_window.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
-using win::DialogLayout;
-using win::LocalizeControls;
-using win::LocalizeDialog;
 using P = TRecorderProgrammer;
 using A = CRecorderArea;
 
-constexpr DialogLayout kRealSpeedLayout{TRealSpeedDlg::kTemplateId, 222, 76, true};
-constexpr ControlLayout kRealSpeedControls[] = {
-    {-1, ControlKind::kGroupBox, 7, 4, 100, 64},
-    {TRealSpeedDlg::kAmplitudeId, ControlKind::kRadioButton, 14, 18, 80, 10, 0, win::kCtlGroup},
-    {TRealSpeedDlg::kAmplitudeId + 1, ControlKind::kRadioButton, 14, 32, 80, 10},
+constexpr win::DialogRow kRealSpeedLayout{TRealSpeedDlg::kTemplateId, "Real time", "Echtzeit", 222, 76, true};
+constexpr win::ControlRow kRealSpeedControls[] = {
+    {-1, ControlKind::kGroupBox, "Amplitude", "Amplitude", 7, 4, 100, 64},
+    {TRealSpeedDlg::kAmplitudeId, ControlKind::kRadioButton, "5 mm/mV", "5 mm/mV", 14, 18, 80, 10, 0,
+     win::kCtlGroup},
+    {TRealSpeedDlg::kAmplitudeId + 1, ControlKind::kRadioButton, "10 mm/mV", "10 mm/mV", 14, 32, 80, 10},
 };
-constexpr auto kRealSpeedEnglish = LocalizeControls(kRealSpeedControls, {"Amplitude", "5 mm/mV", "10 mm/mV"});
-constexpr auto kRealSpeedGerman = LocalizeControls(kRealSpeedControls, {"Amplitude", "5 mm/mV", "10 mm/mV"});
-constexpr win::DialogTemplate kEnglishDialogs[] = {
-    LocalizeDialog(kRealSpeedLayout, "Real time", kRealSpeedEnglish)};
-constexpr win::DialogTemplate kGermanDialogs[] = {
-    LocalizeDialog(kRealSpeedLayout, "Echtzeit", kRealSpeedGerman)};
+
+constexpr win::DialogEntry kDialogs[] = {
+    {kRealSpeedLayout, kRealSpeedControls},
+};
 
 // The communication failure (32788) is the reader's broken-off transfer; the reader's texts bring it.
 constexpr platform::TextRow kRecorderScreenTexts[] = {
@@ -101,6 +95,6 @@ layouts::NodeFactoryTable RecorderScreenFactories() {
 }
 
 void AddRecorderScreenResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
+  win::Templates().Add(pack, kDialogs);
   pack.AddTexts(kRecorderScreenTexts);
 }

@@ -14,7 +14,6 @@
 #include "recorder/recorder_link.h"
 #include "recorder/recorder_protocol.h"
 #include "views/online_panel.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 #include "win/prompt.h"
 #include "win/window.h"
@@ -490,19 +489,16 @@ int FindRecorders(CZK470Doc& doc, int interface_kind, int mode_word, RecorderSea
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
-using win::DialogLayout;
-using win::LocalizeControls;
-using win::LocalizeDialog;
 
-constexpr DialogLayout kStatusLayout{TSearchStatusDlg::kTemplateId, 180, 40};
-constexpr ControlLayout kStatusControls[] = {
-    {TSearchStatusDlg::kTextId, ControlKind::kStatic, 10, 8, 160, 24, win::kSsCenter},
+constexpr win::DialogRow kStatusLayout{TSearchStatusDlg::kTemplateId, "Holter", "Holter", 180, 40};
+constexpr win::ControlRow kStatusControls[] = {
+    {TSearchStatusDlg::kTextId, ControlKind::kStatic, "Searching ....", "Suche läuft ....", 10, 8, 160, 24,
+     win::kSsCenter},
 };
-constexpr auto kStatusEnglish = LocalizeControls(kStatusControls, {"Searching ...."});
-constexpr auto kStatusGerman = LocalizeControls(kStatusControls, {"Suche läuft ...."});
-constexpr win::DialogTemplate kEnglishDialogs[] = {LocalizeDialog(kStatusLayout, "Holter", kStatusEnglish)};
-constexpr win::DialogTemplate kGermanDialogs[] = {LocalizeDialog(kStatusLayout, "Holter", kStatusGerman)};
+
+constexpr win::DialogEntry kDialogs[] = {
+    {kStatusLayout, kStatusControls},
+};
 
 constexpr platform::TextRow kRecorderSearchTexts[] = {
     {33233,
@@ -528,7 +524,7 @@ constexpr platform::TextRow kRecorderSearchTexts[] = {
 }  // namespace
 
 void AddRecorderSearchResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
+  win::Templates().Add(pack, kDialogs);
   pack.AddTexts(kRecorderSearchTexts);
 }
 

@@ -22,7 +22,6 @@
 #include "recorder/recorder_clock.h"
 #include "recorder/recording_naming.h"
 #include "win/controls.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 #include "win/prompt.h"
 #include "win/window.h"
@@ -77,21 +76,19 @@ constexpr platform::TextRow kRx3TransferTexts[] = {
 };
 
 using win::ControlKind;
-using win::ControlLayout;
-using win::DialogLayout;
 using win::DialogTemplate;
-constexpr DialogLayout kPortPage{TRX3PortDlg::kTemplateId, 200, 70, true};
-constexpr ControlLayout kPortControls[] = {
-    {-1, ControlKind::kStatic, 10, 12, 60, 8},
-    {TRX3PortDlg::kSpeedId, ControlKind::kComboDropList, 75, 10, 60, 80},
-    {-1, ControlKind::kStatic, 10, 32, 60, 8},
-    {TRX3PortDlg::kPortId, ControlKind::kComboDropList, 75, 30, 60, 80},
+constexpr win::DialogRow kPortPage{TRX3PortDlg::kTemplateId, "RX-3", "RX-3", 200, 70, true};
+constexpr win::ControlRow kPortControls[] = {
+    {-1, ControlKind::kStatic, "Speed (baud):", "Geschwindigkeit (Baud):", 10, 12, 60, 8},
+    {TRX3PortDlg::kSpeedId, ControlKind::kComboDropList, "", "", 75, 10, 60, 80},
+    {-1, ControlKind::kStatic, "Port:", "Anschluss:", 10, 32, 60, 8},
+    {TRX3PortDlg::kPortId, ControlKind::kComboDropList, "", "", 75, 30, 60, 80},
 };
-constexpr auto kPortEnglish = LocalizeControls(kPortControls, {"Speed (baud):", "", "Port:", ""});
-constexpr auto kPortGerman =
-    LocalizeControls(kPortControls, {"Geschwindigkeit (Baud):", "", "Anschluss:", ""});
-constexpr DialogTemplate kRx3TransferEnglishDialogs[] = {LocalizeDialog(kPortPage, "RX-3", kPortEnglish)};
-constexpr DialogTemplate kRx3TransferGermanDialogs[] = {LocalizeDialog(kPortPage, "RX-3", kPortGerman)};
+
+constexpr win::DialogEntry kRx3TransferDialogs[] = {
+    {kPortPage, kPortControls},
+};
+
 
 }  // namespace
 
@@ -594,6 +591,6 @@ std::string ImportRX3Recording(CZK470Doc& doc, const std::string& raw_file, cons
 }
 
 void AddRX3Resources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kRx3TransferEnglishDialogs, kRx3TransferGermanDialogs);
+  win::Templates().Add(pack, kRx3TransferDialogs);
   pack.AddTexts(kRx3TransferTexts);
 }

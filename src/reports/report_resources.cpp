@@ -2,19 +2,14 @@
 
 #include "platform/resources.h"
 #include "reports/dialogs/print_envelopes_dlg.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
-using win::DialogLayout;
 using win::DialogTemplate;
 using win::kIdCancel;
 using win::kIdOk;
-using win::LocalizeControls;
-using win::LocalizeDialog;
 using Dlg = TPrintEnvelopesDlg;
 
 constexpr platform::TextRow kReportTexts[] = {
@@ -26,39 +21,31 @@ constexpr platform::TextRow kReportTexts[] = {
 };
 
 // The radio group ends at the static after it.
-constexpr DialogLayout kEnvelopes{Dlg::kTemplateId, 250, 142};
-constexpr ControlLayout kEnvelopesControls[] = {
-    {-1, ControlKind::kStatic, 7, 7, 236, 10},
-    {-1, ControlKind::kGroupBox, 7, 22, 236, 74},
-    {Dlg::kFirstFeedId, ControlKind::kRadioButton, 16, 36, 100, 10, 0, win::kCtlGroup},
-    {Dlg::kSecondFeedId, ControlKind::kRadioButton, 130, 36, 100, 10},
-    {-1, ControlKind::kPicture, 16, 50, 100, 40},
-    {-1, ControlKind::kPicture, 130, 50, 100, 40},
-    {-1, ControlKind::kStatic, 7, 104, 60, 8, 0, win::kCtlGroup},
-    {Dlg::kNameId, ControlKind::kEdit, 70, 102, 173, 12, win::kEsReadOnly},
-    {kIdOk, ControlKind::kDefPushButton, 83, 122, 50, 14},
-    {Dlg::kSkipId, ControlKind::kPushButton, 138, 122, 50, 14},
-    {kIdCancel, ControlKind::kPushButton, 193, 122, 50, 14},
+constexpr win::DialogRow kEnvelopes{Dlg::kTemplateId, "Print Envelopes", "Umschläge drucken", 250, 142};
+constexpr win::ControlRow kEnvelopesControls[] = {
+    {-1, ControlKind::kStatic, "Before printing, insert envelopes in your printer' s Default paper tray :",
+     "Legen Sie vor dem Drucken Umschläge in das Standard-Papierfach Ihres Druckers :", 7, 7, 236, 10},
+    {-1, ControlKind::kGroupBox, "Feed method", "Einzug", 7, 22, 236, 74},
+    {Dlg::kFirstFeedId, ControlKind::kRadioButton, "Centred, upright", "Mittig, hochkant", 16, 36, 100, 10, 0,
+     win::kCtlGroup},
+    {Dlg::kSecondFeedId, ControlKind::kRadioButton, "Right edge, sideways", "Rechter Rand, quer", 130, 36,
+     100, 10},
+    {-1, ControlKind::kPicture, "#298", "#298", 16, 50, 100, 40},
+    {-1, ControlKind::kPicture, "#299", "#299", 130, 50, 100, 40},
+    {-1, ControlKind::kStatic, "Next printing: ", "Als Nächstes: ", 7, 104, 60, 8, 0, win::kCtlGroup},
+    {Dlg::kNameId, ControlKind::kEdit, "", "", 70, 102, 173, 12, win::kEsReadOnly},
+    {kIdOk, ControlKind::kDefPushButton, "OK", "OK", 83, 122, 50, 14},
+    {Dlg::kSkipId, ControlKind::kPushButton, "&Skip", "Ü&berspringen", 138, 122, 50, 14},
+    {kIdCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 193, 122, 50, 14},
 };
-constexpr auto kEnvelopesEnglish = LocalizeControls(
-    kEnvelopesControls, {"Before printing, insert envelopes in your printer' s Default paper tray :",
-                         "Feed method", "Centred, upright", "Right edge, sideways", "#298", "#299",
-                         "Next printing: ", "", "OK", "&Skip", "Cancel"});
-constexpr auto kEnvelopesGerman = LocalizeControls(
-    kEnvelopesControls, {"Legen Sie vor dem Drucken Umschläge in das Standard-Papierfach Ihres Druckers :",
-                         "Einzug", "Mittig, hochkant", "Rechter Rand, quer", "#298", "#299",
-                         "Als Nächstes: ", "", "OK", "Ü&berspringen", "Abbrechen"});
 
-constexpr DialogTemplate kEnglishDialogs[] = {
-    LocalizeDialog(kEnvelopes, "Print Envelopes", kEnvelopesEnglish),
-};
-constexpr DialogTemplate kGermanDialogs[] = {
-    LocalizeDialog(kEnvelopes, "Umschläge drucken", kEnvelopesGerman),
+constexpr win::DialogEntry kDialogs[] = {
+    {kEnvelopes, kEnvelopesControls},
 };
 
 }  // namespace
 
 void AddReportResources(platform::ResourcePack& pack) {
   pack.AddTexts(kReportTexts);
-  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
+  win::Templates().Add(pack, kDialogs);
 }

@@ -23,7 +23,6 @@
 #include "platform/resources.h"
 #include "tools/dialogs/archive_copy_dlg.h"
 #include "tools/run_family.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 #include "win/prompt.h"
 #include "win/window.h"
@@ -33,22 +32,20 @@ namespace fs = std::filesystem;
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
-using win::DialogLayout;
 using win::DialogTemplate;
 
 // --- Resources -------------------------------------------------------------------------------------
 
-constexpr DialogLayout kCopyLayout{TArchiveCopyDlg::kTemplateId, 220, 82};
-constexpr ControlLayout kCopyControls[] = {
-    {TArchiveCopyDlg::kAnimationId, ControlKind::kAnimation, 10, 8, 200, 30},
-    {TArchiveCopyDlg::kProgressId, ControlKind::kProgressBar, 10, 44, 200, 10},
-    {TArchiveCopyDlg::kCancelId, ControlKind::kPushButton, 85, 62, 50, 14},
+constexpr win::DialogRow kCopyLayout{TArchiveCopyDlg::kTemplateId, "Archive copy", "Archivkopie", 220, 82};
+constexpr win::ControlRow kCopyControls[] = {
+    {TArchiveCopyDlg::kAnimationId, ControlKind::kAnimation, "", "", 10, 8, 200, 30},
+    {TArchiveCopyDlg::kProgressId, ControlKind::kProgressBar, "", "", 10, 44, 200, 10},
+    {TArchiveCopyDlg::kCancelId, ControlKind::kPushButton, "Cancel", "Abbrechen", 85, 62, 50, 14},
 };
-constexpr auto kCopyEnglish = LocalizeControls(kCopyControls, {"", "", "Cancel"});
-constexpr auto kCopyGerman = LocalizeControls(kCopyControls, {"", "", "Abbrechen"});
-constexpr DialogTemplate kEnglishDialogs[] = {LocalizeDialog(kCopyLayout, "Archive copy", kCopyEnglish)};
-constexpr DialogTemplate kGermanDialogs[] = {LocalizeDialog(kCopyLayout, "Archivkopie", kCopyGerman)};
+
+constexpr win::DialogEntry kDialogs[] = {
+    {kCopyLayout, kCopyControls},
+};
 
 constexpr platform::TextRow kArchiveCopyTexts[] = {
     {archive_ids::kNoSpaceRetry,
@@ -689,6 +686,6 @@ int RunArchiveCopy(CZK470Doc& doc, int mode, const std::vector<std::string>* cho
 }
 
 void AddArchiveCopyResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
+  win::Templates().Add(pack, kDialogs);
   pack.AddTexts(kArchiveCopyTexts);
 }

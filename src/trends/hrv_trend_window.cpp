@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "document/display_mode.h"
 #include "document/heart_rate_trend.h"
@@ -23,67 +25,39 @@ namespace {
 
 // The review windows' bars have no bitmaps: each button shows a short text. A row with id 0 is a
 // separator.
-constexpr win::TextToolBarWindow::ButtonText kMainRows[] = {
-    {CHRVTrendWnd::kCmdScreen0, "RR"},
-    {CHRVTrendWnd::kCmdScreen0 + 1, "Seg"},
-    {CHRVTrendWnd::kCmdScreen0 + 2, "Hist"},
-    {0, ""},
-    {CHRVTrendWnd::kCmdRecalculate, "Calc"},
-    {0, ""},
-    {CHRVTrendWnd::kCmdZoomOut, "-"},
-    {CHRVTrendWnd::kCmdZoomIn, "+"},
-    {0, ""},
-    {CHRVTrendWnd::kCmdScaleDown, "y-"},
-    {CHRVTrendWnd::kCmdScaleUp, "y+"},
-    {0, ""},
-    {cmd::kGoToNNMin, "NN<"},
-    {CHRVTrendWnd::kCmdNextLongerNN, ">"},
-    {0, ""},
-    {cmd::kGoToNNMax, "NN>"},
-    {CHRVTrendWnd::kCmdNextShorterNN, "<"},
+constexpr platform::TextRow kMainRows[] = {
+    {CHRVTrendWnd::kCmdScreen0, "RR", "RR"},
+    {CHRVTrendWnd::kCmdScreen0 + 1, "Seg", "Abs"},
+    {CHRVTrendWnd::kCmdScreen0 + 2, "Hist", "Hist"},
+    {0, "", ""},
+    {CHRVTrendWnd::kCmdRecalculate, "Calc", "Ber."},
+    {0, "", ""},
+    {CHRVTrendWnd::kCmdZoomOut, "-", "-"},
+    {CHRVTrendWnd::kCmdZoomIn, "+", "+"},
+    {0, "", ""},
+    {CHRVTrendWnd::kCmdScaleDown, "y-", "y-"},
+    {CHRVTrendWnd::kCmdScaleUp, "y+", "y+"},
+    {0, "", ""},
+    {cmd::kGoToNNMin, "NN<", "NN<"},
+    {CHRVTrendWnd::kCmdNextLongerNN, ">", ">"},
+    {0, "", ""},
+    {cmd::kGoToNNMax, "NN>", "NN>"},
+    {CHRVTrendWnd::kCmdNextShorterNN, "<", "<"},
 };
-// "RR" and "Hist" read the same in German (Histogramm); the segments are "Abschnitte".
-constexpr win::TextToolBarWindow::ButtonText kMainRowsGerman[] = {
-    {CHRVTrendWnd::kCmdScreen0, "RR"},
-    {CHRVTrendWnd::kCmdScreen0 + 1, "Abs"},
-    {CHRVTrendWnd::kCmdScreen0 + 2, "Hist"},
-    {0, ""},
-    {CHRVTrendWnd::kCmdRecalculate, "Ber."},
-    {0, ""},
-    {CHRVTrendWnd::kCmdZoomOut, "-"},
-    {CHRVTrendWnd::kCmdZoomIn, "+"},
-    {0, ""},
-    {CHRVTrendWnd::kCmdScaleDown, "y-"},
-    {CHRVTrendWnd::kCmdScaleUp, "y+"},
-    {0, ""},
-    {cmd::kGoToNNMin, "NN<"},
-    {CHRVTrendWnd::kCmdNextLongerNN, ">"},
-    {0, ""},
-    {cmd::kGoToNNMax, "NN>"},
-    {CHRVTrendWnd::kCmdNextShorterNN, "<"},
-};
-static_assert(std::size(kMainRowsGerman) == std::size(kMainRows));
 
-constexpr win::TextToolBarWindow::ButtonText kDayRows[] = {
-    {CHRVTrendWnd::kCmdDay0, "1"},
-    {CHRVTrendWnd::kCmdDay0 + 1, "2"},
-    {CHRVTrendWnd::kCmdDay0 + 2, "3"},
-    {0, ""},
-    {CHRVTrendWnd::kCmdWholeRecording, "All"},
+constexpr platform::TextRow kDayRows[] = {
+    {CHRVTrendWnd::kCmdDay0, "1", "1"},
+    {CHRVTrendWnd::kCmdDay0 + 1, "2", "2"},
+    {CHRVTrendWnd::kCmdDay0 + 2, "3", "3"},
+    {0, "", ""},
+    {CHRVTrendWnd::kCmdWholeRecording, "All", "Alle"},
 };
-constexpr win::TextToolBarWindow::ButtonText kDayRowsGerman[] = {
-    {CHRVTrendWnd::kCmdDay0, "1"},
-    {CHRVTrendWnd::kCmdDay0 + 1, "2"},
-    {CHRVTrendWnd::kCmdDay0 + 2, "3"},
-    {0, ""},
-    {CHRVTrendWnd::kCmdWholeRecording, "Alle"},
-};
-static_assert(std::size(kDayRowsGerman) == std::size(kDayRows));
 
 // The bars' texts are drawn, not loaded: they follow the chosen pack here.
-bool HrvBarsInGerman() {
-  const platform::ResourcePack* pack = platform::Resources().LanguagePack();
-  return pack != nullptr && pack->Language() == platform::TextLanguage::kGerman;
+std::vector<win::TextToolBarWindow::ButtonText> InChosenLanguage(std::span<const platform::TextRow> rows) {
+  std::vector<win::TextToolBarWindow::ButtonText> bar;
+  for (const platform::TextRow& row : rows) bar.push_back({row.id, platform::ChosenLanguageText(row)});
+  return bar;
 }
 
 // The commands with a tip of their own, in the order of their strings from kFirstTipString.
@@ -327,18 +301,14 @@ void CHRVTrendWnd::AddCommands() {
 }
 
 std::unique_ptr<win::Window> CHRVTrendWnd::CreateToolBar(CAreaFrameWnd& frame, uint32_t*, int* dock_bar) {
-  return CreateTextToolBar(
-      frame, *this,
-      {.rows = HrvBarsInGerman() ? kMainRowsGerman : kMainRows, .bar_id = kMainToolBarId, .tip_of = TipOf},
-      dock_bar);
+  const auto rows = InChosenLanguage(kMainRows);
+  return CreateTextToolBar(frame, *this, {.rows = rows, .bar_id = kMainToolBarId, .tip_of = TipOf}, dock_bar);
 }
 
 std::unique_ptr<win::Window> CHRVTrendWnd::CreateSecondToolBar(CAreaFrameWnd& frame, uint32_t*,
                                                                int* dock_bar) {
-  return CreateTextToolBar(
-      frame, *this,
-      {.rows = HrvBarsInGerman() ? kDayRowsGerman : kDayRows, .bar_id = kDayToolBarId, .tip_of = TipOf},
-      dock_bar);
+  const auto rows = InChosenLanguage(kDayRows);
+  return CreateTextToolBar(frame, *this, {.rows = rows, .bar_id = kDayToolBarId, .tip_of = TipOf}, dock_bar);
 }
 
 void CHRVTrendWnd::OnLButtonDown(unsigned flags, gfx::Point point) {

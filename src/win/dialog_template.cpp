@@ -24,9 +24,44 @@ void DialogTemplates::Add(const platform::ResourcePack& pack, std::span<const Di
   Add(pack.Name(), templates);
 }
 
-void DialogTemplates::Add(const platform::ResourcePack& pack, std::span<const DialogTemplate> english,
-                          std::span<const DialogTemplate> german) {
-  Add(pack.Name(), pack.Language() == platform::TextLanguage::kGerman ? german : english);
+namespace {
+
+bool LacksGerman(const char* english, const char* german) {
+  return german == nullptr || (*german == '\0' && english != nullptr && *english != '\0');
+}
+
+const char* Column(const char* english, const char* german, bool in_german) {
+  const char* text = in_german ? german : english;
+  return text != nullptr ? text : "";
+}
+
+}  // namespace
+
+void DialogTemplates::Add(const platform::ResourcePack& pack, std::span<const DialogEntry> dialogs) {
+  const bool in_german = pack.Language() == platform::TextLanguage::kGerman;
+  for (const DialogEntry& entry : dialogs) {
+    auto& slot = localized_[{pack.Name(), &entry}];
+    if (!slot) {
+      slot = std::make_unique<Localized>();
+      const DialogRow& row = entry.dialog;
+      bool lacks = LacksGerman(row.english, row.german);
+      for (const ControlRow& c : entry.controls) {
+        lacks = lacks || LacksGerman(c.english, c.german);
+        slot->controls.push_back(ControlTemplate{c.id, c.kind, Column(c.english, c.german, in_german), c.x,
+                                                 c.y, c.cx, c.cy, c.style, c.flags});
+      }
+      if (lacks && in_german) missing_german_.push_back(row.id);
+      slot->dialog = DialogTemplate{
+          row.id, Column(row.english, row.german, in_german), row.cx, row.cy, slot->controls, row.child};
+    }
+    Add(pack.Name(), std::span<const DialogTemplate>(&slot->dialog, 1));
+  }
+}
+
+void DialogTemplates::Reset() {
+  packs_.clear();
+  localized_.clear();
+  missing_german_.clear();
 }
 
 const DialogTemplate* DialogTemplates::FindIn(std::string_view pack_name, int id) const {

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 class ResourcePack;
@@ -78,6 +81,37 @@ struct DialogTemplate {
   bool child = false;  // a page of a property sheet (no frame, no caption of its own)
 };
 
+// One control of a dialog with its text in every language, as a subsystem's dialog table holds it.
+// Dialog units; a control without text has "" in both columns.
+struct ControlRow {
+  int id;
+  ControlKind kind;
+  const char* english;  // UTF-8
+  const char* german;
+  int x;
+  int y;
+  int cx;
+  int cy;
+  uint32_t style = 0;
+  uint32_t flags = 0;
+};
+
+// A dialog's frame with its caption in every language. Dialog units.
+struct DialogRow {
+  int id;
+  const char* english;
+  const char* german;
+  int cx;
+  int cy;
+  bool child = false;  // a page of a property sheet
+};
+
+// One dialog of a subsystem's dialog table: its frame and its controls (static data).
+struct DialogEntry {
+  DialogRow dialog;
+  std::span<const ControlRow> controls;
+};
+
 // Dialog units to pixels: the system font gives 6 x 13 base units, so one unit is 1.5 pixels
 // across and 1.625 down (rounded down, as the platform does).
 constexpr int DluToPixelsX(int dlu) { return dlu * 6 / 4; }
@@ -93,17 +127,26 @@ class DialogTemplates {
   // given once across the subsystems.
   void Add(std::string_view pack_name, std::span<const DialogTemplate> templates);
   void Add(const platform::ResourcePack& pack, std::span<const DialogTemplate> templates);
-  // A subsystem's templates in each language (their texts are part of them): the pack takes its
-  // own language's set; the program's own pack and packs of other languages the English one.
-  void Add(const platform::ResourcePack& pack, std::span<const DialogTemplate> english,
-           std::span<const DialogTemplate> german);
+  // A subsystem's dialog table: the pack gets each dialog with its own language's column (the
+  // program's own pack the English one). A row with English but no German text is noted in
+  // MissingGerman().
+  void Add(const platform::ResourcePack& pack, std::span<const DialogEntry> dialogs);
+  // Ids of dialogs with a caption or control text that has no German, in the order added.
+  const std::vector<int>& MissingGerman() const { return missing_german_; }
   // nullptr when neither pack has it.
   const DialogTemplate* Find(int id) const;
   const DialogTemplate* FindIn(std::string_view pack_name, int id) const;
-  void Reset() { packs_.clear(); }
+  void Reset();
 
  private:
+  // A dialog of a table in one language; the same entry added to a pack again is the same one.
+  struct Localized {
+    std::vector<ControlTemplate> controls;
+    DialogTemplate dialog;
+  };
   std::map<std::string, std::map<int, const DialogTemplate*>, std::less<>> packs_;
+  std::map<std::pair<std::string, const DialogEntry*>, std::unique_ptr<Localized>> localized_;
+  std::vector<int> missing_german_;
 };
 
 DialogTemplates& Templates();

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/core_ids.h"
+#include "core/core_resources.h"
 #include "core/splash_window.h"
 #include "core/zk470_view_letter_export.h"
 #include "dialogs/comm_error_dlg.h"
@@ -37,6 +39,7 @@
 #include "views/view_command_ids.h"
 #include "views/view_resources.h"
 #include "win/dialog_template.h"
+#include "win/menu.h"
 #include "win/prompt.h"
 
 namespace {
@@ -164,6 +167,35 @@ TEST_F(ResourcePacksTest, NoScreenTakesAnotherScreensStringIds) {
     ASSERT_NE(pack, nullptr) << name;
     EXPECT_EQ(pack->Conflicts(), std::vector<int>{}) << name;
   }
+}
+
+// Each line of a menu shows a text in German where it shows one in English, down every pop-up.
+void CollectUntranslated(const win::Menu& english, const win::Menu& german, const std::string& where,
+                         std::vector<std::string>& faults) {
+  ASSERT_EQ(english.Count(), german.Count()) << where;
+  for (size_t i = 0; i < english.Count(); ++i) {
+    const win::MenuItem& e = english.At(i);
+    const win::MenuItem& g = german.At(i);
+    if (!e.text.empty() && g.text.empty()) faults.push_back(where + ": \"" + e.text + "\"");
+    if (e.popup && g.popup) CollectUntranslated(*e.popup, *g.popup, where + " > " + e.text, faults);
+  }
+}
+
+// Dialogs and menus keep their texts in rows with both languages: none may lack its German.
+TEST_F(ResourcePacksTest, EveryDialogAndMenuLineHasItsGermanText) {
+  EXPECT_EQ(win::Templates().MissingGerman(), std::vector<int>{});
+  const std::vector<int> ids = MenuIdsIn("ZK470Ger");
+  ASSERT_FALSE(ids.empty());
+  std::vector<std::string> faults;
+  for (const int id : ids) {
+    ServeLanguage("ZK470Eng");
+    const std::optional<win::Menu> english = LoadMenuResource(id);
+    ServeLanguage("ZK470Ger");
+    const std::optional<win::Menu> german = LoadMenuResource(id);
+    ASSERT_TRUE(english && german) << id;
+    CollectUntranslated(*english, *german, "menu " + std::to_string(id), faults);
+  }
+  EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
 TEST_F(ResourcePacksTest, EveryStringOfTheECGScreensIsInBothLanguages) {

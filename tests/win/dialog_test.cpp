@@ -256,6 +256,51 @@ TEST_F(DialogTest, TheProgramsOwnPackServesBetweenTheResourceSwitches) {
   platform::Resources().SetLanguagePack(nullptr);
 }
 
+// A dialog table holds each text in both languages: a pack gets its own language's column, the
+// program's own pack the English one; a text without German is noted, once per dialog.
+TEST_F(DialogTest, ADialogTableGivesEachPackItsLanguagesColumn) {
+  static constexpr ControlRow kRows[] = {
+      {-1, ControlKind::kStatic, "Speed:", "Geschwindigkeit:", 5, 5, 60, 8},
+      {kEditLength, ControlKind::kEdit, "", "", 70, 5, 40, 12},
+      {kIdOk, ControlKind::kDefPushButton, "OK", "OK", 10, 30, 50, 14},
+  };
+  static constexpr ControlRow kUntranslated[] = {{-1, ControlKind::kStatic, "Slow", "", 5, 5, 60, 8}};
+  static constexpr DialogEntry kTable[] = {
+      {{4800, "Auto-scroll", "Automatisch blättern", 150, 46}, kRows},
+      {{4801, "Speed", "Tempo", 150, 46}, kUntranslated},
+      {{4802, "Pace", nullptr, 150, 46}, {}},
+  };
+  platform::ResourcePack german("ZK470Ger");
+  platform::ResourcePack english("ZK470Eng");
+  Templates().Add(german, kTable);
+  Templates().Add(english, kTable);
+  Templates().Add(platform::Resources().ExePack(), kTable);
+  Templates().Add(german, kTable);  // a pack filled anew holds the same templates
+
+  struct Case {
+    const char* pack;
+    const char* caption;
+    const char* label;
+  };
+  const std::string own = platform::Resources().ExePack().Name();
+  const Case kCases[] = {{"ZK470Ger", "Automatisch blättern", "Geschwindigkeit:"},
+                         {"ZK470Eng", "Auto-scroll", "Speed:"},
+                         {own.c_str(), "Auto-scroll", "Speed:"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pack);
+    const DialogTemplate* found = Templates().FindIn(c.pack, 4800);
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found->caption, c.caption);
+    ASSERT_EQ(found->controls.size(), 3u);
+    EXPECT_STREQ(found->controls[0].text, c.label);
+    EXPECT_EQ(found->controls[1].id, kEditLength);
+    EXPECT_EQ(found->controls[2].y, 30);
+    EXPECT_EQ(found->cx, 150);
+  }
+  EXPECT_EQ(Templates().MissingGerman(), (std::vector<int>{4801, 4802}));
+  EXPECT_STREQ(Templates().FindIn("ZK470Ger", 4802)->caption, "");
+}
+
 // Two subsystems giving one dialog id two templates would show one in place of the other.
 TEST_F(DialogTest, ASecondTemplateUnderOneIdIsABug) {
 #ifdef NDEBUG

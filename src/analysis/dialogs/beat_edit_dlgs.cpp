@@ -5,16 +5,11 @@
 #include "analysis/editing/beat_editor.h"
 #include "platform/resources.h"
 #include "win/data_exchange.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
-using win::DialogLayout;
-using win::LocalizeControls;
-using win::LocalizeDialog;
 
 using Edit = TBeatEditDlg;
 static_assert(Edit::kDeleteBeatId == analysis::kBeatDlgDeleteBeat &&
@@ -22,50 +17,37 @@ static_assert(Edit::kDeleteBeatId == analysis::kBeatDlgDeleteBeat &&
               "the editor acts on the dialog's end codes");
 using Choice = TBeatEditChoiceDlg;
 
-constexpr DialogLayout kEditLayout{Edit::kTemplateId, 196, 96};
-constexpr ControlLayout kEditControls[] = {
-    {-1, ControlKind::kGroupBox, 7, 4, 80, 66},
-    {Edit::kNormalId, ControlKind::kRadioButton, 14, 16, 68, 10, 0, win::kCtlGroup},
-    {Edit::kSVESId, ControlKind::kRadioButton, 14, 29, 68, 10},
-    {Edit::kVESId, ControlKind::kRadioButton, 14, 42, 68, 10},
-    {Edit::kArtefactId, ControlKind::kRadioButton, 14, 55, 68, 10},
-    {Edit::kDeleteBeatId, ControlKind::kPushButton, 95, 8, 94, 14, 0, win::kCtlGroup},
-    {Edit::kDeleteBeatNoteId, ControlKind::kStatic, 95, 24, 94, 8},
-    {Edit::kDeleteEventId, ControlKind::kPushButton, 95, 38, 94, 14},
-    {Edit::kDeleteEventNoteId, ControlKind::kStatic, 95, 54, 94, 8},
-    {win::kIdOk, ControlKind::kDefPushButton, 41, 76, 50, 14},
-    {win::kIdCancel, ControlKind::kPushButton, 105, 76, 50, 14},
+constexpr win::DialogRow kEditLayout{Edit::kTemplateId, "Edit beat", "Schlag bearbeiten", 196, 96};
+constexpr win::ControlRow kEditControls[] = {
+    {-1, ControlKind::kGroupBox, "Class", "Klasse", 7, 4, 80, 66},
+    {Edit::kNormalId, ControlKind::kRadioButton, "&Normal", "&Normal", 14, 16, 68, 10, 0, win::kCtlGroup},
+    {Edit::kSVESId, ControlKind::kRadioButton, "&SVES", "&SVES", 14, 29, 68, 10},
+    {Edit::kVESId, ControlKind::kRadioButton, "&VES", "&VES", 14, 42, 68, 10},
+    {Edit::kArtefactId, ControlKind::kRadioButton, "&Artefact", "&Artefakt", 14, 55, 68, 10},
+    {Edit::kDeleteBeatId, ControlKind::kPushButton, "&Delete beat", "Schlag &löschen", 95, 8, 94, 14, 0,
+     win::kCtlGroup},
+    {Edit::kDeleteBeatNoteId, ControlKind::kStatic, "Removes the beat", "Entfernt den Schlag", 95, 24, 94, 8},
+    {Edit::kDeleteEventId, ControlKind::kPushButton, "Delete &event", "&Ereignis löschen", 95, 38, 94, 14},
+    {Edit::kDeleteEventNoteId, ControlKind::kStatic, "Removes the event here", "Entfernt das Ereignis", 95,
+     54, 94, 8},
+    {win::kIdOk, ControlKind::kDefPushButton, "OK", "OK", 41, 76, 50, 14},
+    {win::kIdCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 105, 76, 50, 14},
 };
-constexpr auto kEditEnglish = LocalizeControls(
-    kEditControls, {"Class", "&Normal", "&SVES", "&VES", "&Artefact", "&Delete beat", "Removes the beat",
-                    "Delete &event", "Removes the event here", "OK", "Cancel"});
-constexpr auto kEditGerman = LocalizeControls(
-    kEditControls, {"Klasse", "&Normal", "&SVES", "&VES", "&Artefakt", "Schlag &löschen",
-                    "Entfernt den Schlag", "&Ereignis löschen", "Entfernt das Ereignis", "OK", "Abbrechen"});
 
-constexpr DialogLayout kChoiceLayout{Choice::kTemplateId, 130, 96};
-constexpr ControlLayout kChoiceControls[] = {
-    {-1, ControlKind::kGroupBox, 7, 4, 116, 66},
-    {Choice::kNormalId, ControlKind::kRadioButton, 14, 16, 100, 10, 0, win::kCtlGroup},
-    {Choice::kSVESId, ControlKind::kRadioButton, 14, 29, 100, 10},
-    {Choice::kVESId, ControlKind::kRadioButton, 14, 42, 100, 10},
-    {Choice::kArtefactId, ControlKind::kRadioButton, 14, 55, 100, 10},
-    {win::kIdOk, ControlKind::kDefPushButton, 7, 76, 50, 14, 0, win::kCtlGroup},
-    {win::kIdCancel, ControlKind::kPushButton, 73, 76, 50, 14},
+constexpr win::DialogRow kChoiceLayout{Choice::kTemplateId, "Insert beat", "Schlag einfügen", 130, 96};
+constexpr win::ControlRow kChoiceControls[] = {
+    {-1, ControlKind::kGroupBox, "Class of the new beat", "Klasse des neuen Schlags", 7, 4, 116, 66},
+    {Choice::kNormalId, ControlKind::kRadioButton, "&Normal", "&Normal", 14, 16, 100, 10, 0, win::kCtlGroup},
+    {Choice::kSVESId, ControlKind::kRadioButton, "&SVES", "&SVES", 14, 29, 100, 10},
+    {Choice::kVESId, ControlKind::kRadioButton, "&VES", "&VES", 14, 42, 100, 10},
+    {Choice::kArtefactId, ControlKind::kRadioButton, "&Artefact", "&Artefakt", 14, 55, 100, 10},
+    {win::kIdOk, ControlKind::kDefPushButton, "OK", "OK", 7, 76, 50, 14, 0, win::kCtlGroup},
+    {win::kIdCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 73, 76, 50, 14},
 };
-constexpr auto kChoiceEnglish = LocalizeControls(
-    kChoiceControls, {"Class of the new beat", "&Normal", "&SVES", "&VES", "&Artefact", "OK", "Cancel"});
-constexpr auto kChoiceGerman = LocalizeControls(
-    kChoiceControls,
-    {"Klasse des neuen Schlags", "&Normal", "&SVES", "&VES", "&Artefakt", "OK", "Abbrechen"});
 
-constexpr win::DialogTemplate kBeatEditEnglishDialogs[] = {
-    LocalizeDialog(kEditLayout, "Edit beat", kEditEnglish),
-    LocalizeDialog(kChoiceLayout, "Insert beat", kChoiceEnglish),
-};
-constexpr win::DialogTemplate kBeatEditGermanDialogs[] = {
-    LocalizeDialog(kEditLayout, "Schlag bearbeiten", kEditGerman),
-    LocalizeDialog(kChoiceLayout, "Schlag einfügen", kChoiceGerman),
+constexpr win::DialogEntry kBeatEditDialogs[] = {
+    {kEditLayout, kEditControls},
+    {kChoiceLayout, kChoiceControls},
 };
 
 }  // namespace
@@ -113,5 +95,5 @@ int RunBeatEditChoiceDlg(int& choice) {
 }
 
 void AddBeatEditDialogResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kBeatEditEnglishDialogs, kBeatEditGermanDialogs);
+  win::Templates().Add(pack, kBeatEditDialogs);
 }

@@ -8,7 +8,7 @@
 
 #include "gfx/canvas.h"
 #include "platform/resources.h"
-#include "win/dialog_layout.h"
+#include "win/dialog_template.h"
 #include "win/prompt.h"
 #include "win/system_metrics.h"
 
@@ -17,7 +17,6 @@ namespace controls {
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
 using Dlg = COptionTreeFontDialog;
 
 constexpr int kStyleNameIds[] = {65049, 65050, 65051, 65052};
@@ -31,36 +30,30 @@ constexpr int kMarkItalic = kFontStyleItalic;
 // The preview window lies inside the "Sample" frame, in dialog units.
 constexpr gfx::Rect kPreviewDlu{13, 98, 221, 126};
 
-constexpr win::DialogLayout kLayout{Dlg::kTemplateId, 292, 136};
-constexpr ControlLayout kControls[] = {
-    {-1, ControlKind::kStatic, 7, 7, 98, 9},
-    {Dlg::kIdFace, ControlKind::kComboBox, 7, 17, 98, 76},
-    {-1, ControlKind::kStatic, 111, 7, 70, 9},
-    {Dlg::kIdStyle, ControlKind::kComboDropList, 111, 17, 70, 76},
-    {-1, ControlKind::kStatic, 187, 7, 40, 9},
-    {Dlg::kIdSize, ControlKind::kComboBox, 187, 17, 40, 76},
-    {-1, ControlKind::kGroupBox, 7, 40, 98, 42},
-    {Dlg::kIdStrikeOut, ControlKind::kCheckBox, 13, 52, 86, 10},
-    {Dlg::kIdUnderline, ControlKind::kCheckBox, 13, 66, 86, 10},
-    {-1, ControlKind::kStatic, 111, 44, 70, 9},
-    {Dlg::kIdColor, ControlKind::kPushButton, 111, 55, 70, 14},
-    {-1, ControlKind::kGroupBox, 7, 88, 220, 42},
-    {Dlg::kIdAccept, ControlKind::kDefPushButton, 235, 7, 50, 14},
-    {win::kIdCancel, ControlKind::kPushButton, 235, 24, 50, 14},
-    {Dlg::kIdFaceAndSize, ControlKind::kPushButton, 235, 41, 50, 14},
-    {Dlg::kIdApply, ControlKind::kPushButton, 235, 62, 50, 14, 0, win::kCtlHidden},
-    {Dlg::kIdDefault, ControlKind::kPushButton, 235, 79, 50, 14, 0, win::kCtlHidden},
+constexpr win::DialogRow kLayout{Dlg::kTemplateId, "Font", "Schriftart", 292, 136};
+constexpr win::ControlRow kControls[] = {
+    {-1, ControlKind::kStatic, "&Font:", "&Schriftart:", 7, 7, 98, 9},
+    {Dlg::kIdFace, ControlKind::kComboBox, "", "", 7, 17, 98, 76},
+    {-1, ControlKind::kStatic, "Font st&yle:", "Schrifts&til:", 111, 7, 70, 9},
+    {Dlg::kIdStyle, ControlKind::kComboDropList, "", "", 111, 17, 70, 76},
+    {-1, ControlKind::kStatic, "&Size:", "&Grad:", 187, 7, 40, 9},
+    {Dlg::kIdSize, ControlKind::kComboBox, "", "", 187, 17, 40, 76},
+    {-1, ControlKind::kGroupBox, "Effects", "Effekte", 7, 40, 98, 42},
+    {Dlg::kIdStrikeOut, ControlKind::kCheckBox, "Stri&keout", "&Durchgestrichen", 13, 52, 86, 10},
+    {Dlg::kIdUnderline, ControlKind::kCheckBox, "&Underline", "&Unterstrichen", 13, 66, 86, 10},
+    {-1, ControlKind::kStatic, "&Colour:", "&Farbe:", 111, 44, 70, 9},
+    {Dlg::kIdColor, ControlKind::kPushButton, "", "", 111, 55, 70, 14},
+    {-1, ControlKind::kGroupBox, "Sample", "Beispiel", 7, 88, 220, 42},
+    {Dlg::kIdAccept, ControlKind::kDefPushButton, "OK", "OK", 235, 7, 50, 14},
+    {win::kIdCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 235, 24, 50, 14},
+    {Dlg::kIdFaceAndSize, ControlKind::kPushButton, "&Plain", "&Einfach", 235, 41, 50, 14},
+    {Dlg::kIdApply, ControlKind::kPushButton, "&Apply", "&Übernehmen", 235, 62, 50, 14, 0, win::kCtlHidden},
+    {Dlg::kIdDefault, ControlKind::kPushButton, "&Default", "&Standard", 235, 79, 50, 14, 0, win::kCtlHidden},
 };
-constexpr auto kEnglishControls = win::LocalizeControls(
-    kControls, {"&Font:", "", "Font st&yle:", "", "&Size:", "", "Effects", "Stri&keout", "&Underline",
-                "&Colour:", "", "Sample", "OK", "Cancel", "&Plain", "&Apply", "&Default"});
-constexpr auto kGermanControls =
-    win::LocalizeControls(kControls, {"&Schriftart:", "", "Schrifts&til:", "", "&Grad:", "", "Effekte",
-                                      "&Durchgestrichen", "&Unterstrichen", "&Farbe:", "", "Beispiel", "OK",
-                                      "Abbrechen", "&Einfach", "&Übernehmen", "&Standard"});
-constexpr win::DialogTemplate kEnglishDialogs[] = {win::LocalizeDialog(kLayout, "Font", kEnglishControls)};
-constexpr win::DialogTemplate kGermanDialogs[] = {
-    win::LocalizeDialog(kLayout, "Schriftart", kGermanControls)};
+
+constexpr win::DialogEntry kDialogs[] = {
+    {kLayout, kControls},
+};
 
 constexpr platform::TextRow kFontStyleTexts[] = {
     {65049, "Regular", "Standard"},        {65050, "Bold", "Fett"},         {65051, "Italic", "Kursiv"},
@@ -635,7 +628,7 @@ void COptionTreeFontDialog::Preview::OnPaint(gfx::Canvas& canvas, const gfx::Rec
 }
 
 void AddOptionTreeFontResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
+  win::Templates().Add(pack, kDialogs);
   pack.AddTexts(kFontStyleTexts);
 }
 

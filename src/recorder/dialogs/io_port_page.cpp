@@ -6,7 +6,6 @@
 #include "platform/resources.h"
 #include "recorder/recorder_search.h"
 #include "win/data_exchange.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 #include "win/prompt.h"
 #include "win/window.h"
@@ -14,47 +13,37 @@
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
-using win::DialogLayout;
 using win::DialogTemplate;
 using PortPage = TIOPortPage;
 
-constexpr DialogLayout kIOPort{PortPage::kTemplateId, 250, 150, true};
-constexpr ControlLayout kIOPortControls[] = {
-    {-1, ControlKind::kGroupBox, 7, 5, 115, 50},
-    {PortPage::kUsbId, ControlKind::kRadioButton, 15, 18, 100, 10, 0, win::kCtlGroup},
-    {PortPage::kCardId, ControlKind::kRadioButton, 15, 34, 100, 10},
-    {-1, ControlKind::kGroupBox, 128, 5, 115, 80},
-    {PortPage::kFirstAddressId, ControlKind::kRadioButton, 136, 18, 60, 10, 0, win::kCtlGroup},
-    {PortPage::kFirstAddressId + 1, ControlKind::kRadioButton, 136, 34, 60, 10},
-    {PortPage::kFirstAddressId + 2, ControlKind::kRadioButton, 136, 50, 60, 10},
-    {PortPage::kFirstAddressId + 3, ControlKind::kRadioButton, 136, 66, 60, 10},
-    {PortPage::kAskPatientDataId, ControlKind::kCheckBox, 7, 95, 236, 10, 0, win::kCtlGroup},
-    {PortPage::kTestId, ControlKind::kPushButton, 7, 120, 80, 14},
+constexpr win::DialogRow kIOPort{
+    PortPage::kTemplateId, "Recorder interface", "Rekorderschnittstelle", 250, 150, true};
+constexpr win::ControlRow kIOPortControls[] = {
+    {-1, ControlKind::kGroupBox, "Interface", "Schnittstelle", 7, 5, 115, 50},
+    {PortPage::kUsbId, ControlKind::kRadioButton, "USB converter", "USB-Konverter", 15, 18, 100, 10, 0,
+     win::kCtlGroup},
+    {PortPage::kCardId, ControlKind::kRadioButton, "Interface card", "Interfacekarte", 15, 34, 100, 10},
+    {-1, ControlKind::kGroupBox, "Base address", "Basisadresse", 128, 5, 115, 80},
+    {PortPage::kFirstAddressId, ControlKind::kRadioButton, "0x300", "0x300", 136, 18, 60, 10, 0,
+     win::kCtlGroup},
+    {PortPage::kFirstAddressId + 1, ControlKind::kRadioButton, "0x308", "0x308", 136, 34, 60, 10},
+    {PortPage::kFirstAddressId + 2, ControlKind::kRadioButton, "0x310", "0x310", 136, 50, 60, 10},
+    {PortPage::kFirstAddressId + 3, ControlKind::kRadioButton, "0x318", "0x318", 136, 66, 60, 10},
+    {PortPage::kAskPatientDataId, ControlKind::kCheckBox,
+     "Complete the patient data after reading a recorder",
+     "Patientendaten nach dem Auslesen vervollständigen", 7, 95, 236, 10, 0, win::kCtlGroup},
+    {PortPage::kTestId, ControlKind::kPushButton, "Test...", "Testen...", 7, 120, 80, 14},
 };
-constexpr auto kIOPortEnglish = LocalizeControls(
-    kIOPortControls, {"Interface", "USB converter", "Interface card", "Base address", "0x300", "0x308",
-                      "0x310", "0x318", "Complete the patient data after reading a recorder", "Test..."});
-constexpr auto kIOPortGerman = LocalizeControls(
-    kIOPortControls, {"Schnittstelle", "USB-Konverter", "Interfacekarte", "Basisadresse", "0x300", "0x308",
-                      "0x310", "0x318", "Patientendaten nach dem Auslesen vervollständigen", "Testen..."});
 
-constexpr DialogLayout kZK130{TZK130Settings::kTemplateId, 200, 40, true};
-constexpr ControlLayout kZK130Controls[] = {
-    {TZK130Settings::kAutoDeleteId, ControlKind::kCheckBox, 10, 12, 180, 10},
+constexpr win::DialogRow kZK130{TZK130Settings::kTemplateId, "ZK-130", "ZK-130", 200, 40, true};
+constexpr win::ControlRow kZK130Controls[] = {
+    {TZK130Settings::kAutoDeleteId, ControlKind::kCheckBox, "Delete the recorder's memory after reading",
+     "Rekorderspeicher nach dem Auslesen löschen", 10, 12, 180, 10},
 };
-constexpr auto kIoPortZK130English =
-    LocalizeControls(kZK130Controls, {"Delete the recorder's memory after reading"});
-constexpr auto kIoPortZK130German =
-    LocalizeControls(kZK130Controls, {"Rekorderspeicher nach dem Auslesen löschen"});
 
-constexpr DialogTemplate kIoPortEnglishDialogs[] = {
-    LocalizeDialog(kIOPort, "Recorder interface", kIOPortEnglish),
-    LocalizeDialog(kZK130, "ZK-130", kIoPortZK130English),
-};
-constexpr DialogTemplate kIoPortGermanDialogs[] = {
-    LocalizeDialog(kIOPort, "Rekorderschnittstelle", kIOPortGerman),
-    LocalizeDialog(kZK130, "ZK-130", kIoPortZK130German),
+constexpr win::DialogEntry kIoPortDialogs[] = {
+    {kIOPort, kIOPortControls},
+    {kZK130, kZK130Controls},
 };
 
 constexpr platform::TextRow kIoPortTexts[] = {
@@ -158,6 +147,6 @@ TZK130Settings::TZK130Settings(const CZK470Doc& doc) : TZK130Settings() {
 void TZK130Settings::DoDataExchange(win::DataExchange& dx) { win::DdxCheck(dx, kAutoDeleteId, auto_delete); }
 
 void AddIOPortPageResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kIoPortEnglishDialogs, kIoPortGermanDialogs);
+  win::Templates().Add(pack, kIoPortDialogs);
   pack.AddTexts(kIoPortTexts);
 }

@@ -7,7 +7,6 @@
 #include "recorder/dialogs/recorder_search_dialogs.h"
 #include "recorder/recorder_search.h"
 #include "win/controls.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 #include "win/messages.h"
 #include "win/prompt.h"
@@ -16,32 +15,22 @@
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
-using win::DialogLayout;
 using win::DialogTemplate;
-using win::LocalizeControls;
-using win::LocalizeDialog;
 
-constexpr DialogLayout kReadRecorder{TReadRecorderDlg::kTemplateId, 200, 67};
-constexpr ControlLayout kReadRecorderControls[] = {
-    {-1, ControlKind::kStatic, 7, 7, 186, 8},
-    {TReadRecorderDlg::kProgressId, ControlKind::kProgressBar, 7, 20, 186, 10},
-    {-1, ControlKind::kStatic, 7, 33, 30, 8},
-    {-1, ControlKind::kStatic, 163, 33, 30, 8, win::kSsRight},
-    {TReadRecorderDlg::kCancelId, ControlKind::kPushButton, 75, 46, 50, 14},
+constexpr win::DialogRow kReadRecorder{TReadRecorderDlg::kTemplateId, "Read ZK-131 SD-Card",
+                                       "SD-Karte des ZK-131 lesen", 200, 67};
+constexpr win::ControlRow kReadRecorderControls[] = {
+    {-1, ControlKind::kStatic, "Read ECG-data...", "EKG-Daten lesen...", 7, 7, 186, 8},
+    {TReadRecorderDlg::kProgressId, ControlKind::kProgressBar, "", "", 7, 20, 186, 10},
+    {-1, ControlKind::kStatic, "0%", "0%", 7, 33, 30, 8},
+    {-1, ControlKind::kStatic, "100%", "100%", 163, 33, 30, 8, win::kSsRight},
+    {TReadRecorderDlg::kCancelId, ControlKind::kPushButton, "Cancel", "Abbrechen", 75, 46, 50, 14},
 };
-constexpr auto kReadRecorderEnglish =
-    LocalizeControls(kReadRecorderControls, {"Read ECG-data...", "", "0%", "100%", "Cancel"});
-constexpr auto kReadRecorderGerman =
-    LocalizeControls(kReadRecorderControls, {"EKG-Daten lesen...", "", "0%", "100%", "Abbrechen"});
 
-// The program's own template; each language pack carries a copy in its language, which the
-// program finds first while that language is chosen.
-constexpr DialogTemplate kOwnDialogs[] = {
-    LocalizeDialog(kReadRecorder, "Read ZK-131 SD-Card", kReadRecorderEnglish),
-};
-constexpr DialogTemplate kGermanDialogs[] = {
-    LocalizeDialog(kReadRecorder, "SD-Karte des ZK-131 lesen", kReadRecorderGerman),
+// The program's own template: each language pack holds it in its language, which the program finds
+// first while that language is chosen.
+constexpr win::DialogEntry kOwnDialogs[] = {
+    {kReadRecorder, kReadRecorderControls},
 };
 
 constexpr platform::StringEntry kOwnStrings[] = {
@@ -63,7 +52,7 @@ constexpr platform::TextRow kReadRecorderDlgTexts[] = {
 
 void AddReadRecorderResources(platform::ResourcePack& pack) {
   pack.AddTexts(kReadRecorderDlgTexts);
-  win::Templates().Add(pack, kOwnDialogs, kGermanDialogs);
+  win::Templates().Add(pack, kOwnDialogs);
   if (win::IsExePack(pack)) pack.AddStrings(kOwnStrings);
 }
 

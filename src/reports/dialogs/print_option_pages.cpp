@@ -14,16 +14,11 @@
 #include "platform/locale.h"
 #include "platform/resources.h"
 #include "win/data_exchange.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
-using win::DialogLayout;
-using win::LocalizeControls;
-using win::LocalizeDialog;
 
 using Templates = TPrintCfgTemplates;
 using Samples = TPrintSamplesDlg;
@@ -69,93 +64,44 @@ constexpr std::array<SettingKey, User::kFlagCount> kUserKeys = {
 
 // --- Templates ---
 
-constexpr DialogLayout kTemplatesLayout{Templates::kTemplateId, 220, 90, true};
-constexpr ControlLayout kTemplatesControls[] = {
-    {-1, ControlKind::kGroupBox, 7, 7, 206, 76},
-    {Templates::kNormalId, ControlKind::kCheckBox, 16, 22, 180, 10},
-    {Templates::kVESId, ControlKind::kCheckBox, 16, 36, 180, 10},
-    {Templates::kSVESId, ControlKind::kCheckBox, 16, 50, 180, 10},
-    {Templates::kArtefactId, ControlKind::kCheckBox, 16, 64, 180, 10},
+constexpr win::DialogRow kTemplatesLayout{Templates::kTemplateId, "Templates", "Klassen", 220, 90, true};
+constexpr win::ControlRow kTemplatesControls[] = {
+    {-1, ControlKind::kGroupBox, "Print the templates of", "Klassen drucken von", 7, 7, 206, 76},
+    {Templates::kNormalId, ControlKind::kCheckBox, "&Normal beats", "&Normalschlägen", 16, 22, 180, 10},
+    {Templates::kVESId, ControlKind::kCheckBox, "&VES", "&VES", 16, 36, 180, 10},
+    {Templates::kSVESId, ControlKind::kCheckBox, "&SVES", "&SVES", 16, 50, 180, 10},
+    {Templates::kArtefactId, ControlKind::kCheckBox, "&Artefacts", "&Artefakten", 16, 64, 180, 10},
 };
-constexpr auto kTemplatesEnglish = LocalizeControls(
-    kTemplatesControls, {"Print the templates of", "&Normal beats", "&VES", "&SVES", "&Artefacts"});
-constexpr auto kTemplatesGerman = LocalizeControls(
-    kTemplatesControls, {"Klassen drucken von", "&Normalschlägen", "&VES", "&SVES", "&Artefakten"});
 
 // --- Samples ---
 
-constexpr DialogLayout kSamplesLayout{Samples::kTemplateId, 260, 196, true};
-constexpr ControlLayout kSamplesControls[] = {
-    {-1, ControlKind::kGroupBox, 7, 7, 246, 124},
-    {Samples::kEventIds[0], ControlKind::kCheckBox, 16, 20, 110, 10},
-    {Samples::kEventIds[1], ControlKind::kCheckBox, 16, 32, 110, 10},
-    {Samples::kEventIds[2], ControlKind::kCheckBox, 16, 44, 110, 10},
-    {Samples::kEventIds[3], ControlKind::kCheckBox, 16, 56, 110, 10},
-    {Samples::kEventIds[4], ControlKind::kCheckBox, 16, 68, 110, 10},
-    {Samples::kEventIds[5], ControlKind::kCheckBox, 16, 80, 110, 10},
-    {Samples::kEventIds[6], ControlKind::kCheckBox, 16, 92, 110, 10},
-    {Samples::kEventIds[7], ControlKind::kCheckBox, 16, 104, 110, 10},
-    {Samples::kEventIds[8], ControlKind::kCheckBox, 16, 116, 110, 10},
-    {Samples::kEventIds[9], ControlKind::kCheckBox, 134, 20, 110, 10},
-    {Samples::kEventIds[10], ControlKind::kCheckBox, 134, 32, 110, 10},
-    {Samples::kEventIds[11], ControlKind::kCheckBox, 134, 44, 110, 10},
-    {Samples::kEventIds[12], ControlKind::kCheckBox, 134, 56, 110, 10},
-    {Samples::kEventIds[13], ControlKind::kCheckBox, 134, 68, 110, 10},
-    {Samples::kEventIds[14], ControlKind::kCheckBox, 134, 80, 110, 10},
-    {Samples::kEventIds[15], ControlKind::kCheckBox, 134, 92, 110, 10},
-    {Samples::kEventIds[16], ControlKind::kCheckBox, 134, 104, 110, 10},
-    {-1, ControlKind::kStatic, 16, 142, 60, 8},
-    {Samples::kAmplitudeId, ControlKind::kComboDropList, 80, 140, 70, 60},
-    {Samples::kAutoAmplitudeId, ControlKind::kCheckBox, 160, 141, 90, 10},
-    {-1, ControlKind::kStatic, 16, 162, 60, 8},
-    {Samples::kSpeedId, ControlKind::kComboDropList, 80, 160, 70, 60},
+constexpr win::DialogRow kSamplesLayout{Samples::kTemplateId, "ECG samples", "EKG-Beispiele", 260, 196, true};
+constexpr win::ControlRow kSamplesControls[] = {
+    {-1, ControlKind::kGroupBox, "Print ECG samples of", "EKG-Beispiele drucken von", 7, 7, 246, 124},
+    {Samples::kEventIds[0], ControlKind::kCheckBox, "&Bradycardia", "&Bradykardie", 16, 20, 110, 10},
+    {Samples::kEventIds[1], ControlKind::kCheckBox, "&Tachycardia", "&Tachykardie", 16, 32, 110, 10},
+    {Samples::kEventIds[2], ControlKind::kCheckBox, "&Pause", "&Pause", 16, 44, 110, 10},
+    {Samples::kEventIds[3], ControlKind::kCheckBox, "Absolute &arrhythmia", "&Absolute Arrhythmie", 16, 56,
+     110, 10},
+    {Samples::kEventIds[4], ControlKind::kCheckBox, "SVES", "SVES", 16, 68, 110, 10},
+    {Samples::kEventIds[5], ControlKind::kCheckBox, "SV couplet", "SV-Couplet", 16, 80, 110, 10},
+    {Samples::kEventIds[6], ControlKind::kCheckBox, "SV triplet", "SV-Triplet", 16, 92, 110, 10},
+    {Samples::kEventIds[7], ControlKind::kCheckBox, "SV tachycardia", "SV-Tachykardie", 16, 104, 110, 10},
+    {Samples::kEventIds[8], ControlKind::kCheckBox, "SV bigeminy", "SV-Bigeminus", 16, 116, 110, 10},
+    {Samples::kEventIds[9], ControlKind::kCheckBox, "SV trigeminy", "SV-Trigeminus", 134, 20, 110, 10},
+    {Samples::kEventIds[10], ControlKind::kCheckBox, "VES", "VES", 134, 32, 110, 10},
+    {Samples::kEventIds[11], ControlKind::kCheckBox, "V couplet", "V-Couplet", 134, 44, 110, 10},
+    {Samples::kEventIds[12], ControlKind::kCheckBox, "V triplet", "V-Triplet", 134, 56, 110, 10},
+    {Samples::kEventIds[13], ControlKind::kCheckBox, "V tachycardia", "V-Tachykardie", 134, 68, 110, 10},
+    {Samples::kEventIds[14], ControlKind::kCheckBox, "V bigeminy", "V-Bigeminus", 134, 80, 110, 10},
+    {Samples::kEventIds[15], ControlKind::kCheckBox, "V trigeminy", "V-Trigeminus", 134, 92, 110, 10},
+    {Samples::kEventIds[16], ControlKind::kCheckBox, "&R on T", "&R auf T", 134, 104, 110, 10},
+    {-1, ControlKind::kStatic, "A&mplitude:", "A&mplitude:", 16, 142, 60, 8},
+    {Samples::kAmplitudeId, ControlKind::kComboDropList, "", "", 80, 140, 70, 60},
+    {Samples::kAutoAmplitudeId, ControlKind::kCheckBox, "A&utomatic", "A&utomatisch", 160, 141, 90, 10},
+    {-1, ControlKind::kStatic, "&Speed:", "&Geschwindigkeit:", 16, 162, 60, 8},
+    {Samples::kSpeedId, ControlKind::kComboDropList, "", "", 80, 160, 70, 60},
 };
-constexpr auto kSamplesEnglish = LocalizeControls(kSamplesControls, {"Print ECG samples of",
-                                                                     "&Bradycardia",
-                                                                     "&Tachycardia",
-                                                                     "&Pause",
-                                                                     "Absolute &arrhythmia",
-                                                                     "SVES",
-                                                                     "SV couplet",
-                                                                     "SV triplet",
-                                                                     "SV tachycardia",
-                                                                     "SV bigeminy",
-                                                                     "SV trigeminy",
-                                                                     "VES",
-                                                                     "V couplet",
-                                                                     "V triplet",
-                                                                     "V tachycardia",
-                                                                     "V bigeminy",
-                                                                     "V trigeminy",
-                                                                     "&R on T",
-                                                                     "A&mplitude:",
-                                                                     "",
-                                                                     "A&utomatic",
-                                                                     "&Speed:",
-                                                                     ""});
-constexpr auto kSamplesGerman = LocalizeControls(kSamplesControls, {"EKG-Beispiele drucken von",
-                                                                    "&Bradykardie",
-                                                                    "&Tachykardie",
-                                                                    "&Pause",
-                                                                    "&Absolute Arrhythmie",
-                                                                    "SVES",
-                                                                    "SV-Couplet",
-                                                                    "SV-Triplet",
-                                                                    "SV-Tachykardie",
-                                                                    "SV-Bigeminus",
-                                                                    "SV-Trigeminus",
-                                                                    "VES",
-                                                                    "V-Couplet",
-                                                                    "V-Triplet",
-                                                                    "V-Tachykardie",
-                                                                    "V-Bigeminus",
-                                                                    "V-Trigeminus",
-                                                                    "&R auf T",
-                                                                    "A&mplitude:",
-                                                                    "",
-                                                                    "A&utomatisch",
-                                                                    "&Geschwindigkeit:",
-                                                                    ""});
 
 // --- Full disclosure ---
 
@@ -167,19 +113,38 @@ constexpr int kHalfHourY = 84;
 constexpr int kHalfHourDx = 45;
 constexpr int kHalfHourDy = 12;
 
-constexpr std::array<ControlLayout, kFixedFullControls + Full::kHalfHours> MakeFullControls() {
-  std::array<ControlLayout, kFixedFullControls + Full::kHalfHours> c{};
-  c[0] = {Full::kAllId, ControlKind::kRadioButton, 12, 8, 200, 10, 0, win::kCtlGroup};
-  c[1] = {Full::kChosenId, ControlKind::kRadioButton, 12, 22, 200, 10};
-  c[2] = {Full::kAmplitudeLabelId, ControlKind::kStatic, 12, 42, 50, 8, 0, win::kCtlGroup};
-  c[3] = {Full::kAmplitudeId, ControlKind::kComboDropList, 64, 40, 70, 60};
-  c[4] = {Full::kChannelsLabelId, ControlKind::kStatic, 146, 42, 50, 8};
-  c[5] = {Full::kChannelsId, ControlKind::kComboDropList, 198, 40, 80, 60};
-  c[6] = {-1, ControlKind::kGroupBox, 7, 60, 276, 126};
-  c[7] = {-1, ControlKind::kStatic, 16, 72, 200, 8};
+constexpr std::array<win::ControlRow, kFixedFullControls + Full::kHalfHours> MakeFullControls() {
+  std::array<win::ControlRow, kFixedFullControls + Full::kHalfHours> c{};
+  c[0] = {Full::kAllId,
+          ControlKind::kRadioButton,
+          "Print the &whole day",
+          "Den &ganzen Tag drucken",
+          12,
+          8,
+          200,
+          10,
+          0,
+          win::kCtlGroup};
+  c[1] = {Full::kChosenId,
+          ControlKind::kRadioButton,
+          "Print the &chosen half hours",
+          "Die &gewählten halben Stunden drucken",
+          12,
+          22,
+          200,
+          10};
+  c[2] = {Full::kAmplitudeLabelId, ControlKind::kStatic, "A&mplitude:", "A&mplitude:", 12, 42, 50, 8, 0,
+          win::kCtlGroup};
+  c[3] = {Full::kAmplitudeId, ControlKind::kComboDropList, "", "", 64, 40, 70, 60};
+  c[4] = {Full::kChannelsLabelId, ControlKind::kStatic, "C&hannels:", "&Kanäle:", 146, 42, 50, 8};
+  c[5] = {Full::kChannelsId, ControlKind::kComboDropList, "", "", 198, 40, 80, 60};
+  c[6] = {-1, ControlKind::kGroupBox, "Half hours", "Halbe Stunden", 7, 60, 276, 126};
+  c[7] = {-1, ControlKind::kStatic, "Half hours beginning at:", "Halbe Stunden ab:", 16, 72, 200, 8};
   for (int i = 0; i < Full::kHalfHours; ++i) {
     c[kFixedFullControls + static_cast<size_t>(i)] = {Full::kFirstHalfHourId + i,
                                                       ControlKind::kCheckBox,
+                                                      "",
+                                                      "",
                                                       kHalfHourX + (i % kHalfHourColumns) * kHalfHourDx,
                                                       kHalfHourY + (i / kHalfHourColumns) * kHalfHourDy,
                                                       kHalfHourDx - 2,
@@ -188,103 +153,43 @@ constexpr std::array<ControlLayout, kFixedFullControls + Full::kHalfHours> MakeF
   return c;
 }
 constexpr auto kFullControls = MakeFullControls();
-
-constexpr std::array<win::ControlTemplate, kFullControls.size()> LocalizeFull(
-    const char* all, const char* chosen, const char* amplitude, const char* channels, const char* group,
-    const char* hint) {
-  std::array<win::ControlTemplate, kFullControls.size()> t{};
-  const char* texts[kFixedFullControls] = {all, chosen, amplitude, "", channels, "", group, hint};
-  for (size_t i = 0; i < kFullControls.size(); ++i) {
-    const ControlLayout& c = kFullControls[i];
-    t[i] = win::ControlTemplate{c.id,    c.kind, i < kFixedFullControls ? texts[i] : "", c.x, c.y, c.cx, c.cy,
-                                c.style, c.flags};
-  }
-  return t;
-}
-constexpr DialogLayout kFullLayout{Full::kTemplateId, 290, 194, true};
-constexpr auto kFullEnglish =
-    LocalizeFull("Print the &whole day", "Print the &chosen half hours",
-                 "A&mplitude:", "C&hannels:", "Half hours", "Half hours beginning at:");
-constexpr auto kFullGerman = LocalizeFull("Den &ganzen Tag drucken", "Die &gewählten halben Stunden drucken",
-                                          "A&mplitude:", "&Kanäle:", "Halbe Stunden", "Halbe Stunden ab:");
+constexpr win::DialogRow kFullLayout{Full::kTemplateId, "Full disclosure", "Voll-EKG", 290, 194, true};
 
 // --- Report contents ---
 
-constexpr DialogLayout kUserLayout{User::kTemplateId, 260, 170, true};
-constexpr ControlLayout kUserControls[] = {
-    {-1, ControlKind::kGroupBox, 7, 7, 246, 124},
-    {User::kFlagIds[0], ControlKind::kCheckBox, 16, 20, 110, 10},
-    {User::kFlagIds[1], ControlKind::kCheckBox, 16, 32, 110, 10},
-    {User::kFlagIds[2], ControlKind::kCheckBox, 16, 44, 110, 10},
-    {User::kFlagIds[3], ControlKind::kCheckBox, 16, 56, 110, 10},
-    {User::kFlagIds[4], ControlKind::kCheckBox, 16, 68, 110, 10},
-    {User::kFlagIds[5], ControlKind::kCheckBox, 16, 80, 110, 10},
-    {User::kFlagIds[6], ControlKind::kCheckBox, 16, 92, 110, 10},
-    {User::kFlagIds[7], ControlKind::kCheckBox, 16, 104, 110, 10},
-    {User::kFlagIds[8], ControlKind::kCheckBox, 134, 20, 110, 10},
-    {User::kFlagIds[9], ControlKind::kCheckBox, 134, 32, 110, 10},
-    {User::kFlagIds[10], ControlKind::kCheckBox, 134, 44, 110, 10},
-    {User::kFlagIds[11], ControlKind::kCheckBox, 134, 56, 110, 10},
-    {User::kFlagIds[12], ControlKind::kCheckBox, 134, 68, 110, 10},
-    {User::kFlagIds[13], ControlKind::kCheckBox, 134, 80, 110, 10},
-    {User::kFlagIds[14], ControlKind::kCheckBox, 134, 92, 110, 10},
-    {User::kFlagIds[15], ControlKind::kCheckBox, 134, 104, 110, 10},
-    {User::kFlagIds[16], ControlKind::kCheckBox, 16, 140, 150, 10},
-    {User::kAllId, ControlKind::kPushButton, 150, 152, 48, 14},
-    {User::kNoneId, ControlKind::kPushButton, 204, 152, 48, 14},
+constexpr win::DialogRow kUserLayout{User::kTemplateId, "Report contents", "Berichtsinhalt", 260, 170, true};
+constexpr win::ControlRow kUserControls[] = {
+    {-1, ControlKind::kGroupBox, "The whole report contains", "Der ganze Bericht enthält", 7, 7, 246, 124},
+    {User::kFlagIds[0], ControlKind::kCheckBox, "Narrative &letter", "Arzt&brief", 16, 20, 110, 10},
+    {User::kFlagIds[1], ControlKind::kCheckBox, "&Report", "&Bericht", 16, 32, 110, 10},
+    {User::kFlagIds[2], ControlKind::kCheckBox, "&Summary", "&Zusammenfassung", 16, 44, 110, 10},
+    {User::kFlagIds[3], ControlKind::kCheckBox, "ECG &samples", "EKG-&Beispiele", 16, 56, 110, 10},
+    {User::kFlagIds[4], ControlKind::kCheckBox, "&Full disclosure", "&Voll-EKG", 16, 68, 110, 10},
+    {User::kFlagIds[5], ControlKind::kCheckBox, "Min./max. HR and RR", "Min./max. HF und RR", 16, 80, 110,
+     10},
+    {User::kFlagIds[6], ControlKind::kCheckBox, "Min./max. sinus HR and RR", "Min./max. Sinus-HF und RR", 16,
+     92, 110, 10},
+    {User::kFlagIds[7], ControlKind::kCheckBox, "&HR and events", "&HF und Ereignisse", 16, 104, 110, 10},
+    {User::kFlagIds[8], ControlKind::kCheckBox, "&Event chart", "&Ereignisübersicht", 134, 20, 110, 10},
+    {User::kFlagIds[9], ControlKind::kCheckBox, "&User sections", "Ben&utzerabschnitte", 134, 32, 110, 10},
+    {User::kFlagIds[10], ControlKind::kCheckBox, "ST e&pisodes", "ST-E&pisoden", 134, 44, 110, 10},
+    {User::kFlagIds[11], ControlKind::kCheckBox, "ST &trends", "ST-&Trends", 134, 56, 110, 10},
+    {User::kFlagIds[12], ControlKind::kCheckBox, "&Markers", "&Marker", 134, 68, 110, 10},
+    {User::kFlagIds[13], ControlKind::kCheckBox, "Te&mplates", "Kla&ssen", 134, 80, 110, 10},
+    {User::kFlagIds[14], ControlKind::kCheckBox, "Pacemaker templates", "Schrittmacherklassen", 134, 92, 110,
+     10},
+    {User::kFlagIds[15], ControlKind::kCheckBox, "HR&V", "HR&V", 134, 104, 110, 10},
+    {User::kFlagIds[16], ControlKind::kCheckBox, "ECG strips without &grid", "EKG-Streifen ohne &Raster", 16,
+     140, 150, 10},
+    {User::kAllId, ControlKind::kPushButton, "&All", "&Alle", 150, 152, 48, 14},
+    {User::kNoneId, ControlKind::kPushButton, "&None", "&Keine", 204, 152, 48, 14},
 };
-constexpr auto kUserEnglish = LocalizeControls(kUserControls, {"The whole report contains",
-                                                               "Narrative &letter",
-                                                               "&Report",
-                                                               "&Summary",
-                                                               "ECG &samples",
-                                                               "&Full disclosure",
-                                                               "Min./max. HR and RR",
-                                                               "Min./max. sinus HR and RR",
-                                                               "&HR and events",
-                                                               "&Event chart",
-                                                               "&User sections",
-                                                               "ST e&pisodes",
-                                                               "ST &trends",
-                                                               "&Markers",
-                                                               "Te&mplates",
-                                                               "Pacemaker templates",
-                                                               "HR&V",
-                                                               "ECG strips without &grid",
-                                                               "&All",
-                                                               "&None"});
-constexpr auto kUserGerman = LocalizeControls(kUserControls, {"Der ganze Bericht enthält",
-                                                              "Arzt&brief",
-                                                              "&Bericht",
-                                                              "&Zusammenfassung",
-                                                              "EKG-&Beispiele",
-                                                              "&Voll-EKG",
-                                                              "Min./max. HF und RR",
-                                                              "Min./max. Sinus-HF und RR",
-                                                              "&HF und Ereignisse",
-                                                              "&Ereignisübersicht",
-                                                              "Ben&utzerabschnitte",
-                                                              "ST-E&pisoden",
-                                                              "ST-&Trends",
-                                                              "&Marker",
-                                                              "Kla&ssen",
-                                                              "Schrittmacherklassen",
-                                                              "HR&V",
-                                                              "EKG-Streifen ohne &Raster",
-                                                              "&Alle",
-                                                              "&Keine"});
 
-constexpr win::DialogTemplate kPrintOptionEnglishDialogs[] = {
-    LocalizeDialog(kTemplatesLayout, "Templates", kTemplatesEnglish),
-    LocalizeDialog(kSamplesLayout, "ECG samples", kSamplesEnglish),
-    LocalizeDialog(kFullLayout, "Full disclosure", kFullEnglish),
-    LocalizeDialog(kUserLayout, "Report contents", kUserEnglish),
-};
-constexpr win::DialogTemplate kPrintOptionGermanDialogs[] = {
-    LocalizeDialog(kTemplatesLayout, "Klassen", kTemplatesGerman),
-    LocalizeDialog(kSamplesLayout, "EKG-Beispiele", kSamplesGerman),
-    LocalizeDialog(kFullLayout, "Voll-EKG", kFullGerman),
-    LocalizeDialog(kUserLayout, "Berichtsinhalt", kUserGerman),
+constexpr win::DialogEntry kPrintOptionDialogs[] = {
+    {kTemplatesLayout, kTemplatesControls},
+    {kSamplesLayout, kSamplesControls},
+    {kFullLayout, kFullControls},
+    {kUserLayout, kUserControls},
 };
 
 template <size_t N>
@@ -575,5 +480,5 @@ std::unique_ptr<PrintOptionPages> MakePrintOptionPages(CZK470Doc& document) {
 }
 
 void AddPrintOptionPageResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kPrintOptionEnglishDialogs, kPrintOptionGermanDialogs);
+  win::Templates().Add(pack, kPrintOptionDialogs);
 }

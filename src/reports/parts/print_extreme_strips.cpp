@@ -11,36 +11,20 @@
 
 namespace {
 
-constexpr platform::StringEntry kPrintExtremeStripsEnglishStrings[] = {
-    {kIdsRRMinLabel, "Shortest RR interval"},
-    {kIdsRRMaxLabel, "Longest RR interval"},
-    {kIdsHRExtremesTitle, "Heart rate and RR extremes:"},
-    {kIdsSinusExtremesTitle, "Sinus rate and NN extremes:"},
-    {kIdsSinusMinLabel, "Sinus rate min."},
-    {kIdsSinusMaxLabel, "Sinus rate max."},
-    {kIdsNNMinLabel, "Shortest NN interval"},
-    {kIdsNNMaxLabel, "Longest NN interval"},
-};
-
-constexpr platform::StringEntry kPrintExtremeStripsGermanStrings[] = {
-    {kIdsRRMinLabel, "Kürzestes RR-Intervall"},
-    {kIdsRRMaxLabel, "Längstes RR-Intervall"},
-    {kIdsHRExtremesTitle, "Herzfrequenz- und RR-Extremwerte:"},
-    {kIdsSinusExtremesTitle, "Sinusfrequenz- und NN-Extremwerte:"},
-    {kIdsSinusMinLabel, "Sinusfrequenz min."},
-    {kIdsSinusMaxLabel, "Sinusfrequenz max."},
-    {kIdsNNMinLabel, "Kürzestes NN-Intervall"},
-    {kIdsNNMaxLabel, "Längstes NN-Intervall"},
+constexpr platform::TextRow kPrintExtremeStripsTexts[] = {
+    {kIdsRRMinLabel, "Shortest RR interval", "Kürzestes RR-Intervall"},
+    {kIdsRRMaxLabel, "Longest RR interval", "Längstes RR-Intervall"},
+    {kIdsHRExtremesTitle, "Heart rate and RR extremes:", "Herzfrequenz- und RR-Extremwerte:"},
+    {kIdsSinusExtremesTitle, "Sinus rate and NN extremes:", "Sinusfrequenz- und NN-Extremwerte:"},
+    {kIdsSinusMinLabel, "Sinus rate min.", "Sinusfrequenz min."},
+    {kIdsSinusMaxLabel, "Sinus rate max.", "Sinusfrequenz max."},
+    {kIdsNNMinLabel, "Shortest NN interval", "Kürzestes NN-Intervall"},
+    {kIdsNNMaxLabel, "Longest NN interval", "Längstes NN-Intervall"},
 };
 
 }  // namespace
 
-void AddExtremeStripResources(platform::ResourcePack& pack) {
-  if (pack.Name() == "ZK470Ger")
-    pack.AddStrings(kPrintExtremeStripsGermanStrings);
-  else
-    pack.AddStrings(kPrintExtremeStripsEnglishStrings);
-}
+void AddExtremeStripResources(platform::ResourcePack& pack) { pack.AddTexts(kPrintExtremeStripsTexts); }
 
 TPrintExtremeStrips::TPrintExtremeStrips(int full_header, CZK470Doc* doc, TReportValues* report_values,
                                          TPrintAutoGain* auto_gain)

@@ -249,23 +249,12 @@ void TPrintFullDisclosureAtPosition::PrintPage(gfx::Canvas& dc, win::CPrintInfo&
 namespace {
 
 // The position page's title is the screens' text of the same number.
-constexpr platform::StringEntry kPrintFullDisclosureEnglishStrings[] = {
-    {kIdsFullDisclosureTitle, "Full disclosure"},
-    {kIdsFullDisclosureAtPositionTitle, "Full disclosure:"},
-    {kIdsFullDisclosureChannel, "Channel"},
-};
-
-constexpr platform::StringEntry kPrintFullDisclosureGermanStrings[] = {
-    {kIdsFullDisclosureTitle, "Voll-EKG"},
-    {kIdsFullDisclosureAtPositionTitle, "Voll-EKG:"},
-    {kIdsFullDisclosureChannel, "Kanal"},
+constexpr platform::TextRow kPrintFullDisclosureTexts[] = {
+    {kIdsFullDisclosureTitle, "Full disclosure", "Voll-EKG"},
+    {kIdsFullDisclosureAtPositionTitle, "Full disclosure:", "Voll-EKG:"},
+    {kIdsFullDisclosureChannel, "Channel", "Kanal"},
 };
 
 }  // namespace
 
-void AddFullDisclosureResources(platform::ResourcePack& pack) {
-  if (pack.Name() == "ZK470Ger")
-    pack.AddStrings(kPrintFullDisclosureGermanStrings);
-  else
-    pack.AddStrings(kPrintFullDisclosureEnglishStrings);
-}
+void AddFullDisclosureResources(platform::ResourcePack& pack) { pack.AddTexts(kPrintFullDisclosureTexts); }

@@ -469,14 +469,9 @@ void TPrintHRV::DrawDistributionChart(gfx::Canvas& dc, win::CPrintInfo& info) {
 
 namespace {
 
-constexpr platform::StringEntry kPrintHrvEnglishStrings[] = {
-    {kIdsHRVPageTitle, "Heart rate variability:"},
-    {kIdsHRVDayTitle, "Heart rate variability, day"},
-};
-
-constexpr platform::StringEntry kPrintHrvGermanStrings[] = {
-    {kIdsHRVPageTitle, "Herzfrequenzvariabilität:"},
-    {kIdsHRVDayTitle, "Herzfrequenzvariabilität, Tag"},
+constexpr platform::TextRow kPrintHrvTexts[] = {
+    {kIdsHRVPageTitle, "Heart rate variability:", "Herzfrequenzvariabilität:"},
+    {kIdsHRVDayTitle, "Heart rate variability, day", "Herzfrequenzvariabilität, Tag"},
 };
 
 }  // namespace
@@ -484,8 +479,5 @@ constexpr platform::StringEntry kPrintHrvGermanStrings[] = {
 void AddHRVPageResources(platform::ResourcePack& pack) {
   AddHRVTableResources(pack);
   AddHRVScreenResources(pack);
-  if (pack.Name() == "ZK470Ger")
-    pack.AddStrings(kPrintHrvGermanStrings);
-  else
-    pack.AddStrings(kPrintHrvEnglishStrings);
+  pack.AddTexts(kPrintHrvTexts);
 }

@@ -27,20 +27,16 @@
 
 namespace {
 
-constexpr platform::StringEntry kPrintStEnglishStrings[] = {
-    {kIdsSTEpisodesTitle, "ST episodes:"}, {kIdsSTLevelPrefix, "ST level"},
-    {kIdsSTSlopePrefix, "ST slope"},       {kIdsSTPageTitle, "ST analysis:"},
-    {kIdsSTLevelLegend, "Level"},          {kIdsSTSlopeLegend, "Slope"},
-    {kIdsSTEpisodeCount, "Episodes"},      {kIdsSTLowestLevel, "ST min."},
-    {kIdsSTDayTitle, "ST analysis, day"},
-};
-
-constexpr platform::StringEntry kPrintStGermanStrings[] = {
-    {kIdsSTEpisodesTitle, "ST-Episoden:"}, {kIdsSTLevelPrefix, "ST-Niveau"},
-    {kIdsSTSlopePrefix, "ST-Steigung"},    {kIdsSTPageTitle, "ST-Analyse:"},
-    {kIdsSTLevelLegend, "Niveau"},         {kIdsSTSlopeLegend, "Steigung"},
-    {kIdsSTEpisodeCount, "Episoden"},      {kIdsSTLowestLevel, "ST min."},
-    {kIdsSTDayTitle, "ST-Analyse, Tag"},
+constexpr platform::TextRow kPrintStTexts[] = {
+    {kIdsSTEpisodesTitle, "ST episodes:", "ST-Episoden:"},
+    {kIdsSTLevelPrefix, "ST level", "ST-Niveau"},
+    {kIdsSTSlopePrefix, "ST slope", "ST-Steigung"},
+    {kIdsSTPageTitle, "ST analysis:", "ST-Analyse:"},
+    {kIdsSTLevelLegend, "Level", "Niveau"},
+    {kIdsSTSlopeLegend, "Slope", "Steigung"},
+    {kIdsSTEpisodeCount, "Episodes", "Episoden"},
+    {kIdsSTLowestLevel, "ST min.", "ST min."},
+    {kIdsSTDayTitle, "ST analysis, day", "ST-Analyse, Tag"},
 };
 
 constexpr int kHoursPerTable = 12;
@@ -60,12 +56,7 @@ struct HourlyTexts {
 
 }  // namespace
 
-void AddSTPageResources(platform::ResourcePack& pack) {
-  if (pack.Name() == "ZK470Ger")
-    pack.AddStrings(kPrintStGermanStrings);
-  else
-    pack.AddStrings(kPrintStEnglishStrings);
-}
+void AddSTPageResources(platform::ResourcePack& pack) { pack.AddTexts(kPrintStTexts); }
 
 TPrintSTPage::TPrintSTPage(int full_header, CZK470Doc* doc, TReportValues* report_values)
     : TPrinter(full_header, doc, -1, report_values),

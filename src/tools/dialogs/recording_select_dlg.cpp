@@ -16,7 +16,6 @@
 #include "platform/resources.h"
 #include "win/control_drawing.h"
 #include "win/data_exchange.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 #include "win/messages.h"
 #include "win/prompt.h"
@@ -828,11 +827,7 @@ gfx::Bitmap LoadRecordingSelectPicture(int id) {
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
-using win::DialogLayout;
 using win::DialogTemplate;
-using win::LocalizeControls;
-using win::LocalizeDialog;
 using D = TRecordingSelectDlg;
 
 constexpr platform::TextRow kRecordingSelectTexts[] = {
@@ -840,34 +835,27 @@ constexpr platform::TextRow kRecordingSelectTexts[] = {
     {D::kIdsVexa, "Vexa", "Vexa"},
 };
 
-constexpr DialogLayout kSelect{D::kTemplateId, 400, 250};
-constexpr ControlLayout kSelectControls[] = {
-    {-1, ControlKind::kStatic, 7, 9, 35, 10},
-    {D::kFolderTextId, ControlKind::kEdit, 45, 7, 290, 12, win::kEsReadOnly},
-    {D::kBrowseId, ControlKind::kPushButton, 340, 6, 53, 14},
-    {-1, ControlKind::kStatic, 7, 25, 35, 10},
-    {D::kFilterId, ControlKind::kComboDropList, 45, 23, 120, 14},
-    {D::kListId, ControlKind::kListView, 7, 41, 386, 182, win::kLvsReport | win::kLvsShowSelAlways},
-    {D::kTickAllId, ControlKind::kPushButton, 7, 229, 60, 14},
-    {D::kUntickAllId, ControlKind::kPushButton, 71, 229, 60, 14},
-    {win::kIdOk, ControlKind::kDefPushButton, 289, 229, 50, 14},
-    {win::kIdCancel, ControlKind::kPushButton, 343, 229, 50, 14},
+constexpr win::DialogRow kSelect{D::kTemplateId, "Select files", "Dateien wählen", 400, 250};
+constexpr win::ControlRow kSelectControls[] = {
+    {-1, ControlKind::kStatic, "Folder:", "Ordner:", 7, 9, 35, 10},
+    {D::kFolderTextId, ControlKind::kEdit, "", "", 45, 7, 290, 12, win::kEsReadOnly},
+    {D::kBrowseId, ControlKind::kPushButton, "&Browse...", "&Durchsuchen...", 340, 6, 53, 14},
+    {-1, ControlKind::kStatic, "&Show:", "&Zeigen:", 7, 25, 35, 10},
+    {D::kFilterId, ControlKind::kComboDropList, "All files", "Alle Dateien", 45, 23, 120, 14},
+    {D::kListId, ControlKind::kListView, "", "", 7, 41, 386, 182, win::kLvsReport | win::kLvsShowSelAlways},
+    {D::kTickAllId, ControlKind::kPushButton, "&Tick all", "Alle &markieren", 7, 229, 60, 14},
+    {D::kUntickAllId, ControlKind::kPushButton, "&Untick all", "&Keine markieren", 71, 229, 60, 14},
+    {win::kIdOk, ControlKind::kDefPushButton, "OK", "OK", 289, 229, 50, 14},
+    {win::kIdCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 343, 229, 50, 14},
 };
-constexpr auto kSelectEnglish = LocalizeControls(
-    kSelectControls,
-    {"Folder:", "", "&Browse...", "&Show:", "All files", "", "&Tick all", "&Untick all", "OK", "Cancel"});
-constexpr auto kSelectGerman =
-    LocalizeControls(kSelectControls, {"Ordner:", "", "&Durchsuchen...", "&Zeigen:", "Alle Dateien", "",
-                                       "Alle &markieren", "&Keine markieren", "OK", "Abbrechen"});
 
-constexpr DialogTemplate kRecordingSelectEnglishDialogs[] = {
-    LocalizeDialog(kSelect, "Select files", kSelectEnglish)};
-constexpr DialogTemplate kRecordingSelectGermanDialogs[] = {
-    LocalizeDialog(kSelect, "Dateien wählen", kSelectGerman)};
+constexpr win::DialogEntry kRecordingSelectDialogs[] = {
+    {kSelect, kSelectControls},
+};
 
 }  // namespace
 
 void AddRecordingSelectResources(platform::ResourcePack& pack) {
   pack.AddTexts(kRecordingSelectTexts);
-  win::Templates().Add(pack, kRecordingSelectEnglishDialogs, kRecordingSelectGermanDialogs);
+  win::Templates().Add(pack, kRecordingSelectDialogs);
 }

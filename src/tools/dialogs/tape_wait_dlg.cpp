@@ -3,31 +3,25 @@
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
 #include "win/data_exchange.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 #include "win/window.h"
 
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
-using win::DialogLayout;
 using win::DialogTemplate;
 
-constexpr DialogLayout kTapeWait{TTapeWaitDlg::kTemplateId, 220, 90};
-constexpr ControlLayout kTapeWaitControls[] = {
-    {TTapeWaitDlg::kAnimationId, ControlKind::kAnimation, 10, 8, 200, 30},
-    {-1, ControlKind::kStatic, 10, 44, 200, 20},
-    {TTapeWaitDlg::kCancelId, ControlKind::kPushButton, 85, 68, 50, 14},
+constexpr win::DialogRow kTapeWait{TTapeWaitDlg::kTemplateId, "Read tape", "Kassette einlesen", 220, 90};
+constexpr win::ControlRow kTapeWaitControls[] = {
+    {TTapeWaitDlg::kAnimationId, ControlKind::kAnimation, "", "", 10, 8, 200, 30},
+    {-1, ControlKind::kStatic, "Reading the tape. Please wait until the tape program has finished.",
+     "Die Kassette wird gelesen. Bitte warten Sie, bis das Bandprogramm fertig ist.", 10, 44, 200, 20},
+    {TTapeWaitDlg::kCancelId, ControlKind::kPushButton, "Cancel", "Abbrechen", 85, 68, 50, 14},
 };
-constexpr auto kTapeWaitEnglish = LocalizeControls(
-    kTapeWaitControls, {"", "Reading the tape. Please wait until the tape program has finished.", "Cancel"});
-constexpr auto kTapeWaitGerman = LocalizeControls(
-    kTapeWaitControls,
-    {"", "Die Kassette wird gelesen. Bitte warten Sie, bis das Bandprogramm fertig ist.", "Abbrechen"});
 
-constexpr DialogTemplate kEnglishDialogs[] = {LocalizeDialog(kTapeWait, "Read tape", kTapeWaitEnglish)};
-constexpr DialogTemplate kGermanDialogs[] = {LocalizeDialog(kTapeWait, "Kassette einlesen", kTapeWaitGerman)};
+constexpr win::DialogEntry kDialogs[] = {
+    {kTapeWait, kTapeWaitControls},
+};
 
 }  // namespace
 
@@ -96,6 +90,4 @@ win::LResult TTapeWaitDlg::WindowProc(uint32_t message, win::WParam wparam, win:
   return win::Dialog::WindowProc(message, wparam, lparam);
 }
 
-void AddTapeWaitResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kEnglishDialogs, kGermanDialogs);
-}
+void AddTapeWaitResources(platform::ResourcePack& pack) { win::Templates().Add(pack, kDialogs); }

@@ -6,33 +6,25 @@
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "views/st_scale_area.h"
-#include "win/dialog_layout.h"
 #include "win/dialog_template.h"
 
 namespace {
 
 using win::ControlKind;
-using win::ControlLayout;
-using win::DialogLayout;
-using win::LocalizeControls;
-using win::LocalizeDialog;
 
 constexpr const char* kPlaceSection = "ECG\\AutoScroll";
 
-constexpr DialogLayout kAutoScrollLayout{TAutoScrollDlg::kTemplateId, 150, 46};
-constexpr ControlLayout kAutoScrollControls[] = {
-    {-1, ControlKind::kStatic, 7, 5, 30, 8},
-    {TAutoScrollDlg::kSliderId, ControlKind::kSlider, 7, 15, 136, 14},
-    {-1, ControlKind::kStatic, 113, 5, 30, 8, win::kSsRight},
-    {TAutoScrollDlg::kStartStopId, ControlKind::kPushButton, 50, 30, 50, 14},
+constexpr win::DialogRow kAutoScrollLayout{TAutoScrollDlg::kTemplateId, "Auto-scroll", "Automatisch blättern",
+                                           150, 46};
+constexpr win::ControlRow kAutoScrollControls[] = {
+    {-1, ControlKind::kStatic, "Slow", "Langsam", 7, 5, 30, 8},
+    {TAutoScrollDlg::kSliderId, ControlKind::kSlider, "", "", 7, 15, 136, 14},
+    {-1, ControlKind::kStatic, "Fast", "Schnell", 113, 5, 30, 8, win::kSsRight},
+    {TAutoScrollDlg::kStartStopId, ControlKind::kPushButton, "Stop", "Stopp", 50, 30, 50, 14},
 };
-constexpr auto kAutoScrollEnglish = LocalizeControls(kAutoScrollControls, {"Slow", "", "Fast", "Stop"});
-constexpr auto kAutoScrollGerman = LocalizeControls(kAutoScrollControls, {"Langsam", "", "Schnell", "Stopp"});
-constexpr win::DialogTemplate kAutoScrollEnglishDialogs[] = {
-    LocalizeDialog(kAutoScrollLayout, "Auto-scroll", kAutoScrollEnglish),
-};
-constexpr win::DialogTemplate kAutoScrollGermanDialogs[] = {
-    LocalizeDialog(kAutoScrollLayout, "Automatisch blättern", kAutoScrollGerman),
+
+constexpr win::DialogEntry kAutoScrollDialogs[] = {
+    {kAutoScrollLayout, kAutoScrollControls},
 };
 
 constexpr platform::TextRow kAutoScrollTexts[] = {
@@ -167,5 +159,5 @@ void TAutoScrollDlg::Close() {
 
 void AddECGPageResources(platform::ResourcePack& pack) {
   pack.AddTexts(kAutoScrollTexts);
-  win::Templates().Add(pack, kAutoScrollEnglishDialogs, kAutoScrollGermanDialogs);
+  win::Templates().Add(pack, kAutoScrollDialogs);
 }
