@@ -1014,7 +1014,8 @@ DialogHost::DialogHost(win::WindowSystem& windows, EventPump& pump)
 
 void DialogHost::KeepKeysOffHiddenWindows(const win::Window* hidden) {
   const QWindow* focus = QGuiApplication::focusWindow();
-  if (focus == nullptr || focus->isVisible()) return;
+  // A closed menu or other popup: Qt gives the keys back to the window it came over itself.
+  if (focus == nullptr || focus->isVisible() || focus->type() == Qt::Popup) return;
   // The active window, else the nearest visible owner of the window just hidden, else the frame.
   win::Window* target = windows_.GetActiveWindow();
   if (target == nullptr || !target->IsWindowVisible()) {
