@@ -153,6 +153,9 @@ TEST_F(QtPrintServiceTest, PreviewShowsThePagesDrawn) {
     if (dialog == nullptr || (drawn == 0 && ++ticks < 500)) return;
     if (auto* pages = dialog->findChild<QPrintPreviewWidget*>()) {
       shown_pages = pages->pageCount();
+      // Keys go to the active window, as a user's do.
+      dialog->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
       // The page keys, as the page buttons: to the next page, back, to the last, to the first.
       for (const Qt::Key key :
            {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home}) {
