@@ -35,7 +35,10 @@ void SetUpSummaryGrid(CStatisticsGrid& grid) {
   grid.SetHeadersHidden(true, true);
   grid.SetRowHeight(18);
   grid.SetColumnWidth(1, 110);
-  for (int c = 2; c <= 4; ++c) grid.SetColumnWidth(c, 80);
+  // The times of the extremes, "3:07:26 PM Day 1" on a 12-hour clock.
+  grid.SetColumnWidth(2, 80);
+  grid.SetColumnWidth(3, 100);
+  grid.SetColumnWidth(4, 80);
   grid.SetColumnWidth(5, 18);
   grid.SetColumnWidth(6, 110);
   for (int c = 7; c <= 13; ++c) grid.SetColumnWidth(c, 80);
