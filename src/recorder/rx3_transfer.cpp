@@ -89,7 +89,6 @@ constexpr win::DialogEntry kRx3TransferDialogs[] = {
     {kPortPage, kPortControls},
 };
 
-
 }  // namespace
 
 // ---- TSerialPort
