@@ -596,6 +596,14 @@ class KeyboardWalkTest : public UserInputTest,
     return "dialog \"" + CloseDialogByEsc() + "\"";
   }
 
+  // Waits until what the program asked of the screen so far is on it. A window manager maps a
+  // window in its own time after the program asked (a message that follows a dialog closing by
+  // itself showed after the walk had gone on): it answers a question of its own in turn.
+  void ScreenCaughtUp() const {
+    (void)xquery::Ping(screen_->Display(), std::stoul(frame_->id), kStepWaitMs);
+    if (window_manager_) (void)screen_->WindowManagerCaughtUp();
+  }
+
   // The topmost window beside the frame and its pop-ups: the dialog shown last.
   std::optional<ScreenWindow> TopDialog() const {
     std::optional<ScreenWindow> top;
@@ -614,22 +622,20 @@ class KeyboardWalkTest : public UserInputTest,
       // Between two questions no dialog shows, so the count alone cannot tell the end. The
       // program answers a ping from an event loop only, the next question's or its own, and by
       // then the next question is on the screen and waits for keys.
-      (void)xquery::Ping(screen_->Display(), std::stoul(frame_->id), kStepWaitMs);
+      ScreenCaughtUp();
       if (VisibleCount() == base_count_) break;
       // Esc sent before the dialog is listed goes to the frame.
       std::optional<ScreenWindow> dialog;
       (void)WaitFor([&] { return program_->Ended() || (dialog = TopDialog()).has_value(); }, kStepWaitMs);
       if (!dialog) break;
       if (name.empty()) name = dialog->name;
+      // A dialog that comes up after another one closed by itself must still get the keys, or a
+      // user's Esc goes nowhere.
+      const std::string id = dialog->id;
+      if (!WaitFor([&] { return program_->Ended() || HasTheKeys(id) || !Shows(id); }, kStepWaitMs))
+        Finding("\"" + dialog->name + "\" does not get the keys");
       (void)Xdotool({"key", "Escape"});
-      (void)WaitFor(
-          [&] {
-            const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
-            return program_->Ended() ||
-                   std::none_of(windows.begin(), windows.end(),
-                                [&](const ScreenWindow& w) { return w.id == dialog->id; });
-          },
-          kStepWaitMs);
+      (void)WaitFor([&] { return program_->Ended() || !Shows(id); }, kStepWaitMs);
     }
     if (!CountBecomes(base_count_)) Finding("\"" + name + "\" stays open after Esc");
     before_ = screen_->Grab();
@@ -918,7 +924,7 @@ class KeyboardWalkTest : public UserInputTest,
     if (!reference || win::Window::FromHandle(handle) != &window) {
       // Its key opens nothing then, neither a menu of another window nor the menu bar.
       (void)Xdotool({"key", key});
-      (void)xquery::Ping(screen_->Display(), std::stoul(frame_->id), kStepWaitMs);
+      ScreenCaughtUp();
       if (VisibleCount() != base_count_) {
         Finding(where + ": " + key + " opens a window, though it has no context menu");
         CloseMenus();
@@ -969,15 +975,22 @@ class KeyboardWalkTest : public UserInputTest,
     before_ = Still(FrameContent());
   }
 
-  // Whether the keyboard is with the frame: the window manager's active window, or without one
-  // the window that X gives the keys to.
+  // Whether the keyboard is with the frame.
   bool FrameHasTheKeyboard() const {
-    const unsigned long frame = std::stoul(frame_->id);
-    (void)xquery::Ping(screen_->Display(), frame, kStepWaitMs);
-    if (window_manager_) return screen_->WindowManagerCaughtUp() && screen_->ActiveWindow() == frame_->id;
-    // Without a window manager the frame's own window, or a child X gave the focus to.
-    const unsigned long key_window = xquery::KeyWindow(screen_->Display());
-    return key_window == frame;
+    ScreenCaughtUp();
+    return HasTheKeys(frame_->id);
+  }
+
+  // Whether a top-level window of the program has the keys: the window manager's active window, or
+  // without one the window that X gives them to (it or a child of it).
+  bool HasTheKeys(const std::string& id) const {
+    if (window_manager_) return screen_->ActiveWindow() == id;
+    return std::to_string(xquery::KeyWindow(screen_->Display())) == id;
+  }
+
+  bool Shows(const std::string& id) const {
+    const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
+    return std::any_of(windows.begin(), windows.end(), [&](const ScreenWindow& w) { return w.id == id; });
   }
 
   void CheckContextTexts(const std::string& where, const WalkMenu& menu, const WalkMenu* english) {
