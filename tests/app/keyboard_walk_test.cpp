@@ -69,6 +69,9 @@ constexpr double kWalkRowAlike = 0.97;
 constexpr double kWalkInkAlike = 0.8;
 // How long the walk waits for a command's dialog or change before it calls it unseen.
 constexpr int kWalkEffectWaitMs = 1200;
+// A dialog that shows while the program works (a copy, a save) ignores Esc and goes when the work
+// is done, which on a loaded machine can outlast a step's wait.
+constexpr int kWalkWorkWaitMs = 300000;
 // The status bar at the frame's foot shows the lit entry's prompt and the time: left out of the
 // frame's looks.
 constexpr int kWalkStatusBarHeight = 30;
@@ -635,7 +638,7 @@ class KeyboardWalkTest : public UserInputTest,
       if (!WaitFor([&] { return program_->Ended() || HasTheKeys(id) || !Shows(id); }, kStepWaitMs))
         Finding("\"" + dialog->name + "\" does not get the keys");
       (void)Xdotool({"key", "Escape"});
-      (void)WaitFor([&] { return program_->Ended() || !Shows(id); }, kStepWaitMs);
+      if (!WaitFor([&] { return program_->Ended() || !Shows(id); }, kWalkWorkWaitMs)) break;
     }
     if (!CountBecomes(base_count_)) Finding("\"" + name + "\" stays open after Esc");
     before_ = screen_->Grab();
