@@ -3,11 +3,14 @@
 // its pages counted, every page recorded and converted, the file saved. Target: under 5 s.
 // Argument 1: full disclosure of whole days (48 half-hour pages); 0: full disclosure as a new
 // recording's settings choose, the pages the first version of this benchmark printed.
+// ZK_BENCH_PDF_COPY=<folder> keeps each argument's last PDF there as report_<argument>.pdf, to
+// compare the bytes of two builds.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -67,11 +70,23 @@ void BM_WholeReportPdf24h(benchmark::State& state) {
   if (!written) state.SkipWithError("the PDF was not written");
   std::error_code ec;
   const auto bytes = fs::file_size(r.pdf_path, ec);
+  if (const char* keep = std::getenv("ZK_BENCH_PDF_COPY")) {
+    std::error_code copy_ec;
+    fs::copy_file(r.pdf_path, fs::path(keep) / ("report_" + std::to_string(state.range(0)) + ".pdf"),
+                  fs::copy_options::overwrite_existing, copy_ec);
+  }
   state.counters["pages"] = pages;
   state.counters["pdf_kB"] = ec ? 0.0 : static_cast<double>(bytes) / 1024;
   state.SetItemsProcessed(state.iterations() * pages);
 }
-BENCHMARK(BM_WholeReportPdf24h)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// CPU time is the process's: pages are compressed on a worker while the next one is drawn.
+BENCHMARK(BM_WholeReportPdf24h)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
 
 }  // namespace
 

@@ -527,7 +527,7 @@ void Canvas::StrokeCosmetic(std::span<const Point> device, bool closed) {
 }
 
 void Canvas::Stroke(std::span<const Point> logical, bool closed) {
-  if (state_.pen.style == PenStyle::kNull || logical.empty()) return;
+  if (!HasPixels() || state_.pen.style == PenStyle::kNull || logical.empty()) return;
   std::vector<Point> device;
   device.reserve(logical.size());
   for (const Point& p : logical) device.push_back(LPtoDP(p));
@@ -559,17 +559,18 @@ void Canvas::Polyline(std::span<const Point> points) {
 void Canvas::PolylineTo(std::span<const Point> points) {
   if (Records()) Record(rec::PolylineTo{{points.begin(), points.end()}});
   if (points.empty()) return;
+  const Point from = std::exchange(state_.position, points.back());
+  if (!HasPixels()) return;
   std::vector<Point> path;
   path.reserve(points.size() + 1);
-  path.push_back(state_.position);
+  path.push_back(from);
   path.insert(path.end(), points.begin(), points.end());
-  state_.position = points.back();
   Stroke(path, false);
 }
 
 void Canvas::Polygon(std::span<const Point> points) {
   if (Records()) Record(rec::Polygon{{points.begin(), points.end()}});
-  if (points.size() < 2) return;
+  if (!HasPixels() || points.size() < 2) return;
   if (state_.brush.style != BrushStyle::kNull && points.size() >= 3 && !DeviceClip().IsEmpty()) {
     std::vector<Point> device;
     device.reserve(points.size());
@@ -581,6 +582,7 @@ void Canvas::Polygon(std::span<const Point> points) {
 
 void Canvas::Rectangle(const Rect& rect) {
   if (Records()) Record(rec::Rectangle{rect});
+  if (!HasPixels()) return;
   const Rect d = LPtoDP(rect).Normalized();
   const bool fill = state_.brush.style != BrushStyle::kNull;
   if (state_.pen.style == PenStyle::kNull) {
@@ -612,6 +614,7 @@ void Canvas::Rectangle(const Rect& rect) {
 
 void Canvas::Ellipse(const Rect& rect) {
   if (Records()) Record(rec::Ellipse{rect});
+  if (!HasPixels()) return;
   Rect d = LPtoDP(rect).Normalized();
   const bool outline = state_.pen.style != PenStyle::kNull;
   if (!outline) d = {d.left, d.top, d.right - 1, d.bottom - 1};
@@ -623,24 +626,26 @@ void Canvas::Ellipse(const Rect& rect) {
 
 void Canvas::FillRect(const Rect& rect, const Brush& brush) {
   if (Records()) Record(rec::FillRect{rect, brush});
-  if (brush.style == BrushStyle::kNull) return;
+  if (!HasPixels() || brush.style == BrushStyle::kNull) return;
   FillClipped(LPtoDP(rect).Normalized(), brush.color, Rop2::kCopyPen);
 }
 
 void Canvas::FrameRect(const Rect& rect, const Brush& brush) {
   if (Records()) Record(rec::FrameRect{rect, brush});
-  if (brush.style == BrushStyle::kNull) return;
+  if (!HasPixels() || brush.style == BrushStyle::kNull) return;
   std::vector<Point> pixels = BorderPixels(LPtoDP(rect).Normalized(), DeviceClip());
   PlotClipped(pixels, brush.color, Rop2::kCopyPen);
 }
 
 void Canvas::InvertRect(const Rect& rect) {
   if (Records()) Record(rec::InvertRect{rect});
+  if (!HasPixels()) return;
   FillClipped(LPtoDP(rect).Normalized(), 0, Rop2::kNot);
 }
 
 void Canvas::DrawFocusRect(const Rect& rect) {
   if (Records()) Record(rec::DrawFocusRect{rect});
+  if (!HasPixels()) return;
   std::vector<Point> pixels = BorderPixels(LPtoDP(rect).Normalized(), DeviceClip());
   std::erase_if(pixels, [](const Point& p) { return ((p.x + p.y) & 1) != 0; });
   PlotClipped(pixels, 0xFFFFFF, Rop2::kXorPen);
@@ -712,6 +717,7 @@ Rect Canvas::TextCell(Point reference, uint32_t align, double width_logical, Rec
 }
 
 void Canvas::PaintText(const Rect& device_cell, std::string_view text) {
+  if (!HasPixels()) return;
   if (state_.bk_mode == BkMode::kOpaque) FillClipped(device_cell, state_.bk_color, Rop2::kCopyPen);
   if (!DeviceClip().IsEmpty() && !text.empty())
     TextDevice(device_cell, text, RealizeFont(), state_.text_color);

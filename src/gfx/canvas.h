@@ -196,6 +196,9 @@ class Canvas {
   // font metrics.
   virtual double MeasureText(std::string_view text) const;
 
+  // False for a canvas without pixels: its drawing calls record and keep the state, and skip the
+  // rastering that would only reach the empty backend.
+  virtual bool HasPixels() const { return true; }
   // Display-list hook: called with every drawing call before it is rastered, when Records() is true.
   virtual bool Records() const { return false; }
   virtual void Record(DisplayItem item) {}

@@ -6,6 +6,11 @@ namespace gfx {
 
 RecordingCanvas::RecordingCanvas(const DeviceInfo& device) : Canvas(device) {}
 
+RecordingCanvas::RecordingCanvas(const DeviceInfo& device, DisplayList storage)
+    : Canvas(device), items_(std::move(storage)) {
+  items_.clear();
+}
+
 std::string RecordingCanvas::Dump() const {
   std::string out;
   for (const DisplayItem& item : items_) out += ToString(item) + "\n";
@@ -15,6 +20,11 @@ std::string RecordingCanvas::Dump() const {
 void RecordingCanvas::Clear() {
   items_.clear();
   picture_.reset();
+}
+
+DisplayList RecordingCanvas::TakeItems() {
+  picture_.reset();
+  return std::exchange(items_, {});
 }
 
 void RecordingCanvas::Record(DisplayItem item) {

@@ -18,6 +18,9 @@ namespace gfx {
 class RecordingCanvas : public Canvas {
  public:
   explicit RecordingCanvas(const DeviceInfo& device = DeviceInfo{});
+  // Records into the storage of a list taken from an earlier canvas (emptied first): a page after
+  // page recording keeps its memory instead of growing a new list each time.
+  RecordingCanvas(const DeviceInfo& device, DisplayList storage);
 
   const DisplayList& Items() const { return items_; }
   // One line per record (see ToString).
@@ -26,6 +29,8 @@ class RecordingCanvas : public Canvas {
   std::string Dump() const;
   // Drops the records; the drawing state stays.
   void Clear();
+  // Hands the records over, leaving none.
+  DisplayList TakeItems();
   // The display list as one shared picture, kept until the next record.
   std::shared_ptr<const RecordedPicture> Picture() const;
 
@@ -33,6 +38,7 @@ class RecordingCanvas : public Canvas {
   std::unique_ptr<Canvas> CreateCompatible(int32_t width, int32_t height) const override;
 
  protected:
+  bool HasPixels() const override { return false; }
   bool Records() const override { return true; }
   void Record(DisplayItem item) override;
   rec::BlitSource Snapshot() const override;

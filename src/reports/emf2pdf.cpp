@@ -590,8 +590,9 @@ CEmf2Pdf::~CEmf2Pdf() {
 
 int CEmf2Pdf::OpenEmfDC(const gfx::Canvas* reference_dc) {
   if (recording_) return 0;
-  emf_.reset();
-  dc_ = std::make_unique<gfx::RecordingCanvas>(reference_dc ? reference_dc->Device() : gfx::DeviceInfo{});
+  DeleteEmf();
+  dc_ = std::make_unique<gfx::RecordingCanvas>(reference_dc ? reference_dc->Device() : gfx::DeviceInfo{},
+                                               std::move(spare_));
   recording_ = 1;
   BeginEmfRecording();
   return 1;
@@ -612,6 +613,8 @@ int CEmf2Pdf::CloseEmfDC() {
 
 int CEmf2Pdf::DeleteEmf() {
   if (!emf_) return 0;
+  spare_ = emf_->TakeItems();
+  spare_.clear();
   emf_.reset();
   return 1;
 }

@@ -70,6 +70,8 @@ class CEmf2Pdf {
   // The held page: its recording, played from where it was recorded rather than copied.
   std::unique_ptr<gfx::RecordingCanvas> emf_;
   gfx::DeviceInfo emf_device_;
+  // The emptied records of the last page, whose storage the next page records into.
+  gfx::DisplayList spare_;
   int pdf_open_ = 0;
   tvk_OutlineEntry* last_bookmark_ = nullptr;
   std::vector<std::string> messages_;

@@ -148,6 +148,23 @@ TEST(RecordingCanvas, RecordsShapesBitmapsAndStateInTheirOwnTerms) {
   EXPECT_EQ(canvas.GetMapMode(), MapMode::kText);
 }
 
+// Page after page recorded into one list's storage: each page holds its own records only.
+TEST(RecordingCanvas, ANewPageRecordsIntoAnEarlierPagesStorageAlone) {
+  RecordingCanvas first;
+  for (int i = 0; i < 1000; ++i) first.SetPixel(i, i, 0x0000FF);
+  const DisplayItem* storage = first.Items().data();
+  DisplayList taken = first.TakeItems();
+  EXPECT_TRUE(first.Items().empty());
+  EXPECT_EQ(taken.size(), 1000u);
+  RecordingCanvas second(DeviceInfo{}, std::move(taken));
+  EXPECT_TRUE(second.Items().empty());
+  second.MoveTo(1, 2);
+  second.LineTo(3, 4);
+  EXPECT_EQ(second.Lines(), (Lines{"MoveTo 1,2", "LineTo 3,4"}));
+  EXPECT_EQ(second.Items().data(), storage);
+  EXPECT_EQ(second.GetCurrentPosition(), (Point{3, 4}));
+}
+
 TEST(RecordingCanvas, ClearKeepsTheStateAndAnswersNoPixels) {
   RecordingCanvas canvas;
   canvas.SetMapMode(MapMode::kTwips);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "gfx/standard_fonts.h"
 #include "reports/pdf/pdf_fonts.h"
@@ -12,25 +13,29 @@ namespace {
 
 constexpr double kDegToRad = 0.017453292522222223;
 
-// Writes "x y op\n" with three decimals: the bulk of an ECG page, so no format parsing.
-// The buffer holds two numbers of the largest magnitude (309 digits in fixed notation): a
-// degenerate plot scale can map a point that far.
-void EmitPoint(double x, double y, char op) {
-  char buf[2 * 320 + 4];
+// Writes the numbers with three decimals, apart by blanks, then " op\n": the bulk of an ECG page
+// (points) and of a chart of dots (squares), so no format parsing. The buffer holds the numbers
+// at the largest magnitude (309 digits in fixed notation): a degenerate plot scale can map a point
+// that far.
+template <size_t N>
+void EmitNumbers(const double (&values)[N], std::string_view op) {
+  char buf[N * 320 + 8];
   char* p = buf;
   char* const end = buf + sizeof buf;
-  auto number = [&](double v) {
+  for (double v : values) {
     if (!std::isfinite(v)) v = 0;
     char* const written = tvk_writeFixed(p, end, v, 3);
     p = written != nullptr ? written : p;
-  };
-  number(x);
-  *p++ = ' ';
-  number(y);
-  *p++ = ' ';
-  *p++ = op;
+    *p++ = ' ';
+  }
+  for (const char c : op) *p++ = c;
   *p++ = '\n';
   tvk_emit({buf, static_cast<size_t>(p - buf)});
+}
+
+void EmitPoint(double x, double y, char op) {
+  const double xy[] = {x, y};
+  EmitNumbers(xy, {&op, 1});
 }
 
 tvk_TextState& Text() { return tvk_doc().text; }
@@ -131,7 +136,8 @@ void tvk_plotCurveTo(double x1, double y1, double x2, double y2, double x3, doub
 void tvk_rectangle(double x, double y, double width, double height) {
   Text().x = x;
   Text().y = y;
-  tvk_emit(tvk_format("%.3f %.3f %.3f %.3f re\n", x, y, width, height));
+  const double box[] = {x, y, width, height};
+  EmitNumbers(box, "re");
 }
 void tvk_plotRectangle(double x, double y, double width, double height) {
   const double px = tvk_mapX(x);

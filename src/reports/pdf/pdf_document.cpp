@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "platform/archive.h"
@@ -87,24 +89,64 @@ bool ParseBox(std::string_view text, double out[4]) {
 // default 6 for 20 MB; deflating was a third of the export, the larger file costs little to write.
 constexpr int kDeflateLevel = 1;
 
-// Compresses with zlib's one-call deflate. The worst-case buffer is left uninitialised: a page's
-// content is megabytes, its compressed form a fraction of that, and clearing the whole bound
-// first cost more than a tenth of a report's export.
-bool Deflate(const uint8_t* bytes, size_t count, std::vector<uint8_t>& out) {
+// Compresses with zlib's one-call deflate; Z_OK or zlib's code, reporting nothing, so that a
+// worker can run it. The worst-case buffer is left uninitialised: a page's content is megabytes,
+// its compressed form a fraction of that, and clearing the whole bound first cost more than a
+// tenth of a report's export.
+int DeflateBytes(const uint8_t* bytes, size_t count, std::vector<uint8_t>& out) {
   uLongf size = compressBound(static_cast<uLong>(count));
   const auto packed = std::make_unique_for_overwrite<uint8_t[]>(size);
   const int rc = compress2(packed.get(), &size, bytes, static_cast<uLong>(count), kDeflateLevel);
   if (rc != Z_OK) {
-    tvk_reportError(tvk_kSeverityFatal, "ZLIB compress", "code=%d", rc);
     out.clear();
-    return false;
+    return rc;
   }
   out.assign(packed.get(), packed.get() + size);
-  return true;
+  return Z_OK;
 }
 
+void ReportDeflateFailure(int rc) { tvk_reportError(tvk_kSeverityFatal, "ZLIB compress", "code=%d", rc); }
+
+bool Deflate(const uint8_t* bytes, size_t count, std::vector<uint8_t>& out) {
+  const int rc = DeflateBytes(bytes, count, out);
+  if (rc != Z_OK) ReportDeflateFailure(rc);
+  return rc == Z_OK;
+}
+
+// Takes the worker's result into the page: compressed, or on failure the content kept and the
+// document failed, reported on the writer's thread.
+void CollectCompressed(tvk_Document& doc, tvk_Page& page) {
+  if (doc.deflating == &page) doc.deflating = nullptr;
+  if (!page.deflating.valid()) return;
+  tvk_Deflated result = page.deflating.get();
+  if (result.code != Z_OK) {
+    ReportDeflateFailure(result.code);
+    doc.failed = true;
+    return;
+  }
+  page.compressed_bytes = std::move(result.bytes);
+  page.compressed = true;
+  page.content.reset();
+}
+
+// A finished page is compressed on a worker while the next one is drawn; one page at a time, so
+// that memory holds at most one page's content beyond the one being drawn. The finished page
+// takes no more drawing, so the worker reads its content alone.
 void CompressPage(tvk_Document& doc, tvk_Page& page) {
   if (!doc.compress || !page.content) return;
+  if (doc.deflating != nullptr) CollectCompressed(doc, *doc.deflating);
+  const tvk_MemoryStream* content = page.content.get();
+  try {
+    page.deflating = std::async(std::launch::async, [content] {
+      tvk_Deflated result;
+      result.code = DeflateBytes(content->Data(), content->Count(), result.bytes);
+      return result;
+    });
+    doc.deflating = &page;
+    return;
+  } catch (const std::system_error&) {
+    // No thread to be had: compress here.
+  }
   if (!Deflate(page.content->Data(), page.content->Count(), page.compressed_bytes)) {
     doc.failed = true;
     return;
@@ -221,6 +263,7 @@ void WritePage(tvk_Document& doc, tvk_Page& page) {
   tvk_writeOutput(s);
   tvk_endObject();
 
+  CollectCompressed(doc, page);
   tvk_beginObject(page.contents);
   std::vector<uint8_t> from_file;
   const uint8_t* bytes = nullptr;
@@ -296,6 +339,7 @@ void WriteXrefAndTrailer(tvk_Document& doc, int size, int info) {
 
 // What tvk_finishDocument leaves behind whatever the outcome.
 void CloseDocument(tvk_Document& doc) {
+  doc.deflating = nullptr;
   doc.pages.clear();
   doc.kids.clear();
   doc.fonts.clear();
@@ -516,6 +560,7 @@ int tvk_open() {
     return -1;
   }
   doc.life = 2;
+  doc.deflating = nullptr;
   doc.pages.clear();
   doc.current_page = 0;
   doc.drawing = nullptr;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -104,6 +105,12 @@ struct tvk_TempContent {
   bool Close();
 };
 
+// What compressing a page's content on a worker gives back: zlib's code and, for Z_OK, the bytes.
+struct tvk_Deflated {
+  int code = 0;
+  std::vector<uint8_t> bytes;
+};
+
 struct tvk_Page {
   int number = 0;
   int object = 0;
@@ -120,6 +127,9 @@ struct tvk_Page {
   double duration = -1.0;
   std::string transition;   // empty: none
   int font_in_effect = -1;  // the font record its content last selected
+  // The worker compressing the finished content, which it reads until done. Declared last so that
+  // a page dropped early waits for its worker before the content goes.
+  std::future<tvk_Deflated> deflating;
 };
 
 struct tvk_TextState {
@@ -168,6 +178,7 @@ struct tvk_Document {
   tvk_Page* drawing = nullptr;  // the current page while it takes drawing
   int highest_page = 1;
   std::map<int, tvk_Page> pages;
+  tvk_Page* deflating = nullptr;  // the page whose content a worker is compressing
   std::vector<int> kids;
   bool drop_reported = false;
 

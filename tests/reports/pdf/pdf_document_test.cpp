@@ -384,6 +384,49 @@ TEST_F(PdfDocumentTest, ContentInTemporaryFilesGivesTheSameFile) {
         << "left behind: " << entry.path();
 }
 
+// Pages of megabytes, each compressed while the next is drawn: the file is the one that compressing
+// each page at the end gives, page for page in order; a document dropped or begun anew while a
+// page is still being compressed leaves nothing behind that a later document sees.
+TEST_F(PdfDocumentTest, PagesCompressedWhileTheNextIsDrawnGiveTheSameFile) {
+  const auto draw = [this](int page) {
+    EXPECT_EQ(BeginA4(page), 0);
+    tvk_plotMoveTo(1, 1);
+    for (int i = 0; i < 60000; ++i) tvk_plotLineTo(1 + (i % 997) * 0.013, 2 + ((i * page) % 89) * 0.21);
+    tvk_stroke();
+  };
+  const auto make = [&](bool in_memory, int pages) {
+    tvk_prepare(0);
+    tvk_enableCompression(1);
+    tvk_setContentInMemory(in_memory ? 1 : 0);
+    EXPECT_EQ(tvk_open(), 0);
+    for (int page = 1; page <= pages; ++page) {
+      draw(page);
+      tvk_endPage(page);
+    }
+  };
+  make(false, 4);
+  const std::string files = Finish();
+  make(true, 4);
+  const std::string memory = Finish();
+  EXPECT_EQ(memory, files);
+  const std::vector<std::string> contents = ContentStreams(memory);
+  ASSERT_EQ(contents.size(), 4u);
+  for (const std::string& content : contents) EXPECT_GT(content.size(), 500000u);
+  EXPECT_NE(contents[0], contents[1]);
+
+  // Dropped with the last page still being compressed, then begun anew.
+  make(true, 3);
+  tvk_release();
+  make(true, 2);
+  tvk_prepare(0);
+  tvk_enableCompression(1);
+  ASSERT_EQ(tvk_open(), 0);
+  draw(1);
+  tvk_endPage(1);
+  const std::string single = Finish();
+  EXPECT_EQ(ContentStreams(single), (std::vector<std::string>{contents[0]}));
+}
+
 TEST_F(PdfDocumentTest, NamedOutputIsWrittenAtomicallyWhenFinished) {
   const std::string target = pdf_test::WriteFile(Path("report.pdf"), "old report");
   tvk_prepare(0);
