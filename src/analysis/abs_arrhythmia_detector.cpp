@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "analysis/event_insertion.h"
 #include "document/profile_keys.h"
@@ -58,56 +59,45 @@ void TAbsArrhythmiaDetector::CloseEpisode() {
                                              TEvent(episode_start_, episode_end_, kClassArrhythmia), 0);
 }
 
-int TAbsArrhythmiaDetector::CheckBeat(int i, int forced) {
-  const TQRSList& beats = doc_.GetQRSList();
-  // The pass has ended: whatever the last beats are, an episode still open is recorded.
-  if (forced != 0) {
-    if (open_) CloseEpisode();
-    return 0;
-  }
-  if (i <= 0 || i + 1 >= beats.GetSize()) return -1;
-
-  // Supraventricular bigeminy and trigeminy are regular in their own way: not counted.
+bool TAbsArrhythmiaDetector::InsideSVEpisode(int i) {
   while (!inside_sv_ && sv_first_beat_ >= 0 && sv_first_beat_ < i && sv_last_beat_ < i) FindNextSVEpisode();
   if (!inside_sv_ && i == sv_first_beat_) {
     if (open_) CloseEpisode();
     inside_sv_ = true;
     counter_ = 0;
   }
-  if (inside_sv_) {
-    if (i >= sv_last_beat_) {
-      inside_sv_ = false;
-      FindNextSVEpisode();
-    }
-    return -1;
+  if (!inside_sv_) return false;
+  if (i >= sv_last_beat_) {
+    inside_sv_ = false;
+    FindNextSVEpisode();
   }
+  return true;
+}
 
+bool TAbsArrhythmiaDetector::NextToEctopicBeat(const TQRSList& beats, int i) {
   const int c0 = beats.ElementAt(i - 1)->GetClass();
   const int c1 = beats.ElementAt(i)->GetClass();
   const int c2 = beats.ElementAt(i + 1)->GetClass();
   const auto any = [&](int code) { return c0 == code || c1 == code || c2 == code; };
-  if (any(kClassVES) || any(kClassArtefact)) return -1;
-  if (any(kClassSVES)) {
-    if (open_) CloseEpisode();
-    counter_ = 0;
-    return -1;
-  }
+  if (any(kClassVES) || any(kClassArtefact)) return true;
+  if (!any(kClassSVES)) return false;
+  if (open_) CloseEpisode();
+  counter_ = 0;
+  return true;
+}
 
+std::optional<bool> TAbsArrhythmiaDetector::MeasureIrregularity(const TQRSList& beats, int i) {
   previous_rr_ =
       static_cast<double>(beats.ElementAt(i)->GetPosition()) - beats.ElementAt(i - 1)->GetPosition();
   next_rr_ = static_cast<double>(beats.ElementAt(i + 1)->GetPosition()) - beats.ElementAt(i)->GetPosition();
   difference_ = std::trunc(std::fabs(previous_rr_ - next_rr_));
-  bool irregular = false;
-  if (!open_) {
-    irregular = difference_ > deviation_factor_ * previous_rr_;
-  } else if (difference_ < regular_bound_ * previous_rr_) {
-    irregular = false;
-  } else if (difference_ > deviation_factor_ * previous_rr_) {
-    irregular = true;
-  } else {
-    return -1;  // doubtful inside an episode: nothing changes
-  }
+  if (!open_) return difference_ > deviation_factor_ * previous_rr_;
+  if (difference_ < regular_bound_ * previous_rr_) return false;
+  if (difference_ > deviation_factor_ * previous_rr_) return true;
+  return std::nullopt;
+}
 
+void TAbsArrhythmiaDetector::Count(int i, bool irregular) {
   if (irregular) {
     if (counter_ < kCounterMax) ++counter_;
     if (counter_ == 2 && !open_) onset_beat_ = i;
@@ -118,5 +108,21 @@ int TAbsArrhythmiaDetector::CheckBeat(int i, int forced) {
     if (!open_ && counter_ <= 2) onset_beat_ = i;
     if (open_ && counter_ == 0) CloseEpisode();
   }
+}
+
+int TAbsArrhythmiaDetector::CheckBeat(int i, int forced) {
+  const TQRSList& beats = doc_.GetQRSList();
+  // The pass has ended: whatever the last beats are, an episode still open is recorded.
+  if (forced != 0) {
+    if (open_) CloseEpisode();
+    return 0;
+  }
+  if (i <= 0 || i + 1 >= beats.GetSize()) return -1;
+  // Supraventricular bigeminy and trigeminy are regular in their own way: not counted.
+  if (InsideSVEpisode(i)) return -1;
+  if (NextToEctopicBeat(beats, i)) return -1;
+  const std::optional<bool> irregular = MeasureIrregularity(beats, i);
+  if (!irregular) return -1;  // doubtful inside an episode: nothing changes
+  Count(i, *irregular);
   return 0;
 }

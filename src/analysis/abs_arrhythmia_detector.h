@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+class TQRSList;
 class CZK470Doc;
 
 // Finds episodes of absolute arrhythmia (event kind 24): a counter-driven state machine over the
@@ -28,6 +30,13 @@ class TAbsArrhythmiaDetector {
  private:
   void CloseEpisode();
   void FindNextSVEpisode();
+  // The steps of CheckBeat for beat i: whether it lies in a supraventricular bigeminy or
+  // trigeminy; whether it or a neighbour is a VES, artefact or SVES (an SVES ends the episode);
+  // whether its RR change is irregular (nothing when doubtful inside an episode); the count.
+  bool InsideSVEpisode(int i);
+  bool NextToEctopicBeat(const TQRSList& beats, int i);
+  std::optional<bool> MeasureIrregularity(const TQRSList& beats, int i);
+  void Count(int i, bool irregular);
 
   CZK470Doc& doc_;
   int counter_ = 0;

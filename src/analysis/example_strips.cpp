@@ -74,6 +74,38 @@ int Choose(CZK470Doc& doc, const List& list, int code, const std::function<bool(
   return filled > 0 ? 1 : 0;
 }
 
+// Whether the strip at m (ms, -1 for none) still starts at an item that stays.
+template <class List>
+bool StillShown(CZK470Doc& doc, const List& list, int32_t m, int32_t tolerance,
+                const std::function<bool(int)>& stays) {
+  if (m == -1) return false;
+  const int32_t p = doc.MsToSamples(m);
+  const int at = list.FindNextAfterPosition(p, 0) - 1;
+  return at >= 0 && stays(list.ElementAt(at)->GetClass()) &&
+         int64_t{p} - list.ElementAt(at)->GetPosition() <= tolerance;
+}
+
+// The time of the first accepted item no strip shows yet, from start to the end of the list and
+// then round from its beginning; -1 when there is none.
+template <class List>
+int32_t FindUnshown(CZK470Doc& doc, const List& list, const Times& times, int start,
+                    const std::function<bool(int)>& accepted) {
+  const int count = list.GetSize();
+  int32_t found = -1;
+  const auto search = [&](int first, int end) {
+    for (int i = first; i < end && found == -1; ++i) {
+      const auto& item = *list.ElementAt(i);
+      if (!accepted(item.GetClass())) continue;
+      const int32_t time = doc.SamplesToMs(item.GetPosition());
+      if (std::find(times.begin(), times.end(), time) == times.end()) found = time;
+    }
+  };
+  search(start, count);
+  // Wrapping round: start .. count has just been searched.
+  if (found == -1 && start > 0) search(0, start);
+  return found;
+}
+
 template <class List>
 int Check(CZK470Doc& doc, const List& list, int code, bool occurs, const std::function<bool(int)>& stays,
           const std::function<bool(int)>& accepted) {
@@ -87,29 +119,11 @@ int Check(CZK470Doc& doc, const List& list, int code, bool occurs, const std::fu
   const int32_t tolerance = static_cast<int32_t>(std::trunc(doc.GetSampleRate() * 0.5));
   for (int k = 0; k < 3; ++k) {
     int32_t& m = times[static_cast<size_t>(k)];
-    if (m != -1) {
-      const int32_t p = doc.MsToSamples(m);
-      const int at = list.FindNextAfterPosition(p, 0) - 1;
-      if (at >= 0 && stays(list.ElementAt(at)->GetClass()) &&
-          int64_t{p} - list.ElementAt(at)->GetPosition() <= tolerance)
-        continue;
-    }
+    if (StillShown(doc, list, m, tolerance, stays)) continue;
     const int64_t from = third * k;
     int start = from > INT32_MAX ? count : list.FindNextAfterPosition(static_cast<int32_t>(from), 0);
     if (start >= count) start = 0;
-    int32_t found = -1;
-    const auto search = [&](int first, int end) {
-      for (int i = first; i < end && found == -1; ++i) {
-        const auto& item = *list.ElementAt(i);
-        if (!accepted(item.GetClass())) continue;
-        const int32_t time = doc.SamplesToMs(item.GetPosition());
-        if (std::find(times.begin(), times.end(), time) == times.end()) found = time;
-      }
-    };
-    search(start, count);
-    // Wrapping round: start .. count has just been searched.
-    if (found == -1 && start > 0) search(0, start);
-    m = found;
+    m = FindUnshown(doc, list, times, start, accepted);
   }
   return 0;
 }

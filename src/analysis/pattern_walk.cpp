@@ -8,17 +8,20 @@
 
 namespace analysis {
 
-PatternWalk WalkPattern(const TQRSList& beats, const CBeatPatternTree& tree, int first,
-                        const PatternRules& rules) {
+namespace {
+
+int ClassAt(const TQRSList& beats, int k) { return static_cast<int>(beats.ElementAt(k)->GetClass()); }
+
+// Down the tree from the root's ectopic branch over the beats from k, which ends after the last
+// beat taken. Null when the list ends inside the tree or a beat fits no branch.
+const CBeatPatternNode* Descend(const TQRSList& beats, const CBeatPatternTree& tree,
+                                const PatternRules& rules, int& k) {
   const int count = beats.GetSize();
   const int ectopic = tree.GetEctopicClass();
-  const auto cls = [&](int k) { return static_cast<int>(beats.ElementAt(k)->GetClass()); };
-
   const CBeatPatternNode* node = tree.GetRoot().OnEctopic();
-  int k = first + 1;
   while (node->GetType() == CBeatPatternNode::kInner) {
-    if (k >= count) return {true, 0, k};
-    const int c = cls(k);
+    if (k >= count) return nullptr;
+    const int c = ClassAt(beats, k);
     if (c == ectopic) {
       node = node->OnEctopic();
     } else if (c == kClassNormal) {
@@ -26,57 +29,70 @@ PatternWalk WalkPattern(const TQRSList& beats, const CBeatPatternTree& tree, int
     } else if ((rules.substitutes & ClassBit(c)) != 0 && node->OnNormal()->IsPattern()) {
       node = node->OnNormal();
     } else {
-      return {true, 0, k};
+      return nullptr;
     }
     ++k;
   }
+  return node;
+}
+
+// Past the ectopic beats of a run from off; with takes_artefacts an artefact followed by an
+// ectopic beat continues it.
+int PastRun(const TQRSList& beats, int off, int ectopic, bool takes_artefacts) {
+  const int count = beats.GetSize();
+  while (off < count - 1 &&
+         (ClassAt(beats, off) == ectopic ||
+          (takes_artefacts && ClassAt(beats, off) == kClassArtefact && ClassAt(beats, off + 1) == ectopic))) {
+    ++off;
+  }
+  return off;
+}
+
+// Past the groups of an ectopic beat and `normals` Normal beats from off (bigeminy 1, trigeminy
+// 2); an ectopic beat that is the list's last counts as a group.
+int PastGroups(const TQRSList& beats, int off, int ectopic, int normals) {
+  const int count = beats.GetSize();
+  while (off < count && ClassAt(beats, off) == ectopic) {
+    if (off == count - 1) return off + 1;
+    bool group = off + normals < count;
+    for (int n = 1; group && n <= normals; ++n) group = ClassAt(beats, off + n) == kClassNormal;
+    if (!group) break;
+    off += normals + 1;
+  }
+  return off;
+}
+
+}  // namespace
+
+PatternWalk WalkPattern(const TQRSList& beats, const CBeatPatternTree& tree, int first,
+                        const PatternRules& rules) {
+  int k = first + 1;
+  const CBeatPatternNode* node = Descend(beats, tree, rules, k);
+  if (node == nullptr) return {true, 0, k};
 
   PatternWalk walk{false, node->GetType(), k};
-  const int offset = walk.type - tree.GetFirstPatternType();
-  int& off = walk.next;
   if (!node->IsPattern()) return walk;
-  switch (offset) {
+  const int ectopic = tree.GetEctopicClass();
+  switch (walk.type - tree.GetFirstPatternType()) {
     case CBeatPatternTree::kTachycardia:
-      while (off < count - 1 &&
-             (cls(off) == ectopic ||
-              (rules.run_takes_artefacts && cls(off) == kClassArtefact && cls(off + 1) == ectopic))) {
-        ++off;
-      }
+      walk.next = PastRun(beats, walk.next, ectopic, rules.run_takes_artefacts);
       break;
     case CBeatPatternTree::kBigeminy:
-      while (off < count && cls(off) == ectopic) {
-        if (off == count - 1) {
-          ++off;
-          break;
-        }
-        if (cls(off + 1) != kClassNormal) break;
-        off += 2;
-      }
+      walk.next = PastGroups(beats, walk.next, ectopic, 1);
       break;
     case CBeatPatternTree::kCouplet:
     case CBeatPatternTree::kTriplet:
       // The beat that ended a couplet or triplet is not part of it.
-      --off;
+      --walk.next;
       break;
     case CBeatPatternTree::kTrigeminy:
-      while (off < count && cls(off) == ectopic) {
-        if (off == count - 1) {
-          ++off;
-          break;
-        }
-        if (off + 2 >= count || cls(off + 1) != kClassNormal || cls(off + 2) != kClassNormal) break;
-        off += 3;
-      }
+      walk.next = PastGroups(beats, walk.next, ectopic, 2);
       break;
     default:
       break;
   }
   return walk;
 }
-
-}  // namespace analysis
-
-namespace analysis {
 
 void FindEctopicWindow(const TQRSList& beats, int a, int ectopic_class, int forward_extra, int& first,
                        int& last) {

@@ -196,6 +196,74 @@ void ImportVraBeats(CZK470Doc& doc, int minute, const uint8_t* records, uint16_t
   }
 }
 
+namespace {
+
+// After a successful open: the handle, the settings and the library's start. Returns the number
+// of the fault, kVraNoError when the library is ready.
+int32_t PrepareVraLibrary(const CZK470Doc& doc, CVRAInterface& library, VraHandle handle,
+                          VraRunState& state) {
+  if (handle == nullptr) {
+    state.messages.push_back("Function: OpenInterface Parms: 125, 60000 RetCode : no handle");
+    return kVraNoHandle;
+  }
+  for (const VraSetting& setting : VraSettings(doc)) {
+    if (!CheckVraResult(state, "SetAnaData", setting.parameters,
+                        library.SetAnaData(handle, setting.value, setting.key)))
+      return setting.error;
+  }
+  if (!CheckVraResult(state, "InitInterface", "-", library.InitInterface(handle))) return kVraInitFailed;
+  return kVraNoError;
+}
+
+// One analysis channel of minute m to the library as its lead (0 or 1).
+int32_t FeedVraLead(CZK470Doc& doc, CVRAInterface& library, VraHandle handle, VraRunState& state, int m,
+                    int lead, TECGBlock& block) {
+  try {
+    doc.GetRawECGData()->GetAnalysisMinute(block, lead, m, true);
+  } catch (const platform::IoError& e) {
+    state.messages.push_back(e.what());
+    return kVraReadFailed;
+  }
+  if (!CheckVraResult(state, "SetLeadData", lead == 0 ? "0" : "1",
+                      library.SetLeadData(handle, block.samples.data(), lead + 1)))
+    return lead == 0 ? kVraLead1Failed : kVraLead2Failed;
+  return kVraNoError;
+}
+
+// The beats the library delivers after minute m, into the document.
+int32_t TakeVraBeats(CZK470Doc& doc, CVRAInterface& library, VraHandle handle, VraRunState& state, int m) {
+  const uint8_t* records = nullptr;
+  uint16_t count = 0;
+  const int delivered = library.GetAnaDataBeatP(handle, &records, &count);
+  // What was delivered is imported even when the call then reports a fault.
+  if (records != nullptr) {
+    try {
+      ImportVraBeats(doc, m, records, count, &state);
+    } catch (const platform::FormatError& e) {
+      state.messages.push_back(e.what());
+      return kVraBeatsFailed;
+    }
+  } else if (count != 0 && delivered == VRA_OK) {
+    state.messages.push_back(VraResultMessage("GetAnaDataBeatP", "", VRA_ERR_NULL_POINTER));
+    return kVraBeatsFailed;
+  }
+  if (!CheckVraResult(state, "GetAnaDataBeatP", "", delivered)) return kVraBeatsFailed;
+  return kVraNoError;
+}
+
+// Minute m through the library: both leads, the analysis, its beats.
+int32_t AnalyseVraMinute(CZK470Doc& doc, CVRAInterface& library, VraHandle handle, VraRunState& state, int m,
+                         TECGBlock& block) {
+  for (int lead = 0; lead < 2; ++lead)
+    if (const int32_t fault = FeedVraLead(doc, library, handle, state, m, lead, block); fault != kVraNoError)
+      return fault;
+  if (!CheckVraResult(state, "Analyse", "_ANASET_CONTI_ANA", library.Analyse(handle, VRA_ANASET_CONTI_ANA)))
+    return kVraAnalyseFailed;
+  return TakeVraBeats(doc, library, handle, state, m);
+}
+
+}  // namespace
+
 int32_t VraAnalysisThread(CZK470Doc& doc, CVRAInterface& library, VraRunState& state) {
   VraHandle handle = nullptr;
   bool opened = false;
@@ -224,57 +292,14 @@ int32_t VraAnalysisThread(CZK470Doc& doc, CVRAInterface& library, VraRunState& s
       return finish(kVraOpenFailed);
     }
     opened = true;
-    if (handle == nullptr) {
-      state.messages.push_back("Function: OpenInterface Parms: 125, 60000 RetCode : no handle");
-      return finish(kVraNoHandle);
-    }
-    for (const VraSetting& setting : VraSettings(doc)) {
-      if (!CheckVraResult(state, "SetAnaData", setting.parameters,
-                          library.SetAnaData(handle, setting.value, setting.key)))
-        return finish(setting.error);
-    }
-    if (!CheckVraResult(state, "InitInterface", "-", library.InitInterface(handle)))
-      return finish(kVraInitFailed);
+    if (const int32_t fault = PrepareVraLibrary(doc, library, handle, state); fault != kVraNoError)
+      return finish(fault);
 
-    TRawECGData* samples = doc.GetRawECGData();
     const int minutes = doc.GetRecordingMinutes();
     TECGBlock block;
     for (int m = 0; m < minutes && state.cancel.load() == 0 && state.error.load() == 0; ++m) {
-      try {
-        samples->GetAnalysisMinute(block, 0, m, true);
-      } catch (const platform::IoError& e) {
-        state.messages.push_back(e.what());
-        return finish(kVraReadFailed);
-      }
-      if (!CheckVraResult(state, "SetLeadData", "0", library.SetLeadData(handle, block.samples.data(), 1)))
-        return finish(kVraLead1Failed);
-      try {
-        samples->GetAnalysisMinute(block, 1, m, true);
-      } catch (const platform::IoError& e) {
-        state.messages.push_back(e.what());
-        return finish(kVraReadFailed);
-      }
-      if (!CheckVraResult(state, "SetLeadData", "1", library.SetLeadData(handle, block.samples.data(), 2)))
-        return finish(kVraLead2Failed);
-      if (!CheckVraResult(state, "Analyse", "_ANASET_CONTI_ANA",
-                          library.Analyse(handle, VRA_ANASET_CONTI_ANA)))
-        return finish(kVraAnalyseFailed);
-      const uint8_t* records = nullptr;
-      uint16_t count = 0;
-      const int delivered = library.GetAnaDataBeatP(handle, &records, &count);
-      // What was delivered is imported even when the call then reports a fault.
-      if (records != nullptr) {
-        try {
-          ImportVraBeats(doc, m, records, count, &state);
-        } catch (const platform::FormatError& e) {
-          state.messages.push_back(e.what());
-          return finish(kVraBeatsFailed);
-        }
-      } else if (count != 0 && delivered == VRA_OK) {
-        state.messages.push_back(VraResultMessage("GetAnaDataBeatP", "", VRA_ERR_NULL_POINTER));
-        return finish(kVraBeatsFailed);
-      }
-      if (!CheckVraResult(state, "GetAnaDataBeatP", "", delivered)) return finish(kVraBeatsFailed);
+      if (const int32_t fault = AnalyseVraMinute(doc, library, handle, state, m, block); fault != kVraNoError)
+        return finish(fault);
       state.current_minute.store(m + 1);
     }
     return finish(kVraNoError);

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "document/ecg_block.h"
 #include "document/sample_file.h"
@@ -321,6 +322,60 @@ std::string Printf(const char* format, Args... args) {
   return text;
 }
 
+// The lengths of minute k's two blocks from the offset, which moves past them. Nothing when both
+// are of the format; else why the index ends there (empty at the end of the file).
+std::optional<std::string> ReadNewBlockLengths(FileWindow& window, int k, uint64_t& offset,
+                                               uint64_t file_size, std::array<uint16_t, 2>& blk_len) {
+  for (int b = 0; b < 2; ++b) {
+    const auto where = [&] {
+      return "minute " + std::to_string(k) + ", block " + std::to_string(b) + " at offset " + Hex(offset) +
+             ": ";
+    };
+    uint16_t length = 0;
+    if (!window.ReadWord(offset, length))
+      return b == 0 && offset == file_size ? std::string() : where() + "the file ends inside the block";
+    if (length % 2 != 0 || length < CmpDecoder::kMinNewBlkLen || length > CmpDecoder::kMaxNewBlkLen)
+      return where() + "blkLen " + std::to_string(length) + " is not an even length of 900 to 23000";
+    blk_len[static_cast<size_t>(b)] = length;
+    offset += length;
+  }
+  return std::nullopt;
+}
+
+// Whether the header of each record of minute k's first block (at record) can be read; else why
+// not.
+std::optional<std::string> ReadNewRecordHeaders(FileWindow& window, int k, uint64_t record, int channels) {
+  for (int c = 0; c < channels; ++c) {
+    uint16_t chan_len = 0;
+    uint16_t chan_init = 0;
+    if (!window.ReadWord(record, chan_len) || !window.ReadWord(record + 2, chan_init))
+      return "minute " + std::to_string(k) + ", record " + std::to_string(c) + " at offset " + Hex(record) +
+             ": the file ends inside the record";
+    record += chan_len;
+  }
+  return std::nullopt;
+}
+
+// The old format's difference from its first symbol s: a run of 127s or of -127s (or 127s, then
+// -127s) adds the symbols that follow it.
+int32_t OldDifference(BitReader& bits, int s) {
+  int32_t v = s;
+  int last = s;
+  if (s == 127) {
+    do {
+      last = OldSymbol(bits);
+      v += last;
+    } while (last == 127);
+  }
+  if (last == -127) {
+    do {
+      last = OldSymbol(bits);
+      v += last;
+    } while (last == -127);
+  }
+  return v;
+}
+
 }  // namespace
 
 CmpDecoder::CmpDecoder() : block_buffer_(2 * kMaxNewBlkLen + 16), values_(kOldValuesFull + 8) {
@@ -404,40 +459,12 @@ void CmpDecoder::IndexNew(const SampleFile& file, uint64_t file_size) {
   uint64_t offset = kNewHeaderBytes;
   for (int k = 0; k <= kMaxWholeMinutes; ++k) {
     MinuteEntry entry{offset, {}};
-    bool ok = true;
-    for (int b = 0; b < 2 && ok; ++b) {
-      const auto where = [&] {
-        return "minute " + std::to_string(k) + ", block " + std::to_string(b) + " at offset " + Hex(offset) +
-               ": ";
-      };
-      uint16_t blk_len = 0;
-      if (!window.ReadWord(offset, blk_len)) {
-        if (!(b == 0 && offset == file_size)) index_note_ = where() + "the file ends inside the block";
-        ok = false;
-        break;
-      }
-      if (blk_len % 2 != 0 || blk_len < kMinNewBlkLen || blk_len > kMaxNewBlkLen) {
-        index_note_ =
-            where() + "blkLen " + std::to_string(blk_len) + " is not an even length of 900 to 23000";
-        ok = false;
-        break;
-      }
-      entry.blk_len[b] = blk_len;
-      offset += blk_len;
+    std::optional<std::string> stop = ReadNewBlockLengths(window, k, offset, file_size, entry.blk_len);
+    if (!stop) stop = ReadNewRecordHeaders(window, k, entry.offset + 4, channels);
+    if (stop) {
+      if (!stop->empty()) index_note_ = std::move(*stop);
+      break;
     }
-    if (!ok) break;
-    uint64_t record = entry.offset + 4;
-    for (int c = 0; c < channels && ok; ++c) {
-      uint16_t chan_len = 0;
-      uint16_t chan_init = 0;
-      if (!window.ReadWord(record, chan_len) || !window.ReadWord(record + 2, chan_init)) {
-        index_note_ = "minute " + std::to_string(k) + ", record " + std::to_string(c) + " at offset " +
-                      Hex(record) + ": the file ends inside the record";
-        ok = false;
-      }
-      record += chan_len;
-    }
-    if (!ok) break;
     index_.push_back(entry);
   }
   // The last minute found is never whole: the recorder closes the file inside it.
@@ -484,21 +511,7 @@ void CmpDecoder::DecodeOldMinute(const SampleFile& file, int minute, bool report
       }
       continue;
     }
-    int32_t v = s;
-    int last = s;
-    if (s == 127) {
-      do {
-        last = OldSymbol(bits);
-        v += last;
-      } while (last == 127);
-    }
-    if (last == -127) {
-      do {
-        last = OldSymbol(bits);
-        v += last;
-      } while (last == -127);
-    }
-    int16_t d = Int12(static_cast<uint16_t>(Expand(Wrap16(v))));
+    int16_t d = Int12(static_cast<uint16_t>(Expand(Wrap16(OldDifference(bits, s)))));
     peaks[i % 2].Apply(values, i, d);
     values[i] = d;
     ++i;
@@ -518,43 +531,49 @@ void CmpDecoder::DecodeNewMinute(const SampleFile& file, int minute, bool report
   for (int b = 0; b < 2; ++b) {
     const size_t block_len = entry.blk_len[b];
     const size_t held = got > start ? std::min(block_len, got - start) : 0;
-    const uint8_t* block = buf + start;
+    DecodeNewBlock(buf + start, held, block_len, kSamplesPerMinute * minute + kSamplesPerBlock * b, report,
+                   blocks, kSamplesPerBlock * b);
     start += block_len;
-    // A block whose length changed since the index is not the block that was indexed.
-    if (held < 4 || platform::LoadLE16(block) != block_len) continue;
-    const int mode = platform::LoadLE16(block + 2) & 3;
-    const bool half_rate = (mode & 1) != 0;
-    const int32_t base = kSamplesPerMinute * minute + kSamplesPerBlock * b;
-    std::array<CodedRecord, kMaxChannels> coded;
-    size_t coded_count = 0;
-    size_t pos = 4;
-    for (int c = 0; c < channel_count_; ++c) {
-      if (pos + 4 > held) break;
-      const size_t chan_len = platform::LoadLE16(block + pos);
-      // A record shorter than its own header or longer than what is left of the block is
-      // outside the format: it and the rest of the block stay flat.
-      if (chan_len < 4 || pos + chan_len > held) break;
-      const uint16_t chan_init = platform::LoadLE16(block + pos + 2);
-      int16_t* out = blocks[c].samples.data() + kSamplesPerBlock * b;
-      if (mode >= 2) {
-        DecodeRawRecord(half_rate, chan_init, block + pos + 4, chan_len - 4, base, c, report, out);
-      } else {
-        ParseCodedRecord(half_rate, chan_init, block + pos + 4, chan_len - 4, base, c, report);
-        coded[coded_count++] = {c, chan_init, out};
-      }
-      pos += chan_len;
-    }
-    FinishCodedRecords(std::span<const CodedRecord>(coded.data(), coded_count), half_rate);
   }
-  if (report) {
-    for (const PendingMarker& m : pending_) {
-      if (m.is_flags)
-        ReportFlags(static_cast<uint16_t>(m.value), m.channel, m.position, target);
-      else
-        ReportCode(m.value, m.channel, m.position, target);
-    }
-  }
+  if (report) ReportPending(target);
   pending_.clear();
+}
+
+void CmpDecoder::DecodeNewBlock(const uint8_t* block, size_t held, size_t block_len, int32_t base,
+                                bool report, std::span<TECGBlock, 3> blocks, int first_sample) {
+  // A block whose length changed since the index is not the block that was indexed.
+  if (held < 4 || platform::LoadLE16(block) != block_len) return;
+  const int mode = platform::LoadLE16(block + 2) & 3;
+  const bool half_rate = (mode & 1) != 0;
+  std::array<CodedRecord, kMaxChannels> coded;
+  size_t coded_count = 0;
+  size_t pos = 4;
+  for (int c = 0; c < channel_count_; ++c) {
+    if (pos + 4 > held) break;
+    const size_t chan_len = platform::LoadLE16(block + pos);
+    // A record shorter than its own header or longer than what is left of the block is
+    // outside the format: it and the rest of the block stay flat.
+    if (chan_len < 4 || pos + chan_len > held) break;
+    const uint16_t chan_init = platform::LoadLE16(block + pos + 2);
+    int16_t* out = blocks[c].samples.data() + first_sample;
+    if (mode >= 2) {
+      DecodeRawRecord(half_rate, chan_init, block + pos + 4, chan_len - 4, base, c, report, out);
+    } else {
+      ParseCodedRecord(half_rate, chan_init, block + pos + 4, chan_len - 4, base, c, report);
+      coded[coded_count++] = {c, chan_init, out};
+    }
+    pos += chan_len;
+  }
+  FinishCodedRecords(std::span<const CodedRecord>(coded.data(), coded_count), half_rate);
+}
+
+void CmpDecoder::ReportPending(const CmpMarkerTarget& target) {
+  for (const PendingMarker& m : pending_) {
+    if (m.is_flags)
+      ReportFlags(static_cast<uint16_t>(m.value), m.channel, m.position, target);
+    else
+      ReportCode(m.value, m.channel, m.position, target);
+  }
 }
 
 void CmpDecoder::DecodeRawRecord(bool half_rate, uint16_t chan_init, const uint8_t* data, size_t data_bytes,
@@ -712,12 +731,123 @@ void CmpDecoder::ReportCode(int code, int channel, int32_t position, const CmpMa
   }
 }
 
+namespace {
+
+// The checking scan's reading state over the minutes of one file.
+struct CheckScan {
+  const SampleFile& file;
+  const std::function<void(const std::string&)>& line;
+  int channels = 0;
+  std::vector<uint8_t> data = std::vector<uint8_t>(0x10000);
+  int identical = 0;
+};
+
+enum class BlockCheck { kOk, kError, kEnded };
+
+// The data words of record c of block b of minute k; a record whose words are all the same
+// counts as identical.
+bool CheckRecordData(CheckScan& scan, int k, int b, int c, uint64_t record, uint16_t chan_len) {
+  const size_t data_bytes = chan_len - 4u;
+  if (scan.file.ReadAt(record + 4, std::span<uint8_t>(scan.data.data(), data_bytes)) != data_bytes) {
+    scan.line("Error: Read file chanDat\n");
+    return false;
+  }
+  const size_t words = data_bytes / 2;
+  auto word = [&](size_t i) -> unsigned {
+    return i < words ? platform::LoadLE16(scan.data.data() + 2 * i) : 0u;
+  };
+  bool same = words > 0;
+  for (size_t i = 1; i < words && same; ++i) same = word(i) == word(0);
+  if (same) ++scan.identical;
+  scan.line(Printf("%4d-%d-%d.chanDat    :   %04X %04X %04X %04X %s\n", k, b, c, word(0), word(1), word(2),
+                   word(3), same ? "<- !!!!!" : ""));
+  return true;
+}
+
+// Record c of block b of minute k at the offset: its length (in chan_len), first value and data.
+bool CheckRecord(CheckScan& scan, int k, int b, int c, uint64_t record, uint16_t& chan_len) {
+  uint16_t chan_init = 0;
+  if (!scan.file.ReadWord(record, chan_len)) {
+    scan.line("Error: Read file chanLen\n");
+    return false;
+  }
+  scan.line(Printf("%4d-%d-%d.chanLen    : %6u <=> 0x%04X    offset: 0x%08" PRIx64 "\n", k, b, c,
+                   unsigned{chan_len}, unsigned{chan_len}, record));
+  if (!scan.file.ReadWord(record + 2, chan_init)) {
+    scan.line("Error: Read file chanInit\n");
+    return false;
+  }
+  scan.line(Printf("%4d-%d-%d.chanInit   : %6d <=> 0x%04X\n", k, b, c, int{static_cast<int16_t>(chan_init)},
+                   unsigned{chan_init}));
+  if (chan_len < 4) {
+    scan.line("Error: chanLen < 4\n");
+    return false;
+  }
+  return CheckRecordData(scan, k, b, c, record, chan_len);
+}
+
+// Whether the length of block b of minute k (read into blk_len) is one of the format's.
+bool CheckBlockLength(CheckScan& scan, uint16_t blk_len) {
+  bool ok = true;
+  if (blk_len % 2 != 0) {
+    scan.line("Error: blkLen % 2 != 0\n");
+    ok = false;
+  }
+  if (blk_len < CmpDecoder::kMinNewBlkLen || blk_len > CmpDecoder::kMaxNewBlkLen) {
+    scan.line("Error: blkLen < 900 oder blkLen > 23000\n");
+    ok = false;
+  }
+  return ok;
+}
+
+// Block b of minute k at the offset, its length into blk_len; kEnded when the length cannot be
+// read (the normal end of the file).
+BlockCheck CheckBlock(CheckScan& scan, int k, int b, uint64_t offset, uint16_t& blk_len) {
+  if (!scan.file.ReadWord(offset, blk_len)) {
+    scan.line("Normal End OR Error: Read file blklen failed\n");
+    return BlockCheck::kEnded;
+  }
+  scan.line(Printf("%4d-%d-x.blkLen     : %6u <=> 0x%04X\n", k, b, unsigned{blk_len}, unsigned{blk_len}));
+  if (!CheckBlockLength(scan, blk_len)) return BlockCheck::kError;
+  uint16_t blk_head = 0;
+  if (!scan.file.ReadWord(offset + 2, blk_head)) {
+    scan.line("Error: Read file blkHead failed\n");
+    return BlockCheck::kError;
+  }
+  uint64_t record = offset + 4;
+  unsigned sum = 0;
+  for (int c = 0; c < scan.channels; ++c) {
+    uint16_t chan_len = 0;
+    if (!CheckRecord(scan, k, b, c, record, chan_len)) return BlockCheck::kError;
+    sum += chan_len;
+    record += chan_len;
+  }
+  if (sum + 4 != blk_len) {
+    scan.line(Printf("Error: BlkLen: %u != SumChanLen+4: %u\n", unsigned{blk_len}, sum + 4));
+    return BlockCheck::kError;
+  }
+  return BlockCheck::kOk;
+}
+
+// Both blocks of minute k from the offset, which moves past each block whose length was read.
+BlockCheck CheckMinute(CheckScan& scan, int k, uint64_t& offset, std::array<uint16_t, 2>& blk_len) {
+  for (int b = 0; b < 2; ++b) {
+    const BlockCheck result = CheckBlock(scan, k, b, offset, blk_len[static_cast<size_t>(b)]);
+    if (result == BlockCheck::kEnded) return result;
+    offset += blk_len[static_cast<size_t>(b)];
+    if (result == BlockCheck::kError) return result;
+  }
+  return BlockCheck::kOk;
+}
+
+}  // namespace
+
 int CmpDecoder::CheckNew(const SampleFile& file, const std::function<void(const std::string&)>& line) {
   Reset();
+  CheckScan scan{file, line};
   bool error = false;
-  int identical = 0;
   auto finish = [&] {
-    line(Printf("Number of identical Data blocks: %d\n", identical));
+    line(Printf("Number of identical Data blocks: %d\n", scan.identical));
     line(error ? "Error found in InitNewDEC\n" : "No error found in InitNewDEC\n");
     whole_minutes_ = std::clamp(static_cast<int>(index_.size()) - 1, 0, kMaxWholeMinutes);
     return whole_minutes_;
@@ -744,92 +874,16 @@ int CmpDecoder::CheckNew(const SampleFile& file, const std::function<void(const 
   }
   format_ = Format::kNew;
   channel_count_ = channels;
+  scan.channels = channels;
 
-  std::vector<uint8_t> data(0x10000);
   uint64_t offset = kNewHeaderBytes;
   for (int k = 0; !error && k <= kMaxWholeMinutes; ++k) {
     line(Printf("nbrsMin             : %6u    offset: 0x%08" PRIx64 "\n", static_cast<unsigned>(k), offset));
     MinuteEntry entry{offset, {}};
-    bool minute_ok = true;
-    bool ended = false;
-    for (int b = 0; b < 2; ++b) {
-      uint16_t blk_len = 0;
-      if (!file.ReadWord(offset, blk_len)) {
-        line("Normal End OR Error: Read file blklen failed\n");
-        ended = true;
-        break;
-      }
-      line(Printf("%4d-%d-x.blkLen     : %6u <=> 0x%04X\n", k, b, unsigned{blk_len}, unsigned{blk_len}));
-      bool block_error = false;
-      if (blk_len % 2 != 0) {
-        line("Error: blkLen % 2 != 0\n");
-        block_error = true;
-      }
-      if (blk_len < kMinNewBlkLen || blk_len > kMaxNewBlkLen) {
-        line("Error: blkLen < 900 oder blkLen > 23000\n");
-        block_error = true;
-      }
-      uint16_t blk_head = 0;
-      if (!block_error && !file.ReadWord(offset + 2, blk_head)) {
-        line("Error: Read file blkHead failed\n");
-        block_error = true;
-      }
-      uint64_t record = offset + 4;
-      unsigned sum = 0;
-      for (int c = 0; c < channels && !block_error; ++c) {
-        uint16_t chan_len = 0;
-        uint16_t chan_init = 0;
-        if (!file.ReadWord(record, chan_len)) {
-          line("Error: Read file chanLen\n");
-          block_error = true;
-          break;
-        }
-        line(Printf("%4d-%d-%d.chanLen    : %6u <=> 0x%04X    offset: 0x%08" PRIx64 "\n", k, b, c,
-                    unsigned{chan_len}, unsigned{chan_len}, record));
-        if (!file.ReadWord(record + 2, chan_init)) {
-          line("Error: Read file chanInit\n");
-          block_error = true;
-          break;
-        }
-        line(Printf("%4d-%d-%d.chanInit   : %6d <=> 0x%04X\n", k, b, c, int{static_cast<int16_t>(chan_init)},
-                    unsigned{chan_init}));
-        if (chan_len < 4) {
-          line("Error: chanLen < 4\n");
-          block_error = true;
-          break;
-        }
-        const size_t data_bytes = chan_len - 4u;
-        if (file.ReadAt(record + 4, std::span<uint8_t>(data.data(), data_bytes)) != data_bytes) {
-          line("Error: Read file chanDat\n");
-          block_error = true;
-          break;
-        }
-        const size_t words = data_bytes / 2;
-        auto word = [&](size_t i) -> unsigned {
-          return i < words ? platform::LoadLE16(data.data() + 2 * i) : 0u;
-        };
-        bool same = words > 0;
-        for (size_t i = 1; i < words && same; ++i) same = word(i) == word(0);
-        if (same) ++identical;
-        line(Printf("%4d-%d-%d.chanDat    :   %04X %04X %04X %04X %s\n", k, b, c, word(0), word(1), word(2),
-                    word(3), same ? "<- !!!!!" : ""));
-        sum += chan_len;
-        record += chan_len;
-      }
-      if (!block_error && sum + 4 != blk_len) {
-        line(Printf("Error: BlkLen: %u != SumChanLen+4: %u\n", unsigned{blk_len}, sum + 4));
-        block_error = true;
-      }
-      entry.blk_len[b] = blk_len;
-      offset += blk_len;
-      if (block_error) {
-        error = true;
-        minute_ok = false;
-        break;
-      }
-    }
-    if (ended) break;
-    if (minute_ok) index_.push_back(entry);
+    const BlockCheck result = CheckMinute(scan, k, offset, entry.blk_len);
+    if (result == BlockCheck::kEnded) break;
+    error = result == BlockCheck::kError;
+    if (!error) index_.push_back(entry);
   }
   return finish();
 }

@@ -101,6 +101,10 @@ class CmpDecoder {
   // parser's run writes).
   static constexpr int kRecordSlots = kSamplesPerBlock + 8;
 
+  // One block of a new-format minute at block (held of its block_len bytes read), whose first
+  // sample is base in the recording and first_sample in the channels' blocks.
+  void DecodeNewBlock(const uint8_t* block, size_t held, size_t block_len, int32_t base, bool report,
+                      std::span<TECGBlock, 3> blocks, int first_sample);
   // A raw record (modes 2 and 3) straight into its samples.
   void DecodeRawRecord(bool half_rate, uint16_t chan_init, const uint8_t* data, size_t data_bytes,
                        int32_t base, int channel, bool report, int16_t* out);
@@ -112,6 +116,8 @@ class CmpDecoder {
   // Undoes the peaks of the block's coded records and integrates them into their samples.
   void FinishCodedRecords(std::span<const CodedRecord> records, bool half_rate);
   void QueueMarker(const PendingMarker& marker);
+  // The queued markers, in their order, to the target.
+  void ReportPending(const CmpMarkerTarget& target);
   void ReportFlags(uint16_t word, int channel, int32_t position, const CmpMarkerTarget& target);
   void ReportCode(int code, int channel, int32_t position, const CmpMarkerTarget& target);
 

@@ -92,30 +92,7 @@ class CodedList {
   // undone by restoring the whole element, so a relabel by hand also loses its prior-class mark.
   void UndoAll() {
     std::vector<UndoRecord> log = std::exchange(log_, {});
-    for (auto it = log.rbegin(); it != log.rend(); ++it) {
-      const int index = it->index;
-      switch (it->operation) {
-        case kUndoAppended:
-        case kUndoInserted:
-          assert(index >= 0 && index < GetSize());
-          if (index >= 0 && index < GetSize()) RemoveAt(index, 1);
-          break;
-        case kUndoRemoved:
-          assert(index >= 0 && index <= GetSize());
-          if (index >= 0 && index <= GetSize()) InsertElements(index, it->element, 1);
-          break;
-        case kUndoChanged:
-          assert(index >= 0 && index < GetSize());
-          if (index >= 0 && index < GetSize()) {
-            --counters_[elements_[index].GetClass()];
-            elements_[index] = it->element;
-            ++counters_[elements_[index].GetClass()];
-          }
-          break;
-        default:
-          break;
-      }
-    }
+    for (auto it = log.rbegin(); it != log.rend(); ++it) Undo(*it);
     log_.clear();
   }
 
@@ -225,6 +202,30 @@ class CodedList {
   }
   void Log(const E& element, int index, UndoOperation operation) {
     if (log_enabled_) log_.push_back({element, index, operation});
+  }
+  void Undo(const UndoRecord& record) {
+    const int index = record.index;
+    switch (record.operation) {
+      case kUndoAppended:
+      case kUndoInserted:
+        assert(index >= 0 && index < GetSize());
+        if (index >= 0 && index < GetSize()) RemoveAt(index, 1);
+        break;
+      case kUndoRemoved:
+        assert(index >= 0 && index <= GetSize());
+        if (index >= 0 && index <= GetSize()) InsertElements(index, record.element, 1);
+        break;
+      case kUndoChanged:
+        assert(index >= 0 && index < GetSize());
+        if (index >= 0 && index < GetSize()) {
+          --counters_[elements_[index].GetClass()];
+          elements_[index] = record.element;
+          ++counters_[elements_[index].GetClass()];
+        }
+        break;
+      default:
+        break;
+    }
   }
 
   std::vector<E> elements_;

@@ -229,6 +229,104 @@ std::optional<std::string> TargetConflict(const std::filesystem::path& folder,
   return std::nullopt;
 }
 
+// The names in the folder ("" for the current one); nothing when it cannot be read (error says why).
+std::optional<std::vector<std::string>> FolderNames(const std::filesystem::path& folder,
+                                                    std::error_code& ec) {
+  std::vector<std::string> names;
+  for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
+       it.increment(ec))
+    names.push_back(it->path().filename().string());
+  if (ec) return std::nullopt;
+  return names;
+}
+
+// The moves of a recording's files from old_stem to new_stem, the document file (old_name) first.
+// Every file leaves with its extension upper-cased: a recording read on another system
+// ("0001.qrs") is never split from a save under ".QRS". Its files are those the lookup finds,
+// which ignores the case of the whole name.
+std::vector<Step> PlanMoves(const std::filesystem::path& folder, const std::vector<std::string>& names,
+                            const std::string& old_name, const std::string& old_stem,
+                            const std::string& new_stem) {
+  std::vector<Step> steps;
+  for (const std::string& name : names) {
+    if (name.size() <= old_stem.size() + 1 || name[old_stem.size()] != '.' ||
+        !platform::FileNameEqualNoCase(std::string_view(name).substr(0, old_stem.size()), old_stem))
+      continue;
+    const std::string extension = name.substr(old_stem.size());
+    if (extension.find('.', 1) != std::string::npos || extension.find('~') != std::string::npos) continue;
+    std::string to = new_stem + UpperExtension(extension);
+    if (to == name) continue;
+    // A folder split by an older version: the spelling already in place stays.
+    if (old_stem == new_stem && Exists(folder / to)) continue;
+    steps.push_back({'R', name, std::move(to)});
+  }
+  // The document file first: until it moves, the recording is found under its old name.
+  std::stable_partition(steps.begin(), steps.end(), [&](const Step& s) { return s.from == old_name; });
+  return steps;
+}
+
+// The new content of the document file and of its backup, each into a temp file beside the old
+// one, with a step that puts it in place. Why not, with the temps removed again; nothing when done.
+std::optional<std::string> WriteContentTemps(const std::filesystem::path& folder, const std::string& old_qrs,
+                                             const std::string& old_name, const std::string& new_name,
+                                             const std::vector<uint8_t>& content, mode_t mode,
+                                             std::vector<Step>& steps) {
+  const std::string_view bytes(reinterpret_cast<const char*>(content.data()), content.size());
+  const std::string backup_name = ReplaceLastThree(new_name, "BAK");
+  for (const std::string& target : {new_name, backup_name}) {
+    const std::optional<std::filesystem::path> temp =
+        platform::CreateUniqueFile(folder.empty() ? "." : folder, old_name + ".~", "");
+    if (!temp) {
+      RemoveTemps(folder, steps);
+      return old_qrs + ": no temp file can be made beside it";
+    }
+    steps.push_back({'W', temp->filename().string(), target});
+    platform::FileStep();
+    if (const platform::FileOpResult written = WriteNewFile(*temp, bytes, mode); !written) {
+      RemoveTemps(folder, steps);
+      return written.error;
+    }
+  }
+  return std::nullopt;
+}
+
+// The journal of the steps, flushed with its folder before anything moves. Why not, with the
+// temps removed again; nothing when done.
+std::optional<std::string> WriteJournal(const std::filesystem::path& folder,
+                                        const std::filesystem::path& journal,
+                                        const std::vector<Step>& steps) {
+  platform::FileStep();
+  if (const platform::FileOpResult written = WriteNewFile(journal, JournalText(steps), 0644); !written) {
+    RemoveTemps(folder, steps);
+    return written.error;
+  }
+  if (const int error = SyncFolder(folder); error != 0) {
+    RemoveTemps(folder, steps);
+    ::unlink(journal.c_str());
+    return NotFlushedText(folder, error);
+  }
+  return std::nullopt;
+}
+
+// Makes the steps in order. On a failure before the new document file is in place, the done
+// moves go back (and the journal goes with them); returns why.
+std::optional<std::string> MakeSteps(const std::filesystem::path& folder,
+                                     const std::filesystem::path& journal, const std::vector<Step>& steps,
+                                     const std::string& new_name) {
+  for (size_t i = 0; i < steps.size(); ++i) {
+    platform::FileStep();
+    if (::rename((folder / steps[i].from).c_str(), (folder / steps[i].to).c_str()) == 0) continue;
+    const int error = errno;
+    // The new ".QRS" is in place: what follows is the backup, which the next save refreshes.
+    if (steps[i].kind == 'W' && steps[i].to != new_name) break;
+    RemoveTemps(folder, steps);
+    if (MoveBack(folder, steps, i)) ::unlink(journal.c_str());
+    (void)SyncFolder(folder);
+    return (folder / steps[i].from).string() + ": cannot be renamed: " + Reason(error);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool IsRenameJournalName(const std::string& file_name) {
@@ -255,76 +353,24 @@ RecordingRenameResult RenameRecording(const std::string& old_qrs, const std::str
   struct stat old_info {};
   if (::stat(old_qrs.c_str(), &old_info) != 0) return fail(old_qrs + ": " + Reason(errno));
 
-  // Every file leaves with its extension upper-cased: a recording read on another system
-  // ("0001.qrs") is never split from a save under ".QRS". Its files are those the lookup finds,
-  // which ignores the case of the whole name.
-  std::vector<std::string> names;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
-       it.increment(ec))
-    names.push_back(it->path().filename().string());
-  if (ec) return fail(folder.string() + ": cannot be read: " + ec.message());
-  std::vector<Step> steps;
-  for (const std::string& name : names) {
-    if (name.size() <= old_stem.size() + 1 || name[old_stem.size()] != '.' ||
-        !platform::FileNameEqualNoCase(std::string_view(name).substr(0, old_stem.size()), old_stem))
-      continue;
-    const std::string extension = name.substr(old_stem.size());
-    if (extension.find('.', 1) != std::string::npos || extension.find('~') != std::string::npos) continue;
-    std::string to = new_stem + UpperExtension(extension);
-    if (to == name) continue;
-    // A folder split by an older version: the spelling already in place stays.
-    if (old_stem == new_stem && Exists(folder / to)) continue;
-    steps.push_back({'R', name, std::move(to)});
-  }
-  // The document file first: until it moves, the recording is found under its old name.
-  std::stable_partition(steps.begin(), steps.end(), [&](const Step& s) { return s.from == old_name; });
-  if (const std::optional<std::string> refused = TargetConflict(folder, names, steps)) return fail(*refused);
+  const std::optional<std::vector<std::string>> names = FolderNames(folder, ec);
+  if (!names) return fail(folder.string() + ": cannot be read: " + ec.message());
+  std::vector<Step> steps = PlanMoves(folder, *names, old_name, old_stem, new_stem);
+  if (const std::optional<std::string> refused = TargetConflict(folder, *names, steps)) return fail(*refused);
 
   if (content != nullptr) {
-    const std::string_view bytes(reinterpret_cast<const char*>(content->data()), content->size());
-    const std::string backup_name = ReplaceLastThree(new_name, "BAK");
-    for (const std::string& target : {new_name, backup_name}) {
-      const std::optional<std::filesystem::path> temp =
-          platform::CreateUniqueFile(folder.empty() ? "." : folder, old_name + ".~", "");
-      if (!temp) {
-        RemoveTemps(folder, steps);
-        return fail(old_qrs + ": no temp file can be made beside it");
-      }
-      steps.push_back({'W', temp->filename().string(), target});
-      platform::FileStep();
-      if (const platform::FileOpResult written = WriteNewFile(*temp, bytes, old_info.st_mode & 07777);
-          !written) {
-        RemoveTemps(folder, steps);
-        return fail(written.error);
-      }
-    }
+    if (std::optional<std::string> failed =
+            WriteContentTemps(folder, old_qrs, old_name, new_name, *content, old_info.st_mode & 07777, steps))
+      return fail(std::move(*failed));
   }
   if (steps.empty()) return outcome;
 
   const std::filesystem::path journal = folder / (old_name + std::string(kJournalSuffix));
-  platform::FileStep();
-  if (const platform::FileOpResult written = WriteNewFile(journal, JournalText(steps), 0644); !written) {
-    RemoveTemps(folder, steps);
-    return fail(written.error);
-  }
-  if (const int error = SyncFolder(folder); error != 0) {
-    RemoveTemps(folder, steps);
-    ::unlink(journal.c_str());
-    return fail(NotFlushedText(folder, error));
-  }
-
-  for (size_t i = 0; i < steps.size(); ++i) {
-    platform::FileStep();
-    if (::rename((folder / steps[i].from).c_str(), (folder / steps[i].to).c_str()) == 0) continue;
-    const int error = errno;
-    // The new ".QRS" is in place: what follows is the backup, which the next save refreshes.
-    if (steps[i].kind == 'W' && steps[i].to != new_name) break;
-    RemoveTemps(folder, steps);
-    if (MoveBack(folder, steps, i)) ::unlink(journal.c_str());
-    (void)SyncFolder(folder);
-    return fail((folder / steps[i].from).string() + ": cannot be renamed: " + Reason(error));
-  }
+  if (std::optional<std::string> failed = WriteJournal(folder, journal, steps))
+    return fail(std::move(*failed));
+  if (std::optional<std::string> failed = MakeSteps(folder, journal, steps, new_name))
+    return fail(std::move(*failed));
   RemoveTemps(folder, steps);
   (void)SyncFolder(folder);
   platform::FileStep();
@@ -335,54 +381,80 @@ RecordingRenameResult RenameRecording(const std::string& old_qrs, const std::str
   return outcome;
 }
 
-std::string FinishInterruptedRename(const std::string& qrs_path) {
-  const std::filesystem::path path(qrs_path);
-  const std::filesystem::path folder = path.parent_path();
-  const std::string name = path.filename().string();
+namespace {
+
+// The journals in the folder ("" for the current one).
+std::vector<std::filesystem::path> FindJournals(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> journals;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
        it.increment(ec))
     if (IsRenameJournalName(it->path().filename().string())) journals.push_back(it->path());
+  return journals;
+}
 
-  std::string result = qrs_path;
-  for (const std::filesystem::path& journal : journals) {
-    const std::string journal_name = journal.filename().string();
-    const std::string journal_owner = journal_name.substr(0, journal_name.size() - kJournalSuffix.size());
-    const std::optional<std::vector<Step>> steps = ReadJournal(journal);
-    if (!steps) {
-      // Cut short while it was written: nothing was renamed yet.
-      if (journal_owner == name) ::unlink(journal.c_str());
+// The last move of the steps from or to the document file's name; null when none.
+const Step* DocumentStep(const std::vector<Step>& steps, const std::string& name) {
+  const Step* document_step = nullptr;
+  for (const Step& step : steps)
+    if (step.kind == 'R' && (step.from == name || step.to == name)) document_step = &step;
+  return document_step;
+}
+
+// Makes the steps not made yet; a move whose target exists is left. Whether all are made.
+bool CompleteSteps(const std::filesystem::path& folder, const std::vector<Step>& steps) {
+  bool complete = true;
+  for (const Step& step : steps) {
+    const std::filesystem::path from = folder / step.from;
+    const std::filesystem::path to = folder / step.to;
+    if (!Exists(from)) continue;
+    if (step.kind == 'R' && Exists(to)) {
+      complete = false;
       continue;
     }
-    const Step* document_step = nullptr;
-    for (const Step& step : *steps)
-      if (step.kind == 'R' && (step.from == name || step.to == name)) document_step = &step;
-    if (journal_owner != name && document_step == nullptr) continue;
-
-    // A rename that is still under way belongs to whoever holds the recording.
-    const std::filesystem::path held = Exists(folder / journal_owner) || document_step == nullptr
-                                           ? folder / journal_owner
-                                           : folder / document_step->to;
-    platform::FileLock lock;
-    if (Exists(held) && lock.Lock(held) == platform::FileLock::Status::kInUse) continue;
-
-    bool complete = true;
-    for (const Step& step : *steps) {
-      const std::filesystem::path from = folder / step.from;
-      const std::filesystem::path to = folder / step.to;
-      if (!Exists(from)) continue;
-      if (step.kind == 'R' && Exists(to)) {
-        complete = false;
-        continue;
-      }
-      if (::rename(from.c_str(), to.c_str()) != 0) complete = false;
-    }
-    (void)SyncFolder(folder);
-    if (complete) ::unlink(journal.c_str());
-    if (document_step != nullptr && document_step->from == name && Exists(folder / document_step->to))
-      result = (folder / document_step->to).string();
+    if (::rename(from.c_str(), to.c_str()) != 0) complete = false;
   }
+  return complete;
+}
+
+// Finishes one journal in the folder where it concerns the document file `name`, and is held by
+// no one; a completed journal is removed. Sets result to where the document file went.
+void FinishJournal(const std::filesystem::path& folder, const std::filesystem::path& journal,
+                   const std::string& name, std::string& result) {
+  const std::string journal_name = journal.filename().string();
+  const std::string journal_owner = journal_name.substr(0, journal_name.size() - kJournalSuffix.size());
+  const std::optional<std::vector<Step>> steps = ReadJournal(journal);
+  if (!steps) {
+    // Cut short while it was written: nothing was renamed yet.
+    if (journal_owner == name) ::unlink(journal.c_str());
+    return;
+  }
+  const Step* document_step = DocumentStep(*steps, name);
+  if (journal_owner != name && document_step == nullptr) return;
+
+  // A rename that is still under way belongs to whoever holds the recording.
+  const std::filesystem::path held = Exists(folder / journal_owner) || document_step == nullptr
+                                         ? folder / journal_owner
+                                         : folder / document_step->to;
+  platform::FileLock lock;
+  if (Exists(held) && lock.Lock(held) == platform::FileLock::Status::kInUse) return;
+
+  const bool complete = CompleteSteps(folder, *steps);
+  (void)SyncFolder(folder);
+  if (complete) ::unlink(journal.c_str());
+  if (document_step != nullptr && document_step->from == name && Exists(folder / document_step->to))
+    result = (folder / document_step->to).string();
+}
+
+}  // namespace
+
+std::string FinishInterruptedRename(const std::string& qrs_path) {
+  const std::filesystem::path path(qrs_path);
+  const std::filesystem::path folder = path.parent_path();
+  const std::string name = path.filename().string();
+  std::string result = qrs_path;
+  for (const std::filesystem::path& journal : FindJournals(folder))
+    FinishJournal(folder, journal, name, result);
   return result;
 }
 
@@ -431,54 +503,75 @@ RecordingReplaceResult ReplaceRecordingFiles(
   return outcome;
 }
 
-int RemoveLeftoverWorkFiles(const std::filesystem::path& folder, const std::string& held_qrs,
-                            const std::vector<std::string>& in_use) {
-  const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
-  const auto list = [&] {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-      std::error_code type_ec;
-      if (it->is_regular_file(type_ec) && !it->is_symlink(type_ec))
-        names.push_back(it->path().filename().string());
-    }
-    return names;
-  };
-  const std::string held_name = std::filesystem::path(held_qrs).filename().string();
-  const std::string held_base =
-      held_name.size() < 3 ? std::string() : held_name.substr(0, held_name.size() - 3);
-  // A journal of the recording this process holds was dealt with when it was opened.
-  for (const std::string& name : list())
-    if (IsRenameJournalName(name) && (held_name.empty() || !name.starts_with(held_name + ".~")))
-      (void)FinishInterruptedRename((dir / name.substr(0, name.size() - kJournalSuffix.size())).string());
+namespace {
 
+// The regular files in dir, links left out.
+std::vector<std::string> RegularFileNames(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code type_ec;
+    if (it->is_regular_file(type_ec) && !it->is_symlink(type_ec))
+      names.push_back(it->path().filename().string());
+  }
+  return names;
+}
+
+// The files the journals among names still need: the sources of their steps.
+std::set<std::string> JournalSources(const std::filesystem::path& dir,
+                                     const std::vector<std::string>& names) {
   std::set<std::string> needed;
-  const std::vector<std::string> names = list();
   for (const std::string& name : names) {
     if (!IsRenameJournalName(name)) continue;
     if (const std::optional<std::vector<Step>> steps = ReadJournal(dir / name))
       for (const Step& step : *steps) needed.insert(step.from);
   }
+  return needed;
+}
+
+bool IsInUse(const std::vector<std::string>& in_use, const std::filesystem::path& path) {
+  std::error_code same_ec;
+  return std::any_of(in_use.begin(), in_use.end(), [&](const std::string& file) {
+    return !file.empty() && std::filesystem::equivalent(file, path, same_ec);
+  });
+}
+
+// Whether the file `name` in dir is a work file no one needs any more; held_base is the name of
+// the recording this process holds without its last three characters ("" for none).
+bool IsStaleWorkFile(const std::filesystem::path& dir, const std::string& name,
+                     const std::set<std::string>& needed, const std::string& held_base) {
+  const std::filesystem::path path = dir / name;
+  if (IsImportWorkFile(name)) return !HeldElsewhere(path);
+  const std::string owner = TempOwner(name);
+  if (owner.empty() || needed.contains(name)) return false;
+  // The temp file of a save or copy of any file of a recording: free when neither it nor the
+  // recording's ".QRS" is held, or when the recording is the one this process holds.
+  const std::string base = owner.size() < 3 ? owner : owner.substr(0, owner.size() - 3);
+  const bool ours = !held_base.empty() && platform::FileNameEqualNoCase(base, held_base);
+  const std::optional<std::string> qrs = ExistingFile((dir / (base + "QRS")).string());
+  return !HeldElsewhere(path) && (ours || !qrs || !HeldElsewhere(*qrs));
+}
+
+}  // namespace
+
+int RemoveLeftoverWorkFiles(const std::filesystem::path& folder, const std::string& held_qrs,
+                            const std::vector<std::string>& in_use) {
+  const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
+  const std::string held_name = std::filesystem::path(held_qrs).filename().string();
+  const std::string held_base =
+      held_name.size() < 3 ? std::string() : held_name.substr(0, held_name.size() - 3);
+  // A journal of the recording this process holds was dealt with when it was opened.
+  for (const std::string& name : RegularFileNames(dir))
+    if (IsRenameJournalName(name) && (held_name.empty() || !name.starts_with(held_name + ".~")))
+      (void)FinishInterruptedRename((dir / name.substr(0, name.size() - kJournalSuffix.size())).string());
+
+  const std::vector<std::string> names = RegularFileNames(dir);
+  const std::set<std::string> needed = JournalSources(dir, names);
   int removed = 0;
   for (const std::string& name : names) {
     const std::filesystem::path path = dir / name;
-    std::error_code same_ec;
-    if (std::any_of(in_use.begin(), in_use.end(), [&](const std::string& file) {
-          return !file.empty() && std::filesystem::equivalent(file, path, same_ec);
-        }))
-      continue;
-    bool stale = false;
-    if (IsImportWorkFile(name)) {
-      stale = !HeldElsewhere(path);
-    } else if (const std::string owner = TempOwner(name); !owner.empty() && !needed.contains(name)) {
-      // The temp file of a save or copy of any file of a recording: free when neither it nor the
-      // recording's ".QRS" is held, or when the recording is the one this process holds.
-      const std::string base = owner.size() < 3 ? owner : owner.substr(0, owner.size() - 3);
-      const bool ours = !held_base.empty() && platform::FileNameEqualNoCase(base, held_base);
-      const std::optional<std::string> qrs = ExistingFile((dir / (base + "QRS")).string());
-      stale = !HeldElsewhere(path) && (ours || !qrs || !HeldElsewhere(*qrs));
-    }
-    if (stale && ::unlink(path.c_str()) == 0) ++removed;
+    if (IsInUse(in_use, path)) continue;
+    if (IsStaleWorkFile(dir, name, needed, held_base) && ::unlink(path.c_str()) == 0) ++removed;
   }
   return removed;
 }

@@ -496,23 +496,31 @@ void CZK470Doc::RefreshBackup(const std::string& qrs_path) {
 // --- Loading and storing ---------------------------------------------------------------------------
 
 void CZK470Doc::RestoreExtremesFromRecord() {
+  // Where each side of a group keeps its fields in the record's six per group.
+  struct Side {
+    bool maximum;
+    int value;
+    int position;
+    int beat;
+  };
+  static constexpr Side kSides[] = {{false, kValueMin, kPosMin, kBeatMin},
+                                    {true, kValueMax, kPosMax, kBeatMax}};
   const std::array<int32_t, TRecordingData::kExtremeValues> stored = recording_.extremes;
   const int count = beats_.GetSize();
   bool indices_valid = true;
   for (int group = 0; group < 4; ++group)
-    for (int field : {kBeatMin, kBeatMax}) {
-      const int32_t beat = stored[static_cast<size_t>(group * 6 + field)];
+    for (const Side& side : kSides) {
+      const int32_t beat = stored[static_cast<size_t>(group * 6 + side.beat)];
       if (beat < -1 || beat > count - 1) indices_valid = false;
     }
   for (int group = 0; group < 4; ++group)
-    for (bool maximum : {false, true}) {
+    for (const Side& side : kSides) {
       const size_t at = static_cast<size_t>(group * 6);
       if (indices_valid) {
-        StoreExtreme(group, maximum, stored[at + (maximum ? kValueMax : kValueMin)],
-                     stored[at + (maximum ? kPosMax : kPosMin)],
-                     stored[at + (maximum ? kBeatMax : kBeatMin)]);
+        StoreExtreme(group, side.maximum, stored[at + side.value], stored[at + side.position],
+                     stored[at + side.beat]);
       } else {
-        StoreExtreme(group, maximum, 0, -1, -1);
+        StoreExtreme(group, side.maximum, 0, -1, -1);
       }
     }
   if (!indices_valid) extremes_valid_ = 0;

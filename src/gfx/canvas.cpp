@@ -761,6 +761,132 @@ void Canvas::DrawTextRun(Point top_left, std::string_view text, double width, co
   state_.clip = saved;
 }
 
+namespace {
+
+// A line is one or more runs: tabs start a new run at the next tab stop.
+struct TextRun {
+  std::string text;
+  double x = 0;
+  double width = 0;
+};
+
+// The runs of DrawText's lines in the canvas's font; measure gives a text's width.
+template <typename Measure>
+class TextLayout {
+ public:
+  TextLayout(const Measure& measure, double tab_width, bool tabs)
+      : measure_(measure), tab_width_(tab_width), tabs_(tabs) {}
+
+  std::vector<TextRun> Runs(std::string_view line) const {
+    std::vector<TextRun> runs(1);
+    double x = 0;
+    for (size_t i = 0; i < line.size();) {
+      if (tabs_ && line[i] == '\t') {
+        runs.back().width = measure_(runs.back().text);
+        x = runs.back().x + runs.back().width;
+        x = (std::floor(x / tab_width_) + 1) * tab_width_;
+        runs.push_back({{}, x, 0});
+        ++i;
+        continue;
+      }
+      const size_t n = Utf8Length(line, i);
+      runs.back().text.append(line.substr(i, n));
+      i += n;
+    }
+    runs.back().width = measure_(runs.back().text);
+    return runs;
+  }
+
+  double Width(std::string_view line) const {
+    const std::vector<TextRun> runs = Runs(line);
+    return runs.back().x + runs.back().width;
+  }
+
+ private:
+  const Measure& measure_;
+  double tab_width_;
+  bool tabs_;
+};
+
+// The word at i of a paragraph with the blanks around it: those at the paragraph's start, then
+// those following it. Returns where it ends.
+size_t WordEnd(const std::string& paragraph, size_t i) {
+  const size_t n = paragraph.size();
+  size_t end = i;
+  while (end < n && paragraph[end] == ' ') ++end;
+  while (end < n && paragraph[end] != ' ') ++end;
+  while (end < n && paragraph[end] == ' ') ++end;
+  return end;
+}
+
+// Greedy: words with their following blanks; a word wider than the box stands alone.
+template <typename Layout>
+void BreakWords(const std::string& paragraph, double box_width, const Layout& layout,
+                std::vector<std::string>& lines) {
+  std::string current;
+  const size_t n = paragraph.size();
+  size_t i = 0;
+  do {
+    const size_t end = WordEnd(paragraph, i);
+    const std::string word = paragraph.substr(i, end - i);
+    std::string candidate = current + word;
+    std::string trimmed = candidate;
+    TrimTrailingBlanks(trimmed);
+    if (current.empty() || layout.Width(trimmed) <= box_width) {
+      current = std::move(candidate);
+    } else {
+      TrimTrailingBlanks(current);
+      lines.push_back(std::move(current));
+      current = word;
+    }
+    i = end;
+  } while (i < n);
+  TrimTrailingBlanks(current);
+  lines.push_back(std::move(current));
+}
+
+template <typename Layout>
+std::vector<std::string> BreakLines(const std::string& plain, uint32_t format, double box_width,
+                                    const Layout& layout) {
+  std::vector<std::string> lines;
+  if (format & kDtSingleLine) {
+    lines.push_back(plain);
+    return lines;
+  }
+  for (std::string& paragraph : SplitParagraphs(plain)) {
+    if (format & kDtWordBreak)
+      BreakWords(paragraph, box_width, layout, lines);
+    else
+      lines.push_back(std::move(paragraph));
+  }
+  return lines;
+}
+
+template <typename Layout>
+void AddEllipses(std::vector<std::string>& lines, double box_width, const Layout& layout) {
+  for (std::string& line : lines) {
+    if (layout.Width(line) <= box_width) continue;
+    while (!line.empty() && layout.Width(line + "...") > box_width) PopCharacter(line);
+    line += "...";
+  }
+}
+
+// The top of the first line: a single line may be centred or set on the bottom of the box.
+int32_t FirstLineTop(const Rect& rect, uint32_t format, int32_t down, int32_t line_height) {
+  const bool single = (format & kDtSingleLine) != 0;
+  if (single && (format & kDtVCenter)) return rect.top + (rect.bottom - rect.top - down * line_height) / 2;
+  if (single && (format & kDtBottom)) return rect.bottom - down * line_height;
+  return rect.top;
+}
+
+double LineLeft(const Rect& rect, uint32_t format, double box_width, double width) {
+  if (format & kDtCenter) return rect.left + (box_width - width) / 2;
+  if (format & kDtRight) return rect.right - width;
+  return rect.left;
+}
+
+}  // namespace
+
 int32_t Canvas::DrawText(std::string_view text, Rect& rect, uint32_t format) {
   const TextMetrics tm = GetTextMetrics();
   const int32_t line_height = tm.height;
@@ -771,80 +897,11 @@ int32_t Canvas::DrawText(std::string_view text, Rect& rect, uint32_t format) {
   const bool tabs = (format & kDtExpandTabs) != 0 && tab_width > 0;
 
   const std::string plain = (format & kDtNoPrefix) ? std::string(text) : StripPrefixes(text);
+  const auto measure = [this](std::string_view s) { return MeasureText(s); };
+  const TextLayout layout(measure, tab_width, tabs);
 
-  // A line is one or more runs: tabs start a new run at the next tab stop.
-  struct Run {
-    std::string text;
-    double x = 0;
-    double width = 0;
-  };
-  const auto layout = [&](std::string_view line) {
-    std::vector<Run> runs(1);
-    double x = 0;
-    for (size_t i = 0; i < line.size();) {
-      if (tabs && line[i] == '\t') {
-        runs.back().width = MeasureText(runs.back().text);
-        x = runs.back().x + runs.back().width;
-        x = (std::floor(x / tab_width) + 1) * tab_width;
-        runs.push_back({{}, x, 0});
-        ++i;
-        continue;
-      }
-      const size_t n = Utf8Length(line, i);
-      runs.back().text.append(line.substr(i, n));
-      i += n;
-    }
-    runs.back().width = MeasureText(runs.back().text);
-    return runs;
-  };
-  const auto line_width = [&](std::string_view line) {
-    const std::vector<Run> runs = layout(line);
-    return runs.back().x + runs.back().width;
-  };
-
-  std::vector<std::string> lines;
-  if (format & kDtSingleLine) {
-    lines.push_back(plain);
-  } else {
-    for (std::string& paragraph : SplitParagraphs(plain)) {
-      if (!(format & kDtWordBreak)) {
-        lines.push_back(std::move(paragraph));
-        continue;
-      }
-      // Greedy: words with their following blanks; a word wider than the box stands alone.
-      std::string current;
-      const size_t n = paragraph.size();
-      size_t i = 0;
-      do {
-        size_t end = i;
-        while (end < n && paragraph[end] == ' ') ++end;  // blanks at the paragraph's start
-        while (end < n && paragraph[end] != ' ') ++end;
-        while (end < n && paragraph[end] == ' ') ++end;
-        const std::string word = paragraph.substr(i, end - i);
-        std::string candidate = current + word;
-        std::string trimmed = candidate;
-        TrimTrailingBlanks(trimmed);
-        if (current.empty() || line_width(trimmed) <= box_width) {
-          current = std::move(candidate);
-        } else {
-          TrimTrailingBlanks(current);
-          lines.push_back(std::move(current));
-          current = word;
-        }
-        i = end;
-      } while (i < n);
-      TrimTrailingBlanks(current);
-      lines.push_back(std::move(current));
-    }
-  }
-
-  if (format & kDtEndEllipsis) {
-    for (std::string& line : lines) {
-      if (line_width(line) <= box_width) continue;
-      while (!line.empty() && line_width(line + "...") > box_width) PopCharacter(line);
-      line += "...";
-    }
-  }
+  std::vector<std::string> lines = BreakLines(plain, format, box_width, layout);
+  if (format & kDtEndEllipsis) AddEllipses(lines, box_width, layout);
 
   const int32_t count = static_cast<int32_t>(lines.size());
   const int32_t total = count * line_height;
@@ -855,36 +912,25 @@ int32_t Canvas::DrawText(std::string_view text, Rect& rect, uint32_t format) {
   }
   if (format & kDtCalcRect) {
     double widest = 0;
-    for (const std::string& line : lines) widest = std::max(widest, line_width(line));
+    for (const std::string& line : lines) widest = std::max(widest, layout.Width(line));
     rect.right = rect.left + static_cast<int32_t>(std::lround(widest));
     rect.bottom = rect.top + down * total;
     return total;
   }
   if (plain.empty()) return 0;
 
-  int32_t y = rect.top;
-  const bool single = (format & kDtSingleLine) != 0;
-  if (single && (format & kDtVCenter)) {
-    y = rect.top + (rect.bottom - rect.top - down * line_height) / 2;
-  } else if (single && (format & kDtBottom)) {
-    y = rect.bottom - down * line_height;
-  }
+  int32_t y = FirstLineTop(rect, format, down, line_height);
   for (const std::string& line : lines) {
-    const std::vector<Run> runs = layout(line);
-    const double width = runs.back().x + runs.back().width;
-    double x = rect.left;
-    if (format & kDtCenter) {
-      x = rect.left + (box_width - width) / 2;
-    } else if (format & kDtRight) {
-      x = rect.right - width;
-    }
-    for (const Run& run : runs) {
+    const std::vector<TextRun> runs = layout.Runs(line);
+    const double x = LineLeft(rect, format, box_width, runs.back().x + runs.back().width);
+    for (const TextRun& run : runs) {
       if (run.text.empty()) continue;
       const Point at{static_cast<int32_t>(std::floor(x + run.x + 0.5)), y};
       DrawTextRun(at, run.text, run.width, rect, format);
     }
     y += down * line_height;
   }
+  const bool single = (format & kDtSingleLine) != 0;
   if (single && (format & (kDtVCenter | kDtBottom))) return std::abs(y - rect.top);
   return total;
 }

@@ -28,6 +28,29 @@ std::string Describe(const std::filesystem::path& path, std::string_view what, i
   return text;
 }
 
+// How many continuation bytes a UTF-8 lead byte announces; -1 for a byte that leads none.
+int ContinuationCount(uint8_t b) {
+  if (b < 0x80) return 0;
+  if ((b & 0xE0) == 0xC0) return 1;
+  if ((b & 0xF0) == 0xE0) return 2;
+  if ((b & 0xF8) == 0xF0) return 3;
+  return -1;
+}
+
+// The code point of the sequence at i with `extra` continuation bytes; nothing when it is cut off
+// or a continuation byte is missing.
+std::optional<char32_t> SequenceAt(std::string_view text, size_t i, int extra) {
+  if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) return std::nullopt;
+  static constexpr uint8_t kLeadBits[] = {0xFF, 0x1F, 0x0F, 0x07};
+  char32_t cp = static_cast<uint8_t>(text[i]) & kLeadBits[extra];
+  for (int k = 1; k <= extra; ++k) {
+    const auto c = static_cast<uint8_t>(text[i + k]);
+    if ((c & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  return cp;
+}
+
 // Decodes UTF-8; a byte that is not part of a valid sequence keeps its own identity (0xDC00 + byte)
 // so that two different broken names never compare equal.
 std::u32string Decode(std::string_view text) {
@@ -35,20 +58,14 @@ std::u32string Decode(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     const auto b = static_cast<uint8_t>(text[i]);
-    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    bool valid = extra >= 0 && i + static_cast<size_t>(extra) < text.size();
-    for (int k = 1; valid && k <= extra; ++k) {
-      const auto c = static_cast<uint8_t>(text[i + k]);
-      valid = (c & 0xC0) == 0x80;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (!valid) {
+    const int extra = ContinuationCount(b);
+    const std::optional<char32_t> cp = SequenceAt(text, i, extra);
+    if (!cp) {
       out += static_cast<char32_t>(0xDC00 + b);
       ++i;
       continue;
     }
-    out += cp;
+    out += *cp;
     i += static_cast<size_t>(extra) + 1;
   }
   return out;

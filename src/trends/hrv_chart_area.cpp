@@ -279,47 +279,33 @@ void CHRVChartArea::BuildTimeAxis() {
       BuildHRVTimeAxis(span, label_width, times, [doc](int seconds) { return doc->GetDayLabelAt(seconds); });
 }
 
-void CHRVChartArea::DrawFrame(gfx::Canvas& dc) {
-  const gfx::Pen old_pen = dc.SelectPen({gfx::PenStyle::kSolid, 1, kBlack});
-  const gfx::Brush old_brush = dc.SelectBrush({gfx::BrushStyle::kSolid, 0xFFFFFF});
-  dc.Rectangle(rect_.left - 1, rect_.top, rect_.right, rect_.bottom);
-  dc.SelectBrush(old_brush);
-
-  // The HRV time window of every day, where it reaches into the visible range.
+// The HRV time window of every day, where it reaches into the visible range.
+void CHRVChartArea::ShadeWindows(gfx::Canvas& dc) {
   const THRVStatistics* statistics = GetStatistics();
   const int64_t start = VisibleStartMs();
   const int64_t end = VisibleEndMs();
   const int64_t width = end - start;
-  if (statistics != nullptr && document_ != nullptr && width > 0) {
-    const auto x_of = [&](int64_t ms) {
-      const int64_t x = plot_.left + (ms - start) * plot_.Width() / width + 1;
-      return static_cast<int>(std::clamp<int64_t>(x, plot_.left + 1, plot_.right));
-    };
-    for (int k = 0; k < std::min(document_->GetDayCount(), THRVStatistics::kMaxDays); ++k) {
-      const int64_t begin_ms = statistics->GetWindowBeginMs(k);
-      const int64_t end_ms = statistics->GetWindowEndMs(k);
-      if (begin_ms < 0 || end_ms <= begin_ms) continue;
-      const bool begin_inside = begin_ms > start && begin_ms < end;
-      const bool end_inside = end_ms > start && end_ms < end;
-      // A range wholly inside the window is shaded too.
-      const bool covers = begin_ms <= start && end_ms >= end;
-      if (!begin_inside && !end_inside && !covers) continue;
-      const int x0 = begin_inside ? x_of(begin_ms) : plot_.left + 1;
-      const int x1 = end_inside ? x_of(end_ms) : plot_.right;
-      if (x1 > x0) dc.FillSolidRect({x0, plot_.top, x1, plot_.bottom}, kWindowShade);
-    }
+  if (statistics == nullptr || document_ == nullptr || width <= 0) return;
+  const auto x_of = [&](int64_t ms) {
+    const int64_t x = plot_.left + (ms - start) * plot_.Width() / width + 1;
+    return static_cast<int>(std::clamp<int64_t>(x, plot_.left + 1, plot_.right));
+  };
+  for (int k = 0; k < std::min(document_->GetDayCount(), THRVStatistics::kMaxDays); ++k) {
+    const int64_t begin_ms = statistics->GetWindowBeginMs(k);
+    const int64_t end_ms = statistics->GetWindowEndMs(k);
+    if (begin_ms < 0 || end_ms <= begin_ms) continue;
+    const bool begin_inside = begin_ms > start && begin_ms < end;
+    const bool end_inside = end_ms > start && end_ms < end;
+    // A range wholly inside the window is shaded too.
+    const bool covers = begin_ms <= start && end_ms >= end;
+    if (!begin_inside && !end_inside && !covers) continue;
+    const int x0 = begin_inside ? x_of(begin_ms) : plot_.left + 1;
+    const int x1 = end_inside ? x_of(end_ms) : plot_.right;
+    if (x1 > x0) dc.FillSolidRect({x0, plot_.top, x1, plot_.bottom}, kWindowShade);
   }
+}
 
-  Line(dc, plot_.left, plot_.top, plot_.left, plot_.bottom);
-  Line(dc, plot_.left, plot_.bottom, plot_.right, plot_.bottom);
-
-  CPresetFont fonts;
-  const gfx::Font old_font = dc.SelectFont(*fonts.Select(3));
-  const gfx::BkMode old_mode = dc.SetBkMode(gfx::BkMode::kTransparent);
-  gfx::Rect title{plot_.left + 10, plot_.top - 20, plot_.right, plot_.top};
-  dc.DrawText(title_, title, gfx::kDtLeft | gfx::kDtSingleLine | gfx::kDtVCenter);
-
-  dc.SelectFont(*fonts.Select(2));
+void CHRVChartArea::DrawTimeMarks(gfx::Canvas& dc) {
   const int half_box = two_day_labels_ ? 40 : 20;
   for (const TTimeAxisMark& mark : marks_) {
     const int x = plot_.left + mark.position;
@@ -339,6 +325,27 @@ void CHRVChartArea::DrawFrame(gfx::Canvas& dc) {
     box.right -= shift;
     dc.DrawText(mark.label, box, gfx::kDtCenter | gfx::kDtSingleLine | gfx::kDtTop | gfx::kDtNoClip);
   }
+}
+
+void CHRVChartArea::DrawFrame(gfx::Canvas& dc) {
+  const gfx::Pen old_pen = dc.SelectPen({gfx::PenStyle::kSolid, 1, kBlack});
+  const gfx::Brush old_brush = dc.SelectBrush({gfx::BrushStyle::kSolid, 0xFFFFFF});
+  dc.Rectangle(rect_.left - 1, rect_.top, rect_.right, rect_.bottom);
+  dc.SelectBrush(old_brush);
+
+  ShadeWindows(dc);
+
+  Line(dc, plot_.left, plot_.top, plot_.left, plot_.bottom);
+  Line(dc, plot_.left, plot_.bottom, plot_.right, plot_.bottom);
+
+  CPresetFont fonts;
+  const gfx::Font old_font = dc.SelectFont(*fonts.Select(3));
+  const gfx::BkMode old_mode = dc.SetBkMode(gfx::BkMode::kTransparent);
+  gfx::Rect title{plot_.left + 10, plot_.top - 20, plot_.right, plot_.top};
+  dc.DrawText(title_, title, gfx::kDtLeft | gfx::kDtSingleLine | gfx::kDtVCenter);
+
+  dc.SelectFont(*fonts.Select(2));
+  DrawTimeMarks(dc);
   dc.SetBkMode(old_mode);
   dc.SelectFont(old_font);
   dc.SelectPen(old_pen);

@@ -122,6 +122,9 @@ class CHRVChartArea : public CViewArea, public CFollowCaliperHost {
   int plot_bottom_margin_ = kPlotBottom;
 
  private:
+  // The steps of DrawFrame: the shaded HRV windows, and the time axis's ticks and labels.
+  void ShadeWindows(gfx::Canvas& dc);
+  void DrawTimeMarks(gfx::Canvas& dc);
   // The jump commands; true when the message was one.
   bool Jump(uint32_t msg, win::WParam wparam);
   // After a jump that moved the position: the window's range and this chart's cursor follow.

@@ -148,31 +148,33 @@ int TPMAnalysis::ClassifySpike(int e, int i, int reanalysis) {
     }
   }
 
-  if (k1 == 1) {
-    if (x > kEarly * r && x < kLate * r) {
-      beats_.SetClass(i, kClassPacedBeat);
-      FileSpike(e, kClassPaced, reanalysis);
-      return e + 1;
-    }
-    if (x >= 0.0 && x < kEarly * r) {
-      beats_.SetClass(i, kClassPacedBeat);
-      FileSpike(e, kClassEarly, reanalysis);
-      return e + 1;
-    }
-    if (i > 0) {
-      const int32_t previous_beat = BeatPosition(i - 1);
-      const bool spike_before_after_previous_beat =
-          e > 0 && IsSpike(e - 1) && EventStart(e - 1) > previous_beat;
-      const double z = s - previous_beat;
-      if (!spike_before_after_previous_beat && z > kLate * r && z > kRRShare * avg) {
-        FileSpike(e, kClassNotPaced, reanalysis);
-        return e + 1;
-      }
-    }
-  }
+  if (k1 == 1 && ClassifyLoneSpike(e, i, reanalysis, x, avg)) return e + 1;
 
   FileSpike(e, kClassOther, reanalysis);
   return e + 1;
+}
+
+bool TPMAnalysis::ClassifyLoneSpike(int e, int i, int reanalysis, double x, double avg) {
+  const double r = rate_;
+  if (x > kEarly * r && x < kLate * r) {
+    beats_.SetClass(i, kClassPacedBeat);
+    FileSpike(e, kClassPaced, reanalysis);
+    return true;
+  }
+  if (x >= 0.0 && x < kEarly * r) {
+    beats_.SetClass(i, kClassPacedBeat);
+    FileSpike(e, kClassEarly, reanalysis);
+    return true;
+  }
+  if (i == 0) return false;
+  const int32_t previous_beat = BeatPosition(i - 1);
+  const bool spike_before_after_previous_beat = e > 0 && IsSpike(e - 1) && EventStart(e - 1) > previous_beat;
+  const double z = EventStart(e) - previous_beat;
+  if (!spike_before_after_previous_beat && z > kLate * r && z > kRRShare * avg) {
+    FileSpike(e, kClassNotPaced, reanalysis);
+    return true;
+  }
+  return false;
 }
 
 double TPMAnalysis::AverageRRBefore(int beat) const {

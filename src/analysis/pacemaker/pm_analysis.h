@@ -41,6 +41,9 @@ class TPMAnalysis {
   void AnalyzeRange(int first_event, int end_event, int reanalysis, int working);
   // Classifies the spike at e with the beat cursor at `beat`; returns the event to go on with.
   int ClassifySpike(int e, int beat, int reanalysis);
+  // The last step of ClassifySpike for a spike alone before beat i, x samples before it, with the
+  // average RR interval avg: paced, early, or not paced after a long pause. False when none fits.
+  bool ClassifyLoneSpike(int e, int i, int reanalysis, double x, double avg);
   void FileSpike(int e, int pm_class, int reanalysis);
   void RemoveSpikeFromPMClasses(int event_index);
   void RemovePacedBeatsFromTemplates(int working);

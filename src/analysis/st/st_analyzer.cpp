@@ -142,78 +142,88 @@ bool TSTAnalyzer::IsIntervalUsable() const {
   return (n + x) * 0.75 > x;
 }
 
-void TSTAnalyzer::AppendTrackers() {
+double TSTAnalyzer::TrackedSlope(size_t i) const {
   const int u = CZK470Doc::kSampleUnitMicrovolts;
+  return slope_distance_ > 0 ? slope_tracker_[i] / slope_distance_ * u * 0.1 : 0.0;
+}
+
+void TSTAnalyzer::AppendTrackers() {
   for (int s = first_channel_; s < channel_end_; ++s) {
     record_.st_levels[Index(s)].Add(level_tracker_[Index(s)]);
-    record_.st_slopes[Index(s)].Add(slope_distance_ > 0 ? slope_tracker_[Index(s)] / slope_distance_ * u * 0.1
-                                                        : 0.0);
+    record_.st_slopes[Index(s)].Add(TrackedSlope(Index(s)));
   }
 }
+
+void TSTAnalyzer::AppendZeros() {
+  for (int s = first_channel_; s < channel_end_; ++s) {
+    record_.st_levels[Index(s)].Add(0.0);
+    record_.st_slopes[Index(s)].Add(0.0);
+  }
+}
+
+void TSTAnalyzer::ReplaceLastWithTrackers() {
+  for (int s = first_channel_; s < channel_end_; ++s) {
+    TSTValues& levels = record_.st_levels[Index(s)];
+    TSTValues& slopes = record_.st_slopes[Index(s)];
+    if (levels.GetSize() > 0) levels.ElementAt(levels.GetSize() - 1)->SetValue(level_tracker_[Index(s)]);
+    if (slopes.GetSize() > 0) slopes.ElementAt(slopes.GetSize() - 1)->SetValue(TrackedSlope(Index(s)));
+  }
+}
+
+void TSTAnalyzer::CloseIntervals(int32_t count) {
+  if (IsIntervalUsable()) {
+    // The last of a run of unusable intervals takes the tracked value after all.
+    if (unusable_run_ > 0) ReplaceLastWithTrackers();
+    unusable_run_ = 0;
+    AppendTrackers();
+  } else {
+    ++unusable_run_;
+    AppendZeros();
+  }
+  // Intervals without a beat are unusable.
+  for (int32_t e = 0; e < count - 1; ++e) {
+    ++unusable_run_;
+    AppendZeros();
+  }
+  counts_.fill(0);
+}
+
+namespace {
+
+// The slot of counts_ a beat class counts in; -1 for the classes an interval does not count.
+int IntervalCountSlot(int beat_class) {
+  switch (beat_class) {
+    case kClassNormal:
+      return 0;
+    case kClassSVES:
+      return 1;
+    case kClassVES:
+      return 2;
+    case kClassArtefact:
+      return 3;
+    case kClassPacedBeat:
+      return 4;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
 
 int TSTAnalyzer::Analyze() {
   int32_t interval = 0;
   const int32_t intervals = whole_minutes_ * 60 / interval_seconds_;
   const double interval_samples = interval_seconds_ * rate_;
   const TQRSList& beats = doc_.GetQRSList();
-  const auto append_zero = [&] {
-    for (int s = first_channel_; s < channel_end_; ++s) {
-      record_.st_levels[Index(s)].Add(0.0);
-      record_.st_slopes[Index(s)].Add(0.0);
-    }
-  };
   for (beat_index_ = 0; beat_index_ < beats.GetSize(); ++beat_index_) {
     const TQRSComplex& beat = *beats.ElementAt(beat_index_);
     const int32_t k = static_cast<int32_t>(beat.GetPosition() / interval_samples) - interval;
     if (k > 0) {
-      if (IsIntervalUsable()) {
-        // The last of a run of unusable intervals takes the tracked value after all.
-        if (unusable_run_ > 0) {
-          const int u = CZK470Doc::kSampleUnitMicrovolts;
-          for (int s = first_channel_; s < channel_end_; ++s) {
-            TSTValues& levels = record_.st_levels[Index(s)];
-            TSTValues& slopes = record_.st_slopes[Index(s)];
-            if (levels.GetSize() > 0)
-              levels.ElementAt(levels.GetSize() - 1)->SetValue(level_tracker_[Index(s)]);
-            if (slopes.GetSize() > 0)
-              slopes.ElementAt(slopes.GetSize() - 1)
-                  ->SetValue(slope_distance_ > 0 ? slope_tracker_[Index(s)] / slope_distance_ * u * 0.1
-                                                 : 0.0);
-          }
-        }
-        unusable_run_ = 0;
-        AppendTrackers();
-      } else {
-        ++unusable_run_;
-        append_zero();
-      }
-      for (int32_t e = 0; e < k - 1; ++e) {
-        ++unusable_run_;
-        ++interval;
-        append_zero();
-      }
-      counts_.fill(0);
-      ++interval;
+      CloseIntervals(k);
+      interval += k;
     }
-    switch (beat.GetClass()) {
-      case kClassNormal:
-        ++counts_[0];
-        break;
-      case kClassSVES:
-        ++counts_[1];
-        break;
-      case kClassVES:
-        ++counts_[2];
-        break;
-      case kClassArtefact:
-        ++counts_[3];
-        break;
-      case kClassPacedBeat:
-        ++counts_[4];
-        break;
-      default:
-        break;
-    }
+    const int slot = IntervalCountSlot(beat.GetClass());
+    if (slot >= 0) ++counts_[static_cast<size_t>(slot)];
     if (beat.GetClass() == kClassNormal) MeasureCurrentBeat();
     if (StopRequested()) break;
   }
@@ -236,108 +246,121 @@ int TSTAnalyzer::FindLastEpisodeEvent(int s) const {
   return -1;
 }
 
+double TSTAnalyzer::LevelAt(size_t i, int l) const { return record_.st_levels[i].GetAt(l).GetValue(); }
+
+double TSTAnalyzer::SlopeAt(size_t i, int l) const {
+  const TSTValues& slopes = record_.st_slopes[i];
+  return l < slopes.GetSize() ? slopes.GetAt(l).GetValue() : 0.0;
+}
+
 int TSTAnalyzer::DetectEpisodes() {
   if (full_run_ == 0) Step();
-  TEventList& events = doc_.GetEngineEventList();
   if (!StopRequested()) {
-    for (int s = first_channel_; s < channel_end_; ++s) {
-      const size_t i = Index(s);
-      const TSTValues& levels = record_.st_levels[i];
-      const TSTValues& slopes = record_.st_slopes[i];
-      const auto slope_at = [&](int l) { return l < slopes.GetSize() ? slopes.GetAt(l).GetValue() : 0.0; };
-      const auto level_at = [&](int l) { return levels.GetAt(l).GetValue(); };
-      const double limit = -limit_[i];
-      int32_t& c = run_counter_[i];
-      c = 0;
-      in_episode_[i] = 0;
-      const int n = levels.GetSize();
-      for (int l = 0; l < n; ++l) {
-        const double v = level_at(l);
-        if (v < lowest_level_[i]) {
-          lowest_level_[i] = v;
-          lowest_position_[i] = static_cast<int32_t>(rate_ * 15 * l);
-        }
-        if (in_episode_[i] == 0) {
-          if (v < limit) {
-            if (++c == kEpisodeRun) {
-              const int first = l - (kEpisodeRun - 1);
-              const auto start = static_cast<int32_t>(first * 15 * rate_);
-              const int at =
-                  events.FindNextAfterPosition(start, std::min(search_start_[i], events.GetSize()));
-              search_start_[i] = open_event_[i] = at;
-              events.InsertAt(at, TEvent(start, 0, static_cast<uint8_t>(EpisodeKind(s))));
-              onset_level_[i] = extreme_level_[i] = level_at(first);
-              onset_slope_[i] = extreme_slope_[i] = slope_at(first);
-              extreme_position_[i] = start;
-              for (int j = l; j >= first; --j) {
-                if (level_at(j) < extreme_level_[i]) {
-                  extreme_level_[i] = level_at(j);
-                  extreme_slope_[i] = slope_at(j);
-                  extreme_position_[i] = static_cast<int32_t>(15 * j * rate_);
-                }
-              }
-              in_episode_[i] = 1;
-              c = 0;
-            }
-          } else {
-            c = 0;
-          }
-        } else {
-          if (v < extreme_level_[i]) {
-            extreme_level_[i] = v;
-            extreme_slope_[i] = slope_at(l);
-            extreme_position_[i] = static_cast<int32_t>(15 * rate_ * l);
-          }
-          if (v < limit) {
-            c = 0;
-          } else if (--c == -kEpisodeRun) {
-            events.ElementAt(open_event_[i])->SetEnd(static_cast<int32_t>(15 * (l - 3) * rate_));
-            in_episode_[i] = 0;
-            c = 0;
-            end_level_[i] = level_at(l - kEpisodeRun);
-            end_slope_[i] = slope_at(l - kEpisodeRun);
-            StoreEpisode(s);
-          }
-        }
-        if (StopRequested()) break;
-      }
-    }
+    for (int s = first_channel_; s < channel_end_; ++s) ScanChannel(s);
     if (!StopRequested()) {
-      for (int s = first_channel_; s < channel_end_; ++s) {
-        const size_t i = Index(s);
-        if (in_episode_[i] == 0) continue;
-        const TSTValues& levels = record_.st_levels[i];
-        const int n = levels.GetSize();
-        const int e = FindLastEpisodeEvent(s);
-        if (e >= 0) events.ElementAt(e)->SetEnd(static_cast<int32_t>(15 * rate_ * n));
-        in_episode_[i] = 0;
-        run_counter_[i] = 0;
-        end_level_[i] = levels.GetAt(n - 1).GetValue();
-        end_slope_[i] =
-            n - 1 < record_.st_slopes[i].GetSize() ? record_.st_slopes[i].GetAt(n - 1).GetValue() : 0.0;
-        StoreEpisode(s);
-      }
+      for (int s = first_channel_; s < channel_end_; ++s) CloseEpisodeAtEnd(s);
       for (int s = first_channel_; s < channel_end_; ++s)
         record_.st_depression_limit[Index(s)] = doc_.GetSTLimit(STChannel(s));
     }
   }
-  for (int s = 0; s < 2; ++s) {
-    const size_t i = Index(s);
-    const TSTDetails& episodes = record_.st_episodes[i];
-    if (episodes.GetSize() > 0) {
-      double deepest = 0.0;
-      for (int k = 0; k < episodes.GetSize(); ++k) {
-        const TSTPoint& point = episodes.Elements()[static_cast<size_t>(k)].points[TSTDetail::kExtreme];
-        if (k == 0 || point.level < deepest) {
-          deepest = point.level;
-          record_.deepest_st_position[i] = point.position;
-        }
-      }
+  for (int s = 0; s < 2; ++s) FindDeepest(Index(s));
+  return 0;
+}
+
+void TSTAnalyzer::ScanChannel(int s) {
+  const size_t i = Index(s);
+  const double limit = -limit_[i];
+  int32_t& c = run_counter_[i];
+  c = 0;
+  in_episode_[i] = 0;
+  const int n = record_.st_levels[i].GetSize();
+  for (int l = 0; l < n; ++l) {
+    const double v = LevelAt(i, l);
+    if (v < lowest_level_[i]) {
+      lowest_level_[i] = v;
+      lowest_position_[i] = static_cast<int32_t>(rate_ * 15 * l);
+    }
+    if (in_episode_[i] != 0) {
+      FollowEpisode(s, l, limit);
+    } else if (v < limit) {
+      if (++c == kEpisodeRun) OpenEpisode(s, l);
     } else {
-      record_.deepest_st_position[i] = lowest_level_[i] < kUnsetLevel ? lowest_position_[i] : -1;
+      c = 0;
+    }
+    if (StopRequested()) break;
+  }
+}
+
+void TSTAnalyzer::OpenEpisode(int s, int l) {
+  const size_t i = Index(s);
+  TEventList& events = doc_.GetEngineEventList();
+  const int first = l - (kEpisodeRun - 1);
+  const auto start = static_cast<int32_t>(first * 15 * rate_);
+  const int at = events.FindNextAfterPosition(start, std::min(search_start_[i], events.GetSize()));
+  search_start_[i] = open_event_[i] = at;
+  events.InsertAt(at, TEvent(start, 0, static_cast<uint8_t>(EpisodeKind(s))));
+  onset_level_[i] = extreme_level_[i] = LevelAt(i, first);
+  onset_slope_[i] = extreme_slope_[i] = SlopeAt(i, first);
+  extreme_position_[i] = start;
+  for (int j = l; j >= first; --j) {
+    if (LevelAt(i, j) < extreme_level_[i]) {
+      extreme_level_[i] = LevelAt(i, j);
+      extreme_slope_[i] = SlopeAt(i, j);
+      extreme_position_[i] = static_cast<int32_t>(15 * j * rate_);
     }
   }
-  return 0;
+  in_episode_[i] = 1;
+  run_counter_[i] = 0;
+}
+
+void TSTAnalyzer::FollowEpisode(int s, int l, double limit) {
+  const size_t i = Index(s);
+  const double v = LevelAt(i, l);
+  if (v < extreme_level_[i]) {
+    extreme_level_[i] = v;
+    extreme_slope_[i] = SlopeAt(i, l);
+    extreme_position_[i] = static_cast<int32_t>(15 * rate_ * l);
+  }
+  int32_t& c = run_counter_[i];
+  if (v < limit) {
+    c = 0;
+  } else if (--c == -kEpisodeRun) {
+    doc_.GetEngineEventList().ElementAt(open_event_[i])->SetEnd(static_cast<int32_t>(15 * (l - 3) * rate_));
+    in_episode_[i] = 0;
+    c = 0;
+    end_level_[i] = LevelAt(i, l - kEpisodeRun);
+    end_slope_[i] = SlopeAt(i, l - kEpisodeRun);
+    StoreEpisode(s);
+  }
+}
+
+void TSTAnalyzer::CloseEpisodeAtEnd(int s) {
+  const size_t i = Index(s);
+  if (in_episode_[i] == 0) return;
+  const int n = record_.st_levels[i].GetSize();
+  const int e = FindLastEpisodeEvent(s);
+  if (e >= 0) doc_.GetEngineEventList().ElementAt(e)->SetEnd(static_cast<int32_t>(15 * rate_ * n));
+  in_episode_[i] = 0;
+  run_counter_[i] = 0;
+  end_level_[i] = LevelAt(i, n - 1);
+  end_slope_[i] = SlopeAt(i, n - 1);
+  StoreEpisode(s);
+}
+
+void TSTAnalyzer::FindDeepest(size_t i) {
+  const TSTDetails& episodes = record_.st_episodes[i];
+  if (episodes.GetSize() == 0) {
+    record_.deepest_st_position[i] = lowest_level_[i] < kUnsetLevel ? lowest_position_[i] : -1;
+    return;
+  }
+  double deepest = 0.0;
+  for (int k = 0; k < episodes.GetSize(); ++k) {
+    const TSTPoint& point = episodes.Elements()[static_cast<size_t>(k)].points[TSTDetail::kExtreme];
+    if (k == 0 || point.level < deepest) {
+      deepest = point.level;
+      record_.deepest_st_position[i] = point.position;
+    }
+  }
 }
 
 void TSTAnalyzer::StoreEpisode(int s) {
@@ -381,7 +404,7 @@ bool TSTAnalyzer::MeasureBeat(int beat_index, int32_t& j_time_ms, int32_t& slope
     j_amplitude[i] = u * beat_.j[i] * 0.001;
     slope_amplitude[i] = u * beat_.slope_point[i] * 0.001;
     difference[i] = (beat_.slope_point[i] - beat_.j[i]) * u * 0.01;
-    slope_value[i] = slope_distance_ > 0 ? slope_tracker_[i] / slope_distance_ * u * 0.1 : 0.0;
+    slope_value[i] = TrackedSlope(i);
   }
   return true;
 }

@@ -81,10 +81,28 @@ class TSTAnalyzer {
   int Sample(int s, int32_t p) const;
   void MeasureCurrentBeat();
   bool IsIntervalUsable() const;
+  // The slope series' value of a tracker (0 without a slope distance).
+  double TrackedSlope(size_t i) const;
   void AppendTrackers();
+  void AppendZeros();
+  void ReplaceLastWithTrackers();
+  // Closes the open interval and the empty ones up to the beat that is count intervals on.
+  void CloseIntervals(int32_t count);
   void StoreEpisode(int s);
   int EpisodeKind(int s) const;
   int FindLastEpisodeEvent(int s) const;
+  // Interval l of the level and slope series; a slope the series lacks reads 0.
+  double LevelAt(size_t i, int l) const;
+  double SlopeAt(size_t i, int l) const;
+  // The episode steps of one ST channel index: the scan of its level series, the episode that
+  // opens at interval l (the last of a run below the limit), one interval of an open episode,
+  // and the episode still open at the end of the series.
+  void ScanChannel(int s);
+  void OpenEpisode(int s, int l);
+  void FollowEpisode(int s, int l, double limit);
+  void CloseEpisodeAtEnd(int s);
+  // The position of the deepest episode's extreme, else of the lowest level seen.
+  void FindDeepest(size_t i);
 
   CZK470Doc& doc_;
   TRecordingData& record_;
