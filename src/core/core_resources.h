@@ -19,13 +19,14 @@ class ResourcePack;
 // own strings (title, build, document string) and the toolbars only to the program's own pack.
 void AddCoreResources(platform::ResourcePack& pack);
 
-// One line of a menu table: depth 0 lies in the menu itself, depth 1 in the pop-up opened by the
+// One line of a menu template: depth 0 lies in the menu itself, depth 1 in the pop-up opened by the
 // line above it at depth 0, and so on. id 0 with a text opens a pop-up; id -1 is a separator.
 struct MenuLine {
   int depth;
   int id;
-  const char* english;  // UTF-8; "&" marks the mnemonic, "\t" the accelerator text
-  const char* german;
+  // The id of the line's text in the pack's texts ("&" marks the mnemonic, "\t" the accelerator
+  // text); 0 for a separator.
+  int text = 0;
 };
 
 struct MenuTemplate {
@@ -33,8 +34,8 @@ struct MenuTemplate {
   std::span<const MenuLine> lines;
 };
 
-// Registers a pack's menus; a menu loaded from the pack shows the pack's language's column (the
-// program's own pack the English one).
+// Registers a pack's menus; a menu loaded from the pack shows that pack's texts of its lines (the
+// program's own pack the English ones).
 void AddMenuTemplates(const platform::ResourcePack& pack, std::span<const MenuTemplate> menus);
 // The menu resource id from the pack that serves loads now, else the other one; nullopt when
 // neither has it.

@@ -39,6 +39,7 @@
 #include "recorder/service/service_resources.h"
 #include "reports/dialogs/print_option_pages.h"
 #include "reports/export_resources.h"
+#include "reports/narrative_letter.h"
 #include "reports/parts/print_extreme_strips.h"
 #include "reports/parts/print_four_strip_page.h"
 #include "reports/parts/print_full_disclosure.h"
@@ -101,6 +102,7 @@ void Fill(platform::ResourcePack& pack) {
   controls::AddOptionTreeFontResources(pack);
   AddReportPartResources(pack);
   AddReportPdfExportResources(pack);
+  AddNarrativeLetterResources(pack);
   AddPrintOptionPageResources(pack);
   AddMonitorRecordDlgResources(pack);
   AddSummaryReportResources(pack);

@@ -6,15 +6,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "common/number_formatter.h"
@@ -27,6 +31,7 @@
 #include "platform/archive.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "platform/resources.h"
 #include "reports/narrative_test_data.h"
 #include "reports/reports_context.h"
 #include "reports/richtext/rich_edit2_ctrl.h"
@@ -49,12 +54,280 @@ std::string Fmt(const char* format, Args... args) {
   return out;
 }
 
-// Fixed month names: the letter must read the same whatever locale the system runs in.
-constexpr const char* kGermanMonths[12] = {"Januar",    "Februar", "März",     "April",
-                                           "Mai",       "Juni",    "Juli",     "August",
-                                           "September", "Oktober", "November", "Dezember"};
-constexpr const char* kEnglishMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+// The ids of the letter's texts, numbered on from the first in the order of their rows. Kinds of
+// one row group (months, parts of a duration, the three sexes, one and many) follow each other.
+enum LetterText : int {
+  kJanuary = 29800,
+  kFebruary,
+  kMarch,
+  kApril,
+  kMay,
+  kJune,
+  kJuly,
+  kAugust,
+  kSeptember,
+  kOctober,
+  kNovember,
+  kDecember,
+  kDays,
+  kHours,
+  kMinutes,
+  kSeconds,
+  kNoCount,
+  kNoNoun,
+  kTo,
+  kNameLabel,
+  kIdLabel,
+  kBirthLabel,
+  kPatientAgedPerson,
+  kPatientAgedWoman,
+  kPatientAgedMan,
+  kPatientPerson,
+  kPatientWoman,
+  kPatientMan,
+  kPatientSizePerson,
+  kPatientSizeWoman,
+  kPatientSizeMan,
+  kPersonWord,
+  kWomanWord,
+  kManWord,
+  kWithPacemaker,
+  kOverviewHeading,
+  kRecordingStart,
+  kRecordingStop,
+  kRecordingDuration,
+  kMeanRate,
+  kMinRate,
+  kMaxRate,
+  kBeatTotal,
+  kArtefactsSentence,
+  kArtefactsShare,
+  kEventsHeading,
+  kMarkersByPatient,
+  kMarkersByPatientWoman,
+  kPausesSentence,
+  kLongestPause,
+  kTachycardiaLongest,
+  kBradycardiaLongest,
+  kFoundSentence,
+  kShareOfBeats,
+  kMaxVesPerHour,
+  kVesKinds,
+  kLongestVt,
+  kNoSvAnalysis,
+  kNoSves,
+  kMaxSvesPerHour,
+  kSvesKinds,
+  kLongestSvt,
+  kNoAbsArrhythmiaAnalysis,
+  kAbsArrhythmiaSentence,
+  kNoAbsArrhythmia,
+  kLongestAbsArrhythmia,
+  kNoStAnalysis,
+  kStEpisodes,
+  kStMultiple,
+  kStNone,
+  kStMaxDepression,
+  kMedicationHeading,
+  kMedicationIntro,
+  kMedicationIntroWoman,
+  kDiagnosisHeading,
+  kDiagnosisIntro,
+  kSignature,
+  // Words counted: the form for one, then the form for many.
+  kFoundOne,
+  kFoundMany,
+  kOccurredOne,
+  kOccurredMany,
+  kCaseOne,
+  kCaseMany,
+  kArtefactOne,
+  kArtefactMany,
+  kMarkerOne,
+  kMarkerMany,
+  kPauseOne,
+  kPauseMany,
+  kTachycardiaOne,
+  kTachycardiaMany,
+  kBradycardiaOne,
+  kBradycardiaMany,
+  kVesOne,
+  kVesMany,
+  kSvesOne,
+  kSvesMany,
+  kCoupletOne,
+  kCoupletMany,
+  kTripletOne,
+  kTripletMany,
+  kVtOne,
+  kVtMany,
+  kSvtOne,
+  kSvtMany,
+  kEpisodeOne,
+  kEpisodeMany,
+};
+
+// The letter's texts. A letter is written in the language of its recording, whatever language the
+// program shows, so it reads its column of these rows itself. Where a language says the values in
+// another order, its text numbers them ("%2$s").
+constexpr platform::TextRow kLetterTexts[] = {
+    // Fixed month names: the letter must read the same whatever locale the system runs in. English
+    // letters write their first three letters.
+    {kJanuary, "January", "Januar"},
+    {kFebruary, "February", "Februar"},
+    {kMarch, "March", "März"},
+    {kApril, "April", "April"},
+    {kMay, "May", "Mai"},
+    {kJune, "June", "Juni"},
+    {kJuly, "July", "Juli"},
+    {kAugust, "August", "August"},
+    {kSeptember, "September", "September"},
+    {kOctober, "October", "Oktober"},
+    {kNovember, "November", "November"},
+    {kDecember, "December", "Dezember"},
+    {kDays, "days", "Tage"},
+    {kHours, "hours", "Stunden"},
+    {kMinutes, "min.", "Minuten"},
+    {kSeconds, "sec.", "Sek."},
+    {kNoCount, "none", "keinem"},
+    {kNoNoun, "no", "keine"},
+    {kTo, "To:", "An:"},
+    {kNameLabel, "Patient Name", "Patientenname"},
+    {kIdLabel, "ID", "Patientennr."},
+    {kBirthLabel, "DOB", "Geb."},
+    {kPatientAgedPerson, "The patient is a %s-year-old %s%s. ", "Der Patient ist eine %s-jährige %s%s. "},
+    {kPatientAgedWoman, "The patient is a %s-year-old %s%s. ", "Die Patientin ist eine %s-jährige %s%s. "},
+    {kPatientAgedMan, "The patient is a %s-year-old %s%s. ", "Der Patient ist ein %s-jähriger %s%s. "},
+    {kPatientPerson, "The patient is a %s%s. ", "Der Patient ist eine %s%s. "},
+    {kPatientWoman, "The patient is a %s%s. ", "Die Patientin ist eine %s%s. "},
+    {kPatientMan, "The patient is a %s%s. ", "Der Patient ist ein %s%s. "},
+    {kPatientSizePerson, "The patient is %s %s tall and weighs %s %s.",
+     "Er ist %s %s gross und wiegt %s %s."},
+    {kPatientSizeWoman, "The patient is %s %s tall and weighs %s %s.",
+     "Sie ist %s %s gross und wiegt %s %s."},
+    {kPatientSizeMan, "The patient is %s %s tall and weighs %s %s.", "Er ist %s %s gross und wiegt %s %s."},
+    {kPersonWord, "person", "Person"},
+    {kWomanWord, "female", "Frau"},
+    {kManWord, "male", "Mann"},
+    {kWithPacemaker, " who wears a pacemaker", " mit Herzschrittmacher"},
+    {kOverviewHeading, "Recording Overview", "Aufnahmeübersicht"},
+    {kRecordingStart, "The patient's recording was started on %s at %s.",
+     "Die Aufnahme für den Patienten begann am %s um %s h."},
+    {kRecordingStop, "The recording was completed on %s at %s.", "Sie endete am %s um %s h."},
+    {kRecordingDuration, "Recording time was %d hours %d minutes.",
+     "Die Aufnahmedauer betrug %d Stunden, %d Minuten."},
+    {kMeanRate, "The average heart rate was %s BPM.",
+     "Die mittlere Herzfrequenz betrug %s Schläge pro Minute."},
+    {kMinRate, "The minimum heart rate was %s BPM at %s on %s.",
+     "Die niedrigste Frequenz war %s Schläge pro Minute um %s h am %s."},
+    {kMaxRate, "The maximum heart rate was %s BPM at %s on %s.",
+     "Die höchste Frequenz war %s Schläge pro Minute um %s h am %s."},
+    {kBeatTotal, "Total QRS count for this recording was %s.",
+     "Die Gesamtzahl QRS während der Aufnahme betrug %s."},
+    {kArtefactsSentence, "There %s %s", "Es %s %s auf"},
+    {kArtefactsShare, ", which represent %s of the total QRS count.",
+     ", was %s der Gesamtzahl QRS entspricht."},
+    {kEventsHeading, "Summary of Holter Events", "Zusammenfassung Holter-Ereignisse"},
+    {kMarkersByPatient, "The patient initiated %s during the test.",
+     "Der Patient löste während des Tests %s aus."},
+    {kMarkersByPatientWoman, "The patient initiated %s during the test.",
+     "Die Patientin löste während des Tests %s aus."},
+    {kPausesSentence, "There %s %s detected using a setting of > %s sec.",
+     "Mit einer Einstellung von > %3$s Sek. %1$s %2$s detektiert."},
+    {kLongestPause, "The longest pause was %1$s and occured at %3$s on %2$s.",
+     "Die längste Pause betrug %s und trat am %s um %s h auf."},
+    {kTachycardiaLongest, ", the longest Tachycardia episode was %1$s and occured at %3$s on %2$s.",
+     ". Die längste Tachykardie-Episode dauerte %s und trat am %s um %s h auf."},
+    {kBradycardiaLongest, ", the longest Bradycardia episode was %1$s and occured at %3$s on %2$s.",
+     ". Die längste Bradykardie-Episode dauerte %s und trat am %s um %s h auf."},
+    {kFoundSentence, "There %s %s", "Es %s %s gefunden"},
+    {kShareOfBeats, " These represent %s of the QRS count total.", " Das entspricht %s der QRS-Gesamtzahl."},
+    {kMaxVesPerHour, "The highest VES count of %s was noted on %s around %s.",
+     "Die höchste Anzahl VES von %s trat am %s um ca. %s h auf."},
+    {kVesKinds, "Of these VES, %s %s %s, %s %s %s, and %s %s %s.",
+     "Bei diesen VES handelte es sich in %s %s um %s, in %s %s um %s und in %s %s um %s."},
+    {kLongestVt,
+     "The longest VES Tachycardia episode was %1$s with a rate of %2$d BPM and occured at %4$s on %3$s.",
+     "Die längste VTach-Episode dauerte %s mit einer Herzfrequenz von %d Schlägen pro Minute und trat am %s "
+     "um "
+     "%s h auf."},
+    {kNoSvAnalysis, "No analysis of SV tachycardia has been performed.",
+     "Es wurde keine SVES Analyse für diese Aufnahme vorgenommen."},
+    {kNoSves, "There were no SVES.", "Es wurden keine SVES gefunden."},
+    {kMaxSvesPerHour, "The highest SVES count of %s was noted on %s around %s.",
+     "Die höchste Anzahl SVES von %s trat am %s um %s h auf."},
+    {kSvesKinds, "Of these SVES, %s %s %s, %s %s %s, and %s %s %s.",
+     "Bei diesen SVES handelte es sich in %s %s um %s, in %s %s um %s und in %s %s um %s."},
+    {kLongestSvt,
+     "The longest SV tachycardia episode was %1$s with a rate of %2$d BPM and occured at %4$s on %3$s.",
+     "Die längste SV-Tachykardie-Episode dauerte %s mit einer Herzfrequenz von %d Schlägen pro Minute und "
+     "trat "
+     "am %s um %s h auf."},
+    {kNoAbsArrhythmiaAnalysis, "No analysis of absolute arrhythmia has been performed.",
+     "In dieser Aufnahme wurde nicht nach abs. Arrhythmien gesucht."},
+    {kAbsArrhythmiaSentence, "There %s %s of (>%s%%) Absolute Arrhythmia detected.",
+     "Es %s %s von (>%s%%) absoluter Arrhythmie entdeckt."},
+    {kNoAbsArrhythmia, "There were no absolute arrhythmias detected.",
+     "Es wurden keine absolute Arrhythmien gefunden."},
+    // German names the hour the most episodes fell in, English its middle.
+    {kLongestAbsArrhythmia, "The maximum episode was %d per hour lasting %s, and occured on %s around %s.",
+     "Die längste Periode war %d pro Stunde während %s h, und trat am %s zwischen %s h und %s h auf."},
+    {kNoStAnalysis, "No ST-analysis has been performed in channel %d.",
+     "In Kanal %d wurde keine ST-Analyse durchgeführt."},
+    {kStEpisodes, "%2$s ST depression episodes (>%3$s mm) were detected in channel %1$d.",
+     "In Kanal %d wurden %s ST-Senkungen (>%s mm) detektiert."},
+    {kStMultiple, "Multiple", "mehrfach"},
+    {kStNone, "No", "keine"},
+    {kStMaxDepression, "The maximum depression of %s mm occured on %s at %s.",
+     "Die grösste Senkung von %s mm trat am %s um %s h auf."},
+    {kMedicationHeading, "Medication", "Medikation"},
+    {kMedicationIntro,
+     "The patient is taking the following medications: ", "Der Patient nimmt folgende Medikamente: "},
+    {kMedicationIntroWoman,
+     "The patient is taking the following medications: ", "Die Patientin nimmt folgende Medikamente: "},
+    {kDiagnosisHeading, "Diagnosis", "Diagnose"},
+    {kDiagnosisIntro,
+     "I have made the following initial diagnosis: ", "Ich habe die folgende Diagnose erstellt: "},
+    {kSignature, "Signature:", "Unterschrift:"},
+    {kFoundOne, "was", "wurde"},
+    {kFoundMany, "were", "wurden"},
+    {kOccurredOne, "was", "trat"},
+    {kOccurredMany, "were", "traten"},
+    {kCaseOne, "was", "Fall"},
+    {kCaseMany, "were", "Fällen"},
+    {kArtefactOne, "artifact trigger", "Artefakt"},
+    {kArtefactMany, "artifact triggers", "Artefakte"},
+    {kMarkerOne, "marker", "Marker"},
+    {kMarkerMany, "markers", "Marker"},
+    {kPauseOne, "pause", "Pause"},
+    {kPauseMany, "pauses", "Pausen"},
+    {kTachycardiaOne, "Tachycardia", "Tachykardie"},
+    {kTachycardiaMany, "Tachycardias", "Tachykardien"},
+    {kBradycardiaOne, "Bradycardia", "Bradykardie"},
+    {kBradycardiaMany, "Bradycardias", "Bradykardien"},
+    {kVesOne, "VES", "VES"},
+    {kVesMany, "VES", "VES"},
+    {kSvesOne, "SVES", "SVES"},
+    {kSvesMany, "SVES", "SVES"},
+    {kCoupletOne, "couplet", "ein Couplet"},
+    {kCoupletMany, "couplets", "Couplets"},
+    {kTripletOne, "triplet", "ein Triplet"},
+    {kTripletMany, "triplets", "Triplets"},
+    {kVtOne, "VES Tachycardia", "eine VTach"},
+    {kVtMany, "VES Tachycardias", "VTachs"},
+    {kSvtOne, "SV tachycardia", "ein SV-Tachykardie"},
+    {kSvtMany, "SV tachycardias", "SV-Tachykardien"},
+    {kEpisodeOne, "episode", "Episode"},
+    {kEpisodeMany, "episodes", "Episoden"},
+};
+
+// The rows stand in the order of their ids, so that an id finds its row by position.
+constexpr bool RowsInIdOrder() {
+  for (size_t i = 0; i < std::size(kLetterTexts); ++i)
+    if (kLetterTexts[i].id != kJanuary + static_cast<int>(i)) return false;
+  return true;
+}
+static_assert(RowsInIdOrder());
 
 // Days since 1 January 1970 of a civil date, and back.
 long long DaysFromCivil(int y, int m, int d) {
@@ -214,12 +487,71 @@ LetterPaper DefaultLetterPaper(bool for_pdf) {
   return LocaleLetterPaper().value_or(kA4LetterPaper);
 }
 
+// The rows that differ by sex follow each other: unknown (any other code), female (1), male (2).
+int SexRow(int sex) { return sex == 1 || sex == 2 ? sex : 0; }
+
+void RemoveKeywords(CRichEdit2Ctrl& ctrl, std::span<const std::string_view> keywords) {
+  for (const std::string_view keyword : keywords) CNarrativeLetter::ReplaceKeyword(ctrl, keyword, "");
+}
+
+void RemoveKeywords(CRichEdit2Ctrl& ctrl, std::initializer_list<std::string_view> keywords) {
+  RemoveKeywords(ctrl, std::span(keywords.begin(), keywords.size()));
+}
+
+// The five lines of an address, one keyword each (the format numbers them from 1).
+void ReplaceAddressLines(CRichEdit2Ctrl& ctrl, const char* keyword_format, std::string_view address) {
+  std::array<std::string, CNarrativeLetter::kMaxLines> lines;
+  CNarrativeLetter::SplitLines(address, lines);
+  for (int i = 0; i < 5; ++i)
+    CNarrativeLetter::ReplaceKeyword(ctrl, Fmt(keyword_format, i + 1), lines[static_cast<size_t>(i)]);
+}
+
+// A section of the letter that the patient record switches on and off: its option, how it is
+// filled, and its keywords with the blanks and line ends that go with them when it is off.
+struct LetterSection {
+  size_t option;
+  void (CNarrativeLetter::*fill)(CRichEdit2Ctrl&, const NarrativeInputs&);
+  std::span<const std::string_view> unused;
+};
+constexpr std::string_view kOverviewKeywords[] = {
+    "ZK470RECOVERVIEW\r", "ZK470RECSTART ", "ZK470RECSTOP ",   "ZK470RECDUR ",         "ZK470RECAVGHR ",
+    "ZK470RECMINHR ",     "ZK470RECMAXHR ", "ZK470RECSUMQRS ", "ZK470RECARTIFACTS\r\r"};
+constexpr std::string_view kMarkerKeywords[] = {"ZK470EVTMARKER ", "ZK470EVTPAUSE ", "ZK470EVTMAXPAUSE\r\r"};
+constexpr std::string_view kTachyBradyKeywords[] = {"ZK470EVTTACHY ", "ZK470EVTBRADY\r\r"};
+constexpr std::string_view kVesKeywords[] = {"ZK470EVTVES ", "ZK470EVTMAXVES ", "ZK470EVTTYPVES ",
+                                             "ZK470EVTTACHVES\r\r"};
+constexpr std::string_view kSvesKeywords[] = {"ZK470EVTSVES ", "ZK470EVTMAXSVES ", "ZK470EVTTYPSVES ",
+                                              "ZK470EVTTACHSVES\r\r"};
+constexpr std::string_view kAbsArrhythmiaKeywords[] = {"ZK470EVTABSARR ", "ZK470EVTMAXABSARR\r\r"};
+constexpr std::string_view kStKeywords[] = {"ZK470STEPSCH1 ", "ZK470MAXSTEPSCH1 ", "ZK470STEPSCH2 ",
+                                            "ZK470MAXSTEPSCH2\r\r"};
+
 void ShowError(int number) {
   win::CurrentPrompt().MessageBox(Fmt("Error %d while creating Narrative Letter", number),
                                   win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
 }
 
 }  // namespace
+
+// What the letter says of VES or of SVES beyond their count: the busiest hour, the runs and the
+// longest tachycardia, with their keywords and texts.
+struct CNarrativeLetter::EctopicDetails {
+  const char* max_keyword;
+  const char* runs_keyword;
+  const char* longest_keyword;
+  int max_per_hour;
+  int max_hour;
+  int max_text;
+  std::array<int, 3> runs;  // couplets, triplets, tachycardias
+  int runs_text;
+  int tachy_one;  // the tachycardia's name for one
+  int longest_ms;
+  int longest_at_s;
+  int longest_rate;
+  int longest_text;
+};
+
+void AddNarrativeLetterResources(platform::ResourcePack& pack) { pack.AddTexts(kLetterTexts); }
 
 bool IsNarrativeTestDataOn() { return reports::Context().narrative_test_data_on; }
 
@@ -493,20 +825,26 @@ std::string CNarrativeLetter::CreateLetter(int kind, bool letter_form, bool for_
 
 // --- Text building blocks ------------------------------------------------------------------
 
+const char* CNarrativeLetter::Text(int id) const {
+  const platform::TextRow& row = kLetterTexts[static_cast<size_t>(id - kJanuary)];
+  return german_ ? row.german : row.english;
+}
+
 void CNarrativeLetter::FormatDateTime(const platform::LocalDateTime& when, std::string* date,
                                       std::string* time, bool with_year, bool long_form) const {
-  const int month = std::clamp(when.month, 1, 12) - 1;
+  std::string name = Text(kJanuary + std::clamp(when.month, 1, 12) - 1);
+  if (!german_) name.resize(3);
+  const char* month = name.c_str();
   if (date != nullptr) {
     if (german_) {
       if (with_year && !long_form)
         *date = Fmt("%02d.%02d.%04d", when.day, when.month, when.year);
       else if (with_year)
-        *date = Fmt("%d. %s %04d", when.day, kGermanMonths[month], when.year);
+        *date = Fmt("%d. %s %04d", when.day, month, when.year);
       else
-        *date = Fmt("%d. %s", when.day, kGermanMonths[month]);
+        *date = Fmt("%d. %s", when.day, month);
     } else {
-      *date = with_year ? Fmt("%d %s %04d", when.day, kEnglishMonths[month], when.year)
-                        : Fmt("%d %s", when.day, kEnglishMonths[month]);
+      *date = with_year ? Fmt("%d %s %04d", when.day, month, when.year) : Fmt("%d %s", when.day, month);
     }
   }
   if (time != nullptr) {
@@ -520,17 +858,14 @@ void CNarrativeLetter::FormatDateTime(const platform::LocalDateTime& when, std::
 }
 
 std::string CNarrativeLetter::FormatDurationMs(long long ms) const {
-  const char* sec = german_ ? "Sek." : "sec.";
-  if (ms < 60001) return OneDecimal(static_cast<double>(ms) / 1000.0) + " " + sec;
+  if (ms < 60001) return OneDecimal(static_cast<double>(ms) / 1000.0) + " " + Text(kSeconds);
   long long s = ms / 1000;
   const long long parts[4] = {s / 86400, s / 3600 % 24, s / 60 % 60, s % 60};
-  static constexpr const char* kGerman[4] = {"Tage", "Stunden", "Minuten", "Sek."};
-  static constexpr const char* kEnglish[4] = {"days", "hours", "min.", "sec."};
   std::string out;
   for (int i = 0; i < 4; ++i) {
     if (parts[i] == 0) continue;
     if (!out.empty()) out += ' ';
-    out += Fmt("%lld %s", parts[i], german_ ? kGerman[i] : kEnglish[i]);
+    out += Fmt("%lld %s", parts[i], Text(kDays + i));
   }
   return out;
 }
@@ -556,7 +891,7 @@ std::string CNarrativeLetter::OneDecimal(double x) const {
 }
 
 std::string CNarrativeLetter::FormatCountWord(int n) const {
-  if (n == 0) return german_ ? "keinem" : "none";
+  if (n == 0) return Text(kNoCount);
   return Count(n);
 }
 
@@ -565,11 +900,25 @@ std::string CNarrativeLetter::PickByCount(int n, std::string_view singular, std:
   return std::string(plural);
 }
 
+// German says "no" with the singular, English with the plural.
 std::string CNarrativeLetter::FormatCountNoun(int n, std::string_view singular,
                                               std::string_view plural) const {
-  if (n == 0) return german_ ? "keine " + std::string(singular) : "no " + std::string(plural);
+  if (n == 0) return std::string(Text(kNoNoun)) + " " + std::string(german_ ? singular : plural);
   if (n == 1) return "1 " + std::string(singular);
   return Count(n) + " " + std::string(plural);
+}
+
+std::string CNarrativeLetter::PickForm(int n, int one) const {
+  return PickByCount(n, Text(one), Text(one + 1));
+}
+
+std::string CNarrativeLetter::CountedNoun(int n, int one) const {
+  return FormatCountNoun(n, Text(one), Text(one + 1));
+}
+
+// "There were 9 VES" / "Es wurden 9 VES gefunden", without the full stop.
+std::string CNarrativeLetter::FoundSentence(int n, int one) const {
+  return Fmt(Text(kFoundSentence), PickForm(n, kFoundOne).c_str(), CountedNoun(n, one).c_str());
 }
 
 int CNarrativeLetter::SplitLines(std::string_view text, std::array<std::string, kMaxLines>& lines) {
@@ -618,233 +967,167 @@ std::string CNarrativeLetter::Share(const NarrativeInputs& in, int n) const {
 
 void CNarrativeLetter::FillTemplate(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in, int kind) {
   german_ = in.german;
-  const bool de = german_;
-  const auto replace = [&ctrl](std::string_view keyword, const std::string& text) {
-    ReplaceKeyword(ctrl, keyword, text);
-  };
-  const auto remove = [&ctrl](std::initializer_list<std::string_view> strings) {
-    for (std::string_view s : strings) ReplaceKeyword(ctrl, s, "");
-  };
+  FillAddresses(ctrl, in, kind);
+  FillPatient(ctrl, in);
+  FillSections(ctrl, in);
+  FillMedication(ctrl, in);
+  FillDiagnosis(ctrl, in);
+  ReplaceKeyword(ctrl, "ZK470SIGNATURE", Text(kSignature));
+}
 
-  std::array<std::string, kMaxLines> lines;
-  SplitLines(in.office_address, lines);
-  for (int i = 0; i < 5; ++i) replace(Fmt("ZK470OFFICEADR%d", i + 1), lines[static_cast<size_t>(i)]);
+platform::LocalDateTime CNarrativeLetter::Today() const {
+  if (clock_ != nullptr) return clock_->Now();
+  return doc_ != nullptr ? doc_->GetClock().Now() : platform::SystemClock().Now();
+}
 
-  const platform::LocalDateTime today = clock_ != nullptr ? clock_->Now()
-                                        : doc_ != nullptr ? doc_->GetClock().Now()
-                                                          : platform::SystemClock().Now();
+void CNarrativeLetter::FillAddresses(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in, int kind) {
+  ReplaceAddressLines(ctrl, "ZK470OFFICEADR%d", in.office_address);
   std::string date;
-  FormatDateTime(today, &date, nullptr, true, false);
-  replace("ZK470DATUM", date);
-
-  const int recipient = std::clamp(kind, 0, kRecipients - 1);
-  const std::string& address = in.recipient_address[static_cast<size_t>(recipient)];
+  FormatDateTime(Today(), &date, nullptr, true, false);
+  ReplaceKeyword(ctrl, "ZK470DATUM", date);
+  const std::string& address =
+      in.recipient_address[static_cast<size_t>(std::clamp(kind, 0, kRecipients - 1))];
   // Every letter has its "To:" line; a recipient nobody has entered yet is written in by hand.
   const bool none = address.find_first_not_of(" \r\n\t") == std::string::npos;
-  SplitLines((de ? "An: " : "To: ") + (none ? std::string() : address), lines);
-  for (int i = 0; i < 5; ++i) replace(Fmt("ZK470ADR%d", i + 1), lines[static_cast<size_t>(i)]);
+  ReplaceAddressLines(ctrl, "ZK470ADR%d", std::string(Text(kTo)) + " " + (none ? std::string() : address));
+}
 
-  const std::string name_label = de ? "Patientenname" : "Patient Name";
-  const std::string id_label = de ? "Patientennr." : "ID";
-  replace("PATNAME0", name_label);
-  replace("ID0", id_label);
-  replace("DOB0", de ? "Geb." : "DOB");
-  replace("ZK470PATNAME",
-          PadRight(in.first_name + " " + in.last_name, 49 - static_cast<int>(CodePoints(name_label))));
-  replace("ZK470PATID",
-          PadRight(in.patient_id.empty() ? " " : in.patient_id, 24 - static_cast<int>(CodePoints(id_label))));
+void CNarrativeLetter::FillPatient(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) {
+  const std::string name_label = Text(kNameLabel);
+  const std::string id_label = Text(kIdLabel);
+  ReplaceKeyword(ctrl, "PATNAME0", name_label);
+  ReplaceKeyword(ctrl, "ID0", id_label);
+  ReplaceKeyword(ctrl, "DOB0", Text(kBirthLabel));
+  ReplaceKeyword(ctrl, "ZK470PATNAME",
+                 PadRight(in.first_name + " " + in.last_name, 49 - static_cast<int>(CodePoints(name_label))));
+  ReplaceKeyword(
+      ctrl, "ZK470PATID",
+      PadRight(in.patient_id.empty() ? " " : in.patient_id, 24 - static_cast<int>(CodePoints(id_label))));
   // Without a birth date the line stays empty rather than showing some default day.
-  date.clear();
+  std::string date;
   if (in.birth_date.status == 0) FormatDateTime(ToLocal(in.birth_date), &date, nullptr, true, false);
-  replace("ZK470PATBIRTH", date);
+  ReplaceKeyword(ctrl, "ZK470PATBIRTH", date);
+  ReplaceKeyword(ctrl, "ZK470PATDATA", PatientSentences(in));
+}
 
+std::string CNarrativeLetter::PatientSentences(const NarrativeInputs& in) const {
+  const int sex = SexRow(in.sex);
+  const char* word = Text(kPersonWord + sex);
+  const char* pacemaker = in.pacemaker != 0 ? Text(kWithPacemaker) : "";
+  std::string text;
+  // No age is better than a made-up one; a sentence that would say nothing is left out.
+  if (!in.age.empty())
+    text = Fmt(Text(kPatientAgedPerson + sex), in.age.c_str(), word, pacemaker);
+  else if (sex != 0 || in.pacemaker != 0)
+    text = Fmt(Text(kPatientPerson + sex), word, pacemaker);
   const std::string height = NumberOrDashes(in.height);
   const std::string weight = NumberOrDashes(in.weight);
-  std::string patient;
-  if (de) {
-    const char* pacemaker = in.pacemaker != 0 ? " mit Herzschrittmacher" : "";
-    const char* format =
-        in.sex == 1   ? "Die Patientin ist eine %s-jährige %s%s. Sie ist %s %s gross und wiegt %s %s."
-        : in.sex == 2 ? "Der Patient ist ein %s-jähriger %s%s. Er ist %s %s gross und wiegt %s %s."
-                      : "Der Patient ist eine %s-jährige %s%s. Er ist %s %s gross und wiegt %s %s.";
-    const char* word = in.sex == 1 ? "Frau" : in.sex == 2 ? "Mann" : "Person";
-    if (!in.age.empty()) {
-      patient = Fmt(format, in.age.c_str(), word, pacemaker, height.c_str(), in.height_unit.c_str(),
-                    weight.c_str(), in.weight_unit.c_str());
-    } else {
-      // No age is better than a made-up one; a sentence that would say nothing is left out.
-      if (in.sex == 1 || in.sex == 2 || in.pacemaker != 0)
-        patient = Fmt(in.sex == 1   ? "Die Patientin ist eine %s%s. "
-                      : in.sex == 2 ? "Der Patient ist ein %s%s. "
-                                    : "Der Patient ist eine %s%s. ",
-                      word, pacemaker);
-      patient +=
-          Fmt(in.sex == 1 ? "Sie ist %s %s gross und wiegt %s %s." : "Er ist %s %s gross und wiegt %s %s.",
-              height.c_str(), in.height_unit.c_str(), weight.c_str(), in.weight_unit.c_str());
-    }
-  } else {
-    const char* word = in.sex == 1 ? "female" : in.sex == 2 ? "male" : "person";
-    const char* pacemaker = in.pacemaker != 0 ? " who wears a pacemaker" : "";
-    if (!in.age.empty())
-      patient = Fmt("The patient is a %s-year-old %s%s. ", in.age.c_str(), word, pacemaker);
-    else if (in.sex == 1 || in.sex == 2 || in.pacemaker != 0)
-      patient = Fmt("The patient is a %s%s. ", word, pacemaker);
-    patient += Fmt("The patient is %s %s tall and weighs %s %s.", height.c_str(), in.height_unit.c_str(),
-                   weight.c_str(), in.weight_unit.c_str());
-  }
-  replace("ZK470PATDATA", patient);
+  return text + Fmt(Text(kPatientSizePerson + sex), height.c_str(), in.height_unit.c_str(), weight.c_str(),
+                    in.weight_unit.c_str());
+}
 
-  if (in.options[4] != 0)
-    FillOverview(ctrl, in);
-  else
-    remove({"ZK470RECOVERVIEW\r", "ZK470RECSTART ", "ZK470RECSTOP ", "ZK470RECDUR ", "ZK470RECAVGHR ",
-            "ZK470RECMINHR ", "ZK470RECMAXHR ", "ZK470RECSUMQRS ", "ZK470RECARTIFACTS\r\r"});
-
-  const bool any_event =
-      std::any_of(in.options.begin() + 5, in.options.begin() + 11, [](int o) { return o != 0; });
+void CNarrativeLetter::FillSections(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) {
+  static constexpr LetterSection kOverview{4, &CNarrativeLetter::FillOverview, kOverviewKeywords};
+  static constexpr LetterSection kEvents[] = {
+      {5, &CNarrativeLetter::FillMarkers, kMarkerKeywords},
+      {6, &CNarrativeLetter::FillTachyBrady, kTachyBradyKeywords},
+      {7, &CNarrativeLetter::FillVes, kVesKeywords},
+      {8, &CNarrativeLetter::FillSves, kSvesKeywords},
+      {9, &CNarrativeLetter::FillAbsArrhythmia, kAbsArrhythmiaKeywords},
+      {10, &CNarrativeLetter::FillSt, kStKeywords},
+  };
+  const auto fill = [&](const LetterSection& section) {
+    if (in.options[section.option] != 0)
+      (this->*section.fill)(ctrl, in);
+    else
+      RemoveKeywords(ctrl, section.unused);
+  };
+  fill(kOverview);
+  const bool any_event = std::any_of(std::begin(kEvents), std::end(kEvents),
+                                     [&](const LetterSection& s) { return in.options[s.option] != 0; });
   if (any_event)
-    replace("ZK470EVENTS", de ? "Zusammenfassung Holter-Ereignisse" : "Summary of Holter Events");
+    ReplaceKeyword(ctrl, "ZK470EVENTS", Text(kEventsHeading));
   else
-    remove({"ZK470EVENTS\r"});
+    RemoveKeywords(ctrl, {"ZK470EVENTS\r"});
+  for (const LetterSection& section : kEvents) fill(section);
+}
 
-  if (in.options[5] != 0)
-    FillMarkers(ctrl, in);
-  else
-    remove({"ZK470EVTMARKER ", "ZK470EVTPAUSE ", "ZK470EVTMAXPAUSE\r\r"});
-  if (in.options[6] != 0)
-    FillTachyBrady(ctrl, in);
-  else
-    remove({"ZK470EVTTACHY ", "ZK470EVTBRADY\r\r"});
-  if (in.options[7] != 0)
-    FillVes(ctrl, in);
-  else
-    remove({"ZK470EVTVES ", "ZK470EVTMAXVES ", "ZK470EVTTYPVES ", "ZK470EVTTACHVES\r\r"});
-  if (in.options[8] != 0)
-    FillSves(ctrl, in);
-  else
-    remove({"ZK470EVTSVES ", "ZK470EVTMAXSVES ", "ZK470EVTTYPSVES ", "ZK470EVTTACHSVES\r\r"});
-  if (in.options[9] != 0)
-    FillAbsArrhythmia(ctrl, in);
-  else
-    remove({"ZK470EVTABSARR ", "ZK470EVTMAXABSARR\r\r"});
-  if (in.options[10] != 0)
-    FillSt(ctrl, in);
-  else
-    remove({"ZK470STEPSCH1 ", "ZK470MAXSTEPSCH1 ", "ZK470STEPSCH2 ", "ZK470MAXSTEPSCH2\r\r"});
-
-  if (in.options[11] != 0 && !in.medication.empty()) {
-    replace("ZK470MEDICATION", de ? "Medikation" : "Medication");
-    std::string text = de ? (in.sex == 1 ? "Die Patientin nimmt folgende Medikamente: "
-                                         : "Der Patient nimmt folgende Medikamente: ")
-                          : "The patient is taking the following medications: ";
-    const int count = SplitLines(in.medication, lines);
-    for (int i = 0; i < count; ++i) {
-      const std::string& line = lines[static_cast<size_t>(i)];
-      if (i == 0)
-        text += line;
-      else if (!line.empty())
-        text += ", " + line;
-    }
-    replace("ZK470MEDICATIONTXT", text);
-  } else {
-    remove({"ZK470MEDICATION\r", "ZK470MEDICATIONTXT\r"});
+void CNarrativeLetter::FillMedication(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) {
+  if (in.options[11] == 0 || in.medication.empty()) {
+    RemoveKeywords(ctrl, {"ZK470MEDICATION\r", "ZK470MEDICATIONTXT\r"});
+    return;
   }
-
-  if (in.options[12] != 0 && !in.diagnosis.empty()) {
-    replace("ZK470DIAGNOSIS", de ? "Diagnose" : "Diagnosis");
-    replace("ZK470DIAGNOSISTXT", (de ? "Ich habe die folgende Diagnose erstellt: "
-                                     : "I have made the following initial diagnosis: ") +
-                                     in.diagnosis);
-  } else {
-    remove({"ZK470DIAGNOSIS\r", "ZK470DIAGNOSISTXT\r"});
+  ReplaceKeyword(ctrl, "ZK470MEDICATION", Text(kMedicationHeading));
+  std::string text = Text(in.sex == 1 ? kMedicationIntroWoman : kMedicationIntro);
+  std::array<std::string, kMaxLines> lines;
+  const int count = SplitLines(in.medication, lines);
+  // The first line always, the others where they say something, as one list.
+  for (int i = 0; i < count; ++i) {
+    const std::string& line = lines[static_cast<size_t>(i)];
+    if (i == 0)
+      text += line;
+    else if (!line.empty())
+      text += ", " + line;
   }
+  ReplaceKeyword(ctrl, "ZK470MEDICATIONTXT", text);
+}
 
-  replace("ZK470SIGNATURE", de ? "Unterschrift:" : "Signature:");
+void CNarrativeLetter::FillDiagnosis(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) {
+  if (in.options[12] == 0 || in.diagnosis.empty()) {
+    RemoveKeywords(ctrl, {"ZK470DIAGNOSIS\r", "ZK470DIAGNOSISTXT\r"});
+    return;
+  }
+  ReplaceKeyword(ctrl, "ZK470DIAGNOSIS", Text(kDiagnosisHeading));
+  ReplaceKeyword(ctrl, "ZK470DIAGNOSISTXT", Text(kDiagnosisIntro) + in.diagnosis);
 }
 
 void CNarrativeLetter::FillOverview(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) {
-  const bool de = german_;
   std::string date, time;
-  ReplaceKeyword(ctrl, "ZK470RECOVERVIEW", de ? "Aufnahmeübersicht" : "Recording Overview");
+  ReplaceKeyword(ctrl, "ZK470RECOVERVIEW", Text(kOverviewHeading));
   FormatDateTime(in.start, &date, &time, true, true);
-  ReplaceKeyword(ctrl, "ZK470RECSTART",
-                 Fmt(de ? "Die Aufnahme für den Patienten begann am %s um %s h."
-                        : "The patient's recording was started on %s at %s.",
-                     date.c_str(), time.c_str()));
+  ReplaceKeyword(ctrl, "ZK470RECSTART", Fmt(Text(kRecordingStart), date.c_str(), time.c_str()));
   FormatDateTime(AddSeconds(in.start, static_cast<long long>(in.length_minutes) * 60), &date, &time, true,
                  true);
-  ReplaceKeyword(ctrl, "ZK470RECSTOP",
-                 Fmt(de ? "Sie endete am %s um %s h." : "The recording was completed on %s at %s.",
-                     date.c_str(), time.c_str()));
-  ReplaceKeyword(
-      ctrl, "ZK470RECDUR",
-      Fmt(de ? "Die Aufnahmedauer betrug %d Stunden, %d Minuten." : "Recording time was %d hours %d minutes.",
-          in.length_minutes / 60, in.length_minutes % 60));
-  ReplaceKeyword(ctrl, "ZK470RECAVGHR",
-                 Fmt(de ? "Die mittlere Herzfrequenz betrug %s Schläge pro Minute."
-                        : "The average heart rate was %s BPM.",
-                     in.mean_hr.c_str()));
-  ReplaceKeyword(
-      ctrl, "ZK470RECMINHR",
-      Fmt(de ? "Die niedrigste Frequenz war %s Schläge pro Minute um %s h am %s."
-             : "The minimum heart rate was %s BPM at %s on %s.",
-          in.min_hr.c_str(), EventTime(in, in.min_hr_at_s).c_str(), EventDate(in, in.min_hr_at_s).c_str()));
-  ReplaceKeyword(
-      ctrl, "ZK470RECMAXHR",
-      Fmt(de ? "Die höchste Frequenz war %s Schläge pro Minute um %s h am %s."
-             : "The maximum heart rate was %s BPM at %s on %s.",
-          in.max_hr.c_str(), EventTime(in, in.max_hr_at_s).c_str(), EventDate(in, in.max_hr_at_s).c_str()));
-  ReplaceKeyword(
-      ctrl, "ZK470RECSUMQRS",
-      de ? Fmt("Die Gesamtzahl QRS während der Aufnahme betrug %s.", FormatThousands(in.beats).c_str())
-         : Fmt("Total QRS count for this recording was %s.", in.beat_count_text.c_str()));
+  ReplaceKeyword(ctrl, "ZK470RECSTOP", Fmt(Text(kRecordingStop), date.c_str(), time.c_str()));
+  ReplaceKeyword(ctrl, "ZK470RECDUR",
+                 Fmt(Text(kRecordingDuration), in.length_minutes / 60, in.length_minutes % 60));
+  ReplaceKeyword(ctrl, "ZK470RECAVGHR", Fmt(Text(kMeanRate), in.mean_hr.c_str()));
+  ReplaceKeyword(ctrl, "ZK470RECMINHR",
+                 Fmt(Text(kMinRate), in.min_hr.c_str(), EventTime(in, in.min_hr_at_s).c_str(),
+                     EventDate(in, in.min_hr_at_s).c_str()));
+  ReplaceKeyword(ctrl, "ZK470RECMAXHR",
+                 Fmt(Text(kMaxRate), in.max_hr.c_str(), EventTime(in, in.max_hr_at_s).c_str(),
+                     EventDate(in, in.max_hr_at_s).c_str()));
+  // German counts beats in its thousands form; English writes the count the values give.
+  const std::string beats = german_ ? FormatThousands(in.beats) : in.beat_count_text;
+  ReplaceKeyword(ctrl, "ZK470RECSUMQRS", Fmt(Text(kBeatTotal), beats.c_str()));
   const int a = in.artefacts;
-  std::string text = de ? Fmt("Es %s %s auf", PickByCount(a, "trat", "traten").c_str(),
-                              FormatCountNoun(a, "Artefakt", "Artefakte").c_str())
-                        : Fmt("There %s %s", PickByCount(a, "was", "were").c_str(),
-                              FormatCountNoun(a, "artifact trigger", "artifact triggers").c_str());
-  if (a > 0)
-    text +=
-        Fmt(de ? ", was %s der Gesamtzahl QRS entspricht." : ", which represent %s of the total QRS count.",
-            Share(in, a).c_str());
-  else
-    text += ".";
+  std::string text =
+      Fmt(Text(kArtefactsSentence), PickForm(a, kOccurredOne).c_str(), CountedNoun(a, kArtefactOne).c_str());
+  text += a > 0 ? Fmt(Text(kArtefactsShare), Share(in, a).c_str()) : ".";
   ReplaceKeyword(ctrl, "ZK470RECARTIFACTS", text);
 }
 
 void CNarrativeLetter::FillMarkers(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) {
-  const bool de = german_;
-  const int m = in.markers;
   const int p = in.pauses;
-  ReplaceKeyword(
-      ctrl, "ZK470EVTMARKER",
-      de ? Fmt(in.sex == 1 ? "Die Patientin löste während des Tests %s aus."
-                           : "Der Patient löste während des Tests %s aus.",
-               FormatCountNoun(m, "Marker", "Marker").c_str())
-         : Fmt("The patient initiated %s during the test.", FormatCountNoun(m, "marker", "markers").c_str()));
+  ReplaceKeyword(ctrl, "ZK470EVTMARKER",
+                 Fmt(Text(in.sex == 1 ? kMarkersByPatientWoman : kMarkersByPatient),
+                     CountedNoun(in.markers, kMarkerOne).c_str()));
   // The limits 1.0 to 4.0 s in half seconds; an index outside the settings' range has no limit to name.
-  const std::string limit_text = in.pause_limit_index >= 0 && in.pause_limit_index < 7
-                                     ? OneDecimal(1.0 + 0.5 * in.pause_limit_index)
-                                     : "-";
-  const char* limit = limit_text.c_str();
-  ReplaceKeyword(
-      ctrl, "ZK470EVTPAUSE",
-      de ? Fmt("Mit einer Einstellung von > %s Sek. %s %s detektiert.", limit,
-               PickByCount(p, "wurde", "wurden").c_str(), FormatCountNoun(p, "Pause", "Pausen").c_str())
-         : Fmt("There %s %s detected using a setting of > %s sec.", PickByCount(p, "was", "were").c_str(),
-               FormatCountNoun(p, "pause", "pauses").c_str(), limit));
+  const std::string limit = in.pause_limit_index >= 0 && in.pause_limit_index < 7
+                                ? OneDecimal(1.0 + 0.5 * in.pause_limit_index)
+                                : "-";
+  ReplaceKeyword(ctrl, "ZK470EVTPAUSE",
+                 Fmt(Text(kPausesSentence), PickForm(p, kFoundOne).c_str(), CountedNoun(p, kPauseOne).c_str(),
+                     limit.c_str()));
   if (p < 2) {
     ReplaceKeyword(ctrl, "ZK470EVTMAXPAUSE", "");
     return;
   }
-  const std::string d = FormatDurationMs(in.longest_pause_ms);
-  const std::string date = EventDate(in, in.longest_pause_at_s);
-  const std::string time = EventTime(in, in.longest_pause_at_s);
   ReplaceKeyword(
       ctrl, "ZK470EVTMAXPAUSE",
-      de ? Fmt("Die längste Pause betrug %s und trat am %s um %s h auf.", d.c_str(), date.c_str(),
-               time.c_str())
-         : Fmt("The longest pause was %s and occured at %s on %s.", d.c_str(), time.c_str(), date.c_str()));
+      Fmt(Text(kLongestPause), FormatDurationMs(in.longest_pause_ms).c_str(),
+          EventDate(in, in.longest_pause_at_s).c_str(), EventTime(in, in.longest_pause_at_s).c_str()));
 }
 
 void CNarrativeLetter::FillTachyBrady(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) {
@@ -853,182 +1136,127 @@ void CNarrativeLetter::FillTachyBrady(CRichEdit2Ctrl& ctrl, const NarrativeInput
     int count;
     int at_s;
     int ms;
-    const char* de_singular;
-    const char* de_plural;
-    const char* de_longest;
-    const char* en_singular;
-    const char* en_plural;
-    const char* en_longest;
+    int one;  // the kind's name for one
+    int longest;
   };
   const Kind kinds[2] = {
-      {"ZK470EVTTACHY", in.tachys, in.longest_tachy_at_s, in.longest_tachy_ms, "Tachykardie", "Tachykardien",
-       " Die längste Tachykardie-Episode dauerte %s und trat am %s um %s h auf.", "Tachycardia",
-       "Tachycardias", " the longest Tachycardia episode was %s and occured at %s on %s."},
-      {"ZK470EVTBRADY", in.bradys, in.longest_brady_at_s, in.longest_brady_ms, "Bradykardie", "Bradykardien",
-       " Die längste Bradykardie-Episode dauerte %s und trat am %s um %s h auf.", "Bradycardia",
-       "Bradycardias", " the longest Bradycardia episode was %s and occured at %s on %s."},
+      {"ZK470EVTTACHY", in.tachys, in.longest_tachy_at_s, in.longest_tachy_ms, kTachycardiaOne,
+       kTachycardiaLongest},
+      {"ZK470EVTBRADY", in.bradys, in.longest_brady_at_s, in.longest_brady_ms, kBradycardiaOne,
+       kBradycardiaLongest},
   };
   for (const Kind& k : kinds) {
-    const int n = k.count;
-    const std::string d = FormatDurationMs(k.ms);
-    const std::string date = EventDate(in, k.at_s);
-    const std::string time = EventTime(in, k.at_s);
-    std::string text;
-    if (german_) {
-      text = Fmt("Es %s %s gefunden.", PickByCount(n, "wurde", "wurden").c_str(),
-                 FormatCountNoun(n, k.de_singular, k.de_plural).c_str());
-      if (n > 0) text += Fmt(k.de_longest, d.c_str(), date.c_str(), time.c_str());
-    } else {
-      text = Fmt("There %s %s%s", PickByCount(n, "was", "were").c_str(),
-                 FormatCountNoun(n, k.en_singular, k.en_plural).c_str(), n > 0 ? "," : ".");
-      if (n > 0) text += Fmt(k.en_longest, d.c_str(), time.c_str(), date.c_str());
-    }
+    std::string text = FoundSentence(k.count, k.one);
+    if (k.count > 0)
+      text += Fmt(Text(k.longest), FormatDurationMs(k.ms).c_str(), EventDate(in, k.at_s).c_str(),
+                  EventTime(in, k.at_s).c_str());
+    else
+      text += ".";
     ReplaceKeyword(ctrl, k.keyword, text);
   }
 }
 
 void CNarrativeLetter::FillVes(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) {
-  const bool de = german_;
   const int v = in.ves;
-  std::string text = de ? Fmt("Es %s %s gefunden.", PickByCount(v, "wurde", "wurden").c_str(),
-                              FormatCountNoun(v, "VES", "VES").c_str())
-                        : Fmt("There %s %s.", PickByCount(v, "was", "were").c_str(),
-                              FormatCountNoun(v, "VES", "VES").c_str());
-  if (v > 0)
-    text += Fmt(de ? " Das entspricht %s der QRS-Gesamtzahl." : " These represent %s of the QRS count total.",
-                Share(in, v).c_str());
+  std::string text = FoundSentence(v, kVesOne) + ".";
+  if (v > 0) text += Fmt(Text(kShareOfBeats), Share(in, v).c_str());
   ReplaceKeyword(ctrl, "ZK470EVTVES", text);
   if (v < 1) {
-    for (std::string_view s : {"ZK470EVTMAXVES ", "ZK470EVTTYPVES ", "ZK470EVTTACHVES"})
-      ReplaceKeyword(ctrl, s, "");
+    RemoveKeywords(ctrl, {"ZK470EVTMAXVES ", "ZK470EVTTYPVES ", "ZK470EVTTACHVES"});
     return;
   }
-  if (in.ves_max_per_hour < 1) {
-    ReplaceKeyword(ctrl, "ZK470EVTMAXVES", "");
-  } else {
-    const long long at = (static_cast<long long>(in.ves_max_hour) * 60 + 30) * 60;
-    ReplaceKeyword(
-        ctrl, "ZK470EVTMAXVES",
-        Fmt(de ? "Die höchste Anzahl VES von %s trat am %s um ca. %s h auf."
-               : "The highest VES count of %s was noted on %s around %s.",
-            Count(in.ves_max_per_hour).c_str(), EventDate(in, at).c_str(), EventTime(in, at).c_str()));
-  }
-  const int cp = in.v_couplets, tp = in.v_triplets, k = in.v_tachys;
-  if (de)
-    text = Fmt("Bei diesen VES handelte es sich in %s %s um %s, in %s %s um %s und in %s %s um %s.",
-               FormatCountWord(cp).c_str(), PickByCount(cp, "Fall", "Fällen").c_str(),
-               PickByCount(cp, "ein Couplet", "Couplets").c_str(), FormatCountWord(tp).c_str(),
-               PickByCount(tp, "Fall", "Fällen").c_str(), PickByCount(tp, "ein Triplet", "Triplets").c_str(),
-               FormatCountWord(k).c_str(), PickByCount(k, "Fall", "Fällen").c_str(),
-               PickByCount(k, "eine VTach", "VTachs").c_str());
-  else
-    text = Fmt("Of these VES, %s %s %s, %s %s %s, and %s %s %s.", FormatCountWord(cp).c_str(),
-               PickByCount(cp, "was", "were").c_str(), PickByCount(cp, "couplet", "couplets").c_str(),
-               FormatCountWord(tp).c_str(), PickByCount(tp, "was", "were").c_str(),
-               PickByCount(tp, "triplet", "triplets").c_str(), FormatCountWord(k).c_str(),
-               PickByCount(k, "was", "were").c_str(),
-               PickByCount(k, "VES Tachycardia", "VES Tachycardias").c_str());
-  ReplaceKeyword(ctrl, "ZK470EVTTYPVES", text);
-  if (k < 1) {
-    ReplaceKeyword(ctrl, "ZK470EVTTACHVES", "");
-    return;
-  }
-  const std::string d = FormatDurationMs(in.longest_vt_ms);
-  const std::string date = EventDate(in, in.longest_vt_at_s);
-  const std::string time = EventTime(in, in.longest_vt_at_s);
-  ReplaceKeyword(
-      ctrl, "ZK470EVTTACHVES",
-      de ? Fmt("Die längste VTach-Episode dauerte %s mit einer Herzfrequenz von %d Schlägen pro Minute und "
-               "trat am %s um %s h auf.",
-               d.c_str(), in.longest_vt_rate, date.c_str(), time.c_str())
-         : Fmt("The longest VES Tachycardia episode was %s with a rate of %d BPM and occured at %s on %s.",
-               d.c_str(), in.longest_vt_rate, time.c_str(), date.c_str()));
+  FillEctopicDetails(ctrl, in,
+                     {"ZK470EVTMAXVES",
+                      "ZK470EVTTYPVES",
+                      "ZK470EVTTACHVES",
+                      in.ves_max_per_hour,
+                      in.ves_max_hour,
+                      kMaxVesPerHour,
+                      {in.v_couplets, in.v_triplets, in.v_tachys},
+                      kVesKinds,
+                      kVtOne,
+                      in.longest_vt_ms,
+                      in.longest_vt_at_s,
+                      in.longest_vt_rate,
+                      kLongestVt});
 }
 
 void CNarrativeLetter::FillSves(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) {
-  const bool de = german_;
   const int s = in.sves;
   std::string text;
   if (!in.sv_analysis)
-    text = de ? "Es wurde keine SVES Analyse für diese Aufnahme vorgenommen."
-              : "No analysis of SV tachycardia has been performed.";
+    text = Text(kNoSvAnalysis);
   else if (s > 0)
-    text = (de ? Fmt("Es %s %s gefunden.", PickByCount(s, "wurde", "wurden").c_str(),
-                     FormatCountNoun(s, "SVES", "SVES").c_str())
-               : Fmt("There %s %s.", PickByCount(s, "was", "were").c_str(),
-                     FormatCountNoun(s, "SVES", "SVES").c_str())) +
-           Fmt(de ? " Das entspricht %s der QRS-Gesamtzahl." : " These represent %s of the QRS count total.",
-               Share(in, s).c_str());
+    text = FoundSentence(s, kSvesOne) + "." + Fmt(Text(kShareOfBeats), Share(in, s).c_str());
   else
-    text = de ? "Es wurden keine SVES gefunden." : "There were no SVES.";
+    text = Text(kNoSves);
   ReplaceKeyword(ctrl, "ZK470EVTSVES", text);
   if (!in.sv_analysis || s < 1) {
-    for (std::string_view r : {"ZK470EVTMAXSVES ", "ZK470EVTTYPSVES ", "ZK470EVTTACHSVES"})
-      ReplaceKeyword(ctrl, r, "");
+    RemoveKeywords(ctrl, {"ZK470EVTMAXSVES ", "ZK470EVTTYPSVES ", "ZK470EVTTACHSVES"});
     return;
   }
-  if (in.sves_max_per_hour < 1) {
-    ReplaceKeyword(ctrl, "ZK470EVTMAXSVES", "");
+  FillEctopicDetails(ctrl, in,
+                     {"ZK470EVTMAXSVES",
+                      "ZK470EVTTYPSVES",
+                      "ZK470EVTTACHSVES",
+                      in.sves_max_per_hour,
+                      in.sves_max_hour,
+                      kMaxSvesPerHour,
+                      {in.sv_couplets, in.sv_triplets, in.sv_tachys},
+                      kSvesKinds,
+                      kSvtOne,
+                      in.longest_svt_ms,
+                      in.longest_svt_at_s,
+                      in.longest_svt_rate,
+                      kLongestSvt});
+}
+
+// The hour with the most beats of the kind, the runs they came in and the longest tachycardia.
+void CNarrativeLetter::FillEctopicDetails(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in,
+                                          const EctopicDetails& kind) {
+  if (kind.max_per_hour < 1) {
+    ReplaceKeyword(ctrl, kind.max_keyword, "");
   } else {
-    const long long at = (static_cast<long long>(in.sves_max_hour) * 60 + 30) * 60;
-    ReplaceKeyword(
-        ctrl, "ZK470EVTMAXSVES",
-        Fmt(de ? "Die höchste Anzahl SVES von %s trat am %s um %s h auf."
-               : "The highest SVES count of %s was noted on %s around %s.",
-            Count(in.sves_max_per_hour).c_str(), EventDate(in, at).c_str(), EventTime(in, at).c_str()));
+    // The middle of the hour.
+    const long long at = (static_cast<long long>(kind.max_hour) * 60 + 30) * 60;
+    ReplaceKeyword(ctrl, kind.max_keyword,
+                   Fmt(Text(kind.max_text), Count(kind.max_per_hour).c_str(), EventDate(in, at).c_str(),
+                       EventTime(in, at).c_str()));
   }
-  const int cp = in.sv_couplets, tp = in.sv_triplets, k = in.sv_tachys;
-  if (de)
-    text = Fmt("Bei diesen SVES handelte es sich in %s %s um %s, in %s %s um %s und in %s %s um %s.",
-               FormatCountWord(cp).c_str(), PickByCount(cp, "Fall", "Fällen").c_str(),
-               PickByCount(cp, "ein Couplet", "Couplets").c_str(), FormatCountWord(tp).c_str(),
-               PickByCount(tp, "Fall", "Fällen").c_str(), PickByCount(tp, "ein Triplet", "Triplets").c_str(),
-               FormatCountWord(k).c_str(), PickByCount(k, "Fall", "Fällen").c_str(),
-               PickByCount(k, "ein SV-Tachykardie", "SV-Tachykardien").c_str());
-  else
-    text = Fmt("Of these SVES, %s %s %s, %s %s %s, and %s %s %s.", FormatCountWord(cp).c_str(),
-               PickByCount(cp, "was", "were").c_str(), PickByCount(cp, "couplet", "couplets").c_str(),
-               FormatCountWord(tp).c_str(), PickByCount(tp, "was", "were").c_str(),
-               PickByCount(tp, "triplet", "triplets").c_str(), FormatCountWord(k).c_str(),
-               PickByCount(k, "was", "were").c_str(),
-               PickByCount(k, "SV tachycardia", "SV tachycardias").c_str());
-  ReplaceKeyword(ctrl, "ZK470EVTTYPSVES", text);
-  if (k < 1) {
-    ReplaceKeyword(ctrl, "ZK470EVTTACHSVES", "");
+  // Couplets, triplets and tachycardias, each its count, the link word and the run's name.
+  std::array<std::string, 9> runs;
+  const int names[3] = {kCoupletOne, kTripletOne, kind.tachy_one};
+  for (size_t i = 0; i < 3; ++i) {
+    const int n = kind.runs[i];
+    runs[i * 3] = FormatCountWord(n);
+    runs[i * 3 + 1] = PickForm(n, kCaseOne);
+    runs[i * 3 + 2] = PickForm(n, names[i]);
+  }
+  ReplaceKeyword(ctrl, kind.runs_keyword,
+                 Fmt(Text(kind.runs_text), runs[0].c_str(), runs[1].c_str(), runs[2].c_str(), runs[3].c_str(),
+                     runs[4].c_str(), runs[5].c_str(), runs[6].c_str(), runs[7].c_str(), runs[8].c_str()));
+  if (kind.runs[2] < 1) {
+    ReplaceKeyword(ctrl, kind.longest_keyword, "");
     return;
   }
-  const std::string d = FormatDurationMs(in.longest_svt_ms);
-  const std::string date = EventDate(in, in.longest_svt_at_s);
-  const std::string time = EventTime(in, in.longest_svt_at_s);
-  ReplaceKeyword(
-      ctrl, "ZK470EVTTACHSVES",
-      de ? Fmt("Die längste SV-Tachykardie-Episode dauerte %s mit einer Herzfrequenz von %d Schlägen pro "
-               "Minute und trat am %s um %s h auf.",
-               d.c_str(), in.longest_svt_rate, date.c_str(), time.c_str())
-         : Fmt("The longest SV tachycardia episode was %s with a rate of %d BPM and occured at %s on %s.",
-               d.c_str(), in.longest_svt_rate, time.c_str(), date.c_str()));
+  ReplaceKeyword(ctrl, kind.longest_keyword,
+                 Fmt(Text(kind.longest_text), FormatDurationMs(kind.longest_ms).c_str(), kind.longest_rate,
+                     EventDate(in, kind.longest_at_s).c_str(), EventTime(in, kind.longest_at_s).c_str()));
 }
 
 void CNarrativeLetter::FillAbsArrhythmia(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) {
-  const bool de = german_;
   const int e = in.abs_arrhythmias;
   static constexpr const char* kLimits[8] = {"15", "20", "25", "30", "35", "40", "45", "50"};
   const char* limit =
       in.prematurity_index >= 0 && in.prematurity_index < 8 ? kLimits[in.prematurity_index] : "-";
   std::string text;
   if (!in.abs_arrhythmia_analysis)
-    text = de ? "In dieser Aufnahme wurde nicht nach abs. Arrhythmien gesucht."
-              : "No analysis of absolute arrhythmia has been performed.";
+    text = Text(kNoAbsArrhythmiaAnalysis);
   else if (e > 0)
-    text = de ? Fmt("Es %s %s von (>%s%%) absoluter Arrhythmie entdeckt.",
-                    PickByCount(e, "wurde", "wurden").c_str(),
-                    FormatCountNoun(e, "Episode", "Episoden").c_str(), limit)
-              : Fmt("There %s %s of (>%s%%) Absolute Arrhythmia detected.",
-                    PickByCount(e, "was", "were").c_str(), FormatCountNoun(e, "episode", "episodes").c_str(),
-                    limit);
+    text = Fmt(Text(kAbsArrhythmiaSentence), PickForm(e, kFoundOne).c_str(),
+               CountedNoun(e, kEpisodeOne).c_str(), limit);
   else
-    text = de ? "Es wurden keine absolute Arrhythmien gefunden."
-              : "There were no absolute arrhythmias detected.";
+    text = Text(kNoAbsArrhythmia);
   ReplaceKeyword(ctrl, "ZK470EVTABSARR", text);
   const int n = in.abs_arrhythmia_max_per_hour;
   if (!in.abs_arrhythmia_analysis || e < 1 || n < 1) {
@@ -1037,52 +1265,40 @@ void CNarrativeLetter::FillAbsArrhythmia(CRichEdit2Ctrl& ctrl, const NarrativeIn
   }
   const long long hour = static_cast<long long>(in.abs_arrhythmia_max_hour) * 3600;
   const std::string h = FormatDurationSeconds(in.longest_abs_arrhythmia_s, true);
-  if (de)
-    text =
-        Fmt("Die längste Periode war %d pro Stunde während %s h, und trat am %s zwischen %s h und %s h auf.",
-            n, h.c_str(), EventDate(in, hour).c_str(), EventTime(in, hour).c_str(),
-            EventTime(in, hour + 3600).c_str());
+  const char* format = Text(kLongestAbsArrhythmia);
+  if (german_)
+    text = Fmt(format, n, h.c_str(), EventDate(in, hour).c_str(), EventTime(in, hour).c_str(),
+               EventTime(in, hour + 3600).c_str());
   else
-    text = Fmt("The maximum episode was %d per hour lasting %s, and occured on %s around %s.", n, h.c_str(),
-               EventDate(in, hour + 1800).c_str(), EventTime(in, hour + 1800).c_str());
+    text = Fmt(format, n, h.c_str(), EventDate(in, hour + 1800).c_str(), EventTime(in, hour + 1800).c_str());
   ReplaceKeyword(ctrl, "ZK470EVTMAXABSARR", text);
 }
 
 void CNarrativeLetter::FillSt(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) {
-  const bool de = german_;
   for (int c = 0; c < 2; ++c) {
     const std::string keyword = Fmt("ZK470STEPSCH%d", c + 1);
     const std::string max_keyword = Fmt("ZK470MAXSTEPSCH%d", c + 1);
     if (c == 1 && in.st_channel_count < 2) {
-      ReplaceKeyword(ctrl, "ZK470STEPSCH2 ", "");
-      ReplaceKeyword(ctrl, "ZK470MAXSTEPSCH2", "");
+      RemoveKeywords(ctrl, {"ZK470STEPSCH2 ", "ZK470MAXSTEPSCH2"});
       continue;
     }
     const NarrativeInputs::StChannel& ch = in.st[static_cast<size_t>(c)];
     const int number = ch.table_entry + 1;
     if (!ch.trend_on) {
-      ReplaceKeyword(ctrl, keyword + " ",
-                     Fmt(de ? "In Kanal %d wurde keine ST-Analyse durchgeführt."
-                            : "No ST-analysis has been performed in channel %d.",
-                         number));
+      ReplaceKeyword(ctrl, keyword + " ", Fmt(Text(kNoStAnalysis), number));
       ReplaceKeyword(ctrl, c == 0 ? max_keyword + " " : max_keyword, "");
       continue;
     }
-    const int n = ch.episodes;
     const std::string limit = OneDecimal(ch.threshold_tenths_mm * 0.1);
-    ReplaceKeyword(ctrl, keyword,
-                   de ? Fmt("In Kanal %d wurden %s ST-Senkungen (>%s mm) detektiert.", number,
-                            n >= 1 ? "mehrfach" : "keine", limit.c_str())
-                      : Fmt("%s ST depression episodes (>%s mm) were detected in channel %d.",
-                            n > 0 ? "Multiple" : "No", limit.c_str(), number));
-    if (n < 1 || !ch.max_found) {
+    ReplaceKeyword(
+        ctrl, keyword,
+        Fmt(Text(kStEpisodes), number, Text(ch.episodes >= 1 ? kStMultiple : kStNone), limit.c_str()));
+    if (ch.episodes < 1 || !ch.max_found) {
       ReplaceKeyword(ctrl, max_keyword, "");
       continue;
     }
     ReplaceKeyword(ctrl, max_keyword,
-                   Fmt(de ? "Die grösste Senkung von %s mm trat am %s um %s h auf."
-                          : "The maximum depression of %s mm occured on %s at %s.",
-                       OneDecimal(ch.max_depth_mm).c_str(), EventDate(in, ch.max_at_s).c_str(),
-                       EventTime(in, ch.max_at_s).c_str()));
+                   Fmt(Text(kStMaxDepression), OneDecimal(ch.max_depth_mm).c_str(),
+                       EventDate(in, ch.max_at_s).c_str(), EventTime(in, ch.max_at_s).c_str()));
   }
 }

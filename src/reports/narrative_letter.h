@@ -12,6 +12,9 @@ class CRichEdit2Ctrl;
 class CZK470Doc;
 class TReportValues;
 struct NarrativeTestSet;
+namespace platform {
+class ResourcePack;
+}
 
 // Every value a narrative letter says, gathered once from the document and its report values or
 // from the test set. Times of events are seconds after the recording start; durations of episodes
@@ -162,6 +165,21 @@ class CNarrativeLetter {
   std::string Count(long long n) const;
   std::string OneDecimal(double x) const;
 
+  // The row of the letter's texts in the letter's language.
+  const char* Text(int id) const;
+  // A counted word's form for n, and n with it: `one` names its row for one, the row after it
+  // holds the form for many.
+  std::string PickForm(int n, int one) const;
+  std::string CountedNoun(int n, int one) const;
+  std::string FoundSentence(int n, int one) const;
+  platform::LocalDateTime Today() const;
+  std::string PatientSentences(const NarrativeInputs& in) const;
+
+  void FillAddresses(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in, int kind);
+  void FillPatient(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in);
+  void FillSections(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in);
+  void FillMedication(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in);
+  void FillDiagnosis(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in);
   void FillOverview(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in);
   void FillMarkers(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in);
   void FillTachyBrady(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in);
@@ -169,6 +187,8 @@ class CNarrativeLetter {
   void FillSves(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in);
   void FillAbsArrhythmia(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in);
   void FillSt(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in);
+  struct EctopicDetails;
+  void FillEctopicDetails(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in, const EctopicDetails& kind);
 
   CZK470Doc* doc_ = nullptr;
   TReportValues* values_ = nullptr;
@@ -185,6 +205,10 @@ std::filesystem::path NarrativeLetterFolder();
 
 // Removes a letter file made by CreateLetter; nothing for "".
 void DeleteNarrativeLetterFile(const std::string& path);
+
+// Adds the letter's texts to a pack, German to the German pack, English to every other one; the
+// letter itself reads the column of its own language.
+void AddNarrativeLetterResources(platform::ResourcePack& pack);
 
 // The sheet a letter is laid out on where no printer gives one: the locale's paper, else A4.
 struct LetterSheet {

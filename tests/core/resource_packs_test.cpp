@@ -169,7 +169,8 @@ TEST_F(ResourcePacksTest, NoScreenTakesAnotherScreensStringIds) {
   }
 }
 
-// Each line of a menu shows a text in German where it shows one in English, down every pop-up.
+// Each line of a menu shows a text in German where it shows one in English, down every pop-up; a
+// line other than a separator names a text its pack has.
 void CollectUntranslated(const win::Menu& english, const win::Menu& german, const std::string& where,
                          std::vector<std::string>& faults) {
   ASSERT_EQ(english.Count(), german.Count()) << where;
@@ -177,6 +178,8 @@ void CollectUntranslated(const win::Menu& english, const win::Menu& german, cons
     const win::MenuItem& e = english.At(i);
     const win::MenuItem& g = german.At(i);
     if (!e.text.empty() && g.text.empty()) faults.push_back(where + ": \"" + e.text + "\"");
+    if (!e.separator && e.text.empty())
+      faults.push_back(where + ": line " + std::to_string(i) + " has no text");
     if (e.popup && g.popup) CollectUntranslated(*e.popup, *g.popup, where + " > " + e.text, faults);
   }
 }

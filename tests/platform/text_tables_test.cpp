@@ -415,7 +415,7 @@ TEST(TextTables, CheckFailsOnEveryCopyOfAGermanText) {
        "inline const char* kProbe = \"Abbrechen\";", "\"Abbrechen\""},
       {"a one-language string table", "reports/parts/print_hrv.cpp",
        "constexpr platform::StringEntry kProbe[] = {{1, \"Herzfrequenz\"}};", "\"Herzfrequenz\""},
-      {"a listed file with one more", "reports/narrative_letter.cpp", "const char* kProbe = \"Straße\";",
+      {"a listed file with one more", "tools/gdt/gdt_file.cpp", "const char* kProbe = \"Straße\";",
        "\"Straße\""},
   };
   for (const Case& c : kCases) {

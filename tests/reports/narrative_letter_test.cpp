@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -319,6 +320,44 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
     for (const auto& p : MakeText(0)) text += p + "\r";
     for (const auto& s : c.present) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
     for (const auto& s : c.absent) EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
+  }
+}
+
+// The patient's paragraph in each language for each sex, with and without age and pacemaker: a
+// sentence that would say nothing is left out, the rest keeps its grammar.
+TEST_F(NarrativeLetterTest, PatientParagraphFollowsSexAgeAndPacemaker) {
+  struct Case {
+    int language;
+    int sex;
+    const char* age;
+    int pacemaker;
+    const char* paragraph;
+  };
+  const Case kCases[] = {
+      {0, 1, "53", 0, "The patient is a 53-year-old female. The patient is -- cm tall and weighs 89 kg."},
+      {0, 0, "", 1,
+       "The patient is a person who wears a pacemaker. The patient is -- cm tall and weighs 89 kg."},
+      {0, 0, "", 0, "The patient is -- cm tall and weighs 89 kg."},
+      {0, 2, "", 0, "The patient is a male. The patient is -- cm tall and weighs 89 kg."},
+      {1, 1, "53", 1,
+       "Die Patientin ist eine 53-jährige Frau mit Herzschrittmacher. Sie ist -- cm gross und wiegt 89 kg."},
+      {1, 1, "", 0, "Die Patientin ist eine Frau. Sie ist -- cm gross und wiegt 89 kg."},
+      {1, 2, "", 1, "Der Patient ist ein Mann mit Herzschrittmacher. Er ist -- cm gross und wiegt 89 kg."},
+      {1, 0, "53", 0, "Der Patient ist eine 53-jährige Person. Er ist -- cm gross und wiegt 89 kg."},
+      {1, 3, "", 0, "Er ist -- cm gross und wiegt 89 kg."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.paragraph);
+    ResetNarrativeTestData();
+    NarrativeTestSet& set = NarrativeTestData();
+    set.language = c.language;
+    set.sex = c.sex;
+    set.age = c.age;
+    set.pacemaker = c.pacemaker;
+    set.height.clear();
+    const std::vector<std::string> paragraphs = MakeText(0);
+    EXPECT_NE(std::find(paragraphs.begin(), paragraphs.end(), c.paragraph), paragraphs.end())
+        << Joined(paragraphs);
   }
 }
 
