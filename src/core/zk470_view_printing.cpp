@@ -18,6 +18,7 @@
 #include "reports/envelope_printer.h"
 #include "reports/print_composer.h"
 #include "reports/print_composer_impl.h"
+#include "reports/print_part_table.h"
 #include "reports/report_resources.h"
 #include "win/prompt.h"
 #include "win/property_sheet.h"
@@ -27,21 +28,26 @@ namespace {
 
 namespace ids = core_ids;
 
-// The report kinds of the print commands; each command prints under its own number.
-constexpr int kPrintKinds[] = {
-    cmd::kPrintWholeReport,   cmd::kPrintEventChart,     cmd::kPrintSamples,
-    cmd::kPrintExtremes,      cmd::kPrintSummary,        cmd::kPrintHourlyTables,
-    cmd::kPrintSTEpisodes,    cmd::kPrintSTPage,         cmd::kPrintMarkerStrips,
-    cmd::kPrintExamples,      cmd::kPrintFullDisclosure, cmd::kPrintHREvents,
-    cmd::kPrintTemplates,     cmd::kPrintPMTemplates,    cmd::kPrintHRV,
-    cmd::kPrintSinusExtremes, cmd::kPrintLetters,        cmd::kPrintNarrative,
-};
+// The report kinds of the print commands, each printing under its own number: the whole report
+// and the commands of every part the whole report can hold. The one part without a switch, the
+// full disclosure at a position, prints from the ECG page, which handles its own command.
+std::vector<int> PrintKinds() {
+  std::vector<int> kinds = {cmd::kPrintWholeReport};
+  for (const TPrintPartRow& row : PrintPartTable()) {
+    if (!row.user_switch.has_value()) continue;
+    for (const int command : row.commands)
+      if (command != 0) kinds.push_back(command);
+  }
+  return kinds;
+}
 
 // The sheet opens on this page unless the kind names another.
 constexpr int kSheetStartPage = 5;
 
-enum class FirstPage { kNoSheet, kStartPage, kUser, kSamples, kFirstFullDisclosure, kTemplates };
+enum class FirstPage { kNoSheet, kUser, kSamples, kFirstFullDisclosure, kTemplates };
 
+// The page of the print options a kind opens the sheet on; a part with no options of its own
+// prints without the sheet.
 FirstPage FirstPageOf(int kind) {
   switch (kind) {
     case cmd::kPrintWholeReport:
@@ -57,18 +63,8 @@ FirstPage FirstPageOf(int kind) {
       return FirstPage::kFirstFullDisclosure;
     case cmd::kPrintTemplates:
       return FirstPage::kTemplates;
-    case cmd::kPrintEventChart:
-    case cmd::kPrintSummary:
-    case cmd::kPrintHourlyTables:
-    case cmd::kPrintSTPage:
-    case cmd::kPrintHREvents:
-    case cmd::kPrintPMTemplates:
-    case cmd::kPrintHRV:
-    case cmd::kPrintLetters:
-    case cmd::kPrintNarrative:
-      return FirstPage::kNoSheet;
     default:
-      return FirstPage::kStartPage;
+      return FirstPage::kNoSheet;
   }
 }
 
@@ -85,7 +81,7 @@ bool CZK470View::CanPrint() const { return static_cast<bool>(make_print_composer
 void CZK470View::AddPrintCommands() {
   make_print_composer_ = MakePrintComposer;
   make_print_option_pages_ = MakePrintOptionPages;
-  for (const int kind : kPrintKinds) {
+  for (const int kind : PrintKinds()) {
     AddCommand(kind, [this, kind] { OnPrintCommand(kind); });
     AddUpdate(kind, [this](win::CmdUI& ui) { ui.Enable(CanPrint()); });
   }
@@ -151,7 +147,6 @@ int CZK470View::DoPrintOptions(int kind) {
     case FirstPage::kTemplates:
       (void)sheet.SetActivePage(pages->TemplatesPage());
       break;
-    case FirstPage::kStartPage:
     case FirstPage::kNoSheet:
       break;
   }

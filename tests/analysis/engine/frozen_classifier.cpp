@@ -1,7 +1,9 @@
-// The engine's classification rules exactly as they were when the rules were first written as
-// one pure function, with their bare numbers: the reference the differential test holds the
-// engine's own rules against. Never edit the rules here; only the lines that read the input may
-// follow a renamed input field.
+// The engine's classification rules as one pure function with their bare numbers, as they were
+// first written and as each later rule change wrote them again: a second, independent writing that
+// the differential test holds the engine's own rules against, so that restructuring those cannot
+// change a decision. A rule changes here only in the commit that changes it in the engine, at the
+// same place of the cascade; otherwise only the lines that read the input may follow a renamed
+// input field.
 #include "frozen_classifier.h"
 
 #include <algorithm>
