@@ -133,6 +133,10 @@ class LineRaster {
 
  private:
   void Walk(Point a, Point b) {
+    if (pattern_.empty() && (a.x == b.x || a.y == b.y)) {
+      WalkStraight(a, b);
+      return;
+    }
     const int64_t dx = std::llabs(static_cast<int64_t>(b.x) - a.x);
     const int64_t dy = -std::llabs(static_cast<int64_t>(b.y) - a.y);
     const int32_t sx = a.x < b.x ? 1 : -1;
@@ -151,6 +155,53 @@ class LineRaster {
       const int64_t e2 = 2 * err;
       if (e2 >= dy) err += dy, x += sx;
       if (e2 <= dx) err += dx, y += sy;
+    }
+  }
+
+  // A solid pen's walk along one column or row, in the runs the walk pixel by pixel makes: where
+  // the current run lies along the same line and the next pixel extends it, the rest of the walk
+  // inside the clip joins it at once; pixels a run already holds are passed at once when repeats
+  // are idle. Envelopes and traces are mostly such lines, hundreds of pixels long.
+  void WalkStraight(Point a, Point b) {
+    const bool column = a.x == b.x;
+    const int32_t line = column ? a.x : a.y;
+    const int64_t from = column ? a.y : a.x;
+    const int64_t to = column ? b.y : b.x;
+    step_ += std::llabs(to - from);
+    if (line < (column ? clip_.left : clip_.top) || line >= (column ? clip_.right : clip_.bottom)) return;
+    const int64_t low = column ? clip_.top : clip_.left;
+    const int64_t high = column ? clip_.bottom : clip_.right;
+    const int64_t d = to > from ? 1 : -1;
+    // The first and the last pixel of the walk inside the clip, in walking order.
+    int64_t p = d > 0 ? std::max(from, low) : std::min(from, high - 1);
+    const int64_t last = d > 0 ? std::min(to - 1, high - 1) : std::max(to + 1, low);
+    if ((last - p) * d < 0) return;
+    for (;;) {
+      Rect& r = run_;
+      const bool along = !r.IsEmpty() && (column ? r.right - r.left == 1 && r.left == line
+                                                 : r.bottom - r.top == 1 && r.top == line);
+      if (along) {
+        int32_t& run_low = column ? r.top : r.left;
+        int32_t& run_high = column ? r.bottom : r.right;
+        if (d > 0 && p == run_high) {
+          run_high = static_cast<int32_t>(last + 1);
+          return;
+        }
+        if (d < 0 && p == run_low - 1) {
+          run_low = static_cast<int32_t>(last);
+          return;
+        }
+        if (repeats_idle_ && p >= run_low && p < run_high) {
+          const int64_t next = d > 0 ? run_high : run_low - 1;
+          if ((last - next) * d < 0) return;
+          p = next;
+          continue;
+        }
+      }
+      const auto at = static_cast<int32_t>(p);
+      AddToRun(column ? line : at, column ? at : line);
+      if (p == last) return;
+      p += d;
     }
   }
 
