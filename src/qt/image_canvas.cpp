@@ -150,6 +150,11 @@ void ImageCanvas::PlotRuns(std::span<const gfx::Rect> runs, gfx::Color color, gf
     if (x0 >= x1 || y0 >= y1) continue;
     for (int y = y0; y < y1; ++y) {
       auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+      // A pen that only sets its colour needs no mix per pixel: most runs are a column's.
+      if (rop == gfx::Rop2::kCopyPen) {
+        std::fill(line + x0, line + x1, kOpaque | pen);
+        continue;
+      }
       for (int x = x0; x < x1; ++x) line[x] = kOpaque | gfx::ApplyRop2(rop, pen, line[x] & 0xFFFFFF);
     }
     left = std::min(left, x0);
