@@ -91,6 +91,12 @@ int Run(int argc, char** argv, const Setup& setup) {
         code = 1;
       } else {
         QCoreApplication::processEvents();
+        // The program's frame has shown text (title, menus, status bar) before a user selects a
+        // screen: Qt's font database is loaded here, not in the first timed selection.
+        {
+          win::ClientDc dc(view);
+          benchmark::DoNotOptimize(dc.Canvas().GetTextExtent("0"));
+        }
         Paint();
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();

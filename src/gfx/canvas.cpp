@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -133,6 +134,10 @@ class LineRaster {
 
  private:
   void Walk(Point a, Point b) {
+    if (pattern_.empty() && (a.x == b.x || a.y == b.y)) {
+      WalkStraight(a, b);
+      return;
+    }
     const int64_t dx = std::llabs(static_cast<int64_t>(b.x) - a.x);
     const int64_t dy = -std::llabs(static_cast<int64_t>(b.y) - a.y);
     const int32_t sx = a.x < b.x ? 1 : -1;
@@ -152,6 +157,68 @@ class LineRaster {
       if (e2 >= dy) err += dy, x += sx;
       if (e2 <= dx) err += dx, y += sy;
     }
+  }
+
+  // A solid pen's walk along one column or row, in the runs the walk pixel by pixel makes: where
+  // the current run lies along the same line and the next pixel extends it, the rest of the walk
+  // inside the clip joins it at once; pixels a run already holds are passed at once when repeats
+  // are idle. Envelopes and traces are mostly such lines, hundreds of pixels long.
+  void WalkStraight(Point a, Point b) {
+    step_ += std::max(std::llabs(int64_t{b.x} - a.x), std::llabs(int64_t{b.y} - a.y));
+    const std::optional<Straight> s = ClipStraight(a, b);
+    if (!s) return;
+    for (int64_t p = s->first; (s->last - p) * s->d >= 0;) {
+      const int64_t next = JoinStraight(*s, p);
+      if (next != p) {
+        p = next;
+        continue;
+      }
+      const auto at = static_cast<int32_t>(p);
+      AddToRun(s->column ? s->line : at, s->column ? at : s->line);
+      p += s->d;
+    }
+  }
+
+  // The pixels of a walk along one column (or row) that lie inside the clip: the first and the
+  // last in walking order, and the step between them.
+  struct Straight {
+    bool column = false;
+    int32_t line = 0;
+    int64_t first = 0, last = 0, d = 1;
+  };
+  std::optional<Straight> ClipStraight(Point a, Point b) const {
+    const bool column = a.x == b.x;
+    const int32_t line = column ? a.x : a.y;
+    if (line < (column ? clip_.left : clip_.top) || line >= (column ? clip_.right : clip_.bottom))
+      return std::nullopt;
+    const int64_t from = column ? a.y : a.x, to = column ? b.y : b.x;
+    const int64_t low = column ? clip_.top : clip_.left, high = column ? clip_.bottom : clip_.right;
+    const int64_t d = to > from ? 1 : -1;
+    const int64_t first = d > 0 ? std::max(from, low) : std::min(from, high - 1);
+    const int64_t last = d > 0 ? std::min(to - 1, high - 1) : std::max(to + 1, low);
+    if ((last - first) * d < 0) return std::nullopt;
+    return Straight{column, line, first, last, d};
+  }
+
+  // Where the walk goes on when pixel p meets the current run: past its end when the run takes
+  // the rest of the walk, past the pixels the run holds when repeats are idle, else p itself.
+  int64_t JoinStraight(const Straight& s, int64_t p) {
+    Rect& r = run_;
+    const bool along = !r.IsEmpty() && (s.column ? r.right - r.left == 1 && r.left == s.line
+                                                 : r.bottom - r.top == 1 && r.top == s.line);
+    if (!along) return p;
+    int32_t& run_low = s.column ? r.top : r.left;
+    int32_t& run_high = s.column ? r.bottom : r.right;
+    if (s.d > 0 && p == run_high) {
+      run_high = static_cast<int32_t>(s.last + 1);
+      return s.last + 1;
+    }
+    if (s.d < 0 && p == run_low - 1) {
+      run_low = static_cast<int32_t>(s.last);
+      return s.last - 1;
+    }
+    if (repeats_idle_ && p >= run_low && p < run_high) return s.d > 0 ? run_high : run_low - 1;
+    return p;
   }
 
   // Whether a pixel at `at` along a run covering [low, high) joins it: the next pixel either way

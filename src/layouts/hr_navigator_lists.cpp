@@ -76,19 +76,84 @@ int TBeatRateCalculator::NNAt(int beat) {
   return interval < 0 || interval > std::numeric_limits<int32_t>::max() ? -1 : static_cast<int>(interval);
 }
 
+bool TBeatRateCalculator::WindowApplies() const {
+  const TQRSList& beats = doc_.GetQRSList();
+  const std::vector<int32_t>& markers = doc_.GetRecordingData().recorder_markers;
+  if (doc_.GetHRAverageBeats() <= 0 || sample_rate_ <= 0.0 || !std::ranges::is_sorted(markers)) return false;
+  for (int i = 1; i < beats.GetSize(); ++i)
+    if (beats.ElementAt(i)->GetPosition() < beats.ElementAt(i - 1)->GetPosition()) return false;
+  return true;
+}
+
+int TBeatRateCalculator::UsableInterval(int earlier, int& marker_cursor) const {
+  const TQRSList& beats = doc_.GetQRSList();
+  const TQRSComplex& first = *beats.ElementAt(earlier);
+  const TQRSComplex& second = *beats.ElementAt(earlier + 1);
+  if (MarkerBetween(doc_.GetRecordingData().recorder_markers, marker_cursor, first.GetPosition(),
+                    second.GetPosition())) {
+    return -1;
+  }
+  if (first.GetClass() == kClassArtefact || second.GetClass() == kClassArtefact) return -1;
+  // Ascending positions: the interval is never negative, and under 5 s it fits an int.
+  const int64_t interval = int64_t{second.GetPosition()} - first.GetPosition();
+  return static_cast<double>(interval) < kLongestIntervalSeconds * sample_rate_ ? static_cast<int>(interval)
+                                                                                : -1;
+}
+
+void TBeatRateCalculator::AddRate(std::vector<TNavigatorEntry>& out, int beat, int rate) {
+  if (rate < 0) return;
+  out.push_back({rate, doc_.GetQRSList().ElementAt(beat)->GetPosition(), beat});
+  min_rate_ = std::min(min_rate_, rate);
+  max_rate_ = std::max(max_rate_, rate);
+}
+
 int TBeatRateCalculator::BuildRateList(std::vector<TNavigatorEntry>& out) {
   const TQRSList& beats = doc_.GetQRSList();
+  const int count = beats.GetSize();
   out.clear();
-  out.reserve(static_cast<size_t>(beats.GetSize()));
+  out.reserve(static_cast<size_t>(count));
   min_rate_ = 500;
   max_rate_ = 0;
-  int cursor = 0;
-  for (int i = 0; i < beats.GetSize(); ++i) {
-    const int v = RateAt(i, cursor);
-    if (v < 0) continue;
-    out.push_back({v, beats.ElementAt(i)->GetPosition(), i});
-    min_rate_ = std::min(min_rate_, v);
-    max_rate_ = std::max(max_rate_, v);
+  if (!WindowApplies()) {
+    int cursor = 0;
+    for (int i = 0; i < count; ++i) AddRate(out, i, RateAt(i, cursor));
+    return static_cast<int>(out.size());
+  }
+  // With sorted beats and markers, whether an interval counts does not depend on the beat that
+  // looks at it: the averaging window slides over the intervals, each judged once, instead of
+  // judging the averaging count's intervals again for every beat.
+  const int n = doc_.GetHRAverageBeats();
+  std::vector<int> window(static_cast<size_t>(n), -1);
+  const auto slot = [&](int interval) -> int& { return window[static_cast<size_t>(interval % n)]; };
+  int marker_cursor = 0;
+  int64_t sum = 0;
+  int counted = 0;
+  const auto take = [&](int interval, int sign) {
+    if (slot(interval) < 0) return;
+    sum += sign * int64_t{slot(interval)};
+    counted += sign;
+  };
+  const int first = std::max(first_analysed_, 0);
+  // Intervals first .. first + n - 1, as far as there are beats after them.
+  for (int j = first; j < std::min(first + n, count - 1); ++j) {
+    slot(j) = UsableInterval(j, marker_cursor);
+    take(j, 1);
+  }
+  for (int beat = first; beat < count; ++beat) {
+    // The same expression as a single beat's rate, so that both give the same integer.
+    const double total = static_cast<double>(sum);
+    int rate = -1;
+    if (counted > 0 && total > 0.0) {
+      const double r = 1.0 / (total / sample_rate_ / counted) * 60.0;
+      rate = r >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(r);
+    }
+    AddRate(out, beat, rate);
+    if (beat < count - 1) take(beat, -1);
+    const int next = beat + n;
+    if (next < count - 1) {
+      slot(next) = UsableInterval(next, marker_cursor);
+      take(next, 1);
+    }
   }
   return static_cast<int>(out.size());
 }

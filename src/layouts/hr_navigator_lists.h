@@ -46,6 +46,12 @@ class TBeatRateCalculator {
 
  private:
   int RateAtPosition(int32_t position) const;
+  // Whether beats and markers are in ascending order, so that the rate list can slide its window.
+  bool WindowApplies() const;
+  // The samples from beat earlier to the next when the rate counts that interval; -1 otherwise.
+  // Call in ascending order with one marker cursor.
+  int UsableInterval(int earlier, int& marker_cursor) const;
+  void AddRate(std::vector<TNavigatorEntry>& out, int beat, int rate);
 
   const CZK470Doc& doc_;
   double sample_rate_ = 0.0;

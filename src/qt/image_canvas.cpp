@@ -150,6 +150,11 @@ void ImageCanvas::PlotRuns(std::span<const gfx::Rect> runs, gfx::Color color, gf
     if (x0 >= x1 || y0 >= y1) continue;
     for (int y = y0; y < y1; ++y) {
       auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+      // A pen that only sets its colour needs no mix per pixel: most runs are a column's.
+      if (rop == gfx::Rop2::kCopyPen) {
+        std::fill(line + x0, line + x1, kOpaque | pen);
+        continue;
+      }
       for (int x = x0; x < x1; ++x) line[x] = kOpaque | gfx::ApplyRop2(rop, pen, line[x] & 0xFFFFFF);
     }
     left = std::min(left, x0);
@@ -360,14 +365,25 @@ void ImageCanvas::BitmapDevice(const gfx::Rect& dest, const gfx::Bitmap& bitmap,
     const QRect area = ToQRect(dest).translated(origin_) & ImageClip();
     if (area.isEmpty()) return;
     const std::vector<gfx::Color>& pixels = bitmap.Pixels();
+    uchar* const bits = image_->bits();
+    const qsizetype stride = image_->bytesPerLine();
+    // Image column x shows bitmap column x + shift; outside the bitmap the copy is black. The
+    // columns inside are found once, so the row's loop has no test per pixel.
+    const int64_t shift = int64_t{source.left} - origin_.x() - dest.left;
+    const int left = area.left(), end = area.right() + 1;
+    const auto from = static_cast<int>(std::clamp<int64_t>(-shift, left, end));
+    const auto to = static_cast<int>(std::clamp<int64_t>(int64_t{bitmap.Width()} - shift, from, end));
     for (int y = area.top(); y <= area.bottom(); ++y) {
-      auto* line = reinterpret_cast<QRgb*>(image_->scanLine(y));
-      const int32_t sy = source.top + (y - origin_.y() - dest.top);
-      for (int x = area.left(); x <= area.right(); ++x) {
-        const int32_t sx = source.left + (x - origin_.x() - dest.left);
-        const bool inside = sx >= 0 && sy >= 0 && sx < bitmap.Width() && sy < bitmap.Height();
-        line[x] = kOpaque | (inside ? ToRgb(pixels[static_cast<size_t>(sy) * bitmap.Width() + sx]) : 0);
+      auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+      const int64_t sy = int64_t{source.top} + y - origin_.y() - dest.top;
+      if (sy < 0 || sy >= bitmap.Height()) {
+        std::fill(line + left, line + end, kOpaque);
+        continue;
       }
+      const gfx::Color* row = pixels.data() + sy * bitmap.Width() + (from + shift);
+      std::fill(line + left, line + from, kOpaque);
+      for (int x = from; x < to; ++x) line[x] = kOpaque | ToRgb(row[x - from]);
+      std::fill(line + to, line + end, kOpaque);
     }
     Touch(area);
     return;

@@ -123,6 +123,61 @@ TEST_F(NavigatorLists, ListsLeaveOutBeatsWithoutValueAndKeepBeatOrder) {
   EXPECT_EQ(empty.GetMaxRate(), 0);
 }
 
+TEST_F(NavigatorLists, RateListGivesEachBeatItsOwnRate) {
+  // Beats every 60 to 140 samples with repeated positions, pauses of 5 s and more, artefacts and
+  // ventricular beats, and markers on beats and between them: the list a rebuild makes must hold
+  // exactly the rate a single beat gives, for every averaging count.
+  std::vector<Beat> beats;
+  std::vector<int32_t> markers;
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int32_t>((seed >> 8) % range);
+  };
+  int32_t position = 40;
+  for (int i = 0; i < 3000; ++i) {
+    const int32_t roll = next(100);
+    position += roll < 3 ? 0 : roll < 6 ? 600 + next(100) : 60 + next(81);
+    const int32_t kind = next(100);
+    beats.push_back({position, kind < 5 ? A : kind < 15 ? V : N});
+    if (next(100) < 2) markers.push_back(position - next(2) * next(60));
+  }
+  std::ranges::sort(markers);
+  const auto rates_one_by_one = [this](int count) {
+    TBeatRateCalculator calculator(*doc_);
+    std::vector<TNavigatorEntry> out;
+    int cursor = 0;
+    for (int i = 0; i < count; ++i) {
+      const int v = calculator.RateAt(i, cursor);
+      if (v >= 0) out.push_back({v, doc_->GetQRSList().ElementAt(i)->GetPosition(), i});
+    }
+    return out;
+  };
+  std::vector<int32_t> unsorted = markers;
+  std::ranges::reverse(unsorted);
+  struct Case {
+    const char* name;
+    int averaging_entry;
+    std::vector<int32_t> markers;
+  };
+  const Case cases[] = {{"4 beats", 0, markers},  {"8 beats", 1, markers},
+                        {"60 beats", 3, markers}, {"600 beats", 6, markers},
+                        {"no markers", 0, {}},    {"markers out of order", 1, unsorted}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc_->GetSettings().SetInt(SettingKey::kHeartrateTrendAverage, c.averaging_entry);
+    SetBeats(beats, c.markers);
+    const std::vector<TNavigatorEntry> want = rates_one_by_one(static_cast<int>(beats.size()));
+    ASSERT_GT(want.size(), beats.size() / 2);
+    TBeatRateCalculator calculator(*doc_);
+    std::vector<TNavigatorEntry> rates;
+    EXPECT_EQ(calculator.BuildRateList(rates), static_cast<int>(want.size()));
+    EXPECT_EQ(rates, want);
+    EXPECT_EQ(calculator.GetMinRate(), std::ranges::min(want, {}, &TNavigatorEntry::value).value);
+    EXPECT_EQ(calculator.GetMaxRate(), std::ranges::max(want, {}, &TNavigatorEntry::value).value);
+  }
+}
+
 TEST_F(NavigatorLists, RateAtStoredExtremesUsesTheNearestBeat) {
   SetBeats({{0, N}, {100, N}, {150, N}, {250, A}, {300, A}});
   TBeatRateCalculator none(*doc_);

@@ -339,7 +339,8 @@ TEST_F(ImageCanvasTest, UnscaledBitmapCopiesMatchTheStretchingCopyAtAnOriginInsi
   };
   const Case kCases[] = {{"whole bitmap", {0, 0, 7, 5}, {0, 0, 7, 5}},
                          {"a part, cut by the clip", {-2, 3, 4, 8}, {2, 0, 8, 5}},
-                         {"past the bitmap's edge", {4, 2, 10, 6}, {3, 1, 9, 5}}};
+                         {"past the bitmap's edge", {4, 2, 10, 6}, {3, 1, 9, 5}},
+                         {"before the bitmap's corner", {0, 0, 6, 5}, {-2, -1, 4, 4}}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const QImage fast = draw(c.dest, c.source);
