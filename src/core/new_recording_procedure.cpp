@@ -35,7 +35,7 @@ std::optional<int> AutomationRequest(const CAutomationCommandLineInfo& info) {
 }
 
 // The first max_chars characters as the record stores them (cp1252, one byte a character).
-std::string CutAsStored(const std::string& text, size_t max_chars) {
+std::string CutAsRecorderStores(const std::string& text, size_t max_chars) {
   std::string stored = platform::Utf8ToCp1252(text);
   if (stored.size() > max_chars) stored.resize(max_chars);
   return platform::Cp1252ToUtf8(stored);
@@ -108,10 +108,11 @@ int RunAutomated(CZK470Doc& doc, int request) {
     EndWith(kExitCommandLineInvalid);
     return 1;
   }
-  const TPatientData patient(CutAsStored(info.GetParameter(0), 20), CutAsStored(info.GetParameter(1), 30),
-                             CutAsStored(info.GetParameter(2), 20), "", "",
+  const TPatientData patient(CutAsRecorderStores(info.GetParameter(0), 20),
+                             CutAsRecorderStores(info.GetParameter(1), 30),
+                             CutAsRecorderStores(info.GetParameter(2), 20), "", "",
                              document::ToOleDateTime(CAutomationCommandLineInfo::ParseDate(
-                                 CutAsStored(info.GetParameter(3), 20), doc.GetClock())),
+                                 CutAsRecorderStores(info.GetParameter(3), 20), doc.GetClock())),
                              "", "", "", {}, "", "", *sex, *height, *weight, *pacemaker != 0 ? 1 : 0);
   TRecordingData recording(doc.GetClock());
   recording.pacemaker_recording = *pacemaker != 0 ? 1 : 0;

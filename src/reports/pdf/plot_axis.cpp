@@ -14,7 +14,7 @@ namespace {
 
 using platform::LocalDateTime;
 
-constexpr double kDegToRad = 0.017453292522222223;
+constexpr double kAxisDegToRad = 0.017453292522222223;
 constexpr double kTolerance = 1.0001;
 // No axis needs more lines than this; it bounds a caller's unlucky step.
 constexpr int kMaxSteps = 100000;
@@ -446,7 +446,7 @@ double tvk_axisPosition(const tvk_Axis& axis, double value) {
 
 void tvk_drawAxis(tvk_Axis& axis) {
   if (tvk_drawingPage() == nullptr) return;
-  const double a = axis.angle * kDegToRad;
+  const double a = axis.angle * kAxisDegToRad;
   const double ca = std::cos(a);
   const double sa = std::sin(a);
   const double ox = axis.domain ? axis.domain->x : 0;
