@@ -1094,65 +1094,71 @@ void DialogHost::Build(win::Window& window, QWidget* parent) {
   if (Binding* b = Find(handle); b != nullptr && b->painted) window.Invalidate(true);
 }
 
+void DialogHost::SyncRect(Binding& binding, win::Window& window) {
+  QWidget* widget = binding.widget;
+  if (binding.top_level) {
+    widget->setGeometry(DialogToQRect(window.GetWindowRect()));
+  } else {
+    QRect rect = DialogToQRect(window.GetWindowRectInParent());
+    // A combo box's rectangle includes its dropped-down list; the closed box is one line high.
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+      rect.setHeight(std::min(rect.height(), combo->sizeHint().height()));
+      // Over a drawn window the box stands on one of its rows: no taller than the model's
+      // closed box, so that it leaves the row below alone.
+      const Binding* parent = window.GetParent() != nullptr ? Find(window.GetParent()->Handle()) : nullptr;
+      if (parent != nullptr && parent->painted)
+        rect.setHeight(std::min(
+            rect.height(), std::min(window.GetWindowRectInParent().Height(), win::ComboBox::kClosedHeight)));
+    }
+    widget->setGeometry(rect);
+  }
+  if (binding.painted) {
+    // The whole window: its own scroll bars lie right of and below the client area.
+    const gfx::Rect whole = window.GetWindowRectInParent();
+    const QSize size(std::max(1, whole.Width()), std::max(1, whole.Height()));
+    if (binding.image.size() != size) {
+      binding.image = QImage(size, QImage::Format_RGB32);
+      binding.image.fill(Qt::white);
+      window.Invalidate(true);
+    }
+  }
+}
+
+void DialogHost::SyncVisible(Binding& binding, win::Window& window) {
+  QWidget* widget = binding.widget;
+  if (binding.top_level) {
+    if (window.IsWindowVisible()) {
+      // A window the program showed without making it active (a table floating over a screen)
+      // never takes the keyboard from the frame, with a window manager or without; one it made
+      // active takes the keyboard also where no window manager hands it over.
+      const bool shown_now = !widget->isVisible();
+      const bool passive = windows_.GetActiveWindow() != &window;
+      if (shown_now) {
+        widget->setAttribute(Qt::WA_ShowWithoutActivating, passive);
+        widget->setWindowFlag(Qt::WindowDoesNotAcceptFocus, passive);
+      }
+      widget->show();
+      widget->raise();
+      if (shown_now && !passive) widget->activateWindow();
+    } else {
+      widget->hide();
+      KeepKeysOffHiddenWindows(&window);
+    }
+  } else {
+    widget->setVisible((window.GetStyle() & win::kWsVisible) != 0);
+  }
+}
+
 void DialogHost::Sync(win::Window& window, unsigned what) {
   Binding* binding = Find(window.Handle());
   if (binding == nullptr || !binding->widget) return;
   QWidget* widget = binding->widget;
   ++syncing_;
   ++sync_count_;
-  if (what & win::kChangedRect) {
-    if (binding->top_level) {
-      widget->setGeometry(DialogToQRect(window.GetWindowRect()));
-    } else {
-      QRect rect = DialogToQRect(window.GetWindowRectInParent());
-      // A combo box's rectangle includes its dropped-down list; the closed box is one line high.
-      if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        rect.setHeight(std::min(rect.height(), combo->sizeHint().height()));
-        // Over a drawn window the box stands on one of its rows: no taller than the model's
-        // closed box, so that it leaves the row below alone.
-        const Binding* parent = window.GetParent() != nullptr ? Find(window.GetParent()->Handle()) : nullptr;
-        if (parent != nullptr && parent->painted)
-          rect.setHeight(std::min(rect.height(), std::min(window.GetWindowRectInParent().Height(),
-                                                          win::ComboBox::kClosedHeight)));
-      }
-      widget->setGeometry(rect);
-    }
-    if (binding->painted) {
-      // The whole window: its own scroll bars lie right of and below the client area.
-      const gfx::Rect whole = window.GetWindowRectInParent();
-      const QSize size(std::max(1, whole.Width()), std::max(1, whole.Height()));
-      if (binding->image.size() != size) {
-        binding->image = QImage(size, QImage::Format_RGB32);
-        binding->image.fill(Qt::white);
-        window.Invalidate(true);
-      }
-    }
-  }
+  if (what & win::kChangedRect) SyncRect(*binding, window);
   if (what & win::kChangedEnabled) widget->setEnabled((window.GetStyle() & win::kWsDisabled) == 0);
   if (what & win::kChangedFont) widget->setFont(ToQFont(window.GetFont()));
-  if (what & win::kChangedVisible) {
-    if (binding->top_level) {
-      if (window.IsWindowVisible()) {
-        // A window the program showed without making it active (a table floating over a screen)
-        // never takes the keyboard from the frame, with a window manager or without; one it made
-        // active takes the keyboard also where no window manager hands it over.
-        const bool shown_now = !widget->isVisible();
-        const bool passive = windows_.GetActiveWindow() != &window;
-        if (shown_now) {
-          widget->setAttribute(Qt::WA_ShowWithoutActivating, passive);
-          widget->setWindowFlag(Qt::WindowDoesNotAcceptFocus, passive);
-        }
-        widget->show();
-        widget->raise();
-        if (shown_now && !passive) widget->activateWindow();
-      } else {
-        widget->hide();
-        KeepKeysOffHiddenWindows(&window);
-      }
-    } else {
-      widget->setVisible((window.GetStyle() & win::kWsVisible) != 0);
-    }
-  }
+  if (what & win::kChangedVisible) SyncVisible(*binding, window);
   if ((what & (win::kChangedText | win::kChangedState)) != 0 && binding->adaptor->sync != nullptr) {
     binding->adaptor->sync(*binding, window, widget);
   }
