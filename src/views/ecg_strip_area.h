@@ -160,6 +160,8 @@ class CECGStripArea : public CSampleStripArea, public CECGCaliperSource {
   int HalfWidth() const;
   // Runs the host window's command (the strip window deletes the beat at its cursor on 32950).
   void RunHostCommand(int command);
+  // The mouse messages while the strip has the mouse or is clicked; true when taken.
+  bool OnMouse(uint32_t msg, win::WParam wparam, const gfx::Point* point);
   void HitTest(uint32_t msg, win::WParam wparam, win::LParam lparam) const;
   int CursorMs() const;
   void NextPage();
