@@ -308,8 +308,15 @@ void CSampleStripArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   CECGSampleWnd* host = Host();
   if (host != nullptr && !host->HasExample()) return;
   const gfx::Pen old_pen = dc.GetPen();
-  const int width = static_cast<int>(points_[0].size());
+  DrawTraces(dc);
+  DrawPacemakerMarks(dc);
+  DrawCalibration(dc);
+  dc.SelectPen(old_pen);
+}
 
+// Each channel in the colours of the beat labels over it, normal between them.
+void CSampleStripArea::DrawTraces(gfx::Canvas& dc) {
+  const int width = static_cast<int>(points_[0].size());
   // Draws columns from..to (both included) as one piece.
   const auto piece = [&](const std::vector<gfx::Point>& points, int from, int to, gfx::Color colour) {
     from = std::max(from, 0);
@@ -338,8 +345,10 @@ void CSampleStripArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
     }
     if (done < width - 1) piece(points, done, width - 1, normal);
   }
+}
 
-  // 1 mV marks at the middle of every pacemaker label.
+void CSampleStripArea::DrawPacemakerMarks(gfx::Canvas& dc) {
+  const int width = static_cast<int>(points_[0].size());
   const int half = StripTrunc(CECGStripArea::kMarkerWidthMs * pixels_per_second_ * 0.0005);
   if (const std::vector<CLabelCell>* event_cells = EventCells()) {
     dc.SelectPen(StripSolidPen(CodeColour(kEcgStripPacemakerCode)));
@@ -354,8 +363,9 @@ void CSampleStripArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
       }
     }
   }
+}
 
-  // Calibration: a 1 mV bar on the left, a 1 s bar along the bottom.
+void CSampleStripArea::DrawCalibration(gfx::Canvas& dc) {
   const int l = rect_.left;
   const int b = rect_.bottom;
   const int p = StripTrunc(pixels_per_mv_);
@@ -387,7 +397,6 @@ void CSampleStripArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   dc.SetBkMode(old_mode);
   dc.SetTextColor(old_text);
   dc.SelectFont(old_font);
-  dc.SelectPen(old_pen);
 }
 
 int CSampleStripArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) {

@@ -93,6 +93,11 @@ class CSampleStripArea : public CViewArea {
   // The colour of a beat-class or event-kind code in the document's colour table.
   gfx::Color CodeColour(int code) const;
   int ColumnOf(int x) const { return x - rect_.left - 1; }
+  void DrawTraces(gfx::Canvas& dc);
+  // 1 mV marks at the middle of every pacemaker label.
+  void DrawPacemakerMarks(gfx::Canvas& dc);
+  // A 1 mV bar on the left, a 1 s bar along the bottom, with their units.
+  void DrawCalibration(gfx::Canvas& dc);
 
   std::array<std::vector<int32_t>, 3> microvolts_;
   std::array<std::vector<gfx::Point>, 3> points_;
