@@ -150,11 +150,27 @@ struct TimeLabelState {
   int minute = 99, hour = 99, day = 99, month = 99, year = 0;
 };
 
-std::string TimeLabel(const tvk_Axis& axis, int unit, const LocalDateTime& t, TimeLabelState& prev) {
+std::string MonthName(int month) {
   const auto& names = tvk_doc().month_names;
-  auto month_name = [&](int month) {
-    return month >= 1 && month <= 12 && names.size() == 12 ? names[month - 1] : std::to_string(month);
-  };
+  return month >= 1 && month <= 12 && names.size() == 12 ? names[month - 1] : std::to_string(month);
+}
+
+// A day's number; its month's name (or number) where the month changes; none past the 29th.
+std::string DayLabel(const tvk_Axis& axis, const LocalDateTime& t, const TimeLabelState& prev) {
+  if (prev.month == t.month) return t.day <= 29 ? tvk_format("%d", t.day) : std::string();
+  return axis.month_names ? tvk_format("%s %d", MonthName(t.month).c_str(), t.day)
+                          : tvk_format("%d/%d", t.month, t.day);
+}
+
+// A month's name (or number); with its year where the year changes.
+std::string MonthLabel(const tvk_Axis& axis, const LocalDateTime& t, const TimeLabelState& prev) {
+  if (prev.year == t.year) return axis.month_names ? MonthName(t.month) : tvk_format("%d", t.month);
+  const std::string year = tvk_yearText(t.year, axis.two_digit_years);
+  return axis.month_names ? tvk_format("%s %s", MonthName(t.month).c_str(), year.c_str())
+                          : tvk_format("%d/%s", t.month, year.c_str());
+}
+
+std::string TimeLabel(const tvk_Axis& axis, int unit, const LocalDateTime& t, TimeLabelState& prev) {
   std::string text;
   switch (unit) {
     case tvk_kSeconds:
@@ -167,20 +183,10 @@ std::string TimeLabel(const tvk_Axis& axis, int unit, const LocalDateTime& t, Ti
       text = prev.day == t.day ? tvk_format("%d", t.hour) : tvk_format("%d [%d]", t.hour, t.day);
       break;
     case tvk_kDays:
-      if (prev.month == t.month)
-        text = t.day <= 29 ? tvk_format("%d", t.day) : std::string();
-      else
-        text = axis.month_names ? tvk_format("%s %d", month_name(t.month).c_str(), t.day)
-                                : tvk_format("%d/%d", t.month, t.day);
+      text = DayLabel(axis, t, prev);
       break;
     case tvk_kMonths:
-      if (prev.year == t.year)
-        text = axis.month_names ? month_name(t.month) : tvk_format("%d", t.month);
-      else
-        text = axis.month_names
-                   ? tvk_format("%s %s", month_name(t.month).c_str(),
-                                tvk_yearText(t.year, axis.two_digit_years).c_str())
-                   : tvk_format("%d/%s", t.month, tvk_yearText(t.year, axis.two_digit_years).c_str());
+      text = MonthLabel(axis, t, prev);
       break;
     default:
       text = tvk_yearText(t.year, axis.two_digit_years);
