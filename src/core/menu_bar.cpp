@@ -392,21 +392,7 @@ int MenuBarWnd::Track(size_t index, bool keyboard, const std::function<void(Popu
   for (size_t steps = 0; steps <= 64; ++steps) {
     menu = frame_.GetMenu();
     if (menu == nullptr || index >= menu->Count() || menu->SubMenu(index) == nullptr || !IsWindow()) break;
-    win::Menu popup = *menu->SubMenu(index);
-    if (prepare_) prepare_(popup);
-    const gfx::Rect title = TitleRect(index);
-    open_index_ = static_cast<int>(index);
-    Invalidate();
-    PopupMenuOptions options;
-    options.keyboard = keyboard;
-    options.neighbours = true;
-    const gfx::Point below = ClientToScreen(gfx::Point{title.left, title.bottom + 1});
-    std::optional<PopupMenuResult> shown;
-    // A caller that drives the pop-up itself gets the drawn one.
-    if (!on_open) shown = TrackHostPopup(popup, below, keyboard);
-    win::CommandTarget& states = route_ != nullptr ? *route_ : static_cast<win::CommandTarget&>(frame_);
-    const PopupMenuResult result =
-        shown ? *shown : TrackPopupMenuEx(popup, below, &frame_, states, images_, on_open, options);
+    const PopupMenuResult result = ShowTitlePopup(*menu->SubMenu(index), index, keyboard, on_open);
     if (!IsWindow()) return result.chosen;
     open_index_ = -1;
     Invalidate();
@@ -425,18 +411,38 @@ int MenuBarWnd::Track(size_t index, bool keyboard, const std::function<void(Popu
         return 0;
       default:
         LeaveKeyboardMode();
-        if (result.chosen != 0 && frame_.IsWindow()) {
-          if (send_) {
-            send_(result.chosen);
-          } else {
-            frame_.PostMessage(win::kWmCommand, static_cast<win::WParam>(result.chosen), 0);
-          }
-        }
+        SendChosen(result.chosen);
         return result.chosen;
     }
   }
   LeaveKeyboardMode();
   return 0;
+}
+
+PopupMenuResult MenuBarWnd::ShowTitlePopup(win::Menu popup, size_t index, bool keyboard,
+                                           const std::function<void(PopupMenuWnd&)>& on_open) {
+  if (prepare_) prepare_(popup);
+  const gfx::Rect title = TitleRect(index);
+  open_index_ = static_cast<int>(index);
+  Invalidate();
+  PopupMenuOptions options;
+  options.keyboard = keyboard;
+  options.neighbours = true;
+  const gfx::Point below = ClientToScreen(gfx::Point{title.left, title.bottom + 1});
+  std::optional<PopupMenuResult> shown;
+  // A caller that drives the pop-up itself gets the drawn one.
+  if (!on_open) shown = TrackHostPopup(popup, below, keyboard);
+  win::CommandTarget& states = route_ != nullptr ? *route_ : static_cast<win::CommandTarget&>(frame_);
+  return shown ? *shown : TrackPopupMenuEx(popup, below, &frame_, states, images_, on_open, options);
+}
+
+void MenuBarWnd::SendChosen(int chosen) {
+  if (chosen == 0 || !frame_.IsWindow()) return;
+  if (send_) {
+    send_(chosen);
+  } else {
+    frame_.PostMessage(win::kWmCommand, static_cast<win::WParam>(chosen), 0);
+  }
 }
 
 std::optional<PopupMenuResult> MenuBarWnd::TrackHostPopup(const win::Menu& popup, gfx::Point screen_point,

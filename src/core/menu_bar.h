@@ -164,6 +164,11 @@ class MenuBarWnd : public win::Window {
   std::vector<gfx::Rect> Titles() const;
   size_t TitleCount() const;
   int Track(size_t index, bool keyboard, const std::function<void(PopupMenuWnd&)>& on_open);
+  // Opens the pop-up of the title at index below it, marked open while it is shown.
+  PopupMenuResult ShowTitlePopup(win::Menu popup, size_t index, bool keyboard,
+                                 const std::function<void(PopupMenuWnd&)>& on_open);
+  // Carries out a command chosen from a pop-up, unless the frame is gone.
+  void SendChosen(int chosen);
   // The pull-down as the host's own pop-up; nullopt when the host has none (headless).
   std::optional<PopupMenuResult> TrackHostPopup(const win::Menu& popup, gfx::Point screen_point,
                                                 bool keyboard);

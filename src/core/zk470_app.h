@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -211,6 +212,17 @@ class CZK470App : public win::CommandTarget {
   class SessionImpl;
   class DocumentCommands;
 
+  // Steps of InitInstance, in its order.
+  // True when a running instance takes this start over (raised, with the file to open).
+  bool HandOverToRunningInstance(StartupOptions& options, const std::filesystem::path& caller_folder);
+  // Profile, recent files, the language pack, the title and the C-library locale.
+  void LoadLanguage(StartupOptions& options);
+  // The document with its collaborators: analysis, host, session, commands, default user name.
+  void CreateDocument(StartupOptions& options);
+  // The application is last on every command route.
+  void AddAppCommands();
+  // A test build warns before it touches recordings.
+  void WarnOfTestBuild();
   bool CreateMainFrame();
   // What the screens' windows reach at run time (their classes, dialogs, editing engine, page
   // services), installed at start-up and removed with the application.

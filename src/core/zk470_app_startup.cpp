@@ -222,34 +222,22 @@ CZK470App::~CZK470App() {
   if (core::Context().app == this) core::Context().app = nullptr;
 }
 
-bool CZK470App::InitInstance(StartupOptions options) {
-  core::Context().app = this;
-  clock_ = options.clock;
-  view_factory_ = std::move(options.view_factory);
-  narrative_test_ = std::move(options.narrative_test);
+bool CZK470App::HandOverToRunningInstance(StartupOptions& options,
+                                          const std::filesystem::path& caller_folder) {
   CAutomationCommandLineInfo& info = AutomationInfo();
-
-  // The command line. Its paths count from the caller's working folder, which the document
-  // replaces with its data directory below.
-  std::error_code no_folder;
-  const std::filesystem::path caller_folder = std::filesystem::current_path(no_folder);
-  info.ParseCommandLine(options.args);
-  info.ResolvePathParameters(caller_folder);
-  SetCommandLine(options.args);
-
-  // One instance: a plain second start brings the first one to the front and ends; its file
-  // (a double-click in the file manager) goes to the first one, which may run in another folder.
   if (options.instance != nullptr && options.instance->FindRunningInstance()) {
     if (!info.IsCommandComplete() && info.IsParseValid()) {
       const bool has_file = !GetCommandLine().empty() && GetGDTMode() == 0;
       options.instance->RaiseRunningInstance(has_file ? ResolveAgainstFolder(caller_folder, GetCommandLine())
                                                       : "");
-      return false;
+      return true;
     }
     info.SetFirstInstance(0);
   }
-  class_registered_ = true;
+  return false;
+}
 
+void CZK470App::LoadLanguage(StartupOptions& options) {
   // Profile, recent files and the language pack.
   LoadStdProfileSettings();
   if (!pack_source_) {
@@ -267,13 +255,10 @@ bool CZK470App::InitInstance(StartupOptions options) {
   if (const std::string locale = SelectRuntimeLocale(); !locale.empty() && options.apply_locale) {
     options.apply_locale(locale);
   }
+}
 
-  // The splash, for starts a user watches.
-  if (!AutomationCommandPresent()) CSplashWindow::EnableSplash(info.ShowSplash());
-  input_filter_ = win::Windows().AddInputFilter(
-      [](const win::InputMessage& input) { CSplashWindow::PreTranslateAppMessage(input.message); });
-
-  // The document with its collaborators; the application is last on every command route.
+void CZK470App::CreateDocument(StartupOptions& options) {
+  // The analysis run with its dialogs and services.
   if (options.analysis_dialogs == nullptr) {
     own_analysis_dialogs_ = std::make_unique<WindowAnalysisDialogs>();
     options.analysis_dialogs = own_analysis_dialogs_.get();
@@ -306,6 +291,9 @@ bool CZK470App::InitInstance(StartupOptions options) {
   }
   doc_ = std::make_unique<CZK470Doc>(profile_, *clock_, options.settings_defaults);
   doc_->SetHost(doc_host_.get());
+}
+
+void CZK470App::AddAppCommands() {
   win::Windows().SetAppCommandTarget(this);
   AddCommand(cmd::kAppAbout, [this] { OnAppAbout(); });
   AddCommand(cmd::kFileNew, [this] { OnFileNew(); });
@@ -318,7 +306,56 @@ bool CZK470App::InitInstance(StartupOptions options) {
   AddCommand(cmd::kAppExit, [] {
     if (win::Window* main = win::Windows().MainWindow()) main->PostMessage(win::kWmClose);
   });
-  info.SetEndRequestHandler([](int exit_code) { win::Windows().PostQuitMessage(exit_code); });
+  AutomationInfo().SetEndRequestHandler([](int exit_code) { win::Windows().PostQuitMessage(exit_code); });
+}
+
+void CZK470App::WarnOfTestBuild() {
+  std::string build;
+  {
+    platform::ScopedExeResources own;
+    build = platform::LoadString(ids::kIdsBuild);
+  }
+  if (!build.empty() && build[0] == '9' && win::Windows().MainWindow() != nullptr &&
+      !AutomationCommandPresent()) {
+    win::CurrentPrompt().MessageBox("BETA-VERSION: " + build +
+                                        "\n\nThis BETA-VERSION is provided AS IS without any warranty !\n\n"
+                                        "Only use TEST-DATAFILES to evaluate, especially it can\nNOT BE "
+                                        "GUARANTEED that QRS-Files modified by "
+                                        "this BETA-VERSION\nwill be readable by future release versions "
+                                        "!\n\nBETA-VERSIONS will not be supported !",
+                                    win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
+  }
+}
+
+bool CZK470App::InitInstance(StartupOptions options) {
+  core::Context().app = this;
+  clock_ = options.clock;
+  view_factory_ = std::move(options.view_factory);
+  narrative_test_ = std::move(options.narrative_test);
+  CAutomationCommandLineInfo& info = AutomationInfo();
+
+  // The command line. Its paths count from the caller's working folder, which the document
+  // replaces with its data directory below.
+  std::error_code no_folder;
+  const std::filesystem::path caller_folder = std::filesystem::current_path(no_folder);
+  info.ParseCommandLine(options.args);
+  info.ResolvePathParameters(caller_folder);
+  SetCommandLine(options.args);
+
+  // One instance: a plain second start brings the first one to the front and ends; its file
+  // (a double-click in the file manager) goes to the first one, which may run in another folder.
+  if (HandOverToRunningInstance(options, caller_folder)) return false;
+  class_registered_ = true;
+
+  LoadLanguage(options);
+
+  // The splash, for starts a user watches.
+  if (!AutomationCommandPresent()) CSplashWindow::EnableSplash(info.ShowSplash());
+  input_filter_ = win::Windows().AddInputFilter(
+      [](const win::InputMessage& input) { CSplashWindow::PreTranslateAppMessage(input.message); });
+
+  CreateDocument(options);
+  AddAppCommands();
 
   // The screen layouts with the program's area and window classes and the services their
   // windows reach, before the main frame and its view.
@@ -345,22 +382,7 @@ bool CZK470App::InitInstance(StartupOptions options) {
   ReadAnalysisLibraryVersion(options.library_version);
   PostToMainWindow(msg::kStatusRefresh);
 
-  // A test build warns before it touches recordings.
-  std::string build;
-  {
-    platform::ScopedExeResources own;
-    build = platform::LoadString(ids::kIdsBuild);
-  }
-  if (!build.empty() && build[0] == '9' && win::Windows().MainWindow() != nullptr &&
-      !AutomationCommandPresent()) {
-    win::CurrentPrompt().MessageBox("BETA-VERSION: " + build +
-                                        "\n\nThis BETA-VERSION is provided AS IS without any warranty !\n\n"
-                                        "Only use TEST-DATAFILES to evaluate, especially it can\nNOT BE "
-                                        "GUARANTEED that QRS-Files modified by "
-                                        "this BETA-VERSION\nwill be readable by future release versions "
-                                        "!\n\nBETA-VERSIONS will not be supported !",
-                                    win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
-  }
+  WarnOfTestBuild();
 
   // The first document, part two: the automation command, or the file of the command line.
   if (AutomationCommandPresent()) {

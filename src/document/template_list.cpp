@@ -11,6 +11,18 @@ using document::kUndoChanged;
 using document::kUndoInserted;
 using document::kUndoRemoved;
 
+namespace {
+
+// An undo entry's index lies before end in the list it was logged against; one outside is a bug,
+// which a release build skips.
+bool LoggedIndexFits(int index, int end) {
+  const bool fits = index >= 0 && index < end;
+  assert(fits);
+  return fits;
+}
+
+}  // namespace
+
 size_t TTemplateList::Checked(int index) const {
   assert(index >= 0 && index < GetSize());
   return static_cast<size_t>(index);
@@ -71,17 +83,14 @@ void TTemplateList::UndoAll() {
     const int index = it->index;
     switch (it->operation) {
       case kUndoRemoved:
-        assert(index >= 0 && index <= GetSize());
-        if (index >= 0 && index <= GetSize()) InsertAt(index, it->element, 1);
+        if (LoggedIndexFits(index, GetSize() + 1)) InsertAt(index, it->element, 1);
         break;
       case kUndoChanged:
-        assert(index >= 0 && index < GetSize());
-        if (index >= 0 && index < GetSize()) SetAt(index, it->element.GetBeatIndex());
+        if (LoggedIndexFits(index, GetSize())) SetAt(index, it->element.GetBeatIndex());
         break;
       case kUndoAppended:
       case kUndoInserted:
-        assert(index >= 0 && index < GetSize());
-        if (index >= 0 && index < GetSize()) RemoveAt(index, 1);
+        if (LoggedIndexFits(index, GetSize())) RemoveAt(index, 1);
         break;
       default:
         break;

@@ -49,6 +49,83 @@ void DrawTriangle(gfx::Canvas& dc, int left, int m, int base_y, int tip_y) {
   dc.Polygon(points);
 }
 
+SpanColumns SpanColumnsOf(const CZK470Doc& doc, int w) {
+  SpanColumns span;
+  span.first_second = int64_t{doc.GetSpanStartMinute()} * 60;
+  span.end_second = (int64_t{doc.GetSpanStartMinute()} + doc.GetSpanLength()) * 60;
+  span.start_ms_seconds = doc.GetSpanStartMs() / 1000;
+  span.span_seconds = (int64_t{doc.GetSpanEndMs()} - doc.GetSpanStartMs()) / 1000;
+  span.width = w - 2;
+  return span;
+}
+
+// The row an item draws in: column x lies at rect.left + x + 1. Remembers the last column ticked,
+// so that times sharing a column draw one tick.
+struct TickRow {
+  gfx::Canvas& dc;
+  gfx::Rect rect;
+  SpanColumns span;
+  int last_x = -1;
+
+  // Positions before the span's millisecond start have no column of their own.
+  bool Shows(int64_t t) const { return span.Contains(t) && t >= span.start_ms_seconds; }
+
+  void TickOnce(int64_t t) {
+    if (!Shows(t)) return;
+    const int x = span.Column(t);
+    if (x == last_x) return;
+    dc.MoveTo(rect.left + x + 1, rect.top + kTickInset);
+    dc.LineTo(rect.left + x + 1, rect.bottom - kTickInset);
+    last_x = x;
+  }
+};
+
+void DrawBeatTicks(TickRow& row, const CZK470Doc& doc, int code) {
+  for (const TQRSComplex& beat : doc.GetQRSList().Elements())
+    if (beat.GetClass() == code) row.TickOnce(WholeSeconds(doc, beat.GetPosition()));
+}
+
+// A tick at each event's start of the code or a kind coupled to it, and a thick line from the last
+// tick to the event's end.
+void DrawEventTicks(TickRow& row, const CZK470Doc& doc, int code, const gfx::Pen& pen,
+                    const gfx::Pen& second_pen) {
+  std::vector<int> kinds{code};
+  for (const int kind : CoupledKinds(code)) kinds.push_back(kind);
+  const int middle = row.rect.top + (row.rect.bottom - row.rect.top) / 2;
+  for (const TEvent& event : doc.GetEventList().Elements()) {
+    const int kind = event.GetClass();
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) continue;
+    row.dc.SelectPen(code == kLeadOffCode && kind == kSecondPenKind ? second_pen : pen);
+    row.TickOnce(WholeSeconds(doc, event.GetPosition()));
+    const int64_t end = WholeSeconds(doc, event.GetEnd());
+    if (!row.Shows(end)) continue;
+    const int end_x = row.span.Column(end);
+    if (end_x == row.last_x) continue;
+    for (const int y : {middle - 1, middle, middle + 1}) {
+      row.dc.MoveTo(row.rect.left + row.last_x + 1, y);
+      row.dc.LineTo(row.rect.left + end_x + 1, y);
+    }
+  }
+}
+
+// Black triangles at the top and bottom edge over the slowest (bradycardia) or fastest
+// (tachycardia) rate's position.
+void DrawRateExtremeMarks(TickRow& row, const CZK470Doc& doc, int code) {
+  const int32_t minimum = doc.GetHRMinPosition();
+  const int32_t maximum = doc.GetHRMaxPosition();
+  if (minimum == -1 || maximum == -1) return;
+  const int64_t t = WholeSeconds(doc, code == kBradycardiaCode ? minimum : maximum);
+  if (!row.Shows(t)) return;
+  const int m = row.span.Column(t);
+  gfx::Canvas& dc = row.dc;
+  const gfx::Rect& rect = row.rect;
+  dc.SelectPen({gfx::PenStyle::kSolid, 1, kBlack});
+  const gfx::Brush old_brush = dc.SelectBrush({gfx::BrushStyle::kSolid, kBlack});
+  DrawTriangle(dc, rect.left, m, rect.top + 1, rect.top + 4);
+  DrawTriangle(dc, rect.left, m, rect.bottom - 2, rect.bottom - 5);
+  dc.SelectBrush(old_brush);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -58,81 +135,19 @@ void CEventTickItem::Draw(gfx::Canvas& dc) {
   DrawBox(dc, back_, 0);
   if (doc_ == nullptr || doc_->GetAnalysisRunning() != 0) return;
   const CZK470Doc& doc = *doc_;
-  const int left = rect_.left;
-  const int w = rect_.right - rect_.left;
-  const int h = rect_.bottom - rect_.top;
-
-  SpanColumns span;
-  span.first_second = int64_t{doc.GetSpanStartMinute()} * 60;
-  span.end_second = (int64_t{doc.GetSpanStartMinute()} + doc.GetSpanLength()) * 60;
-  span.start_ms_seconds = doc.GetSpanStartMs() / 1000;
-  span.span_seconds = (int64_t{doc.GetSpanEndMs()} - doc.GetSpanStartMs()) / 1000;
-  span.width = w - 2;
+  const SpanColumns span = SpanColumnsOf(doc, rect_.right - rect_.left);
   // An empty span or a row without columns places nothing.
   if (span.span_seconds <= 0 || span.width < 0) return;
 
   const gfx::Pen pen{gfx::PenStyle::kSolid, 1, CodeColour(doc, code_)};
   const gfx::Pen second_pen{gfx::PenStyle::kSolid, 1, CodeColour(doc, kSecondPenKind)};
   const gfx::Pen old_pen = dc.SelectPen(pen);
-  const auto tick = [&](int x) {
-    dc.MoveTo(left + x + 1, rect_.top + kTickInset);
-    dc.LineTo(left + x + 1, rect_.bottom - kTickInset);
-  };
-
-  int last_x = -1;
-  if (IsBeatCode(code_)) {
-    for (const TQRSComplex& beat : doc.GetQRSList().Elements()) {
-      if (beat.GetClass() != code_) continue;
-      const int64_t t = WholeSeconds(doc, beat.GetPosition());
-      // Positions before the span's millisecond start have no column of their own.
-      if (!span.Contains(t) || t < span.start_ms_seconds) continue;
-      const int x = span.Column(t);
-      if (x == last_x) continue;
-      tick(x);
-      last_x = x;
-    }
-  } else {
-    std::vector<int> kinds{code_};
-    for (const int kind : CoupledKinds(code_)) kinds.push_back(kind);
-    const int middle = rect_.top + h / 2;
-    for (const TEvent& event : doc.GetEventList().Elements()) {
-      const int kind = event.GetClass();
-      if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) continue;
-      dc.SelectPen(code_ == kLeadOffCode && kind == kSecondPenKind ? second_pen : pen);
-      const int64_t start = WholeSeconds(doc, event.GetPosition());
-      if (span.Contains(start) && start >= span.start_ms_seconds) {
-        const int x = span.Column(start);
-        if (x != last_x) {
-          tick(x);
-          last_x = x;
-        }
-      }
-      const int64_t end = WholeSeconds(doc, event.GetEnd());
-      if (span.Contains(end) && end >= span.start_ms_seconds) {
-        const int end_x = span.Column(end);
-        if (end_x != last_x) {
-          for (const int y : {middle - 1, middle, middle + 1}) {
-            dc.MoveTo(left + last_x + 1, y);
-            dc.LineTo(left + end_x + 1, y);
-          }
-        }
-      }
-    }
-  }
-
-  const int32_t minimum = doc.GetHRMinPosition();
-  const int32_t maximum = doc.GetHRMaxPosition();
-  if ((code_ == kBradycardiaCode || code_ == kTachycardiaCode) && minimum != -1 && maximum != -1) {
-    const int64_t t = WholeSeconds(doc, code_ == kBradycardiaCode ? minimum : maximum);
-    if (span.Contains(t) && t >= span.start_ms_seconds) {
-      const int m = span.Column(t);
-      dc.SelectPen({gfx::PenStyle::kSolid, 1, kBlack});
-      const gfx::Brush old_brush = dc.SelectBrush({gfx::BrushStyle::kSolid, kBlack});
-      DrawTriangle(dc, left, m, rect_.top + 1, rect_.top + 4);
-      DrawTriangle(dc, left, m, rect_.bottom - 2, rect_.bottom - 5);
-      dc.SelectBrush(old_brush);
-    }
-  }
+  TickRow row{dc, rect_, span};
+  if (IsBeatCode(code_))
+    DrawBeatTicks(row, doc, code_);
+  else
+    DrawEventTicks(row, doc, code_, pen, second_pen);
+  if (code_ == kBradycardiaCode || code_ == kTachycardiaCode) DrawRateExtremeMarks(row, doc, code_);
   dc.SelectPen(old_pen);
 }
 

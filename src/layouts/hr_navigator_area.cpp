@@ -178,65 +178,77 @@ void CHRNavigatorArea::BuildPlot() {
   if (hi - lo >= width) {
     const auto start = static_cast<int64_t>(start_minute * 60.0 * sample_rate_);
     const double per_column = length * 60.0 * sample_rate_ / (width - 1);
-    int j = lo;
-    for (int c = 0; c < width; ++c) {
-      const int64_t end = start + static_cast<int64_t>(per_column * (c + 1));
-      int first = 0;
-      int lowest = 500;
-      int highest = 0;
-      int last = 0;
-      int64_t sum = 0;
-      int n = 0;
-      for (; j < hi && rate_by_beat_[static_cast<size_t>(j)].position < end; ++j) {
-        const int v = rate_by_beat_[static_cast<size_t>(j)].value;
-        if (n == 0) first = v;
-        lowest = std::min(lowest, v);
-        highest = std::max(highest, v);
-        last = v;
-        sum += v;
-        ++n;
-      }
-      if (n == 0) {
-        PlotColumn(c, 0, 0, 0, 0, 0, lo_at_start);
-      } else {
-        PlotColumn(c, first, lowest, highest, last, static_cast<int>(sum / n), lo_at_start);
-      }
-    }
+    PlotCondensed(lo, hi, width, start, per_column, lo_at_start);
   } else {
-    // Each entry stretches over its share of the columns; a single entry over all of them.
-    const int gaps = hi - lo - 1;
-    const double per_entry = gaps > 0 ? static_cast<double>(width) / gaps : 0.0;
-    int next = 0;
-    for (int j = lo; j < hi; ++j) {
-      const int last_column =
-          gaps > 0 ? std::min(static_cast<int>((j - lo) * per_entry), width - 1) : width - 1;
-      if (last_column < next) continue;
+    PlotStretched(lo, hi, width, lo_at_start);
+  }
+  // Empty columns at the end of the recording are not drawn.
+  if (hi == count) DropEmptyEndColumns();
+  SmoothMeans();
+}
+
+void CHRNavigatorArea::PlotCondensed(int lo, int hi, int width, int64_t start, double per_column,
+                                     bool lo_at_start) {
+  int j = lo;
+  for (int c = 0; c < width; ++c) {
+    const int64_t end = start + static_cast<int64_t>(per_column * (c + 1));
+    int first = 0;
+    int lowest = 500;
+    int highest = 0;
+    int last = 0;
+    int64_t sum = 0;
+    int n = 0;
+    for (; j < hi && rate_by_beat_[static_cast<size_t>(j)].position < end; ++j) {
       const int v = rate_by_beat_[static_cast<size_t>(j)].value;
-      for (int c = next; c <= last_column; ++c) PlotColumn(c, v, v, v, v, v, lo_at_start);
-      next = last_column + 1;
+      if (n == 0) first = v;
+      lowest = std::min(lowest, v);
+      highest = std::max(highest, v);
+      last = v;
+      sum += v;
+      ++n;
+    }
+    if (n == 0) {
+      PlotColumn(c, 0, 0, 0, 0, 0, lo_at_start);
+    } else {
+      PlotColumn(c, first, lowest, highest, last, static_cast<int>(sum / n), lo_at_start);
     }
   }
+}
 
-  if (hi == count) {
-    // Empty columns at the end of the recording are not drawn.
-    const int y0 = ValueY(0);
-    while (column_count_ > 0) {
-      const auto k = static_cast<size_t>(column_count_ - 1);
-      const bool empty = std::any_of(envelope_points_.begin() + static_cast<std::ptrdiff_t>(4 * k),
-                                     envelope_points_.begin() + static_cast<std::ptrdiff_t>(4 * k + 4),
-                                     [y0](const gfx::Point& p) { return p.y == y0; });
-      if (!empty) break;
-      --column_count_;
-    }
+// Each entry stretches over its share of the columns; a single entry over all of them.
+void CHRNavigatorArea::PlotStretched(int lo, int hi, int width, bool lo_at_start) {
+  const int gaps = hi - lo - 1;
+  const double per_entry = gaps > 0 ? static_cast<double>(width) / gaps : 0.0;
+  int next = 0;
+  for (int j = lo; j < hi; ++j) {
+    const int last_column =
+        gaps > 0 ? std::min(static_cast<int>((j - lo) * per_entry), width - 1) : width - 1;
+    if (last_column < next) continue;
+    const int v = rate_by_beat_[static_cast<size_t>(j)].value;
+    for (int c = next; c <= last_column; ++c) PlotColumn(c, v, v, v, v, v, lo_at_start);
+    next = last_column + 1;
   }
+}
 
-  // Smoothed in place: the points already smoothed enter the later sums.
-  if (column_count_ > 6) {
-    for (int i = 3; i <= column_count_ - 4; ++i) {
-      int sum = 0;
-      for (int k = i - 3; k <= i + 3; ++k) sum += mean_points_[static_cast<size_t>(k)].y;
-      mean_points_[static_cast<size_t>(i)].y = sum / 7;
-    }
+void CHRNavigatorArea::DropEmptyEndColumns() {
+  const int y0 = ValueY(0);
+  while (column_count_ > 0) {
+    const auto k = static_cast<size_t>(column_count_ - 1);
+    const bool empty = std::any_of(envelope_points_.begin() + static_cast<std::ptrdiff_t>(4 * k),
+                                   envelope_points_.begin() + static_cast<std::ptrdiff_t>(4 * k + 4),
+                                   [y0](const gfx::Point& p) { return p.y == y0; });
+    if (!empty) break;
+    --column_count_;
+  }
+}
+
+// Smoothed in place: the points already smoothed enter the later sums.
+void CHRNavigatorArea::SmoothMeans() {
+  if (column_count_ <= 6) return;
+  for (int i = 3; i <= column_count_ - 4; ++i) {
+    int sum = 0;
+    for (int k = i - 3; k <= i + 3; ++k) sum += mean_points_[static_cast<size_t>(k)].y;
+    mean_points_[static_cast<size_t>(i)].y = sum / 7;
   }
 }
 

@@ -216,52 +216,66 @@ class DialogEventFilter : public QObject {
 
  private:
   bool Key(QObject* object, QKeyEvent* event) {
-    win::WindowSystem& windows = host_.windows_;
     win::Window* window = host_.Alive(HandleOf(object));
     if (window == nullptr) return false;
     const DialogHost::Binding* binding = host_.Find(window->Handle());
     const bool painted = binding != nullptr && binding->painted;
-    // A window that draws itself gets every key, as it would on its own; a widget keeps its own
-    // keys but those the dialog answers.
-    int vk = painted ? VirtualKey(event->key()) : VirtualKeyOf(event->key());
     auto* edit = dynamic_cast<win::Edit*>(window);
+    const int vk = DialogKey(*event, painted, edit);
+    if (vk == 0 && !painted) return false;
+    // Return in a multi-line field breaks the line, with Ctrl or Shift too; it never answers the
+    // dialog.
+    if (edit != nullptr && vk == win::kVkReturn && edit->IsMultiline()) return BreakLine(object);
+    SendKey(*window, *event, vk, painted);
+    return true;
+  }
+
+  // A window that draws itself gets every key, as it would on its own; a widget keeps its own
+  // keys but those the dialog answers. 0: a key the window system does not take.
+  static int DialogKey(const QKeyEvent& event, bool painted, const win::Edit* edit) {
+    const int key = event.key();
+    int vk = painted ? VirtualKey(key) : VirtualKeyOf(key);
     // A one-line edit has no use for Up and Down of its own; some fields step their value with them.
-    if (vk == 0 && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
-      if (edit != nullptr && !edit->IsMultiline())
-        vk = event->key() == Qt::Key_Up ? win::kVkUp : win::kVkDown;
+    if (vk == 0 && (key == Qt::Key_Up || key == Qt::Key_Down)) {
+      if (edit != nullptr && !edit->IsMultiline()) vk = key == Qt::Key_Up ? win::kVkUp : win::kVkDown;
     }
     // Ctrl+PageUp and Ctrl+PageDown turn the pages of a sheet, whatever field has the focus.
-    if (vk == 0 && (event->modifiers() & Qt::ControlModifier) != 0 &&
-        (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown))
-      vk = event->key() == Qt::Key_PageUp ? win::kVkPrior : win::kVkNext;
-    if (vk == 0 && !painted) return false;
-    if (edit != nullptr && vk == win::kVkReturn && edit->IsMultiline()) {
-      // Return in a multi-line field breaks the line, with Ctrl or Shift too; it never answers
-      // the dialog.
-      auto* text = qobject_cast<QPlainTextEdit*>(object);
-      if (text == nullptr) text = qobject_cast<QPlainTextEdit*>(object->parent());
-      if (text == nullptr || text->isReadOnly()) return false;
-      text->insertPlainText(QStringLiteral("\n"));
-      return true;
-    }
-    if (windows.GetFocus() != window && window->IsChild()) {
+    if (vk == 0 && (event.modifiers() & Qt::ControlModifier) != 0 &&
+        (key == Qt::Key_PageUp || key == Qt::Key_PageDown))
+      vk = key == Qt::Key_PageUp ? win::kVkPrior : win::kVkNext;
+    return vk;
+  }
+
+  // False when the field is read-only or not a text field.
+  static bool BreakLine(QObject* object) {
+    auto* text = qobject_cast<QPlainTextEdit*>(object);
+    if (text == nullptr) text = qobject_cast<QPlainTextEdit*>(object->parent());
+    if (text == nullptr || text->isReadOnly()) return false;
+    text->insertPlainText(QStringLiteral("\n"));
+    return true;
+  }
+
+  // The key down, the characters of a window that draws itself, the key up, with Shift and Ctrl
+  // held as the event says.
+  void SendKey(win::Window& window, const QKeyEvent& event, int vk, bool painted) {
+    win::WindowSystem& windows = host_.windows_;
+    if (windows.GetFocus() != &window && window.IsChild()) {
       ++host_.syncing_;
-      windows.SetFocus(window);
+      windows.SetFocus(&window);
       --host_.syncing_;
     }
-    const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0 || event->key() == Qt::Key_Backtab;
+    const bool shift = (event.modifiers() & Qt::ShiftModifier) != 0 || event.key() == Qt::Key_Backtab;
     windows.SetKeyDown(win::kVkShift, shift);
-    windows.SetKeyDown(win::kVkControl, (event->modifiers() & Qt::ControlModifier) != 0);
+    windows.SetKeyDown(win::kVkControl, (event.modifiers() & Qt::ControlModifier) != 0);
     if (vk != 0) {
       windows.KeyInput(win::kWmKeyDown, vk);
     }
     if (painted) {
-      for (const QChar c : event->text()) windows.KeyInput(win::kWmChar, c.unicode());
+      for (const QChar c : event.text()) windows.KeyInput(win::kWmChar, c.unicode());
     }
     if (vk != 0) windows.KeyInput(win::kWmKeyUp, vk);
     windows.SetKeyDown(win::kVkShift, false);
     windows.SetKeyDown(win::kVkControl, false);
-    return true;
   }
 
   void FocusIn(QObject* object) {
@@ -337,6 +351,36 @@ QLabel* MakeLabel(QWidget* parent) {
   return label;
 }
 
+// Applies one logged change to the widget's rows and the stale marks; false when its row lies
+// outside them.
+template <typename Ops>
+bool ApplyRowChange(const win::RowChangeLog::Change& change, std::vector<char>& stale, bool& cleared,
+                    Ops& ops) {
+  const int rows = static_cast<int>(stale.size());
+  switch (change.kind) {
+    case win::RowChangeLog::Kind::kReset:
+      ops.Clear();
+      stale.clear();
+      cleared = true;
+      return true;
+    case win::RowChangeLog::Kind::kInserted:
+      if (change.row < 0 || change.row > rows) return false;
+      ops.Insert(change.row);
+      stale.insert(stale.begin() + change.row, 1);
+      return true;
+    case win::RowChangeLog::Kind::kDeleted:
+      if (change.row < 0 || change.row >= rows) return false;
+      ops.Remove(change.row);
+      stale.erase(stale.begin() + change.row);
+      return true;
+    case win::RowChangeLog::Kind::kChanged:
+      if (change.row < 0 || change.row >= rows) return false;
+      stale[static_cast<size_t>(change.row)] = 1;
+      return true;
+  }
+  return true;
+}
+
 // Brings the rows of a list widget in line with its model: applies the changes logged since the
 // widget last looked, or builds all rows again when the log no longer reaches back that far.
 // Ops: Count(), Clear(), Insert(row), Remove(row), Refresh(row) (texts from the model), Rebuild().
@@ -352,32 +396,7 @@ bool MirrorRows(const win::RowChangeLog& log, uint64_t& seen, int model_count, O
   if (ok) {
     stale.assign(static_cast<size_t>(ops.Count()), 0);
     for (const win::RowChangeLog::Change& change : changes) {
-      const int rows = static_cast<int>(stale.size());
-      switch (change.kind) {
-        case win::RowChangeLog::Kind::kReset:
-          ops.Clear();
-          stale.clear();
-          cleared = true;
-          break;
-        case win::RowChangeLog::Kind::kInserted:
-          ok = change.row >= 0 && change.row <= rows;
-          if (ok) {
-            ops.Insert(change.row);
-            stale.insert(stale.begin() + change.row, 1);
-          }
-          break;
-        case win::RowChangeLog::Kind::kDeleted:
-          ok = change.row >= 0 && change.row < rows;
-          if (ok) {
-            ops.Remove(change.row);
-            stale.erase(stale.begin() + change.row);
-          }
-          break;
-        case win::RowChangeLog::Kind::kChanged:
-          ok = change.row >= 0 && change.row < rows;
-          if (ok) stale[static_cast<size_t>(change.row)] = 1;
-          break;
-      }
+      ok = ApplyRowChange(change, stale, cleared, ops);
       if (!ok) break;
     }
   }
@@ -746,6 +765,53 @@ void ShowListViewRow(QTreeWidgetItem* row, const win::ListView::Item& item, cons
   }
 }
 
+void SyncListViewColumns(Binding& binding, const win::ListView& model, QTreeWidget& tree) {
+  if (binding.columns_seen == model.ColumnRevision()) return;
+  binding.columns_seen = model.ColumnRevision();
+  QStringList headers;
+  for (const win::ListView::Column& column : model.Columns()) headers << ToQt(column.text);
+  tree.setColumnCount(std::max(1, static_cast<int>(model.Columns().size())));
+  tree.setHeaderLabels(headers);
+  for (int c = 0; c < static_cast<int>(model.Columns().size()); ++c) {
+    tree.setColumnWidth(c, model.Columns()[static_cast<size_t>(c)].width);
+  }
+}
+
+void SyncListViewIcons(Binding& binding, const win::ListView& model, QTreeWidget& tree) {
+  const win::ImageList* images = model.GetImageList(win::kLvsilSmall);
+  const int image_count = images != nullptr ? images->Count() : 0;
+  if (images == binding.icons_of && static_cast<int>(binding.icons.size()) == image_count) return;
+  binding.icons_of = images;
+  binding.icons.clear();
+  for (int i = 0; i < image_count; ++i) binding.icons.push_back(IconOf(*images, i));
+  if (images != nullptr) tree.setIconSize(QSize(images->ImageSize().cx, images->ImageSize().cy));
+  binding.rows_seen = ~uint64_t{0};  // every row's icon again
+}
+
+// The model's selected rows and focused row on the tree, in one selection change.
+void ShowListViewSelection(const win::ListView& model, QTreeWidget* tree) {
+  QItemSelection selected;
+  QTreeWidgetItem* focused = nullptr;
+  const int columns = tree->columnCount();
+  for (int i = 0; i < model.GetItemCount(); ++i) {
+    const unsigned state = model.GetItemState(i, win::kLvisSelected | win::kLvisFocused);
+    if ((state & win::kLvisSelected) != 0) {
+      // Neighbouring rows as one range: one selection change for the whole list.
+      const int first = i;
+      while (i + 1 < model.GetItemCount() && model.GetItemState(i + 1, win::kLvisSelected) != 0) {
+        if (model.GetItemState(i, win::kLvisFocused) != 0) focused = tree->topLevelItem(i);
+        ++i;
+      }
+      selected.select(tree->model()->index(first, 0), tree->model()->index(i, columns - 1));
+    }
+    if (model.GetItemState(i, win::kLvisFocused) != 0) focused = tree->topLevelItem(i);
+  }
+  tree->selectionModel()->select(selected, QItemSelectionModel::ClearAndSelect);
+  if (focused != nullptr && tree->currentItem() != focused) {
+    tree->setCurrentItem(focused, 0, QItemSelectionModel::NoUpdate);
+  }
+}
+
 const Adaptor kListView{
     [](win::WindowSystem&, win::Window& window, QWidget* parent, Binding&) -> QWidget* {
       auto* tree = new QTreeWidget(parent);
@@ -782,25 +848,8 @@ const Adaptor kListView{
       auto* tree = static_cast<QTreeWidget*>(widget);
       QSignalBlocker block(tree);
       const auto& model = static_cast<const win::ListView&>(window);
-      if (binding.columns_seen != model.ColumnRevision()) {
-        binding.columns_seen = model.ColumnRevision();
-        QStringList headers;
-        for (const win::ListView::Column& column : model.Columns()) headers << ToQt(column.text);
-        tree->setColumnCount(std::max(1, static_cast<int>(model.Columns().size())));
-        tree->setHeaderLabels(headers);
-        for (int c = 0; c < static_cast<int>(model.Columns().size()); ++c) {
-          tree->setColumnWidth(c, model.Columns()[static_cast<size_t>(c)].width);
-        }
-      }
-      const win::ImageList* images = model.GetImageList(win::kLvsilSmall);
-      const int image_count = images != nullptr ? images->Count() : 0;
-      if (images != binding.icons_of || static_cast<int>(binding.icons.size()) != image_count) {
-        binding.icons_of = images;
-        binding.icons.clear();
-        for (int i = 0; i < image_count; ++i) binding.icons.push_back(IconOf(*images, i));
-        if (images != nullptr) tree->setIconSize(QSize(images->ImageSize().cx, images->ImageSize().cy));
-        binding.rows_seen = ~uint64_t{0};  // every row's icon again
-      }
+      SyncListViewColumns(binding, model, *tree);
+      SyncListViewIcons(binding, model, *tree);
       struct Ops {
         QTreeWidget* tree;
         const win::ListView& model;
@@ -828,26 +877,7 @@ const Adaptor kListView{
       const uint64_t selection = model.RowChanges().SelectionRevision();
       if (!cleared && binding.selection_seen == selection) return;
       binding.selection_seen = selection;
-      QItemSelection selected;
-      QTreeWidgetItem* focused = nullptr;
-      const int columns = tree->columnCount();
-      for (int i = 0; i < model.GetItemCount(); ++i) {
-        const unsigned state = model.GetItemState(i, win::kLvisSelected | win::kLvisFocused);
-        if ((state & win::kLvisSelected) != 0) {
-          // Neighbouring rows as one range: one selection change for the whole list.
-          const int first = i;
-          while (i + 1 < model.GetItemCount() && model.GetItemState(i + 1, win::kLvisSelected) != 0) {
-            if (model.GetItemState(i, win::kLvisFocused) != 0) focused = tree->topLevelItem(i);
-            ++i;
-          }
-          selected.select(tree->model()->index(first, 0), tree->model()->index(i, columns - 1));
-        }
-        if (model.GetItemState(i, win::kLvisFocused) != 0) focused = tree->topLevelItem(i);
-      }
-      tree->selectionModel()->select(selected, QItemSelectionModel::ClearAndSelect);
-      if (focused != nullptr && tree->currentItem() != focused) {
-        tree->setCurrentItem(focused, 0, QItemSelectionModel::NoUpdate);
-      }
+      ShowListViewSelection(model, tree);
     },
 };
 
@@ -1094,65 +1124,71 @@ void DialogHost::Build(win::Window& window, QWidget* parent) {
   if (Binding* b = Find(handle); b != nullptr && b->painted) window.Invalidate(true);
 }
 
+void DialogHost::SyncRect(Binding& binding, win::Window& window) {
+  QWidget* widget = binding.widget;
+  if (binding.top_level) {
+    widget->setGeometry(DialogToQRect(window.GetWindowRect()));
+  } else {
+    QRect rect = DialogToQRect(window.GetWindowRectInParent());
+    // A combo box's rectangle includes its dropped-down list; the closed box is one line high.
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+      rect.setHeight(std::min(rect.height(), combo->sizeHint().height()));
+      // Over a drawn window the box stands on one of its rows: no taller than the model's
+      // closed box, so that it leaves the row below alone.
+      const Binding* parent = window.GetParent() != nullptr ? Find(window.GetParent()->Handle()) : nullptr;
+      if (parent != nullptr && parent->painted)
+        rect.setHeight(std::min(
+            rect.height(), std::min(window.GetWindowRectInParent().Height(), win::ComboBox::kClosedHeight)));
+    }
+    widget->setGeometry(rect);
+  }
+  if (binding.painted) {
+    // The whole window: its own scroll bars lie right of and below the client area.
+    const gfx::Rect whole = window.GetWindowRectInParent();
+    const QSize size(std::max(1, whole.Width()), std::max(1, whole.Height()));
+    if (binding.image.size() != size) {
+      binding.image = QImage(size, QImage::Format_RGB32);
+      binding.image.fill(Qt::white);
+      window.Invalidate(true);
+    }
+  }
+}
+
+void DialogHost::SyncVisible(Binding& binding, win::Window& window) {
+  QWidget* widget = binding.widget;
+  if (binding.top_level) {
+    if (window.IsWindowVisible()) {
+      // A window the program showed without making it active (a table floating over a screen)
+      // never takes the keyboard from the frame, with a window manager or without; one it made
+      // active takes the keyboard also where no window manager hands it over.
+      const bool shown_now = !widget->isVisible();
+      const bool passive = windows_.GetActiveWindow() != &window;
+      if (shown_now) {
+        widget->setAttribute(Qt::WA_ShowWithoutActivating, passive);
+        widget->setWindowFlag(Qt::WindowDoesNotAcceptFocus, passive);
+      }
+      widget->show();
+      widget->raise();
+      if (shown_now && !passive) widget->activateWindow();
+    } else {
+      widget->hide();
+      KeepKeysOffHiddenWindows(&window);
+    }
+  } else {
+    widget->setVisible((window.GetStyle() & win::kWsVisible) != 0);
+  }
+}
+
 void DialogHost::Sync(win::Window& window, unsigned what) {
   Binding* binding = Find(window.Handle());
   if (binding == nullptr || !binding->widget) return;
   QWidget* widget = binding->widget;
   ++syncing_;
   ++sync_count_;
-  if (what & win::kChangedRect) {
-    if (binding->top_level) {
-      widget->setGeometry(DialogToQRect(window.GetWindowRect()));
-    } else {
-      QRect rect = DialogToQRect(window.GetWindowRectInParent());
-      // A combo box's rectangle includes its dropped-down list; the closed box is one line high.
-      if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        rect.setHeight(std::min(rect.height(), combo->sizeHint().height()));
-        // Over a drawn window the box stands on one of its rows: no taller than the model's
-        // closed box, so that it leaves the row below alone.
-        const Binding* parent = window.GetParent() != nullptr ? Find(window.GetParent()->Handle()) : nullptr;
-        if (parent != nullptr && parent->painted)
-          rect.setHeight(std::min(rect.height(), std::min(window.GetWindowRectInParent().Height(),
-                                                          win::ComboBox::kClosedHeight)));
-      }
-      widget->setGeometry(rect);
-    }
-    if (binding->painted) {
-      // The whole window: its own scroll bars lie right of and below the client area.
-      const gfx::Rect whole = window.GetWindowRectInParent();
-      const QSize size(std::max(1, whole.Width()), std::max(1, whole.Height()));
-      if (binding->image.size() != size) {
-        binding->image = QImage(size, QImage::Format_RGB32);
-        binding->image.fill(Qt::white);
-        window.Invalidate(true);
-      }
-    }
-  }
+  if (what & win::kChangedRect) SyncRect(*binding, window);
   if (what & win::kChangedEnabled) widget->setEnabled((window.GetStyle() & win::kWsDisabled) == 0);
   if (what & win::kChangedFont) widget->setFont(ToQFont(window.GetFont()));
-  if (what & win::kChangedVisible) {
-    if (binding->top_level) {
-      if (window.IsWindowVisible()) {
-        // A window the program showed without making it active (a table floating over a screen)
-        // never takes the keyboard from the frame, with a window manager or without; one it made
-        // active takes the keyboard also where no window manager hands it over.
-        const bool shown_now = !widget->isVisible();
-        const bool passive = windows_.GetActiveWindow() != &window;
-        if (shown_now) {
-          widget->setAttribute(Qt::WA_ShowWithoutActivating, passive);
-          widget->setWindowFlag(Qt::WindowDoesNotAcceptFocus, passive);
-        }
-        widget->show();
-        widget->raise();
-        if (shown_now && !passive) widget->activateWindow();
-      } else {
-        widget->hide();
-        KeepKeysOffHiddenWindows(&window);
-      }
-    } else {
-      widget->setVisible((window.GetStyle() & win::kWsVisible) != 0);
-    }
-  }
+  if (what & win::kChangedVisible) SyncVisible(*binding, window);
   if ((what & (win::kChangedText | win::kChangedState)) != 0 && binding->adaptor->sync != nullptr) {
     binding->adaptor->sync(*binding, window, widget);
   }

@@ -65,6 +65,10 @@ class DialogHost : public QtHost {
   void TieToOwner(win::Window& top_level);
   // Brings the widget of window up to date with the parts of the window that changed.
   void Sync(win::Window& window, unsigned what);
+  // The widget's geometry and, for a window that draws itself, its picture's size.
+  void SyncRect(Binding& binding, win::Window& window);
+  // Shows or hides the widget; a top-level one shown takes the keyboard only when made active.
+  void SyncVisible(Binding& binding, win::Window& window);
   // Notes what changed; the sync follows from the event loop.
   void MarkDirty(Binding& binding, unsigned what);
   // Under a window manager Qt takes its own request to activate a window as done, also when the

@@ -382,18 +382,23 @@ void TRecorderReader::BrokenOff(bool voice) {
   Report(!voice && received_ < kMinRecordingBytes ? kReportNoData : kReportBrokenOff);
 }
 
-void TRecorderReader::ReceiveECG() {
-  const int n = link_->Read(recorder_kind_ == TRecorderProtocol::kKindZK131);
+bool TRecorderReader::ReadSucceeded(int n, bool voice) {
   if (n == 0) {
-    if (++empty_reads_ >= kMaxEmptyReads) BrokenOff(false);
-    return;
+    if (++empty_reads_ >= kMaxEmptyReads) BrokenOff(voice);
+    return false;
   }
   if (n < 0) {
-    if (++failed_reads_ >= kMaxFailedReads) BrokenOff(false);
-    return;
+    if (++failed_reads_ >= kMaxFailedReads) BrokenOff(voice);
+    return false;
   }
   empty_reads_ = 0;
   failed_reads_ = 0;
+  return true;
+}
+
+void TRecorderReader::ReceiveECG() {
+  const int n = link_->Read(recorder_kind_ == TRecorderProtocol::kKindZK131);
+  if (!ReadSucceeded(n, false)) return;
   std::span<const uint8_t> bytes = link_->Received();
   // Nothing past the announced end belongs to the recording.
   if (ecg_length_ > 0)
@@ -407,23 +412,25 @@ void TRecorderReader::ReceiveECG() {
     ReadReviewHead();
     if (cancel_.load()) return;
   }
-  if (ecg_length_ > 0 && received_ >= ecg_length_) {
-    if (!data_tested_) {
-      data_tested_ = true;
-      const std::span<const uint8_t> first(buffer_.data(), std::min(buffer_count_, kEmptyTestBytes));
-      if (AllBytes(first, 0x00) || AllBytes(first, 0xFF)) {
-        Report(kReportEmptyRecorder);
-        return;
-      }
+  if (ecg_length_ > 0 && received_ >= ecg_length_) FinishECG();
+}
+
+void TRecorderReader::FinishECG() {
+  if (!data_tested_) {
+    data_tested_ = true;
+    const std::span<const uint8_t> first(buffer_.data(), std::min(buffer_count_, kEmptyTestBytes));
+    if (AllBytes(first, 0x00) || AllBytes(first, 0xFF)) {
+      Report(kReportEmptyRecorder);
+      return;
     }
-    // The review stream ends with a byte that is no sample.
-    const size_t keep = IsStream130() && buffer_count_ > 0 ? buffer_count_ - 1 : buffer_count_;
-    if (!Flush(*sample_file_, keep)) return;
-    buffer_count_ = 0;
-    Progress(received_);
-    if (voice_length_ == 0) ui_.Beep();
-    done_ = true;
   }
+  // The review stream ends with a byte that is no sample.
+  const size_t keep = IsStream130() && buffer_count_ > 0 ? buffer_count_ - 1 : buffer_count_;
+  if (!Flush(*sample_file_, keep)) return;
+  buffer_count_ = 0;
+  Progress(received_);
+  if (voice_length_ == 0) ui_.Beep();
+  done_ = true;
 }
 
 void TRecorderReader::ReadReviewHead() {
@@ -476,16 +483,7 @@ void TRecorderReader::ReadReviewHead() {
 
 void TRecorderReader::ReceiveVoice() {
   const int n = link_->Read(true);
-  if (n == 0) {
-    if (++empty_reads_ >= kMaxEmptyReads) BrokenOff(true);
-    return;
-  }
-  if (n < 0) {
-    if (++failed_reads_ >= kMaxFailedReads) BrokenOff(true);
-    return;
-  }
-  empty_reads_ = 0;
-  failed_reads_ = 0;
+  if (!ReadSucceeded(n, true)) return;
   std::span<const uint8_t> bytes = link_->Received();
   bytes = bytes.first(std::min<size_t>(bytes.size(), static_cast<size_t>(voice_length_ - received_)));
   if (!Append(*voice_file_, bytes.data(), bytes.size(), false)) return;

@@ -86,8 +86,13 @@ class TRecorderReader {
   bool Request();
   bool RequestZK131();
   bool LinkReady();
+  // Counts an empty or failed read and breaks the read-out off after too many in a row; true when
+  // bytes came.
+  bool ReadSucceeded(int n, bool voice);
   void ReceiveECG();
   void ReadReviewHead();
+  // The announced length has come: tests the data once for an empty recorder, then flushes.
+  void FinishECG();
   void ReceiveVoice();
   // Asks for the voice area until the recorder takes the request, then receives it.
   void ReceiveVoiceArea();

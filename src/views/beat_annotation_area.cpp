@@ -28,6 +28,103 @@ std::string RateText(int rr_ms) {
   return std::to_string(Trunc(1000.0 / rr_ms * 60.0));
 }
 
+// Lays out, in the row r, a label cell at each beat in view and a text cell for each interval
+// between them, and at the row's edges the cells of the intervals that cross them.
+class CellLayout {
+ public:
+  CellLayout(const TQRSList& beats, double rate, int start_ms, double pps, const gfx::Rect& r,
+             std::vector<CTextCell>& texts, std::vector<CLabelCell>& labels)
+      : beats_(beats),
+        rate_(rate),
+        start_ms_(start_ms),
+        pps_(pps),
+        r_(r),
+        half_(Trunc(CSampleAnnotationArea::kMarkerWidthMs * pps * 0.0005)),
+        texts_(texts),
+        labels_(labels) {}
+
+  // Labels the beats from first while they start before end_ms, with a cell between each two;
+  // returns the last beat labelled, -1 for none.
+  int AddVisible(int first, int end_ms) {
+    const int count = beats_.GetSize();
+    if (first >= count || TimeOf(first) > end_ms) return -1;
+    AddLabel(first);
+    int last_visible = first;
+    int left = XOf(TimeOf(first));
+    for (int j = first + 1; j < count; ++j) {
+      const int t = TimeOf(j);
+      if (t >= end_ms) break;
+      CTextCell cell = TextCell(left, XOf(t), t - TimeOf(j - 1));
+      if (cell.rect.left < r_.left && cell.rect.right > r_.left + CSampleAnnotationArea::kLeftCut)
+        cell.rect.left = r_.left;
+      left = cell.rect.right;
+      texts_.push_back(std::move(cell));
+      AddLabel(j);
+      last_visible = j;
+    }
+    return last_visible;
+  }
+
+  void AddEdgeCells(int first, int last_visible) {
+    if (!texts_.empty())
+      AddOuterCells(first, last_visible);
+    else if (last_visible < 0)
+      AddCellAcrossView(first);
+    else
+      AddCellsBesideOnlyBeat(first);
+  }
+
+ private:
+  static constexpr int kEdgeGap = CSampleAnnotationArea::kEdgeGap;
+
+  int TimeOf(int index) const { return Trunc(beats_.GetAt(index).GetPosition() * 1000.0 / rate_); }
+  int XOf(int t) const { return r_.left + Trunc((t - start_ms_) * pps_ / 1000.0) + 1; }
+  int IntervalBefore(int index) const { return TimeOf(index) - TimeOf(index - 1); }
+
+  void AddLabel(int index) {
+    const TQRSComplex beat = beats_.GetAt(index);
+    const int x = XOf(TimeOf(index));
+    labels_.emplace_back(gfx::Rect{x - half_, r_.top, x + half_, r_.bottom}, beat.GetClass(), index,
+                         beat.GetPriorClass());
+  }
+
+  CTextCell TextCell(int left, int right, int rr_ms) const {
+    return CTextCell({left, r_.top, right, r_.bottom}, std::to_string(rr_ms), RateText(rr_ms));
+  }
+
+  // Cells of the intervals beyond the last and before the first beat in view, where the edge
+  // leaves room.
+  void AddOuterCells(int first, int last_visible) {
+    if (last_visible + 1 < beats_.GetSize() && r_.right - texts_.back().rect.right > kEdgeGap)
+      texts_.push_back(TextCell(texts_.back().rect.right, r_.right, IntervalBefore(last_visible + 1)));
+    if (first > 0 && texts_.front().rect.left - r_.left > kEdgeGap)
+      texts_.insert(texts_.begin(), TextCell(r_.left, texts_.front().rect.left, IntervalBefore(first)));
+  }
+
+  // No beat in view: the interval that holds the whole view.
+  void AddCellAcrossView(int first) {
+    if (first > 0 && first < beats_.GetSize())
+      texts_.push_back(TextCell(r_.left, r_.right, IntervalBefore(first)));
+  }
+
+  // One beat in view: the intervals on either side of it.
+  void AddCellsBesideOnlyBeat(int first) {
+    const int x = XOf(TimeOf(first));
+    if (first > 0 && x - r_.left > kEdgeGap) texts_.push_back(TextCell(r_.left, x, IntervalBefore(first)));
+    if (first + 1 < beats_.GetSize() && r_.right - x > kEdgeGap)
+      texts_.push_back(TextCell(x, r_.right, IntervalBefore(first + 1)));
+  }
+
+  const TQRSList& beats_;
+  const double rate_;
+  const int start_ms_;
+  const double pps_;
+  const gfx::Rect r_;
+  const int half_;
+  std::vector<CTextCell>& texts_;
+  std::vector<CLabelCell>& labels_;
+};
+
 }  // namespace
 
 std::unique_ptr<CViewArea> CSampleAnnotationAreaConfig::CreateArea(CZK470Doc* doc) {
@@ -84,62 +181,16 @@ void CSampleAnnotationArea::BuildCells(const gfx::Rect& r) {
   texts.clear();
   labels.clear();
   const TQRSList& beats = document_->GetQRSList();
-  const int count = beats.GetSize();
-  if (count == 0) return;
+  if (beats.GetSize() == 0) return;
 
   const int start = GetStartTime();
   const int end = GetEndTime();
   const double pps = host->GetPixelsPerSecond();
   const double rate = document_->GetSampleRate();
-  const int half = Trunc(kMarkerWidthMs * pps * 0.0005);
-  const auto time_of = [&](int index) { return Trunc(beats.GetAt(index).GetPosition() * 1000.0 / rate); };
-  const auto x_of = [&](int t) { return r.left + Trunc((t - start) * pps / 1000.0) + 1; };
-  const auto add_label = [&](int index) {
-    const TQRSComplex beat = beats.GetAt(index);
-    const int x = x_of(time_of(index));
-    labels.emplace_back(gfx::Rect{x - half, r.top, x + half, r.bottom}, beat.GetClass(), index,
-                        beat.GetPriorClass());
-  };
-  const auto text_cell = [&](int left, int right, int rr_ms) {
-    return CTextCell({left, r.top, right, r.bottom}, std::to_string(rr_ms), RateText(rr_ms));
-  };
-
+  CellLayout layout(beats, rate, start, pps, r, texts, labels);
   const int first = beats.FindNextAfterPosition(Trunc(start * rate / 1000.0) + 1, 0);
-  int last_visible = -1;
-  if (first < count && time_of(first) <= end) {
-    add_label(first);
-    last_visible = first;
-    int left = x_of(time_of(first));
-    for (int j = first + 1; j < count; ++j) {
-      const int t = time_of(j);
-      if (t >= end) break;
-      CTextCell cell = text_cell(left, x_of(t), t - time_of(j - 1));
-      if (cell.rect.left < r.left && cell.rect.right > r.left + kLeftCut) cell.rect.left = r.left;
-      left = cell.rect.right;
-      texts.push_back(std::move(cell));
-      add_label(j);
-      last_visible = j;
-    }
-  }
-
-  if (!texts.empty()) {
-    if (last_visible + 1 < count && r.right - texts.back().rect.right > kEdgeGap)
-      texts.push_back(
-          text_cell(texts.back().rect.right, r.right, time_of(last_visible + 1) - time_of(last_visible)));
-    if (first > 0 && texts.front().rect.left - r.left > kEdgeGap)
-      texts.insert(texts.begin(),
-                   text_cell(r.left, texts.front().rect.left, time_of(first) - time_of(first - 1)));
-  } else if (last_visible < 0) {
-    // No beat in view: the interval that holds the whole view.
-    if (first > 0 && first < count)
-      texts.push_back(text_cell(r.left, r.right, time_of(first) - time_of(first - 1)));
-  } else {
-    const int x = x_of(time_of(first));
-    if (first > 0 && x - r.left > kEdgeGap)
-      texts.push_back(text_cell(r.left, x, time_of(first) - time_of(first - 1)));
-    if (first + 1 < count && r.right - x > kEdgeGap)
-      texts.push_back(text_cell(x, r.right, time_of(first + 1) - time_of(first)));
-  }
+  const int last_visible = layout.AddVisible(first, end);
+  layout.AddEdgeCells(first, last_visible);
 }
 
 void CSampleAnnotationArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {

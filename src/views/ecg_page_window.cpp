@@ -242,14 +242,29 @@ bool CECGWnd::Send(uint32_t n, win::LParam lparam) {
 
 void CECGWnd::Tell(uint32_t n) { GetConfig()->BroadcastAll(n, 0, 0); }
 
-void CECGWnd::AddCommands() {
-  const auto no_auto_scroll = [this](win::CmdUI& ui) { ui.Enable(!IsAutoScrollOn()); };
-  // Commands that do nothing while auto-scroll pages.
-  const auto unless_scrolling = [this](std::function<void()> action) {
-    return [this, action = std::move(action)] {
-      if (!IsAutoScrollOn()) action();
-    };
+std::function<void()> CECGWnd::UnlessScrolling(std::function<void()> action) {
+  return [this, action = std::move(action)] {
+    if (!IsAutoScrollOn()) action();
   };
+}
+
+void CECGWnd::AddCommands() {
+  AddPagingCommands();
+  AddScaleCommands();
+  AddStripCommands();
+  AddMarkCommands();
+
+  AddCommand(cmd::kAutoScroll, [this] { ToggleAutoScroll(); });
+  AddUpdate(cmd::kAutoScroll, [this](win::CmdUI& ui) {
+    ui.Enable(true);
+    ui.SetCheck(IsAutoScrollOn() ? 1 : 0);
+  });
+  AddCommand(cmd::kStartStopAutoScroll, [this] {
+    if (auto_scroll_) auto_scroll_->StartStop();
+  });
+}
+
+void CECGWnd::AddPagingCommands() {
   const auto page_end = [this] { return GetDocument()->GetViewFields().page_end_ms; };
   const auto page_start = [this] { return GetDocument()->GetViewFields().page_start_ms; };
 
@@ -278,43 +293,50 @@ void CECGWnd::AddCommands() {
   AddCommand(cmd::kPreviousPage, [this] { Send(cmd::kPreviousPage); });
   AddCommand(cmd::kPreviousEvent, [this] { Tell(cmd::kPreviousEvent); });
   AddCommand(cmd::kNextEvent, [this] { Tell(cmd::kNextEvent); });
+}
 
+void CECGWnd::AddScaleCommands() {
   // The amplitude may rise up to index m: the two larger gains only at the two faster speeds.
   const auto amplitude_limit = [this] { return SpeedIndex() > 1 ? 3 : 1; };
-  AddCommand(cmd::kPageFaster, unless_scrolling([this] {
+  AddCommand(cmd::kPageFaster, UnlessScrolling([this] {
                if (SpeedIndex() < 3) Send(cmd::kPageFaster);
              }));
   AddUpdate(cmd::kPageFaster, [this](win::CmdUI& ui) { ui.Enable(SpeedIndex() <= 2 && !IsAutoScrollOn()); });
-  AddCommand(cmd::kPageSlower, unless_scrolling([this] {
+  AddCommand(cmd::kPageSlower, UnlessScrolling([this] {
                if (SpeedIndex() > 0) Send(cmd::kPageSlower);
              }));
   AddUpdate(cmd::kPageSlower, [this](win::CmdUI& ui) { ui.Enable(SpeedIndex() > 0 && !IsAutoScrollOn()); });
-  AddCommand(cmd::kPageLarger, unless_scrolling([this, amplitude_limit] {
+  AddCommand(cmd::kPageLarger, UnlessScrolling([this, amplitude_limit] {
                if (AmplitudeIndex() < amplitude_limit()) Send(cmd::kPageLarger);
              }));
   AddUpdate(cmd::kPageLarger, [this, amplitude_limit](win::CmdUI& ui) {
     ui.Enable(AmplitudeIndex() < amplitude_limit() && !IsAutoScrollOn());
   });
-  AddCommand(cmd::kPageSmaller, unless_scrolling([this, amplitude_limit] {
+  AddCommand(cmd::kPageSmaller, UnlessScrolling([this, amplitude_limit] {
                if (AmplitudeIndex() >= amplitude_limit()) Send(cmd::kPageSmaller);
              }));
   AddUpdate(cmd::kPageSmaller, [this, amplitude_limit](win::CmdUI& ui) {
     ui.Enable(AmplitudeIndex() >= amplitude_limit() && !IsAutoScrollOn());
   });
+}
 
+void CECGWnd::AddStripCommands() {
+  const auto no_auto_scroll = [this](win::CmdUI& ui) { ui.Enable(!IsAutoScrollOn()); };
   AddCommand(cmd::kCentrePage, [this] { Send(areamsg::kCentrePage); });
   AddUpdate(cmd::kCentrePage, no_auto_scroll);
   AddCommand(cmd::kPrintEventStrips,
-             unless_scrolling([this] { GetDocument()->UpdateAllViews(nullptr, hint::kPrintEventStrips); }));
+             UnlessScrolling([this] { GetDocument()->UpdateAllViews(nullptr, hint::kPrintEventStrips); }));
   AddUpdate(cmd::kPrintEventStrips, no_auto_scroll);
-  AddCommand(cmd::kChannels, unless_scrolling([this] { ChooseChannels(); }));
+  AddCommand(cmd::kChannels, UnlessScrolling([this] { ChooseChannels(); }));
   AddUpdate(cmd::kChannels, no_auto_scroll);
-  AddCommand(cmd::kAnalysedChannels, unless_scrolling([this] { ChooseAnalysedChannels(); }));
+  AddCommand(cmd::kAnalysedChannels, UnlessScrolling([this] { ChooseAnalysedChannels(); }));
   AddUpdate(cmd::kAnalysedChannels, no_auto_scroll);
+}
 
+void CECGWnd::AddMarkCommands() {
   AddCommand(cmd::kSetMark,
              [this] { GetDocument()->GetViewFields().position_mark = GetDocument()->GetCurrentPosition(); });
-  AddCommand(cmd::kReturnToMark, unless_scrolling([this] { GoToMark(); }));
+  AddCommand(cmd::kReturnToMark, UnlessScrolling([this] { GoToMark(); }));
   AddUpdate(cmd::kReturnToMark, [this](win::CmdUI& ui) {
     const CZK470Doc& doc = *GetDocument();
     const DisplayMode mode = doc.GetDisplayMode();
@@ -328,15 +350,6 @@ void CECGWnd::AddCommands() {
             jump.marks_beat || jump.command == cmd::kGoToNNMax);
   AddGoToST(cmd::kGoToST1, 0);
   AddGoToST(cmd::kGoToST2, 1);
-
-  AddCommand(cmd::kAutoScroll, [this] { ToggleAutoScroll(); });
-  AddUpdate(cmd::kAutoScroll, [this](win::CmdUI& ui) {
-    ui.Enable(true);
-    ui.SetCheck(IsAutoScrollOn() ? 1 : 0);
-  });
-  AddCommand(cmd::kStartStopAutoScroll, [this] {
-    if (auto_scroll_) auto_scroll_->StartStop();
-  });
 }
 
 void CECGWnd::AddGoTo(int id, bool (CZK470Doc::*go)(), int32_t (CZK470Doc::*position)() const, int moved_hint,

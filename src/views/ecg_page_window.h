@@ -98,6 +98,16 @@ class CECGWnd : public CAreaWnd, public CAutoScrollOwner {
 
  private:
   void AddCommands();
+  // Page, row and event steps.
+  void AddPagingCommands();
+  // Speed and amplitude.
+  void AddScaleCommands();
+  // Centring, printing the event strips and the channel choices.
+  void AddStripCommands();
+  // The mark and the jumps to extremes and ST.
+  void AddMarkCommands();
+  // A command that does nothing while auto-scroll pages.
+  std::function<void()> UnlessScrolling(std::function<void()> action);
   void AddGoTo(int id, bool (CZK470Doc::*go)(), int32_t (CZK470Doc::*position)() const, int moved_hint,
                bool extreme_shown);
   void AddGoToST(int id, int channel);

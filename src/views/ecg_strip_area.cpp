@@ -60,6 +60,23 @@ constexpr uint32_t kGainDown = cmd::kStripSmaller;
 
 int StripTrunc(double value) { return static_cast<int>(value); }
 
+// The cell under x whose centre lies nearest to it; the first of equals.
+const CLabelCell* NearestCell(const std::vector<CLabelCell>* cells, int x, bool pacemaker_only) {
+  if (cells == nullptr) return nullptr;
+  const CLabelCell* best = nullptr;
+  int best_distance = 0;
+  for (const CLabelCell& cell : *cells) {
+    if (pacemaker_only && cell.code != kEcgStripPacemakerCode) continue;
+    if (x < cell.rect.left || x >= cell.rect.right) continue;
+    const int distance = std::abs((cell.rect.left + cell.rect.right) / 2 - x);
+    if (best == nullptr || distance < best_distance) {
+      best = &cell;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
 gfx::Pen StripSolidPen(gfx::Color colour) { return gfx::Pen{gfx::PenStyle::kSolid, 1, colour}; }
 
 int RecordingChannels() { return std::clamp(document::Context().g_RecordingChannels.count, 1, 3); }
@@ -291,8 +308,15 @@ void CSampleStripArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   CECGSampleWnd* host = Host();
   if (host != nullptr && !host->HasExample()) return;
   const gfx::Pen old_pen = dc.GetPen();
-  const int width = static_cast<int>(points_[0].size());
+  DrawTraces(dc);
+  DrawPacemakerMarks(dc);
+  DrawCalibration(dc);
+  dc.SelectPen(old_pen);
+}
 
+// Each channel in the colours of the beat labels over it, normal between them.
+void CSampleStripArea::DrawTraces(gfx::Canvas& dc) {
+  const int width = static_cast<int>(points_[0].size());
   // Draws columns from..to (both included) as one piece.
   const auto piece = [&](const std::vector<gfx::Point>& points, int from, int to, gfx::Color colour) {
     from = std::max(from, 0);
@@ -321,8 +345,10 @@ void CSampleStripArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
     }
     if (done < width - 1) piece(points, done, width - 1, normal);
   }
+}
 
-  // 1 mV marks at the middle of every pacemaker label.
+void CSampleStripArea::DrawPacemakerMarks(gfx::Canvas& dc) {
+  const int width = static_cast<int>(points_[0].size());
   const int half = StripTrunc(CECGStripArea::kMarkerWidthMs * pixels_per_second_ * 0.0005);
   if (const std::vector<CLabelCell>* event_cells = EventCells()) {
     dc.SelectPen(StripSolidPen(CodeColour(kEcgStripPacemakerCode)));
@@ -337,8 +363,9 @@ void CSampleStripArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
       }
     }
   }
+}
 
-  // Calibration: a 1 mV bar on the left, a 1 s bar along the bottom.
+void CSampleStripArea::DrawCalibration(gfx::Canvas& dc) {
   const int l = rect_.left;
   const int b = rect_.bottom;
   const int p = StripTrunc(pixels_per_mv_);
@@ -370,7 +397,6 @@ void CSampleStripArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   dc.SetBkMode(old_mode);
   dc.SetTextColor(old_text);
   dc.SelectFont(old_font);
-  dc.SelectPen(old_pen);
 }
 
 int CSampleStripArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) {
@@ -538,21 +564,8 @@ void CECGStripArea::HitTest(uint32_t msg, win::WParam wparam, win::LParam lparam
     hit->position = -1;
     return;
   }
-  // The cell under the point whose centre lies nearest to it; the first of equals.
-  const auto nearest = [&](const std::vector<CLabelCell>* cells, bool pacemaker_only) -> const CLabelCell* {
-    if (cells == nullptr) return nullptr;
-    const CLabelCell* best = nullptr;
-    int best_distance = 0;
-    for (const CLabelCell& cell : *cells) {
-      if (pacemaker_only && cell.code != kEcgStripPacemakerCode) continue;
-      if (point.x < cell.rect.left || point.x >= cell.rect.right) continue;
-      const int distance = std::abs((cell.rect.left + cell.rect.right) / 2 - point.x);
-      if (best == nullptr || distance < best_distance) {
-        best = &cell;
-        best_distance = distance;
-      }
-    }
-    return best;
+  const auto nearest = [&](const std::vector<CLabelCell>* cells, bool pacemaker_only) {
+    return NearestCell(cells, point.x, pacemaker_only);
   };
   const TQRSList& beats = document_->GetQRSList();
   const TEventList& events = document_->GetEventList();
@@ -636,20 +649,18 @@ void CECGStripArea::SwitchCaliper(win::WParam wparam) {
   }
 }
 
-int CECGStripArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) {
-  if (document_ == nullptr) return CSampleStripArea::OnMessage(msg, wparam, lparam);
-  const auto* point = reinterpret_cast<const gfx::Point*>(lparam);
+bool CECGStripArea::OnMouse(uint32_t msg, win::WParam wparam, const gfx::Point* point) {
   switch (msg) {
     case areamsg::kMouseMove:
-      if (!capturing_ || point == nullptr) break;
+      if (!capturing_ || point == nullptr) return false;
       if (CaliperOn()) {
         if (caliper_) caliper_->OnMessage(win::kWmMouseMove, static_cast<unsigned>(wparam), point);
       } else {
         MoveCursor(point->x);
       }
-      return 1;
+      return true;
     case areamsg::kLeftButtonDown: {
-      if (point == nullptr || !rect_.Contains(*point)) break;
+      if (point == nullptr || !rect_.Contains(*point)) return false;
       if (CaliperOn() && caliper_)
         caliper_->OnMessage(win::kWmLButtonDown, static_cast<unsigned>(wparam), point);
       CECGSampleWnd* host = Host();
@@ -659,14 +670,28 @@ int CECGStripArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpara
       }
       if (!CaliperOn()) MoveCursor(point->x);
       capturing_ = client_dc_ != nullptr;
-      return 1;
+      return true;
     }
     case areamsg::kLeftButtonUp:
-      if (!capturing_) break;
+      if (!capturing_) return false;
       win::Windows().ReleaseCapture();
       client_dc_.reset();
       capturing_ = false;
-      return 1;
+      return true;
+    default:
+      return false;
+  }
+}
+
+int CECGStripArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) {
+  if (document_ == nullptr) return CSampleStripArea::OnMessage(msg, wparam, lparam);
+  const auto* point = reinterpret_cast<const gfx::Point*>(lparam);
+  switch (msg) {
+    case areamsg::kMouseMove:
+    case areamsg::kLeftButtonDown:
+    case areamsg::kLeftButtonUp:
+      if (OnMouse(msg, wparam, point)) return 1;
+      break;
     case areamsg::kStripLengthMs:
       if (lparam != 0)
         *reinterpret_cast<double*>(lparam) =

@@ -93,6 +93,11 @@ class CSampleStripArea : public CViewArea {
   // The colour of a beat-class or event-kind code in the document's colour table.
   gfx::Color CodeColour(int code) const;
   int ColumnOf(int x) const { return x - rect_.left - 1; }
+  void DrawTraces(gfx::Canvas& dc);
+  // 1 mV marks at the middle of every pacemaker label.
+  void DrawPacemakerMarks(gfx::Canvas& dc);
+  // A 1 mV bar on the left, a 1 s bar along the bottom, with their units.
+  void DrawCalibration(gfx::Canvas& dc);
 
   std::array<std::vector<int32_t>, 3> microvolts_;
   std::array<std::vector<gfx::Point>, 3> points_;
@@ -160,6 +165,8 @@ class CECGStripArea : public CSampleStripArea, public CECGCaliperSource {
   int HalfWidth() const;
   // Runs the host window's command (the strip window deletes the beat at its cursor on 32950).
   void RunHostCommand(int command);
+  // The mouse messages while the strip has the mouse or is clicked; true when taken.
+  bool OnMouse(uint32_t msg, win::WParam wparam, const gfx::Point* point);
   void HitTest(uint32_t msg, win::WParam wparam, win::LParam lparam) const;
   int CursorMs() const;
   void NextPage();

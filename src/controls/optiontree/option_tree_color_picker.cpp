@@ -327,32 +327,41 @@ void COptionTreeColorPicker::InvalidateEntry(int entry) {
 }
 
 int COptionTreeColorPicker::EntryForKey(int virtual_key) const {
-  const int last = kColorCount - 1;
-  // Where a step off the grid goes: backwards (Left, Up) the default entry comes first, forwards
-  // (Right, Down) the custom entry.
-  const int backward = HasDefault() ? kEntryDefault : HasCustom() ? kEntryCustom : last;
-  const int forward = HasCustom() ? kEntryCustom : HasDefault() ? kEntryDefault : 0;
-  const bool in_cell = hot_ >= 0;
   switch (virtual_key) {
     case win::kVkLeft:
-    case win::kVkUp: {
-      const int step = virtual_key == win::kVkLeft ? 1 : kColumns;
-      if (in_cell && hot_ >= step) return hot_ - step;
-      if (in_cell || hot_ == kEntryNone) return backward;
-      if (hot_ == kEntryDefault) return HasCustom() ? kEntryCustom : last;
-      return last;
-    }
+    case win::kVkUp:
+      return EntryBackward(virtual_key == win::kVkLeft ? 1 : kColumns);
     case win::kVkRight:
-    case win::kVkDown: {
-      const int step = virtual_key == win::kVkRight ? 1 : kColumns;
-      if (in_cell && hot_ + step < kColorCount) return hot_ + step;
-      if (in_cell || hot_ == kEntryNone) return forward;
-      if (hot_ == kEntryDefault) return 0;
-      return HasDefault() ? kEntryDefault : 0;
-    }
+    case win::kVkDown:
+      return EntryForward(virtual_key == win::kVkRight ? 1 : kColumns);
     default:
       return hot_;
   }
+}
+
+// A step off the grid backwards (Left, Up) goes to the default entry first.
+int COptionTreeColorPicker::EntryBackward(int step) const {
+  const int last = kColorCount - 1;
+  const bool in_cell = hot_ >= 0;
+  if (in_cell && hot_ >= step) return hot_ - step;
+  if (in_cell || hot_ == kEntryNone) {
+    if (HasDefault()) return kEntryDefault;
+    return HasCustom() ? kEntryCustom : last;
+  }
+  if (hot_ == kEntryDefault) return HasCustom() ? kEntryCustom : last;
+  return last;
+}
+
+// A step off the grid forwards (Right, Down) goes to the custom entry first.
+int COptionTreeColorPicker::EntryForward(int step) const {
+  const bool in_cell = hot_ >= 0;
+  if (in_cell && hot_ + step < kColorCount) return hot_ + step;
+  if (in_cell || hot_ == kEntryNone) {
+    if (HasCustom()) return kEntryCustom;
+    return HasDefault() ? kEntryDefault : 0;
+  }
+  if (hot_ == kEntryDefault) return 0;
+  return HasDefault() ? kEntryDefault : 0;
 }
 
 void COptionTreeColorPicker::OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) {

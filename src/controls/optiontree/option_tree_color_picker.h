@@ -124,6 +124,8 @@ class COptionTreeColorPicker : public win::Window {
   void ChangeHot(int entry);
   void InvalidateEntry(int entry);
   int EntryForKey(int virtual_key) const;
+  int EntryBackward(int step) const;
+  int EntryForward(int step) const;
   void End(uint32_t message);
   void DrawCell(gfx::Canvas& canvas, int index) const;
   void DrawDefaultEntry(gfx::Canvas& canvas) const;

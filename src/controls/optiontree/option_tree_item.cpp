@@ -98,6 +98,32 @@ void COptionTreeItem::DrawExpandBox(gfx::Canvas& canvas, int left, int top, bool
   canvas.SelectPen(old_pen);
 }
 
+void COptionTreeItem::DrawLabelText(gfx::Canvas& canvas, const gfx::Rect& label_rect, int v, bool category,
+                                    bool enabled) {
+  const int h = height_;
+  canvas.SelectFont(category ? COptionTree::GetBoldFont() : COptionTree::GetNormalFont());
+  gfx::Color text_color = label_text_color_;
+  canvas.SetBkMode(gfx::BkMode::kTransparent);
+  if (selected_) {
+    canvas.FillSolidRect({16, v, label_rect.right + 5, v + h}, GetSysColor(SysColor::kHighlight));
+    text_color = GetSysColor(SysColor::kBtnHighlight);
+  }
+  if (!enabled) text_color = GetSysColor(SysColor::kGrayText);
+  canvas.SetTextColor(text_color);
+  gfx::Rect text_rect = label_rect;
+  text_rect.left += 5;
+  const std::string shown = ShortenText(canvas, label_text_, text_rect.Width(), 1);
+  uint32_t format = gfx::kDtSingleLine | gfx::kDtNoPrefix;
+  if (label_at_top_)
+    text_rect.top += 5;
+  else
+    format |= gfx::kDtVCenter;
+  gfx::Rect measured = text_rect;
+  canvas.DrawText(shown, text_rect, format);
+  canvas.DrawText(shown, measured, format | gfx::kDtCalcRect);
+  label_rect_ = measured;
+}
+
 int COptionTreeItem::DrawItem(gfx::Canvas& canvas, const gfx::Rect& client, int x, int y) {
   if (tree_ == nullptr) return 0;
   const int d = tree_->GetColumn();
@@ -131,29 +157,7 @@ int COptionTreeItem::DrawItem(gfx::Canvas& canvas, const gfx::Rect& client, int 
     canvas.IntersectClipRect(label_rect);
     canvas.FillSolidRect(label_rect, label_back_);
   }
-  if (!IsBlankText(label_text_)) {
-    canvas.SelectFont(category ? COptionTree::GetBoldFont() : COptionTree::GetNormalFont());
-    gfx::Color text_color = label_text_color_;
-    canvas.SetBkMode(gfx::BkMode::kTransparent);
-    if (selected_) {
-      canvas.FillSolidRect({16, v, label_rect.right + 5, v + h}, GetSysColor(SysColor::kHighlight));
-      text_color = GetSysColor(SysColor::kBtnHighlight);
-    }
-    if (!enabled) text_color = GetSysColor(SysColor::kGrayText);
-    canvas.SetTextColor(text_color);
-    gfx::Rect text_rect = label_rect;
-    text_rect.left += 5;
-    const std::string shown = ShortenText(canvas, label_text_, text_rect.Width(), 1);
-    uint32_t format = gfx::kDtSingleLine | gfx::kDtNoPrefix;
-    if (label_at_top_)
-      text_rect.top += 5;
-    else
-      format |= gfx::kDtVCenter;
-    gfx::Rect measured = text_rect;
-    canvas.DrawText(shown, text_rect, format);
-    canvas.DrawText(shown, measured, format | gfx::kDtCalcRect);
-    label_rect_ = measured;
-  }
+  if (!IsBlankText(label_text_)) DrawLabelText(canvas, label_rect, v, category, enabled);
   canvas.RestoreDC(saved);
 
   DrawHorizontalLine(canvas, 16, v + h - 1, client.right);

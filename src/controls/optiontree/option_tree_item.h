@@ -125,6 +125,9 @@ class COptionTreeItem {
   static bool IsBlankText(std::string_view text);
 
  private:
+  // The label in its cell, clipped by the caller; keeps where the text went for hit tests.
+  void DrawLabelText(gfx::Canvas& canvas, const gfx::Rect& label_rect, int v, bool category, bool enabled);
+
   std::string label_text_;
   std::string info_text_;
   int item_id_ = 0;

@@ -237,36 +237,41 @@ win::LResult COptionTreeList::WindowProc(uint32_t message, win::WParam wparam, w
   return win::Window::WindowProc(message, wparam, lparam);
 }
 
+void COptionTreeList::MoveFocus(bool down, int rows) {
+  bool first_found = false;
+  for (int i = 0; i < rows; ++i) {
+    COptionTreeItem* moved = down ? tree_->FocusNext() : tree_->FocusPrevious();
+    if (i == 0) first_found = moved != nullptr;
+  }
+  if (first_found) Invalidate();
+}
+
+void COptionTreeList::TabToEditor(COptionTreeItem* focused) {
+  if (focused != nullptr && !focused->IsCategory()) {
+    if (win::Windows().IsKeyDown(win::kVkShift))
+      tree_->FocusPrevious();
+    else
+      tree_->FocusNext();
+  }
+  OpenFocusedEditor();
+  Invalidate();
+}
+
 void COptionTreeList::OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) {
   if (!InputAllowed()) return;
   COptionTreeItem* focused = tree_->GetFocusedItem();
-  const auto move_rows = [this](bool down, int rows) {
-    bool first_found = false;
-    for (int i = 0; i < rows; ++i) {
-      COptionTreeItem* moved = down ? tree_->FocusNext() : tree_->FocusPrevious();
-      if (i == 0) first_found = moved != nullptr;
-    }
-    if (first_found) Invalidate();
-  };
   switch (virtual_key) {
     case win::kVkTab:
-      if (focused != nullptr && !focused->IsCategory()) {
-        if (win::Windows().IsKeyDown(win::kVkShift))
-          tree_->FocusPrevious();
-        else
-          tree_->FocusNext();
-      }
-      OpenFocusedEditor();
-      Invalidate();
+      TabToEditor(focused);
       break;
     case win::kVkReturn:
       OpenFocusedEditor();
       break;
     case win::kVkPrior:
-      move_rows(false, kPageRows);
+      MoveFocus(false, kPageRows);
       break;
     case win::kVkNext:
-      move_rows(true, kPageRows);
+      MoveFocus(true, kPageRows);
       break;
     case win::kVkHome:
       if (tree_->FocusFirst() != nullptr) Invalidate();
@@ -275,20 +280,20 @@ void COptionTreeList::OnKeyDown(int virtual_key, unsigned repeat, unsigned flags
       if (tree_->FocusLast() != nullptr) Invalidate();
       break;
     case win::kVkUp:
-      move_rows(false, 1);
+      MoveFocus(false, 1);
       break;
     case win::kVkDown:
-      move_rows(true, 1);
+      MoveFocus(true, 1);
       break;
     case win::kVkLeft:
       if (focused == nullptr) break;
       if (focused->GetChild() != nullptr && focused->IsExpanded() && ToggleExpand(focused, false)) break;
-      move_rows(false, 1);
+      MoveFocus(false, 1);
       break;
     case win::kVkRight:
       if (focused == nullptr) break;
       if (focused->GetChild() != nullptr && !focused->IsExpanded() && ToggleExpand(focused, true)) break;
-      move_rows(true, kPageRows);
+      MoveFocus(true, kPageRows);
       break;
     default:
       break;

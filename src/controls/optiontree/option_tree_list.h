@@ -41,6 +41,10 @@ class COptionTreeList : public win::Window {
   // Expands or collapses after -1108 was not vetoed; true when it did.
   bool ToggleExpand(class COptionTreeItem* item, bool expand);
   void OpenFocusedEditor();
+  // Moves the focus rows down or up; repaints when the first step moved it.
+  void MoveFocus(bool down, int rows);
+  // Tab and Shift+Tab move from a field to the next or previous one and open its editor.
+  void TabToEditor(class COptionTreeItem* focused);
 
   COptionTree* tree_ = nullptr;
   bool dragging_ = false;

@@ -150,11 +150,27 @@ struct TimeLabelState {
   int minute = 99, hour = 99, day = 99, month = 99, year = 0;
 };
 
-std::string TimeLabel(const tvk_Axis& axis, int unit, const LocalDateTime& t, TimeLabelState& prev) {
+std::string MonthName(int month) {
   const auto& names = tvk_doc().month_names;
-  auto month_name = [&](int month) {
-    return month >= 1 && month <= 12 && names.size() == 12 ? names[month - 1] : std::to_string(month);
-  };
+  return month >= 1 && month <= 12 && names.size() == 12 ? names[month - 1] : std::to_string(month);
+}
+
+// A day's number; its month's name (or number) where the month changes; none past the 29th.
+std::string DayLabel(const tvk_Axis& axis, const LocalDateTime& t, const TimeLabelState& prev) {
+  if (prev.month == t.month) return t.day <= 29 ? tvk_format("%d", t.day) : std::string();
+  return axis.month_names ? tvk_format("%s %d", MonthName(t.month).c_str(), t.day)
+                          : tvk_format("%d/%d", t.month, t.day);
+}
+
+// A month's name (or number); with its year where the year changes.
+std::string MonthLabel(const tvk_Axis& axis, const LocalDateTime& t, const TimeLabelState& prev) {
+  if (prev.year == t.year) return axis.month_names ? MonthName(t.month) : tvk_format("%d", t.month);
+  const std::string year = tvk_yearText(t.year, axis.two_digit_years);
+  return axis.month_names ? tvk_format("%s %s", MonthName(t.month).c_str(), year.c_str())
+                          : tvk_format("%d/%s", t.month, year.c_str());
+}
+
+std::string TimeLabel(const tvk_Axis& axis, int unit, const LocalDateTime& t, TimeLabelState& prev) {
   std::string text;
   switch (unit) {
     case tvk_kSeconds:
@@ -167,20 +183,10 @@ std::string TimeLabel(const tvk_Axis& axis, int unit, const LocalDateTime& t, Ti
       text = prev.day == t.day ? tvk_format("%d", t.hour) : tvk_format("%d [%d]", t.hour, t.day);
       break;
     case tvk_kDays:
-      if (prev.month == t.month)
-        text = t.day <= 29 ? tvk_format("%d", t.day) : std::string();
-      else
-        text = axis.month_names ? tvk_format("%s %d", month_name(t.month).c_str(), t.day)
-                                : tvk_format("%d/%d", t.month, t.day);
+      text = DayLabel(axis, t, prev);
       break;
     case tvk_kMonths:
-      if (prev.year == t.year)
-        text = axis.month_names ? month_name(t.month) : tvk_format("%d", t.month);
-      else
-        text = axis.month_names
-                   ? tvk_format("%s %s", month_name(t.month).c_str(),
-                                tvk_yearText(t.year, axis.two_digit_years).c_str())
-                   : tvk_format("%d/%s", t.month, tvk_yearText(t.year, axis.two_digit_years).c_str());
+      text = MonthLabel(axis, t, prev);
       break;
     default:
       text = tvk_yearText(t.year, axis.two_digit_years);
@@ -444,84 +450,98 @@ double tvk_axisPosition(const tvk_Axis& axis, double value) {
   return axis.max != axis.min ? (value - axis.min) * axis.length / (axis.max - axis.min) : 0;
 }
 
-void tvk_drawAxis(tvk_Axis& axis) {
-  if (tvk_drawingPage() == nullptr) return;
-  const double a = axis.angle * kAxisDegToRad;
-  const double ca = std::cos(a);
-  const double sa = std::sin(a);
-  const double ox = axis.domain ? axis.domain->x : 0;
-  const double oy = axis.domain ? axis.domain->y : 0;
-  tvk_writeRaw("\n% Axis starts here \n");
-  tvk_saveState();
-  tvk_concat(ca, sa, -sa, ca, ox + axis.x_offset, oy + axis.y_offset);
+namespace {
 
-  tvk_setLineWidth(axis.axis_width);
-  tvk_moveTo(-axis.major_width * 0.5, 0);
-  tvk_lineTo(axis.length + axis.major_width * 0.5, 0);
+// An axis with the cosine and sine of its angle; drawing happens in the axis's rotated frame.
+struct AxisFrame {
+  const tvk_Axis& axis;
+  double ca;
+  double sa;
+};
+
+// A tick at p along the axis, below it, centred on it or above it by the tick style.
+void TickMark(const tvk_Axis& axis, double p, double length) {
+  switch (axis.tick_style) {
+    case 0:
+      tvk_moveTo(p, -length);
+      tvk_lineTo(p, 0);
+      break;
+    case 1:
+      tvk_moveTo(p, -length / 2);
+      tvk_lineTo(p, length / 2);
+      break;
+    default:
+      tvk_moveTo(p, 0);
+      tvk_lineTo(p, length);
+      break;
+  }
+}
+
+// One set of ticks (minor or major) stroked as one path.
+void DrawTimeTicks(const tvk_Axis& axis, int unit, int count, double width, double length) {
+  tvk_setLineWidth(width);
+  ForTimeSteps(axis.start_time, axis.max, unit, count, [&](double days, const LocalDateTime&) {
+    TickMark(axis, tvk_axisPosition(axis, days), length);
+  });
   tvk_stroke();
+}
 
-  auto tick = [&](double p, double length) {
-    switch (axis.tick_style) {
-      case 0:
-        tvk_moveTo(p, -length);
-        tvk_lineTo(p, 0);
-        break;
-      case 1:
-        tvk_moveTo(p, -length / 2);
-        tvk_lineTo(p, length / 2);
-        break;
-      default:
-        tvk_moveTo(p, 0);
-        tvk_lineTo(p, length);
-        break;
-    }
-  };
-  const tvk_TimeSteps steps = tvk_timeSteps(axis.max);
+void DrawLinearTicks(const tvk_Axis& axis, double first, double step, double width, double length) {
+  tvk_setLineWidth(width);
+  ForLinearValues(first, step, axis.min, axis.max,
+                  [&](double v) { TickMark(axis, tvk_axisPosition(axis, v), length); });
+  tvk_stroke();
+}
+
+void DrawAxisTicks(const tvk_Axis& axis, const tvk_TimeSteps& steps) {
   if (axis.kind == tvk_kLogarithmic) {
     ForLogValues(axis.min, axis.max, [&](double v, int i) {
       if (!tvk_bitSet(axis.log_tick_mask, i)) return;
       tvk_setLineWidth(i == 1 ? axis.major_width : axis.minor_width);
-      tick(tvk_axisPosition(axis, v), i == 1 ? axis.major_length : axis.minor_length);
+      TickMark(axis, tvk_axisPosition(axis, v), i == 1 ? axis.major_length : axis.minor_length);
       tvk_stroke();
     });
   } else if (axis.kind == tvk_kTime) {
-    if (axis.minor_ticks) {
-      tvk_setLineWidth(axis.minor_width);
-      ForTimeSteps(
-          axis.start_time, axis.max, steps.minor_unit, steps.minor_count,
-          [&](double days, const LocalDateTime&) { tick(tvk_axisPosition(axis, days), axis.minor_length); });
-      tvk_stroke();
-    }
-    if (axis.major_ticks) {
-      tvk_setLineWidth(axis.major_width);
-      ForTimeSteps(
-          axis.start_time, axis.max, steps.major_unit, steps.major_count,
-          [&](double days, const LocalDateTime&) { tick(tvk_axisPosition(axis, days), axis.major_length); });
-      tvk_stroke();
-    }
+    if (axis.minor_ticks)
+      DrawTimeTicks(axis, steps.minor_unit, steps.minor_count, axis.minor_width, axis.minor_length);
+    if (axis.major_ticks)
+      DrawTimeTicks(axis, steps.major_unit, steps.major_count, axis.major_width, axis.major_length);
   } else {
-    if (axis.minor_ticks) {
-      tvk_setLineWidth(axis.minor_width);
-      ForLinearValues(axis.first_minor, axis.minor_step, axis.min, axis.max,
-                      [&](double v) { tick(tvk_axisPosition(axis, v), axis.minor_length); });
-      tvk_stroke();
-    }
-    if (axis.major_ticks) {
-      tvk_setLineWidth(axis.major_width);
-      ForLinearValues(axis.first_major, axis.major_step, axis.min, axis.max,
-                      [&](double v) { tick(tvk_axisPosition(axis, v), axis.major_length); });
-      tvk_stroke();
+    if (axis.minor_ticks)
+      DrawLinearTicks(axis, axis.first_minor, axis.minor_step, axis.minor_width, axis.minor_length);
+    if (axis.major_ticks)
+      DrawLinearTicks(axis, axis.first_major, axis.major_step, axis.major_width, axis.major_length);
+  }
+}
+
+// Places the labels: y from the major tick's low or high end, x centred (numbers) or just before
+// the tick (times). Keeps the outer edge of the last label, from which the title keeps its gap.
+struct LabelPlacer {
+  const AxisFrame& frame;
+  double low = 0;
+  double high = 0;
+  double edge = 0;
+
+  explicit LabelPlacer(const AxisFrame& axis_frame) : frame(axis_frame) {
+    const double length = axis_frame.axis.major_length;
+    switch (axis_frame.axis.tick_style) {
+      case 0:
+        low = -length;
+        break;
+      case 1:
+        low = -length / 2;
+        high = length / 2;
+        break;
+      default:
+        high = length;
+        break;
     }
   }
 
-  // Labels: y from the tick's low or high end, x centred (numbers) or just before the tick (times).
-  const double L = axis.major_length;
-  const double low = axis.tick_style == 0 ? -L : axis.tick_style == 1 ? -L / 2 : 0;
-  const double high = axis.tick_style == 0 ? 0 : axis.tick_style == 1 ? L / 2 : L;
-  const double s = axis.label_size;
-  double edge = 0;
-  auto label = [&](double p, const std::string& text, bool is_time) {
+  void Put(double p, const std::string& text, bool is_time) {
     if (text.empty()) return;
+    const tvk_Axis& axis = frame.axis;
+    const double s = axis.label_size;
     const double w = tvk_stringWidth(text);
     double y;
     if (axis.label_side == 0) {
@@ -533,47 +553,79 @@ void tvk_drawAxis(tvk_Axis& axis) {
     }
     double x;
     if (is_time) {
-      x = axis.upright_labels ? p - (0.3 * sa + 0.25) * s : p - 0.25 * s;
+      x = axis.upright_labels ? p - (0.3 * frame.sa + 0.25) * s : p - 0.25 * s;
     } else {
-      x = axis.upright_labels ? p - (w / 2 * ca + 0.3 * s * sa) : p - w / 2;
+      x = axis.upright_labels ? p - (w / 2 * frame.ca + 0.3 * s * frame.sa) : p - w / 2;
     }
     tvk_text(x, y, axis.upright_labels ? -axis.angle : 0, text);
-  };
+  }
+};
+
+// Returns the outer edge of the last label drawn (0 without labels).
+double DrawAxisLabels(const AxisFrame& frame, const tvk_TimeSteps& steps) {
+  const tvk_Axis& axis = frame.axis;
+  LabelPlacer labels(frame);
   tvk_beginText(0);
-  tvk_setFont(axis.label_font, "MacRomanEncoding", s);
+  tvk_setFont(axis.label_font, "MacRomanEncoding", axis.label_size);
   if (axis.kind == tvk_kLogarithmic) {
     ForLogValues(axis.min, axis.max, [&](double v, int i) {
       if (tvk_bitSet(axis.log_label_mask, i))
-        label(tvk_axisPosition(axis, v), tvk_trimZeros(FormatLabel(axis.label_format, v)), false);
+        labels.Put(tvk_axisPosition(axis, v), tvk_trimZeros(FormatLabel(axis.label_format, v)), false);
     });
   } else if (axis.kind == tvk_kTime) {
     TimeLabelState prev;
     ForTimeSteps(axis.start_time, axis.max, steps.major_unit, steps.major_count,
                  [&](double days, const LocalDateTime& t) {
-                   label(tvk_axisPosition(axis, days), TimeLabel(axis, steps.major_unit, t, prev), true);
+                   labels.Put(tvk_axisPosition(axis, days), TimeLabel(axis, steps.major_unit, t, prev), true);
                  });
   } else {
     ForLinearValues(axis.first_major, axis.major_step, axis.min, axis.max, [&](double v) {
-      label(tvk_axisPosition(axis, v), FormatLabel(axis.label_format, v), false);
+      labels.Put(tvk_axisPosition(axis, v), FormatLabel(axis.label_format, v), false);
     });
   }
   tvk_endText();
+  return labels.edge;
+}
 
-  if (!axis.title.empty()) {
-    const double middle = axis.kind == tvk_kLogarithmic && axis.min > 0
-                              ? axis.min * std::sqrt(axis.max / axis.min)
-                              : (axis.min + axis.max) / 2;
-    const double p = tvk_axisPosition(axis, middle);
-    tvk_beginText(0);
-    tvk_setFont(axis.title_font, axis.title_encoding, axis.title_size);
-    const double w = tvk_stringWidth(axis.title);
-    const double y = axis.label_side == 0 ? edge - axis.title_gap - 0.6 * axis.title_size
-                                          : edge + axis.title_gap + (axis.upright_title ? w : 0);
-    if (axis.upright_title)
-      tvk_text(p - (w / 2 * ca + 0.3 * axis.title_size * sa), y, -axis.angle, axis.title);
-    else
-      tvk_text(p - w / 2, y, 0, axis.title);
-    tvk_endText();
-  }
+void DrawAxisTitle(const AxisFrame& frame, double edge) {
+  const tvk_Axis& axis = frame.axis;
+  if (axis.title.empty()) return;
+  const double middle = axis.kind == tvk_kLogarithmic && axis.min > 0
+                            ? axis.min * std::sqrt(axis.max / axis.min)
+                            : (axis.min + axis.max) / 2;
+  const double p = tvk_axisPosition(axis, middle);
+  tvk_beginText(0);
+  tvk_setFont(axis.title_font, axis.title_encoding, axis.title_size);
+  const double w = tvk_stringWidth(axis.title);
+  const double y = axis.label_side == 0 ? edge - axis.title_gap - 0.6 * axis.title_size
+                                        : edge + axis.title_gap + (axis.upright_title ? w : 0);
+  if (axis.upright_title)
+    tvk_text(p - (w / 2 * frame.ca + 0.3 * axis.title_size * frame.sa), y, -axis.angle, axis.title);
+  else
+    tvk_text(p - w / 2, y, 0, axis.title);
+  tvk_endText();
+}
+
+}  // namespace
+
+void tvk_drawAxis(tvk_Axis& axis) {
+  if (tvk_drawingPage() == nullptr) return;
+  const double a = axis.angle * kAxisDegToRad;
+  const AxisFrame frame{axis, std::cos(a), std::sin(a)};
+  const double ox = axis.domain ? axis.domain->x : 0;
+  const double oy = axis.domain ? axis.domain->y : 0;
+  tvk_writeRaw("\n% Axis starts here \n");
+  tvk_saveState();
+  tvk_concat(frame.ca, frame.sa, -frame.sa, frame.ca, ox + axis.x_offset, oy + axis.y_offset);
+
+  tvk_setLineWidth(axis.axis_width);
+  tvk_moveTo(-axis.major_width * 0.5, 0);
+  tvk_lineTo(axis.length + axis.major_width * 0.5, 0);
+  tvk_stroke();
+
+  const tvk_TimeSteps steps = tvk_timeSteps(axis.max);
+  DrawAxisTicks(axis, steps);
+  const double edge = DrawAxisLabels(frame, steps);
+  DrawAxisTitle(frame, edge);
   tvk_restoreState();
 }

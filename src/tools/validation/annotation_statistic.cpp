@@ -240,6 +240,87 @@ void CountExtra(AnnotationCounts& c, int beat_class) {
   }
 }
 
+// The walk of one record's beats against its references: each step pairs beat b with reference r,
+// counts the pairing and moves on past the beat, the reference or both. within: the two lie less
+// than the tolerance apart; after_beat: the reference lies the tolerance or more after the beat.
+struct RecordWalk {
+  bool mit;
+  AnnotationCounts& c;
+  WalkTrace& trace;
+  int b = 0;
+  int r = 0;
+
+  void Outcome(WalkTrace::Outcome kind, int beat) { trace.references[static_cast<size_t>(r)] = {kind, beat}; }
+
+  void Step(int beat_class, char label, bool within, bool after_beat) {
+    const RefGroup group = GroupOf(mit, label);
+    if (mit && label == '!')
+      FlutterWave(within, after_beat);
+    else if (label == '[')
+      FlutterStart(within, after_beat);
+    else if (label == ']')
+      FlutterEnd(beat_class, within, after_beat);
+    else
+      Ordinary(group, beat_class, within, after_beat);
+  }
+
+  // Flutter waves: the beats detected in them are left out, the wave itself is not counted.
+  void FlutterWave(bool within, bool after_beat) {
+    if (within || after_beat) {
+      trace.dropped_beats.push_back(b);
+      ++b;
+    } else {
+      Outcome(WalkTrace::Outcome::kDropped, -1);
+      ++r;
+    }
+  }
+
+  void FlutterStart(bool within, bool after_beat) {
+    if (within || (mit && after_beat)) {
+      Outcome(WalkTrace::Outcome::kDroppedWithBeat, b);
+      ++b;
+    } else {
+      Outcome(WalkTrace::Outcome::kDropped, -1);
+    }
+    ++r;
+  }
+
+  // The end of flutter counts as an abnormal reference; within the tolerance it takes that one
+  // beat, as "[" does.
+  void FlutterEnd(int beat_class, bool within, bool after_beat) {
+    if (within) {
+      CountMatch(c, RefGroup::kAbnormal, beat_class);
+      Outcome(WalkTrace::Outcome::kMatched, b);
+      ++b;
+      ++r;
+    } else if (after_beat) {
+      trace.dropped_beats.push_back(b);
+      ++b;
+    } else {
+      CountMissed(c, RefGroup::kAbnormal);
+      Outcome(WalkTrace::Outcome::kMissed, -1);
+      ++r;
+    }
+  }
+
+  void Ordinary(RefGroup group, int beat_class, bool within, bool after_beat) {
+    if (within) {
+      CountMatch(c, group, beat_class);
+      Outcome(WalkTrace::Outcome::kMatched, b);
+      ++b;
+      ++r;
+    } else if (after_beat) {
+      CountExtra(c, beat_class);
+      trace.extra_beats.push_back(b);
+      ++b;
+    } else {
+      CountMissed(c, group);
+      Outcome(WalkTrace::Outcome::kMissed, -1);
+      ++r;
+    }
+  }
+};
+
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::exists(path, ec);
@@ -355,70 +436,22 @@ void TAnnotationStatistic::Compare(bool mit) {
     while (b < beat_count && beats_.ElementAt(b)->GetPosition() < kMitUnscoredSamples) ++b;
   trace.first_beat = b;
 
-  int r = 0;
+  RecordWalk walk{mit, c, trace, b};
   bool first_taken = false;
-  auto outcome = [&](WalkTrace::Outcome kind, int beat) { trace.references[r] = {kind, beat}; };
-  while (b < beat_count && r < ref_count) {
-    const TQRSComplex& beat = *beats_.ElementAt(b);
-    const RefBeat& ref = references_[r];
+  while (walk.b < beat_count && walk.r < ref_count) {
+    const TQRSComplex& beat = *beats_.ElementAt(walk.b);
+    const RefBeat& ref = references_[walk.r];
     // In 64 bits: a damaged beat list may hold any position.
     const int64_t delta = int64_t{ref.time_ms / kMsPerSample} - beat.GetPosition();
     const bool within = delta > -tolerance && delta < tolerance;
     const bool after_beat = delta >= tolerance;
     if (!first_taken && !within && !after_beat) {
-      outcome(WalkTrace::Outcome::kDropped, -1);
-      ++r;
+      walk.Outcome(WalkTrace::Outcome::kDropped, -1);
+      ++walk.r;
       continue;
     }
     first_taken = true;
-    const RefGroup group = GroupOf(mit, ref.label);
-    if (mit && ref.label == '!') {
-      // Flutter waves: the beats detected in them are left out, the wave itself is not counted.
-      if (within || after_beat) {
-        trace.dropped_beats.push_back(b);
-        ++b;
-      } else {
-        outcome(WalkTrace::Outcome::kDropped, -1);
-        ++r;
-      }
-    } else if (ref.label == '[') {
-      if (within || (mit && after_beat)) {
-        outcome(WalkTrace::Outcome::kDroppedWithBeat, b);
-        ++b;
-      } else {
-        outcome(WalkTrace::Outcome::kDropped, -1);
-      }
-      ++r;
-    } else if (ref.label == ']') {
-      // The end of flutter counts as an abnormal reference; within the tolerance it takes that one
-      // beat, as "[" does.
-      if (within) {
-        CountMatch(c, RefGroup::kAbnormal, beat.GetClass());
-        outcome(WalkTrace::Outcome::kMatched, b);
-        ++b;
-        ++r;
-      } else if (after_beat) {
-        trace.dropped_beats.push_back(b);
-        ++b;
-      } else {
-        CountMissed(c, RefGroup::kAbnormal);
-        outcome(WalkTrace::Outcome::kMissed, -1);
-        ++r;
-      }
-    } else if (within) {
-      CountMatch(c, group, beat.GetClass());
-      outcome(WalkTrace::Outcome::kMatched, b);
-      ++b;
-      ++r;
-    } else if (after_beat) {
-      CountExtra(c, beat.GetClass());
-      trace.extra_beats.push_back(b);
-      ++b;
-    } else {
-      CountMissed(c, group);
-      outcome(WalkTrace::Outcome::kMissed, -1);
-      ++r;
-    }
+    walk.Step(beat.GetClass(), ref.label, within, after_beat);
   }
 
   WriteRow(mit, c);

@@ -151,4 +151,49 @@ TEST_F(PlotDomainTest, MeshFillAndClipOfADomain) {
   EXPECT_NE(content.find("140.000 100.000 m\n140.000 200.000 l\nS\n"), std::string::npos);
 }
 
+// Every placement of ticks, labels and title, for each kind of scale: the content stream as it
+// was written when the golden was made, byte for byte.
+TEST_F(PlotDomainTest, AxesOfEveryPlacementDrawAsTheGoldenRecords) {
+  using platform::LocalDateTime;
+  struct Case {
+    int kind;
+    double angle;
+    double min, max;    // number axes
+    LocalDateTime end;  // time axes, from 7 March 2004 12:00
+    int tick_style, label_side, upright_labels, upright_title;
+    int minor_on, major_on;
+    const char* title;
+    bool numeric_dates = false;  // time axes: months by number, years in four digits
+  };
+  const LocalDateTime start{2004, 3, 7, 12, 0, 0, 0};
+  const Case kCases[] = {
+      {tvk_kLinear, 0, 0, 1, {}, 0, 0, 0, 0, 1, 1, "Linear below"},
+      {tvk_kLinear, 90, -3, 11, {}, 1, 1, 1, 1, 1, 1, "Linear upright"},
+      {tvk_kLinear, 30, 0, 50, {}, 2, 0, 1, 0, 0, 1, ""},
+      {tvk_kLogarithmic, 0, 1, 1000, {}, 2, 1, 0, 1, 1, 1, "Log above"},
+      {tvk_kLogarithmic, 90, 0.5, 200, {}, 0, 0, 1, 0, 1, 1, "Log upright labels"},
+      {tvk_kLogarithmic, 0, 0, 100, {}, 1, 0, 0, 0, 1, 1, "Log from zero"},
+      {tvk_kTime, 0, 0, 0, {2004, 3, 8, 6, 0, 0, 0}, 1, 0, 0, 0, 1, 1, "Hours"},
+      {tvk_kTime, 90, 0, 0, {2004, 3, 27, 0, 0, 0, 0}, 2, 1, 1, 1, 1, 1, "Days"},
+      {tvk_kTime, 45, 0, 0, {2005, 1, 1, 0, 0, 0, 0}, 0, 1, 0, 0, 1, 0, "Months"},
+      {tvk_kTime, 0, 0, 0, {2014, 6, 1, 0, 0, 0, 0}, 2, 0, 1, 1, 1, 1, "Years"},
+      {tvk_kTime, 0, 0, 0, {2004, 4, 15, 0, 0, 0, 0}, 2, 0, 0, 0, 1, 1, "Days by number", true},
+      {tvk_kTime, 0, 0, 0, {2006, 2, 1, 0, 0, 0, 0}, 2, 0, 0, 0, 1, 1, "Months by number", true},
+  };
+  ASSERT_EQ(BeginA4(1), 0);
+  double y = 40;
+  for (const Case& c : kCases) {
+    auto axis = c.kind == tvk_kTime ? tvk_newTimeAxis(c.angle, 300, c.kind, start, c.end)
+                                    : tvk_newAxis(c.angle, 300, c.kind, c.min, c.max);
+    tvk_setAxisPosition(*axis, nullptr, 150, y);
+    tvk_setAxisTicks(*axis, c.major_on, c.minor_on, 0);
+    tvk_setAxisPlacement(*axis, c.tick_style, c.label_side, c.upright_labels, c.upright_title);
+    tvk_setAxisTitle(*axis, c.title, "Helvetica", "WinAnsiEncoding", 14);
+    if (c.numeric_dates) tvk_setTimeLabelFormat(*axis, 0, 0, "Helvetica", 10);
+    tvk_drawAxis(*axis);
+    y += 62;
+  }
+  pdf_test::ExpectGolden("plot_axes.txt", pdf_test::ContentStreams(Finish())[0]);
+}
+
 }  // namespace
