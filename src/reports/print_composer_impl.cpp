@@ -83,29 +83,41 @@ void TPrintComposer::CountPages(win::CPrintInfo& info, int command) {
 
 void TPrintComposer::DecideColour(gfx::Canvas& dc) { CheckMonochromePrinter(dc); }
 
+void TPrintComposer::LayOutForDevice(gfx::Canvas& dc, win::CPrintInfo& info) {
+  total_pages_ = 0;
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    if (part_pages_[i] > 0) part_pages_[i] = std::max(parts_[i]->PagesOnDevice(dc, part_pages_[i]), 0);
+    total_pages_ += part_pages_[i];
+  }
+  page_count_ = total_pages_;
+  info.max_page = total_pages_;
+}
+
 void TPrintComposer::PrepareDC(gfx::Canvas& dc, win::CPrintInfo& info) {
   dc.SetMapMode(gfx::MapMode::kHiMetric);
   dc.SetBkMode(gfx::BkMode::kTransparent);
   for (const auto& part : parts_) part->PrepareDC(dc, info);
+  // Each part fitted the device to its own pages; the page's own part has the last word.
+  int page_in_part = 0;
+  if (const TPrinter* part = PartOfPage(info.current_page, page_in_part)) part->FitPage(dc);
+}
+
+TPrinter* TPrintComposer::PartOfPage(int page, int& page_in_part) const {
+  // Page 0 or below would otherwise reach the first part as its page 0.
+  if (page < 1) return nullptr;
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    if (page <= part_pages_[i]) {
+      page_in_part = page;
+      return parts_[i].get();
+    }
+    page -= part_pages_[i];
+  }
+  return nullptr;
 }
 
 void TPrintComposer::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int) {
-  // Page 0 or below would otherwise reach the first part as its page 0.
-  if (info.current_page < 1) return;
-  const int n = static_cast<int>(parts_.size());
-  int i = 0;
-  int j = 0;
-  int k = 0;
-  while (k < info.current_page && i < n) {
-    ++j;
-    if (j > part_pages_[static_cast<size_t>(i)]) {
-      ++i;
-      j = 0;
-    } else {
-      ++k;
-    }
-  }
-  if (i < n) parts_[static_cast<size_t>(i)]->PrintPage(dc, info, j);
+  int page_in_part = 0;
+  if (TPrinter* part = PartOfPage(info.current_page, page_in_part)) part->PrintPage(dc, info, page_in_part);
 }
 
 void TPrintComposer::Cleanup(gfx::Canvas* dc, win::CPrintInfo& info) {
