@@ -121,6 +121,8 @@ class ReportPageFitTest : public testing::Test {
     SetMonochromePrinting(false);
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
     ASSERT_TRUE(reporttest::planted::OpenPlantedRecording(*doc_, 26));
+    // As an analysis leaves them: the planted beats' extremes, so that their strip pages print.
+    doc_->RecalcHeartRateExtremes(0, 0, 0, nullptr);
     doc_->GetPatientData().birth_date = {0, 25569.0};
     // Every part, full disclosure with its times only, strips of every kind.
     for (const TPrintPartRow& row : PrintPartTable())
@@ -195,10 +197,14 @@ TEST_F(ReportPageFitTest, OnTheLetterQueueNoPageLosesItsFooterOrHidesTextUnderIt
   std::map<int32_t, int> scales;
   size_t a4_strips = 0;
   size_t letter_strips = 0;
+  // Traces on the fullest page: two channels a strip.
+  size_t a4_most = 0;
+  size_t letter_most = 0;
   for (const PrintedPage& page : a4) {
     for (const DeviceCanvas::Trace* strip : Strips(*page.dc))
       EXPECT_NEAR(MmPerSecond(*strip), 25.0, 0.05) << "A4 page " << page.page;
     a4_strips += Strips(*page.dc).size();
+    a4_most = std::max(a4_most, Strips(*page.dc).size());
   }
   for (const PrintedPage& page : letter) {
     SCOPED_TRACE("Letter page " + std::to_string(page.page));
@@ -229,6 +235,7 @@ TEST_F(ReportPageFitTest, OnTheLetterQueueNoPageLosesItsFooterOrHidesTextUnderIt
       EXPECT_EQ(page.scale, gfx::Canvas::kTrueScale);
       for (const DeviceCanvas::Trace* strip : Strips(dc)) EXPECT_NEAR(MmPerSecond(*strip), 25.0, 0.05);
       letter_strips += Strips(dc).size();
+      letter_most = std::max(letter_most, Strips(dc).size());
     } else {
       EXPECT_LT(page.scale, gfx::Canvas::kTrueScale);
       EXPECT_TRUE(Strips(dc).empty());
@@ -237,6 +244,9 @@ TEST_F(ReportPageFitTest, OnTheLetterQueueNoPageLosesItsFooterOrHidesTextUnderIt
   // Every strip of the A4 report is printed, on more pages.
   EXPECT_GT(a4_strips, 20u);
   EXPECT_EQ(letter_strips, a4_strips);
+  // Four strips a page on A4, three on Letter.
+  EXPECT_EQ(a4_most, 8u);
+  EXPECT_EQ(letter_most, 6u);
   EXPECT_GT(letter.size(), a4.size());
   // The pages that shrink shrink alike: 254 mm for the 260.5 mm of header to footer.
   EXPECT_EQ(scales.size(), 2u);
