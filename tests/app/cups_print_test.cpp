@@ -330,12 +330,18 @@ TEST_F(CupsPrintTest, APrintedReportHasThePdfExportsPages) {
       int source = 1;
       std::vector<std::string> want = SortedPageWords(*exported, source);
       std::vector<std::string> together;
+      const auto missing = [&] {
+        std::vector<std::string> lost;
+        std::set_difference(want.begin(), want.end(), together.begin(), together.end(),
+                            std::back_inserter(lost));
+        return ::testing::PrintToString(lost);
+      };
       for (int page = 1; page <= count; ++page) {
         SCOPED_TRACE("page " + std::to_string(page));
         const std::vector<std::string> got = SortedPageWords(kept, page);
         while (!std::includes(want.begin(), want.end(), got.begin(), got.end()) && source < export_count) {
           EXPECT_TRUE(std::includes(together.begin(), together.end(), want.begin(), want.end()))
-              << "export page " << source << " lost words";
+              << "export page " << source << " lost words " << missing();
           want = SortedPageWords(*exported, ++source);
           together.clear();
         }
@@ -343,12 +349,13 @@ TEST_F(CupsPrintTest, APrintedReportHasThePdfExportsPages) {
             << "no page of the export holds its words";
         EXPECT_EQ(std::count(got.begin(), got.end(), "KESTROVA"),
                   std::count(want.begin(), want.end(), "KESTROVA"));
+        // Counted over the printed pages together: a word of each strip prints once on either page.
         std::vector<std::string> both;
-        std::set_union(together.begin(), together.end(), got.begin(), got.end(), std::back_inserter(both));
+        std::merge(together.begin(), together.end(), got.begin(), got.end(), std::back_inserter(both));
         together = std::move(both);
       }
       EXPECT_EQ(source, export_count);
-      EXPECT_TRUE(std::includes(together.begin(), together.end(), want.begin(), want.end()));
+      EXPECT_TRUE(std::includes(together.begin(), together.end(), want.begin(), want.end())) << missing();
     }
   }
 }
