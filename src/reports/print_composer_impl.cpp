@@ -55,6 +55,7 @@ TPrintComposer::TPrintComposer(CZK470Doc& doc, const TFindingsDlgMaker& make_fin
     parts_.push_back(std::move(part));
   }
   part_pages_.assign(parts_.size(), 0);
+  counted_pages_.assign(parts_.size(), 0);
 
   if (make_findings) findings_ = make_findings(doc);
   SetDialog(findings_.get());
@@ -75,6 +76,7 @@ void TPrintComposer::CountPages(win::CPrintInfo& info, int command) {
     const int pages =
         IsPrintPartSelected(rows_[i], command, settings) ? std::max(parts_[i]->GetPageCount(info), 0) : 0;
     part_pages_[i] = pages;
+    counted_pages_[i] = pages;
     total_pages_ += pages;
   }
   page_count_ = total_pages_;
@@ -86,7 +88,8 @@ void TPrintComposer::DecideColour(gfx::Canvas& dc) { CheckMonochromePrinter(dc);
 void TPrintComposer::LayOutForDevice(gfx::Canvas& dc, win::CPrintInfo& info) {
   total_pages_ = 0;
   for (size_t i = 0; i < parts_.size(); ++i) {
-    if (part_pages_[i] > 0) part_pages_[i] = std::max(parts_[i]->PagesOnDevice(dc, part_pages_[i]), 0);
+    const int pages = counted_pages_[i];
+    part_pages_[i] = pages > 0 ? std::max(parts_[i]->PagesOnDevice(dc, pages), 0) : 0;
     total_pages_ += part_pages_[i];
   }
   page_count_ = total_pages_;

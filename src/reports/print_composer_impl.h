@@ -64,6 +64,8 @@ class TPrintComposer : public TPrinter, public PrintComposer {
   std::vector<TPrintPartRow> rows_;
   std::vector<std::unique_ptr<TPrinter>> parts_;
   std::vector<int> part_pages_;
+  // The pages each part counted for an A4 page, from which every device's layout starts.
+  std::vector<int> counted_pages_;
   int total_pages_ = 0;
 };
 

@@ -253,4 +253,25 @@ TEST_F(ReportPageFitTest, OnTheLetterQueueNoPageLosesItsFooterOrHidesTextUnderIt
   EXPECT_EQ(scales.begin()->first, 25400 * 10000 / 26050);
 }
 
+// A job laid out again for another sheet (the preview's page setup) starts from the A4 count, not
+// from the last sheet's.
+TEST_F(ReportPageFitTest, ALayoutForAnotherSheetStartsFromTheA4Pages) {
+  TPrintComposer composer(*doc_);
+  win::CPrintInfo info;
+  composer.CountPages(info, cmd::kPrintWholeReport);
+  const int a4_pages = info.max_page;
+  const auto lay_out = [&](const gfx::DeviceInfo& device) {
+    gfx::RecordingCanvas dc(device);
+    composer.LayOutForDevice(dc, info);
+    return info.max_page;
+  };
+  const int letter_pages = lay_out(kLetterQueue);
+  EXPECT_GT(letter_pages, a4_pages);
+  EXPECT_EQ(lay_out(kLetterQueue), letter_pages);
+  EXPECT_EQ(lay_out(kA4Sheet), a4_pages);
+  EXPECT_EQ(composer.GetTotalPages(), a4_pages);
+  EXPECT_EQ(lay_out(kLetterQueue), letter_pages);
+  composer.CleanUp(nullptr, info);
+}
+
 }  // namespace
