@@ -178,8 +178,10 @@ bool CZK470View::OnPreparePrinting(win::CPrintInfo& info) {
   return false;
 }
 
-void CZK470View::OnBeginPrinting(gfx::Canvas& dc, win::CPrintInfo&) {
-  if (print_composer_ != nullptr) print_composer_->DecideColour(dc);
+void CZK470View::OnBeginPrinting(gfx::Canvas& dc, win::CPrintInfo& info) {
+  if (print_composer_ == nullptr) return;
+  print_composer_->DecideColour(dc);
+  print_composer_->LayOutForDevice(dc, info);
 }
 
 void CZK470View::OnPrepareDC(gfx::Canvas& dc, win::CPrintInfo& info) {

@@ -373,11 +373,30 @@ MapMode Canvas::SetMapMode(MapMode mode) {
     state_.window_ext = {1, 1};
     state_.viewport_ext = {1, 1};
   } else if (const int32_t units = UnitsPerInch(mode); units > 0) {
-    state_.window_ext = {units, units};
-    state_.viewport_ext = {device_.dpi_x, -device_.dpi_y};
+    SetFixedExtents(units);
   } else if (mode == MapMode::kIsotropic) {
     AdjustIsotropic();
   }
+  return previous;
+}
+
+void Canvas::SetFixedExtents(int32_t units_per_inch) {
+  const int32_t scale = state_.page_scale;
+  if (scale == kTrueScale) {
+    state_.window_ext = {units_per_inch, units_per_inch};
+    state_.viewport_ext = {device_.dpi_x, -device_.dpi_y};
+    return;
+  }
+  state_.window_ext = {units_per_inch * kTrueScale, units_per_inch * kTrueScale};
+  state_.viewport_ext = {device_.dpi_x * scale, -device_.dpi_y * scale};
+}
+
+int32_t Canvas::SetPageScale(int32_t per_10000) {
+  if (Records()) Record(rec::SetPageScale{per_10000});
+  const int32_t previous = state_.page_scale;
+  // Up to ten times true size keeps the extents inside 32 bits at any printer's resolution.
+  state_.page_scale = std::clamp<int32_t>(per_10000, 1, 10 * kTrueScale);
+  if (const int32_t units = UnitsPerInch(state_.map_mode); units > 0) SetFixedExtents(units);
   return previous;
 }
 

@@ -55,6 +55,12 @@ class Canvas {
   Point GetViewportOrg() const { return state_.viewport_org; }
   Size SetViewportExt(int32_t cx, int32_t cy);
   Size GetViewportExt() const { return state_.viewport_ext; }
+  // A page printed smaller than true size: the fixed modes but MM_TEXT map per_10000
+  // ten-thousandths of their unit's length (kTrueScale, the default, maps it whole). Kept with the
+  // state that SaveDC saves; a mode selected later is scaled too.
+  static constexpr int32_t kTrueScale = 10000;
+  int32_t SetPageScale(int32_t per_10000);
+  int32_t GetPageScale() const { return state_.page_scale; }
   Point LPtoDP(Point logical) const;
   Point DPtoLP(Point device) const;
   // Corner by corner: in a y-up mode a logical rectangle with top > bottom maps to a device
@@ -219,6 +225,7 @@ class Canvas {
     Size window_ext{1, 1};
     Point viewport_org;
     Size viewport_ext{1, 1};
+    int32_t page_scale = kTrueScale;
     Pen pen;
     Brush brush;
     Font font;
@@ -237,6 +244,8 @@ class Canvas {
   void FillClipped(const Rect& device, Color color, Rop2 rop);
   int32_t PenWidthPx() const;
   void AdjustIsotropic();
+  // The extents of a fixed metric, English or twips mode at the page scale.
+  void SetFixedExtents(int32_t units_per_inch);
   // The logical cell of a text at the reference point with the alignment, and its device rectangle.
   Rect TextCell(Point reference, uint32_t align, double width_logical, Rect* device_cell) const;
   void PaintText(const Rect& device_cell, std::string_view text);

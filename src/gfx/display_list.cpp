@@ -132,6 +132,9 @@ struct Printer {
   std::string operator()(const rec::SetViewportExt& r) const {
     return "SetViewportExt " + SizeText(r.extent);
   }
+  std::string operator()(const rec::SetPageScale& r) const {
+    return "SetPageScale " + std::to_string(r.per_10000);
+  }
   std::string operator()(const rec::SelectPen& r) const {
     return std::string("SelectPen ") + PenStyleName(r.pen.style) + " " + std::to_string(r.pen.width) + " " +
            ColorText(r.pen.color);

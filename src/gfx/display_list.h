@@ -35,6 +35,9 @@ struct SetViewportOrg {
 struct SetViewportExt {
   Size extent;
 };
+struct SetPageScale {
+  int32_t per_10000;
+};
 struct SelectPen {
   Pen pen;
 };
@@ -164,12 +167,12 @@ namespace gfx {
 
 using DisplayItem =
     std::variant<rec::SetMapMode, rec::SetWindowOrg, rec::SetWindowExt, rec::SetViewportOrg,
-                 rec::SetViewportExt, rec::SelectPen, rec::SelectBrush, rec::SelectFont, rec::SetTextColor,
-                 rec::SetBkColor, rec::SetBkMode, rec::SetRop2, rec::SetTextAlign, rec::SaveDC,
-                 rec::RestoreDC, rec::IntersectClipRect, rec::SelectClipRect, rec::MoveTo, rec::LineTo,
-                 rec::Polyline, rec::PolylineTo, rec::Polygon, rec::Rectangle, rec::Ellipse, rec::FillRect,
-                 rec::FrameRect, rec::InvertRect, rec::DrawFocusRect, rec::SetPixel, rec::Text, rec::PatBlt,
-                 rec::BitBlt, rec::DrawBitmap, rec::Comment>;
+                 rec::SetViewportExt, rec::SetPageScale, rec::SelectPen, rec::SelectBrush, rec::SelectFont,
+                 rec::SetTextColor, rec::SetBkColor, rec::SetBkMode, rec::SetRop2, rec::SetTextAlign,
+                 rec::SaveDC, rec::RestoreDC, rec::IntersectClipRect, rec::SelectClipRect, rec::MoveTo,
+                 rec::LineTo, rec::Polyline, rec::PolylineTo, rec::Polygon, rec::Rectangle, rec::Ellipse,
+                 rec::FillRect, rec::FrameRect, rec::InvertRect, rec::DrawFocusRect, rec::SetPixel, rec::Text,
+                 rec::PatBlt, rec::BitBlt, rec::DrawBitmap, rec::Comment>;
 
 using DisplayList = std::vector<DisplayItem>;
 

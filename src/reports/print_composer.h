@@ -25,6 +25,9 @@ class PrintComposer {
   virtual void CountPages(win::CPrintInfo& info, int print_kind) = 0;
   // Colour or monochrome output for this device.
   virtual void DecideColour(gfx::Canvas& dc) = 0;
+  // Pages laid out for the device the job prints on, once it is known: info.max_page grows where
+  // a page of the device holds less than an A4 page.
+  virtual void LayOutForDevice(gfx::Canvas& dc, win::CPrintInfo& info) {}
   virtual void PrepareDC(gfx::Canvas& dc, win::CPrintInfo& info) = 0;
   virtual void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int flag) = 0;
   virtual void CleanUp(gfx::Canvas* dc, win::CPrintInfo& info) = 0;

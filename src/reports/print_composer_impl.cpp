@@ -55,6 +55,7 @@ TPrintComposer::TPrintComposer(CZK470Doc& doc, const TFindingsDlgMaker& make_fin
     parts_.push_back(std::move(part));
   }
   part_pages_.assign(parts_.size(), 0);
+  counted_pages_.assign(parts_.size(), 0);
 
   if (make_findings) findings_ = make_findings(doc);
   SetDialog(findings_.get());
@@ -75,6 +76,7 @@ void TPrintComposer::CountPages(win::CPrintInfo& info, int command) {
     const int pages =
         IsPrintPartSelected(rows_[i], command, settings) ? std::max(parts_[i]->GetPageCount(info), 0) : 0;
     part_pages_[i] = pages;
+    counted_pages_[i] = pages;
     total_pages_ += pages;
   }
   page_count_ = total_pages_;
@@ -83,29 +85,42 @@ void TPrintComposer::CountPages(win::CPrintInfo& info, int command) {
 
 void TPrintComposer::DecideColour(gfx::Canvas& dc) { CheckMonochromePrinter(dc); }
 
+void TPrintComposer::LayOutForDevice(gfx::Canvas& dc, win::CPrintInfo& info) {
+  total_pages_ = 0;
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    const int pages = counted_pages_[i];
+    part_pages_[i] = pages > 0 ? std::max(parts_[i]->PagesOnDevice(dc, pages), 0) : 0;
+    total_pages_ += part_pages_[i];
+  }
+  page_count_ = total_pages_;
+  info.max_page = total_pages_;
+}
+
 void TPrintComposer::PrepareDC(gfx::Canvas& dc, win::CPrintInfo& info) {
   dc.SetMapMode(gfx::MapMode::kHiMetric);
   dc.SetBkMode(gfx::BkMode::kTransparent);
   for (const auto& part : parts_) part->PrepareDC(dc, info);
+  // Each part fitted the device to its own pages; the page's own part has the last word.
+  int page_in_part = 0;
+  if (const TPrinter* part = PartOfPage(info.current_page, page_in_part)) part->FitPage(dc);
+}
+
+TPrinter* TPrintComposer::PartOfPage(int page, int& page_in_part) const {
+  // Page 0 or below would otherwise reach the first part as its page 0.
+  if (page < 1) return nullptr;
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    if (page <= part_pages_[i]) {
+      page_in_part = page;
+      return parts_[i].get();
+    }
+    page -= part_pages_[i];
+  }
+  return nullptr;
 }
 
 void TPrintComposer::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int) {
-  // Page 0 or below would otherwise reach the first part as its page 0.
-  if (info.current_page < 1) return;
-  const int n = static_cast<int>(parts_.size());
-  int i = 0;
-  int j = 0;
-  int k = 0;
-  while (k < info.current_page && i < n) {
-    ++j;
-    if (j > part_pages_[static_cast<size_t>(i)]) {
-      ++i;
-      j = 0;
-    } else {
-      ++k;
-    }
-  }
-  if (i < n) parts_[static_cast<size_t>(i)]->PrintPage(dc, info, j);
+  int page_in_part = 0;
+  if (TPrinter* part = PartOfPage(info.current_page, page_in_part)) part->PrintPage(dc, info, page_in_part);
 }
 
 void TPrintComposer::Cleanup(gfx::Canvas* dc, win::CPrintInfo& info) {

@@ -37,6 +37,7 @@ class TPrintComposer : public TPrinter, public PrintComposer {
 
   void CountPages(win::CPrintInfo& info, int command) override;
   void DecideColour(gfx::Canvas& dc) override;
+  void LayOutForDevice(gfx::Canvas& dc, win::CPrintInfo& info) override;
   void PrepareDC(gfx::Canvas& dc, win::CPrintInfo& info) override;
   // Prints the info's current page; the page argument is not used.
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
@@ -53,6 +54,9 @@ class TPrintComposer : public TPrinter, public PrintComposer {
   TFindingsDlg* GetFindingsDialog() const { return findings_.get(); }
 
  private:
+  // The part that prints the job's page and the page's number within it; nullptr past the end.
+  TPrinter* PartOfPage(int page, int& page_in_part) const;
+
   // Declared so that the parts go first, then the gain, the report values and the dialog.
   TFindingsDlgPtr findings_;
   std::unique_ptr<TReportValues> report_values_;
@@ -60,6 +64,8 @@ class TPrintComposer : public TPrinter, public PrintComposer {
   std::vector<TPrintPartRow> rows_;
   std::vector<std::unique_ptr<TPrinter>> parts_;
   std::vector<int> part_pages_;
+  // The pages each part counted for an A4 page, from which every device's layout starts.
+  std::vector<int> counted_pages_;
   int total_pages_ = 0;
 };
 

@@ -109,13 +109,7 @@ TPrinter::~TPrinter() = default;
 
 int TPrinter::GetPageCount(win::CPrintInfo&) { return page_count_; }
 
-void TPrinter::PrepareDC(gfx::Canvas& dc, win::CPrintInfo&) {
-  // In device pixels, so that every mapping mode a part selects moves alike.
-  const int lift = PageLift(dc);
-  if (lift > 0)
-    dc.SetViewportOrg(
-        0, -static_cast<int>(int64_t{lift} * dc.GetDeviceCaps(gfx::DeviceCap::kLogPixelsY) / 2540));
-}
+void TPrinter::PrepareDC(gfx::Canvas& dc, win::CPrintInfo&) { FitPage(dc); }
 
 void TPrinter::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int) {
   // Elements built without a document have nothing to put in a frame.
@@ -354,21 +348,38 @@ void TPrinter::HeaderValues(gfx::Canvas& dc) {
   TextBox(dc, measure(patient.height, kIdsHeightCm, kIdsHeightIn), 16000, 18000, 1700, 2200, kLeftText);
 }
 
-int TPrinter::PageLift(const gfx::Canvas& dc) const {
+TPrinter::PageFit TPrinter::FitToDevice(const gfx::Canvas& dc) const {
   const std::optional<int64_t> printable = PrintableHeight(dc, IsPdfExport());
-  if (!printable) return 0;
-  const int64_t lacking = int64_t{top_margin_} + kFooterTop + kFooterHeight - *printable;
-  // A page that would still not fit is left where it is: lifted part way, its footer would stand
-  // on the body's last line instead of higher up.
-  return lacking > 0 && lacking <= top_margin_ ? static_cast<int>(lacking) : 0;
+  if (!printable) return {};
+  const int64_t page = int64_t{top_margin_} + kFooterTop + kFooterHeight;
+  const int64_t lacking = page - *printable;
+  if (lacking <= 0) return {};
+  PageFit fit;
+  fit.lift = static_cast<int>(std::min<int64_t>(lacking, std::max(top_margin_, 0)));
+  if (lacking == fit.lift) return fit;
+  if (KeepsTrueScale()) {
+    fit.footer_top = static_cast<int>(
+        std::clamp<int64_t>(*printable + fit.lift - top_margin_ - kFooterHeight, 0, kFooterTop));
+    return fit;
+  }
+  // Rounded down, so that the footer ends inside the printable area.
+  fit.scale =
+      static_cast<int32_t>(std::max<int64_t>(1, *printable * gfx::Canvas::kTrueScale / (page - fit.lift)));
+  return fit;
 }
 
-int TPrinter::FooterTop(const gfx::Canvas& dc) const {
-  const std::optional<int64_t> printable = PrintableHeight(dc, IsPdfExport());
-  if (!printable) return kFooterTop;
-  return static_cast<int>(
-      std::clamp<int64_t>(*printable + PageLift(dc) - top_margin_ - kFooterHeight, 0, kFooterTop));
+void TPrinter::FitPage(gfx::Canvas& dc) const {
+  if (doc_ == nullptr) return;
+  const PageFit fit = FitToDevice(dc);
+  if (dc.GetPageScale() != fit.scale) dc.SetPageScale(fit.scale);
+  // In device pixels, so that every mapping mode a part selects moves alike.
+  const int lift_px =
+      static_cast<int>(int64_t{fit.lift} * fit.scale * dc.GetDeviceCaps(gfx::DeviceCap::kLogPixelsY) /
+                       (int64_t{gfx::Canvas::kTrueScale} * 2540));
+  if (dc.GetViewportOrg() != gfx::Point{0, -lift_px}) dc.SetViewportOrg(0, -lift_px);
 }
+
+int TPrinter::PagesOnDevice(const gfx::Canvas&, int pages) { return pages; }
 
 void TPrinter::PrintFooter(gfx::Canvas& dc, win::CPrintInfo& info) {
   if (doc_ == nullptr || preset_font_ == nullptr) return;

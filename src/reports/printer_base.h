@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "gfx/canvas.h"
 #include "gfx/drawing_types.h"
 #include "platform/ids.h"
 #include "win/printing.h"
@@ -15,9 +16,6 @@ class TDateInputDlg;
 class TFindingsDlg;
 class TReportValues;
 
-namespace gfx {
-class Canvas;
-}
 namespace platform {
 class Locale;
 }
@@ -57,7 +55,7 @@ class TPrinter {
 
   // 0 unless the part is selected for the job; a selected part paginates and returns its pages.
   virtual int GetPageCount(win::CPrintInfo& info);
-  // Lifts the page on the device by PageLift.
+  // Fits the page to the device (FitPage).
   virtual void PrepareDC(gfx::Canvas& dc, win::CPrintInfo& info);
   // The base prints the page header and footer; parts call it first, then draw their content.
   // page counts from 1 within the part.
@@ -71,15 +69,29 @@ class TPrinter {
   int YToTwips(int y) const;
   void PrintHeader(gfx::Canvas& dc, win::CPrintInfo& info);
   void PrintFooter(gfx::Canvas& dc, win::CPrintInfo& info);
-  // How far the page is lifted, in 0.01 mm, on a device whose printable area ends before the A4
-  // page's footer does (Letter paper with a printer's margins): by as much as it lacks, when the
-  // top margin holds that much. Body and footer move together, so neither covers the other. 0 on
-  // A4, in the PDF export and where the top margin is not enough.
-  int PageLift(const gfx::Canvas& dc) const;
-  // Where the footer's line lies: 255 mm below the margin corner as on A4, or higher where the
-  // page is not lifted and would end below the printable area, so that its texts end where it
-  // ends.
-  int FooterTop(const gfx::Canvas& dc) const;
+  // How the A4 page meets a device whose printable area ends before the page's footer does
+  // (Letter paper, a printer's margins). The page is lifted into its top margin by as much as it
+  // lacks, at most the whole margin; where that is not enough, a page is printed smaller until its
+  // footer ends where the printable area ends, and a page of true-scale ECG (KeepsTrueScale) keeps
+  // its size, with the footer moved up to the printable area's end, and holds less. A4 and the PDF
+  // export: neither lifted nor scaled.
+  struct PageFit {
+    int lift = 0;                             // 0.01 mm of the page
+    int32_t scale = gfx::Canvas::kTrueScale;  // ten-thousandths of true size
+    int footer_top = kFooterTop;              // 0.01 mm below the margin corner
+  };
+  PageFit FitToDevice(const gfx::Canvas& dc) const;
+  // Lifts and scales the device's page by FitToDevice; a part without a document (an element
+  // drawn inside a page) leaves the device as its page has it.
+  void FitPage(gfx::Canvas& dc) const;
+  int PageLift(const gfx::Canvas& dc) const { return FitToDevice(dc).lift; }
+  int FooterTop(const gfx::Canvas& dc) const { return FitToDevice(dc).footer_top; }
+  // Whether the part's pages carry ECG at a paper speed and gain that a ruler measures: such a
+  // page is never printed smaller.
+  virtual bool KeepsTrueScale() const { return false; }
+  // The part's page count on the device the job prints on, given the count for an A4 page: parts
+  // whose pages hold less where the footer moves up give more.
+  virtual int PagesOnDevice(const gfx::Canvas& dc, int pages);
 
   void SetCommand(int command) { command_ = command; }
   int GetCommand() const { return command_; }

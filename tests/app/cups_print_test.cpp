@@ -88,6 +88,12 @@ std::vector<std::string> PageWords(const fs::path& pdf, int page) {
   return words;
 }
 
+std::vector<std::string> SortedPageWords(const fs::path& pdf, int page) {
+  std::vector<std::string> words = PageWords(pdf, page);
+  std::sort(words.begin(), words.end());
+  return words;
+}
+
 // The box of a word's first place on the first page, in points from the sheet's top left; nullopt
 // when it is not there.
 std::optional<QRectF> WordBox(const fs::path& pdf, const std::string& word) {
@@ -254,9 +260,10 @@ class CupsPrintTest : public ::testing::Test {
 // or one part (Report > Print part > Summary report) goes to the default printer on the queue's
 // sheets, each page with the words of its page in the PDF export of the whole report (the print
 // time and the page of pages aside); the summary is the report's first part. The report is laid
-// out for A4: on a Letter sheet its footer moves up into the printer's printable area and what
-// lies below Letter's printable height stays out. The letters stay out: their print and PDF
-// templates differ on purpose.
+// out for A4: on the queue's Letter, whose printable area is shorter, its pages print smaller,
+// but the pages of ECG strips keep their true scale and hold three strips where A4 holds four, so
+// an export page may print as two. The letters stay out: their print and PDF templates differ on
+// purpose.
 TEST_F(CupsPrintTest, APrintedReportHasThePdfExportsPages) {
   struct Case {
     const char* name;
@@ -296,34 +303,59 @@ TEST_F(CupsPrintTest, APrintedReportHasThePdfExportsPages) {
     ASSERT_FALSE(all_pages.empty());
     const int count = std::stoi(pages);
     if (c.whole_report) {
-      EXPECT_EQ(pages, all_pages);
+      // On Letter a strip page of four strips comes out as two pages of at most three.
+      if (c.whole_page) {
+        EXPECT_EQ(pages, all_pages);
+      } else {
+        EXPECT_GT(count, std::stoi(all_pages));
+      }
       EXPECT_GT(count, 5);
     } else {
       EXPECT_LT(count, std::stoi(all_pages));
     }
-    for (int page = 1; page <= count; ++page) {
-      SCOPED_TRACE("page " + std::to_string(page));
-      std::vector<std::string> want = PageWords(*exported, page);
-      std::vector<std::string> got = PageWords(kept, page);
-      std::sort(want.begin(), want.end());
-      std::sort(got.begin(), got.end());
-      EXPECT_GT(want.size(), 20u);
-      if (c.whole_page) {
+    if (c.whole_page) {
+      for (int page = 1; page <= count; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        std::vector<std::string> want = PageWords(*exported, page);
+        std::vector<std::string> got = PageWords(kept, page);
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_GT(want.size(), 20u);
         EXPECT_EQ(got, want);
-      } else {
-        // The footer moved up into Letter's printable area reads one lone dash more there than the
-        // export's footer does; the page's own words are what is compared.
-        got.erase(std::remove(got.begin(), got.end(), "-"), got.end());
-        // The footer is on the sheet: its line naming the program is there as in the export.
+      }
+    } else {
+      // Each printed page holds only words of one page of the export, in order, with its footer;
+      // the printed pages of an export page hold all of its words between them.
+      const int export_count = std::stoi(all_pages);
+      int source = 1;
+      std::vector<std::string> want = SortedPageWords(*exported, source);
+      std::vector<std::string> together;
+      const auto missing = [&] {
+        std::vector<std::string> lost;
+        std::set_difference(want.begin(), want.end(), together.begin(), together.end(),
+                            std::back_inserter(lost));
+        return ::testing::PrintToString(lost);
+      };
+      for (int page = 1; page <= count; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        const std::vector<std::string> got = SortedPageWords(kept, page);
+        while (!std::includes(want.begin(), want.end(), got.begin(), got.end()) && source < export_count) {
+          EXPECT_TRUE(std::includes(together.begin(), together.end(), want.begin(), want.end()))
+              << "export page " << source << " lost words " << missing();
+          want = SortedPageWords(*exported, ++source);
+          together.clear();
+        }
+        ASSERT_TRUE(std::includes(want.begin(), want.end(), got.begin(), got.end()))
+            << "no page of the export holds its words";
         EXPECT_EQ(std::count(got.begin(), got.end(), "KESTROVA"),
                   std::count(want.begin(), want.end(), "KESTROVA"));
-        EXPECT_TRUE(std::includes(want.begin(), want.end(), got.begin(), got.end())) << [&] {
-          std::vector<std::string> extra;
-          std::set_difference(got.begin(), got.end(), want.begin(), want.end(), std::back_inserter(extra));
-          return ::testing::PrintToString(extra);
-        }();
-        EXPECT_GT(got.size(), want.size() * 3 / 4);
+        // Counted over the printed pages together: a word of each strip prints once on either page.
+        std::vector<std::string> both;
+        std::merge(together.begin(), together.end(), got.begin(), got.end(), std::back_inserter(both));
+        together = std::move(both);
       }
+      EXPECT_EQ(source, export_count);
+      EXPECT_TRUE(std::includes(together.begin(), together.end(), want.begin(), want.end())) << missing();
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -117,6 +118,50 @@ TEST(CanvasMapping, HiMetricLinesAndTwipsTextMeetOnThePrinter) {
     EXPECT_NEAR(text.x, line.x, 1);
     EXPECT_NEAR(text.y, line.y, 1);
   }
+}
+
+// A page printed smaller: every fixed mode but MM_TEXT maps that share of its unit, including a
+// mode selected after the scale; SaveDC keeps the scale with the state; the call is recorded.
+TEST(CanvasMapping, APageScaleShrinksTheFixedModesAndStaysWithTheState) {
+  struct Case {
+    const char* name;
+    MapMode mode;
+    Point logical;
+    Point device_point;  // at half size, 300 dpi
+  };
+  const Case kCases[] = {
+      {"0.01 mm: one inch", MapMode::kHiMetric, {2540, -2540}, {150, 150}},
+      {"0.01 mm: 100 mm, 200 mm", MapMode::kHiMetric, {10000, -20000}, {591, 1181}},
+      {"twips", MapMode::kTwips, {1440, -720}, {150, 75}},
+      {"0.01 inch", MapMode::kLoEnglish, {100, -50}, {150, 75}},
+      {"text stays in pixels", MapMode::kText, {7, 9}, {7, 9}},
+  };
+  for (const bool mode_first : {true, false}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.name) + (mode_first ? ", mode first" : ", scale first"));
+      RecordingCanvas canvas(Printer300());
+      if (mode_first) canvas.SetMapMode(c.mode);
+      EXPECT_EQ(canvas.SetPageScale(5000), Canvas::kTrueScale);
+      if (!mode_first) canvas.SetMapMode(c.mode);
+      EXPECT_EQ(canvas.LPtoDP(c.logical), c.device_point);
+    }
+  }
+
+  RecordingCanvas canvas(Printer300());
+  canvas.SetMapMode(MapMode::kHiMetric);
+  // 100 mm at 300 dpi is 1181.1 pixels; at 0.93 of true size 1098.4.
+  canvas.SetPageScale(9300);
+  EXPECT_EQ(canvas.LPtoDP(Point{10000, -10000}), (Point{1098, 1098}));
+  const int32_t level = canvas.SaveDC();
+  canvas.SetPageScale(Canvas::kTrueScale);
+  EXPECT_EQ(canvas.LPtoDP(Point{10000, -10000}), (Point{1181, 1181}));
+  EXPECT_EQ(canvas.GetWindowExt(), (Size{2540, 2540}));
+  ASSERT_TRUE(canvas.RestoreDC(level));
+  EXPECT_EQ(canvas.GetPageScale(), 9300);
+  EXPECT_EQ(canvas.LPtoDP(Point{10000, -10000}), (Point{1098, 1098}));
+  const std::vector<std::string> lines = canvas.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "SetPageScale 9300"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "SetPageScale 10000"), 1);
 }
 
 TEST(CanvasDeviceCaps, ReportsResolutionSizeAndColours) {

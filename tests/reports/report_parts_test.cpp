@@ -228,40 +228,58 @@ TEST_F(ReportPartTest, FramePrintingRestoresPenFontAndMapping) {
 // The page ends inside the printable area the device reports, with its footer 255 mm below the
 // margin corner as on A4: where the sheet is shorter (Letter with a printer's margins) the whole
 // page is lifted into the top margin, so that the footer keeps its place below the body and covers
-// none of it. Only where the top margin is not enough does the footer move up alone.
+// none of it. Where the whole top margin is not enough the page prints smaller; a page of
+// true-scale ECG keeps its size and its footer moves up to the printable area's end instead.
 TEST_F(ReportPartTest, ThePageEndsInsideThePrintableArea) {
   struct Case {
     const char* name;
-    int height_px;  // printable height at 600 dpi
-    int want_lift;  // 0.01 mm
-    int want_top;   // 0.01 mm below the margin corner
+    int height_px;    // printable height at 600 dpi
+    bool true_scale;  // a page of ECG strips
+    int want_lift;    // 0.01 mm
+    int want_scale;   // ten-thousandths
+    int want_top;     // 0.01 mm below the margin corner
   };
   const Case kCases[] = {
-      {"A4 sheet", 7016, 0, 25500},
-      {"A4 with printer margins of 4.2 mm", 6817, 0, 25500},
-      {"Letter sheet", 6600, 0, 25500},
+      {"A4 sheet", 7016, false, 0, 10000, 25500},
+      {"A4 with printer margins of 4.2 mm", 6817, false, 0, 10000, 25500},
+      {"Letter sheet", 6600, false, 0, 10000, 25500},
       // 266.7 mm printable; the page needs the top margin of 12.7 mm, 255 mm and the footer's 5.5 mm.
-      {"Letter with printer margins of 6.35 mm", 6300, 650, 25500},
-      // 249.76 mm printable: 23.44 mm lacking, more than the top margin of 12.7 mm.
-      {"a sheet shorter still", 5900, 0, 23156},
+      {"Letter with printer margins of 6.35 mm", 6300, false, 650, 10000, 25500},
+      {"the same, strips", 6300, true, 650, 10000, 25500},
+      // 254 mm printable: 19.2 mm lacking, more than the top margin of 12.7 mm; 260.5 mm from the
+      // header's top to the footer's end in 254 mm.
+      {"Letter with printer margins of 12.7 mm", 6000, false, 1270, 9750, 25500},
+      {"the same, strips", 6000, true, 1270, 10000, 24850},
+      // 249.76 mm printable.
+      {"a sheet shorter still", 5900, false, 1270, 9587, 25500},
+      {"the same, strips", 5900, true, 1270, 10000, 24426},
   };
   info_.current_page = 3;
   info_.max_page = 15;
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.height_px));
     gfx::DeviceInfo device = PrinterDevice();
     device.height_px = c.height_px;
     device.height_mm = 0;
     gfx::RecordingCanvas dc(device);
     PreparePage(dc);
-    FramePart part(1, doc_.get(), -1, nullptr);
+    struct Part : FramePart {
+      Part(CZK470Doc* doc, bool true_scale) : FramePart(1, doc, -1, nullptr), true_scale_(true_scale) {}
+      bool KeepsTrueScale() const override { return true_scale_; }
+      bool true_scale_;
+    } part(doc_.get(), c.true_scale);
     part.PrepareDC(dc, info_);
     part.PrintPage(dc, info_, 1);
     EXPECT_EQ(part.PageLift(dc), c.want_lift);
-    EXPECT_EQ(dc.GetViewportOrg().y, -c.want_lift * device.dpi_y / 2540);
+    EXPECT_EQ(dc.GetPageScale(), c.want_scale);
+    EXPECT_EQ(dc.GetViewportOrg().y,
+              -static_cast<int>(int64_t{c.want_lift} * c.want_scale * device.dpi_y / (10000 * 2540)));
     EXPECT_EQ(part.GetYOffset(), c.want_top);
-    // Twips, y up from the page's top edge, to device pixels of the lifted page.
-    const auto device_y = [&](int twips) { return -twips * device.dpi_y / 1440 + dc.GetViewportOrg().y; };
+    // Twips, y up from the page's top edge, to device pixels of the lifted and scaled page.
+    const auto device_y = [&](int twips) {
+      return static_cast<int>(-int64_t{twips} * c.want_scale / 10000 * device.dpi_y / 1440) +
+             dc.GetViewportOrg().y;
+    };
     for (const char* text : {"3/15", "KESTROVA ZK-470 Holter-ECG V 2.04"}) {
       SCOPED_TRACE(text);
       const std::optional<gfx::rec::Text> printed = FindText(dc, text);

@@ -17,7 +17,10 @@ class ComposerPrintJob : public win::PrintHooks {
     composer_.CountPages(info, command_);
     return true;
   }
-  void OnBeginPrinting(gfx::Canvas& dc, win::CPrintInfo&) override { composer_.DecideColour(dc); }
+  void OnBeginPrinting(gfx::Canvas& dc, win::CPrintInfo& info) override {
+    composer_.DecideColour(dc);
+    composer_.LayOutForDevice(dc, info);
+  }
   void OnPrepareDC(gfx::Canvas& dc, win::CPrintInfo& info) override { composer_.PrepareDC(dc, info); }
   void OnPrint(gfx::Canvas& dc, win::CPrintInfo& info) override { composer_.PrintPage(dc, info, 1); }
   void OnEndPrinting(gfx::Canvas* dc, win::CPrintInfo& info) override { composer_.CleanUp(dc, info); }

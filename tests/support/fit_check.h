@@ -185,6 +185,8 @@ class ClipTracker {
       canvas_->SetViewportOrg(v[0], v[1]);
     } else if (Skip(s, "SetViewportExt ") && ReadInts(s, v, 2)) {
       canvas_->SetViewportExt(v[0], v[1]);
+    } else if (Skip(s, "SetPageScale ") && ReadInts(s, v, 1)) {
+      canvas_->SetPageScale(v[0]);
     } else if (s == "SaveDC") {
       canvas_->SaveDC();
       saved_.push_back(clipped_);

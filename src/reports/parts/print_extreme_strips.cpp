@@ -1,6 +1,7 @@
 #include "reports/parts/print_extreme_strips.h"
 
 #include <string>
+#include <vector>
 
 #include "document/profile_keys.h"
 #include "document/qrs_list.h"
@@ -53,7 +54,8 @@ void TPrintExtremeStrips::Paginate() {
 }
 
 void TPrintExtremeStrips::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) {
-  if (Document() == nullptr || page < 1 || page > static_cast<int>(items_.size())) return;
+  const std::vector<Slot> slots = SlotsOfPage(page);
+  if (Document() == nullptr || slots.empty()) return;
   TPrintStripPage::PrintPage(dc, info, page);
   const Rows rows = ExtremeRows();
   const std::string title = platform::LoadString(rows.title);
@@ -70,12 +72,12 @@ void TPrintExtremeStrips::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int 
 
   SetOffset(0, kLabelTop);
   SelectPresetFont(dc, 7, 1);
-  const TPrintStripPageItem& item = items_[static_cast<size_t>(page - 1)];
-  for (int row = 0; row < kRows; ++row) {
-    if (item.positions[static_cast<size_t>(row)] < 0) continue;
-    const int top = kStripPitch * row;
-    ResTextBox(dc, rows.labels[static_cast<size_t>(row)], strip_left_ + 7000, strip_left_ + 15000, top - 400,
-               top - 100, kLeftText);
+  for (size_t n = 0; n < slots.size(); ++n) {
+    const auto row = static_cast<size_t>(slots[n].row);
+    if (items_[slots[n].item].positions[row] < 0) continue;
+    const int top = kStripPitch * static_cast<int>(n);
+    ResTextBox(dc, rows.labels[row], strip_left_ + 7000, strip_left_ + 15000, top - 400, top - 100,
+               kLeftText);
   }
   SetOffset(0, 0);
 }

@@ -42,11 +42,26 @@ class TPrintStripPage : public TPrintSampleStrips {
   ~TPrintStripPage() override;
 
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
+  // Where the footer moves up above the fourth strip, a page holds as many strips as end above
+  // it, the filled rows of the items one after the other.
+  int PagesOnDevice(const gfx::Canvas& dc, int pages) override;
   // One strip row at the current strip rectangle; nothing at all for an empty row.
   void PrintStripRow(gfx::Canvas& dc, win::CPrintInfo& info, int32_t position);
 
   const std::vector<TPrintStripPageItem>& Items() const { return items_; }
 
+  // A strip of a page: the row of an item.
+  struct Slot {
+    size_t item = 0;
+    int row = 0;
+  };
+  // The strips of a page from the top, the n-th at kFirstStripTop + n kStripPitch: the item's four
+  // rows, empty ones too, where a page holds four; empty for a page the part does not have.
+  std::vector<Slot> SlotsOfPage(int page) const;
+
  protected:
   std::vector<TPrintStripPageItem> items_;
+
+ private:
+  int rows_per_page_ = kRows;
 };

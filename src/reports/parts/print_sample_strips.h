@@ -75,6 +75,7 @@ class TPrintSampleStrips : public TPrinter {
   int GetPageCount(win::CPrintInfo& info) override;
   void Paginate() override;
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
+  bool KeepsTrueScale() const override { return true; }
 
   const std::vector<TSampleStripRecord>& Records() const { return records_; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/number_formatter.h"
 #include "document/document_context.h"
@@ -63,7 +64,8 @@ void TPrintSTEpisodeStrips::Paginate() {
 }
 
 void TPrintSTEpisodeStrips::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) {
-  if (Document() == nullptr || page < 1 || page > static_cast<int>(items_.size())) return;
+  const std::vector<Slot> slots = SlotsOfPage(page);
+  if (Document() == nullptr || slots.empty()) return;
   TPrintStripPage::PrintPage(dc, info, page);
   if (IsPdfExport()) {
     std::string title = platform::LoadString(kIdsSTEpisodesTitle);
@@ -82,10 +84,10 @@ void TPrintSTEpisodeStrips::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, in
   const TNumberFormatter::Separators separators = TNumberFormatter::ForCurrentLanguage();
   const std::string level_prefix = platform::LoadString(kIdsSTLevelPrefix);
   const std::string slope_prefix = platform::LoadString(kIdsSTSlopePrefix);
-  for (int row = 0; row < kRows; ++row) {
-    const Entry& entry = lowest_[static_cast<size_t>(row)];
+  for (size_t n = 0; n < slots.size(); ++n) {
+    const Entry& entry = lowest_[static_cast<size_t>(slots[n].row)];
     if (entry.level >= kNoLevel) continue;
-    const int top = kStripPitch * row;
+    const int top = kStripPitch * static_cast<int>(n);
     const std::string text = level_prefix + " " + numbers.FormatFixed(entry.level, 1, separators) + "mm   " +
                              slope_prefix + " " + numbers.FormatFixed(entry.slope, 1, separators) + "mV/s";
     TextBox(dc, text, 7000, 15000, top - 400, top - 100, kLeftText);

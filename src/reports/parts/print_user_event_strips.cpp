@@ -44,7 +44,7 @@ void TPrintUserEventStrips::Paginate() {
 }
 
 void TPrintUserEventStrips::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) {
-  if (Document() == nullptr || page < 1 || page > static_cast<int>(items_.size())) return;
+  if (Document() == nullptr || SlotsOfPage(page).empty()) return;
   TPrintStripPage::PrintPage(dc, info, page);
   SetOffset(0, 1500);
   DrawStep step(dc);
