@@ -65,16 +65,12 @@ bool RunPrintJob(PrintHooks& hooks, std::string_view document_name, bool preview
   if (!hooks.OnPreparePrinting(info)) return false;
 
   if (preview) {
-    // The preview may ask for its pages more than once (a new page setup); the job begins once
-    // and ends when the preview closes.
-    bool begun = false;
+    // The preview asks for its pages again after a new page setup and to print them: each time
+    // on its own paper, so the pages are laid out for it anew. The job ends when the preview closes.
     const bool shown = Printing().Preview(document_name, [&](PrintJob& job) {
       info.continue_printing = true;
-      if (!begun) {
-        SetDrawRect(job, info);
-        hooks.OnBeginPrinting(job.Canvas(), info);
-        begun = true;
-      }
+      SetDrawRect(job, info);
+      hooks.OnBeginPrinting(job.Canvas(), info);
       PrintPages(hooks, job, info);
     });
     hooks.OnEndPrinting(nullptr, info);

@@ -148,4 +148,16 @@ TEST_F(PrintLoopTest, APreviewShowsNoDialogAndDrawsEveryPage) {
   EXPECT_EQ(service_.Jobs()[0].pages.size(), 3u);
 }
 
+TEST_F(PrintLoopTest, APreviewDrawnAgainOnAnotherPaperLaysItsPagesOutForIt) {
+  ScopedPrintService installed(service_);
+  service_.QueuePreviewPaper(win::PrinterInfo{"Office", 216, 279, true});
+  LoggingHooks hooks;
+  EXPECT_TRUE(win::RunPrintJob(hooks, "Report", true));
+  // A4 at 100 dpi is 826 dots wide, Letter 850: the second drawing begins on Letter.
+  EXPECT_EQ(hooks.log, (std::vector<std::string>{"prepare preview", "begin 826", "dc 1", "print 1", "dc 2",
+                                                 "print 2", "dc 3", "print 3", "begin 850", "dc 1", "print 1",
+                                                 "dc 2", "print 2", "dc 3", "print 3", "end without dc"}));
+  EXPECT_EQ(service_.Jobs().size(), 2u);
+}
+
 }  // namespace

@@ -124,6 +124,11 @@ bool RecordingPrintService::Preview(std::string_view document_name,
   ++preview_count_;
   auto job = MakeJob(document_name, win::PageOrientation::kPortrait, true);
   print_pages(*job);
+  for (; !preview_papers_.empty(); preview_papers_.pop_front()) {
+    printer_ = preview_papers_.front();
+    auto again = MakeJob(document_name, win::PageOrientation::kPortrait, true);
+    print_pages(*again);
+  }
   return true;
 }
 

@@ -50,6 +50,9 @@ class RecordingPrintService : public win::PrintService {
   void SetStartDocFails(bool fails) { start_doc_fails_ = fails; }
   // Preview returns false without drawing while set.
   void SetPreviewFails(bool fails) { preview_fails_ = fails; }
+  // Papers a preview draws its pages on again after the first, in order, as after a new page setup
+  // in the preview; the printer keeps the last.
+  void QueuePreviewPaper(win::PrinterInfo paper) { preview_papers_.push_back(std::move(paper)); }
 
   int PrintDialogCount() const { return print_dialog_count_; }
   int PreviewCount() const { return preview_count_; }
@@ -79,6 +82,7 @@ class RecordingPrintService : public win::PrintService {
   std::deque<DialogAnswer> answers_;
   bool start_doc_fails_ = false;
   bool preview_fails_ = false;
+  std::deque<win::PrinterInfo> preview_papers_;
   int print_dialog_count_ = 0;
   int preview_count_ = 0;
   std::vector<win::CPrintInfo> dialog_infos_;
