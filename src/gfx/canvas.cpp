@@ -391,11 +391,11 @@ void Canvas::SetFixedExtents(int32_t units_per_inch) {
   state_.viewport_ext = {device_.dpi_x * scale, -device_.dpi_y * scale};
 }
 
-int32_t Canvas::SetPageScale(int32_t per_10000) {
-  if (Records()) Record(rec::SetPageScale{per_10000});
+int32_t Canvas::SetPageScale(int32_t per_mille) {
+  if (Records()) Record(rec::SetPageScale{per_mille});
   const int32_t previous = state_.page_scale;
   // Up to ten times true size keeps the extents inside 32 bits at any printer's resolution.
-  state_.page_scale = std::clamp<int32_t>(per_10000, 1, 10 * kTrueScale);
+  state_.page_scale = std::clamp<int32_t>(per_mille, 1, 10 * kTrueScale);
   if (const int32_t units = UnitsPerInch(state_.map_mode); units > 0) SetFixedExtents(units);
   return previous;
 }

@@ -55,11 +55,11 @@ class Canvas {
   Point GetViewportOrg() const { return state_.viewport_org; }
   Size SetViewportExt(int32_t cx, int32_t cy);
   Size GetViewportExt() const { return state_.viewport_ext; }
-  // A page printed smaller than true size: the fixed modes but MM_TEXT map per_10000
-  // ten-thousandths of their unit's length (kTrueScale, the default, maps it whole). Kept with the
+  // A page printed smaller than true size: the fixed modes but MM_TEXT map per_mille
+  // thousandths of their unit's length (kTrueScale, the default, maps it whole). Kept with the
   // state that SaveDC saves; a mode selected later is scaled too.
-  static constexpr int32_t kTrueScale = 10000;
-  int32_t SetPageScale(int32_t per_10000);
+  static constexpr int32_t kTrueScale = 1000;
+  int32_t SetPageScale(int32_t per_mille);
   int32_t GetPageScale() const { return state_.page_scale; }
   Point LPtoDP(Point logical) const;
   Point DPtoLP(Point device) const;

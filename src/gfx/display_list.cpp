@@ -133,7 +133,7 @@ struct Printer {
     return "SetViewportExt " + SizeText(r.extent);
   }
   std::string operator()(const rec::SetPageScale& r) const {
-    return "SetPageScale " + std::to_string(r.per_10000);
+    return "SetPageScale " + std::to_string(r.per_mille);
   }
   std::string operator()(const rec::SelectPen& r) const {
     return std::string("SelectPen ") + PenStyleName(r.pen.style) + " " + std::to_string(r.pen.width) + " " +

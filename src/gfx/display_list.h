@@ -36,7 +36,7 @@ struct SetViewportExt {
   Size extent;
 };
 struct SetPageScale {
-  int32_t per_10000;
+  int32_t per_mille;
 };
 struct SelectPen {
   Pen pen;

@@ -77,7 +77,7 @@ class TPrinter {
   // export: neither lifted nor scaled.
   struct PageFit {
     int lift = 0;                             // 0.01 mm of the page
-    int32_t scale = gfx::Canvas::kTrueScale;  // ten-thousandths of true size
+    int32_t scale = gfx::Canvas::kTrueScale;  // thousandths of true size
     int footer_top = kFooterTop;              // 0.01 mm below the margin corner
   };
   PageFit FitToDevice(const gfx::Canvas& dc) const;

@@ -141,7 +141,7 @@ TEST(CanvasMapping, APageScaleShrinksTheFixedModesAndStaysWithTheState) {
       SCOPED_TRACE(std::string(c.name) + (mode_first ? ", mode first" : ", scale first"));
       RecordingCanvas canvas(Printer300());
       if (mode_first) canvas.SetMapMode(c.mode);
-      EXPECT_EQ(canvas.SetPageScale(5000), Canvas::kTrueScale);
+      EXPECT_EQ(canvas.SetPageScale(500), Canvas::kTrueScale);
       if (!mode_first) canvas.SetMapMode(c.mode);
       EXPECT_EQ(canvas.LPtoDP(c.logical), c.device_point);
     }
@@ -150,18 +150,18 @@ TEST(CanvasMapping, APageScaleShrinksTheFixedModesAndStaysWithTheState) {
   RecordingCanvas canvas(Printer300());
   canvas.SetMapMode(MapMode::kHiMetric);
   // 100 mm at 300 dpi is 1181.1 pixels; at 0.93 of true size 1098.4.
-  canvas.SetPageScale(9300);
+  canvas.SetPageScale(930);
   EXPECT_EQ(canvas.LPtoDP(Point{10000, -10000}), (Point{1098, 1098}));
   const int32_t level = canvas.SaveDC();
   canvas.SetPageScale(Canvas::kTrueScale);
   EXPECT_EQ(canvas.LPtoDP(Point{10000, -10000}), (Point{1181, 1181}));
   EXPECT_EQ(canvas.GetWindowExt(), (Size{2540, 2540}));
   ASSERT_TRUE(canvas.RestoreDC(level));
-  EXPECT_EQ(canvas.GetPageScale(), 9300);
+  EXPECT_EQ(canvas.GetPageScale(), 930);
   EXPECT_EQ(canvas.LPtoDP(Point{10000, -10000}), (Point{1098, 1098}));
   const std::vector<std::string> lines = canvas.Lines();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "SetPageScale 9300"), 1);
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "SetPageScale 10000"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "SetPageScale 930"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "SetPageScale 1000"), 1);
 }
 
 TEST(CanvasDeviceCaps, ReportsResolutionSizeAndColours) {

@@ -236,7 +236,7 @@ TEST_F(ReportPartTest, ThePageEndsInsideThePrintableArea) {
     int height_px;    // printable height at 600 dpi
     bool true_scale;  // a page of ECG strips
     int want_lift;    // 0.01 mm
-    int want_scale;   // ten-thousandths
+    int want_scale;   // thousandths
     int want_top;     // 0.01 mm below the margin corner
   };
   const Case kCases[] = {
@@ -248,7 +248,7 @@ TEST_F(ReportPartTest, ThePageEndsInsideThePrintableArea) {
       {"the same, strips", 6300, true, 650, 10000, 25500},
       // 254 mm printable: 19.2 mm lacking, more than the top margin of 12.7 mm; 260.5 mm from the
       // header's top to the footer's end in 254 mm.
-      {"Letter with printer margins of 12.7 mm", 6000, false, 1270, 9750, 25500},
+      {"Letter with printer margins of 12.7 mm", 6000, false, 1270, 975, 25500},
       {"the same, strips", 6000, true, 1270, 10000, 24850},
       // 249.76 mm printable.
       {"a sheet shorter still", 5900, false, 1270, 9587, 25500},
