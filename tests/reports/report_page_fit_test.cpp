@@ -250,7 +250,7 @@ TEST_F(ReportPageFitTest, OnTheLetterQueueNoPageLosesItsFooterOrHidesTextUnderIt
   EXPECT_GT(letter.size(), a4.size());
   // The pages that shrink shrink alike: 254 mm for the 260.5 mm of header to footer.
   EXPECT_EQ(scales.size(), 2u);
-  EXPECT_EQ(scales.begin()->first, 25400 * 10000 / 26050);
+  EXPECT_EQ(scales.begin()->first, 25400 * gfx::Canvas::kTrueScale / 26050);
 }
 
 // A job laid out again for another sheet (the preview's page setup) starts from the A4 count, not

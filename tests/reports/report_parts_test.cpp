@@ -240,19 +240,19 @@ TEST_F(ReportPartTest, ThePageEndsInsideThePrintableArea) {
     int want_top;     // 0.01 mm below the margin corner
   };
   const Case kCases[] = {
-      {"A4 sheet", 7016, false, 0, 10000, 25500},
-      {"A4 with printer margins of 4.2 mm", 6817, false, 0, 10000, 25500},
-      {"Letter sheet", 6600, false, 0, 10000, 25500},
+      {"A4 sheet", 7016, false, 0, 1000, 25500},
+      {"A4 with printer margins of 4.2 mm", 6817, false, 0, 1000, 25500},
+      {"Letter sheet", 6600, false, 0, 1000, 25500},
       // 266.7 mm printable; the page needs the top margin of 12.7 mm, 255 mm and the footer's 5.5 mm.
-      {"Letter with printer margins of 6.35 mm", 6300, false, 650, 10000, 25500},
-      {"the same, strips", 6300, true, 650, 10000, 25500},
+      {"Letter with printer margins of 6.35 mm", 6300, false, 650, 1000, 25500},
+      {"the same, strips", 6300, true, 650, 1000, 25500},
       // 254 mm printable: 19.2 mm lacking, more than the top margin of 12.7 mm; 260.5 mm from the
       // header's top to the footer's end in 254 mm.
       {"Letter with printer margins of 12.7 mm", 6000, false, 1270, 975, 25500},
-      {"the same, strips", 6000, true, 1270, 10000, 24850},
+      {"the same, strips", 6000, true, 1270, 1000, 24850},
       // 249.76 mm printable.
-      {"a sheet shorter still", 5900, false, 1270, 9587, 25500},
-      {"the same, strips", 5900, true, 1270, 10000, 24426},
+      {"a sheet shorter still", 5900, false, 1270, 958, 25500},
+      {"the same, strips", 5900, true, 1270, 1000, 24426},
   };
   info_.current_page = 3;
   info_.max_page = 15;
@@ -272,12 +272,13 @@ TEST_F(ReportPartTest, ThePageEndsInsideThePrintableArea) {
     part.PrintPage(dc, info_, 1);
     EXPECT_EQ(part.PageLift(dc), c.want_lift);
     EXPECT_EQ(dc.GetPageScale(), c.want_scale);
-    EXPECT_EQ(dc.GetViewportOrg().y,
-              -static_cast<int>(int64_t{c.want_lift} * c.want_scale * device.dpi_y / (10000 * 2540)));
+    EXPECT_EQ(dc.GetViewportOrg().y, -static_cast<int>(int64_t{c.want_lift} * c.want_scale * device.dpi_y /
+                                                       (int64_t{gfx::Canvas::kTrueScale} * 2540)));
     EXPECT_EQ(part.GetYOffset(), c.want_top);
     // Twips, y up from the page's top edge, to device pixels of the lifted and scaled page.
     const auto device_y = [&](int twips) {
-      return static_cast<int>(-int64_t{twips} * c.want_scale / 10000 * device.dpi_y / 1440) +
+      return static_cast<int>(-int64_t{twips} * c.want_scale / gfx::Canvas::kTrueScale * device.dpi_y /
+                              1440) +
              dc.GetViewportOrg().y;
     };
     for (const char* text : {"3/15", "KESTROVA ZK-470 Holter-ECG V 2.04"}) {
