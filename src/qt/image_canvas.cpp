@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QPolygon>
 #include <QPolygonF>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <span>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -50,6 +52,75 @@ QRect Bounds(std::span<const gfx::Point> points, int32_t margin) {
   }
   return QRect(QPoint(Fit(left - margin), Fit(top - margin)),
                QPoint(Fit(right + margin), Fit(bottom + margin)));
+}
+
+// Qt sweeps every scanline of a wide stroke across all of the path's edges on it, so a path
+// across the screen (a trend with a point per column) costs far more than its pixels. Such a path
+// is stroked in bands of columns, each clipped to its band and drawn from the stretches of the
+// path that come within the pen's reach of it. The outline of those stretches differs from the
+// whole path's only by closed loops beyond that reach, which change no winding inside the band:
+// the band's pixels are the ones the whole stroke gives.
+constexpr int kBandColumns = 64;
+// Shorter paths are stroked whole.
+constexpr size_t kFewestBandedPoints = 64;
+// The reach beyond the pen's width: the rasteriser's rounding.
+constexpr int32_t kReachSlack = 2;
+// Segments kept beyond the reach at each end of a stretch: a join depends on the segments on both
+// sides of its point, and a stretch's end has a cap where the whole path has a join.
+constexpr size_t kGuardSegments = 2;
+// Long segments reach many bands; past this many band entries per segment the path is stroked whole.
+constexpr size_t kMostBandsPerSegment = 3;
+
+// The indexes of the segments (from points[i] to points[i + 1]) that come within reach of each
+// band of columns from left to right (device pixels); empty when the path is better stroked whole.
+std::vector<std::vector<size_t>> SegmentsByBand(std::span<const gfx::Point> points, int32_t reach, int left,
+                                                int right) {
+  const auto bands = static_cast<size_t>((right - left) / kBandColumns + 1);
+  std::vector<std::vector<size_t>> by_band(bands);
+  size_t entries = 0;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    const int64_t from = std::max<int64_t>(int64_t{std::min(points[i].x, points[i + 1].x)} - reach, left);
+    const int64_t to = std::min<int64_t>(int64_t{std::max(points[i].x, points[i + 1].x)} + reach, right);
+    if (from > to) continue;
+    const auto first = static_cast<size_t>((from - left) / kBandColumns);
+    const auto last = static_cast<size_t>((to - left) / kBandColumns);
+    entries += last - first + 1;
+    if (entries > kMostBandsPerSegment * points.size()) return {};
+    for (size_t band = first; band <= last; ++band) by_band[band].push_back(i);
+  }
+  return by_band;
+}
+
+// Strokes the open path in bands across the visible columns with the painter's pen; false when it
+// is better stroked whole. The painter draws in device pixels.
+bool StrokeInBands(QPainter& painter, const QPolygonF& path, std::span<const gfx::Point> points,
+                   int32_t width_px, const QRect& visible) {
+  if (points.size() < kFewestBandedPoints || visible.isEmpty()) return false;
+  const std::vector<std::vector<size_t>> by_band =
+      SegmentsByBand(points, width_px + kReachSlack, visible.left(), visible.right());
+  if (by_band.empty()) return false;
+  const size_t last_segment = points.size() - 2;
+  for (size_t band = 0; band < by_band.size(); ++band) {
+    const std::vector<size_t>& segments = by_band[band];
+    if (segments.empty()) continue;
+    QPainterPath stretches;
+    for (size_t i = 0; i < segments.size();) {
+      // A run of segments, widened by the guards and joined with the runs its guards meet.
+      const size_t first = segments[i] >= kGuardSegments ? segments[i] - kGuardSegments : 0;
+      size_t last = std::min(segments[i] + kGuardSegments, last_segment);
+      for (++i; i < segments.size() && segments[i] <= last + kGuardSegments + 1; ++i)
+        last = std::min(segments[i] + kGuardSegments, last_segment);
+      stretches.moveTo(path[static_cast<qsizetype>(first)]);
+      for (size_t k = first + 1; k <= last + 1; ++k) stretches.lineTo(path[static_cast<qsizetype>(k)]);
+    }
+    painter.save();
+    painter.setClipRect(QRect(visible.left() + static_cast<int>(band) * kBandColumns, visible.top(),
+                              kBandColumns, visible.height()),
+                        Qt::IntersectClip);
+    painter.drawPath(stretches);
+    painter.restore();
+  }
+  return true;
 }
 
 // Text is laid out and drawn at one reference size and scaled, so that its advances are the
@@ -224,12 +295,14 @@ void ImageCanvas::StrokeWide(std::span<const gfx::Point> points, bool closed, in
   if (points.empty()) return;
   QPolygonF path;
   for (const gfx::Point& p : points) path << QPointF(p.x + 0.5, p.y + 0.5);
-  PaintShape(Bounds(points, width_px), rop, color, [&](QPainter& painter, const QColor& c) {
+  const QRect bounds = Bounds(points, width_px);
+  const QRect visible = bounds & ImageClip().translated(-origin_);
+  PaintShape(bounds, rop, color, [&](QPainter& painter, const QColor& c) {
     painter.setPen(QPen(c, width_px, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     if (closed) {
       painter.drawPolygon(path);
-    } else {
+    } else if (!StrokeInBands(painter, path, points, width_px, visible)) {
       painter.drawPolyline(path);
     }
   });

@@ -4,9 +4,15 @@
 
 #include <QFontInfo>
 #include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QPolygonF>
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "gfx/recording_canvas.h"
 #include "qt/qt_test_app.h"
@@ -224,6 +230,91 @@ TEST_F(ImageCanvasTest, LineRunsDrawWhatTheirPixelsDraw) {
     EXPECT_FALSE(SameBytes(runs, Picture(72, 56)));
     EXPECT_TRUE(SameBytes(runs, pixels));
     EXPECT_EQ(runs_changed, pixels_changed);
+  }
+}
+
+// Long wide paths (a trend's line of a point per column across the screen) are pixel for pixel
+// what Qt gives for one stroke of the whole path: inside a system clip that cuts them, at an
+// origin, and with a mix, whose changed pixels are the stroke's.
+TEST_F(ImageCanvasTest, LongWidePathsDrawWhatOneStrokeOfThemDraws) {
+  constexpr QPoint kOrigin(3, 4);
+  constexpr gfx::Rect kClip{0, 0, 390, 110};
+  std::mt19937 random(68);
+  const auto step = [&](int most) { return static_cast<int>(random() % (2 * most + 1)) - most; };
+  const auto walk = [&](int x0, int x1, int x_step, int most_y_step) {
+    std::vector<gfx::Point> path;
+    int y = 60;
+    for (int x = x0; x < x1; x += x_step) {
+      y = std::clamp(y + step(most_y_step), -20, 140);
+      path.push_back({x, y});
+    }
+    return path;
+  };
+  struct Case {
+    const char* name;
+    std::vector<gfx::Point> path;
+  };
+  std::vector<Case> cases = {{"a point per column", walk(5, 380, 1, 6)},
+                             {"steep, past the clip's bottom", walk(5, 380, 1, 40)},
+                             {"from before the image to past it", walk(-40, 460, 1, 8)},
+                             {"a point every fifth column", walk(2, 415, 5, 20)}};
+  std::vector<gfx::Point> back_and_forth{{200, 60}};
+  for (int i = 0; i < 400; ++i) {
+    const gfx::Point& p = back_and_forth.back();
+    back_and_forth.push_back({std::clamp(p.x + step(12), -10, 400), std::clamp(p.y + step(12), 0, 130)});
+  }
+  cases.push_back({"back and forth", back_and_forth});
+  std::vector<gfx::Point> columns;
+  for (int x = 10; x < 380; x += 2) {
+    const int y = 30 + step(20);
+    columns.insert(columns.end(), {{x, y}, {x, y}, {x, 120 - y}, {x + 1, 120 - y}});
+  }
+  cases.push_back({"columns, repeated points", columns});
+  std::vector<gfx::Point> long_segments;
+  for (int i = 0; i < 70; ++i) long_segments.push_back({i % 2 == 0 ? 5 + step(5) : 360 + step(30), i + 20});
+  cases.push_back({"long segments across", long_segments});
+
+  const QImage background = Picture(420, 140);
+  const QRect image_clip = QRect(kClip.left, kClip.top, kClip.Width(), kClip.Height()).translated(kOrigin);
+  for (const Case& c : cases) {
+    for (const int width : {2, 3, 6}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", pen " << width);
+      const auto one_stroke = [&](const QImage& under, const QColor& colour) {
+        QImage image = under.copy();
+        QPainter painter(&image);
+        painter.setClipRect(image_clip);
+        painter.translate(kOrigin);
+        painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPolygonF polygon;
+        for (const gfx::Point& p : c.path) polygon << QPointF(p.x + 0.5, p.y + 0.5);
+        painter.drawPolyline(polygon);
+        painter.end();
+        return image;
+      };
+      const auto draw = [&](gfx::Rop2 rop) {
+        QImage image = background.copy();
+        ImageCanvas canvas(image, kOrigin, Screen());
+        canvas.SetSystemClip(kClip);
+        canvas.SetROP2(rop);
+        canvas.SelectPen({gfx::PenStyle::kSolid, width, gfx::Rgb(0x33, 0x66, 0xCC)});
+        canvas.Polyline(c.path);
+        return image;
+      };
+      const QImage copied = draw(gfx::Rop2::kCopyPen);
+      EXPECT_FALSE(SameBytes(copied, background));
+      EXPECT_TRUE(SameBytes(copied, one_stroke(background, QColor(0x33, 0x66, 0xCC))));
+      const QImage mixed = draw(gfx::Rop2::kXorPen);
+      const QImage covered = one_stroke(WhiteImage(420, 140), Qt::black);
+      int differing = 0;
+      for (int y = 0; y < background.height(); ++y) {
+        const auto* stroke = reinterpret_cast<const QRgb*>(covered.constScanLine(y));
+        const auto* after = reinterpret_cast<const QRgb*>(mixed.constScanLine(y));
+        const auto* before = reinterpret_cast<const QRgb*>(background.constScanLine(y));
+        for (int x = 0; x < background.width(); ++x)
+          differing += (stroke[x] != qRgb(255, 255, 255)) != (after[x] != before[x]) ? 1 : 0;
+      }
+      EXPECT_EQ(differing, 0) << "pixels the mix changed where the stroke did not draw, or the reverse";
+    }
   }
 }
 
