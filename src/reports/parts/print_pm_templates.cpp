@@ -29,9 +29,7 @@ TPrintPMTemplates::TPrintPMTemplates(int full_header, CZK470Doc* doc, TReportVal
 
 int TPrintPMTemplates::GetPageCount(win::CPrintInfo&) {
   const CZK470Doc* doc = Document();
-  const bool selected =
-      GetCommand() == kOwnCommand || (GetCommand() == kWholeReportCommand && doc != nullptr &&
-                                      doc->GetSettings().Int(SettingKey::kPrintPMTemplates) != 0);
+  const bool selected = IsPartSelected(kOwnCommand);
   if (!selected) {
     page_count_ = 0;
     return 0;
