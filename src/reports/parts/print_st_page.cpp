@@ -75,7 +75,6 @@ TPrintSTPage::TPrintSTPage(int full_header, CZK470Doc* doc, TReportValues* repor
 TPrintSTPage::~TPrintSTPage() = default;
 
 int TPrintSTPage::GetPageCount(win::CPrintInfo&) {
-  const CZK470Doc* doc = Document();
   const bool selected = IsPartSelected(kOwnCommand);
   if (!selected) {
     page_count_ = 0;
