@@ -72,11 +72,7 @@ TPrintHREventsPage::TPrintHREventsPage(int full_header, CZK470Doc* doc, TReportV
 TPrintHREventsPage::~TPrintHREventsPage() = default;
 
 int TPrintHREventsPage::GetPageCount(win::CPrintInfo&) {
-  const CZK470Doc* doc = Document();
-  const bool selected =
-      GetCommand() == kOwnCommand || (GetCommand() == kWholeReportCommand && doc != nullptr &&
-                                      doc->GetSettings().Int(SettingKey::kPrintHREvents) != 0);
-  page_count_ = selected ? 1 : 0;
+  page_count_ = IsPartSelected(kOwnCommand) ? 1 : 0;
   return page_count_;
 }
 

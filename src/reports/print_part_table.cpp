@@ -1,5 +1,8 @@
 #include "reports/print_part_table.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "document/settings_store.h"
 #include "platform/ids.h"
 #include "reports/parts/print_event_chart.h"
@@ -35,27 +38,28 @@ std::unique_ptr<TPrinter> MakeWithGain(const TPrintPartArgs& args) {
 }
 
 std::vector<TPrintPartRow> BuildTable() {
-  // Number, class, own commands, "Print\User" switch and its default, full header, automatic gain,
-  // factories. Parts whose pages do not exist yet have no factory; the composer gives them no pages.
+  // Number, class, own commands, "Print\User" switch, its default and its check box, full header,
+  // automatic gain, factories. Parts whose pages do not exist yet have no factory; the composer gives them no
+  // pages.
   // clang-format off
   return {
-      {1,  "TPrintNarrativeLetter",          {cmd::kPrintLetters, cmd::kPrintNarrative}, K::kPrintLetter,           1, 1, false, Make<TPrintNarrativeLetter>, {}},
-      {2,  "TPrintReport",                   {cmd::kPrintSummary, 0},          K::kPrintReport,           1, 1, false, Make<TPrintReport>, {}},
-      {3,  "TPrintHREventsPage",             {cmd::kPrintHREvents, 0},         K::kPrintHREvents,         1, 0, false, Make<TPrintHREventsPage>, {}},
-      {4,  "TPrintHourlyTables",             {cmd::kPrintHourlyTables, 0},     K::kPrintSummary,          1, 0, false, Make<TPrintHourlyTables>, {}},
-      {5,  "TPrintEventChart",               {cmd::kPrintEventChart, 0},       K::kPrintEventChart,       1, 0, false, Make<TPrintEventChart>, {}},
-      {6,  "TPrintHRExtremeStrips",          {cmd::kPrintExtremes, 0},         K::kPrintMinMaxHR_RR,      1, 0, true,  MakeWithGain<TPrintHRExtremeStrips>, {}},
-      {7,  "TPrintSinusExtremeStrips",       {cmd::kPrintSinusExtremes, 0},    K::kPrintMinMaxSinusHR_RR, 1, 0, true,  MakeWithGain<TPrintSinusExtremeStrips>, {}},
-      {8,  "TPrintSampleStrips",             {cmd::kPrintExamples, 0},         K::kPrintSamples,          1, 0, true,  MakeWithGain<TPrintSampleStrips>, {}},
-      {9,  "TPrintUserEventStrips",          {cmd::kPrintSamples, 0},          K::kPrintUserSections,     1, 0, true,  MakeWithGain<TPrintUserEventStrips>, {}},
-      {10, "TPrintMarkerStrips",             {cmd::kPrintMarkerStrips, 0},     K::kPrintMarker,           1, 0, true,  MakeWithGain<TPrintMarkerStrips>, {}},
-      {11, "TPrintFullDisclosure",           {cmd::kPrintFullDisclosure, 0},   K::kPrintFull,             0, 0, false, Make<TPrintFullDisclosure>, Make<TPrintFullDisclosureSingle>},
-      {12, "TPrintFullDisclosureAtPosition", {cmd::kPrintEventStrips, 0}, std::nullopt,        0, 0, false, Make<TPrintFullDisclosureAtPosition>, {}},
-      {13, "TPrintSTPage",                   {cmd::kPrintSTPage, 0},           K::kPrintSTTrends,         1, 0, false, Make<TPrintSTPage>, {}},
-      {14, "TPrintSTEpisodeStrips",          {cmd::kPrintSTEpisodes, 0},       K::kPrintSTEpisodes,       1, 0, true,  MakeWithGain<TPrintSTEpisodeStrips>, {}},
-      {15, "TPrintTemplatePages",            {cmd::kPrintTemplates, 0},        K::kPrintTemplates,        1, 0, false, Make<TPrintTemplatePages>, {}},
-      {16, "TPrintPMTemplates",              {cmd::kPrintPMTemplates, 0},      K::kPrintPMTemplates,      1, 0, false, Make<TPrintPMTemplates>, {}},
-      {17, "TPrintHRV",                      {cmd::kPrintHRV, 0},              K::kPrintHRV,              1, 0, false, Make<TPrintHRV>, {}},
+      {1,  "TPrintNarrativeLetter",          {cmd::kPrintLetters, cmd::kPrintNarrative}, K::kPrintLetter,           1, {1353, "Narrative &letter", "Arzt&brief", 16, 20, 110, 10},                            1, false, Make<TPrintNarrativeLetter>, {}},
+      {2,  "TPrintReport",                   {cmd::kPrintSummary, 0},          K::kPrintReport,           1, {1094, "&Report", "&Bericht", 16, 32, 110, 10},                                         1, false, Make<TPrintReport>, {}},
+      {3,  "TPrintHREventsPage",             {cmd::kPrintHREvents, 0},         K::kPrintHREvents,         1, {1098, "&HR and events", "&HF und Ereignisse", 16, 104, 110, 10},                        0, false, Make<TPrintHREventsPage>, {}},
+      {4,  "TPrintHourlyTables",             {cmd::kPrintHourlyTables, 0},     K::kPrintSummary,          1, {1095, "&Summary", "&Zusammenfassung", 16, 44, 110, 10},                                0, false, Make<TPrintHourlyTables>, {}},
+      {5,  "TPrintEventChart",               {cmd::kPrintEventChart, 0},       K::kPrintEventChart,       1, {1064, "&Event chart", "&Ereignisübersicht", 134, 20, 110, 10},                     0, false, Make<TPrintEventChart>, {}},
+      {6,  "TPrintHRExtremeStrips",          {cmd::kPrintExtremes, 0},         K::kPrintMinMaxHR_RR,      1, {1179, "Min./max. HR and RR", "Min./max. HF und RR", 16, 80, 110, 10},                  0, true,  MakeWithGain<TPrintHRExtremeStrips>, {}},
+      {7,  "TPrintSinusExtremeStrips",       {cmd::kPrintSinusExtremes, 0},    K::kPrintMinMaxSinusHR_RR, 1, {1180, "Min./max. sinus HR and RR", "Min./max. Sinus-HF und RR", 16, 92, 110, 10},      0, true,  MakeWithGain<TPrintSinusExtremeStrips>, {}},
+      {8,  "TPrintSampleStrips",             {cmd::kPrintExamples, 0},         K::kPrintSamples,          1, {1096, "ECG &samples", "EKG-&Beispiele", 16, 56, 110, 10},                              0, true,  MakeWithGain<TPrintSampleStrips>, {}},
+      {9,  "TPrintUserEventStrips",          {cmd::kPrintSamples, 0},          K::kPrintUserSections,     1, {1065, "&User sections", "Ben&utzerabschnitte", 134, 32, 110, 10},                      0, true,  MakeWithGain<TPrintUserEventStrips>, {}},
+      {10, "TPrintMarkerStrips",             {cmd::kPrintMarkerStrips, 0},     K::kPrintMarker,           1, {1068, "&Markers", "&Marker", 134, 68, 110, 10},                                        0, true,  MakeWithGain<TPrintMarkerStrips>, {}},
+      {11, "TPrintFullDisclosure",           {cmd::kPrintFullDisclosure, 0},   K::kPrintFull,             0, {1097, "&Full disclosure", "&Voll-EKG", 16, 68, 110, 10},                               0, false, Make<TPrintFullDisclosure>, Make<TPrintFullDisclosureSingle>},
+      {12, "TPrintFullDisclosureAtPosition", {cmd::kPrintEventStrips, 0},      std::nullopt,              0, {},                                                                                     0, false, Make<TPrintFullDisclosureAtPosition>, {}},
+      {13, "TPrintSTPage",                   {cmd::kPrintSTPage, 0},           K::kPrintSTTrends,         1, {1200, "ST &trends", "ST-&Trends", 134, 56, 110, 10},                                   0, false, Make<TPrintSTPage>, {}},
+      {14, "TPrintSTEpisodeStrips",          {cmd::kPrintSTEpisodes, 0},       K::kPrintSTEpisodes,       1, {1199, "ST e&pisodes", "ST-E&pisoden", 134, 44, 110, 10},                               0, true,  MakeWithGain<TPrintSTEpisodeStrips>, {}},
+      {15, "TPrintTemplatePages",            {cmd::kPrintTemplates, 0},        K::kPrintTemplates,        1, {1223, "Te&mplates", "Kla&ssen", 134, 80, 110, 10},                                     0, false, Make<TPrintTemplatePages>, {}},
+      {16, "TPrintPMTemplates",              {cmd::kPrintPMTemplates, 0},      K::kPrintPMTemplates,      1, {1224, "Pacemaker templates", "Schrittmacherklassen", 134, 92, 110, 10},                0, false, Make<TPrintPMTemplates>, {}},
+      {17, "TPrintHRV",                      {cmd::kPrintHRV, 0},              K::kPrintHRV,              1, {1235, "HR&V", "HR&V", 134, 104, 110, 10},                                              0, false, Make<TPrintHRV>, {}},
   };
   // clang-format on
 }
@@ -65,6 +69,23 @@ std::vector<TPrintPartRow> BuildTable() {
 const std::vector<TPrintPartRow>& PrintPartTable() {
   static const std::vector<TPrintPartRow> table = BuildTable();
   return table;
+}
+
+const TPrintPartRow* FindPrintPart(int command) {
+  for (const TPrintPartRow& row : PrintPartTable())
+    if (command != 0 && std::find(row.commands.begin(), row.commands.end(), command) != row.commands.end())
+      return &row;
+  return nullptr;
+}
+
+std::vector<const TPrintPartRow*> PrintPartSwitchRows() {
+  std::vector<const TPrintPartRow*> rows;
+  for (const TPrintPartRow& row : PrintPartTable())
+    if (row.user_switch) rows.push_back(&row);
+  std::stable_sort(rows.begin(), rows.end(), [](const TPrintPartRow* a, const TPrintPartRow* b) {
+    return std::pair(a->box.x, a->box.y) < std::pair(b->box.x, b->box.y);
+  });
+  return rows;
 }
 
 bool IsPrintPartSelected(const TPrintPartRow& row, int command, const SettingsStore& settings) {

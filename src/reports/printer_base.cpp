@@ -19,6 +19,7 @@
 #include "platform/language_locale.h"
 #include "platform/locale.h"
 #include "platform/resources.h"
+#include "reports/print_part_table.h"
 #include "reports/report_part_resources.h"
 #include "reports/reports_context.h"
 #include "views/ecg_strip_painter.h"
@@ -108,6 +109,12 @@ TPrinter::TPrinter(int full_header, CZK470Doc* doc, int command, TReportValues* 
 TPrinter::~TPrinter() = default;
 
 int TPrinter::GetPageCount(win::CPrintInfo&) { return page_count_; }
+
+bool TPrinter::IsPartSelected(int own_command) const {
+  if (command_ == own_command) return true;
+  const TPrintPartRow* row = FindPrintPart(own_command);
+  return row != nullptr && doc_ != nullptr && IsPrintPartSelected(*row, command_, doc_->GetSettings());
+}
 
 void TPrinter::PrepareDC(gfx::Canvas& dc, win::CPrintInfo&) { FitPage(dc); }
 

@@ -95,6 +95,10 @@ class TPrinter {
 
   void SetCommand(int command) { command_ = command; }
   int GetCommand() const { return command_; }
+  // Whether the job prints the part whose command is own_command, by the part table's rule: that
+  // command or another of the part's own, or the whole report with the part's switch on (which
+  // needs the document).
+  bool IsPartSelected(int own_command) const;
   void SetFullHeader(int full_header) { full_header_ = full_header; }
   int GetFullHeader() const { return full_header_; }
   void SetOffset(int x, int y) {

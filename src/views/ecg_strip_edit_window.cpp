@@ -39,46 +39,129 @@ constexpr win::TextToolBarWindow::ButtonText kStripEditToolBarRows[] = {
     {CECGStripWnd::kCmdLarger, "A+"},     {CECGStripWnd::kCmdSmaller, "A-"},
 };
 
-struct MenuEntry {
-  int id;  // 0: separator
+// A command's prompt: its status-bar text, a line end and its tool tip.
+struct StripCommandPrompt {
   const char* english;
   const char* german;
 };
 
+struct MenuEntry {
+  int id;  // 0: separator
+  const char* english;
+  const char* german;
+  StripCommandPrompt prompt;  // none where the navigation window's commands have theirs
+};
+
 // Sub-menu 0 of menu 184; every entry stays present, the update pass greys what does not apply.
 // The texts go to the language packs; the n-th entry (separators not counted) is string
-// kMenuTextFirst + n, so the menu and its strings come from this one table.
+// kMenuTextFirst + n and its prompt is string id, so the menu and its strings come from this one
+// table.
 constexpr MenuEntry kContextMenu[] = {
-    {CECGStripWnd::kCmdNormal, "&Normal", "&Normal"},
-    {CECGStripWnd::kCmdSVES, "&SVES", "&SVES"},
-    {CECGStripWnd::kCmdVES, "&VES", "&VES"},
-    {CECGStripWnd::kCmdArtefact, "&Artefact", "&Artefakt"},
-    {CECGStripWnd::kCmdClassChoice, "&Class...", "&Klasse..."},
-    {0, nullptr, nullptr},
-    {CECGStripWnd::kCmdDeleteBeat, "&Delete beat", "Schlag &löschen"},
-    {CECGStripWnd::kCmdDeleteEvent, "Delete &event", "&Ereignis löschen"},
-    {0, nullptr, nullptr},
-    {CECGStripWnd::kCmdMarkRangeStart, "&Mark range start", "&Bereichsanfang markieren"},
+    {CECGStripWnd::kCmdNormal,
+     "&Normal",
+     "&Normal",
+     {"Labels the beat at the cursor normal\nNormal",
+      "Klassifiziert den Schlag am Cursor als normal\nNormal"}},
+    {CECGStripWnd::kCmdSVES,
+     "&SVES",
+     "&SVES",
+     {"Labels the beat at the cursor SVES\nSVES", "Klassifiziert den Schlag am Cursor als SVES\nSVES"}},
+    {CECGStripWnd::kCmdVES,
+     "&VES",
+     "&VES",
+     {"Labels the beat at the cursor VES\nVES", "Klassifiziert den Schlag am Cursor als VES\nVES"}},
+    {CECGStripWnd::kCmdArtefact,
+     "&Artefact",
+     "&Artefakt",
+     {"Labels the beat at the cursor artefact\nArtefact",
+      "Klassifiziert den Schlag am Cursor als Artefakt\nArtefakt"}},
+    {CECGStripWnd::kCmdClassChoice,
+     "&Class...",
+     "&Klasse...",
+     {"Chooses the class of the beat at the cursor\nClass",
+      "Wählt die Klasse des Schlags am Cursor\nKlasse"}},
+    {0, nullptr, nullptr, {}},
+    {CECGStripWnd::kCmdDeleteBeat,
+     "&Delete beat",
+     "Schlag &löschen",
+     {"Deletes the beat at the cursor\nDelete beat", "Löscht den Schlag am Cursor\nSchlag löschen"}},
+    {CECGStripWnd::kCmdDeleteEvent,
+     "Delete &event",
+     "&Ereignis löschen",
+     {"Deletes the event at the cursor\nDelete event", "Löscht das Ereignis am Cursor\nEreignis löschen"}},
+    {0, nullptr, nullptr, {}},
+    {CECGStripWnd::kCmdMarkRangeStart,
+     "&Mark range start",
+     "&Bereichsanfang markieren",
+     {"Marks the beat at the cursor as the start of a range\nMark range start",
+      "Markiert den Schlag am Cursor als Anfang eines Bereichs\nBereichsanfang markieren"}},
     // The class words' letters belong to the entries above: the range entries go by number, the
     // same in every language.
-    {CECGStripWnd::kCmdRangeNormal, "&1 Range: normal", "&1 Bereich: Normal"},
-    {CECGStripWnd::kCmdRangeSVES, "&2 Range: SVES", "&2 Bereich: SVES"},
-    {CECGStripWnd::kCmdRangeVES, "&3 Range: VES", "&3 Bereich: VES"},
-    {CECGStripWnd::kCmdRangeArtefact, "&4 Range: artefact", "&4 Bereich: Artefakt"},
-    {CECGStripWnd::kCmdRangeUnlabel, "&5 Range: ectopic beats off", "&5 Bereich: Extrasystolen aufheben"},
-    {CECGStripWnd::kCmdRangeFibrillation, "&6 Range: atrial fibrillation", "&6 Bereich: Vorhofflimmern"},
-    {CECGStripWnd::kCmdRangeFlutter, "&7 Range: atrial flutter", "&7 Bereich: Vorhofflattern"},
-    {0, nullptr, nullptr},
-    {CECGStripWnd::kCmdUserMarker, "&User marker", "Ben&utzermarke"},
-    {CECGStripWnd::kCmdShowBeatTemplate, "Show &template class", "Schla&gklasse anzeigen"},
-    {CECGStripWnd::kCmdShowPacemakerTemplate, "Show &pacemaker class", "Schritt&macherklasse anzeigen"},
-    {0, nullptr, nullptr},
-    {CECGStripWnd::kCmdTakeCursor, "Pos&ition to cursor", "&Position zum Cursor"},
-    {CECGStripWnd::kCmdCaliper, "Ca&liper", "Z&irkel"},
-    {0, nullptr, nullptr},
-    {cmd::kSetMark, "Set mar&k", "Ma&rke setzen"},
-    {cmd::kReturnToMark, "&Return to mark", "&Zurück zur Marke"},
-    {cmd::kRemoveUserEvents, "Rem&ove user events", "Benutzerereignisse ent&fernen"},
+    {CECGStripWnd::kCmdRangeNormal,
+     "&1 Range: normal",
+     "&1 Bereich: Normal",
+     {"Labels every beat of the range normal\nRange: normal",
+      "Klassifiziert alle Schläge des Bereichs als normal\nBereich: Normal"}},
+    {CECGStripWnd::kCmdRangeSVES,
+     "&2 Range: SVES",
+     "&2 Bereich: SVES",
+     {"Labels every beat of the range SVES\nRange: SVES",
+      "Klassifiziert alle Schläge des Bereichs als SVES\nBereich: SVES"}},
+    {CECGStripWnd::kCmdRangeVES,
+     "&3 Range: VES",
+     "&3 Bereich: VES",
+     {"Labels every beat of the range VES\nRange: VES",
+      "Klassifiziert alle Schläge des Bereichs als VES\nBereich: VES"}},
+    {CECGStripWnd::kCmdRangeArtefact,
+     "&4 Range: artefact",
+     "&4 Bereich: Artefakt",
+     {"Labels every beat of the range artefact\nRange: artefact",
+      "Klassifiziert alle Schläge des Bereichs als Artefakt\nBereich: Artefakt"}},
+    {CECGStripWnd::kCmdRangeUnlabel,
+     "&5 Range: ectopic beats off",
+     "&5 Bereich: Extrasystolen aufheben",
+     {"Takes the VES and SVES labels off the beats of the range\nRange: ectopic beats off",
+      "Hebt die VES- und SVES-Klassifikation der Schläge des Bereichs auf\nBereich: Extrasystolen aufheben"}},
+    {CECGStripWnd::kCmdRangeFibrillation,
+     "&6 Range: atrial fibrillation",
+     "&6 Bereich: Vorhofflimmern",
+     {"Marks the range as atrial fibrillation\nRange: atrial fibrillation",
+      "Markiert den Bereich als Vorhofflimmern\nBereich: Vorhofflimmern"}},
+    {CECGStripWnd::kCmdRangeFlutter,
+     "&7 Range: atrial flutter",
+     "&7 Bereich: Vorhofflattern",
+     {"Marks the range as atrial flutter\nRange: atrial flutter",
+      "Markiert den Bereich als Vorhofflattern\nBereich: Vorhofflattern"}},
+    {0, nullptr, nullptr, {}},
+    {CECGStripWnd::kCmdUserMarker,
+     "&User marker",
+     "Ben&utzermarke",
+     {"Sets or removes a user marker at the cursor\nUser marker",
+      "Setzt oder entfernt eine Benutzermarke am Cursor\nBenutzermarke"}},
+    {CECGStripWnd::kCmdShowBeatTemplate,
+     "Show &template class",
+     "Schla&gklasse anzeigen",
+     {"Shows the template class of the beat at the cursor\nShow template class",
+      "Zeigt die Schlagklasse des Schlags am Cursor\nSchlagklasse anzeigen"}},
+    {CECGStripWnd::kCmdShowPacemakerTemplate,
+     "Show &pacemaker class",
+     "Schritt&macherklasse anzeigen",
+     {"Shows the pacemaker class of the event at the cursor\nShow pacemaker class",
+      "Zeigt die Schrittmacherklasse des Ereignisses am Cursor\nSchrittmacherklasse anzeigen"}},
+    {0, nullptr, nullptr, {}},
+    {CECGStripWnd::kCmdTakeCursor,
+     "Pos&ition to cursor",
+     "&Position zum Cursor",
+     {"Moves the current position to the strip cursor\nCurrent position to the cursor",
+      "Setzt die aktuelle Position auf den Streifencursor\nAktuelle Position auf den Cursor"}},
+    {CECGStripWnd::kCmdCaliper,
+     "Ca&liper",
+     "Z&irkel",
+     {"Switches the measuring caliper on or off\nCaliper", "Schaltet den Messzirkel ein oder aus\nZirkel"}},
+    {0, nullptr, nullptr, {}},
+    {cmd::kSetMark, "Set mar&k", "Ma&rke setzen", {}},
+    {cmd::kReturnToMark, "&Return to mark", "&Zurück zur Marke", {}},
+    {cmd::kRemoveUserEvents, "Rem&ove user events", "Benutzerereignisse ent&fernen", {}},
 };
 
 // A pack without the menu's strings still gives a usable menu.
@@ -604,7 +687,10 @@ std::vector<platform::StringEntry> CECGStripWnd::ContextMenuStrings(bool german)
   std::vector<platform::StringEntry> strings;
   int text_id = kMenuTextFirst;
   for (const MenuEntry& entry : kContextMenu) {
-    if (entry.id != 0) strings.push_back({text_id++, german ? entry.german : entry.english});
+    if (entry.id == 0) continue;
+    strings.push_back({text_id++, german ? entry.german : entry.english});
+    if (entry.prompt.english != nullptr)
+      strings.push_back({entry.id, german ? entry.prompt.german : entry.prompt.english});
   }
   return strings;
 }

@@ -25,6 +25,7 @@
 #include "platform/resources.h"
 #include "reports/dialogs/print_option_pages.h"
 #include "reports/print_composer.h"
+#include "reports/print_part_table.h"
 #include "support/screen_golden.h"
 #include "win/controls.h"
 #include "win/messages.h"
@@ -291,13 +292,62 @@ TEST_F(PrintDialogsTest, AllAndNoneLeaveTheGridBoxAlone) {
                          {TPrintUserDlg::kNoneId, 1, 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.button << " grid " << c.no_grid);
-    std::array<int, TPrintUserDlg::kFlagCount> flags{};
+    std::vector<int> flags(TPrintUserDlg::FlagIds().size());
     for (size_t i = 0; i < flags.size(); ++i) flags[i] = static_cast<int>(i % 2);
     flags.back() = c.no_grid;
     TPrintUserDlg page(flags);
     RunSheet({&page}, 0, [&](win::PropertySheet&) { Click(page, c.button); });
     for (size_t i = 0; i + 1 < flags.size(); ++i) EXPECT_EQ(page.flags[i], c.want_parts) << i;
     EXPECT_EQ(page.flags.back(), c.no_grid);
+  }
+}
+
+// Every part of the part table with a switch has its box on the page, showing the row's text and
+// reading and writing the row's setting, and no other.
+TEST_F(PrintDialogsTest, ReportContentsHasABoxPerPartSwitchThatKeepsTheRowsSetting) {
+  SetMinutes(600);
+  SettingsStore& settings = doc_->GetSettings();
+  std::vector<const TPrintPartRow*> switches;
+  for (const TPrintPartRow& row : PrintPartTable())
+    if (row.user_switch) switches.push_back(&row);
+  ASSERT_FALSE(switches.empty());
+  const auto set_all = [&](int value) {
+    for (const TPrintPartRow* row : switches) settings.SetInt(*row->user_switch, value);
+  };
+  const auto switches_on = [&] {
+    std::vector<std::string> on;
+    for (const TPrintPartRow* row : switches)
+      if (settings.Int(*row->user_switch) != 0) on.emplace_back(row->class_name);
+    return on;
+  };
+  const auto boxes_checked = [&](TPrintUserDlg& page) {
+    std::vector<std::string> checked;
+    for (const TPrintPartRow* row : switches) {
+      win::Button* box = ButtonOf(page, row->box.id);
+      if (box == nullptr) {
+        ADD_FAILURE() << row->class_name << ": no box " << row->box.id;
+        continue;
+      }
+      EXPECT_EQ(box->GetWindowText(), row->box.english) << row->class_name;
+      if (box->GetCheck() == win::kBstChecked) checked.emplace_back(row->class_name);
+    }
+    return checked;
+  };
+  for (const TPrintPartRow* row : switches) {
+    SCOPED_TRACE(row->class_name);
+    const std::vector<std::string> only_this = {row->class_name};
+    set_all(0);
+    settings.SetInt(*row->user_switch, 1);
+    TPrintOptionPages reading(*doc_);
+    RunSheet({&reading.UserPage()}, 0,
+             [&](win::PropertySheet&) { EXPECT_EQ(boxes_checked(reading.User()), only_this); });
+
+    set_all(0);
+    TPrintOptionPages writing(*doc_);
+    RunSheet({&writing.UserPage()}, 0, [&](win::PropertySheet&) { Click(writing.User(), row->box.id); });
+    writing.StoreValues();
+    EXPECT_EQ(switches_on(), only_this);
+    EXPECT_EQ(settings.Int(SettingKey::kPrintNoGrid), 0);
   }
 }
 

@@ -1,9 +1,11 @@
 #include "reports/dialogs/print_option_pages.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "common/number_formatter.h"
 #include "common/time_formatter.h"
@@ -13,6 +15,7 @@
 #include "document/zk470_doc.h"
 #include "platform/locale.h"
 #include "platform/resources.h"
+#include "reports/print_part_table.h"
 #include "win/data_exchange.h"
 #include "win/dialog_template.h"
 
@@ -40,26 +43,6 @@ constexpr std::array<SettingKey, Samples::kEventCount> kEventKeys = {
     SettingKey::kSamplesSVTrigeminy, SettingKey::kSamplesVES,           SettingKey::kSamplesVCouplet,
     SettingKey::kSamplesVTriplet,    SettingKey::kSamplesVTachycardia,  SettingKey::kSamplesVBigeminy,
     SettingKey::kSamplesVTrigeminy,  SettingKey::kSamplesRonT,
-};
-
-constexpr std::array<SettingKey, User::kFlagCount> kUserKeys = {
-    SettingKey::kPrintLetter,
-    SettingKey::kPrintReport,
-    SettingKey::kPrintSummary,
-    SettingKey::kPrintSamples,
-    SettingKey::kPrintFull,
-    SettingKey::kPrintMinMaxHR_RR,
-    SettingKey::kPrintMinMaxSinusHR_RR,
-    SettingKey::kPrintHREvents,
-    SettingKey::kPrintEventChart,
-    SettingKey::kPrintUserSections,
-    SettingKey::kPrintSTEpisodes,
-    SettingKey::kPrintSTTrends,
-    SettingKey::kPrintMarker,
-    SettingKey::kPrintTemplates,
-    SettingKey::kPrintPMTemplates,
-    SettingKey::kPrintHRV,
-    SettingKey::kPrintNoGrid,
 };
 
 // --- Templates ---
@@ -158,39 +141,38 @@ constexpr win::DialogRow kFullLayout{Full::kTemplateId, "Full disclosure", "Voll
 // --- Report contents ---
 
 constexpr win::DialogRow kUserLayout{User::kTemplateId, "Report contents", "Berichtsinhalt", 260, 170, true};
-constexpr win::ControlRow kUserControls[] = {
-    {-1, ControlKind::kGroupBox, "The whole report contains", "Der ganze Bericht enthält", 7, 7, 246, 124},
-    {User::kFlagIds[0], ControlKind::kCheckBox, "Narrative &letter", "Arzt&brief", 16, 20, 110, 10},
-    {User::kFlagIds[1], ControlKind::kCheckBox, "&Report", "&Bericht", 16, 32, 110, 10},
-    {User::kFlagIds[2], ControlKind::kCheckBox, "&Summary", "&Zusammenfassung", 16, 44, 110, 10},
-    {User::kFlagIds[3], ControlKind::kCheckBox, "ECG &samples", "EKG-&Beispiele", 16, 56, 110, 10},
-    {User::kFlagIds[4], ControlKind::kCheckBox, "&Full disclosure", "&Voll-EKG", 16, 68, 110, 10},
-    {User::kFlagIds[5], ControlKind::kCheckBox, "Min./max. HR and RR", "Min./max. HF und RR", 16, 80, 110,
-     10},
-    {User::kFlagIds[6], ControlKind::kCheckBox, "Min./max. sinus HR and RR", "Min./max. Sinus-HF und RR", 16,
-     92, 110, 10},
-    {User::kFlagIds[7], ControlKind::kCheckBox, "&HR and events", "&HF und Ereignisse", 16, 104, 110, 10},
-    {User::kFlagIds[8], ControlKind::kCheckBox, "&Event chart", "&Ereignisübersicht", 134, 20, 110, 10},
-    {User::kFlagIds[9], ControlKind::kCheckBox, "&User sections", "Ben&utzerabschnitte", 134, 32, 110, 10},
-    {User::kFlagIds[10], ControlKind::kCheckBox, "ST e&pisodes", "ST-E&pisoden", 134, 44, 110, 10},
-    {User::kFlagIds[11], ControlKind::kCheckBox, "ST &trends", "ST-&Trends", 134, 56, 110, 10},
-    {User::kFlagIds[12], ControlKind::kCheckBox, "&Markers", "&Marker", 134, 68, 110, 10},
-    {User::kFlagIds[13], ControlKind::kCheckBox, "Te&mplates", "Kla&ssen", 134, 80, 110, 10},
-    {User::kFlagIds[14], ControlKind::kCheckBox, "Pacemaker templates", "Schrittmacherklassen", 134, 92, 110,
-     10},
-    {User::kFlagIds[15], ControlKind::kCheckBox, "HR&V", "HR&V", 134, 104, 110, 10},
-    {User::kFlagIds[16], ControlKind::kCheckBox, "ECG strips without &grid", "EKG-Streifen ohne &Raster", 16,
+constexpr win::ControlRow kUserFrame = {
+    -1, ControlKind::kGroupBox, "The whole report contains", "Der ganze Bericht enthält", 7, 7, 246, 124};
+constexpr win::ControlRow kUserControlsBelowParts[] = {
+    {User::kNoGridId, ControlKind::kCheckBox, "ECG strips without &grid", "EKG-Streifen ohne &Raster", 16,
      140, 150, 10},
     {User::kAllId, ControlKind::kPushButton, "&All", "&Alle", 150, 152, 48, 14},
     {User::kNoneId, ControlKind::kPushButton, "&None", "&Keine", 204, 152, 48, 14},
 };
 
-constexpr win::DialogEntry kPrintOptionDialogs[] = {
-    {kTemplatesLayout, kTemplatesControls},
-    {kSamplesLayout, kSamplesControls},
-    {kFullLayout, kFullControls},
-    {kUserLayout, kUserControls},
-};
+// The frame, a box per part with a switch, then the controls below them.
+std::vector<win::ControlRow> UserControls() {
+  std::vector<win::ControlRow> controls = {kUserFrame};
+  for (const TPrintPartRow* part : PrintPartSwitchRows()) {
+    const TPrintPartBox& box = part->box;
+    controls.push_back(
+        {box.id, ControlKind::kCheckBox, box.english, box.german, box.x, box.y, box.cx, box.cy});
+  }
+  controls.insert(controls.end(), std::begin(kUserControlsBelowParts), std::end(kUserControlsBelowParts));
+  return controls;
+}
+
+// Built once: the templates keep pointers to the entries and their texts.
+std::span<const win::DialogEntry> PrintOptionDialogs() {
+  static const std::vector<win::ControlRow> user_controls = UserControls();
+  static const win::DialogEntry dialogs[] = {
+      {kTemplatesLayout, kTemplatesControls},
+      {kSamplesLayout, kSamplesControls},
+      {kFullLayout, kFullControls},
+      {kUserLayout, user_controls},
+  };
+  return dialogs;
+}
 
 template <size_t N>
 void FillCombo(win::Dialog& page, int id, const char* const (&entries)[N]) {
@@ -417,28 +399,46 @@ void TPrintFullDlg::DisableHalfHours() {
 
 // --- TPrintUserDlg ---
 
-TPrintUserDlg::TPrintUserDlg(const std::array<int, kFlagCount>& values)
-    : win::PropertyPage(kTemplateId), flags(values) {
+std::vector<int> TPrintUserDlg::FlagIds() {
+  std::vector<int> ids;
+  for (const TPrintPartRow* part : PrintPartSwitchRows()) ids.push_back(part->box.id);
+  ids.push_back(kNoGridId);
+  return ids;
+}
+
+std::vector<SettingKey> TPrintUserDlg::FlagKeys() {
+  std::vector<SettingKey> keys;
+  for (const TPrintPartRow* part : PrintPartSwitchRows()) keys.push_back(*part->user_switch);
+  keys.push_back(SettingKey::kPrintNoGrid);
+  return keys;
+}
+
+TPrintUserDlg::TPrintUserDlg(std::vector<int> values)
+    : win::PropertyPage(kTemplateId), flags(std::move(values)) {
+  assert(flags.size() == FlagIds().size());
   AddCommand(kAllId, [this] { CheckReportParts(true); });
   AddCommand(kNoneId, [this] { CheckReportParts(false); });
 }
 
-TPrintUserDlg::TPrintUserDlg(const CZK470Doc& document) : TPrintUserDlg(std::array<int, kFlagCount>{}) {
-  for (size_t i = 0; i < kFlagCount; ++i) flags[i] = document.GetSettings().Int(kUserKeys[i]);
+TPrintUserDlg::TPrintUserDlg(const CZK470Doc& document) : TPrintUserDlg(std::vector<int>(FlagKeys().size())) {
+  const std::vector<SettingKey> keys = FlagKeys();
+  for (size_t i = 0; i < keys.size(); ++i) flags[i] = document.GetSettings().Int(keys[i]);
 }
 
 void TPrintUserDlg::StoreSettings(SettingsStore& settings) const {
-  for (size_t i = 0; i < kFlagCount; ++i) settings.SetInt(kUserKeys[i], flags[i]);
+  const std::vector<SettingKey> keys = FlagKeys();
+  for (size_t i = 0; i < keys.size(); ++i) settings.SetInt(keys[i], flags[i]);
 }
 
 void TPrintUserDlg::DoDataExchange(win::DataExchange& dx) {
-  for (size_t i = 0; i < kFlagCount; ++i) win::DdxCheck(dx, kFlagIds[i], flags[i]);
+  const std::vector<int> ids = FlagIds();
+  for (size_t i = 0; i < ids.size(); ++i) win::DdxCheck(dx, ids[i], flags[i]);
 }
 
 void TPrintUserDlg::CheckReportParts(bool check) {
-  for (size_t i = 0; i + 1 < kFlagCount; ++i) {
-    if (auto* box = Item<win::Button>(kFlagIds[i]))
-      box->SetCheck(check ? win::kBstChecked : win::kBstUnchecked);
+  const std::vector<int> ids = FlagIds();
+  for (size_t i = 0; i + 1 < ids.size(); ++i) {
+    if (auto* box = Item<win::Button>(ids[i])) box->SetCheck(check ? win::kBstChecked : win::kBstUnchecked);
   }
 }
 
@@ -480,5 +480,5 @@ std::unique_ptr<PrintOptionPages> MakePrintOptionPages(CZK470Doc& document) {
 }
 
 void AddPrintOptionPageResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kPrintOptionDialogs);
+  win::Templates().Add(pack, PrintOptionDialogs());
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/profile_keys.h"
 #include "reports/print_composer.h"
 #include "win/property_sheet.h"
 
@@ -113,22 +114,27 @@ class TPrintFullDlg : public win::PropertyPage {
   const platform::Locale* locale_;
 };
 
-// The report contents: which parts the whole report prints ("Print\User"), and no grid.
+// The report contents: which parts the whole report prints ("Print\User"), and no grid. A part
+// of the part table with a switch has its check box here, as its row places it; the no-grid box
+// comes last.
 class TPrintUserDlg : public win::PropertyPage {
  public:
   static constexpr int kTemplateId = 171;
-  static constexpr int kFlagCount = 17;
-  // The last one is the no-grid box, which the two buttons leave alone.
-  static constexpr std::array<int, kFlagCount> kFlagIds = {
-      1353, 1094, 1095, 1096, 1097, 1179, 1180, 1098, 1064, 1065, 1199, 1200, 1068, 1223, 1224, 1235, 1257};
+  static constexpr int kNoGridId = 1257;
   static constexpr int kAllId = 1629;
   static constexpr int kNoneId = 1630;
 
-  explicit TPrintUserDlg(const std::array<int, kFlagCount>& flags);
+  // The boxes and their settings in the order of `flags`: the parts' boxes in the order of the
+  // page, then the no-grid box, which the two buttons leave alone.
+  static std::vector<int> FlagIds();
+  static std::vector<SettingKey> FlagKeys();
+
+  // One value per box of FlagIds().
+  explicit TPrintUserDlg(std::vector<int> flags);
   explicit TPrintUserDlg(const CZK470Doc& document);
   void StoreSettings(SettingsStore& settings) const;
 
-  std::array<int, kFlagCount> flags{};
+  std::vector<int> flags;
 
  protected:
   void DoDataExchange(win::DataExchange& dx) override;

@@ -21,11 +21,7 @@ TPrintEventChart::TPrintEventChart(int full_header, CZK470Doc* doc, TReportValue
     : TPrinter(full_header, doc, -1, report_values) {}
 
 int TPrintEventChart::GetPageCount(win::CPrintInfo&) {
-  const CZK470Doc* doc = Document();
-  const bool selected =
-      GetCommand() == kOwnCommand || (GetCommand() == kWholeReportCommand && doc != nullptr &&
-                                      doc->GetSettings().Int(SettingKey::kPrintEventChart) != 0);
-  page_count_ = selected ? 1 : 0;
+  page_count_ = IsPartSelected(kOwnCommand) ? 1 : 0;
   return page_count_;
 }
 

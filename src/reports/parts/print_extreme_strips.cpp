@@ -86,9 +86,7 @@ TPrintHRExtremeStrips::TPrintHRExtremeStrips(int full_header, CZK470Doc* doc, TR
                                              TPrintAutoGain* auto_gain)
     : TPrintExtremeStrips(full_header, doc, report_values, auto_gain) {}
 
-bool TPrintHRExtremeStrips::IsSelected() const {
-  return IsSelectedFor(kOwnCommand, SettingKey::kPrintMinMaxHR_RR);
-}
+bool TPrintHRExtremeStrips::IsSelected() const { return IsSelectedFor(kOwnCommand); }
 
 TPrintExtremeStrips::Rows TPrintHRExtremeStrips::ExtremeRows() const {
   const CZK470Doc* doc = Document();
@@ -101,9 +99,7 @@ TPrintSinusExtremeStrips::TPrintSinusExtremeStrips(int full_header, CZK470Doc* d
                                                    TReportValues* report_values, TPrintAutoGain* auto_gain)
     : TPrintExtremeStrips(full_header, doc, report_values, auto_gain) {}
 
-bool TPrintSinusExtremeStrips::IsSelected() const {
-  return IsSelectedFor(kOwnCommand, SettingKey::kPrintMinMaxSinusHR_RR);
-}
+bool TPrintSinusExtremeStrips::IsSelected() const { return IsSelectedFor(kOwnCommand); }
 
 TPrintExtremeStrips::Rows TPrintSinusExtremeStrips::ExtremeRows() const {
   const CZK470Doc* doc = Document();

@@ -59,9 +59,7 @@ TPrintFullDisclosure::~TPrintFullDisclosure() = default;
 
 bool TPrintFullDisclosure::IsSelected() const {
   const CZK470Doc* doc = Document();
-  return doc != nullptr &&
-         (GetCommand() == kOwnCommand ||
-          (GetCommand() == kWholeReportCommand && doc->GetSettings().Int(SettingKey::kPrintFull) != 0));
+  return doc != nullptr && IsPartSelected(kOwnCommand);
 }
 
 int TPrintFullDisclosure::GetPageCount(win::CPrintInfo&) {

@@ -62,9 +62,7 @@ TPrintHourlyTables::TPrintHourlyTables(int full_header, CZK470Doc* doc, TReportV
 
 int TPrintHourlyTables::GetPageCount(win::CPrintInfo&) {
   const CZK470Doc* doc = Document();
-  const bool selected =
-      GetCommand() == kOwnCommand || (GetCommand() == kWholeReportCommand && doc != nullptr &&
-                                      doc->GetSettings().Int(SettingKey::kPrintSummary) != 0);
+  const bool selected = IsPartSelected(kOwnCommand);
   if (!selected || doc == nullptr) {
     page_count_ = 0;
   } else {

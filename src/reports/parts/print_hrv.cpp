@@ -151,9 +151,7 @@ TPrintHRV::~TPrintHRV() = default;
 
 int TPrintHRV::GetPageCount(win::CPrintInfo&) {
   const CZK470Doc* doc = Document();
-  const bool selected =
-      doc != nullptr && (GetCommand() == kOwnCommand || (GetCommand() == kWholeReportCommand &&
-                                                         doc->GetSettings().Int(SettingKey::kPrintHRV) != 0));
+  const bool selected = doc != nullptr && IsPartSelected(kOwnCommand);
   page_count_ = 0;
   if (selected) Paginate();
   return page_count_;

@@ -12,7 +12,7 @@ TPrintMarkerStrips::TPrintMarkerStrips(int full_header, CZK470Doc* doc, TReportV
   context_ends_at_strip_ = 1;
 }
 
-bool TPrintMarkerStrips::IsSelected() const { return IsSelectedFor(kOwnCommand, SettingKey::kPrintMarker); }
+bool TPrintMarkerStrips::IsSelected() const { return IsSelectedFor(kOwnCommand); }
 
 void TPrintMarkerStrips::Paginate() {
   records_.clear();

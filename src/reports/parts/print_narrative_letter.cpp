@@ -50,9 +50,7 @@ TPrintNarrativeLetter::~TPrintNarrativeLetter() { DeleteFiles(); }
 bool TPrintNarrativeLetter::IsSelected() const {
   const CZK470Doc* doc = Document();
   if (doc == nullptr) return false;
-  const int command = GetCommand();
-  return command == kOwnCommand || command == kTestDataCommand ||
-         (command == kWholeReportCommand && doc->GetSettings().Int(SettingKey::kPrintLetter) != 0);
+  return IsPartSelected(kOwnCommand);
 }
 
 std::array<bool, TPrintNarrativeLetter::kKinds> TPrintNarrativeLetter::SelectedKinds() const {

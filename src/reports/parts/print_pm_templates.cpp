@@ -28,10 +28,7 @@ TPrintPMTemplates::TPrintPMTemplates(int full_header, CZK470Doc* doc, TReportVal
     : TPrinter(full_header, doc, -1, report_values) {}
 
 int TPrintPMTemplates::GetPageCount(win::CPrintInfo&) {
-  const CZK470Doc* doc = Document();
-  const bool selected =
-      GetCommand() == kOwnCommand || (GetCommand() == kWholeReportCommand && doc != nullptr &&
-                                      doc->GetSettings().Int(SettingKey::kPrintPMTemplates) != 0);
+  const bool selected = IsPartSelected(kOwnCommand);
   if (!selected) {
     page_count_ = 0;
     return 0;

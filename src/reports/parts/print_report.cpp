@@ -169,10 +169,7 @@ void TPrintReport::CountCommentLines() {
 
 int TPrintReport::GetPageCount(win::CPrintInfo&) {
   CountCommentLines();
-  const CZK470Doc* doc = Document();
-  const bool selected =
-      GetCommand() == kOwnCommand || (GetCommand() == kWholeReportCommand && doc != nullptr &&
-                                      doc->GetSettings().Int(SettingKey::kPrintReport) != 0);
+  const bool selected = IsPartSelected(kOwnCommand);
   page_count_ = !selected ? 0 : comment_lines_ <= kCommentLinesOnFirstPage ? 1 : 2;
   return page_count_;
 }

@@ -92,14 +92,11 @@ TPrintSampleStrips::TPrintSampleStrips(int full_header, CZK470Doc* doc, TReportV
 
 TPrintSampleStrips::~TPrintSampleStrips() = default;
 
-bool TPrintSampleStrips::IsSelectedFor(int own_command, SettingKey user_switch) const {
-  const CZK470Doc* doc = Document();
-  if (doc == nullptr) return false;
-  return GetCommand() == own_command ||
-         (GetCommand() == kWholeReportCommand && doc->GetSettings().Int(user_switch) != 0);
+bool TPrintSampleStrips::IsSelectedFor(int own_command) const {
+  return Document() != nullptr && IsPartSelected(own_command);
 }
 
-bool TPrintSampleStrips::IsSelected() const { return IsSelectedFor(kOwnCommand, SettingKey::kPrintSamples); }
+bool TPrintSampleStrips::IsSelected() const { return IsSelectedFor(kOwnCommand); }
 
 int TPrintSampleStrips::GetPageCount(win::CPrintInfo&) {
   page_count_ = 0;

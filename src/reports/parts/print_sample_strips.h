@@ -80,9 +80,9 @@ class TPrintSampleStrips : public TPrinter {
   const std::vector<TSampleStripRecord>& Records() const { return records_; }
 
  protected:
-  // The part's own print command and "Print\User" switch decide whether it takes part.
+  // The part table decides by the part's own print command and its "Print\User" switch.
   virtual bool IsSelected() const;
-  bool IsSelectedFor(int own_command, SettingKey user_switch) const;
+  bool IsSelectedFor(int own_command) const;
 
   // Speed and gain of the page from "Print\Samples" (and the auto-gain result when asked).
   void ChooseSpeedAndGain();

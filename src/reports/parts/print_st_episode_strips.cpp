@@ -23,7 +23,7 @@ TPrintSTEpisodeStrips::~TPrintSTEpisodeStrips() = default;
 
 int TPrintSTEpisodeStrips::GetPageCount(win::CPrintInfo&) {
   page_count_ = 0;
-  if (IsSelectedFor(kOwnCommand, SettingKey::kPrintSTEpisodes)) Paginate();
+  if (IsSelectedFor(kOwnCommand)) Paginate();
   return page_count_;
 }
 

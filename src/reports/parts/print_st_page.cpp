@@ -75,10 +75,7 @@ TPrintSTPage::TPrintSTPage(int full_header, CZK470Doc* doc, TReportValues* repor
 TPrintSTPage::~TPrintSTPage() = default;
 
 int TPrintSTPage::GetPageCount(win::CPrintInfo&) {
-  const CZK470Doc* doc = Document();
-  const bool selected =
-      GetCommand() == kOwnCommand || (GetCommand() == kWholeReportCommand && doc != nullptr &&
-                                      doc->GetSettings().Int(SettingKey::kPrintSTTrends) != 0);
+  const bool selected = IsPartSelected(kOwnCommand);
   if (!selected) {
     page_count_ = 0;
     return 0;

@@ -40,10 +40,7 @@ TPrintTemplatePages::TPrintTemplatePages(int full_header, CZK470Doc* doc, TRepor
     : TPrinter(full_header, doc, -1, report_values) {}
 
 int TPrintTemplatePages::GetPageCount(win::CPrintInfo&) {
-  const CZK470Doc* doc = Document();
-  const bool selected =
-      GetCommand() == kOwnCommand || (GetCommand() == kWholeReportCommand && doc != nullptr &&
-                                      doc->GetSettings().Int(SettingKey::kPrintTemplates) != 0);
+  const bool selected = IsPartSelected(kOwnCommand);
   if (!selected) {
     page_count_ = 0;
     return 0;

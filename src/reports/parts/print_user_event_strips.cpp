@@ -14,7 +14,7 @@ TPrintUserEventStrips::~TPrintUserEventStrips() = default;
 
 int TPrintUserEventStrips::GetPageCount(win::CPrintInfo&) {
   page_count_ = 0;
-  if (IsSelectedFor(kOwnCommand, SettingKey::kPrintUserSections)) Paginate();
+  if (IsSelectedFor(kOwnCommand)) Paginate();
   return page_count_;
 }
 
