@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,9 @@ constexpr int kPrintStartWaitMs = 60000;
 // Only a guard against a hang: a day's report laid out and printed by the sanitizer build took over
 // a minute on a busy machine.
 constexpr int kPrintJobWaitMs = 300000;
+// Each ask of the queue starts an lpstat, which the scheduler answers: asked at every poll, fifty a
+// second, they took processor time from the program laying out the print.
+constexpr std::chrono::milliseconds kQueueAskEvery{250};
 // A day's recording for the whole report, as a clinic prints it; a short one where the report's
 // length does not matter.
 constexpr int kDayRecordingMinutes = 24 * 60;
@@ -203,9 +207,13 @@ class CupsPrintTest : public ::testing::Test {
   // Waits until the queue has done more than `done` jobs and none pending; the file of the last.
   std::optional<fs::path> PrintedJob(size_t done = 0,
                                      const std::string& queue = testsupport::CupsServer::kPrinter) const {
+    auto asked = std::chrono::steady_clock::now() - kQueueAskEvery;
     const bool came = WaitFor(
         [&] {
-          return program_->Ended() || (cups_->CompletedJobs().size() > done && cups_->PendingJobs().empty());
+          if (program_->Ended()) return true;
+          if (std::chrono::steady_clock::now() - asked < kQueueAskEvery) return false;
+          asked = std::chrono::steady_clock::now();
+          return cups_->CompletedJobs().size() > done && cups_->PendingJobs().empty();
         },
         kPrintJobWaitMs);
     if (!came || program_->Ended() || !fs::exists(cups_->Output(queue))) return std::nullopt;
