@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,9 @@ constexpr int kPrintStartWaitMs = 60000;
 // Only a guard against a hang: a day's report laid out and printed by the sanitizer build took over
 // a minute on a busy machine.
 constexpr int kPrintJobWaitMs = 300000;
+// Each ask of the queue starts an lpstat, which the scheduler answers: asked at every poll, fifty a
+// second, they took processor time from the program laying out the print.
+constexpr std::chrono::milliseconds kQueueAskEvery{250};
 // A day's recording for the whole report, as a clinic prints it; a short one where the report's
 // length does not matter.
 constexpr int kDayRecordingMinutes = 24 * 60;
@@ -64,32 +68,43 @@ std::string PdfField(const fs::path& pdf, const std::string& field) {
 const std::regex kClockTime("[0-9]{1,2}:[0-9]{2}:[0-9]{2}");
 const std::regex kPageOfPages("[0-9]+/[0-9]+");
 
-// The words of one page, in reading order.
-std::vector<std::string> PageWords(const fs::path& pdf, int page) {
-  const std::string p = std::to_string(page);
-  std::istringstream text(PopplerOutput({"pdftotext", "-f", p, "-l", p, pdf.string(), "-"}));
-  std::vector<std::string> words;
-  std::string word;
-  // The footer's time of printing and its page of pages differ from the export's.
-  while (text >> word) {
-    // On Letter the footer moved up stands close to the page's last line, and its "AM" or "PM"
-    // is read joined to the word after it.
-    for (const std::string half : {"AM", "PM"}) {
-      if (word.size() > 2 && word.rfind(half, 0) == 0 &&
-          std::isdigit(static_cast<unsigned char>(word[2])) != 0) {
-        words.push_back(half);
-        word.erase(0, 2);
+// The words of each page, in reading order: one pdftotext for the whole file, which ends every
+// page with a form feed, reads each page as a run on that page alone does.
+std::vector<std::vector<std::string>> PagesWords(const fs::path& pdf) {
+  const std::string text = PopplerOutput({"pdftotext", pdf.string(), "-"});
+  std::vector<std::vector<std::string>> pages;
+  for (size_t begin = 0, end = text.find('\f'); end != std::string::npos;
+       begin = end + 1, end = text.find('\f', begin)) {
+    std::istringstream page(text.substr(begin, end - begin));
+    std::vector<std::string>& words = pages.emplace_back();
+    std::string word;
+    // The footer's time of printing and its page of pages differ from the export's.
+    while (page >> word) {
+      // On Letter the footer moved up stands close to the page's last line, and its "AM" or "PM"
+      // is read joined to the word after it.
+      for (const std::string half : {"AM", "PM"}) {
+        if (word.size() > 2 && word.rfind(half, 0) == 0 &&
+            std::isdigit(static_cast<unsigned char>(word[2])) != 0) {
+          words.push_back(half);
+          word.erase(0, 2);
+        }
       }
+      if (std::regex_match(word, kClockTime)) word = "<time>";
+      if (std::regex_match(word, kPageOfPages)) word = "<page>";
+      words.push_back(word);
     }
-    if (std::regex_match(word, kClockTime)) word = "<time>";
-    if (std::regex_match(word, kPageOfPages)) word = "<page>";
-    words.push_back(word);
   }
-  return words;
+  return pages;
 }
 
-std::vector<std::string> SortedPageWords(const fs::path& pdf, int page) {
-  std::vector<std::string> words = PageWords(pdf, page);
+// The words of page `page` (from 1) of PagesWords' answer; none for a page that is not there.
+std::vector<std::string> PageWords(const std::vector<std::vector<std::string>>& pages, int page) {
+  return page >= 1 && static_cast<size_t>(page) <= pages.size() ? pages[static_cast<size_t>(page) - 1]
+                                                                : std::vector<std::string>();
+}
+
+std::vector<std::string> SortedPageWords(const std::vector<std::vector<std::string>>& pages, int page) {
+  std::vector<std::string> words = PageWords(pages, page);
   std::sort(words.begin(), words.end());
   return words;
 }
@@ -192,9 +207,13 @@ class CupsPrintTest : public ::testing::Test {
   // Waits until the queue has done more than `done` jobs and none pending; the file of the last.
   std::optional<fs::path> PrintedJob(size_t done = 0,
                                      const std::string& queue = testsupport::CupsServer::kPrinter) const {
+    auto asked = std::chrono::steady_clock::now() - kQueueAskEvery;
     const bool came = WaitFor(
         [&] {
-          return program_->Ended() || (cups_->CompletedJobs().size() > done && cups_->PendingJobs().empty());
+          if (program_->Ended()) return true;
+          if (std::chrono::steady_clock::now() - asked < kQueueAskEvery) return false;
+          asked = std::chrono::steady_clock::now();
+          return cups_->CompletedJobs().size() > done && cups_->PendingJobs().empty();
         },
         kPrintJobWaitMs);
     if (!came || program_->Ended() || !fs::exists(cups_->Output(queue))) return std::nullopt;
@@ -267,95 +286,111 @@ class CupsPrintTest : public ::testing::Test {
 TEST_F(CupsPrintTest, APrintedReportHasThePdfExportsPages) {
   struct Case {
     const char* name;
-    const char* paper;
     std::vector<std::string> keys;
-    const char* page_size;
     bool whole_report;
+  };
+  // The prints of one queue's sheet go out from one program, one after the other, and are held
+  // against one export of the report.
+  struct Session {
+    const char* paper;
+    const char* page_size;
     bool whole_page;
+    std::vector<Case> cases;
   };
-  const Case kCases[] = {
-      {"whole report on A4", "A4", {"ctrl+p"}, "595 x 842 pts (A4)", true, true},
-      {"whole report on Letter", "Letter", {"ctrl+p"}, "612 x 792 pts (letter)", true, false},
-      {"summary on A4", "A4", {"alt+p", "a", "s"}, "595 x 842 pts (A4)", false, true},
+  const Session kSessions[] = {
+      {"A4",
+       "595 x 842 pts (A4)",
+       true,
+       {{"whole report on A4", {"ctrl+p"}, true}, {"summary on A4", {"alt+p", "a", "s"}, false}}},
+      {"Letter", "612 x 792 pts (letter)", false, {{"whole report on Letter", {"ctrl+p"}, true}}},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_NO_FATAL_FAILURE(Begin(c.paper, "[Print\\Setup]\nShowPrintDlg=0\n[Print\\User]\nLetter=0\n"));
+  for (const Session& session : kSessions) {
+    SCOPED_TRACE(session.paper);
+    ASSERT_NO_FATAL_FAILURE(
+        Begin(session.paper, "[Print\\Setup]\nShowPrintDlg=0\n[Print\\User]\nLetter=0\n"));
     ASSERT_NO_FATAL_FAILURE(OpenOnScreen(kDayRecordingMinutes));
-    for (const std::string& key : c.keys) {
-      ASSERT_TRUE(screen_->Xdotool({"key", key}));
-      // A menu opens on each key but the last.
-      if (&key != &c.keys.back()) WaitFor([&] { return screen_->VisibleWindows().size() > 1; }, 10000);
+    std::vector<fs::path> kept_files;
+    for (const Case& c : session.cases) {
+      SCOPED_TRACE(c.name);
+      // A print's progress window can outlive its job by a moment; the menu's keys go to the frame.
+      ASSERT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kPrintJobWaitMs));
+      ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", frame_.id}));
+      ASSERT_TRUE(PressKeys(c.keys));
+      const std::optional<fs::path> printed = PrintedJob(kept_files.size());
+      ASSERT_TRUE(printed) << "no job came out of the queue\n" << cups_->Log();
+      const fs::path& kept =
+          kept_files.emplace_back(home_->Root() / ("printed" + std::to_string(kept_files.size()) + ".pdf"));
+      fs::copy_file(*printed, kept);
     }
-    const std::optional<fs::path> printed = PrintedJob();
-    ASSERT_TRUE(printed) << "no job came out of the queue\n" << cups_->Log();
-    const fs::path kept = home_->Root() / "printed.pdf";
-    fs::copy_file(*printed, kept);
     const std::optional<fs::path> exported = ExportedReport();
     ASSERT_TRUE(exported) << "the report's PDF export gave no file"
                           << (program_->Ended() ? "\n" + Describe(program_->Stop()) : std::string());
     program_.reset();
-
-    EXPECT_EQ(PdfField(kept, "Page size"), c.page_size);
-    const std::string pages = PdfField(kept, "Pages");
     const std::string all_pages = PdfField(*exported, "Pages");
-    ASSERT_FALSE(pages.empty());
     ASSERT_FALSE(all_pages.empty());
-    const int count = std::stoi(pages);
-    if (c.whole_report) {
-      // On Letter a strip page of four strips comes out as two pages of at most three.
-      if (c.whole_page) {
-        EXPECT_EQ(pages, all_pages);
-      } else {
-        EXPECT_GT(count, std::stoi(all_pages));
-      }
-      EXPECT_GT(count, 5);
-    } else {
-      EXPECT_LT(count, std::stoi(all_pages));
-    }
-    if (c.whole_page) {
-      for (int page = 1; page <= count; ++page) {
-        SCOPED_TRACE("page " + std::to_string(page));
-        std::vector<std::string> want = PageWords(*exported, page);
-        std::vector<std::string> got = PageWords(kept, page);
-        std::sort(want.begin(), want.end());
-        std::sort(got.begin(), got.end());
-        EXPECT_GT(want.size(), 20u);
-        EXPECT_EQ(got, want);
-      }
-    } else {
-      // Each printed page holds only words of one page of the export, in order, with its footer;
-      // the printed pages of an export page hold all of its words between them.
-      const int export_count = std::stoi(all_pages);
-      int source = 1;
-      std::vector<std::string> want = SortedPageWords(*exported, source);
-      std::vector<std::string> together;
-      const auto missing = [&] {
-        std::vector<std::string> lost;
-        std::set_difference(want.begin(), want.end(), together.begin(), together.end(),
-                            std::back_inserter(lost));
-        return ::testing::PrintToString(lost);
-      };
-      for (int page = 1; page <= count; ++page) {
-        SCOPED_TRACE("page " + std::to_string(page));
-        const std::vector<std::string> got = SortedPageWords(kept, page);
-        while (!std::includes(want.begin(), want.end(), got.begin(), got.end()) && source < export_count) {
-          EXPECT_TRUE(std::includes(together.begin(), together.end(), want.begin(), want.end()))
-              << "export page " << source << " lost words " << missing();
-          want = SortedPageWords(*exported, ++source);
-          together.clear();
+    const std::vector<std::vector<std::string>> exported_pages = PagesWords(*exported);
+    for (size_t at = 0; at < session.cases.size(); ++at) {
+      const Case& c = session.cases[at];
+      const fs::path& kept = kept_files[at];
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(PdfField(kept, "Page size"), session.page_size);
+      const std::string pages = PdfField(kept, "Pages");
+      ASSERT_FALSE(pages.empty());
+      const int count = std::stoi(pages);
+      if (c.whole_report) {
+        // On Letter a strip page of four strips comes out as two pages of at most three.
+        if (session.whole_page) {
+          EXPECT_EQ(pages, all_pages);
+        } else {
+          EXPECT_GT(count, std::stoi(all_pages));
         }
-        ASSERT_TRUE(std::includes(want.begin(), want.end(), got.begin(), got.end()))
-            << "no page of the export holds its words";
-        EXPECT_EQ(std::count(got.begin(), got.end(), "KESTROVA"),
-                  std::count(want.begin(), want.end(), "KESTROVA"));
-        // Counted over the printed pages together: a word of each strip prints once on either page.
-        std::vector<std::string> both;
-        std::merge(together.begin(), together.end(), got.begin(), got.end(), std::back_inserter(both));
-        together = std::move(both);
+        EXPECT_GT(count, 5);
+      } else {
+        EXPECT_LT(count, std::stoi(all_pages));
       }
-      EXPECT_EQ(source, export_count);
-      EXPECT_TRUE(std::includes(together.begin(), together.end(), want.begin(), want.end())) << missing();
+      const std::vector<std::vector<std::string>> printed_pages = PagesWords(kept);
+      if (session.whole_page) {
+        for (int page = 1; page <= count; ++page) {
+          SCOPED_TRACE("page " + std::to_string(page));
+          const std::vector<std::string> want = SortedPageWords(exported_pages, page);
+          const std::vector<std::string> got = SortedPageWords(printed_pages, page);
+          EXPECT_GT(want.size(), 20u);
+          EXPECT_EQ(got, want);
+        }
+      } else {
+        // Each printed page holds only words of one page of the export, in order, with its footer;
+        // the printed pages of an export page hold all of its words between them.
+        const int export_count = std::stoi(all_pages);
+        int source = 1;
+        std::vector<std::string> want = SortedPageWords(exported_pages, source);
+        std::vector<std::string> together;
+        const auto missing = [&] {
+          std::vector<std::string> lost;
+          std::set_difference(want.begin(), want.end(), together.begin(), together.end(),
+                              std::back_inserter(lost));
+          return ::testing::PrintToString(lost);
+        };
+        for (int page = 1; page <= count; ++page) {
+          SCOPED_TRACE("page " + std::to_string(page));
+          const std::vector<std::string> got = SortedPageWords(printed_pages, page);
+          while (!std::includes(want.begin(), want.end(), got.begin(), got.end()) && source < export_count) {
+            EXPECT_TRUE(std::includes(together.begin(), together.end(), want.begin(), want.end()))
+                << "export page " << source << " lost words " << missing();
+            want = SortedPageWords(exported_pages, ++source);
+            together.clear();
+          }
+          ASSERT_TRUE(std::includes(want.begin(), want.end(), got.begin(), got.end()))
+              << "no page of the export holds its words";
+          EXPECT_EQ(std::count(got.begin(), got.end(), "KESTROVA"),
+                    std::count(want.begin(), want.end(), "KESTROVA"));
+          // Counted over the printed pages together: a word of each strip prints once on either page.
+          std::vector<std::string> both;
+          std::merge(together.begin(), together.end(), got.begin(), got.end(), std::back_inserter(both));
+          together = std::move(both);
+        }
+        EXPECT_EQ(source, export_count);
+        EXPECT_TRUE(std::includes(together.begin(), together.end(), want.begin(), want.end())) << missing();
+      }
     }
   }
 }
@@ -574,8 +609,9 @@ TEST_F(CupsPrintTest, LettersEnvelopesAndAChosenPrinterPrintOnTheirSheets) {
   const std::string pages = PdfField(letters_kept, "Pages");
   ASSERT_FALSE(pages.empty());
   std::vector<std::string> printed_words;
+  const std::vector<std::vector<std::string>> letter_pages = PagesWords(letters_kept);
   for (int page = 1; page <= std::stoi(pages); ++page) {
-    const std::vector<std::string> words = PageWords(letters_kept, page);
+    const std::vector<std::string> words = PageWords(letter_pages, page);
     printed_words.insert(printed_words.end(), words.begin(), words.end());
   }
 

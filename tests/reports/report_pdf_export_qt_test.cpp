@@ -239,6 +239,8 @@ bool InThinLightGap(const QImage& image, int x, int y) {
 
 PixelDifference NearestDifference(const QImage& from, const QImage& to, int x, int y) {
   const QRgb colour = from.pixel(x, y);
+  // The same colour in the same place is the nearest match there can be; most of a page is.
+  if (colour == to.pixel(x, y)) return {{0, 0, 0}};
   PixelDifference d{{255, 255, 255}};
   // The other direction still finds what the other picture has there and this one lacks.
   if (InThinLightGap(from, x, y)) return {{0, 0, 0}};
