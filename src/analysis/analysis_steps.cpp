@@ -19,7 +19,6 @@ namespace {
 constexpr int kMaxEventsForPacemakerSpikes = 500000;
 constexpr int32_t kRecorderMinuteSamples = 60 * kDefaultSampleRate;
 constexpr int32_t kBatteryOffSamples = 30 * kDefaultSampleRate;
-constexpr double kSTOffsetSeconds = 0.056;
 
 bool IsValidClass(int32_t index) { return index >= 0 && index < TRecordingData::kTemplateClasses; }
 

@@ -22,6 +22,8 @@ void DocumentSampleSource::GetAnalysisMinute(std::span<int16_t, beat_engine::kSa
   store_.ReadAnalysisMinute(samples, lead, minute, report_markers);
 }
 
+void DocumentSampleSource::BeatWritten(int32_t position) { store_.KeepBeatSamples(position); }
+
 void DocumentEngineOutput::SetBeats(std::span<const EngineBeat> beats) {
   TQRSList& list = doc_.GetEngineQRSList();
   list.RemoveAll();
