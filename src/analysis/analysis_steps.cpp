@@ -224,15 +224,14 @@ void CollectUnassignedVESBeats(CZK470Doc& doc) {
 }
 
 void MoveSVESEntries(TTemplateList& from, TTemplateList& to, const TQRSList& beats) {
-  for (int e = 0; e < from.GetSize();) {
-    const int beat = from.GetAt(e).GetBeatIndex();
-    if (beat >= 0 && beat < beats.GetSize() && beats.ElementAt(beat)->GetClass() == kClassSVES) {
-      to.Append(from.GetAt(e));
-      from.RemoveAt(e);
-    } else {
-      ++e;
-    }
-  }
+  // In one pass: a normal class holds most of a day's beats, and removing its entries one by one
+  // moved the rest of it every time.
+  from.RemoveWhere(
+      [&](const TTemplate& entry) {
+        const int beat = entry.GetBeatIndex();
+        return beat >= 0 && beat < beats.GetSize() && beats.ElementAt(beat)->GetClass() == kClassSVES;
+      },
+      [&](const TTemplate& entry) { to.Append(entry); });
 }
 
 void RebuildSVESTemplateClasses(CZK470Doc& doc) {
