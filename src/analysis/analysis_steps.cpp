@@ -121,6 +121,7 @@ void RemoveMarkerArtefacts(CZK470Doc& doc) {
 void TakeOverEngineBeats(CZK470Doc& doc) {
   TQRSList& beats = doc.GetQRSList();
   beats.RemoveAll();
+  beats.Reserve(doc.GetEngineQRSList().GetSize());
   for (const TQRSComplex& beat : doc.GetEngineQRSList().Elements()) beats.Append(beat);
 }
 

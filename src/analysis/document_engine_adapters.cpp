@@ -27,6 +27,7 @@ void DocumentSampleSource::BeatWritten(int32_t position) { store_.KeepBeatSample
 void DocumentEngineOutput::SetBeats(std::span<const EngineBeat> beats) {
   TQRSList& list = doc_.GetEngineQRSList();
   list.RemoveAll();
+  list.Reserve(static_cast<int>(beats.size()));
   for (const EngineBeat& beat : beats)
     list.Append(TQRSComplex(beat.position, beat.beat_class, kPriorNeverEdited));
 }

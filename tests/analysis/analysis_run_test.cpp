@@ -241,13 +241,17 @@ TEST_F(AnalysisRunTest, TheSTStepOfARunReadsNoMinuteAgainAndMeasuresWhatDecoding
     bool decoded_in_st = false;
     const auto st_analysis = [&](CZK470Doc& doc, int mode) {
       ++st_steps;
-      const int cached = store.GetCachedMinute();
+      // A minute outside the recording in the store's cache, which any minute read replaces.
+      store.LoadMinute(-1, false);
       const int result = analysis::RunSTAnalysisDialog(dialogs_, doc, mode);
-      decoded_in_st = decoded_in_st || store.GetCachedMinute() != cached;
+      decoded_in_st = decoded_in_st || store.GetCachedMinute() != -1;
       return result;
     };
-    analysis::AnalysisRun run(analysis::AnalysisRun::Services{
-        .dialogs = &dialogs_, .engine = &engine_, .st_analysis = st_analysis});
+    analysis::AnalysisRun::Services services;
+    services.dialogs = &dialogs_;
+    services.engine = &engine_;
+    services.st_analysis = st_analysis;
+    analysis::AnalysisRun run(std::move(services));
     ASSERT_EQ(run.Run(Doc(), 1), kResultFinished);
     ASSERT_EQ(st_steps, 1);
     EXPECT_FALSE(decoded_in_st);
