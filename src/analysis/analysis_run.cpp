@@ -12,6 +12,7 @@
 #include "analysis/engine/beat_engine.h"
 #include "analysis/example_strips.h"
 #include "analysis/rhythm_detection.h"
+#include "analysis/st/st_analyzer.h"
 #include "analysis/vra_interface.h"
 #include "document/display_mode.h"
 #include "document/profile_keys.h"
@@ -153,9 +154,14 @@ int AnalysisRun::Run(CZK470Doc& doc, int update_views) {
 
   int result = kResultFailed;
   {
-    // The ST step decodes the minutes again: cheaper than keeping a day of decoded samples, and
-    // the run's memory stays within a few megabytes of the lists it builds.
     const StoreRun reading(doc.GetRawECGData());
+    // The ST step measures a few samples around each beat. The store keeps them from the minutes
+    // the engine decodes, so the step need not decode the recording a second time; keeping a day
+    // of decoded samples instead would cost tens of megabytes.
+    if (TRawECGData* store = doc.GetRawECGData();
+        store != nullptr && mode != 1 && services_.st_analysis && AnySTTrendOn(doc))
+      store->KeepBeatSamplesFor(
+          TSTAnalyzer::SamplePlan(doc, kSTOffsetSeconds, kSTOffsetSeconds, doc.GetSTPointOffset()));
     result = RunEngine(doc, mode);
     if (result == kResultFinished) TakeOverAnalysis(doc, mode, update_views, first_analysis);
   }

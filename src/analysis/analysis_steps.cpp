@@ -19,7 +19,6 @@ namespace {
 constexpr int kMaxEventsForPacemakerSpikes = 500000;
 constexpr int32_t kRecorderMinuteSamples = 60 * kDefaultSampleRate;
 constexpr int32_t kBatteryOffSamples = 30 * kDefaultSampleRate;
-constexpr double kSTOffsetSeconds = 0.056;
 
 bool IsValidClass(int32_t index) { return index >= 0 && index < TRecordingData::kTemplateClasses; }
 
@@ -122,6 +121,7 @@ void RemoveMarkerArtefacts(CZK470Doc& doc) {
 void TakeOverEngineBeats(CZK470Doc& doc) {
   TQRSList& beats = doc.GetQRSList();
   beats.RemoveAll();
+  beats.Reserve(doc.GetEngineQRSList().GetSize());
   for (const TQRSComplex& beat : doc.GetEngineQRSList().Elements()) beats.Append(beat);
 }
 
@@ -225,15 +225,14 @@ void CollectUnassignedVESBeats(CZK470Doc& doc) {
 }
 
 void MoveSVESEntries(TTemplateList& from, TTemplateList& to, const TQRSList& beats) {
-  for (int e = 0; e < from.GetSize();) {
-    const int beat = from.GetAt(e).GetBeatIndex();
-    if (beat >= 0 && beat < beats.GetSize() && beats.ElementAt(beat)->GetClass() == kClassSVES) {
-      to.Append(from.GetAt(e));
-      from.RemoveAt(e);
-    } else {
-      ++e;
-    }
-  }
+  // In one pass: a normal class holds most of a day's beats, and removing its entries one by one
+  // moved the rest of it every time.
+  from.RemoveWhere(
+      [&](const TTemplate& entry) {
+        const int beat = entry.GetBeatIndex();
+        return beat >= 0 && beat < beats.GetSize() && beats.ElementAt(beat)->GetClass() == kClassSVES;
+      },
+      [&](const TTemplate& entry) { to.Append(entry); });
 }
 
 void RebuildSVESTemplateClasses(CZK470Doc& doc) {

@@ -14,6 +14,8 @@ class TTemplateList;
 namespace analysis {
 
 inline constexpr int kDefaultSampleRate = 125;
+// Where an ST analysis takes the isoelectric level before a beat and the J point after it.
+inline constexpr double kSTOffsetSeconds = 0.056;
 // The analysing program written into the recording record (the engine's version: the registry).
 inline constexpr const char* kProgramName = "ZK-470";
 inline constexpr const char* kProgramBuild = "2.04";

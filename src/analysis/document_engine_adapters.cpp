@@ -22,9 +22,12 @@ void DocumentSampleSource::GetAnalysisMinute(std::span<int16_t, beat_engine::kSa
   store_.ReadAnalysisMinute(samples, lead, minute, report_markers);
 }
 
+void DocumentSampleSource::BeatWritten(int32_t position) { store_.KeepBeatSamples(position); }
+
 void DocumentEngineOutput::SetBeats(std::span<const EngineBeat> beats) {
   TQRSList& list = doc_.GetEngineQRSList();
   list.RemoveAll();
+  list.Reserve(static_cast<int>(beats.size()));
   for (const EngineBeat& beat : beats)
     list.Append(TQRSComplex(beat.position, beat.beat_class, kPriorNeverEdited));
 }

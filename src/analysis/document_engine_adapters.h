@@ -12,7 +12,8 @@ class TRawECGData;
 namespace analysis {
 
 // The built-in engine's sample source over the document's sample store: the analysed leads of
-// g_AnalysisChannels, minute by minute. Used on the engine's worker thread while the
+// g_AnalysisChannels, minute by minute; the store hears of every beat written, to keep the
+// samples around it that it was asked to keep. Used on the engine's worker thread while the
 // user-interface thread waits in the progress dialog.
 class DocumentSampleSource : public BeatSampleSource {
  public:
@@ -23,6 +24,7 @@ class DocumentSampleSource : public BeatSampleSource {
   int GetAnalysedChannelCount() const override;
   void GetAnalysisMinute(std::span<int16_t, beat_engine::kSamplesPerMinute> samples, int lead, int32_t minute,
                          bool report_markers) override;
+  void BeatWritten(int32_t position) override;
 
  private:
   TRawECGData& store_;

@@ -56,6 +56,9 @@ class CodedList {
   int32_t GetCounter(int code) const { return counters_[CheckedCode(code)]; }
   const std::array<int32_t, kClassCount>& Counters() const { return counters_; }
 
+  // Room for count elements, so that appending a known number moves and faults in nothing twice.
+  void Reserve(int count) { elements_.reserve(static_cast<size_t>(std::max(count, 0))); }
+
   void Append(const E& element) {
     elements_.push_back(element);
     ++counters_[CheckedCode(element.GetClass())];

@@ -87,7 +87,21 @@ void TRawECGData::BeginRun() {
 
 void TRawECGData::EndRun() {
   DropRunState();
+  beat_samples_.reset();
   run_open_ = false;
+}
+
+void TRawECGData::KeepBeatSamplesFor(const BeatSampleCache::Plan& plan) {
+  beat_samples_ = std::make_unique<BeatSampleCache>(plan);
+}
+
+void TRawECGData::KeepBeatSamples(int32_t position) {
+  if (beat_samples_) beat_samples_->AddBeat(position, mCurWholeMinutes);
+}
+
+std::unique_ptr<BeatSampleCache> TRawECGData::TakeBeatSamples() {
+  if (beat_samples_) beat_samples_->Seal();
+  return std::move(beat_samples_);
 }
 
 void TRawECGData::DropRunState() { run_file_.reset(); }
@@ -100,6 +114,7 @@ const SampleFile& TRawECGData::FileForLoad(std::optional<SampleFile>& local) {
 
 void TRawECGData::InitECGDecomp() {
   DropRunState();
+  if (beat_samples_) beat_samples_->Restart();
   mCurWholeMinutes = 0;
   compressed_format_ = 0;
   channel_count_ = 2;
@@ -151,6 +166,7 @@ void TRawECGData::CheckECGDecomp(std::ostream& report) {
     if (text.rfind("Error:", 0) == 0) error = true;
   };
   DropRunState();
+  if (beat_samples_) beat_samples_->Restart();
   mCurWholeMinutes = 0;
   compressed_format_ = 0;
   channel_count_ = 2;
@@ -267,6 +283,7 @@ void TRawECGData::LoadMinute(int minute, bool report_markers) {
   }
   for (TECGBlock& block : cache_) block.minute = minute;
   cached_minute_ = minute;
+  if (beat_samples_) beat_samples_->TakeMinute(minute, cache_, mCurWholeMinutes);
 }
 
 void TRawECGData::LoadUncompressed(int minute) {

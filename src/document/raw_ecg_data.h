@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "document/beat_sample_cache.h"
 #include "document/cmp_decoder.h"
 #include "document/ecg_block.h"
 #include "document/sample_file.h"
@@ -70,6 +71,14 @@ class TRawECGData {
   void BeginRun();
   void EndRun();
   bool IsRunOpen() const { return run_open_; }
+
+  // Within a run: from now on the store keeps the plan's samples around every beat a reader names
+  // with KeepBeatSamples, from the minutes it decodes anyway, until a step of the run takes them
+  // (TakeBeatSamples) or the run ends. A new index empties what was kept.
+  void KeepBeatSamplesFor(const BeatSampleCache::Plan& plan);
+  void KeepBeatSamples(int32_t position);
+  // What was kept, sealed; null when nothing is kept.
+  std::unique_ptr<BeatSampleCache> TakeBeatSamples();
 
   // Decodes one minute of every channel into the cache; with report_markers the compressed reader
   // reports the minute's markers to the sink. Channels the file lacks and whatever a damaged
@@ -146,4 +155,5 @@ class TRawECGData {
   std::vector<uint8_t> raw_buffer_;  // one minute of an uncompressed file
   bool run_open_ = false;
   std::unique_ptr<SampleFile> run_file_;  // a pointer: the store stays movable
+  std::unique_ptr<BeatSampleCache> beat_samples_;
 };

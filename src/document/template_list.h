@@ -42,6 +42,10 @@ class TTemplateList {
   // Entries from index on move up; an index beyond the end grows the list with entries of beat 0.
   void InsertAt(int index, const TTemplate& entry, int count = 1);
   void RemoveAt(int index, int count = 1);
+  // Removes the entries `pick` chooses in one pass, handing each to `removed` first, in order; the
+  // log holds what removing them one by one with RemoveAt would have logged.
+  template <class Pick, class Removed>
+  void RemoveWhere(Pick pick, Removed removed);
   void SetAt(int index, int32_t beat_index);
   // Makes this list a copy of the other; while logging, undoable as a whole.
   void Copy(const TTemplateList& other);
@@ -69,3 +73,18 @@ class TTemplateList {
   std::vector<TTemplateUndoEntry> log_;
   bool log_enabled_ = false;
 };
+
+template <class Pick, class Removed>
+void TTemplateList::RemoveWhere(Pick pick, Removed removed) {
+  size_t kept = 0;
+  for (const TTemplate entry : entries_) {
+    if (pick(entry)) {
+      removed(entry);
+      // Every entry removed before it is gone already: it sits where the kept ones end.
+      Log(entry, static_cast<int>(kept), document::kUndoRemoved);
+    } else {
+      entries_[kept++] = entry;
+    }
+  }
+  entries_.resize(kept);
+}

@@ -1,6 +1,9 @@
 #include "analysis/analysis_run.h"
 
+#include <array>
 #include <future>
+#include <string>
+#include <vector>
 
 #include "analysis/analysis_progress.h"
 #include "analysis/dialogs/st_progress_dlg.h"
@@ -13,6 +16,7 @@
 #include "fake_vra_library.h"
 #include "platform/ids.h"
 #include "run_test_support.h"
+#include "support/ecg_synthesizer.h"
 
 namespace {
 
@@ -198,6 +202,91 @@ TEST_F(AnalysisRunTest, TheSTStepOfARunMeasuresWhatARepeatedOneMeasuresAndTheRun
   repeated.RunSTAnalysisAfterEdit(Doc());
   EXPECT_EQ(series(), in_run);
   EXPECT_FALSE(store.IsRunOpen());
+}
+
+// The ST step of a run takes the samples around the beats from the minutes the engine decoded: it
+// decodes no minute of its own, and its series, episodes and episode events are exactly those of
+// an ST analysis that decodes the recording again, on a recording with planted ST depressions.
+TEST_F(AnalysisRunTest, TheSTStepOfARunReadsNoMinuteAgainAndMeasuresWhatDecodingAgainMeasures) {
+  constexpr int32_t kMin = 60000;
+  struct Case {
+    const char* name;
+    int channels;
+    std::array<int32_t, 2> st_channels;
+    int st_point;  // index of the ST point setting
+  };
+  const Case cases[] = {{"channels 0 and 1, ST point 64 ms", 2, {0, 1}, 5},
+                        {"channels 2 and 1 of three, ST point 104 ms", 3, {2, 1}, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    document::Context().g_STChannels.Assign(c.st_channels);
+    testsupport::SynthOptions options;
+    options.seed = 68;
+    options.duration_s = 40 * 60;
+    options.channels = c.channels;
+    options.heart_rate_bpm = 80;
+    options.ves_fraction = 0.03;
+    options.st_episodes = {{10 * kMin, 16 * kMin, -300, 0x1},
+                           {22 * kMin, 27 * kMin, -300, 0x6},
+                           {32 * kMin, 36 * kMin, -350, 0x7}};
+    const std::string base = temp_.File(std::string("st") + std::to_string(c.st_point));
+    testsupport::WriteSyntheticRecording(base, options);
+    ASSERT_TRUE(Doc().OnOpenDocument(analysis_test::WriteUnanalysedQrs(base, clock_)));
+    for (const SettingKey key : {SettingKey::kSTTrendOn0, SettingKey::kSTTrendOn1, SettingKey::kSTTrendOn2})
+      Doc().GetSettings().SetInt(key, 1);
+    Doc().GetSettings().SetInt(SettingKey::kSTPoint, c.st_point);
+
+    TRawECGData& store = *Doc().GetRawECGData();
+    int st_steps = 0;
+    bool decoded_in_st = false;
+    const auto st_analysis = [&](CZK470Doc& doc, int mode) {
+      ++st_steps;
+      // A minute outside the recording in the store's cache, which any minute read replaces.
+      store.LoadMinute(-1, false);
+      const int result = analysis::RunSTAnalysisDialog(dialogs_, doc, mode);
+      decoded_in_st = decoded_in_st || store.GetCachedMinute() != -1;
+      return result;
+    };
+    analysis::AnalysisRun::Services services;
+    services.dialogs = &dialogs_;
+    services.engine = &engine_;
+    services.st_analysis = st_analysis;
+    analysis::AnalysisRun run(std::move(services));
+    ASSERT_EQ(run.Run(Doc(), 1), kResultFinished);
+    ASSERT_EQ(st_steps, 1);
+    EXPECT_FALSE(decoded_in_st);
+
+    struct STResults {
+      std::array<TSTValues, 2> levels, slopes;
+      std::array<TSTDetails, 2> episodes;
+      std::array<int32_t, 2> deepest{};
+      std::vector<TEvent> events;
+      bool operator==(const STResults&) const = default;
+    };
+    const auto results = [&] {
+      const TRecordingData& r = Doc().GetRecordingData();
+      STResults out;
+      for (size_t s = 0; s < 2; ++s) {
+        out.levels[s] = r.st_levels[s];
+        out.slopes[s] = r.st_slopes[s];
+        out.episodes[s] = r.st_episodes[s];
+        out.deepest[s] = r.deepest_st_position[s];
+      }
+      for (const TEvent& e : Doc().GetEventList().Elements())
+        if (e.GetClass() >= kClassSTEpisode1 && e.GetClass() <= kClassSTEpisode3) out.events.push_back(e);
+      return out;
+    };
+    const STResults in_run = results();
+    // The planted depressions are there to be measured: two episodes on each analysed channel.
+    EXPECT_EQ(in_run.episodes[0].GetSize(), 2);
+    EXPECT_EQ(in_run.episodes[1].GetSize(), 2);
+    EXPECT_EQ(in_run.events.size(), 4U);
+
+    run.RunSTAnalysisAfterEdit(Doc());
+    EXPECT_EQ(st_steps, 2);
+    EXPECT_TRUE(decoded_in_st);  // the repeated analysis has nothing kept and decodes again
+    EXPECT_TRUE(results() == in_run);
+  }
 }
 
 class LibraryRunTest : public AnalysisRunTest {

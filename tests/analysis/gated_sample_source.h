@@ -36,6 +36,7 @@ class GatedSource : public BeatSampleSource {
     }
     inner_->GetAnalysisMinute(samples, lead, minute, report_markers);
   }
+  void BeatWritten(int32_t position) override { inner_->BeatWritten(position); }
 
   void WaitReached() {
     std::unique_lock<std::mutex> lock(mutex_);

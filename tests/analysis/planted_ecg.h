@@ -93,15 +93,9 @@ inline std::vector<std::vector<int16_t>> SynthesizeLeads(const std::vector<Plant
   return leads;
 }
 
-// Writes <base>.CMP (showing `minutes` whole minutes) and <base>.QRS of a recording never
-// analysed; returns the ".QRS" path. The channel sets of the process-wide context go into the
-// patient record.
-inline std::string WritePlantedRecording(const std::string& base, const std::vector<PlantedBeat>& beats,
-                                         int minutes, const platform::Clock& clock) {
-  // The new format's reader shows one minute fewer than the file holds.
-  const size_t samples = static_cast<size_t>(minutes + 1) * testsupport::kSamplesPerMinute;
-  const std::vector<std::vector<int16_t>> leads = SynthesizeLeads(beats, samples);
-  platform::WriteFileAtomic(base + ".CMP", testsupport::EncodeCmp(testsupport::CmpFormat::kNew, leads));
+// Writes <base>.QRS of a recording never analysed; returns its path. The channel sets of the
+// process-wide context go into the patient record.
+inline std::string WriteUnanalysedQrs(const std::string& base, const platform::Clock& clock) {
   TPatientData patient(clock);
   patient.first_name = "Test";
   patient.surname = "Planted";
@@ -113,6 +107,17 @@ inline std::string WritePlantedRecording(const std::string& base, const std::vec
   TEventList().Serialize(ar, 32);
   platform::WriteFileAtomic(base + ".QRS", ar.Bytes());
   return base + ".QRS";
+}
+
+// Writes <base>.CMP (showing `minutes` whole minutes) and <base>.QRS of a recording never
+// analysed; returns the ".QRS" path.
+inline std::string WritePlantedRecording(const std::string& base, const std::vector<PlantedBeat>& beats,
+                                         int minutes, const platform::Clock& clock) {
+  // The new format's reader shows one minute fewer than the file holds.
+  const size_t samples = static_cast<size_t>(minutes + 1) * testsupport::kSamplesPerMinute;
+  const std::vector<std::vector<int16_t>> leads = SynthesizeLeads(beats, samples);
+  platform::WriteFileAtomic(base + ".CMP", testsupport::EncodeCmp(testsupport::CmpFormat::kNew, leads));
+  return WriteUnanalysedQrs(base, clock);
 }
 
 }  // namespace analysis_test

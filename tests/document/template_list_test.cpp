@@ -125,6 +125,49 @@ TEST(TTemplateList, CopyLogsRemovalsThenAppendsAtIndexZero) {
   EXPECT_EQ(std::vector<TTemplateUndoEntry>(list.UndoLog().begin(), list.UndoLog().end()), want);
 }
 
+// Removing by a predicate in one pass leaves the entries, the log and the undo that removing the
+// picked entries one by one leaves.
+TEST(TTemplateList, RemoveWhereIsRemovingThePickedEntriesOneByOne) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> start;
+  };
+  const Case cases[] = {{"none picked", {1, 3, 5}},
+                        {"all picked", {2, 4, 6}},
+                        {"runs at both ends and between", {2, 4, 1, 6, 3, 5, 8, 10}},
+                        {"empty", {}}};
+  const auto even = [](const TTemplate& entry) { return entry.GetBeatIndex() % 2 == 0; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTemplateList one_by_one;
+    TTemplateList in_one_pass;
+    for (const int32_t beat : c.start) {
+      one_by_one.Append(beat);
+      in_one_pass.Append(beat);
+    }
+    one_by_one.EnableUndoLog(true);
+    in_one_pass.EnableUndoLog(true);
+    std::vector<int32_t> removed_one_by_one;
+    for (int e = 0; e < one_by_one.GetSize();) {
+      if (even(one_by_one.GetAt(e))) {
+        removed_one_by_one.push_back(one_by_one.GetAt(e).GetBeatIndex());
+        one_by_one.RemoveAt(e);
+      } else {
+        ++e;
+      }
+    }
+    std::vector<int32_t> removed;
+    in_one_pass.RemoveWhere(even, [&](const TTemplate& entry) { removed.push_back(entry.GetBeatIndex()); });
+
+    EXPECT_EQ(removed, removed_one_by_one);
+    EXPECT_EQ(Beats(in_one_pass), Beats(one_by_one));
+    EXPECT_EQ(std::vector<TTemplateUndoEntry>(in_one_pass.UndoLog().begin(), in_one_pass.UndoLog().end()),
+              std::vector<TTemplateUndoEntry>(one_by_one.UndoLog().begin(), one_by_one.UndoLog().end()));
+    in_one_pass.UndoAll();
+    EXPECT_EQ(Beats(in_one_pass), c.start);
+  }
+}
+
 // Damaged lists raise FormatError and stay as they were. A list of unknown version is read past
 // whole and stays as it was; a negative count holds no entries.
 TEST(TTemplateList, BadInputRaisesFormatErrorAndKeepsTheList) {

@@ -82,6 +82,7 @@ class GatedSource : public BeatSampleSource {
     }
     inner_.GetAnalysisMinute(samples, lead, minute, report_markers);
   }
+  void BeatWritten(int32_t position) override { inner_.BeatWritten(position); }
 
  private:
   analysis::DocumentSampleSource inner_;

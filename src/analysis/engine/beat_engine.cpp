@@ -756,6 +756,7 @@ bool BeatEngine::BeatEngineAddBeat(int32_t delay, int32_t kind, int32_t family, 
   const uint8_t beat_class = ClassOfKind(kind);
   if (beat_class == 0) return false;
   beats_.Append({position, beat_class}, noise);
+  if (source_ != nullptr) source_->BeatWritten(position);
 
   HistoryEntry entry;
   if (family >= EngineTemplates::kNormal && family <= EngineTemplates::kArtefact) {

@@ -24,4 +24,7 @@ class BeatSampleSource {
   // it finds in that minute (off when a minute is read again after a step back).
   virtual void GetAnalysisMinute(std::span<int16_t, beat_engine::kSamplesPerMinute> samples, int lead,
                                  int32_t minute, bool report_markers) = 0;
+  // The engine wrote a beat at this sample position (a later pass may write again from an earlier
+  // one). A source that serves a later step of the analysis may keep samples around it.
+  virtual void BeatWritten(int32_t position) { (void)position; }
 };

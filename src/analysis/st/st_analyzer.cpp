@@ -25,6 +25,24 @@ int32_t OffsetSamples(double seconds, double rate) {
 
 int32_t STChannel(int s) { return document::Context().g_STChannels.channels[static_cast<size_t>(s)]; }
 
+double RateOf(const TRawECGData& raw) { return raw.GetSampleRate() > 0.0 ? raw.GetSampleRate() : 125.0; }
+
+// The kept samples of a beat: the three around the isoelectric point, the J point, the slope point
+// and the ST point.
+enum SamplePoint { kIsoBefore, kIso, kIsoAfter, kJPoint, kSlopePoint, kSTPoint };
+
+BeatSampleCache::Plan PlanOf(int32_t iso_offset, int32_t j_offset, int32_t slope_distance,
+                             int32_t st_point_offset) {
+  BeatSampleCache::Plan plan;
+  plan.channels = {STChannel(0), STChannel(1)};
+  plan.offsets = {-iso_offset - 1,           -iso_offset,
+                  -iso_offset + 1,           j_offset,
+                  j_offset + slope_distance, j_offset + st_point_offset};
+  return plan;
+}
+
+int32_t SlopeDistance(double rate) { return static_cast<int32_t>(kSlopeDistanceSeconds * rate); }
+
 }  // namespace
 
 std::array<int, 2> TSTAnalyzer::ChannelRange(int count, int channel_a, int channel_b,
@@ -46,10 +64,17 @@ std::array<int, 2> TSTAnalyzer::ChannelRange(int count, int channel_a, int chann
   return {0, 0};
 }
 
+BeatSampleCache::Plan TSTAnalyzer::SamplePlan(const CZK470Doc& doc, double iso_seconds, double j_seconds,
+                                              double st_point_seconds) {
+  const double rate = RateOf(*doc.GetRawECGData());
+  return PlanOf(OffsetSamples(iso_seconds, rate), OffsetSamples(j_seconds, rate), SlopeDistance(rate),
+                OffsetSamples(st_point_seconds, rate));
+}
+
 TSTAnalyzer::TSTAnalyzer(CZK470Doc& doc, STRunControl* control)
     : doc_(doc), record_(doc.GetSTResultData()), control_(control) {
-  const TRawECGData& raw = *doc.GetRawECGData();
-  if (raw.GetSampleRate() > 0.0) rate_ = raw.GetSampleRate();
+  TRawECGData& raw = *doc.GetRawECGData();
+  rate_ = RateOf(raw);
   samples_per_minute_ = static_cast<int32_t>(60.0 * rate_);
   whole_minutes_ = raw.GetWholeMinutes();
   for (int s = 0; s < 2; ++s) limit_[Index(s)] = doc.GetSTLimit(STChannel(s)) * 0.1;
@@ -62,11 +87,18 @@ TSTAnalyzer::TSTAnalyzer(CZK470Doc& doc, STRunControl* control)
 
   iso_offset_ = OffsetSamples(record_.st_offset1, rate_);
   j_offset_ = OffsetSamples(record_.st_offset2, rate_);
-  slope_distance_ = static_cast<int32_t>(kSlopeDistanceSeconds * rate_);
+  slope_distance_ = SlopeDistance(rate_);
   st_point_offset_ = OffsetSamples(record_.st_point_offset, rate_);
   for (auto& slot : ring_)
     for (auto& block : slot) block = std::make_unique<TECGBlock>();
   ResetRing(0);
+  // The kept samples stand in for the window's only when every point lies within the second after
+  // the beat that the window is sure to hold.
+  std::unique_ptr<BeatSampleCache> kept = raw.TakeBeatSamples();
+  const BeatSampleCache::Plan plan = PlanOf(iso_offset_, j_offset_, slope_distance_, st_point_offset_);
+  const bool in_window =
+      std::all_of(plan.offsets.begin(), plan.offsets.end(), [&](int32_t offset) { return offset < rate_; });
+  if (kept && kept->GetPlan() == plan && in_window) kept_ = std::move(kept);
 }
 
 TSTAnalyzer::~TSTAnalyzer() = default;
@@ -78,11 +110,8 @@ void TSTAnalyzer::Step() {
 }
 
 void TSTAnalyzer::LoadSlot(int slot, int minute) {
-  // Both entries of the ST channel set are read whatever its count; minutes past the end of the
-  // recording come back as zero blocks.
-  TRawECGData& raw = *doc_.GetRawECGData();
-  for (int s = 0; s < 2; ++s)
-    raw.ReadChannelMinute(STChannel(s), minute, *ring_[static_cast<size_t>(slot)][Index(s)]);
+  slot_minute_[static_cast<size_t>(slot)] = minute;
+  slot_loaded_[static_cast<size_t>(slot)] = false;
 }
 
 void TSTAnalyzer::ResetRing(int first_minute) {
@@ -95,8 +124,16 @@ void TSTAnalyzer::ResetRing(int first_minute) {
   write_index_ = first_minute % kRingSlots;
 }
 
-int TSTAnalyzer::Sample(int s, int32_t p) const {
+int TSTAnalyzer::Sample(int s, int32_t p) {
   const auto slot = static_cast<size_t>((p / samples_per_minute_) % kRingSlots);
+  if (!slot_loaded_[slot]) {
+    // Both entries of the ST channel set are read whatever its count; minutes past the end of the
+    // recording come back as zero blocks.
+    TRawECGData& raw = *doc_.GetRawECGData();
+    for (int c = 0; c < 2; ++c)
+      raw.ReadChannelMinute(STChannel(c), slot_minute_[slot], *ring_[slot][Index(c)]);
+    slot_loaded_[slot] = true;
+  }
   return ring_[slot][Index(s)]->samples[static_cast<size_t>(p % samples_per_minute_)];
 }
 
@@ -122,12 +159,17 @@ void TSTAnalyzer::MeasureCurrentBeat() {
   }
   const int u = CZK470Doc::kSampleUnitMicrovolts;
   const int32_t p0 = position - iso_offset_;
+  const int16_t* kept = kept_ ? kept_->Find(position) : nullptr;
   for (int s = first_channel_; s < channel_end_; ++s) {
     const size_t i = Index(s);
-    beat_.iso[i] = (Sample(s, p0 - 1) + Sample(s, p0) + Sample(s, p0 + 1)) * 0.3333333333333333;
-    beat_.j[i] = Sample(s, beat_.j_position);
-    beat_.slope_point[i] = Sample(s, beat_.slope_position);
-    beat_.st_point[i] = Sample(s, beat_.j_position + st_point_offset_);
+    const auto at = [&](SamplePoint point, int32_t p) {
+      return kept != nullptr ? int{kept[static_cast<size_t>(s * BeatSampleCache::kPoints + point)]}
+                             : Sample(s, p);
+    };
+    beat_.iso[i] = (at(kIsoBefore, p0 - 1) + at(kIso, p0) + at(kIsoAfter, p0 + 1)) * 0.3333333333333333;
+    beat_.j[i] = at(kJPoint, beat_.j_position);
+    beat_.slope_point[i] = at(kSlopePoint, beat_.slope_position);
+    beat_.st_point[i] = at(kSTPoint, beat_.j_position + st_point_offset_);
     beat_.level[i] = (beat_.st_point[i] - beat_.iso[i]) * u * 0.01;
     beat_.raw_slope[i] = beat_.slope_point[i] - beat_.j[i];
     level_tracker_[i] += beat_.level[i] > level_tracker_[i] ? kLevelStep : -kLevelStep;
@@ -394,6 +436,7 @@ bool TSTAnalyzer::MeasureBeat(int beat_index, int32_t& j_time_ms, int32_t& slope
   iso_offset_ = OffsetSamples(recording.st_offset1, rate_);
   j_offset_ = OffsetSamples(recording.st_offset2, rate_);
   st_point_offset_ = OffsetSamples(recording.st_point_offset, rate_);
+  kept_.reset();  // kept for the offsets of the ST result record, not these
   beat_ = Beat{};
   MeasureCurrentBeat();
   j_time_ms = static_cast<int32_t>(beat_.j_position * 1000 / rate_);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "document/beat_sample_cache.h"
 #include "document/ecg_block.h"
 #include "document/recording_data.h"
 
@@ -53,6 +54,12 @@ class TSTAnalyzer {
                    std::array<double, 2>& j_amplitude, std::array<double, 2>& slope_amplitude,
                    std::array<double, 2>& difference, std::array<double, 2>& slope_value);
 
+  // The samples a full run measures around each beat when the recording record holds these offsets
+  // (seconds), on the ST channels of the context. A run that decodes the recording before the ST
+  // step has the store keep them, so that the step need not decode it again.
+  static BeatSampleCache::Plan SamplePlan(const CZK470Doc& doc, double iso_seconds, double j_seconds,
+                                          double st_point_seconds);
+
   // The analysed range for a channel set and the trend switches of recorder channels 0..2.
   static std::array<int, 2> ChannelRange(int count, int channel_a, int channel_b,
                                          const std::array<bool, 3>& trend_on);
@@ -78,7 +85,8 @@ class TSTAnalyzer {
   void Step();
   void LoadSlot(int slot, int minute);
   void ResetRing(int first_minute);
-  int Sample(int s, int32_t p) const;
+  // Sample p of ST channel index s; the window's minutes are decoded when first read.
+  int Sample(int s, int32_t p);
   void MeasureCurrentBeat();
   bool IsIntervalUsable() const;
   // The slope series' value of a tracker (0 without a slope distance).
@@ -115,8 +123,13 @@ class TSTAnalyzer {
   int32_t interval_ = 0;
 
   int32_t samples_per_minute_ = TECGBlock::kSamples;
-  // Per slot the minute of each ST channel index.
+  // Per slot the minute of each ST channel index, the minute it holds and whether it is decoded.
   std::array<std::array<std::unique_ptr<TECGBlock>, 2>, kRingSlots> ring_;
+  std::array<int32_t, kRingSlots> slot_minute_{};
+  std::array<bool, kRingSlots> slot_loaded_{};
+  // The samples the store kept around the beats while the engine read the recording; null when
+  // none were kept for these offsets and channels.
+  std::unique_ptr<BeatSampleCache> kept_;
   int32_t write_index_ = 0;
   int32_t window_start_ = 0;
   int32_t window_end_ = 0;
