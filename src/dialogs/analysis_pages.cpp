@@ -59,7 +59,7 @@ constexpr win::ControlRow kTemplatesControls[] = {
     {Templates::kCountId, ControlKind::kEdit, "", "", 160, 10, 40, 12, win::kEsNumber, win::kCtlGroup},
 };
 
-constexpr win::DialogEntry kDialogs[] = {
+constexpr win::DialogEntry kAnalysisPageDialogs[] = {
     {kOptLayout, kOptControls},
     {kModeLayout, kModeControls},
     {kTemplatesLayout, kTemplatesControls},
@@ -207,6 +207,6 @@ void TTemplateOptions::DoDataExchange(win::DataExchange& dx) {
 }
 
 void AddAnalysisPageResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kDialogs);
+  win::Templates().Add(pack, kAnalysisPageDialogs);
   pack.AddTexts(kAnalysisTexts);
 }

@@ -38,7 +38,7 @@ constexpr win::ControlRow kChannelComboControls[] = {
     {win::kIdCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 63, 36, 50, 14},
 };
 
-constexpr win::DialogEntry kDialogs[] = {
+constexpr win::DialogEntry kCaliperDialogs[] = {
     {kStripTimeLayout, kStripTime},
     {kAmplitude3Layout, kAmplitude3},
     {kChannelComboLayout, kChannelComboControls},
@@ -93,5 +93,5 @@ void LabelMeasuredChannels(win::Dialog& dialog, std::span<const int> label_ids,
 
 void AddCaliperDialogResources(platform::ResourcePack& pack) {
   pack.AddTexts(kCaliperTexts);
-  win::Templates().Add(pack, kDialogs);
+  win::Templates().Add(pack, kCaliperDialogs);
 }

@@ -20,17 +20,17 @@
 namespace dialogs {
 namespace {
 
-enum class Field { kDay, kMonth, kYear };
+enum class DateField { kDay, kMonth, kYear };
 
 // The order of day, month and year in the locale's short date, found from a probe date whose
 // three numbers cannot be mistaken for one another.
-std::array<Field, 3> DateOrder(const platform::Locale& locale) {
+std::array<DateField, 3> DateOrder(const platform::Locale& locale) {
   const std::string probe = locale.FormatShortDate(2033, 11, 22);
   const size_t year = probe.find("33");
   const size_t month = probe.find("11");
   const size_t day = probe.find("22");
-  std::array<std::pair<size_t, Field>, 3> at = {
-      {{day, Field::kDay}, {month, Field::kMonth}, {year, Field::kYear}}};
+  std::array<std::pair<size_t, DateField>, 3> at = {
+      {{day, DateField::kDay}, {month, DateField::kMonth}, {year, DateField::kYear}}};
   std::sort(at.begin(), at.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return {at[0].second, at[1].second, at[2].second};
 }
@@ -78,20 +78,20 @@ std::optional<platform::LocalDateTime> ParseDate(std::string_view text, const pl
                                                  const std::optional<platform::LocalDateTime>& latest) {
   const std::vector<std::string_view> parts = SplitOn(text, "./-");
   if (parts.size() != 3) return std::nullopt;
-  const std::array<Field, 3> order = DateOrder(locale);
+  const std::array<DateField, 3> order = DateOrder(locale);
   platform::LocalDateTime date;
   bool two_digit_year = false;
   for (size_t i = 0; i < 3; ++i) {
     const std::optional<int> number = ParseNumber(parts[i]);
     if (!number) return std::nullopt;
     switch (order[i]) {
-      case Field::kDay:
+      case DateField::kDay:
         date.day = *number;
         break;
-      case Field::kMonth:
+      case DateField::kMonth:
         date.month = *number;
         break;
-      case Field::kYear:
+      case DateField::kYear:
         if (parts[i].size() <= 2) {
           date.year = *number < 30 ? 2000 + *number : 1900 + *number;
           two_digit_year = true;

@@ -38,8 +38,8 @@ constexpr win::ControlRow Field(int id, int column, int row) {
           12, win::kEsReadOnly};
 }
 
-constexpr win::DialogRow kLayout{Dlg::kTemplateId, "Monitor record", "Monitor-Datensatz", 256, 178};
-constexpr win::ControlRow kControls[] = {
+constexpr win::DialogRow kMonitorLayout{Dlg::kTemplateId, "Monitor record", "Monitor-Datensatz", 256, 178};
+constexpr win::ControlRow kMonitorControls[] = {
     Label(0, 0, "Value 1:", "Wert 1:"),
     Field(1100, 0, 0),
     Label(0, 1, "Value 2:", "Wert 2:"),
@@ -83,8 +83,8 @@ constexpr win::ControlRow kControls[] = {
     {win::kIdOk, ControlKind::kDefPushButton, "OK", "OK", 196, 156, 52, 14},
 };
 
-constexpr win::DialogEntry kDialogs[] = {
-    {kLayout, kControls},
+constexpr win::DialogEntry kMonitorRecordDialogs[] = {
+    {kMonitorLayout, kMonitorControls},
 };
 
 }  // namespace
@@ -115,4 +115,6 @@ void TMonitorRecordDlg::DoDataExchange(win::DataExchange& dx) {
   for (size_t i = 0; i < kFieldCount; ++i) win::DdxText(dx, kFieldIds[i], texts[i]);
 }
 
-void AddMonitorRecordDlgResources(platform::ResourcePack& pack) { win::Templates().Add(pack, kDialogs); }
+void AddMonitorRecordDlgResources(platform::ResourcePack& pack) {
+  win::Templates().Add(pack, kMonitorRecordDialogs);
+}

@@ -7,25 +7,26 @@
 
 namespace {
 
-using Dlg = TQX99ExtraDlg;
+using ExtraDlg = TQX99ExtraDlg;
 using win::ControlKind;
 
 // The program's own template, in English only.
 constexpr win::ControlTemplate kQx99Controls[] = {
     {-1, ControlKind::kGroupBox, "Analysis", 7, 4, 186, 50},
-    {Dlg::kAnalysisBuiltInId, ControlKind::kRadioButton, "Olvek Built In", 14, 16, 100, 10, 0,
+    {ExtraDlg::kAnalysisBuiltInId, ControlKind::kRadioButton, "Olvek Built In", 14, 16, 100, 10, 0,
      win::kCtlGroup},
-    {Dlg::kAnalysisLibraryId, ControlKind::kRadioButton, "VRA Dll", 14, 28, 100, 10},
-    {Dlg::kAnalysisVariantId, ControlKind::kRadioButton, "Olvek Dll", 14, 40, 100, 10},
-    {Dlg::kVersionId, ControlKind::kStatic, "X.XX", 130, 17, 56, 8},
-    {Dlg::kLongVersionId, ControlKind::kStatic, "X.XX.XX.XX", 130, 29, 56, 8},
+    {ExtraDlg::kAnalysisLibraryId, ControlKind::kRadioButton, "VRA Dll", 14, 28, 100, 10},
+    {ExtraDlg::kAnalysisVariantId, ControlKind::kRadioButton, "Olvek Dll", 14, 40, 100, 10},
+    {ExtraDlg::kVersionId, ControlKind::kStatic, "X.XX", 130, 17, 56, 8},
+    {ExtraDlg::kLongVersionId, ControlKind::kStatic, "X.XX.XX.XX", 130, 29, 56, 8},
     {-1, ControlKind::kGroupBox, "File", 7, 58, 186, 36},
-    {Dlg::kFileBuiltInId, ControlKind::kRadioButton, "File Built In", 14, 70, 100, 10, 0, win::kCtlGroup},
-    {Dlg::kFileLibraryId, ControlKind::kRadioButton, "Vexa", 14, 80, 100, 10},
+    {ExtraDlg::kFileBuiltInId, ControlKind::kRadioButton, "File Built In", 14, 70, 100, 10, 0,
+     win::kCtlGroup},
+    {ExtraDlg::kFileLibraryId, ControlKind::kRadioButton, "Vexa", 14, 80, 100, 10},
     {win::kIdOk, ControlKind::kDefPushButton, "OK", 84, 100, 50, 14, 0, win::kCtlGroup},
     {win::kIdCancel, ControlKind::kPushButton, "Cancel", 143, 100, 50, 14},
 };
-constexpr win::DialogTemplate kQx99Dialogs[] = {{Dlg::kTemplateId, "Extras", 200, 120, kQx99Controls}};
+constexpr win::DialogTemplate kQx99Dialogs[] = {{ExtraDlg::kTemplateId, "Extras", 200, 120, kQx99Controls}};
 
 }  // namespace
 

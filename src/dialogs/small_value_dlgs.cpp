@@ -75,7 +75,7 @@ constexpr win::ControlRow kFolderControls[] = {
     {kIdCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 246, 25, 50, 14},
 };
 
-constexpr win::DialogEntry kDialogs[] = {
+constexpr win::DialogEntry kSmallValueDialogs[] = {
     {kHRValuesLayout, kHRValuesControls}, {kTimeLayout, kTime},
     {kAmplitude2Layout, kAmplitude2},     {kNumberInput, kNumberInputControls},
     {kAutoDelete, kAutoDeleteControls},   {kFolder, kFolderControls},
@@ -174,6 +174,6 @@ void TAutoDeletePage::OnSwitchClicked() {
 }
 
 void AddSmallValueDialogResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kDialogs);
+  win::Templates().Add(pack, kSmallValueDialogs);
   AddSelectFolderStrings(pack);
 }

@@ -10,7 +10,7 @@
 namespace {
 
 template <typename Config>
-std::unique_ptr<CViewAreaConfig> Make(const layouts::LayoutRow& row) {
+std::unique_ptr<CViewAreaConfig> MakeBeatPageConfig(const layouts::LayoutRow& row) {
   return std::make_unique<Config>(layouts::ToPosition(row), gfx::Size{row.min_width, row.min_height},
                                   gfx::Size{row.per_mille_width, row.per_mille_height}, row.flag != 0);
 }
@@ -35,8 +35,8 @@ constexpr platform::TextRow kBeatPageTexts[] = {
 
 layouts::NodeFactoryTable BeatPageFactories() {
   static constexpr layouts::NodeFactoryEntry kFactories[] = {
-      {"CBeatPageWindowConfig", Make<CBeatPageWindowConfig>},
-      {"CBeatPageAreaConfig", Make<CBeatPageAreaConfig>},
+      {"CBeatPageWindowConfig", MakeBeatPageConfig<CBeatPageWindowConfig>},
+      {"CBeatPageAreaConfig", MakeBeatPageConfig<CBeatPageAreaConfig>},
   };
   return kFactories;
 }

@@ -10,7 +10,7 @@ using layouts::LayoutRow;
 using layouts::P;
 using layouts::S;
 
-constexpr uint32_t kGridGrey = 0xC0C0C0;
+constexpr uint32_t kDefaultGridGrey = 0xC0C0C0;
 // Row 0 of every table; BuildLayout makes it the (1, 1, 1) root, whose own place plays no part.
 constexpr LayoutRow kRoot{0, -1, "CViewConfiguration", {}, {}};
 
@@ -35,7 +35,7 @@ constexpr LayoutRow kNavigationLayout[] = {
     {13, 11, "CBackgroundAreaConfig", P(1), P(0), 3, 100, 0, 1000, 1},
     {14, 11, "CViewAreaConfig", S(0, 1), P(0), 255, 100, 1000, 1000, 0},
     {15, 14, "CSpacerAreaConfig", P(0), P(0), 255, 3, 1000, 0, 1},
-    {16, 14, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {16, 14, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kDefaultGridGrey, 10, 10},
     {17, 14, "CECGStripAreaConfig", S(1, 0), S(1, 0), 255, 90, 1000, 1000, 1},
     {18, 17, "CBeatAnnotationAreaConfig", P(0), P(1), 255, 32, 1000, 0, 1},
     {19, 17, "CBeatLabelAreaConfig", P(0), P(0), 255, 20, 1000, 0, 1},
@@ -50,7 +50,7 @@ constexpr LayoutRow kECGPageStripLayout[] = {
     {3, 1, "CBlankAreaConfig", P(1), P(0), 3, 100, 0, 1000, 1},
     {4, 1, "CViewAreaConfig", S(0, 1), P(0), 255, 100, 1000, 1000, 0},
     {5, 4, "CSpacerAreaConfig", P(0), P(0), 255, 3, 1000, 0, 1},
-    {6, 4, "CECGPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {6, 4, "CECGPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kDefaultGridGrey, 10, 10},
     {7, 4, "CSpacerAreaConfig", P(0), P(1), 255, 3, 1000, 0, 1},
     {8, 4, "CFullDisclosureAreaConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 1},
     {9, 0, "CECGStripWindowConfig", P(0), S(0, 1), 300, 100, 1000, 380, 0},
@@ -58,7 +58,7 @@ constexpr LayoutRow kECGPageStripLayout[] = {
     {11, 9, "CBackgroundAreaConfig", P(1), P(0), 3, 100, 0, 1000, 1},
     {12, 9, "CViewAreaConfig", S(0, 1), P(0), 255, 100, 1000, 1000, 0},
     {13, 12, "CSpacerAreaConfig", P(0), P(0), 255, 3, 1000, 0, 1},
-    {14, 12, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {14, 12, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kDefaultGridGrey, 10, 10},
     {15, 12, "CECGStripAreaConfig", S(1, 0), S(1, 0), 255, 90, 1000, 1000, 1},
     {16, 15, "CBeatAnnotationAreaConfig", P(0), P(1), 255, 32, 1000, 0, 1},
     {17, 15, "CBeatLabelAreaConfig", P(0), P(0), 255, 20, 1000, 0, 1},
@@ -96,7 +96,7 @@ constexpr LayoutRow kECGPageTrendLayout[] = {
     {3, 1, "CBlankAreaConfig", P(1), P(0), 3, 100, 0, 1000, 1},
     {4, 1, "CViewAreaConfig", S(0, 1), P(0), 255, 100, 1000, 1000, 0},
     {5, 4, "CSpacerAreaConfig", P(0), P(0), 255, 3, 1000, 0, 1},
-    {6, 4, "CECGPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {6, 4, "CECGPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kDefaultGridGrey, 10, 10},
     {7, 4, "CSpacerAreaConfig", P(0), P(1), 255, 3, 1000, 0, 1},
     {8, 4, "CFullDisclosureAreaConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 1},
     {9, 0, "CHRTrendWindowConfig", P(0), S(0, 1), 300, 100, 1000, 380, 0},
@@ -132,7 +132,7 @@ constexpr LayoutRow kLogoLayout[] = {
 constexpr LayoutRow kOnline2ChannelLayout[] = {
     kRoot,
     {1, 0, "CRecorderWindowConfig", P(0), P(0), 300, 200, 1000, 1000, 0},
-    {2, 1, "CPixelGridConfig", P(0), P(0), 300, 200, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {2, 1, "CPixelGridConfig", P(0), P(0), 300, 200, 1000, 1000, 0, 0, kDefaultGridGrey, 10, 10},
     {3, 1, "CRecorderAreaConfig", P(0), P(0), 300, 200, 1000, 1000, 0},
     {4, 3, "COnlineECGAreaConfig", P(0), P(0), 300, 100, 1000, 500, 1, 0},
     {5, 3, "COnlineECGAreaConfig", P(0), S(0, 1), 300, 100, 1000, 500, 1, 1},
@@ -167,7 +167,7 @@ constexpr LayoutRow kSTLayout[] = {
     {23, 21, "CBackgroundAreaConfig", P(1), P(0), 3, 100, 0, 1000, 1},
     {24, 21, "CViewAreaConfig", S(0, 1), P(0), 255, 100, 1000, 1000, 0},
     {25, 24, "CSpacerAreaConfig", P(0), P(0), 255, 3, 1000, 0, 1},
-    {26, 24, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {26, 24, "CStripPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kDefaultGridGrey, 10, 10},
     {27, 24, "CECGStripAreaConfig", S(1, 0), S(1, 0), 255, 90, 1000, 1000, 1},
     {28, 27, "CBeatAnnotationAreaConfig", P(0), P(1), 255, 32, 1000, 0, 1},
     {29, 27, "CBeatLabelAreaConfig", P(0), P(0), 255, 20, 1000, 0, 1},
@@ -182,7 +182,7 @@ constexpr LayoutRow kECGPageLayout[] = {
     {3, 1, "CBlankAreaConfig", P(1), P(0), 3, 100, 0, 1000, 1},
     {4, 1, "CViewAreaConfig", S(0, 1), P(0), 255, 100, 1000, 1000, 0},
     {5, 4, "CSpacerAreaConfig", P(0), P(0), 255, 3, 1000, 0, 1},
-    {6, 4, "CECGPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {6, 4, "CECGPixelGridConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 0, 0, kDefaultGridGrey, 10, 10},
     {7, 4, "CSpacerAreaConfig", P(0), P(1), 255, 3, 1000, 0, 1},
     {8, 4, "CFullDisclosureAreaConfig", P(0), S(0, 1), 255, 90, 1000, 1000, 1},
 };
@@ -190,7 +190,7 @@ constexpr LayoutRow kECGPageLayout[] = {
 constexpr LayoutRow kOnline3ChannelLayout[] = {
     kRoot,
     {1, 0, "CRecorderWindowConfig", P(0), P(0), 300, 200, 1000, 1000, 0},
-    {2, 1, "CPixelGridConfig", P(0), P(0), 300, 200, 1000, 1000, 0, 0, kGridGrey, 10, 10},
+    {2, 1, "CPixelGridConfig", P(0), P(0), 300, 200, 1000, 1000, 0, 0, kDefaultGridGrey, 10, 10},
     {3, 1, "CRecorderAreaConfig", P(0), P(0), 300, 200, 1000, 1000, 0},
     {4, 3, "COnlineECGAreaConfig", P(0), P(0), 300, 66, 1000, 333, 1, 0},
     {5, 3, "COnlineECGAreaConfig", P(0), S(0, 1), 300, 67, 1000, 333, 1, 1},

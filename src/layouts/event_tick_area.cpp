@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr gfx::Color kBlack = 0x000000;
+constexpr gfx::Color kTickBlack = 0x000000;
 constexpr int kLeadOffCode = 4;
 constexpr int kSecondPenKind = 34;
 constexpr int kBradycardiaCode = 7;
@@ -119,8 +119,8 @@ void DrawRateExtremeMarks(TickRow& row, const CZK470Doc& doc, int code) {
   const int m = row.span.Column(t);
   gfx::Canvas& dc = row.dc;
   const gfx::Rect& rect = row.rect;
-  dc.SelectPen({gfx::PenStyle::kSolid, 1, kBlack});
-  const gfx::Brush old_brush = dc.SelectBrush({gfx::BrushStyle::kSolid, kBlack});
+  dc.SelectPen({gfx::PenStyle::kSolid, 1, kTickBlack});
+  const gfx::Brush old_brush = dc.SelectBrush({gfx::BrushStyle::kSolid, kTickBlack});
   DrawTriangle(dc, rect.left, m, rect.top + 1, rect.top + 4);
   DrawTriangle(dc, rect.left, m, rect.bottom - 2, rect.bottom - 5);
   dc.SelectBrush(old_brush);
@@ -189,7 +189,7 @@ std::optional<int> CEventTickArea::UpdateCursorColumn() {
 void CEventTickArea::DrawPositionLine(gfx::Canvas& dc) {
   const int x = rect_.left + GetCursorColumn() + 1;
   const gfx::Rop2 old_rop = dc.SetROP2(gfx::Rop2::kNot);
-  const gfx::Pen old_pen = dc.SelectPen({gfx::PenStyle::kSolid, 1, kBlack});
+  const gfx::Pen old_pen = dc.SelectPen({gfx::PenStyle::kSolid, 1, kTickBlack});
   dc.MoveTo(x, rect_.top + 1);
   dc.LineTo(x, rect_.bottom - 1);
   dc.SelectPen(old_pen);

@@ -10,7 +10,7 @@
 namespace {
 
 template <typename Config>
-std::unique_ptr<CViewAreaConfig> Make(const layouts::LayoutRow& row) {
+std::unique_ptr<CViewAreaConfig> MakeNavigatorConfig(const layouts::LayoutRow& row) {
   return std::make_unique<Config>(layouts::ToPosition(row), gfx::Size{row.min_width, row.min_height},
                                   gfx::Size{row.per_mille_width, row.per_mille_height}, row.flag != 0);
 }
@@ -40,9 +40,9 @@ constexpr platform::TextRow kHrNavigatorTexts[] = {
 
 layouts::NodeFactoryTable HRNavigatorFactories() {
   static constexpr layouts::NodeFactoryEntry kFactories[] = {
-      {"CHRNavigatorWindowConfig", Make<CHRNavigatorWindowConfig>},
-      {"CHRNavigatorAreaConfig", Make<CHRNavigatorAreaConfig>},
-      {"CMinMaxScaleAreaConfig", Make<CMinMaxScaleAreaConfig>},
+      {"CHRNavigatorWindowConfig", MakeNavigatorConfig<CHRNavigatorWindowConfig>},
+      {"CHRNavigatorAreaConfig", MakeNavigatorConfig<CHRNavigatorAreaConfig>},
+      {"CMinMaxScaleAreaConfig", MakeNavigatorConfig<CMinMaxScaleAreaConfig>},
   };
   return kFactories;
 }

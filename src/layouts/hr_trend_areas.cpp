@@ -22,18 +22,18 @@
 
 namespace {
 
-constexpr gfx::Color kBlack = 0x000000;
-constexpr gfx::Color kWhite = 0xFFFFFF;
+constexpr gfx::Color kTrendBlack = 0x000000;
+constexpr gfx::Color kTrendWhite = 0xFFFFFF;
 constexpr gfx::Color kHrTrendGridGrey = gfx::Rgb(192, 192, 192);
-constexpr uint32_t kCentredLine = gfx::kDtCenter | gfx::kDtVCenter | gfx::kDtSingleLine;
+constexpr uint32_t kTrendCentredLine = gfx::kDtCenter | gfx::kDtVCenter | gfx::kDtSingleLine;
 constexpr uint32_t kLeftLine = gfx::kDtLeft | gfx::kDtVCenter | gfx::kDtSingleLine;
 constexpr uint32_t kRightLine = gfx::kDtRight | gfx::kDtVCenter | gfx::kDtSingleLine;
 constexpr int kNoMinimum = 500;
 
 gfx::Color TrendColour(const CZK470Doc* doc, SettingKey key) {
-  if (doc == nullptr) return kBlack;
+  if (doc == nullptr) return kTrendBlack;
   const int index = doc->GetSettings().Int(key);
-  if (index < 0 || index >= static_cast<int>(CECGStripPainter::kDisplayColours.size())) return kBlack;
+  if (index < 0 || index >= static_cast<int>(CECGStripPainter::kDisplayColours.size())) return kTrendBlack;
   return CECGStripPainter::kDisplayColours[static_cast<size_t>(index)];
 }
 
@@ -232,7 +232,7 @@ int CHRTrendArea::UpdateCursor() {
 
 void CHRTrendArea::DrawCursor(gfx::Canvas& dc) const {
   const int x = rect_.left + cursor_column_ + 1;
-  const gfx::Pen old_pen = dc.SelectPen({gfx::PenStyle::kSolid, 1, kBlack});
+  const gfx::Pen old_pen = dc.SelectPen({gfx::PenStyle::kSolid, 1, kTrendBlack});
   dc.MoveTo(x, 1);
   dc.LineTo(x, rect_.bottom - 1);
   dc.SelectPen(old_pen);
@@ -388,12 +388,12 @@ void CHRScaleArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
     dc.DrawText(numbers.FormatInt(axis_.bottom + 10 * i), label, kRightLine);
   }
   gfx::Rect unit{rect_.left, rect_.top, rect_.right, rect_.top + 20};
-  dc.DrawText(platform::LoadString(kHRScaleUnitString), unit, kCentredLine);
+  dc.DrawText(platform::LoadString(kHRScaleUnitString), unit, kTrendCentredLine);
   dc.SelectFont(*fonts.Select(4));
   gfx::Rect title{rect_.left, rect_.top + h / 3, rect_.right - 20, rect_.bottom - h / 2};
-  dc.DrawText(platform::LoadString(kHRScaleTitleString), title, kCentredLine);
+  dc.DrawText(platform::LoadString(kHRScaleTitleString), title, kTrendCentredLine);
   gfx::Rect trend{rect_.left, rect_.top + h / 2, rect_.right - 20, rect_.bottom - h / 3};
-  dc.DrawText(platform::LoadString(kHRScaleTrendString), trend, kCentredLine);
+  dc.DrawText(platform::LoadString(kHRScaleTrendString), trend, kTrendCentredLine);
   dc.SelectFont(old_font);
 }
 
@@ -446,7 +446,7 @@ void CTrendCaptionArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   const gfx::Font old_font = dc.SelectFont(*fonts.Select(3));
   gfx::Rect text{rect_.left + 1 + 23, rect_.top + 1, rect_.right - 1, rect_.bottom - 1};
   // The background colour stays white for whoever draws next.
-  dc.SetBkColor(kWhite);
+  dc.SetBkColor(kTrendWhite);
   dc.DrawText(platform::LoadString(kCaptionStringId), text, kLeftLine);
   dc.SelectFont(old_font);
 }

@@ -12,18 +12,18 @@
 namespace layouts {
 namespace {
 
-gfx::Size MinSize(const LayoutRow& row) { return {row.min_width, row.min_height}; }
-gfx::Size PerMille(const LayoutRow& row) { return {row.per_mille_width, row.per_mille_height}; }
+gfx::Size RowMinSize(const LayoutRow& row) { return {row.min_width, row.min_height}; }
+gfx::Size RowPerMille(const LayoutRow& row) { return {row.per_mille_width, row.per_mille_height}; }
 
 template <typename Config>
 std::unique_ptr<CViewAreaConfig> MakeArea(const LayoutRow& row) {
-  return std::make_unique<Config>(ToPosition(row), MinSize(row), PerMille(row), row.flag != 0);
+  return std::make_unique<Config>(ToPosition(row), RowMinSize(row), RowPerMille(row), row.flag != 0);
 }
 
 template <typename Config>
 std::unique_ptr<CViewAreaConfig> MakeGrid(const LayoutRow& row) {
-  return std::make_unique<Config>(ToPosition(row), MinSize(row), PerMille(row), row.color, row.divisions_x,
-                                  row.divisions_y);
+  return std::make_unique<Config>(ToPosition(row), RowMinSize(row), RowPerMille(row), row.color,
+                                  row.divisions_x, row.divisions_y);
 }
 
 struct BuiltIn {
@@ -59,9 +59,9 @@ bool IsWindowClass(std::string_view class_name) {
 std::unique_ptr<CViewAreaConfig> MakePlaceholder(const LayoutRow& row) {
   if (IsWindowClass(row.class_name))
     return std::make_unique<CNamedPlaceholderWindowConfig>(std::string(row.class_name), ToPosition(row),
-                                                           MinSize(row), PerMille(row), row.flag != 0);
+                                                           RowMinSize(row), RowPerMille(row), row.flag != 0);
   return std::make_unique<CNamedPlaceholderAreaConfig>(std::string(row.class_name), ToPosition(row),
-                                                       MinSize(row), PerMille(row), row.flag != 0);
+                                                       RowMinSize(row), RowPerMille(row), row.flag != 0);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 namespace {
 
 template <typename Config>
-std::unique_ptr<CViewAreaConfig> Make(const layouts::LayoutRow& row) {
+std::unique_ptr<CViewAreaConfig> MakePanelConfig(const layouts::LayoutRow& row) {
   return std::make_unique<Config>(layouts::ToPosition(row), gfx::Size{row.min_width, row.min_height},
                                   gfx::Size{row.per_mille_width, row.per_mille_height}, row.flag != 0);
 }
@@ -25,10 +25,10 @@ constexpr platform::TextRow kPanelTexts[] = {
 
 layouts::NodeFactoryTable PanelFactories() {
   static constexpr layouts::NodeFactoryEntry kFactories[] = {
-      {"CLogoWindowConfig", Make<CLogoWindowConfig>},
-      {"COnlinePanelWindowConfig", Make<COnlinePanelWindowConfig>},
-      {"COnlinePanelAreaConfig", Make<COnlinePanelAreaConfig>},
-      {"CDocumentBrowserWindowConfig", Make<CDocumentBrowserWindowConfig>},
+      {"CLogoWindowConfig", MakePanelConfig<CLogoWindowConfig>},
+      {"COnlinePanelWindowConfig", MakePanelConfig<COnlinePanelWindowConfig>},
+      {"COnlinePanelAreaConfig", MakePanelConfig<COnlinePanelAreaConfig>},
+      {"CDocumentBrowserWindowConfig", MakePanelConfig<CDocumentBrowserWindowConfig>},
   };
   return kFactories;
 }

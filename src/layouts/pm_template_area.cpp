@@ -15,18 +15,18 @@
 
 namespace {
 
-constexpr gfx::Color kBlack = gfx::Rgb(0, 0, 0);
-constexpr gfx::Color kWhite = gfx::Rgb(255, 255, 255);
+constexpr gfx::Color kTemplateBlack = gfx::Rgb(0, 0, 0);
+constexpr gfx::Color kTemplateWhite = gfx::Rgb(255, 255, 255);
 constexpr gfx::Color kBlue = gfx::Rgb(0, 0, 255);
-constexpr gfx::Color kRed = gfx::Rgb(255, 0, 0);
-constexpr double kChannelGaps[5] = {-2.0, -1.0, 0.0, 1.0, 2.0};
-constexpr int kMsPerDay = 86'400'000;
+constexpr gfx::Color kTemplateRed = gfx::Rgb(255, 0, 0);
+constexpr double kTemplateChannelGaps[5] = {-2.0, -1.0, 0.0, 1.0, 2.0};
+constexpr int kTemplateMsPerDay = 86'400'000;
 
-bool Contains(const gfx::Rect& rect, gfx::Point p) {
+bool TemplateContains(const gfx::Rect& rect, gfx::Point p) {
   return p.x >= rect.left && p.x < rect.right && p.y >= rect.top && p.y < rect.bottom;
 }
 
-void DrawCentred(gfx::Canvas& dc, const std::string& text, gfx::Rect rect) {
+void DrawTemplateCentred(gfx::Canvas& dc, const std::string& text, gfx::Rect rect) {
   dc.DrawText(text, rect, gfx::kDtCenter | gfx::kDtVCenter | gfx::kDtSingleLine);
 }
 
@@ -101,7 +101,7 @@ void CPMTemplateArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   const gfx::Rect r = rect_;
   const int saved = dc.SaveDC();
   // 1. Frame.
-  dc.SelectPen({gfx::PenStyle::kSolid, 1, kBlack});
+  dc.SelectPen({gfx::PenStyle::kSolid, 1, kTemplateBlack});
   dc.MoveTo(r.left, r.bottom - 1);
   dc.LineTo(r.left, r.top);
   dc.LineTo(r.right - 1, r.top);
@@ -112,7 +112,7 @@ void CPMTemplateArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   const TPMTemplateClassEntry* entry = page_->RowEntry(row_);
   const int absolute = page_->FirstVisibleRow() + row_;
   const bool selected = entry != nullptr && absolute == page_->SelectedRow();
-  dc.SelectPen({gfx::PenStyle::kSolid, 2, kBlack});
+  dc.SelectPen({gfx::PenStyle::kSolid, 2, kTemplateBlack});
   dc.SelectBrush({gfx::BrushStyle::kNull, 0});
   dc.Rectangle(r.left, r.top, r.right + 1, r.top + 20);
   CPresetFont fonts;
@@ -121,47 +121,47 @@ void CPMTemplateArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
       entry != nullptr ? CPMTemplateWnd::ClassName(*document_, entry->class_index) : std::string{};
   if (selected) {
     dc.FillSolidRect({r.left + 1, r.top + 1, r.right - 1, r.top + 18}, kBlue);
-    dc.SetTextColor(kWhite);
+    dc.SetTextColor(kTemplateWhite);
     dc.SetBkColor(kBlue);
   }
-  DrawCentred(dc, name, {r.left, r.top, r.right, r.top + 20});
+  DrawTemplateCentred(dc, name, {r.left, r.top, r.right, r.top + 20});
   const int member = page_->GetCurrentMember(row_, false);
   const int position = page_->GetCurrentMember(row_, true);
   if (selected && position >= 0)
     document_->SetCurrentPosition(static_cast<int32_t>(position / document_->GetSampleRate() * 1000.0), 0);
 
   // 3. Member number.
-  dc.SetTextColor(kBlack);
+  dc.SetTextColor(kTemplateBlack);
   dc.SetBkMode(gfx::BkMode::kTransparent);
   if (member >= 0)
-    DrawCentred(dc, std::to_string(member + 1), {r.left, r.bottom - 40, r.left + 40, r.bottom - 20});
+    DrawTemplateCentred(dc, std::to_string(member + 1), {r.left, r.bottom - 40, r.left + 40, r.bottom - 20});
 
   // 4. Calibration.
   if (row_ == kCalibrationRow) DrawCalibration(dc);
 
   // 5. Member time of day.
   if (position >= 0) {
-    const double start_ms = document_->GetRecordingData().start_time.days * kMsPerDay;
+    const double start_ms = document_->GetRecordingData().start_time.days * kTemplateMsPerDay;
     const long long ms = static_cast<long long>(position / document_->GetSampleRate() * 1000.0 + start_ms);
-    const int of_day = static_cast<int>(((ms % kMsPerDay) + kMsPerDay) % kMsPerDay);
+    const int of_day = static_cast<int>(((ms % kTemplateMsPerDay) + kTemplateMsPerDay) % kTemplateMsPerDay);
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", of_day / 3'600'000, of_day / 60'000 % 60,
                   of_day / 1000 % 60);
     if (const gfx::Font* font = fonts.Select(3)) dc.SelectFont(*font);
     dc.SetBkMode(gfx::BkMode::kOpaque);
     dc.SetBkColor(win::GetSysColor(win::SysColor::kBtnFace));
-    DrawCentred(dc, text, {r.left, r.bottom - 20, r.right, r.bottom});
+    DrawTemplateCentred(dc, text, {r.left, r.bottom - 20, r.right, r.bottom});
   }
 
   // 6. The strip around the spike.
   if (!dragging_ && position >= 0) {
     SetStripRect();
-    CECGStripPainter painter(*document_, nullptr, kBlack, strip_rect_.left, strip_rect_.top,
+    CECGStripPainter painter(*document_, nullptr, kTemplateBlack, strip_rect_.left, strip_rect_.top,
                              strip_rect_.right, strip_rect_.bottom, -1, page_->Speed(), page_->Amplitude(),
                              0.0, false, position);
     painter.Prepare();
     const int scale = document_->GetViewFields().screen_scale;
-    painter.SetChannelGap(static_cast<int>(scale * kChannelGaps[page_->DistanceIndex()]));
+    painter.SetChannelGap(static_cast<int>(scale * kTemplateChannelGaps[page_->DistanceIndex()]));
     painter.DrawTo(&dc, false, true, true, true);
   }
   dc.RestoreDC(saved);
@@ -181,8 +181,8 @@ void CPMTemplateArea::DrawCalibration(gfx::Canvas& dc) const {
   const int scale = document_->GetViewFields().screen_scale;
   const int p = static_cast<int>(scale * page_->Amplitude() * 0.1);
   const int q = static_cast<int>(scale * page_->Speed() * 0.1);
-  dc.SelectPen({gfx::PenStyle::kSolid, 1, kRed});
-  dc.SetTextColor(kRed);
+  dc.SelectPen({gfx::PenStyle::kSolid, 1, kTemplateRed});
+  dc.SetTextColor(kTemplateRed);
   dc.SetBkMode(gfx::BkMode::kTransparent);
   dc.MoveTo(r.left + 5, r.bottom - 60);
   dc.LineTo(r.left + 5, r.bottom - p - 61);
@@ -196,10 +196,10 @@ void CPMTemplateArea::DrawCalibration(gfx::Canvas& dc) const {
   dc.LineTo(r.left + 9, r.bottom - 42);
   dc.MoveTo(r.left + q + 11, r.bottom - 39);
   dc.LineTo(r.left + q + 11, r.bottom - 42);
-  DrawCentred(dc, "1" + platform::LoadString(kSecondString),
-              {r.left + 8, r.bottom - 52, r.left + 13 + q, r.bottom - 42});
-  DrawCentred(dc, "1" + platform::LoadString(kMillivoltString),
-              {r.left + 10, r.bottom - p - 66, r.left + 40, r.bottom - 55});
+  DrawTemplateCentred(dc, "1" + platform::LoadString(kSecondString),
+                      {r.left + 8, r.bottom - 52, r.left + 13 + q, r.bottom - 42});
+  DrawTemplateCentred(dc, "1" + platform::LoadString(kMillivoltString),
+                      {r.left + 10, r.bottom - p - 66, r.left + 40, r.bottom - 55});
 }
 
 void CPMTemplateArea::RefreshCount() {
@@ -234,13 +234,13 @@ void CPMTemplateArea::BeginDrag(gfx::Point point) {
   const int h = image_rect_.Height();
   // White ECG of the current member on black.
   drag_image_.Begin(*page_, {w, h}, [&](gfx::Canvas& image) {
-    image.FillSolidRect({0, 0, w, h}, kBlack);
+    image.FillSolidRect({0, 0, w, h}, kTemplateBlack);
     if (position < 0) return;
-    CECGStripPainter painter(*document_, &image, kWhite, 0, 0, w, h, -1, page_->Speed(), page_->Amplitude(),
-                             0.0, false, position);
+    CECGStripPainter painter(*document_, &image, kTemplateWhite, 0, 0, w, h, -1, page_->Speed(),
+                             page_->Amplitude(), 0.0, false, position);
     painter.Prepare();
     const int scale = document_->GetViewFields().screen_scale;
-    painter.SetChannelGap(static_cast<int>(scale * kChannelGaps[page_->DistanceIndex()]));
+    painter.SetChannelGap(static_cast<int>(scale * kTemplateChannelGaps[page_->DistanceIndex()]));
     painter.Draw(true, true, true);
   });
   drag_image_.MoveTo(point);
@@ -251,7 +251,7 @@ int CPMTemplateArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpa
   const auto point = [lparam] { return *reinterpret_cast<const gfx::Point*>(lparam); };
   switch (msg) {
     case areamsg::kLeftButtonDown:
-      if (!Contains(rect_, point())) return 0;
+      if (!TemplateContains(rect_, point())) return 0;
       BeginDrag(point());
       return 1;
     case areamsg::kMouseMove:
@@ -274,7 +274,7 @@ int CPMTemplateArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpa
       return 1;
     }
     case areamsg::kRightButtonUp:
-      if (!Contains(rect_, point())) return 0;
+      if (!TemplateContains(rect_, point())) return 0;
       Select();
       page_->SetContextRow(row_);
       return 1;
@@ -291,7 +291,7 @@ int CPMTemplateArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpa
       InvalidateArea(rect_);
       return 0;
     case areamsg::kTemplateDropSlot:
-      if (!Contains(rect_, point())) return 0;
+      if (!TemplateContains(rect_, point())) return 0;
       page_->SetDropRow(row_);
       return 1;
     case areamsg::kTemplateTitleBar:

@@ -27,8 +27,8 @@
 namespace {
 
 constexpr gfx::Color kStTrendBlack = 0x000000;
-constexpr gfx::Color kGridGrey = gfx::Rgb(192, 192, 192);
-constexpr uint32_t kBoxStyle = win::kWsChild | win::kWsVisible | win::kBsAutoCheckBox;
+constexpr gfx::Color kStGridGrey = gfx::Rgb(192, 192, 192);
+constexpr uint32_t kAutoCheckBoxStyle = win::kWsChild | win::kWsVisible | win::kBsAutoCheckBox;
 // A check box's text starts right of its 13-pixel mark and a 4-pixel gap.
 constexpr int kBoxTextLeft = 17;
 
@@ -264,7 +264,7 @@ void CSTTrendArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   dc.Rectangle(left, rect_.top, right + 1, rect_.bottom);
 
   const double unit = range_ > 0 ? static_cast<double>(height) / range_ : 0.0;
-  const gfx::Pen old_pen = dc.SelectPen({gfx::PenStyle::kDot, 1, kGridGrey});
+  const gfx::Pen old_pen = dc.SelectPen({gfx::PenStyle::kDot, 1, kStGridGrey});
   const auto hline = [&](int y) {
     dc.MoveTo(left + 1, y);
     dc.LineTo(right, y);
@@ -424,7 +424,8 @@ void CSTLegendArea::Attach(CBaseView* view) {
     const std::string text =
         platform::LoadString(level ? kSTLevelString : kSTSlopeString) + " " + std::to_string(channel + 1);
     auto box = std::make_unique<win::DrawnCheckBox>();
-    if (!box->CreateControl(host, {0, 0, 10, 16}, kSTLegendFirstBox + static_cast<int>(i), text, kBoxStyle))
+    if (!box->CreateControl(host, {0, 0, 10, 16}, kSTLegendFirstBox + static_cast<int>(i), text,
+                            kAutoCheckBoxStyle))
       continue;
     box->SetFont(font_, true);
     box->SetCheck(document_->GetSettings().Int(kCurves[static_cast<size_t>(curve)].switch_key) == 1

@@ -8,7 +8,7 @@
 namespace {
 
 template <typename Config>
-std::unique_ptr<CViewAreaConfig> Make(const layouts::LayoutRow& row) {
+std::unique_ptr<CViewAreaConfig> MakeStTrendConfig(const layouts::LayoutRow& row) {
   return std::make_unique<Config>(layouts::ToPosition(row), gfx::Size{row.min_width, row.min_height},
                                   gfx::Size{row.per_mille_width, row.per_mille_height}, row.flag != 0);
 }
@@ -17,9 +17,9 @@ std::unique_ptr<CViewAreaConfig> Make(const layouts::LayoutRow& row) {
 
 layouts::NodeFactoryTable STTrendFactories() {
   static constexpr layouts::NodeFactoryEntry kFactories[] = {
-      {"CSTTrendWindowConfig", Make<CSTTrendWindowConfig>},
-      {"CSTTrendAreaConfig", Make<CSTTrendAreaConfig>},
-      {"CSTLegendAreaConfig", Make<CSTLegendAreaConfig>},
+      {"CSTTrendWindowConfig", MakeStTrendConfig<CSTTrendWindowConfig>},
+      {"CSTTrendAreaConfig", MakeStTrendConfig<CSTTrendAreaConfig>},
+      {"CSTLegendAreaConfig", MakeStTrendConfig<CSTLegendAreaConfig>},
   };
   return kFactories;
 }

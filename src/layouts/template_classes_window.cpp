@@ -74,12 +74,12 @@ class ManualEditFlag {
   ManualEditFlag& operator=(const ManualEditFlag&) = delete;
 };
 
-class WaitCursor {
+class ClassesWaitCursor {
  public:
-  WaitCursor() { win::Windows().BeginWaitCursor(); }
-  ~WaitCursor() { win::Windows().EndWaitCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
+  ClassesWaitCursor() { win::Windows().BeginWaitCursor(); }
+  ~ClassesWaitCursor() { win::Windows().EndWaitCursor(); }
+  ClassesWaitCursor(const ClassesWaitCursor&) = delete;
+  ClassesWaitCursor& operator=(const ClassesWaitCursor&) = delete;
 };
 
 }  // namespace
@@ -366,7 +366,7 @@ void CTemplateClassesWnd::MoveToFamily(int family) {
     return;
   int moved_to = -1;
   {
-    const WaitCursor wait;
+    const ClassesWaitCursor wait;
     moved_to = analysis::MoveTemplateRowClass(*doc, GetSlotRow(context_slot_), family, -1);
   }
   if (moved_to < 0) return;
@@ -391,7 +391,7 @@ bool CTemplateClassesWnd::MoveSlotOntoSlot(int source, int target) {
   if (GetSlotFamily(source) < 0 || target_family < 0) return false;
   int result = -1;
   {
-    const WaitCursor wait;
+    const ClassesWaitCursor wait;
     const ManualEditFlag manual;
     result = analysis::MoveTemplateRowClass(*doc, GetSlotRow(source), target_family, GetSlotClass(target));
   }
@@ -403,7 +403,7 @@ bool CTemplateClassesWnd::MoveSlotOntoSlot(int source, int target) {
 }
 
 void CTemplateClassesWnd::CompactAndSort() {
-  const WaitCursor wait;
+  const ClassesWaitCursor wait;
   TBeatEditor editor(*GetDocument(), 1);
   editor.CompactAndSortTemplateClasses();
 }

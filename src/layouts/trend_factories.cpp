@@ -9,17 +9,18 @@
 
 namespace {
 
-gfx::Size MinSize(const layouts::LayoutRow& row) { return {row.min_width, row.min_height}; }
-gfx::Size PerMille(const layouts::LayoutRow& row) { return {row.per_mille_width, row.per_mille_height}; }
+gfx::Size TrendMinSize(const layouts::LayoutRow& row) { return {row.min_width, row.min_height}; }
+gfx::Size TrendPerMille(const layouts::LayoutRow& row) { return {row.per_mille_width, row.per_mille_height}; }
 
 template <typename Config>
 std::unique_ptr<CViewAreaConfig> MakeTrendConfig(const layouts::LayoutRow& row) {
-  return std::make_unique<Config>(layouts::ToPosition(row), MinSize(row), PerMille(row), row.flag != 0);
+  return std::make_unique<Config>(layouts::ToPosition(row), TrendMinSize(row), TrendPerMille(row),
+                                  row.flag != 0);
 }
 
 std::unique_ptr<CViewAreaConfig> MakeClassBarGraph(const layouts::LayoutRow& row) {
-  return std::make_unique<CClassBarGraphAreaConfig>(layouts::ToPosition(row), MinSize(row), PerMille(row),
-                                                    row.flag != 0, row.argument);
+  return std::make_unique<CClassBarGraphAreaConfig>(layouts::ToPosition(row), TrendMinSize(row),
+                                                    TrendPerMille(row), row.flag != 0, row.argument);
 }
 
 // The scale's title and caption (14376, 14377) and unit (14389) are shared with the navigator's

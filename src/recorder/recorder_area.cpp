@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kResetPauseMs = 500;
+constexpr int kAreaResetPauseMs = 500;
 constexpr int kWakePauseMs = 1000;
 constexpr int kStreamPauseMs = 100;
 
@@ -83,7 +83,7 @@ void CRecorderArea::OpenLink() {
   if (!link_->Open(mode_word, document_->GetRecorderIdentification().texts[0])) return;
   link_open_ = true;
   link_->Reset();
-  recorder::Clock().SleepMs(kResetPauseMs);
+  recorder::Clock().SleepMs(kAreaResetPauseMs);
   (void)link_->SendText("Reset\r", true, 0);
   recorder::Clock().SleepMs(kWakePauseMs);
 }
@@ -106,7 +106,7 @@ bool CRecorderArea::SendBytes(std::span<const uint8_t> bytes, bool confirm) {
 
 bool CRecorderArea::SwitchTransferOn() {
   link_->Reset();
-  recorder::Clock().SleepMs(kResetPauseMs);
+  recorder::Clock().SleepMs(kAreaResetPauseMs);
   return link_->EnableTransfer(true) != 0;
 }
 

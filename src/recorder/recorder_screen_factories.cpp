@@ -14,7 +14,7 @@
 namespace {
 
 using win::ControlKind;
-using P = TRecorderProgrammer;
+using Programmer = TRecorderProgrammer;
 using A = CRecorderArea;
 
 constexpr win::DialogRow kRealSpeedLayout{TRealSpeedDlg::kTemplateId, "Real time", "Echtzeit", 222, 76, true};
@@ -25,7 +25,7 @@ constexpr win::ControlRow kRealSpeedControls[] = {
     {TRealSpeedDlg::kAmplitudeId + 1, ControlKind::kRadioButton, "10 mm/mV", "10 mm/mV", 14, 32, 80, 10},
 };
 
-constexpr win::DialogEntry kDialogs[] = {
+constexpr win::DialogEntry kScreenDialogs[] = {
     {kRealSpeedLayout, kRealSpeedControls},
 };
 
@@ -35,43 +35,45 @@ constexpr platform::TextRow kRecorderScreenTexts[] = {
      "Der Rekorder wurde programmiert, die Aufzeichnung läuft."},
     {A::kCardDriverString, "VxD/sys error !\nPlease install the appropriate device driver !",
      "VxD/sys-Fehler !\nBitte den passenden Gerätetreiber installieren !"},
-    {P::kNoCardString, "There is no SD card in the recorder.", "Im Rekorder steckt keine SD-Karte."},
-    {P::kWriteProtectedString, "The SD card is write-protected.", "Die SD-Karte ist schreibgeschützt."},
-    {P::kInitErrorString, "The SD card could not be initialised.",
+    {Programmer::kNoCardString, "There is no SD card in the recorder.", "Im Rekorder steckt keine SD-Karte."},
+    {Programmer::kWriteProtectedString, "The SD card is write-protected.",
+     "Die SD-Karte ist schreibgeschützt."},
+    {Programmer::kInitErrorString, "The SD card could not be initialised.",
      "Die SD-Karte konnte nicht initialisiert werden."},
-    {P::kNotFormattedString, "The SD card is not formatted.\nRetry formats it now; everything on it is lost.",
+    {Programmer::kNotFormattedString,
+     "The SD card is not formatted.\nRetry formats it now; everything on it is lost.",
      "Die SD-Karte ist nicht formatiert.\nWiederholen formatiert sie jetzt; alle Daten darauf gehen "
      "verloren."},
-    {P::kFormatRefusedString, "The recorder did not accept the format command.",
+    {Programmer::kFormatRefusedString, "The recorder did not accept the format command.",
      "Der Rekorder hat das Formatieren abgelehnt."},
-    {P::kFormattingString, "Formatting the SD card...", "Die SD-Karte wird formatiert..."},
-    {P::kStillFormattingString, "The SD card is still being formatted.",
+    {Programmer::kFormattingString, "Formatting the SD card...", "Die SD-Karte wird formatiert..."},
+    {Programmer::kStillFormattingString, "The SD card is still being formatted.",
      "Die SD-Karte wird noch formatiert."},
-    {P::kFormatStatusFailedString, "The card status could not be read after formatting.",
+    {Programmer::kFormatStatusFailedString, "The card status could not be read after formatting.",
      "Der Kartenstatus war nach dem Formatieren nicht lesbar."},
-    {P::kNotFormattedProtectedString, "The SD card is not formatted and write-protected.",
+    {Programmer::kNotFormattedProtectedString, "The SD card is not formatted and write-protected.",
      "Die SD-Karte ist nicht formatiert und schreibgeschützt."},
-    {P::kCardBusyString, "The SD card is being formatted.", "Die SD-Karte wird gerade formatiert."},
-    {P::kRecordingActiveString, "The recorder is recording.", "Der Rekorder zeichnet gerade auf."},
-    {P::kUnknownErrorString, "Unknown SD card error.", "Unbekannter Fehler der SD-Karte."},
-    {P::kOtherStatusString, "SD card status", "Status der SD-Karte"},
-    {P::kCardStatusFailedString, "The card status could not be read from the recorder.",
+    {Programmer::kCardBusyString, "The SD card is being formatted.", "Die SD-Karte wird gerade formatiert."},
+    {Programmer::kRecordingActiveString, "The recorder is recording.", "Der Rekorder zeichnet gerade auf."},
+    {Programmer::kUnknownErrorString, "Unknown SD card error.", "Unbekannter Fehler der SD-Karte."},
+    {Programmer::kOtherStatusString, "SD card status", "Status der SD-Karte"},
+    {Programmer::kCardStatusFailedString, "The card status could not be read from the recorder.",
      "Der Kartenstatus konnte nicht gelesen werden."},
-    {P::kBatteryEmptyString, "The recorder's battery is empty.\nPlease insert a new battery.",
+    {Programmer::kBatteryEmptyString, "The recorder's battery is empty.\nPlease insert a new battery.",
      "Die Batterie des Rekorders ist leer.\nBitte eine neue Batterie einlegen."},
-    {P::kConfirmString, "Battery life: %d h\nCard capacity: %d MB",
+    {Programmer::kConfirmString, "Battery life: %d h\nCard capacity: %d MB",
      "Batterielaufzeit: %d h\nKartenkapazität: %d MB"},
-    {P::kCapacityFailedString, "The card capacity could not be read from the recorder.",
+    {Programmer::kCapacityFailedString, "The card capacity could not be read from the recorder.",
      "Die Kartenkapazität konnte nicht gelesen werden."},
-    {P::kSmallCardString, "This card holds 32 MB or less and may be too small for the recording.",
+    {Programmer::kSmallCardString, "This card holds 32 MB or less and may be too small for the recording.",
      "Die Karte fasst 32 MB oder weniger und reicht womöglich nicht für die Aufzeichnung."},
-    {P::kConfirmNote1String, "Please check that the electrodes are attached.",
+    {Programmer::kConfirmNote1String, "Please check that the electrodes are attached.",
      "Bitte prüfen, ob die Elektroden angelegt sind."},
-    {P::kConfirmNote2String, "The recording starts as soon as the recorder is programmed.",
+    {Programmer::kConfirmNote2String, "The recording starts as soon as the recorder is programmed.",
      "Die Aufzeichnung beginnt, sobald der Rekorder programmiert ist."},
-    {P::kConfirmNote3String, "Yes programs and starts the recorder, No checks the card again.",
+    {Programmer::kConfirmNote3String, "Yes programs and starts the recorder, No checks the card again.",
      "Ja programmiert und startet den Rekorder, Nein prüft die Karte erneut."},
-    {P::kBatteryFailedString, "The battery status could not be read from the recorder.",
+    {Programmer::kBatteryFailedString, "The battery status could not be read from the recorder.",
      "Der Batteriestatus konnte nicht gelesen werden."},
     {CRecorderWnd::kToolBarCaptionString, "Amplitude", "Amplitude"},
     {CRecorderWnd::kAmplitudeUp, "Amplitude up", "Amplitude größer"},
@@ -95,6 +97,6 @@ layouts::NodeFactoryTable RecorderScreenFactories() {
 }
 
 void AddRecorderScreenResources(platform::ResourcePack& pack) {
-  win::Templates().Add(pack, kDialogs);
+  win::Templates().Add(pack, kScreenDialogs);
   pack.AddTexts(kRecorderScreenTexts);
 }

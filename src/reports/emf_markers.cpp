@@ -16,7 +16,7 @@ std::string GridText(const char* name, int32_t left, int32_t top, int32_t right,
 }
 
 // Characters, not bytes: the limit counts what the page wrote, umlauts as one.
-size_t CharacterCount(std::string_view utf8) {
+size_t Utf8CharacterCount(std::string_view utf8) {
   size_t n = 0;
   for (const char c : utf8)
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
@@ -63,7 +63,7 @@ void WriteScreenDpiMarker(gfx::Canvas& dc, int32_t dpi) {
 }
 
 std::optional<EmfMarker> ParseEmfMarker(std::string_view comment) {
-  const size_t length = CharacterCount(comment);
+  const size_t length = Utf8CharacterCount(comment);
   if (length == 0 || length > 255) return std::nullopt;
   const std::vector<std::string_view> fields = SplitFields(comment);
   EmfMarker marker;

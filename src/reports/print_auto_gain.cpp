@@ -21,12 +21,12 @@ void RemoveExtreme(std::vector<int>& values, bool largest) {
   values.erase(it);
 }
 
-class WaitCursor {
+class AutoGainWaitCursor {
  public:
-  WaitCursor() { win::Windows().BeginWaitCursor(); }
-  ~WaitCursor() { win::Windows().EndWaitCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
+  AutoGainWaitCursor() { win::Windows().BeginWaitCursor(); }
+  ~AutoGainWaitCursor() { win::Windows().EndWaitCursor(); }
+  AutoGainWaitCursor(const AutoGainWaitCursor&) = delete;
+  AutoGainWaitCursor& operator=(const AutoGainWaitCursor&) = delete;
 };
 
 }  // namespace
@@ -47,7 +47,7 @@ double TPrintAutoGain::GainMmPerMv() const {
 }
 
 void TPrintAutoGain::Compute(int limit) {
-  const WaitCursor wait;
+  const AutoGainWaitCursor wait;
   small_amplitude_ = 0;
   beats_.clear();
   for (std::vector<int>& values : amplitudes_) values.clear();

@@ -21,16 +21,16 @@ constexpr int kPlotLeft = 2650;
 constexpr int kNoMinimum = 500;
 
 // The wait cursor belongs to the user-interface thread; the PDF export draws on its worker.
-class WaitCursor {
+class ChartWaitCursor {
  public:
-  explicit WaitCursor(bool show) : show_(show) {
+  explicit ChartWaitCursor(bool show) : show_(show) {
     if (show_) win::Windows().BeginWaitCursor();
   }
-  ~WaitCursor() {
+  ~ChartWaitCursor() {
     if (show_) win::Windows().EndWaitCursor();
   }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
+  ChartWaitCursor(const ChartWaitCursor&) = delete;
+  ChartWaitCursor& operator=(const ChartWaitCursor&) = delete;
 
  private:
   bool show_;
@@ -60,7 +60,7 @@ void TPrintHRTrendChart::Compute(int day) {
   CZK470Doc* doc = Document();
   if (doc == nullptr || doc->GetQRSList().GetSize() <= doc->GetHRAverageBeats()) return;
 
-  const WaitCursor wait(!IsPdfExport());
+  const ChartWaitCursor wait(!IsPdfExport());
   int lowest = 0;
   int highest = 0;
   {

@@ -49,7 +49,7 @@ bool CanBeRead(const std::string& path) {
   return true;
 }
 
-void Say(const std::string& text) {
+void SayBinExportFault(const std::string& text) {
   (void)win::CurrentPrompt().MessageBox(text, win::Windows().AppTitle(),
                                         win::kMbOk | win::kMbIconExclamation);
 }
@@ -173,10 +173,11 @@ void ExportBin(win::Window* frame, CZK470Doc& doc) {
   try {
     result = WriteWithProgress(frame, doc, path, name);
   } catch (const platform::IoError& error) {
-    Say("Error opening file - " + path + "\n\n" + error.fault());
+    SayBinExportFault("Error opening file - " + path + "\n\n" + error.fault());
     return;
   }
-  if (result.error && !result.cancelled) Say("Error writing file - " + path + "\n\n" + *result.error);
+  if (result.error && !result.cancelled)
+    SayBinExportFault("Error writing file - " + path + "\n\n" + *result.error);
 }
 
 namespace {

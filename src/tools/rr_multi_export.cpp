@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kFirstClassLabel = 4200;
 constexpr double kRate = 125.0;
-constexpr int kMsPerDay = 24 * 3600 * 1000;
+constexpr int kRrMsPerDay = 24 * 3600 * 1000;
 constexpr const char* kRrMultiExportExported = "Exported";
 constexpr const char* kRrMultiExportErrors = "Errors";
 constexpr const char* kRrMultiExportCanceled = "Exporting was canceled !";
@@ -125,7 +125,7 @@ std::string RRIntervalText(const TRecordingData& recording, const TQRSList& beat
   const std::optional<platform::LocalDateTime> start = document::ToLocalDateTime(recording.start_time);
   const int seconds = start ? start->hour * 3600 + start->minute * 60 + start->second : 0;
   static const platform::SystemLocale locale;
-  text = TTimeFormatter(locale).FormatHMS((seconds * 1000) % kMsPerDay) + "\n";
+  text = TTimeFormatter(locale).FormatHMS((seconds * 1000) % kRrMsPerDay) + "\n";
 
   // Both times truncate toward zero, as the interval of the negated positions does.
   const auto ms = [](int32_t position) { return static_cast<long long>(position * 1000.0 / kRate); };

@@ -10,7 +10,7 @@
 namespace {
 
 template <typename Config>
-std::unique_ptr<CViewAreaConfig> Make(const layouts::LayoutRow& row) {
+std::unique_ptr<CViewAreaConfig> MakeHrvScreenConfig(const layouts::LayoutRow& row) {
   return std::make_unique<Config>(layouts::ToPosition(row), gfx::Size{row.min_width, row.min_height},
                                   gfx::Size{row.per_mille_width, row.per_mille_height}, row.flag != 0);
 }
@@ -54,12 +54,12 @@ static_assert(std::size(kHrvScreenTexts) == 6 + CHRVTrendWnd::kTipStrings);
 
 layouts::NodeFactoryTable HRVScreenFactories() {
   static constexpr layouts::NodeFactoryEntry kFactories[] = {
-      {"CHRVTrendWindowConfig", Make<CHRVTrendWindowConfig>},
-      {"CRRTrendAreaConfig", Make<CRRTrendAreaConfig>},
-      {"CRRDifferenceAreaConfig", Make<CRRDifferenceAreaConfig>},
-      {"CRRSegmentMeanAreaConfig", Make<CRRSegmentMeanAreaConfig>},
-      {"CRRSegmentSDAreaConfig", Make<CRRSegmentSDAreaConfig>},
-      {"CRRDifferenceHistogramAreaConfig", Make<CRRDifferenceHistogramAreaConfig>},
+      {"CHRVTrendWindowConfig", MakeHrvScreenConfig<CHRVTrendWindowConfig>},
+      {"CRRTrendAreaConfig", MakeHrvScreenConfig<CRRTrendAreaConfig>},
+      {"CRRDifferenceAreaConfig", MakeHrvScreenConfig<CRRDifferenceAreaConfig>},
+      {"CRRSegmentMeanAreaConfig", MakeHrvScreenConfig<CRRSegmentMeanAreaConfig>},
+      {"CRRSegmentSDAreaConfig", MakeHrvScreenConfig<CRRSegmentSDAreaConfig>},
+      {"CRRDifferenceHistogramAreaConfig", MakeHrvScreenConfig<CRRDifferenceHistogramAreaConfig>},
   };
   return kFactories;
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int64_t kSecondsPerDay = 86400;
+constexpr int64_t kHrvSecondsPerDay = 86400;
 // A segment with more than this share of pairs of disturbing beats is rejected as a whole.
 constexpr int kMaxExcludedPercent = 20;
 // The histograms cover deviations from the mean below this many percent.
@@ -35,7 +35,8 @@ bool IsSignalLossKind(int kind) { return kind == kClassLeadOff || kind == kClass
 
 int SecondOfDay(const platform::OleDateTime& time) {
   const double fraction = time.days - std::floor(time.days);
-  return static_cast<int>(std::llround(fraction * static_cast<double>(kSecondsPerDay)) % kSecondsPerDay);
+  return static_cast<int>(std::llround(fraction * static_cast<double>(kHrvSecondsPerDay)) %
+                          kHrvSecondsPerDay);
 }
 
 double Mean(const std::vector<double>& values) {
@@ -402,7 +403,7 @@ void THRVStatistics::ComputeWindows(int day) {
   const double rate = doc_.GetSampleRate();
   const int start = SecondOfDay(record.start_time);
   const auto offset = [start](const platform::OleDateTime& clock) {
-    return (SecondOfDay(clock) - start + kSecondsPerDay) % kSecondsPerDay;
+    return (SecondOfDay(clock) - start + kHrvSecondsPerDay) % kHrvSecondsPerDay;
   };
   const int64_t begin_offset = offset(record.hrv_window_start);
   const int64_t end_offset = offset(record.hrv_window_end);
@@ -410,9 +411,9 @@ void THRVStatistics::ComputeWindows(int day) {
   const int last = day == kWholeRecording ? std::min(doc_.GetDayCount(), kMaxDays) - 1 : day;
   for (int k = first; k <= last && k < kMaxDays; ++k) {
     Window& w = window_[static_cast<size_t>(k)];
-    w.begin_ms = (begin_offset + kSecondsPerDay * k) * 1000;
-    w.end_ms = (end_offset + kSecondsPerDay * k) * 1000;
-    if (w.end_ms < w.begin_ms) w.end_ms += kSecondsPerDay * 1000;
+    w.begin_ms = (begin_offset + kHrvSecondsPerDay * k) * 1000;
+    w.end_ms = (end_offset + kHrvSecondsPerDay * k) * 1000;
+    if (w.end_ms < w.begin_ms) w.end_ms += kHrvSecondsPerDay * 1000;
     w.begin_samples = static_cast<int64_t>(static_cast<double>(w.begin_ms / 1000) * rate);
     w.end_samples = static_cast<int64_t>(static_cast<double>(w.end_ms / 1000) * rate);
   }
@@ -426,7 +427,7 @@ void THRVStatistics::ComputeDay(int day) {
   ComputeWindows(day);
 
   const int64_t recording_end = static_cast<int64_t>(doc_.GetRecordingMinutes() * 60.0 * rate);
-  const int64_t day_samples = static_cast<int64_t>(rate * static_cast<double>(kSecondsPerDay));
+  const int64_t day_samples = static_cast<int64_t>(rate * static_cast<double>(kHrvSecondsPerDay));
   DayRange range;
   range.start = day == kWholeRecording ? 0 : day_samples * day;
   range.end = day == kWholeRecording ? recording_end : std::min(recording_end, day_samples * (day + 1));

@@ -45,7 +45,7 @@ constexpr platform::TextRow kMainRows[] = {
     {CHRVTrendWnd::kCmdNextShorterNN, "<", "<"},
 };
 
-constexpr platform::TextRow kDayRows[] = {
+constexpr platform::TextRow kHrvDayRows[] = {
     {CHRVTrendWnd::kCmdDay0, "1", "1"},
     {CHRVTrendWnd::kCmdDay0 + 1, "2", "2"},
     {CHRVTrendWnd::kCmdDay0 + 2, "3", "3"},
@@ -307,7 +307,7 @@ std::unique_ptr<win::Window> CHRVTrendWnd::CreateToolBar(CAreaFrameWnd& frame, u
 
 std::unique_ptr<win::Window> CHRVTrendWnd::CreateSecondToolBar(CAreaFrameWnd& frame, uint32_t*,
                                                                int* dock_bar) {
-  const auto rows = InChosenLanguage(kDayRows);
+  const auto rows = InChosenLanguage(kHrvDayRows);
   return CreateTextToolBar(frame, *this, {.rows = rows, .bar_id = kDayToolBarId, .tip_of = TipOf}, dock_bar);
 }
 

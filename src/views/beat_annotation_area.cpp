@@ -20,12 +20,12 @@ constexpr int kTickAbove = 3;
 constexpr int kTickBelow = 4;
 constexpr int kTextHeight = 13;
 
-int Trunc(double value) { return static_cast<int>(value); }
+int AnnotationTrunc(double value) { return static_cast<int>(value); }
 
 // Beats per minute of an interval; an interval of 0 ms (two beats on one sample) has no rate.
 std::string RateText(int rr_ms) {
   if (rr_ms == 0) return "--";
-  return std::to_string(Trunc(1000.0 / rr_ms * 60.0));
+  return std::to_string(AnnotationTrunc(1000.0 / rr_ms * 60.0));
 }
 
 // Lays out, in the row r, a label cell at each beat in view and a text cell for each interval
@@ -39,7 +39,7 @@ class CellLayout {
         start_ms_(start_ms),
         pps_(pps),
         r_(r),
-        half_(Trunc(CSampleAnnotationArea::kMarkerWidthMs * pps * 0.0005)),
+        half_(AnnotationTrunc(CSampleAnnotationArea::kMarkerWidthMs * pps * 0.0005)),
         texts_(texts),
         labels_(labels) {}
 
@@ -77,8 +77,8 @@ class CellLayout {
  private:
   static constexpr int kEdgeGap = CSampleAnnotationArea::kEdgeGap;
 
-  int TimeOf(int index) const { return Trunc(beats_.GetAt(index).GetPosition() * 1000.0 / rate_); }
-  int XOf(int t) const { return r_.left + Trunc((t - start_ms_) * pps_ / 1000.0) + 1; }
+  int TimeOf(int index) const { return AnnotationTrunc(beats_.GetAt(index).GetPosition() * 1000.0 / rate_); }
+  int XOf(int t) const { return r_.left + AnnotationTrunc((t - start_ms_) * pps_ / 1000.0) + 1; }
   int IntervalBefore(int index) const { return TimeOf(index) - TimeOf(index - 1); }
 
   void AddLabel(int index) {
@@ -154,7 +154,7 @@ int CSampleAnnotationArea::GetEndTime() const {
   const CECGSampleWnd* host = Host();
   const int start = GetStartTime();
   if (host == nullptr || host->GetPixelsPerSecond() <= 0.0) return start;
-  return start + Trunc((rect_.right - rect_.left) * 1000 / host->GetPixelsPerSecond());
+  return start + AnnotationTrunc((rect_.right - rect_.left) * 1000 / host->GetPixelsPerSecond());
 }
 
 bool CSampleAnnotationArea::HasWindowStart() const {
@@ -188,7 +188,7 @@ void CSampleAnnotationArea::BuildCells(const gfx::Rect& r) {
   const double pps = host->GetPixelsPerSecond();
   const double rate = document_->GetSampleRate();
   CellLayout layout(beats, rate, start, pps, r, texts, labels);
-  const int first = beats.FindNextAfterPosition(Trunc(start * rate / 1000.0) + 1, 0);
+  const int first = beats.FindNextAfterPosition(AnnotationTrunc(start * rate / 1000.0) + 1, 0);
   const int last_visible = layout.AddVisible(first, end);
   layout.AddEdgeCells(first, last_visible);
 }

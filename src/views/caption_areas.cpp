@@ -22,7 +22,7 @@ constexpr gfx::Color kBlack = 0x000000;
 constexpr gfx::Color kWhite = 0xFFFFFF;
 constexpr uint32_t kLineCentred = gfx::kDtSingleLine | gfx::kDtVCenter;
 constexpr int kMsPerHour = 3600000;
-constexpr int kTickHeight = 5;
+constexpr int kCaptionTickHeight = 5;
 
 std::string CaptionText() {
   std::string text = platform::LoadString(kCaptionStringId);
@@ -231,7 +231,7 @@ void CTimeAxisArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
     const int x = rect_.left + mark.position;
     dc.SelectPen(mark.labelled != 0 ? thick : thin);
     dc.MoveTo(x, rect_.top);
-    dc.LineTo(x, rect_.top + kTickHeight);
+    dc.LineTo(x, rect_.top + kCaptionTickHeight);
     if (mark.labelled == 0 || mark.label.empty()) continue;
     gfx::Rect box = HourLabelBox(x, half_box, dc.GetTextExtent(mark.label).cx, text);
     dc.DrawText(mark.label, box, kLineCentred | gfx::kDtCenter);

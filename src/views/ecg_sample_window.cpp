@@ -21,7 +21,7 @@ constexpr int kSlots = 3;
 // The example kind whose slot searches step through events of these kinds as well.
 constexpr int kArrhythmiaKind = kClassArrhythmia;
 
-int ClampIndex(int index) { return std::clamp(index, 0, 2); }
+int ClampSampleScaleIndex(int index) { return std::clamp(index, 0, 2); }
 
 // Toolbar 178: its pictures are drawn, a downward triangle into a box (take the position) and an
 // arrow to the right (next example).
@@ -150,8 +150,10 @@ void CECGSampleWnd::UpdateScale() {
   if (doc == nullptr) return;
   const double scale = doc->GetViewFields().screen_scale;
   const SettingsStore& settings = doc->GetSettings();
-  pixels_per_second_ = scale * kSampleSpeeds[ClampIndex(settings.Int(SettingKey::kResSampleSpeed))] * 0.1;
-  pixels_per_mv_ = scale * kSampleGains[ClampIndex(settings.Int(SettingKey::kResSampleAmplitude))] * 0.1;
+  pixels_per_second_ =
+      scale * kSampleSpeeds[ClampSampleScaleIndex(settings.Int(SettingKey::kResSampleSpeed))] * 0.1;
+  pixels_per_mv_ =
+      scale * kSampleGains[ClampSampleScaleIndex(settings.Int(SettingKey::kResSampleAmplitude))] * 0.1;
 }
 
 void CECGSampleWnd::WidenChannelBands() {

@@ -20,13 +20,13 @@
 namespace {
 
 constexpr int kNormalClass = 1;
-constexpr gfx::Color kCalibrationColour = gfx::Rgb(255, 0, 0);
+constexpr gfx::Color kDisclosureCalibrationColour = gfx::Rgb(255, 0, 0);
 // One stored sample unit is 5 microvolts.
 constexpr double kMicrovoltsPerUnit = 5.0;
 
-int Trunc(double value) { return static_cast<int>(value); }
+int DisclosureTrunc(double value) { return static_cast<int>(value); }
 
-gfx::Pen SolidPen(gfx::Color colour) { return {gfx::PenStyle::kSolid, 1, colour}; }
+gfx::Pen DisclosureSolidPen(gfx::Color colour) { return {gfx::PenStyle::kSolid, 1, colour}; }
 
 }  // namespace
 
@@ -58,7 +58,7 @@ void CFullDisclosureArea::Attach(CBaseView* view) {
     colours = dc->GetDeviceCaps(gfx::DeviceCap::kNumColors);
   }
   const gfx::Color colour = colours == -1 ? gfx::Rgb(255, 255, 0) : gfx::Rgb(128, 128, 0);
-  box_pen_ = SolidPen(colour);
+  box_pen_ = DisclosureSolidPen(colour);
   box_brush_ = {gfx::BrushStyle::kSolid, colour};
 }
 
@@ -119,7 +119,7 @@ int CFullDisclosureArea::ClampPosition(int64_t position) const {
 }
 
 void CFullDisclosureArea::ComputeTimeWindow() {
-  row_ms_ = pixels_per_second_ > 0.0 ? Trunc(Width() * 1000.0 / pixels_per_second_) : 0;
+  row_ms_ = pixels_per_second_ > 0.0 ? DisclosureTrunc(Width() * 1000.0 / pixels_per_second_) : 0;
   page_ms_ = row_ms_ * RowCount();
   CZK470Doc::ViewFields& view = document_->GetViewFields();
   int64_t start = view.page_start_ms;
@@ -134,7 +134,7 @@ void CFullDisclosureArea::ComputeTimeWindow() {
   view.page_start_ms = static_cast<int32_t>(start);
   view.page_end_ms = static_cast<int32_t>(start + page_ms_);
   const double rate = document_->GetSampleRate();
-  first_sample_ = std::max(0, Trunc(start * rate / 1000.0) % TECGBlock::kSamples);
+  first_sample_ = std::max(0, DisclosureTrunc(start * rate / 1000.0) % TECGBlock::kSamples);
   document_->LoadChannelMinutesSet0(blocks_, view.page_start_ms, page_ms_, false);
 }
 
@@ -179,8 +179,9 @@ void CFullDisclosureArea::BuildTraces() {
       const size_t at = static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(x);
       for (size_t c = 0; c < static_cast<size_t>(channel_count_); ++c) {
         const int value = columns[c].Take();
-        const int baseline = top + Trunc(ppmv * (s * static_cast<int>(c) + 2));
-        traces_[c][at] = {rect_.left + x + 1, baseline - Trunc(ppmv * value * kMicrovoltsPerUnit / 1000.0)};
+        const int baseline = top + DisclosureTrunc(ppmv * (s * static_cast<int>(c) + 2));
+        traces_[c][at] = {rect_.left + x + 1,
+                          baseline - DisclosureTrunc(ppmv * value * kMicrovoltsPerUnit / 1000.0)};
       }
       accumulator = rate + fraction * pixels_per_second_;
     }
@@ -197,16 +198,16 @@ void CFullDisclosureArea::BuildMarks() {
   const int width = Width();
   const double half = document_->GetViewFields().width * pixels_per_second_ * 0.0005 + 1.0;
   const TQRSList& beats = document_->GetQRSList();
-  const int32_t after = Trunc(start * rate / 1000.0) + 1;
+  const int32_t after = DisclosureTrunc(start * rate / 1000.0) + 1;
   for (int i = beats.FindNextAfterPosition(after, 0); i < beats.GetSize(); ++i) {
     const TQRSComplex& beat = *beats.ElementAt(i);
     const double t = beat.GetPosition() / rate * 1000.0;
     if (t >= end) break;
     if (beat.GetClass() == kNormalClass) continue;
-    const int row = Trunc((t - start) * rows / (end - start));
+    const int row = DisclosureTrunc((t - start) * rows / (end - start));
     const double o = (t - start) * pixels_per_second_ / 1000.0 - static_cast<double>(width) * row;
-    const int left = std::max(0, Trunc(o - half + 3.0));
-    const int right = std::min(Trunc(o + 1.8 * half), width - 1);
+    const int left = std::max(0, DisclosureTrunc(o - half + 3.0));
+    const int right = std::min(DisclosureTrunc(o + 1.8 * half), width - 1);
     marks_.emplace_back(row, left, right, beat.GetClass());
   }
 }
@@ -216,7 +217,7 @@ void CFullDisclosureArea::ComputeBoxWidth() {
   CViewAreaConfig* root = config_->GetRoot();
   if (root != nullptr)
     root->BroadcastUntilHandled(areamsg::kStripLengthMs, 0, reinterpret_cast<win::LParam>(&strip_ms));
-  box_width_ = strip_ms < 0.0 ? 4 : Trunc(strip_ms * pixels_per_second_ / 1000.0);
+  box_width_ = strip_ms < 0.0 ? 4 : DisclosureTrunc(strip_ms * pixels_per_second_ / 1000.0);
 }
 
 std::vector<CFullDisclosureArea::BoxPart> CFullDisclosureArea::BoxParts() const {
@@ -276,11 +277,11 @@ void CFullDisclosureArea::DrawBoxOnClient() {
 }
 
 void CFullDisclosureArea::DrawCalibration(gfx::Canvas& dc) const {
-  const int second = Trunc(pixels_per_second_);
-  const int millivolt = Trunc(pixels_per_mv_);
+  const int second = DisclosureTrunc(pixels_per_second_);
+  const int millivolt = DisclosureTrunc(pixels_per_mv_);
   const int l = rect_.left;
   const int b = rect_.bottom;
-  const gfx::Pen old_pen = dc.SelectPen(SolidPen(kCalibrationColour));
+  const gfx::Pen old_pen = dc.SelectPen(DisclosureSolidPen(kDisclosureCalibrationColour));
   const auto line = [&dc](int x0, int y0, int x1, int y1) {
     dc.MoveTo(x0, y0);
     dc.LineTo(x1, y1);
@@ -306,10 +307,10 @@ void CFullDisclosureArea::Draw(gfx::Canvas& dc, const gfx::Rect&) {
       const auto& table = CECGStripPainter::kDisplayColours;
       return table[static_cast<size_t>(index >= 0 && index < static_cast<int>(table.size()) ? index : 0)];
     };
-    const gfx::Pen old_pen = dc.SelectPen(SolidPen(colour_of(kNormalClass)));
+    const gfx::Pen old_pen = dc.SelectPen(DisclosureSolidPen(colour_of(kNormalClass)));
     const auto run = [&](int r, int from, int to, int code) {
       if (to < from) return;
-      dc.SelectPen(SolidPen(colour_of(code)));
+      dc.SelectPen(DisclosureSolidPen(colour_of(code)));
       for (const std::vector<gfx::Point>& points : traces_) {
         const size_t first = static_cast<size_t>(r) * width + static_cast<size_t>(from);
         dc.Polyline(std::span<const gfx::Point>(points.data() + first, static_cast<size_t>(to - from + 1)));
@@ -497,7 +498,7 @@ void CFullDisclosureArea::StepStrip(bool forward, int position) {
   if (CViewAreaConfig* root = config_->GetRoot())
     root->BroadcastUntilHandled(areamsg::kStripLengthMs, 0, reinterpret_cast<win::LParam>(&strip_ms));
   DrawBoxOnClient();
-  const int step = Trunc(strip_ms);
+  const int step = DisclosureTrunc(strip_ms);
   const int moved = ClampPosition(int64_t{position} + (forward ? step : -step));
   doc.SetCurrentPosition(moved, 0);
   if (moved >= PageEnd()) {
@@ -523,7 +524,8 @@ void CFullDisclosureArea::StepEvent(bool previous, int position) {
     doc.SetCurrentPosition(moved, 0);
     DrawBoxOnClient();
   } else {
-    SetPageStart(previous ? int64_t{moved} - Trunc(page_ms_ * 0.9) : int64_t{moved} - page_ms_ / 10);
+    SetPageStart(previous ? int64_t{moved} - DisclosureTrunc(page_ms_ * 0.9)
+                          : int64_t{moved} - page_ms_ / 10);
     Rebuild(false, true);
   }
   Hints(hint::kNavigationRebuild, hint::kEcgPagePositionMoved);

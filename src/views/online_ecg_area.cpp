@@ -20,14 +20,14 @@ namespace {
 
 constexpr std::array<double, 2> kOnlineSpeeds = {25.0, 50.0};  // mm/s
 constexpr std::array<double, 2> kOnlineGains = {5.0, 10.0};    // mm/mV
-constexpr int kPacemakerCode = 0;
-constexpr gfx::Color kCalibrationColour = gfx::Rgb(255, 0, 0);
-constexpr uint32_t kCentredLine = gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtCenter;
-constexpr int kSecondUnitString = 16003;
-constexpr int kMillivoltUnitString = 16004;
+constexpr int kOnlinePacemakerCode = 0;
+constexpr gfx::Color kOnlineCalibrationColour = gfx::Rgb(255, 0, 0);
+constexpr uint32_t kOnlineCentredLine = gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtCenter;
+constexpr int kOnlineSecondUnitString = 16003;
+constexpr int kOnlineMillivoltUnitString = 16004;
 constexpr int kChannelNameString = 14394;
 // One stored unit is 5 microvolts.
-constexpr double kMicrovoltsPerUnit = 5.0;
+constexpr double kOnlineMicrovoltsPerUnit = 5.0;
 
 // A profile may hold any index; the tables have two entries.
 double TableValue(const std::array<double, 2>& table, int index) {
@@ -39,7 +39,7 @@ int ClampToInt(double value) {
       std::clamp(value, static_cast<double>(INT_MIN / 2), static_cast<double>(INT_MAX / 2)));
 }
 
-gfx::Pen SolidPen(gfx::Color colour) { return {gfx::PenStyle::kSolid, 1, colour}; }
+gfx::Pen OnlineSolidPen(gfx::Color colour) { return {gfx::PenStyle::kSolid, 1, colour}; }
 
 }  // namespace
 
@@ -116,10 +116,10 @@ void COnlineECGArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
 }
 
 void COnlineECGArea::DrawTicks(gfx::Canvas& dc, int first, int count) {
-  const int index = document_ != nullptr ? document_->GetSettings().Color(kPacemakerCode) : 0;
+  const int index = document_ != nullptr ? document_->GetSettings().Color(kOnlinePacemakerCode) : 0;
   const gfx::Color colour =
       CECGStripPainter::kDisplayColours[static_cast<size_t>(index >= 0 && index < 15 ? index : 0)];
-  const gfx::Pen old_pen = dc.SelectPen(SolidPen(colour));
+  const gfx::Pen old_pen = dc.SelectPen(OnlineSolidPen(colour));
   const int tick = static_cast<int>(pixels_per_mv_);
   for (int i = first; i < first + count; ++i) {
     if (!IsMarked(i)) continue;
@@ -155,7 +155,7 @@ void COnlineECGArea::DrawCalibration(gfx::Canvas& dc) {
   const int b = rect_.bottom;
   const int p = static_cast<int>(pixels_per_mv_);
   const int s = static_cast<int>(pixels_per_second_);
-  const gfx::Pen old_pen = dc.SelectPen(SolidPen(kCalibrationColour));
+  const gfx::Pen old_pen = dc.SelectPen(OnlineSolidPen(kOnlineCalibrationColour));
   dc.MoveTo(l + 5, b - 20);
   dc.LineTo(l + 5, b - p - 21);
   dc.MoveTo(l + 4, b - 20);
@@ -172,21 +172,21 @@ void COnlineECGArea::DrawCalibration(gfx::Canvas& dc) {
 
   CPresetFont fonts;
   const gfx::Font old_font = dc.SelectFont(*fonts.Select(2));
-  const gfx::Color old_text = dc.SetTextColor(kCalibrationColour);
+  const gfx::Color old_text = dc.SetTextColor(kOnlineCalibrationColour);
   const gfx::BkMode old_mode = dc.SetBkMode(gfx::BkMode::kTransparent);
   // The screen font is taller than the 10-pixel box over the 1 s bar and "1 mV" wider than the
   // 24 pixels beside its bar: the seconds stand on the box's foot, clear of the bar, and the
   // millivolts narrow to their box instead of crossing the bar.
   gfx::Rect second{l + 6, b - 27, l + 11 + s, b - 17};
-  dc.DrawText("1" + platform::LoadString(kSecondUnitString), second,
+  dc.DrawText("1" + platform::LoadString(kOnlineSecondUnitString), second,
               gfx::kDtSingleLine | gfx::kDtBottom | gfx::kDtCenter | gfx::kDtNoClip);
   gfx::Rect millivolt{l + 6, b - p - 21, l + 30, b - 20};
-  DrawTextFitted(dc, "1" + platform::LoadString(kMillivoltUnitString), millivolt,
-                 kCentredLine | gfx::kDtNoClip);
+  DrawTextFitted(dc, "1" + platform::LoadString(kOnlineMillivoltUnitString), millivolt,
+                 kOnlineCentredLine | gfx::kDtNoClip);
   dc.SelectFont(*fonts.Select(3));
   dc.SetTextColor(0);
   gfx::Rect name{l, t, l + 50, t + 40};
-  dc.DrawText(platform::LoadString(kChannelNameString + GetChannel()), name, kCentredLine);
+  dc.DrawText(platform::LoadString(kChannelNameString + GetChannel()), name, kOnlineCentredLine);
   dc.SetBkMode(old_mode);
   dc.SetTextColor(old_text);
   dc.SelectFont(old_font);
@@ -314,7 +314,7 @@ int COnlineECGArea::AddSamples(std::span<const int32_t> samples, int channel) {
     const int v = DecimateGroup(samples.subspan(static_cast<size_t>(used), static_cast<size_t>(whole)));
     // A larger value is drawn lower.
     points_[static_cast<size_t>(sweep_pos_)].y =
-        baseline_ + ClampToInt(std::trunc(v * kMicrovoltsPerUnit * pixels_per_mv_ * 0.001));
+        baseline_ + ClampToInt(std::trunc(v * kOnlineMicrovoltsPerUnit * pixels_per_mv_ * 0.001));
     used += whole;
     accumulator_ = fraction_ * pixels_per_second_ + kSampleRate;
     sweep_pos_ = (sweep_pos_ + 1) % columns;

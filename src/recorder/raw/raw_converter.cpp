@@ -39,7 +39,7 @@ namespace recorder {
 namespace {
 
 // Work file kinds of the document, and the kinds that name the file last made of each.
-constexpr int kWorkQrs = 0;
+constexpr int kConverterWorkQrs = 0;
 constexpr int kWorkCmp = 1;
 constexpr int kWorkPid = 2;
 constexpr int kWorkSc1 = 3;
@@ -164,7 +164,8 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
 // Work files of an import cut short by a crash go before a new one begins, as do the files the last
 // one made.
 void ClearEarlierWork(CZK470Doc& doc) {
-  for (const int kind : {kWorkQrs, kWorkCmp, kWorkSc1, kWorkPid}) doc.DeleteWorkFile(kLastMade + kind);
+  for (const int kind : {kConverterWorkQrs, kWorkCmp, kWorkSc1, kWorkPid})
+    doc.DeleteWorkFile(kLastMade + kind);
   const std::string folder = doc.GetWorkDirectory();
   if (folder.empty()) return;
   std::vector<std::string> in_use;
@@ -349,7 +350,7 @@ Failure CopyAreas(CZK470Doc& doc, RawSource& source, const RawConvertOptions& op
 // The ".QRS" work file, and the voice as the ".PID" wave when the card holds one.
 Failure WriteWorkRecords(CZK470Doc& doc, const TPatientData& patient, const TRecordingData& recording,
                          bool has_voice) {
-  const std::string qrs_path = doc.GetWorkFileName(kWorkQrs);
+  const std::string qrs_path = doc.GetWorkFileName(kConverterWorkQrs);
   if (qrs_path.empty() ||
       !WriteRecordingFile(qrs_path, patient, recording, doc.GetHost().GetFileFormatVersion()))
     return Fail(kRawExitWriteFailed, "Error writing Temp QRSFile !");
@@ -405,7 +406,7 @@ RawConvertResult PlaceRecording(CZK470Doc& doc, const RawRecordingNamer& namer, 
   const std::string date_text = recording.GetStartDateText();
   const std::string time_text = recording.GetStartTimeText();
   std::vector<FileIdentity> own;
-  for (const int kind : {kWorkQrs, kWorkCmp, kWorkPid})
+  for (const int kind : {kConverterWorkQrs, kWorkCmp, kWorkPid})
     if (const std::optional<FileIdentity> id = IdentityOf(doc.GetWorkFileName(kLastMade + kind)))
       own.push_back(*id);
   std::string path;
@@ -417,7 +418,8 @@ RawConvertResult PlaceRecording(CZK470Doc& doc, const RawRecordingNamer& namer, 
   }
   // No name means no recording: reporting success would drop the card's data without a word.
   if (path.empty()) {
-    for (const int kind : {kWorkQrs, kWorkCmp, kWorkSc1, kWorkPid}) doc.DeleteWorkFile(kLastMade + kind);
+    for (const int kind : {kConverterWorkQrs, kWorkCmp, kWorkSc1, kWorkPid})
+      doc.DeleteWorkFile(kLastMade + kind);
     return Fail(kRawExitWriteFailed, Fill("Error creating file %s !", {doc.GetDataDirectory()}));
   }
   std::vector<std::string> made = FilesMade(doc, path, own);

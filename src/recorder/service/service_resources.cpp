@@ -121,7 +121,7 @@ constexpr win::ControlRow kRawDataTest[] = {
     {win::kIdCancel, ControlKind::kPushButton, "Cancel", "Cancel", 120, 68, 50, 14},
 };
 
-constexpr win::DialogEntry kDialogs[] = {
+constexpr win::DialogEntry kServiceDialogs[] = {
     {{TRecorderTestDlg::kTemplateId, "Recorder Test", "Rekordertest", 400, 227}, kRecorderTest},
     {{TZK131TestDlg::kTemplateId, "ZK-131 Test", "ZK-131-Test", 660, 251}, kCommandTester},
     {{TUSBTestDlg::kTemplateId, "USB Test", "USB-Test", 360, 217}, kUsbTest},
@@ -130,7 +130,9 @@ constexpr win::DialogEntry kDialogs[] = {
 
 }  // namespace
 
-void AddRecorderServiceResources(platform::ResourcePack& pack) { win::Templates().Add(pack, kDialogs); }
+void AddRecorderServiceResources(platform::ResourcePack& pack) {
+  win::Templates().Add(pack, kServiceDialogs);
+}
 
 ScopedLanguageTemplates::ScopedLanguageTemplates() : was_exe_(platform::Resources().ExeResourcesChosen()) {
   platform::Resources().UseLanguageResources();

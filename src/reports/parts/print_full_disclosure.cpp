@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kMinutesPerDay = 1440;
 constexpr int kHalfHourRowHeight = 766;
 constexpr int kHourRowHeight = 383;
 // Two-channel rows bring the channels 1 mm closer; single-channel rows draw on the middle line.

@@ -69,7 +69,7 @@ constexpr int kIdsLength = statstr::kLength;
 constexpr int kIdsSummaryMarker = statstr::kSummaryTab;
 constexpr int kIdsChannels = 21107;
 constexpr int kIdsAnalysed = 21108;
-constexpr int kIdsRateUnit = statstr::kRateUnit;
+constexpr int kIdsSummaryRateUnit = statstr::kRateUnit;
 constexpr int kIdsCountUnit = 16001;
 constexpr int kIdsSecondUnit = 16003;
 
@@ -358,7 +358,7 @@ void TPrintReport::PrintSummaryTables(gfx::Canvas& dc, win::CPrintInfo&) {
     }
   };
   const auto text = [](int id) { return platform::LoadString(id); };
-  const std::string per_minute = text(kIdsRateUnit);
+  const std::string per_minute = text(kIdsSummaryRateUnit);
 
   block(0, 1000, 9000, 3500, {3500}, kIdsRecording, 200, 4200, {{kIdsTime, 3500, 9000}});
   row(1500, {{text(kIdsStart), 200, 4200, kLeftText}, {RecordingStartText(), 3500, 9000, kCentredText}});

@@ -22,7 +22,7 @@ constexpr char32_t kNoBreakSpace = U'\u00A0';
 constexpr char32_t kOptionalHyphen = U'\u00AD';
 
 // A font of the document as the layout measures and the canvas draws it.
-struct Face {
+struct LayoutFace {
   const gfx::StandardFontMetrics* widths = nullptr;
   gfx::Font font;  // in twips: height is minus the em
   double em_twips = 0;
@@ -44,10 +44,10 @@ std::string CanvasFaceName(std::string_view postscript_name) {
   return "Arial";
 }
 
-Face MakeFace(const std::vector<FontEntry>& fonts, const CharFormat& format) {
+LayoutFace MakeFace(const std::vector<FontEntry>& fonts, const CharFormat& format) {
   const std::string_view postscript =
       StandardFontName(FontOf(fonts, format.font), format.bold, format.italic);
-  Face face;
+  LayoutFace face;
   face.widths = gfx::FindStandardFont(postscript);
   if (face.widths == nullptr) face.widths = gfx::FindStandardFont("Helvetica");
   const int half_points = format.size_half_points > 0 ? format.size_half_points : kDefaultSizeHalfPoints;
@@ -71,7 +71,7 @@ uint8_t Cp1252Code(char32_t c) {
   return code.size() == 1 ? static_cast<uint8_t>(code[0]) : static_cast<uint8_t>('?');
 }
 
-double CharWidth(const Face& face, char32_t c) {
+double CharWidth(const LayoutFace& face, char32_t c) {
   return face.widths->winansi_widths[Cp1252Code(c)] * face.em_twips / 1000.0;
 }
 
@@ -197,7 +197,7 @@ class ParagraphBreaker {
                             items_[visible_end - 1].code == kOptionalHyphen;
     double content_end =
         visible_end > line.first ? xs_[visible_end - 1] + items_[visible_end - 1].width : left;
-    const Face* hyphen_face = hyphenated ? &faces_[items_[visible_end - 1].run] : nullptr;
+    const LayoutFace* hyphen_face = hyphenated ? &faces_[items_[visible_end - 1].run] : nullptr;
     if (hyphen_face) content_end += CharWidth(*hyphen_face, U'-');
 
     double shift = 0;
@@ -225,13 +225,13 @@ class ParagraphBreaker {
 
     double ascent = 0, descent = 0;
     for (size_t k = line.first; k < line.end; ++k) {
-      const Face& face = faces_[items_[k].run];
+      const LayoutFace& face = faces_[items_[k].run];
       ascent = std::max(ascent, face.ascent_twips);
       descent = std::max(descent, face.descent_twips);
     }
     if (line.end == line.first) {
       // Nothing but the paragraph mark: the height of the text before it, or of the default font.
-      const Face& face = items_.empty() ? empty_face_ : faces_[items_.back().run];
+      const LayoutFace& face = items_.empty() ? empty_face_ : faces_[items_.back().run];
       ascent = face.ascent_twips;
       descent = face.descent_twips;
     }
@@ -280,8 +280,8 @@ class ParagraphBreaker {
   const Paragraph& paragraph_;
   const ParaFormat& format_;
   int area_width_;
-  std::vector<Face> faces_;
-  Face empty_face_;
+  std::vector<LayoutFace> faces_;
+  LayoutFace empty_face_;
   std::vector<Item> items_;
   std::vector<double> xs_;
 };
@@ -373,7 +373,7 @@ void RichTextLayout::DrawPage(gfx::Canvas& dc, int index, gfx::Point origin_twip
   for (const LayoutLine& line : page.lines) {
     const int32_t baseline = px(origin_twips.y + line.top_twips + line.ascent_twips, dpi_y);
     for (const LayoutFragment& fragment : line.fragments) {
-      const Face face = MakeFace(fonts_, fragment.format);
+      const LayoutFace face = MakeFace(fonts_, fragment.format);
       gfx::Font font = face.font;
       font.height = -std::max(1, px(face.em_twips, dpi_y));
       if (font != selected) {

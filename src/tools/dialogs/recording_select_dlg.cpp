@@ -62,7 +62,7 @@ std::u32string FoldedCodePoints(std::string_view text) {
 }
 
 // "*" any run of characters, "?" exactly one; letters match without regard to case.
-bool MatchesPattern(std::string_view name, std::string_view pattern) {
+bool MatchesNamePattern(std::string_view name, std::string_view pattern) {
   const std::u32string n = FoldedCodePoints(name);
   const std::u32string p = FoldedCodePoints(pattern);
   size_t ni = 0, pi = 0, star = std::u32string::npos, resume = 0;
@@ -660,7 +660,7 @@ void TRecordingSelectDlg::Fill() {
   std::set<std::string> listed;
   for (const std::string& pattern : PatternsOf(kind_)) {
     for (const std::string& name : names) {
-      if (!MatchesPattern(name, pattern) || listed.contains(name)) continue;
+      if (!MatchesNamePattern(name, pattern) || listed.contains(name)) continue;
       if (kind_ == tools::kPickKekg && !IsRefSignalFileName(name)) continue;
       const NameParts parts = SplitName(name);
       const bool has_code = !parts.code.empty();

@@ -19,7 +19,7 @@ constexpr win::ControlRow kTapeWaitControls[] = {
     {TTapeWaitDlg::kCancelId, ControlKind::kPushButton, "Cancel", "Abbrechen", 85, 68, 50, 14},
 };
 
-constexpr win::DialogEntry kDialogs[] = {
+constexpr win::DialogEntry kTapeWaitDialogs[] = {
     {kTapeWait, kTapeWaitControls},
 };
 
@@ -90,4 +90,4 @@ win::LResult TTapeWaitDlg::WindowProc(uint32_t message, win::WParam wparam, win:
   return win::Dialog::WindowProc(message, wparam, lparam);
 }
 
-void AddTapeWaitResources(platform::ResourcePack& pack) { win::Templates().Add(pack, kDialogs); }
+void AddTapeWaitResources(platform::ResourcePack& pack) { win::Templates().Add(pack, kTapeWaitDialogs); }

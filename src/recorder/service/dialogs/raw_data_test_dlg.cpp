@@ -15,13 +15,13 @@
 
 namespace {
 
-platform::OleDateTime OleDate(int year, int month, int day, int hour = 0) {
+platform::OleDateTime TestOleDate(int year, int month, int day, int hour = 0) {
   return document::ToOleDateTime(platform::LocalDateTime{year, month, day, hour, 0, 0, 0});
 }
 
-platform::OleDateTime OleTime(int hour) { return {0, hour / 24.0}; }
+platform::OleDateTime TestOleTime(int hour) { return {0, hour / 24.0}; }
 
-std::string WithPath(const char* format, const std::filesystem::path& path) {
+std::string FormatWithPath(const char* format, const std::filesystem::path& path) {
   const std::string text = path.string();
   std::vector<char> buffer(text.size() + 64);
   std::snprintf(buffer.data(), buffer.size(), format, text.c_str());
@@ -70,24 +70,24 @@ int CreateRawTestImage(const std::filesystem::path& target, uint32_t length, std
   patient.pat_nr = "134";
   patient.last_name = "TestLastName";
   patient.first_name = "TestPatNr";
-  patient.date_of_birth = OleDate(1949, 4, 1);
+  patient.date_of_birth = TestOleDate(1949, 4, 1);
   patient.age = 65;
   patient.race = 1;
   patient.sex = 1;
   patient.height = 201.0;
   patient.weight = 99.0;
   patient.pace_maker = 1;
-  patient.pace_maker_act_date = OleDate(1961, 1, 1);
+  patient.pace_maker_act_date = TestOleDate(1961, 1, 1);
   TRecordingBlockFields recording;
-  recording.recording_date = OleDate(2003, 2, 1);
-  recording.recording_time = OleTime(7);
+  recording.recording_date = TestOleDate(2003, 2, 1);
+  recording.recording_time = TestOleTime(7);
   recording.recording_type = 7;
   recording.dev_type = "ZK-131";
   recording.dev_version = "0.99b";
   recording.dev_serial = "123";
   recording.recording_pace_maker = 1;
-  recording.recording_morning = OleTime(7);
-  recording.recording_evening = OleTime(22);
+  recording.recording_morning = TestOleTime(7);
+  recording.recording_evening = TestOleTime(22);
   const TRecorderBlocks::Block patient_block = TRecorderBlocks::PackPatientBlock(patient);
   const TRecorderBlocks::Block recording_block = TRecorderBlocks::PackRecordingBlock(recording);
 
@@ -111,7 +111,7 @@ int CreateRawTestImage(const std::filesystem::path& target, uint32_t length, std
       return 0;
     }
   } catch (const platform::IoError&) {
-    result_text = WithPath("Error writing RawFile %s !", target);
+    result_text = FormatWithPath("Error writing RawFile %s !", target);
     return 0;
   }
   return 1;

@@ -31,7 +31,7 @@ constexpr CaptionRow kCaptions[] = {
     {1414, "Identification"},
     {1415, "Enter Setup"},
     {1416, "Exit Setup"},
-    {1417, "Format MMC"},
+    {1417, "FormatValue MMC"},
     {1418, "Enter Monitor"},
     {1419, "Exit Monitor"},
     {1420, "Start Monitor"},
@@ -123,13 +123,13 @@ std::string TextLabel(std::string_view word, ServiceFamily family) {
   return ServiceLabel(word, family);
 }
 
-std::string Format(const char* format, long long value) {
+std::string FormatValue(const char* format, long long value) {
   char text[128];
   std::snprintf(text, sizeof text, format, value);
   return text;
 }
 
-uint32_t BigEndian32(std::span<const uint8_t> bytes) {
+uint32_t ReplyBigEndian32(std::span<const uint8_t> bytes) {
   return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
 }
 
@@ -231,7 +231,7 @@ void TZK131TestDlg::StatusQuery(int id) {
       return;
     }
     case 1442:
-      log.AddLine(Format("BatteryLife: %2lld h", P::ParseStatus(answer)));
+      log.AddLine(FormatValue("BatteryLife: %2lld h", P::ParseStatus(answer)));
       return;
     case 1443: {
       const int code = P::ParseStatus(answer);
@@ -239,28 +239,28 @@ void TZK131TestDlg::StatusQuery(int id) {
       return;
     }
     case 1444:
-      log.AddLine(Format("Capacity MMC Card: %2lld MB", P::ParseStatus(answer)));
+      log.AddLine(FormatValue("Capacity MMC Card: %2lld MB", P::ParseStatus(answer)));
       return;
     case 1445:
       log.AddLine(P::RecordStatusText(P::ParseStatus(answer)));
       return;
     case 1446:
-      log.AddLine(Format("Maximal available hours: %2lld h", P::ParseStatus(answer)));
+      log.AddLine(FormatValue("Maximal available hours: %2lld h", P::ParseStatus(answer)));
       return;
     case 1451:
     case 1452:
     case 1453: {
       // The recorder's four bytes as the signed number they were always shown as; a set top bit
       // (no such data) reads negative.
-      const auto value = static_cast<int32_t>(BigEndian32(answer));
+      const auto value = static_cast<int32_t>(ReplyBigEndian32(answer));
       const char* format = id == 1451   ? "ECGlen: %lld Bytes"
                            : id == 1452 ? "Voiclen: %lld Bytes"
                                         : "VoicEvlen: %lld Bytes";
-      log.AddLine(Format(format, value));
+      log.AddLine(FormatValue(format, value));
       return;
     }
     case 1458:
-      log.AddLine(Format("FileVersion: %lld", static_cast<int32_t>(BigEndian32(answer))));
+      log.AddLine(FormatValue("FileVersion: %lld", static_cast<int32_t>(ReplyBigEndian32(answer))));
       return;
     default:
       return;
@@ -377,7 +377,7 @@ void TZK131TestDlg::GetFlexBlock() {
   if (session_.Query(P::GetFlexBlk(kNumbers[static_cast<size_t>(*block)]), P::kDataBlockSize,
                      ServiceLabel("GetFlexBlk\r", ServiceFamily::kZK131From120), answer) != P::kQueryOk)
     return;
-  Log().AddLine(Format("Block: %lld", answer[0]));
+  Log().AddLine(FormatValue("Block: %lld", answer[0]));
   session_.LogDump(recorder::ServiceCountCaption("FlexBlk:", answer.size()), answer);
 }
 
