@@ -67,7 +67,7 @@ std::vector<std::string> Characters(const std::string& text, size_t n) {
 
 TPrintHREventsPage::TPrintHREventsPage(int full_header, CZK470Doc* doc, TReportValues* report_values)
     : TPrinter(full_header, doc, -1, report_values),
-      trend_chart_(std::make_unique<TPrintHRTrendChart>(doc, 0, 14500, kTableWidth, 6500)) {}
+      trend_chart_(std::make_unique<TPrintHRTrendChart>(doc, 0, 14500, kTableWidth, 6500, report_values)) {}
 
 TPrintHREventsPage::~TPrintHREventsPage() = default;
 

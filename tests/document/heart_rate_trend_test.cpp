@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -265,6 +266,79 @@ TEST_F(HeartRateTrend, BinsBeyondTheTableCountForTheExtremesOnly) {
   EXPECT_EQ(trend->GetMeanOfBinMeans(), 60);
   // The last averaged beats lie beyond the table; the shortest interval is still found there.
   EXPECT_EQ(trend->RRMin().value, 65);
+}
+
+TEST_F(HeartRateTrend, BinningKeptRatesGivesWhatAPassGives) {
+  // Ten minutes with a gap, a marker, an artefact, an ectopic beat and rates that change, so
+  // that bins, extremes and the open bin differ between bin sizes.
+  Minutes(10);
+  std::vector<int32_t> intervals;
+  for (int i = 0; i < 500; ++i) intervals.push_back(80 + (i * 37) % 70);
+  intervals[300] = 20000;
+  Beats(intervals);
+  doc_->GetQRSList().SetClass(40, kClassArtefact);
+  doc_->GetQRSList().SetClass(77, kClassVES);
+  doc_->GetRecordingData().recorder_markers = {12000};
+  auto pass = Trend();
+  pass->KeepBeatRates();
+  pass->Compute(3600);
+  ASSERT_TRUE(pass->KeptBeatRates());
+
+  const auto expect_same = [&](const THeartRateTrend& want, const THeartRateTrend& got) {
+    EXPECT_EQ(got.GetBinCount(), want.GetBinCount());
+    EXPECT_EQ(got.GetMeanOfBinMeans(), want.GetMeanOfBinMeans());
+    for (int b = 0; b <= std::min(want.GetBinCount() + 1, THeartRateTrend::kMaxBins); ++b) {
+      EXPECT_EQ(got.GetBinMin(b), want.GetBinMin(b)) << b;
+      EXPECT_EQ(got.GetBinMean(b), want.GetBinMean(b)) << b;
+      EXPECT_EQ(got.GetBinMax(b), want.GetBinMax(b)) << b;
+    }
+    const auto extremes = [](const THeartRateTrend& t) {
+      return std::vector<THeartRateTrend::Extreme>{t.HRMin(), t.HRMax(), t.RRMin(),    t.RRMax(),
+                                                   t.NNMin(), t.NNMax(), t.SinusMin(), t.SinusMax()};
+    };
+    const auto want_extremes = extremes(want);
+    const auto got_extremes = extremes(got);
+    for (size_t k = 0; k < want_extremes.size(); ++k) {
+      SCOPED_TRACE(k);
+      ExpectExtreme(got_extremes[k], want_extremes[k].value, want_extremes[k].position,
+                    want_extremes[k].beat);
+    }
+    EXPECT_EQ(got.IsComputed(), want.IsComputed());
+  };
+  // 1 s overflows the table in neither case here; 7 s leaves an open bin; 0 s makes no bins.
+  for (const int bin_seconds : {1, 7, 10, 60, 3600, 0}) {
+    SCOPED_TRACE(bin_seconds);
+    auto want = Trend();
+    want->Compute(bin_seconds);
+    auto got = Trend();
+    EXPECT_EQ(got->ComputeFrom(*pass, bin_seconds), want->GetBinCount());
+    expect_same(*want, *got);
+  }
+  // The pass bins its own rates again, and goes on to serve others.
+  auto want = Trend();
+  want->Compute(60);
+  pass->ComputeFrom(*pass, 60);
+  expect_same(*want, *pass);
+  ASSERT_TRUE(pass->KeptBeatRates());
+  auto hourly = Trend();
+  hourly->Compute(3600);
+  auto got = Trend();
+  got->ComputeFrom(*pass, 3600);
+  expect_same(*hourly, *got);
+}
+
+TEST_F(HeartRateTrend, BinningKeptRatesStoresTheExtremesAsAPassDoes) {
+  Beats(kRhythm);
+  auto pass = Trend();
+  pass->KeepBeatRates();
+  pass->Compute(3600);
+  // Extremes the document lacks are filled in and called valid again, as by a pass.
+  doc_->SetHRMin(0, -1, -1, 0);
+  doc_->SetExtremesValid(0);
+  Trend()->ComputeFrom(*pass, 60);
+  EXPECT_EQ(doc_->GetHRMinValue(), pass->HRMin().value);
+  EXPECT_EQ(doc_->GetHRMinBeat(), pass->HRMin().beat);
+  EXPECT_EQ(doc_->GetExtremesValid(), 1);
 }
 
 TEST_F(HeartRateTrend, RateOverSpanAndMaxRateInEvent) {
