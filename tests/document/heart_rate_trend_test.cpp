@@ -268,6 +268,18 @@ TEST_F(HeartRateTrend, BinsBeyondTheTableCountForTheExtremesOnly) {
   EXPECT_EQ(trend->RRMin().value, 65);
 }
 
+// Everything a computed trend shows, in one list: the bin count, the mean of the bin means,
+// whether it counts as computed, every bin up to one past the last, and the eight extremes.
+std::vector<int32_t> Figures(const THeartRateTrend& t) {
+  std::vector<int32_t> figures = {t.GetBinCount(), t.GetMeanOfBinMeans(), t.IsComputed() ? 1 : 0};
+  for (int b = 0; b <= std::min(t.GetBinCount() + 1, THeartRateTrend::kMaxBins); ++b)
+    figures.insert(figures.end(), {t.GetBinMin(b), t.GetBinMean(b), t.GetBinMax(b)});
+  for (const THeartRateTrend::Extreme& e :
+       {t.HRMin(), t.HRMax(), t.RRMin(), t.RRMax(), t.NNMin(), t.NNMax(), t.SinusMin(), t.SinusMax()})
+    figures.insert(figures.end(), {e.value, e.position, e.beat});
+  return figures;
+}
+
 TEST_F(HeartRateTrend, BinningKeptRatesGivesWhatAPassGives) {
   // Ten minutes with a gap, a marker, an artefact, an ectopic beat and rates that change, so
   // that bins, extremes and the open bin differ between bin sizes.
@@ -284,47 +296,26 @@ TEST_F(HeartRateTrend, BinningKeptRatesGivesWhatAPassGives) {
   pass->Compute(3600);
   ASSERT_TRUE(pass->KeptBeatRates());
 
-  const auto expect_same = [&](const THeartRateTrend& want, const THeartRateTrend& got) {
-    EXPECT_EQ(got.GetBinCount(), want.GetBinCount());
-    EXPECT_EQ(got.GetMeanOfBinMeans(), want.GetMeanOfBinMeans());
-    for (int b = 0; b <= std::min(want.GetBinCount() + 1, THeartRateTrend::kMaxBins); ++b) {
-      EXPECT_EQ(got.GetBinMin(b), want.GetBinMin(b)) << b;
-      EXPECT_EQ(got.GetBinMean(b), want.GetBinMean(b)) << b;
-      EXPECT_EQ(got.GetBinMax(b), want.GetBinMax(b)) << b;
-    }
-    const auto extremes = [](const THeartRateTrend& t) {
-      return std::vector<THeartRateTrend::Extreme>{t.HRMin(), t.HRMax(), t.RRMin(),    t.RRMax(),
-                                                   t.NNMin(), t.NNMax(), t.SinusMin(), t.SinusMax()};
-    };
-    const auto want_extremes = extremes(want);
-    const auto got_extremes = extremes(got);
-    for (size_t k = 0; k < want_extremes.size(); ++k) {
-      SCOPED_TRACE(k);
-      ExpectExtreme(got_extremes[k], want_extremes[k].value, want_extremes[k].position,
-                    want_extremes[k].beat);
-    }
-    EXPECT_EQ(got.IsComputed(), want.IsComputed());
-  };
-  // 1 s overflows the table in neither case here; 7 s leaves an open bin; 0 s makes no bins.
+  // 7 s leaves an open bin at the end; 0 s makes no bins and no pass.
   for (const int bin_seconds : {1, 7, 10, 60, 3600, 0}) {
     SCOPED_TRACE(bin_seconds);
     auto want = Trend();
     want->Compute(bin_seconds);
     auto got = Trend();
     EXPECT_EQ(got->ComputeFrom(*pass, bin_seconds), want->GetBinCount());
-    expect_same(*want, *got);
+    EXPECT_EQ(Figures(*got), Figures(*want));
   }
   // The pass bins its own rates again, and goes on to serve others.
   auto want = Trend();
   want->Compute(60);
   pass->ComputeFrom(*pass, 60);
-  expect_same(*want, *pass);
+  EXPECT_EQ(Figures(*pass), Figures(*want));
   ASSERT_TRUE(pass->KeptBeatRates());
   auto hourly = Trend();
   hourly->Compute(3600);
   auto got = Trend();
   got->ComputeFrom(*pass, 3600);
-  expect_same(*hourly, *got);
+  EXPECT_EQ(Figures(*got), Figures(*hourly));
 }
 
 TEST_F(HeartRateTrend, BinningKeptRatesStoresTheExtremesAsAPassDoes) {
