@@ -1,6 +1,7 @@
 #include "document/heart_rate_trend.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -222,21 +223,8 @@ bool THeartRateTrend::StoredExtremesMatchTheBeats() const {
   return true;
 }
 
-int THeartRateTrend::Compute(int bin_seconds) {
-  bin_min_.fill(kNoBinValue);
-  bin_mean_.fill(0);
-  bin_max_.fill(0);
-  mean_of_means_ = 0;
-  filled_bins_ = 0;
-  StartPass(0);
-  const int minutes = doc_.GetRecordingMinutes();
-  bin_count_ = bin_seconds > 0 ? static_cast<int>(int64_t{minutes} * 60 / bin_seconds) : 0;
-  if (BeatCount() == 0 || bin_seconds <= 0) {
-    bin_min_.fill(0);
-    FinishPass();
-    return bin_count_;
-  }
-
+template <typename RateOf>
+void THeartRateTrend::FillBins(int bin_seconds, int beats, RateOf rate_of) {
   const double samples_per_bin = bin_seconds * sample_rate_;
   int current_bin = 0;
   int64_t bin_sum = 0;
@@ -245,7 +233,7 @@ int THeartRateTrend::Compute(int bin_seconds) {
     if (current_bin < kMaxBins && bin_beats > 0)
       bin_mean_[static_cast<size_t>(current_bin)] = static_cast<int>(bin_sum / bin_beats);
   };
-  for (int i = 0; i < BeatCount() - doc_.GetHRAverageBeats(); ++i) {
+  for (int i = 0; i < beats; ++i) {
     const int bin = static_cast<int>(PositionOf(i) / samples_per_bin);
     if (bin > current_bin) {
       close_bin();
@@ -254,14 +242,14 @@ int THeartRateTrend::Compute(int bin_seconds) {
       for (int k = current_bin + 1; k < bin && k < kMaxBins; ++k) bin_min_[static_cast<size_t>(k)] = 0;
       current_bin = bin;
     }
-    TakeBeat(i);
+    const int rate = rate_of(i);
     // Beats past the table count for the extremes only.
-    if (last_hr_ != -1 && current_bin < kMaxBins) {
+    if (rate != -1 && current_bin < kMaxBins) {
       const size_t b = static_cast<size_t>(current_bin);
-      bin_sum += last_hr_;
+      bin_sum += rate;
       ++bin_beats;
-      bin_min_[b] = std::min(bin_min_[b], last_hr_);
-      bin_max_[b] = std::max(bin_max_[b], last_hr_);
+      bin_min_[b] = std::min(bin_min_[b], rate);
+      bin_max_[b] = std::max(bin_max_[b], rate);
     }
   }
   close_bin();
@@ -278,6 +266,9 @@ int THeartRateTrend::Compute(int bin_seconds) {
   if (counted > 0) mean_of_means_ = static_cast<int>(means / counted);
   for (int& value : bin_min_)
     if (value == kNoBinValue) value = 0;
+}
+
+void THeartRateTrend::FinishCompute() {
   FinishPass();
   StoreInDocument(2);
   ResetVisited();
@@ -286,6 +277,80 @@ int THeartRateTrend::Compute(int bin_seconds) {
   // next user of them recalculates them.
   if (StoredExtremesMatchTheBeats()) doc_.SetExtremesValid(1);
   computed_ = true;
+}
+
+int THeartRateTrend::Compute(int bin_seconds) {
+  bin_min_.fill(kNoBinValue);
+  bin_mean_.fill(0);
+  bin_max_.fill(0);
+  mean_of_means_ = 0;
+  filled_bins_ = 0;
+  rates_kept_ = false;
+  beat_rates_.clear();
+  StartPass(0);
+  const int minutes = doc_.GetRecordingMinutes();
+  bin_count_ = bin_seconds > 0 ? static_cast<int>(int64_t{minutes} * 60 / bin_seconds) : 0;
+  if (BeatCount() == 0 || bin_seconds <= 0) {
+    bin_min_.fill(0);
+    FinishPass();
+    return bin_count_;
+  }
+
+  const int beats = BeatCount() - doc_.GetHRAverageBeats();
+  if (keep_beat_rates_) beat_rates_.reserve(static_cast<size_t>(std::max(beats, 0)));
+  FillBins(bin_seconds, beats, [this](int i) {
+    TakeBeat(i);
+    if (keep_beat_rates_) beat_rates_.push_back(last_hr_);
+    return last_hr_;
+  });
+  FinishCompute();
+  rates_kept_ = keep_beat_rates_;
+  return bin_count_;
+}
+
+int THeartRateTrend::ComputeFrom(const THeartRateTrend& computed, int bin_seconds) {
+  assert(computed.rates_kept_);
+  bin_min_.fill(kNoBinValue);
+  bin_mean_.fill(0);
+  bin_max_.fill(0);
+  mean_of_means_ = 0;
+  filled_bins_ = 0;
+  const int minutes = doc_.GetRecordingMinutes();
+  bin_count_ = bin_seconds > 0 ? static_cast<int>(int64_t{minutes} * 60 / bin_seconds) : 0;
+  if (BeatCount() == 0 || bin_seconds <= 0) {
+    // As Compute: no pass, no extremes. The rates this object kept go with its extremes.
+    if (this == &computed) {
+      rates_kept_ = false;
+      beat_rates_.clear();
+    }
+    StartPass(0);
+    bin_min_.fill(0);
+    FinishPass();
+    return bin_count_;
+  }
+
+  // The state the pass left, as Compute leaves it.
+  hr_lo_ = computed.hr_lo_;
+  hr_hi_ = computed.hr_hi_;
+  rr_lo_ = computed.rr_lo_;
+  rr_hi_ = computed.rr_hi_;
+  nn_lo_ = computed.nn_lo_;
+  nn_hi_ = computed.nn_hi_;
+  sinus_lo_ = computed.sinus_lo_;
+  sinus_hi_ = computed.sinus_hi_;
+  last_hr_ = computed.last_hr_;
+  last_rr_ = computed.last_rr_;
+  last_nn_ = computed.last_nn_;
+  current_beat_ = computed.current_beat_;
+  first_analysed_ = computed.first_analysed_;
+  normal_run_ = computed.normal_run_;
+  hr_marker_cursor_ = computed.hr_marker_cursor_;
+  interval_marker_cursor_ = computed.interval_marker_cursor_;
+
+  const std::vector<int>& rates = computed.beat_rates_;
+  FillBins(bin_seconds, static_cast<int>(rates.size()),
+           [&rates](int i) { return rates[static_cast<size_t>(i)]; });
+  FinishCompute();
   return bin_count_;
 }
 

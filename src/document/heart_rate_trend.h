@@ -36,6 +36,14 @@ class THeartRateTrend {
   // valid unless a stored one names a beat that no longer lies at its position, and sets the
   // computed flag. Returns the bin count (whole minutes x 60 / bin_seconds).
   int Compute(int bin_seconds);
+  // Makes the next Compute keep the heart rate of every beat it passes (4 bytes a beat), so that
+  // ComputeFrom can bin them again.
+  void KeepBeatRates() { keep_beat_rates_ = true; }
+  // Compute(bin_seconds) without a pass over the beats: bins the rates that `computed` kept (this
+  // object itself too) and takes its extremes, storing them in the document as Compute does. The
+  // lists must be those of that pass.
+  int ComputeFrom(const THeartRateTrend& computed, int bin_seconds);
+  bool KeptBeatRates() const { return rates_kept_; }
   // The bin-free pass: recomputes the extremes and drives the given R-on-T and absolute-arrhythmia
   // detectors when asked (the latter only while the document's switch is on; none given, none
   // run). Stores the extremes with mode 3 when arrhythmia detection is asked, else 2.
@@ -119,6 +127,10 @@ class THeartRateTrend {
   bool MarkerBetween(int& cursor, int32_t from, int32_t to) const;
   int FindNextNN(int interval, int excluded_beat, bool longer);
   int BinsWithValues() const;
+  // Fills the bins from the rate of each beat up to `beats`; rate_of(i) gives beat i's.
+  template <typename RateOf>
+  void FillBins(int bin_seconds, int beats, RateOf rate_of);
+  void FinishCompute();
   bool StoredExtremesMatchTheBeats() const;
 
   CZK470Doc& doc_;
@@ -141,5 +153,8 @@ class THeartRateTrend {
   int hr_marker_cursor_ = 0;
   int interval_marker_cursor_ = 0;
   std::vector<int32_t> visited_;
+  bool keep_beat_rates_ = false;
+  bool rates_kept_ = false;
+  std::vector<int> beat_rates_;
   int search_direction_ = 0;  // 0 none, 1 longer, 2 shorter
 };

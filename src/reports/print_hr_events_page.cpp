@@ -1,10 +1,12 @@
 #include "reports/print_hr_events_page.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "document/beat_class.h"
 #include "document/event_list.h"
@@ -67,7 +69,7 @@ std::vector<std::string> Characters(const std::string& text, size_t n) {
 
 TPrintHREventsPage::TPrintHREventsPage(int full_header, CZK470Doc* doc, TReportValues* report_values)
     : TPrinter(full_header, doc, -1, report_values),
-      trend_chart_(std::make_unique<TPrintHRTrendChart>(doc, 0, 14500, kTableWidth, 6500)) {}
+      trend_chart_(std::make_unique<TPrintHRTrendChart>(doc, 0, 14500, kTableWidth, 6500, report_values)) {}
 
 TPrintHREventsPage::~TPrintHREventsPage() = default;
 
@@ -166,6 +168,16 @@ void TPrintHREventsPage::DrawTable(gfx::Canvas& dc, win::CPrintInfo& info) {
 
   const TEventList& events = doc->GetEventList();
   const TQRSList& beats = doc->GetQRSList();
+  // One walk over the beats sorts their positions to the rows, in the order of the list.
+  std::array<int, 256> row_of_code;
+  row_of_code.fill(-1);
+  for (int j = 0; j < n; ++j) row_of_code[static_cast<size_t>(kRowCodes[static_cast<size_t>(j)])] = j;
+  std::array<std::vector<int32_t>, kRowCount> row_beats;
+  for (int i = 0; i < beats.GetSize(); ++i) {
+    const TQRSComplex& beat = *beats.ElementAt(i);
+    if (const int row = row_of_code[beat.GetClass()]; row >= 0)
+      row_beats[static_cast<size_t>(row)].push_back(beat.GetPosition());
+  }
   for (int j = 0; j < n; ++j) {
     const int code = kRowCodes[static_cast<size_t>(j)];
     for (int i = 0; i < events.GetSize(); ++i) {
@@ -179,10 +191,8 @@ void TPrintHREventsPage::DrawTable(gfx::Canvas& dc, win::CPrintInfo& info) {
       Line(dc, start, j * r + r / 2, TimeToX(event.GetEnd()), j * r + r / 2);
     }
     dc.SelectPen(pens[static_cast<size_t>(code)]);
-    for (int i = 0; i < beats.GetSize(); ++i) {
-      const TQRSComplex& beat = *beats.ElementAt(i);
-      if (beat.GetClass() != code) continue;
-      const int x = TimeToX(beat.GetPosition());
+    for (const int32_t position : row_beats[static_cast<size_t>(j)]) {
+      const int x = TimeToX(position);
       Line(dc, x, j * r + 150, x, (j + 1) * r - 150);
     }
   }

@@ -13,6 +13,7 @@
 #include "gfx/canvas.h"
 #include "reports/print_time_axis.h"
 #include "reports/report_part_resources.h"
+#include "trends/report_values.h"
 #include "win/window.h"
 
 namespace {
@@ -38,8 +39,9 @@ class ChartWaitCursor {
 
 }  // namespace
 
-TPrintHRTrendChart::TPrintHRTrendChart(CZK470Doc* doc, int x, int y, int width, int height)
-    : TPrinter(0, doc, -1, nullptr), x_(x), y_(y), width_(width), height_(height) {
+TPrintHRTrendChart::TPrintHRTrendChart(CZK470Doc* doc, int x, int y, int width, int height,
+                                       TReportValues* report_values)
+    : TPrinter(0, doc, -1, report_values), x_(x), y_(y), width_(width), height_(height) {
   max_curve_.reserve(kMaxPoints);
   mean_curve_.reserve(kMaxPoints);
   min_curve_.reserve(kMaxPoints);
@@ -64,8 +66,16 @@ void TPrintHRTrendChart::Compute(int day) {
   int lowest = 0;
   int highest = 0;
   {
-    const auto trend = std::make_unique<THeartRateTrend>(*doc);
-    bin_count_ = std::clamp(trend->Compute(doc->GetHRTrendAverage()), 0, THeartRateTrend::kMaxBins);
+    std::unique_ptr<THeartRateTrend> own;
+    const THeartRateTrend* trend = nullptr;
+    if (TReportValues* values = ReportValues()) {
+      trend = &values->HeartRateTrend(doc->GetHRTrendAverage());
+    } else {
+      own = std::make_unique<THeartRateTrend>(*doc);
+      own->Compute(doc->GetHRTrendAverage());
+      trend = own.get();
+    }
+    bin_count_ = std::clamp(trend->GetBinCount(), 0, THeartRateTrend::kMaxBins);
     bin_min_.resize(static_cast<size_t>(bin_count_));
     bin_mean_.resize(static_cast<size_t>(bin_count_));
     bin_max_.resize(static_cast<size_t>(bin_count_));

@@ -9,13 +9,15 @@
 // span (or one day of it) as three polylines, a rate scale left, a legend right and the clock-time
 // axis below. The plot runs from x 2650 to width - 1500 and from y 0 to height - 500 of the
 // chart's corner; the curves hold at most one point per 0.01-mm column. Computed once per object,
-// on its first PrintPage (page = day + 1); later pages only draw. A drawing element of a part.
+// on its first PrintPage (page = day + 1); later pages only draw. A drawing element of a part; with
+// the part's report values it bins their pass over the beats instead of making its own.
 class TPrintHRTrendChart : public TPrinter {
  public:
   static constexpr int kMaxPoints = 8640;
 
   // The rectangle in 0.01 mm from the margin corner (parts pass x = 0).
-  TPrintHRTrendChart(CZK470Doc* doc, int x, int y, int width, int height);
+  TPrintHRTrendChart(CZK470Doc* doc, int x, int y, int width, int height,
+                     TReportValues* report_values = nullptr);
   ~TPrintHRTrendChart() override;
 
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;

@@ -95,7 +95,30 @@ void TReportValues::EnsureTrend() {
   // line up: find them again first, as printing and the go-to commands do. No hint: a screen may
   // be filling its cells from this object right now.
   if (doc_.GetExtremesValid() == 0) doc_.RecalcHeartRateExtremes(0, 0, 0);
-  if (!trend_->IsComputed()) trend_->Compute(kSecondsPerHour);
+  if (hourly_trend_) return;
+  // A printed trend chart may have made the pass already; binning again stores the extremes as
+  // the pass did.
+  if (trend_->KeptBeatRates()) {
+    trend_->ComputeFrom(*trend_, kSecondsPerHour);
+  } else {
+    trend_->KeepBeatRates();
+    trend_->Compute(kSecondsPerHour);
+  }
+  hourly_trend_ = trend_->IsComputed();
+}
+
+const THeartRateTrend& TReportValues::HeartRateTrend(int bin_seconds) {
+  if (!binned_trend_) binned_trend_ = std::make_unique<THeartRateTrend>(doc_);
+  // No bins make no pass.
+  if (bin_seconds > 0 && !trend_->KeptBeatRates()) {
+    trend_->KeepBeatRates();
+    trend_->Compute(kSecondsPerHour);
+  }
+  if (bin_seconds > 0 && trend_->KeptBeatRates())
+    binned_trend_->ComputeFrom(*trend_, bin_seconds);
+  else
+    binned_trend_->Compute(bin_seconds);
+  return *binned_trend_;
 }
 
 int TReportValues::ExtremeSeconds(int32_t position) const {

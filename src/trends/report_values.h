@@ -26,7 +26,9 @@ void SetReportValuesLocale(const platform::Locale* locale);
 //
 // A short-lived calculator: created on the document, asked and deleted by one caller on one
 // thread. It reads the document's lists at every call and owns a heart-rate trend with one-hour
-// bins, computed on first need. The locale must outlive the object.
+// bins, computed on first need; that one pass over the beats also gives the trends of other bins
+// (HeartRateTrend), so the lists must not change while it lives. The locale must outlive the
+// object.
 class TReportValues {
  public:
   static constexpr int kHours = 72;
@@ -90,6 +92,9 @@ class TReportValues {
   static std::string GetDurationText(int seconds);
 
   // ---- Heart-rate extremes (compute the trend once) ----------------------------------------
+  // The trend in bins of bin_seconds, as THeartRateTrend::Compute(bin_seconds) gives it, binned
+  // from this object's pass over the beats. Valid until the next call.
+  const THeartRateTrend& HeartRateTrend(int bin_seconds);
   std::string GetMinHeartRateText();
   std::string GetMinHeartRateTimeText();
   int GetMinHeartRateSeconds();
@@ -286,6 +291,8 @@ class TReportValues {
   CZK470Doc& doc_;
   const platform::Locale& locale_;
   std::unique_ptr<THeartRateTrend> trend_;
+  bool hourly_trend_ = false;
+  std::unique_ptr<THeartRateTrend> binned_trend_;
 
   std::array<std::string, kHours> hour_texts_{};
   std::array<int, kHours> hour_counts_{};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -265,6 +266,70 @@ TEST_F(HeartRateTrend, BinsBeyondTheTableCountForTheExtremesOnly) {
   EXPECT_EQ(trend->GetMeanOfBinMeans(), 60);
   // The last averaged beats lie beyond the table; the shortest interval is still found there.
   EXPECT_EQ(trend->RRMin().value, 65);
+}
+
+// Everything a computed trend shows, in one list: the bin count, the mean of the bin means,
+// whether it counts as computed, every bin up to one past the last, and the eight extremes.
+std::vector<int32_t> Figures(const THeartRateTrend& t) {
+  std::vector<int32_t> figures = {t.GetBinCount(), t.GetMeanOfBinMeans(), t.IsComputed() ? 1 : 0};
+  for (int b = 0; b <= std::min(t.GetBinCount() + 1, THeartRateTrend::kMaxBins); ++b)
+    figures.insert(figures.end(), {t.GetBinMin(b), t.GetBinMean(b), t.GetBinMax(b)});
+  for (const THeartRateTrend::Extreme& e :
+       {t.HRMin(), t.HRMax(), t.RRMin(), t.RRMax(), t.NNMin(), t.NNMax(), t.SinusMin(), t.SinusMax()})
+    figures.insert(figures.end(), {e.value, e.position, e.beat});
+  return figures;
+}
+
+TEST_F(HeartRateTrend, BinningKeptRatesGivesWhatAPassGives) {
+  // Ten minutes with a gap, a marker, an artefact, an ectopic beat and rates that change, so
+  // that bins, extremes and the open bin differ between bin sizes.
+  Minutes(10);
+  std::vector<int32_t> intervals;
+  for (int i = 0; i < 500; ++i) intervals.push_back(80 + (i * 37) % 70);
+  intervals[300] = 20000;
+  Beats(intervals);
+  doc_->GetQRSList().SetClass(40, kClassArtefact);
+  doc_->GetQRSList().SetClass(77, kClassVES);
+  doc_->GetRecordingData().recorder_markers = {12000};
+  auto pass = Trend();
+  pass->KeepBeatRates();
+  pass->Compute(3600);
+  ASSERT_TRUE(pass->KeptBeatRates());
+
+  // 7 s leaves an open bin at the end; 0 s makes no bins and no pass.
+  for (const int bin_seconds : {1, 7, 10, 60, 3600, 0}) {
+    SCOPED_TRACE(bin_seconds);
+    auto want = Trend();
+    want->Compute(bin_seconds);
+    auto got = Trend();
+    EXPECT_EQ(got->ComputeFrom(*pass, bin_seconds), want->GetBinCount());
+    EXPECT_EQ(Figures(*got), Figures(*want));
+  }
+  // The pass bins its own rates again, and goes on to serve others.
+  auto want = Trend();
+  want->Compute(60);
+  pass->ComputeFrom(*pass, 60);
+  EXPECT_EQ(Figures(*pass), Figures(*want));
+  ASSERT_TRUE(pass->KeptBeatRates());
+  auto hourly = Trend();
+  hourly->Compute(3600);
+  auto got = Trend();
+  got->ComputeFrom(*pass, 3600);
+  EXPECT_EQ(Figures(*got), Figures(*hourly));
+}
+
+TEST_F(HeartRateTrend, BinningKeptRatesStoresTheExtremesAsAPassDoes) {
+  Beats(kRhythm);
+  auto pass = Trend();
+  pass->KeepBeatRates();
+  pass->Compute(3600);
+  // Extremes the document lacks are filled in and called valid again, as by a pass.
+  doc_->SetHRMin(0, -1, -1, 0);
+  doc_->SetExtremesValid(0);
+  Trend()->ComputeFrom(*pass, 60);
+  EXPECT_EQ(doc_->GetHRMinValue(), pass->HRMin().value);
+  EXPECT_EQ(doc_->GetHRMinBeat(), pass->HRMin().beat);
+  EXPECT_EQ(doc_->GetExtremesValid(), 1);
 }
 
 TEST_F(HeartRateTrend, RateOverSpanAndMaxRateInEvent) {

@@ -290,23 +290,27 @@ TEST_F(STPagesTest, HeartRateChartShowsTheDayOfEachPage) {
   for (int p = Hours(2); p < Hours(3); p += kRate) doc_->GetQRSList().Append(TQRSComplex(p, kClassNormal));
   for (int p = Hours(26); p < Hours(27); p += kRate / 2)
     doc_->GetQRSList().Append(TQRSComplex(p, kClassNormal));
-  TPrintSTPage part(0, doc_.get(), nullptr);
-  gfx::RecordingCanvas day1(PrinterDevice());
-  PreparePage(day1);
-  part.PrintPage(day1, info_, 1);
-  gfx::RecordingCanvas day2(PrinterDevice());
-  PreparePage(day2);
-  part.PrintPage(day2, info_, 2);
-  const std::vector<Curve> curves1 = PolylinesOf(day1);
-  const std::vector<Curve> curves2 = PolylinesOf(day2);
-  ASSERT_GE(curves1.size(), 3u);
-  ASSERT_GE(curves2.size(), 3u);
-
-  // The mean curve is drawn last.
+  // The chart of a report bins the report values' pass over the beats; alone it makes its own.
   TPrintHRTrendChart reference(doc_.get(), 0, 20500, TPrintSTPage::kChartWidth, 4500);
   reference.Compute(1);
-  EXPECT_EQ(curves2.back().points, reference.MeanCurve());
-  EXPECT_NE(curves1.back().points, curves2.back().points);
+  TReportValues values(*doc_);
+  for (TReportValues* report_values : {static_cast<TReportValues*>(nullptr), &values}) {
+    SCOPED_TRACE(report_values != nullptr ? "with report values" : "alone");
+    TPrintSTPage part(0, doc_.get(), report_values);
+    gfx::RecordingCanvas day1(PrinterDevice());
+    PreparePage(day1);
+    part.PrintPage(day1, info_, 1);
+    gfx::RecordingCanvas day2(PrinterDevice());
+    PreparePage(day2);
+    part.PrintPage(day2, info_, 2);
+    const std::vector<Curve> curves1 = PolylinesOf(day1);
+    const std::vector<Curve> curves2 = PolylinesOf(day2);
+    ASSERT_GE(curves1.size(), 3u);
+    ASSERT_GE(curves2.size(), 3u);
+    // The mean curve is drawn last.
+    EXPECT_EQ(curves2.back().points, reference.MeanCurve());
+    EXPECT_NE(curves1.back().points, curves2.back().points);
+  }
 }
 
 TEST_F(STPagesTest, EventRowsCoverTheDayOrTheDisplayedSpan) {

@@ -63,7 +63,7 @@ TPrintSTPage::TPrintSTPage(int full_header, CZK470Doc* doc, TReportValues* repor
       extremes_(std::make_unique<TPrintSTExtremesTable>(doc, 0, 8800)),
       trends_{std::make_unique<TPrinterSTTrend>(doc, 0, 0, 14500, kChartWidth, 3000),
               std::make_unique<TPrinterSTTrend>(doc, 1, 0, 17500, kChartWidth, 3000)},
-      hr_chart_(std::make_unique<TPrintHRTrendChart>(doc, 0, 20500, kChartWidth, 4500)) {
+      hr_chart_(std::make_unique<TPrintHRTrendChart>(doc, 0, 20500, kChartWidth, 4500, report_values)) {
   // A channel the set lacks has no episode kind: its row would otherwise repeat channel 0's
   // episodes under the error kind.
   const auto st_kind = [](int index) {

@@ -10,9 +10,20 @@ void PdfContext::Reset() {
   viewer_launcher = tvk_launchWithDesktop;
 }
 
-PdfContext& Context() {
+namespace {
+
+// Built on first use, out of line: the writer asks for the context for every operator it writes,
+// and a check of a pointer's guard costs less there than one that builds the whole context inline.
+[[gnu::noinline]] PdfContext& BuildContext() {
   static PdfContext context;
   return context;
+}
+
+}  // namespace
+
+PdfContext& Context() {
+  static PdfContext* const context = &BuildContext();
+  return *context;
 }
 
 }  // namespace pdf

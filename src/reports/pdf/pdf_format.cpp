@@ -197,18 +197,31 @@ char* tvk_writeFixed(char* p, char* end, double value, int decimals) {
     const auto result = std::to_chars(p, end, value, std::chars_format::fixed, decimals);
     return result.ec == std::errc{} ? result.ptr : nullptr;
   }
-  // The exact product magnitude x scale lies in [whole, whole + 1); fma gives the sign of its
-  // distance to an integer or a half exactly, where the rounded product alone could be off by one.
   const double scale = kScales[decimals];
-  double whole = std::floor(magnitude * scale);
-  if (std::fma(magnitude, scale, -whole) < 0) {
-    whole -= 1;
-  } else if (std::fma(magnitude, scale, -(whole + 1)) >= 0) {
-    whole += 1;
+  // Below 1e13 the rounded product lies within 2^-10 of the exact one: clear of an integer and of
+  // a half, it rounds as the exact one does. An integer times the scale is exact.
+  constexpr double kMargin = 1.0 / 64;
+  const double product = magnitude * scale;
+  const double below = std::floor(product);
+  const double fraction = product - below;
+  uint64_t units = 0;
+  if ((fraction > kMargin && fraction < 0.5 - kMargin) || magnitude == std::floor(magnitude)) {
+    units = static_cast<uint64_t>(below);
+  } else if (fraction > 0.5 + kMargin && fraction < 1 - kMargin) {
+    units = static_cast<uint64_t>(below) + 1;
+  } else {
+    // The exact product magnitude x scale lies in [whole, whole + 1); fma gives the sign of its
+    // distance to an integer or a half exactly, where the rounded product alone could be off by one.
+    double whole = below;
+    if (std::fma(magnitude, scale, -whole) < 0) {
+      whole -= 1;
+    } else if (std::fma(magnitude, scale, -(whole + 1)) >= 0) {
+      whole += 1;
+    }
+    const double past_half = std::fma(magnitude, scale, -(whole + 0.5));
+    units = static_cast<uint64_t>(whole);
+    if (past_half > 0 || (past_half == 0 && units % 2 == 1)) ++units;
   }
-  const double past_half = std::fma(magnitude, scale, -(whole + 0.5));
-  auto units = static_cast<uint64_t>(whole);
-  if (past_half > 0 || (past_half == 0 && units % 2 == 1)) ++units;
   char digits[24];
   char* d = digits + sizeof digits;
   for (int i = 0; i < decimals; ++i, units /= 10) *--d = static_cast<char>('0' + units % 10);
