@@ -215,11 +215,10 @@ class CZK470Doc {
   // Offers unsaved changes for saving (Yes/No/Cancel); false when the user cancelled or the save
   // failed. True at once when the document has no path.
   bool SaveModified();
-  // Saves under the document's path name.
+  // Saves under the document's path name. Every save writes what the document holds: edits the
+  // analysis has yet to follow up (stale events, pending relabels) are the command's to settle
+  // first (views::SaveRecording; views::PrepareSaveQuestion before a question that may save).
   bool DoFileSave();
-  // Every save writes what the document holds: edits the analysis has yet to follow up (stale
-  // events, pending relabels) are the command's to settle first, through views::SaveRecording or
-  // views::BringAnalysisUpToDate before a command that may save or close the recording.
 
   // --- Document file, backup and companion files ---
   // Opens a ".QRS" recording (with its sample file) or a ".PDF" document.

@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "core/app_fixture.h"
 #include "core/core_command_ids.h"
+#include "core/mail_program.h"
 #include "document/beat_class.h"
 #include "document/coded_list.h"
 #include "document/event_list.h"
@@ -29,6 +31,12 @@ namespace coretest {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A mail program that takes every mail.
+class TakingMail : public MailProgram {
+ public:
+  MailResult Send(const MailMessage&) override { return {MailOutcome::kHandedOver, {}}; }
+};
 
 class SavePathsTest : public AppTest {
  protected:
@@ -68,27 +76,36 @@ TEST_F(SavePathsTest, EverySaveWritesTheRelabelsTheAnalysisCarriedOut) {
     std::function<void()> save;
   };
   const fs::path other = MakeSyntheticRecording(Folder("other") / "00009", 2);
+  // Yes to the save question; No to the finalize question that closing an analysed recording
+  // asks, so that the file keeps its name.
+  const auto answer = [this](std::initializer_list<int> answers) {
+    for (int a : answers) prompt_.QueueAnswer(a);
+  };
   const Case cases[] = {
       {"File Save", [this] { (void)win::ExecuteCommand(Frame(), cmd::kFileSave); }},
       {"File Close, Yes",
-       [this] {
-         prompt_.QueueAnswer(win::kIdYes);
+       [&] {
+         answer({win::kIdYes, win::kIdNo});
          (void)win::ExecuteCommand(Frame(), cmd::kFileClose);
        }},
       {"another recording opened, Yes",
-       [this, &other] {
-         prompt_.QueueAnswer(win::kIdYes);
+       [&] {
+         answer({win::kIdYes, win::kIdNo});
          (void)views::Session().OpenDocumentFile(other.string());
        }},
       {"a tool that empties the document, Yes",
-       [this] {
-         prompt_.QueueAnswer(win::kIdYes);
+       [&] {
+         answer({win::kIdYes, win::kIdNo});
          (void)tools::ResetDocument(Doc());
        }},
-      {"the main window closed, not finalized, Yes",
+      {"the recording mailed",
        [this] {
-         prompt_.QueueAnswer(win::kIdNo);
-         prompt_.QueueAnswer(win::kIdYes);
+         TakingMail mail;
+         SendRecordingByMail(Doc(), mail);
+       }},
+      {"the main window closed, Yes",
+       [&] {
+         answer({win::kIdNo, win::kIdYes});
          Frame().SendMessage(win::kWmClose, 0, 0);
        }},
   };
@@ -102,6 +119,7 @@ TEST_F(SavePathsTest, EverySaveWritesTheRelabelsTheAnalysisCarriedOut) {
 
     c.save();
     Pump();
+    ASSERT_TRUE(fs::exists(qrs));
     EXPECT_EQ(SavedFamilyOf(qrs, beat), TTemplateClassEntry::kFamilyVES);
     app_.reset();
     ResetProcessState();
