@@ -165,7 +165,7 @@ TEST_F(DocumentSheetsTest, AnalysisSheetStoresEveryKeyCrosswise) {
     sheet.PressButton(win::kIdOk);
   });
   EXPECT_TRUE(MessagesAsked().empty());
-  EXPECT_EQ(host_.posted, std::vector<uint32_t>{msg::kStatusRefresh});
+  EXPECT_EQ(host_.status_changes, 1);
 
   const SettingsStore s = Reread();
   EXPECT_EQ(s.Int(SettingKey::kAnalyzeBradycardia), 8);
@@ -206,7 +206,7 @@ TEST_F(DocumentSheetsTest, CancelChangesNothing) {
   EXPECT_EQ(IniText(), before);
   EXPECT_EQ(doc_->GetViewFields().channel_page_switches, switches);
   EXPECT_TRUE(view_.hints.empty());
-  EXPECT_TRUE(host_.posted.empty());
+  EXPECT_EQ(host_.status_changes, 0);
 }
 
 TEST_F(DocumentSheetsTest, SwitchesGreyTheirLimits) {
@@ -299,7 +299,7 @@ TEST_F(DocumentSheetsTest, TemplateCountAbove300IsRefusedOnItsPage) {
   ASSERT_FALSE(MessagesAsked().empty());
   EXPECT_EQ(MessagesAsked().back(), "Please enter an integer between 0 and 300.");
   EXPECT_EQ(Reread().Int(SettingKey::kTemplatesVESTemplates), 50);
-  EXPECT_TRUE(host_.posted.empty());
+  EXPECT_EQ(host_.status_changes, 0);
 }
 
 // The ECG page keeps one amplitude per speed group; the fast group is stored two places further.

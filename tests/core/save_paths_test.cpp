@@ -10,6 +10,7 @@
 #include "core/app_fixture.h"
 #include "core/core_command_ids.h"
 #include "core/mail_program.h"
+#include "dialogs/auto_close_notice_dlg.h"
 #include "document/beat_class.h"
 #include "document/coded_list.h"
 #include "document/event_list.h"
@@ -109,6 +110,13 @@ TEST_F(SavePathsTest, EverySaveWritesTheRelabelsTheAnalysisCarriedOut) {
          Frame().SendMessage(win::kWmClose, 0, 0);
        }},
   };
+  // The notice that the recording was saved goes at once.
+  on_idle_ = [](win::Window* modal) {
+    auto* notice = dynamic_cast<TAutoCloseNoticeDlg*>(modal);
+    if (notice == nullptr) return false;
+    notice->EndDialog(win::kIdOk);
+    return true;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path qrs = MakeAnalysedRecording(Folder(std::string("rec ") + c.name) / "00001", 2, 2);
@@ -124,6 +132,7 @@ TEST_F(SavePathsTest, EverySaveWritesTheRelabelsTheAnalysisCarriedOut) {
     app_.reset();
     ResetProcessState();
     win::Windows().SetClock(&clock_);
+    win::Windows().SetModalIdleHandler([this](win::Window* modal) { return Idle(modal); });
   }
 }
 
