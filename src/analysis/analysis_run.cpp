@@ -165,15 +165,12 @@ int AnalysisRun::Run(CZK470Doc& doc, int update_views) {
     result = RunEngine(doc, mode);
     if (result == kResultFinished) TakeOverAnalysis(doc, mode, update_views, first_analysis);
   }
-  if (result != kResultFinished) {
-    doc.GetHost().SetBatchFileResult(1);
-    SetAnalysisAborted(1);
-  }
+  if (result != kResultFinished) SetAnalysisAborted(1);
 
   ClearEngineResults(doc);
   doc.GetInfoList().RemoveAll();
   doc.GetInfoList().FreeExtra();
-  doc.GetHost().PostMainFrameMessage(kStatusRefreshMessage);
+  doc.GetHost().StatusChanged();
   return result;
 }
 
@@ -212,7 +209,6 @@ void AnalysisRun::TakeOverAnalysis(CZK470Doc& doc, int mode, int update_views, b
     if (services_.st_analysis(doc, 1) != kResultCancelled) {
       TakeOverSTResults(doc);
     } else {
-      doc.GetHost().SetBatchFileResult(1);
       SetAnalysisAborted(1);
     }
     doc.SetAnalysisRunning(0);

@@ -6,8 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/ids.h"
-
 class BeatEngine;
 class BeatSampleSource;
 class CVRAInterface;
@@ -27,9 +25,6 @@ class HeadlessAnalysisDialogs;
 // User-interface thread; the steps that run on workers run while it waits in a modal dialog.
 class AnalysisRun {
  public:
-  // The main frame's status refresh, posted after every run.
-  static constexpr uint32_t kStatusRefreshMessage = msg::kStatusRefresh;
-
   // What the run uses beyond the document. Empty members take the defaults named.
   struct Services {
     AnalysisDialogs* dialogs = nullptr;  // headless dialogs when none

@@ -25,6 +25,7 @@
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/resources.h"
+#include "views/application_session.h"
 #include "win/prompt.h"
 #include "win/unattended_prompt.h"
 
@@ -343,7 +344,13 @@ void AutomationDispatcher::RunUpdateRecording() {
   patient.pacemaker = *pacemaker == 1 ? 1 : 0;
   doc->SetModifiedFlag(true);
   const bool renamed = patient.surname != on_disk.surname || patient.first_name != on_disk.first_name;
-  const bool saved = renamed ? doc->RenameRecordingByPatient() : doc->DoFileSave();
+  bool saved = false;
+  if (renamed) {
+    views::BringAnalysisUpToDate(*doc);
+    saved = doc->RenameRecordingByPatient();
+  } else {
+    saved = views::SaveRecording(*doc);
+  }
   // A failed save or rename left the recording as it was: the result describes that one, and a
   // calling program must not take an update that never reached the disk for done.
   if (!saved) patient = on_disk;

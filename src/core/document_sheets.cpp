@@ -6,9 +6,11 @@
 #include "dialogs/display_pages.h"
 #include "dialogs/st_dlgs.h"
 #include "document/settings_store.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "platform/ids.h"
 #include "recorder/dialogs/real_speed_dlg.h"
+#include "views/application_session.h"
 #include "win/property_sheet.h"
 
 namespace document_sheets {
@@ -92,7 +94,10 @@ void RunHeartRateSheet(CZK470Doc& doc, win::Window* parent) {
   win::PropertySheet sheet(kHeartRateCaption, parent);
   sheet.AddPage(page);
   if (!RunSheet(sheet)) return;
-  doc.ApplyHeartRatePage(page.trend_average, page.trend_middle_average);
+  if (!doc.ApplyHeartRatePage(page.trend_average, page.trend_middle_average)) return;
+  // The trends average anew: the events follow before the views show them.
+  views::BringAnalysisUpToDate(doc);
+  doc.UpdateAllViews(nullptr, hint::kHeartRateAveraging);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/resources.h"
 #include "reports/export_resources.h"
 #include "reports/report_pdf_export.h"
+#include "views/application_session.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -122,14 +123,14 @@ MailResult XdgEmailProgram::Send(const MailMessage& message) {
 }
 
 void SendReportPdfByMail(CZK470Doc& doc, MailProgram& program) {
-  doc.EnsureAnalysisUpToDate();
+  views::BringAnalysisUpToDate(doc);
   const std::string extension = Upper(LastThree(doc.GetPathName()));
   if (extension == "QRS") {
     if (!MakeReportPdf(doc)) return;
   } else if (extension != "PDF") {
     return;
   }
-  if (doc.IsModified()) (void)doc.DoFileSave();
+  if (doc.IsModified()) (void)views::SaveRecording(doc);
   MailMessage message;
   message.attachments.push_back(OnDisk(WithoutLastThree(doc.GetPathName()) + "PDF"));
   message.subject = Subject(WithoutLastThree(doc.GetTitle()) + "PDF");
@@ -138,7 +139,7 @@ void SendReportPdfByMail(CZK470Doc& doc, MailProgram& program) {
 
 void SendRecordingByMail(CZK470Doc& doc, MailProgram& program) {
   // The mail goes with the recording as it stands: pending edits are saved first.
-  if (doc.IsModified()) (void)doc.DoFileSave();
+  if (doc.IsModified()) (void)views::SaveRecording(doc);
   const std::string path = doc.GetPathName();
   doc.CloseRecordingFile(0);
   MailMessage message;

@@ -15,6 +15,7 @@
 #include "document/profile_keys.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
+#include "views/application_session.h"
 #include "views/base_view.h"
 #include "views/window_area.h"
 #include "win/system_metrics.h"
@@ -390,7 +391,10 @@ bool CMainFrame::GiveKeysToScreen() {
 
 void CMainFrame::OnClose() {
   CZK470Doc* doc = app_.GetDocument();
-  if (doc != nullptr && !doc->CanCloseFrame()) return;
+  if (doc != nullptr) {
+    views::PrepareSaveQuestion(*doc);
+    if (!doc->CanCloseFrame()) return;
+  }
   platform::ProfileStore& profile = app_.Profile();
   profile.WriteInt(kFrameSection, kFrameMaximizedKey, IsZoomed() ? 1 : 0);
   if (!IsZoomed()) {

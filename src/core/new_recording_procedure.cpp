@@ -18,6 +18,7 @@
 #include "platform/cp1252.h"
 #include "recorder/recorder_protocol.h"
 #include "recorder/recorder_search.h"
+#include "views/application_session.h"
 #include "win/window.h"
 
 namespace {
@@ -168,10 +169,12 @@ int FinishNewRecording(CZK470Doc& doc, CZK470Doc::NewRecordingStep step) {
 }  // namespace
 
 int StartNewRecording(CZK470Doc& doc, int ask_save) {
+  if (ask_save != 0) views::PrepareSaveQuestion(doc);
   return FinishNewRecording(doc, doc.NewRecording(ask_save));
 }
 
 int StartNewRecording(CZK470Doc& doc, int ask_save, const TPatientData& patient,
                       const TRecordingData& recording) {
+  if (ask_save != 0) views::PrepareSaveQuestion(doc);
   return FinishNewRecording(doc, doc.NewRecording(ask_save, patient, recording));
 }

@@ -21,6 +21,7 @@
 #include "platform/resources.h"
 #include "recorder/raw/raw_image_writer.h"
 #include "tools/tool_texts.h"
+#include "views/application_session.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -82,6 +83,7 @@ bool ConvertRawFileAndOpen(CZK470View& view, const std::string& raw_path, std::s
     return false;
   }
 
+  views::PrepareSaveQuestion(doc);
   if (!doc.ResetToUntitled()) {
     result = document::FormatText(platform::LoadString(tools::kIdsRecordingKept), converted.recording_path);
     AutomationInfo().SetExitCode(kExitActionCancelled);

@@ -17,6 +17,7 @@
 #include "platform/resources.h"
 #include "recorder/dialogs/read_recorder_dlg.h"
 #include "recorder/raw/raw_converter.h"
+#include "views/application_session.h"
 #include "win/command_target.h"
 #include "win/prompt.h"
 #include "win/window.h"
@@ -62,6 +63,7 @@ void RunReadRecorderCommand(CZK470View& view, const ReadRecorderServices& servic
   }
 
   // Kept at the save question: the new recording waits in the data folder.
+  views::PrepareSaveQuestion(doc);
   if (!doc.ResetToUntitled()) {
     AutomationInfo().SetExitCode(kExitActionCancelled);
     return;

@@ -21,6 +21,7 @@
 #include "platform/resources.h"
 #include "recorder/recording_naming.h"
 #include "tools/dialogs/tape_wait_dlg.h"
+#include "views/application_session.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -157,6 +158,7 @@ void RunReadTapeCommand(CZK470View& view) {
   const std::string path = ReadTapeRecording(doc);
   if (path.empty()) return;
   // Kept at the save question: the new recording waits in the data folder.
+  views::PrepareSaveQuestion(doc);
   if (!doc.ResetToUntitled()) return;
   RunAutoDelete(doc, win::Windows().MainWindow());
   if (CZK470App* app = App()) app->OpenDocumentFile(path);

@@ -82,7 +82,6 @@ class CZK470App::DocumentHostImpl : public document::DocumentHost {
 
   int GetFileFormatVersion() const override { return app_.GetFileFormatVersion(); }
   bool IsBatchRunning() const override { return AutomationInfo().IsBatchRunning() != 0; }
-  void SetBatchFileResult(int result) override { AutomationInfo().SetBatchFileResult(result); }
   bool IsAutomationCommandComplete() const override { return AutomationInfo().IsCommandComplete(); }
 
   void RecordingRenamed(std::string_view path) override { app_.ReplaceFirstRecentFile(path); }
@@ -93,15 +92,12 @@ class CZK470App::DocumentHostImpl : public document::DocumentHost {
     if (path != info.GetAutomationFileName()) info.AddResultLine(std::move(result_line), true);
     (void)info.WriteResultFile();
   }
-  void PostMainFrameMessage(uint32_t message) override { PostToMainWindow(message); }
+  void StatusChanged() override { PostToMainWindow(msg::kStatusRefresh); }
   void RecordingLengthChanged(int minutes) override { CTimeSpanToolBar::FillSpans(minutes); }
 
   void RecordingSaved() override {
     TAutoCloseNoticeDlg notice(win::Windows().MainWindow());
     notice.DoModal();
-  }
-  void UpdateAnalysisAfterEdits(CZK470Doc& doc) override {
-    if (analysis::AnalysisRun* run = app_.GetAnalysisRun()) run->UpdateAfterEdits(doc);
   }
 
  private:
@@ -144,6 +140,9 @@ class CZK470App::SessionImpl : public views::ApplicationSession {
   void RunSTAnalysisAfterEdit(CZK470Doc& doc) override {
     if (analysis::AnalysisRun* run = app_.GetAnalysisRun()) run->RunSTAnalysisAfterEdit(doc);
   }
+  void UpdateAnalysisAfterEdits(CZK470Doc& doc) override {
+    if (analysis::AnalysisRun* run = app_.GetAnalysisRun()) run->UpdateAfterEdits(doc);
+  }
 
   void BeginBusy() override {
     busy_ = std::make_unique<TBusyDlg>(0, std::string());
@@ -179,7 +178,7 @@ class CZK470App::DocumentCommands : public win::CommandTarget {
                                               app_.GetAnalysisLibraryVersionText()))
           return true;
         if (message.id == cmd::kFileSave) {
-          (void)doc->DoFileSave();
+          (void)views::SaveRecording(*doc);
           return true;
         }
         return doc->OnCommand(message.id);
@@ -267,7 +266,11 @@ void CZK470App::CreateDocument(StartupOptions& options) {
   services.dialogs = options.analysis_dialogs;
   services.sample_source = std::move(options.analysis_sample_source);
   services.library_version_text = [this] { return GetAnalysisLibraryVersionText(); };
-  services.set_analysis_aborted = [](int aborted) { SetAnalysisAborted(aborted); };
+  services.set_analysis_aborted = [](int aborted) {
+    SetAnalysisAborted(aborted);
+    // A run that was cancelled or failed stops the batch it belongs to.
+    if (aborted != 0) SetBatchFileResult(1);
+  };
   services.is_analysis_aborted = [] { return IsAnalysisAborted(); };
   services.pacemaker_analysis = analysis::RunPacemakerAnalysis;
   services.st_analysis = [dialogs = options.analysis_dialogs](CZK470Doc& doc, int mode) {
@@ -472,8 +475,9 @@ void CZK470App::OnFileNew() {
   if (doc_ == nullptr) return;
   if (frame_ == nullptr) {
     if (!CreateMainFrame()) return;
-  } else if (!doc_->SaveModified()) {
-    return;
+  } else {
+    views::PrepareSaveQuestion(*doc_);
+    if (!doc_->SaveModified()) return;
   }
   if (StartNewRecording(*doc_, 0) != 0) doc_->SetTitle(document::DocString(document::strings::kUntitled));
   PostToMainWindow(msg::kStatusRefresh);
@@ -485,8 +489,9 @@ bool CZK470App::OpenDocumentFile(const std::string& path) {
   if (frame_ == nullptr) {
     if (!CreateMainFrame()) return false;
     made_frame = true;
-  } else if (!doc_->SaveModified()) {
-    return false;
+  } else {
+    views::PrepareSaveQuestion(*doc_);
+    if (!doc_->SaveModified()) return false;
   }
   if (OpenIntoDocument(path)) return true;
   if (made_frame) {
@@ -506,8 +511,15 @@ bool CZK470App::OpenIntoDocument(const std::string& path) {
     step();
     busy.EndBusy();
   };
-  const bool opened = document::LastThreeUpper(path) == "KZT" ? tools::OpenKztFile(*doc_, path, run_busy)
-                                                              : doc_->OnOpenDocument(path, run_busy);
+  bool opened = false;
+  if (document::LastThreeUpper(path) == "KZT") {
+    opened = tools::OpenKztFile(*doc_, path, run_busy);
+  } else {
+    const CZK470Doc::OpenOutcome outcome = doc_->OpenDocument(path, run_busy);
+    opened = outcome == CZK470Doc::OpenOutcome::kOpened;
+    // The run that asked for this recording goes on without it.
+    if (outcome == CZK470Doc::OpenOutcome::kRefusedInBatch) SetBatchFileResult(2);
+  }
   if (opened && !doc_->GetPathName().empty()) AddToRecentFileList(doc_->GetPathName());
   return opened;
 }
@@ -536,7 +548,7 @@ void CZK470App::OnAppAbout() {
 
 void CZK470App::RunNarrativeTest() {
   if (!narrative_test_ || doc_ == nullptr) return;
-  doc_->EnsureAnalysisUpToDate();
+  views::BringAnalysisUpToDate(*doc_);
   // The test letters are looked at, not printed: the preview of the narrative print kind.
   if (narrative_test_() != 1) return;
   if (CZK470View* view = GetActiveZK470View()) view->PrintPreview(cmd::kPrintNarrative);

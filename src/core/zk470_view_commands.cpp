@@ -26,6 +26,7 @@
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
+#include "views/application_session.h"
 #include "win/prompt.h"
 #include "win/property_sheet.h"
 
@@ -68,7 +69,7 @@ constexpr SpanChoice kSpanChoices[] = {{0, 0}, {1440, 1380}, {720, 660}, {360, 3
 
 void CZK470View::ShowScreen(DisplayMode mode, int layout) {
   Doc().SetDisplayMode(mode);
-  Doc().EnsureAnalysisUpToDate();
+  views::BringAnalysisUpToDate(Doc());
   (void)SelectLayout(layout);
 }
 
@@ -110,7 +111,7 @@ void CZK470View::AddDisplayModeCommands() {
     ui.Enable(UsualRule());
   });
   AddCommand(cmd::kSampleWindows, [this] {
-    Doc().EnsureAnalysisUpToDate();
+    views::BringAnalysisUpToDate(Doc());
     analysis::CheckExampleStrips(Doc());
     Doc().SetDisplayMode(DisplayMode::kSampleWindows);
     (void)SelectLayout(12);
@@ -135,7 +136,7 @@ void CZK470View::OnNavigation() {
   if (doc.GetDisplaySubMode() == 0) doc.SetDisplaySubMode(1);
   doc.SetDisplayMode(DisplayMode::kNavigation);
   if (GetSelector() == nullptr) return;
-  doc.EnsureAnalysisUpToDate();
+  views::BringAnalysisUpToDate(doc);
   (void)SelectLayout(doc.GetDisplaySubMode() == 1 ? 0 : 2);
 }
 
@@ -143,7 +144,7 @@ void CZK470View::OnECGPage() {
   CZK470Doc& doc = Doc();
   doc.SetDisplayMode(DisplayMode::kEcgPage);
   if (GetSelector() == nullptr) return;
-  doc.EnsureAnalysisUpToDate();
+  views::BringAnalysisUpToDate(doc);
   if (!doc.GetLowerPaneFlag()) {
     doc.SetDisplaySubMode(0);
     (void)SelectLayout(11);
@@ -214,7 +215,7 @@ void CZK470View::OnTemplateBrowser() {
 void CZK470View::OnHeartRateVariability() {
   BusyScope busy;
   CZK470Doc& doc = Doc();
-  doc.EnsureAnalysisUpToDate();
+  views::BringAnalysisUpToDate(doc);
   switch (doc.GetHRVSubMode()) {
     case 0:
       doc.SetDisplayMode(DisplayMode::kHrvIntervals);
@@ -333,10 +334,15 @@ void CZK470View::AddFileAndSheetCommands() {
   });
   AddCommand(cmd::kRefreshStatus, [] { PostStatusRefresh(); });
 
-  // The patient sheet, at its diagnosis page for 33316.
-  AddCommand(cmd::kPatientData, [this] { (void)EditPatientData(Doc(), false); });
-  AddCommand(cmd::kPatientDataAlt, [this] { (void)EditPatientData(Doc(), false); });
-  AddCommand(cmd::kEditDiagnosis, [this] { (void)EditPatientData(Doc(), true); });
+  // The patient sheet, at its diagnosis page for 33316. A new name renames and saves the
+  // recording: the analysis follows up the edits before.
+  const auto edit_patient = [this](bool at_diagnosis) {
+    views::BringAnalysisUpToDate(Doc());
+    (void)EditPatientData(Doc(), at_diagnosis);
+  };
+  AddCommand(cmd::kPatientData, [edit_patient] { edit_patient(false); });
+  AddCommand(cmd::kPatientDataAlt, [edit_patient] { edit_patient(false); });
+  AddCommand(cmd::kEditDiagnosis, [edit_patient] { edit_patient(true); });
   for (const int id : {cmd::kPatientData, cmd::kPatientDataAlt, cmd::kEditDiagnosis}) {
     AddUpdate(id, [this](win::CmdUI& ui) { ui.Enable(CanEditPatientData(Doc())); });
   }
@@ -373,6 +379,7 @@ void CZK470View::OnFileOpen() {
 void CZK470View::OnFileClose() {
   CZK470Doc& doc = Doc();
   // Cancel (or a failed save) leaves screen and recording alone.
+  views::PrepareSaveQuestion(doc);
   if (!doc.ResetToUntitled()) return;
   PostStatusRefresh();
 }

@@ -19,6 +19,7 @@
 #include "platform/resources.h"
 #include "reports/parts/print_narrative_letter.h"
 #include "reports/report_pdf_export.h"
+#include "views/application_session.h"
 #include "views/document_display.h"
 #include "win/printing.h"
 #include "win/prompt.h"
@@ -77,12 +78,12 @@ void CZK470View::PrepareDocumentForReportPdf() {
     doc.UpdateAllViews(nullptr, hint::kPrintPreparation);
   }
   doc.MarkRecordingNumber(1);
-  if (doc.IsModified()) (void)doc.DoFileSave();
+  if (doc.IsModified()) (void)views::SaveRecording(doc);
 }
 
 void CZK470View::OnExportReportPdf() {
   CZK470Doc& doc = Doc();
-  doc.EnsureAnalysisUpToDate();
+  views::BringAnalysisUpToDate(doc);
   {
     ExportEditMode edit_mode;
     if (DoPrintOptions(cmd::kPrintWholeReport) != 0) return;

@@ -20,6 +20,7 @@
 #include "reports/print_composer_impl.h"
 #include "reports/print_part_table.h"
 #include "reports/report_resources.h"
+#include "views/application_session.h"
 #include "win/prompt.h"
 #include "win/property_sheet.h"
 #include "win/window.h"
@@ -98,13 +99,13 @@ void CZK470View::AddPrintCommands() {
 
 void CZK470View::OnPrintCommand(int kind) {
   print_kind_ = kind;
-  Doc().EnsureAnalysisUpToDate();
+  views::BringAnalysisUpToDate(Doc());
   if (Doc().GetSettings().Int(SettingKey::kSetupShowPrintDlg) == 0 || DoPrintOptions(kind) == 0)
     OnFilePrint();
 }
 
 void CZK470View::OnPrintPreviewCommand() {
-  Doc().EnsureAnalysisUpToDate();
+  views::BringAnalysisUpToDate(Doc());
   if (Doc().GetSettings().Int(SettingKey::kSetupShowPrintDlg) == 0 ||
       DoPrintOptions(cmd::kPrintWholeReport) == 0) {
     OnFilePrintPreview();

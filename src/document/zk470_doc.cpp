@@ -253,7 +253,7 @@ CZK470Doc::NewRecordingStep CZK470Doc::NewRecording(int ask_save, const TPatient
   recording_.extremes = extremes_;
   recorder_id_.recorder_kind = 0;
   channel_count_ = 0;
-  host_->PostMainFrameMessage(msg::kStatusRefresh);
+  host_->StatusChanged();
   display_mode_ = DisplayMode::kNone;
   display_sub_mode_ = 0;
   UpdateAllViews(nullptr, hint::kDocumentChanged);
@@ -522,17 +522,16 @@ void CZK470Doc::ApplyAnalysisOptionValues(const AnalysisOptionValues& v) {
   settings_.SetInt(SettingKey::kTemplatesVESTemplates, v.ves_templates);
   settings_.SetInt(SettingKey::kUserAnalyzeModus, v.analysis_mode);
   SaveSettings();
-  host_->PostMainFrameMessage(msg::kStatusRefresh);
+  host_->StatusChanged();
 }
 
-void CZK470Doc::ApplyHeartRatePage(int trend_average, int trend_middle_average) {
+bool CZK470Doc::ApplyHeartRatePage(int trend_average, int trend_middle_average) {
   const bool changed = trend_average != settings_.Int(SettingKey::kHeartrateTrendAverage) ||
                        trend_middle_average != settings_.Int(SettingKey::kHeartrateTrendMiddleAverage);
   settings_.SetInt(SettingKey::kHeartrateTrendAverage, trend_average);
   settings_.SetInt(SettingKey::kHeartrateTrendMiddleAverage, trend_middle_average);
-  if (!changed) return;
+  if (!changed) return false;
   derived_valid_ = 0;
-  EnsureAnalysisUpToDate();
   SaveSettings();
-  UpdateAllViews(nullptr, hint::kHeartRateAveraging);
+  return true;
 }

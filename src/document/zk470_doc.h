@@ -215,7 +215,9 @@ class CZK470Doc {
   // Offers unsaved changes for saving (Yes/No/Cancel); false when the user cancelled or the save
   // failed. True at once when the document has no path.
   bool SaveModified();
-  // Saves under the document's path name.
+  // Saves under the document's path name. Every save writes what the document holds: edits the
+  // analysis has yet to follow up (stale events, pending relabels) are the command's to settle
+  // first (views::SaveRecording; views::PrepareSaveQuestion before a question that may save).
   bool DoFileSave();
 
   // --- Document file, backup and companion files ---
@@ -227,6 +229,10 @@ class CZK470Doc {
   // the file's path; empty: the step runs plain).
   using BusyRunner = std::function<void(const std::string& path, const std::function<void()>& step)>;
   bool OnOpenDocument(const std::string& path, const BusyRunner& run_busy = {});
+  // How an opening ended: a recording whose sample file is missing or unusable is refused, during
+  // a batch without a message, and the batch that asked counts that file as failed.
+  enum class OpenOutcome { kOpened, kFailed, kRefusedInBatch };
+  [[nodiscard]] OpenOutcome OpenDocument(const std::string& path, const BusyRunner& run_busy = {});
   // Writes the document into the held ".QRS" (a temp file beside it, flushed and renamed over it,
   // so a failed save leaves the old file whole), locks the new file and refreshes the ".BAK".
   bool OnSaveDocument(const std::string& path);
@@ -479,9 +485,6 @@ class CZK470Doc {
   void ClearPMTemplateClassList();
   void BuildPMTemplateClassList();
   void UpdatePMTemplateClassCounts();
-  // Before the beats are saved, printed or shown elsewhere: the host's analysis re-detects the
-  // events after edits and carries out pending relabels.
-  void EnsureAnalysisUpToDate();
   std::vector<TTemplateClassEntry>& GetTemplateClassList() { return template_rows_; }
   int32_t GetSelectedTemplateRow() const { return selected_row_; }
   void SetSelectedTemplateRow(int32_t row) { selected_row_ = row; }
@@ -552,7 +555,9 @@ class CZK470Doc {
   void ApplyDisplaySpeedValues(const DisplaySpeedValues& values);
   AnalysisOptionValues GetAnalysisOptionValues() const;
   void ApplyAnalysisOptionValues(const AnalysisOptionValues& values);
-  void ApplyHeartRatePage(int trend_average, int trend_middle_average);
+  // True when the averaging changed: the derived data are then stale, and the command brings the
+  // analysis up to date before the views show the new trends (hint::kHeartRateAveraging).
+  bool ApplyHeartRatePage(int trend_average, int trend_middle_average);
 
   // --- Members ---
   DisplayMode GetDisplayMode() const { return display_mode_; }
@@ -648,7 +653,7 @@ class CZK470Doc {
   bool GoToExtreme(int group, bool maximum);
   void RestoreExtremesFromRecord();
   bool OpenPdf(const std::string& path);
-  bool OpenRecording(const std::string& path, const BusyRunner& run_busy);
+  OpenOutcome OpenRecording(const std::string& path, const BusyRunner& run_busy);
   // nullptr after the failure was shown to the user.
   std::unique_ptr<LoadedRecording> ReadRecording(const std::string& path, const BusyRunner& run_busy);
   void CommitRecording(const std::string& path, LoadedRecording& loaded);

@@ -27,7 +27,6 @@
 #include "document/zk470_doc.h"
 #include "platform/archive.h"
 #include "platform/file_system.h"
-#include "platform/ids.h"
 #include "platform/io_error.h"
 #include "win/prompt.h"
 
@@ -254,12 +253,16 @@ std::string CZK470Doc::RecordingNumberFromPath(const std::string& path) {
 // --- Opening ---------------------------------------------------------------------------------------
 
 bool CZK470Doc::OnOpenDocument(const std::string& path, const BusyRunner& run_busy) {
+  return OpenDocument(path, run_busy) == OpenOutcome::kOpened;
+}
+
+CZK470Doc::OpenOutcome CZK470Doc::OpenDocument(const std::string& path, const BusyRunner& run_busy) {
   const std::string extension = document::LastThreeUpper(path);
-  if (extension == "PDF") return OpenPdf(path);
+  if (extension == "PDF") return OpenPdf(path) ? OpenOutcome::kOpened : OpenOutcome::kFailed;
   if (extension != "QRS") {
     if (HasUserInterface())
       ShowMessage(document::DocString(document::strings::kWrongFileType), win::kMbIconExclamation);
-    return false;
+    return OpenOutcome::kFailed;
   }
   return OpenRecording(path, run_busy);
 }
@@ -278,29 +281,21 @@ bool CZK470Doc::OpenPdf(const std::string& path) {
   return true;
 }
 
-bool CZK470Doc::OpenRecording(const std::string& requested, const BusyRunner& run_busy) {
+CZK470Doc::OpenOutcome CZK470Doc::OpenRecording(const std::string& requested, const BusyRunner& run_busy) {
   // A rename that a crash cut short is finished first: the recording may now have its new name.
   const std::string path = document::FinishInterruptedRename(requested);
   const auto refuse = [&](const std::string& text) {
-    if (!HasUserInterface()) return;
-    if (host_->IsBatchRunning()) {
-      host_->SetBatchFileResult(2);
-    } else {
-      ShowMessage(text + path, win::kMbIconExclamation);
-    }
+    if (!HasUserInterface()) return OpenOutcome::kFailed;
+    if (host_->IsBatchRunning()) return OpenOutcome::kRefusedInBatch;
+    ShowMessage(text + path, win::kMbIconExclamation);
+    return OpenOutcome::kFailed;
   };
-  if (IsDataFileMissing(path)) {
-    refuse(document::DocString(document::strings::kDataFileMissing));
-    return false;
-  }
-  if (IsDataFileInvalid(path)) {
-    refuse(document::DocString(document::strings::kDataFileInvalid));
-    return false;
-  }
+  if (IsDataFileMissing(path)) return refuse(document::DocString(document::strings::kDataFileMissing));
+  if (IsDataFileInvalid(path)) return refuse(document::DocString(document::strings::kDataFileInvalid));
   std::unique_ptr<LoadedRecording> loaded = ReadRecording(path, run_busy);
-  if (!loaded) return false;
+  if (!loaded) return OpenOutcome::kFailed;
   CommitRecording(path, *loaded);
-  return true;
+  return OpenOutcome::kOpened;
 }
 
 namespace {
@@ -434,7 +429,7 @@ void CZK470Doc::CommitRecording(const std::string& path, LoadedRecording& loaded
   voice_file_ = HasVoiceFile(path) ? 1 : 0;
   document_path_ = path;
   modified_ = false;
-  host_->PostMainFrameMessage(msg::kStatusRefresh);
+  host_->StatusChanged();
 
   raw_data_ = std::move(loaded.store);
   const int minutes = raw_data_->GetWholeMinutes();
@@ -548,7 +543,8 @@ void CZK470Doc::Serialize(platform::ArchiveReader& ar) {
 }
 
 void CZK470Doc::Serialize(platform::ArchiveWriter& ar) {
-  EnsureAnalysisUpToDate();
+  // The rows' counts and current members follow the lists the edits left, as the file stores them.
+  UpdateTemplateClassCounts();
   const int32_t version = host_->GetFileFormatVersion();
   patient_.Serialize(ar, version);
   recording_.Serialize(ar, version);

@@ -177,11 +177,6 @@ void CZK470Doc::UpdatePMTemplateClassCounts() {
   }
 }
 
-void CZK470Doc::EnsureAnalysisUpToDate() {
-  host_->UpdateAnalysisAfterEdits(*this);
-  UpdateTemplateClassCounts();
-}
-
 // --- Undo of edits ---------------------------------------------------------------------------------
 
 void CZK470Doc::LogListChanges(bool on) {

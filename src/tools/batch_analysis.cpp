@@ -88,16 +88,10 @@ class WorkerPrompt : public win::Prompt {
   std::vector<std::string> lines_;
 };
 
-// The host of a worker's document: that worker's own batch flags; no recent files, no main frame,
-// nothing shown.
+// The host of a worker's document: a batch runs; no recent files, no main frame, nothing shown.
 class WorkerHost : public document::DocumentHost {
  public:
   bool IsBatchRunning() const override { return true; }
-  void SetBatchFileResult(int result) override { file_result_ = result; }
-  int FileResult() const { return file_result_; }
-
- private:
-  int file_result_ = 0;
 };
 
 // The analysis dialogs of one worker: the progress loop runs on the worker thread and answers the
@@ -206,7 +200,11 @@ Outcome AnalyseRecording(const std::string& path, Worker& worker, const BatchOpt
   doc->SetHost(&host);
   if (!doc->OnOpenDocument(path)) return finish("Error opening file - " + path, false);
 
-  analysis::AnalysisRun run(worker.services);
+  // A step of the run that was cancelled or failed (the ST analysis among them) stops the batch.
+  bool aborted = false;
+  analysis::AnalysisRun::Services services = worker.services;
+  services.set_analysis_aborted = [&aborted](int value) { aborted = aborted || value != 0; };
+  analysis::AnalysisRun run(std::move(services));
   int result = analysis::kResultCancelled;
   {
     std::unique_lock<std::mutex> library(LibraryMutex(), std::defer_lock);
@@ -214,12 +212,13 @@ Outcome AnalyseRecording(const std::string& path, Worker& worker, const BatchOpt
     if (!shared.cancel.load()) result = run.Run(*doc, 0);
   }
   if (shared.cancel.load()) return outcome;  // not saved, no line: the file stays as it was
-  if (result != analysis::kResultFinished || host.FileResult() == 1) {
+  if (result != analysis::kResultFinished || aborted) {
     outcome = finish({}, false);
     outcome.failure = false;  // the stop line speaks for it, as it always did
     outcome.stops = true;
     return outcome;
   }
+  // Written as the run left it: nobody edited the recording in between.
   if (!doc->DoFileSave()) return finish("Error writing file - " + path, false);
   return finish(options.list_successes ? options.success_label + " - " + path : std::string(), true);
 }
@@ -286,7 +285,7 @@ RunResults RunBatchAnalysis(const std::vector<std::string>& paths, const BatchOp
     worker->services.engine = worker->engine.get();
     // The batch saves each recording itself, once it knows that the run finished and was not
     // cancelled; the run's own save after a first analysis must not come before that decision.
-    worker->services.set_analysis_aborted = [](int) {};
+    // Each recording's run hears its own aborted report.
     worker->services.is_analysis_aborted = [] { return 1; };
     workers.push_back(std::move(worker));
   }
@@ -405,7 +404,7 @@ void ShowBatchProgress(CProgressWindow& window, const BatchProgress& progress) {
 void DiscardAnalysis(CZK470Doc& doc) {
   doc.ResetAnalysisResults();
   doc.SetModifiedFlag(true);
-  doc.GetHost().PostMainFrameMessage(msg::kStatusRefresh);
+  doc.GetHost().StatusChanged();
   doc.UpdateAllViews(nullptr, hint::kDocumentChanged);
 }
 

@@ -85,7 +85,7 @@ void SaveOldFormat(CZK470Doc& doc) {
   bool saved = false;
   {
     const OldFormatScope old_format(views::Session());
-    saved = doc.DoFileSave();
+    saved = views::SaveRecording(doc);
   }
   // A failed save has shown the document's own message.
   if (saved) SayDiagnostic(kFinished);

@@ -65,6 +65,7 @@ bool AskOverwrite(const std::string& name) {
 }
 
 bool ResetDocument(CZK470Doc& doc) {
+  views::PrepareSaveQuestion(doc);
   if (!doc.ResetToUntitled()) return false;
   doc.SetDisplayMode(DisplayMode::kNone);
   doc.SetDisplaySubMode(0);

@@ -41,6 +41,9 @@ class ApplicationSession {
   // The ST analysis of the whole recording again, when the user asks for it after a long range
   // relabel in a review window.
   virtual void RunSTAnalysisAfterEdit(CZK470Doc& doc) {}
+  // The analysis follows up beat and template edits: the events again when the edits left them
+  // stale, then the pending relabels. Without an analysis the relabels stay pending.
+  virtual void UpdateAnalysisAfterEdits(CZK470Doc& doc) {}
 
   // The busy dialog around a screen that takes a while to build.
   virtual void BeginBusy() {}
@@ -49,6 +52,18 @@ class ApplicationSession {
 
 // The installed session, or the defaults.
 ApplicationSession& Session();
+
+// Before a command saves, prints, mails or exports the recording, shows what depends on its
+// events, or may close it with the save question: the session's analysis follows up the edits,
+// then the template rows count what the lists hold. The document writes only what it holds.
+void BringAnalysisUpToDate(CZK470Doc& doc);
+// Before a command that may close the recording after the save question (open another, new,
+// close, reset): what the answer Yes would write is brought up to date. Nothing happens when the
+// question will not be asked (no changes, no file).
+void PrepareSaveQuestion(CZK470Doc& doc);
+// The commands' save of the open recording: the analysis brought up to date, then the document
+// writes its file. False when it could not be saved.
+bool SaveRecording(CZK470Doc& doc);
 // nullptr puts the defaults back. Describes the running program: the process reset keeps it.
 void SetApplicationSession(ApplicationSession* session);
 

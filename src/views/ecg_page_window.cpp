@@ -137,7 +137,7 @@ CECGWnd::~CECGWnd() {
   label_rows_.clear();
   row_texts_.clear();
   CloseAutoScroll();
-  if (CZK470Doc* doc = GetDocument()) doc->GetHost().PostMainFrameMessage(msg::kStatusRefresh);
+  if (CZK470Doc* doc = GetDocument()) doc->GetHost().StatusChanged();
 }
 
 int CECGWnd::SpeedIndex() const {
@@ -227,7 +227,7 @@ void CECGWnd::Attach(CBaseView* view) {
     doc->GetViewFields().auto_scroll_request = 0;
     OpenAutoScroll();
   }
-  doc->GetHost().PostMainFrameMessage(msg::kStatusRefresh);
+  doc->GetHost().StatusChanged();
 }
 
 void CECGWnd::OnAreaNotify(document::DocumentView*, int, THintObject*) { PostMessage(kRefreshBarMessage); }
@@ -422,7 +422,7 @@ void CECGWnd::ChooseChannels() {
   if (!chosen) return;
   settings.SetInt(SettingKey::kECGViewChannel, *chosen);
   if (*chosen != current) Send(areamsg::kChannelModeChanged);
-  doc.GetHost().PostMainFrameMessage(msg::kStatusRefresh);
+  doc.GetHost().StatusChanged();
 }
 
 void CECGWnd::ChooseAnalysedChannels() {
@@ -437,13 +437,13 @@ void CECGWnd::ChooseAnalysedChannels() {
                                       win::Windows().AppTitle(),
                                       win::kMbYesNo | win::kMbIconQuestion) != win::kIdYes)
     return;
-  doc.DoFileSave();
+  (void)views::SaveRecording(doc);
   const AnalysedCode& code = kAnalysedCodes[*chosen];
   context.g_AnalysisChannels.Assign({code.channels.data(), static_cast<size_t>(code.count)});
   context.g_STChannels.Assign({code.st_pair.data(), code.st_pair.size()});
   doc.ResetAnalysisResults();
   doc.SetModifiedFlag(true);
-  doc.GetHost().PostMainFrameMessage(msg::kStatusRefresh);
+  doc.GetHost().StatusChanged();
   // The analysis and what follows it may replace this window with the layout: from here on only
   // the document and the application's session are used.
   views::ApplicationSession& session = views::Session();

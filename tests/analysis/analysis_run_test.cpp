@@ -76,7 +76,7 @@ TEST_F(AnalysisRunTest, FirstAnalysisIsSavedASecondIsNot) {
   const std::string path = Open(SixMinutesWithVes(), 6);
   ASSERT_EQ(Doc().GetRecordingData().pause_threshold, -1);
 
-  const size_t posted = host_.posted.size();
+  const int status_changes = host_.status_changes;
   EXPECT_EQ(run_->Run(Doc(), 1), kResultFinished);
   EXPECT_EQ(dialogs_.progress_templates, (std::vector<int>{154}));
   EXPECT_EQ(dialogs_.wait_dialogs,
@@ -91,10 +91,8 @@ TEST_F(AnalysisRunTest, FirstAnalysisIsSavedASecondIsNot) {
   EXPECT_GT(Doc().GetQRSList().GetCounter(kClassNormal), 400);
   EXPECT_GT(Doc().GetQRSList().GetCounter(kClassVES), 5);
   ExpectEngineListsEmpty(Doc());
-  ASSERT_EQ(host_.posted.size(), posted + 1);
-  EXPECT_EQ(host_.posted.back(), analysis::AnalysisRun::kStatusRefreshMessage);
+  EXPECT_EQ(host_.status_changes, status_changes + 1);
   EXPECT_NE(std::find(hints_.hints.begin(), hints_.hints.end(), hint::kDocumentChanged), hints_.hints.end());
-  EXPECT_EQ(host_.batch_file_result, 0);
   EXPECT_EQ(run_->IsAnalysisAborted(), 0);
 
   // What was saved is the analysis.
@@ -140,7 +138,6 @@ TEST_F(AnalysisRunTest, CancelAtMinuteThreeLeavesThePreviousAnalysisUntouched) {
   ExpectUnchanged(Doc(), before);
   ExpectEngineListsEmpty(Doc());
   EXPECT_EQ(host_.saves, saves);
-  EXPECT_EQ(host_.batch_file_result, 1);
   EXPECT_EQ(run_->IsAnalysisAborted(), 1);
   EXPECT_TRUE(Doc().GetInfoList().Positions(1).empty());
 }
@@ -300,7 +297,6 @@ class LibraryRunTest : public AnalysisRunTest {
     services.library = &library_;
     services.library_version_text = [] { return std::string("1.23.4."); };
     run_ = std::make_unique<analysis::AnalysisRun>(std::move(services));
-    host_.run = run_.get();
   }
   // Every 800 ms a normal beat, the beats named VES or SVES by index.
   void ScriptBeats(int minutes, std::vector<int> ves, std::vector<int> sves) {
@@ -382,7 +378,6 @@ TEST_F(LibraryRunTest, MissingLibraryIsToldAndChangesNothing) {
   ASSERT_EQ(prompt_.Log().size(), 1u);
   EXPECT_EQ(prompt_.Log()[0].caption, "Error");
   EXPECT_NE(prompt_.Log()[0].text.find("Can't find libZK470NoSuchAnalysisLibrary.so"), std::string::npos);
-  EXPECT_EQ(host_.batch_file_result, 1);
   EXPECT_EQ(run_->IsAnalysisAborted(), 1);
 }
 
@@ -465,7 +460,7 @@ TEST_F(AnalysisRunTest, RecomputeEventsAfterAnEdit) {
   beats.SetClass(v + 1, kClassVES);
   Doc().SetDerivedDataValid(0);
   hints_.hints.clear();
-  Doc().EnsureAnalysisUpToDate();
+  run_->UpdateAfterEdits(Doc());
   EXPECT_EQ(Doc().GetDerivedDataValid(), 1);
   bool couplet = false;
   for (const TEvent& e : Doc().GetEventList().Elements())
@@ -475,7 +470,7 @@ TEST_F(AnalysisRunTest, RecomputeEventsAfterAnEdit) {
   EXPECT_EQ(hints_.hints, (std::vector<int>{hint::kDocumentChanged}));
   EXPECT_EQ(run_->IsCommandEnabled(Doc(), cmd::kRecomputeEvents), std::optional<bool>(true));
   hints_.hints.clear();
-  Doc().EnsureAnalysisUpToDate();
+  run_->UpdateAfterEdits(Doc());
   EXPECT_TRUE(hints_.hints.empty()) << "nothing stale, nothing recomputed";
 }
 

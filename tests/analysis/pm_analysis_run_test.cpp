@@ -22,7 +22,6 @@ class PMAnalysisRunTest : public AnalysisRunFixture {
     services.library_version_text = [] { return std::string("1.23.4."); };
     services.pacemaker_analysis = analysis::RunPacemakerAnalysis;
     run_ = std::make_unique<analysis::AnalysisRun>(std::move(services));
-    host_.run = run_.get();
   }
 
   testsupport::TruthList OpenSynthetic(bool markers, double paced_fraction = 0.3, int32_t hours = 2,

@@ -32,19 +32,12 @@ namespace analysis_test {
 // A folder of its own per test, removed afterwards.
 using testsupport::TempFolder;
 
-// The application as the document sees it, recording what it was asked; the fixture's run brings
-// the analysis up to date after edits.
+// The application as the document sees it, recording what it was told.
 class RecordingHost : public document::DocumentHost {
  public:
-  void SetBatchFileResult(int result) override { batch_file_result = result; }
-  void PostMainFrameMessage(uint32_t message) override { posted.push_back(message); }
+  void StatusChanged() override { ++status_changes; }
   void RecordingSaved() override { ++saves; }
-  void UpdateAnalysisAfterEdits(CZK470Doc& doc) override {
-    if (run != nullptr) run->UpdateAfterEdits(doc);
-  }
-  analysis::AnalysisRun* run = nullptr;
-  int batch_file_result = 0;
-  std::vector<uint32_t> posted;
+  int status_changes = 0;
   int saves = 0;
 };
 
@@ -107,7 +100,6 @@ class AnalysisRunFixture : public ::testing::Test {
     };
     services.library_version_text = [] { return std::string("1.23.4."); };
     run_ = std::make_unique<analysis::AnalysisRun>(std::move(services));
-    host_.run = run_.get();
   }
 
   void TearDown() override {

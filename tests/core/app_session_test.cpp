@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_run.h"
 #include "core/app_fixture.h"
 #include "core/automation_command_line_info.h"
 #include "document/document_host.h"
@@ -101,9 +102,6 @@ TEST_F(AppSessionTest, TheDocumentsHostAndTheSessionShareTheApplicationsFlags) {
   EXPECT_EQ(AutomationInfo().IsBatchRunning(), 1);
   EXPECT_TRUE(host.IsBatchRunning());
   session.SetBatchRunning(0);
-  host.SetBatchFileResult(2);
-  EXPECT_EQ(session.GetBatchFileResult(), 2);
-  host.SetBatchFileResult(0);
 
   session.SetAnalysisAborted(1);
   EXPECT_EQ(IsAnalysisAborted(), 1);
@@ -111,6 +109,28 @@ TEST_F(AppSessionTest, TheDocumentsHostAndTheSessionShareTheApplicationsFlags) {
   session.SetAnalysisAborted(0);
 
   EXPECT_EQ(session.GetAnalysisLibraryVersionText(), app_->GetAnalysisLibraryVersionText());
+}
+
+// What a batch hears: a recording the document refuses (no sample file) fails that file without
+// a message, and an analysis that was cancelled or failed stops the batch.
+TEST_F(AppSessionTest, ABatchHearsOfRefusedRecordingsAndAbortedAnalyses) {
+  const fs::path qrs = MakeSyntheticRecording(Folder("rec") / "00001", 2);
+  const fs::path lone = Folder("lone") / "00002.QRS";
+  fs::copy_file(qrs, lone);
+  ASSERT_TRUE(Start({qrs.string()}));
+  views::ApplicationSession& session = views::Session();
+  session.SetBatchRunning(1);
+  prompt_.ClearLog();
+
+  EXPECT_EQ(session.OpenDocumentFile(lone.string()), nullptr);
+  EXPECT_EQ(session.GetBatchFileResult(), 2);
+  EXPECT_TRUE(prompt_.Log().empty());
+
+  ASSERT_NE(app_->GetAnalysisRun(), nullptr);
+  app_->GetAnalysisRun()->SetAnalysisAborted(1);
+  EXPECT_EQ(session.GetBatchFileResult(), 1);
+  EXPECT_EQ(session.IsAnalysisAborted(), 1);
+  session.SetBatchRunning(0);
 }
 
 // The session is the running application's: once it has gone, the windows meet the defaults.

@@ -27,6 +27,7 @@
 #include "platform/resources.h"
 #include "recorder/dialogs/real_speed_dlg.h"
 #include "recorder/recorder_screen_factories.h"
+#include "views/application_session.h"
 #include "win/controls.h"
 #include "win/property_sheet.h"
 #include "win/win_fixture.h"
@@ -164,7 +165,7 @@ TEST_F(DocumentSheetsTest, AnalysisSheetStoresEveryKeyCrosswise) {
     sheet.PressButton(win::kIdOk);
   });
   EXPECT_TRUE(MessagesAsked().empty());
-  EXPECT_EQ(host_.posted, std::vector<uint32_t>{msg::kStatusRefresh});
+  EXPECT_EQ(host_.status_changes, 1);
 
   const SettingsStore s = Reread();
   EXPECT_EQ(s.Int(SettingKey::kAnalyzeBradycardia), 8);
@@ -205,7 +206,7 @@ TEST_F(DocumentSheetsTest, CancelChangesNothing) {
   EXPECT_EQ(IniText(), before);
   EXPECT_EQ(doc_->GetViewFields().channel_page_switches, switches);
   EXPECT_TRUE(view_.hints.empty());
-  EXPECT_TRUE(host_.posted.empty());
+  EXPECT_EQ(host_.status_changes, 0);
 }
 
 TEST_F(DocumentSheetsTest, SwitchesGreyTheirLimits) {
@@ -298,7 +299,7 @@ TEST_F(DocumentSheetsTest, TemplateCountAbove300IsRefusedOnItsPage) {
   ASSERT_FALSE(MessagesAsked().empty());
   EXPECT_EQ(MessagesAsked().back(), "Please enter an integer between 0 and 300.");
   EXPECT_EQ(Reread().Int(SettingKey::kTemplatesVESTemplates), 50);
-  EXPECT_TRUE(host_.posted.empty());
+  EXPECT_EQ(host_.status_changes, 0);
 }
 
 // The ECG page keeps one amplitude per speed group; the fast group is stored two places further.
@@ -362,7 +363,23 @@ TEST_F(DocumentSheetsTest, DisplaySpeedSheetOpensOnThePageOfTheScreen) {
   }
 }
 
+// The averaging feeds the events: after a change the analysis follows before the views show it.
+class AnalysisUpdates : public views::ApplicationSession {
+ public:
+  void UpdateAnalysisAfterEdits(CZK470Doc& doc) override {
+    if (on_update) on_update(doc);
+  }
+  std::function<void(CZK470Doc&)> on_update;
+};
+
 TEST_F(DocumentSheetsTest, HeartRateSheetSavesOnlyAChange) {
+  AnalysisUpdates session;
+  const views::ScopedApplicationSession scoped(session);
+  std::vector<int> averaging_hints_at_update;
+  session.on_update = [&](CZK470Doc& doc) {
+    EXPECT_EQ(doc.GetDerivedDataValid(), 0);
+    averaging_hints_at_update.push_back(Hints(hint::kHeartRateAveraging));
+  };
   Settings().SetInt(SettingKey::kHeartrateTrendAverage, 1);
   Settings().SetInt(SettingKey::kHeartrateTrendMiddleAverage, 2);
   doc_->SaveSettings();
@@ -376,6 +393,7 @@ TEST_F(DocumentSheetsTest, HeartRateSheetSavesOnlyAChange) {
   });
   EXPECT_EQ(IniText(), before);
   EXPECT_EQ(Hints(hint::kHeartRateAveraging), 0);
+  EXPECT_TRUE(averaging_hints_at_update.empty());
 
   Run(ds::kHeartRateSheet, [&](win::PropertySheet& sheet) {
     win::PropertyPage& page = Page(sheet, 0);
@@ -384,6 +402,7 @@ TEST_F(DocumentSheetsTest, HeartRateSheetSavesOnlyAChange) {
     sheet.PressButton(win::kIdOk);
   });
   EXPECT_EQ(Hints(hint::kHeartRateAveraging), 1);
+  EXPECT_EQ(averaging_hints_at_update, std::vector<int>{0});
   const SettingsStore s = Reread();
   EXPECT_EQ(s.Int(SettingKey::kHeartrateTrendAverage), 2);
   EXPECT_EQ(s.Int(SettingKey::kHeartrateTrendMiddleAverage), 0);

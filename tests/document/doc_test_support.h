@@ -64,31 +64,23 @@ class FakeHost : public document::DocumentHost {
     recent.insert(recent.begin(), std::string(path));
   }
   bool IsBatchRunning() const override { return batch_running; }
-  void SetBatchFileResult(int result) override { batch_file_result = result; }
   bool IsAutomationCommandComplete() const override { return automation_complete; }
   void RecordingFinalized(const std::string& path, std::string result_line) override {
     finalized.emplace_back(path, std::move(result_line));
   }
-  void PostMainFrameMessage(uint32_t message) override { posted.push_back(message); }
+  void StatusChanged() override { ++status_changes; }
   void RecordingLengthChanged(int minutes) override { recording_length = minutes; }
   void RecordingSaved() override { ++save_notices; }
-  void UpdateAnalysisAfterEdits(CZK470Doc& doc) override {
-    ++analysis_updates;
-    if (update_analysis) update_analysis(doc);
-  }
 
   // The recent-file list as the renames leave it, newest first.
   std::vector<std::string> recent;
   bool batch_running = false;
-  int batch_file_result = 0;
   bool automation_complete = false;
   // Each finalized recording: its new path and its result line.
   std::vector<std::pair<std::string, std::string>> finalized;
-  std::vector<uint32_t> posted;
+  int status_changes = 0;
   int recording_length = -1;
   int save_notices = 0;
-  int analysis_updates = 0;
-  std::function<void(CZK470Doc&)> update_analysis;
 };
 
 // What goes into a test recording's ".QRS".

@@ -63,7 +63,7 @@ TEST_F(DocumentFile, OpenHoldsTheRecordingAndMakesAnIdenticalBackup) {
   EXPECT_EQ(doc_->GetPathName(), qrs);
   EXPECT_EQ(doc_->GetTitle(), "Anna Meier 0123-.QRS");
   EXPECT_EQ(host_.recording_length, 2);
-  EXPECT_EQ(host_.posted, (std::vector<uint32_t>{2025}));
+  EXPECT_EQ(host_.status_changes, 1);
   EXPECT_EQ(view_.hints, (std::vector<int>{hint::kDocumentChanged}));
   // The extremes were filled in on opening: 100 samples between beats is 75 per minute.
   EXPECT_EQ(doc_->GetHRMinValue(), 75);
@@ -247,6 +247,13 @@ TEST_F(DocumentFile, RecordingWithoutUsableSampleFileIsRefusedAndChangesNothing)
     EXPECT_FALSE(doc_->OnOpenDocument(qrs));
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0], c.message + qrs);
+    EXPECT_EQ(doc_->OpenDocument(qrs), CZK470Doc::OpenOutcome::kFailed);
+    // During a batch nobody reads a message: the batch that asked hears of the refusal.
+    prompt_.ClearLog();
+    host_.batch_running = true;
+    EXPECT_EQ(doc_->OpenDocument(qrs), CZK470Doc::OpenOutcome::kRefusedInBatch);
+    host_.batch_running = false;
+    EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(Snapshot(folder.Path()), before);
     EXPECT_EQ(doc_->GetDisplayMode(), DisplayMode::kNone);
     EXPECT_FALSE(doc_->IsFileHeld());

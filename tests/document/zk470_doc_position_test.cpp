@@ -284,9 +284,7 @@ TEST_F(DocumentPosition, HintsOfDocumentActions) {
        [](CZK470Doc& d) { d.ApplyDisplaySpeedValues(d.GetDisplaySpeedValues()); },
        {hint::kDisplaySettings}},
       {"heart-rate page unchanged", [](CZK470Doc& d) { d.ApplyHeartRatePage(1, 2); }, {}},
-      {"heart-rate page changed",
-       [](CZK470Doc& d) { d.ApplyHeartRatePage(2, 2); },
-       {hint::kHeartRateAveraging}},
+      {"heart-rate page changed", [](CZK470Doc& d) { d.ApplyHeartRatePage(2, 2); }, {}},
       {"untitled", [](CZK470Doc& d) { (void)d.ResetToUntitled(); }, {hint::kDocumentChanged}},
       {"new document", [](CZK470Doc& d) { d.OnNewDocument(); }, {hint::kDocumentChanged}},
   };

@@ -93,21 +93,18 @@ TEST_F(TemplateRows, BeatInSelectedClassOnlyOnTheTemplateScreen) {
   EXPECT_FALSE(doc_->IsBeatInSelectedTemplateClass(0));
 }
 
-TEST_F(TemplateRows, SavingLetsTheAnalysisCatchUpOnEditsFirst) {
+// The document writes what it holds: the rows count the lists as the edits left them, and the
+// relabels stay pending for the analysis, which the command runs before it saves.
+TEST_F(TemplateRows, ASaveCountsTheRowsAndLeavesPendingRelabelsToTheAnalysis) {
   doc_->GetPendingRelabels().push_back({TQRSComplex(100, kClassNormal), 1, document::kUndoChanged});
   Fill(kNormal, 0, {0, 1, 2});
   doc_->BuildTemplateClassList();
   List(kNormal, 0).RemoveAt(0);
-  std::vector<int> counts_seen;
-  host_.update_analysis = [&](CZK470Doc& doc) { counts_seen.push_back(doc.GetTemplateClassList()[0].count); };
 
-  doc_->EnsureAnalysisUpToDate();
   (void)doc_->StoreToBytes();
-  EXPECT_EQ(host_.analysis_updates, 2);
-  EXPECT_EQ(counts_seen, (std::vector<int>{3, 2})) << "the analysis comes before the row counts";
   EXPECT_EQ(doc_->GetTemplateClassList()[0].count, 2);
-  EXPECT_EQ(doc_->GetPendingRelabels().size(), 1u) << "without an analysis the relabels stay pending";
-  host_.update_analysis = nullptr;
+  EXPECT_EQ(List(kNormal, 0).GetSize(), 2);
+  EXPECT_EQ(doc_->GetPendingRelabels().size(), 1u);
 }
 
 TEST_F(TemplateRows, PacemakerRowsLeaveOutEmptySpecialClasses) {

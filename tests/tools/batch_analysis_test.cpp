@@ -429,8 +429,8 @@ class RecordingView : public document::DocumentView {
 
 class PostingHost : public document::DocumentHost {
  public:
-  void PostMainFrameMessage(uint32_t message) override { posted.push_back(message); }
-  std::vector<uint32_t> posted;
+  void StatusChanged() override { ++status_changes; }
+  int status_changes = 0;
 };
 
 TEST_F(BatchAnalysisTest, DiscardKeepsPatientAndStartButNoAnalysis) {
@@ -451,7 +451,7 @@ TEST_F(BatchAnalysisTest, DiscardKeepsPatientAndStartButNoAnalysis) {
   const platform::OleDateTime start_date = doc->GetRecordingData().start_date;
   const platform::OleDateTime start_time = doc->GetRecordingData().start_time;
 
-  host.posted.clear();
+  host.status_changes = 0;
   tools::DiscardAnalysis(*doc);
 
   EXPECT_EQ(doc->GetQRSList().GetSize(), 0);
@@ -462,7 +462,7 @@ TEST_F(BatchAnalysisTest, DiscardKeepsPatientAndStartButNoAnalysis) {
   EXPECT_EQ(doc->GetRecordingData().start_time, start_time);
   EXPECT_EQ(doc->GetRecordingData().pause_threshold, -1) << "the recording counts as never analysed";
   EXPECT_TRUE(doc->IsModified());
-  EXPECT_EQ(host.posted, std::vector<uint32_t>{msg::kStatusRefresh});
+  EXPECT_EQ(host.status_changes, 1);
   EXPECT_EQ(view.hints, std::vector<int>{hint::kDocumentChanged});
   EXPECT_EQ(ReadBytes(qrs), analysed) << "nothing reaches the file before the user saves";
   doc->RemoveView(&view);
