@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "document/pm_template_list.h"
+#include "layouts/layout_ids.h"
 #include "layouts/review_window.h"
 #include "platform/ids.h"
 #include "views/window_area.h"
@@ -41,8 +42,8 @@ class CPMTemplateWnd : public CReviewWnd {
   static constexpr int kMenuClasses = 14;
   static constexpr int kToolBarId = 278;
   static constexpr int kToolBarTitleString = 16000;
-  static constexpr int kClassName13String = 21061;
-  static constexpr int kClassName14String = 14399;
+  static constexpr int kClassName13String = layout_ids::kPMClass13Name;
+  static constexpr int kClassName14String = layout_ids::kPMClass14Name;
   static constexpr int kMoveMenuString = 16010;
   static constexpr int kMergeMenuString = 16011;
   // Paper speed (mm/s) and gain (mm/mV) by index.

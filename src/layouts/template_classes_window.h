@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "layouts/layout_ids.h"
 #include "layouts/review_window.h"
 #include "platform/ids.h"
 #include "views/window_area.h"
@@ -41,7 +42,8 @@ class CTemplateClassesWnd : public CReviewWnd {
   static constexpr int kCmdPageBack = cmd::kPreviousPageOfPage;
   static constexpr int kCmdRowForward = cmd::kNextRow;
   static constexpr int kCmdRowBack = cmd::kPreviousRow;
-  static constexpr int kCmdSelectFirst = 35000;  // + slot: the browsers' count buttons
+  static constexpr int kCmdSelectFirst =
+      layout_ids::kCountButtonFirst;  // + slot: the browsers' count buttons
   static constexpr int kCmdRebuild = 32939;
   static constexpr int kCmdSmallPage = 32947;
   static constexpr int kCmdLargePage = 32948;

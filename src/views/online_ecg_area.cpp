@@ -14,6 +14,7 @@
 #include "views/ecg_strip_painter.h"
 #include "views/fit_text.h"
 #include "views/preset_font.h"
+#include "views/view_ids.h"
 #include "win/window.h"
 
 namespace {
@@ -23,9 +24,9 @@ constexpr std::array<double, 2> kOnlineGains = {5.0, 10.0};    // mm/mV
 constexpr int kPacemakerCode = 0;
 constexpr gfx::Color kCalibrationColour = gfx::Rgb(255, 0, 0);
 constexpr uint32_t kCentredLine = gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtCenter;
-constexpr int kSecondUnitString = 16003;
-constexpr int kMillivoltUnitString = 16004;
-constexpr int kChannelNameString = 14394;
+constexpr int kSecondUnitString = view_ids::kSecondUnit;
+constexpr int kMillivoltUnitString = view_ids::kMillivoltUnit;
+constexpr int kChannelNameString = view_ids::kChannelLabel;
 // One stored unit is 5 microvolts.
 constexpr double kMicrovoltsPerUnit = 5.0;
 
