@@ -7,6 +7,7 @@
 #include "document/pm_template_list.h"
 #include "layouts/layout_ids.h"
 #include "layouts/review_window.h"
+#include "layouts/template_browser_area.h"
 #include "platform/ids.h"
 #include "views/window_area.h"
 
@@ -41,7 +42,7 @@ class CPMTemplateWnd : public CReviewWnd {
   static constexpr int kCmdMergeFirst = 33130;
   static constexpr int kMenuClasses = 14;
   static constexpr int kToolBarId = 278;
-  static constexpr int kToolBarTitleString = 16000;
+  static constexpr int kToolBarTitleString = templatetext::kTitleString;
   static constexpr int kClassName13String = layout_ids::kPMClass13Name;
   static constexpr int kClassName14String = layout_ids::kPMClass14Name;
   static constexpr int kMoveMenuString = 16010;

@@ -6,6 +6,7 @@
 
 #include "layouts/layout_ids.h"
 #include "layouts/review_window.h"
+#include "layouts/template_browser_area.h"
 #include "platform/ids.h"
 #include "views/window_area.h"
 
@@ -49,7 +50,7 @@ class CTemplateClassesWnd : public CReviewWnd {
   static constexpr int kCmdLargePage = 32948;
   static constexpr int kCmdReduceVES = 32949;
   static constexpr int kToolBarId = 1027;
-  static constexpr int kToolBarTitleString = 16000;
+  static constexpr int kToolBarTitleString = templatetext::kTitleString;
   // Paper speed (mm/s) and gain (mm/mV) by setting index.
   static constexpr double kSpeeds[4] = {12.5, 25.0, 50.0, 100.0};
   static constexpr double kGains[3] = {5.0, 10.0, 20.0};

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "dialogs/st_dlgs.h"
 #include "platform/ids.h"
 #include "reports/printer_base.h"
 #include "trends/statistics_grids.h"
@@ -30,7 +31,7 @@ inline constexpr int kIdsSTEpisodeCount = 21097;
 inline constexpr int kIdsSTLowestLevel = 23008;
 inline constexpr int kIdsSTDayTitle = 30008;
 // Shared with the ST dialogs.
-inline constexpr int kIdsSTOnset = 23000;
+inline constexpr int kIdsSTOnset = TSTEpisodeDlg::kFirstString;
 inline constexpr int kIdsSTExtreme = 23001;
 inline constexpr int kIdsSTEnd = 23002;
 inline constexpr int kIdsSTTime = 23003;
