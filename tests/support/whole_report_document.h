@@ -65,6 +65,7 @@ class WholeReportDocument {
   }
 
   CZK470Doc& doc() { return *doc_; }
+  const CZK470Doc& doc() const { return *doc_; }
   const platform::Clock& clock() const { return clock_; }
 
  private:
