@@ -11,6 +11,7 @@
 #include "document/recording_data.h"
 #include "document/zk470_doc.h"
 #include "platform/archive.h"
+#include "platform/clock.h"
 #include "platform/io_error.h"
 
 namespace analysis {
@@ -18,7 +19,7 @@ namespace analysis {
 namespace {
 
 constexpr int kSampleRate = 125;
-constexpr int kBlockMs = 60000;
+constexpr int kBlockMs = platform::kMsPerMinute;
 
 void Fail(VraRunState& state, int32_t number) {
   state.error_number.store(number);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/parts/print_report.h"
+
 // Numbers of the application core: the control ids and the string, menu, toolbar and bitmap
 // resources of the main frame, the About box and the start-up; its own commands are in
 // core_command_ids.h, its messages and the commands other folders use too in the shared registry.
@@ -43,8 +45,8 @@ inline constexpr int kIdsBuild = 30000;         // program's own
 inline constexpr int kIdsShortTitle = 30001;    // program's own
 inline constexpr int kIdsAppTitle = 57344;      // program's own
 inline constexpr int kIdsReady = 57345;
-inline constexpr int kIdsChannels = 21107;
-inline constexpr int kIdsAnalysed = 21108;
+inline constexpr int kIdsChannels = summary_ids::kIdsChannels;
+inline constexpr int kIdsAnalysed = summary_ids::kIdsAnalysed;
 inline constexpr int kIdsView = 21109;
 // The channel pane of a recording not yet analysed: "- analysed" read as if it were.
 inline constexpr int kIdsNotAnalysed = 21119;

@@ -25,6 +25,7 @@
 #include "document/display_mode.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
+#include "platform/clock.h"
 #include "platform/resources.h"
 #include "views/application_session.h"
 #include "win/prompt.h"
@@ -34,7 +35,7 @@ namespace {
 
 namespace ids = core_ids;
 
-constexpr int kMsPerMinute = 60000;
+constexpr int kMsPerMinute = platform::kMsPerMinute;
 // An entry no command of this program reaches; always disabled.
 constexpr int kAlwaysDisabled = 10000;
 

@@ -11,10 +11,10 @@ inline constexpr int kPlayButton = 30002;
 inline constexpr int kStopButton = 30003;
 
 // Units of height and weight: "Units" 0 metric, 1 imperial.
-inline constexpr int kHeightUnitMetric = 14383;
-inline constexpr int kWeightUnitMetric = 14384;
+inline constexpr int kHeightUnitMetric = document::strings::kUnitLabelA0;
+inline constexpr int kWeightUnitMetric = document::strings::kUnitLabelB0;
 inline constexpr int kHeightUnitImperial = document::strings::kHeightUnitImperial;
-inline constexpr int kWeightUnitImperial = 14387;
+inline constexpr int kWeightUnitImperial = document::strings::kUnitLabelB1;
 
 // Markers of the typing patterns of dates and times.
 inline constexpr int kHintYear = 33224;

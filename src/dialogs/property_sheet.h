@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dialogs/patient_dialog_ids.h"
 #include "gfx/drawing_types.h"
 #include "win/controls.h"
 #include "win/property_sheet.h"
@@ -14,7 +15,7 @@
 class TPropertySheet : public win::PropertySheet {
  public:
   static constexpr int kExtraButtonId = 1264;
-  static constexpr int kExtraButtonText = 30002;
+  static constexpr int kExtraButtonText = dialogs::ids::kPlayButton;
 
   TPropertySheet(int caption_id, win::Window* parent = nullptr, int select_page = 0);
   TPropertySheet(std::string caption, win::Window* parent = nullptr, int select_page = 0);

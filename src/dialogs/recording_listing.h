@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/patient_dialog_ids.h"
+
 namespace platform {
 class Locale;
 }
@@ -26,8 +28,8 @@ inline constexpr int kFilterNotArchived = 4;
 inline constexpr int kFilterCount = 5;
 
 // String ids of the marks.
-inline constexpr int kIdsFinalizedMark = 15100;
-inline constexpr int kIdsArchivedMark = 15101;
+inline constexpr int kIdsFinalizedMark = ids::kBrowserFinalizedMark;
+inline constexpr int kIdsArchivedMark = ids::kBrowserArchivedMark;
 
 struct RecordingRow {
   RecordingFileKind kind = RecordingFileKind::kRecording;

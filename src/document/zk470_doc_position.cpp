@@ -12,13 +12,14 @@
 #include "document/raw_ecg_data.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
+#include "platform/clock.h"
 #include "platform/resources.h"
 #include "win/prompt.h"
 
 namespace {
 
 constexpr int kMinutesPerDay = 1440;
-constexpr int32_t kMsPerMinute = 60000;
+constexpr int32_t kMsPerMinute = platform::kMsPerMinute;
 
 bool IsSVPatternKind(int kind) { return kind >= kClassSVCouplet && kind <= kClassSVTrigeminy; }
 bool IsVPatternKind(int kind) {

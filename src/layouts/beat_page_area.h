@@ -7,6 +7,7 @@
 #include "gfx/drawing_types.h"
 #include "views/layout_tree.h"
 #include "views/view_area.h"
+#include "views/view_ids.h"
 
 class CBeatPageWnd;
 class CECGStripPainter;
@@ -47,8 +48,8 @@ class CBeatPageArea : public CViewArea {
   static constexpr gfx::Color kOtherPaletteColour = 0x004040;
   static constexpr int kFrameWidth = 3;
   static constexpr int kPageString = 15486;
-  static constexpr int kSecondString = 16003;
-  static constexpr int kMillivoltString = 16004;
+  static constexpr int kSecondString = view_ids::kSecondUnit;
+  static constexpr int kMillivoltString = view_ids::kMillivoltUnit;
   static constexpr double kStripSeconds = 0.9;
   static constexpr double kSpeeds[4] = {6.25, 12.5, 25.0, 50.0};
   static constexpr double kGains[4] = {1.25, 2.5, 5.0, 10.0};

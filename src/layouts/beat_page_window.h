@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "layouts/review_window.h"
+#include "layouts/template_browser_area.h"
 #include "platform/ids.h"
 #include "platform/resources.h"
 #include "views/beat_edit_target.h"
@@ -51,7 +52,7 @@ class CBeatPageWnd : public CReviewWnd {
 
   static constexpr int kToolBarId = 1028;
   static constexpr int kMenuId = 208;
-  static constexpr int kToolBarTitleString = 16000;
+  static constexpr int kToolBarTitleString = templatetext::kTitleString;
   // The entries of the context menu take their texts from strings from here on, one per entry.
   static constexpr int kMenuTextFirst = 15487;
   static constexpr int kMaxSpeedIndex = 3;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfx/drawing_types.h"
+#include "layouts/layout_ids.h"
 #include "views/layout_tree.h"
 #include "views/view_area.h"
 #include "views/window_area.h"
@@ -120,8 +121,8 @@ class CHRNavigatorWindowConfig : public CWindowAreaConfig {
 // plot sends its first range (area message 1015 with four ints).
 class CMinMaxScaleArea : public CViewArea {
  public:
-  static constexpr int kTitleString = 14389;
-  static constexpr int kHeartRateString = 14376;
+  static constexpr int kTitleString = layout_ids::kRateUnit;
+  static constexpr int kHeartRateString = layout_ids::kHRScaleTitle;
 
   CMinMaxScaleArea(CViewAreaConfig* config, CZK470Doc* document);
   ~CMinMaxScaleArea() override;

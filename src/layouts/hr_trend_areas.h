@@ -8,19 +8,21 @@
 
 #include "document/update_hints.h"
 #include "gfx/geometry.h"
+#include "layouts/layout_ids.h"
 #include "layouts/plot_drag.h"
 #include "views/caliper_variants.h"
 #include "views/layout_tree.h"
 #include "views/view_area.h"
+#include "views/view_ids.h"
 #include "win/window.h"
 
 // String ids of the trend group's texts.
-inline constexpr int kHRScaleTitleString = 14376;
-inline constexpr int kHRScaleTrendString = 14377;
-inline constexpr int kHRLegendMinString = 14378;
-inline constexpr int kHRLegendMeanString = 14379;
-inline constexpr int kHRLegendMaxString = 14380;
-inline constexpr int kHRScaleUnitString = 14389;
+inline constexpr int kHRScaleTitleString = layout_ids::kHRScaleTitle;
+inline constexpr int kHRScaleTrendString = view_ids::kTrendCaption;
+inline constexpr int kHRLegendMinString = layout_ids::kHRLegendMin;
+inline constexpr int kHRLegendMeanString = layout_ids::kHRLegendMean;
+inline constexpr int kHRLegendMaxString = layout_ids::kHRLegendMax;
+inline constexpr int kHRScaleUnitString = layout_ids::kRateUnit;
 
 // The heart-rate axis in bpm; 40 .. 100 until a recording gives its own.
 struct HRTrendAxis {

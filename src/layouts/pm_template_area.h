@@ -5,8 +5,10 @@
 
 #include "gfx/drawing_types.h"
 #include "layouts/drag_image.h"
+#include "layouts/layout_ids.h"
 #include "views/layout_tree.h"
 #include "views/view_area.h"
+#include "views/view_ids.h"
 #include "win/controls.h"
 #include "win/repeat_button.h"
 
@@ -51,14 +53,14 @@ class CPMStepButton : public win::RepeatButton {
 // another class's area merges the two. User-interface thread only.
 class CPMTemplateArea : public CViewArea {
  public:
-  static constexpr int kCountButtonId = 35000;
-  static constexpr int kPreviousButtonId = 35100;
-  static constexpr int kNextButtonId = 35200;
+  static constexpr int kCountButtonId = layout_ids::kCountButtonFirst;
+  static constexpr int kPreviousButtonId = layout_ids::kPreviousButton;
+  static constexpr int kNextButtonId = layout_ids::kNextButton;
   static constexpr int kCalibrationRow = 8;
-  static constexpr int kTipNext = 23011;
-  static constexpr int kTipPrevious = 23012;
-  static constexpr int kSecondString = 16003;
-  static constexpr int kMillivoltString = 16004;
+  static constexpr int kTipNext = layout_ids::kNextTip;
+  static constexpr int kTipPrevious = layout_ids::kPreviousTip;
+  static constexpr int kSecondString = view_ids::kSecondUnit;
+  static constexpr int kMillivoltString = view_ids::kMillivoltUnit;
 
   CPMTemplateArea(CPMTemplateAreaConfig* config, CZK470Doc* document);
   ~CPMTemplateArea() override;

@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "document/pm_template_list.h"
+#include "layouts/layout_ids.h"
 #include "layouts/review_window.h"
+#include "layouts/template_browser_area.h"
 #include "platform/ids.h"
 #include "views/window_area.h"
 
@@ -40,9 +42,9 @@ class CPMTemplateWnd : public CReviewWnd {
   static constexpr int kCmdMergeFirst = 33130;
   static constexpr int kMenuClasses = 14;
   static constexpr int kToolBarId = 278;
-  static constexpr int kToolBarTitleString = 16000;
-  static constexpr int kClassName13String = 21061;
-  static constexpr int kClassName14String = 14399;
+  static constexpr int kToolBarTitleString = templatetext::kTitleString;
+  static constexpr int kClassName13String = layout_ids::kPMClass13Name;
+  static constexpr int kClassName14String = layout_ids::kPMClass14Name;
   static constexpr int kMoveMenuString = 16010;
   static constexpr int kMergeMenuString = 16011;
   // Paper speed (mm/s) and gain (mm/mV) by index.

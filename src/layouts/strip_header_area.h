@@ -6,6 +6,7 @@
 
 #include "document/profile_keys.h"
 #include "gfx/drawing_types.h"
+#include "layouts/layout_ids.h"
 #include "platform/ids.h"
 #include "views/layout_tree.h"
 #include "views/view_area.h"
@@ -28,8 +29,8 @@ void SetStripHeaderLocale(const platform::Locale* locale);
 class CSampleHeaderArea : public CViewArea {
  public:
   // Language strings of the check boxes of the main strip's header.
-  static constexpr int kRRModeString = 21088;
-  static constexpr int kRRModeMinString = 14389;
+  static constexpr int kRRModeString = layout_ids::kRRInterval;
+  static constexpr int kRRModeMinString = layout_ids::kRateUnit;
   static constexpr int kCaliperString = 23013;
 
   CSampleHeaderArea(CViewAreaConfig* config, CZK470Doc* document);

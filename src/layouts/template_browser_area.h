@@ -6,8 +6,10 @@
 
 #include "gfx/geometry.h"
 #include "layouts/drag_image.h"
+#include "layouts/layout_ids.h"
 #include "views/layout_tree.h"
 #include "views/view_area.h"
+#include "views/view_ids.h"
 #include "win/tip_button.h"
 
 namespace gfx {
@@ -46,11 +48,11 @@ class CTemplateDetailAreaConfig : public CTemplateBrowserAreaConfig {
 // Texts and colours that the browsers and the detail area share.
 namespace templatetext {
 inline constexpr int kTitleString = 16000;
-inline constexpr int kSecondString = 16003;
-inline constexpr int kMillivoltString = 16004;
+inline constexpr int kSecondString = view_ids::kSecondUnit;
+inline constexpr int kMillivoltString = view_ids::kMillivoltUnit;
 inline constexpr int kCountTip = 23010;
-inline constexpr int kNextTip = 23011;
-inline constexpr int kPreviousTip = 23012;
+inline constexpr int kNextTip = layout_ids::kNextTip;
+inline constexpr int kPreviousTip = layout_ids::kPreviousTip;
 // Names of the record's special classes in its order: normal 1, normal 2, VES 1, VES 2, SVES 1,
 // SVES 2.
 inline constexpr int kSpecialNames[6] = {32942, 32940, 32941, 32261, 32262, 32943};
@@ -66,9 +68,9 @@ std::string FamilyLabel(int family);
 // in Attach. User-interface thread only.
 class CTemplateBrowserArea : public CViewArea {
  public:
-  static constexpr int kCountButtonId = 35000;
-  static constexpr int kPreviousButtonId = 35100;
-  static constexpr int kNextButtonId = 35200;
+  static constexpr int kCountButtonId = layout_ids::kCountButtonFirst;
+  static constexpr int kPreviousButtonId = layout_ids::kPreviousButton;
+  static constexpr int kNextButtonId = layout_ids::kNextButton;
   // The title bar of the cursor row: blue (0x00BBGGRR).
   static constexpr gfx::Color kCursorTitleColour = 0xFF0000;
   static constexpr gfx::Color kCalibrationColour = 0x0000FF;
@@ -126,8 +128,8 @@ class CTemplateBrowserArea : public CViewArea {
 // count. User-interface thread only.
 class CTemplateDetailArea : public CViewArea {
  public:
-  static constexpr int kPreviousButtonId = 35100;
-  static constexpr int kNextButtonId = 35200;
+  static constexpr int kPreviousButtonId = layout_ids::kPreviousButton;
+  static constexpr int kNextButtonId = layout_ids::kNextButton;
 
   CTemplateDetailArea(CTemplateDetailAreaConfig* config, CZK470Doc* document);
   ~CTemplateDetailArea() override;

@@ -4,7 +4,9 @@
 #include <memory>
 #include <string_view>
 
+#include "layouts/layout_ids.h"
 #include "layouts/review_window.h"
+#include "layouts/template_browser_area.h"
 #include "platform/ids.h"
 #include "views/window_area.h"
 
@@ -41,13 +43,14 @@ class CTemplateClassesWnd : public CReviewWnd {
   static constexpr int kCmdPageBack = cmd::kPreviousPageOfPage;
   static constexpr int kCmdRowForward = cmd::kNextRow;
   static constexpr int kCmdRowBack = cmd::kPreviousRow;
-  static constexpr int kCmdSelectFirst = 35000;  // + slot: the browsers' count buttons
+  static constexpr int kCmdSelectFirst =
+      layout_ids::kCountButtonFirst;  // + slot: the browsers' count buttons
   static constexpr int kCmdRebuild = 32939;
   static constexpr int kCmdSmallPage = 32947;
   static constexpr int kCmdLargePage = 32948;
   static constexpr int kCmdReduceVES = 32949;
   static constexpr int kToolBarId = 1027;
-  static constexpr int kToolBarTitleString = 16000;
+  static constexpr int kToolBarTitleString = templatetext::kTitleString;
   // Paper speed (mm/s) and gain (mm/mV) by setting index.
   static constexpr double kSpeeds[4] = {12.5, 25.0, 50.0, 100.0};
   static constexpr double kGains[3] = {5.0, 10.0, 20.0};

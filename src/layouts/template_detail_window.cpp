@@ -9,6 +9,7 @@
 #include "document/template_class_entry.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
+#include "layouts/template_browser_area.h"
 #include "layouts/template_classes_window.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
@@ -23,7 +24,7 @@ constexpr win::TextToolBarWindow::ButtonText kTemplateDetailToolBarRows[] = {
     {CTemplateDetailWnd::kCmdSpeedDown, "S-"},    {CTemplateDetailWnd::kCmdSpeedUp, "S+"},       {0, ""},
     {CTemplateDetailWnd::kCmdAmplitudeUp, "A+"},  {CTemplateDetailWnd::kCmdAmplitudeDown, "A-"},
 };
-constexpr int kToolBarTitleString = 16000;
+constexpr int kToolBarTitleString = templatetext::kTitleString;
 // The window is 150 pixels wide: six buttons of the usual width and two separators need 168.
 constexpr int kToolBarButtonWidth = 20;
 

@@ -4,6 +4,9 @@
 
 namespace platform {
 
+// A minute in milliseconds: positions and durations of a recording count in them.
+inline constexpr int32_t kMsPerMinute = 60000;
+
 // A broken-down local date and time.
 struct LocalDateTime {
   int year = 1970;

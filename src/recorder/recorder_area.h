@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "recorder/online_monitor.h"
+#include "recorder/recorder_ids.h"
+#include "recorder/recorder_reader.h"
 #include "views/layout_tree.h"
 #include "views/view_area.h"
 #include "win/messages.h"
@@ -60,9 +62,9 @@ class CRecorderArea : public CViewArea {
 
   // Strings.
   static constexpr int kProgrammedString = 32787;
-  static constexpr int kCommFailureString = 32788;
-  static constexpr int kCardDriverString = 32789;
-  static constexpr int kConverterDriverString = 33233;
+  static constexpr int kCommFailureString = TRecorderReader::kStrBrokenOff;
+  static constexpr int kCardDriverString = recorder_ids::kCardDriver;
+  static constexpr int kConverterDriverString = recorder_ids::kUsbDriver;
 
   // Automation exit codes.
   static constexpr int kExitDone = 0;

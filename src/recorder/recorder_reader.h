@@ -11,6 +11,7 @@
 #include "document/patient_data.h"
 #include "document/recording_data.h"
 #include "platform/file_system.h"
+#include "recorder/recorder_ids.h"
 
 class CZK470Doc;
 
@@ -56,10 +57,10 @@ class TRecorderReader {
 
   // Strings of the reports.
   static constexpr int kStrBrokenOff = 32788;
-  static constexpr int kStrCardDriver = 32789;
+  static constexpr int kStrCardDriver = recorder_ids::kCardDriver;
   static constexpr int kStrNoData = 32792;
   static constexpr int kStrEmptyRecorder = 33223;
-  static constexpr int kStrUsbDriver = 33233;
+  static constexpr int kStrUsbDriver = recorder_ids::kUsbDriver;
 
   TRecorderReader(CZK470Doc& doc, Ui& ui, DeviceSearch search);
   ~TRecorderReader();

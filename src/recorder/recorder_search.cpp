@@ -11,6 +11,7 @@
 #include "recorder/dialogs/search_status_dlg.h"
 #include "recorder/recorder_clock.h"
 #include "recorder/recorder_context.h"
+#include "recorder/recorder_ids.h"
 #include "recorder/recorder_link.h"
 #include "recorder/recorder_protocol.h"
 #include "views/online_panel.h"
@@ -22,10 +23,10 @@ namespace recorder {
 namespace {
 
 constexpr int kSearchingText = 33248;
-constexpr int kListTitle = 33268;
-constexpr int kListText = 33269;
+constexpr int kListTitle = recorder_ids::kUsableListTitle;
+constexpr int kListText = recorder_ids::kUsableListText;
 constexpr int kNoUsableRecorder = 33270;
-constexpr int kDriverError = 33233;
+constexpr int kDriverError = recorder_ids::kUsbDriver;
 
 constexpr char kNotRead[] = "N/A";
 constexpr size_t kReviewBytes = 500;

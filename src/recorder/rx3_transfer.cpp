@@ -20,6 +20,7 @@
 #include "platform/resources.h"
 #include "recorder/dialogs/rx3_port_dlg.h"
 #include "recorder/recorder_clock.h"
+#include "recorder/recorder_reader.h"
 #include "recorder/recording_naming.h"
 #include "win/controls.h"
 #include "win/dialog_template.h"
@@ -31,7 +32,7 @@ namespace {
 constexpr int kPollMs = 5;
 constexpr int kReadTimeoutMs = 1000;
 constexpr int kProgressPerBlock = static_cast<int>(TSerialPort::kBlockData) * 100;
-constexpr int kCommFailureString = 32788;
+constexpr int kCommFailureString = TRecorderReader::kStrBrokenOff;
 constexpr int kPartLostString = 33462;
 constexpr int kNotMovedString = 33463;
 constexpr int kStepLimit = 700;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "document/document_strings.h"
+#include "layouts/layout_ids.h"
 #include "trends/statistics_grids.h"
+#include "views/view_ids.h"
 
 namespace platform {
 class ResourcePack;
@@ -24,21 +26,21 @@ inline constexpr int kIdsSexNone = 21065;
 inline constexpr int kIdsPacemakerNo = 14374;
 inline constexpr int kIdsYears = 14388;
 // Units of weight and height; the document's strings hold all but the imperial height.
-inline constexpr int kIdsHeightCm = 14383;
-inline constexpr int kIdsWeightKg = 14384;
+inline constexpr int kIdsHeightCm = document::strings::kUnitLabelA0;
+inline constexpr int kIdsWeightKg = document::strings::kUnitLabelB0;
 inline constexpr int kIdsHeightIn = document::strings::kHeightUnitImperial;
-inline constexpr int kIdsWeightLb = 14387;
+inline constexpr int kIdsWeightLb = document::strings::kUnitLabelB1;
 inline constexpr int kIdsHREventsTitle = 21074;
 inline constexpr int kIdsCountColumn = 21085;
 // Shared with the screens, which bring their texts.
 inline constexpr int kIdsSVESName = 4109;
 inline constexpr int kIdsSVBigeminyName = 4140;
-inline constexpr int kIdsHRScaleTitle = 14376;
-inline constexpr int kIdsHRScaleTrend = 14377;
-inline constexpr int kIdsHRLegendMin = 14378;
-inline constexpr int kIdsHRLegendMean = 14379;
-inline constexpr int kIdsHRLegendMax = 14380;
-inline constexpr int kIdsTimeCaption = 14382;
+inline constexpr int kIdsHRScaleTitle = layout_ids::kHRScaleTitle;
+inline constexpr int kIdsHRScaleTrend = view_ids::kTrendCaption;
+inline constexpr int kIdsHRLegendMin = layout_ids::kHRLegendMin;
+inline constexpr int kIdsHRLegendMean = layout_ids::kHRLegendMean;
+inline constexpr int kIdsHRLegendMax = layout_ids::kHRLegendMax;
+inline constexpr int kIdsTimeCaption = view_ids::kTimeCaption;
 inline constexpr int kIdsRateUnit = statstr::kRateUnit;
 
 // Adds the texts of the report parts: German to the German pack, English to every other one.

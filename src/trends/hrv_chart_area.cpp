@@ -327,13 +327,15 @@ void CHRVChartArea::DrawTimeMarks(gfx::Canvas& dc) {
   }
 }
 
-void CHRVChartArea::DrawFrame(gfx::Canvas& dc) {
+void CHRVChartArea::DrawFrame(gfx::Canvas& dc) { DrawChartFrame(dc, true); }
+
+void CHRVChartArea::DrawChartFrame(gfx::Canvas& dc, bool time_axis) {
   const gfx::Pen old_pen = dc.SelectPen({gfx::PenStyle::kSolid, 1, kBlack});
   const gfx::Brush old_brush = dc.SelectBrush({gfx::BrushStyle::kSolid, 0xFFFFFF});
   dc.Rectangle(rect_.left - 1, rect_.top, rect_.right, rect_.bottom);
   dc.SelectBrush(old_brush);
 
-  ShadeWindows(dc);
+  if (time_axis) ShadeWindows(dc);
 
   Line(dc, plot_.left, plot_.top, plot_.left, plot_.bottom);
   Line(dc, plot_.left, plot_.bottom, plot_.right, plot_.bottom);
@@ -344,8 +346,10 @@ void CHRVChartArea::DrawFrame(gfx::Canvas& dc) {
   gfx::Rect title{plot_.left + 10, plot_.top - 20, plot_.right, plot_.top};
   dc.DrawText(title_, title, gfx::kDtLeft | gfx::kDtSingleLine | gfx::kDtVCenter);
 
-  dc.SelectFont(*fonts.Select(2));
-  DrawTimeMarks(dc);
+  if (time_axis) {
+    dc.SelectFont(*fonts.Select(2));
+    DrawTimeMarks(dc);
+  }
   dc.SetBkMode(old_mode);
   dc.SelectFont(old_font);
   dc.SelectPen(old_pen);

@@ -114,6 +114,9 @@ class CHRVChartArea : public CViewArea, public CFollowCaliperHost {
   // cursor one pixel lower.
   bool jumps_move_cursor_ = true;
   int cursor_bottom_extra_ = 0;
+  // The white area, the axes and the title; with the time axis also the shaded HRV windows under
+  // the axes and the ticks and labels of the time axis.
+  void DrawChartFrame(gfx::Canvas& dc, bool time_axis);
   // A short line with its end pixel excluded, as every chart's frame and data use.
   static void Line(gfx::Canvas& dc, int x0, int y0, int x1, int y1);
 

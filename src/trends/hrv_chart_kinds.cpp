@@ -290,22 +290,7 @@ CRRDifferenceHistogramArea::CRRDifferenceHistogramArea(CViewAreaConfig* config, 
   cursor_bottom_extra_ = 1;
 }
 
-void CRRDifferenceHistogramArea::DrawFrame(gfx::Canvas& dc) {
-  const gfx::Pen old_pen = dc.SelectPen({gfx::PenStyle::kSolid, 1, 0x000000});
-  const gfx::Brush old_brush = dc.SelectBrush({gfx::BrushStyle::kSolid, 0xFFFFFF});
-  dc.Rectangle(rect_.left - 1, rect_.top, rect_.right, rect_.bottom);
-  dc.SelectBrush(old_brush);
-  Line(dc, plot_.left, plot_.top, plot_.left, plot_.bottom);
-  Line(dc, plot_.left, plot_.bottom, plot_.right, plot_.bottom);
-  CPresetFont fonts;
-  const gfx::Font old_font = dc.SelectFont(*fonts.Select(3));
-  const gfx::BkMode old_mode = dc.SetBkMode(gfx::BkMode::kTransparent);
-  gfx::Rect title{plot_.left + 10, plot_.top - 20, plot_.right, plot_.top};
-  dc.DrawText(GetTitle(), title, gfx::kDtLeft | gfx::kDtSingleLine | gfx::kDtVCenter);
-  dc.SetBkMode(old_mode);
-  dc.SelectFont(old_font);
-  dc.SelectPen(old_pen);
-}
+void CRRDifferenceHistogramArea::DrawFrame(gfx::Canvas& dc) { DrawChartFrame(dc, false); }
 
 void CRRDifferenceHistogramArea::DrawData(gfx::Canvas& dc) {
   const int y_max = kMaxPercent[ScaleStep()];

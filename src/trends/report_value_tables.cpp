@@ -11,12 +11,13 @@
 #include "document/qrs_list.h"
 #include "document/recording_data.h"
 #include "document/zk470_doc.h"
+#include "platform/clock.h"
 #include "trends/report_values.h"
 
 namespace {
 
 constexpr double kReportValueTablesNoSTValue = 10000.0;
-constexpr int kMsPerMinute = 60000;
+constexpr int kMsPerMinute = platform::kMsPerMinute;
 
 std::string CountText(int count) { return count == 0 ? "-" : std::to_string(count); }
 

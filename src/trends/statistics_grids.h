@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "layouts/layout_ids.h"
 #include "win/grid_ctrl.h"
 
 class CViewAreaConfig;
@@ -9,7 +10,7 @@ class CZK470Doc;
 
 // Captions of the statistics tables (language strings).
 namespace statstr {
-inline constexpr int kRateUnit = 14389;  // shared with the heart-rate screens, which bring it
+inline constexpr int kRateUnit = layout_ids::kRateUnit;  // shared with the heart-rate screens, which bring it
 inline constexpr int kRecording = 20017;
 inline constexpr int kHeartRate = 20018;
 inline constexpr int kSinusRhythm = 20019;
@@ -54,7 +55,8 @@ inline constexpr int kHourTrigeminy = 21057;
 inline constexpr int kHourVt = 21058;
 inline constexpr int kMarkersTitle = 21059;
 inline constexpr int kLeadOff = 21060;
-inline constexpr int kArtefacts = 21061;  // shared with the pacemaker page, which brings it
+inline constexpr int kArtefacts =
+    layout_ids::kPMClass13Name;  // shared with the pacemaker page, which brings it
 inline constexpr int kSignalTitle = 21063;
 inline constexpr int kHourAa = 21076;
 inline constexpr int kFastest = 21079;
@@ -64,7 +66,8 @@ inline constexpr int kLongestInterval = 21082;
 inline constexpr int kTime = 21083;
 inline constexpr int kLongestWithDuration = 21084;
 inline constexpr int kCount = 21086;
-inline constexpr int kIntervalUnit = 21088;  // shared with the strip header, which brings it
+inline constexpr int kIntervalUnit =
+    layout_ids::kRRInterval;  // shared with the strip header, which brings it
 inline constexpr int kLengthUnit = 21089;
 inline constexpr int kLength = 21090;
 inline constexpr int kSummaryTab = 21102;

@@ -9,6 +9,7 @@
 #include "common/time_axis_mark.h"
 #include "views/layout_tree.h"
 #include "views/view_area.h"
+#include "views/view_ids.h"
 
 class TTimeFormatter;
 
@@ -26,7 +27,7 @@ const platform::Locale& TimeAxisLocale();
 void SetTimeAxisLocale(const platform::Locale* locale);
 
 // The caption's text and its string id in the language resources.
-inline constexpr int kCaptionStringId = 14382;
+inline constexpr int kCaptionStringId = view_ids::kTimeCaption;
 
 class CCaptionArea : public CViewArea {
  public:

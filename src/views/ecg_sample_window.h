@@ -10,6 +10,7 @@
 #include "platform/resources.h"
 #include "views/label_cell.h"
 #include "views/text_cell.h"
+#include "views/view_ids.h"
 #include "views/window_area.h"
 
 // The window node of an ECG sample window: the window-area fields plus the example-strip slot
@@ -40,7 +41,7 @@ class CECGSampleWnd : public CAreaWnd {
   static constexpr int kCmdNextExample = 32960;
   static constexpr int kToolBarId = 178;
   // Language strings: the channel labels follow this id by channel number.
-  static constexpr int kChannelLabelString = 14394;
+  static constexpr int kChannelLabelString = view_ids::kChannelLabel;
   // Paper speeds (mm/s) and gains (mm/mV) by "Sample-Speed" and "Sample-Amplitude".
   static constexpr double kSampleSpeeds[3] = {12.5, 25.0, 50.0};
   static constexpr double kSampleGains[3] = {2.5, 5.0, 10.0};

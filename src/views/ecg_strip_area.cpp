@@ -28,6 +28,7 @@
 #include "views/preset_font.h"
 #include "views/sample_slot_hint.h"
 #include "views/view_command_ids.h"
+#include "views/view_ids.h"
 #include "win/messages.h"
 
 namespace {
@@ -38,8 +39,8 @@ constexpr int kEcgStripPacemakerCode = 0;
 constexpr int kSVESCode = 9;
 constexpr int kVESCode = 15;
 // Units after the "1" of the calibration bars: seconds, millivolts.
-constexpr int kSecondUnitString = 16003;
-constexpr int kMillivoltUnitString = 16004;
+constexpr int kSecondUnitString = view_ids::kSecondUnit;
+constexpr int kMillivoltUnitString = view_ids::kMillivoltUnit;
 constexpr int kCalibrationFont = 2;
 constexpr gfx::Color kCalibrationColour = 0x0000FF;
 // The position cursor: yellow on a true-colour display, olive on a palette display.

@@ -14,6 +14,7 @@
 #include "views/ecg_strip_painter.h"
 #include "views/fit_text.h"
 #include "views/preset_font.h"
+#include "views/view_ids.h"
 #include "win/window.h"
 
 namespace {
@@ -23,9 +24,9 @@ constexpr std::array<double, 2> kOnlineGains = {5.0, 10.0};    // mm/mV
 constexpr int kOnlinePacemakerCode = 0;
 constexpr gfx::Color kOnlineCalibrationColour = gfx::Rgb(255, 0, 0);
 constexpr uint32_t kOnlineCentredLine = gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtCenter;
-constexpr int kOnlineSecondUnitString = 16003;
-constexpr int kOnlineMillivoltUnitString = 16004;
-constexpr int kChannelNameString = 14394;
+constexpr int kOnlineSecondUnitString = view_ids::kSecondUnit;
+constexpr int kOnlineMillivoltUnitString = view_ids::kMillivoltUnit;
+constexpr int kChannelNameString = view_ids::kChannelLabel;
 // One stored unit is 5 microvolts.
 constexpr double kOnlineMicrovoltsPerUnit = 5.0;
 

@@ -5,6 +5,7 @@
 
 #include "views/layout_tree.h"
 #include "views/view_area.h"
+#include "views/view_ids.h"
 
 // The vertical value axis left of the ST trend graph: whole-number ticks and labels of the ST
 // range, zero at the vertical centre, and the axis captions. The range comes from the trend graph
@@ -21,10 +22,10 @@ class CSTScaleArea : public CViewArea {
   int RangeMax() const { return range_max_; }
 
   // The caption texts.
-  static constexpr int kTrendCaption = 14377;
-  static constexpr int kSTCaption = 14391;
-  static constexpr int kLevelCaption = 14392;
-  static constexpr int kSlopeCaption = 14393;
+  static constexpr int kTrendCaption = view_ids::kTrendCaption;
+  static constexpr int kSTCaption = view_ids::kSTCaption;
+  static constexpr int kLevelCaption = view_ids::kLevelCaption;
+  static constexpr int kSlopeCaption = view_ids::kSlopeCaption;
 
  private:
   win::Window* host_ = nullptr;

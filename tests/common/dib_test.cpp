@@ -13,6 +13,7 @@
 #include "platform/archive.h"
 #include "platform/io_error.h"
 #include "platform/test_dir.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -265,18 +266,15 @@ TEST(CDIB, ReplaysTheFuzzCorpus) {
           MakeBmp({false, 3, -2, 1, 0, 0, {{0, 0, 0}, {255, 255, 255}}, {0xA0, 0, 0, 0, 0x20, 0, 0, 0}}));
   }
   ASSERT_TRUE(fs::is_directory(corpus)) << corpus;
-  int files = 0;
-  for (const auto& entry : fs::directory_iterator(corpus)) {
-    SCOPED_TRACE(entry.path().filename().string());
-    ++files;
+  const int files = testsupport::ReplayCorpus(corpus, [](const std::vector<uint8_t>& bytes) {
     CDIB dib;
     try {
-      dib.Read(entry.path());
+      dib.ReadBytes(bytes, "corpus.bmp");
     } catch (const platform::IoError&) {
     }
     const std::shared_ptr<const gfx::Bitmap> bitmap = dib.ToBitmap();
     EXPECT_EQ(bitmap->Width(), dib.GetWidth());
-  }
+  });
   EXPECT_GE(files, 4);
 }
 

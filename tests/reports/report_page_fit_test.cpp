@@ -12,21 +12,11 @@
 #include <variant>
 #include <vector>
 
-#include "core/resource_packs.h"
-#include "document/context_guard.h"
-#include "document/recording_data.h"
-#include "document/settings_store.h"
 #include "document/zk470_doc.h"
 #include "gfx/recording_canvas.h"
-#include "platform/clock.h"
 #include "platform/ids.h"
-#include "platform/profile_store.h"
-#include "platform/resources.h"
 #include "reports/print_composer_impl.h"
-#include "reports/print_part_table.h"
-#include "reports/report_fixture.h"
-#include "reports/reports_context.h"
-#include "trends/report_values.h"
+#include "support/whole_report_document.h"
 #include "win/printing.h"
 
 namespace {
@@ -110,34 +100,15 @@ struct PrintedPage {
 class ReportPageFitTest : public testing::Test {
  protected:
   void SetUp() override {
-    platform::Resources().Reset();
-    InstallProgramResources();
-    const platform::ResourcePack* pack = FindLanguagePack("ZK470Eng");
-    ASSERT_NE(pack, nullptr);
-    platform::Resources().SetLanguagePack(pack);
-    platform::Resources().UseLanguageResources();
-    SetPrintLocale(nullptr);
-    SetReportValuesLocale(nullptr);
-    SetMonochromePrinting(false);
-    doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
-    ASSERT_TRUE(reporttest::planted::OpenPlantedRecording(*doc_, 26));
+    ASSERT_NO_FATAL_FAILURE(report_.Open("ZK470Eng"));
     // As an analysis leaves them: the planted beats' extremes, so that their strip pages print.
-    doc_->RecalcHeartRateExtremes(0, 0, 0, nullptr);
-    doc_->GetPatientData().birth_date = {0, 25569.0};
-    // Every part, full disclosure with its times only, strips of every kind.
-    for (const TPrintPartRow& row : PrintPartTable())
-      if (row.user_switch) doc_->GetSettings().SetInt(*row.user_switch, 1);
-    for (auto& day : doc_->GetRecordingData().fd_day_switches) day = 0;
-  }
-  void TearDown() override {
-    doc_.reset();
-    SetMonochromePrinting(false);
-    platform::Resources().Reset();
+    report_.doc().RecalcHeartRateExtremes(0, 0, 0, nullptr);
+    report_.SwitchOnEveryPart();
   }
 
   // The whole report printed on the device as the print loop prints it.
   std::vector<PrintedPage> Print(const gfx::DeviceInfo& device) {
-    TPrintComposer composer(*doc_);
+    TPrintComposer composer(report_.doc());
     win::CPrintInfo info;
     composer.CountPages(info, cmd::kPrintWholeReport);
     {
@@ -166,14 +137,11 @@ class ReportPageFitTest : public testing::Test {
 
   // The strips' paper speed in printed millimetres per second.
   double MmPerSecond(const DeviceCanvas::Trace& trace) const {
-    const double seconds = static_cast<double>(trace.points.size() - 1) / doc_->GetSampleRate();
+    const double seconds = static_cast<double>(trace.points.size() - 1) / report_.doc().GetSampleRate();
     return (trace.points.back().x - trace.points.front().x) * 25.4 / kDpi / seconds;
   }
 
-  ContextGuard context_;
-  platform::ManualClock clock_{{2026, 3, 4, 14, 5, 9, 0}};
-  platform::MemoryProfileStore profile_;
-  std::unique_ptr<CZK470Doc> doc_;
+  testsupport::WholeReportDocument report_;
 };
 
 // Traces of a whole strip: a strip holds several seconds of samples, one point each.
@@ -256,7 +224,7 @@ TEST_F(ReportPageFitTest, OnTheLetterQueueNoPageLosesItsFooterOrHidesTextUnderIt
 // A job laid out again for another sheet (the preview's page setup) starts from the A4 count, not
 // from the last sheet's.
 TEST_F(ReportPageFitTest, ALayoutForAnotherSheetStartsFromTheA4Pages) {
-  TPrintComposer composer(*doc_);
+  TPrintComposer composer(report_.doc());
   win::CPrintInfo info;
   composer.CountPages(info, cmd::kPrintWholeReport);
   const int a4_pages = info.max_page;

@@ -4,30 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "core/resource_packs.h"
-#include "document/context_guard.h"
-#include "document/recording_data.h"
-#include "document/settings_store.h"
-#include "document/zk470_doc.h"
 #include "gfx/recording_canvas.h"
-#include "platform/clock.h"
 #include "platform/ids.h"
-#include "platform/profile_store.h"
-#include "platform/resources.h"
 #include "reports/print_composer_impl.h"
-#include "reports/print_part_table.h"
-#include "reports/report_fixture.h"
 #include "reports/report_pdf_export.h"
-#include "reports/reports_context.h"
 #include "support/composer_print_job.h"
 #include "support/fit_check.h"
 #include "support/screen_golden.h"
-#include "trends/report_values.h"
+#include "support/whole_report_document.h"
 #include "win/printing.h"
 
 namespace {
@@ -82,43 +70,15 @@ std::string Shape(const std::vector<std::string>& lines) {
 
 class ReportTextGoldens : public testing::TestWithParam<std::tuple<Paper, Language>> {
  protected:
-  void SetUp() override {
-    platform::Resources().Reset();
-    InstallProgramResources();
-    const platform::ResourcePack* pack = FindLanguagePack(std::get<1>(GetParam()).pack);
-    ASSERT_NE(pack, nullptr);
-    platform::Resources().SetLanguagePack(pack);
-    platform::Resources().UseLanguageResources();
-    // Dates and times as the program prints them: in the pack's language, on every part of a page.
-    SetPrintLocale(nullptr);
-    SetReportValuesLocale(nullptr);
-    SetMonochromePrinting(false);
-    doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
-    // More than a day, so that hour labels name their day.
-    ASSERT_TRUE(reporttest::planted::OpenPlantedRecording(*doc_, 26));
-    // A fixed birth date: the planted patient's default is the day the test runs.
-    doc_->GetPatientData().birth_date = {0, 25569.0};  // 01.01.1970
-  }
-  void TearDown() override {
-    doc_.reset();
-    SetMonochromePrinting(false);
-    SetPrintLocale(nullptr);
-    platform::Resources().Reset();
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(report_.Open(std::get<1>(GetParam()).pack)); }
 
-  ContextGuard context_;
-  platform::ManualClock clock_{{2026, 3, 4, 14, 5, 9, 0}};
-  platform::MemoryProfileStore profile_;
-  std::unique_ptr<CZK470Doc> doc_;
+  testsupport::WholeReportDocument report_;
 };
 
 TEST_P(ReportTextGoldens, EveryPageOfTheWholeReportPrintsItsTextsInTheirPlaces) {
   const auto& [paper, language] = GetParam();
-  for (const TPrintPartRow& row : PrintPartTable())
-    if (row.user_switch) doc_->GetSettings().SetInt(*row.user_switch, 1);
-  // Full disclosure prints the ECG, page after page, with its times only.
-  for (auto& day : doc_->GetRecordingData().fd_day_switches) day = 0;
-  TPrintComposer composer(*doc_);
+  report_.SwitchOnEveryPart();
+  TPrintComposer composer(report_.doc());
   win::CPrintInfo info;
   info.preview = true;
   composer.CountPages(info, cmd::kPrintWholeReport);
@@ -157,12 +117,12 @@ TEST_P(ReportTextGoldens, EveryPageOfTheWholeReportPrintsItsTextsInTheirPlaces) 
   testsupport::ExpectScreenGolden("reports", name, texts);
   // To look at the pages: ZK_REPORT_PDF_DIR=<folder> writes the report there as <name>.pdf.
   if (const char* folder = std::getenv("ZK_REPORT_PDF_DIR")) {
-    TPrintComposer printed(*doc_);
+    TPrintComposer printed(report_.doc());
     testsupport::ComposerPrintJob job(printed);
     win::CPrintInfo pdf_info;
     pdf_info.preview = true;
     ASSERT_TRUE(job.OnPreparePrinting(pdf_info));
-    ReportPdfWriter writer(clock_);
+    ReportPdfWriter writer(report_.clock());
     EXPECT_TRUE(writer.Write(job, pdf_info, {"ZK-470", "report", "report", "Page"},
                              std::string(folder) + "/" + name + ".pdf"));
     job.OnEndPrinting(nullptr, pdf_info);

@@ -21,7 +21,6 @@ using Dlg = COptionTreeFontDialog;
 
 constexpr int kStyleNameIds[] = {65049, 65050, 65051, 65052};
 constexpr int kStyleCodes[] = {kFontStyleRegular, kFontStyleBold, kFontStyleItalic, kFontStyleBoldItalic};
-constexpr int kSampleTextId = 65053;
 constexpr int kStandardSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 // Style availability marks collected while a face's styles are enumerated.
 constexpr int kMarkRegular = kFontStyleRegular;
@@ -598,7 +597,7 @@ void COptionTreeFontDialog::UpdatePreviewFont() {
 std::string COptionTreeFontDialog::PreviewText() const {
   if ((flags_ & kFontDlgPreviewText) != 0) return preview_text_;
   if ((flags_ & kFontDlgPreviewFaceName) != 0) return preview_font_ ? preview_font_->face : std::string();
-  return platform::Resources().LoadString(kSampleTextId);
+  return platform::Resources().LoadString(kFontSampleTextId);
 }
 
 void COptionTreeFontDialog::DrawPreview(gfx::Canvas& canvas, const gfx::Rect& r) const {

@@ -40,6 +40,9 @@ struct FontDescription {
   friend bool operator==(const FontDescription&, const FontDescription&) = default;
 };
 
+// The string of the sample text the font dialog and the font rows show.
+inline constexpr int kFontSampleTextId = 65053;
+
 // Mask and effect bits of a rich-text character format.
 inline constexpr uint32_t kCfmBold = 0x00000001;
 inline constexpr uint32_t kCfmItalic = 0x00000002;

@@ -11,7 +11,6 @@ namespace controls {
 
 namespace {
 
-constexpr int kOptionTreeFontItemSampleTextId = 65053;
 // Room above and below the font's height when the row grows for it.
 constexpr int kRowPadding = 10;
 
@@ -64,7 +63,7 @@ void COptionTreeFontItem::SetOption(uint32_t bits, int flag) {
 std::string COptionTreeFontItem::ValueText() const {
   if (HasOption(kFontDlgPreviewText)) return custom_text_;
   if (HasOption(kFontDlgPreviewFaceName)) return font_.face_name;
-  return platform::Resources().LoadString(kOptionTreeFontItemSampleTextId);
+  return platform::Resources().LoadString(kFontSampleTextId);
 }
 
 void COptionTreeFontItem::DrawValue(gfx::Canvas& canvas, const gfx::Rect& value_rect) {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "analysis/analysis_dialogs.h"
+#include "analysis/analysis_progress.h"
 #include "dialogs/wait_dlgs.h"
 #include "win/controls.h"
 #include "win/dialog.h"
@@ -52,10 +53,10 @@ class TAnalysisProgressDlg : public win::Dialog {
 
 // The names the run's dialogs have by their templates.
 struct TAnalysisProgressDlg2 {
-  static constexpr int kTemplateId = 30749;
+  static constexpr int kTemplateId = analysis::BuiltInEngineProgress::kTemplateMode2;
 };
 struct TVraProgressDlg {
-  static constexpr int kTemplateId = 30750;
+  static constexpr int kTemplateId = analysis::LibraryProgress::kTemplate;
 };
 
 // The self-closing wait dialogs of the post-analysis steps: the user cannot close them; the

@@ -6,6 +6,7 @@
 #include "dialogs/comm_error_dlg.h"
 #include "dialogs/items_dlg.h"
 #include "platform/resources.h"
+#include "recorder/recorder_ids.h"
 #include "win/dialog_template.h"
 #include "win/prompt.h"
 #include "win/unattended_prompt.h"
@@ -14,8 +15,8 @@
 namespace {
 
 constexpr char kSearchCaption[] = "ZK-470";
-constexpr int kChooseListTitle = 33268;
-constexpr int kChooseListText = 33269;
+constexpr int kChooseListTitle = recorder_ids::kUsableListTitle;
+constexpr int kChooseListText = recorder_ids::kUsableListText;
 // The core packs' string; without it the program's own English text.
 constexpr int kNoAnswerText = 33330;
 

@@ -8,6 +8,7 @@
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
 #include "recorder/recorder_clock.h"
+#include "recorder/recorder_ids.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -15,8 +16,8 @@ namespace recorder {
 namespace {
 
 // Driver messages of the two links.
-constexpr int kCardDriverMessage = 32789;
-constexpr int kUsbDriverMessage = 33233;
+constexpr int kCardDriverMessage = recorder_ids::kCardDriver;
+constexpr int kUsbDriverMessage = recorder_ids::kUsbDriver;
 
 }  // namespace
 

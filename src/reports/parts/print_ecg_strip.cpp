@@ -10,10 +10,11 @@
 #include "document/event_list.h"
 #include "document/qrs_list.h"
 #include "gfx/canvas.h"
+#include "platform/clock.h"
 
 namespace {
 
-constexpr int kMsPerMinute = 60000;
+constexpr int kMsPerMinute = platform::kMsPerMinute;
 
 int Trunc(double value) { return static_cast<int>(std::trunc(value)); }
 

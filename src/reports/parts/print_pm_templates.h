@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "layouts/layout_ids.h"
 #include "platform/ids.h"
 #include "reports/printer_base.h"
 #include "trends/statistics_grids.h"
@@ -32,7 +33,7 @@ class TPrintPMTemplates : public TPrinter {
   static constexpr int kPageTitleString = 21100;
   // Names of the classes 13 and 14; 0 to 12 are named in the settings.
   static constexpr int kClass13String = statstr::kArtefacts;
-  static constexpr int kClass14String = 14399;
+  static constexpr int kClass14String = layout_ids::kPMClass14Name;
 
   TPrintPMTemplates(int full_header, CZK470Doc* doc, TReportValues* report_values);
 

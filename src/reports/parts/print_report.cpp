@@ -21,6 +21,7 @@
 #include "reports/parts/print_hourly_tables.h"
 #include "trends/report_values.h"
 #include "trends/statistics_grids.h"
+#include "views/view_ids.h"
 #include "win/controls.h"
 #include "win/dialog.h"
 #include "win/prompt.h"
@@ -67,11 +68,9 @@ constexpr int kIdsIntervalUnit = statstr::kIntervalUnit;
 constexpr int kIdsLengthUnit = statstr::kLengthUnit;
 constexpr int kIdsLength = statstr::kLength;
 constexpr int kIdsSummaryMarker = statstr::kSummaryTab;
-constexpr int kIdsChannels = 21107;
-constexpr int kIdsAnalysed = 21108;
 constexpr int kIdsSummaryRateUnit = statstr::kRateUnit;
-constexpr int kIdsCountUnit = 16001;
-constexpr int kIdsSecondUnit = 16003;
+constexpr int kIdsCountUnit = TNumberFormatter::kCountUnitString;
+constexpr int kIdsSecondUnit = view_ids::kSecondUnit;
 
 constexpr const char* kBradycardiaLabels[] = {"30", "35", "40", "45", "50", "55", "60", "65", "70"};
 constexpr const char* kTachycardiaLabels[] = {"80",  "90",  "100", "110", "120", "130", "140", "150",

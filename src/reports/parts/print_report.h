@@ -29,6 +29,9 @@ inline constexpr int kIdsSupraventricularGroup = 21072;
 inline constexpr int kIdsOtherGroup = 21073;
 inline constexpr int kIdsEventChartTitle = 21106;
 inline constexpr int kIdsDayTitle = 30005;
+// The channels and the "analysed" after them; the main frame's channel pane shows them too.
+inline constexpr int kIdsChannels = 21107;
+inline constexpr int kIdsAnalysed = 21108;
 }  // namespace summary_ids
 
 // The lines a multi-line edit field shows for text: hard breaks at "\r\n" or "\n", then words

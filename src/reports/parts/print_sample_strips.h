@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/number_formatter.h"
 #include "document/qrs_complex.h"
 #include "platform/ids.h"
 #include "reports/printer_base.h"
@@ -29,7 +30,7 @@ inline constexpr int kIdsStripSupraventricularGroup = statstr::kSupraventricular
 inline constexpr int kIdsStripVentricularGroup = statstr::kVentricularTitle;
 inline constexpr int kIdsMarkersCaption = statstr::kMarkersTitle;
 inline constexpr int kIdsHeartRateLabel = 21070;
-inline constexpr int kIdsRatePerMinute = 16001;
+inline constexpr int kIdsRatePerMinute = TNumberFormatter::kCountUnitString;
 
 // Adds the strip pages' own texts: German to the German pack, English to every other one.
 void AddSampleStripResources(platform::ResourcePack& pack);

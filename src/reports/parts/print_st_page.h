@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "dialogs/st_dlgs.h"
 #include "platform/ids.h"
 #include "reports/printer_base.h"
 #include "trends/statistics_grids.h"
+#include "views/view_ids.h"
 
 class TPrintHRTrendChart;
 class TPrintSTExtremesTable;
@@ -29,7 +31,7 @@ inline constexpr int kIdsSTEpisodeCount = 21097;
 inline constexpr int kIdsSTLowestLevel = 23008;
 inline constexpr int kIdsSTDayTitle = 30008;
 // Shared with the ST dialogs.
-inline constexpr int kIdsSTOnset = 23000;
+inline constexpr int kIdsSTOnset = TSTEpisodeDlg::kFirstString;
 inline constexpr int kIdsSTExtreme = 23001;
 inline constexpr int kIdsSTEnd = 23002;
 inline constexpr int kIdsSTTime = 23003;
@@ -39,10 +41,10 @@ inline constexpr int kIdsSTDuration = 23006;
 inline constexpr int kIdsSTSlope = 23007;
 // Shared with the statistics screen and the ST scale of the screens.
 inline constexpr int kIdsSTLongestDuration = statstr::kDuration;
-inline constexpr int kIdsSTTrendCaption = 14377;
-inline constexpr int kIdsSTScaleCaption = 14391;
-inline constexpr int kIdsSTLevelCaption = 14392;
-inline constexpr int kIdsSTSlopeCaption = 14393;
+inline constexpr int kIdsSTTrendCaption = view_ids::kTrendCaption;
+inline constexpr int kIdsSTScaleCaption = view_ids::kSTCaption;
+inline constexpr int kIdsSTLevelCaption = view_ids::kLevelCaption;
+inline constexpr int kIdsSTSlopeCaption = view_ids::kSlopeCaption;
 
 // Adds the ST pages' own texts: German to the German pack, English to every other one.
 void AddSTPageResources(platform::ResourcePack& pack);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "layouts/template_browser_area.h"
 #include "platform/ids.h"
 #include "reports/printer_base.h"
 
@@ -36,7 +37,7 @@ class TPrintTemplatePages : public TPrinter {
   // Page title; family names (VES, normal, artefact, SVES); "Template" before the list number.
   static constexpr int kPageTitleString = 21099;
   static constexpr std::array<int, 4> kFamilyNameStrings = {4115, 4101, 4105, 4109};
-  static constexpr int kNumberString = 16000;
+  static constexpr int kNumberString = templatetext::kTitleString;
   // Names of the first and second special class of the VES, normal and SVES families.
   static constexpr std::array<int, 2> kVESSpecialStrings = {32261, 32941};
   static constexpr std::array<int, 2> kNormalSpecialStrings = {32942, 32940};

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/patient_dialog_ids.h"
 #include "tools/run_family.h"
 #include "win/controls.h"
 #include "win/dialog.h"
@@ -91,9 +92,9 @@ class TRecordingSelectDlg : public win::Dialog {
   static constexpr int kUntickAllId = 1346;
   // Texts shared with the recording browser, which defines them: the name and date headers and
   // the folder chooser's title.
-  static constexpr int kIdsNameColumn = 15000;
-  static constexpr int kIdsDateColumn = 15001;
-  static constexpr int kIdsBrowseTitle = 15002;
+  static constexpr int kIdsNameColumn = dialogs::ids::kBrowserNameColumn;
+  static constexpr int kIdsDateColumn = dialogs::ids::kBrowserDateColumn;
+  static constexpr int kIdsBrowseTitle = dialogs::ids::kBrowserFolderTitle;
   // The picker's own: the validated and the Vexa header and mark.
   static constexpr int kIdsValidated = 15102;
   static constexpr int kIdsVexa = 59402;

@@ -4,6 +4,7 @@
 
 #include "analysis/vra_interface.h"
 #include "platform/archive.h"
+#include "platform/clock.h"
 #include "platform/io_error.h"
 #include "tools/validation/aha_record_reader.h"
 #include "win/prompt.h"
@@ -27,7 +28,7 @@ constexpr TTestBenchSetting kSettings[] = {
 };
 
 constexpr int kSampleRate = 125;
-constexpr int kBlockMs = 60000;
+constexpr int kBlockMs = platform::kMsPerMinute;  // the library reads a minute at a time
 
 const char* ResultText(int code) {
   switch (code) {

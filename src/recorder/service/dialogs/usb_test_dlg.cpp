@@ -9,6 +9,7 @@
 
 #include "document/ecg_block.h"
 #include "document/zk470_doc.h"
+#include "platform/clock.h"
 #include "platform/io_error.h"
 #include "platform/resources.h"
 #include "platform/serial_port.h"
@@ -20,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kMsPerMinute = 60000;
+constexpr int kMsPerMinute = platform::kMsPerMinute;
 
 // The first line of a sysfs attribute, at most `limit` bytes; empty when it cannot be read.
 std::string ReadAttribute(const fs::path& file, size_t limit) {
