@@ -54,7 +54,11 @@ class RecordGenerator {
     int32_t position = Int(0, 1000);
     for (int i = 0; i < size; ++i) {
       position += Int(0, 300);
-      list.Append(TQRSComplex(position, static_cast<uint8_t>(Int(0, 39)), Prior()));
+      // One draw per statement: the order of a call's arguments is the compiler's choice, and the
+      // committed seeds were drawn last argument first.
+      const uint8_t prior = Prior();
+      const auto beat_class = static_cast<uint8_t>(Int(0, 39));
+      list.Append(TQRSComplex(position, beat_class, prior));
     }
     return list;
   }
@@ -65,7 +69,9 @@ class RecordGenerator {
     int32_t start = Int(0, 1000);
     for (int i = 0; i < size; ++i) {
       start += Int(0, 3000);
-      TEvent event(start, start + Int(0, 10000), static_cast<uint8_t>(Int(0, 39)));
+      const auto event_class = static_cast<uint8_t>(Int(0, 39));
+      const int32_t length = Int(0, 10000);
+      TEvent event(start, start + length, event_class);
       event.SetPriorClass(Prior());
       list.Append(event);
     }

@@ -117,7 +117,8 @@ class Generator {
     if (Coin(edge_ * 0.5)) {
       // The two intervals around the beat at 80 % or 120 % of the one before.
       const int32_t sum = in.coupling_ms + in.following_ms;
-      in.preceding_ms = std::max(1, sum * 100 / (Coin(0.5) ? 80 : 120) + Uniform(-1, 1));
+      const int32_t scaled = sum * 100 / (Coin(0.5) ? 80 : 120);
+      in.preceding_ms = std::max(1, scaled + Uniform(-1, 1));
     }
     in.regular_rhythm = Coin(0.3);
     for (int16_t& c : in.class_history) c = Weighted();
@@ -290,6 +291,13 @@ class Generator {
     b = sum - a;
   }
   int32_t Sign() { return Coin(0.5) ? 1 : -1; }
+  // One draw per statement wherever a call takes several: the order of a call's arguments and of
+  // an operator's operands is the compiler's choice, and the committed digests were drawn with the
+  // last argument first and the sign before the size.
+  int32_t SignedUniform(int32_t lo, int32_t hi) {
+    const int32_t sign = Sign();
+    return sign * Uniform(lo, hi);
+  }
 
   // Similar beats (group 0).
 
@@ -304,8 +312,16 @@ class Generator {
     int32_t m0, m1, n0, n1;
     Split(mean, 200, m0, m1);
     Split(normal, 200, n0, n1);
-    Size(in.channel[0], Uniform(250, 400), Sign() * m0, Sign() * n0);
-    Size(in.channel[1], Uniform(250, 400), Sign() * m1, Sign() * n1);
+    {
+      const int32_t normal_by = Sign() * n0;
+      const int32_t mean_by = Sign() * m0;
+      Size(in.channel[0], Uniform(250, 400), mean_by, normal_by);
+    }
+    {
+      const int32_t normal_by = Sign() * n1;
+      const int32_t mean_by = Sign() * m1;
+      Size(in.channel[1], Uniform(250, 400), mean_by, normal_by);
+    }
     if (at == 3) {
       // A lead on the coefficient limit of the rule.
       const int32_t first = std::max(-5, change / 2);
@@ -321,7 +337,8 @@ class Generator {
   // Early and clean, far from the last normal amplitude on a lead whose fit barely changed.
   void SimilarEarlyOffNormalFitUnchanged(ClassifierInput& in) {
     Early(in, Uniform(700, 790));
-    Size(in.channel[0], Uniform(220, 400), 0, Uniform(301, 400));
+    const int32_t normal_by = Uniform(301, 400);
+    Size(in.channel[0], Uniform(220, 400), 0, normal_by);
     const int32_t root = Uniform(88, 100);
     Shape(in.channel[0], root, Edge(2));
     const int32_t other = Uniform(-3, 3);
@@ -334,8 +351,14 @@ class Generator {
     Early(in, NearQ(at == 0, 900, 700, 890));
     int32_t n0, n1;
     Split(EdgeOr(at == 1, 300, 301, 400), 300, n0, n1);
-    Size(in.channel[0], Uniform(320, 400), 0, Sign() * n0);
-    Size(in.channel[1], Uniform(320, 400), 0, Sign() * n1);
+    {
+      const int32_t normal_by = Sign() * n0;
+      Size(in.channel[0], Uniform(320, 400), 0, normal_by);
+    }
+    {
+      const int32_t normal_by = Sign() * n1;
+      Size(in.channel[1], Uniform(320, 400), 0, normal_by);
+    }
     const int32_t worse = EdgeOr(at == 2, -9, -12, -10);
     const int32_t other = EdgeOr(at == 3, -4, -7, -5);
     // Whole roots under 100 whose sum still makes the beat similar.
@@ -361,7 +384,8 @@ class Generator {
     Early(in, NearQ(at == 2, 900, 700, 890));
     in.channel[0].noise_score = Coin(0.5) ? 3 : Uniform(0, 2);
     in.channel[1].noise_score = Uniform(0, 3);
-    Size(in.channel[0], Uniform(220, 400), 0, Uniform(401, 450));
+    const int32_t normal_by = Uniform(401, 450);
+    Size(in.channel[0], Uniform(220, 400), 0, normal_by);
     const int32_t worse = EdgeOr(at == 1, -3, -8, -4);
     const int32_t better = EdgeOr(at == 0, 4, 1, 3);
     const int32_t root = Uniform(86, 100 + worse);
@@ -384,8 +408,16 @@ class Generator {
     const int32_t a_normal = EdgeOr(at == 2, big, big + 1, big + 99);
     const int32_t b_mean = pair ? EdgeOr(at == 3, 200, 201, 250) : Uniform(0, 150);
     const int32_t b_normal = pair ? EdgeOr(at == 4, 200, 201, 250) : Uniform(0, 150);
-    Size(in.channel[0], Uniform(610, 1000), Sign() * a_mean, Sign() * a_normal);
-    Size(in.channel[1], Uniform(610, 1000), Sign() * b_mean, Sign() * b_normal);
+    {
+      const int32_t normal_by = Sign() * a_normal;
+      const int32_t mean_by = Sign() * a_mean;
+      Size(in.channel[0], Uniform(610, 1000), mean_by, normal_by);
+    }
+    {
+      const int32_t normal_by = Sign() * b_normal;
+      const int32_t mean_by = Sign() * b_mean;
+      Size(in.channel[1], Uniform(610, 1000), mean_by, normal_by);
+    }
     // Both at r = 0.9: undecided, yet neither lead counts as unlike the learned shape.
     Shape(in.channel[0], 90, 6);
     Shape(in.channel[1], 90, Edge(-3) - 6);
@@ -400,7 +432,8 @@ class Generator {
     const int32_t worse = at == 1 ? Edge(-15) : -15;
     Shape(in.channel[0], Uniform(70, 100 + worse), worse);
     Size(in.channel[1], Uniform(160, 400), 0, 0);
-    Shape(in.channel[1], Uniform(83, 89), Uniform(0, 3));
+    const int32_t change = Uniform(0, 3);
+    Shape(in.channel[1], Uniform(83, 89), change);
   }
 
   // Quiet leads between clean neighbours, early, resized on one lead, fitting worse overall or on
@@ -460,13 +493,19 @@ class Generator {
     const int32_t other = EdgeOr(at == 3, -5, -8, -6);
     if (at == 4) {
       // The other lead's coefficient on the close-shape limit, its amplitude near the normal one.
-      Size(o, Uniform(121, 400), Sign() * Uniform(0, 100), Sign() * Uniform(0, 80));
+      const int32_t normal_by = SignedUniform(0, 80);
+      const int32_t mean_by = SignedUniform(0, 100);
+      Size(o, Uniform(121, 400), mean_by, normal_by);
       Shape(o, 91, other);
       o.correlation = Edge(8281);
     } else {
       const int32_t mean = EdgeOr(at == 5, 80, 81, 100);
       const int32_t normal = EdgeOr(at == 6, 80, 81, 100);
-      Size(o, Uniform(121, 400), Sign() * mean, Sign() * normal);
+      {
+        const int32_t normal_by = Sign() * normal;
+        const int32_t mean_by = Sign() * mean;
+        Size(o, Uniform(121, 400), mean_by, normal_by);
+      }
       Shape(o, at >= 5 ? Uniform(92, 100 + other) : Uniform(83, 100 + other), other);
     }
   }
@@ -478,7 +517,9 @@ class Generator {
     Early(in, Uniform(1030, 1250));
     for (ClassifierChannel& ch : in.channel) ch.noise_score = Uniform(0, 3);
     const int32_t worse = EdgeOr(Coin(0.7), -15, -19, -16);
-    Size(in.channel[0], Uniform(320, 600), Sign() * Uniform(201, 300), Sign() * Uniform(201, 300));
+    const int32_t normal_by = SignedUniform(201, 300);
+    const int32_t mean_by = SignedUniform(201, 300);
+    Size(in.channel[0], Uniform(320, 600), mean_by, normal_by);
     Shape(in.channel[0], Uniform(60, 100 + worse), worse);
     Size(in.channel[1], Uniform(121, 400), 0, 0);
     const int32_t other = Uniform(-5, 3);
@@ -520,7 +561,10 @@ class Generator {
     ClassifierChannel& o = in.channel[1];
     Size(k, Uniform(201, 400), 0, 0);
     Size(o, Uniform(201, 400), 0, 0);
-    if (at == 0) Size(Coin(0.5) ? k : o, Edge(200), 0, 0);
+    if (at == 0) {
+      const int32_t amplitude = Edge(200);
+      Size(Coin(0.5) ? k : o, amplitude, 0, 0);
+    }
     const int32_t worse = EdgeOr(at == 1, -5, -15, -6);
     Shape(k, Uniform(83, 100 + worse), worse);
     const int32_t much = Uniform(-50, -31);
@@ -580,7 +624,9 @@ class Generator {
     ClassifierChannel& o = in.channel[1];
     small.noise_score = Uniform(2, 3);
     o.noise_score = Uniform(0, 3);
-    Size(small, Uniform(1, 120), Uniform(0, 200), Uniform(301, 400));
+    const int32_t normal_by = Uniform(301, 400);
+    const int32_t mean_by = Uniform(0, 200);
+    Size(small, Uniform(1, 120), mean_by, normal_by);
     const int32_t worse = Uniform(-30, -21);
     Shape(small, Uniform(70, 100 + worse), worse);
     Size(o, Edge(120), 0, 0);
@@ -594,7 +640,8 @@ class Generator {
     const int at = Uniform(0, 2);
     Early(in, Uniform(850, 895));
     for (ClassifierChannel& ch : in.channel) ch.noise_score = Uniform(0, 3);
-    Size(in.channel[0], Uniform(410, 600), 0, -EdgeOr(at == 2, 250, 251, 400));
+    const int32_t normal_by = -EdgeOr(at == 2, 250, 251, 400);
+    Size(in.channel[0], Uniform(410, 600), 0, normal_by);
     const int32_t worse = EdgeOr(at == 1, -3, -19, -4);
     const int32_t root = Uniform(60, std::min(97, 100 + worse));
     Shape(in.channel[0], root, worse);
@@ -609,7 +656,11 @@ class Generator {
     Early(in, Uniform(1030, 1250));
     const int32_t mean = EdgeOr(at == 2, 180, 181, 200);
     const int32_t normal = EdgeOr(at == 3, 180, 181, 400);
-    Size(in.channel[0], Uniform(410, 600), Sign() * mean, Sign() * normal);
+    {
+      const int32_t normal_by = Sign() * normal;
+      const int32_t mean_by = Sign() * mean;
+      Size(in.channel[0], Uniform(410, 600), mean_by, normal_by);
+    }
     Shape(in.channel[0], 90, EdgeOr(at == 0, 0, -3, -1));
     Shape(in.channel[1], 90, EdgeOr(at == 1, -5, -9, -6));
   }
@@ -625,7 +676,9 @@ class Generator {
       for (ClassifierChannel& ch : in.channel) {
         ch.next_noise_score = 10;
         ch.next_correlation = 0;
-        Size(ch, Uniform(320, 600), Sign() * Uniform(101, 200), Sign() * Uniform(101, 200));
+        const int32_t normal_by = SignedUniform(101, 200);
+        const int32_t mean_by = SignedUniform(101, 200);
+        Size(ch, Uniform(320, 600), mean_by, normal_by);
       }
       const int32_t sum = Edge(-10);
       a = Uniform(std::max(-9, sum + 1), -1);
@@ -652,7 +705,9 @@ class Generator {
     ClassifierChannel& b = in.channel[0];
     ClassifierChannel& a = in.channel[1];
     const int32_t worse = Uniform(-15, -10);
-    Size(b, Uniform(500, 800), Sign() * Uniform(301, 400), Sign() * Uniform(301, 400));
+    const int32_t normal_by = SignedUniform(301, 400);
+    const int32_t mean_by = SignedUniform(301, 400);
+    Size(b, Uniform(500, 800), mean_by, normal_by);
     Shape(b, Uniform(60, 85), worse);
     Shape(a, Uniform(90, 95), 0);
     const bool first = Coin(0.5);
@@ -673,7 +728,10 @@ class Generator {
   }
   size_t Index(size_t n) { return static_cast<size_t>(Uniform(0, static_cast<int32_t>(n) - 1)); }
   int32_t Signed(int32_t v) { return Coin(0.5) ? v : -v; }
-  int32_t Near(const std::vector<int32_t>& values) { return values[Index(values.size())] + Uniform(-1, 1); }
+  int32_t Near(const std::vector<int32_t>& values) {
+    const int32_t value = values[Index(values.size())];
+    return value + Uniform(-1, 1);
+  }
   int32_t Pick(const std::vector<int32_t>& values, int32_t lo, int32_t hi) {
     return Coin(edge_) ? Near(values) : Uniform(lo, hi);
   }
