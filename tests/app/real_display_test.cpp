@@ -310,10 +310,28 @@ class RealDisplayTest : public ScreenshotTest {
     return windows.front();
   }
 
+  // The window once it has the reference's size: on a busy machine a dialog can be mapped at a
+  // first size and laid out, resized and placed again a moment later.
+  static std::optional<ScreenWindow> WaitForSize(const VirtualScreen& screen, const ScreenWindow& window,
+                                                 QSize size) {
+    std::optional<ScreenWindow> sized;
+    WaitFor(
+        [&] {
+          for (const ScreenWindow& w : screen.VisibleWindows())
+            if (w.id == window.id && w.rect.size() == size) sized = w;
+          return sized.has_value();
+        },
+        kRealDisplayStepWaitMs);
+    return sized;
+  }
+
   // Grabs the screen until the dialog window shows the reference's texts; saves the grab.
-  static void ExpectDialogPainted(const VirtualScreen& screen, const ScreenWindow& window,
+  static void ExpectDialogPainted(const VirtualScreen& screen, const ScreenWindow& mapped,
                                   const Rendering& reference, const std::string& name) {
-    ASSERT_EQ(window.rect.size(), reference.image.size()) << name;
+    const std::optional<ScreenWindow> sized = WaitForSize(screen, mapped, reference.image.size());
+    ASSERT_TRUE(sized) << name << " never took the size " << reference.image.width() << "x"
+                       << reference.image.height() << " it has offscreen";
+    const ScreenWindow& window = *sized;
     QImage shot;
     double alike = 0.0;
     const bool painted = WaitFor(
@@ -471,10 +489,11 @@ TEST_F(RealDisplayTest, BrowserFilterListPatientSheetAndToolTipArePaintedOnTheSc
 
   // File > Open: the recording browser, and its filter's list as a pop-up.
   ASSERT_TRUE(screen.Xdotool({"key", "ctrl+o"}));
-  const std::optional<ScreenWindow> browser =
-      WaitForNew(screen, program, {frame->id}, 2, any, "recording browser");
+  std::optional<ScreenWindow> browser = WaitForNew(screen, program, {frame->id}, 2, any, "recording browser");
   ASSERT_TRUE(browser);
   ExpectDialogPainted(screen, *browser, reference.browser, "recording_browser");
+  browser = WaitForSize(screen, *browser, reference.browser.image.size());
+  ASSERT_TRUE(browser);
   const QPoint filter = browser->rect.topLeft() + reference.filter.center();
   ASSERT_TRUE(
       screen.Xdotool({"mousemove", "--sync", std::to_string(filter.x()), std::to_string(filter.y())}));
@@ -505,6 +524,8 @@ TEST_F(RealDisplayTest, BrowserFilterListPatientSheetAndToolTipArePaintedOnTheSc
   ExpectDialogPainted(screen, *sheet, reference.sheet, "patient_sheet");
   ASSERT_TRUE(screen.Xdotool({"key", "Escape"}));
   ASSERT_TRUE(WaitForFrameAlone(screen, frame->id));
+  // Tips show in the active window only, and nobody gives the frame the keys back.
+  ASSERT_TRUE(screen.Xdotool({"windowfocus", "--sync", frame->id}));
 
   // The pointer resting on the first button of the main toolbar, under the menu bar: its tip.
   const QPoint button = frame->rect.topLeft() + QPoint(kToolButtonX, kToolButtonY);
