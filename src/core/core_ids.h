@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/parts/print_report.h"
+#include "reports/printer_base.h"
 
 // Numbers of the application core: the control ids and the string, menu, toolbar and bitmap
 // resources of the main frame, the About box and the start-up; its own commands are in
@@ -41,9 +42,10 @@ inline constexpr int kSplashBitmap = 146;
 
 // Strings.
 inline constexpr int kIdsDocumentString = 305;  // program's own
-inline constexpr int kIdsBuild = 30000;         // program's own
-inline constexpr int kIdsShortTitle = 30001;    // program's own
-inline constexpr int kIdsAppTitle = 57344;      // program's own
+// The build and the title are printed in every report page's footer as well.
+inline constexpr int kIdsBuild = TPrinter::kVersionString;      // program's own
+inline constexpr int kIdsShortTitle = 30001;                    // program's own
+inline constexpr int kIdsAppTitle = TPrinter::kAppTitleString;  // program's own
 inline constexpr int kIdsReady = 57345;
 inline constexpr int kIdsChannels = summary_ids::kIdsChannels;
 inline constexpr int kIdsAnalysed = summary_ids::kIdsAnalysed;
@@ -64,7 +66,6 @@ inline constexpr int kIdsMenuView = 20107;
 inline constexpr int kIdsPrintOptionsCaption = 32811;
 inline constexpr int kIdsPacemakerTextsCaption = 32895;
 inline constexpr int kIdsArchiveCopyFailed = 15202;
-inline constexpr int kIdsFullDisclosureDay = 21069;
 inline constexpr int kIdsGdtAskAnswer = 23017;
 inline constexpr int kIdsGdtNoAnswer = 23018;
 inline constexpr int kIdsGdtNotSent = 23019;

@@ -23,7 +23,8 @@ constexpr int kPeekBits = 10;      // the longest code word
 
 constexpr int kNewValuesFull = CmpDecoder::kSamplesPerBlock;          // 3750
 constexpr int kNewValuesHalf = CmpDecoder::kSamplesPerBlock / 2 + 1;  // 1876
-constexpr int kOldValuesFull = 15000;  // both channels of a full-rate minute, initial values included
+// Both channels of a full-rate minute, initial values included.
+constexpr int kOldValuesFull = 2 * TECGBlock::kSamples;
 constexpr int kOldValuesHalf = 7504;
 constexpr int kSamplesPerMinute = TECGBlock::kSamples;
 

@@ -14,9 +14,10 @@
 
 namespace {
 
-constexpr uint64_t kTapBytesPerMinute = 15000;  // two channels, one byte per sample
-constexpr uint64_t kRx3BytesPerMinute = 15000;  // one channel, one word per sample
-constexpr uint64_t kKzcBytesPerMinute = 30000;  // two channels, one word per sample
+constexpr uint64_t kMinuteSamples = TRawECGData::kSamplesPerMinute;
+constexpr uint64_t kTapBytesPerMinute = 2 * kMinuteSamples;                     // two channels, one byte
+constexpr uint64_t kRx3BytesPerMinute = kMinuteSamples * sizeof(uint16_t);      // one channel, one word
+constexpr uint64_t kKzcBytesPerMinute = 2 * kMinuteSamples * sizeof(uint16_t);  // two channels, one word
 
 int CeilMinutes(uint64_t bytes, uint64_t per_minute) {
   return static_cast<int>(std::min<uint64_t>((bytes + per_minute - 1) / per_minute, INT32_MAX));

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <span>
 
@@ -31,7 +32,7 @@
 namespace {
 
 // Stream bytes are collected and written in whole buffers of this size.
-constexpr size_t kBufferSize = 65535;
+constexpr size_t kBufferSize = std::numeric_limits<uint16_t>::max();
 // A stream is abandoned only after this many reads in a row without bytes, or failed ones, so
 // that slow links are waited for.
 constexpr int kMaxEmptyReads = 2500;

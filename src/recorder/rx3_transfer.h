@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,7 +28,8 @@ class TSerialPort {
  public:
   static constexpr size_t kBlockSize = 132;
   static constexpr size_t kBlockData = 128;
-  static constexpr size_t kPartCapacity = 65535;
+  // A part's head announces its length in 16 bits.
+  static constexpr size_t kPartCapacity = std::numeric_limits<uint16_t>::max();
   static constexpr size_t kPartHead = 4;
   static constexpr uint8_t kEot = 0x04;
   static constexpr uint8_t kAck = 0x06;

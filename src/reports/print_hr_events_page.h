@@ -16,7 +16,7 @@ class TPrintHREventsPage : public TPrinter {
  public:
   static constexpr int kOwnCommand = cmd::kPrintHREvents;
   static constexpr int kRowHeight = 500;
-  static constexpr int kTableWidth = 18500;
+  static constexpr int kTableWidth = kBodyWidth;
   static constexpr int kRowCount = 21;
   static constexpr std::array<int, kRowCount> kRowCodes = {3,  4,  0,  5,  6,  7,  8,  24, 9,  10, 11,
                                                            12, 13, 15, 16, 17, 18, 19, 20, 23, 21};

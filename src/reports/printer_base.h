@@ -45,6 +45,8 @@ class TPrinter {
   // The footer's place on an A4 page and the height of its texts, in 0.01 mm.
   static constexpr int kFooterTop = 25500;
   static constexpr int kFooterHeight = 550;
+  // The width of the header's frame, which the widest tables, charts and strips below it share.
+  static constexpr int kBodyWidth = 18500;
 
   // Only for elements that an owning part positions: no document, no preset font, no margins.
   TPrinter();

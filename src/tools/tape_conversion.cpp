@@ -27,7 +27,8 @@ constexpr int kFirstTolerance = 4;
 constexpr size_t kFlatTestFrames = 3750;
 constexpr int kFlatDeviation = 25;
 constexpr int kFlatMaxOutliers = 5;
-constexpr size_t kHalvingChunk = 30000;
+// A minute of the doubled rate in, a minute out.
+constexpr size_t kHalvingChunk = 2 * kMinuteBytes;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }

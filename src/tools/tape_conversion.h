@@ -18,8 +18,8 @@ struct TTapeProcess {
 
 namespace tape {
 
-inline constexpr size_t kBlockBytes = 23040;   // one minute of 7680 three-byte frames at 128 Hz
-inline constexpr size_t kMinuteBytes = 15000;  // one minute of 7500 two-byte frames at 125 Hz
+inline constexpr size_t kBlockBytes = 23040;      // one minute of 7680 three-byte frames at 128 Hz
+inline constexpr size_t kMinuteBytes = 7500 * 2;  // one minute of 7500 two-byte frames at 125 Hz
 inline constexpr int kProgramWaitMs = 600000;
 inline constexpr int kStillActive = 259;  // the program did not end within the wait
 inline constexpr int kNotStarted = -1;

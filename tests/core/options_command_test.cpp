@@ -135,7 +135,7 @@ TEST_F(OptionsCommandTest, OkStoresEveryKeyAndANewDocumentReadsThem) {
   // The printers' dialog follows the switch at once.
   EXPECT_FALSE(PrintDialogWanted());
 
-  CZK470Doc fresh(profile_, clock_, SettingsDefaults{(root_ / "home").string(), ""});
+  CZK470Doc fresh(profile_, clock_, SettingsDefaults{(root_ / "home").string(), "", {}});
   fresh.LoadSettings();
   const SettingsStore& s = fresh.GetSettings();
   EXPECT_EQ(s.Text(SettingKey::kSetupMarginsLeft), "0.75");
@@ -453,7 +453,7 @@ TEST_F(OptionsCommandTest, UserPageRefusesALongNameAndStoresItsText) {
   const std::vector<std::string> messages = Messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Please enter no more than 40 characters.");
-  CZK470Doc fresh(profile_, clock_, SettingsDefaults{(root_ / "home").string(), ""});
+  CZK470Doc fresh(profile_, clock_, SettingsDefaults{(root_ / "home").string(), "", {}});
   fresh.LoadSettings();
   EXPECT_EQ(fresh.GetSettings().Text(SettingKey::kUserName), name);
 }

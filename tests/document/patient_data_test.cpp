@@ -261,7 +261,7 @@ TEST(TPatientData, BadInputRaisesFormatErrorAndChangesNothing) {
     const char* name;
     std::vector<uint8_t> bytes;
     const char* fault;  // nullptr: reads on
-    std::optional<ReadsOn> reads_on;
+    std::optional<ReadsOn> reads_on = std::nullopt;
   };
   std::vector<Case> cases = {
       {"version 1", ArchiveBytes().I32(1).Bytes(), nullptr,

@@ -494,10 +494,10 @@ TEST(TRecordingData, BadInputRaisesFormatErrorAndLeavesTheRecordUnchanged) {
   struct Case {
     std::string name;
     std::vector<uint8_t> bytes;
-    std::string fault;                       // empty: reads on
-    std::optional<TRecordingData> reads_on;  // the record afterwards
+    std::string fault;                                      // empty: reads on
+    std::optional<TRecordingData> reads_on = std::nullopt;  // the record afterwards
     size_t left = 0;
-    std::optional<int32_t> unknown_version;
+    std::optional<int32_t> unknown_version = std::nullopt;
   };
   std::vector<Case> cases = {
       {"version 1", ArchiveBytes().I32(1).Bytes(), "", marked, 0, 1},

@@ -6,10 +6,14 @@
 # Then fails when any other id is spelled out twice: every 16-bit number from 10000 up that a
 # constant, a class constant or an enumerator spells in decimal (commands, strings, controls and
 # messages are written so; masks, flags and colours in hex) is defined once, whatever the names,
-# and any other constant of it names that one. The definitions still waiting for one home are
-# listed by number, file and name in LIST (ids_defined_twice.txt beside this file); that list
-# may only shrink, and must: a copy in another file or under another name is not on it and fails,
-# and so does a line that stands for no copy any more.
+# and any other constant of it names that one. Messages are numbered apart from the other ids, so
+# a message and a string or control of one number are no copy of each other: as above, a message
+# is a uint32_t constant or one whose name says Message or Msg, but not Cmd (a command that a
+# window takes as a message still shares its number with the command's prompt string). A
+# quantity is no id; written from its factors, it spells no number. The definitions still waiting
+# for one home are listed by number, file and name in LIST (ids_defined_twice.txt beside this
+# file); that list may only shrink, and must: a copy in another file or under another name is not
+# on it and fails, and so does a line that stands for no copy any more.
 # Run as: cmake -DSOURCE_DIR=<repo> [-DLIST=<file>] -P check_ids.cmake
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is required")
@@ -101,13 +105,18 @@ foreach(file IN LISTS files)
   file(STRINGS ${SOURCE_DIR}/src/${file} lines REGEX "${definition}")
   foreach(line IN LISTS lines)
     string(REGEX MATCH "${definition}" hit "${line}")
+    set(type "${CMAKE_MATCH_1}")
     set(name ${CMAKE_MATCH_2})
     set(value ${CMAKE_MATCH_3})
     if(value GREATER 65535)
       continue()
     endif()
-    list(APPEND values ${value})
-    list(APPEND defined_${value} "${value} ${file} ${name}")
+    set(kind id)
+    if((type MATCHES "uint32_t" OR name MATCHES "Message|Msg") AND NOT name MATCHES "Cmd")
+      set(kind msg)
+    endif()
+    list(APPEND values ${value}_${kind})
+    list(APPEND defined_${value}_${kind} "${value} ${file} ${name}")
   endforeach()
 endforeach()
 list(REMOVE_DUPLICATES values)

@@ -17,7 +17,12 @@ set(cases
     "a class constant copying a listed duplicate|trends/statistics_window.h|struct Probe { static constexpr int kOther = 20017@ }@|20017 trends/statistics_window.h kOther"
     "a listed name in another file|core/zk470_view.h|inline constexpr int kRecording = 20017@|20017 core/zk470_view.h kRecording"
     "an enumerator copying a command|reports/print_part_table.cpp|enum class Probe { kFirst = 32664 }@|32664 reports/print_part_table.cpp kFirst"
-    "a listed definition written once more in its own file|trends/statistics_grids.h|inline constexpr int kRecording = 20017@|20017 trends/statistics_grids.h kRecording")
+    "a listed definition written once more in its own file|trends/statistics_grids.h|inline constexpr int kRecording = 20017@|20017 trends/statistics_grids.h kRecording"
+    # Messages are numbered apart from strings and controls, but not apart from each other.
+    "a message of a string's number|views/area_messages.h|inline constexpr uint32_t kProbe = 15108@|"
+    "a renamed copy of a message|reports/print_part_table.cpp|constexpr uint32_t kProbeMessage = 20001@|20001 reports/print_part_table.cpp kProbeMessage"
+    "a string of a message's number copied from another string|views/caliper.h|inline constexpr int kProbeLabel = 20001@|20001 views/caliper.h kProbeLabel"
+    "a string of a command that a window takes as a message|reports/print_part_table.cpp|constexpr int kProbeText = 32812@|32812 reports/print_part_table.cpp kProbeText")
 
 set(failures "")
 foreach(case IN LISTS cases)

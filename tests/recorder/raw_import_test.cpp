@@ -691,9 +691,9 @@ TEST_F(RawConversion, ALinkUnderANameOfTheNewRecordingIsNeverWrittenThrough) {
 TEST_F(RawConversion, ImageLargerThan4GBConvertsWithAreasAcrossTheBoundary) {
   CardImage image;
   image.ecg.clear();
-  const uint64_t ecg_addr = (uint64_t{1} << 32) - 1024;
-  image.tweak = [ecg_addr](TRawFileHeader& h) {
-    h.RawEcgBlockAddr = static_cast<uint32_t>(ecg_addr);
+  constexpr uint64_t kEcgAddr = (uint64_t{1} << 32) - 1024;
+  image.tweak = [](TRawFileHeader& h) {
+    h.RawEcgBlockAddr = static_cast<uint32_t>(kEcgAddr);
     h.RawEcgBlockSize = 4096;
   };
   const std::string raw = Plant(image);
@@ -701,7 +701,7 @@ TEST_F(RawConversion, ImageLargerThan4GBConvertsWithAreasAcrossTheBoundary) {
   for (size_t i = 0; i < ecg.size(); ++i) ecg[i] = static_cast<uint8_t>(i * 7);
   {
     std::fstream file(raw, std::ios::binary | std::ios::in | std::ios::out);
-    file.seekp(static_cast<std::streamoff>(ecg_addr));
+    file.seekp(static_cast<std::streamoff>(kEcgAddr));
     file.write(reinterpret_cast<const char*>(ecg.data()), static_cast<std::streamsize>(ecg.size()));
   }
   fs::resize_file(raw, (uint64_t{1} << 32) + 8192);  // sparse: nothing is stored for the gap

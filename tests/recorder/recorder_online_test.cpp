@@ -139,10 +139,6 @@ TEST(TOnlineMonitorRing, AnOverrunKeepsTheNewestBytes) {
 
 // --- The screen against the simulated recorder ---
 
-bool Contains(const std::vector<std::string>& words, const std::string& word) {
-  return std::find(words.begin(), words.end(), word) != words.end();
-}
-
 TEST_F(RecorderScreenTest, LiveEcgReachesTheSweepsOfBothScreens) {
   for (const int kind : {TRecorderProtocol::kKindZK130, TRecorderProtocol::kKindZK131}) {
     SCOPED_TRACE(kind);

@@ -43,8 +43,6 @@ struct StripPlacedText {
   int bottom;
 };
 
-int TwipsToUnits(int twips) { return static_cast<int>(static_cast<int64_t>(twips) * 2540 / 1440); }
-
 std::vector<StripPlacedText> StripTextsOf(const gfx::RecordingCanvas& dc) {
   std::vector<StripPlacedText> texts;
   for (const gfx::DisplayItem& item : dc.Items()) {

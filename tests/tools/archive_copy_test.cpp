@@ -244,7 +244,7 @@ TEST_F(ArchiveCopyTest, FreeSpaceMustExceedWhatTheRecordingNeeds) {
 TEST_F(ArchiveCopyTest, TooLittleSpaceAsksToRetryOrStops) {
   const std::string path = MakeRecording(Data(), "A", 1);
   const std::string back = MakeRecording(Archive(), "B", 2);
-  const uint64_t need = 300 + 5000;
+  constexpr uint64_t kNeed = 300 + 5000;
   struct Case {
     const char* name;
     int mode;
@@ -265,7 +265,7 @@ TEST_F(ArchiveCopyTest, TooLittleSpaceAsksToRetryOrStops) {
     int measured = 0;
     ArchiveCopyHooks hooks;
     // The first measure finds exactly the need, a second one more.
-    hooks.free_space = [&measured, need](const fs::path&) { return need + (measured++ == 0 ? 0 : 1); };
+    hooks.free_space = [&measured](const fs::path&) { return kNeed + (measured++ == 0 ? 0 : 1); };
     EXPECT_EQ(Copy(c.mode, {c.chosen}, hooks), c.result);
     ASSERT_EQ(prompt_.Log().size(), c.questions);
     const bool retry = c.mode != kArchiveCopyBack;
@@ -288,12 +288,12 @@ TEST_F(ArchiveCopyTest, SizesBeyondTwoGigabytesAreSummedIn64Bits) {
     ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kSampleBytes)), 0);
     ::close(fd);
   }
-  const uint64_t need = kSampleBytes + 1000;
-  EXPECT_EQ(Copier(kArchiveCopyChosen).GetRecordingSize(path), need);
+  constexpr uint64_t kNeed = kSampleBytes + 1000;
+  EXPECT_EQ(Copier(kArchiveCopyChosen).GetRecordingSize(path), kNeed);
 
   // A disk with 3 GB and a little free is still too small: the run stops before copying.
   ArchiveCopyHooks hooks;
-  hooks.free_space = [need](const fs::path&) { return need; };
+  hooks.free_space = [](const fs::path&) { return kNeed; };
   prompt_.QueueAnswer(win::kIdCancel);
   EXPECT_EQ(Copy(kArchiveCopyChosen, {path}, hooks), -1);
   EXPECT_EQ(MessagesAsked(), std::vector<std::string>{platform::LoadString(archive_ids::kNoSpaceRetry)});

@@ -148,7 +148,7 @@ TEST_F(StripWindowTest, ContextMenuSpeedsTakeTheLanguagesDecimalMark) {
     std::vector<std::string> speeds;
     win::Windows().QueuePopupAnswer([&](const win::PopupRequest& request) {
       // The speeds follow the three gains and the separator; a key letter's "&" is no part of the number.
-      for (int i = 4; i < request.menu->Count(); ++i) {
+      for (size_t i = 4; i < request.menu->Count(); ++i) {
         std::string text = request.menu->At(i).text;
         std::erase(text, '&');
         speeds.push_back(text);

@@ -74,6 +74,7 @@ class COptionTreeCheckItem : public COptionTreeCheckButton, public COptionTreeIt
   void OnSelect() override { CommitChanges(); }
 
  protected:
+  using COptionTreeCheckButton::OnMove;
   void OnSetFocus(win::Window* old_focus) override;
   void OnKillFocus(win::Window* new_focus) override;
 

@@ -69,6 +69,7 @@ class COptionTreeHyperlinkItem : public win::Window, public COptionTreeItem {
   win::CursorShape PointerShapeAt(gfx::Point point) override;
 
  protected:
+  using win::Window::OnMove;
   bool OnEraseBackground(gfx::Canvas& canvas) override { return false; }
   void OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) override;
   void OnMouseMove(unsigned flags, gfx::Point point) override;

@@ -77,6 +77,7 @@ class COptionTreeRadioItem : public COptionTreeRadioButton, public COptionTreeIt
   void OnSelect() override { CommitChanges(); }
 
  protected:
+  using COptionTreeRadioButton::OnMove;
   void OnSetFocus(win::Window* old_focus) override;
   void OnKillFocus(win::Window* new_focus) override;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/profile_keys.h"
+#include "reports/parts/print_full_disclosure.h"
 #include "reports/print_composer.h"
 #include "win/property_sheet.h"
 
@@ -146,8 +147,9 @@ class TPrintUserDlg : public win::PropertyPage {
 // The pages of the print options sheet for one run of it, built from the document.
 class TPrintOptionPages : public PrintOptionPages {
  public:
-  // The full-disclosure page's title text, whose last character (":") is dropped.
-  static constexpr int kFullDisclosureTitleId = 21069;
+  // The full-disclosure page's title text, whose last character (":") is dropped: the title of the
+  // page printed at the position.
+  static constexpr int kFullDisclosureTitleId = kIdsFullDisclosureAtPositionTitle;
 
   explicit TPrintOptionPages(CZK470Doc& document, const platform::Locale* locale = nullptr);
 

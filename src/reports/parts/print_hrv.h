@@ -40,7 +40,7 @@ class TPrintHRV : public TPrinter {
   static constexpr int kTableTop = 2400;
   static constexpr std::array<int, 5> kChartTops = {5100, 9200, 13300, 17400, 21500};
   static constexpr int kPlotLeft = 1000;
-  static constexpr int kPlotRight = 18500;
+  static constexpr int kPlotRight = kBodyWidth;
   static constexpr int kPlotBottom = 3000;
   static constexpr int kChartHeight = 3500;
 

@@ -55,7 +55,7 @@ class TPrintSampleStrips : public TPrinter {
   static constexpr int kRowsPerPage = 3;
   static constexpr int kFirstRowTop = 2800;
   static constexpr int kRowPitch = 7600;
-  static constexpr int kStripWidth = 18500;
+  static constexpr int kStripWidth = kBodyWidth;
   static constexpr int kStripHeight = 5000;
   static constexpr int kChannelSpread = 300;
   // Paper speeds (mm/s) of the "Speed" setting and the context strip's gains (mm/mV).

@@ -57,7 +57,7 @@ class TPrintSTPage : public TPrinter {
  public:
   static constexpr int kOwnCommand = cmd::kPrintSTPage;
   static constexpr int kRowHeight = 500;
-  static constexpr int kChartWidth = 18500;
+  static constexpr int kChartWidth = kBodyWidth;
   static constexpr int kRowCount = 5;
   static constexpr int kMaxDays = 3;
 

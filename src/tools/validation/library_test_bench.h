@@ -21,7 +21,7 @@ inline constexpr int kTestBenchNoFileChosen = 14;
 // The mode of the one Analyse call.
 inline constexpr int kTestBenchAnalyseMode = 11;
 // One minute at the record's 250 Hz; every second pair goes to the library as 125 Hz data.
-inline constexpr int kTestBenchSamplePairs = 15000;
+inline constexpr int kTestBenchSamplePairs = 60 * 250;
 inline constexpr int kTestBenchLeadSamples = kTestBenchSamplePairs / 2;
 inline constexpr const char* kTestBenchFilter = "AHA (*.dat)|*.dat||";
 

@@ -20,7 +20,7 @@ namespace tools {
 namespace {
 
 constexpr size_t kSttStatisticRecordBytes = 8;
-constexpr int32_t kSegmentMs = 15000;
+constexpr int32_t kSegmentMs = 15 * 1000;
 constexpr int32_t kSegmentSeconds = kSegmentMs / 1000;
 constexpr int64_t kMsPerDay = 86'400'000;
 // A 48 h record with a measurement every second on both channels holds under 3 MB.

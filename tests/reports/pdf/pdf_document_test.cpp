@@ -388,7 +388,7 @@ TEST_F(PdfDocumentTest, ContentInTemporaryFilesGivesTheSameFile) {
 // each page at the end gives, page for page in order; a document dropped or begun anew while a
 // page is still being compressed leaves nothing behind that a later document sees.
 TEST_F(PdfDocumentTest, PagesCompressedWhileTheNextIsDrawnGiveTheSameFile) {
-  const auto draw = [this](int page) {
+  const auto draw = [](int page) {
     EXPECT_EQ(BeginA4(page), 0);
     tvk_plotMoveTo(1, 1);
     for (int i = 0; i < 60000; ++i) tvk_plotLineTo(1 + (i % 997) * 0.013, 2 + ((i * page) % 89) * 0.21);
