@@ -84,9 +84,16 @@ void BeatSampleCache::Seal() {
 }
 
 const int16_t* BeatSampleCache::Find(int32_t position) const {
-  const auto it = std::lower_bound(beats_.begin(), beats_.end(), position,
-                                   [](const Beat& b, int32_t p) { return b.position < p; });
-  if (it == beats_.end() || it->position != position) return nullptr;
-  const auto index = static_cast<size_t>(it - beats_.begin());
-  return index < first_incomplete_ || missing_[index - first_incomplete_] == 0 ? it->samples.data() : nullptr;
+  // The step asks beat after beat: the answer lies at the cursor or a few beats after it. The
+  // beats before the cursor are all earlier while the one before it is (the list is sorted), so a
+  // cursor left by a change of the list is found out there; a step back searches again.
+  if (cursor_ > beats_.size() || (cursor_ > 0 && beats_[cursor_ - 1].position >= position))
+    cursor_ = static_cast<size_t>(std::lower_bound(beats_.begin(), beats_.end(), position,
+                                                   [](const Beat& b, int32_t p) { return b.position < p; }) -
+                                  beats_.begin());
+  while (cursor_ < beats_.size() && beats_[cursor_].position < position) ++cursor_;
+  if (cursor_ == beats_.size() || beats_[cursor_].position != position) return nullptr;
+  const Beat& beat = beats_[cursor_];
+  return cursor_ < first_incomplete_ || missing_[cursor_ - first_incomplete_] == 0 ? beat.samples.data()
+                                                                                   : nullptr;
 }

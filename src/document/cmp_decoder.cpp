@@ -1,6 +1,7 @@
 #include "document/cmp_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -218,53 +219,116 @@ class PeakCorrector {
   int16_t waiting_ = 0;
 };
 
-// What PeakCorrector does over one stream of differences d[1] .. d[n - 1], without a branch:
-// whether a difference is 0 or pairs up follows the signal, which no branch predictor guesses.
-// Masks are all ones where the condition holds. With nothing waiting, `pending` names the spare
-// slot, which stays 0.
-class PeakUndo {
+// What PeakCorrector does over one record's differences d[1] .. d[n - 1] (d[0] is 0), 64 at a
+// time in the bits of a word. Along the nonzero differences, a chain of sign changes pairs its
+// members two by two from where it begins: a difference is the second of a pair when its sign
+// differs from the nonzero one before it and the sign changes counted since the chain began are
+// odd. The sign of the last nonzero difference and that count's parity run along a word by
+// carries of additions, instead of a chain of dependent steps for every difference.
+class PeakWords {
  public:
-  PeakUndo(int16_t* d, int32_t spare) : d_(d), spare_(spare), pending_(spare) {}
+  // Nonzero and negative differences of positions 0 .. n - 1, one bit each; positions past n
+  // read as 0.
+  PeakWords(int16_t* d, int n) : d_(d) {
+    words_ = (n + kBits - 1) / kBits;
+    // Flags a byte per difference, in a loop the compiler vectorises; the bits are then gathered
+    // eight at a time by a multiplication.
+    std::array<uint8_t, kMaxWords * kBits> flags{};
+    for (int k = 0; k < n; ++k)
+      flags[static_cast<size_t>(k)] = static_cast<uint8_t>((d[k] != 0 ? 1 : 0) | (d[k] < 0 ? 0x10 : 0));
+    for (int w = 0; w < words_; ++w) {
+      uint64_t nonzero = 0;
+      uint64_t negative = 0;
+      for (int q = 0; q < kBits / 8; ++q) {
+        uint64_t eight = 0;
+        std::memcpy(&eight, flags.data() + w * kBits + 8 * q, 8);
+        nonzero |= Gather(eight) << (8 * q);
+        negative |= Gather(eight >> 4) << (8 * q);
+      }
+      nonzero_[static_cast<size_t>(w)] = nonzero;
+      negative_[static_cast<size_t>(w)] = negative;
+    }
+  }
 
-  void Step(int32_t i) {
-    const int32_t v = d_[i];
-    const int32_t nonzero = -static_cast<int32_t>(v != 0);
-    const int32_t opposite = nonzero & -static_cast<int32_t>(waiting_ != 0) & ((waiting_ ^ v) >> 31);
-    const int32_t step = ((waiting_ >> 31) | 1) & opposite;
-    d_[pending_] = Wrap16(waiting_ + step);
-    const int32_t value = Wrap16(v - step);
-    d_[i] = static_cast<int16_t>(value);
-    pending_ = (opposite & spare_) | (~opposite & ((nonzero & i) | (~nonzero & pending_)));
-    waiting_ = ~opposite & ((nonzero & value) | (~nonzero & waiting_));
+  // The record's differences with their peaks undone, in place.
+  void Undo() {
+    int16_t* d = d_;
+    uint64_t sign_in = 0;    // the last nonzero difference so far is negative
+    uint64_t seen_in = 0;    // a nonzero difference came before
+    uint64_t parity_in = 0;  // the sign changes so far are odd
+    uint64_t reset_in = 0;   // that parity where the current chain began
+    int last_nonzero = 0;
+    for (int w = 0; w < words_; ++w) {
+      const uint64_t nonzero = nonzero_[static_cast<size_t>(w)];
+      const uint64_t set = nonzero & negative_[static_cast<size_t>(w)];
+      const uint64_t sign = Latch(set, nonzero, sign_in);
+      const uint64_t seen = seen_in != 0   ? ~uint64_t{0}
+                            : nonzero != 0 ? ~((nonzero & (~nonzero + 1)) - 1)
+                                           : 0;
+      // A change: nonzero, after a nonzero one of the other sign.
+      const uint64_t change =
+          nonzero & ((seen << 1) | seen_in) & (negative_[static_cast<size_t>(w)] ^ ((sign << 1) | sign_in));
+      uint64_t parity = change;
+      for (int shift = 1; shift < kBits; shift *= 2) parity ^= parity << shift;
+      if (parity_in != 0) parity = ~parity;
+      // A nonzero difference that is no change begins a chain.
+      const uint64_t begins = nonzero & ~change;
+      const uint64_t parity_at_begin = Latch(begins & parity, begins, reset_in);
+      const uint64_t second = change & (parity ^ parity_at_begin);
+      const int base = w * kBits;
+      for (uint64_t m = second; m != 0; m &= m - 1) {
+        const int bit = std::countr_zero(m);
+        const uint64_t before = nonzero & ((uint64_t{1} << bit) - 1);
+        const int first = before != 0 ? base + kBits - 1 - std::countl_zero(before) : last_nonzero;
+        Grow(d[base + bit]);
+        Grow(d[first]);
+      }
+      if (nonzero != 0) last_nonzero = base + kBits - 1 - std::countl_zero(nonzero);
+      sign_in = sign >> (kBits - 1);
+      seen_in = seen >> (kBits - 1);
+      parity_in = parity >> (kBits - 1);
+      reset_in = parity_at_begin >> (kBits - 1);
+    }
   }
 
  private:
-  int16_t* d_;
-  int32_t spare_;
-  int32_t pending_;
-  int32_t waiting_ = 0;
-};
+  static constexpr int kBits = 64;
+  static constexpr int kMaxWords = (CmpDecoder::kSamplesPerBlock + kBits - 1) / kBits;
 
-// The streams of a block's records in one loop: each is a chain of dependent steps, and side by
-// side the processor runs them at once.
-template <size_t K>
-void UndoPeaks(std::array<PeakUndo, K> streams, int n) {
-  for (int32_t i = 1; i < n; ++i)
-    for (PeakUndo& s : streams) s.Step(i);
-}
+  // Bit k from bit 0 of byte k.
+  static uint64_t Gather(uint64_t eight) {
+    return ((eight & 0x0101010101010101u) * 0x0102040810204080u) >> 56;
+  }
+  // Bit k is the value the last event at or before k gave (carry_in before the first): 1 at a
+  // bit of set, 0 at one of events outside set; the carry of an addition runs through the bits
+  // without an event.
+  static uint64_t Latch(uint64_t set, uint64_t events, uint64_t carry_in) {
+    const uint64_t hold = set | ~events;
+    return (hold & ~(hold + set + carry_in)) | set;
+  }
+  // One more in magnitude, 16-bit.
+  static void Grow(int16_t& v) { v = Wrap16(v + (v < 0 ? -1 : 1)); }
+
+  int16_t* d_;
+  int words_ = 0;
+  std::array<uint64_t, kMaxWords> nonzero_{};
+  std::array<uint64_t, kMaxWords> negative_{};
+};
 
 // Samples from an initial value and differences d_1.. at d[stride * k]: full rate one sample per
 // accumulator step, half rate an interpolated sample between steps. All arithmetic is 16-bit.
 void Integrate(int16_t init, const int16_t* d, int stride, int samples, bool half_rate, int16_t* out) {
-  int16_t acc = init;
   if (!half_rate) {
-    out[0] = Wrap16(2 * acc);
+    // The sample itself is the doubled sum: adding twice each difference saves a step a sample.
+    uint16_t twice = static_cast<uint16_t>(2 * init);
+    out[0] = static_cast<int16_t>(twice);
     for (int j = 1; j < samples; ++j) {
-      acc = Wrap16(acc + d[stride * j]);
-      out[j] = Wrap16(2 * acc);
+      twice = static_cast<uint16_t>(twice + 2 * d[stride * j]);
+      out[j] = static_cast<int16_t>(twice);
     }
     return;
   }
+  int16_t acc = init;
   const int last = samples / 2 - 1;
   for (int j = 0; j < last; ++j) {
     const int16_t next = d[stride * (j + 1)];
@@ -646,25 +710,11 @@ int16_t* CmpDecoder::CodedDifferences(int channel) { return values_.data() + kRe
 
 void CmpDecoder::FinishCodedRecords(std::span<const CodedRecord> records, bool half_rate) {
   const int n = half_rate ? kNewValuesHalf : kNewValuesFull;
-  const int32_t spare = static_cast<int32_t>(values_.size()) - 1;
-  const auto stream = [&](size_t k) {
-    return PeakUndo(CodedDifferences(records[k].channel), spare - kRecordSlots * records[k].channel);
-  };
-  switch (records.size()) {
-    case 1:
-      UndoPeaks(std::array<PeakUndo, 1>{stream(0)}, n);
-      break;
-    case 2:
-      UndoPeaks(std::array<PeakUndo, 2>{stream(0), stream(1)}, n);
-      break;
-    case 3:
-      UndoPeaks(std::array<PeakUndo, 3>{stream(0), stream(1), stream(2)}, n);
-      break;
-    default:
-      break;
+  for (const CodedRecord& r : records) {
+    int16_t* d = CodedDifferences(r.channel);
+    PeakWords(d, n).Undo();
+    Integrate(Int12(r.chan_init), d, 1, kSamplesPerBlock, half_rate, r.out);
   }
-  for (const CodedRecord& r : records)
-    Integrate(Int12(r.chan_init), CodedDifferences(r.channel), 1, kSamplesPerBlock, half_rate, r.out);
 }
 
 void CmpDecoder::QueueMarker(const PendingMarker& marker) {

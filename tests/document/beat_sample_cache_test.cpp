@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -151,6 +152,31 @@ TEST(BeatSampleCache, AChannelOutsideTheStoresReadsZero) {
   cache.AddBeat(100, 10);
   cache.Seal();
   EXPECT_EQ(Kept(cache, 100), Expected(plan, 100, 10));
+}
+
+// The step asks beat after beat, but any order must answer alike: forward, the same beat again,
+// back, and positions between the beats; also while beats still miss samples and after a new
+// pass dropped some.
+TEST(BeatSampleCache, FindAnswersInEveryOrderOfAsking) {
+  BeatSampleCache cache(kPlan);
+  Minutes minutes;
+  cache.TakeMinute(0, minutes.Of(0), 10);
+  for (const int32_t position : {100, 200, 300, 400, kMinute - 10}) cache.AddBeat(position, 10);
+  const std::vector<int32_t> asked = {100, 100, 150, 300, 200, 400, kMinute - 10, 50, 400, 99999, 300};
+  const auto check = [&](const std::vector<int32_t>& kept) {
+    for (const int32_t position : asked) {
+      SCOPED_TRACE(position);
+      const bool is_kept = std::find(kept.begin(), kept.end(), position) != kept.end();
+      EXPECT_EQ(Kept(cache, position), is_kept ? Expected(kPlan, position, 10) : std::vector<int16_t>{});
+    }
+  };
+  check({100, 200, 300, 400});  // the last beat waits for minute 1
+  cache.AddBeat(250, 10);       // a new pass from 250 drops 300 and after
+  check({100, 200});
+  cache.AddBeat(kMinute - 10, 10);
+  cache.TakeMinute(1, minutes.Of(1), 10);
+  cache.Seal();
+  check({100, 200, kMinute - 10});
 }
 
 }  // namespace
