@@ -96,22 +96,24 @@ const Lut& NewLut() {
 // up to kMaxRun of them, stopping before a literal or marker. count 0 sends the decoder to the
 // one-symbol table. Only the new format's streams use it.
 constexpr int kRunBits = 12;
-constexpr int kMaxRun = 6;
+constexpr int kMaxRun = 8;
 
-// The differences are stored plus kRunBias, as bytes: the table stays within the first-level cache.
-constexpr int kRunBias = 128;
-
-struct RunEntry {
-  std::array<uint8_t, kMaxRun> biased = {kRunBias, kRunBias, kRunBias, kRunBias, kRunBias, kRunBias};
+struct RunStep {
   uint8_t count = 0;
   uint8_t length = 0;
 };
-using RunLut = std::array<RunEntry, 1 << kRunBits>;
+// The steps apart from the differences: the next look-up waits only on the small step table,
+// which stays within the first-level cache; a run's differences are copied as one block of
+// kMaxRun (those past its count are 0).
+struct RunTables {
+  std::array<RunStep, 1 << kRunBits> steps{};
+  std::array<std::array<int16_t, kMaxRun>, 1 << kRunBits> differences{};
+};
 
-RunLut MakeRunLut(const Lut& lut) {
-  RunLut runs{};
-  for (unsigned v = 0; v < runs.size(); ++v) {
-    RunEntry& r = runs[v];
+RunTables MakeRunTables(const Lut& lut) {
+  RunTables runs{};
+  for (unsigned v = 0; v < runs.steps.size(); ++v) {
+    RunStep& r = runs.steps[v];
     int used = 0;
     while (r.count < kMaxRun) {
       // The next code word, read from what is left of v with zeros behind it; it counts only
@@ -119,7 +121,7 @@ RunLut MakeRunLut(const Lut& lut) {
       const unsigned rest = (v << used) & ((1u << kRunBits) - 1);
       const LutEntry& e = lut[rest >> (kRunBits - kPeekBits)];
       if (e.symbol >= kSymLiteral8 || used + e.length > kRunBits) break;
-      r.biased[r.count] = static_cast<uint8_t>(e.expanded + kRunBias);
+      runs.differences[v][r.count] = e.expanded;
       ++r.count;
       used += e.length;
     }
@@ -128,8 +130,8 @@ RunLut MakeRunLut(const Lut& lut) {
   return runs;
 }
 
-const RunLut& NewRunLut() {
-  static const RunLut runs = MakeRunLut(NewLut());
+const RunTables& NewRunTables() {
+  static const RunTables runs = MakeRunTables(NewLut());
   return runs;
 }
 
@@ -320,9 +322,21 @@ class PeakWords {
 void Integrate(int16_t init, const int16_t* d, int stride, int samples, bool half_rate, int16_t* out) {
   if (!half_rate) {
     // The sample itself is the doubled sum: adding twice each difference saves a step a sample.
+    // Four samples a turn: the loop's own count and test cost as much as a sample.
     uint16_t twice = static_cast<uint16_t>(2 * init);
     out[0] = static_cast<int16_t>(twice);
-    for (int j = 1; j < samples; ++j) {
+    int j = 1;
+    for (; j + 4 <= samples; j += 4) {
+      const auto a = static_cast<uint16_t>(twice + 2 * d[stride * j]);
+      const auto b = static_cast<uint16_t>(a + 2 * d[stride * (j + 1)]);
+      const auto c = static_cast<uint16_t>(b + 2 * d[stride * (j + 2)]);
+      twice = static_cast<uint16_t>(c + 2 * d[stride * (j + 3)]);
+      out[j] = static_cast<int16_t>(a);
+      out[j + 1] = static_cast<int16_t>(b);
+      out[j + 2] = static_cast<int16_t>(c);
+      out[j + 3] = static_cast<int16_t>(twice);
+    }
+    for (; j < samples; ++j) {
       twice = static_cast<uint16_t>(twice + 2 * d[stride * j]);
       out[j] = static_cast<int16_t>(twice);
     }
@@ -681,16 +695,16 @@ void CmpDecoder::ParseCodedRecord(bool half_rate, uint16_t chan_init, const uint
   d[0] = 0;
   BitReader bits(data, data_bytes);
   const Lut& lut = NewLut();
-  const RunLut& runs = NewRunLut();
+  const RunTables& runs = NewRunTables();
   for (int i = 1; i < n;) {
     bits.Refill();
-    const RunEntry& r = runs[bits.Peek(kRunBits)];
+    const unsigned peek = bits.Peek(kRunBits);
+    const RunStep r = runs.steps[peek];
     if (r.count != 0 && r.count <= n - i) {
       bits.Skip(r.length);
       // Every slot of the entry is written (those past its count are 0, overwritten by the next
       // symbols or past the record's end); the buffer has room.
-      for (int k = 0; k < kMaxRun; ++k)
-        d[i + k] = static_cast<int16_t>(r.biased[static_cast<size_t>(k)] - kRunBias);
+      std::memcpy(d + i, runs.differences[peek].data(), sizeof(int16_t) * kMaxRun);
       i += r.count;
       continue;
     }
