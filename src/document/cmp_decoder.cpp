@@ -551,9 +551,19 @@ void CmpDecoder::IndexNew(const SampleFile& file, uint64_t file_size) {
 
 void CmpDecoder::DecodeMinute(const SampleFile& file, int minute, bool report, std::span<TECGBlock, 3> blocks,
                               const CmpMarkerTarget& target) {
-  if (minute < 0 || minute >= whole_minutes_ || static_cast<size_t>(minute) >= index_.size()) return;
-  if (format_ == Format::kOld) DecodeOldMinute(file, minute, report, blocks, target);
-  if (format_ == Format::kNew) DecodeNewMinute(file, minute, report, blocks, target);
+  const bool indexed = minute >= 0 && minute < whole_minutes_ && static_cast<size_t>(minute) < index_.size();
+  if (indexed && format_ == Format::kOld) {
+    DecodeOldMinute(file, minute, report, blocks, target);
+  } else if (indexed && format_ == Format::kNew) {
+    DecodeNewMinute(file, minute, report, blocks, target);
+  } else {
+    FlatFrom(blocks, 0, 0, kSamplesPerMinute);
+  }
+}
+
+void CmpDecoder::FlatFrom(std::span<TECGBlock, 3> blocks, int channel, int first_sample, int samples) const {
+  for (int c = channel; c < std::min(channel_count_, kMaxChannels); ++c)
+    std::fill_n(blocks[static_cast<size_t>(c)].samples.data() + first_sample, samples, int16_t{0});
 }
 
 void CmpDecoder::DecodeOldMinute(const SampleFile& file, int minute, bool report,
@@ -562,10 +572,13 @@ void CmpDecoder::DecodeOldMinute(const SampleFile& file, int minute, bool report
   const size_t need = kOldBlockHeaderBytes + entry.blk_len[0];
   uint8_t* buf = block_buffer_.data();
   const size_t got = file.ReadAt(entry.offset, std::span<uint8_t>(buf, need));
-  // The file changed since it was indexed: show nothing rather than a guess.
-  if (got < need || platform::LoadLE16(buf) != entry.blk_len[0]) return;
+  // The file changed since it was indexed: show nothing rather than a guess. Modes 2 and 3 are
+  // not defined for the old format.
+  if (got < need || platform::LoadLE16(buf) != entry.blk_len[0] || (platform::LoadLE16(buf + 2) & 3) >= 2) {
+    FlatFrom(blocks, 0, 0, kSamplesPerMinute);
+    return;
+  }
   const int mode = platform::LoadLE16(buf + 2) & 3;
-  if (mode >= 2) return;  // not defined for the old format
   const uint16_t init[2] = {platform::LoadLE16(buf + 4), platform::LoadLE16(buf + 6)};
   const int32_t base = kSamplesPerMinute * minute;
   if (report) {
@@ -609,23 +622,26 @@ void CmpDecoder::DecodeNewMinute(const SampleFile& file, int minute, bool report
   for (int b = 0; b < 2; ++b) {
     const size_t block_len = entry.blk_len[b];
     const size_t held = got > start ? std::min(block_len, got - start) : 0;
-    DecodeNewBlock(buf + start, held, block_len, kSamplesPerMinute * minute + kSamplesPerBlock * b, report,
-                   blocks, kSamplesPerBlock * b);
+    const int decoded =
+        DecodeNewBlock(buf + start, held, block_len, kSamplesPerMinute * minute + kSamplesPerBlock * b,
+                       report, blocks, kSamplesPerBlock * b);
+    FlatFrom(blocks, decoded, kSamplesPerBlock * b, kSamplesPerBlock);
     start += block_len;
   }
   if (report) ReportPending(target);
   pending_.clear();
 }
 
-void CmpDecoder::DecodeNewBlock(const uint8_t* block, size_t held, size_t block_len, int32_t base,
-                                bool report, std::span<TECGBlock, 3> blocks, int first_sample) {
+int CmpDecoder::DecodeNewBlock(const uint8_t* block, size_t held, size_t block_len, int32_t base, bool report,
+                               std::span<TECGBlock, 3> blocks, int first_sample) {
   // A block whose length changed since the index is not the block that was indexed.
-  if (held < 4 || platform::LoadLE16(block) != block_len) return;
+  if (held < 4 || platform::LoadLE16(block) != block_len) return 0;
   const int mode = platform::LoadLE16(block + 2) & 3;
   const bool half_rate = (mode & 1) != 0;
   std::array<CodedRecord, kMaxChannels> coded;
   size_t coded_count = 0;
   size_t pos = 4;
+  int decoded = 0;
   for (int c = 0; c < channel_count_; ++c) {
     if (pos + 4 > held) break;
     const size_t chan_len = platform::LoadLE16(block + pos);
@@ -641,8 +657,10 @@ void CmpDecoder::DecodeNewBlock(const uint8_t* block, size_t held, size_t block_
       coded[coded_count++] = {c, chan_init, out};
     }
     pos += chan_len;
+    decoded = c + 1;
   }
   FinishCodedRecords(std::span<const CodedRecord>(coded.data(), coded_count), half_rate);
+  return decoded;
 }
 
 void CmpDecoder::ReportPending(const CmpMarkerTarget& target) {

@@ -64,12 +64,10 @@ void TRawECGData::Construct() {
   EmptyCache();
 }
 
-void TRawECGData::EmptyCache() {
+void TRawECGData::EmptyCache(int first_cleared) {
   cached_minute_ = -1;
-  for (TECGBlock& block : cache_) {
-    block.minute = -1;
-    block.Clear();
-  }
+  for (TECGBlock& block : cache_) block.minute = -1;
+  for (size_t c = static_cast<size_t>(std::max(first_cleared, 0)); c < cache_.size(); ++c) cache_[c].Clear();
 }
 
 const std::string& TRawECGData::GetIndexNote() const {
@@ -246,8 +244,12 @@ CmpMarkerTarget TRawECGData::MarkerTarget() const {
 }
 
 void TRawECGData::LoadMinute(int minute, bool report_markers) {
-  EmptyCache();
-  if (minute >= 0 && minute < mCurWholeMinutes) {
+  const bool compressed = reader_kind_ == kReaderCmp || reader_kind_ == kReaderDat;
+  const bool readable = minute >= 0 && minute < mCurWholeMinutes;
+  // The compressed reader writes every sample of the file's channels: clearing them first would
+  // only be written over.
+  EmptyCache(compressed && readable ? decoder_.ChannelCount() : 0);
+  if (readable) {
     switch (reader_kind_) {
       case kReaderTap:
       case kReaderRx3:

@@ -130,7 +130,8 @@ class TRawECGData {
 
  private:
   void Construct();
-  void EmptyCache();
+  // No minute cached; the channel blocks from first_cleared on are cleared.
+  void EmptyCache(int first_cleared = 0);
   void DropRunState();
   // The file a minute load reads: the run's open one, or one opened into `local` for this load.
   const SampleFile& FileForLoad(std::optional<SampleFile>& local);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -622,6 +623,34 @@ TEST_F(CmpDecoderTest, DamagedRecordsShowAFlatLineNeverTheMinuteBefore) {
     EXPECT_EQ(std::vector<int16_t>(ch1.begin(), ch1.begin() + 3750), std::vector<int16_t>(3750, c.want_ch1));
     EXPECT_EQ(std::vector<int16_t>(ch0.begin() + 3750, ch0.end()), std::vector<int16_t>(3750, 120));
     EXPECT_EQ(std::vector<int16_t>(ch1.begin() + 3750, ch1.end()), std::vector<int16_t>(3750, 122));
+  }
+}
+
+// Minutes the reader cannot show, read right after one it showed: every sample is 0.
+TEST_F(CmpDecoderTest, AMinuteTheReaderCannotShowIsFlatNeverTheMinuteBefore) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    // What happens between opening and reading minute 1: nothing, or the file is rewritten.
+    std::optional<std::vector<uint8_t>> rewritten;
+    int whole_minutes;  // set on the store
+  };
+  const std::vector<uint8_t> old_minutes = FlatOldFile(2);
+  std::vector<uint8_t> changed = old_minutes;
+  changed[old_minutes.size() / 2] ^= 2;  // minute 1's block length
+  const Case cases[] = {
+      {"an old-format minute in a raw mode", Concat({FlatOldFile(1), OldBlock(2, 5, 6, {})}), {}, 2},
+      {"an old-format minute changed since the index", old_minutes, changed, 2},
+      {"a minute past the index", FlatNewFile(2, 2), {}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto store = Open(c.bytes);
+    store->SetWholeMinutes(c.whole_minutes);
+    ASSERT_NE(Samples(*store, 0, 0), std::vector<int16_t>(7500, 0));
+    if (c.rewritten) folder_.Write("rec.CMP", *c.rewritten);
+    for (int channel = 0; channel < 2; ++channel)
+      EXPECT_EQ(Samples(*store, channel, 1), std::vector<int16_t>(7500, 0)) << "channel " << channel;
   }
 }
 
