@@ -225,13 +225,14 @@ class PeakCorrector {
 // time in the bits of a word. Along the nonzero differences, a chain of sign changes pairs its
 // members two by two from where it begins: a difference is the second of a pair when its sign
 // differs from the nonzero one before it and the sign changes counted since the chain began are
-// odd. The sign of the last nonzero difference and that count's parity run along a word by
-// carries of additions, instead of a chain of dependent steps for every difference.
+// odd; both of a pair grow by one in magnitude. The sign of the last nonzero difference and that
+// count's parity run along a word by carries of additions, instead of a chain of dependent steps
+// for every difference.
 class PeakWords {
  public:
   // Nonzero and negative differences of positions 0 .. n - 1, one bit each; positions past n
   // read as 0.
-  PeakWords(int16_t* d, int n) : d_(d) {
+  PeakWords(int16_t* d, int n) : d_(d), n_(n) {
     words_ = (n + kBits - 1) / kBits;
     // Flags a byte per difference, in a loop the compiler vectorises; the bits are then gathered
     // eight at a time by a multiplication.
@@ -254,12 +255,11 @@ class PeakWords {
 
   // The record's differences with their peaks undone, in place.
   void Undo() {
-    int16_t* d = d_;
-    uint64_t sign_in = 0;    // the last nonzero difference so far is negative
-    uint64_t seen_in = 0;    // a nonzero difference came before
-    uint64_t parity_in = 0;  // the sign changes so far are odd
-    uint64_t reset_in = 0;   // that parity where the current chain began
-    int last_nonzero = 0;
+    std::array<uint64_t, kMaxWords> grow{};  // the second of each pair, then its first too
+    uint64_t sign_in = 0;                    // the last nonzero difference so far is negative
+    uint64_t seen_in = 0;                    // a nonzero difference came before
+    uint64_t parity_in = 0;                  // the sign changes so far are odd
+    uint64_t reset_in = 0;                   // that parity where the current chain began
     for (int w = 0; w < words_; ++w) {
       const uint64_t nonzero = nonzero_[static_cast<size_t>(w)];
       const uint64_t set = nonzero & negative_[static_cast<size_t>(w)];
@@ -267,30 +267,40 @@ class PeakWords {
       const uint64_t seen = seen_in != 0   ? ~uint64_t{0}
                             : nonzero != 0 ? ~((nonzero & (~nonzero + 1)) - 1)
                                            : 0;
-      // A change: nonzero, after a nonzero one of the other sign.
       const uint64_t change =
           nonzero & ((seen << 1) | seen_in) & (negative_[static_cast<size_t>(w)] ^ ((sign << 1) | sign_in));
       uint64_t parity = change;
       for (int shift = 1; shift < kBits; shift *= 2) parity ^= parity << shift;
       if (parity_in != 0) parity = ~parity;
-      // A nonzero difference that is no change begins a chain.
       const uint64_t begins = nonzero & ~change;
       const uint64_t parity_at_begin = Latch(begins & parity, begins, reset_in);
-      const uint64_t second = change & (parity ^ parity_at_begin);
-      const int base = w * kBits;
-      for (uint64_t m = second; m != 0; m &= m - 1) {
-        const int bit = std::countr_zero(m);
-        const uint64_t before = nonzero & ((uint64_t{1} << bit) - 1);
-        const int first = before != 0 ? base + kBits - 1 - std::countl_zero(before) : last_nonzero;
-        Grow(d[base + bit]);
-        Grow(d[first]);
-      }
-      if (nonzero != 0) last_nonzero = base + kBits - 1 - std::countl_zero(nonzero);
+      grow[static_cast<size_t>(w)] = change & (parity ^ parity_at_begin);
       sign_in = sign >> (kBits - 1);
       seen_in = seen >> (kBits - 1);
       parity_in = parity >> (kBits - 1);
       reset_in = parity_at_begin >> (kBits - 1);
     }
+    // The first of a pair is the nonzero difference before its second: backwards, with the words'
+    // bits reversed, the same latch carries whether the next nonzero difference is a second.
+    uint64_t second_after = 0;
+    for (int w = words_ - 1; w >= 0; --w) {
+      const uint64_t nonzero = Reverse(nonzero_[static_cast<size_t>(w)]);
+      const uint64_t second = Reverse(grow[static_cast<size_t>(w)]);
+      const uint64_t next_is_second = Latch(second, nonzero, second_after);
+      grow[static_cast<size_t>(w)] |= Reverse(nonzero & ((next_is_second << 1) | second_after));
+      second_after = next_is_second >> (kBits - 1);
+    }
+    // A byte a difference, and one more in magnitude where it is set, in a loop the compiler
+    // vectorises.
+    std::array<uint8_t, kMaxWords * kBits> grows;
+    for (int w = 0; w < words_; ++w)
+      for (int q = 0; q < kBits / 8; ++q) {
+        const uint64_t eight = Spread((grow[static_cast<size_t>(w)] >> (8 * q)) & 0xFF);
+        std::memcpy(grows.data() + w * kBits + 8 * q, &eight, 8);
+      }
+    int16_t* d = d_;
+    for (int k = 0; k < n_; ++k)
+      d[k] = static_cast<int16_t>(d[k] + grows[static_cast<size_t>(k)] * ((d[k] >> 15) | 1));
   }
 
  private:
@@ -308,10 +318,20 @@ class PeakWords {
     const uint64_t hold = set | ~events;
     return (hold & ~(hold + set + carry_in)) | set;
   }
-  // One more in magnitude, 16-bit.
-  static void Grow(int16_t& v) { v = Wrap16(v + (v < 0 ? -1 : 1)); }
+  // Byte k is bit k of the eight.
+  static uint64_t Spread(uint64_t eight) {
+    const uint64_t bits = (eight * 0x0101010101010101u) & 0x8040201008040201u;
+    return ((bits + 0x7F7F7F7F7F7F7F7Fu) >> 7) & 0x0101010101010101u;
+  }
+  static uint64_t Reverse(uint64_t x) {
+    x = ((x >> 1) & 0x5555555555555555u) | ((x & 0x5555555555555555u) << 1);
+    x = ((x >> 2) & 0x3333333333333333u) | ((x & 0x3333333333333333u) << 2);
+    x = ((x >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((x & 0x0F0F0F0F0F0F0F0Fu) << 4);
+    return __builtin_bswap64(x);
+  }
 
   int16_t* d_;
+  int n_;
   int words_ = 0;
   std::array<uint64_t, kMaxWords> nonzero_{};
   std::array<uint64_t, kMaxWords> negative_{};
