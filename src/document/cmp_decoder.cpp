@@ -236,9 +236,10 @@ class PeakWords {
     words_ = (n + kBits - 1) / kBits;
     // Flags a byte per difference, in a loop the compiler vectorises; the bits are then gathered
     // eight at a time by a multiplication.
-    std::array<uint8_t, kMaxWords * kBits> flags{};
+    std::array<uint8_t, kMaxWords * kBits> flags;
     for (int k = 0; k < n; ++k)
       flags[static_cast<size_t>(k)] = static_cast<uint8_t>((d[k] != 0 ? 1 : 0) | (d[k] < 0 ? 0x10 : 0));
+    std::fill(flags.begin() + n, flags.begin() + words_ * kBits, uint8_t{0});
     for (int w = 0; w < words_; ++w) {
       uint64_t nonzero = 0;
       uint64_t negative = 0;
@@ -255,11 +256,11 @@ class PeakWords {
 
   // The record's differences with their peaks undone, in place.
   void Undo() {
-    std::array<uint64_t, kMaxWords> grow{};  // the second of each pair, then its first too
-    uint64_t sign_in = 0;                    // the last nonzero difference so far is negative
-    uint64_t seen_in = 0;                    // a nonzero difference came before
-    uint64_t parity_in = 0;                  // the sign changes so far are odd
-    uint64_t reset_in = 0;                   // that parity where the current chain began
+    std::array<uint64_t, kMaxWords> grow;  // the second of each pair, then its first too
+    uint64_t sign_in = 0;                  // the last nonzero difference so far is negative
+    uint64_t seen_in = 0;                  // a nonzero difference came before
+    uint64_t parity_in = 0;                // the sign changes so far are odd
+    uint64_t reset_in = 0;                 // that parity where the current chain began
     for (int w = 0; w < words_; ++w) {
       const uint64_t nonzero = nonzero_[static_cast<size_t>(w)];
       const uint64_t set = nonzero & negative_[static_cast<size_t>(w)];
@@ -333,8 +334,9 @@ class PeakWords {
   int16_t* d_;
   int n_;
   int words_ = 0;
-  std::array<uint64_t, kMaxWords> nonzero_{};
-  std::array<uint64_t, kMaxWords> negative_{};
+  // Words 0 .. words_ - 1 hold the record's bits.
+  std::array<uint64_t, kMaxWords> nonzero_;
+  std::array<uint64_t, kMaxWords> negative_;
 };
 
 // Samples from an initial value and differences d_1.. at d[stride * k]: full rate one sample per

@@ -67,7 +67,10 @@ void TRawECGData::Construct() {
 void TRawECGData::EmptyCache(int first_cleared) {
   cached_minute_ = -1;
   for (TECGBlock& block : cache_) block.minute = -1;
-  for (size_t c = static_cast<size_t>(std::max(first_cleared, 0)); c < cache_.size(); ++c) cache_[c].Clear();
+  first_cleared = std::max(first_cleared, 0);
+  for (int c = first_cleared; c < std::min(zero_from_, kMaxChannels); ++c)
+    cache_[static_cast<size_t>(c)].Clear();
+  zero_from_ = std::min(zero_from_, first_cleared);
 }
 
 const std::string& TRawECGData::GetIndexNote() const {
@@ -250,6 +253,8 @@ void TRawECGData::LoadMinute(int minute, bool report_markers) {
   // only be written over.
   EmptyCache(compressed && readable ? decoder_.ChannelCount() : 0);
   if (readable) {
+    // What the load is about to write is no longer known to be 0, even if it fails half-way.
+    zero_from_ = compressed ? std::max(zero_from_, decoder_.ChannelCount()) : kMaxChannels;
     switch (reader_kind_) {
       case kReaderTap:
       case kReaderRx3:

@@ -142,6 +142,7 @@ class TRawECGData {
   int16_t channel_count_ = 2;
   int cached_minute_ = 0;
   std::array<TECGBlock, kMaxChannels> cache_;
+  int zero_from_ = 0;  // the cache's channel blocks from this one on are all 0
   TSignalExchangeFile exchange_file_;
   std::string path_;
   int32_t mStartTime = 0;

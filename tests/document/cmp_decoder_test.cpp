@@ -661,4 +661,17 @@ TEST_F(CmpDecoderTest, ChannelsTheFileLacksAreZero) {
   EXPECT_EQ(Samples(*store, 2, 1), std::vector<int16_t>(7500, 0));
 }
 
+// The store clears only the blocks of channels the file lacks; after a new index with fewer
+// channels, the one dropped must read 0 again, not the last minute it held.
+TEST_F(CmpDecoderTest, AChannelDroppedByANewIndexReadsZero) {
+  const auto store = Open(FlatNewFile(3, 3));
+  ASSERT_EQ(Samples(*store, 2, 1), std::vector<int16_t>(7500, 44));
+  folder_.Write("rec.CMP", FlatNewFile(2, 3));
+  store->InitECGDecomp();
+  ASSERT_EQ(store->GetChannelCount(), 2);
+  EXPECT_EQ(Samples(*store, 0, 0), std::vector<int16_t>(7500, 20));
+  EXPECT_EQ(Samples(*store, 2, 0), std::vector<int16_t>(7500, 0));
+  EXPECT_EQ(Samples(*store, 2, 1), std::vector<int16_t>(7500, 0));
+}
+
 }  // namespace
