@@ -179,6 +179,9 @@ void AnalysisRun::TakeOverAnalysis(CZK470Doc& doc, int mode, int update_views, b
   if (!doc.GetInfoList().Positions(1).empty() && doc.GetEngineQRSList().GetSize() > 0)
     RemoveMarkerArtefacts(doc);
   TakeOverEngineBeats(doc);
+  // Relabels still waiting name beats of the list just replaced: carried out later, they would
+  // move beats of this analysis out of the classes it gave them.
+  doc.GetPendingRelabels().clear();
   doc.GetEventList().RemoveAll();
 
   doc.SetAnalysisRunning(1);

@@ -84,9 +84,22 @@ void BeatSampleCache::Seal() {
 }
 
 const int16_t* BeatSampleCache::Find(int32_t position) const {
-  const auto it = std::lower_bound(beats_.begin(), beats_.end(), position,
-                                   [](const Beat& b, int32_t p) { return b.position < p; });
-  if (it == beats_.end() || it->position != position) return nullptr;
-  const auto index = static_cast<size_t>(it - beats_.begin());
-  return index < first_incomplete_ || missing_[index - first_incomplete_] == 0 ? it->samples.data() : nullptr;
+  // The step asks beat after beat: the answer lies at the cursor or a few beats after it. The
+  // beats before the cursor are all earlier while the one before it is (the list is sorted), so a
+  // cursor left by a change of the list is found out there; a step back, or far ahead, searches.
+  constexpr size_t kSteps = 8;
+  const auto earlier = [](const Beat& b, int32_t p) { return b.position < p; };
+  if (cursor_ > beats_.size() || (cursor_ > 0 && beats_[cursor_ - 1].position >= position)) cursor_ = 0;
+  for (size_t step = 0; cursor_ < beats_.size() && beats_[cursor_].position < position; ++step) {
+    if (step == kSteps) {
+      const auto from = beats_.begin() + static_cast<std::ptrdiff_t>(cursor_);
+      cursor_ = static_cast<size_t>(std::lower_bound(from, beats_.end(), position, earlier) - beats_.begin());
+      break;
+    }
+    ++cursor_;
+  }
+  if (cursor_ == beats_.size() || beats_[cursor_].position != position) return nullptr;
+  const Beat& beat = beats_[cursor_];
+  return cursor_ < first_incomplete_ || missing_[cursor_ - first_incomplete_] == 0 ? beat.samples.data()
+                                                                                   : nullptr;
 }

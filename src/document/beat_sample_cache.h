@@ -70,4 +70,5 @@ class BeatSampleCache {
   size_t first_incomplete_ = 0;
   std::deque<uint16_t> missing_;
   bool sealed_ = false;
+  mutable size_t cursor_ = 0;  // where Find answered last
 };

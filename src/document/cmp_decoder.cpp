@@ -1,6 +1,7 @@
 #include "document/cmp_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -96,22 +97,24 @@ const Lut& NewLut() {
 // up to kMaxRun of them, stopping before a literal or marker. count 0 sends the decoder to the
 // one-symbol table. Only the new format's streams use it.
 constexpr int kRunBits = 12;
-constexpr int kMaxRun = 6;
+constexpr int kMaxRun = 8;
 
-// The differences are stored plus kRunBias, as bytes: the table stays within the first-level cache.
-constexpr int kRunBias = 128;
-
-struct RunEntry {
-  std::array<uint8_t, kMaxRun> biased = {kRunBias, kRunBias, kRunBias, kRunBias, kRunBias, kRunBias};
+struct RunStep {
   uint8_t count = 0;
   uint8_t length = 0;
 };
-using RunLut = std::array<RunEntry, 1 << kRunBits>;
+// The steps apart from the differences: the next look-up waits only on the small step table,
+// which stays within the first-level cache; a run's differences are copied as one block of
+// kMaxRun (those past its count are 0).
+struct RunTables {
+  std::array<RunStep, 1 << kRunBits> steps{};
+  std::array<std::array<int16_t, kMaxRun>, 1 << kRunBits> differences{};
+};
 
-RunLut MakeRunLut(const Lut& lut) {
-  RunLut runs{};
-  for (unsigned v = 0; v < runs.size(); ++v) {
-    RunEntry& r = runs[v];
+RunTables MakeRunTables(const Lut& lut) {
+  RunTables runs{};
+  for (unsigned v = 0; v < runs.steps.size(); ++v) {
+    RunStep& r = runs.steps[v];
     int used = 0;
     while (r.count < kMaxRun) {
       // The next code word, read from what is left of v with zeros behind it; it counts only
@@ -119,7 +122,7 @@ RunLut MakeRunLut(const Lut& lut) {
       const unsigned rest = (v << used) & ((1u << kRunBits) - 1);
       const LutEntry& e = lut[rest >> (kRunBits - kPeekBits)];
       if (e.symbol >= kSymLiteral8 || used + e.length > kRunBits) break;
-      r.biased[r.count] = static_cast<uint8_t>(e.expanded + kRunBias);
+      runs.differences[v][r.count] = e.expanded;
       ++r.count;
       used += e.length;
     }
@@ -128,8 +131,8 @@ RunLut MakeRunLut(const Lut& lut) {
   return runs;
 }
 
-const RunLut& NewRunLut() {
-  static const RunLut runs = MakeRunLut(NewLut());
+const RunTables& NewRunTables() {
+  static const RunTables runs = MakeRunTables(NewLut());
   return runs;
 }
 
@@ -219,53 +222,150 @@ class PeakCorrector {
   int16_t waiting_ = 0;
 };
 
-// What PeakCorrector does over one stream of differences d[1] .. d[n - 1], without a branch:
-// whether a difference is 0 or pairs up follows the signal, which no branch predictor guesses.
-// Masks are all ones where the condition holds. With nothing waiting, `pending` names the spare
-// slot, which stays 0.
-class PeakUndo {
+// What PeakCorrector does over one record's differences d[1] .. d[n - 1] (d[0] is 0), 64 at a
+// time in the bits of a word. Along the nonzero differences, a chain of sign changes pairs its
+// members two by two from where it begins: a difference is the second of a pair when its sign
+// differs from the nonzero one before it and the sign changes counted since the chain began are
+// odd; both of a pair grow by one in magnitude. The sign of the last nonzero difference and that
+// count's parity run along a word by carries of additions, instead of a chain of dependent steps
+// for every difference.
+class PeakWords {
  public:
-  PeakUndo(int16_t* d, int32_t spare) : d_(d), spare_(spare), pending_(spare) {}
+  // Nonzero and negative differences of positions 0 .. n - 1, one bit each; positions past n
+  // read as 0.
+  PeakWords(int16_t* d, int n) : d_(d), n_(n) {
+    words_ = (n + kBits - 1) / kBits;
+    // Flags a byte per difference, in a loop the compiler vectorises; the bits are then gathered
+    // eight at a time by a multiplication.
+    std::array<uint8_t, kMaxWords * kBits> flags;
+    for (int k = 0; k < n; ++k)
+      flags[static_cast<size_t>(k)] = static_cast<uint8_t>((d[k] != 0 ? 1 : 0) | (d[k] < 0 ? 0x10 : 0));
+    std::fill(flags.begin() + n, flags.begin() + words_ * kBits, uint8_t{0});
+    for (int w = 0; w < words_; ++w) {
+      uint64_t nonzero = 0;
+      uint64_t negative = 0;
+      for (int q = 0; q < kBits / 8; ++q) {
+        uint64_t eight = 0;
+        std::memcpy(&eight, flags.data() + w * kBits + 8 * q, 8);
+        nonzero |= Gather(eight) << (8 * q);
+        negative |= Gather(eight >> 4) << (8 * q);
+      }
+      nonzero_[static_cast<size_t>(w)] = nonzero;
+      negative_[static_cast<size_t>(w)] = negative;
+    }
+  }
 
-  void Step(int32_t i) {
-    const int32_t v = d_[i];
-    const int32_t nonzero = -static_cast<int32_t>(v != 0);
-    const int32_t opposite = nonzero & -static_cast<int32_t>(waiting_ != 0) & ((waiting_ ^ v) >> 31);
-    const int32_t step = ((waiting_ >> 31) | 1) & opposite;
-    d_[pending_] = Wrap16(waiting_ + step);
-    const int32_t value = Wrap16(v - step);
-    d_[i] = static_cast<int16_t>(value);
-    pending_ = (opposite & spare_) | (~opposite & ((nonzero & i) | (~nonzero & pending_)));
-    waiting_ = ~opposite & ((nonzero & value) | (~nonzero & waiting_));
+  // The record's differences with their peaks undone, in place.
+  void Undo() {
+    std::array<uint64_t, kMaxWords> grow;  // the second of each pair, then its first too
+    uint64_t sign_in = 0;                  // the last nonzero difference so far is negative
+    uint64_t seen_in = 0;                  // a nonzero difference came before
+    uint64_t parity_in = 0;                // the sign changes so far are odd
+    uint64_t reset_in = 0;                 // that parity where the current chain began
+    for (int w = 0; w < words_; ++w) {
+      const uint64_t nonzero = nonzero_[static_cast<size_t>(w)];
+      const uint64_t set = nonzero & negative_[static_cast<size_t>(w)];
+      const uint64_t sign = Latch(set, nonzero, sign_in);
+      const uint64_t seen = seen_in != 0   ? ~uint64_t{0}
+                            : nonzero != 0 ? ~((nonzero & (~nonzero + 1)) - 1)
+                                           : 0;
+      const uint64_t change =
+          nonzero & ((seen << 1) | seen_in) & (negative_[static_cast<size_t>(w)] ^ ((sign << 1) | sign_in));
+      uint64_t parity = change;
+      for (int shift = 1; shift < kBits; shift *= 2) parity ^= parity << shift;
+      if (parity_in != 0) parity = ~parity;
+      const uint64_t begins = nonzero & ~change;
+      const uint64_t parity_at_begin = Latch(begins & parity, begins, reset_in);
+      grow[static_cast<size_t>(w)] = change & (parity ^ parity_at_begin);
+      sign_in = sign >> (kBits - 1);
+      seen_in = seen >> (kBits - 1);
+      parity_in = parity >> (kBits - 1);
+      reset_in = parity_at_begin >> (kBits - 1);
+    }
+    // The first of a pair is the nonzero difference before its second: backwards, with the words'
+    // bits reversed, the same latch carries whether the next nonzero difference is a second.
+    uint64_t second_after = 0;
+    for (int w = words_ - 1; w >= 0; --w) {
+      const uint64_t nonzero = Reverse(nonzero_[static_cast<size_t>(w)]);
+      const uint64_t second = Reverse(grow[static_cast<size_t>(w)]);
+      const uint64_t next_is_second = Latch(second, nonzero, second_after);
+      grow[static_cast<size_t>(w)] |= Reverse(nonzero & ((next_is_second << 1) | second_after));
+      second_after = next_is_second >> (kBits - 1);
+    }
+    // A byte a difference, and one more in magnitude where it is set, in a loop the compiler
+    // vectorises.
+    std::array<uint8_t, kMaxWords * kBits> grows;
+    for (int w = 0; w < words_; ++w)
+      for (int q = 0; q < kBits / 8; ++q) {
+        const uint64_t eight = Spread((grow[static_cast<size_t>(w)] >> (8 * q)) & 0xFF);
+        std::memcpy(grows.data() + w * kBits + 8 * q, &eight, 8);
+      }
+    int16_t* d = d_;
+    for (int k = 0; k < n_; ++k)
+      d[k] = static_cast<int16_t>(d[k] + grows[static_cast<size_t>(k)] * ((d[k] >> 15) | 1));
   }
 
  private:
-  int16_t* d_;
-  int32_t spare_;
-  int32_t pending_;
-  int32_t waiting_ = 0;
-};
+  static constexpr int kBits = 64;
+  static constexpr int kMaxWords = (CmpDecoder::kSamplesPerBlock + kBits - 1) / kBits;
 
-// The streams of a block's records in one loop: each is a chain of dependent steps, and side by
-// side the processor runs them at once.
-template <size_t K>
-void UndoPeaks(std::array<PeakUndo, K> streams, int n) {
-  for (int32_t i = 1; i < n; ++i)
-    for (PeakUndo& s : streams) s.Step(i);
-}
+  // Bit k from bit 0 of byte k.
+  static uint64_t Gather(uint64_t eight) {
+    return ((eight & 0x0101010101010101u) * 0x0102040810204080u) >> 56;
+  }
+  // Bit k is the value the last event at or before k gave (carry_in before the first): 1 at a
+  // bit of set, 0 at one of events outside set; the carry of an addition runs through the bits
+  // without an event.
+  static uint64_t Latch(uint64_t set, uint64_t events, uint64_t carry_in) {
+    const uint64_t hold = set | ~events;
+    return (hold & ~(hold + set + carry_in)) | set;
+  }
+  // Byte k is bit k of the eight.
+  static uint64_t Spread(uint64_t eight) {
+    const uint64_t bits = (eight * 0x0101010101010101u) & 0x8040201008040201u;
+    return ((bits + 0x7F7F7F7F7F7F7F7Fu) >> 7) & 0x0101010101010101u;
+  }
+  static uint64_t Reverse(uint64_t x) {
+    x = ((x >> 1) & 0x5555555555555555u) | ((x & 0x5555555555555555u) << 1);
+    x = ((x >> 2) & 0x3333333333333333u) | ((x & 0x3333333333333333u) << 2);
+    x = ((x >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((x & 0x0F0F0F0F0F0F0F0Fu) << 4);
+    return __builtin_bswap64(x);
+  }
+
+  int16_t* d_;
+  int n_;
+  int words_ = 0;
+  // Words 0 .. words_ - 1 hold the record's bits.
+  std::array<uint64_t, kMaxWords> nonzero_;
+  std::array<uint64_t, kMaxWords> negative_;
+};
 
 // Samples from an initial value and differences d_1.. at d[stride * k]: full rate one sample per
 // accumulator step, half rate an interpolated sample between steps. All arithmetic is 16-bit.
 void Integrate(int16_t init, const int16_t* d, int stride, int samples, bool half_rate, int16_t* out) {
-  int16_t acc = init;
   if (!half_rate) {
-    out[0] = Wrap16(2 * acc);
-    for (int j = 1; j < samples; ++j) {
-      acc = Wrap16(acc + d[stride * j]);
-      out[j] = Wrap16(2 * acc);
+    // The sample itself is the doubled sum: adding twice each difference saves a step a sample.
+    // Four samples a turn: the loop's own count and test cost as much as a sample.
+    uint16_t twice = static_cast<uint16_t>(2 * init);
+    out[0] = static_cast<int16_t>(twice);
+    int j = 1;
+    for (; j + 4 <= samples; j += 4) {
+      const auto a = static_cast<uint16_t>(twice + 2 * d[stride * j]);
+      const auto b = static_cast<uint16_t>(a + 2 * d[stride * (j + 1)]);
+      const auto c = static_cast<uint16_t>(b + 2 * d[stride * (j + 2)]);
+      twice = static_cast<uint16_t>(c + 2 * d[stride * (j + 3)]);
+      out[j] = static_cast<int16_t>(a);
+      out[j + 1] = static_cast<int16_t>(b);
+      out[j + 2] = static_cast<int16_t>(c);
+      out[j + 3] = static_cast<int16_t>(twice);
+    }
+    for (; j < samples; ++j) {
+      twice = static_cast<uint16_t>(twice + 2 * d[stride * j]);
+      out[j] = static_cast<int16_t>(twice);
     }
     return;
   }
+  int16_t acc = init;
   const int last = samples / 2 - 1;
   for (int j = 0; j < last; ++j) {
     const int16_t next = d[stride * (j + 1)];
@@ -474,9 +574,19 @@ void CmpDecoder::IndexNew(const SampleFile& file, uint64_t file_size) {
 
 void CmpDecoder::DecodeMinute(const SampleFile& file, int minute, bool report, std::span<TECGBlock, 3> blocks,
                               const CmpMarkerTarget& target) {
-  if (minute < 0 || minute >= whole_minutes_ || static_cast<size_t>(minute) >= index_.size()) return;
-  if (format_ == Format::kOld) DecodeOldMinute(file, minute, report, blocks, target);
-  if (format_ == Format::kNew) DecodeNewMinute(file, minute, report, blocks, target);
+  const bool indexed = minute >= 0 && minute < whole_minutes_ && static_cast<size_t>(minute) < index_.size();
+  if (indexed && format_ == Format::kOld) {
+    DecodeOldMinute(file, minute, report, blocks, target);
+  } else if (indexed && format_ == Format::kNew) {
+    DecodeNewMinute(file, minute, report, blocks, target);
+  } else {
+    FlatFrom(blocks, 0, 0, kSamplesPerMinute);
+  }
+}
+
+void CmpDecoder::FlatFrom(std::span<TECGBlock, 3> blocks, int channel, int first_sample, int samples) const {
+  for (int c = channel; c < std::min(channel_count_, kMaxChannels); ++c)
+    std::fill_n(blocks[static_cast<size_t>(c)].samples.data() + first_sample, samples, int16_t{0});
 }
 
 void CmpDecoder::DecodeOldMinute(const SampleFile& file, int minute, bool report,
@@ -485,10 +595,13 @@ void CmpDecoder::DecodeOldMinute(const SampleFile& file, int minute, bool report
   const size_t need = kOldBlockHeaderBytes + entry.blk_len[0];
   uint8_t* buf = block_buffer_.data();
   const size_t got = file.ReadAt(entry.offset, std::span<uint8_t>(buf, need));
-  // The file changed since it was indexed: show nothing rather than a guess.
-  if (got < need || platform::LoadLE16(buf) != entry.blk_len[0]) return;
+  // The file changed since it was indexed: show nothing rather than a guess. Modes 2 and 3 are
+  // not defined for the old format.
+  if (got < need || platform::LoadLE16(buf) != entry.blk_len[0] || (platform::LoadLE16(buf + 2) & 3) >= 2) {
+    FlatFrom(blocks, 0, 0, kSamplesPerMinute);
+    return;
+  }
   const int mode = platform::LoadLE16(buf + 2) & 3;
-  if (mode >= 2) return;  // not defined for the old format
   const uint16_t init[2] = {platform::LoadLE16(buf + 4), platform::LoadLE16(buf + 6)};
   const int32_t base = kSamplesPerMinute * minute;
   if (report) {
@@ -532,23 +645,26 @@ void CmpDecoder::DecodeNewMinute(const SampleFile& file, int minute, bool report
   for (int b = 0; b < 2; ++b) {
     const size_t block_len = entry.blk_len[b];
     const size_t held = got > start ? std::min(block_len, got - start) : 0;
-    DecodeNewBlock(buf + start, held, block_len, kSamplesPerMinute * minute + kSamplesPerBlock * b, report,
-                   blocks, kSamplesPerBlock * b);
+    const int decoded =
+        DecodeNewBlock(buf + start, held, block_len, kSamplesPerMinute * minute + kSamplesPerBlock * b,
+                       report, blocks, kSamplesPerBlock * b);
+    FlatFrom(blocks, decoded, kSamplesPerBlock * b, kSamplesPerBlock);
     start += block_len;
   }
   if (report) ReportPending(target);
   pending_.clear();
 }
 
-void CmpDecoder::DecodeNewBlock(const uint8_t* block, size_t held, size_t block_len, int32_t base,
-                                bool report, std::span<TECGBlock, 3> blocks, int first_sample) {
+int CmpDecoder::DecodeNewBlock(const uint8_t* block, size_t held, size_t block_len, int32_t base, bool report,
+                               std::span<TECGBlock, 3> blocks, int first_sample) {
   // A block whose length changed since the index is not the block that was indexed.
-  if (held < 4 || platform::LoadLE16(block) != block_len) return;
+  if (held < 4 || platform::LoadLE16(block) != block_len) return 0;
   const int mode = platform::LoadLE16(block + 2) & 3;
   const bool half_rate = (mode & 1) != 0;
   std::array<CodedRecord, kMaxChannels> coded;
   size_t coded_count = 0;
   size_t pos = 4;
+  int decoded = 0;
   for (int c = 0; c < channel_count_; ++c) {
     if (pos + 4 > held) break;
     const size_t chan_len = platform::LoadLE16(block + pos);
@@ -564,8 +680,10 @@ void CmpDecoder::DecodeNewBlock(const uint8_t* block, size_t held, size_t block_
       coded[coded_count++] = {c, chan_init, out};
     }
     pos += chan_len;
+    decoded = c + 1;
   }
   FinishCodedRecords(std::span<const CodedRecord>(coded.data(), coded_count), half_rate);
+  return decoded;
 }
 
 void CmpDecoder::ReportPending(const CmpMarkerTarget& target) {
@@ -618,16 +736,16 @@ void CmpDecoder::ParseCodedRecord(bool half_rate, uint16_t chan_init, const uint
   d[0] = 0;
   BitReader bits(data, data_bytes);
   const Lut& lut = NewLut();
-  const RunLut& runs = NewRunLut();
+  const RunTables& runs = NewRunTables();
   for (int i = 1; i < n;) {
     bits.Refill();
-    const RunEntry& r = runs[bits.Peek(kRunBits)];
+    const unsigned peek = bits.Peek(kRunBits);
+    const RunStep r = runs.steps[peek];
     if (r.count != 0 && r.count <= n - i) {
       bits.Skip(r.length);
       // Every slot of the entry is written (those past its count are 0, overwritten by the next
       // symbols or past the record's end); the buffer has room.
-      for (int k = 0; k < kMaxRun; ++k)
-        d[i + k] = static_cast<int16_t>(r.biased[static_cast<size_t>(k)] - kRunBias);
+      std::memcpy(d + i, runs.differences[peek].data(), sizeof(int16_t) * kMaxRun);
       i += r.count;
       continue;
     }
@@ -647,25 +765,11 @@ int16_t* CmpDecoder::CodedDifferences(int channel) { return values_.data() + kRe
 
 void CmpDecoder::FinishCodedRecords(std::span<const CodedRecord> records, bool half_rate) {
   const int n = half_rate ? kNewValuesHalf : kNewValuesFull;
-  const int32_t spare = static_cast<int32_t>(values_.size()) - 1;
-  const auto stream = [&](size_t k) {
-    return PeakUndo(CodedDifferences(records[k].channel), spare - kRecordSlots * records[k].channel);
-  };
-  switch (records.size()) {
-    case 1:
-      UndoPeaks(std::array<PeakUndo, 1>{stream(0)}, n);
-      break;
-    case 2:
-      UndoPeaks(std::array<PeakUndo, 2>{stream(0), stream(1)}, n);
-      break;
-    case 3:
-      UndoPeaks(std::array<PeakUndo, 3>{stream(0), stream(1), stream(2)}, n);
-      break;
-    default:
-      break;
+  for (const CodedRecord& r : records) {
+    int16_t* d = CodedDifferences(r.channel);
+    PeakWords(d, n).Undo();
+    Integrate(Int12(r.chan_init), d, 1, kSamplesPerBlock, half_rate, r.out);
   }
-  for (const CodedRecord& r : records)
-    Integrate(Int12(r.chan_init), CodedDifferences(r.channel), 1, kSamplesPerBlock, half_rate, r.out);
 }
 
 void CmpDecoder::QueueMarker(const PendingMarker& marker) {

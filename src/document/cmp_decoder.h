@@ -57,11 +57,12 @@ class CmpDecoder {
   // empty when it ran to the end of the file.
   const std::string& IndexNote() const { return index_note_; }
 
-  // Decodes minute m (below WholeMinutes) into blocks 0..ChannelCount()-1, which the caller has
-  // cleared: what a damaged or short record cannot give stays a flat line at 0 (a record shorter
-  // than its header or running past its block, and the records after it). A raw full-rate record
-  // also gives its last word as the block's last sample. With report set, the minute's markers go
-  // to the target in ascending position. Throws platform::IoError on a read error.
+  // Decodes minute m into every sample of blocks 0..ChannelCount()-1; the blocks of further
+  // channels are left alone. What a damaged or short record cannot give is a flat line at 0 (a
+  // record shorter than its header or running past its block, and the records after it), and so
+  // is a minute not below WholeMinutes. A raw full-rate record also gives its last word as the
+  // block's last sample. With report set, the minute's markers go to the target in ascending
+  // position. Throws platform::IoError on a read error.
   void DecodeMinute(const SampleFile& file, int minute, bool report, std::span<TECGBlock, 3> blocks,
                     const CmpMarkerTarget& target);
 
@@ -102,9 +103,13 @@ class CmpDecoder {
   static constexpr int kRecordSlots = kSamplesPerBlock + 8;
 
   // One block of a new-format minute at block (held of its block_len bytes read), whose first
-  // sample is base in the recording and first_sample in the channels' blocks.
-  void DecodeNewBlock(const uint8_t* block, size_t held, size_t block_len, int32_t base, bool report,
-                      std::span<TECGBlock, 3> blocks, int first_sample);
+  // sample is base in the recording and first_sample in the channels' blocks. Returns how many
+  // channels, from the first, it decoded.
+  int DecodeNewBlock(const uint8_t* block, size_t held, size_t block_len, int32_t base, bool report,
+                     std::span<TECGBlock, 3> blocks, int first_sample);
+  // Samples first_sample .. first_sample + samples - 1 of the blocks of channel and the file's
+  // channels after it become 0.
+  void FlatFrom(std::span<TECGBlock, 3> blocks, int channel, int first_sample, int samples) const;
   // A raw record (modes 2 and 3) straight into its samples.
   void DecodeRawRecord(bool half_rate, uint16_t chan_init, const uint8_t* data, size_t data_bytes,
                        int32_t base, int channel, bool report, int16_t* out);

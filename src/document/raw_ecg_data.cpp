@@ -65,12 +65,13 @@ void TRawECGData::Construct() {
   EmptyCache();
 }
 
-void TRawECGData::EmptyCache() {
+void TRawECGData::EmptyCache(int first_cleared) {
   cached_minute_ = -1;
-  for (TECGBlock& block : cache_) {
-    block.minute = -1;
-    block.Clear();
-  }
+  for (TECGBlock& block : cache_) block.minute = -1;
+  first_cleared = std::max(first_cleared, 0);
+  for (int c = first_cleared; c < std::min(zero_from_, kMaxChannels); ++c)
+    cache_[static_cast<size_t>(c)].Clear();
+  zero_from_ = std::min(zero_from_, first_cleared);
 }
 
 const std::string& TRawECGData::GetIndexNote() const {
@@ -247,8 +248,14 @@ CmpMarkerTarget TRawECGData::MarkerTarget() const {
 }
 
 void TRawECGData::LoadMinute(int minute, bool report_markers) {
-  EmptyCache();
-  if (minute >= 0 && minute < mCurWholeMinutes) {
+  const bool compressed = reader_kind_ == kReaderCmp || reader_kind_ == kReaderDat;
+  const bool readable = minute >= 0 && minute < mCurWholeMinutes;
+  // The compressed reader writes every sample of the file's channels: clearing them first would
+  // only be written over.
+  EmptyCache(compressed && readable ? decoder_.ChannelCount() : 0);
+  if (readable) {
+    // What the load is about to write is no longer known to be 0, even if it fails half-way.
+    zero_from_ = compressed ? std::max(zero_from_, decoder_.ChannelCount()) : kMaxChannels;
     switch (reader_kind_) {
       case kReaderTap:
       case kReaderRx3:

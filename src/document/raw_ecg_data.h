@@ -130,7 +130,8 @@ class TRawECGData {
 
  private:
   void Construct();
-  void EmptyCache();
+  // No minute cached; the channel blocks from first_cleared on are cleared.
+  void EmptyCache(int first_cleared = 0);
   void DropRunState();
   // The file a minute load reads: the run's open one, or one opened into `local` for this load.
   const SampleFile& FileForLoad(std::optional<SampleFile>& local);
@@ -141,6 +142,7 @@ class TRawECGData {
   int16_t channel_count_ = 2;
   int cached_minute_ = 0;
   std::array<TECGBlock, kMaxChannels> cache_;
+  int zero_from_ = 0;  // the cache's channel blocks from this one on are all 0
   TSignalExchangeFile exchange_file_;
   std::string path_;
   int32_t mStartTime = 0;

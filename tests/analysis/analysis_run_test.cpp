@@ -7,6 +7,7 @@
 
 #include "analysis/analysis_progress.h"
 #include "analysis/dialogs/st_progress_dlg.h"
+#include "analysis/editing/beat_editor.h"
 #include "analysis/vra_api.h"
 #include "analysis/vra_interface.h"
 #include "document/profile_keys.h"
@@ -472,6 +473,30 @@ TEST_F(AnalysisRunTest, RecomputeEventsAfterAnEdit) {
   hints_.hints.clear();
   run_->UpdateAfterEdits(Doc());
   EXPECT_TRUE(hints_.hints.empty()) << "nothing stale, nothing recomputed";
+}
+
+// A relabel the user left pending names a beat by its index; a new analysis replaces the beats,
+// and bringing the analysis up to date afterwards must leave the classes the analysis gave.
+TEST_F(AnalysisRunTest, ANewAnalysisDropsTheRelabelsPendingOnTheBeatsItReplaced) {
+  Open(SixMinutesWithVes(), 6);
+  ASSERT_EQ(run_->Run(Doc(), 1), kResultFinished);
+  const TQRSList& beats = Doc().GetQRSList();
+  int v = -1;
+  for (int i = 0; i < beats.GetSize() && v < 0; ++i)
+    if (beats.ElementAt(i)->GetClass() == kClassVES) v = i;
+  ASSERT_GT(v, 0);
+  ASSERT_EQ(TBeatEditor(Doc(), 0).RelabelBeat(v, kClassNormal, 0, nullptr, 0), 0);
+  ASSERT_EQ(Doc().GetPendingRelabels().size(), 1u);
+
+  ASSERT_EQ(run_->Run(Doc(), 1), kResultFinished);
+  EXPECT_TRUE(Doc().GetPendingRelabels().empty());
+  const Snapshot analysed(Doc());
+  ASSERT_EQ(beats.ElementAt(v)->GetClass(), kClassVES);
+  run_->UpdateAfterEdits(Doc());
+  EXPECT_TRUE(Doc().GetPendingRelabels().empty());
+  const auto now = Doc().GetQRSList().Elements();
+  EXPECT_TRUE(std::equal(now.begin(), now.end(), analysed.beats.begin(), analysed.beats.end()));
+  EXPECT_TRUE(Doc().GetRecordingData() == analysed.record);
 }
 
 }  // namespace

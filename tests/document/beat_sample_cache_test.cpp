@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -151,6 +152,38 @@ TEST(BeatSampleCache, AChannelOutsideTheStoresReadsZero) {
   cache.AddBeat(100, 10);
   cache.Seal();
   EXPECT_EQ(Kept(cache, 100), Expected(plan, 100, 10));
+}
+
+// The step asks beat after beat, but any order must answer alike: forward by one or by many, the
+// same beat again, back, and positions between the beats; also while beats still miss samples and
+// after a new pass dropped some.
+TEST(BeatSampleCache, FindAnswersInEveryOrderOfAsking) {
+  BeatSampleCache cache(kPlan);
+  Minutes minutes;
+  cache.TakeMinute(0, minutes.Of(0), 10);
+  std::vector<int32_t> beats;
+  for (int32_t k = 0; k < 40; ++k) beats.push_back(100 + 150 * k);
+  beats.push_back(kMinute - 10);  // waits for minute 1
+  for (const int32_t position : beats) cache.AddBeat(position, 10);
+  const std::vector<int32_t> asked = {100, 100,  175,  250,  400,  4600, 4450,  5950, kMinute - 10,
+                                      50,  2350, 2350, 3000, 3100, 250,  99999, 700,  1000};
+  const auto check = [&](const std::vector<int32_t>& kept) {
+    for (const int32_t position : asked) {
+      SCOPED_TRACE(position);
+      const bool is_kept = std::find(kept.begin(), kept.end(), position) != kept.end();
+      EXPECT_EQ(Kept(cache, position), is_kept ? Expected(kPlan, position, 10) : std::vector<int16_t>{});
+    }
+  };
+  check(std::vector<int32_t>(beats.begin(), beats.end() - 1));
+  cache.AddBeat(2400, 10);  // a new pass from 2400 drops 2500 and after
+  const std::vector<int32_t> before_pass(beats.begin(), beats.begin() + 16);  // up to 2350
+  check(before_pass);
+  cache.AddBeat(kMinute - 10, 10);
+  cache.TakeMinute(1, minutes.Of(1), 10);
+  cache.Seal();
+  std::vector<int32_t> sealed = before_pass;
+  sealed.insert(sealed.end(), {2400, kMinute - 10});
+  check(sealed);
 }
 
 }  // namespace

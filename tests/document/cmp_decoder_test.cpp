@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -625,10 +626,51 @@ TEST_F(CmpDecoderTest, DamagedRecordsShowAFlatLineNeverTheMinuteBefore) {
   }
 }
 
+// Minutes the reader cannot show, read right after one it showed: every sample is 0.
+TEST_F(CmpDecoderTest, AMinuteTheReaderCannotShowIsFlatNeverTheMinuteBefore) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    // What happens between opening and reading minute 1: nothing, or the file is rewritten.
+    std::optional<std::vector<uint8_t>> rewritten;
+    int whole_minutes;  // set on the store
+  };
+  const std::vector<uint8_t> old_minutes = FlatOldFile(2);
+  std::vector<uint8_t> changed = old_minutes;
+  changed[old_minutes.size() / 2] ^= 2;  // minute 1's block length
+  const Case cases[] = {
+      {"an old-format minute in a raw mode", Concat({FlatOldFile(1), OldBlock(2, 5, 6, {})}), {}, 2},
+      {"an old-format minute changed since the index", old_minutes, changed, 2},
+      {"a minute past the index", FlatNewFile(2, 2), {}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto store = Open(c.bytes);
+    store->SetWholeMinutes(c.whole_minutes);
+    ASSERT_NE(Samples(*store, 0, 0), std::vector<int16_t>(7500, 0));
+    if (c.rewritten) folder_.Write("rec.CMP", *c.rewritten);
+    for (int channel = 0; channel < 2; ++channel)
+      EXPECT_EQ(Samples(*store, channel, 1), std::vector<int16_t>(7500, 0)) << "channel " << channel;
+  }
+}
+
 TEST_F(CmpDecoderTest, ChannelsTheFileLacksAreZero) {
   const auto store = Open(FlatNewFile(1, 3));
   EXPECT_EQ(Samples(*store, 0, 1), std::vector<int16_t>(7500, 40));
   EXPECT_EQ(Samples(*store, 1, 1), std::vector<int16_t>(7500, 0));
+  EXPECT_EQ(Samples(*store, 2, 1), std::vector<int16_t>(7500, 0));
+}
+
+// The store clears only the blocks of channels the file lacks; after a new index with fewer
+// channels, the one dropped must read 0 again, not the last minute it held.
+TEST_F(CmpDecoderTest, AChannelDroppedByANewIndexReadsZero) {
+  const auto store = Open(FlatNewFile(3, 3));
+  ASSERT_EQ(Samples(*store, 2, 1), std::vector<int16_t>(7500, 44));
+  folder_.Write("rec.CMP", FlatNewFile(2, 3));
+  store->InitECGDecomp();
+  ASSERT_EQ(store->GetChannelCount(), 2);
+  EXPECT_EQ(Samples(*store, 0, 0), std::vector<int16_t>(7500, 20));
+  EXPECT_EQ(Samples(*store, 2, 0), std::vector<int16_t>(7500, 0));
   EXPECT_EQ(Samples(*store, 2, 1), std::vector<int16_t>(7500, 0));
 }
 

@@ -1,5 +1,6 @@
 // The store's compressed reader against the test-data writer, an encoder written separately from
-// the same format description: every sample and marker a writer puts in must come back.
+// the same format description: every sample and marker a writer puts in must come back. And
+// against the reference decoder on coded records no writer makes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "document/raw_ecg_data.h"
 #include "document/zk130_info_list.h"
 #include "sample_test_files.h"
+#include "support/cmp_reference_decoder.h"
 #include "support/cmp_writer.h"
 
 namespace {
@@ -188,6 +190,66 @@ TEST_F(CmpRoundTrip, TenRandomMinutesInEveryGenerationAndMode) {
           << "channel " << c << ": "
           << FirstDifference(reread[static_cast<size_t>(c)], w.decoded[static_cast<size_t>(c)]);
   }
+}
+
+// A coded record of random symbols: a share of zeros that differs from record to record, the
+// plain symbols, and literals of both widths with the ends of the 16-bit range among them.
+std::vector<uint8_t> RandomCodedRecord(std::mt19937& rng, int differences) {
+  std::uniform_int_distribution<int> percent(0, 99), plain(-9, 9), byte(-128, 127), word(-32768, 32767);
+  const int zeros = percent(rng);
+  sampletest::BitWriter stream;
+  for (int i = 0; i < differences; ++i) {
+    const int r = percent(rng);
+    if (r < zeros) {
+      stream.Bits(sampletest::NewCode(0));
+    } else if (r < 97) {
+      stream.Bits(sampletest::NewCode(plain(rng)));
+    } else if (r < 98) {
+      stream.Bits(sampletest::NewCode(98)).Value(static_cast<uint8_t>(byte(rng)), 8);
+    } else {
+      const int ends[] = {16385, -16385, 32767, -32768, word(rng)};
+      stream.Bits(sampletest::NewCode(99)).Value(static_cast<uint16_t>(ends[percent(rng) % 5]), 16);
+    }
+  }
+  return stream.Bytes();
+}
+
+// The peak correction and the integration of coded records against the reference decoder, which
+// corrects one difference after the other: records of one to three channels at both rates.
+TEST_F(CmpRoundTrip, RandomCodedRecordsDecodeAsTheReferenceDecoder) {
+  std::mt19937 rng(68);
+  constexpr int kRandomMinutes = 3;
+  for (const uint16_t mode : {uint16_t{0}, uint16_t{1}})
+    for (int channels = 1; channels <= 3; ++channels) {
+      SCOPED_TRACE(::testing::Message() << "mode " << mode << ", " << channels << " channels");
+      std::vector<uint8_t> bytes = sampletest::NewHeader(static_cast<uint16_t>(channels));
+      std::uniform_int_distribution<int> init(0, 0x0FFF);
+      // The last minute of a file is never whole: one more.
+      for (int m = 0; m <= kRandomMinutes; ++m)
+        for (int b = 0; b < 2; ++b) {
+          sampletest::Block block{mode, {}, {}};
+          for (int c = 0; c < channels; ++c)
+            block.records.push_back({static_cast<uint16_t>(init(rng)),
+                                     RandomCodedRecord(rng, mode == 0 ? kSamples / 2 - 1 : kSamples / 4),
+                                     {}});
+          const std::vector<uint8_t> at = sampletest::NewBlock(block);
+          bytes.insert(bytes.end(), at.begin(), at.end());
+        }
+      const testsupport::ReferenceDecoding want = testsupport::DecodeCmpReference(bytes);
+      ASSERT_EQ(want.whole_minutes, kRandomMinutes);
+      TRawECGData store(&markers_, folder_.Write("random.CMP", bytes));
+      ASSERT_EQ(store.GetWholeMinutes(), kRandomMinutes);
+      for (int c = 0; c < channels; ++c) {
+        std::vector<int16_t> read;
+        for (int m = 0; m < kRandomMinutes; ++m) {
+          const auto minute = store.GetChannelMinute(c, m);
+          read.insert(read.end(), minute->samples.begin(), minute->samples.end());
+        }
+        const std::vector<int16_t>& reference = want.samples[static_cast<size_t>(c)];
+        const std::vector<int16_t> whole(reference.begin(), reference.begin() + kSamples * kRandomMinutes);
+        EXPECT_EQ(read, whole) << "channel " << c << ": " << FirstDifference(read, whole);
+      }
+    }
 }
 
 }  // namespace
