@@ -62,8 +62,9 @@ inline constexpr int kIdsMenuOptions = 20104;
 inline constexpr int kIdsMenuHelp = 20105;
 inline constexpr int kIdsRecentFileEmpty = 20106;
 inline constexpr int kIdsMenuView = 20107;
-// Captions and messages of the main view.
-inline constexpr int kIdsPrintOptionsCaption = 32811;
+// Captions and messages of the main view: never a command's number, as the status bar shows the
+// string of a highlighted menu command's number as its prompt.
+inline constexpr int kIdsPrintOptionsCaption = 20110;
 inline constexpr int kIdsPacemakerTextsCaption = 32895;
 inline constexpr int kIdsArchiveCopyFailed = 15202;
 inline constexpr int kIdsGdtAskAnswer = 23017;
