@@ -1,8 +1,11 @@
 #include "reports/pdf/content_operators.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string_view>
+#include <tuple>
 
 #include "gfx/standard_fonts.h"
 #include "reports/pdf/pdf_fonts.h"
@@ -14,18 +17,34 @@ namespace {
 constexpr double kDegToRad = 0.017453292522222223;
 
 // Writes the numbers with three decimals, apart by blanks, then " op\n": the bulk of an ECG page
-// (points) and of a chart of dots (squares), so no format parsing. The buffer holds the numbers
-// at the largest magnitude (309 digits in fixed notation): a degenerate plot scale can map a point
-// that far.
+// (points) and of a chart of dots (squares), so no format parsing, and a number equal to the one
+// last written at its place is copied. The buffer holds the numbers at the largest magnitude (309
+// digits in fixed notation): a degenerate plot scale can map a point that far.
 template <size_t N>
-void EmitNumbers(const double (&values)[N], std::string_view op) {
+void EmitNumbers(const double (&values)[N], std::string_view op, tvk_NumberMemo& memo) {
+  static_assert(N <= std::tuple_size_v<decltype(memo.places)>);
   char buf[N * 320 + 8];
   char* p = buf;
   char* const end = buf + sizeof buf;
-  for (double v : values) {
+  for (size_t i = 0; i < N; ++i) {
+    double v = values[i];
     if (!std::isfinite(v)) v = 0;
-    char* const written = tvk_writeFixed(p, end, v, 3);
-    p = written != nullptr ? written : p;
+    tvk_NumberMemo::Place& place = memo.places[i];
+    const auto bits = std::bit_cast<uint64_t>(v);
+    if (place.length > 0 && place.bits == bits) {
+      // A copy of the whole kept array is cheaper than one of its length; the room is there.
+      std::memcpy(p, place.text.data(), place.text.size());
+      p += place.length;
+    } else {
+      char* const written = tvk_writeFixed(p, end, v, 3);
+      if (written != nullptr) {
+        const auto length = static_cast<size_t>(written - p);
+        place.bits = bits;
+        place.length = length <= place.text.size() ? static_cast<uint8_t>(length) : 0;
+        if (place.length > 0) std::memcpy(place.text.data(), p, length);
+        p = written;
+      }
+    }
     *p++ = ' ';
   }
   for (const char c : op) *p++ = c;
@@ -35,7 +54,7 @@ void EmitNumbers(const double (&values)[N], std::string_view op) {
 
 void EmitPoint(double x, double y, char op) {
   const double xy[] = {x, y};
-  EmitNumbers(xy, {&op, 1});
+  EmitNumbers(xy, {&op, 1}, tvk_doc().point_numbers);
 }
 
 tvk_TextState& Text() { return tvk_doc().text; }
@@ -137,7 +156,7 @@ void tvk_rectangle(double x, double y, double width, double height) {
   Text().x = x;
   Text().y = y;
   const double box[] = {x, y, width, height};
-  EmitNumbers(box, "re");
+  EmitNumbers(box, "re", tvk_doc().box_numbers);
 }
 void tvk_plotRectangle(double x, double y, double width, double height) {
   const double px = tvk_mapX(x);
