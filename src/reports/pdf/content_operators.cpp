@@ -41,7 +41,8 @@ void EmitNumbers(const double (&values)[N], std::string_view op, tvk_NumberMemo&
         const auto length = static_cast<size_t>(written - p);
         place.bits = bits;
         place.length = length <= place.text.size() ? static_cast<uint8_t>(length) : 0;
-        if (place.length > 0) std::memcpy(place.text.data(), p, length);
+        // The whole array again, from the room the buffer has past the number.
+        std::memcpy(place.text.data(), p, place.text.size());
         p = written;
       }
     }
@@ -52,9 +53,13 @@ void EmitNumbers(const double (&values)[N], std::string_view op, tvk_NumberMemo&
   tvk_emit({buf, static_cast<size_t>(p - buf)});
 }
 
+// Moves the current point there and writes it.
 void EmitPoint(double x, double y, char op) {
+  tvk_Document& doc = tvk_doc();
+  doc.text.x = x;
+  doc.text.y = y;
   const double xy[] = {x, y};
-  EmitNumbers(xy, {&op, 1}, tvk_doc().point_numbers);
+  EmitNumbers(xy, {&op, 1}, doc.point_numbers);
 }
 
 tvk_TextState& Text() { return tvk_doc().text; }
@@ -126,19 +131,11 @@ void tvk_setLineCap(int cap) { tvk_emit(tvk_format("%d J\n", cap)); }
 void tvk_setMiterLimit(double limit) { tvk_emit(tvk_format("%.4f M\n", limit)); }
 void tvk_setLineWidth(double width) { tvk_emit(tvk_format("%.4f w\n", width)); }
 
-void tvk_moveTo(double x, double y) {
-  Text().x = x;
-  Text().y = y;
-  EmitPoint(x, y, 'm');
-}
+void tvk_moveTo(double x, double y) { EmitPoint(x, y, 'm'); }
 void tvk_plotMoveTo(double x, double y) { tvk_moveTo(tvk_mapX(x), tvk_mapY(y)); }
 void tvk_moveBy(double dx, double dy) { tvk_moveTo(Text().x + dx, Text().y + dy); }
 void tvk_plotMoveBy(double dx, double dy) { tvk_moveBy(tvk_mapX(dx), tvk_mapY(dy)); }
-void tvk_lineTo(double x, double y) {
-  Text().x = x;
-  Text().y = y;
-  EmitPoint(x, y, 'l');
-}
+void tvk_lineTo(double x, double y) { EmitPoint(x, y, 'l'); }
 void tvk_plotLineTo(double x, double y) { tvk_lineTo(tvk_mapX(x), tvk_mapY(y)); }
 void tvk_lineBy(double dx, double dy) { tvk_lineTo(Text().x + dx, Text().y + dy); }
 void tvk_plotLineBy(double dx, double dy) { tvk_lineBy(tvk_mapX(dx), tvk_mapY(dy)); }
@@ -153,10 +150,11 @@ void tvk_plotCurveTo(double x1, double y1, double x2, double y2, double x3, doub
 }
 
 void tvk_rectangle(double x, double y, double width, double height) {
-  Text().x = x;
-  Text().y = y;
+  tvk_Document& doc = tvk_doc();
+  doc.text.x = x;
+  doc.text.y = y;
   const double box[] = {x, y, width, height};
-  EmitNumbers(box, "re", tvk_doc().box_numbers);
+  EmitNumbers(box, "re", doc.box_numbers);
 }
 void tvk_plotRectangle(double x, double y, double width, double height) {
   const double px = tvk_mapX(x);
