@@ -393,19 +393,6 @@ TEST_F(HRVStatistics, UpdateComputesOnceAndShowsTheSelectedDay) {
   EXPECT_EQ(statistics.GetValues().mean_nn, 0.0);
 }
 
-void ExpectSameResult(const THRVResult& got, const THRVResult& want) {
-  EXPECT_EQ(got.whole, want.whole);
-  EXPECT_EQ(got.groups, want.groups);
-  EXPECT_EQ(got.segment_sums, want.segment_sums);
-  EXPECT_EQ(got.segment_counts, want.segment_counts);
-  EXPECT_EQ(got.segment_sds, want.segment_sds);
-  EXPECT_EQ(got.group_segment_sds, want.group_segment_sds);
-  EXPECT_EQ(got.longer_histogram, want.longer_histogram);
-  EXPECT_EQ(got.shorter_histogram, want.shorter_histogram);
-  EXPECT_EQ(got.segment_intervals, want.segment_intervals);
-  EXPECT_EQ(got.group_segment_intervals, want.group_segment_intervals);
-}
-
 // Update may take a day's result from the whole recording only where the two are the same: every
 // stored day must be what computing that day alone gives, on either side of one day's length.
 TEST_F(HRVStatistics, UpdateStoresEveryDayAsComputingItAlone) {
@@ -433,10 +420,10 @@ TEST_F(HRVStatistics, UpdateStoresEveryDayAsComputingItAlone) {
     for (int day = 0; day < doc_->GetDayCount(); ++day) {
       SCOPED_TRACE(day);
       statistics.SelectDay(day);
-      ExpectSameResult(statistics.GetResult(), Compute(day));
+      EXPECT_TRUE(statistics.GetResult() == Compute(day));
     }
     statistics.SelectDay(THRVStatistics::kWholeRecording);
-    ExpectSameResult(statistics.GetResult(), Compute());
+    EXPECT_TRUE(statistics.GetResult() == Compute());
   }
 }
 
