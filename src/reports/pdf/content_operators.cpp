@@ -17,19 +17,26 @@ namespace {
 constexpr double kDegToRad = 0.017453292522222223;
 
 // Writes the numbers with three decimals, apart by blanks, then " op\n": the bulk of an ECG page
-// (points) and of a chart of dots (squares), so no format parsing, and a number equal to the one
-// last written at its place is copied. The buffer holds the numbers at the largest magnitude (309
-// digits in fixed notation): a degenerate plot scale can map a point that far.
+// (points) and of a chart of dots (squares), so no format parsing. With a memo, a number equal to
+// the one last written at its place is copied; the points of a trace seldom repeat, so they keep
+// none. The buffer holds the numbers at the largest magnitude (309 digits in fixed notation): a
+// degenerate plot scale can map a point that far.
 template <size_t N>
-void EmitNumbers(const double (&values)[N], std::string_view op, tvk_NumberMemo& memo) {
-  static_assert(N <= std::tuple_size_v<decltype(memo.places)>);
+void EmitNumbers(const double (&values)[N], std::string_view op, tvk_NumberMemo* memo) {
+  static_assert(N <= std::tuple_size_v<decltype(tvk_NumberMemo::places)>);
   char buf[N * 320 + 8];
   char* p = buf;
   char* const end = buf + sizeof buf;
   for (size_t i = 0; i < N; ++i) {
     double v = values[i];
     if (!std::isfinite(v)) v = 0;
-    tvk_NumberMemo::Place& place = memo.places[i];
+    if (memo == nullptr) {
+      char* const written = tvk_writeFixed(p, end, v, 3);
+      p = written != nullptr ? written : p;
+      *p++ = ' ';
+      continue;
+    }
+    tvk_NumberMemo::Place& place = memo->places[i];
     const auto bits = std::bit_cast<uint64_t>(v);
     if (place.length > 0 && place.bits == bits) {
       // A copy of the whole kept array is cheaper than one of its length; the room is there.
@@ -59,7 +66,7 @@ void EmitPoint(double x, double y, char op) {
   doc.text.x = x;
   doc.text.y = y;
   const double xy[] = {x, y};
-  EmitNumbers(xy, {&op, 1}, doc.point_numbers);
+  EmitNumbers(xy, {&op, 1}, nullptr);
 }
 
 tvk_TextState& Text() { return tvk_doc().text; }
@@ -154,7 +161,7 @@ void tvk_rectangle(double x, double y, double width, double height) {
   doc.text.x = x;
   doc.text.y = y;
   const double box[] = {x, y, width, height};
-  EmitNumbers(box, "re", doc.box_numbers);
+  EmitNumbers(box, "re", &doc.box_numbers);
 }
 void tvk_plotRectangle(double x, double y, double width, double height) {
   const double px = tvk_mapX(x);

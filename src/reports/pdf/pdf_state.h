@@ -145,8 +145,8 @@ struct tvk_TextState {
   int font = -1;  // index into tvk_Document::fonts
 };
 
-// The text of the numbers a path operator wrote last, place by place: a chart of dots repeats
-// its x and the dot's size from one dot to the next. A place is keyed by the value's bits, as
+// The text of the numbers a rectangle wrote last, place by place: a chart of dots repeats its x
+// and the dot's size from one dot to the next. A place is keyed by the value's bits, as
 // -0 and 0 differ in text; a text too long to keep is not kept.
 struct tvk_NumberMemo {
   struct Place {
@@ -220,8 +220,7 @@ struct tvk_Document {
   std::vector<std::string> month_names;
 
   tvk_TextState text;
-  tvk_NumberMemo point_numbers;  // moveto and lineto
-  tvk_NumberMemo box_numbers;    // rectangles
+  tvk_NumberMemo box_numbers;  // of rectangles
   tvk_PlotDomain* active_domain = nullptr;
   tvk_Limits limits;
 };

@@ -175,9 +175,9 @@ TEST_F(ContentOperatorsTest, EdgeCasesOfTheFormats) {
             std::string::npos);
 }
 
-// A point or rectangle repeats the text of a number equal to the one at the same place before it;
-// each row follows the row above, so the places see -0 after 0, a neighbour with the same text,
-// and a number too long to keep written twice.
+// A rectangle copies the text of a number equal to the one at the same place before it, points in
+// between; each row follows the row above, so the places see -0 after 0, a neighbour with the same
+// text, and a number too long to keep written twice.
 TEST_F(ContentOperatorsTest, RepeatedNumbersKeepTheirOwnText) {
   const double one_up = std::nextafter(1.0, 2.0);
   const std::vector<std::array<double, 4>> rows = {{0.0, 1.0, 0.241, 0.241},     {-0.0, 1.0, 0.241, 0.241},
