@@ -186,7 +186,7 @@ constexpr std::array<char, 3000> kDigitTriples = [] {
 }();
 
 // Writes the last `count` (1 to 3) digits of value below 1000, zero-padded.
-char* WriteDigits(char* p, uint32_t value, int count) {
+[[gnu::always_inline]] inline char* WriteDigits(char* p, uint32_t value, int count) {
   const char* const digits = kDigitTriples.data() + 3 * value;
   // Copies of a fixed length, not a call.
   switch (count) {
