@@ -126,10 +126,12 @@ void TPrintAutoGain::MeasureBeat(const TQRSComplex& beat) {
   // A beat within the first 200 ms has its window start at the recording's start.
   const int32_t start = std::max<int32_t>(beat.GetPosition() - before, 0);
   const int32_t start_ms = doc_.SamplesToMs(start);
+  const int32_t last_ms = doc_.SamplesToMs(start + std::max(length, 1) - 1);
   // The loader frees only the arrays of the channels the recording has now.
   FreeBlocks();
-  const int loaded = doc_.LoadChannelMinutesSet1(
-      minute_blocks_, start_ms, static_cast<int32_t>(kWindowBeforeMs + kWindowAfterMs), false);
+  // Only the minutes the window touches: most windows lie inside one, and each minute is decoded.
+  const int loaded =
+      doc_.LoadChannelMinutesSet1(minute_blocks_, start_ms, std::max(last_ms - start_ms, 1), true);
   if (loaded <= 0) return;
   const int recording_minutes = doc_.GetRecordingMinutes();
   for (size_t c = 0; c < minute_blocks_.size(); ++c) {

@@ -385,8 +385,10 @@ void THRVStatistics::Update() {
     ComputeDay(kWholeRecording);
     StoreDay(kWholeRecording);
     const int days = std::min(doc_.GetDayCount(), kMaxDays);
+    // A recording of one day at most is its first day: the same samples, window and pairs, so the
+    // whole recording's result is that day's.
     for (int day = 0; day < days; ++day) {
-      ComputeDay(day);
+      if (days > 1) ComputeDay(day);
       StoreDay(day);
     }
     computed_ = true;

@@ -38,6 +38,8 @@ struct THRVResult {
   std::array<double, 100> shorter_histogram{};
   std::vector<std::vector<double>> segment_intervals;  // used intervals of each closed segment
   std::array<std::vector<std::vector<double>>, 2> group_segment_intervals;
+
+  bool operator==(const THRVResult&) const = default;
 };
 
 // Heart-rate variability of a recording in the time domain: for the whole recording (day code 99)

@@ -462,6 +462,37 @@ TEST_F(AutoGainTest, FewerThanTwentyBeatsAreAllKeptFromTheRecordingsStart) {
   EXPECT_EQ(gain.Amplitudes(1), (std::vector<int>{200, 300, 400}));
 }
 
+TEST_F(AutoGainTest, AWindowAcrossAMinuteEndReadsBothMinutes) {
+  // A beat's window runs 25 samples before it and 36 after; the other extreme lies on the other
+  // side of the end of minute 0 where a case says so. Two last beats close the list unmeasured.
+  struct Case {
+    const char* name;
+    int32_t beat;
+    int32_t dip;
+  };
+  constexpr Case kCases[] = {
+      {"inside one minute", 3000, 3030},
+      {"the window ends in the next minute", 7480, 7510},
+      {"the window starts in the previous minute", 7510, 7490},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Spike> spikes = {{c.beat, kClassNormal, 300, 100}, {c.dip, kClassVES, -200, -100}};
+    std::sort(spikes.begin(), spikes.end(),
+              [](const Spike& a, const Spike& b) { return a.position < b.position; });
+    spikes.push_back({12000, kClassNormal, 0, 0});
+    spikes.push_back({13000, kClassNormal, 0, 0});
+    // The last minute written is no whole minute of the recording.
+    OpenSpikes(3, spikes);
+    ASSERT_GE(doc_->GetRecordingMinutes(), 2);
+    TPrintAutoGain gain(*doc_);
+    gain.Compute(25);
+    EXPECT_EQ(ChosenPositions(gain), std::vector<int32_t>{c.beat});
+    EXPECT_EQ(gain.Amplitudes(0), std::vector<int>{2500});
+    EXPECT_EQ(gain.Amplitudes(1), std::vector<int>{1000});
+  }
+}
+
 TEST_F(AutoGainTest, EveryChannelsMeanMustStayBelowTheLimit) {
   struct Case {
     const char* name;

@@ -393,4 +393,38 @@ TEST_F(HRVStatistics, UpdateComputesOnceAndShowsTheSelectedDay) {
   EXPECT_EQ(statistics.GetValues().mean_nn, 0.0);
 }
 
+// Update may take a day's result from the whole recording only where the two are the same: every
+// stored day must be what computing that day alone gives, on either side of one day's length.
+TEST_F(HRVStatistics, UpdateStoresEveryDayAsComputingItAlone) {
+  constexpr int32_t kDay = 86400 * 125;
+  struct Case {
+    const char* name;
+    int minutes;
+  };
+  constexpr Case kCases[] = {
+      {"short of a day", 1439}, {"one day", 1440}, {"a minute more", 1441}, {"two days", 2880}};
+  WindowFrom(11, 0, 12, 30);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    doc_->GetQRSList().RemoveAll();
+    Minutes(c.minutes);
+    Run(1000, {100, 110, 120, 90});
+    Run(40000, {100, 105});
+    Run(kDay - 7500 * 2, {100, 130, 100, 120});
+    // Pairs in the minute past the first day and across its end.
+    Run(kDay - 150, {140, 100, 110, 125});
+    Run(kDay + 2000, {115, 95});
+    THRVStatistics statistics(*doc_);
+    doc_->SetHRVSelectedDay(THRVStatistics::kWholeRecording);
+    statistics.Update();
+    for (int day = 0; day < doc_->GetDayCount(); ++day) {
+      SCOPED_TRACE(day);
+      statistics.SelectDay(day);
+      EXPECT_TRUE(statistics.GetResult() == Compute(day));
+    }
+    statistics.SelectDay(THRVStatistics::kWholeRecording);
+    EXPECT_TRUE(statistics.GetResult() == Compute());
+  }
+}
+
 }  // namespace

@@ -182,10 +182,7 @@ void TPrintECGStrip::Draw(gfx::Canvas& dc, win::CPrintInfo&) {
 }
 
 int TPrintECGStrip::NextMinMax(int channel) {
-  // The last step of a window whose length is no multiple of the step reads no further.
-  for (int j = 0; j < step_ && sample_index_ < loaded_samples_; ++j) {
-    const int sample = SampleAt(channel, sample_index_);
-    ++sample_index_;
+  const auto take = [this](int sample) {
     if (sample < minimum_) {
       minimum_ = sample;
       maximum_last_ = false;
@@ -194,6 +191,27 @@ int TPrintECGStrip::NextMinMax(int channel) {
       maximum_ = sample;
       maximum_last_ = true;
     }
+  };
+  // The last step of a window whose length is no multiple of the step reads no further.
+  int left = std::min(step_, loaded_samples_ - sample_index_);
+  if (channel < 0 || channel >= 3 || sample_index_ < 0) {
+    for (; left > 0; --left) take(SampleAt(channel, sample_index_++));
+  }
+  // A run of samples within one minute block at a time: a full-disclosure page reads half an hour.
+  const auto& blocks = blocks_[static_cast<size_t>(std::clamp(channel, 0, 2))];
+  while (left > 0) {
+    const int position = first_offset_ + sample_index_;
+    const auto minute = static_cast<size_t>(position / samples_per_minute_);
+    const int offset = position % samples_per_minute_;
+    const int run = std::min(left, samples_per_minute_ - offset);
+    if (minute < blocks.size()) {
+      const int16_t* const samples = blocks[minute]->samples.data() + offset;
+      for (int j = 0; j < run; ++j) take(samples[j]);
+    } else {
+      take(0);
+    }
+    sample_index_ += run;
+    left -= run;
   }
   if (maximum_last_) {
     const int value = minimum_;

@@ -1,8 +1,11 @@
 #include "reports/pdf/content_operators.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string_view>
+#include <tuple>
 
 #include "gfx/standard_fonts.h"
 #include "reports/pdf/pdf_fonts.h"
@@ -14,18 +17,42 @@ namespace {
 constexpr double kDegToRad = 0.017453292522222223;
 
 // Writes the numbers with three decimals, apart by blanks, then " op\n": the bulk of an ECG page
-// (points) and of a chart of dots (squares), so no format parsing. The buffer holds the numbers
-// at the largest magnitude (309 digits in fixed notation): a degenerate plot scale can map a point
-// that far.
+// (points) and of a chart of dots (squares), so no format parsing. With a memo, a number equal to
+// the one last written at its place is copied; the points of a trace seldom repeat, so they keep
+// none. The buffer holds the numbers at the largest magnitude (309 digits in fixed notation): a
+// degenerate plot scale can map a point that far.
 template <size_t N>
-void EmitNumbers(const double (&values)[N], std::string_view op) {
+void EmitNumbers(const double (&values)[N], std::string_view op, tvk_NumberMemo* memo) {
+  static_assert(N <= std::tuple_size_v<decltype(tvk_NumberMemo::places)>);
   char buf[N * 320 + 8];
   char* p = buf;
   char* const end = buf + sizeof buf;
-  for (double v : values) {
+  for (size_t i = 0; i < N; ++i) {
+    double v = values[i];
     if (!std::isfinite(v)) v = 0;
-    char* const written = tvk_writeFixed(p, end, v, 3);
-    p = written != nullptr ? written : p;
+    if (memo == nullptr) {
+      char* const written = tvk_writeFixed(p, end, v, 3);
+      p = written != nullptr ? written : p;
+      *p++ = ' ';
+      continue;
+    }
+    tvk_NumberMemo::Place& place = memo->places[i];
+    const auto bits = std::bit_cast<uint64_t>(v);
+    if (place.length > 0 && place.bits == bits) {
+      // A copy of the whole kept array is cheaper than one of its length; the room is there.
+      std::memcpy(p, place.text.data(), place.text.size());
+      p += place.length;
+    } else {
+      char* const written = tvk_writeFixed(p, end, v, 3);
+      if (written != nullptr) {
+        const auto length = static_cast<size_t>(written - p);
+        place.bits = bits;
+        place.length = length <= place.text.size() ? static_cast<uint8_t>(length) : 0;
+        // The whole array again, from the room the buffer has past the number.
+        std::memcpy(place.text.data(), p, place.text.size());
+        p = written;
+      }
+    }
     *p++ = ' ';
   }
   for (const char c : op) *p++ = c;
@@ -33,9 +60,13 @@ void EmitNumbers(const double (&values)[N], std::string_view op) {
   tvk_emit({buf, static_cast<size_t>(p - buf)});
 }
 
+// Moves the current point there and writes it.
 void EmitPoint(double x, double y, char op) {
+  tvk_Document& doc = tvk_doc();
+  doc.text.x = x;
+  doc.text.y = y;
   const double xy[] = {x, y};
-  EmitNumbers(xy, {&op, 1});
+  EmitNumbers(xy, {&op, 1}, nullptr);
 }
 
 tvk_TextState& Text() { return tvk_doc().text; }
@@ -107,19 +138,11 @@ void tvk_setLineCap(int cap) { tvk_emit(tvk_format("%d J\n", cap)); }
 void tvk_setMiterLimit(double limit) { tvk_emit(tvk_format("%.4f M\n", limit)); }
 void tvk_setLineWidth(double width) { tvk_emit(tvk_format("%.4f w\n", width)); }
 
-void tvk_moveTo(double x, double y) {
-  Text().x = x;
-  Text().y = y;
-  EmitPoint(x, y, 'm');
-}
+void tvk_moveTo(double x, double y) { EmitPoint(x, y, 'm'); }
 void tvk_plotMoveTo(double x, double y) { tvk_moveTo(tvk_mapX(x), tvk_mapY(y)); }
 void tvk_moveBy(double dx, double dy) { tvk_moveTo(Text().x + dx, Text().y + dy); }
 void tvk_plotMoveBy(double dx, double dy) { tvk_moveBy(tvk_mapX(dx), tvk_mapY(dy)); }
-void tvk_lineTo(double x, double y) {
-  Text().x = x;
-  Text().y = y;
-  EmitPoint(x, y, 'l');
-}
+void tvk_lineTo(double x, double y) { EmitPoint(x, y, 'l'); }
 void tvk_plotLineTo(double x, double y) { tvk_lineTo(tvk_mapX(x), tvk_mapY(y)); }
 void tvk_lineBy(double dx, double dy) { tvk_lineTo(Text().x + dx, Text().y + dy); }
 void tvk_plotLineBy(double dx, double dy) { tvk_lineBy(tvk_mapX(dx), tvk_mapY(dy)); }
@@ -134,10 +157,11 @@ void tvk_plotCurveTo(double x1, double y1, double x2, double y2, double x3, doub
 }
 
 void tvk_rectangle(double x, double y, double width, double height) {
-  Text().x = x;
-  Text().y = y;
+  tvk_Document& doc = tvk_doc();
+  doc.text.x = x;
+  doc.text.y = y;
   const double box[] = {x, y, width, height};
-  EmitNumbers(box, "re");
+  EmitNumbers(box, "re", &doc.box_numbers);
 }
 void tvk_plotRectangle(double x, double y, double width, double height) {
   const double px = tvk_mapX(x);

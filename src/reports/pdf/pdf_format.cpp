@@ -1,10 +1,12 @@
 #include "reports/pdf/pdf_format.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 
 #include "platform/cp1252.h"
@@ -172,6 +174,79 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
   return cp;
 }
 
+// "000" to "999": three digits per division.
+constexpr std::array<char, 3000> kDigitTriples = [] {
+  std::array<char, 3000> triples{};
+  for (int i = 0; i < 1000; ++i) {
+    triples[static_cast<size_t>(3 * i)] = static_cast<char>('0' + i / 100);
+    triples[static_cast<size_t>(3 * i + 1)] = static_cast<char>('0' + i / 10 % 10);
+    triples[static_cast<size_t>(3 * i + 2)] = static_cast<char>('0' + i % 10);
+  }
+  return triples;
+}();
+
+// Writes the last `count` (1 to 3) digits of value below 1000, zero-padded.
+[[gnu::always_inline]] inline char* WriteDigits(char* p, uint32_t value, int count) {
+  const char* const digits = kDigitTriples.data() + 3 * value;
+  // Copies of a fixed length, not a call.
+  switch (count) {
+    case 3:
+      std::memcpy(p, digits, 3);
+      break;
+    case 2:
+      std::memcpy(p, digits + 1, 2);
+      break;
+    default:
+      *p = digits[2];
+      break;
+  }
+  return p + count;
+}
+
+int DigitCount(uint64_t value) {
+  int count = 1;
+  for (uint64_t limit = 10; value >= limit; limit *= 10) ++count;
+  return count;
+}
+
+// A count of 10^-kDecimals units as "-123.456". nullptr when the text does not fit before end.
+template <int kDecimals>
+char* WriteUnits(char* p, char* end, uint64_t units, bool negative) {
+  constexpr std::array<uint32_t, 5> kPowers = {1, 10, 100, 1000, 10000};
+  constexpr uint32_t kPerWhole = kPowers[kDecimals];
+  const uint64_t whole = units / kPerWhole;
+  const auto fraction = static_cast<uint32_t>(units % kPerWhole);
+  // Coordinates on a page have at most three whole digits.
+  const int whole_digits = whole < 10 ? 1 : whole < 100 ? 2 : whole < 1000 ? 3 : DigitCount(whole);
+  const int length = (negative ? 1 : 0) + whole_digits + (kDecimals > 0 ? kDecimals + 1 : 0);
+  if (end - p < length) return nullptr;
+  if (negative) *p++ = '-';
+  if (whole < 1000) {
+    p = WriteDigits(p, static_cast<uint32_t>(whole), whole_digits);
+  } else {
+    // Groups of three from the last; the first group keeps only its own digits.
+    int left = whole_digits;
+    char* const stop = p + whole_digits;
+    uint64_t rest = whole;
+    for (char* q = stop; left > 0; rest /= 1000) {
+      const int count = left < 3 ? left : 3;
+      q -= count;
+      WriteDigits(q, static_cast<uint32_t>(rest % 1000), count);
+      left -= count;
+    }
+    p = stop;
+  }
+  if constexpr (kDecimals == 4) {
+    *p++ = '.';
+    p = WriteDigits(p, fraction / 10, 3);
+    *p++ = static_cast<char>('0' + fraction % 10);
+  } else if constexpr (kDecimals > 0) {
+    *p++ = '.';
+    p = WriteDigits(p, fraction, kDecimals);
+  }
+  return p;
+}
+
 }  // namespace
 
 void tvk_appendFormat(std::string& out, const char* format, ...) {
@@ -202,17 +277,19 @@ char* tvk_writeFixed(char* p, char* end, double value, int decimals) {
   // a half, it rounds as the exact one does. An integer times the scale is exact.
   constexpr double kMargin = 1.0 / 64;
   const double product = magnitude * scale;
-  const double below = std::floor(product);
-  const double fraction = product - below;
-  uint64_t units = 0;
-  if ((fraction > kMargin && fraction < 0.5 - kMargin) || magnitude == std::floor(magnitude)) {
-    units = static_cast<uint64_t>(below);
+  // Converting a non-negative double below 2^63 truncates to its floor without a call, and the
+  // difference of a double and its floor is exact.
+  const auto below = static_cast<uint64_t>(static_cast<int64_t>(product));
+  const double fraction = product - static_cast<double>(below);
+  uint64_t units = below;
+  if (fraction > kMargin && fraction < 0.5 - kMargin) {
+    // units stays below
   } else if (fraction > 0.5 + kMargin && fraction < 1 - kMargin) {
-    units = static_cast<uint64_t>(below) + 1;
-  } else {
+    ++units;
+  } else if (static_cast<double>(static_cast<int64_t>(magnitude)) != magnitude) {
     // The exact product magnitude x scale lies in [whole, whole + 1); fma gives the sign of its
     // distance to an integer or a half exactly, where the rounded product alone could be off by one.
-    double whole = below;
+    double whole = static_cast<double>(below);
     if (std::fma(magnitude, scale, -whole) < 0) {
       whole -= 1;
     } else if (std::fma(magnitude, scale, -(whole + 1)) >= 0) {
@@ -222,18 +299,18 @@ char* tvk_writeFixed(char* p, char* end, double value, int decimals) {
     units = static_cast<uint64_t>(whole);
     if (past_half > 0 || (past_half == 0 && units % 2 == 1)) ++units;
   }
-  char digits[24];
-  char* d = digits + sizeof digits;
-  for (int i = 0; i < decimals; ++i, units /= 10) *--d = static_cast<char>('0' + units % 10);
-  if (decimals > 0) *--d = '.';
-  do {
-    *--d = static_cast<char>('0' + units % 10);
-    units /= 10;
-  } while (units != 0);
-  if (std::signbit(value)) *--d = '-';
-  const auto length = static_cast<size_t>(digits + sizeof digits - d);
-  if (static_cast<size_t>(end - p) < length) return nullptr;
-  return std::copy(d, digits + sizeof digits, p);
+  switch (decimals) {
+    case 0:
+      return WriteUnits<0>(p, end, units, std::signbit(value));
+    case 1:
+      return WriteUnits<1>(p, end, units, std::signbit(value));
+    case 2:
+      return WriteUnits<2>(p, end, units, std::signbit(value));
+    case 3:
+      return WriteUnits<3>(p, end, units, std::signbit(value));
+    default:
+      return WriteUnits<4>(p, end, units, std::signbit(value));
+  }
 }
 
 void tvk_appendFixed(std::string& out, double value, int decimals) {

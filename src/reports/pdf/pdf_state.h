@@ -145,6 +145,18 @@ struct tvk_TextState {
   int font = -1;  // index into tvk_Document::fonts
 };
 
+// The text of the numbers a rectangle wrote last, place by place: a chart of dots repeats its x
+// and the dot's size from one dot to the next. A place is keyed by the value's bits, as
+// -0 and 0 differ in text; a text too long to keep is not kept.
+struct tvk_NumberMemo {
+  struct Place {
+    uint64_t bits = 0;
+    uint8_t length = 0;  // 0: nothing kept
+    std::array<char, 24> text{};
+  };
+  std::array<Place, 4> places;
+};
+
 struct tvk_Limits {
   int pages = INT_MAX;
   int fonts = INT_MAX;
@@ -208,6 +220,7 @@ struct tvk_Document {
   std::vector<std::string> month_names;
 
   tvk_TextState text;
+  tvk_NumberMemo box_numbers;  // of rectangles
   tvk_PlotDomain* active_domain = nullptr;
   tvk_Limits limits;
 };

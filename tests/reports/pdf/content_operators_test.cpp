@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -171,6 +173,30 @@ TEST_F(ContentOperatorsTest, EdgeCasesOfTheFormats) {
   EXPECT_NE(content.find("7.000 8.000 m\n7.000 8.000 7.000 8.000 7.000 8.000 c\n"
                          "7.000 8.000 7.000 8.000 7.000 8.000 c\nh\n"),
             std::string::npos);
+}
+
+// A rectangle copies the text of a number equal to the one at the same place before it, points in
+// between; each row follows the row above, so the places see -0 after 0, a neighbour with the same
+// text, and a number too long to keep written twice.
+TEST_F(ContentOperatorsTest, RepeatedNumbersKeepTheirOwnText) {
+  const double one_up = std::nextafter(1.0, 2.0);
+  const std::vector<std::array<double, 4>> rows = {{0.0, 1.0, 0.241, 0.241},     {-0.0, 1.0, 0.241, 0.241},
+                                                   {-0.0, one_up, 0.241, -0.0},  {0.0, one_up, 1e20, 0.0},
+                                                   {0.0, 1.0, 1e20, -1e20},      {-0.0004, 2.5, -1e20, -1e20},
+                                                   {-0.0004, 2.5005, 0.241, 0.0}};
+  const std::string content = Content([&] {
+    for (const auto& r : rows) {
+      tvk_rectangle(r[0], r[1], r[2], r[3]);
+      tvk_moveTo(r[2], r[3]);
+      tvk_lineTo(r[0], r[1]);
+    }
+  });
+  std::string want;
+  for (const auto& r : rows) {
+    want += tvk_format("%.3f %.3f %.3f %.3f re\n", r[0], r[1], r[2], r[3]);
+    want += tvk_format("%.3f %.3f m\n%.3f %.3f l\n", r[2], r[3], r[0], r[1]);
+  }
+  EXPECT_NE(content.find(want), std::string::npos) << content;
 }
 
 TEST_F(ContentOperatorsTest, CentreAlignmentPutsTheCapBoxCentreOnThePoint) {

@@ -32,6 +32,12 @@ TEST(PdfFormatTest, FixedDecimalsAreThoseOfToChars) {
       123.4565, 999.9995,  99999.9995, 999999999.0, 1e9,         -1e9,
       1.5e9,    1e300,     -1e-300,    5e-324,      0.1,         0.7,
       2.675,    1.0000005, 813.231,    -17.25625,   4294967.2955};
+  // Whole parts of every length, where a carry adds a digit or crosses a group of three.
+  for (double whole = 1; whole < 1e9; whole *= 10) {
+    for (const double v : {whole - 0.00005, whole - 0.0005, whole + 0.5, whole * 9.99999, whole * 1.234567})
+      values.insert(values.end(), {v, -v});
+  }
+  values.insert(values.end(), {999999999.99996, -999999999.9995, 123456789.0625});
   // Neighbours of decimal halves and of integers, where rounding the product misleads.
   for (const double base : {0.0005, 0.0015, 1.2345, 17.2535, 555.5555, 0.00125, 12345.67895, 1e-4}) {
     double below = base, above = base;
