@@ -8,7 +8,6 @@
 
 #include "dialogs/busy_dlg.h"
 #include "document/profile_keys.h"
-#include "document/raw_ecg_data.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
@@ -95,32 +94,21 @@ void CHRNavigatorArea::Recompute() {
     scale_min_ = kDefaultMin;
     scale_max_ = kDefaultMax;
     scale_span_ = kDefaultMax - kDefaultMin;
-    rate_by_beat_.clear();
-    rate_sorted_.clear();
-    nn_sorted_.clear();
-    rate_ten_minute_index_.clear();
-    nn_ten_minute_index_.clear();
+    TakeLists(nullptr);
     rate_cursor_ = -1;
     nn_cursor_ = -1;
     range_block_ = {kDefaultMin, kDefaultMax, -1, -1};
-    // The busy window of any other work; it goes when the lists are built.
+    // The busy window of any other work; it goes when the lists are ready.
     TBusyDlg busy(1, std::string(kBusyText));
     busy.ShowBusy();
     if (document_ != nullptr) {
-      TBeatRateCalculator calculator(*document_);
-      sample_rate_ = calculator.GetSampleRate();
-      std::vector<TNavigatorEntry> nn_by_beat;
-      calculator.BuildNNList(nn_by_beat);
-      SortByValue(nn_by_beat, nn_sorted_);
-      calculator.BuildRateList(rate_by_beat_);
-      SortByValue(rate_by_beat_, rate_sorted_);
+      TakeLists(document_->GetNavigatorLists());
+      sample_rate_ = lists_->sample_rate;
       rate_cursor_ =
           FindNearestEntry(rate_sorted_, NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
       SyncFromRate();
-      const int minutes = document_->GetRawECGData()->GetWholeMinutes();
-      rate_ten_minute_index_ = BuildTenMinuteIndex(rate_by_beat_, sample_rate_, minutes);
-      nn_ten_minute_index_ = BuildTenMinuteIndex(nn_by_beat, sample_rate_, minutes);
-      range_block_ = {calculator.GetMinRate(), calculator.GetMaxRate(), calculator.RateAtStoredMin(),
+      const TBeatRateCalculator calculator(*document_);
+      range_block_ = {lists_->min_rate, lists_->max_rate, calculator.RateAtStoredMin(),
                       calculator.RateAtStoredMax()};
       if (rate_by_beat_.empty()) {
         // Without a rate the calculator's starting extremes would turn the scale upside down.
@@ -142,6 +130,23 @@ void CHRNavigatorArea::Recompute() {
   }
   BuildPlot();
   SendRange();
+}
+
+void CHRNavigatorArea::TakeLists(std::shared_ptr<const document::NavigatorLists> lists) {
+  lists_ = std::move(lists);
+  if (lists_ == nullptr) {
+    rate_by_beat_ = {};
+    rate_sorted_ = {};
+    nn_sorted_ = {};
+    rate_ten_minute_index_ = {};
+    nn_ten_minute_index_ = {};
+    return;
+  }
+  rate_by_beat_ = lists_->rate_by_beat;
+  rate_sorted_ = lists_->rate_sorted;
+  nn_sorted_ = lists_->nn_sorted;
+  rate_ten_minute_index_ = lists_->rate_ten_minute_index;
+  nn_ten_minute_index_ = lists_->nn_ten_minute_index;
 }
 
 void CHRNavigatorArea::PlotColumn(int c, int first, int lowest, int highest, int last, int mean,
@@ -388,7 +393,7 @@ void CHRNavigatorArea::NNMove(int new_cursor) {
 }
 
 void CHRNavigatorArea::GoToStored(bool nn_list, int32_t position) {
-  std::vector<TNavigatorEntry>& sorted = nn_list ? nn_sorted_ : rate_sorted_;
+  const std::span<const TNavigatorEntry> sorted = nn_list ? nn_sorted_ : rate_sorted_;
   if (sorted.empty() || position == -1 || document_ == nullptr) return;
   {
     WaitCursor wait;
@@ -408,7 +413,7 @@ void CHRNavigatorArea::GoToStored(bool nn_list, int32_t position) {
 
 void CHRNavigatorArea::StoreStripBeat(int command) {
   const bool nn_list = command == navcmd::kStoreNNMax || command == navcmd::kStoreNNMin;
-  std::vector<TNavigatorEntry>& sorted = nn_list ? nn_sorted_ : rate_sorted_;
+  const std::span<const TNavigatorEntry> sorted = nn_list ? nn_sorted_ : rate_sorted_;
   int& cursor = nn_list ? nn_cursor_ : rate_cursor_;
   if (sorted.empty() || cursor < 0 || document_ == nullptr || config_ == nullptr) return;
   std::optional<TNavigatorEntry> stored;
