@@ -13,11 +13,15 @@ namespace document {
 
 // The heart-rate navigator's lists over the whole recording: the rate of every beat that has one
 // in beat order and sorted by rate, the NN intervals sorted by length, the ten-minute indexes of
-// both beat-order lists, and the extremes of the rates (500 and 0 without a rate).
+// both beat-order lists, and the extremes of the rates (500 and 0 without a rate). The position
+// orders hold the sorted index of each entry in ascending position, so that the entry nearest a
+// position is found by a binary search; they are empty when the beats are out of order.
 struct NavigatorLists {
   std::vector<TNavigatorEntry> rate_by_beat;
   std::vector<TNavigatorEntry> rate_sorted;
   std::vector<TNavigatorEntry> nn_sorted;
+  std::vector<int> rate_position_order;
+  std::vector<int> nn_position_order;
   std::vector<int> rate_ten_minute_index;
   std::vector<int> nn_ten_minute_index;
   int min_rate = 500;
@@ -34,7 +38,7 @@ struct NavigatorLists {
 // the recorder markers, the averaging count, the sample rate and the recording's whole minutes.
 // Get hands out the kept lists only while all of these are still the same, else it builds them
 // anew, so no caller ever sees lists of an older state whoever changed it. Built once they cost a
-// comparison (a few instructions a beat) instead of a rebuild. Memory: the lists take about 40 bytes
+// comparison (a few instructions a beat) instead of a rebuild. Memory: the lists take about 45 bytes
 // a beat, the copy of the beats 8. User-interface thread only.
 class NavigatorListCache {
  public:

@@ -104,8 +104,8 @@ void CHRNavigatorArea::Recompute() {
     if (document_ != nullptr) {
       TakeLists(document_->GetNavigatorLists());
       sample_rate_ = lists_->sample_rate;
-      rate_cursor_ =
-          FindNearestEntry(rate_sorted_, NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
+      rate_cursor_ = FindNearestEntry(rate_sorted_, rate_position_order_,
+                                      NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
       SyncFromRate();
       const TBeatRateCalculator calculator(*document_);
       range_block_ = {lists_->min_rate, lists_->max_rate, calculator.RateAtStoredMin(),
@@ -140,6 +140,8 @@ void CHRNavigatorArea::TakeLists(std::shared_ptr<const document::NavigatorLists>
     nn_sorted_ = {};
     rate_ten_minute_index_ = {};
     nn_ten_minute_index_ = {};
+    rate_position_order_ = {};
+    nn_position_order_ = {};
     return;
   }
   rate_by_beat_ = lists_->rate_by_beat;
@@ -147,6 +149,8 @@ void CHRNavigatorArea::TakeLists(std::shared_ptr<const document::NavigatorLists>
   nn_sorted_ = lists_->nn_sorted;
   rate_ten_minute_index_ = lists_->rate_ten_minute_index;
   nn_ten_minute_index_ = lists_->nn_ten_minute_index;
+  rate_position_order_ = lists_->rate_position_order;
+  nn_position_order_ = lists_->nn_position_order;
 }
 
 void CHRNavigatorArea::PlotColumn(int c, int first, int lowest, int highest, int last, int mean,
@@ -329,7 +333,8 @@ void CHRNavigatorArea::SyncFromRate() {
     return;
   }
   if (!nn_sorted_.empty())
-    nn_cursor_ = FindNearestEntry(nn_sorted_, rate_sorted_[static_cast<size_t>(rate_cursor_)].position);
+    nn_cursor_ = FindNearestEntry(nn_sorted_, nn_position_order_,
+                                  rate_sorted_[static_cast<size_t>(rate_cursor_)].position);
   SetEndFlags();
 }
 
@@ -341,7 +346,8 @@ void CHRNavigatorArea::SyncFromNN() {
     return;
   }
   if (!rate_sorted_.empty())
-    rate_cursor_ = FindNearestEntry(rate_sorted_, nn_sorted_[static_cast<size_t>(nn_cursor_)].position);
+    rate_cursor_ = FindNearestEntry(rate_sorted_, rate_position_order_,
+                                    nn_sorted_[static_cast<size_t>(nn_cursor_)].position);
   SetEndFlags();
 }
 
@@ -398,8 +404,8 @@ void CHRNavigatorArea::GoToStored(bool nn_list, int32_t position) {
   {
     WaitCursor wait;
     MoveToPosition(position);
-    const int nearest =
-        FindNearestEntry(sorted, NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
+    const int nearest = FindNearestEntry(sorted, nn_list ? nn_position_order_ : rate_position_order_,
+                                         NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
     (nn_list ? nn_cursor_ : rate_cursor_) = nearest;
     RedrawCursorOnHost();
     if (nn_list) {
@@ -600,8 +606,8 @@ void CHRNavigatorArea::OnNotify(document::DocumentView* sender, int hint_number,
       }
       RedrawCursorOnHost();
       if (!rate_sorted_.empty() && document_ != nullptr) {
-        rate_cursor_ =
-            FindNearestEntry(rate_sorted_, NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
+        rate_cursor_ = FindNearestEntry(rate_sorted_, rate_position_order_,
+                                        NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
         nn_cursor_ = -1;
         SyncFromRate();
       }
@@ -610,8 +616,8 @@ void CHRNavigatorArea::OnNotify(document::DocumentView* sender, int hint_number,
     }
     case hint::kPlotMouseReleased:
       if (!rate_sorted_.empty() && document_ != nullptr) {
-        rate_cursor_ =
-            FindNearestEntry(rate_sorted_, NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
+        rate_cursor_ = FindNearestEntry(rate_sorted_, rate_position_order_,
+                                        NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
         nn_cursor_ = -1;
         SyncFromRate();
       }

@@ -148,6 +148,8 @@ class CHRNavigatorArea : public CViewArea, public CFollowCaliperHost {
   std::span<const TNavigatorEntry> nn_sorted_;
   int nn_cursor_ = -1;
   std::span<const int> nn_ten_minute_index_;
+  std::span<const int> rate_position_order_;
+  std::span<const int> nn_position_order_;
   int scale_min_ = 40;
   int scale_max_ = 100;
   int scale_span_ = 60;

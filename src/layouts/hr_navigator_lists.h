@@ -13,3 +13,7 @@ int32_t NavigatorTarget(int32_t position_ms, double sample_rate);
 // The sorted entry nearest a sample position: the smallest distance, the first in sorted order on
 // a tie; -1 for an empty list.
 int FindNearestEntry(std::span<const TNavigatorEntry> sorted, int64_t target);
+// The same entry by a binary search over position_order, the sorted index of each entry in
+// ascending position (document::NavigatorLists); the plain search when position_order is empty.
+int FindNearestEntry(std::span<const TNavigatorEntry> sorted, std::span<const int> position_order,
+                     int64_t target);
