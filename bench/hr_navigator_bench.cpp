@@ -1,15 +1,15 @@
 // The heart-rate navigator screen (layout 21) at 1920 x 1080 on a 24-hour analysed recording
 // (about 100 000 beats). Targets: the first selection of the screen, painted, within a frame
 // (16 ms); the navigator's lists (rate and NN per beat, sorted, indexed) under 300 ms; its plot on
-// a span change under 10 ms.
+// a span change under 10 ms. The document builds the lists with the open, so the first selection
+// only checks that they still fit the beats.
 #include <benchmark/benchmark.h>
 
-#include "document/raw_ecg_data.h"
+#include "document/navigator_list_cache.h"
 #include "document/update_hints.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "layouts/hr_navigator_area.h"
-#include "layouts/hr_navigator_lists.h"
 #include "screen_bench.h"
 #include "views/base_view.h"
 #include "views/view_area.h"
@@ -46,23 +46,21 @@ BENCHMARK(BM_NavigatorFirstSelection)->Unit(benchmark::kMillisecond)->Iterations
 // The lists alone, as a rebuild makes them: both lists per beat, both sorts, both indexes.
 void BM_NavigatorLists(benchmark::State& state) {
   CZK470Doc& doc = screenbench::Document();
-  const int minutes = doc.GetRawECGData()->GetWholeMinutes();
-  for (auto _ : state) {
-    TBeatRateCalculator calculator(doc);
-    std::vector<TNavigatorEntry> rates, nn, rates_sorted, nn_sorted;
-    calculator.BuildNNList(nn);
-    SortByValue(nn, nn_sorted);
-    calculator.BuildRateList(rates);
-    SortByValue(rates, rates_sorted);
-    benchmark::DoNotOptimize(BuildTenMinuteIndex(rates, calculator.GetSampleRate(), minutes));
-    benchmark::DoNotOptimize(BuildTenMinuteIndex(nn, calculator.GetSampleRate(), minutes));
-    benchmark::DoNotOptimize(rates_sorted.data());
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(document::NavigatorLists::Build(doc));
   state.SetItemsProcessed(state.iterations() * doc.GetQRSList().GetSize());
 }
 BENCHMARK(BM_NavigatorLists)->Unit(benchmark::kMillisecond);
 
-// Hint 1005 on the shown screen: lists, plot and the scale's range.
+// What every request for the document's lists costs while nothing changed: the comparison of
+// beats, markers and settings with those the lists were built from.
+void BM_NavigatorListsUnchanged(benchmark::State& state) {
+  CZK470Doc& doc = screenbench::Document();
+  for (auto _ : state) benchmark::DoNotOptimize(doc.GetNavigatorLists());
+  state.SetItemsProcessed(state.iterations() * doc.GetQRSList().GetSize());
+}
+BENCHMARK(BM_NavigatorListsUnchanged)->Unit(benchmark::kMicrosecond);
+
+// Hint 1005 on the shown screen with the beats unchanged: the lists' check, plot and the scale's range.
 void BM_NavigatorRebuildOnAnalysisChange(benchmark::State& state) {
   CHRNavigatorArea* area = ShowNavigator(state);
   if (area == nullptr) return;

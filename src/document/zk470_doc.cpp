@@ -97,6 +97,9 @@ void CZK470Doc::AddView(document::DocumentView* view) {
 void CZK470Doc::RemoveView(document::DocumentView* view) { std::erase(views_, view); }
 
 void CZK470Doc::UpdateAllViews(document::DocumentView* sender, int hint, THintObject* object) {
+  // Without an open edit the change came from an analysis (or a load): its beats stand, and the
+  // navigator's lists are built with it. After an edit they wait for the first view that asks.
+  if (hint == hint::kDocumentChanged && !beats_.IsUndoLogEnabled()) navigator_lists_.Get(*this);
   // A view may register or unregister views while it updates.
   const std::vector<document::DocumentView*> views = views_;
   for (document::DocumentView* view : views) {
@@ -153,6 +156,7 @@ void CZK470Doc::ResetContents() {
   recording_ = TRecordingData(clock_);
   FreeChannelMinutes(minute_blocks_, 1);
   beats_.RemoveAll();
+  navigator_lists_.Clear();
   events_.RemoveAll();
   info_list_.RemoveAll();
   ResetExtremes();

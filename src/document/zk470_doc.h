@@ -14,6 +14,7 @@
 #include "document/document_host.h"
 #include "document/ecg_block.h"
 #include "document/event_list.h"
+#include "document/navigator_list_cache.h"
 #include "document/patient_data.h"
 #include "document/pm_template_list.h"
 #include "document/qrs_list.h"
@@ -594,6 +595,9 @@ class CZK470Doc {
   TQRSList& GetQRSList() { return beats_; }
   const TQRSList& GetQRSList() const { return beats_; }
   TQRSList& GetEngineQRSList() { return engine_beats_; }
+  // The heart-rate navigator's lists of the beats, markers and averaging as they are now; built
+  // with an open and when the views hear of an analysis, else at the first call after a change.
+  std::shared_ptr<const document::NavigatorLists> GetNavigatorLists() { return navigator_lists_.Get(*this); }
   TEventList& GetEventList() { return events_; }
   const TEventList& GetEventList() const { return events_; }
   TEventList& GetEngineEventList() { return engine_events_; }
@@ -746,6 +750,7 @@ class CZK470Doc {
   RecorderIdentification recorder_id_;
   int channel_count_ = 2;
 
+  document::NavigatorListCache navigator_lists_;
   std::unique_ptr<CUndoableEdit> newest_edit_;
   int32_t undo_update_ = 0;
 };

@@ -469,6 +469,7 @@ void CZK470Doc::CommitRecording(const std::string& path, LoadedRecording& loaded
   settings_.SetInt(SettingKey::kHRVXIndex, 0);
   navigation_flags_.fill(0);
   DiscardEdits();
+  navigator_lists_.Get(*this);
   closed_ = 0;
   SetPathName(path);
   RefreshBackup(path);

@@ -8,7 +8,6 @@
 
 #include "dialogs/busy_dlg.h"
 #include "document/profile_keys.h"
-#include "document/raw_ecg_data.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
@@ -95,32 +94,21 @@ void CHRNavigatorArea::Recompute() {
     scale_min_ = kDefaultMin;
     scale_max_ = kDefaultMax;
     scale_span_ = kDefaultMax - kDefaultMin;
-    rate_by_beat_.clear();
-    rate_sorted_.clear();
-    nn_sorted_.clear();
-    rate_ten_minute_index_.clear();
-    nn_ten_minute_index_.clear();
+    TakeLists(nullptr);
     rate_cursor_ = -1;
     nn_cursor_ = -1;
     range_block_ = {kDefaultMin, kDefaultMax, -1, -1};
-    // The busy window of any other work; it goes when the lists are built.
+    // The busy window of any other work; it goes when the lists are ready.
     TBusyDlg busy(1, std::string(kBusyText));
     busy.ShowBusy();
     if (document_ != nullptr) {
-      TBeatRateCalculator calculator(*document_);
-      sample_rate_ = calculator.GetSampleRate();
-      std::vector<TNavigatorEntry> nn_by_beat;
-      calculator.BuildNNList(nn_by_beat);
-      SortByValue(nn_by_beat, nn_sorted_);
-      calculator.BuildRateList(rate_by_beat_);
-      SortByValue(rate_by_beat_, rate_sorted_);
-      rate_cursor_ =
-          FindNearestEntry(rate_sorted_, NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
+      TakeLists(document_->GetNavigatorLists());
+      sample_rate_ = lists_->sample_rate;
+      rate_cursor_ = FindNearestEntry(rate_sorted_, rate_position_order_,
+                                      NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
       SyncFromRate();
-      const int minutes = document_->GetRawECGData()->GetWholeMinutes();
-      rate_ten_minute_index_ = BuildTenMinuteIndex(rate_by_beat_, sample_rate_, minutes);
-      nn_ten_minute_index_ = BuildTenMinuteIndex(nn_by_beat, sample_rate_, minutes);
-      range_block_ = {calculator.GetMinRate(), calculator.GetMaxRate(), calculator.RateAtStoredMin(),
+      const TBeatRateCalculator calculator(*document_);
+      range_block_ = {lists_->min_rate, lists_->max_rate, calculator.RateAtStoredMin(),
                       calculator.RateAtStoredMax()};
       if (rate_by_beat_.empty()) {
         // Without a rate the calculator's starting extremes would turn the scale upside down.
@@ -142,6 +130,27 @@ void CHRNavigatorArea::Recompute() {
   }
   BuildPlot();
   SendRange();
+}
+
+void CHRNavigatorArea::TakeLists(std::shared_ptr<const document::NavigatorLists> lists) {
+  lists_ = std::move(lists);
+  if (lists_ == nullptr) {
+    rate_by_beat_ = {};
+    rate_sorted_ = {};
+    nn_sorted_ = {};
+    rate_ten_minute_index_ = {};
+    nn_ten_minute_index_ = {};
+    rate_position_order_ = {};
+    nn_position_order_ = {};
+    return;
+  }
+  rate_by_beat_ = lists_->rate_by_beat;
+  rate_sorted_ = lists_->rate_sorted;
+  nn_sorted_ = lists_->nn_sorted;
+  rate_ten_minute_index_ = lists_->rate_ten_minute_index;
+  nn_ten_minute_index_ = lists_->nn_ten_minute_index;
+  rate_position_order_ = lists_->rate_position_order;
+  nn_position_order_ = lists_->nn_position_order;
 }
 
 void CHRNavigatorArea::PlotColumn(int c, int first, int lowest, int highest, int last, int mean,
@@ -324,7 +333,8 @@ void CHRNavigatorArea::SyncFromRate() {
     return;
   }
   if (!nn_sorted_.empty())
-    nn_cursor_ = FindNearestEntry(nn_sorted_, rate_sorted_[static_cast<size_t>(rate_cursor_)].position);
+    nn_cursor_ = FindNearestEntry(nn_sorted_, nn_position_order_,
+                                  rate_sorted_[static_cast<size_t>(rate_cursor_)].position);
   SetEndFlags();
 }
 
@@ -336,7 +346,8 @@ void CHRNavigatorArea::SyncFromNN() {
     return;
   }
   if (!rate_sorted_.empty())
-    rate_cursor_ = FindNearestEntry(rate_sorted_, nn_sorted_[static_cast<size_t>(nn_cursor_)].position);
+    rate_cursor_ = FindNearestEntry(rate_sorted_, rate_position_order_,
+                                    nn_sorted_[static_cast<size_t>(nn_cursor_)].position);
   SetEndFlags();
 }
 
@@ -388,13 +399,13 @@ void CHRNavigatorArea::NNMove(int new_cursor) {
 }
 
 void CHRNavigatorArea::GoToStored(bool nn_list, int32_t position) {
-  std::vector<TNavigatorEntry>& sorted = nn_list ? nn_sorted_ : rate_sorted_;
+  const std::span<const TNavigatorEntry> sorted = nn_list ? nn_sorted_ : rate_sorted_;
   if (sorted.empty() || position == -1 || document_ == nullptr) return;
   {
     WaitCursor wait;
     MoveToPosition(position);
-    const int nearest =
-        FindNearestEntry(sorted, NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
+    const int nearest = FindNearestEntry(sorted, nn_list ? nn_position_order_ : rate_position_order_,
+                                         NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
     (nn_list ? nn_cursor_ : rate_cursor_) = nearest;
     RedrawCursorOnHost();
     if (nn_list) {
@@ -408,7 +419,7 @@ void CHRNavigatorArea::GoToStored(bool nn_list, int32_t position) {
 
 void CHRNavigatorArea::StoreStripBeat(int command) {
   const bool nn_list = command == navcmd::kStoreNNMax || command == navcmd::kStoreNNMin;
-  std::vector<TNavigatorEntry>& sorted = nn_list ? nn_sorted_ : rate_sorted_;
+  const std::span<const TNavigatorEntry> sorted = nn_list ? nn_sorted_ : rate_sorted_;
   int& cursor = nn_list ? nn_cursor_ : rate_cursor_;
   if (sorted.empty() || cursor < 0 || document_ == nullptr || config_ == nullptr) return;
   std::optional<TNavigatorEntry> stored;
@@ -595,8 +606,8 @@ void CHRNavigatorArea::OnNotify(document::DocumentView* sender, int hint_number,
       }
       RedrawCursorOnHost();
       if (!rate_sorted_.empty() && document_ != nullptr) {
-        rate_cursor_ =
-            FindNearestEntry(rate_sorted_, NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
+        rate_cursor_ = FindNearestEntry(rate_sorted_, rate_position_order_,
+                                        NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
         nn_cursor_ = -1;
         SyncFromRate();
       }
@@ -605,8 +616,8 @@ void CHRNavigatorArea::OnNotify(document::DocumentView* sender, int hint_number,
     }
     case hint::kPlotMouseReleased:
       if (!rate_sorted_.empty() && document_ != nullptr) {
-        rate_cursor_ =
-            FindNearestEntry(rate_sorted_, NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
+        rate_cursor_ = FindNearestEntry(rate_sorted_, rate_position_order_,
+                                        NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
         nn_cursor_ = -1;
         SyncFromRate();
       }

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "document/navigator_list_cache.h"
 #include "document/update_hints.h"
 #include "gfx/geometry.h"
 #include "layouts/hr_navigator_lists.h"
@@ -52,9 +54,9 @@ struct NavigatorEndFlags {
 // vertical NOT cursor at the current position that the user drags. Behind it two lists over the
 // whole recording, local heart rate and NN interval per beat, each also sorted by value; sixteen
 // commands walk the sorted lists, go to the stored extremes or store the strip's beat as one.
-// The lists are built on the first layout and after hint 1005 only; span changes and resizes
-// rebuild the plot alone. Per-column storage follows the plot's width and the index the
-// recording's length. User-interface thread only.
+// The lists are taken from the document (which keeps them current) on the first layout and after
+// hint 1005 only; span changes and resizes rebuild the plot alone. Per-column storage follows the
+// plot's width. User-interface thread only.
 class CHRNavigatorArea : public CViewArea, public CFollowCaliperHost {
  public:
   CHRNavigatorArea(CViewAreaConfig* config, CZK470Doc* document);
@@ -131,18 +133,23 @@ class CHRNavigatorArea : public CViewArea, public CFollowCaliperHost {
   void StoreStripBeat(int command);
   void Command(int command);
   void SetEndFlags();
+  void TakeLists(std::shared_ptr<const document::NavigatorLists> lists);
 
   std::unique_ptr<CHRNavigatorCaliper> caliper_;
   std::optional<TMouseHint> last_hint_;
   std::array<int, 4> range_block_ = {40, 100, -1, -1};
   bool needs_recompute_ = true;
-  std::vector<TNavigatorEntry> rate_by_beat_;
-  std::vector<TNavigatorEntry> rate_sorted_;
+  // Shared with the document, which may build newer ones meanwhile; the spans below look into it.
+  std::shared_ptr<const document::NavigatorLists> lists_;
+  std::span<const TNavigatorEntry> rate_by_beat_;
+  std::span<const TNavigatorEntry> rate_sorted_;
   int rate_cursor_ = -1;
-  std::vector<int> rate_ten_minute_index_;
-  std::vector<TNavigatorEntry> nn_sorted_;
+  std::span<const int> rate_ten_minute_index_;
+  std::span<const TNavigatorEntry> nn_sorted_;
   int nn_cursor_ = -1;
-  std::vector<int> nn_ten_minute_index_;
+  std::span<const int> nn_ten_minute_index_;
+  std::span<const int> rate_position_order_;
+  std::span<const int> nn_position_order_;
   int scale_min_ = 40;
   int scale_max_ = 100;
   int scale_span_ = 60;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "dialogs/busy_dlg.h"
 #include "dialogs/dialog_resources.h"
 #include "document/beat_class.h"
+#include "document/navigator_list_cache.h"
 #include "document/profile_keys.h"
 #include "document/qrs_complex.h"
 #include "document/update_hints.h"
@@ -421,6 +423,54 @@ TEST_F(NavigatorArea, ListsAreBuiltUnderTheBusyWindowOnlyWhenTheAnalysisChanged)
   EXPECT_EQ(busy.gone, 2);
   EXPECT_GT(Plot().GetRateByBeat().size(), entries);
   win::Windows().SetWidgetHost(nullptr);
+}
+
+TEST_F(NavigatorArea, ShowsTheListsOfTheBeatsAsEditedNeverOlderOnes) {
+  struct Case {
+    const char* name;
+    std::function<void(CZK470Doc&)> edit;
+    bool while_another_screen_shows;
+  };
+  const Case cases[] = {
+      {"a beat relabelled artefact", [](CZK470Doc& doc) { doc.GetQRSList().SetClass(8, kClassArtefact); },
+       false},
+      {"a beat deleted", [](CZK470Doc& doc) { doc.GetQRSList().RemoveAt(10); }, false},
+      {"a marker on a beat",
+       [](CZK470Doc& doc) {
+         doc.GetRecordingData().recorder_markers = {doc.GetQRSList().GetAt(7).GetPosition()};
+       },
+       false},
+      {"a beat relabelled while another screen shows",
+       [](CZK470Doc& doc) { doc.GetQRSList().SetClass(18, kClassArtefact); }, true},
+  };
+  const auto copy = [](auto span) { return std::vector(span.begin(), span.end()); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    root_.DestroyAreas();
+    doc_->DiscardEdits();
+    doc_->GetQRSList().RemoveAll();
+    doc_->GetRecordingData().recorder_markers.clear();
+    TiedRates();
+    Show();
+    const std::vector<TNavigatorEntry> shown = copy(Plot().GetRateByBeat());
+    if (c.while_another_screen_shows) root_.DestroyAreas();
+    // As the beat editor does it: change logs on, the edit, the views told.
+    doc_->LogListChanges(true);
+    c.edit(*doc_);
+    if (c.while_another_screen_shows) {
+      Show();
+    } else {
+      doc_->UpdateAllViews(nullptr, hint::kDocumentChanged);
+      Plot().OnNotify(nullptr, hint::kDocumentChanged, nullptr);
+    }
+    const document::NavigatorLists fresh = document::NavigatorLists::Build(*doc_);
+    ASSERT_NE(fresh.rate_by_beat, shown);
+    EXPECT_EQ(copy(Plot().GetRateByBeat()), fresh.rate_by_beat);
+    EXPECT_EQ(copy(Plot().GetRateSorted()), fresh.rate_sorted);
+    EXPECT_EQ(copy(Plot().GetNNSorted()), fresh.nn_sorted);
+    EXPECT_EQ(copy(Plot().GetRateTenMinuteIndex()), fresh.rate_ten_minute_index);
+    EXPECT_EQ(copy(Plot().GetNNTenMinuteIndex()), fresh.nn_ten_minute_index);
+  }
 }
 
 TEST_F(NavigatorArea, MouseHintsFromOtherAreasMoveTheCursorOnce) {

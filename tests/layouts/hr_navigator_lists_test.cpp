@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/beat_class.h"
+#include "document/navigator_list_cache.h"
 #include "document/profile_keys.h"
 #include "document/qrs_complex.h"
 #include "document/zk470_doc.h"
@@ -188,6 +189,42 @@ TEST_F(NavigatorLists, RateAtStoredExtremesUsesTheNearestBeat) {
   TBeatRateCalculator stored(*doc_);
   EXPECT_EQ(stored.RateAtStoredMax(), 150);
   EXPECT_EQ(stored.RateAtStoredMin(), -1);
+}
+
+TEST_F(NavigatorLists, NearestEntryByPositionOrderIsWhatThePlainSearchFinds) {
+  // Beats on multiples of 50 samples, some on one sample, so that many targets lie halfway
+  // between two entries or on several at once; the first in sorted order must win as before.
+  std::vector<Beat> beats;
+  uint32_t seed = 777;
+  int32_t position = 0;
+  for (int i = 0; i < 400; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    position += static_cast<int32_t>((seed >> 8) % 4) * 50;
+    beats.push_back({position, (seed >> 4) % 10 == 0 ? A : (seed >> 4) % 10 == 1 ? V : N});
+  }
+  std::vector<Beat> out_of_order = beats;
+  std::swap(out_of_order[100], out_of_order[300]);
+  struct Case {
+    const char* name;
+    std::vector<Beat> beats;
+    bool searched_by_order;
+  };
+  const Case cases[] = {{"ascending beats", beats, true}, {"beats out of order", out_of_order, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetBeats(c.beats);
+    const document::NavigatorLists lists = document::NavigatorLists::Build(*doc_);
+    EXPECT_EQ(!lists.rate_position_order.empty(), c.searched_by_order);
+    EXPECT_EQ(!lists.nn_position_order.empty(), c.searched_by_order);
+    for (int64_t target = -60; target <= position + 60; target += 5) {
+      SCOPED_TRACE(target);
+      ASSERT_EQ(FindNearestEntry(lists.rate_sorted, lists.rate_position_order, target),
+                FindNearestEntry(lists.rate_sorted, target));
+      ASSERT_EQ(FindNearestEntry(lists.nn_sorted, lists.nn_position_order, target),
+                FindNearestEntry(lists.nn_sorted, target));
+    }
+  }
+  EXPECT_EQ(FindNearestEntry({}, std::span<const int>{}, 100), -1);
 }
 
 TEST(NavigatorSort, EqualValuesKeepTheirBeatOrder) {
