@@ -33,6 +33,7 @@
 
 #include "app/user_input_fixture.h"
 #include "app/x_display_query.h"
+#include "common/progress_window.h"
 #include "core/core_command_ids.h"
 #include "core/core_ids.h"
 #include "core/core_resources.h"
@@ -586,8 +587,11 @@ class KeyboardWalkTest : public UserInputTest,
       if (!Mirror(id) ||
           !WaitFor([&] { return program_->Ended() || VisibleCount() > base_count_; }, kStepWaitMs) ||
           program_->Ended()) {
-        // A dialog that shows while the command works goes before the next keys.
-        (void)CountBecomes(base_count_);
+        // A window that shows while the command works (a progress) goes before the next keys; on
+        // a loaded machine it can come up after the walk's first look.
+        if (worked_in_window_)
+          (void)WaitFor([&] { return program_->Ended() || VisibleCount() > base_count_; }, kStepWaitMs);
+        (void)CountBecomes(base_count_, worked_in_window_ ? kWalkWorkWaitMs : kStepWaitMs);
         if (changed) before_ = settled;
         return changed ? "the frame changed" : "nothing seen";
       }
@@ -648,13 +652,17 @@ class KeyboardWalkTest : public UserInputTest,
   // Runs a command in the offscreen program as the screen's did, ending any modal dialog it opens
   // and answering its questions as Esc would; whether it asked or showed something that waits for
   // the user. Dialogs that come and go by themselves while the program works do not count, nor do
-  // the modeless ones a screen keeps beside it (the caliper values, the ST episode table).
+  // the modeless ones a screen keeps beside it (the caliper values, the ST episode table); whether
+  // a progress window showed while it worked is kept in worked_in_window_.
   bool Mirror(int id) {
     bool waits = false;
+    worked_in_window_ = false;
     QTimer guard;
     guard.setInterval(50);
-    QObject::connect(&guard, &QTimer::timeout, [&waits] {
+    QObject::connect(&guard, &QTimer::timeout, [this, &waits] {
       for (win::Window* window : win::Windows().TopLevelWindows()) {
+        if (dynamic_cast<CProgressWindow*>(window) != nullptr && window->IsWindowVisible())
+          worked_in_window_ = true;
         auto* dialog = dynamic_cast<win::Dialog*>(window);
         if (dialog == nullptr || !dialog->IsModalRunning()) continue;
         waits = waits || !Passing(*dialog);
@@ -1095,6 +1103,7 @@ class KeyboardWalkTest : public UserInputTest,
   std::map<int, const char*> not_run_;
   std::vector<std::string> findings_;
   std::vector<std::string> unseen_;
+  bool worked_in_window_ = false;
   std::set<std::string> context_menus_seen_;
   // The windows the screen shows with the frame alone, and the frame's last still look.
   int base_count_ = 0;
