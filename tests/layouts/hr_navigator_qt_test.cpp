@@ -45,7 +45,7 @@ CHRNavigatorArea* FindNavigator(CViewAreaConfig* node) {
 TEST(NavigatorOnScreen, DayRecordingAtTwoSizes) {
   testsupport::TempFolder folder;
   const std::filesystem::path qrs = coretest::MakeAnalysedRecording(folder.Path() / "00001", 24 * 60, 2);
-  for (const auto [width, height] : {std::pair{1000, 700}, std::pair{1920, 1080}}) {
+  for (const auto& [width, height] : {std::pair{1000, 700}, std::pair{1920, 1080}}) {
     SCOPED_TRACE(width);
     qthost::testing_support::ScreenHost screen;
     platform::ResourcePack pack("ZK470Eng");
