@@ -5,6 +5,7 @@
 
 #include "document/beat_class.h"
 #include "document/first_analysed_beat.h"
+#include "document/heart_rate_trend.h"
 #include "document/qrs_complex.h"
 #include "document/qrs_list.h"
 #include "document/zk470_doc.h"
@@ -13,17 +14,6 @@ namespace {
 
 constexpr double kLongestRateIntervalSeconds = 5.0;
 constexpr double kSecondsPerSlot = 600.0;
-
-// Moves the cursor to the first marker at or after from (never back) and tells whether that
-// marker lies between from and to, both included.
-bool MarkerBetween(const std::vector<int32_t>& markers, int& cursor, int32_t from, int32_t to) {
-  if (markers.empty()) return false;
-  const int last = static_cast<int>(markers.size()) - 1;
-  cursor = std::clamp(cursor, 0, last);
-  while (markers[static_cast<size_t>(cursor)] < from && cursor < last) ++cursor;
-  const int32_t marker = markers[static_cast<size_t>(cursor)];
-  return marker >= from && marker <= to;
-}
 
 }  // namespace
 
@@ -39,8 +29,8 @@ int TBeatRateCalculator::RateAt(int beat, int& marker_cursor) const {
   const std::vector<int32_t>& markers = doc_.GetRecordingData().recorder_markers;
   // The caller's cursor goes only as far as this beat: the intervals ahead are looked at with a
   // copy, so a marker between two of them still counts for the next beats.
-  MarkerBetween(markers, marker_cursor, beats.ElementAt(beat)->GetPosition(),
-                beats.ElementAt(beat)->GetPosition());
+  document::MarkerBetween(markers, marker_cursor, beats.ElementAt(beat)->GetPosition(),
+                          beats.ElementAt(beat)->GetPosition());
   int cursor = marker_cursor;
   const int n = doc_.GetHRAverageBeats();
   double sum = 0.0;
@@ -48,7 +38,7 @@ int TBeatRateCalculator::RateAt(int beat, int& marker_cursor) const {
   for (int k = 1; k <= n && beat + k < count; ++k) {
     const TQRSComplex& earlier = *beats.ElementAt(beat + k - 1);
     const TQRSComplex& later = *beats.ElementAt(beat + k);
-    if (MarkerBetween(markers, cursor, earlier.GetPosition(), later.GetPosition())) continue;
+    if (document::MarkerBetween(markers, cursor, earlier.GetPosition(), later.GetPosition())) continue;
     if (earlier.GetClass() == kClassArtefact || later.GetClass() == kClassArtefact) continue;
     const double interval = static_cast<double>(later.GetPosition()) - earlier.GetPosition();
     if (!(interval < kLongestRateIntervalSeconds * sample_rate_)) continue;
@@ -67,8 +57,8 @@ int TBeatRateCalculator::NNAt(int beat) {
   const TQRSComplex& first = *beats.ElementAt(beat);
   const TQRSComplex& second = *beats.ElementAt(beat + 1);
   if (first.GetClass() != kClassNormal || second.GetClass() != kClassNormal) return -1;
-  if (MarkerBetween(doc_.GetRecordingData().recorder_markers, nn_marker_cursor_, first.GetPosition(),
-                    second.GetPosition())) {
+  if (document::MarkerBetween(doc_.GetRecordingData().recorder_markers, nn_marker_cursor_,
+                              first.GetPosition(), second.GetPosition())) {
     return -1;
   }
   const int64_t interval = int64_t{second.GetPosition()} - first.GetPosition();
@@ -88,8 +78,8 @@ int TBeatRateCalculator::UsableInterval(int earlier, int& marker_cursor) const {
   const TQRSList& beats = doc_.GetQRSList();
   const TQRSComplex& first = *beats.ElementAt(earlier);
   const TQRSComplex& second = *beats.ElementAt(earlier + 1);
-  if (MarkerBetween(doc_.GetRecordingData().recorder_markers, marker_cursor, first.GetPosition(),
-                    second.GetPosition())) {
+  if (document::MarkerBetween(doc_.GetRecordingData().recorder_markers, marker_cursor, first.GetPosition(),
+                              second.GetPosition())) {
     return -1;
   }
   if (first.GetClass() == kClassArtefact || second.GetClass() == kClassArtefact) return -1;

@@ -42,16 +42,17 @@ int THeartRateTrend::RateOver(int64_t sum_samples, int count) const {
   return rate >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(rate);
 }
 
-// Moves the cursor to the first marker at or after `from` (it never goes back) and tells whether
-// that marker lies between from and to, both included.
-bool THeartRateTrend::MarkerBetween(int& cursor, int32_t from, int32_t to) const {
-  const std::vector<int32_t>& markers = doc_.GetRecordingData().recorder_markers;
+bool document::MarkerBetween(const std::vector<int32_t>& markers, int& cursor, int32_t from, int32_t to) {
   if (markers.empty()) return false;
   const int last = static_cast<int>(markers.size()) - 1;
   cursor = std::clamp(cursor, 0, last);
   while (markers[static_cast<size_t>(cursor)] < from && cursor < last) ++cursor;
   const int32_t marker = markers[static_cast<size_t>(cursor)];
   return marker >= from && marker <= to;
+}
+
+const std::vector<int32_t>& THeartRateTrend::Markers() const {
+  return doc_.GetRecordingData().recorder_markers;
 }
 
 int THeartRateTrend::GetHeartRateAt(int beat, int first_marker) {

@@ -7,7 +7,11 @@
 class CZK470Doc;
 namespace document {
 class HeartRatePassDetectors;
-}
+
+// Moves the cursor to the first marker at or after from (it never goes back) and tells whether
+// that marker lies between from and to, both included. Markers ascending.
+bool MarkerBetween(const std::vector<int32_t>& markers, int& cursor, int32_t from, int32_t to);
+}  // namespace document
 
 // Turns the document's working beat list into heart rates: a binned trend (minimum, mean and
 // maximum heart rate per bin), the extremes of the recording in four pairs, lookups at single
@@ -124,7 +128,10 @@ class THeartRateTrend {
   int32_t PositionOf(int beat) const;
   int ClassOf(int beat) const;
   int BeatCount() const;
-  bool MarkerBetween(int& cursor, int32_t from, int32_t to) const;
+  bool MarkerBetween(int& cursor, int32_t from, int32_t to) const {
+    return document::MarkerBetween(Markers(), cursor, from, to);
+  }
+  const std::vector<int32_t>& Markers() const;
   int FindNextNN(int interval, int excluded_beat, bool longer);
   int BinsWithValues() const;
   // Fills the bins from the rate of each beat up to `beats`; rate_of(i) gives beat i's.
