@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -31,11 +32,11 @@ class CmpDecoder {
   static constexpr int kMaxWholeMinutes = 4320;  // three days
   static constexpr int kMaxOldMinutes = 1440;    // the old recorders hold one day
   static constexpr int kNewHeaderBytes = 10;
-  static constexpr int kMinOldBlkLen = 900;
-  static constexpr int kMaxOldBlkLen = 16000;
+  static constexpr size_t kMinOldBlkLen = 900;
+  static constexpr size_t kMaxOldBlkLen = 16000;
   static constexpr int kOldBlockHeaderBytes = 8;
-  static constexpr int kMinNewBlkLen = 900;
-  static constexpr int kMaxNewBlkLen = 23000;
+  static constexpr size_t kMinNewBlkLen = 900;
+  static constexpr size_t kMaxNewBlkLen = 23000;
   static constexpr int kBlockSeconds = 30;
   static constexpr int kBaseFreq = 125;
   static constexpr int kMaxChannels = 3;

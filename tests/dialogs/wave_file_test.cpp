@@ -309,13 +309,13 @@ TEST(TBufferQueue, PopWaitsForAPushFromAnotherThread) {
   EXPECT_EQ(queue.Pop(), &a);
   EXPECT_EQ(queue.Pop(), &b);
   producer.join();
-  EXPECT_EQ(queue.Count(), 0);
+  EXPECT_EQ(queue.Count(), 0u);
 }
 
 TEST(TBufferQueue, RefusesMoreThanItsMaximum) {
   TBufferQueue queue;
   TAudioBuffer a(nullptr, 0);
-  for (int i = 0; i < TBufferQueue::kMaxCount; ++i) ASSERT_TRUE(queue.Push(&a));
+  for (size_t i = 0; i < TBufferQueue::kMaxCount; ++i) ASSERT_TRUE(queue.Push(&a));
   EXPECT_FALSE(queue.Push(&a));
   EXPECT_EQ(queue.Count(), TBufferQueue::kMaxCount);
 }

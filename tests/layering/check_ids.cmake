@@ -10,7 +10,8 @@
 # a message and a string or control of one number are no copy of each other: as above, a message
 # is a uint32_t constant or one whose name says Message or Msg, but not Cmd (a command that a
 # window takes as a message still shares its number with the command's prompt string). A
-# quantity is no id; written from its factors, it spells no number. The definitions still waiting
+# quantity is no id: neither check counts a size_t, double or float constant, whatever its number;
+# a fixed-point scale written from its factors spells no number. The definitions still waiting
 # for one home are listed by number, file and name in LIST (ids_defined_twice.txt beside this
 # file); that list may only shrink, and must: a copy in another file or under another name is not
 # on it and fails, and so does a line that stands for no copy any more.
@@ -18,6 +19,8 @@
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is required")
 endif()
+# A quantity's type, as the definitions below capture it: the words before the constant's name.
+set(quantity_type "(^|[^A-Za-z0-9_])(size_t|double|float)[ \t]*$")
 set(registry platform/ids.h)
 file(GLOB_RECURSE folder_registries RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*_command_ids.h)
 set(registries ${registry} ${folder_registries})
@@ -70,6 +73,9 @@ foreach(file IN LISTS files)
     list(GET found 0 type)
     list(GET found 1 name)
     list(GET found 2 literal)
+    if(type MATCHES "${quantity_type}")
+      continue()
+    endif()
     math(EXPR value "${literal}")
     list(FIND numbers ${value} index)
     if(NOT index EQUAL -1)
@@ -108,7 +114,7 @@ foreach(file IN LISTS files)
     set(type "${CMAKE_MATCH_1}")
     set(name ${CMAKE_MATCH_2})
     set(value ${CMAKE_MATCH_3})
-    if(value GREATER 65535)
+    if(value GREATER 65535 OR type MATCHES "${quantity_type}")
       continue()
     endif()
     set(kind id)

@@ -22,7 +22,12 @@ set(cases
     "a message of a string's number|views/area_messages.h|inline constexpr uint32_t kProbe = 15108@|"
     "a renamed copy of a message|reports/print_part_table.cpp|constexpr uint32_t kProbeMessage = 20001@|20001 reports/print_part_table.cpp kProbeMessage"
     "a string of a message's number copied from another string|views/caliper.h|inline constexpr int kProbeLabel = 20001@|20001 views/caliper.h kProbeLabel"
-    "a string of a command that a window takes as a message|reports/print_part_table.cpp|constexpr int kProbeText = 32812@|32812 reports/print_part_table.cpp kProbeText")
+    "a string of a command that a window takes as a message|reports/print_part_table.cpp|constexpr int kProbeText = 32812@|32812 reports/print_part_table.cpp kProbeText"
+    # Quantities are no ids, whatever their number; an id's type keeps a copy a copy.
+    "a size of a string's number|win/sound/buffer_queue.h|inline constexpr size_t kProbeCount = 15108@|"
+    "a level of a command's number|reports/parts/print_st_extremes.cpp|constexpr double kProbeLevel = 32664@|"
+    "a class constant std::size_t of a string's number|document/cmp_decoder.h|struct Probe { static constexpr std::size_t kLimit = 20017@ }@|"
+    "an id-typed copy of a string|document/cmp_decoder.h|struct Probe { static constexpr uint16_t kLimit = 15108@ }@|15108 document/cmp_decoder.h kLimit")
 
 set(failures "")
 foreach(case IN LISTS cases)

@@ -15,10 +15,10 @@ consteval int32_t UvToUnits(int32_t microvolts) {
   return microvolts / kMicrovoltsPerUnit;
 }
 
-constexpr int32_t kPerfectCorrelation = 10000;  // r = 1
-
 // The correlation of coefficient r, given in hundredths: RSquared(90) is r = 0.90, 8100.
 consteval int32_t RSquared(int32_t r_hundredths) { return r_hundredths * r_hundredths; }
+
+constexpr int32_t kPerfectCorrelation = RSquared(100);  // r = 1
 
 // A lead that still follows the learned normal shape.
 constexpr int32_t kSimilarShape = RSquared(90);

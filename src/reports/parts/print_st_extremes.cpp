@@ -22,7 +22,7 @@ namespace {
 constexpr int kRowTops[] = {800, 1200, 1600};  // onset, extreme, end
 constexpr int kDurationTop = 2000;
 constexpr int kRowHeight = 400;
-constexpr int kNoLevel = 10000;
+constexpr double kNoLevel = 10000.0;  // mm, above any real ST level
 
 int STChannelCount() {
   return std::clamp(document::Context().g_STChannels.count, 0, TRecordingData::kStChannels);

@@ -3,7 +3,7 @@
 bool TBufferQueue::Push(TAudioBuffer* buffer) {
   {
     const std::lock_guard lock(mutex_);
-    if (static_cast<int>(buffers_.size()) >= kMaxCount) return false;
+    if (buffers_.size() >= kMaxCount) return false;
     buffers_.push_back(buffer);
   }
   available_.notify_one();
@@ -18,7 +18,7 @@ TAudioBuffer* TBufferQueue::Pop() {
   return buffer;
 }
 
-int TBufferQueue::Count() const {
+size_t TBufferQueue::Count() const {
   const std::lock_guard lock(mutex_);
-  return static_cast<int>(buffers_.size());
+  return buffers_.size();
 }

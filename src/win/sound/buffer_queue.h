@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <mutex>
 
@@ -10,7 +11,7 @@ class TAudioBuffer;
 // block is there. The queue never owns the blocks. At most kMaxCount pointers are held.
 class TBufferQueue {
  public:
-  static constexpr int kMaxCount = 10000;
+  static constexpr size_t kMaxCount = 10000;
 
   TBufferQueue() = default;
   ~TBufferQueue() = default;
@@ -21,7 +22,7 @@ class TBufferQueue {
   bool Push(TAudioBuffer* buffer);
   // Waits without limit for a block and removes it.
   TAudioBuffer* Pop();
-  int Count() const;
+  size_t Count() const;
 
  private:
   mutable std::mutex mutex_;
