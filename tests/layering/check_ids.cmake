@@ -9,7 +9,8 @@
 # and any other constant of it names that one. Messages are numbered apart from the other ids, so
 # a message and a string or control of one number are no copy of each other: as above, a message
 # is a uint32_t constant or one whose name says Message or Msg, but not Cmd (a command that a
-# window takes as a message still shares its number with the command's prompt string). A
+# window takes as a message still shares its number with the command's prompt string). View hints
+# (hint::ViewHint constants) are a number space of their own too, counted apart from both. A
 # quantity is no id: neither check counts a size_t, double or float constant, whatever its number;
 # a fixed-point scale written from its factors spells no number. The definitions still waiting
 # for one home are listed by number, file and name in LIST (ids_defined_twice.txt beside this
@@ -118,7 +119,9 @@ foreach(file IN LISTS files)
       continue()
     endif()
     set(kind id)
-    if((type MATCHES "uint32_t" OR name MATCHES "Message|Msg") AND NOT name MATCHES "Cmd")
+    if(type MATCHES "(^|[^A-Za-z0-9_])ViewHint[ \t]*$")
+      set(kind hint)
+    elseif((type MATCHES "uint32_t" OR name MATCHES "Message|Msg") AND NOT name MATCHES "Cmd")
       set(kind msg)
     endif()
     list(APPEND values ${value}_${kind})

@@ -27,7 +27,10 @@ set(cases
     "a size of a string's number|win/sound/buffer_queue.h|inline constexpr size_t kProbeCount = 15108@|"
     "a level of a command's number|reports/parts/print_st_extremes.cpp|constexpr double kProbeLevel = 32664@|"
     "a class constant std::size_t of a string's number|document/cmp_decoder.h|struct Probe { static constexpr std::size_t kLimit = 20017@ }@|"
-    "an id-typed copy of a string|document/cmp_decoder.h|struct Probe { static constexpr uint16_t kLimit = 15108@ }@|15108 document/cmp_decoder.h kLimit")
+    "an id-typed copy of a string|document/cmp_decoder.h|struct Probe { static constexpr uint16_t kLimit = 15108@ }@|15108 document/cmp_decoder.h kLimit"
+    # View hints are numbered apart from the other ids, but not apart from each other.
+    "a hint of a string's number|views/navigation_window.h|inline constexpr hint::ViewHint kProbeHint = 15108@|"
+    "a renamed copy of a hint|views/navigation_window.h|inline constexpr hint::ViewHint kKindPicked = 32939@|32939 views/navigation_window.h kKindPicked")
 
 set(failures "")
 foreach(case IN LISTS cases)
