@@ -102,14 +102,14 @@ void CCaliper::DragMouse(const gfx::Point& point) {
   if ((a_active_ && point.x > b_.x) || (!a_active_ && point.x < a_.x)) mouse_ = point;
 }
 
-void CCaliper::TrackOnWindow(int mode) {
+void CCaliper::TrackOnWindow(TrackMode mode) {
   win::Window* window = host_->GetCaliperWindow();
   if (window == nullptr || !window->IsWindow()) return;
   win::ClientDc dc(*window);
   Track(dc.Canvas(), mode);
 }
 
-void CCaliper::Track(gfx::Canvas& dc, int mode) {
+void CCaliper::Track(gfx::Canvas& dc, TrackMode mode) {
   int bias = 1;
   if (last_input_ == static_cast<int>(win::kWmMouseMove)) bias = a_active_ ? -50 : 50;
   if (state_ != kStateOn) return;
@@ -168,7 +168,7 @@ void CCaliper::Track(gfx::Canvas& dc, int mode) {
   }
 }
 
-void CCaliper::DrawCursorLine(int slot, int x, gfx::Canvas& dc, int mode) {
+void CCaliper::DrawCursorLine(int slot, int x, gfx::Canvas& dc, TrackMode mode) {
   const gfx::Rect area = host_->GetCaliperRect();
   int& remembered = slot_x_[static_cast<size_t>(slot)];
   const gfx::Pen old_pen = dc.SelectPen(pen_);

@@ -40,9 +40,6 @@ class CCaliper {
  public:
   // Messages of the host besides the mouse messages.
   static constexpr uint32_t kSwitchOnHidden = 15000;
-  static constexpr int kRedraw = 15002;
-  static constexpr int kMoveNearer = 15003;
-  static constexpr int kMoveBoth = 15004;
   static constexpr uint32_t kCaliperSwitch = cmd::kCaliper;
   static constexpr uint32_t kSpeedUp = cmd::kStripFaster;
   static constexpr uint32_t kSpeedDown = cmd::kStripSlower;
@@ -50,6 +47,11 @@ class CCaliper {
   static constexpr int kStateOff = 0;
   static constexpr int kStateOn = 1;
   static constexpr int kStateClosed = 100;
+
+  // How Track draws the cursor lines: again after the host has painted over them, or moving the
+  // nearer cursor or both (keeping their distance), erasing the old lines.
+  enum class TrackMode { kRedraw, kMoveNearer, kMoveBoth };
+  using enum TrackMode;
 
   // Picks the cursor pen from the host window's colours: yellow with more than 256, else olive.
   explicit CCaliper(CCaliperHost* host);
@@ -80,12 +82,12 @@ class CCaliper {
   void SetMouse(const gfx::Point& point) { mouse_ = point; }
   // Takes the point only when the cursor it drags stays on its side of the other.
   void DragMouse(const gfx::Point& point);
-  // Modes kRedraw, kMoveNearer, kMoveBoth; draws on dc (a client canvas of the host window).
-  void Track(gfx::Canvas& dc, int mode);
+  // Draws on dc (a client canvas of the host window).
+  void Track(gfx::Canvas& dc, TrackMode mode);
   // Track on a fresh client canvas of the host window; nothing when the window is gone.
-  void TrackOnWindow(int mode);
+  void TrackOnWindow(TrackMode mode);
   void PlaceInfoWindow(int x, int y);
-  void DrawCursorLine(int slot, int x, gfx::Canvas& dc, int mode);
+  void DrawCursorLine(int slot, int x, gfx::Canvas& dc, TrackMode mode);
 
   int GetState() const { return state_; }
   gfx::Point GetCursorA() const { return a_; }

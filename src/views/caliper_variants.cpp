@@ -47,7 +47,7 @@ void CECGCaliper::Start() {
 }
 
 void CECGCaliper::OnMessage(uint32_t message, unsigned flags, const gfx::Point* point) {
-  const int move = (flags & win::kMkControl) != 0 ? kMoveBoth : kMoveNearer;
+  const TrackMode move = (flags & win::kMkControl) != 0 ? kMoveBoth : kMoveNearer;
   switch (message) {
     case win::kWmMouseMove:
       if ((flags & win::kMkLButton) == 0) return;
