@@ -139,7 +139,7 @@ class TPrinter {
   // Texts of the frame, in the language resources unless noted.
   static constexpr int kTitleString = 21064;
   static constexpr int kAppTitleString = 57344;  // program's own
-  static constexpr int kVersionString = 30000;   // program's own
+  static constexpr int kVersionString = 20111;   // program's own
 
  protected:
   // Whether the job prints on a two-colour device; class colours are black then.

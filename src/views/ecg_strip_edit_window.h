@@ -66,7 +66,7 @@ class CECGStripWnd : public CECGSampleWnd {
   static constexpr int kMenuId = 184;
   // The texts of the context menu's entries are strings from here on, one per entry.
   static constexpr int kMenuTextFirst = 15400;
-  static constexpr int kToolBarTitleString = 59394;
+  static constexpr int kToolBarTitleString = 20112;
   // The y of every hit test at the strip cursor.
   static constexpr int kCursorHitY = 20;
   // Rows of a template page, and of the pacemaker class page.

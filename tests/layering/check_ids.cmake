@@ -12,11 +12,8 @@
 # window takes as a message still shares its number with the command's prompt string). View hints
 # (hint::ViewHint constants) are a number space of their own too, counted apart from both. A
 # quantity is no id: neither check counts a size_t, double or float constant, whatever its number;
-# a fixed-point scale written from its factors spells no number. The definitions still waiting
-# for one home are listed by number, file and name in LIST (ids_defined_twice.txt beside this
-# file); that list may only shrink, and must: a copy in another file or under another name is not
-# on it and fails, and so does a line that stands for no copy any more.
-# Run as: cmake -DSOURCE_DIR=<repo> [-DLIST=<file>] -P check_ids.cmake
+# a fixed-point scale written from its factors spells no number.
+# Run as: cmake -DSOURCE_DIR=<repo> -P check_ids.cmake
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is required")
 endif()
@@ -103,9 +100,6 @@ list(LENGTH files checked)
 message(STATUS "ids: ${count} commands and messages, none copied in ${checked} files")
 
 # Every decimal definition of a number from 10000 to 65535, registries included.
-if(NOT LIST)
-  set(LIST ${CMAKE_CURRENT_LIST_DIR}/ids_defined_twice.txt)
-endif()
 set(definition "(const[a-z]*[^=(]*[ \t]|^[ \t]*|[{,][ \t]*)(k[A-Za-z0-9_]+)[ \t]*=[ \t]*([1-9][0-9][0-9][0-9][0-9])[uUlL]*[ \t]*[;,}]")
 set(values "")
 foreach(file IN LISTS files)
@@ -130,34 +124,19 @@ foreach(file IN LISTS files)
 endforeach()
 list(REMOVE_DUPLICATES values)
 
-set(listed "")
-if(EXISTS ${LIST})
-  file(STRINGS ${LIST} listed REGEX "^[0-9]+ [^ ]+ k[A-Za-z0-9_]+$")
-endif()
 set(twice "")
-set(twice_values 0)
 foreach(value IN LISTS values)
   list(LENGTH defined_${value} times)
   if(times LESS 2)
     continue()
   endif()
-  math(EXPR twice_values "${twice_values} + 1")
   foreach(entry IN LISTS defined_${value})
-    list(FIND listed "${entry}" at)
-    if(at EQUAL -1)
-      string(APPEND twice "  ${entry}\n")
-    else()
-      # Each entry of the list stands for one definition.
-      list(REMOVE_AT listed ${at})
-    endif()
+    string(APPEND twice "  ${entry}\n")
   endforeach()
 endforeach()
 if(twice)
   message(FATAL_ERROR "Ids defined more than once (number, file under src/, name); define each "
                       "once in its folder's id header and name it where it is used:\n${twice}")
 endif()
-if(listed)
-  list(JOIN listed "\n  " gone)
-  message(FATAL_ERROR "${LIST} lists definitions that are no longer copies; remove them:\n  ${gone}")
-endif()
-message(STATUS "ids: ${twice_values} numbers still defined more than once, as ${LIST} lists")
+list(LENGTH values defined)
+message(STATUS "ids: each of ${defined} ids from 10000 up defined once")

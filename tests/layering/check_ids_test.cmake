@@ -5,7 +5,6 @@ if(NOT SOURCE_DIR OR NOT WORK_DIR)
   message(FATAL_ERROR "SOURCE_DIR and WORK_DIR are required")
 endif()
 set(check ${SOURCE_DIR}/tests/layering/check_ids.cmake)
-set(list ${SOURCE_DIR}/tests/layering/ids_defined_twice.txt)
 
 cmake_policy(SET CMP0007 NEW)
 
@@ -14,10 +13,10 @@ set(cases
     "untouched|views/ecg_page_window.h||"
     "a use of the home's name|trends/statistics_window.h|inline constexpr int kProbe = cmd::kShowAllDays@|"
     "a renamed copy of a number defined once|reports/print_part_table.cpp|constexpr int kProbeCaption = 15108@|15108 reports/print_part_table.cpp kProbeCaption"
-    "a class constant copying a listed duplicate|trends/statistics_window.h|struct Probe { static constexpr int kOther = 20017@ }@|20017 trends/statistics_window.h kOther"
-    "a listed name in another file|core/zk470_view.h|inline constexpr int kRecording = 20017@|20017 core/zk470_view.h kRecording"
+    "a class constant copying a string|trends/statistics_window.h|struct Probe { static constexpr int kOther = 20017@ }@|20017 trends/statistics_window.h kOther"
+    "a string's name in another file|core/zk470_view.h|inline constexpr int kRecording = 20017@|20017 core/zk470_view.h kRecording"
     "an enumerator copying a command|reports/print_part_table.cpp|enum class Probe { kFirst = 32664 }@|32664 reports/print_part_table.cpp kFirst"
-    "a listed definition written once more in its own file|trends/statistics_grids.h|inline constexpr int kRecording = 20017@|20017 trends/statistics_grids.h kRecording"
+    "a string written once more in its own file|trends/statistics_grids.h|inline constexpr int kRecording = 20017@|20017 trends/statistics_grids.h kRecording"
     # Messages are numbered apart from strings and controls, but not apart from each other.
     "a message of a string's number|views/area_messages.h|inline constexpr uint32_t kProbe = 15108@|"
     "a renamed copy of a message|reports/print_part_table.cpp|constexpr uint32_t kProbeMessage = 20001@|20001 reports/print_part_table.cpp kProbeMessage"
@@ -53,7 +52,7 @@ foreach(case IN LISTS cases)
     string(REPLACE "@" ";" text "${text}")
     file(APPEND ${WORK_DIR}/src/${file} "\n${text}\n")
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${WORK_DIR} -DLIST=${list} -P ${check}
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${WORK_DIR} -P ${check}
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(want STREQUAL "")
     if(NOT result EQUAL 0)

@@ -14,6 +14,7 @@
 #include "platform/locale.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
+#include "reports/printer_base.h"
 #include "win/printing.h"
 
 namespace gfx {
@@ -33,8 +34,8 @@ inline constexpr platform::StringEntry kSharedStrings[] = {
     {14382, "Time of day"},
     {14389, "1/min"},
     {4140, "SV bigem./trigem."},
-    {57344, "KESTROVA ZK-470 Holter-ECG"},
-    {30000, "2.04"},
+    {TPrinter::kAppTitleString, "KESTROVA ZK-470 Holter-ECG"},
+    {TPrinter::kVersionString, "2.04"},
 };
 
 // A 600-dpi A4 page as the printer reports it.

@@ -560,7 +560,8 @@ TEST_F(ReportPartTest, FooterPageTextEndsAtTheRightAndTitleTakesThePrintTime) {
 
   // The program's name stays English whatever the language pack says.
   platform::ResourcePack german("ZK470Ger");
-  german.AddStrings(std::vector<platform::StringEntry>{{57344, "Anderer Titel"}, {30000, "9.99"}});
+  german.AddStrings(std::vector<platform::StringEntry>{{TPrinter::kAppTitleString, "Anderer Titel"},
+                                                       {TPrinter::kVersionString, "9.99"}});
   AddReportPartResources(german);
   platform::Resources().SetLanguagePack(&german);
   gfx::RecordingCanvas german_dc(PrinterDevice());
