@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -93,10 +92,12 @@ constexpr int kDeflateLevel = 1;
 // worker can run it. The worst-case buffer is left uninitialised: a page's content is megabytes,
 // its compressed form a fraction of that, and clearing the whole bound first cost more than a
 // tenth of a report's export.
-int DeflateBytes(const uint8_t* bytes, size_t count, std::vector<uint8_t>& out) {
-  uLongf size = compressBound(static_cast<uLong>(count));
+int DeflateBytes(std::span<const uint8_t> content, std::vector<uint8_t>& /*scratch*/,
+                 std::vector<uint8_t>& out) {
+  uLongf size = compressBound(static_cast<uLong>(content.size()));
   const auto packed = std::make_unique_for_overwrite<uint8_t[]>(size);
-  const int rc = compress2(packed.get(), &size, bytes, static_cast<uLong>(count), kDeflateLevel);
+  const int rc =
+      compress2(packed.get(), &size, content.data(), static_cast<uLong>(content.size()), kDeflateLevel);
   if (rc != Z_OK) {
     out.clear();
     return rc;
@@ -107,47 +108,56 @@ int DeflateBytes(const uint8_t* bytes, size_t count, std::vector<uint8_t>& out) 
 
 void ReportDeflateFailure(int rc) { tvk_reportError(tvk_kSeverityFatal, "ZLIB compress", "code=%d", rc); }
 
-bool Deflate(const uint8_t* bytes, size_t count, std::vector<uint8_t>& out) {
-  const int rc = DeflateBytes(bytes, count, out);
+tvk_DeflateFunction DeflateOf(const tvk_Document& doc) { return doc.deflate ? doc.deflate : DeflateBytes; }
+
+// Compresses on the writer's thread, reporting a failure.
+bool Deflate(const tvk_Document& doc, std::span<const uint8_t> content, std::vector<uint8_t>& out) {
+  std::vector<uint8_t> scratch;
+  const int rc = DeflateOf(doc)(content, scratch, out);
   if (rc != Z_OK) ReportDeflateFailure(rc);
   return rc == Z_OK;
 }
 
-// Takes the worker's result into the page: compressed, or on failure the content kept and the
-// document failed, reported on the writer's thread.
-void CollectCompressed(tvk_Document& doc, tvk_Page& page) {
-  if (doc.deflating == &page) doc.deflating = nullptr;
-  if (!page.deflating.valid()) return;
-  tvk_Deflated result = page.deflating.get();
-  if (result.code != Z_OK) {
-    ReportDeflateFailure(result.code);
-    doc.failed = true;
-    return;
+// Takes compressed pages back into the document: compressed, or on failure the content kept and
+// the document failed, reported on the writer's thread.
+void CollectCompressed(tvk_Document& doc, std::vector<tvk_PageCompressor::Result> results) {
+  for (tvk_PageCompressor::Result& result : results) {
+    tvk_Page& page = doc.pages.at(result.page);
+    if (result.code != Z_OK) {
+      ReportDeflateFailure(result.code);
+      doc.failed = true;
+      page.content = std::move(result.content);
+      continue;
+    }
+    page.compressed_bytes = std::move(result.bytes);
+    page.compressed = true;
   }
-  page.compressed_bytes = std::move(result.bytes);
-  page.compressed = true;
-  page.content.reset();
 }
 
-// A finished page is compressed on a worker while the next one is drawn; one page at a time, so
-// that memory holds at most one page's content beyond the one being drawn. The finished page
-// takes no more drawing, so the worker reads its content alone.
+// Every page handed over comes back compressed; the worker ends with the pages.
+void FinishCompression(tvk_Document& doc) {
+  if (!doc.compressor) return;
+  CollectCompressed(doc, doc.compressor->Finish());
+  doc.compressor.reset();
+}
+
+// A finished page takes no more drawing: its content goes to the compressor, which works while
+// the next pages are drawn.
 void CompressPage(tvk_Document& doc, tvk_Page& page) {
   if (!doc.compress || !page.content) return;
-  if (doc.deflating != nullptr) CollectCompressed(doc, *doc.deflating);
-  const tvk_MemoryStream* content = page.content.get();
-  try {
-    page.deflating = std::async(std::launch::async, [content] {
-      tvk_Deflated result;
-      result.code = DeflateBytes(content->Data(), content->Count(), result.bytes);
-      return result;
-    });
-    doc.deflating = &page;
-    return;
-  } catch (const std::system_error&) {
-    // No thread to be had: compress here.
+  if (!doc.compressor) {
+    try {
+      doc.compressor = std::make_unique<tvk_PageCompressor>(DeflateOf(doc), doc.compress_pending_bound);
+    } catch (const std::system_error&) {
+      // No thread to be had: compress here.
+    }
   }
-  if (!Deflate(page.content->Data(), page.content->Count(), page.compressed_bytes)) {
+  if (doc.compressor) {
+    CollectCompressed(doc, doc.compressor->TakeDone());
+    doc.compressor->Submit(page.number, std::move(page.content));
+    return;
+  }
+  if (!Deflate(doc, page.content->Bytes(), page.compressed_bytes)) {
     doc.failed = true;
     return;
   }
@@ -263,7 +273,6 @@ void WritePage(tvk_Document& doc, tvk_Page& page) {
   tvk_writeOutput(s);
   tvk_endObject();
 
-  CollectCompressed(doc, page);
   tvk_beginObject(page.contents);
   std::vector<uint8_t> from_file;
   const uint8_t* bytes = nullptr;
@@ -279,7 +288,7 @@ void WritePage(tvk_Document& doc, tvk_Page& page) {
     from_file = ReadTempContent(page);
     if (doc.compress) {
       std::vector<uint8_t> packed;
-      if (Deflate(from_file.data(), from_file.size(), packed)) {
+      if (Deflate(doc, from_file, packed)) {
         from_file = std::move(packed);
         compressed = true;
       } else {
@@ -339,7 +348,7 @@ void WriteXrefAndTrailer(tvk_Document& doc, int size, int info) {
 
 // What tvk_finishDocument leaves behind whatever the outcome.
 void CloseDocument(tvk_Document& doc) {
-  doc.deflating = nullptr;
+  doc.compressor.reset();
   doc.pages.clear();
   doc.kids.clear();
   doc.fonts.clear();
@@ -560,7 +569,7 @@ int tvk_open() {
     return -1;
   }
   doc.life = 2;
-  doc.deflating = nullptr;
+  doc.compressor.reset();
   doc.pages.clear();
   doc.current_page = 0;
   doc.drawing = nullptr;
@@ -774,6 +783,7 @@ int tvk_finishDocument(const platform::Clock& clock) {
     next += 2;
     tvk_endPage(number);
   }
+  FinishCompression(doc);
   tvk_numberFonts(next);
   for (tvk_Image& image : doc.images) image.object = next++;
   for (tvk_Annotation& annotation : doc.annotations) annotation.object = next++;
