@@ -52,7 +52,7 @@ std::vector<tvk_PageCompressor::Result> tvk_PageCompressor::Finish() {
 }
 
 void tvk_PageCompressor::Work() {
-  std::vector<uint8_t> scratch;
+  tvk_DeflateScratch scratch;
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
@@ -64,7 +64,7 @@ void tvk_PageCompressor::Work() {
   }
 }
 
-void tvk_PageCompressor::Compress(Result job, std::vector<uint8_t>& scratch,
+void tvk_PageCompressor::Compress(Result job, tvk_DeflateScratch& scratch,
                                   std::unique_lock<std::mutex>& lock) {
   ++in_hand_;
   lock.unlock();

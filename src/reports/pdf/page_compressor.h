@@ -13,9 +13,16 @@
 
 #include "reports/pdf/memory_stream.h"
 
+// A thread's worst-case output buffer, uninitialised and kept from page to page: only what a page's
+// compressed form touches is ever faulted in.
+struct tvk_DeflateScratch {
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t size = 0;
+};
+
 // One compression of a page's content: zlib's code and, for Z_OK, the compressed bytes in out.
 // Scratch belongs to the calling thread and is kept from page to page. Runs on two threads at once.
-using tvk_DeflateFunction = std::function<int(std::span<const uint8_t> content, std::vector<uint8_t>& scratch,
+using tvk_DeflateFunction = std::function<int(std::span<const uint8_t> content, tvk_DeflateScratch& scratch,
                                               std::vector<uint8_t>& out)>;
 
 // Compresses finished pages' content while the writer's thread draws the next ones: one worker
@@ -52,7 +59,7 @@ class tvk_PageCompressor {
  private:
   void Work();
   // Compresses a job taken off the queue, the lock released meanwhile; files the result.
-  void Compress(Result job, std::vector<uint8_t>& scratch, std::unique_lock<std::mutex>& lock);
+  void Compress(Result job, tvk_DeflateScratch& scratch, std::unique_lock<std::mutex>& lock);
 
   const tvk_DeflateFunction deflate_;
   const size_t pending_bound_;
@@ -61,7 +68,7 @@ class tvk_PageCompressor {
   std::condition_variable finished_;  // the writer: a page in hand was done
   std::deque<Result> waiting_;
   std::vector<Result> done_;
-  std::vector<uint8_t> writer_scratch_;
+  tvk_DeflateScratch writer_scratch_;
   size_t pending_bytes_ = 0;  // content waiting or in hand
   int in_hand_ = 0;
   bool stop_ = false;

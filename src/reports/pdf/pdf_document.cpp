@@ -89,20 +89,23 @@ bool ParseBox(std::string_view text, double out[4]) {
 constexpr int kDeflateLevel = 1;
 
 // Compresses with zlib's one-call deflate; Z_OK or zlib's code, reporting nothing, so that a
-// worker can run it. The worst-case buffer is left uninitialised: a page's content is megabytes,
-// its compressed form a fraction of that, and clearing the whole bound first cost more than a
-// tenth of a report's export.
-int DeflateBytes(std::span<const uint8_t> content, std::vector<uint8_t>& /*scratch*/,
-                 std::vector<uint8_t>& out) {
-  uLongf size = compressBound(static_cast<uLong>(content.size()));
-  const auto packed = std::make_unique_for_overwrite<uint8_t[]>(size);
-  const int rc =
-      compress2(packed.get(), &size, content.data(), static_cast<uLong>(content.size()), kDeflateLevel);
+// worker can run it. Into the thread's kept worst-case buffer, then copied once at its size: a
+// fresh buffer for every page cost a report's export a tenth in page faults.
+int DeflateBytes(std::span<const uint8_t> content, tvk_DeflateScratch& scratch, std::vector<uint8_t>& out) {
+  const uLong bound = compressBound(static_cast<uLong>(content.size()));
+  if (scratch.size < bound) {
+    // Room for a somewhat larger page next.
+    scratch.size = bound + bound / 4;
+    scratch.bytes = std::make_unique_for_overwrite<uint8_t[]>(scratch.size);
+  }
+  uLongf size = bound;
+  const int rc = compress2(scratch.bytes.get(), &size, content.data(), static_cast<uLong>(content.size()),
+                           kDeflateLevel);
   if (rc != Z_OK) {
     out.clear();
     return rc;
   }
-  out.assign(packed.get(), packed.get() + size);
+  out.assign(scratch.bytes.get(), scratch.bytes.get() + size);
   return Z_OK;
 }
 
@@ -112,11 +115,15 @@ tvk_DeflateFunction DeflateOf(const tvk_Document& doc) { return doc.deflate ? do
 
 // Compresses on the writer's thread, reporting a failure.
 bool Deflate(const tvk_Document& doc, std::span<const uint8_t> content, std::vector<uint8_t>& out) {
-  std::vector<uint8_t> scratch;
+  tvk_DeflateScratch scratch;
   const int rc = DeflateOf(doc)(content, scratch, out);
   if (rc != Z_OK) ReportDeflateFailure(rc);
   return rc == Z_OK;
 }
+
+// Emptied content streams kept for the next pages, so that a page is drawn into memory that is
+// already there: a few, as pages come back compressed about as fast as they are drawn.
+constexpr size_t kSpareContent = 4;
 
 // Takes compressed pages back into the document: compressed, or on failure the content kept and
 // the document failed, reported on the writer's thread.
@@ -131,6 +138,7 @@ void CollectCompressed(tvk_Document& doc, std::vector<tvk_PageCompressor::Result
     }
     page.compressed_bytes = std::move(result.bytes);
     page.compressed = true;
+    if (doc.spare_content.size() < kSpareContent) doc.spare_content.push_back(std::move(result.content));
   }
 }
 
@@ -349,6 +357,7 @@ void WriteXrefAndTrailer(tvk_Document& doc, int size, int info) {
 // What tvk_finishDocument leaves behind whatever the outcome.
 void CloseDocument(tvk_Document& doc) {
   doc.compressor.reset();
+  doc.spare_content.clear();
   doc.pages.clear();
   doc.kids.clear();
   doc.fonts.clear();
@@ -643,7 +652,12 @@ int tvk_beginPage(int page, int rotate, std::string_view media_box, std::string_
   doc.text.text_matrix = tvk_Matrix{};
 
   if (doc.content_in_memory) {
-    p.content = tvk_newStream();
+    if (doc.spare_content.empty()) {
+      p.content = tvk_newStream();
+    } else {
+      p.content = std::move(doc.spare_content.back());
+      doc.spare_content.pop_back();
+    }
     return 0;
   }
   p.temp = std::make_unique<tvk_TempContent>();
@@ -784,6 +798,17 @@ int tvk_finishDocument(const platform::Clock& clock) {
     tvk_endPage(number);
   }
   FinishCompression(doc);
+  doc.spare_content.clear();
+  // The file in one allocation: growing it page by page copied and faulted in most of it twice.
+  size_t expected = size_t{1} << 16;
+  for (const auto& [number, page] : doc.pages)
+    expected += 1024 + (page.compressed ? page.compressed_bytes.size()
+                        : page.content  ? page.content->Count()
+                                        : 0);
+  for (const tvk_Image& image : doc.images) expected += 1024 + image.data.size();
+  for (const tvk_ExternalFont& font : doc.external_fonts) expected += 1024 + font.data.size();
+  expected += 512 * doc.outline_entries.size() + 256 * doc.annotations.size();
+  doc.whole->Reserve(expected);
   tvk_numberFonts(next);
   for (tvk_Image& image : doc.images) image.object = next++;
   for (tvk_Annotation& annotation : doc.annotations) annotation.object = next++;

@@ -213,12 +213,14 @@ struct tvk_Document {
   tvk_NumberMemo box_numbers;  // of rectangles
   tvk_PlotDomain* active_domain = nullptr;
   tvk_Limits limits;
-  // Uncompressed content that may wait for the worker before the writer's thread helps: about the
-  // compressed size of a whole day's report, so a report of several days holds a bounded amount.
-  size_t compress_pending_bound = size_t{32} << 20;
+  // Uncompressed content that may wait for the worker before the writer's thread helps: several of
+  // the largest pages (a few MB each), so the worker never runs dry, and a report of any length
+  // holds no more than this waiting; more only kept more fresh memory alive.
+  size_t compress_pending_bound = size_t{16} << 20;
   // Started with the first page to compress, stopped when the document closes or is dropped; the
   // pages it holds have handed their content over.
   std::unique_ptr<tvk_PageCompressor> compressor;
+  std::vector<std::unique_ptr<tvk_MemoryStream>> spare_content;  // emptied, for the next pages
   // Empty: zlib's. Tests put a failing one here.
   tvk_DeflateFunction deflate;
 };

@@ -39,7 +39,7 @@ class WorkerGate {
   explicit WorkerGate(int release_after) : release_after_(release_after) {}
 
   tvk_DeflateFunction Deflate() {
-    return [this](std::span<const uint8_t> content, std::vector<uint8_t>&, std::vector<uint8_t>& out) {
+    return [this](std::span<const uint8_t> content, tvk_DeflateScratch&, std::vector<uint8_t>& out) {
       std::unique_lock lock(mutex_);
       if (std::this_thread::get_id() == writer_) {
         ++writer_pages_;
@@ -127,8 +127,7 @@ TEST(tvk_PageCompressor, WriterCompressesItselfPastTheBoundAndAtTheEndWithoutWai
 
 // A failure comes back with the page's content untouched; the other pages are compressed.
 TEST(tvk_PageCompressor, FailureReturnsTheContent) {
-  const auto deflate = [](std::span<const uint8_t> content, std::vector<uint8_t>&,
-                          std::vector<uint8_t>& out) {
+  const auto deflate = [](std::span<const uint8_t> content, tvk_DeflateScratch&, std::vector<uint8_t>& out) {
     if (content[0] == '2') return Z_MEM_ERROR;
     out = ZlibLevel1(content);
     return Z_OK;

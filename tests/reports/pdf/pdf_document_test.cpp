@@ -449,8 +449,7 @@ TEST_F(PdfDocumentTest, FailedCompressionFailsTheDocument) {
     tvk_prepare(0);
     tvk_enableCompression(1);
     tvk_doc().compress_pending_bound = bound;
-    tvk_doc().deflate = [](std::span<const uint8_t> content, std::vector<uint8_t>&,
-                           std::vector<uint8_t>& out) {
+    tvk_doc().deflate = [](std::span<const uint8_t> content, tvk_DeflateScratch&, std::vector<uint8_t>& out) {
       if (std::string_view(reinterpret_cast<const char*>(content.data()), content.size()).find("page 2") !=
           std::string_view::npos)
         return Z_MEM_ERROR;
