@@ -122,8 +122,8 @@ bool Deflate(const tvk_Document& doc, std::span<const uint8_t> content, std::vec
 }
 
 // Emptied content streams kept for the next pages, so that a page is drawn into memory that is
-// already there: a few, as pages come back compressed about as fast as they are drawn.
-constexpr size_t kSpareContent = 4;
+// already there: two, as pages come back compressed about as fast as they are drawn.
+constexpr size_t kSpareContent = 2;
 
 // Takes compressed pages back into the document: compressed, or on failure the content kept and
 // the document failed, reported on the writer's thread.

@@ -213,10 +213,10 @@ struct tvk_Document {
   tvk_NumberMemo box_numbers;  // of rectangles
   tvk_PlotDomain* active_domain = nullptr;
   tvk_Limits limits;
-  // Uncompressed content that may wait for the worker before the writer's thread helps: several of
-  // the largest pages (a few MB each), so the worker never runs dry, and a report of any length
-  // holds no more than this waiting; more only kept more fresh memory alive.
-  size_t compress_pending_bound = size_t{16} << 20;
+  // Uncompressed content that may wait for the worker before the writer's thread helps: a few pages
+  // (a whole day's full-disclosure page holds 1.6 MB, the largest page about 6 MB), enough that the
+  // worker never runs dry, while a report of any length holds no more than this waiting.
+  size_t compress_pending_bound = size_t{8} << 20;
   // Started with the first page to compress, stopped when the document closes or is dropped; the
   // pages it holds have handed their content over.
   std::unique_ptr<tvk_PageCompressor> compressor;
