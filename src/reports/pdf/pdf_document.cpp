@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/archive.h"
+#include "platform/atomic_file_writer.h"
 #include "platform/io_error.h"
 #include "reports/pdf/pdf_context.h"
 #include "reports/pdf/pdf_format.h"
@@ -186,6 +187,11 @@ std::vector<uint8_t> ReadTempContent(const tvk_Page& page) {
   return bytes;
 }
 
+// Where the next byte goes in the file.
+int64_t OutputOffset(const tvk_Document& doc) {
+  return static_cast<int64_t>(doc.whole->Count() + doc.spliced_bytes);
+}
+
 void WriteCatalog(const tvk_Document& doc) {
   static constexpr const char* kModes[] = {"UseNone", "UseOutlines", "UseThumbs", "FullScreen"};
   static constexpr const char* kLayouts[] = {"SinglePage", "OneColumn", "TwoColumnLeft", "TwoColumnRight"};
@@ -312,7 +318,12 @@ void WritePage(tvk_Document& doc, tvk_Page& page) {
   } else {
     tvk_writeOutput(tvk_format("<</Length %d>>\nstream\n", static_cast<int>(count)));
   }
-  if (count > 0) doc.whole->Append(bytes, count);
+  if (page.compressed && count > 0) {
+    doc.spliced.push_back({doc.whole->Count(), std::move(page.compressed_bytes)});
+    doc.spliced_bytes += count;
+  } else if (count > 0) {
+    doc.whole->Append(bytes, count);
+  }
   tvk_writeOutput("\nendstream\n");
   tvk_endObject();
   // The content is in the file now; free it early.
@@ -339,7 +350,7 @@ void WriteInfo(const tvk_Document& doc, int number, const platform::Clock& clock
 }
 
 void WriteXrefAndTrailer(tvk_Document& doc, int size, int info) {
-  doc.xref_offset = static_cast<int64_t>(doc.whole->Count());
+  doc.xref_offset = OutputOffset(doc);
   std::string s = "xref\n";
   tvk_appendFormat(s, "0 %d\n", size);
   s += "0000000000 65535 f \n";
@@ -352,6 +363,46 @@ void WriteXrefAndTrailer(tvk_Document& doc, int size, int info) {
   tvk_appendFormat(s, "%ld\n", static_cast<long>(doc.xref_offset));
   s += "%%EOF\n";
   tvk_writeOutput(s);
+}
+
+// Calls sink with the finished file piece by piece: the text with the spliced content in place.
+template <typename Sink>
+void ForEachPiece(const tvk_Document& doc, Sink&& sink) {
+  const std::span<const uint8_t> text = doc.whole->Bytes();
+  size_t from = 0;
+  for (const tvk_Spliced& piece : doc.spliced) {
+    sink(text.subspan(from, piece.at - from));
+    sink(std::span<const uint8_t>(piece.bytes));
+    from = piece.at;
+  }
+  sink(text.subspan(from));
+}
+
+// The file in one piece, for those who ask for its bytes.
+void JoinSpliced(tvk_Document& doc) {
+  if (doc.spliced.empty()) return;
+  auto joined = tvk_newStream();
+  joined->Reserve(doc.whole->Count() + doc.spliced_bytes);
+  ForEachPiece(doc, [&](std::span<const uint8_t> bytes) { joined->Append(bytes.data(), bytes.size()); });
+  doc.whole = std::move(joined);
+  doc.spliced.clear();
+  doc.spliced_bytes = 0;
+}
+
+// Saved as WriteFileAtomic does (temp file, flush, rename), from the pieces in place.
+void WriteFileFromPieces(const tvk_Document& doc, const std::string& name) {
+  platform::AtomicFileWriter writer(name);
+  ForEachPiece(doc, [&](std::span<const uint8_t> bytes) { writer.Write(bytes); });
+  writer.Commit();
+}
+
+bool WriteToStandardOutput(const tvk_Document& doc) {
+  bool written = true;
+  ForEachPiece(doc, [&](std::span<const uint8_t> bytes) {
+    written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && written;
+  });
+  std::fflush(stdout);
+  return written;
 }
 
 // What tvk_finishDocument leaves behind whatever the outcome.
@@ -751,7 +802,7 @@ void tvk_beginObject(int number) {
   tvk_Document& doc = tvk_doc();
   // Objects are written in number order; the offset is where "N 0 obj" begins.
   assert(number >= 1 && static_cast<size_t>(number) < doc.offsets.size());
-  doc.offsets[number] = static_cast<int64_t>(doc.whole->Count());
+  doc.offsets[number] = OutputOffset(doc);
   tvk_writeOutput(tvk_format("%d 0 obj\n", number));
 }
 
@@ -799,12 +850,11 @@ int tvk_finishDocument(const platform::Clock& clock) {
   }
   FinishCompression(doc);
   doc.spare_content.clear();
-  // The file in one allocation: growing it page by page copied and faulted in most of it twice.
+  // The text in one allocation: growing it copied and faulted in most of it twice. Compressed
+  // pages stay where they are (spliced).
   size_t expected = size_t{1} << 16;
   for (const auto& [number, page] : doc.pages)
-    expected += 1024 + (page.compressed ? page.compressed_bytes.size()
-                        : page.content  ? page.content->Count()
-                                        : 0);
+    expected += 1024 + (page.content && !page.compressed ? page.content->Count() : 0);
   for (const tvk_Image& image : doc.images) expected += 1024 + image.data.size();
   for (const tvk_ExternalFont& font : doc.external_fonts) expected += 1024 + font.data.size();
   expected += 512 * doc.outline_entries.size() + 256 * doc.annotations.size();
@@ -833,12 +883,14 @@ int tvk_finishDocument(const platform::Clock& clock) {
   CloseDocument(doc);
   if (failed) {
     doc.whole.reset();
+    doc.spliced.clear();
+    doc.spliced_bytes = 0;
     return -1;
   }
   if (doc.whole_in_memory) return 0;
-  if (doc.to_stdout || doc.output_name == "-") return tvk_saveStreamToFile(*doc.whole, "-") == 0 ? 0 : -1;
+  if (doc.to_stdout || doc.output_name == "-") return WriteToStandardOutput(doc) ? 0 : -1;
   try {
-    platform::WriteFileAtomic(doc.output_name, doc.whole->Bytes());
+    WriteFileFromPieces(doc, doc.output_name);
   } catch (const platform::IoError& e) {
     tvk_reportError(tvk_kSeverityError, kWriterName, "Cannot open %s for PDF output (%s)",
                     doc.output_name.c_str(), e.fault().c_str());
@@ -856,12 +908,21 @@ int tvk_saveToFile(std::string_view file_name) {
                     doc.output_name.c_str());
     return -1;
   }
-  return tvk_saveStreamToFile(*doc.whole, doc.output_name);
+  if (doc.output_name == "-") return WriteToStandardOutput(doc) ? 0 : 1;
+  try {
+    WriteFileFromPieces(doc, doc.output_name);
+  } catch (const platform::IoError& e) {
+    tvk_reportError(1, kWriterName, "Cannot open output file: %s (%s)", doc.output_name.c_str(),
+                    e.fault().c_str());
+    return -1;
+  }
+  return 0;
 }
 
 std::span<const uint8_t> tvk_memoryBuffer() {
-  const tvk_Document& doc = tvk_doc();
+  tvk_Document& doc = tvk_doc();
   if (!doc.whole || doc.life != 0) return {};
+  JoinSpliced(doc);
   return doc.whole->Bytes();
 }
 

@@ -156,6 +156,13 @@ struct tvk_Limits {
   int objects = INT_MAX;
 };
 
+// Compressed page content kept out of the file's text until the file is written, so that most
+// of a report is never copied a second time: it belongs before the text's byte `at`.
+struct tvk_Spliced {
+  size_t at = 0;
+  std::vector<uint8_t> bytes;
+};
+
 struct tvk_Document {
   int life = 0;         // 0 closed, 1 prepared, 2 open
   bool failed = false;  // a failure that spoils the file (compression, temporary files)
@@ -187,7 +194,9 @@ struct tvk_Document {
   std::vector<int64_t> offsets;  // by object number
   int next_object = 0;
   int64_t xref_offset = 0;
-  std::unique_ptr<tvk_MemoryStream> whole;  // the finished file
+  std::unique_ptr<tvk_MemoryStream> whole;  // the finished file's text
+  std::vector<tvk_Spliced> spliced;         // the rest of the file, in order of place
+  size_t spliced_bytes = 0;
   std::unique_ptr<tvk_MemoryStream> scratch;
 
   std::vector<tvk_Font> fonts;

@@ -498,6 +498,36 @@ TEST_F(PdfDocumentTest, NamedOutputIsWrittenAtomicallyWhenFinished) {
   EXPECT_EQ(launched, target);
 }
 
+// Compressed pages stay apart from the file's text until the file is written: the file written
+// when the document finishes, and the one saved afterwards, hold the bytes the memory buffer
+// gives, every offset in place.
+TEST_F(PdfDocumentTest, CompressedPagesAreWrittenFromWhereTheyAreKept) {
+  const auto make = [&](const std::string& output) {
+    tvk_prepare(0);
+    tvk_enableCompression(1);
+    if (!output.empty()) tvk_setOutputName(output);
+    ASSERT_EQ(tvk_open(), 0);
+    for (int page = 1; page <= 3; ++page) {
+      ASSERT_EQ(BeginA4(page), 0);
+      tvk_writeRaw("% page " + std::to_string(page) + "\n");
+      tvk_endPage(page);
+    }
+    ASSERT_EQ(tvk_finishDocument(clock_), 0);
+  };
+  const std::string at_finish = Path("at_finish.pdf").string();
+  make(at_finish);
+  const std::string written = ReadAll(at_finish);
+  make("");
+  const std::string saved = Path("saved.pdf").string();
+  ASSERT_EQ(tvk_saveToFile(saved), 0);
+  const auto bytes = tvk_memoryBuffer();
+  const std::string memory(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  EXPECT_EQ(ReadAll(saved), memory);
+  EXPECT_EQ(written, memory);
+  pdf_test::ExpectValidXref(memory);
+  EXPECT_EQ(ContentStreams(memory), (std::vector<std::string>{"% page 1\n", "% page 2\n", "% page 3\n"}));
+}
+
 TEST_F(PdfDocumentTest, OutputFailuresLeaveExistingFilesAlone) {
   const std::string missing = (Path("missing folder") / "report.pdf").string();
   tvk_prepare(0);
