@@ -90,8 +90,9 @@ bool ParseBox(std::string_view text, double out[4]) {
 constexpr int kDeflateLevel = 1;
 
 // Compresses with zlib's one-call deflate; Z_OK or zlib's code, reporting nothing, so that a
-// worker can run it. Into the thread's kept worst-case buffer, then copied once at its size: a
-// fresh buffer for every page cost a report's export a tenth in page faults.
+// worker can run it. Into the thread's worst-case buffer, kept from page to page and left
+// uninitialised (a page's content is megabytes, its compressed form a fraction of that, and only
+// what that touches is faulted in), then copied once at its size.
 int DeflateBytes(std::span<const uint8_t> content, tvk_DeflateScratch& scratch, std::vector<uint8_t>& out) {
   const uLong bound = compressBound(static_cast<uLong>(content.size()));
   if (scratch.size < bound) {
