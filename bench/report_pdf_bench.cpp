@@ -79,7 +79,8 @@ void BM_WholeReportPdf24h(benchmark::State& state) {
   state.counters["pdf_kB"] = ec ? 0.0 : static_cast<double>(bytes) / 1024;
   state.SetItemsProcessed(state.iterations() * pages);
 }
-// CPU time is the process's: pages are compressed on a worker while the next one is drawn.
+// CPU time is the process's: pages are compressed on a worker while the next ones are drawn, and by
+// the drawing thread when the worker falls behind and at the end.
 BENCHMARK(BM_WholeReportPdf24h)
     ->Arg(1)
     ->Arg(0)

@@ -47,6 +47,10 @@ void tvk_MemoryStream::Append(const void* bytes, size_t count) {
   buffer_[count_] = 0;
 }
 
+void tvk_MemoryStream::Reserve(size_t count) {
+  if (count + 1 > capacity_) Grow(count + 1);
+}
+
 void tvk_MemoryStream::Reset() {
   count_ = 0;
   buffer_[0] = 0;

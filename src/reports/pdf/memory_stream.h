@@ -20,7 +20,10 @@ class tvk_MemoryStream {
 
   void Append(const void* bytes, size_t count);
   void Append(std::string_view text) { Append(text.data(), text.size()); }
+  // Count 0; the storage stays for the next content.
   void Reset();
+  // Room for this many bytes in all, grown once.
+  void Reserve(size_t count);
   // Gives up the buffer (the stream keeps a fresh 256-byte one).
   void Release();
 

@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <system_error>
 #include <vector>
 
 #include "platform/archive.h"
+#include "platform/atomic_file_writer.h"
 #include "platform/io_error.h"
 #include "reports/pdf/pdf_context.h"
 #include "reports/pdf/pdf_format.h"
@@ -90,64 +90,84 @@ bool ParseBox(std::string_view text, double out[4]) {
 constexpr int kDeflateLevel = 1;
 
 // Compresses with zlib's one-call deflate; Z_OK or zlib's code, reporting nothing, so that a
-// worker can run it. The worst-case buffer is left uninitialised: a page's content is megabytes,
-// its compressed form a fraction of that, and clearing the whole bound first cost more than a
-// tenth of a report's export.
-int DeflateBytes(const uint8_t* bytes, size_t count, std::vector<uint8_t>& out) {
-  uLongf size = compressBound(static_cast<uLong>(count));
-  const auto packed = std::make_unique_for_overwrite<uint8_t[]>(size);
-  const int rc = compress2(packed.get(), &size, bytes, static_cast<uLong>(count), kDeflateLevel);
+// worker can run it. Into the thread's worst-case buffer, kept from page to page and left
+// uninitialised (a page's content is megabytes, its compressed form a fraction of that, and only
+// what that touches is faulted in), then copied once at its size.
+int DeflateBytes(std::span<const uint8_t> content, tvk_DeflateScratch& scratch, std::vector<uint8_t>& out) {
+  const uLong bound = compressBound(static_cast<uLong>(content.size()));
+  if (scratch.size < bound) {
+    // Room for a somewhat larger page next.
+    scratch.size = bound + bound / 4;
+    scratch.bytes = std::make_unique_for_overwrite<uint8_t[]>(scratch.size);
+  }
+  uLongf size = bound;
+  const int rc = compress2(scratch.bytes.get(), &size, content.data(), static_cast<uLong>(content.size()),
+                           kDeflateLevel);
   if (rc != Z_OK) {
     out.clear();
     return rc;
   }
-  out.assign(packed.get(), packed.get() + size);
+  out.assign(scratch.bytes.get(), scratch.bytes.get() + size);
   return Z_OK;
 }
 
 void ReportDeflateFailure(int rc) { tvk_reportError(tvk_kSeverityFatal, "ZLIB compress", "code=%d", rc); }
 
-bool Deflate(const uint8_t* bytes, size_t count, std::vector<uint8_t>& out) {
-  const int rc = DeflateBytes(bytes, count, out);
+tvk_DeflateFunction DeflateOf(const tvk_Document& doc) { return doc.deflate ? doc.deflate : DeflateBytes; }
+
+// Compresses on the writer's thread, reporting a failure.
+bool Deflate(const tvk_Document& doc, std::span<const uint8_t> content, std::vector<uint8_t>& out) {
+  tvk_DeflateScratch scratch;
+  const int rc = DeflateOf(doc)(content, scratch, out);
   if (rc != Z_OK) ReportDeflateFailure(rc);
   return rc == Z_OK;
 }
 
-// Takes the worker's result into the page: compressed, or on failure the content kept and the
-// document failed, reported on the writer's thread.
-void CollectCompressed(tvk_Document& doc, tvk_Page& page) {
-  if (doc.deflating == &page) doc.deflating = nullptr;
-  if (!page.deflating.valid()) return;
-  tvk_Deflated result = page.deflating.get();
-  if (result.code != Z_OK) {
-    ReportDeflateFailure(result.code);
-    doc.failed = true;
-    return;
+// Emptied content streams kept for the next pages, so that a page is drawn into memory that is
+// already there: two, as pages come back compressed about as fast as they are drawn.
+constexpr size_t kSpareContent = 2;
+
+// Takes compressed pages back into the document: compressed, or on failure the content kept and
+// the document failed, reported on the writer's thread.
+void CollectCompressed(tvk_Document& doc, std::vector<tvk_PageCompressor::Result> results) {
+  for (tvk_PageCompressor::Result& result : results) {
+    tvk_Page& page = doc.pages.at(result.page);
+    if (result.code != Z_OK) {
+      ReportDeflateFailure(result.code);
+      doc.failed = true;
+      page.content = std::move(result.content);
+      continue;
+    }
+    page.compressed_bytes = std::move(result.bytes);
+    page.compressed = true;
+    if (doc.spare_content.size() < kSpareContent) doc.spare_content.push_back(std::move(result.content));
   }
-  page.compressed_bytes = std::move(result.bytes);
-  page.compressed = true;
-  page.content.reset();
 }
 
-// A finished page is compressed on a worker while the next one is drawn; one page at a time, so
-// that memory holds at most one page's content beyond the one being drawn. The finished page
-// takes no more drawing, so the worker reads its content alone.
+// Every page handed over comes back compressed; the worker ends with the pages.
+void FinishCompression(tvk_Document& doc) {
+  if (!doc.compressor) return;
+  CollectCompressed(doc, doc.compressor->Finish());
+  doc.compressor.reset();
+}
+
+// A finished page takes no more drawing: its content goes to the compressor, which works while
+// the next pages are drawn.
 void CompressPage(tvk_Document& doc, tvk_Page& page) {
   if (!doc.compress || !page.content) return;
-  if (doc.deflating != nullptr) CollectCompressed(doc, *doc.deflating);
-  const tvk_MemoryStream* content = page.content.get();
-  try {
-    page.deflating = std::async(std::launch::async, [content] {
-      tvk_Deflated result;
-      result.code = DeflateBytes(content->Data(), content->Count(), result.bytes);
-      return result;
-    });
-    doc.deflating = &page;
-    return;
-  } catch (const std::system_error&) {
-    // No thread to be had: compress here.
+  if (!doc.compressor) {
+    try {
+      doc.compressor = std::make_unique<tvk_PageCompressor>(DeflateOf(doc), doc.compress_pending_bound);
+    } catch (const std::system_error&) {
+      // No thread to be had: compress here.
+    }
   }
-  if (!Deflate(page.content->Data(), page.content->Count(), page.compressed_bytes)) {
+  if (doc.compressor) {
+    CollectCompressed(doc, doc.compressor->TakeDone());
+    doc.compressor->Submit(page.number, std::move(page.content));
+    return;
+  }
+  if (!Deflate(doc, page.content->Bytes(), page.compressed_bytes)) {
     doc.failed = true;
     return;
   }
@@ -166,6 +186,11 @@ std::vector<uint8_t> ReadTempContent(const tvk_Page& page) {
     tvk_doc().failed = true;
   }
   return bytes;
+}
+
+// Where the next byte goes in the file.
+int64_t OutputOffset(const tvk_Document& doc) {
+  return static_cast<int64_t>(doc.whole->Count() + doc.spliced_bytes);
 }
 
 void WriteCatalog(const tvk_Document& doc) {
@@ -263,7 +288,6 @@ void WritePage(tvk_Document& doc, tvk_Page& page) {
   tvk_writeOutput(s);
   tvk_endObject();
 
-  CollectCompressed(doc, page);
   tvk_beginObject(page.contents);
   std::vector<uint8_t> from_file;
   const uint8_t* bytes = nullptr;
@@ -279,7 +303,7 @@ void WritePage(tvk_Document& doc, tvk_Page& page) {
     from_file = ReadTempContent(page);
     if (doc.compress) {
       std::vector<uint8_t> packed;
-      if (Deflate(from_file.data(), from_file.size(), packed)) {
+      if (Deflate(doc, from_file, packed)) {
         from_file = std::move(packed);
         compressed = true;
       } else {
@@ -295,7 +319,12 @@ void WritePage(tvk_Document& doc, tvk_Page& page) {
   } else {
     tvk_writeOutput(tvk_format("<</Length %d>>\nstream\n", static_cast<int>(count)));
   }
-  if (count > 0) doc.whole->Append(bytes, count);
+  if (page.compressed && count > 0) {
+    doc.spliced.push_back({doc.whole->Count(), std::move(page.compressed_bytes)});
+    doc.spliced_bytes += count;
+  } else if (count > 0) {
+    doc.whole->Append(bytes, count);
+  }
   tvk_writeOutput("\nendstream\n");
   tvk_endObject();
   // The content is in the file now; free it early.
@@ -322,7 +351,7 @@ void WriteInfo(const tvk_Document& doc, int number, const platform::Clock& clock
 }
 
 void WriteXrefAndTrailer(tvk_Document& doc, int size, int info) {
-  doc.xref_offset = static_cast<int64_t>(doc.whole->Count());
+  doc.xref_offset = OutputOffset(doc);
   std::string s = "xref\n";
   tvk_appendFormat(s, "0 %d\n", size);
   s += "0000000000 65535 f \n";
@@ -337,9 +366,50 @@ void WriteXrefAndTrailer(tvk_Document& doc, int size, int info) {
   tvk_writeOutput(s);
 }
 
+// Calls sink with the finished file piece by piece: the text with the spliced content in place.
+template <typename Sink>
+void ForEachPiece(const tvk_Document& doc, Sink&& sink) {
+  const std::span<const uint8_t> text = doc.whole->Bytes();
+  size_t from = 0;
+  for (const tvk_Spliced& piece : doc.spliced) {
+    sink(text.subspan(from, piece.at - from));
+    sink(std::span<const uint8_t>(piece.bytes));
+    from = piece.at;
+  }
+  sink(text.subspan(from));
+}
+
+// The file in one piece, for those who ask for its bytes.
+void JoinSpliced(tvk_Document& doc) {
+  if (doc.spliced.empty()) return;
+  auto joined = tvk_newStream();
+  joined->Reserve(doc.whole->Count() + doc.spliced_bytes);
+  ForEachPiece(doc, [&](std::span<const uint8_t> bytes) { joined->Append(bytes.data(), bytes.size()); });
+  doc.whole = std::move(joined);
+  doc.spliced.clear();
+  doc.spliced_bytes = 0;
+}
+
+// Saved as WriteFileAtomic does (temp file, flush, rename), from the pieces in place.
+void WriteFileFromPieces(const tvk_Document& doc, const std::string& name) {
+  platform::AtomicFileWriter writer(name);
+  ForEachPiece(doc, [&](std::span<const uint8_t> bytes) { writer.Write(bytes); });
+  writer.Commit();
+}
+
+bool WriteToStandardOutput(const tvk_Document& doc) {
+  bool written = true;
+  ForEachPiece(doc, [&](std::span<const uint8_t> bytes) {
+    written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && written;
+  });
+  std::fflush(stdout);
+  return written;
+}
+
 // What tvk_finishDocument leaves behind whatever the outcome.
 void CloseDocument(tvk_Document& doc) {
-  doc.deflating = nullptr;
+  doc.compressor.reset();
+  doc.spare_content.clear();
   doc.pages.clear();
   doc.kids.clear();
   doc.fonts.clear();
@@ -560,7 +630,7 @@ int tvk_open() {
     return -1;
   }
   doc.life = 2;
-  doc.deflating = nullptr;
+  doc.compressor.reset();
   doc.pages.clear();
   doc.current_page = 0;
   doc.drawing = nullptr;
@@ -634,7 +704,12 @@ int tvk_beginPage(int page, int rotate, std::string_view media_box, std::string_
   doc.text.text_matrix = tvk_Matrix{};
 
   if (doc.content_in_memory) {
-    p.content = tvk_newStream();
+    if (doc.spare_content.empty()) {
+      p.content = tvk_newStream();
+    } else {
+      p.content = std::move(doc.spare_content.back());
+      doc.spare_content.pop_back();
+    }
     return 0;
   }
   p.temp = std::make_unique<tvk_TempContent>();
@@ -728,7 +803,7 @@ void tvk_beginObject(int number) {
   tvk_Document& doc = tvk_doc();
   // Objects are written in number order; the offset is where "N 0 obj" begins.
   assert(number >= 1 && static_cast<size_t>(number) < doc.offsets.size());
-  doc.offsets[number] = static_cast<int64_t>(doc.whole->Count());
+  doc.offsets[number] = OutputOffset(doc);
   tvk_writeOutput(tvk_format("%d 0 obj\n", number));
 }
 
@@ -774,6 +849,17 @@ int tvk_finishDocument(const platform::Clock& clock) {
     next += 2;
     tvk_endPage(number);
   }
+  FinishCompression(doc);
+  doc.spare_content.clear();
+  // The text in one allocation: growing it copied and faulted in most of it twice. Compressed
+  // pages stay where they are (spliced).
+  size_t expected = size_t{1} << 16;
+  for (const auto& [number, page] : doc.pages)
+    expected += 1024 + (page.content && !page.compressed ? page.content->Count() : 0);
+  for (const tvk_Image& image : doc.images) expected += 1024 + image.data.size();
+  for (const tvk_ExternalFont& font : doc.external_fonts) expected += 1024 + font.data.size();
+  expected += 512 * doc.outline_entries.size() + 256 * doc.annotations.size();
+  doc.whole->Reserve(expected);
   tvk_numberFonts(next);
   for (tvk_Image& image : doc.images) image.object = next++;
   for (tvk_Annotation& annotation : doc.annotations) annotation.object = next++;
@@ -798,12 +884,14 @@ int tvk_finishDocument(const platform::Clock& clock) {
   CloseDocument(doc);
   if (failed) {
     doc.whole.reset();
+    doc.spliced.clear();
+    doc.spliced_bytes = 0;
     return -1;
   }
   if (doc.whole_in_memory) return 0;
-  if (doc.to_stdout || doc.output_name == "-") return tvk_saveStreamToFile(*doc.whole, "-") == 0 ? 0 : -1;
+  if (doc.to_stdout || doc.output_name == "-") return WriteToStandardOutput(doc) ? 0 : -1;
   try {
-    platform::WriteFileAtomic(doc.output_name, doc.whole->Bytes());
+    WriteFileFromPieces(doc, doc.output_name);
   } catch (const platform::IoError& e) {
     tvk_reportError(tvk_kSeverityError, kWriterName, "Cannot open %s for PDF output (%s)",
                     doc.output_name.c_str(), e.fault().c_str());
@@ -821,12 +909,21 @@ int tvk_saveToFile(std::string_view file_name) {
                     doc.output_name.c_str());
     return -1;
   }
-  return tvk_saveStreamToFile(*doc.whole, doc.output_name);
+  if (doc.output_name == "-") return WriteToStandardOutput(doc) ? 0 : 1;
+  try {
+    WriteFileFromPieces(doc, doc.output_name);
+  } catch (const platform::IoError& e) {
+    tvk_reportError(1, kWriterName, "Cannot open output file: %s (%s)", doc.output_name.c_str(),
+                    e.fault().c_str());
+    return -1;
+  }
+  return 0;
 }
 
 std::span<const uint8_t> tvk_memoryBuffer() {
-  const tvk_Document& doc = tvk_doc();
+  tvk_Document& doc = tvk_doc();
   if (!doc.whole || doc.life != 0) return {};
+  JoinSpliced(doc);
   return doc.whole->Bytes();
 }
 

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "reports/pdf/memory_stream.h"
+#include "reports/pdf/page_compressor.h"
 #include "reports/pdf/pdf_document.h"
 #include "reports/pdf/pdf_outlines.h"
 #include "reports/pdf/pdf_utils.h"
@@ -105,12 +105,6 @@ struct tvk_TempContent {
   bool Close();
 };
 
-// What compressing a page's content on a worker gives back: zlib's code and, for Z_OK, the bytes.
-struct tvk_Deflated {
-  int code = 0;
-  std::vector<uint8_t> bytes;
-};
-
 struct tvk_Page {
   int number = 0;
   int object = 0;
@@ -127,9 +121,6 @@ struct tvk_Page {
   double duration = -1.0;
   std::string transition;   // empty: none
   int font_in_effect = -1;  // the font record its content last selected
-  // The worker compressing the finished content, which it reads until done. Declared last so that
-  // a page dropped early waits for its worker before the content goes.
-  std::future<tvk_Deflated> deflating;
 };
 
 struct tvk_TextState {
@@ -165,6 +156,13 @@ struct tvk_Limits {
   int objects = INT_MAX;
 };
 
+// Compressed page content kept out of the file's text until the file is written, so that most
+// of a report is never copied a second time: it belongs before the text's byte `at`.
+struct tvk_Spliced {
+  size_t at = 0;
+  std::vector<uint8_t> bytes;
+};
+
 struct tvk_Document {
   int life = 0;         // 0 closed, 1 prepared, 2 open
   bool failed = false;  // a failure that spoils the file (compression, temporary files)
@@ -190,14 +188,15 @@ struct tvk_Document {
   tvk_Page* drawing = nullptr;  // the current page while it takes drawing
   int highest_page = 1;
   std::map<int, tvk_Page> pages;
-  tvk_Page* deflating = nullptr;  // the page whose content a worker is compressing
   std::vector<int> kids;
   bool drop_reported = false;
 
   std::vector<int64_t> offsets;  // by object number
   int next_object = 0;
   int64_t xref_offset = 0;
-  std::unique_ptr<tvk_MemoryStream> whole;  // the finished file
+  std::unique_ptr<tvk_MemoryStream> whole;  // the finished file's text
+  std::vector<tvk_Spliced> spliced;         // the rest of the file, in order of place
+  size_t spliced_bytes = 0;
   std::unique_ptr<tvk_MemoryStream> scratch;
 
   std::vector<tvk_Font> fonts;
@@ -223,6 +222,16 @@ struct tvk_Document {
   tvk_NumberMemo box_numbers;  // of rectangles
   tvk_PlotDomain* active_domain = nullptr;
   tvk_Limits limits;
+  // Uncompressed content that may wait for the worker before the writer's thread helps: a few pages
+  // (a whole day's full-disclosure page holds 1.6 MB, the largest page about 6 MB), enough that the
+  // worker never runs dry, while a report of any length holds no more than this waiting.
+  size_t compress_pending_bound = size_t{8} << 20;
+  // Started with the first page to compress, stopped when the document closes or is dropped; the
+  // pages it holds have handed their content over.
+  std::unique_ptr<tvk_PageCompressor> compressor;
+  std::vector<std::unique_ptr<tvk_MemoryStream>> spare_content;  // emptied, for the next pages
+  // Empty: zlib's. Tests put a failing one here.
+  tvk_DeflateFunction deflate;
 };
 
 tvk_Document& tvk_doc();

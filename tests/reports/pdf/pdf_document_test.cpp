@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/pdf/pdf_state.h"
 #include "reports/pdf/pdf_test_support.h"
 #include "support/comma_decimal_locale.h"
 
@@ -384,9 +386,11 @@ TEST_F(PdfDocumentTest, ContentInTemporaryFilesGivesTheSameFile) {
         << "left behind: " << entry.path();
 }
 
-// Pages of megabytes, each compressed while the next is drawn: the file is the one that compressing
-// each page at the end gives, page for page in order; a document dropped or begun anew while a
-// page is still being compressed leaves nothing behind that a later document sees.
+// Pages of megabytes, compressed while the next ones are drawn: the file is the one that
+// compressing each page alone at the end gives (the temporary-file mode), page for page in order,
+// whether the worker compresses them, the writer past a low bound of waiting content, or both at
+// the end. A document dropped or begun anew while pages are still being compressed leaves nothing
+// behind that a later document sees.
 TEST_F(PdfDocumentTest, PagesCompressedWhileTheNextIsDrawnGiveTheSameFile) {
   const auto draw = [](int page) {
     EXPECT_EQ(BeginA4(page), 0);
@@ -394,30 +398,39 @@ TEST_F(PdfDocumentTest, PagesCompressedWhileTheNextIsDrawnGiveTheSameFile) {
     for (int i = 0; i < 60000; ++i) tvk_plotLineTo(1 + (i % 997) * 0.013, 2 + ((i * page) % 89) * 0.21);
     tvk_stroke();
   };
-  const auto make = [&](bool in_memory, int pages) {
+  const auto make = [&](bool in_memory, int pages, size_t bound) {
     tvk_prepare(0);
     tvk_enableCompression(1);
     tvk_setContentInMemory(in_memory ? 1 : 0);
+    tvk_doc().compress_pending_bound = bound;
     EXPECT_EQ(tvk_open(), 0);
     for (int page = 1; page <= pages; ++page) {
       draw(page);
       tvk_endPage(page);
     }
   };
-  make(false, 4);
+  make(false, 6, 0);
   const std::string files = Finish();
-  make(true, 4);
-  const std::string memory = Finish();
-  EXPECT_EQ(memory, files);
-  const std::vector<std::string> contents = ContentStreams(memory);
-  ASSERT_EQ(contents.size(), 4u);
+  const std::vector<std::string> contents = ContentStreams(files);
+  ASSERT_EQ(contents.size(), 6u);
   for (const std::string& content : contents) EXPECT_GT(content.size(), 500000u);
   EXPECT_NE(contents[0], contents[1]);
+  struct Case {
+    const char* name;
+    size_t bound;
+  };
+  constexpr Case kCases[] = {
+      {"worker", size_t{1} << 30}, {"writer past two pages", 1500000}, {"writer at once", 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    make(true, 6, c.bound);
+    EXPECT_EQ(Finish(), files);
+  }
 
-  // Dropped with the last page still being compressed, then begun anew.
-  make(true, 3);
+  // Dropped with pages still being compressed, then begun anew.
+  make(true, 3, size_t{1} << 30);
   tvk_release();
-  make(true, 2);
+  make(true, 2, size_t{1} << 30);
   tvk_prepare(0);
   tvk_enableCompression(1);
   ASSERT_EQ(tvk_open(), 0);
@@ -425,6 +438,42 @@ TEST_F(PdfDocumentTest, PagesCompressedWhileTheNextIsDrawnGiveTheSameFile) {
   tvk_endPage(1);
   const std::string single = Finish();
   EXPECT_EQ(ContentStreams(single), (std::vector<std::string>{contents[0]}));
+}
+
+// A failed compression fails the document on the writer's thread, whichever thread compressed
+// the page, and the next document is written.
+TEST_F(PdfDocumentTest, FailedCompressionFailsTheDocument) {
+  for (const size_t bound : {size_t{1} << 30, size_t{0}}) {
+    SCOPED_TRACE(bound);
+    reports_.clear();
+    tvk_prepare(0);
+    tvk_enableCompression(1);
+    tvk_doc().compress_pending_bound = bound;
+    tvk_doc().deflate = [](std::span<const uint8_t> content, tvk_DeflateScratch&, std::vector<uint8_t>& out) {
+      if (std::string_view(reinterpret_cast<const char*>(content.data()), content.size()).find("page 2") !=
+          std::string_view::npos)
+        return Z_MEM_ERROR;
+      out.assign(content.begin(), content.end());
+      return Z_OK;
+    };
+    ASSERT_EQ(tvk_open(), 0);
+    for (int page = 1; page <= 3; ++page) {
+      ASSERT_EQ(BeginA4(page), 0);
+      tvk_writeRaw("% page " + std::to_string(page) + "\n");
+      tvk_endPage(page);
+    }
+    EXPECT_EQ(tvk_finishDocument(clock_), -1);
+    EXPECT_TRUE(tvk_memoryBuffer().empty());
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0].module, "ZLIB compress");
+    EXPECT_EQ(reports_[0].message, "code=" + std::to_string(Z_MEM_ERROR));
+  }
+  tvk_prepare(0);
+  tvk_enableCompression(1);
+  ASSERT_EQ(tvk_open(), 0);
+  ASSERT_EQ(BeginA4(1), 0);
+  tvk_writeRaw("% page 2\n");
+  EXPECT_EQ(ContentStreams(Finish()), (std::vector<std::string>{"% page 2\n"}));
 }
 
 TEST_F(PdfDocumentTest, NamedOutputIsWrittenAtomicallyWhenFinished) {
@@ -447,6 +496,36 @@ TEST_F(PdfDocumentTest, NamedOutputIsWrittenAtomicallyWhenFinished) {
   });
   EXPECT_EQ(tvk_launchOutput(), 0);
   EXPECT_EQ(launched, target);
+}
+
+// Compressed pages stay apart from the file's text until the file is written: the file written
+// when the document finishes, and the one saved afterwards, hold the bytes the memory buffer
+// gives, every offset in place.
+TEST_F(PdfDocumentTest, CompressedPagesAreWrittenFromWhereTheyAreKept) {
+  const auto make = [&](const std::string& output) {
+    tvk_prepare(0);
+    tvk_enableCompression(1);
+    if (!output.empty()) tvk_setOutputName(output);
+    ASSERT_EQ(tvk_open(), 0);
+    for (int page = 1; page <= 3; ++page) {
+      ASSERT_EQ(BeginA4(page), 0);
+      tvk_writeRaw("% page " + std::to_string(page) + "\n");
+      tvk_endPage(page);
+    }
+    ASSERT_EQ(tvk_finishDocument(clock_), 0);
+  };
+  const std::string at_finish = Path("at_finish.pdf").string();
+  make(at_finish);
+  const std::string written = ReadAll(at_finish);
+  make("");
+  const std::string saved = Path("saved.pdf").string();
+  ASSERT_EQ(tvk_saveToFile(saved), 0);
+  const auto bytes = tvk_memoryBuffer();
+  const std::string memory(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  EXPECT_EQ(ReadAll(saved), memory);
+  EXPECT_EQ(written, memory);
+  pdf_test::ExpectValidXref(memory);
+  EXPECT_EQ(ContentStreams(memory), (std::vector<std::string>{"% page 1\n", "% page 2\n", "% page 3\n"}));
 }
 
 TEST_F(PdfDocumentTest, OutputFailuresLeaveExistingFilesAlone) {
