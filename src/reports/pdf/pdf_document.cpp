@@ -839,6 +839,8 @@ int tvk_finishDocument(const platform::Clock& clock) {
     return -1;
   }
   doc.whole = tvk_newStream();
+  doc.spliced.clear();
+  doc.spliced_bytes = 0;
 
   // Numbering.
   int next = 5;
