@@ -186,8 +186,12 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, uint64_t m
 }
 
 void WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+  WritePiecesAtomic(path, std::span(&bytes, 1));
+}
+
+void WritePiecesAtomic(const std::filesystem::path& path, std::span<const std::span<const uint8_t>> pieces) {
   AtomicFileWriter writer(path);
-  writer.Write(bytes);
+  for (const std::span<const uint8_t> piece : pieces) writer.Write(piece);
   writer.Commit();
 }
 

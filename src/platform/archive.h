@@ -118,5 +118,7 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path,
 // or no regular file) is refused. On failure the old file is untouched and the temp file is
 // removed; throws IoError.
 void WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+// The same for a file held in pieces, written one after the other, never joined in memory.
+void WritePiecesAtomic(const std::filesystem::path& path, std::span<const std::span<const uint8_t>> pieces);
 
 }  // namespace platform

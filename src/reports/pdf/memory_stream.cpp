@@ -95,13 +95,20 @@ void tvk_streamContents(const tvk_MemoryStream& stream, const uint8_t** bytes, s
 }
 
 int tvk_saveStreamToFile(const tvk_MemoryStream& stream, std::string_view file_name) {
+  const std::span<const uint8_t> bytes = stream.Bytes();
+  return tvk_savePiecesToFile(std::span(&bytes, 1), file_name);
+}
+
+int tvk_savePiecesToFile(std::span<const std::span<const uint8_t>> pieces, std::string_view file_name) {
   if (file_name == "-") {
-    const size_t written = std::fwrite(stream.Data(), 1, stream.Count(), stdout);
+    bool written = true;
+    for (const std::span<const uint8_t> piece : pieces)
+      written = std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size() && written;
     std::fflush(stdout);
-    return written == stream.Count() ? 0 : 1;
+    return written ? 0 : 1;
   }
   try {
-    platform::WriteFileAtomic(std::string(file_name), stream.Bytes());
+    platform::WritePiecesAtomic(std::string(file_name), pieces);
   } catch (const platform::IoError& e) {
     tvk_reportError(1, tvk_writerName(), "Cannot open output file: %s (%s)", std::string(file_name).c_str(),
                     e.fault().c_str());

@@ -53,3 +53,5 @@ void tvk_streamContents(const tvk_MemoryStream& stream, const uint8_t** bytes, s
 // 0 written, -1 the file could not be written (reported). "-" writes to standard output. A file
 // is replaced atomically: a failed save leaves the old file as it was.
 int tvk_saveStreamToFile(const tvk_MemoryStream& stream, std::string_view file_name);
+// The same for a file held in pieces, written in order.
+int tvk_savePiecesToFile(std::span<const std::span<const uint8_t>> pieces, std::string_view file_name);

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "platform/archive.h"
-#include "platform/atomic_file_writer.h"
 #include "platform/io_error.h"
 #include "reports/pdf/pdf_context.h"
 #include "reports/pdf/pdf_format.h"
@@ -366,17 +365,19 @@ void WriteXrefAndTrailer(tvk_Document& doc, int size, int info) {
   tvk_writeOutput(s);
 }
 
-// Calls sink with the finished file piece by piece: the text with the spliced content in place.
-template <typename Sink>
-void ForEachPiece(const tvk_Document& doc, Sink&& sink) {
+// The finished file piece by piece: the text with the spliced content in place.
+std::vector<std::span<const uint8_t>> Pieces(const tvk_Document& doc) {
   const std::span<const uint8_t> text = doc.whole->Bytes();
+  std::vector<std::span<const uint8_t>> pieces;
+  pieces.reserve(2 * doc.spliced.size() + 1);
   size_t from = 0;
   for (const tvk_Spliced& piece : doc.spliced) {
-    sink(text.subspan(from, piece.at - from));
-    sink(std::span<const uint8_t>(piece.bytes));
+    pieces.push_back(text.subspan(from, piece.at - from));
+    pieces.emplace_back(piece.bytes);
     from = piece.at;
   }
-  sink(text.subspan(from));
+  pieces.push_back(text.subspan(from));
+  return pieces;
 }
 
 // The file in one piece, for those who ask for its bytes.
@@ -384,26 +385,10 @@ void JoinSpliced(tvk_Document& doc) {
   if (doc.spliced.empty()) return;
   auto joined = tvk_newStream();
   joined->Reserve(doc.whole->Count() + doc.spliced_bytes);
-  ForEachPiece(doc, [&](std::span<const uint8_t> bytes) { joined->Append(bytes.data(), bytes.size()); });
+  for (const std::span<const uint8_t> piece : Pieces(doc)) joined->Append(piece.data(), piece.size());
   doc.whole = std::move(joined);
   doc.spliced.clear();
   doc.spliced_bytes = 0;
-}
-
-// Saved as WriteFileAtomic does (temp file, flush, rename), from the pieces in place.
-void WriteFileFromPieces(const tvk_Document& doc, const std::string& name) {
-  platform::AtomicFileWriter writer(name);
-  ForEachPiece(doc, [&](std::span<const uint8_t> bytes) { writer.Write(bytes); });
-  writer.Commit();
-}
-
-bool WriteToStandardOutput(const tvk_Document& doc) {
-  bool written = true;
-  ForEachPiece(doc, [&](std::span<const uint8_t> bytes) {
-    written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && written;
-  });
-  std::fflush(stdout);
-  return written;
 }
 
 // What tvk_finishDocument leaves behind whatever the outcome.
@@ -891,9 +876,9 @@ int tvk_finishDocument(const platform::Clock& clock) {
     return -1;
   }
   if (doc.whole_in_memory) return 0;
-  if (doc.to_stdout || doc.output_name == "-") return WriteToStandardOutput(doc) ? 0 : -1;
+  if (doc.to_stdout || doc.output_name == "-") return tvk_savePiecesToFile(Pieces(doc), "-") == 0 ? 0 : -1;
   try {
-    WriteFileFromPieces(doc, doc.output_name);
+    platform::WritePiecesAtomic(doc.output_name, Pieces(doc));
   } catch (const platform::IoError& e) {
     tvk_reportError(tvk_kSeverityError, kWriterName, "Cannot open %s for PDF output (%s)",
                     doc.output_name.c_str(), e.fault().c_str());
@@ -911,15 +896,7 @@ int tvk_saveToFile(std::string_view file_name) {
                     doc.output_name.c_str());
     return -1;
   }
-  if (doc.output_name == "-") return WriteToStandardOutput(doc) ? 0 : 1;
-  try {
-    WriteFileFromPieces(doc, doc.output_name);
-  } catch (const platform::IoError& e) {
-    tvk_reportError(1, kWriterName, "Cannot open output file: %s (%s)", doc.output_name.c_str(),
-                    e.fault().c_str());
-    return -1;
-  }
-  return 0;
+  return tvk_savePiecesToFile(Pieces(doc), doc.output_name);
 }
 
 std::span<const uint8_t> tvk_memoryBuffer() {
