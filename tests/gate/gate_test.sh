@@ -8,12 +8,16 @@ case_name=$2
 scratch=$(mktemp -d /tmp/zk470-gate.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 tree=$scratch/tree
+# Every commit the test makes carries an identity of its own, and no setting of the user's or the
+# machine's (a missing identity, signing, hooks) reaches these git runs.
+export GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null
+export GIT_AUTHOR_NAME=gate GIT_AUTHOR_EMAIL=gate@invalid GIT_COMMITTER_NAME=gate GIT_COMMITTER_EMAIL=gate@invalid
 git clone -q --shared "$source_dir" "$tree"
 cp "$source_dir"/scripts/check_format "$source_dir"/scripts/check_tidy "$tree"/scripts/
 cp "$source_dir"/.clang-format "$source_dir"/.clang-tidy "$tree"/
 cd "$tree"
-git -c user.name=gate -c user.email=gate@invalid commit -qam "the gate scripts of the working tree" --allow-empty
-commit() { git add -A && git -c user.name=gate -c user.email=gate@invalid commit -qm "$1"; }
+git commit -qam "the gate scripts of the working tree" --allow-empty
+commit() { git add -A && git commit -qm "$1"; }
 export ZK_TIDY_CACHE=$scratch/tidy-cache
 unset ZK_TIDY_BASE
 
