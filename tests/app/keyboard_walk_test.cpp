@@ -689,11 +689,19 @@ class KeyboardWalkTest : public UserInputTest,
            dynamic_cast<const TTapeWaitDlg*>(&dialog) != nullptr;
   }
 
+  // Alt and a title's letter, once the frame has the keys again. A window manager gives them back
+  // after a dialog closed in its own time, later than the dialog's windows go: keys sent meanwhile
+  // reach no window of the program. A frame that never gets them fails the step that follows.
+  bool PressTitleKeys(char title_letter) {
+    (void)WaitFor([&] { return program_->Ended() || FrameHasTheKeyboard(); }, kStepWaitMs);
+    return Xdotool({"key", std::string("alt+") + title_letter});
+  }
+
   // Opens title's pull-down on the screen by Alt and its letter; the pull-down's window.
   std::optional<ScreenWindow> OpenTitle(const std::string& title_text) {
     const char letter = MenuMnemonic(title_text);
     if (letter == 0) return std::nullopt;
-    if (!Xdotool({"key", std::string("alt+") + static_cast<char>(std::tolower(letter))})) return std::nullopt;
+    if (!PressTitleKeys(static_cast<char>(std::tolower(letter)))) return std::nullopt;
     const std::vector<ScreenWindow> popups = Popups(1);
     if (popups.empty()) return std::nullopt;
     return popups.front();
@@ -763,7 +771,7 @@ class KeyboardWalkTest : public UserInputTest,
     if (!target.enabled) return;
     if (before_.isNull()) before_ = Still(FrameContent());
     const char title_letter = static_cast<char>(std::tolower(MenuMnemonic(title_text)));
-    if (!Xdotool({"key", std::string("alt+") + title_letter}) || !CountBecomes(base_count_ + 1)) {
+    if (!PressTitleKeys(title_letter) || !CountBecomes(base_count_ + 1)) {
       Finding(where + ": Alt+" + std::string(1, title_letter) + " opens no pull-down");
       CloseMenus();
       return;
@@ -1070,7 +1078,7 @@ class KeyboardWalkTest : public UserInputTest,
     if (before_.isNull()) before_ = Still(FrameContent());
     const int layout_before = GetActiveZK470View()->GetSelector()->GetCurrentIndex();
     const char title_letter = static_cast<char>(std::tolower(MenuMnemonic(title_text)));
-    if (!Xdotool({"key", std::string("alt+") + title_letter}) || !CountBecomes(base_count_ + 1)) {
+    if (!PressTitleKeys(title_letter) || !CountBecomes(base_count_ + 1)) {
       Finding(where + ": the View menu does not open by its keys");
       CloseMenus();
       return;
