@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/archive.h"
+#include "platform/archive_attribute.h"
 #include "support/child_run.h"
 #include "test_dir.h"
 
@@ -189,6 +190,36 @@ TEST(FileSystem, ProbeAndReaderTellFilesFromLinksPipesAndFolders) {
   ASSERT_TRUE(read.has_value()) << "an open waited on the pipe";
   EXPECT_EQ(*read, expected);
   EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
+}
+
+// The archive mark kept in a file beside the recording: only a regular file there is a mark; a pipe
+// or a folder under its name leaves the recording unarchived, and its reader never waits.
+TEST(ArchiveMarkFile, OnlyARegularFileBesideTheRecordingIsAMark) {
+  const auto dir = MakeTestDir();
+  const auto recording = dir / "00001.QRS";
+  const auto mark = dir / ".00001.QRS.zk470-archived";
+  WriteText(recording, "recording");
+  enum class At { kMark, kPipe, kFolder };
+  struct Case {
+    const char* name;
+    At at;
+    bool archived;
+  };
+  const Case cases[] = {
+      {"the mark", At::kMark, true}, {"a pipe", At::kPipe, false}, {"a folder", At::kFolder, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(mark);
+    if (c.at == At::kMark) ASSERT_TRUE(SetArchiveAttribute(recording, false, ArchiveMarkPlace::kMarkerFile));
+    if (c.at == At::kPipe) ASSERT_EQ(::mkfifo(mark.c_str(), 0644), 0);
+    if (c.at == At::kFolder) std::filesystem::create_directory(mark);
+    const std::optional<std::string> archived = testsupport::RunInChild([&] {
+      return std::string(HasArchiveAttribute(recording, ArchiveMarkPlace::kMarkerFile) ? "changed"
+                                                                                       : "archived");
+    });
+    ASSERT_TRUE(archived.has_value()) << "the mark's reader waited";
+    EXPECT_EQ(*archived, c.archived ? "archived" : "changed");
+  }
 }
 
 // The backup copy over a link: the link is replaced by the copy, and what it names (elsewhere,
