@@ -160,7 +160,7 @@ void ExportBin(win::Window* frame, CZK470Doc& doc) {
   const platform::ScopedExeResources own_resources;
   const std::string name = BinFileName(doc.GetPatientData(), doc.GetRecordingData());
   const std::string path = CZK470Doc::JoinPath(doc.GetDataDirectory(), name);
-  // Probed without opening it: a pipe at the name would hold the open until a reader came.
+  // Probed without opening it: an open of a pipe at the name would wait for its writer.
   const platform::EntryKind there = platform::ProbeEntry(path);
   if (there != platform::EntryKind::kNone && !AskOverwrite(name)) return;
   if (there == platform::EntryKind::kOther) {

@@ -204,7 +204,7 @@ bool ExportOneRR(win::Window* frame, const CZK470Doc& doc, const std::string& qr
                  RunResults& results) {
   const std::string rr_path = RRFilePath(qrs);
   const std::string shown = RRShownName(qrs);
-  // Probed without opening it: a pipe at the name would hold the open until a reader came.
+  // Probed without opening it: an open of a pipe at the name would wait for its writer.
   const platform::EntryKind there = platform::ProbeEntry(rr_path);
   if (!overwrite_all && there != platform::EntryKind::kNone && !AskOverwrite(shown)) {
     results.Error("Did not overwrite file", shown);
