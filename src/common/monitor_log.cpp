@@ -5,6 +5,7 @@
 
 #include "platform/archive.h"
 #include "platform/atomic_file_writer.h"
+#include "platform/file_system.h"
 #include "platform/io_error.h"
 
 namespace {
@@ -49,7 +50,8 @@ TMonitorRecord TMonitorLog::Decode(const std::array<uint8_t, kRecordSize>& bytes
 
 TMonitorLog::TMonitorLog(const std::filesystem::path& path, bool write) : file_name_(MonitorName(path)) {
   if (!write) {
-    file_ = std::fopen(file_name_.c_str(), "rb");
+    // Beside a recording from outside: a pipe under the log's name is refused, not waited on.
+    file_ = platform::OpenRegularForReading(file_name_);
     return;
   }
   try {

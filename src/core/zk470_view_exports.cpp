@@ -1,7 +1,6 @@
 // The main view's exports to files outside the program: the RR intervals as text and the archive
 // copies of recordings chosen in the recording browser.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "common/progress_window.h"
@@ -14,6 +13,7 @@
 #include "dialogs/select_folder_dialog.h"
 #include "document/display_mode.h"
 #include "document/zk470_doc.h"
+#include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/resources.h"
 #include "reports/export_resources.h"
@@ -50,8 +50,8 @@ void RunRRExport(win::Window* owner, CZK470Doc& doc) {
   const std::string path =
       folder_dialog.GetFolder() +
       RRExportBaseName(doc.GetPatientData(), doc.GetRecordingData(), doc.GetRecordingNumber()) + " RR.txt";
-  std::error_code error;
-  if (std::filesystem::exists(path, error) &&
+  // A link counts as there whatever it names: the export replaces it.
+  if (platform::ProbeEntry(path) != platform::EntryKind::kNone &&
       Say(FormatPath("File \n\n%s\n\nalready exists !\n\nOverwrite ?", path),
           win::kMbYesNoCancel | win::kMbIconQuestion) != win::kIdYes) {
     return;
@@ -73,10 +73,7 @@ void RunRRExport(win::Window* owner, CZK470Doc& doc) {
   } catch (const RRFileOpenError&) {
     progress.reset();
     // Only the kind of entry in the way tells the user what to do about it.
-    const std::filesystem::file_status in_the_way = std::filesystem::symlink_status(path, error);
-    const bool not_a_file = std::filesystem::exists(in_the_way) &&
-                            !std::filesystem::is_regular_file(in_the_way) &&
-                            !std::filesystem::is_symlink(in_the_way);
+    const bool not_a_file = platform::ProbeEntry(path) == platform::EntryKind::kOther;
     Say(not_a_file ? FormatPath(platform::LoadString(kIdsRRNotAFile), path) : "Error opening RR-File",
         win::kMbOk | win::kMbIconExclamation);
   } catch (const platform::IoError&) {

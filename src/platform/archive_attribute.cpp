@@ -34,7 +34,8 @@ std::filesystem::path MarkerFile(const std::filesystem::path& file) {
 bool NoExtendedAttributes(int error) { return error == ENOTSUP || error == EOPNOTSUPP || error == EPERM; }
 
 std::optional<std::string> ReadMarkerFile(const std::filesystem::path& file) {
-  std::FILE* f = std::fopen(MarkerFile(file).c_str(), "rb");
+  // The recording folder may hold anything under the mark's name: a pipe is no mark, not a wait.
+  std::FILE* f = OpenRegularForReading(MarkerFile(file));
   if (f == nullptr) return std::nullopt;
   char buffer[64];
   const size_t n = std::fread(buffer, 1, sizeof buffer, f);

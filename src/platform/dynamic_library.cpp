@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <system_error>
 #include <utility>
 
 namespace platform {
@@ -39,6 +40,16 @@ bool DynamicLibrary::Open(const std::filesystem::path& file) {
     // dlopen of no name hands back the program itself, which is never what a caller means.
     error_ = "no library name given";
     return false;
+  }
+  // The loader opens a path without looking first: a pipe named in the settings would hold it for
+  // ever. A bare name is searched in the system's library folders.
+  if (file.has_parent_path()) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+      error_ = file.string() + ": not a regular file";
+      return false;
+    }
   }
   ::dlerror();
   handle_ = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);

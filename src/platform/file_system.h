@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -61,6 +62,19 @@ struct CopyOptions {
 // SaveTarget, so that the link's file gets the content and the link stays. A chain too long or
 // circular gives path unchanged.
 std::filesystem::path SaveTarget(const std::filesystem::path& path);
+
+// What a name holds, asked with lstat: a symbolic link counts as a link whatever it names, and
+// nothing is opened (the open of a pipe waits until its other end comes). kOther is a folder, a
+// pipe, a device or a socket: nothing a save may replace. kNone also when the name cannot be
+// examined; the write that follows then says why.
+enum class EntryKind { kNone, kFile, kLink, kOther };
+[[nodiscard]] EntryKind ProbeEntry(const std::filesystem::path& path);
+
+// Opens an existing regular file for reading, following links, without ever waiting: a pipe, a
+// device, a socket or a folder at the name is refused (errno EISDIR for a folder, else EINVAL)
+// where fopen would wait for a pipe's writer or read a device without end. nullptr on failure,
+// with errno set; the caller closes the file with fclose.
+[[nodiscard]] std::FILE* OpenRegularForReading(const std::filesystem::path& path);
 
 // Whether a save may replace target: it does not exist yet, it is a symbolic link (replaced,
 // whatever it names), or it is a regular file this process may write. A file without any write

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
+#include "platform/archive.h"
 #include "platform/atomic_file_writer.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
@@ -33,10 +33,14 @@ bool IsFile(const fs::path& path) {
   return fs::is_regular_file(path, error);
 }
 
+// The desktop's files are the user's: a pipe under such a name is unreadable, never waited on.
 std::optional<std::string> ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  try {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+  } catch (const IoError&) {
+    return std::nullopt;
+  }
 }
 
 void WriteText(const fs::path& path, std::string_view text) {

@@ -136,14 +136,17 @@ void QtDocumentDisplay::Show(const QString& path) {
   const QFileInfo info(path);
   shown_modified_ = info.lastModified();
   shown_size_ = info.exists() ? info.size() : -1;
+  // Of what is there, only a regular file is loaded (a link to one too): a pipe under the name
+  // would hold the load until a writer came.
+  const bool readable = !info.exists() || info.isFile();
   if (IsPdf(path)) {
-    ShowPdf(path);
+    ShowPdf(path, readable);
   } else {
-    ShowText(path);
+    ShowText(path, readable);
   }
 }
 
-void QtDocumentDisplay::ShowPdf(const QString& path) {
+void QtDocumentDisplay::ShowPdf(const QString& path, bool readable) {
   if (pdf_view_.isNull()) {
     pdf_document_ = new QPdfDocument(top_level_.data());
     pdf_view_ = new QPdfView(top_level_.data());
@@ -152,11 +155,15 @@ void QtDocumentDisplay::ShowPdf(const QString& path) {
     pdf_view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
   }
   // A file that does not load leaves the view empty; the viewer has nothing else to say.
-  pdf_document_->load(path);
+  if (readable) {
+    pdf_document_->load(path);
+  } else {
+    pdf_document_->close();
+  }
   UseViewer(pdf_view_.data());
 }
 
-void QtDocumentDisplay::ShowText(const QString& path) {
+void QtDocumentDisplay::ShowText(const QString& path, bool readable) {
   if (text_browser_.isNull()) {
     text_browser_ = new QTextBrowser(top_level_.data());
     text_browser_->setOpenLinks(false);
@@ -164,7 +171,9 @@ void QtDocumentDisplay::ShowText(const QString& path) {
     QObject::connect(text_browser_.data(), &QTextBrowser::anchorClicked, text_browser_.data(),
                      [this](const QUrl& url) { LinkClicked(url); });
   }
-  if (IsHtml(path)) {
+  if (!readable) {
+    text_browser_->clear();
+  } else if (IsHtml(path)) {
     text_browser_->setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
   } else {
     QFile file(path);

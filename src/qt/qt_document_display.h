@@ -46,8 +46,9 @@ class QtDocumentDisplay : public DocumentDisplay {
   // The Qt window of the tree window's top level; nullptr while it has none.
   QWidget* TopLevelWidget();
   void Show(const QString& path);
-  void ShowPdf(const QString& path);
-  void ShowText(const QString& path);
+  // readable false: the view is shown empty, as for a file that does not load.
+  void ShowPdf(const QString& path, bool readable);
+  void ShowText(const QString& path, bool readable);
   void LinkClicked(const QUrl& url);
   void UseViewer(QWidget* viewer);
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "dialogs/auto_delete.h"
 #include "document/file_version.h"
@@ -43,16 +42,19 @@ uint16_t BigEndian16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[
 
 int RoundHalfUp(double value) { return static_cast<int>(std::trunc(value + 0.5)); }
 
+// The data folder comes from outside: a pipe or a folder under the name is no file, never waited on.
 std::vector<uint8_t> ReadPieces(const std::string& path, bool& found) {
   std::vector<uint8_t> data;
-  std::ifstream in(path, std::ios::binary);
-  found = static_cast<bool>(in);
+  std::FILE* in = platform::OpenRegularForReading(path);
+  found = in != nullptr;
   if (!found) return data;
-  std::vector<char> piece(TSerialPort::kSplitPiece);
-  while (in) {
-    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-    data.insert(data.end(), piece.begin(), piece.begin() + in.gcount());
+  std::vector<uint8_t> piece(TSerialPort::kSplitPiece);
+  for (;;) {
+    const size_t got = std::fread(piece.data(), 1, piece.size(), in);
+    data.insert(data.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(got));
+    if (got < piece.size()) break;
   }
+  std::fclose(in);
   return data;
 }
 

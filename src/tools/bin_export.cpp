@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -40,13 +39,6 @@ std::string SafeNamePart(std::string text) {
     if (c == '.' || c == ':' || c == '/' || u < 0x20 || u == 0x7f) c = '-';
   }
   return text;
-}
-
-bool CanBeRead(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
 }
 
 void SayBinExportFault(const std::string& text) {
@@ -168,7 +160,13 @@ void ExportBin(win::Window* frame, CZK470Doc& doc) {
   const platform::ScopedExeResources own_resources;
   const std::string name = BinFileName(doc.GetPatientData(), doc.GetRecordingData());
   const std::string path = CZK470Doc::JoinPath(doc.GetDataDirectory(), name);
-  if (CanBeRead(path) && !AskOverwrite(name)) return;
+  // Probed without opening it: an open of a pipe at the name would wait for its writer.
+  const platform::EntryKind there = platform::ProbeEntry(path);
+  if (there != platform::EntryKind::kNone && !AskOverwrite(name)) return;
+  if (there == platform::EntryKind::kOther) {
+    SayBinExportFault(ToolText(kIdsExportNotAFile, path));
+    return;
+  }
   BinWriteResult result;
   try {
     result = WriteWithProgress(frame, doc, path, name);
@@ -197,8 +195,14 @@ bool ExportOneBin(win::Window* frame, views::ApplicationSession& session, const 
   const std::string name =
       UnusedInRun(BinFileName(current->GetPatientData(), current->GetRecordingData()), written_names);
   const std::string path = CZK470Doc::JoinPath(current->GetDataDirectory(), name);
-  if (!overwrite_all && CanBeRead(path) && !AskOverwrite(name)) {
+  const platform::EntryKind there = platform::ProbeEntry(path);
+  if (!overwrite_all && there != platform::EntryKind::kNone && !AskOverwrite(name)) {
     results.Error("Did not overwrite file", name);
+    return true;
+  }
+  if (there == platform::EntryKind::kOther) {
+    results.Add(ToolText(kIdsExportNotAFileLine, name));
+    results.CountError();
     return true;
   }
   BinWriteResult written;

@@ -5,6 +5,7 @@
 
 #include "document/zk470_doc.h"
 #include "platform/atomic_file_writer.h"
+#include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "win/prompt.h"
 #include "win/window.h"
@@ -42,7 +43,9 @@ std::vector<uint8_t> WidenFrames(std::span<const uint8_t> two_channel) {
 void ConvertAhaSignalFile(CZK470Doc& doc) {
   const std::string input = CZK470Doc::JoinPath(doc.GetDataDirectory(), kNarrowSignalFile);
   const std::string output = CZK470Doc::JoinPath(doc.GetDataDirectory(), kWideSignalFile);
-  std::FILE* in = std::fopen(input.c_str(), "rb");
+  // The data folder comes from outside: a pipe under the signal file's name is refused, not
+  // waited on.
+  std::FILE* in = platform::OpenRegularForReading(input);
   if (in == nullptr) {
     Say("Error opening file - " + input, win::kMbIconExclamation);
     return;

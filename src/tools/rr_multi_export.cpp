@@ -18,11 +18,13 @@
 #include "document/zk470_doc.h"
 #include "platform/archive.h"
 #include "platform/atomic_file_writer.h"
+#include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/locale.h"
 #include "platform/resources.h"
 #include "tools/bin_export.h"
 #include "tools/run_family.h"
+#include "tools/tool_texts.h"
 #include "views/application_session.h"
 
 namespace tools {
@@ -98,13 +100,6 @@ std::vector<uint8_t> ReadAll(std::FILE* file, const std::string& path) {
   return bytes;
 }
 
-bool RrCanBeRead(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
-}
-
 }  // namespace
 
 void AddRRMultiExportResources(platform::ResourcePack& pack) { pack.AddTexts(kRrMultiExportTexts); }
@@ -158,7 +153,8 @@ namespace {
 // The records of the recording; false, with the error in the results, when they cannot be read.
 bool ReadRecords(const std::string& qrs, const std::string& shown, TPatientData& patient,
                  TRecordingData& recording, TQRSList& beats, TEventList& events, RunResults& results) {
-  std::FILE* file = std::fopen(qrs.c_str(), "rb");
+  // A pipe picked in place of a recording is refused, not waited on.
+  std::FILE* file = platform::OpenRegularForReading(qrs);
   if (file == nullptr) {
     results.Error("Error opening file", shown);
     return false;
@@ -208,8 +204,15 @@ bool ExportOneRR(win::Window* frame, const CZK470Doc& doc, const std::string& qr
                  RunResults& results) {
   const std::string rr_path = RRFilePath(qrs);
   const std::string shown = RRShownName(qrs);
-  if (!overwrite_all && RrCanBeRead(rr_path) && !AskOverwrite(shown)) {
+  // Probed without opening it: an open of a pipe at the name would wait for its writer.
+  const platform::EntryKind there = platform::ProbeEntry(rr_path);
+  if (!overwrite_all && there != platform::EntryKind::kNone && !AskOverwrite(shown)) {
     results.Error("Did not overwrite file", shown);
+    return true;
+  }
+  if (there == platform::EntryKind::kOther) {
+    results.Add(ToolText(kIdsExportNotAFileLine, shown));
+    results.CountError();
     return true;
   }
   TPatientData patient(doc.GetClock());

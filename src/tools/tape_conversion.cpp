@@ -35,7 +35,9 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-File Open(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode)); }
+// The tape program's files lie in folders from outside: a pipe under their names is refused, not
+// waited on.
+File OpenToRead(const std::string& path) { return File(platform::OpenRegularForReading(path)); }
 
 // The data folder comes from outside: each file the conversion writes there goes through a temp
 // file renamed over its name, so a symbolic link planted under that name is replaced, never
@@ -117,7 +119,7 @@ void ConvertBlock(std::span<const uint8_t, kBlockBytes> block, std::span<uint8_t
 }
 
 bool ConvertRawFile(const std::string& dat_path, const std::string& tmp_path, int cal_blocks) {
-  File dat = Open(dat_path, "rb");
+  File dat = OpenToRead(dat_path);
   if (!dat) return false;
   const std::unique_ptr<platform::AtomicFileWriter> tmp = OpenOutput(tmp_path);
   bool ok = tmp != nullptr;
@@ -148,7 +150,7 @@ bool ConvertRawFile(const std::string& dat_path, const std::string& tmp_path, in
 
 bool HalveTapeRate(const std::string& tmp_path, const std::string& cvt_path) {
   {
-    File tmp = Open(tmp_path, "rb");
+    File tmp = OpenToRead(tmp_path);
     if (!tmp) return false;
     const std::unique_ptr<platform::AtomicFileWriter> cvt = OpenOutput(cvt_path);
     if (!cvt) return false;
@@ -172,7 +174,7 @@ bool HalveTapeRate(const std::string& tmp_path, const std::string& cvt_path) {
 }
 
 size_t CountFlatTailMinutes(const std::string& tmp_path) {
-  File tmp = Open(tmp_path, "rb");
+  File tmp = OpenToRead(tmp_path);
   if (!tmp) return 0;
   std::error_code ec;
   const uintmax_t size = std::filesystem::file_size(tmp_path, ec);
@@ -200,7 +202,7 @@ bool WriteTapeFile(const std::string& tmp_path, const std::string& tap_path) {
   const uintmax_t size = std::filesystem::file_size(tmp_path, ec);
   const size_t minutes = ec ? 0 : static_cast<size_t>(size / kMinuteBytes);
   const size_t keep = minutes - CountFlatTailMinutes(tmp_path);
-  File tmp = Open(tmp_path, "rb");
+  File tmp = OpenToRead(tmp_path);
   if (!tmp) return false;
   const std::unique_ptr<platform::AtomicFileWriter> tap = OpenOutput(tap_path);
   if (!tap) return false;

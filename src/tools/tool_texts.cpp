@@ -1,5 +1,9 @@
 #include "tools/tool_texts.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "document/document_strings.h"
 #include "platform/resources.h"
 
 namespace tools {
@@ -27,10 +31,23 @@ constexpr platform::TextRow kToolTexts[] = {
     {kIdsAhaBatchDone, "AHA-Files succesful.", "AHA-Dateien erfolgreich ausgewertet."},
     {kIdsMitBatchDone, "MIT-Files succesful.", "MIT-Dateien erfolgreich ausgewertet."},
     {kIdsEscBatchDone, "ST-T-Files succesful.", "ST-T-Dateien erfolgreich ausgewertet."},
+    {kIdsExportNotAFile,
+     "The file cannot be written:\n\n%s\n\nis no ordinary file but a folder, a pipe or a device.",
+     "Die Datei kann nicht geschrieben werden:\n\n%s\n\nist keine gewöhnliche Datei, sondern ein Ordner, "
+     "eine Pipe oder ein Gerät."},
+    {kIdsExportNotAFileLine, "No ordinary file but a folder, a pipe or a device - %s",
+     "Keine gewöhnliche Datei, sondern ein Ordner, eine Pipe oder ein Gerät - %s"},
 };
 
 }  // namespace
 
 void AddToolTextResources(platform::ResourcePack& pack) { pack.AddTexts(kToolTexts); }
+
+std::string ToolText(int id, std::string_view argument) {
+  const auto* row = std::find_if(std::begin(kToolTexts), std::end(kToolTexts),
+                                 [id](const platform::TextRow& r) { return r.id == id; });
+  if (row == std::end(kToolTexts)) return {};
+  return document::FormatText(platform::ChosenLanguageText(*row), argument);
+}
 
 }  // namespace tools

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace platform {
 class ResourcePack;
 }
@@ -26,8 +29,16 @@ inline constexpr int kIdsRecordingKept = 59423;  // %s: the recording made but n
 inline constexpr int kIdsAhaBatchDone = 59424;
 inline constexpr int kIdsMitBatchDone = 59425;
 inline constexpr int kIdsEscBatchDone = 59426;
+// An export's name holds a folder, a pipe or a device, which no export writes into: the message
+// of a single export and the line of a run over several recordings.
+inline constexpr int kIdsExportNotAFile = 33400;      // %s: the file
+inline constexpr int kIdsExportNotAFileLine = 33401;  // %s: the file's name
 
 // English texts into every pack, German ones into "ZK470Ger".
 void AddToolTextResources(platform::ResourcePack& pack);
+
+// A text of this table with %s replaced, in the chosen language pack's language also while a
+// command loads the program's own resources (the BIN export does).
+std::string ToolText(int id, std::string_view argument);
 
 }  // namespace tools

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "common/table_tab_wnd.h"
 #include "common/utility_resources.h"
 #include "gfx/recording_canvas.h"
+#include "support/child_run.h"
 #include "support/test_files.h"
 #include "win/win_fixture.h"
 
@@ -284,6 +287,17 @@ TEST_F(MonitorLogTest, ALogThatCannotBeOpenedIgnoresAdditionsAndReadsZeros) {
   TMonitorLog missing(dir_ / "none" / "00001.QRS", false);
   EXPECT_FALSE(missing.IsOpen());
   EXPECT_EQ(missing.ReadRecord(0), TMonitorRecord{});
+  // A pipe or a folder under the log's name is no log; the reader never waits for the pipe's writer.
+  ASSERT_EQ(::mkfifo((dir_ / "00002.MON").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir_ / "00003.MON");
+  for (const char* recording : {"00002.QRS", "00003.QRS"}) {
+    const std::optional<std::string> opened = testsupport::RunInChild([&] {
+      const TMonitorLog log(dir_ / recording, false);
+      return std::string(log.IsOpen() ? "open" : "not open");
+    });
+    ASSERT_TRUE(opened.has_value()) << recording << ": the reader waited";
+    EXPECT_EQ(*opened, "not open") << recording;
+  }
   TMonitorLog unwritable(dir_ / "none" / "00001.QRS", true);
   EXPECT_FALSE(unwritable.IsOpen());
   EXPECT_EQ(unwritable.AddRecord(Record(1)), 0u);

@@ -336,6 +336,49 @@ TEST_F(ExportsTest, RRExportCommandSaysWhenAPipeOrFolderStandsAtTheName) {
   EXPECT_EQ(left, std::vector<std::string>{file.filename().string()});
 }
 
+// A link at the export's name is asked about like a file, also when it names nothing: Yes replaces
+// the link with the export, and what it named stays as it was.
+TEST_F(ExportsTest, RRExportCommandAsksAboutALinkAtTheNameAndReplacesIt) {
+  OpenRecording();
+  View().AddExportCommands();
+  PlantBeats({{0, 4}, {100, 4}, {200, 4}});
+  const fs::path folder = Folder("rr");
+  const fs::path elsewhere = Folder("elsewhere");
+  const fs::path file = folder / (RRExportBaseName(Doc().GetPatientData(), Doc().GetRecordingData(),
+                                                   Doc().GetRecordingNumber()) +
+                                  " RR.txt");
+  on_idle_ = [&](win::Window* modal) {
+    auto* picker = dynamic_cast<CSelectFolderDialog*>(modal);
+    if (picker == nullptr) return false;
+    picker->Item<win::Edit>(CSelectFolderDialog::kFolderEditId)->SetTextFromUser(folder.string());
+    EXPECT_TRUE(picker->Select());
+    return true;
+  };
+  struct Case {
+    const char* name;
+    bool target_exists;
+  };
+  const Case kCases[] = {{"a link to a file elsewhere", true}, {"a dangling link", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file);
+    fs::remove(elsewhere / "notes.txt");
+    if (c.target_exists) std::ofstream(elsewhere / "notes.txt") << "keep";
+    fs::create_symlink(elsewhere / "notes.txt", file);
+    prompt_.ClearLog();
+    prompt_.QueueAnswer(win::kIdYes);
+    EXPECT_TRUE(win::ExecuteCommand(Frame(), export_cmd::kRRExport));
+    Pump();
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"File \n\n" + file.string() + "\n\nalready exists !\n\nOverwrite ?"});
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(Split(ReadExport(file), '\n').size(), 3u);
+    EXPECT_EQ(fs::exists(elsewhere / "notes.txt"), c.target_exists);
+    if (c.target_exists) EXPECT_EQ(ReadExport(elsewhere / "notes.txt"), "keep");
+  }
+  on_idle_ = nullptr;
+}
+
 // The RR export as the user runs it: the folder picker, the overwrite question and the progress
 // window's Cancel, each deciding what ends up in the file.
 TEST_F(ExportsTest, RRExportCommandAsksForFolderAndOverwriteAndStopsOnCancel) {

@@ -1,12 +1,16 @@
 #include "win/sound/wave_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "dialogs/sound_test_support.h"
 #include "platform/archive.h"
+#include "support/child_run.h"
 #include "win/prompt.h"
 #include "win/sound/buffer_queue.h"
 
@@ -245,6 +249,19 @@ TEST_F(TWaveFileTest, BadFilesShowTheirMessageAndStayClosed) {
   TWaveFile missing((dir_ / "missing.wav").string());
   EXPECT_FALSE(missing.IsOpen());
   EXPECT_TRUE(Boxes().empty());
+  // A pipe or a folder under a voice file's name is no file, as a missing one; the pipe is never
+  // waited on.
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.wav").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir_ / "folder.wav");
+  for (const char* name : {"pipe.wav", "folder.wav"}) {
+    const std::optional<std::string> opened = testsupport::RunInChild([&] {
+      const TWaveFile file((dir_ / name).string());
+      return std::string(file.IsOpen() ? "open" : "closed") + ", " + std::to_string(Boxes().size()) +
+             " boxes";
+    });
+    ASSERT_TRUE(opened.has_value()) << name << ": the reader waited";
+    EXPECT_EQ(*opened, "closed, 0 boxes") << name;
+  }
 }
 
 TEST_F(TWaveFileTest, WritingReplacesAnOlderFileOnlyWhenClosed) {

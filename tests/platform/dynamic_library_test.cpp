@@ -1,7 +1,12 @@
 #include "platform/dynamic_library.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <optional>
+#include <string>
+
+#include "support/child_run.h"
 #include "test_dir.h"
 
 namespace platform {
@@ -29,6 +34,17 @@ TEST(DynamicLibrary, FailuresAreReportedNotFatal) {
     EXPECT_NE(library.Error().find(c.named), std::string::npos) << library.Error();
     EXPECT_EQ(library.Symbol("VRAVersion"), nullptr);
     EXPECT_NE(library.Error().find("VRAVersion"), std::string::npos) << library.Error();
+  }
+  // A pipe or a folder named in the settings is no library; the loader never waits on the pipe.
+  ASSERT_EQ(::mkfifo((dir / "libPipe.so").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "libFolder.so");
+  for (const char* name : {"libPipe.so", "libFolder.so"}) {
+    const std::optional<std::string> error = testsupport::RunInChild([&] {
+      DynamicLibrary library;
+      return std::string(library.Open(dir / name) ? "opened" : library.Error());
+    });
+    ASSERT_TRUE(error.has_value()) << name << ": the loader waited";
+    EXPECT_EQ(*error, (dir / name).string() + ": not a regular file");
   }
 }
 

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "platform/archive.h"
+#include "platform/archive_attribute.h"
+#include "support/child_run.h"
 #include "test_dir.h"
 
 namespace platform {
@@ -136,6 +142,83 @@ TEST(FileSystem, FailedCopiesNameTheFileAndChangeNothing) {
     EXPECT_EQ(ReadText(dir / "a.QRS"), "source");
     EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.QRS"));
     EXPECT_EQ(CountEntries(dir), 3u);
+  }
+}
+
+// What a name holds decides what an export asks and refuses and what a reader opens; neither the
+// probe nor the open waits on a pipe that nobody writes, and only the probe tells a link.
+TEST(FileSystem, ProbeAndReaderTellFilesFromLinksPipesAndFolders) {
+  const auto dir = MakeTestDir();
+  WriteText(dir / "file", "text");
+  std::filesystem::create_symlink("file", dir / "link");
+  std::filesystem::create_symlink("none", dir / "dangling link");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+  std::filesystem::create_symlink("pipe", dir / "link to pipe");
+  std::filesystem::create_directory(dir / "folder");
+  struct Case {
+    const char* name;
+    EntryKind kind;
+    const char* read;  // the file's text, or why the open was refused
+  };
+  const Case cases[] = {
+      {"missing", EntryKind::kNone, "ENOENT"}, {"file", EntryKind::kFile, "text"},
+      {"link", EntryKind::kLink, "text"},      {"dangling link", EntryKind::kLink, "ENOENT"},
+      {"pipe", EntryKind::kOther, "EINVAL"},   {"link to pipe", EntryKind::kLink, "EINVAL"},
+      {"folder", EntryKind::kOther, "EISDIR"},
+  };
+  std::string expected;
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProbeEntry(dir / c.name), c.kind) << c.name;
+    expected += std::string(c.name) + ": " + c.read + "\n";
+  }
+  const std::optional<std::string> read = testsupport::RunInChild([&] {
+    std::string out;
+    for (const Case& c : cases) {
+      out += std::string(c.name) + ": ";
+      std::FILE* file = OpenRegularForReading(dir / c.name);
+      if (file == nullptr) {
+        out += errno == ENOENT ? "ENOENT" : errno == EINVAL ? "EINVAL" : errno == EISDIR ? "EISDIR" : "?";
+      } else {
+        char buffer[16];
+        out.append(buffer, std::fread(buffer, 1, sizeof buffer, file));
+        std::fclose(file);
+      }
+      out += "\n";
+    }
+    return out;
+  });
+  ASSERT_TRUE(read.has_value()) << "an open waited on the pipe";
+  EXPECT_EQ(*read, expected);
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
+}
+
+// The archive mark kept in a file beside the recording: only a regular file there is a mark; a pipe
+// or a folder under its name leaves the recording unarchived, and its reader never waits.
+TEST(ArchiveMarkFile, OnlyARegularFileBesideTheRecordingIsAMark) {
+  const auto dir = MakeTestDir();
+  const auto recording = dir / "00001.QRS";
+  const auto mark = dir / ".00001.QRS.zk470-archived";
+  WriteText(recording, "recording");
+  enum class At { kMark, kPipe, kFolder };
+  struct Case {
+    const char* name;
+    At at;
+    bool archived;
+  };
+  const Case cases[] = {
+      {"the mark", At::kMark, true}, {"a pipe", At::kPipe, false}, {"a folder", At::kFolder, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(mark);
+    if (c.at == At::kMark) ASSERT_TRUE(SetArchiveAttribute(recording, false, ArchiveMarkPlace::kMarkerFile));
+    if (c.at == At::kPipe) ASSERT_EQ(::mkfifo(mark.c_str(), 0644), 0);
+    if (c.at == At::kFolder) std::filesystem::create_directory(mark);
+    const std::optional<std::string> archived = testsupport::RunInChild([&] {
+      return std::string(HasArchiveAttribute(recording, ArchiveMarkPlace::kMarkerFile) ? "changed"
+                                                                                       : "archived");
+    });
+    ASSERT_TRUE(archived.has_value()) << "the mark's reader waited";
+    EXPECT_EQ(*archived, c.archived ? "archived" : "changed");
   }
 }
 

@@ -3,12 +3,15 @@
 #include "platform/installation.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/io_error.h"
 #include "platform/test_dir.h"
+#include "support/child_run.h"
 
 namespace platform {
 namespace {
@@ -153,6 +156,24 @@ TEST_F(DesktopRegistrationTest, TheUsersMimeappsListKeepsItsChoicesAndOtherLines
     (void)RegisterForUser(share_, "/opt/zk/bin/zk470", desktop_);
     EXPECT_EQ(ReadText(MimeApps()), c.after.empty() ? c.before : c.after);
   }
+}
+
+// A pipe in place of the user's mimeapps.list is neither read (nobody writes into it) nor replaced:
+// the registration says so and does the rest.
+TEST_F(DesktopRegistrationTest, APipeInPlaceOfTheMimeappsListIsReportedNotWaitedOn) {
+  fs::create_directories(MimeApps().parent_path());
+  ASSERT_EQ(::mkfifo(MimeApps().c_str(), 0600), 0);
+  const std::optional<std::string> outcome = testsupport::RunInChild([this] {
+    const DesktopRegistration result = RegisterForUser(share_, "/opt/zk/bin/zk470", desktop_);
+    std::string text = result.problem + "|";
+    for (const std::string& written : result.written) text += written + ",";
+    return text;
+  });
+  ASSERT_TRUE(outcome.has_value()) << "the registration waited";
+  EXPECT_NE(outcome->find(MimeApps().string()), std::string::npos) << *outcome;
+  EXPECT_NE(outcome->find("|file type,desktop entry,"), std::string::npos) << *outcome;
+  EXPECT_EQ(outcome->find("default application"), std::string::npos) << *outcome;
+  EXPECT_TRUE(fs::is_fifo(MimeApps()));
 }
 
 TEST_F(DesktopRegistrationTest, FailuresAreReportedAndTheRestIsStillRegistered) {

@@ -1,6 +1,9 @@
 #include "qt/qt_document_display.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QPdfDocument>
@@ -9,6 +12,7 @@
 #include <QUrl>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -121,6 +125,33 @@ TEST_F(QtDocumentDisplayTest, TextBrowserPassesLinkClicksThroughTheCheck) {
 
   display->Navigate(folder_.File("notes.txt"));
   EXPECT_EQ(text->toPlainText(), "Plain notes");
+}
+
+// A pipe under a document's name is never loaded: it shows as a file that does not load. The pipe's
+// writer, a thread of the test, writes a text once a reader opens the pipe; after the display is
+// done the test opens the pipe itself, so that the writer ends either way.
+TEST_F(QtDocumentDisplayTest, APipeUnderADocumentsNameIsNotLoaded) {
+  std::unique_ptr<DocumentDisplay> made = CreateDocumentDisplay(child_);
+  auto* display = dynamic_cast<QtDocumentDisplay*>(made.get());
+  ASSERT_NE(display, nullptr);
+  for (const char* name : {"notes.txt", "page.html"}) {
+    SCOPED_TRACE(name);
+    const std::string pipe = folder_.File(std::string("pipe-") + name);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&pipe] {
+      const int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0) return;
+      const std::string text = "from the pipe";
+      (void)!::write(fd, text.data(), text.size());
+      ::close(fd);
+    });
+    display->Navigate(pipe);
+    const int released = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (released >= 0) ::close(released);
+    ASSERT_NE(display->TextBrowser(), nullptr);
+    EXPECT_EQ(display->TextBrowser()->toPlainText().toStdString(), "");
+  }
 }
 
 }  // namespace

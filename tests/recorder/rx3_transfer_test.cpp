@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "recorder/recorder_clock.h"
+#include "support/child_run.h"
 #include "support/recorder_sim.h"
 #include "support/test_files.h"
 #include "win/prompt.h"
@@ -344,6 +347,18 @@ TEST_F(Rx3Test, SplitAtTheFirstMark) {
     }
   }
   EXPECT_FALSE(TSerialPort::SplitRawFile(File("missing.RAW"), File("a"), File("b")).raw_found);
+  // A pipe or a folder under the transfer's name is no file either; the pipe is never waited on.
+  ASSERT_EQ(::mkfifo(File("pipe.RAW").c_str(), 0600), 0);
+  std::filesystem::create_directory(File("folder.RAW"));
+  for (const char* name : {"pipe.RAW", "folder.RAW"}) {
+    const std::optional<std::string> found = testsupport::RunInChild([&] {
+      return std::string(TSerialPort::SplitRawFile(File(name), File("a"), File("b")).raw_found ? "found"
+                                                                                               : "none");
+    });
+    ASSERT_TRUE(found.has_value()) << name << ": the split waited";
+    EXPECT_EQ(*found, "none") << name;
+    EXPECT_FALSE(std::filesystem::exists(File("a"))) << name;
+  }
 }
 
 TEST(RX3Decoder, StepsEscapesBaselineAndResampling) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,9 +18,12 @@
 #include "platform/io_error.h"
 #include "platform/resources.h"
 #include "platform/worker.h"
+#include "support/child_run.h"
+#include "support/held_fifo.h"
 #include "tools/bin_export_fixture.h"
 #include "tools/rr_multi_export.h"
 #include "tools/sample_file_commands.h"
+#include "tools/tool_texts.h"
 #include "win/messages.h"
 
 namespace toolstest {
@@ -184,6 +188,90 @@ TEST_F(BinExport, SingleExportSaysWhenTheFileCannotBeCreated) {
   EXPECT_EQ(asked[0].rfind("Error opening file - " + (elsewhere / "03-05-2004 09-15 ----- .BIN").string(), 0),
             0u)
       << asked[0];
+}
+
+// Whatever stands at the export's name is asked about without opening it; after Yes a file or a
+// link gives way to the new file (what the link names stays), while a folder or a pipe is refused
+// with a message and nothing is written into it. The export runs in a child process, so that a
+// wait on the pipe fails the test instead of hanging it.
+TEST_F(BinExport, SingleExportAsksAboutAnythingAtTheNameAndRefusesWhatIsNoFile) {
+  ASSERT_TRUE(doc_->OnOpenDocument(WriteSparseRecording("00007", 1)));
+  document::Context().g_DisplayChannels.Assign(std::vector<int32_t>{1});
+  const fs::path bin = data_ / "03-05-2004 09-15 ----- .BIN";
+  const fs::path elsewhere = temp_->Path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  const std::string refused = "The file cannot be written:\n\n" + bin.string() +
+                              "\n\nis no ordinary file but a folder, a pipe or a device.";
+  const std::string refused_german = "Die Datei kann nicht geschrieben werden:\n\n" + bin.string() +
+                                     "\n\nist keine gewöhnliche Datei, sondern ein Ordner, eine Pipe oder "
+                                     "ein Gerät.";
+  const std::string asked = "File 03-05-2004 09-15 ----- .BIN already exists !\n\nOverwrite ?";
+  enum class At { kFile, kLinkToFile, kDanglingLink, kPipe, kFolder };
+  struct Case {
+    const char* name;
+    At at;
+    bool german;
+    const std::string* refusal;  // nullptr: the BIN file is written
+  };
+  const Case kCases[] = {
+      {"a file", At::kFile, false, nullptr},
+      {"a link to a file elsewhere", At::kLinkToFile, false, nullptr},
+      {"a dangling link", At::kDanglingLink, false, nullptr},
+      {"a pipe", At::kPipe, false, &refused},
+      {"a pipe, German", At::kPipe, true, &refused_german},
+      {"a folder", At::kFolder, false, &refused},
+  };
+  platform::ResourcePack german("ZK470Ger");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(bin);
+    fs::remove_all(elsewhere / "victim");
+    std::optional<testsupport::HeldFifo> pipe;
+    switch (c.at) {
+      case At::kFile:
+        testsupport::WriteText(bin, "old");
+        break;
+      case At::kLinkToFile:
+        testsupport::WriteText(elsewhere / "victim", "old");
+        fs::create_symlink(elsewhere / "victim", bin);
+        break;
+      case At::kDanglingLink:
+        fs::create_symlink(elsewhere / "victim", bin);
+        break;
+      case At::kPipe:
+        pipe.emplace(bin);
+        ASSERT_TRUE(pipe->Ready());
+        break;
+      case At::kFolder:
+        fs::create_directory(bin);
+        break;
+    }
+    platform::Resources().SetLanguagePack(c.german ? &german : nullptr);
+    prompt_.ClearLog();
+    // Answers go to the child's prompt: the parent's would never be used up.
+    const std::optional<std::string> said = testsupport::RunInChild([this] {
+      prompt_.QueueAnswer(win::kIdYes);
+      tools::ExportBin(&main_, *doc_);
+      std::string text;
+      for (const std::string& message : MessagesAsked()) text += message + "|";
+      return text;
+    });
+    platform::Resources().SetLanguagePack(nullptr);
+    ASSERT_TRUE(said.has_value()) << "the export waited";
+    EXPECT_EQ(*said, asked + "|" + (c.refusal != nullptr ? *c.refusal + "|" : ""));
+    if (c.refusal == nullptr) {
+      EXPECT_FALSE(fs::is_symlink(bin));
+      EXPECT_EQ(fs::file_size(bin), 8u + kFrameSamples * 2u);
+    }
+    EXPECT_EQ(fs::exists(elsewhere / "victim"), c.at == At::kLinkToFile)
+        << "nothing made where a link points";
+    if (c.at == At::kLinkToFile) EXPECT_EQ(ReadText(elsewhere / "victim"), "old");
+    if (pipe) {
+      EXPECT_TRUE(pipe->StillThere());
+      EXPECT_EQ(pipe->Drain(), 0u);
+    }
+    if (c.at == At::kFolder) EXPECT_TRUE(fs::is_empty(bin));
+  }
 }
 
 class BinExportMultiple : public ToolDocTest {};
@@ -353,6 +441,67 @@ TEST_F(BinExportMultiple, AFileThatCannotBeCreatedIsAnErrorLine) {
   tools::ExportBinMultiple(&main_, doc_.get());
   EXPECT_EQ(result_lines_, (std::vector<std::string>{"Error opening file - 03-05-2004 09-15 ----- .BIN", " ",
                                                      "Exported : 0        Errors : 1"}));
+}
+
+// A folder or a pipe at a run's export name is an error line of its own, whether the run asks
+// about each existing file or overwrites all; the run never opens the pipe.
+TEST_F(BinExportMultiple, APipeOrFolderAtTheNameIsAnErrorLineInBothRuns) {
+  const std::string qrs = WriteSparseRecording("00019", 1);
+  const std::string bin_name = "03-05-2004 09-15 ----- .BIN";
+  struct Run {
+    const char* name;
+    std::function<void()> run;
+    std::string file;
+  };
+  const Run runs[] = {
+      {"BIN export", [this] { tools::ExportBinMultiple(&main_, doc_.get()); }, bin_name},
+      {"RR export", [this] { tools::ExportRRMultiple(&main_, doc_.get()); }, "00019.RR"},
+  };
+  struct Case {
+    const char* name;
+    bool pipe;
+    bool overwrite_all;
+  };
+  const Case kCases[] = {
+      {"a pipe, asked about", true, false},
+      {"a pipe, all overwritten", true, true},
+      {"a folder, asked about", false, false},
+      {"a folder, all overwritten", false, true},
+  };
+  for (const Run& run : runs) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(run.name) + ", " + c.name);
+      const fs::path target = data_ / run.file;
+      fs::remove_all(target);
+      std::optional<testsupport::HeldFifo> pipe;
+      if (c.pipe) {
+        pipe.emplace(target);
+        ASSERT_TRUE(pipe->Ready());
+      } else {
+        fs::create_directory(target);
+      }
+      pick_ = {true, {qrs}};
+      prompt_.ClearLog();
+      const std::optional<std::string> lines = testsupport::RunInChild([this, &run, &c] {
+        prompt_.QueueAnswer(c.overwrite_all ? win::kIdYes : win::kIdNo);
+        if (!c.overwrite_all) prompt_.QueueAnswer(win::kIdYes);
+        run.run();
+        std::string text = std::to_string(MessagesAsked().size()) + " asked|";
+        for (const std::string& line : result_lines_) text += line + "|";
+        return text;
+      });
+      ASSERT_TRUE(lines.has_value()) << "the run waited";
+      EXPECT_EQ(*lines, std::string(c.overwrite_all ? "1" : "2") +
+                            " asked|No ordinary file but a folder, a pipe or a device - " + run.file +
+                            "| |Exported : 0        Errors : 1|");
+      if (pipe) {
+        EXPECT_TRUE(pipe->StillThere());
+        EXPECT_EQ(pipe->Drain(), 0u);
+      } else {
+        EXPECT_TRUE(fs::is_empty(target));
+      }
+    }
+  }
 }
 
 TEST_F(BinExportMultiple, AStopOfTheBatchEndsTheRunBeforeTheNextFile) {

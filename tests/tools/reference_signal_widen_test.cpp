@@ -1,11 +1,14 @@
 #include "tools/reference_signal_widen.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/child_run.h"
 #include "tools/bin_export_fixture.h"
 
 namespace toolstest {
@@ -73,6 +76,30 @@ TEST_F(ReferenceSignalWiden, WithoutItsInputItSaysSoAndWritesNothing) {
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(data_), fs::directory_iterator()),
               c.earlier_output ? 1 : 0);
+  }
+}
+
+// A pipe or a folder under the input's name is refused as an input that cannot be opened; the pipe
+// is never waited on.
+TEST_F(ReferenceSignalWiden, APipeOrFolderInPlaceOfItsInputIsNotOpened) {
+  const fs::path input = data_ / "Aha1201.552";
+  for (const bool pipe : {true, false}) {
+    SCOPED_TRACE(pipe ? "a pipe" : "a folder");
+    fs::remove_all(input);
+    if (pipe) {
+      ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+    } else {
+      fs::create_directory(input);
+    }
+    const std::optional<std::string> said = testsupport::RunInChild([this] {
+      tools::ConvertAhaSignalFile(*doc_);
+      std::string text;
+      for (const std::string& message : MessagesAsked()) text += message + "|";
+      return text;
+    });
+    ASSERT_TRUE(said.has_value()) << "the conversion waited";
+    EXPECT_EQ(*said, "Error opening file - " + input.string() + "|");
+    EXPECT_FALSE(fs::exists(data_ / "Aha1201x.553"));
   }
 }
 

@@ -1,8 +1,10 @@
 #include "tools/rr_multi_export.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "document/recording_data.h"
 #include "platform/clock.h"
 #include "platform/resources.h"
+#include "support/child_run.h"
 #include "tools/bin_export.h"
 #include "tools/bin_export_fixture.h"
 
@@ -177,6 +180,30 @@ TEST_F(RRMultiExport, ALinkUnderTheRRNameIsReplacedNeverWrittenThrough) {
     else
       EXPECT_EQ(ReadText(outside), "old");
   }
+}
+
+// A pipe put in place of a picked recording is not read: the run says it cannot open it and goes
+// on. Run in a child process, so that a wait on the pipe fails the test instead of hanging it.
+TEST_F(RRMultiExport, APipeInPlaceOfARecordingIsAnErrorLine) {
+  const std::string piped = Recording("00028", {{100, 1}, {200, 1}});
+  const std::string next = Recording("00029", {{100, 1}, {200, 1}});
+  pick_ = {true, {piped, next}};
+  // Nobody writes into the pipe: an open to read it would wait for ever.
+  answers_.while_picking = [&piped] {
+    fs::remove(piped);
+    (void)::mkfifo(piped.c_str(), 0600);
+  };
+  const std::optional<std::string> lines = testsupport::RunInChild([this] {
+    prompt_.QueueAnswer(win::kIdYes);  // overwrite all
+    tools::ExportRRMultiple(&main_, doc_.get());
+    std::string text;
+    for (const std::string& line : result_lines_) text += line + "|";
+    return text;
+  });
+  ASSERT_TRUE(lines.has_value()) << "the run waited";
+  EXPECT_EQ(*lines, "Error opening file - 00028.RR|Exported - 00029.RR| |Exported : 1        Errors : 1|");
+  EXPECT_TRUE(fs::is_fifo(piped));
+  EXPECT_FALSE(fs::exists(data_ / "00028.RR"));
 }
 
 TEST_F(RRMultiExport, NothingChosenOrCancelledGivesTheFixedLines) {

@@ -1,12 +1,17 @@
 #include "tools/tape_conversion.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/archive.h"
+#include "support/child_run.h"
 #include "support/test_files.h"
 #include "tools/tape_fixture.h"
 
@@ -117,6 +122,33 @@ TEST_F(TapeFiles, FiveOutliersPerChannelStillCountAsFlat) {
     for (size_t i = 7500; i < tape::kMinuteBytes; ++i) minute[i] = 0;
     testsupport::WriteBytes(Data("HOLTER.TMP"), minute);
     EXPECT_EQ(tape::CountFlatTailMinutes(Data("HOLTER.TMP")), outliers <= 5 ? 1u : 0u);
+  }
+}
+
+// The tape program's files lie in folders from outside: a pipe under the name a step reads is
+// refused as a file that cannot be opened, never waited on, and nothing is written from it.
+TEST_F(TapeFiles, APipeUnderAFileToReadFailsTheStep) {
+  const std::string pipe = Data("HOLTER.PIPE");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::function<bool()> step;  // whether it failed
+  };
+  const Case cases[] = {
+      {"conversion", [&] { return !tape::ConvertRawFile(pipe, Data("HOLTER.TMP"), 0); }},
+      {"halving", [&] { return !tape::HalveTapeRate(pipe, Data("HOLTER.CVT")); }},
+      {"flat tail", [&] { return tape::CountFlatTailMinutes(pipe) == 0; }},
+      {"tape file", [&] { return !tape::WriteTapeFile(pipe, Data("HOLTER.TAP")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::string> failed =
+        testsupport::RunInChild([&c] { return std::string(c.step() ? "failed" : "done"); });
+    ASSERT_TRUE(failed.has_value()) << "the step waited";
+    EXPECT_EQ(*failed, "failed");
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    for (const char* written : {"HOLTER.TMP", "HOLTER.CVT", "HOLTER.TAP"})
+      EXPECT_FALSE(std::filesystem::exists(Data(written))) << written;
   }
 }
 

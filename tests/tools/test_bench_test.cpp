@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "analysis/vra_interface.h"
 #include "platform/dynamic_library.h"
 #include "platform/io_error.h"
+#include "support/child_run.h"
 #include "support/test_files.h"
 #include "tools/validation/aha_record_reader.h"
 #include "tools/validation/library_test_bench.h"
@@ -194,6 +196,18 @@ TEST_F(AhaRecordTest, BadRecordsAreRefusedNamingTheFile) {
        "REC02.dat: the file does not exist"},
       {"no annotations", [](auto& f) { fs::remove(f.File("RECAN.dat")); }, false,
        "RECAN.dat: the file does not exist"},
+      {"annotations are a folder",
+       [](auto& f) {
+         fs::remove(f.File("RECAN.dat"));
+         fs::create_directory(f.File("RECAN.dat"));
+       },
+       false, "RECAN.dat: not a regular file"},
+      {"second channel is a folder",
+       [](auto& f) {
+         fs::remove(f.File("REC02.dat"));
+         fs::create_directory(f.File("REC02.dat"));
+       },
+       false, "REC02.dat: not a regular file"},
       {"odd channel length",
        [](auto& f) {
          f.Write("REC02.dat", {1, 2, 3});
@@ -207,6 +221,7 @@ TEST_F(AhaRecordTest, BadRecordsAreRefusedNamingTheFile) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
+    for (const char* name : {"REC02.dat", "RECAN.dat"}) fs::remove_all(folder_.File(name));
     const std::string first = WriteRecord(100, Join({Annotation(0, 'N', 1, 0), kEnd}));
     c.spoil(folder_);
     try {
@@ -221,6 +236,23 @@ TEST_F(AhaRecordTest, BadRecordsAreRefusedNamingTheFile) {
     }
   }
   EXPECT_THROW(TAhaRecordReader(folder_.File("RECAN.dat")), platform::FormatError);
+}
+
+// A pipe under the annotation file's name is refused like a missing file, never waited on.
+TEST_F(AhaRecordTest, APipeInPlaceOfTheAnnotationsIsRefused) {
+  const std::string first = WriteRecord(100, Join({Annotation(0, 'N', 1, 0), kEnd}));
+  fs::remove(folder_.File("RECAN.dat"));
+  ASSERT_EQ(::mkfifo(folder_.File("RECAN.dat").c_str(), 0600), 0);
+  const std::optional<std::string> refused = testsupport::RunInChild([&first] {
+    try {
+      const TAhaRecordReader reader(first);
+    } catch (const platform::IoError& e) {
+      return std::string(e.what());
+    }
+    return std::string("accepted");
+  });
+  ASSERT_TRUE(refused.has_value()) << "the reader waited";
+  EXPECT_EQ(*refused, "RECAN.dat: not a regular file");
 }
 
 TEST_F(AhaRecordTest, FindsTheOtherFilesWhateverTheCaseOfTheirNames) {

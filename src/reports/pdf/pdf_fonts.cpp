@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "gfx/standard_fonts.h"
 #include "platform/archive.h"
@@ -380,8 +382,14 @@ void tvk_setFontDirectories(std::string_view pfm_dir, std::string_view pfb_dir) 
 }
 
 int tvk_readFontMap(std::string_view name, std::string* pfm_path, std::string* pfb_path) {
-  std::ifstream in(tvk_doc().font_map);
-  if (!in) return 1;
+  // Read as every other input: a pipe under the map's name is no map, never waited on.
+  std::istringstream in;
+  try {
+    const std::vector<uint8_t> bytes = platform::ReadFileBytes(tvk_doc().font_map);
+    in.str(std::string(bytes.begin(), bytes.end()));
+  } catch (const platform::IoError&) {
+    return 1;
+  }
   std::string pfm_dir, pfb_dir;
   std::vector<std::string> prefixes;
   bool have_dirs = false;

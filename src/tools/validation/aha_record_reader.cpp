@@ -36,6 +36,9 @@ std::optional<size_t> MarkPosition(std::string_view path) {
 std::string Existing(const std::string& path) {
   const std::optional<std::string> found = document::ExistingFile(path);
   if (!found) throw platform::IoError(FileName(path), "the file does not exist");
+  // A pipe under the name would hold the open until a writer came; a folder has no records.
+  std::error_code error;
+  if (!fs::is_regular_file(*found, error)) throw platform::IoError(FileName(*found), "not a regular file");
   return *found;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/archive.h"
 #include "platform/atomic_file_writer.h"
+#include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "win/sound/sound_message.h"
 
@@ -108,7 +109,8 @@ void TWaveFile::FailRead(const char* message) {
 }
 
 void TWaveFile::OpenForReading() {
-  file_ = std::fopen(file_name_.c_str(), "rb");
+  // A voice file lies beside a recording from outside: a pipe there is refused, not waited on.
+  file_ = platform::OpenRegularForReading(file_name_);
   if (file_ == nullptr) return;
   int64_t file_size = -1;
   if (std::fseek(file_, 0, SEEK_END) == 0) file_size = std::ftell(file_);

@@ -1,16 +1,19 @@
 #include "reports/pdf/pdf_fonts.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "gfx/standard_fonts.h"
 #include "reports/pdf/pdf_test_support.h"
+#include "support/child_run.h"
 
 namespace {
 
@@ -218,6 +221,20 @@ TEST_F(PdfFontsTest, FontMapLookup) {
     EXPECT_EQ(tvk_readFontMap("FontA", &pfm, &pfb), c.result);
     EXPECT_EQ(pfm, c.pfm);
     EXPECT_EQ(pfb, c.pfb);
+  }
+}
+
+// A pipe or a folder under the map's name is no map, as a missing one; the pipe is never waited on.
+TEST_F(PdfFontsTest, FontMapThatIsAPipeOrFolderIsNotFound) {
+  ASSERT_EQ(::mkfifo(Path("pipe.lst").c_str(), 0600), 0);
+  std::filesystem::create_directory(Path("folder.lst"));
+  for (const char* map : {"pipe.lst", "folder.lst"}) {
+    SCOPED_TRACE(map);
+    tvk_setFontMap(Path(map).string());
+    const std::optional<std::string> result =
+        testsupport::RunInChild([] { return std::to_string(tvk_readFontMap("FontA", nullptr, nullptr)); });
+    ASSERT_TRUE(result.has_value()) << "the map's reader waited";
+    EXPECT_EQ(*result, "1");
   }
 }
 
