@@ -92,6 +92,19 @@ constexpr platform::TextRow kDocumentTexts[] = {
      "Nicht alle Dateien der Aufzeichnung konnten gelöscht werden. Diese Dateien sind übrig:\n%s"},
     {strings::kRecordingInUse, "The recording %s is in use by another program or another workstation.",
      "Die Aufzeichnung %s wird von einem anderen Programm oder Arbeitsplatz benutzt."},
+    {strings::kStepsAbandoned,
+     "A replacement of recording files that was cut short could not be finished, because files it "
+     "names have changed since. So that no recording is given another recording's files, these "
+     "files were left as they are:\n%s",
+     "Ein abgebrochenes Ersetzen von Aufzeichnungsdateien konnte nicht abgeschlossen werden, weil "
+     "sich Dateien, die es betrifft, seither geändert haben. Damit keine Aufzeichnung die Dateien "
+     "einer anderen erhält, blieben diese Dateien, wie sie sind:\n%s"},
+    {strings::kAbandonedReplace, "%s (was to replace %s)", "%s (sollte %s ersetzen)"},
+    {strings::kAbandonedRename, "%s (was to be renamed to %s)", "%s (sollte in %s umbenannt werden)"},
+    {strings::kAbandonedRemove, "%s (was to be removed)", "%s (sollte entfernt werden)"},
+    {strings::kRenamePending,
+     "A replacement or renaming of its files that was cut short could not be finished:\n%s",
+     "Ein abgebrochenes Ersetzen oder Umbenennen ihrer Dateien konnte nicht abgeschlossen werden:\n%s"},
     {strings::kSaveChangesQuestion, "Save changes to %s?", "Änderungen an %s speichern?"},
     {61443, "Untitled", "Unbenannt"},
 };

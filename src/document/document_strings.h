@@ -34,6 +34,13 @@ inline constexpr int kCaseTwins = 33371;         // "%s": the files, one a line
 inline constexpr int kDeleteRefused = 33372;     // "%s": why
 inline constexpr int kDeleteIncomplete = 33373;  // "%s": the files left, one a line
 inline constexpr int kRecordingInUse = 33374;    // "%s": the path
+// A replacement or rename cut short whose files changed since: "%s" the abandoned steps, one a
+// line, each in one of the three forms after it.
+inline constexpr int kStepsAbandoned = 33380;
+inline constexpr int kAbandonedReplace = 33381;  // "%s" the file kept, "%s" the one it was to replace
+inline constexpr int kAbandonedRename = 33382;   // "%s" the file, "%s" its new name
+inline constexpr int kAbandonedRemove = 33383;   // "%s" the file
+inline constexpr int kRenamePending = 33384;     // "%s": the journals, one a line
 inline constexpr int kSaveChangesQuestion = 61446;
 inline constexpr int kUntitled = 61443;
 }  // namespace strings

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "document/document_strings.h"
+#include "document/recording_rename.h"
 
 namespace document {
 namespace {
@@ -66,6 +67,61 @@ bool IsRegularReadable(const std::string& path) {
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   ::close(fd);
   return regular;
+}
+
+// The members after a rename of the recording was finished: those named after its old document
+// now carry the new document's base name.
+std::vector<std::string> FollowRename(const std::vector<std::string>& members, const std::string& old_qrs,
+                                      const std::string& new_qrs) {
+  const std::string_view old_base = std::string_view(old_qrs).substr(0, old_qrs.size() - 3);
+  const std::string new_base = new_qrs.substr(0, new_qrs.size() - 3);
+  std::vector<std::string> moved;
+  for (const std::string& member : members) {
+    const bool renamed =
+        member.size() == old_qrs.size() &&
+        platform::FileNameEqualNoCase(std::string_view(member).substr(0, old_base.size()), old_base);
+    moved.push_back(renamed ? new_base + member.substr(old_base.size()) : member);
+  }
+  return moved;
+}
+
+// The files of the members, each found whatever the case of its name, each once. Two files of one
+// member that differ only in case: the user's text naming them.
+std::optional<std::string> FindMemberFiles(const std::vector<std::string>& members,
+                                           std::vector<std::string>& files) {
+  for (const std::string& member : members) {
+    const std::vector<std::string> found = CaseVariants(member);
+    if (found.size() > 1) return CaseTwinsText(found);
+    if (!found.empty() && std::find(files.begin(), files.end(), found.front()) == files.end())
+      files.push_back(found.front());
+  }
+  return std::nullopt;
+}
+
+// Whether another instance showing the recording holds its document (the first file); otherwise
+// lock holds it now. A link is not followed to lock what it names.
+bool DocumentHeldElsewhere(const std::string& file, platform::FileLock& lock) {
+  struct stat info {};
+  return LastThreeUpper(file) == "QRS" && ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         lock.Lock(file) == platform::FileLock::Status::kInUse;
+}
+
+// A replacement or rename of the recording that a crash cut short is finished before it is deleted:
+// its journal would otherwise outlive the recording and put its files beside the next recording
+// of the name. Finishing, not discarding: the journal stays until the recording is whole again, so
+// a crash at any point leaves a journal that can finish it or a recording without one, and a
+// rename that had moved the document brings the files it had not moved yet under the name that
+// is deleted. Returns the members under the names they then have.
+std::vector<std::string> FinishPendingChanges(const std::vector<std::string>& members,
+                                              RenameFinishReport& report) {
+  const auto document = std::find_if(members.begin(), members.end(), [](const std::string& member) {
+    return LastThreeUpper(member) == "QRS";
+  });
+  if (document == members.end() || document->size() < 4) return members;
+  const std::string qrs = ExistingFile(*document).value_or(*document);
+  const std::string now = FinishInterruptedRename(qrs, &report);
+  if (now == qrs || now.size() < 4) return members;
+  return FollowRename(members, qrs, now);
 }
 
 }  // namespace
@@ -129,36 +185,38 @@ std::string CaseTwinsText(const std::vector<std::string>& files) {
   return FormatText(DocString(strings::kCaseTwins), Lines(files));
 }
 
-RecordingDeleteResult DeleteRecordingFiles(const std::vector<std::string>& members) {
+RecordingDeleteResult DeleteRecordingFiles(const std::vector<std::string>& requested) {
   RecordingDeleteResult outcome;
-  const auto refuse = [&](const std::string& why) {
-    outcome.result = platform::FileOpResult::Failure(FormatText(DocString(strings::kDeleteRefused), why));
+  RenameFinishReport finished;
+  const std::vector<std::string> members = FinishPendingChanges(requested, finished);
+  // What finishing left unmade stays, and is said whatever the delete does.
+  const auto fail = [&](std::string text) {
+    if (!finished.abandoned.empty()) {
+      text += (text.empty() ? "" : "\n\n") + AbandonedStepsText(finished.abandoned);
+      for (const AbandonedRenameStep& step : finished.abandoned) outcome.left.push_back(step.file);
+    }
+    outcome.result = platform::FileOpResult::Failure(std::move(text));
     return outcome;
   };
+  const auto refuse = [&](const std::string& why) {
+    return fail(FormatText(DocString(strings::kDeleteRefused), why));
+  };
   std::vector<std::string> files;
-  for (const std::string& member : members) {
-    const std::vector<std::string> found = CaseVariants(member);
-    if (found.size() > 1) return refuse(CaseTwinsText(found));
-    if (!found.empty() && std::find(files.begin(), files.end(), found.front()) == files.end())
-      files.push_back(found.front());
-  }
-  if (files.empty()) return outcome;
+  if (const std::optional<std::string> twins = FindMemberFiles(members, files)) return refuse(*twins);
+  if (files.empty()) return finished.abandoned.empty() ? outcome : fail({});
 
-  // Another instance showing the recording holds its document. The lock stays until the document
-  // is gone, so that no one opens it meanwhile; a link is not followed to lock what it names.
+  // The lock stays until the document is gone, so that no one opens it meanwhile.
   platform::FileLock lock;
-  struct stat info {};
-  if (LastThreeUpper(files.front()) == "QRS" && ::lstat(files.front().c_str(), &info) == 0 &&
-      S_ISREG(info.st_mode) && lock.Lock(files.front()) == platform::FileLock::Status::kInUse)
+  if (DocumentHeldElsewhere(files.front(), lock))
     return refuse(FormatText(DocString(strings::kRecordingInUse), files.front()));
+  if (!finished.pending.empty())
+    return refuse(FormatText(DocString(strings::kRenamePending), Lines(finished.pending)));
 
   std::vector<std::pair<std::string, std::string>> aside;
   if (const std::optional<std::string> refused = SetAside(files, aside)) {
     outcome.left = PutBack(aside);
     if (outcome.left.empty()) return refuse(*refused);
-    outcome.result = platform::FileOpResult::Failure(
-        FormatText(DocString(strings::kDeleteIncomplete), Lines(outcome.left)));
-    return outcome;
+    return fail(FormatText(DocString(strings::kDeleteIncomplete), Lines(outcome.left)));
   }
   for (const auto& [file, temp] : aside) {
     platform::FileStep();
@@ -169,8 +227,8 @@ RecordingDeleteResult DeleteRecordingFiles(const std::vector<std::string>& membe
     }
   }
   if (!outcome.left.empty())
-    outcome.result = platform::FileOpResult::Failure(
-        FormatText(DocString(strings::kDeleteIncomplete), Lines(outcome.left)));
+    return fail(FormatText(DocString(strings::kDeleteIncomplete), Lines(outcome.left)));
+  if (!finished.abandoned.empty()) return fail({});
   return outcome;
 }
 

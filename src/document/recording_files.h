@@ -47,6 +47,9 @@ struct RecordingDeleteResult {
 // member differ only in case (which one is the recording's cannot be told). Each file is first
 // moved to a temp name beside it, the ".QRS" first: a file that cannot be moved puts the others
 // back, and a crash leaves at most files whose ".QRS" is gone, never a ".QRS" without its samples.
+// A replacement or rename of the recording that a crash cut short is finished first (the delete
+// then takes the files under the names they have); one that cannot be finished refuses the
+// delete, and files that finishing had to leave where they were are named as left.
 [[nodiscard]] RecordingDeleteResult DeleteRecordingFiles(const std::vector<std::string>& members);
 
 }  // namespace document

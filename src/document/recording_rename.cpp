@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string_view>
 
+#include "document/document_strings.h"
 #include "document/recording_files.h"
 #include "platform/file_system.h"
 
@@ -20,16 +24,38 @@ namespace document {
 namespace {
 
 constexpr std::string_view kJournalSuffix = ".~RN";
+// Journals of earlier versions name the files only; they are still finished as they were.
 constexpr std::string_view kJournalMagic = "ZK470 RENAME 1";
+constexpr std::string_view kCheckedJournalMagic = "ZK470 RENAME 2";
 constexpr std::string_view kJournalEnd = "END";
 // A journal names a few dozen files at most; anything longer is not ours.
 constexpr off_t kMaxJournalBytes = 256 * 1024;
+// An abandoned temp file takes this after its name: no clean-up takes it for a leftover.
+constexpr std::string_view kKeptSuffix = ".KEPT";
 
-// One change of a rename: 'R' moves from to to; 'W' puts a written temp file in place of to.
+// A file as a journal saw it: absent, or its inode, length and modification time, which a rename
+// keeps and a file put in its place does not share.
+struct FileIdentity {
+  bool exists = false;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t mtime_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// One change of a rename: 'R' moves from to to; 'W' puts a written temp file in place of to; 'D'
+// removes from (to is empty). from_id and to_id: the files at both names when the step comes.
 struct Step {
   char kind;
   std::string from;
   std::string to;
+  FileIdentity from_id;
+  FileIdentity to_id;
+};
+
+struct Journal {
+  bool checked = false;  // it notes the identities of its files
+  std::vector<Step> steps;
 };
 
 std::string Reason(int error) { return std::strerror(error); }
@@ -103,24 +129,94 @@ platform::FileOpResult WriteNewFile(const std::filesystem::path& path, std::stri
   return {};
 }
 
+FileIdentity Identify(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return {};
+  return {true, static_cast<uint64_t>(info.st_ino), static_cast<int64_t>(info.st_size),
+          static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+// "-" for an absent file, else "inode:length:mtime_ns".
+std::string IdentityText(const FileIdentity& id) {
+  if (!id.exists) return "-";
+  return std::to_string(id.inode) + ':' + std::to_string(id.size) + ':' + std::to_string(id.mtime_ns);
+}
+
+// The decimal number at the front of text, which then loses it and the separator after it.
+template <typename Number>
+bool TakeNumber(std::string_view& text, Number& number, bool last) {
+  const char* const end = text.data() + text.size();
+  const auto [p, error] = std::from_chars(text.data(), end, number);
+  if (error != std::errc() || (last ? p != end : p == end || *p != ':')) return false;
+  text.remove_prefix(static_cast<size_t>(p - text.data()) + (last ? 0 : 1));
+  return true;
+}
+
+std::optional<FileIdentity> ParseIdentity(std::string_view text) {
+  if (text == "-") return FileIdentity{};
+  FileIdentity id;
+  id.exists = true;
+  if (!TakeNumber(text, id.inode, false) || !TakeNumber(text, id.size, false) ||
+      !TakeNumber(text, id.mtime_ns, true))
+    return std::nullopt;
+  return id;
+}
+
+// Notes in each step the files at its names as they will be when the step comes: a later step may
+// move or replace what an earlier one moved there.
+void NoteIdentities(const std::filesystem::path& folder, std::vector<Step>& steps) {
+  std::map<std::string, FileIdentity> expected;
+  const auto at = [&](const std::string& name) {
+    const auto it = expected.find(name);
+    return it != expected.end() ? it->second : Identify(folder / name);
+  };
+  for (Step& step : steps) {
+    step.from_id = at(step.from);
+    if (step.kind != 'D') {
+      step.to_id = at(step.to);
+      expected[step.to] = step.from_id;
+    }
+    expected[step.from] = FileIdentity{};
+  }
+}
+
 std::string JournalText(const std::vector<Step>& steps) {
-  std::string text(kJournalMagic);
+  std::string text(kCheckedJournalMagic);
   text += '\0';
   for (const Step& step : steps) {
-    text += step.kind;
-    text += '\0';
-    text += step.from;
-    text += '\0';
-    text += step.to;
-    text += '\0';
+    for (const std::string& field : {std::string(1, step.kind), step.from, step.to,
+                                     IdentityText(step.from_id), IdentityText(step.to_id)}) {
+      text += field;
+      text += '\0';
+    }
   }
   text += kJournalEnd;
   text += '\0';
   return text;
 }
 
-// The steps of a whole journal; nullopt when it is not one or was cut short while being written.
-std::optional<std::vector<Step>> ReadJournal(const std::filesystem::path& path) {
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+// One step from its fields: kind, from, to and, in a checked journal, the two identities.
+std::optional<Step> ParseStep(std::span<const std::string_view> fields, bool checked) {
+  const std::string_view kind = fields[0];
+  const bool known = kind == "R" || kind == "W" || (checked && kind == "D");
+  const bool target_ok = kind == "D" ? fields[2].empty() : IsPlainName(fields[2]);
+  if (!known || !IsPlainName(fields[1]) || !target_ok) return std::nullopt;
+  Step step{kind[0], std::string(fields[1]), std::string(fields[2]), {}, {}};
+  if (!checked) return step;
+  const std::optional<FileIdentity> from_id = ParseIdentity(fields[3]);
+  const std::optional<FileIdentity> to_id = ParseIdentity(fields[4]);
+  if (!from_id || !to_id) return std::nullopt;
+  step.from_id = *from_id;
+  step.to_id = *to_id;
+  return step;
+}
+
+// A whole journal; nullopt when it is not one or was cut short while being written.
+std::optional<Journal> ReadJournal(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat info {};
@@ -139,19 +235,18 @@ std::optional<std::vector<Step>> ReadJournal(const std::filesystem::path& path) 
     fields.push_back(rest.substr(0, end));
     rest.remove_prefix(end + 1);
   }
-  if (fields.size() < 2 || fields.front() != kJournalMagic || fields.back() != kJournalEnd ||
-      (fields.size() - 2) % 3 != 0)
-    return std::nullopt;
-  std::vector<Step> steps;
-  for (size_t i = 1; i + 1 < fields.size(); i += 3) {
-    const std::string_view kind = fields[i];
-    const auto plain = [](std::string_view name) {
-      return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
-    };
-    if ((kind != "R" && kind != "W") || !plain(fields[i + 1]) || !plain(fields[i + 2])) return std::nullopt;
-    steps.push_back({kind[0], std::string(fields[i + 1]), std::string(fields[i + 2])});
+  if (fields.size() < 2 || fields.back() != kJournalEnd) return std::nullopt;
+  Journal journal;
+  journal.checked = fields.front() == kCheckedJournalMagic;
+  if (!journal.checked && fields.front() != kJournalMagic) return std::nullopt;
+  const size_t width = journal.checked ? 5 : 3;
+  if ((fields.size() - 2) % width != 0) return std::nullopt;
+  for (size_t i = 1; i + 1 < fields.size(); i += width) {
+    std::optional<Step> step = ParseStep(std::span(fields).subspan(i, width), journal.checked);
+    if (!step) return std::nullopt;
+    journal.steps.push_back(std::move(*step));
   }
-  return steps;
+  return journal;
 }
 
 // Moves the files of the done steps back, last first. False when one could not be moved.
@@ -258,7 +353,7 @@ std::vector<Step> PlanMoves(const std::filesystem::path& folder, const std::vect
     if (to == name) continue;
     // A folder split by an older version: the spelling already in place stays.
     if (old_stem == new_stem && Exists(folder / to)) continue;
-    steps.push_back({'R', name, std::move(to)});
+    steps.push_back({'R', name, std::move(to), {}, {}});
   }
   // The document file first: until it moves, the recording is found under its old name.
   std::stable_partition(steps.begin(), steps.end(), [&](const Step& s) { return s.from == old_name; });
@@ -280,7 +375,7 @@ std::optional<std::string> WriteContentTemps(const std::filesystem::path& folder
       RemoveTemps(folder, steps);
       return old_qrs + ": no temp file can be made beside it";
     }
-    steps.push_back({'W', temp->filename().string(), target});
+    steps.push_back({'W', temp->filename().string(), target, {}, {}});
     platform::FileStep();
     if (const platform::FileOpResult written = WriteNewFile(*temp, bytes, mode); !written) {
       RemoveTemps(folder, steps);
@@ -366,6 +461,7 @@ RecordingRenameResult RenameRecording(const std::string& old_qrs, const std::str
   }
   if (steps.empty()) return outcome;
 
+  NoteIdentities(folder, steps);
   const std::filesystem::path journal = folder / (old_name + std::string(kJournalSuffix));
   if (std::optional<std::string> failed = WriteJournal(folder, journal, steps))
     return fail(std::move(*failed));
@@ -401,7 +497,8 @@ const Step* DocumentStep(const std::vector<Step>& steps, const std::string& name
   return document_step;
 }
 
-// Makes the steps not made yet; a move whose target exists is left. Whether all are made.
+// Makes the steps of a journal without identities that are not made yet; a move whose target
+// exists is left. Whether all are made.
 bool CompleteSteps(const std::filesystem::path& folder, const std::vector<Step>& steps) {
   bool complete = true;
   for (const Step& step : steps) {
@@ -417,19 +514,77 @@ bool CompleteSteps(const std::filesystem::path& folder, const std::vector<Step>&
   return complete;
 }
 
+// Whether a step after index moves a file to or from name: what an earlier step put there need
+// not stay.
+bool TouchedLater(const std::vector<Step>& steps, size_t index, const std::string& name) {
+  return std::any_of(steps.begin() + static_cast<std::ptrdiff_t>(index) + 1, steps.end(),
+                     [&](const Step& later) { return later.from == name || later.to == name; });
+}
+
+AbandonedRenameStep::Kind AbandonedKind(char kind) {
+  if (kind == 'W') return AbandonedRenameStep::Kind::kPutInPlace;
+  return kind == 'D' ? AbandonedRenameStep::Kind::kRemove : AbandonedRenameStep::Kind::kRename;
+}
+
+// Leaves a step unmade and notes it. A temp file of ours that stays takes its kept name, as the
+// clean-up would take it once no journal names it. False when it cannot: the journal then stays.
+bool Abandon(const std::filesystem::path& folder, const Step& step, const FileIdentity& from_now,
+             std::vector<AbandonedRenameStep>& abandoned) {
+  std::string file = step.from;
+  if (step.kind == 'W' && from_now == step.from_id) {
+    file += kKeptSuffix;
+    platform::FileStep();
+    if (!platform::MoveFile(folder / step.from, folder / file, /*overwrite=*/false)) return false;
+  }
+  abandoned.push_back({AbandonedKind(step.kind), (folder / file).string(),
+                       step.to.empty() ? std::string() : (folder / step.to).string()});
+  return true;
+}
+
+// Makes the steps of a journal with identities that are not made yet, each only where both its
+// files are the ones the journal saw. Once one is not, or a made step's file has since been
+// replaced, the set is broken: that step and every later one not made yet are abandoned, so no
+// file of the set joins files that are not its own. Whether every step is made or abandoned.
+bool CompleteCheckedSteps(const std::filesystem::path& folder, const std::vector<Step>& steps,
+                          std::vector<AbandonedRenameStep>& abandoned) {
+  bool complete = true;
+  bool broken = false;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    const bool moves = step.kind != 'D';
+    const FileIdentity from_now = Identify(folder / step.from);
+    if (!from_now.exists) {
+      if (moves && !TouchedLater(steps, i, step.to) && Identify(folder / step.to) != step.from_id)
+        broken = true;
+      continue;
+    }
+    if (broken || from_now != step.from_id || (moves && Identify(folder / step.to) != step.to_id)) {
+      broken = true;
+      if (!Abandon(folder, step, from_now, abandoned)) complete = false;
+      continue;
+    }
+    const std::filesystem::path from = folder / step.from;
+    const int made = moves ? ::rename(from.c_str(), (folder / step.to).c_str()) : ::unlink(from.c_str());
+    if (made != 0) complete = false;
+  }
+  return complete;
+}
+
 // Finishes one journal in the folder where it concerns the document file `name`, and is held by
-// no one; a completed journal is removed. Sets result to where the document file went.
+// no one; a journal whose steps are all made or abandoned is removed. Sets result to where the
+// document file went.
 void FinishJournal(const std::filesystem::path& folder, const std::filesystem::path& journal,
-                   const std::string& name, std::string& result) {
+                   const std::string& name, std::string& result, RenameFinishReport& report) {
   const std::string journal_name = journal.filename().string();
   const std::string journal_owner = journal_name.substr(0, journal_name.size() - kJournalSuffix.size());
-  const std::optional<std::vector<Step>> steps = ReadJournal(journal);
-  if (!steps) {
+  const std::optional<Journal> read = ReadJournal(journal);
+  if (!read) {
     // Cut short while it was written: nothing was renamed yet.
     if (journal_owner == name) ::unlink(journal.c_str());
     return;
   }
-  const Step* document_step = DocumentStep(*steps, name);
+  const std::vector<Step>& steps = read->steps;
+  const Step* document_step = DocumentStep(steps, name);
   if (journal_owner != name && document_step == nullptr) return;
 
   // A rename that is still under way belongs to whoever holds the recording.
@@ -437,34 +592,78 @@ void FinishJournal(const std::filesystem::path& folder, const std::filesystem::p
                                          ? folder / journal_owner
                                          : folder / document_step->to;
   platform::FileLock lock;
-  if (Exists(held) && lock.Lock(held) == platform::FileLock::Status::kInUse) return;
+  if (Exists(held) && lock.Lock(held) == platform::FileLock::Status::kInUse) {
+    report.pending.push_back(journal.string());
+    return;
+  }
 
-  const bool complete = CompleteSteps(folder, *steps);
+  const bool complete =
+      read->checked ? CompleteCheckedSteps(folder, steps, report.abandoned) : CompleteSteps(folder, steps);
   (void)SyncFolder(folder);
-  if (complete) ::unlink(journal.c_str());
-  if (document_step != nullptr && document_step->from == name && Exists(folder / document_step->to))
+  if (complete) {
+    ::unlink(journal.c_str());
+  } else {
+    report.pending.push_back(journal.string());
+  }
+  // The document file went only when its move was made, not when a file of the new name was
+  // there already.
+  if (document_step != nullptr && document_step->from == name && !Exists(folder / document_step->from) &&
+      Exists(folder / document_step->to))
     result = (folder / document_step->to).string();
+}
+
+// The text with its first "%s" replaced by first and the next by second; neither argument is
+// searched for a further "%s".
+std::string FormatTwo(std::string_view format, std::string_view first, std::string_view second) {
+  const size_t at = format.find("%s");
+  if (at == std::string_view::npos) return std::string(format);
+  return std::string(format.substr(0, at)) + std::string(first) + FormatText(format.substr(at + 2), second);
 }
 
 }  // namespace
 
-std::string FinishInterruptedRename(const std::string& qrs_path) {
+std::string FinishInterruptedRename(const std::string& qrs_path, RenameFinishReport* report) {
   const std::filesystem::path path(qrs_path);
   const std::filesystem::path folder = path.parent_path();
   const std::string name = path.filename().string();
   std::string result = qrs_path;
+  RenameFinishReport found;
   for (const std::filesystem::path& journal : FindJournals(folder))
-    FinishJournal(folder, journal, name, result);
+    FinishJournal(folder, journal, name, result, found);
+  if (report != nullptr) {
+    report->abandoned.insert(report->abandoned.end(), found.abandoned.begin(), found.abandoned.end());
+    report->pending.insert(report->pending.end(), found.pending.begin(), found.pending.end());
+  }
   return result;
 }
 
-RecordingReplaceResult ReplaceRecordingFiles(
-    const std::filesystem::path& folder, const std::string& qrs_name,
-    const std::vector<std::pair<std::string, std::string>>& written) {
+std::string AbandonedStepsText(const std::vector<AbandonedRenameStep>& abandoned) {
+  std::string lines;
+  for (const AbandonedRenameStep& step : abandoned) {
+    if (!lines.empty()) lines += '\n';
+    switch (step.kind) {
+      case AbandonedRenameStep::Kind::kPutInPlace:
+        lines += FormatTwo(DocString(strings::kAbandonedReplace), step.file, step.target);
+        break;
+      case AbandonedRenameStep::Kind::kRename:
+        lines += FormatTwo(DocString(strings::kAbandonedRename), step.file, step.target);
+        break;
+      case AbandonedRenameStep::Kind::kRemove:
+        lines += FormatText(DocString(strings::kAbandonedRemove), step.file);
+        break;
+    }
+  }
+  return FormatText(DocString(strings::kStepsAbandoned), lines);
+}
+
+RecordingReplaceResult ReplaceRecordingFiles(const std::filesystem::path& folder, const std::string& qrs_name,
+                                             const std::vector<std::pair<std::string, std::string>>& written,
+                                             const std::vector<std::string>& removed) {
   RecordingReplaceResult outcome;
   std::vector<Step> steps;
-  for (const auto& [temp, target] : written) steps.push_back({'W', temp, target});
+  for (const auto& [temp, target] : written) steps.push_back({'W', temp, target, {}, {}});
   if (steps.empty()) return outcome;
+  for (const std::string& name : removed) steps.push_back({'D', name, {}, {}, {}});
   const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
   const std::filesystem::path journal = dir / (qrs_name + std::string(kJournalSuffix));
   // A journal left by a crash is finished by the next open; until then nothing replaces its files.
@@ -473,6 +672,7 @@ RecordingReplaceResult ReplaceRecordingFiles(
                                                      ": a replacement of this recording is still pending");
     return outcome;
   }
+  NoteIdentities(dir, steps);
   platform::FileStep();
   if (platform::FileOpResult made = WriteNewFile(journal, JournalText(steps), 0644); !made) {
     outcome.result = std::move(made);
@@ -489,8 +689,13 @@ RecordingReplaceResult ReplaceRecordingFiles(
   std::string error;
   for (const Step& step : steps) {
     platform::FileStep();
-    if (::rename((dir / step.from).c_str(), (dir / step.to).c_str()) != 0 && error.empty())
-      error = (dir / step.from).string() + ": cannot be renamed: " + Reason(errno);
+    const std::filesystem::path from = dir / step.from;
+    if (step.kind == 'D') {
+      if (::unlink(from.c_str()) != 0 && errno != ENOENT && error.empty())
+        error = from.string() + ": cannot be removed: " + Reason(errno);
+    } else if (::rename(from.c_str(), (dir / step.to).c_str()) != 0 && error.empty()) {
+      error = from.string() + ": cannot be renamed: " + Reason(errno);
+    }
   }
   (void)SyncFolder(dir);
   // What could not be renamed stays named in the journal for the next open to finish.
@@ -523,8 +728,8 @@ std::set<std::string> JournalSources(const std::filesystem::path& dir,
   std::set<std::string> needed;
   for (const std::string& name : names) {
     if (!IsRenameJournalName(name)) continue;
-    if (const std::optional<std::vector<Step>> steps = ReadJournal(dir / name))
-      for (const Step& step : *steps) needed.insert(step.from);
+    if (const std::optional<Journal> journal = ReadJournal(dir / name))
+      for (const Step& step : journal->steps) needed.insert(step.from);
   }
   return needed;
 }

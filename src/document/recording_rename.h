@@ -30,10 +30,32 @@ struct RecordingRenameResult {
 [[nodiscard]] RecordingRenameResult RenameRecording(const std::string& old_qrs, const std::string& new_qrs,
                                                     const std::vector<uint8_t>* content);
 
+// A step of a rename or replacement cut short that was not made, because a file it names changed
+// after its journal was written: both files stay. file: what the step would have moved or removed,
+// a temp file under its kept name ("<temp>.KEPT", which no clean-up takes); target: the file it
+// would have replaced or become, empty for a removal.
+struct AbandonedRenameStep {
+  enum class Kind { kRename, kPutInPlace, kRemove };
+  Kind kind = Kind::kRename;
+  std::string file;
+  std::string target;
+};
+
+// What finishing found: the steps it abandoned, and the journals of the recording that are still
+// there (another process holds the recording, or a step could not be made).
+struct RenameFinishReport {
+  std::vector<AbandonedRenameStep> abandoned;
+  std::vector<std::string> pending;
+};
+
 // Finishes a rename that was cut short and that concerns qrs_path (as its old or new name), unless
 // another process holds the recording. Returns where the ".QRS" is afterwards (qrs_path itself
-// when nothing was pending).
-std::string FinishInterruptedRename(const std::string& qrs_path);
+// when nothing was pending). A journal whose steps are all made or abandoned is removed; report,
+// when given, receives what was abandoned and what is still pending.
+std::string FinishInterruptedRename(const std::string& qrs_path, RenameFinishReport* report = nullptr);
+
+// The user's text for abandoned steps, in the program's language, naming the files.
+std::string AbandonedStepsText(const std::vector<AbandonedRenameStep>& abandoned);
 
 // The file of a finished rename's journal, for callers that look for leftovers.
 bool IsRenameJournalName(const std::string& file_name);
@@ -41,15 +63,19 @@ bool IsRenameJournalName(const std::string& file_name);
 // Puts files written under temp names in place of the files of one recording, all of them or (after
 // a crash) none until the next open: a journal "<qrs_name>.~RN" names every pair before the first
 // rename, and FinishInterruptedRename completes what a crash cut short. written: temp name ->
-// target name, both plain names in folder. begun: the journal was written, so the temp files are
-// the next open's to put in place even when a rename failed; before that they are the caller's.
+// target name, both plain names in folder; removed: old files of the recording, plain names in
+// folder, that go once the written ones are in place. The journal notes each file as it was, so
+// that finishing never moves or removes a file put there since. begun: the journal was written, so
+// the temp files are the next open's to put in place even when a rename failed; before that they
+// are the caller's.
 struct RecordingReplaceResult {
   platform::FileOpResult result;
   bool begun = false;
 };
 [[nodiscard]] RecordingReplaceResult ReplaceRecordingFiles(
     const std::filesystem::path& folder, const std::string& qrs_name,
-    const std::vector<std::pair<std::string, std::string>>& written);
+    const std::vector<std::pair<std::string, std::string>>& written,
+    const std::vector<std::string>& removed = {});
 
 // Clears what interrupted saves, copies, renames and imports left in folder, for files no other
 // holder is using: finishes pending journals, then removes temp files "<name>.~" + 8 hex digits of

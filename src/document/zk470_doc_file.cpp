@@ -283,7 +283,11 @@ bool CZK470Doc::OpenPdf(const std::string& path) {
 
 CZK470Doc::OpenOutcome CZK470Doc::OpenRecording(const std::string& requested, const BusyRunner& run_busy) {
   // A rename that a crash cut short is finished first: the recording may now have its new name.
-  const std::string path = document::FinishInterruptedRename(requested);
+  // Steps it had to leave, because their files changed since, are said before anything opens.
+  document::RenameFinishReport finished;
+  const std::string path = document::FinishInterruptedRename(requested, &finished);
+  if (!finished.abandoned.empty())
+    ShowMessage(document::AbandonedStepsText(finished.abandoned), win::kMbIconExclamation);
   const auto refuse = [&](const std::string& text) {
     if (!HasUserInterface()) return OpenOutcome::kFailed;
     if (host_->IsBatchRunning()) return OpenOutcome::kRefusedInBatch;

@@ -268,45 +268,6 @@ platform::FileOpResult StageVerified(const fs::path& from, const fs::path& to, b
   return {};
 }
 
-// Puts the staged files in place. In one folder they go as one step (ReplaceRecordingFiles): a
-// crash leaves the old set or, once the next open finishes it, the new one. Targets in other
-// folders are renamed one by one. On failure before anything changed no temp file stays;
-// after that the journal keeps them for the next open.
-platform::FileOpResult PutInPlace(std::vector<StagedFile>& staged, const fs::path& document_target) {
-  if (staged.empty()) return {};
-  const fs::path folder = staged.front().target.parent_path();
-  const bool one_folder = std::all_of(staged.begin(), staged.end(), [&](const StagedFile& file) {
-    return file.target.parent_path() == folder;
-  });
-  if (!one_folder) {
-    platform::FileOpResult result;
-    for (StagedFile& file : staged) {
-      if (!platform::ReplaceWithFile(file.temp, file.target) && result)
-        result = platform::FileOpResult::Failure(Describe(file.target, archive_ids::kNotPutInPlace, 0));
-    }
-    return result;
-  }
-  // The old document file stays locked until the new one, locked as a staged file, takes its name:
-  // nobody finishes this replacement as an interrupted one, or opens the recording, meanwhile.
-  const fs::path& qrs_target = document_target;
-  platform::FileLock old_in_use;
-  if (::access(qrs_target.c_str(), F_OK) == 0 &&
-      old_in_use.Lock(qrs_target) == platform::FileLock::Status::kInUse) {
-    for (const StagedFile& file : staged) ::unlink(file.temp.c_str());
-    return platform::FileOpResult::Failure(Describe(qrs_target, archive_ids::kInUse, 0));
-  }
-  std::vector<std::pair<std::string, std::string>> written;
-  for (const StagedFile& file : staged)
-    written.emplace_back(file.temp.filename().string(), file.target.filename().string());
-  const document::RecordingReplaceResult replaced =
-      document::ReplaceRecordingFiles(folder, document_target.filename().string(), written);
-  if (replaced.result) return {};
-  if (!replaced.begun)
-    for (const StagedFile& file : staged) ::unlink(file.temp.c_str());
-  // The lower layer's reason is in English; the message around it is in the program's language.
-  return platform::FileOpResult::Failure(Describe(document_target, archive_ids::kNotPutInPlace, 0));
-}
-
 // The extensions of a recording's members beside its sample file, upper-cased: its document
 // (".QRS", or ".KZT" before conversion), backup, voice file and voice index.
 constexpr std::array<std::string_view, 5> kOtherMemberExtensions = {"QRS", "KZT", "BAK", "PID", "VQN"};
@@ -343,11 +304,13 @@ bool IsOldMember(const std::string& name, size_t base_size, const std::string& n
          !IsOwnSampleExtension(document::LastThreeUpper(new_sample)) && ReadBefore(name, new_sample);
 }
 
-// After a copy the target folder holds the new set and no old member of the recording that could
-// pass for the new one's, such as an older voice diary or backup, whatever the case of its
-// extension. new_sample: the name of the sample file the set brought.
-void RemoveOldMembers(const fs::path& folder, const std::string& base, const std::vector<StagedFile>& placed,
-                      const std::string& new_sample, bool keep_document) {
+// The old members of the recording in the target folder that the new set does not replace and
+// that could pass for its own, such as an older voice diary or backup, whatever the case of their
+// extensions: after the copy the folder holds the new set and none of them. new_sample: the name
+// of the sample file the set brings.
+std::vector<fs::path> OldMembers(const fs::path& folder, const std::string& base,
+                                 const std::vector<StagedFile>& staged, const std::string& new_sample,
+                                 bool keep_document) {
   std::vector<fs::path> doomed;
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
@@ -355,14 +318,60 @@ void RemoveOldMembers(const fs::path& folder, const std::string& base, const std
     if (!name.starts_with(base) || !IsOldMember(name, base.size(), new_sample, keep_document)) continue;
     std::error_code kind_error;
     if (it->is_directory(kind_error)) continue;
-    // On a medium that ignores case, or through a link, the entry may be a file just put in place.
-    const bool is_new = std::any_of(placed.begin(), placed.end(), [&](const StagedFile& file) {
+    // On a medium that ignores case, or through a link, the entry may be a file the set replaces.
+    const bool replaced = std::any_of(staged.begin(), staged.end(), [&](const StagedFile& file) {
       std::error_code same_error;
-      return fs::equivalent(it->path(), file.target, same_error);
+      return file.target.filename() == it->path().filename() ||
+             fs::equivalent(it->path(), file.target, same_error);
     });
-    if (!is_new) doomed.push_back(it->path());
+    if (!replaced) doomed.push_back(it->path());
   }
-  for (const fs::path& file : doomed) ::unlink(file.c_str());
+  return doomed;
+}
+
+// Puts the staged files in place and removes the old members. In one folder they go as one step
+// (ReplaceRecordingFiles), the removals with them: a crash leaves the old set or, once the next
+// open finishes it, exactly the new one. Targets in other folders are renamed one by one. On
+// failure before anything changed no temp file stays; after that the journal keeps them for the
+// next open.
+platform::FileOpResult PutInPlace(std::vector<StagedFile>& staged, const fs::path& document_target,
+                                  const std::vector<fs::path>& old_members) {
+  if (staged.empty()) return {};
+  const fs::path folder = staged.front().target.parent_path();
+  const bool one_folder = std::all_of(staged.begin(), staged.end(), [&](const StagedFile& file) {
+    return file.target.parent_path() == folder;
+  });
+  if (!one_folder) {
+    platform::FileOpResult result;
+    for (StagedFile& file : staged) {
+      if (!platform::ReplaceWithFile(file.temp, file.target) && result)
+        result = platform::FileOpResult::Failure(Describe(file.target, archive_ids::kNotPutInPlace, 0));
+    }
+    if (result)
+      for (const fs::path& file : old_members) ::unlink(file.c_str());
+    return result;
+  }
+  // The old document file stays locked until the new one, locked as a staged file, takes its name:
+  // nobody finishes this replacement as an interrupted one, or opens the recording, meanwhile.
+  const fs::path& qrs_target = document_target;
+  platform::FileLock old_in_use;
+  if (::access(qrs_target.c_str(), F_OK) == 0 &&
+      old_in_use.Lock(qrs_target) == platform::FileLock::Status::kInUse) {
+    for (const StagedFile& file : staged) ::unlink(file.temp.c_str());
+    return platform::FileOpResult::Failure(Describe(qrs_target, archive_ids::kInUse, 0));
+  }
+  std::vector<std::pair<std::string, std::string>> written;
+  for (const StagedFile& file : staged)
+    written.emplace_back(file.temp.filename().string(), file.target.filename().string());
+  std::vector<std::string> removed;
+  for (const fs::path& file : old_members) removed.push_back(file.filename().string());
+  const document::RecordingReplaceResult replaced =
+      document::ReplaceRecordingFiles(folder, document_target.filename().string(), written, removed);
+  if (replaced.result) return {};
+  if (!replaced.begun)
+    for (const StagedFile& file : staged) ::unlink(file.temp.c_str());
+  // The lower layer's reason is in English; the message around it is in the program's language.
+  return platform::FileOpResult::Failure(Describe(document_target, archive_ids::kNotPutInPlace, 0));
 }
 
 uint64_t FileLength(const std::string& path) {
@@ -637,12 +646,14 @@ bool TArchiveCopier::CopyRecording(const std::string& source, const std::string&
       }
     }
   }
-  if (const platform::FileOpResult placed = PutInPlace(staged, document_target); !placed) {
+  const std::vector<fs::path> old_members =
+      extension == "PDF"
+          ? std::vector<fs::path>{}
+          : OldMembers(target_folder, base, staged, sample_target.filename().string(), extension == "KZT");
+  if (const platform::FileOpResult placed = PutInPlace(staged, document_target, old_members); !placed) {
     last_error_ = placed.error;
     return false;
   }
-  if (extension != "PDF")
-    RemoveOldMembers(target_folder, base, staged, sample_target.filename().string(), extension == "KZT");
   MarkArchived(copied);
   return true;
 }

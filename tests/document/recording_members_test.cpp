@@ -289,4 +289,34 @@ TEST_F(RecordingMembers, DeleteKilledAtAnyStepNeverLeavesADocumentWithoutSamples
   EXPECT_GE(steps, 10) << "a move and a removal of each of the five files";
 }
 
+// A rename after the patient cut short at any step, and then the recording deleted under the
+// name its document has: every file goes, those the rename had not moved yet too, and no journal
+// stays that could later move a file beside another recording of either name.
+TEST_F(RecordingMembers, DeleteAfterARenameCutShortTakesTheFilesUnderBothNames) {
+  int steps = -1;
+  for (int kill_at = 1; steps < 0 && kill_at < 40; ++kill_at) {
+    SCOPED_TRACE(kill_at);
+    const std::string qrs = MakeRecording("renamed" + std::to_string(kill_at));
+    const fs::path folder = fs::path(qrs).parent_path();
+    steps = testsupport::RunKilledAtStep(
+        "rename",
+        [&] {
+          OpenForRename(qrs);
+          return doc_->GetPathName() == qrs;
+        },
+        [&] { return doc_->RenameRecordingByPatient(); }, kill_at);
+    std::vector<std::string> documents;
+    for (const std::string& name : Names(folder))
+      if (document::LastThreeUpper(name) == "QRS") documents.push_back((folder / name).string());
+    ASSERT_EQ(documents.size(), 1u);
+
+    const document::RecordingDeleteResult deleted = document::DeleteRecordingFiles(Members(documents[0]));
+    ASSERT_TRUE(deleted.result) << deleted.result.error;
+    // Temp files written before the journal are no one's; the next open's clean-up takes them.
+    (void)document::RemoveLeftoverWorkFiles(folder);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{});
+  }
+  EXPECT_GE(steps, 5) << "a journal, the moves of the five files and its removal";
+}
+
 }  // namespace recording_members_test

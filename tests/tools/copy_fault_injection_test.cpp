@@ -93,6 +93,28 @@ class CopyFaults : public DocFixture {
     return copier.Run() == 0;
   }
 
+  // Runs the copy killed at each of its steps, each in a folder of its own that make prepares, and
+  // checks what it left with check; how many steps were tried.
+  int KillAtEveryStep(const CopyCase& c, const std::string& label,
+                      const std::function<void(const fs::path&)>& make,
+                      const std::function<void(const fs::path&)>& check) {
+    const fs::path counted = temp_.Path() / (label + " count");
+    make(counted);
+    const int steps = RunInChild(
+        c.name, [&] { return Copy(counted, c); }, 0);
+    EXPECT_GT(steps, 0);
+    for (int kill_at = 1; kill_at <= steps; ++kill_at) {
+      SCOPED_TRACE("killed at step " + std::to_string(kill_at));
+      const fs::path folder = temp_.Path() / (label + " " + std::to_string(kill_at));
+      make(folder);
+      EXPECT_EQ(RunInChild(
+                    c.name, [&] { return Copy(folder, c); }, kill_at),
+                -1);
+      check(folder / c.target);
+    }
+    return steps;
+  }
+
   // The replaced recording opens, old or new, with its own sample and voice files.
   void ExpectWholeCopy(const fs::path& folder) {
     CZK470Doc reader(CZK470Doc::NoUserInterface{}, profile_, clock_);
@@ -201,6 +223,79 @@ TEST_F(CopyFaults, EveryRecordingOpensWholeAfterAKillAtAnyStep) {
     }
   }
   std::printf("fault injection: %d points tried (archive copies and SD-card imports)\n", tried);
+}
+
+// However a copy was cut short, deleting the recording takes every file of it, pending ones too:
+// the next recording of the number opens with its own samples, and no file of the old one is left
+// or put in place beside it.
+TEST_F(CopyFaults, TheNextRecordingOfANameGetsNothingOfOneDeletedAfterAKill) {
+  constexpr int kNextBeats = 77;
+  constexpr int kNextMinutes = 3;
+  const CopyCase copies[] = {
+      {"archive copy", kArchiveCopyChosen, "data", "archive"},
+      {"copy back from the archive", kArchiveCopyBack, "archive", "data"},
+  };
+  for (const CopyCase& c : copies) {
+    SCOPED_TRACE(c.name);
+    KillAtEveryStep(
+        c, std::string("deleted after ") + c.name, [&](const fs::path& folder) { MakeCopyCase(folder, c); },
+        [&](const fs::path& folder) {
+          const std::string qrs = (folder / "A.QRS").string();
+          std::vector<std::string> members = {
+              qrs, (folder / "A.BAK").string(),
+              CZK470Doc::FindDataFile(qrs).value_or((folder / "A.CMP").string())};
+          for (const char* extension : {"PID", "VQN"})
+            members.push_back(document::ReplaceLastThree(qrs, extension));
+          const document::RecordingDeleteResult deleted = document::DeleteRecordingFiles(members);
+          ASSERT_TRUE(deleted.result) << deleted.result.error;
+
+          RecordingContent next;
+          next.beats = RegularBeats(kNextBeats, 50, 100);
+          WriteRecording(clock_, (folder / "A").string(), next, kNextMinutes);
+          const std::vector<uint8_t> samples = ReadBytes((folder / "A.CMP").string());
+          prompt_.ClearLog();
+          CZK470Doc reader(CZK470Doc::NoUserInterface{}, profile_, clock_);
+          ASSERT_TRUE(reader.OnOpenDocument(qrs));
+          EXPECT_EQ(reader.GetQRSList().GetSize(), kNextBeats);
+          EXPECT_EQ(reader.GetRawECGData()->GetFileName(), (folder / "A.CMP").string());
+          EXPECT_EQ(ReadBytes((folder / "A.CMP").string()), samples);
+          EXPECT_TRUE(Messages().empty());
+          ExpectOnlyRecordingFiles(folder, "A", {"QRS", "BAK", "CMP"});
+          reader.CloseRecordingFile(0);
+        });
+  }
+}
+
+// A copy that replaces a recording with a voice index by one without takes the old index away
+// in the same step: finished by an open, the new recording never has the old one's index beside it.
+TEST_F(CopyFaults, AnOldVoiceIndexNeverStaysBesideTheNewRecordingAfterAKill) {
+  const std::vector<uint8_t> old_index = {9, 9, 9};
+  const CopyCase copies[] = {
+      {"archive copy", kArchiveCopyChosen, "data", "archive"},
+      {"copy back from the archive", kArchiveCopyBack, "archive", "data"},
+  };
+  for (const CopyCase& c : copies) {
+    SCOPED_TRACE(c.name);
+    KillAtEveryStep(
+        c, std::string("voice index ") + c.name,
+        [&](const fs::path& folder) {
+          MakeCopyCase(folder, c);
+          WriteBytes(folder / c.target / "A.VQN", old_index);
+        },
+        [&](const fs::path& folder) {
+          CZK470Doc reader(CZK470Doc::NoUserInterface{}, profile_, clock_);
+          ASSERT_TRUE(reader.OnOpenDocument((folder / "A.QRS").string()));
+          const bool replaced = reader.GetQRSList().GetSize() == kNewBeats;
+          if (replaced) {
+            ExpectOnlyRecordingFiles(folder, "A", {"QRS", "BAK", "CMP", "PID"});
+          } else {
+            ExpectOnlyRecordingFiles(folder, "A", {"QRS", "BAK", "CMP", "PID", "VQN"});
+            EXPECT_EQ(ReadBytes((folder / "A.VQN").string()), old_index);
+          }
+          EXPECT_EQ(reader.GetRawECGData()->GetWholeMinutes(), replaced ? kNewMinutes : kOldMinutes);
+          reader.CloseRecordingFile(0);
+        });
+  }
 }
 
 }  // namespace
