@@ -92,6 +92,16 @@ constexpr platform::TextRow kDocumentTexts[] = {
      "Nicht alle Dateien der Aufzeichnung konnten gelöscht werden. Diese Dateien sind übrig:\n%s"},
     {strings::kRecordingInUse, "The recording %s is in use by another program or another workstation.",
      "Die Aufzeichnung %s wird von einem anderen Programm oder Arbeitsplatz benutzt."},
+    {strings::kBackupNotRefreshed,
+     "The backup copy %s could not be updated. The recording file itself is not affected; the backup "
+     "copy may still hold an older state of the recording.",
+     "Die Sicherungskopie %s konnte nicht aktualisiert werden. Die Aufzeichnungsdatei selbst ist davon "
+     "nicht betroffen; die Sicherungskopie enthält möglicherweise noch einen älteren Stand der "
+     "Aufzeichnung."},
+    {strings::kBackupNotAFile,
+     "Its name is taken by something that is not a file, such as a folder or a pipe.",
+     "Ihr Name ist durch etwas belegt, das keine Datei ist, etwa einen Ordner oder eine Pipe."},
+    {strings::kSystemReason, "The system reports: %s", "Das System meldet: %s"},
     {strings::kSaveChangesQuestion, "Save changes to %s?", "Änderungen an %s speichern?"},
     {61443, "Untitled", "Unbenannt"},
 };

@@ -34,6 +34,10 @@ inline constexpr int kCaseTwins = 33371;         // "%s": the files, one a line
 inline constexpr int kDeleteRefused = 33372;     // "%s": why
 inline constexpr int kDeleteIncomplete = 33373;  // "%s": the files left, one a line
 inline constexpr int kRecordingInUse = 33374;    // "%s": the path
+// "%s": the backup's path. The reason follows: not a file, or the system's text ("%s").
+inline constexpr int kBackupNotRefreshed = 33390;
+inline constexpr int kBackupNotAFile = 33391;
+inline constexpr int kSystemReason = 33392;
 inline constexpr int kSaveChangesQuestion = 61446;
 inline constexpr int kUntitled = 61443;
 }  // namespace strings

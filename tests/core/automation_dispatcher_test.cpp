@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "core/app_fixture.h"
@@ -17,8 +19,10 @@
 #include "platform/archive.h"
 #include "platform/file_system.h"
 #include "support/comma_decimal_locale.h"
+#include "support/held_fifo.h"
 #include "support/kill_at_step.h"
 #include "support/test_recordings.h"
+#include "win/unattended_prompt.h"
 
 namespace coretest {
 namespace {
@@ -471,6 +475,63 @@ TEST_F(DispatcherTest, CommandsFinishARenameThatACrashCutShort) {
         EXPECT_EQ(Run(command.args((folder / known).string())), command.want_exit);
         command.check(folder);
       }
+    }
+  }
+}
+
+// A backup copy that cannot be refreshed (a folder or a pipe has its name) leaves the command done
+// and the recording saved; the caller learns it from the exit code and the result file's last
+// line, and the message, on stderr where nobody watches, names the file. Nothing waits on the pipe.
+TEST_F(DispatcherTest, ABackupThatCannotBeRefreshedIsSaid) {
+  struct Case {
+    const char* name;
+    bool pipe;    // else a folder
+    bool update;  // else an opening
+  };
+  constexpr Case kCases[] = {{"folder, open", false, false},
+                             {"folder, update", false, true},
+                             {"pipe, open", true, false},
+                             {"pipe, update", true, true}};
+  int number = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    const fs::path folder = Folder("stale" + std::to_string(++number));
+    const fs::path qrs = MakeSyntheticRecording(folder / "00001", 2, {"Anna", "Demo", "1"});
+    const fs::path backup = folder / "00001.BAK";
+    fs::remove(backup);
+    std::optional<testsupport::HeldFifo> pipe;
+    if (c.pipe) {
+      pipe.emplace(backup);
+      ASSERT_TRUE(pipe->Ready());
+    } else {
+      fs::create_directory(backup);
+    }
+    std::ostringstream said;
+    UnattendedPrompt unattended(&said);
+    const win::ScopedPrompt unattended_guard(unattended);
+    const fs::path result = root_ / ("stale" + std::to_string(number) + ".txt");
+    const std::vector<std::string> args =
+        c.update ? std::vector<std::string>{"-UpdateRecording", qrs.string(), "Anna", "Demo", "U-8",
+                                            "1.1.1950",         "2",          "170",  "60",   "0",
+                                            result.string()}
+                 : std::vector<std::string>{"-OpenRecording", qrs.string(), result.string()};
+
+    EXPECT_EQ(Run(args), kExitBackupNotRefreshed);
+    const std::string text = ReadText(result);
+    const size_t first_end = text.find("\r\n");
+    ASSERT_NE(first_end, std::string::npos) << text;
+    EXPECT_EQ(TabFields(text.substr(0, first_end))[0], qrs.string());
+    EXPECT_EQ(text.substr(first_end), "\r\nSOUND=0\r\nBACKUP=FAILED\r\n");
+    EXPECT_NE(said.str().find("The backup copy " + backup.string() + " could not be updated."),
+              std::string::npos)
+        << said.str();
+    EXPECT_EQ(ReadPatient(qrs).patient_id, c.update ? "U-8" : "1");
+    if (pipe) {
+      EXPECT_EQ(pipe->Drain(), 0u);
+      EXPECT_TRUE(pipe->StillThere());
+    } else {
+      EXPECT_TRUE(fs::is_directory(backup) && fs::is_empty(backup));
     }
   }
 }
