@@ -109,6 +109,7 @@ void CAutomationCommandLineInfo::Reset() {
   automation_file_.clear();
   result_lines_.clear();
   result_file_failed_ = false;
+  backup_not_refreshed_ = false;
   quit_mode_ = 0;
   exit_code_ = 0;
   exit_code_set_ = false;
@@ -207,6 +208,7 @@ CAutomationCommandLineInfo::WriteResult CAutomationCommandLineInfo::WriteResultF
   if (result_lines_.empty()) return kNothingToWrite;
   std::string text;
   for (const std::string& line : result_lines_) text += ToCrLfText(line);
+  if (backup_not_refreshed_) text += ToCrLfText("BACKUP=FAILED");
   try {
     if (result_file_.empty()) throw platform::IoError("result file", "no result file was named");
     // The caller chose this file: a link it names is written through.
@@ -231,6 +233,9 @@ int CAutomationCommandLineInfo::EndAutomation() {
   // A caller that reads "done" looks for the result file; a command's own failure says more.
   if (code == kExitDone && result_file_failed_) {
     code = kExitFileWriteFailed;
+    SetExitCode(code);
+  } else if (code == kExitDone && backup_not_refreshed_) {
+    code = kExitBackupNotRefreshed;
     SetExitCode(code);
   }
   end_request_ = code;

@@ -124,12 +124,19 @@ class CAutomationCommandLineInfo {
   // write: a run that ends as done then ends with kExitFileWriteFailed instead.
   WriteResult WriteResultFile();
 
+  // A refresh of the recording's backup copy failed during the run (the recording itself is as
+  // written): the result file ends with the line "BACKUP=FAILED", and a run that ends as done ends
+  // with kExitBackupNotRefreshed instead.
+  void SetBackupNotRefreshed() { backup_not_refreshed_ = true; }
+  bool IsBackupNotRefreshed() const { return backup_not_refreshed_; }
+
   // Records the code; never ends the program by itself.
   void SetExitCode(int code);
   int GetExitCode() const { return exit_code_; }
   bool IsExitCodeSet() const { return exit_code_set_; }
   // In run mode 1: requests the end of the program with the recorded code (0 when none; the code of
-  // a failed write when the result file was not written and the code says done) and returns 0.
+  // a failed write when the result file was not written and the code says done, else that of a
+  // backup copy not refreshed) and returns 0.
   // Otherwise returns the run mode and does nothing.
   int EndAutomation();
   // The end-of-program request: the host installs what ends its message loop. The request is
@@ -175,6 +182,7 @@ class CAutomationCommandLineInfo {
   std::string automation_file_;
   std::vector<std::string> result_lines_;
   bool result_file_failed_ = false;
+  bool backup_not_refreshed_ = false;
   int quit_mode_ = 0;
   int exit_code_ = 0;
   bool exit_code_set_ = false;

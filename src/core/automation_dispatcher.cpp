@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <set>
 #include <system_error>
 
 #include "core/automation_command_line_info.h"
@@ -19,6 +20,7 @@
 #include "document/plain_text.h"
 #include "document/record_format.h"
 #include "document/recording_files.h"
+#include "document/recording_rename.h"
 #include "document/zk470_doc.h"
 #include "platform/archive.h"
 #include "platform/cp1252.h"
@@ -61,6 +63,31 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
+}
+
+// The rename journals in folder, by name.
+std::set<std::string> RenameJournalsIn(const fs::path& folder) {
+  std::set<std::string> journals;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (document::IsRenameJournalName(name)) journals.insert(name);
+  }
+  return journals;
+}
+
+// Finishes a rename of the recording that path names (by its old or its new name) that a crash cut
+// short, as opening in the program does. The ".QRS" where the finished rename put it; nullopt when
+// none was pending, and the folder is searched as always. The document file moves first, so a
+// recording caught half way has left its five-character name behind.
+std::optional<std::string> FinishPendingRename(const std::string& path) {
+  const fs::path folder = AutomationDispatcher::FolderOf(path);
+  const std::set<std::string> before = RenameJournalsIn(folder);
+  if (before.empty()) return std::nullopt;
+  const std::string where = document::FinishInterruptedRename(path);
+  if (where == path && RenameJournalsIn(folder) == before) return std::nullopt;
+  return document::ExistingFile(where);
 }
 
 // The code a command ends with when an error escapes it.
@@ -234,7 +261,9 @@ void AutomationDispatcher::RunOpenRecording() {
   const std::string path = info.GetPathParameter(0);
   const std::string result_file = info.GetPathParameter(1);
   const fs::path folder = FolderOf(path);
-  const std::vector<fs::path> recordings = FindFiveCharacterFiles(folder, "QRS");
+  const std::optional<std::string> finished = FinishPendingRename(path);
+  const std::vector<fs::path> recordings =
+      finished ? std::vector<fs::path>{*finished} : FindFiveCharacterFiles(folder, "QRS");
   const std::vector<fs::path> pdfs = FindFiveCharacterFiles(folder, "PDF");
   std::optional<std::string> recording;
   std::optional<std::string> pdf;
@@ -313,10 +342,11 @@ void AutomationDispatcher::RunUpdateRecording() {
     return;
   }
   const std::string path = info.GetPathParameter(0);
+  const std::optional<std::string> finished = FinishPendingRename(path);
   // The path as passed, found as opening finds a recording's files: a recording read out on
   // another system spells its extensions in lower case.
-  std::string to_open = document::ExistingFile(path).value_or(path);
-  if (FindFiveCharacterFiles(FolderOf(path), "QRS").empty()) {
+  std::string to_open = finished.value_or(document::ExistingFile(path).value_or(path));
+  if (!finished && FindFiveCharacterFiles(FolderOf(path), "QRS").empty()) {
     const std::optional<std::string> chosen = AskForRecording();
     if (!chosen) {
       End(kExitUpdateNoRecording);
@@ -399,7 +429,9 @@ void AutomationDispatcher::RunDeleteRecording() {
   }
   const std::string path = info.GetPathParameter(0);
   std::string qrs;
-  const std::vector<fs::path> found = FindFiveCharacterFiles(FolderOf(path), "QRS");
+  const std::optional<std::string> finished = FinishPendingRename(path);
+  const std::vector<fs::path> found =
+      finished ? std::vector<fs::path>{*finished} : FindFiveCharacterFiles(FolderOf(path), "QRS");
   if (!found.empty()) {
     // The recording of the given folder, not a file of that name in the current directory.
     qrs = found.front().string();
@@ -421,6 +453,8 @@ void AutomationDispatcher::RunDeleteRecording() {
       {qrs, document::ReplaceLastThree(qrs, "BAK"), sample_file, document::ReplaceLastThree(qrs, "PID"),
        document::ReplaceLastThree(qrs, "VQN")});
   if (!deleted.result) std::fprintf(stderr, "zk470: DeleteRecording: %s\n", deleted.result.error.c_str());
+  // What an interrupted save, copy or rename of it left beside it goes too, as opening clears it.
+  if (deleted.result) (void)document::RemoveLeftoverWorkFiles(fs::path(qrs).parent_path());
   End(deleted.result ? kExitDone : kExitDeleteAccessDenied);
 }
 

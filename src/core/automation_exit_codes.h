@@ -15,6 +15,7 @@ inline constexpr int kExitRawFileUnreadable = 21;
 inline constexpr int kExitRawFileLayoutInvalid = 22;
 inline constexpr int kExitOutOfMemory = 23;
 inline constexpr int kExitFileWriteFailed = 24;
+inline constexpr int kExitBackupNotRefreshed = 25;
 inline constexpr int kExitOpenNoRecording = 31;
 inline constexpr int kExitOpenFailed = 32;
 inline constexpr int kExitBrowserControlFailed = 33;
@@ -29,7 +30,7 @@ struct AutomationExitCode {
   std::string_view meaning;
 };
 
-inline constexpr std::array<AutomationExitCode, 17> kAutomationExitCodes = {{
+inline constexpr std::array<AutomationExitCode, 18> kAutomationExitCodes = {{
     {kExitDone, "read-out, new-recording commands, DeleteRecording", "done"},
     {kExitOtherInstanceRunning, "dispatcher", "another instance of the program was already running"},
     {kExitCommandLineInvalid, "dispatcher", "the command line did not parse cleanly"},
@@ -44,6 +45,11 @@ inline constexpr std::array<AutomationExitCode, 17> kAutomationExitCodes = {{
     {kExitFileWriteFailed,
      "SD-card conversion; any command that was done but could not write its result file",
      "creating or writing a file failed"},
+    {kExitBackupNotRefreshed,
+     "OpenRecording, UpdateRecording, read-out commands; any command that was done but could not "
+     "refresh the recording's backup copy",
+     "done, but the recording's backup copy (\".BAK\") could not be updated; the recording itself is "
+     "as saved, and the result file ends with the line BACKUP=FAILED"},
     {kExitOpenNoRecording, "OpenRecording", "no recording found and none chosen"},
     {kExitOpenFailed, "OpenRecording", "opening the recording failed"},
     {kExitBrowserControlFailed, "document display areas",

@@ -99,6 +99,10 @@ class CZK470App::DocumentHostImpl : public document::DocumentHost {
     TAutoCloseNoticeDlg notice(win::Windows().MainWindow());
     notice.DoModal();
   }
+  // The user was told; a calling program learns it from the result file and the exit code.
+  void BackupNotRefreshed(const std::string& /*backup*/) override {
+    if (AutomationInfo().IsCommandComplete()) AutomationInfo().SetBackupNotRefreshed();
+  }
 
  private:
   CZK470App& app_;

@@ -42,6 +42,10 @@ class DocumentHost {
   // The recording was written to its file (a save or a rename after the patient); the application
   // tells the user.
   virtual void RecordingSaved() {}
+  // The recording's backup copy could not be refreshed after an opening or a save; the recording
+  // itself is as read or written. The document has told the user where it shows messages; an
+  // automation run tells its caller.
+  virtual void BackupNotRefreshed(const std::string& backup) {}
 };
 
 // The R-on-T and absolute-arrhythmia detectors that one heart-rate extremes pass drives beat by

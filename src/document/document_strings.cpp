@@ -105,6 +105,16 @@ constexpr platform::TextRow kDocumentTexts[] = {
     {strings::kRenamePending,
      "A replacement or renaming of its files that was cut short could not be finished:\n%s",
      "Ein abgebrochenes Ersetzen oder Umbenennen ihrer Dateien konnte nicht abgeschlossen werden:\n%s"},
+    {strings::kBackupNotRefreshed,
+     "The backup copy %s could not be updated. The recording file itself is not affected; the backup "
+     "copy may still hold an older state of the recording.",
+     "Die Sicherungskopie %s konnte nicht aktualisiert werden. Die Aufzeichnungsdatei selbst ist davon "
+     "nicht betroffen; die Sicherungskopie enthält möglicherweise noch einen älteren Stand der "
+     "Aufzeichnung."},
+    {strings::kBackupNotAFile,
+     "Its name is taken by something that is not a file, such as a folder or a pipe.",
+     "Ihr Name ist durch etwas belegt, das keine Datei ist, etwa einen Ordner oder eine Pipe."},
+    {strings::kSystemReason, "The system reports: %s", "Das System meldet: %s"},
     {strings::kSaveChangesQuestion, "Save changes to %s?", "Änderungen an %s speichern?"},
     {61443, "Untitled", "Unbenannt"},
 };

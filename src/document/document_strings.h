@@ -41,6 +41,10 @@ inline constexpr int kAbandonedReplace = 33381;  // "%s" the file kept, "%s" the
 inline constexpr int kAbandonedRename = 33382;   // "%s" the file, "%s" its new name
 inline constexpr int kAbandonedRemove = 33383;   // "%s" the file
 inline constexpr int kRenamePending = 33384;     // "%s": the journals, one a line
+// "%s": the backup's path. The reason follows: not a file, or the system's text ("%s").
+inline constexpr int kBackupNotRefreshed = 33390;
+inline constexpr int kBackupNotAFile = 33391;
+inline constexpr int kSystemReason = 33392;
 inline constexpr int kSaveChangesQuestion = 61446;
 inline constexpr int kUntitled = 61443;
 }  // namespace strings

@@ -235,7 +235,9 @@ class CZK470Doc {
   enum class OpenOutcome { kOpened, kFailed, kRefusedInBatch };
   [[nodiscard]] OpenOutcome OpenDocument(const std::string& path, const BusyRunner& run_busy = {});
   // Writes the document into the held ".QRS" (a temp file beside it, flushed and renamed over it,
-  // so a failed save leaves the old file whole), locks the new file and refreshes the ".BAK".
+  // so a failed save leaves the old file whole), locks the new file and refreshes the ".BAK". A
+  // ".BAK" that cannot be refreshed (on opening too) leaves the save done: the user is told which
+  // file and why, and the host hears of it.
   bool OnSaveDocument(const std::string& path);
   // Loads or stores the four members of the ".QRS" file. Loading reads into locals and commits at
   // the end: a damaged file raises platform::FormatError and changes neither the document nor the
@@ -662,6 +664,9 @@ class CZK470Doc {
   std::unique_ptr<LoadedRecording> ReadRecording(const std::string& path, const BusyRunner& run_busy);
   void CommitRecording(const std::string& path, LoadedRecording& loaded);
   void RefreshBackup(const std::string& qrs_path);
+  // Tells the user and the host that the backup could not be refreshed; copy_error: the copy's
+  // failure, if any.
+  void ReportBackupNotRefreshed(const std::string& backup, const platform::FileOpResult& copy_error);
   // Follows a rename of the recording's files: held file, sample file, names and the recent list.
   void AdoptRenamedFiles(const std::string& old_qrs, const std::string& new_qrs,
                          const std::vector<std::pair<std::string, std::string>>& moved);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -68,6 +69,14 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// Whether something other than a file or a link has the name: a folder, a pipe, a device.
+bool TakenByNonFile(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+  return !ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+         !std::filesystem::is_symlink(status);
+}
 
 }  // namespace
 
@@ -490,7 +499,26 @@ void CZK470Doc::RefreshBackup(const std::string& qrs_path) {
                                  .value_or(document::ReplaceLastThree(qrs_path, "BAK"));
   // The copy is written beside the backup and renamed over it: there is never a moment without one.
   // It stays writable to its owner when the recording is read-only, so that later saves refresh it.
-  (void)platform::CopyFile(qrs_path, backup, /*overwrite=*/true, {.owner_writable = true});
+  // The copy never opens what has the backup's name: a pipe there cannot make it wait.
+  const platform::FileOpResult copied =
+      platform::CopyFile(qrs_path, backup, /*overwrite=*/true, {.owner_writable = true});
+  if (!copied) ReportBackupNotRefreshed(backup, copied);
+}
+
+void CZK470Doc::ReportBackupNotRefreshed(const std::string& backup,
+                                         const platform::FileOpResult& copy_error) {
+  if (HasUserInterface()) {
+    std::string text =
+        document::FormatText(document::DocString(document::strings::kBackupNotRefreshed), backup);
+    if (TakenByNonFile(backup)) {
+      text += "\n\n" + document::DocString(document::strings::kBackupNotAFile);
+    } else if (copy_error.system_error != 0) {
+      text += "\n\n" + document::FormatText(document::DocString(document::strings::kSystemReason),
+                                            std::strerror(copy_error.system_error));
+    }
+    ShowMessage(text, win::kMbIconExclamation);
+  }
+  host_->BackupNotRefreshed(backup);
 }
 
 // --- Loading and storing ---------------------------------------------------------------------------
@@ -704,6 +732,13 @@ bool CZK470Doc::RenameRecordingByPatient() {
   // The saved file is a new one under the new name: the lock must follow it.
   (void)RelockHeldFile(new_qrs);
   modified_ = false;
+  // The rename writes the backup with the recording, but a folder at the backup's name moves along
+  // and keeps its place.
+  const std::string backup = document::ExistingFile(document::ReplaceLastThree(new_qrs, "BAK"))
+                                 .value_or(document::ReplaceLastThree(new_qrs, "BAK"));
+  std::error_code backup_error;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(backup, backup_error)))
+    ReportBackupNotRefreshed(backup, {});
   if (HasUserInterface()) host_->RecordingSaved();
   return true;
 }

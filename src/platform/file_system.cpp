@@ -28,6 +28,11 @@ std::string Describe(const std::filesystem::path& path, std::string_view what, i
   return text;
 }
 
+// A failure that keeps the system's error number for callers that word the reason themselves.
+FileOpResult Failed(const std::filesystem::path& path, std::string_view what, int error) {
+  return FileOpResult::Failure(Describe(path, what, error), error);
+}
+
 // How many continuation bytes a UTF-8 lead byte announces; -1 for a byte that leads none.
 int ContinuationCount(uint8_t b) {
   if (b < 0x80) return 0;
@@ -341,31 +346,30 @@ FileOpResult WriteTempCopy(int in, const struct stat& source, const std::filesys
     temp = to;
     temp += ".~" + RandomHex8();
     out_fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out_fd < 0 && errno != EEXIST) return FileOpResult::Failure(Describe(to, "cannot create", errno));
+    if (out_fd < 0 && errno != EEXIST) return Failed(to, "cannot create", errno);
   }
   if (out_fd < 0) return FileOpResult::Failure(Describe(to, "cannot find a free temp name", 0));
   Fd out(out_fd);
 
-  const auto fail = [&](std::string text) {
+  const auto fail = [&](const std::filesystem::path& path, std::string_view what, int error) {
     ::unlink(temp.c_str());
-    return FileOpResult::Failure(std::move(text));
+    return Failed(path, what, error);
   };
   std::vector<char> buffer(256 * 1024);
   while (true) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(Describe(from, "read failed", errno));
+      return fail(from, "read failed", errno);
     }
     if (n == 0) break;
-    if (!WriteAll(out.get(), buffer.data(), static_cast<size_t>(n)))
-      return fail(Describe(to, "write failed", errno));
+    if (!WriteAll(out.get(), buffer.data(), static_cast<size_t>(n))) return fail(to, "write failed", errno);
   }
   const timespec times[2] = {source.st_atim, source.st_mtim};
   ::fchmod(out.get(), mode);
   ::futimens(out.get(), times);
-  if (::fsync(out.get()) != 0) return fail(Describe(to, "write failed", errno));
-  if (const int error = out.Close(); error != 0) return fail(Describe(to, "write failed", error));
+  if (::fsync(out.get()) != 0) return fail(to, "write failed", errno);
+  if (const int error = out.Close(); error != 0) return fail(to, "write failed", error);
   return {};
 }
 
@@ -378,10 +382,9 @@ FileOpResult CopyFile(const std::filesystem::path& from, const std::filesystem::
                O_RDONLY | O_NONBLOCK | O_CLOEXEC | (options.refuse_source_link ? O_NOFOLLOW : 0)));
   if (in.get() < 0 && errno == ELOOP && options.refuse_source_link)
     return FileOpResult::Failure(Describe(from, "is a symbolic link", 0));
-  if (in.get() < 0) return FileOpResult::Failure(Describe(from, "cannot open for copying", errno));
+  if (in.get() < 0) return Failed(from, "cannot open for copying", errno);
   struct stat source {};
-  if (::fstat(in.get(), &source) != 0)
-    return FileOpResult::Failure(Describe(from, "cannot read its size", errno));
+  if (::fstat(in.get(), &source) != 0) return Failed(from, "cannot read its size", errno);
   if (!S_ISREG(source.st_mode)) return FileOpResult::Failure(Describe(from, "is not a regular file", 0));
   if (FileOpResult allowed = CheckCopyTarget(source, to, overwrite); !allowed) return allowed;
 
@@ -393,12 +396,11 @@ FileOpResult CopyFile(const std::filesystem::path& from, const std::filesystem::
     if (::rename(temp.c_str(), to.c_str()) != 0) {
       const int error = errno;
       ::unlink(temp.c_str());
-      return FileOpResult::Failure(Describe(to, "cannot replace", error));
+      return Failed(to, "cannot replace", error);
     }
   } else if (const int error = RenameNoReplace(temp, to); error != 0) {
     ::unlink(temp.c_str());
-    return FileOpResult::Failure(
-        Describe(to, error == EEXIST ? "already exists" : "cannot create", error == EEXIST ? 0 : error));
+    return Failed(to, error == EEXIST ? "already exists" : "cannot create", error == EEXIST ? 0 : error);
   }
   return {};
 }

@@ -14,9 +14,14 @@ namespace platform {
 struct FileOpResult {
   bool ok = true;
   std::string error;
+  // The system's error number behind a failure, for a caller that words the reason itself; 0 when
+  // the helper refused on its own account (a folder or a pipe where a file belongs, a name taken).
+  int system_error = 0;
 
   explicit operator bool() const { return ok; }
-  static FileOpResult Failure(std::string text) { return {false, std::move(text)}; }
+  static FileOpResult Failure(std::string text, int system_error = 0) {
+    return {false, std::move(text), system_error};
+  }
 };
 
 // Compares file names as the Windows file system did: ignoring the case of ASCII letters and of

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "core/app_fixture.h"
@@ -17,7 +19,10 @@
 #include "platform/archive.h"
 #include "platform/file_system.h"
 #include "support/comma_decimal_locale.h"
+#include "support/held_fifo.h"
+#include "support/kill_at_step.h"
 #include "support/test_recordings.h"
+#include "win/unattended_prompt.h"
 
 namespace coretest {
 namespace {
@@ -358,6 +363,177 @@ TEST_F(DispatcherTest, DeleteRecordingTakesCompanionsOfAnyCaseAndLinksAsLinks) {
   for (const auto& entry : fs::directory_iterator(qrs.parent_path()))
     EXPECT_NE(entry.path().stem(), "00001") << "left: " << entry.path();
   EXPECT_EQ(ReadText(elsewhere), "keep");
+}
+
+// The entries of a recording's folder apart from the generator's notes.
+std::vector<fs::path> RecordingEntries(const fs::path& folder) {
+  std::vector<fs::path> entries;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() != ".txt") entries.push_back(entry.path());
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// A rename after the patient killed at any file step: each command, given the name the caller
+// knows (the old one, or the new one once the recording has it), finishes the rename as opening in
+// the program does, finds the recording where it went, and does its work on it.
+TEST_F(DispatcherTest, CommandsFinishARenameThatACrashCutShort) {
+  const fs::path model = Folder("model");
+  MakeSyntheticRecording(model / "00001", 2, {"Anna", "Demo", "1"});
+  std::ofstream(model / "00001.PID") << "voice";
+  std::ofstream(model / "00001.VQN") << "voice index";
+  int copies = 0;
+  // A copy of the recording renamed to "Anna Other ..." in a child killed at step kill_at (0:
+  // never); the child's steps when it ran to its end, -1 when it was killed.
+  const auto rename_killed_at = [&](int kill_at, fs::path& folder) {
+    folder = root_ / ("copy" + std::to_string(++copies));
+    fs::copy(model, folder);
+    std::unique_ptr<CZK470Doc> doc;
+    return testsupport::RunKilledAtStep(
+        "rename",
+        [&] {
+          doc = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
+          return doc->OnOpenDocument((folder / "00001.QRS").string());
+        },
+        [&] {
+          doc->GetPatientData().surname = "Other";
+          return doc->RenameRecordingByPatient();
+        },
+        kill_at);
+  };
+  fs::path whole;
+  const int steps = rename_killed_at(0, whole);
+  ASSERT_GT(steps, 0);
+  ASSERT_FALSE(fs::exists(whole / "00001.QRS"));
+  const std::vector<fs::path> renamed = RecordingEntries(whole);
+  ASSERT_FALSE(renamed.empty());
+  const std::string new_name = fs::path(renamed.front()).replace_extension(".QRS").filename().string();
+  ASSERT_TRUE(new_name.starts_with("Anna Other ")) << new_name;
+
+  // After the command: one ".QRS", no journal or temp file, every file under one name.
+  const auto expect_one_recording = [](const fs::path& folder) -> fs::path {
+    const std::vector<fs::path> entries = RecordingEntries(folder);
+    std::vector<fs::path> documents;
+    for (const fs::path& entry : entries) {
+      EXPECT_EQ(testsupport::Stem(entry), testsupport::Stem(entries.front())) << entry;
+      EXPECT_EQ(entry.filename().string().find('~'), std::string::npos) << entry;
+      if (entry.extension() == ".QRS") documents.push_back(entry);
+    }
+    EXPECT_EQ(documents.size(), 1u);
+    return documents.empty() ? fs::path() : documents.front();
+  };
+  struct Command {
+    const char* name;
+    std::function<std::vector<std::string>(const std::string& path)> args;
+    std::optional<int> want_exit;
+    std::function<void(const fs::path& folder)> check;
+  };
+  const fs::path result = root_ / "result.txt";
+  const Command commands[] = {
+      {"open",
+       [&](const std::string& path) {
+         return std::vector<std::string>{"-OpenRecording", path, result.string()};
+       },
+       std::nullopt,
+       [&](const fs::path& folder) {
+         const fs::path qrs = expect_one_recording(folder);
+         EXPECT_EQ(Doc().GetPathName(), qrs.string());
+         EXPECT_EQ(TabFields(ReadText(result))[0], qrs.string());
+       }},
+      {"update",
+       [&](const std::string& path) {
+         return std::vector<std::string>{"-UpdateRecording", path, "Anna", "Other", "U-7",
+                                         "1.1.1950",         "2",  "170",  "60",    "0",
+                                         result.string()};
+       },
+       kExitDone,
+       [&](const fs::path& folder) {
+         const fs::path qrs = expect_one_recording(folder);
+         EXPECT_EQ(qrs.filename(), new_name);
+         EXPECT_EQ(ReadPatient(qrs).patient_id, "U-7");
+         EXPECT_EQ(TabFields(ReadText(result))[0], qrs.string());
+       }},
+      {"delete",
+       [](const std::string& path) {
+         return std::vector<std::string>{"-DeleteRecording", path};
+       },
+       kExitDone,
+       [](const fs::path& folder) { EXPECT_EQ(RecordingEntries(folder), std::vector<fs::path>{}); }},
+  };
+  for (int kill_at = 1; kill_at <= steps; ++kill_at) {
+    SCOPED_TRACE("killed at step " + std::to_string(kill_at));
+    for (const Command& command : commands) {
+      SCOPED_TRACE(command.name);
+      for (const char* known : {"00001.QRS", new_name.c_str()}) {
+        SCOPED_TRACE(known);
+        fs::path folder;
+        ASSERT_EQ(rename_killed_at(kill_at, folder), -1);
+        // The caller can know the new name only once the recording has it.
+        if (known == new_name && !fs::exists(folder / new_name)) continue;
+        Restart();
+        fs::remove(result);
+        EXPECT_EQ(Run(command.args((folder / known).string())), command.want_exit);
+        command.check(folder);
+      }
+    }
+  }
+}
+
+// A backup copy that cannot be refreshed (a folder or a pipe has its name) leaves the command done
+// and the recording saved; the caller learns it from the exit code and the result file's last
+// line, and the message, on stderr where nobody watches, names the file. Nothing waits on the pipe.
+TEST_F(DispatcherTest, ABackupThatCannotBeRefreshedIsSaid) {
+  struct Case {
+    const char* name;
+    bool pipe;    // else a folder
+    bool update;  // else an opening
+  };
+  constexpr Case kCases[] = {{"folder, open", false, false},
+                             {"folder, update", false, true},
+                             {"pipe, open", true, false},
+                             {"pipe, update", true, true}};
+  int number = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    const fs::path folder = Folder("stale" + std::to_string(++number));
+    const fs::path qrs = MakeSyntheticRecording(folder / "00001", 2, {"Anna", "Demo", "1"});
+    const fs::path backup = folder / "00001.BAK";
+    fs::remove(backup);
+    std::optional<testsupport::HeldFifo> pipe;
+    if (c.pipe) {
+      pipe.emplace(backup);
+      ASSERT_TRUE(pipe->Ready());
+    } else {
+      fs::create_directory(backup);
+    }
+    std::ostringstream said;
+    UnattendedPrompt unattended(&said);
+    const win::ScopedPrompt unattended_guard(unattended);
+    const fs::path result = root_ / ("stale" + std::to_string(number) + ".txt");
+    const std::vector<std::string> args =
+        c.update ? std::vector<std::string>{"-UpdateRecording", qrs.string(), "Anna", "Demo", "U-8",
+                                            "1.1.1950",         "2",          "170",  "60",   "0",
+                                            result.string()}
+                 : std::vector<std::string>{"-OpenRecording", qrs.string(), result.string()};
+
+    EXPECT_EQ(Run(args), kExitBackupNotRefreshed);
+    const std::string text = ReadText(result);
+    const size_t first_end = text.find("\r\n");
+    ASSERT_NE(first_end, std::string::npos) << text;
+    EXPECT_EQ(TabFields(text.substr(0, first_end))[0], qrs.string());
+    EXPECT_EQ(text.substr(first_end), "\r\nSOUND=0\r\nBACKUP=FAILED\r\n");
+    EXPECT_NE(said.str().find("The backup copy " + backup.string() + " could not be updated."),
+              std::string::npos)
+        << said.str();
+    EXPECT_EQ(ReadPatient(qrs).patient_id, c.update ? "U-8" : "1");
+    if (pipe) {
+      EXPECT_EQ(pipe->Drain(), 0u);
+      EXPECT_TRUE(pipe->StillThere());
+    } else {
+      EXPECT_TRUE(fs::is_directory(backup) && fs::is_empty(backup));
+    }
+  }
 }
 
 TEST_F(DispatcherTest, ExportOfDataDirectoryNamesItsPath) {

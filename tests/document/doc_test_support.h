@@ -71,6 +71,7 @@ class FakeHost : public document::DocumentHost {
   void StatusChanged() override { ++status_changes; }
   void RecordingLengthChanged(int minutes) override { recording_length = minutes; }
   void RecordingSaved() override { ++save_notices; }
+  void BackupNotRefreshed(const std::string& backup) override { stale_backups.push_back(backup); }
 
   // The recent-file list as the renames leave it, newest first.
   std::vector<std::string> recent;
@@ -81,6 +82,8 @@ class FakeHost : public document::DocumentHost {
   int status_changes = 0;
   int recording_length = -1;
   int save_notices = 0;
+  // Each backup copy the document could not refresh.
+  std::vector<std::string> stale_backups;
 };
 
 // What goes into a test recording's ".QRS".

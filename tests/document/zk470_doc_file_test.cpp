@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/display_mode.h"
@@ -20,6 +22,7 @@
 #include "document/recording_files.h"
 #include "document/view_hints.h"
 #include "platform/file_system.h"
+#include "support/held_fifo.h"
 
 namespace {
 
@@ -777,6 +780,64 @@ TEST_F(DocumentFile, TheBackupOfAReadOnlyRecordingStaysWritable) {
     EXPECT_EQ(ModeOf(base + ".BAK"), mode | S_IWUSR);
     EXPECT_TRUE(platform::CheckReplaceable(base + ".BAK")) << platform::CheckReplaceable(base + ".BAK").error;
     EXPECT_EQ(ModeOf(qrs), mode) << "the recording keeps its own mode";
+  }
+}
+
+// A backup copy that cannot be refreshed (a folder or a pipe has its name) leaves the save done:
+// the recording on disk is the new one, and the user and the host hear which backup was not
+// updated, on opening and on saving. Nothing is written into the pipe or waits on it.
+TEST_F(DocumentFile, ABackupThatCannotBeRefreshedLeavesTheSaveDoneAndIsSaid) {
+  struct Case {
+    const char* name;
+    bool pipe;    // else a folder
+    bool rename;  // saved by the rename after the patient, else in place
+  };
+  constexpr Case kCases[] = {{"folder, save", false, false},
+                             {"pipe, save", true, false},
+                             {"folder, rename after the patient", false, true}};
+  int number = 1;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path folder = temp_.Path() / ("stale" + std::to_string(number++));
+    std::filesystem::create_directories(folder);
+    const std::string qrs = WriteRecording(clock_, (folder / "00001").string(), Content());
+    const std::string backup = (folder / "00001.BAK").string();
+    std::optional<testsupport::HeldFifo> pipe;
+    if (c.pipe) {
+      pipe.emplace(backup);
+      ASSERT_TRUE(pipe->Ready());
+    } else {
+      std::filesystem::create_directory(backup);
+    }
+    prompt_.ClearLog();
+    host_.stale_backups.clear();
+
+    ASSERT_TRUE(doc_->OnOpenDocument(qrs));
+    doc_->GetPatientData().patient_id = "changed";
+    doc_->SetModifiedFlag(true);
+    if (c.rename) {
+      doc_->GetPatientData().surname = "Other";
+      ASSERT_TRUE(doc_->RenameRecordingByPatient());
+    } else {
+      ASSERT_TRUE(doc_->DoFileSave());
+    }
+    const std::string saved = doc_->GetPathName();
+    const std::string saved_backup = document::ReplaceLastThree(saved, "BAK");
+    EXPECT_EQ(ReadBytes(saved), doc_->StoreToBytes());
+    EXPECT_EQ(host_.stale_backups, (std::vector<std::string>{backup, saved_backup}));
+    const std::vector<std::string> messages = Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    for (const auto& [message, named] : {std::pair{messages[0], backup}, {messages[1], saved_backup}}) {
+      EXPECT_NE(message.find("The backup copy " + named + " could not be updated."), std::string::npos)
+          << message;
+      EXPECT_NE(message.find("not a file"), std::string::npos) << message;
+    }
+    if (pipe) {
+      EXPECT_EQ(pipe->Drain(), 0u);
+      EXPECT_TRUE(pipe->StillThere());
+    } else {
+      EXPECT_TRUE(std::filesystem::is_empty(saved_backup));
+    }
   }
 }
 
