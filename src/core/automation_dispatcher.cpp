@@ -85,7 +85,13 @@ std::optional<std::string> FinishPendingRename(const std::string& path) {
   const fs::path folder = AutomationDispatcher::FolderOf(path);
   const std::set<std::string> before = RenameJournalsIn(folder);
   if (before.empty()) return std::nullopt;
-  const std::string where = document::FinishInterruptedRename(path);
+  document::RenameFinishReport report;
+  const std::string where = document::FinishInterruptedRename(path, &report);
+  // Steps left because their files changed since are said as an open in the program says them
+  // (an unattended run writes them to stderr); the command goes on.
+  if (!report.abandoned.empty())
+    (void)win::CurrentPrompt().MessageBox(document::AbandonedStepsText(report.abandoned),
+                                          win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
   if (where == path && RenameJournalsIn(folder) == before) return std::nullopt;
   return document::ExistingFile(where);
 }

@@ -60,6 +60,10 @@ class DispatcherTest : public AppTest {
 
   // The program's data directory under the test's home: its current directory once it runs.
   fs::path DataDirectory() const { return root_ / "home" / "ZK-470" / "Data"; }
+
+  int RenameCopyKilledAt(const fs::path& model, int kill_at, fs::path& folder);
+
+  int copies_ = 0;
 };
 
 std::string ReadText(const fs::path& file) {
@@ -377,29 +381,61 @@ std::vector<fs::path> RecordingEntries(const fs::path& folder) {
 // A rename after the patient killed at any file step: each command, given the name the caller
 // knows (the old one, or the new one once the recording has it), finishes the rename as opening in
 // the program does, finds the recording where it went, and does its work on it.
+// A copy of the recording in model renamed to "Anna Other ..." in a child killed at step kill_at
+// (0: never); the child's steps when it ran to its end, -1 when it was killed.
+int DispatcherTest::RenameCopyKilledAt(const fs::path& model, int kill_at, fs::path& folder) {
+  folder = root_ / ("copy" + std::to_string(++copies_));
+  fs::copy(model, folder);
+  std::unique_ptr<CZK470Doc> doc;
+  return testsupport::RunKilledAtStep(
+      "rename",
+      [&] {
+        doc = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
+        return doc->OnOpenDocument((folder / "00001.QRS").string());
+      },
+      [&] {
+        doc->GetPatientData().surname = "Other";
+        return doc->RenameRecordingByPatient();
+      },
+      kill_at);
+}
+
+// A rename cut short whose files changed since (another recording's samples took the old name) is
+// not finished over them: the command goes on with what is there and says which files it left.
+TEST_F(DispatcherTest, ACutShortRenameWhoseFilesChangedIsLeftAndSaid) {
+  const fs::path model = Folder("model");
+  MakeSyntheticRecording(model / "00001", 2, {"Anna", "Demo", "1"});
+  fs::path whole;
+  const int steps = RenameCopyKilledAt(model, 0, whole);
+  ASSERT_GT(steps, 0);
+  int cases = 0;
+  for (int kill_at = 1; kill_at <= steps; ++kill_at) {
+    SCOPED_TRACE("killed at step " + std::to_string(kill_at));
+    fs::path folder;
+    ASSERT_EQ(RenameCopyKilledAt(model, kill_at, folder), -1);
+    // The document has moved and the samples have not: another file takes the samples' name.
+    if (fs::exists(folder / "00001.QRS") || !fs::exists(folder / "00001.CMP")) continue;
+    ++cases;
+    const std::vector<char> other(100, 'x');
+    std::ofstream(folder / "00001.CMP", std::ios::binary | std::ios::trunc).write(other.data(), 100);
+    Restart();
+    std::ostringstream said;
+    UnattendedPrompt unattended(&said);
+    const win::ScopedPrompt unattended_guard(unattended);
+    (void)Run({"-OpenRecording", (folder / "00001.QRS").string(), (root_ / "result.txt").string()});
+    EXPECT_NE(said.str().find((folder / "00001.CMP").string()), std::string::npos) << said.str();
+    EXPECT_EQ(fs::file_size(folder / "00001.CMP"), 100u);
+  }
+  EXPECT_GT(cases, 0);
+}
+
 TEST_F(DispatcherTest, CommandsFinishARenameThatACrashCutShort) {
   const fs::path model = Folder("model");
   MakeSyntheticRecording(model / "00001", 2, {"Anna", "Demo", "1"});
   std::ofstream(model / "00001.PID") << "voice";
   std::ofstream(model / "00001.VQN") << "voice index";
-  int copies = 0;
-  // A copy of the recording renamed to "Anna Other ..." in a child killed at step kill_at (0:
-  // never); the child's steps when it ran to its end, -1 when it was killed.
   const auto rename_killed_at = [&](int kill_at, fs::path& folder) {
-    folder = root_ / ("copy" + std::to_string(++copies));
-    fs::copy(model, folder);
-    std::unique_ptr<CZK470Doc> doc;
-    return testsupport::RunKilledAtStep(
-        "rename",
-        [&] {
-          doc = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
-          return doc->OnOpenDocument((folder / "00001.QRS").string());
-        },
-        [&] {
-          doc->GetPatientData().surname = "Other";
-          return doc->RenameRecordingByPatient();
-        },
-        kill_at);
+    return RenameCopyKilledAt(model, kill_at, folder);
   };
   fs::path whole;
   const int steps = rename_killed_at(0, whole);
