@@ -70,14 +70,6 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
-// Whether something other than a file or a link has the name: a folder, a pipe, a device.
-bool TakenByNonFile(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
-  return !ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
-         !std::filesystem::is_symlink(status);
-}
-
 }  // namespace
 
 // A recording read whole from its files before the document takes it over.
@@ -510,7 +502,7 @@ void CZK470Doc::ReportBackupNotRefreshed(const std::string& backup,
   if (HasUserInterface()) {
     std::string text =
         document::FormatText(document::DocString(document::strings::kBackupNotRefreshed), backup);
-    if (TakenByNonFile(backup)) {
+    if (platform::ProbeEntry(backup) == platform::EntryKind::kOther) {
       text += "\n\n" + document::DocString(document::strings::kBackupNotAFile);
     } else if (copy_error.system_error != 0) {
       text += "\n\n" + document::FormatText(document::DocString(document::strings::kSystemReason),
