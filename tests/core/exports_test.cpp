@@ -99,6 +99,17 @@ class ExportsTest : public ZK470ViewTest {
     }
   }
 
+  // The folder picker, when it comes, takes folder as typed by the user.
+  void ChooseFolderWhenAsked(const fs::path& folder) {
+    on_idle_ = [folder](win::Window* modal) {
+      auto* picker = dynamic_cast<CSelectFolderDialog*>(modal);
+      if (picker == nullptr) return false;
+      picker->Item<win::Edit>(CSelectFolderDialog::kFolderEditId)->SetTextFromUser(folder.string());
+      EXPECT_TRUE(picker->Select());
+      return true;
+    };
+  }
+
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;
     for (const auto& asked : prompt_.Log()) texts.push_back(asked.text);
@@ -292,13 +303,7 @@ TEST_F(ExportsTest, RRExportCommandSaysWhenAPipeOrFolderStandsAtTheName) {
   const fs::path file = folder / (RRExportBaseName(Doc().GetPatientData(), Doc().GetRecordingData(),
                                                    Doc().GetRecordingNumber()) +
                                   " RR.txt");
-  on_idle_ = [&](win::Window* modal) {
-    auto* picker = dynamic_cast<CSelectFolderDialog*>(modal);
-    if (picker == nullptr) return false;
-    picker->Item<win::Edit>(CSelectFolderDialog::kFolderEditId)->SetTextFromUser(folder.string());
-    EXPECT_TRUE(picker->Select());
-    return true;
-  };
+  ChooseFolderWhenAsked(folder);
   const std::vector<std::string> expected = {
       "File \n\n" + file.string() + "\n\nalready exists !\n\nOverwrite ?",
       "The RR file cannot be written:\n\n" + file.string() +
@@ -347,13 +352,7 @@ TEST_F(ExportsTest, RRExportCommandAsksAboutALinkAtTheNameAndReplacesIt) {
   const fs::path file = folder / (RRExportBaseName(Doc().GetPatientData(), Doc().GetRecordingData(),
                                                    Doc().GetRecordingNumber()) +
                                   " RR.txt");
-  on_idle_ = [&](win::Window* modal) {
-    auto* picker = dynamic_cast<CSelectFolderDialog*>(modal);
-    if (picker == nullptr) return false;
-    picker->Item<win::Edit>(CSelectFolderDialog::kFolderEditId)->SetTextFromUser(folder.string());
-    EXPECT_TRUE(picker->Select());
-    return true;
-  };
+  ChooseFolderWhenAsked(folder);
   struct Case {
     const char* name;
     bool target_exists;

@@ -68,6 +68,11 @@ class CopyFaults : public DocFixture {
     const char* source;  // the folder of the new recording
     const char* target;  // the folder of the old one
   };
+  // Into the archive, and back into the data folder.
+  static constexpr CopyCase kCopies[] = {
+      {"archive copy", kArchiveCopyChosen, "data", "archive"},
+      {"copy back from the archive", kArchiveCopyBack, "archive", "data"},
+  };
 
   void MakeCopyCase(const fs::path& folder, const CopyCase& c) {
     fs::create_directories(folder / "data");
@@ -180,11 +185,7 @@ class CopyFaults : public DocFixture {
 
 TEST_F(CopyFaults, EveryRecordingOpensWholeAfterAKillAtAnyStep) {
   int tried = 0;
-  const CopyCase copies[] = {
-      {"archive copy", kArchiveCopyChosen, "data", "archive"},
-      {"copy back from the archive", kArchiveCopyBack, "archive", "data"},
-  };
-  for (const CopyCase& c : copies) {
+  for (const CopyCase& c : kCopies) {
     SCOPED_TRACE(c.name);
     const fs::path counted = temp_.Path() / (std::string(c.name) + " count");
     MakeCopyCase(counted, c);
@@ -231,11 +232,7 @@ TEST_F(CopyFaults, EveryRecordingOpensWholeAfterAKillAtAnyStep) {
 TEST_F(CopyFaults, TheNextRecordingOfANameGetsNothingOfOneDeletedAfterAKill) {
   constexpr int kNextBeats = 77;
   constexpr int kNextMinutes = 3;
-  const CopyCase copies[] = {
-      {"archive copy", kArchiveCopyChosen, "data", "archive"},
-      {"copy back from the archive", kArchiveCopyBack, "archive", "data"},
-  };
-  for (const CopyCase& c : copies) {
+  for (const CopyCase& c : kCopies) {
     SCOPED_TRACE(c.name);
     KillAtEveryStep(
         c, std::string("deleted after ") + c.name, [&](const fs::path& folder) { MakeCopyCase(folder, c); },
@@ -270,11 +267,7 @@ TEST_F(CopyFaults, TheNextRecordingOfANameGetsNothingOfOneDeletedAfterAKill) {
 // in the same step: finished by an open, the new recording never has the old one's index beside it.
 TEST_F(CopyFaults, AnOldVoiceIndexNeverStaysBesideTheNewRecordingAfterAKill) {
   const std::vector<uint8_t> old_index = {9, 9, 9};
-  const CopyCase copies[] = {
-      {"archive copy", kArchiveCopyChosen, "data", "archive"},
-      {"copy back from the archive", kArchiveCopyBack, "archive", "data"},
-  };
-  for (const CopyCase& c : copies) {
+  for (const CopyCase& c : kCopies) {
     SCOPED_TRACE(c.name);
     KillAtEveryStep(
         c, std::string("voice index ") + c.name,
