@@ -29,6 +29,9 @@ bool UserSetupDatabaseListsType(const platform::UserDesktop& desktop) {
   std::vector<fs::path> folders = desktop.data_dirs;
   folders.insert(folders.begin(), desktop.data_home);
   for (const fs::path& folder : folders) {
+    // A pipe at the name would hold the start until someone wrote into it.
+    std::error_code error;
+    if (!fs::is_regular_file(folder / "mime" / "types", error)) continue;
     std::ifstream types(folder / "mime" / "types");
     std::string line;
     while (std::getline(types, line)) {

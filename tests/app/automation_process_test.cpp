@@ -1,6 +1,7 @@
 // The real program on a machine without a display: every automation command ends with its exit
 // code and writes its result file with CR LF line ends.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -70,6 +71,24 @@ class AutomationProcess : public testing::Test {
  protected:
   ProgramHome home_;
 };
+
+// The desktop's list of file types is read at every start; a pipe in its place is passed over
+// instead of holding the start until someone writes into it.
+TEST_F(AutomationProcess, APipeInPlaceOfTheDesktopTypeListDoesNotHoldTheStart) {
+  const fs::path data_home = home_.Folder("xdg-data");
+  home_.SetEnv("XDG_DATA_HOME", data_home.string());
+  const fs::path result = home_.Folder("results") / "export.txt";
+  // The first start registers the type, which writes the list anew; the next one only reads it.
+  ASSERT_EQ(RunProgram({"-Export", "*.QRS", result.string()}).exit_code, kExitDone);
+  const fs::path types = data_home / "mime" / "types";
+  ASSERT_TRUE(fs::remove(types));
+  ASSERT_EQ(::mkfifo(types.c_str(), 0600), 0);
+  const platform::ProcessResult run = RunProgram({"-Export", "*.QRS", result.string()});
+  EXPECT_FALSE(run.timed_out) << Describe(run);
+  EXPECT_EQ(run.exit_code, kExitDone) << Describe(run);
+  // Read, not written anew: the start met the pipe.
+  EXPECT_TRUE(fs::is_fifo(types));
+}
 
 TEST_F(AutomationProcess, IncompleteCommandLinesEndWithCodeTwo) {
   for (const AutomationCommandWord& word : kAutomationCommandWords) {
