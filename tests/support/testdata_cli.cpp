@@ -150,9 +150,28 @@ int RunSynth(const std::vector<std::string>& args, std::ostream& out) {
 }
 
 int RunFromWfdb(const std::vector<std::string>& args, std::ostream& out, const TestdataHooks& hooks) {
-  if (args.size() != 3) throw UsageError("from-wfdb needs RECORD and OUT");
-  const std::filesystem::path base(args[2]);
-  const WfdbConversion result = ConvertWfdbRecordToFiles(args[1], base);
+  std::vector<std::string> positional;
+  long skip = 0;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--skip") {
+      if (i + 1 >= args.size()) throw UsageError("--skip needs a value");
+      ++i;
+      skip = ParseInteger("--skip", args[i]);
+      if (skip < 0) throw UsageError("--skip must not be negative");
+    } else if (args[i].size() > 1 && args[i][0] == '-') {
+      throw UsageError("unknown option " + args[i]);
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  if (positional.size() != 2) throw UsageError("from-wfdb needs RECORD and OUT");
+  const std::filesystem::path base(positional[1]);
+  WfdbConversion result;
+  try {
+    result = ConvertWfdbRecordToFiles(positional[0], base, skip);
+  } catch (const std::invalid_argument& e) {
+    throw UsageError("--skip: " + std::string(e.what()));
+  }
   out << "wrote " << base.string() << ".CMP (" << result.minutes << " min, " << result.channels
       << " channels), " << base.string() << ".15" << result.channels << ", " << base.string() << ".ANO ("
       << result.references.size() << " references), " << base.string() << ".truth.txt ("
@@ -280,12 +299,14 @@ std::string UsageText() {
          "      --start \"YYYY-MM-DD HH:MM:SS\"  recording start (2024-01-15 08:00:00)\n"
          "      --old                 old compressed format (2 channels, up to 24 h)\n"
          "      --half-rate           half-rate blocks\n"
-         "  zk470-testdata from-wfdb RECORD OUT\n"
+         "  zk470-testdata from-wfdb RECORD OUT [--skip N]\n"
          "      RECORD is a WFDB record without extension (.hea, format 212 or 16 .dat, .atr);\n"
          "      writes OUT.CMP, OUT.15<channels> (reference signal file), OUT.ANO (reference beats\n"
          "      in milliseconds), OUT.truth.txt, OUT.setup.txt and, in the program built with the\n"
          "      document, OUT.QRS (the recording, not analysed); name OUT MIT<record> for the\n"
          "      validation batch and statistic\n"
+         "      --skip N              leaves out the record's first N samples (at its own rate) and\n"
+         "                            the annotations before them; 0 <= N < its length (0)\n"
          "  zk470-testdata hard NAME OUT [--minutes M]\n"
          "      a recording on which a beat analysis is easily wrong: NAME is drift (fusion-like\n"
          "      beats pull the normal shape away; 24 h), small-normals, small-second-lead,\n"

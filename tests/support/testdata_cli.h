@@ -16,7 +16,7 @@ struct TestdataHooks {
   std::function<std::filesystem::path(const std::filesystem::path& base)> write_recording_file;
 };
 
-// The zk470-testdata command line: "synth [options] OUT", "from-wfdb RECORD OUT" and
+// The zk470-testdata command line: "synth [options] OUT", "from-wfdb RECORD OUT [--skip N]" and
 // "hard NAME OUT [--minutes M]" (UsageText). from-wfdb and hard also write OUT.QRS when the hooks
 // can. Returns the exit code: 0 done, 1 a file could not be read or written, 2 a bad command line.
 int RunTestdataCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -13,6 +13,7 @@
 #include "support/recording_setup.h"
 #include "support/test_files.h"
 #include "support/truth_list.h"
+#include "support/wfdb_converter.h"
 #include "support/wfdb_test_files.h"
 
 namespace testsupport {
@@ -60,6 +61,11 @@ TEST(TestdataCli, FromWfdbConvertsARecord) {
   for (const char* file : {"out.CMP", "out.152", "out.ANO", "out.truth.txt", "out.setup.txt"}) {
     EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
   }
+  // The skip moves the annotation on the new first sample to the start.
+  const CliResult skipped = Cli({"from-wfdb", "--skip", "360", record.string(), (dir / "later").string()});
+  ASSERT_EQ(skipped.code, 0) << skipped.err;
+  EXPECT_EQ(ReadAnoFile(dir / "later.ANO"), (std::vector<ReferenceBeat>{{0, '.'}}));
+  EXPECT_EQ(ReadRecordingSetup(dir / "later.setup.txt").minutes, 1);
   const CliResult missing = Cli({"from-wfdb", (dir / "nothing").string(), (dir / "x").string()});
   EXPECT_EQ(missing.code, 1);
   EXPECT_NE(missing.err.find("nothing.hea"), std::string::npos) << missing.err;
@@ -118,6 +124,10 @@ TEST(TestdataCli, HardWritesTheGeneratorsLeadsAsARecording) {
 TEST(TestdataCli, BadCommandLinesShowTheUsage) {
   const std::filesystem::path dir = CliTestDir();
   const std::string out = (dir / "x").string();
+  const std::string record =
+      WriteTestRecord(dir, "rec", 360, std::vector<std::vector<int16_t>>(2, std::vector<int16_t>(720, 1024)),
+                      {})
+          .string();
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -139,6 +149,15 @@ TEST(TestdataCli, BadCommandLinesShowTheUsage) {
       {"ST beyond 72 h", {"synth", "--st", "10-1e300:-100", out}, "--st: span outside"},
       {"bad start", {"synth", "--start", "yesterday", out}, "--start"},
       {"from-wfdb without output", {"from-wfdb", "rec"}, "needs RECORD and OUT"},
+      {"skip without a value", {"from-wfdb", record, out, "--skip"}, "--skip needs a value"},
+      {"skip not a number",
+       {"from-wfdb", record, out, "--skip", "1.5"},
+       "--skip: \"1.5\" is not a whole number"},
+      {"negative skip", {"from-wfdb", "--skip", "-1", record, out}, "--skip must not be negative"},
+      {"skip of the whole record",
+       {"from-wfdb", record, out, "--skip", "720"},
+       "--skip: cannot leave out 720 samples of a record of 720"},
+      {"unknown from-wfdb option", {"from-wfdb", record, out, "--start", "1"}, "unknown option --start"},
       {"unknown hard recording", {"hard", "flutter", out}, "unknown recording flutter (drift, small-normals"},
       {"hard without output", {"hard", "drift"}, "hard needs NAME and OUT"},
       {"hard of no length", {"hard", "bigeminy", out, "--minutes", "0"}, "--minutes: must be 1 to 4320"},

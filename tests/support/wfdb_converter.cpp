@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/archive.h"
 #include "platform/io_error.h"
@@ -22,9 +24,29 @@ constexpr int64_t kWfdbConverterMsPerSample = 1000 / kSampleRateHz;
 
 char AnoLabel(int code) { return code == 1 ? '.' : WfdbMnemonic(code); }
 
+// The beats and flutter marks of the record kept after skip_samples, at 125 Hz: the references,
+// and the truth within the minutes shown.
+void AddConvertedReferences(const std::vector<WfdbAnnotation>& annotations, int64_t irate,
+                            int64_t skip_samples, int64_t record_length, WfdbConversion& out) {
+  const int64_t shown = static_cast<int64_t>(out.minutes) * kSamplesPerMinute;
+  for (const WfdbAnnotation& a : annotations) {
+    if (!IsWfdbBeat(a.code) && !IsWfdbFlutterMark(a.code)) continue;
+    if (a.sample < skip_samples || a.sample >= record_length) continue;  // outside the signal kept
+    const int64_t sample = a.sample - skip_samples;
+    const int64_t position = (sample * kSampleRateHz * 2 + irate) / (2 * irate);  // rounded
+    // The statistic takes time / 8 as the position: a whole number of samples keeps the reference
+    // on the beat's own sample, where milliseconds of the source rate would truncate it onto the
+    // sample before.
+    out.references.push_back({static_cast<int32_t>(position * kWfdbConverterMsPerSample), AnoLabel(a.code)});
+    if (!IsWfdbBeat(a.code)) continue;
+    if (position < shown) out.truth.beats.push_back({static_cast<int32_t>(position), WfdbBeatClass(a.code)});
+  }
+}
+
 }  // namespace
 
-WfdbConversion ConvertWfdbRecord(const WfdbRecord& record, const std::vector<WfdbAnnotation>& annotations) {
+WfdbConversion ConvertWfdbRecord(const WfdbRecord& record, const std::vector<WfdbAnnotation>& annotations,
+                                 int64_t skip_samples) {
   const WfdbHeader& header = record.header;
   const std::string name = header.record_name;
   const double rate = header.sampling_frequency;
@@ -33,6 +55,10 @@ WfdbConversion ConvertWfdbRecord(const WfdbRecord& record, const std::vector<Wfd
         name, "sampling frequency " + std::to_string(rate) + " is not a whole number of hertz");
   if (record.samples.empty() || record.samples[0].empty())
     throw platform::FormatError(name, "record has no samples");
+  const int64_t record_length = static_cast<int64_t>(record.samples[0].size());
+  if (skip_samples < 0 || skip_samples >= record_length)
+    throw std::invalid_argument("cannot leave out " + std::to_string(skip_samples) +
+                                " samples of a record of " + std::to_string(record_length));
 
   WfdbConversion out;
   out.record_name = name;
@@ -44,9 +70,10 @@ WfdbConversion ConvertWfdbRecord(const WfdbRecord& record, const std::vector<Wfd
     const WfdbSignal& signal = header.signals[source];
     // Analog-to-digital units to microvolts, then to store units.
     const double scale = 1000.0 / signal.gain / kWfdbConverterUvPerUnit;
-    std::vector<double> input(record.samples[source].size());
-    for (size_t i = 0; i < input.size(); ++i)
-      input[i] = (record.samples[source][i] - signal.baseline) * scale;
+    const std::span<const int16_t> kept =
+        std::span<const int16_t>(record.samples[source]).subspan(static_cast<size_t>(skip_samples));
+    std::vector<double> input(kept.size());
+    for (size_t i = 0; i < input.size(); ++i) input[i] = (kept[i] - signal.baseline) * scale;
     const std::vector<double> resampled = resampler.Process(input);
     std::vector<int16_t> units(resampled.size());
     for (size_t i = 0; i < units.size(); ++i) {
@@ -87,31 +114,18 @@ WfdbConversion ConvertWfdbRecord(const WfdbRecord& record, const std::vector<Wfd
   }
   out.cmp_bytes = writer.TakeBytes();
 
-  const int64_t shown = static_cast<int64_t>(out.minutes) * kSamplesPerMinute;
-  const int64_t irate = static_cast<int64_t>(rate);
-  const int64_t record_length = static_cast<int64_t>(record.samples[0].size());
-  for (const WfdbAnnotation& a : annotations) {
-    if (!IsWfdbBeat(a.code) && !IsWfdbFlutterMark(a.code)) continue;
-    if (a.sample < 0 || a.sample >= record_length) continue;                        // outside the signal
-    const int64_t position = (a.sample * kSampleRateHz * 2 + irate) / (2 * irate);  // rounded
-    // The statistic takes time / 8 as the position: a whole number of samples keeps the reference
-    // on the beat's own sample, where milliseconds of the source rate would truncate it onto the
-    // sample before.
-    out.references.push_back({static_cast<int32_t>(position * kWfdbConverterMsPerSample), AnoLabel(a.code)});
-    if (!IsWfdbBeat(a.code)) continue;
-    if (position < shown) out.truth.beats.push_back({static_cast<int32_t>(position), WfdbBeatClass(a.code)});
-  }
+  AddConvertedReferences(annotations, static_cast<int64_t>(rate), skip_samples, record_length, out);
   return out;
 }
 
 WfdbConversion ConvertWfdbRecordToFiles(const std::filesystem::path& record_path,
-                                        const std::filesystem::path& out_base) {
+                                        const std::filesystem::path& out_base, int64_t skip_samples) {
   const WfdbRecord record = ReadWfdbRecord(record_path);
   std::filesystem::path atr = record_path;
   atr += ".atr";
   std::vector<WfdbAnnotation> annotations;
   if (std::filesystem::exists(atr)) annotations = ReadWfdbAnnotations(atr);
-  WfdbConversion out = ConvertWfdbRecord(record, annotations);
+  WfdbConversion out = ConvertWfdbRecord(record, annotations, skip_samples);
 
   const std::string name = out_base.filename().string();
   const std::string reference_extension = "15" + std::to_string(out.channels);
@@ -136,7 +150,9 @@ WfdbConversion ConvertWfdbRecordToFiles(const std::filesystem::path& record_path
     const std::string& description = record.header.signals[i].description;
     source << (i > 0 ? ", " : "") << (description.empty() ? "?" : description);
   }
-  source << "), resampled to 125 Hz";
+  source << ")";
+  if (skip_samples > 0) source << ", the first " << skip_samples << " samples left out";
+  source << ", resampled to 125 Hz";
   setup.source = source.str();
   WriteRecordingSetup(SetupPathFor(out_base), setup);
   return out;

@@ -40,16 +40,21 @@ struct WfdbConversion {
 // baseline to 5-microvolt units, and encodes it in the new compressed format. A record with one
 // signal gets it twice; of more than three signals the first three are kept. Throws
 // platform::FormatError for a record the store cannot hold (rate not a whole number of hertz, no
-// samples).
-WfdbConversion ConvertWfdbRecord(const WfdbRecord& record, const std::vector<WfdbAnnotation>& annotations);
+// samples). skip_samples leaves out the record's first samples (at its own rate) before the
+// conversion, and the annotations with them: those before the new start are dropped, the rest move
+// by as many samples. It starts the same record on another phase of the 125 Hz grid. Throws
+// std::invalid_argument unless 0 <= skip_samples < the record's length.
+WfdbConversion ConvertWfdbRecord(const WfdbRecord& record, const std::vector<WfdbAnnotation>& annotations,
+                                 int64_t skip_samples = 0);
 
 // Reads <record>.hea, its signal file and <record>.atr (no annotations when that file is missing)
 // and writes <out>.CMP, the reference signal file <out>.15<channels> (125 Hz, 5 microvolts per
 // unit), <out>.ANO (reference beats in milliseconds), <out>.truth.txt and <out>.setup.txt, each
 // replaced atomically. The compressed file holds one minute more than it shows (its reader shows
 // one fewer than it holds); the reference signal file holds the whole resampled record.
+// skip_samples as for ConvertWfdbRecord; a skip it refuses writes nothing.
 WfdbConversion ConvertWfdbRecordToFiles(const std::filesystem::path& record,
-                                        const std::filesystem::path& out_base);
+                                        const std::filesystem::path& out_base, int64_t skip_samples = 0);
 
 // ".ANO": 5-byte records, int32 little-endian milliseconds then the label byte.
 void WriteAnoFile(const std::filesystem::path& path, const std::vector<ReferenceBeat>& references);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,49 @@ TEST(WfdbConverter, FitsTheChannelCountTheReferenceFileHolds) {
   WfdbRecord empty = SineRecord(2);
   for (auto& s : empty.samples) s.clear();
   EXPECT_THROW(ConvertWfdbRecord(empty, {}), platform::FormatError);
+}
+
+TEST(WfdbConverter, SkipEqualsARecordCutByHand) {
+  // A chirp, so that no skip lands on the same waveform again.
+  WfdbRecord record = SineRecord(2);
+  for (size_t i = 0; i < record.samples[0].size(); ++i) {
+    const double t = static_cast<double>(i) / 360.0;
+    record.samples[0][i] = static_cast<int16_t>(
+        1024 + std::lround(200.0 * std::sin(2.0 * std::numbers::pi * (1.0 + 0.05 * t) * t)));
+  }
+  const std::vector<WfdbAnnotation> annotations = {{0, 1, 0, 0, 0, {}},     {100, 5, 0, 0, 0, {}},
+                                                   {361, 8, 0, 0, 0, {}},   {1000, 1, 0, 0, 0, {}},
+                                                   {43190, 5, 0, 0, 0, {}}, {53999, 1, 0, 0, 0, {}}};
+  struct Case {
+    int64_t skip;
+    size_t references_kept;
+  };
+  constexpr Case kCases[] = {{1, 5}, {2, 5}, {100, 5}, {361, 4}, {362, 3}, {53999, 1}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.skip);
+    WfdbRecord cut = record;
+    for (auto& signal : cut.samples) signal.erase(signal.begin(), signal.begin() + c.skip);
+    std::vector<WfdbAnnotation> moved;
+    for (WfdbAnnotation a : annotations) {
+      if (a.sample < c.skip) continue;
+      a.sample -= c.skip;
+      moved.push_back(a);
+    }
+    const WfdbConversion want = ConvertWfdbRecord(cut, moved);
+    const WfdbConversion got = ConvertWfdbRecord(record, annotations, c.skip);
+    EXPECT_EQ(got.minutes, want.minutes);
+    EXPECT_EQ(got.resampled, want.resampled);
+    EXPECT_EQ(got.cmp_bytes, want.cmp_bytes);
+    EXPECT_EQ(got.references, want.references);
+    EXPECT_EQ(got.references.size(), c.references_kept);
+    EXPECT_EQ(got.truth, want.truth);
+  }
+  // The annotation on the new first sample lands on position 0.
+  EXPECT_EQ(ConvertWfdbRecord(record, annotations, 361).references.front(), (ReferenceBeat{0, 'A'}));
+  for (const int64_t skip : {int64_t{-1}, int64_t{54000}, int64_t{1} << 40}) {
+    SCOPED_TRACE(skip);
+    EXPECT_THROW(ConvertWfdbRecord(record, annotations, skip), std::invalid_argument);
+  }
 }
 
 TEST(WfdbConverter, WritesTheRecordingFiles) {
