@@ -6,16 +6,27 @@
 // (24 hours of a 30-minute record), over all copies and over copies 2..48 alone: a day's analysis
 // must score as one copy.
 // What is found at the steps where the copies meet, away from every beat, is counted apart.
-// Usage: mit_accuracy [folder of the records]
+// With --starts, then a line per start n = 0..8 of each record, once and as 48 copies: the record
+// converted with its first n samples (at its own rate) left out, so that the 125 Hz grid falls on
+// another phase of it. These runs take the converter's 125 Hz signal before the compressed file's
+// coding, all starts cut to the length of the latest, so that only the phase differs. Each line: the
+// engine's beats by class, its ventricular tachycardias (runs of four or more ventricular beats, an
+// artefact between them not ending the run: what the program reports, as the hard recordings count
+// them), and QRS, ventricular and supraventricular Se and +P against the reference.
+// Usage: mit_accuracy [--starts] [folder of the records]
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/engine/beat_engine.h"
 #include "analysis/engine/engine_test_signal.h"
+#include "analysis/engine/hard_recordings.h"
 #include "support/mit_scoring.h"
 #include "support/wfdb_converter.h"
 #include "support/wfdb_record.h"
@@ -24,24 +35,150 @@ namespace {
 
 constexpr int kCopies = 48;  // of a 30-minute record: 24 hours
 
+constexpr int kLatestStart = 8;  // source samples left out
+
 // The engine's beats on a recording, in position order.
-std::vector<testsupport::MitDetection> Analyse(const engine_test::Recording& rec) {
+std::vector<EngineBeat> AnalyseBeats(const engine_test::Recording& rec) {
   engine_test::MemorySource source(rec);
   engine_test::CollectingOutput output;
   BeatEngine engine;
   engine.BeatEngineInit(&source, &output);
   engine.BeatEngineRun();
+  return std::move(output.beats);
+}
+
+std::vector<testsupport::MitDetection> Detections(const std::vector<EngineBeat>& beats) {
   std::vector<testsupport::MitDetection> detections;
-  detections.reserve(output.beats.size());
-  for (const EngineBeat& b : output.beats) detections.push_back({b.position, b.beat_class});
+  detections.reserve(beats.size());
+  for (const EngineBeat& b : beats) detections.push_back({b.position, b.beat_class});
   return detections;
+}
+
+std::vector<testsupport::MitDetection> Analyse(const engine_test::Recording& rec) {
+  return Detections(AnalyseBeats(rec));
+}
+
+// The labels the converter gives the supraventricular class (A a J S n).
+bool IsSupraventricularLabel(char label) {
+  return std::string_view("AaJSn").find(label) != std::string_view::npos;
+}
+
+// Supraventricular calls scored as the ventricular ones are, on the matches ScoreMitBeats made:
+// a call on any other beat, or on none, is a false positive.
+struct SupraventricularScore {
+  int true_positive = 0;
+  int false_negative = 0;
+  int false_positive = 0;
+};
+
+SupraventricularScore ScoreSupraventricular(const std::vector<testsupport::MitReference>& references,
+                                            const std::vector<testsupport::MitDetection>& detections,
+                                            const testsupport::MitScore& score) {
+  SupraventricularScore s;
+  std::vector<bool> used(detections.size(), false);
+  for (size_t r = 0; r < references.size(); ++r) {
+    const int32_t match = score.matched[r];
+    if (match >= 0) used[static_cast<size_t>(match)] = true;
+    if (references[r].position < testsupport::kMitUnscoredSamples ||
+        testsupport::GroupOfMitLabel(references[r].label) == testsupport::MitLabelGroup::kNotABeat)
+      continue;
+    const bool called =
+        match >= 0 && detections[static_cast<size_t>(match)].beat_class == testsupport::kClassSves;
+    if (IsSupraventricularLabel(references[r].label)) {
+      ++(called ? s.true_positive : s.false_negative);
+    } else if (called) {
+      ++s.false_positive;
+    }
+  }
+  for (size_t d = 0; d < detections.size(); ++d)
+    if (!used[d] && detections[d].position >= testsupport::kMitUnscoredSamples &&
+        detections[d].beat_class == testsupport::kClassSves)
+      ++s.false_positive;
+  return s;
+}
+
+std::string Percent(int part, int whole) {
+  if (whole <= 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f %%", 100.0 * part / whole);
+  return text;
+}
+
+// One line of the per-start table: the engine's beats as written, the detections as scored.
+void PrintStart(const std::string& name, int start, const std::vector<EngineBeat>& beats,
+                const std::vector<testsupport::MitReference>& references,
+                const std::vector<testsupport::MitDetection>& detections) {
+  int counts[4] = {};  // normal, supraventricular, ventricular, other
+  for (const EngineBeat& b : beats) {
+    const int at = b.beat_class == testsupport::kClassNormal ? 0
+                   : b.beat_class == testsupport::kClassSves ? 1
+                   : b.beat_class == testsupport::kClassVes  ? 2
+                                                             : 3;
+    ++counts[at];
+  }
+  engine_test::HardScore rhythm;
+  engine_test::ScoreRhythm(beats, rhythm);
+  const testsupport::MitScore s = testsupport::ScoreMitBeats(references, detections);
+  const SupraventricularScore sv = ScoreSupraventricular(references, detections, s);
+  std::printf(
+      "%-9s start %d: N %6d, S %d, V %5d, other %4d; VT %3d; QRS Se %s, +P %s; V Se %s, +P %s (TP %d, FN %d, "
+      "FP %d); S Se %s, +P %s (TP %d, FN %d, FP %d)\n",
+      name.c_str(), start, counts[0], counts[1], counts[2], counts[3], rhythm.tachycardias,
+      Percent(s.true_positive, s.reference).c_str(), Percent(s.true_positive, s.Detected()).c_str(),
+      Percent(s.ventricular_true_positive, s.ventricular_true_positive + s.ventricular_false_negative)
+          .c_str(),
+      Percent(s.ventricular_true_positive, s.ventricular_true_positive + s.ventricular_false_positive)
+          .c_str(),
+      s.ventricular_true_positive, s.ventricular_false_negative, s.ventricular_false_positive,
+      Percent(sv.true_positive, sv.true_positive + sv.false_negative).c_str(),
+      Percent(sv.true_positive, sv.true_positive + sv.false_positive).c_str(), sv.true_positive,
+      sv.false_negative, sv.false_positive);
+}
+
+// The per-start lines of one record: starts 0..kLatestStart, once, then as kCopies copies.
+void PrintStarts(const std::filesystem::path& dir, const std::string& name) {
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(dir / name);
+  const auto annotations = testsupport::ReadWfdbAnnotations(dir / (name + ".atr"));
+  std::vector<testsupport::WfdbConversion> conversions;
+  for (int start = 0; start <= kLatestStart; ++start)
+    conversions.push_back(testsupport::ConvertWfdbRecord(record, annotations, start));
+  // The engine reads whole minutes: every start gets the minutes of the first, a later start that
+  // falls a few samples short repeating its last sample, as the compressed file's last minute does.
+  const int32_t shown = conversions[0].minutes * testsupport::kSamplesPerMinute;
+  const size_t shortest = conversions.back().resampled.at(0).size();
+  std::printf("record %s: %d min at 125 Hz from every start, the last %zu samples of start %d repeated\n",
+              name.c_str(), conversions[0].minutes,
+              static_cast<size_t>(shown) - std::min(shortest, static_cast<size_t>(shown)), kLatestStart);
+  for (const int copies : {1, kCopies}) {
+    const std::string label = copies == 1 ? name : name + " x" + std::to_string(copies);
+    for (int start = 0; start <= kLatestStart; ++start) {
+      const testsupport::WfdbConversion& c = conversions[static_cast<size_t>(start)];
+      engine_test::Recording rec;
+      for (int lead = 0; lead < 2; ++lead) {
+        const std::vector<int16_t>& from = c.resampled[static_cast<size_t>(lead)];
+        rec.lead[lead].assign(from.begin(), from.begin() + std::min<std::ptrdiff_t>(from.size(), shown));
+        rec.lead[lead].resize(static_cast<size_t>(shown), from.back());
+      }
+      const std::vector<testsupport::MitReference> references =
+          testsupport::RepeatMitReferences(testsupport::MitReferencesFromAno(c.references), shown, copies);
+      const std::vector<EngineBeat> beats =
+          AnalyseBeats(copies == 1 ? rec : engine_test::Repeat(rec, copies));
+      const std::vector<testsupport::MitDetection> detections =
+          testsupport::WithoutJointDetections(Detections(beats), references, shown, copies);
+      PrintStart(label, start, beats, references, detections);
+    }
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const auto starts_option = std::find(args.begin(), args.end(), "--starts");
+  const bool starts = starts_option != args.end();
+  if (starts) args.erase(starts_option);
   const std::filesystem::path dir =
-      argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path(ZK_SHARED_DIR "/data/mitdb");
+      !args.empty() ? std::filesystem::path(args[0]) : std::filesystem::path(ZK_SHARED_DIR "/data/mitdb");
   int status = 0;
   for (const char* name : {"100", "100s", "800"}) {
     try {
@@ -82,6 +219,15 @@ int main(int argc, char** argv) {
       std::printf(
           "record %s: %zu detections at the %d joints of the copies, away from every beat, not scored\n",
           copies.c_str(), found.size() - detections.size(), kCopies - 1);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "record %s: %s\n", name, e.what());
+      status = 1;
+    }
+  }
+  if (!starts) return status;
+  for (const char* name : {"100", "100s", "800"}) {
+    try {
+      PrintStarts(dir, name);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "record %s: %s\n", name, e.what());
       status = 1;
