@@ -12,15 +12,21 @@
 // coding, all starts cut to the length of the latest, so that only the phase differs. Each line: the
 // engine's beats by class, its ventricular tachycardias (runs of four or more ventricular beats, an
 // artefact between them not ending the run: what the program reports, as the hard recordings count
-// them), and QRS, ventricular and supraventricular Se and +P against the reference.
+// them), and QRS, ventricular and supraventricular Se and +P against the reference. Then the same
+// starts and copies through the program's whole analysis (support/mit_whole_analysis.h: the engine
+// on the same samples, then the supraventricular detection, the events and the pauses): the beats
+// by their final class, whose S only that detection gives, the ventricular tachycardia and pause
+// events of the event list, and the same scores, the S columns on the program's class-9 beats.
 // Usage: mit_accuracy [--starts] [folder of the records]
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
-#include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -28,6 +34,7 @@
 #include "analysis/engine/engine_test_signal.h"
 #include "analysis/engine/hard_recordings.h"
 #include "support/mit_scoring.h"
+#include "support/mit_whole_analysis.h"
 #include "support/wfdb_converter.h"
 #include "support/wfdb_record.h"
 
@@ -58,49 +65,28 @@ std::vector<testsupport::MitDetection> Analyse(const engine_test::Recording& rec
   return Detections(AnalyseBeats(rec));
 }
 
-// The labels the converter gives the supraventricular class (A a J S n).
-bool IsSupraventricularLabel(char label) {
-  return std::string_view("AaJSn").find(label) != std::string_view::npos;
-}
-
-// Supraventricular calls scored as the ventricular ones are, on the matches ScoreMitBeats made:
-// a call on any other beat, or on none, is a false positive.
-struct SupraventricularScore {
-  int true_positive = 0;
-  int false_negative = 0;
-  int false_positive = 0;
-};
-
-SupraventricularScore ScoreSupraventricular(const std::vector<testsupport::MitReference>& references,
-                                            const std::vector<testsupport::MitDetection>& detections,
-                                            const testsupport::MitScore& score) {
-  SupraventricularScore s;
-  std::vector<bool> used(detections.size(), false);
-  for (size_t r = 0; r < references.size(); ++r) {
-    const int32_t match = score.matched[r];
-    if (match >= 0) used[static_cast<size_t>(match)] = true;
-    if (references[r].position < testsupport::kMitUnscoredSamples ||
-        testsupport::GroupOfMitLabel(references[r].label) == testsupport::MitLabelGroup::kNotABeat)
-      continue;
-    const bool called =
-        match >= 0 && detections[static_cast<size_t>(match)].beat_class == testsupport::kClassSves;
-    if (IsSupraventricularLabel(references[r].label)) {
-      ++(called ? s.true_positive : s.false_negative);
-    } else if (called) {
-      ++s.false_positive;
-    }
-  }
-  for (size_t d = 0; d < detections.size(); ++d)
-    if (!used[d] && detections[d].position >= testsupport::kMitUnscoredSamples &&
-        detections[d].beat_class == testsupport::kClassSves)
-      ++s.false_positive;
-  return s;
-}
-
 std::string Percent(int part, int whole) {
   if (whole <= 0) return "-";
   char text[32];
   std::snprintf(text, sizeof text, "%.2f %%", 100.0 * part / whole);
+  return text;
+}
+
+// The score columns of a per-start line: QRS, ventricular and supraventricular Se and +P.
+std::string ScoreColumns(const testsupport::MitScore& s, const testsupport::MitSupraventricularScore& sv) {
+  char text[256];
+  std::snprintf(
+      text, sizeof text,
+      "QRS Se %s, +P %s; V Se %s, +P %s (TP %d, FN %d, FP %d); S Se %s, +P %s (TP %d, FN %d, FP %d)",
+      Percent(s.true_positive, s.reference).c_str(), Percent(s.true_positive, s.Detected()).c_str(),
+      Percent(s.ventricular_true_positive, s.ventricular_true_positive + s.ventricular_false_negative)
+          .c_str(),
+      Percent(s.ventricular_true_positive, s.ventricular_true_positive + s.ventricular_false_positive)
+          .c_str(),
+      s.ventricular_true_positive, s.ventricular_false_negative, s.ventricular_false_positive,
+      Percent(sv.true_positive, sv.true_positive + sv.false_negative).c_str(),
+      Percent(sv.true_positive, sv.true_positive + sv.false_positive).c_str(), sv.true_positive,
+      sv.false_negative, sv.false_positive);
   return text;
 }
 
@@ -119,53 +105,57 @@ void PrintStart(const std::string& name, int start, const std::vector<EngineBeat
   engine_test::HardScore rhythm;
   engine_test::ScoreRhythm(beats, rhythm);
   const testsupport::MitScore s = testsupport::ScoreMitBeats(references, detections);
-  const SupraventricularScore sv = ScoreSupraventricular(references, detections, s);
-  std::printf(
-      "%-9s start %d: N %6d, S %d, V %5d, other %4d; VT %3d; QRS Se %s, +P %s; V Se %s, +P %s (TP %d, FN %d, "
-      "FP %d); S Se %s, +P %s (TP %d, FN %d, FP %d)\n",
-      name.c_str(), start, counts[0], counts[1], counts[2], counts[3], rhythm.tachycardias,
-      Percent(s.true_positive, s.reference).c_str(), Percent(s.true_positive, s.Detected()).c_str(),
-      Percent(s.ventricular_true_positive, s.ventricular_true_positive + s.ventricular_false_negative)
-          .c_str(),
-      Percent(s.ventricular_true_positive, s.ventricular_true_positive + s.ventricular_false_positive)
-          .c_str(),
-      s.ventricular_true_positive, s.ventricular_false_negative, s.ventricular_false_positive,
-      Percent(sv.true_positive, sv.true_positive + sv.false_negative).c_str(),
-      Percent(sv.true_positive, sv.true_positive + sv.false_positive).c_str(), sv.true_positive,
-      sv.false_negative, sv.false_positive);
+  std::printf("%-9s start %d: N %6d, S %d, V %5d, other %4d; VT %3d; %s\n", name.c_str(), start, counts[0],
+              counts[1], counts[2], counts[3], rhythm.tachycardias,
+              ScoreColumns(s, testsupport::ScoreMitSupraventricular(references, detections, s)).c_str());
 }
 
 // The per-start lines of one record: starts 0..kLatestStart, once, then as kCopies copies.
 void PrintStarts(const std::filesystem::path& dir, const std::string& name) {
   const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(dir / name);
   const auto annotations = testsupport::ReadWfdbAnnotations(dir / (name + ".atr"));
-  std::vector<testsupport::WfdbConversion> conversions;
+  std::vector<coretest::MitStartRecording> starts;
   for (int start = 0; start <= kLatestStart; ++start)
-    conversions.push_back(testsupport::ConvertWfdbRecord(record, annotations, start));
+    starts.push_back(coretest::MitRecordingAtStart(record, annotations, start));
   // The engine reads whole minutes: every start gets the minutes of the first, a later start that
   // falls a few samples short repeating its last sample, as the compressed file's last minute does.
-  const int32_t shown = conversions[0].minutes * testsupport::kSamplesPerMinute;
-  const size_t shortest = conversions.back().resampled.at(0).size();
-  std::printf("record %s: %d min at 125 Hz from every start, the last %zu samples of start %d repeated\n",
-              name.c_str(), conversions[0].minutes,
-              static_cast<size_t>(shown) - std::min(shortest, static_cast<size_t>(shown)), kLatestStart);
+  const auto shown = static_cast<int32_t>(starts[0].leads.lead[0].size());
+  std::printf("record %s: %d min at 125 Hz from every start, the last %d samples of start %d repeated\n",
+              name.c_str(), shown / testsupport::kSamplesPerMinute, starts.back().repeated_samples,
+              kLatestStart);
   for (const int copies : {1, kCopies}) {
     const std::string label = copies == 1 ? name : name + " x" + std::to_string(copies);
     for (int start = 0; start <= kLatestStart; ++start) {
-      const testsupport::WfdbConversion& c = conversions[static_cast<size_t>(start)];
-      engine_test::Recording rec;
-      for (int lead = 0; lead < 2; ++lead) {
-        const std::vector<int16_t>& from = c.resampled[static_cast<size_t>(lead)];
-        rec.lead[lead].assign(from.begin(), from.begin() + std::min<std::ptrdiff_t>(from.size(), shown));
-        rec.lead[lead].resize(static_cast<size_t>(shown), from.back());
-      }
+      const engine_test::Recording& rec = starts[static_cast<size_t>(start)].leads;
       const std::vector<testsupport::MitReference> references =
-          testsupport::RepeatMitReferences(testsupport::MitReferencesFromAno(c.references), shown, copies);
+          testsupport::RepeatMitReferences(starts[static_cast<size_t>(start)].references, shown, copies);
       const std::vector<EngineBeat> beats =
           AnalyseBeats(copies == 1 ? rec : engine_test::Repeat(rec, copies));
       const std::vector<testsupport::MitDetection> detections =
           testsupport::WithoutJointDetections(Detections(beats), references, shown, copies);
       PrintStart(label, start, beats, references, detections);
+    }
+  }
+}
+
+// The same starts and copies through the program's whole analysis: the beats by their final class,
+// the ventricular tachycardia and pause events, and the scores.
+void PrintWholeStarts(const std::filesystem::path& dir, const std::string& name,
+                      const std::filesystem::path& folder) {
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(dir / name);
+  const auto annotations = testsupport::ReadWfdbAnnotations(dir / (name + ".atr"));
+  std::vector<coretest::MitStartRecording> starts;
+  for (int start = 0; start <= kLatestStart; ++start)
+    starts.push_back(coretest::MitRecordingAtStart(record, annotations, start));
+  for (const int copies : {1, kCopies}) {
+    const std::string label = copies == 1 ? name : name + " x" + std::to_string(copies);
+    for (int start = 0; start <= kLatestStart; ++start) {
+      const coretest::MitWholeAnalysis w =
+          coretest::RunMitWholeAnalysis(starts[static_cast<size_t>(start)], copies, folder);
+      std::printf("%-9s start %d: N %6d, S %5d, V %5d, other %4d; VT %3d; pauses %3d; %s\n", label.c_str(),
+                  start, w.normal, w.supraventricular, w.ventricular, w.other, w.ventricular_tachycardias,
+                  w.pauses, ScoreColumns(w.score, w.supraventricular_score).c_str());
+      std::fflush(stdout);
     }
   }
 }
@@ -233,5 +223,19 @@ int main(int argc, char** argv) {
       status = 1;
     }
   }
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("zk470_mit_accuracy_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::printf("the program's whole analysis from every start:\n");
+  for (const char* name : {"100", "100s", "800"}) {
+    try {
+      PrintWholeStarts(dir, name, folder);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "record %s: %s\n", name, e.what());
+      status = 1;
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
   return status;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 
 #include "support/truth_list.h"
 
@@ -138,6 +139,30 @@ MitScore ScoreMitBeats(const std::vector<MitReference>& references,
     ++s.false_positive;
     if (detections[d].beat_class == kVentricularCall) ++s.ventricular_false_positive;
   }
+  return s;
+}
+
+MitSupraventricularScore ScoreMitSupraventricular(const std::vector<MitReference>& references,
+                                                  const std::vector<MitDetection>& detections,
+                                                  const MitScore& score) {
+  MitSupraventricularScore s;
+  std::vector<bool> used(detections.size(), false);
+  for (size_t r = 0; r < references.size(); ++r) {
+    const int32_t match = score.matched[r];
+    if (match >= 0) used[static_cast<size_t>(match)] = true;
+    if (references[r].position < kMitUnscoredSamples ||
+        GroupOfMitLabel(references[r].label) == MitLabelGroup::kNotABeat)
+      continue;
+    const bool called = match >= 0 && detections[static_cast<size_t>(match)].beat_class == kClassSves;
+    if (std::string_view("AaJSn").find(references[r].label) != std::string_view::npos) {
+      ++(called ? s.true_positive : s.false_negative);
+    } else if (called) {
+      ++s.false_positive;
+    }
+  }
+  for (size_t d = 0; d < detections.size(); ++d)
+    if (!used[d] && detections[d].position >= kMitUnscoredSamples && detections[d].beat_class == kClassSves)
+      ++s.false_positive;
   return s;
 }
 

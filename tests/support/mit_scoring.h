@@ -75,6 +75,19 @@ MitScore ScoreMitBeats(const std::vector<MitReference>& references,
                        const std::vector<MitDetection>& detections, int32_t window = kMitMatchWindowSamples,
                        int32_t scored_from = kMitUnscoredSamples);
 
+// Supraventricular calls (class 9) scored as the ventricular ones are, on the matches `score`
+// made (ScoreMitBeats of the same references and detections): A, a, J, S and n are
+// supraventricular; a call on any other beat, or on none, is a false positive. Scored from
+// kMitUnscoredSamples on.
+struct MitSupraventricularScore {
+  int true_positive = 0;
+  int false_negative = 0;  // supraventricular references missed or called otherwise
+  int false_positive = 0;
+};
+MitSupraventricularScore ScoreMitSupraventricular(const std::vector<MitReference>& references,
+                                                  const std::vector<MitDetection>& detections,
+                                                  const MitScore& score);
+
 // The references of `copies` copies of a recording of `copy_samples` samples played back to back:
 // each copy's references shifted by its start. Those at or after `copy_samples` are left out, as
 // the copy does not show them.

@@ -1,0 +1,129 @@
+#include "support/mit_whole_analysis.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "analysis/analysis_dialogs.h"
+#include "analysis/analysis_run.h"
+#include "analysis/engine/beat_engine.h"
+#include "document/beat_class.h"
+#include "document/event_list.h"
+#include "document/qrs_list.h"
+#include "document/zk470_doc.h"
+#include "platform/archive.h"
+#include "platform/clock.h"
+#include "platform/io_error.h"
+#include "platform/profile_store.h"
+#include "support/analysis_services.h"
+#include "support/cmp_writer.h"
+#include "support/recording_setup.h"
+#include "support/resampler.h"
+#include "support/test_recordings.h"
+#include "support/wfdb_converter.h"
+
+namespace coretest {
+
+namespace {
+
+// The unanalysed recording of `leads` at base: its sample file (one minute more than it shows,
+// which the reader drops) and its ".QRS". Returns the ".QRS" path.
+std::filesystem::path WriteStartRecording(const engine_test::Recording& leads,
+                                          const std::filesystem::path& base, const std::string& source) {
+  std::vector<std::vector<int16_t>> channels;
+  for (const std::vector<int16_t>& lead : leads.lead) {
+    channels.push_back(lead);
+    channels.back().resize(lead.size() + testsupport::kSamplesPerMinute, lead.back());
+  }
+  platform::WriteFileAtomic(testsupport::WithExtension(base, "CMP"),
+                            testsupport::EncodeCmp(testsupport::CmpFormat::kNew, channels));
+  testsupport::RecordingSetup setup;
+  setup.sample_file = base.filename().string() + ".CMP";
+  setup.channels = 2;
+  setup.minutes = static_cast<int>(leads.lead[0].size() / testsupport::kSamplesPerMinute);
+  setup.format = "new";
+  setup.source = source;
+  testsupport::WriteRecordingSetup(testsupport::SetupPathFor(base), setup);
+  return WriteRecordingFile(base);
+}
+
+}  // namespace
+
+MitStartRecording MitRecordingAtStart(const testsupport::WfdbRecord& record,
+                                      const std::vector<testsupport::WfdbAnnotation>& annotations,
+                                      int64_t start) {
+  const testsupport::WfdbConversion conversion = testsupport::ConvertWfdbRecord(record, annotations, start);
+  // The whole minutes from the first sample, which bound every start.
+  const testsupport::Resampler resampler(static_cast<int>(record.header.sampling_frequency),
+                                         testsupport::kSampleRateHz);
+  const size_t shown = resampler.OutputLength(record.samples.at(0).size()) / testsupport::kSamplesPerMinute *
+                       testsupport::kSamplesPerMinute;
+  MitStartRecording out;
+  out.name = conversion.record_name;
+  for (size_t lead = 0; lead < 2; ++lead) {
+    const std::vector<int16_t>& from = conversion.resampled.at(lead);
+    out.leads.lead[lead].assign(from.begin(),
+                                from.begin() + static_cast<std::ptrdiff_t>(std::min(from.size(), shown)));
+    out.leads.lead[lead].resize(shown, from.back());
+  }
+  out.repeated_samples = static_cast<int32_t>(shown - std::min(conversion.resampled[0].size(), shown));
+  out.references = testsupport::MitReferencesFromAno(conversion.references);
+  return out;
+}
+
+MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int copies,
+                                     const std::filesystem::path& folder) {
+  const engine_test::Recording leads =
+      copies == 1 ? recording.leads : engine_test::Repeat(recording.leads, copies);
+  const std::filesystem::path base = folder / ("MIT" + recording.name);
+  const std::string qrs = WriteStartRecording(leads, base, "MIT-BIH record " + recording.name).string();
+
+  platform::MemoryProfileStore profile;
+  const platform::ManualClock clock(platform::LocalDateTime{2024, 1, 15, 12, 0, 0, 0});
+  SettingsDefaults defaults;
+  defaults.home = folder.string();
+  CZK470Doc doc(CZK470Doc::NoUserInterface{}, profile, clock, defaults);
+  doc.SetDataDirectory(folder.string());
+  if (!doc.OnOpenDocument(qrs)) throw platform::IoError(qrs, "the recording cannot be opened");
+
+  analysis::HeadlessAnalysisDialogs dialogs;
+  BeatEngine engine;
+  analysis::AnalysisRun::Services services = ProgramAnalysisServices(dialogs);
+  services.engine = &engine;
+  services.sample_source = [&leads](CZK470Doc&) -> std::unique_ptr<BeatSampleSource> {
+    return std::make_unique<engine_test::MemorySource>(leads);
+  };
+  services.st_analysis = nullptr;
+  if (analysis::AnalysisRun(std::move(services)).Run(doc, 0) != analysis::kResultFinished)
+    throw platform::IoError(qrs, "the analysis did not finish");
+
+  MitWholeAnalysis out;
+  std::vector<testsupport::MitDetection> detections;
+  for (const TQRSComplex& beat : doc.GetQRSList().Elements()) {
+    const int beat_class = beat.GetClass();
+    ++(beat_class == kClassNormal ? out.normal
+       : beat_class == kClassSVES ? out.supraventricular
+       : beat_class == kClassVES  ? out.ventricular
+                                  : out.other);
+    detections.push_back({beat.GetPosition(), static_cast<uint8_t>(beat_class)});
+  }
+  for (const TEvent& event : doc.GetEventList().Elements()) {
+    out.ventricular_tachycardias += event.GetClass() == kClassVTachycardia ? 1 : 0;
+    out.pauses += event.GetClass() == kClassPause ? 1 : 0;
+  }
+  const auto copy_samples = static_cast<int32_t>(recording.leads.lead[0].size());
+  const std::vector<testsupport::MitReference> references =
+      testsupport::RepeatMitReferences(recording.references, copy_samples, copies);
+  detections = testsupport::WithoutJointDetections(detections, references, copy_samples, copies);
+  out.score = testsupport::ScoreMitBeats(references, detections);
+  out.supraventricular_score = testsupport::ScoreMitSupraventricular(references, detections, out.score);
+  return out;
+}
+
+MitWholeAnalysis RunMitWholeAnalysis(const testsupport::WfdbRecord& record,
+                                     const std::vector<testsupport::WfdbAnnotation>& annotations,
+                                     int64_t start, int copies, const std::filesystem::path& folder) {
+  return RunMitWholeAnalysis(MitRecordingAtStart(record, annotations, start), copies, folder);
+}
+
+}  // namespace coretest

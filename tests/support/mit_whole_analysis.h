@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/engine/engine_test_signal.h"
+#include "support/mit_scoring.h"
+#include "support/wfdb_record.h"
+
+namespace coretest {
+
+// A MIT-BIH record from one start, as the per-start comparisons take it: the converter's 125 Hz
+// signal before the compressed file's coding, with the record's first `start` samples (at its own
+// rate) left out, cut to the whole minutes the record shows from its first sample, so that two
+// starts differ only in the phase of the 125 Hz grid. A later start that falls a few samples short
+// repeats its last sample, as the compressed file's last minute does.
+struct MitStartRecording {
+  std::string name;              // the record's
+  engine_test::Recording leads;  // the first two channels, whole minutes
+  int32_t repeated_samples = 0;  // at the end, in place of those the start left out
+  // Every reference from this start, also those beyond the minutes kept.
+  std::vector<testsupport::MitReference> references;
+};
+
+// Throws platform::FormatError for a record the converter refuses, std::invalid_argument for a
+// start outside it.
+MitStartRecording MitRecordingAtStart(const testsupport::WfdbRecord& record,
+                                      const std::vector<testsupport::WfdbAnnotation>& annotations,
+                                      int64_t start);
+
+// What the program's whole analysis made of a record: the beats by their final class, its events,
+// and the scores against the references (detections at the joints of copies left out, as
+// testsupport::WithoutJointDetections says).
+struct MitWholeAnalysis {
+  int normal = 0;
+  int supraventricular = 0;  // class 9, which only the supraventricular detection gives
+  int ventricular = 0;
+  int other = 0;
+  int ventricular_tachycardias = 0;  // events of the event list
+  int pauses = 0;                    // events of the event list
+  testsupport::MitScore score;       // QRS detection and ventricular calls
+  testsupport::MitSupraventricularScore supraventricular_score;
+};
+
+// Writes the recording, played `copies` times back to back, into `folder` as an unanalysed
+// recording (MIT<name>.CMP and .QRS, replacing earlier ones), opens it as the program does and
+// runs the program's analysis on it: the built-in engine, which reads the samples above rather
+// than their compressed coding, then the take-over, the rhythm detectors with the
+// supraventricular detection, events and pauses, the template classes and the example strips.
+// The ST step is left out: it measures samples that the store keeps only while it decodes for the
+// engine, and it changes no beat and none of the events counted here. Throws platform::IoError
+// when the recording cannot be written, opened or analysed. Uses the process-wide document
+// context: one run at a time.
+MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int copies,
+                                     const std::filesystem::path& folder);
+
+// The record from `start` (MitRecordingAtStart) through RunMitWholeAnalysis.
+MitWholeAnalysis RunMitWholeAnalysis(const testsupport::WfdbRecord& record,
+                                     const std::vector<testsupport::WfdbAnnotation>& annotations,
+                                     int64_t start, int copies, const std::filesystem::path& folder);
+
+}  // namespace coretest
