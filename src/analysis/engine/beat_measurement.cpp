@@ -261,17 +261,37 @@ struct ShiftMatch {
   int32_t shift = 0;
 };
 
+// The correlation of b against a at its best alignment near whole-sample shift best_shift of b,
+// whose correlation is at_best: b is also taken half a sample either side, and the peak of the
+// parabola through the three is the value. At whole samples alone, a beat's correlation would hang
+// on where the sample grid happens to fall on it.
+int32_t BetweenSamples(const Shape& a, const Shape& b, int from, int to, int best_shift, int shift_a,
+                       int32_t at_best) {
+  int32_t half_before = 0;
+  int32_t half_after = 0;
+  BeatEngineCorrelateHalfShifts(a, b, from, to, best_shift, shift_a, half_before, half_after);
+  const double before = half_before;
+  const double after = half_after;
+  const double at = at_best;
+  return static_cast<int32_t>(
+      std::min(ParabolaTop(before, at, after), static_cast<double>(kPerfectCorrelation)));
+}
+
 // Tries shifts -range..range of the ring against a stored shape; the first best wins.
 ShiftMatch BestShift(const Shape& stored, int32_t stored_extreme, const Shape& ring, int32_t extreme,
                      int range) {
   assert(range >= 0 && range <= kMatchShift);
   std::array<int32_t, 2 * kMatchShift + 1> c;
-  BeatEngineCorrelateShifts(stored, ring, extreme - kWindowBefore, extreme + kWindowAfter, -range,
-                            stored_extreme - extreme, std::span(c).first(U(2 * range + 1)));
+  const int from = extreme - kWindowBefore;
+  const int to = extreme + kWindowAfter;
+  BeatEngineCorrelateShifts(stored, ring, from, to, -range, stored_extreme - extreme,
+                            std::span(c).first(U(2 * range + 1)));
   ShiftMatch best;
   for (int s = -range; s <= range; ++s) {
     if (c[U(s + range)] > best.correlation) best = {c[U(s + range)], s};
   }
+  best.correlation =
+      BetweenSamples(stored, ring, from, to, best.shift, stored_extreme - extreme, best.correlation);
   return best;
 }
 
@@ -314,9 +334,10 @@ BeatEngine::Match BeatEngine::MatchOtherClass(int template_class, int channel) {
 int32_t BeatEngine::CompareShapes(const Shape& a, int32_t fa, const Shape& b, int32_t fb) const {
   std::array<int32_t, 2 * kClassShift + 1> c;
   BeatEngineCorrelateShifts(a, b, fa - kWindowBefore, fa + kWindowAfter, fb - fa - kClassShift, 0, c);
-  int32_t best = std::numeric_limits<int32_t>::min();
-  for (const int32_t value : c) best = std::max(best, value);
-  return best;
+  const auto best = std::max_element(c.begin(), c.end());
+  const int from = fa - kWindowBefore;
+  const int to = fa + kWindowAfter;
+  return BetweenSamples(a, b, from, to, fb - fa - kClassShift + static_cast<int>(best - c.begin()), 0, *best);
 }
 
 void BeatEngine::BaselineAndExtremes(int channel, int32_t& baseline, int32_t& maximum,
