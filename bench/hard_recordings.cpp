@@ -45,9 +45,8 @@ const char* ClassName(uint8_t beat_class) {
 // the classes and intervals (ms) of the beats written around it; then each beat written where the
 // truth has none.
 void ListLost(const HardRecording& h, std::span<const EngineBeat> beats) {
-  if (beats.empty()) return;
   for (const PlacedBeat& t : h.beats) {
-    if (t.centre > beats.back().position) break;
+    if (t.centre >= ScoredEnd(h)) break;
     if (t.truth == Truth::kUnscored) continue;
     const EngineBeat* b = NearestWritten(beats, t.centre);
     const uint8_t wanted =

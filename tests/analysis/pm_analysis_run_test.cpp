@@ -52,13 +52,15 @@ TEST_F(PMAnalysisRunTest, PacedBeatsAreFoundAndEverySpikeFiledOnce) {
   const TQRSList& beats = Doc().GetQRSList();
   ASSERT_GT(beats.GetSize(), 0);
   // The engine reports beats only after it has learnt: spikes outside its first and last beat have
-  // no beat to pace (those after the last go to the class of other spikes).
+  // no beat to pace (those after the last go to the class of other spikes). The last beat is the
+  // recording's last, written up to the tolerance before its true position.
   const int32_t first_beat = beats.ElementAt(0)->GetPosition();
   const int32_t last_beat = beats.ElementAt(beats.GetSize() - 1)->GetPosition();
   std::set<int> truly_paced;
   int paced_truth = 0;
   for (const testsupport::TruthBeat& t : truth.beats) {
-    if (t.beat_class != testsupport::kClassPaced || t.position < first_beat || t.position > last_beat)
+    if (t.beat_class != testsupport::kClassPaced || t.position < first_beat ||
+        t.position > last_beat + kTolerance)
       continue;
     ++paced_truth;
     const int k = beats.FindNearest(TQRSComplex(t.position, kClassNormal));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "analysis/engine/beat_engine_output.h"
 #include "analysis/engine/beat_sample_source.h"
@@ -19,6 +20,14 @@ constexpr int kLeadResetGap = MsToSamples(2000);
 constexpr int kDerivativeHistory = 5;  // the derivative reads the five samples before its slot
 // The fiducial slot lies this many slots after the slot the detector reports.
 constexpr int kFiducialLag = 3;
+// Past the recording's end the leads hold their last samples. Their derivative is zero from the
+// fifth such sample on: the last detection (or its move to the peak) comes by then, and its beat is
+// due kProcessDelay samples later.
+constexpr int32_t kEndPadding = kDerivativeHistory + kProcessDelay + 1;
+// The measurement reads a beat's QRS after its R wave: a beat written closer than this to the
+// recording's end has its QRS cut, and measured partly on padding its shape and size would be the
+// padding's. It is left out.
+constexpr int32_t kEndMargin = MsToSamples(80);
 // A written normal beat's R wave counts as late when its extreme lies this far beyond the reference's.
 constexpr int kLateExtreme = MsToSamples(32);
 
@@ -293,6 +302,7 @@ void BeatEngine::ResetState() {
   loaded_minute_ = -1;
   reread_ = false;
   reread_minute_ = 0;
+  end_padding_ = 0;
 
   beats_.Clear();
   templates_.Clear();
@@ -312,6 +322,7 @@ void BeatEngine::ResetState() {
   wait_ = 0;
   detector_started_ = false;
   last_processed_ms_ = 0;
+  processed_lag_ = 0;
   post_ms_ = 0;
   pre_ms_ = 0;
   r1_ms_ = 0;
@@ -471,6 +482,13 @@ int16_t BeatEngine::BeatEngineNextSample(int16_t channel) {
 
 int16_t BeatEngine::BeatEngineStepBack(int32_t n) {
   if (n < 0) n = 0;
+  // From past the recording's end the padding is left first; the points the run goes back to lie
+  // in the recording.
+  if (end_padding_ > 0) {
+    n = std::max(0, n - end_padding_);
+    end_padding_ = 0;
+  }
+  if (n > 0) finished_ = false;
   if (n < sample_) {
     sample_ -= n;
   } else {
@@ -488,12 +506,10 @@ int16_t BeatEngine::BeatEngineStepBack(int32_t n) {
 }
 
 void BeatEngine::RunLoop() {
-  while (!finished_) {
-    if (StopRequested()) break;
-
+  while (!StopRequested()) {
     int16_t x0;
     int16_t x1;
-    if (!ReadSamplePair(x0, x1)) break;
+    if (!ReadSamplePair(x0, x1) && !ReadEndPadding(x0, x1)) break;
     const int slot = kLiveFirst + rings_.writer;
     rings_.raw[0][slot] = x0;
     rings_.raw[1][slot] = x1;
@@ -503,12 +519,58 @@ void BeatEngine::RunLoop() {
     int32_t detection = DetectBeat();
     if (detector_.search_candidate != 0) {
       KeepSearchPoint();
-    } else if (since_last_detection_ == search_limit_ && search_point_.valid && detector_.search_value > 0) {
+    } else if (since_last_detection_ == search_limit_ && search_point_.valid && detector_.search_value > 0 &&
+               end_padding_ == 0) {
+      // Padding is no evidence of a missed beat: the beat that did not come was not recorded.
       detection = SearchBack();
     }
     SaturatingIncrement(since_processed_);
     if (BeatDue(detection)) ProcessBeat();
   }
+  if (!StopRequested()) ClassifyLastBeat();
+}
+
+// Reads one sample of padding past the recording's end: the last sample of each lead again, for as
+// long as a beat whose QRS ends the recording takes to be detected and processed. False after
+// that, and for a recording of which nothing was read.
+bool BeatEngine::ReadEndPadding(int16_t& x0, int16_t& x1) {
+  if (end_padding_ >= kEndPadding || ReadPosition() == 0) return false;
+  const int newest = LiveSlot(kLiveFirst + rings_.writer - 1);
+  x0 = rings_.raw[0][newest];
+  x1 = rings_.raw[1][newest];
+  ++end_padding_;
+  return true;
+}
+
+// The beat processed with this lag lies too close to the recording's end to be measured.
+bool BeatEngine::CutByTheEnd(int32_t lag) const {
+  return end_padding_ > 0 && lag - end_padding_ < kEndMargin;
+}
+
+// At the recording's end the last beat processed waits for a beat that will not come. It is
+// classified as the rules take a beat without intervals: with no interval after it (kNoIntervals),
+// and standing in for its own next beat, so that nothing it is compared with marks a change.
+void BeatEngine::ClassifyLastBeat() {
+  // Nothing waits before learning is complete, nor right after a rewind to the start.
+  if (!learn_.complete || skip_next_output_) return;
+  interval_before_a_ = pre_ms_;
+  pre_ms_ = post_ms_;
+  post_ms_ = 0;
+  cur_ = b_;
+  for (int c = 0; c < kChannels; ++c) MarkBaselineChanges(c, {interval_before_a_, pre_ms_, post_ms_});
+  // A normal class takes the prematurity of the beat that joined it last, and the consolidation
+  // matches classes by it: this beat has none to give.
+  std::vector<double> prematurity(normal_group_.size());
+  for (size_t i = 0; i < prematurity.size(); ++i) prematurity[i] = normal_group_[i].prematurity;
+  const bool clean_before = h_prev_;
+  const int16_t result = BeatEngineClassifyBeat();
+  for (size_t i = 0; i < prematurity.size(); ++i) normal_group_[i].prematurity = prematurity[i];
+  ++beats_processed_;
+  if (result == kResultNormal) ++normal_processed_;
+  OutputBeat(result, processed_lag_);
+  if (observer_)
+    observer_(Decision{beat_written_ ? last_appended_ : -1, result, group_, clean_before, h_b_, f_});
+  ApplyRhythmRules(result);
 }
 
 // Keeps the state after the sample of a new search-back candidate; only once learning is complete
@@ -652,6 +714,10 @@ inline bool BeatEngine::BeatDue(int32_t detection) {
 void BeatEngine::ProcessBeat() {
   pending_ = false;
   wait_ = 0;
+  // Samples from the beat's fiducial slot to the read position: how far back a beat is written.
+  int32_t lag = detector_.index - fiducial_ + kFiducialLag;
+  if (lag <= 0) lag += kLiveCount;
+  if (CutByTheEnd(lag)) return;
   taken_back_ = false;
 
   current_.fiducial = fiducial_;
@@ -695,7 +761,8 @@ void BeatEngine::ProcessBeat() {
   const int16_t result = BeatEngineClassifyBeat();
   ++beats_processed_;
   if (result == kResultNormal) ++normal_processed_;
-  OutputBeat(result);
+  OutputBeat(result, lag);
+  processed_lag_ = lag;
   if (observer_)
     observer_(Decision{beat_written_ ? last_appended_ : -1, result, group_, clean_before, h_b_, f_});
   ApplyRhythmRules(result);
@@ -708,12 +775,13 @@ void BeatEngine::ProcessBeat() {
   since_processed_ = 0;
 }
 
-void BeatEngine::OutputBeat(int16_t result) {
+// Writes B lag + since_processed_ samples back: B was processed since_processed_ samples ago, lag
+// samples after its fiducial slot (the lag of the beat processed now, nearly always B's own too;
+// at the recording's end B's own).
+void BeatEngine::OutputBeat(int16_t result, int32_t lag) {
   int32_t delay = 0;
   if (!skip_next_output_) {
-    delay = detector_.index - fiducial_ + kFiducialLag;
-    if (delay <= 0) delay += kLiveCount;
-    delay += since_processed_;
+    delay = lag + since_processed_;
     // A normal beat is written at its R wave when that comes late, on the lead matching better.
     if (result == kResultNormal) {
       if (prev_extreme_offset_[0] >= reference_offset_[0] + kLateExtreme &&
@@ -748,7 +816,8 @@ bool BeatEngine::BeatEngineAddBeat(int32_t delay, int32_t kind, int32_t family, 
                                    int32_t flag, bool noise) {
   current_position_ = ReadPosition();
   const int32_t position = current_position_ - delay;
-  if (position <= last_appended_) {
+  // Nothing is written past the recording's end, where the padding lies.
+  if (position <= last_appended_ || (end_padding_ > 0 && delay <= end_padding_)) {
     ++refusals_;
     return false;
   }

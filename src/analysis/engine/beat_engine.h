@@ -51,8 +51,8 @@ class BeatEngine {
   // tests that drive the pieces directly).
   void BeatEngineInit(BeatSampleSource* source, BeatEngineOutput* output);
   // The worker's body: reads the recording to its end or to a stop request. Returns true when the
-  // recording was read to its end (consolidated and delivered), false when stopped. A read fault
-  // of the source propagates (platform::IoError) with nothing delivered.
+  // recording was read to its end (its last beats written, consolidated and delivered), false when
+  // stopped. A read fault of the source propagates (platform::IoError) with nothing delivered.
   bool BeatEngineRun();
 
   void RequestStop() { stop_.store(true); }
@@ -71,7 +71,7 @@ class BeatEngine {
   // --- Beat output ---
   // Appends one beat delay samples before the read position; noise marks an artefact that no lead
   // showed cleanly, which the consolidation never relabels. Returns false (and counts a refusal)
-  // when nothing was written.
+  // when nothing was written, as for a beat past the recording's end.
   bool BeatEngineAddBeat(int32_t delay, int32_t kind, int32_t family, int32_t template_class, int32_t flag,
                          bool noise = false);
   // Takes back the last beat (n = 0) or the one before it (n = -1).
@@ -85,7 +85,10 @@ class BeatEngine {
   [[nodiscard]] int32_t LearningPasses() const { return learning_passes_; }
   [[nodiscard]] int32_t WantedLearningBeats() const { return learn_.wanted; }
   [[nodiscard]] bool LearningComplete() const { return learn_.complete; }
-  [[nodiscard]] int32_t ReadPosition() const { return minute_ * beat_engine::kSamplesPerMinute + sample_; }
+  // Samples read, the padding past the recording's end included.
+  [[nodiscard]] int32_t ReadPosition() const {
+    return minute_ * beat_engine::kSamplesPerMinute + sample_ + end_padding_;
+  }
 
   // A shape match: signed squared correlation x 10000 and the alignment offset found.
   struct Match {
@@ -177,6 +180,7 @@ class BeatEngine {
   void ResetState();
   void RunLoop();
   void ProcessBeat();
+  void ClassifyLastBeat();
   void LoadMinute(int32_t minute, bool report_markers);
 
   // Measurement and learning.
@@ -205,7 +209,7 @@ class BeatEngine {
   [[nodiscard]] bool ReferenceDrifted() const;
 
   // Output and rhythm.
-  void OutputBeat(int16_t result);
+  void OutputBeat(int16_t result, int32_t lag);
   void ApplyRhythmRules(int16_t result);
   void UpdateRegularRhythm(int16_t result);
   void UpdateClassHistory(int16_t result);
@@ -215,6 +219,8 @@ class BeatEngine {
   // The template match parameter (r x 100) when the beat or the class is 1 mV or more on a lead.
   static constexpr int32_t kBigBeatMatchParameter = 90;
   bool ReadSamplePair(int16_t& x0, int16_t& x1);
+  bool ReadEndPadding(int16_t& x0, int16_t& x1);
+  [[nodiscard]] bool CutByTheEnd(int32_t lag) const;
   [[gnu::noinline]] void ReadFromRewindPoint(int16_t& x0, int16_t& x1);
   void CountSample();
   int32_t DetectBeat();
@@ -270,6 +276,7 @@ class BeatEngine {
   int32_t loaded_minute_ = -1;
   bool reread_ = false;
   int32_t reread_minute_ = 0;
+  int32_t end_padding_ = 0;  // samples read past the recording's end
 
   // --- Beat output ---
   EngineBeatList beats_;
@@ -297,6 +304,8 @@ class BeatEngine {
   int16_t wait_ = 0;
   bool detector_started_ = false;
   int32_t last_processed_ms_ = 0;
+  // Samples from the last processed beat's fiducial slot back from the read position then.
+  int32_t processed_lag_ = 0;
   int32_t post_ms_ = 0;
   int32_t pre_ms_ = 0;
   int32_t r1_ms_ = 0;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "engine_test_signal.h"
 
@@ -340,11 +343,11 @@ TEST(BeatEngineLearning, ABeatAtARelearningIsStillWritten) {
   const RunResult r = RunEngine(rec, e);
   ExpectSaneResult(r.output, static_cast<int32_t>(rec.lead[0].size()));
   EXPECT_GE(e.LearningPasses(), 2);
-  // From the first beat written to the last one detected (which is never written), each once.
+  // From the first beat written to the recording's end, each once.
   ASSERT_FALSE(r.output.beats.empty());
   const Score s =
       Compare(rec.truth, r.output.beats, beat_engine::MsToSamples(150), r.output.beats.front().position - 6);
-  EXPECT_EQ(s.detected, s.reference - 1);
+  EXPECT_EQ(s.detected, s.reference);
   EXPECT_EQ(s.true_positive, s.detected);
 }
 
@@ -548,4 +551,128 @@ TEST(BeatEngineRun, ABaselineOffsetGivesNoFalseBeatWhereLearningRewinds) {
     EXPECT_EQ(s.detected, s.true_positive);
     EXPECT_GT(s.true_positive, 0);
   }
+}
+
+// --- The recording's end ---
+
+namespace {
+
+// Two minutes of sinus rhythm at 75 a minute ending in the beats of `last` ('N' normal, 'V' a
+// ventricular beat at 0.6 of the interval, the next beat 1.4 intervals after it), the last of them
+// `last_ms` before the recording's end; `count` beats in all, silence before them (0: from the start).
+Recording EndingWith(const std::string& last, double last_ms, size_t count = 0) {
+  Recording rec;
+  for (auto& lead : rec.lead) lead.assign(static_cast<size_t>(2) * kMinute, 0);
+  const double rr = 0.8 * kRate;
+  std::vector<TruthBeat> backwards;
+  double t = static_cast<double>(rec.lead[0].size()) - last_ms * kRate / 1000.0;
+  for (size_t k = 0; t > rr / 2 && (count == 0 || k < count); ++k) {
+    auto ventricular = [&](size_t back) { return back < last.size() && last[last.size() - 1 - back] == 'V'; };
+    AddBeat(rec, ventricular(k) ? VentricularShape() : NormalShape(), t, 1.0);
+    backwards.push_back({static_cast<int32_t>(std::lround(t)), ventricular(k)});
+    t -= ventricular(k) ? 0.6 * rr : ventricular(k + 1) ? 1.4 * rr : rr;
+  }
+  rec.truth.assign(backwards.rbegin(), backwards.rend());
+  return rec;
+}
+
+// The written beat nearest to a position; beats is not empty.
+const EngineBeat& NearestBeat(const std::vector<EngineBeat>& beats, int32_t position) {
+  return *std::min_element(beats.begin(), beats.end(), [&](const EngineBeat& a, const EngineBeat& b) {
+    return std::abs(a.position - position) < std::abs(b.position - position);
+  });
+}
+
+// A truth beat is written within 40 ms with its class; one whose QRS the end cuts is not written.
+::testing::AssertionResult WrittenAsTheTruth(const TruthBeat& t, const std::vector<EngineBeat>& beats,
+                                             bool cut) {
+  if (beats.empty()) return ::testing::AssertionFailure() << "no beat written";
+  const EngineBeat& nearest = NearestBeat(beats, t.position);
+  const int32_t distance = std::abs(nearest.position - t.position);
+  const uint8_t wanted = t.ventricular ? EngineBeatList::kClassVentricular : EngineBeatList::kClassNormal;
+  const bool right = cut ? distance > beat_engine::MsToSamples(150)
+                         : distance <= beat_engine::MsToSamples(40) && nearest.beat_class == wanted;
+  if (right) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << (cut ? "cut " : "") << "beat at " << t.position << " of class " << int{wanted}
+         << ": written nearest is " << nearest.position << " of class " << int{nearest.beat_class};
+}
+
+// The truth beats from `from` on against the beats written, those from cut_from on cut by the end.
+void ExpectWrittenWithTheirClass(const std::vector<TruthBeat>& truth, const std::vector<EngineBeat>& beats,
+                                 int32_t from, int32_t cut_from) {
+  int scored = 0;
+  for (const TruthBeat& t : truth) {
+    if (t.position < from) continue;
+    scored += t.position < cut_from ? 1 : 0;
+    EXPECT_TRUE(WrittenAsTheTruth(t, beats, t.position >= cut_from));
+  }
+  EXPECT_GE(scored, 2);
+}
+
+}  // namespace
+
+TEST(BeatEngineEnd, TheLastBeatsAreWrittenWithTheirClassAndNothingPastTheEnd) {
+  struct Case {
+    const char* name;
+    const char* last;
+    double last_ms;
+    bool cut;  // the last beat's QRS is cut by the end
+  };
+  const Case kCases[] = {
+      {"normal beat 700 ms before the end", "N", 700, false},
+      {"normal beat 300 ms before the end", "N", 300, false},
+      {"normal beat 100 ms before the end", "N", 100, false},
+      {"ventricular beat 300 ms before the end", "V", 300, false},
+      {"ventricular beat 100 ms before the end", "V", 100, false},
+      {"normal beat after a ventricular one, 100 ms before the end", "VN", 100, false},
+      {"normal beat whose QRS the end cuts", "N", 16, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Recording rec = EndingWith(c.last, c.last_ms);
+    const auto samples = static_cast<int32_t>(rec.lead[0].size());
+    BeatEngine e;
+    const RunResult r = RunEngine(rec, e);
+    // Beats strictly inside the recording among the checks.
+    ExpectSaneResult(r.output, samples);
+    ExpectWrittenWithTheirClass(rec.truth, r.output.beats, samples - 3 * kRate,
+                                c.cut ? rec.truth.back().position : samples);
+  }
+}
+
+// A copy's last beats are written alike whether the next copy follows them or the recording ends.
+TEST(BeatEngineEnd, TheLastBeatsOfEveryCopyAreWritten) {
+  const Recording one = EndingWith("VN", 100);
+  constexpr int kCopies = 3;
+  const Recording rec = Repeat(one, kCopies);
+  BeatEngine e;
+  const RunResult r = RunEngine(rec, e);
+  const auto copy_samples = static_cast<int32_t>(one.lead[0].size());
+  ExpectSaneResult(r.output, kCopies * copy_samples);
+  std::vector<TruthBeat> truth;
+  for (int copy = 0; copy < kCopies; ++copy) {
+    SCOPED_TRACE("copy " + std::to_string(copy + 1));
+    truth.clear();
+    for (const TruthBeat& t : one.truth) truth.push_back({t.position + copy * copy_samples, t.ventricular});
+    const int32_t end = (copy + 1) * copy_samples;
+    ExpectWrittenWithTheirClass(truth, r.output.beats, end - 3 * kRate, end);
+  }
+}
+
+// Learning that the recording's last beat completes, processed past the end, goes back over the
+// recording as anywhere else: every beat is written.
+TEST(BeatEngineEnd, LearningCompletedByTheLastBeatStillWritesEveryBeat) {
+  constexpr size_t kLearningBeats = 16;
+  const Recording rec = EndingWith("N", 100, kLearningBeats);
+  BeatEngine e;
+  const RunResult r = RunEngine(rec, e);
+  ExpectSaneResult(r.output, static_cast<int32_t>(rec.lead[0].size()));
+  EXPECT_TRUE(e.LearningComplete());
+  EXPECT_EQ(e.WantedLearningBeats(), static_cast<int32_t>(kLearningBeats));
+  EXPECT_EQ(e.LearningPasses(), 1);
+  const Score s = Compare(rec.truth, r.output.beats, beat_engine::MsToSamples(40));
+  EXPECT_EQ(s.reference, static_cast<int>(kLearningBeats));
+  EXPECT_EQ(s.true_positive, s.reference);
+  EXPECT_EQ(s.detected, s.reference);
 }

@@ -205,7 +205,7 @@ TEST(BeatEngineAccuracy, SyntheticPacemakerRhythmAtSeveralSpikeHeights) {
     ASSERT_TRUE(engine.BeatEngineRun());
     const Score s = Compare(rec.truth, output.beats, kMatchWindow, 15 * kRate);
     Print("synthetic 1 h pacemaker rhythm, spike " + std::to_string(static_cast<int>(spike_uv)) + " uV", s);
-    EXPECT_LE(s.reference - s.true_positive, 1);  // the last beat waits for its interval
+    EXPECT_EQ(s.true_positive, s.reference);
     EXPECT_EQ(s.detected, s.true_positive);
     int32_t longest_true = 0;
     for (size_t i = 1; i < rec.truth.size(); ++i)

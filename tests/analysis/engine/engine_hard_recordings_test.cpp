@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "analysis/engine/beat_engine.h"
 #include "hard_recordings.h"
@@ -43,6 +44,19 @@ void ExpectSound(const HardRecording& h, const HardScore& s) {
   EXPECT_EQ(s.pauses, 0) << "longest interval " << s.longest_gap << " samples";
   EXPECT_LE(s.normal_missed + s.normal_miscalled, s.normal_truth / 100)
       << s.normal_missed << " normal beats missed, " << s.normal_miscalled << " called otherwise";
+}
+
+// The score runs to the recording's end, whatever was written last: a beat lost there counts as lost,
+// one whose QRS the end cuts is not scored.
+TEST(HardScore, CountsABeatLostAtTheRecordingsEnd) {
+  HardRecording h = EmptyHard(1);
+  const int32_t end = kMinute;
+  for (const int32_t before : {300, 200, 100, 5}) Place(h, NormalShape(), end - before, Truth::kNormal);
+  const std::vector<EngineBeat> written = {{end - 300, EngineBeatList::kClassNormal},
+                                           {end - 200, EngineBeatList::kClassNormal}};
+  const HardScore s = ScoreHard(h, written);
+  EXPECT_EQ(s.normal_truth, 3);
+  EXPECT_EQ(s.normal_missed, 1);
 }
 
 class HardRecordings : public ::testing::TestWithParam<HardCase> {};

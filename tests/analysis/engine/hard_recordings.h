@@ -296,7 +296,7 @@ inline HardRecording FusionTriplets(double minutes, int shift = 0, bool noisy_se
 }
 
 // What the analysis of a hard recording shows a physician, against its truth, from the recording's
-// start to the last beat written (the last beat detected is never written).
+// start to its end (ScoredEnd): a beat lost at the end counts as one lost anywhere else.
 struct HardScore {
   int beats = 0;               // beats written
   int32_t first_written = -1;  // position of the first beat written
@@ -393,14 +393,21 @@ inline void ScoreTruthBeat(const HardRecording& h, const PlacedBeat& t, const En
   }
 }
 
+// Truth beats are scored up to the end of what the engine analyses (the recording's whole minutes),
+// but for one whose QRS the end cuts: the engine cannot measure it and leaves it out.
+inline double ScoredEnd(const HardRecording& h) {
+  constexpr int kCutQrs = beat_engine::MsToSamples(80);
+  const size_t whole_minutes = h.rec.lead[0].size() / kMinute;
+  return static_cast<double>(whole_minutes * kMinute) - kCutQrs;
+}
+
 inline HardScore ScoreHard(const HardRecording& h, std::span<const EngineBeat> beats) {
   HardScore s;
   s.beats = static_cast<int>(beats.size());
-  if (beats.empty()) return s;
-  s.first_written = beats.front().position;
+  if (!beats.empty()) s.first_written = beats.front().position;
   ScoreRhythm(beats, s);
   for (const PlacedBeat& t : h.beats) {
-    if (t.centre > beats.back().position) break;
+    if (t.centre >= ScoredEnd(h)) break;
     if (t.truth != Truth::kUnscored) ScoreTruthBeat(h, t, NearestWritten(beats, t.centre), s);
   }
   // Each ventricular call against the truth beat nearest to it; calls on unscored beats count for
