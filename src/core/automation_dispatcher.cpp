@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <set>
 #include <system_error>
 
 #include "core/automation_command_line_info.h"
@@ -65,26 +64,11 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-// The rename journals in folder, by name.
-std::set<std::string> RenameJournalsIn(const fs::path& folder) {
-  std::set<std::string> journals;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (document::IsRenameJournalName(name)) journals.insert(name);
-  }
-  return journals;
-}
-
 // Finishes a rename of the recording that path names (by its old or its new name) that a crash cut
 // short, as opening in the program does. The ".QRS" where the finished rename put it; nullopt when
 // none was pending, and the folder is searched as always. The document file moves first, so a
 // recording caught half way has left its five-character name behind.
 std::optional<std::string> FinishPendingRename(const std::string& path) {
-  const fs::path folder = AutomationDispatcher::FolderOf(path);
-  const std::set<std::string> before = RenameJournalsIn(folder);
-  if (before.empty()) return std::nullopt;
   document::RenameFinishReport report;
   const std::string where = document::FinishInterruptedRename(path, &report);
   // Steps left because their files changed since are said as an open in the program says them
@@ -92,7 +76,7 @@ std::optional<std::string> FinishPendingRename(const std::string& path) {
   if (!report.abandoned.empty())
     (void)win::CurrentPrompt().MessageBox(document::AbandonedStepsText(report.abandoned),
                                           win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
-  if (where == path && RenameJournalsIn(folder) == before) return std::nullopt;
+  if (where == path && report.finished.empty()) return std::nullopt;
   return document::ExistingFile(where);
 }
 

@@ -159,4 +159,10 @@ std::string FormatText(std::string_view format, std::string_view argument) {
   return text;
 }
 
+std::string FormatText(std::string_view format, std::string_view first, std::string_view second) {
+  const size_t at = format.find("%s");
+  if (at == std::string_view::npos) return std::string(format);
+  return std::string(format.substr(0, at)) + std::string(first) + FormatText(format.substr(at + 2), second);
+}
+
 }  // namespace document

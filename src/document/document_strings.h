@@ -61,5 +61,8 @@ std::string DocString(int id);
 
 // The text with its first "%s" replaced by the argument (a text without "%s" stays as it is).
 std::string FormatText(std::string_view format, std::string_view argument);
+// The same with the first "%s" replaced by first and the next by second; neither argument is
+// searched for a further "%s".
+std::string FormatText(std::string_view format, std::string_view first, std::string_view second);
 
 }  // namespace document

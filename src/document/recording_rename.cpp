@@ -602,6 +602,7 @@ void FinishJournal(const std::filesystem::path& folder, const std::filesystem::p
   (void)SyncFolder(folder);
   if (complete) {
     ::unlink(journal.c_str());
+    report.finished.push_back(journal.string());
   } else {
     report.pending.push_back(journal.string());
   }
@@ -610,14 +611,6 @@ void FinishJournal(const std::filesystem::path& folder, const std::filesystem::p
   if (document_step != nullptr && document_step->from == name && !Exists(folder / document_step->from) &&
       Exists(folder / document_step->to))
     result = (folder / document_step->to).string();
-}
-
-// The text with its first "%s" replaced by first and the next by second; neither argument is
-// searched for a further "%s".
-std::string FormatTwo(std::string_view format, std::string_view first, std::string_view second) {
-  const size_t at = format.find("%s");
-  if (at == std::string_view::npos) return std::string(format);
-  return std::string(format.substr(0, at)) + std::string(first) + FormatText(format.substr(at + 2), second);
 }
 
 }  // namespace
@@ -633,6 +626,7 @@ std::string FinishInterruptedRename(const std::string& qrs_path, RenameFinishRep
   if (report != nullptr) {
     report->abandoned.insert(report->abandoned.end(), found.abandoned.begin(), found.abandoned.end());
     report->pending.insert(report->pending.end(), found.pending.begin(), found.pending.end());
+    report->finished.insert(report->finished.end(), found.finished.begin(), found.finished.end());
   }
   return result;
 }
@@ -643,10 +637,10 @@ std::string AbandonedStepsText(const std::vector<AbandonedRenameStep>& abandoned
     if (!lines.empty()) lines += '\n';
     switch (step.kind) {
       case AbandonedRenameStep::Kind::kPutInPlace:
-        lines += FormatTwo(DocString(strings::kAbandonedReplace), step.file, step.target);
+        lines += FormatText(DocString(strings::kAbandonedReplace), step.file, step.target);
         break;
       case AbandonedRenameStep::Kind::kRename:
-        lines += FormatTwo(DocString(strings::kAbandonedRename), step.file, step.target);
+        lines += FormatText(DocString(strings::kAbandonedRename), step.file, step.target);
         break;
       case AbandonedRenameStep::Kind::kRemove:
         lines += FormatText(DocString(strings::kAbandonedRemove), step.file);

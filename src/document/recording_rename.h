@@ -41,17 +41,19 @@ struct AbandonedRenameStep {
   std::string target;
 };
 
-// What finishing found: the steps it abandoned, and the journals of the recording that are still
-// there (another process holds the recording, or a step could not be made).
+// What finishing found: the steps it abandoned, the journals of the recording that are still
+// there (another process holds the recording, or a step could not be made), and those it finished
+// and removed.
 struct RenameFinishReport {
   std::vector<AbandonedRenameStep> abandoned;
   std::vector<std::string> pending;
+  std::vector<std::string> finished;
 };
 
 // Finishes a rename that was cut short and that concerns qrs_path (as its old or new name), unless
 // another process holds the recording. Returns where the ".QRS" is afterwards (qrs_path itself
 // when nothing was pending). A journal whose steps are all made or abandoned is removed; report,
-// when given, receives what was abandoned and what is still pending.
+// when given, receives what was abandoned, what is still pending and what was finished.
 std::string FinishInterruptedRename(const std::string& qrs_path, RenameFinishReport* report = nullptr);
 
 // The user's text for abandoned steps, in the program's language, naming the files.

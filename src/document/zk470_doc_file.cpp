@@ -305,6 +305,13 @@ CZK470Doc::OpenOutcome CZK470Doc::OpenRecording(const std::string& requested, co
 
 namespace {
 
+// The recording's backup: the file there whatever the case of its extension, else the name a new
+// one takes.
+std::string BackupOf(const std::string& qrs_path) {
+  const std::string backup = document::ReplaceLastThree(qrs_path, "BAK");
+  return document::ExistingFile(backup).value_or(backup);
+}
+
 void RunBusy(const CZK470Doc::BusyRunner& run_busy, const std::string& path,
              const std::function<void()>& step) {
   if (run_busy)
@@ -487,8 +494,7 @@ void CZK470Doc::CommitRecording(const std::string& path, LoadedRecording& loaded
 }
 
 void CZK470Doc::RefreshBackup(const std::string& qrs_path) {
-  const std::string backup = document::ExistingFile(document::ReplaceLastThree(qrs_path, "BAK"))
-                                 .value_or(document::ReplaceLastThree(qrs_path, "BAK"));
+  const std::string backup = BackupOf(qrs_path);
   // The copy is written beside the backup and renamed over it: there is never a moment without one.
   // It stays writable to its owner when the recording is read-only, so that later saves refresh it.
   // The copy never opens what has the backup's name: a pipe there cannot make it wait.
@@ -726,8 +732,7 @@ bool CZK470Doc::RenameRecordingByPatient() {
   modified_ = false;
   // The rename writes the backup with the recording, but a folder at the backup's name moves along
   // and keeps its place.
-  const std::string backup = document::ExistingFile(document::ReplaceLastThree(new_qrs, "BAK"))
-                                 .value_or(document::ReplaceLastThree(new_qrs, "BAK"));
+  const std::string backup = BackupOf(new_qrs);
   std::error_code backup_error;
   if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(backup, backup_error)))
     ReportBackupNotRefreshed(backup, {});

@@ -30,13 +30,11 @@ using Kind = document::AbandonedRenameStep::Kind;
 
 std::vector<uint8_t> Text(const std::string& text) { return {text.begin(), text.end()}; }
 
-// Every entry of the folder with its bytes as text.
+// Every file of the folder with its bytes as text.
 std::map<std::string, std::string> Contents(const fs::path& folder) {
   std::map<std::string, std::string> contents;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::vector<uint8_t> bytes = ReadBytes(entry.path().string());
-    contents[entry.path().filename().string()] = std::string(bytes.begin(), bytes.end());
-  }
+  for (const auto& [name, bytes] : doctest::Snapshot(folder))
+    contents[name] = std::string(bytes.begin(), bytes.end());
   return contents;
 }
 
