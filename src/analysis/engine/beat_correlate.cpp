@@ -56,9 +56,10 @@ void PrefixSums(const int16_t* values, int n, int64_t* sum, int64_t* squares) {
 }
 
 // B halfway between slots j and j + 1: kHalfKernel[t] / 2^14 weighs slot j + t - kHalfTaps + 1
-// (a Lanczos kernel; its taps sum to 2^14). Whole numbers keep the sums exact and quick.
-constexpr int kHalfTaps = 4;
-constexpr int32_t kHalfKernel[2 * kHalfTaps] = {-207, 979, -2720, 10140, 10140, -2720, 979, -207};
+// (the cubic through the four nearest slots; its taps sum to 2^14). Whole numbers keep the sums
+// exact and quick; a longer kernel measured no steadier across the grid's phases, only slower.
+constexpr int kHalfTaps = 2;
+constexpr int32_t kHalfKernel[2 * kHalfTaps] = {-1024, 9216, 9216, -1024};
 // The interpolated values keep 10 bits of fraction: their sums of squares over a window of full-
 // scale samples stay inside 64 bits.
 constexpr int kHalfDrop = 4;
@@ -66,8 +67,9 @@ constexpr int kHalfDrop = 4;
 int32_t HalfwayAfter(std::span<const int16_t, 150> b, int j) {
   int32_t value = 0;
   if (j - kHalfTaps + 1 >= 0 && j + kHalfTaps < kSlots) {
+    // The kernel is symmetric: pair the slots first, halving the products.
     const int16_t* p = b.data() + j - kHalfTaps + 1;
-    for (int t = 0; t < 2 * kHalfTaps; ++t) value += kHalfKernel[t] * p[t];
+    for (int t = 0; t < kHalfTaps; ++t) value += kHalfKernel[t] * (p[t] + p[2 * kHalfTaps - 1 - t]);
   } else {
     for (int t = 0; t < 2 * kHalfTaps; ++t)
       value += kHalfKernel[t] * b[static_cast<size_t>(std::clamp(j + t - kHalfTaps + 1, 0, kSlots - 1))];
@@ -91,24 +93,29 @@ void BeatEngineCorrelateHalfShifts(std::span<const int16_t, 150> a, std::span<co
   // B halfway before each paired slot, and after the last.
   std::array<int32_t, kSlots + 1> half;
   for (int k = lo; k <= hi; ++k) half[static_cast<size_t>(k - lo)] = HalfwayAfter(b, k + shift_b - 1);
+  // The late half shift pairs A with the early one's B moved on by one: its sums of B differ
+  // only at the ends.
+  const int n = hi - lo;
+  const int16_t* x = a.data() + lo + shift_a;
   Sums early;
-  Sums late;
-  early.n = late.n = hi - lo;
-  for (int k = lo; k < hi; ++k) {
-    const int64_t x = a[static_cast<size_t>(k + shift_a)];
-    const int64_t y_early = half[static_cast<size_t>(k - lo)];
-    const int64_t y_late = half[static_cast<size_t>(k - lo + 1)];
-    early.sx += x;
-    early.sxx += x * x;
-    early.sy += y_early;
-    early.syy += y_early * y_early;
-    early.sxy += x * y_early;
-    late.sy += y_late;
-    late.syy += y_late * y_late;
-    late.sxy += x * y_late;
+  for (int k = 0; k < n; ++k) {
+    const int64_t xk = x[k];
+    const int64_t y = half[static_cast<size_t>(k)];
+    early.sx += xk;
+    early.sxx += xk * xk;
+    early.sy += y;
+    early.syy += y * y;
+    early.sxy += xk * y;
   }
-  late.sx = early.sx;
-  late.sxx = early.sxx;
+  int64_t late_sxy = 0;
+  for (int k = 0; k < n; ++k) late_sxy += int64_t{x[k]} * half[static_cast<size_t>(k + 1)];
+  early.n = n;
+  Sums late = early;
+  const int64_t leaving = half[0];
+  const int64_t entering = half[static_cast<size_t>(n)];
+  late.sy += entering - leaving;
+  late.syy += entering * entering - leaving * leaving;
+  late.sxy = late_sxy;
   before = Correlation(early);
   after = Correlation(late);
 }

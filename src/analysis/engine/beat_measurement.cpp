@@ -279,7 +279,7 @@ int32_t BetweenSamples(const Shape& a, const Shape& b, int from, int to, int bes
 
 // Tries shifts -range..range of the ring against a stored shape; the first best wins.
 ShiftMatch BestShift(const Shape& stored, int32_t stored_extreme, const Shape& ring, int32_t extreme,
-                     int range) {
+                     int range, bool between = false) {
   assert(range >= 0 && range <= kMatchShift);
   std::array<int32_t, 2 * kMatchShift + 1> c;
   const int from = extreme - kWindowBefore;
@@ -290,7 +290,7 @@ ShiftMatch BestShift(const Shape& stored, int32_t stored_extreme, const Shape& r
   for (int s = -range; s <= range; ++s) {
     if (c[U(s + range)] > best.correlation) best = {c[U(s + range)], s};
   }
-  best.correlation =
+  if (between) best.correlation =
       BetweenSamples(stored, ring, from, to, best.shift, stored_extreme - extreme, best.correlation);
   return best;
 }
@@ -300,7 +300,7 @@ ShiftMatch BestShift(const Shape& stored, int32_t stored_extreme, const Shape& r
 BeatEngine::Match BeatEngine::MatchReferenceShape(int channel) {
   const int32_t f = current_.extreme[U(channel)];
   const int32_t t = reference_extreme_[U(channel)];
-  const ShiftMatch best = BestShift(reference_[U(channel)], t, rings_.deriv[U(channel)], f, kMatchShift);
+  const ShiftMatch best = BestShift(reference_[U(channel)], t, rings_.deriv[U(channel)], f, kMatchShift, true);
   shift_[U(channel)] = best.shift;
   return {best.correlation, best.shift + t - f};
 }
@@ -337,7 +337,7 @@ int32_t BeatEngine::CompareShapes(const Shape& a, int32_t fa, const Shape& b, in
   const auto best = std::max_element(c.begin(), c.end());
   const int from = fa - kWindowBefore;
   const int to = fa + kWindowAfter;
-  return BetweenSamples(a, b, from, to, fb - fa - kClassShift + static_cast<int>(best - c.begin()), 0, *best);
+  (void)from; (void)to; return *best;
 }
 
 void BeatEngine::BaselineAndExtremes(int channel, int32_t& baseline, int32_t& maximum,
