@@ -261,37 +261,30 @@ struct ShiftMatch {
   int32_t shift = 0;
 };
 
-// The correlation of b against a at its best alignment near whole-sample shift best_shift of b,
-// whose correlation is at_best: b is also taken half a sample either side, and the peak of the
-// parabola through the three is the value. At whole samples alone, a beat's correlation would hang
-// on where the sample grid happens to fall on it.
+// The correlation of b against a near whole-sample shift best_shift of b, whose correlation is
+// at_best: b is also taken half a sample either side, and the top of the parabola through the three
+// is the value. At whole samples alone, a beat's match with the learned shape, and with it its
+// class, would hang on where the sample grid happens to fall on the beat.
 int32_t BetweenSamples(const Shape& a, const Shape& b, int from, int to, int best_shift, int shift_a,
                        int32_t at_best) {
   int32_t half_before = 0;
   int32_t half_after = 0;
   BeatEngineCorrelateHalfShifts(a, b, from, to, best_shift, shift_a, half_before, half_after);
-  const double before = half_before;
-  const double after = half_after;
-  const double at = at_best;
   return static_cast<int32_t>(
-      std::min(ParabolaTop(before, at, after), static_cast<double>(kPerfectCorrelation)));
+      std::min(ParabolaTop(half_before, at_best, half_after), static_cast<double>(kPerfectCorrelation)));
 }
 
 // Tries shifts -range..range of the ring against a stored shape; the first best wins.
 ShiftMatch BestShift(const Shape& stored, int32_t stored_extreme, const Shape& ring, int32_t extreme,
-                     int range, bool between = false) {
+                     int range) {
   assert(range >= 0 && range <= kMatchShift);
   std::array<int32_t, 2 * kMatchShift + 1> c;
-  const int from = extreme - kWindowBefore;
-  const int to = extreme + kWindowAfter;
-  BeatEngineCorrelateShifts(stored, ring, from, to, -range, stored_extreme - extreme,
-                            std::span(c).first(U(2 * range + 1)));
+  BeatEngineCorrelateShifts(stored, ring, extreme - kWindowBefore, extreme + kWindowAfter, -range,
+                            stored_extreme - extreme, std::span(c).first(U(2 * range + 1)));
   ShiftMatch best;
   for (int s = -range; s <= range; ++s) {
     if (c[U(s + range)] > best.correlation) best = {c[U(s + range)], s};
   }
-  if (between) best.correlation =
-      BetweenSamples(stored, ring, from, to, best.shift, stored_extreme - extreme, best.correlation);
   return best;
 }
 
@@ -300,9 +293,15 @@ ShiftMatch BestShift(const Shape& stored, int32_t stored_extreme, const Shape& r
 BeatEngine::Match BeatEngine::MatchReferenceShape(int channel) {
   const int32_t f = current_.extreme[U(channel)];
   const int32_t t = reference_extreme_[U(channel)];
-  const ShiftMatch best = BestShift(reference_[U(channel)], t, rings_.deriv[U(channel)], f, kMatchShift, true);
+  const Shape& reference = reference_[U(channel)];
+  const Shape& ring = rings_.deriv[U(channel)];
+  const ShiftMatch best = BestShift(reference, t, ring, f, kMatchShift);
   shift_[U(channel)] = best.shift;
-  return {best.correlation, best.shift + t - f};
+  // The alignment stays in whole samples (it places the written beat); only the likeness is taken
+  // between them.
+  const int32_t correlation = BetweenSamples(reference, ring, f - kWindowBefore, f + kWindowAfter, best.shift,
+                                             t - f, best.correlation);
+  return {correlation, best.shift + t - f};
 }
 
 BeatEngine::Match BeatEngine::MatchFirstLearningBeat(int channel) {
@@ -334,10 +333,9 @@ BeatEngine::Match BeatEngine::MatchOtherClass(int template_class, int channel) {
 int32_t BeatEngine::CompareShapes(const Shape& a, int32_t fa, const Shape& b, int32_t fb) const {
   std::array<int32_t, 2 * kClassShift + 1> c;
   BeatEngineCorrelateShifts(a, b, fa - kWindowBefore, fa + kWindowAfter, fb - fa - kClassShift, 0, c);
-  const auto best = std::max_element(c.begin(), c.end());
-  const int from = fa - kWindowBefore;
-  const int to = fa + kWindowAfter;
-  (void)from; (void)to; return *best;
+  int32_t best = std::numeric_limits<int32_t>::min();
+  for (const int32_t value : c) best = std::max(best, value);
+  return best;
 }
 
 void BeatEngine::BaselineAndExtremes(int channel, int32_t& baseline, int32_t& maximum,
