@@ -1,6 +1,7 @@
 #include "analysis/engine/beat_correlate.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -14,7 +15,7 @@ int ClampShift(int shift, int from, int to) {
 }
 
 // Sums in 64 bits: 25 products of full-scale samples overflow 32 bits. A single product of two
-// 16-bit samples always fits in 32.
+// 16-bit samples always fits in 32. The half shifts' interpolated values are larger (see kHalfDrop).
 struct Sums {
   int64_t n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
 };
@@ -54,7 +55,70 @@ void PrefixSums(const int16_t* values, int n, int64_t* sum, int64_t* squares) {
   }
 }
 
+// B halfway between slots j and j + 1: kHalfKernel[t] / 2^14 weighs slot j + t - kHalfTaps + 1
+// (the cubic through the four nearest slots; its taps sum to 2^14). Whole numbers keep the sums
+// exact and quick; a longer kernel measured no steadier across the grid's phases, only slower.
+constexpr int kHalfTaps = 2;
+constexpr int32_t kHalfKernel[2 * kHalfTaps] = {-1024, 9216, 9216, -1024};
+// The interpolated values keep 10 bits of fraction: their sums of squares over a window of full-
+// scale samples stay inside 64 bits.
+constexpr int kHalfDrop = 4;
+
+int32_t HalfwayAfter(std::span<const int16_t, 150> b, int j) {
+  int32_t value = 0;
+  if (j - kHalfTaps + 1 >= 0 && j + kHalfTaps < kSlots) {
+    // The kernel is symmetric: pair the slots first, halving the products.
+    const int16_t* p = b.data() + j - kHalfTaps + 1;
+    for (int t = 0; t < kHalfTaps; ++t) value += kHalfKernel[t] * (p[t] + p[2 * kHalfTaps - 1 - t]);
+  } else {
+    for (int t = 0; t < 2 * kHalfTaps; ++t)
+      value += kHalfKernel[t] * b[static_cast<size_t>(std::clamp(j + t - kHalfTaps + 1, 0, kSlots - 1))];
+  }
+  return value >> kHalfDrop;
+}
+
 }  // namespace
+
+void BeatEngineCorrelateHalfShifts(std::span<const int16_t, 150> a, std::span<const int16_t, 150> b, int from,
+                                   int to, int shift_b, int shift_a, int32_t& before, int32_t& after) {
+  before = 0;
+  after = 0;
+  if (to <= from) return;
+  shift_a = ClampShift(shift_a, from, to);
+  shift_b = ClampShift(shift_b, from, to);
+  // The slots of A that the whole shift pairs with B; both half shifts take the same ones.
+  const int lo = RunStart(from, shift_a, shift_b);
+  const int hi = RunEnd(to, shift_a, shift_b);
+  if (hi <= lo) return;
+  // B halfway before each paired slot, and after the last.
+  std::array<int32_t, kSlots + 1> half;
+  for (int k = lo; k <= hi; ++k) half[static_cast<size_t>(k - lo)] = HalfwayAfter(b, k + shift_b - 1);
+  // The late half shift pairs A with the early one's B moved on by one: its sums of B differ
+  // only at the ends.
+  const int n = hi - lo;
+  const int16_t* x = a.data() + lo + shift_a;
+  Sums early;
+  for (int k = 0; k < n; ++k) {
+    const int64_t xk = x[k];
+    const int64_t y = half[static_cast<size_t>(k)];
+    early.sx += xk;
+    early.sxx += xk * xk;
+    early.sy += y;
+    early.syy += y * y;
+    early.sxy += xk * y;
+  }
+  int64_t late_sxy = 0;
+  for (int k = 0; k < n; ++k) late_sxy += int64_t{x[k]} * half[static_cast<size_t>(k + 1)];
+  early.n = n;
+  Sums late = early;
+  const int64_t leaving = half[0];
+  const int64_t entering = half[static_cast<size_t>(n)];
+  late.sy += entering - leaving;
+  late.syy += entering * entering - leaving * leaving;
+  late.sxy = late_sxy;
+  before = Correlation(early);
+  after = Correlation(late);
+}
 
 int32_t BeatEngineCorrelate(std::span<const int16_t, 150> a, std::span<const int16_t, 150> b, int from,
                             int to, int shift_b, int shift_a) {

@@ -786,10 +786,10 @@ void BeatEngine::OutputBeat(int16_t result, int32_t lag) {
     if (result == kResultNormal) {
       if (prev_extreme_offset_[0] >= reference_offset_[0] + kLateExtreme &&
           cur_[0].correlation >= cur_[1].correlation) {
-        delay -= prev_extreme_offset_[0] + prev_shift_[0];
+        delay -= std::max(0, prev_extreme_offset_[0] + prev_shift_[0]);
       } else if (prev_extreme_offset_[1] >= reference_offset_[1] + kLateExtreme &&
                  cur_[0].correlation < cur_[1].correlation) {
-        delay -= prev_extreme_offset_[1] + prev_shift_[1];
+        delay -= std::max(0, prev_extreme_offset_[1] + prev_shift_[1]);
       }
     }
   }

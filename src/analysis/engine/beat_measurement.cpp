@@ -261,6 +261,19 @@ struct ShiftMatch {
   int32_t shift = 0;
 };
 
+// The correlation of b against a near whole-sample shift best_shift of b, whose correlation is
+// at_best: b is also taken half a sample either side, and the top of the parabola through the three
+// is the value. At whole samples alone, a beat's match with the learned shape, and with it its
+// class, would hang on where the sample grid happens to fall on the beat.
+int32_t BetweenSamples(const Shape& a, const Shape& b, int from, int to, int best_shift, int shift_a,
+                       int32_t at_best) {
+  int32_t half_before = 0;
+  int32_t half_after = 0;
+  BeatEngineCorrelateHalfShifts(a, b, from, to, best_shift, shift_a, half_before, half_after);
+  return static_cast<int32_t>(
+      std::min(ParabolaTop(half_before, at_best, half_after), static_cast<double>(kPerfectCorrelation)));
+}
+
 // Tries shifts -range..range of the ring against a stored shape; the first best wins.
 ShiftMatch BestShift(const Shape& stored, int32_t stored_extreme, const Shape& ring, int32_t extreme,
                      int range) {
@@ -280,9 +293,15 @@ ShiftMatch BestShift(const Shape& stored, int32_t stored_extreme, const Shape& r
 BeatEngine::Match BeatEngine::MatchReferenceShape(int channel) {
   const int32_t f = current_.extreme[U(channel)];
   const int32_t t = reference_extreme_[U(channel)];
-  const ShiftMatch best = BestShift(reference_[U(channel)], t, rings_.deriv[U(channel)], f, kMatchShift);
+  const Shape& reference = reference_[U(channel)];
+  const Shape& ring = rings_.deriv[U(channel)];
+  const ShiftMatch best = BestShift(reference, t, ring, f, kMatchShift);
   shift_[U(channel)] = best.shift;
-  return {best.correlation, best.shift + t - f};
+  // The alignment stays in whole samples (it places the written beat); only the likeness is taken
+  // between them.
+  const int32_t correlation = BetweenSamples(reference, ring, f - kWindowBefore, f + kWindowAfter, best.shift,
+                                             t - f, best.correlation);
+  return {correlation, best.shift + t - f};
 }
 
 BeatEngine::Match BeatEngine::MatchFirstLearningBeat(int channel) {

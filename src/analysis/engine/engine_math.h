@@ -32,6 +32,14 @@ inline int16_t SatIncrement16(int16_t value) {
 
 inline int32_t Abs32(int32_t value) { return value < 0 ? -value : value; }
 
+// The top of the parabola through three equally spaced values when the middle one is the largest;
+// otherwise the largest of them. Estimates a maximum between samples from the samples around it.
+inline double ParabolaTop(double before, double at, double after) {
+  const double curve = before - 2.0 * at + after;
+  if (curve >= 0 || at < before || at < after) return std::fmax(at, std::fmax(before, after));
+  return at - 0.125 * (before - after) * (before - after) / curve;
+}
+
 // Correlations are signed squared coefficients x 10000; their root is the coefficient x 100 with
 // the correlation's sign (an inverted shape gives a negative root instead of an undefined one).
 inline double SignedRoot(int32_t correlation) {

@@ -179,3 +179,49 @@ TEST(BeatEngineCorrelate, FastSumsEqualThePlainSumsForEveryShiftAndRange) {
     }
   }
 }
+
+// A sharp complex (its derivative) centred between slots, as a real beat falls on the sample grid.
+Shape SharpQrsAt(double centre) {
+  Shape s{};
+  for (int i = 0; i < 150; ++i) {
+    const double z = (i - centre) / 2.0;
+    s[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(2000.0 * z * std::exp(-0.5 * z * z)));
+  }
+  return s;
+}
+
+TEST(BeatEngineCorrelate, HalfShiftsFindTheAlignmentBetweenSamples) {
+  // B is A's complex moved by late slots; shift_b is the whole shift nearest to it. The half shift
+  // on the side the complex lies matches almost exactly, where whole shifts fall well short.
+  struct Case {
+    double late;
+    int shift_b;
+    bool after;  // the complex lies half a slot after shift_b
+  };
+  const Case kCases[] = {{0.5, 0, true}, {-0.5, 0, false}, {1.5, 1, true}, {-2.5, -2, false}};
+  const Shape a = SharpQrsAt(60.0);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.late);
+    const Shape b = SharpQrsAt(60.0 + c.late);
+    const int32_t whole = std::max(BeatEngineCorrelate(a, b, 48, 73, c.shift_b, 0),
+                                   BeatEngineCorrelate(a, b, 48, 73, c.shift_b + (c.after ? 1 : -1), 0));
+    int32_t before = 0;
+    int32_t after = 0;
+    BeatEngineCorrelateHalfShifts(a, b, 48, 73, c.shift_b, 0, before, after);
+    const int32_t matching = c.after ? after : before;
+    const int32_t other = c.after ? before : after;
+    EXPECT_LT(whole, 9200);
+    EXPECT_GE(matching, 9990);
+    EXPECT_LT(other, whole);
+  }
+  // Identical shapes: half a slot either way costs the same, and less than nothing.
+  int32_t before = 0;
+  int32_t after = 0;
+  BeatEngineCorrelateHalfShifts(a, a, 48, 73, 0, 0, before, after);
+  EXPECT_EQ(before, after);
+  EXPECT_LT(before, 10000);
+  // A flat shape has no correlation at any shift.
+  BeatEngineCorrelateHalfShifts(a, Shape{}, 48, 73, 0, 0, before, after);
+  EXPECT_EQ(before, 0);
+  EXPECT_EQ(after, 0);
+}
