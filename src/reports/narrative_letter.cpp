@@ -165,6 +165,13 @@ enum LetterText : int {
   kSvtMany,
   kEpisodeOne,
   kEpisodeMany,
+  // One of each unit of a duration, in the order of kDays..kSeconds.
+  kDayOne,
+  kHourOne,
+  kMinuteOne,
+  kSecondOne,
+  kMinuteWordOne,
+  kMinuteWordMany,
 };
 
 // The letter's texts. A letter is written in the language of its recording, whatever language the
@@ -201,21 +208,18 @@ constexpr platform::TextRow kLetterTexts[] = {
     {kPatientPerson, "The patient is a %s%s. ", "Der Patient ist eine %s%s. "},
     {kPatientWoman, "The patient is a %s%s. ", "Die Patientin ist eine %s%s. "},
     {kPatientMan, "The patient is a %s%s. ", "Der Patient ist ein %s%s. "},
-    {kPatientSizePerson, "The patient is %s %s tall and weighs %s %s.",
-     "Er ist %s %s gross und wiegt %s %s."},
-    {kPatientSizeWoman, "The patient is %s %s tall and weighs %s %s.",
-     "Sie ist %s %s gross und wiegt %s %s."},
-    {kPatientSizeMan, "The patient is %s %s tall and weighs %s %s.", "Er ist %s %s gross und wiegt %s %s."},
+    {kPatientSizePerson, "The patient is %s %s tall and weighs %s %s.", "Er ist %s %s groß und wiegt %s %s."},
+    {kPatientSizeWoman, "The patient is %s %s tall and weighs %s %s.", "Sie ist %s %s groß und wiegt %s %s."},
+    {kPatientSizeMan, "The patient is %s %s tall and weighs %s %s.", "Er ist %s %s groß und wiegt %s %s."},
     {kPersonWord, "person", "Person"},
     {kWomanWord, "female", "Frau"},
     {kManWord, "male", "Mann"},
     {kWithPacemaker, " who wears a pacemaker", " mit Herzschrittmacher"},
     {kOverviewHeading, "Recording Overview", "Aufnahmeübersicht"},
     {kRecordingStart, "The patient's recording was started on %s at %s.",
-     "Die Aufnahme für den Patienten begann am %s um %s h."},
+     "Die Aufnahme begann am %s um %s h."},
     {kRecordingStop, "The recording was completed on %s at %s.", "Sie endete am %s um %s h."},
-    {kRecordingDuration, "Recording time was %d hours %d minutes.",
-     "Die Aufnahmedauer betrug %d Stunden, %d Minuten."},
+    {kRecordingDuration, "Recording time was %s %s.", "Die Aufnahmedauer betrug %s, %s."},
     {kMeanRate, "The average heart rate was %s BPM.",
      "Die mittlere Herzfrequenz betrug %s Schläge pro Minute."},
     {kMinRate, "The minimum heart rate was %s BPM at %s on %s.",
@@ -223,10 +227,10 @@ constexpr platform::TextRow kLetterTexts[] = {
     {kMaxRate, "The maximum heart rate was %s BPM at %s on %s.",
      "Die höchste Frequenz war %s Schläge pro Minute um %s h am %s."},
     {kBeatTotal, "Total QRS count for this recording was %s.",
-     "Die Gesamtzahl QRS während der Aufnahme betrug %s."},
+     "Die Gesamtzahl der QRS-Komplexe während der Aufnahme betrug %s."},
     {kArtefactsSentence, "There %s %s", "Es %s %s auf"},
-    {kArtefactsShare, ", which represent %s of the total QRS count.",
-     ", was %s der Gesamtzahl QRS entspricht."},
+    {kArtefactsShare, ", which is %s of the total QRS count.",
+     ", was %s der Gesamtzahl der QRS-Komplexe entspricht."},
     {kEventsHeading, "Summary of Holter Events", "Zusammenfassung Holter-Ereignisse"},
     {kMarkersByPatient, "The patient initiated %s during the test.",
      "Der Patient löste während des Tests %s aus."},
@@ -234,20 +238,20 @@ constexpr platform::TextRow kLetterTexts[] = {
      "Die Patientin löste während des Tests %s aus."},
     {kPausesSentence, "There %s %s detected using a setting of > %s sec.",
      "Mit einer Einstellung von > %3$s Sek. %1$s %2$s detektiert."},
-    {kLongestPause, "The longest pause was %1$s and occured at %3$s on %2$s.",
+    {kLongestPause, "The longest pause was %1$s and occurred at %3$s on %2$s.",
      "Die längste Pause betrug %s und trat am %s um %s h auf."},
-    {kTachycardiaLongest, ", the longest Tachycardia episode was %1$s and occured at %3$s on %2$s.",
+    {kTachycardiaLongest, ", the longest Tachycardia episode was %1$s and occurred at %3$s on %2$s.",
      ". Die längste Tachykardie-Episode dauerte %s und trat am %s um %s h auf."},
-    {kBradycardiaLongest, ", the longest Bradycardia episode was %1$s and occured at %3$s on %2$s.",
+    {kBradycardiaLongest, ", the longest Bradycardia episode was %1$s and occurred at %3$s on %2$s.",
      ". Die längste Bradykardie-Episode dauerte %s und trat am %s um %s h auf."},
     {kFoundSentence, "There %s %s", "Es %s %s gefunden"},
-    {kShareOfBeats, " These represent %s of the QRS count total.", " Das entspricht %s der QRS-Gesamtzahl."},
+    {kShareOfBeats, " That is %s of the QRS count total.", " Das entspricht %s der QRS-Gesamtzahl."},
     {kMaxVesPerHour, "The highest VES count of %s was noted on %s around %s.",
      "Die höchste Anzahl VES von %s trat am %s um ca. %s h auf."},
     {kVesKinds, "Of these VES, %s %s %s, %s %s %s, and %s %s %s.",
      "Bei diesen VES handelte es sich in %s %s um %s, in %s %s um %s und in %s %s um %s."},
     {kLongestVt,
-     "The longest VES Tachycardia episode was %1$s with a rate of %2$d BPM and occured at %4$s on %3$s.",
+     "The longest VES Tachycardia episode was %1$s with a rate of %2$d BPM and occurred at %4$s on %3$s.",
      "Die längste VTach-Episode dauerte %s mit einer Herzfrequenz von %d Schlägen pro Minute und trat am %s "
      "um "
      "%s h auf."},
@@ -255,11 +259,11 @@ constexpr platform::TextRow kLetterTexts[] = {
      "Es wurde keine SVES Analyse für diese Aufnahme vorgenommen."},
     {kNoSves, "There were no SVES.", "Es wurden keine SVES gefunden."},
     {kMaxSvesPerHour, "The highest SVES count of %s was noted on %s around %s.",
-     "Die höchste Anzahl SVES von %s trat am %s um %s h auf."},
+     "Die höchste Anzahl SVES von %s trat am %s um ca. %s h auf."},
     {kSvesKinds, "Of these SVES, %s %s %s, %s %s %s, and %s %s %s.",
      "Bei diesen SVES handelte es sich in %s %s um %s, in %s %s um %s und in %s %s um %s."},
     {kLongestSvt,
-     "The longest SV tachycardia episode was %1$s with a rate of %2$d BPM and occured at %4$s on %3$s.",
+     "The longest SV tachycardia episode was %1$s with a rate of %2$d BPM and occurred at %4$s on %3$s.",
      "Die längste SV-Tachykardie-Episode dauerte %s mit einer Herzfrequenz von %d Schlägen pro Minute und "
      "trat "
      "am %s um %s h auf."},
@@ -268,18 +272,18 @@ constexpr platform::TextRow kLetterTexts[] = {
     {kAbsArrhythmiaSentence, "There %s %s of (>%s%%) Absolute Arrhythmia detected.",
      "Es %s %s von (>%s%%) absoluter Arrhythmie entdeckt."},
     {kNoAbsArrhythmia, "There were no absolute arrhythmias detected.",
-     "Es wurden keine absolute Arrhythmien gefunden."},
+     "Es wurden keine absoluten Arrhythmien gefunden."},
     // German names the hour the most episodes fell in, English its middle.
-    {kLongestAbsArrhythmia, "The maximum episode was %d per hour lasting %s, and occured on %s around %s.",
-     "Die längste Periode war %d pro Stunde während %s h, und trat am %s zwischen %s h und %s h auf."},
+    {kLongestAbsArrhythmia, "The maximum episode was %d per hour lasting %s, and occurred on %s around %s.",
+     "Die längste Periode war %d pro Stunde während %s h und trat am %s zwischen %s h und %s h auf."},
     {kNoStAnalysis, "No ST-analysis has been performed in channel %d.",
      "In Kanal %d wurde keine ST-Analyse durchgeführt."},
     {kStEpisodes, "%2$s ST depression episodes (>%3$s mm) were detected in channel %1$d.",
      "In Kanal %d wurden %s ST-Senkungen (>%s mm) detektiert."},
     {kStMultiple, "Multiple", "mehrfach"},
     {kStNone, "No", "keine"},
-    {kStMaxDepression, "The maximum depression of %s mm occured on %s at %s.",
-     "Die grösste Senkung von %s mm trat am %s um %s h auf."},
+    {kStMaxDepression, "The maximum depression of %s mm occurred on %s at %s.",
+     "Die größte Senkung von %s mm trat am %s um %s h auf."},
     {kMedicationHeading, "Medication", "Medikation"},
     {kMedicationIntro,
      "The patient is taking the following medications: ", "Der Patient nimmt folgende Medikamente: "},
@@ -309,16 +313,22 @@ constexpr platform::TextRow kLetterTexts[] = {
     {kVesMany, "VES", "VES"},
     {kSvesOne, "SVES", "SVES"},
     {kSvesMany, "SVES", "SVES"},
-    {kCoupletOne, "couplet", "ein Couplet"},
+    {kCoupletOne, "a couplet", "ein Couplet"},
     {kCoupletMany, "couplets", "Couplets"},
-    {kTripletOne, "triplet", "ein Triplet"},
+    {kTripletOne, "a triplet", "ein Triplet"},
     {kTripletMany, "triplets", "Triplets"},
-    {kVtOne, "VES Tachycardia", "eine VTach"},
+    {kVtOne, "a VES Tachycardia", "eine VTach"},
     {kVtMany, "VES Tachycardias", "VTachs"},
-    {kSvtOne, "SV tachycardia", "ein SV-Tachykardie"},
+    {kSvtOne, "an SV tachycardia", "eine SV-Tachykardie"},
     {kSvtMany, "SV tachycardias", "SV-Tachykardien"},
     {kEpisodeOne, "episode", "Episode"},
     {kEpisodeMany, "episodes", "Episoden"},
+    {kDayOne, "day", "Tag"},
+    {kHourOne, "hour", "Stunde"},
+    {kMinuteOne, "min.", "Minute"},
+    {kSecondOne, "sec.", "Sek."},
+    {kMinuteWordOne, "minute", "Minute"},
+    {kMinuteWordMany, "minutes", "Minuten"},
 };
 
 // The rows stand in the order of their ids, so that an id finds its row by position.
@@ -865,7 +875,7 @@ std::string CNarrativeLetter::FormatDurationMs(long long ms) const {
   for (int i = 0; i < 4; ++i) {
     if (parts[i] == 0) continue;
     if (!out.empty()) out += ' ';
-    out += Fmt("%lld %s", parts[i], Text(kDays + i));
+    out += Fmt("%lld %s", parts[i], Text((parts[i] == 1 ? kDayOne : kDays) + i));
   }
   return out;
 }
@@ -895,15 +905,17 @@ std::string CNarrativeLetter::FormatCountWord(int n) const {
   return Count(n);
 }
 
+// German "in keinem Fall um ein Couplet" takes the singular for none, English "none were couplets"
+// the plural.
 std::string CNarrativeLetter::PickByCount(int n, std::string_view singular, std::string_view plural) const {
   if (n == 1 || (n == 0 && german_)) return std::string(singular);
   return std::string(plural);
 }
 
-// German says "no" with the singular, English with the plural.
+// "no" takes the plural in both languages: "keine Artefakte", whatever the noun's gender.
 std::string CNarrativeLetter::FormatCountNoun(int n, std::string_view singular,
                                               std::string_view plural) const {
-  if (n == 0) return std::string(Text(kNoNoun)) + " " + std::string(german_ ? singular : plural);
+  if (n == 0) return std::string(Text(kNoNoun)) + " " + std::string(plural);
   if (n == 1) return "1 " + std::string(singular);
   return Count(n) + " " + std::string(plural);
 }
@@ -912,13 +924,16 @@ std::string CNarrativeLetter::PickForm(int n, int one) const {
   return PickByCount(n, Text(one), Text(one + 1));
 }
 
+// The verb or word that agrees with n: `one`'s row for one alone, the row after it for none and many.
+std::string CNarrativeLetter::FormForCount(int n, int one) const { return Text(n == 1 ? one : one + 1); }
+
 std::string CNarrativeLetter::CountedNoun(int n, int one) const {
   return FormatCountNoun(n, Text(one), Text(one + 1));
 }
 
 // "There were 9 VES" / "Es wurden 9 VES gefunden", without the full stop.
 std::string CNarrativeLetter::FoundSentence(int n, int one) const {
-  return Fmt(Text(kFoundSentence), PickForm(n, kFoundOne).c_str(), CountedNoun(n, one).c_str());
+  return Fmt(Text(kFoundSentence), FormForCount(n, kFoundOne).c_str(), CountedNoun(n, one).c_str());
 }
 
 int CNarrativeLetter::SplitLines(std::string_view text, std::array<std::string, kMaxLines>& lines) {
@@ -1089,8 +1104,12 @@ void CNarrativeLetter::FillOverview(CRichEdit2Ctrl& ctrl, const NarrativeInputs&
   FormatDateTime(AddSeconds(in.start, static_cast<long long>(in.length_minutes) * 60), &date, &time, true,
                  true);
   ReplaceKeyword(ctrl, "ZK470RECSTOP", Fmt(Text(kRecordingStop), date.c_str(), time.c_str()));
+  const int hours = in.length_minutes / 60;
+  const int minutes = in.length_minutes % 60;
+  const std::string hours_text = Fmt("%d %s", hours, Text(hours == 1 ? kHourOne : kHours));
+  const std::string minutes_text = Fmt("%d %s", minutes, FormForCount(minutes, kMinuteWordOne).c_str());
   ReplaceKeyword(ctrl, "ZK470RECDUR",
-                 Fmt(Text(kRecordingDuration), in.length_minutes / 60, in.length_minutes % 60));
+                 Fmt(Text(kRecordingDuration), hours_text.c_str(), minutes_text.c_str()));
   ReplaceKeyword(ctrl, "ZK470RECAVGHR", Fmt(Text(kMeanRate), in.mean_hr.c_str()));
   ReplaceKeyword(ctrl, "ZK470RECMINHR",
                  Fmt(Text(kMinRate), in.min_hr.c_str(), EventTime(in, in.min_hr_at_s).c_str(),
@@ -1102,8 +1121,8 @@ void CNarrativeLetter::FillOverview(CRichEdit2Ctrl& ctrl, const NarrativeInputs&
   const std::string beats = german_ ? FormatThousands(in.beats) : in.beat_count_text;
   ReplaceKeyword(ctrl, "ZK470RECSUMQRS", Fmt(Text(kBeatTotal), beats.c_str()));
   const int a = in.artefacts;
-  std::string text =
-      Fmt(Text(kArtefactsSentence), PickForm(a, kOccurredOne).c_str(), CountedNoun(a, kArtefactOne).c_str());
+  std::string text = Fmt(Text(kArtefactsSentence), FormForCount(a, kOccurredOne).c_str(),
+                         CountedNoun(a, kArtefactOne).c_str());
   text += a > 0 ? Fmt(Text(kArtefactsShare), Share(in, a).c_str()) : ".";
   ReplaceKeyword(ctrl, "ZK470RECARTIFACTS", text);
 }
@@ -1118,8 +1137,8 @@ void CNarrativeLetter::FillMarkers(CRichEdit2Ctrl& ctrl, const NarrativeInputs& 
                                 ? OneDecimal(1.0 + 0.5 * in.pause_limit_index)
                                 : "-";
   ReplaceKeyword(ctrl, "ZK470EVTPAUSE",
-                 Fmt(Text(kPausesSentence), PickForm(p, kFoundOne).c_str(), CountedNoun(p, kPauseOne).c_str(),
-                     limit.c_str()));
+                 Fmt(Text(kPausesSentence), FormForCount(p, kFoundOne).c_str(),
+                     CountedNoun(p, kPauseOne).c_str(), limit.c_str()));
   if (p < 2) {
     ReplaceKeyword(ctrl, "ZK470EVTMAXPAUSE", "");
     return;
@@ -1253,7 +1272,7 @@ void CNarrativeLetter::FillAbsArrhythmia(CRichEdit2Ctrl& ctrl, const NarrativeIn
   if (!in.abs_arrhythmia_analysis)
     text = Text(kNoAbsArrhythmiaAnalysis);
   else if (e > 0)
-    text = Fmt(Text(kAbsArrhythmiaSentence), PickForm(e, kFoundOne).c_str(),
+    text = Fmt(Text(kAbsArrhythmiaSentence), FormForCount(e, kFoundOne).c_str(),
                CountedNoun(e, kEpisodeOne).c_str(), limit);
   else
     text = Text(kNoAbsArrhythmia);

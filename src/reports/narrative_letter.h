@@ -170,6 +170,7 @@ class CNarrativeLetter {
   // A counted word's form for n, and n with it: `one` names its row for one, the row after it
   // holds the form for many.
   std::string PickForm(int n, int one) const;
+  std::string FormForCount(int n, int one) const;
   std::string CountedNoun(int n, int one) const;
   std::string FoundSentence(int n, int one) const;
   platform::LocalDateTime Today() const;

@@ -270,10 +270,10 @@ TEST_F(RecordingLetterTest, SentencesCarryTheRecordingsCountsAndTimes) {
       "The patient initiated " + Count(kClassMarker) + " markers during the test.",
       "There were " + Count(kClassPause) + " pauses detected using a setting of > 2.0 sec.",
       "There were " + Count(kClassTachycardia) +
-          " Tachycardias, the longest Tachycardia episode was 1 min. 32 sec. " + "and occured at " +
+          " Tachycardias, the longest Tachycardia episode was 1 min. 32 sec. " + "and occurred at " +
           ClockText(tachy.start_s) + " on 15 Jan.",
       "There were " + Count(kClassBradycardia) +
-          " Bradycardias, the longest Bradycardia episode was 1 min. 28 sec. " + "and occured at " +
+          " Bradycardias, the longest Bradycardia episode was 1 min. 28 sec. " + "and occurred at " +
           ClockText(brady.start_s) + " on 15 Jan.",
       "There were " + Count(kClassVES) + " VES.",
       "Of these VES, " + Count(kClassVCouplet) + " were couplets, " + Count(kClassVTriplet) +
@@ -316,7 +316,7 @@ TEST_F(RecordingLetterTest, StSentencesCountEpisodesOfEachChannelsKind) {
   EXPECT_NE(text.find("Multiple ST depression episodes"), std::string::npos) << text;
   EXPECT_NE(
       text.find(
-          "were detected in channel 1. The maximum depression of -2.5 mm occured on 15 Jan at 9:10 AM."),
+          "were detected in channel 1. The maximum depression of -2.5 mm occurred on 15 Jan at 9:10 AM."),
       std::string::npos)
       << text;
   EXPECT_NE(text.find("No ST depression episodes"), std::string::npos) << text;

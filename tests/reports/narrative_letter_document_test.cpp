@@ -113,7 +113,7 @@ TEST_F(NarrativeLetterDocumentTest, BirthDateNeverEnteredGivesNeitherAgeNorDate)
     patient.pacemaker = c.pacemaker;
     const bool entered = c.birth_text[0] != '\0';
     const std::vector<std::string> text = MakeText(1);
-    const std::string sentence = Find(text, "gross und wiegt");
+    const std::string sentence = Find(text, "groß und wiegt");
     EXPECT_TRUE(sentence.starts_with(c.sentence_start)) << sentence;
     EXPECT_EQ(sentence.find("jährig") != std::string::npos, entered) << sentence;
     const std::string line = Find(text, "Patientenname");

@@ -106,6 +106,36 @@ TEST_F(NarrativeLetterTest, GoldenLettersForEveryRecipientInBothLanguages) {
   }
 }
 
+// Every sentence the letter can write, over the cases whose words change: the patient's sex, every
+// count none, one or many, with and without a pacemaker. The goldens are read as a physician reads
+// a letter before signing it: article, noun, gender and number agree.
+TEST_F(NarrativeLetterTest, GoldenSentencesOverSexCountsAndPacemaker) {
+  for (int language : {0, 1}) {
+    std::vector<std::string> lines;
+    for (int sex : {0, 1, 2}) {
+      for (int count : {0, 1, 7}) {
+        for (int pacemaker : {0, 1}) {
+          ResetNarrativeTestData();
+          NarrativeTestSet& s = NarrativeTestData();
+          s.language = language;
+          s.sex = sex;
+          s.pacemaker = pacemaker;
+          for (int* n : {&s.artefacts, &s.markers, &s.pauses, &s.tachys, &s.bradys, &s.ves, &s.v_couplets,
+                         &s.v_triplets, &s.v_tachys, &s.sves, &s.sv_couplets, &s.sv_triplets, &s.sv_tachys,
+                         &s.abs_arrhythmias})
+            *n = count;
+          lines.push_back("== sex " + std::to_string(sex) + ", count " + std::to_string(count) +
+                          ", pacemaker " + std::to_string(pacemaker));
+          // The patient letter holds every section; its address block is the same in every case.
+          const std::vector<std::string> text = MakeText(1);
+          lines.insert(lines.end(), text.begin(), text.end());
+        }
+      }
+    }
+    testsupport::ExpectScreenGolden("reports", language ? "letter_cases_de" : "letter_cases_en", lines);
+  }
+}
+
 TEST_F(NarrativeLetterTest, EveryKeywordOfEveryTemplateIsFilled) {
   for (bool letter_form : {true, false}) {
     for (bool for_pdf : {true, false}) {
@@ -171,17 +201,17 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
       {"one artefact (de)",
        1,
        [](auto& s) { s.artefacts = 1; },
-       {"Es trat 1 Artefakt auf, was 0,0% der Gesamtzahl QRS entspricht."},
+       {"Es trat 1 Artefakt auf, was 0,0% der Gesamtzahl der QRS-Komplexe entspricht."},
        {}},
       {"one artefact (en)",
        0,
        [](auto& s) { s.artefacts = 1; },
-       {"There was 1 artifact trigger, which represent 0.0% of the total QRS count."},
+       {"There was 1 artifact trigger, which is 0.0% of the total QRS count."},
        {}},
       {"no artefact (de)",
        1,
        [](auto& s) { s.artefacts = 0; },
-       {"Es trat keine Artefakt auf.\r"},
+       {"Es traten keine Artefakte auf.\r"},
        {"entspricht.\r"}},
       {"no artefact (en)", 0, [](auto& s) { s.artefacts = 0; }, {"There were no artifact triggers.\r"}, {}},
       {"one pause",
@@ -202,7 +232,7 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
       {"pause of 90 s (de)",
        1,
        [](auto& s) { s.longest_pause_s = 90; },
-       {"Die längste Pause betrug 1 Minuten 30 Sek. und"},
+       {"Die längste Pause betrug 1 Minute 30 Sek. und"},
        {}},
       {"arrhythmia of 0 s",
        0,
@@ -213,6 +243,16 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
        1,
        [](auto& s) { s.longest_abs_arrhythmia_s = 0; },
        {"während 00:00:01 h"},
+       {}},
+      {"one hour and one minute (de)",
+       1,
+       [](auto& s) { s.length_minutes = 61; },
+       {"Die Aufnahmedauer betrug 1 Stunde, 1 Minute."},
+       {}},
+      {"one hour and one minute (en)",
+       0,
+       [](auto& s) { s.length_minutes = 61; },
+       {"Recording time was 1 hour 1 minute."},
        {}},
       {"12345 VES (de)", 1, [](auto& s) { s.ves = 12345; }, {"Es wurden 12.345 VES gefunden."}, {}},
       {"12345 VES (en)", 0, [](auto& s) { s.ves = 12345; }, {"There were 12345 VES."}, {"12,345"}},
@@ -229,9 +269,9 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
          s.st_max_depth_mm = {2.5, 2.5};
        },
        {"Mit einer Einstellung von > 1,5 Sek.", "Die längste Pause betrug 2,6 Sek.",
-        "Die Gesamtzahl QRS während der Aufnahme betrug 101.430.",
+        "Die Gesamtzahl der QRS-Komplexe während der Aufnahme betrug 101.430.",
         "Es traten 33.810 Artefakte auf, was 33,3% der", "Die höchste Anzahl VES von 1.250 trat",
-        "Die grösste Senkung von 2,5 mm", "ST-Senkungen (>1,0 mm)"},
+        "Die größte Senkung von 2,5 mm", "ST-Senkungen (>1,0 mm)"},
        {"1.5 Sek.", "2.6 Sek.", "101'430", "33.3%", "2.5 mm", "1.0 mm"}},
       {"separators (en)",
        0,
@@ -244,7 +284,7 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
          s.st_max_depth_mm = {2.5, 2.5};
        },
        {"using a setting of > 1.5 sec.", "The longest pause was 2.6 sec.", "for this recording was 101430.",
-        "There were 33810 artifact triggers, which represent 33.3% of", "The highest VES count of 1250 was",
+        "There were 33810 artifact triggers, which is 33.3% of", "The highest VES count of 1250 was",
         "The maximum depression of 2.5 mm", "episodes (>1.0 mm)"},
        {"1,5", "2,6", "33,3", "2,5"}},
       {"sex 0 (de)",
@@ -279,13 +319,14 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
       {"no beats",
        0,
        [](auto& s) { s.beats = 0; },
-       {"Total QRS count for this recording was 1.", "These represent 800.0% of the QRS count total."},
+       {"Total QRS count for this recording was 1.", "That is 800.0% of the QRS count total."},
        {}},
       {"no beats (de)",
        1,
        [](auto& s) { s.beats = 0; },
-       {"Die Gesamtzahl QRS während der Aufnahme betrug 1.", "Das entspricht 800,0% der QRS-Gesamtzahl.",
-        "Es traten 2.656 Artefakte auf, was 265600,0% der Gesamtzahl QRS entspricht."},
+       {"Die Gesamtzahl der QRS-Komplexe während der Aufnahme betrug 1.",
+        "Das entspricht 800,0% der QRS-Gesamtzahl.",
+        "Es traten 2.656 Artefakte auf, was 265600,0% der Gesamtzahl der QRS-Komplexe entspricht."},
        {}},
       {"initial ST limits",
        0,
@@ -340,11 +381,11 @@ TEST_F(NarrativeLetterTest, PatientParagraphFollowsSexAgeAndPacemaker) {
       {0, 0, "", 0, "The patient is -- cm tall and weighs 89 kg."},
       {0, 2, "", 0, "The patient is a male. The patient is -- cm tall and weighs 89 kg."},
       {1, 1, "53", 1,
-       "Die Patientin ist eine 53-jährige Frau mit Herzschrittmacher. Sie ist -- cm gross und wiegt 89 kg."},
-      {1, 1, "", 0, "Die Patientin ist eine Frau. Sie ist -- cm gross und wiegt 89 kg."},
-      {1, 2, "", 1, "Der Patient ist ein Mann mit Herzschrittmacher. Er ist -- cm gross und wiegt 89 kg."},
-      {1, 0, "53", 0, "Der Patient ist eine 53-jährige Person. Er ist -- cm gross und wiegt 89 kg."},
-      {1, 3, "", 0, "Er ist -- cm gross und wiegt 89 kg."},
+       "Die Patientin ist eine 53-jährige Frau mit Herzschrittmacher. Sie ist -- cm groß und wiegt 89 kg."},
+      {1, 1, "", 0, "Die Patientin ist eine Frau. Sie ist -- cm groß und wiegt 89 kg."},
+      {1, 2, "", 1, "Der Patient ist ein Mann mit Herzschrittmacher. Er ist -- cm groß und wiegt 89 kg."},
+      {1, 0, "53", 0, "Der Patient ist eine 53-jährige Person. Er ist -- cm groß und wiegt 89 kg."},
+      {1, 3, "", 0, "Er ist -- cm groß und wiegt 89 kg."},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.paragraph);
@@ -404,8 +445,11 @@ TEST_F(NarrativeLetterTest, NumbersAndDurations) {
   };
   for (const Duration& d : {Duration{false, 60000, "60.0 sec."},
                             {false, 60001, "1 min."},
-                            {false, 90061000LL, "1 days 1 hours 1 min. 1 sec."},
-                            {true, 3600000, "1 Stunden"}}) {
+                            {false, 90061000LL, "1 day 1 hour 1 min. 1 sec."},
+                            {false, 180122000LL, "2 days 2 hours 2 min. 2 sec."},
+                            {true, 3600000, "1 Stunde"},
+                            {true, 90061000LL, "1 Tag 1 Stunde 1 Minute 1 Sek."},
+                            {true, 180122000LL, "2 Tage 2 Stunden 2 Minuten 2 Sek."}}) {
     letter.SetGerman(d.german);
     EXPECT_EQ(letter.FormatDurationMs(d.ms), d.text);
   }
