@@ -126,6 +126,43 @@ class CodedList {
                             elements_.begin());
   }
 
+  // The raw list file, which nothing stores: the 40 counters (int32 each), then the raw elements
+  // (E::WriteRaw) to the end.
+  void WriteRawFile(platform::ArchiveWriter& ar) const {
+    for (const int32_t counter : counters_) ar.WriteInt32(counter);
+    for (const E& element : elements_) element.WriteRaw(ar);
+  }
+  // Replaces the content with a raw list file and returns how many elements carried a code outside
+  // 0..39 (kept with kReplacementCode). The stored counters are read past and recounted, as in
+  // LoadList. FormatError when the file is shorter than its counters or ends inside an element; the
+  // list is then unchanged.
+  int32_t ReadRawFile(platform::ArchiveReader& ar) {
+    ar.Skip(kClassCount * 4);
+    return ReadRawRecords(ar);
+  }
+  // Replaces the content with raw elements up to the end (a file of records alone); as ReadRawFile.
+  int32_t ReadRawRecords(platform::ArchiveReader& ar) {
+    if (ar.Remaining() % E::kRawSize != 0)
+      throw platform::FormatError(ar.Where(), std::to_string(ar.Remaining()) +
+                                                  " bytes are no whole number of " +
+                                                  std::to_string(E::kRawSize) + "-byte records");
+    std::vector<E> elements(ar.Remaining() / E::kRawSize);
+    std::array<int32_t, kClassCount> counters{};
+    int32_t replaced = 0;
+    for (E& element : elements) {
+      element.ReadRaw(ar);
+      if (!IsValidClassCode(element.GetClass())) {
+        element.SetClass(kReplacementCode);
+        ++replaced;
+      }
+      ++counters[element.GetClass()];
+    }
+    elements_ = std::move(elements);
+    counters_ = counters;
+    log_.clear();
+    return replaced;
+  }
+
  protected:
   // Inserts count copies at index (index == size appends); each slot is counted and logged.
   void InsertElements(int index, const E& element, int count) {

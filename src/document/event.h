@@ -21,6 +21,13 @@ class TEvent : public TQRSComplex {
   void Encode(uint8_t* record) const;
   static TEvent Decode(const uint8_t* record);
 
+  // The beat's object archive and raw forms followed by the int32 end.
+  static constexpr size_t kRawSize = TQRSComplex::kRawSize + 4;
+  void Serialize(platform::ArchiveWriter& ar) const;
+  void Load(platform::ArchiveReader& ar, int schema);
+  void WriteRaw(platform::ArchiveWriter& ar) const;
+  void ReadRaw(platform::ArchiveReader& ar);
+
   bool operator==(const TEvent&) const = default;
 
  private:

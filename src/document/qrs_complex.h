@@ -5,6 +5,11 @@
 
 #include "document/beat_class.h"
 
+namespace platform {
+class ArchiveReader;
+class ArchiveWriter;
+}  // namespace platform
+
 // One beat: sample position of its R peak (125 samples per second from the recording start), class
 // code 0..39 and prior-class byte. In a ".QRS" file a beat is a packed 10-byte record: a 4-byte tag
 // (the old program's object pointer; written as kRecordTag, ignored on reading), int32 position,
@@ -28,6 +33,17 @@ class TQRSComplex {
   // The packed record; Decode leaves the prior class as stored and does not check the class.
   void Encode(uint8_t* record) const;
   static TQRSComplex Decode(const uint8_t* record);
+
+  // The object archive form: int32 position and the class byte, no prior class. Only object
+  // schema 2 is read; another leaves the beat as it was.
+  static constexpr int kObjectSchema = 2;
+  void Serialize(platform::ArchiveWriter& ar) const;
+  void Load(platform::ArchiveReader& ar, int schema);
+  // The raw form: position (4 bytes) and class (1 byte), without tag or prior class. A raw beat
+  // read back counts as never edited.
+  static constexpr size_t kRawSize = 5;
+  void WriteRaw(platform::ArchiveWriter& ar) const;
+  void ReadRaw(platform::ArchiveReader& ar);
 
   bool operator==(const TQRSComplex&) const = default;
 

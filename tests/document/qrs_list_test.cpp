@@ -8,6 +8,7 @@
 
 #include "archive_bytes.h"
 #include "context_guard.h"
+#include "document/event_list.h"
 #include "member_io.h"
 #include "platform/archive.h"
 #include "platform/io_error.h"
@@ -357,6 +358,106 @@ TEST(TQRSList, BadInputRaisesFormatErrorAndKeepsTheList) {
     EXPECT_EQ(list, before);
     EXPECT_EQ(list.Counters(), before.Counters());
     EXPECT_EQ(list.UndoLog().size(), 1u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The raw forms of beats and events, which nothing stores: each must read back what it wrote, and a
+// damaged raw file must throw and leave the list as it was.
+TEST(RawLists, BeatAndEventListsRoundTripThroughTheirRawFiles) {
+  TQRSList beats = Make({{10, 1, ' '}, {200, 15, 1}, {70000, 39, '!'}});
+  platform::ArchiveWriter beat_file;
+  beats.WriteRawFile(beat_file);
+  ASSERT_EQ(beat_file.Size(), 160u + 3 * 5);
+  TQRSList beats_back;
+  platform::ArchiveReader beat_reader(beat_file.Bytes(), "beats.raw");
+  EXPECT_EQ(beats_back.ReadRawFile(beat_reader), 0);
+  ASSERT_EQ(beats_back.GetSize(), 3);
+  for (int i = 0; i < 3; ++i) {
+    // The raw form keeps no prior class: a beat read back was never edited.
+    EXPECT_EQ(beats_back.GetAt(i), TQRSComplex(beats.GetAt(i).GetPosition(), beats.GetAt(i).GetClass()));
+  }
+  EXPECT_EQ(beats_back.Counters(), beats.Counters());
+
+  TEventList events;
+  events.Append(TEvent(5, 900, 3));
+  events.Append(TEvent(1000, 1000, 12));
+  platform::ArchiveWriter event_file;
+  events.WriteRawFile(event_file);
+  ASSERT_EQ(event_file.Size(), 160u + 2 * 9);
+  TEventList events_back;
+  platform::ArchiveReader event_reader(event_file.Bytes(), "events.raw");
+  events_back.ReadRawFile(event_reader);
+  EXPECT_EQ(events_back, events);
+  EXPECT_EQ(events_back.Counters(), events.Counters());
+}
+
+TEST(RawLists, ABeatListFromAFileOfFiveByteRecords) {
+  ArchiveBytes file;
+  file.I32(125).U8(1).I32(250).U8(200);
+  TQRSList list;
+  platform::ArchiveReader ar(file.Bytes(), "records.raw");
+  // A code outside 0..39 is kept with the replacement code, as the document file's reader keeps it.
+  EXPECT_EQ(list.ReadRawRecords(ar), 1);
+  ASSERT_EQ(list.GetSize(), 2);
+  EXPECT_EQ(list.GetAt(0), TQRSComplex(125, 1));
+  EXPECT_EQ(list.GetAt(1).GetClass(), document::kReplacementCode);
+  EXPECT_EQ(list.Counters(), Recount(list));
+}
+
+TEST(RawLists, ADamagedRawFileThrowsAndKeepsTheList) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool counters;  // read as a raw list file (counters first), else as records alone
+  };
+  ArchiveBytes whole;
+  whole.I32Repeat(0, 40).I32(7).U8(1);
+  std::vector<uint8_t> cut_record = whole.Bytes();
+  cut_record.pop_back();
+  const std::vector<uint8_t> cut_counters(whole.Bytes().begin(), whole.Bytes().begin() + 100);
+  const Case cases[] = {{"a record cut short", cut_record, true},
+                        {"counters cut short", cut_counters, true},
+                        {"records alone, cut short", {1, 2, 3, 4, 5, 6, 7}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TQRSList list = Make({{42, 1}});
+    list.EnableUndoLog(true);
+    list.Append(TQRSComplex(50, 15));
+    platform::ArchiveReader ar(c.bytes, "damaged.raw");
+    EXPECT_THROW(c.counters ? list.ReadRawFile(ar) : list.ReadRawRecords(ar), platform::FormatError);
+    EXPECT_EQ(list.GetSize(), 2);
+    EXPECT_EQ(list.UndoLog().size(), 1u);
+  }
+}
+
+TEST(RawLists, RecordsArchiveTheirObjectFormOnlyForSchemaTwo) {
+  const TEvent event(300, 420, 7);
+  platform::ArchiveWriter out;
+  event.Serialize(out);
+  ArchiveBytes expected;
+  expected.I32(300).U8(7).I32(420);
+  EXPECT_EQ(out.Bytes(), expected.Bytes());
+  for (const int schema : {1, 2, 3}) {
+    SCOPED_TRACE(schema);
+    TEvent back(1, 2, 3);
+    back.SetPriorClass(9);
+    platform::ArchiveReader ar(out.Bytes(), "object");
+    back.Load(ar, schema);
+    if (schema == TQRSComplex::kObjectSchema) {
+      EXPECT_EQ(back.GetPosition(), 300);
+      EXPECT_EQ(back.GetEnd(), 420);
+      EXPECT_EQ(back.GetClass(), 7);
+      EXPECT_TRUE(ar.AtEnd());
+    } else {
+      EXPECT_EQ(back.GetPosition(), 1);
+      EXPECT_EQ(ar.Position(), 0u);
+    }
+    // The object form holds no prior class: a record keeps its own.
+    EXPECT_EQ(back.GetPriorClass(), 9);
   }
 }
 
