@@ -1,6 +1,7 @@
 #include "dialogs/patient_dialog_resources.h"
 
 #include "dialogs/assignment_page.h"
+#include "dialogs/comments_page.h"
 #include "dialogs/diagnosis_page.h"
 #include "dialogs/findings_dlg.h"
 #include "dialogs/hrv_time_dlg.h"
@@ -158,6 +159,13 @@ constexpr win::ControlRow kDiagnosisControls[] = {
     {TDiagnosisPage::kTextId, ControlKind::kEdit, "", "", 7, 18, 286, 175, kMultiline},
 };
 
+constexpr win::DialogRow kCommentsPageLayout{
+    TCommentsPage::kTemplateId, "Comments", "Kommentar", 300, 200, true};
+constexpr win::ControlRow kCommentsControls[] = {
+    {-1, ControlKind::kStatic, "&Comments:", "&Kommentar:", 7, 7, 200, 10},
+    {TCommentsPage::kTextId, ControlKind::kEdit, "", "", 7, 18, 286, 175, kMultiline},
+};
+
 constexpr win::DialogRow kHrvPage{THRVTimeDlg::kTemplateId, "HRV Time", "HRV-Zeit", 300, 200, true};
 constexpr win::ControlRow kHrvControls[] = {
     {-1, ControlKind::kStatic, "The HRV statistics count the intervals of this time of day separately.",
@@ -231,6 +239,7 @@ constexpr win::DialogEntry kTemplates[] = {
     {kRecordPage, kRecordControls},
     {kAssignmentPageLayout, kAssignmentControls},
     {kDiagnosisPageLayout, kDiagnosisControls},
+    {kCommentsPageLayout, kCommentsControls},
     {kHrvPage, kHrvControls},
     {kNarrativePage, kNarrativeControls},
     {kFindingsLayout, kFindings},

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dialogs/comments_page.h"
 #include "dialogs/findings_dlg.h"
 #include "dialogs/patient_dialog_ids.h"
 #include "dialogs/patient_sheet_fixture.h"
@@ -417,6 +418,21 @@ TEST_F(PatientSheetTest, FindingsDialogHoldsAWholeDiagnosisAndLimitsTyping) {
   findings.DestroyWindow();
   TFindingsDlg empty(static_cast<win::Window*>(nullptr));
   EXPECT_EQ(empty.texts, (std::array<std::string, 5>{}));
+}
+
+TEST_F(PatientSheetTest, CommentsPageExchangesItsTextWithinItsLimit) {
+  TCommentsPage page("First note");
+  win::PropertySheet sheet("Comments");
+  sheet.AddPage(page);
+  DriveModal({[&](win::Window*) {
+    EXPECT_EQ(page.GetDlgItemText(TCommentsPage::kTextId), "First note");
+    EXPECT_EQ(page.Item<win::Edit>(TCommentsPage::kTextId)->GetLimitText(), TCommentsPage::kMaxChars);
+    page.Item<win::Edit>(TCommentsPage::kTextId)->SetTextFromUser("Second note");
+    sheet.PressButton(win::kIdOk);
+  }});
+  EXPECT_EQ(sheet.DoModal(), win::kIdOk);
+  EXPECT_EQ(page.comments, "Second note");
+  EXPECT_EQ(TCommentsPage().comments, "");
 }
 
 TEST_F(PatientSheetTest, ReadOnlyHrvPageShowsTheTimesLocked) {
