@@ -148,19 +148,8 @@ class CZK470App::SessionImpl : public views::ApplicationSession {
     if (analysis::AnalysisRun* run = app_.GetAnalysisRun()) run->UpdateAfterEdits(doc);
   }
 
-  void BeginBusy() override {
-    busy_ = std::make_unique<TBusyDlg>(0, std::string());
-    busy_->ShowBusy();
-  }
-  void EndBusy() override {
-    if (busy_ == nullptr) return;
-    busy_->EndBusy();
-    busy_.reset();
-  }
-
  private:
   CZK470App& app_;
-  std::unique_ptr<TBusyDlg> busy_;
 };
 
 // The document's place on the command route: the analysis run's commands, the framework's save

@@ -8,7 +8,7 @@ class CZK470Doc;
 namespace views {
 
 // The application as the windows and commands above the document reach it: its open and recent
-// files, its file format, batch and automation state, its analysis run and its busy dialog. The
+// files, its file format, batch and automation state and its analysis run. The
 // document itself asks none of this. The application installs one at start-up; until then, and
 // after it is gone, these defaults serve: nothing opened, no batch, no analysis, nothing shown.
 // User-interface thread only.
@@ -44,10 +44,6 @@ class ApplicationSession {
   // The analysis follows up beat and template edits: the events again when the edits left them
   // stale, then the pending relabels. Without an analysis the relabels stay pending.
   virtual void UpdateAnalysisAfterEdits(CZK470Doc& doc) {}
-
-  // The busy dialog around a screen that takes a while to build.
-  virtual void BeginBusy() {}
-  virtual void EndBusy() {}
 };
 
 // The installed session, or the defaults.
