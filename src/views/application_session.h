@@ -33,11 +33,9 @@ class ApplicationSession {
   // Records the exit code of an automation run and ends a running one.
   virtual void EndAutomation(int exit_code) {}
 
-  // The analysis of the whole recording, as the main frame's start command runs it.
-  virtual void AnalyzeRecording(CZK470Doc& doc, int update_views) {}
-  // The process-wide analysis-aborted flag.
-  virtual int IsAnalysisAborted() const { return 0; }
-  virtual void SetAnalysisAborted(int aborted) {}
+  // The analysis of the whole recording, as the main frame's start command runs it; false when
+  // the user cancelled it or it failed. The analysis-aborted flag is clear again afterwards.
+  virtual bool AnalyzeRecording(CZK470Doc& doc, int update_views) { return true; }
   // The ST analysis of the whole recording again, when the user asks for it after a long range
   // relabel in a review window.
   virtual void RunSTAnalysisAfterEdit(CZK470Doc& doc) {}
