@@ -136,11 +136,13 @@ class CZK470App::SessionImpl : public views::ApplicationSession {
     AutomationInfo().EndAutomation();
   }
 
-  void AnalyzeRecording(CZK470Doc& doc, int update_views) override {
+  bool AnalyzeRecording(CZK470Doc& doc, int update_views) override {
+    ::SetAnalysisAborted(0);
     if (analysis::AnalysisRun* run = app_.GetAnalysisRun()) run->Run(doc, update_views);
+    const bool aborted = ::IsAnalysisAborted() != 0;
+    ::SetAnalysisAborted(0);
+    return !aborted;
   }
-  int IsAnalysisAborted() const override { return ::IsAnalysisAborted(); }
-  void SetAnalysisAborted(int aborted) override { ::SetAnalysisAborted(aborted); }
   void RunSTAnalysisAfterEdit(CZK470Doc& doc) override {
     if (analysis::AnalysisRun* run = app_.GetAnalysisRun()) run->RunSTAnalysisAfterEdit(doc);
   }
@@ -148,19 +150,8 @@ class CZK470App::SessionImpl : public views::ApplicationSession {
     if (analysis::AnalysisRun* run = app_.GetAnalysisRun()) run->UpdateAfterEdits(doc);
   }
 
-  void BeginBusy() override {
-    busy_ = std::make_unique<TBusyDlg>(0, std::string());
-    busy_->ShowBusy();
-  }
-  void EndBusy() override {
-    if (busy_ == nullptr) return;
-    busy_->EndBusy();
-    busy_.reset();
-  }
-
  private:
   CZK470App& app_;
-  std::unique_ptr<TBusyDlg> busy_;
 };
 
 // The document's place on the command route: the analysis run's commands, the framework's save

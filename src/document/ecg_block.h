@@ -11,9 +11,8 @@ class TECGBlock {
 
   // Minute 0, all samples 0.
   TECGBlock() = default;
-  // The given minute, all samples 0. The count of the recorder's interface only said how many
-  // leading samples to clear; every sample is cleared so no block ever carries stale signal.
-  TECGBlock(int32_t minute, int count) : minute(minute) { (void)count; }
+  // The given minute, all samples 0.
+  explicit TECGBlock(int32_t minute) : minute(minute) {}
 
   void Clear() { samples.fill(0); }
 

@@ -331,7 +331,7 @@ void TRawECGData::LoadUncompressed(int minute) {
 }
 
 std::unique_ptr<TECGBlock> TRawECGData::GetChannelMinute(int channel, int minute) {
-  auto block = std::make_unique<TECGBlock>(minute, kSamplesPerMinute);
+  auto block = std::make_unique<TECGBlock>(minute);
   ReadChannelMinute(channel, minute, *block);
   return block;
 }

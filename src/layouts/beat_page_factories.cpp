@@ -43,5 +43,5 @@ layouts::NodeFactoryTable BeatPageFactories() {
 
 void AddBeatPageResources(platform::ResourcePack& pack) {
   pack.AddTexts(kBeatPageTexts);
-  pack.AddStrings(CBeatPageWnd::ContextMenuStrings(pack.Language() == platform::TextLanguage::kGerman));
+  pack.AddTexts(CBeatPageWnd::ContextMenuTexts());
 }

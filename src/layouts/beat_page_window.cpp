@@ -230,13 +230,16 @@ win::Menu CBeatPageWnd::BuildContextMenu() {
   return menu;
 }
 
-std::vector<platform::StringEntry> CBeatPageWnd::ContextMenuStrings(bool german) {
-  std::vector<platform::StringEntry> strings;
-  int text_id = kMenuTextFirst;
-  for (const MenuEntry& entry : kContextMenu) {
-    if (entry.id != 0) strings.push_back({text_id++, german ? entry.german : entry.english});
-  }
-  return strings;
+std::span<const platform::TextRow> CBeatPageWnd::ContextMenuTexts() {
+  static const std::vector<platform::TextRow> kRows = [] {
+    std::vector<platform::TextRow> rows;
+    int text_id = kMenuTextFirst;
+    for (const MenuEntry& entry : kContextMenu) {
+      if (entry.id != 0) rows.push_back({text_id++, entry.english, entry.german});
+    }
+    return rows;
+  }();
+  return kRows;
 }
 
 void CBeatPageWnd::OnContextMenu(win::Window*, gfx::Point screen_point) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -75,8 +76,9 @@ class CBeatPageWnd : public CReviewWnd {
 
   // Sub-menu 0 of menu 208, with the texts of the serving pack.
   static win::Menu BuildContextMenu();
-  // The menu's entry texts in English or German, for the resource packs.
-  static std::vector<platform::StringEntry> ContextMenuStrings(bool german);
+  // The menu's entry texts, English and German side by side, for the resource packs: built once
+  // from the menu's table, so that a pack that takes them twice sees the same rows.
+  static std::span<const platform::TextRow> ContextMenuTexts();
 
   std::string_view ClassName() const override { return "BeatPageWnd"; }
   // PageUp and PageDown run the page's own "<<" and ">>".

@@ -49,10 +49,7 @@ TPrintComposer::TPrintComposer(CZK470Doc& doc, const TFindingsDlgMaker& make_fin
                               row.gets_auto_gain ? auto_gain_.get() : nullptr};
     const TPrintPartFactory& factory =
         row.single_channel_factory && !both_channels ? row.single_channel_factory : row.factory;
-    std::unique_ptr<TPrinter> part = factory ? factory(args) : nullptr;
-    // A part not built yet stands as the base, which has no pages.
-    if (part == nullptr) part = std::make_unique<TPrinter>(row.full_header, &doc, -1, report_values_.get());
-    parts_.push_back(std::move(part));
+    parts_.push_back(factory(args));
   }
   part_pages_.assign(parts_.size(), 0);
   counted_pages_.assign(parts_.size(), 0);

@@ -39,8 +39,7 @@ std::unique_ptr<TPrinter> MakeWithGain(const TPrintPartArgs& args) {
 
 std::vector<TPrintPartRow> BuildTable() {
   // Number, class, own commands, "Print\User" switch, its default and its check box, full header,
-  // automatic gain, factories. Parts whose pages do not exist yet have no factory; the composer gives them no
-  // pages.
+  // automatic gain, factories (every row has one).
   // clang-format off
   return {
       {1,  "TPrintNarrativeLetter",          {cmd::kPrintLetters, cmd::kPrintNarrative}, K::kPrintLetter,           1, {1353, "Narrative &letter", "Arzt&brief", 16, 20, 110, 10},                            1, false, Make<TPrintNarrativeLetter>, {}},

@@ -39,9 +39,9 @@ struct TPrintPartBox {
 };
 
 // One report part of the printed report: the commands that print it alone, the "Print\User"
-// switch that puts it into the whole report with its check box, and how it is made. A part
-// without a factory has no pages yet. The one place a part's command and switch are named: the
-// part's page count, the options page and the view's print commands all read them here.
+// switch that puts it into the whole report with its check box, and how it is made. The one place a part's
+// command and switch are named: the part's page count, the options page and the view's print commands all
+// read them here.
 struct TPrintPartRow {
   int number = 0;
   const char* class_name = "";

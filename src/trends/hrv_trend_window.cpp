@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/busy_dlg.h"
 #include "document/display_mode.h"
 #include "document/heart_rate_trend.h"
 #include "document/update_hints.h"
@@ -14,7 +15,6 @@
 #include "platform/ids.h"
 #include "platform/resources.h"
 #include "trends/trends_context.h"
-#include "views/application_session.h"
 #include "views/area_messages.h"
 #include "views/text_toolbar.h"
 #include "win/menu.h"
@@ -175,11 +175,11 @@ void CHRVTrendWnd::Forward(int id) {
 void CHRVTrendWnd::ShowScreen(int kind) {
   CZK470Doc* doc = GetDocument();
   if (doc == nullptr) return;
-  views::Session().BeginBusy();
+  TBusyDlg busy(1, std::string());
+  busy.ShowBusy();
   doc->SetHRVSubMode(static_cast<int16_t>(kind));
   doc->SetDisplayMode(static_cast<DisplayMode>(static_cast<int>(DisplayMode::kHrvIntervals) + kind));
   doc->UpdateAllViews(nullptr, hint::kDocumentChanged);
-  views::Session().EndBusy();
 }
 
 void CHRVTrendWnd::AddDayCommands() {
@@ -232,9 +232,9 @@ void CHRVTrendWnd::AddScreenCommands() {
   AddCommand(kCmdRecalculate, [this] {
     CZK470Doc* doc = GetDocument();
     if (doc == nullptr) return;
-    views::Session().BeginBusy();
+    TBusyDlg busy(1, std::string());
+    busy.ShowBusy();
     doc->UpdateAllViews(nullptr, hint::kDocumentChanged);
-    views::Session().EndBusy();
   });
   AddUpdate(kCmdRecalculate, [](win::CmdUI& ui) { ui.Enable(true); });
   for (int kind = 0; kind < 3; ++kind) {

@@ -8,7 +8,7 @@ class CZK470Doc;
 namespace views {
 
 // The application as the windows and commands above the document reach it: its open and recent
-// files, its file format, batch and automation state, its analysis run and its busy dialog. The
+// files, its file format, batch and automation state and its analysis run. The
 // document itself asks none of this. The application installs one at start-up; until then, and
 // after it is gone, these defaults serve: nothing opened, no batch, no analysis, nothing shown.
 // User-interface thread only.
@@ -33,21 +33,15 @@ class ApplicationSession {
   // Records the exit code of an automation run and ends a running one.
   virtual void EndAutomation(int exit_code) {}
 
-  // The analysis of the whole recording, as the main frame's start command runs it.
-  virtual void AnalyzeRecording(CZK470Doc& doc, int update_views) {}
-  // The process-wide analysis-aborted flag.
-  virtual int IsAnalysisAborted() const { return 0; }
-  virtual void SetAnalysisAborted(int aborted) {}
+  // The analysis of the whole recording, as the main frame's start command runs it; false when
+  // the user cancelled it or it failed. The analysis-aborted flag is clear again afterwards.
+  virtual bool AnalyzeRecording(CZK470Doc& doc, int update_views) { return true; }
   // The ST analysis of the whole recording again, when the user asks for it after a long range
   // relabel in a review window.
   virtual void RunSTAnalysisAfterEdit(CZK470Doc& doc) {}
   // The analysis follows up beat and template edits: the events again when the edits left them
   // stale, then the pending relabels. Without an analysis the relabels stay pending.
   virtual void UpdateAnalysisAfterEdits(CZK470Doc& doc) {}
-
-  // The busy dialog around a screen that takes a while to build.
-  virtual void BeginBusy() {}
-  virtual void EndBusy() {}
 };
 
 // The installed session, or the defaults.

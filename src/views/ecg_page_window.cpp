@@ -448,10 +448,7 @@ void CECGWnd::ChooseAnalysedChannels() {
   // the document and the application's session are used.
   views::ApplicationSession& session = views::Session();
   doc.UpdateAllViews(nullptr, hint::kDocumentChanged);
-  session.SetAnalysisAborted(0);
-  session.AnalyzeRecording(doc, 1);
-  if (session.IsAnalysisAborted() == 0) return;
-  session.SetAnalysisAborted(0);
+  if (session.AnalyzeRecording(doc, 1)) return;
   win::CurrentPrompt().MessageBox(platform::LoadString(ecgpage::kReanalysisAborted),
                                   win::Windows().AppTitle(), win::kMbIconExclamation);
   doc.SetModifiedFlag(false);

@@ -84,6 +84,8 @@ constexpr auto kSampleGermanColumn = SampleTextColumn(kSampleWindowTexts, platfo
 
 }  // namespace
 
+std::span<const platform::TextRow> SampleWindowTexts() { return kSampleWindowTexts; }
+
 std::span<const platform::StringEntry> SampleWindowStrings(bool german) {
   if (german) return kSampleGermanColumn;
   return kSampleEnglishColumn;

@@ -683,16 +683,19 @@ win::Menu CECGStripWnd::BuildContextMenu() {
   return menu;
 }
 
-std::vector<platform::StringEntry> CECGStripWnd::ContextMenuStrings(bool german) {
-  std::vector<platform::StringEntry> strings;
-  int text_id = kMenuTextFirst;
-  for (const MenuEntry& entry : kContextMenu) {
-    if (entry.id == 0) continue;
-    strings.push_back({text_id++, german ? entry.german : entry.english});
-    if (entry.prompt.english != nullptr)
-      strings.push_back({entry.id, german ? entry.prompt.german : entry.prompt.english});
-  }
-  return strings;
+std::span<const platform::TextRow> CECGStripWnd::ContextMenuTexts() {
+  static const std::vector<platform::TextRow> kRows = [] {
+    std::vector<platform::TextRow> rows;
+    int text_id = kMenuTextFirst;
+    for (const MenuEntry& entry : kContextMenu) {
+      if (entry.id == 0) continue;
+      rows.push_back({text_id++, entry.english, entry.german});
+      if (entry.prompt.english != nullptr)
+        rows.push_back({entry.id, entry.prompt.english, entry.prompt.german});
+    }
+    return rows;
+  }();
+  return kRows;
 }
 
 void CECGStripWnd::OnContextMenu(win::Window* window, gfx::Point screen_point) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -106,8 +107,9 @@ class CECGStripWnd : public CECGSampleWnd {
   bool IsNotFree() const { return not_free_; }
   // Sub-menu 0 of menu 184, as the context menu shows it, with the texts of the serving pack.
   static win::Menu BuildContextMenu();
-  // The menu's entry texts in English or German, for the resource packs.
-  static std::vector<platform::StringEntry> ContextMenuStrings(bool german);
+  // The menu's entry texts, English and German side by side, for the resource packs: built once
+  // from the menu's table, so that a pack that takes them twice sees the same rows.
+  static std::span<const platform::TextRow> ContextMenuTexts();
 
   std::string_view ClassName() const override { return "ECGStripWnd"; }
 

@@ -90,9 +90,8 @@ constexpr platform::TextRow kViewTexts[] = {
 }  // namespace
 
 void AddViewResources(platform::ResourcePack& pack) {
-  const bool german = pack.Language() == platform::TextLanguage::kGerman;
-  pack.AddStrings(SampleWindowStrings(german));
-  pack.AddStrings(CECGStripWnd::ContextMenuStrings(german));
+  pack.AddTexts(SampleWindowTexts());
+  pack.AddTexts(CECGStripWnd::ContextMenuTexts());
   pack.AddTexts(kViewTexts);
 }
 

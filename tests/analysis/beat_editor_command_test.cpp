@@ -621,4 +621,46 @@ TEST_F(BeatEditorCommandTest, UndoInAMixedSequenceTakesBackTheNewestEdit) {
   }
 }
 
+// A command that changes nothing (a beat that is not there, a dialog cancelled or left as it was,
+// no event at the point) starts no undo step: Undo still takes back the edit before it.
+TEST_F(BeatEditorCommandTest, CommandsThatChangeNothingKeepTheUndoStepBefore) {
+  struct Case {
+    const char* name;
+    TBeatEditRequest request;
+    int direct;
+    int dialog_result;  // of the beat dialog, which leaves the class chosen as it was
+  };
+  SetBeats("NNNNNN", 100);
+  const Case cases[] = {
+      {"beat past the end", OnBeatAt(bc::kVES, 17, 1300, 0), 1, win::kIdOk},
+      {"beat dialog cancelled", OnBeat(bc::kNormal, 3), 0, win::kIdCancel},
+      {"beat dialog left as it was", OnBeat(bc::kNormal, 3), 0, win::kIdOk},
+      {"class choice at a position cancelled", AtPosition(bc::kNormal, 1350), 0, win::kIdOk},
+      {"no event at the point", AtPosition(bc::kDeleteEvent, 1350), 1, win::kIdOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetBeats("NNNNNN", 100);
+    const std::vector<uint8_t> before = Doc().StoreToBytes();
+    Execute(OnBeat(bc::kVES, 1));
+    const std::vector<uint8_t> edited = Doc().StoreToBytes();
+    ASSERT_NE(edited, before);
+
+    hooks_.beat_dialog = [&](int first, int, int& choice) {
+      choice = first;
+      return c.dialog_result;
+    };
+    hooks_.choice_dialog = [](int&) { return win::kIdCancel; };
+    hooks_.event_at_point = [](const TBeatEditRequest&) { return -1; };
+    TBeatEditRequest request = c.request;
+    request.direct = c.direct;
+    Execute(request);
+    EXPECT_EQ(Doc().StoreToBytes(), edited);
+
+    Doc().UndoEdits();
+    EXPECT_EQ(Doc().StoreToBytes(), before);
+    hooks_ = {};
+  }
+}
+
 }  // namespace

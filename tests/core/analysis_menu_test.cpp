@@ -16,6 +16,7 @@
 #include "core/core_ids.h"
 #include "core/dialogs/analysis_progress_dlg.h"
 #include "support/test_recordings.h"
+#include "views/application_session.h"
 #include "win/controls.h"
 
 namespace coretest {
@@ -227,6 +228,26 @@ TEST_F(AnalysisMenuTest, CancelStopsTheRunWithoutATrace) {
   EXPECT_EQ(Doc().GetRecordingData().pause_threshold, -1);
   EXPECT_EQ(platform::ReadFileBytes(qrs), before);
   EXPECT_EQ(Pane(CMainFrame::kPaneChannels), " 2 Channels : not analysed");
+}
+
+// The page window's re-analysis goes through the session: it hears whether the run was cancelled,
+// and the aborted flag is clear again for what comes next.
+TEST_F(AnalysisMenuTest, TheSessionsAnalysisAnswersWhetherItWasCancelled) {
+  const fs::path qrs = MakeSyntheticRecording(Folder("rec") / "00001", 3);
+  StartOn(qrs);
+  bool cancelled = false;
+  DriveProgress([&](TAnalysisProgressDlg& dialog) {
+    if (cancelled || dialog.Bar().GetPos() < 1) return false;
+    cancelled = true;
+    win::Windows().SetFocus(&dialog);
+    win::Windows().PressKey(win::kVkEscape);
+    return true;
+  });
+
+  EXPECT_FALSE(views::Session().AnalyzeRecording(Doc(), 1));
+  EXPECT_TRUE(cancelled) << "the run ended before it showed a minute";
+  EXPECT_EQ(IsAnalysisAborted(), 0);
+  EXPECT_EQ(Doc().GetQRSList().GetSize(), 0);
 }
 
 // A run logic the test steers: what the progress dialog shows and how it ends.

@@ -103,10 +103,12 @@ TEST_F(AppSessionTest, TheDocumentsHostAndTheSessionShareTheApplicationsFlags) {
   EXPECT_TRUE(host.IsBatchRunning());
   session.SetBatchRunning(0);
 
-  session.SetAnalysisAborted(1);
+  // The analysis run and the automation share the aborted flag; the session's analysis clears it.
+  ASSERT_NE(app_->GetAnalysisRun(), nullptr);
+  app_->GetAnalysisRun()->SetAnalysisAborted(1);
   EXPECT_EQ(IsAnalysisAborted(), 1);
-  EXPECT_EQ(session.IsAnalysisAborted(), 1);
-  session.SetAnalysisAborted(0);
+  EXPECT_EQ(app_->GetAnalysisRun()->IsAnalysisAborted(), 1);
+  app_->GetAnalysisRun()->SetAnalysisAborted(0);
 
   EXPECT_EQ(session.GetAnalysisLibraryVersionText(), app_->GetAnalysisLibraryVersionText());
 }
@@ -129,7 +131,7 @@ TEST_F(AppSessionTest, ABatchHearsOfRefusedRecordingsAndAbortedAnalyses) {
   ASSERT_NE(app_->GetAnalysisRun(), nullptr);
   app_->GetAnalysisRun()->SetAnalysisAborted(1);
   EXPECT_EQ(session.GetBatchFileResult(), 1);
-  EXPECT_EQ(session.IsAnalysisAborted(), 1);
+  EXPECT_EQ(IsAnalysisAborted(), 1);
   session.SetBatchRunning(0);
 }
 

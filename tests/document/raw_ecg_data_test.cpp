@@ -182,7 +182,7 @@ TEST_F(TRawECGDataTest, AnalysisMinuteFollowsTheAnalysedChannelSet) {
     SCOPED_TRACE(c.name);
     document::Context().g_AnalysisChannels.Assign(c.set);
     store.SetAnalyzeMode(c.mode);
-    TECGBlock block(-5, 0);
+    TECGBlock block(-5);
     EXPECT_EQ(store.GetAnalysisMinute(block, c.lead, 0, false), 0);
     EXPECT_EQ(block.minute, 0);
     EXPECT_EQ(std::vector<int16_t>(block.samples.begin(), block.samples.end()),

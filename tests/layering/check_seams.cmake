@@ -31,15 +31,7 @@ set(allowed_seams
   SetClipboard "win's text clipboard, the host's"
   SetFontDatabase "win's font database, the host's installed fonts"
   SetAudioBackend "wave playback and recording, through the host's audio or the null backend"
-  SetClock "the recorder clock: the system clock unless another is installed"
   RegisterProcessReset "the one process context: each layer registers how its own state starts afresh"
-  # A locale handed down is data: the folder formats through platform's interface, which it sees
-  # anyway, and never calls into the folder that picked the locale.
-  SetTimeAxisLocale "the locale handed down for the time axis captions"
-  SetStripHeaderLocale "the locale handed down for strip headers"
-  SetReportValuesLocale "the locale handed down for report values"
-  SetPrintLocale "the locale handed down for printed pages"
-  SetDialogLocale "the locale handed down for dates and times in dialogs"
 )
 
 # Seams still to remove: a lower folder that reaches up through a slot. Do not add to this list;
@@ -174,7 +166,7 @@ if(setter_names)
 endif()
 
 set(faults "")
-set(allowed_count 0)
+set(allowed_found "")
 set(to_remove_count 0)
 set(found_seams "")
 foreach(setter IN LISTS setters)
@@ -204,7 +196,7 @@ foreach(setter IN LISTS setters)
   list(FIND allowed_seams "${name}" allowed_at)
   list(FIND seams_to_remove "${name}" to_remove_at)
   if(NOT allowed_at EQUAL -1)
-    math(EXPR allowed_count "${allowed_count} + 1")
+    list(APPEND allowed_found "${name}")
   elseif(NOT to_remove_at EQUAL -1)
     math(EXPR to_remove_count "${to_remove_count} + 1")
   else()
@@ -215,7 +207,17 @@ foreach(setter IN LISTS setters)
   endif()
 endforeach()
 
-# Entries "name" "reason" in pairs; only the names are checked.
+# Both lists hold entries "name" "reason" in pairs; only the names are checked. An allowed entry
+# whose setter no higher folder fills any more is stale: the list names only real seams.
+list(LENGTH allowed_seams allowed_length)
+math(EXPR last "${allowed_length} - 1")
+foreach(index RANGE 0 ${last} 2)
+  list(GET allowed_seams ${index} listed)
+  list(FIND found_seams "${listed}" found_at)
+  if(found_at EQUAL -1)
+    string(APPEND faults "${listed}: listed as an allowed seam but no higher folder fills it: remove it from the list\n")
+  endif()
+endforeach()
 list(LENGTH seams_to_remove listed_length)
 if(listed_length GREATER 0)
   math(EXPR last "${listed_length} - 1")
@@ -232,4 +234,7 @@ if(faults)
   message(FATAL_ERROR "Upward seams:\n${faults}")
 endif()
 list(LENGTH setters setter_count)
+# A name declared in two headers (one per layer) is one seam.
+list(REMOVE_DUPLICATES allowed_found)
+list(LENGTH allowed_found allowed_count)
 message(STATUS "seams: ${allowed_count} allowed, ${to_remove_count} still to remove, ${setter_count} setters checked")

@@ -255,21 +255,17 @@ class FixedChoice {
   int code_;
 };
 
-// The application's aborted flag, its open and an analysis that the user cancels, as the page
-// window reaches them.
+// The application's open and an analysis that the user cancels, as the page window reaches them.
 class ReanalysisSession : public views::ApplicationSession {
  public:
-  void AnalyzeRecording(CZK470Doc&, int) override {
+  bool AnalyzeRecording(CZK470Doc&, int) override {
     ++runs;
-    aborted = 1;
+    return false;
   }
-  int IsAnalysisAborted() const override { return aborted; }
-  void SetAnalysisAborted(int value) override { aborted = value; }
   CZK470Doc* OpenDocumentFile(const std::string& path) override {
     opened.push_back(path);
     return nullptr;
   }
-  int aborted = 0;
   int runs = 0;
   std::vector<std::string> opened;
 };
@@ -277,7 +273,6 @@ class ReanalysisSession : public views::ApplicationSession {
 TEST_F(PageWindowTest, AnAbortedReanalysisOpensTheRecordingAgain) {
   ReanalysisSession session;
   const views::ScopedApplicationSession installed(session);
-  int& aborted = session.aborted;
   const std::vector<std::string>& opened = session.opened;
   FixedChoice choice(5);  // channels 1 and 3
   win::ScriptedPrompt prompt;
@@ -297,7 +292,6 @@ TEST_F(PageWindowTest, AnAbortedReanalysisOpensTheRecordingAgain) {
   EXPECT_EQ(context.g_AnalysisChannels.channels[1], 2);
   EXPECT_EQ(context.g_STChannels.channels[1], 2);
   EXPECT_EQ(session.runs, 1);
-  EXPECT_EQ(aborted, 0);
   EXPECT_EQ(opened, std::vector<std::string>{path});
   EXPECT_TRUE(Doc().GetPathName().empty());
   // Asked to confirm, then told of the cancelled analysis.

@@ -507,7 +507,7 @@ TCountsHint TBeatEditor::TakeSnapshot() const {
 int TBeatEditor::ExecuteCommand(const TBeatEditRequest& in) {
   TBeatEditRequest request = in;
   const int command = request.command;
-  analysis::BeginUndoableEdit(doc_, UndoPositionFor(command));
+  undo_position_ = UndoPositionFor(command);
   TCountsHint snapshot = TakeSnapshot();
 
   // A command at a free position applies to the beat next to it.
@@ -521,9 +521,12 @@ int TBeatEditor::ExecuteCommand(const TBeatEditRequest& in) {
   if (request.off_beat == 1) return InsertAtPosition(request, snapshot);
   if (request.beat_index < 0 || request.beat_index >= doc_.GetQRSList().GetSize()) return 0;
   if (request.direct == 0) return DialogCommand(request, snapshot);
+  BeginEdit();
   FinishDirectCommand(snapshot, DirectCommand(request, request.beat_index));
   return 0;
 }
+
+void TBeatEditor::BeginEdit() { analysis::BeginUndoableEdit(doc_, undo_position_); }
 
 int32_t TBeatEditor::UndoPositionFor(int command) {
   CZK470Doc::ViewFields& view = doc_.GetViewFields();
@@ -553,6 +556,7 @@ int TBeatEditor::InsertAtPosition(const TBeatEditRequest& request, TCountsHint& 
     beat_class = ClassOfChoice(choice);
     if (beat_class < 0) return 0;
   }
+  BeginEdit();
   const TQRSList& beats = doc_.GetQRSList();
   TQRSComplex probe(request.position, kClassNormal);
   const int index = beats.GetSize() == 0 ? 0 : beats.FindNextAfter(probe, 0);
@@ -669,6 +673,7 @@ int TBeatEditor::DeleteEventAtPoint(const TBeatEditRequest& request, TCountsHint
   // The hit test answers with an event index or -1; nothing else of the request is taken for one.
   const int index = hooks_.event_at_point ? hooks_.event_at_point(request) : -1;
   if (index < 0 || index >= events.GetSize() || events.GetAt(index).GetClass() == kClassPaceMaker) return 0;
+  BeginEdit();
   events.RemoveAt(index);
   MarkChangedKinds(snapshot, 1);
   doc_.UpdateAllViews(nullptr, hint::kCountsChanged, &snapshot);
@@ -749,7 +754,8 @@ int TBeatEditor::DialogCommand(const TBeatEditRequest& request, TCountsHint& sna
       hooks_.beat_dialog ? hooks_.beat_dialog(initial, event_at_beat >= 0 ? 1 : 0, choice) : win::kIdCancel;
   const int sel = request.in_selected_class;
   if (result == win::kIdOk) {
-    if (choice == initial) return 0;
+    if (choice == initial || choice < 0 || choice > 3) return 0;
+    BeginEdit();
     switch (choice) {
       case 0:
         RelabelBeat(beat, kClassNormal, sel, nullptr, 0);
@@ -775,6 +781,7 @@ int TBeatEditor::DialogCommand(const TBeatEditRequest& request, TCountsHint& sna
     doc_.UpdateAllViews(nullptr, hint::kCountsChanged, &snapshot);
     doc_.SetModifiedFlag(true);
   } else if (result == analysis::kBeatDlgDeleteBeat) {
+    BeginEdit();
     DeleteBeat(beat, sel, -1);
     RedetectAround(beat - 1, kEditDelete, 0);
     doc_.SetExtremesValid(0);
@@ -783,6 +790,7 @@ int TBeatEditor::DialogCommand(const TBeatEditRequest& request, TCountsHint& sna
     doc_.UpdateAllViews(nullptr, hint::kCountsChanged, &snapshot);
     doc_.SetModifiedFlag(true);
   } else if (result == analysis::kBeatDlgDeleteEvent && event_at_beat >= 0) {
+    BeginEdit();
     int next_beat = beat;
     RelabelPatternBeats(beat, event_at_beat, next_beat, sel);
     events.RemoveAt(event_at_beat);

@@ -197,6 +197,9 @@ class TBeatEditor {
   };
   // Sets the range start first when the command marks it.
   int32_t UndoPositionFor(int command);
+  // Starts the command's undo step right before its first change, so that a command that changes
+  // nothing (a miss, a cancelled dialog) leaves the undo step before it in place.
+  void BeginEdit();
   void MoveToBeatAfterPosition(analysis::TBeatEditRequest& request) const;
   int InsertAtPosition(const analysis::TBeatEditRequest& request, TCountsHint& snapshot);
   DirectOutcome DirectCommand(const analysis::TBeatEditRequest& request, int beat);
@@ -214,4 +217,5 @@ class TBeatEditor {
   int notify_;
   int class_count_ = kRecordClasses;
   std::span<TTemplateList> selected_;
+  int32_t undo_position_ = 0;
 };
