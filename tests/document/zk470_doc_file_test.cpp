@@ -1085,6 +1085,25 @@ TEST_F(DocumentFile, ReadOnlyRecordingIsNeverReplacedOrRenamed) {
   }
 }
 
+// The document's messages come from its table in the chosen language: a failed save says so in
+// German in the German program, with the reason inside.
+TEST_F(DocumentFile, SaveFailureSpeaksTheChosenLanguage) {
+  const platform::ResourcePack* before = platform::Resources().LanguagePack();
+  platform::ResourcePack german("ZK470Ger");
+  german.AddStrings(document::DocumentStrings(true));
+  platform::Resources().SetLanguagePack(&german);
+
+  const std::string qrs = WriteRecording(clock_, Base("00001 0042-"), Content());
+  ASSERT_TRUE(doc_->OnOpenDocument(qrs));
+  ASSERT_EQ(::chmod(qrs.c_str(), 0444), 0);
+  doc_->SetModifiedFlag(true);
+  prompt_.ClearLog();
+  EXPECT_FALSE(doc_->DoFileSave());
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_TRUE(Messages()[0].starts_with("Die Aufzeichnung kann nicht gespeichert werden.")) << Messages()[0];
+  platform::Resources().SetLanguagePack(before);
+}
+
 // A process killed while it copied the backup (its file size limit reached) leaves the copy's
 // temp file; the next opening of that recording removes it, and only what is that recording's.
 TEST_F(DocumentFile, OpeningRemovesWhatAnInterruptedCopyLeftBehind) {

@@ -446,4 +446,520 @@ TEST(TextTables, AListedFileWithFewerLiteralsFails) {
   EXPECT_NE(faults.find(waiting.begin()->first + ": "), std::string::npos) << faults;
 }
 
+// Texts that reach the user: a literal that flows into a message box, a status bar pane, a window
+// or progress title or a control's text, directly, through a name it is kept under, through a
+// function that returns it, or through any helper that hands one of its text parameters on to
+// such a sink. Only the text tables may feed them; what the system says (strerror) goes inside a
+// sentence of ours.
+
+// The code with comments, preprocessor lines and the contents of literals removed: a string
+// literal (adjacent ones joined) becomes "N", N its index in `literals`.
+struct StrippedCode {
+  std::string code;
+  std::vector<std::string> literals;
+  std::vector<int> lines;
+};
+
+StrippedCode StripCode(std::string_view code) {
+  StrippedCode out;
+  bool line_start = true;
+  bool after_literal = false;
+  int line = 1;
+  for (size_t i = 0; i < code.size();) {
+    const char c = code[i];
+    if (c == '\n' || c == ' ' || c == '\t' || c == '\r') {
+      if (c == '\n') ++line;
+      line_start = c == '\n' || (line_start && c != '\n');
+      out.code += c;
+      ++i;
+      continue;
+    }
+    if (line_start && c == '#') {
+      while (i < code.size() && code[i] != '\n') ++i;
+      continue;
+    }
+    line_start = false;
+    if (code.substr(i, 2) == "//") {
+      while (i < code.size() && code[i] != '\n') ++i;
+      continue;
+    }
+    if (code.substr(i, 2) == "/*") {
+      const size_t end = code.find("*/", i + 2);
+      const size_t stop = end == std::string_view::npos ? code.size() : end + 2;
+      for (size_t k = i; k < stop; ++k)
+        if (code[k] == '\n') {
+          ++line;
+          out.code += '\n';
+        }
+      i = stop;
+      continue;
+    }
+    if (c == '"') {
+      const std::string text = ReadQuoted(code, i);
+      if (after_literal) {
+        out.literals.back() += text;
+      } else {
+        out.code += "\"" + std::to_string(out.literals.size()) + "\"";
+        out.literals.push_back(text);
+        out.lines.push_back(line);
+        after_literal = true;
+      }
+      continue;
+    }
+    after_literal = false;
+    if (c == '\'') {
+      ReadQuoted(code, i);
+      out.code += "' '";
+      continue;
+    }
+    out.code += c;
+    ++i;
+  }
+  return out;
+}
+
+// The index of the bracket that closes the one at `open`, or npos.
+size_t Closing(std::string_view code, size_t open) {
+  const char o = code[open];
+  const char c = o == '(' ? ')' : o == '{' ? '}' : ']';
+  int depth = 0;
+  for (size_t i = open; i < code.size(); ++i) {
+    if (code[i] == o) ++depth;
+    if (code[i] == c && --depth == 0) return i;
+  }
+  return std::string_view::npos;
+}
+
+// The identifier that ends right before `end` (blanks skipped), or "".
+std::string NameBefore(std::string_view code, size_t end) {
+  size_t i = end;
+  while (i > 0 && std::isspace(static_cast<unsigned char>(code[i - 1]))) --i;
+  const size_t stop = i;
+  while (i > 0 && IsNameChar(code[i - 1])) --i;
+  return std::string(code.substr(i, stop - i));
+}
+
+// The literal indices named in a piece of stripped code.
+std::vector<int> LiteralsIn(std::string_view code) {
+  std::vector<int> found;
+  for (size_t i = code.find('"'); i != std::string_view::npos; i = code.find('"', i + 1)) {
+    const size_t end = code.find('"', i + 1);
+    if (end == std::string_view::npos) break;
+    found.push_back(std::stoi(std::string(code.substr(i + 1, end - i - 1))));
+    i = end;
+  }
+  return found;
+}
+
+struct Call {
+  std::string callee;
+  size_t open;
+  size_t close;
+};
+
+bool IsKeyword(std::string_view name) {
+  for (const std::string_view k : {"if", "for", "while", "switch", "catch", "return", "sizeof", "alignof",
+                                   "decltype", "static_assert", "noexcept", "defined", "requires"})
+    if (name == k) return true;
+  return false;
+}
+
+std::vector<Call> Calls(std::string_view code) {
+  std::vector<Call> calls;
+  for (size_t i = code.find('('); i != std::string_view::npos; i = code.find('(', i + 1)) {
+    const std::string callee = NameBefore(code, i);
+    const size_t close = Closing(code, i);
+    if (callee.empty() || IsKeyword(callee) || close == std::string_view::npos) continue;
+    calls.push_back({callee, i, close});
+  }
+  return calls;
+}
+
+// A function or a named lambda: its name, its text parameters and its body.
+struct Definition {
+  std::string name;
+  std::string owner;  // the class of "Owner::Name", else ""
+  std::set<std::string> text_params;
+  size_t body_open;
+  size_t body_close;
+};
+
+std::set<std::string> TextParams(std::string_view params) {
+  std::set<std::string> names;
+  int depth = 0;
+  size_t start = 0;
+  const auto take = [&](std::string_view param) {
+    const size_t eq = param.find('=');
+    if (eq != std::string_view::npos) param = param.substr(0, eq);
+    const bool text = param.find("string") != std::string_view::npos ||
+                      param.find("char*") != std::string_view::npos ||
+                      param.find("char *") != std::string_view::npos;
+    const std::string name = NameBefore(param, param.size());
+    if (text && !name.empty()) names.insert(name);
+  };
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (params[i] == '(' || params[i] == '<' || params[i] == '{') ++depth;
+    if (params[i] == ')' || params[i] == '>' || params[i] == '}') --depth;
+    if (params[i] == ',' && depth == 0) {
+      take(params.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  take(params.substr(start));
+  return names;
+}
+
+std::vector<Definition> Definitions(std::string_view code, const std::vector<Call>& calls) {
+  std::vector<Definition> defs;
+  for (const Call& call : calls) {
+    size_t i = call.close + 1;
+    // Qualifiers and a trailing return type between the parameters and the body.
+    while (i < code.size() &&
+           (IsNameChar(code[i]) || std::isspace(static_cast<unsigned char>(code[i])) || code[i] == '-' ||
+            code[i] == '>' || code[i] == ':' || code[i] == '&' || code[i] == '*' || code[i] == '<'))
+      ++i;
+    if (i >= code.size() || code[i] != '{') continue;
+    const std::string_view between = code.substr(call.close + 1, i - call.close - 1);
+    if (between.find(':') != std::string_view::npos && between.find("->") == std::string_view::npos &&
+        between.find("::") == std::string_view::npos)
+      continue;  // a constructor's initialisers: its body is found at the last one
+    const size_t close = Closing(code, i);
+    if (close == std::string_view::npos) continue;
+    size_t name_start = call.open;
+    while (name_start > 0 && std::isspace(static_cast<unsigned char>(code[name_start - 1]))) --name_start;
+    name_start -= call.callee.size();
+    const std::string owner =
+        name_start >= 2 && code.substr(name_start - 2, 2) == "::" ? NameBefore(code, name_start - 2) : "";
+    defs.push_back(
+        {call.callee, owner, TextParams(code.substr(call.open + 1, call.close - call.open - 1)), i, close});
+  }
+  // Named lambdas: "name = [captures](params) ... {".
+  for (size_t i = code.find("]("); i != std::string_view::npos; i = code.find("](", i + 1)) {
+    size_t open = i;
+    while (open > 0 && code[open] != '[') --open;
+    size_t before = open;
+    while (before > 0 && std::isspace(static_cast<unsigned char>(code[before - 1]))) --before;
+    if (before == 0 || code[before - 1] != '=') continue;
+    const std::string name = NameBefore(code, before - 1);
+    const size_t params_close = Closing(code, i + 1);
+    if (name.empty() || params_close == std::string_view::npos) continue;
+    const size_t body = code.find('{', params_close);
+    if (body == std::string_view::npos) continue;
+    const size_t close = Closing(code, body);
+    if (close == std::string_view::npos) continue;
+    defs.push_back({name, "", TextParams(code.substr(i + 2, params_close - i - 2)), body, close});
+  }
+  return defs;
+}
+
+// A literal a user reads: a word of two letters or more with a small letter (an extension, a
+// format or a name in capitals is none).
+bool IsProse(std::string_view text) {
+  const std::vector<std::string> words = Words(text);
+  return std::any_of(words.begin(), words.end(), [](const std::string& w) {
+    return w.size() >= 2 && std::any_of(w.begin(), w.end(),
+                                        [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+  });
+}
+
+struct AnalysedFile {
+  std::string name;
+  StrippedCode stripped;
+  std::vector<Call> calls;
+  std::vector<Definition> defs;
+  std::set<int> in_table;  // literal indices inside a text table
+};
+
+// The program's own ways to show a text; what passes a text parameter on to one joins them.
+const std::set<std::string>& BaseSinks() {
+  static const std::set<std::string> sinks = {"MessageBox",  "SetWindowText", "SetPaneText",
+                                              "SetText",     "SetCaption",    "SetTitle",
+                                              "CreatePopup", "BeginModal",    "ChooseFolder"};
+  return sinks;
+}
+
+// Where a helper that shows its text is called by that name: a member of "Owner::Name" from the
+// files that name the owner, a function of a source file from that file, one of a header anywhere.
+struct SinkScope {
+  std::string file;
+  std::string owner;
+};
+
+class Sinks {
+ public:
+  explicit Sinks(const std::vector<AnalysedFile>& files) {
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (const AnalysedFile& file : files)
+        for (const Definition& def : file.defs) grown = Learn(file, def) || grown;
+    }
+  }
+
+  bool Shows(const AnalysedFile& file, const std::string& callee) const {
+    if (BaseSinks().contains(callee)) return true;
+    const auto it = helpers_.find(callee);
+    if (it == helpers_.end()) return false;
+    return std::any_of(it->second.begin(), it->second.end(), [&](const SinkScope& scope) {
+      if (!scope.owner.empty())
+        return scope.file == file.name || file.stripped.code.find(scope.owner) != std::string::npos;
+      return scope.file == file.name || scope.file.ends_with(".h");
+    });
+  }
+
+ private:
+  bool Learn(const AnalysedFile& file, const Definition& def) {
+    if (def.text_params.empty()) return false;
+    std::vector<SinkScope>& scopes = helpers_[def.name];
+    const auto known = [&](const SinkScope& s) { return s.file == file.name && s.owner == def.owner; };
+    if (std::any_of(scopes.begin(), scopes.end(), known)) return false;
+    const bool passes = std::any_of(file.calls.begin(), file.calls.end(), [&](const Call& call) {
+      if (call.open < def.body_open || call.close > def.body_close || !Shows(file, call.callee)) return false;
+      const std::vector<std::string> args =
+          Names(std::string_view(file.stripped.code).substr(call.open, call.close - call.open));
+      return std::any_of(args.begin(), args.end(),
+                         [&](const auto& n) { return def.text_params.contains(n); });
+    });
+    if (passes) scopes.push_back({file.name, def.owner});
+    return passes;
+  }
+
+  std::map<std::string, std::vector<SinkScope>> helpers_;
+};
+
+// Functions that return prose of a literal.
+std::set<std::string> TextSources(const std::vector<AnalysedFile>& files) {
+  std::set<std::string> sources;
+  for (const AnalysedFile& file : files) {
+    const std::string_view code = file.stripped.code;
+    for (const Definition& def : file.defs) {
+      const std::string_view body = code.substr(def.body_open, def.body_close - def.body_open);
+      for (size_t r = body.find("return"); r != std::string_view::npos; r = body.find("return", r + 6)) {
+        const size_t end = body.find(';', r);
+        for (const int n : LiteralsIn(body.substr(r, end - r)))
+          if (!file.in_table.contains(n) && IsProse(file.stripped.literals[static_cast<size_t>(n)]))
+            sources.insert(def.name);
+      }
+    }
+  }
+  return sources;
+}
+
+// With a previous analysis of the same tree, only the file at `changed` is analysed again.
+std::vector<AnalysedFile> Analyse(const std::vector<SourceFile>& files, const ScannedTree& tree,
+                                  const std::vector<AnalysedFile>* previous = nullptr, size_t changed = 0) {
+  std::vector<AnalysedFile> analysed;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (previous != nullptr && i != changed) {
+      analysed.push_back((*previous)[i]);
+      continue;
+    }
+    AnalysedFile file;
+    file.name = files[i].name;
+    file.stripped = StripCode(files[i].code);
+    file.calls = Calls(file.stripped.code);
+    file.defs = Definitions(file.stripped.code, file.calls);
+    std::set<std::pair<int, std::string>> table;
+    for (const Literal& literal : tree[i])
+      if (literal.in_table) table.insert({literal.line, literal.text});
+    for (size_t n = 0; n < file.stripped.literals.size(); ++n)
+      if (table.contains({file.stripped.lines[n], file.stripped.literals[n]}))
+        file.in_table.insert(static_cast<int>(n));
+    analysed.push_back(std::move(file));
+  }
+  return analysed;
+}
+
+// The literals that make up a value, not those handed to a call that computes it ("a" + f("b")
+// holds "a"); a text constructor or parentheses keep them.
+std::vector<int> ValueLiterals(std::string_view value) {
+  std::vector<int> found;
+  std::vector<bool> keeps;  // per open parenthesis: whether its literals are the value's
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '(') {
+      const std::string callee = NameBefore(value, i);
+      keeps.push_back(callee.empty() || callee == "string" || callee == "string_view");
+    } else if (value[i] == ')' && !keeps.empty()) {
+      keeps.pop_back();
+    } else if (value[i] == '"') {
+      const size_t end = value.find('"', i + 1);
+      if (end == std::string_view::npos) break;
+      if (std::all_of(keeps.begin(), keeps.end(), [](bool k) { return k; }))
+        found.push_back(std::stoi(std::string(value.substr(i + 1, end - i - 1))));
+      i = end;
+    }
+  }
+  return found;
+}
+
+// The names a statement's literals or text functions are kept under: "name = ...;" or "name(...);"
+// or "name += ...;" in the same file.
+std::map<std::string, std::vector<int>> NamedTexts(const AnalysedFile& file,
+                                                   const std::set<std::string>& sources) {
+  std::map<std::string, std::vector<int>> named;
+  const std::string_view code = file.stripped.code;
+  size_t start = 0;
+  for (size_t i = 0; i <= code.size(); ++i) {
+    if (i < code.size() && code[i] != ';' && code[i] != '{' && code[i] != '}') continue;
+    const std::string_view statement = code.substr(start, i - start);
+    start = i + 1;
+    const size_t eq = statement.find('=');
+    if (eq == std::string_view::npos || eq == 0 || statement.substr(eq, 2) == "==" ||
+        std::string_view("!<>").find(statement[eq - 1]) != std::string_view::npos)
+      continue;
+    size_t name_end = eq;
+    if (statement[eq - 1] == '+') --name_end;
+    while (name_end > 0 && (statement[name_end - 1] == ']' || statement[name_end - 1] == '[' ||
+                            std::isspace(static_cast<unsigned char>(statement[name_end - 1]))))
+      --name_end;
+    const std::string name = NameBefore(statement, name_end);
+    if (name.empty()) continue;
+    const std::string_view value = statement.substr(eq + 1);
+    for (const int n : ValueLiterals(value))
+      if (!file.in_table.contains(n) && IsProse(file.stripped.literals[static_cast<size_t>(n)]))
+        named[name].push_back(n);
+    for (const std::string& word : Names(value))
+      if (sources.contains(word)) named[name].push_back(-1);
+  }
+  return named;
+}
+
+// Each text that reaches a sink from outside the tables, per file: "file:line: what".
+std::map<std::string, std::vector<std::string>> UserTextsOutsideTables(
+    const std::vector<AnalysedFile>& analysed) {
+  const Sinks sinks(analysed);
+  const std::set<std::string> sources = TextSources(analysed);
+  std::map<std::string, std::vector<std::string>> findings;
+  for (const AnalysedFile& file : analysed) {
+    const std::string_view code = file.stripped.code;
+    const auto named = NamedTexts(file, sources);
+    std::set<std::string> seen;
+    const auto report = [&](int line, const std::string& what) {
+      const std::string finding = file.name + ":" + std::to_string(line) + ": " + what;
+      if (seen.insert(finding).second) findings[file.name].push_back(finding);
+    };
+    for (const Call& call : file.calls) {
+      if (!sinks.Shows(file, call.callee)) continue;
+      const std::string_view args = code.substr(call.open, call.close - call.open);
+      const int line = 1 + static_cast<int>(std::count(
+                               code.begin(), code.begin() + static_cast<std::ptrdiff_t>(call.open), '\n'));
+      for (const int n : LiteralsIn(args)) {
+        const std::string& text = file.stripped.literals[static_cast<size_t>(n)];
+        if (!file.in_table.contains(n) && IsProse(text))
+          report(file.stripped.lines[static_cast<size_t>(n)], "\"" + text + "\" shown by " + call.callee);
+      }
+      for (const std::string& name : Names(args)) {
+        if (sources.contains(name)) report(line, name + "() shown by " + call.callee);
+        const auto it = named.find(name);
+        if (it == named.end()) continue;
+        for (const int n : it->second)
+          report(line, (n < 0 ? name : "\"" + file.stripped.literals[static_cast<size_t>(n)] + "\"") +
+                           " (as " + name + ") shown by " + call.callee);
+      }
+    }
+  }
+  return findings;
+}
+
+// The files whose shown texts wait for their table, with how many each shows: a list that only
+// shrinks. A file not listed shows none.
+std::map<std::string, int> UserTextsWaiting() {
+  std::map<std::string, int> waiting;
+  std::ifstream in(fs::path(ZK_SOURCE_DIR) / "tests/layering/user_texts_outside_tables.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string file;
+    int count = 0;
+    if (fields >> file >> count) waiting[file] = count;
+  }
+  return waiting;
+}
+
+// Each file that shows more texts from outside the tables than listed, naming them, and each
+// listed file that shows fewer (its line must come down).
+std::vector<std::string> CheckUserTexts(const std::vector<AnalysedFile>& analysed,
+                                        const std::map<std::string, int>& waiting) {
+  const auto by_file = UserTextsOutsideTables(analysed);
+  std::vector<std::string> faults;
+  for (const auto& [file, findings] : by_file) {
+    const auto listed = waiting.find(file);
+    if (static_cast<int>(findings.size()) > (listed == waiting.end() ? 0 : listed->second))
+      faults.insert(faults.end(), findings.begin(), findings.end());
+  }
+  for (const auto& [file, count] : waiting) {
+    const auto found = by_file.find(file);
+    const int now = found == by_file.end() ? 0 : static_cast<int>(found->second.size());
+    if (now < count)
+      faults.push_back(file + ": " + std::to_string(now) + " texts shown, listed " + std::to_string(count));
+  }
+  return faults;
+}
+
+TEST(TextTables, ShownTextsComeFromTextTables) {
+  const std::vector<SourceFile> files = ReadSources();
+  ASSERT_GT(files.size(), 500u);
+  EXPECT_EQ(Joined(CheckUserTexts(Analyse(files, Scan(files, RowTypes(files))), UserTextsWaiting())), "");
+}
+
+// The check follows a text to where it shows, whatever the helpers on the way are called.
+TEST(TextTables, ShownTextCheckFollowsTextsToTheirSink) {
+  const std::vector<SourceFile> tree = ReadSources();
+  const ScannedTree scanned = Scan(tree, RowTypes(tree));
+  const std::vector<AnalysedFile> analysed = Analyse(tree, scanned);
+  const std::map<std::string, int> waiting = UserTextsWaiting();
+  struct Case {
+    const char* name;
+    const char* appended;
+    const char* named;  // "" when the check must pass
+  };
+  const Case kCases[] = {
+      {"untouched", "", ""},
+      {"a text of the tables",
+       "void Probe() { win::CurrentPrompt().MessageBox(LoadString(47899), \"ZK-470\", 0); }", ""},
+      {"a literal in a message box",
+       "void Probe() { win::CurrentPrompt().MessageBox(\"Probe failed.\", \"\", 0); }", "\"Probe failed.\""},
+      {"a helper of any name",
+       "void Tell(std::string_view what) { win::CurrentPrompt().MessageBox(what, \"\", 0); }\n"
+       "void Relay(const std::string& what, int n) { Tell(what); }\nvoid Probe() { Relay(\"Nothing was "
+       "copied.\", 1); }",
+       "\"Nothing was copied.\""},
+      {"a named lambda",
+       "void Probe() { const auto say = [](std::string_view t) { win::CurrentPrompt().MessageBox(t, "
+       "\"\", 0); }; say(\"Nothing was copied.\"); }",
+       "\"Nothing was copied.\""},
+      {"a constant",
+       "constexpr const char* kProbeText = \"Saving failed.\\n\";\n"
+       "void Probe(const char* why) { win::CurrentPrompt().MessageBox(std::string(kProbeText) + why, \"\", "
+       "0); }",
+       "\"Saving failed.\\n\""},
+      {"a status bar pane", "void Probe(CStatusBar& bar) { bar.SetPaneText(1, \"not analysed\"); }",
+       "\"not analysed\""},
+      {"a function's text",
+       "std::string ProbeText(int n) { return n > 1 ? \"beats\" : \"beat\"; }\n"
+       "void Probe() { win::CurrentPrompt().MessageBox(\"1 \" + ProbeText(1), \"\", 0); }",
+       "ProbeText()"},
+      {"a progress title", "void Probe(CProgressWindow& w) { w.BeginModal(\"Exporting\", true); }",
+       "\"Exporting\""},
+  };
+  const std::string file = "views/dialogs/auto_scroll_dlg.cpp";
+  const auto it = std::find_if(tree.begin(), tree.end(), [&](const auto& f) { return f.name == file; });
+  ASSERT_NE(it, tree.end());
+  const auto at = static_cast<size_t>(it - tree.begin());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<SourceFile> files = tree;
+    files[at].code += std::string("\nnamespace {\n") + c.appended + "\n}\n";
+    ScannedTree changed = scanned;
+    changed[at] = ScanLiterals(files[at].code, RowTypes(files));
+    const std::string faults = Joined(CheckUserTexts(Analyse(files, changed, &analysed, at), waiting));
+    if (std::string_view(c.named).empty()) {
+      EXPECT_EQ(faults, "");
+    } else {
+      EXPECT_NE(faults.find(file + ":"), std::string::npos) << faults;
+      EXPECT_NE(faults.find(c.named), std::string::npos) << faults;
+    }
+  }
+}
+
 }  // namespace
