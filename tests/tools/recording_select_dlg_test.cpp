@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <clocale>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -504,6 +505,40 @@ TEST_F(RecordingSelectTest, GermanTemplateAndTexts) {
       win::kIdCancel);
   platform::Resources().SetLanguagePack(nullptr);
   EXPECT_EQ(texts, (std::vector<std::string>{"Alle Dateien", "Alle &markieren", "Validiert", "Vexa"}));
+}
+
+// The file list's dates are written as the program's language writes them, whatever the
+// process's locale: the German program lists "01.01.2024 01:00:05", never the C library's
+// "01/01/24".
+TEST_F(RecordingSelectTest, DatesFollowTheProgramsLanguage) {
+  Make("Anna.QRS", 3605);
+  struct Case {
+    const char* pack;
+    const char* process_locale;
+    const char* want;
+  };
+  const Case cases[] = {{"ZK470Eng", "de_DE.UTF-8", "01/01/2024 1:00:05 AM"},
+                        {"ZK470Ger", "C", "01.01.2024 01:00:05"}};
+  const platform::ResourcePack* before = platform::Resources().LanguagePack();
+  const std::string saved_locale = std::setlocale(LC_TIME, nullptr);
+  {
+    testsupport::ScopedEnv tz("TZ", "UTC");
+    ::tzset();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.pack);
+      platform::ResourcePack pack(c.pack);
+      platform::Resources().SetLanguagePack(&pack);
+      EXPECT_NE(std::setlocale(LC_TIME, c.process_locale), nullptr) << c.process_locale;
+      D picker("Pick", folder_, tools::kPickRecordingsBatch);
+      std::vector<std::string> dates;
+      Run(
+          picker, [&](D& p) { dates = Column(p, 1); }, win::kIdCancel);
+      EXPECT_EQ(dates, std::vector<std::string>{c.want});
+      platform::Resources().SetLanguagePack(before);
+    }
+  }
+  ::tzset();
+  std::setlocale(LC_TIME, saved_locale.c_str());
 }
 
 TEST(RecordingSelectPictures, DistinctPicturesOnTheMask) {

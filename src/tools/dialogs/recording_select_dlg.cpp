@@ -13,6 +13,7 @@
 
 #include "document/ref_signal_file.h"
 #include "gfx/canvas.h"
+#include "platform/language_locale.h"
 #include "platform/resources.h"
 #include "win/control_drawing.h"
 #include "win/data_exchange.h"
@@ -123,11 +124,10 @@ std::string DateText(const struct stat& st) {
   const std::time_t t = st.st_mtim.tv_sec;
   std::tm local{};
   if (::localtime_r(&t, &local) == nullptr) return {};
-  char text[128];
-  // The short date and the time: what "%c" gives on the platform the picker came from; the C
-  // library here spells "%c" out with day and month names, too wide for the column.
-  const size_t n = std::strftime(text, sizeof text, "%x %X", &local);
-  return std::string(text, n);
+  // The short date and the time, as the program's language writes them.
+  const platform::Locale& locale = platform::LanguageLocale();
+  return locale.FormatShortDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) + " " +
+         locale.FormatTime(local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 // ----- the kinds
