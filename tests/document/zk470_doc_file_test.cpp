@@ -17,11 +17,13 @@
 
 #include "document/display_mode.h"
 #include "document/doc_test_support.h"
+#include "document/document_strings.h"
 #include "document/patient_birth_date.h"
 #include "document/raw_ecg_data.h"
 #include "document/recording_files.h"
 #include "document/view_hints.h"
 #include "platform/file_system.h"
+#include "platform/resources.h"
 #include "support/held_fifo.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -446,6 +447,27 @@ TEST(TextTables, AListedFileWithFewerLiteralsFails) {
   EXPECT_NE(faults.find(waiting.begin()->first + ": "), std::string::npos) << faults;
 }
 
+// A possessive or contraction is one word: "printer' s" is a slip of the keyboard, in any text of
+// a table.
+TEST(TextTables, ApostrophesStandInsideTheirWord) {
+  const std::vector<SourceFile> files = ReadSources();
+  const ScannedTree tree = Scan(files, RowTypes(files));
+  std::string faults;
+  for (size_t i = 0; i < files.size(); ++i) {
+    for (const Literal& literal : tree[i]) {
+      const std::string& t = literal.text;
+      for (size_t at = t.find("' "); literal.in_table && at != std::string::npos; at = t.find("' ", at + 1)) {
+        const bool split = at > 0 && std::isalpha(static_cast<unsigned char>(t[at - 1])) &&
+                           at + 2 < t.size() &&
+                           std::string_view("std").find(t[at + 2]) != std::string_view::npos &&
+                           (at + 3 == t.size() || !std::isalpha(static_cast<unsigned char>(t[at + 3])));
+        if (split) faults += files[i].name + ":" + std::to_string(literal.line) + ": \"" + t + "\"\n";
+      }
+    }
+  }
+  EXPECT_EQ(faults, "");
+}
+
 // Texts that reach the user: a literal that flows into a message box, a status bar pane, a window
 // or progress title or a control's text, directly, through a name it is kept under, through a
 // function that returns it, or through any helper that hands one of its text parameters on to
@@ -460,63 +482,88 @@ struct StrippedCode {
   std::vector<int> lines;
 };
 
-StrippedCode StripCode(std::string_view code) {
-  StrippedCode out;
-  bool line_start = true;
-  bool after_literal = false;
-  int line = 1;
-  for (size_t i = 0; i < code.size();) {
-    const char c = code[i];
-    if (c == '\n' || c == ' ' || c == '\t' || c == '\r') {
-      if (c == '\n') ++line;
-      line_start = c == '\n' || (line_start && c != '\n');
-      out.code += c;
-      ++i;
-      continue;
+class CodeStripper {
+ public:
+  explicit CodeStripper(std::string_view code) : code_(code) {}
+
+  StrippedCode Run() {
+    while (i_ < code_.size()) {
+      if (Blank() || Directive() || Comment() || Literal()) continue;
+      out_.code += code_[i_++];
     }
-    if (line_start && c == '#') {
-      while (i < code.size() && code[i] != '\n') ++i;
-      continue;
-    }
-    line_start = false;
-    if (code.substr(i, 2) == "//") {
-      while (i < code.size() && code[i] != '\n') ++i;
-      continue;
-    }
-    if (code.substr(i, 2) == "/*") {
-      const size_t end = code.find("*/", i + 2);
-      const size_t stop = end == std::string_view::npos ? code.size() : end + 2;
-      for (size_t k = i; k < stop; ++k)
-        if (code[k] == '\n') {
-          ++line;
-          out.code += '\n';
-        }
-      i = stop;
-      continue;
-    }
-    if (c == '"') {
-      const std::string text = ReadQuoted(code, i);
-      if (after_literal) {
-        out.literals.back() += text;
-      } else {
-        out.code += "\"" + std::to_string(out.literals.size()) + "\"";
-        out.literals.push_back(text);
-        out.lines.push_back(line);
-        after_literal = true;
-      }
-      continue;
-    }
-    after_literal = false;
-    if (c == '\'') {
-      ReadQuoted(code, i);
-      out.code += "' '";
-      continue;
-    }
-    out.code += c;
-    ++i;
+    return std::move(out_);
   }
-  return out;
-}
+
+ private:
+  bool Blank() {
+    const char c = code_[i_];
+    if (c != '\n' && c != ' ' && c != '\t' && c != '\r') return false;
+    if (c == '\n') {
+      ++line_;
+      line_start_ = true;
+    }
+    out_.code += c;
+    ++i_;
+    return true;
+  }
+
+  void SkipLine() {
+    while (i_ < code_.size() && code_[i_] != '\n') ++i_;
+  }
+
+  bool Directive() {
+    const bool directive = line_start_ && code_[i_] == '#';
+    line_start_ = false;
+    if (directive) SkipLine();
+    return directive;
+  }
+
+  bool Comment() {
+    if (code_.substr(i_, 2) == "//") {
+      SkipLine();
+      return true;
+    }
+    if (code_.substr(i_, 2) != "/*") return false;
+    const size_t end = code_.find("*/", i_ + 2);
+    const size_t stop = end == std::string_view::npos ? code_.size() : end + 2;
+    for (; i_ < stop; ++i_)
+      if (code_[i_] == '\n') {
+        ++line_;
+        out_.code += '\n';
+      }
+    return true;
+  }
+
+  bool Literal() {
+    const char c = code_[i_];
+    if (c == '\'') {
+      ReadQuoted(code_, i_);
+      out_.code += "' '";
+    } else if (c == '"') {
+      const std::string text = ReadQuoted(code_, i_);
+      if (after_literal_) {
+        out_.literals.back() += text;
+        return true;
+      }
+      out_.code += "\"" + std::to_string(out_.literals.size()) + "\"";
+      out_.literals.push_back(text);
+      out_.lines.push_back(line_);
+      after_literal_ = true;
+      return true;
+    }
+    after_literal_ = false;
+    return c == '\'';
+  }
+
+  std::string_view code_;
+  size_t i_ = 0;
+  int line_ = 1;
+  bool line_start_ = true;
+  bool after_literal_ = false;  // only blanks and comments since the last literal
+  StrippedCode out_;
+};
+
+StrippedCode StripCode(std::string_view code) { return CodeStripper(code).Run(); }
 
 // The index of the bracket that closes the one at `open`, or npos.
 size_t Closing(std::string_view code, size_t open) {
@@ -609,46 +656,55 @@ std::set<std::string> TextParams(std::string_view params) {
   return names;
 }
 
+bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// The function whose parameters a call's parentheses are, if its body follows.
+std::optional<Definition> FunctionAt(std::string_view code, const Call& call) {
+  size_t i = call.close + 1;
+  // Qualifiers and a trailing return type between the parameters and the body.
+  const auto in_head = [](char c) {
+    return IsNameChar(c) || IsBlank(c) || std::string_view("->:&*<").find(c) != std::string_view::npos;
+  };
+  while (i < code.size() && in_head(code[i])) ++i;
+  if (i >= code.size() || code[i] != '{') return std::nullopt;
+  const std::string_view between = code.substr(call.close + 1, i - call.close - 1);
+  // A constructor's initialisers: its body is found at the last one.
+  const bool initialisers = between.find(':') != std::string_view::npos &&
+                            between.find("->") == std::string_view::npos &&
+                            between.find("::") == std::string_view::npos;
+  const size_t close = Closing(code, i);
+  if (initialisers || close == std::string_view::npos) return std::nullopt;
+  size_t name_start = call.open;
+  while (name_start > 0 && IsBlank(code[name_start - 1])) --name_start;
+  name_start -= call.callee.size();
+  const std::string owner =
+      name_start >= 2 && code.substr(name_start - 2, 2) == "::" ? NameBefore(code, name_start - 2) : "";
+  return Definition{call.callee, owner, TextParams(code.substr(call.open + 1, call.close - call.open - 1)), i,
+                    close};
+}
+
+// A named lambda whose parameter list opens at `at`: "name = [captures](params) ... {".
+std::optional<Definition> LambdaAt(std::string_view code, size_t at) {
+  size_t open = at;
+  while (open > 0 && code[open] != '[') --open;
+  size_t before = open;
+  while (before > 0 && IsBlank(code[before - 1])) --before;
+  if (before == 0 || code[before - 1] != '=') return std::nullopt;
+  const std::string name = NameBefore(code, before - 1);
+  const size_t params_close = Closing(code, at);
+  if (name.empty() || params_close == std::string_view::npos) return std::nullopt;
+  const size_t body = code.find('{', params_close);
+  const size_t close = body == std::string_view::npos ? body : Closing(code, body);
+  if (close == std::string_view::npos) return std::nullopt;
+  return Definition{name, "", TextParams(code.substr(at + 1, params_close - at - 1)), body, close};
+}
+
 std::vector<Definition> Definitions(std::string_view code, const std::vector<Call>& calls) {
   std::vector<Definition> defs;
-  for (const Call& call : calls) {
-    size_t i = call.close + 1;
-    // Qualifiers and a trailing return type between the parameters and the body.
-    while (i < code.size() &&
-           (IsNameChar(code[i]) || std::isspace(static_cast<unsigned char>(code[i])) || code[i] == '-' ||
-            code[i] == '>' || code[i] == ':' || code[i] == '&' || code[i] == '*' || code[i] == '<'))
-      ++i;
-    if (i >= code.size() || code[i] != '{') continue;
-    const std::string_view between = code.substr(call.close + 1, i - call.close - 1);
-    if (between.find(':') != std::string_view::npos && between.find("->") == std::string_view::npos &&
-        between.find("::") == std::string_view::npos)
-      continue;  // a constructor's initialisers: its body is found at the last one
-    const size_t close = Closing(code, i);
-    if (close == std::string_view::npos) continue;
-    size_t name_start = call.open;
-    while (name_start > 0 && std::isspace(static_cast<unsigned char>(code[name_start - 1]))) --name_start;
-    name_start -= call.callee.size();
-    const std::string owner =
-        name_start >= 2 && code.substr(name_start - 2, 2) == "::" ? NameBefore(code, name_start - 2) : "";
-    defs.push_back(
-        {call.callee, owner, TextParams(code.substr(call.open + 1, call.close - call.open - 1)), i, close});
-  }
-  // Named lambdas: "name = [captures](params) ... {".
-  for (size_t i = code.find("]("); i != std::string_view::npos; i = code.find("](", i + 1)) {
-    size_t open = i;
-    while (open > 0 && code[open] != '[') --open;
-    size_t before = open;
-    while (before > 0 && std::isspace(static_cast<unsigned char>(code[before - 1]))) --before;
-    if (before == 0 || code[before - 1] != '=') continue;
-    const std::string name = NameBefore(code, before - 1);
-    const size_t params_close = Closing(code, i + 1);
-    if (name.empty() || params_close == std::string_view::npos) continue;
-    const size_t body = code.find('{', params_close);
-    if (body == std::string_view::npos) continue;
-    const size_t close = Closing(code, body);
-    if (close == std::string_view::npos) continue;
-    defs.push_back({name, "", TextParams(code.substr(i + 2, params_close - i - 2)), body, close});
-  }
+  for (const Call& call : calls)
+    if (std::optional<Definition> def = FunctionAt(code, call)) defs.push_back(std::move(*def));
+  for (size_t i = code.find("]("); i != std::string_view::npos; i = code.find("](", i + 1))
+    if (std::optional<Definition> def = LambdaAt(code, i + 1)) defs.push_back(std::move(*def));
   return defs;
 }
 
@@ -793,6 +849,20 @@ std::vector<int> ValueLiterals(std::string_view value) {
 
 // The names a statement's literals or text functions are kept under: "name = ...;" or "name(...);"
 // or "name += ...;" in the same file.
+// The name a statement assigns to ("name = ", "name[] = ", "name += "), or "" with its value.
+std::pair<std::string, std::string_view> Assignment(std::string_view statement) {
+  const size_t eq = statement.find('=');
+  if (eq == std::string_view::npos || eq == 0 || statement.substr(eq, 2) == "==" ||
+      std::string_view("!<>").find(statement[eq - 1]) != std::string_view::npos)
+    return {};
+  size_t name_end = eq;
+  if (statement[eq - 1] == '+') --name_end;
+  while (name_end > 0 && (statement[name_end - 1] == ']' || statement[name_end - 1] == '[' ||
+                          IsBlank(statement[name_end - 1])))
+    --name_end;
+  return {NameBefore(statement, name_end), statement.substr(eq + 1)};
+}
+
 std::map<std::string, std::vector<int>> NamedTexts(const AnalysedFile& file,
                                                    const std::set<std::string>& sources) {
   std::map<std::string, std::vector<int>> named;
@@ -800,20 +870,9 @@ std::map<std::string, std::vector<int>> NamedTexts(const AnalysedFile& file,
   size_t start = 0;
   for (size_t i = 0; i <= code.size(); ++i) {
     if (i < code.size() && code[i] != ';' && code[i] != '{' && code[i] != '}') continue;
-    const std::string_view statement = code.substr(start, i - start);
+    const auto [name, value] = Assignment(code.substr(start, i - start));
     start = i + 1;
-    const size_t eq = statement.find('=');
-    if (eq == std::string_view::npos || eq == 0 || statement.substr(eq, 2) == "==" ||
-        std::string_view("!<>").find(statement[eq - 1]) != std::string_view::npos)
-      continue;
-    size_t name_end = eq;
-    if (statement[eq - 1] == '+') --name_end;
-    while (name_end > 0 && (statement[name_end - 1] == ']' || statement[name_end - 1] == '[' ||
-                            std::isspace(static_cast<unsigned char>(statement[name_end - 1]))))
-      --name_end;
-    const std::string name = NameBefore(statement, name_end);
     if (name.empty()) continue;
-    const std::string_view value = statement.substr(eq + 1);
     for (const int n : ValueLiterals(value))
       if (!file.in_table.contains(n) && IsProse(file.stripped.literals[static_cast<size_t>(n)]))
         named[name].push_back(n);
@@ -823,40 +882,62 @@ std::map<std::string, std::vector<int>> NamedTexts(const AnalysedFile& file,
   return named;
 }
 
+// What one file shows from outside the tables.
+class ShownTextFinder {
+ public:
+  ShownTextFinder(const AnalysedFile& file, const Sinks& sinks, const std::set<std::string>& sources)
+      : file_(file), sinks_(sinks), sources_(sources), named_(NamedTexts(file, sources)) {}
+
+  std::vector<std::string> Run() {
+    for (const Call& call : file_.calls)
+      if (sinks_.Shows(file_, call.callee)) Check(call);
+    return findings_;
+  }
+
+ private:
+  void Report(int line, const std::string& what) {
+    const std::string finding = file_.name + ":" + std::to_string(line) + ": " + what;
+    if (seen_.insert(finding).second) findings_.push_back(finding);
+  }
+
+  const std::string& Literal(int n) const { return file_.stripped.literals[static_cast<size_t>(n)]; }
+
+  void Check(const Call& call) {
+    const std::string_view code = file_.stripped.code;
+    const std::string_view args = code.substr(call.open, call.close - call.open);
+    const int line = 1 + static_cast<int>(std::count(
+                             code.begin(), code.begin() + static_cast<std::ptrdiff_t>(call.open), '\n'));
+    for (const int n : LiteralsIn(args))
+      if (!file_.in_table.contains(n) && IsProse(Literal(n)))
+        Report(file_.stripped.lines[static_cast<size_t>(n)],
+               "\"" + Literal(n) + "\" shown by " + call.callee);
+    for (const std::string& name : Names(args)) {
+      if (sources_.contains(name)) Report(line, name + "() shown by " + call.callee);
+      const auto it = named_.find(name);
+      if (it == named_.end()) continue;
+      for (const int n : it->second)
+        Report(line,
+               (n < 0 ? name : "\"" + Literal(n) + "\"") + " (as " + name + ") shown by " + call.callee);
+    }
+  }
+
+  const AnalysedFile& file_;
+  const Sinks& sinks_;
+  const std::set<std::string>& sources_;
+  const std::map<std::string, std::vector<int>> named_;
+  std::set<std::string> seen_;
+  std::vector<std::string> findings_;
+};
+
 // Each text that reaches a sink from outside the tables, per file: "file:line: what".
 std::map<std::string, std::vector<std::string>> UserTextsOutsideTables(
     const std::vector<AnalysedFile>& analysed) {
   const Sinks sinks(analysed);
   const std::set<std::string> sources = TextSources(analysed);
   std::map<std::string, std::vector<std::string>> findings;
-  for (const AnalysedFile& file : analysed) {
-    const std::string_view code = file.stripped.code;
-    const auto named = NamedTexts(file, sources);
-    std::set<std::string> seen;
-    const auto report = [&](int line, const std::string& what) {
-      const std::string finding = file.name + ":" + std::to_string(line) + ": " + what;
-      if (seen.insert(finding).second) findings[file.name].push_back(finding);
-    };
-    for (const Call& call : file.calls) {
-      if (!sinks.Shows(file, call.callee)) continue;
-      const std::string_view args = code.substr(call.open, call.close - call.open);
-      const int line = 1 + static_cast<int>(std::count(
-                               code.begin(), code.begin() + static_cast<std::ptrdiff_t>(call.open), '\n'));
-      for (const int n : LiteralsIn(args)) {
-        const std::string& text = file.stripped.literals[static_cast<size_t>(n)];
-        if (!file.in_table.contains(n) && IsProse(text))
-          report(file.stripped.lines[static_cast<size_t>(n)], "\"" + text + "\" shown by " + call.callee);
-      }
-      for (const std::string& name : Names(args)) {
-        if (sources.contains(name)) report(line, name + "() shown by " + call.callee);
-        const auto it = named.find(name);
-        if (it == named.end()) continue;
-        for (const int n : it->second)
-          report(line, (n < 0 ? name : "\"" + file.stripped.literals[static_cast<size_t>(n)] + "\"") +
-                           " (as " + name + ") shown by " + call.callee);
-      }
-    }
-  }
+  for (const AnalysedFile& file : analysed)
+    if (std::vector<std::string> shown = ShownTextFinder(file, sinks, sources).Run(); !shown.empty())
+      findings[file.name] = std::move(shown);
   return findings;
 }
 
