@@ -11,6 +11,8 @@ constexpr platform::TextRow kAnalysisTexts[] = {
     {texts::kRecordingUnreadable, "The recording cannot be read:\n%s",
      "Die Aufzeichnung kann nicht gelesen werden:\n%s"},
     {texts::kSTAnalysisFailed, "The ST analysis failed.\n%s", "Die ST-Analyse ist fehlgeschlagen.\n%s"},
+    {texts::kTemplateClassesFull, "To much template-classes !", "Zu viele Klassen!"},
+    {texts::kPMClassesFull, "To much PM-template-classes !", "Zu viele Schrittmacherklassen!"},
 };
 
 }  // namespace

@@ -13,6 +13,8 @@ inline constexpr int kEngineBusy = 47831;
 inline constexpr int kErrorCaption = 47832;
 inline constexpr int kRecordingUnreadable = 47833;  // "%s": why
 inline constexpr int kSTAnalysisFailed = 47834;     // "%s": why
+inline constexpr int kTemplateClassesFull = 47835;
+inline constexpr int kPMClassesFull = 47836;
 }  // namespace texts
 
 void AddAnalysisTexts(platform::ResourcePack& pack);

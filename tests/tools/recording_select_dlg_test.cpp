@@ -150,17 +150,17 @@ TEST_F(RecordingSelectTest, EachKindListsItsFilesUnderItsColumns) {
     int filter_entries;
   };
   const std::vector<Case> cases = {
-      {0, {"Name 300", "Date 120", "Validated 90"}, {"Rec 1"}, {In("Rec 1.QRS")}, 3},
-      {1, {"Name 300", "Date 120", "Validated 90"}, {"Rec 1"}, {In("Rec 1.QRS")}, 3},
-      {2, {"Name 250", "Date 120", "Validated 70", "Vexa 70"}, {"Rec 1"}, {In("Rec 1.QRS")}, 5},
-      {3, {"Raw Files 300", "Date 120"}, {"card"}, {In("card.raw")}, 1},
+      {0, {"Name 280", "Date 140", "Validated 90"}, {"Rec 1"}, {In("Rec 1.QRS")}, 3},
+      {1, {"Name 280", "Date 140", "Validated 90"}, {"Rec 1"}, {In("Rec 1.QRS")}, 3},
+      {2, {"Name 230", "Date 140", "Validated 70", "Vexa 70"}, {"Rec 1"}, {In("Rec 1.QRS")}, 5},
+      {3, {"Raw Files 280", "Date 140"}, {"card"}, {In("card.raw")}, 1},
       // Unsorted kinds show the folder's order upside down.
-      {4, {"AHA Files 300", "Date 120"}, {"AHA01ID", "a02id"}, {In("AHA01ID.DAT"), In("a02id.dat")}, 1},
-      {5, {"CMP Files 300", "Date 120"}, {"y ", "x"}, {In("y 0001-"), In("x")}, 1},
+      {4, {"AHA Files 280", "Date 140"}, {"AHA01ID", "a02id"}, {In("AHA01ID.DAT"), In("a02id.dat")}, 1},
+      {5, {"CMP Files 280", "Date 140"}, {"y ", "x"}, {In("y 0001-"), In("x")}, 1},
       // Patterns in their order (AHA, ..., CU, ... ??2, then AHA ... MIT ??3); "ST01.992" has no
       // valid extension, "XYZ.252" no known prefix.
       {6,
-       {"KEKG Files 300", "Date 120"},
+       {"KEKG Files 280", "Date 140"},
        {"MIT100.123", "aha0002.a53", "CU01.2C2", "AHA0001.252"},
        {In("MIT100.123"), In("aha0002.a53"), In("CU01.2C2"), In("AHA0001.252")},
        1},

@@ -169,25 +169,29 @@ struct Column {
   int width;
 };
 
+// Wide enough for an English date with its 12-hour time ("12/31/2026 12:59:59 PM"); the name
+// gives up what the date takes.
+constexpr int kDateWidth = 140;
+
 std::vector<Column> ColumnsOf(int kind) {
   using D = TRecordingSelectDlg;
   switch (kind) {
     case tools::kPickRecordingsBatch:
     case tools::kPickRecordings:
-      return {{D::kIdsNameColumn, "", 300}, {D::kIdsDateColumn, "", 120}, {D::kIdsValidated, "", 90}};
+      return {{D::kIdsNameColumn, "", 280}, {D::kIdsDateColumn, "", kDateWidth}, {D::kIdsValidated, "", 90}};
     case tools::kPickRecordingsVexa:
-      return {{D::kIdsNameColumn, "", 250},
-              {D::kIdsDateColumn, "", 120},
+      return {{D::kIdsNameColumn, "", 230},
+              {D::kIdsDateColumn, "", kDateWidth},
               {D::kIdsValidated, "", 70},
               {D::kIdsVexa, "", 70}};
     case tools::kPickRaw:
-      return {{0, "Raw Files", 300}, {D::kIdsDateColumn, "", 120}};
+      return {{0, "Raw Files", 280}, {D::kIdsDateColumn, "", kDateWidth}};
     case tools::kPickAha:
-      return {{0, "AHA Files", 300}, {D::kIdsDateColumn, "", 120}};
+      return {{0, "AHA Files", 280}, {D::kIdsDateColumn, "", kDateWidth}};
     case tools::kPickCmp:
-      return {{0, "CMP Files", 300}, {D::kIdsDateColumn, "", 120}};
+      return {{0, "CMP Files", 280}, {D::kIdsDateColumn, "", kDateWidth}};
     case tools::kPickKekg:
-      return {{0, "KEKG Files", 300}, {D::kIdsDateColumn, "", 120}};
+      return {{0, "KEKG Files", 280}, {D::kIdsDateColumn, "", kDateWidth}};
     default:
       return {};
   }
