@@ -768,8 +768,13 @@ class Sinks {
     std::vector<SinkScope>& scopes = helpers_[def.name];
     const auto known = [&](const SinkScope& s) { return s.file == file.name && s.owner == def.owner; };
     if (std::any_of(scopes.begin(), scopes.end(), known)) return false;
-    const bool passes = std::any_of(file.calls.begin(), file.calls.end(), [&](const Call& call) {
-      if (call.open < def.body_open || call.close > def.body_close || !Shows(file, call.callee)) return false;
+    // The calls are in the order of their parentheses: those of the body stand together.
+    const auto first = std::lower_bound(file.calls.begin(), file.calls.end(), def.body_open,
+                                        [](const Call& call, size_t at) { return call.open < at; });
+    const auto last = std::lower_bound(first, file.calls.end(), def.body_close,
+                                       [](const Call& call, size_t at) { return call.open < at; });
+    const bool passes = std::any_of(first, last, [&](const Call& call) {
+      if (call.close > def.body_close || !Shows(file, call.callee)) return false;
       const std::vector<std::string> args =
           Names(std::string_view(file.stripped.code).substr(call.open, call.close - call.open));
       return std::any_of(args.begin(), args.end(),
@@ -986,7 +991,9 @@ TEST(TextTables, ShownTextsComeFromTextTables) {
 // The check follows a text to where it shows, whatever the helpers on the way are called.
 TEST(TextTables, ShownTextCheckFollowsTextsToTheirSink) {
   const std::vector<SourceFile> tree = ReadSources();
-  const ScannedTree scanned = Scan(tree, RowTypes(tree));
+  // The probes add no row type.
+  const std::set<std::string> row_types = RowTypes(tree);
+  const ScannedTree scanned = Scan(tree, row_types);
   const std::vector<AnalysedFile> analysed = Analyse(tree, scanned);
   const std::map<std::string, int> waiting = UserTextsWaiting();
   struct Case {
@@ -1032,7 +1039,7 @@ TEST(TextTables, ShownTextCheckFollowsTextsToTheirSink) {
     std::vector<SourceFile> files = tree;
     files[at].code += std::string("\nnamespace {\n") + c.appended + "\n}\n";
     ScannedTree changed = scanned;
-    changed[at] = ScanLiterals(files[at].code, RowTypes(files));
+    changed[at] = ScanLiterals(files[at].code, row_types);
     const std::string faults = Joined(CheckUserTexts(Analyse(files, changed, &analysed, at), waiting));
     if (std::string_view(c.named).empty()) {
       EXPECT_EQ(faults, "");
