@@ -2,9 +2,11 @@
 
 #include <utility>
 
+#include "analysis/analysis_texts.h"
 #include "analysis/engine/beat_engine.h"
 #include "analysis/engine/beat_engine_worker.h"
 #include "analysis/vra_interface.h"
+#include "document/document_strings.h"
 #include "document/raw_ecg_data.h"
 #include "document/zk470_doc.h"
 #include "platform/worker.h"
@@ -48,7 +50,7 @@ void BuiltInEngineProgress::Start(std::function<void()> end_notice) {
         end_notice();
       });
   if (!started) {
-    error_ = "The analysis engine is still busy with another recording.";
+    error_ = AnalysisText(texts::kEngineBusy);
     end_notice();
   }
 }
@@ -73,8 +75,8 @@ int BuiltInEngineProgress::OnEndMessage() {
   if (finished_.load()) {
     End(kResultFinished);
   } else {
-    win::CurrentPrompt().MessageBox("The analysis failed.\n" + error_, kCaption,
-                                    win::kMbOk | win::kMbIconExclamation);
+    win::CurrentPrompt().MessageBox(document::FormatText(AnalysisText(texts::kAnalysisFailed), error_),
+                                    kCaption, win::kMbOk | win::kMbIconExclamation);
     End(kResultFailed);
   }
   return GetResult();
@@ -122,7 +124,8 @@ int LibraryProgress::OnEndMessage() {
   if (worker_) worker_->Join();
   // A missing library or entry point is reported under the caption "Error", refused calls under
   // the program's name.
-  const char* caption = state_.error_number.load() == kVraLibraryMissing ? "Error" : kCaption;
+  const std::string caption =
+      state_.error_number.load() == kVraLibraryMissing ? AnalysisText(texts::kErrorCaption) : kCaption;
   for (const std::string& message : state_.messages)
     win::CurrentPrompt().MessageBox(message, caption, win::kMbOk);
   if (state_.cancel.load() != 0) {

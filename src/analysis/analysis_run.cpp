@@ -7,6 +7,7 @@
 #include "analysis/analysis_dialogs.h"
 #include "analysis/analysis_progress.h"
 #include "analysis/analysis_steps.h"
+#include "analysis/analysis_texts.h"
 #include "analysis/document_engine_adapters.h"
 #include "analysis/editing/template_class_edits.h"
 #include "analysis/engine/beat_engine.h"
@@ -15,6 +16,7 @@
 #include "analysis/st/st_analyzer.h"
 #include "analysis/vra_interface.h"
 #include "document/display_mode.h"
+#include "document/document_strings.h"
 #include "document/profile_keys.h"
 #include "document/raw_ecg_data.h"
 #include "document/view_hints.h"
@@ -127,8 +129,9 @@ int AnalysisRun::RunEngine(CZK470Doc& doc, int mode) {
     try {
       store->Reopen();
     } catch (const platform::IoError& e) {
-      win::CurrentPrompt().MessageBox(std::string("The recording cannot be read:\n") + e.what(), "ZK-470",
-                                      win::kMbOk | win::kMbIconExclamation);
+      win::CurrentPrompt().MessageBox(
+          document::FormatText(AnalysisText(texts::kRecordingUnreadable), e.what()), "ZK-470",
+          win::kMbOk | win::kMbIconExclamation);
       return kResultFailed;
     }
     LibraryProgress progress(doc, Library());

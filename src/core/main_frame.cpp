@@ -433,7 +433,8 @@ void CMainFrame::OnRefreshStatusPanes() {
   status_bar_.SetPaneText(kPaneEngine, engine);
 
   // Pane 2: channel count and analysed channels (1-based).
-  const int channels = doc->GetChannelCount();
+  // A PDF shown is no recording: nothing of the last one's channels or analysis stays.
+  const int channels = doc->GetDisplayMode() == DisplayMode::kPdf ? 0 : doc->GetChannelCount();
   std::string channel_text;
   if (channels != 0) {
     const std::string label = platform::LoadString(ids::kIdsChannels);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "analysis/analysis_texts.h"
 #include "analysis/dialogs/beat_edit_dlgs.h"
 #include "common/utility_resources.h"
 #include "controls/optiontree/option_tree_font_dialog.h"
@@ -30,6 +31,7 @@
 #include "layouts/st_pm_resources.h"
 #include "layouts/template_review_factories.h"
 #include "layouts/trend_factories.h"
+#include "platform/platform_texts.h"
 #include "platform/resources.h"
 #include "recorder/dialogs/io_port_page.h"
 #include "recorder/dialogs/read_recorder_dlg.h"
@@ -128,6 +130,8 @@ void Fill(platform::ResourcePack& pack) {
   AddRecordingSelectResources(pack);
   tools::AddRRMultiExportResources(pack);
   tools::AddToolTextResources(pack);
+  analysis::AddAnalysisTexts(pack);
+  platform::AddPlatformTexts(pack);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "core/core_context.h"
+#include "platform/resources.h"
+#include "win/prompt.h"
 
 namespace {
 
@@ -46,4 +48,13 @@ bool IsMailProgramAvailable() {
 std::string ArchiveCopyFailedText(std::string lead, const std::string& why) {
   if (!why.empty()) lead += "\n\n" + why;
   return lead;
+}
+
+void SayArchiveCopyEnd(const ArchiveCopyResult& copied, int lead_id, std::string_view caption) {
+  if (copied.nothing_to_copy) {
+    win::CurrentPrompt().MessageBox(copied.why, caption, win::kMbOk | win::kMbIconInformation);
+    return;
+  }
+  win::CurrentPrompt().MessageBox(ArchiveCopyFailedText(platform::LoadString(lead_id), copied.why), caption,
+                                  win::kMbOk | win::kMbIconExclamation);
 }

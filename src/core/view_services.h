@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CZK470Doc;
@@ -29,7 +30,13 @@ class GdtLink {
 struct ArchiveCopyResult {
   int result = 0;
   std::string why;
+  // Nothing was there to copy: no failure, why tells the user so.
+  bool nothing_to_copy = false;
 };
+
+// Says how an archive copy that did not go through ended: nothing to copy as information, else
+// the lead line (15202, 15207) and why as a warning.
+void SayArchiveCopyEnd(const ArchiveCopyResult& copied, int lead_id, std::string_view caption);
 
 // The message of an archive copy that did not go through: its lead line (15202, 15207), then why.
 std::string ArchiveCopyFailedText(std::string lead, const std::string& why);

@@ -428,13 +428,19 @@ void CZK470App::InstallScreenServices() {
   view_services.gdt_link = MakeGdtLink;
   view_services.archive_copy = [](CZK470Doc& doc, int copy_mode) {
     ArchiveCopyResult copied;
-    copied.result = RunArchiveCopy(doc, copy_mode, nullptr, win::Windows().MainWindow(), &copied.why);
+    ArchiveCopyOutcome outcome = ArchiveCopyOutcome::kCopied;
+    copied.result =
+        RunArchiveCopy(doc, copy_mode, nullptr, win::Windows().MainWindow(), &copied.why, &outcome);
+    copied.nothing_to_copy = outcome == ArchiveCopyOutcome::kNothingToCopy;
     return copied;
   };
   view_services.archive_copy_chosen = [](CZK470Doc& doc, int copy_mode,
                                          const std::vector<std::string>& chosen) {
     ArchiveCopyResult copied;
-    copied.result = RunArchiveCopy(doc, copy_mode, &chosen, win::Windows().MainWindow(), &copied.why);
+    ArchiveCopyOutcome outcome = ArchiveCopyOutcome::kCopied;
+    copied.result =
+        RunArchiveCopy(doc, copy_mode, &chosen, win::Windows().MainWindow(), &copied.why, &outcome);
+    copied.nothing_to_copy = outcome == ArchiveCopyOutcome::kNothingToCopy;
     return copied;
   };
   view_services.validation_statistic = [](CZK470Doc& doc, int command) {

@@ -472,11 +472,7 @@ void CZK470View::OnArchiveCopy(int copy_mode) {
   // The copy dialog shows no result of its own: a run that did not go through is said here, with
   // what stopped it.
   const ArchiveCopyResult copied = copy(Doc(), copy_mode);
-  if (copied.result != 0) {
-    win::CurrentPrompt().MessageBox(
-        ArchiveCopyFailedText(platform::LoadString(ids::kIdsArchiveCopyFailed), copied.why),
-        win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
-  }
+  if (copied.result != 0) SayArchiveCopyEnd(copied, ids::kIdsArchiveCopyFailed, win::Windows().AppTitle());
 }
 
 void CZK470View::OnGDTSendResult() {

@@ -92,10 +92,8 @@ void RunArchiveCopyOfChosen(CZK470Doc& doc, int command) {
   if (browser.DoModal() != win::kIdOk || browser.Results().empty()) return;
   const ArchiveCopyResult copied = copy(doc, to_archive ? 2 : 3, browser.Results());
   if (copied.result == 0) return;
-  Say(ArchiveCopyFailedText(
-          platform::LoadString(to_archive ? core_ids::kIdsArchiveCopyFailed : kIdsArchiveCopyBackFailed),
-          copied.why),
-      win::kMbOk | win::kMbIconExclamation);
+  SayArchiveCopyEnd(copied, to_archive ? core_ids::kIdsArchiveCopyFailed : kIdsArchiveCopyBackFailed,
+                    win::Windows().AppTitle());
 }
 
 void CZK470View::AddExportCommands() {

@@ -1,7 +1,12 @@
 #include "dialogs/print_setup_page.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "document/zk470_doc.h"
@@ -18,9 +23,9 @@ using win::DialogTemplate;
 // Wide enough for the sheet's seven tabs in German.
 constexpr win::DialogRow kPrintSetup{TPrintSetupPage::kTemplateId, "Print", "Druck", 360, 100, true};
 constexpr win::ControlRow kPrintSetupControls[] = {
-    {-1, ControlKind::kStatic, "Left margin (inches):", "Linker Rand (Zoll):", 10, 12, 120, 8},
+    {-1, ControlKind::kStatic, "Left margin (inches):", "Linker Rand (cm):", 10, 12, 120, 8},
     {TPrintSetupPage::kLeftMarginId, ControlKind::kEdit, "", "", 135, 10, 40, 12},
-    {-1, ControlKind::kStatic, "Top margin (inches):", "Oberer Rand (Zoll):", 10, 30, 120, 8},
+    {-1, ControlKind::kStatic, "Top margin (inches):", "Oberer Rand (cm):", 10, 30, 120, 8},
     {TPrintSetupPage::kTopMarginId, ControlKind::kEdit, "", "", 135, 28, 40, 12},
     {-1, ControlKind::kStatic, "Size of the print fonts:", "Größe der Druckschriften:", 10, 50, 120, 8},
     {-1, ControlKind::kStatic, "Small", "Klein", 10, 62, 30, 8},
@@ -51,6 +56,51 @@ std::string SwapDecimalMark(std::string text, char from, char to) {
   return text;
 }
 
+constexpr double kCmPerInch = 2.54;
+
+// The number a margin text holds, when the whole text is one (either decimal mark).
+std::optional<double> MarginNumber(std::string text) {
+  std::replace(text.begin(), text.end(), ',', '.');
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return std::nullopt;
+  const char* begin = text.c_str() + first;
+  char* end = nullptr;
+  const double value = std::strtod(begin, &end);
+  if (end == begin || std::string_view(end).find_first_not_of(' ') != std::string_view::npos ||
+      !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
+// At most `places` decimals, without trailing zeros, with the decimal mark given.
+std::string Decimals(double value, int places, char mark) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", places, value);
+  std::string out = text;
+  if (out.find('.') != std::string::npos) {
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+  }
+  std::replace(out.begin(), out.end(), '.', mark);
+  return out == "-0" ? "0" : out;
+}
+
+// The stored margin (inches, decimal point) as the page shows it: German in centimetres with a
+// decimal comma; a text that is no number as it is, its mark swapped.
+std::string ShownMargin(const std::string& stored, bool german) {
+  if (!german) return stored;
+  const std::optional<double> inches = MarginNumber(stored);
+  return inches ? Decimals(*inches * kCmPerInch, 2, ',') : SwapDecimalMark(stored, '.', ',');
+}
+
+// Back from what the page shows: an unchanged text keeps the stored one exactly.
+std::string StoredMargin(const std::string& shown, const std::string& stored, bool german) {
+  if (!german) return shown;
+  if (shown == ShownMargin(stored, true)) return stored;
+  const std::optional<double> cm = MarginNumber(shown);
+  return cm ? Decimals(*cm / kCmPerInch, 3, '.') : SwapDecimalMark(shown, ',', '.');
+}
+
 }  // namespace
 
 TPrintSetupPage::TPrintSetupPage() : win::PropertyPage(kTemplateId) {}
@@ -77,13 +127,14 @@ bool TPrintSetupPage::OnInitDialog() {
 }
 
 void TPrintSetupPage::DoDataExchange(win::DataExchange& dx) {
-  // The settings keep a decimal point; German shows and takes a decimal comma.
+  // The settings keep inches with a decimal point; German shows and takes centimetres with a
+  // decimal comma.
   const bool german = GermanTexts();
   for (const auto& [id, margin] :
        {std::pair{kLeftMarginId, &left_margin}, std::pair{kTopMarginId, &top_margin}}) {
-    std::string shown = german ? SwapDecimalMark(*margin, '.', ',') : *margin;
+    std::string shown = ShownMargin(*margin, german);
     win::DdxText(dx, id, shown);
-    if (dx.Saving()) *margin = german ? SwapDecimalMark(shown, ',', '.') : shown;
+    if (dx.Saving()) *margin = StoredMargin(shown, *margin, german);
   }
   win::DdxCheck(dx, kShowPrintDlgId, show_print_dlg);
 }

@@ -11,7 +11,8 @@ class ResourcePack;
 }
 
 // The print setup of every report: the left and top margin texts in inches (edits 1127, 1128,
-// kept as typed; the printing engine reads the number in them), the print font size (a track bar
+// kept as typed; the printing engine reads the number in them; German shows and takes them in
+// centimetres), the print font size (a track bar
 // 0..10 made in place of the placeholder 1081 when the page is first shown) and whether the
 // print dialog comes up before printing (check 1064). The owner stores the values on OK; the
 // font size only when the page was shown, which `initialised` tells.

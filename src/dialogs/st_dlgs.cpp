@@ -10,7 +10,7 @@
 #include "document/settings_store.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
-#include "platform/locale.h"
+#include "platform/language_locale.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "win/data_exchange.h"
@@ -75,11 +75,6 @@ constexpr platform::TextRow kStDlgsTexts[] = {
     {23003, "Time", "Zeit"},      {23004, "ST level", "ST-Niveau"},   {23005, "HR", "HF"},
     {23006, "Duration", "Dauer"}, {23007, "ST slope", "ST-Steigung"},
 };
-
-const platform::Locale& ProcessLocale() {
-  static const platform::SystemLocale locale;
-  return locale;
-}
 
 int32_t STChannel(int index) {
   const document::ChannelSet& set = document::Context().g_STChannels;
@@ -283,7 +278,7 @@ std::string TSTEpisodeDlg::FormatTimeOfDay(int32_t seconds) const {
   const int64_t total = start + seconds;
   const int64_t hours = total / 3600;
   const int day = static_cast<int>(hours / 24);
-  const platform::Locale& locale = locale_ != nullptr ? *locale_ : ProcessLocale();
+  const platform::Locale& locale = locale_ != nullptr ? *locale_ : platform::LanguageLocale();
   std::string text = locale.FormatTime(static_cast<int>(hours % 24), static_cast<int>(total % 3600 / 60),
                                        static_cast<int>(total % 60));
   if (document_ != nullptr) text += document_->GetDayLabel(day + 1);

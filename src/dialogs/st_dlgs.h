@@ -47,7 +47,7 @@ class TSTEpisodeDlg : public win::Dialog {
   static constexpr uint32_t kMsgShowEpisodeAt = 1024;
 
   // profile: where the placement is kept (nullptr keeps none); locale: the time-of-day format
-  // (nullptr: the process's).
+  // (nullptr: the program language's).
   TSTEpisodeDlg(win::Window* parent, CZK470Doc* document, platform::ProfileStore* profile = nullptr,
                 const platform::Locale* locale = nullptr);
   explicit TSTEpisodeDlg(win::Window* parent);

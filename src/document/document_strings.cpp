@@ -117,6 +117,52 @@ constexpr platform::TextRow kDocumentTexts[] = {
     {strings::kSystemReason, "The system reports: %s", "Das System meldet: %s"},
     {strings::kSaveChangesQuestion, "Save changes to %s?", "Änderungen an %s speichern?"},
     {61443, "Untitled", "Unbenannt"},
+    {strings::kSaveFailed, "The recording cannot be saved. The file on disk is unchanged.\n\n%s",
+     "Die Aufzeichnung kann nicht gespeichert werden. Die Datei auf dem Datenträger ist unverändert.\n\n%s"},
+    {strings::kOnlyRecordingSaved, "Only a recording (*.QRS) can be saved: %s",
+     "Nur eine Aufzeichnung (*.QRS) kann gespeichert werden: %s"},
+    {strings::kRenameTargetExists, "The recording cannot be renamed: %s already exists.",
+     "Die Aufzeichnung kann nicht umbenannt werden: %s ist bereits vorhanden."},
+    {strings::kRenameFailed, "The recording cannot be renamed:\n%s",
+     "Die Aufzeichnung kann nicht umbenannt werden:\n%s"},
+    {strings::kInvalidDataFile, "%s\n File contains invalid data !",
+     "%s\n Die Datei enthält ungültige Daten!"},
+    {strings::kInvalidDataFileWhy, "%s\n File contains invalid data !\n\n%s",
+     "%s\n Die Datei enthält ungültige Daten!\n\n%s"},
+    {strings::kSettingsNotStored, "The settings cannot be stored:\n%s",
+     "Die Einstellungen können nicht gespeichert werden:\n%s"},
+    {strings::kSTChannelIndexFault, "Error - STAnalyzeChIndex2EQRSType",
+     "Fehler - STAnalyzeChIndex2EQRSType"},
+    {strings::kFreeSpaceUnknown,
+     "The free space in %s cannot be determined. Check that the data directory exists.",
+     "Der freie Speicherplatz in %s kann nicht ermittelt werden. Prüfen Sie, ob das Datenverzeichnis "
+     "vorhanden ist."},
+    {strings::kNotEnoughSpace,
+     "There is not enough free disk space in %s: %s free, %s needed.\nDelete or archive old recordings "
+     "first.",
+     "In %s ist nicht genug Speicherplatz frei: %s frei, %s nötig.\nLöschen oder archivieren Sie zuerst "
+     "alte Aufzeichnungen."},
+    {strings::kMisfitMinute, "its beats reach minute %s, but the sample file %s holds %s minute",
+     "ihre Schläge reichen bis Minute %s, die Sampledatei %s enthält aber %s Minute"},
+    {strings::kMisfitMinutes, "its beats reach minute %s, but the sample file %s holds %s minutes",
+     "ihre Schläge reichen bis Minute %s, die Sampledatei %s enthält aber %s Minuten"},
+    {strings::kMisfitChannel, "it was analysed on channel %s, but the sample file %s has %s channel",
+     "sie wurde auf Kanal %s analysiert, die Sampledatei %s hat aber %s Kanal"},
+    {strings::kMisfitChannels, "it was analysed on channel %s, but the sample file %s has %s channels",
+     "sie wurde auf Kanal %s analysiert, die Sampledatei %s hat aber %s Kanäle"},
+    {strings::kBeatCount, "%s beat", "%s Schlag"},
+    {strings::kBeatsCount, "%s beats", "%s Schläge"},
+    {strings::kEventCount, "%s event", "%s Ereignis"},
+    {strings::kEventsCount, "%s events", "%s Ereignisse"},
+    {strings::kCountsAnd, "%s and %s", "%s und %s"},
+    {strings::kUnknownClassOne,
+     "The recording %s holds %s of an unknown class (a code above 39). It is kept with the class code %s.",
+     "Die Aufzeichnung %s enthält %s einer unbekannten Klasse (ein Code über 39). Der Eintrag wird mit dem "
+     "Klassencode %s beibehalten."},
+    {strings::kUnknownClassMany,
+     "The recording %s holds %s of an unknown class (a code above 39). They are kept with the class code %s.",
+     "Die Aufzeichnung %s enthält %s einer unbekannten Klasse (ein Code über 39). Die Einträge werden mit "
+     "dem Klassencode %s beibehalten."},
 };
 
 // One language's column as a string table of its own, for those that fill a pack by hand.
@@ -163,6 +209,17 @@ std::string FormatText(std::string_view format, std::string_view first, std::str
   const size_t at = format.find("%s");
   if (at == std::string_view::npos) return std::string(format);
   return std::string(format.substr(0, at)) + std::string(first) + FormatText(format.substr(at + 2), second);
+}
+
+std::string FormatTexts(std::string_view format, std::initializer_list<std::string_view> arguments) {
+  std::string text;
+  for (const std::string_view argument : arguments) {
+    const size_t at = format.find("%s");
+    if (at == std::string_view::npos) break;
+    text += std::string(format.substr(0, at)) + std::string(argument);
+    format.remove_prefix(at + 2);
+  }
+  return text + std::string(format);
 }
 
 }  // namespace document

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +46,29 @@ inline constexpr int kRenamePending = 33384;     // "%s": the journals, one a li
 inline constexpr int kBackupNotRefreshed = 33390;
 inline constexpr int kBackupNotAFile = 33391;
 inline constexpr int kSystemReason = 33392;
+// The document's own messages; "%s" the file, the system's or a helper's reason, or a count.
+inline constexpr int kSaveFailed = 47800;          // "%s": why
+inline constexpr int kOnlyRecordingSaved = 47801;  // "%s": the path
+inline constexpr int kRenameTargetExists = 47802;  // "%s": the file in the way
+inline constexpr int kRenameFailed = 47803;        // "%s": why
+inline constexpr int kInvalidDataFile = 47804;     // "%s": the sample file
+inline constexpr int kInvalidDataFileWhy = 47805;  // "%s": the sample file, "%s": why
+inline constexpr int kSettingsNotStored = 47806;   // "%s": why
+inline constexpr int kSTChannelIndexFault = 47807;
+inline constexpr int kFreeSpaceUnknown = 47808;  // "%s": the folder
+inline constexpr int kNotEnoughSpace = 47809;    // "%s": folder, free, needed
+// Why a recording's analysis cannot belong to its sample file, singular and plural.
+inline constexpr int kMisfitMinute = 47810;  // "%s": minute, file, whole minutes
+inline constexpr int kMisfitMinutes = 47811;
+inline constexpr int kMisfitChannel = 47812;  // "%s": channel, file, channel count
+inline constexpr int kMisfitChannels = 47813;
+inline constexpr int kBeatCount = 47814;   // "%s": 1
+inline constexpr int kBeatsCount = 47815;  // "%s": more than 1
+inline constexpr int kEventCount = 47816;
+inline constexpr int kEventsCount = 47817;
+inline constexpr int kCountsAnd = 47818;        // "%s" and "%s"
+inline constexpr int kUnknownClassOne = 47819;  // "%s": path, counts, replacement code
+inline constexpr int kUnknownClassMany = 47820;
 inline constexpr int kSaveChangesQuestion = 61446;
 inline constexpr int kUntitled = 61443;
 }  // namespace strings
@@ -64,5 +88,7 @@ std::string FormatText(std::string_view format, std::string_view argument);
 // The same with the first "%s" replaced by first and the next by second; neither argument is
 // searched for a further "%s".
 std::string FormatText(std::string_view format, std::string_view first, std::string_view second);
+// The same for any number of "%s", each taking the next argument in turn.
+std::string FormatTexts(std::string_view format, std::initializer_list<std::string_view> arguments);
 
 }  // namespace document

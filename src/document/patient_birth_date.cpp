@@ -18,9 +18,17 @@ std::optional<platform::LocalDateTime> EnteredBirthDate(const TPatientData& pati
   return birth;
 }
 
+int AgeInYears(const platform::LocalDateTime& birth, const platform::LocalDateTime& day) {
+  const bool before_birthday = std::tie(day.month, day.day) < std::tie(birth.month, birth.day);
+  return day.year - birth.year - (before_birthday ? 1 : 0);
+}
+
 std::string EnteredAgeText(const TPatientData& patient, const platform::OleDateTime& recording_day,
                            const platform::Clock& clock) {
-  return EnteredBirthDate(patient, recording_day, clock) ? patient.GetAgeText(clock) : std::string();
+  const std::optional<platform::LocalDateTime> birth = EnteredBirthDate(patient, recording_day, clock);
+  if (!birth) return {};
+  const platform::LocalDateTime day = ToLocalDateTime(recording_day).value_or(clock.Now());
+  return std::to_string(AgeInYears(*birth, day));
 }
 
 }  // namespace document

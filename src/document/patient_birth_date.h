@@ -21,7 +21,11 @@ inline constexpr platform::OleDateTime kNullDateTime{2, 0.0};
 std::optional<platform::LocalDateTime> EnteredBirthDate(const TPatientData& patient,
                                                         const platform::OleDateTime& recording_day,
                                                         const platform::Clock& clock);
-// The record's age text (whole years to today) of an entered birth date; empty when none was.
+// Whole calendar years from birth to day: a year more from the birthday on; one born on 29
+// February is a year older from 1 March in other years.
+int AgeInYears(const platform::LocalDateTime& birth, const platform::LocalDateTime& day);
+// The age text of an entered birth date, at the recording's day (today when it holds no date);
+// empty when none was entered.
 std::string EnteredAgeText(const TPatientData& patient, const platform::OleDateTime& recording_day,
                            const platform::Clock& clock);
 

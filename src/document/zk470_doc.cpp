@@ -308,7 +308,9 @@ void CZK470Doc::LoadSettings() {
   } catch (const platform::IoError& error) {
     // The values are loaded; only their write-back failed.
     if (HasUserInterface())
-      ShowMessage(std::string("The settings cannot be stored:\n") + error.what(), win::kMbIconExclamation);
+      ShowMessage(
+          document::FormatText(document::DocString(document::strings::kSettingsNotStored), error.what()),
+          win::kMbIconExclamation);
   }
   // The template classes screen first opens as large as its paging counts.
   large_template_view_ = settings_.Int(SettingKey::kTemplatesView) != 0;
@@ -319,7 +321,9 @@ void CZK470Doc::SaveSettings() {
   try {
     settings_.SaveSettings(profile_);
   } catch (const platform::IoError& error) {
-    ShowMessage(std::string("The settings cannot be stored:\n") + error.what(), win::kMbIconExclamation);
+    ShowMessage(
+        document::FormatText(document::DocString(document::strings::kSettingsNotStored), error.what()),
+        win::kMbIconExclamation);
   }
 }
 
@@ -352,7 +356,8 @@ std::string CZK470Doc::GetSTChannelLabel(int index) const {
 int CZK470Doc::STAnalyzeChIndex2EQRSType(int index) {
   const document::ChannelSet& set = document::Context().g_STChannels;
   if (index < 0 || index >= set.count) {
-    win::CurrentPrompt().MessageBox("Fehler - STAnalyzeChIndex2EQRSType", "ZK-470", win::kMbOk);
+    win::CurrentPrompt().MessageBox(document::DocString(document::strings::kSTChannelIndexFault), "ZK-470",
+                                    win::kMbOk);
     return kClassSTEpisode1;
   }
   switch (set.channels[static_cast<size_t>(index)]) {

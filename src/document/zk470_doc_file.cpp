@@ -33,9 +33,12 @@
 
 namespace {
 
-constexpr const char* kSaveFailedText = "The recording cannot be saved. The file on disk is unchanged.\n\n";
 std::string DamagedRecordingText(const std::string& path) {
   return document::FormatText(document::DocString(document::strings::kRecordingDamaged), path);
+}
+
+std::string SaveFailedText(std::string_view why) {
+  return document::FormatText(document::DocString(document::strings::kSaveFailed), why);
 }
 
 // A compressed sample file shorter than this holds no header and block.
@@ -147,17 +150,20 @@ std::optional<std::string> AnalysisMisfit(const TQRSList& beats, const TEventLis
   for (int i = 0; i < beats.GetSize(); ++i) last = std::max<int64_t>(last, beats.GetAt(i).GetPosition());
   for (int i = 0; i < events.GetSize(); ++i) last = std::max<int64_t>(last, events.GetAt(i).GetPosition());
   if (store.GetIndexNote().empty() && last >= samples + kMarginSamples)
-    return "its beats reach minute " + std::to_string(last / TRawECGData::kSamplesPerMinute + 1) +
-           ", but the sample file " + store.GetFileName() + " holds " +
-           std::to_string(store.GetWholeMinutes()) + (store.GetWholeMinutes() == 1 ? " minute" : " minutes");
+    return document::FormatTexts(
+        document::DocString(store.GetWholeMinutes() == 1 ? document::strings::kMisfitMinute
+                                                         : document::strings::kMisfitMinutes),
+        {std::to_string(last / TRawECGData::kSamplesPerMinute + 1), store.GetFileName(),
+         std::to_string(store.GetWholeMinutes())});
   // The first two channels are every set's default; a third one was chosen on a file that had it.
   const int channel_count = std::max<int>(2, store.GetChannelCount());
   for (const document::ChannelSet* set : {&channels.analysis, &channels.st})
     for (const int32_t channel : set->Channels())
       if (channel >= channel_count)
-        return "it was analysed on channel " + std::to_string(channel + 1) + ", but the sample file " +
-               store.GetFileName() + " has " + std::to_string(store.GetChannelCount()) +
-               (store.GetChannelCount() == 1 ? " channel" : " channels");
+        return document::FormatTexts(
+            document::DocString(store.GetChannelCount() == 1 ? document::strings::kMisfitChannel
+                                                             : document::strings::kMisfitChannels),
+            {std::to_string(channel + 1), store.GetFileName(), std::to_string(store.GetChannelCount())});
   return std::nullopt;
 }
 
@@ -169,14 +175,19 @@ std::vector<std::string> ReadNoteMessages(const std::string& path, const documen
   const int32_t beats = notes.replaced_beat_codes;
   const int32_t events = notes.replaced_event_codes;
   if (beats == 0 && events == 0) return messages;
-  std::string counts;
-  if (beats > 0) counts += std::to_string(beats) + (beats == 1 ? " beat" : " beats");
-  if (beats > 0 && events > 0) counts += " and ";
-  if (events > 0) counts += std::to_string(events) + (events == 1 ? " event" : " events");
-  messages.push_back("The recording " + path + " holds " + counts +
-                     " of an unknown class (a code above 39). " +
-                     (beats + events == 1 ? "It is" : "They are") + " kept with the class code " +
-                     std::to_string(document::kReplacementCode) + ".");
+  namespace strings = document::strings;
+  const auto count = [](int32_t n, int one, int many) {
+    return document::FormatText(document::DocString(n == 1 ? one : many), std::to_string(n));
+  };
+  const std::string beat_text = count(beats, strings::kBeatCount, strings::kBeatsCount);
+  const std::string event_text = count(events, strings::kEventCount, strings::kEventsCount);
+  const std::string counts =
+      beats > 0 && events > 0
+          ? document::FormatText(document::DocString(strings::kCountsAnd), beat_text, event_text)
+          : (beats > 0 ? beat_text : event_text);
+  messages.push_back(document::FormatTexts(
+      document::DocString(beats + events == 1 ? strings::kUnknownClassOne : strings::kUnknownClassMany),
+      {path, counts, std::to_string(document::kReplacementCode)}));
   return messages;
 }
 
@@ -400,14 +411,17 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
 
   const std::optional<std::string> data_file = FindDataFile(path);
   if (!data_file) {
-    ShowMessage(document::ReplaceLastThree(path, "CMP") + "\n File contains invalid data !",
+    ShowMessage(document::FormatText(document::DocString(document::strings::kInvalidDataFile),
+                                     document::ReplaceLastThree(path, "CMP")),
                 win::kMbIconExclamation);
     return fail();
   }
   try {
     loaded->store = std::make_unique<TRawECGData>(&info_list_, *data_file);
   } catch (const platform::IoError& error) {
-    ShowMessage(*data_file + "\n File contains invalid data !\n\n" + error.what(), win::kMbIconExclamation);
+    ShowMessage(document::FormatText(document::DocString(document::strings::kInvalidDataFileWhy), *data_file,
+                                     error.what()),
+                win::kMbIconExclamation);
     return fail();
   }
   if (loaded->store->GetWholeMinutes() <= 0) {
@@ -598,14 +612,15 @@ bool CZK470Doc::OnSaveDocument(const std::string& path) {
   // Every save writes into the held file, whatever name the caller gives.
   const std::string target = held_file_.Locked() ? held_path_ : path;
   if (document::LastThreeUpper(target) != "QRS") {
-    ShowMessage("Only a recording (*.QRS) can be saved: " + target, win::kMbIconExclamation);
+    ShowMessage(document::FormatText(document::DocString(document::strings::kOnlyRecordingSaved), target),
+                win::kMbIconExclamation);
     return false;
   }
   try {
     const std::vector<uint8_t> bytes = StoreToBytes();
     platform::WriteFileAtomic(target, bytes);
   } catch (const platform::IoError& error) {
-    ShowMessage(std::string(kSaveFailedText) + error.what(), win::kMbIconStop);
+    ShowMessage(SaveFailedText(error.what()), win::kMbIconStop);
     return false;
   }
   (void)RelockHeldFile(target);
@@ -651,14 +666,17 @@ bool CZK470Doc::RenameRecordingFiles(int reopen) {
   if (const std::optional<std::string> existing = document::ExistingFile(new_qrs);
       existing && !SameFile(*existing, old_qrs)) {
     if (HasUserInterface())
-      ShowMessage("The recording cannot be renamed: " + *existing + " already exists.",
-                  win::kMbIconExclamation);
+      ShowMessage(
+          document::FormatText(document::DocString(document::strings::kRenameTargetExists), *existing),
+          win::kMbIconExclamation);
     return false;
   }
   const document::RecordingRenameResult renamed = document::RenameRecording(old_qrs, new_qrs, nullptr);
   if (!renamed.result) {
     if (HasUserInterface())
-      ShowMessage("The recording cannot be renamed:\n" + renamed.result.error, win::kMbIconExclamation);
+      ShowMessage(
+          document::FormatText(document::DocString(document::strings::kRenameFailed), renamed.result.error),
+          win::kMbIconExclamation);
     return false;
   }
   AdoptRenamedFiles(old_qrs, new_qrs, renamed.moved);
@@ -700,12 +718,12 @@ bool CZK470Doc::RenameRecordingByPatient() {
 
   // The save at the end would be refused: the files keep their names as well.
   if (const platform::FileOpResult writable = platform::CheckReplaceable(old_qrs); !writable) {
-    ShowMessage(std::string(kSaveFailedText) + writable.error, win::kMbIconStop);
+    ShowMessage(SaveFailedText(writable.error), win::kMbIconStop);
     return false;
   }
   if (const std::optional<std::string> existing = document::ExistingFile(new_qrs);
       existing && !SameFile(*existing, old_qrs)) {
-    ShowMessage("The recording cannot be renamed: " + *existing + " already exists.",
+    ShowMessage(document::FormatText(document::DocString(document::strings::kRenameTargetExists), *existing),
                 win::kMbIconExclamation);
     return false;
   }
@@ -721,7 +739,7 @@ bool CZK470Doc::RenameRecordingByPatient() {
     renamed.result = platform::FileOpResult::Failure(error.what());
   }
   if (!renamed.result) {
-    ShowMessage(std::string(kSaveFailedText) + renamed.result.error, win::kMbIconStop);
+    ShowMessage(SaveFailedText(renamed.result.error), win::kMbIconStop);
     return false;
   }
   AdoptRenamedFiles(old_qrs, new_qrs, renamed.moved);

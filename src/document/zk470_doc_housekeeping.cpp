@@ -207,14 +207,13 @@ bool CZK470Doc::CheckFreeDiskSpace(uint64_t minimum_bytes) {
   if (folder.size() <= 2) return true;
   const std::optional<uint64_t> free_bytes = platform::FreeSpaceBytes(folder);
   if (!free_bytes) {
-    ShowMessage(
-        "The free space in " + folder + " cannot be determined. Check that the data directory exists.",
-        win::kMbIconExclamation);
+    ShowMessage(document::FormatText(document::DocString(document::strings::kFreeSpaceUnknown), folder),
+                win::kMbIconExclamation);
     return false;
   }
   if (*free_bytes >= minimum_bytes) return true;
-  ShowMessage("There is not enough free disk space in " + folder + ": " + MegaBytes(*free_bytes) + " free, " +
-                  MegaBytes(minimum_bytes) + " needed.\nDelete or archive old recordings first.",
+  ShowMessage(document::FormatTexts(document::DocString(document::strings::kNotEnoughSpace),
+                                    {folder, MegaBytes(*free_bytes), MegaBytes(minimum_bytes)}),
               win::kMbIconExclamation);
   return false;
 }

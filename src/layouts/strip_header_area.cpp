@@ -13,7 +13,7 @@
 #include "gfx/canvas.h"
 #include "layouts/layouts_context.h"
 #include "platform/ids.h"
-#include "platform/locale.h"
+#include "platform/language_locale.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
 #include "views/base_view.h"
@@ -67,9 +67,10 @@ class ScopedPresetFont {
 }  // namespace
 
 const platform::Locale& StripHeaderLocale() {
-  static const platform::SystemLocale system_locale;
+  // The header's times stand beside the statistics' and the report's: the program's language
+  // decides all of them, not the desktop's locale.
   const platform::Locale* locale = layouts::Context().strip_header_locale;
-  return locale != nullptr ? *locale : system_locale;
+  return locale != nullptr ? *locale : platform::LanguageLocale();
 }
 
 void SetStripHeaderLocale(const platform::Locale* locale) { layouts::Context().strip_header_locale = locale; }

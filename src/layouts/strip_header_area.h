@@ -18,8 +18,8 @@ namespace platform {
 class Locale;
 }
 
-// The locale of the header's time of day: the system's own unless start-up or a test sets
-// another. Not owned; nullptr returns to the system locale.
+// The locale of the header's time of day: the program language's unless start-up or a test sets
+// another. Not owned; nullptr returns to the program language's.
 const platform::Locale& StripHeaderLocale();
 void SetStripHeaderLocale(const platform::Locale* locale);
 

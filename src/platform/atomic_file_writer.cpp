@@ -12,6 +12,7 @@
 
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "platform/platform_texts.h"
 
 namespace platform {
 
@@ -39,23 +40,24 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path path) : path_(std::move
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
   const std::optional<std::filesystem::path> temp =
       CreateUniqueFile(folder, target.filename().string() + ".~", "");
-  if (!temp) throw IoError(path_.string(), std::string("cannot create temp file: ") + std::strerror(errno));
+  if (!temp)
+    throw IoError(path_.string(), PlatformText(texts::kCannotCreateTempFile) + ": " + std::strerror(errno));
   temp_ = *temp;
   fd_ = ::open(temp_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-  if (fd_ < 0) Fail("cannot create temp file", errno);
+  if (fd_ < 0) Fail(texts::kCannotCreateTempFile, errno);
   // A private file must not show its new content to others while it is written.
-  if (replacing && ::fchmod(fd_, old.st_mode & 0700) != 0) Fail("write failed", errno);
+  if (replacing && ::fchmod(fd_, old.st_mode & 0700) != 0) Fail(texts::kWriteFailed, errno);
 }
 
 AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
 
 void AtomicFileWriter::RequireOpen() const {
-  if (fd_ < 0) throw IoError(path_.string(), "write failed: the file is already closed");
+  if (fd_ < 0) throw IoError(path_.string(), PlatformText(texts::kAlreadyClosed));
 }
 
-void AtomicFileWriter::Fail(const char* what, int error) {
+void AtomicFileWriter::Fail(int what, int error) {
   Abandon();
-  throw IoError(path_.string(), std::string(what) + ": " + std::strerror(error));
+  throw IoError(path_.string(), PlatformText(what) + ": " + std::strerror(error));
 }
 
 void AtomicFileWriter::Write(std::span<const uint8_t> bytes) { WriteAt(size_, bytes); }
@@ -69,7 +71,7 @@ void AtomicFileWriter::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) 
         ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail("write failed", errno);
+      Fail(texts::kWriteFailed, errno);
     }
     done += static_cast<size_t>(n);
   }
@@ -83,7 +85,7 @@ size_t AtomicFileWriter::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
     const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw IoError(path_.string(), std::string("read failed: ") + std::strerror(errno));
+      throw IoError(path_.string(), PlatformText(texts::kReadFailed) + ": " + std::strerror(errno));
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
@@ -93,13 +95,13 @@ size_t AtomicFileWriter::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
 
 void AtomicFileWriter::Commit() {
   RequireOpen();
-  if (::fsync(fd_) != 0) Fail("write failed", errno);
+  if (::fsync(fd_) != 0) Fail(texts::kWriteFailed, errno);
   const int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0) {
     const int error = errno;
     ::unlink(temp_.c_str());
     temp_.clear();
-    throw IoError(path_.string(), std::string("write failed: ") + std::strerror(error));
+    throw IoError(path_.string(), PlatformText(texts::kWriteFailed) + ": " + std::strerror(error));
   }
   // ReplaceWithFile removes the temp file when it fails.
   const std::filesystem::path temp = std::exchange(temp_, {});

@@ -45,7 +45,8 @@ class AtomicFileWriter {
 
  private:
   void RequireOpen() const;
-  [[noreturn]] void Fail(const char* what, int error);
+  // `what`: a platform text id.
+  [[noreturn]] void Fail(int what, int error);
 
   std::filesystem::path path_;
   std::filesystem::path temp_;

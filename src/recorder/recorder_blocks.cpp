@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "document/patient_birth_date.h"
 #include "document/patient_data.h"
 #include "document/record_format.h"
 #include "document/recording_data.h"
@@ -273,11 +274,11 @@ TPatientBlockFields TRecorderBlocks::PatientFieldsFromRecord(const TPatientData&
   fields.first_name = patient.first_name;
   fields.date_of_birth = patient.birth_date;
   const platform::OleDateTime today = document::OleDateOnly(clock.Now());
-  const double days = today.days - patient.birth_date.days;
-  // A damaged birth date must not reach the integer conversion; the column clamps the rest.
-  if (patient.birth_date.status == 0 && std::isfinite(days) && std::fabs(days) < 1e9) {
-    fields.age = static_cast<int32_t>(static_cast<int64_t>(days) / 365);
-  }
+  // Whole calendar years on the day the recorder is programmed, which is the recording's first.
+  // A damaged birth date holds no day; the column clamps the rest.
+  if (const std::optional<platform::LocalDateTime> born = document::ToLocalDateTime(patient.birth_date);
+      born && patient.birth_date.status == 0)
+    fields.age = static_cast<int32_t>(document::AgeInYears(*born, clock.Now()));
   fields.race = kRaceDefault;
   fields.sex = patient.sex;
   fields.height = patient.height;

@@ -682,10 +682,11 @@ void TArchiveCopier::MarkArchived(const std::vector<fs::path>& sources) {
 }
 
 int RunArchiveCopy(CZK470Doc& doc, int mode, const std::vector<std::string>* chosen, win::Window* parent,
-                   std::string* why) {
+                   std::string* why, ArchiveCopyOutcome* outcome) {
   TArchiveCopyDlg dialog(doc, mode, chosen, parent);
   const int result = dialog.DoModal();
   if (why != nullptr) *why = dialog.OutcomeText();
+  if (outcome != nullptr) *outcome = dialog.Outcome();
   // The archive is whatever folder the settings name (the home folder until one is chosen): say
   // where the copies went. A failed run is said by the command that started it.
   if (result == 0) {

@@ -151,9 +151,10 @@ class TArchiveCopier {
 
 // Runs the archive copy dialog on the document; 0 when the run went through, else -1. A run that
 // went through ends with a message naming the folder the copies went to (15201); for one that did
-// not, why (when given) receives what stopped it, for the caller's message.
+// not, why (when given) receives what stopped it, for the caller's message, and outcome (when
+// given) which end it met.
 int RunArchiveCopy(CZK470Doc& doc, int mode, const std::vector<std::string>* chosen, win::Window* parent,
-                   std::string* why = nullptr);
+                   std::string* why = nullptr, ArchiveCopyOutcome* outcome = nullptr);
 
 // Template 30727 and the archive copy's texts: German to "ZK470Ger", English to every other pack.
 void AddArchiveCopyResources(platform::ResourcePack& pack);

@@ -19,6 +19,7 @@
 #include "common/progress_window.h"
 #include "document/document_context.h"
 #include "document/document_host.h"
+#include "document/document_strings.h"
 #include "document/settings_store.h"
 #include "document/update_hints.h"
 #include "document/view_hints.h"
@@ -39,6 +40,8 @@ constexpr platform::TextRow kBatchAnalysisTexts[] = {
     {kIdsBatchAnalysed, "Analysed", "Ausgewertet"},
     {kIdsBatchFailed, "Errors", "Fehler"},
     {kIdsBatchPickerTitle, "Select Files for Batch Analysis", "Dateien für die Stapelauswertung auswählen"},
+    {kIdsBatchProgressCaption, "Batch Analysis", "Stapelauswertung"},
+    {kIdsBatchProgressCount, "%s of %s", "%s von %s"},
 };
 
 }  // namespace
@@ -48,7 +51,6 @@ void AddBatchAnalysisResources(platform::ResourcePack& pack) { pack.AddTexts(kBa
 namespace tools {
 namespace {
 
-constexpr const char* kProgressCaption = "Batch Analysis";
 // How often a worker's progress loop looks at the batch's Cancel.
 constexpr int kWorkerPollMs = 20;
 
@@ -386,15 +388,17 @@ RunResults RunProgramBatch(win::Window* frame, CZK470Doc& doc, const std::vector
 }
 
 void OpenBatchProgress(CProgressWindow& window, win::Window* frame, int threads, int total) {
-  window.CreatePopup(frame, kProgressCaption, true);
+  const std::string caption = platform::LoadString(kIdsBatchProgressCaption);
+  window.CreatePopup(frame, caption, true);
   // A line for the count and one for each worker's recording.
   window.Layout(1 + std::min(threads, 8), CProgressWindow::kDefaultWidth);
-  window.BeginModal(kProgressCaption, true);
+  window.BeginModal(caption, true);
   window.SetRange(0, total, 1);
 }
 
 void ShowBatchProgress(CProgressWindow& window, const BatchProgress& progress) {
-  std::string text = std::to_string(progress.done) + " of " + std::to_string(progress.total);
+  std::string text = document::FormatText(platform::LoadString(kIdsBatchProgressCount),
+                                          std::to_string(progress.done), std::to_string(progress.total));
   for (const std::string& path : progress.running)
     if (!path.empty()) text += "\n" + std::filesystem::path(path).filename().string();
   window.SetText("%s", text.c_str());

@@ -27,6 +27,8 @@ inline constexpr int kIdsBatchResultsCaption = 15105;
 inline constexpr int kIdsBatchAnalysed = 15106;
 inline constexpr int kIdsBatchFailed = 15107;
 inline constexpr int kIdsBatchPickerTitle = 59399;
+inline constexpr int kIdsBatchProgressCaption = 47860;
+inline constexpr int kIdsBatchProgressCount = 47861;  // "%s of %s": done, total
 
 // English texts into every pack, German ones into "ZK470Ger".
 void AddBatchAnalysisResources(platform::ResourcePack& pack);

@@ -12,7 +12,7 @@
 
 #include "document/zk470_doc.h"
 #include "platform/io_error.h"
-#include "platform/locale.h"
+#include "platform/language_locale.h"
 #include "recorder/raw/raw_file_header.h"
 #include "recorder/recorder_blocks.h"
 #include "recorder/service/service_test_data.h"
@@ -318,8 +318,8 @@ void CheckRawFile(win::Window* frame, CZK470Doc* doc) {
   request.initial_folder = WithoutTrailingSlashes(doc->GetSDCardDirectory());
   const std::optional<std::string> path = win::CurrentPrompt().ChooseFile(request);
   if (!path) return;
-  static const platform::SystemLocale locale;
-  ShowResults(frame, "Check RAW - File - Results", CheckRawFileLines(*path, doc->GetClock(), locale), false);
+  ShowResults(frame, "Check RAW - File - Results",
+              CheckRawFileLines(*path, doc->GetClock(), platform::LanguageLocale()), false);
 }
 
 }  // namespace tools

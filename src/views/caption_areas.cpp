@@ -9,7 +9,7 @@
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "gfx/recording_canvas.h"
-#include "platform/locale.h"
+#include "platform/language_locale.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
 #include "views/preset_font.h"
@@ -79,9 +79,8 @@ class HourLabelCount {
 }  // namespace
 
 const platform::Locale& TimeAxisLocale() {
-  static const platform::SystemLocale system_locale;
   const platform::Locale* locale = views::Context().time_axis_locale;
-  return locale != nullptr ? *locale : system_locale;
+  return locale != nullptr ? *locale : platform::LanguageLocale();
 }
 
 void SetTimeAxisLocale(const platform::Locale* locale) { views::Context().time_axis_locale = locale; }

@@ -21,8 +21,8 @@ class Locale;
 // of the displayed span and a box with the recording's number of beats. They draw from the document
 // on demand; only the time axis keeps something, its marks. User-interface thread only.
 
-// The locale of the hour labels: the system's own unless start-up or a test sets another. Not
-// owned; nullptr returns to the system locale.
+// The locale of the hour labels: the program language's unless start-up or a test sets another. Not
+// owned; nullptr returns to the program language's.
 const platform::Locale& TimeAxisLocale();
 void SetTimeAxisLocale(const platform::Locale* locale);
 

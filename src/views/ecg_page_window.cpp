@@ -15,7 +15,7 @@
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "platform/ids.h"
-#include "platform/locale.h"
+#include "platform/language_locale.h"
 #include "platform/resources.h"
 #include "views/application_session.h"
 #include "views/area_messages.h"
@@ -50,9 +50,9 @@ std::optional<int> ChooseChannelCode(win::Window* parent, int code, int channel_
 }
 
 const platform::Locale& PageLocale() {
-  static const platform::SystemLocale system;
+  // Row times follow the program's language, as every other time the program shows.
   const platform::Locale* locale = views::Context().ecg_page_locale;
-  return locale != nullptr ? *locale : system;
+  return locale != nullptr ? *locale : platform::LanguageLocale();
 }
 
 // A profile may hold any index; the tables have four entries.

@@ -42,7 +42,7 @@ class CAutoScrollOwner {
   virtual void RequestClose() = 0;
 };
 
-// The locale handed down for the row times; nullptr: the system's. Not owned.
+// The locale handed down for the row times; nullptr: the program language's. Not owned.
 void SetECGPageLocale(const platform::Locale* locale);
 
 // The page speeds (mm/s) and gains (mm/mV) that "ECG-Speed" and "ECG-Amplitude" choose.

@@ -143,6 +143,32 @@ TEST_F(MainFrameTest, GermanPackGivesGermanTexts) {
   EXPECT_EQ(Pane(CMainFrame::kPaneMessage), "Bereit");
 }
 
+// With a PDF shown there is no recording: the channel pane says nothing of one, in either
+// language, whatever the last recording's analysis was.
+TEST_F(MainFrameTest, ChannelPaneIsEmptyWithAPdfShown) {
+  for (const int language : {0, 1}) {
+    profile_.WriteInt("Language", "Language", language);
+    const fs::path qrs = MakeSyntheticRecording(Folder("rec") / "00001", 2);
+    ASSERT_TRUE(Start({qrs.string()}));
+    Pump();
+    const DisplayMode recording_mode = Doc().GetDisplayMode();
+    for (const bool analysed : {false, true}) {
+      SCOPED_TRACE(std::to_string(language) + (analysed ? " analysed" : " not analysed"));
+      Doc().SetDisplayMode(recording_mode);
+      Doc().GetRecordingData().pause_threshold = analysed ? 1 : -1;
+      document::Context().g_AnalysisChannels.count = 2;
+      document::Context().g_AnalysisChannels.channels = {0, 1, 0};
+      Frame().OnRefreshStatusPanes();
+      EXPECT_NE(Pane(CMainFrame::kPaneChannels), "");
+      Doc().SetDisplayMode(DisplayMode::kPdf);
+      Frame().OnRefreshStatusPanes();
+      EXPECT_EQ(Pane(CMainFrame::kPaneChannels), "");
+    }
+    app_.reset();
+    ResetProcessState();
+  }
+}
+
 // The user name heads every report page; a fresh profile gets the text of its string in the
 // program's language, one the user gave stays, and a default stored by a start in the other
 // language shows in this one.

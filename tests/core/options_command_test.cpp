@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -458,9 +459,10 @@ TEST_F(OptionsCommandTest, UserPageRefusesALongNameAndStoresItsText) {
   EXPECT_EQ(fresh.GetSettings().Text(SettingKey::kUserName), name);
 }
 
-// In German the margins show and take a decimal comma; the settings keep the decimal point, and
-// a text that is no number stays as typed.
-TEST_F(OptionsCommandTest, GermanMarginsShowAndTakeADecimalComma) {
+// In German the margins show and take centimetres with a decimal comma; the settings keep inches
+// with the decimal point, an untouched margin exactly as it was, and a text that is no number
+// stays as typed.
+TEST_F(OptionsCommandTest, GermanMarginsShowAndTakeCentimetres) {
   RunCommand([&](TOptionsSheet& sheet) {
     Choose(sheet, sheet.Units(), TUnitsPage::kLanguageId, 1);
     sheet.PressButton(win::kIdOk);
@@ -469,13 +471,26 @@ TEST_F(OptionsCommandTest, GermanMarginsShowAndTakeADecimalComma) {
     TPrintSetupPage& setup = sheet.PrintSetup();
     ASSERT_TRUE(sheet.SetActivePage(setup));
     EXPECT_EQ(setup.GetWindowText(), "Druck");
-    EXPECT_EQ(setup.Item<win::Edit>(TPrintSetupPage::kLeftMarginId)->GetWindowText(), "0,4");
-    EXPECT_EQ(setup.Item<win::Edit>(TPrintSetupPage::kTopMarginId)->GetWindowText(), "0,5");
+    std::vector<std::string> labels;
+    for (const win::Window* child : setup.Children()) labels.push_back(child->GetWindowText());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Linker Rand (cm):"), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Oberer Rand (cm):"), labels.end());
+    EXPECT_EQ(setup.Item<win::Edit>(TPrintSetupPage::kLeftMarginId)->GetWindowText(), "1,02");
+    EXPECT_EQ(setup.Item<win::Edit>(TPrintSetupPage::kTopMarginId)->GetWindowText(), "1,27");
+    Type(sheet, setup, TPrintSetupPage::kTopMarginId, "2,54");
+    sheet.PressButton(win::kIdOk);
+  });
+  EXPECT_EQ(Doc().GetSettings().Text(SettingKey::kSetupMarginsLeft), "0.4");
+  EXPECT_EQ(Doc().GetSettings().Text(SettingKey::kSetupMarginsTop), "1");
+  RunCommand([&](TOptionsSheet& sheet) {
+    TPrintSetupPage& setup = sheet.PrintSetup();
+    ASSERT_TRUE(sheet.SetActivePage(setup));
+    EXPECT_EQ(setup.Item<win::Edit>(TPrintSetupPage::kTopMarginId)->GetWindowText(), "2,54");
     Type(sheet, setup, TPrintSetupPage::kLeftMarginId, "0,75");
     Type(sheet, setup, TPrintSetupPage::kTopMarginId, "a,b");
     sheet.PressButton(win::kIdOk);
   });
-  EXPECT_EQ(Doc().GetSettings().Text(SettingKey::kSetupMarginsLeft), "0.75");
+  EXPECT_EQ(Doc().GetSettings().Text(SettingKey::kSetupMarginsLeft), "0.295");
   EXPECT_EQ(Doc().GetSettings().Text(SettingKey::kSetupMarginsTop), "a,b");
 }
 

@@ -205,6 +205,22 @@ TEST_F(ServicesTest, AnArchiveCopyThatDidNotGoThroughSaysWhy) {
   EXPECT_EQ(prompt_.Log()[0].text, "The copy to the archive did not complete.\n\nThe copy was cancelled.");
 }
 
+// Nothing to copy is no failure: the user is told so, as information, without the lead line of a
+// copy that did not complete.
+TEST_F(ServicesTest, AnArchiveCopyWithNothingToCopySaysSoAsInformation) {
+  const std::string nothing =
+      "There was nothing to copy: no recording has changed since its last archive copy.";
+  ViewServices services;
+  services.archive_copy = [&](CZK470Doc&, int) { return ArchiveCopyResult{-1, nothing, true}; };
+  InstallViewServices(std::move(services));
+  Doc().SetDisplayMode(DisplayMode::kNone);
+  prompt_.ClearLog();
+  EXPECT_TRUE(win::ExecuteCommand(Frame(), cmd::kArchiveCopyAll));
+  ASSERT_EQ(prompt_.Log().size(), 1u);
+  EXPECT_EQ(prompt_.Log()[0].text, nothing);
+  EXPECT_EQ(prompt_.Log()[0].style & 0xF0u, win::kMbIconInformation);
+}
+
 TEST_F(ServicesTest, PacemakerNamesAreStoredOnOkOnly) {
   int renamed = 0;
   SpyHints(hint::kPacemakerNamesChanged, &renamed);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,28 @@ TEST(STEpisodeFormat, DurationIsHoursMinutesSecondsOfTwoDigits) {
 }
 
 // Which episode of the selected ST channel holds a position, and how its rows read.
+// The episode table's times follow the program's language, not the process's locale.
+TEST_F(STDlgsTest, EpisodeTimesFollowTheProgramsLanguage) {
+  struct Case {
+    const char* pack;
+    const char* process_locale;
+    const char* want;
+  };
+  const Case cases[] = {{"ZK470Eng", "C.UTF-8", "10:46:30 AM"}, {"ZK470Ger", "C.UTF-8", "10:46:30"}};
+  const platform::ResourcePack* before = platform::Resources().LanguagePack();
+  const std::string saved_locale = std::setlocale(LC_TIME, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pack);
+    platform::ResourcePack pack(c.pack);
+    platform::Resources().SetLanguagePack(&pack);
+    EXPECT_NE(std::setlocale(LC_TIME, c.process_locale), nullptr);
+    const TSTEpisodeDlg dialog(&main_, doc_.get(), &profile_);
+    EXPECT_EQ(dialog.FormatTimeOfDay(3600 + 46 * 60 + 30), c.want + doc_->GetDayLabel(1));
+    platform::Resources().SetLanguagePack(before);
+  }
+  std::setlocale(LC_TIME, saved_locale.c_str());
+}
+
 TEST_F(STDlgsTest, TableShowsTheEpisodeHoldingThePosition) {
   TRecordingData& record = doc_->GetRecordingData();
   record.st_episodes[0].Add(Episode(10 * kRate, 20 * kRate, 40 * kRate));

@@ -11,6 +11,7 @@
 #include "document/document_context.h"
 #include "document/file_version.h"
 #include "document/patient_birth_date.h"
+#include "document/record_format.h"
 #include "member_io.h"
 #include "platform/archive.h"
 #include "platform/clock.h"
@@ -389,6 +390,39 @@ TEST(TPatientData, BirthDateOnOrAfterTheRecordingDayCountsAsNeverEntered) {
   }
   // The default record of a recording made today.
   EXPECT_FALSE(document::EnteredBirthDate(TPatientData(kPatientDataClock), {0, kToday}, kPatientDataClock));
+}
+
+// The age on every page is whole calendar years at the recording's day, whatever day it is
+// printed: born 20.12.1950 and recorded 08.12.2026, the patient is 75.
+TEST(TPatientData, AgeIsWholeCalendarYearsAtTheRecordingsDay) {
+  const auto ole = [](int year, int month, int day) {
+    return document::ToOleDateTime(platform::LocalDateTime{year, month, day, 0, 0, 0});
+  };
+  struct Case {
+    const char* name;
+    platform::OleDateTime birth;
+    platform::OleDateTime recorded;
+    const char* age;
+  };
+  const Case cases[] = {
+      {"twelve days before the birthday", ole(1950, 12, 20), ole(2026, 12, 8), "75"},
+      {"the day before the birthday", ole(1950, 12, 20), ole(2026, 12, 19), "75"},
+      {"on the birthday", ole(1950, 12, 20), ole(2026, 12, 20), "76"},
+      {"the day after the birthday", ole(1950, 12, 20), ole(2026, 12, 21), "76"},
+      {"born 29 February, on 28 February", ole(1960, 2, 29), ole(2027, 2, 28), "66"},
+      {"born 29 February, on 1 March", ole(1960, 2, 29), ole(2027, 3, 1), "67"},
+      {"born 29 February, on 29 February", ole(1960, 2, 29), ole(2028, 2, 29), "68"},
+      {"born 1 March, on 29 February", ole(1960, 3, 1), ole(2028, 2, 29), "67"},
+      {"first birthday", ole(2025, 12, 8), ole(2026, 12, 8), "1"},
+      {"a day old", ole(2026, 12, 7), ole(2026, 12, 8), "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPatientData p(kPatientDataClock);
+    p.birth_date = c.birth;
+    // The clock stands on another day: the age is the one at the recording.
+    EXPECT_EQ(document::EnteredAgeText(p, c.recorded, kPatientDataClock), c.age);
+  }
 }
 
 TEST(TPatientData, NumberAndDateTexts) {

@@ -17,11 +17,13 @@
 
 #include "document/display_mode.h"
 #include "document/doc_test_support.h"
+#include "document/document_strings.h"
 #include "document/patient_birth_date.h"
 #include "document/raw_ecg_data.h"
 #include "document/recording_files.h"
 #include "document/view_hints.h"
 #include "platform/file_system.h"
+#include "platform/resources.h"
 #include "support/held_fifo.h"
 
 namespace {
@@ -1083,6 +1085,25 @@ TEST_F(DocumentFile, ReadOnlyRecordingIsNeverReplacedOrRenamed) {
     EXPECT_TRUE(doc_->IsModified());
     EXPECT_EQ(doc_->GetPathName(), qrs);
   }
+}
+
+// The document's messages come from its table in the chosen language: a failed save says so in
+// German in the German program, with the reason inside.
+TEST_F(DocumentFile, SaveFailureSpeaksTheChosenLanguage) {
+  const platform::ResourcePack* before = platform::Resources().LanguagePack();
+  platform::ResourcePack german("ZK470Ger");
+  german.AddStrings(document::DocumentStrings(true));
+  platform::Resources().SetLanguagePack(&german);
+
+  const std::string qrs = WriteRecording(clock_, Base("00001 0042-"), Content());
+  ASSERT_TRUE(doc_->OnOpenDocument(qrs));
+  ASSERT_EQ(::chmod(qrs.c_str(), 0444), 0);
+  doc_->SetModifiedFlag(true);
+  prompt_.ClearLog();
+  EXPECT_FALSE(doc_->DoFileSave());
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_TRUE(Messages()[0].starts_with("Die Aufzeichnung kann nicht gespeichert werden.")) << Messages()[0];
+  platform::Resources().SetLanguagePack(before);
 }
 
 // A process killed while it copied the backup (its file size limit reached) leaves the copy's

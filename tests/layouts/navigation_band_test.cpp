@@ -255,13 +255,14 @@ TEST_F(NavigationBand, CaptionAxisAndCountShowTheSpanAndTheBeats) {
   Show();
   Window(1).RedrawWindow();
   const std::vector<std::string> texts = Texts(win::Windows().RecordOf(Window(1))->paint->Lines());
-  // The axis of a span from 10:35 labels 11 first; the box counts every beat.
+  // The axis of a span from 10:35 labels 11 first, on the English program's 12-hour clock; the
+  // box counts every beat.
   const auto has = [&](const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
   };
-  EXPECT_TRUE(has("11"));
-  EXPECT_TRUE(has("13"));
-  EXPECT_FALSE(has("10")) << "10:35 is before the first hour mark";
+  EXPECT_TRUE(has("11 AM"));
+  EXPECT_TRUE(has("1 PM"));
+  EXPECT_FALSE(has("10 AM")) << "10:35 is before the first hour mark";
   EXPECT_TRUE(has(std::to_string(Doc().GetQRSList().GetSize())));
   // A slot hint object keeps the count and the axis as they are.
   const int beats = Doc().GetQRSList().GetSize();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,31 @@ class StripHeaderTest : public testing::Test {
   CECGStripWnd* window_ = nullptr;
   CStripHeaderArea* header_ = nullptr;
 };
+
+// The header's times follow the program's language, not the process's locale: beside the
+// statistics' "8:53:30 AM" the English header reads "10:46:30 AM", the German one "10:46:30".
+TEST(StripHeaderLocale, FollowsTheProgramsLanguage) {
+  struct Case {
+    const char* pack;
+    const char* process_locale;
+    const char* want;
+  };
+  const Case cases[] = {{"ZK470Eng", "C.UTF-8", "10:46:30 AM"},
+                        {"ZK470Eng", "de_DE.UTF-8", "10:46:30 AM"},
+                        {"ZK470Ger", "C.UTF-8", "10:46:30"}};
+  const platform::ResourcePack* before = platform::Resources().LanguagePack();
+  const std::string saved_locale = std::setlocale(LC_TIME, nullptr);
+  SetStripHeaderLocale(nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pack) + " " + c.process_locale);
+    platform::ResourcePack pack(c.pack);
+    platform::Resources().SetLanguagePack(&pack);
+    EXPECT_NE(std::setlocale(LC_TIME, c.process_locale), nullptr);
+    EXPECT_EQ(StripHeaderLocale().FormatTime(10, 46, 30), c.want);
+    platform::Resources().SetLanguagePack(before);
+  }
+  std::setlocale(LC_TIME, saved_locale.c_str());
+}
 
 TEST_F(StripHeaderTest, ShowsTheTimeOfDayAndTheHeartRateAtTheStripStart) {
   struct Case {

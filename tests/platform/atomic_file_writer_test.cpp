@@ -6,13 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/io_error.h"
+#include "platform/platform_texts.h"
+#include "platform/resources.h"
 #include "test_dir.h"
 
 namespace platform {
@@ -30,6 +34,33 @@ mode_t WrittenModeOf(const std::filesystem::path& file) {
   struct stat info {};
   EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
   return info.st_mode & 07777;
+}
+
+// The fault reaches the user inside a message of the program: it is named in the chosen language,
+// the system's own text after it.
+TEST(AtomicFileWriter, FaultIsNamedInTheChosenLanguage) {
+  const auto dir = testing_support::MakeTestDir();
+  const auto file = dir / "missing folder" / "a.QRS";
+  const ResourcePack* before = Resources().LanguagePack();
+  struct Case {
+    const char* pack;
+    const char* want;
+  };
+  for (const Case& c : {Case{"ZK470Eng", ": cannot create temp file: "},
+                        Case{"ZK470Ger", ": temporäre Datei kann nicht angelegt werden: "}}) {
+    SCOPED_TRACE(c.pack);
+    ResourcePack pack(c.pack);
+    AddPlatformTexts(pack);
+    Resources().SetLanguagePack(&pack);
+    try {
+      AtomicFileWriter writer(file);
+      ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.want), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(std::strerror(ENOENT)), std::string::npos) << e.what();
+    }
+    Resources().SetLanguagePack(before);
+  }
 }
 
 TEST(AtomicFileWriter, TargetChangesOnlyAtCommit) {

@@ -444,6 +444,25 @@ TEST_F(RecorderBlocks, RecordsToBlocksAndBack) {
   EXPECT_EQ(read_recording->identity_text, "ZK-131 1.20 9876");
 }
 
+// The recorder gets the age in whole calendar years on the day it is programmed.
+TEST_F(RecorderBlocks, AgeIsWholeCalendarYearsOnTheDay) {
+  TPatientData patient(clock_);
+  struct Case {
+    const char* name;
+    platform::OleDateTime birth;
+    int32_t age;
+  };
+  const Case kCases[] = {{"birthday tomorrow", Date(1950, 5, 11), 73},
+                         {"birthday today", Date(1950, 5, 10), 74},
+                         {"birthday yesterday", Date(1950, 5, 9), 74},
+                         {"born 29 February", Date(1960, 2, 29), 64}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    patient.birth_date = c.birth;
+    EXPECT_EQ(TRecorderBlocks::PatientFieldsFromRecord(patient, clock_).age, c.age);
+  }
+}
+
 TEST_F(RecorderBlocks, AgeOfAnUnusableBirthDateIsZero) {
   TPatientData patient(clock_);
   struct Case {

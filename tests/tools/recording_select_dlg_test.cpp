@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <clocale>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -149,17 +150,17 @@ TEST_F(RecordingSelectTest, EachKindListsItsFilesUnderItsColumns) {
     int filter_entries;
   };
   const std::vector<Case> cases = {
-      {0, {"Name 300", "Date 120", "Validated 90"}, {"Rec 1"}, {In("Rec 1.QRS")}, 3},
-      {1, {"Name 300", "Date 120", "Validated 90"}, {"Rec 1"}, {In("Rec 1.QRS")}, 3},
-      {2, {"Name 250", "Date 120", "Validated 70", "Vexa 70"}, {"Rec 1"}, {In("Rec 1.QRS")}, 5},
-      {3, {"Raw Files 300", "Date 120"}, {"card"}, {In("card.raw")}, 1},
+      {0, {"Name 280", "Date 140", "Validated 90"}, {"Rec 1"}, {In("Rec 1.QRS")}, 3},
+      {1, {"Name 280", "Date 140", "Validated 90"}, {"Rec 1"}, {In("Rec 1.QRS")}, 3},
+      {2, {"Name 230", "Date 140", "Validated 70", "Vexa 70"}, {"Rec 1"}, {In("Rec 1.QRS")}, 5},
+      {3, {"Raw Files 280", "Date 140"}, {"card"}, {In("card.raw")}, 1},
       // Unsorted kinds show the folder's order upside down.
-      {4, {"AHA Files 300", "Date 120"}, {"AHA01ID", "a02id"}, {In("AHA01ID.DAT"), In("a02id.dat")}, 1},
-      {5, {"CMP Files 300", "Date 120"}, {"y ", "x"}, {In("y 0001-"), In("x")}, 1},
+      {4, {"AHA Files 280", "Date 140"}, {"AHA01ID", "a02id"}, {In("AHA01ID.DAT"), In("a02id.dat")}, 1},
+      {5, {"CMP Files 280", "Date 140"}, {"y ", "x"}, {In("y 0001-"), In("x")}, 1},
       // Patterns in their order (AHA, ..., CU, ... ??2, then AHA ... MIT ??3); "ST01.992" has no
       // valid extension, "XYZ.252" no known prefix.
       {6,
-       {"KEKG Files 300", "Date 120"},
+       {"KEKG Files 280", "Date 140"},
        {"MIT100.123", "aha0002.a53", "CU01.2C2", "AHA0001.252"},
        {In("MIT100.123"), In("aha0002.a53"), In("CU01.2C2"), In("AHA0001.252")},
        1},
@@ -504,6 +505,40 @@ TEST_F(RecordingSelectTest, GermanTemplateAndTexts) {
       win::kIdCancel);
   platform::Resources().SetLanguagePack(nullptr);
   EXPECT_EQ(texts, (std::vector<std::string>{"Alle Dateien", "Alle &markieren", "Validiert", "Vexa"}));
+}
+
+// The file list's dates are written as the program's language writes them, whatever the
+// process's locale: the German program lists "01.01.2024 01:00:05", never the C library's
+// "01/01/24".
+TEST_F(RecordingSelectTest, DatesFollowTheProgramsLanguage) {
+  Make("Anna.QRS", 3605);
+  struct Case {
+    const char* pack;
+    const char* process_locale;
+    const char* want;
+  };
+  const Case cases[] = {{"ZK470Eng", "de_DE.UTF-8", "01/01/2024 1:00:05 AM"},
+                        {"ZK470Ger", "C", "01.01.2024 01:00:05"}};
+  const platform::ResourcePack* before = platform::Resources().LanguagePack();
+  const std::string saved_locale = std::setlocale(LC_TIME, nullptr);
+  {
+    testsupport::ScopedEnv tz("TZ", "UTC");
+    ::tzset();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.pack);
+      platform::ResourcePack pack(c.pack);
+      platform::Resources().SetLanguagePack(&pack);
+      EXPECT_NE(std::setlocale(LC_TIME, c.process_locale), nullptr) << c.process_locale;
+      D picker("Pick", folder_, tools::kPickRecordingsBatch);
+      std::vector<std::string> dates;
+      Run(
+          picker, [&](D& p) { dates = Column(p, 1); }, win::kIdCancel);
+      EXPECT_EQ(dates, std::vector<std::string>{c.want});
+      platform::Resources().SetLanguagePack(before);
+    }
+  }
+  ::tzset();
+  std::setlocale(LC_TIME, saved_locale.c_str());
 }
 
 TEST(RecordingSelectPictures, DistinctPicturesOnTheMask) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "analysis/analysis_texts.h"
+#include "document/document_strings.h"
 #include "document/raw_ecg_data.h"
 #include "document/zk470_doc.h"
 #include "platform/worker.h"
@@ -55,8 +57,9 @@ int TSTProgressDlg::OnEndMessage() {
   const platform::WorkerResult result = worker_->Result();
   if (!result.ok) {
     // A run that broke off left a partial record: the caller keeps the previous results.
-    win::CurrentPrompt().MessageBox("The ST analysis failed.\n" + result.error, "ZK-470",
-                                    win::kMbOk | win::kMbIconExclamation);
+    win::CurrentPrompt().MessageBox(
+        document::FormatText(analysis::AnalysisText(analysis::texts::kSTAnalysisFailed), result.error),
+        "ZK-470", win::kMbOk | win::kMbIconExclamation);
     End(kResultCancelled);
   } else {
     End(kResultFinished);

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "analysis/analysis_texts.h"
 #include "analysis/dialogs/beat_edit_dlgs.h"
 #include "analysis/editing/edit_command.h"
 #include "analysis/event_pattern_detector.h"
@@ -323,7 +324,8 @@ int TBeatEditor::MoveTargetClass(int source_family, int source_class, int target
   }
   if (target_class < 0 || target_class >= kRecordClasses) {
     win::Windows().MessageBeep();
-    win::CurrentPrompt().MessageBox("To much template-classes !", "ZK-470", win::kMbOk);
+    win::CurrentPrompt().MessageBox(analysis::AnalysisText(analysis::texts::kTemplateClassesFull), "ZK-470",
+                                    win::kMbOk);
     return -1;
   }
   if (source_family == target_family && source_class == target_class) return -1;
@@ -972,7 +974,8 @@ int TBeatEditor::PMDestination(int target) const { return target == -1 ? FindFre
 bool TBeatEditor::ReportPMClassesFull(int destination) const {
   if (destination >= 0 && destination < kPMClasses) return false;
   win::Windows().MessageBeep();
-  win::CurrentPrompt().MessageBox("To much PM-template-classes !", "ZK-470", win::kMbOk);
+  win::CurrentPrompt().MessageBox(analysis::AnalysisText(analysis::texts::kPMClassesFull), "ZK-470",
+                                  win::kMbOk);
   return true;
 }
 

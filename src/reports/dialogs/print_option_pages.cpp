@@ -13,7 +13,7 @@
 #include "document/document_strings.h"
 #include "document/settings_store.h"
 #include "document/zk470_doc.h"
-#include "platform/locale.h"
+#include "platform/language_locale.h"
 #include "platform/resources.h"
 #include "reports/print_part_table.h"
 #include "win/data_exchange.h"
@@ -184,11 +184,6 @@ void FillCombo(win::Dialog& page, int id, const char* const (&entries)[N]) {
   for (const char* entry : entries) combo->AddString(TNumberFormatter::WithDecimalMark(entry, separators));
 }
 
-const platform::Locale& ProcessLocale() {
-  static const platform::SystemLocale locale;
-  return locale;
-}
-
 // 1-based channel number of display position i.
 int DisplayChannelNumber(size_t i) { return document::Context().g_DisplayChannels.channels[i] + 1; }
 
@@ -339,7 +334,7 @@ bool TPrintFullDlg::OnInitDialog() {
   }
 
   // The clock time of each half hour. A 12-hour locale gets a 12-hour hour before its designator.
-  const platform::Locale& locale = locale_ != nullptr ? *locale_ : ProcessLocale();
+  const platform::Locale& locale = locale_ != nullptr ? *locale_ : platform::LanguageLocale();
   const bool am_pm = TTimeFormatter(locale).UsesAmPm();
   const TRecordingData& record = document_.GetRecordingData();
   const double fraction = record.start_time.days - std::floor(record.start_time.days);

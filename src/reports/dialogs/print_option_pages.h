@@ -87,7 +87,7 @@ class TPrintFullDlg : public win::PropertyPage {
   static constexpr int kBothChannels = 2;
 
   // day: 0, 1 or 2 of a recording longer than a day, -1 for a one-day recording. locale: whether
-  // the half-hour texts carry AM/PM (nullptr: the process's).
+  // the half-hour texts carry AM/PM (nullptr: the program language's).
   TPrintFullDlg(CZK470Doc& document, int day, const platform::Locale* locale = nullptr);
 
   // Mode and half hours into the recording record, marking the document modified when they

@@ -13,6 +13,7 @@
 
 #include "document/ref_signal_file.h"
 #include "gfx/canvas.h"
+#include "platform/language_locale.h"
 #include "platform/resources.h"
 #include "win/control_drawing.h"
 #include "win/data_exchange.h"
@@ -123,11 +124,10 @@ std::string DateText(const struct stat& st) {
   const std::time_t t = st.st_mtim.tv_sec;
   std::tm local{};
   if (::localtime_r(&t, &local) == nullptr) return {};
-  char text[128];
-  // The short date and the time: what "%c" gives on the platform the picker came from; the C
-  // library here spells "%c" out with day and month names, too wide for the column.
-  const size_t n = std::strftime(text, sizeof text, "%x %X", &local);
-  return std::string(text, n);
+  // The short date and the time, as the program's language writes them.
+  const platform::Locale& locale = platform::LanguageLocale();
+  return locale.FormatShortDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) + " " +
+         locale.FormatTime(local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 // ----- the kinds
@@ -169,25 +169,29 @@ struct Column {
   int width;
 };
 
+// Wide enough for an English date with its 12-hour time ("12/31/2026 12:59:59 PM"); the name
+// gives up what the date takes.
+constexpr int kDateWidth = 140;
+
 std::vector<Column> ColumnsOf(int kind) {
   using D = TRecordingSelectDlg;
   switch (kind) {
     case tools::kPickRecordingsBatch:
     case tools::kPickRecordings:
-      return {{D::kIdsNameColumn, "", 300}, {D::kIdsDateColumn, "", 120}, {D::kIdsValidated, "", 90}};
+      return {{D::kIdsNameColumn, "", 280}, {D::kIdsDateColumn, "", kDateWidth}, {D::kIdsValidated, "", 90}};
     case tools::kPickRecordingsVexa:
-      return {{D::kIdsNameColumn, "", 250},
-              {D::kIdsDateColumn, "", 120},
+      return {{D::kIdsNameColumn, "", 230},
+              {D::kIdsDateColumn, "", kDateWidth},
               {D::kIdsValidated, "", 70},
               {D::kIdsVexa, "", 70}};
     case tools::kPickRaw:
-      return {{0, "Raw Files", 300}, {D::kIdsDateColumn, "", 120}};
+      return {{0, "Raw Files", 280}, {D::kIdsDateColumn, "", kDateWidth}};
     case tools::kPickAha:
-      return {{0, "AHA Files", 300}, {D::kIdsDateColumn, "", 120}};
+      return {{0, "AHA Files", 280}, {D::kIdsDateColumn, "", kDateWidth}};
     case tools::kPickCmp:
-      return {{0, "CMP Files", 300}, {D::kIdsDateColumn, "", 120}};
+      return {{0, "CMP Files", 280}, {D::kIdsDateColumn, "", kDateWidth}};
     case tools::kPickKekg:
-      return {{0, "KEKG Files", 300}, {D::kIdsDateColumn, "", 120}};
+      return {{0, "KEKG Files", 280}, {D::kIdsDateColumn, "", kDateWidth}};
     default:
       return {};
   }
