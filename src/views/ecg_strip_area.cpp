@@ -103,6 +103,14 @@ CalibrationLayout LayOutCalibration(int left, int foot, int pixels_per_mv, int p
   box.millivolt_bar = {left + 5, bar_bottom - pixels_per_mv - 1, left + 5, bar_bottom};
   int text_top = (box.millivolt_bar.top + bar_bottom) / 2 - millivolts.cy / 2;
   text_top = std::min(text_top, box.seconds_text.top - 1 - millivolts.cy);
+  // Where the 1 s bar is long enough for both texts, they share its row: a lower box, which
+  // hides less of the traces.
+  const int one_row = millivolts.cx + seconds.cx + 6;
+  if (one_row <= pixels_per_second + 2) {
+    text_top = box.seconds_text.top;
+    box.seconds_text.left = box.second_bar.right - seconds.cx - 1;
+    box.seconds_text.right = box.second_bar.right;
+  }
   box.millivolts_text = {left + 9, text_top, left + 10 + millivolts.cx, text_top + millivolts.cy};
   const int right = std::max({box.second_bar.right + 1, seconds_right, box.millivolts_text.right});
   box.frame = {left + 1, std::min(box.millivolt_bar.top, text_top) - 2, right + 2, foot + 1};
