@@ -16,6 +16,7 @@
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
@@ -67,13 +68,15 @@ void ShowWholeToolBar(QDialog& dialog) {
   auto* bar = dialog.findChild<QToolBar*>();
   if (bar == nullptr) return;
   for (QToolButton* button : bar->findChildren<QToolButton*>()) button->setFocusPolicy(Qt::TabFocus);
-  dialog.adjustSize();
-  const QScreen* screen = dialog.screen();
-  if (screen == nullptr) return;
-  constexpr int kFrameMargin = 16;
-  const int wanted = bar->sizeHint().width() + dialog.width() - bar->width() + kFrameMargin;
-  const int room = screen->availableGeometry().width() - kFrameMargin;
-  if (dialog.width() < wanted) dialog.resize(std::min(wanted, room), dialog.height());
+  // Once shown, at the size Qt gives it: only then do the bar's and the dialog's widths tell.
+  QTimer::singleShot(0, &dialog, [&dialog, bar] {
+    const QScreen* screen = dialog.screen();
+    if (screen == nullptr) return;
+    constexpr int kFrameMargin = 16;
+    const int wanted = bar->sizeHint().width() + dialog.width() - bar->width() + kFrameMargin;
+    const int room = screen->availableGeometry().width() - kFrameMargin;
+    if (dialog.width() < wanted) dialog.resize(std::min(wanted, room), dialog.height());
+  });
 }
 
 void ReplaceFirst(std::string& text, std::string_view placeholder, const std::string& value) {

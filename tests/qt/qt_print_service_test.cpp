@@ -255,6 +255,8 @@ TEST_F(QtPrintServiceTest, PreviewPageBoxAndToolbarFollowTheKeys) {
   std::vector<PreviewBarState> seen;
   std::vector<std::string> hidden{"(no tool bar)"};
   bool reached_last = false;
+  int page_view_height = 0;
+  int dialog_height = 0;
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [&] {
     auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
@@ -273,6 +275,8 @@ TEST_F(QtPrintServiceTest, PreviewPageBoxAndToolbarFollowTheKeys) {
       }
       reached_last = TabReachesLastPreviewButton(*bar, *box);
       hidden = HiddenPreviewButtons(*bar);
+      page_view_height = pages->height();
+      dialog_height = dialog->height();
     }
     dialog->reject();
   });
@@ -307,6 +311,8 @@ TEST_F(QtPrintServiceTest, PreviewPageBoxAndToolbarFollowTheKeys) {
   }
   EXPECT_TRUE(hidden.empty()) << "behind the overflow button: " << hidden.front();
   EXPECT_TRUE(reached_last) << "Tab never reached the bar's last button";
+  // Widened, not squeezed: the pages keep most of the dialog's height.
+  EXPECT_GT(page_view_height, dialog_height / 2);
 }
 
 // A job for the scheduler asks it at its end whether it took the document: a queue that refuses
