@@ -87,6 +87,17 @@ std::string ChannelText(const char* format, int index) {
   return text;
 }
 
+// place moved up or down out of keep, staying within bounds; unchanged where it does not overlap
+// keep or neither way out fits.
+gfx::Rect ClearOf(const gfx::Rect& place, const gfx::Rect& keep, const gfx::Rect& bounds) {
+  if (gfx::Intersect(place, keep).IsEmpty()) return place;
+  const gfx::Rect below = place.Offset(0, keep.bottom - place.top);
+  if (below.bottom <= bounds.bottom) return below;
+  const gfx::Rect above = place.Offset(0, keep.top - place.bottom);
+  if (above.top >= bounds.top) return above;
+  return place;
+}
+
 std::string TwoDigits(int32_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 }  // namespace
@@ -170,23 +181,27 @@ void TSTEpisodeDlg::PlaceWindow() {
   const bool any = saved.left != 0 || saved.top != 0 || saved.right != 0 || saved.bottom != 0;
   const bool inside =
       saved.left >= 0 && saved.top >= 0 && saved.right <= desktop.cx && saved.bottom <= desktop.cy;
+  gfx::Rect place = own;
   if (any && inside) {
-    MoveWindow(saved);
-    return;
+    place = saved;
+  } else if (const win::Window* main = win::Windows().MainWindow()) {
+    const gfx::Rect frame = main->GetWindowRect();
+    const int left = frame.right - own.Width() - 15;
+    const int top = frame.bottom - own.Height() - 35;
+    place = {left, top, left + own.Width(), top + own.Height()};
   }
-  win::Window* main = win::Windows().MainWindow();
-  if (main == nullptr) return;
-  const gfx::Rect frame = main->GetWindowRect();
-  const int left = frame.right - own.Width() - 15;
-  int top = frame.bottom - own.Height() - 35;
-  // The strip below the trend shows the episode's ECG: where the trend window ends above the
-  // frame's lower corner, the table rises to stand over the trend instead of over the strip.
-  if (const win::Window* trend = ParentWindow(); trend != nullptr && trend->IsWindow()) {
-    const gfx::Rect over = trend->GetWindowRect();
-    if (over.bottom < frame.bottom && over.bottom - own.Height() >= over.top)
-      top = std::min(top, over.bottom - own.Height());
-  }
-  MoveWindow({left, top, left + own.Width(), top + own.Height()});
+  MoveWindow(place);
+  KeepClearOfTrend();
+}
+
+void TSTEpisodeDlg::KeepClearOfTrend() {
+  const win::Window* trend = ParentWindow();
+  // Made over a top-level window (no trend), it has nothing to keep clear of.
+  if (!IsWindow() || trend == nullptr || !trend->IsWindow() || !trend->IsChild()) return;
+  const gfx::Size desktop = win::Windows().ScreenSize();
+  const gfx::Rect place = GetWindowRect();
+  const gfx::Rect clear = ClearOf(place, trend->GetWindowRect(), {0, 0, desktop.cx, desktop.cy});
+  if (clear != place) MoveWindow(clear);
 }
 
 void TSTEpisodeDlg::OnTimer(uintptr_t id) {

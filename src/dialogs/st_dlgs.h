@@ -56,6 +56,9 @@ class TSTEpisodeDlg : public win::Dialog {
   // Creates the modeless window over parent.
   bool Open(win::Window* parent);
 
+  // Moves the table off its parent, the ST trend, whose curves and legend (its boxes switch the
+  // curves) stay in sight: below it, or above where below has no room on the screen.
+  void KeepClearOfTrend();
   // ms -1 does nothing.
   void ShowEpisodeAt(int32_t ms);
   void ClearTable();

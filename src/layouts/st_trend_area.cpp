@@ -560,6 +560,10 @@ void CSTTrendWnd::OnLButtonUp(unsigned flags, gfx::Point point) {
   GetConfig()->BroadcastAll(areamsg::kLeftButtonUp, flags, reinterpret_cast<win::LParam>(&point));
 }
 
+void CSTTrendWnd::OnLayout(int left, int top, int right, int bottom) {
+  if (episode_dialog_ && episode_dialog_->IsWindow()) episode_dialog_->KeepClearOfTrend();
+}
+
 std::unique_ptr<CAreaWnd> CSTTrendWindowConfig::CreateWindow(CZK470Doc* document) {
   return std::make_unique<CSTTrendWnd>(this, document);
 }

@@ -164,6 +164,8 @@ class CSTTrendWnd : public CAreaWnd {
   void OnLButtonDown(unsigned flags, gfx::Point point) override;
   void OnMouseMove(unsigned flags, gfx::Point point) override;
   void OnLButtonUp(unsigned flags, gfx::Point point) override;
+  // The episode table moves off the trend as it grows.
+  void OnLayout(int left, int top, int right, int bottom) override;
 
  private:
   void DestroyEpisodeDialog();

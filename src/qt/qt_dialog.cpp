@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "qt/event_pump.h"
+#include "qt/focus_mark_style.h"
 #include "qt/image_canvas.h"
 #include "qt/qt_menu.h"
 #include "win/controls.h"
@@ -1036,6 +1037,7 @@ const Adaptor& AdaptorFor(win::Window& window, bool top_level) {
 
 DialogHost::DialogHost(win::WindowSystem& windows, EventPump& pump)
     : QtHost(pump), windows_(windows), filter_(std::make_unique<DialogEventFilter>(*this)) {
+  FocusMarkStyle::Install();
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     QObject::connect(app, &QGuiApplication::focusWindowChanged, filter_.get(),
                      [this](QWindow*) { KeepKeysOffHiddenWindows(); });
@@ -1194,7 +1196,9 @@ void DialogHost::Sync(win::Window& window, unsigned what) {
   }
   if ((what & win::kChangedFocus) && window.HasFocus() && !widget->hasFocus()) {
     // The tree moves the focus for the keys (Tab, a key letter, a page's first field): as Qt's
-    // own Tab, it makes the style show the focus on buttons, combo boxes and tabs too.
+    // own Tab, it makes the style show the focus on buttons, combo boxes and tabs too. Qt takes
+    // a Tab reason for the keyboard's only inside its own Tab handling, so the window is told.
+    widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     widget->setFocus(Qt::TabFocusReason);
   }
   --syncing_;

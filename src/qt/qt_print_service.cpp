@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeySequence>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -13,7 +14,11 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QShortcut>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -54,6 +59,24 @@ std::optional<std::string> CommandTitle(int command) {
   const win::MenuItem* item = menu != nullptr ? menu->FindItem(command) : nullptr;
   if (item == nullptr) return std::nullopt;
   return win::WithoutMnemonic(item->text.substr(0, item->text.find('\t')));
+}
+
+// The preview's tool bar hides what does not fit behind an overflow button, out of reach of the
+// keys, and its buttons take no focus: the dialog grows to the bar's width where the screen has
+// room, and Tab reaches every button.
+void ShowWholeToolBar(QDialog& dialog) {
+  auto* bar = dialog.findChild<QToolBar*>();
+  if (bar == nullptr) return;
+  for (QToolButton* button : bar->findChildren<QToolButton*>()) button->setFocusPolicy(Qt::TabFocus);
+  // Once shown, at the size Qt gives it: only then do the bar's and the dialog's widths tell.
+  QTimer::singleShot(0, &dialog, [&dialog, bar] {
+    const QScreen* screen = dialog.screen();
+    if (screen == nullptr) return;
+    constexpr int kFrameMargin = 16;
+    const int wanted = bar->sizeHint().width() + dialog.width() - bar->width() + kFrameMargin;
+    const int room = screen->availableGeometry().width() - kFrameMargin;
+    if (dialog.width() < wanted) dialog.resize(std::min(wanted, room), dialog.height());
+  });
 }
 
 void ReplaceFirst(std::string& text, std::string_view placeholder, const std::string& value) {
@@ -226,6 +249,9 @@ bool QtPrintService::Preview(std::string_view document_name,
       QObject::connect(shortcut, &QShortcut::activated, pages, [pages, page_for] {
         pages->setCurrentPage(std::clamp(page_for(pages->currentPage(), pages->pageCount()), 1,
                                          std::max(1, pages->pageCount())));
+        // The dialog's page box and page buttons follow this signal; a page set from outside
+        // raises none of its own.
+        emit pages->previewChanged();
       });
     };
     turn(QKeySequence(Qt::Key_PageUp), [](int page, int) { return page - 1; });
@@ -233,6 +259,7 @@ bool QtPrintService::Preview(std::string_view document_name,
     turn(QKeySequence(Qt::Key_Home), [](int, int) { return 1; });
     turn(QKeySequence(Qt::Key_End), [](int, int count) { return count; });
   }
+  ShowWholeToolBar(dialog);
   dialog.exec();
   return true;
 }

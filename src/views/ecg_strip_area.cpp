@@ -22,7 +22,6 @@
 #include "views/column_extremes.h"
 #include "views/ecg_sample_window.h"
 #include "views/ecg_strip_painter.h"
-#include "views/fit_text.h"
 #include "views/hit_record.h"
 #include "views/label_cell.h"
 #include "views/preset_font.h"
@@ -43,6 +42,7 @@ constexpr int kSecondUnitString = view_ids::kSecondUnit;
 constexpr int kMillivoltUnitString = view_ids::kMillivoltUnit;
 constexpr int kCalibrationFont = 2;
 constexpr gfx::Color kCalibrationColour = 0x0000FF;
+constexpr gfx::Color kCalibrationPaper = 0xFFFFFF;
 // The position cursor: yellow on a true-colour display, olive on a palette display.
 constexpr gfx::Color kCursorTrueColour = 0x00FFFF;
 constexpr gfx::Color kCursorPaletteColour = 0x008080;
@@ -79,6 +79,43 @@ const CLabelCell* NearestCell(const std::vector<CLabelCell>* cells, int x, bool 
 }
 
 gfx::Pen StripSolidPen(gfx::Color colour) { return gfx::Pen{gfx::PenStyle::kSolid, 1, colour}; }
+
+// Where the calibration marks stand in the strip's lower left corner: the 1 mV bar (its x in
+// left, ends in top and bottom), the 1 s bar (from its left tick at left to its right end, on
+// row top) and the two texts, each beside its bar and clear of the other; frame holds them all.
+struct CalibrationLayout {
+  gfx::Rect millivolt_bar;
+  gfx::Rect second_bar;
+  gfx::Rect millivolts_text;
+  gfx::Rect seconds_text;
+  gfx::Rect frame;
+};
+
+// foot: the lowest row the marks may use. Texts keep their measured size, however narrow the bars.
+CalibrationLayout LayOutCalibration(int left, int foot, int pixels_per_mv, int pixels_per_second,
+                                    gfx::Size seconds, gfx::Size millivolts) {
+  CalibrationLayout box;
+  const int second_row = foot - 3;
+  box.second_bar = {left + 9, second_row, left + 11 + pixels_per_second, second_row};
+  const int seconds_right = left + 9 + std::max(pixels_per_second + 3, seconds.cx + 1);
+  box.seconds_text = {left + 9, second_row - 2 - seconds.cy, seconds_right, second_row - 2};
+  const int bar_bottom = second_row - 5;
+  box.millivolt_bar = {left + 5, bar_bottom - pixels_per_mv - 1, left + 5, bar_bottom};
+  int text_top = (box.millivolt_bar.top + bar_bottom) / 2 - millivolts.cy / 2;
+  text_top = std::min(text_top, box.seconds_text.top - 1 - millivolts.cy);
+  // Where the 1 s bar is long enough for both texts, they share its row: a lower box, which
+  // hides less of the traces.
+  const int one_row = millivolts.cx + seconds.cx + 6;
+  if (one_row <= pixels_per_second + 2) {
+    text_top = box.seconds_text.top;
+    box.seconds_text.left = box.second_bar.right - seconds.cx - 1;
+    box.seconds_text.right = box.second_bar.right;
+  }
+  box.millivolts_text = {left + 9, text_top, left + 10 + millivolts.cx, text_top + millivolts.cy};
+  const int right = std::max({box.second_bar.right + 1, seconds_right, box.millivolts_text.right});
+  box.frame = {left + 1, std::min(box.millivolt_bar.top, text_top) - 2, right + 2, foot + 1};
+  return box;
+}
 
 int RecordingChannels() { return std::clamp(document::Context().g_RecordingChannels.count, 1, 3); }
 
@@ -367,37 +404,48 @@ void CSampleStripArea::DrawPacemakerMarks(gfx::Canvas& dc) {
 }
 
 void CSampleStripArea::DrawCalibration(gfx::Canvas& dc) {
-  const int l = rect_.left;
-  const int b = rect_.bottom;
-  const int p = StripTrunc(pixels_per_mv_);
-  const int s = StripTrunc(pixels_per_second_);
+  CPresetFont preset;
+  const gfx::Font old_font = dc.SelectFont(*preset.Select(kCalibrationFont));
+  const std::string seconds = "1" + platform::LoadString(kSecondUnitString);
+  const std::string millivolts = "1" + platform::LoadString(kMillivoltUnitString);
+  const CalibrationLayout box = LayOutCalibration(rect_.left, CalibrationFoot(), StripTrunc(pixels_per_mv_),
+                                                  StripTrunc(pixels_per_second_), dc.GetTextExtent(seconds),
+                                                  dc.GetTextExtent(millivolts));
+  // Its own patch of paper: no trace, interval or grid line runs through the bars or their texts.
+  dc.FillSolidRect(box.frame, kCalibrationPaper);
   dc.SelectPen(StripSolidPen(kCalibrationColour));
   const auto line = [&dc](int x0, int y0, int x1, int y1) {
     dc.MoveTo(x0, y0);
     dc.LineTo(x1, y1);
   };
-  line(l + 5, b - 30, l + 5, b - p - 31);
-  line(l + 4, b - 30, l + 7, b - 30);
-  line(l + 4, b - p - 31, l + 7, b - p - 31);
-  line(l + 10, b - 25, l + 11 + s, b - 25);
-  line(l + 9, b - 24, l + 9, b - 27);
-  line(l + 11 + s, b - 24, l + 11 + s, b - 27);
-  CPresetFont preset;
-  const gfx::Font old_font = dc.SelectFont(*preset.Select(kCalibrationFont));
+  const gfx::Rect& v = box.millivolt_bar;
+  line(v.left, v.bottom, v.left, v.top);
+  line(v.left - 1, v.bottom, v.left + 2, v.bottom);
+  line(v.left - 1, v.top, v.left + 2, v.top);
+  const gfx::Rect& h = box.second_bar;
+  line(h.left + 1, h.top, h.right, h.top);
+  line(h.left, h.top + 1, h.left, h.top - 2);
+  line(h.right, h.top + 1, h.right, h.top - 2);
   const gfx::Color old_text = dc.SetTextColor(kCalibrationColour);
   const gfx::BkMode old_mode = dc.SetBkMode(gfx::BkMode::kTransparent);
-  // The screen font is taller than the 10-pixel box over the 1 s bar and "1 mV" wider than the
-  // 24 pixels beside its bar: the seconds stand on the box's foot, clear of the bar and the
-  // interval row under it, and the millivolts narrow to their box instead of crossing the bar.
   constexpr uint32_t kCentred = gfx::kDtCenter | gfx::kDtVCenter | gfx::kDtSingleLine | gfx::kDtNoClip;
-  gfx::Rect seconds{l + 6, b - 37, l + 11 + s, b - 27};
-  dc.DrawText("1" + platform::LoadString(kSecondUnitString), seconds,
-              gfx::kDtCenter | gfx::kDtBottom | gfx::kDtSingleLine | gfx::kDtNoClip);
-  gfx::Rect millivolts{l + 6, b - p - 31, l + 30, b - 30};
-  DrawTextFitted(dc, "1" + platform::LoadString(kMillivoltUnitString), millivolts, kCentred);
+  gfx::Rect seconds_rect = box.seconds_text;
+  dc.DrawText(seconds, seconds_rect, kCentred);
+  gfx::Rect millivolts_rect = box.millivolts_text;
+  dc.DrawText(millivolts, millivolts_rect, kCentred);
   dc.SetBkMode(old_mode);
   dc.SetTextColor(old_text);
   dc.SelectFont(old_font);
+}
+
+int CSampleStripArea::CalibrationFoot() {
+  // Above the interval rows, whose texts stand taller than their row on the screen's font.
+  CECGSampleWnd* host = Host();
+  if (host != nullptr && !host->TextCells().empty()) {
+    const int rows_top = host->TextCells().front().rect.top;
+    if (rows_top > rect_.top && rows_top <= rect_.bottom) return rows_top - 1;
+  }
+  return rect_.bottom - 1;
 }
 
 int CSampleStripArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) {

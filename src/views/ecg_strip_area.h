@@ -98,6 +98,8 @@ class CSampleStripArea : public CViewArea {
   void DrawPacemakerMarks(gfx::Canvas& dc);
   // A 1 mV bar on the left, a 1 s bar along the bottom, with their units.
   void DrawCalibration(gfx::Canvas& dc);
+  // The lowest row of the calibration marks: above the interval rows where the strip has them.
+  int CalibrationFoot();
 
   std::array<std::vector<int32_t>, 3> microvolts_;
   std::array<std::vector<gfx::Point>, 3> points_;

@@ -1451,6 +1451,16 @@ void TabControl::OnLButtonDown(unsigned flags, gfx::Point point) {
   }
 }
 
+void TabControl::OnSetFocus(Window* old_focus) {
+  Control::OnSetFocus(old_focus);
+  Invalidate(false);
+}
+
+void TabControl::OnKillFocus(Window* new_focus) {
+  Control::OnKillFocus(new_focus);
+  Invalidate(false);
+}
+
 void TabControl::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   const gfx::Rect client = GetClientRect();
   const std::vector<gfx::Rect> rects = TabRects(client.Width());
@@ -1465,6 +1475,8 @@ void TabControl::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
     Draw3dFrame(canvas, tab, GetSysColor(SysColor::kBtnHighlight), GetSysColor(SysColor::k3dDkShadow));
     WriteText(canvas, *this, WithoutMnemonic(items_[static_cast<size_t>(i)]), tab,
               gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtCenter, TextColor());
+    if (i == cur_sel_ && HasFocus())
+      canvas.DrawFocusRect({tab.left + 3, tab.top + 3, tab.right - 3, tab.bottom - 3});
   }
 }
 

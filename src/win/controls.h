@@ -502,6 +502,9 @@ class TabControl : public Control {
  protected:
   void OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) override;
   void OnLButtonDown(unsigned flags, gfx::Point point) override;
+  // The current tab shows the focus.
+  void OnSetFocus(Window* old_focus) override;
+  void OnKillFocus(Window* new_focus) override;
 
  private:
   std::vector<gfx::Rect> TabRects(int width) const;

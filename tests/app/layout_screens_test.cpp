@@ -28,12 +28,16 @@
 #include "support/test_recordings.h"
 #include "views/area_messages.h"
 #include "views/dialogs/auto_scroll_dlg.h"
+#include "views/ecg_sample_window.h"
+#include "views/ecg_strip_area.h"
 #include "views/ecg_strip_edit_window.h"
 #include "views/layout_tree.h"
+#include "views/navigation_window.h"
 #include "views/online_ecg_area.h"
 #include "views/view_command_ids.h"
 #include "views/window_area.h"
 #include "win/command_target.h"
+#include "win/controls.h"
 
 namespace apptest {
 namespace {
@@ -300,6 +304,76 @@ TEST_F(LayoutScreensTest, ASwitchedScreenEqualsAFreshPaint) {
       }
     }
     EXPECT_EQ(first_row, -1) << "the first row that differs";
+  }
+}
+
+// The event legend's list of kinds somewhere under the window; nullptr without one.
+win::Window* EventKindList(const win::Window& window) {
+  for (win::Window* child : window.Children()) {
+    if (child->GetDlgCtrlID() == kEventKindComboId) return child;
+    if (win::Window* found = EventKindList(*child)) return found;
+  }
+  return nullptr;
+}
+
+// The calibration marks of the main strip and of the example strips stand on paper of their own:
+// no trace, interval line or interval text runs through the 1 mV and 1 s bars or their texts.
+TEST_F(LayoutScreensTest, CalibrationMarksStandClearOfTracesAndIntervals) {
+  ASSERT_NO_FATAL_FAILURE(StartOnRecording(2));
+  const QColor red(255, 0, 0);
+  for (const Size size : kSizes) {
+    Frame().MoveWindow({0, 0, size.width, size.height});
+    Settle();
+    for (const Screen& screen : {kScreens[0], kScreens[12]}) {
+      SCOPED_TRACE(testing::Message()
+                   << "layout " << screen.layout << " at " << size.width << "x" << size.height);
+      Show(screen);
+      if (screen.mode == DisplayMode::kSampleWindows) {
+        // The example strips show the kind picked in the event legend's list: ventricular beats.
+        auto* kinds = dynamic_cast<win::ComboBox*>(EventKindList(Frame()));
+        ASSERT_NE(kinds, nullptr);
+        const int ves = kinds->FindStringExact(-1, "VES");
+        ASSERT_GE(ves, 0);
+        kinds->SelectFromUser(ves);
+        Settle();
+      }
+      const QImage* store = canvas_host_->BackingStore(Frame());
+      ASSERT_NE(store, nullptr);
+      const QImage image = store->convertToFormat(QImage::Format_RGB32);
+      int strips = 0;
+      for (CSampleStripArea* strip :
+           AreasOf<CSampleStripArea>(GetActiveZK470View()->GetSelector()->GetCurrent())) {
+        CECGSampleWnd* host = FindSampleWindow(strip->GetConfig());
+        if (host == nullptr || !host->HasExample()) continue;
+        ++strips;
+        const gfx::Point at = host->OffsetInTopLevel();
+        const gfx::Rect r = strip->GetRect().Offset(at.x, at.y);
+        // The marks: the red pixels in the strip's first second and a bit, lower half.
+        const QRect corner(r.left, r.top + r.Height() / 3, static_cast<int>(host->GetPixelsPerSecond()) + 40,
+                           r.Height() - r.Height() / 3);
+        QRect marks;
+        for (int y = corner.top(); y <= corner.bottom(); ++y) {
+          for (int x = corner.left(); x <= corner.right(); ++x) {
+            if (image.valid(x, y) && image.pixelColor(x, y) == red) marks |= QRect(x, y, 1, 1);
+          }
+        }
+        ASSERT_FALSE(marks.isEmpty()) << "no calibration marks in the strip's corner";
+        int crossing = 0;
+        for (int y = marks.top(); y <= marks.bottom(); ++y) {
+          for (int x = marks.left(); x <= marks.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            // Dark and not red: a trace, an interval line or text.
+            crossing += c.lightness() < 128 && c.red() - c.green() < 100 ? 1 : 0;
+          }
+        }
+        EXPECT_EQ(crossing, 0) << "dark pixels among the calibration marks at " << marks.x() << ","
+                               << marks.y() << " " << marks.width() << "x" << marks.height();
+      }
+      EXPECT_GE(strips, screen.layout == 12 ? 4 : 1);
+      char name[64];
+      std::snprintf(name, sizeof name, "calibration_%02d_%dx%d", screen.layout, size.width, size.height);
+      qthost::testing_support::SaveScreenshot(image, name);
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QWidget>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -17,6 +19,7 @@
 #include "app/qt_app_fixture.h"
 #include "core/splash_window.h"
 #include "core/zk470_view.h"
+#include "dialogs/st_dlgs.h"
 #include "document/beat_class.h"
 #include "document/display_mode.h"
 #include "document/document_context.h"
@@ -26,6 +29,7 @@
 #include "document/view_hints.h"
 #include "layouts/default_layouts.h"
 #include "layouts/st_pm_resources.h"
+#include "layouts/st_trend_area.h"
 #include "platform/resources.h"
 #include "qt/screenshot.h"
 #include "support/test_recordings.h"
@@ -93,6 +97,13 @@ class STAndPacemakerScreensTest : public ScreenshotTest {
     return n;
   }
 
+  void ShowScreen(DisplayMode mode) {
+    Doc().SetDisplayMode(mode);
+    Doc().SetDisplaySubMode(0);
+    Doc().UpdateAllViews(nullptr, 0);
+    Settle();
+  }
+
   // Shows the layout at both sizes, saves each picture and checks the view holds a drawing.
   void ShowAndSave(DisplayMode mode, int hint, int layout, const char* what) {
     CZK470View& view = *GetActiveZK470View();
@@ -125,6 +136,83 @@ TEST_F(STAndPacemakerScreensTest, STTrendOfARecordingWithEpisodes) {
   EXPECT_GE(CountEvents(kClassSTEpisode1, kClassSTEpisode2), 4);
   EXPECT_GT(Doc().GetRecordingData().st_levels[0].GetSize(), 0);
   ShowAndSave(DisplayMode::kStTrend, 0, 7, "st_trend");
+}
+
+// The episode table floats over the main window; whatever place it takes, first or saved, the ST
+// trend's curves and legend stay in sight (and within reach of the mouse) at both sizes.
+TEST_F(STAndPacemakerScreensTest, EpisodeTableKeepsTheTrendAndLegendInSight) {
+  ASSERT_NO_FATAL_FAILURE(StartOn({"--st", "600-1200:-300:1", "--st", "1500-1800:-250:2"}));
+  ASSERT_NO_FATAL_FAILURE(RunSTAndPacemakerAnalysis());
+  win::Windows().SetScreenSize({1920, 1080});
+  enum class Saved { kNone, kOverLegend, kOverCurves };
+  struct Case {
+    const char* name;
+    StPmSize size;
+    Saved saved;
+  };
+  constexpr Case kCases[] = {
+      {"first place, small", {1000, 700}, Saved::kNone},
+      {"first place, full HD", {1920, 1080}, Saved::kNone},
+      {"saved over the legend, small", {1000, 700}, Saved::kOverLegend},
+      {"saved over the curves, full HD", {1920, 1080}, Saved::kOverCurves},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Frame().MoveWindow({0, 0, c.size.width, c.size.height});
+    Settle();
+    ShowScreen(DisplayMode::kStTrend);
+    ASSERT_NE(CSTTrendWnd::Current(), nullptr);
+    const gfx::Rect trend = CSTTrendWnd::Current()->GetWindowRect();
+    // The table keeps its place when it closes: away from the screen, then the place to try.
+    ShowScreen(DisplayMode::kNavigation);
+    gfx::Rect saved{};
+    if (c.saved != Saved::kNone) {
+      const int left = c.saved == Saved::kOverLegend ? trend.right - 200 : trend.left + 100;
+      saved = {left, trend.top + 10, left + 348, trend.top + 110};
+    }
+    const char* section = "ST-Trend\\Episode";
+    profile_.WriteInt(section, "Left", saved.left);
+    profile_.WriteInt(section, "Top", saved.top);
+    profile_.WriteInt(section, "Right", saved.right);
+    profile_.WriteInt(section, "Bottom", saved.bottom);
+    ShowScreen(DisplayMode::kStTrend);
+    CSTTrendWnd* window = CSTTrendWnd::Current();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->GetWindowRect(), trend);
+    TSTEpisodeDlg* table = window->GetEpisodeDialog();
+    ASSERT_NE(table, nullptr);
+    QWidget* widget = dialog_host_->WidgetOf(*table);
+    ASSERT_NE(widget, nullptr);
+    const QImage* frame = canvas_host_->BackingStore(Frame());
+    ASSERT_NE(frame, nullptr);
+    // The screen as the user sees it: the frame with the table drawn where it stands.
+    const QImage alone = frame->convertToFormat(QImage::Format_RGB32);
+    QImage screen = alone;
+    const gfx::Point origin = Frame().ClientToScreen(gfx::Point{0, 0});
+    const gfx::Rect place = table->GetWindowRect();
+    {
+      QPainter painter(&screen);
+      painter.drawImage(QPoint(place.left - origin.x, place.top - origin.y), widget->grab().toImage());
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "st_episode_table_%d_%dx%d", static_cast<int>(c.saved), c.size.width,
+                  c.size.height);
+    qthost::testing_support::SaveScreenshot(screen, name);
+    const QRect trend_part(trend.left - origin.x, trend.top - origin.y, trend.Width(), trend.Height());
+    int covered = 0;
+    for (int y = trend_part.top(); y <= trend_part.bottom(); ++y) {
+      for (int x = trend_part.left(); x <= trend_part.right(); ++x)
+        covered += alone.valid(x, y) && alone.pixel(x, y) != screen.pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(covered, 0) << "table at " << place.left << "," << place.top << " over the trend at "
+                          << trend.left << "," << trend.top << "-" << trend.right << "," << trend.bottom;
+    if (c.saved == Saved::kNone) {
+      // Its first place: the main window's lower right corner.
+      const gfx::Rect main = Frame().GetWindowRect();
+      EXPECT_EQ(place.right, main.right - 15);
+      EXPECT_EQ(place.bottom, main.bottom - 35);
+    }
+  }
 }
 
 TEST_F(STAndPacemakerScreensTest, PacemakerTemplatesOfAPacedRecording) {

@@ -278,31 +278,56 @@ TEST_F(STDlgsTest, PlacementComesFromTheProfileWhenOnTheDesktop) {
   }
 }
 
-// Without a saved place the table keeps to its trend window when the frame's lower corner lies over
-// the strip below the trend; a trend too low for it leaves it at the frame's corner.
-TEST_F(STDlgsTest, TheTableStandsOverItsTrendNotOverTheStrip) {
+// The table, first or saved place, never stands over its trend (curves and legend): it moves below
+// the trend, or above where the desktop (1600 x 1000) has no room below; where neither fits it
+// stays.
+TEST_F(STDlgsTest, TheTableKeepsClearOfItsTrend) {
   struct Case {
     const char* name;
+    int trend_top;
     int trend_bottom;
-    int want_bottom;
+    gfx::Rect saved;  // all 0: nothing saved
+    gfx::Point want;  // top left
   };
+  auto dialog_size = [this] {
+    auto probe = OpenEpisodeDialog(*doc_);
+    const gfx::Rect rect = probe->GetWindowRect();
+    probe->DestroyWindow();
+    return gfx::Size{rect.Width(), rect.Height()};
+  };
+  for (const char* key : {"Left", "Top", "Right", "Bottom"}) profile_.WriteInt("ST-Trend\\Episode", key, 0);
+  const gfx::Size size = dialog_size();
+  const int corner_left = 1000 - 15 - size.cx;
+  const int corner_top = 800 - 35 - size.cy;
   const Case cases[] = {
-      {"trend over the upper half", 500, 500},
-      {"trend reaching the frame's foot", 800, 800 - 35},
-      {"trend lower than the table", 60, 800 - 35},
+      {"trend over the upper half", 0, 500, {}, {corner_left, corner_top}},
+      {"trend reaching the frame's foot", 300, 800, {}, {corner_left, 800}},
+      {"trend as high as the desktop", 0, 1000, {}, {corner_left, corner_top}},
+      {"saved over the trend", 0, 500, {200, 100, 200 + size.cx, 100 + size.cy}, {200, 500}},
+      {"saved over a trend at the desktop's foot",
+       400,
+       1000,
+       {200, 500, 200 + size.cx, 500 + size.cy},
+       {200, 400 - size.cy}},
+      {"saved beside the trend", 0, 500, {200, 520, 200 + size.cx, 520 + size.cy}, {200, 520}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    profile_.WriteInt("ST-Trend\\Episode", "Left", c.saved.left);
+    profile_.WriteInt("ST-Trend\\Episode", "Top", c.saved.top);
+    profile_.WriteInt("ST-Trend\\Episode", "Right", c.saved.right);
+    profile_.WriteInt("ST-Trend\\Episode", "Bottom", c.saved.bottom);
     win::Window trend;
-    ASSERT_TRUE(trend.Create(&main_, {0, 0, 1000, c.trend_bottom}, win::kWsChild | win::kWsVisible));
+    ASSERT_TRUE(
+        trend.Create(&main_, {0, c.trend_top, 1000, c.trend_bottom}, win::kWsChild | win::kWsVisible));
     auto dialog = std::make_unique<TSTEpisodeDlg>(&trend, doc_.get(), &profile_, &locale_);
     ASSERT_TRUE(dialog->Open(&trend));
     const gfx::Rect rect = dialog->GetWindowRect();
-    EXPECT_EQ(rect.right, 1000 - 15);
-    EXPECT_EQ(rect.bottom, c.want_bottom);
+    EXPECT_EQ(rect.left, c.want.x);
+    EXPECT_EQ(rect.top, c.want.y);
+    EXPECT_EQ(rect.Width(), size.cx);
+    EXPECT_EQ(rect.Height(), size.cy);
     dialog->DestroyWindow();
-    // Nothing saved: each case starts from the default place.
-    for (const char* key : {"Left", "Top", "Right", "Bottom"}) profile_.WriteInt("ST-Trend\\Episode", key, 0);
   }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
@@ -15,6 +17,7 @@
 #include "dialogs/dialog_resources.h"
 #include "dialogs/patient_dialog_resources.h"
 #include "dialogs/patient_property_sheet.h"
+#include "dialogs/record_property_page.h"
 #include "dialogs/recording_browser_dlg.h"
 #include "document/document_context.h"
 #include "document/record_format.h"
@@ -123,6 +126,50 @@ TEST_F(PatientDialogsTest, ScreenshotsOfTheSixSheetPages) {
                                         (std::string("patient_sheet_") + name + ".png")))
         << name;
   }
+}
+
+// A label of the page that shows its text on one line, as wide as the text: neither wrapped nor
+// cut. Its text.
+std::string ExpectOneWholeLine(DialogHost& dialogs, win::Window& page, int id) {
+  win::Window* control = page.GetDlgItem(id);
+  auto* label = control != nullptr ? qobject_cast<QLabel*>(dialogs.WidgetOf(*control)) : nullptr;
+  if (label == nullptr) {
+    ADD_FAILURE() << "no label " << id;
+    return {};
+  }
+  const std::string text = label->text().toStdString();
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width()) << text;
+  EXPECT_GE(label->contentsRect().height(), label->fontMetrics().height()) << text;
+  return text;
+}
+
+// The recording page's last analysis shows its date and its time (with AM or PM) whole, each on
+// one line: a sheet of the size it opens at, reached from the patient page by Ctrl+Tab.
+TEST_F(PatientDialogsTest, TheLastAnalysisShowsItsDateAndTimeWhole) {
+  TPatientData& p = doc_->GetPatientData();
+  TRecordingData& r = doc_->GetRecordingData();
+  r.analysing_program = "ZK-470 2.04";
+  r.analysis_time = document::ToOleDateTime({2026, 12, 14, 19, 32, 27});
+  CPatientPropertySheet sheet(nullptr, p, r, doc_.get(), "");
+  sheet.SetApplyButton(false);
+  std::vector<std::string> texts;
+  Steps({[&] {
+           QWidget* window = dialogs_->WidgetOf(sheet);
+           ASSERT_NE(window, nullptr);
+           QWidget* focus = QApplication::focusWidget();
+           QTest::keyClick(focus != nullptr ? focus : window, Qt::Key_Tab, Qt::ControlModifier);
+         },
+         [&] {
+           ASSERT_EQ(sheet.GetActiveIndex(), 1);
+           win::PropertyPage* page = sheet.GetActivePage();
+           for (const int id : {CRecordPropertyPage::kAnalysisDateId, CRecordPropertyPage::kAnalysisTimeId})
+             texts.push_back(ExpectOneWholeLine(*dialogs_, *page, id));
+           testing_support::SaveScreenshot(*dialogs_->WidgetOf(sheet), "patient_sheet_last_analysis");
+           sheet.PressButton(win::kIdCancel);
+         }});
+  EXPECT_EQ(sheet.DoModal(), win::kIdCancel);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[1].find("32:27"), std::string::npos) << texts[1];
 }
 
 TEST_F(PatientDialogsTest, ScreenshotOfTheRecordingBrowser) {

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,10 +15,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -69,9 +73,21 @@ constexpr win::ControlTemplate kListsDialog[] = {
     {kComboId, win::ControlKind::kComboDropList, "", 115, 7, 100, 80},
     {kViewId, win::ControlKind::kListView, "", 7, 95, 208, 80},
 };
+// One of each control that takes the focus, and the dialog's buttons.
+constexpr win::ControlTemplate kFocusDialog[] = {
+    {1310, win::ControlKind::kPushButton, "Apply", 7, 7, 50, 14},
+    {1311, win::ControlKind::kCheckBox, "Automatic", 7, 27, 80, 10},
+    {1312, win::ControlKind::kRadioButton, "First", 7, 41, 60, 10, 0, win::kCtlGroup},
+    {1313, win::ControlKind::kRadioButton, "Second", 70, 41, 60, 10},
+    {1314, win::ControlKind::kComboDropList, "", 7, 56, 100, 80, 0, win::kCtlGroup},
+    {1315, win::ControlKind::kSlider, "", 7, 74, 100, 15},
+    {win::kIdOk, win::ControlKind::kDefPushButton, "OK", 7, 96, 50, 14},
+    {win::kIdCancel, win::ControlKind::kPushButton, "Cancel", 62, 96, 50, 14},
+};
 constexpr win::DialogTemplate kPages[] = {{700, "Tape", 212, 120, kTapePage, true},
                                           {701, "User", 212, 120, kUserPage, true},
-                                          {702, "Lists", 222, 185, kListsDialog, false}};
+                                          {702, "Lists", 222, 185, kListsDialog, false},
+                                          {703, "Focus", 160, 118, kFocusDialog, false}};
 
 class TapePage : public win::PropertyPage {
  public:
@@ -184,6 +200,127 @@ TEST_F(QtDialogTest, APropertySheetShowsAsWidgetsAndItsPageRefusesAWrongValue) {
   EXPECT_EQ(tape.automatic, 0);
   EXPECT_EQ(user.name, "Dr. Weber");  // never shown
   EXPECT_TRUE(std::filesystem::exists(testing_support::ScreenshotDir() / "property_sheet.png"));
+}
+
+bool IsTabStrip(const QWidget* widget) {
+  return widget != nullptr && std::string(widget->metaObject()->className()) == "QWidget";
+}
+
+// WCAG's relative luminance of a colour.
+double FocusLuminance(QRgb rgb) {
+  const auto channel = [](int v) {
+    const double c = v / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+double FocusContrast(QRgb a, QRgb b) {
+  const double la = FocusLuminance(a);
+  const double lb = FocusLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The controls that show the focus by a mark (edits show their caret): buttons, combo boxes,
+// sliders, and the tab strip, which the window tree draws on a plain widget.
+bool TakesAFocusMark(const QWidget* widget) {
+  return qobject_cast<const QAbstractButton*>(widget) != nullptr ||
+         qobject_cast<const QComboBox*>(widget) != nullptr ||
+         qobject_cast<const QSlider*>(widget) != nullptr || IsTabStrip(widget);
+}
+
+// The window's picture while one control holds the focus, and that control.
+struct FocusShot {
+  QImage image;
+  QWidget* focus = nullptr;
+  QRect place;  // the control in the window, with a margin for marks drawn round it
+};
+
+FocusShot ShootFocus(QWidget* window) {
+  QCoreApplication::processEvents();
+  FocusShot shot;
+  shot.focus = QApplication::focusWidget();
+  shot.image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  if (shot.focus != nullptr && window->isAncestorOf(shot.focus))
+    shot.place = QRect(shot.focus->mapTo(window, QPoint(0, 0)), shot.focus->size()).adjusted(-3, -3, 3, 3);
+  return shot;
+}
+
+// Each control that held the focus in one picture against the next one, where the focus had
+// moved on: the pixels that changed with the focus must make a mark of at least 3:1 contrast
+// against what they cover, along at least a quarter of the control's outline.
+void ExpectFocusMarks(const std::vector<FocusShot>& shots) {
+  int checked = 0;
+  for (size_t i = 0; i + 1 < shots.size(); ++i) {
+    const FocusShot& held = shots[i];
+    const FocusShot& after = shots[i + 1];
+    if (!TakesAFocusMark(held.focus) || held.focus == after.focus) continue;
+    SCOPED_TRACE(testing::Message() << "step " << i << ": " << held.focus->metaObject()->className());
+    ++checked;
+    const QRect part = held.place.intersected(held.image.rect());
+    int strong = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+      for (int x = part.left(); x <= part.right(); ++x) {
+        const QRgb with = held.image.pixel(x, y);
+        const QRgb without = after.image.pixel(x, y);
+        strong += with != without && FocusContrast(with, without) >= 3.0 ? 1 : 0;
+      }
+    }
+    // Half the control's outline, or a tab's for a tab strip (its mark rounds the current tab).
+    const int outline = held.focus->width() + held.focus->height();
+    EXPECT_GE(strong, std::min(outline / 2, 40)) << "too faint or no focus mark on a control of "
+                                                 << held.focus->width() << "x" << held.focus->height();
+  }
+  EXPECT_GE(checked, 3);
+}
+
+// The focus shows on every kind of control from the moment the dialog opens, and moves with Tab.
+TEST_F(QtDialogTest, TheFocusShowsAStrongMarkOnEveryControlFromTheStart) {
+  win::Dialog dialog(703, nullptr);
+  std::vector<FocusShot> shots;
+  Steps({[&] {
+    QWidget* window = dialogs_->WidgetOf(dialog);
+    ASSERT_NE(window, nullptr);
+    shots.push_back(ShootFocus(window));
+    for (int i = 0; i < 8; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      shots.push_back(ShootFocus(window));
+    }
+    for (size_t i = 0; i < shots.size(); ++i) {
+      const FocusShot& shot = shots[i];
+      qthost::testing_support::SaveScreenshot(shot.image, "focus_mark_" + std::to_string(i));
+    }
+    dialog.EndDialog(win::kIdCancel);
+  }});
+  EXPECT_EQ(dialog.DoModal(), win::kIdCancel);
+  ASSERT_FALSE(shots.empty());
+  EXPECT_NE(shots.front().focus, nullptr) << "the dialog's first control takes the focus";
+  ExpectFocusMarks(shots);
+}
+
+// A property sheet's tab strip, its pages' controls and its buttons, walked by Tab.
+TEST_F(QtDialogTest, ThePropertySheetsTabStripAndButtonsShowTheFocus) {
+  TapePage tape;
+  UserPage user;
+  win::PropertySheet sheet(std::string("Options"), nullptr);
+  sheet.AddPage(tape);
+  sheet.AddPage(user);
+  std::vector<FocusShot> shots;
+  Steps({[&] {
+    QWidget* window = dialogs_->WidgetOf(sheet);
+    ASSERT_NE(window, nullptr);
+    shots.push_back(ShootFocus(window));
+    for (int i = 0; i < 7; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      shots.push_back(ShootFocus(window));
+    }
+    sheet.PressButton(win::kIdCancel);
+  }});
+  EXPECT_EQ(sheet.DoModal(), win::kIdCancel);
+  bool tab_strip = false;
+  for (const FocusShot& shot : shots) tab_strip = tab_strip || IsTabStrip(shot.focus);
+  EXPECT_TRUE(tab_strip) << "Tab reaches the tab strip";
+  ExpectFocusMarks(shots);
 }
 
 TEST_F(QtDialogTest, TheProgressWindowShowsItsTextBarAndCancel) {

@@ -4,16 +4,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/canvas.h"
@@ -181,6 +188,131 @@ TEST_F(QtPrintServiceTest, PreviewShowsThePagesDrawn) {
   EXPECT_EQ(turned_to, (std::vector<int>{2, 2, 1, 2, 1}));
   EXPECT_GT(device.dpi_x, 0);
   EXPECT_GT(device.width_px, 0);
+}
+
+// What the preview's tool bar shows: the page box and whether the four page buttons work.
+struct PreviewBarState {
+  std::string box;
+  bool first = false;
+  bool previous = false;
+  bool next = false;
+  bool last = false;
+};
+
+// The page box: the bar's one line of text outside the zoom combo box.
+QLineEdit* PreviewPageBox(const QToolBar& bar) {
+  QLineEdit* box = nullptr;
+  for (QLineEdit* edit : bar.findChildren<QLineEdit*>()) {
+    if (qobject_cast<QComboBox*>(edit->parentWidget()) == nullptr) box = edit;
+  }
+  return box;
+}
+
+bool PreviewActionOn(const QToolBar& bar, const char* text) {
+  const QList<QAction*> actions = bar.actions();
+  return std::any_of(actions.begin(), actions.end(), [text](const QAction* a) {
+    return a->text() == QString::fromLatin1(text) && a->isEnabled();
+  });
+}
+
+PreviewBarState LookAtPreviewBar(const QToolBar& bar, const QLineEdit& box) {
+  QCoreApplication::processEvents();
+  return {box.text().toStdString(), PreviewActionOn(bar, "First page"), PreviewActionOn(bar, "Previous page"),
+          PreviewActionOn(bar, "Next page"), PreviewActionOn(bar, "Last page")};
+}
+
+// The bar's buttons that do not show on the bar itself (behind its overflow button).
+std::vector<std::string> HiddenPreviewButtons(const QToolBar& bar) {
+  std::vector<std::string> hidden;
+  for (QAction* a : bar.actions()) {
+    const QWidget* shown = bar.widgetForAction(a);
+    if (a->isSeparator() || !a->isVisible()) continue;
+    if (shown == nullptr || !shown->isVisible() || !bar.rect().contains(shown->geometry()))
+      hidden.push_back(a->text().toStdString());
+  }
+  return hidden;
+}
+
+// Whether Tab, from the page box, reaches the bar's last button (print).
+bool TabReachesLastPreviewButton(QToolBar& bar, QLineEdit& box) {
+  QWidget* last = bar.actions().isEmpty() ? nullptr : bar.widgetForAction(bar.actions().back());
+  box.setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 40 && last != nullptr; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (QApplication::focusWidget() == last) return true;
+  }
+  return false;
+}
+
+// The keys that turn the preview's pages keep its page box and page buttons in step, and every
+// button of its tool bar stays in sight and within reach of Tab.
+TEST_F(QtPrintServiceTest, PreviewPageBoxAndToolbarFollowTheKeys) {
+  qthost::QtPrintService service;
+  service.SetPdfOutput(QString::fromStdString((dir_ / "preview.pdf").string()));
+  constexpr int kPages = 15;
+  int drawn = 0;
+  int ticks = 0;
+  std::vector<PreviewBarState> seen;
+  std::vector<std::string> hidden{"(no tool bar)"};
+  bool reached_last = false;
+  int page_view_height = 0;
+  int dialog_height = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || (drawn == 0 && ++ticks < 500)) return;
+    closer.stop();
+    dialog->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+    auto* pages = dialog->findChild<QPrintPreviewWidget*>();
+    auto* bar = dialog->findChild<QToolBar*>();
+    QLineEdit* box = bar != nullptr ? PreviewPageBox(*bar) : nullptr;
+    if (pages != nullptr && box != nullptr) {
+      seen.push_back(LookAtPreviewBar(*bar, *box));
+      for (const Qt::Key key : {Qt::Key_End, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_PageDown}) {
+        QTest::keyClick(pages, key);
+        seen.push_back(LookAtPreviewBar(*bar, *box));
+      }
+      reached_last = TabReachesLastPreviewButton(*bar, *box);
+      hidden = HiddenPreviewButtons(*bar);
+      page_view_height = pages->height();
+      dialog_height = dialog->height();
+    }
+    dialog->reject();
+  });
+  closer.start(0);
+  EXPECT_TRUE(service.Preview("Preview", [&](win::PrintJob& job) {
+    for (int page = 0; page < kPages; ++page) {
+      ASSERT_TRUE(job.StartPage());
+      job.Canvas().Rectangle(100, 100, 500, 500);
+      ASSERT_TRUE(job.EndPage());
+    }
+    ++drawn;
+  }));
+  closer.stop();
+  struct Want {
+    const char* after;
+    const char* box;
+    bool back;  // first and previous work
+    bool on;    // next and last work
+  };
+  constexpr Want kWant[] = {
+      {"opening", "1", false, true}, {"End", "15", true, false},    {"PageUp", "14", true, true},
+      {"Home", "1", false, true},    {"PageDown", "2", true, true},
+  };
+  ASSERT_EQ(seen.size(), std::size(kWant));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(kWant[i].after);
+    EXPECT_EQ(seen[i].box, kWant[i].box);
+    EXPECT_EQ(seen[i].first, kWant[i].back);
+    EXPECT_EQ(seen[i].previous, kWant[i].back);
+    EXPECT_EQ(seen[i].next, kWant[i].on);
+    EXPECT_EQ(seen[i].last, kWant[i].on);
+  }
+  EXPECT_TRUE(hidden.empty()) << "behind the overflow button: " << hidden.front();
+  EXPECT_TRUE(reached_last) << "Tab never reached the bar's last button";
+  // Widened, not squeezed: the pages keep most of the dialog's height.
+  EXPECT_GT(page_view_height, dialog_height / 2);
 }
 
 // A job for the scheduler asks it at its end whether it took the document: a queue that refuses

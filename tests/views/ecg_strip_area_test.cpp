@@ -497,13 +497,16 @@ TEST_F(StripAreaTest, CaliperModeReplacesTheCursorAndGivesItBack) {
 }
 
 // The calibration labels stay beside the 1 mV bar and above the 1 s bar (which lies two pixels
-// under the label's box), clear of the bars and of the interval row below.
+// under the label's box), clear of the bars and of the interval row below, each in the strip's
+// own font: a narrowed one reads as "1m" on the screen.
 TEST_F(StripAreaTest, CalibrationLabelsStayClearOfTheirBars) {
   Show({.rows = true});
   win::Windows().RunPending();
   const std::vector<std::string> lines = testsupport::RecordedScreen(Window());
   int found = 0;
+  std::string font;
   for (const std::string& line : lines) {
+    if (line.rfind("SelectFont ", 0) == 0) font = line;
     const bool volts = line.find("\"1 mV\"") != std::string::npos;
     const bool seconds = line.find("\"1 s\"") != std::string::npos;
     if (line.rfind("DrawText ", 0) != 0 || (!volts && !seconds)) continue;
@@ -514,6 +517,7 @@ TEST_F(StripAreaTest, CalibrationLabelsStayClearOfTheirBars) {
     EXPECT_GE(x0, left) << line;
     EXPECT_LE(x1, right) << line;
     if (seconds) EXPECT_LE(y1, bottom + 2) << line;
+    EXPECT_EQ(font.find(" width "), std::string::npos) << font << " for " << line;
   }
   EXPECT_GE(found, 2);
 }
