@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPageSize>
 #include <QPainter>
 #include <QString>
 #include <functional>
@@ -22,7 +23,8 @@ class PainterCanvas;
 // false. User-interface thread only.
 class QtPrintJob : public win::PrintJob {
  public:
-  QtPrintJob(QPrinter& printer, bool to_scheduler);
+  // on_end: called as the job goes, whether it was printed or not.
+  QtPrintJob(QPrinter& printer, bool to_scheduler, std::function<void()> on_end = {});
   ~QtPrintJob() override;
   QtPrintJob(const QtPrintJob&) = delete;
   QtPrintJob& operator=(const QtPrintJob&) = delete;
@@ -40,6 +42,7 @@ class QtPrintJob : public win::PrintJob {
   QPainter painter_;
   std::unique_ptr<PainterCanvas> canvas_;
   win::PrinterInfo info_;
+  std::function<void()> on_end_;
 };
 
 // The system's printers through Qt: the default printer, the print dialog, the preview dialog and
@@ -66,13 +69,38 @@ class QtPrintService : public win::PrintService {
                                           win::PageOrientation orientation) override;
   bool Preview(std::string_view document_name,
                const std::function<void(win::PrintJob&)>& print_pages) override;
+  bool SaidWhyNotStarted() const override { return told_why_not_started_; }
 
  private:
-  // The printer of the last print dialog, else the default printer (or the PDF writer).
+  enum class SchedulerAnswer { kAnswered, kNotRunning, kSilent, kCancelled };
+  // How long the scheduler may take to answer before the program says it does not.
+  static constexpr int kSchedulerAnswerMs = 4000;
+  static constexpr int kSchedulerPollMs = 20;
+  static constexpr int kForgetPollMs = 100;
+
+  // Asks the scheduler whether it answers, at most kSchedulerAnswerMs, the windows repainting and
+  // Esc ending the wait meanwhile. The answer holds until the program is back in the event loop
+  // it was asked from: one print asks once.
+  SchedulerAnswer AskScheduler();
+  void ForgetAnswerWhenIdle(int loop_level);
+  // Whether a print on this printer can go to the scheduler; when not, the user is told why.
+  bool SchedulerReady(const QString& printer);
+  // The printer a print would go to, as far as it is known without asking the scheduler.
+  QString IntendedPrinter() const;
+
+  // The printer of the last print dialog, else the default printer (or the PDF writer). A file
+  // chosen in a print dialog stays only for the job of that dialog.
   QPrinter& Printer();
 
   std::unique_ptr<QPrinter> printer_;
   QString pdf_output_;
+  // The printer and sheet last chosen in a print dialog, kept while a file is printed.
+  QString chosen_printer_;
+  std::optional<QPageSize> chosen_paper_;
+  // A print dialog chose a file for the job that follows it; cleared as that job goes.
+  bool file_for_next_job_ = false;
+  std::optional<SchedulerAnswer> answer_;
+  bool told_why_not_started_ = false;
   std::function<bool()> show_dialog_;
 };
 
