@@ -339,10 +339,10 @@ QPrinter& QtPrintService::Printer() {
 
 std::optional<win::PrinterInfo> QtPrintService::DefaultPrinter() {
   if (!pdf_output_.isEmpty()) return PrinterOnPaper("PDF", Printer().pageLayout().pageSize());
-  // Qt asks the scheduler without a time limit; the print that follows says why there is none.
-  if (AskScheduler() != SchedulerAnswer::kAnswered) return std::nullopt;
   if (printer_ && printer_->outputFormat() == QPrinter::PdfFormat && file_for_next_job_)
     return PrinterOnPaper(printer_->outputFileName(), printer_->pageLayout().pageSize());
+  // Qt asks the scheduler without a time limit; the print that follows says why there is none.
+  if (AskScheduler() != SchedulerAnswer::kAnswered) return std::nullopt;
   // The printer chosen in the last print dialog is the program's printer from then on, while it is
   // there: what is laid out for the next job must fit the sheet that job goes to.
   if (printer_ && printer_->outputFormat() == QPrinter::NativeFormat && Reachable(*printer_))

@@ -867,9 +867,9 @@ TEST_F(CupsPrintTest, AFileChosenForOnePrintTakesNoLaterPrint) {
 }
 
 // The print scheduler is gone (ended) or hangs (stopped by SIGSTOP) when a print begins, with the
-// print dialog on (Report > Print part > Summary report) or off (Ctrl+P). The program says so in
-// one message of its own, offers no print dialog (which could only write a file under a name the
-// user never chose) and writes no file; while it waits for a hanging scheduler, within its bound,
+// print dialog on (Report > Print part > Summary report) or off (Ctrl+P, the report with its letters). The
+// program says so in one message of its own, offers no print dialog (which could only write a file under a
+// name the user never chose) and writes no file; while it waits for a hanging scheduler, within its bound,
 // its frame repaints: grown meanwhile, the frame fills its new part.
 TEST_F(CupsPrintTest, AMissingOrHangingSchedulerIsSaidAtOnceOrWithinItsBound) {
   struct Case {
@@ -877,8 +877,10 @@ TEST_F(CupsPrintTest, AMissingOrHangingSchedulerIsSaidAtOnceOrWithinItsBound) {
     bool hang;
     bool dialog;
   };
+  // With the print dialog off, Ctrl+P prints the whole report with its letters.
   const Case kCases[] = {
       {"scheduler gone, print dialog on", false, true},
+      {"scheduler gone, print dialog off", false, false},
       {"scheduler hangs, print dialog on", true, true},
       {"scheduler hangs, print dialog off", true, false},
   };
@@ -887,15 +889,16 @@ TEST_F(CupsPrintTest, AMissingOrHangingSchedulerIsSaidAtOnceOrWithinItsBound) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(Begin("A4", std::string("[Print\\Setup]\nShowPrintDlg=") +
-                                            (c.dialog ? "1" : "0") + "\n[Print\\User]\nLetter=0\n"));
+                                            (c.dialog ? "1" : "0") + "\n[Print\\User]\nLetter=1\n"));
     ASSERT_NO_FATAL_FAILURE(OpenOnScreen(kPrintRecordingMinutes));
     ASSERT_TRUE(c.hang ? cups_->Freeze(true) : cups_->Stop());
     ASSERT_TRUE(c.dialog ? PressKeys({"alt+p", "a", "s"}) : screen_->Xdotool({"key", "ctrl+p"}));
-    // The new part of a frame grown by this much, which the frame paints; the screen's own
-    // background there is a weave of black and white.
-    const QRect grown(frame_.rect.left() + 10, frame_.rect.bottom() + 1, 300, 40);
+    // The new part of a frame grown by this much at the screen's top left, which the frame
+    // paints; the screen's own background there is a weave of black and white.
+    const QRect grown(10, frame_.rect.height(), 300, 30);
     if (c.hang)
-      ASSERT_TRUE(screen_->Xdotool({"windowsize", frame_.id, std::to_string(frame_.rect.width()),
+      ASSERT_TRUE(screen_->Xdotool({"windowmove", "--sync", frame_.id, "0", "0", "windowsize", frame_.id,
+                                    std::to_string(frame_.rect.width()),
                                     std::to_string(frame_.rect.height() + grown.height())}));
     const auto painted = [&] {
       const QImage screen = screen_->Grab();
@@ -926,7 +929,7 @@ TEST_F(CupsPrintTest, AMissingOrHangingSchedulerIsSaidAtOnceOrWithinItsBound) {
                                             c.hang ? "print_scheduler_hangs" : "print_scheduler_gone");
     ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", message->id, "key", "Return"}));
     // One message, and no print dialog after it.
-    EXPECT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kPrintJobWaitMs));
+    EXPECT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kMessageGuardMs));
     EXPECT_FALSE(program_->Ended());
     if (c.hang) EXPECT_TRUE(cups_->Freeze(false));
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(home_->Root()))
