@@ -258,14 +258,15 @@ QtPrintService::SchedulerAnswer QtPrintService::AskScheduler() {
   loop.exec();
   qApp->removeEventFilter(&input);
   QApplication::restoreOverrideCursor();
+  SchedulerAnswer answer = SchedulerAnswer::kAnswered;
   if (input.cancelled()) {
     question->cancel = 1;
-    return SchedulerAnswer::kCancelled;
-  }
-  SchedulerAnswer answer = SchedulerAnswer::kAnswered;
-  if (!question->answered)
+    answer = SchedulerAnswer::kCancelled;
+  } else if (!question->answered) {
     answer = question->timed_out ? SchedulerAnswer::kSilent : SchedulerAnswer::kNotRunning;
-  // Kept for the rest of this print: each step asks, and a silent scheduler would keep each waiting.
+  }
+  // Kept for the rest of this print: each step asks, a silent scheduler would keep each waiting,
+  // and a wait the user ended stays ended.
   answer_ = answer;
   ForgetAnswerWhenIdle(QThread::currentThread()->loopLevel());
   return answer;

@@ -70,9 +70,7 @@ class QtPrintService : public win::PrintService {
   bool Preview(std::string_view document_name,
                const std::function<void(win::PrintJob&)>& print_pages) override;
   bool SaidWhyNotStarted() const override { return told_why_not_started_; }
-  bool PrintSystemDown() const override {
-    return answer_ == SchedulerAnswer::kNotRunning || answer_ == SchedulerAnswer::kSilent;
-  }
+  bool PrintSystemDown() const override { return answer_ && *answer_ != SchedulerAnswer::kAnswered; }
 
  private:
   enum class SchedulerAnswer { kAnswered, kNotRunning, kSilent, kCancelled };

@@ -867,22 +867,25 @@ TEST_F(CupsPrintTest, AFileChosenForOnePrintTakesNoLaterPrint) {
 }
 
 // The print scheduler is gone (ended) or hangs (stopped by SIGSTOP) when a print begins, with the
-// print dialog on (Report > Print part > Summary report) or off (Ctrl+P, the report with its letters). The
-// program says so in one message of its own, offers no print dialog (which could only write a file under a
-// name the user never chose) and writes no file; while it waits for a hanging scheduler, within its bound,
-// its frame repaints: grown meanwhile, the frame fills its new part.
+// print dialog on (Report > Print part > Summary report) or off (Ctrl+P, the report with its
+// letters). The program says so in one message of its own, offers no print dialog (which could
+// only write a file under a name the user never chose) and writes no file. While it waits for a
+// hanging scheduler, within its bound, its frame repaints (grown meanwhile, the frame fills its
+// new part), and Esc ends the wait without a word.
 TEST_F(CupsPrintTest, AMissingOrHangingSchedulerIsSaidAtOnceOrWithinItsBound) {
   struct Case {
     const char* name;
     bool hang;
     bool dialog;
+    bool escape;
   };
   // With the print dialog off, Ctrl+P prints the whole report with its letters.
   const Case kCases[] = {
-      {"scheduler gone, print dialog on", false, true},
-      {"scheduler gone, print dialog off", false, false},
-      {"scheduler hangs, print dialog on", true, true},
-      {"scheduler hangs, print dialog off", true, false},
+      {"scheduler gone, print dialog on", false, true, false},
+      {"scheduler gone, print dialog off", false, false, false},
+      {"scheduler hangs, print dialog on", true, true, false},
+      {"scheduler hangs, print dialog off", true, false, false},
+      {"scheduler hangs, the wait ended by Esc", true, false, true},
   };
   // Only a guard: the program's own bound is a few seconds.
   constexpr int kMessageGuardMs = 60000;
@@ -919,6 +922,26 @@ TEST_F(CupsPrintTest, AMissingOrHangingSchedulerIsSaidAtOnceOrWithinItsBound) {
           << "the frame did not repaint while the program waited";
       EXPECT_FALSE(message.has_value()) << "the frame repainted only after the wait";
       message.reset();
+    }
+    if (c.escape) {
+      // Esc ends the wait at once and nothing is said: the frame's menu opens on the next keys.
+      ASSERT_TRUE(screen_->Xdotool({"key", "Escape"}));
+      ASSERT_TRUE(screen_->Xdotool({"key", "alt+p"}));
+      bool menu = false;
+      ASSERT_TRUE(WaitFor(
+          [&] {
+            for (const VirtualScreen::Window& w : screen_->VisibleWindows())
+              menu = menu || w.override_redirect;
+            return program_->Ended() || message_came() || menu;
+          },
+          kMessageGuardMs));
+      EXPECT_FALSE(message.has_value()) << "a wait ended by Esc was said: " << message->name;
+      EXPECT_TRUE(menu);
+      EXPECT_TRUE(cups_->Freeze(false));
+      ASSERT_TRUE(screen_->Xdotool({"key", "Escape"}));
+      EXPECT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kMessageGuardMs));
+      EXPECT_FALSE(message_came());
+      continue;
     }
     ASSERT_TRUE(WaitFor([&] { return program_->Ended() || message_came(); }, kMessageGuardMs))
         << "nothing was said";
