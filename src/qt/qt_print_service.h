@@ -20,7 +20,8 @@ class PainterCanvas;
 // the printer's resolution, printable and physical page, physical offsets, and two colours when
 // the printer prints in grey. A job for the print scheduler (to_scheduler) asks it at EndDoc
 // whether it took the document; when not, the user is told, naming the printer, and EndDoc is
-// false. User-interface thread only.
+// false. A document taken by a stopped queue is said too, as it waits there. User-interface
+// thread only.
 class QtPrintJob : public win::PrintJob {
  public:
   // on_end: called as the job goes, whether it was printed or not.
@@ -62,7 +63,8 @@ class QtPrintService : public win::PrintService {
   void SetPrintDialogSwitch(std::function<bool()> show_dialog) { show_dialog_ = std::move(show_dialog); }
 
   // The printer of the last print dialog while the system has it, else the system's default
-  // printer (or the PDF writer).
+  // printer (or the PDF writer, or the file chosen for the next job); none while the scheduler
+  // does not answer.
   std::optional<win::PrinterInfo> DefaultPrinter() override;
   bool PrintDialog(win::CPrintInfo& info) override;
   std::unique_ptr<win::PrintJob> StartDoc(std::string_view document_name,
