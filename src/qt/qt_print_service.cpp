@@ -158,6 +158,25 @@ class WaitInput : public QObject {
   bool cancelled_ = false;
 };
 
+// A print dialog whose Print first asks whether the print may go on; when not, the dialog closes
+// as cancelled.
+class PrintDialogAsking : public QPrintDialog {
+ public:
+  PrintDialogAsking(QPrinter* printer, QWidget* parent, std::function<bool()> may_print)
+      : QPrintDialog(printer, parent), may_print_(std::move(may_print)) {}
+
+  void accept() override {
+    if (may_print_()) {
+      QPrintDialog::accept();
+    } else {
+      reject();
+    }
+  }
+
+ private:
+  std::function<bool()> may_print_;
+};
+
 win::PrinterInfo PrinterOnPaper(const QString& name, const QPageSize& paper) {
   const QSizeF size = paper.size(QPageSize::Millimeter);
   return win::PrinterInfo{name.toStdString(), static_cast<int>(std::lround(size.width())),
@@ -236,8 +255,8 @@ void QtPrintJob::AbortDoc() {
 
 QtPrintService::QtPrintService() = default;
 
-QtPrintService::SchedulerAnswer QtPrintService::AskScheduler() {
-  if (answer_) return *answer_;
+QtPrintService::SchedulerAnswer QtPrintService::AskScheduler(bool again) {
+  if (answer_ && !again) return *answer_;
   // Shared with the asking thread, which ends by its own timeout when nobody waits for it.
   auto question = std::make_shared<SchedulerQuestion>();
   // The scheduler of this thread, which Qt asks: the settings of the print system are per thread.
@@ -282,8 +301,8 @@ void QtPrintService::ForgetAnswerWhenIdle(int loop_level) {
   });
 }
 
-bool QtPrintService::SchedulerReady(const QString& printer) {
-  const SchedulerAnswer answer = AskScheduler();
+bool QtPrintService::SchedulerReady(const QString& printer, bool again) {
+  const SchedulerAnswer answer = AskScheduler(again);
   if (answer == SchedulerAnswer::kAnswered) return true;
   told_why_not_started_ = true;
   if (answer == SchedulerAnswer::kCancelled) return false;
@@ -362,7 +381,11 @@ bool QtPrintService::PrintDialog(win::CPrintInfo& info) {
   if (pdf_output_.isEmpty() && !SchedulerReady(IntendedPrinter())) return false;
   QPrinter& printer = Printer();
   file_for_next_job_ = false;
-  QPrintDialog dialog(&printer, DialogParent());
+  // Qt asks the scheduler about the chosen printer as the dialog closes, without a time limit: the
+  // scheduler, which may have stopped answering while the dialog was open, is asked first.
+  PrintDialogAsking dialog(&printer, DialogParent(), [this, &printer] {
+    return printer.outputFormat() != QPrinter::NativeFormat || SchedulerReady(printer.printerName(), true);
+  });
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
   dialog.setMinMax(info.min_page, std::max(info.min_page, info.max_page));
   dialog.setFromTo(info.from_page, std::min(info.to_page, info.max_page));

@@ -84,10 +84,11 @@ class QtPrintService : public win::PrintService {
   // Asks the scheduler whether it answers, at most kSchedulerAnswerMs, the windows repainting and
   // Esc ending the wait meanwhile. The answer holds until the program is back in the event loop
   // it was asked from: one print asks once.
-  SchedulerAnswer AskScheduler();
+  // again: asks even when this print has an answer.
+  SchedulerAnswer AskScheduler(bool again = false);
   void ForgetAnswerWhenIdle(int loop_level);
   // Whether a print on this printer can go to the scheduler; when not, the user is told why.
-  bool SchedulerReady(const QString& printer);
+  bool SchedulerReady(const QString& printer, bool again = false);
   // The printer a print would go to, as far as it is known without asking the scheduler.
   QString IntendedPrinter() const;
 

@@ -871,21 +871,24 @@ TEST_F(CupsPrintTest, AFileChosenForOnePrintTakesNoLaterPrint) {
 // letters). The program says so in one message of its own, offers no print dialog (which could
 // only write a file under a name the user never chose) and writes no file. While it waits for a
 // hanging scheduler, within its bound, its frame repaints (grown meanwhile, the frame fills its
-// new part), and Esc ends the wait without a word.
+// new part), and Esc ends the wait without a word; a scheduler that hangs while the print dialog
+// is open is said as its Print is pressed.
 TEST_F(CupsPrintTest, AMissingOrHangingSchedulerIsSaidAtOnceOrWithinItsBound) {
   struct Case {
     const char* name;
     bool hang;
     bool dialog;
     bool escape;
+    bool hang_in_dialog;
   };
   // With the print dialog off, Ctrl+P prints the whole report with its letters.
   const Case kCases[] = {
-      {"scheduler gone, print dialog on", false, true, false},
-      {"scheduler gone, print dialog off", false, false, false},
-      {"scheduler hangs, print dialog on", true, true, false},
-      {"scheduler hangs, print dialog off", true, false, false},
-      {"scheduler hangs, the wait ended by Esc", true, false, true},
+      {"scheduler gone, print dialog on", false, true, false, false},
+      {"scheduler gone, print dialog off", false, false, false, false},
+      {"scheduler hangs, print dialog on", true, true, false, false},
+      {"scheduler hangs, print dialog off", true, false, false, false},
+      {"scheduler hangs, the wait ended by Esc", true, false, true, false},
+      {"scheduler hangs while the print dialog is open", true, true, false, true},
   };
   // Only a guard: the program's own bound is a few seconds.
   constexpr int kMessageGuardMs = 60000;
@@ -894,8 +897,17 @@ TEST_F(CupsPrintTest, AMissingOrHangingSchedulerIsSaidAtOnceOrWithinItsBound) {
     ASSERT_NO_FATAL_FAILURE(Begin("A4", std::string("[Print\\Setup]\nShowPrintDlg=") +
                                             (c.dialog ? "1" : "0") + "\n[Print\\User]\nLetter=1\n"));
     ASSERT_NO_FATAL_FAILURE(OpenOnScreen(kPrintRecordingMinutes));
-    ASSERT_TRUE(c.hang ? cups_->Freeze(true) : cups_->Stop());
-    ASSERT_TRUE(c.dialog ? PressKeys({"alt+p", "a", "s"}) : screen_->Xdotool({"key", "ctrl+p"}));
+    std::optional<VirtualScreen::Window> print_dialog;
+    if (c.hang_in_dialog) {
+      ASSERT_TRUE(PressKeys({"alt+p", "a", "s"}));
+      print_dialog = NewDialog({frame_.id});
+      ASSERT_TRUE(print_dialog) << "no print dialog";
+      ASSERT_TRUE(cups_->Freeze(true));
+      ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", print_dialog->id, "key", "Return"}));
+    } else {
+      ASSERT_TRUE(c.hang ? cups_->Freeze(true) : cups_->Stop());
+      ASSERT_TRUE(c.dialog ? PressKeys({"alt+p", "a", "s"}) : screen_->Xdotool({"key", "ctrl+p"}));
+    }
     // The new part of a frame grown by this much at the screen's top left, which the frame
     // paints; the screen's own background there is a weave of black and white.
     const QRect grown(10, frame_.rect.height(), 300, 30);
@@ -914,7 +926,8 @@ TEST_F(CupsPrintTest, AMissingOrHangingSchedulerIsSaidAtOnceOrWithinItsBound) {
     std::optional<VirtualScreen::Window> message;
     const auto message_came = [&] {
       for (const VirtualScreen::Window& w : screen_->VisibleWindows())
-        if (w.id != frame_.id && !w.override_redirect) message = w;
+        if (w.id != frame_.id && (!print_dialog || w.id != print_dialog->id) && !w.override_redirect)
+          message = w;
       return message.has_value();
     };
     if (c.hang) {
