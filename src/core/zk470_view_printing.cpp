@@ -197,7 +197,7 @@ void CZK470View::OnPrint(gfx::Canvas& dc, win::CPrintInfo& info) {
 void CZK470View::OnEndPrinting(gfx::Canvas* dc, win::CPrintInfo& info) {
   // No device for a print job: the printer went away (or there never was one) after the job was
   // prepared.
-  if (dc == nullptr && !info.preview)
+  if (dc == nullptr && !info.preview && !win::Printing().SaidWhyNotStarted())
     win::CurrentPrompt().MessageBox(platform::LoadString(kIdsNoPrinterSelected), win::Windows().AppTitle(),
                                     win::kMbOk | win::kMbIconExclamation);
   if (print_composer_ != nullptr) {

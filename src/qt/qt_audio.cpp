@@ -202,10 +202,11 @@ class PulseConnection {
     pa_context_set_state_callback(context_, ContextChanged, this);
     // No server of its own is started: the voice diary goes where the desktop's sound goes.
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return sound::kMmNoDriver;
+    const Bound bound(*this);
     for (;;) {
       const pa_context_state_t state = pa_context_get_state(context_);
       if (state == PA_CONTEXT_READY) return sound::kMmNoError;
-      if (!PA_CONTEXT_IS_GOOD(state)) return sound::kMmNoDriver;
+      if (!PA_CONTEXT_IS_GOOD(state) || bound.Passed()) return sound::kMmNoDriver;
       pa_threaded_mainloop_wait(loop_);
     }
   }
@@ -219,15 +220,19 @@ class PulseConnection {
   // With the loop locked: until the operation is done, or the server went away meanwhile.
   void Await(pa_operation* operation) {
     if (operation == nullptr) return;
-    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop_);
+    const Bound bound(*this);
+    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING && !bound.Passed())
+      pa_threaded_mainloop_wait(loop_);
+    if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) pa_operation_cancel(operation);
     pa_operation_unref(operation);
   }
   // With the loop locked: until the stream is ready; false when it failed.
   bool AwaitReady(pa_stream* stream) {
+    const Bound bound(*this);
     for (;;) {
       const pa_stream_state_t state = pa_stream_get_state(stream);
       if (state == PA_STREAM_READY) return true;
-      if (!PA_STREAM_IS_GOOD(state)) return false;
+      if (!PA_STREAM_IS_GOOD(state) || bound.Passed()) return false;
       pa_threaded_mainloop_wait(loop_);
     }
   }
@@ -291,6 +296,40 @@ class PulseConnection {
     if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) && connection->lost_) connection->lost_();
     pa_threaded_mainloop_signal(connection->loop_, 0);
   }
+
+  // How long the server may take to answer one step: a server that hangs would otherwise hold
+  // the window that waits on it until the sound system's own timeout, half a minute.
+  static constexpr pa_usec_t kAnswerUs = 3 * PA_USEC_PER_SEC;
+
+  // A wait's limit, with the loop locked: a timer on the connection's thread that wakes the wait.
+  class Bound {
+   public:
+    explicit Bound(PulseConnection& connection) : connection_(connection) {
+      timeval when{};
+      pa_timeval_add(pa_gettimeofday(&when), kAnswerUs);
+      pa_mainloop_api* api = pa_threaded_mainloop_get_api(connection.loop_);
+      event_ = api->time_new(api, &when, Expire, this);
+    }
+    ~Bound() {
+      const pa_mainloop_api* api = pa_threaded_mainloop_get_api(connection_.loop_);
+      if (event_ != nullptr) api->time_free(event_);
+    }
+    Bound(const Bound&) = delete;
+    Bound& operator=(const Bound&) = delete;
+    bool Passed() const { return passed_; }
+
+   private:
+    static void Expire(pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+      auto* bound = static_cast<Bound*>(self);
+      bound->passed_ = true;
+      pa_threaded_mainloop_signal(bound->connection_.loop_, 0);
+    }
+
+    PulseConnection& connection_;
+    pa_time_event* event_ = nullptr;
+    // Set on the connection's thread with the loop locked, read with it locked.
+    bool passed_ = false;
+  };
 
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;

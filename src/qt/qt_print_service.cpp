@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -16,16 +20,19 @@
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QShortcut>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "gfx/canvas.h"
 #include "platform/ids.h"
@@ -95,6 +102,103 @@ std::optional<std::string> SchedulerRefusal() {
   return std::string(told ? reason : ippErrorString(cupsLastError()));
 }
 
+// The printer's queue is stopped: it holds its jobs until someone starts it again.
+bool QueueStopped(const std::string& printer) {
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
+  if (dest == nullptr) return false;
+  const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+  const bool stopped = state != nullptr && std::string_view(state) == std::to_string(IPP_PSTATE_STOPPED);
+  cupsFreeDests(1, dest);
+  return stopped;
+}
+
+void Tell(std::string text, const std::string& first, const std::string& second, unsigned icon) {
+  ReplaceFirst(text, "%1", first);
+  ReplaceFirst(text, "%2", second);
+  win::CurrentPrompt().MessageBox(text, win::Windows().AppTitle(), win::kMbOk | icon);
+}
+
+// One question to the scheduler on a connection of its own, asked on a thread of its own. Shared
+// by that thread and the window's, which may stop waiting first.
+struct SchedulerQuestion {
+  std::atomic<bool> done = false;
+  std::atomic<bool> timed_out = false;
+  std::atomic<bool> answered = false;
+  int cancel = 0;
+};
+
+void AskOnThisThread(SchedulerQuestion& question, const std::string& server, int port,
+                     http_encryption_t encryption, int timeout_ms) {
+  http_t* http =
+      httpConnect2(server.c_str(), port, nullptr, AF_UNSPEC, encryption, 1, timeout_ms, &question.cancel);
+  if (http != nullptr) {
+    httpSetTimeout(
+        http, timeout_ms / 1000.0,
+        [](http_t*, void* data) {
+          static_cast<SchedulerQuestion*>(data)->timed_out = true;
+          return 0;
+        },
+        &question);
+    ipp_t* response = cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+    question.answered = response != nullptr;
+    ippDelete(response);
+    httpClose(http);
+  }
+  question.done = true;
+}
+
+// Swallows the user's input while the scheduler is asked; Esc ends the wait.
+class WaitInput : public QObject {
+ public:
+  explicit WaitInput(QEventLoop& loop) : loop_(loop) {}
+  bool cancelled() const { return cancelled_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+          cancelled_ = true;
+          loop_.quit();
+        }
+        return true;
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+        return true;
+      default:
+        return QObject::eventFilter(watched, event);
+    }
+  }
+
+ private:
+  QEventLoop& loop_;
+  bool cancelled_ = false;
+};
+
+// A print dialog whose Print first asks whether the print may go on; when not, the dialog closes
+// as cancelled.
+class PrintDialogAsking : public QPrintDialog {
+ public:
+  PrintDialogAsking(QPrinter* printer, QWidget* parent, std::function<bool()> may_print)
+      : QPrintDialog(printer, parent), may_print_(std::move(may_print)) {}
+
+  void accept() override {
+    if (may_print_()) {
+      QPrintDialog::accept();
+    } else {
+      reject();
+    }
+  }
+
+ private:
+  std::function<bool()> may_print_;
+};
+
 win::PrinterInfo PrinterOnPaper(const QString& name, const QPageSize& paper) {
   const QSizeF size = paper.size(QPageSize::Millimeter);
   return win::PrinterInfo{name.toStdString(), static_cast<int>(std::lround(size.width())),
@@ -103,8 +207,8 @@ win::PrinterInfo PrinterOnPaper(const QString& name, const QPageSize& paper) {
 
 }  // namespace
 
-QtPrintJob::QtPrintJob(QPrinter& printer, bool to_scheduler)
-    : printer_(printer), to_scheduler_(to_scheduler) {
+QtPrintJob::QtPrintJob(QPrinter& printer, bool to_scheduler, std::function<void()> on_end)
+    : printer_(printer), to_scheduler_(to_scheduler), on_end_(std::move(on_end)) {
   // The device is the printable area, as a printer's device context is; the physical page and
   // the offsets of the printable area on it come with it.
   const int dpi = printer.resolution();
@@ -137,6 +241,7 @@ QtPrintJob::~QtPrintJob() {
   // The canvas draws through the painter: it goes first.
   canvas_.reset();
   if (painter_.isActive()) painter_.end();
+  if (on_end_) on_end_();
 }
 
 gfx::Canvas& QtPrintJob::Canvas() { return *canvas_; }
@@ -153,11 +258,15 @@ bool QtPrintJob::EndDoc() {
   if (!painter_.end()) return false;
   if (!to_scheduler_) return true;
   const std::optional<std::string> refusal = SchedulerRefusal();
-  if (!refusal) return true;
-  std::string text = platform::Resources().LoadString(win::kIdsPrintNotAccepted);
-  ReplaceFirst(text, "%1", info_.name);
-  ReplaceFirst(text, "%2", *refusal);
-  win::CurrentPrompt().MessageBox(text, win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
+  if (!refusal) {
+    // Taken, but a stopped queue only holds it: the user would wait for paper that never comes.
+    if (QueueStopped(info_.name))
+      Tell(platform::Resources().LoadString(win::kIdsPrintQueueStopped), info_.name, {},
+           win::kMbIconInformation);
+    return true;
+  }
+  Tell(platform::Resources().LoadString(win::kIdsPrintNotAccepted), info_.name, *refusal,
+       win::kMbIconExclamation);
   return false;
 }
 
@@ -167,6 +276,72 @@ void QtPrintJob::AbortDoc() {
 }
 
 QtPrintService::QtPrintService() = default;
+
+QtPrintService::SchedulerAnswer QtPrintService::AskScheduler(bool again) {
+  if (answer_ && !again) return *answer_;
+  // Shared with the asking thread, which ends by its own timeout when nobody waits for it.
+  auto question = std::make_shared<SchedulerQuestion>();
+  // The scheduler of this thread, which Qt asks: the settings of the print system are per thread.
+  std::thread([question, server = std::string(cupsServer()), port = ippPort(),
+               encryption = cupsEncryption()] {
+    AskOnThisThread(*question, server, port, encryption, kSchedulerAnswerMs);
+  }).detach();
+  QEventLoop loop;
+  WaitInput input(loop);
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &question] {
+    if (question->done) loop.quit();
+  });
+  poll.start(kSchedulerPollMs);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  qApp->installEventFilter(&input);
+  // The windows repaint meanwhile; the user's input waits, but Esc.
+  loop.exec();
+  qApp->removeEventFilter(&input);
+  QApplication::restoreOverrideCursor();
+  SchedulerAnswer answer = SchedulerAnswer::kAnswered;
+  if (input.cancelled()) {
+    question->cancel = 1;
+    answer = SchedulerAnswer::kCancelled;
+  } else if (!question->answered) {
+    answer = question->timed_out ? SchedulerAnswer::kSilent : SchedulerAnswer::kNotRunning;
+  }
+  // Kept for the rest of this print: each step asks, a silent scheduler would keep each waiting,
+  // and a wait the user ended stays ended.
+  answer_ = answer;
+  ForgetAnswerWhenIdle(QThread::currentThread()->loopLevel());
+  return answer;
+}
+
+void QtPrintService::ForgetAnswerWhenIdle(int loop_level) {
+  QTimer::singleShot(kForgetPollMs, qApp, [this, loop_level] {
+    if (QThread::currentThread()->loopLevel() <= loop_level) {
+      answer_.reset();
+    } else {
+      ForgetAnswerWhenIdle(loop_level);
+    }
+  });
+}
+
+bool QtPrintService::SchedulerReady(const QString& printer, bool again) {
+  const SchedulerAnswer answer = AskScheduler(again);
+  if (answer == SchedulerAnswer::kAnswered) return true;
+  told_why_not_started_ = true;
+  if (answer == SchedulerAnswer::kCancelled) return false;
+  const bool silent = answer == SchedulerAnswer::kSilent;
+  const std::string seconds = std::to_string(kSchedulerAnswerMs / 1000);
+  const std::string name = printer.toStdString();
+  int text = silent ? win::kIdsPrintSystemSilent : win::kIdsPrintSystemAbsent;
+  if (name.empty()) text = silent ? win::kIdsPrintSystemSilentNoName : win::kIdsPrintSystemAbsentNoName;
+  Tell(platform::Resources().LoadString(text), name.empty() ? seconds : name, seconds,
+       win::kMbIconExclamation);
+  return false;
+}
+
+QString QtPrintService::IntendedPrinter() const {
+  if (printer_ && printer_->outputFormat() == QPrinter::NativeFormat) return printer_->printerName();
+  return chosen_printer_;
+}
 QtPrintService::~QtPrintService() = default;
 
 void QtPrintService::SetPdfOutput(const QString& path) {
@@ -175,6 +350,11 @@ void QtPrintService::SetPdfOutput(const QString& path) {
 }
 
 QPrinter& QtPrintService::Printer() {
+  // A file chosen in a print dialog was for that print alone: the next goes to the printer again,
+  // and no later print overwrites the file without the dialog's question.
+  if (printer_ && pdf_output_.isEmpty() && printer_->outputFormat() == QPrinter::PdfFormat &&
+      !file_for_next_job_)
+    printer_.reset();
   if (!printer_) {
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (!pdf_output_.isEmpty()) {
@@ -182,10 +362,16 @@ QPrinter& QtPrintService::Printer() {
       printer_->setOutputFileName(pdf_output_);
       printer_->setPageSize(QPageSize(QPageSize::A4));
       printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    } else if (const QPageSize paper = QPrinterInfo::printerInfo(printer_->printerName()).defaultPageSize();
-               paper.isValid()) {
-      // Qt starts every printer on A4; the queue's own sheet is the one it is loaded with.
-      printer_->setPageSize(paper);
+    } else {
+      if (!chosen_printer_.isEmpty() && !QPrinterInfo::printerInfo(chosen_printer_).isNull())
+        printer_->setPrinterName(chosen_printer_);
+      if (chosen_paper_ && printer_->printerName() == chosen_printer_) {
+        printer_->setPageSize(*chosen_paper_);
+      } else if (const QPageSize paper = QPrinterInfo::printerInfo(printer_->printerName()).defaultPageSize();
+                 paper.isValid()) {
+        // Qt starts every printer on A4; the queue's own sheet is the one it is loaded with.
+        printer_->setPageSize(paper);
+      }
     }
   }
   // The program places everything from the corner of the printable area.
@@ -195,10 +381,17 @@ QPrinter& QtPrintService::Printer() {
 
 std::optional<win::PrinterInfo> QtPrintService::DefaultPrinter() {
   if (!pdf_output_.isEmpty()) return PrinterOnPaper("PDF", Printer().pageLayout().pageSize());
+  if (printer_ && printer_->outputFormat() == QPrinter::PdfFormat && file_for_next_job_)
+    return PrinterOnPaper(printer_->outputFileName(), printer_->pageLayout().pageSize());
+  // Qt asks the scheduler without a time limit; the print that follows says why there is none.
+  if (AskScheduler() != SchedulerAnswer::kAnswered) return std::nullopt;
   // The printer chosen in the last print dialog is the program's printer from then on, while it is
   // there: what is laid out for the next job must fit the sheet that job goes to.
   if (printer_ && printer_->outputFormat() == QPrinter::NativeFormat && Reachable(*printer_))
     return PrinterOnPaper(printer_->printerName(), printer_->pageLayout().pageSize());
+  if (const QPrinterInfo chosen = QPrinterInfo::printerInfo(chosen_printer_);
+      !chosen_printer_.isEmpty() && !chosen.isNull())
+    return PrinterOnPaper(chosen_printer_, chosen_paper_.value_or(chosen.defaultPageSize()));
   const QPrinterInfo info = QPrinterInfo::defaultPrinter();
   if (info.isNull()) return std::nullopt;
   return PrinterOnPaper(info.printerName(), info.defaultPageSize());
@@ -206,11 +399,25 @@ std::optional<win::PrinterInfo> QtPrintService::DefaultPrinter() {
 
 bool QtPrintService::PrintDialog(win::CPrintInfo& info) {
   if (show_dialog_ && !show_dialog_()) return true;
-  QPrintDialog dialog(&Printer(), DialogParent());
+  // A dialog without the scheduler offers only a file, under a name the user never chose.
+  if (pdf_output_.isEmpty() && !SchedulerReady(IntendedPrinter())) return false;
+  QPrinter& printer = Printer();
+  file_for_next_job_ = false;
+  // Qt asks the scheduler about the chosen printer as the dialog closes, without a time limit: the
+  // scheduler, which may have stopped answering while the dialog was open, is asked first.
+  PrintDialogAsking dialog(&printer, DialogParent(), [this, &printer] {
+    return printer.outputFormat() != QPrinter::NativeFormat || SchedulerReady(printer.printerName(), true);
+  });
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
   dialog.setMinMax(info.min_page, std::max(info.min_page, info.max_page));
   dialog.setFromTo(info.from_page, std::min(info.to_page, info.max_page));
   if (dialog.exec() != QDialog::Accepted) return false;
+  if (printer.outputFormat() == QPrinter::NativeFormat) {
+    chosen_printer_ = printer.printerName();
+    chosen_paper_ = printer.pageLayout().pageSize();
+  } else {
+    file_for_next_job_ = pdf_output_.isEmpty();
+  }
   if (dialog.printRange() == QAbstractPrintDialog::PageRange) {
     info.from_page = dialog.fromPage();
     info.to_page = dialog.toPage();
@@ -220,24 +427,41 @@ bool QtPrintService::PrintDialog(win::CPrintInfo& info) {
 
 std::unique_ptr<win::PrintJob> QtPrintService::StartDoc(std::string_view document_name,
                                                         win::PageOrientation orientation) {
+  told_why_not_started_ = false;
+  const bool to_file = !pdf_output_.isEmpty() || file_for_next_job_;
+  if (!to_file && !SchedulerReady(IntendedPrinter())) return nullptr;
   QPrinter& printer = Printer();
   if (!printer.isValid() || !Reachable(printer)) return nullptr;
   printer.setDocName(QString::fromUtf8(document_name.data(), static_cast<qsizetype>(document_name.size())));
   printer.setPageOrientation(orientation == win::PageOrientation::kLandscape ? QPageLayout::Landscape
                                                                              : QPageLayout::Portrait);
-  return std::make_unique<QtPrintJob>(printer, printer.outputFormat() == QPrinter::NativeFormat);
+  // The job of a file chosen in the print dialog is that file's only job.
+  return std::make_unique<QtPrintJob>(printer, printer.outputFormat() == QPrinter::NativeFormat,
+                                      [this] { file_for_next_job_ = false; });
 }
 
 bool QtPrintService::Preview(std::string_view document_name,
                              const std::function<void(win::PrintJob&)>& print_pages) {
+  // Without a scheduler the preview lays its pages out on Qt's own sheet; a silent one would hang it.
+  if (pdf_output_.isEmpty()) {
+    const SchedulerAnswer answer = AskScheduler();
+    if (answer == SchedulerAnswer::kCancelled) return false;
+    if (answer == SchedulerAnswer::kSilent) return SchedulerReady(IntendedPrinter());
+  }
   QPrinter& printer = Printer();
   printer.setDocName(QString::fromUtf8(document_name.data(), static_cast<qsizetype>(document_name.size())));
+  // The pages of the print loop are upright, whatever the job before was.
+  printer.setPageOrientation(QPageLayout::Portrait);
   QPrintPreviewDialog dialog(&printer, DialogParent());
   // Named as the menu command that opens it, in the program's language rather than Qt's.
   if (const std::optional<std::string> title = CommandTitle(cmd::kFilePrintPreview))
     dialog.setWindowTitle(QString::fromStdString(*title));
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&print_pages](QPrinter* target) {
-    QtPrintJob job(*target, false);
+    // The preview draws its pages with an engine of its own; its print button prints them on the
+    // printer, which the scheduler may refuse like any other job.
+    const bool printing =
+        target->paintEngine() != nullptr && target->paintEngine()->type() != QPaintEngine::Picture;
+    QtPrintJob job(*target, printing && target->outputFormat() == QPrinter::NativeFormat);
     print_pages(job);
     job.EndDoc();
   });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPageSize>
 #include <QPainter>
 #include <QString>
 #include <functional>
@@ -19,10 +20,12 @@ class PainterCanvas;
 // the printer's resolution, printable and physical page, physical offsets, and two colours when
 // the printer prints in grey. A job for the print scheduler (to_scheduler) asks it at EndDoc
 // whether it took the document; when not, the user is told, naming the printer, and EndDoc is
-// false. User-interface thread only.
+// false. A document taken by a stopped queue is said too, as it waits there. User-interface
+// thread only.
 class QtPrintJob : public win::PrintJob {
  public:
-  QtPrintJob(QPrinter& printer, bool to_scheduler);
+  // on_end: called as the job goes, whether it was printed or not.
+  QtPrintJob(QPrinter& printer, bool to_scheduler, std::function<void()> on_end = {});
   ~QtPrintJob() override;
   QtPrintJob(const QtPrintJob&) = delete;
   QtPrintJob& operator=(const QtPrintJob&) = delete;
@@ -40,6 +43,7 @@ class QtPrintJob : public win::PrintJob {
   QPainter painter_;
   std::unique_ptr<PainterCanvas> canvas_;
   win::PrinterInfo info_;
+  std::function<void()> on_end_;
 };
 
 // The system's printers through Qt: the default printer, the print dialog, the preview dialog and
@@ -59,20 +63,48 @@ class QtPrintService : public win::PrintService {
   void SetPrintDialogSwitch(std::function<bool()> show_dialog) { show_dialog_ = std::move(show_dialog); }
 
   // The printer of the last print dialog while the system has it, else the system's default
-  // printer (or the PDF writer).
+  // printer (or the PDF writer, or the file chosen for the next job); none while the scheduler
+  // does not answer.
   std::optional<win::PrinterInfo> DefaultPrinter() override;
   bool PrintDialog(win::CPrintInfo& info) override;
   std::unique_ptr<win::PrintJob> StartDoc(std::string_view document_name,
                                           win::PageOrientation orientation) override;
   bool Preview(std::string_view document_name,
                const std::function<void(win::PrintJob&)>& print_pages) override;
+  bool SaidWhyNotStarted() const override { return told_why_not_started_; }
+  bool PrintSystemDown() const override { return answer_ && *answer_ != SchedulerAnswer::kAnswered; }
 
  private:
-  // The printer of the last print dialog, else the default printer (or the PDF writer).
+  enum class SchedulerAnswer { kAnswered, kNotRunning, kSilent, kCancelled };
+  // How long the scheduler may take to answer before the program says it does not.
+  static constexpr int kSchedulerAnswerMs = 4000;
+  static constexpr int kSchedulerPollMs = 20;
+  static constexpr int kForgetPollMs = 100;
+
+  // Asks the scheduler whether it answers, at most kSchedulerAnswerMs, the windows repainting and
+  // Esc ending the wait meanwhile. The answer holds until the program is back in the event loop
+  // it was asked from: one print asks once.
+  // again: asks even when this print has an answer.
+  SchedulerAnswer AskScheduler(bool again = false);
+  void ForgetAnswerWhenIdle(int loop_level);
+  // Whether a print on this printer can go to the scheduler; when not, the user is told why.
+  bool SchedulerReady(const QString& printer, bool again = false);
+  // The printer a print would go to, as far as it is known without asking the scheduler.
+  QString IntendedPrinter() const;
+
+  // The printer of the last print dialog, else the default printer (or the PDF writer). A file
+  // chosen in a print dialog stays only for the job of that dialog.
   QPrinter& Printer();
 
   std::unique_ptr<QPrinter> printer_;
   QString pdf_output_;
+  // The printer and sheet last chosen in a print dialog, kept while a file is printed.
+  QString chosen_printer_;
+  std::optional<QPageSize> chosen_paper_;
+  // A print dialog chose a file for the job that follows it; cleared as that job goes.
+  bool file_for_next_job_ = false;
+  std::optional<SchedulerAnswer> answer_;
+  bool told_why_not_started_ = false;
   std::function<bool()> show_dialog_;
 };
 

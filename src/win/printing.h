@@ -62,6 +62,12 @@ class PrintService {
   virtual bool PrintDialog(CPrintInfo& info) = 0;
   // nullptr when the document cannot be started.
   virtual std::unique_ptr<PrintJob> StartDoc(std::string_view document_name, PageOrientation orientation) = 0;
+  // Whether the last StartDoc that gave nullptr has told the user why.
+  virtual bool SaidWhyNotStarted() const { return false; }
+  // Whether the print system itself was found not running or not answering during this print, or
+  // the user stopped waiting for it; the print dialog or the job's start then tells the user why
+  // nothing prints, where the user did not stop it.
+  virtual bool PrintSystemDown() const { return false; }
   // Shows a preview whose pages print_pages draws on the job it is given; false when none was shown.
   virtual bool Preview(std::string_view document_name, const std::function<void(PrintJob&)>& print_pages) = 0;
 };

@@ -32,6 +32,26 @@ constexpr platform::TextRow kWindowSystemTexts[] = {
     {kIdsBoxIgnore, "&Ignore", "&Ignorieren"},
     {kIdsPrintNotAccepted, "The printer \"%1\" did not accept the print job; nothing was printed.\n\n%2",
      "Der Drucker \"%1\" hat den Druckauftrag nicht angenommen; es wurde nichts gedruckt.\n\n%2"},
+    {kIdsPrintQueueStopped,
+     "The printer \"%1\" is stopped. The print job waits in its queue and prints when the printer is "
+     "started again.",
+     "Der Drucker \"%1\" ist angehalten. Der Druckauftrag wartet in seiner Warteschlange und wird gedruckt, "
+     "sobald der Drucker wieder gestartet ist."},
+    {kIdsPrintSystemAbsent,
+     "The printer \"%1\" cannot be reached: the print system is not running. Nothing was printed.",
+     "Der Drucker \"%1\" ist nicht erreichbar: Das Drucksystem läuft nicht. Es wurde nichts gedruckt."},
+    {kIdsPrintSystemSilent,
+     "The printer \"%1\" cannot be reached: the print system did not answer within %2 seconds. Nothing was "
+     "printed.",
+     "Der Drucker \"%1\" ist nicht erreichbar: Das Drucksystem hat nicht innerhalb von %2 Sekunden "
+     "geantwortet. Es wurde nichts gedruckt."},
+    {kIdsPrintSystemAbsentNoName,
+     "No printer can be reached: the print system is not running. Nothing was printed.",
+     "Kein Drucker ist erreichbar: Das Drucksystem läuft nicht. Es wurde nichts gedruckt."},
+    {kIdsPrintSystemSilentNoName,
+     "No printer can be reached: the print system did not answer within %1 seconds. Nothing was printed.",
+     "Kein Drucker ist erreichbar: Das Drucksystem hat nicht innerhalb von %1 Sekunden geantwortet. Es wurde "
+     "nichts gedruckt."},
 };
 
 }  // namespace

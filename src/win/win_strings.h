@@ -19,6 +19,14 @@ inline constexpr int kIdsBoxAbort = 0xF207;
 inline constexpr int kIdsBoxIgnore = 0xF208;
 // A print job the print system did not take: %1 the printer, %2 the print system's reason.
 inline constexpr int kIdsPrintNotAccepted = 0xF209;
+// A print job the print system took for a stopped printer: %1 the printer.
+inline constexpr int kIdsPrintQueueStopped = 0xF20A;
+// A print that cannot start as the print system is not running (%1 the printer), or does not answer
+// (%1 the printer, %2 the seconds waited); the NoName forms when no printer is known.
+inline constexpr int kIdsPrintSystemAbsent = 0xF20B;
+inline constexpr int kIdsPrintSystemSilent = 0xF20C;
+inline constexpr int kIdsPrintSystemAbsentNoName = 0xF20D;
+inline constexpr int kIdsPrintSystemSilentNoName = 0xF20E;
 
 // Adds the window system's own texts (data-exchange messages, sheet and message box buttons) to a pack:
 // German to the German pack, English to every other one (the program's own pack included).

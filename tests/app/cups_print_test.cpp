@@ -136,6 +136,52 @@ std::optional<QRectF> WordBox(const fs::path& pdf, const std::string& word) {
                                        << " right on a sheet " << sheet_width << " wide";
 }
 
+// Per page of a PDF, its size and turn as pdfinfo gives them ("595 x 842 pts (A4)", "0").
+std::vector<std::pair<std::string, std::string>> PageSizes(const fs::path& pdf) {
+  const std::string pages = PdfField(pdf, "Pages");
+  if (pages.empty()) return {};
+  std::vector<std::pair<std::string, std::string>> sizes(static_cast<size_t>(std::stoi(pages)));
+  std::istringstream lines(PopplerOutput({"pdfinfo", "-f", "1", "-l", pages, pdf.string()}));
+  const std::regex field("Page +([0-9]+) (size|rot): +(.*)");
+  std::string line;
+  std::smatch m;
+  while (std::getline(lines, line)) {
+    if (!std::regex_match(line, m, field)) continue;
+    const size_t page = std::stoul(m[1]);
+    if (page < 1 || page > sizes.size()) continue;
+    (m[2] == "size" ? sizes[page - 1].first : sizes[page - 1].second) = m[3];
+  }
+  return sizes;
+}
+
+// The pages (from 1) on which a word stands lower than the top of the footer's page of pages,
+// off the footer's line; a page without its page of pages counts too.
+std::vector<int> PagesWithWordsUnderTheFooter(const fs::path& pdf) {
+  const std::string html = PopplerOutput({"pdftotext", "-bbox", pdf.string(), "-"});
+  const std::regex tag(
+      "<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+  std::vector<int> bad;
+  int page = 0;
+  for (size_t at = html.find("<page "); at != std::string::npos;) {
+    ++page;
+    const size_t next = html.find("<page ", at + 1);
+    const std::string text = html.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    std::vector<std::pair<double, double>> boxes;
+    std::optional<double> footer_top;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), tag); it != std::sregex_iterator(); ++it) {
+      const double top = std::stod((*it)[1]);
+      boxes.emplace_back(top, std::stod((*it)[2]));
+      if (std::regex_match((*it)[3].str(), kPageOfPages)) footer_top = top;
+    }
+    const bool under = !footer_top || std::any_of(boxes.begin(), boxes.end(), [&](const auto& box) {
+      return std::abs(box.first - *footer_top) > 2 && box.second > *footer_top;
+    });
+    if (under) bad.push_back(page);
+    at = next;
+  }
+  return bad;
+}
+
 // The bounds of the white pixels of a part of the screen; nullopt when there are none.
 std::optional<QRect> WhiteBlock(const QImage& screen, const QRect& part) {
   std::optional<QRect> block;
@@ -268,11 +314,37 @@ class CupsPrintTest : public ::testing::Test {
     return pdf;
   }
 
+  // The envelope of Report > Envelopes..., fed as the dialog offers first; whether its dialog came.
+  bool PrintEnvelope() const {
+    if (!PressKeys({"alt+p", "e"})) return false;
+    const std::optional<VirtualScreen::Window> dialog = NewDialog({frame_.id});
+    return dialog && screen_->Xdotool({"windowfocus", "--sync", dialog->id, "key", "Return"});
+  }
+
+  // Report > Print preview, then its print button and the print dialog it opens confirmed; whether
+  // both came.
+  bool PrintFromPreview() {
+    if (!WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kPrintJobWaitMs) ||
+        !screen_->Xdotool({"windowfocus", "--sync", frame_.id}) || !PressKeys({"alt+p", "v"}))
+      return false;
+    preview_ = NewDialog({frame_.id});
+    if (!preview_) return false;
+    // The print button is the last of the preview's tool bar, at its right end.
+    const QPoint button(preview_->rect.right() - 21, preview_->rect.top() + 18);
+    if (!screen_->Xdotool(
+            {"mousemove", "--sync", std::to_string(button.x()), std::to_string(button.y()), "click", "1"}))
+      return false;
+    print_dialog_ = NewDialog({frame_.id, preview_->id});
+    return print_dialog_ && screen_->Xdotool({"windowfocus", "--sync", print_dialog_->id, "key", "Return"});
+  }
+
   std::unique_ptr<ProgramHome> home_;
   std::unique_ptr<testsupport::CupsServer> cups_;
   std::unique_ptr<VirtualScreen> screen_;
   std::unique_ptr<BackgroundProgram> program_;
   VirtualScreen::Window frame_;
+  std::optional<VirtualScreen::Window> preview_;
+  std::optional<VirtualScreen::Window> print_dialog_;
 };
 
 // Printed with the print dialog switched off, the whole report (Report > Print directly, Ctrl+P)
@@ -397,20 +469,24 @@ TEST_F(CupsPrintTest, APrintedReportHasThePdfExportsPages) {
 
 // The queue goes wrong after the program has its printer, from an earlier print or from the print
 // dialog still open: a print job either waits in the queue until the queue goes on (a stopped
-// queue), or is refused with the program's word that no printer is there (the queue removed).
-// Either way the program answers at once and stays usable.
+// queue), which the program says, or is refused with the program's word that no printer is there
+// (the queue removed). Either way the program answers at once and stays usable.
 TEST_F(CupsPrintTest, APrinterThatStopsOrGoesAwayNeitherHangsNorDropsThePrintSilently) {
   struct Case {
     const char* name;
     const char* tool;
     std::vector<std::string> args;
-    bool told;
+    bool held;
     bool in_dialog;
   };
   const Case kCases[] = {
-      {"stopped queue", "cupsdisable", {testsupport::CupsServer::kPrinter}, false, false},
-      {"queue removed", "lpadmin", {"-x", testsupport::CupsServer::kPrinter}, true, false},
-      {"queue removed in the print dialog", "lpadmin", {"-x", testsupport::CupsServer::kPrinter}, true, true},
+      {"stopped queue", "cupsdisable", {testsupport::CupsServer::kPrinter}, true, false},
+      {"queue removed", "lpadmin", {"-x", testsupport::CupsServer::kPrinter}, false, false},
+      {"queue removed in the print dialog",
+       "lpadmin",
+       {"-x", testsupport::CupsServer::kPrinter},
+       false,
+       true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -446,19 +522,18 @@ TEST_F(CupsPrintTest, APrinterThatStopsOrGoesAwayNeitherHangsNorDropsThePrintSil
         [&] {
           for (const VirtualScreen::Window& w : screen_->VisibleWindows())
             if (w.id != frame_.id && (!dialog || w.id != dialog->id)) message = w;
-          return program_->Ended() || message.has_value() || (!c.told && !cups_->PendingJobs().empty());
+          return program_->Ended() || message.has_value();
         },
         kPrintJobWaitMs);
     ASSERT_TRUE(answered);
     ASSERT_FALSE(program_->Ended());
-    EXPECT_EQ(message.has_value(), c.told);
-    if (message) {
-      EXPECT_NE(message->name.find("Holter-ECG"), std::string::npos) << message->name;
-      ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", message->id, "key", "Return"}));
-      EXPECT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kPrintJobWaitMs));
-    } else {
+    ASSERT_TRUE(message) << "nothing was said";
+    EXPECT_NE(message->name.find("Holter-ECG"), std::string::npos) << message->name;
+    ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", message->id, "key", "Return"}));
+    EXPECT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kPrintJobWaitMs));
+    if (c.held) {
       // Held, not lost: the queue prints it once it goes on, the program back at its frame meanwhile.
-      EXPECT_EQ(screen_->VisibleWindows().size(), 1u);
+      EXPECT_EQ(cups_->PendingJobs().size(), 1u);
       EXPECT_TRUE(cups_->Run("cupsenable", {testsupport::CupsServer::kPrinter}));
       const std::optional<fs::path> held = PrintedJob();
       ASSERT_TRUE(held) << cups_->Log();
@@ -691,6 +766,210 @@ TEST_F(CupsPrintTest, LettersEnvelopesAndAChosenPrinterPrintOnTheirSheets) {
     EXPECT_EQ(jobs_on(testsupport::CupsServer::kPrinter), 2);
     EXPECT_EQ(PdfField(*printed, "Page size"), "612 x 792 pts (letter)");
     if (std::string(job.name) == "letters") EXPECT_TRUE(LetterFitsItsSheet(*printed, 612));
+  }
+}
+
+// Report > Print preview and its print button, as the report prints from there: after an envelope,
+// which the printer takes turned, the report's pages still come out upright on the queue's A4 with
+// each footer below its page's body; a queue that refuses the job has the program say so, over
+// the frame, and nothing comes out.
+TEST_F(CupsPrintTest, APrintFromThePreviewIsUprightAndARefusalIsSaid) {
+  struct Case {
+    const char* name;
+    bool envelope_first;
+    bool refuse;
+  };
+  const Case kCases[] = {{"after an envelope", true, false}, {"queue refuses jobs", false, true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(Begin("A4", "[Print\\Setup]\nShowPrintDlg=0\n[Print\\User]\nLetter=0\n"));
+    if (c.refuse) ASSERT_TRUE(cups_->Run("cupsreject", {testsupport::CupsServer::kPrinter}));
+    ASSERT_NO_FATAL_FAILURE(OpenOnScreen(kPrintRecordingMinutes));
+    size_t done = 0;
+    if (c.envelope_first) {
+      ASSERT_TRUE(PrintEnvelope()) << "no envelope dialog";
+      ASSERT_TRUE(PrintedJob()) << "no envelope came out of the queue\n" << cups_->Log();
+      done = 1;
+    }
+    ASSERT_TRUE(PrintFromPreview()) << "no preview, or no print dialog from its print button";
+    if (c.refuse) {
+      std::optional<VirtualScreen::Window> message;
+      WaitFor(
+          [&] {
+            for (const VirtualScreen::Window& w : screen_->VisibleWindows())
+              if (w.id != frame_.id && w.id != preview_->id && w.id != print_dialog_->id &&
+                  !w.override_redirect)
+                message = w;
+            return program_->Ended() || message.has_value();
+          },
+          kPrintJobWaitMs);
+      ASSERT_FALSE(program_->Ended()) << Describe(program_->Stop());
+      ASSERT_TRUE(message) << "the refused print was not said\n" << cups_->Log();
+      EXPECT_NE(message->name.find("Holter-ECG"), std::string::npos) << message->name;
+      EXPECT_TRUE(cups_->PendingJobs().empty());
+      EXPECT_TRUE(cups_->CompletedJobs().empty());
+      ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", message->id, "key", "Return"}));
+      EXPECT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kPrintJobWaitMs));
+      continue;
+    }
+    const std::optional<fs::path> printed = PrintedJob(done);
+    ASSERT_TRUE(printed) << "no report came out of the queue\n" << cups_->Log();
+    const std::vector<std::pair<std::string, std::string>> sizes = PageSizes(*printed);
+    EXPECT_GT(sizes.size(), 5u);
+    for (size_t page = 0; page < sizes.size(); ++page) {
+      SCOPED_TRACE("page " + std::to_string(page + 1));
+      EXPECT_EQ(sizes[page].first, "595 x 842 pts (A4)");
+      EXPECT_EQ(sizes[page].second, "0");
+    }
+    EXPECT_EQ(PagesWithWordsUnderTheFooter(*printed), std::vector<int>());
+  }
+}
+
+// Report > Print part > Summary report to "Print to File (PDF)" in the print dialog, then Report >
+// Envelopes...: the envelope goes to the printer, and the file the summary went to stays as it
+// was: no print overwrites it without the print dialog's question.
+TEST_F(CupsPrintTest, AFileChosenForOnePrintTakesNoLaterPrint) {
+  ASSERT_NO_FATAL_FAILURE(Begin("A4", "[Print\\Setup]\nShowPrintDlg=1\n[Print\\User]\nLetter=0\n"));
+  ASSERT_NO_FATAL_FAILURE(OpenOnScreen(kPrintRecordingMinutes));
+  const fs::path chosen = home_->Root() / "summary.pdf";
+  ASSERT_TRUE(PressKeys({"alt+p", "a", "s"}));
+  const std::optional<VirtualScreen::Window> dialog = NewDialog({frame_.id});
+  ASSERT_TRUE(dialog) << "no print dialog";
+  // The printer's name (Alt+N) typed as far as the file entry differs from the queue, then the
+  // file's name (Alt+F) in place of the one offered.
+  ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", dialog->id, "key", "alt+n", "p", "r", "i"}));
+  ASSERT_TRUE(screen_->Xdotool({"key", "alt+f", "ctrl+a"}));
+  ASSERT_TRUE(screen_->Xdotool({"type", "--delay", "20", chosen.string()}));
+  ASSERT_TRUE(screen_->Xdotool({"key", "Return"}));
+  std::string pages;
+  WaitFor(
+      [&] {
+        pages = fs::exists(chosen) ? PdfField(chosen, "Pages") : std::string();
+        return program_->Ended() || !pages.empty();
+      },
+      kPrintJobWaitMs);
+  ASSERT_FALSE(pages.empty()) << "the summary was not written to " << chosen;
+  ASSERT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kPrintJobWaitMs));
+  std::ifstream in(chosen, std::ios::binary);
+  const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  EXPECT_TRUE(cups_->CompletedJobs().empty());
+
+  ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", frame_.id}));
+  ASSERT_TRUE(PrintEnvelope()) << "no envelope dialog";
+  const std::optional<fs::path> envelope = PrintedJob();
+  ASSERT_TRUE(envelope) << "no envelope came out of the queue\n" << cups_->Log();
+  EXPECT_EQ(PdfField(*envelope, "Pages"), "1");
+  EXPECT_TRUE(WordBox(*envelope, "Berg").has_value());
+  std::ifstream again(chosen, std::ios::binary);
+  const std::string after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(after == before) << "the file of the summary was written over";
+}
+
+// The print scheduler is gone (ended) or hangs (stopped by SIGSTOP) when a print begins, with the
+// print dialog on (Report > Print part > Summary report) or off (Ctrl+P, the report with its
+// letters). The program says so in one message of its own, offers no print dialog (which could
+// only write a file under a name the user never chose) and writes no file. While it waits for a
+// hanging scheduler, within its bound, its frame repaints (grown meanwhile, the frame fills its
+// new part), and Esc ends the wait without a word; a scheduler that hangs while the print dialog
+// is open is said as its Print is pressed.
+TEST_F(CupsPrintTest, AMissingOrHangingSchedulerIsSaidAtOnceOrWithinItsBound) {
+  struct Case {
+    const char* name;
+    bool hang;
+    bool dialog;
+    bool escape;
+    bool hang_in_dialog;
+  };
+  // With the print dialog off, Ctrl+P prints the whole report with its letters.
+  const Case kCases[] = {
+      {"scheduler gone, print dialog on", false, true, false, false},
+      {"scheduler gone, print dialog off", false, false, false, false},
+      {"scheduler hangs, print dialog on", true, true, false, false},
+      {"scheduler hangs, print dialog off", true, false, false, false},
+      {"scheduler hangs, the wait ended by Esc", true, false, true, false},
+      {"scheduler hangs while the print dialog is open", true, true, false, true},
+  };
+  // Only a guard: the program's own bound is a few seconds.
+  constexpr int kMessageGuardMs = 60000;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(Begin("A4", std::string("[Print\\Setup]\nShowPrintDlg=") +
+                                            (c.dialog ? "1" : "0") + "\n[Print\\User]\nLetter=1\n"));
+    ASSERT_NO_FATAL_FAILURE(OpenOnScreen(kPrintRecordingMinutes));
+    std::optional<VirtualScreen::Window> print_dialog;
+    if (c.hang_in_dialog) {
+      ASSERT_TRUE(PressKeys({"alt+p", "a", "s"}));
+      print_dialog = NewDialog({frame_.id});
+      ASSERT_TRUE(print_dialog) << "no print dialog";
+      ASSERT_TRUE(cups_->Freeze(true));
+      ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", print_dialog->id, "key", "Return"}));
+    } else {
+      ASSERT_TRUE(c.hang ? cups_->Freeze(true) : cups_->Stop());
+      ASSERT_TRUE(c.dialog ? PressKeys({"alt+p", "a", "s"}) : screen_->Xdotool({"key", "ctrl+p"}));
+    }
+    // The new part of a frame grown by this much at the screen's top left, which the frame
+    // paints; the screen's own background there is a weave of black and white.
+    const QRect grown(10, frame_.rect.height(), 300, 30);
+    if (c.hang)
+      ASSERT_TRUE(screen_->Xdotool({"windowmove", "--sync", frame_.id, "0", "0", "windowsize", frame_.id,
+                                    std::to_string(frame_.rect.width()),
+                                    std::to_string(frame_.rect.height() + grown.height())}));
+    const auto painted = [&] {
+      const QImage screen = screen_->Grab();
+      int black = 0;
+      for (int y = grown.top(); y <= grown.bottom(); ++y)
+        for (int x = grown.left(); x <= grown.right(); ++x)
+          black += screen.pixel(x, y) == qRgb(0, 0, 0) ? 1 : 0;
+      return black * 10 < grown.width() * grown.height();
+    };
+    std::optional<VirtualScreen::Window> message;
+    const auto message_came = [&] {
+      for (const VirtualScreen::Window& w : screen_->VisibleWindows())
+        if (w.id != frame_.id && (!print_dialog || w.id != print_dialog->id) && !w.override_redirect)
+          message = w;
+      return message.has_value();
+    };
+    if (c.hang) {
+      ASSERT_TRUE(WaitFor([&] { return program_->Ended() || message_came() || painted(); }, kMessageGuardMs))
+          << "the frame did not repaint while the program waited";
+      EXPECT_FALSE(message.has_value()) << "the frame repainted only after the wait";
+      message.reset();
+    }
+    if (c.escape) {
+      // Esc ends the wait at once and nothing is said: the frame's menu opens on the next keys.
+      ASSERT_TRUE(screen_->Xdotool({"key", "Escape"}));
+      ASSERT_TRUE(screen_->Xdotool({"key", "alt+p"}));
+      bool menu = false;
+      ASSERT_TRUE(WaitFor(
+          [&] {
+            for (const VirtualScreen::Window& w : screen_->VisibleWindows())
+              menu = menu || w.override_redirect;
+            return program_->Ended() || message_came() || menu;
+          },
+          kMessageGuardMs));
+      EXPECT_FALSE(message.has_value()) << "a wait ended by Esc was said: " << message->name;
+      EXPECT_TRUE(menu);
+      EXPECT_TRUE(cups_->Freeze(false));
+      ASSERT_TRUE(screen_->Xdotool({"key", "Escape"}));
+      EXPECT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kMessageGuardMs));
+      EXPECT_FALSE(message_came());
+      continue;
+    }
+    ASSERT_TRUE(WaitFor([&] { return program_->Ended() || message_came(); }, kMessageGuardMs))
+        << "nothing was said";
+    ASSERT_FALSE(program_->Ended()) << Describe(program_->Stop());
+    EXPECT_NE(message->name.find("Holter-ECG"), std::string::npos)
+        << "not the program's message: " << message->name;
+    qthost::testing_support::SaveScreenshot(screen_->Grab(),
+                                            c.hang ? "print_scheduler_hangs" : "print_scheduler_gone");
+    ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", message->id, "key", "Return"}));
+    // One message, and no print dialog after it.
+    EXPECT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kMessageGuardMs));
+    EXPECT_FALSE(program_->Ended());
+    if (c.hang) EXPECT_TRUE(cups_->Freeze(false));
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(home_->Root()))
+      EXPECT_NE(entry.path().extension(), ".pdf") << entry.path();
   }
 }
 

@@ -156,11 +156,18 @@ bool CupsServer::Stop() {
   const pid_t pid = pid_.exchange(-1);
   if (pid <= 0) return false;
   ::kill(-pid, SIGTERM);
+  // A frozen scheduler takes its end only when it goes on.
+  ::kill(-pid, SIGCONT);
   if (!testsupport::ReapChild(pid, kCupsEndTimeoutMs)) {
     ::kill(-pid, SIGKILL);
     testsupport::ReapChild(pid, kCupsEndTimeoutMs);
   }
   return true;
+}
+
+bool CupsServer::Freeze(bool frozen) const {
+  const pid_t pid = pid_;
+  return pid > 0 && ::kill(-pid, frozen ? SIGSTOP : SIGCONT) == 0;
 }
 
 CupsServer::~CupsServer() {

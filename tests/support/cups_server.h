@@ -52,6 +52,9 @@ class CupsServer {
   // Ends the scheduler now, as a stop of the print system does; the folder stays. Whether it was
   // running.
   bool Stop();
+  // Stops the scheduler where it is (SIGSTOP), as a scheduler that hangs, or lets it go on again
+  // (SIGCONT); whether it was running.
+  bool Freeze(bool frozen) const;
   const std::filesystem::path& Folder() const { return folder_; }
 
  private:

@@ -112,6 +112,9 @@ int TPrintNarrativeLetter::GetPageCount(win::CPrintInfo& info) {
       const LetterSheet sheet = LocaleLetterSheet();
       paper_width = sheet.width_twips;
       paper_height = sheet.height_twips;
+    } else if (!info.preview && win::Printing().PrintSystemDown()) {
+      // The job's start says why nothing prints; a second word here would only repeat it.
+      return 0;
     } else {
       win::CurrentPrompt().MessageBox(platform::LoadString(kIdsNoPrinterSelected), win::Windows().AppTitle(),
                                       win::kMbOk | win::kMbIconExclamation);
