@@ -41,6 +41,8 @@ constexpr platform::TextRow kPatientTexts[] = {
     {ids::kBrowserFolderTitle, "Choose a folder", "Ordner wählen"},
     {ids::kBrowserNothingChosen, "Choose a recording in the list first.",
      "Wählen Sie zuerst eine Aufzeichnung in der Liste."},
+    {ids::kBrowserNothingToOpen, "There is nothing to open here: the list is empty.",
+     "Hier gibt es nichts zu öffnen: Die Liste ist leer."},
     {ids::kBrowserFinalizedMark, "F", "V"},
     {ids::kBrowserArchivedMark, "A", "A"},
     {ids::kBrowserFilterFirst + 0, "All files", "Alle Dateien"},
