@@ -916,7 +916,7 @@ constexpr win::DialogRow kPdfWait{TPdfConvertWaitDlg::kTemplateId, "PDF", "PDF",
 // The pages of the main view's small sheets.
 constexpr win::DialogRow kUserIdPage{TUserIDPage::kTemplateId, "User ID", "Benutzerkennung", 220, 50, true};
 constexpr win::ControlRow kUserIdControls[] = {
-    {-1, ControlKind::kStatic, "User ID:", "Benutzerkennung:", 10, 12, 60, 8},
+    {-1, ControlKind::kStatic, "&User ID:", "&Benutzerkennung:", 10, 12, 60, 8},
     {TUserIDPage::kTextId, ControlKind::kEdit, "", "", 75, 10, 135, 12},
 };
 

@@ -39,7 +39,7 @@ constexpr win::ControlRow kOptControls[] = {
     {Opt::kArrhythmiaPrematurityId, ControlKind::kComboDropList, "", "", 152, 72, 60, 100},
     {-1, ControlKind::kStatic, "Arrhythmia &duration", "Arrhythmie-&Dauer", 8, 90, 140, 8},
     {Opt::kArrhythmiaDurationId, ControlKind::kComboDropList, "", "", 152, 88, 60, 100},
-    {Opt::kDefaultsId, ControlKind::kPushButton, "&Defaults", "&Standardwerte", 8, 120, 70, 14},
+    {Opt::kDefaultsId, ControlKind::kPushButton, "D&efaults", "Sta&ndardwerte", 8, 120, 70, 14},
 };
 
 constexpr win::DialogRow kModeLayout{Mode::kTemplateId, "Analysis mode", "Analysemodus", 230, 90, true};

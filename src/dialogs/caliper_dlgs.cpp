@@ -32,7 +32,7 @@ constexpr win::ControlRow kAmplitude3[] = {
 
 constexpr win::DialogRow kChannelComboLayout{TChannelComboDlg::kTemplateId, "Channels", "Kanäle", 120, 58};
 constexpr win::ControlRow kChannelComboControls[] = {
-    {-1, ControlKind::kStatic, "Channel:", "Kanal:", 7, 9, 40, 8},
+    {-1, ControlKind::kStatic, "&Channel:", "&Kanal:", 7, 9, 40, 8},
     {TChannelComboDlg::kComboId, ControlKind::kComboDropList, "", "", 50, 7, 60, 90},
     {win::kIdOk, ControlKind::kDefPushButton, "OK", "OK", 7, 36, 50, 14},
     {win::kIdCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 63, 36, 50, 14},

@@ -68,11 +68,11 @@ constexpr win::ControlRow kDateInput[] = {
 
 constexpr win::DialogRow kThreeText{TThreeTextDlg::kTemplateId, "Texts", "Texte", 237, 81};
 constexpr win::ControlRow kThreeTextControls[] = {
-    {-1, ControlKind::kStatic, "First line:", "Erste Zeile:", 7, 9, 50, 8},
+    {-1, ControlKind::kStatic, "&First line:", "&Erste Zeile:", 7, 9, 50, 8},
     {TThreeTextDlg::kFirstId, ControlKind::kEdit, "", "", 60, 7, 170, 12},
-    {-1, ControlKind::kStatic, "Second line:", "Zweite Zeile:", 7, 25, 50, 8},
+    {-1, ControlKind::kStatic, "&Second line:", "&Zweite Zeile:", 7, 25, 50, 8},
     {TThreeTextDlg::kSecondId, ControlKind::kEdit, "", "", 60, 23, 170, 12},
-    {-1, ControlKind::kStatic, "Third line:", "Dritte Zeile:", 7, 41, 50, 8},
+    {-1, ControlKind::kStatic, "&Third line:", "&Dritte Zeile:", 7, 41, 50, 8},
     {TThreeTextDlg::kThirdId, ControlKind::kEdit, "", "", 60, 39, 170, 12},
     {kIdOk, ControlKind::kDefPushButton, "OK", "OK", 125, 60, 50, 14},
     {kIdCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 180, 60, 50, 14},

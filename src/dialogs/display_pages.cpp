@@ -66,7 +66,7 @@ constexpr win::ControlRow kTrendControls[] = {
     {Trend::kAverageId, ControlKind::kRadioButton, "4 beats", "4 Schläge", 14, 18, 80, 10, 0, win::kCtlGroup},
     {Trend::kAverageId + 1, ControlKind::kRadioButton, "8 beats", "8 Schläge", 14, 32, 80, 10},
     {Trend::kAverageId + 2, ControlKind::kRadioButton, "16 beats", "16 Schläge", 14, 46, 80, 10},
-    {-1, ControlKind::kStatic, "Mean heart rate over", "Mittlere Frequenz über", 115, 8, 100, 8},
+    {-1, ControlKind::kStatic, "&Mean heart rate over", "&Mittlere Frequenz über", 115, 8, 100, 8},
     {Trend::kMiddleAverageId, ControlKind::kComboDropList, "", "", 115, 20, 80, 80, 0, win::kCtlGroup},
 };
 

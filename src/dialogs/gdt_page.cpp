@@ -15,14 +15,14 @@ using win::DialogTemplate;
 // Wide enough for the sheet's six tabs in German.
 constexpr win::DialogRow kGdt{TGDTPage::kTemplateId, "GDT", "GDT", 330, 100, true};
 constexpr win::ControlRow kGdtControls[] = {
-    {TGDTPage::kSwitchId, ControlKind::kCheckBox, "Exchange data with the practice software (GDT)",
-     "Daten mit der Praxissoftware austauschen (GDT)", 10, 10, 200, 10},
-    {-1, ControlKind::kStatic, "Exchange folder:", "Austauschordner:", 10, 32, 85, 8},
+    {TGDTPage::kSwitchId, ControlKind::kCheckBox, "Exchange &data with the practice software (GDT)",
+     "&Daten mit der Praxissoftware austauschen (GDT)", 10, 10, 200, 10},
+    {-1, ControlKind::kStatic, "&Exchange folder:", "&Austauschordner:", 10, 32, 85, 8},
     {TGDTPage::kFolderId, ControlKind::kEdit, "", "", 100, 30, 195, 12},
     {TGDTPage::kBrowseId, ControlKind::kPushButton, "...", "...", 300, 30, 20, 12},
-    {-1, ControlKind::kStatic, "Own short name:", "Eigenes Kürzel:", 10, 52, 85, 8},
+    {-1, ControlKind::kStatic, "&Own short name:", "&Eigenes Kürzel:", 10, 52, 85, 8},
     {TGDTPage::kOwnShortNameId, ControlKind::kEdit, "", "", 100, 50, 50, 12},
-    {-1, ControlKind::kStatic, "Practice software:", "Praxissoftware:", 10, 72, 85, 8},
+    {-1, ControlKind::kStatic, "&Practice software:", "&Praxissoftware:", 10, 72, 85, 8},
     {TGDTPage::kPracticeShortNameId, ControlKind::kEdit, "", "", 100, 70, 50, 12},
 };
 

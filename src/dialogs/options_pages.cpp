@@ -31,44 +31,44 @@ constexpr const char* kTapeSpeedChoices[] = {"1:1", "1:2"};
 
 constexpr win::DialogRow kUnits{TUnitsPage::kTemplateId, "Units", "Einheiten", 230, 90, true};
 constexpr win::ControlRow kUnitsControls[] = {
-    {-1, ControlKind::kStatic, "Language:", "Sprache:", 10, 12, 90, 8},
+    {-1, ControlKind::kStatic, "&Language:", "&Sprache:", 10, 12, 90, 8},
     {TUnitsPage::kLanguageId, ControlKind::kComboDropList, "", "", 105, 10, 110, 100},
-    {-1, ControlKind::kStatic, "Units:", "Einheiten:", 10, 32, 90, 8},
+    {-1, ControlKind::kStatic, "&Units:", "&Einheiten:", 10, 32, 90, 8},
     {TUnitsPage::kUnitsId, ControlKind::kComboDropList, "", "", 105, 30, 110, 60},
-    {-1, ControlKind::kStatic, "Cable set:", "Kabelsatz:", 10, 52, 90, 8},
+    {-1, ControlKind::kStatic, "&Cable set:", "&Kabelsatz:", 10, 52, 90, 8},
     {TUnitsPage::kCableSetId, ControlKind::kComboDropList, "", "", 105, 50, 110, 60},
 };
 
 constexpr win::DialogRow kDirectories{
     TDirectoriesPage::kTemplateId, "Directories", "Verzeichnisse", 300, 120, true};
 constexpr win::ControlRow kDirectoriesControls[] = {
-    {-1, ControlKind::kStatic, "Recordings:", "Aufzeichnungen:", 10, 12, 80, 8},
+    {-1, ControlKind::kStatic, "&Recordings:", "&Aufzeichnungen:", 10, 12, 80, 8},
     {TDirectoriesPage::kDataId, ControlKind::kEdit, "", "", 95, 10, 170, 12},
     {TDirectoriesPage::kBrowseDataId, ControlKind::kPushButton, "...", "...", 270, 10, 20, 12},
-    {-1, ControlKind::kStatic, "Export:", "Export:", 10, 32, 80, 8},
+    {-1, ControlKind::kStatic, "&Export:", "E&xport:", 10, 32, 80, 8},
     {TDirectoriesPage::kExportId, ControlKind::kEdit, "", "", 95, 30, 170, 12},
     {TDirectoriesPage::kBrowseExportId, ControlKind::kPushButton, "...", "...", 270, 30, 20, 12},
-    {TDirectoriesPage::kExport24HLabelId, ControlKind::kCheckBox, "24-hour export:", "24-Stunden-Export:", 10,
-     52, 80, 8},
+    {TDirectoriesPage::kExport24HLabelId, ControlKind::kCheckBox,
+     "24-&hour export:", "24-Stunden-&Export:", 10, 52, 80, 8},
     {TDirectoriesPage::kExport24HId, ControlKind::kEdit, "", "", 95, 50, 170, 12},
     {TDirectoriesPage::kBrowseExport24HId, ControlKind::kPushButton, "...", "...", 270, 50, 20, 12},
-    {-1, ControlKind::kStatic, "SD card:", "SD-Karte:", 10, 72, 80, 8},
+    {-1, ControlKind::kStatic, "&SD card:", "&SD-Karte:", 10, 72, 80, 8},
     {TDirectoriesPage::kSDCardId, ControlKind::kEdit, "", "", 95, 70, 170, 12},
     {TDirectoriesPage::kBrowseSDCardId, ControlKind::kPushButton, "...", "...", 270, 70, 20, 12},
 };
 
 constexpr win::DialogRow kOffice{OfficeAddressDlg::kTemplateId, "Office", "Praxis", 230, 100, true};
 constexpr win::ControlRow kOfficeControls[] = {
-    {-1, ControlKind::kStatic, "Address of the office:", "Anschrift der Praxis:", 10, 10, 200, 8},
+    {-1, ControlKind::kStatic, "&Address of the office:", "&Anschrift der Praxis:", 10, 10, 200, 8},
     {OfficeAddressDlg::kAddressId, ControlKind::kEdit, "", "", 10, 22, 210, 68,
      win::kEsMultiline | win::kEsWantReturn},
 };
 
 constexpr win::DialogRow kTape{TTapeSettingsPage::kTemplateId, "Tape", "Band", 230, 60, true};
 constexpr win::ControlRow kTapeControls[] = {
-    {-1, ControlKind::kStatic, "Calibration blocks:", "Kalibrierblöcke:", 10, 12, 120, 8},
+    {-1, ControlKind::kStatic, "&Calibration blocks:", "&Kalibrierblöcke:", 10, 12, 120, 8},
     {TTapeSettingsPage::kCalDataLenId, ControlKind::kEdit, "", "", 135, 10, 40, 12},
-    {-1, ControlKind::kStatic, "Speed:", "Geschwindigkeit:", 10, 32, 120, 8},
+    {-1, ControlKind::kStatic, "&Speed:", "&Geschwindigkeit:", 10, 32, 120, 8},
     {TTapeSettingsPage::kSpeedId, ControlKind::kComboDropList, "", "", 135, 30, 40, 60},
 };
 

@@ -41,6 +41,8 @@ inline constexpr int kBrowserArchivedMark = 15101;
 inline constexpr int kBrowserFilterFirst = 15110;  // the five filter entries 15110..15114
 // OK with rows listed but none chosen.
 inline constexpr int kBrowserNothingChosen = 15119;
+// OK with no rows listed.
+inline constexpr int kBrowserNothingToOpen = 15120;
 inline constexpr int kArchiveCopyToCaption = 15203;
 inline constexpr int kArchiveCopyFromCaption = 15205;
 inline constexpr int kOpenCaption = 61440;

@@ -23,16 +23,16 @@ using win::DialogTemplate;
 // Wide enough for the sheet's seven tabs in German.
 constexpr win::DialogRow kPrintSetup{TPrintSetupPage::kTemplateId, "Print", "Druck", 360, 100, true};
 constexpr win::ControlRow kPrintSetupControls[] = {
-    {-1, ControlKind::kStatic, "Left margin (inches):", "Linker Rand (cm):", 10, 12, 120, 8},
+    {-1, ControlKind::kStatic, "&Left margin (inches):", "&Linker Rand (cm):", 10, 12, 120, 8},
     {TPrintSetupPage::kLeftMarginId, ControlKind::kEdit, "", "", 135, 10, 40, 12},
-    {-1, ControlKind::kStatic, "Top margin (inches):", "Oberer Rand (cm):", 10, 30, 120, 8},
+    {-1, ControlKind::kStatic, "&Top margin (inches):", "&Oberer Rand (cm):", 10, 30, 120, 8},
     {TPrintSetupPage::kTopMarginId, ControlKind::kEdit, "", "", 135, 28, 40, 12},
     {-1, ControlKind::kStatic, "Size of the print fonts:", "Größe der Druckschriften:", 10, 50, 120, 8},
     {-1, ControlKind::kStatic, "Small", "Klein", 10, 62, 30, 8},
     {TPrintSetupPage::kSliderPlaceId, ControlKind::kStatic, "", "", 40, 59, 140, 14, 0, win::kCtlHidden},
     {-1, ControlKind::kStatic, "Large", "Groß", 185, 62, 35, 8},
-    {TPrintSetupPage::kShowPrintDlgId, ControlKind::kCheckBox, "Show the print dialog before printing",
-     "Druckdialog vor dem Drucken anzeigen", 10, 80, 210, 10},
+    {TPrintSetupPage::kShowPrintDlgId, ControlKind::kCheckBox, "&Show the print dialog before printing",
+     "&Druckdialog vor dem Drucken anzeigen", 10, 80, 210, 10},
 };
 
 constexpr win::DialogEntry kPrintSetupDialogs[] = {

@@ -104,11 +104,13 @@ void TRecordingBrowserDlg::OnChangeFolder() {
 }
 
 void TRecordingBrowserDlg::OnOK() {
-  // Return in a list with rows but none chosen says so and keeps the dialog open, the keys in
-  // the list; an empty folder still closes with nothing.
-  if (list_.IsWindow() && list_.GetItemCount() > 0 && list_.GetNextItem(-1, win::kLvniSelected) < 0) {
-    win::CurrentPrompt().MessageBox(platform::LoadString(dialogs::ids::kBrowserNothingChosen),
-                                    GetWindowText(), win::kMbOk | win::kMbIconInformation);
+  // Return with nothing chosen says why nothing opens (an empty list, or no row chosen) and keeps
+  // the dialog open, the keys in the list.
+  if (list_.IsWindow() && list_.GetNextItem(-1, win::kLvniSelected) < 0) {
+    const int text =
+        list_.GetItemCount() > 0 ? dialogs::ids::kBrowserNothingChosen : dialogs::ids::kBrowserNothingToOpen;
+    win::CurrentPrompt().MessageBox(platform::LoadString(text), GetWindowText(),
+                                    win::kMbOk | win::kMbIconInformation);
     if (IsWindow()) GotoDlgCtrl(&list_);
     return;
   }

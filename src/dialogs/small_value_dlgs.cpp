@@ -50,7 +50,7 @@ constexpr win::ControlRow kAmplitude2[] = {
 
 constexpr win::DialogRow kNumberInput{TNumberInputDlg::kTemplateId, "Template classes", "Klassen", 150, 48};
 constexpr win::ControlRow kNumberInputControls[] = {
-    {-1, ControlKind::kStatic, "Number of template classes:", "Anzahl der Klassen:", 7, 9, 100, 8},
+    {-1, ControlKind::kStatic, "&Number of template classes:", "&Anzahl der Klassen:", 7, 9, 100, 8},
     {TNumberInputDlg::kTextId, ControlKind::kEdit, "", "", 110, 7, 30, 12, win::kEsNumber},
     {kIdOk, ControlKind::kDefPushButton, "OK", "OK", 40, 28, 50, 14},
     {kIdCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 95, 28, 50, 14},
@@ -59,16 +59,16 @@ constexpr win::ControlRow kNumberInputControls[] = {
 constexpr win::DialogRow kAutoDelete{
     TAutoDeletePage::kTemplateId, "Automatic deletion", "Automatisches Löschen", 230, 60, true};
 constexpr win::ControlRow kAutoDeleteControls[] = {
-    {TAutoDeletePage::kSwitchId, ControlKind::kCheckBox, "Delete the oldest recordings automatically",
-     "Älteste Aufzeichnungen automatisch löschen", 10, 12, 200, 10},
-    {-1, ControlKind::kStatic, "Recordings to keep:", "Aufzeichnungen behalten:", 22, 32, 90, 8},
+    {TAutoDeletePage::kSwitchId, ControlKind::kCheckBox, "&Delete the oldest recordings automatically",
+     "&Älteste Aufzeichnungen automatisch löschen", 10, 12, 200, 10},
+    {-1, ControlKind::kStatic, "&Recordings to keep:", "&Aufzeichnungen behalten:", 22, 32, 90, 8},
     {TAutoDeletePage::kChoiceId, ControlKind::kComboDropList, "", "", 115, 30, 50, 80},
 };
 
 constexpr win::DialogRow kFolder{CSelectFolderDialog::kTemplateId, "Choose folder", "Ordner wählen", 303,
                                  140};
 constexpr win::ControlRow kFolderControls[] = {
-    {-1, ControlKind::kStatic, "Folder:", "Ordner:", 7, 9, 30, 8},
+    {-1, ControlKind::kStatic, "&Folder:", "&Ordner:", 7, 9, 30, 8},
     {CSelectFolderDialog::kFolderEditId, ControlKind::kEdit, "", "", 40, 7, 200, 12},
     {CSelectFolderDialog::kFolderListId, ControlKind::kListBox, "", "", 40, 24, 200, 110},
     {CSelectFolderDialog::kSelectId, ControlKind::kDefPushButton, "Select", "Auswählen", 246, 7, 50, 14},

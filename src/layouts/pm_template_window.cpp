@@ -6,6 +6,7 @@
 #include "analysis/editing/beat_editor.h"
 #include "document/profile_keys.h"
 #include "document/zk470_doc.h"
+#include "layouts/pm_template_area.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
 #include "views/text_toolbar.h"
@@ -282,6 +283,56 @@ void CPMTemplateWnd::OnLButtonUp(unsigned flags, gfx::Point point) {
 
 void CPMTemplateWnd::OnRButtonUp(unsigned flags, gfx::Point point) {
   GetConfig()->BroadcastAll(areamsg::kRightButtonUp, flags, reinterpret_cast<win::LParam>(&point));
+}
+
+void CPMTemplateWnd::OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) {
+  const win::WindowSystem& windows = win::Windows();
+  const bool plain = !windows.IsKeyDown(win::kVkControl) && !windows.IsKeyDown(win::kVkMenu);
+  int delta = 0;
+  if (virtual_key == win::kVkLeft) delta = -1;
+  if (virtual_key == win::kVkRight) delta = 1;
+  if (virtual_key == win::kVkUp) delta = -kRowStep;
+  if (virtual_key == win::kVkDown) delta = kRowStep;
+  if (!plain || delta == 0) {
+    CReviewWnd::OnKeyDown(virtual_key, repeat, flags);
+    return;
+  }
+  StepSelection(delta);
+}
+
+void CPMTemplateWnd::StepSelection(int delta) {
+  CZK470Doc* doc = GetDocument();
+  const int rows = RowCount();
+  if (doc == nullptr || rows == 0) return;
+  const int first = FirstVisibleRow();
+  const int old = SelectedRow();
+  // A selection off the page starts from the page's first row.
+  const int from = old >= first && old < first + kPageRows ? old : first;
+  const int row = std::clamp(from + delta, 0, rows - 1);
+  int new_first = first;
+  while (row < new_first) new_first = std::max(new_first - kRowStep, 0);
+  while (row >= new_first + kPageRows) new_first += kRowStep;
+  if (new_first != first) {
+    doc->GetPMRowState()[1] = row;
+    MoveFirstRow(new_first - first);
+    return;
+  }
+  SelectRow(row - first);
+}
+
+gfx::Point CPMTemplateWnd::KeyboardMenuPoint() {
+  const gfx::Point corner{win::kKeyboardMenuInset, win::kKeyboardMenuInset};
+  if (GetDocument() == nullptr) return corner;
+  const int first = FirstVisibleRow();
+  if (SelectedRow() < first || SelectedRow() >= first + kPageRows) StepSelection(0);
+  context_row_ = SelectedRow() - first;
+  for (int i = 0; i < GetConfig()->GetChildCount(); ++i) {
+    const auto* area = dynamic_cast<const CPMTemplateArea*>(GetConfig()->GetChild(i)->GetArea());
+    if (area == nullptr || area->Row() != context_row_) continue;
+    const gfx::Rect& r = area->StoredRect();
+    return {r.left + win::kKeyboardMenuInset, r.top + win::kKeyboardMenuInset};
+  }
+  return corner;
 }
 
 void CPMTemplateWnd::OnContextMenu(win::Window*, gfx::Point screen_point) {

@@ -32,6 +32,8 @@ class CPMTemplateWindowConfig : public CWindowAreaConfig {
 class CPMTemplateWnd : public CReviewWnd {
  public:
   static constexpr int kPageRows = 12;
+  // Classes in one row of the page.
+  static constexpr int kRowStep = 4;
   static constexpr int kMaxFirstRow = 880;
   static constexpr int kCmdPageForward = cmd::kNextPageOfPage;
   static constexpr int kCmdPageBack = cmd::kPreviousPageOfPage;
@@ -96,12 +98,19 @@ class CPMTemplateWnd : public CReviewWnd {
   void OnLButtonUp(unsigned flags, gfx::Point point) override;
   void OnRButtonUp(unsigned flags, gfx::Point point) override;
   void OnContextMenu(win::Window* window, gfx::Point screen_point) override;
+  // The arrow keys move the selected row a class (Left, Right) or a row of four (Up, Down),
+  // paging by a row where it leaves the page.
+  void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override;
+  // The menu acts on the selected row and opens over its area.
+  gfx::Point KeyboardMenuPoint() override;
   bool CanPageBy(int direction) override;
   void PageBy(int direction, int rows) override;
 
  private:
   void AddCommands();
   void MoveFirstRow(int delta);
+  // The selected row moved by delta rows, kept within the rows and shown on the page.
+  void StepSelection(int delta);
   void RefreshAreas();
   // The class behind an absolute row; -1 for none.
   int ClassOfRow(int absolute_row) const;

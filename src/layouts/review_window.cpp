@@ -37,7 +37,8 @@ void CReviewWnd::AddPagingCommands(std::span<const PagingCommand> commands) {
 bool CReviewWnd::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) {
   if (!win::IsContextMenuRequest(message, wparam))
     return CAreaWnd::PreTranslateMessage(message, wparam, lparam);
-  OnContextMenu(this, ClientToScreen(gfx::Point{win::kKeyboardMenuInset, win::kKeyboardMenuInset}));
+  const win::MenuByKeysScope by_keys;
+  OnContextMenu(this, ClientToScreen(KeyboardMenuPoint()));
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "document/profile_keys.h"
 #include "platform/ids.h"
 #include "views/window_area.h"
+#include "win/popup_menu.h"
 
 namespace win {
 class CommandTarget;
@@ -55,10 +56,13 @@ class CReviewWnd : public CAreaWnd {
 
   using CAreaWnd::CAreaWnd;
 
-  // Shift+F10 and the Menu key open the context menu near the client's top-left corner.
+  // Shift+F10 and the Menu key open the context menu at KeyboardMenuPoint.
   bool PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) override;
 
  protected:
+  // For a context menu asked by keys: makes the window's selection the menu's subject and says
+  // where the menu opens, in client coordinates. Base: near the top-left corner.
+  virtual gfx::Point KeyboardMenuPoint() { return {win::kKeyboardMenuInset, win::kKeyboardMenuInset}; }
   void AddSettingSteps(std::span<const SettingStep> steps);
   void AddPagingCommands(std::span<const PagingCommand> commands);
   // The update pass of a paging command, and the paging itself.

@@ -489,6 +489,60 @@ void CTemplateClassesWnd::OnRButtonUp(unsigned flags, gfx::Point point) {
   GetConfig()->BroadcastAll(areamsg::kRightButtonUp, flags, reinterpret_cast<win::LParam>(&point));
 }
 
+void CTemplateClassesWnd::OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) {
+  const win::WindowSystem& windows = win::Windows();
+  const bool plain = !windows.IsKeyDown(win::kVkControl) && !windows.IsKeyDown(win::kVkMenu);
+  int delta = 0;
+  if (virtual_key == win::kVkLeft) delta = -1;
+  if (virtual_key == win::kVkRight) delta = 1;
+  if (virtual_key == win::kVkUp) delta = -kRowStep;
+  if (virtual_key == win::kVkDown) delta = kRowStep;
+  if (!plain || delta == 0) {
+    CReviewWnd::OnKeyDown(virtual_key, repeat, flags);
+    return;
+  }
+  StepCursor(delta);
+}
+
+void CTemplateClassesWnd::StepCursor(int delta) {
+  CZK470Doc* doc = GetDocument();
+  if (doc == nullptr) return;
+  const int rows = static_cast<int>(doc->GetTemplateClassList().size());
+  if (rows == 0) return;
+  const int first = doc->GetFirstVisibleTemplateRow();
+  const int old = doc->GetTemplateCursorRow();
+  // A cursor off the page starts from the page's first row.
+  const int from = old >= first && old < first + page_size_ ? old : first;
+  const int row = std::clamp(from + delta, 0, rows - 1);
+  int new_first = first;
+  while (row < new_first) new_first = std::max(new_first - kRowStep, 0);
+  while (row >= new_first + page_size_) new_first += kRowStep;
+  if (new_first == first) {
+    if (row != old) MoveCursorRow(row);
+    return;
+  }
+  doc->SetTemplateCursorRow(row);
+  doc->SetFirstVisibleTemplateRow(new_first);
+  BroadcastRefresh();
+}
+
+gfx::Point CTemplateClassesWnd::KeyboardMenuPoint() {
+  const CZK470Doc* doc = GetDocument();
+  const gfx::Point corner{win::kKeyboardMenuInset, win::kKeyboardMenuInset};
+  if (doc == nullptr) return corner;
+  const int first = doc->GetFirstVisibleTemplateRow();
+  const int cursor = doc->GetTemplateCursorRow();
+  if (cursor < first || cursor >= first + page_size_) StepCursor(0);
+  context_slot_ = doc->GetTemplateCursorRow() - first;
+  for (int i = 0; i < GetConfig()->GetChildCount(); ++i) {
+    const auto* browser = dynamic_cast<const CTemplateBrowserArea*>(GetConfig()->GetChild(i)->GetArea());
+    if (browser == nullptr || browser->Slot() != context_slot_) continue;
+    const gfx::Rect& r = browser->StoredRect();
+    return {r.left + win::kKeyboardMenuInset, r.top + win::kKeyboardMenuInset};
+  }
+  return corner;
+}
+
 void CTemplateClassesWnd::OnContextMenu(win::Window*, gfx::Point screen_point) {
   OpenTemplateClassMenu(*this, screen_point);
 }

@@ -102,11 +102,18 @@ class CTemplateClassesWnd : public CReviewWnd {
   void OnLButtonUp(unsigned flags, gfx::Point point) override;
   void OnRButtonUp(unsigned flags, gfx::Point point) override;
   void OnContextMenu(win::Window* window, gfx::Point screen_point) override;
+  // The arrow keys move the cursor row a slot (Left, Right) or a row of browsers (Up, Down),
+  // paging by a row where it leaves the page.
+  void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override;
+  // The menu acts on the cursor row and opens over its browser.
+  gfx::Point KeyboardMenuPoint() override;
   bool CanPageBy(int direction) override;
   void PageBy(int direction, int rows) override;
 
  private:
   void AddCommands();
+  // The cursor row moved by delta rows, kept within the rows and shown on the page.
+  void StepCursor(int delta);
   void Page(int delta);
   void CompactAndSort();
   void StepMember(int slot, int direction);

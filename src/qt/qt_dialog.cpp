@@ -219,6 +219,7 @@ class DialogEventFilter : public QObject {
   bool Key(QObject* object, QKeyEvent* event) {
     win::Window* window = host_.Alive(HandleOf(object));
     if (window == nullptr) return false;
+    if (FirstRowByKey(object, *event)) return true;
     const DialogHost::Binding* binding = host_.Find(window->Handle());
     const bool painted = binding != nullptr && binding->painted;
     auto* edit = dynamic_cast<win::Edit*>(window);
@@ -245,6 +246,17 @@ class DialogEventFilter : public QObject {
         (key == Qt::Key_PageUp || key == Qt::Key_PageDown))
       vk = key == Qt::Key_PageUp ? win::kVkPrior : win::kVkNext;
     return vk;
+  }
+
+  // Up or Down in a list with rows but none chosen chooses the first: Qt's own keys only move
+  // from the current row, which leaves a list of one row unchosen.
+  static bool FirstRowByKey(QObject* object, const QKeyEvent& event) {
+    auto* tree = qobject_cast<QTreeWidget*>(object);
+    if (tree == nullptr || (event.key() != Qt::Key_Down && event.key() != Qt::Key_Up)) return false;
+    if (event.modifiers() != Qt::NoModifier && event.modifiers() != Qt::KeypadModifier) return false;
+    if (tree->topLevelItemCount() == 0 || !tree->selectedItems().empty()) return false;
+    tree->setCurrentItem(tree->topLevelItem(0));
+    return true;
   }
 
   // False when the field is read-only or not a text field.

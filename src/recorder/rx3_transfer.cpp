@@ -82,9 +82,9 @@ using win::ControlKind;
 using win::DialogTemplate;
 constexpr win::DialogRow kPortPage{TRX3PortDlg::kTemplateId, "RX-3", "RX-3", 200, 70, true};
 constexpr win::ControlRow kPortControls[] = {
-    {-1, ControlKind::kStatic, "Speed (baud):", "Geschwindigkeit (Baud):", 10, 12, 60, 8},
+    {-1, ControlKind::kStatic, "&Speed (baud):", "&Geschwindigkeit (Baud):", 10, 12, 60, 8},
     {TRX3PortDlg::kSpeedId, ControlKind::kComboDropList, "", "", 75, 10, 60, 80},
-    {-1, ControlKind::kStatic, "Port:", "Anschluss:", 10, 32, 60, 8},
+    {-1, ControlKind::kStatic, "&Port:", "&Anschluss:", 10, 32, 60, 8},
     {TRX3PortDlg::kPortId, ControlKind::kComboDropList, "", "", 75, 30, 60, 80},
 };
 

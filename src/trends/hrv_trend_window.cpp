@@ -330,6 +330,7 @@ void CHRVTrendWnd::OnRButtonUp(unsigned flags, gfx::Point point) {
 
 bool CHRVTrendWnd::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) {
   if (win::IsContextMenuRequest(message, wparam)) {
+    const win::MenuByKeysScope by_keys;
     OnContextMenu(this, ClientToScreen(gfx::Point{5, 5}));
     return true;
   }

@@ -261,6 +261,7 @@ bool CECGStripWnd::PreTranslateMessage(uint32_t message, win::WParam wparam, win
   if (!win::IsContextMenuRequest(message, wparam))
     return CECGSampleWnd::PreTranslateMessage(message, wparam, lparam);
   const gfx::Point corner = ClientToScreen(gfx::Point{kKeyboardMenuInset, kKeyboardMenuInset});
+  const win::MenuByKeysScope by_keys;
   OnContextMenu(this, corner);
   return true;
 }

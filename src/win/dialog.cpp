@@ -101,11 +101,13 @@ void Dialog::InitDialogWindow() {
   const WindowHandle handle = Handle();
   const bool focus_first = SendMessage(kWmInitDialog) != 0;
   if (Windows().FromHandle(handle) != this || ended_) return;
-  if (focus_first) {
-    std::vector<Window*> stops;
-    CollectTabStops(*this, stops);
-    if (!stops.empty()) GotoDlgCtrl(stops.front());
-  }
+  if (focus_first) GotoFirstDlgCtrl();
+}
+
+void Dialog::GotoFirstDlgCtrl() {
+  std::vector<Window*> stops;
+  CollectTabStops(*this, stops);
+  if (!stops.empty()) GotoDlgCtrl(stops.front());
 }
 
 int Dialog::DoModal() {

@@ -58,6 +58,8 @@ class Dialog : public Window {
   // controls; an edit gets its text selected.
   void NextDlgCtrl(bool previous = false);
   void GotoDlgCtrl(Window* control);
+  // Moves the focus to the first tab stop, as the dialog's start does; nothing without one.
+  void GotoFirstDlgCtrl();
 
   // Uses control for the template control id when the window is built. Not owned.
   void AttachControl(int id, Control& control);

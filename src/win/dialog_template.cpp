@@ -71,6 +71,14 @@ const DialogTemplate* DialogTemplates::FindIn(std::string_view pack_name, int id
   return it == pack->second.end() ? nullptr : it->second;
 }
 
+std::vector<int> DialogTemplates::IdsIn(std::string_view pack_name) const {
+  std::vector<int> ids;
+  const auto pack = packs_.find(pack_name);
+  if (pack == packs_.end()) return ids;
+  for (const auto& entry : pack->second) ids.push_back(entry.first);
+  return ids;
+}
+
 const DialogTemplate* DialogTemplates::Find(int id) const {
   platform::ResourceContext& resources = platform::Resources();
   const std::string& exe = resources.ExePack().Name();

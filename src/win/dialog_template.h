@@ -136,6 +136,8 @@ class DialogTemplates {
   // nullptr when neither pack has it.
   const DialogTemplate* Find(int id) const;
   const DialogTemplate* FindIn(std::string_view pack_name, int id) const;
+  // The ids of the templates a pack holds, ascending.
+  std::vector<int> IdsIn(std::string_view pack_name) const;
   void Reset();
 
  private:

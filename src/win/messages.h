@@ -182,6 +182,9 @@ inline constexpr unsigned kTpmVCenterAlign = 0x0010;
 inline constexpr unsigned kTpmBottomAlign = 0x0020;
 inline constexpr unsigned kTpmNoNotify = 0x0080;
 inline constexpr unsigned kTpmReturnCmd = 0x0100;
+// A menu a key asked for: where it has no room on the point's side it moves back onto the screen
+// instead of opening on the other side of the point, so that it stays over the window asking.
+inline constexpr unsigned kTpmOverWindow = 0x4000;
 
 // Toolbar window style: buttons lie flat and the one under the pointer shows raised.
 inline constexpr uint32_t kTbStyleFlat = 0x0800;

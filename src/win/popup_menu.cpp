@@ -15,10 +15,11 @@
 namespace win {
 namespace {
 
-// One axis of the placement: start is where the alignment puts the menu's first edge.
-int Place(int point, int length, int start, bool from_start, bool from_end, int screen) {
-  if (from_start && start + length > screen) start = point - length;
-  if (from_end && start < 0) start = point;
+// One axis of the placement: start is where the alignment puts the menu's first edge; without
+// room it opens on the other side of the point unless it must stay where the point is.
+int Place(int point, int length, int start, bool from_start, bool from_end, bool stay, int screen) {
+  if (from_start && !stay && start + length > screen) start = point - length;
+  if (from_end && !stay && start < 0) start = point;
   return std::clamp(start, 0, std::max(0, screen - length));
 }
 
@@ -41,10 +42,15 @@ gfx::Rect PopupMenuRect(gfx::Point point, gfx::Size size, unsigned flags, gfx::S
   const bool right = !centred_x && (flags & kTpmRightAlign) != 0;
   const bool centred_y = (flags & kTpmVCenterAlign) != 0;
   const bool bottom = !centred_y && (flags & kTpmBottomAlign) != 0;
-  left = Place(point.x, size.cx, left, !centred_x && !right, right, screen.cx);
-  top = Place(point.y, size.cy, top, !centred_y && !bottom, bottom, screen.cy);
+  const bool stay = (flags & kTpmOverWindow) != 0;
+  left = Place(point.x, size.cx, left, !centred_x && !right, right, stay, screen.cx);
+  top = Place(point.y, size.cy, top, !centred_y && !bottom, bottom, stay, screen.cy);
   return {left, top, left + size.cx, top + size.cy};
 }
+
+MenuByKeysScope::MenuByKeysScope() { Windows().BeginMenuByKeys(); }
+
+MenuByKeysScope::~MenuByKeysScope() { Windows().EndMenuByKeys(); }
 
 int TrackPopupMenu(const Menu& menu, unsigned flags, int x, int y, Window& owner, CommandTarget* route) {
   if (!owner.IsWindow()) return 0;
@@ -63,7 +69,7 @@ int TrackPopupMenu(const Menu& menu, unsigned flags, int x, int y, Window& owner
   PopupRequest request;
   request.owner = &owner;
   request.screen_point = {x, y};
-  request.flags = flags;
+  request.flags = Windows().MenuByKeys() ? flags | kTpmOverWindow : flags;
   request.menu = &shown;
   int chosen = Windows().ShowPopupMenu(request);
   const MenuItem* item = chosen != 0 ? shown.FindItem(chosen) : nullptr;

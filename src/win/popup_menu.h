@@ -35,6 +35,15 @@ bool IsContextMenuRequest(uint32_t message, WParam wparam);
 // How far from the client's top-left corner a menu asked for from the keyboard opens.
 inline constexpr int kKeyboardMenuInset = 5;
 
+// Marks a context menu asked for by keys while it lives (WindowSystem::BeginMenuByKeys).
+class MenuByKeysScope {
+ public:
+  MenuByKeysScope();
+  ~MenuByKeysScope();
+  MenuByKeysScope(const MenuByKeysScope&) = delete;
+  MenuByKeysScope& operator=(const MenuByKeysScope&) = delete;
+};
+
 // Gives each entry of the menu's top level that has no key letter one of its own, for menus whose
 // texts serve elsewhere too (tool tips): a word's first letter where it can, else another letter,
 // else a digit; as many entries as the characters allow. An "&" of such a text stays shown.

@@ -254,9 +254,10 @@ bool PropertySheet::PreTranslateMessage(uint32_t message, WParam wparam, LParam 
   const Window* focus = ws.GetFocus();
   const bool focus_on_page = old != nullptr && focus != nullptr && focus->IsSelfOrDescendantOf(old);
   // As a click on the tab: the current page may refuse to let go. The focus must not stay on a
-  // field of the page now hidden.
+  // field of the page now hidden; it starts on the new page's first field, wherever creating or
+  // showing the page put it.
   if (SetActivePage(next) && focus_on_page) {
-    if (PropertyPage* page = GetActivePage(); page != nullptr && page != old) page->NextDlgCtrl(false);
+    if (PropertyPage* page = GetActivePage(); page != nullptr && page != old) page->GotoFirstDlgCtrl();
   }
   return true;
 }

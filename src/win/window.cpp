@@ -242,6 +242,7 @@ LResult Window::WindowProc(uint32_t message, WParam wparam, LParam lparam) {
       if (IsContextMenuRequest(message, wparam) && FromHandle(handle) == this &&
           context_menus_ == menus_before) {
         const gfx::Point screen = ClientToScreen(gfx::Point{kKeyboardMenuInset, kKeyboardMenuInset});
+        const MenuByKeysScope by_keys;
         SendMessage(kWmContextMenu, handle, MakeLParam(screen.x, screen.y));
       }
       return 0;
@@ -1202,6 +1203,7 @@ void WindowSystem::Reset() {
   handles_.clear();
   top_levels_.clear();
   main_window_ = nullptr;
+  menus_by_keys_ = 0;
   app_target_ = nullptr;
   focus_ = nullptr;
   active_ = nullptr;

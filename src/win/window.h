@@ -604,6 +604,12 @@ class WindowSystem {
   int QuitCode() const { return quit_code_; }
   void ClearQuit() { quit_requested_ = false; }
 
+  // While a key (Shift+F10, the Menu key) asks a window for its context menu: the menu shown then
+  // stays over that window (kTpmOverWindow).
+  void BeginMenuByKeys() { ++menus_by_keys_; }
+  void EndMenuByKeys() { --menus_by_keys_; }
+  bool MenuByKeys() const { return menus_by_keys_ > 0; }
+
   void BeginWaitCursor();
   void EndWaitCursor();
   int WaitCursorDepth() const { return wait_cursor_depth_; }
@@ -677,6 +683,7 @@ class WindowSystem {
   bool quit_requested_ = false;
   int quit_code_ = 0;
   int wait_cursor_depth_ = 0;
+  int menus_by_keys_ = 0;
   int beeps_ = 0;
   unsigned modifiers_ = 0;  // bit 0 shift, 1 control, 2 alt
   const KeyStateSource* key_state_ = nullptr;

@@ -973,14 +973,16 @@ class KeyboardWalkTest : public UserInputTest,
     }
     const QPoint at = OnScreen(InFrame(corner));
     const QRect menu = popups.front().rect;
-    // Near the corner, on whichever side of it the menu found room.
+    // Near the corner, and over the window: from the corner down, or moved up only as far as the
+    // screen's foot asks, never turned over onto the windows above.
     constexpr int kNear = 12;
     const bool near = std::abs(menu.left() - at.x()) <= kNear || std::abs(menu.right() - at.x()) <= kNear;
-    const bool near_y = std::abs(menu.top() - at.y()) <= kNear || std::abs(menu.bottom() - at.y()) <= kNear;
+    const bool near_y = menu.top() <= at.y() + kNear && menu.bottom() > at.y() + kNear;
     if (!near || !near_y) {
       std::ostringstream text;
-      text << where << ": " << key << " opens a menu at " << menu.left() << "," << menu.top()
-           << ", away from the window's corner " << at.x() << "," << at.y();
+      text << where << ": " << key << " opens a menu at " << menu.left() << "," << menu.top() << " to "
+           << menu.right() << "," << menu.bottom() << ", not over the window's corner " << at.x() << ","
+           << at.y();
       Finding(text.str());
     }
     Note(where + ": " + key + " opens its context menu");

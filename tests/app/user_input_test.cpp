@@ -665,13 +665,12 @@ TEST_F(UserOnNavigationScreenTest, KeysOpenTheContextMenuOfTheStripAndTheNavigat
     ASSERT_TRUE(Xdotool({"key", c.key}));
     const std::optional<ScreenWindow> menu = Beside(*frame_, true);
     EXPECT_TRUE(menu) << "no context menu";
-    // Opened by a key, the menu stands at the window's top-left corner (above it where the
-    // screen ends below).
+    // Opened by a key, the menu stands over the window from its top-left corner; where the
+    // screen ends below it moves up only as far as it must, never over onto the windows above.
     if (menu) {
       EXPECT_NEAR(menu->rect.left(), c.window.left(), 10) << "the menu is not at the window";
-      const bool below = std::abs(menu->rect.top() - c.window.top()) <= 10;
-      const bool above = std::abs(menu->rect.bottom() - c.window.top()) <= 10;
-      EXPECT_TRUE(below || above) << "the menu is not at the window's top";
+      EXPECT_LE(menu->rect.top(), c.window.top() + 10) << "the menu is not at the window's top";
+      EXPECT_GT(menu->rect.bottom(), c.window.top() + 10) << "the menu is not over the window";
     }
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
     ASSERT_TRUE(MenuGone());

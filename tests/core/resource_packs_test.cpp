@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +18,10 @@
 #include "document/document_strings.h"
 #include "document/profile_keys.h"
 #include "gfx/recording_canvas.h"
+#include "layouts/beat_page_window.h"
 #include "layouts/pm_template_window.h"
 #include "layouts/strip_header_area.h"
+#include "layouts/template_classes_window.h"
 #include "platform/ids.h"
 #include "platform/process_context.h"
 #include "platform/resources.h"
@@ -201,6 +206,138 @@ TEST_F(ResourcePacksTest, EveryDialogAndMenuLineHasItsGermanText) {
   EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
+// The access key of a text (the character after a single "&"), folded to lower case, Umlauts
+// too; empty for none.
+std::string AccessKeyOf(std::string_view text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    const auto lead = static_cast<unsigned char>(text[i + 1]);
+    if (lead < 0x80) return std::string(1, static_cast<char>(std::tolower(lead)));
+    std::string key(text.substr(i + 1, (lead & 0xE0) == 0xC0 ? 2 : 3));
+    // Ä Ö Ü as ä ö ü.
+    if (key.size() == 2 && static_cast<unsigned char>(key[0]) == 0xC3 && (key[1] & 0xE0) == 0x80)
+      key[1] |= 0x20;
+    return key;
+  }
+  return {};
+}
+
+// A label with a word in it; a code such as "1A:" has no letter to spare for a key.
+bool HasWord(std::string_view text) {
+  const auto letter = [](char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0 || (c & 0x80) != 0;
+  };
+  for (size_t i = 0; i + 1 < text.size(); ++i)
+    if (letter(text[i]) && letter(text[i + 1])) return true;
+  return false;
+}
+
+void CollectRepeatedKeys(const std::vector<std::string>& texts, const std::string& where,
+                         std::vector<std::string>& faults) {
+  std::map<std::string, std::vector<std::string>> by_key;
+  for (const std::string& text : texts) {
+    const std::string key = AccessKeyOf(text);
+    if (!key.empty()) by_key[key].push_back(text);
+  }
+  for (const auto& [key, shown] : by_key) {
+    if (shown.size() < 2) continue;
+    std::string line = where + ": " + key + " on";
+    for (const std::string& text : shown) line += " \"" + text + "\"";
+    faults.push_back(line);
+  }
+}
+
+// One menu and each of its pop-ups: a key once per level.
+void CollectMenuKeys(const win::Menu& menu, const std::string& where, std::vector<std::string>& faults) {
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < menu.Count(); ++i) {
+    const win::MenuItem& item = menu.At(i);
+    if (item.separator) continue;
+    texts.push_back(item.text.substr(0, item.text.find('\t')));
+    if (item.popup) CollectMenuKeys(*item.popup, where + " > " + item.text, faults);
+  }
+  CollectRepeatedKeys(texts, where, faults);
+}
+
+// A field a user types a value into or chooses one in. Push buttons give commands, and the arrows
+// choose within a group of radio buttons.
+bool TakesInput(const win::ControlTemplate& control) {
+  switch (control.kind) {
+    case win::ControlKind::kEdit:
+      return (control.style & win::kEsReadOnly) == 0;
+    case win::ControlKind::kCheckBox:
+    case win::ControlKind::kComboBox:
+    case win::ControlKind::kComboDropList:
+    case win::ControlKind::kListBox:
+    case win::ControlKind::kListView:
+    case win::ControlKind::kSlider:
+    case win::ControlKind::kDateTimePicker:
+      return (control.flags & win::kCtlNoTabStop) == 0;
+    default:
+      return false;
+  }
+}
+
+// A dialog's keys: each once, and one on every labelled field. A button or box names itself; a
+// field is named by the text just before it.
+void CollectDialogKeys(const win::DialogTemplate& dialog, const std::string& where,
+                       std::vector<std::string>& faults) {
+  // The twelve ectopic kinds of the ECG samples page share the few letters of "SV" and "V" and
+  // their pattern names: not every one of them can have a key of its own.
+  const bool all_fields = dialog.id != TPrintSamplesDlg::kTemplateId;
+  std::vector<std::string> texts;
+  const win::ControlTemplate* before = nullptr;
+  for (const win::ControlTemplate& control : dialog.controls) {
+    const std::string text = control.text != nullptr ? control.text : "";
+    const bool names_itself =
+        control.kind == win::ControlKind::kPushButton || control.kind == win::ControlKind::kDefPushButton ||
+        control.kind == win::ControlKind::kCheckBox || control.kind == win::ControlKind::kRadioButton;
+    if (names_itself || control.kind == win::ControlKind::kStatic ||
+        control.kind == win::ControlKind::kGroupBox)
+      texts.push_back(text);
+    std::string label;
+    if (names_itself) {
+      label = text;
+    } else if (before != nullptr && before->kind == win::ControlKind::kStatic && before->text != nullptr) {
+      label = before->text;
+    }
+    if (all_fields && TakesInput(control) && HasWord(label) && AccessKeyOf(label).empty())
+      faults.push_back(where + ": no key for \"" + label + "\"");
+    before = &control;
+  }
+  CollectRepeatedKeys(texts, where, faults);
+}
+
+// Alt with a letter must reach one control or entry: every dialog, menu and context menu, in
+// both languages.
+TEST_F(ResourcePacksTest, AccessKeysAreUniqueAndEveryLabelledFieldHasOne) {
+  std::vector<std::string> faults;
+  for (const char* pack : {"ZK470Eng", "ZK470Ger"}) {
+    ServeLanguage(pack);
+    const std::vector<int> dialogs = win::Templates().IdsIn(pack);
+    EXPECT_GT(dialogs.size(), 50u) << pack;
+    for (const int id : dialogs) {
+      const win::DialogTemplate* dialog = win::Templates().FindIn(pack, id);
+      CollectDialogKeys(*dialog,
+                        std::string(pack) + " dialog " + std::to_string(id) + " \"" +
+                            (dialog->caption != nullptr ? dialog->caption : "") + "\"",
+                        faults);
+    }
+    for (const int id : MenuIdsIn(pack)) {
+      const std::optional<win::Menu> menu = LoadMenuResource(id);
+      if (menu) CollectMenuKeys(*menu, std::string(pack) + " menu " + std::to_string(id), faults);
+    }
+    CollectMenuKeys(CECGStripWnd::BuildContextMenu(), std::string(pack) + " ECG strip menu", faults);
+    CollectMenuKeys(CBeatPageWnd::BuildContextMenu(), std::string(pack) + " beat page menu", faults);
+    CollectMenuKeys(TemplateClassMenu(), std::string(pack) + " template class menu", faults);
+  }
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+
 TEST_F(ResourcePacksTest, EveryStringOfTheECGScreensIsInBothLanguages) {
   const std::vector<Id> ids = ScreenStringIds();
   ASSERT_GT(ids.size(), 100u);
@@ -290,7 +427,7 @@ TEST_F(ResourcePacksTest, ScreensShowTheTextsOfTheChosenLanguage) {
       {"report contents template switch", [] { return DialogText(TPrintUserDlg::kTemplateId, 14); },
        "Te&mplates", "Kla&ssen"},
       {"report contents pacemaker switch", [] { return DialogText(TPrintUserDlg::kTemplateId, 15); },
-       "Pacemaker templates", "Schrittmacherklassen"},
+       "Pa&cemaker templates", "S&chrittmacherklassen"},
       {"printed template title", [] { return platform::LoadString(TPrintTemplatePages::kPageTitleString); },
        "Beat templates", "Schlagklassen"},
       {"printed pacemaker title", [] { return platform::LoadString(TPrintPMTemplates::kPageTitleString); },

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "dialogs/patient_dialog_ids.h"
 #include "dialogs/patient_sheet_fixture.h"
@@ -228,6 +230,45 @@ TEST_F(PatientSheetTest, NarrativePageShowsTheAddressChangedOnThePatientPage) {
   EXPECT_EQ(shown, "Anna Meier\r\nMain Street 1\r\nTown");
   EXPECT_EQ(doc_->GetPatientData().letter_switches[3], 0);
   EXPECT_TRUE(doc_->IsModified());
+}
+
+// By keys: Ctrl+Tab turns to the Letter page with the keys on its first field, and Tab goes
+// through the page in reading order, the left column down, then the right one.
+TEST_F(PatientSheetTest, TabGoesThroughTheLetterPageInReadingOrder) {
+  std::vector<gfx::Rect> visited;
+  int page = -1;
+  DriveModal({[&](win::Window* modal) {
+    win::WindowSystem& windows = win::Windows();
+    windows.SetKeyDown(win::kVkControl, true);
+    for (int i = 0; i < 5; ++i) windows.PressKey(win::kVkTab);
+    windows.SetKeyDown(win::kVkControl, false);
+    page = SheetOf(modal).GetActiveIndex();
+    win::Window* letter = SheetOf(modal).GetActivePage();
+    for (int i = 0; i < 40; ++i) {
+      const win::Window* focus = windows.GetFocus();
+      if (focus == nullptr || !focus->IsSelfOrDescendantOf(letter)) break;
+      const gfx::Rect r = focus->GetWindowRectInParent();
+      if (!visited.empty() && visited.front() == r) break;
+      visited.push_back(r);
+      windows.PressKey(win::kVkTab);
+    }
+    SheetOf(modal).PressButton(win::kIdCancel);
+  }});
+  EditPatientData(*doc_, false);
+  ASSERT_EQ(page, 5);
+  ASSERT_GE(visited.size(), 10u);
+  const int middle = visited.front().right;
+  EXPECT_EQ(visited.front().top, std::min_element(visited.begin(), visited.end(),
+                                                  [](const auto& a, const auto& b) { return a.top < b.top; })
+                                     ->top)
+      << "the keys start at the top";
+  for (size_t i = 1; i < visited.size(); ++i) {
+    SCOPED_TRACE(i);
+    const bool was_left = visited[i - 1].left < middle;
+    const bool is_left = visited[i].left < middle;
+    EXPECT_FALSE(!was_left && is_left) << "back to the left column";
+    if (was_left == is_left) EXPECT_GT(visited[i].top, visited[i - 1].top) << "up the column";
+  }
 }
 
 TEST_F(PatientSheetTest, CaptionSuffixAndPlayButtonWithoutVoiceFile) {

@@ -169,7 +169,8 @@ TEST_F(RecordingBrowserTest, CancelledFolderChoiceAndCancelReturnNothing) {
 }
 
 // Return with rows listed but none chosen says so and leaves the dialog open with the keys in the
-// list; once a row is chosen Return opens it. In an empty folder Return closes with nothing.
+// list; once a row is chosen Return opens it. In an empty folder Return says there is nothing to
+// open and leaves the dialog open too.
 TEST_F(RecordingBrowserTest, ReturnWithNothingChosenSaysSoAndStaysOpen) {
   TRecordingBrowserDlg browser(doc_.get(), 61440, 0);
   bool open_after_return = false;
@@ -193,13 +194,21 @@ TEST_F(RecordingBrowserTest, ReturnWithNothingChosenSaysSoAndStaysOpen) {
   prompt_.QueueFolder((temp_.Path() / "empty").string() + "/");
   std::filesystem::create_directories(temp_.Path() / "empty");
   TRecordingBrowserDlg empty(doc_.get(), 61440, 0);
+  open_after_return = false;
   DriveModal({[&](win::Window* modal) {
-    modal->GetDlgItem(TRecordingBrowserDlg::kFolderButtonId)->SendMessage(win::kBmClick);
-    win::Windows().PressKey(win::kVkReturn);
-  }});
-  EXPECT_EQ(empty.DoModal(), win::kIdOk);
+                modal->GetDlgItem(TRecordingBrowserDlg::kFolderButtonId)->SendMessage(win::kBmClick);
+                win::Windows().PressKey(win::kVkReturn);
+              },
+              [&](win::Window* modal) {
+                open_after_return = modal->IsWindowVisible();
+                win::Windows().PressKey(win::kVkEscape);
+              }});
+  EXPECT_EQ(empty.DoModal(), win::kIdCancel);
+  EXPECT_TRUE(open_after_return);
   EXPECT_TRUE(empty.Results().empty());
-  EXPECT_TRUE(MessagesAsked().empty());
+  ASSERT_EQ(prompt_.Log().size(), 2u);
+  EXPECT_EQ(prompt_.Log()[1].kind, "message");
+  EXPECT_EQ(prompt_.Log()[1].text, "There is nothing to open here: the list is empty.");
 }
 
 TEST_F(RecordingBrowserTest, FolderModesChooseTheirDirectory) {

@@ -231,6 +231,39 @@ TEST_F(PMTemplatePage, MoveAndMergeTargetsArePacemakerClassesNotPageRows) {
   EXPECT_EQ(Members(2), 1);
 }
 
+// By keys alone: the arrows move the selected row, and the menu of Shift+F10 acts on it and
+// opens over its area.
+TEST_F(PMTemplatePage, TheKeysSelectAClassAndMergeItByItsMenu) {
+  Page().SetFocus();
+  const auto press = [](int key, bool shift = false) {
+    win::Windows().SetKeyDown(win::kVkShift, shift);
+    win::Windows().PressKey(key);
+    win::Windows().SetKeyDown(win::kVkShift, false);
+    win::Windows().RunPending();
+  };
+  struct Step {
+    int key;
+    int want_row;
+  };
+  const Step steps[] = {{win::kVkLeft, 0},  {win::kVkRight, 1}, {win::kVkDown, 2}, {win::kVkUp, 0},
+                        {win::kVkRight, 1}, {win::kVkRight, 2}, {win::kVkRight, 2}};
+  for (const Step& step : steps) {
+    press(step.key);
+    EXPECT_EQ(Page().SelectedRow(), step.want_row) << "after key " << step.key;
+  }
+  std::vector<gfx::Point> shown;
+  win::Windows().QueuePopupAnswer([&](const win::PopupRequest& request) {
+    shown.push_back(request.screen_point);
+    return CPMTemplateWnd::kCmdMergeFirst + 0;
+  });
+  press(win::kVkF10, true);
+  ASSERT_EQ(shown.size(), 1u);
+  const gfx::Rect r = harness_->RectOf(kFirstAreaRow + 2);
+  EXPECT_EQ(shown[0], Page().ClientToScreen(gfx::Point{r.left + 5, r.top + 5}));
+  EXPECT_EQ(Members(2), 0);
+  EXPECT_EQ(Members(0), 4);
+}
+
 TEST_F(PMTemplatePage, MenuTextsNameTheClasses) {
   Doc().GetSettings().SetText(SettingKey::kPM2B, "Two B");
   EXPECT_EQ(win::UpdateCommand(Page(), CPMTemplateWnd::kCmdMoveFirst + 3).Text().value_or(""), "Two B");

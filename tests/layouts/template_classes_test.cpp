@@ -132,6 +132,61 @@ TEST_F(TemplateClasses, TheOldCursorRowLosesItsBlueTitle) {
   EXPECT_EQ(old_title.find("0xFF0000"), std::string::npos);
 }
 
+// A user without a mouse reaches every class: the arrows move the cursor row (drawn blue), and
+// the menu of Shift+F10 acts on it and opens over its browser.
+TEST_F(TemplateClasses, TheKeysSelectAClassAndMoveItByItsMenu) {
+  SetClasses({{kNormal, 0, Beats(10, 6)},
+              {kNormal, 1, Beats(20, 3)},
+              {kNormal, 2, Beats(25, 2)},
+              {kVES, 0, Beats(30, 4)}});
+  ASSERT_EQ(Rows()[3].family, kVES);
+  Doc().SetTemplateCursorRow(0);
+  Classes().SetFocus();
+  const auto press = [](int key, bool shift = false) {
+    win::Windows().SetKeyDown(win::kVkShift, shift);
+    win::Windows().PressKey(key);
+    win::Windows().SetKeyDown(win::kVkShift, false);
+    win::Windows().RunPending();
+  };
+  struct Step {
+    int key;
+    int want_row;
+  };
+  const Step steps[] = {{win::kVkLeft, 0},  {win::kVkRight, 1}, {win::kVkDown, 3},  {win::kVkUp, 0},
+                        {win::kVkRight, 1}, {win::kVkRight, 2}, {win::kVkRight, 3}, {win::kVkRight, 3}};
+  for (const Step& step : steps) {
+    press(step.key);
+    EXPECT_EQ(Doc().GetTemplateCursorRow(), step.want_row) << "after key " << step.key;
+  }
+  EXPECT_NE(Dump(3).find("SetBkColor 0xFF0000"), std::string::npos) << "the selection is drawn";
+  EXPECT_EQ(Dump(0).find("0xFF0000"), std::string::npos);
+
+  // The class's own family is ticked; the answer is the entry the user picks by keys.
+  struct Move {
+    int ticked;
+    int choose;
+    int want_family;
+  };
+  for (const Move move : {Move{CTemplateClassesWnd::kCmdToVES, CTemplateClassesWnd::kCmdToNormal, kNormal},
+                          Move{CTemplateClassesWnd::kCmdToNormal, CTemplateClassesWnd::kCmdToVES, kVES}}) {
+    std::vector<gfx::Point> shown;
+    win::Windows().QueuePopupAnswer([&](const win::PopupRequest& request) {
+      shown.push_back(request.screen_point);
+      const win::MenuItem* item = request.menu != nullptr ? request.menu->FindItem(move.ticked) : nullptr;
+      EXPECT_TRUE(item != nullptr && item->check == 1) << "the menu speaks of the selected class";
+      return move.choose;
+    });
+    press(win::kVkF10, true);
+    ASSERT_EQ(shown.size(), 1u);
+    const gfx::Rect r = Browser(3).StoredRect();
+    EXPECT_EQ(shown[0], Classes().ClientToScreen(gfx::Point{r.left + 5, r.top + 5}));
+    EXPECT_EQ(Rows()[3].family, move.want_family);
+    EXPECT_EQ(Doc().GetQRSList().ElementAt(30)->GetClass(),
+              move.want_family == kVES ? kClassVES : kClassNormal);
+  }
+  EXPECT_EQ(Rows()[0].count, 6) << "template 1 stays as it was";
+}
+
 // A special class shows its name, and its strip carries no label texts.
 TEST_F(TemplateClasses, SpecialClassShowsItsNameAndNoLabelTexts) {
   const std::string name = platform::LoadString(templatetext::kSpecialNames[3]);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -225,6 +226,70 @@ TEST_F(PatientDialogsTest, ScreenshotOfTheRecordingBrowser) {
     EXPECT_EQ(shown[row].blue > 10, row == 4);
   }
   EXPECT_TRUE(std::filesystem::exists(testing_support::ScreenshotDir() / "recording_browser.png"));
+}
+
+// The Open dialog by keys alone, each key sent to the widget that has the focus: Tab reaches the
+// list and Down picks its only row; Alt+Down opens "Show"; an empty folder says why Return opens
+// nothing and keeps the dialog.
+TEST_F(PatientDialogsTest, TheOpenDialogAnswersTheKeys) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    bool opens;
+  };
+  const Case cases[] = {{"one recording", {"Anna Meier 04-03-2024 09-12 V001-.QRS"}, true},
+                        {"an empty folder", {}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
+      std::filesystem::remove(entry.path());
+    for (const std::string& name : c.files) std::ofstream(folder_.Path() / name) << "x";
+    prompt_.ClearLog();
+    TRecordingBrowserDlg browser(doc_.get(), 61440, 0);
+    QWidget* window = nullptr;
+    const auto key = [&window](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      QWidget* focus = window->focusWidget();
+      ASSERT_NE(focus, nullptr);
+      QTest::keyClick(focus, k, modifiers);
+      // The host follows the window tree's focus from the event loop.
+      QCoreApplication::processEvents();
+    };
+    bool popup_shown = false;
+    Steps({[&] {
+             window = dialogs_->WidgetOf(browser);
+             ASSERT_NE(window, nullptr);
+             auto* show = qobject_cast<QComboBox*>(dialogs_->WidgetOf(browser.Filter()));
+             ASSERT_NE(show, nullptr);
+             for (int i = 0; i < 8 && window->focusWidget() != show; ++i) key(Qt::Key_Tab);
+             ASSERT_EQ(window->focusWidget(), show);
+             key(Qt::Key_Down, Qt::AltModifier);
+             popup_shown = show->view()->isVisible();
+             show->hidePopup();
+           },
+           [&] {
+             QWidget* list = dialogs_->WidgetOf(browser.List());
+             ASSERT_NE(list, nullptr);
+             for (int i = 0;
+                  i < 8 && window->focusWidget() != list && !list->isAncestorOf(window->focusWidget()); ++i)
+               key(Qt::Key_Tab);
+             key(Qt::Key_Down);
+             key(Qt::Key_Return);
+           },
+           [&] {
+             if (!browser.Ended()) browser.EndDialog(win::kIdCancel);
+           }});
+    const int result = browser.DoModal();
+    EXPECT_TRUE(popup_shown) << "Alt+Down opens the list of the combo box";
+    if (c.opens) {
+      EXPECT_EQ(result, win::kIdOk);
+      EXPECT_EQ(browser.Results(), std::vector<std::string>{(folder_.Path() / c.files[0]).string()});
+      EXPECT_TRUE(prompt_.Log().empty());
+    } else {
+      EXPECT_EQ(result, win::kIdCancel) << "the dialog stays until the user leaves it";
+      ASSERT_EQ(prompt_.Log().size(), 1u);
+      EXPECT_EQ(prompt_.Log()[0].text, platform::LoadString(dialogs::ids::kBrowserNothingToOpen));
+    }
+  }
 }
 
 // A list that paints its own rows draws the kind icons masked: the row's colour stays wherever

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -120,6 +122,45 @@ TEST_F(SettingsSheetsQtTest, ScreenshotsOfTheOptionsSheetInBothLanguages) {
     EXPECT_EQ(sheet.DoModal(), win::kIdCancel);
     EndStepChain();
   }
+}
+
+// Ctrl+Tab, sent to the widget with the focus, turns to the next page and puts the keys on that
+// page's first field, in the window tree and in Qt alike; Ctrl+Shift+Tab turns back.
+TEST_F(SettingsSheetsQtTest, CtrlTabPutsTheKeysOnTheNewPagesFirstField) {
+  TOptionsSheet sheet(TOptionsSheet::kCaptionId, &main_, 0, *doc_);
+  sheet.SetApplyButton(false);
+  const auto first_field = [](win::Window& page) -> win::Window* {
+    for (win::Window* child : page.Children()) {
+      const auto* control = dynamic_cast<const win::Control*>(child);
+      if (control != nullptr && control->IsTabStop() && child->IsWindowVisible() && child->IsWindowEnabled())
+        return child;
+    }
+    return nullptr;
+  };
+  const auto press = [this, &sheet](Qt::KeyboardModifiers modifiers) {
+    QWidget* focus = dialogs_->WidgetOf(sheet)->focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Tab, modifiers);
+    QCoreApplication::processEvents();
+  };
+  std::vector<std::function<void()>> steps;
+  const int pages = sheet.GetPageCount();
+  for (int turn = 0; turn < pages + 1; ++turn) {
+    const bool back = turn == pages;
+    steps.push_back([&, back] {
+      press(back ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+      win::PropertyPage* page = sheet.GetActivePage();
+      ASSERT_NE(page, nullptr);
+      SCOPED_TRACE(page->GetWindowText());
+      win::Window* first = first_field(*page);
+      ASSERT_NE(first, nullptr);
+      EXPECT_EQ(win::Windows().GetFocus(), first);
+      EXPECT_EQ(dialogs_->WidgetOf(sheet)->focusWidget(), dialogs_->WidgetOf(*first));
+    });
+  }
+  steps.push_back([&sheet] { sheet.PressButton(win::kIdCancel); });
+  Steps(steps);
+  EXPECT_EQ(sheet.DoModal(), win::kIdCancel);
 }
 
 TEST_F(SettingsSheetsQtTest, ScreenshotsOfTheAnalysisSettingsSheet) {

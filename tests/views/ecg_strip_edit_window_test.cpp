@@ -19,6 +19,7 @@
 #include "views/view_test_fixture.h"
 #include "win/frame_window.h"
 #include "win/messages.h"
+#include "win/popup_menu.h"
 #include "win/toolbar_window.h"
 
 namespace {
@@ -543,6 +544,29 @@ TEST_F(StripEditWindowTest, ShiftF10OpensTheMenuInsideTheTopLeftCorner) {
   win::Windows().SetKeyDown(win::kVkShift, false);
   ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(*shown, window_->ClientToScreen(gfx::Point{5, 5}));
+}
+
+// A menu asked by keys opens over the strip, also where the screen has no room below its corner
+// (the strip at the screen's foot): it does not turn over onto the windows above.
+TEST_F(StripEditWindowTest, AMenuAskedByKeysStaysOverTheStrip) {
+  const gfx::Point corner = window_->ClientToScreen(gfx::Point{5, 5});
+  const gfx::Size screen{1000, corner.y + 40};
+  for (const int key : {win::kVkF10, win::kVkApps}) {
+    SCOPED_TRACE(key);
+    std::optional<gfx::Rect> placed;
+    win::Windows().QueuePopupAnswer([&](const win::PopupRequest& request) {
+      placed = win::PopupMenuRect(request.screen_point, {180, 60}, request.flags, screen);
+      return 0;
+    });
+    window_->SetFocus();
+    win::Windows().SetKeyDown(win::kVkShift, key == win::kVkF10);
+    win::Windows().KeyInput(key == win::kVkF10 ? win::kWmSysKeyDown : win::kWmKeyDown, key);
+    win::Windows().SetKeyDown(win::kVkShift, false);
+    ASSERT_TRUE(placed.has_value());
+    EXPECT_LE(placed->top, corner.y);
+    EXPECT_EQ(placed->bottom, screen.cy) << "over the strip, down to the screen's foot";
+    EXPECT_EQ(placed->left, corner.x);
+  }
 }
 
 TEST_F(StripEditWindowTest, DoubleClickAsksForTheClassAtTheClickedPoint) {

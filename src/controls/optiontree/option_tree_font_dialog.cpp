@@ -47,7 +47,7 @@ constexpr win::ControlRow kControls[] = {
     {win::kIdCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 235, 24, 50, 14},
     {Dlg::kIdFaceAndSize, ControlKind::kPushButton, "&Plain", "&Einfach", 235, 41, 50, 14},
     {Dlg::kIdApply, ControlKind::kPushButton, "&Apply", "&Übernehmen", 235, 62, 50, 14, 0, win::kCtlHidden},
-    {Dlg::kIdDefault, ControlKind::kPushButton, "&Default", "&Standard", 235, 79, 50, 14, 0, win::kCtlHidden},
+    {Dlg::kIdDefault, ControlKind::kPushButton, "&Default", "St&andard", 235, 79, 50, 14, 0, win::kCtlHidden},
 };
 
 constexpr win::DialogEntry kDialogs[] = {

@@ -30,15 +30,15 @@ constexpr win::ControlRow kIOPortControls[] = {
     {PortPage::kFirstAddressId + 2, ControlKind::kRadioButton, "0x310", "0x310", 136, 50, 60, 10},
     {PortPage::kFirstAddressId + 3, ControlKind::kRadioButton, "0x318", "0x318", 136, 66, 60, 10},
     {PortPage::kAskPatientDataId, ControlKind::kCheckBox,
-     "Complete the patient data after reading a recorder",
-     "Patientendaten nach dem Auslesen vervollständigen", 7, 95, 236, 10, 0, win::kCtlGroup},
+     "&Complete the patient data after reading a recorder",
+     "&Patientendaten nach dem Auslesen vervollständigen", 7, 95, 236, 10, 0, win::kCtlGroup},
     {PortPage::kTestId, ControlKind::kPushButton, "Test...", "Testen...", 7, 120, 80, 14},
 };
 
 constexpr win::DialogRow kZK130{TZK130Settings::kTemplateId, "ZK-130", "ZK-130", 200, 40, true};
 constexpr win::ControlRow kZK130Controls[] = {
-    {TZK130Settings::kAutoDeleteId, ControlKind::kCheckBox, "Delete the recorder's memory after reading",
-     "Rekorderspeicher nach dem Auslesen löschen", 10, 12, 180, 10},
+    {TZK130Settings::kAutoDeleteId, ControlKind::kCheckBox, "&Delete the recorder's memory after reading",
+     "&Rekorderspeicher nach dem Auslesen löschen", 10, 12, 180, 10},
 };
 
 constexpr win::DialogEntry kIoPortDialogs[] = {

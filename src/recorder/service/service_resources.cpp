@@ -78,7 +78,7 @@ constexpr win::ControlRow kCommandTester[] = {
     {1458, ControlKind::kPushButton, "Get FileVers", "Get FileVers", 313, 196, 110, 13},
     {TZK131TestDlg::kLogId, ControlKind::kEdit, "", "", 435, 8, 218, 210, kLogStyle},
     {TZK131TestDlg::kClearLogId, ControlKind::kPushButton, "&Clear Log", "&Clear Log", 7, 230, 60, 14},
-    {TZK131TestDlg::kConfirmId, ControlKind::kCheckBox, "Confirm Commands", "Confirm Commands", 77, 232, 90,
+    {TZK131TestDlg::kConfirmId, ControlKind::kCheckBox, "C&onfirm Commands", "C&onfirm Commands", 77, 232, 90,
      10},
     {win::kIdOk, ControlKind::kDefPushButton, "Close", "Close", 593, 230, 60, 14},
 };
@@ -93,7 +93,7 @@ constexpr win::ControlRow kRecorderTest[] = {
     {TRecorderTestDlg::kResetId, ControlKind::kPushButton, "&Reset", "&Reset", 7, 62, 100, 14},
     {TRecorderTestDlg::kLogId, ControlKind::kEdit, "", "", 115, 8, 278, 190, kLogStyle},
     {TRecorderTestDlg::kClearLogId, ControlKind::kPushButton, "&Clear Log", "&Clear Log", 7, 206, 60, 14},
-    {TRecorderTestDlg::kConfirmId, ControlKind::kCheckBox, "Confirm Commands", "Confirm Commands", 77, 208,
+    {TRecorderTestDlg::kConfirmId, ControlKind::kCheckBox, "C&onfirm Commands", "C&onfirm Commands", 77, 208,
      90, 10},
     {win::kIdOk, ControlKind::kDefPushButton, "Close", "Close", 333, 206, 60, 14},
 };
@@ -105,17 +105,17 @@ constexpr win::ControlRow kUsbTest[] = {
     {TUSBTestDlg::kTest4Id, ControlKind::kPushButton, "Test 4", "Test 4", 7, 62, 60, 14},
     {TUSBTestDlg::kLogId, ControlKind::kEdit, "", "", 75, 8, 278, 180, kLogStyle},
     {TUSBTestDlg::kClearLogId, ControlKind::kPushButton, "&Clear Log", "&Clear Log", 7, 196, 60, 14},
-    {TUSBTestDlg::kConfirmId, ControlKind::kCheckBox, "Confirm Commands", "Confirm Commands", 77, 198, 90,
+    {TUSBTestDlg::kConfirmId, ControlKind::kCheckBox, "C&onfirm Commands", "C&onfirm Commands", 77, 198, 90,
      10},
     {win::kIdOk, ControlKind::kDefPushButton, "Close", "Close", 293, 196, 60, 14},
 };
 
 constexpr win::ControlRow kRawDataTest[] = {
-    {-1, ControlKind::kStatic, "Length :", "Length :", 7, 10, 80, 8},
+    {-1, ControlKind::kStatic, "&Length :", "&Length :", 7, 10, 80, 8},
     {TRawDataTestDlg::kLengthId, ControlKind::kEdit, "", "", 90, 8, 60, 12},
     {-1, ControlKind::kStatic, "512.. 62.265.856)", "512.. 62.265.856)", 155, 10, 70, 8},
-    {TRawDataTestDlg::kWithErrorId, ControlKind::kCheckBox, "Mit Fehler ?", "Mit Fehler ?", 7, 28, 100, 10},
-    {-1, ControlKind::kStatic, "Fehler wo ? 0..16MB :", "Fehler wo ? 0..16MB :", 7, 46, 80, 8},
+    {TRawDataTestDlg::kWithErrorId, ControlKind::kCheckBox, "&Mit Fehler ?", "&Mit Fehler ?", 7, 28, 100, 10},
+    {-1, ControlKind::kStatic, "&Fehler wo ? 0..16MB :", "&Fehler wo ? 0..16MB :", 7, 46, 80, 8},
     {TRawDataTestDlg::kErrorPositionId, ControlKind::kEdit, "", "", 90, 44, 60, 12},
     {win::kIdOk, ControlKind::kDefPushButton, "OK", "OK", 60, 68, 50, 14},
     {win::kIdCancel, ControlKind::kPushButton, "Cancel", "Cancel", 120, 68, 50, 14},

@@ -17,7 +17,7 @@ constexpr const char* kPlaceSection = "ECG\\AutoScroll";
 constexpr win::DialogRow kAutoScrollLayout{TAutoScrollDlg::kTemplateId, "Auto-scroll", "Automatisch blättern",
                                            150, 46};
 constexpr win::ControlRow kAutoScrollControls[] = {
-    {-1, ControlKind::kStatic, "Slow", "Langsam", 7, 5, 30, 8},
+    {-1, ControlKind::kStatic, "&Slow", "&Langsam", 7, 5, 30, 8},
     {TAutoScrollDlg::kSliderId, ControlKind::kSlider, "", "", 7, 15, 136, 14},
     {-1, ControlKind::kStatic, "Fast", "Schnell", 113, 5, 30, 8, win::kSsRight},
     {TAutoScrollDlg::kStartStopId, ControlKind::kPushButton, "Stop", "Stopp", 50, 30, 50, 14},
