@@ -473,8 +473,8 @@ TEST_F(OptionsCommandTest, GermanMarginsShowAndTakeCentimetres) {
     EXPECT_EQ(setup.GetWindowText(), "Druck");
     std::vector<std::string> labels;
     for (const win::Window* child : setup.Children()) labels.push_back(child->GetWindowText());
-    EXPECT_NE(std::find(labels.begin(), labels.end(), "Linker Rand (cm):"), labels.end());
-    EXPECT_NE(std::find(labels.begin(), labels.end(), "Oberer Rand (cm):"), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "&Linker Rand (cm):"), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "&Oberer Rand (cm):"), labels.end());
     EXPECT_EQ(setup.Item<win::Edit>(TPrintSetupPage::kLeftMarginId)->GetWindowText(), "1,02");
     EXPECT_EQ(setup.Item<win::Edit>(TPrintSetupPage::kTopMarginId)->GetWindowText(), "1,27");
     Type(sheet, setup, TPrintSetupPage::kTopMarginId, "2,54");
