@@ -286,14 +286,8 @@ void CPMTemplateWnd::OnRButtonUp(unsigned flags, gfx::Point point) {
 }
 
 void CPMTemplateWnd::OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) {
-  const win::WindowSystem& windows = win::Windows();
-  const bool plain = !windows.IsKeyDown(win::kVkControl) && !windows.IsKeyDown(win::kVkMenu);
-  int delta = 0;
-  if (virtual_key == win::kVkLeft) delta = -1;
-  if (virtual_key == win::kVkRight) delta = 1;
-  if (virtual_key == win::kVkUp) delta = -kRowStep;
-  if (virtual_key == win::kVkDown) delta = kRowStep;
-  if (!plain || delta == 0) {
+  const int delta = ArrowKeyStep(virtual_key, kRowStep);
+  if (delta == 0) {
     CReviewWnd::OnKeyDown(virtual_key, repeat, flags);
     return;
   }

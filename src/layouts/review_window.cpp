@@ -52,3 +52,13 @@ win::Window& MenuOwner(win::Window& window) {
   while (owner->IsChild() && owner->GetParent() != nullptr) owner = owner->GetParent();
   return *owner;
 }
+
+int CReviewWnd::ArrowKeyStep(int virtual_key, int row_step) {
+  const win::WindowSystem& windows = win::Windows();
+  if (windows.IsKeyDown(win::kVkControl) || windows.IsKeyDown(win::kVkMenu)) return 0;
+  if (virtual_key == win::kVkLeft) return -1;
+  if (virtual_key == win::kVkRight) return 1;
+  if (virtual_key == win::kVkUp) return -row_step;
+  if (virtual_key == win::kVkDown) return row_step;
+  return 0;
+}

@@ -60,6 +60,9 @@ class CReviewWnd : public CAreaWnd {
   bool PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) override;
 
  protected:
+  // The step a plain arrow key asks of a grid of templates: one to either side, a row of row_step
+  // up or down; 0 for any other key, or with Ctrl or Alt held.
+  static int ArrowKeyStep(int virtual_key, int row_step);
   // For a context menu asked by keys: makes the window's selection the menu's subject and says
   // where the menu opens, in client coordinates. Base: near the top-left corner.
   virtual gfx::Point KeyboardMenuPoint() { return {win::kKeyboardMenuInset, win::kKeyboardMenuInset}; }
