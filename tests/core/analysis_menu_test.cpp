@@ -108,6 +108,17 @@ class AnalysisMenuTest : public AppTest {
     };
   }
 
+  // Presses Escape, the progress dialog's Cancel, once it has shown a minute; cancelled tells.
+  void CancelByEscapeOnceAMinuteShows(bool& cancelled) {
+    DriveProgress([&cancelled](TAnalysisProgressDlg& dialog) {
+      if (cancelled || dialog.Bar().GetPos() < 1) return false;
+      cancelled = true;
+      win::Windows().SetFocus(&dialog);
+      win::Windows().PressKey(win::kVkEscape);
+      return true;
+    });
+  }
+
   // Steps of the progress dialog: one timer tick (500 ms of the manual clock) per idle round.
   // While the worker runs, a round waits for it a moment rather than spinning; once it has ended,
   // one more tick shows its final state and then its end notice goes on.
@@ -211,14 +222,7 @@ TEST_F(AnalysisMenuTest, CancelStopsTheRunWithoutATrace) {
   StartOn(qrs);
   const std::vector<uint8_t> before = platform::ReadFileBytes(qrs);
   bool cancelled = false;
-  DriveProgress([&](TAnalysisProgressDlg& dialog) {
-    if (cancelled || dialog.Bar().GetPos() < 1) return false;
-    cancelled = true;
-    // Escape is the dialog's Cancel.
-    win::Windows().SetFocus(&dialog);
-    win::Windows().PressKey(win::kVkEscape);
-    return true;
-  });
+  CancelByEscapeOnceAMinuteShows(cancelled);
   ChooseAnalyseFromMenu();
 
   EXPECT_TRUE(cancelled) << "the run ended before it showed a minute";
@@ -236,13 +240,7 @@ TEST_F(AnalysisMenuTest, TheSessionsAnalysisAnswersWhetherItWasCancelled) {
   const fs::path qrs = MakeSyntheticRecording(Folder("rec") / "00001", 3);
   StartOn(qrs);
   bool cancelled = false;
-  DriveProgress([&](TAnalysisProgressDlg& dialog) {
-    if (cancelled || dialog.Bar().GetPos() < 1) return false;
-    cancelled = true;
-    win::Windows().SetFocus(&dialog);
-    win::Windows().PressKey(win::kVkEscape);
-    return true;
-  });
+  CancelByEscapeOnceAMinuteShows(cancelled);
 
   EXPECT_FALSE(views::Session().AnalyzeRecording(Doc(), 1));
   EXPECT_TRUE(cancelled) << "the run ended before it showed a minute";

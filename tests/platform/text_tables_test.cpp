@@ -340,11 +340,11 @@ std::vector<SourceFile> ReadSources() {
   return files;
 }
 
-// The files whose German literals wait for their table, with how many each holds: a list that only
+// A list of files whose texts wait for their table, with how many each holds: a list that only
 // shrinks. A file not listed holds none.
-std::map<std::string, int> Waiting() {
+std::map<std::string, int> WaitingList(const char* list) {
   std::map<std::string, int> waiting;
-  std::ifstream in(fs::path(ZK_SOURCE_DIR) / "tests/layering/texts_outside_tables.txt");
+  std::ifstream in(fs::path(ZK_SOURCE_DIR) / "tests/layering" / list);
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -355,6 +355,9 @@ std::map<std::string, int> Waiting() {
   }
   return waiting;
 }
+
+// The files whose German literals wait for their table.
+std::map<std::string, int> Waiting() { return WaitingList("texts_outside_tables.txt"); }
 
 // What the check reports on a tree: each file with more German literals than listed, naming them,
 // and each listed file with fewer (its line must come down).
@@ -946,21 +949,8 @@ std::map<std::string, std::vector<std::string>> UserTextsOutsideTables(
   return findings;
 }
 
-// The files whose shown texts wait for their table, with how many each shows: a list that only
-// shrinks. A file not listed shows none.
-std::map<std::string, int> UserTextsWaiting() {
-  std::map<std::string, int> waiting;
-  std::ifstream in(fs::path(ZK_SOURCE_DIR) / "tests/layering/user_texts_outside_tables.txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string file;
-    int count = 0;
-    if (fields >> file >> count) waiting[file] = count;
-  }
-  return waiting;
-}
+// The files whose shown texts wait for their table.
+std::map<std::string, int> UserTextsWaiting() { return WaitingList("user_texts_outside_tables.txt"); }
 
 // Each file that shows more texts from outside the tables than listed, naming them, and each
 // listed file that shows fewer (its line must come down).
