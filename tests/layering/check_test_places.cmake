@@ -7,8 +7,8 @@
 #
 # The subject of a *_test.cpp is read from the src/ headers it includes, directly or through the
 # helpers of the test folders (so a test keeps its subject when it moves away from its helpers):
-# 1. the included header named as the test (wave_file_test.cpp, sound_in_qt_test.cpp: wave_file.h,
-#    sound_in.h), wherever it lies; a test is named for its subject more often than not;
+# 1. the included header named as the test (wave_file.h for wave_file_test.cpp and for a
+#    wave_file_qt_test.cpp), wherever it lies: a test is named for its subject more often than not;
 # 2. otherwise the highest folder in the layering among the included headers: a test includes the
 #    folders below its subject to set it up, and nothing above it that it does not test. The Qt
 #    host's headers count only in a test that includes nothing else of src/: elsewhere they show
