@@ -5,7 +5,6 @@
 #include "dialogs/comments_page.h"
 #include "dialogs/findings_dlg.h"
 #include "dialogs/patient_dialog_ids.h"
-#include "dialogs/patient_sheet_fixture.h"
 #include "dialogs/two_digit_year_locale.h"
 #include "document/document_context.h"
 #include "document/patient_birth_date.h"
@@ -13,6 +12,7 @@
 #include "document/record_format.h"
 #include "platform/resources.h"
 #include "support/comma_decimal_locale.h"
+#include "support/patient_sheet_fixture.h"
 
 namespace {
 

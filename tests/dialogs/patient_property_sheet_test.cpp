@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "dialogs/patient_dialog_ids.h"
-#include "dialogs/patient_sheet_fixture.h"
 #include "document/display_mode.h"
 #include "document/record_format.h"
 #include "document/update_hints.h"
 #include "document/view_hints.h"
 #include "platform/archive.h"
 #include "support/comma_decimal_locale.h"
+#include "support/patient_sheet_fixture.h"
 #include "win/sound/null_audio_backend.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dialogs/dialog_resources.h"
-#include "dialogs/patient_sheet_fixture.h"
 #include "platform/archive_attribute.h"
+#include "support/patient_sheet_fixture.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <ctime>
 #include <filesystem>
 
-#include "dialogs/sound_test_support.h"
 #include "platform/archive_attribute.h"
 #include "platform/locale.h"
 #include "platform/process_context.h"
 #include "platform/resources.h"
+#include "support/sound_test_support.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "platform/archive.h"
 #include "support/child_run.h"
+#include "support/tape_fixture.h"
 #include "support/test_files.h"
-#include "tools/tape_fixture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
 #include "support/screen_grab.h"
+#include "support/tape_fixture.h"
 #include "tools/dialogs/tape_wait_dlg.h"
-#include "tools/tape_fixture.h"
 #include "win/messages.h"
 #include "win/win_strings.h"
 

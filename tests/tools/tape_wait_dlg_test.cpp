@@ -12,7 +12,7 @@
 #include "platform/archive.h"
 #include "platform/resources.h"
 #include "support/screen_golden.h"
-#include "tools/tape_fixture.h"
+#include "support/tape_fixture.h"
 #include "win/win_fixture.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "dialogs/sound_test_support.h"
 #include "platform/archive.h"
 #include "support/child_run.h"
+#include "support/sound_test_support.h"
 #include "win/prompt.h"
 #include "win/sound/buffer_queue.h"
 

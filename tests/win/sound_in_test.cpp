@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/sound_test_support.h"
 #include "platform/archive.h"
+#include "support/sound_test_support.h"
 #include "win/sound/sound_controller.h"
 
 namespace {

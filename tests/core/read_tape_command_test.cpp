@@ -17,7 +17,7 @@
 #include "platform/archive.h"
 #include "platform/locale.h"
 #include "platform/resources.h"
-#include "tools/tape_fixture.h"
+#include "support/tape_fixture.h"
 #include "win/controls.h"
 #include "win/win_fixture.h"
 

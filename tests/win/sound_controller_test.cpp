@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-#include "dialogs/fake_audio_backend.h"
-#include "dialogs/sound_test_support.h"
 #include "document/voice_converter.h"
 #include "platform/archive.h"
 #include "platform/ids.h"
+#include "support/sound_test_support.h"
+#include "win/fake_audio_backend.h"
 #include "win/prompt.h"
 #include "win/sound/null_audio_backend.h"
 

@@ -23,7 +23,7 @@ namespace qthost {
 namespace {
 
 // A dialog-like top-level window that the widget host shows, holding only the tree.
-class TreeDialog : public win::Window {
+class SpinnerTreeDialog : public win::Window {
  public:
   bool RenderedAsWidgets() const override { return true; }
 };
@@ -94,7 +94,7 @@ class SpinnerEditMenuQtTest : public testing_support::DialogHostTest {
   }
 
   QtClipboard clipboard_;
-  TreeDialog dialog_;
+  SpinnerTreeDialog dialog_;
   controls::COptionTree tree_;
   controls::COptionTreeSpinnerItem* beats_ = nullptr;
   QLineEdit* line_ = nullptr;

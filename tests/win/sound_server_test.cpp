@@ -26,10 +26,10 @@
 #include <utility>
 #include <vector>
 
-#include "dialogs/patient_sheet_fixture.h"
 #include "platform/archive.h"
 #include "qt/qt_audio.h"
 #include "qt/qt_test_app.h"
+#include "support/patient_sheet_fixture.h"
 #include "support/pulse_server.h"
 #include "support/test_files.h"
 #include "win/sound/null_audio_backend.h"
