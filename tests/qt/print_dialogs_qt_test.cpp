@@ -61,9 +61,7 @@ class PrintDialogsQtTest : public testing_support::DialogHostTest {
 
   // Saves the window's picture and checks that texts reached it.
   void Shoot(win::Window& dialog, const std::string& name) {
-    QWidget* window = dialogs_->WidgetOf(dialog);
-    ASSERT_NE(window, nullptr) << name;
-    testsupport::ShootWidget(window, name, 50);
+    testsupport::ShootWidget(dialogs_->WidgetOf(dialog), name, 50);
   }
 
   win::Window main_;

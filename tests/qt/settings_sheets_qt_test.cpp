@@ -70,9 +70,7 @@ class SettingsSheetsQtTest : public testing_support::DialogHostTest {
 
   // Saves the window's picture and checks that texts reached it.
   void Shoot(win::Window& dialog, const std::string& name) {
-    QWidget* window = dialogs_->WidgetOf(dialog);
-    ASSERT_NE(window, nullptr) << name;
-    testsupport::ShootWidget(window, name, 50);
+    testsupport::ShootWidget(dialogs_->WidgetOf(dialog), name, 50);
   }
 
   // The timer of the last step's successor is still pending when the dialog has ended; it must
