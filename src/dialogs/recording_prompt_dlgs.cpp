@@ -80,7 +80,6 @@ struct PromptLines {
   std::array<std::string, kCount> english;
   std::array<std::string, kCount> german;
 };
-using PromptControls = std::array<win::ControlRow, PromptLines::kCount + 2>;
 
 PromptLines ComposePromptLines(const RecorderWords& words) {
   struct Sentence {
@@ -103,7 +102,7 @@ PromptLines ComposePromptLines(const RecorderWords& words) {
 }
 
 // The controls point into lines, which must outlive them.
-PromptControls MakePromptControls(const PromptLines& lines) {
+std::array<win::ControlRow, PromptLines::kCount + 2> MakePromptControls(const PromptLines& lines) {
   const auto line = [&lines](size_t i, int x, int y, int cx, int cy) {
     return win::ControlRow{
         -1, ControlKind::kStatic, lines.english[i].c_str(), lines.german[i].c_str(), x, y, cx, cy};
@@ -138,7 +137,7 @@ std::span<const win::DialogEntry> RecordingPromptDialogs() {
     return composed;
   }();
   static const auto controls = [] {
-    std::array<PromptControls, kPromptCount> made{};
+    std::array<std::array<win::ControlRow, PromptLines::kCount + 2>, kPromptCount> made{};
     for (size_t i = 0; i < kPromptCount; ++i) made[i] = MakePromptControls(lines[i]);
     return made;
   }();

@@ -27,17 +27,17 @@ constexpr win::TextToolBarWindow::ButtonText kBeatPageToolBarRows[] = {
 
 // Sub-menu 0 of menu 208; the n-th entry (separators not counted) takes string kMenuTextFirst + n.
 constexpr ContextMenuRow kContextMenu[] = {
-    {CBeatPageWnd::kCmdNormal, "&Normal", "&Normal"},
-    {CBeatPageWnd::kCmdSVES, "&SVES", "&SVES"},
-    {CBeatPageWnd::kCmdVES, "&VES", "&VES"},
-    {CBeatPageWnd::kCmdArtefact, "&Artefact", "&Artefakt"},
-    {0, nullptr, nullptr},
-    {CBeatPageWnd::kCmdDeleteBeat, "&Delete beat", "Schlag &löschen"},
-    {0, nullptr, nullptr},
-    {CBeatPageWnd::kCmdPreviousBeat, "&Previous beat", "V&orheriger Schlag"},
-    {CBeatPageWnd::kCmdNextBeat, "Ne&xt beat", "Nä&chster Schlag"},
-    {0, nullptr, nullptr},
-    {CBeatPageWnd::kCmdTemplateClasses, "&Template classes", "Schlag&klassen"},
+    {CBeatPageWnd::kCmdNormal, "&Normal", "&Normal", {}},
+    {CBeatPageWnd::kCmdSVES, "&SVES", "&SVES", {}},
+    {CBeatPageWnd::kCmdVES, "&VES", "&VES", {}},
+    {CBeatPageWnd::kCmdArtefact, "&Artefact", "&Artefakt", {}},
+    {0, nullptr, nullptr, {}},
+    {CBeatPageWnd::kCmdDeleteBeat, "&Delete beat", "Schlag &löschen", {}},
+    {0, nullptr, nullptr, {}},
+    {CBeatPageWnd::kCmdPreviousBeat, "&Previous beat", "V&orheriger Schlag", {}},
+    {CBeatPageWnd::kCmdNextBeat, "Ne&xt beat", "Nä&chster Schlag", {}},
+    {0, nullptr, nullptr, {}},
+    {CBeatPageWnd::kCmdTemplateClasses, "&Template classes", "Schlag&klassen", {}},
 };
 
 constexpr CReviewWnd::SettingStep kBeatPageSteps[] = {

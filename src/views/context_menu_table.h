@@ -8,8 +8,8 @@
 
 // A command's prompt: its status-bar text, a line end and its tool tip.
 struct ContextMenuPrompt {
-  const char* english = nullptr;
-  const char* german = nullptr;
+  const char* english;
+  const char* german;
 };
 
 // One entry of a context menu kept as a single table, so that the menu and its strings come
@@ -18,7 +18,8 @@ struct ContextMenuRow {
   int id;  // 0: separator
   const char* english;
   const char* german;
-  ContextMenuPrompt prompt = {};  // none where another window's commands have theirs
+  // Empty where another window's commands have their prompts.
+  ContextMenuPrompt prompt;
 };
 
 // The menu with the texts of the serving pack: the n-th entry (separators not counted) takes
