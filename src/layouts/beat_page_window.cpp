@@ -9,6 +9,7 @@
 #include "document/zk470_doc.h"
 #include "views/area_messages.h"
 #include "views/beat_edit_request.h"
+#include "views/context_menu_table.h"
 #include "views/hit_record.h"
 #include "views/text_toolbar.h"
 #include "win/toolbar_window.h"
@@ -24,32 +25,20 @@ constexpr win::TextToolBarWindow::ButtonText kBeatPageToolBarRows[] = {
     {CBeatPageWnd::kCmdDistanceDown, "D-"},
 };
 
-struct MenuEntry {
-  int id;  // 0: separator
-  const char* english;
-  const char* german;
-};
-
 // Sub-menu 0 of menu 208; the n-th entry (separators not counted) takes string kMenuTextFirst + n.
-constexpr MenuEntry kContextMenu[] = {
-    {CBeatPageWnd::kCmdNormal, "&Normal", "&Normal"},
-    {CBeatPageWnd::kCmdSVES, "&SVES", "&SVES"},
-    {CBeatPageWnd::kCmdVES, "&VES", "&VES"},
-    {CBeatPageWnd::kCmdArtefact, "&Artefact", "&Artefakt"},
-    {0, nullptr, nullptr},
-    {CBeatPageWnd::kCmdDeleteBeat, "&Delete beat", "Schlag &löschen"},
-    {0, nullptr, nullptr},
-    {CBeatPageWnd::kCmdPreviousBeat, "&Previous beat", "V&orheriger Schlag"},
-    {CBeatPageWnd::kCmdNextBeat, "Ne&xt beat", "Nä&chster Schlag"},
-    {0, nullptr, nullptr},
-    {CBeatPageWnd::kCmdTemplateClasses, "&Template classes", "Schlag&klassen"},
+constexpr ContextMenuRow kContextMenu[] = {
+    {CBeatPageWnd::kCmdNormal, "&Normal", "&Normal", {}},
+    {CBeatPageWnd::kCmdSVES, "&SVES", "&SVES", {}},
+    {CBeatPageWnd::kCmdVES, "&VES", "&VES", {}},
+    {CBeatPageWnd::kCmdArtefact, "&Artefact", "&Artefakt", {}},
+    {0, nullptr, nullptr, {}},
+    {CBeatPageWnd::kCmdDeleteBeat, "&Delete beat", "Schlag &löschen", {}},
+    {0, nullptr, nullptr, {}},
+    {CBeatPageWnd::kCmdPreviousBeat, "&Previous beat", "V&orheriger Schlag", {}},
+    {CBeatPageWnd::kCmdNextBeat, "Ne&xt beat", "Nä&chster Schlag", {}},
+    {0, nullptr, nullptr, {}},
+    {CBeatPageWnd::kCmdTemplateClasses, "&Template classes", "Schlag&klassen", {}},
 };
-
-// A pack without the menu's strings still gives a usable menu.
-std::string TextOrFallback(int string_id, const char* english) {
-  std::string text = platform::LoadString(string_id);
-  return text.empty() ? std::string(english) : text;
-}
 
 constexpr CReviewWnd::SettingStep kBeatPageSteps[] = {
     {CBeatPageWnd::kCmdSpeedDown, -1, SettingKey::kResDetailsSpeed, CBeatPageWnd::kMaxSpeedIndex, 0},
@@ -218,27 +207,10 @@ void CBeatPageWnd::OnRButtonUp(unsigned flags, gfx::Point point) {
   CReviewWnd::OnRButtonUp(flags, point);
 }
 
-win::Menu CBeatPageWnd::BuildContextMenu() {
-  win::Menu menu;
-  int text_id = kMenuTextFirst;
-  for (const MenuEntry& entry : kContextMenu) {
-    if (entry.id == 0)
-      menu.AppendSeparator();
-    else
-      menu.AppendItem(entry.id, TextOrFallback(text_id++, entry.english));
-  }
-  return menu;
-}
+win::Menu CBeatPageWnd::BuildContextMenu() { return BuildTableMenu(kContextMenu, kMenuTextFirst); }
 
 std::span<const platform::TextRow> CBeatPageWnd::ContextMenuTexts() {
-  static const std::vector<platform::TextRow> kRows = [] {
-    std::vector<platform::TextRow> rows;
-    int text_id = kMenuTextFirst;
-    for (const MenuEntry& entry : kContextMenu) {
-      if (entry.id != 0) rows.push_back({text_id++, entry.english, entry.german});
-    }
-    return rows;
-  }();
+  static const std::vector<platform::TextRow> kRows = TableMenuTexts(kContextMenu, kMenuTextFirst);
   return kRows;
 }
 

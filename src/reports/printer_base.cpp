@@ -116,6 +116,12 @@ bool TPrinter::IsPartSelected(int own_command) const {
   return row != nullptr && doc_ != nullptr && IsPrintPartSelected(*row, command_, doc_->GetSettings());
 }
 
+int TPrinter::PaginateIfSelected(int own_command) {
+  page_count_ = 0;
+  if (IsPartSelected(own_command)) Paginate();
+  return page_count_;
+}
+
 void TPrinter::PrepareDC(gfx::Canvas& dc, win::CPrintInfo&) { FitPage(dc); }
 
 void TPrinter::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int) {

@@ -101,6 +101,8 @@ class TPrinter {
   // command or another of the part's own, or the whole report with the part's switch on (which
   // needs the document).
   bool IsPartSelected(int own_command) const;
+  // The part's page count: its pages (Paginate) when the job prints it, else none.
+  int PaginateIfSelected(int own_command);
   void SetFullHeader(int full_header) { full_header_ = full_header; }
   int GetFullHeader() const { return full_header_; }
   void SetOffset(int x, int y) {

@@ -13,6 +13,7 @@
 #include "platform/ids.h"
 #include "platform/resources.h"
 #include "views/area_messages.h"
+#include "views/context_menu_table.h"
 #include "views/text_toolbar.h"
 #include "views/view_resources.h"
 #include "win/popup_menu.h"
@@ -39,24 +40,11 @@ constexpr win::TextToolBarWindow::ButtonText kStripEditToolBarRows[] = {
     {CECGStripWnd::kCmdLarger, "A+"},     {CECGStripWnd::kCmdSmaller, "A-"},
 };
 
-// A command's prompt: its status-bar text, a line end and its tool tip.
-struct StripCommandPrompt {
-  const char* english;
-  const char* german;
-};
-
-struct MenuEntry {
-  int id;  // 0: separator
-  const char* english;
-  const char* german;
-  StripCommandPrompt prompt;  // none where the navigation window's commands have theirs
-};
-
 // Sub-menu 0 of menu 184; every entry stays present, the update pass greys what does not apply.
 // The texts go to the language packs; the n-th entry (separators not counted) is string
-// kMenuTextFirst + n and its prompt is string id, so the menu and its strings come from this one
-// table.
-constexpr MenuEntry kContextMenu[] = {
+// kMenuTextFirst + n and its prompt is string id. The navigation window's commands have their
+// prompts there.
+constexpr ContextMenuRow kContextMenu[] = {
     {CECGStripWnd::kCmdNormal,
      "&Normal",
      "&Normal",
@@ -163,12 +151,6 @@ constexpr MenuEntry kContextMenu[] = {
     {cmd::kReturnToMark, "&Return to mark", "&Zurück zur Marke", {}},
     {cmd::kRemoveUserEvents, "Rem&ove user events", "Benutzerereignisse ent&fernen", {}},
 };
-
-// A pack without the menu's strings still gives a usable menu.
-std::string TextOrFallback(int string_id, const char* english) {
-  std::string text = platform::LoadString(string_id);
-  return text.empty() ? std::string(english) : text;
-}
 
 // The marks of the kinds whose counts differ from those saved in the hint, with the kinds that
 // stand for a group; the recording number stays as it is.
@@ -672,30 +654,10 @@ void CECGStripWnd::OnLButtonDblClk(unsigned flags, gfx::Point point) {
   ExecuteEditAtPoint(flags, point.x, point.y, 0, 0);
 }
 
-win::Menu CECGStripWnd::BuildContextMenu() {
-  win::Menu menu;
-  int text_id = kMenuTextFirst;
-  for (const MenuEntry& entry : kContextMenu) {
-    if (entry.id == 0)
-      menu.AppendSeparator();
-    else
-      menu.AppendItem(entry.id, TextOrFallback(text_id++, entry.english));
-  }
-  return menu;
-}
+win::Menu CECGStripWnd::BuildContextMenu() { return BuildTableMenu(kContextMenu, kMenuTextFirst); }
 
 std::span<const platform::TextRow> CECGStripWnd::ContextMenuTexts() {
-  static const std::vector<platform::TextRow> kRows = [] {
-    std::vector<platform::TextRow> rows;
-    int text_id = kMenuTextFirst;
-    for (const MenuEntry& entry : kContextMenu) {
-      if (entry.id == 0) continue;
-      rows.push_back({text_id++, entry.english, entry.german});
-      if (entry.prompt.english != nullptr)
-        rows.push_back({entry.id, entry.prompt.english, entry.prompt.german});
-    }
-    return rows;
-  }();
+  static const std::vector<platform::TextRow> kRows = TableMenuTexts(kContextMenu, kMenuTextFirst);
   return kRows;
 }
 

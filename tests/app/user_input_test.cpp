@@ -51,6 +51,7 @@
 #include "recorder/recorder_protocol.h"
 #include "recorder/recorder_window.h"
 #include "support/recorder_sim.h"
+#include "support/screen_grab.h"
 #include "support/test_recordings.h"
 #include "views/ecg_strip_edit_window.h"
 #include "views/layout_tree.h"
@@ -175,11 +176,7 @@ TEST_F(UserInputTest, ReturnInAMultiLineFieldBreaksTheLineAndKeepsTheSheetOpen) 
   ASSERT_TRUE(WaitFor(
       [&] {
         empty = screen_->Grab();
-        int marks = 0;
-        for (int y = on_screen.top(); y <= on_screen.bottom(); ++y) {
-          for (int x = on_screen.left(); x <= on_screen.right(); ++x) marks += qGray(empty.pixel(x, y)) < 230;
-        }
-        return !empty.isNull() && marks <= on_screen.height();
+        return !empty.isNull() && testsupport::DarkPixels(empty, on_screen, 230) <= on_screen.height();
       },
       kStepWaitMs))
       << "the field is not shown empty";

@@ -15,6 +15,7 @@
 #include "core/zk470_view_letter_export.h"
 #include "dialogs/comm_error_dlg.h"
 #include "dialogs/record_property_page.h"
+#include "dialogs/recording_prompt_dlgs.h"
 #include "document/document_strings.h"
 #include "document/profile_keys.h"
 #include "gfx/recording_canvas.h"
@@ -420,6 +421,20 @@ TEST_F(ResourcePacksTest, ScreensShowTheTextsOfTheChosenLanguage) {
       {"unattended communication error", UnattendedCommErrorQuestion,
        "Communication error !: The recorder does not answer.",
        "Kommunikationsfehler !: Der Rekorder antwortet nicht."},
+      {"two-channel recorder prompt", [] { return DialogText(TRecordingPromptDlg::kZK130TemplateId, 4); },
+       "Attach the electrodes of the two channels, then press OK to program the recorder.",
+       "Legen Sie die Elektroden der zwei Kanäle an und drücken Sie OK, um den Rekorder zu programmieren."},
+      {"three-channel recorder prompt", [] { return DialogText(TRecordingPromptDlg::kZK133TemplateId, 0); },
+       "Prepare the ZK-130/3 for the new recording:", "Bereiten Sie den ZK-130/3 für die neue Aufnahme vor:"},
+      {"card recorder prompt", [] { return DialogText(TRecordingPromptDlg::kZK131TemplateId, 1); },
+       "1. Insert a new battery and the SD card.", "1. Legen Sie eine neue Batterie und die SD-Karte ein."},
+      {"card recorder cable", [] { return DialogText(TRecordingPromptDlg::kZK131TemplateId, 2); },
+       "2. Connect the recorder and the PC with the USB cable.",
+       "2. Verbinden Sie Rekorder und PC mit dem USB-Kabel."},
+      {"card recorder colours", [] { return DialogText(TRecordingPromptDlg::kZK131UnitsTemplateId, 4); },
+       "Attach the electrodes of the three channels (AHA colours), then press OK to program the recorder.",
+       "Legen Sie die Elektroden der drei Kanäle an (AHA-Farben) und drücken Sie OK, um den Rekorder zu "
+       "programmieren."},
       {"template print options tab", [] { return DialogText(TPrintCfgTemplates::kTemplateId, -1); },
        "Templates", "Klassen"},
       {"template print options", [] { return DialogText(TPrintCfgTemplates::kTemplateId, 0); },

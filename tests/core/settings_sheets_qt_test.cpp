@@ -30,6 +30,7 @@
 #include "recorder/dialogs/io_port_page.h"
 #include "recorder/recorder_screen_factories.h"
 #include "support/screen_grab.h"
+#include "support/sheet_shots.h"
 #include "win/controls.h"
 #include "win/property_sheet.h"
 #include "win/win_strings.h"
@@ -69,9 +70,7 @@ class SettingsSheetsQtTest : public testing_support::DialogHostTest {
 
   // Saves the window's picture and checks that texts reached it.
   void Shoot(win::Window& dialog, const std::string& name) {
-    QWidget* window = dialogs_->WidgetOf(dialog);
-    ASSERT_NE(window, nullptr) << name;
-    testsupport::ShootWidget(window, name, 50);
+    testsupport::ShootWidget(dialogs_->WidgetOf(dialog), name, 50);
   }
 
   // The timer of the last step's successor is still pending when the dialog has ended; it must
@@ -80,22 +79,8 @@ class SettingsSheetsQtTest : public testing_support::DialogHostTest {
 
   // One step per page of the sheet that is shown modally, then Cancel.
   std::vector<std::function<void()>> ShootEveryPage(const std::string& prefix, int pages) {
-    std::vector<std::function<void()>> steps;
-    for (int i = 0; i < pages; ++i) {
-      steps.push_back([this, prefix, i] {
-        auto* sheet = dynamic_cast<win::PropertySheet*>(win::Windows().GetActiveWindow());
-        ASSERT_NE(sheet, nullptr);
-        ASSERT_TRUE(sheet->SetActivePage(i));
-        win::Windows().RunPending();
-        QCoreApplication::processEvents();
-        Shoot(*sheet, prefix + "_" + std::to_string(i));
-      });
-    }
-    steps.push_back([] {
-      if (auto* sheet = dynamic_cast<win::PropertySheet*>(win::Windows().GetActiveWindow()))
-        sheet->PressButton(win::kIdCancel);
-    });
-    return steps;
+    return testsupport::ShootEveryPage(
+        prefix, pages, [this](win::Window& sheet, const std::string& name) { Shoot(sheet, name); });
   }
 
   win::Window main_;

@@ -9,6 +9,7 @@
 #include "day_recording.h"
 #include "layouts/bar_graph_areas.h"
 #include "layouts/legend_items.h"
+#include "support/screen_grab.h"
 #include "views/window_area.h"
 #include "win/messages.h"
 
@@ -42,7 +43,7 @@ TEST_F(BarGraphsOnScreen, VentricularAndSupraventricularGroupsAtBothSizes) {
       // The first graph's bars in the code's colour, inside the window under the toolbar.
       const gfx::Rect frame = area->StoredRect();
       const QRect window(frame.left, frame.top, frame.Width(), frame.Height());
-      EXPECT_GT(trendtest::PixelsOfColour(image, window, CodeColour(Doc(), code)), 200);
+      EXPECT_GT(testsupport::PixelsOfColour(image, window, CodeColour(Doc(), code)), 200);
       char name[64];
       std::snprintf(name, sizeof name, "bar_graphs_%s_%dx%d", code == 15 ? "v" : "sv", size.width,
                     size.height);

@@ -16,6 +16,7 @@
 #include "platform/process_context.h"
 #include "platform/resources.h"
 #include "qt/screen_host.h"
+#include "support/screen_grab.h"
 #include "views/area_messages.h"
 #include "views/base_view.h"
 #include "views/strip_recording.h"
@@ -99,11 +100,8 @@ TEST_F(BeatPageOnScreen, ShowsTheBeatsWithTheSelection) {
   const int h = area_->CellHeight();
   // Yellow XORed onto the white paper.
   EXPECT_EQ(image.pixelColor(origin.x + r.left + 7 * w + 1, origin.y + r.top + h + 1), QColor(0, 0, 255));
-  int dark = 0;
-  for (int y = origin.y + r.top; y < origin.y + r.top + h; ++y)
-    for (int x = origin.x + r.left + 5; x < origin.x + r.left + w - 8; ++x)
-      if (image.pixelColor(x, y).lightness() < 80) ++dark;
-  EXPECT_GT(dark, 20) << "the first cell's trace";
+  EXPECT_GT(testsupport::DarkPixels(image, QRect(origin.x + r.left + 5, origin.y + r.top, w - 13, h)), 20)
+      << "the first cell's trace";
   const std::filesystem::path png = host_.SaveScreen(*view_, "layout_09_beat_page");
   EXPECT_TRUE(std::filesystem::exists(png));
 }

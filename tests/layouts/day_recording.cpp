@@ -13,16 +13,6 @@ const std::filesystem::path& DayRecordingPath() {
   return qrs;
 }
 
-int PixelsOfColour(const QImage& image, const QRect& rect, gfx::Color colour) {
-  const QColor want(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                    static_cast<int>((colour >> 16) & 0xFF));
-  int n = 0;
-  const QRect inside = rect.intersected(image.rect());
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    for (int x = inside.left(); x <= inside.right(); ++x) n += image.pixelColor(x, y) == want ? 1 : 0;
-  return n;
-}
-
 void DayScreenTest::SetUp() {
   win::Windows().Reset();
   host_ = std::make_unique<qthost::testing_support::ScreenHost>();

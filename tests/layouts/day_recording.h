@@ -23,9 +23,6 @@ namespace trendtest {
 // ".QRS" path.
 const std::filesystem::path& DayRecordingPath();
 
-// How many pixels of the image inside rect have the display colour (COLORREF 0x00BBGGRR).
-int PixelsOfColour(const QImage& image, const QRect& rect, gfx::Color colour);
-
 // Built-in screens on the real Qt host, offscreen, over the 24-hour recording, with the program's
 // classes and the trend group and bar graphs registered.
 class DayScreenTest : public testing::Test {

@@ -9,6 +9,7 @@
 #include "day_recording.h"
 #include "document/profile_keys.h"
 #include "layouts/hr_trend_areas.h"
+#include "support/screen_grab.h"
 #include "views/ecg_strip_painter.h"
 #include "views/window_area.h"
 
@@ -42,7 +43,7 @@ TEST_F(HRTrendOnScreen, CurvesOfTheDayInLayoutsTwoAndThree) {
                             plot.Height());
       for (const SettingKey key :
            {SettingKey::kColorHRTrendMin, SettingKey::kColorHRTrendAverage, SettingKey::kColorHRTrendMax}) {
-        EXPECT_GT(trendtest::PixelsOfColour(image, on_screen, DisplayColour(Doc(), key)), plot.Width() / 2)
+        EXPECT_GT(testsupport::PixelsOfColour(image, on_screen, DisplayColour(Doc(), key)), plot.Width() / 2)
             << static_cast<int>(key);
       }
       char name[64];

@@ -22,6 +22,7 @@
 #include "reports/pdf/content_operators.h"
 #include "reports/pdf/pdf_document.h"
 #include "reports/pdf/pdf_fonts.h"
+#include "support/screen_grab.h"
 #include "support/test_files.h"
 #include "views/online_panel.h"
 #include "win/window.h"
@@ -71,14 +72,9 @@ void WriteReport(const std::string& path) {
 }
 
 // The host goes last: every window of the view is gone by then.
-// Pixels of the report's black text and frame (every second row and column); the view around
-// the page and the empty page are white and grey.
-int DarkPixels(const QImage& image) {
-  int dark = 0;
-  for (int y = 0; y < image.height(); y += 2)
-    for (int x = 0; x < image.width(); x += 2) dark += image.pixelColor(x, y).lightness() < 60;
-  return dark;
-}
+// Pixels of the report's black text and frame; the view around the page and the empty page are
+// white and grey.
+int ReportInk(const QImage& image) { return testsupport::DarkPixels(image, 60); }
 
 class PanelScreens : public paneltest::PanelLayoutFixture {
  protected:
@@ -157,12 +153,12 @@ TEST_F(PanelScreens, DocumentScreenShowsOurPdf) {
     ASSERT_NE(widget, nullptr);
     // The viewer renders its pages on a thread of its own and shows them when they arrive.
     QImage image;
-    for (int round = 0; round < 100 && DarkPixels(image) <= 200; ++round) {
+    for (int round = 0; round < 100 && ReportInk(image) <= 800; ++round) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
       image = widget->grab().toImage();
     }
     SaveScreenshot(image, "layout_18_document_" + SizeName(size.width, size.height));
-    EXPECT_GT(DarkPixels(image), 200) << "the report's page reached the screen";
+    EXPECT_GT(ReportInk(image), 800) << "the report's page reached the screen";
   }
   Close();
   qthost::RemoveQtDocumentDisplay();

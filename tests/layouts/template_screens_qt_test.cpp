@@ -6,17 +6,10 @@
 
 #include "layouts/template_review_fixture.h"
 #include "qt/screen_host.h"
+#include "support/screen_grab.h"
 
 namespace templatetest {
 namespace {
-
-int CountPixels(const QImage& image, const QColor& colour) {
-  int n = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (image.pixelColor(x, y) == colour) ++n;
-  return n;
-}
 
 // The 16- and 24-class screens through the real host at two sizes: the blue title of the cursor
 // row, black traces, the red calibration and the class colours reach the screen.
@@ -39,9 +32,9 @@ TEST_F(TemplateReviewTest, TemplateScreensReachTheScreen) {
     screen.SaveScreen(*view_, name);
     const QImage image = screen.Render(*view_);
     ASSERT_EQ(image.size(), QSize(c.width, c.height));
-    EXPECT_GT(CountPixels(image, QColor(0, 0, 255)), 500);  // the cursor row's title bar
-    EXPECT_GT(CountPixels(image, QColor(255, 0, 0)), 40);   // calibration
-    EXPECT_GT(CountPixels(image, QColor(0, 0, 0)), 2000);   // frames, texts and traces
+    EXPECT_GT(testsupport::PixelsOfColour(image, QColor(0, 0, 255)), 500);  // the cursor row's title bar
+    EXPECT_GT(testsupport::PixelsOfColour(image, QColor(255, 0, 0)), 40);   // calibration
+    EXPECT_GT(testsupport::PixelsOfColour(image, QColor(0, 0, 0)), 2000);   // frames, texts and traces
     Close();
   }
 }

@@ -17,6 +17,7 @@
 #include "gfx/recording_canvas.h"
 #include "qt/qt_test_app.h"
 #include "qt/screenshot.h"
+#include "support/screen_grab.h"
 
 namespace qthost {
 namespace {
@@ -365,16 +366,12 @@ TEST_F(ImageCanvasTest, TextUsesTheArialMetricFace) {
   canvas.SetBkMode(gfx::BkMode::kTransparent);
   canvas.TextOut(10, 10, "Ch.1");
   const gfx::Size extent = canvas.GetTextExtent("Ch.1");
-  int dark_inside = 0, dark_outside = 0;
-  for (int y = 0; y < 60; ++y) {
-    for (int x = 0; x < 200; ++x) {
-      const bool dark = qGray(image.pixel(x, y)) < 128;
-      const bool inside = x >= 10 && x < 10 + extent.cx + 1 && y >= 10 && y < 10 + extent.cy;
-      (inside ? dark_inside : dark_outside) += dark ? 1 : 0;
-    }
-  }
+  const QRect looked_at(0, 0, 200, 60);
+  const int dark_inside =
+      testsupport::DarkPixels(image, QRect(10, 10, extent.cx + 1, extent.cy) & looked_at, 128);
   EXPECT_GT(dark_inside, 20);
-  EXPECT_EQ(dark_outside, 0);
+  EXPECT_EQ(testsupport::DarkPixels(image, looked_at, 128) - dark_inside, 0)
+      << "ink outside the text's extent";
   testing_support::SaveScreenshot(image, "image_canvas_text");
 }
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -42,11 +43,8 @@ class RecorderScreenPictures : public RecorderScreenTest {
 // Trace pixels of a sweep: dark pixels in the sweep's band, left of the sweep position.
 int TracePixels(const QImage& image, const COnlineECGArea& sweep, gfx::Point offset) {
   const gfx::Rect r = sweep.StoredRect();
-  int dark = 0;
-  for (int x = r.left; x < r.left + sweep.GetSweepPos() && x < r.right; ++x)
-    for (int y = r.top; y < r.bottom; ++y)
-      dark += image.pixelColor(offset.x + x, offset.y + y).lightness() < 80;
-  return dark;
+  const int swept = std::clamp(sweep.GetSweepPos(), 0, r.Width());
+  return testsupport::DarkPixels(image, QRect(offset.x + r.left, offset.y + r.top, swept, r.Height()));
 }
 
 TEST_F(RecorderScreenPictures, LiveScreensOfATwoAndAThreeChannelRecorder) {

@@ -21,6 +21,7 @@
 #include "qt/dialog_host_test.h"
 #include "reports/dialogs/print_option_pages.h"
 #include "support/screen_grab.h"
+#include "support/sheet_shots.h"
 #include "win/messages.h"
 #include "win/property_sheet.h"
 #include "win/win_strings.h"
@@ -60,29 +61,7 @@ class PrintDialogsQtTest : public testing_support::DialogHostTest {
 
   // Saves the window's picture and checks that texts reached it.
   void Shoot(win::Window& dialog, const std::string& name) {
-    QWidget* window = dialogs_->WidgetOf(dialog);
-    ASSERT_NE(window, nullptr) << name;
-    testsupport::ShootWidget(window, name, 50);
-  }
-
-  // One step per page of the modal sheet, then Cancel.
-  std::vector<std::function<void()>> ShootEveryPage(const std::string& prefix, int pages) {
-    std::vector<std::function<void()>> steps;
-    for (int i = 0; i < pages; ++i) {
-      steps.push_back([this, prefix, i] {
-        auto* sheet = dynamic_cast<win::PropertySheet*>(win::Windows().GetActiveWindow());
-        ASSERT_NE(sheet, nullptr);
-        ASSERT_TRUE(sheet->SetActivePage(i));
-        win::Windows().RunPending();
-        QCoreApplication::processEvents();
-        Shoot(*sheet, prefix + "_" + std::to_string(i));
-      });
-    }
-    steps.push_back([] {
-      if (auto* sheet = dynamic_cast<win::PropertySheet*>(win::Windows().GetActiveWindow()))
-        sheet->PressButton(win::kIdCancel);
-    });
-    return steps;
+    testsupport::ShootWidget(dialogs_->WidgetOf(dialog), name, 50);
   }
 
   win::Window main_;
@@ -111,7 +90,9 @@ TEST_F(PrintDialogsQtTest, ScreenshotsOfThePrintOptionSheetInBothLanguages) {
     sheet.AddPage(pages.SamplesPage());
     for (win::PropertyPage* day : pages.FullDisclosurePages()) sheet.AddPage(*day);
     sheet.AddPage(pages.UserPage());
-    Steps(ShootEveryPage(in_german ? "print_options_de" : "print_options", sheet.GetPageCount()));
+    Steps(testsupport::ShootEveryPage(
+        in_german ? "print_options_de" : "print_options", sheet.GetPageCount(),
+        [this](win::Window& shown, const std::string& name) { Shoot(shown, name); }));
     EXPECT_EQ(sheet.DoModal(), win::kIdCancel);
     QCoreApplication::processEvents();
   }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -292,7 +293,7 @@ TEST_F(PrintDialogsTest, AllAndNoneLeaveTheGridBoxAlone) {
                          {TPrintUserDlg::kNoneId, 1, 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.button << " grid " << c.no_grid);
-    std::vector<int> flags(TPrintUserDlg::FlagIds().size());
+    std::vector<int> flags(TPrintUserDlg::Options().size());
     for (size_t i = 0; i < flags.size(); ++i) flags[i] = static_cast<int>(i % 2);
     flags.back() = c.no_grid;
     TPrintUserDlg page(flags);
@@ -349,6 +350,36 @@ TEST_F(PrintDialogsTest, ReportContentsHasABoxPerPartSwitchThatKeepsTheRowsSetti
     EXPECT_EQ(switches_on(), only_this);
     EXPECT_EQ(settings.Int(SettingKey::kPrintNoGrid), 0);
   }
+}
+
+// The boxes read and write the profile entries they always had: stored choices keep their meaning.
+TEST_F(PrintDialogsTest, ReportContentsBoxesKeepTheirProfileKeys) {
+  const std::vector<std::string> kKeysInBoxOrder = {
+      "Letter",           "Report",    "Summary",      "Samples",       "Full",        "MinMaxHR_RR",
+      "MinMaxSinusHR_RR", "HR-Events", "Event-Chart",  "User-Sections", "ST-Episodes", "ST-Trends",
+      "Marker",           "Templates", "PM Templates", "HRV",           "NoGrid"};
+  constexpr char kSection[] = "Print\\User";
+  // Values no default has, one per box, so that each shows where it went.
+  const auto value_of = [](size_t box) { return 10 + static_cast<int>(box); };
+
+  TPrintUserDlg writing(*doc_);
+  ASSERT_EQ(writing.flags.size(), kKeysInBoxOrder.size());
+  for (size_t i = 0; i < writing.flags.size(); ++i) writing.flags[i] = value_of(i);
+  SettingsStore written;
+  writing.StoreSettings(written);
+  platform::MemoryProfileStore saved;
+  written.SaveSettings(saved);
+  std::map<std::string, std::string> want;
+  for (size_t i = 0; i < kKeysInBoxOrder.size(); ++i) want[kKeysInBoxOrder[i]] = std::to_string(value_of(i));
+  EXPECT_EQ(saved.Values().at(kSection), want);
+
+  platform::MemoryProfileStore stored;
+  for (size_t i = 0; i < kKeysInBoxOrder.size(); ++i)
+    stored.WriteInt(kSection, kKeysInBoxOrder[i], value_of(i) + 5);
+  doc_->GetSettings().LoadSettings(stored);
+  const TPrintUserDlg reading(*doc_);
+  for (size_t i = 0; i < reading.flags.size(); ++i)
+    EXPECT_EQ(reading.flags[i], value_of(i) + 5) << kKeysInBoxOrder[i];
 }
 
 // --- The sheet's pages together ---

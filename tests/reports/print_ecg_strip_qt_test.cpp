@@ -40,7 +40,6 @@ int PixelsWhere(const QImage& image, const QRect& rect, bool (*wanted)(QRgb)) {
   return n;
 }
 
-bool IsDark(QRgb pixel) { return qGray(pixel) < 96; }
 bool IsGrey(QRgb pixel) { return qGray(pixel) >= 140 && qGray(pixel) < 230; }
 
 class PrintECGStripQtTest : public ReportPartTest {
@@ -79,26 +78,20 @@ TEST_F(PrintECGStripQtTest, StripsAndPaperPicture) {
   qthost::testing_support::SaveScreenshot(image, "print_ecg_strips_and_paper");
   const int ves_colour = doc_->GetSettings().Color(kClassVES);
   const gfx::Color v = CECGStripPainter::kDisplayColours[static_cast<size_t>(ves_colour)];
-  int coloured = 0;
-  for (int y = StripPrintPx(2000); y < StripPrintPx(7000); ++y)
-    for (int x = StripPrintPx(1000); x < StripPrintPx(19500); ++x)
-      coloured +=
-          (image.pixel(x, y) & 0xFFFFFF) == (qRgb(gfx::RedOf(v), gfx::GreenOf(v), gfx::BlueOf(v)) & 0xFFFFFF);
-  EXPECT_GT(coloured, 10);
+  const QRect ecg_rows(StripPrintPx(1000), StripPrintPx(2000), StripPrintPx(19500) - StripPrintPx(1000),
+                       StripPrintPx(7000) - StripPrintPx(2000));
+  EXPECT_GT(testsupport::PixelsOfColour(image, ecg_rows, v), 10);
   EXPECT_GT(PixelsWhere(
                 image, QRect(StripPrintPx(1000), StripPrintPx(2000), StripPrintPx(18500), StripPrintPx(5000)),
                 IsGrey),
             1000);
-  EXPECT_GT(PixelsWhere(
-                image, QRect(StripPrintPx(1000), StripPrintPx(8000), StripPrintPx(17500), StripPrintPx(1532)),
-                IsDark),
+  EXPECT_GT(reporttest::DarkPixels(image, QRect(StripPrintPx(1000), StripPrintPx(8000), StripPrintPx(17500),
+                                                StripPrintPx(1532))),
             500);
   // Outside the rectangles the page stays white.
-  EXPECT_EQ(
-      PixelsWhere(image,
-                  QRect(StripPrintPx(1000), StripPrintPx(12500), StripPrintPx(18500), StripPrintPx(10000)),
-                  IsDark),
-      0);
+  EXPECT_EQ(reporttest::DarkPixels(image, QRect(StripPrintPx(1000), StripPrintPx(12500), StripPrintPx(18500),
+                                                StripPrintPx(10000))),
+            0);
 }
 
 TEST_F(PrintECGStripQtTest, UserEventPagePicture) {
@@ -119,9 +112,9 @@ TEST_F(PrintECGStripQtTest, UserEventPagePicture) {
     // The last row's strip: ECG on the first page, blank paper-free space on the second.
     const QRect last_row(StripPrintPx(1000), StripPrintPx(20000), StripPrintPx(18500), StripPrintPx(5000));
     if (page == 1) {
-      EXPECT_GT(PixelsWhere(image, last_row, IsDark), 500);
+      EXPECT_GT(reporttest::DarkPixels(image, last_row), 500);
     } else {
-      EXPECT_EQ(PixelsWhere(image, last_row, IsDark), 0);
+      EXPECT_EQ(reporttest::DarkPixels(image, last_row), 0);
       EXPECT_EQ(PixelsWhere(image, last_row, IsGrey), 0);
     }
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "gfx/geometry.h"
 #include "qt/screenshot.h"
 
 // What a test reads off a picture of the screen. Header only, for the tests that show real widgets.
@@ -25,6 +27,24 @@ inline int DarkPixels(const QImage& image, const QRect& rect, int below = 80) {
 }
 
 inline int DarkPixels(const QImage& image, int below = 80) { return DarkPixels(image, image.rect(), below); }
+
+// Pixels inside rect (clipped to the picture) of exactly that colour.
+inline int PixelsOfColour(const QImage& image, const QRect& rect, const QColor& colour) {
+  int n = 0;
+  const QRect inside = rect.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x) n += image.pixelColor(x, y) == colour ? 1 : 0;
+  return n;
+}
+
+// The same for a colour of the program's drawing (COLORREF 0x00BBGGRR).
+inline int PixelsOfColour(const QImage& image, const QRect& rect, gfx::Color colour) {
+  return PixelsOfColour(image, rect, QColor(gfx::RedOf(colour), gfx::GreenOf(colour), gfx::BlueOf(colour)));
+}
+
+inline int PixelsOfColour(const QImage& image, const QColor& colour) {
+  return PixelsOfColour(image, image.rect(), colour);
+}
 
 // Grabs what the widget shows, checks that more than `more_than` of its pixels are darker than
 // `below` (its texts reached the screen) and saves the picture for a reviewer as <name>.png.

@@ -118,6 +118,32 @@ class ToolDocTest : public win::testing_support::WinTest {
     return WriteQrs(base, names, start);
   }
 
+  // A batch export run on a pick of nothing, or on a cancelled pick, ends with the fixed lines and
+  // asks nothing (no overwrite-all question).
+  void ExpectFixedLinesWhenNothingIsPicked(const std::function<void()>& run_export) {
+    struct Case {
+      const char* name;
+      tools::PickResult pick;
+      std::vector<std::string> lines;
+    };
+    const Case kCases[] = {
+        {"OK with none ticked",
+         {true, {}},
+         {"No Files were selected !", " ", "Exported : 0        Errors : 0"}},
+        {"Cancel",
+         {false, {}},
+         {"Exporting was canceled !", "No Files were selected !", " ", "Exported : 0        Errors : 0"}},
+    };
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.name);
+      pick_ = c.pick;
+      prompt_.ClearLog();
+      run_export();
+      EXPECT_EQ(result_lines_, c.lines);
+      EXPECT_TRUE(MessagesAsked().empty());
+    }
+  }
+
   static std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -390,27 +390,7 @@ TEST_F(BinExportMultiple, AnalysedRecordingsCloseWithoutAQuestion) {
 }
 
 TEST_F(BinExportMultiple, NothingChosenOrCancelledGivesTheFixedLines) {
-  struct Case {
-    const char* name;
-    tools::PickResult pick;
-    std::vector<std::string> lines;
-  };
-  const Case kCases[] = {
-      {"OK with none ticked",
-       {true, {}},
-       {"No Files were selected !", " ", "Exported : 0        Errors : 0"}},
-      {"Cancel",
-       {false, {}},
-       {"Exporting was canceled !", "No Files were selected !", " ", "Exported : 0        Errors : 0"}},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    pick_ = c.pick;
-    prompt_.ClearLog();
-    tools::ExportBinMultiple(&main_, doc_.get());
-    EXPECT_EQ(result_lines_, c.lines);
-    EXPECT_TRUE(MessagesAsked().empty()) << "no overwrite-all question";
-  }
+  ExpectFixedLinesWhenNothingIsPicked([this] { tools::ExportBinMultiple(&main_, doc_.get()); });
 }
 
 TEST_F(BinExportMultiple, CancelInTheProgressWindowEndsTheRun) {

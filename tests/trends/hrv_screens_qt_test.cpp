@@ -12,6 +12,7 @@
 #include "document/context_guard.h"
 #include "layouts/trend_screen_fixture.h"
 #include "qt/screen_host.h"
+#include "support/screen_grab.h"
 #include "support/test_files.h"
 #include "support/test_recordings.h"
 #include "trends/hrv_chart_kinds.h"
@@ -25,16 +26,6 @@ const std::filesystem::path& RecordingPath() {
   static const std::filesystem::path qrs =
       coretest::MakeAnalysedRecording(folder.Path() / "00001", 30 * 60, 2);
   return qrs;
-}
-
-int PixelsOfColour(const QImage& image, const QRect& rect, gfx::Color colour) {
-  const QColor want(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                    static_cast<int>((colour >> 16) & 0xFF));
-  int n = 0;
-  const QRect inside = rect.intersected(image.rect());
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    for (int x = inside.left(); x <= inside.right(); ++x) n += image.pixelColor(x, y) == want ? 1 : 0;
-  return n;
 }
 
 class HRVScreensOnHost : public testing::Test {
@@ -109,9 +100,9 @@ TEST_F(HRVScreensOnHost, LayoutsThirteenToFifteen) {
           trendtest::FindNode(view_->GetSelector()->GetCurrent(), chart.class_name)->GetArea());
       ASSERT_NE(area, nullptr);
       // The window's client starts below its two bars; find the plot by its data instead.
-      EXPECT_GT(
-          PixelsOfColour(image, QRect(frame.left, frame.top, frame.Width(), frame.Height()), chart.colour),
-          chart.minimum_pixels);
+      EXPECT_GT(testsupport::PixelsOfColour(
+                    image, QRect(frame.left, frame.top, frame.Width(), frame.Height()), chart.colour),
+                chart.minimum_pixels);
       char name[64];
       std::snprintf(name, sizeof name, "hrv_layout_%02d_%dx%d", chart.layout, size.width(), size.height());
       host_->SaveScreen(*view_, name);

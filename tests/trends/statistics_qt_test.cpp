@@ -10,6 +10,7 @@
 #include "common/table_tab_wnd.h"
 #include "document/context_guard.h"
 #include "qt/screen_host.h"
+#include "support/screen_grab.h"
 #include "support/test_files.h"
 #include "support/test_recordings.h"
 #include "trends/report_values.h"
@@ -28,13 +29,6 @@ const std::filesystem::path& ThirtyHourRecording() {
   static const std::filesystem::path qrs =
       coretest::MakeAnalysedRecording(folder.Path() / "00001", 30 * 60, 2);
   return qrs;
-}
-
-int PixelsOfColour(const QImage& image, const QColor& want) {
-  int n = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == want ? 1 : 0;
-  return n;
 }
 
 // The statistics screen on the real Qt host, offscreen.
@@ -103,9 +97,9 @@ TEST_F(StatisticsScreenQt, AllThreeTabsAtTwoScreenSizes) {
       ASSERT_FALSE(image.isNull());
       EXPECT_EQ(image.width(), width);
       // Captions on grey on every tab; the summary's go-to buttons write in blue.
-      EXPECT_GT(PixelsOfColour(image, caption_grey), 2000);
+      EXPECT_GT(testsupport::PixelsOfColour(image, caption_grey), 2000);
       if (tab == 0) {
-        EXPECT_GT(PixelsOfColour(image, button_blue), 100);
+        EXPECT_GT(testsupport::PixelsOfColour(image, button_blue), 100);
       }
       host_->SaveScreen(*view_, name);
     }

@@ -10,6 +10,7 @@
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
 #include "qt/screen_host.h"
+#include "support/screen_grab.h"
 #include "views/beat_annotation_area.h"
 #include "views/beat_label_area.h"
 #include "views/ecg_sample_window.h"
@@ -93,17 +94,12 @@ TEST(ECGStripAreaOnScreen, ShowsEveryChannelAndErasesItsCursorExactly) {
     const int band = strip.Height() / channels;
     for (int channel = 0; channel < channels; ++channel) {
       SCOPED_TRACE(channel);
-      int dark = 0;
-      for (int y = strip.top + channel * band; y < strip.top + (channel + 1) * band; ++y)
-        for (int x = strip.left + 40; x < strip.right; ++x)
-          dark += before.pixelColor(x, y).lightness() < 80 ? 1 : 0;
-      EXPECT_GT(dark, 400) << "a trace in black";
+      const QRect band_rect(strip.left + 40, strip.top + channel * band, strip.Width() - 40, band);
+      EXPECT_GT(testsupport::DarkPixels(before, band_rect), 400) << "a trace in black";
     }
-    int red = 0;
-    for (int y = strip.top; y < strip.bottom; ++y)
-      for (int x = strip.left; x < strip.right; ++x)
-        red += before.pixelColor(x, y) == QColor(255, 0, 0) ? 1 : 0;
-    EXPECT_GT(red, 60) << "calibration bars and the VES beats";
+    const QRect strip_rect(strip.left, strip.top, strip.Width(), strip.Height());
+    EXPECT_GT(testsupport::PixelsOfColour(before, strip_rect, QColor(255, 0, 0)), 60)
+        << "calibration bars and the VES beats";
 
     {
       win::ClientDc dc(*shown.Area().GetCaliperWindow());

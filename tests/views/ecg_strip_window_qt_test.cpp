@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "qt/screen_host.h"
+#include "support/screen_grab.h"
 #include "views/ecg_strip_window.h"
 #include "views/strip_recording.h"
 #include "win/window.h"
@@ -30,15 +31,14 @@ TEST(ECGStripWindowOnScreen, ShowsTracesInEveryRow) {
   for (int row = 0; row < window.RowCount(); ++row) {
     SCOPED_TRACE(row);
     const int top = 28 + row * 150 + 5 + 2;
-    int dark = 0;
     for (int y = top; y < top + 136; ++y) {
       for (int x = strip_left; x < strip_right; ++x) {
         const QColor c = image.pixelColor(x, y);
-        if (c.lightness() < 80) ++dark;
         if (c.saturation() > 100 && c.lightness() < 240) ++coloured;
       }
     }
-    EXPECT_GT(dark, 500) << "the traces in black";
+    EXPECT_GT(testsupport::DarkPixels(image, QRect(strip_left, top, strip_right - strip_left, 136)), 500)
+        << "the traces in black";
   }
   EXPECT_GT(coloured, 20) << "ectopic beats in their class colour";
   const std::filesystem::path png = host.SaveScreen(window, "ecg_strip_window");

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "qt/screen_host.h"
+#include "support/screen_grab.h"
 #include "views/fill_areas.h"
 #include "views/layout_tree.h"
 #include "views/pixel_grid.h"
@@ -70,11 +71,8 @@ TEST(WindowAreasOnScreen, ShowFocusFrameGridAndPlaceholders) {
     // The spacer along the bottom of the hosted window in the button face.
     EXPECT_EQ(image.pixelColor(100, 396), ToQColor(win::GetSysColor(win::SysColor::kBtnFace)));
     // Both placeholders draw their light box with a border and dark text inside.
-    int dark = 0;
-    for (int y = 3; y < 53; ++y) {
-      for (int x = 417 - 180; x < 417; ++x) dark += image.pixelColor(x, y).lightness() < 150 ? 1 : 0;
-    }
-    EXPECT_GT(dark, 20) << "the class name in the box";
+    EXPECT_GT(testsupport::DarkPixels(image, QRect(417 - 180, 3, 180, 50), 150), 20)
+        << "the class name in the box";
     EXPECT_EQ(image.pixelColor(500, 100), QColor(236, 240, 246)) << "the placeholder window's box";
 
     const std::filesystem::path png = screen.SaveScreen(host, "window_area_layout");

@@ -143,22 +143,24 @@ constexpr win::DialogRow kFullLayout{Full::kTemplateId, "Full disclosure", "Voll
 constexpr win::DialogRow kUserLayout{User::kTemplateId, "Report contents", "Berichtsinhalt", 260, 170, true};
 constexpr win::ControlRow kUserFrame = {
     -1, ControlKind::kGroupBox, "The whole report contains", "Der ganze Bericht enthält", 7, 7, 246, 124};
-constexpr win::ControlRow kUserControlsBelowParts[] = {
-    {User::kNoGridId, ControlKind::kCheckBox, "ECG strips without &grid", "EKG-Streifen ohne &Raster", 16,
-     140, 150, 10},
+constexpr win::ControlRow kUserNoGridBox = {User::kNoGridId,
+                                            ControlKind::kCheckBox,
+                                            "ECG strips without &grid",
+                                            "EKG-Streifen ohne &Raster",
+                                            16,
+                                            140,
+                                            150,
+                                            10};
+constexpr win::ControlRow kUserButtons[] = {
     {User::kAllId, ControlKind::kPushButton, "&All", "&Alle", 150, 152, 48, 14},
     {User::kNoneId, ControlKind::kPushButton, "&None", "&Keine", 204, 152, 48, 14},
 };
 
-// The frame, a box per part with a switch, then the controls below them.
+// The frame, the page's boxes, then the buttons below them.
 std::vector<win::ControlRow> UserControls() {
   std::vector<win::ControlRow> controls = {kUserFrame};
-  for (const TPrintPartRow* part : PrintPartSwitchRows()) {
-    const TPrintPartBox& box = part->box;
-    controls.push_back(
-        {box.id, ControlKind::kCheckBox, box.english, box.german, box.x, box.y, box.cx, box.cy});
-  }
-  controls.insert(controls.end(), std::begin(kUserControlsBelowParts), std::end(kUserControlsBelowParts));
+  for (const User::Option& option : User::Options()) controls.push_back(option.control);
+  controls.insert(controls.end(), std::begin(kUserButtons), std::end(kUserButtons));
   return controls;
 }
 
@@ -394,46 +396,44 @@ void TPrintFullDlg::DisableHalfHours() {
 
 // --- TPrintUserDlg ---
 
-std::vector<int> TPrintUserDlg::FlagIds() {
-  std::vector<int> ids;
-  for (const TPrintPartRow* part : PrintPartSwitchRows()) ids.push_back(part->box.id);
-  ids.push_back(kNoGridId);
-  return ids;
-}
-
-std::vector<SettingKey> TPrintUserDlg::FlagKeys() {
-  std::vector<SettingKey> keys;
-  for (const TPrintPartRow* part : PrintPartSwitchRows()) keys.push_back(*part->user_switch);
-  keys.push_back(SettingKey::kPrintNoGrid);
-  return keys;
+const std::vector<TPrintUserDlg::Option>& TPrintUserDlg::Options() {
+  static const std::vector<Option> options = [] {
+    std::vector<Option> rows;
+    for (const TPrintPartRow* part : PrintPartSwitchRows()) {
+      const TPrintPartBox& box = part->box;
+      rows.push_back({{box.id, ControlKind::kCheckBox, box.english, box.german, box.x, box.y, box.cx, box.cy},
+                      *part->user_switch});
+    }
+    rows.push_back({kUserNoGridBox, SettingKey::kPrintNoGrid});
+    return rows;
+  }();
+  return options;
 }
 
 TPrintUserDlg::TPrintUserDlg(std::vector<int> values)
     : win::PropertyPage(kTemplateId), flags(std::move(values)) {
-  assert(flags.size() == FlagIds().size());
+  assert(flags.size() == Options().size());
   AddCommand(kAllId, [this] { CheckReportParts(true); });
   AddCommand(kNoneId, [this] { CheckReportParts(false); });
 }
 
-TPrintUserDlg::TPrintUserDlg(const CZK470Doc& document) : TPrintUserDlg(std::vector<int>(FlagKeys().size())) {
-  const std::vector<SettingKey> keys = FlagKeys();
-  for (size_t i = 0; i < keys.size(); ++i) flags[i] = document.GetSettings().Int(keys[i]);
+TPrintUserDlg::TPrintUserDlg(const CZK470Doc& document) : TPrintUserDlg(std::vector<int>(Options().size())) {
+  for (size_t i = 0; i < flags.size(); ++i) flags[i] = document.GetSettings().Int(Options()[i].key);
 }
 
 void TPrintUserDlg::StoreSettings(SettingsStore& settings) const {
-  const std::vector<SettingKey> keys = FlagKeys();
-  for (size_t i = 0; i < keys.size(); ++i) settings.SetInt(keys[i], flags[i]);
+  for (size_t i = 0; i < flags.size(); ++i) settings.SetInt(Options()[i].key, flags[i]);
 }
 
 void TPrintUserDlg::DoDataExchange(win::DataExchange& dx) {
-  const std::vector<int> ids = FlagIds();
-  for (size_t i = 0; i < ids.size(); ++i) win::DdxCheck(dx, ids[i], flags[i]);
+  for (size_t i = 0; i < flags.size(); ++i) win::DdxCheck(dx, Options()[i].control.id, flags[i]);
 }
 
 void TPrintUserDlg::CheckReportParts(bool check) {
-  const std::vector<int> ids = FlagIds();
-  for (size_t i = 0; i + 1 < ids.size(); ++i) {
-    if (auto* box = Item<win::Button>(ids[i])) box->SetCheck(check ? win::kBstChecked : win::kBstUnchecked);
+  for (const Option& option : Options()) {
+    if (option.key == SettingKey::kPrintNoGrid) continue;
+    if (auto* box = Item<win::Button>(option.control.id))
+      box->SetCheck(check ? win::kBstChecked : win::kBstUnchecked);
   }
 }
 

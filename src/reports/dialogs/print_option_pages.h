@@ -8,6 +8,7 @@
 #include "document/profile_keys.h"
 #include "reports/parts/print_full_disclosure.h"
 #include "reports/print_composer.h"
+#include "win/dialog_template.h"
 #include "win/property_sheet.h"
 
 class CZK470Doc;
@@ -125,12 +126,16 @@ class TPrintUserDlg : public win::PropertyPage {
   static constexpr int kAllId = 1629;
   static constexpr int kNoneId = 1630;
 
-  // The boxes and their settings in the order of `flags`: the parts' boxes in the order of the
-  // page, then the no-grid box, which the two buttons leave alone.
-  static std::vector<int> FlagIds();
-  static std::vector<SettingKey> FlagKeys();
+  // One box of the page: its control and the setting it reads and writes.
+  struct Option {
+    win::ControlRow control;
+    SettingKey key;
+  };
+  // The boxes in the order of `flags`: the parts' boxes in the order of the page, each with its
+  // part row's setting, then the no-grid box, which the two buttons leave alone.
+  static const std::vector<Option>& Options();
 
-  // One value per box of FlagIds().
+  // One value per box of Options().
   explicit TPrintUserDlg(std::vector<int> flags);
   explicit TPrintUserDlg(const CZK470Doc& document);
   void StoreSettings(SettingsStore& settings) const;

@@ -1,7 +1,6 @@
 #include "reports/parts/print_pm_templates.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "document/pm_template_list.h"
 #include "document/profile_keys.h"
@@ -13,29 +12,12 @@
 #include "reports/emf_markers.h"
 #include "reports/parts/print_ecg_strip.h"
 #include "reports/parts/print_grids.h"
-
-namespace {
-
-// Settings are edited by hand in the profile; an index beyond its table takes the nearest entry.
-template <size_t N>
-double PmTableEntry(const std::array<double, N>& table, int index) {
-  return table[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(N) - 1))];
-}
-
-}  // namespace
+#include "reports/parts/template_cell_pages.h"
 
 TPrintPMTemplates::TPrintPMTemplates(int full_header, CZK470Doc* doc, TReportValues* report_values)
     : TPrinter(full_header, doc, -1, report_values) {}
 
-int TPrintPMTemplates::GetPageCount(win::CPrintInfo&) {
-  const bool selected = IsPartSelected(kOwnCommand);
-  if (!selected) {
-    page_count_ = 0;
-    return 0;
-  }
-  Paginate();
-  return page_count_;
-}
+int TPrintPMTemplates::GetPageCount(win::CPrintInfo&) { return PaginateIfSelected(kOwnCommand); }
 
 void TPrintPMTemplates::Paginate() {
   page_count_ = 0;
@@ -52,7 +34,7 @@ void TPrintPMTemplates::Paginate() {
       break;
     }
   }
-  for (int j = 0; j < rows_to_print_; j += kCellsPerPage) page_starts_.push_back(j);
+  page_starts_ = CountTemplateCellPages(rows_to_print_, kCellsPerPage, [](int) { return true; }).starts;
   page_count_ = static_cast<int>(page_starts_.size());
 }
 
@@ -96,10 +78,7 @@ void TPrintPMTemplates::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int pa
 
 int32_t TPrintPMTemplates::StripStart(int32_t position) const {
   const CZK470Doc* doc = Document();
-  if (doc == nullptr) return 0;
-  const double strip_seconds = kCellWidth * 0.01 / Speed();
-  const auto lead = static_cast<int32_t>(std::trunc(doc->GetSampleRate() * strip_seconds * 0.4));
-  return std::max(position - lead, 0);
+  return doc == nullptr ? 0 : TemplateStripStart(*doc, kCellWidth, Speed(), position);
 }
 
 std::string TPrintPMTemplates::ClassName(const CZK470Doc& doc, int class_index) {
@@ -112,11 +91,11 @@ std::string TPrintPMTemplates::ClassName(const CZK470Doc& doc, int class_index) 
 }
 
 double TPrintPMTemplates::Speed() const {
-  return PmTableEntry(kSpeeds, Document()->GetSettings().Int(SettingKey::kResPMSpeed));
+  return TemplateScaleEntry(kSpeeds, Document()->GetSettings().Int(SettingKey::kResPMSpeed));
 }
 
 double TPrintPMTemplates::Gain() const {
-  return PmTableEntry(kGains, Document()->GetSettings().Int(SettingKey::kResPMAmplitude));
+  return TemplateScaleEntry(kGains, Document()->GetSettings().Int(SettingKey::kResPMAmplitude));
 }
 
 void TPrintPMTemplates::PrintCell(gfx::Canvas& dc, win::CPrintInfo& info, const TPMTemplateClassEntry& row,

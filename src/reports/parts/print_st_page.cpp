@@ -74,15 +74,7 @@ TPrintSTPage::TPrintSTPage(int full_header, CZK470Doc* doc, TReportValues* repor
 
 TPrintSTPage::~TPrintSTPage() = default;
 
-int TPrintSTPage::GetPageCount(win::CPrintInfo&) {
-  const bool selected = IsPartSelected(kOwnCommand);
-  if (!selected) {
-    page_count_ = 0;
-    return 0;
-  }
-  Paginate();
-  return page_count_;
-}
+int TPrintSTPage::GetPageCount(win::CPrintInfo&) { return PaginateIfSelected(kOwnCommand); }
 
 void TPrintSTPage::Paginate() {
   const CZK470Doc* doc = Document();

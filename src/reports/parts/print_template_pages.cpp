@@ -1,7 +1,7 @@
 #include "reports/parts/print_template_pages.h"
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
 
 #include "document/profile_keys.h"
 #include "document/qrs_list.h"
@@ -15,6 +15,7 @@
 #include "reports/parts/print_ecg_strip.h"
 #include "reports/parts/print_grids.h"
 #include "reports/parts/print_pm_templates.h"
+#include "reports/parts/template_cell_pages.h"
 
 namespace {
 
@@ -28,26 +29,12 @@ constexpr platform::TextRow kTemplatePagesTexts[] = {
     {TPrintPMTemplates::kPageTitleString, "Pacemaker templates", "Schrittmacherklassen"},
 };
 
-// Settings are edited by hand in the profile; an index beyond its table takes the nearest entry.
-template <size_t N>
-double TableEntry(const std::array<double, N>& table, int index) {
-  return table[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(N) - 1))];
-}
-
 }  // namespace
 
 TPrintTemplatePages::TPrintTemplatePages(int full_header, CZK470Doc* doc, TReportValues* report_values)
     : TPrinter(full_header, doc, -1, report_values) {}
 
-int TPrintTemplatePages::GetPageCount(win::CPrintInfo&) {
-  const bool selected = IsPartSelected(kOwnCommand);
-  if (!selected) {
-    page_count_ = 0;
-    return 0;
-  }
-  Paginate();
-  return page_count_;
-}
+int TPrintTemplatePages::GetPageCount(win::CPrintInfo&) { return PaginateIfSelected(kOwnCommand); }
 
 void TPrintTemplatePages::Paginate() {
   page_count_ = 0;
@@ -56,16 +43,12 @@ void TPrintTemplatePages::Paginate() {
   CZK470Doc* doc = Document();
   if (doc == nullptr) return;
   const std::vector<TTemplateClassEntry>& rows = doc->GetTemplateClassList();
-  int slot = kCellsPerPage;
-  for (size_t j = 0; j < rows.size(); ++j) {
-    if (!PrintsFamily(rows[j].family)) continue;
-    ++printable_count_;
-    if (++slot > kCellsPerPage) {
-      page_starts_.push_back(static_cast<int>(j));
-      ++page_count_;
-      slot = 1;
-    }
-  }
+  TemplateCellPages pages = CountTemplateCellPages(static_cast<int>(rows.size()), kCellsPerPage, [&](int j) {
+    return PrintsFamily(rows[static_cast<size_t>(j)].family);
+  });
+  page_starts_ = std::move(pages.starts);
+  printable_count_ = pages.cells;
+  page_count_ = static_cast<int>(page_starts_.size());
 }
 
 void TPrintTemplatePages::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) {
@@ -104,10 +87,7 @@ void TPrintTemplatePages::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int 
 
 int32_t TPrintTemplatePages::StripStart(int32_t position) const {
   const CZK470Doc* doc = Document();
-  if (doc == nullptr) return 0;
-  const double strip_seconds = kCellWidth * 0.01 / Speed();
-  const auto lead = static_cast<int32_t>(std::trunc(doc->GetSampleRate() * strip_seconds * 0.4));
-  return std::max(position - lead, 0);
+  return doc == nullptr ? 0 : TemplateStripStart(*doc, kCellWidth, Speed(), position);
 }
 
 bool TPrintTemplatePages::PrintsFamily(int family) const {
@@ -117,11 +97,11 @@ bool TPrintTemplatePages::PrintsFamily(int family) const {
 }
 
 double TPrintTemplatePages::Speed() const {
-  return TableEntry(kSpeeds, Document()->GetSettings().Int(SettingKey::kResTemplatesSpeed));
+  return TemplateScaleEntry(kSpeeds, Document()->GetSettings().Int(SettingKey::kResTemplatesSpeed));
 }
 
 double TPrintTemplatePages::Gain() const {
-  return TableEntry(kGains, Document()->GetSettings().Int(SettingKey::kResTemplatesAmplitude));
+  return TemplateScaleEntry(kGains, Document()->GetSettings().Int(SettingKey::kResTemplatesAmplitude));
 }
 
 void TPrintTemplatePages::PrintCell(gfx::Canvas& dc, win::CPrintInfo& info, const TTemplateClassEntry& row,
