@@ -32,6 +32,7 @@
 #include "recorder/raw/raw_file_header.h"
 #include "recorder/raw/raw_image.h"
 #include "recorder/recorder_blocks.h"
+#include "recorder/recorder_texts.h"
 #include "recorder/recording_naming.h"
 #include "recorder/work_file.h"
 
@@ -444,7 +445,7 @@ void RawProgressWindow::Begin(int steps) {
   impl_->window.CreatePopup(parent_, caption_, false);
   impl_->window.BeginModal(caption_, false);
   impl_->window.SetRange(0, steps, 1);
-  impl_->window.SetText("Creating Files....");
+  impl_->window.SetText("%s", RecorderText(texts::kCreatingFiles).c_str());
 }
 
 bool RawProgressWindow::Step() {

@@ -17,6 +17,7 @@
 #include "platform/atomic_file_writer.h"
 #include "platform/clock.h"
 #include "platform/io_error.h"
+#include "recorder/recorder_texts.h"
 
 namespace recorder {
 namespace {
@@ -167,8 +168,8 @@ int CreateRawFileOfRecording(const TPatientData& patient, const TRecordingData& 
   TRawImageWriter::ChunkDone step = chunk_done;
   if (!step) {
     progress = std::make_unique<CProgressWindow>();
-    progress->BeginModal("Writing...", false);
-    progress->SetText("Creating Files....");
+    progress->BeginModal(RecorderText(texts::kWriting), false);
+    progress->SetText("%s", RecorderText(texts::kCreatingFiles).c_str());
     step = [&progress](int done, int count) {
       if (done == 1) progress->SetRange(0, count, 1);
       progress->SetPos(done);

@@ -8,6 +8,7 @@
 #include "platform/io_error.h"
 #include "recorder/raw/raw_image_writer.h"
 #include "recorder/recorder_blocks.h"
+#include "recorder/recorder_texts.h"
 #include "recorder/service/service_resources.h"
 #include "win/controls.h"
 #include "win/data_exchange.h"
@@ -50,9 +51,10 @@ void TRawDataTestDlg::DoDataExchange(win::DataExchange& dx) {
 }
 
 std::string TRawDataTestDlg::Validate() const {
-  if (length < kMinLength || length > kMaxLength) return "Err: Length 512..60.808 KB (= 62.267.392)";
+  if (length < kMinLength || length > kMaxLength)
+    return recorder::RecorderText(recorder::texts::kTestLengthRange);
   if (with_error != 0 && (error_position < 0 || error_position >= length))
-    return "Err: ErrorPos 0.. (Length)";
+    return recorder::RecorderText(recorder::texts::kTestErrorPositionRange);
   return {};
 }
 
@@ -92,8 +94,8 @@ int CreateRawTestImage(const std::filesystem::path& target, uint32_t length, std
   const TRecorderBlocks::Block recording_block = TRecorderBlocks::PackRecordingBlock(recording);
 
   CProgressWindow progress;
-  progress.BeginModal("Writing...", true);
-  progress.SetText("Creating Files....");
+  progress.BeginModal(recorder::RecorderText(recorder::texts::kWriting), true);
+  progress.SetText("%s", recorder::RecorderText(recorder::texts::kCreatingFiles).c_str());
   bool range_set = false;
   const auto chunk_done = [&](int done, int count) {
     if (!range_set) {
