@@ -22,6 +22,23 @@ constexpr platform::TextRow kRecorderTexts[] = {
     {texts::kTestLengthRange, "Err: Length 512..60.808 KB (= 62.267.392)",
      "Fehler: Länge 512..60.808 KB (= 62.267.392)"},
     {texts::kTestErrorPositionRange, "Err: ErrorPos 0.. (Length)", "Fehler: Fehlerposition 0.. (Länge)"},
+    {texts::kRawReadError, "Error reading RawFile %s !", "Fehler beim Lesen der RAW-Datei %s!"},
+    {texts::kRawInvalidAt, "RawFile %s not valid (%s)!", "RAW-Datei %s ist ungültig (%s)!"},
+    {texts::kRawInvalid, "RawFile %s not valid!", "RAW-Datei %s ist ungültig!"},
+    {texts::kCreateFileError, "Error creating file %s !", "Fehler beim Anlegen der Datei %s!"},
+    {texts::kVoiceWriteError, "Error writing VIDFile %s !", "Fehler beim Schreiben der VID-Datei %s!"},
+    {texts::kNoMemory, "No memory for available !", "Nicht genügend Arbeitsspeicher verfügbar!"},
+    {texts::kCmpWriteError, "Error writing CMPFile %s !", "Fehler beim Schreiben der CMP-Datei %s!"},
+    {texts::kCancelled, "Action was cancelled !", "Der Vorgang wurde abgebrochen!"},
+    {texts::kTempQrsWriteError, "Error writing Temp QRSFile !",
+     "Fehler beim Schreiben der temporären QRS-Datei!"},
+    {texts::kTempPidWriteError, "Error writing Temp PIDFile !",
+     "Fehler beim Schreiben der temporären PID-Datei!"},
+    {texts::kBackupWriteError, "Error writing BAKFile %s !", "Fehler beim Schreiben der BAK-Datei %s!"},
+    {texts::kRawOpenError, "Error opening RawFile %s !", "Fehler beim Öffnen der RAW-Datei %s!"},
+    {texts::kCmpReadError, "Error reading CMPFile %s !", "Fehler beim Lesen der CMP-Datei %s!"},
+    {texts::kFileReadError, "Error reading file %s !", "Fehler beim Lesen der Datei %s!"},
+    {texts::kRawWriteError, "Error writing RawFile %s !", "Fehler beim Schreiben der RAW-Datei %s!"},
 };
 
 }  // namespace

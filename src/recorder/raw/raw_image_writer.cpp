@@ -148,17 +148,17 @@ int CreateRawFileOfRecording(const TPatientData& patient, const TRecordingData& 
   std::error_code ec;
   (void)std::filesystem::file_size(source_cmp, ec);
   if (ec) {
-    result_text = WithPath("Error reading CMPFile %s !", source_cmp);
+    result_text = WithPath(RecorderText(texts::kCmpReadError), source_cmp);
     return 0;
   }
   const std::filesystem::path target(raw_path);
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   if (!std::filesystem::is_directory(folder, ec)) {
-    result_text = WithPath("Error opening RawFile %s !", raw_path);
+    result_text = WithPath(RecorderText(texts::kRawOpenError), raw_path);
     return 0;
   }
   if (!std::ifstream(source_cmp, std::ios::binary)) {
-    result_text = WithPath("Error reading file %s !", source_cmp);
+    result_text = WithPath(RecorderText(texts::kFileReadError), source_cmp);
     return 0;
   }
 
@@ -178,14 +178,14 @@ int CreateRawFileOfRecording(const TPatientData& patient, const TRecordingData& 
   }
   try {
     if (!writer.WriteFromFile(target, source_cmp, step)) {
-      result_text = "Action was cancelled !";
+      result_text = RecorderText(texts::kCancelled);
       return 0;
     }
   } catch (const platform::IoError& error) {
     // The source's faults name the sample file; every other names the image.
     const bool source_fault = error.where() == std::filesystem::path(source_cmp).filename().string();
-    result_text = source_fault ? WithPath("Error reading CMPFile %s !", source_cmp)
-                               : WithPath("Error writing RawFile %s !", raw_path);
+    result_text = source_fault ? WithPath(RecorderText(texts::kCmpReadError), source_cmp)
+                               : WithPath(RecorderText(texts::kRawWriteError), raw_path);
     return 0;
   }
   return 1;

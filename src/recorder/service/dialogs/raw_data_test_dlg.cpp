@@ -1,7 +1,7 @@
 #include "recorder/service/dialogs/raw_data_test_dlg.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 #include "common/progress_window.h"
 #include "document/record_format.h"
@@ -22,11 +22,10 @@ platform::OleDateTime TestOleDate(int year, int month, int day, int hour = 0) {
 
 platform::OleDateTime TestOleTime(int hour) { return {0, hour / 24.0}; }
 
-std::string FormatWithPath(const char* format, const std::filesystem::path& path) {
-  const std::string text = path.string();
-  std::vector<char> buffer(text.size() + 64);
-  std::snprintf(buffer.data(), buffer.size(), format, text.c_str());
-  return buffer.data();
+// The path in place of the text's "%s"; a path is no format.
+std::string FormatWithPath(std::string text, const std::filesystem::path& path) {
+  if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, path.string());
+  return text;
 }
 
 }  // namespace
@@ -109,11 +108,11 @@ int CreateRawTestImage(const std::filesystem::path& target, uint32_t length, std
   try {
     const recorder::TRawImageWriter writer(patient_block, recording_block);
     if (!writer.WriteZeros(target, length, chunk_done)) {
-      result_text = "Action was cancelled !";
+      result_text = recorder::RecorderText(recorder::texts::kCancelled);
       return 0;
     }
   } catch (const platform::IoError&) {
-    result_text = FormatWithPath("Error writing RawFile %s !", target);
+    result_text = FormatWithPath(recorder::RecorderText(recorder::texts::kRawWriteError), target);
     return 0;
   }
   return 1;
