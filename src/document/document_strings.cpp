@@ -175,6 +175,7 @@ constexpr platform::TextRow kDocumentTexts[] = {
     {strings::kReplacePending, "%s: a replacement of this recording is still pending",
      "%s: ein Ersetzen dieser Aufzeichnung ist noch nicht abgeschlossen"},
     {strings::kRemoveStepFailed, "%s: cannot be removed: %s", "%s: kann nicht gelöscht werden: %s"},
+    {strings::kMoveSourceMissing, "%s: the file does not exist", "%s: die Datei ist nicht vorhanden"},
 };
 
 // One language's column as a string table of its own, for those that fill a pack by hand.

@@ -80,6 +80,7 @@ inline constexpr int kRenameNotInFolder = 61024;  // "%s": new name, old name
 inline constexpr int kFolderUnreadable = 61025;   // "%s": folder, why
 inline constexpr int kReplacePending = 61026;     // "%s": the journal
 inline constexpr int kRemoveStepFailed = 61027;   // "%s": file, why
+inline constexpr int kMoveSourceMissing = 61028;  // "%s": the file
 }  // namespace strings
 
 // The document's texts into a pack, in the pack's language.

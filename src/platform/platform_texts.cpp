@@ -30,6 +30,7 @@ constexpr TextRow kPlatformTexts[] = {
     {texts::kCannotOpenToLock, "cannot open to lock", "kann zum Sperren nicht geöffnet werden"},
     {texts::kInUse, "is in use by another program", "wird von einem anderen Programm verwendet"},
     {texts::kCannotLock, "cannot lock", "kann nicht gesperrt werden"},
+    {texts::kNoSuchFile, "no such file", "Datei nicht vorhanden"},
 };
 
 }  // namespace

@@ -33,6 +33,7 @@ inline constexpr int kCannotCreateFolder = 61015;
 inline constexpr int kCannotOpenToLock = 61016;
 inline constexpr int kInUse = 61017;
 inline constexpr int kCannotLock = 61018;
+inline constexpr int kNoSuchFile = 61019;
 }  // namespace texts
 
 void AddPlatformTexts(ResourcePack& pack);
