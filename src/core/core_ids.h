@@ -87,6 +87,8 @@ inline constexpr int kIdsFileExistsOverwrite = 61047;  // "%s": the file
 inline constexpr int kIdsExportingRR = 61048;
 inline constexpr int kIdsExporting = 61049;
 inline constexpr int kIdsRROpenFailed = 61050;
+inline constexpr int kIdsImportedNotOpened = 61051;  // "%s": the recording
+inline constexpr int kIdsRawFileFilter = 61052;
 
 // Dialog templates of this library.
 inline constexpr int kAboutTemplate = 100;

@@ -611,6 +611,9 @@ constexpr platform::TextRow kCoreTexts[] = {
     {ids::kIdsExportingRR, "Exporting RR - distances", "RR-Abstände werden exportiert"},
     {ids::kIdsExporting, "Exporting....", "Exportieren...."},
     {ids::kIdsRROpenFailed, "Error opening RR-File", "Fehler beim Öffnen der RR-Datei"},
+    {ids::kIdsImportedNotOpened, "Error opening %s !", "Fehler beim Öffnen von %s!"},
+    {ids::kIdsRawFileFilter, "RAW files (*.RAW)|*.RAW|All files (*.*)|*.*||",
+     "RAW-Dateien (*.RAW)|*.RAW|Alle Dateien (*.*)|*.*||"},
 };
 
 // --- Menus -----------------------------------------------------------------------------------------

@@ -98,7 +98,7 @@ bool ConvertRawFileAndOpen(CZK470View& view, const std::string& raw_path, std::s
       std::error_code ec;
       std::filesystem::remove(file, ec);
     }
-    result = document::FormatText("Error opening %s !", converted.recording_path);
+    result = document::FormatText(CoreText(core_ids::kIdsImportedNotOpened), converted.recording_path);
     AutomationInfo().SetExitCode(kExitOpenFailed);
     return false;
   }
@@ -182,7 +182,7 @@ void RunWriteRecordingRawFileCommand(CZK470View& view) {
   win::FileDialogRequest request;
   request.open = false;
   request.file_name = "ZK131ECG";
-  request.filter = "RAW files (*.RAW)|*.RAW|All files (*.*)|*.*||";
+  request.filter = CoreText(core_ids::kIdsRawFileFilter);
   request.default_extension = "RAW";
   const std::optional<std::string> raw_path = win::CurrentPrompt().ChooseFile(request);
   if (!raw_path) return;

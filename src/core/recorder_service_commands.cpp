@@ -58,7 +58,7 @@ void RunRawDataTest(CZK470Doc& document, win::Window* parent) {
   win::FileDialogRequest request;
   request.open = false;
   request.file_name = "ZK131ECG";
-  request.filter = "RAW files (*.RAW)|*.RAW|All files (*.*)|*.*||";
+  request.filter = CoreText(core_ids::kIdsRawFileFilter);
   request.default_extension = "RAW";
   const std::optional<std::string> path = win::CurrentPrompt().ChooseFile(request);
   if (!path) return;
