@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "common/utility_resources.h"
 #include "gfx/recording_canvas.h"
 #include "platform/resources.h"
 #include "win/system_metrics.h"
@@ -31,7 +32,7 @@ void CProgressWindow::SetDefaults() {
   step_ = 1;
   lower_ = 0;
   upper_ = 100;
-  caption_ = "Progress";
+  caption_ = UtilityText(kProgressCaptionString);
   // The platform's own button text of the chosen language, a blank on each side.
   const std::string cancel = platform::LoadString(win::kIdsSheetCancel);
   button_text_ = " " + (cancel.empty() ? std::string("Cancel") : cancel) + " ";

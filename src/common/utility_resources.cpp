@@ -37,6 +37,21 @@ constexpr win::DialogEntry kDialogs[] = {
     {kLowDiskSpace, kLowDiskSpaceControls},
 };
 
+constexpr platform::TextRow kUtilityTexts[] = {
+    {kProgressCaptionString, "Progress", "Fortschritt"},
+};
+
 }  // namespace
 
-void AddUtilityResources(platform::ResourcePack& pack) { win::Templates().Add(pack, kDialogs); }
+void AddUtilityResources(platform::ResourcePack& pack) {
+  win::Templates().Add(pack, kDialogs);
+  pack.AddTexts(kUtilityTexts);
+}
+
+std::string UtilityText(int id) {
+  std::string text = platform::LoadString(id);
+  if (!text.empty()) return text;
+  for (const platform::TextRow& row : kUtilityTexts)
+    if (row.id == id) return row.english;
+  return {};
+}

@@ -75,6 +75,20 @@ inline constexpr int kIdsMenuScreens = 20108;
 inline constexpr int kIdsSpanAll = 20109;
 // The question whether to fill in the patient's data, after a recorder's read-out or a raw import.
 inline constexpr int kIdsAskPatientData = 33247;
+// Messages of the core's commands.
+inline constexpr int kIdsPdfLibraryError = 61040;
+inline constexpr int kIdsEngineError = 61041;          // status bar: the analysis library failed
+inline constexpr int kIdsNoRawFileIn = 61042;          // "%s": the card's folder
+inline constexpr int kIdsInsufficientSpaceIn = 61043;  // "%s": the data folder
+inline constexpr int kIdsRawNeedsCardRecording = 61044;
+inline constexpr int kIdsFinished = 61045;
+inline constexpr int kIdsBetaVersion = 61046;          // "%s": the build
+inline constexpr int kIdsFileExistsOverwrite = 61047;  // "%s": the file
+inline constexpr int kIdsExportingRR = 61048;
+inline constexpr int kIdsExporting = 61049;
+inline constexpr int kIdsRROpenFailed = 61050;
+inline constexpr int kIdsImportedNotOpened = 61051;  // "%s": the recording
+inline constexpr int kIdsRawFileFilter = 61052;
 
 // Dialog templates of this library.
 inline constexpr int kAboutTemplate = 100;

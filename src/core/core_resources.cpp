@@ -436,8 +436,6 @@ constexpr platform::TextRow kCoreTexts[] = {
     {ids::kIndicatorCaps, "CAP", "UF"},
     {ids::kIndicatorNum, "NUM", "NUM"},
     {ids::kIndicatorScroll, "SCRL", "RF"},
-    // The unattended read-out's question when the recorder is silent (recorder_search_ui.cpp).
-    {33330, "The recorder does not answer.", "Der Rekorder antwortet nicht."},
     // The pacemaker class names while the profile holds their defaults.
     {kPacemakerNameStringFirst + 0, "PM Template 1A", "SM-Klasse 1A"},
     {kPacemakerNameStringFirst + 1, "PM Template 1B", "SM-Klasse 1B"},
@@ -593,6 +591,29 @@ constexpr platform::TextRow kCoreTexts[] = {
     {kMenuSendReportPdf, "Send &report as PDF...", "&Bericht als PDF senden..."},
     {kMenuSendRecording, "Send r&ecording...", "&Aufzeichnung senden..."},
     {kPopupAnalysis, "Analysis", "Analyse"},
+    {ids::kIdsPdfLibraryError, "Internal PDF Library Error!", "Interner Fehler der PDF-Bibliothek!"},
+    {ids::kIdsEngineError, "Error", "Fehler"},
+    {ids::kIdsNoRawFileIn, "In %s no RAW File was found !", "In %s wurde keine RAW-Datei gefunden!"},
+    {ids::kIdsInsufficientSpaceIn, "Insufficient space in %s !", "Nicht genügend Speicherplatz in %s!"},
+    {ids::kIdsRawNeedsCardRecording, "Error: Can only create RAW-file when current file was taken by ZK-131",
+     "Fehler: Eine RAW-Datei kann nur aus einer Aufzeichnung des ZK-131 erstellt werden."},
+    {ids::kIdsFinished, "Finished", "Fertig"},
+    {ids::kIdsBetaVersion,
+     "BETA-VERSION: %s\n\nThis BETA-VERSION is provided AS IS without any warranty !\n\nOnly use "
+     "TEST-DATAFILES to evaluate, especially it can\nNOT BE GUARANTEED that QRS-Files modified by this "
+     "BETA-VERSION\nwill be readable by future release versions !\n\nBETA-VERSIONS will not be supported !",
+     "BETA-VERSION: %s\n\nDiese BETA-VERSION wird ohne jede Gewährleistung bereitgestellt!\n\nVerwenden "
+     "Sie zur Erprobung nur TEST-DATEIEN; insbesondere kann NICHT\nGARANTIERT werden, dass von dieser "
+     "BETA-VERSION geänderte QRS-Dateien\nvon künftigen Versionen gelesen werden können!\n\nFür "
+     "BETA-VERSIONEN gibt es keine Unterstützung!"},
+    {ids::kIdsFileExistsOverwrite, "File \n\n%s\n\nalready exists !\n\nOverwrite ?",
+     "Die Datei \n\n%s\n\nist bereits vorhanden!\n\nÜberschreiben?"},
+    {ids::kIdsExportingRR, "Exporting RR - distances", "RR-Abstände werden exportiert"},
+    {ids::kIdsExporting, "Exporting....", "Exportieren...."},
+    {ids::kIdsRROpenFailed, "Error opening RR-File", "Fehler beim Öffnen der RR-Datei"},
+    {ids::kIdsImportedNotOpened, "Error opening %s !", "Fehler beim Öffnen von %s!"},
+    {ids::kIdsRawFileFilter, "RAW files (*.RAW)|*.RAW|All files (*.*)|*.*||",
+     "RAW-Dateien (*.RAW)|*.RAW|Alle Dateien (*.*)|*.*||"},
 };
 
 // --- Menus -----------------------------------------------------------------------------------------
@@ -1061,6 +1082,14 @@ std::string CommandToolTip(int id) {
   const std::string prompt = platform::LoadString(id);
   const size_t line_end = prompt.find('\n');
   return line_end == std::string::npos ? prompt : prompt.substr(line_end + 1);
+}
+
+std::string CoreText(int id) {
+  std::string text = platform::LoadString(id);
+  if (!text.empty()) return text;
+  for (const platform::TextRow& row : kCoreTexts)
+    if (row.id == id) return row.english;
+  return {};
 }
 
 void AddCoreResources(platform::ResourcePack& pack) {

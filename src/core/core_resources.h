@@ -18,6 +18,8 @@ class ResourcePack;
 // templates go to every pack (German to the German pack, English to the others); the program's
 // own strings (title, build, document string) and the toolbars only to the program's own pack.
 void AddCoreResources(platform::ResourcePack& pack);
+// The text of a core id from the current resources, else its English text.
+std::string CoreText(int id);
 
 // One line of a menu template: depth 0 lies in the menu itself, depth 1 in the pop-up opened by the
 // line above it at depth 0, and so on. id 0 with a text opens a pop-up; id -1 is a separator.

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "core/core_ids.h"
+#include "core/core_resources.h"
 #include "core/view_services.h"
 #include "core/zk470_view.h"
 #include "document/raw_ecg_data.h"
@@ -19,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kPdfFailed = "Internal PDF Library Error!";
 // xdg-email: 3 a required tool is missing, 4 the action failed (no mail program configured).
 constexpr int kExitToolMissing = 3;
 constexpr int kExitActionFailed = 4;
@@ -96,7 +97,7 @@ bool MakeReportPdf(CZK470Doc& doc) {
   if (view->DoPrintOptions(cmd::kPrintWholeReport) != 0) return false;
   view->PrepareDocumentForReportPdf();
   if (view->CreateReportPdf()) return true;
-  win::CurrentPrompt().MessageBox(kPdfFailed, win::Windows().AppTitle(),
+  win::CurrentPrompt().MessageBox(CoreText(core_ids::kIdsPdfLibraryError), win::Windows().AppTitle(),
                                   win::kMbOk | win::kMbIconExclamation);
   return false;
 }

@@ -7,6 +7,7 @@
 #include "core/automation_dispatcher.h"
 #include "core/core_command_ids.h"
 #include "core/core_ids.h"
+#include "core/core_resources.h"
 #include "core/splash_window.h"
 #include "core/tool_commands.h"
 #include "core/zk470_app.h"
@@ -426,7 +427,7 @@ void CMainFrame::OnRefreshStatusPanes() {
   if (mode == 1) {
     engine = Format("  VRA %s", library_version.c_str());
   } else if (mode == 2) {
-    engine = "  Error";
+    engine = "  " + CoreText(ids::kIdsEngineError);
   } else {
     engine = Format("  Olvek %s", kBuiltInEngineVersion);
   }

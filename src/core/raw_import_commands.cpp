@@ -9,6 +9,7 @@
 #include "core/automation_command_line_info.h"
 #include "core/automation_exit_codes.h"
 #include "core/core_ids.h"
+#include "core/core_resources.h"
 #include "core/zk470_app.h"
 #include "core/zk470_view.h"
 #include "dialogs/auto_delete.h"
@@ -97,7 +98,7 @@ bool ConvertRawFileAndOpen(CZK470View& view, const std::string& raw_path, std::s
       std::error_code ec;
       std::filesystem::remove(file, ec);
     }
-    result = document::FormatText("Error opening %s !", converted.recording_path);
+    result = document::FormatText(CoreText(core_ids::kIdsImportedNotOpened), converted.recording_path);
     AutomationInfo().SetExitCode(kExitOpenFailed);
     return false;
   }
@@ -118,7 +119,7 @@ void RunImportRawFileCommand(CZK470View& view, const RawImportServices& services
   const std::string sd_folder = doc.GetSDCardDirectory();
   const std::optional<std::filesystem::path> raw = FirstRawFile(sd_folder);
   if (!raw) {
-    Say(document::FormatText("In %s no RAW File was found !", sd_folder));
+    Say(document::FormatText(CoreText(core_ids::kIdsNoRawFileIn), sd_folder));
     AutomationInfo().SetExitCode(kExitActionCancelled);
     return;
   }
@@ -132,7 +133,7 @@ void RunImportRawFileCommand(CZK470View& view, const RawImportServices& services
           ? std::nullopt
           : (services.free_space ? services.free_space(data_folder) : platform::FreeSpaceBytes(data_folder));
   if (!free_bytes || (!ec && *free_bytes < needed)) {
-    Say(document::FormatText("Insufficient space in %s !", data_folder));
+    Say(document::FormatText(CoreText(core_ids::kIdsInsufficientSpaceIn), data_folder));
     AutomationInfo().SetExitCode(kExitActionCancelled);
     return;
   }
@@ -174,15 +175,14 @@ void RunWriteRecordingRawFileCommand(CZK470View& view) {
   CZK470Doc& doc = *view.GetDocument();
   // Only a card recorder's sample file can become the ECG area of a card image.
   if (doc.GetRawECGData()->GetCompressedFormat() != 2) {
-    (void)win::CurrentPrompt().MessageBox(
-        "Error: Can only create RAW-file when current file was taken by ZK-131", win::Windows().AppTitle(),
-        win::kMbOk | win::kMbIconExclamation);
+    (void)win::CurrentPrompt().MessageBox(CoreText(core_ids::kIdsRawNeedsCardRecording),
+                                          win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
     return;
   }
   win::FileDialogRequest request;
   request.open = false;
   request.file_name = "ZK131ECG";
-  request.filter = "RAW files (*.RAW)|*.RAW|All files (*.*)|*.*||";
+  request.filter = CoreText(core_ids::kIdsRawFileFilter);
   request.default_extension = "RAW";
   const std::optional<std::string> raw_path = win::CurrentPrompt().ChooseFile(request);
   if (!raw_path) return;
@@ -191,7 +191,7 @@ void RunWriteRecordingRawFileCommand(CZK470View& view) {
   std::string result;
   const int written = recorder::CreateRawFileOfRecording(doc.GetPatientData(), doc.GetRecordingData(),
                                                          doc.GetClock(), source, *raw_path, result);
-  (void)win::CurrentPrompt().MessageBox(written != 0 ? std::string("Finished") : result,
+  (void)win::CurrentPrompt().MessageBox(written != 0 ? CoreText(core_ids::kIdsFinished) : result,
                                         win::Windows().AppTitle(), win::kMbOk);
 }
 

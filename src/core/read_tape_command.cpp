@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "core/zk470_app.h"
 #include "core/zk470_view.h"
@@ -36,7 +37,29 @@ constexpr platform::TextRow kReadTapeTexts[] = {
      "The data stay in %s.",
      "Die Kassettendaten konnten nicht zur neuen Aufzeichnung verschoben werden; es wurde keine "
      "Aufzeichnung angelegt.\nDie Daten bleiben in %s."},
+    {61060, "Can't open output file", "Die Ausgabedatei kann nicht geöffnet werden."},
+    {61061, "No cassette inserted", "Keine Kassette eingelegt."},
+    {61062, "Data overflow error (will return 10 if data overflow occurred)",
+     "Datenüberlauf (Rückgabewert 10 bei einem Datenüberlauf)"},
+    {61063, "File write error", "Fehler beim Schreiben der Datei."},
+    {61064, "File seek error", "Fehler beim Positionieren in der Datei."},
+    {61065, "File close error", "Fehler beim Schließen der Datei."},
+    {61066, "Tape positioning error (can't find clear leader)",
+     "Fehler beim Positionieren des Bandes (Vorspann nicht gefunden)"},
 };
+
+// The exit codes of the tape program that have a message, and the text of each.
+constexpr std::pair<int, int> kTapeResultTexts[] = {{1, 61060},  {6, 61061},  {10, 61062}, {13, 61063},
+                                                    {17, 61064}, {19, 61065}, {20, 61066}};
+
+// The text of an id from the current resources, else its English text.
+std::string TapeText(int id) {
+  std::string text = platform::LoadString(id);
+  if (!text.empty()) return text;
+  for (const platform::TextRow& row : kReadTapeTexts)
+    if (row.id == id) return row.english;
+  return {};
+}
 
 void ShowStop(const std::string& text) {
   win::CurrentPrompt().MessageBox(text, win::Windows().AppTitle(), win::kMbOk | win::kMbIconStop);
@@ -50,24 +73,9 @@ std::string FillOne(std::string text, const std::string& value) {
 }  // namespace
 
 std::optional<std::string> TapeResultMessage(int result) {
-  switch (result) {
-    case 1:
-      return "Can't open output file";
-    case 6:
-      return "No cassette inserted";
-    case 10:
-      return "Data overflow error (will return 10 if data overflow occurred)";
-    case 13:
-      return "File write error";
-    case 17:
-      return "File seek error";
-    case 19:
-      return "File close error";
-    case 20:
-      return "Tape positioning error (can't find clear leader)";
-    default:
-      return std::nullopt;
-  }
+  for (const auto& [code, id] : kTapeResultTexts)
+    if (code == result) return TapeText(id);
+  return std::nullopt;
 }
 
 void PrepareRecorderFileRecords(TRecordingData& recording) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/core_ids.h"
+#include "core/core_resources.h"
 #include "dialogs/comm_error_dlg.h"
 #include "dialogs/items_dlg.h"
 #include "document/display_mode.h"
@@ -56,13 +58,14 @@ void RunRawDataTest(CZK470Doc& document, win::Window* parent) {
   win::FileDialogRequest request;
   request.open = false;
   request.file_name = "ZK131ECG";
-  request.filter = "RAW files (*.RAW)|*.RAW|All files (*.*)|*.*||";
+  request.filter = CoreText(core_ids::kIdsRawFileFilter);
   request.default_extension = "RAW";
   const std::optional<std::string> path = win::CurrentPrompt().ChooseFile(request);
   if (!path) return;
   std::string result;
   const int done = CreateRawTestImage(*path, static_cast<uint32_t>(dialog.length), result);
-  win::CurrentPrompt().MessageBox(done == 1 ? "Finished" : result, "ZK-470", win::kMbOk);
+  win::CurrentPrompt().MessageBox(done == 1 ? CoreText(core_ids::kIdsFinished) : result, "ZK-470",
+                                  win::kMbOk);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "recorder/dialogs/read_recorder_dlg.h"
 #include "recorder/recorder_screen_factories.h"
 #include "recorder/recorder_search.h"
+#include "recorder/recorder_texts.h"
 #include "recorder/rx3_transfer.h"
 #include "recorder/service/service_resources.h"
 #include "reports/dialogs/print_option_pages.h"
@@ -117,6 +118,7 @@ void Fill(platform::ResourcePack& pack) {
   AddSTPageResources(pack);
   AddExportResources(pack);
   recorder::AddRecorderSearchResources(pack);
+  recorder::AddRecorderTexts(pack);
   AddRecordingPromptResources(pack);
   AddReadRecorderResources(pack);
   AddReadRecorderCommandResources(pack);

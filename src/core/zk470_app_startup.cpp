@@ -18,6 +18,7 @@
 #include "core/core_command_ids.h"
 #include "core/core_context.h"
 #include "core/core_ids.h"
+#include "core/core_resources.h"
 #include "core/dialogs/about_dlg.h"
 #include "core/dialogs/analysis_progress_dlg.h"
 #include "core/document_sheets.h"
@@ -315,12 +316,7 @@ void CZK470App::WarnOfTestBuild() {
   }
   if (!build.empty() && build[0] == '9' && win::Windows().MainWindow() != nullptr &&
       !AutomationCommandPresent()) {
-    win::CurrentPrompt().MessageBox("BETA-VERSION: " + build +
-                                        "\n\nThis BETA-VERSION is provided AS IS without any warranty !\n\n"
-                                        "Only use TEST-DATAFILES to evaluate, especially it can\nNOT BE "
-                                        "GUARANTEED that QRS-Files modified by "
-                                        "this BETA-VERSION\nwill be readable by future release versions "
-                                        "!\n\nBETA-VERSIONS will not be supported !",
+    win::CurrentPrompt().MessageBox(document::FormatText(CoreText(ids::kIdsBetaVersion), build),
                                     win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
   }
 }

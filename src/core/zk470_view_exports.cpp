@@ -5,6 +5,7 @@
 
 #include "common/progress_window.h"
 #include "core/core_ids.h"
+#include "core/core_resources.h"
 #include "core/view_exports.h"
 #include "core/view_services.h"
 #include "core/zk470_view.h"
@@ -52,17 +53,18 @@ void RunRRExport(win::Window* owner, CZK470Doc& doc) {
       RRExportBaseName(doc.GetPatientData(), doc.GetRecordingData(), doc.GetRecordingNumber()) + " RR.txt";
   // A link counts as there whatever it names: the export replaces it.
   if (platform::ProbeEntry(path) != platform::EntryKind::kNone &&
-      Say(FormatPath("File \n\n%s\n\nalready exists !\n\nOverwrite ?", path),
+      Say(FormatPath(CoreText(core_ids::kIdsFileExistsOverwrite), path),
           win::kMbYesNoCancel | win::kMbIconQuestion) != win::kIdYes) {
     return;
   }
 
   std::unique_ptr<CProgressWindow> progress;
   if (beats >= 2) {
-    progress = std::make_unique<CProgressWindow>(owner, "Exporting RR - distances", false);
-    progress->BeginModal("Exporting RR - distances", false);
+    const std::string caption = CoreText(core_ids::kIdsExportingRR);
+    progress = std::make_unique<CProgressWindow>(owner, caption, false);
+    progress->BeginModal(caption, false);
     progress->SetRange(0, beats / 100, 1);
-    progress->SetText("Exporting....");
+    progress->SetText("%s", CoreText(core_ids::kIdsExporting).c_str());
   }
   const auto after_line = [&progress](int index) {
     if (index % 100 == 0) progress->StepIt();
@@ -74,7 +76,8 @@ void RunRRExport(win::Window* owner, CZK470Doc& doc) {
     progress.reset();
     // Only the kind of entry in the way tells the user what to do about it.
     const bool not_a_file = platform::ProbeEntry(path) == platform::EntryKind::kOther;
-    Say(not_a_file ? FormatPath(platform::LoadString(kIdsRRNotAFile), path) : "Error opening RR-File",
+    Say(not_a_file ? FormatPath(platform::LoadString(kIdsRRNotAFile), path)
+                   : CoreText(core_ids::kIdsRROpenFailed),
         win::kMbOk | win::kMbIconExclamation);
   } catch (const platform::IoError&) {
     progress.reset();

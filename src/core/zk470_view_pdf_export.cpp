@@ -6,6 +6,7 @@
 
 #include "analysis/editing/template_class_edits.h"
 #include "core/core_ids.h"
+#include "core/core_resources.h"
 #include "core/dialogs/pdf_convert_wait_dlg.h"
 #include "core/zk470_app.h"
 #include "core/zk470_view.h"
@@ -26,8 +27,6 @@
 #include "win/window.h"
 
 namespace {
-
-constexpr const char* kExportFailed = "Internal PDF Library Error!";
 
 // The application's edit mode for the time of the export: a beat-class change made meanwhile
 // is not the user's edit.
@@ -106,7 +105,7 @@ void CZK470View::OnExportReportPdf() {
     saved = CreateReportPdf();
   }
   if (!saved) {
-    win::CurrentPrompt().MessageBox(kExportFailed, win::Windows().AppTitle(),
+    win::CurrentPrompt().MessageBox(CoreText(core_ids::kIdsPdfLibraryError), win::Windows().AppTitle(),
                                     win::kMbOk | win::kMbIconExclamation);
     return;
   }

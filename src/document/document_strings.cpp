@@ -163,6 +163,19 @@ constexpr platform::TextRow kDocumentTexts[] = {
      "The recording %s holds %s of an unknown class (a code above 39). They are kept with the class code %s.",
      "Die Aufzeichnung %s enthält %s einer unbekannten Klasse (ein Code über 39). Die Einträge werden mit "
      "dem Klassencode %s beibehalten."},
+    {strings::kFolderNotFlushed, "%s: cannot be flushed to disk: %s",
+     "%s: kann nicht auf den Datenträger geschrieben werden: %s"},
+    {strings::kRenameNameTaken, "%s already exists", "%s ist bereits vorhanden"},
+    {strings::kRenameNoTempFile, "%s: no temp file can be made beside it",
+     "%s: daneben kann keine temporäre Datei angelegt werden"},
+    {strings::kRenameStepFailed, "%s: cannot be renamed: %s", "%s: kann nicht umbenannt werden: %s"},
+    {strings::kRenameNotInFolder, "%s: not a recording name in the folder of %s",
+     "%s: kein Name einer Aufzeichnung im Ordner von %s"},
+    {strings::kFolderUnreadable, "%s: cannot be read: %s", "%s: kann nicht gelesen werden: %s"},
+    {strings::kReplacePending, "%s: a replacement of this recording is still pending",
+     "%s: ein Ersetzen dieser Aufzeichnung ist noch nicht abgeschlossen"},
+    {strings::kRemoveStepFailed, "%s: cannot be removed: %s", "%s: kann nicht gelöscht werden: %s"},
+    {strings::kMoveSourceMissing, "%s: the file does not exist", "%s: die Datei ist nicht vorhanden"},
 };
 
 // One language's column as a string table of its own, for those that fill a pack by hand.

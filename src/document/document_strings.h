@@ -71,6 +71,16 @@ inline constexpr int kUnknownClassOne = 47819;  // "%s": path, counts, replaceme
 inline constexpr int kUnknownClassMany = 47820;
 inline constexpr int kSaveChangesQuestion = 61446;
 inline constexpr int kUntitled = 61443;
+// Why a rename or replacement of a recording's files failed.
+inline constexpr int kFolderNotFlushed = 61020;   // "%s": folder, why
+inline constexpr int kRenameNameTaken = 61021;    // "%s": the file in the way
+inline constexpr int kRenameNoTempFile = 61022;   // "%s": the recording
+inline constexpr int kRenameStepFailed = 61023;   // "%s": file, why
+inline constexpr int kRenameNotInFolder = 61024;  // "%s": new name, old name
+inline constexpr int kFolderUnreadable = 61025;   // "%s": folder, why
+inline constexpr int kReplacePending = 61026;     // "%s": the journal
+inline constexpr int kRemoveStepFailed = 61027;   // "%s": file, why
+inline constexpr int kMoveSourceMissing = 61028;  // "%s": the file
 }  // namespace strings
 
 // The document's texts into a pack, in the pack's language.

@@ -156,7 +156,8 @@ bool CanOpenForReading(const std::string& path) {
 
 platform::FileOpResult ReplacingMove(const std::string& from, const std::string& to) {
   const std::optional<std::string> source = ExistingFile(from);
-  if (!source) return platform::FileOpResult::Failure(from + ": the file does not exist");
+  if (!source)
+    return platform::FileOpResult::Failure(FormatText(DocString(strings::kMoveSourceMissing), from));
   std::string target = to;
   if (source->size() >= 3 && to.size() >= 3 && LastThreeUpper(*source) == LastThreeUpper(to))
     target = ReplaceLastThree(to, std::string_view(*source).substr(source->size() - 3));

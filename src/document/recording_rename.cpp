@@ -19,6 +19,7 @@
 #include "document/document_strings.h"
 #include "document/recording_files.h"
 #include "platform/file_system.h"
+#include "platform/platform_texts.h"
 
 namespace document {
 namespace {
@@ -60,6 +61,13 @@ struct Journal {
 
 std::string Reason(int error) { return std::strerror(error); }
 
+// "path: reason" with a reason of the platform's table, and the system's text when there is one.
+std::string Faulted(const std::filesystem::path& path, int reason, int error = 0) {
+  std::string text = path.string() + ": " + platform::PlatformText(reason);
+  if (error != 0) text += ": " + Reason(error);
+  return text;
+}
+
 bool Exists(const std::filesystem::path& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
@@ -90,8 +98,8 @@ std::string StemOf(const std::string& file_name) {
 // A folder whose entries cannot be flushed would let a crash undo the journal written before
 // the renames: nothing is renamed there.
 std::string NotFlushedText(const std::filesystem::path& folder, int error) {
-  return (folder.empty() ? std::string(".") : folder.string()) +
-         ": cannot be flushed to disk: " + Reason(error);
+  return FormatText(DocString(strings::kFolderNotFlushed),
+                    folder.empty() ? std::string(".") : folder.string(), Reason(error));
 }
 
 // Writes bytes to a new file, flushed to disk; the file is removed again on failure.
@@ -101,13 +109,13 @@ platform::FileOpResult WriteNewFile(const std::filesystem::path& path, std::stri
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
   if (fd < 0 && errno == ELOOP)
-    return platform::FileOpResult::Failure(path.string() + ": is a symbolic link");
+    return platform::FileOpResult::Failure(Faulted(path, platform::texts::kSymbolicLink));
   if (fd < 0 && errno == ENXIO)
-    return platform::FileOpResult::Failure(path.string() + ": is not a regular file");
-  if (fd < 0) return platform::FileOpResult::Failure(path.string() + ": cannot create: " + Reason(errno));
+    return platform::FileOpResult::Failure(Faulted(path, platform::texts::kNotRegularFile));
+  if (fd < 0) return platform::FileOpResult::Failure(Faulted(path, platform::texts::kCannotCreate, errno));
   if (struct stat info{}; ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    return platform::FileOpResult::Failure(path.string() + ": is not a regular file");
+    return platform::FileOpResult::Failure(Faulted(path, platform::texts::kNotRegularFile));
   }
   size_t done = 0;
   int error = 0;
@@ -124,7 +132,7 @@ platform::FileOpResult WriteNewFile(const std::filesystem::path& path, std::stri
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) {
     ::unlink(path.c_str());
-    return platform::FileOpResult::Failure(path.string() + ": write failed: " + Reason(error));
+    return platform::FileOpResult::Failure(Faulted(path, platform::texts::kWriteFailed, error));
   }
   return {};
 }
@@ -319,7 +327,7 @@ std::optional<std::string> TargetConflict(const std::filesystem::path& folder,
     }
     for (const std::string& name : names)
       if (!sources.contains(name) && platform::FileNameEqualNoCase(name, step.to))
-        return (folder / name).string() + " already exists";
+        return FormatText(DocString(strings::kRenameNameTaken), (folder / name).string());
   }
   return std::nullopt;
 }
@@ -373,7 +381,7 @@ std::optional<std::string> WriteContentTemps(const std::filesystem::path& folder
         platform::CreateUniqueFile(folder.empty() ? "." : folder, old_name + ".~", "");
     if (!temp) {
       RemoveTemps(folder, steps);
-      return old_qrs + ": no temp file can be made beside it";
+      return FormatText(DocString(strings::kRenameNoTempFile), old_qrs);
     }
     steps.push_back({'W', temp->filename().string(), target, {}, {}});
     platform::FileStep();
@@ -417,7 +425,8 @@ std::optional<std::string> MakeSteps(const std::filesystem::path& folder,
     RemoveTemps(folder, steps);
     if (MoveBack(folder, steps, i)) ::unlink(journal.c_str());
     (void)SyncFolder(folder);
-    return (folder / steps[i].from).string() + ": cannot be renamed: " + Reason(error);
+    return FormatText(DocString(strings::kRenameStepFailed), (folder / steps[i].from).string(),
+                      Reason(error));
   }
   return std::nullopt;
 }
@@ -443,14 +452,14 @@ RecordingRenameResult RenameRecording(const std::string& old_qrs, const std::str
   const std::string old_stem = StemOf(old_name);
   const std::string new_stem = StemOf(new_name);
   if (old_stem.empty() || new_stem.empty() || std::filesystem::path(new_qrs).parent_path() != folder)
-    return fail(new_qrs + ": not a recording name in the folder of " + old_qrs);
+    return fail(FormatText(DocString(strings::kRenameNotInFolder), new_qrs, old_qrs));
 
   struct stat old_info {};
   if (::stat(old_qrs.c_str(), &old_info) != 0) return fail(old_qrs + ": " + Reason(errno));
 
   std::error_code ec;
   const std::optional<std::vector<std::string>> names = FolderNames(folder, ec);
-  if (!names) return fail(folder.string() + ": cannot be read: " + ec.message());
+  if (!names) return fail(FormatText(DocString(strings::kFolderUnreadable), folder.string(), ec.message()));
   std::vector<Step> steps = PlanMoves(folder, *names, old_name, old_stem, new_stem);
   if (const std::optional<std::string> refused = TargetConflict(folder, *names, steps)) return fail(*refused);
 
@@ -662,8 +671,8 @@ RecordingReplaceResult ReplaceRecordingFiles(const std::filesystem::path& folder
   const std::filesystem::path journal = dir / (qrs_name + std::string(kJournalSuffix));
   // A journal left by a crash is finished by the next open; until then nothing replaces its files.
   if (Exists(journal)) {
-    outcome.result = platform::FileOpResult::Failure(journal.string() +
-                                                     ": a replacement of this recording is still pending");
+    outcome.result =
+        platform::FileOpResult::Failure(FormatText(DocString(strings::kReplacePending), journal.string()));
     return outcome;
   }
   NoteIdentities(dir, steps);
@@ -686,9 +695,9 @@ RecordingReplaceResult ReplaceRecordingFiles(const std::filesystem::path& folder
     const std::filesystem::path from = dir / step.from;
     if (step.kind == 'D') {
       if (::unlink(from.c_str()) != 0 && errno != ENOENT && error.empty())
-        error = from.string() + ": cannot be removed: " + Reason(errno);
+        error = FormatText(DocString(strings::kRemoveStepFailed), from.string(), Reason(errno));
     } else if (::rename(from.c_str(), (dir / step.to).c_str()) != 0 && error.empty()) {
-      error = from.string() + ": cannot be renamed: " + Reason(errno);
+      error = FormatText(DocString(strings::kRenameStepFailed), from.string(), Reason(errno));
     }
   }
   (void)SyncFolder(dir);

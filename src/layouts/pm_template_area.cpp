@@ -118,7 +118,7 @@ void CPMTemplateArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   CPresetFont fonts;
   if (const gfx::Font* font = fonts.Select(2)) dc.SelectFont(*font);
   const std::string name =
-      entry != nullptr ? CPMTemplateWnd::ClassName(*document_, entry->class_index) : std::string{};
+      entry != nullptr ? CPMTemplateWnd::PacemakerClassName(*document_, entry->class_index) : std::string{};
   if (selected) {
     dc.FillSolidRect({r.left + 1, r.top + 1, r.right - 1, r.top + 18}, kBlue);
     dc.SetTextColor(kTemplateWhite);

@@ -72,7 +72,7 @@ void CPMTemplateWnd::AddCommands() {
     });
     const auto name = [this, k](win::CmdUI& ui) {
       ui.Enable(true);
-      if (k <= 12 && GetDocument() != nullptr) ui.SetText(ClassName(*GetDocument(), k));
+      if (k <= 12 && GetDocument() != nullptr) ui.SetText(PacemakerClassName(*GetDocument(), k));
     };
     AddUpdate(kCmdMoveFirst + k, name);
     AddUpdate(kCmdMergeFirst + k, name);
@@ -233,7 +233,7 @@ int CPMTemplateWnd::DistanceIndex() const {
              : std::clamp(GetDocument()->GetSettings().Int(SettingKey::kPMDistance), 0, 4);
 }
 
-std::string CPMTemplateWnd::ClassName(const CZK470Doc& document, int pm_class) {
+std::string CPMTemplateWnd::PacemakerClassName(const CZK470Doc& document, int pm_class) {
   if (pm_class >= 0 && pm_class <= 12)
     return ShownPacemakerName(pm_class,
                               document.GetSettings().Text(kPacemakerNameKeys[static_cast<size_t>(pm_class)]));
@@ -336,7 +336,7 @@ void CPMTemplateWnd::OnContextMenu(win::Window*, gfx::Point screen_point) {
   win::Menu& move = menu.AppendPopup(platform::LoadString(kMoveMenuString));
   win::Menu& merge = menu.AppendPopup(platform::LoadString(kMergeMenuString));
   for (int k = 0; k < kMenuClasses; ++k) {
-    const std::string name = GetDocument() != nullptr ? ClassName(*GetDocument(), k) : std::string{};
+    const std::string name = GetDocument() != nullptr ? PacemakerClassName(*GetDocument(), k) : std::string{};
     move.AppendItem(kCmdMoveFirst + k, name);
     merge.AppendItem(kCmdMergeFirst + k, name);
   }

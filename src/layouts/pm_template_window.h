@@ -88,7 +88,7 @@ class CPMTemplateWnd : public CReviewWnd {
   double Amplitude() const { return kAmplitudes[AmplitudeIndex()]; }
 
   // The header text of a pacemaker class.
-  static std::string ClassName(const CZK470Doc& document, int pm_class);
+  static std::string PacemakerClassName(const CZK470Doc& document, int pm_class);
   std::string_view ClassName() const override { return "PMTemplateWnd"; }
 
  protected:

@@ -13,6 +13,7 @@
 
 #include "platform/archive.h"
 #include "platform/io_error.h"
+#include "platform/platform_texts.h"
 
 namespace platform {
 namespace {
@@ -76,7 +77,7 @@ bool HasArchiveAttribute(const std::filesystem::path& file, ArchiveMarkPlace pla
 
 FileOpResult SetArchiveAttribute(const std::filesystem::path& file, bool set, ArchiveMarkPlace place) {
   const std::optional<std::string> stamp = ModificationStamp(file);
-  if (!stamp) return FileOpResult::Failure(file.string() + ": no such file");
+  if (!stamp) return FileOpResult::Failure(file.string() + ": " + PlatformText(texts::kNoSuchFile));
   if (place == ArchiveMarkPlace::kAuto) {
     const int result = set ? ::removexattr(file.c_str(), kAttributeName)
                            : ::setxattr(file.c_str(), kAttributeName, stamp->data(), stamp->size(), 0);

@@ -18,18 +18,23 @@
 #include <vector>
 
 #include "platform/platform_context.h"
+#include "platform/platform_texts.h"
 
 namespace platform {
 namespace {
 
-std::string Describe(const std::filesystem::path& path, std::string_view what, int error) {
-  std::string text = path.string() + ": " + std::string(what);
+// "path: what: system text"; `what` is a text id of the platform table, in the user's language,
+// whose "%s" takes `detail`.
+std::string Describe(const std::filesystem::path& path, int what, int error, std::string_view detail = {}) {
+  std::string reason = PlatformText(what);
+  if (const size_t at = reason.find("%s"); at != std::string::npos) reason.replace(at, 2, detail);
+  std::string text = path.string() + ": " + reason;
   if (error != 0) text += std::string(": ") + std::strerror(error);
   return text;
 }
 
 // A failure that keeps the system's error number for callers that word the reason themselves.
-FileOpResult Failed(const std::filesystem::path& path, std::string_view what, int error) {
+FileOpResult Failed(const std::filesystem::path& path, int what, int error) {
   return FileOpResult::Failure(Describe(path, what, error), error);
 }
 
@@ -262,13 +267,13 @@ FileOpResult CheckReplaceable(const std::filesystem::path& target) {
   struct stat info {};
   if (::lstat(target.c_str(), &info) != 0) {
     if (errno == ENOENT) return {};
-    return FileOpResult::Failure(Describe(target, "cannot be examined", errno));
+    return FileOpResult::Failure(Describe(target, texts::kCannotExamine, errno));
   }
   // A link is replaced by the save, never written through: what it names does not matter.
   if (S_ISLNK(info.st_mode)) return {};
-  if (!S_ISREG(info.st_mode)) return FileOpResult::Failure(Describe(target, "is not a regular file", 0));
+  if (!S_ISREG(info.st_mode)) return FileOpResult::Failure(Describe(target, texts::kNotRegularFile, 0));
   if ((info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-    return FileOpResult::Failure(Describe(target, "is read-only", 0));
+    return FileOpResult::Failure(Describe(target, texts::kReadOnly, 0));
   return {};
 }
 
@@ -276,7 +281,7 @@ FileOpResult ReplaceWithFile(const std::filesystem::path& temp, const std::files
   // The rename replaces a link at path itself: a link planted beside a recording must not let a
   // save write a file elsewhere. A caller that wants the link's target passes SaveTarget(path).
   const std::filesystem::path& target = path;
-  const auto fail = [&](std::string_view what, int error) {
+  const auto fail = [&](int what, int error) {
     ::unlink(temp.c_str());
     return FileOpResult::Failure(Describe(path, what, error));
   };
@@ -290,10 +295,10 @@ FileOpResult ReplaceWithFile(const std::filesystem::path& temp, const std::files
     if (!link && ::stat(temp.c_str(), &made) == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid))
       (void)::chown(temp.c_str(), old.st_uid, old.st_gid);
     if (::chmod(temp.c_str(), old.st_mode & (link ? 0777 : 07777)) != 0)
-      return fail("cannot keep the permissions", errno);
+      return fail(texts::kCannotKeepPermissions, errno);
   }
   FileStep();
-  if (::rename(temp.c_str(), target.c_str()) != 0) return fail("cannot replace", errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) return fail(texts::kCannotReplace, errno);
   return {};
 }
 
@@ -329,10 +334,10 @@ FileOpResult CheckCopyTarget(const struct stat& source, const std::filesystem::p
   struct stat target {};
   if (::lstat(to.c_str(), &target) != 0) return {};
   if (target.st_dev == source.st_dev && target.st_ino == source.st_ino)
-    return FileOpResult::Failure(Describe(to, "is the source file itself", 0));
-  if (!overwrite) return FileOpResult::Failure(Describe(to, "already exists", 0));
+    return FileOpResult::Failure(Describe(to, texts::kIsSourceItself, 0));
+  if (!overwrite) return FileOpResult::Failure(Describe(to, texts::kAlreadyExists, 0));
   if (!S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode))
-    return FileOpResult::Failure(Describe(to, "is not a regular file", 0));
+    return FileOpResult::Failure(Describe(to, texts::kNotRegularFile, 0));
   return {};
 }
 
@@ -346,12 +351,12 @@ FileOpResult WriteTempCopy(int in, const struct stat& source, const std::filesys
     temp = to;
     temp += ".~" + RandomHex8();
     out_fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out_fd < 0 && errno != EEXIST) return Failed(to, "cannot create", errno);
+    if (out_fd < 0 && errno != EEXIST) return Failed(to, texts::kCannotCreate, errno);
   }
-  if (out_fd < 0) return FileOpResult::Failure(Describe(to, "cannot find a free temp name", 0));
+  if (out_fd < 0) return FileOpResult::Failure(Describe(to, texts::kNoFreeTempName, 0));
   Fd out(out_fd);
 
-  const auto fail = [&](const std::filesystem::path& path, std::string_view what, int error) {
+  const auto fail = [&](const std::filesystem::path& path, int what, int error) {
     ::unlink(temp.c_str());
     return Failed(path, what, error);
   };
@@ -360,16 +365,17 @@ FileOpResult WriteTempCopy(int in, const struct stat& source, const std::filesys
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(from, "read failed", errno);
+      return fail(from, texts::kReadFailed, errno);
     }
     if (n == 0) break;
-    if (!WriteAll(out.get(), buffer.data(), static_cast<size_t>(n))) return fail(to, "write failed", errno);
+    if (!WriteAll(out.get(), buffer.data(), static_cast<size_t>(n)))
+      return fail(to, texts::kWriteFailed, errno);
   }
   const timespec times[2] = {source.st_atim, source.st_mtim};
   ::fchmod(out.get(), mode);
   ::futimens(out.get(), times);
-  if (::fsync(out.get()) != 0) return fail(to, "write failed", errno);
-  if (const int error = out.Close(); error != 0) return fail(to, "write failed", error);
+  if (::fsync(out.get()) != 0) return fail(to, texts::kWriteFailed, errno);
+  if (const int error = out.Close(); error != 0) return fail(to, texts::kWriteFailed, error);
   return {};
 }
 
@@ -381,11 +387,11 @@ FileOpResult CopyFile(const std::filesystem::path& from, const std::filesystem::
   Fd in(::open(from.c_str(),
                O_RDONLY | O_NONBLOCK | O_CLOEXEC | (options.refuse_source_link ? O_NOFOLLOW : 0)));
   if (in.get() < 0 && errno == ELOOP && options.refuse_source_link)
-    return FileOpResult::Failure(Describe(from, "is a symbolic link", 0));
-  if (in.get() < 0) return Failed(from, "cannot open for copying", errno);
+    return FileOpResult::Failure(Describe(from, texts::kSymbolicLink, 0));
+  if (in.get() < 0) return Failed(from, texts::kCannotOpenForCopying, errno);
   struct stat source {};
-  if (::fstat(in.get(), &source) != 0) return Failed(from, "cannot read its size", errno);
-  if (!S_ISREG(source.st_mode)) return FileOpResult::Failure(Describe(from, "is not a regular file", 0));
+  if (::fstat(in.get(), &source) != 0) return Failed(from, texts::kCannotReadSize, errno);
+  if (!S_ISREG(source.st_mode)) return FileOpResult::Failure(Describe(from, texts::kNotRegularFile, 0));
   if (FileOpResult allowed = CheckCopyTarget(source, to, overwrite); !allowed) return allowed;
 
   std::filesystem::path temp;
@@ -396,11 +402,12 @@ FileOpResult CopyFile(const std::filesystem::path& from, const std::filesystem::
     if (::rename(temp.c_str(), to.c_str()) != 0) {
       const int error = errno;
       ::unlink(temp.c_str());
-      return Failed(to, "cannot replace", error);
+      return Failed(to, texts::kCannotReplace, error);
     }
   } else if (const int error = RenameNoReplace(temp, to); error != 0) {
     ::unlink(temp.c_str());
-    return Failed(to, error == EEXIST ? "already exists" : "cannot create", error == EEXIST ? 0 : error);
+    return Failed(to, error == EEXIST ? texts::kAlreadyExists : texts::kCannotCreate,
+                  error == EEXIST ? 0 : error);
   }
   return {};
 }
@@ -410,15 +417,15 @@ FileOpResult MoveFile(const std::filesystem::path& from, const std::filesystem::
   const int error =
       overwrite ? (::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno) : RenameNoReplace(from, to);
   if (error == 0) return {};
-  if (error == EEXIST) return FileOpResult::Failure(Describe(to, "already exists", 0));
-  if (error != EXDEV) return FileOpResult::Failure(Describe(from, "cannot move to " + to.string(), error));
+  if (error == EEXIST) return FileOpResult::Failure(Describe(to, texts::kAlreadyExists, 0));
+  if (error != EXDEV) return FileOpResult::Failure(Describe(from, texts::kCannotMoveTo, error, to.string()));
 
   FileOpResult copied = CopyFile(from, to, overwrite);
   if (!copied) return copied;
   if (::unlink(from.c_str()) != 0) {
     const int unlink_error = errno;
     ::unlink(to.c_str());
-    return FileOpResult::Failure(Describe(from, "cannot remove after copying", unlink_error));
+    return FileOpResult::Failure(Describe(from, texts::kCannotRemoveAfterCopy, unlink_error));
   }
   return {};
 }
@@ -437,13 +444,13 @@ FileOpResult MakeDirectories(const std::filesystem::path& path) {
     struct stat info {};
     if (::stat(prefix.c_str(), &info) == 0) {
       if (S_ISDIR(info.st_mode)) continue;
-      return FileOpResult::Failure(Describe(prefix, "exists and is not a folder", 0));
+      return FileOpResult::Failure(Describe(prefix, texts::kNotAFolder, 0));
     }
     if (::mkdir(prefix.c_str(), 0777) != 0) {
       const int error = errno;
       // Another process may have made it in between.
       if (error == EEXIST && ::stat(prefix.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
-      return FileOpResult::Failure(Describe(prefix, "cannot create the folder", error));
+      return FileOpResult::Failure(Describe(prefix, texts::kCannotCreateFolder, error));
     }
   }
   return {};
@@ -469,13 +476,13 @@ FileLock::Status FileLock::Lock(const std::filesystem::path& file) {
   // Without waiting: a pipe in place of the file would block the open until a writer came.
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error_ = Describe(file, "cannot open to lock", errno);
+    error_ = Describe(file, texts::kCannotOpenToLock, errno);
     return Status::kFailed;
   }
   struct stat opened {};
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
     ::close(fd);
-    error_ = Describe(file, "is not a regular file", 0);
+    error_ = Describe(file, texts::kNotRegularFile, 0);
     return Status::kFailed;
   }
   // flock locks belong to the open file: a second descriptor of the file we hold would collide
@@ -493,10 +500,10 @@ FileLock::Status FileLock::Lock(const std::filesystem::path& file) {
     const int error = errno;
     ::close(fd);
     if (error == EWOULDBLOCK) {
-      error_ = Describe(file, "is in use by another program", 0);
+      error_ = Describe(file, texts::kInUse, 0);
       return Status::kInUse;
     }
-    error_ = Describe(file, "cannot lock", error);
+    error_ = Describe(file, texts::kCannotLock, error);
     return Status::kFailed;
   }
   Unlock();

@@ -13,13 +13,11 @@
 #include "recorder/recorder_clock.h"
 #include "recorder/recorder_link.h"
 #include "recorder/recorder_protocol.h"
+#include "recorder/recorder_texts.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
 namespace {
-
-constexpr const char* kUnknownRecorderText = "HolterTyp unbekannt!";
-constexpr const char* kFormatCaption = "SD-Card";
 
 // Card states of "MMCStat\r".
 constexpr int kCardReady = 1;
@@ -137,7 +135,8 @@ bool TRecorderProgrammer::CheckCardAndBattery() {
   const int kind = doc_.GetRecorderIdentification().recorder_kind;
   if (kind == TRecorderProtocol::kKindZK130 || kind == TRecorderProtocol::kKindZK133) return true;
   if (kind != TRecorderProtocol::kKindZK131) {
-    ShowMessage(kUnknownRecorderText, win::kMbOk | win::kMbIconExclamation);
+    ShowMessage(recorder::RecorderText(recorder::texts::kUnknownRecorder),
+                win::kMbOk | win::kMbIconExclamation);
     return false;
   }
   for (;;) {
@@ -195,7 +194,7 @@ std::optional<bool> TRecorderProgrammer::FormatCard() {
   bool cancelled = false;
   {
     CProgressWindow progress;
-    progress.BeginModal(kFormatCaption, true);
+    progress.BeginModal(recorder::RecorderText(recorder::texts::kCardCaption), true);
     progress.SetRange(0, kFormatSteps, 1);
     progress.SetText("%s", platform::LoadString(kFormattingString).c_str());
     for (int i = 0; i < kFormatSteps; ++i) {
@@ -272,7 +271,8 @@ bool TRecorderProgrammer::SendPatientData() {
       return Send(TRecorderProtocol::WithData("SetRecDat\r", recording_block), true);
     }
     default:
-      ShowMessage(kUnknownRecorderText, win::kMbOk | win::kMbIconExclamation);
+      ShowMessage(recorder::RecorderText(recorder::texts::kUnknownRecorder),
+                  win::kMbOk | win::kMbIconExclamation);
       return false;
   }
 }

@@ -26,6 +26,7 @@
 #include "recorder/recorder_link.h"
 #include "recorder/recorder_protocol.h"
 #include "recorder/recorder_search.h"
+#include "recorder/recorder_texts.h"
 #include "recorder/recording_naming.h"
 #include "recorder/work_file.h"
 
@@ -110,7 +111,7 @@ bool TRecorderReader::Start() {
   platform::FileStep();
   sample_file_ = std::make_unique<WorkFile>(samples);
   if (samples.empty() || !sample_file_->IsOpen()) {
-    ui_.ShowMessage(Format("Error creating file %s ! %s", samples,
+    ui_.ShowMessage(Format(recorder::RecorderText(recorder::texts::kErrorCreatingFile), samples,
                            WorkFileErrorText(samples.empty() ? ENOENT : sample_file_->Error())));
     return false;
   }
@@ -123,7 +124,7 @@ bool TRecorderReader::Start() {
     platform::FileStep();
     voice_file_ = std::make_unique<WorkFile>(raw_voice);
     if (raw_voice.empty() || !voice_file_->IsOpen()) {
-      ui_.ShowMessage(Format("Error creating file %s ! %s", raw_voice,
+      ui_.ShowMessage(Format(recorder::RecorderText(recorder::texts::kErrorCreatingFile), raw_voice,
                              WorkFileErrorText(raw_voice.empty() ? ENOENT : voice_file_->Error())));
       return false;
     }
@@ -179,7 +180,8 @@ void TRecorderReader::Report(int report) {
 
 void TRecorderReader::WriteFailed(const std::string& path, int error) {
   ui_.Beep();
-  ui_.ShowMessage(Format("Error writing file %s ! %s", path, WorkFileErrorText(error)));
+  ui_.ShowMessage(
+      Format(recorder::RecorderText(recorder::texts::kErrorWritingFile), path, WorkFileErrorText(error)));
   cancel_.store(true);
 }
 
@@ -509,7 +511,8 @@ void TRecorderReader::ConvertVoice() {
   if (wave.empty() ||
       !CZK470Doc::ConvertVoiceToWave(doc_.GetWorkFileName(kWorkRawVoice + kStored), wave, error)) {
     ui_.Beep();
-    ui_.ShowMessage(error.empty() ? Format("Error creating file %s ! %s", wave, std::strerror(ENOENT))
+    ui_.ShowMessage(error.empty() ? Format(recorder::RecorderText(recorder::texts::kErrorCreatingFile), wave,
+                                           std::strerror(ENOENT))
                                   : error);
     // A recording without its voice is still a recording.
     if (!wave.empty()) doc_.DeleteWorkFile(kWorkVoiceWave + kStored);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "recorder/recorder_texts.h"
+
 WorkFile::WorkFile(std::string path) : path_(std::move(path)) {
   if (path_.empty()) {
     error_ = ENOENT;
@@ -61,7 +63,7 @@ bool WorkFile::Close() {
 }
 
 std::string WorkFileErrorText(int error) {
-  if (error == ELOOP) return "a symbolic link stands in its place";
-  if (error == EINVAL) return "no regular file stands in its place";
+  if (error == ELOOP) return recorder::RecorderText(recorder::texts::kLinkInPlace);
+  if (error == EINVAL) return recorder::RecorderText(recorder::texts::kNoFileInPlace);
   return std::strerror(error);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/utility_resources.h"
+#include "platform/resources.h"
 #include "win/win_fixture.h"
 
 namespace {
@@ -160,6 +162,25 @@ TEST_F(ProgressWindowTest, AMainWindowDisabledByADialogStaysDisabled) {
     progress.BeginModal("Progress", false);
   }
   EXPECT_FALSE(main_.IsWindowEnabled());
+}
+
+// The caption a window has before its caller gives one is the chosen language's.
+TEST_F(ProgressWindowTest, DefaultTextsAreInTheChosenLanguage) {
+  struct Case {
+    const char* pack;
+    const char* caption;
+  };
+  for (const Case& c : {Case{"ZK470Eng", "Progress"}, Case{"ZK470Ger", "Fortschritt"}}) {
+    SCOPED_TRACE(c.pack);
+    platform::ResourcePack pack(c.pack);
+    AddUtilityResources(pack);
+    platform::Resources().SetLanguagePack(&pack);
+    CProgressWindow progress;
+    EXPECT_EQ(progress.Caption(), c.caption);
+    ASSERT_TRUE(progress.CreatePopup(&main_, progress.Caption(), false));
+    EXPECT_EQ(progress.GetWindowText(), c.caption);
+    platform::Resources().SetLanguagePack(nullptr);
+  }
 }
 
 TEST_F(ProgressWindowTest, WithoutAWindowEverythingReturnsTheStoredValues) {

@@ -45,7 +45,7 @@ TEST_P(PacemakerNamesTest, DefaultsShowInTheLanguageAndStayEnglishInTheProfile) 
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(CPMTemplateWnd::ClassName(Doc(), c.pm_class), c.want);
+    EXPECT_EQ(CPMTemplateWnd::PacemakerClassName(Doc(), c.pm_class), c.want);
     EXPECT_EQ(TPrintPMTemplates::ClassName(Doc(), c.pm_class), c.want);
   }
 

@@ -74,30 +74,40 @@ class ReadTapeCommandTest : public win::testing_support::WinTest, public tapetes
 TEST(TapeResultMessage, FollowsTheProgramsExitCodes) {
   struct Case {
     int result;
-    const char* want;  // nullptr: no message
+    const char* english;  // nullptr: no message
+    const char* german;
   };
   constexpr Case kCases[] = {
-      {0, nullptr},
-      {1, "Can't open output file"},
-      {2, nullptr},
-      {6, "No cassette inserted"},
-      {10, "Data overflow error (will return 10 if data overflow occurred)"},
-      {13, "File write error"},
-      {17, "File seek error"},
-      {19, "File close error"},
-      {20, "Tape positioning error (can't find clear leader)"},
-      {-1, nullptr},
-      {259, nullptr},
+      {0, nullptr, nullptr},
+      {1, "Can't open output file", "Die Ausgabedatei kann nicht geöffnet werden."},
+      {2, nullptr, nullptr},
+      {6, "No cassette inserted", "Keine Kassette eingelegt."},
+      {10, "Data overflow error (will return 10 if data overflow occurred)",
+       "Datenüberlauf (Rückgabewert 10 bei einem Datenüberlauf)"},
+      {13, "File write error", "Fehler beim Schreiben der Datei."},
+      {17, "File seek error", "Fehler beim Positionieren in der Datei."},
+      {19, "File close error", "Fehler beim Schließen der Datei."},
+      {20, "Tape positioning error (can't find clear leader)",
+       "Fehler beim Positionieren des Bandes (Vorspann nicht gefunden)"},
+      {-1, nullptr, nullptr},
+      {259, nullptr, nullptr},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.result);
-    const std::optional<std::string> message = TapeResultMessage(c.result);
-    if (c.want == nullptr) {
-      EXPECT_FALSE(message.has_value());
-    } else {
-      EXPECT_EQ(message.value_or(""), c.want);
+  const platform::ResourcePack* before = platform::Resources().LanguagePack();
+  for (const bool german : {false, true}) {
+    platform::ResourcePack pack(german ? "ZK470Ger" : "ZK470Eng");
+    AddReadTapeResources(pack);
+    platform::Resources().SetLanguagePack(&pack);
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::to_string(c.result) + (german ? ", German" : ", English"));
+      const std::optional<std::string> message = TapeResultMessage(c.result);
+      if (c.english == nullptr) {
+        EXPECT_FALSE(message.has_value());
+      } else {
+        EXPECT_EQ(message.value_or(""), german ? c.german : c.english);
+      }
     }
   }
+  platform::Resources().SetLanguagePack(before);
 }
 
 TEST_F(ReadTapeCommandTest, DisabledOnTheRecorderScreenOnly) {

@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/progress_window.h"
 #include "core/core_ids.h"
 #include "core/core_resources.h"
+#include "core/read_tape_command.h"
 #include "core/splash_window.h"
 #include "core/zk470_view_letter_export.h"
 #include "dialogs/comm_error_dlg.h"
@@ -31,6 +34,7 @@
 #include "recorder/service/dialogs/raw_data_test_dlg.h"
 #include "recorder/service/dialogs/zk131_test_dlg.h"
 #include "recorder/service/service_resources.h"
+#include "recorder/work_file.h"
 #include "reports/dialogs/print_option_pages.h"
 #include "reports/export_resources.h"
 #include "reports/parts/print_pm_templates.h"
@@ -460,6 +464,12 @@ TEST_F(ResourcePacksTest, ScreensShowTheTextsOfTheChosenLanguage) {
        "Select Files to export to BIN Format", "Dateien für den BIN-Export auswählen"},
       {"CMP repair picker", [] { return platform::LoadString(tools::kIdsRepairPickTitle); },
        "Repair Files - Select CMP", "Dateien reparieren - CMP-Datei wählen"},
+      {"progress window before its caption", [] { return CProgressWindow().Caption(); }, "Progress",
+       "Fortschritt"},
+      {"tape program message", [] { return TapeResultMessage(6).value_or(""); }, "No cassette inserted",
+       "Keine Kassette eingelegt."},
+      {"read-out work file in the way", [] { return WorkFileErrorText(ELOOP); },
+       "a symbolic link stands in its place", "an ihrer Stelle steht eine symbolische Verknüpfung"},
   };
   for (const auto& [pack_name, german] : {std::pair{"ZK470Eng", false}, std::pair{"ZK470Ger", true}}) {
     ServeLanguage(pack_name);

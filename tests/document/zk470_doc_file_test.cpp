@@ -21,8 +21,10 @@
 #include "document/patient_birth_date.h"
 #include "document/raw_ecg_data.h"
 #include "document/recording_files.h"
+#include "document/recording_rename.h"
 #include "document/view_hints.h"
 #include "platform/file_system.h"
+#include "platform/platform_texts.h"
 #include "platform/resources.h"
 #include "support/held_fifo.h"
 
@@ -1093,6 +1095,7 @@ TEST_F(DocumentFile, SaveFailureSpeaksTheChosenLanguage) {
   const platform::ResourcePack* before = platform::Resources().LanguagePack();
   platform::ResourcePack german("ZK470Ger");
   german.AddStrings(document::DocumentStrings(true));
+  platform::AddPlatformTexts(german);
   platform::Resources().SetLanguagePack(&german);
 
   const std::string qrs = WriteRecording(clock_, Base("00001 0042-"), Content());
@@ -1103,6 +1106,43 @@ TEST_F(DocumentFile, SaveFailureSpeaksTheChosenLanguage) {
   EXPECT_FALSE(doc_->DoFileSave());
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_TRUE(Messages()[0].starts_with("Die Aufzeichnung kann nicht gespeichert werden.")) << Messages()[0];
+  // The file helper's reason too.
+  EXPECT_NE(Messages()[0].find(qrs + ": ist schreibgeschützt"), std::string::npos) << Messages()[0];
+  platform::Resources().SetLanguagePack(before);
+}
+
+// Why the files of a recording keep their names reaches the user inside a message: in the chosen
+// language, and nothing moves.
+TEST_F(DocumentFile, RenameRefusalsSpeakTheChosenLanguage) {
+  const std::string qrs = WriteRecording(clock_, Base("00001"), Content());
+  WriteBytes(Base("00002.cmp"), {7});
+  const std::string elsewhere = (std::filesystem::path(Base("sub")) / "00003.QRS").string();
+  struct Case {
+    const char* name;
+    std::string new_qrs;
+    std::string english;
+    std::string german;
+  };
+  const Case cases[] = {
+      {"another folder", elsewhere, elsewhere + ": not a recording name in the folder of " + qrs,
+       elsewhere + ": kein Name einer Aufzeichnung im Ordner von " + qrs},
+      {"a companion's name taken", Base("00002.QRS"), Base("00002.cmp") + " already exists",
+       Base("00002.cmp") + " ist bereits vorhanden"},
+  };
+  const platform::ResourcePack* before = platform::Resources().LanguagePack();
+  for (const bool in_german : {false, true}) {
+    platform::ResourcePack pack(in_german ? "ZK470Ger" : "ZK470Eng");
+    document::AddDocumentTexts(pack);
+    platform::Resources().SetLanguagePack(&pack);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (in_german ? ", German" : ", English"));
+      const document::RecordingRenameResult renamed = document::RenameRecording(qrs, c.new_qrs, nullptr);
+      EXPECT_FALSE(renamed.result);
+      EXPECT_EQ(renamed.result.error, in_german ? c.german : c.english);
+      EXPECT_TRUE(renamed.moved.empty());
+      EXPECT_TRUE(std::filesystem::exists(qrs));
+    }
+  }
   platform::Resources().SetLanguagePack(before);
 }
 

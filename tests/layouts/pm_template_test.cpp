@@ -269,7 +269,7 @@ TEST_F(PMTemplatePage, MenuTextsNameTheClasses) {
   EXPECT_EQ(win::UpdateCommand(Page(), CPMTemplateWnd::kCmdMoveFirst + 3).Text().value_or(""), "Two B");
   EXPECT_EQ(win::UpdateCommand(Page(), CPMTemplateWnd::kCmdMergeFirst + 3).Text().value_or(""), "Two B");
   EXPECT_TRUE(Enabled(CPMTemplateWnd::kCmdMergeFirst + 13));
-  EXPECT_EQ(CPMTemplateWnd::ClassName(Doc(), 20), "");
+  EXPECT_EQ(CPMTemplateWnd::PacemakerClassName(Doc(), 20), "");
 }
 
 // Dragging a class: its image follows the mouse, inverted in and out at the same places; a drop

@@ -5,12 +5,16 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "platform/archive.h"
 #include "platform/archive_attribute.h"
+#include "platform/platform_texts.h"
+#include "platform/resources.h"
 #include "support/child_run.h"
 #include "test_dir.h"
 
@@ -425,6 +429,48 @@ TEST(FileSystem, MakeDirectoriesCreatesEveryMissingLevel) {
       EXPECT_NE(result.error.find("/file: "), std::string::npos) << result.error;
     }
   }
+}
+
+// The reason a helper gives reaches the user inside a message of the program: it is in the chosen
+// language, after the path it names, with the system's own text last.
+TEST(FileSystem, ReasonsSpeakTheChosenLanguage) {
+  const auto dir = MakeTestDir();
+  WriteText(dir / "a.QRS", "a");
+  WriteText(dir / "b.QRS", "b");
+  WriteText(dir / "locked.QRS", "c");
+  ASSERT_EQ(::chmod((dir / "locked.QRS").c_str(), 0444), 0);
+  const std::string missing_target = (dir / "missing" / "d.QRS").string();
+  struct Case {
+    const char* name;
+    std::function<FileOpResult()> run;
+    std::string english;
+    std::string german;
+  };
+  const Case cases[] = {
+      {"read-only target", [&] { return CheckReplaceable(dir / "locked.QRS"); }, "locked.QRS: is read-only",
+       "locked.QRS: ist schreibgeschützt"},
+      {"copy onto an existing file", [&] { return CopyFile(dir / "a.QRS", dir / "b.QRS", false); },
+       "b.QRS: already exists", "b.QRS: ist bereits vorhanden"},
+      {"folder through a file", [&] { return MakeDirectories(dir / "a.QRS" / "Sub"); },
+       "a.QRS: exists and is not a folder", "a.QRS: ist vorhanden, aber kein Ordner"},
+      {"move into a missing folder", [&] { return MoveFile(dir / "a.QRS", missing_target, false); },
+       "a.QRS: cannot move to " + missing_target + ": " + std::strerror(ENOENT),
+       "a.QRS: kann nicht nach " + missing_target + " verschoben werden: " + std::strerror(ENOENT)},
+  };
+  const ResourcePack* before = Resources().LanguagePack();
+  for (const bool german : {false, true}) {
+    ResourcePack pack(german ? "ZK470Ger" : "ZK470Eng");
+    AddPlatformTexts(pack);
+    Resources().SetLanguagePack(&pack);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (german ? ", German" : ", English"));
+      const FileOpResult result = c.run();
+      EXPECT_FALSE(result);
+      EXPECT_TRUE(result.error.ends_with(german ? c.german : c.english)) << result.error;
+    }
+  }
+  Resources().SetLanguagePack(before);
+  EXPECT_EQ(ReadText(dir / "b.QRS"), "b");
 }
 
 TEST(FileLock, SecondHolderIsTurnedAwayUntilTheFirstLets) {

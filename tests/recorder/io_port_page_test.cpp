@@ -140,20 +140,35 @@ TEST_F(IOPortPageTest, TestMessageNamesTheRecorder) {
     int result;
     const char* version;
     bool has_72_hours;
-    const char* want;
+    const char* english;
+    const char* german;
   };
   const Case cases[] = {
-      {2, "", false, "Recorder found: ZK-130 !"},
-      {3, "", false, "Recorder found: ZK-130/3 !"},
-      {4, "1.20", true, "Recorder found: ZK-131 !\nVersion: 1.20\nSerial: 42\n72 Hours: X\n"},
-      {4, "1.10", false, "Recorder found: ZK-131 !\nVersion: 1.10\nSerial: 42\n72 Hours: -\n"},
-      {9, "", false, "No recorder found.\nCheck the cable, the recorder and the interface settings."},
-      {1, "", false, "No recorder found.\nCheck the cable, the recorder and the interface settings."},
+      {2, "", false, "Recorder found: ZK-130 !", "Rekorder gefunden: ZK-130 !"},
+      {3, "", false, "Recorder found: ZK-130/3 !", "Rekorder gefunden: ZK-130/3 !"},
+      {4, "1.20", true, "Recorder found: ZK-131 !\nVersion: 1.20\nSerial: 42\n72 Hours: X\n",
+       "Rekorder gefunden: ZK-131 !\nVersion: 1.20\nSeriennummer: 42\n72 Stunden: X\n"},
+      {4, "1.10", false, "Recorder found: ZK-131 !\nVersion: 1.10\nSerial: 42\n72 Hours: -\n",
+       "Rekorder gefunden: ZK-131 !\nVersion: 1.10\nSeriennummer: 42\n72 Stunden: -\n"},
+      {9, "", false, "No recorder found.\nCheck the cable, the recorder and the interface settings.",
+       "Kein Rekorder gefunden.\nBitte Kabel, Rekorder und Schnittstelleneinstellung prüfen."},
+      {1, "", false, "No recorder found.\nCheck the cable, the recorder and the interface settings.",
+       "Kein Rekorder gefunden.\nBitte Kabel, Rekorder und Schnittstelleneinstellung prüfen."},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.want);
-    EXPECT_EQ(InterfaceTestMessage(c.result, c.version, "42", c.has_72_hours), c.want);
+  platform::ResourcePack german("ZK470Ger");
+  AddIOPortPageResources(german);
+  for (const bool in_german : {false, true}) {
+    if (in_german) {
+      platform::Resources().SetLanguagePack(&german);
+      platform::Resources().UseLanguageResources();
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(in_german ? c.german : c.english);
+      EXPECT_EQ(InterfaceTestMessage(c.result, c.version, "42", c.has_72_hours),
+                in_german ? c.german : c.english);
+    }
   }
+  platform::Resources().SetLanguagePack(nullptr);
 }
 
 TEST_F(IOPortPageTest, TestButtonSearchesWithThePagesChoices) {

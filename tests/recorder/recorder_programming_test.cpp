@@ -359,7 +359,7 @@ TEST_F(ProgrammingTest, UnknownRecorderFailsWithItsMessage) {
   link_ = recorder::MakeRecorderLink(recorder::kInterfaceUsbConverter);
   ASSERT_TRUE(link_->Open(0, sim_->DevicePath()));
   EXPECT_FALSE(Prog(*doc_, link_.get()).Run());
-  EXPECT_EQ(MessagesAsked(), std::vector<std::string>{"HolterTyp unbekannt!"});
+  EXPECT_EQ(MessagesAsked(), std::vector<std::string>{"Unknown Holter recorder type!"});
   EXPECT_FALSE(Prog(*doc_, nullptr).Run());
 }
 

@@ -1,6 +1,7 @@
 #include "recorder/dialogs/io_port_page.h"
 
 #include "dialogs/small_dlgs.h"
+#include "document/document_strings.h"
 #include "document/settings_store.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
@@ -51,6 +52,8 @@ constexpr platform::TextRow kIoPortTexts[] = {
     {PortPage::kNotFoundString,
      "No recorder found.\nCheck the cable, the recorder and the interface settings.",
      "Kein Rekorder gefunden.\nBitte Kabel, Rekorder und Schnittstelleneinstellung prüfen."},
+    {PortPage::kFoundZK131String, " ZK-131 !\nVersion: %s\nSerial: %s\n72 Hours: %s\n",
+     " ZK-131 !\nVersion: %s\nSeriennummer: %s\n72 Stunden: %s\n"},
 };
 
 int AddressIndex(int base_address) {
@@ -123,8 +126,8 @@ std::string InterfaceTestMessage(int result, const std::string& version, const s
     case 3:
       return found + " ZK-130/3 !";
     case 4:
-      return found + " ZK-131 !\nVersion: " + version + "\nSerial: " + serial +
-             "\n72 Hours: " + (has_72_hours ? "X" : "-") + "\n";
+      return found + document::FormatTexts(platform::LoadString(PortPage::kFoundZK131String),
+                                           {version, serial, has_72_hours ? "X" : "-"});
     default:
       return platform::LoadString(TIOPortPage::kNotFoundString);
   }

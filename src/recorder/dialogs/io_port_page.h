@@ -27,6 +27,8 @@ class TIOPortPage : public win::PropertyPage {
   static constexpr int kTestId = 1255;
   static constexpr int kFoundString = 33249;
   static constexpr int kNotFoundString = 33250;
+  // The read-out of a ZK-131 after kFoundString: "%s" version, serial number, 72-hour mark.
+  static constexpr int kFoundZK131String = 61092;
   static constexpr uint32_t kFirstBaseAddress = 0x300;
 
   // The device search the test runs: (document, interface, base address) -> recorder kind.

@@ -7,6 +7,7 @@
 #include "dialogs/items_dlg.h"
 #include "platform/resources.h"
 #include "recorder/recorder_ids.h"
+#include "recorder/recorder_texts.h"
 #include "win/dialog_template.h"
 #include "win/prompt.h"
 #include "win/unattended_prompt.h"
@@ -17,8 +18,6 @@ namespace {
 constexpr char kSearchCaption[] = "ZK-470";
 constexpr int kChooseListTitle = recorder_ids::kUsableListTitle;
 constexpr int kChooseListText = recorder_ids::kUsableListText;
-// The core packs' string; without it the program's own English text.
-constexpr int kNoAnswerText = 33330;
 
 }  // namespace
 
@@ -61,11 +60,11 @@ void RecorderSearchDialogs::ShowStatus(std::string_view title, std::string_view 
 void RecorderSearchDialogs::CloseStatus() { status_.Close(); }
 
 bool AskRetryUnattended() {
-  std::string text = platform::LoadString(kNoAnswerText);
-  if (text.empty()) text = "The recorder does not answer.";
+  const std::string text = recorder::RecorderText(recorder::texts::kNoAnswer);
   // Titled as the dialog it stands in for, in the language that dialog shows.
   const win::DialogTemplate* dialog = win::Templates().Find(TCommErrorDlg::kTemplateId);
-  const char* caption = dialog != nullptr ? dialog->caption : "Communication error !";
+  const std::string caption =
+      dialog != nullptr ? dialog->caption : recorder::RecorderText(recorder::texts::kCommErrorCaption);
   return win::CurrentPrompt().MessageBox(text, caption, win::kMbRetryCancel | win::kMbIconExclamation) ==
          win::kIdRetry;
 }

@@ -32,6 +32,7 @@
 #include "recorder/raw/raw_file_header.h"
 #include "recorder/raw/raw_image.h"
 #include "recorder/recorder_blocks.h"
+#include "recorder/recorder_texts.h"
 #include "recorder/recording_naming.h"
 #include "recorder/work_file.h"
 
@@ -178,7 +179,7 @@ void ClearEarlierWork(CZK470Doc& doc) {
 using Failure = std::optional<RawConvertResult>;
 
 RawConvertResult Unreadable(const std::string& raw_path) {
-  return Fail(kRawExitUnreadable, Fill("Error reading RawFile %s !", {raw_path}));
+  return Fail(kRawExitUnreadable, Fill(RecorderText(texts::kRawReadError), {raw_path}));
 }
 
 // The image and what has been read of its layout.
@@ -192,7 +193,7 @@ struct RawSource {
   // Failed seeks answer the code and the text's place, as "RawFile %s not valid (Seek 1)!".
   Failure Seek(uint64_t offset, int exit_code, std::string_view place) {
     if (image.Seek(offset, file_size)) return std::nullopt;
-    return Fail(exit_code, Fill("RawFile %s not valid (%s)!", {path, place}));
+    return Fail(exit_code, Fill(RecorderText(texts::kRawInvalidAt), {path, place}));
   }
 };
 
@@ -207,7 +208,8 @@ Failure ReadVoiceSize(RawSource& source) {
   const RawVoiceArea voice =
       VoiceAreaOf(std::span<const uint8_t, kRawHeaderSize>(sector).first<kRawVoiceHeaderSize>());
   if (CheckRawVoiceArea(header, source.file_size, sector))
-    return Fail(kRawExitLayoutInvalid, Fill("RawFile %s not valid (Voic Addr/Size)!", {source.path}));
+    return Fail(kRawExitLayoutInvalid,
+                Fill(RecorderText(texts::kRawInvalidAt), {source.path, "Voic Addr/Size"}));
   if (voice.present) source.voice_size = voice.RawVoicBlockSize;
   return std::nullopt;
 }
@@ -218,9 +220,9 @@ Failure ReadLayout(RawSource& source) {
   if (source.file_size < kRawHeaderSize || !source.image.Read(header_bytes)) return Unreadable(source.path);
   source.header = TRawFileHeader::Unpack(header_bytes);
   if (source.header.ident_code != kRawIdentCode)
-    return Fail(kRawExitUnreadable, Fill("RawFile %s not valid!", {source.path}));
+    return Fail(kRawExitUnreadable, Fill(RecorderText(texts::kRawInvalid), {source.path}));
   if (CheckRawHeader(source.header, source.file_size))
-    return Fail(kRawExitLayoutInvalid, Fill("RawFile %s not valid (Addr/Size)!", {source.path}));
+    return Fail(kRawExitLayoutInvalid, Fill(RecorderText(texts::kRawInvalidAt), {source.path, "Addr/Size"}));
   return ReadVoiceSize(source);
 }
 
@@ -252,7 +254,7 @@ Failure ReadBlocks(RawSource& source, const platform::Clock& clock, RecorderBloc
           ReadBlock(source, header.RawRecBlockAddr, header.RawRecBlockSize, "Seek 2", recording_block))
     return failed;
   const RawConvertResult invalid =
-      Fail(kRawExitLayoutInvalid, Fill("RawFile %s not valid (Addr/Size)!", {source.path}));
+      Fail(kRawExitLayoutInvalid, Fill(RecorderText(texts::kRawInvalidAt), {source.path, "Addr/Size"}));
   try {
     blocks.patient = TRecorderBlocks::UnpackPatientBlock(patient_block, clock);
     blocks.recording = TRecorderBlocks::UnpackRecordingBlock(recording_block, clock);
@@ -285,12 +287,12 @@ std::unique_ptr<uint8_t[]> TransferBuffer(const RawConvertOptions& options, size
 
 // The copy of one area into its work file; cancelled tells whether the user stopped it.
 Failure CopyToWorkFile(RawSource& source, WorkFile& out, uint64_t size, std::span<uint8_t> transfer,
-                       RawCopyProgress* progress, const char* write_error, bool& cancelled) {
+                       RawCopyProgress* progress, int write_error, bool& cancelled) {
   const CopyEnd end = CopyArea(source.image, out, size, transfer, progress);
   const bool closed = out.Close();
   if (end == CopyEnd::kReadFailed) return Unreadable(source.path);
   if (end == CopyEnd::kWriteFailed || !closed)
-    return Fail(kRawExitWriteFailed, Fill(write_error, {out.Path()}));
+    return Fail(kRawExitWriteFailed, Fill(RecorderText(write_error), {out.Path()}));
   cancelled = end == CopyEnd::kCancelled;
   return std::nullopt;
 }
@@ -305,9 +307,9 @@ Failure CopyVoice(CZK470Doc& doc, RawSource& source, std::span<uint8_t> transfer
   platform::FileStep();
   WorkFile sc1(sc1_path);
   if (!sc1.IsOpen())
-    return Fail(kRawExitWriteFailed,
-                Fill("Error creating file %s !", {sc1_path.empty() ? doc.GetWorkDirectory() : sc1_path}));
-  return CopyToWorkFile(source, sc1, source.voice_size, transfer, progress, "Error writing VIDFile %s !",
+    return Fail(kRawExitWriteFailed, Fill(RecorderText(texts::kCreateFileError),
+                                          {sc1_path.empty() ? doc.GetWorkDirectory() : sc1_path}));
+  return CopyToWorkFile(source, sc1, source.voice_size, transfer, progress, texts::kVoiceWriteError,
                         cancelled);
 }
 
@@ -319,7 +321,7 @@ Failure CopyAreas(CZK470Doc& doc, RawSource& source, const RawConvertOptions& op
     return failed;
   size_t chunk = 0;
   std::unique_ptr<uint8_t[]> buffer = TransferBuffer(options, chunk);
-  if (!buffer) return Fail(kRawExitNoMemory, "No memory for available !");
+  if (!buffer) return Fail(kRawExitNoMemory, RecorderText(texts::kNoMemory));
   const std::span<uint8_t> transfer(buffer.get(), chunk);
 
   const std::string cmp_path = doc.GetWorkFileName(kWorkCmp);
@@ -328,7 +330,7 @@ Failure CopyAreas(CZK470Doc& doc, RawSource& source, const RawConvertOptions& op
   WorkFile cmp(cmp_path);
   if (!cmp.IsOpen())
     return Fail(kRawExitWriteFailed,
-                Fill("Error creating file %s ! %s",
+                Fill(RecorderText(texts::kErrorCreatingFile),
                      {cmp_path.empty() ? doc.GetWorkDirectory() : cmp_path, WorkFileErrorText(cmp.Error())}));
 
   bool cancelled = false;
@@ -336,14 +338,14 @@ Failure CopyAreas(CZK470Doc& doc, RawSource& source, const RawConvertOptions& op
     const ProgressScope scope(options.progress, ChunkCount(source.header.RawEcgBlockSize, chunk) +
                                                     ChunkCount(source.voice_size, chunk));
     if (Failure failed = CopyToWorkFile(source, cmp, source.header.RawEcgBlockSize, transfer,
-                                        options.progress, "Error writing CMPFile %s !", cancelled))
+                                        options.progress, texts::kCmpWriteError, cancelled))
       return failed;
     if (source.voice_size != 0 && !cancelled) {
       if (Failure failed = CopyVoice(doc, source, transfer, options.progress, cancelled)) return failed;
     }
   }
   buffer.reset();
-  if (cancelled) return Fail(kRawExitCancelled, "Action was cancelled !");
+  if (cancelled) return Fail(kRawExitCancelled, RecorderText(texts::kCancelled));
   return std::nullopt;
 }
 
@@ -353,14 +355,14 @@ Failure WriteWorkRecords(CZK470Doc& doc, const TPatientData& patient, const TRec
   const std::string qrs_path = doc.GetWorkFileName(kConverterWorkQrs);
   if (qrs_path.empty() ||
       !WriteRecordingFile(qrs_path, patient, recording, doc.GetHost().GetFileFormatVersion()))
-    return Fail(kRawExitWriteFailed, "Error writing Temp QRSFile !");
+    return Fail(kRawExitWriteFailed, RecorderText(texts::kTempQrsWriteError));
   if (!has_voice) return std::nullopt;
   const std::string sc1_path = doc.GetWorkFileName(kLastMade + kWorkSc1);
   const std::string pid_path = doc.GetWorkFileName(kWorkPid);
   std::string error;
   const bool converted = !pid_path.empty() && CZK470Doc::ConvertVoiceToWave(sc1_path, pid_path, error);
   doc.DeleteWorkFile(kLastMade + kWorkSc1);
-  if (!converted) return Fail(kRawExitWriteFailed, "Error writing Temp PIDFile !");
+  if (!converted) return Fail(kRawExitWriteFailed, RecorderText(texts::kTempPidWriteError));
   return std::nullopt;
 }
 
@@ -394,7 +396,7 @@ Failure WriteBackup(const std::string& path, std::vector<std::string>& made) {
   if (!platform::CopyFile(path, backup, /*overwrite=*/true)) {
     if (made_recording)
       for (const std::string& file : made) ::unlink(file.c_str());
-    return Fail(kRawExitWriteFailed, Fill("Error writing BAKFile %s !", {backup}));
+    return Fail(kRawExitWriteFailed, Fill(RecorderText(texts::kBackupWriteError), {backup}));
   }
   if (made_recording) made.push_back(backup);
   return std::nullopt;
@@ -420,7 +422,7 @@ RawConvertResult PlaceRecording(CZK470Doc& doc, const RawRecordingNamer& namer, 
   if (path.empty()) {
     for (const int kind : {kConverterWorkQrs, kWorkCmp, kWorkSc1, kWorkPid})
       doc.DeleteWorkFile(kLastMade + kind);
-    return Fail(kRawExitWriteFailed, Fill("Error creating file %s !", {doc.GetDataDirectory()}));
+    return Fail(kRawExitWriteFailed, Fill(RecorderText(texts::kCreateFileError), {doc.GetDataDirectory()}));
   }
   std::vector<std::string> made = FilesMade(doc, path, own);
   if (Failure failed = WriteBackup(path, made)) return *failed;
@@ -444,7 +446,7 @@ void RawProgressWindow::Begin(int steps) {
   impl_->window.CreatePopup(parent_, caption_, false);
   impl_->window.BeginModal(caption_, false);
   impl_->window.SetRange(0, steps, 1);
-  impl_->window.SetText("Creating Files....");
+  impl_->window.SetText("%s", RecorderText(texts::kCreatingFiles).c_str());
 }
 
 bool RawProgressWindow::Step() {
@@ -463,7 +465,8 @@ RawConvertResult ConvertRawFile(CZK470Doc& doc, const std::string& raw_path,
   if (ec || file_size == 0) return Unreadable(raw_path);
 
   RawSource source{raw_path, ImageFile(raw_path), file_size, TRawFileHeader{}, 0};
-  if (!source.image.IsOpen()) return Fail(kRawExitUnreadable, Fill("Error opening RawFile %s !", {raw_path}));
+  if (!source.image.IsOpen())
+    return Fail(kRawExitUnreadable, Fill(RecorderText(texts::kRawOpenError), {raw_path}));
   if (Failure failed = ReadLayout(source)) return *failed;
   RecorderBlocks blocks;
   if (Failure failed = ReadBlocks(source, doc.GetClock(), blocks)) return *failed;

@@ -17,6 +17,7 @@
 #include "platform/atomic_file_writer.h"
 #include "platform/clock.h"
 #include "platform/io_error.h"
+#include "recorder/recorder_texts.h"
 
 namespace recorder {
 namespace {
@@ -147,17 +148,17 @@ int CreateRawFileOfRecording(const TPatientData& patient, const TRecordingData& 
   std::error_code ec;
   (void)std::filesystem::file_size(source_cmp, ec);
   if (ec) {
-    result_text = WithPath("Error reading CMPFile %s !", source_cmp);
+    result_text = WithPath(RecorderText(texts::kCmpReadError), source_cmp);
     return 0;
   }
   const std::filesystem::path target(raw_path);
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   if (!std::filesystem::is_directory(folder, ec)) {
-    result_text = WithPath("Error opening RawFile %s !", raw_path);
+    result_text = WithPath(RecorderText(texts::kRawOpenError), raw_path);
     return 0;
   }
   if (!std::ifstream(source_cmp, std::ios::binary)) {
-    result_text = WithPath("Error reading file %s !", source_cmp);
+    result_text = WithPath(RecorderText(texts::kFileReadError), source_cmp);
     return 0;
   }
 
@@ -167,8 +168,8 @@ int CreateRawFileOfRecording(const TPatientData& patient, const TRecordingData& 
   TRawImageWriter::ChunkDone step = chunk_done;
   if (!step) {
     progress = std::make_unique<CProgressWindow>();
-    progress->BeginModal("Writing...", false);
-    progress->SetText("Creating Files....");
+    progress->BeginModal(RecorderText(texts::kWriting), false);
+    progress->SetText("%s", RecorderText(texts::kCreatingFiles).c_str());
     step = [&progress](int done, int count) {
       if (done == 1) progress->SetRange(0, count, 1);
       progress->SetPos(done);
@@ -177,14 +178,14 @@ int CreateRawFileOfRecording(const TPatientData& patient, const TRecordingData& 
   }
   try {
     if (!writer.WriteFromFile(target, source_cmp, step)) {
-      result_text = "Action was cancelled !";
+      result_text = RecorderText(texts::kCancelled);
       return 0;
     }
   } catch (const platform::IoError& error) {
     // The source's faults name the sample file; every other names the image.
     const bool source_fault = error.where() == std::filesystem::path(source_cmp).filename().string();
-    result_text = source_fault ? WithPath("Error reading CMPFile %s !", source_cmp)
-                               : WithPath("Error writing RawFile %s !", raw_path);
+    result_text = source_fault ? WithPath(RecorderText(texts::kCmpReadError), source_cmp)
+                               : WithPath(RecorderText(texts::kRawWriteError), raw_path);
     return 0;
   }
   return 1;

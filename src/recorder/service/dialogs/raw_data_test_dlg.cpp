@@ -1,13 +1,14 @@
 #include "recorder/service/dialogs/raw_data_test_dlg.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 #include "common/progress_window.h"
 #include "document/record_format.h"
 #include "platform/io_error.h"
 #include "recorder/raw/raw_image_writer.h"
 #include "recorder/recorder_blocks.h"
+#include "recorder/recorder_texts.h"
 #include "recorder/service/service_resources.h"
 #include "win/controls.h"
 #include "win/data_exchange.h"
@@ -21,11 +22,10 @@ platform::OleDateTime TestOleDate(int year, int month, int day, int hour = 0) {
 
 platform::OleDateTime TestOleTime(int hour) { return {0, hour / 24.0}; }
 
-std::string FormatWithPath(const char* format, const std::filesystem::path& path) {
-  const std::string text = path.string();
-  std::vector<char> buffer(text.size() + 64);
-  std::snprintf(buffer.data(), buffer.size(), format, text.c_str());
-  return buffer.data();
+// The path in place of the text's "%s"; a path is no format.
+std::string FormatWithPath(std::string text, const std::filesystem::path& path) {
+  if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, path.string());
+  return text;
 }
 
 }  // namespace
@@ -50,9 +50,10 @@ void TRawDataTestDlg::DoDataExchange(win::DataExchange& dx) {
 }
 
 std::string TRawDataTestDlg::Validate() const {
-  if (length < kMinLength || length > kMaxLength) return "Err: Length 512..60.808 KB (= 62.267.392)";
+  if (length < kMinLength || length > kMaxLength)
+    return recorder::RecorderText(recorder::texts::kTestLengthRange);
   if (with_error != 0 && (error_position < 0 || error_position >= length))
-    return "Err: ErrorPos 0.. (Length)";
+    return recorder::RecorderText(recorder::texts::kTestErrorPositionRange);
   return {};
 }
 
@@ -92,8 +93,8 @@ int CreateRawTestImage(const std::filesystem::path& target, uint32_t length, std
   const TRecorderBlocks::Block recording_block = TRecorderBlocks::PackRecordingBlock(recording);
 
   CProgressWindow progress;
-  progress.BeginModal("Writing...", true);
-  progress.SetText("Creating Files....");
+  progress.BeginModal(recorder::RecorderText(recorder::texts::kWriting), true);
+  progress.SetText("%s", recorder::RecorderText(recorder::texts::kCreatingFiles).c_str());
   bool range_set = false;
   const auto chunk_done = [&](int done, int count) {
     if (!range_set) {
@@ -107,11 +108,11 @@ int CreateRawTestImage(const std::filesystem::path& target, uint32_t length, std
   try {
     const recorder::TRawImageWriter writer(patient_block, recording_block);
     if (!writer.WriteZeros(target, length, chunk_done)) {
-      result_text = "Action was cancelled !";
+      result_text = recorder::RecorderText(recorder::texts::kCancelled);
       return 0;
     }
   } catch (const platform::IoError&) {
-    result_text = FormatWithPath("Error writing RawFile %s !", target);
+    result_text = FormatWithPath(recorder::RecorderText(recorder::texts::kRawWriteError), target);
     return 0;
   }
   return 1;

@@ -15,6 +15,7 @@
 #include "platform/serial_port.h"
 #include "recorder/recorder_link.h"
 #include "recorder/recorder_search.h"
+#include "recorder/recorder_texts.h"
 #include "win/prompt.h"
 
 namespace {
@@ -143,7 +144,8 @@ void TUSBTestDlg::ReadRecording() {
   minutes_read_ = 0;
   last_minute_read_ = -1;
   if (document_.GetPathName().empty()) {
-    win::CurrentPrompt().MessageBox("No data file open!", "ZK-470", win::kMbOk | win::kMbIconExclamation);
+    win::CurrentPrompt().MessageBox(recorder::RecorderText(recorder::texts::kNoDataFileOpen), "ZK-470",
+                                    win::kMbOk | win::kMbIconExclamation);
     return;
   }
   // Two minutes of one channel.
