@@ -27,6 +27,7 @@
 #include "platform/io_error.h"
 #include "tools/import_records.h"
 #include "tools/run_family.h"
+#include "tools/tool_texts.h"
 
 namespace tools {
 namespace {
@@ -163,12 +164,12 @@ class AhaProgressWindow : public AhaCopyProgress {
  public:
   explicit AhaProgressWindow(win::Window* frame) : frame_(frame) {}
   void Begin(const std::string& khi_name) override {
-    static constexpr const char* kCaption = "Importing AHA File ";
+    const std::string caption = ToolText(kIdsAhaProgressCaption);
     window_ = std::make_unique<CProgressWindow>();
-    window_->CreatePopup(frame_, kCaption, false);
-    window_->BeginModal(kCaption, false);
+    window_->CreatePopup(frame_, caption, false);
+    window_->BeginModal(caption, false);
     window_->SetRange(0, 100, 1);
-    window_->SetText("Writing %s", khi_name.c_str());
+    window_->SetText("%s", ToolText(kIdsAhaProgressWriting, khi_name).c_str());
     (void)window_->PumpMessages(true);
   }
   bool Step() override {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/context_guard.h"
@@ -187,9 +188,21 @@ TEST_F(FileCheckCommandsTest, CmpCheckAsksInTheDataFolderAndStopsOnCancel) {
 TEST_F(FileCheckCommandsTest, ReportThatCannotBeWrittenIsSaid) {
   const std::string path = WriteData("00003.CMP", sampletest::FlatNewFile(1, 2));
   std::filesystem::create_directory(Data("00003 QX29.txt"));  // a folder in the report's place
-  prompt_.QueueFile(path);
-  tools::CheckCmpFile(nullptr, doc_.get());
-  EXPECT_EQ(Messages(), Lines{"Unable to create output file: " + Data("00003 QX29.txt")});
+  // Said in the program's language.
+  const std::pair<bool, std::string> kCases[] = {
+      {false, "Unable to create output file: " + Data("00003 QX29.txt")},
+      {true, "Die Ausgabedatei kann nicht erstellt werden: " + Data("00003 QX29.txt")},
+  };
+  platform::ResourcePack german("ZK470Ger");
+  for (const auto& [in_german, said] : kCases) {
+    SCOPED_TRACE(said);
+    prompt_.ClearLog();
+    prompt_.QueueFile(path);
+    platform::Resources().SetLanguagePack(in_german ? &german : nullptr);
+    tools::CheckCmpFile(nullptr, doc_.get());
+    platform::Resources().SetLanguagePack(nullptr);
+    EXPECT_EQ(Messages(), Lines{said});
+  }
 }
 
 TEST_F(FileCheckCommandsTest, RepairFilesListsWhatEachFileHolds) {
