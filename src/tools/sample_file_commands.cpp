@@ -38,7 +38,7 @@ void CheckCmpFile(win::Window* /*frame*/, CZK470Doc* doc) {
   if (doc == nullptr || !ResetDocument(*doc)) return;
   win::FileDialogRequest request;
   request.open = true;
-  request.filter = "CMP Files (*.CMP)|*.CMP||";
+  request.filter = ToolText(kIdsCmpFilter);
   request.default_extension = "CMP";
   request.initial_folder = SampleWithoutTrailingSlashes(doc->GetDataDirectory());
   const std::optional<std::string> path = win::CurrentPrompt().ChooseFile(request);

@@ -65,6 +65,7 @@ constexpr platform::TextRow kToolTexts[] = {
      "Die Ausgabedatei kann nicht erstellt werden: %s"},
     {kIdsCmpReportWritten, "Results in file: %s", "Ergebnisse in der Datei: %s"},
     {kIdsRepairResults, "Repair Files - Results", "Dateien reparieren - Ergebnisse"},
+    {kIdsCmpFilter, "CMP Files (*.CMP)|*.CMP||", "CMP-Dateien (*.CMP)|*.CMP||"},
     {kIdsNoFileOpen, "No file open", "Keine Datei geöffnet"},
     {kIdsDiagnosticFinished, "Finished", "Fertig"},
     {kIdsNotTwoChannels, "Channel != 2", "Kanalanzahl != 2"},
@@ -77,6 +78,20 @@ constexpr platform::TextRow kToolTexts[] = {
     {kIdsSttStatisticDone, "ST-T statistic successful.", "ST-T-Statistik erfolgreich erstellt."},
     {kIdsLibraryCallFailed, "Function: %s Parms: %s RetCode : %s",
      "Funktion: %s Argumente: %s Rückgabewert : %s"},
+    {kIdsAhaFileFault, "Error in AHA File", "Fehler in der AHA-Datei"},
+    {kIdsAhaSignalFault, "Error in AHA File %s", "Fehler in der AHA-Datei %s"},
+    {kIdsAhaSizesDiffer, "AHA Data Files differnt size", "AHA-Datendateien unterschiedlich groß"},
+    {kIdsAnnOpenFailed, "Error opening ANN File", "Fehler beim Öffnen der ANN-Datei"},
+    {kIdsNotOverwrittenFile, "Did not overwrite file - %s", "Datei nicht überschrieben - %s"},
+    {kIdsKhiWriteFailed, "Error writing KHI File", "Fehler beim Schreiben der KHI-Datei"},
+    {kIdsKhaWriteFailed, "Error writing KHA File", "Fehler beim Schreiben der KHA-Datei"},
+    {kIdsQrsWriteFailed, "Error Writing QRS File", "Fehler beim Schreiben der QRS-Datei"},
+    {kIdsKhiHeaderFailed, "Error writing KHI - Header", "Fehler beim Schreiben des KHI-Dateikopfs"},
+    {kIdsKhiDataFailed, "Error writing KHI Data Files", "Fehler beim Schreiben der KHI-Datendateien"},
+    {kIdsKhaHeaderFailed, "Error writing Header to KHA File",
+     "Fehler beim Schreiben des Dateikopfs der KHA-Datei"},
+    {kIdsKhaAnnotationsFailed, "Error writing Annotations to KHA File",
+     "Fehler beim Schreiben der Annotationen in die KHA-Datei"},
 };
 
 }  // namespace

@@ -59,6 +59,7 @@ inline constexpr int kIdsKztConversionFailed = 61218;
 inline constexpr int kIdsCmpReportNotCreated = 61219;  // %s: the report file
 inline constexpr int kIdsCmpReportWritten = 61220;     // %s: the report file
 inline constexpr int kIdsRepairResults = 61221;
+inline constexpr int kIdsCmpFilter = 61244;  // the CMP check's file dialog
 // The diagnostic files.
 inline constexpr int kIdsNoFileOpen = 61222;
 inline constexpr int kIdsDiagnosticFinished = 61223;
@@ -71,6 +72,19 @@ inline constexpr int kIdsRecordsLeftOut = 61228;
 inline constexpr int kIdsSttStatisticNotWritten = 61229;  // %s: the file, %s: the system's reason
 inline constexpr int kIdsSttStatisticDone = 61230;
 inline constexpr int kIdsLibraryCallFailed = 61231;  // %s: entry point, %s: parameters, %s: result
+// Why an AHA or KEKG file was not imported: the error of its result line.
+inline constexpr int kIdsAhaFileFault = 61232;
+inline constexpr int kIdsAhaSignalFault = 61233;  // %s: the signal file
+inline constexpr int kIdsAhaSizesDiffer = 61234;
+inline constexpr int kIdsAnnOpenFailed = 61235;
+inline constexpr int kIdsNotOverwrittenFile = 61236;  // %s: the file
+inline constexpr int kIdsKhiWriteFailed = 61237;
+inline constexpr int kIdsKhaWriteFailed = 61238;
+inline constexpr int kIdsQrsWriteFailed = 61239;
+inline constexpr int kIdsKhiHeaderFailed = 61240;
+inline constexpr int kIdsKhiDataFailed = 61241;
+inline constexpr int kIdsKhaHeaderFailed = 61242;
+inline constexpr int kIdsKhaAnnotationsFailed = 61243;
 
 // English texts into every pack, German ones into "ZK470Ger".
 void AddToolTextResources(platform::ResourcePack& pack);
