@@ -8,8 +8,8 @@ namespace platform {
 class ResourcePack;
 }
 
-// Texts of the import and file tools of the Extras menu and of the SD-card import: their pickers'
-// titles, their result lists and the lines in them.
+// Texts of the import, export, file and validation tools of the Extras menu and of the SD-card
+// import: their pickers' titles, progress, questions, messages, result lists and the lines in them.
 namespace tools {
 
 inline constexpr int kIdsImportCanceled = 59410;
