@@ -66,6 +66,8 @@ constexpr platform::TextRow kToolTexts[] = {
     {kIdsCmpReportWritten, "Results in file: %s", "Ergebnisse in der Datei: %s"},
     {kIdsRepairResults, "Repair Files - Results", "Dateien reparieren - Ergebnisse"},
     {kIdsCmpFilter, "CMP Files (*.CMP)|*.CMP||", "CMP-Dateien (*.CMP)|*.CMP||"},
+    {kIdsRawFilter, "RAW Files (*.RAW)|*.RAW||", "RAW-Dateien (*.RAW)|*.RAW||"},
+    {kIdsRawCheckResults, "Check RAW - File - Results", "RAW-Datei prüfen - Ergebnisse"},
     {kIdsNoFileOpen, "No file open", "Keine Datei geöffnet"},
     {kIdsDiagnosticFinished, "Finished", "Fertig"},
     {kIdsNotTwoChannels, "Channel != 2", "Kanalanzahl != 2"},

@@ -60,6 +60,9 @@ inline constexpr int kIdsCmpReportNotCreated = 61219;  // %s: the report file
 inline constexpr int kIdsCmpReportWritten = 61220;     // %s: the report file
 inline constexpr int kIdsRepairResults = 61221;
 inline constexpr int kIdsCmpFilter = 61244;  // the CMP check's file dialog
+// The RAW check: its file dialog and its results.
+inline constexpr int kIdsRawFilter = 61245;
+inline constexpr int kIdsRawCheckResults = 61246;
 // The diagnostic files.
 inline constexpr int kIdsNoFileOpen = 61222;
 inline constexpr int kIdsDiagnosticFinished = 61223;

@@ -254,6 +254,15 @@ TEST_F(FileCheckCommandsTest, RawCheckAsksInTheCardFolderAndShowsTheReport) {
   EXPECT_EQ(shown_, (Lines{"File : " + path, " ", "Error: Size of RAW File is 0", "Error found"}));
   EXPECT_EQ(doc_->GetDisplayMode(), DisplayMode::kEcgPage) << "the RAW check leaves the document alone";
   EXPECT_TRUE(Messages().empty());
+
+  // The file type and the results' title in the program's language.
+  platform::ResourcePack german("ZK470Ger");
+  platform::Resources().SetLanguagePack(&german);
+  prompt_.QueueFile(path);
+  tools::CheckRawFile(nullptr, doc_.get());
+  platform::Resources().SetLanguagePack(nullptr);
+  EXPECT_EQ(prompt_.requests.back().filter, "RAW-Dateien (*.RAW)|*.RAW||");
+  EXPECT_EQ(shown_caption_, "RAW-Datei prüfen - Ergebnisse");
 }
 
 }  // namespace
