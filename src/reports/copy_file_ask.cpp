@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "document/document_strings.h"
+#include "platform/resources.h"
+#include "reports/export_resources.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -17,11 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Formatted(const char* format, const std::string& name) {
-  const int n = std::snprintf(nullptr, 0, format, name.c_str());
-  std::string text(static_cast<size_t>(std::max(n, 0)), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, name.c_str());
-  return text;
+std::string Formatted(int id, const std::string& name) {
+  return document::FormatText(platform::LoadString(id), name);
 }
 
 std::error_code CopyErrno() { return {errno, std::generic_category()}; }
@@ -80,7 +79,7 @@ std::error_code CopyWithWaitCursor(const std::string& source, const std::string&
 int CopyFileAsk(const std::string& source, const std::string& target) {
   const std::string caption = win::Windows().AppTitle();
   const auto write_error = [&] {
-    win::CurrentPrompt().MessageBox(Formatted("Error while Writing File%s", target), caption,
+    win::CurrentPrompt().MessageBox(Formatted(kIdsCopyWriteFailed, target), caption,
                                     win::kMbOk | win::kMbIconExclamation);
     return 0;
   };
@@ -88,9 +87,8 @@ int CopyFileAsk(const std::string& source, const std::string& target) {
   if (!error) return 1;
   // An existing target is reported as file_exists only when the source itself is readable.
   if (error != std::errc::file_exists) return write_error();
-  const int answer =
-      win::CurrentPrompt().MessageBox(Formatted("File %s already exists !\n\nOverwrite ?", target), caption,
-                                      win::kMbYesNoCancel | win::kMbIconQuestion);
+  const int answer = win::CurrentPrompt().MessageBox(Formatted(kIdsCopyOverwrite, target), caption,
+                                                     win::kMbYesNoCancel | win::kMbIconQuestion);
   if (answer == win::kIdCancel) return 0;
   if (answer != win::kIdYes) return write_error();
   // Only a file takes the place of a file or of a link; a folder, a pipe or a device stays.

@@ -24,6 +24,9 @@ constexpr platform::TextRow kExportTexts[] = {
      "choose another folder.",
      "Die RR-Datei kann nicht geschrieben werden:\n\n%s\n\nist keine gewöhnliche Datei, sondern ein Ordner, "
      "eine Pipe oder ein Gerät. Bitte wählen Sie einen anderen Ordner."},
+    {kIdsCopyOverwrite, "File %s already exists !\n\nOverwrite ?",
+     "Die Datei %s ist schon vorhanden !\n\nÜberschreiben ?"},
+    {kIdsCopyWriteFailed, "Error while Writing File%s", "Fehler beim Schreiben der Datei %s"},
 };
 
 }  // namespace

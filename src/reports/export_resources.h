@@ -16,6 +16,9 @@ inline constexpr int kIdsRRFolderButton = 15235;
 inline constexpr int kIdsNoRRDistances = 15236;
 // The RR file's name holds a folder, a pipe or a device, which the export never writes into.
 inline constexpr int kIdsRRNotAFile = 15237;  // %s: the file
+// The copy that asks before overwriting: its question and its failure.
+inline constexpr int kIdsCopyOverwrite = 61300;    // %s: the target
+inline constexpr int kIdsCopyWriteFailed = 61301;  // %s: the target
 
 // English texts into every pack, German ones into "ZK470Ger".
 void AddExportResources(platform::ResourcePack& pack);

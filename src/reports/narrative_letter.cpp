@@ -23,6 +23,7 @@
 
 #include "common/number_formatter.h"
 #include "document/document_context.h"
+#include "document/document_strings.h"
 #include "document/patient_birth_date.h"
 #include "document/patient_data.h"
 #include "document/profile_keys.h"
@@ -33,6 +34,7 @@
 #include "platform/io_error.h"
 #include "platform/resources.h"
 #include "reports/narrative_test_data.h"
+#include "reports/report_resources.h"
 #include "reports/reports_context.h"
 #include "reports/richtext/rich_edit2_ctrl.h"
 #include "reports/richtext/rtf_reader.h"
@@ -536,9 +538,11 @@ constexpr std::string_view kAbsArrhythmiaKeywords[] = {"ZK470EVTABSARR ", "ZK470
 constexpr std::string_view kStKeywords[] = {"ZK470STEPSCH1 ", "ZK470MAXSTEPSCH1 ", "ZK470STEPSCH2 ",
                                             "ZK470MAXSTEPSCH2\r\r"};
 
-void ShowError(int number) {
-  win::CurrentPrompt().MessageBox(Fmt("Error %d while creating Narrative Letter", number),
-                                  win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
+// The program's language, not the letter's: the user reads it.
+void ShowError(int number, std::string_view why = {}) {
+  std::string text = document::FormatText(platform::LoadString(kIdsLetterNotCreated), std::to_string(number));
+  if (!why.empty()) text.append("\n\n").append(why);
+  win::CurrentPrompt().MessageBox(text, win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
 }
 
 }  // namespace
@@ -805,8 +809,7 @@ std::string CNarrativeLetter::CreateLetter(int kind, bool letter_form, bool for_
     ctrl.SetDocument(std::move(read.document));
   } catch (const platform::FormatError& e) {
     // Not a letter template: the user learns which file and why, and no letter is made.
-    win::CurrentPrompt().MessageBox(std::string("Error 2 while creating Narrative Letter\n\n") + e.what(),
-                                    win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
+    ShowError(2, e.what());
     return {};
   }
   const NarrativeInputs in = test_data ? NarrativeInputsFromTestSet(NarrativeTestData(), letter_form)

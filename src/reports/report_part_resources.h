@@ -32,6 +32,9 @@ inline constexpr int kIdsHeightIn = document::strings::kHeightUnitImperial;
 inline constexpr int kIdsWeightLb = document::strings::kUnitLabelB1;
 inline constexpr int kIdsHREventsTitle = 21074;
 inline constexpr int kIdsCountColumn = 21085;
+// A page number or channel a part cannot print: a fault of the program, named by its place.
+inline constexpr int kIdsSummaryPageFault = 61303;
+inline constexpr int kIdsStLegendFault = 61304;
 // Shared with the screens, which bring their texts.
 inline constexpr int kIdsSVESName = 4109;
 inline constexpr int kIdsSVBigeminyName = 4140;

@@ -18,6 +18,8 @@ constexpr platform::TextRow kReportTexts[] = {
     {kIdsPatientEnvelope, "Patient - Letter", "Patient - Brief"},
     {kIdsReferToEnvelope, "Refer to - Letter", "Überweisung an - Brief"},
     {kIdsReferredByEnvelope, "Refered by - Letter", "Überwiesen von - Brief"},
+    {kIdsLetterNotCreated, "Error %s while creating Narrative Letter",
+     "Fehler %s beim Erstellen des Arztbriefs"},
 };
 
 // The radio group ends at the static after it.

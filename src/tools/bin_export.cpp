@@ -29,9 +29,6 @@ namespace {
 
 constexpr int kMsPerMinute = 60 * 1000;
 constexpr size_t kMaxErrorText = 1024;
-constexpr const char* kExported = "Exported";
-constexpr const char* kErrors = "Errors";
-constexpr const char* kCanceled = "Exporting was canceled !";
 
 std::string SafeNamePart(std::string text) {
   for (char& c : text) {
@@ -77,8 +74,9 @@ void FillFrames(const CZK470Doc::MinuteBlockArrays& blocks, int channels, std::v
 // The signal under the progress window of both commands; Cancel or Esc stops after a minute.
 BinWriteResult WriteWithProgress(win::Window* frame, CZK470Doc& doc, const std::string& path,
                                  const std::string& name) {
-  CProgressWindow progress(frame, "Writing BIN - File", false);
-  progress.BeginModal("Writing BIN - File", false);
+  const std::string caption = ToolText(kIdsBinProgressCaption);
+  CProgressWindow progress(frame, caption, false);
+  progress.BeginModal(caption, false);
   progress.SetRange(0, 101, 1);
   progress.SetText("%s", name.c_str());
   (void)progress.PumpMessages(true);
@@ -171,11 +169,11 @@ void ExportBin(win::Window* frame, CZK470Doc& doc) {
   try {
     result = WriteWithProgress(frame, doc, path, name);
   } catch (const platform::IoError& error) {
-    SayBinExportFault("Error opening file - " + path + "\n\n" + error.fault());
+    SayBinExportFault(ToolText(kIdsErrorOpeningFile, path) + "\n\n" + error.fault());
     return;
   }
   if (result.error && !result.cancelled)
-    SayBinExportFault("Error writing file - " + path + "\n\n" + *result.error);
+    SayBinExportFault(ToolText(kIdsErrorWritingFile, path) + "\n\n" + *result.error);
 }
 
 namespace {
@@ -187,7 +185,7 @@ bool ExportOneBin(win::Window* frame, views::ApplicationSession& session, const 
                   CZK470Doc*& opened) {
   CZK470Doc* current = session.OpenDocumentFile(recording);
   if (current == nullptr) {
-    results.Error("Error opening file", recording);
+    results.Error(ToolText(kIdsOpeningFailedLabel), recording);
     return true;
   }
   opened = current;
@@ -197,7 +195,7 @@ bool ExportOneBin(win::Window* frame, views::ApplicationSession& session, const 
   const std::string path = CZK470Doc::JoinPath(current->GetDataDirectory(), name);
   const platform::EntryKind there = platform::ProbeEntry(path);
   if (!overwrite_all && there != platform::EntryKind::kNone && !AskOverwrite(name)) {
-    results.Error("Did not overwrite file", name);
+    results.Error(ToolText(kIdsNotOverwrittenLabel), name);
     return true;
   }
   if (there == platform::EntryKind::kOther) {
@@ -209,22 +207,22 @@ bool ExportOneBin(win::Window* frame, views::ApplicationSession& session, const 
   try {
     written = WriteWithProgress(frame, *current, path, name);
   } catch (const platform::IoError&) {
-    results.Error("Error opening file", name);
+    results.Error(ToolText(kIdsOpeningFailedLabel), name);
     return true;
   }
   // A cancelled file is kept, cut short; a failed one was never put in place.
   if (!written.error) written_names.push_back(name);
   if (written.cancelled) {
-    results.Add(kCanceled);
+    results.Add(ToolText(kIdsExportCanceled));
     return false;
   }
   if (written.error) {
-    results.Add("Error reading file - " + recording);
+    results.Add(ToolText(kIdsErrorReadingFile, recording));
     results.Add(*written.error);
     results.CountError();
     return true;
   }
-  results.Success(kExported, name);
+  results.Success(ToolText(kIdsExportedLabel), name);
   return true;
 }
 
@@ -248,12 +246,12 @@ void ExportBinMultiple(win::Window* frame, CZK470Doc* doc) {
       if (!ExportOneBin(frame, session, recording, overwrite_all, written_names, results, opened)) break;
     }
   } else {
-    results.Add(kCanceled);
+    results.Add(ToolText(kIdsExportCanceled));
   }
-  if (picked.paths.empty()) results.Add("No Files were selected !");
+  if (picked.paths.empty()) results.Add(ToolText(kIdsNoFilesSelected));
   if (opened != nullptr) (void)ResetDocument(*opened);
-  results.AddSummary(kExported, kErrors);
-  ShowResults(frame, "Results - Export multiple recordings in BIN Format", results.Lines(), true);
+  results.AddSummary(ToolText(kIdsExportedLabel), ToolText(kIdsErrorsLabel));
+  ShowResults(frame, ToolText(kIdsBinResults), results.Lines(), true);
 }
 
 }  // namespace tools

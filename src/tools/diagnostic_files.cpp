@@ -8,6 +8,7 @@
 #include "platform/atomic_file_writer.h"
 #include "platform/io_error.h"
 #include "tools/run_family.h"
+#include "tools/tool_texts.h"
 #include "views/application_session.h"
 #include "win/prompt.h"
 #include "win/window.h"
@@ -15,12 +16,8 @@
 namespace tools {
 namespace {
 
-// These texts are the same in every user-interface language.
-constexpr const char* kNoFileOpen = "Keine Datei geöffnet";
-constexpr const char* kFinished = "Finished";
-
-void SayDiagnostic(const std::string& text) {
-  (void)win::CurrentPrompt().MessageBox(text, win::Windows().AppTitle(), win::kMbOk);
+void SayDiagnostic(int id) {
+  (void)win::CurrentPrompt().MessageBox(ToolText(id), win::Windows().AppTitle(), win::kMbOk);
 }
 
 // Whether the file was written; a list file that cannot be written is skipped silently.
@@ -53,12 +50,12 @@ class OldFormatScope {
 
 std::string SampleStoreListText(const CZK470Doc& doc) {
   const TRawECGData& store = *doc.GetRawECGData();
-  std::string text;
-  text += "mDoc->mECGData->mStartTime:" + std::to_string(store.GetStartTime()) + "\n";
-  text += "mDoc->mECGData->mEndTime:" + std::to_string(store.GetEndTime()) + "\n";
-  text += "mDoc->mECGData->mSampleRate:" + std::to_string(static_cast<int>(store.GetSampleRate())) + "\n";
-  text += "mDoc->mECGData->mWholeMinutes:" + std::to_string(store.GetWholeMinutes()) + "\n";
-  return text;
+  std::string list;
+  list += "mDoc->mECGData->mStartTime:" + std::to_string(store.GetStartTime()) + "\n";
+  list += "mDoc->mECGData->mEndTime:" + std::to_string(store.GetEndTime()) + "\n";
+  list += "mDoc->mECGData->mSampleRate:" + std::to_string(static_cast<int>(store.GetSampleRate())) + "\n";
+  list += "mDoc->mECGData->mWholeMinutes:" + std::to_string(store.GetWholeMinutes()) + "\n";
+  return list;
 }
 
 void DumpDocument(CZK470Doc& doc) {
@@ -66,20 +63,20 @@ void DumpDocument(CZK470Doc& doc) {
   const std::string& sample_file = doc.GetRawECGData()->GetFileName();
   // A document without a sample file (none open, or a PDF) has nothing to list.
   if (path.empty() || sample_file.empty()) {
-    SayDiagnostic(kNoFileOpen);
+    SayDiagnostic(kIdsNoFileOpen);
     return;
   }
   (void)WriteListFile(path + ".lst", {});
-  if (WriteListFile(sample_file + ".lst", SampleStoreListText(doc))) SayDiagnostic(kFinished);
+  if (WriteListFile(sample_file + ".lst", SampleStoreListText(doc))) SayDiagnostic(kIdsDiagnosticFinished);
 }
 
 void SaveOldFormat(CZK470Doc& doc) {
   if (doc.GetDocumentPath().empty()) {
-    SayDiagnostic(kNoFileOpen);
+    SayDiagnostic(kIdsNoFileOpen);
     return;
   }
   if (doc.GetChannelCount() != 2) {
-    SayDiagnostic("Channel != 2");
+    SayDiagnostic(kIdsNotTwoChannels);
     return;
   }
   bool saved = false;
@@ -88,7 +85,7 @@ void SaveOldFormat(CZK470Doc& doc) {
     saved = views::SaveRecording(doc);
   }
   // A failed save has shown the document's own message.
-  if (saved) SayDiagnostic(kFinished);
+  if (saved) SayDiagnostic(kIdsDiagnosticFinished);
 }
 
 }  // namespace tools

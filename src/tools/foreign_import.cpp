@@ -27,6 +27,7 @@
 #include "platform/io_error.h"
 #include "tools/import_records.h"
 #include "tools/run_family.h"
+#include "tools/tool_texts.h"
 
 namespace tools {
 namespace {
@@ -163,12 +164,12 @@ class AhaProgressWindow : public AhaCopyProgress {
  public:
   explicit AhaProgressWindow(win::Window* frame) : frame_(frame) {}
   void Begin(const std::string& khi_name) override {
-    static constexpr const char* kCaption = "Importing AHA File ";
+    const std::string caption = ToolText(kIdsAhaProgressCaption);
     window_ = std::make_unique<CProgressWindow>();
-    window_->CreatePopup(frame_, kCaption, false);
-    window_->BeginModal(kCaption, false);
+    window_->CreatePopup(frame_, caption, false);
+    window_->BeginModal(caption, false);
     window_->SetRange(0, 100, 1);
-    window_->SetText("Writing %s", khi_name.c_str());
+    window_->SetText("%s", ToolText(kIdsAhaProgressWriting, khi_name).c_str());
     (void)window_->PumpMessages(true);
   }
   bool Step() override {
@@ -233,16 +234,16 @@ int ImportAhaRecord(CZK470Doc& doc, const std::string& id_path, bool overwrite_a
 int ImportAhaRecord(CZK470Doc& doc, const std::string& id_path, bool overwrite_all, std::string& record_name,
                     int rate_hz, double lsb_uv, std::string& error, AhaCopyProgress& progress) {
   error.clear();
-  const auto fail = [&](std::string text) {
-    error = std::move(text);
+  const auto fail = [&](int id, std::string_view file = {}) {
+    error = ToolText(id, file);
     return 0;
   };
   const std::string id_file = fs::path(id_path).filename().string();
   // Until the record has its own name, the result list names it by the file the user chose.
   record_name = id_file;
-  if (id_file.size() < kIdSuffixLength) return fail("Error in AHA File");
+  if (id_file.size() < kIdSuffixLength) return fail(kIdsAhaFileFault);
   const std::optional<std::string> id_found = FindInput(id_path);
-  if (!id_found) return fail("Error in AHA File");
+  if (!id_found) return fail(kIdsAhaFileFault);
 
   // The records and the names.
   TPatientData patient(doc.GetClock());
@@ -268,51 +269,51 @@ int ImportAhaRecord(CZK470Doc& doc, const std::string& id_path, bool overwrite_a
   // Every input is checked before anything is written.
   const std::string record_path = id_path.substr(0, id_path.size() - kIdSuffixLength);
   const std::optional<std::string> d1 = FindInput(record_path + "d1.dat");
-  if (!d1) return fail("Error in AHA File " + record_path + "d1.dat");
+  if (!d1) return fail(kIdsAhaSignalFault, record_path + "d1.dat");
   const std::optional<std::string> d2 = FindInput(record_path + "d2.dat");
-  if (!d2) return fail("Error in AHA File " + record_path + "d2.dat");
+  if (!d2) return fail(kIdsAhaSignalFault, record_path + "d2.dat");
   std::error_code ec1, ec2;
   const uintmax_t length1 = fs::file_size(*d1, ec1);
   const uintmax_t length2 = fs::file_size(*d2, ec2);
-  if (ec1) return fail("Error in AHA File " + record_path + "d1.dat");
-  if (ec2) return fail("Error in AHA File " + record_path + "d2.dat");
-  if (length1 != length2) return fail("AHA Data Files differnt size");
+  if (ec1) return fail(kIdsAhaSignalFault, record_path + "d1.dat");
+  if (ec2) return fail(kIdsAhaSignalFault, record_path + "d2.dat");
+  if (length1 != length2) return fail(kIdsAhaSizesDiffer);
   // An odd last byte is no sample.
   const uint64_t samples = length1 / 2;
-  if (samples < kMinAhaSamples || samples > UINT32_MAX) return fail("Error in AHA File");
+  if (samples < kMinAhaSamples || samples > UINT32_MAX) return fail(kIdsAhaFileFault);
 
   AhaAnnotations annotations;
   {
     const std::optional<std::string> an = FindInput(record_path + "an.dat");
-    if (!an) return fail("Error opening ANN File");
+    if (!an) return fail(kIdsAnnOpenFailed);
     std::ifstream in(*an, std::ios::binary);
     try {
       annotations = ReadAhaAnnotations(in);
     } catch (const platform::FormatError&) {
-      return fail("Error opening ANN File");
+      return fail(kIdsAnnOpenFailed);
     }
-    if (in.bad()) return fail("Error opening ANN File");
+    if (in.bad()) return fail(kIdsAnnOpenFailed);
   }
 
   if (!overwrite_all && ExistingDocument(document_path) && !AskOverwrite(record_name))
-    return fail("Did not overwrite file - " + record_name);
+    return fail(kIdsNotOverwrittenFile, record_name);
 
   // The files go beside their targets first; an existing spelling of a name is kept.
   std::unique_ptr<OutputFile> khi, kha, qrs;
   try {
     khi = std::make_unique<OutputFile>(document::ExistingFile(khi_path).value_or(khi_path));
   } catch (const platform::IoError&) {
-    return fail("Error writing KHI File");
+    return fail(kIdsKhiWriteFailed);
   }
   try {
     kha = std::make_unique<OutputFile>(document::ExistingFile(kha_path).value_or(kha_path));
   } catch (const platform::IoError&) {
-    return fail("Error writing KHA File");
+    return fail(kIdsKhaWriteFailed);
   }
   try {
     qrs = std::make_unique<OutputFile>(document::ExistingFile(document_path).value_or(document_path));
   } catch (const platform::IoError&) {
-    return fail("Error Writing QRS File");
+    return fail(kIdsQrsWriteFailed);
   }
 
   TSignalExchangeFile header;
@@ -328,57 +329,56 @@ int ImportAhaRecord(CZK470Doc& doc, const std::string& id_path, bool overwrite_a
   header.display_map[1] = 1;
   {
     std::ostringstream out;
-    if (!header.WriteHeader(out)) return fail("Error writing KHI - Header");
+    if (!header.WriteHeader(out)) return fail(kIdsKhiHeaderFailed);
     try {
       khi->Writer().Write(Bytes(out.str()));
     } catch (const platform::IoError&) {
-      return fail("Error writing KHI - Header");
+      return fail(kIdsKhiHeaderFailed);
     }
   }
   {
     ProgressScope scope(progress, fs::path(khi_path).filename().string());
     std::ifstream channel1(*d1, std::ios::binary);
     std::ifstream channel2(*d2, std::ios::binary);
-    if (!CopyFrames(channel1, channel2, samples, khi->Writer(), progress))
-      return fail("Error writing KHI Data Files");
+    if (!CopyFrames(channel1, channel2, samples, khi->Writer(), progress)) return fail(kIdsKhiDataFailed);
   }
 
   {
     TAnnotationExchangeFile kha_header;
     kha_header.record_count = static_cast<uint32_t>(annotations.codes.size());
     std::ostringstream out;
-    if (!kha_header.WriteHeader(out)) return fail("Error writing Header to KHA File");
+    if (!kha_header.WriteHeader(out)) return fail(kIdsKhaHeaderFailed);
     if (!kha_header.WriteRecords(out, static_cast<int>(annotations.codes.size()), annotations.codes,
                                  annotations.times, annotations.aux))
-      return fail("Error writing Annotations to KHA File");
+      return fail(kIdsKhaAnnotationsFailed);
     try {
       kha->Writer().Write(Bytes(out.str()));
     } catch (const platform::IoError&) {
-      return fail("Error writing Annotations to KHA File");
+      return fail(kIdsKhaAnnotationsFailed);
     }
   }
 
   try {
     qrs->Writer().Write(StoreNewRecording(patient, recording, doc.GetHost().GetFileFormatVersion()));
   } catch (const platform::IoError&) {
-    return fail("Error Writing QRS File");
+    return fail(kIdsQrsWriteFailed);
   }
 
   // The document last: a recording that is there has its signal and annotations.
   try {
     khi->Commit();
   } catch (const platform::IoError&) {
-    return fail("Error writing KHI File");
+    return fail(kIdsKhiWriteFailed);
   }
   try {
     kha->Commit();
   } catch (const platform::IoError&) {
-    return fail("Error writing KHA File");
+    return fail(kIdsKhaWriteFailed);
   }
   try {
     qrs->Commit();
   } catch (const platform::IoError&) {
-    return fail("Error Writing QRS File");
+    return fail(kIdsQrsWriteFailed);
   }
   khi->Keep();
   kha->Keep();
@@ -394,18 +394,18 @@ bool ImportKEKGFile(CZK470Doc& doc, const std::string& path, bool overwrite_all,
   const std::string document_path = document::ReplaceLastThree(path, "QRS");
   // A file chosen as a signal file is never replaced by the document made for it.
   if (document::LastThreeUpper(path) == "QRS") {
-    error = "Error Writing QRS File";
+    error = ToolText(kIdsQrsWriteFailed);
     return false;
   }
   if (!overwrite_all && ExistingDocument(document_path) && !AskOverwrite(document_path)) {
-    error = "Did not overwrite file - " + document_path;
+    error = ToolText(kIdsNotOverwrittenFile, document_path);
     return false;
   }
   try {
     platform::WriteFileAtomic(document::ExistingFile(document_path).value_or(document_path),
                               StoreNewRecording(patient, recording, doc.GetHost().GetFileFormatVersion()));
   } catch (const platform::IoError&) {
-    error = "Error Writing QRS File";
+    error = ToolText(kIdsQrsWriteFailed);
     return false;
   }
   return true;

@@ -17,6 +17,7 @@
 #include "platform/io_error.h"
 #include "tools/import_records.h"
 #include "tools/run_family.h"
+#include "tools/tool_texts.h"
 #include "win/prompt.h"
 
 namespace tools {
@@ -149,8 +150,7 @@ bool ImportKztFile(CZK470Doc& doc, const std::string& path) {
 
 bool OpenKztFile(CZK470Doc& doc, const std::string& path, const CZK470Doc::BusyRunner& run_busy) {
   if (!ImportKztFile(doc, path)) {
-    win::CurrentPrompt().MessageBox("Errors occured during converting to ZK-470 file format.", "ZK-470",
-                                    win::kMbIconExclamation);
+    win::CurrentPrompt().MessageBox(ToolText(kIdsKztConversionFailed), "ZK-470", win::kMbIconExclamation);
     return false;
   }
   return doc.OnOpenDocument(document::ReplaceLastThree(path, "QRS"), run_busy);

@@ -17,6 +17,7 @@
 #include "recorder/recorder_blocks.h"
 #include "recorder/service/service_test_data.h"
 #include "tools/run_family.h"
+#include "tools/tool_texts.h"
 #include "win/prompt.h"
 
 namespace tools {
@@ -313,12 +314,12 @@ void CheckRawFile(win::Window* frame, CZK470Doc* doc) {
   if (doc == nullptr) return;
   win::FileDialogRequest request;
   request.open = true;
-  request.filter = "RAW Files (*.RAW)|*.RAW||";
+  request.filter = ToolText(kIdsRawFilter);
   request.default_extension = "RAW";
   request.initial_folder = WithoutTrailingSlashes(doc->GetSDCardDirectory());
   const std::optional<std::string> path = win::CurrentPrompt().ChooseFile(request);
   if (!path) return;
-  ShowResults(frame, "Check RAW - File - Results",
+  ShowResults(frame, ToolText(kIdsRawCheckResults),
               CheckRawFileLines(*path, doc->GetClock(), platform::LanguageLocale()), false);
 }
 

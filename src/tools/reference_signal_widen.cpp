@@ -7,6 +7,7 @@
 #include "platform/atomic_file_writer.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "tools/tool_texts.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -47,7 +48,7 @@ void ConvertAhaSignalFile(CZK470Doc& doc) {
   // waited on.
   std::FILE* in = platform::OpenRegularForReading(input);
   if (in == nullptr) {
-    Say("Error opening file - " + input, win::kMbIconExclamation);
+    Say(ToolText(kIdsErrorOpeningFile, input), win::kMbIconExclamation);
     return;
   }
   try {
@@ -65,10 +66,10 @@ void ConvertAhaSignalFile(CZK470Doc& doc) {
     out.Commit();
   } catch (const platform::IoError& error) {
     if (in != nullptr) std::fclose(in);
-    Say(std::string("Error writing file - ") + output + "\n\n" + error.what(), win::kMbIconExclamation);
+    Say(ToolText(kIdsErrorWritingFile, output) + "\n\n" + error.what(), win::kMbIconExclamation);
     return;
   }
-  Say("Done", 0);
+  Say(ToolText(kIdsConversionDone), 0);
 }
 
 }  // namespace tools

@@ -33,9 +33,6 @@ namespace {
 constexpr int kFirstClassLabel = 4200;
 constexpr double kRate = 125.0;
 constexpr int kRrMsPerDay = 24 * 3600 * 1000;
-constexpr const char* kRrMultiExportExported = "Exported";
-constexpr const char* kRrMultiExportErrors = "Errors";
-constexpr const char* kRrMultiExportCanceled = "Exporting was canceled !";
 
 constexpr platform::TextRow kRrMultiExportTexts[] = {
     {kIdsRRMultiExportTitle, "Select Files to export RR distances",
@@ -156,7 +153,7 @@ bool ReadRecords(const std::string& qrs, const std::string& shown, TPatientData&
   // A pipe picked in place of a recording is refused, not waited on.
   std::FILE* file = platform::OpenRegularForReading(qrs);
   if (file == nullptr) {
-    results.Error("Error opening file", shown);
+    results.Error(ToolText(kIdsOpeningFailedLabel), shown);
     return false;
   }
   try {
@@ -166,7 +163,7 @@ bool ReadRecords(const std::string& qrs, const std::string& shown, TPatientData&
     LoadMembers(bytes, std::filesystem::path(qrs).filename().string(), patient, recording, beats, events);
   } catch (const std::exception&) {
     if (file != nullptr) std::fclose(file);
-    results.Error("Error reading file", shown);
+    results.Error(ToolText(kIdsReadingFailedLabel), shown);
     return false;
   }
   return true;
@@ -180,7 +177,7 @@ bool WriteRRFile(const std::string& rr_path, const std::string& shown, const TRe
   try {
     out.emplace(rr_path);
   } catch (const platform::IoError&) {
-    results.Error("Error opening file", rr_path);
+    results.Error(ToolText(kIdsOpeningFailedLabel), rr_path);
     return false;
   }
   try {
@@ -191,7 +188,7 @@ bool WriteRRFile(const std::string& rr_path, const std::string& shown, const TRe
     out->Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     out->Commit();
   } catch (const platform::IoError& error) {
-    results.Add("Error writing file - " + shown);
+    results.Add(ToolText(kIdsErrorWritingFile, shown));
     results.Add(error.what());
     results.CountError();
     return false;
@@ -207,7 +204,7 @@ bool ExportOneRR(win::Window* frame, const CZK470Doc& doc, const std::string& qr
   // Probed without opening it: an open of a pipe at the name would wait for its writer.
   const platform::EntryKind there = platform::ProbeEntry(rr_path);
   if (!overwrite_all && there != platform::EntryKind::kNone && !AskOverwrite(shown)) {
-    results.Error("Did not overwrite file", shown);
+    results.Error(ToolText(kIdsNotOverwrittenLabel), shown);
     return true;
   }
   if (there == platform::EntryKind::kOther) {
@@ -219,16 +216,17 @@ bool ExportOneRR(win::Window* frame, const CZK470Doc& doc, const std::string& qr
   TRecordingData recording(doc.GetClock());
   TQRSList beats;
   TEventList events;
-  CProgressWindow progress(frame, "Export", false);
-  progress.BeginModal("Export", false);
+  const std::string caption = ToolText(kIdsExportProgressCaption);
+  CProgressWindow progress(frame, caption, false);
+  progress.BeginModal(caption, false);
   progress.SetRange(0, 100, 1);
   progress.SetText("%s", shown.c_str());
   (void)progress.SetPos(1);
   if (!ReadRecords(qrs, shown, patient, recording, beats, events, results)) return true;
   if (!WriteRRFile(rr_path, shown, recording, beats, progress, results)) return true;
-  results.Success(kRrMultiExportExported, shown);
+  results.Success(ToolText(kIdsExportedLabel), shown);
   if (progress.PumpMessages(true) != 0) {
-    results.Add(kRrMultiExportCanceled);
+    results.Add(ToolText(kIdsExportCanceled));
     return false;
   }
   (void)progress.SetPos(100);
@@ -249,12 +247,12 @@ void ExportRRMultiple(win::Window* frame, CZK470Doc* doc) {
       if (!ExportOneRR(frame, *doc, qrs, overwrite_all, results)) break;
     }
   } else {
-    results.Add(kRrMultiExportCanceled);
+    results.Add(ToolText(kIdsExportCanceled));
   }
-  if (picked.paths.empty()) results.Add("No Files were selected !");
+  if (picked.paths.empty()) results.Add(ToolText(kIdsNoFilesSelected));
   (void)ResetDocument(*doc);
-  results.AddSummary(kRrMultiExportExported, kRrMultiExportErrors);
-  ShowResults(frame, "Results - Export multiple RR distances", results.Lines(), true);
+  results.AddSummary(ToolText(kIdsExportedLabel), ToolText(kIdsErrorsLabel));
+  ShowResults(frame, ToolText(kIdsRrResults), results.Lines(), true);
 }
 
 }  // namespace tools

@@ -8,6 +8,7 @@
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "tools/dialogs/recording_select_dlg.h"
+#include "tools/tool_texts.h"
 #include "views/application_session.h"
 #include "win/prompt.h"
 #include "win/window.h"
@@ -57,11 +58,11 @@ void RunResults::AddSummary(const std::string& success_label, const std::string&
 }
 
 bool AskOverwriteAll(const std::string& extension) {
-  return AskYesNo("Overwrite ALL ." + extension + " Files (if any exists already) ?") == win::kIdYes;
+  return AskYesNo(ToolText(kIdsOverwriteAll, extension)) == win::kIdYes;
 }
 
 bool AskOverwrite(const std::string& name) {
-  return AskYesNo("File " + name + " already exists !\n\nOverwrite ?") == win::kIdYes;
+  return AskYesNo(ToolText(kIdsOverwriteFile, name)) == win::kIdYes;
 }
 
 bool ResetDocument(CZK470Doc& doc) {

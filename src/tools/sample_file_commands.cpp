@@ -38,7 +38,7 @@ void CheckCmpFile(win::Window* /*frame*/, CZK470Doc* doc) {
   if (doc == nullptr || !ResetDocument(*doc)) return;
   win::FileDialogRequest request;
   request.open = true;
-  request.filter = "CMP Files (*.CMP)|*.CMP||";
+  request.filter = ToolText(kIdsCmpFilter);
   request.default_extension = "CMP";
   request.initial_folder = SampleWithoutTrailingSlashes(doc->GetDataDirectory());
   const std::optional<std::string> path = win::CurrentPrompt().ChooseFile(request);
@@ -49,11 +49,11 @@ void CheckCmpFile(win::Window* /*frame*/, CZK470Doc* doc) {
     name = SampleFileChecker::RunCmpCheck(*path);
   } catch (const platform::IoError&) {
     (void)win::CurrentPrompt().MessageBox(
-        "Unable to create output file: " + SampleFileChecker::ReportName(*path), title,
+        ToolText(kIdsCmpReportNotCreated, SampleFileChecker::ReportName(*path)), title,
         win::kMbOk | win::kMbIconExclamation);
     return;
   }
-  (void)win::CurrentPrompt().MessageBox("Results in file: " + name, title, win::kMbOk);
+  (void)win::CurrentPrompt().MessageBox(ToolText(kIdsCmpReportWritten, name), title, win::kMbOk);
 }
 
 void RepairFiles(win::Window* frame, CZK470Doc* doc) {
@@ -65,7 +65,7 @@ void RepairFiles(win::Window* frame, CZK470Doc* doc) {
   items.reserve(picked.paths.size());
   for (const std::string& path : picked.paths)
     items.push_back({CmpFileOf(path), std::filesystem::path(path).filename().string()});
-  ShowResults(frame, "Repair Files - Results", SampleFileChecker::RepairFiles(items), false);
+  ShowResults(frame, ToolText(kIdsRepairResults), SampleFileChecker::RepairFiles(items), false);
 }
 
 }  // namespace tools

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/resources.h"
 #include "reports/narrative_test_data.h"
+#include "reports/report_resources.h"
 #include "reports/richtext/rtf_reader.h"
 #include "support/comma_decimal_locale.h"
 #include "support/screen_golden.h"
@@ -62,8 +64,14 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 class NarrativeLetterTest : public testing::Test {
  protected:
-  void SetUp() override { ResetNarrativeTestData(); }
-  void TearDown() override { ResetNarrativeTestData(); }
+  void SetUp() override {
+    ResetNarrativeTestData();
+    AddReportResources(platform::Resources().ExePack());
+  }
+  void TearDown() override {
+    ResetNarrativeTestData();
+    platform::Resources().Reset();
+  }
 
   // The letter made from the test set: its bytes, the file removed.
   std::string Make(int kind, bool letter_form = true, bool for_pdf = false) {
@@ -564,16 +572,23 @@ TEST_F(NarrativeLetterTest, BadTemplateGivesAMessageAndNoLetter) {
   std::ofstream(folder / "ZK470.let") << "Dear patient,\nthis is not rich text.\n";
   struct Case {
     bool letter_form;  // the report template is missing
+    bool german;       // the program's language; the test set's letter stays English
     const char* message;
   };
-  for (const Case& c : {Case{true, "Error 2 while creating Narrative Letter"},
-                        Case{false, "Error 1 while creating Narrative Letter"}}) {
+  platform::ResourcePack german("ZK470Ger");
+  AddReportResources(german);
+  for (const Case& c : {Case{true, false, "Error 2 while creating Narrative Letter"},
+                        Case{false, false, "Error 1 while creating Narrative Letter"},
+                        Case{true, true, "Fehler 2 beim Erstellen des Arztbriefs"},
+                        Case{false, true, "Fehler 1 beim Erstellen des Arztbriefs"}}) {
     SCOPED_TRACE(c.message);
     const size_t before = FileCount(NarrativeLetterFolder());
     prompt_.ClearLog();
     CNarrativeLetter letter(nullptr, nullptr, &clock_);
     letter.SetTemplateFolder(folder);
+    platform::Resources().SetLanguagePack(c.german ? &german : nullptr);
     EXPECT_EQ(letter.CreateLetter(0, c.letter_form, false, true), "");
+    platform::Resources().SetLanguagePack(nullptr);
     EXPECT_EQ(letter.FileName(0), "");
     ASSERT_EQ(prompt_.Log().size(), 1u);
     EXPECT_TRUE(prompt_.Log()[0].text.starts_with(c.message)) << prompt_.Log()[0].text;

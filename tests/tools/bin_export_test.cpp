@@ -206,6 +206,8 @@ TEST_F(BinExport, SingleExportAsksAboutAnythingAtTheNameAndRefusesWhatIsNoFile) 
                                      "\n\nist keine gewöhnliche Datei, sondern ein Ordner, eine Pipe oder "
                                      "ein Gerät.";
   const std::string asked = "File 03-05-2004 09-15 ----- .BIN already exists !\n\nOverwrite ?";
+  const std::string asked_german =
+      "Die Datei 03-05-2004 09-15 ----- .BIN ist schon vorhanden !\n\nÜberschreiben ?";
   enum class At { kFile, kLinkToFile, kDanglingLink, kPipe, kFolder };
   struct Case {
     const char* name;
@@ -258,7 +260,8 @@ TEST_F(BinExport, SingleExportAsksAboutAnythingAtTheNameAndRefusesWhatIsNoFile) 
     });
     platform::Resources().SetLanguagePack(nullptr);
     ASSERT_TRUE(said.has_value()) << "the export waited";
-    EXPECT_EQ(*said, asked + "|" + (c.refusal != nullptr ? *c.refusal + "|" : ""));
+    EXPECT_EQ(*said,
+              (c.german ? asked_german : asked) + "|" + (c.refusal != nullptr ? *c.refusal + "|" : ""));
     if (c.refusal == nullptr) {
       EXPECT_FALSE(fs::is_symlink(bin));
       EXPECT_EQ(fs::file_size(bin), 8u + kFrameSamples * 2u);

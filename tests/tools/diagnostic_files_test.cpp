@@ -13,6 +13,7 @@
 #include "document/raw_ecg_data.h"
 #include "document/recording_data.h"
 #include "platform/archive.h"
+#include "platform/resources.h"
 #include "tools/bin_export_fixture.h"
 
 namespace toolstest {
@@ -91,10 +92,24 @@ TEST_F(DiagnosticFiles, ALinkUnderAListNameIsReplacedNeverWrittenThrough) {
   }
 }
 
+// The message is said in the program's language.
 TEST_F(DiagnosticFiles, WithoutARecordingNothingIsWritten) {
-  tools::DumpDocument(*doc_);
-  tools::SaveOldFormat(*doc_);
-  EXPECT_EQ(MessagesAsked(), (std::vector<std::string>{"Keine Datei geöffnet", "Keine Datei geöffnet"}));
+  struct Case {
+    const char* name;
+    bool german;
+    const char* said;
+  };
+  const Case kCases[] = {{"English", false, "No file open"}, {"German", true, "Keine Datei geöffnet"}};
+  platform::ResourcePack german("ZK470Ger");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::Resources().SetLanguagePack(c.german ? &german : nullptr);
+    prompt_.ClearLog();
+    tools::DumpDocument(*doc_);
+    tools::SaveOldFormat(*doc_);
+    platform::Resources().SetLanguagePack(nullptr);
+    EXPECT_EQ(MessagesAsked(), (std::vector<std::string>{c.said, c.said}));
+  }
   EXPECT_TRUE(versions_set_.empty());
   EXPECT_TRUE(fs::is_empty(data_));
 }

@@ -19,6 +19,7 @@
 #include "document/signal_exchange_file.h"
 #include "platform/archive.h"
 #include "platform/io_error.h"
+#include "platform/resources.h"
 #include "tools/import_fixture.h"
 
 namespace {
@@ -304,51 +305,62 @@ TEST_F(AhaImportTest, AnAnnotationFileEndingAtOnceGivesAnEmptyAnnotationFile) {
   EXPECT_FALSE(reader.ReadHeader(in));
 }
 
+// The error, in the program's language, becomes the record's line in the import's results.
 TEST_F(AhaImportTest, AFailedImportLeavesNothingBehind) {
   const std::string source = Source().string() + "/";
   struct Case {
     const char* name;
     std::function<void(Record&)> change;
     std::string error;
+    std::string german;
     std::string record_name;
   };
   const Case cases[] = {
-      {"no identification file", [](Record& r) { r.write_id = false; }, "Error in AHA File", "A1201ID.DAT"},
-      {"a name under 6 characters", [](Record& r) { r.id = "D.DAT"; }, "Error in AHA File", "D.DAT"},
+      {"no identification file", [](Record& r) { r.write_id = false; }, "Error in AHA File",
+       "Fehler in der AHA-Datei", "A1201ID.DAT"},
+      {"a name under 6 characters", [](Record& r) { r.id = "D.DAT"; }, "Error in AHA File",
+       "Fehler in der AHA-Datei", "D.DAT"},
       {"a name not ending in ID.DAT", [](Record& r) { r.id = "A1201.DAT"; },
-       "Error in AHA File " + source + "A12d1.dat", "A12 05-03-2004 14-22 -----.QRS"},
+       "Error in AHA File " + source + "A12d1.dat", "Fehler in der AHA-Datei " + source + "A12d1.dat",
+       "A12 05-03-2004 14-22 -----.QRS"},
       {"no channel 2", [](Record& r) { r.d2.clear(); }, "Error in AHA File " + source + "A1201d2.dat",
-       kRecordName},
+       "Fehler in der AHA-Datei " + source + "A1201d2.dat", kRecordName},
       {"channels of different lengths", [](Record& r) { r.channel2 = Ramp(999, 1); },
-       "AHA Data Files differnt size", kRecordName},
+       "AHA Data Files differnt size", "AHA-Datendateien unterschiedlich groß", kRecordName},
       {"99 samples per channel",
        [](Record& r) {
          r.channel1 = Ramp(99, 1);
          r.channel2 = Ramp(99, 1);
        },
-       "Error in AHA File", kRecordName},
+       "Error in AHA File", "Fehler in der AHA-Datei", kRecordName},
       {"empty channel files",
        [](Record& r) {
          r.channel1.clear();
          r.channel2.clear();
        },
-       "Error in AHA File", kRecordName},
-      {"no annotation file", [](Record& r) { r.an.clear(); }, "Error opening ANN File", kRecordName},
+       "Error in AHA File", "Fehler in der AHA-Datei", kRecordName},
+      {"no annotation file", [](Record& r) { r.an.clear(); }, "Error opening ANN File",
+       "Fehler beim Öffnen der ANN-Datei", kRecordName},
   };
+  platform::ResourcePack german("ZK470Ger");
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(Source());
-    fs::create_directories(Source());
-    Record record;
-    c.change(record);
-    Write(record);
-    progress_ = FakeProgress();
-    const Outcome outcome = Import(record);
-    EXPECT_EQ(outcome.result, 0);
-    EXPECT_EQ(outcome.error, c.error);
-    EXPECT_EQ(outcome.name, c.record_name);
-    EXPECT_TRUE(Listing(Data()).empty());
-    EXPECT_EQ(progress_.ends, static_cast<int>(progress_.begun.size()));
+    for (const bool in_german : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (in_german ? ", German" : ""));
+      fs::remove_all(Source());
+      fs::create_directories(Source());
+      Record record;
+      c.change(record);
+      Write(record);
+      progress_ = FakeProgress();
+      platform::Resources().SetLanguagePack(in_german ? &german : nullptr);
+      const Outcome outcome = Import(record);
+      platform::Resources().SetLanguagePack(nullptr);
+      EXPECT_EQ(outcome.result, 0);
+      EXPECT_EQ(outcome.error, in_german ? c.german : c.error);
+      EXPECT_EQ(outcome.name, c.record_name);
+      EXPECT_TRUE(Listing(Data()).empty());
+      EXPECT_EQ(progress_.ends, static_cast<int>(progress_.begun.size()));
+    }
   }
 }
 

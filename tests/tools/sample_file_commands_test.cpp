@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/context_guard.h"
@@ -187,9 +188,21 @@ TEST_F(FileCheckCommandsTest, CmpCheckAsksInTheDataFolderAndStopsOnCancel) {
 TEST_F(FileCheckCommandsTest, ReportThatCannotBeWrittenIsSaid) {
   const std::string path = WriteData("00003.CMP", sampletest::FlatNewFile(1, 2));
   std::filesystem::create_directory(Data("00003 QX29.txt"));  // a folder in the report's place
-  prompt_.QueueFile(path);
-  tools::CheckCmpFile(nullptr, doc_.get());
-  EXPECT_EQ(Messages(), Lines{"Unable to create output file: " + Data("00003 QX29.txt")});
+  // Said in the program's language.
+  const std::pair<bool, std::string> kCases[] = {
+      {false, "Unable to create output file: " + Data("00003 QX29.txt")},
+      {true, "Die Ausgabedatei kann nicht erstellt werden: " + Data("00003 QX29.txt")},
+  };
+  platform::ResourcePack german("ZK470Ger");
+  for (const auto& [in_german, said] : kCases) {
+    SCOPED_TRACE(said);
+    prompt_.ClearLog();
+    prompt_.QueueFile(path);
+    platform::Resources().SetLanguagePack(in_german ? &german : nullptr);
+    tools::CheckCmpFile(nullptr, doc_.get());
+    platform::Resources().SetLanguagePack(nullptr);
+    EXPECT_EQ(Messages(), Lines{said});
+  }
 }
 
 TEST_F(FileCheckCommandsTest, RepairFilesListsWhatEachFileHolds) {
@@ -241,6 +254,15 @@ TEST_F(FileCheckCommandsTest, RawCheckAsksInTheCardFolderAndShowsTheReport) {
   EXPECT_EQ(shown_, (Lines{"File : " + path, " ", "Error: Size of RAW File is 0", "Error found"}));
   EXPECT_EQ(doc_->GetDisplayMode(), DisplayMode::kEcgPage) << "the RAW check leaves the document alone";
   EXPECT_TRUE(Messages().empty());
+
+  // The file type and the results' title in the program's language.
+  platform::ResourcePack german("ZK470Ger");
+  platform::Resources().SetLanguagePack(&german);
+  prompt_.QueueFile(path);
+  tools::CheckRawFile(nullptr, doc_.get());
+  platform::Resources().SetLanguagePack(nullptr);
+  EXPECT_EQ(prompt_.requests.back().filter, "RAW-Dateien (*.RAW)|*.RAW||");
+  EXPECT_EQ(shown_caption_, "RAW-Datei prüfen - Ergebnisse");
 }
 
 }  // namespace

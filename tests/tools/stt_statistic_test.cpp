@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/io_error.h"
 #include "platform/profile_store.h"
+#include "platform/resources.h"
 #include "support/esc_records.h"
 #include "support/test_files.h"
 #include "win/win_fixture.h"
@@ -325,12 +326,29 @@ TEST_F(STTStatisticTest, UnwritableFileIsAnErrorNamingIt) {
   testsupport::WriteText(target, "earlier run\n");
   fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
-  EXPECT_EQ(Run(), "earlier run\n");
-
-  const std::vector<std::string> messages = MessagesAsked();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].rfind("The ST-T statistic could not be written to " + target.string(), 0), 0u)
-      << messages[0];
+  // Said in the program's language, the system's reason on the line after it.
+  struct Case {
+    const char* name;
+    bool german;
+    std::string said;
+  };
+  const Case kCases[] = {
+      {"English", false, "The ST-T statistic could not be written to " + target.string() + ":\n"},
+      {"German", true, "Die ST-T-Statistik konnte nicht in " + target.string() + " geschrieben werden:\n"},
+  };
+  platform::ResourcePack german("ZK470Ger");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    prompt_.ClearLog();
+    platform::Resources().SetLanguagePack(c.german ? &german : nullptr);
+    const std::string left = Run();
+    platform::Resources().SetLanguagePack(nullptr);
+    EXPECT_EQ(left, "earlier run\n");
+    const std::vector<std::string> messages = MessagesAsked();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind(c.said, 0), 0u) << messages[0];
+    EXPECT_GT(messages[0].size(), c.said.size()) << "the system's reason follows";
+  }
   fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/resources.h"
 #include "reports/emf_markers.h"
 #include "reports/parts/print_hourly_tables.h"
+#include "reports/report_part_resources.h"
 #include "trends/report_values.h"
 #include "trends/statistics_grids.h"
 #include "views/view_ids.h"
@@ -177,7 +178,7 @@ void TPrintReport::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) {
 
 void TPrintReport::Print(gfx::Canvas& dc, win::CPrintInfo& info, int page) {
   if (page != 1 && page != 2) {
-    win::CurrentPrompt().MessageBox("Error in TPrintReport::Print", {}, win::kMbOk);
+    win::CurrentPrompt().MessageBox(platform::LoadString(kIdsSummaryPageFault), {}, win::kMbOk);
     return;
   }
   if (Document() == nullptr) return;

@@ -14,7 +14,9 @@
 #include "document/recording_data.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
+#include "platform/resources.h"
 #include "reports/parts/print_st_page.h"
+#include "reports/report_part_resources.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -40,7 +42,7 @@ class WaitCursor {
 };
 
 void ShowIndexError() {
-  win::CurrentPrompt().MessageBox("Error in TPrinterSTTrend::PrintSTDescr", "ZK-470", win::kMbOk);
+  win::CurrentPrompt().MessageBox(platform::LoadString(kIdsStLegendFault), "ZK-470", win::kMbOk);
 }
 
 // Labels thin out as the axis grows: every level up to 4, every second up to 8, else every fourth.

@@ -11,6 +11,7 @@
 #include "document/zk470_doc.h"
 #include "platform/archive.h"
 #include "platform/io_error.h"
+#include "tools/tool_texts.h"
 #include "tools/validation/validation_records.h"
 #include "win/prompt.h"
 #include "win/window.h"
@@ -607,13 +608,13 @@ void TAnnotationStatistic::Run(bool mit) {
   try {
     platform::WriteFileAtomic(output,
                               std::span(reinterpret_cast<const uint8_t*>(text_.data()), text_.size()));
-    message = mit ? "MIT-Statistic successful." : "AHA-Statistic successful.";
+    message = ToolText(mit ? kIdsMitStatisticDone : kIdsAhaStatisticDone);
   } catch (const platform::IoError& error) {
     written = false;
-    message = std::string("Error writing ") + error.what();
+    message = ToolText(kIdsStatisticNotWritten, error.what());
   }
   if (!refused.empty()) {
-    message += "\n\nRecords left out:";
+    message += "\n\n" + ToolText(kIdsRecordsLeftOut);
     for (const std::string& line : refused) message += "\n" + line;
   }
   beats_.RemoveAll();

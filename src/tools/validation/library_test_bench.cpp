@@ -6,6 +6,7 @@
 #include "platform/archive.h"
 #include "platform/clock.h"
 #include "platform/io_error.h"
+#include "tools/tool_texts.h"
 #include "tools/validation/aha_record_reader.h"
 #include "win/prompt.h"
 #include "win/window.h"
@@ -83,8 +84,7 @@ std::optional<Leads> ReadFirstMinute(const std::string& path) {
 std::span<const TTestBenchSetting> TestBenchSettings() { return kSettings; }
 
 std::string LibraryErrorText(std::string_view function, std::string_view parameters, int code) {
-  return "Function: " + std::string(function) + " Parms: " + std::string(parameters) +
-         " RetCode : " + ResultText(code);
+  return ToolText(kIdsLibraryCallFailed, {function, parameters, ResultText(code)});
 }
 
 void ReportLibraryError(std::string_view function, std::string_view parameters, int code) {

@@ -12,6 +12,7 @@
 #include "platform/archive.h"
 #include "platform/io_error.h"
 #include "platform/locale.h"
+#include "tools/tool_texts.h"
 #include "tools/validation/validation_records.h"
 #include "win/prompt.h"
 #include "win/window.h"
@@ -53,8 +54,8 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-void ShowMessage(const std::string& text, unsigned icon) {
-  (void)win::CurrentPrompt().MessageBox(text, win::Windows().AppTitle(), win::kMbOk | icon);
+void ShowMessage(const std::string& message, unsigned icon) {
+  (void)win::CurrentPrompt().MessageBox(message, win::Windows().AppTitle(), win::kMbOk | icon);
 }
 
 }  // namespace
@@ -182,13 +183,12 @@ void TSTTStatistic::Run() {
   }
   win::Windows().MessageBeep();
   if (!error.empty()) {
-    ShowMessage("The ST-T statistic could not be written to " + path + ":\n" + error,
-                win::kMbIconExclamation);
+    ShowMessage(ToolText(kIdsSttStatisticNotWritten, {path, error}), win::kMbIconExclamation);
     return;
   }
-  std::string message = "ST-T statistic successful.";
+  std::string message = ToolText(kIdsSttStatisticDone);
   if (!refused.empty()) {
-    message += "\n\nRecords left out:";
+    message += "\n\n" + ToolText(kIdsRecordsLeftOut);
     for (const std::string& line : refused) message += "\n" + line;
   }
   ShowMessage(message, refused.empty() ? 0u : win::kMbIconExclamation);
