@@ -713,11 +713,19 @@ std::vector<Definition> Definitions(std::string_view code, const std::vector<Cal
 
 // A literal a user reads: a word of two letters or more with a small letter (an extension, a
 // format or a name in capitals is none).
+// A text of a language has a word with a small letter. Names are no such words: a file's extension
+// (" RR.txt") and a program name written in one ("SetAnaData", small letter then capital).
 bool IsProse(std::string_view text) {
-  const std::vector<std::string> words = Words(text);
-  return std::any_of(words.begin(), words.end(), [](const std::string& w) {
-    return w.size() >= 2 && std::any_of(w.begin(), w.end(),
-                                        [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+  std::string unnamed(text);
+  for (size_t i = 0; i + 1 < unnamed.size(); ++i)
+    if (unnamed[i] == '.' && std::isalpha(static_cast<unsigned char>(unnamed[i + 1])) != 0) unnamed[i] = '/';
+  const std::vector<std::string> words = Words(unnamed);
+  const auto small = [](char c) { return std::islower(static_cast<unsigned char>(c)) != 0; };
+  const auto capital = [](char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; };
+  return std::any_of(words.begin(), words.end(), [&](const std::string& w) {
+    const bool named = std::adjacent_find(w.begin(), w.end(),
+                                          [&](char a, char b) { return small(a) && capital(b); }) != w.end();
+    return w.size() >= 2 && !named && std::any_of(w.begin(), w.end(), small);
   });
 }
 
@@ -949,33 +957,18 @@ std::map<std::string, std::vector<std::string>> UserTextsOutsideTables(
   return findings;
 }
 
-// The files whose shown texts wait for their table.
-std::map<std::string, int> UserTextsWaiting() { return WaitingList("user_texts_outside_tables.txt"); }
-
-// Each file that shows more texts from outside the tables than listed, naming them, and each
-// listed file that shows fewer (its line must come down).
-std::vector<std::string> CheckUserTexts(const std::vector<AnalysedFile>& analysed,
-                                        const std::map<std::string, int>& waiting) {
-  const auto by_file = UserTextsOutsideTables(analysed);
+// Every text that reaches the user from outside the tables, as "file:line: what".
+std::vector<std::string> CheckUserTexts(const std::vector<AnalysedFile>& analysed) {
   std::vector<std::string> faults;
-  for (const auto& [file, findings] : by_file) {
-    const auto listed = waiting.find(file);
-    if (static_cast<int>(findings.size()) > (listed == waiting.end() ? 0 : listed->second))
-      faults.insert(faults.end(), findings.begin(), findings.end());
-  }
-  for (const auto& [file, count] : waiting) {
-    const auto found = by_file.find(file);
-    const int now = found == by_file.end() ? 0 : static_cast<int>(found->second.size());
-    if (now < count)
-      faults.push_back(file + ": " + std::to_string(now) + " texts shown, listed " + std::to_string(count));
-  }
+  for (const auto& [file, findings] : UserTextsOutsideTables(analysed))
+    faults.insert(faults.end(), findings.begin(), findings.end());
   return faults;
 }
 
 TEST(TextTables, ShownTextsComeFromTextTables) {
   const std::vector<SourceFile> files = ReadSources();
   ASSERT_GT(files.size(), 500u);
-  EXPECT_EQ(Joined(CheckUserTexts(Analyse(files, Scan(files, RowTypes(files))), UserTextsWaiting())), "");
+  EXPECT_EQ(Joined(CheckUserTexts(Analyse(files, Scan(files, RowTypes(files))))), "");
 }
 
 // The check follows a text to where it shows, whatever the helpers on the way are called.
@@ -985,7 +978,6 @@ TEST(TextTables, ShownTextCheckFollowsTextsToTheirSink) {
   const std::set<std::string> row_types = RowTypes(tree);
   const ScannedTree scanned = Scan(tree, row_types);
   const std::vector<AnalysedFile> analysed = Analyse(tree, scanned);
-  const std::map<std::string, int> waiting = UserTextsWaiting();
   struct Case {
     const char* name;
     const char* appended;
@@ -1019,6 +1011,14 @@ TEST(TextTables, ShownTextCheckFollowsTextsToTheirSink) {
        "ProbeText()"},
       {"a progress title", "void Probe(CProgressWindow& w) { w.BeginModal(\"Exporting\", true); }",
        "\"Exporting\""},
+      {"a file's and a function's name in a text of the tables",
+       "void Probe(const std::string& f) { win::CurrentPrompt().MessageBox(LoadString(47899) + f + \" "
+       "RR.txt\" + "
+       "\"SetAnaData\", \"\", 0); }",
+       ""},
+      {"a name beside a word",
+       "void Probe() { win::CurrentPrompt().MessageBox(\"Cannot read RR.txt\", \"\", 0); }",
+       "\"Cannot read RR.txt\""},
   };
   const std::string file = "views/dialogs/auto_scroll_dlg.cpp";
   const auto it = std::find_if(tree.begin(), tree.end(), [&](const auto& f) { return f.name == file; });
@@ -1030,7 +1030,7 @@ TEST(TextTables, ShownTextCheckFollowsTextsToTheirSink) {
     files[at].code += std::string("\nnamespace {\n") + c.appended + "\n}\n";
     ScannedTree changed = scanned;
     changed[at] = ScanLiterals(files[at].code, row_types);
-    const std::string faults = Joined(CheckUserTexts(Analyse(files, changed, &analysed, at), waiting));
+    const std::string faults = Joined(CheckUserTexts(Analyse(files, changed, &analysed, at)));
     if (std::string_view(c.named).empty()) {
       EXPECT_EQ(faults, "");
     } else {
