@@ -52,7 +52,8 @@ CAreaWnd* HostedWindow(int child) {
 // Shows the full-ECG screen afresh with the position at the start of the recording.
 bool ShowFullECG(benchmark::State& state) {
   screenbench::View().GetSelector()->Select(kStartLayout);
-  screenbench::Document().SetCurrentPosition(screenbench::Document().GetTimeRangeStart() + 1000, 0);
+  screenbench::Document().SetCurrentPosition(
+      Millis{screenbench::Document().GetTimeRangeStart().value() + 1000}, 0);
   if (!screenbench::View().GetSelector()->Select(kFullECGLayout) ||
       HostedWindow(kPageWindowChild) == nullptr || HostedWindow(kStripWindowChild) == nullptr ||
       FindArea<CFullDisclosureArea>(Root()) == nullptr || FindArea<CECGStripArea>(Root()) == nullptr) {
@@ -67,8 +68,8 @@ bool ShowFullECG(benchmark::State& state) {
 class PageWalker {
  public:
   int NextCommand(const CFullDisclosureArea& page) {
-    const int32_t end = screenbench::Document().GetTimeRangeEnd();
-    const int32_t start = screenbench::Document().GetTimeRangeStart();
+    const int32_t end = screenbench::Document().GetTimeRangeEnd().value();
+    const int32_t start = screenbench::Document().GetTimeRangeStart().value();
     if (forward_ && screenbench::Document().GetViewFields().page_end_ms + page.PageLengthMs() + 1 >= end)
       forward_ = false;
     if (!forward_ && screenbench::Document().GetViewFields().page_start_ms - page.PageLengthMs() <= start)
@@ -164,11 +165,12 @@ void BM_StripPageStep(benchmark::State& state) {
   if (!ShowFullECG(state)) return;
   const bool paint = state.range(0) != 0;
   CAreaWnd& window = *HostedWindow(kStripWindowChild);
-  const int32_t last = screenbench::Document().GetTimeRangeEnd() - 60 * 1000;
+  const int32_t last = screenbench::Document().GetTimeRangeEnd().value() - 60 * 1000;
   for (auto _ : state) {
-    if (screenbench::Document().GetCurrentPosition() >= last) {
+    if (screenbench::Document().GetCurrentPosition().value() >= last) {
       state.PauseTiming();
-      screenbench::Document().SetCurrentPosition(screenbench::Document().GetTimeRangeStart() + 1000, 0);
+      screenbench::Document().SetCurrentPosition(
+          Millis{screenbench::Document().GetTimeRangeStart().value() + 1000}, 0);
       screenbench::Document().UpdateAllViews(nullptr, hint::kPositionMoved);
       win::Windows().RunPending();
       state.ResumeTiming();

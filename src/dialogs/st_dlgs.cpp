@@ -236,8 +236,8 @@ win::LResult TSTEpisodeDlg::WindowProc(uint32_t message, win::WParam wparam, win
 
 int32_t TSTEpisodeDlg::StripThirdMs() const {
   if (document_ == nullptr) return -1;
-  const int32_t start = document_->GetStripStartMs();
-  return start + (document_->GetStripEndMs() - start) / 3;
+  const int32_t start = document_->GetStripStartMs().value();
+  return start + (document_->GetStripEndMs().value() - start) / 3;
 }
 
 void TSTEpisodeDlg::ClearTable() {
@@ -327,7 +327,7 @@ void TSTEpisodeDlg::JumpTo(int point) {
   // The position stays inside the whole minutes of the samples.
   const int64_t limit = int64_t{document_->GetRecordingMinutes()} * 60000;
   if (limit > 0 && (ms > limit || (point == TSTDetail::kEnd && ms >= limit))) ms = limit - 1;
-  document_->SetCurrentPosition(static_cast<int32_t>(ms), 0);
+  document_->SetCurrentPosition(Millis{static_cast<int32_t>(ms)}, 0);
   document_->UpdateAllViews(nullptr, hint::kEditsChanged);
   document_->UpdateAllViews(nullptr, hint::kNavigationRebuild);
 }

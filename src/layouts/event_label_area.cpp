@@ -214,9 +214,9 @@ void CSampleEventLabelArea::OnNotify(document::DocumentView* sender, int hint, T
   }
 }
 
-int CEventLabelArea::GetStartTime() const { return document_->GetStripStartMs(); }
+int CEventLabelArea::GetStartTime() const { return document_->GetStripStartMs().value(); }
 
-int CEventLabelArea::GetEndTime() const { return document_->GetStripEndMs(); }
+int CEventLabelArea::GetEndTime() const { return document_->GetStripEndMs().value(); }
 
 int CEventLabelArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) {
   if (msg != kStripSpeedUp && msg != kStripSpeedDown)

@@ -171,7 +171,7 @@ CStripHeaderArea::~CStripHeaderArea() {
 }
 
 int CStripHeaderArea::GetShownStart() const {
-  return document_ != nullptr ? document_->GetStripStartMs() : 0;
+  return document_ != nullptr ? document_->GetStripStartMs().value() : 0;
 }
 
 std::string CStripHeaderArea::STText(int channel, double value) {
@@ -215,7 +215,7 @@ void CStripHeaderArea::DrawSTValues(gfx::Canvas& dc) {
   const document::ChannelSet& st_channels = document::Context().g_STChannels;
   const bool two_channels = document::Context().g_RecordingChannels.count == 2;
   const int shown = GetShownStart();
-  const int p = shown + (document_->GetStripEndMs() - shown) / 3;
+  const int p = shown + (document_->GetStripEndMs().value() - shown) / 3;
   const int h = rect_.Height();
   const ScopedPresetFont font(dc, kFontTime);
   dc.SetBkColor(ButtonFace());

@@ -263,9 +263,9 @@ void CSampleAnnotationArea::OnNotify(document::DocumentView* sender, int hint, T
   }
 }
 
-int CBeatAnnotationArea::GetStartTime() const { return document_->GetStripStartMs(); }
+int CBeatAnnotationArea::GetStartTime() const { return document_->GetStripStartMs().value(); }
 
-int CBeatAnnotationArea::GetEndTime() const { return document_->GetStripEndMs(); }
+int CBeatAnnotationArea::GetEndTime() const { return document_->GetStripEndMs().value(); }
 
 bool CBeatAnnotationArea::HasWindowStart() const { return GetStartTime() >= 0; }
 

@@ -154,9 +154,9 @@ void CBeatLabelArea::OnNotify(document::DocumentView* sender, int hint, THintObj
   }
 }
 
-int CStripBeatLabelArea::GetStartTime() const { return document_->GetStripStartMs(); }
+int CStripBeatLabelArea::GetStartTime() const { return document_->GetStripStartMs().value(); }
 
-int CStripBeatLabelArea::GetEndTime() const { return document_->GetStripEndMs(); }
+int CStripBeatLabelArea::GetEndTime() const { return document_->GetStripEndMs().value(); }
 
 int CStripBeatLabelArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) {
   if (msg != kBeatLabelStripSpeedUp && msg != kBeatLabelStripSpeedDown) return 0;

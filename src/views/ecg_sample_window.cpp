@@ -253,7 +253,7 @@ void CECGSampleWnd::OnTakeCurrentPosition() {
   if (kind < 0) return;
   CZK470Doc* doc = GetDocument();
   doc->GetRecordingData().example_strips[static_cast<size_t>(kind)][static_cast<size_t>(sample_slot_)] =
-      doc->GetCurrentPosition();
+      doc->GetCurrentPosition().value();
   AnnounceExampleChange();
 }
 
@@ -334,7 +334,7 @@ void CECGSampleWnd::OnLButtonDown(unsigned flags, gfx::Point point) {
   const int example = GetExampleTime();
   if (example < 0) return;
   CZK470Doc* doc = GetDocument();
-  doc->SetCurrentPosition(example, 0);
+  doc->SetCurrentPosition(Millis{example}, 0);
   doc->UpdateAllViews(nullptr, hint::kEditsChanged);
   doc->UpdateAllViews(nullptr, hint::kNavigationRebuild);
 }

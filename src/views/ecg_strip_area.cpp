@@ -264,7 +264,7 @@ void CSampleStripArea::ComputeWindow() {
   SetEnd(start + window_ms_);
   CZK470Doc::MinuteBlockArrays& blocks = document_->GetMinuteBlocks();
   try {
-    document_->LoadChannelMinutesSet1(blocks, std::max(start, 0), window_ms_, false);
+    document_->LoadChannelMinutesSet1(blocks, Millis{std::max(start, 0)}, window_ms_, false);
   } catch (const platform::IoError&) {
     // The minutes that could not be read show as zero; the strip keeps the rest.
   }
@@ -525,7 +525,7 @@ void CECGStripArea::Attach(CBaseView* view) {
 }
 
 int CECGStripArea::GetReferencePosition() const {
-  return document_ != nullptr ? document_->GetCurrentPosition() : -1;
+  return document_ != nullptr ? document_->GetCurrentPosition().value() : -1;
 }
 
 int CECGStripArea::HalfWidth() const { return 1 + StripTrunc(kMarkerWidthMs * pixels_per_second_ * 0.0005); }
@@ -650,14 +650,14 @@ void CECGStripArea::HitTest(uint32_t msg, win::WParam wparam, win::LParam lparam
 void CECGStripArea::NextPage() {
   CZK470Doc& doc = *document_;
   const int d = window_ms_;
-  int current = doc.GetCurrentPosition();
+  int current = doc.GetCurrentPosition().value();
   current = current == 0 ? current + StripTrunc(1.5 * d) : current + d;
-  if (current > doc.GetTimeRangeEnd()) current = doc.GetTimeRangeEnd() - 1;
-  doc.SetCurrentPosition(current);
-  if (current > doc.GetSpanEndMs() && doc.AdjustTimeSpanToPosition(true))
+  if (current > doc.GetTimeRangeEnd().value()) current = doc.GetTimeRangeEnd().value() - 1;
+  doc.SetCurrentPosition(Millis{current});
+  if (current > doc.GetSpanEndMs().value() && doc.AdjustTimeSpanToPosition(true))
     doc.UpdateAllViews(nullptr, hint::kSpanMoved);
   int start = GetStart() + d;
-  if (start > doc.GetSpanEndMs() - d) start = doc.GetSpanEndMs() - d - 1;
+  if (start > doc.GetSpanEndMs().value() - d) start = doc.GetSpanEndMs().value() - d - 1;
   SetStart(start);
   Refresh(false);
 }
@@ -665,12 +665,13 @@ void CECGStripArea::NextPage() {
 void CECGStripArea::PreviousPage() {
   CZK470Doc& doc = *document_;
   const int d = window_ms_;
-  int current = doc.GetCurrentPosition() - d;
-  if (current < doc.GetTimeRangeStart() || current <= d / 3) current = doc.GetTimeRangeStart();
-  doc.SetCurrentPosition(current);
-  if (current < doc.GetSpanStartMs() && doc.AdjustTimeSpanToPosition(true))
+  int current = doc.GetCurrentPosition().value() - d;
+  if (current < doc.GetTimeRangeStart().value() || current <= d / 3)
+    current = doc.GetTimeRangeStart().value();
+  doc.SetCurrentPosition(Millis{current});
+  if (current < doc.GetSpanStartMs().value() && doc.AdjustTimeSpanToPosition(true))
     doc.UpdateAllViews(nullptr, hint::kSpanMoved);
-  SetStart(std::max(GetStart() - d, doc.GetSpanStartMs()));
+  SetStart(std::max(GetStart() - d, doc.GetSpanStartMs().value()));
   Refresh(false);
 }
 
@@ -678,7 +679,7 @@ void CECGStripArea::TakeCursor() {
   const int current = pixels_per_second_ > 0
                           ? GetStart() + StripTrunc((cursor_x_ - rect_.left) / pixels_per_second_ * 1000)
                           : GetStart();
-  document_->SetCurrentPosition(current);
+  document_->SetCurrentPosition(Millis{current});
   SetStart(current - window_ms_ / 3);
   Refresh(true);
   config_->GetRoot()->BroadcastUntilHandled(areamsg::kPositionFromCursor, 0, 0);
@@ -802,7 +803,7 @@ void CECGStripArea::MoveCursorToShortestRR() {
   const auto class_of = [&](const CLabelCell& cell) {
     return cell.index >= 0 && cell.index < beats.GetSize() ? beats.GetAt(cell.index).GetClass() : -1;
   };
-  const int position = document_->GetRRMinPosition();
+  const int position = document_->GetRRMinPosition().value();
   for (size_t k = 0; k + 1 < cells->size(); ++k) {
     const CLabelCell& cell = (*cells)[k];
     if (cell.index < 0 || cell.index >= beats.GetSize() || beats.GetAt(cell.index).GetPosition() != position)

@@ -160,7 +160,7 @@ class CECGStripArea : public CSampleStripArea, public CECGCaliperSource {
   int32_t GetMicrovoltsAt(int channel, int x) const override;
   int GetChannelCount() const override { return channels_; }
   int32_t GetRecorderChannel(int channel) const override;
-  int32_t GetStripStartMs() const override { return GetStart(); }
+  Millis GetStripStartMs() const override { return Millis(GetStart()); }
 
  private:
   bool CaliperOn() const;

@@ -125,7 +125,7 @@ void CECGStripWindow::Layout() {
   }
   const int channels = std::clamp(document_->GetChannelCount(), 1, 3);
   row_count_ = std::max(1, rows.Height() / (channels * kChannelHeight + kRowGap));
-  total_seconds_ = std::max(0, document_->GetSpanEndMs() / 1000);
+  total_seconds_ = std::max(0, document_->GetSpanEndMs().value() / 1000);
 
   win::ScrollInfo info;
   info.mask = win::kSifRange | win::kSifPage;

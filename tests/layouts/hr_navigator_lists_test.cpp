@@ -184,8 +184,8 @@ TEST_F(NavigatorLists, RateAtStoredExtremesUsesTheNearestBeat) {
   TBeatRateCalculator none(*doc_);
   EXPECT_EQ(none.RateAtStoredMin(), -1);
   EXPECT_EQ(none.RateAtStoredMax(), -1);
-  doc_->SetHRMax(150, 110, 1, 3);  // nearest beat 1: one interval of 50, the rest artefact
-  doc_->SetHRMin(75, 240, 3, 3);   // nearest beat 3: artefact intervals only
+  doc_->SetHRMax(150, SamplePos{110}, 1, 3);  // nearest beat 1: one interval of 50, the rest artefact
+  doc_->SetHRMin(75, SamplePos{240}, 3, 3);   // nearest beat 3: artefact intervals only
   TBeatRateCalculator stored(*doc_);
   EXPECT_EQ(stored.RateAtStoredMax(), 150);
   EXPECT_EQ(stored.RateAtStoredMin(), -1);

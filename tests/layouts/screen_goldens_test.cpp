@@ -233,7 +233,7 @@ TEST_F(ScreenGoldens, FullDisclosureBoxCoversTheStripAtTheRecordingStart) {
   ASSERT_NO_FATAL_FAILURE(Show(0, DisplayMode::kNavigation, 1, 30));
   Doc().SetDisplayMode(static_cast<DisplayMode>(2));
   view_->GetSelector()->Select(1);
-  Doc().SetCurrentPosition(300, 0);
+  Doc().SetCurrentPosition(Millis{300}, 0);
   Doc().UpdateAllViews(nullptr, hint::kPositionMoved);
   win::Windows().RunPending();
   const std::vector<CECGStripArea*> strips = AreasOf<CECGStripArea>(Root());
@@ -259,7 +259,7 @@ TEST_F(ScreenGoldens, FullDisclosureBoxCoversTheStripAtTheRecordingStart) {
 TEST_F(ScreenGoldens, StripHeadersFollowASpeedChange) {
   recording_ = std::make_unique<viewstest::StripRecording>(10, 2);
   for (auto& slots : Doc().GetRecordingData().example_strips) slots = {120000, 240000, 360000};
-  Doc().SetCurrentPosition(300000, 0);
+  Doc().SetCurrentPosition(Millis{300000}, 0);
   ASSERT_NO_FATAL_FAILURE(Show(12, DisplayMode::kSampleWindows, 0, 10, 2, false));
   std::vector<CSampleHeaderArea*> headers = AreasOf<CSampleHeaderArea>(Root());
   ASSERT_EQ(headers.size(), 4u);

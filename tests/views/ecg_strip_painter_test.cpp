@@ -62,7 +62,7 @@ TEST(CECGStripPainter, NarrowsToTheDurationAndCentres) {
 
 TEST(CECGStripPainter, PlacesTheWindowAroundTheReferenceWithinTheRecording) {
   StripRecording recording;
-  const int span_end = recording.Doc().GetSpanEndMs();
+  const int span_end = recording.Doc().GetSpanEndMs().value();
   ASSERT_EQ(span_end, 120000);
   // 300 pixels at 75 per second: a 4000 ms window, the reference 1400 ms into it.
   struct Case {
