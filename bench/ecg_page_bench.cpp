@@ -52,8 +52,7 @@ CAreaWnd* HostedWindow(int child) {
 // Shows the full-ECG screen afresh with the position at the start of the recording.
 bool ShowFullECG(benchmark::State& state) {
   screenbench::View().GetSelector()->Select(kStartLayout);
-  screenbench::Document().SetCurrentPosition(
-      Millis{screenbench::Document().GetTimeRangeStart().value() + 1000}, 0);
+  screenbench::Document().SetCurrentPosition(screenbench::Document().GetTimeRangeStart() + 1000, 0);
   if (!screenbench::View().GetSelector()->Select(kFullECGLayout) ||
       HostedWindow(kPageWindowChild) == nullptr || HostedWindow(kStripWindowChild) == nullptr ||
       FindArea<CFullDisclosureArea>(Root()) == nullptr || FindArea<CECGStripArea>(Root()) == nullptr) {
@@ -169,8 +168,7 @@ void BM_StripPageStep(benchmark::State& state) {
   for (auto _ : state) {
     if (screenbench::Document().GetCurrentPosition().value() >= last) {
       state.PauseTiming();
-      screenbench::Document().SetCurrentPosition(
-          Millis{screenbench::Document().GetTimeRangeStart().value() + 1000}, 0);
+      screenbench::Document().SetCurrentPosition(screenbench::Document().GetTimeRangeStart() + 1000, 0);
       screenbench::Document().UpdateAllViews(nullptr, hint::kPositionMoved);
       win::Windows().RunPending();
       state.ResumeTiming();

@@ -105,7 +105,7 @@ void CHRNavigatorArea::Recompute() {
       TakeLists(document_->GetNavigatorLists());
       sample_rate_ = lists_->sample_rate;
       rate_cursor_ = FindNearestEntry(rate_sorted_, rate_position_order_,
-                                      NavigatorTarget(document_->GetCurrentPosition().value(), sample_rate_));
+                                      NavigatorTarget(document_->GetCurrentPosition(), sample_rate_).value());
       SyncFromRate();
       const TBeatRateCalculator calculator(*document_);
       range_block_ = {lists_->min_rate, lists_->max_rate, calculator.RateAtStoredMin(),
@@ -369,9 +369,9 @@ void CHRNavigatorArea::SendHint(int hint_number, THintObject* object) {
   if (document_ != nullptr) document_->UpdateAllViews(nullptr, hint_number, object);
 }
 
-void CHRNavigatorArea::MoveToPosition(int32_t samples) {
+void CHRNavigatorArea::MoveToPosition(SamplePos position) {
   if (document_ == nullptr || sample_rate_ <= 0.0) return;
-  document_->SetCurrentPosition(Millis{static_cast<int32_t>(samples / sample_rate_ * 1000.0)}, 0);
+  document_->SetCurrentPosition(ToMillis(position, sample_rate_), 0);
 }
 
 void CHRNavigatorArea::RateMove(int new_cursor) {
@@ -380,7 +380,7 @@ void CHRNavigatorArea::RateMove(int new_cursor) {
     WaitCursor wait;
     rate_cursor_ = new_cursor;
     if (rate_cursor_ >= 0 && rate_cursor_ < static_cast<int>(rate_sorted_.size()))
-      MoveToPosition(rate_sorted_[static_cast<size_t>(rate_cursor_)].position);
+      MoveToPosition(SamplePos(rate_sorted_[static_cast<size_t>(rate_cursor_)].position));
     RedrawCursorOnHost();
     SyncFromRate();
   }
@@ -393,22 +393,22 @@ void CHRNavigatorArea::NNMove(int new_cursor) {
     WaitCursor wait;
     nn_cursor_ = new_cursor;
     if (nn_cursor_ >= 0 && nn_cursor_ < static_cast<int>(nn_sorted_.size()))
-      MoveToPosition(nn_sorted_[static_cast<size_t>(nn_cursor_)].position);
+      MoveToPosition(SamplePos(nn_sorted_[static_cast<size_t>(nn_cursor_)].position));
     RedrawCursorOnHost();
     SyncFromNN();
   }
   SendHint(hint::kNavigationRebuild);
 }
 
-void CHRNavigatorArea::GoToStored(bool nn_list, int32_t position) {
+void CHRNavigatorArea::GoToStored(bool nn_list, SamplePos position) {
   const std::span<const TNavigatorEntry> sorted = nn_list ? nn_sorted_ : rate_sorted_;
-  if (sorted.empty() || position == -1 || document_ == nullptr) return;
+  if (sorted.empty() || position == SamplePos(-1) || document_ == nullptr) return;
   {
     WaitCursor wait;
     MoveToPosition(position);
     const int nearest =
         FindNearestEntry(sorted, nn_list ? nn_position_order_ : rate_position_order_,
-                         NavigatorTarget(document_->GetCurrentPosition().value(), sample_rate_));
+                         NavigatorTarget(document_->GetCurrentPosition(), sample_rate_).value());
     (nn_list ? nn_cursor_ : rate_cursor_) = nearest;
     RedrawCursorOnHost();
     if (nn_list) {
@@ -509,16 +509,16 @@ void CHRNavigatorArea::Command(int command) {
       StoreStripBeat(command);
       break;
     case navcmd::kGoToHRMax:
-      if (document_ != nullptr) GoToStored(false, document_->GetHRMaxPosition().value());
+      if (document_ != nullptr) GoToStored(false, document_->GetHRMaxPosition());
       break;
     case navcmd::kGoToHRMin:
-      if (document_ != nullptr) GoToStored(false, document_->GetHRMinPosition().value());
+      if (document_ != nullptr) GoToStored(false, document_->GetHRMinPosition());
       break;
     case navcmd::kGoToNNMax:
-      if (document_ != nullptr) GoToStored(true, document_->GetNNMaxPosition().value());
+      if (document_ != nullptr) GoToStored(true, document_->GetNNMaxPosition());
       break;
     case navcmd::kGoToNNMin:
-      if (document_ != nullptr) GoToStored(true, document_->GetNNMinPosition().value());
+      if (document_ != nullptr) GoToStored(true, document_->GetNNMinPosition());
       break;
     default:
       break;
@@ -611,7 +611,7 @@ void CHRNavigatorArea::OnNotify(document::DocumentView* sender, int hint_number,
       if (!rate_sorted_.empty() && document_ != nullptr) {
         rate_cursor_ =
             FindNearestEntry(rate_sorted_, rate_position_order_,
-                             NavigatorTarget(document_->GetCurrentPosition().value(), sample_rate_));
+                             NavigatorTarget(document_->GetCurrentPosition(), sample_rate_).value());
         nn_cursor_ = -1;
         SyncFromRate();
       }
@@ -622,7 +622,7 @@ void CHRNavigatorArea::OnNotify(document::DocumentView* sender, int hint_number,
       if (!rate_sorted_.empty() && document_ != nullptr) {
         rate_cursor_ =
             FindNearestEntry(rate_sorted_, rate_position_order_,
-                             NavigatorTarget(document_->GetCurrentPosition().value(), sample_rate_));
+                             NavigatorTarget(document_->GetCurrentPosition(), sample_rate_).value());
         nn_cursor_ = -1;
         SyncFromRate();
       }

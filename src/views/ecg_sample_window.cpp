@@ -210,11 +210,11 @@ int CECGSampleWnd::SlotKind() const {
   return IsValidClassCode(kind) ? kind : -1;
 }
 
-int CECGSampleWnd::GetExampleTime() const {
+Millis CECGSampleWnd::GetExampleTime() const {
   const int kind = SlotKind();
-  if (kind < 0) return -1;
-  return GetDocument()->GetRecordingData().example_strips[static_cast<size_t>(kind)]
-                                                         [static_cast<size_t>(sample_slot_)];
+  if (kind < 0) return Millis(-1);
+  return Millis(GetDocument()->GetRecordingData().example_strips[static_cast<size_t>(kind)]
+                                                                [static_cast<size_t>(sample_slot_)]);
 }
 
 void CECGSampleWnd::RefreshSlot(bool on_attach) {
@@ -237,7 +237,7 @@ void CECGSampleWnd::RefreshSlot(bool on_attach) {
   }
   // A kind outside the codes (a hand-edited profile) shows no example rather than reading past
   // the table.
-  if (GetExampleTime() == -1) has_example_ = false;
+  if (GetExampleTime() == Millis(-1)) has_example_ = false;
 }
 
 void CECGSampleWnd::AnnounceExampleChange() {
@@ -319,7 +319,7 @@ void CECGSampleWnd::OnNextExample() {
     // Without an example the slots start a third of the recording apart.
     start_sample = static_cast<int>(doc->GetRecordingMinutes() * 60 * rate / 3) * sample_slot_;
   } else {
-    start_sample = static_cast<int>(std::floor(time * 0.001 * rate + 0.5));
+    start_sample = ToSamples(Millis(time), rate).value();
   }
   const bool beats = kind == kClassSVES || kind == kClassVES;
   const int32_t found =
@@ -331,10 +331,10 @@ void CECGSampleWnd::OnNextExample() {
 void CECGSampleWnd::OnLButtonDown(unsigned flags, gfx::Point point) {
   CAreaWnd::OnLButtonDown(flags, point);
   if (sample_slot_ < 0 || !has_example_) return;
-  const int example = GetExampleTime();
-  if (example < 0) return;
+  const Millis example = GetExampleTime();
+  if (example < Millis(0)) return;
   CZK470Doc* doc = GetDocument();
-  doc->SetCurrentPosition(Millis{example}, 0);
+  doc->SetCurrentPosition(example, 0);
   doc->UpdateAllViews(nullptr, hint::kEditsChanged);
   doc->UpdateAllViews(nullptr, hint::kNavigationRebuild);
 }

@@ -252,7 +252,7 @@ void CECGStripWindow::OnPaint(gfx::Canvas& canvas, const gfx::Rect&) {
                              strip.bottom, -1, Speed(), Gain(), 0.0, false, reference);
     painter.Prepare();
     painter.DrawTo(&canvas, false, true, true, false);
-    painted_rows_.push_back({painter.WindowStartMs(), painter.WindowEndMs()});
+    painted_rows_.push_back({painter.WindowStartMs().value(), painter.WindowEndMs().value()});
   }
   canvas.SelectFont(old_font);
 }

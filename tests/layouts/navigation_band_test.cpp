@@ -368,7 +368,7 @@ TEST_F(NavigationBand, TickRowsDrawOneTickPerColumnAndEventBars) {
   EXPECT_EQ(Count(brady, "Polygon 58,10 64,10 61,7"), 1u);
 
   // An empty span and a row without columns place nothing, whatever the lists hold.
-  doc.SetSpanEndMs(Millis{doc.GetSpanStartMs().value() + 999});
+  doc.SetSpanEndMs(doc.GetSpanStartMs() + 999);
   EXPECT_TRUE(Segments(draw(15)).empty());
   EXPECT_EQ(Count(draw(7), "Polygon"), 0u);
   doc.SetSpanEndMs(Millis{180 * 60000});

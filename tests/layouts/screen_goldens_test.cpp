@@ -242,8 +242,8 @@ TEST_F(ScreenGoldens, FullDisclosureBoxCoversTheStripAtTheRecordingStart) {
   ASSERT_EQ(pages.size(), 1u);
   const CECGStripArea& strip = *strips.front();
   const CFullDisclosureArea& page = *pages.front();
-  ASSERT_EQ(strip.GetStart(), 0);
-  ASSERT_GT(strip.GetEnd(), 5000);
+  ASSERT_EQ(strip.GetStart().value(), 0);
+  ASSERT_GT(strip.GetEnd().value(), 5000);
   ASSERT_EQ(Doc().GetViewFields().page_start_ms, 0);
 
   const std::vector<CFullDisclosureArea::BoxPart> parts = page.BoxParts();
@@ -251,7 +251,7 @@ TEST_F(ScreenGoldens, FullDisclosureBoxCoversTheStripAtTheRecordingStart) {
   const gfx::Rect area = page.StoredRect();
   const double ms_per_pixel = 1.0 * page.RowLengthMs() / area.Width();
   EXPECT_EQ(parts[0].outer.left, area.left);
-  EXPECT_NEAR((parts[0].outer.right - area.left) * ms_per_pixel, strip.GetEnd(), 2.0 * ms_per_pixel);
+  EXPECT_NEAR((parts[0].outer.right - area.left) * ms_per_pixel, strip.GetEnd().value(), 2.0 * ms_per_pixel);
 }
 
 // A faster paper shows less time around the same position: the strips start later, and the

@@ -182,7 +182,7 @@ TEST_F(STTrendArea, DegenerateSpansAndWidthsStayDefined) {
   EXPECT_EQ(doc_->GetCurrentPosition().value(), 600000);
 
   // A span under a second.
-  doc_->SetSpanEndMs(Millis{doc_->GetSpanStartMs().value() + 999});
+  doc_->SetSpanEndMs(doc_->GetSpanStartMs() + 999);
   Place(600);
   EXPECT_EQ(area_->UpdateCursor(), 0);
   EXPECT_EQ(area_->VertexCount(), 0);

@@ -67,7 +67,7 @@ TEST_F(ECGSampleWindowTest, TheSlotTakesItsKindFromTheSettingThenFromTheLegend) 
   EXPECT_EQ(window.GetSampleSlot(), 1);
   EXPECT_EQ(doc_->GetViewFields().sample_kind[1], 15);
   EXPECT_TRUE(window.HasExample());
-  EXPECT_EQ(window.GetExampleTime(), 4000);
+  EXPECT_EQ(window.GetExampleTime().value(), 4000);
 
   struct Case {
     const char* name;
@@ -182,7 +182,7 @@ TEST_F(ECGSampleWindowTest, AKindOutsideTheCodesShowsNoExample) {
   EXPECT_FALSE(window.HasExample());
   EXPECT_TRUE(win::ExecuteCommand(window, CECGSampleWnd::kCmdTakeExample));
   EXPECT_TRUE(win::ExecuteCommand(window, CECGSampleWnd::kCmdNextExample));
-  EXPECT_EQ(window.GetExampleTime(), -1);
+  EXPECT_EQ(window.GetExampleTime().value(), -1);
 }
 
 }  // namespace
