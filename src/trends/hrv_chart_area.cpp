@@ -449,7 +449,7 @@ bool GoToNextNN(CZK470Doc& doc, CHRVTrendWnd& window, bool longer, double rate) 
   if (b < 0) return false;
   const TQRSList& beats = doc.GetQRSList();
   window.SetSearch(IntervalAfter(beats, b), b);
-  doc.SetCurrentPosition(Millis{static_cast<int32_t>(beats.GetAt(b).GetPosition() / rate * 1000.0)}, 0);
+  doc.SetCurrentPosition(ToMillis(SamplePos(beats.GetAt(b).GetPosition()), rate), 0);
   return true;
 }
 

@@ -286,7 +286,7 @@ int32_t FindNext(const List& list, const typename List::Element& probe, int kind
     const auto& element = list.GetAt(i);
     if (MatchesKind(element.GetClass(), kind)) {
       // Compared as stored (truncated ms), so that no two slots take the same element.
-      const auto m = static_cast<int32_t>(element.GetPosition() / rate * 1000.0);
+      const int32_t m = ToMillis(SamplePos(element.GetPosition()), rate).value();
       if (std::find(taken.begin(), taken.end(), m) == taken.end()) return m;
     }
     ++i;
