@@ -67,8 +67,8 @@ bool ShowFullECG(benchmark::State& state) {
 class PageWalker {
  public:
   int NextCommand(const CFullDisclosureArea& page) {
-    const int32_t end = screenbench::Document().GetTimeRangeEnd();
-    const int32_t start = screenbench::Document().GetTimeRangeStart();
+    const int32_t end = screenbench::Document().GetTimeRangeEnd().value();
+    const int32_t start = screenbench::Document().GetTimeRangeStart().value();
     if (forward_ && screenbench::Document().GetViewFields().page_end_ms + page.PageLengthMs() + 1 >= end)
       forward_ = false;
     if (!forward_ && screenbench::Document().GetViewFields().page_start_ms - page.PageLengthMs() <= start)
@@ -164,9 +164,9 @@ void BM_StripPageStep(benchmark::State& state) {
   if (!ShowFullECG(state)) return;
   const bool paint = state.range(0) != 0;
   CAreaWnd& window = *HostedWindow(kStripWindowChild);
-  const int32_t last = screenbench::Document().GetTimeRangeEnd() - 60 * 1000;
+  const int32_t last = screenbench::Document().GetTimeRangeEnd().value() - 60 * 1000;
   for (auto _ : state) {
-    if (screenbench::Document().GetCurrentPosition() >= last) {
+    if (screenbench::Document().GetCurrentPosition().value() >= last) {
       state.PauseTiming();
       screenbench::Document().SetCurrentPosition(screenbench::Document().GetTimeRangeStart() + 1000, 0);
       screenbench::Document().UpdateAllViews(nullptr, hint::kPositionMoved);

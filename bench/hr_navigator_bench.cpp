@@ -80,8 +80,8 @@ void BM_NavigatorPlotOnSpanChange(benchmark::State& state) {
     const auto& span = spans[step++ % std::size(spans)];
     doc.SetSpanStartMinute(span[0]);
     doc.SetSpanLength(span[1]);
-    doc.SetSpanStartMs(span[0] * 60000);
-    doc.SetSpanEndMs((span[0] + span[1]) * 60000);
+    doc.SetSpanStartMs(Millis{span[0] * 60000});
+    doc.SetSpanEndMs(Millis{(span[0] + span[1]) * 60000});
     area->OnNotify(nullptr, hint::kSpanMoved, nullptr);
   }
   state.counters["columns"] = area->GetColumnCount();

@@ -70,7 +70,8 @@ int Choose(CZK470Doc& doc, const List& list, int code, const std::function<bool(
   }
   Times& times = doc.GetRecordingData().example_strips[static_cast<size_t>(code)];
   for (int k = 0; k < 3; ++k)
-    times[static_cast<size_t>(k)] = k < filled ? doc.SamplesToMs(slots[static_cast<size_t>(k)]) : -1;
+    times[static_cast<size_t>(k)] =
+        k < filled ? doc.SamplesToMs(SamplePos{slots[static_cast<size_t>(k)]}).value() : -1;
   return filled > 0 ? 1 : 0;
 }
 
@@ -79,7 +80,7 @@ template <class List>
 bool StillShown(CZK470Doc& doc, const List& list, int32_t m, int32_t tolerance,
                 const std::function<bool(int)>& stays) {
   if (m == -1) return false;
-  const int32_t p = doc.MsToSamples(m);
+  const int32_t p = doc.MsToSamples(Millis{m}).value();
   const int at = list.FindNextAfterPosition(p, 0) - 1;
   return at >= 0 && stays(list.ElementAt(at)->GetClass()) &&
          int64_t{p} - list.ElementAt(at)->GetPosition() <= tolerance;
@@ -96,7 +97,7 @@ int32_t FindUnshown(CZK470Doc& doc, const List& list, const Times& times, int st
     for (int i = first; i < end && found == -1; ++i) {
       const auto& item = *list.ElementAt(i);
       if (!accepted(item.GetClass())) continue;
-      const int32_t time = doc.SamplesToMs(item.GetPosition());
+      const int32_t time = doc.SamplesToMs(SamplePos{item.GetPosition()}).value();
       if (std::find(times.begin(), times.end(), time) == times.end()) found = time;
     }
   };

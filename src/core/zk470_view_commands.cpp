@@ -266,8 +266,8 @@ void CZK470View::MoveSpan(int new_start) {
   const int32_t length = doc.GetSpanLength();
   (void)doc.TimeSpanChanging(new_start, length);
   doc.SetSpanStartMinute(new_start);
-  doc.SetSpanStartMs(new_start * kMsPerMinute);
-  doc.SetSpanEndMs((new_start + length) * kMsPerMinute);
+  doc.SetSpanStartMs(Millis{new_start * kMsPerMinute});
+  doc.SetSpanEndMs(Millis{(new_start + length) * kMsPerMinute});
   doc.UpdateAllViews(nullptr, hint::kSpanMoved);
 }
 

@@ -236,8 +236,8 @@ win::LResult TSTEpisodeDlg::WindowProc(uint32_t message, win::WParam wparam, win
 
 int32_t TSTEpisodeDlg::StripThirdMs() const {
   if (document_ == nullptr) return -1;
-  const int32_t start = document_->GetStripStartMs();
-  return start + (document_->GetStripEndMs() - start) / 3;
+  const int32_t start = document_->GetStripStartMs().value();
+  return start + (document_->GetStripEndMs().value() - start) / 3;
 }
 
 void TSTEpisodeDlg::ClearTable() {
@@ -254,7 +254,7 @@ void TSTEpisodeDlg::ClearTable() {
 void TSTEpisodeDlg::ShowEpisodeAt(int32_t ms) {
   if (ms == -1 || document_ == nullptr) return;
   const double rate = document_->GetSampleRate();
-  const auto sample = static_cast<int64_t>(std::floor(ms * 0.001 * rate + 0.5));
+  const int64_t sample = ToSamples(Millis(ms), rate).value();
   const TSTDetails& episodes = document_->GetRecordingData().st_episodes[static_cast<size_t>(selected_)];
   shown_ = -1;
   for (int i = 0; i < episodes.GetSize(); ++i) {
@@ -323,11 +323,11 @@ void TSTEpisodeDlg::JumpTo(int point) {
   const TSTDetails& episodes = document_->GetRecordingData().st_episodes[static_cast<size_t>(selected_)];
   if (shown_ >= episodes.GetSize()) return;
   const TSTPoint& p = episodes.Elements()[static_cast<size_t>(shown_)].points[static_cast<size_t>(point)];
-  int64_t ms = static_cast<int64_t>(p.position / document_->GetSampleRate() * 1000.0);
+  int64_t ms = document_->SamplesToMs(SamplePos(p.position)).value();
   // The position stays inside the whole minutes of the samples.
   const int64_t limit = int64_t{document_->GetRecordingMinutes()} * 60000;
   if (limit > 0 && (ms > limit || (point == TSTDetail::kEnd && ms >= limit))) ms = limit - 1;
-  document_->SetCurrentPosition(static_cast<int32_t>(ms), 0);
+  document_->SetCurrentPosition(Millis{static_cast<int32_t>(ms)}, 0);
   document_->UpdateAllViews(nullptr, hint::kEditsChanged);
   document_->UpdateAllViews(nullptr, hint::kNavigationRebuild);
 }

@@ -167,9 +167,9 @@ int TBeatRateCalculator::RateAtPosition(int32_t position) const {
   return rate < 0 ? -1 : rate;
 }
 
-int TBeatRateCalculator::RateAtStoredMin() const { return RateAtPosition(doc_.GetHRMinPosition()); }
+int TBeatRateCalculator::RateAtStoredMin() const { return RateAtPosition(doc_.GetHRMinPosition().value()); }
 
-int TBeatRateCalculator::RateAtStoredMax() const { return RateAtPosition(doc_.GetHRMaxPosition()); }
+int TBeatRateCalculator::RateAtStoredMax() const { return RateAtPosition(doc_.GetHRMaxPosition().value()); }
 
 bool SortByValue(std::span<const TNavigatorEntry> source, std::vector<TNavigatorEntry>& destination) {
   destination.clear();

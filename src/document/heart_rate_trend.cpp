@@ -196,27 +196,28 @@ void THeartRateTrend::FinishPass() {
 }
 
 void THeartRateTrend::StoreInDocument(int mode) {
-  doc_.SetHRMin(hr_min_.value, hr_min_.position, hr_min_.beat, mode);
-  doc_.SetHRMax(hr_max_.value, hr_max_.position, hr_max_.beat, mode);
-  doc_.SetRRMin(rr_min_.value, rr_min_.position, rr_min_.beat, mode);
-  doc_.SetRRMax(rr_max_.value, rr_max_.position, rr_max_.beat, mode);
-  doc_.SetSinusHRMin(sinus_min_.value, sinus_min_.position, sinus_min_.beat, mode);
-  doc_.SetSinusHRMax(sinus_max_.value, sinus_max_.position, sinus_max_.beat, mode);
-  doc_.SetNNMin(nn_min_.value, nn_min_.position, nn_min_.beat, mode);
-  doc_.SetNNMax(nn_max_.value, nn_max_.position, nn_max_.beat, mode);
+  doc_.SetHRMin(hr_min_.value, SamplePos{hr_min_.position}, hr_min_.beat, mode);
+  doc_.SetHRMax(hr_max_.value, SamplePos{hr_max_.position}, hr_max_.beat, mode);
+  doc_.SetRRMin(rr_min_.value, SamplePos{rr_min_.position}, rr_min_.beat, mode);
+  doc_.SetRRMax(rr_max_.value, SamplePos{rr_max_.position}, rr_max_.beat, mode);
+  doc_.SetSinusHRMin(sinus_min_.value, SamplePos{sinus_min_.position}, sinus_min_.beat, mode);
+  doc_.SetSinusHRMax(sinus_max_.value, SamplePos{sinus_max_.position}, sinus_max_.beat, mode);
+  doc_.SetNNMin(nn_min_.value, SamplePos{nn_min_.position}, nn_min_.beat, mode);
+  doc_.SetNNMax(nn_max_.value, SamplePos{nn_max_.position}, nn_max_.beat, mode);
 }
 
 // A stored extreme is stale when its beat index no longer names the beat at its position: a beat
 // inserted or deleted before it moved the index.
 bool THeartRateTrend::StoredExtremesMatchTheBeats() const {
-  const std::pair<int32_t, int32_t> stored[] = {{doc_.GetHRMinPosition(), doc_.GetHRMinBeat()},
-                                                {doc_.GetHRMaxPosition(), doc_.GetHRMaxBeat()},
-                                                {doc_.GetRRMinPosition(), doc_.GetRRMinBeat()},
-                                                {doc_.GetRRMaxPosition(), doc_.GetRRMaxBeat()},
-                                                {doc_.GetSinusHRMinPosition(), doc_.GetSinusHRMinBeat()},
-                                                {doc_.GetSinusHRMaxPosition(), doc_.GetSinusHRMaxBeat()},
-                                                {doc_.GetNNMinPosition(), doc_.GetNNMinBeat()},
-                                                {doc_.GetNNMaxPosition(), doc_.GetNNMaxBeat()}};
+  const std::pair<int32_t, int32_t> stored[] = {
+      {doc_.GetHRMinPosition().value(), doc_.GetHRMinBeat()},
+      {doc_.GetHRMaxPosition().value(), doc_.GetHRMaxBeat()},
+      {doc_.GetRRMinPosition().value(), doc_.GetRRMinBeat()},
+      {doc_.GetRRMaxPosition().value(), doc_.GetRRMaxBeat()},
+      {doc_.GetSinusHRMinPosition().value(), doc_.GetSinusHRMinBeat()},
+      {doc_.GetSinusHRMaxPosition().value(), doc_.GetSinusHRMaxBeat()},
+      {doc_.GetNNMinPosition().value(), doc_.GetNNMinBeat()},
+      {doc_.GetNNMaxPosition().value(), doc_.GetNNMaxBeat()}};
   for (const auto& [position, beat] : stored) {
     if (beat < 0) continue;
     if (beat >= BeatCount() || PositionOf(beat) != position) return false;

@@ -126,7 +126,7 @@ void CZK470Doc::ResetExtremes() {
 }
 
 void CZK470Doc::ResetPositionsAndRanges(bool clear_span_ms) {
-  SetCurrentPosition(0, 0);
+  SetCurrentPosition(Millis(0), 0);
   for (int32_t& position : view_.positions) position = 0;
   if (clear_span_ms) {
     span_start_ms_ = 0;
@@ -412,7 +412,7 @@ void CZK470Doc::RemoveEventsOfKind(int kind) {
 bool CZK470Doc::OnCommand(int id) {
   switch (id) {
     case cmd::kGoToStart:
-      SetCurrentPosition(0, 0);
+      SetCurrentPosition(Millis(0), 0);
       view_.positions.fill(0);
       strip_start_ms_ = 0;
       strip_end_ms_ = 0;

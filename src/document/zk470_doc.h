@@ -19,6 +19,7 @@
 #include "document/pm_template_list.h"
 #include "document/qrs_list.h"
 #include "document/recording_data.h"
+#include "document/sample_time.h"
 #include "document/settings_store.h"
 #include "document/template_class_entry.h"
 #include "document/template_list.h"
@@ -43,8 +44,8 @@ class TRawECGData;
 // navigation flags). Every recording that is opened, created or converted is loaded into the same
 // object. Views learn of changes only through UpdateAllViews.
 //
-// Times of positions and spans are milliseconds from the recording start; beats and events are
-// placed by sample position (125 per second). User-interface thread only; an analysis worker may
+// Times of positions and spans are Millis from the recording start; beats and events are placed by
+// sample position (SamplePos, 125 per second). User-interface thread only; an analysis worker may
 // use the lists while that thread waits in a modal dialog.
 class CZK470Doc {
  public:
@@ -286,36 +287,38 @@ class CZK470Doc {
   int GetVoiceFileFlag() const { return voice_file_; }
 
   // --- Positions and spans (milliseconds unless named in minutes) ---
-  int32_t MsToSamples(int32_t ms) const;
-  int32_t SamplesToMs(int32_t samples) const;
+  // At the recording's rate (ToSamples, ToMillis).
+  SamplePos MsToSamples(Millis time) const;
+  Millis SamplesToMs(SamplePos position) const;
   double GetSampleRate() const;
 
-  int32_t GetCurrentPosition() const { return current_position_; }
-  void SetCurrentPosition(int32_t ms, uint8_t flag = 0) {
-    current_position_ = ms;
+  Millis GetCurrentPosition() const { return Millis(current_position_); }
+  void SetCurrentPosition(Millis time, uint8_t flag = 0) {
+    current_position_ = time.value();
     position_flag_ = flag;
   }
   uint8_t GetPositionFlag() const { return position_flag_; }
-  int32_t GetStripStartMs() const { return strip_start_ms_; }
-  void SetStripStartMs(int32_t ms) { strip_start_ms_ = ms; }
-  int32_t GetStripEndMs() const { return strip_end_ms_; }
-  void SetStripEndMs(int32_t ms) { strip_end_ms_ = ms; }
+  Millis GetStripStartMs() const { return Millis(strip_start_ms_); }
+  void SetStripStartMs(Millis time) { strip_start_ms_ = time.value(); }
+  Millis GetStripEndMs() const { return Millis(strip_end_ms_); }
+  void SetStripEndMs(Millis time) { strip_end_ms_ = time.value(); }
+  // The strip limits' storage in ms, for the strip area that follows them.
   int32_t* GetStripStartAddress() { return &strip_start_ms_; }
   int32_t* GetStripEndAddress() { return &strip_end_ms_; }
-  int32_t GetTimeRangeStart() const { return range_start_ms_; }
-  void SetTimeRangeStart(int32_t ms) { range_start_ms_ = ms; }
-  int32_t GetTimeRangeEnd() const { return range_end_ms_; }
-  void SetTimeRangeEnd(int32_t ms) { range_end_ms_ = ms; }
+  Millis GetTimeRangeStart() const { return Millis(range_start_ms_); }
+  void SetTimeRangeStart(Millis time) { range_start_ms_ = time.value(); }
+  Millis GetTimeRangeEnd() const { return Millis(range_end_ms_); }
+  void SetTimeRangeEnd(Millis time) { range_end_ms_ = time.value(); }
   int32_t GetSpanStartMinute() const { return span_start_minute_; }
   void SetSpanStartMinute(int32_t minute) { span_start_minute_ = minute; }
   int32_t GetSpanLength() const { return span_length_; }
   void SetSpanLength(int32_t minutes) { span_length_ = minutes; }
   int32_t GetSpanStep() const { return span_step_; }
   void SetSpanStep(int32_t minutes) { span_step_ = minutes; }
-  int32_t GetSpanStartMs() const { return span_start_ms_; }
-  void SetSpanStartMs(int32_t ms) { span_start_ms_ = ms; }
-  int32_t GetSpanEndMs() const { return span_end_ms_; }
-  void SetSpanEndMs(int32_t ms) { span_end_ms_ = ms; }
+  Millis GetSpanStartMs() const { return Millis(span_start_ms_); }
+  void SetSpanStartMs(Millis time) { span_start_ms_ = time.value(); }
+  Millis GetSpanEndMs() const { return Millis(span_end_ms_); }
+  void SetSpanEndMs(Millis time) { span_end_ms_ = time.value(); }
   int32_t GetPrintSpanStartMinute() const { return print_start_minute_; }
   void SetPrintSpanStartMinute(int32_t minute) { print_start_minute_ = minute; }
   int32_t GetPrintSpanLength() const { return print_length_; }
@@ -344,18 +347,18 @@ class CZK470Doc {
   using MinuteBlockArrays = std::array<std::vector<std::unique_ptr<TECGBlock>>, 3>;
   // Loads nothing and returns 0 while no recording is open. Throws platform::IoError when the
   // sample file cannot be read; the arrays then hold what was loaded before the failure.
-  int LoadChannelMinutes(MinuteBlockArrays& arrays, int32_t start_ms, int32_t length_ms, bool whole_minutes,
+  int LoadChannelMinutes(MinuteBlockArrays& arrays, Millis start, int32_t length_ms, bool whole_minutes,
                          int set_number);
-  int LoadChannelMinutesSet0(MinuteBlockArrays& a, int32_t s, int32_t l, bool w) {
+  int LoadChannelMinutesSet0(MinuteBlockArrays& a, Millis s, int32_t l, bool w) {
     return LoadChannelMinutes(a, s, l, w, 0);
   }
-  int LoadChannelMinutesSet1(MinuteBlockArrays& a, int32_t s, int32_t l, bool w) {
+  int LoadChannelMinutesSet1(MinuteBlockArrays& a, Millis s, int32_t l, bool w) {
     return LoadChannelMinutes(a, s, l, w, 1);
   }
-  int LoadChannelMinutesSet2(MinuteBlockArrays& a, int32_t s, int32_t l, bool w) {
+  int LoadChannelMinutesSet2(MinuteBlockArrays& a, Millis s, int32_t l, bool w) {
     return LoadChannelMinutes(a, s, l, w, 2);
   }
-  int LoadChannelMinutesSet3(MinuteBlockArrays& a, int32_t s, int32_t l, bool w) {
+  int LoadChannelMinutesSet3(MinuteBlockArrays& a, Millis s, int32_t l, bool w) {
     return LoadChannelMinutes(a, s, l, w, 3);
   }
   static void FreeChannelMinutes(MinuteBlockArrays& arrays, int set_number);
@@ -382,50 +385,50 @@ class CZK470Doc {
   bool GoToSTPosition(int st_index);
 
   // --- Heart-rate extremes (values in bpm or samples, positions in samples) ---
-  void SetHRMin(int32_t v, int32_t pos, int32_t beat, int mode) {
-    SetExtreme(kHRGroup, false, v, pos, beat, mode);
+  void SetHRMin(int32_t v, SamplePos pos, int32_t beat, int mode) {
+    SetExtreme(kHRGroup, false, v, pos.value(), beat, mode);
   }
-  void SetHRMax(int32_t v, int32_t pos, int32_t beat, int mode) {
-    SetExtreme(kHRGroup, true, v, pos, beat, mode);
+  void SetHRMax(int32_t v, SamplePos pos, int32_t beat, int mode) {
+    SetExtreme(kHRGroup, true, v, pos.value(), beat, mode);
   }
-  void SetRRMin(int32_t v, int32_t pos, int32_t beat, int mode) {
-    SetExtreme(kRRGroup, false, v, pos, beat, mode);
+  void SetRRMin(int32_t v, SamplePos pos, int32_t beat, int mode) {
+    SetExtreme(kRRGroup, false, v, pos.value(), beat, mode);
   }
-  void SetRRMax(int32_t v, int32_t pos, int32_t beat, int mode) {
-    SetExtreme(kRRGroup, true, v, pos, beat, mode);
+  void SetRRMax(int32_t v, SamplePos pos, int32_t beat, int mode) {
+    SetExtreme(kRRGroup, true, v, pos.value(), beat, mode);
   }
-  void SetSinusHRMin(int32_t v, int32_t pos, int32_t beat, int mode) {
-    SetExtreme(kSinusGroup, false, v, pos, beat, mode);
+  void SetSinusHRMin(int32_t v, SamplePos pos, int32_t beat, int mode) {
+    SetExtreme(kSinusGroup, false, v, pos.value(), beat, mode);
   }
-  void SetSinusHRMax(int32_t v, int32_t pos, int32_t beat, int mode) {
-    SetExtreme(kSinusGroup, true, v, pos, beat, mode);
+  void SetSinusHRMax(int32_t v, SamplePos pos, int32_t beat, int mode) {
+    SetExtreme(kSinusGroup, true, v, pos.value(), beat, mode);
   }
-  void SetNNMin(int32_t v, int32_t pos, int32_t beat, int mode) {
-    SetExtreme(kNNGroup, false, v, pos, beat, mode);
+  void SetNNMin(int32_t v, SamplePos pos, int32_t beat, int mode) {
+    SetExtreme(kNNGroup, false, v, pos.value(), beat, mode);
   }
-  void SetNNMax(int32_t v, int32_t pos, int32_t beat, int mode) {
-    SetExtreme(kNNGroup, true, v, pos, beat, mode);
+  void SetNNMax(int32_t v, SamplePos pos, int32_t beat, int mode) {
+    SetExtreme(kNNGroup, true, v, pos.value(), beat, mode);
   }
-  int32_t GetHRMinPosition() const { return Extreme(kHRGroup, kPosMin); }
-  int32_t GetHRMaxPosition() const { return Extreme(kHRGroup, kPosMax); }
+  SamplePos GetHRMinPosition() const { return SamplePos(Extreme(kHRGroup, kPosMin)); }
+  SamplePos GetHRMaxPosition() const { return SamplePos(Extreme(kHRGroup, kPosMax)); }
   int32_t GetHRMinBeat() const { return Extreme(kHRGroup, kBeatMin); }
   int32_t GetHRMaxBeat() const { return Extreme(kHRGroup, kBeatMax); }
   int32_t GetHRMinValue() const { return Extreme(kHRGroup, kValueMin); }
   int32_t GetHRMaxValue() const { return Extreme(kHRGroup, kValueMax); }
-  int32_t GetRRMinPosition() const { return Extreme(kRRGroup, kPosMin); }
-  int32_t GetRRMaxPosition() const { return Extreme(kRRGroup, kPosMax); }
+  SamplePos GetRRMinPosition() const { return SamplePos(Extreme(kRRGroup, kPosMin)); }
+  SamplePos GetRRMaxPosition() const { return SamplePos(Extreme(kRRGroup, kPosMax)); }
   int32_t GetRRMinBeat() const { return Extreme(kRRGroup, kBeatMin); }
   int32_t GetRRMaxBeat() const { return Extreme(kRRGroup, kBeatMax); }
   int32_t GetRRMinValue() const { return Extreme(kRRGroup, kValueMin); }
   int32_t GetRRMaxValue() const { return Extreme(kRRGroup, kValueMax); }
-  int32_t GetSinusHRMinPosition() const { return Extreme(kSinusGroup, kPosMin); }
-  int32_t GetSinusHRMaxPosition() const { return Extreme(kSinusGroup, kPosMax); }
+  SamplePos GetSinusHRMinPosition() const { return SamplePos(Extreme(kSinusGroup, kPosMin)); }
+  SamplePos GetSinusHRMaxPosition() const { return SamplePos(Extreme(kSinusGroup, kPosMax)); }
   int32_t GetSinusHRMinBeat() const { return Extreme(kSinusGroup, kBeatMin); }
   int32_t GetSinusHRMaxBeat() const { return Extreme(kSinusGroup, kBeatMax); }
   int32_t GetSinusHRMinValue() const { return Extreme(kSinusGroup, kValueMin); }
   int32_t GetSinusHRMaxValue() const { return Extreme(kSinusGroup, kValueMax); }
-  int32_t GetNNMinPosition() const { return Extreme(kNNGroup, kPosMin); }
-  int32_t GetNNMaxPosition() const { return Extreme(kNNGroup, kPosMax); }
+  SamplePos GetNNMinPosition() const { return SamplePos(Extreme(kNNGroup, kPosMin)); }
+  SamplePos GetNNMaxPosition() const { return SamplePos(Extreme(kNNGroup, kPosMax)); }
   int32_t GetNNMinBeat() const { return Extreme(kNNGroup, kBeatMin); }
   int32_t GetNNMaxBeat() const { return Extreme(kNNGroup, kBeatMax); }
   int32_t GetNNMinValue() const { return Extreme(kNNGroup, kValueMin); }

@@ -463,7 +463,7 @@ void CZK470Doc::CommitRecording(const std::string& path, LoadedRecording& loaded
   span_start_minute_ = 0;
   range_start_ms_ = 0;
   range_end_ms_ = minutes * 60000;
-  SetCurrentPosition(0, 0);
+  SetCurrentPosition(Millis(0), 0);
   host_->RecordingLengthChanged(minutes);
 
   channel_count_ = raw_data_->GetChannelCount();
@@ -480,14 +480,14 @@ void CZK470Doc::CommitRecording(const std::string& path, LoadedRecording& loaded
   // Values read from the file stay: mode 2 fills in only what the file did not hold.
   auto trend = std::make_unique<THeartRateTrend>(*this);
   trend->ComputeExtremes(false, false);
-  SetHRMin(trend->HRMin().value, trend->HRMin().position, trend->HRMin().beat, 2);
-  SetHRMax(trend->HRMax().value, trend->HRMax().position, trend->HRMax().beat, 2);
-  SetSinusHRMin(trend->SinusMin().value, trend->SinusMin().position, trend->SinusMin().beat, 2);
-  SetSinusHRMax(trend->SinusMax().value, trend->SinusMax().position, trend->SinusMax().beat, 2);
-  SetRRMin(trend->RRMin().value, trend->RRMin().position, trend->RRMin().beat, 2);
-  SetRRMax(trend->RRMax().value, trend->RRMax().position, trend->RRMax().beat, 2);
-  SetNNMin(trend->NNMin().value, trend->NNMin().position, trend->NNMin().beat, 2);
-  SetNNMax(trend->NNMax().value, trend->NNMax().position, trend->NNMax().beat, 2);
+  SetHRMin(trend->HRMin().value, SamplePos(trend->HRMin().position), trend->HRMin().beat, 2);
+  SetHRMax(trend->HRMax().value, SamplePos(trend->HRMax().position), trend->HRMax().beat, 2);
+  SetSinusHRMin(trend->SinusMin().value, SamplePos(trend->SinusMin().position), trend->SinusMin().beat, 2);
+  SetSinusHRMax(trend->SinusMax().value, SamplePos(trend->SinusMax().position), trend->SinusMax().beat, 2);
+  SetRRMin(trend->RRMin().value, SamplePos(trend->RRMin().position), trend->RRMin().beat, 2);
+  SetRRMax(trend->RRMax().value, SamplePos(trend->RRMax().position), trend->RRMax().beat, 2);
+  SetNNMin(trend->NNMin().value, SamplePos(trend->NNMin().position), trend->NNMin().beat, 2);
+  SetNNMax(trend->NNMax().value, SamplePos(trend->NNMax().position), trend->NNMax().beat, 2);
   trend.reset();
   // Filling in extremes is not a change the user made.
   modified_ = false;

@@ -45,14 +45,15 @@ class NavigationStops {
 
 // Inside a beat-pattern run that began at or before the position, the search goes on behind the
 // run; e is the first event after the position.
-int SkipRunAtPosition(const CZK470Doc& doc, const TEventList& events, int e, int32_t position_ms,
+int SkipRunAtPosition(const CZK470Doc& doc, const TEventList& events, int e, Millis position,
                       const NavigationStops& stops) {
   if (e <= 0) return e;
   const int32_t shared_start = events.ElementAt(e - 1)->GetPosition();
   for (int j = e - 1; j >= 0 && events.ElementAt(j)->GetPosition() == shared_start; --j) {
     const TEvent& run = *events.ElementAt(j);
     if (!IsPatternKind(run.GetClass())) continue;
-    if (doc.SamplesToMs(run.GetPosition()) > position_ms || position_ms >= doc.SamplesToMs(run.GetEnd()))
+    if (doc.SamplesToMs(SamplePos{run.GetPosition()}) > position ||
+        position >= doc.SamplesToMs(SamplePos{run.GetEnd()}))
       return e;
     const bool next_joins = j + 1 < events.GetSize() &&
                             events.ElementAt(j + 1)->GetPosition() == run.GetEnd() &&
@@ -126,15 +127,9 @@ double CZK470Doc::GetSampleRate() const {
   return kDefaultSampleRate;
 }
 
-int32_t CZK470Doc::MsToSamples(int32_t ms) const {
-  const double x = ms * 0.001 * GetSampleRate();
-  const double whole = std::trunc(x);
-  return static_cast<int32_t>(whole) + (x - whole >= 0.5 ? 1 : 0);
-}
+SamplePos CZK470Doc::MsToSamples(Millis time) const { return ToSamples(time, GetSampleRate()); }
 
-int32_t CZK470Doc::SamplesToMs(int32_t samples) const {
-  return static_cast<int32_t>(std::trunc(samples / GetSampleRate() * 1000.0));
-}
+Millis CZK470Doc::SamplesToMs(SamplePos position) const { return ToMillis(position, GetSampleRate()); }
 
 // --- Days, hours and clock times -------------------------------------------------------------------
 
@@ -217,8 +212,9 @@ void CZK470Doc::FreeChannelMinutes(MinuteBlockArrays& arrays, int set_number) {
   }
 }
 
-int CZK470Doc::LoadChannelMinutes(MinuteBlockArrays& arrays, int32_t start_ms, int32_t length_ms,
+int CZK470Doc::LoadChannelMinutes(MinuteBlockArrays& arrays, Millis start, int32_t length_ms,
                                   bool whole_minutes, int set_number) {
+  const int32_t start_ms = start.value();
   if (!raw_data_ || raw_data_->GetWholeMinutes() <= 0) return 0;
   const int32_t first = start_ms / kMsPerMinute;
   int64_t length = length_ms;
@@ -238,10 +234,10 @@ int CZK470Doc::LoadChannelMinutes(MinuteBlockArrays& arrays, int32_t start_ms, i
 
 bool CZK470Doc::GoToNextEvent() {
   const NavigationStops stops(navigation_flags_);
-  int e = events_.FindNextAfterPosition(MsToSamples(current_position_), 0);
-  e = SkipRunAtPosition(*this, events_, e, current_position_, stops);
+  int e = events_.FindNextAfterPosition(MsToSamples(GetCurrentPosition()).value(), 0);
+  e = SkipRunAtPosition(*this, events_, e, GetCurrentPosition(), stops);
   const int event_candidate = NextFlaggedEvent(events_, e, stops);
-  const int32_t s = PastLastRun(events_, MsToSamples(current_position_), stops);
+  const int32_t s = PastLastRun(events_, MsToSamples(GetCurrentPosition()).value(), stops);
   const int beat_candidate = NextFlaggedBeat(beats_, beats_.FindNextAfterPosition(s, 0), stops);
 
   constexpr int32_t kNone = INT32_MAX;
@@ -258,13 +254,13 @@ bool CZK470Doc::GoToNextEvent() {
     ShowMessage(document::DocString(document::strings::kNoFurtherEvent), win::kMbIconInformation);
     return false;
   }
-  SetCurrentPosition(SamplesToMs(target), 0);
+  SetCurrentPosition(SamplesToMs(SamplePos(target)), 0);
   if (AdjustTimeSpanToPosition(true)) UpdateAllViews(nullptr, hint::kSpanMoved);
   return true;
 }
 
 bool CZK470Doc::GoToPreviousEvent() {
-  const int32_t s = MsToSamples(current_position_) - 1;
+  const int32_t s = MsToSamples(GetCurrentPosition()).value() - 1;
   const NavigationStops stops(navigation_flags_);
   const int from = PreviousSearchStart(events_, events_.FindNextAfterPosition(s, 0) - 1);
   const int event_candidate = PreviousStoppingEvent(events_, from, stops);
@@ -286,7 +282,7 @@ bool CZK470Doc::GoToPreviousEvent() {
                             (IsPatternKind(event.GetClass()) && event.GetEnd() >= beat_position);
     target = event_wins ? event.GetPosition() : beat_position;
   }
-  SetCurrentPosition(SamplesToMs(target), 0);
+  SetCurrentPosition(SamplesToMs(SamplePos(target)), 0);
   if (AdjustTimeSpanToPosition(true)) UpdateAllViews(nullptr, hint::kSpanMoved);
   return true;
 }
@@ -294,13 +290,13 @@ bool CZK470Doc::GoToPreviousEvent() {
 bool CZK470Doc::GoToExtreme(int group, bool maximum) {
   const int32_t position = Extreme(group, maximum ? kPosMax : kPosMin);
   if (position == -1) return false;
-  SetCurrentPosition(SamplesToMs(position), 0);
+  SetCurrentPosition(SamplesToMs(SamplePos(position)), 0);
   return true;
 }
 
 bool CZK470Doc::GoToRRMax() {
   if (!GoToExtreme(kRRGroup, true)) return false;
-  SetCurrentPosition(current_position_ / 1000 * 1000, 0);
+  SetCurrentPosition(Millis(current_position_ / 1000 * 1000), 0);
   return true;
 }
 
@@ -308,7 +304,7 @@ bool CZK470Doc::GoToSTPosition(int st_index) {
   if (st_index < 0 || st_index >= TRecordingData::kStChannels) return false;
   const int32_t position = recording_.deepest_st_position[static_cast<size_t>(st_index)];
   if (position == -1) return false;
-  SetCurrentPosition(SamplesToMs(position), 0);
+  SetCurrentPosition(SamplesToMs(SamplePos(position)), 0);
   return true;
 }
 
@@ -365,14 +361,14 @@ void CZK470Doc::RecalcHeartRateExtremes(int redo_ron_t, int redo_arrhythmia, int
   if (arrhythmia) RemoveEventsOfKind(kClassArrhythmia);
   auto trend = std::make_unique<THeartRateTrend>(*this);
   trend->ComputeExtremes(ron_t, arrhythmia, detectors);
-  SetHRMin(trend->HRMin().value, trend->HRMin().position, trend->HRMin().beat, 1);
-  SetHRMax(trend->HRMax().value, trend->HRMax().position, trend->HRMax().beat, 1);
-  SetSinusHRMin(trend->SinusMin().value, trend->SinusMin().position, trend->SinusMin().beat, 1);
-  SetSinusHRMax(trend->SinusMax().value, trend->SinusMax().position, trend->SinusMax().beat, 1);
-  SetRRMin(trend->RRMin().value, trend->RRMin().position, trend->RRMin().beat, 1);
-  SetRRMax(trend->RRMax().value, trend->RRMax().position, trend->RRMax().beat, 1);
-  SetNNMin(trend->NNMin().value, trend->NNMin().position, trend->NNMin().beat, 1);
-  SetNNMax(trend->NNMax().value, trend->NNMax().position, trend->NNMax().beat, 1);
+  SetHRMin(trend->HRMin().value, SamplePos(trend->HRMin().position), trend->HRMin().beat, 1);
+  SetHRMax(trend->HRMax().value, SamplePos(trend->HRMax().position), trend->HRMax().beat, 1);
+  SetSinusHRMin(trend->SinusMin().value, SamplePos(trend->SinusMin().position), trend->SinusMin().beat, 1);
+  SetSinusHRMax(trend->SinusMax().value, SamplePos(trend->SinusMax().position), trend->SinusMax().beat, 1);
+  SetRRMin(trend->RRMin().value, SamplePos(trend->RRMin().position), trend->RRMin().beat, 1);
+  SetRRMax(trend->RRMax().value, SamplePos(trend->RRMax().position), trend->RRMax().beat, 1);
+  SetNNMin(trend->NNMin().value, SamplePos(trend->NNMin().position), trend->NNMin().beat, 1);
+  SetNNMax(trend->NNMax().value, SamplePos(trend->NNMax().position), trend->NNMax().beat, 1);
   trend.reset();
   if (redo_ron_t == 0 && redo_arrhythmia == 0 && update_views != 0) {
     TCountsHint counts(events_.Counters(), beats_.Counters());

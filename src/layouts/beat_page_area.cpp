@@ -348,7 +348,7 @@ void CBeatPageArea::ShowEntryBeat(int x, int y) {
   int beat = -1;
   int position = -1;
   if (!BeatOfEntry(EntryIndexAt(x, y), beat, position)) return;
-  document_->SetCurrentPosition(static_cast<int32_t>(position / document_->GetSampleRate() * 1000.0));
+  document_->SetCurrentPosition(document_->SamplesToMs(SamplePos{position}));
 }
 
 void CBeatPageArea::ShowCursorBeat() { ShowEntryBeat(cursor_x_, cursor_y_); }

@@ -65,16 +65,16 @@ void CSampleEventLabelArea::Attach(CBaseView* view) {
   sample_slot_ = FindSampleSlot(config_);
 }
 
-int CSampleEventLabelArea::GetStartTime() const {
-  if (sample_slot_ < 0 || sample_slot_ > 2) return -1;
-  return document_->GetViewFields().sample_start_ms[static_cast<size_t>(sample_slot_)];
+Millis CSampleEventLabelArea::GetStartTime() const {
+  if (sample_slot_ < 0 || sample_slot_ > 2) return Millis(-1);
+  return Millis(document_->GetViewFields().sample_start_ms[static_cast<size_t>(sample_slot_)]);
 }
 
-int CSampleEventLabelArea::GetEndTime() const {
+Millis CSampleEventLabelArea::GetEndTime() const {
   const CECGSampleWnd* host = Host();
-  const int start = GetStartTime();
+  const Millis start = GetStartTime();
   if (host == nullptr || host->GetPixelsPerSecond() <= 0.0) return start;
-  return Trunc((rect_.right - rect_.left) * 1000 / host->GetPixelsPerSecond()) + start;
+  return start + Trunc((rect_.right - rect_.left) * 1000 / host->GetPixelsPerSecond());
 }
 
 void CSampleEventLabelArea::OnLayout(int left, int top, int right, int bottom) {
@@ -96,8 +96,8 @@ void CSampleEventLabelArea::BuildEventCells(const gfx::Rect& r) {
   cells.shrink_to_fit();
   const TEventList& events = document_->GetEventList();
   if (events.GetSize() == 0) return;
-  const int start = GetStartTime();
-  const int end = GetEndTime();
+  const int start = GetStartTime().value();
+  const int end = GetEndTime().value();
   const double pps = host->GetPixelsPerSecond();
   const double rate = document_->GetSampleRate();
   const int half = Trunc(kMarkerWidthMs * pps * 0.0005);
@@ -105,7 +105,7 @@ void CSampleEventLabelArea::BuildEventCells(const gfx::Rect& r) {
   const int first = events.FindNextAfter(TEvent(key, key, 0), 0);
   CollectInWindow(
       first, events.GetSize(), end,
-      [&](int i) { return Trunc(events.GetAt(i).GetPosition() / rate * 1000.0); },
+      [&](int i) { return ToMillis(SamplePos(events.GetAt(i).GetPosition()), rate).value(); },
       [&](int i, int t) {
         const TEvent event = events.GetAt(i);
         const int x = r.left + Trunc((t - start) * pps * 0.001);
@@ -122,8 +122,8 @@ void CSampleEventLabelArea::BuildMarkCells(const gfx::Rect& r) {
   cells.shrink_to_fit();
   const std::vector<int32_t>& marks = document_->GetRecordingData().recorder_markers;
   if (marks.empty()) return;
-  const int start = GetStartTime();
-  const int end = GetEndTime();
+  const int start = GetStartTime().value();
+  const int end = GetEndTime().value();
   const double pps = host->GetPixelsPerSecond();
   const double rate = document_->GetSampleRate();
   const int width = Trunc(pps * kMarkWidthMs * 0.001);
@@ -131,7 +131,7 @@ void CSampleEventLabelArea::BuildMarkCells(const gfx::Rect& r) {
   const int first = static_cast<int>(std::upper_bound(marks.begin(), marks.end(), key) - marks.begin());
   CollectInWindow(
       first, static_cast<int>(marks.size()), end,
-      [&](int i) { return Trunc(marks[static_cast<size_t>(i)] / rate * 1000.0); },
+      [&](int i) { return ToMillis(SamplePos(marks[static_cast<size_t>(i)]), rate).value(); },
       [&](int i, int t) {
         const int x = r.left + Trunc((t - start) * pps * 0.001);
         cells.emplace_back(gfx::Rect{x + 1, r.top, x + 1 + width, r.bottom}, kClassZeroSet, i,
@@ -214,9 +214,9 @@ void CSampleEventLabelArea::OnNotify(document::DocumentView* sender, int hint, T
   }
 }
 
-int CEventLabelArea::GetStartTime() const { return document_->GetStripStartMs(); }
+Millis CEventLabelArea::GetStartTime() const { return document_->GetStripStartMs(); }
 
-int CEventLabelArea::GetEndTime() const { return document_->GetStripEndMs(); }
+Millis CEventLabelArea::GetEndTime() const { return document_->GetStripEndMs(); }
 
 int CEventLabelArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) {
   if (msg != kStripSpeedUp && msg != kStripSpeedDown)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "document/sample_time.h"
 #include "views/layout_tree.h"
 #include "views/view_area.h"
 
@@ -45,8 +46,8 @@ class CSampleEventLabelArea : public CViewArea {
   void Draw(gfx::Canvas& dc, const gfx::Rect& update) override;
   void OnNotify(document::DocumentView* sender, int hint, THintObject* object) override;
 
-  virtual int GetStartTime() const;
-  virtual int GetEndTime() const;
+  virtual Millis GetStartTime() const;
+  virtual Millis GetEndTime() const;
 
   void Refresh();
   void BuildEventCells(const gfx::Rect& rect);
@@ -65,8 +66,8 @@ class CEventLabelArea : public CSampleEventLabelArea {
  public:
   using CSampleEventLabelArea::CSampleEventLabelArea;
 
-  int GetStartTime() const override;
-  int GetEndTime() const override;
+  Millis GetStartTime() const override;
+  Millis GetEndTime() const override;
   int OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) override;
   void OnNotify(document::DocumentView* sender, int hint, THintObject* object) override;
 };

@@ -53,8 +53,8 @@ SpanColumns SpanColumnsOf(const CZK470Doc& doc, int w) {
   SpanColumns span;
   span.first_second = int64_t{doc.GetSpanStartMinute()} * 60;
   span.end_second = (int64_t{doc.GetSpanStartMinute()} + doc.GetSpanLength()) * 60;
-  span.start_ms_seconds = doc.GetSpanStartMs() / 1000;
-  span.span_seconds = (int64_t{doc.GetSpanEndMs()} - doc.GetSpanStartMs()) / 1000;
+  span.start_ms_seconds = doc.GetSpanStartMs().value() / 1000;
+  span.span_seconds = (int64_t{doc.GetSpanEndMs().value()} - doc.GetSpanStartMs().value()) / 1000;
   span.width = w - 2;
   return span;
 }
@@ -111,8 +111,8 @@ void DrawEventTicks(TickRow& row, const CZK470Doc& doc, int code, const gfx::Pen
 // Black triangles at the top and bottom edge over the slowest (bradycardia) or fastest
 // (tachycardia) rate's position.
 void DrawRateExtremeMarks(TickRow& row, const CZK470Doc& doc, int code) {
-  const int32_t minimum = doc.GetHRMinPosition();
-  const int32_t maximum = doc.GetHRMaxPosition();
+  const int32_t minimum = doc.GetHRMinPosition().value();
+  const int32_t maximum = doc.GetHRMaxPosition().value();
   if (minimum == -1 || maximum == -1) return;
   const int64_t t = WholeSeconds(doc, code == kBradycardiaCode ? minimum : maximum);
   if (!row.Shows(t)) return;
@@ -174,14 +174,16 @@ int CEventTickArea::GetCursorColumn() const {
 std::optional<int> CEventTickArea::UpdateCursorColumn() {
   if (document_ == nullptr) return std::nullopt;
   const int64_t w = rect_.right - rect_.left;
-  const int64_t span_seconds = (int64_t{document_->GetSpanEndMs()} - document_->GetSpanStartMs()) / 1000;
+  const int64_t span_seconds =
+      (int64_t{document_->GetSpanEndMs().value()} - document_->GetSpanStartMs().value()) / 1000;
   int32_t& stored = document_->GetViewFields().event_tick_column;
   // An empty span or an area without two columns has no position to show.
   if (span_seconds <= 0 || w < 2) {
     stored = 0;
     return std::nullopt;
   }
-  const int64_t seconds = (int64_t{document_->GetCurrentPosition()} - document_->GetSpanStartMs()) / 1000;
+  const int64_t seconds =
+      (int64_t{document_->GetCurrentPosition().value()} - document_->GetSpanStartMs().value()) / 1000;
   stored = static_cast<int32_t>(seconds * (w - 1) / span_seconds);
   return stored;
 }
@@ -215,13 +217,13 @@ void CEventTickArea::SetPositionFromX(int x) {
   if (document_ == nullptr || x <= rect_.left || x >= rect_.right) return;
   const int w = rect_.right - rect_.left;
   if (w < 2) return;
-  const int64_t start = document_->GetSpanStartMs();
-  const int64_t step = (int64_t{document_->GetSpanEndMs()} - start) / (w - 1);
+  const int64_t start = document_->GetSpanStartMs().value();
+  const int64_t step = (int64_t{document_->GetSpanEndMs().value()} - start) / (w - 1);
   win::Window* host = HostWindowOf(*this);
   std::optional<win::ClientDc> dc;
   if (host != nullptr) dc.emplace(*host);
   if (dc && line_shown_) DrawPositionLine(dc->Canvas());
-  document_->SetCurrentPosition(static_cast<int32_t>(step * (x - rect_.left) + start), 0);
+  document_->SetCurrentPosition(Millis{static_cast<int32_t>(step * (x - rect_.left) + start)}, 0);
   line_shown_ = UpdateCursorColumn().has_value();
   if (dc && line_shown_) DrawPositionLine(dc->Canvas());
 }

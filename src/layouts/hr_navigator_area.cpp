@@ -105,7 +105,7 @@ void CHRNavigatorArea::Recompute() {
       TakeLists(document_->GetNavigatorLists());
       sample_rate_ = lists_->sample_rate;
       rate_cursor_ = FindNearestEntry(rate_sorted_, rate_position_order_,
-                                      NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
+                                      NavigatorTarget(document_->GetCurrentPosition(), sample_rate_).value());
       SyncFromRate();
       const TBeatRateCalculator calculator(*document_);
       range_block_ = {lists_->min_rate, lists_->max_rate, calculator.RateAtStoredMin(),
@@ -264,11 +264,12 @@ void CHRNavigatorArea::SmoothMeans() {
 void CHRNavigatorArea::UpdateCursorColumn() {
   cursor_column_ = 0;
   if (document_ == nullptr) return;
-  const int64_t start = document_->GetSpanStartMs();
-  const int64_t span_seconds = (int64_t{document_->GetSpanEndMs()} - start) / 1000;
+  const int64_t start = document_->GetSpanStartMs().value();
+  const int64_t span_seconds = (int64_t{document_->GetSpanEndMs().value()} - start) / 1000;
   const int width = rect_.right - rect_.left;
   if (span_seconds <= 0 || width < 2) return;
-  const int64_t column = (document_->GetCurrentPosition() - start) / 1000 * (width - 1) / span_seconds;
+  const int64_t column =
+      (document_->GetCurrentPosition().value() - start) / 1000 * (width - 1) / span_seconds;
   // A position outside the span keeps the line on the plot's edge, never over its neighbours.
   cursor_column_ = static_cast<int>(std::clamp<int64_t>(column, 0, width - 1));
 }
@@ -300,9 +301,10 @@ void CHRNavigatorArea::MoveCursorTo(gfx::Point& point) {
   if (document_ == nullptr || point.x <= rect_.left || point.x >= rect_.right) return;
   DrawCursorWhileDragging();
   point.x -= rect_.left;
-  const int64_t start = document_->GetSpanStartMs();
-  const int64_t ms_per_pixel = (int64_t{document_->GetSpanEndMs()} - start) / (rect_.right - rect_.left - 1);
-  document_->SetCurrentPosition(static_cast<int32_t>(ms_per_pixel * point.x + start), 0);
+  const int64_t start = document_->GetSpanStartMs().value();
+  const int64_t ms_per_pixel =
+      (int64_t{document_->GetSpanEndMs().value()} - start) / (rect_.right - rect_.left - 1);
+  document_->SetCurrentPosition(Millis{static_cast<int32_t>(ms_per_pixel * point.x + start)}, 0);
   UpdateCursorColumn();
   DrawCursorWhileDragging();
 }
@@ -367,9 +369,9 @@ void CHRNavigatorArea::SendHint(int hint_number, THintObject* object) {
   if (document_ != nullptr) document_->UpdateAllViews(nullptr, hint_number, object);
 }
 
-void CHRNavigatorArea::MoveToPosition(int32_t samples) {
+void CHRNavigatorArea::MoveToPosition(SamplePos position) {
   if (document_ == nullptr || sample_rate_ <= 0.0) return;
-  document_->SetCurrentPosition(static_cast<int32_t>(samples / sample_rate_ * 1000.0), 0);
+  document_->SetCurrentPosition(ToMillis(position, sample_rate_), 0);
 }
 
 void CHRNavigatorArea::RateMove(int new_cursor) {
@@ -378,7 +380,7 @@ void CHRNavigatorArea::RateMove(int new_cursor) {
     WaitCursor wait;
     rate_cursor_ = new_cursor;
     if (rate_cursor_ >= 0 && rate_cursor_ < static_cast<int>(rate_sorted_.size()))
-      MoveToPosition(rate_sorted_[static_cast<size_t>(rate_cursor_)].position);
+      MoveToPosition(SamplePos(rate_sorted_[static_cast<size_t>(rate_cursor_)].position));
     RedrawCursorOnHost();
     SyncFromRate();
   }
@@ -391,21 +393,22 @@ void CHRNavigatorArea::NNMove(int new_cursor) {
     WaitCursor wait;
     nn_cursor_ = new_cursor;
     if (nn_cursor_ >= 0 && nn_cursor_ < static_cast<int>(nn_sorted_.size()))
-      MoveToPosition(nn_sorted_[static_cast<size_t>(nn_cursor_)].position);
+      MoveToPosition(SamplePos(nn_sorted_[static_cast<size_t>(nn_cursor_)].position));
     RedrawCursorOnHost();
     SyncFromNN();
   }
   SendHint(hint::kNavigationRebuild);
 }
 
-void CHRNavigatorArea::GoToStored(bool nn_list, int32_t position) {
+void CHRNavigatorArea::GoToStored(bool nn_list, SamplePos position) {
   const std::span<const TNavigatorEntry> sorted = nn_list ? nn_sorted_ : rate_sorted_;
-  if (sorted.empty() || position == -1 || document_ == nullptr) return;
+  if (sorted.empty() || position == SamplePos(-1) || document_ == nullptr) return;
   {
     WaitCursor wait;
     MoveToPosition(position);
-    const int nearest = FindNearestEntry(sorted, nn_list ? nn_position_order_ : rate_position_order_,
-                                         NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
+    const int nearest =
+        FindNearestEntry(sorted, nn_list ? nn_position_order_ : rate_position_order_,
+                         NavigatorTarget(document_->GetCurrentPosition(), sample_rate_).value());
     (nn_list ? nn_cursor_ : rate_cursor_) = nearest;
     RedrawCursorOnHost();
     if (nn_list) {
@@ -445,16 +448,16 @@ void CHRNavigatorArea::StoreStripBeat(int command) {
     const TNavigatorEntry& e = *found;
     switch (command) {
       case navcmd::kStoreHRMax:
-        document_->SetHRMax(e.value, e.position, e.beatIndex, 3);
+        document_->SetHRMax(e.value, SamplePos{e.position}, e.beatIndex, 3);
         break;
       case navcmd::kStoreHRMin:
-        document_->SetHRMin(e.value, e.position, e.beatIndex, 3);
+        document_->SetHRMin(e.value, SamplePos{e.position}, e.beatIndex, 3);
         break;
       case navcmd::kStoreNNMax:
-        document_->SetNNMax(e.value, e.position, e.beatIndex, 3);
+        document_->SetNNMax(e.value, SamplePos{e.position}, e.beatIndex, 3);
         break;
       default:
-        document_->SetNNMin(e.value, e.position, e.beatIndex, 3);
+        document_->SetNNMin(e.value, SamplePos{e.position}, e.beatIndex, 3);
         break;
     }
     if (nn_list) {
@@ -606,8 +609,9 @@ void CHRNavigatorArea::OnNotify(document::DocumentView* sender, int hint_number,
       }
       RedrawCursorOnHost();
       if (!rate_sorted_.empty() && document_ != nullptr) {
-        rate_cursor_ = FindNearestEntry(rate_sorted_, rate_position_order_,
-                                        NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
+        rate_cursor_ =
+            FindNearestEntry(rate_sorted_, rate_position_order_,
+                             NavigatorTarget(document_->GetCurrentPosition(), sample_rate_).value());
         nn_cursor_ = -1;
         SyncFromRate();
       }
@@ -616,8 +620,9 @@ void CHRNavigatorArea::OnNotify(document::DocumentView* sender, int hint_number,
     }
     case hint::kPlotMouseReleased:
       if (!rate_sorted_.empty() && document_ != nullptr) {
-        rate_cursor_ = FindNearestEntry(rate_sorted_, rate_position_order_,
-                                        NavigatorTarget(document_->GetCurrentPosition(), sample_rate_));
+        rate_cursor_ =
+            FindNearestEntry(rate_sorted_, rate_position_order_,
+                             NavigatorTarget(document_->GetCurrentPosition(), sample_rate_).value());
         nn_cursor_ = -1;
         SyncFromRate();
       }

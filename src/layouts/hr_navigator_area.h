@@ -126,10 +126,10 @@ class CHRNavigatorArea : public CViewArea, public CFollowCaliperHost {
   void SendRange();
   void SendHint(int hint, THintObject* object = nullptr);
   void DrawCursorWhileDragging();
-  void MoveToPosition(int32_t samples);
+  void MoveToPosition(SamplePos position);
   void RateMove(int new_cursor);
   void NNMove(int new_cursor);
-  void GoToStored(bool nn_list, int32_t position);
+  void GoToStored(bool nn_list, SamplePos position);
   void StoreStripBeat(int command);
   void Command(int command);
   void SetEndFlags();

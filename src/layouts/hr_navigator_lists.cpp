@@ -10,8 +10,8 @@ int TenMinuteSlot(std::span<const int> index, int slot, int count) {
   return std::min(index[static_cast<size_t>(slot)], count);
 }
 
-int32_t NavigatorTarget(int32_t position_ms, double sample_rate) {
-  return static_cast<int32_t>(position_ms * 0.001 * sample_rate);
+SamplePos NavigatorTarget(Millis position, double sample_rate) {
+  return SamplePos(static_cast<int32_t>(position.value() * 0.001 * sample_rate));
 }
 
 int FindNearestEntry(std::span<const TNavigatorEntry> sorted, int64_t target) {

@@ -4,12 +4,14 @@
 #include <span>
 
 #include "document/beat_rate_calculator.h"
+#include "document/sample_time.h"
 
 // Slot s of an index; the count for a slot past its end (a span that reaches past the recording).
 int TenMinuteSlot(std::span<const int> index, int slot, int count);
 
-// The sample position of a time in ms, as the navigator searches its lists.
-int32_t NavigatorTarget(int32_t position_ms, double sample_rate);
+// The sample position of a time, as the navigator searches its lists: truncated, not rounded as
+// ToSamples does.
+SamplePos NavigatorTarget(Millis position, double sample_rate);
 // The sorted entry nearest a sample position: the smallest distance, the first in sorted order on
 // a tie; -1 for an empty list.
 int FindNearestEntry(std::span<const TNavigatorEntry> sorted, int64_t target);

@@ -189,20 +189,20 @@ void CHRTrendArea::Recompute() {
     const THeartRateTrend::Extreme& high = trend->HRMax();
     // Beats without a single valid rate (all artefacts, say) leave no extremes: nothing to scale.
     if (low.beat >= 0 && high.beat >= 0) {
-      doc->SetHRMin(low.value, low.position, low.beat, 1);
-      doc->SetHRMax(high.value, high.position, high.beat, 1);
+      doc->SetHRMin(low.value, SamplePos{low.position}, low.beat, 1);
+      doc->SetHRMax(high.value, SamplePos{high.position}, high.beat, 1);
       const THeartRateTrend::Extreme& rr_low = trend->RRMin();
       const THeartRateTrend::Extreme& rr_high = trend->RRMax();
-      doc->SetRRMin(rr_low.value, rr_low.position, rr_low.beat, 1);
-      doc->SetRRMax(rr_high.value, rr_high.position, rr_high.beat, 1);
+      doc->SetRRMin(rr_low.value, SamplePos{rr_low.position}, rr_low.beat, 1);
+      doc->SetRRMax(rr_high.value, SamplePos{rr_high.position}, rr_high.beat, 1);
       for (int b = 0; b < bin_count; ++b) {
         bins_.min.push_back(trend->GetBinMin(b));
         bins_.mean.push_back(trend->GetBinMean(b));
         bins_.max.push_back(trend->GetBinMax(b));
       }
       axis_ = HRTrendAxisOf(low.value, high.value);
-      const int64_t start_s = doc->GetSpanStartMs() / 1000;
-      const int64_t span_s = (int64_t{doc->GetSpanEndMs()} - doc->GetSpanStartMs()) / 1000;
+      const int64_t start_s = doc->GetSpanStartMs().value() / 1000;
+      const int64_t span_s = (int64_t{doc->GetSpanEndMs().value()} - doc->GetSpanStartMs().value()) / 1000;
       const int64_t in_span = std::clamp<int64_t>(span_s / bin_seconds, 0, INT32_MAX);
       const int64_t first = std::clamp<int64_t>(start_s / bin_seconds, 0, INT32_MAX);
       plot_ = BuildHRTrendPlot(bins_, static_cast<int>(first), static_cast<int>(in_span), rect_, axis_);
@@ -221,10 +221,10 @@ void CHRTrendArea::Recompute() {
 int CHRTrendArea::UpdateCursor() {
   cursor_column_ = 0;
   if (document_ == nullptr || plot_width_ < 2) return 0;
-  const int64_t start = document_->GetSpanStartMs();
-  const int64_t span_s = (int64_t{document_->GetSpanEndMs()} - start) / 1000;
+  const int64_t start = document_->GetSpanStartMs().value();
+  const int64_t span_s = (int64_t{document_->GetSpanEndMs().value()} - start) / 1000;
   if (span_s <= 0) return 0;
-  const int64_t seconds = (int64_t{document_->GetCurrentPosition()} - start) / 1000;
+  const int64_t seconds = (int64_t{document_->GetCurrentPosition().value()} - start) / 1000;
   cursor_column_ =
       static_cast<int>(std::clamp<int64_t>(seconds * (plot_width_ - 1) / span_s, 0, plot_width_ - 1));
   return cursor_column_;
@@ -262,9 +262,9 @@ void CHRTrendArea::SetPositionFromX(int x) {
     DrawCursor(*drag_dc);
     drag_dc->SetROP2(old);
   }
-  const int64_t start = document_->GetSpanStartMs();
-  const int64_t ms_per_pixel = (int64_t{document_->GetSpanEndMs()} - start) / (plot_width_ - 1);
-  document_->SetCurrentPosition(static_cast<int32_t>(start + ms_per_pixel * (x - rect_.left)), 0);
+  const int64_t start = document_->GetSpanStartMs().value();
+  const int64_t ms_per_pixel = (int64_t{document_->GetSpanEndMs().value()} - start) / (plot_width_ - 1);
+  document_->SetCurrentPosition(Millis{static_cast<int32_t>(start + ms_per_pixel * (x - rect_.left))}, 0);
   UpdateCursor();
   if (gfx::Canvas* drag_dc = drag_.Canvas()) {
     const gfx::Rop2 old = drag_dc->SetROP2(gfx::Rop2::kNot);

@@ -128,7 +128,7 @@ void CPMTemplateArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   const int member = page_->GetCurrentMember(row_, false);
   const int position = page_->GetCurrentMember(row_, true);
   if (selected && position >= 0)
-    document_->SetCurrentPosition(static_cast<int32_t>(position / document_->GetSampleRate() * 1000.0), 0);
+    document_->SetCurrentPosition(document_->SamplesToMs(SamplePos{position}), 0);
 
   // 3. Member number.
   dc.SetTextColor(kTemplateBlack);

@@ -149,8 +149,7 @@ void CPMTemplateWnd::StepMember(int row, int direction) {
   GetConfig()->GetRoot()->BroadcastUntilHandled(areamsg::kTemplateSlotRect, static_cast<win::WParam>(row), 0);
   doc->SetModifiedFlag();
   const int position = GetCurrentMember(row, true);
-  if (position >= 0)
-    doc->SetCurrentPosition(static_cast<int32_t>(position / doc->GetSampleRate() * 1000.0), 0);
+  if (position >= 0) doc->SetCurrentPosition(doc->SamplesToMs(SamplePos{position}), 0);
 }
 
 void CPMTemplateWnd::SelectRow(int row) {

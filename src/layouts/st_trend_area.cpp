@@ -156,8 +156,8 @@ void CSTTrendArea::BuildPoints() {
   ResetPoints();
   vertex_count_ = 0;
   if (document_ == nullptr) return;
-  const int64_t start = document_->GetSpanStartMs();
-  const int64_t end = document_->GetSpanEndMs();
+  const int64_t start = document_->GetSpanStartMs().value();
+  const int64_t end = document_->GetSpanEndMs().value();
   const int64_t q = (end - start) / (int64_t{kSecondsPerPoint} * 1000);
   const int64_t h = start / (int64_t{kSecondsPerPoint} * 1000);
   const int w = width_;
@@ -204,11 +204,11 @@ void CSTTrendArea::BuildPoints() {
 int CSTTrendArea::UpdateCursor() {
   cursor_column_ = 0;
   if (document_ == nullptr) return 0;
-  const int64_t start = document_->GetSpanStartMs();
-  const int64_t span_seconds = (int64_t{document_->GetSpanEndMs()} - start) / 1000;
+  const int64_t start = document_->GetSpanStartMs().value();
+  const int64_t span_seconds = (int64_t{document_->GetSpanEndMs().value()} - start) / 1000;
   // A span under a second, or an area without two columns, leaves the cursor at column 0.
   if (span_seconds <= 0 || width_ < 2) return 0;
-  const int64_t seconds = (int64_t{document_->GetCurrentPosition()} - start) / 1000;
+  const int64_t seconds = (int64_t{document_->GetCurrentPosition().value()} - start) / 1000;
   cursor_column_ =
       static_cast<int>(std::clamp<int64_t>(seconds * (width_ - 1) / span_seconds, 0, width_ - 1));
   return cursor_column_;
@@ -232,14 +232,14 @@ void CSTTrendArea::MoveCursor(gfx::Canvas& dc) {
 
 void CSTTrendArea::SetPositionFromX(int x) {
   if (document_ == nullptr || x <= rect_.left || x >= rect_.right || width_ < 2) return;
-  const int64_t start = document_->GetSpanStartMs();
-  const int64_t step = (int64_t{document_->GetSpanEndMs()} - start) / (width_ - 1);
+  const int64_t start = document_->GetSpanStartMs().value();
+  const int64_t step = (int64_t{document_->GetSpanEndMs().value()} - start) / (width_ - 1);
   if (gfx::Canvas* drag_dc = drag_.Canvas()) {
     const gfx::Rop2 old = drag_dc->SetROP2(gfx::Rop2::kNotXorPen);
     DrawCursor(*drag_dc);
     drag_dc->SetROP2(old);
   }
-  document_->SetCurrentPosition(static_cast<int32_t>(start + step * (x - rect_.left)), 0);
+  document_->SetCurrentPosition(Millis{static_cast<int32_t>(start + step * (x - rect_.left))}, 0);
   UpdateCursor();
   if (gfx::Canvas* drag_dc = drag_.Canvas()) {
     const gfx::Rop2 old = drag_dc->SetROP2(gfx::Rop2::kNotXorPen);
@@ -311,8 +311,8 @@ int CSTTrendArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam
       // The episode dialog follows the main strip.
       if (CSTTrendWnd* window = CSTTrendWnd::Current();
           window != nullptr && window->GetEpisodeDialog() != nullptr) {
-        const int64_t strip_start = document_->GetStripStartMs();
-        const int64_t at = strip_start + (int64_t{document_->GetStripEndMs()} - strip_start) / 3;
+        const int64_t strip_start = document_->GetStripStartMs().value();
+        const int64_t at = strip_start + (int64_t{document_->GetStripEndMs().value()} - strip_start) / 3;
         window->GetEpisodeDialog()->SendMessage(TSTEpisodeDlg::kMsgShowEpisodeAt, 0,
                                                 static_cast<win::LParam>(at));
       }

@@ -88,13 +88,13 @@ void CSampleHeaderArea::InvalidateInHost() const {
   if (host != nullptr && host->IsWindow()) host->InvalidateRect(rect_, true);
 }
 
-int CSampleHeaderArea::GetShownStart() const {
-  if (document_ == nullptr || slot_ < 0 || slot_ >= kSlots) return -1;
-  return document_->GetViewFields().sample_start_ms[static_cast<size_t>(slot_)];
+Millis CSampleHeaderArea::GetShownStart() const {
+  if (document_ == nullptr || slot_ < 0 || slot_ >= kSlots) return Millis(-1);
+  return Millis(document_->GetViewFields().sample_start_ms[static_cast<size_t>(slot_)]);
 }
 
 std::string CSampleHeaderArea::TimeText() const {
-  const int shown = GetShownStart();
+  const int shown = GetShownStart().value();
   // A strip that starts before the recording (an early example) still names a time of day.
   int64_t t = (int64_t{StartSecondOfDay(*document_)} * 1000 + shown) % kMsPerDay;
   if (t < 0) t += kMsPerDay;
@@ -170,8 +170,8 @@ CStripHeaderArea::~CStripHeaderArea() {
   }
 }
 
-int CStripHeaderArea::GetShownStart() const {
-  return document_ != nullptr ? document_->GetStripStartMs() : 0;
+Millis CStripHeaderArea::GetShownStart() const {
+  return document_ != nullptr ? document_->GetStripStartMs() : Millis(0);
 }
 
 std::string CStripHeaderArea::STText(int channel, double value) {
@@ -214,8 +214,8 @@ void CStripHeaderArea::DrawSTValues(gfx::Canvas& dc) {
   if (segment_s <= 0) return;
   const document::ChannelSet& st_channels = document::Context().g_STChannels;
   const bool two_channels = document::Context().g_RecordingChannels.count == 2;
-  const int shown = GetShownStart();
-  const int p = shown + (document_->GetStripEndMs() - shown) / 3;
+  const int shown = GetShownStart().value();
+  const int p = shown + (document_->GetStripEndMs().value() - shown) / 3;
   const int h = rect_.Height();
   const ScopedPresetFont font(dc, kFontTime);
   dc.SetBkColor(ButtonFace());

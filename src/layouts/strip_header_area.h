@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "document/profile_keys.h"
+#include "document/sample_time.h"
 #include "gfx/drawing_types.h"
 #include "layouts/layout_ids.h"
 #include "platform/ids.h"
@@ -44,7 +45,7 @@ class CSampleHeaderArea : public CViewArea {
 
   // The start of the strip the header belongs to, in ms from the recording start: the example
   // strip of the slot (-1 none).
-  virtual int GetShownStart() const;
+  virtual Millis GetShownStart() const;
   int GetSlot() const { return slot_; }
   // The two lines as Draw writes them.
   std::string TimeText() const;
@@ -85,7 +86,7 @@ class CStripHeaderArea : public CSampleHeaderArea {
   void OnNotify(document::DocumentView* sender, int hint, THintObject* object) override;
   void Attach(CBaseView* view) override;
   void OnLayout(int left, int top, int right, int bottom) override;
-  int GetShownStart() const override;
+  Millis GetShownStart() const override;
 
   win::DrawnCheckBox* RRModeBox() const { return rr_mode_box_.get(); }
   win::DrawnCheckBox* RRModeMinBox() const { return rr_mode_min_box_.get(); }

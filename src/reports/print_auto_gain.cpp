@@ -125,13 +125,13 @@ void TPrintAutoGain::MeasureBeat(const TQRSComplex& beat) {
   const auto length = static_cast<int>(std::trunc(rate * (kWindowBeforeMs + kWindowAfterMs) * 0.001));
   // A beat within the first 200 ms has its window start at the recording's start.
   const int32_t start = std::max<int32_t>(beat.GetPosition() - before, 0);
-  const int32_t start_ms = doc_.SamplesToMs(start);
-  const int32_t last_ms = doc_.SamplesToMs(start + std::max(length, 1) - 1);
+  const int32_t start_ms = doc_.SamplesToMs(SamplePos{start}).value();
+  const int32_t last_ms = doc_.SamplesToMs(SamplePos{start + std::max(length, 1) - 1}).value();
   // The loader frees only the arrays of the channels the recording has now.
   FreeBlocks();
   // Only the minutes the window touches: most windows lie inside one, and each minute is decoded.
   const int loaded =
-      doc_.LoadChannelMinutesSet1(minute_blocks_, start_ms, std::max(last_ms - start_ms, 1), true);
+      doc_.LoadChannelMinutesSet1(minute_blocks_, Millis{start_ms}, std::max(last_ms - start_ms, 1), true);
   if (loaded <= 0) return;
   const int recording_minutes = doc_.GetRecordingMinutes();
   for (size_t c = 0; c < minute_blocks_.size(); ++c) {

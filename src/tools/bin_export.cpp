@@ -127,7 +127,7 @@ BinWriteResult WriteBinFile(CZK470Doc& doc, const std::string& path, const BinMi
   }
   for (int minute = 0; minute < minutes && !result.error; ++minute) {
     try {
-      (void)doc.LoadChannelMinutesSet0(blocks, minute * kMsPerMinute, kMsPerMinute, true);
+      (void)doc.LoadChannelMinutesSet0(blocks, Millis{minute * kMsPerMinute}, kMsPerMinute, true);
       FillFrames(blocks, channels, frames);
       file.Write(frames);
       ++result.minutes_written;

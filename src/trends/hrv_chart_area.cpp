@@ -193,7 +193,8 @@ bool CHRVChartArea::ComputeCursorX() {
   const int width = plot_.Width();
   // Without two columns or a second to spread over there is no x: the last one stays.
   if (width < 2 || range_seconds <= 0) return false;
-  const int64_t x = (int64_t{document_->GetCurrentPosition()} - start) / 1000 * (width - 1) / range_seconds;
+  const int64_t x =
+      (int64_t{document_->GetCurrentPosition().value()} - start) / 1000 * (width - 1) / range_seconds;
   document_->SetHRVCursorX(static_cast<int>(x));
   cursor_valid_ = true;
   return true;
@@ -236,7 +237,8 @@ void CHRVChartArea::SetCursorAt(gfx::Point point) {
   // No pixel or no second to spread: the position stays.
   if (width < 2 || (VisibleEndMs() - start) / 1000 <= 0) return;
   const int64_t ms_per_pixel = (VisibleEndMs() - start) / (width - 1);
-  document_->SetCurrentPosition(static_cast<int32_t>(ms_per_pixel * (point.x - plot_.left) + start), 0);
+  document_->SetCurrentPosition(Millis{static_cast<int32_t>(ms_per_pixel * (point.x - plot_.left) + start)},
+                                0);
   if (drag_dc_)
     MoveCursor(drag_dc_->Canvas());
   else
@@ -447,7 +449,7 @@ bool GoToNextNN(CZK470Doc& doc, CHRVTrendWnd& window, bool longer, double rate) 
   if (b < 0) return false;
   const TQRSList& beats = doc.GetQRSList();
   window.SetSearch(IntervalAfter(beats, b), b);
-  doc.SetCurrentPosition(static_cast<int32_t>(beats.GetAt(b).GetPosition() / rate * 1000.0), 0);
+  doc.SetCurrentPosition(ToMillis(SamplePos(beats.GetAt(b).GetPosition()), rate), 0);
   return true;
 }
 
@@ -492,7 +494,7 @@ bool CHRVChartArea::Jump(uint32_t msg, win::WParam wparam) {
 
 // The window's visible range moves along when the position left it.
 void CHRVChartArea::FollowJump(CZK470Doc& doc, CHRVTrendWnd* window) {
-  const int64_t position = doc.GetCurrentPosition();
+  const int64_t position = doc.GetCurrentPosition().value();
   if (window != nullptr && (position < window->GetVisibleStart() || position > window->GetVisibleEnd())) {
     window->ComputeVisibleRange();
     doc.UpdateAllViews(nullptr, hint::kHrvRangeMoved);

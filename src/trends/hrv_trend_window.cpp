@@ -144,7 +144,7 @@ void CHRVTrendWnd::ComputeVisibleRange() {
     return;
   }
   const int64_t width = (end - start) >> zoom;
-  visible_start_ = std::max(start, int64_t{doc->GetCurrentPosition()} - width / 2);
+  visible_start_ = std::max(start, int64_t{doc->GetCurrentPosition().value()} - width / 2);
   visible_end_ = visible_start_ + width;
   if (visible_end_ > end) {
     visible_end_ = end;
@@ -160,11 +160,6 @@ void CHRVTrendWnd::SelectDay(int day) {
   doc->SetHRVScaleStep(0);
   ComputeVisibleRange();
   doc->UpdateAllViews(nullptr, hint::kHrvDayChanged);
-}
-
-int64_t CHRVTrendWnd::PositionMs(int32_t samples) const {
-  const double rate = GetDocument()->GetSampleRate();
-  return static_cast<int64_t>(samples / rate * 1000.0);
 }
 
 void CHRVTrendWnd::Forward(int id) {
@@ -254,7 +249,7 @@ void CHRVTrendWnd::AddScreenCommands() {
 void CHRVTrendWnd::AddExtremeCommands() {
   struct Extreme {
     int id;
-    int32_t (CZK470Doc::*position)() const;
+    SamplePos (CZK470Doc::*position)() const;
   };
   constexpr std::array<Extreme, 4> kExtremes = {{{cmd::kGoToSinusHRMin, &CZK470Doc::GetSinusHRMinPosition},
                                                  {cmd::kGoToSinusHRMax, &CZK470Doc::GetSinusHRMaxPosition},
@@ -269,10 +264,10 @@ void CHRVTrendWnd::AddExtremeCommands() {
     });
     AddUpdate(extreme.id, [this, extreme](win::CmdUI& ui) {
       const CZK470Doc* doc = GetDocument();
-      const int32_t position = doc != nullptr ? (doc->*extreme.position)() : -1;
-      ui.Enable(position != -1);
-      ui.SetCheck(position != -1 && doc->GetExtremesValid() != 0 &&
-                          doc->GetCurrentPosition() == PositionMs(position)
+      const SamplePos position = doc != nullptr ? (doc->*extreme.position)() : SamplePos(-1);
+      ui.Enable(position != SamplePos(-1));
+      ui.SetCheck(position != SamplePos(-1) && doc->GetExtremesValid() != 0 &&
+                          doc->GetCurrentPosition() == doc->SamplesToMs(position)
                       ? 1
                       : 0);
     });
@@ -290,12 +285,13 @@ void CHRVTrendWnd::AddCommands() {
     AddCommand(id, [this, id] { Forward(id); });
 
   AddCommand(cmd::kSetMark, [this] {
-    if (CZK470Doc* doc = GetDocument()) doc->GetViewFields().position_mark = doc->GetCurrentPosition();
+    if (CZK470Doc* doc = GetDocument())
+      doc->GetViewFields().position_mark = doc->GetCurrentPosition().value();
   });
   AddCommand(cmd::kReturnToMark, [this] {
     CZK470Doc* doc = GetDocument();
     if (doc == nullptr) return;
-    doc->SetCurrentPosition(doc->GetViewFields().position_mark, 0);
+    doc->SetCurrentPosition(Millis{doc->GetViewFields().position_mark}, 0);
     GetConfig()->BroadcastAll(areamsg::kPositionPaged, 0, 0);
   });
 }

@@ -100,8 +100,6 @@ class CHRVTrendWnd : public CAreaWnd {
   // Clears handled and sends the command down the tree; the first chart carries it out.
   void Forward(int id);
   void ShowScreen(int kind);
-  // The stored extreme position (samples) as ms, truncated.
-  int64_t PositionMs(int32_t samples) const;
 
   std::unique_ptr<THeartRateTrend> trend_;
   int search_interval_ = 0;

@@ -143,11 +143,11 @@ std::string TReportValues::GetMinHeartRateText() {
 }
 std::string TReportValues::GetMinHeartRateTimeText() {
   EnsureTrend();
-  return ExtremeTimeText(doc_.GetHRMinPosition());
+  return ExtremeTimeText(doc_.GetHRMinPosition().value());
 }
 int TReportValues::GetMinHeartRateSeconds() {
   EnsureTrend();
-  return ExtremeSeconds(doc_.GetHRMinPosition());
+  return ExtremeSeconds(doc_.GetHRMinPosition().value());
 }
 std::string TReportValues::GetMeanHeartRateText() {
   EnsureTrend();
@@ -159,11 +159,11 @@ std::string TReportValues::GetMaxHeartRateText() {
 }
 std::string TReportValues::GetMaxHeartRateTimeText() {
   EnsureTrend();
-  return ExtremeTimeText(doc_.GetHRMaxPosition());
+  return ExtremeTimeText(doc_.GetHRMaxPosition().value());
 }
 int TReportValues::GetMaxHeartRateSeconds() {
   EnsureTrend();
-  return ExtremeSeconds(doc_.GetHRMaxPosition());
+  return ExtremeSeconds(doc_.GetHRMaxPosition().value());
 }
 std::string TReportValues::GetMinRRText() {
   EnsureTrend();
@@ -171,7 +171,7 @@ std::string TReportValues::GetMinRRText() {
 }
 std::string TReportValues::GetMinRRTimeText() {
   EnsureTrend();
-  return ExtremeTimeText(doc_.GetRRMinPosition());
+  return ExtremeTimeText(doc_.GetRRMinPosition().value());
 }
 std::string TReportValues::GetMaxRRText() {
   EnsureTrend();
@@ -179,7 +179,7 @@ std::string TReportValues::GetMaxRRText() {
 }
 std::string TReportValues::GetMaxRRTimeText() {
   EnsureTrend();
-  return ExtremeTimeText(doc_.GetRRMaxPosition());
+  return ExtremeTimeText(doc_.GetRRMaxPosition().value());
 }
 std::string TReportValues::GetMinNNText() {
   EnsureTrend();
@@ -187,7 +187,7 @@ std::string TReportValues::GetMinNNText() {
 }
 std::string TReportValues::GetMinNNTimeText() {
   EnsureTrend();
-  return ExtremeTimeText(doc_.GetNNMinPosition());
+  return ExtremeTimeText(doc_.GetNNMinPosition().value());
 }
 std::string TReportValues::GetMaxNNText() {
   EnsureTrend();
@@ -195,7 +195,7 @@ std::string TReportValues::GetMaxNNText() {
 }
 std::string TReportValues::GetMaxNNTimeText() {
   EnsureTrend();
-  return ExtremeTimeText(doc_.GetNNMaxPosition());
+  return ExtremeTimeText(doc_.GetNNMaxPosition().value());
 }
 std::string TReportValues::GetMinSinusRateText() {
   EnsureTrend();
@@ -203,7 +203,7 @@ std::string TReportValues::GetMinSinusRateText() {
 }
 std::string TReportValues::GetMinSinusRateTimeText() {
   EnsureTrend();
-  return ExtremeTimeText(doc_.GetSinusHRMinPosition());
+  return ExtremeTimeText(doc_.GetSinusHRMinPosition().value());
 }
 std::string TReportValues::GetMaxSinusRateText() {
   EnsureTrend();
@@ -211,7 +211,7 @@ std::string TReportValues::GetMaxSinusRateText() {
 }
 std::string TReportValues::GetMaxSinusRateTimeText() {
   EnsureTrend();
-  return ExtremeTimeText(doc_.GetSinusHRMaxPosition());
+  return ExtremeTimeText(doc_.GetSinusHRMaxPosition().value());
 }
 
 // ---- Counts -------------------------------------------------------------------------------------

@@ -195,7 +195,7 @@ void CStatisticsTableArea::GoToEpisode(uint32_t msg) {
   const int32_t start = v.GetEpisodeStartPosition(slot);
   values_.reset();
   if (duration == "-" || duration.empty()) return;
-  doc->SetCurrentPosition(static_cast<int32_t>(start / doc->GetSampleRate() * 1000.0), 0);
+  doc->SetCurrentPosition(doc->SamplesToMs(SamplePos{start}), 0);
   doc->UpdateAllViews(nullptr, hint::kNavigationRebuild);
 }
 

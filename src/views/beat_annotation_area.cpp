@@ -145,14 +145,14 @@ void CSampleAnnotationArea::Attach(CBaseView* view) {
   sample_slot_ = FindSampleSlot(config_);
 }
 
-int CSampleAnnotationArea::GetStartTime() const {
-  if (sample_slot_ < 0 || sample_slot_ > 2) return -1;
-  return document_->GetViewFields().sample_start_ms[static_cast<size_t>(sample_slot_)];
+Millis CSampleAnnotationArea::GetStartTime() const {
+  if (sample_slot_ < 0 || sample_slot_ > 2) return Millis(-1);
+  return Millis(document_->GetViewFields().sample_start_ms[static_cast<size_t>(sample_slot_)]);
 }
 
-int CSampleAnnotationArea::GetEndTime() const {
+Millis CSampleAnnotationArea::GetEndTime() const {
   const CECGSampleWnd* host = Host();
-  const int start = GetStartTime();
+  const Millis start = GetStartTime();
   if (host == nullptr || host->GetPixelsPerSecond() <= 0.0) return start;
   return start + AnnotationTrunc((rect_.right - rect_.left) * 1000 / host->GetPixelsPerSecond());
 }
@@ -183,8 +183,8 @@ void CSampleAnnotationArea::BuildCells(const gfx::Rect& r) {
   const TQRSList& beats = document_->GetQRSList();
   if (beats.GetSize() == 0) return;
 
-  const int start = GetStartTime();
-  const int end = GetEndTime();
+  const int start = GetStartTime().value();
+  const int end = GetEndTime().value();
   const double pps = host->GetPixelsPerSecond();
   const double rate = document_->GetSampleRate();
   CellLayout layout(beats, rate, start, pps, r, texts, labels);
@@ -263,11 +263,11 @@ void CSampleAnnotationArea::OnNotify(document::DocumentView* sender, int hint, T
   }
 }
 
-int CBeatAnnotationArea::GetStartTime() const { return document_->GetStripStartMs(); }
+Millis CBeatAnnotationArea::GetStartTime() const { return document_->GetStripStartMs(); }
 
-int CBeatAnnotationArea::GetEndTime() const { return document_->GetStripEndMs(); }
+Millis CBeatAnnotationArea::GetEndTime() const { return document_->GetStripEndMs(); }
 
-bool CBeatAnnotationArea::HasWindowStart() const { return GetStartTime() >= 0; }
+bool CBeatAnnotationArea::HasWindowStart() const { return GetStartTime() >= Millis(0); }
 
 void CBeatAnnotationArea::OnNotify(document::DocumentView* sender, int hint, THintObject* object) {
   if (hint == hint::kPositionMoved || hint == hint::kNavigationRebuild || hint == hint::kEditsChanged)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "document/sample_time.h"
 #include "views/layout_tree.h"
 #include "views/view_area.h"
 
@@ -46,8 +47,8 @@ class CSampleAnnotationArea : public CViewArea {
   void OnNotify(document::DocumentView* sender, int hint, THintObject* object) override;
 
   // Sample variant: the window start of the slot, as its strip area keeps it.
-  virtual int GetStartTime() const;
-  virtual int GetEndTime() const;
+  virtual Millis GetStartTime() const;
+  virtual Millis GetEndTime() const;
   // Whether the window to annotate is known: a strip start of 0 or more, or in a slot a window
   // its strip area has computed (an early example may start before the recording).
   virtual bool HasWindowStart() const;
@@ -66,8 +67,8 @@ class CBeatAnnotationArea : public CSampleAnnotationArea {
  public:
   using CSampleAnnotationArea::CSampleAnnotationArea;
 
-  int GetStartTime() const override;
-  int GetEndTime() const override;
+  Millis GetStartTime() const override;
+  Millis GetEndTime() const override;
   bool HasWindowStart() const override;
   void OnNotify(document::DocumentView* sender, int hint, THintObject* object) override;
 };

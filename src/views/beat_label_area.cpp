@@ -68,14 +68,14 @@ void CBeatLabelArea::Attach(CBaseView* view) {
   TakeSlot();
 }
 
-int CBeatLabelArea::GetStartTime() const {
-  if (sample_slot_ < 0 || sample_slot_ > 2) return -1;
-  return document_->GetViewFields().sample_start_ms[static_cast<size_t>(sample_slot_)];
+Millis CBeatLabelArea::GetStartTime() const {
+  if (sample_slot_ < 0 || sample_slot_ > 2) return Millis(-1);
+  return Millis(document_->GetViewFields().sample_start_ms[static_cast<size_t>(sample_slot_)]);
 }
 
-int CBeatLabelArea::GetEndTime() const {
+Millis CBeatLabelArea::GetEndTime() const {
   const CECGSampleWnd* host = Host();
-  const int start = GetStartTime();
+  const Millis start = GetStartTime();
   if (host == nullptr || host->GetPixelsPerSecond() <= 0.0) return start;
   return start + static_cast<int>((rect_.right - rect_.left) * 1000 / host->GetPixelsPerSecond());
 }
@@ -154,9 +154,9 @@ void CBeatLabelArea::OnNotify(document::DocumentView* sender, int hint, THintObj
   }
 }
 
-int CStripBeatLabelArea::GetStartTime() const { return document_->GetStripStartMs(); }
+Millis CStripBeatLabelArea::GetStartTime() const { return document_->GetStripStartMs(); }
 
-int CStripBeatLabelArea::GetEndTime() const { return document_->GetStripEndMs(); }
+Millis CStripBeatLabelArea::GetEndTime() const { return document_->GetStripEndMs(); }
 
 int CStripBeatLabelArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) {
   if (msg != kBeatLabelStripSpeedUp && msg != kBeatLabelStripSpeedDown) return 0;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "document/sample_time.h"
 #include "views/layout_tree.h"
 #include "views/view_area.h"
 
@@ -35,8 +36,8 @@ class CBeatLabelArea : public CViewArea {
   void Draw(gfx::Canvas& dc, const gfx::Rect& update) override;
   void OnNotify(document::DocumentView* sender, int hint, THintObject* object) override;
 
-  virtual int GetStartTime() const;
-  virtual int GetEndTime() const;
+  virtual Millis GetStartTime() const;
+  virtual Millis GetEndTime() const;
 
   int GetSampleSlot() const { return sample_slot_; }
   int GetExampleKind() const { return example_kind_; }
@@ -56,8 +57,8 @@ class CStripBeatLabelArea : public CBeatLabelArea {
  public:
   using CBeatLabelArea::CBeatLabelArea;
 
-  int GetStartTime() const override;
-  int GetEndTime() const override;
+  Millis GetStartTime() const override;
+  Millis GetEndTime() const override;
   int OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) override;
   void OnNotify(document::DocumentView* sender, int hint, THintObject* object) override;
 };

@@ -125,7 +125,7 @@ bool CECGCaliper::SyncCursors() {
   // Before the first readout there is no old scale to come from.
   const double ratio = previous_pixels_per_second_ > 0.0 ? now / previous_pixels_per_second_ : 1.0;
   const gfx::Rect area = source_->GetCaliperRect();
-  const bool left_pivot = source_->GetStripStartMs() <= 0;
+  const bool left_pivot = source_->GetStripStartMs() <= Millis(0);
   const int pivot = left_pivot ? area.left : area.left + area.Width() / 3;
   const auto scale = [&](int x) { return pivot + static_cast<int>(static_cast<double>(x - pivot) * ratio); };
   a_.x = scale(a_.x);
@@ -211,7 +211,7 @@ CStripTimeCaliper::CStripTimeCaliper(CFollowCaliperHost* host, CZK470Doc* docume
       times_(std::make_unique<TTimeFormatter>(locale)) {}
 
 std::string CStripTimeCaliper::ClockText(int hour, int minute, int second) const {
-  const int64_t position = document_->GetCurrentPosition();
+  const int64_t position = document_->GetCurrentPosition().value();
   const int64_t start = int64_t{hour} * 3'600'000 + int64_t{minute} * 60'000 + int64_t{second} * 1000;
   const int t = static_cast<int>(((start + position) % kDayMs + kDayMs) % kDayMs);
   return times_->FormatHourLabel(t, 0) + document_->GetDayLabelAt(static_cast<int>(position / 1000));

@@ -7,6 +7,7 @@
 
 #include "common/number_formatter.h"
 #include "common/time_formatter.h"
+#include "document/sample_time.h"
 #include "views/caliper.h"
 
 class CZK470Doc;
@@ -26,7 +27,7 @@ class CECGCaliperSource : public CCaliperHost {
   // The recorder channel (0..2) that displayed channel shows, for the readout's labels.
   virtual int32_t GetRecorderChannel(int channel) const = 0;
   // Start of the strip's window (ms).
-  virtual int32_t GetStripStartMs() const = 0;
+  virtual Millis GetStripStartMs() const = 0;
 };
 
 // What a follow caliper reads of the plot that owns it.

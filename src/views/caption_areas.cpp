@@ -185,7 +185,7 @@ void CTimeAxisArea::RebuildMarks() {
   TimeAxisSpan span;
   span.width_px = rect_.right - rect_.left;
   span.length_minutes = document_->GetSpanLength();
-  span.start_ms = document_->GetSpanStartMs();
+  span.start_ms = document_->GetSpanStartMs().value();
   span.start_clock_hour = document_->GetSpanStartClockHour();
   span.start_clock_minute = document_->GetSpanStartClockMinute();
   span.longer_than_day = document_->IsSpanLongerThanDay();

@@ -269,16 +269,16 @@ void CECGWnd::AddPagingCommands() {
   const auto page_start = [this] { return GetDocument()->GetViewFields().page_start_ms; };
 
   AddCommand(cmd::kNextPageOfPage, [this, page_end] {
-    if (page_end() + 1 < GetDocument()->GetTimeRangeEnd()) Send(cmd::kNextPageOfPage);
+    if (page_end() + 1 < GetDocument()->GetTimeRangeEnd().value()) Send(cmd::kNextPageOfPage);
   });
   AddUpdate(cmd::kNextPageOfPage, [this, page_end](win::CmdUI& ui) {
-    ui.Enable(page_end() + 1 < GetDocument()->GetTimeRangeEnd());
+    ui.Enable(page_end() + 1 < GetDocument()->GetTimeRangeEnd().value());
   });
   AddCommand(cmd::kPreviousPageOfPage, [this, page_start] {
-    if (GetDocument()->GetTimeRangeStart() < page_start()) Send(cmd::kPreviousPageOfPage);
+    if (GetDocument()->GetTimeRangeStart().value() < page_start()) Send(cmd::kPreviousPageOfPage);
   });
   AddUpdate(cmd::kPreviousPageOfPage, [this, page_start](win::CmdUI& ui) {
-    ui.Enable(GetDocument()->GetTimeRangeStart() < page_start());
+    ui.Enable(GetDocument()->GetTimeRangeStart().value() < page_start());
   });
   for (const auto& [id, query] : {std::pair{cmd::kNextRow, areamsg::kCanRowForward},
                                   std::pair{cmd::kPreviousRow, areamsg::kCanRowBack}}) {
@@ -334,8 +334,9 @@ void CECGWnd::AddStripCommands() {
 }
 
 void CECGWnd::AddMarkCommands() {
-  AddCommand(cmd::kSetMark,
-             [this] { GetDocument()->GetViewFields().position_mark = GetDocument()->GetCurrentPosition(); });
+  AddCommand(cmd::kSetMark, [this] {
+    GetDocument()->GetViewFields().position_mark = GetDocument()->GetCurrentPosition().value();
+  });
   AddCommand(cmd::kReturnToMark, UnlessScrolling([this] { GoToMark(); }));
   AddUpdate(cmd::kReturnToMark, [this](win::CmdUI& ui) {
     const CZK470Doc& doc = *GetDocument();
@@ -352,8 +353,8 @@ void CECGWnd::AddMarkCommands() {
   AddGoToST(cmd::kGoToST2, 1);
 }
 
-void CECGWnd::AddGoTo(int id, bool (CZK470Doc::*go)(), int32_t (CZK470Doc::*position)() const, int moved_hint,
-                      bool extreme_shown) {
+void CECGWnd::AddGoTo(int id, bool (CZK470Doc::*go)(), SamplePos (CZK470Doc::*position)() const,
+                      int moved_hint, bool extreme_shown) {
   AddCommand(id, [this, go, moved_hint, extreme_shown] {
     if (IsAutoScrollOn()) return;
     CZK470Doc& doc = *GetDocument();
@@ -364,10 +365,9 @@ void CECGWnd::AddGoTo(int id, bool (CZK470Doc::*go)(), int32_t (CZK470Doc::*posi
   });
   AddUpdate(id, [this, position](win::CmdUI& ui) {
     const CZK470Doc& doc = *GetDocument();
-    const int32_t samples = (doc.*position)();
-    ui.Enable(samples != -1 && !IsAutoScrollOn());
-    const bool here = samples != -1 && static_cast<int32_t>(samples / doc.GetSampleRate() * 1000.0) ==
-                                           doc.GetCurrentPosition();
+    const SamplePos stored = (doc.*position)();
+    ui.Enable(stored != SamplePos(-1) && !IsAutoScrollOn());
+    const bool here = stored != SamplePos(-1) && doc.SamplesToMs(stored) == doc.GetCurrentPosition();
     ui.SetCheck(here && doc.GetExtremesValid() != 0 ? 1 : 0);
   });
 }
@@ -389,17 +389,16 @@ void CECGWnd::AddGoToST(int id, int channel) {
       ui.Enable(false);
       return;
     }
-    const int32_t samples = doc.GetRecordingData().deepest_st_position[static_cast<size_t>(index)];
-    ui.Enable(samples != -1 && !IsAutoScrollOn());
-    const bool here = samples != -1 && static_cast<int32_t>(samples / doc.GetSampleRate() * 1000.0) ==
-                                           doc.GetCurrentPosition();
+    const SamplePos stored(doc.GetRecordingData().deepest_st_position[static_cast<size_t>(index)]);
+    ui.Enable(stored != SamplePos(-1) && !IsAutoScrollOn());
+    const bool here = stored != SamplePos(-1) && doc.SamplesToMs(stored) == doc.GetCurrentPosition();
     ui.SetCheck(here ? 1 : 0);
   });
 }
 
 void CECGWnd::GoToMark() {
   CZK470Doc& doc = *GetDocument();
-  doc.SetCurrentPosition(doc.GetViewFields().position_mark, 0);
+  doc.SetCurrentPosition(Millis{doc.GetViewFields().position_mark}, 0);
   AfterGoTo(hint::kPositionMoved);
 }
 

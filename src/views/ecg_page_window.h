@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/sample_time.h"
 #include "gfx/geometry.h"
 #include "views/layout_tree.h"
 #include "views/view_area.h"
@@ -108,7 +109,7 @@ class CECGWnd : public CAreaWnd, public CAutoScrollOwner {
   void AddMarkCommands();
   // A command that does nothing while auto-scroll pages.
   std::function<void()> UnlessScrolling(std::function<void()> action);
-  void AddGoTo(int id, bool (CZK470Doc::*go)(), int32_t (CZK470Doc::*position)() const, int moved_hint,
+  void AddGoTo(int id, bool (CZK470Doc::*go)(), SamplePos (CZK470Doc::*position)() const, int moved_hint,
                bool extreme_shown);
   void AddGoToST(int id, int channel);
   void GoToMark();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 
 #include "document/document_context.h"
@@ -210,11 +209,11 @@ int CECGSampleWnd::SlotKind() const {
   return IsValidClassCode(kind) ? kind : -1;
 }
 
-int CECGSampleWnd::GetExampleTime() const {
+Millis CECGSampleWnd::GetExampleTime() const {
   const int kind = SlotKind();
-  if (kind < 0) return -1;
-  return GetDocument()->GetRecordingData().example_strips[static_cast<size_t>(kind)]
-                                                         [static_cast<size_t>(sample_slot_)];
+  if (kind < 0) return Millis(-1);
+  return Millis(GetDocument()->GetRecordingData().example_strips[static_cast<size_t>(kind)]
+                                                                [static_cast<size_t>(sample_slot_)]);
 }
 
 void CECGSampleWnd::RefreshSlot(bool on_attach) {
@@ -237,7 +236,7 @@ void CECGSampleWnd::RefreshSlot(bool on_attach) {
   }
   // A kind outside the codes (a hand-edited profile) shows no example rather than reading past
   // the table.
-  if (GetExampleTime() == -1) has_example_ = false;
+  if (GetExampleTime() == Millis(-1)) has_example_ = false;
 }
 
 void CECGSampleWnd::AnnounceExampleChange() {
@@ -253,7 +252,7 @@ void CECGSampleWnd::OnTakeCurrentPosition() {
   if (kind < 0) return;
   CZK470Doc* doc = GetDocument();
   doc->GetRecordingData().example_strips[static_cast<size_t>(kind)][static_cast<size_t>(sample_slot_)] =
-      doc->GetCurrentPosition();
+      doc->GetCurrentPosition().value();
   AnnounceExampleChange();
 }
 
@@ -286,7 +285,7 @@ int32_t FindNext(const List& list, const typename List::Element& probe, int kind
     const auto& element = list.GetAt(i);
     if (MatchesKind(element.GetClass(), kind)) {
       // Compared as stored (truncated ms), so that no two slots take the same element.
-      const auto m = static_cast<int32_t>(element.GetPosition() / rate * 1000.0);
+      const int32_t m = ToMillis(SamplePos(element.GetPosition()), rate).value();
       if (std::find(taken.begin(), taken.end(), m) == taken.end()) return m;
     }
     ++i;
@@ -319,7 +318,7 @@ void CECGSampleWnd::OnNextExample() {
     // Without an example the slots start a third of the recording apart.
     start_sample = static_cast<int>(doc->GetRecordingMinutes() * 60 * rate / 3) * sample_slot_;
   } else {
-    start_sample = static_cast<int>(std::floor(time * 0.001 * rate + 0.5));
+    start_sample = ToSamples(Millis(time), rate).value();
   }
   const bool beats = kind == kClassSVES || kind == kClassVES;
   const int32_t found =
@@ -331,8 +330,8 @@ void CECGSampleWnd::OnNextExample() {
 void CECGSampleWnd::OnLButtonDown(unsigned flags, gfx::Point point) {
   CAreaWnd::OnLButtonDown(flags, point);
   if (sample_slot_ < 0 || !has_example_) return;
-  const int example = GetExampleTime();
-  if (example < 0) return;
+  const Millis example = GetExampleTime();
+  if (example < Millis(0)) return;
   CZK470Doc* doc = GetDocument();
   doc->SetCurrentPosition(example, 0);
   doc->UpdateAllViews(nullptr, hint::kEditsChanged);

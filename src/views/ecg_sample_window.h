@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/sample_time.h"
 #include "gfx/geometry.h"
 #include "platform/resources.h"
 #include "views/label_cell.h"
@@ -70,7 +71,7 @@ class CECGSampleWnd : public CAreaWnd {
   int GetSampleSlot() const { return sample_slot_; }
   bool HasExample() const { return has_example_; }
   // The stored example time (ms) of the slot's kind, -1 none or without a slot.
-  int GetExampleTime() const;
+  Millis GetExampleTime() const;
   double GetPixelsPerSecond() const { return pixels_per_second_; }
   double GetPixelsPerMV() const { return pixels_per_mv_; }
   void SetPixelsPerSecond(double value) { pixels_per_second_ = value; }

@@ -219,16 +219,16 @@ void CSampleStripArea::Attach(CBaseView* view) {
   }
 }
 
-int CSampleStripArea::GetReferencePosition() const {
+Millis CSampleStripArea::GetReferencePosition() const {
   if (document_ == nullptr || sample_slot_ < 0 || sample_slot_ >= TRecordingData::kExampleStripsPerCode ||
       event_class_ < 0 || event_class_ >= kClassCount)
-    return -1;
-  return document_->GetRecordingData()
-      .example_strips[static_cast<size_t>(event_class_)][static_cast<size_t>(sample_slot_)];
+    return Millis(-1);
+  return Millis(document_->GetRecordingData()
+                    .example_strips[static_cast<size_t>(event_class_)][static_cast<size_t>(sample_slot_)]);
 }
 
 void CSampleStripArea::Recompute() {
-  if (!HasSamples() || GetReferencePosition() < 0) return;
+  if (!HasSamples() || GetReferencePosition() < Millis(0)) return;
   win::Windows().BeginWaitCursor();
   UpdateScales();
   ComputeWindow();
@@ -257,14 +257,14 @@ void CSampleStripArea::UpdateScales() {
 
 void CSampleStripArea::ComputeWindow() {
   window_ms_ = pixels_per_second_ > 0 ? StripTrunc(rect_.Width() * 1000 / pixels_per_second_) : 0;
-  int start = GetReferencePosition() - window_ms_ / 3;
+  int start = GetReferencePosition().value() - window_ms_ / 3;
   // The main strip starts at the recording start at the earliest; an example may start before it.
   if (sample_slot_ < 0 && start < 0) start = 0;
-  SetStart(start);
-  SetEnd(start + window_ms_);
+  SetStart(Millis{start});
+  SetEnd(Millis{start + window_ms_});
   CZK470Doc::MinuteBlockArrays& blocks = document_->GetMinuteBlocks();
   try {
-    document_->LoadChannelMinutesSet1(blocks, std::max(start, 0), window_ms_, false);
+    document_->LoadChannelMinutesSet1(blocks, Millis{std::max(start, 0)}, window_ms_, false);
   } catch (const platform::IoError&) {
     // The minutes that could not be read show as zero; the strip keeps the rest.
   }
@@ -279,7 +279,7 @@ void CSampleStripArea::ComputePoints() {
   }
   if (!(pixels_per_second_ > 0) || !(rate > 0)) return;
 
-  const int start = GetStart();
+  const int start = GetStart().value();
   const int start_sample = StripTrunc(start * rate * 0.001);
   const int first_minute = StripTrunc(std::max(start, 0) * rate * 0.001) / kEcgStripMinuteSamples;
   SampleCursor samples(document_->GetMinuteBlocks(), first_minute, start_sample);
@@ -330,7 +330,7 @@ void CSampleStripArea::ComputeHeartRate() {
     host->SetHeartRate(-1);
     return;
   }
-  const int sample = StripTrunc(GetReferencePosition() * document_->GetSampleRate() * 0.001);
+  const int sample = StripTrunc(GetReferencePosition().value() * document_->GetSampleRate() * 0.001);
   const int index = beats.FindNearest(TQRSComplex(sample, kNormalCode, kPriorNeverEdited));
   host->SetHeartRate(heart_rate_->GetHeartRateAt(index, 0));
 }
@@ -524,8 +524,8 @@ void CECGStripArea::Attach(CBaseView* view) {
   cursor_brush_ = gfx::Brush{gfx::BrushStyle::kSolid, colour};
 }
 
-int CECGStripArea::GetReferencePosition() const {
-  return document_ != nullptr ? document_->GetCurrentPosition() : -1;
+Millis CECGStripArea::GetReferencePosition() const {
+  return document_ != nullptr ? document_->GetCurrentPosition() : Millis(-1);
 }
 
 int CECGStripArea::HalfWidth() const { return 1 + StripTrunc(kMarkerWidthMs * pixels_per_second_ * 0.0005); }
@@ -601,8 +601,8 @@ void CECGStripArea::RunHostCommand(int command) {
 
 int CECGStripArea::CursorMs() const {
   return pixels_per_second_ > 0
-             ? GetStart() + StripTrunc((cursor_x_ - rect_.left) * 1000 / pixels_per_second_)
-             : GetStart();
+             ? GetStart().value() + StripTrunc((cursor_x_ - rect_.left) * 1000 / pixels_per_second_)
+             : GetStart().value();
 }
 
 void CECGStripArea::HitTest(uint32_t msg, win::WParam wparam, win::LParam lparam) const {
@@ -641,45 +641,46 @@ void CECGStripArea::HitTest(uint32_t msg, win::WParam wparam, win::LParam lparam
   const double rate = document_->GetSampleRate();
   hit->index = -1;
   hit->kind = CHitRecord::kFreePosition;
-  hit->position =
-      pixels_per_second_ > 0
-          ? StripTrunc(rate * (GetStart() * 0.001) + rate * (cursor_x_ - rect_.left) / pixels_per_second_)
-          : StripTrunc(rate * (GetStart() * 0.001));
+  hit->position = pixels_per_second_ > 0 ? StripTrunc(rate * (GetStart().value() * 0.001) +
+                                                      rate * (cursor_x_ - rect_.left) / pixels_per_second_)
+                                         : StripTrunc(rate * (GetStart().value() * 0.001));
 }
 
 void CECGStripArea::NextPage() {
   CZK470Doc& doc = *document_;
   const int d = window_ms_;
-  int current = doc.GetCurrentPosition();
+  int current = doc.GetCurrentPosition().value();
   current = current == 0 ? current + StripTrunc(1.5 * d) : current + d;
-  if (current > doc.GetTimeRangeEnd()) current = doc.GetTimeRangeEnd() - 1;
-  doc.SetCurrentPosition(current);
-  if (current > doc.GetSpanEndMs() && doc.AdjustTimeSpanToPosition(true))
+  if (current > doc.GetTimeRangeEnd().value()) current = doc.GetTimeRangeEnd().value() - 1;
+  doc.SetCurrentPosition(Millis{current});
+  if (current > doc.GetSpanEndMs().value() && doc.AdjustTimeSpanToPosition(true))
     doc.UpdateAllViews(nullptr, hint::kSpanMoved);
-  int start = GetStart() + d;
-  if (start > doc.GetSpanEndMs() - d) start = doc.GetSpanEndMs() - d - 1;
-  SetStart(start);
+  int start = GetStart().value() + d;
+  if (start > doc.GetSpanEndMs().value() - d) start = doc.GetSpanEndMs().value() - d - 1;
+  SetStart(Millis{start});
   Refresh(false);
 }
 
 void CECGStripArea::PreviousPage() {
   CZK470Doc& doc = *document_;
   const int d = window_ms_;
-  int current = doc.GetCurrentPosition() - d;
-  if (current < doc.GetTimeRangeStart() || current <= d / 3) current = doc.GetTimeRangeStart();
-  doc.SetCurrentPosition(current);
-  if (current < doc.GetSpanStartMs() && doc.AdjustTimeSpanToPosition(true))
+  int current = doc.GetCurrentPosition().value() - d;
+  if (current < doc.GetTimeRangeStart().value() || current <= d / 3)
+    current = doc.GetTimeRangeStart().value();
+  doc.SetCurrentPosition(Millis{current});
+  if (current < doc.GetSpanStartMs().value() && doc.AdjustTimeSpanToPosition(true))
     doc.UpdateAllViews(nullptr, hint::kSpanMoved);
   SetStart(std::max(GetStart() - d, doc.GetSpanStartMs()));
   Refresh(false);
 }
 
 void CECGStripArea::TakeCursor() {
-  const int current = pixels_per_second_ > 0
-                          ? GetStart() + StripTrunc((cursor_x_ - rect_.left) / pixels_per_second_ * 1000)
-                          : GetStart();
-  document_->SetCurrentPosition(current);
-  SetStart(current - window_ms_ / 3);
+  const int current =
+      pixels_per_second_ > 0
+          ? GetStart().value() + StripTrunc((cursor_x_ - rect_.left) / pixels_per_second_ * 1000)
+          : GetStart().value();
+  document_->SetCurrentPosition(Millis{current});
+  SetStart(Millis{current - window_ms_ / 3});
   Refresh(true);
   config_->GetRoot()->BroadcastUntilHandled(areamsg::kPositionFromCursor, 0, 0);
 }
@@ -802,7 +803,7 @@ void CECGStripArea::MoveCursorToShortestRR() {
   const auto class_of = [&](const CLabelCell& cell) {
     return cell.index >= 0 && cell.index < beats.GetSize() ? beats.GetAt(cell.index).GetClass() : -1;
   };
-  const int position = document_->GetRRMinPosition();
+  const int position = document_->GetRRMinPosition().value();
   for (size_t k = 0; k + 1 < cells->size(); ++k) {
     const CLabelCell& cell = (*cells)[k];
     if (cell.index < 0 || cell.index >= beats.GetSize() || beats.GetAt(cell.index).GetPosition() != position)

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/sample_time.h"
 #include "gfx/drawing_types.h"
 #include "gfx/geometry.h"
 #include "views/caliper_variants.h"
@@ -57,16 +58,16 @@ class CSampleStripArea : public CViewArea {
   void OnNotify(document::DocumentView* sender, int hint, THintObject* object) override;
 
   // The position (ms) the strip is laid around; -1 when there is none (no example stored).
-  virtual int GetReferencePosition() const;
+  virtual Millis GetReferencePosition() const;
   // Recomputes the strip (when there is a reference), repaints it and tells the layout (1024).
   // reset_cursor matters to the main strip only.
   virtual void Refresh(bool reset_cursor);
 
   // The strip's window in the document, ms.
-  int GetStart() const { return *start_address_; }
-  void SetStart(int ms) { *start_address_ = ms; }
-  int GetEnd() const { return *end_address_; }
-  void SetEnd(int ms) { *end_address_ = ms; }
+  Millis GetStart() const { return Millis(*start_address_); }
+  void SetStart(Millis time) { *start_address_ = time.value(); }
+  Millis GetEnd() const { return Millis(*end_address_); }
+  void SetEnd(Millis time) { *end_address_ = time.value(); }
 
   int GetSampleSlot() const { return sample_slot_; }
   int GetEventClass() const { return event_class_; }
@@ -141,7 +142,7 @@ class CECGStripArea : public CSampleStripArea, public CECGCaliperSource {
   void Draw(gfx::Canvas& dc, const gfx::Rect& update) override;
   int OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) override;
   void OnNotify(document::DocumentView* sender, int hint, THintObject* object) override;
-  int GetReferencePosition() const override;
+  Millis GetReferencePosition() const override;
   void Refresh(bool reset_cursor) override;
 
   // XOR bars at the top and bottom edge around the cursor, kept inside the strip; a second
@@ -160,7 +161,7 @@ class CECGStripArea : public CSampleStripArea, public CECGCaliperSource {
   int32_t GetMicrovoltsAt(int channel, int x) const override;
   int GetChannelCount() const override { return channels_; }
   int32_t GetRecorderChannel(int channel) const override;
-  int32_t GetStripStartMs() const override { return GetStart(); }
+  Millis GetStripStartMs() const override { return GetStart(); }
 
  private:
   bool CaliperOn() const;

@@ -107,13 +107,13 @@ void CECGStripPainter::Prepare() {
   window_ms_ = pixels_per_second_ > 0 ? Trunc((rect_.right - rect_.left) * 1000 / pixels_per_second_) : 0;
   const int reference = ReferenceSample();
   window_start_ms_ = Trunc(reference * 1000.0 / rate) - Trunc(window_ms_ * kReferenceFraction);
-  if (window_start_ms_ > document_.GetSpanEndMs() - window_ms_)
-    window_start_ms_ = document_.GetSpanEndMs() - window_ms_ - 1;
+  if (window_start_ms_ > document_.GetSpanEndMs().value() - window_ms_)
+    window_start_ms_ = document_.GetSpanEndMs().value() - window_ms_ - 1;
   if (window_start_ms_ < 0) window_start_ms_ = 0;
   window_end_ms_ = window_start_ms_ + window_ms_;
 
   CZK470Doc::FreeChannelMinutesSet1(blocks_);
-  document_.LoadChannelMinutesSet1(blocks_, window_start_ms_, window_ms_, true);
+  document_.LoadChannelMinutesSet1(blocks_, Millis{window_start_ms_}, window_ms_, true);
 
   const int start_sample = Trunc(rate * window_start_ms_ * 0.001);
   const int end_sample = Trunc(rate * window_end_ms_ * 0.001);

@@ -58,8 +58,8 @@ class CECGStripPainter {
   int ChannelCount() const { return channels_; }
   // The prepared polyline of a channel, one point per pixel column.
   std::vector<gfx::Point> Points(int channel) const;
-  int WindowStartMs() const { return window_start_ms_; }
-  int WindowEndMs() const { return window_end_ms_; }
+  Millis WindowStartMs() const { return Millis(window_start_ms_); }
+  Millis WindowEndMs() const { return Millis(window_end_ms_); }
   double PixelsPerSecond() const { return pixels_per_second_; }
   double PixelsPerMV() const { return pixels_per_mv_; }
   const std::vector<int>& PacemakerX() const { return pacemaker_x_; }

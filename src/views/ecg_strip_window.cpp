@@ -125,7 +125,7 @@ void CECGStripWindow::Layout() {
   }
   const int channels = std::clamp(document_->GetChannelCount(), 1, 3);
   row_count_ = std::max(1, rows.Height() / (channels * kChannelHeight + kRowGap));
-  total_seconds_ = std::max(0, document_->GetSpanEndMs() / 1000);
+  total_seconds_ = std::max(0, document_->GetSpanEndMs().value() / 1000);
 
   win::ScrollInfo info;
   info.mask = win::kSifRange | win::kSifPage;
@@ -252,7 +252,7 @@ void CECGStripWindow::OnPaint(gfx::Canvas& canvas, const gfx::Rect&) {
                              strip.bottom, -1, Speed(), Gain(), 0.0, false, reference);
     painter.Prepare();
     painter.DrawTo(&canvas, false, true, true, false);
-    painted_rows_.push_back({painter.WindowStartMs(), painter.WindowEndMs()});
+    painted_rows_.push_back({painter.WindowStartMs().value(), painter.WindowEndMs().value()});
   }
   canvas.SelectFont(old_font);
 }

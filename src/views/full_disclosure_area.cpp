@@ -107,15 +107,15 @@ void CFullDisclosureArea::ComputeGeometry() {
 
 void CFullDisclosureArea::SetPageStart(int64_t start) {
   // At most range end - page - 1, at least the range start (which wins).
-  start = std::min<int64_t>(start, int64_t{document_->GetTimeRangeEnd()} - page_ms_ - 1);
-  start = std::max<int64_t>(start, document_->GetTimeRangeStart());
+  start = std::min<int64_t>(start, int64_t{document_->GetTimeRangeEnd().value()} - page_ms_ - 1);
+  start = std::max<int64_t>(start, document_->GetTimeRangeStart().value());
   document_->GetViewFields().page_start_ms = static_cast<int32_t>(start);
   document_->GetViewFields().page_end_ms = static_cast<int32_t>(start + page_ms_);
 }
 
 int CFullDisclosureArea::ClampPosition(int64_t position) const {
-  position = std::min<int64_t>(position, int64_t{document_->GetTimeRangeEnd()} - 1);
-  return static_cast<int>(std::max<int64_t>(position, document_->GetTimeRangeStart()));
+  position = std::min<int64_t>(position, int64_t{document_->GetTimeRangeEnd().value()} - 1);
+  return static_cast<int>(std::max<int64_t>(position, document_->GetTimeRangeStart().value()));
 }
 
 void CFullDisclosureArea::ComputeTimeWindow() {
@@ -124,18 +124,18 @@ void CFullDisclosureArea::ComputeTimeWindow() {
   CZK470Doc::ViewFields& view = document_->GetViewFields();
   int64_t start = view.page_start_ms;
   if (recentre_ != 0) {
-    start = std::max<int64_t>(int64_t{document_->GetCurrentPosition()} - page_ms_ / 2,
-                              document_->GetTimeRangeStart());
+    start = std::max<int64_t>(int64_t{document_->GetCurrentPosition().value()} - page_ms_ / 2,
+                              document_->GetTimeRangeStart().value());
     recentre_ = 0;
   }
-  if (int64_t{document_->GetTimeRangeEnd()} - page_ms_ < start)
-    start = int64_t{document_->GetTimeRangeEnd()} - page_ms_ - 1;
-  start = std::max<int64_t>(start, document_->GetTimeRangeStart());
+  if (int64_t{document_->GetTimeRangeEnd().value()} - page_ms_ < start)
+    start = int64_t{document_->GetTimeRangeEnd().value()} - page_ms_ - 1;
+  start = std::max<int64_t>(start, document_->GetTimeRangeStart().value());
   view.page_start_ms = static_cast<int32_t>(start);
   view.page_end_ms = static_cast<int32_t>(start + page_ms_);
   const double rate = document_->GetSampleRate();
   first_sample_ = std::max(0, DisclosureTrunc(start * rate / 1000.0) % TECGBlock::kSamples);
-  document_->LoadChannelMinutesSet0(blocks_, view.page_start_ms, page_ms_, false);
+  document_->LoadChannelMinutesSet0(blocks_, Millis{view.page_start_ms}, page_ms_, false);
 }
 
 int16_t CFullDisclosureArea::SampleAt(size_t channel, size_t minute, int sample) const {
@@ -223,7 +223,7 @@ void CFullDisclosureArea::ComputeBoxWidth() {
 std::vector<CFullDisclosureArea::BoxPart> CFullDisclosureArea::BoxParts() const {
   std::vector<BoxPart> parts;
   const int rows = RowCount();
-  const int position = document_->GetCurrentPosition();
+  const int position = document_->GetCurrentPosition().value();
   if (host_ == nullptr || rows == 0 || row_ms_ <= 0 || position < PageStart() || position >= PageEnd())
     return parts;
   const std::vector<gfx::Rect>& page_rows = host_->GetPageRows();
@@ -375,14 +375,14 @@ void CFullDisclosureArea::MoveBoxTo(gfx::Point point) {
     const int64_t position =
         int64_t{row_ms_} * (point.x - rect_.left) / Width() + int64_t{row_ms_} * row + PageStart();
     // A click on the empty rows past the recording's end goes to its last moment, not beyond it.
-    document_->SetCurrentPosition(ClampPosition(position), 0);
+    document_->SetCurrentPosition(Millis{ClampPosition(position)}, 0);
   }
   DrawBoxOnClient();
 }
 
 int CFullDisclosureArea::OnMessage(uint32_t msg, win::WParam, win::LParam lparam) {
   CZK470Doc& doc = *document_;
-  const int position = doc.GetCurrentPosition();
+  const int position = doc.GetCurrentPosition().value();
   switch (msg) {
     case areamsg::kMouseMove:
       if (!dragging_) return 0;
@@ -400,10 +400,11 @@ int CFullDisclosureArea::OnMessage(uint32_t msg, win::WParam, win::LParam lparam
       FollowStripWidth();
       return 0;
     case areamsg::kCanRowBack:
-      *reinterpret_cast<int*>(lparam) = int64_t{position} - row_ms_ >= doc.GetTimeRangeStart() ? 1 : 0;
+      *reinterpret_cast<int*>(lparam) =
+          int64_t{position} - row_ms_ >= doc.GetTimeRangeStart().value() ? 1 : 0;
       return 1;
     case areamsg::kCanRowForward:
-      *reinterpret_cast<int*>(lparam) = int64_t{position} + row_ms_ <= doc.GetTimeRangeEnd() ? 1 : 0;
+      *reinterpret_cast<int*>(lparam) = int64_t{position} + row_ms_ <= doc.GetTimeRangeEnd().value() ? 1 : 0;
       return 1;
     case areamsg::kPositionFromCursor:
       FollowCursorPosition(position);
@@ -500,7 +501,7 @@ void CFullDisclosureArea::StepStrip(bool forward, int position) {
   DrawBoxOnClient();
   const int step = DisclosureTrunc(strip_ms);
   const int moved = ClampPosition(int64_t{position} + (forward ? step : -step));
-  doc.SetCurrentPosition(moved, 0);
+  doc.SetCurrentPosition(Millis{moved}, 0);
   if (moved >= PageEnd()) {
     SetPageStart(int64_t{PageStart()} + page_ms_);
     Rebuild(false, true);
@@ -516,12 +517,12 @@ void CFullDisclosureArea::StepStrip(bool forward, int position) {
 void CFullDisclosureArea::StepEvent(bool previous, int position) {
   CZK470Doc& doc = *document_;
   if (!(previous ? doc.GoToPreviousEvent() : doc.GoToNextEvent())) return;
-  const int moved = doc.GetCurrentPosition();
+  const int moved = doc.GetCurrentPosition().value();
   if (PageStart() <= moved && moved < PageEnd()) {
     // The old box was drawn at the old position: erase it there.
-    doc.SetCurrentPosition(position, 0);
+    doc.SetCurrentPosition(Millis{position}, 0);
     DrawBoxOnClient();
-    doc.SetCurrentPosition(moved, 0);
+    doc.SetCurrentPosition(Millis{moved}, 0);
     DrawBoxOnClient();
   } else {
     SetPageStart(previous ? int64_t{moved} - DisclosureTrunc(page_ms_ * 0.9)
@@ -536,7 +537,7 @@ void CFullDisclosureArea::StepPage(int sign, int position) {
   SetPageStart(int64_t{old_start} + sign * int64_t{page_ms_});
   const int moved = ClampPosition(int64_t{position} + sign * int64_t{page_ms_});
   if (PageStart() == old_start && moved == position) return;
-  document_->SetCurrentPosition(moved, 0);
+  document_->SetCurrentPosition(Millis{moved}, 0);
   Rebuild(false, true);
   Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
 }
@@ -549,11 +550,11 @@ int CFullDisclosureArea::BoxRow(int position) const {
 void CFullDisclosureArea::StepRowForward(int position) {
   if (BoxRow(position) < RowCount() - 1) {
     DrawBoxOnClient();
-    document_->SetCurrentPosition(ClampPosition(int64_t{position} + row_ms_), 0);
+    document_->SetCurrentPosition(Millis{ClampPosition(int64_t{position} + row_ms_)}, 0);
     DrawBoxOnClient();
   } else {
     SetPageStart(int64_t{PageStart()} + row_ms_);
-    document_->SetCurrentPosition(ClampPosition(int64_t{position} + row_ms_), 0);
+    document_->SetCurrentPosition(Millis{ClampPosition(int64_t{position} + row_ms_)}, 0);
     Rebuild(false, true);
   }
   Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
@@ -562,11 +563,11 @@ void CFullDisclosureArea::StepRowForward(int position) {
 void CFullDisclosureArea::StepRowBack(int position) {
   if (BoxRow(position) <= 0 && PageStart() != 0) {
     SetPageStart(int64_t{PageStart()} - row_ms_);
-    document_->SetCurrentPosition(ClampPosition(int64_t{position} - row_ms_), 0);
+    document_->SetCurrentPosition(Millis{ClampPosition(int64_t{position} - row_ms_)}, 0);
     Rebuild(false, true);
   } else {
     DrawBoxOnClient();
-    document_->SetCurrentPosition(ClampPosition(int64_t{position} - row_ms_), 0);
+    document_->SetCurrentPosition(Millis{ClampPosition(int64_t{position} - row_ms_)}, 0);
     DrawBoxOnClient();
   }
   Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);

@@ -436,24 +436,25 @@ void CAreaWnd::AddPositionJumpCommands() {
   AddSTJump(cmd::kGoToST2, 1);
   AddSTJump(cmd::kGoToST3, 2);
   AddCommand(cmd::kSetMark, [this] {
-    if (CZK470Doc* doc = GetDocument()) doc->GetViewFields().position_mark = doc->GetCurrentPosition();
+    if (CZK470Doc* doc = GetDocument())
+      doc->GetViewFields().position_mark = doc->GetCurrentPosition().value();
   });
   // Enabled by the document's own rule (display mode and a mark set).
   AddCommand(cmd::kReturnToMark, [this] {
     CZK470Doc* doc = GetDocument();
     if (doc == nullptr) return;
-    doc->SetCurrentPosition(doc->GetViewFields().position_mark, 0);
+    doc->SetCurrentPosition(Millis{doc->GetViewFields().position_mark}, 0);
     if (CViewAreaConfig* root = GetConfig()->GetRoot())
       root->BroadcastUntilHandled(areamsg::kPositionPaged, 0, 0);
   });
 }
 
-bool CAreaWnd::IsAtStoredPosition(int32_t samples) const {
+bool CAreaWnd::IsAtStoredPosition(SamplePos stored) const {
   const CZK470Doc* doc = GetDocument();
-  return doc != nullptr && samples != -1 && doc->SamplesToMs(samples) == doc->GetCurrentPosition();
+  return doc != nullptr && stored != SamplePos(-1) && doc->SamplesToMs(stored) == doc->GetCurrentPosition();
 }
 
-void CAreaWnd::AddExtremeJump(int id, int32_t (CZK470Doc::*position)() const) {
+void CAreaWnd::AddExtremeJump(int id, SamplePos (CZK470Doc::*position)() const) {
   AddCommand(id, [this, id] {
     CZK470Doc* doc = GetDocument();
     if (doc == nullptr) return;
@@ -462,8 +463,8 @@ void CAreaWnd::AddExtremeJump(int id, int32_t (CZK470Doc::*position)() const) {
   });
   AddUpdate(id, [this, position](win::CmdUI& ui) {
     const CZK470Doc* doc = GetDocument();
-    const int32_t stored = doc != nullptr ? (doc->*position)() : -1;
-    ui.Enable(stored != -1);
+    const SamplePos stored = doc != nullptr ? (doc->*position)() : SamplePos(-1);
+    ui.Enable(stored != SamplePos(-1));
     ui.SetCheck(doc != nullptr && doc->GetExtremesValid() != 0 && IsAtStoredPosition(stored) ? 1 : 0);
   });
 }
@@ -486,6 +487,8 @@ void CAreaWnd::AddSTJump(int id, int channel) {
     const TRecordingData& record = doc->GetRecordingData();
     const bool flag = record.st_channel_analysed[static_cast<size_t>(index)] != 0;
     ui.Enable(flag);
-    ui.SetCheck(flag && IsAtStoredPosition(record.deepest_st_position[static_cast<size_t>(index)]) ? 1 : 0);
+    ui.SetCheck(flag && IsAtStoredPosition(SamplePos(record.deepest_st_position[static_cast<size_t>(index)]))
+                    ? 1
+                    : 0);
   });
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/sample_time.h"
 #include "views/layout_tree.h"
 #include "views/view_area.h"
 #include "win/window.h"
@@ -27,7 +28,7 @@ inline constexpr int kHostedWindowId = 37;
 struct ExtremeJump {
   int command;
   bool (CZK470Doc::*go)();
-  int32_t (CZK470Doc::*position)() const;
+  SamplePos (CZK470Doc::*position)() const;
   int32_t (CZK470Doc::*beat)() const;
   bool heart_rate;
   bool nn_interval;
@@ -192,10 +193,10 @@ class CAreaWnd : public win::Window {
   void TakeKeysOnClick() { keys_on_click_ = true; }
 
  private:
-  void AddExtremeJump(int id, int32_t (CZK470Doc::*position)() const);
+  void AddExtremeJump(int id, SamplePos (CZK470Doc::*position)() const);
   void AddSTJump(int id, int channel);
   // A stored sample position converted to ms, truncated, as the document converts positions.
-  bool IsAtStoredPosition(int32_t samples) const;
+  bool IsAtStoredPosition(SamplePos stored) const;
 
   CWindowArea* area_ = nullptr;
   CWindowAreaConfig* config_ = nullptr;

@@ -525,7 +525,7 @@ TEST_F(BeatEditorCommandTest, UndoRestoresEverythingAnEditChanges) {
       {"range",
        [&] {
          View().range_start_beat = 1;
-         View().range_position = Doc().GetCurrentPosition();
+         View().range_position = Doc().GetCurrentPosition().value();
          Execute(OnBeat(bc::kRangeSVES, 4));
        }},
       {"event", [&] { Execute(OnBeat(bc::kDeleteEvent, 2)); }},
@@ -596,7 +596,7 @@ TEST_F(BeatEditorCommandTest, UndoInAMixedSequenceTakesBackTheNewestEdit) {
       {"range",
        [&] {
          View().range_start_beat = 2;
-         View().range_position = Doc().GetCurrentPosition();
+         View().range_position = Doc().GetCurrentPosition().value();
          Execute(OnBeat(bc::kRangeNormal, 5));
        }},
       {"event",

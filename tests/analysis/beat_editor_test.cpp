@@ -175,7 +175,7 @@ TEST_F(BeatEditorTest, AnEditCommandPutsBackListsClassesAndBrowsingState) {
   Doc().SetSelectedTemplateRow(0);
   Doc().SetFirstVisibleTemplateRow(0);
   Doc().GetPendingRelabels().push_back(TQRSUndoEntry{});
-  Doc().SetCurrentPosition(99, 0);
+  Doc().SetCurrentPosition(Millis{99}, 0);
 
   Doc().UndoEdits();
   EXPECT_EQ(Doc().GetQRSList(), beats_before);
@@ -188,7 +188,7 @@ TEST_F(BeatEditorTest, AnEditCommandPutsBackListsClassesAndBrowsingState) {
   EXPECT_EQ(Doc().GetSelectedTemplateRow(), 1);
   EXPECT_EQ(Doc().GetFirstVisibleTemplateRow(), 2);
   EXPECT_TRUE(Doc().GetPendingRelabels().empty());
-  EXPECT_EQ(Doc().GetCurrentPosition(), 5000);
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), 5000);
   EXPECT_FALSE(Doc().CanUndoEdit());
 }
 

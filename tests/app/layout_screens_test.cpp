@@ -393,7 +393,7 @@ TEST_F(LayoutScreensTest, AVESCommandOnTheStripRelabelsTheBeatUnderTheCursor) {
   const int beats_before = beats.GetSize();
   const int32_t ms = static_cast<int32_t>(static_cast<int64_t>(beats.GetAt(index).GetPosition()) * 1000 /
                                           static_cast<int64_t>(Doc().GetSampleRate()));
-  Doc().SetCurrentPosition(ms, 0);
+  Doc().SetCurrentPosition(Millis{ms}, 0);
   Doc().UpdateAllViews(nullptr, hint::kPositionMoved);
   Settle();
   ASSERT_TRUE(win::UpdateCommand(Frame(), CECGStripWnd::kCmdVES).Enabled().value_or(false));

@@ -290,7 +290,7 @@ TEST_F(CommandRoutesTest, SubMenuEntriesTakeTheirStatesAndRun) {
   win::Windows().SetHost(nullptr);
   ASSERT_NE(FindEntry(host.shown, cmd::kGoToHRMax), nullptr);
   EXPECT_TRUE(FindEntry(host.shown, cmd::kGoToHRMax)->enabled);
-  EXPECT_EQ(Doc().GetCurrentPosition(), Doc().SamplesToMs(Doc().GetHRMaxPosition()));
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), Doc().SamplesToMs(Doc().GetHRMaxPosition()).value());
 }
 
 // Tools > ST-T statistic shares its number with the beat page's "to SVES": chosen from the menu
@@ -344,7 +344,7 @@ TEST_F(CommandRoutesTest, GoToKeysMoveToTheStoredPositions) {
   struct Case {
     int key;
     bool shift;
-    int32_t (CZK470Doc::*position)() const;
+    SamplePos (CZK470Doc::*position)() const;
   };
   const Case kCases[] = {{'1', false, &CZK470Doc::GetHRMinPosition},
                          {'2', false, &CZK470Doc::GetHRMaxPosition},
@@ -353,9 +353,9 @@ TEST_F(CommandRoutesTest, GoToKeysMoveToTheStoredPositions) {
   win::Windows().SetFocus(GetActiveZK470View());
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "Ctrl+" << static_cast<char>(c.key));
-    const int32_t stored = (Doc().*c.position)();
-    ASSERT_NE(stored, -1);
-    Doc().SetCurrentPosition(0, 0);
+    const SamplePos stored = (Doc().*c.position)();
+    ASSERT_NE(stored, SamplePos(-1));
+    Doc().SetCurrentPosition(Millis{0}, 0);
     win::Windows().SetKeyDown(win::kVkControl, true);
     win::Windows().PressKey(c.key);
     win::Windows().SetKeyDown(win::kVkControl, false);
@@ -363,17 +363,17 @@ TEST_F(CommandRoutesTest, GoToKeysMoveToTheStoredPositions) {
     EXPECT_EQ(Doc().GetCurrentPosition(), Doc().SamplesToMs(stored));
   }
   // Set the mark, move away, and return to it with the keys.
-  Doc().SetCurrentPosition(4000, 0);
+  Doc().SetCurrentPosition(Millis{4000}, 0);
   win::Windows().SetKeyDown(win::kVkControl, true);
   win::Windows().PressKey('M');
   win::Windows().SetKeyDown(win::kVkControl, false);
   Pump();
-  Doc().SetCurrentPosition(0, 0);
+  Doc().SetCurrentPosition(Millis{0}, 0);
   win::Windows().SetKeyDown(win::kVkControl, true);
   win::Windows().PressKey('G');
   win::Windows().SetKeyDown(win::kVkControl, false);
   Pump();
-  EXPECT_EQ(Doc().GetCurrentPosition(), 4000);
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), 4000);
 }
 
 // Repeating the pacemaker analysis needs an analysed recording of a recorder that records the

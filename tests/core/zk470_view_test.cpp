@@ -180,8 +180,8 @@ TEST_F(ViewTest, SpanCommandsMoveByTheirStepAndStopAtTheEnds) {
   Doc().SetSpanStartMinute(100);
   EXPECT_TRUE(win::ExecuteCommand(Frame(), cmd::kPreviousSpan));
   EXPECT_EQ(Doc().GetSpanStartMinute(), 0);
-  EXPECT_EQ(Doc().GetSpanStartMs(), 0);
-  EXPECT_EQ(Doc().GetSpanEndMs(), 1440 * 60000);
+  EXPECT_EQ(Doc().GetSpanStartMs().value(), 0);
+  EXPECT_EQ(Doc().GetSpanEndMs().value(), 1440 * 60000);
 
   // 12 h: length 720, step 660; the second step is cut to the 120 minutes that remain.
   ChooseSpan(2);
@@ -194,7 +194,7 @@ TEST_F(ViewTest, SpanCommandsMoveByTheirStepAndStopAtTheEnds) {
     EXPECT_TRUE(Enabled(cmd::kNextSpan));
     EXPECT_TRUE(win::ExecuteCommand(Frame(), cmd::kNextSpan));
     EXPECT_EQ(Doc().GetSpanStartMinute(), want);
-    EXPECT_EQ(Doc().GetSpanEndMs(), (want + 720) * 60000);
+    EXPECT_EQ(Doc().GetSpanEndMs().value(), (want + 720) * 60000);
   }
   EXPECT_EQ(moves, 2);
   EXPECT_FALSE(Enabled(cmd::kNextSpan));

@@ -195,8 +195,8 @@ TEST_F(STDlgsTest, ChannelRadiosFollowTheSTSwitches) {
 // waits for the timer.
 TEST_F(STDlgsTest, TimerAndRadiosShowTheEpisodeAtTheStrip) {
   doc_->GetRecordingData().st_episodes[1].Add(Episode(100 * kRate, 110 * kRate, 120 * kRate));
-  doc_->SetStripStartMs(100000);
-  doc_->SetStripEndMs(130000);  // a third: 110 s
+  doc_->SetStripStartMs(Millis{100000});
+  doc_->SetStripEndMs(Millis{130000});  // a third: 110 s
   auto dialog = OpenEpisodeDialog(*doc_);
   EXPECT_EQ(dialog->ShownEpisode(), -1);
   clock_.Advance(999);
@@ -355,14 +355,14 @@ TEST_F(STDlgsTest, JumpButtonsMoveTheCurrentPosition) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
-    doc.SetCurrentPosition(1, 1);
+    doc.SetCurrentPosition(Millis{1}, 1);
     Click(*dialog, c.button);
-    EXPECT_EQ(doc.GetCurrentPosition(), c.want_ms);
+    EXPECT_EQ(doc.GetCurrentPosition().value(), c.want_ms);
     EXPECT_EQ(doc.GetPositionFlag(), 0);
   }
-  doc.SetCurrentPosition(1, 1);
+  doc.SetCurrentPosition(Millis{1}, 1);
   Click(*dialog, TSTEpisodeDlg::kDurationId);
-  EXPECT_EQ(doc.GetCurrentPosition(), 1);
+  EXPECT_EQ(doc.GetCurrentPosition().value(), 1);
 }
 
 TEST_F(STDlgsTest, ValuesDialogLabelsTheSTChannels) {

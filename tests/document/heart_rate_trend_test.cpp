@@ -98,7 +98,7 @@ TEST_F(HeartRateTrend, ExtremesOfBothPasses) {
   EXPECT_TRUE(trend->IsComputed());
   // Stored in the document with mode 2: nothing was set before.
   EXPECT_EQ(doc_->GetHRMinValue(), 60);
-  EXPECT_EQ(doc_->GetRRMinPosition(), 900);
+  EXPECT_EQ(doc_->GetRRMinPosition().value(), 900);
   EXPECT_EQ(doc_->GetExtremesValid(), 1);
 
   auto second = Trend();
@@ -163,7 +163,7 @@ TEST_F(HeartRateTrend, ATrendAfterAnEditReplacesTheStaleExtremes) {
   // What the HRV screen does with extremes that are not valid.
   if (doc_->GetExtremesValid() == 0) doc_->RecalcHeartRateExtremes(0, 0, 0);
   EXPECT_EQ(doc_->GetNNMinBeat(), 9);
-  EXPECT_EQ(doc_->GetNNMinPosition(), 900);
+  EXPECT_EQ(doc_->GetNNMinPosition().value(), 900);
   // From the shortest interval the next one of equal length is the following beat.
   EXPECT_EQ(trend->FindNextLongerNN(doc_->GetNNMinValue(), doc_->GetNNMinBeat()), 10);
   // Extremes that match the beats are valid after a trend.
@@ -324,7 +324,7 @@ TEST_F(HeartRateTrend, BinningKeptRatesStoresTheExtremesAsAPassDoes) {
   pass->KeepBeatRates();
   pass->Compute(3600);
   // Extremes the document lacks are filled in and called valid again, as by a pass.
-  doc_->SetHRMin(0, -1, -1, 0);
+  doc_->SetHRMin(0, SamplePos{-1}, -1, 0);
   doc_->SetExtremesValid(0);
   Trend()->ComputeFrom(*pass, 60);
   EXPECT_EQ(doc_->GetHRMinValue(), pass->HRMin().value);

@@ -62,8 +62,8 @@ TEST_F(DocumentFile, OpenHoldsTheRecordingAndMakesAnIdenticalBackup) {
   EXPECT_EQ(doc_->GetDisplayMode(), DisplayMode::kNavigation);
   EXPECT_EQ(doc_->GetDisplaySubMode(), 1);
   EXPECT_EQ(doc_->GetSpanLength(), 2);
-  EXPECT_EQ(doc_->GetTimeRangeEnd(), 120000);
-  EXPECT_EQ(doc_->GetSpanEndMs(), 120000);
+  EXPECT_EQ(doc_->GetTimeRangeEnd().value(), 120000);
+  EXPECT_EQ(doc_->GetSpanEndMs().value(), 120000);
   EXPECT_EQ(doc_->GetChannelCount(), 2);
   EXPECT_EQ(doc_->GetClosedFlag(), 0);
   EXPECT_FALSE(doc_->IsModified());

@@ -68,11 +68,11 @@ TEST_F(DocumentPosition, NextEvent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Flags(c.flags);
-    doc_->SetCurrentPosition(c.from_sample * kMsPerSample, 0);
+    doc_->SetCurrentPosition(Millis{c.from_sample * kMsPerSample}, 0);
     prompt_.ClearLog();
     const bool found = doc_->GoToNextEvent();
     EXPECT_EQ(found, c.want_sample != kNone);
-    EXPECT_EQ(doc_->GetCurrentPosition(),
+    EXPECT_EQ(doc_->GetCurrentPosition().value(),
               (c.want_sample == kNone ? c.from_sample : c.want_sample) * kMsPerSample);
     EXPECT_EQ(prompt_.Log().size(), c.want_sample == kNone ? 1u : 0u);
   }
@@ -98,10 +98,10 @@ TEST_F(DocumentPosition, PreviousEvent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Flags(c.flags);
-    doc_->SetCurrentPosition(c.from_sample * kMsPerSample, 0);
+    doc_->SetCurrentPosition(Millis{c.from_sample * kMsPerSample}, 0);
     prompt_.ClearLog();
     EXPECT_EQ(doc_->GoToPreviousEvent(), c.want_sample != kNone);
-    EXPECT_EQ(doc_->GetCurrentPosition(),
+    EXPECT_EQ(doc_->GetCurrentPosition().value(),
               (c.want_sample == kNone ? c.from_sample : c.want_sample) * kMsPerSample);
     EXPECT_EQ(prompt_.Log().size(), c.want_sample == kNone ? 1u : 0u);
   }
@@ -111,9 +111,9 @@ TEST_F(DocumentPosition, NavigationThatMovesTheSpanSendsHint2057) {
   doc_->SetSpanLength(1);
   doc_->SetSpanStep(1);
   Flags({kClassVES});
-  doc_->SetCurrentPosition(3550 * kMsPerSample, 0);
+  doc_->SetCurrentPosition(Millis{3550 * kMsPerSample}, 0);
   ASSERT_TRUE(doc_->GoToNextEvent());
-  EXPECT_EQ(doc_->GetCurrentPosition(), 64000);
+  EXPECT_EQ(doc_->GetCurrentPosition().value(), 64000);
   EXPECT_EQ(doc_->GetSpanStartMinute(), 1);
   EXPECT_EQ(view_.hints, (std::vector<int>{hint::kSpanMoved}));
 }
@@ -138,15 +138,15 @@ TEST_F(DocumentPosition, AdjustTimeSpanToPosition) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     doc_->SetSpanStartMinute(c.span_start);
-    doc_->SetSpanStartMs(c.span_start * 60000);
-    doc_->SetSpanEndMs((c.span_start + c.length) * 60000);
+    doc_->SetSpanStartMs(Millis{c.span_start * 60000});
+    doc_->SetSpanEndMs(Millis{(c.span_start + c.length) * 60000});
     doc_->SetSpanLength(c.length);
     doc_->SetSpanStep(c.step);
-    doc_->SetCurrentPosition(c.position_minute * 60000, 0);
+    doc_->SetCurrentPosition(Millis{c.position_minute * 60000}, 0);
     EXPECT_EQ(doc_->AdjustTimeSpanToPosition(c.keep_if_inside), c.moved);
     EXPECT_EQ(doc_->GetSpanStartMinute(), c.want_start);
-    EXPECT_EQ(doc_->GetSpanStartMs(), c.want_start * 60000);
-    EXPECT_EQ(doc_->GetSpanEndMs(), (c.want_start + c.length) * 60000);
+    EXPECT_EQ(doc_->GetSpanStartMs().value(), c.want_start * 60000);
+    EXPECT_EQ(doc_->GetSpanEndMs().value(), (c.want_start + c.length) * 60000);
   }
 }
 
@@ -185,17 +185,17 @@ TEST_F(DocumentPosition, TimeUnitConversions) {
   };
   for (const Case& c :
        {Case{0, 0}, Case{8, 1}, Case{3, 0}, Case{4, 1}, Case{60000, 7500}, Case{1000007, 125001}})
-    EXPECT_EQ(doc_->MsToSamples(c.ms), c.samples) << c.ms;
-  EXPECT_EQ(doc_->SamplesToMs(3), 24);
-  EXPECT_EQ(doc_->SamplesToMs(7500), 60000);
+    EXPECT_EQ(doc_->MsToSamples(Millis{c.ms}).value(), c.samples) << c.ms;
+  EXPECT_EQ(doc_->SamplesToMs(SamplePos{3}).value(), 24);
+  EXPECT_EQ(doc_->SamplesToMs(SamplePos{7500}).value(), 60000);
 }
 
 TEST_F(DocumentPosition, LoadChannelMinutesTakesTheWholeMinutesFlag) {
   CZK470Doc::MinuteBlockArrays arrays;
-  EXPECT_EQ(doc_->LoadChannelMinutesSet1(arrays, 0, 59999, true), 1);
+  EXPECT_EQ(doc_->LoadChannelMinutesSet1(arrays, Millis{0}, 59999, true), 1);
   EXPECT_EQ(arrays[0].size(), 1u);
   EXPECT_EQ(arrays[1].size(), 1u);
-  EXPECT_EQ(doc_->LoadChannelMinutesSet1(arrays, 0, 59999, false), 2);
+  EXPECT_EQ(doc_->LoadChannelMinutesSet1(arrays, Millis{0}, 59999, false), 2);
   ASSERT_EQ(arrays[0].size(), 2u);
   EXPECT_EQ(arrays[0][1]->minute, 1);
   EXPECT_NE(arrays[0][0]->samples[2], 0) << "channel 0 carries the test signal";
@@ -225,35 +225,35 @@ TEST_F(DocumentPosition, ExtremeSetterModes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    doc_->SetHRMin(70, 350, 3, 0);
+    doc_->SetHRMin(70, SamplePos{350}, 3, 0);
     doc_->SetModifiedFlag(false);
-    doc_->SetHRMin(c.value, c.position, c.beat, c.mode);
+    doc_->SetHRMin(c.value, SamplePos{c.position}, c.beat, c.mode);
     EXPECT_EQ(doc_->GetHRMinValue(), c.stored ? c.value : 70);
-    EXPECT_EQ(doc_->GetHRMinPosition(), c.stored ? c.position : 350);
+    EXPECT_EQ(doc_->GetHRMinPosition().value(), c.stored ? c.position : 350);
     EXPECT_EQ(doc_->GetHRMinBeat(), c.stored ? c.beat : 3);
     EXPECT_EQ(doc_->IsModified(), c.stored && c.mode != 0);
     EXPECT_EQ(doc_->GetRecordingData().extremes[4], doc_->GetHRMinValue()) << "the record keeps a copy";
   }
   // Mode 2 fills in an extreme that is not set.
-  doc_->SetRRMax(0, -1, -1, 0);
-  doc_->SetRRMax(140, 700, 6, 2);
+  doc_->SetRRMax(0, SamplePos{-1}, -1, 0);
+  doc_->SetRRMax(140, SamplePos{700}, 6, 2);
   EXPECT_EQ(doc_->GetRRMaxValue(), 140);
 }
 
 TEST_F(DocumentPosition, GoToExtremes) {
-  doc_->SetHRMin(0, -1, -1, 0);
+  doc_->SetHRMin(0, SamplePos{-1}, -1, 0);
   EXPECT_FALSE(doc_->GoToHRMin());
-  doc_->SetCurrentPosition(123, 0);
-  doc_->SetRRMax(150, 1130, 10, 0);
+  doc_->SetCurrentPosition(Millis{123}, 0);
+  doc_->SetRRMax(150, SamplePos{1130}, 10, 0);
   ASSERT_TRUE(doc_->GoToRRMax());
-  EXPECT_EQ(doc_->GetCurrentPosition(), 9000) << "whole seconds of 9040 ms";
-  doc_->SetNNMin(100, 1130, 10, 0);
+  EXPECT_EQ(doc_->GetCurrentPosition().value(), 9000) << "whole seconds of 9040 ms";
+  doc_->SetNNMin(100, SamplePos{1130}, 10, 0);
   ASSERT_TRUE(doc_->GoToNNMin());
-  EXPECT_EQ(doc_->GetCurrentPosition() / 10, 904);
+  EXPECT_EQ(doc_->GetCurrentPosition().value() / 10, 904);
   doc_->GetRecordingData().deepest_st_position = {-1, 250};
   EXPECT_FALSE(doc_->GoToSTPosition(0));
   ASSERT_TRUE(doc_->GoToSTPosition(1));
-  EXPECT_EQ(doc_->GetCurrentPosition(), 2000);
+  EXPECT_EQ(doc_->GetCurrentPosition().value(), 2000);
   EXPECT_FALSE(doc_->GoToSTPosition(2));
   EXPECT_TRUE(view_.hints.empty());
 }
@@ -327,7 +327,7 @@ TEST_F(DocumentPosition, CountsHintMarksBradycardiaAndTachycardia) {
 
 TEST_F(DocumentPosition, GoToStartAndUserEventCommands) {
   doc_->SetSpanStartMinute(1);
-  doc_->SetCurrentPosition(0, 0);
+  doc_->SetCurrentPosition(Millis{0}, 0);
   EXPECT_TRUE(doc_->OnCommand(33018));
   EXPECT_EQ(view_.hints, (std::vector<int>{hint::kDocumentChanged})) << "sent even when the position was 0";
   EXPECT_EQ(doc_->GetSpanStartMinute(), 1) << "the displayed span stays";
@@ -360,7 +360,7 @@ TEST_F(DocumentPosition, ViewsAlwaysFindASampleStore) {
   ASSERT_NE(doc_->GetRawECGData(), nullptr);
   EXPECT_EQ(doc_->GetRawECGData()->GetWholeMinutes(), 0);
   CZK470Doc::MinuteBlockArrays arrays;
-  EXPECT_EQ(doc_->LoadChannelMinutesSet1(arrays, 0, 60000, false), 0);
+  EXPECT_EQ(doc_->LoadChannelMinutesSet1(arrays, Millis{0}, 60000, false), 0);
   EXPECT_TRUE(arrays[0].empty());
   CZK470Doc fresh(CZK470Doc::NoUserInterface{}, profile_, clock_);
   EXPECT_NE(fresh.GetRawECGData(), nullptr);

@@ -102,12 +102,12 @@ TEST_F(BeatPageTest, ShiftClickSelectsTheRangeInRowMajorOrderEitherWay) {
   for (const Case c : {Case{3, 45}, Case{45, 3}}) {
     SCOPED_TRACE(c.from);
     Click(c.from);
-    const int32_t position = Doc().GetCurrentPosition();
+    const int32_t position = Doc().GetCurrentPosition().value();
     Click(c.to, win::kMkShift);
     EXPECT_EQ(Sorted(Area().SelectedCells()), Range(3, 45));
     EXPECT_EQ(CursorCell(), c.to);
     EXPECT_EQ(Area().SelectedCells()[static_cast<size_t>(Area().CurrentEntry())], c.to);
-    EXPECT_EQ(Doc().GetCurrentPosition(), position) << "a range leaves the position";
+    EXPECT_EQ(Doc().GetCurrentPosition().value(), position) << "a range leaves the position";
   }
   // A range onto a cell already selected makes it current.
   Click(50, win::kMkShift);
@@ -124,7 +124,7 @@ TEST_F(BeatPageTest, PlainAndRightClicks) {
   // A plain click sets the position to its beat (beat 21 lies at sample 2200, 125 Hz).
   Click(21);
   EXPECT_EQ(Area().SelectedCells(), std::vector<int>{21});
-  EXPECT_EQ(Doc().GetCurrentPosition(), 2200 * 1000 / 125);
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), 2200 * 1000 / 125);
 
   Click(25, win::kMkControl);
   RightClick(21);
@@ -157,13 +157,13 @@ TEST_F(BeatPageTest, AResizeKeepsTheCellsAndTheCursorBeat) {
   Click(3);
   Click(25, win::kMkControl);
   Click(47, win::kMkControl);
-  const int32_t position = Doc().GetCurrentPosition();
+  const int32_t position = Doc().GetCurrentPosition().value();
   for (const gfx::Size size : {gfx::Size{1400, 900}, gfx::Size{700, 500}}) {
     SCOPED_TRACE(size.cx);
     Resize(size.cx, size.cy);
     EXPECT_EQ(Area().SelectedCells(), (std::vector<int>{3, 25, 47}));
     EXPECT_EQ(CursorCell(), 47);
-    EXPECT_EQ(Doc().GetCurrentPosition(), position);
+    EXPECT_EQ(Doc().GetCurrentPosition().value(), position);
     EXPECT_EQ(Area().Cursor().x % Area().CellWidth(), 0);
   }
 }
@@ -177,7 +177,7 @@ TEST_F(BeatPageTest, KeyboardStepsCrossPagesAndStopAtTheEnds) {
   EXPECT_EQ(Page().GetFirstRow(), 5);
   EXPECT_EQ(CursorCell(), 0);
   EXPECT_EQ(Area().StripCount(), 20);
-  EXPECT_EQ(Doc().GetCurrentPosition(), 10100 * 1000 / 125);
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), 10100 * 1000 / 125);
 
   step(CBeatPageWnd::kMsgPreviousBeat);
   EXPECT_EQ(Page().GetFirstRow(), 0);

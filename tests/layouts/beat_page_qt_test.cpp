@@ -54,7 +54,7 @@ class BeatPageOnScreen : public testing::Test {
       if (beat_class == kClassVES) record.TemplateClasses(TTemplateClassEntry::kFamilyVES)[0].Append(i);
     }
     doc.BuildTemplateClassList();
-    doc.SetCurrentPosition(0);
+    doc.SetCurrentPosition(Millis{0});
     ASSERT_TRUE(CreateDefaultLayouts(ScreenFactories()));
     view_ = std::make_unique<BeatPageView>(&doc);
     ASSERT_TRUE(view_->Create(nullptr, {0, 0, 1000, 700}, win::kWsVisible));

@@ -58,7 +58,7 @@ TEST_F(BeatPageWindowTest, PagingThroughAClassOf120Beats) {
   EXPECT_EQ(Page().GetFirstRow(), 0);
   EXPECT_EQ(CursorCell(), 0);
   EXPECT_EQ(Area().SelectedCells(), std::vector<int>{0});
-  EXPECT_EQ(Doc().GetCurrentPosition(), 100 * 1000 / 125);
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), 100 * 1000 / 125);
 }
 
 // PageDown and PageUp run the page's own ">>" and "<<", where they are enabled.
@@ -88,7 +88,7 @@ TEST_F(BeatPageWindowTest, OpensOnThePageOfThePendingBeat) {
   EXPECT_EQ(CursorCell(), 30);
   EXPECT_EQ(Area().SelectedCells(), std::vector<int>{30});
   EXPECT_EQ(Doc().GetViewFields().pending_beat_in_class, -1);
-  EXPECT_EQ(Doc().GetCurrentPosition(), 23100 * 1000 / 125);
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), 23100 * 1000 / 125);
 }
 
 TEST_F(BeatPageWindowTest, ScaleCommandsStepTheDetailSettingsWithinTheirEnds) {
@@ -162,7 +162,7 @@ TEST_F(BeatPageWindowTest, RelabelsTheSelectionAndKeepsItOnThePage) {
   EXPECT_EQ(Doc().GetRecordingData().TemplateClasses(TTemplateClassEntry::kFamilyNormal)[0].GetSize(), 30);
   EXPECT_EQ(Doc().GetPendingRelabels().size(), 5u);
   EXPECT_EQ(Area().SelectedCells(), std::vector<int>{6}) << "the selection shrinks to its current entry";
-  EXPECT_EQ(Doc().GetCurrentPosition(), 700 * 1000 / 125);
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), 700 * 1000 / 125);
   EXPECT_TRUE(win::UpdateCommand(Page(), CBeatPageWnd::kCmdVES).Radio().value_or(false));
 
   // Relabelling to the cursor beat's class does nothing, whatever the other cells hold.

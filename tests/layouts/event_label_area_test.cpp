@@ -40,8 +40,8 @@ class EventLabelTest : public SampleWindowFixture {
     SampleWindowFixture::SetUp();
     window_ = AddSampleWindow(-1);
     row_ = AddRow<CEventLabelAreaConfig>(window_, viewstest::TopLeft(), {300, 140});
-    doc_->SetStripStartMs(10000);
-    doc_->SetStripEndMs(13000);
+    doc_->SetStripStartMs(Millis{10000});
+    doc_->SetStripEndMs(Millis{13000});
   }
   CECGSampleWnd& Window() { return WindowOf(window_); }
   std::vector<std::string> DrawnLines() {
@@ -183,8 +183,8 @@ TEST_F(SampleWindowRowsTest, RowsGolden) {
   AddRow<CBeatAnnotationAreaConfig>(strip_node, AtBottom(), {400, 32});
   AddRow<CBeatLabelAreaConfig>(strip_node, viewstest::TopLeft(), {400, 20});
   AddRow<CEventLabelAreaConfig>(strip_node, viewstest::Below(1), {400, 130});
-  doc_->SetStripStartMs(10000);
-  doc_->SetStripEndMs(14000);
+  doc_->SetStripStartMs(Millis{10000});
+  doc_->SetStripEndMs(Millis{14000});
   const int classes[] = {kClassNormal,    kClassVES,      kClassSVES,          kClassArtefact,
                          kClassPacedBeat, kClassATypical, kClassExternalType5, kClassNormal};
   int sample = 1260;

@@ -34,8 +34,8 @@ TEST(EventTickArea, EveryExtremeCommandMovesToItsOwnStoredExtreme) {
   CZK470Doc& doc = harness.Doc();
   doc.SetSpanStartMinute(0);
   doc.SetSpanLength(180);
-  doc.SetSpanStartMs(0);
-  doc.SetSpanEndMs(180 * 60000);
+  doc.SetSpanStartMs(Millis{0});
+  doc.SetSpanEndMs(Millis{180 * 60000});
   doc.SetDisplayMode(DisplayMode::kNavigation);
   doc.UpdateAllViews(nullptr, hint::kDocumentChanged);
   win::Windows().RunPending();
@@ -43,7 +43,7 @@ TEST(EventTickArea, EveryExtremeCommandMovesToItsOwnStoredExtreme) {
   ASSERT_NE(band, nullptr);
   win::Window& window = *band->GetHostedWindow();
 
-  using Setter = void (CZK470Doc::*)(int32_t, int32_t, int32_t, int);
+  using Setter = void (CZK470Doc::*)(int32_t, SamplePos, int32_t, int);
   struct Case {
     const char* name;
     int command;
@@ -65,7 +65,7 @@ TEST(EventTickArea, EveryExtremeCommandMovesToItsOwnStoredExtreme) {
   // A whole minute apart each, so that a command wired to another extreme lands elsewhere.
   int32_t second = 60;
   for (const Case& c : cases) {
-    (doc.*c.store)(100, rate * second, 0, 0);
+    (doc.*c.store)(100, SamplePos(rate * second), 0, 0);
     second += 60;
   }
   doc.SetExtremesValid(1);
@@ -73,10 +73,10 @@ TEST(EventTickArea, EveryExtremeCommandMovesToItsOwnStoredExtreme) {
   second = 60;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    doc.SetCurrentPosition(0, 0);
+    doc.SetCurrentPosition(Millis{0}, 0);
     TickExtremeHints spy(doc);
     ASSERT_TRUE(win::ExecuteCommand(window, c.command));
-    EXPECT_EQ(doc.GetCurrentPosition(), second * 1000);
+    EXPECT_EQ(doc.GetCurrentPosition().value(), second * 1000);
     std::vector<int> want = {hint::kSpanMoved, hint::kNavigationRebuild};
     if (c.marks_beat) want.push_back(hint::kExtremeShown);
     want.push_back(hint::kEditsChanged);

@@ -119,8 +119,8 @@ class NavigatorArea : public testing::Test {
   void SetSpan(int start_minute, int minutes) {
     doc_->SetSpanStartMinute(start_minute);
     doc_->SetSpanLength(minutes);
-    doc_->SetSpanStartMs(start_minute * 60000);
-    doc_->SetSpanEndMs((start_minute + minutes) * 60000);
+    doc_->SetSpanStartMs(Millis{start_minute * 60000});
+    doc_->SetSpanEndMs(Millis{(start_minute + minutes) * 60000});
   }
   // Beats of class beat_class one after the other with these intervals, from the last beat on.
   void AddBeats(const std::vector<int>& intervals, int beat_class = kClassNormal) {
@@ -212,10 +212,10 @@ TEST_F(NavigatorArea, WithoutRatesTheScaleKeepsFortyToHundred) {
   EXPECT_EQ(Scale().TickLabels(), (std::vector<int>{50, 70, 90}));
   EXPECT_EQ(Plot().GetColumnCount(), 0);
   // Commands on an empty list are taken and change nothing.
-  doc_->SetCurrentPosition(1234);
+  doc_->SetCurrentPosition(Millis{1234});
   EXPECT_EQ(Command(navcmd::kRateHighest), 1);
   EXPECT_EQ(Command(navcmd::kStoreHRMax), 1);
-  EXPECT_EQ(doc_->GetCurrentPosition(), 1234);
+  EXPECT_EQ(doc_->GetCurrentPosition().value(), 1234);
   EXPECT_TRUE(log_.hints.empty());
 }
 
@@ -289,7 +289,7 @@ TEST_F(NavigatorArea, EqualRatesAreWalkedByBeatLatestHighestFirst) {
   const auto beat_at_cursor = [&] { return RateEntry().beatIndex; };
   EXPECT_EQ(Command(navcmd::kRateHighest), 1);
   EXPECT_EQ(beat_at_cursor(), 5);
-  EXPECT_EQ(doc_->GetCurrentPosition(), MsOf(RateEntry().position));
+  EXPECT_EQ(doc_->GetCurrentPosition().value(), MsOf(RateEntry().position));
   EXPECT_TRUE(CHRNavigatorArea::GetEndFlags().rateAtHighest);
   Command(navcmd::kRateNextHigher);
   EXPECT_EQ(beat_at_cursor(), 5);
@@ -344,12 +344,12 @@ TEST_F(NavigatorArea, StoringTheStripBeatSearchesTheWholeSortedList) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    doc_->SetHRMax(0, -1, -1, 0);
-    doc_->SetHRMin(0, -1, -1, 0);
-    doc_->SetNNMax(0, -1, -1, 0);
-    doc_->SetNNMin(0, -1, -1, 0);
+    doc_->SetHRMax(0, SamplePos{-1}, -1, 0);
+    doc_->SetHRMin(0, SamplePos{-1}, -1, 0);
+    doc_->SetNNMax(0, SamplePos{-1}, -1, 0);
+    doc_->SetNNMin(0, SamplePos{-1}, -1, 0);
     doc_->SetModifiedFlag(false);
-    doc_->SetCurrentPosition(4321);
+    doc_->SetCurrentPosition(Millis{4321});
     log_.hints.clear();
     Strip().answers = c.answers;
     Strip().index = c.beat;
@@ -358,26 +358,26 @@ TEST_F(NavigatorArea, StoringTheStripBeatSearchesTheWholeSortedList) {
     EXPECT_EQ(Command(c.command), 1);
     EXPECT_EQ(win::Windows().BeepCount() - beeps, c.stored ? 0 : 1);
     EXPECT_EQ(doc_->IsModified(), c.stored);
-    EXPECT_EQ(doc_->GetCurrentPosition(), 4321);
+    EXPECT_EQ(doc_->GetCurrentPosition().value(), 4321);
     EXPECT_TRUE(log_.hints.empty());
     if (c.answers) EXPECT_EQ(Strip().asked, (gfx::Point{321, 20}));
     const int32_t want_position = c.stored ? beats.GetAt(c.beat).GetPosition() : -1;
     switch (c.command) {
       case navcmd::kStoreHRMax:
-        EXPECT_EQ(doc_->GetHRMaxPosition(), want_position);
+        EXPECT_EQ(doc_->GetHRMaxPosition().value(), want_position);
         if (c.stored) EXPECT_EQ(doc_->GetHRMaxValue(), c.value);
         if (c.stored) EXPECT_EQ(Scale().GetStoredMaxRate(), c.value);
         break;
       case navcmd::kStoreHRMin:
-        EXPECT_EQ(doc_->GetHRMinPosition(), want_position);
+        EXPECT_EQ(doc_->GetHRMinPosition().value(), want_position);
         if (c.stored) EXPECT_EQ(Scale().GetStoredMinRate(), c.value);
         break;
       case navcmd::kStoreNNMax:
-        EXPECT_EQ(doc_->GetNNMaxPosition(), want_position);
+        EXPECT_EQ(doc_->GetNNMaxPosition().value(), want_position);
         if (c.stored) EXPECT_EQ(doc_->GetNNMaxValue(), c.value);
         break;
       default:
-        EXPECT_EQ(doc_->GetNNMinPosition(), want_position);
+        EXPECT_EQ(doc_->GetNNMinPosition().value(), want_position);
         if (c.stored) EXPECT_EQ(doc_->GetNNMinBeat(), c.beat);
         break;
     }
@@ -389,16 +389,16 @@ TEST_F(NavigatorArea, StoringTheStripBeatSearchesTheWholeSortedList) {
 TEST_F(NavigatorArea, GoToStoredExtremeMovesThePositionAndTheCursor) {
   TiedRates();
   Show();
-  doc_->SetHRMax(0, -1, -1, 0);
-  doc_->SetCurrentPosition(99);
+  doc_->SetHRMax(0, SamplePos{-1}, -1, 0);
+  doc_->SetCurrentPosition(Millis{99});
   Command(navcmd::kGoToHRMax);
-  EXPECT_EQ(doc_->GetCurrentPosition(), 99);
+  EXPECT_EQ(doc_->GetCurrentPosition().value(), 99);
   const int32_t p7 = doc_->GetQRSList().GetAt(7).GetPosition();
-  doc_->SetHRMax(66, p7, 7, 3);
+  doc_->SetHRMax(66, SamplePos{p7}, 7, 3);
   Command(navcmd::kGoToHRMax);
-  EXPECT_EQ(doc_->GetCurrentPosition(), MsOf(p7));
+  EXPECT_EQ(doc_->GetCurrentPosition().value(), MsOf(p7));
   EXPECT_EQ(RateEntry().beatIndex, 7);
-  doc_->SetNNMin(75, doc_->GetQRSList().GetAt(2).GetPosition(), 2, 3);
+  doc_->SetNNMin(75, SamplePos{doc_->GetQRSList().GetAt(2).GetPosition()}, 2, 3);
   Command(navcmd::kGoToNNMin);
   EXPECT_EQ(Plot().GetNNSorted()[static_cast<size_t>(Plot().GetNNCursor())].beatIndex, 2);
   EXPECT_EQ(RateEntry().beatIndex, 2);
@@ -477,7 +477,7 @@ TEST_F(NavigatorArea, MouseHintsFromOtherAreasMoveTheCursorOnce) {
   TiedRates();
   Show();
   const TQRSList& beats = doc_->GetQRSList();
-  doc_->SetCurrentPosition(MsOf(beats.GetAt(12).GetPosition()));
+  doc_->SetCurrentPosition(Millis{MsOf(beats.GetAt(12).GetPosition())});
   TMouseHint hint(1, 50, 60);
   Plot().OnNotify(nullptr, hint::kPlotMouseDragged, &hint);
   EXPECT_EQ(RateEntry().beatIndex, 12);
@@ -486,11 +486,11 @@ TEST_F(NavigatorArea, MouseHintsFromOtherAreasMoveTheCursorOnce) {
   Plot().OnNotify(nullptr, hint::kPlotMouseDragged, &hint);
   EXPECT_EQ(RateEntry().beatIndex, 5);
   TMouseHint moved(1, 51, 60);
-  doc_->SetCurrentPosition(MsOf(beats.GetAt(12).GetPosition()));
+  doc_->SetCurrentPosition(Millis{MsOf(beats.GetAt(12).GetPosition())});
   Plot().OnNotify(nullptr, hint::kPlotMouseDragged, &moved);
   EXPECT_EQ(RateEntry().beatIndex, 12);
   Command(navcmd::kRateHighest);
-  doc_->SetCurrentPosition(MsOf(beats.GetAt(12).GetPosition()));
+  doc_->SetCurrentPosition(Millis{MsOf(beats.GetAt(12).GetPosition())});
   Plot().OnNotify(nullptr, hint::kPlotMouseReleased, &moved);
   EXPECT_EQ(RateEntry().beatIndex, 12);
 }
@@ -498,20 +498,20 @@ TEST_F(NavigatorArea, MouseHintsFromOtherAreasMoveTheCursorOnce) {
 TEST_F(NavigatorArea, CursorFollowsThePositionInWholeSecondsAndClicksSetIt) {
   TiedRates();
   Show(601);
-  doc_->SetCurrentPosition(300'500);
+  doc_->SetCurrentPosition(Millis{300'500});
   Plot().UpdateCursorColumn();
   EXPECT_EQ(Plot().GetCursorColumn(), 300);
-  doc_->SetCurrentPosition(9'000'000);
+  doc_->SetCurrentPosition(Millis{9'000'000});
   Plot().UpdateCursorColumn();
   EXPECT_EQ(Plot().GetCursorColumn(), 600);
   gfx::Point inside{kLeft + 100, 50};
   Plot().MoveCursorTo(inside);
   EXPECT_EQ(inside.x, 100);
-  EXPECT_EQ(doc_->GetCurrentPosition(), 100'000);
+  EXPECT_EQ(doc_->GetCurrentPosition().value(), 100'000);
   EXPECT_EQ(Plot().GetCursorColumn(), 100);
   for (gfx::Point edge : {gfx::Point{kLeft, 50}, gfx::Point{kLeft + 601, 50}}) {
     Plot().MoveCursorTo(edge);
-    EXPECT_EQ(doc_->GetCurrentPosition(), 100'000);
+    EXPECT_EQ(doc_->GetCurrentPosition().value(), 100'000);
   }
 }
 

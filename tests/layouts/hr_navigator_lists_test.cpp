@@ -184,8 +184,8 @@ TEST_F(NavigatorLists, RateAtStoredExtremesUsesTheNearestBeat) {
   TBeatRateCalculator none(*doc_);
   EXPECT_EQ(none.RateAtStoredMin(), -1);
   EXPECT_EQ(none.RateAtStoredMax(), -1);
-  doc_->SetHRMax(150, 110, 1, 3);  // nearest beat 1: one interval of 50, the rest artefact
-  doc_->SetHRMin(75, 240, 3, 3);   // nearest beat 3: artefact intervals only
+  doc_->SetHRMax(150, SamplePos{110}, 1, 3);  // nearest beat 1: one interval of 50, the rest artefact
+  doc_->SetHRMin(75, SamplePos{240}, 3, 3);   // nearest beat 3: artefact intervals only
   TBeatRateCalculator stored(*doc_);
   EXPECT_EQ(stored.RateAtStoredMax(), 150);
   EXPECT_EQ(stored.RateAtStoredMin(), -1);
@@ -276,6 +276,13 @@ TEST(NavigatorTenMinuteIndex, SlotsPointAtTheFirstEntryOfEachTenMinutes) {
   EXPECT_EQ(BuildTenMinuteIndex({}, kRate, 30), (std::vector<int>{0, 0, 0, 0, 0}));
 }
 
+// The navigator searches its lists by sample position: it takes the browsing position as a time.
+template <typename T>
+concept TargetsByTime = requires(T t) {
+  NavigatorTarget(t, 125.0);
+};
+static_assert(TargetsByTime<Millis> && !TargetsByTime<SamplePos> && !TargetsByTime<int32_t>);
+
 TEST(NavigatorNearestEntry, SmallestDistanceFirstInSortedOrder) {
   const std::vector<TNavigatorEntry> sorted = {{60, 500, 5}, {70, 100, 1}, {70, 300, 3}, {80, 700, 7}};
   struct Case {
@@ -293,7 +300,7 @@ TEST(NavigatorNearestEntry, SmallestDistanceFirstInSortedOrder) {
     EXPECT_EQ(FindNearestEntry(sorted, c.target), c.want);
   }
   EXPECT_EQ(FindNearestEntry({}, 100), -1);
-  EXPECT_EQ(NavigatorTarget(1000, 125.0), 125);
+  EXPECT_EQ(NavigatorTarget(Millis(1000), 125.0), SamplePos(125));
 }
 
 }  // namespace

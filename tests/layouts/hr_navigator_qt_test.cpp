@@ -59,9 +59,9 @@ TEST(NavigatorOnScreen, DayRecordingAtTwoSizes) {
       ASSERT_TRUE(doc.OnOpenDocument(qrs.string()));
       doc.SetSpanStartMinute(0);
       doc.SetSpanLength(24 * 60);
-      doc.SetSpanStartMs(0);
-      doc.SetSpanEndMs(24 * 60 * 60000);
-      doc.SetCurrentPosition(9 * 3600 * 1000);
+      doc.SetSpanStartMs(Millis{0});
+      doc.SetSpanEndMs(Millis{24 * 60 * 60000});
+      doc.SetCurrentPosition(Millis{9 * 3600 * 1000});
       ASSERT_TRUE(CreateDefaultLayouts(ScreenFactories()));
       {
         NavigatorView view(&doc);

@@ -56,9 +56,9 @@ class NavigatorScreen : public testing::Test {
       doc.GetQRSList().Append(TQRSComplex(at += interval, 1));
     doc.SetSpanStartMinute(0);
     doc.SetSpanLength(2);
-    doc.SetSpanStartMs(0);
-    doc.SetSpanEndMs(120000);
-    doc.SetCurrentPosition(60000);
+    doc.SetSpanStartMs(Millis{0});
+    doc.SetSpanEndMs(Millis{120000});
+    doc.SetCurrentPosition(Millis{60000});
     doc.UpdateAllViews(nullptr, hint::kDocumentChanged);
     win::Windows().RunPending();
   }
@@ -146,9 +146,9 @@ TEST_F(NavigatorScreen, ListButtonsFollowTheEndFlagsStoreAndGoToNever) {
     EXPECT_EQ(bar.Model().At(*bar.Model().CommandToIndex(e.id)).enabled, e.enabled);
   }
   // A disabled button takes no click.
-  harness_->Doc().SetCurrentPosition(1000);
+  harness_->Doc().SetCurrentPosition(Millis{1000});
   Click(bar, {highest.left + 5, highest.top + 5});
-  EXPECT_EQ(harness_->Doc().GetCurrentPosition(), 1000);
+  EXPECT_EQ(harness_->Doc().GetCurrentPosition().value(), 1000);
   Window().SendMessage(win::kWmCommand, navcmd::kRateLowest, 0);
   EXPECT_FALSE(Enabled(navcmd::kRateLowest));
   EXPECT_TRUE(Enabled(navcmd::kRateHighest));
@@ -191,11 +191,11 @@ TEST_F(NavigatorScreen, TabReachesEverySixteenButtonsInOrderAndSpacePressesTheLi
   windows.PressKey(win::kVkSpace);
   windows.RunPending();
   EXPECT_EQ(Plot().GetRateSorted()[static_cast<size_t>(Plot().GetRateCursor())].beatIndex, 5);
-  harness_->Doc().SetCurrentPosition(1000);
+  harness_->Doc().SetCurrentPosition(Millis{1000});
   const int beeps = windows.BeepCount();
   windows.PressKey(win::kVkSpace);
   windows.RunPending();
-  EXPECT_EQ(harness_->Doc().GetCurrentPosition(), 1000);
+  EXPECT_EQ(harness_->Doc().GetCurrentPosition().value(), 1000);
   EXPECT_EQ(windows.BeepCount(), beeps + 1);
 
   windows.SetFocus(nullptr);
@@ -211,11 +211,11 @@ TEST_F(NavigatorScreen, DraggingInThePlotMovesThePositionAndReleaseTheCursor) {
   const int64_t ms_per_pixel = 120000 / (width - 1);
   win::Windows().MouseInput(top, win::kWmLButtonDown, gfx::Point{plot.left + 10 + offset.x, 40 + offset.y});
   EXPECT_TRUE(Plot().IsDragging());
-  EXPECT_EQ(harness_->Doc().GetCurrentPosition(), 10 * ms_per_pixel);
+  EXPECT_EQ(harness_->Doc().GetCurrentPosition().value(), 10 * ms_per_pixel);
   // Beat 12 lies at 7500 + 675 + 450 samples: 69.0 s.
   const int x = static_cast<int>(69000 / ms_per_pixel);
   win::Windows().MouseInput(top, win::kWmMouseMove, gfx::Point{plot.left + x + offset.x, 40 + offset.y});
-  EXPECT_EQ(harness_->Doc().GetCurrentPosition(), x * ms_per_pixel);
+  EXPECT_EQ(harness_->Doc().GetCurrentPosition().value(), x * ms_per_pixel);
   win::Windows().MouseInput(top, win::kWmLButtonUp, gfx::Point{plot.left + x + offset.x, 40 + offset.y});
   win::Windows().RunPending();
   EXPECT_FALSE(Plot().IsDragging());

@@ -222,10 +222,10 @@ TEST_F(HRTrendScreen, TooFewBeatsDrawAFlatLineAndTheScaleReturnsToFortyToHundred
 TEST_F(HRTrendScreen, ClickAndDragMoveThePositionUnderTheMouse) {
   ASSERT_NO_FATAL_FAILURE(ShowTrend());
   constexpr int32_t kHourMs = 3600 * 1000;
-  Doc().SetSpanStartMs(6 * kHourMs);
-  Doc().SetSpanEndMs(9 * kHourMs);
+  Doc().SetSpanStartMs(Millis{6 * kHourMs});
+  Doc().SetSpanEndMs(Millis{9 * kHourMs});
   Doc().SetSpanLength(180);
-  Doc().SetCurrentPosition(7 * kHourMs);
+  Doc().SetCurrentPosition(Millis{7 * kHourMs});
   Doc().UpdateAllViews(nullptr, hint::kSpanMoved);
   win::Windows().RunPending();
   trendtest::HintSpy spy;
@@ -238,7 +238,7 @@ TEST_F(HRTrendScreen, ClickAndDragMoveThePositionUnderTheMouse) {
 
   const gfx::Point click{rect.left + 300, 40};
   window.SendMessage(win::kWmLButtonDown, 0, win::MakeLParam(click.x, click.y));
-  EXPECT_EQ(Doc().GetCurrentPosition(), 6 * kHourMs + ms_per_pixel * 300);
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), 6 * kHourMs + ms_per_pixel * 300);
   EXPECT_TRUE(trend.IsDragging());
   EXPECT_EQ(win::Windows().GetCapture(), &window);
   EXPECT_LE(std::abs(rect.left + trend.GetCursorColumn() + 1 - click.x), 1);
@@ -248,10 +248,10 @@ TEST_F(HRTrendScreen, ClickAndDragMoveThePositionUnderTheMouse) {
   EXPECT_NE(std::find(drawn.begin(), drawn.end(), line_at), drawn.end()) << line_at;
 
   window.SendMessage(win::kWmMouseMove, win::kMkLButton, win::MakeLParam(rect.left + 500, 40));
-  EXPECT_EQ(Doc().GetCurrentPosition(), 6 * kHourMs + ms_per_pixel * 500);
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), 6 * kHourMs + ms_per_pixel * 500);
   // Outside the plot the position stays.
   window.SendMessage(win::kWmMouseMove, win::kMkLButton, win::MakeLParam(rect.left - 5, 40));
-  EXPECT_EQ(Doc().GetCurrentPosition(), 6 * kHourMs + ms_per_pixel * 500);
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), 6 * kHourMs + ms_per_pixel * 500);
   window.SendMessage(win::kWmLButtonUp, 0, win::MakeLParam(rect.left + 500, 40));
   EXPECT_FALSE(trend.IsDragging());
   EXPECT_EQ(win::Windows().GetCapture(), nullptr);
@@ -265,7 +265,7 @@ TEST_F(HRTrendScreen, CursorFollowsPositionHintsAndIgnoresARepeatedMouseHint) {
   ASSERT_NO_FATAL_FAILURE(ShowTrend());
   CHRTrendWnd& window = Window();
   CHRTrendArea& trend = Trend();
-  Doc().SetCurrentPosition(30 * 60000);
+  Doc().SetCurrentPosition(Millis{30 * 60000});
   const size_t before = trendtest::ClientCanvases(window);
   Doc().UpdateAllViews(nullptr, hint::kPositionMoved);
   const int column = trend.GetCursorColumn();
@@ -288,7 +288,7 @@ TEST_F(HRTrendScreen, CursorFollowsPositionHintsAndIgnoresARepeatedMouseHint) {
 
 TEST_F(HRTrendScreen, PaintingEqualsTheGoldenDisplayList) {
   ASSERT_NO_FATAL_FAILURE(ShowTrend());
-  Doc().SetCurrentPosition(45 * 60000);
+  Doc().SetCurrentPosition(Millis{45 * 60000});
   CWindowArea* area = dynamic_cast<CWindowArea*>(Node("CHRTrendWindowConfig")->GetArea());
   area->GetFrame()->RedrawWindow();
   win::Windows().RunPending();

@@ -93,8 +93,8 @@ void FillRecording(CZK470Doc& doc) {
   doc.GetRecordingData().start_time.days = (10 * 60 + 35) / 1440.0;
   doc.SetSpanStartMinute(0);
   doc.SetSpanLength(180);
-  doc.SetSpanStartMs(0);
-  doc.SetSpanEndMs(180 * 60000);
+  doc.SetSpanStartMs(Millis{0});
+  doc.SetSpanEndMs(Millis{180 * 60000});
   doc.SetDisplayMode(DisplayMode::kNavigation);
   for (int s = 0; s < 180 * 60; s += 30) doc.GetQRSList().Append(TQRSComplex(Samples(s), 1));
   for (const int s : {600, 601, 3000}) doc.GetQRSList().Append(TQRSComplex(Samples(s), 15));
@@ -103,8 +103,8 @@ void FillRecording(CZK470Doc& doc) {
   doc.GetEventList().Append(TEvent(Samples(2400), Samples(2700), 14));  // SV trigeminy: SV bigeminy row
   doc.GetEventList().Append(TEvent(Samples(5000), Samples(5600), 30));  // atrial fibrillation
   doc.GetEventList().Append(TEvent(Samples(7000), Samples(7200), 34));  // lead-off, second pen
-  doc.SetHRMin(45, Samples(3600), 0, 0);
-  doc.SetHRMax(130, Samples(7200), 0, 0);
+  doc.SetHRMin(45, SamplePos{Samples(3600)}, 0, 0);
+  doc.SetHRMax(130, SamplePos{Samples(7200)}, 0, 0);
   doc.SetExtremesValid(1);
 }
 
@@ -214,7 +214,7 @@ TEST_F(NavigationBand, HourLabelsOfATwoDayRecordingStandWholeAtEverySpan) {
         ASSERT_NE(Doc().GetRawECGData(), nullptr);
         Doc().GetRawECGData()->SetWholeMinutes(2880);
         Doc().SetSpanLength(span);
-        Doc().SetSpanEndMs(span * 60000);
+        Doc().SetSpanEndMs(Millis{span * 60000});
         Doc().UpdateAllViews(nullptr, hint::kDocumentChanged);
         win::Windows().RunPending();
         Window(1).RedrawWindow();
@@ -371,7 +371,7 @@ TEST_F(NavigationBand, TickRowsDrawOneTickPerColumnAndEventBars) {
   doc.SetSpanEndMs(doc.GetSpanStartMs() + 999);
   EXPECT_TRUE(Segments(draw(15)).empty());
   EXPECT_EQ(Count(draw(7), "Polygon"), 0u);
-  doc.SetSpanEndMs(180 * 60000);
+  doc.SetSpanEndMs(Millis{180 * 60000});
   CEventTickItem narrow(&doc, 15, kLegendWhite);
   narrow.SetRect({0, 0, 1, 12});
   gfx::RecordingCanvas canvas;
@@ -420,8 +420,8 @@ TEST_F(NavigationBand, EnableAndCheckRulesFollowTheStoredPositions) {
   Show();
   CZK470Doc& doc = Doc();
   // 1001 samples are 8007.999... ms, which the document truncates to 8007.
-  doc.SetHRMin(45, 1001, 0, 0);
-  doc.SetRRMax(2000, -1, -1, 0);
+  doc.SetHRMin(45, SamplePos{1001}, 0, 0);
+  doc.SetRRMax(2000, SamplePos{-1}, -1, 0);
   document::Context().g_AnalysisChannels.Assign(std::vector<int32_t>{0, 2});
   doc.GetRecordingData().deepest_st_position = {Samples(60), Samples(90)};
   doc.GetRecordingData().st_channel_analysed = {1, 0};
@@ -447,7 +447,7 @@ TEST_F(NavigationBand, EnableAndCheckRulesFollowTheStoredPositions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    doc.SetCurrentPosition(c.position_ms, 0);
+    doc.SetCurrentPosition(Millis{c.position_ms}, 0);
     doc.SetExtremesValid(c.valid);
     const win::CmdUI ui = Update(c.id);
     ASSERT_TRUE(ui.Enabled().has_value());
@@ -462,9 +462,9 @@ TEST_F(NavigationBand, GoToCommandsMoveThePositionAndTheLine) {
   Show();
   CZK470Doc& doc = Doc();
   HintSpy spy(doc);
-  doc.SetCurrentPosition(0, 0);
+  doc.SetCurrentPosition(Millis{0}, 0);
   ASSERT_TRUE(win::ExecuteCommand(Window(1), cmd::kGoToHRMax));
-  EXPECT_EQ(doc.GetCurrentPosition(), 7200 * 1000);
+  EXPECT_EQ(doc.GetCurrentPosition().value(), 7200 * 1000);
   EXPECT_EQ(spy.hints, (std::vector<int>{hint::kSpanMoved, hint::kNavigationRebuild, hint::kEditsChanged}));
   // The line's column: 7200 s of 10 800 s over the strip's width less one.
   const CEventTickArea& ticks = AreaOf<CEventTickArea>(5);
@@ -474,7 +474,7 @@ TEST_F(NavigationBand, GoToCommandsMoveThePositionAndTheLine) {
 
   // The shortest RR interval also tells the legends that a stored position was shown.
   spy.hints.clear();
-  doc.SetRRMin(300, Samples(100), 0, 0);
+  doc.SetRRMin(300, SamplePos{Samples(100)}, 0, 0);
   ASSERT_TRUE(win::ExecuteCommand(Window(1), cmd::kGoToRRMin));
   EXPECT_EQ(spy.hints, (std::vector<int>{hint::kSpanMoved, hint::kNavigationRebuild, hint::kExtremeShown,
                                          hint::kEditsChanged}));
@@ -482,10 +482,10 @@ TEST_F(NavigationBand, GoToCommandsMoveThePositionAndTheLine) {
   // The mark: 32859 stores the position, 32860 returns to it.
   ASSERT_TRUE(win::ExecuteCommand(Window(1), cmd::kSetMark));
   EXPECT_EQ(doc.GetViewFields().position_mark, 100 * 1000);
-  doc.SetCurrentPosition(5000, 0);
+  doc.SetCurrentPosition(Millis{5000}, 0);
   spy.hints.clear();
   ASSERT_TRUE(win::ExecuteCommand(Window(1), cmd::kReturnToMark));
-  EXPECT_EQ(doc.GetCurrentPosition(), 100 * 1000);
+  EXPECT_EQ(doc.GetCurrentPosition().value(), 100 * 1000);
   EXPECT_EQ(spy.hints, (std::vector<int>{hint::kPositionMoved, hint::kEditsChanged}));
 }
 
@@ -496,17 +496,17 @@ TEST_F(NavigationBand, DraggingThePositionLineMovesThePositionInsideTheStripOnly
   const gfx::Rect strip = harness_->RectOf(5);
   const int w = strip.Width();
   const int64_t step = int64_t{180 * 60000} / (w - 1);
-  doc.SetCurrentPosition(1234, 0);
+  doc.SetCurrentPosition(Millis{1234}, 0);
   Mouse(win::kWmLButtonDown, {strip.left + 100, strip.top + 20});
-  EXPECT_EQ(doc.GetCurrentPosition(), step * 100);
+  EXPECT_EQ(doc.GetCurrentPosition().value(), step * 100);
   EXPECT_TRUE(AreaOf<CEventTickArea>(5).IsDragging());
   // Beyond either edge the position stays where the drag left it.
   Mouse(win::kWmMouseMove, {strip.left - 5, strip.top + 20}, win::kMkLButton);
-  EXPECT_EQ(doc.GetCurrentPosition(), step * 100);
+  EXPECT_EQ(doc.GetCurrentPosition().value(), step * 100);
   Mouse(win::kWmMouseMove, {strip.right + 3, strip.top + 20}, win::kMkLButton);
-  EXPECT_EQ(doc.GetCurrentPosition(), step * 100);
+  EXPECT_EQ(doc.GetCurrentPosition().value(), step * 100);
   Mouse(win::kWmMouseMove, {strip.left + 200, strip.top + 20}, win::kMkLButton);
-  EXPECT_EQ(doc.GetCurrentPosition(), step * 200);
+  EXPECT_EQ(doc.GetCurrentPosition().value(), step * 200);
   Mouse(win::kWmLButtonUp, {strip.left + 200, strip.top + 20});
   EXPECT_FALSE(AreaOf<CEventTickArea>(5).IsDragging());
   EXPECT_EQ(win::Windows().GetCapture(), nullptr);

@@ -173,16 +173,16 @@ TEST_F(PMTemplatePage, StepMemberMovesWithinTheClassOnly) {
     Doc().GetPMRowState() = {0, 1, 0};
     if (c.row < 3) Doc().GetRecordingData().pm_current[static_cast<size_t>(c.row)] = c.start;
     Doc().SetModifiedFlag(false);
-    Doc().SetCurrentPosition(-5);
+    Doc().SetCurrentPosition(Millis{-5});
     Page().SendMessage(CPMTemplateWnd::kMsgStepMember, static_cast<win::WParam>(c.row),
                        static_cast<win::LParam>(c.direction));
     EXPECT_EQ(Page().GetCurrentMember(c.row, false), c.member_after);
     EXPECT_EQ(Doc().IsModified(), c.stepped);
     if (c.stepped) {
       EXPECT_EQ(Page().SelectedRow(), c.row);
-      EXPECT_EQ(Doc().GetCurrentPosition(), Page().GetCurrentMember(c.row, true) * 8);  // 125 Hz
+      EXPECT_EQ(Doc().GetCurrentPosition().value(), Page().GetCurrentMember(c.row, true) * 8);  // 125 Hz
     } else {
-      EXPECT_EQ(Doc().GetCurrentPosition(), -5);
+      EXPECT_EQ(Doc().GetCurrentPosition().value(), -5);
     }
   }
 }

@@ -233,7 +233,7 @@ TEST_F(ScreenGoldens, FullDisclosureBoxCoversTheStripAtTheRecordingStart) {
   ASSERT_NO_FATAL_FAILURE(Show(0, DisplayMode::kNavigation, 1, 30));
   Doc().SetDisplayMode(static_cast<DisplayMode>(2));
   view_->GetSelector()->Select(1);
-  Doc().SetCurrentPosition(300, 0);
+  Doc().SetCurrentPosition(Millis{300}, 0);
   Doc().UpdateAllViews(nullptr, hint::kPositionMoved);
   win::Windows().RunPending();
   const std::vector<CECGStripArea*> strips = AreasOf<CECGStripArea>(Root());
@@ -242,8 +242,8 @@ TEST_F(ScreenGoldens, FullDisclosureBoxCoversTheStripAtTheRecordingStart) {
   ASSERT_EQ(pages.size(), 1u);
   const CECGStripArea& strip = *strips.front();
   const CFullDisclosureArea& page = *pages.front();
-  ASSERT_EQ(strip.GetStart(), 0);
-  ASSERT_GT(strip.GetEnd(), 5000);
+  ASSERT_EQ(strip.GetStart().value(), 0);
+  ASSERT_GT(strip.GetEnd().value(), 5000);
   ASSERT_EQ(Doc().GetViewFields().page_start_ms, 0);
 
   const std::vector<CFullDisclosureArea::BoxPart> parts = page.BoxParts();
@@ -251,7 +251,7 @@ TEST_F(ScreenGoldens, FullDisclosureBoxCoversTheStripAtTheRecordingStart) {
   const gfx::Rect area = page.StoredRect();
   const double ms_per_pixel = 1.0 * page.RowLengthMs() / area.Width();
   EXPECT_EQ(parts[0].outer.left, area.left);
-  EXPECT_NEAR((parts[0].outer.right - area.left) * ms_per_pixel, strip.GetEnd(), 2.0 * ms_per_pixel);
+  EXPECT_NEAR((parts[0].outer.right - area.left) * ms_per_pixel, strip.GetEnd().value(), 2.0 * ms_per_pixel);
 }
 
 // A faster paper shows less time around the same position: the strips start later, and the
@@ -259,7 +259,7 @@ TEST_F(ScreenGoldens, FullDisclosureBoxCoversTheStripAtTheRecordingStart) {
 TEST_F(ScreenGoldens, StripHeadersFollowASpeedChange) {
   recording_ = std::make_unique<viewstest::StripRecording>(10, 2);
   for (auto& slots : Doc().GetRecordingData().example_strips) slots = {120000, 240000, 360000};
-  Doc().SetCurrentPosition(300000, 0);
+  Doc().SetCurrentPosition(Millis{300000}, 0);
   ASSERT_NO_FATAL_FAILURE(Show(12, DisplayMode::kSampleWindows, 0, 10, 2, false));
   std::vector<CSampleHeaderArea*> headers = AreasOf<CSampleHeaderArea>(Root());
   ASSERT_EQ(headers.size(), 4u);

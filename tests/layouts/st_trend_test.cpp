@@ -54,8 +54,8 @@ void SetPoints(CZK470Doc& doc, int s, const std::vector<double>& points, bool le
 void SetSpan(CZK470Doc& doc, int start_minute, int minutes) {
   doc.SetSpanStartMinute(start_minute);
   doc.SetSpanLength(minutes);
-  doc.SetSpanStartMs(start_minute * kMinuteMs);
-  doc.SetSpanEndMs((start_minute + minutes) * kMinuteMs);
+  doc.SetSpanStartMs(Millis{start_minute * kMinuteMs});
+  doc.SetSpanEndMs(Millis{(start_minute + minutes) * kMinuteMs});
 }
 
 void ShowOnly(CZK470Doc& doc, std::array<int, 4> switches) {
@@ -175,11 +175,11 @@ TEST_F(STTrendArea, DegenerateSpansAndWidthsStayDefined) {
 
   // One column: no cursor step, a click changes nothing.
   SetSpan(*doc_, 0, 1440);
-  doc_->SetCurrentPosition(600000);
+  doc_->SetCurrentPosition(Millis{600000});
   Place(1);
   EXPECT_EQ(area_->UpdateCursor(), 0);
   area_->SetPositionFromX(10);
-  EXPECT_EQ(doc_->GetCurrentPosition(), 600000);
+  EXPECT_EQ(doc_->GetCurrentPosition().value(), 600000);
 
   // A span under a second.
   doc_->SetSpanEndMs(doc_->GetSpanStartMs() + 999);
@@ -216,13 +216,13 @@ TEST_F(STTrendArea, ClickSetsThePositionByWholeColumnSteps) {
   for (const int x : {1, 250, 598}) {
     SCOPED_TRACE(x);
     area_->SetPositionFromX(10 + x);
-    EXPECT_EQ(doc_->GetCurrentPosition(), 720 * kMinuteMs + x * (span / 599));
+    EXPECT_EQ(doc_->GetCurrentPosition().value(), 720 * kMinuteMs + x * (span / 599));
   }
   // On the edges nothing moves.
-  const int32_t before = doc_->GetCurrentPosition();
+  const int32_t before = doc_->GetCurrentPosition().value();
   area_->SetPositionFromX(10);
   area_->SetPositionFromX(610);
-  EXPECT_EQ(doc_->GetCurrentPosition(), before);
+  EXPECT_EQ(doc_->GetCurrentPosition().value(), before);
 }
 
 TEST_F(STTrendArea, DrawsLimitLinesGridAndOnlyTheShownCurves) {
@@ -272,7 +272,7 @@ class STScreen : public testing::Test {
     SetPoints(doc, 0, std::vector<double>(288, 0.4), false);
     doc.GetRecordingData().st_depression_limit = {15, -1};
     SetSpan(doc, 0, 1440);
-    doc.SetCurrentPosition(360 * kMinuteMs);
+    doc.SetCurrentPosition(Millis{360 * kMinuteMs});
     doc.UpdateAllViews(nullptr, hint::kDocumentChanged);
     win::Windows().RunPending();
   }
@@ -334,8 +334,8 @@ TEST_F(STScreen, WindowOpensTheEpisodeDialogThatFollowsTheStrip) {
   for (size_t i = 0; i < episode.points.size(); ++i)
     episode.points[i].position = (100 + 10 * static_cast<int32_t>(i)) * rate;
   doc.GetRecordingData().st_episodes[0].Add(episode);
-  doc.SetStripStartMs(90'000);
-  doc.SetStripEndMs(150'000);
+  doc.SetStripStartMs(Millis{90'000});
+  doc.SetStripEndMs(Millis{150'000});
   AreaOf<CSTTrendArea>(10).OnMessage(areamsg::kStripRecomputed, 0, 0);
   EXPECT_EQ(dialog->ShownEpisode(), 0);
 

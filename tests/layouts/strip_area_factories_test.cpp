@@ -38,7 +38,7 @@ TEST(StripAreaFactories, TheScreensGetTheirStrips) {
       ASSERT_NE(strip, nullptr);
       EXPECT_EQ(dynamic_cast<CECGStripArea*>(strip), nullptr);
       EXPECT_EQ(strip->GetSampleSlot(), slot);
-      strip->SetStart(1234 + slot);
+      strip->SetStart(Millis{1234 + slot});
       EXPECT_EQ(harness.Doc().GetViewFields().sample_start_ms[static_cast<size_t>(slot)], 1234 + slot);
       ++slot;
     }

@@ -146,7 +146,7 @@ TEST_F(StripHeaderTest, ShowsTheTimeOfDayAndTheHeartRateAtTheStripStart) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    doc_->SetStripStartMs(c.strip_start_ms);
+    doc_->SetStripStartMs(Millis{c.strip_start_ms});
     window_->SetHeartRate(c.heart_rate);
     EXPECT_EQ(header_->TimeText(), c.want_time);
     EXPECT_EQ(header_->HeartRateText(), c.want_rate);
@@ -219,8 +219,8 @@ TEST_F(StripHeaderTest, STLinesSitAroundTheMiddleOnTheSTScreen) {
   TRecordingData& record = doc_->GetRecordingData();
   record.st_interval = 15;
   // At one third of the strip (0..90 s): 30 s, the third segment.
-  doc_->SetStripStartMs(0);
-  doc_->SetStripEndMs(90'000);
+  doc_->SetStripStartMs(Millis{0});
+  doc_->SetStripEndMs(Millis{90'000});
   for (const double v : {9.0, 9.0, 0.5}) record.st_levels[0].Add(v);
   for (const double v : {9.0, 9.0, -0.5, 9.0}) record.st_levels[1].Add(v);
   doc_->SetDisplayMode(DisplayMode::kStTrend);

@@ -114,8 +114,8 @@ class TrendScreen : public testing::Test {
   void Record(int minutes) {
     recording_ = std::make_unique<viewstest::StripRecording>(minutes, 2);
     Doc().SetSpanLength(Doc().GetRecordingMinutes());
-    Doc().SetSpanStartMs(0);
-    Doc().SetSpanEndMs(Doc().GetRecordingMinutes() * 60000);
+    Doc().SetSpanStartMs(Millis{0});
+    Doc().SetSpanEndMs(Millis{Doc().GetRecordingMinutes() * 60000});
   }
 
   void Show(int layout, int width = 1000, int height = 700) {

@@ -65,7 +65,7 @@ TEST_F(DisclosureHRVPicturesTest, FullDisclosurePages) {
     EXPECT_GT(DarkPixels(image, QRect(Px(2016), Px(3216), Px(17000), Px(45 * 383))), 2000);
   }
   {
-    doc_->SetCurrentPosition(20 * 60000);
+    doc_->SetCurrentPosition(Millis{20 * 60000});
     TPrintFullDisclosureAtPosition part(0, doc_.get(), nullptr);
     const QImage image = Draw(part, TPrintFullDisclosureAtPosition::kOwnCommand, 1);
     qthost::testing_support::SaveScreenshot(image, "report_full_disclosure_at_position");

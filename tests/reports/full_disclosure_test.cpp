@@ -212,7 +212,7 @@ TEST_F(FullDisclosureTest, PositionPageStartsFifteenMinutesBefore) {
                              {40 * 60000, 25 * 7500, 20, "10:55:00"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.position_ms);
-    doc_->SetCurrentPosition(c.position_ms);
+    doc_->SetCurrentPosition(Millis{c.position_ms});
     TPrintFullDisclosureAtPosition part(0, doc_.get(), nullptr);
     part.SetCommand(TPrintFullDisclosure::kOwnCommand);
     EXPECT_EQ(part.GetPageCount(info_), 0);

@@ -123,8 +123,8 @@ class STPagesTest : public reporttest::ReportPartTest {
 
   void SetMinutes(int minutes) {
     doc_->GetRawECGData()->SetWholeMinutes(minutes);
-    doc_->SetSpanStartMs(0);
-    doc_->SetSpanEndMs(minutes * 60000);
+    doc_->SetSpanStartMs(Millis{0});
+    doc_->SetSpanEndMs(Millis{minutes * 60000});
     TRecordingData& record = doc_->GetRecordingData();
     record.st_interval = 15;
     // The ST trend draws only for an analysed recording.
@@ -336,7 +336,7 @@ TEST_F(STPagesTest, EventRowsCoverTheDayOrTheDisplayedSpan) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     SetMinutes(c.minutes);
-    if (c.minutes <= 1440) doc_->SetSpanEndMs(c.span_end_hours * 3600 * 1000);
+    if (c.minutes <= 1440) doc_->SetSpanEndMs(Millis{c.span_end_hours * 3600 * 1000});
     doc_->GetEventList().RemoveAll();
     AddEvent(c.start, c.end, kClassSTEpisode1);
     TPrintSTPage part(0, doc_.get(), nullptr);

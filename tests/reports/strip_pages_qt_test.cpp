@@ -54,11 +54,12 @@ class StripPagesPicture : public reporttest::ReportPartTest {
     for (const int beat : {100, 104, 300})
       events.Append(
           TEvent(beats.ElementAt(beat)->GetPosition(), beats.ElementAt(beat)->GetPosition(), kClassMarker));
-    doc_->GetRecordingData().example_strips[kClassBradycardia] = {doc_->SamplesToMs(brady), -1, -1};
-    doc_->SetHRMin(52, 0, 60, 0);
-    doc_->SetHRMax(96, 0, 200, 0);
-    doc_->SetRRMin(0, 0, -1, 0);
-    doc_->SetRRMax(0, 0, -1, 0);
+    doc_->GetRecordingData().example_strips[kClassBradycardia] = {doc_->SamplesToMs(SamplePos{brady}).value(),
+                                                                  -1, -1};
+    doc_->SetHRMin(52, SamplePos{0}, 60, 0);
+    doc_->SetHRMax(96, SamplePos{0}, 200, 0);
+    doc_->SetRRMin(0, SamplePos{0}, -1, 0);
+    doc_->SetRRMax(0, SamplePos{0}, -1, 0);
   }
 
   QImage Print(TPrinter& part, int command) {

@@ -478,10 +478,10 @@ TEST_F(StripPagesTest, ExtremePagesPrintTheRowsWhoseExtremesAreSet) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    doc_->SetHRMin(40, 0, c.beats[0], 0);
-    doc_->SetHRMax(160, 0, c.beats[1], 0);
-    doc_->SetRRMin(40, 0, c.beats[2], 0);
-    doc_->SetRRMax(200, 0, c.beats[3], 0);
+    doc_->SetHRMin(40, SamplePos{0}, c.beats[0], 0);
+    doc_->SetHRMax(160, SamplePos{0}, c.beats[1], 0);
+    doc_->SetRRMin(40, SamplePos{0}, c.beats[2], 0);
+    doc_->SetRRMax(200, SamplePos{0}, c.beats[3], 0);
     TPrintHRExtremeStrips part(0, doc_.get(), nullptr, nullptr);
     part.SetCommand(TPrintHRExtremeStrips::kOwnCommand);
     ASSERT_EQ(part.GetPageCount(info_), c.pages);
@@ -508,10 +508,10 @@ TEST_F(StripPagesTest, ExtremePagesPrintTheRowsWhoseExtremesAreSet) {
 }
 
 TEST_F(StripPagesTest, ExtremePartsNeedBeatsAndTheirOwnCommandOrSwitch) {
-  doc_->SetSinusHRMin(50, 0, 10, 0);
-  doc_->SetSinusHRMax(0, 0, -1, 0);
-  doc_->SetNNMin(0, 0, -1, 0);
-  doc_->SetNNMax(150, 0, 30, 0);
+  doc_->SetSinusHRMin(50, SamplePos{0}, 10, 0);
+  doc_->SetSinusHRMax(0, SamplePos{0}, -1, 0);
+  doc_->SetNNMin(0, SamplePos{0}, -1, 0);
+  doc_->SetNNMax(150, SamplePos{0}, 30, 0);
   {
     SCOPED_TRACE("empty beat list");
     TPrintSinusExtremeStrips part(0, doc_.get(), nullptr, nullptr);

@@ -18,8 +18,9 @@
 namespace statstest {
 namespace {
 
+using PositionGetter = SamplePos (CZK470Doc::*)() const;
 using Getter = int32_t (CZK470Doc::*)() const;
-using Setter = void (CZK470Doc::*)(int32_t, int32_t, int32_t, int);
+using Setter = void (CZK470Doc::*)(int32_t, SamplePos, int32_t, int);
 
 // The go-to-extreme commands: the statistics summary's button row, the stored extreme each must
 // reach, and whether its beat is marked afterwards.
@@ -27,7 +28,7 @@ struct ExtremeCase {
   const char* name;
   int command;
   int summary_row;
-  Getter position;
+  PositionGetter position;
   Getter beat;
   Setter store;
   bool interval;
@@ -53,8 +54,8 @@ constexpr ExtremeCase kExtremeCases[] = {
 };
 
 // The longest RR interval is shown from the start of its second.
-int32_t TargetMs(const CZK470Doc& doc, const ExtremeCase& c, int32_t stored) {
-  const int32_t ms = doc.SamplesToMs(stored);
+int32_t TargetMs(const CZK470Doc& doc, const ExtremeCase& c, SamplePos stored) {
+  const int32_t ms = doc.SamplesToMs(stored).value();
   return c.command == cmd::kGoToRRMax ? ms / 1000 * 1000 : ms;
 }
 
@@ -71,18 +72,18 @@ TEST_F(StatisticsExtremes, EveryExtremeButtonRecomputesAndMovesToItsExtreme) {
   CStatisticsSummaryGrid& summary = *Area()->GetSummaryGrid();
   for (const ExtremeCase& c : kExtremeCases) {
     SCOPED_TRACE(c.name);
-    const int32_t stored = (Doc().*c.position)();
-    ASSERT_NE(stored, -1);
-    (Doc().*c.store)(0, -1, -1, 0);
+    const SamplePos stored = (Doc().*c.position)();
+    ASSERT_NE(stored, SamplePos(-1));
+    (Doc().*c.store)(0, SamplePos(-1), -1, 0);
     Doc().SetExtremesValid(0);
-    Doc().SetCurrentPosition(1);
+    Doc().SetCurrentPosition(Millis{1});
     trendtest::HintSpy spy;
     Doc().AddView(&spy);
     ClickCell(summary, c.summary_row, 1);
     Doc().RemoveView(&spy);
     EXPECT_NE(Doc().GetExtremesValid(), 0);
     EXPECT_EQ((Doc().*c.position)(), stored);
-    EXPECT_EQ(Doc().GetCurrentPosition(), TargetMs(Doc(), c, stored));
+    EXPECT_EQ(Doc().GetCurrentPosition().value(), TargetMs(Doc(), c, stored));
     EXPECT_EQ(Count(spy.hints, hint::kNavigationRebuild), 1);
     EXPECT_EQ(Count(spy.hints, hint::kExtremeShown), c.marks_beat ? 1 : 0);
   }
@@ -108,16 +109,16 @@ TEST_F(HRVExtremes, EveryExtremeCommandMovesToItsExtremeAndSeedsTheSearch) {
   Doc().RecalcHeartRateExtremes(0, 0, 1);
   for (const ExtremeCase& c : kExtremeCases) {
     SCOPED_TRACE(c.name);
-    const int32_t stored = (Doc().*c.position)();
-    ASSERT_NE(stored, -1);
-    Doc().SetCurrentPosition(1);
+    const SamplePos stored = (Doc().*c.position)();
+    ASSERT_NE(stored, SamplePos(-1));
+    Doc().SetCurrentPosition(Millis{1});
     window.SetSearch(0, -7);
     trendtest::HintSpy spy;
     Doc().AddView(&spy);
     win::ExecuteCommand(window, c.command);
     win::Windows().RunPending();
     Doc().RemoveView(&spy);
-    EXPECT_EQ(Doc().GetCurrentPosition(), TargetMs(Doc(), c, stored));
+    EXPECT_EQ(Doc().GetCurrentPosition().value(), TargetMs(Doc(), c, stored));
     EXPECT_EQ(window.GetSearchBeat(), c.interval ? (Doc().*c.beat)() : -7);
     EXPECT_EQ(Count(spy.hints, hint::kNavigationRebuild), 1);
     EXPECT_EQ(Count(spy.hints, hint::kExtremeShown), c.marks_beat ? 1 : 0);

@@ -127,7 +127,7 @@ TEST_F(HRVCharts, HourLabelsStayWithinTheArea) {
 TEST_F(HRVCharts, IntervalOfExactlyTheScaleTopIsNotDrawn) {
   Show(13);
   // Zoomed in, a second is several pixels wide: each beat has its own column.
-  Doc().SetCurrentPosition(Doc().SamplesToMs(rr_12_at_));
+  Doc().SetCurrentPosition(Doc().SamplesToMs(SamplePos{rr_12_at_}));
   Doc().SetHRVZoomLevel(4);
   WindowOf<CHRVTrendWnd>("CHRVTrendWindowConfig").ComputeVisibleRange();
   auto& chart = AreaOf<CRRTrendArea>("CRRTrendAreaConfig");

@@ -42,7 +42,7 @@ class HRVScreensOnHost : public testing::Test {
     SetTimeAxisLocale(&locale_);
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
     ASSERT_TRUE(doc_->OnOpenDocument(RecordingPath().string()));
-    doc_->SetCurrentPosition(10 * 3600 * 1000);
+    doc_->SetCurrentPosition(Millis{10 * 3600 * 1000});
   }
   void TearDown() override {
     Close();

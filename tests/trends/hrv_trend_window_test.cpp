@@ -61,7 +61,7 @@ TEST_F(HRVScreen, OneDayRecordingRangesZoomAndDays) {
 
   // Zoom 4 is a sixteenth of the day, centred on the position and kept inside the day.
   EXPECT_FALSE(Enabled(CHRVTrendWnd::kCmdZoomOut));
-  Doc().SetCurrentPosition(12 * 3'600'000);
+  Doc().SetCurrentPosition(Millis{12 * 3'600'000});
   for (int i = 0; i < 5; ++i) Run(CHRVTrendWnd::kCmdZoomIn);
   EXPECT_EQ(Doc().GetHRVZoomLevel(), 4);
   EXPECT_FALSE(Enabled(CHRVTrendWnd::kCmdZoomIn));
@@ -76,7 +76,7 @@ TEST_F(HRVScreen, OneDayRecordingRangesZoomAndDays) {
                         {"at the end", static_cast<int32_t>(kDayMs - 1000), kDayMs - width}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Doc().SetCurrentPosition(c.position);
+    Doc().SetCurrentPosition(Millis{c.position});
     window.ComputeVisibleRange();
     EXPECT_EQ(window.GetVisibleStart(), c.start);
     EXPECT_EQ(window.GetVisibleEnd(), c.start + width);
@@ -111,12 +111,12 @@ TEST_F(HRVScreen, ClickMovesThePositionOnlyInsideThePlot) {
                         {"inside", plot.left + plot.Width() / 2, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Doc().SetCurrentPosition(1234);
+    Doc().SetCurrentPosition(Millis{1234});
     gfx::Point point{c.x, plot.top + 10};
     chart.OnMessage(areamsg::kLeftButtonDown, 0, reinterpret_cast<win::LParam>(&point));
     chart.OnMessage(areamsg::kLeftButtonUp, 0, reinterpret_cast<win::LParam>(&point));
     const int64_t ms_per_pixel = (Window().GetVisibleEnd() - Window().GetVisibleStart()) / (plot.Width() - 1);
-    EXPECT_EQ(Doc().GetCurrentPosition(), c.moves ? ms_per_pixel * (c.x - plot.left) : 1234);
+    EXPECT_EQ(Doc().GetCurrentPosition().value(), c.moves ? ms_per_pixel * (c.x - plot.left) : 1234);
     EXPECT_FALSE(chart.IsDragging());
   }
 }
@@ -126,12 +126,12 @@ TEST_F(HRVScreen, OneJumpMovesThePositionOnceAndBothCursorsFollow) {
   Show(13);
   trendtest::HintSpy spy;
   Doc().AddView(&spy);
-  const int32_t longest = Doc().GetNNMaxPosition();
+  const int32_t longest = Doc().GetNNMaxPosition().value();
   ASSERT_NE(longest, -1);
-  Doc().SetCurrentPosition(0);
+  Doc().SetCurrentPosition(Millis{0});
   Run(cmd::kGoToNNMax);
-  const int32_t at = Doc().SamplesToMs(longest);
-  EXPECT_EQ(Doc().GetCurrentPosition(), at);
+  const int32_t at = Doc().SamplesToMs(SamplePos{longest}).value();
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), at);
   EXPECT_EQ(std::count(spy.hints.begin(), spy.hints.end(), hint::kNavigationRebuild), 1);
   auto& trend = AreaOf<CRRTrendArea>("CRRTrendAreaConfig");
   auto& difference = AreaOf<CRRDifferenceArea>("CRRDifferenceAreaConfig");
@@ -141,7 +141,7 @@ TEST_F(HRVScreen, OneJumpMovesThePositionOnceAndBothCursorsFollow) {
 
   // Both charts erase their old cursor and draw the new one: four lines, two per chart.
   const size_t first = trendtest::ClientCanvases(Window());
-  Doc().SetCurrentPosition(0);
+  Doc().SetCurrentPosition(Millis{0});
   Run(cmd::kGoToNNMax);
   int lines = 0;
   for (const std::string& line : trendtest::ClientDrawing(Window(), first))
@@ -150,18 +150,18 @@ TEST_F(HRVScreen, OneJumpMovesThePositionOnceAndBothCursorsFollow) {
 
   // Intervals as long as the longest come first, in beat order; after them nothing is longer: the
   // position stays and no hint goes out.
-  int32_t last = Doc().GetCurrentPosition();
+  int32_t last = Doc().GetCurrentPosition().value();
   for (int i = 0; i < 100; ++i) {
     Run(CHRVTrendWnd::kCmdNextLongerNN);
-    if (Doc().GetCurrentPosition() == last) break;
-    last = Doc().GetCurrentPosition();
+    if (Doc().GetCurrentPosition().value() == last) break;
+    last = Doc().GetCurrentPosition().value();
   }
   const TQRSList& beats = Doc().GetQRSList();
   const int found = Window().GetSearchBeat();
   EXPECT_EQ(beats.GetAt(found + 1).GetPosition() - beats.GetAt(found).GetPosition(), Doc().GetNNMaxValue());
   spy.hints.clear();
   Run(CHRVTrendWnd::kCmdNextLongerNN);
-  EXPECT_EQ(Doc().GetCurrentPosition(), last);
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), last);
   EXPECT_EQ(std::count(spy.hints.begin(), spy.hints.end(), hint::kNavigationRebuild), 0);
   // The next shorter one moves once.
   Run(CHRVTrendWnd::kCmdNextShorterNN);
@@ -212,10 +212,10 @@ TEST(HRVChart, NoCursorWithoutTwoColumnsOrASecond) {
     area.SetRect({0, 0, c.width, 200});
     area.OnLayout(0, 0, c.width, 200);
     c.doc->SetHRVCursorX(7);
-    c.doc->SetCurrentPosition(500);
+    c.doc->SetCurrentPosition(Millis{500});
     EXPECT_FALSE(area.ComputeCursorX());
     area.SetCursorAt({CHRVChartArea::kPlotLeft + 1, 50});
-    EXPECT_EQ(c.doc->GetCurrentPosition(), 500);
+    EXPECT_EQ(c.doc->GetCurrentPosition().value(), 500);
     EXPECT_EQ(c.doc->GetHRVCursorX(), 7);
     gfx::RecordingCanvas canvas;
     area.Draw(canvas, area.GetRect());

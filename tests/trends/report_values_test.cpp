@@ -636,23 +636,23 @@ TEST_F(ReportValues, ShortEpisodeKeepsItsDuration) {
 TEST_F(ReportValues, ExtremesFromTheDocument) {
   // As after an analysis: what the document holds belongs to its beats (no edit since).
   doc_->SetExtremesValid(1);
-  doc_->SetHRMax(140, Sec(7200), 7200, 0);
+  doc_->SetHRMax(140, SamplePos{Sec(7200)}, 7200, 0);
   TReportValues rv(*doc_, locale_);
   EXPECT_EQ(rv.GetMaxHeartRateText(), "140") << "a stored extreme stays";
   EXPECT_EQ(rv.GetMaxHeartRateTimeText(), "10:37:00 Day 1");
   EXPECT_EQ(rv.GetMinHeartRateText(), "60") << "filled in by the trend";
-  doc_->SetRRMax(Sec(6 * 3600), Sec(60), 60, 0);  // six hours between two beats
+  doc_->SetRRMax(Sec(6 * 3600), SamplePos{Sec(60)}, 60, 0);  // six hours between two beats
   EXPECT_EQ(rv.GetMaxRRText(), "21600000");
 
-  doc_->SetHRMin(0, -1, -1, 0);
-  doc_->SetRRMax(0, -1, -1, 0);
+  doc_->SetHRMin(0, SamplePos{-1}, -1, 0);
+  doc_->SetRRMax(0, SamplePos{-1}, -1, 0);
   EXPECT_EQ(rv.GetMinHeartRateTimeText(), "-");
   EXPECT_EQ(rv.GetMinHeartRateSeconds(), 0);
   EXPECT_EQ(rv.GetMaxRRTimeText(), "-");
   EXPECT_EQ(rv.GetMinHeartRateText(), "0") << "the trend is computed once";
   rv.FillHourlyHeartRateTable();
   EXPECT_EQ(rv.GetDayText(R::kRowRecordingHeartRate, 0), "0*");
-  doc_->SetHRMin(-1, -1, -1, 0);
+  doc_->SetHRMin(-1, SamplePos{-1}, -1, 0);
   rv.FillHourlyHeartRateTable();
   EXPECT_EQ(rv.GetDayText(R::kRowRecordingHeartRate, 0), "-*");
 }

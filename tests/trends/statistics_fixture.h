@@ -58,7 +58,7 @@ class StatisticsScreen : public trendtest::TrendScreen {
     Record(1);
     Doc().GetRawECGData()->SetWholeMinutes(minutes);
     Doc().SetSpanLength(minutes);
-    Doc().SetSpanEndMs(minutes * 60000);
+    Doc().SetSpanEndMs(Millis{minutes * 60000});
     TQRSList& beats = Doc().GetQRSList();
     TEventList& events = Doc().GetEventList();
     beats.RemoveAll();

@@ -47,9 +47,9 @@ class StatisticsScreenQt : public testing::Test {
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
     ASSERT_TRUE(doc_->OnOpenDocument(ThirtyHourRecording().string()));
     doc_->SetSpanLength(doc_->GetRecordingMinutes());
-    doc_->SetSpanStartMs(0);
-    doc_->SetSpanEndMs(doc_->GetRecordingMinutes() * 60000);
-    doc_->SetCurrentPosition(10 * 3600 * 1000);
+    doc_->SetSpanStartMs(Millis{0});
+    doc_->SetSpanEndMs(Millis{doc_->GetRecordingMinutes() * 60000});
+    doc_->SetCurrentPosition(Millis{10 * 3600 * 1000});
   }
   void TearDown() override {
     if (view_) view_->DestroyWindow();

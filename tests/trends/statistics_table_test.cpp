@@ -156,38 +156,38 @@ TEST_F(StatisticsTable, SummaryButtonsMoveToTheirEpisodeOrExtreme) {
       {13, 6, start(TReportValues::kStartFastestVTrigeminy)},
       {18, 6, start(TReportValues::kStartLongestSvt)},
       {19, 6, start(TReportValues::kStartFastestSvt)},
-      {8, 1, ms(Doc().GetHRMinPosition())},
-      {10, 1, ms(Doc().GetHRMaxPosition())},
-      {21, 1, ms(Doc().GetSinusHRMaxPosition())},
-      {23, 1, ms(Doc().GetNNMaxPosition())},
+      {8, 1, ms(Doc().GetHRMinPosition().value())},
+      {10, 1, ms(Doc().GetHRMaxPosition().value())},
+      {21, 1, ms(Doc().GetSinusHRMaxPosition().value())},
+      {23, 1, ms(Doc().GetNNMaxPosition().value())},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
     ASSERT_GT(c.want_ms, 0);
-    Doc().SetCurrentPosition(1);
+    Doc().SetCurrentPosition(Millis{1});
     HintSpy spy;
     Doc().AddView(&spy);
     ClickCell(summary, c.row, c.column);
     Doc().RemoveView(&spy);
-    EXPECT_EQ(Doc().GetCurrentPosition(), c.want_ms);
+    EXPECT_EQ(Doc().GetCurrentPosition().value(), c.want_ms);
     EXPECT_NE(std::find(spy.hints.begin(), spy.hints.end(), hint::kNavigationRebuild), spy.hints.end());
   }
   // A caption is no button.
-  Doc().SetCurrentPosition(1);
+  Doc().SetCurrentPosition(Millis{1});
   ClickCell(summary, 11, 1);
-  EXPECT_EQ(Doc().GetCurrentPosition(), 1);
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), 1);
 }
 
 TEST_F(StatisticsTable, GoToButtonsWithoutTheirTargetChangeNothing) {
   Plant(30 * 60, 30, {.with_vt = false});
   Show(17, 1300, 1100);
-  Doc().SetCurrentPosition(5000);
+  Doc().SetCurrentPosition(Millis{5000});
   HintSpy spy;
   Doc().AddView(&spy);
   ClickCell(*Area()->GetSummaryGrid(), 6, 6);  // longest VT
   ClickCell(*Area()->GetSummaryGrid(), 7, 6);  // fastest VT
   Doc().RemoveView(&spy);
-  EXPECT_EQ(Doc().GetCurrentPosition(), 5000);
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), 5000);
   EXPECT_TRUE(spy.hints.empty());
 }
 
@@ -200,26 +200,26 @@ TEST_F(StatisticsTable, AnEpisodeStartingAtTheFirstSampleIsFound) {
     ASSERT_EQ(values.GetEpisodeStartPosition(TReportValues::kStartLongestBradycardia), 0);
     ASSERT_EQ(values.GetLongestBradycardiaDurationText(), "00:03:00");
   }
-  Doc().SetCurrentPosition(777000);
+  Doc().SetCurrentPosition(Millis{777000});
   HintSpy spy;
   Doc().AddView(&spy);
   ClickCell(*Area()->GetSummaryGrid(), 12, 1);
   Doc().RemoveView(&spy);
-  EXPECT_EQ(Doc().GetCurrentPosition(), 0);
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), 0);
   EXPECT_EQ(spy.hints, (std::vector<int>{hint::kNavigationRebuild}));
 }
 
 TEST_F(StatisticsTable, HeartRateButtonsRecomputeInvalidExtremesFirst) {
   Plant(30 * 60, 30);
   Show(17, 1300, 1100);
-  const int32_t minimum = Doc().GetHRMinPosition();
+  const int32_t minimum = Doc().GetHRMinPosition().value();
   // Extremes never computed: nothing stored until the button has them recomputed.
-  Doc().SetHRMin(0, -1, -1, 0);
+  Doc().SetHRMin(0, SamplePos{-1}, -1, 0);
   Doc().SetExtremesValid(0);
-  Doc().SetCurrentPosition(1);
+  Doc().SetCurrentPosition(Millis{1});
   ClickCell(*Area()->GetSummaryGrid(), 8, 1);
   EXPECT_NE(Doc().GetExtremesValid(), 0);
-  EXPECT_EQ(Doc().GetCurrentPosition(), static_cast<int32_t>(minimum / 125.0 * 1000.0));
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), static_cast<int32_t>(minimum / 125.0 * 1000.0));
 
   // The rhythm grid's total row is a button only for all days; the command path checks as well.
   CTableTabWnd& tabs = *Area()->GetTabWindow();
@@ -229,13 +229,13 @@ TEST_F(StatisticsTable, HeartRateButtonsRecomputeInvalidExtremesFirst) {
   Command(CStatisticsWnd::kCmdAllDays);
   CStatisticsRhythmGrid& rhythm = *Area()->GetRhythmGrid();
   rhythm.EnsureVisible({rhythm.GetTotalRow(), 4});
-  const int32_t maximum = Doc().GetHRMaxPosition();
-  Doc().SetHRMax(0, -1, -1, 0);
+  const int32_t maximum = Doc().GetHRMaxPosition().value();
+  Doc().SetHRMax(0, SamplePos{-1}, -1, 0);
   Doc().SetExtremesValid(0);
-  Doc().SetCurrentPosition(1);
+  Doc().SetCurrentPosition(Millis{1});
   ClickCell(rhythm, rhythm.GetTotalRow(), 4);
   EXPECT_NE(Doc().GetExtremesValid(), 0);
-  EXPECT_EQ(Doc().GetCurrentPosition(), static_cast<int32_t>(maximum / 125.0 * 1000.0));
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), static_cast<int32_t>(maximum / 125.0 * 1000.0));
 }
 
 // A beat deleted while the screen is shown (in its strip, by the beat editor): the summary shows

@@ -45,7 +45,7 @@ class AutoScrollTest : public WinTest {
     // A page of one minute in a displayed span of ten.
     doc_->GetViewFields().page_start_ms = 0;
     doc_->GetViewFields().page_end_ms = 60'000;
-    doc_->SetSpanEndMs(600'000);
+    doc_->SetSpanEndMs(Millis{600'000});
   }
   void TearDown() override {
     dialog_.reset();

@@ -54,8 +54,8 @@ class BeatAnnotationTest : public SampleWindowFixture {
     AddBeat(2500, kClassNormal);
   }
   void ShowStrip(int start_ms, int end_ms) {
-    doc_->SetStripStartMs(start_ms);
-    doc_->SetStripEndMs(end_ms);
+    doc_->SetStripStartMs(Millis{start_ms});
+    doc_->SetStripEndMs(Millis{end_ms});
     root_->NotifyAll(nullptr, hint::kPositionMoved, nullptr);
   }
   CECGSampleWnd& Window() { return WindowOf(window_); }
@@ -233,8 +233,8 @@ TEST_F(BeatAnnotationTest, ARowFollowsOnlyTheHintsOfItsOwnSlot) {
     SCOPED_TRACE(c.name);
     WindowOf(sample).TextCells().clear();
     Window().TextCells().clear();
-    doc_->SetStripStartMs(10000);
-    doc_->SetStripEndMs(13000);
+    doc_->SetStripStartMs(Millis{10000});
+    doc_->SetStripEndMs(Millis{13000});
     TSampleSlotHint slot_hint(c.slot);
     root_->NotifyAll(nullptr, hint::kDocumentChanged, c.slot >= 0 ? &slot_hint : nullptr);
     EXPECT_EQ(!WindowOf(sample).TextCells().empty(), c.sample_rebuilt);

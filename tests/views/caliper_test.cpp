@@ -92,7 +92,7 @@ class FakeStrip : public CECGCaliperSource {
   int32_t GetRecorderChannel(int channel) const override {
     return recorder_channels[static_cast<size_t>(channel)];
   }
-  int32_t GetStripStartMs() const override { return strip_start_ms; }
+  Millis GetStripStartMs() const override { return Millis(strip_start_ms); }
 
   gfx::Rect rect = kArea;
   win::Window* window = nullptr;
@@ -513,7 +513,7 @@ TEST_F(FollowCaliperTest, ReadoutSitsLeftOfTheCursorColumnOrRightOfItAtTheLeftEd
 
 TEST_F(FollowCaliperTest, VariantsFormatTheirValues) {
   doc_->GetRecordingData().start_time.days = 22.5 / 24.0;
-  doc_->SetCurrentPosition(2 * 3'600'000);
+  doc_->SetCurrentPosition(Millis{2 * 3'600'000});
   CStripTimeCaliper time(&plot_, doc_.get(), locale_);
   dialogs_.Serve(time);
   time.OnMessage(CCaliper::kSwitchOnHidden, 0, nullptr);

@@ -210,17 +210,17 @@ TEST_F(PageWindowTest, STJumpsOnlyForAnalysedChannels) {
   const int32_t analysed[] = {0};
   document::Context().g_AnalysisChannels.Assign(analysed);
   Doc().GetRecordingData().deepest_st_position = {1250, 2500};
-  Doc().SetCurrentPosition(0);
+  Doc().SetCurrentPosition(Millis{0});
 
   // Channel 2 is not analysed: no ST index, so the command is off and moves nothing.
   EXPECT_EQ(Update(cmd::kGoToST2).Enabled(), std::optional<bool>(false));
   Execute(cmd::kGoToST2);
-  EXPECT_EQ(Doc().GetCurrentPosition(), 0);
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), 0);
 
   EXPECT_EQ(Update(cmd::kGoToST1).Enabled(), std::optional<bool>(true));
   EXPECT_EQ(Update(cmd::kGoToST1).Check(), std::optional<int>(0));
   Execute(cmd::kGoToST1);
-  EXPECT_EQ(Doc().GetCurrentPosition(), 10'000);
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), 10'000);
   EXPECT_EQ(Update(cmd::kGoToST1).Check(), std::optional<int>(1));
 }
 

@@ -67,7 +67,7 @@ TEST_F(ECGSampleWindowTest, TheSlotTakesItsKindFromTheSettingThenFromTheLegend) 
   EXPECT_EQ(window.GetSampleSlot(), 1);
   EXPECT_EQ(doc_->GetViewFields().sample_kind[1], 15);
   EXPECT_TRUE(window.HasExample());
-  EXPECT_EQ(window.GetExampleTime(), 4000);
+  EXPECT_EQ(window.GetExampleTime().value(), 4000);
 
   struct Case {
     const char* name;
@@ -97,7 +97,7 @@ TEST_F(ECGSampleWindowTest, TakingThePositionMakesAnExampleAndNamesTheSlot) {
   Show();
   CECGSampleWnd& window = WindowOf(node);
   ASSERT_FALSE(window.HasExample());
-  doc_->SetCurrentPosition(5000);
+  doc_->SetCurrentPosition(Millis{5000});
   // The stand-in legend confirms the kind when the slot is taken again.
   legend_kind_ = 7;
   hints_.lines.clear();
@@ -166,10 +166,10 @@ TEST_F(ECGSampleWindowTest, AClickGoesToTheExampleOnlyWhereThereIsOne) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    doc_->SetCurrentPosition(100);
+    doc_->SetCurrentPosition(Millis{100});
     hints_.lines.clear();
     WindowOf(c.node).SendMessage(win::kWmLButtonDown, 0, win::MakeLParam(20, 20));
-    EXPECT_EQ(doc_->GetCurrentPosition(), c.want_position);
+    EXPECT_EQ(doc_->GetCurrentPosition().value(), c.want_position);
     EXPECT_EQ(hints_.lines, c.want_hints);
   }
 }
@@ -182,7 +182,7 @@ TEST_F(ECGSampleWindowTest, AKindOutsideTheCodesShowsNoExample) {
   EXPECT_FALSE(window.HasExample());
   EXPECT_TRUE(win::ExecuteCommand(window, CECGSampleWnd::kCmdTakeExample));
   EXPECT_TRUE(win::ExecuteCommand(window, CECGSampleWnd::kCmdNextExample));
-  EXPECT_EQ(window.GetExampleTime(), -1);
+  EXPECT_EQ(window.GetExampleTime().value(), -1);
 }
 
 }  // namespace

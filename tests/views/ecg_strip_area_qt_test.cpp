@@ -58,7 +58,7 @@ struct ShownStrip {
     root->CreateAreas(&recording.Doc());
     root->AttachData(nullptr);
     root->Layout({0, 0, kWidth, kHeight});
-    recording.Doc().SetCurrentPosition(45000);
+    recording.Doc().SetCurrentPosition(Millis{45000});
     root->NotifyAll(nullptr, hint::kPositionMoved, nullptr);
   }
   ~ShownStrip() {

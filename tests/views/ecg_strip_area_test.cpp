@@ -169,10 +169,10 @@ class StripAreaTest : public testing::Test {
   bool RootGot(uint32_t msg) const { return std::count(root_log_.begin(), root_log_.end(), msg) > 0; }
   // Lays the whole recording open to navigation: range and displayed span are all of it.
   void WholeRecordingNavigable() {
-    Doc().SetTimeRangeStart(0);
-    Doc().SetTimeRangeEnd(120000);
-    Doc().SetSpanStartMs(0);
-    Doc().SetSpanEndMs(120000);
+    Doc().SetTimeRangeStart(Millis{0});
+    Doc().SetTimeRangeEnd(Millis{120000});
+    Doc().SetSpanStartMs(Millis{0});
+    Doc().SetSpanEndMs(Millis{120000});
   }
   // Beats of the working list at these samples, all normal.
   void PlaceBeats(const std::vector<int>& positions) {
@@ -211,13 +211,13 @@ TEST_F(StripAreaTest, PagesTheCurrentPositionThroughTheRecording) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Doc().SetTimeRangeStart(c.range_start);
-    Doc().SetCurrentPosition(c.from);
+    Doc().SetTimeRangeStart(Millis{c.range_start});
+    Doc().SetCurrentPosition(Millis{c.from});
     root_log_.clear();
     EXPECT_EQ(Message(c.command), 1);
-    EXPECT_EQ(Doc().GetCurrentPosition(), c.want);
-    EXPECT_EQ(Doc().GetStripStartMs(), std::max(0, c.want - d / 3));
-    EXPECT_EQ(Doc().GetStripEndMs(), Doc().GetStripStartMs() + d);
+    EXPECT_EQ(Doc().GetCurrentPosition().value(), c.want);
+    EXPECT_EQ(Doc().GetStripStartMs().value(), std::max(0, c.want - d / 3));
+    EXPECT_EQ(Doc().GetStripEndMs().value(), Doc().GetStripStartMs().value() + d);
     EXPECT_TRUE(RootGot(areamsg::kPositionPaged));
     EXPECT_TRUE(RootGot(areamsg::kStripRecomputed));
   }
@@ -226,9 +226,9 @@ TEST_F(StripAreaTest, PagesTheCurrentPositionThroughTheRecording) {
 TEST_F(StripAreaTest, AnswersWhatLiesAtAPoint) {
   Show({});
   const gfx::Rect r = Main().GetRect();
-  Doc().SetCurrentPosition(60000);
+  Doc().SetCurrentPosition(Millis{60000});
   Main().Refresh(true);
-  const int start = Doc().GetStripStartMs();
+  const int start = Doc().GetStripStartMs().value();
   const double pps = Main().GetPixelsPerSecond();
   PlaceBeats({7000, 7100, 7200});
   Doc().GetEventList().RemoveAll();
@@ -284,7 +284,7 @@ TEST_F(StripAreaTest, AnswersWhatLiesAtAPoint) {
 
 TEST_F(StripAreaTest, TheCursorFollowsTheLeftButtonAndAnswersItsPlaceAndTime) {
   Show({});
-  Doc().SetCurrentPosition(30000);
+  Doc().SetCurrentPosition(Millis{30000});
   Main().Refresh(true);
   const gfx::Rect r = Main().GetRect();
   const double pps = Main().GetPixelsPerSecond();
@@ -293,7 +293,7 @@ TEST_F(StripAreaTest, TheCursorFollowsTheLeftButtonAndAnswersItsPlaceAndTime) {
   EXPECT_EQ(x, r.left + r.Width() / 3);
   int ms = 0;
   Message(areamsg::kStripCursorTimeMs, 0, reinterpret_cast<win::LParam>(&ms));
-  EXPECT_EQ(ms, Doc().GetStripStartMs() + static_cast<int>((x - r.left) * 1000 / pps));
+  EXPECT_EQ(ms, Doc().GetStripStartMs().value() + static_cast<int>((x - r.left) * 1000 / pps));
   EXPECT_NEAR(ms, 30000, 10) << "the reference sits under the cursor";
 
   gfx::Point outside{r.right + 5, r.top + 10};
@@ -317,7 +317,7 @@ TEST_F(StripAreaTest, TheCursorFollowsTheLeftButtonAndAnswersItsPlaceAndTime) {
   // Taking the cursor makes its time the current position, again at one third.
   Message(areamsg::kStripCursorTimeMs, 0, reinterpret_cast<win::LParam>(&ms));
   EXPECT_EQ(Message(kTakeCursor), 1);
-  EXPECT_NEAR(Doc().GetCurrentPosition(), ms, 1);
+  EXPECT_NEAR(Doc().GetCurrentPosition().value(), ms, 1);
   EXPECT_EQ(Main().GetCursorX(), r.left + r.Width() / 3);
   EXPECT_TRUE(RootGot(areamsg::kPositionFromCursor));
 }
@@ -444,15 +444,15 @@ TEST_F(StripAreaTest, AHintForAnotherSlotLeavesTheExampleAlone) {
 
 TEST_F(StripAreaTest, TheMainStripKeepsItsWindowWhenTheExampleKindChanges) {
   Show({});
-  Doc().SetCurrentPosition(60000);
+  Doc().SetCurrentPosition(Millis{60000});
   root_->NotifyAll(nullptr, hint::kPositionMoved, nullptr);
-  const int start = Doc().GetStripStartMs();
+  const int start = Doc().GetStripStartMs().value();
   ASSERT_EQ(start, 60000 - Main().GetWindowMs() / 3);
   // Its reference is the current position, not an example: writing it as the start would move
   // every later cursor time and hit test by a third of a strip.
   for (const int hint : {hint::kEventKindChosen, hint::kExampleTimeChanged}) {
     root_->NotifyAll(nullptr, hint, nullptr);
-    EXPECT_EQ(Doc().GetStripStartMs(), start) << hint;
+    EXPECT_EQ(Doc().GetStripStartMs().value(), start) << hint;
   }
 }
 
@@ -524,7 +524,7 @@ TEST_F(StripAreaTest, CalibrationLabelsStayClearOfTheirBars) {
 
 TEST_F(StripAreaTest, PaintingEqualsTheGoldenDisplayList) {
   Show({.rows = true});
-  Doc().SetCurrentPosition(45000);
+  Doc().SetCurrentPosition(Millis{45000});
   root_->NotifyAll(nullptr, hint::kPositionMoved, nullptr);
   win::Windows().RunPending();
   testsupport::ExpectScreenGolden("views", "ecg_strip_area", testsupport::RecordedScreen(Window()));

@@ -62,7 +62,7 @@ TEST(CECGStripPainter, NarrowsToTheDurationAndCentres) {
 
 TEST(CECGStripPainter, PlacesTheWindowAroundTheReferenceWithinTheRecording) {
   StripRecording recording;
-  const int span_end = recording.Doc().GetSpanEndMs();
+  const int span_end = recording.Doc().GetSpanEndMs().value();
   ASSERT_EQ(span_end, 120000);
   // 300 pixels at 75 per second: a 4000 ms window, the reference 1400 ms into it.
   struct Case {
@@ -79,8 +79,8 @@ TEST(CECGStripPainter, PlacesTheWindowAroundTheReferenceWithinTheRecording) {
     SCOPED_TRACE(c.name);
     Strip strip(recording.Doc(), c.reference_sample);
     strip.painter.Prepare();
-    EXPECT_EQ(strip.painter.WindowStartMs(), c.want_start_ms);
-    EXPECT_EQ(strip.painter.WindowEndMs(), c.want_start_ms + 4000);
+    EXPECT_EQ(strip.painter.WindowStartMs().value(), c.want_start_ms);
+    EXPECT_EQ(strip.painter.WindowEndMs().value(), c.want_start_ms + 4000);
   }
 }
 
@@ -88,7 +88,7 @@ TEST(CECGStripPainter, MarkerStaysAtItsFractionWhenTheWindowIsPinnedToTheStart) 
   StripRecording recording;
   Strip strip(recording.Doc(), 10, {20, 0, 320, 200});
   strip.painter.Prepare();
-  ASSERT_EQ(strip.painter.WindowStartMs(), 0);
+  ASSERT_EQ(strip.painter.WindowStartMs().value(), 0);
   gfx::RecordingCanvas canvas;
   strip.painter.DrawTo(&canvas, true, false, false, false);
   // The arrow of position mode: up from the bottom at x = 20 + 300 x 0.35.
@@ -112,7 +112,7 @@ TEST(CECGStripPainter, BeatsGetSpansAndLabelsOnlyInsideTheWindow) {
     doc.GetQRSList().Append(TQRSComplex(position, 9, '!'));
   Strip strip(doc, 60 * kRate);
   strip.painter.Prepare();
-  ASSERT_EQ(strip.painter.WindowStartMs(), 58600);
+  ASSERT_EQ(strip.painter.WindowStartMs().value(), 58600);
 
   const int half = 9;  // 125 ms at 75 pixels per second
   const std::vector<gfx::Rect> want_spans = {
@@ -231,7 +231,7 @@ TEST(CECGStripPainter, ColumnsShowTheFirstExtremeAndCarryTheLastIntoTheNextColum
   viewstest::ReplaceSamples(recording.Doc(), {spike, mirrored});
   Strip strip(recording.Doc(), 10);
   strip.painter.Prepare();
-  ASSERT_EQ(strip.painter.WindowStartMs(), 0);
+  ASSERT_EQ(strip.painter.WindowStartMs().value(), 0);
 
   // 30 pixels per mV: 2 mV is 60 pixels above the band centre (50, and 150 for channel 1).
   const std::vector<int> want0 = {50, 50, 50, 50, 50 - 60, 50 + 30, 50, 50};
@@ -256,7 +256,7 @@ TEST(CECGStripPainter, TheFirstColumnShowsTheFirstSampleNotTheZeroLine) {
   viewstest::ReplaceSamples(recording.Doc(), {raised, lowered});
   Strip strip(recording.Doc(), 10);
   strip.painter.Prepare();
-  ASSERT_EQ(strip.painter.WindowStartMs(), 0);
+  ASSERT_EQ(strip.painter.WindowStartMs().value(), 0);
   // 30 pixels per mV about the band centres 50 and 150.
   for (const auto& [channel, want] : {std::pair{0, 50 - 30}, std::pair{1, 150 + 30}}) {
     SCOPED_TRACE(channel);

@@ -13,7 +13,7 @@
 
 namespace {
 
-using Setter = void (CZK470Doc::*)(int32_t, int32_t, int32_t, int);
+using Setter = void (CZK470Doc::*)(int32_t, SamplePos, int32_t, int);
 
 struct Case {
   const char* name;
@@ -44,7 +44,7 @@ TEST(ExtremeJump, EachCommandReachesItsOwnStoredExtreme) {
   const auto rate = static_cast<int32_t>(doc.GetSampleRate());
   ASSERT_GT(rate, 0);
   int32_t second = 10;
-  for (const Case& c : kCases) (doc.*c.store)(100, rate * second++, 1, 0);
+  for (const Case& c : kCases) (doc.*c.store)(100, SamplePos(rate * second++), 1, 0);
 
   ASSERT_EQ(ExtremeJumps().size(), std::size(kCases));
   second = 10;
@@ -53,10 +53,10 @@ TEST(ExtremeJump, EachCommandReachesItsOwnStoredExtreme) {
     const ExtremeJump* jump = FindExtremeJump(c.command);
     ASSERT_NE(jump, nullptr);
     EXPECT_EQ(jump->command, c.command);
-    EXPECT_EQ((doc.*jump->position)(), rate * second);
-    doc.SetCurrentPosition(0, 0);
+    EXPECT_EQ((doc.*jump->position)(), SamplePos(rate * second));
+    doc.SetCurrentPosition(Millis{0}, 0);
     EXPECT_TRUE((doc.*jump->go)());
-    EXPECT_EQ(doc.GetCurrentPosition(), second * 1000);
+    EXPECT_EQ(doc.GetCurrentPosition().value(), second * 1000);
     EXPECT_EQ(jump->heart_rate, c.heart_rate);
     EXPECT_EQ(jump->marks_beat, c.marks_beat);
     ++second;

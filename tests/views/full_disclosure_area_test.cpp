@@ -32,7 +32,7 @@ class FullDisclosureTest : public PageFixture {
   int PageStart() { return Doc().GetViewFields().page_start_ms; }
   int PageEnd() { return Doc().GetViewFields().page_end_ms; }
   void MoveTo(int ms) {
-    Doc().SetCurrentPosition(ms);
+    Doc().SetCurrentPosition(Millis{ms});
     Doc().UpdateAllViews(nullptr, hint::kEditsChanged);
     Doc().UpdateAllViews(nullptr, hint::kDocumentChanged);
   }
@@ -57,7 +57,7 @@ TEST_F(FullDisclosureTest, ThePageIsAsLargeAsItsAreaAndStartsFromItsOwnSamples) 
   // The first column: the extreme of its own samples reached first, counted from the first
   // sample of the page (never a start value of 255 or one left from another page).
   CZK470Doc::MinuteBlockArrays blocks;
-  Doc().LoadChannelMinutesSet0(blocks, PageStart(), 60'000, false);
+  Doc().LoadChannelMinutesSet0(blocks, Millis{PageStart()}, 60'000, false);
   const double pixels_per_second = Window()->PixelsPerSecond();
   const int first = static_cast<int>(PageStart() * 125.0 / 1000.0) % 7500;
   const int k = static_cast<int>(125.0 / pixels_per_second);
@@ -83,7 +83,7 @@ TEST_F(FullDisclosureTest, ThePageIsAsLargeAsItsAreaAndStartsFromItsOwnSamples) 
 
 TEST_F(FullDisclosureTest, ThePageStaysInsideTheRecording) {
   Show();
-  const int range_end = Doc().GetTimeRangeEnd();
+  const int range_end = Doc().GetTimeRangeEnd().value();
   const int page = Page()->PageLengthMs();
   ASSERT_GT(page, 0);
   ASSERT_LT(page, range_end);
@@ -103,14 +103,14 @@ TEST_F(FullDisclosureTest, ThePageStaysInsideTheRecording) {
   EXPECT_TRUE(view_->hints.empty());
   Page()->OnMessage(cmd::kNextPageOfPage, 0, 0);
   EXPECT_EQ(PageStart(), page);
-  EXPECT_EQ(Doc().GetCurrentPosition(), page);
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), page);
   EXPECT_EQ(view_->hints, (std::vector<int>{hint::kPositionMoved, hint::kEcgPagePositionMoved}));
 }
 
 TEST_F(FullDisclosureTest, RowStepsAreOffWithinARowOfTheEnds) {
   Show();
   const int row = Page()->RowLengthMs();
-  const int range_end = Doc().GetTimeRangeEnd();
+  const int range_end = Doc().GetTimeRangeEnd().value();
   struct Case {
     int position;
     int back;
@@ -119,7 +119,7 @@ TEST_F(FullDisclosureTest, RowStepsAreOffWithinARowOfTheEnds) {
   for (const Case& c :
        {Case{row - 1, 0, 1}, Case{row, 1, 1}, Case{range_end - row, 1, 1}, Case{range_end - row + 1, 1, 0}}) {
     SCOPED_TRACE(c.position);
-    Doc().SetCurrentPosition(c.position);
+    Doc().SetCurrentPosition(Millis{c.position});
     EXPECT_EQ(Query(areamsg::kCanRowBack), c.back);
     EXPECT_EQ(Query(areamsg::kCanRowForward), c.forward);
   }
@@ -138,7 +138,7 @@ TEST_F(FullDisclosureTest, TheBoxFollowsThePositionAcrossRows) {
   // At the recording start the strip starts there, and so does the box, whole.
   MoveTo(0);
   ASSERT_EQ(PageStart(), 0);
-  Doc().SetCurrentPosition(1);
+  Doc().SetCurrentPosition(Millis{1});
   std::vector<CFullDisclosureArea::BoxPart> parts = page.BoxParts();
   ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0].outer, (gfx::Rect{area.left, rows[0].top + 1, area.left + a, rows[0].bottom - 1}));
@@ -147,12 +147,12 @@ TEST_F(FullDisclosureTest, TheBoxFollowsThePositionAcrossRows) {
   MoveTo(page.PageLengthMs());
   ASSERT_GT(PageStart(), 0);
   // Before the page: no box.
-  Doc().SetCurrentPosition(PageStart() - 1);
+  Doc().SetCurrentPosition(Millis{PageStart() - 1});
   EXPECT_TRUE(page.BoxParts().empty());
 
   // At a later page's start the box begins a third before the first column: cut there, and no row
   // before the first to continue in.
-  Doc().SetCurrentPosition(PageStart());
+  Doc().SetCurrentPosition(Millis{PageStart()});
   parts = page.BoxParts();
   ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0].outer,
@@ -160,7 +160,7 @@ TEST_F(FullDisclosureTest, TheBoxFollowsThePositionAcrossRows) {
   EXPECT_EQ(parts[0].inner.left, area.left);
 
   // At the end of row 1 the box crosses into row 2.
-  Doc().SetCurrentPosition(PageStart() + 2 * row);
+  Doc().SetCurrentPosition(Millis{PageStart() + 2 * row});
   parts = page.BoxParts();
   ASSERT_EQ(parts.size(), 2u);
   const int x = area.left + static_cast<int>(int64_t{area.Width()} * (row - 1) / row);
@@ -173,12 +173,12 @@ TEST_F(FullDisclosureTest, TheBoxFollowsThePositionAcrossRows) {
 TEST_F(FullDisclosureTest, ARecentreRequestAloneKeepsThePage) {
   Show();
   const int start = PageStart();
-  Doc().SetCurrentPosition(start + 2 * Page()->PageLengthMs());
+  Doc().SetCurrentPosition(Millis{start + 2 * Page()->PageLengthMs()});
   Doc().UpdateAllViews(nullptr, hint::kEditsChanged);
   EXPECT_EQ(PageStart(), start);
   EXPECT_TRUE(Page()->RecentreRequested());
   Doc().UpdateAllViews(nullptr, hint::kDocumentChanged);
-  EXPECT_EQ(PageStart(), Doc().GetCurrentPosition() - Page()->PageLengthMs() / 2);
+  EXPECT_EQ(PageStart(), Doc().GetCurrentPosition().value() - Page()->PageLengthMs() / 2);
 }
 
 TEST_F(FullDisclosureTest, BeatsOtherThanNormalAreMarkedInTheirRow) {
@@ -282,7 +282,7 @@ TEST_F(ShortRecordingPageTest, RowsPastTheEndStayEmptyAndUnlabelled) {
   ASSERT_EQ(page.OnMessage(areamsg::kLeftButtonDown, win::kMkLButton, reinterpret_cast<win::LParam>(&point)),
             1);
   page.OnMessage(areamsg::kLeftButtonUp, 0, reinterpret_cast<win::LParam>(&point));
-  EXPECT_EQ(Doc().GetCurrentPosition(), Doc().GetTimeRangeEnd() - 1);
+  EXPECT_EQ(Doc().GetCurrentPosition().value(), Doc().GetTimeRangeEnd().value() - 1);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST_F(FullDisclosurePagingTest, ALaterPageStartsFromItsOwnSamplesNotTheLastPage
   Show();
   const int page = Page()->PageLengthMs();
   ASSERT_GT(page, 0);
-  ASSERT_LT(2 * page, Doc().GetTimeRangeEnd());
+  ASSERT_LT(2 * page, Doc().GetTimeRangeEnd().value());
 
   // Flat zero everywhere but for a 2 mV / -1 mV spike on the last samples of the first page.
   const int first_of_second = static_cast<int>(int64_t{page} * 125 / 1000);

@@ -533,10 +533,10 @@ void TBeatEditor::BeginEdit() { analysis::BeginUndoableEdit(doc_, undo_position_
 int32_t TBeatEditor::UndoPositionFor(int command) {
   CZK470Doc::ViewFields& view = doc_.GetViewFields();
   if (command == bc::kMarkRangeStart) {
-    view.range_position = doc_.GetCurrentPosition();
+    view.range_position = doc_.GetCurrentPosition().value();
     return view.range_position;
   }
-  return IsRangeRelabel(command) ? view.range_position : doc_.GetCurrentPosition();
+  return IsRangeRelabel(command) ? view.range_position : doc_.GetCurrentPosition().value();
 }
 
 void TBeatEditor::MoveToBeatAfterPosition(TBeatEditRequest& request) const {

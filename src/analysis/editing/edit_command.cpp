@@ -38,7 +38,7 @@ void TEditCommand::Undo(CZK470Doc& doc) {
   doc.GetPendingRelabels() = pending_relabels_;
   record.pm_classes = pm_classes_;
   record.pm_current = pm_current_;
-  doc.SetCurrentPosition(position_, 0);
+  doc.SetCurrentPosition(Millis{position_}, 0);
 }
 
 void BeginUndoableEdit(CZK470Doc& doc, int32_t position_ms) {

@@ -64,7 +64,7 @@ int MoveTemplateRowClass(CZK470Doc& doc, int row, int target_family, int target_
                                    return other.family == target_family && other.class_index == target;
                                  });
   // Begun only now: an edit that changes nothing must not replace the one kept for Undo.
-  BeginUndoableEdit(doc, doc.GetCurrentPosition());
+  BeginUndoableEdit(doc, doc.GetCurrentPosition().value());
   editor.MoveTemplateClass(source.family, source.class_index, target_family, target);
   if (!joins_shown_class) {
     rows[static_cast<size_t>(row)].family = target_family;

@@ -100,7 +100,7 @@ bool TPrintECGStrip::LoadWindow(int32_t first_sample, int samples) {
   const auto start_ms = static_cast<int32_t>(first_sample / rate * 1000.0);
   const auto last_ms = static_cast<int32_t>(last_sample / rate * 1000.0);
   // Whole minutes from the first sample's minute to the last sample's one, nothing beyond.
-  doc_->LoadChannelMinutesSet1(blocks_, start_ms, std::max(last_ms - start_ms, 0), true);
+  doc_->LoadChannelMinutesSet1(blocks_, Millis{start_ms}, std::max(last_ms - start_ms, 0), true);
   first_offset_ = first_sample % samples_per_minute_;
   loaded_samples_ = samples;
   return !blocks_[0].empty();

@@ -229,7 +229,7 @@ void TPrintFullDisclosureAtPosition::Paginate() { page_count_ = 1; }
 int64_t TPrintFullDisclosureAtPosition::FirstSample() const {
   const CZK470Doc* doc = Document();
   if (doc == nullptr) return 0;
-  const int32_t start_ms = std::max(0, doc->GetCurrentPosition() - kLeadInMs);
+  const int32_t start_ms = std::max(0, doc->GetCurrentPosition().value() - kLeadInMs);
   return static_cast<int64_t>(start_ms * 0.001 * doc->GetSampleRate());
 }
 

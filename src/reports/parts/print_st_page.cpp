@@ -252,8 +252,8 @@ RowWindow RowWindowOf(const CZK470Doc& doc, int day) {
     window.first = static_cast<int64_t>(day - 1) * 86400;
     window.last = window.first + 60 * static_cast<int64_t>(doc.GetMinutesInDay(day - 1));
   } else {
-    window.first = doc.GetSpanStartMs() / 1000;
-    window.last = doc.GetSpanEndMs() / 1000;
+    window.first = doc.GetSpanStartMs().value() / 1000;
+    window.last = doc.GetSpanEndMs().value() / 1000;
   }
   window.rate = doc.GetSampleRate();
   return window;

@@ -119,7 +119,8 @@ void TAutoScrollDlg::OnTimer(uintptr_t id) {
   switch (id) {
     case kPageTimer:
       // The page stops at the end of the displayed span; the timer keeps running.
-      if (document_.GetViewFields().page_end_ms + 1 < document_.GetSpanEndMs()) owner_.ScrollOnePage();
+      if (document_.GetViewFields().page_end_ms + 1 < document_.GetSpanEndMs().value())
+        owner_.ScrollOnePage();
       break;
     case kSliderTimer: {
       const int chosen = std::clamp(slider_.GetPos(), 0, static_cast<int>(kIntervalsMs.size()) - 1);

@@ -155,7 +155,7 @@ void TUSBTestDlg::ReadRecording() {
     for (const ReadWindow& window : ReadTestWindows(document_.GetRecordingMinutes())) {
       // Without whole minutes the document loads the minute of the start and one per further
       // minute of the length: exactly the window.
-      document_.LoadChannelMinutesSet0(arrays, window.first_minute * kMsPerMinute,
+      document_.LoadChannelMinutesSet0(arrays, Millis{window.first_minute * kMsPerMinute},
                                        (window.minutes - 1) * kMsPerMinute, false);
       const size_t blocks = std::min(arrays[0].size(), static_cast<size_t>(window.minutes));
       for (size_t b = 0; b < blocks; ++b) {
