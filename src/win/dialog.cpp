@@ -18,7 +18,7 @@ void CollectTabStops(const Window& window, std::vector<Window*>& stops) {
     // Own bits only: the dialog itself is still hidden while it sets its first focus.
     if ((child->GetStyle() & kWsVisible) == 0 || !child->IsWindowEnabled()) continue;
     if (auto* control = dynamic_cast<Control*>(child)) {
-      if (control->IsTabStop()) stops.push_back(control);
+      if (control->IsTabStop() && control->AcceptsFocus()) stops.push_back(control);
     } else if (dynamic_cast<Dialog*>(child) != nullptr) {
       CollectTabStops(*child, stops);
     }

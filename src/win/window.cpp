@@ -749,6 +749,9 @@ Window* WindowSystem::SetFocus(Window* window) {
   if (window != nullptr && !window->IsWindow()) return nullptr;
   Window* old = focus_;
   if (window == old) return old;
+  if (window != nullptr &&
+      std::find(taking_focus_.begin(), taking_focus_.end(), window->Handle()) != taking_focus_.end())
+    return nullptr;
   const WindowHandle old_handle = old != nullptr ? old->Handle() : 0;
   if (window != nullptr) {
     Window* top = window->GetTopLevel();
@@ -761,7 +764,9 @@ Window* WindowSystem::SetFocus(Window* window) {
     o->NotifyChanged(kChangedFocus);
   }
   if (Window* n = FromHandle(new_handle); n != nullptr && focus_ == n) {
+    taking_focus_.push_back(new_handle);
     n->SendMessage(kWmSetFocus, FromHandle(old_handle) != nullptr ? old_handle : 0);
+    taking_focus_.pop_back();
     if (n->IsWindow()) n->NotifyChanged(kChangedFocus);
   }
   return FromHandle(old_handle);

@@ -490,7 +490,9 @@ class WindowSystem {
   void SetScreenSize(gfx::Size size) { screen_size_ = size; }
 
   // Focus: kWmKillFocus to the old window, kWmSetFocus to the new one, each with the other's
-  // handle. nullptr takes the focus away. Returns the previous focus window.
+  // handle. nullptr takes the focus away. Returns the previous focus window. A window that is
+  // still taking the focus is not given it again from inside that: two windows that each refuse
+  // it and hand it back would otherwise pass it between them without end.
   Window* SetFocus(Window* window);
   Window* GetFocus() const { return focus_; }
   // The active top-level window: the one that last took the focus or was shown activated.
@@ -670,6 +672,7 @@ class WindowSystem {
   Window* main_window_ = nullptr;
   CommandTarget* app_target_ = nullptr;
   Window* focus_ = nullptr;
+  std::vector<WindowHandle> taking_focus_;  // the windows whose kWmSetFocus is being handled
   Window* active_ = nullptr;
   Window* capture_ = nullptr;
   const platform::Clock* clock_ = nullptr;

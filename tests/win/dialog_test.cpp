@@ -233,6 +233,35 @@ TEST_F(DialogTest, EnterClicksTheFocusedPushButtonOrElseTheDefaultOneAndTabWraps
   EXPECT_EQ(dialog.DoModal(), kIdCancel);
 }
 
+// A read-only log that takes no focus, first in its dialog, over a main window whose own focus window
+// takes none either: the dialog starts on the next control, and Tab passes the log by.
+class LogFirstDialog : public SettingsDialog {
+ protected:
+  bool OnInitDialog() override {
+    Item<Edit>(kEditLength)->SetAcceptsFocus(false);
+    return SettingsDialog::OnInitDialog();
+  }
+};
+
+TEST_F(DialogTest, TheFirstFocusAndTabPassOverAControlThatTakesNoFocus) {
+  Window area;
+  ASSERT_TRUE(area.Create(&main_, {0, 0, 100, 100}, kWsChild | kWsVisible));
+  area.SetAcceptsFocus(false);
+  area.SetFocus();
+  LogFirstDialog dialog;
+  DriveModal({[&](Window*) {
+    std::vector<int> order;
+    for (int i = 0; i < 8; ++i) {
+      order.push_back(Windows().GetFocus()->GetDlgCtrlID());
+      Windows().PressKey(kVkTab);
+    }
+    EXPECT_EQ(order, (std::vector<int>{kEditName, kCheck, kRadio1, kRadio1 + 1, kRadio1 + 2, kCombo, kIdOk,
+                                       kIdCancel}));
+    Windows().PressKey(kVkEscape);
+  }});
+  EXPECT_EQ(dialog.DoModal(), kIdCancel);
+}
+
 TEST_F(DialogTest, AMissingTemplateRunsNothing) {
   Dialog dialog(4711);
   EXPECT_EQ(dialog.DoModal(), -1);

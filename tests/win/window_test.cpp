@@ -146,6 +146,14 @@ TEST_F(WindowTest, FocusMovesWithKillAndSetAndNonFocusableWindowsHandItBack) {
   Windows().SetFocus(nullptr);
   b_.SetFocus();
   EXPECT_EQ(Windows().GetFocus(), &b_);
+  // Two that both refuse it hand it back once each, not without end: the one handed it last keeps it.
+  a_.SetAcceptsFocus(false);
+  log_.clear();
+  a_.SetFocus();
+  EXPECT_EQ(log_, (std::vector<std::string>{"b:killfocus to a", "a:setfocus from b", "a:killfocus to b",
+                                            "b:setfocus from a"}));
+  EXPECT_EQ(Windows().GetFocus(), &b_);
+  a_.SetAcceptsFocus(true);
   // Keys go to the focus window; a window that ends takes the focus with it.
   log_.clear();
   inner_.SetFocus();
