@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "platform/resources.h"
 #include "win/win_strings.h"
@@ -57,6 +58,14 @@ int TextIdOf(int answer) {
     default:
       return win::kIdsBoxIgnore;
   }
+}
+
+// The chosen language's, even while a command loads the program's own resources: the question
+// above the buttons is in that language.
+std::string ButtonText(int id) {
+  if (const platform::ResourcePack* pack = platform::Resources().LanguagePack())
+    if (std::optional<std::string> text = pack->FindString(id)) return *text;
+  return platform::Resources().LoadString(id);
 }
 
 std::vector<ButtonSpec> ButtonsOf(unsigned style) {
@@ -167,7 +176,7 @@ int QtPrompt::MessageBox(std::string_view text, std::string_view caption, unsign
   const std::vector<ButtonSpec> buttons = ButtonsOf(style);
   for (const ButtonSpec& choice : buttons) {
     box.addButton(choice.button);
-    const std::string text = platform::Resources().LoadString(TextIdOf(choice.answer));
+    const std::string text = ButtonText(TextIdOf(choice.answer));
     if (!text.empty()) box.button(choice.button)->setText(ToQt(text));
   }
   const size_t default_index = (style & win::kMbDefButton2) != 0 && buttons.size() > 1 ? 1 : 0;

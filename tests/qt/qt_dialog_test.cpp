@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -690,6 +691,34 @@ TEST(QtPrompt, MessageBoxesAnswerWithTheButtonChosenAndDefaultToTheSecondWhenAsk
     EXPECT_EQ(prompt.MessageBox("Save the changes?", "ZK-470", c.style), c.want);
     EXPECT_EQ(shown, "Save the changes?");
   }
+}
+
+// The buttons speak the chosen language, also while a command loads the program's own resources
+// (the question above them is the chosen language's).
+TEST(QtPrompt, MessageBoxButtonsSpeakTheChosenLanguage) {
+  testing_support::TestApp();
+  QtPrompt prompt;
+  platform::ResourcePack german("ZK470Ger");
+  win::AddWindowSystemResources(german);
+  win::AddWindowSystemResources(platform::Resources().ExePack());
+  platform::Resources().SetLanguagePack(&german);
+  for (const bool own_resources : {false, true}) {
+    SCOPED_TRACE(own_resources);
+    std::optional<platform::ScopedExeResources> own;
+    if (own_resources) own.emplace();
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      for (QAbstractButton* button : box->buttons()) shown << button->text();
+      QTest::keyClick(box, Qt::Key_Escape);
+    });
+    (void)prompt.MessageBox("Die Datei ist schon vorhanden! Überschreiben?", "ZK-470",
+                            win::kMbYesNoCancel | win::kMbIconQuestion);
+    shown.sort();
+    EXPECT_EQ(shown.join(",").toStdString(), "&Ja,&Nein,Abbrechen");
+  }
+  platform::Resources().SetLanguagePack(nullptr);
 }
 
 // A short message under the program's long caption: the box is wide enough for the caption in
