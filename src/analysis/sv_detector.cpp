@@ -33,6 +33,7 @@ TSVDetector::TSVDetector(CZK470Doc& doc, int prematurity_percent)
       prematurity_percent_(prematurity_percent),
       tolerance_(prematurity_percent <= 20 ? 0.10 : 0.15),
       tree_(kClassSVES),
+      intervals_(doc),
       trend_(std::make_unique<THeartRateTrend>(doc)) {}
 
 TSVDetector::~TSVDetector() = default;
@@ -43,10 +44,10 @@ void TSVDetector::SetClass(int beat, int beat_class) {
   if (Class(beat) != beat_class) beats_.SetClass(beat, beat_class);
 }
 
-bool TSVDetector::IsPremature(int beat, double reference) const {
+bool TSVDetector::IsPremature(int beat, double reference) {
   if (reference == 0.0 || beat < 1) return false;
-  const double rr = static_cast<double>(Position(beat)) - Position(beat - 1);
-  // rr + p/100 x ref < ref, scaled by 100 so that whole intervals compare exactly.
+  const double rr = Interval(beat - 1, beat);
+  // rr + p/100 x ref < ref, scaled by 100 so that whole-sample intervals compare exactly.
   return rr * 100.0 + prematurity_percent_ * reference < reference * 100.0;
 }
 
@@ -67,34 +68,30 @@ int TSVDetector::GetWindowType(int c) const {
 }
 
 double TSVDetector::ReferenceRR(int window_type, int c) {
-  const auto p = [&](int k) { return Position(c + k); };
-  // Halves are whole samples, rounded toward zero; an ectopic beat in the window is replaced by
-  // the midpoint of its neighbours.
+  const auto rr = [&](int from, int to) { return Interval(c + from, c + to); };
+  // An ectopic beat in the window is replaced by the midpoint of its neighbours, so the two
+  // intervals around it are each half of the span over it.
   switch (window_type) {
     case 1:
-      points_ = {p(-3), p(-2), p(-1), p(0)};
+      rr0_ = rr(-3, -2);
+      rr1_ = rr(-2, -1);
       break;
-    case 2: {
-      const int32_t q2 = p(-1);
-      const int32_t q1 = q2 - (p(-1) - p(-3)) / 2;
-      points_ = {q1 - (p(-3) - p(-4)), q1, q2, p(0)};
+    case 2:
+      rr0_ = rr(-4, -3);
+      rr1_ = rr(-3, -1) / 2.0;
       break;
-    }
     case 3:
-      points_ = {p(-4) + (p(-2) - p(-4)) / 2, p(-2), p(-1), p(0)};
+      rr0_ = rr(-4, -2) / 2.0;
+      rr1_ = rr(-2, -1);
       break;
-    case 4: {
-      const int32_t q2 = p(-1);
-      const int32_t q1 = q2 - (p(-1) - p(-3)) / 2;
-      points_ = {q1 - (p(-3) - p(-5)) / 2, q1, q2, p(0)};
+    case 4:
+      rr0_ = rr(-5, -3) / 2.0;
+      rr1_ = rr(-3, -1) / 2.0;
       break;
-    }
     default:
       return 0.0;
   }
-  rr0_ = points_[1] - points_[0];
-  rr1_ = points_[2] - points_[1];
-  rr2_ = points_[3] - points_[2];
+  rr2_ = rr(-1, 0);
   mean_ = (rr0_ + rr1_) / 2.0;
   const double tolerance = window_type == 1 ? tolerance_ : ectopic_tolerance_;
   const double deviation = std::trunc(std::fabs(rr0_ - rr1_));
@@ -140,8 +137,7 @@ TSVDetector::FollowResult TSVDetector::FollowRun(bool restore_mode) {
   if (run_length_ <= 1) return FollowResult::kNoRun;
   if (reached_end) return FollowResult::kRun;
   const int k = cursor_;
-  if (kRunPauseFactor * (Position(k - 1) - Position(k - 2)) < Position(k) - Position(k - 1))
-    return FollowResult::kRun;
+  if (kRunPauseFactor * Interval(k - 2, k - 1) < Interval(k - 1, k)) return FollowResult::kRun;
   RestoreRunBeats(0);
   cursor_ -= restore_mode ? relabelled - 1 : run_length_ - 2;
   return FollowResult::kNoRun;
@@ -176,7 +172,7 @@ bool TSVDetector::CoupletTest(double reference) {
 bool TSVDetector::TakePrematureCandidate(int min_beat) {
   const int k = cursor_;
   if (k < min_beat || Class(k) != kClassNormal) return false;
-  if (!IsPremature(k, static_cast<double>(Position(k - 1)) - Position(k - 2))) return false;
+  if (!IsPremature(k, Interval(k - 2, k - 1))) return false;
   candidates_.push_back(k);
   ++cursor_;
   if (Class(cursor_) != kClassNormal) {
@@ -194,10 +190,9 @@ int TSVDetector::BigeminySearch() {
   while (cursor_ < count - 1) {
     const int k = cursor_;
     if (!TakePrematureCandidate(2)) break;
-    if (!(kPatternPauseFactor * (Position(k) - Position(k - 1)) < Position(k + 1) - Position(k))) {
+    if (!(kPatternPauseFactor * Interval(k - 1, k) < Interval(k, k + 1))) {
       candidates_.pop_back();
-      const bool couplet =
-          cycles >= 2 && CoupletTest((static_cast<double>(Position(k)) - Position(k - 2)) / 2.0);
+      const bool couplet = cycles >= 2 && CoupletTest(Interval(k - 2, k) / 2.0);
       if (couplet && cycles == 2) {
         cycles = 3;
       } else if (!couplet) {
@@ -218,16 +213,15 @@ int TSVDetector::TrigeminySearch() {
   while (cursor_ < count - 1) {
     const int k = cursor_;
     if (!TakePrematureCandidate(3)) break;
-    const int32_t pause = Position(k + 1) - Position(k);
-    if (!(kPatternPauseFactor * (Position(k) - Position(k - 1)) < pause)) {
+    const double pause = Interval(k, k + 1);
+    if (!(kPatternPauseFactor * Interval(k - 1, k) < pause)) {
       candidates_.pop_back();
-      const bool couplet =
-          cycles >= 3 && CoupletTest((static_cast<double>(Position(k)) - Position(k - 3)) / 3.0);
+      const bool couplet = cycles >= 3 && CoupletTest(Interval(k - 3, k) / 3.0);
       if (!couplet) --cursor_;
       break;
     }
     ++cursor_;
-    if (cursor_ >= count || Class(cursor_) != kClassNormal || Position(k + 2) - Position(k + 1) >= pause) {
+    if (cursor_ >= count || Class(cursor_) != kClassNormal || Interval(k + 1, k + 2) >= pause) {
       cursor_ -= 2;
       candidates_.pop_back();
       break;
@@ -295,8 +289,7 @@ int TSVDetector::Run(int first, int last) {
       continue;
     }
     const int f = run_first_;
-    if (!(kRunPauseFactor * (Position(f) - Position(f - 1)) < Position(f + 1) - Position(f)))
-      SetClass(f, old_class);
+    if (!(kRunPauseFactor * Interval(f - 1, f) < Interval(f, f + 1))) SetClass(f, old_class);
     ++cursor_;
   }
   return 0;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "analysis/beat_intervals.h"
 #include "analysis/beat_pattern_tree.h"
 
 class CZK470Doc;
@@ -17,8 +17,10 @@ class TQRSList;
 // beat list are premature supraventricular beats (class 9) and inserts their patterns as events
 // (SV couplet 10, triplet 11, run 12, bigeminy 13, trigeminy 14). A beat is premature when its RR
 // interval is shorter than the reference interval by more than the prematurity percent.
-// Positions and intervals in samples. Serves one Run or one Analyze call on the thread that owns
-// the document at that moment; class changes go through the list (logged while its log is on).
+// Positions and intervals in samples; intervals are measured finer than whole samples
+// (analysis::BeatIntervals), so that a call does not hang on the phase of the sample grid. Serves one Run or
+// one Analyze call on the thread that owns the document at that moment; class changes go through the list
+// (logged while its log is on).
 class TSVDetector {
  public:
   // Runs of at most this rate are no SV tachycardia.
@@ -44,7 +46,7 @@ class TSVDetector {
   // The reference interval of that window type at the beat; 0 when the window is irregular.
   double ReferenceRR(int window_type, int beat);
   // Whether the beat's RR interval is premature against the reference (never for 0).
-  bool IsPremature(int beat, double reference) const;
+  bool IsPremature(int beat, double reference);
 
   double GetRegularityTolerance() const { return tolerance_; }
   int GetCursor() const { return cursor_; }
@@ -54,6 +56,7 @@ class TSVDetector {
 
   int Class(int beat) const;
   int32_t Position(int beat) const;
+  double Interval(int from, int to) { return intervals_.Between(from, to); }
   void SetClass(int beat, int beat_class);
   void StartRun(int beat, double reference);
   FollowResult FollowRun(bool restore_mode);
@@ -82,8 +85,7 @@ class TSVDetector {
   double run_reference_ = 0.0;
   std::vector<std::pair<int, uint8_t>> run_beats_;
   int32_t pattern_start_ = 0;  // start of a bigeminy or trigeminy under search
-  // The last reference window: points, intervals and their mean.
-  std::array<int32_t, 4> points_{};
+  // The last reference window: its intervals and their mean.
   double rr0_ = 0.0;
   double rr1_ = 0.0;
   double rr2_ = 0.0;
@@ -92,6 +94,7 @@ class TSVDetector {
   int last_event_ = -1;
   std::vector<int> candidates_;
   CBeatPatternTree tree_;
+  analysis::BeatIntervals intervals_;
   std::unique_ptr<THeartRateTrend> trend_;
   int32_t analyze_position_ = 0;
 };
