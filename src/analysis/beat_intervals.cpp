@@ -23,10 +23,33 @@ constexpr int kWindow = 2 * kHalfWindow + 1;
 constexpr int kMaxShift = SamplesOfMs(24);
 constexpr int kShifts = 2 * kMaxShift + 1;
 constexpr int kLeads = 2;
-// Below this correlation the two complexes are not the same shape: nothing to align.
-constexpr double kMinCorrelation = 0.9;
+// Below this correlation the two complexes are not the same shape: nothing to align. Like
+// complexes of a noisy lead still reach 0.8; a ventricular beat against a normal one stays below 0.5.
+constexpr double kMinCorrelation = 0.7;
 
-// The correlation of the first complex (mean removed per lead, `first`) with the second's
+// The least-squares line through a window: the baseline under the complex, which wanders.
+struct Line {
+  double mean = 0.0;
+  double slope = 0.0;
+  [[nodiscard]] double At(int i) const { return mean + slope * (i - kHalfWindow); }
+};
+
+Line LineThrough(std::span<const double> window) {
+  Line line;
+  double moment = 0.0;
+  double spread = 0.0;
+  for (int i = 0; i < kWindow; ++i) {
+    const double v = window[static_cast<size_t>(i)];
+    line.mean += v;
+    moment += (i - kHalfWindow) * v;
+    spread += (i - kHalfWindow) * (i - kHalfWindow);
+  }
+  line.mean /= kWindow;
+  line.slope = moment / spread;
+  return line;
+}
+
+// The correlation of the first complex (baseline removed per lead, `first`) with the second's
 // window shifted by `shift` samples, over both leads.
 double ShiftedCorrelation(std::span<const double> first, std::span<const double> second, int shift) {
   constexpr int kSecondWindow = kWindow + 2 * kMaxShift;
@@ -37,11 +60,9 @@ double ShiftedCorrelation(std::span<const double> first, std::span<const double>
     const std::span<const double> a = first.subspan(static_cast<size_t>(lead * kWindow), kWindow);
     const std::span<const double> b =
         second.subspan(static_cast<size_t>(lead * kSecondWindow + kMaxShift + shift), kWindow);
-    double mean = 0.0;
-    for (const double v : b) mean += v;
-    mean /= kWindow;
+    const Line line = LineThrough(b);
     for (int i = 0; i < kWindow; ++i) {
-      const double centred = b[static_cast<size_t>(i)] - mean;
+      const double centred = b[static_cast<size_t>(i)] - line.At(i);
       products += a[static_cast<size_t>(i)] * centred;
       first_energy += a[static_cast<size_t>(i)] * a[static_cast<size_t>(i)];
       second_energy += centred * centred;
@@ -78,10 +99,8 @@ double BeatIntervals::Alignment(int32_t from_position, int32_t to_position) {
     return 0.0;
   for (int lead = 0; lead < kLeads; ++lead) {
     const auto lead_samples = std::span(first).subspan(static_cast<size_t>(lead * kWindow), kWindow);
-    double mean = 0.0;
-    for (const double v : lead_samples) mean += v;
-    mean /= kWindow;
-    for (double& v : lead_samples) v -= mean;
+    const Line line = LineThrough(lead_samples);
+    for (int i = 0; i < kWindow; ++i) lead_samples[static_cast<size_t>(i)] -= line.At(i);
   }
   std::array<double, kShifts> correlation{};
   for (int s = 0; s < kShifts; ++s)
