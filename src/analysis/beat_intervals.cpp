@@ -6,7 +6,6 @@
 #include <span>
 
 #include "document/qrs_list.h"
-#include "document/raw_ecg_data.h"
 #include "document/zk470_doc.h"
 #include "platform/io_error.h"
 
@@ -14,62 +13,42 @@ namespace analysis {
 
 namespace {
 
-constexpr int SamplesOfMs(int ms) { return ms * TRawECGData::kSampleRateHz / 1000; }
-
-// The QRS complex around a beat's position, and how far the second beat's may lie off its
-// position against the first's.
-constexpr int kHalfWindow = SamplesOfMs(80);
-constexpr int kWindow = 2 * kHalfWindow + 1;
-constexpr int kMaxShift = SamplesOfMs(24);
-constexpr int kShifts = 2 * kMaxShift + 1;
-constexpr int kLeads = 2;
 // Below this correlation the two complexes are not the same shape: nothing to align. Like
 // complexes of a noisy lead still reach 0.8; a ventricular beat against a normal one stays below 0.5.
 constexpr double kMinCorrelation = 0.7;
 
-// The least-squares line through a window: the baseline under the complex, which wanders.
-struct Line {
-  double mean = 0.0;
-  double slope = 0.0;
-  [[nodiscard]] double At(int i) const { return mean + slope * (i - kHalfWindow); }
+// Sums over a window of n samples with its index i taken from the middle, m = i - (n - 1) / 2.
+struct WindowSums {
+  double sum = 0.0;     // of x
+  double moment = 0.0;  // of m x
+  double square = 0.0;  // of x x
 };
 
-Line LineThrough(std::span<const double> window) {
-  Line line;
-  double moment = 0.0;
-  double spread = 0.0;
-  for (int i = 0; i < kWindow; ++i) {
-    const double v = window[static_cast<size_t>(i)];
-    line.mean += v;
-    moment += (i - kHalfWindow) * v;
-    spread += (i - kHalfWindow) * (i - kHalfWindow);
+WindowSums SumsOf(std::span<const double> window) {
+  WindowSums s;
+  const double middle = (static_cast<double>(window.size()) - 1.0) / 2.0;
+  for (size_t i = 0; i < window.size(); ++i) {
+    const double v = window[i];
+    s.sum += v;
+    s.moment += (static_cast<double>(i) - middle) * v;
+    s.square += v * v;
   }
-  line.mean /= kWindow;
-  line.slope = moment / spread;
-  return line;
+  return s;
 }
 
-// The correlation of the first complex (baseline removed per lead, `first`) with the second's
-// window shifted by `shift` samples, over both leads.
-double ShiftedCorrelation(std::span<const double> first, std::span<const double> second, int shift) {
-  constexpr int kSecondWindow = kWindow + 2 * kMaxShift;
-  double products = 0.0;
-  double first_energy = 0.0;
-  double second_energy = 0.0;
-  for (int lead = 0; lead < kLeads; ++lead) {
-    const std::span<const double> a = first.subspan(static_cast<size_t>(lead * kWindow), kWindow);
-    const std::span<const double> b =
-        second.subspan(static_cast<size_t>(lead * kSecondWindow + kMaxShift + shift), kWindow);
-    const Line line = LineThrough(b);
-    for (int i = 0; i < kWindow; ++i) {
-      const double centred = b[static_cast<size_t>(i)] - line.At(i);
-      products += a[static_cast<size_t>(i)] * centred;
-      first_energy += a[static_cast<size_t>(i)] * a[static_cast<size_t>(i)];
-      second_energy += centred * centred;
-    }
-  }
-  const double scale = std::sqrt(first_energy * second_energy);
-  return scale > 0.0 ? products / scale : 0.0;
+// Σ m² over a window of n samples.
+double SpreadOf(size_t n) {
+  const double middle = (static_cast<double>(n) - 1.0) / 2.0;
+  double spread = 0.0;
+  for (size_t i = 0; i < n; ++i)
+    spread += (static_cast<double>(i) - middle) * (static_cast<double>(i) - middle);
+  return spread;
+}
+
+// What is left of a window's energy once its least-squares line (the baseline under the complex,
+// which wanders) is taken out.
+double EnergyAboutLine(const WindowSums& s, size_t n, double spread) {
+  return std::max(0.0, s.square - s.sum * s.sum / static_cast<double>(n) - s.moment * s.moment / spread);
 }
 
 }  // namespace
@@ -77,6 +56,11 @@ double ShiftedCorrelation(std::span<const double> first, std::span<const double>
 BeatIntervals::BeatIntervals(CZK470Doc& doc) : doc_(doc) {
   for (Minute& m : minutes_)
     for (std::vector<int16_t>& lead : m.leads) lead.resize(TRawECGData::kSamplesPerMinute);
+}
+
+double BeatIntervals::Whole(int from, int to) const {
+  const TQRSList& beats = doc_.GetQRSList();
+  return static_cast<double>(beats.ElementAt(to)->GetPosition()) - beats.ElementAt(from)->GetPosition();
 }
 
 double BeatIntervals::Between(int from, int to) {
@@ -92,23 +76,38 @@ double BeatIntervals::Between(int from, int to) {
 }
 
 double BeatIntervals::Alignment(int32_t from_position, int32_t to_position) {
-  std::vector<double> first;
-  std::vector<double> second;
-  if (!ReadSamples(from_position - kHalfWindow, kWindow, first) ||
-      !ReadSamples(to_position - kHalfWindow - kMaxShift, kWindow + 2 * kMaxShift, second))
-    return 0.0;
   for (int lead = 0; lead < kLeads; ++lead) {
-    const auto lead_samples = std::span(first).subspan(static_cast<size_t>(lead * kWindow), kWindow);
-    const Line line = LineThrough(lead_samples);
-    for (int i = 0; i < kWindow; ++i) lead_samples[static_cast<size_t>(i)] -= line.At(i);
+    const auto l = static_cast<size_t>(lead);
+    if (!ReadSamples(lead, from_position - kHalfWindow, kWindow, first_[l].data()) ||
+        !ReadSamples(lead, to_position - kHalfWindow - kMaxShift, kSearchWindow, second_[l].data()))
+      return 0.0;
   }
-  std::array<double, kShifts> correlation{};
-  for (int s = 0; s < kShifts; ++s)
-    correlation[static_cast<size_t>(s)] = ShiftedCorrelation(first, second, s - kMaxShift);
+  // The first complex about its own line; its products with any line are then 0, so the second
+  // window's line drops out of the products and only its energy needs it taken out.
+  const double spread = SpreadOf(kWindow);
+  double first_energy = 0.0;
+  for (std::array<double, kWindow>& a : first_) {
+    const WindowSums s = SumsOf(a);
+    for (int i = 0; i < kWindow; ++i)
+      a[static_cast<size_t>(i)] -= s.sum / kWindow + s.moment / spread * (i - kHalfWindow);
+    first_energy += EnergyAboutLine(s, kWindow, spread);
+  }
+  std::array<double, 2 * kMaxShift + 1> correlation{};
+  for (int shift = -kMaxShift; shift <= kMaxShift; ++shift) {
+    double products = 0.0;
+    double second_energy = 0.0;
+    for (size_t l = 0; l < kLeads; ++l) {
+      const std::span<const double> b(second_[l].data() + kMaxShift + shift, kWindow);
+      for (size_t i = 0; i < kWindow; ++i) products += first_[l][i] * b[i];
+      second_energy += EnergyAboutLine(SumsOf(b), kWindow, spread);
+    }
+    const double scale = std::sqrt(first_energy * second_energy);
+    correlation[static_cast<size_t>(shift + kMaxShift)] = scale > 0.0 ? products / scale : 0.0;
+  }
   const auto best =
       static_cast<int>(std::max_element(correlation.begin(), correlation.end()) - correlation.begin());
   // A best fit at the edge of the search, or a poor one, is no alignment.
-  if (best == 0 || best == kShifts - 1 || correlation[static_cast<size_t>(best)] < kMinCorrelation)
+  if (best == 0 || best == 2 * kMaxShift || correlation[static_cast<size_t>(best)] < kMinCorrelation)
     return 0.0;
   // The vertex of the parabola through the best shift and its neighbours.
   const double before = correlation[static_cast<size_t>(best - 1)];
@@ -119,16 +118,18 @@ double BeatIntervals::Alignment(int32_t from_position, int32_t to_position) {
   return best - kMaxShift + vertex;
 }
 
-bool BeatIntervals::ReadSamples(int32_t first, int count, std::vector<double>& out) {
+bool BeatIntervals::ReadSamples(int lead, int32_t first, int count, double* out) {
   if (first < 0) return false;
-  out.resize(static_cast<size_t>(kLeads * count));
-  for (int i = 0; i < count; ++i) {
-    const int32_t position = first + i;
+  int done = 0;
+  while (done < count) {
+    const int32_t position = first + done;
     const Minute& minute = MinuteAt(position / TRawECGData::kSamplesPerMinute);
     if (!minute.readable) return false;
-    const auto offset = static_cast<size_t>(position % TRawECGData::kSamplesPerMinute);
-    for (int lead = 0; lead < kLeads; ++lead)
-      out[static_cast<size_t>(lead * count + i)] = minute.leads[static_cast<size_t>(lead)][offset];
+    const int offset = position % TRawECGData::kSamplesPerMinute;
+    const int n = std::min(count - done, TRawECGData::kSamplesPerMinute - offset);
+    const std::vector<int16_t>& samples = minute.leads[static_cast<size_t>(lead)];
+    std::copy_n(samples.begin() + offset, n, out + done);
+    done += n;
   }
   return true;
 }

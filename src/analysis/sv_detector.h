@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -18,9 +19,10 @@ class TQRSList;
 // (SV couplet 10, triplet 11, run 12, bigeminy 13, trigeminy 14). A beat is premature when its RR
 // interval is shorter than the reference interval by more than the prematurity percent.
 // Positions and intervals in samples; intervals are measured finer than whole samples
-// (analysis::BeatIntervals), so that a call does not hang on the phase of the sample grid. Serves one Run or
-// one Analyze call on the thread that owns the document at that moment; class changes go through the list
-// (logged while its log is on).
+// (analysis::BeatIntervals), so that a call does not hang on the phase of the sample grid. A rule
+// that the whole samples already decide, whatever the measurement could change, measures nothing. Serves one
+// Run or one Analyze call on the thread that owns the document at that moment; class changes go through the
+// list (logged while its log is on).
 class TSVDetector {
  public:
   // Runs of at most this rate are no SV tachycardia.
@@ -53,16 +55,42 @@ class TSVDetector {
 
  private:
   enum class FollowResult { kRun, kNoRun, kTooSlow };
+  // An interval as a rule takes it: the span from beat `from` to beat `to`, divided by `parts`.
+  struct Span {
+    int from = 0;
+    int to = 0;
+    int parts = 1;
+  };
+  struct Window {
+    Span rr0;
+    Span rr1;  // the reference
+  };
 
   int Class(int beat) const;
   int32_t Position(int beat) const;
   double Interval(int from, int to) { return intervals_.Between(from, to); }
+  double Measured(const Span& span) { return Interval(span.from, span.to) / span.parts; }
+  [[nodiscard]] double Whole(const Span& span) const {
+    return intervals_.Whole(span.from, span.to) / span.parts;
+  }
+  // The intervals of the reference window of that type at the beat; none for type 0.
+  [[nodiscard]] std::optional<Window> WindowAt(int window_type, int beat) const;
+  // Whether the window's two intervals agree within the regularity tolerance of its type.
+  bool IsRegular(int window_type, int beat, const Window& window);
+  // The prematurity test on an interval and a reference known only within bounds: 1 premature,
+  // -1 not, 0 when the bounds leave it open.
+  [[nodiscard]] int PrematureWithin(double rr_low, double rr_high, double reference_low,
+                                    double reference_high) const;
+  // IsPremature against a reference span.
+  bool IsPrematureAgainst(int beat, const Span& reference);
+  // Whether the interval into `beat` is longer than factor times `before`.
+  bool IsLongerThan(int beat, double factor, const Span& before);
   void SetClass(int beat, int beat_class);
-  void StartRun(int beat, double reference);
+  void StartRun(int beat, const Span& reference);
   FollowResult FollowRun(bool restore_mode);
   void RestoreRunBeats(size_t from);
   void InsertRunEvent();
-  bool CoupletTest(double reference);
+  bool CoupletTest(const Span& reference);
   bool TakePrematureCandidate(int min_beat);
   int BigeminySearch();
   int TrigeminySearch();
@@ -82,7 +110,7 @@ class TSVDetector {
   int run_first_ = 0;
   int run_length_ = 0;
   int32_t run_start_position_ = 0;
-  double run_reference_ = 0.0;
+  Span run_reference_;
   std::vector<std::pair<int, uint8_t>> run_beats_;
   int32_t pattern_start_ = 0;  // start of a bigeminy or trigeminy under search
   // The last reference window: its intervals and their mean.

@@ -191,23 +191,27 @@ TEST_F(SVDetectorTest, AnalyzeRebuildsThePatternEventsAroundABeat) {
   EXPECT_EQ(SVEvents(), (std::vector<Ev>{At(kClassSVCouplet, 8, 9), At(kClassSVBigeminy, 20, 25)}));
 }
 
-// A beat 79.6 or 80.4 samples after beats 100 apart, close to either side of the 20 % limit, drawn
-// on a recording whose samples fall on another phase of the grid in each row and listed at its
-// nearest sample: the whole samples put it on either side of the limit by the phase; the call
-// follows the heart.
-TEST_F(SVDetectorTest, ACallNearThePrematurityLimitDoesNotHangOnTheSamplePhase) {
+// A beat close to either side of a limit, drawn on a recording whose samples fall on another phase
+// of the grid in each row and listed at its nearest sample: the whole samples put it on either
+// side of the limit by the phase; the call follows the heart. The limits: 20 % prematurity after
+// beats 100 apart, and a compensatory pause 1.15 times the coupling interval.
+TEST_F(SVDetectorTest, ACallNearALimitDoesNotHangOnTheSamplePhase) {
   const testsupport::TempFolder temp("svphase");
   struct Case {
     const char* name;
     double coupling;
+    double pause;
     char call;
   };
-  const Case cases[] = {{"20.4 % early", 79.6, 'S'}, {"19.6 % early", 80.4, 'N'}};
+  const Case cases[] = {{"20.4 % early", 79.6, 150.0, 'S'},
+                        {"19.6 % early", 80.4, 150.0, 'N'},
+                        {"pause just short of 1.15 x 70", 70.0, 80.4, 'N'},
+                        {"pause just beyond 1.15 x 70", 70.0, 80.6, 'S'}};
   for (const Case& c : cases) {
     for (int tenths = 0; tenths < 10; ++tenths) {
       SCOPED_TRACE(std::string(c.name) + ", phase " + std::to_string(tenths) + "/10");
       std::vector<double> rr(10, 100.0);
-      rr.insert(rr.end(), {c.coupling, 150.0});
+      rr.insert(rr.end(), {c.coupling, c.pause});
       rr.insert(rr.end(), 10, 100.0);
       std::vector<analysis_test::PlantedBeat> beats{analysis_test::PlantedAt(300.0 + tenths / 10.0)};
       double time = 300.0 + tenths / 10.0;
