@@ -68,14 +68,31 @@ int TSVDetector::PrematureWithin(double rr_low, double rr_high, double reference
   return 0;
 }
 
-bool TSVDetector::IsPrematureAgainst(int beat, const Span& reference) {
-  if (beat < 1) return false;
+int TSVDetector::PrematureOnWholeSamples(int beat, const Span& reference) const {
   const double rr = intervals_.Whole(beat - 1, beat);
   const double ref = Whole(reference);
   const double ref_slack = kSlack / reference.parts;
-  const int settled = PrematureWithin(rr - kSlack, rr + kSlack, ref - ref_slack, ref + ref_slack);
+  return PrematureWithin(rr - kSlack, rr + kSlack, ref - ref_slack, ref + ref_slack);
+}
+
+bool TSVDetector::IsPrematureAgainst(int beat, const Span& reference) {
+  if (beat < 1) return false;
+  const int settled = PrematureOnWholeSamples(beat, reference);
   if (settled != 0) return settled > 0;
   return IsPremature(beat, Measured(reference));
+}
+
+// A pattern search changes nothing until it has `cycles` cycles, which begin at beat k and every
+// `step` beats after it; when one of those beats cannot begin a cycle, the search is left out, and
+// with it the measuring of its pauses.
+bool TSVDetector::MayRepeat(int k, int step, int cycles) const {
+  const int count = beats_.GetSize();
+  for (int i = 0; i < cycles; ++i) {
+    const int j = k + i * step;
+    if (j < 2 || j >= count || Class(j) != kClassNormal || PrematureOnWholeSamples(j, {j - 2, j - 1}) < 0)
+      return false;
+  }
+  return true;
 }
 
 bool TSVDetector::IsLongerThan(int beat, double factor, const Span& before) {
@@ -233,6 +250,8 @@ int TSVDetector::BigeminySearch() {
   const int count = beats_.GetSize();
   int cycles = 0;
   candidates_.clear();
+  // Two cycles before an interruption is tested for a couplet.
+  if (!MayRepeat(cursor_, 2, 2)) return 0;
   while (cursor_ < count - 1) {
     const int k = cursor_;
     if (!TakePrematureCandidate(2)) break;
@@ -256,6 +275,7 @@ int TSVDetector::TrigeminySearch() {
   const int count = beats_.GetSize();
   int cycles = 0;
   candidates_.clear();
+  if (!MayRepeat(cursor_, 3, 3)) return 0;
   while (cursor_ < count - 1) {
     const int k = cursor_;
     if (!TakePrematureCandidate(3)) break;

@@ -81,8 +81,11 @@ class TSVDetector {
   // -1 not, 0 when the bounds leave it open.
   [[nodiscard]] int PrematureWithin(double rr_low, double rr_high, double reference_low,
                                     double reference_high) const;
+  // PrematureWithin on the whole samples of the beat's interval and the reference.
+  [[nodiscard]] int PrematureOnWholeSamples(int beat, const Span& reference) const;
   // IsPremature against a reference span.
   bool IsPrematureAgainst(int beat, const Span& reference);
+  [[nodiscard]] bool MayRepeat(int k, int step, int cycles) const;
   // Whether the interval into `beat` is longer than factor times `before`.
   bool IsLongerThan(int beat, double factor, const Span& before);
   void SetClass(int beat, int beat_class);
