@@ -31,10 +31,12 @@
 #include "analysis/engine/beat_engine.h"
 #include "analysis/engine/engine_test_signal.h"
 #include "analysis/pacemaker/pm_analysis.h"
+#include "analysis/rhythm_detection.h"
 #include "document/beat_class.h"
 #include "document/document_context.h"
 #include "document/event_list.h"
 #include "document/patient_data.h"
+#include "document/profile_keys.h"
 #include "document/qrs_list.h"
 #include "document/raw_ecg_data.h"
 #include "document/recording_data.h"
@@ -247,6 +249,36 @@ void BM_STAnalysisAlone24Hours(benchmark::State& state) {
   state.counters["st_episodes"] = episodes;
 }
 BENCHMARK(BM_STAnalysisAlone24Hours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The supraventricular detection alone, as after an edit, on an analysed two-day recording
+// (about 200 000 beats): the classes it set reset, then the full detection, which measures the
+// intervals on the recording's samples.
+void BM_SVDetection48Hours(benchmark::State& state) {
+  const int32_t channels[] = {0, 1};
+  document::Context().g_AnalysisChannels.Assign(channels);
+  document::Context().g_RecordingChannels.Assign(channels);
+  testsupport::SynthOptions options = DayOptions();
+  options.duration_s = 48 * 3600;
+  const std::string path = WriteRecording("00003", options, false);
+  const platform::SystemClock clock;
+  platform::MemoryProfileStore profile;
+  analysis::HeadlessAnalysisDialogs dialogs;
+  analysis::AnalysisRun::Services services;
+  services.dialogs = &dialogs;
+  services.library_version_text = [] { return std::string("-"); };
+  analysis::AnalysisRun run(std::move(services));
+  auto doc = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile, clock);
+  if (!doc->OnOpenDocument(path) || run.Run(*doc, 0) != analysis::kResultFinished) {
+    state.SkipWithError("the recording cannot be analysed");
+    return;
+  }
+  doc->GetSettings().SetInt(SettingKey::kAnalyzeSVAnalysisOn, 1);
+  for (auto _ : state) analysis::DetectSVEvents(*doc, 1);
+  state.counters["beats"] = doc->GetQRSList().GetSize();
+  state.counters["sv_beats"] = doc->GetQRSList().GetCounter(kClassSVES);
+  state.SetItemsProcessed(state.iterations() * doc->GetQRSList().GetSize());
+}
+BENCHMARK(BM_SVDetection48Hours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // --- The whole analysis against the engine alone, and its peak memory -------------------------
 

@@ -21,6 +21,12 @@ constexpr double kPatternPauseFactor = 1.1;
 constexpr analysis::PatternRules kSupraventricularRules{
     analysis::ClassBit(kClassArtefact) | analysis::ClassBit(kClassVES), false};
 
+// The most a measured interval differs from the positions' difference: a rule decided on whole
+// samples with this much room either way is decided, and nothing needs measuring.
+constexpr double kSlack = analysis::BeatIntervals::kMostCorrection;
+// Room for the rounding of the products, so that a settled answer is the measured one.
+constexpr double kRounding = 1e-6;
+
 bool IsNormalOrSV(int c) { return c == kClassNormal || c == kClassSVES; }
 bool IsVentricularOrSV(int c) { return c == kClassVES || c == kClassSVES; }
 
@@ -33,6 +39,7 @@ TSVDetector::TSVDetector(CZK470Doc& doc, int prematurity_percent)
       prematurity_percent_(prematurity_percent),
       tolerance_(prematurity_percent <= 20 ? 0.10 : 0.15),
       tree_(kClassSVES),
+      intervals_(doc),
       trend_(std::make_unique<THeartRateTrend>(doc)) {}
 
 TSVDetector::~TSVDetector() = default;
@@ -43,11 +50,58 @@ void TSVDetector::SetClass(int beat, int beat_class) {
   if (Class(beat) != beat_class) beats_.SetClass(beat, beat_class);
 }
 
-bool TSVDetector::IsPremature(int beat, double reference) const {
+bool TSVDetector::IsPremature(int beat, double reference) {
   if (reference == 0.0 || beat < 1) return false;
-  const double rr = static_cast<double>(Position(beat)) - Position(beat - 1);
-  // rr + p/100 x ref < ref, scaled by 100 so that whole intervals compare exactly.
+  const double whole = intervals_.Whole(beat - 1, beat);
+  const int settled = PrematureWithin(whole - kSlack, whole + kSlack, reference, reference);
+  if (settled != 0) return settled > 0;
+  const double rr = Interval(beat - 1, beat);
+  // rr + p/100 x ref < ref, scaled by 100 so that whole-sample intervals compare exactly.
   return rr * 100.0 + prematurity_percent_ * reference < reference * 100.0;
+}
+
+int TSVDetector::PrematureWithin(double rr_low, double rr_high, double reference_low,
+                                 double reference_high) const {
+  const double shortness = 100.0 - prematurity_percent_;
+  if (rr_high * 100.0 - shortness * reference_low < -kRounding) return 1;
+  if (rr_low * 100.0 - shortness * reference_high >= kRounding) return -1;
+  return 0;
+}
+
+int TSVDetector::PrematureOnWholeSamples(int beat, const Span& reference) const {
+  const double rr = intervals_.Whole(beat - 1, beat);
+  const double ref = Whole(reference);
+  const double ref_slack = kSlack / reference.parts;
+  return PrematureWithin(rr - kSlack, rr + kSlack, ref - ref_slack, ref + ref_slack);
+}
+
+bool TSVDetector::IsPrematureAgainst(int beat, const Span& reference) {
+  if (beat < 1) return false;
+  const int settled = PrematureOnWholeSamples(beat, reference);
+  if (settled != 0) return settled > 0;
+  return IsPremature(beat, Measured(reference));
+}
+
+// A pattern search changes nothing until it has `cycles` cycles, which begin at beat k and every
+// `step` beats after it; when one of those beats cannot begin a cycle, the search is left out, and
+// with it the measuring of its pauses.
+bool TSVDetector::MayRepeat(int k, int step, int cycles) const {
+  const int count = beats_.GetSize();
+  for (int i = 0; i < cycles; ++i) {
+    const int j = k + i * step;
+    if (j < 2 || j >= count || Class(j) != kClassNormal || PrematureOnWholeSamples(j, {j - 2, j - 1}) < 0)
+      return false;
+  }
+  return true;
+}
+
+bool TSVDetector::IsLongerThan(int beat, double factor, const Span& before) {
+  const double rr = intervals_.Whole(beat - 1, beat);
+  const double shorter = Whole(before);
+  const double slack = kSlack / before.parts;
+  if (factor * (shorter + slack) < rr - kSlack - kRounding) return true;
+  if (factor * (shorter - slack) >= rr + kSlack + kRounding) return false;
+  return factor * Measured(before) < Interval(beat - 1, beat);
 }
 
 int TSVDetector::GetWindowType(int c) const {
@@ -66,42 +120,48 @@ int TSVDetector::GetWindowType(int c) const {
   return 0;
 }
 
-double TSVDetector::ReferenceRR(int window_type, int c) {
-  const auto p = [&](int k) { return Position(c + k); };
-  // Halves are whole samples, rounded toward zero; an ectopic beat in the window is replaced by
-  // the midpoint of its neighbours.
+std::optional<TSVDetector::Window> TSVDetector::WindowAt(int window_type, int c) const {
+  // An ectopic beat in the window is replaced by the midpoint of its neighbours, so the two
+  // intervals around it are each half of the span over it.
   switch (window_type) {
     case 1:
-      points_ = {p(-3), p(-2), p(-1), p(0)};
-      break;
-    case 2: {
-      const int32_t q2 = p(-1);
-      const int32_t q1 = q2 - (p(-1) - p(-3)) / 2;
-      points_ = {q1 - (p(-3) - p(-4)), q1, q2, p(0)};
-      break;
-    }
+      return Window{{c - 3, c - 2, 1}, {c - 2, c - 1, 1}};
+    case 2:
+      return Window{{c - 4, c - 3, 1}, {c - 3, c - 1, 2}};
     case 3:
-      points_ = {p(-4) + (p(-2) - p(-4)) / 2, p(-2), p(-1), p(0)};
-      break;
-    case 4: {
-      const int32_t q2 = p(-1);
-      const int32_t q1 = q2 - (p(-1) - p(-3)) / 2;
-      points_ = {q1 - (p(-3) - p(-5)) / 2, q1, q2, p(0)};
-      break;
-    }
+      return Window{{c - 4, c - 2, 2}, {c - 2, c - 1, 1}};
+    case 4:
+      return Window{{c - 5, c - 3, 2}, {c - 3, c - 1, 2}};
     default:
-      return 0.0;
+      return std::nullopt;
   }
-  rr0_ = points_[1] - points_[0];
-  rr1_ = points_[2] - points_[1];
-  rr2_ = points_[3] - points_[2];
+}
+
+double TSVDetector::ReferenceRR(int window_type, int c) {
+  const std::optional<Window> window = WindowAt(window_type, c);
+  if (!window) return 0.0;
+  rr0_ = Measured(window->rr0);
+  rr1_ = Measured(window->rr1);
+  rr2_ = Interval(c - 1, c);
   mean_ = (rr0_ + rr1_) / 2.0;
   const double tolerance = window_type == 1 ? tolerance_ : ectopic_tolerance_;
   const double deviation = std::trunc(std::fabs(rr0_ - rr1_));
   return deviation < mean_ * tolerance ? rr1_ : 0.0;
 }
 
-void TSVDetector::StartRun(int beat, double reference) {
+bool TSVDetector::IsRegular(int window_type, int c, const Window& window) {
+  const double rr0 = Whole(window.rr0);
+  const double rr1 = Whole(window.rr1);
+  const double slack = kSlack / window.rr0.parts + kSlack / window.rr1.parts;
+  const double tolerance = window_type == 1 ? tolerance_ : ectopic_tolerance_;
+  const double deviation = std::fabs(rr0 - rr1);
+  if (std::trunc(deviation + slack) < (rr0 + rr1 - slack) / 2.0 * tolerance - kRounding) return true;
+  if (std::trunc(std::max(deviation - slack, 0.0)) >= (rr0 + rr1 + slack) / 2.0 * tolerance + kRounding)
+    return false;
+  return ReferenceRR(window_type, c) != 0.0;
+}
+
+void TSVDetector::StartRun(int beat, const Span& reference) {
   run_beats_.assign(1, {beat, static_cast<uint8_t>(Class(beat))});
   SetClass(beat, kClassSVES);
   run_first_ = beat;
@@ -122,7 +182,7 @@ TSVDetector::FollowResult TSVDetector::FollowRun(bool restore_mode) {
   while (cursor_ < count - 2) {
     const int c = Class(cursor_);
     const bool class_fits = c == kClassNormal || c == kClassSVES || (c == kClassArtefact && run_length_ >= 4);
-    if (!class_fits || !IsPremature(cursor_, run_reference_)) {
+    if (!class_fits || !IsPrematureAgainst(cursor_, run_reference_)) {
       reached_end = false;
       break;
     }
@@ -140,8 +200,7 @@ TSVDetector::FollowResult TSVDetector::FollowRun(bool restore_mode) {
   if (run_length_ <= 1) return FollowResult::kNoRun;
   if (reached_end) return FollowResult::kRun;
   const int k = cursor_;
-  if (kRunPauseFactor * (Position(k - 1) - Position(k - 2)) < Position(k) - Position(k - 1))
-    return FollowResult::kRun;
+  if (IsLongerThan(k, kRunPauseFactor, {k - 2, k - 1})) return FollowResult::kRun;
   RestoreRunBeats(0);
   cursor_ -= restore_mode ? relabelled - 1 : run_length_ - 2;
   return FollowResult::kNoRun;
@@ -159,8 +218,8 @@ void TSVDetector::InsertRunEvent() {
   InsertEvent(run_start_position_, Position(cursor_ - 1), kind);
 }
 
-bool TSVDetector::CoupletTest(double reference) {
-  if (!IsPremature(cursor_, reference)) return false;
+bool TSVDetector::CoupletTest(const Span& reference) {
+  if (!IsPrematureAgainst(cursor_, reference)) return false;
   StartRun(cursor_ - 1, reference);
   if (FollowRun(true) == FollowResult::kRun) {
     InsertRunEvent();
@@ -176,7 +235,7 @@ bool TSVDetector::CoupletTest(double reference) {
 bool TSVDetector::TakePrematureCandidate(int min_beat) {
   const int k = cursor_;
   if (k < min_beat || Class(k) != kClassNormal) return false;
-  if (!IsPremature(k, static_cast<double>(Position(k - 1)) - Position(k - 2))) return false;
+  if (!IsPrematureAgainst(k, {k - 2, k - 1})) return false;
   candidates_.push_back(k);
   ++cursor_;
   if (Class(cursor_) != kClassNormal) {
@@ -191,13 +250,14 @@ int TSVDetector::BigeminySearch() {
   const int count = beats_.GetSize();
   int cycles = 0;
   candidates_.clear();
+  // Two cycles before an interruption is tested for a couplet.
+  if (!MayRepeat(cursor_, 2, 2)) return 0;
   while (cursor_ < count - 1) {
     const int k = cursor_;
     if (!TakePrematureCandidate(2)) break;
-    if (!(kPatternPauseFactor * (Position(k) - Position(k - 1)) < Position(k + 1) - Position(k))) {
+    if (!IsLongerThan(k + 1, kPatternPauseFactor, {k - 1, k})) {
       candidates_.pop_back();
-      const bool couplet =
-          cycles >= 2 && CoupletTest((static_cast<double>(Position(k)) - Position(k - 2)) / 2.0);
+      const bool couplet = cycles >= 2 && CoupletTest({k - 2, k, 2});
       if (couplet && cycles == 2) {
         cycles = 3;
       } else if (!couplet) {
@@ -215,19 +275,18 @@ int TSVDetector::TrigeminySearch() {
   const int count = beats_.GetSize();
   int cycles = 0;
   candidates_.clear();
+  if (!MayRepeat(cursor_, 3, 3)) return 0;
   while (cursor_ < count - 1) {
     const int k = cursor_;
     if (!TakePrematureCandidate(3)) break;
-    const int32_t pause = Position(k + 1) - Position(k);
-    if (!(kPatternPauseFactor * (Position(k) - Position(k - 1)) < pause)) {
+    if (!IsLongerThan(k + 1, kPatternPauseFactor, {k - 1, k})) {
       candidates_.pop_back();
-      const bool couplet =
-          cycles >= 3 && CoupletTest((static_cast<double>(Position(k)) - Position(k - 3)) / 3.0);
+      const bool couplet = cycles >= 3 && CoupletTest({k - 3, k, 3});
       if (!couplet) --cursor_;
       break;
     }
     ++cursor_;
-    if (cursor_ >= count || Class(cursor_) != kClassNormal || Position(k + 2) - Position(k + 1) >= pause) {
+    if (cursor_ >= count || Class(cursor_) != kClassNormal || !IsLongerThan(k + 1, 1.0, {k + 1, k + 2})) {
       cursor_ -= 2;
       candidates_.pop_back();
       break;
@@ -276,12 +335,13 @@ int TSVDetector::Run(int first, int last) {
       ++cursor_;
       continue;
     }
-    const double reference = ReferenceRR(window, cursor_);
-    if (!IsPremature(cursor_, reference)) {
+    // Premature against a regular window; the cheaper test first, as both must hold.
+    const std::optional<Window> spans = WindowAt(window, cursor_);
+    if (!spans || !IsPrematureAgainst(cursor_, spans->rr1) || !IsRegular(window, cursor_, *spans)) {
       ++cursor_;
       continue;
     }
-    StartRun(cursor_, reference);
+    StartRun(cursor_, spans->rr1);
     const uint8_t old_class = run_beats_.front().second;
     if (++cursor_ >= count) break;
     const FollowResult result = FollowRun(false);
@@ -295,8 +355,7 @@ int TSVDetector::Run(int first, int last) {
       continue;
     }
     const int f = run_first_;
-    if (!(kRunPauseFactor * (Position(f) - Position(f - 1)) < Position(f + 1) - Position(f)))
-      SetClass(f, old_class);
+    if (!IsLongerThan(f + 1, kRunPauseFactor, {f - 1, f})) SetClass(f, old_class);
     ++cursor_;
   }
   return 0;

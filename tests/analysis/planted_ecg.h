@@ -10,6 +10,7 @@
 #include "document/patient_data.h"
 #include "document/qrs_list.h"
 #include "document/recording_data.h"
+#include "document/zk470_doc.h"
 #include "platform/archive.h"
 #include "platform/clock.h"
 #include "support/cmp_writer.h"
@@ -22,7 +23,14 @@ namespace analysis_test {
 struct PlantedBeat {
   int32_t position;
   bool ventricular;
+  double fraction = 0.0;  // of a sample after position, where the complex is centred
 };
+
+// A beat centred at `time` samples, between two samples as often as not.
+inline PlantedBeat PlantedAt(double time, bool ventricular = false) {
+  const double whole = std::floor(time);
+  return {static_cast<int32_t>(whole), ventricular, time - whole};
+}
 
 // Beats one after the other, each `rr` samples after the one before.
 class RhythmScript {
@@ -69,7 +77,7 @@ inline std::vector<std::vector<int16_t>> SynthesizeLeads(const std::vector<Plant
   for (const PlantedBeat& beat : beats) {
     for (int lead = 0; lead < 2; ++lead) {
       for (const Wave& w : beat.ventricular ? kVentricular[lead] : kNormal[lead]) {
-        const double centre = beat.position + w.centre_ms * 0.125;
+        const double centre = beat.position + beat.fraction + w.centre_ms * 0.125;
         const double sigma = w.sigma_ms * 0.125;
         const int from = std::max(0, static_cast<int>(centre - 5 * sigma));
         const int to = std::min(static_cast<int>(samples) - 1, static_cast<int>(centre + 5 * sigma) + 1);
@@ -118,6 +126,19 @@ inline std::string WritePlantedRecording(const std::string& base, const std::vec
   const std::vector<std::vector<int16_t>> leads = SynthesizeLeads(beats, samples);
   platform::WriteFileAtomic(base + ".CMP", testsupport::EncodeCmp(testsupport::CmpFormat::kNew, leads));
   return WriteUnanalysedQrs(base, clock);
+}
+
+// Writes a one-minute recording of the beats at base and opens it in doc; its beat list then holds
+// them at their nearest samples, as a detector lists them, normal or VES. Returns whether it opened.
+inline bool OpenPlantedBeats(CZK470Doc& doc, const std::string& base, const std::vector<PlantedBeat>& beats,
+                             const platform::Clock& clock) {
+  if (!doc.OnOpenDocument(WritePlantedRecording(base, beats, 1, clock))) return false;
+  TQRSList& list = doc.GetQRSList();
+  list.RemoveAll();
+  for (const PlantedBeat& b : beats)
+    list.Append(TQRSComplex(b.position + static_cast<int32_t>(std::lround(b.fraction)),
+                            b.ventricular ? kClassVES : kClassNormal));
+  return true;
 }
 
 }  // namespace analysis_test

@@ -1,7 +1,13 @@
 #include "analysis/sv_detector.h"
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "analysis/rhythm_detection.h"
 #include "analysis_test_support.h"
+#include "planted_ecg.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -183,6 +189,38 @@ TEST_F(SVDetectorTest, AnalyzeRebuildsThePatternEventsAroundABeat) {
   EXPECT_EQ(SVEvents(), (std::vector<Ev>{At(kClassSVCouplet, 8, 9)}));
   EXPECT_EQ(TSVDetector(Doc(), 20).Analyze(22, 0), 1);
   EXPECT_EQ(SVEvents(), (std::vector<Ev>{At(kClassSVCouplet, 8, 9), At(kClassSVBigeminy, 20, 25)}));
+}
+
+// A beat close to either side of a limit, drawn on a recording whose samples fall on another phase
+// of the grid in each row and listed at its nearest sample: the whole samples put it on either
+// side of the limit by the phase; the call follows the heart. The limits: 20 % prematurity after
+// beats 100 apart, and a compensatory pause 1.15 times the coupling interval.
+TEST_F(SVDetectorTest, ACallNearALimitDoesNotHangOnTheSamplePhase) {
+  const testsupport::TempFolder temp("svphase");
+  struct Case {
+    const char* name;
+    double coupling;
+    double pause;
+    char call;
+  };
+  const Case cases[] = {{"20.4 % early", 79.6, 150.0, 'S'},
+                        {"19.6 % early", 80.4, 150.0, 'N'},
+                        {"pause just short of 1.15 x 70", 70.0, 80.4, 'N'},
+                        {"pause just beyond 1.15 x 70", 70.0, 80.6, 'S'}};
+  for (const Case& c : cases) {
+    for (int tenths = 0; tenths < 10; ++tenths) {
+      SCOPED_TRACE(std::string(c.name) + ", phase " + std::to_string(tenths) + "/10");
+      std::vector<double> rr(10, 100.0);
+      rr.insert(rr.end(), {c.coupling, c.pause});
+      rr.insert(rr.end(), 10, 100.0);
+      std::vector<analysis_test::PlantedBeat> beats{analysis_test::PlantedAt(300.0 + tenths / 10.0)};
+      double time = 300.0 + tenths / 10.0;
+      for (const double interval : rr) beats.push_back(analysis_test::PlantedAt(time += interval));
+      ASSERT_TRUE(analysis_test::OpenPlantedBeats(Doc(), temp.File("phase"), beats, clock_));
+      TSVDetector(Doc(), 20).Run(-1, -1);
+      EXPECT_EQ(ClassLetters(), std::string(11, 'N') + c.call + std::string(11, 'N'));
+    }
+  }
 }
 
 }  // namespace
