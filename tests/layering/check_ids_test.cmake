@@ -1,6 +1,7 @@
 # Runs check_ids.cmake on copies of src/ with one id defined again in several shapes, and fails
 # unless the check passes the untouched copy and fails on every shape, naming the new definition.
 # Run as: cmake -DSOURCE_DIR=<repo> -DWORK_DIR=<scratch folder> -P check_ids_test.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/probe_outcome.cmake)
 if(NOT SOURCE_DIR OR NOT WORK_DIR)
   message(FATAL_ERROR "SOURCE_DIR and WORK_DIR are required")
 endif()
@@ -54,18 +55,7 @@ foreach(case IN LISTS cases)
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${WORK_DIR} -P ${check}
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(want STREQUAL "")
-    if(NOT result EQUAL 0)
-      string(APPEND failures "${name}: the check failed:\n${err}\n")
-    endif()
-  elseif(result EQUAL 0)
-    string(APPEND failures "${name}: the check passed\n")
-  else()
-    string(FIND "${err}" "${want}" at)
-    if(at EQUAL -1)
-      string(APPEND failures "${name}: the failure does not name \"${want}\":\n${err}\n")
-    endif()
-  endif()
+  note_probe_outcome(failures "${name}" "${want}" ${result} "${err}")
 endforeach()
 file(REMOVE_RECURSE ${WORK_DIR})
 if(failures)

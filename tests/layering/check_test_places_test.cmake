@@ -2,6 +2,7 @@
 # and fails unless the check passes the untouched copy and fails on every stray, naming it.
 # Run as: cmake -DSOURCE_DIR=<repo> -DFOLDERS="platform;gfx;..." -DWORK_DIR=<scratch folder>
 #         -P check_test_places_test.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/probe_outcome.cmake)
 if(NOT SOURCE_DIR OR NOT FOLDERS OR NOT WORK_DIR)
   message(FATAL_ERROR "SOURCE_DIR, FOLDERS and WORK_DIR are required")
 endif()
@@ -56,18 +57,11 @@ foreach(case IN LISTS cases)
   endif()
   # The message wraps long lines.
   string(REGEX REPLACE "[ \n]+" " " err "${err}")
-  if(want STREQUAL "")
-    if(NOT result EQUAL 0)
-      string(APPEND failures "${name}: the check failed:\n${err}\n")
-    endif()
-  elseif(result EQUAL 0)
-    string(APPEND failures "${name}: the check passed\n")
-  else()
-    string(FIND "${err}" "${want}:" at)
-    if(at EQUAL -1)
-      string(APPEND failures "${name}: the failure does not name \"${want}\":\n${err}\n")
-    endif()
+  # A failure names the file as "path:".
+  if(NOT want STREQUAL "")
+    string(APPEND want ":")
   endif()
+  note_probe_outcome(failures "${name}" "${want}" ${result} "${err}")
 endforeach()
 file(REMOVE_RECURSE ${WORK_DIR})
 if(failures)
