@@ -22,6 +22,7 @@
 #include "platform/resource_lookups.h"
 #include "platform/resources.h"
 #include "recorder/recorder_area.h"
+#include "reports/print_part_table.h"
 #include "win/dialog_template.h"
 #include "win/messages.h"
 
@@ -108,22 +109,6 @@ enum MenuText : int {
   kMenuPrintWholeReport,
   kMenuFilePrint,
   kPopupPrintPart,
-  kMenuPrintLetters,
-  kMenuPrintSummary,
-  kMenuPrintHREvents,
-  kMenuPrintHourlyTables,
-  kMenuPrintEventChart,
-  kMenuPrintExtremes,
-  kMenuPrintSinusExtremes,
-  kMenuPrintExamples,
-  kMenuPrintSamples,
-  kMenuPrintMarkerStrips,
-  kMenuPrintFullDisclosure,
-  kMenuPrintSTPage,
-  kMenuPrintSTEpisodes,
-  kMenuPrintTemplates,
-  kMenuPrintPMTemplates,
-  kMenuPrintHRV,
   kMenuFilePrintPreview,
   kMenuExportReportPdf,
   kMenuRRExport,
@@ -354,11 +339,6 @@ constexpr platform::TextRow kCoreTexts[] = {
     {cmd::kFilePrint, "Prints the chosen report\nPrint", "Druckt den gewählten Bericht\nDrucken"},
     {cmd::kFilePrintPreview, "Shows the report as it will print\nPrint preview",
      "Zeigt den Bericht, wie er gedruckt wird\nSeitenansicht"},
-    {cmd::kPrintSamples, "Prints the strips of the user events\nPrint user event strips",
-     "Druckt die Streifen der Benutzerereignisse\nBenutzerereignisse drucken"},
-    {cmd::kPrintFullDisclosure, "Prints the full disclosure\nPrint full disclosure",
-     "Druckt das Voll-EKG\nVoll-EKG drucken"},
-    {cmd::kPrintTemplates, "Prints the templates\nPrint templates", "Druckt die Klassen\nKlassen drucken"},
     {cmd::kPrintEnvelopes, "Prints the envelopes of the letters\nEnvelopes",
      "Druckt die Briefumschläge der Arztbriefe\nUmschläge"},
     {cmd::kGoToStart, "Goes to the start of the recording\nStart of the recording",
@@ -376,31 +356,6 @@ constexpr platform::TextRow kCoreTexts[] = {
      "Kopiert gewählte Aufzeichnungen ins Archiv\nIns Archiv"},
     {export_cmd::kArchiveCopyFrom, "Copies chosen recordings back from the archive\nFrom the archive",
      "Kopiert gewählte Aufzeichnungen aus dem Archiv zurück\nAus dem Archiv"},
-    {cmd::kPrintLetters, "Prints the narrative letters\nPrint letters",
-     "Druckt die Arztbriefe\nArztbriefe drucken"},
-    {cmd::kPrintSummary, "Prints the summary report\nPrint summary",
-     "Druckt den Befundbericht\nBefundbericht drucken"},
-    {cmd::kPrintHREvents, "Prints the heart-rate events\nPrint heart-rate events",
-     "Druckt die Herzfrequenzereignisse\nHerzfrequenzereignisse drucken"},
-    {cmd::kPrintHourlyTables, "Prints the hourly tables\nPrint hourly tables",
-     "Druckt die Stundentabellen\nStundentabellen drucken"},
-    {cmd::kPrintEventChart, "Prints the event chart\nPrint event chart",
-     "Druckt die Ereignisgrafik\nEreignisgrafik drucken"},
-    {cmd::kPrintExtremes, "Prints the strips of the heart-rate and RR extremes\nPrint extremes",
-     "Druckt die Streifen der Herzfrequenz- und RR-Extreme\nExtreme drucken"},
-    {cmd::kPrintSinusExtremes, "Prints the strips of the sinus-rate and NN extremes\nPrint sinus extremes",
-     "Druckt die Streifen der Sinusfrequenz- und NN-Extreme\nSinus-Extreme drucken"},
-    {cmd::kPrintExamples, "Prints the ECG examples\nPrint examples",
-     "Druckt die EKG-Beispiele\nBeispiele drucken"},
-    {cmd::kPrintMarkerStrips, "Prints the marker strips\nPrint marker strips",
-     "Druckt die Markerstreifen\nMarkerstreifen drucken"},
-    {cmd::kPrintSTPage, "Prints the ST page\nPrint ST page", "Druckt die ST-Seite\nST-Seite drucken"},
-    {cmd::kPrintSTEpisodes, "Prints the ST episodes\nPrint ST episodes",
-     "Druckt die ST-Episoden\nST-Episoden drucken"},
-    {cmd::kPrintPMTemplates, "Prints the pacemaker templates\nPrint pacemaker templates",
-     "Druckt die Schrittmacherklassen\nSchrittmacherklassen drucken"},
-    {cmd::kPrintHRV, "Prints the heart-rate variability\nPrint HRV",
-     "Druckt die Herzfrequenzvariabilität\nHRV drucken"},
     {CRecorderArea::kCmdStartMonitor, "Starts the live ECG of the connected recorder\nStart monitor",
      "Startet das Live-EKG des angeschlossenen Rekorders\nMonitor starten"},
     {ids::kIdsPrintOptionsCaption, "Print options", "Druckoptionen"},
@@ -512,22 +467,6 @@ constexpr platform::TextRow kCoreTexts[] = {
     {kMenuPrintWholeReport, "&Print report...", "Bericht &drucken..."},
     {kMenuFilePrint, "Print &directly...\tCtrl+P", "Dru&cken...\tStrg+P"},
     {kPopupPrintPart, "Print p&art", "&Teil drucken"},
-    {kMenuPrintLetters, "&Narrative letters", "&Arztbriefe"},
-    {kMenuPrintSummary, "&Summary report", "&Befundbericht"},
-    {kMenuPrintHREvents, "&Heart-rate events", "&Herzfrequenzereignisse"},
-    {kMenuPrintHourlyTables, "Hourly &tables", "&Stundentabellen"},
-    {kMenuPrintEventChart, "&Event chart", "&Ereignisgrafik"},
-    {kMenuPrintExtremes, "Heart-rate and RR e&xtremes", "Herzfrequenz- und RR-E&xtreme"},
-    {kMenuPrintSinusExtremes, "S&inus-rate and NN extremes", "S&inusfrequenz- und NN-Extreme"},
-    {kMenuPrintExamples, "ECG ex&amples", "EK&G-Beispiele"},
-    {kMenuPrintSamples, "&User event strips", "Ben&utzerereignisse"},
-    {kMenuPrintMarkerStrips, "&Marker strips", "&Markerstreifen"},
-    {kMenuPrintFullDisclosure, "&Full disclosure", "&Voll-EKG"},
-    {kMenuPrintSTPage, "ST pa&ge", "S&T-Seite"},
-    {kMenuPrintSTEpisodes, "ST e&pisodes", "ST-E&pisoden"},
-    {kMenuPrintTemplates, "Temp&lates", "&Klassen"},
-    {kMenuPrintPMTemplates, "Pa&cemaker templates", "S&chrittmacherklassen"},
-    {kMenuPrintHRV, "Heart-rate &variability", "Herzfrequenzva&riabilität"},
     {kMenuFilePrintPreview, "Print pre&view", "&Seitenansicht"},
     {kMenuExportReportPdf, "Report as PD&F", "Bericht als PD&F"},
     {kMenuRRExport, "&RR intervals as text...", "&RR-Intervalle als Text..."},
@@ -618,6 +557,10 @@ constexpr platform::TextRow kCoreTexts[] = {
 
 // --- Menus -----------------------------------------------------------------------------------------
 
+// Stands for the report parts' lines, one for each part that has one, in the part table's order;
+// their texts come with the parts.
+constexpr int kPrintPartLines = -2;
+
 constexpr MenuLine kMainMenu[] = {
     {0, 0, ids::kIdsMenuFile},
     {1, cmd::kFileNew, kMenuFileNew},
@@ -697,22 +640,7 @@ constexpr MenuLine kMainMenu[] = {
     {1, cmd::kPrintWholeReport, kMenuPrintWholeReport},
     {1, cmd::kFilePrint, kMenuFilePrint},
     {1, 0, kPopupPrintPart},
-    {2, cmd::kPrintLetters, kMenuPrintLetters},
-    {2, cmd::kPrintSummary, kMenuPrintSummary},
-    {2, cmd::kPrintHREvents, kMenuPrintHREvents},
-    {2, cmd::kPrintHourlyTables, kMenuPrintHourlyTables},
-    {2, cmd::kPrintEventChart, kMenuPrintEventChart},
-    {2, cmd::kPrintExtremes, kMenuPrintExtremes},
-    {2, cmd::kPrintSinusExtremes, kMenuPrintSinusExtremes},
-    {2, cmd::kPrintExamples, kMenuPrintExamples},
-    {2, cmd::kPrintSamples, kMenuPrintSamples},
-    {2, cmd::kPrintMarkerStrips, kMenuPrintMarkerStrips},
-    {2, cmd::kPrintFullDisclosure, kMenuPrintFullDisclosure},
-    {2, cmd::kPrintSTPage, kMenuPrintSTPage},
-    {2, cmd::kPrintSTEpisodes, kMenuPrintSTEpisodes},
-    {2, cmd::kPrintTemplates, kMenuPrintTemplates},
-    {2, cmd::kPrintPMTemplates, kMenuPrintPMTemplates},
-    {2, cmd::kPrintHRV, kMenuPrintHRV},
+    {2, kPrintPartLines},
     {1, cmd::kFilePrintPreview, kMenuFilePrintPreview},
     {1, cmd::kExportReportPdf, kMenuExportReportPdf},
     {1, export_cmd::kRRExport, kMenuRRExport},
@@ -1005,7 +933,11 @@ win::Menu BuildMenu(std::span<const MenuLine> lines, const platform::ResourcePac
     levels.resize(depth + 1);
     win::Menu& menu = *levels[depth];
     const std::string text = line.text == 0 ? std::string() : pack.FindString(line.text).value_or("");
-    if (line.id == -1) {
+    if (line.id == kPrintPartLines) {
+      for (const TPrintPartRow& row : PrintPartTable())
+        if (row.menu.english != nullptr)
+          menu.AppendItem(row.commands[0], pack.FindString(PrintPartMenuText(row)).value_or(""));
+    } else if (line.id == -1) {
       menu.AppendSeparator();
     } else if (line.id == 0) {
       levels.push_back(&menu.AppendPopup(text));

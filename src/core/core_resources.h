@@ -22,7 +22,8 @@ void AddCoreResources(platform::ResourcePack& pack);
 std::string CoreText(int id);
 
 // One line of a menu template: depth 0 lies in the menu itself, depth 1 in the pop-up opened by the
-// line above it at depth 0, and so on. id 0 with a text opens a pop-up; id -1 is a separator.
+// line above it at depth 0, and so on. id 0 with a text opens a pop-up; id -1 is a separator; id -2
+// stands for the report parts' "Print part" lines.
 struct MenuLine {
   int depth;
   int id;

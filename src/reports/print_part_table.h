@@ -4,9 +4,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "document/profile_keys.h"
+#include "platform/resources.h"
 
 class CZK470Doc;
 class SettingsStore;
@@ -38,6 +40,16 @@ struct TPrintPartBox {
   int cy;
 };
 
+// A part's line under "Print part" in the main menu, which runs its first command, and that
+// command's prompt (the status-bar text, a line end, the tool tip), in every language. A part
+// without a line leaves the texts null.
+struct TPrintPartMenu {
+  const char* english;
+  const char* german;
+  const char* prompt_english;
+  const char* prompt_german;
+};
+
 // One report part of the printed report: the commands that print it alone, the "Print\User"
 // switch that puts it into the whole report with its check box, and how it is made. The one place a part's
 // command and switch are named: the part's page count, the options page and the view's print commands all
@@ -54,9 +66,13 @@ struct TPrintPartRow {
   TPrintPartFactory factory;
   // The one-channel variant, when "Print\Full_Dislcosure" "Channels" is not 2.
   TPrintPartFactory single_channel_factory;
+  // Initialised without braces, which the check of the text tables reads as the struct's end.
+  TPrintPartMenu menu = TPrintPartMenu();  // null texts: no menu line
+  // The part's own texts, when it does not add them itself.
+  std::span<const platform::TextRow> texts = std::span<const platform::TextRow>();
 };
 
-// The 17 parts in their fixed printing order.
+// The parts in their fixed printing order, which is also the order of their menu lines.
 const std::vector<TPrintPartRow>& PrintPartTable();
 
 // Whether the part prints for the command: its own command, or the whole report with its switch on.
@@ -67,3 +83,11 @@ const TPrintPartRow* FindPrintPart(int command);
 
 // The rows with a "Print\User" switch, in the order of their boxes on the "Report contents" page.
 std::vector<const TPrintPartRow*> PrintPartSwitchRows();
+
+// The id of the text of a part's menu line: the parts' own run, indexed by the row's number.
+inline constexpr int kPrintPartMenuTextFirst = 20160;
+constexpr int PrintPartMenuText(const TPrintPartRow& row) { return kPrintPartMenuTextFirst + row.number; }
+
+// Adds the parts' menu texts, their commands' prompts and the texts their rows hold: German to the
+// German pack, English to every other one.
+void AddPrintPartTexts(platform::ResourcePack& pack);

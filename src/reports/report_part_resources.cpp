@@ -2,6 +2,7 @@
 
 #include "document/document_strings.h"
 #include "platform/resources.h"
+#include "reports/print_part_table.h"
 #include "reports/printer_base.h"
 
 namespace {
@@ -36,4 +37,5 @@ constexpr platform::TextRow kReportPartTexts[] = {
 void AddReportPartResources(platform::ResourcePack& pack) {
   pack.AddTexts(kReportPartTexts);
   pack.AddTexts(document::SharedUnitTexts());
+  AddPrintPartTexts(pack);
 }

@@ -46,5 +46,6 @@ inline constexpr int kIdsHRLegendMax = layout_ids::kHRLegendMax;
 inline constexpr int kIdsTimeCaption = view_ids::kTimeCaption;
 inline constexpr int kIdsRateUnit = statstr::kRateUnit;
 
-// Adds the texts of the report parts: German to the German pack, English to every other one.
+// Adds the texts of the report parts, their menu lines and their commands' prompts: German to the German
+// pack, English to every other one.
 void AddReportPartResources(platform::ResourcePack& pack);

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/progress_window.h"
@@ -39,6 +40,7 @@
 #include "reports/export_resources.h"
 #include "reports/parts/print_pm_templates.h"
 #include "reports/parts/print_template_pages.h"
+#include "reports/print_part_table.h"
 #include "tools/tool_texts.h"
 #include "views/caption_areas.h"
 #include "views/dialogs/auto_scroll_dlg.h"
@@ -209,6 +211,44 @@ TEST_F(ResourcePacksTest, EveryDialogAndMenuLineHasItsGermanText) {
     CollectUntranslated(*english, *german, "menu " + std::to_string(id), faults);
   }
   EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+// The pop-up of a menu whose lines run the command; nullptr when none does.
+const win::Menu* PopupRunning(const win::Menu& menu, int command) {
+  for (size_t i = 0; i < menu.Count(); ++i) {
+    const win::MenuItem& item = menu.At(i);
+    if (!item.popup) continue;
+    for (size_t k = 0; k < item.popup->Count(); ++k)
+      if (item.popup->At(k).id == command) return item.popup.get();
+    if (const win::Menu* deeper = PopupRunning(*item.popup, command)) return deeper;
+  }
+  return nullptr;
+}
+
+// The main menu's "Print part" lines are the part table's: a line for each part that has one, in
+// the table's order, running the part's first command with the part's menu text and prompt in the
+// language shown; the part printed at a position has no line.
+TEST_F(ResourcePacksTest, PrintPartLinesFollowThePartTable) {
+  const TPrintPartRow& first = PrintPartTable().front();
+  for (const bool german : {false, true}) {
+    ServeLanguage(german ? "ZK470Ger" : "ZK470Eng");
+    const std::optional<win::Menu> menu = LoadMenuResource(core_ids::kDocumentResource);
+    ASSERT_TRUE(menu.has_value());
+    const win::Menu* print_part = PopupRunning(*menu, first.commands[0]);
+    ASSERT_NE(print_part, nullptr) << german;
+    std::vector<std::pair<int, std::string>> shown;
+    for (size_t i = 0; i < print_part->Count(); ++i)
+      shown.emplace_back(print_part->At(i).id, print_part->At(i).text);
+    std::vector<std::pair<int, std::string>> wanted;
+    for (const TPrintPartRow& row : PrintPartTable()) {
+      if (row.menu.english == nullptr) continue;
+      wanted.emplace_back(row.commands[0], german ? row.menu.german : row.menu.english);
+      EXPECT_EQ(platform::LoadString(row.commands[0]),
+                german ? row.menu.prompt_german : row.menu.prompt_english);
+    }
+    EXPECT_EQ(shown, wanted) << german;
+    EXPECT_EQ(PopupRunning(*menu, cmd::kPrintEventStrips), nullptr);
+  }
 }
 
 // The access key of a text (the character after a single "&"), folded to lower case, Umlauts
