@@ -210,6 +210,7 @@ bool CZK470Doc::ResetToUntitled() {
   raw_data_ = std::make_unique<TRawECGData>(&info_list_);
   // The empty store has no channels: nothing may still speak of the closed recording's.
   channel_count_ = 0;
+  host_->StatusChanged();
   patient_ = TPatientData(clock_);
   recording_ = TRecordingData(clock_);
   recording_.extremes = extremes_;

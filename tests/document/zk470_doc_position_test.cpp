@@ -367,7 +367,11 @@ TEST_F(DocumentPosition, ViewsAlwaysFindASampleStore) {
 }
 
 TEST_F(DocumentPosition, ResetToUntitledLetsTheRecordingGo) {
+  const int status_changes = host_.status_changes;
   EXPECT_TRUE(doc_->ResetToUntitled());
+  // The status bar must not go on naming the closed recording's channels.
+  EXPECT_GT(host_.status_changes, status_changes);
+  EXPECT_EQ(doc_->GetChannelCount(), 0);
   EXPECT_EQ(doc_->GetTitle(), "Untitled");
   EXPECT_TRUE(doc_->GetPathName().empty());
   EXPECT_FALSE(doc_->IsFileHeld());
