@@ -20,6 +20,7 @@
 #include "views/strip_recording.h"
 #include "views/window_area.h"
 #include "win/command_target.h"
+#include "win/win_fixture.h"
 #include "win/window.h"
 
 namespace {
@@ -235,12 +236,6 @@ TEST_F(PMTemplatePage, MoveAndMergeTargetsArePacemakerClassesNotPageRows) {
 // opens over its area.
 TEST_F(PMTemplatePage, TheKeysSelectAClassAndMergeItByItsMenu) {
   Page().SetFocus();
-  const auto press = [](int key, bool shift = false) {
-    win::Windows().SetKeyDown(win::kVkShift, shift);
-    win::Windows().PressKey(key);
-    win::Windows().SetKeyDown(win::kVkShift, false);
-    win::Windows().RunPending();
-  };
   struct Step {
     int key;
     int want_row;
@@ -248,7 +243,7 @@ TEST_F(PMTemplatePage, TheKeysSelectAClassAndMergeItByItsMenu) {
   const Step steps[] = {{win::kVkLeft, 0},  {win::kVkRight, 1}, {win::kVkDown, 2}, {win::kVkUp, 0},
                         {win::kVkRight, 1}, {win::kVkRight, 2}, {win::kVkRight, 2}};
   for (const Step& step : steps) {
-    press(step.key);
+    win::testing_support::PressKeyAndRun(step.key);
     EXPECT_EQ(Page().SelectedRow(), step.want_row) << "after key " << step.key;
   }
   std::vector<gfx::Point> shown;
@@ -256,7 +251,7 @@ TEST_F(PMTemplatePage, TheKeysSelectAClassAndMergeItByItsMenu) {
     shown.push_back(request.screen_point);
     return CPMTemplateWnd::kCmdMergeFirst + 0;
   });
-  press(win::kVkF10, true);
+  win::testing_support::PressKeyAndRun(win::kVkF10, true);
   ASSERT_EQ(shown.size(), 1u);
   const gfx::Rect r = harness_->RectOf(kFirstAreaRow + 2);
   EXPECT_EQ(shown[0], Page().ClientToScreen(gfx::Point{r.left + 5, r.top + 5}));

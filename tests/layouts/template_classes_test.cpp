@@ -16,6 +16,7 @@
 #include "platform/process_context.h"
 #include "platform/resources.h"
 #include "win/controls.h"
+#include "win/win_fixture.h"
 
 namespace templatetest {
 namespace {
@@ -142,12 +143,6 @@ TEST_F(TemplateClasses, TheKeysSelectAClassAndMoveItByItsMenu) {
   ASSERT_EQ(Rows()[3].family, kVES);
   Doc().SetTemplateCursorRow(0);
   Classes().SetFocus();
-  const auto press = [](int key, bool shift = false) {
-    win::Windows().SetKeyDown(win::kVkShift, shift);
-    win::Windows().PressKey(key);
-    win::Windows().SetKeyDown(win::kVkShift, false);
-    win::Windows().RunPending();
-  };
   struct Step {
     int key;
     int want_row;
@@ -155,7 +150,7 @@ TEST_F(TemplateClasses, TheKeysSelectAClassAndMoveItByItsMenu) {
   const Step steps[] = {{win::kVkLeft, 0},  {win::kVkRight, 1}, {win::kVkDown, 3},  {win::kVkUp, 0},
                         {win::kVkRight, 1}, {win::kVkRight, 2}, {win::kVkRight, 3}, {win::kVkRight, 3}};
   for (const Step& step : steps) {
-    press(step.key);
+    win::testing_support::PressKeyAndRun(step.key);
     EXPECT_EQ(Doc().GetTemplateCursorRow(), step.want_row) << "after key " << step.key;
   }
   EXPECT_NE(Dump(3).find("SetBkColor 0xFF0000"), std::string::npos) << "the selection is drawn";
@@ -176,7 +171,7 @@ TEST_F(TemplateClasses, TheKeysSelectAClassAndMoveItByItsMenu) {
       EXPECT_TRUE(item != nullptr && item->check == 1) << "the menu speaks of the selected class";
       return move.choose;
     });
-    press(win::kVkF10, true);
+    win::testing_support::PressKeyAndRun(win::kVkF10, true);
     ASSERT_EQ(shown.size(), 1u);
     const gfx::Rect r = Browser(3).StoredRect();
     EXPECT_EQ(shown[0], Classes().ClientToScreen(gfx::Point{r.left + 5, r.top + 5}));

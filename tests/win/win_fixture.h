@@ -59,4 +59,12 @@ class WinTest : public ::testing::Test {
   size_t next_step_ = 0;
 };
 
+// A key pressed as a user does, Shift held or not, and what it posted run.
+inline void PressKeyAndRun(int key, bool shift = false) {
+  Windows().SetKeyDown(kVkShift, shift);
+  Windows().PressKey(key);
+  Windows().SetKeyDown(kVkShift, false);
+  Windows().RunPending();
+}
+
 }  // namespace win::testing_support
