@@ -76,8 +76,30 @@ std::optional<std::string> FinishPendingRename(const std::string& path) {
   if (!report.abandoned.empty())
     (void)win::CurrentPrompt().MessageBox(document::AbandonedStepsText(report.abandoned),
                                           win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
+  // What a run killed before its rename's journal was written left beside the recording goes,
+  // as the next opening of the recording would clear it: the command may never get that far.
+  (void)document::RemoveLeftoverWorkFiles(AutomationDispatcher::FolderOf(path));
   if (where == path && report.finished.empty()) return std::nullopt;
   return document::ExistingFile(where);
+}
+
+// The path itself when it names an existing recording (its ".QRS", in any case): the name the last
+// command wrote into its result file, which a rename after the patient gave a longer name than the
+// five characters the folder's search finds.
+std::optional<std::string> ExactRecording(const std::string& path) {
+  if (document::LastThreeUpper(path) != "QRS") return std::nullopt;
+  const std::optional<std::string> existing = document::ExistingFile(path);
+  std::error_code ec;
+  if (!existing || !fs::is_regular_file(*existing, ec)) return std::nullopt;
+  return existing;
+}
+
+// The recordings a command may work on: where a rename cut short went, else the recording the path
+// names, else the five-character ones of its folder.
+std::vector<fs::path> RecordingsFor(const std::string& path, const std::optional<std::string>& finished) {
+  if (finished) return {*finished};
+  if (const std::optional<std::string> exact = ExactRecording(path)) return {*exact};
+  return AutomationDispatcher::FindFiveCharacterFiles(AutomationDispatcher::FolderOf(path), "QRS");
 }
 
 // The code a command ends with when an error escapes it.
@@ -252,8 +274,7 @@ void AutomationDispatcher::RunOpenRecording() {
   const std::string result_file = info.GetPathParameter(1);
   const fs::path folder = FolderOf(path);
   const std::optional<std::string> finished = FinishPendingRename(path);
-  const std::vector<fs::path> recordings =
-      finished ? std::vector<fs::path>{*finished} : FindFiveCharacterFiles(folder, "QRS");
+  const std::vector<fs::path> recordings = RecordingsFor(path, finished);
   const std::vector<fs::path> pdfs = FindFiveCharacterFiles(folder, "PDF");
   std::optional<std::string> recording;
   std::optional<std::string> pdf;
@@ -336,7 +357,7 @@ void AutomationDispatcher::RunUpdateRecording() {
   // The path as passed, found as opening finds a recording's files: a recording read out on
   // another system spells its extensions in lower case.
   std::string to_open = finished.value_or(document::ExistingFile(path).value_or(path));
-  if (!finished && FindFiveCharacterFiles(FolderOf(path), "QRS").empty()) {
+  if (RecordingsFor(path, finished).empty()) {
     const std::optional<std::string> chosen = AskForRecording();
     if (!chosen) {
       End(kExitUpdateNoRecording);
@@ -420,8 +441,7 @@ void AutomationDispatcher::RunDeleteRecording() {
   const std::string path = info.GetPathParameter(0);
   std::string qrs;
   const std::optional<std::string> finished = FinishPendingRename(path);
-  const std::vector<fs::path> found =
-      finished ? std::vector<fs::path>{*finished} : FindFiveCharacterFiles(FolderOf(path), "QRS");
+  const std::vector<fs::path> found = RecordingsFor(path, finished);
   if (!found.empty()) {
     // The recording of the given folder, not a file of that name in the current directory.
     qrs = found.front().string();

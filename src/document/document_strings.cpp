@@ -95,13 +95,15 @@ constexpr platform::TextRow kDocumentTexts[] = {
     {strings::kStepsAbandoned,
      "A replacement of recording files that was cut short could not be finished, because files it "
      "names have changed since. So that no recording is given another recording's files, these "
-     "files were left as they are:\n%s",
+     "files were left as they are or set aside under a name ending in \".KEPT\":\n%s",
      "Ein abgebrochenes Ersetzen von Aufzeichnungsdateien konnte nicht abgeschlossen werden, weil "
      "sich Dateien, die es betrifft, seither geändert haben. Damit keine Aufzeichnung die Dateien "
-     "einer anderen erhält, blieben diese Dateien, wie sie sind:\n%s"},
+     "einer anderen erhält, blieben diese Dateien, wie sie sind, oder wurden unter einem Namen "
+     "mit der Endung \".KEPT\" beiseitegelegt:\n%s"},
     {strings::kAbandonedReplace, "%s (was to replace %s)", "%s (sollte %s ersetzen)"},
     {strings::kAbandonedRename, "%s (was to be renamed to %s)", "%s (sollte in %s umbenannt werden)"},
     {strings::kAbandonedRemove, "%s (was to be removed)", "%s (sollte entfernt werden)"},
+    {strings::kAbandonedSetAside, "%s (set aside from %s)", "%s (beiseitegelegt, war %s)"},
     {strings::kRenamePending,
      "A replacement or renaming of its files that was cut short could not be finished:\n%s",
      "Ein abgebrochenes Ersetzen oder Umbenennen ihrer Dateien konnte nicht abgeschlossen werden:\n%s"},

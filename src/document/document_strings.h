@@ -42,6 +42,7 @@ inline constexpr int kAbandonedReplace = 33381;  // "%s" the file kept, "%s" the
 inline constexpr int kAbandonedRename = 33382;   // "%s" the file, "%s" its new name
 inline constexpr int kAbandonedRemove = 33383;   // "%s" the file
 inline constexpr int kRenamePending = 33384;     // "%s": the journals, one a line
+inline constexpr int kAbandonedSetAside = 33385;  // "%s" the file under its kept name, "%s" where it was
 // "%s": the backup's path. The reason follows: not a file, or the system's text ("%s").
 inline constexpr int kBackupNotRefreshed = 33390;
 inline constexpr int kBackupNotAFile = 33391;

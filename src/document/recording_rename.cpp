@@ -357,6 +357,11 @@ std::vector<Step> PlanMoves(const std::filesystem::path& folder, const std::vect
       continue;
     const std::string extension = name.substr(old_stem.size());
     if (extension.find('.', 1) != std::string::npos || extension.find('~') != std::string::npos) continue;
+    // A folder, a pipe or a device at a member's name holds none of the recording: it stays, and
+    // the file written under the new name (the backup) takes its place there.
+    if (struct stat info {}; ::lstat((folder / name).c_str(), &info) != 0 ||
+                             !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
+      continue;
     std::string to = new_stem + UpperExtension(extension);
     if (to == name) continue;
     // A folder split by an older version: the spelling already in place stays.
@@ -523,11 +528,29 @@ bool CompleteSteps(const std::filesystem::path& folder, const std::vector<Step>&
   return complete;
 }
 
-// Whether a step after index moves a file to or from name: what an earlier step put there need
-// not stay.
-bool TouchedLater(const std::vector<Step>& steps, size_t index, const std::string& name) {
-  return std::any_of(steps.begin() + static_cast<std::ptrdiff_t>(index) + 1, steps.end(),
-                     [&](const Step& later) { return later.from == name || later.to == name; });
+// The name of the document file a journal brings its files to: where the journal's own document
+// file moves (a rename), else that name itself (a replacement). Every step that puts a file in
+// place puts it beside that one.
+std::string Destination(const std::vector<Step>& steps, const std::string& owner) {
+  for (const Step& step : steps)
+    if (step.kind == 'R' && step.from == owner) return step.to;
+  return owner;
+}
+
+// Whether the document file at destination is the one the journal put or found there. When
+// another recording took the name meanwhile, no file of the set may join it.
+bool DestinationIsOurs(const std::filesystem::path& folder, const std::vector<Step>& steps,
+                       const std::string& destination) {
+  const Step* first = nullptr;
+  const Step* last_made = nullptr;
+  for (const Step& step : steps) {
+    if (step.kind == 'D' || step.to != destination) continue;
+    if (first == nullptr) first = &step;
+    if (!Exists(folder / step.from)) last_made = &step;
+  }
+  if (first == nullptr) return true;
+  const FileIdentity now = Identify(folder / destination);
+  return last_made != nullptr ? now == last_made->from_id : now == first->to_id;
 }
 
 AbandonedRenameStep::Kind AbandonedKind(char kind) {
@@ -550,28 +573,60 @@ bool Abandon(const std::filesystem::path& folder, const Step& step, const FileId
   return true;
 }
 
+// Moves a file of the set out of the way of the recording that took its name: to its kept name,
+// which no clean-up takes and no lookup finds. False when it cannot: the journal then stays.
+bool SetAside(const std::filesystem::path& folder, const std::string& name, const std::string& kept,
+              std::vector<AbandonedRenameStep>& abandoned) {
+  platform::FileStep();
+  if (!platform::MoveFile(folder / name, folder / kept, /*overwrite=*/false)) return false;
+  abandoned.push_back({AbandonedRenameStep::Kind::kSetAside, (folder / kept).string(), (folder / name).string()});
+  return true;
+}
+
+// One step of a journal whose destination another recording took: nothing of the set joins it.
+// What is still under its own name stays there, a temp file under its kept name; what was put in
+// place already, or was to be removed, is set aside. Whether the step is dealt with.
+bool KeepApart(const std::filesystem::path& folder, const Step& step, std::vector<AbandonedRenameStep>& abandoned) {
+  const FileIdentity from_now = Identify(folder / step.from);
+  if (step.kind == 'D') {
+    if (!from_now.exists) return true;
+    if (from_now != step.from_id) return Abandon(folder, step, from_now, abandoned);
+    return SetAside(folder, step.from, step.from + std::string(kKeptSuffix), abandoned);
+  }
+  if (from_now.exists) return Abandon(folder, step, from_now, abandoned);
+  // Made: the file it put in place goes aside unless it was replaced since.
+  if (Identify(folder / step.to) != step.from_id) return true;
+  const std::string kept = (step.kind == 'W' ? step.from : step.to) + std::string(kKeptSuffix);
+  return SetAside(folder, step.to, kept, abandoned);
+}
+
 // Makes the steps of a journal with identities that are not made yet, each only where both its
-// files are the ones the journal saw. Once one is not, or a made step's file has since been
-// replaced, the set is broken: that step and every later one not made yet are abandoned, so no
-// file of the set joins files that are not its own. Whether every step is made or abandoned.
+// files are the ones the journal saw: a step whose files changed is abandoned alone, and the
+// other files of the set still go where the journal sends them. Only when the destination's
+// document file is no longer the set's does nothing join it: the set is kept apart. Whether every
+// step is made, abandoned or set aside.
 bool CompleteCheckedSteps(const std::filesystem::path& folder, const std::vector<Step>& steps,
-                          std::vector<AbandonedRenameStep>& abandoned) {
+                          const std::string& owner, std::vector<AbandonedRenameStep>& abandoned) {
   bool complete = true;
-  bool broken = false;
-  for (size_t i = 0; i < steps.size(); ++i) {
-    const Step& step = steps[i];
+  if (!DestinationIsOurs(folder, steps, Destination(steps, owner))) {
+    for (const Step& step : steps)
+      if (!KeepApart(folder, step, abandoned)) complete = false;
+    return complete;
+  }
+  // What a target is to hold when its step comes, where an abandoned step left it unchanged.
+  std::map<std::string, FileIdentity> left_as_was;
+  for (const Step& step : steps) {
     const bool moves = step.kind != 'D';
     const FileIdentity from_now = Identify(folder / step.from);
-    if (!from_now.exists) {
-      if (moves && !TouchedLater(steps, i, step.to) && Identify(folder / step.to) != step.from_id)
-        broken = true;
-      continue;
-    }
-    if (broken || from_now != step.from_id || (moves && Identify(folder / step.to) != step.to_id)) {
-      broken = true;
+    if (!from_now.exists) continue;
+    const auto was = left_as_was.find(step.to);
+    const FileIdentity& expected = was != left_as_was.end() ? was->second : step.to_id;
+    if (from_now != step.from_id || (moves && Identify(folder / step.to) != expected)) {
+      if (moves) left_as_was.emplace(step.to, expected);
       if (!Abandon(folder, step, from_now, abandoned)) complete = false;
       continue;
     }
+    if (moves) left_as_was.erase(step.to);
     const std::filesystem::path from = folder / step.from;
     const int made = moves ? ::rename(from.c_str(), (folder / step.to).c_str()) : ::unlink(from.c_str());
     if (made != 0) complete = false;
@@ -607,7 +662,8 @@ void FinishJournal(const std::filesystem::path& folder, const std::filesystem::p
   }
 
   const bool complete =
-      read->checked ? CompleteCheckedSteps(folder, steps, report.abandoned) : CompleteSteps(folder, steps);
+      read->checked ? CompleteCheckedSteps(folder, steps, journal_owner, report.abandoned)
+                    : CompleteSteps(folder, steps);
   (void)SyncFolder(folder);
   if (complete) {
     ::unlink(journal.c_str());
@@ -640,6 +696,26 @@ std::string FinishInterruptedRename(const std::string& qrs_path, RenameFinishRep
   return result;
 }
 
+bool RecordingNameIsFree(const std::filesystem::path& folder, const std::string& stem) {
+  const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
+  (void)FinishInterruptedRename((dir / (stem + ".QRS")).string());
+  const auto of_stem = [&](std::string_view name) {
+    return name.size() > stem.size() && name[stem.size()] == '.' &&
+           platform::FileNameEqualNoCase(name.substr(0, stem.size()), stem);
+  };
+  std::error_code ec;
+  const std::optional<std::vector<std::string>> names = FolderNames(dir, ec);
+  if (!names) return false;
+  for (const std::string& name : *names) {
+    if (of_stem(name)) return false;
+    if (!IsRenameJournalName(name)) continue;
+    if (const std::optional<Journal> journal = ReadJournal(dir / name))
+      for (const Step& step : journal->steps)
+        if (of_stem(step.to)) return false;
+  }
+  return true;
+}
+
 std::string AbandonedStepsText(const std::vector<AbandonedRenameStep>& abandoned) {
   std::string lines;
   for (const AbandonedRenameStep& step : abandoned) {
@@ -653,6 +729,9 @@ std::string AbandonedStepsText(const std::vector<AbandonedRenameStep>& abandoned
         break;
       case AbandonedRenameStep::Kind::kRemove:
         lines += FormatText(DocString(strings::kAbandonedRemove), step.file);
+        break;
+      case AbandonedRenameStep::Kind::kSetAside:
+        lines += FormatText(DocString(strings::kAbandonedSetAside), step.file, step.target);
         break;
     }
   }

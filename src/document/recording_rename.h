@@ -33,9 +33,10 @@ struct RecordingRenameResult {
 // A step of a rename or replacement cut short that was not made, because a file it names changed
 // after its journal was written: both files stay. file: what the step would have moved or removed,
 // a temp file under its kept name ("<temp>.KEPT", which no clean-up takes); target: the file it
-// would have replaced or become, empty for a removal.
+// would have replaced or become, empty for a removal. kSetAside: another recording took the name
+// the set was going to, so a file of the set was moved from target to its kept name file.
 struct AbandonedRenameStep {
-  enum class Kind { kRename, kPutInPlace, kRemove };
+  enum class Kind { kRename, kPutInPlace, kRemove, kSetAside };
   Kind kind = Kind::kRename;
   std::string file;
   std::string target;
@@ -55,6 +56,12 @@ struct RenameFinishReport {
 // when nothing was pending). A journal whose steps are all made or abandoned is removed; report,
 // when given, receives what was abandoned, what is still pending and what was finished.
 std::string FinishInterruptedRename(const std::string& qrs_path, RenameFinishReport* report = nullptr);
+
+// Whether a new recording may take the base name stem in folder: a rename or replacement cut short
+// that concerns "<stem>.QRS" is finished first, and then no entry is named "<stem>." + anything in
+// any case (a member, a journal, a temp or a kept file), and no journal still pending brings a file
+// to that name. So a new recording never takes over another one's files or pending steps.
+bool RecordingNameIsFree(const std::filesystem::path& folder, const std::string& stem);
 
 // The user's text for abandoned steps, in the program's language, naming the files.
 std::string AbandonedStepsText(const std::vector<AbandonedRenameStep>& abandoned);

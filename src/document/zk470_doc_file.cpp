@@ -748,8 +748,7 @@ bool CZK470Doc::RenameRecordingByPatient() {
   // The saved file is a new one under the new name: the lock must follow it.
   (void)RelockHeldFile(new_qrs);
   modified_ = false;
-  // The rename writes the backup with the recording, but a folder at the backup's name moves along
-  // and keeps its place.
+  // The rename writes the backup with the recording; a write that failed leaves none.
   const std::string backup = BackupOf(new_qrs);
   std::error_code backup_error;
   if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(backup, backup_error)))

@@ -181,13 +181,9 @@ bool MoveInTurn(const std::vector<Move>& planned) {
 }  // namespace
 
 std::string FreeRecordingBaseName(const std::filesystem::path& folder, const std::string& base) {
-  // Every sample kind counts: the document opens the first one it finds under its name.
-  constexpr std::string_view kRecordingExtensions[] = {".QRS", ".BAK", ".CMP", ".TAP", ".RX3",
-                                                       ".KZC", ".KHI", ".PID", ".VQN"};
-  for (const std::string_view extension : kRecordingExtensions)
-    if (platform::FindFileNoCase(folder, base + std::string(extension)))
-      return NextFreeRecordingNumber(folder);
-  return base;
+  // Any file of the name counts, a companion or a pending step of another recording too: the
+  // document would take them for its own.
+  return document::RecordingNameIsFree(folder, base) ? base : NextFreeRecordingNumber(folder);
 }
 
 std::string NewRecordingBaseName(std::string_view last_name, std::string_view first_name,
@@ -249,8 +245,11 @@ std::string NameNewRecording(CZK470Doc& doc, std::string_view last_name, std::st
 
   // A target name already taken in any case, by a symbolic link too, is never moved over: the
   // journaled step would replace what is there, and a second spelling would hide the recording.
+  // Nor is a name that another recording's companions, leftovers or pending steps still hold:
+  // the new recording would take them over.
   for (const Move& move : planned)
     if (platform::FindFileNoCase(folder, fs::path(move.to).filename().string())) return work_qrs;
+  if (!document::RecordingNameIsFree(folder, base)) return work_qrs;
 
   // Work files in the data directory itself go in place as one step: a crash leaves either the
   // work files (cleared by the next run) or, once the next run finishes the journal, the whole

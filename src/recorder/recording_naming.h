@@ -21,10 +21,10 @@ std::string NewRecordingBaseName(std::string_view last_name, std::string_view fi
 // names it so.
 std::string NextFreeRecordingNumber(const std::filesystem::path& folder);
 
-// base when no entry of folder (a symbolic link too, dangling or not) holds a file name of a
-// recording of that base name in any case (document, backup, samples of any kind, voice, voice
-// index); else the next free number, so that a new recording neither replaces nor joins another
-// one. Empty when no number is free.
+// base when no entry of folder (a symbolic link too, dangling or not) is named after it in any case
+// (document, backup, samples of any kind, voice, voice index, reference files, a journal, a temp or
+// kept file) and no pending rename brings files to it; else the next free number, so that a new
+// recording neither replaces nor joins another one. Empty when no number is free.
 std::string FreeRecordingBaseName(const std::filesystem::path& folder, const std::string& base);
 
 // Gives the document's work files 6 (".QRS"), 7 (samples) and 8 (voice, when there is one) their
@@ -37,7 +37,7 @@ std::string FreeRecordingBaseName(const std::filesystem::path& folder, const std
 //   existing file; the target ".QRS" is returned and the work-file names are forgotten; work files
 //   in the data directory itself move as one journaled step (ReplaceRecordingFiles);
 // - when a file of that name is there alone, or any entry (a symbolic link too, dangling or not)
-//   holds a target name in any case, or a move fails, nothing in the data directory is deleted or
+//   holds a target name in any case, or the name is not free (FreeRecordingBaseName), or a move fails, nothing in the data directory is deleted or
 //   replaced, the moves made are undone, and the path of work file 6 is returned so that the
 //   recording opens from its work files.
 // Empty when there is no work file 6. User-interface thread, or the read-out's worker while the

@@ -515,6 +515,82 @@ TEST_F(DispatcherTest, CommandsFinishARenameThatACrashCutShort) {
   }
 }
 
+// The path an update wrote into its result file, the recording's new name after the patient, is
+// the next command's to use: each works on that recording, not on another of the folder that the
+// five-character search would find first.
+TEST_F(DispatcherTest, ThePathAnUpdateWroteIsTheNextCommandsToUse) {
+  const fs::path folder = Folder("renamed");
+  MakeSyntheticRecording(folder / "00001", 2, {"Anna", "Demo", "1"});
+  const fs::path result = root_ / "result.txt";
+  const auto update = [&](const std::string& path, const char* id) {
+    return std::vector<std::string>{"-UpdateRecording", path, "Anna", "Other", id, "1.1.1950", "2", "170", "60", "0",
+                                    result.string()};
+  };
+  ASSERT_EQ(Run(update((folder / "00001.QRS").string(), "U-1")), kExitDone);
+  const std::string renamed = TabFields(ReadText(result))[0];
+  ASSERT_TRUE(fs::path(renamed).filename().string().starts_with("Anna Other ")) << renamed;
+  ASSERT_TRUE(fs::exists(renamed));
+  const fs::path other = MakeSyntheticRecording(folder / "00002", 2, {"Berta", "Zweite", "2"});
+
+  Restart();
+  ASSERT_EQ(Run(update(renamed, "U-2")), kExitDone);
+  EXPECT_EQ(TabFields(ReadText(result))[0], renamed);
+  EXPECT_EQ(ReadPatient(renamed).patient_id, "U-2");
+  EXPECT_EQ(ReadPatient(other).patient_id, "2");
+
+  Restart();
+  EXPECT_EQ(Run({"-OpenRecording", renamed, result.string()}), std::nullopt);
+  EXPECT_EQ(Doc().GetPathName(), renamed);
+  EXPECT_EQ(TabFields(ReadText(result))[0], renamed);
+
+  Restart();
+  EXPECT_EQ(Run({"-DeleteRecording", renamed}), kExitDone);
+  EXPECT_FALSE(fs::exists(renamed));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_TRUE(fs::exists(folder / "00002.CMP"));
+}
+
+// A rename killed before its journal was written changed no name: an update given the new name
+// finds no such recording, and the dead run's temp files beside the old one go all the same.
+TEST_F(DispatcherTest, TempFilesOfARenameKilledBeforeItsJournalGo) {
+  const fs::path model = Folder("model");
+  MakeSyntheticRecording(model / "00001", 2, {"Anna", "Demo", "1"});
+  fs::path whole;
+  const int steps = RenameCopyKilledAt(model, 0, whole);
+  ASSERT_GT(steps, 0);
+  const std::vector<fs::path> renamed = RecordingEntries(whole);
+  ASSERT_FALSE(renamed.empty());
+  const std::string new_name = fs::path(renamed.front()).replace_extension(".QRS").filename().string();
+  const auto temps = [](const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const fs::path& entry : RecordingEntries(folder))
+      if (entry.filename().string().find('~') != std::string::npos) found.push_back(entry.filename().string());
+    return found;
+  };
+  int cases = 0;
+  for (int kill_at = 1; kill_at <= steps; ++kill_at) {
+    SCOPED_TRACE("killed at step " + std::to_string(kill_at));
+    fs::path folder;
+    ASSERT_EQ(RenameCopyKilledAt(model, kill_at, folder), -1);
+    const bool journal_written = fs::exists(folder / "00001.QRS.~RN") || !fs::exists(folder / "00001.QRS");
+    if (journal_written || temps(folder).empty()) continue;
+    ++cases;
+    // The dead run's open had begun to refresh the backup as well.
+    std::ofstream(folder / "00001.BAK.~0000ABCD") << "half a backup";
+    Restart();
+    std::ostringstream said;
+    UnattendedPrompt unattended(&said);
+    const win::ScopedPrompt unattended_guard(unattended);
+    EXPECT_EQ(Run({"-UpdateRecording", (folder / new_name).string(), "Anna", "Other", "U-7", "1.1.1950", "2", "170",
+                   "60", "0", (root_ / "result.txt").string()}),
+              kExitUpdateOpenFailed);
+    EXPECT_EQ(temps(folder), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(folder / "00001.QRS"));
+    EXPECT_EQ(ReadPatient(folder / "00001.QRS").surname, "Demo");
+  }
+  EXPECT_GT(cases, 0);
+}
+
 // A backup copy that cannot be refreshed (a folder or a pipe has its name) leaves the command done
 // and the recording saved; the caller learns it from the exit code and the result file's last
 // line, and the message, on stderr where nobody watches, names the file. Nothing waits on the pipe.

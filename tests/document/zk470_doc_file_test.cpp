@@ -798,7 +798,8 @@ TEST_F(DocumentFile, ABackupThatCannotBeRefreshedLeavesTheSaveDoneAndIsSaid) {
   };
   constexpr Case kCases[] = {{"folder, save", false, false},
                              {"pipe, save", true, false},
-                             {"folder, rename after the patient", false, true}};
+                             {"folder, rename after the patient", false, true},
+                             {"pipe, rename after the patient", true, true}};
   int number = 1;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -828,19 +829,27 @@ TEST_F(DocumentFile, ABackupThatCannotBeRefreshedLeavesTheSaveDoneAndIsSaid) {
     const std::string saved = doc_->GetPathName();
     const std::string saved_backup = document::ReplaceLastThree(saved, "BAK");
     EXPECT_EQ(ReadBytes(saved), doc_->StoreToBytes());
-    EXPECT_EQ(host_.stale_backups, (std::vector<std::string>{backup, saved_backup}));
+    // A rename leaves what is no file at the old name: the new name gets a backup of its own, and
+    // only the opening's backup, which is named, was not refreshed.
+    const std::vector<std::string> stale =
+        c.rename ? std::vector<std::string>{backup} : std::vector<std::string>{backup, saved_backup};
+    EXPECT_EQ(host_.stale_backups, stale);
     const std::vector<std::string> messages = Messages();
-    ASSERT_EQ(messages.size(), 2u);
-    for (const auto& [message, named] : {std::pair{messages[0], backup}, {messages[1], saved_backup}}) {
-      EXPECT_NE(message.find("The backup copy " + named + " could not be updated."), std::string::npos)
-          << message;
-      EXPECT_NE(message.find("not a file"), std::string::npos) << message;
+    ASSERT_EQ(messages.size(), stale.size());
+    for (size_t i = 0; i < stale.size(); ++i) {
+      EXPECT_NE(messages[i].find("The backup copy " + stale[i] + " could not be updated."), std::string::npos)
+          << messages[i];
+      EXPECT_NE(messages[i].find("not a file"), std::string::npos) << messages[i];
+    }
+    if (c.rename) {
+      EXPECT_NE(saved, qrs);
+      EXPECT_EQ(ReadBytes(saved_backup), ReadBytes(saved));
     }
     if (pipe) {
       EXPECT_EQ(pipe->Drain(), 0u);
       EXPECT_TRUE(pipe->StillThere());
     } else {
-      EXPECT_TRUE(std::filesystem::is_empty(saved_backup));
+      EXPECT_TRUE(std::filesystem::is_directory(backup) && std::filesystem::is_empty(backup));
     }
   }
 }

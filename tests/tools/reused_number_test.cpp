@@ -1,0 +1,208 @@
+// Kills an archive copy (both ways) and a rename after the patient at each file step, then puts
+// another recording under the number they left, by a plain copy of its files and by the program's
+// archive copy, and opens it: it gets nothing of the recordings whose steps were cut short.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/doc_test_support.h"
+#include "document/raw_ecg_data.h"
+#include "document/recording_files.h"
+#include "support/kill_at_step.h"
+#include "tools/archive_copy.h"
+#include "win/prompt.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using doctest::DocFixture;
+using doctest::ReadBytes;
+using doctest::RecordingContent;
+using doctest::RegularBeats;
+using doctest::WriteBytes;
+using doctest::WriteRecording;
+using testsupport::Stem;
+
+class ReusedNumber : public DocFixture {
+ protected:
+  static constexpr int kNextBeats = 77;
+  static constexpr int kNextMinutes = 3;
+
+  // What was cut short, in folder: the old recording "00001" lies in folder / kept_in.
+  struct Cut {
+    const char* name;
+    const char* kept_in;
+    std::function<void(const fs::path&)> make;
+    std::function<bool(const fs::path&)> run;  // in the killed child
+  };
+
+  // How the next recording comes under the number in folder.
+  struct Writer {
+    const char* name;
+    std::function<void(const fs::path& folder, const fs::path& next)> write;
+  };
+
+  // Recording "00001" with every kind of companion, each with bytes of its own.
+  static void MakeOld(const platform::Clock& clock, const fs::path& folder, uint8_t mark) {
+    RecordingContent content;
+    content.beats = RegularBeats(40, 50, 100);
+    WriteRecording(clock, (folder / "00001").string(), content);
+    for (const char* extension : {"PID", "VQN", "ANO", "152"})
+      WriteBytes(folder / (std::string("00001.") + extension), {mark, static_cast<uint8_t>(extension[0]), 7});
+  }
+
+  bool CopyRecording(const fs::path& source_qrs, const fs::path& target_folder) {
+    const bool back = target_folder.filename() == "data";
+    doc_->SetDataDirectory((target_folder.parent_path() / "data").string());
+    doc_->SetExportDirectory((target_folder.parent_path() / "archive").string());
+    // Over a recording of the number the copy asks first: replace it.
+    if (fs::exists(target_folder / "00001.QRS")) prompt_.QueueAnswer(win::kIdYes);
+    TArchiveCopier::Services services;
+    services.hooks.free_space = [](const fs::path&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
+    TArchiveCopier copier(*doc_, back ? kArchiveCopyBack : kArchiveCopyChosen, {source_qrs.string()}, services);
+    return copier.Run() == 0;
+  }
+
+  std::unique_ptr<CZK470Doc> NewDocument() {
+    SettingsDefaults defaults;
+    defaults.home = temp_.Path().string();
+    auto doc = std::make_unique<CZK470Doc>(profile_, clock_, defaults);
+    doc->SetHost(&host_);
+    return doc;
+  }
+
+  // The next recording opens with its own samples and no companion or backup of another; every
+  // file of the old one that the writer did not replace is under the old recording's new name or
+  // set aside under a kept name that the opening said.
+  void ExpectNextRecordingAlone(const fs::path& folder, const std::vector<std::string>& old_extensions) {
+    std::map<std::string, std::vector<uint8_t>> old_files;
+    for (const std::string& extension : old_extensions)
+      old_files[extension] = extension == "CMP" ? doctest::CmpBytes(2)
+                                                : std::vector<uint8_t>{1, static_cast<uint8_t>(extension[0]), 7};
+    prompt_.ClearLog();
+    std::unique_ptr<CZK470Doc> reader = NewDocument();
+    const fs::path qrs = folder / "00001.QRS";
+    ASSERT_TRUE(reader->OnOpenDocument(qrs.string()));
+    EXPECT_EQ(reader->GetQRSList().GetSize(), kNextBeats);
+    EXPECT_EQ(reader->GetRawECGData()->GetFileName(), (folder / "00001.CMP").string());
+    EXPECT_EQ(reader->GetRawECGData()->GetWholeMinutes(), kNextMinutes);
+    EXPECT_EQ(reader->GetVoiceFileFlag(), 0);
+    reader->CloseRecordingFile(0);
+    EXPECT_EQ(ReadBytes((folder / "00001.BAK").string()), ReadBytes(qrs.string()));
+    std::string said;
+    for (const std::string& message : Messages()) said += message + "\n";
+
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      const std::string extension = document::LastThreeUpper(name);
+      if (name.ends_with(".KEPT")) {
+        EXPECT_NE(said.find(entry.path().string()), std::string::npos) << name << " is not said:\n" << said;
+        const std::vector<uint8_t> bytes = ReadBytes(entry.path().string());
+        for (auto it = old_files.begin(); it != old_files.end(); ++it)
+          if (it->second == bytes) {
+            old_files.erase(it);
+            break;
+          }
+        continue;
+      }
+      EXPECT_EQ(name.find('~'), std::string::npos) << name;
+      if (Stem(entry.path()) == "00001") {
+        EXPECT_TRUE(extension == "QRS" || extension == "CMP" || extension == "BAK") << name;
+      } else if (const auto old = old_files.find(extension);
+                 old != old_files.end() && ReadBytes(entry.path().string()) == old->second) {
+        old_files.erase(old);
+      }
+    }
+    for (const auto& [extension, bytes] : old_files) ADD_FAILURE() << "the old recording's " << extension << " is lost";
+  }
+
+  // Kills cut at every step; for each step and writer, a fresh folder.
+  int KillAtEveryStepAndReuse(const Cut& cut, const std::vector<Writer>& writers,
+                              const std::vector<std::string>& old_extensions_kept) {
+    const fs::path counted = temp_.Path() / (std::string(cut.name) + " count");
+    cut.make(counted);
+    const int steps = testsupport::RunKilledAtStep(cut.name, {}, [&] { return cut.run(counted); }, 0);
+    EXPECT_GT(steps, 0);
+    int tried = 0;
+    for (int kill_at = 1; kill_at <= steps; ++kill_at) {
+      for (const Writer& writer : writers) {
+        SCOPED_TRACE(std::string(writer.name) + ", killed at step " + std::to_string(kill_at));
+        const fs::path folder =
+            temp_.Path() / (std::string(cut.name) + " " + writer.name + " " + std::to_string(kill_at));
+        cut.make(folder);
+        EXPECT_EQ(testsupport::RunKilledAtStep(cut.name, {}, [&] { return cut.run(folder); }, kill_at), -1);
+        const fs::path next = folder / "next";
+        fs::create_directories(next);
+        RecordingContent content;
+        content.beats = RegularBeats(kNextBeats, 50, 100);
+        WriteRecording(clock_, (next / "00001").string(), content, kNextMinutes);
+        writer.write(folder / cut.kept_in, next);
+        ExpectNextRecordingAlone(folder / cut.kept_in, old_extensions_kept);
+        ++tried;
+      }
+    }
+    return tried;
+  }
+};
+
+TEST_F(ReusedNumber, TheNextRecordingOfANumberNeverGetsFilesOfAStepCutShort) {
+  const Writer plain_copy = {"plain copy", [](const fs::path& folder, const fs::path& next) {
+                               for (const char* name : {"00001.QRS", "00001.CMP"})
+                                 fs::copy_file(next / name, folder / name, fs::copy_options::overwrite_existing);
+                             }};
+  const Writer archive_copy = {"archive copy", [this](const fs::path& folder, const fs::path& next) {
+                                 ASSERT_TRUE(CopyRecording(next / "00001.QRS", folder));
+                               }};
+  // An archive copy replaces the old recording "00001" by another one of that number.
+  const auto make_copy = [this](const char* from, const char* to) {
+    return [this, from, to](const fs::path& folder) {
+      fs::create_directories(folder / from);
+      fs::create_directories(folder / to);
+      MakeOld(clock_, folder / to, 1);
+      RecordingContent content;
+      content.beats = RegularBeats(300, 50, 100);
+      WriteRecording(clock_, (folder / from / "00001").string(), content, 4);
+      WriteBytes(folder / from / "00001.PID", {2, 2, 2, 2});
+      WriteBytes(folder / from / "00001.VQN", {2, 2});
+    };
+  };
+  const Cut cuts[] = {
+      {"archive copy", "archive", make_copy("data", "archive"),
+       [this](const fs::path& folder) { return CopyRecording(folder / "data" / "00001.QRS", folder / "archive"); }},
+      {"copy back", "data", make_copy("archive", "data"),
+       [this](const fs::path& folder) { return CopyRecording(folder / "archive" / "00001.QRS", folder / "data"); }},
+      {"rename after the patient", "data",
+       [this](const fs::path& folder) {
+         fs::create_directories(folder / "data");
+         MakeOld(clock_, folder / "data", 1);
+       },
+       [this](const fs::path& folder) {
+         std::unique_ptr<CZK470Doc> doc = NewDocument();
+         if (!doc->OnOpenDocument((folder / "data" / "00001.QRS").string())) return false;
+         doc->GetPatientData().surname = "Other";
+         doc->SetModifiedFlag(true);
+         return doc->RenameRecordingByPatient();
+       }},
+  };
+  int tried = 0;
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.name);
+    const bool renamed = std::string(cut.name).starts_with("rename");
+    // The replaced recording's files may go; the renamed one keeps every file but those a plain
+    // copy wrote over.
+    tried += KillAtEveryStepAndReuse(cut, {plain_copy}, renamed ? std::vector<std::string>{"PID", "VQN", "ANO", "152"}
+                                                                : std::vector<std::string>{});
+    tried += KillAtEveryStepAndReuse(cut, {archive_copy},
+                                     renamed ? std::vector<std::string>{"CMP", "PID", "VQN", "ANO", "152"}
+                                             : std::vector<std::string>{});
+  }
+  std::printf("reused number: %d kills tried\n", tried);
+}
+
+}  // namespace
