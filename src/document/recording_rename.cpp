@@ -541,16 +541,26 @@ std::string Destination(const std::vector<Step>& steps, const std::string& owner
 // another recording took the name meanwhile, no file of the set may join it.
 bool DestinationIsOurs(const std::filesystem::path& folder, const std::vector<Step>& steps,
                        const std::string& destination) {
-  const Step* first = nullptr;
-  const Step* last_made = nullptr;
+  const FileIdentity now = Identify(folder / destination);
+  bool any = false;
   for (const Step& step : steps) {
     if (step.kind == 'D' || step.to != destination) continue;
-    if (first == nullptr) first = &step;
-    if (!Exists(folder / step.from)) last_made = &step;
+    // What the first step found there, or what any step put there.
+    if ((!any && now == step.to_id) || now == step.from_id) return true;
+    any = true;
   }
-  if (first == nullptr) return true;
-  const FileIdentity now = Identify(folder / destination);
-  return last_made != nullptr ? now == last_made->from_id : now == first->to_id;
+  return !any;
+}
+
+// Whether the move of step index was made, though its source's name holds another file now: its
+// target holds what it moved, or what a later move to the same name that was made put there.
+bool MadeAlready(const std::filesystem::path& folder, const std::vector<Step>& steps, size_t index) {
+  const FileIdentity target = Identify(folder / steps[index].to);
+  if (target == steps[index].from_id) return true;
+  return std::any_of(steps.begin() + static_cast<std::ptrdiff_t>(index) + 1, steps.end(), [&](const Step& later) {
+    return later.kind != 'D' && later.to == steps[index].to && target == later.from_id &&
+           !Exists(folder / later.from);
+  });
 }
 
 AbandonedRenameStep::Kind AbandonedKind(char kind) {
@@ -585,19 +595,27 @@ bool SetAside(const std::filesystem::path& folder, const std::string& name, cons
 
 // One step of a journal whose destination another recording took: nothing of the set joins it.
 // What is still under its own name stays there, a temp file under its kept name; what was put in
-// place already, or was to be removed, is set aside. Whether the step is dealt with.
-bool KeepApart(const std::filesystem::path& folder, const Step& step, std::vector<AbandonedRenameStep>& abandoned) {
+// place already, what it was to replace and what was to be removed are set aside, all but the
+// destination's document, which is the other recording's now. Whether the step is dealt with.
+bool KeepApart(const std::filesystem::path& folder, const Step& step, const std::string& destination,
+               std::vector<AbandonedRenameStep>& abandoned) {
+  const std::string kept_target = step.to + std::string(kKeptSuffix);
   const FileIdentity from_now = Identify(folder / step.from);
   if (step.kind == 'D') {
     if (!from_now.exists) return true;
     if (from_now != step.from_id) return Abandon(folder, step, from_now, abandoned);
     return SetAside(folder, step.from, step.from + std::string(kKeptSuffix), abandoned);
   }
-  if (from_now.exists) return Abandon(folder, step, from_now, abandoned);
+  if (from_now.exists) {
+    const bool replaced_is_old = step.kind == 'W' && step.to != destination && step.to_id.exists &&
+                                 Identify(folder / step.to) == step.to_id;
+    if (replaced_is_old && !SetAside(folder, step.to, kept_target, abandoned)) return false;
+    return Abandon(folder, step, from_now, abandoned);
+  }
   // Made: the file it put in place goes aside unless it was replaced since.
   if (Identify(folder / step.to) != step.from_id) return true;
-  const std::string kept = (step.kind == 'W' ? step.from : step.to) + std::string(kKeptSuffix);
-  return SetAside(folder, step.to, kept, abandoned);
+  return SetAside(folder, step.to, step.kind == 'W' ? step.from + std::string(kKeptSuffix) : kept_target,
+                  abandoned);
 }
 
 // Makes the steps of a journal with identities that are not made yet, each only where both its
@@ -608,17 +626,20 @@ bool KeepApart(const std::filesystem::path& folder, const Step& step, std::vecto
 bool CompleteCheckedSteps(const std::filesystem::path& folder, const std::vector<Step>& steps,
                           const std::string& owner, std::vector<AbandonedRenameStep>& abandoned) {
   bool complete = true;
-  if (!DestinationIsOurs(folder, steps, Destination(steps, owner))) {
+  if (const std::string destination = Destination(steps, owner); !DestinationIsOurs(folder, steps, destination)) {
     for (const Step& step : steps)
-      if (!KeepApart(folder, step, abandoned)) complete = false;
+      if (!KeepApart(folder, step, destination, abandoned)) complete = false;
     return complete;
   }
   // What a target is to hold when its step comes, where an abandoned step left it unchanged.
   std::map<std::string, FileIdentity> left_as_was;
-  for (const Step& step : steps) {
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
     const bool moves = step.kind != 'D';
     const FileIdentity from_now = Identify(folder / step.from);
     if (!from_now.exists) continue;
+    // Made, and another file took the source's name since.
+    if (moves && from_now != step.from_id && MadeAlready(folder, steps, i)) continue;
     const auto was = left_as_was.find(step.to);
     const FileIdentity& expected = was != left_as_was.end() ? was->second : step.to_id;
     if (from_now != step.from_id || (moves && Identify(folder / step.to) != expected)) {

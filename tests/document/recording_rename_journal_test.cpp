@@ -75,13 +75,14 @@ void PrintTo(const Abandoned& step, std::ostream* out) {
 
 class RenameJournal : public DocFixture {};
 
-// A step is made only where both its files are the ones the journal saw; once one is not, it and
-// every later step not made yet stay unmade, and the temp files among them take their kept names.
+// A step is made only where both its files are the ones the journal saw; one that is not stays
+// unmade alone, its temp file under its kept name, and the others are still made. Where another
+// document took the name, nothing of the set joins it: what was to be removed is set aside too.
 // A journal of the earlier format notes no identities and is finished as it always was.
 TEST_F(RenameJournal, AStepWhoseFilesChangedIsAbandonedBothFilesKeptAndReported) {
   struct Case {
     const char* name;
-    int kill_at;  // 2: the journal is written, nothing moved; 3: the document is in place
+    int kill_at;  // 2: the journal is written, nothing moved; 3: the document is in place; 5: all are
     std::function<void(const fs::path&)> change;
     std::map<std::string, std::string> after;
     std::vector<Abandoned> abandoned;  // plain names
@@ -104,24 +105,36 @@ TEST_F(RenameJournal, AStepWhoseFilesChangedIsAbandonedBothFilesKeptAndReported)
        2,
        [](const fs::path& folder) { PutOther(folder / "00001.QRS", "other document"); },
        {{"00001.QRS", "other document"},
-        {"00001.CMP", "old samples"},
-        {"00001.VQN", "old index"},
+        {"00001.CMP.KEPT", "old samples"},
+        {"00001.VQN.KEPT", "old index"},
         {"00001.QRS.~0000AAAA.KEPT", "new document"},
         {"00001.CMP.~0000BBBB.KEPT", "new samples"},
         {"00001.PID.~0000CCCC.KEPT", "new voice"}},
        {{Kind::kPutInPlace, "00001.QRS.~0000AAAA.KEPT", "00001.QRS"},
+        {Kind::kSetAside, "00001.CMP.KEPT", "00001.CMP"},
         {Kind::kPutInPlace, "00001.CMP.~0000BBBB.KEPT", "00001.CMP"},
         {Kind::kPutInPlace, "00001.PID.~0000CCCC.KEPT", "00001.PID"},
-        {Kind::kRemove, "00001.VQN", ""}}},
+        {Kind::kSetAside, "00001.VQN.KEPT", "00001.VQN"}}},
+      {"another recording of the name after every file was put in place",
+       5,
+       [](const fs::path& folder) {
+         PutOther(folder / "00001.QRS", "next document");
+         PutOther(folder / "00001.CMP", "next samples");
+       },
+       {{"00001.QRS", "next document"},
+        {"00001.CMP", "next samples"},
+        {"00001.PID.~0000CCCC.KEPT", "new voice"},
+        {"00001.VQN.KEPT", "old index"}},
+       {{Kind::kSetAside, "00001.PID.~0000CCCC.KEPT", "00001.PID"},
+        {Kind::kSetAside, "00001.VQN.KEPT", "00001.VQN"}}},
       {"a file where the journal saw none",
        2,
        [](const fs::path& folder) { WriteBytes((folder / "00001.PID").string(), Text("other voice")); },
        {{"00001.QRS", "new document"},
         {"00001.CMP", "new samples"},
         {"00001.PID", "other voice"},
-        {"00001.VQN", "old index"},
         {"00001.PID.~0000CCCC.KEPT", "new voice"}},
-       {{Kind::kPutInPlace, "00001.PID.~0000CCCC.KEPT", "00001.PID"}, {Kind::kRemove, "00001.VQN", ""}}},
+       {{Kind::kPutInPlace, "00001.PID.~0000CCCC.KEPT", "00001.PID"}}},
       {"a file to be removed that was replaced",
        3,
        [](const fs::path& folder) { PutOther(folder / "00001.VQN", "other index"); },

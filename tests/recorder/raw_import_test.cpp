@@ -636,18 +636,19 @@ TEST_F(RawConversion, ALinkInPlaceOfAWorkFileIsRefusedNotWrittenThrough) {
   }
 }
 
+// A link at any name of the new recording, its backup's too, is neither written through nor
+// replaced: the name is taken, and the recording opens from its work files.
 TEST_F(RawConversion, ALinkUnderANameOfTheNewRecordingIsNeverWrittenThrough) {
   struct Case {
     const char* name;
     const char* extension;
     bool dangling;
-    bool want_named;  // the recording takes its name; else it opens from its work files
   };
   const Case kCases[] = {
-      {"document, to a file elsewhere", ".QRS", false, false}, {"document, dangling", ".QRS", true, false},
-      {"samples, to a file elsewhere", ".CMP", false, false},  {"samples, dangling", ".CMP", true, false},
-      {"voice, to a file elsewhere", ".PID", false, false},    {"voice, dangling", ".PID", true, false},
-      {"backup, to a file elsewhere", ".BAK", false, true},    {"backup, dangling", ".BAK", true, true},
+      {"document, to a file elsewhere", ".QRS", false}, {"document, dangling", ".QRS", true},
+      {"samples, to a file elsewhere", ".CMP", false},  {"samples, dangling", ".CMP", true},
+      {"voice, to a file elsewhere", ".PID", false},    {"voice, dangling", ".PID", true},
+      {"backup, to a file elsewhere", ".BAK", false},   {"backup, dangling", ".BAK", true},
   };
   CardImage image;
   image.voice = VoiceArea({10, 12, 9});
@@ -672,17 +673,10 @@ TEST_F(RawConversion, ALinkUnderANameOfTheNewRecordingIsNeverWrittenThrough) {
       EXPECT_TRUE(fs::is_empty(elsewhere));
     else
       EXPECT_EQ(ReadBytes(outside), (std::vector<uint8_t>{7, 7, 7}));
-    if (c.want_named) {
-      EXPECT_EQ(result.recording_path, (data_ / (base + ".QRS")).string());
-      // The backup replaced the link.
-      EXPECT_FALSE(fs::is_symlink(link));
-      EXPECT_EQ(ReadBytes(link.string()), ReadBytes(result.recording_path));
-    } else {
-      EXPECT_EQ(fs::path(result.recording_path).parent_path(), work_);
-      EXPECT_TRUE(fs::is_symlink(link));
-      EXPECT_EQ(fs::read_symlink(link), outside);
-      EXPECT_EQ(std::distance(fs::directory_iterator(data_), fs::directory_iterator()), 1);
-    }
+    EXPECT_EQ(fs::path(result.recording_path).parent_path(), work_);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), outside);
+    EXPECT_EQ(std::distance(fs::directory_iterator(data_), fs::directory_iterator()), 1);
   }
 }
 

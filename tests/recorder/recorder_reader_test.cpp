@@ -177,6 +177,10 @@ TEST_F(NamingTest, ALoneFileOfTheNameIsKeptAndTheRecordingOpensFromItsWorkFiles)
       {"lone analysed document", "Brand Lea 08-12-2004 14-30 00003.QRS"},
       {"lone samples", "Brand Lea 08-12-2004 14-30 00003.CMP"},
       {"same name unnumbered", "Brand Lea 08-12-2004 14-30 -----.qrs"},
+      // Files of another recording that a new one must not take over.
+      {"another recording's voice", "Brand Lea 08-12-2004 14-30 -----.PID"},
+      {"another recording's reference file", "Brand Lea 08-12-2004 14-30 -----.152"},
+      {"a file set aside", "Brand Lea 08-12-2004 14-30 -----.VQN.KEPT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,6 +194,24 @@ TEST_F(NamingTest, ALoneFileOfTheNameIsKeptAndTheRecordingOpensFromItsWorkFiles)
     EXPECT_TRUE(fs::exists(work_qrs));
     EXPECT_TRUE(fs::exists(doc_.GetWorkFileName(7)));
   }
+}
+
+// A rename cut short whose pending steps bring another recording's files to the name keeps the
+// name from the new recording, as the files themselves would.
+TEST_F(NamingTest, APendingRenameToTheNameKeepsItFromTheNewRecording) {
+  const std::string target = std::string(kBrandLea) + ".PID";
+  std::string journal;
+  for (const std::string& field : {std::string("ZK470 RENAME 2"), std::string("R"), std::string("00001.PID"), target,
+                                   std::string("-"), std::string("-"), std::string("END")}) {
+    journal += field;
+    journal += '\0';
+  }
+  WriteAll(data_ / "00001.QRS.~RN", journal);
+  MakeWorkFiles(false);
+  const std::string work_qrs = doc_.GetWorkFileName(6);
+  EXPECT_EQ(NameNewRecording(doc_, "Brand", "Lea", "08.12.2004", "14:30"), work_qrs);
+  EXPECT_EQ(Listing(data_), (std::vector<std::string>{"00001.QRS.~RN"}));
+  EXPECT_NE(FreeRecordingBaseName(data_, kBrandLea), kBrandLea);
 }
 
 TEST_F(NamingTest, WildcardNamesMatchOnlyThemselves) {

@@ -39,22 +39,28 @@ class ReusedNumber : public DocFixture {
     const char* name;
     const char* kept_in;
     std::function<void(const fs::path&)> make;
-    std::function<bool(const fs::path&)> run;  // in the killed child
+    std::function<bool(const fs::path&)> prepare;  // in the child, its steps not counted
+    std::function<bool(const fs::path&)> run;      // in the child, killed at a step
   };
 
-  // How the next recording comes under the number in folder.
+  // How the next recording comes under the number in folder. Over a whole recording a plain copy
+  // cannot be told from the recording's own files, and the archive copy replaces it as the user
+  // chose: each writes where a journal of the number is still pending.
   struct Writer {
     const char* name;
     std::function<void(const fs::path& folder, const fs::path& next)> write;
   };
 
-  // Recording "00001" with every kind of companion, each with bytes of its own.
-  static void MakeOld(const platform::Clock& clock, const fs::path& folder, uint8_t mark) {
+  // Recording "00001" with its voice and, where an archive copy over it would not take them away,
+  // an annotation and a reference file, each with bytes of its own.
+  static void MakeOld(const platform::Clock& clock, const fs::path& folder, bool reference_files) {
     RecordingContent content;
     content.beats = RegularBeats(40, 50, 100);
     WriteRecording(clock, (folder / "00001").string(), content);
-    for (const char* extension : {"PID", "VQN", "ANO", "152"})
-      WriteBytes(folder / (std::string("00001.") + extension), {mark, static_cast<uint8_t>(extension[0]), 7});
+    std::vector<std::string> extensions = {"PID", "VQN"};
+    if (reference_files) extensions.insert(extensions.end(), {"ANO", "152"});
+    for (const std::string& extension : extensions)
+      WriteBytes(folder / ("00001." + extension), {1, static_cast<uint8_t>(extension[0]), 7});
   }
 
   bool CopyRecording(const fs::path& source_qrs, const fs::path& target_folder) {
@@ -122,30 +128,37 @@ class ReusedNumber : public DocFixture {
     for (const auto& [extension, bytes] : old_files) ADD_FAILURE() << "the old recording's " << extension << " is lost";
   }
 
-  // Kills cut at every step; for each step and writer, a fresh folder.
-  int KillAtEveryStepAndReuse(const Cut& cut, const std::vector<Writer>& writers,
+  int Kill(const Cut& cut, const fs::path& folder, int kill_at) {
+    return testsupport::RunKilledAtStep(
+        cut.name, [&] { return !cut.prepare || cut.prepare(folder); }, [&] { return cut.run(folder); }, kill_at);
+  }
+
+  std::unique_ptr<CZK470Doc> renamed_;  // in the child
+
+  // Kills cut at each step, each in a folder of its own, and lets writer put the next recording
+  // where a journal was left; how many kills it tried so.
+  int KillAtEveryStepAndReuse(const Cut& cut, const Writer& writer,
                               const std::vector<std::string>& old_extensions_kept) {
-    const fs::path counted = temp_.Path() / (std::string(cut.name) + " count");
+    const std::string label = std::string(cut.name) + ", " + writer.name;
+    const fs::path counted = temp_.Path() / (label + " count");
     cut.make(counted);
-    const int steps = testsupport::RunKilledAtStep(cut.name, {}, [&] { return cut.run(counted); }, 0);
-    EXPECT_GT(steps, 0);
+    const int steps = Kill(cut, counted, 0);
+    EXPECT_TRUE(steps > 0 && steps < 250) << steps;
     int tried = 0;
-    for (int kill_at = 1; kill_at <= steps; ++kill_at) {
-      for (const Writer& writer : writers) {
-        SCOPED_TRACE(std::string(writer.name) + ", killed at step " + std::to_string(kill_at));
-        const fs::path folder =
-            temp_.Path() / (std::string(cut.name) + " " + writer.name + " " + std::to_string(kill_at));
-        cut.make(folder);
-        EXPECT_EQ(testsupport::RunKilledAtStep(cut.name, {}, [&] { return cut.run(folder); }, kill_at), -1);
-        const fs::path next = folder / "next";
-        fs::create_directories(next);
-        RecordingContent content;
-        content.beats = RegularBeats(kNextBeats, 50, 100);
-        WriteRecording(clock_, (next / "00001").string(), content, kNextMinutes);
-        writer.write(folder / cut.kept_in, next);
-        ExpectNextRecordingAlone(folder / cut.kept_in, old_extensions_kept);
-        ++tried;
-      }
+    for (int kill_at = 1; kill_at <= steps && steps < 250; ++kill_at) {
+      SCOPED_TRACE(label + ", killed at step " + std::to_string(kill_at));
+      const fs::path folder = temp_.Path() / (label + " " + std::to_string(kill_at));
+      cut.make(folder);
+      EXPECT_EQ(Kill(cut, folder, kill_at), -1);
+      if (!fs::exists(folder / cut.kept_in / "00001.QRS.~RN")) continue;
+      const fs::path next = folder / "next";
+      fs::create_directories(next);
+      RecordingContent content;
+      content.beats = RegularBeats(kNextBeats, 50, 100);
+      WriteRecording(clock_, (next / "00001").string(), content, kNextMinutes);
+      writer.write(folder / cut.kept_in, next);
+      ExpectNextRecordingAlone(folder / cut.kept_in, old_extensions_kept);
+      ++tried;
     }
     return tried;
   }
@@ -164,7 +177,7 @@ TEST_F(ReusedNumber, TheNextRecordingOfANumberNeverGetsFilesOfAStepCutShort) {
     return [this, from, to](const fs::path& folder) {
       fs::create_directories(folder / from);
       fs::create_directories(folder / to);
-      MakeOld(clock_, folder / to, 1);
+      MakeOld(clock_, folder / to, false);
       RecordingContent content;
       content.beats = RegularBeats(300, 50, 100);
       WriteRecording(clock_, (folder / from / "00001").string(), content, 4);
@@ -173,32 +186,34 @@ TEST_F(ReusedNumber, TheNextRecordingOfANumberNeverGetsFilesOfAStepCutShort) {
     };
   };
   const Cut cuts[] = {
-      {"archive copy", "archive", make_copy("data", "archive"),
+      {"archive copy", "archive", make_copy("data", "archive"), nullptr,
        [this](const fs::path& folder) { return CopyRecording(folder / "data" / "00001.QRS", folder / "archive"); }},
-      {"copy back", "data", make_copy("archive", "data"),
+      {"copy back", "data", make_copy("archive", "data"), nullptr,
        [this](const fs::path& folder) { return CopyRecording(folder / "archive" / "00001.QRS", folder / "data"); }},
       {"rename after the patient", "data",
        [this](const fs::path& folder) {
          fs::create_directories(folder / "data");
-         MakeOld(clock_, folder / "data", 1);
+         MakeOld(clock_, folder / "data", true);
        },
        [this](const fs::path& folder) {
-         std::unique_ptr<CZK470Doc> doc = NewDocument();
-         if (!doc->OnOpenDocument((folder / "data" / "00001.QRS").string())) return false;
-         doc->GetPatientData().surname = "Other";
-         doc->SetModifiedFlag(true);
-         return doc->RenameRecordingByPatient();
-       }},
+         renamed_ = NewDocument();
+         if (!renamed_->OnOpenDocument((folder / "data" / "00001.QRS").string())) return false;
+         renamed_->GetPatientData().surname = "Other";
+         renamed_->SetModifiedFlag(true);
+         return true;
+       },
+       [this](const fs::path&) { return renamed_->RenameRecordingByPatient(); }},
   };
   int tried = 0;
   for (const Cut& cut : cuts) {
     SCOPED_TRACE(cut.name);
     const bool renamed = std::string(cut.name).starts_with("rename");
-    // The replaced recording's files may go; the renamed one keeps every file but those a plain
-    // copy wrote over.
-    tried += KillAtEveryStepAndReuse(cut, {plain_copy}, renamed ? std::vector<std::string>{"PID", "VQN", "ANO", "152"}
-                                                                : std::vector<std::string>{});
-    tried += KillAtEveryStepAndReuse(cut, {archive_copy},
+    // The replaced recording's files may go; the renamed one keeps every file, but for those a
+    // plain copy wrote over.
+    tried += KillAtEveryStepAndReuse(cut, plain_copy,
+                                     renamed ? std::vector<std::string>{"PID", "VQN", "ANO", "152"}
+                                             : std::vector<std::string>{});
+    tried += KillAtEveryStepAndReuse(cut, archive_copy,
                                      renamed ? std::vector<std::string>{"CMP", "PID", "VQN", "ANO", "152"}
                                              : std::vector<std::string>{});
   }
