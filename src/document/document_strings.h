@@ -38,10 +38,10 @@ inline constexpr int kRecordingInUse = 33374;    // "%s": the path
 // A replacement or rename cut short whose files changed since: "%s" the abandoned steps, one a
 // line, each in one of the three forms after it.
 inline constexpr int kStepsAbandoned = 33380;
-inline constexpr int kAbandonedReplace = 33381;  // "%s" the file kept, "%s" the one it was to replace
-inline constexpr int kAbandonedRename = 33382;   // "%s" the file, "%s" its new name
-inline constexpr int kAbandonedRemove = 33383;   // "%s" the file
-inline constexpr int kRenamePending = 33384;     // "%s": the journals, one a line
+inline constexpr int kAbandonedReplace = 33381;   // "%s" the file kept, "%s" the one it was to replace
+inline constexpr int kAbandonedRename = 33382;    // "%s" the file, "%s" its new name
+inline constexpr int kAbandonedRemove = 33383;    // "%s" the file
+inline constexpr int kRenamePending = 33384;      // "%s": the journals, one a line
 inline constexpr int kAbandonedSetAside = 33385;  // "%s" the file under its kept name, "%s" where it was
 // "%s": the backup's path. The reason follows: not a file, or the system's text ("%s").
 inline constexpr int kBackupNotRefreshed = 33390;

@@ -359,8 +359,8 @@ std::vector<Step> PlanMoves(const std::filesystem::path& folder, const std::vect
     if (extension.find('.', 1) != std::string::npos || extension.find('~') != std::string::npos) continue;
     // A folder, a pipe or a device at a member's name holds none of the recording: it stays, and
     // the file written under the new name (the backup) takes its place there.
-    if (struct stat info {}; ::lstat((folder / name).c_str(), &info) != 0 ||
-                             !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
+    if (struct stat info{};
+        ::lstat((folder / name).c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
       continue;
     std::string to = new_stem + UpperExtension(extension);
     if (to == name) continue;
@@ -557,10 +557,11 @@ bool DestinationIsOurs(const std::filesystem::path& folder, const std::vector<St
 bool MadeAlready(const std::filesystem::path& folder, const std::vector<Step>& steps, size_t index) {
   const FileIdentity target = Identify(folder / steps[index].to);
   if (target == steps[index].from_id) return true;
-  return std::any_of(steps.begin() + static_cast<std::ptrdiff_t>(index) + 1, steps.end(), [&](const Step& later) {
-    return later.kind != 'D' && later.to == steps[index].to && target == later.from_id &&
-           !Exists(folder / later.from);
-  });
+  return std::any_of(steps.begin() + static_cast<std::ptrdiff_t>(index) + 1, steps.end(),
+                     [&](const Step& later) {
+                       return later.kind != 'D' && later.to == steps[index].to && target == later.from_id &&
+                              !Exists(folder / later.from);
+                     });
 }
 
 AbandonedRenameStep::Kind AbandonedKind(char kind) {
@@ -589,7 +590,8 @@ bool SetAside(const std::filesystem::path& folder, const std::string& name, cons
               std::vector<AbandonedRenameStep>& abandoned) {
   platform::FileStep();
   if (!platform::MoveFile(folder / name, folder / kept, /*overwrite=*/false)) return false;
-  abandoned.push_back({AbandonedRenameStep::Kind::kSetAside, (folder / kept).string(), (folder / name).string()});
+  abandoned.push_back(
+      {AbandonedRenameStep::Kind::kSetAside, (folder / kept).string(), (folder / name).string()});
   return true;
 }
 
@@ -626,7 +628,8 @@ bool KeepApart(const std::filesystem::path& folder, const Step& step, const std:
 bool CompleteCheckedSteps(const std::filesystem::path& folder, const std::vector<Step>& steps,
                           const std::string& owner, std::vector<AbandonedRenameStep>& abandoned) {
   bool complete = true;
-  if (const std::string destination = Destination(steps, owner); !DestinationIsOurs(folder, steps, destination)) {
+  if (const std::string destination = Destination(steps, owner);
+      !DestinationIsOurs(folder, steps, destination)) {
     for (const Step& step : steps)
       if (!KeepApart(folder, step, destination, abandoned)) complete = false;
     return complete;
@@ -682,9 +685,8 @@ void FinishJournal(const std::filesystem::path& folder, const std::filesystem::p
     return;
   }
 
-  const bool complete =
-      read->checked ? CompleteCheckedSteps(folder, steps, journal_owner, report.abandoned)
-                    : CompleteSteps(folder, steps);
+  const bool complete = read->checked ? CompleteCheckedSteps(folder, steps, journal_owner, report.abandoned)
+                                      : CompleteSteps(folder, steps);
   (void)SyncFolder(folder);
   if (complete) {
     ::unlink(journal.c_str());

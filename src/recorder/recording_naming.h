@@ -37,9 +37,9 @@ std::string FreeRecordingBaseName(const std::filesystem::path& folder, const std
 //   existing file; the target ".QRS" is returned and the work-file names are forgotten; work files
 //   in the data directory itself move as one journaled step (ReplaceRecordingFiles);
 // - when a file of that name is there alone, or any entry (a symbolic link too, dangling or not)
-//   holds a target name in any case, or the name is not free (FreeRecordingBaseName), or a move fails, nothing in the data directory is deleted or
-//   replaced, the moves made are undone, and the path of work file 6 is returned so that the
-//   recording opens from its work files.
+//   holds a target name in any case, or the name is not free (FreeRecordingBaseName), or a move fails,
+//   nothing in the data directory is deleted or replaced, the moves made are undone, and the path of work
+//   file 6 is returned so that the recording opens from its work files.
 // Empty when there is no work file 6. User-interface thread, or the read-out's worker while the
 // user-interface thread waits for it.
 std::string NameNewRecording(CZK470Doc& doc, std::string_view last_name, std::string_view first_name,

@@ -523,8 +523,8 @@ TEST_F(DispatcherTest, ThePathAnUpdateWroteIsTheNextCommandsToUse) {
   MakeSyntheticRecording(folder / "00001", 2, {"Anna", "Demo", "1"});
   const fs::path result = root_ / "result.txt";
   const auto update = [&](const std::string& path, const char* id) {
-    return std::vector<std::string>{"-UpdateRecording", path, "Anna", "Other", id, "1.1.1950", "2", "170", "60", "0",
-                                    result.string()};
+    return std::vector<std::string>{
+        "-UpdateRecording", path, "Anna", "Other", id, "1.1.1950", "2", "170", "60", "0", result.string()};
   };
   ASSERT_EQ(Run(update((folder / "00001.QRS").string(), "U-1")), kExitDone);
   const std::string renamed = TabFields(ReadText(result))[0];
@@ -564,7 +564,8 @@ TEST_F(DispatcherTest, TempFilesOfARenameKilledBeforeItsJournalGo) {
   const auto temps = [](const fs::path& folder) {
     std::vector<std::string> found;
     for (const fs::path& entry : RecordingEntries(folder))
-      if (entry.filename().string().find('~') != std::string::npos) found.push_back(entry.filename().string());
+      if (entry.filename().string().find('~') != std::string::npos)
+        found.push_back(entry.filename().string());
     return found;
   };
   int cases = 0;
@@ -581,8 +582,8 @@ TEST_F(DispatcherTest, TempFilesOfARenameKilledBeforeItsJournalGo) {
     std::ostringstream said;
     UnattendedPrompt unattended(&said);
     const win::ScopedPrompt unattended_guard(unattended);
-    EXPECT_EQ(Run({"-UpdateRecording", (folder / new_name).string(), "Anna", "Other", "U-7", "1.1.1950", "2", "170",
-                   "60", "0", (root_ / "result.txt").string()}),
+    EXPECT_EQ(Run({"-UpdateRecording", (folder / new_name).string(), "Anna", "Other", "U-7", "1.1.1950", "2",
+                   "170", "60", "0", (root_ / "result.txt").string()}),
               kExitUpdateOpenFailed);
     EXPECT_EQ(temps(folder), std::vector<std::string>{});
     EXPECT_TRUE(fs::exists(folder / "00001.QRS"));

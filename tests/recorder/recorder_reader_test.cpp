@@ -201,8 +201,8 @@ TEST_F(NamingTest, ALoneFileOfTheNameIsKeptAndTheRecordingOpensFromItsWorkFiles)
 TEST_F(NamingTest, APendingRenameToTheNameKeepsItFromTheNewRecording) {
   const std::string target = std::string(kBrandLea) + ".PID";
   std::string journal;
-  for (const std::string& field : {std::string("ZK470 RENAME 2"), std::string("R"), std::string("00001.PID"), target,
-                                   std::string("-"), std::string("-"), std::string("END")}) {
+  for (const std::string& field : {std::string("ZK470 RENAME 2"), std::string("R"), std::string("00001.PID"),
+                                   target, std::string("-"), std::string("-"), std::string("END")}) {
     journal += field;
     journal += '\0';
   }

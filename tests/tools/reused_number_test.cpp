@@ -3,8 +3,8 @@
 // archive copy, and opens it: it gets nothing of the recordings whose steps were cut short.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -71,7 +71,8 @@ class ReusedNumber : public DocFixture {
     if (fs::exists(target_folder / "00001.QRS")) prompt_.QueueAnswer(win::kIdYes);
     TArchiveCopier::Services services;
     services.hooks.free_space = [](const fs::path&) { return std::optional<uint64_t>(uint64_t{1} << 40); };
-    TArchiveCopier copier(*doc_, back ? kArchiveCopyBack : kArchiveCopyChosen, {source_qrs.string()}, services);
+    TArchiveCopier copier(*doc_, back ? kArchiveCopyBack : kArchiveCopyChosen, {source_qrs.string()},
+                          services);
     return copier.Run() == 0;
   }
 
@@ -89,8 +90,9 @@ class ReusedNumber : public DocFixture {
   void ExpectNextRecordingAlone(const fs::path& folder, const std::vector<std::string>& old_extensions) {
     std::map<std::string, std::vector<uint8_t>> old_files;
     for (const std::string& extension : old_extensions)
-      old_files[extension] = extension == "CMP" ? doctest::CmpBytes(2)
-                                                : std::vector<uint8_t>{1, static_cast<uint8_t>(extension[0]), 7};
+      old_files[extension] = extension == "CMP"
+                                 ? doctest::CmpBytes(2)
+                                 : std::vector<uint8_t>{1, static_cast<uint8_t>(extension[0]), 7};
     prompt_.ClearLog();
     std::unique_ptr<CZK470Doc> reader = NewDocument();
     const fs::path qrs = folder / "00001.QRS";
@@ -125,12 +127,14 @@ class ReusedNumber : public DocFixture {
         old_files.erase(old);
       }
     }
-    for (const auto& [extension, bytes] : old_files) ADD_FAILURE() << "the old recording's " << extension << " is lost";
+    for (const auto& [extension, bytes] : old_files)
+      ADD_FAILURE() << "the old recording's " << extension << " is lost";
   }
 
   int Kill(const Cut& cut, const fs::path& folder, int kill_at) {
     return testsupport::RunKilledAtStep(
-        cut.name, [&] { return !cut.prepare || cut.prepare(folder); }, [&] { return cut.run(folder); }, kill_at);
+        cut.name, [&] { return !cut.prepare || cut.prepare(folder); }, [&] { return cut.run(folder); },
+        kill_at);
   }
 
   std::unique_ptr<CZK470Doc> renamed_;  // in the child
@@ -167,7 +171,8 @@ class ReusedNumber : public DocFixture {
 TEST_F(ReusedNumber, TheNextRecordingOfANumberNeverGetsFilesOfAStepCutShort) {
   const Writer plain_copy = {"plain copy", [](const fs::path& folder, const fs::path& next) {
                                for (const char* name : {"00001.QRS", "00001.CMP"})
-                                 fs::copy_file(next / name, folder / name, fs::copy_options::overwrite_existing);
+                                 fs::copy_file(next / name, folder / name,
+                                               fs::copy_options::overwrite_existing);
                              }};
   const Writer archive_copy = {"archive copy", [this](const fs::path& folder, const fs::path& next) {
                                  ASSERT_TRUE(CopyRecording(next / "00001.QRS", folder));
@@ -187,9 +192,13 @@ TEST_F(ReusedNumber, TheNextRecordingOfANumberNeverGetsFilesOfAStepCutShort) {
   };
   const Cut cuts[] = {
       {"archive copy", "archive", make_copy("data", "archive"), nullptr,
-       [this](const fs::path& folder) { return CopyRecording(folder / "data" / "00001.QRS", folder / "archive"); }},
+       [this](const fs::path& folder) {
+         return CopyRecording(folder / "data" / "00001.QRS", folder / "archive");
+       }},
       {"copy back", "data", make_copy("archive", "data"), nullptr,
-       [this](const fs::path& folder) { return CopyRecording(folder / "archive" / "00001.QRS", folder / "data"); }},
+       [this](const fs::path& folder) {
+         return CopyRecording(folder / "archive" / "00001.QRS", folder / "data");
+       }},
       {"rename after the patient", "data",
        [this](const fs::path& folder) {
          fs::create_directories(folder / "data");
@@ -210,12 +219,12 @@ TEST_F(ReusedNumber, TheNextRecordingOfANumberNeverGetsFilesOfAStepCutShort) {
     const bool renamed = std::string(cut.name).starts_with("rename");
     // The replaced recording's files may go; the renamed one keeps every file, but for those a
     // plain copy wrote over.
-    tried += KillAtEveryStepAndReuse(cut, plain_copy,
-                                     renamed ? std::vector<std::string>{"PID", "VQN", "ANO", "152"}
-                                             : std::vector<std::string>{});
-    tried += KillAtEveryStepAndReuse(cut, archive_copy,
-                                     renamed ? std::vector<std::string>{"CMP", "PID", "VQN", "ANO", "152"}
-                                             : std::vector<std::string>{});
+    tried += KillAtEveryStepAndReuse(
+        cut, plain_copy,
+        renamed ? std::vector<std::string>{"PID", "VQN", "ANO", "152"} : std::vector<std::string>{});
+    tried += KillAtEveryStepAndReuse(
+        cut, archive_copy,
+        renamed ? std::vector<std::string>{"CMP", "PID", "VQN", "ANO", "152"} : std::vector<std::string>{});
   }
   std::printf("reused number: %d kills tried\n", tried);
 }
