@@ -629,8 +629,14 @@ bool TArchiveCopier::CopyRecording(const std::string& source, const std::string&
                                           : extension == "KZT" ? "KZT"
                                                                : "QRS");
   fs::path sample_target;
-  // A replacement a crash cut short is finished before this one begins.
-  (void)document::FinishInterruptedRename(document_target.string());
+  // A replacement or rename a crash cut short is finished before this one begins, and what it had
+  // to leave or set aside is said.
+  document::RenameFinishReport finished;
+  (void)document::FinishInterruptedRename(document_target.string(), &finished);
+  if (!finished.abandoned.empty()) {
+    const std::string text = document::AbandonedStepsText(finished.abandoned);
+    OnUi([text] { return SayOnUi(text, win::kMbOk | win::kMbIconExclamation); });
+  }
   if (!copy(source, document_target, extension != "PDF")) return false;
   if (extension != "PDF") {
     const std::optional<std::string> sample = CZK470Doc::FindDataFile(source);

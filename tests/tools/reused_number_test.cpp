@@ -3,6 +3,7 @@
 // archive copy, and opens it: it gets nothing of the recordings whose steps were cut short.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -84,19 +85,12 @@ class ReusedNumber : public DocFixture {
     return doc;
   }
 
-  // The next recording opens with its own samples and no companion or backup of another; every
-  // file of the old one that the writer did not replace is under the old recording's new name or
-  // set aside under a kept name that the opening said.
-  void ExpectNextRecordingAlone(const fs::path& folder, const std::vector<std::string>& old_extensions) {
-    std::map<std::string, std::vector<uint8_t>> old_files;
-    for (const std::string& extension : old_extensions)
-      old_files[extension] = extension == "CMP"
-                                 ? doctest::CmpBytes(2)
-                                 : std::vector<uint8_t>{1, static_cast<uint8_t>(extension[0]), 7};
+  // The next recording opens with its own samples, voice flag and backup; what the opening said.
+  std::string ExpectNextRecordingOpens(const fs::path& folder) {
     prompt_.ClearLog();
     std::unique_ptr<CZK470Doc> reader = NewDocument();
     const fs::path qrs = folder / "00001.QRS";
-    ASSERT_TRUE(reader->OnOpenDocument(qrs.string()));
+    EXPECT_TRUE(reader->OnOpenDocument(qrs.string()));
     EXPECT_EQ(reader->GetQRSList().GetSize(), kNextBeats);
     EXPECT_EQ(reader->GetRawECGData()->GetFileName(), (folder / "00001.CMP").string());
     EXPECT_EQ(reader->GetRawECGData()->GetWholeMinutes(), kNextMinutes);
@@ -105,27 +99,42 @@ class ReusedNumber : public DocFixture {
     EXPECT_EQ(ReadBytes((folder / "00001.BAK").string()), ReadBytes(qrs.string()));
     std::string said;
     for (const std::string& message : Messages()) said += message + "\n";
+    return said;
+  }
 
+  // The old recording's file of that extension, where its bytes are the file's; false when none.
+  static bool TakeOldFile(std::map<std::string, std::vector<uint8_t>>& old_files, const fs::path& file,
+                          const std::string& extension) {
+    const std::vector<uint8_t> bytes = ReadBytes(file.string());
+    const auto old = std::find_if(old_files.begin(), old_files.end(), [&](const auto& entry) {
+      return (extension.empty() || entry.first == extension) && entry.second == bytes;
+    });
+    if (old == old_files.end()) return false;
+    old_files.erase(old);
+    return true;
+  }
+
+  // Besides the next recording no companion or backup of another; every file of the old one that
+  // the writer did not replace is under the old recording's new name or set aside under a kept name
+  // that the opening said.
+  void ExpectNextRecordingAlone(const fs::path& folder, const std::vector<std::string>& old_extensions) {
+    std::map<std::string, std::vector<uint8_t>> old_files;
+    for (const std::string& extension : old_extensions)
+      old_files[extension] = extension == "CMP"
+                                 ? doctest::CmpBytes(2)
+                                 : std::vector<uint8_t>{1, static_cast<uint8_t>(extension[0]), 7};
+    const std::string said = ExpectNextRecordingOpens(folder);
     for (const auto& entry : fs::directory_iterator(folder)) {
       const std::string name = entry.path().filename().string();
+      const bool kept = name.ends_with(".KEPT");
+      EXPECT_TRUE(!kept || said.find(entry.path().string()) != std::string::npos) << name << " unsaid:\n"
+                                                                                  << said;
+      EXPECT_TRUE(kept || name.find('~') == std::string::npos) << name;
       const std::string extension = document::LastThreeUpper(name);
-      if (name.ends_with(".KEPT")) {
-        EXPECT_NE(said.find(entry.path().string()), std::string::npos) << name << " is not said:\n" << said;
-        const std::vector<uint8_t> bytes = ReadBytes(entry.path().string());
-        for (auto it = old_files.begin(); it != old_files.end(); ++it)
-          if (it->second == bytes) {
-            old_files.erase(it);
-            break;
-          }
-        continue;
-      }
-      EXPECT_EQ(name.find('~'), std::string::npos) << name;
-      if (Stem(entry.path()) == "00001") {
-        EXPECT_TRUE(extension == "QRS" || extension == "CMP" || extension == "BAK") << name;
-      } else if (const auto old = old_files.find(extension);
-                 old != old_files.end() && ReadBytes(entry.path().string()) == old->second) {
-        old_files.erase(old);
-      }
+      const bool next_own = extension == "QRS" || extension == "CMP" || extension == "BAK";
+      EXPECT_TRUE(kept || Stem(entry.path()) != "00001" || next_own) << name;
+      if (kept || Stem(entry.path()) != "00001")
+        (void)TakeOldFile(old_files, entry.path(), kept ? "" : extension);
     }
     for (const auto& [extension, bytes] : old_files)
       ADD_FAILURE() << "the old recording's " << extension << " is lost";
