@@ -114,6 +114,20 @@ class ReusedNumber : public DocFixture {
     return true;
   }
 
+  // A file beside the next recording: its own, one of the old recording's under another name, or
+  // one set aside and said, never a temp file. The old recording's file it is is taken off old_files.
+  static void ExpectEntryOfItsOwn(const fs::path& file, const std::string& said,
+                                  std::map<std::string, std::vector<uint8_t>>& old_files) {
+    const std::string name = file.filename().string();
+    const bool kept = name.ends_with(".KEPT");
+    EXPECT_TRUE(!kept || said.find(file.string()) != std::string::npos) << name << " unsaid:\n" << said;
+    EXPECT_TRUE(kept || name.find('~') == std::string::npos) << name;
+    const std::string extension = document::LastThreeUpper(name);
+    const bool next_own = extension == "QRS" || extension == "CMP" || extension == "BAK";
+    EXPECT_TRUE(kept || Stem(file) != "00001" || next_own) << name;
+    if (kept || Stem(file) != "00001") (void)TakeOldFile(old_files, file, kept ? "" : extension);
+  }
+
   // Besides the next recording no companion or backup of another; every file of the old one that
   // the writer did not replace is under the old recording's new name or set aside under a kept name
   // that the opening said.
@@ -124,18 +138,8 @@ class ReusedNumber : public DocFixture {
                                  ? doctest::CmpBytes(2)
                                  : std::vector<uint8_t>{1, static_cast<uint8_t>(extension[0]), 7};
     const std::string said = ExpectNextRecordingOpens(folder);
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      const std::string name = entry.path().filename().string();
-      const bool kept = name.ends_with(".KEPT");
-      EXPECT_TRUE(!kept || said.find(entry.path().string()) != std::string::npos) << name << " unsaid:\n"
-                                                                                  << said;
-      EXPECT_TRUE(kept || name.find('~') == std::string::npos) << name;
-      const std::string extension = document::LastThreeUpper(name);
-      const bool next_own = extension == "QRS" || extension == "CMP" || extension == "BAK";
-      EXPECT_TRUE(kept || Stem(entry.path()) != "00001" || next_own) << name;
-      if (kept || Stem(entry.path()) != "00001")
-        (void)TakeOldFile(old_files, entry.path(), kept ? "" : extension);
-    }
+    for (const auto& entry : fs::directory_iterator(folder))
+      ExpectEntryOfItsOwn(entry.path(), said, old_files);
     for (const auto& [extension, bytes] : old_files)
       ADD_FAILURE() << "the old recording's " << extension << " is lost";
   }
