@@ -184,6 +184,10 @@ enum LetterText : int {
   kSingleSves,
   kStOneEpisode,
   kShareBelow,
+  kTachycardiaOnly,
+  kBradycardiaOnly,
+  kOnlyVt,
+  kOnlySvt,
 };
 
 // The letter's texts. A letter is written in the language of its recording, whatever language the
@@ -357,6 +361,17 @@ constexpr platform::TextRow kLetterTexts[] = {
     {kStOneEpisode, "One ST depression episode (>%2$s mm) was detected in channel %1$d.",
      "In Kanal %d wurde eine ST-Senkung (>%s mm) detektiert."},
     {kShareBelow, "< %s%%", "< %s%%"},
+    // One episode is described as such; "the longest" needs two.
+    {kTachycardiaOnly, ". The tachycardia episode lasted %1$s and occurred at %3$s on %2$s.",
+     ". Die Tachykardie-Episode dauerte %s und trat am %s um %s h auf."},
+    {kBradycardiaOnly, ". The bradycardia episode lasted %1$s and occurred at %3$s on %2$s.",
+     ". Die Bradykardie-Episode dauerte %s und trat am %s um %s h auf."},
+    {kOnlyVt, "The VES tachycardia episode lasted %1$s with a rate of %2$d BPM and occurred at %4$s on %3$s.",
+     "Die VTach-Episode dauerte %s mit einer Herzfrequenz von %d Schlägen pro Minute und trat am %s um %s h "
+     "auf."},
+    {kOnlySvt, "The SV tachycardia episode lasted %1$s with a rate of %2$d BPM and occurred at %4$s on %3$s.",
+     "Die SV-Tachykardie-Episode dauerte %s mit einer Herzfrequenz von %d Schlägen pro Minute und trat am %s "
+     "um %s h auf."},
 };
 
 // The rows stand in the order of their ids, so that an id finds its row by position.
@@ -591,6 +606,7 @@ struct CNarrativeLetter::EctopicDetails {
   int longest_text;
   int count;        // beats of the kind
   int single_text;  // what stands for the runs when there is one beat
+  int only_text;    // the sentence for a single tachycardia
 };
 
 void AddNarrativeLetterResources(platform::ResourcePack& pack) { pack.AddTexts(kLetterTexts); }
@@ -1216,17 +1232,18 @@ void CNarrativeLetter::FillTachyBrady(CRichEdit2Ctrl& ctrl, const NarrativeInput
     int ms;
     int one;  // the kind's name for one
     int longest;
+    int only;  // the sentence for a single episode
   };
   const Kind kinds[2] = {
       {"ZK470EVTTACHY", in.tachys, in.longest_tachy_at_s, in.longest_tachy_ms, kTachycardiaOne,
-       kTachycardiaLongest},
+       kTachycardiaLongest, kTachycardiaOnly},
       {"ZK470EVTBRADY", in.bradys, in.longest_brady_at_s, in.longest_brady_ms, kBradycardiaOne,
-       kBradycardiaLongest},
+       kBradycardiaLongest, kBradycardiaOnly},
   };
   for (const Kind& k : kinds) {
     std::string text = FoundSentence(k.count, k.one);
     if (k.count > 0)
-      text += Fmt(Text(k.longest), FormatDurationMs(k.ms).c_str(), EventDate(in, k.at_s).c_str(),
+      text += Fmt(Text(k.count == 1 ? k.only : k.longest), FormatDurationMs(k.ms).c_str(), EventDate(in, k.at_s).c_str(),
                   EventTime(in, k.at_s).c_str());
     else
       text += ".";
@@ -1258,7 +1275,8 @@ void CNarrativeLetter::FillVes(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) 
                       in.longest_vt_rate,
                       kLongestVt,
                       v,
-                      kSingleVes});
+                      kSingleVes,
+                      kOnlyVt});
 }
 
 void CNarrativeLetter::FillSves(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) {
@@ -1290,7 +1308,8 @@ void CNarrativeLetter::FillSves(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in)
                       in.longest_svt_rate,
                       kLongestSvt,
                       s,
-                      kSingleSves});
+                      kSingleSves,
+                      kOnlySvt});
 }
 
 // The hour with the most beats of the kind, the runs they came in and the longest tachycardia.
@@ -1324,7 +1343,7 @@ void CNarrativeLetter::FillEctopicDetails(CRichEdit2Ctrl& ctrl, const NarrativeI
     return;
   }
   ReplaceKeyword(ctrl, kind.longest_keyword,
-                 Fmt(Text(kind.longest_text), FormatDurationMs(kind.longest_ms).c_str(), kind.longest_rate,
+                 Fmt(Text(kind.runs[2] == 1 ? kind.only_text : kind.longest_text), FormatDurationMs(kind.longest_ms).c_str(), kind.longest_rate,
                      EventDate(in, kind.longest_at_s).c_str(), EventTime(in, kind.longest_at_s).c_str()));
 }
 

@@ -143,7 +143,7 @@ class TPrinter {
   static constexpr int kAppTitleString = 57344;  // program's own
   static constexpr int kVersionString = 20111;   // program's own
   // The program's name as a page and the PDF's creator give it, in the report's language.
-  static constexpr int kProgramNameString = 21066;
+  static constexpr int kProgramNameString = 21068;
 
   // The program's name and version as the page footers and the PDF's information give them.
   static std::string ProgramText();

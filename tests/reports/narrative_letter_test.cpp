@@ -238,7 +238,7 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
       {"no pause",
        0,
        [](auto& s) { s.pauses = 0; },
-       {"There were no pauses detected using a setting of > 1.5 sec.\r"},
+       {"There were no pauses detected using a setting of > 1.5 sec. \r"},
        {"pause lasted", "longest pause"}},
       {"pause of 2500 ms",
        0,
@@ -401,11 +401,36 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
         "There were no bradycardias.", "9 were VES tachycardias.", "The longest VES tachycardia episode",
         "There were 9 episodes of (>20%) absolute arrhythmia detected."},
        {"Tachycardia", "Bradycardia", "Absolute", ", the longest"}},
-      {"one tachycardia",
+      // A single episode is no longest one.
+      {"one tachycardia and one bradycardia",
        0,
-       [](auto& s) { s.tachys = 1; },
-       {"There was 1 tachycardia. The longest tachycardia episode"},
-       {}},
+       [](auto& s) {
+         s.tachys = 1;
+         s.bradys = 1;
+         s.v_tachys = 1;
+         s.sv_tachys = 1;
+         s.pauses = 1;
+       },
+       {"There was 1 tachycardia. The tachycardia episode lasted 1 min. 28 sec. and occurred at 6:45 PM on 2 Nov.",
+        "There was 1 bradycardia. The bradycardia episode lasted 44.5 sec.",
+        "The VES tachycardia episode lasted 1.9 sec. with a rate of 189 BPM",
+        "The SV tachycardia episode lasted 13.1 sec. with a rate of 190 BPM"},
+       {"longest"}},
+      {"one tachycardia and one bradycardia (de)",
+       1,
+       [](auto& s) {
+         s.tachys = 1;
+         s.bradys = 1;
+         s.v_tachys = 1;
+         s.sv_tachys = 1;
+         s.pauses = 1;
+       },
+       {"Es wurde 1 Tachykardie gefunden. Die Tachykardie-Episode dauerte 1 Minute 28 Sekunden und trat am "
+        "2. November um 18:45 h auf.",
+        "Es wurde 1 Bradykardie gefunden. Die Bradykardie-Episode dauerte 44,5 Sek.",
+        "Die VTach-Episode dauerte 1,9 Sek. mit einer Herzfrequenz von 189 Schlägen pro Minute",
+        "Die SV-Tachykardie-Episode dauerte 13,1 Sek. mit einer Herzfrequenz von 190 Schlägen pro Minute"},
+       {"längste Tachykardie", "längste Bradykardie", "längste VTach", "längste SV", "längste Pause"}},
       // German names the day before the time in every sentence.
       {"day before time (de)",
        1,

@@ -328,6 +328,9 @@ TEST_F(GdtFileTest, NoSinusRateIsSentAsNone) {
   TQRSList& beats = Doc().GetQRSList();
   ASSERT_GT(beats.GetSize(), 0);
   for (int j = 0; j < beats.GetSize(); ++j) beats.SetClass(j, kClassPacedBeat);
+  // As an analysis of the paced beats leaves them: no sinus extreme stored.
+  Doc().SetSinusHRMin(0, SamplePos{0}, -1, 0);
+  Doc().SetSinusHRMax(0, SamplePos{0}, -1, 0);
   Doc().SetExtremesValid(0);
   TGDTFile link(Doc());
   ASSERT_EQ(link.SendResult(), 1);
