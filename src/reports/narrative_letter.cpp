@@ -1183,7 +1183,8 @@ void CNarrativeLetter::FillOverview(CRichEdit2Ctrl& ctrl, const NarrativeInputs&
   FormatDateTime(AddSeconds(in.start, static_cast<long long>(in.length_minutes) * 60), &date, &time, true,
                  true);
   ReplaceKeyword(ctrl, "ZK470RECSTOP", Fmt(Text(kRecordingStop), date.c_str(), time.c_str()));
-  ReplaceKeyword(ctrl, "ZK470RECDUR", Fmt(Text(kRecordingDuration), RecordingLength(in.length_minutes).c_str()));
+  ReplaceKeyword(ctrl, "ZK470RECDUR",
+                 Fmt(Text(kRecordingDuration), RecordingLength(in.length_minutes).c_str()));
   ReplaceKeyword(ctrl, "ZK470RECAVGHR", Fmt(Text(kMeanRate), in.mean_hr.c_str()));
   ReplaceKeyword(ctrl, "ZK470RECMINHR",
                  Fmt(Text(kMinRate), in.min_hr.c_str(), EventTime(in, in.min_hr_at_s).c_str(),
@@ -1243,8 +1244,8 @@ void CNarrativeLetter::FillTachyBrady(CRichEdit2Ctrl& ctrl, const NarrativeInput
   for (const Kind& k : kinds) {
     std::string text = FoundSentence(k.count, k.one);
     if (k.count > 0)
-      text += Fmt(Text(k.count == 1 ? k.only : k.longest), FormatDurationMs(k.ms).c_str(), EventDate(in, k.at_s).c_str(),
-                  EventTime(in, k.at_s).c_str());
+      text += Fmt(Text(k.count == 1 ? k.only : k.longest), FormatDurationMs(k.ms).c_str(),
+                  EventDate(in, k.at_s).c_str(), EventTime(in, k.at_s).c_str());
     else
       text += ".";
     ReplaceKeyword(ctrl, k.keyword, text);
@@ -1335,15 +1336,16 @@ void CNarrativeLetter::FillEctopicDetails(CRichEdit2Ctrl& ctrl, const NarrativeI
   // One beat forms no run: "of these" would speak of many.
   ReplaceKeyword(ctrl, kind.runs_keyword,
                  kind.count == 1 ? std::string(Text(kind.single_text))
-                                 : Fmt(Text(kind.runs_text), runs[0].c_str(), runs[1].c_str(), runs[2].c_str(),
-                                       runs[3].c_str(), runs[4].c_str(), runs[5].c_str(), runs[6].c_str(),
-                                       runs[7].c_str(), runs[8].c_str()));
+                                 : Fmt(Text(kind.runs_text), runs[0].c_str(), runs[1].c_str(),
+                                       runs[2].c_str(), runs[3].c_str(), runs[4].c_str(), runs[5].c_str(),
+                                       runs[6].c_str(), runs[7].c_str(), runs[8].c_str()));
   if (kind.runs[2] < 1) {
     ReplaceKeyword(ctrl, kind.longest_keyword, "");
     return;
   }
   ReplaceKeyword(ctrl, kind.longest_keyword,
-                 Fmt(Text(kind.runs[2] == 1 ? kind.only_text : kind.longest_text), FormatDurationMs(kind.longest_ms).c_str(), kind.longest_rate,
+                 Fmt(Text(kind.runs[2] == 1 ? kind.only_text : kind.longest_text),
+                     FormatDurationMs(kind.longest_ms).c_str(), kind.longest_rate,
                      EventDate(in, kind.longest_at_s).c_str(), EventTime(in, kind.longest_at_s).c_str()));
 }
 
@@ -1396,10 +1398,9 @@ void CNarrativeLetter::FillSt(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) {
     }
     const std::string limit = OneDecimal(ch.threshold_tenths_mm * 0.1);
     ReplaceKeyword(ctrl, keyword,
-                   ch.episodes == 1
-                       ? Fmt(Text(kStOneEpisode), number, limit.c_str())
-                       : Fmt(Text(kStEpisodes), number, Text(ch.episodes > 1 ? kStMultiple : kStNone),
-                             limit.c_str()));
+                   ch.episodes == 1 ? Fmt(Text(kStOneEpisode), number, limit.c_str())
+                                    : Fmt(Text(kStEpisodes), number,
+                                          Text(ch.episodes > 1 ? kStMultiple : kStNone), limit.c_str()));
     if (ch.episodes < 1 || !ch.max_found) {
       ReplaceKeyword(ctrl, max_keyword, "");
       continue;
