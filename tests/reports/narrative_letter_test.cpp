@@ -611,7 +611,7 @@ TEST_F(NarrativeLetterTest, PatientForEverySexWithAndWithoutBirthDate) {
     const auto patient_line = std::find_if(paragraphs.begin(), paragraphs.end(),
                                            [](const std::string& p) { return p.starts_with("Patient"); });
     ASSERT_NE(patient_line, paragraphs.end());
-    const std::string line = *patient_line;
+    const std::string& line = *patient_line;
     EXPECT_TRUE(line.ends_with(c.birth)) << line;
   }
 }
