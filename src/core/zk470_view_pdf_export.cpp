@@ -44,11 +44,7 @@ class ExportEditMode {
 
 ReportPdfTexts ExportTexts(const CZK470Doc& doc) {
   ReportPdfTexts texts;
-  {
-    platform::ScopedExeResources own;
-    texts.creator =
-        platform::LoadString(core_ids::kIdsAppTitle) + " V " + platform::LoadString(core_ids::kIdsBuild);
-  }
+  texts.creator = TPrinter::ProgramText();
   const std::string& title = doc.GetTitle();
   texts.title = title.substr(0, title.size() - std::min<size_t>(4, title.size()));
   texts.subject = platform::LoadString(kIdsReportPdfSubject);

@@ -163,9 +163,9 @@ constexpr win::ControlRow kDiagnosisControls[] = {
 };
 
 constexpr win::DialogRow kCommentsPageLayout{
-    TCommentsPage::kTemplateId, "Comments", "Kommentar", 300, 200, true};
+    TCommentsPage::kTemplateId, "Comments", "Kommentare", 300, 200, true};
 constexpr win::ControlRow kCommentsControls[] = {
-    {-1, ControlKind::kStatic, "&Comments:", "&Kommentar:", 7, 7, 200, 10},
+    {-1, ControlKind::kStatic, "&Comments:", "&Kommentare:", 7, 7, 200, 10},
     {TCommentsPage::kTextId, ControlKind::kEdit, "", "", 7, 18, 286, 175, kMultiline},
 };
 

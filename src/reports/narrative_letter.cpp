@@ -32,6 +32,7 @@
 #include "platform/archive.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "platform/locale.h"
 #include "platform/resources.h"
 #include "reports/narrative_test_data.h"
 #include "reports/report_resources.h"
@@ -174,6 +175,19 @@ enum LetterText : int {
   kSecondOne,
   kMinuteWordOne,
   kMinuteWordMany,
+  kHourWordOne,
+  kHourWordMany,
+  kSecondsWord,
+  kDurationJoin,
+  kOnlyPause,
+  kSingleVes,
+  kSingleSves,
+  kStOneEpisode,
+  kShareBelow,
+  kTachycardiaOnly,
+  kBradycardiaOnly,
+  kOnlyVt,
+  kOnlySvt,
 };
 
 // The letter's texts. A letter is written in the language of its recording, whatever language the
@@ -210,7 +224,10 @@ constexpr platform::TextRow kLetterTexts[] = {
     {kPatientPerson, "The patient is a %s%s. ", "Der Patient ist eine %s%s. "},
     {kPatientWoman, "The patient is a %s%s. ", "Die Patientin ist eine %s%s. "},
     {kPatientMan, "The patient is a %s%s. ", "Der Patient ist ein %s%s. "},
-    {kPatientSizePerson, "The patient is %s %s tall and weighs %s %s.", "Er ist %s %s groß und wiegt %s %s."},
+    // Without a sex German has no pronoun to take up the patient: it names the patient again, as
+    // English always does.
+    {kPatientSizePerson, "The patient is %s %s tall and weighs %s %s.",
+     "Der Patient ist %s %s groß und wiegt %s %s."},
     {kPatientSizeWoman, "The patient is %s %s tall and weighs %s %s.", "Sie ist %s %s groß und wiegt %s %s."},
     {kPatientSizeMan, "The patient is %s %s tall and weighs %s %s.", "Er ist %s %s groß und wiegt %s %s."},
     {kPersonWord, "person", "Person"},
@@ -221,13 +238,14 @@ constexpr platform::TextRow kLetterTexts[] = {
     {kRecordingStart, "The patient's recording was started on %s at %s.",
      "Die Aufnahme begann am %s um %s h."},
     {kRecordingStop, "The recording was completed on %s at %s.", "Sie endete am %s um %s h."},
-    {kRecordingDuration, "Recording time was %s %s.", "Die Aufnahmedauer betrug %s, %s."},
+    {kRecordingDuration, "Recording time was %s.", "Die Aufnahmedauer betrug %s."},
     {kMeanRate, "The average heart rate was %s BPM.",
      "Die mittlere Herzfrequenz betrug %s Schläge pro Minute."},
+    // German names the day before the time in every sentence of the letter.
     {kMinRate, "The minimum heart rate was %s BPM at %s on %s.",
-     "Die niedrigste Frequenz war %s Schläge pro Minute um %s h am %s."},
+     "Die niedrigste Frequenz war %1$s Schläge pro Minute am %3$s um %2$s h."},
     {kMaxRate, "The maximum heart rate was %s BPM at %s on %s.",
-     "Die höchste Frequenz war %s Schläge pro Minute um %s h am %s."},
+     "Die höchste Frequenz war %1$s Schläge pro Minute am %3$s um %2$s h."},
     {kBeatTotal, "Total QRS count for this recording was %s.",
      "Die Gesamtzahl der QRS-Komplexe während der Aufnahme betrug %s."},
     {kArtefactsSentence, "There %s %s", "Es %s %s auf"},
@@ -242,9 +260,9 @@ constexpr platform::TextRow kLetterTexts[] = {
      "Mit einer Einstellung von > %3$s Sek. %1$s %2$s detektiert."},
     {kLongestPause, "The longest pause was %1$s and occurred at %3$s on %2$s.",
      "Die längste Pause betrug %s und trat am %s um %s h auf."},
-    {kTachycardiaLongest, ", the longest Tachycardia episode was %1$s and occurred at %3$s on %2$s.",
+    {kTachycardiaLongest, ". The longest tachycardia episode was %1$s and occurred at %3$s on %2$s.",
      ". Die längste Tachykardie-Episode dauerte %s und trat am %s um %s h auf."},
-    {kBradycardiaLongest, ", the longest Bradycardia episode was %1$s and occurred at %3$s on %2$s.",
+    {kBradycardiaLongest, ". The longest bradycardia episode was %1$s and occurred at %3$s on %2$s.",
      ". Die längste Bradykardie-Episode dauerte %s und trat am %s um %s h auf."},
     {kFoundSentence, "There %s %s", "Es %s %s gefunden"},
     {kShareOfBeats, " That is %s of the QRS count total.", " Das entspricht %s der QRS-Gesamtzahl."},
@@ -253,12 +271,12 @@ constexpr platform::TextRow kLetterTexts[] = {
     {kVesKinds, "Of these VES, %s %s %s, %s %s %s, and %s %s %s.",
      "Bei diesen VES handelte es sich in %s %s um %s, in %s %s um %s und in %s %s um %s."},
     {kLongestVt,
-     "The longest VES Tachycardia episode was %1$s with a rate of %2$d BPM and occurred at %4$s on %3$s.",
+     "The longest VES tachycardia episode was %1$s with a rate of %2$d BPM and occurred at %4$s on %3$s.",
      "Die längste VTach-Episode dauerte %s mit einer Herzfrequenz von %d Schlägen pro Minute und trat am %s "
      "um "
      "%s h auf."},
     {kNoSvAnalysis, "No analysis of SV tachycardia has been performed.",
-     "Es wurde keine SVES Analyse für diese Aufnahme vorgenommen."},
+     "Es wurde keine SVES-Analyse für diese Aufnahme vorgenommen."},
     {kNoSves, "There were no SVES.", "Es wurden keine SVES gefunden."},
     {kMaxSvesPerHour, "The highest SVES count of %s was noted on %s around %s.",
      "Die höchste Anzahl SVES von %s trat am %s um ca. %s h auf."},
@@ -271,7 +289,7 @@ constexpr platform::TextRow kLetterTexts[] = {
      "am %s um %s h auf."},
     {kNoAbsArrhythmiaAnalysis, "No analysis of absolute arrhythmia has been performed.",
      "In dieser Aufnahme wurde nicht nach abs. Arrhythmien gesucht."},
-    {kAbsArrhythmiaSentence, "There %s %s of (>%s%%) Absolute Arrhythmia detected.",
+    {kAbsArrhythmiaSentence, "There %s %s of (>%s%%) absolute arrhythmia detected.",
      "Es %s %s von (>%s%%) absoluter Arrhythmie entdeckt."},
     {kNoAbsArrhythmia, "There were no absolute arrhythmias detected.",
      "Es wurden keine absoluten Arrhythmien gefunden."},
@@ -301,16 +319,16 @@ constexpr platform::TextRow kLetterTexts[] = {
     {kOccurredMany, "were", "traten"},
     {kCaseOne, "was", "Fall"},
     {kCaseMany, "were", "Fällen"},
-    {kArtefactOne, "artifact trigger", "Artefakt"},
-    {kArtefactMany, "artifact triggers", "Artefakte"},
+    {kArtefactOne, "artefact trigger", "Artefakt"},
+    {kArtefactMany, "artefact triggers", "Artefakte"},
     {kMarkerOne, "marker", "Marker"},
     {kMarkerMany, "markers", "Marker"},
     {kPauseOne, "pause", "Pause"},
     {kPauseMany, "pauses", "Pausen"},
-    {kTachycardiaOne, "Tachycardia", "Tachykardie"},
-    {kTachycardiaMany, "Tachycardias", "Tachykardien"},
-    {kBradycardiaOne, "Bradycardia", "Bradykardie"},
-    {kBradycardiaMany, "Bradycardias", "Bradykardien"},
+    {kTachycardiaOne, "tachycardia", "Tachykardie"},
+    {kTachycardiaMany, "tachycardias", "Tachykardien"},
+    {kBradycardiaOne, "bradycardia", "Bradykardie"},
+    {kBradycardiaMany, "bradycardias", "Bradykardien"},
     {kVesOne, "VES", "VES"},
     {kVesMany, "VES", "VES"},
     {kSvesOne, "SVES", "SVES"},
@@ -319,8 +337,8 @@ constexpr platform::TextRow kLetterTexts[] = {
     {kCoupletMany, "couplets", "Couplets"},
     {kTripletOne, "a triplet", "ein Triplet"},
     {kTripletMany, "triplets", "Triplets"},
-    {kVtOne, "a VES Tachycardia", "eine VTach"},
-    {kVtMany, "VES Tachycardias", "VTachs"},
+    {kVtOne, "a VES tachycardia", "eine VTach"},
+    {kVtMany, "VES tachycardias", "VTachs"},
     {kSvtOne, "an SV tachycardia", "eine SV-Tachykardie"},
     {kSvtMany, "SV tachycardias", "SV-Tachykardien"},
     {kEpisodeOne, "episode", "Episode"},
@@ -328,9 +346,32 @@ constexpr platform::TextRow kLetterTexts[] = {
     {kDayOne, "day", "Tag"},
     {kHourOne, "hour", "Stunde"},
     {kMinuteOne, "min.", "Minute"},
-    {kSecondOne, "sec.", "Sek."},
+    {kSecondOne, "sec.", "Sekunde"},
     {kMinuteWordOne, "minute", "Minute"},
     {kMinuteWordMany, "minutes", "Minuten"},
+    {kHourWordOne, "hour", "Stunde"},
+    {kHourWordMany, "hours", "Stunden"},
+    // A duration of several parts writes its seconds out as its minutes; "Sek." stays for decimals.
+    {kSecondsWord, "sec.", "Sekunden"},
+    {kDurationJoin, " ", ", "},
+    {kOnlyPause, "The pause lasted %1$s and occurred at %3$s on %2$s.",
+     "Die Pause dauerte %s und trat am %s um %s h auf."},
+    {kSingleVes, "It was a single VES.", "Es handelte sich um eine einzelne VES."},
+    {kSingleSves, "It was a single SVES.", "Es handelte sich um eine einzelne SVES."},
+    {kStOneEpisode, "One ST depression episode (>%2$s mm) was detected in channel %1$d.",
+     "In Kanal %d wurde eine ST-Senkung (>%s mm) detektiert."},
+    {kShareBelow, "< %s%%", "< %s%%"},
+    // One episode is described as such; "the longest" needs two.
+    {kTachycardiaOnly, ". The tachycardia episode lasted %1$s and occurred at %3$s on %2$s.",
+     ". Die Tachykardie-Episode dauerte %s und trat am %s um %s h auf."},
+    {kBradycardiaOnly, ". The bradycardia episode lasted %1$s and occurred at %3$s on %2$s.",
+     ". Die Bradykardie-Episode dauerte %s und trat am %s um %s h auf."},
+    {kOnlyVt, "The VES tachycardia episode lasted %1$s with a rate of %2$d BPM and occurred at %4$s on %3$s.",
+     "Die VTach-Episode dauerte %s mit einer Herzfrequenz von %d Schlägen pro Minute und trat am %s um %s h "
+     "auf."},
+    {kOnlySvt, "The SV tachycardia episode lasted %1$s with a rate of %2$d BPM and occurred at %4$s on %3$s.",
+     "Die SV-Tachykardie-Episode dauerte %s mit einer Herzfrequenz von %d Schlägen pro Minute und trat am %s "
+     "um %s h auf."},
 };
 
 // The rows stand in the order of their ids, so that an id finds its row by position.
@@ -563,6 +604,9 @@ struct CNarrativeLetter::EctopicDetails {
   int longest_at_s;
   int longest_rate;
   int longest_text;
+  int count;        // beats of the kind
+  int single_text;  // what stands for the runs when there is one beat
+  int only_text;    // the sentence for a single tachycardia
 };
 
 void AddNarrativeLetterResources(platform::ResourcePack& pack) { pack.AddTexts(kLetterTexts); }
@@ -849,10 +893,13 @@ void CNarrativeLetter::FormatDateTime(const platform::LocalDateTime& when, std::
   if (!german_) name.resize(3);
   const char* month = name.c_str();
   if (date != nullptr) {
-    if (german_) {
-      if (with_year && !long_form)
-        *date = Fmt("%02d.%02d.%04d", when.day, when.month, when.year);
-      else if (with_year)
+    if (with_year && !long_form) {
+      // The letter's date as the report's pages write theirs: a PDF holds one form of date.
+      const platform::FixedLocale pages(german_ ? platform::FixedLocale::Kind::k24Hour
+                                                : platform::FixedLocale::Kind::k12Hour);
+      *date = pages.FormatShortDate(when.year, when.month, when.day);
+    } else if (german_) {
+      if (with_year)
         *date = Fmt("%d. %s %04d", when.day, month, when.year);
       else
         *date = Fmt("%d. %s", when.day, month);
@@ -878,7 +925,8 @@ std::string CNarrativeLetter::FormatDurationMs(long long ms) const {
   for (int i = 0; i < 4; ++i) {
     if (parts[i] == 0) continue;
     if (!out.empty()) out += ' ';
-    out += Fmt("%lld %s", parts[i], Text((parts[i] == 1 ? kDayOne : kDays) + i));
+    const int many = i == 3 ? kSecondsWord : kDays + i;
+    out += Fmt("%lld %s", parts[i], Text(parts[i] == 1 ? kDayOne + i : many));
   }
   return out;
 }
@@ -887,6 +935,17 @@ std::string CNarrativeLetter::FormatDurationSeconds(long long seconds, bool cloc
   if (!clock_form) return FormatDurationMs(seconds * 1000);
   if (seconds <= 0) seconds = 1;
   return Fmt("%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+// Hours and minutes of the recording; a part that is zero is left out unless both are.
+std::string CNarrativeLetter::RecordingLength(int length_minutes) const {
+  const int hours = length_minutes / 60;
+  const int minutes = length_minutes % 60;
+  const std::string hours_text = Fmt("%d %s", hours, FormForCount(hours, kHourWordOne).c_str());
+  const std::string minutes_text = Fmt("%d %s", minutes, FormForCount(minutes, kMinuteWordOne).c_str());
+  if (hours == 0) return minutes_text;
+  if (minutes == 0) return hours_text;
+  return hours_text + Text(kDurationJoin) + minutes_text;
 }
 
 std::string CNarrativeLetter::FormatThousands(long long n) {
@@ -977,8 +1036,25 @@ std::string CNarrativeLetter::EventTime(const NarrativeInputs& in, long long sec
   return time;
 }
 
+// A share that is not zero never reads as zero: below what one decimal shows it says so.
 std::string CNarrativeLetter::Share(const NarrativeInputs& in, int n) const {
-  return OneDecimal(static_cast<double>(n) / std::max(1, in.beats) * 100.0) + "%";
+  const double percent = static_cast<double>(n) / std::max(1, in.beats) * 100.0;
+  if (n > 0 && percent < 0.05) return Fmt(Text(kShareBelow), OneDecimal(0.1).c_str());
+  return OneDecimal(percent) + "%";
+}
+
+// The middle of hour `hour` of the recording, or of the part of it that was recorded when the
+// recording ends inside it: a time that lies within the recording.
+long long CNarrativeLetter::HourMiddle(const NarrativeInputs& in, int hour) {
+  const long long start = static_cast<long long>(hour) * 3600;
+  const long long end = std::min(start + 3600, static_cast<long long>(in.length_minutes) * 60);
+  return end > start ? (start + end) / 2 : start;
+}
+
+// The end of hour `hour`, or the end of the recording when that comes first.
+long long CNarrativeLetter::HourEnd(const NarrativeInputs& in, int hour) {
+  const long long start = static_cast<long long>(hour) * 3600;
+  return std::max(start, std::min(start + 3600, static_cast<long long>(in.length_minutes) * 60));
 }
 
 // --- The letter ------------------------------------------------------------------------------
@@ -1107,12 +1183,8 @@ void CNarrativeLetter::FillOverview(CRichEdit2Ctrl& ctrl, const NarrativeInputs&
   FormatDateTime(AddSeconds(in.start, static_cast<long long>(in.length_minutes) * 60), &date, &time, true,
                  true);
   ReplaceKeyword(ctrl, "ZK470RECSTOP", Fmt(Text(kRecordingStop), date.c_str(), time.c_str()));
-  const int hours = in.length_minutes / 60;
-  const int minutes = in.length_minutes % 60;
-  const std::string hours_text = Fmt("%d %s", hours, Text(hours == 1 ? kHourOne : kHours));
-  const std::string minutes_text = Fmt("%d %s", minutes, FormForCount(minutes, kMinuteWordOne).c_str());
   ReplaceKeyword(ctrl, "ZK470RECDUR",
-                 Fmt(Text(kRecordingDuration), hours_text.c_str(), minutes_text.c_str()));
+                 Fmt(Text(kRecordingDuration), RecordingLength(in.length_minutes).c_str()));
   ReplaceKeyword(ctrl, "ZK470RECAVGHR", Fmt(Text(kMeanRate), in.mean_hr.c_str()));
   ReplaceKeyword(ctrl, "ZK470RECMINHR",
                  Fmt(Text(kMinRate), in.min_hr.c_str(), EventTime(in, in.min_hr_at_s).c_str(),
@@ -1142,13 +1214,14 @@ void CNarrativeLetter::FillMarkers(CRichEdit2Ctrl& ctrl, const NarrativeInputs& 
   ReplaceKeyword(ctrl, "ZK470EVTPAUSE",
                  Fmt(Text(kPausesSentence), FormForCount(p, kFoundOne).c_str(),
                      CountedNoun(p, kPauseOne).c_str(), limit.c_str()));
-  if (p < 2) {
+  if (p < 1) {
     ReplaceKeyword(ctrl, "ZK470EVTMAXPAUSE", "");
     return;
   }
+  // A single pause is described as one; "the longest" needs two.
   ReplaceKeyword(
       ctrl, "ZK470EVTMAXPAUSE",
-      Fmt(Text(kLongestPause), FormatDurationMs(in.longest_pause_ms).c_str(),
+      Fmt(Text(p == 1 ? kOnlyPause : kLongestPause), FormatDurationMs(in.longest_pause_ms).c_str(),
           EventDate(in, in.longest_pause_at_s).c_str(), EventTime(in, in.longest_pause_at_s).c_str()));
 }
 
@@ -1160,18 +1233,19 @@ void CNarrativeLetter::FillTachyBrady(CRichEdit2Ctrl& ctrl, const NarrativeInput
     int ms;
     int one;  // the kind's name for one
     int longest;
+    int only;  // the sentence for a single episode
   };
   const Kind kinds[2] = {
       {"ZK470EVTTACHY", in.tachys, in.longest_tachy_at_s, in.longest_tachy_ms, kTachycardiaOne,
-       kTachycardiaLongest},
+       kTachycardiaLongest, kTachycardiaOnly},
       {"ZK470EVTBRADY", in.bradys, in.longest_brady_at_s, in.longest_brady_ms, kBradycardiaOne,
-       kBradycardiaLongest},
+       kBradycardiaLongest, kBradycardiaOnly},
   };
   for (const Kind& k : kinds) {
     std::string text = FoundSentence(k.count, k.one);
     if (k.count > 0)
-      text += Fmt(Text(k.longest), FormatDurationMs(k.ms).c_str(), EventDate(in, k.at_s).c_str(),
-                  EventTime(in, k.at_s).c_str());
+      text += Fmt(Text(k.count == 1 ? k.only : k.longest), FormatDurationMs(k.ms).c_str(),
+                  EventDate(in, k.at_s).c_str(), EventTime(in, k.at_s).c_str());
     else
       text += ".";
     ReplaceKeyword(ctrl, k.keyword, text);
@@ -1200,7 +1274,10 @@ void CNarrativeLetter::FillVes(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) 
                       in.longest_vt_ms,
                       in.longest_vt_at_s,
                       in.longest_vt_rate,
-                      kLongestVt});
+                      kLongestVt,
+                      v,
+                      kSingleVes,
+                      kOnlyVt});
 }
 
 void CNarrativeLetter::FillSves(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) {
@@ -1230,7 +1307,10 @@ void CNarrativeLetter::FillSves(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in)
                       in.longest_svt_ms,
                       in.longest_svt_at_s,
                       in.longest_svt_rate,
-                      kLongestSvt});
+                      kLongestSvt,
+                      s,
+                      kSingleSves,
+                      kOnlySvt});
 }
 
 // The hour with the most beats of the kind, the runs they came in and the longest tachycardia.
@@ -1239,8 +1319,7 @@ void CNarrativeLetter::FillEctopicDetails(CRichEdit2Ctrl& ctrl, const NarrativeI
   if (kind.max_per_hour < 1) {
     ReplaceKeyword(ctrl, kind.max_keyword, "");
   } else {
-    // The middle of the hour.
-    const long long at = (static_cast<long long>(kind.max_hour) * 60 + 30) * 60;
+    const long long at = HourMiddle(in, kind.max_hour);
     ReplaceKeyword(ctrl, kind.max_keyword,
                    Fmt(Text(kind.max_text), Count(kind.max_per_hour).c_str(), EventDate(in, at).c_str(),
                        EventTime(in, at).c_str()));
@@ -1254,15 +1333,19 @@ void CNarrativeLetter::FillEctopicDetails(CRichEdit2Ctrl& ctrl, const NarrativeI
     runs[i * 3 + 1] = PickForm(n, kCaseOne);
     runs[i * 3 + 2] = PickForm(n, names[i]);
   }
+  // One beat forms no run: "of these" would speak of many.
   ReplaceKeyword(ctrl, kind.runs_keyword,
-                 Fmt(Text(kind.runs_text), runs[0].c_str(), runs[1].c_str(), runs[2].c_str(), runs[3].c_str(),
-                     runs[4].c_str(), runs[5].c_str(), runs[6].c_str(), runs[7].c_str(), runs[8].c_str()));
+                 kind.count == 1 ? std::string(Text(kind.single_text))
+                                 : Fmt(Text(kind.runs_text), runs[0].c_str(), runs[1].c_str(),
+                                       runs[2].c_str(), runs[3].c_str(), runs[4].c_str(), runs[5].c_str(),
+                                       runs[6].c_str(), runs[7].c_str(), runs[8].c_str()));
   if (kind.runs[2] < 1) {
     ReplaceKeyword(ctrl, kind.longest_keyword, "");
     return;
   }
   ReplaceKeyword(ctrl, kind.longest_keyword,
-                 Fmt(Text(kind.longest_text), FormatDurationMs(kind.longest_ms).c_str(), kind.longest_rate,
+                 Fmt(Text(kind.runs[2] == 1 ? kind.only_text : kind.longest_text),
+                     FormatDurationMs(kind.longest_ms).c_str(), kind.longest_rate,
                      EventDate(in, kind.longest_at_s).c_str(), EventTime(in, kind.longest_at_s).c_str()));
 }
 
@@ -1285,14 +1368,16 @@ void CNarrativeLetter::FillAbsArrhythmia(CRichEdit2Ctrl& ctrl, const NarrativeIn
     ReplaceKeyword(ctrl, "ZK470EVTMAXABSARR", "");
     return;
   }
-  const long long hour = static_cast<long long>(in.abs_arrhythmia_max_hour) * 3600;
+  const int h_index = in.abs_arrhythmia_max_hour;
+  const long long hour = static_cast<long long>(h_index) * 3600;
   const std::string h = FormatDurationSeconds(in.longest_abs_arrhythmia_s, true);
   const char* format = Text(kLongestAbsArrhythmia);
   if (german_)
     text = Fmt(format, n, h.c_str(), EventDate(in, hour).c_str(), EventTime(in, hour).c_str(),
-               EventTime(in, hour + 3600).c_str());
+               EventTime(in, HourEnd(in, h_index)).c_str());
   else
-    text = Fmt(format, n, h.c_str(), EventDate(in, hour + 1800).c_str(), EventTime(in, hour + 1800).c_str());
+    text = Fmt(format, n, h.c_str(), EventDate(in, HourMiddle(in, h_index)).c_str(),
+               EventTime(in, HourMiddle(in, h_index)).c_str());
   ReplaceKeyword(ctrl, "ZK470EVTMAXABSARR", text);
 }
 
@@ -1312,9 +1397,10 @@ void CNarrativeLetter::FillSt(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) {
       continue;
     }
     const std::string limit = OneDecimal(ch.threshold_tenths_mm * 0.1);
-    ReplaceKeyword(
-        ctrl, keyword,
-        Fmt(Text(kStEpisodes), number, Text(ch.episodes >= 1 ? kStMultiple : kStNone), limit.c_str()));
+    ReplaceKeyword(ctrl, keyword,
+                   ch.episodes == 1 ? Fmt(Text(kStOneEpisode), number, limit.c_str())
+                                    : Fmt(Text(kStEpisodes), number,
+                                          Text(ch.episodes > 1 ? kStMultiple : kStNone), limit.c_str()));
     if (ch.episodes < 1 || !ch.max_found) {
       ReplaceKeyword(ctrl, max_keyword, "");
       continue;

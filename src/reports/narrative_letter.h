@@ -160,6 +160,9 @@ class CNarrativeLetter {
   std::string EventDate(const NarrativeInputs& in, long long seconds_after_start) const;
   std::string EventTime(const NarrativeInputs& in, long long seconds_after_start) const;
   std::string Share(const NarrativeInputs& in, int n) const;
+  static long long HourMiddle(const NarrativeInputs& in, int hour);
+  static long long HourEnd(const NarrativeInputs& in, int hour);
+  std::string RecordingLength(int length_minutes) const;
   // A count (German thousands form, plain in English) and a number with one decimal, written
   // with the separators of the letter's language.
   std::string Count(long long n) const;

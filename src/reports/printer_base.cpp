@@ -80,6 +80,17 @@ const platform::Locale& PrintLocale() {
 
 void SetPrintLocale(const platform::Locale* locale) { reports::Context().print_locale = locale; }
 
+// The product's name stays; the kind of report it names speaks the report's language, as the
+// pages' other words do. The version is the program's own.
+std::string TPrinter::ProgramText() {
+  std::string version;
+  {
+    const platform::ScopedExeResources own_resources;
+    version = platform::LoadString(kVersionString);
+  }
+  return platform::LoadString(kProgramNameString) + " V " + version;
+}
+
 TPrinter::DrawStep::DrawStep(gfx::Canvas& dc)
     : dc_(dc), pen_(dc.GetPen()), font_(dc.GetFont()), map_mode_(dc.GetMapMode()) {}
 
@@ -408,13 +419,7 @@ void TPrinter::PrintFooter(gfx::Canvas& dc, win::CPrintInfo& info) {
   page += "/" + IntToText(info.max_page);
   TextBox(dc, page, 17000, 18150, 100, 500, kRightText);
 
-  std::string program;
-  {
-    // The program's name and version never depend on the language.
-    const platform::ScopedExeResources own_resources;
-    program = platform::LoadString(kAppTitleString) + " V " + platform::LoadString(kVersionString);
-  }
-  TextBox(dc, program, 5000, 13500, 0, 550, kCentredText);
+  TextBox(dc, ProgramText(), 5000, 13500, 0, 550, kCentredText);
 
   const platform::LocalDateTime now = doc_->GetClock().Now();
   const platform::Locale& locale = PrintLocale();

@@ -142,6 +142,11 @@ class TPrinter {
   static constexpr int kTitleString = 21064;
   static constexpr int kAppTitleString = 57344;  // program's own
   static constexpr int kVersionString = 20111;   // program's own
+  // The program's name as a page and the PDF's creator give it, in the report's language.
+  static constexpr int kProgramNameString = 21068;
+
+  // The program's name and version as the page footers and the PDF's information give them.
+  static std::string ProgramText();
 
  protected:
   // Whether the job prints on a two-colour device; class colours are black then.

@@ -9,6 +9,7 @@ namespace {
 
 constexpr platform::TextRow kReportPartTexts[] = {
     {TPrinter::kTitleString, "Printed on", "Gedruckt am"},
+    {TPrinter::kProgramNameString, "KESTROVA ZK-470 Holter-ECG", "KESTROVA ZK-470 Langzeit-EKG"},
     {kIdsLabelName, "Name", "Name"},
     {kIdsLabelPatientNumber, "Patient No.", "Patienten-Nr."},
     {kIdsLabelSex, "Sex", "Geschlecht"},

@@ -197,21 +197,23 @@ std::string TReportValues::GetMaxNNTimeText() {
   EnsureTrend();
   return ExtremeTimeText(doc_.GetNNMaxPosition().value());
 }
+// Without a run of normal beats there is no sinus rate: no beat, no value and no time, never a
+// rate of 0 at the recording's start.
 std::string TReportValues::GetMinSinusRateText() {
   EnsureTrend();
-  return std::to_string(doc_.GetSinusHRMinValue());
+  return doc_.GetSinusHRMinBeat() < 0 ? "-" : std::to_string(doc_.GetSinusHRMinValue());
 }
 std::string TReportValues::GetMinSinusRateTimeText() {
   EnsureTrend();
-  return ExtremeTimeText(doc_.GetSinusHRMinPosition().value());
+  return doc_.GetSinusHRMinBeat() < 0 ? "-" : ExtremeTimeText(doc_.GetSinusHRMinPosition().value());
 }
 std::string TReportValues::GetMaxSinusRateText() {
   EnsureTrend();
-  return std::to_string(doc_.GetSinusHRMaxValue());
+  return doc_.GetSinusHRMaxBeat() < 0 ? "-" : std::to_string(doc_.GetSinusHRMaxValue());
 }
 std::string TReportValues::GetMaxSinusRateTimeText() {
   EnsureTrend();
-  return ExtremeTimeText(doc_.GetSinusHRMaxPosition().value());
+  return doc_.GetSinusHRMaxBeat() < 0 ? "-" : ExtremeTimeText(doc_.GetSinusHRMaxPosition().value());
 }
 
 // ---- Counts -------------------------------------------------------------------------------------

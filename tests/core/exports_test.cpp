@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -209,6 +210,39 @@ TEST_F(ExportsTest, RRFileIsTheWholeTextOfItsBeats) {
   for (const std::string& line : lines) expected += line + "\n";
   EXPECT_EQ(ReadExport(path), expected);
   EXPECT_NE(name(29), " ");
+}
+
+// Beats all over a 48 h recording: every Normal line's J and ST times follow its beat's time by
+// the same offsets, as a count from the beat list gives them; from 4:46:20 on a product of the
+// position and 1000 no longer fits 32 bits.
+TEST_F(ExportsTest, RRFileJAndSTTimesHoldOverTwoDays) {
+  OpenRecording();
+  constexpr int32_t kRate = 125;
+  std::vector<std::pair<int32_t, uint8_t>> planted;
+  for (const int32_t second : {10, 3600, 17179, 17180, 17181, 86400, 100000, 172000, 172790})
+    planted.emplace_back(second * kRate + 7, uint8_t{1});
+  PlantBeats(planted);
+  const fs::path path = Folder("out") / "two_days.txt";
+  ASSERT_EQ(WriteRRFile(Doc(), path.string(), {}), static_cast<int>(planted.size()) - 1);
+  const std::vector<std::string> lines = Split(ReadExport(path), '\n');
+  ASSERT_EQ(lines.size(), planted.size());
+  std::optional<std::pair<long long, long long>> offsets;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    const std::vector<std::string> fields = Split(lines[i], '\t');
+    ASSERT_GE(fields.size(), 5u);
+    // The line's beat is beat i - 1 of the list; 8 ms a sample.
+    const long long beat_ms = static_cast<long long>(planted[i - 1].first) * 1000 / kRate;
+    EXPECT_EQ(std::stoll(fields[0]), beat_ms);
+    const std::pair<long long, long long> at = {std::stoll(fields[3]) - beat_ms,
+                                                std::stoll(fields[4]) - beat_ms};
+    if (!offsets) offsets = at;
+    EXPECT_EQ(at, *offsets);
+  }
+  ASSERT_TRUE(offsets.has_value());
+  EXPECT_GE(offsets->first, 0);
+  EXPECT_LT(offsets->first, 1000);
+  EXPECT_GE(offsets->second, offsets->first);
 }
 
 TEST(RRExportSTFields, LevelsWithTwoDecimalsAndNoSlopeWithoutDistance) {

@@ -263,25 +263,25 @@ TEST_F(RecordingLetterTest, SentencesCarryTheRecordingsCountsAndTimes) {
   const std::string text = Letter();
   const std::vector<std::string> expected = {
       "The patient's recording was started on 15 Jan 2024 at 8:00 AM.",
-      "Recording time was 2 hours 0 minutes.",
+      "Recording time was 2 hours.",
       "The minimum heart rate was 37 BPM at " + ClockText(planted::SlowStretchStart(kHours)) + " on 15 Jan.",
       "The maximum heart rate was 150 BPM at " + ClockText(planted::FastStretchStart(kHours)) + " on 15 Jan.",
-      "There were " + Count(kClassArtefact) + " artifact triggers",
+      "There were " + Count(kClassArtefact) + " artefact triggers",
       "The patient initiated " + Count(kClassMarker) + " markers during the test.",
       "There were " + Count(kClassPause) + " pauses detected using a setting of > 2.0 sec.",
       "There were " + Count(kClassTachycardia) +
-          " Tachycardias, the longest Tachycardia episode was 1 min. 32 sec. " + "and occurred at " +
+          " tachycardias. The longest tachycardia episode was 1 min. 32 sec. " + "and occurred at " +
           ClockText(tachy.start_s) + " on 15 Jan.",
       "There were " + Count(kClassBradycardia) +
-          " Bradycardias, the longest Bradycardia episode was 1 min. 28 sec. " + "and occurred at " +
+          " bradycardias. The longest bradycardia episode was 1 min. 28 sec. " + "and occurred at " +
           ClockText(brady.start_s) + " on 15 Jan.",
       "There were " + Count(kClassVES) + " VES.",
       "Of these VES, " + Count(kClassVCouplet) + " were couplets, " + Count(kClassVTriplet) +
-          " were triplets, and " + Count(kClassVTachycardia) + " were VES Tachycardias.",
+          " were triplets, and " + Count(kClassVTachycardia) + " were VES tachycardias.",
       "There were " + Count(kClassSVES) + " SVES.",
       "Of these SVES, " + Count(kClassSVCouplet) + " were couplets, " + Count(kClassSVTriplet) +
           " were triplets, and " + Count(kClassSVTachycardia) + " were SV tachycardias.",
-      "There were " + Count(kClassArrhythmia) + " episodes of (>35%) Absolute Arrhythmia detected.",
+      "There were " + Count(kClassArrhythmia) + " episodes of (>35%) absolute arrhythmia detected.",
       // The longest episode needs the episode pass; read before it, every episode lasted 1 s.
       "per hour lasting 00:02:36,",
   };

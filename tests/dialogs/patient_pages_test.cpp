@@ -13,6 +13,7 @@
 #include "platform/resources.h"
 #include "support/comma_decimal_locale.h"
 #include "support/patient_sheet_fixture.h"
+#include "win/dialog_template.h"
 
 namespace {
 
@@ -489,3 +490,12 @@ TEST_F(PatientSheetTest, RecordingPageStLimitsKeepThePointInAnyLocale) {
 }
 
 }  // namespace
+
+// The comments page holds many comments: its German title says so, as the English one does.
+TEST(PatientPagesGerman, CommentsPageTitleIsPlural) {
+  platform::ResourcePack german("ZK470Ger");
+  AddPatientDialogResources(german);
+  const win::DialogTemplate* page = win::Templates().FindIn("ZK470Ger", TCommentsPage::kTemplateId);
+  ASSERT_NE(page, nullptr);
+  EXPECT_STREQ(page->caption, "Kommentare");
+}

@@ -165,11 +165,11 @@ TEST_F(NarrativeLetterTest, SectionOffRemovesExactlyItsStrings) {
   static const Case kCases[] = {
       {0, "Recording Overview", 3},
       {1, "The patient initiated", 2},
-      {2, "There were 9 Tachycardias", 2},
+      {2, "There were 9 tachycardias", 2},
       {3, "There were 8 VES", 2},
       {4, "There were 4 SVES", 2},
       {5, "There were 9 episodes", 2},
-      {6, "Multiple ST depression", 2},
+      {6, "One ST depression", 2},
       {7, "Medication", 2},
       {8, "Diagnosis", 2},
   };
@@ -209,24 +209,37 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
       {"one artefact (de)",
        1,
        [](auto& s) { s.artefacts = 1; },
-       {"Es trat 1 Artefakt auf, was 0,0% der Gesamtzahl der QRS-Komplexe entspricht."},
-       {}},
+       {"Es trat 1 Artefakt auf, was < 0,1% der Gesamtzahl der QRS-Komplexe entspricht."},
+       {"0,0%"}},
       {"one artefact (en)",
        0,
        [](auto& s) { s.artefacts = 1; },
-       {"There was 1 artifact trigger, which is 0.0% of the total QRS count."},
-       {}},
+       {"There was 1 artefact trigger, which is < 0.1% of the total QRS count."},
+       {"0.0%", "artifact"}},
       {"no artefact (de)",
        1,
        [](auto& s) { s.artefacts = 0; },
        {"Es traten keine Artefakte auf.\r"},
        {"entspricht.\r"}},
-      {"no artefact (en)", 0, [](auto& s) { s.artefacts = 0; }, {"There were no artifact triggers.\r"}, {}},
+      {"no artefact (en)", 0, [](auto& s) { s.artefacts = 0; }, {"There were no artefact triggers.\r"}, {}},
+      // A single pause is described: its length and its time.
       {"one pause",
        0,
        [](auto& s) { s.pauses = 1; },
-       {"There was 1 pause detected using a setting of > 1.5 sec."},
+       {"There was 1 pause detected using a setting of > 1.5 sec. The pause lasted 5 min. 24 sec. and "
+        "occurred at 9:14 PM on 1 Nov.\r"},
        {"longest pause"}},
+      {"one pause (de)",
+       1,
+       [](auto& s) { s.pauses = 1; },
+       {"Mit einer Einstellung von > 1,5 Sek. wurde 1 Pause detektiert. Die Pause dauerte 5 Minuten 24 "
+        "Sekunden und trat am 1. November um 21:14 h auf.\r"},
+       {"längste Pause"}},
+      {"no pause",
+       0,
+       [](auto& s) { s.pauses = 0; },
+       {"There were no pauses detected using a setting of > 1.5 sec. \r"},
+       {"pause lasted", "longest pause"}},
       {"pause of 2500 ms",
        0,
        [](auto& s) { s.longest_pause_s = 2.5; },
@@ -240,7 +253,7 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
       {"pause of 90 s (de)",
        1,
        [](auto& s) { s.longest_pause_s = 90; },
-       {"Die längste Pause betrug 1 Minute 30 Sek. und"},
+       {"Die längste Pause betrug 1 Minute 30 Sekunden und"},
        {}},
       {"arrhythmia of 0 s",
        0,
@@ -262,6 +275,75 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
        [](auto& s) { s.length_minutes = 61; },
        {"Recording time was 1 hour 1 minute."},
        {}},
+      {"30 minutes (de)",
+       1,
+       [](auto& s) { s.length_minutes = 30; },
+       {"Die Aufnahmedauer betrug 30 Minuten."},
+       {}},
+      {"30 minutes (en)", 0, [](auto& s) { s.length_minutes = 30; }, {"Recording time was 30 minutes."}, {}},
+      {"24 hours (de)", 1, [](auto&) {}, {"Die Aufnahmedauer betrug 24 Stunden."}, {"0 Minuten"}},
+      {"24 hours (en)", 0, [](auto&) {}, {"Recording time was 24 hours."}, {"0 minutes"}},
+      // The busiest hour of a recording of 18:30 to 18:50 is named inside it, never after its end;
+      // a recording that ends inside the hour has the middle of what was recorded of it.
+      {"short recording (de)",
+       1,
+       [](auto& s) {
+         s.length_minutes = 20;
+         s.ves_max_hour = 0;
+         s.sves_max_hour = 0;
+         s.abs_arrhythmia_max_hour = 0;
+       },
+       {"Die höchste Anzahl VES von 19 trat am 1. November um ca. 18:40 h auf.",
+        "Die höchste Anzahl SVES von 5 trat am 1. November um ca. 18:40 h auf.",
+        "zwischen 18:30 h und 18:50 h auf."},
+       {"19:00", "19:30"}},
+      {"short recording (en)",
+       0,
+       [](auto& s) {
+         s.length_minutes = 20;
+         s.ves_max_hour = 0;
+         s.abs_arrhythmia_max_hour = 0;
+       },
+       {"The highest VES count of 19 was noted on 1 Nov around 6:40 PM.",
+        "lasting 00:01:51, and occurred on 1 Nov around 6:40 PM."},
+       {"7:00 PM"}},
+      {"last partial hour (en)",
+       0,
+       [](auto& s) {
+         s.length_minutes = 9 * 60 + 30;
+         s.ves_max_hour = 9;
+       },
+       {"The highest VES count of 19 was noted on 2 Nov around 3:45 AM."},
+       {}},
+      // One VES is no group of them, and a share that is not zero never reads 0.
+      {"one VES in 2354 beats (de)",
+       1,
+       [](auto& s) {
+         s.ves = 1;
+         s.beats = 2354;
+       },
+       {"Es wurde 1 VES gefunden. Das entspricht < 0,1% der QRS-Gesamtzahl.",
+        "Es handelte sich um eine einzelne VES."},
+       {"Bei diesen VES", "0,0%"}},
+      {"one VES in 2354 beats (en)",
+       0,
+       [](auto& s) {
+         s.ves = 1;
+         s.beats = 2354;
+       },
+       {"There was 1 VES. That is < 0.1% of the QRS count total.", "It was a single VES."},
+       {"Of these VES", "0.0%"}},
+      {"one SVES (de)",
+       1,
+       [](auto& s) { s.sves = 1; },
+       {"Es handelte sich um eine einzelne SVES."},
+       {"Bei diesen SVES"}},
+      {"one SVES (en)", 0, [](auto& s) { s.sves = 1; }, {"It was a single SVES."}, {"Of these SVES"}},
+      {"a share of 0.05% and more",
+       0,
+       [](auto& s) { s.beats = 2000; },
+       {"That is 0.4% of the QRS count"},
+       {"<"}},
       {"12345 VES (de)", 1, [](auto& s) { s.ves = 12345; }, {"Es wurden 12.345 VES gefunden."}, {}},
       {"12345 VES (en)", 0, [](auto& s) { s.ves = 12345; }, {"There were 12345 VES."}, {"12,345"}},
       // One paragraph never mixes two ways of writing numbers: German ones take "." for thousands
@@ -292,14 +374,14 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
          s.st_max_depth_mm = {2.5, 2.5};
        },
        {"using a setting of > 1.5 sec.", "The longest pause was 2.6 sec.", "for this recording was 101430.",
-        "There were 33810 artifact triggers, which is 33.3% of", "The highest VES count of 1250 was",
+        "There were 33810 artefact triggers, which is 33.3% of", "The highest VES count of 1250 was",
         "The maximum depression of 2.5 mm", "episodes (>1.0 mm)"},
        {"1,5", "2,6", "33,3", "2,5"}},
       {"sex 0 (de)",
        1,
        [](auto& s) { s.sex = 0; },
-       {"Der Patient ist eine 53-jährige Person mit Herzschrittmacher."},
-       {}},
+       {"Der Patient ist eine 53-jährige Person mit Herzschrittmacher. Der Patient ist 188 cm groß"},
+       {"Er ist"}},
       {"sex 0 (en)",
        0,
        [](auto& s) { s.sex = 0; },
@@ -316,6 +398,65 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
        [](auto& s) { s.sv_analysis = 0; },
        {"No analysis of SV tachycardia has been performed. \r"},
        {"Of these SVES"}},
+      {"SV analysis off (de)",
+       1,
+       [](auto& s) { s.sv_analysis = 0; },
+       {"Es wurde keine SVES-Analyse für diese Aufnahme vorgenommen."},
+       {"SVES Analyse"}},
+      // Words that are no names stay in lower case mid-sentence; a found run and its longest
+      // episode are two sentences.
+      {"lower case and no comma splice",
+       0,
+       [](auto& s) { s.bradys = 0; },
+       {"There were 9 tachycardias. The longest tachycardia episode was 1 min. 28 sec. and occurred",
+        "There were no bradycardias.", "9 were VES tachycardias.", "The longest VES tachycardia episode",
+        "There were 9 episodes of (>20%) absolute arrhythmia detected."},
+       {"Tachycardia", "Bradycardia", "Absolute", ", the longest"}},
+      // A single episode is no longest one.
+      {"one tachycardia and one bradycardia",
+       0,
+       [](auto& s) {
+         s.tachys = 1;
+         s.bradys = 1;
+         s.v_tachys = 1;
+         s.sv_tachys = 1;
+         s.pauses = 1;
+       },
+       {"There was 1 tachycardia. The tachycardia episode lasted 1 min. 28 sec. and occurred at 6:45 PM on 2 "
+        "Nov.",
+        "There was 1 bradycardia. The bradycardia episode lasted 44.5 sec.",
+        "The VES tachycardia episode lasted 1.9 sec. with a rate of 189 BPM",
+        "The SV tachycardia episode lasted 13.1 sec. with a rate of 190 BPM"},
+       {"longest"}},
+      {"one tachycardia and one bradycardia (de)",
+       1,
+       [](auto& s) {
+         s.tachys = 1;
+         s.bradys = 1;
+         s.v_tachys = 1;
+         s.sv_tachys = 1;
+         s.pauses = 1;
+       },
+       {"Es wurde 1 Tachykardie gefunden. Die Tachykardie-Episode dauerte 1 Minute 28 Sekunden und trat am "
+        "2. November um 18:45 h auf.",
+        "Es wurde 1 Bradykardie gefunden. Die Bradykardie-Episode dauerte 44,5 Sek.",
+        "Die VTach-Episode dauerte 1,9 Sek. mit einer Herzfrequenz von 189 Schlägen pro Minute",
+        "Die SV-Tachykardie-Episode dauerte 13,1 Sek. mit einer Herzfrequenz von 190 Schlägen pro Minute"},
+       {"längste Tachykardie", "längste Bradykardie", "längste VTach", "längste SV", "längste Pause"}},
+      // German names the day before the time in every sentence.
+      {"day before time (de)",
+       1,
+       [](auto&) {},
+       {"Die niedrigste Frequenz war 30 Schläge pro Minute am 1. November um 21:16 h.",
+        "Die höchste Frequenz war 90 Schläge pro Minute am 1. November um 22:06 h."},
+       {" h am "}},
+      // The letter's date and the birth date as the report's pages write dates.
+      {"dates as on the pages (en)",
+       0,
+       [](auto&) {},
+       {"03/04/2026", "DOB: 12/23/1948"},
+       {"4 Mar 2026", "23 Dec"}},
+      {"dates as on the pages (de)", 1, [](auto&) {}, {"04.03.2026", "Geb.: 23.12.1948"}, {}},
       {"one ST channel", 0, [](auto& s) { s.st_channel_count = 1; }, {"channel 1."}, {"channel 2"}},
       {"ST trend off (de)",
        1,
@@ -336,23 +477,35 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
         "Das entspricht 800,0% der QRS-Gesamtzahl.",
         "Es traten 2.656 Artefakte auf, was 265600,0% der Gesamtzahl der QRS-Komplexe entspricht."},
        {}},
+      // Channel 1 has one episode, channel 2 three: the words agree with each count.
       {"initial ST limits",
        0,
        [](auto&) {},
-       {"(>1.0 mm) were detected in channel 1.", "(>1.0 mm) were detected in channel 2."},
+       {"One ST depression episode (>1.0 mm) was detected in channel 1.",
+        "Multiple ST depression episodes (>1.0 mm) were detected in channel 2."},
        {}},
       {"initial ST limits (de)",
        1,
        [](auto&) {},
-       {"In Kanal 1 wurden mehrfach ST-Senkungen (>1,0 mm)",
-        "In Kanal 2 wurden mehrfach ST-Senkungen (>1,0 mm)"},
+       {"In Kanal 1 wurde eine ST-Senkung (>1,0 mm) detektiert.",
+        "In Kanal 2 wurden mehrfach ST-Senkungen (>1,0 mm) detektiert."},
+       {}},
+      {"no ST episode",
+       0,
+       [](auto& s) { s.st_episodes_first_kind = 0; },
+       {"No ST depression episodes (>1.0 mm) were detected in channel 1."},
+       {}},
+      {"no ST episode (de)",
+       1,
+       [](auto& s) { s.st_episodes_first_kind = 0; },
+       {"In Kanal 1 wurden keine ST-Senkungen (>1,0 mm) detektiert."},
        {}},
       {"ST limit per channel",
        0,
        [](auto& s) {
          s.st_threshold_choice = {2, 0};
        },
-       {"(>3.0 mm) were detected in channel 1.", "(>1.0 mm) were detected in channel 2."},
+       {"(>3.0 mm) was detected in channel 1.", "(>1.0 mm) were detected in channel 2."},
        {}},
       {"three-line medication",
        0,
@@ -392,8 +545,8 @@ TEST_F(NarrativeLetterTest, PatientParagraphFollowsSexAgeAndPacemaker) {
        "Die Patientin ist eine 53-jährige Frau mit Herzschrittmacher. Sie ist -- cm groß und wiegt 89 kg."},
       {1, 1, "", 0, "Die Patientin ist eine Frau. Sie ist -- cm groß und wiegt 89 kg."},
       {1, 2, "", 1, "Der Patient ist ein Mann mit Herzschrittmacher. Er ist -- cm groß und wiegt 89 kg."},
-      {1, 0, "53", 0, "Der Patient ist eine 53-jährige Person. Er ist -- cm groß und wiegt 89 kg."},
-      {1, 3, "", 0, "Er ist -- cm groß und wiegt 89 kg."},
+      {1, 0, "53", 0, "Der Patient ist eine 53-jährige Person. Der Patient ist -- cm groß und wiegt 89 kg."},
+      {1, 3, "", 0, "Der Patient ist -- cm groß und wiegt 89 kg."},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.paragraph);
@@ -407,6 +560,59 @@ TEST_F(NarrativeLetterTest, PatientParagraphFollowsSexAgeAndPacemaker) {
     const std::vector<std::string> paragraphs = MakeText(0);
     EXPECT_NE(std::find(paragraphs.begin(), paragraphs.end(), c.paragraph), paragraphs.end())
         << Joined(paragraphs);
+  }
+}
+
+// Every sex with the birth date known and unknown, in both languages: the patient line's date and
+// the patient's paragraph as a physician reads them. A sentence never starts with a pronoun that
+// nothing before it names, and the pronoun agrees with the noun it takes up.
+TEST_F(NarrativeLetterTest, PatientForEverySexWithAndWithoutBirthDate) {
+  struct Case {
+    int language;
+    int sex;
+    bool born_known;
+    const char* birth;
+    const char* paragraph;
+  };
+  const Case kCases[] = {
+      {0, 0, true, "DOB: 12/23/1948",
+       "The patient is a 75-year-old person. The patient is 170 cm tall and weighs 70 kg."},
+      {0, 0, false, "DOB: ", "The patient is 170 cm tall and weighs 70 kg."},
+      {0, 1, true, "DOB: 12/23/1948",
+       "The patient is a 75-year-old female. The patient is 170 cm tall and weighs 70 kg."},
+      {0, 1, false, "DOB: ", "The patient is a female. The patient is 170 cm tall and weighs 70 kg."},
+      {0, 2, true, "DOB: 12/23/1948",
+       "The patient is a 75-year-old male. The patient is 170 cm tall and weighs 70 kg."},
+      {0, 2, false, "DOB: ", "The patient is a male. The patient is 170 cm tall and weighs 70 kg."},
+      {1, 0, true, "Geb.: 23.12.1948",
+       "Der Patient ist eine 75-jährige Person. Der Patient ist 170 cm groß und wiegt 70 kg."},
+      {1, 0, false, "Geb.: ", "Der Patient ist 170 cm groß und wiegt 70 kg."},
+      {1, 1, true, "Geb.: 23.12.1948",
+       "Die Patientin ist eine 75-jährige Frau. Sie ist 170 cm groß und wiegt 70 kg."},
+      {1, 1, false, "Geb.: ", "Die Patientin ist eine Frau. Sie ist 170 cm groß und wiegt 70 kg."},
+      {1, 2, true, "Geb.: 23.12.1948",
+       "Der Patient ist ein 75-jähriger Mann. Er ist 170 cm groß und wiegt 70 kg."},
+      {1, 2, false, "Geb.: ", "Der Patient ist ein Mann. Er ist 170 cm groß und wiegt 70 kg."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.paragraph);
+    ResetNarrativeTestData();
+    NarrativeTestSet& set = NarrativeTestData();
+    set.language = c.language;
+    set.sex = c.sex;
+    set.pacemaker = 0;
+    set.height = "170";
+    set.weight = "70";
+    set.age = c.born_known ? "75" : "";
+    if (!c.born_known) set.birth_date = platform::OleDateTime{2, 0.0};
+    const std::vector<std::string> paragraphs = MakeText(0);
+    EXPECT_NE(std::find(paragraphs.begin(), paragraphs.end(), c.paragraph), paragraphs.end())
+        << Joined(paragraphs);
+    const auto patient_line = std::find_if(paragraphs.begin(), paragraphs.end(),
+                                           [](const std::string& p) { return p.starts_with("Patient"); });
+    ASSERT_NE(patient_line, paragraphs.end());
+    const std::string& line = *patient_line;
+    EXPECT_TRUE(line.ends_with(c.birth)) << line;
   }
 }
 
@@ -456,8 +662,9 @@ TEST_F(NarrativeLetterTest, NumbersAndDurations) {
                             {false, 90061000LL, "1 day 1 hour 1 min. 1 sec."},
                             {false, 180122000LL, "2 days 2 hours 2 min. 2 sec."},
                             {true, 3600000, "1 Stunde"},
-                            {true, 90061000LL, "1 Tag 1 Stunde 1 Minute 1 Sek."},
-                            {true, 180122000LL, "2 Tage 2 Stunden 2 Minuten 2 Sek."}}) {
+                            {true, 90061000LL, "1 Tag 1 Stunde 1 Minute 1 Sekunde"},
+                            {true, 1078000LL, "17 Minuten 58 Sekunden"},
+                            {true, 180122000LL, "2 Tage 2 Stunden 2 Minuten 2 Sekunden"}}) {
     letter.SetGerman(d.german);
     EXPECT_EQ(letter.FormatDurationMs(d.ms), d.text);
   }
@@ -466,7 +673,7 @@ TEST_F(NarrativeLetterTest, NumbersAndDurations) {
   platform::LocalDateTime when{2002, 11, 1, 0, 30, 0, 0};
   std::string date, time;
   letter.FormatDateTime(when, &date, &time, true, false);
-  EXPECT_EQ(date + " " + time, "1 Nov 2002 12:30 AM");
+  EXPECT_EQ(date + " " + time, "11/01/2002 12:30 AM");
   letter.SetGerman(true);
   letter.FormatDateTime(when, &date, &time, true, false);
   EXPECT_EQ(date + " " + time, "01.11.2002 0:30");

@@ -558,7 +558,8 @@ TEST_F(ReportPartTest, FooterPageTextEndsAtTheRightAndTitleTakesThePrintTime) {
   EXPECT_EQ(page->draw_format, TPrinter::kRightText);
   EXPECT_EQ(part.GetTitle(), "Printed on 04.03.2026 14:05:09");
 
-  // The program's name stays English whatever the language pack says.
+  // The product's name and version are the program's own; the kind of report it names speaks
+  // the page's language, beside its German words ("Langzeit-EKG-Befund").
   platform::ResourcePack german("ZK470Ger");
   german.AddStrings(std::vector<platform::StringEntry>{{TPrinter::kAppTitleString, "Anderer Titel"},
                                                        {TPrinter::kVersionString, "9.99"}});
@@ -568,7 +569,9 @@ TEST_F(ReportPartTest, FooterPageTextEndsAtTheRightAndTitleTakesThePrintTime) {
   PreparePage(german_dc);
   FramePart german_part(0, doc_.get(), -1, nullptr);
   german_part.PrintFooter(german_dc, info_);
-  EXPECT_TRUE(FindText(german_dc, "KESTROVA ZK-470 Holter-ECG V 2.04").has_value());
+  EXPECT_TRUE(FindText(german_dc, "KESTROVA ZK-470 Langzeit-EKG V 2.04").has_value());
+  EXPECT_FALSE(FindText(german_dc, "KESTROVA ZK-470 Holter-ECG V 2.04").has_value());
+  EXPECT_EQ(TPrinter::ProgramText(), "KESTROVA ZK-470 Langzeit-EKG V 2.04");
   EXPECT_EQ(german_part.GetTitle(), "Gedruckt am 04.03.2026 14:05:09");
   EXPECT_FALSE(platform::Resources().UsingExeResources());
 }

@@ -21,6 +21,7 @@
 #include "document/event.h"
 #include "document/event_list.h"
 #include "document/patient_data.h"
+#include "document/qrs_list.h"
 #include "document/record_format.h"
 #include "document/recording_data.h"
 #include "document/zk470_doc.h"
@@ -318,6 +319,28 @@ TEST_F(GdtFileTest, LongestEpisodesAreCountedBeforeTheyAreSent) {
   };
   EXPECT_EQ(value_of("Laengste Bradykardie"), "00:00:20");
   EXPECT_EQ(value_of("Laengste Tachykardie"), "00:01:05");
+}
+
+// A paced recording has no run of normal beats and so no sinus rate: the record says none ("-",
+// as for the other results without a value), never a rate of 0.
+TEST_F(GdtFileTest, NoSinusRateIsSentAsNone) {
+  ASSERT_TRUE(Doc().OnOpenDocument(Recording().qrs.string()));
+  TQRSList& beats = Doc().GetQRSList();
+  ASSERT_GT(beats.GetSize(), 0);
+  for (int j = 0; j < beats.GetSize(); ++j) beats.SetClass(j, kClassPacedBeat);
+  // As an analysis of the paced beats leaves them: no sinus extreme stored.
+  Doc().SetSinusHRMin(0, SamplePos{0}, -1, 0);
+  Doc().SetSinusHRMax(0, SamplePos{0}, -1, 0);
+  Doc().SetExtremesValid(0);
+  TGDTFile link(Doc());
+  ASSERT_EQ(link.SendResult(), 1);
+  const std::vector<std::string> lines = RecordLines(ReadBytes(Exchange() / "EDVZK4.000"));
+  const auto value_of = [&lines](const std::string& test) {
+    const auto at = std::find(lines.begin(), lines.end(), Line("8410", test));
+    return at != lines.end() && at + 1 != lines.end() ? (at + 1)->substr(7) : "(missing)";
+  };
+  EXPECT_EQ(value_of("Min. Sinus HF"), "-");
+  EXPECT_EQ(value_of("Max. Sinus HF"), "-");
 }
 
 TEST_F(GdtFileTest, FindingsLinesAreTheCleanedDisplayLines) {

@@ -804,3 +804,36 @@ TEST_F(ReportValues, DayWithoutHeartRate) {
   EXPECT_EQ(rv.GetDayText(R::kRowDayMinHeartRate, 0), "60*");
   EXPECT_EQ(rv.GetHourBeatText(24), "0");
 }
+
+// A paced recording, and one of 33 % ectopy whose normal beats never run long enough: no beat
+// has a sinus rate, so the sinus extremes have no value and no time, never a rate of 0 at the
+// recording's start.
+TEST_F(ReportValues, NoSinusRunGivesNoSinusRate) {
+  struct Case {
+    const char* name;
+    std::function<uint8_t(int)> class_of;  // by beat index
+  };
+  const Case cases[] = {
+      {"paced", [](int) { return uint8_t{kClassPacedBeat}; }},
+      {"every third beat ventricular",
+       [](int j) { return j % 3 == 0 ? uint8_t{kClassVES} : uint8_t{kClassNormal}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TQRSList& beats = doc_->GetQRSList();
+    int longest_normal_run = 0;
+    int run = 0;
+    for (int j = 0; j < beats.GetSize(); ++j) {
+      beats.SetClass(j, c.class_of(j));
+      run = beats.GetAt(j).GetClass() == kClassNormal ? run + 1 : 0;
+      longest_normal_run = std::max(longest_normal_run, run);
+    }
+    ASSERT_LE(longest_normal_run, 2);
+    doc_->SetExtremesValid(0);
+    TReportValues rv(*doc_, locale_);
+    EXPECT_EQ(rv.GetMinSinusRateText(), "-");
+    EXPECT_EQ(rv.GetMinSinusRateTimeText(), "-");
+    EXPECT_EQ(rv.GetMaxSinusRateText(), "-");
+    EXPECT_EQ(rv.GetMaxSinusRateTimeText(), "-");
+  }
+}

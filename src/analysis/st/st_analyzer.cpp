@@ -439,8 +439,9 @@ bool TSTAnalyzer::MeasureBeat(int beat_index, int32_t& j_time_ms, int32_t& slope
   kept_.reset();  // kept for the offsets of the ST result record, not these
   beat_ = Beat{};
   MeasureCurrentBeat();
-  j_time_ms = static_cast<int32_t>(beat_.j_position * 1000 / rate_);
-  slope_time_ms = static_cast<int32_t>(beat_.slope_position * 1000 / rate_);
+  // In 64 bits: a position times 1000 passes 2^31 after 4:46 h at 125 samples a second.
+  j_time_ms = static_cast<int32_t>(int64_t{beat_.j_position} * 1000 / rate_);
+  slope_time_ms = static_cast<int32_t>(int64_t{beat_.slope_position} * 1000 / rate_);
   const int u = CZK470Doc::kSampleUnitMicrovolts;
   for (int s = first_channel_; s < channel_end_; ++s) {
     const size_t i = Index(s);
