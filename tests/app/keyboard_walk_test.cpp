@@ -907,14 +907,14 @@ class KeyboardWalkTest : public UserInputTest,
   }
 
   // Whether the focus frame of the window lights on the screen: the left edge of its frame takes
-  // the active caption's colour.
+  // the colour of the key focus mark.
   bool FocusFrameShows(CAreaWnd& window) {
     CWindowArea* area = window.GetArea();
     CAreaFrameWnd* frame = area != nullptr ? area->GetFrame() : nullptr;
     if (frame == nullptr) return false;
     const QRect place = OnScreen(InFrame(*frame, frame->GetClientRect()));
     const QPoint edge(place.left(), place.top() + place.height() / 2);
-    const gfx::Color lit = win::GetSysColor(win::SysColor::kActiveCaption);
+    const gfx::Color lit = kKeyFocusMarkColour;
     const QRgb want = qRgb(gfx::RedOf(lit), gfx::GreenOf(lit), gfx::BlueOf(lit));
     const bool shown = WaitFor(
         [&] {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QImage>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -19,6 +22,7 @@
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
+#include "qt/screenshot.h"
 #include "reports/dialogs/print_option_pages.h"
 #include "support/screen_grab.h"
 #include "support/sheet_shots.h"
@@ -96,6 +100,54 @@ TEST_F(PrintDialogsQtTest, ScreenshotsOfThePrintOptionSheetInBothLanguages) {
     EXPECT_EQ(sheet.DoModal(), win::kIdCancel);
     QCoreApplication::processEvents();
   }
+}
+
+// On a 12-hour clock every half hour's time ("08:00 AM") shows whole beside its mark, and the
+// last column stays inside the frame of the half hours: on the page's pixels, each box's text
+// and the frame's right edge.
+TEST_F(PrintDialogsQtTest, TwelveHourHalfHoursShowWholeInsideTheirFrame) {
+  platform::FixedLocale twelve(platform::FixedLocale::Kind::k12Hour);
+  doc_->GetRecordingData().fd_day_switches = {1, 0, 0};
+  TPrintOptionPages pages(*doc_, &twelve);
+  win::PropertySheet sheet("Print options", &main_);
+  sheet.SetApplyButton(false);
+  TPrintFullDlg& page = pages.FullDisclosure(0);
+  sheet.AddPage(page);
+  Steps({[&] {
+           win::Windows().RunPending();
+           QCoreApplication::processEvents();
+           QWidget* shown = dialogs_->WidgetOf(page);
+           ASSERT_NE(shown, nullptr);
+           const QList<QGroupBox*> groups = shown->findChildren<QGroupBox*>();
+           ASSERT_EQ(groups.size(), 1);
+           const QRect frame = groups.front()->geometry();
+           const QImage picture = shown->grab().toImage();
+           int cut = 0;
+           int over = 0;
+           for (int i = 0; i < TPrintFullDlg::kHalfHours; ++i) {
+             auto* box = qobject_cast<QCheckBox*>(
+                 dialogs_->WidgetOf(*page.GetDlgItem(TPrintFullDlg::kFirstHalfHourId + i)));
+             ASSERT_NE(box, nullptr) << i;
+             EXPECT_TRUE(box->text().endsWith("AM") || box->text().endsWith("PM"))
+                 << box->text().toStdString();
+             // The text needs its full width; a narrower box cuts it.
+             cut += box->width() < box->sizeHint().width() ? 1 : 0;
+             const QRect place(box->mapTo(shown, QPoint(0, 0)), box->size());
+             over += place.right() >= frame.right() - 1 || place.bottom() >= frame.bottom() - 1 ? 1 : 0;
+           }
+           EXPECT_EQ(cut, 0) << "half hours whose time is cut";
+           EXPECT_EQ(over, 0) << "half hours over the group's frame";
+           // The frame's right edge is drawn from top to foot: no box paints over it.
+           const int x = frame.right();
+           const QRgb edge = picture.pixel(x, frame.center().y());
+           int broken = 0;
+           for (int y = frame.top() + 12; y < frame.bottom() - 2; ++y)
+             broken += picture.pixel(x, y) != edge ? 1 : 0;
+           EXPECT_EQ(broken, 0);
+           qthost::testing_support::SaveScreenshot(picture, "print_full_12_hour");
+         },
+         [&] { sheet.EndDialog(win::kIdCancel); }});
+  EXPECT_EQ(sheet.DoModal(), win::kIdCancel);
 }
 
 TEST_F(PrintDialogsQtTest, ScreenshotOfTheMonitorRecordDialog) {
