@@ -178,10 +178,12 @@ void TSTEpisodeDlg::PlaceWindow() {
              profile_->GetInt(kPlacementSection, "Right").value_or(0),
              profile_->GetInt(kPlacementSection, "Bottom").value_or(0)};
   }
+  const gfx::Size desktop = win::Windows().ScreenSize();
   const bool any = saved.left != 0 || saved.top != 0 || saved.right != 0 || saved.bottom != 0;
+  const bool inside =
+      saved.left >= 0 && saved.top >= 0 && saved.right <= desktop.cx && saved.bottom <= desktop.cy;
   gfx::Rect place = own;
-  if (any && saved.Width() > 0 && saved.Height() > 0) {
-    // A place saved on a larger screen, or half off it, comes back onto this one.
+  if (any && inside) {
     place = saved;
   } else if (const win::Window* main = win::Windows().MainWindow()) {
     const gfx::Rect frame = main->GetWindowRect();
@@ -193,15 +195,7 @@ void TSTEpisodeDlg::PlaceWindow() {
   KeepClearOfTrend();
 }
 
-gfx::Rect TSTEpisodeDlg::ClearPlace(gfx::Rect place) const {
-  const gfx::Size desktop = win::Windows().ScreenSize();
-  int dx = 0;
-  int dy = 0;
-  if (place.right > desktop.cx) dx = desktop.cx - place.right;
-  if (place.left + dx < 0) dx = -place.left;
-  if (place.bottom > desktop.cy) dy = desktop.cy - place.bottom;
-  if (place.top + dy < 0) dy = -place.top;
-  place = place.Offset(dx, dy);
+gfx::Rect TSTEpisodeDlg::ClearPlace(const gfx::Rect& place) const {
   const bool covers = std::any_of(keep_.begin(), keep_.end(), [&place](const gfx::Rect& keep) {
     return !gfx::Intersect(place, keep).IsEmpty();
   });

@@ -61,8 +61,8 @@ class TSTEpisodeDlg : public win::Dialog {
   // curves) stay in sight: below it, or above where below has no room on the screen.
   void KeepClearOfTrend();
   // The screen rectangles the table must leave in sight (the trend with its legend, the strip's
-  // beats and RR numbers) and the one it may cover (home): a place that overlaps one of keep, or
-  // leaves the screen, moves to home's lower right corner; one that is clear stays.
+  // beats and RR numbers) and the one it may cover (home): a place that overlaps one of keep
+  // moves to home's lower right corner; one that is clear stays.
   void KeepClear(std::vector<gfx::Rect> keep, const gfx::Rect& home);
   // ms -1 does nothing.
   void ShowEpisodeAt(int32_t ms);
@@ -92,8 +92,8 @@ class TSTEpisodeDlg : public win::Dialog {
   void JumpTo(int point);
   void FocusSelectedRadio();
   void PlaceWindow();
-  // place moved inside the screen, and to home's corner where it covers a rectangle of keep_.
-  gfx::Rect ClearPlace(gfx::Rect place) const;
+  // place, or home's lower right corner where place covers a rectangle of keep_.
+  gfx::Rect ClearPlace(const gfx::Rect& place) const;
   int32_t StripThirdMs() const;
 
   CSTEpisodeGrid grid_;

@@ -332,8 +332,9 @@ TEST_F(STDlgsTest, TheTableKeepsClearOfItsTrend) {
 }
 
 // Told what to leave in sight (the trend and its legend, the strip's beats and RR numbers), the
-// table keeps a clear place, first or saved, comes back onto the screen (1600 x 1000) from a
-// place half off it, and stands at the lower right of the window it may cover otherwise.
+// table keeps a clear place, saved or first, and stands at the lower right of the window it may
+// cover otherwise: also where the first place (the main window's corner, for a saved place off
+// the 1600 x 1000 screen too) would cover the strip.
 TEST_F(STDlgsTest, TheTableLeavesTheScreensWindowsInSight) {
   const gfx::Rect trend{0, 100, 1000, 300};
   const gfx::Rect hr_trend{0, 300, 1000, 450};
@@ -349,8 +350,8 @@ TEST_F(STDlgsTest, TheTableLeavesTheScreensWindowsInSight) {
       {"saved over the legend", {900, 150, 1248, 250}, true, {}},
       {"saved clear, over the heart-rate trend", {100, 320, 448, 420}, false, {100, 320}},
       {"saved clear, beside the main window", {1100, 200, 1448, 300}, false, {1100, 200}},
-      {"saved half off the screen's right", {1400, 200, 1748, 300}, false, {1252, 200}},
-      {"saved off the screen's left, then over the strip", {-200, 500, 148, 600}, true, {}},
+      {"saved half off the screen's right", {1400, 200, 1748, 300}, true, {}},
+      {"saved off the screen's left", {-200, 500, 148, 600}, true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
