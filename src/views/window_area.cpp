@@ -291,7 +291,11 @@ void CAreaWnd::OnSetFocus(win::Window* old_focus) {
   if (area_ == nullptr) return;
   area_->SetHasFocus(true);
   if (CAreaFrameWnd* frame = area_->GetFrame()) frame->Invalidate(true);
-  InvalidateKeyFocusMark();
+  // Drawn at once over what the window shows: a repaint of the whole window is not needed for it.
+  if (!config_->IsFocusable() && IsWindowVisible()) {
+    win::ClientDc dc(*this);
+    DrawKeyFocusMark(dc.Canvas());
+  }
 }
 
 void CAreaWnd::OnKillFocus(win::Window* new_focus) {
@@ -303,6 +307,7 @@ void CAreaWnd::OnKillFocus(win::Window* new_focus) {
 }
 
 void CAreaWnd::InvalidateKeyFocusMark() {
+  // The window's edges repaint without the mark.
   if (config_->IsFocusable() || !IsWindow()) return;
   const gfx::Rect client = GetClientRect();
   const int inside = kKeyFocusMarkWidth - 1;
