@@ -348,6 +348,7 @@ TEST_F(LayoutScreensTest, TracesShowOverTheCalibrationMarksAndAboveTheIntervals)
       ASSERT_NE(store, nullptr);
       const QImage image = store->convertToFormat(QImage::Format_RGB32);
       int strips = 0;
+      int under_marks = 0;
       for (CSampleStripArea* strip :
            AreasOf<CSampleStripArea>(GetActiveZK470View()->GetSelector()->GetCurrent())) {
         CECGSampleWnd* host = FindSampleWindow(strip->GetConfig());
@@ -381,6 +382,7 @@ TEST_F(LayoutScreensTest, TracesShowOverTheCalibrationMarksAndAboveTheIntervals)
             hidden += shown ? 0 : 1;
           }
         }
+        under_marks += inside;
         EXPECT_EQ(hidden, 0) << "of " << inside << " trace points under the calibration marks at "
                              << marks.x() << "," << marks.y() << " " << marks.width() << "x"
                              << marks.height();
@@ -399,6 +401,7 @@ TEST_F(LayoutScreensTest, TracesShowOverTheCalibrationMarksAndAboveTheIntervals)
         }
       }
       EXPECT_GE(strips, screen.layout == 12 ? 4 : 1);
+      EXPECT_GT(under_marks, 0) << "no trace passes the calibration marks: nothing was checked";
       char name[64];
       std::snprintf(name, sizeof name, "calibration_%02d_%dx%d", screen.layout, size.width, size.height);
       qthost::testing_support::SaveScreenshot(image, name);
