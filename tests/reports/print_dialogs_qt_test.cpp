@@ -102,6 +102,35 @@ TEST_F(PrintDialogsQtTest, ScreenshotsOfThePrintOptionSheetInBothLanguages) {
   }
 }
 
+// How the half hours of a full disclosure page stand: boxes whose text is cut, boxes over the
+// frame of the half hours, texts without a 12-hour designator; -1 each where the page shows none.
+struct HalfHoursSeen {
+  int cut = -1;
+  int over = -1;
+  int without_designator = -1;
+};
+
+HalfHoursSeen SeeHalfHours(DialogHost& dialogs, TPrintFullDlg& page) {
+  HalfHoursSeen seen;
+  QWidget* shown = dialogs.WidgetOf(page);
+  const QList<QGroupBox*> groups = shown != nullptr ? shown->findChildren<QGroupBox*>() : QList<QGroupBox*>();
+  if (groups.size() != 1) return seen;
+  const QRect frame = groups.front()->geometry();
+  seen = {0, 0, 0};
+  for (int i = 0; i < TPrintFullDlg::kHalfHours; ++i) {
+    auto* box =
+        qobject_cast<QCheckBox*>(dialogs.WidgetOf(*page.GetDlgItem(TPrintFullDlg::kFirstHalfHourId + i)));
+    if (box == nullptr) return {};
+    seen.without_designator += box->text().endsWith("AM") || box->text().endsWith("PM") ? 0 : 1;
+    // The text needs its full width; a narrower box cuts it.
+    seen.cut += box->width() < box->sizeHint().width() ? 1 : 0;
+    const QRect place(box->mapTo(shown, QPoint(0, 0)), box->size());
+    seen.over += place.right() >= frame.right() - 1 || place.bottom() >= frame.bottom() - 1 ? 1 : 0;
+  }
+  qthost::testing_support::SaveScreenshot(shown->grab().toImage(), "print_full_12_hour");
+  return seen;
+}
+
 // On a 12-hour clock every half hour's time ("08:00 AM") shows whole beside its mark, and the
 // last column stays inside the frame of the half hours, as the page's widgets stand.
 TEST_F(PrintDialogsQtTest, TwelveHourHalfHoursShowWholeInsideTheirFrame) {
@@ -112,34 +141,17 @@ TEST_F(PrintDialogsQtTest, TwelveHourHalfHoursShowWholeInsideTheirFrame) {
   sheet.SetApplyButton(false);
   TPrintFullDlg& page = pages.FullDisclosure(0);
   sheet.AddPage(page);
+  HalfHoursSeen seen;
   Steps({[&] {
            win::Windows().RunPending();
            QCoreApplication::processEvents();
-           QWidget* shown = dialogs_->WidgetOf(page);
-           ASSERT_NE(shown, nullptr);
-           const QList<QGroupBox*> groups = shown->findChildren<QGroupBox*>();
-           ASSERT_EQ(groups.size(), 1);
-           const QRect frame = groups.front()->geometry();
-           const QImage picture = shown->grab().toImage();
-           int cut = 0;
-           int over = 0;
-           for (int i = 0; i < TPrintFullDlg::kHalfHours; ++i) {
-             auto* box = qobject_cast<QCheckBox*>(
-                 dialogs_->WidgetOf(*page.GetDlgItem(TPrintFullDlg::kFirstHalfHourId + i)));
-             ASSERT_NE(box, nullptr) << i;
-             EXPECT_TRUE(box->text().endsWith("AM") || box->text().endsWith("PM"))
-                 << box->text().toStdString();
-             // The text needs its full width; a narrower box cuts it.
-             cut += box->width() < box->sizeHint().width() ? 1 : 0;
-             const QRect place(box->mapTo(shown, QPoint(0, 0)), box->size());
-             over += place.right() >= frame.right() - 1 || place.bottom() >= frame.bottom() - 1 ? 1 : 0;
-           }
-           EXPECT_EQ(cut, 0) << "half hours whose time is cut";
-           EXPECT_EQ(over, 0) << "half hours over the group's frame";
-           qthost::testing_support::SaveScreenshot(picture, "print_full_12_hour");
+           seen = SeeHalfHours(*dialogs_, page);
          },
          [&] { sheet.EndDialog(win::kIdCancel); }});
   EXPECT_EQ(sheet.DoModal(), win::kIdCancel);
+  EXPECT_EQ(seen.without_designator, 0);
+  EXPECT_EQ(seen.cut, 0) << "half hours whose time is cut";
+  EXPECT_EQ(seen.over, 0) << "half hours over the group's frame";
 }
 
 TEST_F(PrintDialogsQtTest, ScreenshotOfTheMonitorRecordDialog) {
