@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <span>
+#include <utility>
 
 #include "common/number_formatter.h"
 #include "document/document_context.h"
@@ -148,7 +149,7 @@ bool TSTEpisodeDlg::OnInitDialog() {
   for (int i = 0; i < 2; ++i) {
     auto radio = std::make_unique<win::Button>(ControlKind::kRadioButton);
     radio->CreateControl(this, radio_rects[i], i == 0 ? kChannel0Id : kChannel1Id, ChannelText("%d", i),
-                         win::kWsVisible | win::kWsChild);
+                         win::kWsVisible | win::kWsChild | win::kWsTabStop);
     radio->EnableWindow(enabled[i]);
     radio->SetCheck(i == selected_ ? win::kBstChecked : win::kBstUnchecked);
     grid_.buttons[static_cast<size_t>(i)] = std::move(radio);
@@ -157,7 +158,7 @@ bool TSTEpisodeDlg::OnInitDialog() {
     auto button = std::make_unique<win::Button>(ControlKind::kPushButton);
     button->CreateControl(this, grid_.CellRect({row, 0}), kRowButtons[row - 1],
                           platform::Resources().LoadString(kRowStrings[row - 1]),
-                          win::kWsVisible | win::kWsChild);
+                          win::kWsVisible | win::kWsChild | win::kWsTabStop);
     grid_.buttons[static_cast<size_t>(row + 1)] = std::move(button);
   }
 
@@ -190,16 +191,36 @@ void TSTEpisodeDlg::PlaceWindow() {
     const int top = frame.bottom - own.Height() - 35;
     place = {left, top, left + own.Width(), top + own.Height()};
   }
-  MoveWindow(place);
+  MoveWindow(ClearPlace(place));
+  KeepClearOfTrend();
+}
+
+gfx::Rect TSTEpisodeDlg::ClearPlace(const gfx::Rect& place) const {
+  const bool covers = std::any_of(keep_.begin(), keep_.end(), [&place](const gfx::Rect& keep) {
+    return !gfx::Intersect(place, keep).IsEmpty();
+  });
+  if (!covers || home_.IsEmpty()) return place;
+  return {home_.right - place.Width(), home_.bottom - place.Height(), home_.right, home_.bottom};
+}
+
+void TSTEpisodeDlg::KeepClear(std::vector<gfx::Rect> keep, const gfx::Rect& home) {
+  keep_ = std::move(keep);
+  home_ = home;
   KeepClearOfTrend();
 }
 
 void TSTEpisodeDlg::KeepClearOfTrend() {
+  if (!IsWindow()) return;
+  const gfx::Rect place = GetWindowRect();
+  if (!keep_.empty()) {
+    const gfx::Rect clear = ClearPlace(place);
+    if (clear != place) MoveWindow(clear);
+    return;
+  }
   const win::Window* trend = ParentWindow();
   // Made over a top-level window (no trend), it has nothing to keep clear of.
-  if (!IsWindow() || trend == nullptr || !trend->IsWindow() || !trend->IsChild()) return;
+  if (trend == nullptr || !trend->IsWindow() || !trend->IsChild()) return;
   const gfx::Size desktop = win::Windows().ScreenSize();
-  const gfx::Rect place = GetWindowRect();
   const gfx::Rect clear = ClearOf(place, trend->GetWindowRect(), {0, 0, desktop.cx, desktop.cy});
   if (clear != place) MoveWindow(clear);
 }
@@ -209,10 +230,29 @@ void TSTEpisodeDlg::OnTimer(uintptr_t id) {
   KillTimer(kTimerId);
   timer_ = 0;
   ShowEpisodeAt(StripThirdMs());
-  // Keys the table holds go back to the program's frame; keys elsewhere stay where they are.
+  // Keys the table holds go back to the program's frame, unless the user brought them here;
+  // keys elsewhere stay where they are.
   const win::Window* focus = win::Windows().GetFocus();
-  if (focus != nullptr && !focus->IsSelfOrDescendantOf(this)) return;
+  if (keys_given_ || (focus != nullptr && !focus->IsSelfOrDescendantOf(this))) return;
   if (win::Window* main = win::Windows().MainWindow()) main->SetFocus();
+}
+
+void TSTEpisodeDlg::OnSetFocus(win::Window* old_focus) {
+  win::Dialog::OnSetFocus(old_focus);
+  keys_given_ = true;
+  FocusSelectedRadio();
+}
+
+bool TSTEpisodeDlg::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) {
+  const int key = static_cast<int>(wparam);
+  const win::WindowSystem& windows = win::Windows();
+  if (message == win::kWmKeyDown &&
+      (key == win::kVkF6 || (key == win::kVkTab && windows.IsKeyDown(win::kVkControl)))) {
+    win::Window* main = windows.MainWindow();
+    if (main != nullptr && main->IsWindow() && main->PreTranslateMessage(message, wparam, lparam))
+      return true;
+  }
+  return win::Dialog::PreTranslateMessage(message, wparam, lparam);
 }
 
 void TSTEpisodeDlg::OnDestroy() {

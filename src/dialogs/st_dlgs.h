@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "win/controls.h"
 #include "win/dialog.h"
@@ -59,6 +60,10 @@ class TSTEpisodeDlg : public win::Dialog {
   // Moves the table off its parent, the ST trend, whose curves and legend (its boxes switch the
   // curves) stay in sight: below it, or above where below has no room on the screen.
   void KeepClearOfTrend();
+  // The screen rectangles the table must leave in sight (the trend with its legend, the strip's
+  // beats and RR numbers) and the one it may cover (home): a place that overlaps one of keep
+  // moves to home's lower right corner; one that is clear stays.
+  void KeepClear(std::vector<gfx::Rect> keep, const gfx::Rect& home);
   // ms -1 does nothing.
   void ShowEpisodeAt(int32_t ms);
   void ClearTable();
@@ -75,6 +80,10 @@ class TSTEpisodeDlg : public win::Dialog {
   void OnCancel() override {}
   void OnTimer(uintptr_t id) override;
   void OnDestroy() override;
+  // The keys given to the table (F6, Ctrl+Tab) go to its chosen channel's button.
+  void OnSetFocus(win::Window* old_focus) override;
+  // F6 and Ctrl+Tab go on to the screen's windows, as they do from them.
+  bool PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) override;
   // Answers kMsgShowEpisodeAt.
   win::LResult WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) override;
 
@@ -83,6 +92,8 @@ class TSTEpisodeDlg : public win::Dialog {
   void JumpTo(int point);
   void FocusSelectedRadio();
   void PlaceWindow();
+  // place, or home's lower right corner where place covers a rectangle of keep_.
+  gfx::Rect ClearPlace(const gfx::Rect& place) const;
   int32_t StripThirdMs() const;
 
   CSTEpisodeGrid grid_;
@@ -92,6 +103,10 @@ class TSTEpisodeDlg : public win::Dialog {
   const platform::Locale* locale_ = nullptr;
   int shown_ = -1;
   uintptr_t timer_ = 0;
+  std::vector<gfx::Rect> keep_;
+  gfx::Rect home_{};
+  // Set once the keys came to the table on purpose: its first timer leaves them there.
+  bool keys_given_ = false;
 };
 
 // The readout of the ST trend caliper: ST level and slope of ST channel index 0 and 1. Made

@@ -534,11 +534,89 @@ void CSTTrendWnd::DestroyEpisodeDialog() {
 }
 
 void CSTTrendWnd::RecreateEpisodeDialog() {
+  // A table that held the keys hands them to its successor: a jump to another span makes it anew.
+  const win::Window* focus = win::Windows().GetFocus();
+  const bool had_keys = episode_dialog_ && episode_dialog_->IsWindow() && focus != nullptr &&
+                        focus->IsSelfOrDescendantOf(episode_dialog_.get());
   DestroyEpisodeDialog();
   CZK470Doc* doc = GetDocument();
   if (doc == nullptr) return;
   auto dialog = std::make_unique<TSTEpisodeDlg>(this, doc, &doc->GetProfile());
   if (dialog->Open(this)) episode_dialog_ = std::move(dialog);
+  if (!episode_dialog_) return;
+  PostMessage(kMsgPlaceEpisodeTable, 0, 0);
+  if (had_keys) episode_dialog_->SetFocus();
+}
+
+win::Window* CSTTrendWnd::FloatingKeyStop() const {
+  if (!episode_dialog_ || !episode_dialog_->IsWindow() || !episode_dialog_->IsWindowVisible()) return nullptr;
+  return episode_dialog_.get();
+}
+
+void CSTTrendWnd::PlaceEpisodeTable() {
+  if (!episode_dialog_ || !episode_dialog_->IsWindow()) return;
+  const CViewAreaConfig* root = GetConfig()->GetParent();
+  if (root == nullptr) return;
+  std::vector<gfx::Rect> keep;
+  gfx::Rect home{};
+  for (int i = 0; i < root->GetChildCount(); ++i) {
+    const CViewAreaConfig* node = root->GetChild(i);
+    const auto* area = node != nullptr ? dynamic_cast<const CWindowArea*>(node->GetArea()) : nullptr;
+    if (area == nullptr || area->GetFrame() == nullptr || !area->GetFrame()->IsWindow()) continue;
+    const gfx::Rect rect = area->GetFrame()->GetWindowRect();
+    if (rect.IsEmpty()) continue;
+    if (node->GetClassName() == "CHRTrendWindowConfig") {
+      home = rect;
+    } else {
+      keep.push_back(rect);
+    }
+  }
+  // A screen without the heart-rate trend keeps the table's own rule: clear of the ST trend.
+  if (home.IsEmpty()) return;
+  episode_dialog_->KeepClear(std::move(keep), home);
+}
+
+std::vector<win::Window*> CSTTrendWnd::TabRound() {
+  std::vector<win::Window*> round{this};
+  for (int id = kSTLegendFirstBox; id <= kSTLegendLastBox; ++id) {
+    win::Window* box = GetDlgItem(id);
+    if (box != nullptr && box->IsWindowVisible() && box->IsWindowEnabled()) round.push_back(box);
+  }
+  return round;
+}
+
+bool CSTTrendWnd::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) {
+  // The character of a Tab taken here must not walk the screen's windows after it.
+  if (message == win::kWmChar && wparam == '\t' && swallow_tab_char_) {
+    swallow_tab_char_ = false;
+    return true;
+  }
+  const win::WindowSystem& windows = win::Windows();
+  if (message != win::kWmKeyDown || static_cast<int>(wparam) != win::kVkTab ||
+      windows.IsKeyDown(win::kVkControl) || windows.IsKeyDown(win::kVkMenu))
+    return CAreaWnd::PreTranslateMessage(message, wparam, lparam);
+  const std::vector<win::Window*> round = TabRound();
+  const auto at = std::find(round.begin(), round.end(), windows.GetFocus());
+  if (round.size() < 2 || at == round.end()) return false;
+  const auto count = static_cast<int>(round.size());
+  const auto here = static_cast<int>(at - round.begin());
+  win::Window* next =
+      round[static_cast<size_t>((here + (windows.IsKeyDown(win::kVkShift) ? count - 1 : 1)) % count)];
+  if (next == this) {
+    TakeKeys();
+  } else {
+    next->SetFocus();
+  }
+  swallow_tab_char_ = true;
+  return true;
+}
+
+win::LResult CSTTrendWnd::WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) {
+  if (message == kMsgPlaceEpisodeTable) {
+    PlaceEpisodeTable();
+    return 0;
+  }
+  return CAreaWnd::WindowProc(message, wparam, lparam);
 }
 
 void CSTTrendWnd::Attach(CBaseView* view) {
@@ -561,7 +639,10 @@ void CSTTrendWnd::OnLButtonUp(unsigned flags, gfx::Point point) {
 }
 
 void CSTTrendWnd::OnLayout(int left, int top, int right, int bottom) {
-  if (episode_dialog_ && episode_dialog_->IsWindow()) episode_dialog_->KeepClearOfTrend();
+  if (!episode_dialog_ || !episode_dialog_->IsWindow()) return;
+  episode_dialog_->KeepClearOfTrend();
+  // The other windows of the screen take their places after this one.
+  PostMessage(kMsgPlaceEpisodeTable, 0, 0);
 }
 
 std::unique_ptr<CAreaWnd> CSTTrendWindowConfig::CreateWindow(CZK470Doc* document) {

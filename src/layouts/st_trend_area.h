@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "analysis/st/st_trend_builder.h"
 #include "gfx/drawing_types.h"
@@ -14,6 +15,7 @@
 #include "views/view_area.h"
 #include "views/window_area.h"
 #include "win/drawn_check_box.h"
+#include "win/messages.h"
 
 class TSTEpisodeDlg;
 
@@ -159,6 +161,12 @@ class CSTTrendWnd : public CAreaWnd {
 
   // The window of the ST layout now shown; nullptr without one.
   static CSTTrendWnd* Current();
+  // The episode table, while it shows.
+  win::Window* FloatingKeyStop() const override;
+  // Posted after a layout: the table keeps the trend and the strip in sight.
+  static constexpr uint32_t kMsgPlaceEpisodeTable = win::kWmUser + 700;
+  // Tab and Shift+Tab walk the keys from the window through the legend's boxes and back.
+  bool PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) override;
 
  protected:
   void OnLButtonDown(unsigned flags, gfx::Point point) override;
@@ -166,12 +174,19 @@ class CSTTrendWnd : public CAreaWnd {
   void OnLButtonUp(unsigned flags, gfx::Point point) override;
   // The episode table moves off the trend as it grows.
   void OnLayout(int left, int top, int right, int bottom) override;
+  win::LResult WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) override;
 
  private:
   void DestroyEpisodeDialog();
+  // Tells the table what it must leave in sight: every other window of the screen but the
+  // heart-rate trend, over whose lower right corner it may stand.
+  void PlaceEpisodeTable();
+  // The focusable windows of the Tab round: this one, then each enabled legend box.
+  std::vector<win::Window*> TabRound();
 
   std::unique_ptr<TSTEpisodeDlg> episode_dialog_;
   int radio_flag_ = 1;
+  bool swallow_tab_char_ = false;
 };
 
 class CSTTrendWindowConfig : public CWindowAreaConfig {

@@ -241,6 +241,8 @@ class DialogEventFilter : public QObject {
     if (vk == 0 && (key == Qt::Key_Up || key == Qt::Key_Down)) {
       if (edit != nullptr && !edit->IsMultiline()) vk = key == Qt::Key_Up ? win::kVkUp : win::kVkDown;
     }
+    // F6 walks the keys on to the windows of the screen behind a table floating over it.
+    if (vk == 0 && key == Qt::Key_F6) vk = win::kVkF6;
     // Ctrl+PageUp and Ctrl+PageDown turn the pages of a sheet, whatever field has the focus.
     if (vk == 0 && (event.modifiers() & Qt::ControlModifier) != 0 &&
         (key == Qt::Key_PageUp || key == Qt::Key_PageDown))
@@ -1211,9 +1213,35 @@ void DialogHost::Sync(win::Window& window, unsigned what) {
     // own Tab, it makes the style show the focus on buttons, combo boxes and tabs too. Qt takes
     // a Tab reason for the keyboard's only inside its own Tab handling, so the window is told.
     widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    TakeKeyboardFor(window, *widget->window());
     widget->setFocus(Qt::TabFocusReason);
+  } else if ((what & win::kChangedFocus) && !window.HasFocus()) {
+    GiveKeyboardAway(*widget->window());
   }
   --syncing_;
+}
+
+// A window shown without the keys (a table floating over a screen) takes them when the keys are
+// walked to it (F6): its Qt window accepts the keyboard from then on.
+void DialogHost::TakeKeyboardFor(win::Window& window, QWidget& top) {
+  if (!top.isVisible() || top.isActiveWindow() || windows_.GetActiveWindow() != window.GetTopLevel()) return;
+  if ((top.windowFlags() & Qt::WindowDoesNotAcceptFocus) != 0) {
+    top.overrideWindowFlags(top.windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
+    if (QWindow* handle = top.windowHandle()) handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+  }
+  top.activateWindow();
+}
+
+// The keys walked from a window of this host to another top-level window (F6 out of a floating
+// table back to the screen): that window's Qt window takes the keyboard, without being raised.
+void DialogHost::GiveKeyboardAway(QWidget& top) {
+  win::Window* focus = windows_.GetFocus();
+  if (focus == nullptr || !top.isActiveWindow()) return;
+  win::Window* target = focus->GetTopLevel();
+  if (target == nullptr || Alive(HandleOf(&top)) == target) return;
+  auto* host = dynamic_cast<QtHost*>(windows_.HostOf(*target));
+  QWidget* widget = host != nullptr ? host->WidgetOf(*target) : nullptr;
+  if (widget != nullptr && widget->isVisible()) widget->activateWindow();
 }
 
 void DialogHost::MarkDirty(Binding& binding, unsigned what) {

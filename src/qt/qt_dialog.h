@@ -77,6 +77,10 @@ class DialogHost : public QtHost {
   // input focus stays on the frame. The program's active window takes the keys back; hidden names
   // the window just hidden, whose owner takes them when no window is active.
   void KeepKeysOffHiddenWindows(const win::Window* hidden = nullptr);
+  // The model gave window (inside top) the focus: top takes the keyboard, also one shown without.
+  void TakeKeyboardFor(win::Window& window, QWidget& top);
+  // The model moved the focus out of top into another top-level window, which takes the keyboard.
+  void GiveKeyboardAway(QWidget& top);
   // Forgets window and everything below it; its widget goes when the event loop next runs.
   void Remove(win::Window& window);
   Binding* Find(win::WindowHandle handle) const;

@@ -248,8 +248,11 @@ void CSampleStripArea::Refresh(bool reset_cursor) {
 void CSampleStripArea::UpdateScales() {
   channels_ = RecordingChannels();
   if (CECGSampleWnd* host = Host()) {
-    host->LayoutChannelBands(rect_);
-    host->LayoutChannelLabels(rect_);
+    // The channels share the strip above its interval rows: no baseline runs through the numbers.
+    gfx::Rect traces = rect_;
+    if (channels_ > 1) traces.bottom = std::max(traces.top + channels_, traces.bottom - IntervalRowsHeight());
+    host->LayoutChannelBands(traces);
+    host->LayoutChannelLabels(traces);
     pixels_per_second_ = host->GetPixelsPerSecond();
     pixels_per_mv_ = host->GetPixelsPerMV();
   }
@@ -346,9 +349,11 @@ void CSampleStripArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   CECGSampleWnd* host = Host();
   if (host != nullptr && !host->HasExample()) return;
   const gfx::Pen old_pen = dc.GetPen();
+  // The calibration marks first: the traces run over their patch of paper, so that no beat of
+  // the strip's first second hides under it.
+  DrawCalibration(dc);
   DrawTraces(dc);
   DrawPacemakerMarks(dc);
-  DrawCalibration(dc);
   dc.SelectPen(old_pen);
 }
 
@@ -411,7 +416,7 @@ void CSampleStripArea::DrawCalibration(gfx::Canvas& dc) {
   const CalibrationLayout box = LayOutCalibration(rect_.left, CalibrationFoot(), StripTrunc(pixels_per_mv_),
                                                   StripTrunc(pixels_per_second_), dc.GetTextExtent(seconds),
                                                   dc.GetTextExtent(millivolts));
-  // Its own patch of paper: no trace, interval or grid line runs through the bars or their texts.
+  // Its own patch of paper: no interval or grid line runs through the bars or their texts.
   dc.FillSolidRect(box.frame, kCalibrationPaper);
   dc.SelectPen(StripSolidPen(kCalibrationColour));
   const auto line = [&dc](int x0, int y0, int x1, int y1) {
@@ -436,6 +441,16 @@ void CSampleStripArea::DrawCalibration(gfx::Canvas& dc) {
   dc.SetBkMode(old_mode);
   dc.SetTextColor(old_text);
   dc.SelectFont(old_font);
+}
+
+int CSampleStripArea::IntervalRowsHeight() const {
+  if (config_ == nullptr) return 0;
+  for (int i = 0; i < config_->GetChildCount(); ++i) {
+    const CViewAreaConfig* child = config_->GetChild(i);
+    if (child != nullptr && child->GetClassName() == "CSampleAnnotationAreaConfig")
+      return child->GetMinSize().cy;
+  }
+  return 0;
 }
 
 int CSampleStripArea::CalibrationFoot() {

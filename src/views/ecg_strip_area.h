@@ -101,6 +101,8 @@ class CSampleStripArea : public CViewArea {
   void DrawCalibration(gfx::Canvas& dc);
   // The lowest row of the calibration marks: above the interval rows where the strip has them.
   int CalibrationFoot();
+  // The height of the interval rows (RR numbers) along the strip's foot; 0 without them.
+  int IntervalRowsHeight() const;
 
   std::array<std::vector<int32_t>, 3> microvolts_;
   std::array<std::vector<gfx::Point>, 3> points_;

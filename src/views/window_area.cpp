@@ -200,10 +200,11 @@ bool CAreaFrameWnd::OnCmdMsg(win::CommandMessage& message) {
 }
 
 void CAreaFrameWnd::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
-  // A window that takes no focus on clicks shows its 1-pixel border lit while the keys are there.
+  // A window that takes no focus on clicks shows its 1-pixel border lit while the keys are there
+  // (the window adds the rest of the mark along its own edge).
   if (!config_->IsFocusable() && !area_->HasFocus()) return;
   const gfx::Color color =
-      win::GetSysColor(area_->HasFocus() ? win::SysColor::kActiveCaption : win::SysColor::kInactiveCaption);
+      area_->HasFocus() ? kKeyFocusMarkColour : win::GetSysColor(win::SysColor::kInactiveCaption);
   const gfx::Pen old_pen = canvas.SelectPen({gfx::PenStyle::kSolid, 1, color});
   const gfx::Brush old_brush = canvas.SelectBrush({gfx::BrushStyle::kSolid, color});
   canvas.Rectangle(GetClientRect());
@@ -237,6 +238,21 @@ int CAreaWnd::OnCreate() {
 void CAreaWnd::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   Draw(canvas, update);
   config_->PaintChildren(canvas, update);
+  DrawKeyFocusMark(canvas);
+}
+
+void CAreaWnd::DrawKeyFocusMark(gfx::Canvas& canvas) const {
+  // The frame of a window that takes no focus on clicks has a 1-pixel border: the mark goes on
+  // inside, over the window's edge, to its full width.
+  if (config_->IsFocusable() || area_ == nullptr || !area_->HasFocus()) return;
+  const gfx::Rect client = GetClientRect();
+  const int inside = kKeyFocusMarkWidth - 1;
+  if (client.Width() <= 2 * inside || client.Height() <= 2 * inside) return;
+  const gfx::Rect edges[] = {{client.left, client.top, client.right, client.top + inside},
+                             {client.left, client.bottom - inside, client.right, client.bottom},
+                             {client.left, client.top, client.left + inside, client.bottom},
+                             {client.right - inside, client.top, client.right, client.bottom}};
+  for (const gfx::Rect& edge : edges) canvas.FillSolidRect(edge, kKeyFocusMarkColour);
 }
 
 void CAreaWnd::LayOutAreas() {
@@ -275,6 +291,11 @@ void CAreaWnd::OnSetFocus(win::Window* old_focus) {
   if (area_ == nullptr) return;
   area_->SetHasFocus(true);
   if (CAreaFrameWnd* frame = area_->GetFrame()) frame->Invalidate(true);
+  // Drawn at once over what the window shows: a repaint of the whole window is not needed for it.
+  if (!config_->IsFocusable() && IsWindowVisible()) {
+    win::ClientDc dc(*this);
+    DrawKeyFocusMark(dc.Canvas());
+  }
 }
 
 void CAreaWnd::OnKillFocus(win::Window* new_focus) {
@@ -282,6 +303,18 @@ void CAreaWnd::OnKillFocus(win::Window* new_focus) {
   if (area_ == nullptr) return;
   area_->SetHasFocus(false);
   if (CAreaFrameWnd* frame = area_->GetFrame()) frame->Invalidate(true);
+  InvalidateKeyFocusMark();
+}
+
+void CAreaWnd::InvalidateKeyFocusMark() {
+  // The window's edges repaint without the mark.
+  if (config_->IsFocusable() || !IsWindow()) return;
+  const gfx::Rect client = GetClientRect();
+  const int inside = kKeyFocusMarkWidth - 1;
+  InvalidateRect({client.left, client.top, client.right, client.top + inside});
+  InvalidateRect({client.left, client.bottom - inside, client.right, client.bottom});
+  InvalidateRect({client.left, client.top, client.left + inside, client.bottom});
+  InvalidateRect({client.right - inside, client.top, client.right, client.bottom});
 }
 
 int CAreaWnd::PageKeyCommand(int virtual_key) {
@@ -356,20 +389,35 @@ CAreaWnd* KeyStopWithKeys(CViewAreaConfig* root) {
   return holder;
 }
 
-CAreaWnd* MoveKeys(CViewAreaConfig* root, bool backward) {
-  const std::vector<CAreaWnd*> stops = KeyStops(root);
-  if (stops.empty()) return nullptr;
-  const auto count = static_cast<int>(stops.size());
-  const auto at = std::find(stops.begin(), stops.end(), KeyStopWithKeys(root));
+win::Window* MoveKeys(CViewAreaConfig* root, bool backward) {
+  // The round: each stop, then the window floating beside it.
+  std::vector<win::Window*> round;
+  for (CAreaWnd* stop : KeyStops(root)) {
+    round.push_back(stop);
+    win::Window* floating = stop->FloatingKeyStop();
+    if (floating != nullptr && floating->IsWindow() && floating->IsWindowVisible()) round.push_back(floating);
+  }
+  if (round.empty()) return nullptr;
+  const win::Window* focus = win::Windows().GetFocus();
+  // The deepest window of the round that the focus lies in.
+  auto at = round.end();
+  for (auto it = round.begin(); focus != nullptr && it != round.end(); ++it) {
+    if (focus->IsSelfOrDescendantOf(*it)) at = it;
+  }
+  const auto count = static_cast<int>(round.size());
   int next = 0;
-  if (at != stops.end()) {
-    const auto here = static_cast<int>(at - stops.begin());
+  if (at != round.end()) {
+    const auto here = static_cast<int>(at - round.begin());
     next = (here + (backward ? count - 1 : 1)) % count;
   } else if (backward) {
     next = count - 1;
   }
-  CAreaWnd* target = stops[static_cast<size_t>(next)];
-  target->TakeKeys();
+  win::Window* target = round[static_cast<size_t>(next)];
+  if (auto* stop = dynamic_cast<CAreaWnd*>(target)) {
+    stop->TakeKeys();
+  } else {
+    target->SetFocus();
+  }
   return target;
 }
 

@@ -20,6 +20,11 @@ inline constexpr int kDockBarTop = 0xE81C;
 inline constexpr int kDockBarLeft = 0xE81D;
 // The control id of every hosted window inside its frame.
 inline constexpr int kHostedWindowId = 37;
+// The mark of the window that holds the keys: dark enough to stand out at least 3:1 from the
+// white of the windows, the button face around them and the frame's own unlit colour.
+inline constexpr gfx::Color kKeyFocusMarkColour = gfx::Rgb(0, 90, 158);
+// How wide the mark is: a frame of this width, or its border and the window's own edge.
+inline constexpr int kKeyFocusMarkWidth = 3;
 
 // A jump to one of the document's stored extremes, as the menu, the navigation band and the
 // statistics send it: the document's jump, the stored sample position (-1: none) and beat index,
@@ -96,8 +101,9 @@ class CWindowArea : public CViewArea {
   std::unique_ptr<CAreaWnd> window_;
 };
 
-// The small child frame around a hosted window: a 1-pixel border, or a 3-pixel focus frame in
-// the caption colours for focusable nodes; docks the bars and gives the rest to the window.
+// The small child frame around a hosted window: a 1-pixel border, or a 3-pixel focus frame for
+// focusable nodes (the inactive caption's colour, the key focus mark's while the keys are there);
+// docks the bars and gives the rest to the window.
 class CAreaFrameWnd : public win::Window {
  public:
   CAreaFrameWnd(CWindowAreaConfig* config, CWindowArea* area);
@@ -183,6 +189,12 @@ class CAreaWnd : public win::Window {
   // The page keys run PageKeyCommand where it is enabled.
   void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override;
 
+ public:
+  // A window floating beside this one (a table over the screen) that F6 and Ctrl+Tab visit right
+  // after it; nullptr: none.
+  virtual win::Window* FloatingKeyStop() const { return nullptr; }
+
+ protected:
   // The position jumps of the main view (stored heart-rate, RR and NN extremes, ST extremes, the
   // mark, the kind selection), as the navigation and statistics screens carry them: each travels
   // to the window's areas as an area message, enabled and checked from the document's stored
@@ -193,6 +205,9 @@ class CAreaWnd : public win::Window {
   void TakeKeysOnClick() { keys_on_click_ = true; }
 
  private:
+  // The rest of the focus mark while the window holds the keys (see CAreaFrameWnd::OnPaint).
+  void DrawKeyFocusMark(gfx::Canvas& canvas) const;
+  void InvalidateKeyFocusMark();
   void AddExtremeJump(int id, SamplePos (CZK470Doc::*position)() const);
   void AddSTJump(int id, int channel);
   // A stored sample position converted to ms, truncated, as the document converts positions.
@@ -212,8 +227,9 @@ std::vector<CAreaWnd*> KeyStops(CViewAreaConfig* root);
 // The stop that holds the keys (the deepest one the focus lies in); nullptr when none does.
 CAreaWnd* KeyStopWithKeys(CViewAreaConfig* root);
 // Gives the keys to the stop after (or before) the one that holds them, round the end, or to the
-// first when none holds them; the stop reached, nullptr for a layout without one.
-CAreaWnd* MoveKeys(CViewAreaConfig* root, bool backward);
+// first when none holds them; a stop's floating window (FloatingKeyStop) follows it in the round.
+// The window reached, nullptr for a layout without one.
+win::Window* MoveKeys(CViewAreaConfig* root, bool backward);
 
 // The window of the heart-rate trend group: a click reaches every area (513, 514), a mouse move
 // stops at the first area that takes it (512).

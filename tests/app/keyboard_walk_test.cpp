@@ -870,9 +870,10 @@ class KeyboardWalkTest : public UserInputTest,
   }
 
   // The windows of the screen shown, from the keyboard alone. The screen gave the keys to its
-  // first window; F6 and Ctrl+Tab (in turn) walk on through every one, and Shift+F6 comes back
-  // round the start. The window with the keys shows its focus frame, and Shift+F10 or the Menu key
-  // (in turn) opens its context menu at its corner, reading as the offscreen program's.
+  // first window; F6 and Ctrl+Tab (in turn) walk on through every one (and a table floating beside
+  // one), and Shift+F6 comes back round the start. The window with the keys shows its focus frame, and
+  // Shift+F10 or the Menu key (in turn) opens its context menu at its corner, reading as the offscreen
+  // program's.
   void WalkWindows(const std::string& screen) {
     CViewAreaConfig* layout = GetActiveZK470View()->GetSelector()->GetCurrent();
     const std::vector<CAreaWnd*> stops = KeyStops(layout);
@@ -882,7 +883,13 @@ class KeyboardWalkTest : public UserInputTest,
     }
     for (size_t i = 0; i < stops.size(); ++i) {
       CAreaWnd* window = stops[i];
-      if (i > 0) (void)Xdotool({"key", i % 2 == 1 ? "F6" : "ctrl+Tab"});
+      if (i > 0) {
+        const char* key = i % 2 == 1 ? "F6" : "ctrl+Tab";
+        (void)Xdotool({"key", key});
+        // A table floating beside the window before (the ST episodes) takes the keys on the way:
+        // the same key passes them on.
+        if (stops[i - 1]->FloatingKeyStop() != nullptr) (void)Xdotool({"key", key});
+      }
       window->TakeKeys();
       Settle();
       const std::string where = screen + ", window " + std::to_string(i + 1) + " of " +
@@ -907,14 +914,14 @@ class KeyboardWalkTest : public UserInputTest,
   }
 
   // Whether the focus frame of the window lights on the screen: the left edge of its frame takes
-  // the active caption's colour.
+  // the colour of the key focus mark.
   bool FocusFrameShows(CAreaWnd& window) {
     CWindowArea* area = window.GetArea();
     CAreaFrameWnd* frame = area != nullptr ? area->GetFrame() : nullptr;
     if (frame == nullptr) return false;
     const QRect place = OnScreen(InFrame(*frame, frame->GetClientRect()));
     const QPoint edge(place.left(), place.top() + place.height() / 2);
-    const gfx::Color lit = win::GetSysColor(win::SysColor::kActiveCaption);
+    const gfx::Color lit = kKeyFocusMarkColour;
     const QRgb want = qRgb(gfx::RedOf(lit), gfx::GreenOf(lit), gfx::BlueOf(lit));
     const bool shown = WaitFor(
         [&] {

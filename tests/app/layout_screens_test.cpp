@@ -6,8 +6,11 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -316,11 +319,15 @@ win::Window* EventKindList(const win::Window& window) {
   return nullptr;
 }
 
-// The calibration marks of the main strip and of the example strips stand on paper of their own:
-// no trace, interval line or interval text runs through the 1 mV and 1 s bars or their texts.
-TEST_F(LayoutScreensTest, CalibrationMarksStandClearOfTracesAndIntervals) {
-  ASSERT_NO_FATAL_FAILURE(StartOnRecording(2));
+// Every beat in sight at both sizes, with three channels: the traces run over the calibration marks
+// of the main strip and of the example strips (their first second stays readable), the marks stay
+// clear of the interval rows, and in an example strip no channel's baseline runs through the RR
+// numbers.
+TEST_F(LayoutScreensTest, TracesShowOverTheCalibrationMarksAndAboveTheIntervals) {
+  ASSERT_NO_FATAL_FAILURE(StartOnRecording(3));
   const QColor red(255, 0, 0);
+  // Dark and not red: a trace (or an interval's line or text).
+  const auto dark = [](const QColor& c) { return c.lightness() < 128 && c.red() - c.green() < 100; };
   for (const Size size : kSizes) {
     Frame().MoveWindow({0, 0, size.width, size.height});
     Settle();
@@ -341,6 +348,7 @@ TEST_F(LayoutScreensTest, CalibrationMarksStandClearOfTracesAndIntervals) {
       ASSERT_NE(store, nullptr);
       const QImage image = store->convertToFormat(QImage::Format_RGB32);
       int strips = 0;
+      int under_marks = 0;
       for (CSampleStripArea* strip :
            AreasOf<CSampleStripArea>(GetActiveZK470View()->GetSelector()->GetCurrent())) {
         CECGSampleWnd* host = FindSampleWindow(strip->GetConfig());
@@ -358,21 +366,105 @@ TEST_F(LayoutScreensTest, CalibrationMarksStandClearOfTracesAndIntervals) {
           }
         }
         ASSERT_FALSE(marks.isEmpty()) << "no calibration marks in the strip's corner";
-        int crossing = 0;
-        for (int y = marks.top(); y <= marks.bottom(); ++y) {
-          for (int x = marks.left(); x <= marks.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            // Dark and not red: a trace, an interval line or text.
-            crossing += c.lightness() < 128 && c.red() - c.green() < 100 ? 1 : 0;
+        // Each trace point inside the marks' box shows on the screen: a dark pixel at it or beside it.
+        int inside = 0;
+        int hidden = 0;
+        for (int channel = 0; channel < strip->GetStripChannelCount(); ++channel) {
+          for (const gfx::Point& point : strip->Points(channel)) {
+            const QPoint p(point.x + at.x, point.y + at.y);
+            if (!marks.contains(p)) continue;
+            ++inside;
+            bool shown = false;
+            for (int dy = -1; dy <= 1 && !shown; ++dy) {
+              for (int dx = -1; dx <= 1 && !shown; ++dx)
+                shown = image.valid(p + QPoint(dx, dy)) && dark(image.pixelColor(p + QPoint(dx, dy)));
+            }
+            hidden += shown ? 0 : 1;
           }
         }
-        EXPECT_EQ(crossing, 0) << "dark pixels among the calibration marks at " << marks.x() << ","
-                               << marks.y() << " " << marks.width() << "x" << marks.height();
+        under_marks += inside;
+        EXPECT_EQ(hidden, 0) << "of " << inside << " trace points under the calibration marks at "
+                             << marks.x() << "," << marks.y() << " " << marks.width() << "x"
+                             << marks.height();
+        const std::vector<CTextCell>& rows = host->TextCells();
+        if (rows.empty()) continue;
+        const int rows_top = rows.front().rect.top + at.y;
+        EXPECT_LT(marks.bottom(), rows_top) << "the calibration marks reach into the interval rows";
+        // Each channel's baseline, the y its trace keeps most, lies above the RR numbers.
+        for (int channel = 0; channel < strip->GetStripChannelCount(); ++channel) {
+          std::map<int, int> counts;
+          for (const gfx::Point& point : strip->Points(channel)) ++counts[point.y + at.y];
+          const auto baseline = std::max_element(
+              counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+          ASSERT_NE(baseline, counts.end());
+          EXPECT_LT(baseline->first, rows_top) << "channel " << channel + 1 << " runs through the RR numbers";
+        }
       }
       EXPECT_GE(strips, screen.layout == 12 ? 4 : 1);
+      EXPECT_GT(under_marks, 0) << "no trace passes the calibration marks: nothing was checked";
       char name[64];
       std::snprintf(name, sizeof name, "calibration_%02d_%dx%d", screen.layout, size.width, size.height);
       qthost::testing_support::SaveScreenshot(image, name);
+    }
+  }
+}
+
+// Contrast of two colours as accessibility guidelines reckon it: (lighter + 0.05) / (darker + 0.05)
+// of their relative luminances.
+double ContrastRatio(QRgb a, QRgb b) {
+  const auto luminance = [](QRgb c) {
+    const auto channel = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The window with the keys shows it at both sizes: a mark three pixels wide along its frame's left
+// edge, each pixel at least 3:1 against the white of the windows, the button face and the screen
+// just outside the frame.
+TEST_F(LayoutScreensTest, TheWindowWithTheKeysShowsAWideMarkThatStandsOut) {
+  ASSERT_NO_FATAL_FAILURE(StartOnRecording(2));
+  CZK470View& view = *GetActiveZK470View();
+  const QRgb white = qRgb(255, 255, 255);
+  const QRgb face = qRgb(240, 240, 240);
+  for (const Size size : kSizes) {
+    Frame().MoveWindow({0, 0, size.width, size.height});
+    Settle();
+    for (const int layout : {0, 7, 12, 13}) {
+      Show(kScreens[layout]);
+      int checked = 0;
+      for (CAreaWnd* stop : KeyStops(view.GetSelector()->GetCurrent())) {
+        SCOPED_TRACE(testing::Message() << "layout " << layout << " at " << size.width << "x" << size.height
+                                        << ", " << stop->ClassName());
+        stop->TakeKeys();
+        Settle();
+        ASSERT_TRUE(stop->GetArea()->HasFocus());
+        const QImage* store = canvas_host_->BackingStore(Frame());
+        ASSERT_NE(store, nullptr);
+        const QImage image = store->convertToFormat(QImage::Format_RGB32);
+        CAreaFrameWnd* frame = stop->GetArea()->GetFrame();
+        const gfx::Point at = frame->OffsetInTopLevel();
+        const QPoint edge(at.x, at.y + frame->GetClientRect().Height() / 2);
+        const QRgb outside = image.valid(edge - QPoint(1, 0)) ? image.pixel(edge - QPoint(1, 0)) : white;
+        for (int dx = 0; dx < 3; ++dx) {
+          ASSERT_TRUE(image.valid(edge + QPoint(dx, 0)));
+          const QRgb mark = image.pixel(edge + QPoint(dx, 0));
+          EXPECT_GE(ContrastRatio(mark, white), 3.0) << "pixel " << dx << " of the mark against white";
+          EXPECT_GE(ContrastRatio(mark, face), 3.0) << "pixel " << dx << " against the button face";
+          EXPECT_GE(ContrastRatio(mark, outside), 3.0) << "pixel " << dx << " against the screen beside it";
+        }
+        ++checked;
+        char name[64];
+        std::snprintf(name, sizeof name, "focus_mark_%02d_%d_%dx%d", layout, checked, size.width,
+                      size.height);
+        if (checked == 1) qthost::testing_support::SaveScreenshot(image, name);
+      }
+      EXPECT_GT(checked, 0);
     }
   }
 }

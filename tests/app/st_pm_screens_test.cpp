@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis_dialogs.h"
@@ -35,6 +37,7 @@
 #include "support/test_recordings.h"
 #include "support/testdata_cli.h"
 #include "views/layout_tree.h"
+#include "views/window_area.h"
 
 namespace apptest {
 namespace {
@@ -138,13 +141,25 @@ TEST_F(STAndPacemakerScreensTest, STTrendOfARecordingWithEpisodes) {
   ShowAndSave(DisplayMode::kStTrend, 0, 7, "st_trend");
 }
 
+// The frame of the screen's window node of the given class, in screen coordinates; empty without.
+gfx::Rect WindowNodeRect(CViewAreaConfig* root, std::string_view class_name) {
+  for (int i = 0; root != nullptr && i < root->GetChildCount(); ++i) {
+    CViewAreaConfig* node = root->GetChild(i);
+    auto* area = dynamic_cast<CWindowArea*>(node->GetArea());
+    if (node->GetClassName() == class_name && area != nullptr && area->GetFrame() != nullptr)
+      return area->GetFrame()->GetWindowRect();
+  }
+  return {};
+}
+
 // The episode table floats over the main window; whatever place it takes, first or saved, the ST
-// trend's curves and legend stay in sight (and within reach of the mouse) at both sizes.
+// trend's curves and legend and the strip's beats and RR numbers stay in sight (and within reach
+// of the mouse) at both sizes, without a window manager to move the table.
 TEST_F(STAndPacemakerScreensTest, EpisodeTableKeepsTheTrendAndLegendInSight) {
   ASSERT_NO_FATAL_FAILURE(StartOn({"--st", "600-1200:-300:1", "--st", "1500-1800:-250:2"}));
   ASSERT_NO_FATAL_FAILURE(RunSTAndPacemakerAnalysis());
   win::Windows().SetScreenSize({1920, 1080});
-  enum class Saved { kNone, kOverLegend, kOverCurves };
+  enum class Saved { kNone, kOverLegend, kOverCurves, kBeside };
   struct Case {
     const char* name;
     StPmSize size;
@@ -155,6 +170,7 @@ TEST_F(STAndPacemakerScreensTest, EpisodeTableKeepsTheTrendAndLegendInSight) {
       {"first place, full HD", {1920, 1080}, Saved::kNone},
       {"saved over the legend, small", {1000, 700}, Saved::kOverLegend},
       {"saved over the curves, full HD", {1920, 1080}, Saved::kOverCurves},
+      {"saved clear of the trend and the strip, small", {1000, 700}, Saved::kBeside},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -163,10 +179,15 @@ TEST_F(STAndPacemakerScreensTest, EpisodeTableKeepsTheTrendAndLegendInSight) {
     ShowScreen(DisplayMode::kStTrend);
     ASSERT_NE(CSTTrendWnd::Current(), nullptr);
     const gfx::Rect trend = CSTTrendWnd::Current()->GetWindowRect();
+    const gfx::Rect hr =
+        WindowNodeRect(GetActiveZK470View()->GetSelector()->GetCurrent(), "CHRTrendWindowConfig");
     // The table keeps its place when it closes: away from the screen, then the place to try.
     ShowScreen(DisplayMode::kNavigation);
     gfx::Rect saved{};
-    if (c.saved != Saved::kNone) {
+    if (c.saved == Saved::kBeside) {
+      // Over the heart-rate trend: a place the user may keep.
+      saved = {hr.left + 30, hr.top + 2, hr.left + 30 + 348, hr.top + 102};
+    } else if (c.saved != Saved::kNone) {
       const int left = c.saved == Saved::kOverLegend ? trend.right - 200 : trend.left + 100;
       saved = {left, trend.top + 10, left + 348, trend.top + 110};
     }
@@ -198,19 +219,29 @@ TEST_F(STAndPacemakerScreensTest, EpisodeTableKeepsTheTrendAndLegendInSight) {
     std::snprintf(name, sizeof name, "st_episode_table_%d_%dx%d", static_cast<int>(c.saved), c.size.width,
                   c.size.height);
     qthost::testing_support::SaveScreenshot(screen, name);
-    const QRect trend_part(trend.left - origin.x, trend.top - origin.y, trend.Width(), trend.Height());
-    int covered = 0;
-    for (int y = trend_part.top(); y <= trend_part.bottom(); ++y) {
-      for (int x = trend_part.left(); x <= trend_part.right(); ++x)
-        covered += alone.valid(x, y) && alone.pixel(x, y) != screen.pixel(x, y) ? 1 : 0;
+    CViewAreaConfig* layout = GetActiveZK470View()->GetSelector()->GetCurrent();
+    const gfx::Rect strip = WindowNodeRect(layout, "CECGStripWindowConfig");
+    const gfx::Rect hr_trend = WindowNodeRect(layout, "CHRTrendWindowConfig");
+    ASSERT_FALSE(strip.IsEmpty());
+    ASSERT_FALSE(hr_trend.IsEmpty());
+    for (const auto& [what, keep] : {std::pair{"trend", trend}, std::pair{"strip", strip}}) {
+      const QRect part(keep.left - origin.x, keep.top - origin.y, keep.Width(), keep.Height());
+      int covered = 0;
+      for (int y = part.top(); y <= part.bottom(); ++y) {
+        for (int x = part.left(); x <= part.right(); ++x)
+          covered += alone.valid(x, y) && alone.pixel(x, y) != screen.pixel(x, y) ? 1 : 0;
+      }
+      EXPECT_EQ(covered, 0) << "table at " << place.left << "," << place.top << " over the " << what << " at "
+                            << keep.left << "," << keep.top << "-" << keep.right << "," << keep.bottom;
     }
-    EXPECT_EQ(covered, 0) << "table at " << place.left << "," << place.top << " over the trend at "
-                          << trend.left << "," << trend.top << "-" << trend.right << "," << trend.bottom;
-    if (c.saved == Saved::kNone) {
-      // Its first place: the main window's lower right corner.
-      const gfx::Rect main = Frame().GetWindowRect();
-      EXPECT_EQ(place.right, main.right - 15);
-      EXPECT_EQ(place.bottom, main.bottom - 35);
+    if (c.saved != Saved::kBeside) {
+      // Its place when the first or the saved one is not clear: the heart-rate trend's lower right.
+      EXPECT_EQ(place.right, hr_trend.right);
+      EXPECT_EQ(place.bottom, hr_trend.bottom);
+    } else {
+      // A clear place stays where the user left it (the host may add its caption's height).
+      EXPECT_EQ(place.left, hr.left + 30);
+      EXPECT_NE(place.right, hr.right);
     }
   }
 }

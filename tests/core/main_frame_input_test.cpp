@@ -17,9 +17,18 @@
 #include "core/main_toolbars.h"
 #include "core/menu_bar.h"
 #include "core/zk470_view.h"
+#include "dialogs/st_dlgs.h"
+#include "document/document_context.h"
+#include "document/profile_keys.h"
+#include "document/recording_data.h"
+#include "document/settings_store.h"
+#include "document/zk470_doc.h"
+#include "layouts/st_trend_area.h"
 #include "support/test_recordings.h"
 #include "views/window_area.h"
 #include "win/command_target.h"
+#include "win/controls.h"
+#include "win/drawn_check_box.h"
 #include "win/popup_menu.h"
 
 namespace coretest {
@@ -567,6 +576,127 @@ TEST_F(MainFrameInputTest, TheKeysReachEveryWindowOfEveryScreen) {
   // The windows that have no context menu of their own, as things stand: a plain window that holds
   // others, the ECG page and the statistics. Every other window's menu opens by both keys.
   EXPECT_EQ(without_menu, (std::set<std::string>{"AreaWnd", "ECGWnd", "StatisticsWnd"}));
+}
+
+// The ST screen by the keys alone: F6 and Ctrl+Tab visit the episode table right after the ST
+// trend and go on from it; in the table Tab reaches the channel buttons and the jumps, Space and
+// Enter press them; in the trend Tab walks through the legend's boxes and back, Space switches one.
+TEST_F(MainFrameInputTest, TheSTEpisodeTableAndLegendWorkByKeys) {
+  const fs::path qrs = MakeAnalysedRecording(Folder("rec") / "00001", 10, 2, {"Anna", "Demo", "1"});
+  ASSERT_TRUE(Start({qrs.string()}));
+  Pump();
+  win::WindowSystem& windows = win::Windows();
+  const auto with = [&](int modifier, int key) {
+    windows.SetKeyDown(modifier, true);
+    windows.PressKey(key);
+    windows.SetKeyDown(modifier, false);
+  };
+  // Both channels analysed for ST, each with one long episode of its own deepest point.
+  const int32_t st_channels[] = {0, 1};
+  document::Context().g_STChannels.Assign(st_channels);
+  Doc().GetSettings().SetInt(SettingKey::kSTTrendOn0, 1);
+  Doc().GetSettings().SetInt(SettingKey::kSTTrendOn1, 1);
+  TRecordingData& record = Doc().GetRecordingData();
+  record.st_channel_analysed = {1, 1};
+  const auto rate = static_cast<int32_t>(Doc().GetSampleRate());
+  const int32_t deepest_s[] = {90, 150};
+  for (size_t i = 0; i < 2; ++i) {
+    TSTDetail episode;
+    const int32_t seconds[] = {30, deepest_s[i], 400 + static_cast<int32_t>(i) * 20};
+    for (size_t p = 0; p < episode.points.size(); ++p) episode.points[p].position = seconds[p] * rate;
+    record.st_episodes[i].Add(episode);
+  }
+  Doc().SetCurrentPosition(Millis{100'000}, 0);
+  Frame().PostMessage(ids::kMsgMainMenuCommand, static_cast<win::WParam>(cmd::kSTTrend), 0);
+  Pump();
+  // The table's first second passes: it shows the episode and leaves the keys where they are.
+  Wait(1100);
+  CSTTrendWnd* trend = CSTTrendWnd::Current();
+  ASSERT_NE(trend, nullptr);
+  ASSERT_NE(trend->GetEpisodeDialog(), nullptr);
+  // A jump that moves the span makes the table anew: it is asked for each time.
+  const auto table = [&] { return trend->GetEpisodeDialog(); };
+  CViewAreaConfig* layout = GetActiveZK470View()->GetSelector()->GetCurrent();
+  const std::vector<CAreaWnd*> stops = KeyStops(layout);
+  const auto trend_at = std::find(stops.begin(), stops.end(), trend);
+  ASSERT_NE(trend_at, stops.end());
+  ASSERT_NE(trend_at + 1, stops.end()) << "the ST trend is the screen's last window";
+  CAreaWnd* after_trend = *(trend_at + 1);
+  for (size_t i = 0; i < stops.size() && KeyStopWithKeys(layout) != trend; ++i) windows.PressKey(win::kVkF6);
+  ASSERT_EQ(KeyStopWithKeys(layout), trend);
+  const auto focus_id = [&] {
+    return windows.GetFocus() != nullptr ? windows.GetFocus()->GetDlgCtrlID() : -1;
+  };
+  const auto in_table = [&] {
+    return table() != nullptr && windows.GetFocus() != nullptr &&
+           windows.GetFocus()->IsSelfOrDescendantOf(table());
+  };
+
+  // Into the table: its chosen channel's button takes the keys.
+  windows.PressKey(win::kVkF6);
+  ASSERT_TRUE(in_table()) << "F6 from the ST trend passed the table by";
+  EXPECT_EQ(focus_id(), TSTEpisodeDlg::kChannel0Id);
+  EXPECT_EQ(table()->SelectedChannel(), 0);
+  // The second channel by Tab and Space; its episode shows.
+  windows.PressKey(win::kVkTab);
+  EXPECT_EQ(focus_id(), TSTEpisodeDlg::kChannel1Id);
+  windows.PressKey(win::kVkSpace);
+  EXPECT_EQ(table()->SelectedChannel(), 1);
+  EXPECT_EQ(table()->ShownEpisode(), 0);
+  // The jumps: each press gives the keys back to the channel's button, whence Tab counts again.
+  struct Jump {
+    const char* name;
+    int tabs;
+    int key;
+    int32_t want_ms;
+  };
+  const Jump jumps[] = {{"Onset by Space", 1, win::kVkSpace, 30'000},
+                        {"Deepest by Enter", 2, win::kVkReturn, 150'000},
+                        {"End by Space", 3, win::kVkSpace, 420'000}};
+  for (const Jump& jump : jumps) {
+    SCOPED_TRACE(jump.name);
+    ASSERT_EQ(focus_id(), TSTEpisodeDlg::kChannel1Id);
+    for (int i = 0; i < jump.tabs; ++i) windows.PressKey(win::kVkTab);
+    Doc().SetCurrentPosition(Millis{1}, 1);
+    windows.PressKey(jump.key);
+    Pump();
+    EXPECT_EQ(Doc().GetCurrentPosition().value(), jump.want_ms);
+    EXPECT_TRUE(in_table());
+  }
+  // Out of the table to the window after the trend, and back round by Shift+F6.
+  with(win::kVkControl, win::kVkTab);
+  EXPECT_EQ(KeyStopWithKeys(layout), after_trend) << "Ctrl+Tab did not leave the table for the next window";
+  with(win::kVkShift, win::kVkF6);
+  EXPECT_TRUE(in_table()) << "Shift+F6 did not come back to the table";
+  with(win::kVkShift, win::kVkF6);
+  ASSERT_EQ(windows.GetFocus(), trend);
+  EXPECT_TRUE(trend->GetArea()->HasFocus());
+
+  // The legend's boxes: Tab walks them in order and comes back to the trend; Space switches.
+  const int first = kSTLegendFirstBox;
+  for (int id = first; id <= kSTLegendLastBox; ++id) {
+    windows.PressKey(win::kVkTab);
+    EXPECT_EQ(focus_id(), id);
+  }
+  windows.PressKey(win::kVkTab);
+  EXPECT_EQ(windows.GetFocus(), trend) << "Tab past the last box did not come back to the trend";
+  EXPECT_TRUE(trend->GetArea()->HasFocus());
+  with(win::kVkShift, win::kVkTab);
+  EXPECT_EQ(focus_id(), kSTLegendLastBox);
+  with(win::kVkShift, win::kVkTab);
+  with(win::kVkShift, win::kVkTab);
+  with(win::kVkShift, win::kVkTab);
+  ASSERT_EQ(focus_id(), first);
+  auto* box = dynamic_cast<win::DrawnCheckBox*>(windows.GetFocus());
+  ASSERT_NE(box, nullptr);
+  const int before = Doc().GetSettings().Int(SettingKey::kSTTrendLevel1);
+  windows.PressKey(win::kVkSpace);
+  Pump();
+  EXPECT_EQ(Doc().GetSettings().Int(SettingKey::kSTTrendLevel1), before == 1 ? 0 : 1);
+  EXPECT_EQ(box->GetCheck() == win::kBstChecked, before != 1);
+  // F6 from a box goes on to the table, as from the trend.
+  windows.PressKey(win::kVkF6);
+  EXPECT_TRUE(in_table());
 }
 
 TEST_F(MainFrameInputTest, FramesTakeDroppedFilesHowEverTheProgramStarted) {

@@ -331,6 +331,52 @@ TEST_F(STDlgsTest, TheTableKeepsClearOfItsTrend) {
   }
 }
 
+// Told what to leave in sight (the trend and its legend, the strip's beats and RR numbers), the
+// table keeps a clear place, saved or first, and stands at the lower right of the window it may
+// cover otherwise: also where the first place (the main window's corner, for a saved place off
+// the 1600 x 1000 screen too) would cover the strip.
+TEST_F(STDlgsTest, TheTableLeavesTheScreensWindowsInSight) {
+  const gfx::Rect trend{0, 100, 1000, 300};
+  const gfx::Rect hr_trend{0, 300, 1000, 450};
+  const gfx::Rect strip{0, 450, 1000, 800};
+  struct Case {
+    const char* name;
+    gfx::Rect saved;  // all 0: nothing saved, the main window's lower right corner first
+    bool want_home;   // else want_left / want_top
+    gfx::Point want;
+  };
+  const Case cases[] = {
+      {"first place, over the strip", {}, true, {}},
+      {"saved over the legend", {900, 150, 1248, 250}, true, {}},
+      {"saved clear, over the heart-rate trend", {100, 320, 448, 420}, false, {100, 320}},
+      {"saved clear, beside the main window", {1100, 200, 1448, 300}, false, {1100, 200}},
+      {"saved half off the screen's right", {1400, 200, 1748, 300}, true, {}},
+      {"saved off the screen's left", {-200, 500, 148, 600}, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    profile_.WriteInt("ST-Trend\\Episode", "Left", c.saved.left);
+    profile_.WriteInt("ST-Trend\\Episode", "Top", c.saved.top);
+    profile_.WriteInt("ST-Trend\\Episode", "Right", c.saved.right);
+    profile_.WriteInt("ST-Trend\\Episode", "Bottom", c.saved.bottom);
+    auto dialog = OpenEpisodeDialog(*doc_);
+    const gfx::Rect opened = dialog->GetWindowRect();
+    dialog->KeepClear({trend, strip}, hr_trend);
+    const gfx::Rect rect = dialog->GetWindowRect();
+    EXPECT_EQ(rect.Width(), opened.Width());
+    EXPECT_EQ(rect.Height(), opened.Height());
+    if (c.want_home) {
+      EXPECT_EQ(rect.right, hr_trend.right);
+      EXPECT_EQ(rect.bottom, hr_trend.bottom);
+    } else {
+      EXPECT_EQ(rect.left, c.want.x);
+      EXPECT_EQ(rect.top, c.want.y);
+    }
+    for (const gfx::Rect& keep : {trend, strip}) EXPECT_TRUE(gfx::Intersect(rect, keep).IsEmpty());
+    dialog->DestroyWindow();
+  }
+}
+
 // The jump buttons move the current position, within the whole minutes of the samples.
 TEST_F(STDlgsTest, JumpButtonsMoveTheCurrentPosition) {
   viewstest::StripRecording recording(2);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QImage>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -19,6 +22,7 @@
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "qt/dialog_host_test.h"
+#include "qt/screenshot.h"
 #include "reports/dialogs/print_option_pages.h"
 #include "support/screen_grab.h"
 #include "support/sheet_shots.h"
@@ -96,6 +100,58 @@ TEST_F(PrintDialogsQtTest, ScreenshotsOfThePrintOptionSheetInBothLanguages) {
     EXPECT_EQ(sheet.DoModal(), win::kIdCancel);
     QCoreApplication::processEvents();
   }
+}
+
+// How the half hours of a full disclosure page stand: boxes whose text is cut, boxes over the
+// frame of the half hours, texts without a 12-hour designator; -1 each where the page shows none.
+struct HalfHoursSeen {
+  int cut = -1;
+  int over = -1;
+  int without_designator = -1;
+};
+
+HalfHoursSeen SeeHalfHours(DialogHost& dialogs, TPrintFullDlg& page) {
+  HalfHoursSeen seen;
+  QWidget* shown = dialogs.WidgetOf(page);
+  const QList<QGroupBox*> groups = shown != nullptr ? shown->findChildren<QGroupBox*>() : QList<QGroupBox*>();
+  if (groups.size() != 1) return seen;
+  const QRect frame = groups.front()->geometry();
+  seen = {0, 0, 0};
+  for (int i = 0; i < TPrintFullDlg::kHalfHours; ++i) {
+    auto* box =
+        qobject_cast<QCheckBox*>(dialogs.WidgetOf(*page.GetDlgItem(TPrintFullDlg::kFirstHalfHourId + i)));
+    if (box == nullptr) return {};
+    seen.without_designator += box->text().endsWith("AM") || box->text().endsWith("PM") ? 0 : 1;
+    // The text needs its full width; a narrower box cuts it.
+    seen.cut += box->width() < box->sizeHint().width() ? 1 : 0;
+    const QRect place(box->mapTo(shown, QPoint(0, 0)), box->size());
+    seen.over += place.right() >= frame.right() - 1 || place.bottom() >= frame.bottom() - 1 ? 1 : 0;
+  }
+  qthost::testing_support::SaveScreenshot(shown->grab().toImage(), "print_full_12_hour");
+  return seen;
+}
+
+// On a 12-hour clock every half hour's time ("08:00 AM") shows whole beside its mark, and the
+// last column stays inside the frame of the half hours, as the page's widgets stand.
+TEST_F(PrintDialogsQtTest, TwelveHourHalfHoursShowWholeInsideTheirFrame) {
+  platform::FixedLocale twelve(platform::FixedLocale::Kind::k12Hour);
+  doc_->GetRecordingData().fd_day_switches = {1, 0, 0};
+  TPrintOptionPages pages(*doc_, &twelve);
+  win::PropertySheet sheet("Print options", &main_);
+  sheet.SetApplyButton(false);
+  TPrintFullDlg& page = pages.FullDisclosure(0);
+  sheet.AddPage(page);
+  HalfHoursSeen seen;
+  Steps({[&] {
+           win::Windows().RunPending();
+           QCoreApplication::processEvents();
+           seen = SeeHalfHours(*dialogs_, page);
+         },
+         [&] { sheet.EndDialog(win::kIdCancel); }});
+  EXPECT_EQ(sheet.DoModal(), win::kIdCancel);
+  EXPECT_EQ(seen.without_designator, 0);
+  EXPECT_EQ(seen.cut, 0) << "half hours whose time is cut";
+  EXPECT_EQ(seen.over, 0) << "half hours over the group's frame";
 }
 
 TEST_F(PrintDialogsQtTest, ScreenshotOfTheMonitorRecordDialog) {

@@ -58,8 +58,8 @@ TEST(WindowAreasOnScreen, ShowFocusFrameGridAndPlaceholders) {
     const QImage image = screen.Render(host);
     ASSERT_FALSE(image.isNull());
     ASSERT_EQ(image.size(), QSize(600, 400));
-    // The window takes 700/1000 of 600 pixels: 420 wide; its focus frame in the active caption colour.
-    const QColor active = ToQColor(win::GetSysColor(win::SysColor::kActiveCaption));
+    // The window takes 700/1000 of 600 pixels: 420 wide; its focus frame in the key focus mark colour.
+    const QColor active = ToQColor(kKeyFocusMarkColour);
     for (const QPoint p : {QPoint(0, 0), QPoint(2, 200), QPoint(419, 399), QPoint(200, 1)}) {
       EXPECT_EQ(image.pixelColor(p), active) << p.x() << "," << p.y();
     }

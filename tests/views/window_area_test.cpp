@@ -193,7 +193,7 @@ TEST_F(WindowAreaTest, FocusableFramesShowThreeCaptionColouredPixelsOthersOne) {
   Show();
   ASSERT_TRUE(WindowOf(last).HasFocus()) << "a focusable window takes the focus when it is made";
 
-  const std::string active = Hex(win::GetSysColor(win::SysColor::kActiveCaption));
+  const std::string active = Hex(kKeyFocusMarkColour);
   const std::string inactive = Hex(win::GetSysColor(win::SysColor::kInactiveCaption));
   struct Case {
     const char* name;
@@ -264,10 +264,10 @@ TEST_F(WindowAreaTest, TheKeysVisitEveryWindowAndLightItsBorder) {
   EXPECT_EQ(MoveKeys(root_.get(), true), &WindowOf(focusable));
   EXPECT_EQ(MoveKeys(root_.get(), true), &WindowOf(plain));
 
-  // The 1-pixel border of the window with the keys lights in the active caption's colour; it goes
+  // The 1-pixel border of the window with the keys lights in the key focus mark's colour; it goes
   // dark with them, and a click there gives them back as before.
   win::Windows().RunPending();
-  const std::string active = Hex(win::GetSysColor(win::SysColor::kActiveCaption));
+  const std::string active = Hex(kKeyFocusMarkColour);
   EXPECT_EQ(FramePaint(plain),
             (std::vector<std::string>{"FillRect 0,0,100,100 solid 0xFFFFFF", "SelectPen solid 1 " + active,
                                       "SelectBrush solid " + active, "Rectangle 0,0,100,100",

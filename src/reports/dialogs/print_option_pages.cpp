@@ -90,11 +90,13 @@ constexpr win::ControlRow kSamplesControls[] = {
 
 // The radio buttons, the two lists with their labels, the frame and its hint; then the half hours.
 constexpr size_t kFixedFullControls = 8;
-constexpr int kHalfHourColumns = 6;
-constexpr int kHalfHourX = 16;
-constexpr int kHalfHourY = 84;
-constexpr int kHalfHourDx = 45;
-constexpr int kHalfHourDy = 12;
+// Five columns of ten: a 12-hour time with its designator ("08:00 AM") fits beside its mark, and
+// the last column stays inside the group's frame.
+constexpr int kHalfHourColumns = 5;
+constexpr int kHalfHourX = 14;
+constexpr int kHalfHourY = 82;
+constexpr int kHalfHourDx = 53;
+constexpr int kHalfHourDy = 10;
 
 constexpr std::array<win::ControlRow, kFixedFullControls + Full::kHalfHours> MakeFullControls() {
   std::array<win::ControlRow, kFixedFullControls + Full::kHalfHours> c{};
