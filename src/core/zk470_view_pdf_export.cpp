@@ -78,15 +78,20 @@ std::filesystem::path FolderOf(const std::string& path) {
   return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
-// Why the PDF could not be saved: what is at its name, the folder, the disk, else the system's word.
-std::string PdfSaveReason(const std::string& pdf_path, const std::string& fault, uint64_t bytes) {
+// Why the PDF could not be saved: what is at its name, the folder, the disk, else the system's
+// word. disk_cause: the folder or the disk is why, so a renaming there failed for it too.
+std::string PdfSaveReason(const std::string& pdf_path, const std::string& fault, uint64_t bytes,
+                          bool& disk_cause) {
+  disk_cause = false;
   if (platform::ProbeEntry(pdf_path) == platform::EntryKind::kOther) return CoreText(core_ids::kIdsPdfReasonNotAFile);
   const std::filesystem::path folder = FolderOf(pdf_path);
+  disk_cause = true;
   if (std::optional<std::string> reason = FolderWriteReason(folder)) return *reason;
   if (const std::optional<uint64_t> free_bytes = platform::FreeSpaceBytes(folder);
       free_bytes && bytes > 0 && *free_bytes < bytes)
     return document::FormatText(CoreText(core_ids::kIdsPdfReasonDiskFull), KiloBytes(*free_bytes),
                                 KiloBytes(bytes));
+  disk_cause = false;
   if (fault.empty()) return CoreText(core_ids::kIdsPdfLibraryError);
   return document::FormatText(CoreText(core_ids::kIdsPdfReasonSystem), fault);
 }
@@ -116,15 +121,16 @@ void CZK470View::PrepareDocumentForReportPdf() {
 }
 
 void CZK470View::SayReportPdfOutcome(bool written) const {
-  const std::string pdf_path = ReportPdfPath(Doc().GetPathName());
   if (written && finalize_failure_.empty()) return;
+  const std::string pdf_path = ReportPdfPath(Doc().GetPathName());
+  bool disk_cause = false;
+  const std::string reason = written ? std::string() : PdfSaveReason(pdf_path, pdf_save_fault_, pdf_save_bytes_, disk_cause);
   std::string finalize;
-  std::string reason;
-  if (!written) reason = PdfSaveReason(pdf_path, pdf_save_fault_, pdf_save_bytes_);
   if (!finalize_failure_.empty()) {
-    // The folder's reason stands for both: the renaming's own words name its temporary files.
+    // The PDF goes beside the recording: a folder or disk that refused it refused the renaming too,
+    // and that is said rather than the renaming's own words about its temporary files.
     const std::optional<std::string> folder_reason = FolderWriteReason(FolderOf(Doc().GetPathName()));
-    if (folder_reason && !written && *folder_reason == reason)
+    if (disk_cause)
       finalize = CoreText(core_ids::kIdsReportPdfNotFinalizedSame);
     else
       finalize = document::FormatText(CoreText(core_ids::kIdsReportPdfNotFinalized),
