@@ -170,6 +170,11 @@ constexpr platform::TextRow kDocumentTexts[] = {
      "abgebrochenen Kopiervorgang."},
     {strings::kRecordingContentBad, "Its content does not follow the format of a recording.",
      "Ihr Inhalt entspricht nicht dem Format einer Aufzeichnung."},
+    {strings::kRecordingUnknownVersion,
+     "One of its parts has a format version this program does not know (%s), and what follows that part "
+     "cannot be found: the file was probably written by a newer program.",
+     "Einer ihrer Teile hat eine Formatversion, die dieses Programm nicht kennt (%s), und was auf diesen Teil "
+     "folgt, ist nicht auffindbar: Die Datei wurde vermutlich von einem neueren Programm geschrieben."},
     {strings::kRecordingBackupHint,
      "Its backup copy %s holds the recording as it was when it was last opened or saved. To use it, "
      "close the program, keep the damaged file aside and copy the backup copy to %s.",

@@ -72,6 +72,7 @@ inline constexpr int kUnknownClassMany = 47820;
 // What is wrong with a recording that cannot be read, and the way out.
 inline constexpr int kRecordingCutShort = 47821;     // "%s": the file's length in bytes
 inline constexpr int kRecordingContentBad = 47822;   // no argument
+inline constexpr int kRecordingUnknownVersion = 47829;  // "%s": the version found
 inline constexpr int kRecordingBackupHint = 47823;   // "%s": the backup, the recording
 inline constexpr int kRecordingNoBackup = 47824;     // "%s": the backup's name
 inline constexpr int kDataFileMissingWayOut = 47825;  // "%s": the recording

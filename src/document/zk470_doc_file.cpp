@@ -467,7 +467,12 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
                 win::kMbIconExclamation);
     return fail();
   } catch (const platform::FormatError&) {
-    ShowMessage(UnreadableRecordingText(path, document::DocString(document::strings::kRecordingContentBad)),
+    const std::optional<int32_t> unknown =
+        notes.unknown_patient_version ? notes.unknown_patient_version : notes.unknown_recording_version;
+    ShowMessage(UnreadableRecordingText(
+                    path, unknown ? document::FormatText(document::DocString(document::strings::kRecordingUnknownVersion),
+                                                         std::to_string(*unknown))
+                                  : document::DocString(document::strings::kRecordingContentBad)),
                 win::kMbIconExclamation);
     return fail();
   } catch (const platform::IoError& error) {

@@ -488,7 +488,7 @@ TEST_F(MainFrameTest, AStartFileThatCannotBeOpenedLeavesTheProgramOpenWithItsMes
     const fs::path qrs = MakeSyntheticRecording(base, 2);
     fs::path named;
     if (c.cut_recording) {
-      fs::copy_file(qrs, fs::path(base).concat(".BAK"));
+      fs::copy_file(qrs, fs::path(base).concat(".BAK"), fs::copy_options::overwrite_existing);
       fs::resize_file(qrs, std::min<uintmax_t>(5000, fs::file_size(qrs) / 2));
       named = fs::path(base).concat(".BAK");
     } else {

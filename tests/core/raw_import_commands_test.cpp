@@ -225,7 +225,10 @@ TEST_F(RawImportCommands, TheFilterAndTheProgressCaptionSpeakTheChosenLanguage) 
     RunImportRawFilesCommand(View(), services_);
     win::SetPrompt(&prompt_);
     EXPECT_EQ(prompt.filter, c.filter);
-    EXPECT_NE(std::find(captions.begin(), captions.end(), c.caption), captions.end());
+    // The window adds its percentage to the caption.
+    EXPECT_TRUE(std::any_of(captions.begin(), captions.end(),
+                            [&](const std::string& caption) { return caption.starts_with(c.caption + std::string(" [")); }))
+        << testing::PrintToString(captions);
   }
   platform::Resources().SetLanguagePack(nullptr);
 }

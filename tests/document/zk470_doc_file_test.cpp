@@ -1220,7 +1220,7 @@ TEST_F(DocumentFile, OpenFailuresNameTheFileTheReasonAndTheWayOutInTheChosenLang
 
       EXPECT_EQ(doc_->OnOpenDocument(qrs), c.opens);
       ASSERT_EQ(Messages().size(), 1u);
-      const std::string& message = Messages()[0];
+      const std::string message = Messages()[0];
       for (std::string want : in_german ? c.german : c.english) {
         for (const auto& [mark, file] : {std::pair<std::string, std::string>{"%Q", qrs},
                                          {"%B", base + ".BAK"},
