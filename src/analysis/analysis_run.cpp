@@ -293,7 +293,8 @@ void AnalysisRun::OnRunPacemakerAnalysis(CZK470Doc& doc) {
 void AnalysisRun::SayPacemakerWithoutDetection(const CZK470Doc& doc) {
   // The recorder's detection flag decides: a patient with a pacemaker recorded without it gets no
   // paced beats from any analysis, which the user would otherwise take for a fault of this one.
-  if (!doc.HasUserInterface() || doc.GetHost().IsBatchRunning() || doc.GetHost().IsAutomationCommandComplete())
+  if (!doc.HasUserInterface() || doc.GetHost().IsBatchRunning() ||
+      doc.GetHost().IsAutomationCommandComplete())
     return;
   if (doc.GetPatientData().pacemaker == 0 || doc.GetRecordingData().pacemaker_recording != 0) return;
   win::CurrentPrompt().MessageBox(platform::LoadString(dialogs::ids::kPacemakerWithoutDetection),

@@ -93,9 +93,9 @@ inline constexpr int kIdsRawFileFilter = 61052;
 inline constexpr int kIdsRawFilesToRead = 61053;
 inline constexpr int kIdsRawReadingCaption = 61054;
 // The report's PDF export: what was not done, and why.
-inline constexpr int kIdsReportPdfNotWritten = 61400;       // "%s": the PDF, the reason
-inline constexpr int kIdsReportPdfWrittenOnly = 61401;      // "%s": the PDF, the finalize sentence
-inline constexpr int kIdsReportPdfNotFinalized = 61402;     // "%s": why
+inline constexpr int kIdsReportPdfNotWritten = 61400;    // "%s": the PDF, the reason
+inline constexpr int kIdsReportPdfWrittenOnly = 61401;   // "%s": the PDF, the finalize sentence
+inline constexpr int kIdsReportPdfNotFinalized = 61402;  // "%s": why
 inline constexpr int kIdsReportPdfNotFinalizedSame = 61403;
 inline constexpr int kIdsPdfReasonNotAFile = 61404;
 inline constexpr int kIdsPdfReasonReadOnly = 61405;

@@ -569,17 +569,21 @@ constexpr platform::TextRow kCoreTexts[] = {
      "Dateien behalten ihre Namen."},
     {ids::kIdsPdfReasonNotAFile,
      "Its name is taken by a folder, a pipe or a device. Remove or rename it, then export the report again.",
-     "Ihr Name ist durch einen Ordner, eine Pipe oder ein Gerät belegt. Entfernen oder benennen Sie es um und "
+     "Ihr Name ist durch einen Ordner, eine Pipe oder ein Gerät belegt. Entfernen oder benennen Sie es um "
+     "und "
      "exportieren Sie den Bericht erneut."},
     {ids::kIdsPdfReasonReadOnly,
      "The disk is read-only (write-protected). Copy the recording to a writable disk and export the report "
      "there.",
-     "Der Datenträger ist schreibgeschützt. Kopieren Sie die Aufzeichnung auf einen beschreibbaren Datenträger "
+     "Der Datenträger ist schreibgeschützt. Kopieren Sie die Aufzeichnung auf einen beschreibbaren "
+     "Datenträger "
      "und exportieren Sie den Bericht dort."},
     {ids::kIdsPdfReasonNoPermission,
-     "No file may be made in this folder. Ask your administrator for write access, or copy the recording to a "
+     "No file may be made in this folder. Ask your administrator for write access, or copy the recording to "
+     "a "
      "folder you may write to.",
-     "In diesem Ordner darf keine Datei angelegt werden. Bitten Sie Ihren Administrator um Schreibrechte oder "
+     "In diesem Ordner darf keine Datei angelegt werden. Bitten Sie Ihren Administrator um Schreibrechte "
+     "oder "
      "kopieren Sie die Aufzeichnung in einen Ordner, in den Sie schreiben dürfen."},
     {ids::kIdsPdfReasonDiskFull,
      "The disk is full: %s free, %s needed. Delete or archive old recordings, then export the report again.",

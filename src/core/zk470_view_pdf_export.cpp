@@ -83,7 +83,8 @@ std::filesystem::path FolderOf(const std::string& path) {
 std::string PdfSaveReason(const std::string& pdf_path, const std::string& fault, uint64_t bytes,
                           bool& disk_cause) {
   disk_cause = false;
-  if (platform::ProbeEntry(pdf_path) == platform::EntryKind::kOther) return CoreText(core_ids::kIdsPdfReasonNotAFile);
+  if (platform::ProbeEntry(pdf_path) == platform::EntryKind::kOther)
+    return CoreText(core_ids::kIdsPdfReasonNotAFile);
   const std::filesystem::path folder = FolderOf(pdf_path);
   disk_cause = true;
   if (std::optional<std::string> reason = FolderWriteReason(folder)) return *reason;
@@ -124,7 +125,8 @@ void CZK470View::SayReportPdfOutcome(bool written) const {
   if (written && finalize_failure_.empty()) return;
   const std::string pdf_path = ReportPdfPath(Doc().GetPathName());
   bool disk_cause = false;
-  const std::string reason = written ? std::string() : PdfSaveReason(pdf_path, pdf_save_fault_, pdf_save_bytes_, disk_cause);
+  const std::string reason =
+      written ? std::string() : PdfSaveReason(pdf_path, pdf_save_fault_, pdf_save_bytes_, disk_cause);
   std::string finalize;
   if (!finalize_failure_.empty()) {
     // The PDF goes beside the recording: a folder or disk that refused it refused the renaming too,

@@ -173,7 +173,8 @@ constexpr platform::TextRow kDocumentTexts[] = {
     {strings::kRecordingUnknownVersion,
      "One of its parts has a format version this program does not know (%s), and what follows that part "
      "cannot be found: the file was probably written by a newer program.",
-     "Einer ihrer Teile hat eine Formatversion, die dieses Programm nicht kennt (%s), und was auf diesen Teil "
+     "Einer ihrer Teile hat eine Formatversion, die dieses Programm nicht kennt (%s), und was auf diesen "
+     "Teil "
      "folgt, ist nicht auffindbar: Die Datei wurde vermutlich von einem neueren Programm geschrieben."},
     {strings::kRecordingBackupHint,
      "Its backup copy %s holds the recording as it was when it was last opened or saved. To use it, "

@@ -199,18 +199,20 @@ std::optional<std::string> ShortSamplesText(const TRecordingData& recording, con
   const int minutes = store.GetWholeMinutes();
   const bool cut_inside = !store.GetIndexNote().empty();
   const int programmed_minutes = recording.programmed_length > 0 ? recording.programmed_length * 60 : 0;
-  const bool before_programmed = programmed_minutes > 0 && minutes + kProgrammedSlackMinutes < programmed_minutes;
+  const bool before_programmed =
+      programmed_minutes > 0 && minutes + kProgrammedSlackMinutes < programmed_minutes;
   if (!cut_inside && !before_programmed) return std::nullopt;
   const double day_fraction = recording.start_time.days - std::floor(recording.start_time.days);
-  const int end_of_day = (static_cast<int>(std::lround(day_fraction * kMinutesPerDay)) + minutes) % kMinutesPerDay;
+  const int end_of_day =
+      (static_cast<int>(std::lround(day_fraction * kMinutesPerDay)) + minutes) % kMinutesPerDay;
   char clock[16];
   std::snprintf(clock, sizeof clock, "%02d:%02d", end_of_day / 60, end_of_day % 60);
   if (cut_inside)
     return document::FormatTexts(document::DocString(document::strings::kSamplesEndInside),
                                  {store.GetFileName(), HoursMinutes(minutes), clock});
-  return document::FormatTexts(document::DocString(document::strings::kSamplesEndEarly),
-                               {store.GetFileName(), HoursMinutes(minutes), clock,
-                                std::to_string(recording.programmed_length)});
+  return document::FormatTexts(
+      document::DocString(document::strings::kSamplesEndEarly),
+      {store.GetFileName(), HoursMinutes(minutes), clock, std::to_string(recording.programmed_length)});
 }
 
 // What the user is told, once per open, of what reading the file read past.
@@ -461,24 +463,26 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
   } catch (const platform::EndOfDataError&) {
     std::error_code size_error;
     const uintmax_t length = std::filesystem::file_size(path, size_error);
-    ShowMessage(UnreadableRecordingText(path, document::FormatText(
-                                                  document::DocString(document::strings::kRecordingCutShort),
-                                                  std::to_string(size_error ? 0 : length))),
+    ShowMessage(UnreadableRecordingText(
+                    path, document::FormatText(document::DocString(document::strings::kRecordingCutShort),
+                                               std::to_string(size_error ? 0 : length))),
                 win::kMbIconExclamation);
     return fail();
   } catch (const platform::FormatError&) {
     const std::optional<int32_t> unknown =
         notes.unknown_patient_version ? notes.unknown_patient_version : notes.unknown_recording_version;
     ShowMessage(UnreadableRecordingText(
-                    path, unknown ? document::FormatText(document::DocString(document::strings::kRecordingUnknownVersion),
-                                                         std::to_string(*unknown))
+                    path, unknown ? document::FormatText(
+                                        document::DocString(document::strings::kRecordingUnknownVersion),
+                                        std::to_string(*unknown))
                                   : document::DocString(document::strings::kRecordingContentBad)),
                 win::kMbIconExclamation);
     return fail();
   } catch (const platform::IoError& error) {
-    ShowMessage(DamagedRecordingText(path) + "\n\n" +
-                    document::FormatText(document::DocString(document::strings::kSystemReason), error.fault()),
-                win::kMbIconExclamation);
+    ShowMessage(
+        DamagedRecordingText(path) + "\n\n" +
+            document::FormatText(document::DocString(document::strings::kSystemReason), error.fault()),
+        win::kMbIconExclamation);
     return fail();
   }
   for (const std::string& text : ReadNoteMessages(path, notes)) ShowMessage(text, win::kMbIconExclamation);
@@ -508,7 +512,8 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
     return fail();
   }
   if (HasUserInterface()) {
-    if (const std::optional<std::string> short_samples = ShortSamplesText(loaded->recording, *loaded->store)) {
+    if (const std::optional<std::string> short_samples =
+            ShortSamplesText(loaded->recording, *loaded->store)) {
       ShowMessage(*short_samples, win::kMbIconExclamation);
     }
   }

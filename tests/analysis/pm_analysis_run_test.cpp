@@ -150,16 +150,18 @@ TEST_F(PMAnalysisRunTest, WithoutMarkersNoBeatIsPaced) {
     return texts;
   };
   ASSERT_EQ(messages().size(), 1u);
-  EXPECT_TRUE(messages()[0].starts_with("Die Schrittmacheranalyse ist für diese Aufzeichnung nicht verfügbar, "
-                                        "weil sie ohne Schrittmachererkennung aufgezeichnet wurde"))
+  EXPECT_TRUE(
+      messages()[0].starts_with("Die Schrittmacheranalyse ist für diese Aufzeichnung nicht verfügbar, "
+                                "weil sie ohne Schrittmachererkennung aufgezeichnet wurde"))
       << messages()[0];
   platform::Resources().SetLanguagePack(nullptr);
   AddPatientDialogResources(platform::Resources().ExePack());
   prompt_.ClearLog();
   analysis::AnalysisRun::SayPacemakerWithoutDetection(Doc());
   ASSERT_EQ(messages().size(), 1u);
-  EXPECT_TRUE(messages()[0].starts_with("The pacemaker analysis is not available for this recording, because "
-                                        "it was recorded without pacemaker detection"))
+  EXPECT_TRUE(
+      messages()[0].starts_with("The pacemaker analysis is not available for this recording, because "
+                                "it was recorded without pacemaker detection"))
       << messages()[0];
 }
 

@@ -506,7 +506,8 @@ TEST_F(MainFrameTest, AStartFileThatCannotBeOpenedLeavesTheProgramOpenWithItsMes
     for (const auto& asked : prompt_.Log())
       if (asked.kind == "message") messages.push_back(asked.text);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(c.want + (c.cut_recording ? std::string() : named.string())), std::string::npos)
+    EXPECT_NE(messages[0].find(c.want + (c.cut_recording ? std::string() : named.string())),
+              std::string::npos)
         << messages[0];
     EXPECT_NE(messages[0].find(named.string()), std::string::npos) << messages[0];
     EXPECT_NE(Doc().GetDisplayMode(), DisplayMode::kNavigation);

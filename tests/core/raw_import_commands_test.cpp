@@ -11,8 +11,8 @@
 
 #include "core/automation_command_line_info.h"
 #include "core/automation_exit_codes.h"
-#include "core/resource_packs.h"
 #include "core/read_recorder_command.h"
+#include "core/resource_packs.h"
 #include "core/zk470_view_fixture.h"
 #include "document/display_mode.h"
 #include "document/profile_keys.h"
@@ -226,9 +226,9 @@ TEST_F(RawImportCommands, TheFilterAndTheProgressCaptionSpeakTheChosenLanguage) 
     win::SetPrompt(&prompt_);
     EXPECT_EQ(prompt.filter, c.filter);
     // The window adds its percentage to the caption.
-    EXPECT_TRUE(std::any_of(captions.begin(), captions.end(),
-                            [&](const std::string& caption) { return caption.starts_with(c.caption + std::string(" [")); }))
-        << testing::PrintToString(captions);
+    EXPECT_TRUE(std::any_of(captions.begin(), captions.end(), [&](const std::string& caption) {
+      return caption.starts_with(c.caption + std::string(" ["));
+    })) << testing::PrintToString(captions);
   }
   platform::Resources().SetLanguagePack(nullptr);
 }

@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -31,16 +31,16 @@
 #include "core/zk470_view_fixture.h"
 #include "dialogs/small_dlgs.h"
 #include "document/display_mode.h"
-#include "document/profile_keys.h"
 #include "document/document_strings.h"
+#include "document/profile_keys.h"
 #include "document/recording_files.h"
 #include "document/settings_store.h"
 #include "document/view_hints.h"
 #include "gfx/canvas.h"
+#include "platform/resources.h"
 #include "reports/print_composer.h"
 #include "reports/report_pdf_export.h"
 #include "reports/reports_context.h"
-#include "platform/resources.h"
 #include "support/test_recordings.h"
 #include "win/printing.h"
 #include "win/prompt.h"
@@ -489,7 +489,8 @@ TEST_F(ReportPdfExportTest, AFailedExportTellsOnceAfterTheDialogAndStillEndsTheJ
        false,
        true,
        {"count 32816", "colour recording", "page 1", "page 2", "page 3", "clean up"},
-       "No file may be made in this folder. Ask your administrator for write access, or copy the recording to "
+       "No file may be made in this folder. Ask your administrator for write access, or copy the recording "
+       "to "
        "a folder you may write to."},
   };
   for (const Case& c : kCases) {
@@ -530,7 +531,8 @@ TEST_F(ReportPdfExportTest, ANameTakenByAFolderOrAPipeIsSaidWithTheFile) {
   };
   const Language kLanguages[] = {
       {"ZK470Eng", "The report could not be written as a PDF file:\n\n",
-       "Its name is taken by a folder, a pipe or a device. Remove or rename it, then export the report again."},
+       "Its name is taken by a folder, a pipe or a device. Remove or rename it, then export the report "
+       "again."},
       {"ZK470Ger", "Der Bericht konnte nicht als PDF-Datei geschrieben werden:\n\n",
        "Ihr Name ist durch einen Ordner, eine Pipe oder ein Gerät belegt. Entfernen oder benennen Sie es um "
        "und exportieren Sie den Bericht erneut."},
@@ -548,7 +550,8 @@ TEST_F(ReportPdfExportTest, ANameTakenByAFolderOrAPipeIsSaidWithTheFile) {
       else
         fs::create_directory(pdf);
       prompt_.ClearLog();
-      prompt_.Answer(document::FormatText(platform::LoadString(kIdsReportPdfOverwrite), pdf.string()), win::kIdYes);
+      prompt_.Answer(document::FormatText(platform::LoadString(kIdsReportPdfOverwrite), pdf.string()),
+                     win::kIdYes);
       ASSERT_TRUE(Export());
       Pump();
       EXPECT_EQ(prompt_.Messages().back(), language.not_written + pdf.string() + "\n\n" + language.reason);
@@ -602,10 +605,13 @@ TEST_F(ReportPdfExportDiskTest, AReadOnlyDiskIsSaidOnceForTheReportAndTheFinaliz
   };
   const Language kLanguages[] = {
       {"ZK470Eng",
-       {"The report could not be written as a PDF file:\n\n", ".PDF\n\nThe disk is read-only (write-protected).",
-        "The recording could not be marked finalized either, for the same reason; its files keep their names."}},
+       {"The report could not be written as a PDF file:\n\n",
+        ".PDF\n\nThe disk is read-only (write-protected).",
+        "The recording could not be marked finalized either, for the same reason; its files keep their "
+        "names."}},
       {"ZK470Ger",
-       {"Der Bericht konnte nicht als PDF-Datei geschrieben werden:\n\n", ".PDF\n\nDer Datenträger ist schreibgeschützt.",
+       {"Der Bericht konnte nicht als PDF-Datei geschrieben werden:\n\n",
+        ".PDF\n\nDer Datenträger ist schreibgeschützt.",
         "Die Aufzeichnung konnte aus demselben Grund auch nicht als abgeschlossen gekennzeichnet werden"}},
   };
   for (const Language& language : kLanguages) {
@@ -614,7 +620,8 @@ TEST_F(ReportPdfExportDiskTest, AReadOnlyDiskIsSaidOnceForTheReportAndTheFinaliz
     const int result = InChild(folder, [&] {
       platform::Resources().SetLanguagePack(FindLanguagePack(language.pack));
       OpenRecording(folder.filename().c_str());
-      if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return int{kNoMount};
+      if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        return int{kNoMount};
       prompt_.ClearLog();
       (void)Export();
       Pump();
@@ -631,10 +638,11 @@ TEST_F(ReportPdfExportDiskTest, AFullDiskIsSaidWithTheSpaceFreeAndNeeded) {
     std::vector<std::string> wanted;
   };
   const Language kLanguages[] = {
-      {"ZK470Eng", {"The report could not be written as a PDF file:\n\n", ".PDF\n\nThe disk is full: ", " needed."}},
+      {"ZK470Eng",
+       {"The report could not be written as a PDF file:\n\n", ".PDF\n\nThe disk is full: ", " needed."}},
       {"ZK470Ger",
-       {"Der Bericht konnte nicht als PDF-Datei geschrieben werden:\n\n", ".PDF\n\nDer Datenträger ist voll: ",
-        " nötig."}},
+       {"Der Bericht konnte nicht als PDF-Datei geschrieben werden:\n\n",
+        ".PDF\n\nDer Datenträger ist voll: ", " nötig."}},
   };
   for (const Language& language : kLanguages) {
     SCOPED_TRACE(language.pack);

@@ -109,7 +109,8 @@ TEST_F(PatientSheetTest, APacemakerGivenToARecordingWithoutDetectionIsExplained)
   };
   const Case kCases[] = {
       {"English, recorded without detection", nullptr, 0,
-       "The pacemaker analysis is not available for this recording, because it was recorded without pacemaker "
+       "The pacemaker analysis is not available for this recording, because it was recorded without "
+       "pacemaker "
        "detection"},
       {"German, recorded without detection", &german, 0,
        "Die Schrittmacheranalyse ist für diese Aufzeichnung nicht verfügbar, weil sie ohne "

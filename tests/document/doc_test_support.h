@@ -90,7 +90,7 @@ class FakeHost : public document::DocumentHost {
 struct RecordingContent {
   std::vector<TQRSComplex> beats;
   std::vector<TEvent> events;
-  int32_t pause_threshold = -1;  // set to 0 or more for an analysed recording
+  int32_t pause_threshold = -1;   // set to 0 or more for an analysed recording
   int32_t programmed_length = 0;  // the recorder's programmed hours
 };
 

@@ -1181,7 +1181,8 @@ TEST_F(DocumentFile, OpenFailuresNameTheFileTheReasonAndTheWayOutInTheChosenLang
        Damage::kNoSampleFile,
        false,
        {"ECG datafile not found! %C", "The recording %Q cannot be shown without its ECG data file."},
-       {"EKG-Datei nicht gefunden! %C", "Die Aufzeichnung %Q kann ohne ihre EKG-Datei nicht angezeigt werden."}},
+       {"EKG-Datei nicht gefunden! %C",
+        "Die Aufzeichnung %Q kann ohne ihre EKG-Datei nicht angezeigt werden."}},
       {"samples cut inside the file",
        Damage::kSamplesCutInside,
        true,
@@ -1214,7 +1215,8 @@ TEST_F(DocumentFile, OpenFailuresNameTheFileTheReasonAndTheWayOutInTheChosenLang
       if (c.damage == Damage::kSamplesCutInside) {
         const std::vector<uint8_t> samples = ReadBytes(base + ".CMP");
         WriteBytes(base + ".CMP",
-                   std::vector<uint8_t>(samples.begin(), samples.begin() + static_cast<long>(samples.size() * 4 / 10)));
+                   std::vector<uint8_t>(samples.begin(),
+                                        samples.begin() + static_cast<long>(samples.size() * 4 / 10)));
       }
       prompt_.ClearLog();
 
@@ -1222,9 +1224,8 @@ TEST_F(DocumentFile, OpenFailuresNameTheFileTheReasonAndTheWayOutInTheChosenLang
       ASSERT_EQ(Messages().size(), 1u);
       const std::string message = Messages()[0];
       for (std::string want : in_german ? c.german : c.english) {
-        for (const auto& [mark, file] : {std::pair<std::string, std::string>{"%Q", qrs},
-                                         {"%B", base + ".BAK"},
-                                         {"%C", base + ".CMP"}}) {
+        for (const auto& [mark, file] :
+             {std::pair<std::string, std::string>{"%Q", qrs}, {"%B", base + ".BAK"}, {"%C", base + ".CMP"}}) {
           if (const size_t at = want.find(mark); at != std::string::npos) want.replace(at, 2, file);
         }
         EXPECT_NE(message.find(want), std::string::npos) << want << "\n in: " << message;
