@@ -15,6 +15,7 @@
 #include "analysis/rhythm_detection.h"
 #include "analysis/st/st_analyzer.h"
 #include "analysis/vra_interface.h"
+#include "dialogs/patient_dialog_ids.h"
 #include "document/display_mode.h"
 #include "document/document_strings.h"
 #include "document/profile_keys.h"
@@ -23,6 +24,7 @@
 #include "document/zk470_doc.h"
 #include "platform/ids.h"
 #include "platform/io_error.h"
+#include "platform/resources.h"
 #include "win/prompt.h"
 #include "win/window.h"
 
@@ -288,10 +290,21 @@ void AnalysisRun::OnRunPacemakerAnalysis(CZK470Doc& doc) {
   doc.BuildPMTemplateClassList();
 }
 
+void AnalysisRun::SayPacemakerWithoutDetection(const CZK470Doc& doc) {
+  // The recorder's detection flag decides: a patient with a pacemaker recorded without it gets no
+  // paced beats from any analysis, which the user would otherwise take for a fault of this one.
+  if (!doc.HasUserInterface() || doc.GetHost().IsBatchRunning() ||
+      doc.GetHost().IsAutomationCommandComplete())
+    return;
+  if (doc.GetPatientData().pacemaker == 0 || doc.GetRecordingData().pacemaker_recording != 0) return;
+  win::CurrentPrompt().MessageBox(platform::LoadString(dialogs::ids::kPacemakerWithoutDetection),
+                                  win::Windows().AppTitle(), win::kMbOk | win::kMbIconInformation);
+}
+
 bool AnalysisRun::OnCommand(CZK470Doc& doc, int id) {
   switch (id) {
     case cmd::kAnalyzeRecording:
-      Run(doc, 1);
+      if (Run(doc, 1) == kResultFinished) SayPacemakerWithoutDetection(doc);
       return true;
     case cmd::kRecomputeEvents:
       RecomputeEvents(doc, 1);

@@ -64,6 +64,9 @@ class AnalysisRun {
   void OnRunPacemakerAnalysis(CZK470Doc& doc);
   // The commands above by id; false for any other.
   bool OnCommand(CZK470Doc& doc, int id);
+  // After an analysis the user started: says that a patient with a pacemaker, recorded without
+  // the recorder's pacemaker detection, can have no pacemaker analysis.
+  static void SayPacemakerWithoutDetection(const CZK470Doc& doc);
   // Whether the command is enabled; nullopt for a command that is not the run's.
   std::optional<bool> IsCommandEnabled(const CZK470Doc& doc, int id) const;
 

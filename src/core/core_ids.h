@@ -89,6 +89,19 @@ inline constexpr int kIdsExporting = 61049;
 inline constexpr int kIdsRROpenFailed = 61050;
 inline constexpr int kIdsImportedNotOpened = 61051;  // "%s": the recording
 inline constexpr int kIdsRawFileFilter = 61052;
+// The card's RAW files to read (file dialog filter) and the caption of the reading's progress.
+inline constexpr int kIdsRawFilesToRead = 61053;
+inline constexpr int kIdsRawReadingCaption = 61054;
+// The report's PDF export: what was not done, and why.
+inline constexpr int kIdsReportPdfNotWritten = 61400;    // "%s": the PDF, the reason
+inline constexpr int kIdsReportPdfWrittenOnly = 61401;   // "%s": the PDF, the finalize sentence
+inline constexpr int kIdsReportPdfNotFinalized = 61402;  // "%s": why
+inline constexpr int kIdsReportPdfNotFinalizedSame = 61403;
+inline constexpr int kIdsPdfReasonNotAFile = 61404;
+inline constexpr int kIdsPdfReasonReadOnly = 61405;
+inline constexpr int kIdsPdfReasonNoPermission = 61406;
+inline constexpr int kIdsPdfReasonDiskFull = 61407;  // "%s": free, needed
+inline constexpr int kIdsPdfReasonSystem = 61408;    // "%s": the system's text
 
 // Dialog templates of this library.
 inline constexpr int kAboutTemplate = 100;

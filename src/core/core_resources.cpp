@@ -553,6 +553,43 @@ constexpr platform::TextRow kCoreTexts[] = {
     {ids::kIdsImportedNotOpened, "Error opening %s !", "Fehler beim Öffnen von %s!"},
     {ids::kIdsRawFileFilter, "RAW files (*.RAW)|*.RAW|All files (*.*)|*.*||",
      "RAW-Dateien (*.RAW)|*.RAW|Alle Dateien (*.*)|*.*||"},
+    {ids::kIdsRawFilesToRead, "RAW files (*.RAW)|*.RAW||", "RAW-Dateien (*.RAW)|*.RAW||"},
+    {ids::kIdsRawReadingCaption, "Reading", "Lesen"},
+    {ids::kIdsReportPdfNotWritten, "The report could not be written as a PDF file:\n\n%s\n\n%s",
+     "Der Bericht konnte nicht als PDF-Datei geschrieben werden:\n\n%s\n\n%s"},
+    {ids::kIdsReportPdfWrittenOnly, "The report was written as a PDF file:\n\n%s\n\n%s",
+     "Der Bericht wurde als PDF-Datei geschrieben:\n\n%s\n\n%s"},
+    {ids::kIdsReportPdfNotFinalized,
+     "The recording could not be marked finalized; its files keep their names.\n%s",
+     "Die Aufzeichnung konnte nicht als abgeschlossen gekennzeichnet werden; ihre Dateien behalten ihre "
+     "Namen.\n%s"},
+    {ids::kIdsReportPdfNotFinalizedSame,
+     "The recording could not be marked finalized either, for the same reason; its files keep their names.",
+     "Die Aufzeichnung konnte aus demselben Grund auch nicht als abgeschlossen gekennzeichnet werden; ihre "
+     "Dateien behalten ihre Namen."},
+    {ids::kIdsPdfReasonNotAFile,
+     "Its name is taken by a folder, a pipe or a device. Remove or rename it, then export the report again.",
+     "Ihr Name ist durch einen Ordner, eine Pipe oder ein Gerät belegt. Entfernen oder benennen Sie es um "
+     "und "
+     "exportieren Sie den Bericht erneut."},
+    {ids::kIdsPdfReasonReadOnly,
+     "The disk is read-only (write-protected). Copy the recording to a writable disk and export the report "
+     "there.",
+     "Der Datenträger ist schreibgeschützt. Kopieren Sie die Aufzeichnung auf einen beschreibbaren "
+     "Datenträger "
+     "und exportieren Sie den Bericht dort."},
+    {ids::kIdsPdfReasonNoPermission,
+     "No file may be made in this folder. Ask your administrator for write access, or copy the recording to "
+     "a "
+     "folder you may write to.",
+     "In diesem Ordner darf keine Datei angelegt werden. Bitten Sie Ihren Administrator um Schreibrechte "
+     "oder "
+     "kopieren Sie die Aufzeichnung in einen Ordner, in den Sie schreiben dürfen."},
+    {ids::kIdsPdfReasonDiskFull,
+     "The disk is full: %s free, %s needed. Delete or archive old recordings, then export the report again.",
+     "Der Datenträger ist voll: %s frei, %s nötig. Löschen oder archivieren Sie alte Aufzeichnungen und "
+     "exportieren Sie den Bericht erneut."},
+    {ids::kIdsPdfReasonSystem, "The system reports: %s", "Das System meldet: %s"},
 };
 
 // --- Menus -----------------------------------------------------------------------------------------

@@ -96,10 +96,9 @@ bool MakeReportPdf(CZK470Doc& doc) {
   if (view == nullptr) return false;
   if (view->DoPrintOptions(cmd::kPrintWholeReport) != 0) return false;
   view->PrepareDocumentForReportPdf();
-  if (view->CreateReportPdf()) return true;
-  win::CurrentPrompt().MessageBox(CoreText(core_ids::kIdsPdfLibraryError), win::Windows().AppTitle(),
-                                  win::kMbOk | win::kMbIconExclamation);
-  return false;
+  const bool written = view->CreateReportPdf();
+  view->SayReportPdfOutcome(written);
+  return written;
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ std::optional<std::vector<std::string>> ChooseRawFiles(const std::string& title,
   win::FileDialogRequest request;
   request.title = title;
   request.initial_folder = folder;
-  request.filter = "RAW files (*.RAW)|*.RAW||";
+  request.filter = CoreText(core_ids::kIdsRawFilesToRead);
   request.default_extension = "RAW";
   return win::CurrentPrompt().ChooseFiles(request);
 }
@@ -75,7 +75,7 @@ bool ConvertRawFileAndOpen(CZK470View& view, const std::string& raw_path, std::s
                            const RawImportServices& services) {
   CZK470Doc& doc = *view.GetDocument();
   recorder::RawConvertOptions options = services.convert;
-  recorder::RawProgressWindow window("Reading", win::Windows().MainWindow());
+  recorder::RawProgressWindow window(CoreText(core_ids::kIdsRawReadingCaption), win::Windows().MainWindow());
   if (options.progress == nullptr) options.progress = &window;
   const recorder::RawConvertResult converted = recorder::ConvertRawFile(doc, raw_path, options);
   AutomationInfo().SetExitCode(converted.exit_code);

@@ -383,9 +383,11 @@ bool CZK470App::InitInstance(StartupOptions options) {
     PostToMainWindow(msg::kStartupCommand);
   } else if (!GetCommandLine().empty()) {
     // The start mode was read in part one; reading it again changes nothing.
+    // A file that cannot be opened (the user was told why) leaves the program open without a
+    // recording: started by a double-click, it must not vanish with the message.
     if (GetGDTStartMode() == 0 && !OpenDocumentFile(ResolveAgainstFolder(caller_folder, GetCommandLine())) &&
         frame_ == nullptr)
-      return false;
+      OnFileNew();
   }
   if (frame_ == nullptr) return false;
   // A frame that came with the command line's file takes dropped files too: how the program was

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "core/core_command_ids.h"
@@ -73,8 +75,12 @@ class CZK470View : public CBaseView {
   // prepared and ended here, and what the conversion has to say is shown after the dialog.
   bool CreateReportPdf();
   // Before a report PDF is made: valid extremes, the template screen's print preparation (from the
-  // beat page back to the classes first), the 'V' number and a save of pending edits.
+  // beat page back to the classes first), the 'V' number and a save of pending edits. Why the
+  // recording could not be finalized is kept for SayReportPdfOutcome.
   void PrepareDocumentForReportPdf();
+  // After CreateReportPdf: when the PDF was not written, or the recording not finalized, says so in
+  // one message, with the file and the reason.
+  void SayReportPdfOutcome(bool written) const;
   // Registers the RR export and the archive copies of chosen recordings (zk470_view_exports.cpp).
   void AddExportCommands();
   // Registers the letter export, command 33220 (zk470_view_letter_export.cpp).
@@ -140,6 +146,10 @@ class CZK470View : public CBaseView {
   int print_kind_ = kDefaultPrintKind;
   bool menus_pruned_ = false;
   bool exporting_pdf_ = false;
+  // The last report PDF export: why the recording was not finalized, and why the file was not saved.
+  std::string finalize_failure_;
+  std::string pdf_save_fault_;
+  uint64_t pdf_save_bytes_ = 0;
   bool patient_sheet_page_ = false;
 };
 

@@ -1,4 +1,8 @@
 // The main view's report export: the whole report as a PDF file beside the recording.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +21,7 @@
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "layouts/beat_page_area.h"
+#include "platform/file_system.h"
 #include "platform/resources.h"
 #include "reports/parts/print_narrative_letter.h"
 #include "reports/report_pdf_export.h"
@@ -54,6 +59,40 @@ ReportPdfTexts ExportTexts(const CZK470Doc& doc) {
   return texts;
 }
 
+std::string KiloBytes(uint64_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KB"; }
+
+// Why nothing can be made in the folder, in the user's words; nullopt when files may be made there.
+std::optional<std::string> FolderWriteReason(const std::filesystem::path& folder) {
+  if (::access(folder.c_str(), W_OK) == 0) return std::nullopt;
+  if (errno == EROFS) return CoreText(core_ids::kIdsPdfReasonReadOnly);
+  if (errno == EACCES || errno == EPERM) return CoreText(core_ids::kIdsPdfReasonNoPermission);
+  return std::nullopt;
+}
+
+std::filesystem::path FolderOf(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// Why the PDF could not be saved: what is at its name, the folder, the disk, else the system's
+// word. disk_cause: the folder or the disk is why, so a renaming there failed for it too.
+std::string PdfSaveReason(const std::string& pdf_path, const std::string& fault, uint64_t bytes,
+                          bool& disk_cause) {
+  disk_cause = false;
+  if (platform::ProbeEntry(pdf_path) == platform::EntryKind::kOther)
+    return CoreText(core_ids::kIdsPdfReasonNotAFile);
+  const std::filesystem::path folder = FolderOf(pdf_path);
+  disk_cause = true;
+  if (std::optional<std::string> reason = FolderWriteReason(folder)) return *reason;
+  if (const std::optional<uint64_t> free_bytes = platform::FreeSpaceBytes(folder);
+      free_bytes && bytes > 0 && *free_bytes < bytes)
+    return document::FormatText(CoreText(core_ids::kIdsPdfReasonDiskFull), KiloBytes(*free_bytes),
+                                KiloBytes(bytes));
+  disk_cause = false;
+  if (fault.empty()) return CoreText(core_ids::kIdsPdfLibraryError);
+  return document::FormatText(CoreText(core_ids::kIdsPdfReasonSystem), fault);
+}
+
 }  // namespace
 
 void CZK470View::AddReportPdfCommands() {
@@ -72,8 +111,37 @@ void CZK470View::PrepareDocumentForReportPdf() {
     doc.SetDisplayMode(DisplayMode::kTemplateClasses);
     doc.UpdateAllViews(nullptr, hint::kPrintPreparation);
   }
-  doc.MarkRecordingNumber(1);
+  // A recording that cannot be finalized is said with the export's outcome, in one message.
+  finalize_failure_.clear();
+  doc.MarkRecordingNumber(1, &finalize_failure_);
   if (doc.IsModified()) (void)views::SaveRecording(doc);
+}
+
+void CZK470View::SayReportPdfOutcome(bool written) const {
+  if (written && finalize_failure_.empty()) return;
+  const std::string pdf_path = ReportPdfPath(Doc().GetPathName());
+  bool disk_cause = false;
+  const std::string reason =
+      written ? std::string() : PdfSaveReason(pdf_path, pdf_save_fault_, pdf_save_bytes_, disk_cause);
+  std::string finalize;
+  if (!finalize_failure_.empty()) {
+    // The PDF goes beside the recording: a folder or disk that refused it refused the renaming too,
+    // and that is said rather than the renaming's own words about its temporary files.
+    const std::optional<std::string> folder_reason = FolderWriteReason(FolderOf(Doc().GetPathName()));
+    if (disk_cause)
+      finalize = CoreText(core_ids::kIdsReportPdfNotFinalizedSame);
+    else
+      finalize = document::FormatText(CoreText(core_ids::kIdsReportPdfNotFinalized),
+                                      folder_reason.value_or(finalize_failure_));
+  }
+  std::string text;
+  if (written) {
+    text = document::FormatText(CoreText(core_ids::kIdsReportPdfWrittenOnly), pdf_path, finalize);
+  } else {
+    text = document::FormatText(CoreText(core_ids::kIdsReportPdfNotWritten), pdf_path, reason);
+    if (!finalize.empty()) text += "\n\n" + finalize;
+  }
+  win::CurrentPrompt().MessageBox(text, win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
 }
 
 void CZK470View::OnExportReportPdf() {
@@ -100,11 +168,8 @@ void CZK470View::OnExportReportPdf() {
     ExportEditMode edit_mode;
     saved = CreateReportPdf();
   }
-  if (!saved) {
-    win::CurrentPrompt().MessageBox(CoreText(core_ids::kIdsPdfLibraryError), win::Windows().AppTitle(),
-                                    win::kMbOk | win::kMbIconExclamation);
-    return;
-  }
+  SayReportPdfOutcome(saved);
+  if (!saved) return;
   if (earlier && *earlier != pdf_path) {
     std::error_code error;
     std::filesystem::remove(*earlier, error);
@@ -132,11 +197,15 @@ bool CZK470View::CreateReportPdf() {
     SetReportPdfExportUnderWay(false);
     return false;
   }
+  pdf_save_fault_.clear();
+  pdf_save_bytes_ = 0;
   ReportPdfWriter writer(doc.GetClock());
   TPdfConvertWaitDlg dialog([this, &writer, &info, &texts,
                              &pdf_path] { return writer.Write(*this, info, texts, pdf_path) ? 1 : 0; },
                             this);
   const bool saved = dialog.DoModal() == 1;
+  pdf_save_fault_ = writer.SaveFault();
+  pdf_save_bytes_ = writer.SaveBytes();
   // Always ended: the composer's clean-up removes temporary files that hold patient data.
   OnEndPrinting(nullptr, info);
   exporting_pdf_ = false;

@@ -43,6 +43,8 @@ inline constexpr int kBrowserFilterFirst = 15110;  // the five filter entries 15
 inline constexpr int kBrowserNothingChosen = 15119;
 // OK with no rows listed.
 inline constexpr int kBrowserNothingToOpen = 15120;
+// A patient given a pacemaker whose recording was made without the recorder's pacemaker detection.
+inline constexpr int kPacemakerWithoutDetection = 15121;
 inline constexpr int kArchiveCopyToCaption = 15203;
 inline constexpr int kArchiveCopyFromCaption = 15205;
 inline constexpr int kOpenCaption = 61440;

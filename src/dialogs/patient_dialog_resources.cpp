@@ -55,6 +55,13 @@ constexpr platform::TextRow kPatientTexts[] = {
     {ids::kArchiveCopyFromCaption, "Copy Recordings from the Archive",
      "Aufzeichnungen aus dem Archiv kopieren"},
     {ids::kOpenCaption, "Open", "Öffnen"},
+    {ids::kPacemakerWithoutDetection,
+     "The pacemaker analysis is not available for this recording, because it was recorded without "
+     "pacemaker detection: the recorder did not mark pacemaker spikes. A new analysis therefore finds no "
+     "paced beats.",
+     "Die Schrittmacheranalyse ist für diese Aufzeichnung nicht verfügbar, weil sie ohne "
+     "Schrittmachererkennung aufgezeichnet wurde: Der Rekorder hat keine Schrittmacherimpulse markiert. Eine "
+     "neue Analyse findet daher keine stimulierten Schläge."},
 };
 
 using P = CPatientPropertyPage;

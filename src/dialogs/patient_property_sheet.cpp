@@ -341,6 +341,11 @@ int EditPatientData(CZK470Doc& doc, bool open_at_diagnosis) {
   }
   if (hrv_changed) doc.UpdateAllViews(nullptr, hint::kPatientDataEdited);
   doc.UpdateAllViews(nullptr, hint::kPatientData);
+  // The recorder's detection flag, not the patient's, decides whether spikes were recorded: a
+  // pacemaker ticked now changes no analysis of this recording, and the user expects it to.
+  if (!prepared_for_recorder && p.pacemaker != 0 && kept.pacemaker == 0 && r.pacemaker_recording == 0)
+    (void)win::CurrentPrompt().MessageBox(platform::LoadString(dialogs::ids::kPacemakerWithoutDetection),
+                                          win::Windows().AppTitle(), win::kMbOk | win::kMbIconInformation);
   return result;
 }
 

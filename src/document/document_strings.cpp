@@ -165,6 +165,45 @@ constexpr platform::TextRow kDocumentTexts[] = {
      "The recording %s holds %s of an unknown class (a code above 39). They are kept with the class code %s.",
      "Die Aufzeichnung %s enthält %s einer unbekannten Klasse (ein Code über 39). Die Einträge werden mit "
      "dem Klassencode %s beibehalten."},
+    {strings::kRecordingCutShort,
+     "The file ends after %s bytes, before all of its data: it has been cut short, for example by a copy "
+     "that was broken off.",
+     "Die Datei endet nach %s Bytes, vor dem Ende ihrer Daten: Sie wurde gekürzt, zum Beispiel durch einen "
+     "abgebrochenen Kopiervorgang."},
+    {strings::kRecordingContentBad, "Its content does not follow the format of a recording.",
+     "Ihr Inhalt entspricht nicht dem Format einer Aufzeichnung."},
+    {strings::kRecordingUnknownVersion,
+     "One of its parts has a format version this program does not know (%s), and what follows that part "
+     "cannot be found: the file was probably written by a newer program.",
+     "Einer ihrer Teile hat eine Formatversion, die dieses Programm nicht kennt (%s), und was auf diesen "
+     "Teil "
+     "folgt, ist nicht auffindbar: Die Datei wurde vermutlich von einem neueren Programm geschrieben."},
+    {strings::kRecordingBackupHint,
+     "Its backup copy %s holds the recording as it was when it was last opened or saved. To use it, "
+     "close the program, keep the damaged file aside and copy the backup copy to %s.",
+     "Ihre Sicherungskopie %s enthält die Aufzeichnung, wie sie zuletzt geöffnet oder gespeichert wurde. "
+     "Um sie zu verwenden, beenden Sie das Programm, legen Sie die beschädigte Datei beiseite und kopieren "
+     "Sie die Sicherungskopie nach %s."},
+    {strings::kRecordingNoBackup,
+     "There is no backup copy of it (%s): restore the recording from your archive.",
+     "Es gibt keine Sicherungskopie davon (%s): Stellen Sie die Aufzeichnung aus Ihrem Archiv wieder her."},
+    {strings::kDataFileMissingWayOut,
+     "The recording %s cannot be shown without its ECG data file. Copy the ECG data file back beside it, for "
+     "example from your archive, and open the recording again.",
+     "Die Aufzeichnung %s kann ohne ihre EKG-Datei nicht angezeigt werden. Kopieren Sie die EKG-Datei wieder "
+     "neben die Aufzeichnung, zum Beispiel aus Ihrem Archiv, und öffnen Sie die Aufzeichnung erneut."},
+    {strings::kDataFileMissingOthers, "(or the same name with .TAP, .RX3, .KZC or .KHI)",
+     "(oder derselbe Name mit .TAP, .RX3, .KZC oder .KHI)"},
+    {strings::kSamplesEndInside,
+     "The ECG data file %s ends after %s of signal (at %s): its data stop inside the file, so it has been "
+     "cut short or damaged there. Only the part before is shown and analysed.",
+     "Die EKG-Datei %s endet nach %s Signal (um %s): Ihre Daten brechen innerhalb der Datei ab, sie wurde "
+     "dort gekürzt oder beschädigt. Nur der Teil davor wird angezeigt und analysiert."},
+    {strings::kSamplesEndEarly,
+     "The ECG data file %s ends after %s of signal (at %s), before the end of the recording, which was "
+     "programmed for %s hours. Only the part recorded is shown and analysed.",
+     "Die EKG-Datei %s endet nach %s Signal (um %s), vor dem Ende der Aufzeichnung, die für %s Stunden "
+     "programmiert war. Nur der aufgezeichnete Teil wird angezeigt und analysiert."},
     {strings::kFolderNotFlushed, "%s: cannot be flushed to disk: %s",
      "%s: kann nicht auf den Datenträger geschrieben werden: %s"},
     {strings::kRenameNameTaken, "%s already exists", "%s ist bereits vorhanden"},

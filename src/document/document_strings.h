@@ -70,6 +70,17 @@ inline constexpr int kEventsCount = 47817;
 inline constexpr int kCountsAnd = 47818;        // "%s" and "%s"
 inline constexpr int kUnknownClassOne = 47819;  // "%s": path, counts, replacement code
 inline constexpr int kUnknownClassMany = 47820;
+// What is wrong with a recording that cannot be read, and the way out.
+inline constexpr int kRecordingCutShort = 47821;        // "%s": the file's length in bytes
+inline constexpr int kRecordingContentBad = 47822;      // no argument
+inline constexpr int kRecordingUnknownVersion = 47829;  // "%s": the version found
+inline constexpr int kRecordingBackupHint = 47823;      // "%s": the backup, the recording
+inline constexpr int kRecordingNoBackup = 47824;        // "%s": the backup's name
+inline constexpr int kDataFileMissingWayOut = 47825;    // "%s": the recording
+inline constexpr int kDataFileMissingOthers = 47826;    // no argument
+// Samples that end before the recording does.
+inline constexpr int kSamplesEndInside = 47827;  // "%s": sample file, length, clock time
+inline constexpr int kSamplesEndEarly = 47828;   // "%s": sample file, length, clock time, hours
 inline constexpr int kSaveChangesQuestion = 61446;
 inline constexpr int kUntitled = 61443;
 // Why a rename or replacement of a recording's files failed.

@@ -273,11 +273,12 @@ class CZK470Doc {
   static void ReadRecordingFile(const std::string& path, TPatientData& patient, TRecordingData& recording,
                                 TQRSList& beats, TEventList& events);
   // Finalizes the recording: the first character of its number becomes 'V' and its files are
-  // renamed. When the ".QRS" cannot be renamed the number stays as it was.
-  void MarkRecordingNumber(int reopen);
+  // renamed. When the ".QRS" cannot be renamed the number stays as it was. Why is shown, or, with
+  // failure given, written there for a caller that tells the user in its own words.
+  void MarkRecordingNumber(int reopen, std::string* failure = nullptr);
   // Renames the recording's files after its recording number; false when the ".QRS" was not
-  // renamed (then nothing was).
-  bool RenameRecordingFiles(int reopen);
+  // renamed (then nothing was). failure as for MarkRecordingNumber.
+  bool RenameRecordingFiles(int reopen, std::string* failure = nullptr);
   bool RenameRecordingByPatient();
   std::string GetRecordingSummary(const std::string& name) const;
   const std::string& GetRecordingNumber() const { return recording_number_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,6 +36,27 @@ namespace {
 
 std::string DamagedRecordingText(const std::string& path) {
   return document::FormatText(document::DocString(document::strings::kRecordingDamaged), path);
+}
+
+// The way out of a recording that cannot be read: its backup copy, or the archive.
+std::string BackupWayOut(const std::string& path) {
+  const std::string backup = document::ReplaceLastThree(path, "BAK");
+  if (const std::optional<std::string> found = document::ExistingFile(backup);
+      found && platform::ProbeEntry(*found) == platform::EntryKind::kFile)
+    return document::FormatText(document::DocString(document::strings::kRecordingBackupHint), *found, path);
+  return document::FormatText(document::DocString(document::strings::kRecordingNoBackup), backup);
+}
+
+// The recording that cannot be read, what is wrong with it in the user's words, and the way out.
+std::string UnreadableRecordingText(const std::string& path, const std::string& detail) {
+  return DamagedRecordingText(path) + "\n\n" + detail + "\n\n" + BackupWayOut(path);
+}
+
+// A length of signal as hours and minutes, "2:38 h".
+std::string HoursMinutes(int minutes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d:%02d h", minutes / 60, minutes % 60);
+  return text;
 }
 
 std::string SaveFailedText(std::string_view why) {
@@ -165,6 +187,32 @@ std::optional<std::string> AnalysisMisfit(const TQRSList& beats, const TEventLis
                                                              : document::strings::kMisfitChannels),
             {std::to_string(channel + 1), store.GetFileName(), std::to_string(store.GetChannelCount())});
   return std::nullopt;
+}
+
+// Said when the samples end before the recording does: inside the file (the scan stopped at a cut
+// or damaged block), or before the length the recorder was programmed for. A recording that
+// quietly shows less than was recorded would be reported on as if it were whole.
+std::optional<std::string> ShortSamplesText(const TRecordingData& recording, const TRawECGData& store) {
+  constexpr int kMinutesPerDay = 24 * 60;
+  // A recorder stops a little before its programmed length; only more than this is said.
+  constexpr int kProgrammedSlackMinutes = 5;
+  const int minutes = store.GetWholeMinutes();
+  const bool cut_inside = !store.GetIndexNote().empty();
+  const int programmed_minutes = recording.programmed_length > 0 ? recording.programmed_length * 60 : 0;
+  const bool before_programmed =
+      programmed_minutes > 0 && minutes + kProgrammedSlackMinutes < programmed_minutes;
+  if (!cut_inside && !before_programmed) return std::nullopt;
+  const double day_fraction = recording.start_time.days - std::floor(recording.start_time.days);
+  const int end_of_day =
+      (static_cast<int>(std::lround(day_fraction * kMinutesPerDay)) + minutes) % kMinutesPerDay;
+  char clock[16];
+  std::snprintf(clock, sizeof clock, "%02d:%02d", end_of_day / 60, end_of_day % 60);
+  if (cut_inside)
+    return document::FormatTexts(document::DocString(document::strings::kSamplesEndInside),
+                                 {store.GetFileName(), HoursMinutes(minutes), clock});
+  return document::FormatTexts(
+      document::DocString(document::strings::kSamplesEndEarly),
+      {store.GetFileName(), HoursMinutes(minutes), clock, std::to_string(recording.programmed_length)});
 }
 
 // What the user is told, once per open, of what reading the file read past.
@@ -303,11 +351,20 @@ CZK470Doc::OpenOutcome CZK470Doc::OpenRecording(const std::string& requested, co
   const auto refuse = [&](const std::string& text) {
     if (!HasUserInterface()) return OpenOutcome::kFailed;
     if (host_->IsBatchRunning()) return OpenOutcome::kRefusedInBatch;
-    ShowMessage(text + path, win::kMbIconExclamation);
+    ShowMessage(text, win::kMbIconExclamation);
     return OpenOutcome::kFailed;
   };
-  if (IsDataFileMissing(path)) return refuse(document::DocString(document::strings::kDataFileMissing));
-  if (IsDataFileInvalid(path)) return refuse(document::DocString(document::strings::kDataFileInvalid));
+  // Named is the sample file, not the recording beside it, and what brings it back.
+  const std::string way_out =
+      "\n\n" + document::FormatText(document::DocString(document::strings::kDataFileMissingWayOut), path);
+  if (IsDataFileMissing(path))
+    return refuse(document::DocString(document::strings::kDataFileMissing) +
+                  document::ReplaceLastThree(path, "CMP") + " " +
+                  document::DocString(document::strings::kDataFileMissingOthers) + way_out);
+  if (IsDataFileInvalid(path))
+    return refuse(document::DocString(document::strings::kDataFileInvalid) +
+                  document::ExistingFile(document::ReplaceLastThree(path, "CMP"))
+                      .value_or(document::ReplaceLastThree(path, "CMP")));
   std::unique_ptr<LoadedRecording> loaded = ReadRecording(path, run_busy);
   if (!loaded) return OpenOutcome::kFailed;
   CommitRecording(path, *loaded);
@@ -403,8 +460,29 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
     platform::ArchiveReader ar(bytes, FileNameOf(path));
     ReadMembers(ar, loaded->patient, loaded->recording, loaded->beats, loaded->events, loaded->channels,
                 notes);
+  } catch (const platform::EndOfDataError&) {
+    std::error_code size_error;
+    const uintmax_t length = std::filesystem::file_size(path, size_error);
+    ShowMessage(UnreadableRecordingText(
+                    path, document::FormatText(document::DocString(document::strings::kRecordingCutShort),
+                                               std::to_string(size_error ? 0 : length))),
+                win::kMbIconExclamation);
+    return fail();
+  } catch (const platform::FormatError&) {
+    const std::optional<int32_t> unknown =
+        notes.unknown_patient_version ? notes.unknown_patient_version : notes.unknown_recording_version;
+    ShowMessage(UnreadableRecordingText(
+                    path, unknown ? document::FormatText(
+                                        document::DocString(document::strings::kRecordingUnknownVersion),
+                                        std::to_string(*unknown))
+                                  : document::DocString(document::strings::kRecordingContentBad)),
+                win::kMbIconExclamation);
+    return fail();
   } catch (const platform::IoError& error) {
-    ShowMessage(DamagedRecordingText(path) + "\n\n" + error.what(), win::kMbIconExclamation);
+    ShowMessage(
+        DamagedRecordingText(path) + "\n\n" +
+            document::FormatText(document::DocString(document::strings::kSystemReason), error.fault()),
+        win::kMbIconExclamation);
     return fail();
   }
   for (const std::string& text : ReadNoteMessages(path, notes)) ShowMessage(text, win::kMbIconExclamation);
@@ -430,8 +508,14 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
   }
   if (const std::optional<std::string> misfit =
           AnalysisMisfit(loaded->beats, loaded->events, loaded->channels, *loaded->store)) {
-    ShowMessage(DamagedRecordingText(path) + "\n\n" + *misfit + ".", win::kMbIconExclamation);
+    ShowMessage(UnreadableRecordingText(path, *misfit + "."), win::kMbIconExclamation);
     return fail();
+  }
+  if (HasUserInterface()) {
+    if (const std::optional<std::string> short_samples =
+            ShortSamplesText(loaded->recording, *loaded->store)) {
+      ShowMessage(*short_samples, win::kMbIconExclamation);
+    }
   }
   return loaded;
 }
@@ -643,15 +727,21 @@ void CZK470Doc::TidyExtensionCase(const std::string& qrs_path) {
 
 // --- Finalizing and renaming -----------------------------------------------------------------------
 
-void CZK470Doc::MarkRecordingNumber(int reopen) {
+void CZK470Doc::MarkRecordingNumber(int reopen, std::string* failure) {
   if (!recording_number_.empty() && recording_number_[0] == 'V') return;
   const std::string previous = recording_number_;
   if (recording_number_.empty()) recording_number_ = "-----";
   recording_number_[0] = 'V';
-  if (!RenameRecordingFiles(reopen)) recording_number_ = previous;
+  if (!RenameRecordingFiles(reopen, failure)) recording_number_ = previous;
 }
 
-bool CZK470Doc::RenameRecordingFiles(int reopen) {
+bool CZK470Doc::RenameRecordingFiles(int reopen, std::string* failure) {
+  const auto say = [&](const std::string& text) {
+    if (failure != nullptr)
+      *failure = text;
+    else if (HasUserInterface())
+      ShowMessage(text, win::kMbIconExclamation);
+  };
   if (!raw_data_ || raw_data_->GetReaderKind() == TRawECGData::kReaderRefSignal) return false;
   // Only an open recording has files to rename (not a PDF, not an untitled document).
   if (raw_data_->GetFileName().empty() || path_name_.size() < 4 ||
@@ -665,18 +755,12 @@ bool CZK470Doc::RenameRecordingFiles(int reopen) {
   // Another recording already under the new name is never overwritten.
   if (const std::optional<std::string> existing = document::ExistingFile(new_qrs);
       existing && !SameFile(*existing, old_qrs)) {
-    if (HasUserInterface())
-      ShowMessage(
-          document::FormatText(document::DocString(document::strings::kRenameTargetExists), *existing),
-          win::kMbIconExclamation);
+    say(document::FormatText(document::DocString(document::strings::kRenameTargetExists), *existing));
     return false;
   }
   const document::RecordingRenameResult renamed = document::RenameRecording(old_qrs, new_qrs, nullptr);
   if (!renamed.result) {
-    if (HasUserInterface())
-      ShowMessage(
-          document::FormatText(document::DocString(document::strings::kRenameFailed), renamed.result.error),
-          win::kMbIconExclamation);
+    say(document::FormatText(document::DocString(document::strings::kRenameFailed), renamed.result.error));
     return false;
   }
   AdoptRenamedFiles(old_qrs, new_qrs, renamed.moved);

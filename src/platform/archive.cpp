@@ -28,8 +28,8 @@ std::string ArchiveReader::Where() const {
 
 const uint8_t* ArchiveReader::Take(size_t count) {
   if (count > Remaining())
-    throw FormatError(Where(),
-                      "needs " + std::to_string(count) + " bytes, " + std::to_string(Remaining()) + " left");
+    throw EndOfDataError(
+        Where(), "needs " + std::to_string(count) + " bytes, " + std::to_string(Remaining()) + " left");
   const uint8_t* p = bytes_.data() + pos_;
   pos_ += count;
   return p;

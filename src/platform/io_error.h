@@ -26,4 +26,10 @@ class FormatError : public IoError {
   using IoError::IoError;
 };
 
+// Outside input that ends where more of it is needed: a file cut short.
+class EndOfDataError : public FormatError {
+ public:
+  using FormatError::FormatError;
+};
+
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <variant>
@@ -11,8 +12,10 @@
 #include "gfx/canvas.h"
 #include "gfx/font_metrics.h"
 #include "gfx/recording_canvas.h"
+#include "platform/archive.h"
 #include "platform/clock.h"
 #include "platform/cp1252.h"
+#include "platform/io_error.h"
 #include "reports/emf_markers.h"
 #include "reports/pdf/pdf_writer.h"
 #include "reports/reports_context.h"
@@ -662,10 +665,22 @@ int CEmf2Pdf::ConvertPage(int page, std::string_view default_title,
   return complete ? 1 : 0;
 }
 
-int CEmf2Pdf::ClosePdf(std::string_view file_name, bool show) {
+int CEmf2Pdf::ClosePdf(std::string_view file_name, bool show, SaveReport* report) {
   pdf_open_ = 0;
   last_bookmark_ = nullptr;
-  const bool saved = tvk_finishDocument(clock_) == 0 && tvk_saveToFile(file_name) == 0;
+  bool saved = false;
+  if (report == nullptr) {
+    saved = tvk_finishDocument(clock_) == 0 && tvk_saveToFile(file_name) == 0;
+  } else if (tvk_finishDocument(clock_) == 0) {
+    const std::span<const uint8_t> bytes = tvk_memoryBuffer();
+    report->bytes = bytes.size();
+    try {
+      platform::WriteFileAtomic(std::filesystem::path(std::string(file_name)), bytes);
+      saved = true;
+    } catch (const platform::IoError& error) {
+      report->fault = error.fault();
+    }
+  }
   tvk_release();
   if (!saved) return 0;
   if (show) tvk_launchViewer(file_name);

@@ -55,9 +55,15 @@ class CEmf2Pdf {
   // else default_title. 0 without a held page or open document, when the writer refuses the page,
   // or when stop_requested said so before every record was played (the page is ended as it is).
   int ConvertPage(int page, std::string_view default_title, const std::function<bool()>& stop_requested = {});
+  // What a failed save leaves for the caller to explain: the file system's fault (empty when the
+  // document itself could not be finished) and the size the file was to have.
+  struct SaveReport {
+    std::string fault;
+    uint64_t bytes = 0;
+  };
   // Finishes and saves the document, then frees the writer; with show, opens the file in the
-  // desktop's viewer. 0 when it could not be saved.
-  int ClosePdf(std::string_view file_name, bool show);
+  // desktop's viewer. 0 when it could not be saved; report, when given, says why.
+  int ClosePdf(std::string_view file_name, bool show, SaveReport* report = nullptr);
 
   const std::vector<std::string>& Messages() const { return messages_; }
 

@@ -36,6 +36,8 @@ std::string ReportPdfBookmarkTitle(std::string_view page_label, int page) {
 bool ReportPdfWriter::Write(win::PrintHooks& hooks, win::CPrintInfo& info, const ReportPdfTexts& texts,
                             const std::string& pdf_path, const std::function<bool()>& stop_requested) {
   messages_.clear();
+  save_fault_.clear();
+  save_bytes_ = 0;
   if (pdf_path.empty() || pdf_path.size() > kMaxOutputName) return false;
   CEmf2Pdf converter(clock_);
   // Pages stay in memory until the whole document is saved in one piece.
@@ -84,7 +86,13 @@ bool ReportPdfWriter::Write(win::PrintHooks& hooks, win::CPrintInfo& info, const
     tvk_release();
     return false;
   }
-  return converter.ClosePdf(pdf_path, false) != 0;
+  CEmf2Pdf::SaveReport report;
+  const bool saved = converter.ClosePdf(pdf_path, false, &report) != 0;
+  if (!saved) {
+    save_fault_ = report.fault;
+    save_bytes_ = report.bytes;
+  }
+  return saved;
 }
 
 void AddReportPdfExportResources(platform::ResourcePack& pack) { pack.AddTexts(kReportPdfExportTexts); }

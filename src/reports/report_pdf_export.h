@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -49,10 +50,16 @@ class ReportPdfWriter {
              const std::string& pdf_path, const std::function<bool()>& stop_requested = {});
 
   const std::vector<std::string>& Messages() const { return messages_; }
+  // After a Write that converted every page but could not save the file: the file system's fault
+  // and the file's size; an empty fault otherwise.
+  const std::string& SaveFault() const { return save_fault_; }
+  uint64_t SaveBytes() const { return save_bytes_; }
 
  private:
   const platform::Clock& clock_;
   std::vector<std::string> messages_;
+  std::string save_fault_;
+  uint64_t save_bytes_ = 0;
 };
 
 // The subject and the overwrite question, English in every pack and German in "ZK470Ger".

@@ -52,10 +52,32 @@ constexpr platform::TextRow kWindowSystemTexts[] = {
      "No printer can be reached: the print system did not answer within %1 seconds. Nothing was printed.",
      "Kein Drucker ist erreichbar: Das Drucksystem hat nicht innerhalb von %1 Sekunden geantwortet. Es wurde "
      "nichts gedruckt."},
+    {kIdsSoundNoError, "The specified command was carried out.", "Der angegebene Befehl wurde ausgeführt."},
+    {kIdsSoundBadDeviceId, "A device ID has been used that is out of range for your system.",
+     "Es wurde eine Gerätekennung verwendet, die es auf diesem System nicht gibt."},
+    {kIdsSoundNoDriver, "There is no driver installed on your system.",
+     "Auf diesem System ist kein Treiber installiert."},
+    {kIdsSoundNoMemory, "The system could not allocate or lock memory.",
+     "Das System konnte keinen Speicher belegen oder sperren."},
+    {kIdsSoundInvalidParameter, "An invalid parameter was passed to a system function.",
+     "An eine Systemfunktion wurde ein ungültiger Parameter übergeben."},
+    {kIdsSoundBadFormat, "The specified format is not supported or cannot be translated.",
+     "Das angegebene Format wird nicht unterstützt oder kann nicht umgewandelt werden."},
+    {kIdsSoundStillPlaying, "There are still buffers in the queue.",
+     "In der Warteschlange befinden sich noch Puffer."},
+    {kIdsSoundUndefined, "Undefined external error.", "Undefinierter externer Fehler."},
 };
 
 }  // namespace
 
 void AddWindowSystemResources(platform::ResourcePack& pack) { pack.AddTexts(kWindowSystemTexts); }
+
+std::string WindowSystemText(int id) {
+  std::string text = platform::LoadString(id);
+  if (!text.empty()) return text;
+  for (const platform::TextRow& row : kWindowSystemTexts)
+    if (row.id == id) return row.english;
+  return {};
+}
 
 }  // namespace win

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace platform {
 class ResourcePack;
 }
@@ -27,9 +29,20 @@ inline constexpr int kIdsPrintSystemAbsent = 0xF20B;
 inline constexpr int kIdsPrintSystemSilent = 0xF20C;
 inline constexpr int kIdsPrintSystemAbsentNoName = 0xF20D;
 inline constexpr int kIdsPrintSystemSilentNoName = 0xF20E;
+// The texts of the sound devices' error codes, shown inside "WAVEOUT:%x:%s %s" and "WAVEIN:%x:%s %s".
+inline constexpr int kIdsSoundNoError = 0xF20F;
+inline constexpr int kIdsSoundBadDeviceId = 0xF210;
+inline constexpr int kIdsSoundNoDriver = 0xF211;
+inline constexpr int kIdsSoundNoMemory = 0xF212;
+inline constexpr int kIdsSoundInvalidParameter = 0xF213;
+inline constexpr int kIdsSoundBadFormat = 0xF214;
+inline constexpr int kIdsSoundStillPlaying = 0xF215;
+inline constexpr int kIdsSoundUndefined = 0xF216;
 
 // Adds the window system's own texts (data-exchange messages, sheet and message box buttons) to a pack:
 // German to the German pack, English to every other one (the program's own pack included).
 void AddWindowSystemResources(platform::ResourcePack& pack);
+// One of these texts from the chosen pack; the English one where no pack has it yet.
+std::string WindowSystemText(int id);
 
 }  // namespace win

@@ -1,8 +1,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "analysis/pacemaker/pm_analysis.h"
+#include "dialogs/patient_dialog_resources.h"
+#include "platform/ids.h"
+#include "platform/resources.h"
 #include "run_test_support.h"
 #include "support/ecg_synthesizer.h"
 #include "support/test_recordings.h"
@@ -124,11 +129,40 @@ TEST_F(PMAnalysisRunTest, PacemakerRhythmGivesPacedBeatsAndNoFalsePauses) {
   }
 }
 
+// Also for a patient the patient sheet now says has a pacemaker: the recorder's detection flag
+// decides, and the analysis the user started says why no beat is paced, in the chosen language.
 TEST_F(PMAnalysisRunTest, WithoutMarkersNoBeatIsPaced) {
   OpenSynthetic(false);
-  ASSERT_EQ(run_->Run(Doc(), 1), analysis::kResultFinished);
+  Doc().GetPatientData().pacemaker = 1;
+  platform::ResourcePack german("ZK470Ger");
+  AddPatientDialogResources(german);
+  platform::Resources().SetLanguagePack(&german);
+  prompt_.ClearLog();
+  ASSERT_TRUE(run_->OnCommand(Doc(), cmd::kAnalyzeRecording));
   EXPECT_EQ(Doc().GetQRSList().GetCounter(kClassPacedBeat), 0);
   for (const TPMTemplateList& list : Doc().GetRecordingData().pm_classes) EXPECT_EQ(list.GetSize(), 0);
+  EXPECT_FALSE(run_->IsCommandEnabled(Doc(), cmd::kPacemakerAnalysis).value_or(true));
+
+  const auto messages = [this] {
+    std::vector<std::string> texts;
+    for (const auto& asked : prompt_.Log())
+      if (asked.kind == "message") texts.push_back(asked.text);
+    return texts;
+  };
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_TRUE(
+      messages()[0].starts_with("Die Schrittmacheranalyse ist für diese Aufzeichnung nicht verfügbar, "
+                                "weil sie ohne Schrittmachererkennung aufgezeichnet wurde"))
+      << messages()[0];
+  platform::Resources().SetLanguagePack(nullptr);
+  AddPatientDialogResources(platform::Resources().ExePack());
+  prompt_.ClearLog();
+  analysis::AnalysisRun::SayPacemakerWithoutDetection(Doc());
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_TRUE(
+      messages()[0].starts_with("The pacemaker analysis is not available for this recording, because "
+                                "it was recorded without pacemaker detection"))
+      << messages()[0];
 }
 
 }  // namespace

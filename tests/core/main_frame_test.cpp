@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -459,6 +460,58 @@ TEST_F(MainFrameTest, SplashShowsForPlainStartsOnly) {
   // Unknown pictures show nothing.
   CSplashWindow splash;
   EXPECT_FALSE(splash.Create(&Frame(), 999));
+}
+
+// A recording given at the start (a double-click) that cannot be opened: its message, in the chosen
+// language, then the program goes on without a recording instead of ending.
+TEST_F(MainFrameTest, AStartFileThatCannotBeOpenedLeavesTheProgramOpenWithItsMessage) {
+  struct Case {
+    const char* name;
+    bool cut_recording;  // else the sample file is gone
+    int language;
+    const char* want;
+  };
+  const Case kCases[] = {
+      {"damaged, English", true, 0, "Its backup copy "},
+      {"damaged, German", true, 1, "Ihre Sicherungskopie "},
+      {"no samples, English", false, 0, "ECG datafile not found! "},
+      {"no samples, German", false, 1, "EKG-Datei nicht gefunden! "},
+  };
+  int number = 1;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    app_.reset();
+    ResetProcessState();
+    win::Windows().SetClock(&clock_);
+    profile_.WriteInt("Language", "Language", c.language);
+    const fs::path base = Folder("start") / ("0000" + std::to_string(number++));
+    const fs::path qrs = MakeSyntheticRecording(base, 2);
+    fs::path named;
+    if (c.cut_recording) {
+      fs::copy_file(qrs, fs::path(base).concat(".BAK"), fs::copy_options::overwrite_existing);
+      fs::resize_file(qrs, std::min<uintmax_t>(5000, fs::file_size(qrs) / 2));
+      named = fs::path(base).concat(".BAK");
+    } else {
+      for (const char* extension : {".CMP", ".cmp"}) fs::remove(fs::path(base).concat(extension));
+      named = fs::path(base).concat(".CMP");
+    }
+    prompt_.ClearLog();
+
+    ASSERT_TRUE(Start({qrs.string()}));
+    Pump();
+    ASSERT_NE(app_->GetMainFrame(), nullptr);
+    EXPECT_TRUE(Frame().IsWindow());
+    EXPECT_FALSE(win::Windows().QuitRequested());
+    std::vector<std::string> messages;
+    for (const auto& asked : prompt_.Log())
+      if (asked.kind == "message") messages.push_back(asked.text);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(c.want + (c.cut_recording ? std::string() : named.string())),
+              std::string::npos)
+        << messages[0];
+    EXPECT_NE(messages[0].find(named.string()), std::string::npos) << messages[0];
+    EXPECT_NE(Doc().GetDisplayMode(), DisplayMode::kNavigation);
+  }
 }
 
 // A 2 x 2, 8-bit BMP with a grey colour table.

@@ -12,6 +12,7 @@
 #include "core/automation_command_line_info.h"
 #include "core/automation_exit_codes.h"
 #include "core/read_recorder_command.h"
+#include "core/resource_packs.h"
 #include "core/zk470_view_fixture.h"
 #include "document/display_mode.h"
 #include "document/profile_keys.h"
@@ -19,12 +20,15 @@
 #include "document/recording_files.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
+#include "platform/worker.h"
 #include "recorder/raw/raw_file_header.h"
 #include "recorder/raw/raw_image_writer.h"
 #include "recorder/recorder_blocks.h"
 #include "recorder/recording_naming.h"
 #include "support/cmp_writer.h"
 #include "support/test_files.h"
+#include "win/prompt.h"
+#include "win/window.h"
 
 namespace {
 
@@ -187,6 +191,46 @@ TEST_F(RawImportCommands, MultipleImportListsEachFileAndOpensTheLastGoodOne) {
                               "File: " + other + " - imported"}));
   EXPECT_EQ(Doc().GetPatientData().surname, "Keller");
   EXPECT_EQ(DataFiles().size(), 4u) << "no free-space check";
+}
+
+// The file dialog's filter and the progress window's caption follow the chosen language.
+TEST_F(RawImportCommands, TheFilterAndTheProgressCaptionSpeakTheChosenLanguage) {
+  class FilterPrompt : public win::ScriptedPrompt {
+   public:
+    std::optional<std::vector<std::string>> ChooseFiles(const win::FileDialogRequest& request) override {
+      filter = request.filter;
+      return win::ScriptedPrompt::ChooseFiles(request);
+    }
+    std::string filter;
+  };
+  struct Case {
+    const char* pack;
+    const char* filter;
+    const char* caption;
+  };
+  const Case kCases[] = {{"ZK470Eng", "RAW files (*.RAW)|*.RAW||", "Reading"},
+                         {"ZK470Ger", "RAW-Dateien (*.RAW)|*.RAW||", "Lesen"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pack);
+    platform::Resources().SetLanguagePack(FindLanguagePack(c.pack));
+    FilterPrompt prompt;
+    win::SetPrompt(&prompt);
+    const std::string card = WriteCard(std::string(c.pack) + ".RAW", "Brand");
+    prompt.QueueFiles(std::vector<std::string>{card});
+    // Runs while the card is copied, the progress window shown.
+    std::vector<std::string> captions;
+    platform::UiThreadQueue().PostTask([&captions] {
+      for (win::Window* top : win::Windows().TopLevelWindows()) captions.push_back(top->GetWindowText());
+    });
+    RunImportRawFilesCommand(View(), services_);
+    win::SetPrompt(&prompt_);
+    EXPECT_EQ(prompt.filter, c.filter);
+    // The window adds its percentage to the caption.
+    EXPECT_TRUE(std::any_of(captions.begin(), captions.end(), [&](const std::string& caption) {
+      return caption.starts_with(c.caption + std::string(" ["));
+    })) << testing::PrintToString(captions);
+  }
+  platform::Resources().SetLanguagePack(nullptr);
 }
 
 TEST_F(RawImportCommands, MultipleImportCancelledDoesNothing) {

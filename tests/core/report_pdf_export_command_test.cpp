@@ -4,12 +4,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -20,15 +26,18 @@
 
 #include "core/dialogs/pdf_convert_wait_dlg.h"
 #include "core/dialogs/user_id_page.h"
+#include "core/resource_packs.h"
 #include "core/zk470_view.h"
 #include "core/zk470_view_fixture.h"
 #include "dialogs/small_dlgs.h"
 #include "document/display_mode.h"
+#include "document/document_strings.h"
 #include "document/profile_keys.h"
 #include "document/recording_files.h"
 #include "document/settings_store.h"
 #include "document/view_hints.h"
 #include "gfx/canvas.h"
+#include "platform/resources.h"
 #include "reports/print_composer.h"
 #include "reports/report_pdf_export.h"
 #include "reports/reports_context.h"
@@ -468,13 +477,21 @@ TEST_F(ReportPdfExportTest, AFailedExportTellsOnceAfterTheDialogAndStillEndsTheJ
     bool throw_on_page;
     bool lock_folder;
     std::vector<std::string> want_steps;
+    const char* reason;
   };
   const Case kCases[] = {
-      {"a page fails", true, false, {"count 32816", "colour recording", "page 1", "clean up"}},
+      {"a page fails",
+       true,
+       false,
+       {"count 32816", "colour recording", "page 1", "clean up"},
+       "Internal PDF Library Error!"},
       {"unwritable folder",
        false,
        true,
-       {"count 32816", "colour recording", "page 1", "page 2", "page 3", "clean up"}},
+       {"count 32816", "colour recording", "page 1", "page 2", "page 3", "clean up"},
+       "No file may be made in this folder. Ask your administrator for write access, or copy the recording "
+       "to "
+       "a folder you may write to."},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -493,13 +510,158 @@ TEST_F(ReportPdfExportTest, AFailedExportTellsOnceAfterTheDialogAndStillEndsTheJ
     locked.reset();
     Pump();
     EXPECT_EQ(log_.steps, c.want_steps);
-    EXPECT_EQ(prompt_.Messages().back(), "Internal PDF Library Error!");
+    EXPECT_EQ(prompt_.Messages().back(),
+              "The report could not be written as a PDF file:\n\n" + pdf.string() + "\n\n" + c.reason);
     EXPECT_EQ(prompt_.off_ui_thread, 0);
     EXPECT_FALSE(IsEmfRecording());
     EXPECT_FALSE(View().IsExportingPdf());
     EXPECT_EQ(ReadAll(pdf), "earlier report");
     EXPECT_EQ(Listing(Folder("rec")), before);
     EXPECT_EQ(Doc().GetDisplayMode(), DisplayMode::kNavigation);
+  }
+}
+
+// Something other than a file under the PDF's name: the file and the reason are said, in the chosen
+// language, and nothing is written.
+TEST_F(ReportPdfExportTest, ANameTakenByAFolderOrAPipeIsSaidWithTheFile) {
+  struct Language {
+    const char* pack;
+    const char* not_written;
+    const char* reason;
+  };
+  const Language kLanguages[] = {
+      {"ZK470Eng", "The report could not be written as a PDF file:\n\n",
+       "Its name is taken by a folder, a pipe or a device. Remove or rename it, then export the report "
+       "again."},
+      {"ZK470Ger", "Der Bericht konnte nicht als PDF-Datei geschrieben werden:\n\n",
+       "Ihr Name ist durch einen Ordner, eine Pipe oder ein Gerät belegt. Entfernen oder benennen Sie es um "
+       "und exportieren Sie den Bericht erneut."},
+  };
+  int number = 0;
+  for (const Language& language : kLanguages) {
+    platform::Resources().SetLanguagePack(FindLanguagePack(language.pack));
+    for (const bool pipe : {false, true}) {
+      SCOPED_TRACE(std::string(language.pack) + (pipe ? " pipe" : " folder"));
+      ASSERT_NO_FATAL_FAILURE(OpenRecording(("taken" + std::to_string(number++)).c_str()));
+      Doc().MarkRecordingNumber(1);
+      const fs::path pdf = ReportPdfPath(Doc().GetPathName());
+      if (pipe)
+        ASSERT_EQ(::mkfifo(pdf.c_str(), 0600), 0);
+      else
+        fs::create_directory(pdf);
+      prompt_.ClearLog();
+      prompt_.Answer(document::FormatText(platform::LoadString(kIdsReportPdfOverwrite), pdf.string()),
+                     win::kIdYes);
+      ASSERT_TRUE(Export());
+      Pump();
+      EXPECT_EQ(prompt_.Messages().back(), language.not_written + pdf.string() + "\n\n" + language.reason);
+      EXPECT_EQ(pipe ? fs::is_fifo(pdf) : fs::is_directory(pdf), true);
+      EXPECT_EQ(Doc().GetDisplayMode(), DisplayMode::kNavigation);
+    }
+  }
+  platform::Resources().SetLanguagePack(nullptr);
+}
+
+// The export onto a read-only disk and onto a full one, each in a child with a mount namespace of
+// its own; skipped where no file system can be mounted. The child says by its exit code whether the
+// one message named the PDF, the reason and (on the read-only disk) the recording left unfinalized,
+// without the renaming's temporary files.
+class ReportPdfExportDiskTest : public ReportPdfExportTest {
+ protected:
+  enum : int { kAsWanted = 10, kOtherMessage = 11, kNoMount = 77 };
+
+  // Runs check in the child with a small tmpfs at folder; its exit code, or kNoMount.
+  int InChild(const fs::path& folder, const std::function<int()>& check) {
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+      const bool root = ::geteuid() == 0;
+      if (::unshare(CLONE_NEWNS | (root ? 0 : CLONE_NEWUSER)) != 0 ||
+          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=2m") != 0)
+        ::_exit(kNoMount);
+      ::_exit(check());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+
+  // The last message, checked against every part wanted and nothing unwanted.
+  int Judge(const std::vector<std::string>& wanted) {
+    const std::vector<std::string> messages = prompt_.Messages();
+    const std::string last = messages.empty() ? std::string() : messages.back();
+    bool ok = last.find(".~") == std::string::npos;
+    for (const std::string& part : wanted) ok = ok && last.find(part) != std::string::npos;
+    if (!ok) std::fprintf(stderr, "message: %s\n", last.c_str());
+    return ok ? kAsWanted : kOtherMessage;
+  }
+};
+
+TEST_F(ReportPdfExportDiskTest, AReadOnlyDiskIsSaidOnceForTheReportAndTheFinalizing) {
+  struct Language {
+    const char* pack;
+    std::vector<std::string> wanted;
+  };
+  const Language kLanguages[] = {
+      {"ZK470Eng",
+       {"The report could not be written as a PDF file:\n\n",
+        ".PDF\n\nThe disk is read-only (write-protected).",
+        "The recording could not be marked finalized either, for the same reason; its files keep their "
+        "names."}},
+      {"ZK470Ger",
+       {"Der Bericht konnte nicht als PDF-Datei geschrieben werden:\n\n",
+        ".PDF\n\nDer Datenträger ist schreibgeschützt.",
+        "Die Aufzeichnung konnte aus demselben Grund auch nicht als abgeschlossen gekennzeichnet werden"}},
+  };
+  for (const Language& language : kLanguages) {
+    SCOPED_TRACE(language.pack);
+    const fs::path folder = Folder(std::string("ro ") + language.pack);
+    const int result = InChild(folder, [&] {
+      platform::Resources().SetLanguagePack(FindLanguagePack(language.pack));
+      OpenRecording(folder.filename().c_str());
+      if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        return int{kNoMount};
+      prompt_.ClearLog();
+      (void)Export();
+      Pump();
+      return Judge(language.wanted);
+    });
+    if (result == kNoMount) GTEST_SKIP() << "no tmpfs can be mounted or made read-only here";
+    EXPECT_EQ(result, kAsWanted);
+  }
+}
+
+TEST_F(ReportPdfExportDiskTest, AFullDiskIsSaidWithTheSpaceFreeAndNeeded) {
+  struct Language {
+    const char* pack;
+    std::vector<std::string> wanted;
+  };
+  const Language kLanguages[] = {
+      {"ZK470Eng",
+       {"The report could not be written as a PDF file:\n\n", ".PDF\n\nThe disk is full: ", " needed."}},
+      {"ZK470Ger",
+       {"Der Bericht konnte nicht als PDF-Datei geschrieben werden:\n\n",
+        ".PDF\n\nDer Datenträger ist voll: ", " nötig."}},
+  };
+  for (const Language& language : kLanguages) {
+    SCOPED_TRACE(language.pack);
+    const fs::path folder = Folder(std::string("full ") + language.pack);
+    const int result = InChild(folder, [&] {
+      platform::Resources().SetLanguagePack(FindLanguagePack(language.pack));
+      OpenRecording(folder.filename().c_str());
+      // Whatever else runs on the machine takes the rest of the disk.
+      std::ofstream filler(folder / "filler", std::ios::binary);
+      const std::vector<char> block(4096, 'x');
+      while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+      }
+      prompt_.ClearLog();
+      (void)Export();
+      Pump();
+      return Judge(language.wanted);
+    });
+    if (result == kNoMount) GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(result, kAsWanted);
   }
 }
 

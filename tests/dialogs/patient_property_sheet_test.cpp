@@ -12,6 +12,7 @@
 #include "document/update_hints.h"
 #include "document/view_hints.h"
 #include "platform/archive.h"
+#include "platform/resources.h"
 #include "support/comma_decimal_locale.h"
 #include "support/patient_sheet_fixture.h"
 #include "win/sound/null_audio_backend.h"
@@ -93,6 +94,49 @@ TEST_F(PatientSheetTest, EveryChangedFieldAloneMarksTheDocumentModified) {
     EXPECT_EQ(doc_->GetPathName() != before, c.renames);
     EXPECT_EQ(doc_->IsModified(), !c.renames);
   }
+}
+
+// A pacemaker ticked for a recording made without the recorder's pacemaker detection changes no
+// analysis of it: the user is told so where the pacemaker was given, in the chosen language.
+TEST_F(PatientSheetTest, APacemakerGivenToARecordingWithoutDetectionIsExplained) {
+  platform::ResourcePack german("ZK470Ger");
+  AddPatientDialogResources(german);
+  struct Case {
+    const char* name;
+    const platform::ResourcePack* pack;
+    int32_t detection;
+    const char* want;  // the message's start; none for nullptr
+  };
+  const Case kCases[] = {
+      {"English, recorded without detection", nullptr, 0,
+       "The pacemaker analysis is not available for this recording, because it was recorded without "
+       "pacemaker "
+       "detection"},
+      {"German, recorded without detection", &german, 0,
+       "Die Schrittmacheranalyse ist für diese Aufzeichnung nicht verfügbar, weil sie ohne "
+       "Schrittmachererkennung aufgezeichnet wurde"},
+      {"recorded with detection", nullptr, 1, nullptr},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::Resources().SetLanguagePack(c.pack);
+    doc_->GetPatientData().pacemaker = 0;
+    doc_->GetRecordingData().pacemaker_recording = c.detection;
+    prompt_.ClearLog();
+    EditWith({[](win::Window* modal) {
+      SheetOf(modal).GetActivePage()->Item<win::Button>(CPatientPropertyPage::kPacemakerId)->Click();
+    }});
+    EXPECT_EQ(doc_->GetPatientData().pacemaker, 1);
+    EXPECT_EQ(doc_->GetRecordingData().pacemaker_recording, c.detection);
+    const std::vector<std::string> messages = MessagesAsked();
+    if (c.want == nullptr) {
+      EXPECT_TRUE(messages.empty());
+    } else {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_TRUE(messages[0].starts_with(c.want)) << messages[0];
+    }
+  }
+  platform::Resources().SetLanguagePack(nullptr);
 }
 
 TEST_F(PatientSheetTest, OkWithoutChangesLeavesTheDocumentAsItWas) {

@@ -90,7 +90,8 @@ class FakeHost : public document::DocumentHost {
 struct RecordingContent {
   std::vector<TQRSComplex> beats;
   std::vector<TEvent> events;
-  int32_t pause_threshold = -1;  // set to 0 or more for an analysed recording
+  int32_t pause_threshold = -1;   // set to 0 or more for an analysed recording
+  int32_t programmed_length = 0;  // the recorder's programmed hours
 };
 
 inline std::vector<uint8_t> QrsBytes(const platform::Clock& clock, const RecordingContent& content) {
@@ -99,6 +100,7 @@ inline std::vector<uint8_t> QrsBytes(const platform::Clock& clock, const Recordi
   patient.surname = "Meier";
   TRecordingData recording(clock);
   recording.pause_threshold = content.pause_threshold;
+  recording.programmed_length = content.programmed_length;
   TQRSList beats;
   for (const TQRSComplex& beat : content.beats) beats.Append(beat);
   TEventList events;

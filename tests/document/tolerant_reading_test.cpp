@@ -299,10 +299,10 @@ TEST_F(TolerantReading, RecordOfUnknownVersionWithContentIsRefused) {
   const Case cases[] = {
       {"patient record",
        {with_version(current.patient, 33), current.recording, current.beats, current.events},
-       "patient record of unknown version 33"},
+       "One of its parts has a format version this program does not know (33)"},
       {"recording record",
        {current.patient, with_version(current.recording, 0), current.beats, current.events},
-       "recording record of unknown version 0"},
+       "One of its parts has a format version this program does not know (0)"},
       {"version alone, bytes left over",
        {ArchiveBytes().I32(40).Bytes(), current.recording, current.beats,
         [&] {
@@ -310,7 +310,7 @@ TEST_F(TolerantReading, RecordOfUnknownVersionWithContentIsRefused) {
           events.push_back(0);
           return events;
         }()},
-       "1 byte follows the last member"},
+       "One of its parts has a format version this program does not know (40)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

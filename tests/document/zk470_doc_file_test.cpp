@@ -253,7 +253,12 @@ TEST_F(DocumentFile, RecordingWithoutUsableSampleFileIsRefusedAndChangesNothing)
 
     EXPECT_FALSE(doc_->OnOpenDocument(qrs));
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0], c.message + qrs);
+    // The sample file is named, not the recording beside it, which is there.
+    EXPECT_TRUE(Messages()[0].starts_with(c.message + folder.File("00003.CMP"))) << Messages()[0];
+    if (!c.write_cmp)
+      EXPECT_NE(Messages()[0].find("The recording " + qrs + " cannot be shown without its ECG data file."),
+                std::string::npos)
+          << Messages()[0];
     EXPECT_EQ(doc_->OpenDocument(qrs), CZK470Doc::OpenOutcome::kFailed);
     // During a batch nobody reads a message: the batch that asked hears of the refusal.
     prompt_.ClearLog();
@@ -1150,6 +1155,93 @@ TEST_F(DocumentFile, RenameRefusalsSpeakTheChosenLanguage) {
       EXPECT_EQ(renamed.result.error, in_german ? c.german : c.english);
       EXPECT_TRUE(renamed.moved.empty());
       EXPECT_TRUE(std::filesystem::exists(qrs));
+    }
+  }
+  platform::Resources().SetLanguagePack(before);
+}
+
+// A recording that cannot be read, or whose samples are gone or end early, is said in the chosen
+// language alone, naming the file at fault and the way out (the backup copy where there is one).
+TEST_F(DocumentFile, OpenFailuresNameTheFileTheReasonAndTheWayOutInTheChosenLanguage) {
+  enum class Damage { kCutWithBackup, kCutWithoutBackup, kNoSampleFile, kSamplesCutInside, kSamplesEndEarly };
+  struct Case {
+    const char* name;
+    Damage damage;
+    bool opens;
+    // Each must stand in the message; "%Q" is the recording, "%B" its backup, "%C" its sample file.
+    std::vector<std::string> english;
+    std::vector<std::string> german;
+  };
+  const Case cases[] = {
+      {"a recording cut short, with its backup",
+       Damage::kCutWithBackup,
+       false,
+       {"The recording %Q cannot be read", "The file ends after 600 bytes, before all of its data",
+        "Its backup copy %B holds the recording", "copy the backup copy to %Q."},
+       {"Die Aufzeichnung %Q kann nicht gelesen werden", "Die Datei endet nach 600 Bytes",
+        "Ihre Sicherungskopie %B enthält die Aufzeichnung", "kopieren Sie die Sicherungskopie nach %Q."}},
+      {"a recording cut short, no backup",
+       Damage::kCutWithoutBackup,
+       false,
+       {"There is no backup copy of it (%B): restore the recording from your archive."},
+       {"Es gibt keine Sicherungskopie davon (%B): Stellen Sie die Aufzeichnung aus Ihrem Archiv wieder "
+        "her."}},
+      {"no sample file",
+       Damage::kNoSampleFile,
+       false,
+       {"ECG datafile not found! %C", "The recording %Q cannot be shown without its ECG data file."},
+       {"EKG-Datei nicht gefunden! %C",
+        "Die Aufzeichnung %Q kann ohne ihre EKG-Datei nicht angezeigt werden."}},
+      {"samples cut inside the file",
+       Damage::kSamplesCutInside,
+       true,
+       {"The ECG data file %C ends after 0:03 h of signal", "cut short or damaged there"},
+       {"Die EKG-Datei %C endet nach 0:03 h Signal", "dort gekürzt oder beschädigt"}},
+      {"samples that end before the programmed length",
+       Damage::kSamplesEndEarly,
+       true,
+       {"The ECG data file %C ends after 0:10 h of signal", "programmed for 24 hours"},
+       {"Die EKG-Datei %C endet nach 0:10 h Signal", "für 24 Stunden programmiert"}},
+  };
+  const platform::ResourcePack* before = platform::Resources().LanguagePack();
+  int number = 0;
+  for (const bool in_german : {false, true}) {
+    platform::ResourcePack pack(in_german ? "ZK470Ger" : "ZK470Eng");
+    document::AddDocumentTexts(pack);
+    platform::Resources().SetLanguagePack(&pack);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (in_german ? ", German" : ", English"));
+      const std::string base = Base("0010" + std::to_string(number++));
+      RecordingContent content = Content();
+      if (c.damage == Damage::kSamplesEndEarly) content.programmed_length = 24;
+      const std::string qrs = WriteRecording(clock_, base, content, 10);
+      if (c.damage == Damage::kCutWithBackup) WriteBytes(base + ".BAK", ReadBytes(qrs));
+      if (c.damage == Damage::kCutWithBackup || c.damage == Damage::kCutWithoutBackup) {
+        const std::vector<uint8_t> whole = ReadBytes(qrs);
+        WriteBytes(qrs, std::vector<uint8_t>(whole.begin(), whole.begin() + 600));
+      }
+      if (c.damage == Damage::kNoSampleFile) std::filesystem::remove(base + ".CMP");
+      if (c.damage == Damage::kSamplesCutInside) {
+        const std::vector<uint8_t> samples = ReadBytes(base + ".CMP");
+        WriteBytes(base + ".CMP",
+                   std::vector<uint8_t>(samples.begin(),
+                                        samples.begin() + static_cast<long>(samples.size() * 4 / 10)));
+      }
+      prompt_.ClearLog();
+
+      EXPECT_EQ(doc_->OnOpenDocument(qrs), c.opens);
+      ASSERT_EQ(Messages().size(), 1u);
+      const std::string message = Messages()[0];
+      for (std::string want : in_german ? c.german : c.english) {
+        for (const auto& [mark, file] :
+             {std::pair<std::string, std::string>{"%Q", qrs}, {"%B", base + ".BAK"}, {"%C", base + ".CMP"}}) {
+          if (const size_t at = want.find(mark); at != std::string::npos) want.replace(at, 2, file);
+        }
+        EXPECT_NE(message.find(want), std::string::npos) << want << "\n in: " << message;
+      }
+      // No reader's English left inside a German sentence.
+      for (const char* english : {"needs ", " left", "offset", "record,"})
+        EXPECT_EQ(message.find(english), std::string::npos) << english << " in: " << message;
     }
   }
   platform::Resources().SetLanguagePack(before);

@@ -8,10 +8,12 @@
 #include "document/voice_converter.h"
 #include "platform/archive.h"
 #include "platform/ids.h"
+#include "platform/resources.h"
 #include "support/sound_test_support.h"
 #include "win/fake_audio_backend.h"
 #include "win/prompt.h"
 #include "win/sound/null_audio_backend.h"
+#include "win/win_strings.h"
 
 namespace {
 
@@ -169,18 +171,35 @@ TEST_F(TSoundControllerTest, MissingFileShowsUnableToOpenAndStartsNothing) {
   EXPECT_FALSE(controller.IsPlaying());
 }
 
+// The device's text comes in the user's language; the message's frame stays as it is.
 TEST_F(TSoundControllerTest, DeviceThatCannotOpenReportsAndLeavesPlaybackIdle) {
-  const auto path = MakeWave(dir_ / "v.PID", Ramp(3000));
-  ManualAudioBackend backend;
-  backend.FailOpen(sound::kMmNoDriver);
-  TSoundController controller(kOwner, kEndMessage, &backend);
-  controller.Play(kOwner, path.string());
-  Pump();  // the sound thread posts its box to this thread
-  ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0], "WAVEOUT:6:There is no driver installed on your system. in start()");
-  EXPECT_FALSE(controller.IsPlaying());
-  EXPECT_FALSE(controller.PlaybackThread().IsStarted());
-  EXPECT_EQ(PostedCount(kEndMessage), 0);
+  platform::ResourcePack german("ZK470Ger");
+  win::AddWindowSystemResources(german);
+  struct Case {
+    const platform::ResourcePack* pack;
+    const char* want;
+  };
+  const Case kCases[] = {
+      {nullptr, "WAVEOUT:6:There is no driver installed on your system. in start()"},
+      {&german, "WAVEOUT:6:Auf diesem System ist kein Treiber installiert. in start()"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.want);
+    platform::Resources().SetLanguagePack(c.pack);
+    prompt_.ClearLog();
+    const auto path = MakeWave(dir_ / "v.PID", Ramp(3000));
+    ManualAudioBackend backend;
+    backend.FailOpen(sound::kMmNoDriver);
+    TSoundController controller(kOwner, kEndMessage, &backend);
+    controller.Play(kOwner, path.string());
+    Pump();  // the sound thread posts its box to this thread
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], c.want);
+    EXPECT_FALSE(controller.IsPlaying());
+    EXPECT_FALSE(controller.PlaybackThread().IsStarted());
+    EXPECT_EQ(PostedCount(kEndMessage), 0);
+  }
+  platform::Resources().SetLanguagePack(nullptr);
 }
 
 TEST_F(TSoundControllerTest, SoundThreadsRefuseASecondStartAndAStartWithoutCallback) {

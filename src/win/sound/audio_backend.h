@@ -91,27 +91,8 @@ class AudioBackend {
                                std::unique_ptr<WaveOutDevice>& device) = 0;
   virtual MmResult OpenWaveIn(const WaveFormatEx& format, DoneHandler done,
                               std::unique_ptr<WaveInDevice>& device) = 0;
-  // The text of an error code (at most 100 characters are shown).
-  virtual std::string ErrorText(MmResult code) const {
-    switch (code) {
-      case kMmNoError:
-        return "The specified command was carried out.";
-      case kMmBadDeviceId:
-        return "A device ID has been used that is out of range for your system.";
-      case kMmNoDriver:
-        return "There is no driver installed on your system.";
-      case kMmNoMem:
-        return "The system could not allocate or lock memory.";
-      case kMmInvalParam:
-        return "An invalid parameter was passed to a system function.";
-      case kWaveBadFormat:
-        return "The specified format is not supported or cannot be translated.";
-      case kWaveStillPlaying:
-        return "There are still buffers in the queue.";
-      default:
-        return "Undefined external error.";
-    }
-  }
+  // The text of an error code in the user's language (at most 100 characters are shown).
+  virtual std::string ErrorText(MmResult code) const;
 };
 
 }  // namespace sound

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "win/win_context.h"
+#include "win/win_strings.h"
 
 namespace sound {
 
@@ -129,6 +130,27 @@ int64_t NullAudioBackend::PlayedMs() const {
 int NullAudioBackend::DevicesOpened() const {
   const std::lock_guard lock(mutex_);
   return devices_opened_;
+}
+
+std::string AudioBackend::ErrorText(MmResult code) const {
+  switch (code) {
+    case kMmNoError:
+      return win::WindowSystemText(win::kIdsSoundNoError);
+    case kMmBadDeviceId:
+      return win::WindowSystemText(win::kIdsSoundBadDeviceId);
+    case kMmNoDriver:
+      return win::WindowSystemText(win::kIdsSoundNoDriver);
+    case kMmNoMem:
+      return win::WindowSystemText(win::kIdsSoundNoMemory);
+    case kMmInvalParam:
+      return win::WindowSystemText(win::kIdsSoundInvalidParameter);
+    case kWaveBadFormat:
+      return win::WindowSystemText(win::kIdsSoundBadFormat);
+    case kWaveStillPlaying:
+      return win::WindowSystemText(win::kIdsSoundStillPlaying);
+    default:
+      return win::WindowSystemText(win::kIdsSoundUndefined);
+  }
 }
 
 AudioBackend& CurrentAudioBackend() {
