@@ -27,6 +27,17 @@ inline constexpr int kIdsPrintSystemAbsent = 0xF20B;
 inline constexpr int kIdsPrintSystemSilent = 0xF20C;
 inline constexpr int kIdsPrintSystemAbsentNoName = 0xF20D;
 inline constexpr int kIdsPrintSystemSilentNoName = 0xF20E;
+// The printer last chosen is no longer set up: %1 that printer, %2 the default printer printed on.
+inline constexpr int kIdsPrinterGone = 0xF20F;
+// The print system ended while a job went out to it: %1 the printer.
+inline constexpr int kIdsPrintSystemStoppedInJob = 0xF210;
+// A preview shown while the print system is not running.
+inline constexpr int kIdsPreviewWithoutPrintSystem = 0xF211;
+// The file chooser of a print to a PDF file: its title and its filter.
+inline constexpr int kIdsPrintToFileTitle = 0xF212;
+inline constexpr int kIdsPrintToFileFilter = 0xF213;
+// A sound server that stopped answering during a playback: %1 the seconds waited.
+inline constexpr int kIdsSoundServerSilent = 0xF214;
 
 // Adds the window system's own texts (data-exchange messages, sheet and message box buttons) to a pack:
 // German to the German pack, English to every other one (the program's own pack included).
