@@ -437,8 +437,6 @@ bool ChooseInPrintDialog(qthost::QtPrintService& service, const QString& printer
   return accepted && chosen;
 }
 
-}  // namespace
-
 // The printer last chosen in a print dialog was removed since (lpadmin -x): an envelope, or the
 // report with the print dialog switched off, goes to the default printer, and the user is told.
 TEST_F(QtPrintServiceTest, APrintForARemovedPrinterGoesToTheDefaultPrinterWithAWord) {

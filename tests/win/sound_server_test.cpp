@@ -788,14 +788,14 @@ TEST_F(VoiceDiaryOnASoundServer, AServerThatHangsInPlaybackIsSaidAndStopDoesNotW
         },
     });
     server_.Freeze(false);
-    EXPECT_EQ(texts, c.stop ? std::vector<std::string>{"Play", "Play"} : std::vector<std::string>{"Play"});
+    const std::vector<std::string> want_texts(c.stop ? 2 : 1, "Play");
+    EXPECT_EQ(texts, want_texts);
     if (c.stop) {
       EXPECT_LT(stop_took, std::chrono::milliseconds(c.bound_ms)) << "the stop waited for the server";
       EXPECT_TRUE(MessagesAsked().empty());
     } else {
-      EXPECT_EQ(MessagesAsked(),
-                std::vector<std::string>{"WAVEOUT:100:The sound server did not answer within 1 seconds; the "
-                                         "playback was stopped. in OnWOM_DONE()"});
+      EXPECT_EQ(MessagesAsked(), (std::vector<std::string>{"WAVEOUT:100:The sound server did not answer within "
+                                                           "1 seconds; the playback was stopped. in OnWOM_DONE()"}));
     }
   }
   qthost::QtAudioBackend::SetAnswerBoundMs(3000);
