@@ -13,6 +13,7 @@
 #include <QKeySequence>
 #include <QMarginsF>
 #include <QMetaObject>
+#include <QObject>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintEngine>
@@ -107,18 +108,6 @@ std::optional<std::string> SchedulerRefusal() {
   return std::string(told ? reason : ippErrorString(cupsLastError()));
 }
 
-// Whether the scheduler takes connections at all: one that ended while a job went out takes none,
-// one that only refused the job does.
-bool SchedulerListening() {
-  constexpr int kConnectMs = 1000;
-  int cancel = 0;
-  http_t* http =
-      httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, &cancel);
-  if (http == nullptr) return false;
-  httpClose(http);
-  return true;
-}
-
 // The sheet this computer's locale prints on; A4 where it names none.
 QPageSize LocalePaper() {
   const locale_t locale = ::newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(0));
@@ -176,6 +165,16 @@ void AskOnThisThread(SchedulerQuestion& question, const std::string& server, int
     httpClose(http);
   }
   question.done = true;
+}
+
+// Whether the scheduler still answers a question, asked on a connection of its own: one that
+// ended while a job went out answers none at once, one that only refused the job does. A busy one
+// gets the time a print gives it.
+bool SchedulerAnswers() {
+  constexpr int kAnswerMs = 4000;
+  SchedulerQuestion question;
+  AskOnThisThread(question, cupsServer(), ippPort(), cupsEncryption(), kAnswerMs);
+  return question.answered;
 }
 
 // Swallows the user's input while the scheduler is asked; Esc ends the wait.
@@ -289,8 +288,10 @@ bool QtPrintJob::EndDoc() {
   if (!painter_.end()) return false;
   if (!to_scheduler_) return true;
   const std::optional<std::string> refusal = SchedulerRefusal();
-  if (refusal && !SchedulerListening()) {
-    // Not refused: the print system went while the document went out to it.
+  // Not refused: the print system went while the document went out to it. Qt may have asked it
+  // again since, which leaves the answer of that question, not the job's, so whether it still
+  // listens tells.
+  if (!SchedulerAnswers()) {
     Tell(platform::Resources().LoadString(win::kIdsPrintSystemStoppedInJob), info_.name, {},
          win::kMbIconExclamation);
     return false;
@@ -312,7 +313,7 @@ void QtPrintJob::AbortDoc() {
   if (painter_.isActive()) painter_.end();
 }
 
-QtPrintService::QtPrintService() = default;
+QtPrintService::QtPrintService() : timers_(std::make_unique<QObject>()) {}
 
 QtPrintService::SchedulerAnswer QtPrintService::AskScheduler(bool again) {
   if (answer_ && !again) return *answer_;
@@ -351,7 +352,7 @@ QtPrintService::SchedulerAnswer QtPrintService::AskScheduler(bool again) {
 }
 
 void QtPrintService::ForgetAnswerWhenIdle(int loop_level) {
-  QTimer::singleShot(kForgetPollMs, qApp, [this, loop_level] {
+  QTimer::singleShot(kForgetPollMs, timers_.get(), [this, loop_level] {
     if (QThread::currentThread()->loopLevel() <= loop_level) {
       answer_.reset();
     } else {

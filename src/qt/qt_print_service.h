@@ -9,6 +9,7 @@
 
 #include "win/printing.h"
 
+class QObject;
 class QPrinter;
 class QPrintPreviewDialog;
 class QPrintPreviewWidget;
@@ -121,6 +122,8 @@ class QtPrintService : public win::PrintService {
   // The printer last chosen, found gone as a print began; said as that print starts.
   QString gone_printer_;
   std::function<bool()> show_dialog_;
+  // The context of the service's timers, which go with it.
+  std::unique_ptr<QObject> timers_;
 };
 
 }  // namespace qthost
