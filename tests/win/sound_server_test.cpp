@@ -794,8 +794,9 @@ TEST_F(VoiceDiaryOnASoundServer, AServerThatHangsInPlaybackIsSaidAndStopDoesNotW
       EXPECT_LT(stop_took, std::chrono::milliseconds(c.bound_ms)) << "the stop waited for the server";
       EXPECT_TRUE(MessagesAsked().empty());
     } else {
-      EXPECT_EQ(MessagesAsked(), (std::vector<std::string>{"WAVEOUT:100:The sound server did not answer within "
-                                                           "1 seconds; the playback was stopped. in OnWOM_DONE()"}));
+      EXPECT_EQ(MessagesAsked(),
+                (std::vector<std::string>{"WAVEOUT:100:The sound server did not answer within "
+                                          "1 seconds; the playback was stopped. in OnWOM_DONE()"}));
     }
   }
   qthost::QtAudioBackend::SetAnswerBoundMs(3000);
