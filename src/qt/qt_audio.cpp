@@ -3,9 +3,14 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <string>
+
+#include "platform/resources.h"
+#include "win/win_strings.h"
 
 namespace qthost {
 
@@ -155,6 +160,13 @@ bool WaveInQueue::Empty() const {
 
 namespace {
 
+// How long the server may take to answer one step, or to ask for sound while sound waits: a
+// server that hangs would otherwise hold the window that waits on it until the sound system's own
+// timeout, half a minute, and a playback would stay under way without a sound.
+std::atomic<int> answer_bound_ms = 3000;
+
+pa_usec_t AnswerBoundUs() { return static_cast<pa_usec_t>(answer_bound_ms.load()) * PA_USEC_PER_MSEC; }
+
 // The sound server's description of a stream's samples, under a name of our own.
 using SampleFormat = pa_sample_spec;
 
@@ -297,16 +309,12 @@ class PulseConnection {
     pa_threaded_mainloop_signal(connection->loop_, 0);
   }
 
-  // How long the server may take to answer one step: a server that hangs would otherwise hold
-  // the window that waits on it until the sound system's own timeout, half a minute.
-  static constexpr pa_usec_t kAnswerUs = 3 * PA_USEC_PER_SEC;
-
   // A wait's limit, with the loop locked: a timer on the connection's thread that wakes the wait.
   class Bound {
    public:
     explicit Bound(PulseConnection& connection) : connection_(connection) {
       timeval when{};
-      pa_timeval_add(pa_gettimeofday(&when), kAnswerUs);
+      pa_timeval_add(pa_gettimeofday(&when), AnswerBoundUs());
       pa_mainloop_api* api = pa_threaded_mainloop_get_api(connection.loop_);
       event_ = api->time_new(api, &when, Expire, this);
     }
@@ -370,12 +378,14 @@ class PulseWaveOut : public sound::WaveOutDevice {
                                    nullptr) < 0 ||
         !server_.AwaitReady(stream_))
       return sound::kMmNoDriver;
+    Watch();
     return sound::kMmNoError;
   }
   sound::MmResult Write(sound::WaveHeader* header) override {
     if (stream_ == nullptr) return sound::kMmInvalParam;
     if (const sound::MmResult code = queue_.Write(header)) return code;
     const PulseConnection::Lock lock(server_);
+    if (!flowing_) last_asked_ = pa_rtclock_now();
     flowing_ = true;
     Fill(pa_stream_writable_size(stream_));
     return sound::kMmNoError;
@@ -385,8 +395,9 @@ class PulseWaveOut : public sound::WaveOutDevice {
     const PulseConnection::Lock lock(server_);
     flowing_ = false;
     queue_.Reset(returned);
-    // What the server holds would play on: a stop ends the sound at once.
-    if (Ready()) server_.Await(pa_stream_flush(stream_, PulseConnection::Signal, &server_));
+    // What the server holds would play on: a stop ends the sound at once. Not waited for: a server
+    // that hangs would hold the stop.
+    if (Ready()) Forget(pa_stream_flush(stream_, nullptr, nullptr));
     return sound::kMmNoError;
   }
   sound::MmResult Pause() override { return Cork(1); }
@@ -399,6 +410,7 @@ class PulseWaveOut : public sound::WaveOutDevice {
       // The last bytes are still in the server's buffer: they are played out before the stream goes.
       if (flowing_ && Ready()) server_.Await(pa_stream_drain(stream_, PulseConnection::Signal, &server_));
       flowing_ = false;
+      StopWatching();
       PulseConnection::Drop(stream_);
     }
     server_.End();
@@ -407,6 +419,40 @@ class PulseWaveOut : public sound::WaveOutDevice {
 
  private:
   static constexpr pa_usec_t kServerBufferUs = 200000;
+  // How often a playback looks whether the server still asks for sound.
+  static constexpr pa_usec_t kWatchUs = 100000;
+
+  static void Forget(pa_operation* operation) {
+    if (operation != nullptr) pa_operation_unref(operation);
+  }
+
+  // With the loop locked: looks every kWatchUs whether the server has hung.
+  void Watch() {
+    timeval when{};
+    pa_timeval_add(pa_gettimeofday(&when), kWatchUs);
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(server_.Loop());
+    watch_ = api->time_new(api, &when, Look, this);
+  }
+  void StopWatching() {
+    if (watch_ == nullptr) return;
+    const pa_mainloop_api* api = pa_threaded_mainloop_get_api(server_.Loop());
+    api->time_free(watch_);
+    watch_ = nullptr;
+  }
+  // On the connection's thread: a server that asked for no sound within the bound while sound
+  // waits, and not paused, has hung. The playback ends as when the server went away, said with
+  // its own code, and the queued buffers go back at once.
+  static void Look(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* self) {
+    auto* out = static_cast<PulseWaveOut*>(self);
+    if (out->flowing_ && !out->paused_ && !out->queue_.Empty() &&
+        pa_rtclock_now() - out->last_asked_ > AnswerBoundUs()) {
+      out->flowing_ = false;
+      out->queue_.Fail(QtAudioBackend::kMmServerSilent);
+    }
+    timeval when{};
+    pa_timeval_add(pa_gettimeofday(&when), kWatchUs);
+    api->time_restart(event, &when);
+  }
 
   bool Ready() const { return stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY; }
 
@@ -430,12 +476,17 @@ class PulseWaveOut : public sound::WaveOutDevice {
   sound::MmResult Cork(int cork) {
     if (!server_.Open()) return sound::kMmNoError;
     const PulseConnection::Lock lock(server_);
-    if (Ready()) server_.Await(pa_stream_cork(stream_, cork, PulseConnection::Signal, &server_));
+    paused_ = cork != 0;
+    last_asked_ = pa_rtclock_now();
+    // Not waited for, as a stop: the server takes its requests in order.
+    if (Ready()) Forget(pa_stream_cork(stream_, cork, nullptr, nullptr));
     return sound::kMmNoError;
   }
 
   static void Requested(pa_stream*, size_t count, void* self) {
-    static_cast<PulseWaveOut*>(self)->Fill(count);
+    auto* out = static_cast<PulseWaveOut*>(self);
+    out->last_asked_ = pa_rtclock_now();
+    out->Fill(count);
   }
 
   WaveOutQueue queue_;
@@ -443,6 +494,10 @@ class PulseWaveOut : public sound::WaveOutDevice {
   pa_stream* stream_ = nullptr;
   // Sound is under way: the server's requests are filled from the queue (loop locked).
   bool flowing_ = false;
+  // Loop locked: paused, and when the server last asked for sound (or the sound began or went on).
+  bool paused_ = false;
+  pa_usec_t last_asked_ = 0;
+  pa_time_event* watch_ = nullptr;
 };
 
 // Recording on a connection of its own, made when the device opens; the stream starts with Start.
@@ -522,6 +577,17 @@ class PulseWaveIn : public sound::WaveInDevice {
 };
 
 }  // namespace
+
+void QtAudioBackend::SetAnswerBoundMs(int ms) { answer_bound_ms = ms; }
+
+std::string QtAudioBackend::ErrorText(sound::MmResult code) const {
+  if (code != kMmServerSilent) return sound::AudioBackend::ErrorText(code);
+  constexpr int kMsPerSecond = 1000;
+  std::string text = platform::Resources().LoadString(win::kIdsSoundServerSilent);
+  if (const size_t at = text.find("%1"); at != std::string::npos)
+    text.replace(at, 2, std::to_string((answer_bound_ms.load() + kMsPerSecond - 1) / kMsPerSecond));
+  return text;
+}
 
 bool QtAudioBackend::HasOutputDevice() {
   PulseConnection server;

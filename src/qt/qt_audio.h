@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "win/sound/audio_backend.h"
@@ -90,13 +91,22 @@ class WaveInQueue {
 // user-interface thread.
 class QtAudioBackend : public sound::AudioBackend {
  public:
+  // A playback whose server asked for no sound within the answer bound while sound waited: the
+  // server hangs.
+  static constexpr sound::MmResult kMmServerSilent = 0x100;
+
   sound::MmResult OpenWaveOut(const sound::WaveFormatEx& format, sound::DoneHandler done,
                               std::unique_ptr<sound::WaveOutDevice>& device) override;
   sound::MmResult OpenWaveIn(const sound::WaveFormatEx& format, sound::DoneHandler done,
                              std::unique_ptr<sound::WaveInDevice>& device) override;
 
+  std::string ErrorText(sound::MmResult code) const override;
+
   // Whether a sound server answers and has a default output.
   static bool HasOutputDevice();
+  // How long the server may take to answer, or to ask for sound while sound waits (3 s); tests
+  // shorten it.
+  static void SetAnswerBoundMs(int ms);
 };
 
 }  // namespace qthost

@@ -1,7 +1,10 @@
 #include "qt/qt_print_service.h"
 
 #include <cups/cups.h>
+#include <langinfo.h>
+#include <locale.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -9,6 +12,8 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMarginsF>
+#include <QMetaObject>
+#include <QObject>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintEngine>
@@ -41,6 +46,7 @@
 #include "win/controls.h"
 #include "win/frame_window.h"
 #include "win/menu.h"
+#include "win/printing.h"
 #include "win/prompt.h"
 #include "win/win_strings.h"
 #include "win/window.h"
@@ -102,6 +108,20 @@ std::optional<std::string> SchedulerRefusal() {
   return std::string(told ? reason : ippErrorString(cupsLastError()));
 }
 
+// The sheet this computer's locale prints on; A4 where it names none.
+QPageSize LocalePaper() {
+  const locale_t locale = ::newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return QPageSize(QPageSize::A4);
+  const auto number = [locale](nl_item item) {
+    return static_cast<int>(reinterpret_cast<intptr_t>(::nl_langinfo_l(item, locale)));
+  };
+  const int width_mm = number(_NL_PAPER_WIDTH);
+  const int height_mm = number(_NL_PAPER_HEIGHT);
+  ::freelocale(locale);
+  if (width_mm <= 0 || height_mm <= 0) return QPageSize(QPageSize::A4);
+  return QPageSize(QSizeF(width_mm, height_mm), QPageSize::Millimeter);
+}
+
 // The printer's queue is stopped: it holds its jobs until someone starts it again.
 bool QueueStopped(const std::string& printer) {
   cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
@@ -145,6 +165,16 @@ void AskOnThisThread(SchedulerQuestion& question, const std::string& server, int
     httpClose(http);
   }
   question.done = true;
+}
+
+// Whether the scheduler still answers a question, asked on a connection of its own: one that
+// ended while a job went out answers none at once, one that only refused the job does. A busy one
+// gets the time a print gives it.
+bool SchedulerAnswers() {
+  constexpr int kAnswerMs = 4000;
+  SchedulerQuestion question;
+  AskOnThisThread(question, cupsServer(), ippPort(), cupsEncryption(), kAnswerMs);
+  return question.answered;
 }
 
 // Swallows the user's input while the scheduler is asked; Esc ends the wait.
@@ -258,6 +288,14 @@ bool QtPrintJob::EndDoc() {
   if (!painter_.end()) return false;
   if (!to_scheduler_) return true;
   const std::optional<std::string> refusal = SchedulerRefusal();
+  // Not refused: the print system went while the document went out to it. Qt may have asked it
+  // again since, which leaves the answer of that question, not the job's, so whether it still
+  // listens tells.
+  if (!SchedulerAnswers()) {
+    Tell(platform::Resources().LoadString(win::kIdsPrintSystemStoppedInJob), info_.name, {},
+         win::kMbIconExclamation);
+    return false;
+  }
   if (!refusal) {
     // Taken, but a stopped queue only holds it: the user would wait for paper that never comes.
     if (QueueStopped(info_.name))
@@ -275,16 +313,16 @@ void QtPrintJob::AbortDoc() {
   if (painter_.isActive()) painter_.end();
 }
 
-QtPrintService::QtPrintService() = default;
+QtPrintService::QtPrintService() : timers_(std::make_unique<QObject>()) {}
 
 QtPrintService::SchedulerAnswer QtPrintService::AskScheduler(bool again) {
   if (answer_ && !again) return *answer_;
   // Shared with the asking thread, which ends by its own timeout when nobody waits for it.
   auto question = std::make_shared<SchedulerQuestion>();
   // The scheduler of this thread, which Qt asks: the settings of the print system are per thread.
-  std::thread([question, server = std::string(cupsServer()), port = ippPort(),
-               encryption = cupsEncryption()] {
-    AskOnThisThread(*question, server, port, encryption, kSchedulerAnswerMs);
+  std::thread([question, server = std::string(cupsServer()), port = ippPort(), encryption = cupsEncryption(),
+               timeout_ms = answer_ms_] {
+    AskOnThisThread(*question, server, port, encryption, timeout_ms);
   }).detach();
   QEventLoop loop;
   WaitInput input(loop);
@@ -314,7 +352,7 @@ QtPrintService::SchedulerAnswer QtPrintService::AskScheduler(bool again) {
 }
 
 void QtPrintService::ForgetAnswerWhenIdle(int loop_level) {
-  QTimer::singleShot(kForgetPollMs, qApp, [this, loop_level] {
+  QTimer::singleShot(kForgetPollMs, timers_.get(), [this, loop_level] {
     if (QThread::currentThread()->loopLevel() <= loop_level) {
       answer_.reset();
     } else {
@@ -329,13 +367,21 @@ bool QtPrintService::SchedulerReady(const QString& printer, bool again) {
   told_why_not_started_ = true;
   if (answer == SchedulerAnswer::kCancelled) return false;
   const bool silent = answer == SchedulerAnswer::kSilent;
-  const std::string seconds = std::to_string(kSchedulerAnswerMs / 1000);
+  constexpr int kMsPerSecond = 1000;
+  const std::string seconds = std::to_string((answer_ms_ + kMsPerSecond - 1) / kMsPerSecond);
   const std::string name = printer.toStdString();
   int text = silent ? win::kIdsPrintSystemSilent : win::kIdsPrintSystemAbsent;
   if (name.empty()) text = silent ? win::kIdsPrintSystemSilentNoName : win::kIdsPrintSystemAbsentNoName;
   Tell(platform::Resources().LoadString(text), name.empty() ? seconds : name, seconds,
        win::kMbIconExclamation);
   return false;
+}
+
+bool QtPrintService::SaidWhyNoPrinter() {
+  if (!PrintSystemDown()) return false;
+  // The answer of this print holds: said at once, or nothing where the user ended the wait.
+  SchedulerReady(IntendedPrinter());
+  return true;
 }
 
 QString QtPrintService::IntendedPrinter() const {
@@ -355,6 +401,12 @@ QPrinter& QtPrintService::Printer() {
   if (printer_ && pdf_output_.isEmpty() && printer_->outputFormat() == QPrinter::PdfFormat &&
       !file_for_next_job_)
     printer_.reset();
+  // A queue removed since it was chosen would take the pages and drop them without a word.
+  if (printer_ && pdf_output_.isEmpty() && printer_->outputFormat() == QPrinter::NativeFormat &&
+      !Reachable(*printer_)) {
+    gone_printer_ = printer_->printerName();
+    printer_.reset();
+  }
   if (!printer_) {
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (!pdf_output_.isEmpty()) {
@@ -363,8 +415,13 @@ QPrinter& QtPrintService::Printer() {
       printer_->setPageSize(QPageSize(QPageSize::A4));
       printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     } else {
-      if (!chosen_printer_.isEmpty() && !QPrinterInfo::printerInfo(chosen_printer_).isNull())
+      if (!chosen_printer_.isEmpty() && !QPrinterInfo::printerInfo(chosen_printer_).isNull()) {
         printer_->setPrinterName(chosen_printer_);
+      } else if (!chosen_printer_.isEmpty()) {
+        gone_printer_ = chosen_printer_;
+        chosen_printer_.clear();
+        chosen_paper_.reset();
+      }
       if (chosen_paper_ && printer_->printerName() == chosen_printer_) {
         printer_->setPageSize(*chosen_paper_);
       } else if (const QPageSize paper = QPrinterInfo::printerInfo(printer_->printerName()).defaultPageSize();
@@ -402,6 +459,8 @@ bool QtPrintService::PrintDialog(win::CPrintInfo& info) {
   // A dialog without the scheduler offers only a file, under a name the user never chose.
   if (pdf_output_.isEmpty() && !SchedulerReady(IntendedPrinter())) return false;
   QPrinter& printer = Printer();
+  // The dialog shows the printer the print goes to.
+  gone_printer_.clear();
   file_for_next_job_ = false;
   // Qt asks the scheduler about the chosen printer as the dialog closes, without a time limit: the
   // scheduler, which may have stopped answering while the dialog was open, is asked first.
@@ -425,13 +484,23 @@ bool QtPrintService::PrintDialog(win::CPrintInfo& info) {
   return true;
 }
 
+void QtPrintService::TellPrinterGone(const QPrinter& printer) {
+  const std::string gone = gone_printer_.toStdString();
+  gone_printer_.clear();
+  if (printer.outputFormat() != QPrinter::NativeFormat) return;
+  Tell(platform::Resources().LoadString(win::kIdsPrinterGone), gone, printer.printerName().toStdString(),
+       win::kMbIconInformation);
+}
+
 std::unique_ptr<win::PrintJob> QtPrintService::StartDoc(std::string_view document_name,
                                                         win::PageOrientation orientation) {
   told_why_not_started_ = false;
   const bool to_file = !pdf_output_.isEmpty() || file_for_next_job_;
   if (!to_file && !SchedulerReady(IntendedPrinter())) return nullptr;
   QPrinter& printer = Printer();
+  // No printer at all: the caller says that none is there.
   if (!printer.isValid() || !Reachable(printer)) return nullptr;
+  if (!gone_printer_.isEmpty()) TellPrinterGone(printer);
   printer.setDocName(QString::fromUtf8(document_name.data(), static_cast<qsizetype>(document_name.size())));
   printer.setPageOrientation(orientation == win::PageOrientation::kLandscape ? QPageLayout::Landscape
                                                                              : QPageLayout::Portrait);
@@ -442,13 +511,25 @@ std::unique_ptr<win::PrintJob> QtPrintService::StartDoc(std::string_view documen
 
 bool QtPrintService::Preview(std::string_view document_name,
                              const std::function<void(win::PrintJob&)>& print_pages) {
-  // Without a scheduler the preview lays its pages out on Qt's own sheet; a silent one would hang it.
+  // Without a scheduler the preview lays its pages out on the locale's sheet; a silent one would
+  // hang it.
+  bool print_system = true;
   if (pdf_output_.isEmpty()) {
     const SchedulerAnswer answer = AskScheduler();
     if (answer == SchedulerAnswer::kCancelled) return false;
     if (answer == SchedulerAnswer::kSilent) return SchedulerReady(IntendedPrinter());
+    print_system = answer == SchedulerAnswer::kAnswered;
   }
   QPrinter& printer = Printer();
+  // Its print button opens the print dialog, which shows the printer the print goes to.
+  gone_printer_.clear();
+  // Without printers Qt gives a PDF writer on a sheet of its own; the letters are laid out on the
+  // locale's.
+  if (pdf_output_.isEmpty() && printer.outputFormat() == QPrinter::PdfFormat)
+    printer.setPageSize(LocalePaper());
+  if (!print_system)
+    Tell(platform::Resources().LoadString(win::kIdsPreviewWithoutPrintSystem), {}, {},
+         win::kMbIconInformation);
   printer.setDocName(QString::fromUtf8(document_name.data(), static_cast<qsizetype>(document_name.size())));
   // The pages of the print loop are upright, whatever the job before was.
   printer.setPageOrientation(QPageLayout::Portrait);
@@ -484,8 +565,61 @@ bool QtPrintService::Preview(std::string_view document_name,
     turn(QKeySequence(Qt::Key_End), [](int, int count) { return count; });
   }
   ShowWholeToolBar(dialog);
+  // Qt's print and page setup buttons would reach the print system without a time limit: each
+  // asks the scheduler first.
+  auto* pages = dialog.findChild<QPrintPreviewWidget*>();
+  for (QAction* action : dialog.findChildren<QAction*>()) {
+    if (pages != nullptr &&
+        QObject::disconnect(action, SIGNAL(triggered(bool)), &dialog, SLOT(_q_print()))) {  // NOLINT
+      QObject::connect(action, &QAction::triggered, &dialog,
+                       [this, &dialog, pages, &printer] { PrintFromPreview(dialog, *pages, printer); });
+    } else if (QObject::disconnect(action, SIGNAL(triggered(bool)), &dialog,
+                                   SLOT(_q_pageSetup()))) {  // NOLINT
+      QObject::connect(action, &QAction::triggered, &dialog, [this, &dialog] {
+        const SchedulerAnswer answer =
+            pdf_output_.isEmpty() ? AskScheduler(true) : SchedulerAnswer::kAnswered;
+        if (answer == SchedulerAnswer::kSilent) SchedulerReady(IntendedPrinter());
+        if (answer == SchedulerAnswer::kAnswered || answer == SchedulerAnswer::kNotRunning)
+          QMetaObject::invokeMethod(&dialog, "_q_pageSetup");
+      });
+    }
+  }
   dialog.exec();
   return true;
+}
+
+void QtPrintService::PrintFromPreview(QPrintPreviewDialog& dialog, QPrintPreviewWidget& pages,
+                                      QPrinter& printer) {
+  if (pdf_output_.isEmpty()) {
+    // Asked again: the scheduler may have stopped answering while the preview was open.
+    const SchedulerAnswer answer = AskScheduler(true);
+    if (answer == SchedulerAnswer::kCancelled) return;
+    if (answer == SchedulerAnswer::kSilent) {
+      SchedulerReady(printer.printerName());
+      return;
+    }
+    if (answer == SchedulerAnswer::kNotRunning) {
+      win::FileDialogRequest request;
+      request.open = false;
+      request.title = platform::Resources().LoadString(win::kIdsPrintToFileTitle);
+      request.filter = platform::Resources().LoadString(win::kIdsPrintToFileFilter);
+      request.default_extension = "pdf";
+      request.file_name = printer.docName().toStdString() + ".pdf";
+      const std::optional<std::string> file = win::CurrentPrompt().ChooseFile(request);
+      if (!file) return;
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(QString::fromStdString(*file));
+      pages.print();
+      dialog.accept();
+      return;
+    }
+  }
+  PrintDialogAsking print_dialog(&printer, &dialog, [this, &printer] {
+    return printer.outputFormat() != QPrinter::NativeFormat || SchedulerReady(printer.printerName(), true);
+  });
+  if (print_dialog.exec() != QDialog::Accepted) return;
+  pages.print();
+  dialog.accept();
 }
 
 }  // namespace qthost

@@ -9,7 +9,10 @@
 
 #include "win/printing.h"
 
+class QObject;
 class QPrinter;
+class QPrintPreviewDialog;
+class QPrintPreviewWidget;
 
 namespace qthost {
 
@@ -61,6 +64,9 @@ class QtPrintService : public win::PrintService {
   // Asked before each print dialog: false prints on the current printer without asking. Unset:
   // the dialog is always shown.
   void SetPrintDialogSwitch(std::function<bool()> show_dialog) { show_dialog_ = std::move(show_dialog); }
+  // How long the scheduler may take to answer before the program says it does not; tests
+  // shorten it.
+  void SetSchedulerAnswerMs(int ms) { answer_ms_ = ms; }
 
   // The printer of the last print dialog while the system has it, else the system's default
   // printer (or the PDF writer, or the file chosen for the next job); none while the scheduler
@@ -73,15 +79,15 @@ class QtPrintService : public win::PrintService {
                const std::function<void(win::PrintJob&)>& print_pages) override;
   bool SaidWhyNotStarted() const override { return told_why_not_started_; }
   bool PrintSystemDown() const override { return answer_ && *answer_ != SchedulerAnswer::kAnswered; }
+  bool SaidWhyNoPrinter() override;
 
  private:
   enum class SchedulerAnswer { kAnswered, kNotRunning, kSilent, kCancelled };
-  // How long the scheduler may take to answer before the program says it does not.
   static constexpr int kSchedulerAnswerMs = 4000;
   static constexpr int kSchedulerPollMs = 20;
   static constexpr int kForgetPollMs = 100;
 
-  // Asks the scheduler whether it answers, at most kSchedulerAnswerMs, the windows repainting and
+  // Asks the scheduler whether it answers, at most answer_ms_, the windows repainting and
   // Esc ending the wait meanwhile. The answer holds until the program is back in the event loop
   // it was asked from: one print asks once.
   // again: asks even when this print has an answer.
@@ -93,8 +99,15 @@ class QtPrintService : public win::PrintService {
   QString IntendedPrinter() const;
 
   // The printer of the last print dialog, else the default printer (or the PDF writer). A file
-  // chosen in a print dialog stays only for the job of that dialog.
+  // chosen in a print dialog stays only for the job of that dialog. A printer chosen that is no
+  // longer set up gives way to the default printer, noted in gone_printer_.
   QPrinter& Printer();
+  // Says that the printer chosen last went and the print goes to the default printer instead.
+  void TellPrinterGone(const QPrinter& printer);
+  // The preview's print button: the print dialog after the scheduler answered, or a PDF file the
+  // user names when the print system is not running. Qt's own would ask the scheduler without a
+  // time limit, and without one would write a file under a name the user never chose.
+  void PrintFromPreview(QPrintPreviewDialog& dialog, QPrintPreviewWidget& pages, QPrinter& printer);
 
   std::unique_ptr<QPrinter> printer_;
   QString pdf_output_;
@@ -105,7 +118,12 @@ class QtPrintService : public win::PrintService {
   bool file_for_next_job_ = false;
   std::optional<SchedulerAnswer> answer_;
   bool told_why_not_started_ = false;
+  int answer_ms_ = kSchedulerAnswerMs;
+  // The printer last chosen, found gone as a print began; said as that print starts.
+  QString gone_printer_;
   std::function<bool()> show_dialog_;
+  // The context of the service's timers, which go with it.
+  std::unique_ptr<QObject> timers_;
 };
 
 }  // namespace qthost

@@ -73,8 +73,10 @@ void PrintEnvelopes(const EnvelopeRequest& request, win::Window* parent) {
   win::PrintService& printing = win::Printing();
   const std::optional<win::PrinterInfo> printer = printing.DefaultPrinter();
   if (!printer) {
-    win::CurrentPrompt().MessageBox(platform::LoadString(kIdsNoPrinterSelected), request.application_title,
-                                    win::kMbOk);
+    // A print system that does not run or answer is said as the report's print says it.
+    if (!printing.SaidWhyNoPrinter())
+      win::CurrentPrompt().MessageBox(platform::LoadString(kIdsNoPrinterSelected), request.application_title,
+                                      win::kMbOk | win::kMbIconExclamation);
     return;
   }
   const EnvelopeFormat& format = FormatOf(request.format);
@@ -82,6 +84,7 @@ void PrintEnvelopes(const EnvelopeRequest& request, win::Window* parent) {
   TPrintEnvelopesDlg dialog(parent);
   dialog.feed_method = 1;
   dialog.single_feed = format.width > printer->paper_width_mm ? 1 : 0;
+  dialog.printer = printer->name;
 
   for (size_t i = 0; i < request.addressees.size(); ++i) {
     const EnvelopeAddressee& addressee = request.addressees[i];
@@ -101,7 +104,13 @@ void PrintEnvelopes(const EnvelopeRequest& request, win::Window* parent) {
     const win::PageOrientation orientation =
         dialog.feed_method == 1 ? win::PageOrientation::kLandscape : win::PageOrientation::kPortrait;
     std::unique_ptr<win::PrintJob> job = printing.StartDoc(request.application_title, orientation);
-    if (job == nullptr) continue;
+    if (job == nullptr) {
+      // Not lost without a word: the service said why, or no printer is there.
+      if (!printing.SaidWhyNotStarted())
+        win::CurrentPrompt().MessageBox(platform::LoadString(kIdsNoPrinterSelected),
+                                        request.application_title, win::kMbOk | win::kMbIconExclamation);
+      continue;
+    }
     // The page as the job lays it out (turned for landscape).
     const gfx::DeviceInfo& device = job->Canvas().Device();
     int width_mm = device.width_mm;

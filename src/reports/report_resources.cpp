@@ -18,6 +18,8 @@ constexpr platform::TextRow kReportTexts[] = {
     {kIdsPatientEnvelope, "Patient - Letter", "Patient - Brief"},
     {kIdsReferToEnvelope, "Refer to - Letter", "Überweisung an - Brief"},
     {kIdsReferredByEnvelope, "Refered by - Letter", "Überwiesen von - Brief"},
+    {kIdsEnvelopeTray, "Before printing, insert envelopes in the default paper tray of the printer \"%1\":",
+     "Legen Sie vor dem Drucken Umschläge in das Standard-Papierfach des Druckers \"%1\":"},
     {kIdsLetterNotCreated, "Error %s while creating Narrative Letter",
      "Fehler %s beim Erstellen des Arztbriefs"},
 };
@@ -25,8 +27,9 @@ constexpr platform::TextRow kReportTexts[] = {
 // The radio group ends at the static after it.
 constexpr win::DialogRow kEnvelopes{Dlg::kTemplateId, "Print Envelopes", "Umschläge drucken", 250, 142};
 constexpr win::ControlRow kEnvelopesControls[] = {
-    {-1, ControlKind::kStatic, "Before printing, insert envelopes in your printer's default paper tray:",
-     "Legen Sie vor dem Drucken Umschläge in das Standard-Papierfach Ihres Druckers:", 7, 7, 236, 10},
+    {Dlg::kTrayTextId, ControlKind::kStatic,
+     "Before printing, insert envelopes in your printer's default paper tray:",
+     "Legen Sie vor dem Drucken Umschläge in das Standard-Papierfach Ihres Druckers:", 7, 4, 236, 17},
     {-1, ControlKind::kGroupBox, "Feed method", "Einzug", 7, 22, 236, 74},
     {Dlg::kFirstFeedId, ControlKind::kRadioButton, "Centred, upright", "Mittig, hochkant", 16, 36, 100, 10, 0,
      win::kCtlGroup},

@@ -10,6 +10,8 @@ inline constexpr int kIdsInsuranceEnvelope = 29701;
 inline constexpr int kIdsPatientEnvelope = 29702;
 inline constexpr int kIdsReferToEnvelope = 29703;
 inline constexpr int kIdsReferredByEnvelope = 29704;
+// The envelope dialog's first line, naming the printer (%1) the envelope goes to.
+inline constexpr int kIdsEnvelopeTray = 29705;
 // A narrative letter that could not be made: %s is the step that failed.
 inline constexpr int kIdsLetterNotCreated = 61302;
 

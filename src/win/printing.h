@@ -68,6 +68,10 @@ class PrintService {
   // the user stopped waiting for it; the print dialog or the job's start then tells the user why
   // nothing prints, where the user did not stop it.
   virtual bool PrintSystemDown() const { return false; }
+  // Where DefaultPrinter gave none because the print system is not running or not answering,
+  // tells the user so (nothing when the user stopped the wait) and returns true; false when the
+  // print system is not the cause.
+  virtual bool SaidWhyNoPrinter() { return false; }
   // Shows a preview whose pages print_pages draws on the job it is given; false when none was shown.
   virtual bool Preview(std::string_view document_name, const std::function<void(PrintJob&)>& print_pages) = 0;
 };

@@ -66,6 +66,24 @@ constexpr platform::TextRow kWindowSystemTexts[] = {
     {kIdsSoundStillPlaying, "There are still buffers in the queue.",
      "In der Warteschlange befinden sich noch Puffer."},
     {kIdsSoundUndefined, "Undefined external error.", "Undefinierter externer Fehler."},
+    {kIdsPrinterGone, "The printer \"%1\" is no longer set up. The print goes to the default printer \"%2\".",
+     "Der Drucker \"%1\" ist nicht mehr eingerichtet. Der Druck geht an den Standarddrucker \"%2\"."},
+    {kIdsPrintSystemStoppedInJob,
+     "The print system stopped while the print job for the printer \"%1\" was being sent to it; nothing was "
+     "printed.",
+     "Das Drucksystem wurde beendet, während der Druckauftrag für den Drucker \"%1\" an es gesendet wurde; "
+     "es "
+     "wurde nichts gedruckt."},
+    {kIdsPreviewWithoutPrintSystem,
+     "The print system is not running: the preview shows the pages on this computer's usual sheet, and they "
+     "can be printed to a PDF file only.",
+     "Das Drucksystem läuft nicht: Die Vorschau zeigt die Seiten auf dem üblichen Blatt dieses Computers, "
+     "und "
+     "sie können nur in eine PDF-Datei gedruckt werden."},
+    {kIdsPrintToFileTitle, "Print to PDF File", "In PDF-Datei drucken"},
+    {kIdsSoundServerSilent, "The sound server did not answer within %1 seconds; the playback was stopped.",
+     "Der Soundserver hat nicht innerhalb von %1 Sekunden geantwortet; die Wiedergabe wurde beendet."},
+    {kIdsPrintToFileFilter, "PDF files (*.pdf)|*.pdf||", "PDF-Dateien (*.pdf)|*.pdf||"},
 };
 
 }  // namespace

@@ -38,6 +38,17 @@ inline constexpr int kIdsSoundInvalidParameter = 0xF213;
 inline constexpr int kIdsSoundBadFormat = 0xF214;
 inline constexpr int kIdsSoundStillPlaying = 0xF215;
 inline constexpr int kIdsSoundUndefined = 0xF216;
+// The printer last chosen is no longer set up: %1 that printer, %2 the default printer printed on.
+inline constexpr int kIdsPrinterGone = 0xF217;
+// The print system ended while a job went out to it: %1 the printer.
+inline constexpr int kIdsPrintSystemStoppedInJob = 0xF218;
+// A preview shown while the print system is not running.
+inline constexpr int kIdsPreviewWithoutPrintSystem = 0xF219;
+// The file chooser of a print to a PDF file: its title and its filter.
+inline constexpr int kIdsPrintToFileTitle = 0xF21A;
+inline constexpr int kIdsPrintToFileFilter = 0xF21B;
+// A sound server that stopped answering during a playback: %1 the seconds waited.
+inline constexpr int kIdsSoundServerSilent = 0xF21C;
 
 // Adds the window system's own texts (data-exchange messages, sheet and message box buttons) to a pack:
 // German to the German pack, English to every other one (the program's own pack included).

@@ -16,10 +16,13 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,6 +50,34 @@ std::string PdfInfo(const std::filesystem::path& file) {
   return out;
 }
 
+// Lets a frozen scheduler go on after a guard, should the program wait on it without a bound: a
+// test then fails instead of hanging.
+class ThawGuard {
+ public:
+  explicit ThawGuard(const testsupport::CupsServer& cups)
+      : thread_([this, &cups] {
+          std::unique_lock lock(mutex_);
+          constexpr auto kGuard = std::chrono::seconds(15);
+          if (!done_changed_.wait_for(lock, kGuard, [this] { return done_; })) cups.Freeze(false);
+        }) {}
+  ~ThawGuard() {
+    {
+      const std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    done_changed_.notify_all();
+    thread_.join();
+  }
+  ThawGuard(const ThawGuard&) = delete;
+  ThawGuard& operator=(const ThawGuard&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_changed_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
 class QtPrintServiceTest : public win::testing_support::WinTest {
  protected:
   void SetUp() override {
@@ -60,9 +91,36 @@ class QtPrintServiceTest : public win::testing_support::WinTest {
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
+    cupsSetServer(nullptr);
     win::SetPrintService(nullptr);
     std::filesystem::remove_all(dir_);
     WinTest::TearDown();
+  }
+
+  // A scheduler of the test's own that this thread's requests, Qt's among them, go to; nullptr
+  // (the test skipped) where none can run.
+  std::unique_ptr<testsupport::CupsServer> StartScheduler() {
+    auto cups = std::make_unique<testsupport::CupsServer>();
+    if (!cups->Ready()) return nullptr;
+    cupsSetServer(cups->Socket().c_str());
+    return cups;
+  }
+
+  // Envelopes for the insurance alone, each dialog confirmed with Return; the tray line of each
+  // dialog shown.
+  std::vector<std::string> PrintAnEnvelope() {
+    EnvelopeRequest request;
+    request.addressees[0] = {true, "City Insurance\r\nMarket 1\r\n10115 Berlin"};
+    request.practice_address = "Dr. Schmidt\r\nHigh Street 5";
+    request.application_title = "ZK-470";
+    std::vector<std::string> tray_lines;
+    DriveModal({[&](win::Window* modal) {
+      if (win::Window* tray = modal->GetDlgItem(TPrintEnvelopesDlg::kTrayTextId))
+        tray_lines.push_back(tray->GetWindowText());
+      win::Windows().PressKey(win::kVkReturn);
+    }});
+    PrintEnvelopes(request, nullptr);
+    return tray_lines;
   }
 
   std::filesystem::path dir_;
@@ -354,6 +412,211 @@ TEST_F(QtPrintServiceTest, AJobTheQueueRefusesEndsFalseNamingThePrinter) {
     EXPECT_EQ(cups.CompletedJobs().size(), 1u);
     EXPECT_TRUE(cups.PendingJobs().empty());
   }
+  cupsSetServer(nullptr);
+}
+
+// The service's print dialog with the printer of this name chosen in it and Print pressed.
+bool ChooseInPrintDialog(qthost::QtPrintService& service, const QString& printer) {
+  bool chosen = false;
+  QTimer chooser;
+  QObject::connect(&chooser, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    chooser.stop();
+    for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+      const int at = box->findText(printer);
+      if (at < 0) continue;
+      box->setCurrentIndex(at);
+      chosen = true;
+    }
+    dialog->accept();
+  });
+  chooser.start(0);
+  win::CPrintInfo info;
+  const bool accepted = service.PrintDialog(info);
+  return accepted && chosen;
+}
+
+// The printer last chosen in a print dialog was removed since (lpadmin -x): an envelope, or the
+// report with the print dialog switched off, goes to the default printer, and the user is told.
+TEST_F(QtPrintServiceTest, APrintForARemovedPrinterGoesToTheDefaultPrinterWithAWord) {
+  AddReportResources(platform::Resources().ExePack());
+  for (const bool envelope : {true, false}) {
+    SCOPED_TRACE(envelope ? "envelope" : "report, print dialog off");
+    std::unique_ptr<testsupport::CupsServer> cups = StartScheduler();
+    if (cups == nullptr) GTEST_SKIP() << "no print scheduler of the test's own";
+    ASSERT_TRUE(cups->AddQueue("zkgone", "A4")) << cups->Log();
+    qthost::QtPrintService service;
+    win::SetPrintService(&service);
+    ASSERT_TRUE(ChooseInPrintDialog(service, "zkgone"));
+    ASSERT_TRUE(cups->Run("lpadmin", {"-x", "zkgone"}));
+    prompt_.ClearLog();
+    if (envelope) {
+      EXPECT_EQ(PrintAnEnvelope(),
+                std::vector<std::string>{"Before printing, insert envelopes in the default "
+                                         "paper tray of the printer \"zktest\":"});
+    } else {
+      service.SetPrintDialogSwitch([] { return false; });
+      win::CPrintInfo info;
+      ASSERT_TRUE(service.PrintDialog(info));
+      std::unique_ptr<win::PrintJob> job = service.StartDoc("Report", win::PageOrientation::kPortrait);
+      ASSERT_NE(job, nullptr) << "the report did not start";
+      ASSERT_TRUE(job->StartPage());
+      job->Canvas().Rectangle(100, 100, 500, 500);
+      ASSERT_TRUE(job->EndPage());
+      EXPECT_TRUE(job->EndDoc());
+    }
+    EXPECT_EQ(MessagesAsked(), std::vector<std::string>{"The printer \"zkgone\" is no longer set up. The "
+                                                        "print goes to the default printer \"zktest\"."});
+    EXPECT_TRUE(cups->WaitForJobsDone(60000)) << cups->Log();
+    EXPECT_EQ(cups->CompletedJobs().size(), 1u) << cups->Log();
+    win::SetPrintService(nullptr);
+    cupsSetServer(nullptr);
+  }
+}
+
+// Envelopes with the scheduler frozen (SIGSTOP) or not running: the user hears what the report's
+// print says, that the print system does not answer or does not run, not that no printer is
+// chosen.
+TEST_F(QtPrintServiceTest, EnvelopesWithoutAnsweringSchedulerSayWhy) {
+  AddReportResources(platform::Resources().ExePack());
+  struct Case {
+    const char* name;
+    bool frozen;
+    const char* said;
+  };
+  const Case kCases[] = {
+      {"frozen", true, "No printer can be reached: the print system did not answer within 1 seconds."},
+      {"not running", false, "No printer can be reached: the print system is not running."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<testsupport::CupsServer> cups = StartScheduler();
+    if (cups == nullptr) GTEST_SKIP() << "no print scheduler of the test's own";
+    qthost::QtPrintService service;
+    service.SetSchedulerAnswerMs(300);
+    win::SetPrintService(&service);
+    ASSERT_TRUE(c.frozen ? cups->Freeze(true) : cups->Stop());
+    const ThawGuard guard(*cups);
+    prompt_.ClearLog();
+    EXPECT_TRUE(PrintAnEnvelope().empty()) << "the envelope dialog came";
+    const std::vector<std::string> said = MessagesAsked();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said.front().rfind(c.said, 0), 0u) << said.front();
+    ASSERT_EQ(prompt_.Log().size(), 1u);
+    EXPECT_NE(prompt_.Log().front().style & win::kMbIconExclamation, 0u);
+    cups->Freeze(false);
+    win::SetPrintService(nullptr);
+    cupsSetServer(nullptr);
+  }
+}
+
+// The preview's print button with the scheduler frozen (SIGSTOP) after the preview opened: the
+// program asks the scheduler within its bound and says it does not answer, offering no print
+// dialog (whose printer list Qt asks for without a bound). Without a print system the preview
+// says so once as it opens, and its print button asks for the file's name and writes the pages
+// there.
+TEST_F(QtPrintServiceTest, ThePreviewsPrintButtonNeverWaitsOnTheSchedulerWithoutBound) {
+  struct Case {
+    const char* name;
+    bool frozen;
+    std::vector<std::string> said;
+  };
+  const std::vector<Case> cases = {
+      {"frozen after the preview opened",
+       true,
+       {"The printer \"zktest\" cannot be reached: the print system did not answer within 1 seconds. "
+        "Nothing was printed."}},
+      {"no print system",
+       false,
+       {"The print system is not running: the preview shows the pages on this computer's usual sheet, and "
+        "they can be printed to a PDF file only."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<testsupport::CupsServer> cups = StartScheduler();
+    if (cups == nullptr) GTEST_SKIP() << "no print scheduler of the test's own";
+    qthost::QtPrintService service;
+    service.SetSchedulerAnswerMs(300);
+    if (!c.frozen) ASSERT_TRUE(cups->Stop());
+    const std::filesystem::path pdf = dir_ / "preview.pdf";
+    prompt_.QueueFile(pdf.string());
+    prompt_.ClearLog();
+    std::unique_ptr<ThawGuard> guard;
+    bool print_dialog = false;
+    int drawn = 0;
+    int ticks = 0;
+    // Any print dialog is turned away: only the program's own word may answer the button.
+    QTimer refuser;
+    QObject::connect(&refuser, &QTimer::timeout, [&] {
+      if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+        print_dialog = true;
+        dialog->reject();
+      }
+    });
+    refuser.start(10);
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || (drawn == 0 && ++ticks < 500)) return;
+      presser.stop();
+      if (c.frozen) {
+        ASSERT_TRUE(cups->Freeze(true));
+        guard = std::make_unique<ThawGuard>(*cups);
+      }
+      auto* bar = dialog->findChild<QToolBar*>();
+      ASSERT_NE(bar, nullptr);
+      // The print button, the bar's last.
+      bar->actions().back()->trigger();
+      if (dialog->isVisible()) dialog->reject();
+    });
+    presser.start(0);
+    service.Preview("Preview", [&](win::PrintJob& job) {
+      for (int page = 0; page < 2; ++page) {
+        ASSERT_TRUE(job.StartPage());
+        job.Canvas().Rectangle(100, 100, 500, 500);
+        ASSERT_TRUE(job.EndPage());
+      }
+      ++drawn;
+    });
+    presser.stop();
+    refuser.stop();
+    guard.reset();
+    cups->Freeze(false);
+    EXPECT_FALSE(print_dialog) << "a print dialog came";
+    EXPECT_EQ(MessagesAsked(), c.said);
+    if (!c.frozen) {
+      const std::vector<win::ScriptedPrompt::Asked>& asked = prompt_.Log();
+      EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const auto& a) { return a.kind == "file"; }))
+          << "no file was asked for";
+      EXPECT_NE(PdfInfo(pdf).find("Pages:           2\n"), std::string::npos) << PdfInfo(pdf);
+    }
+    cupsSetServer(nullptr);
+  }
+}
+
+// The scheduler ends while the job's document goes out to it: the user is told the print system
+// stopped, in the program's words, not that the printer refused the job.
+TEST_F(QtPrintServiceTest, ASchedulerThatEndsWhileTheJobGoesOutIsSaidSo) {
+  std::unique_ptr<testsupport::CupsServer> cups = StartScheduler();
+  if (cups == nullptr) GTEST_SKIP() << "no print scheduler of the test's own";
+  testsupport::CupsStopRelay relay(*cups);
+  ASSERT_TRUE(relay.Ready());
+  cupsSetServer(relay.Socket().c_str());
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPrinterName(testsupport::CupsServer::kPrinter);
+  ASSERT_EQ(printer.outputFormat(), QPrinter::NativeFormat);
+  {
+    qthost::QtPrintJob job(printer, true);
+    ASSERT_TRUE(job.StartPage());
+    job.Canvas().Rectangle(100, 100, 500, 500);
+    ASSERT_TRUE(job.EndPage());
+    EXPECT_FALSE(job.EndDoc());
+  }
+  EXPECT_TRUE(relay.Tripped());
+  EXPECT_EQ(MessagesAsked(), std::vector<std::string>{"The print system stopped while the print job for the "
+                                                      "printer \"zktest\" was being sent to it; nothing was "
+                                                      "printed."});
   cupsSetServer(nullptr);
 }
 

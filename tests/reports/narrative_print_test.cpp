@@ -195,6 +195,22 @@ TEST_F(NarrativePrintTest, WithoutPrinterOrExportTheUserIsToldAndNoLetterIsMade)
   SetReportPdfExportUnderWay(true);
   EXPECT_GT(part.GetPageCount(info_), 0);
   EXPECT_TRUE(Messages().empty());
+
+  // Nor does a preview, of the whole report too: the letters are laid out on the locale's sheet
+  // and nothing is said (the preview itself says why no printer is there).
+  SetReportPdfExportUnderWay(false);
+  doc_->GetSettings().SetInt(SettingKey::kPrintLetter, 1);
+  for (const int command : {cmd::kPrintLetters, cmd::kPrintWholeReport}) {
+    SCOPED_TRACE(command);
+    prompt_.ClearLog();
+    win::CPrintInfo preview;
+    preview.preview = true;
+    TPrintNarrativeLetter previewed(1, doc_.get(), nullptr);
+    previewed.SetCommand(command);
+    EXPECT_GT(previewed.GetPageCount(preview), 0);
+    EXPECT_TRUE(Messages().empty());
+    previewed.Cleanup(nullptr, preview);
+  }
 }
 
 TEST_F(NarrativePrintTest, NoLetterFileRemainsAfterAnyWayOfEndingTheJob) {

@@ -250,9 +250,11 @@ TEST_F(WholeReportPdfTest, TwentySixHoursOfJuergenMuessigAsOnePdf) {
   SKIP_WITHOUT("pdftotext");
   OpenRecording(26 * 60);
   FillPatient();
-  // Every part of the report, full disclosure too.
+  // Every part of the report, full disclosure too; not the letters, which fill their pages without
+  // the report's frame (their own tests hold them).
   for (const TPrintPartRow& row : PrintPartTable())
     if (row.user_switch) doc_->GetSettings().SetInt(*row.user_switch, 1);
+  doc_->GetSettings().SetInt(SettingKey::kPrintLetter, 0);
   for (auto& day : doc_->GetRecordingData().fd_day_switches) day = 0;
   testsupport::TempFolder folder("whole_report_pdf");
   const std::string path = folder.File("report.PDF");

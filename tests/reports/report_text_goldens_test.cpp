@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document/profile_keys.h"
 #include "gfx/recording_canvas.h"
 #include "platform/ids.h"
 #include "reports/print_composer_impl.h"
@@ -78,6 +79,9 @@ class ReportTextGoldens : public testing::TestWithParam<std::tuple<Paper, Langua
 TEST_P(ReportTextGoldens, EveryPageOfTheWholeReportPrintsItsTextsInTheirPlaces) {
   const auto& [paper, language] = GetParam();
   report_.SwitchOnEveryPart();
+  // The report's own pages: the letters, which a preview without a printer lays out too, are
+  // dated the day they print and held by their own tests.
+  report_.doc().GetSettings().SetInt(SettingKey::kPrintLetter, 0);
   TPrintComposer composer(report_.doc());
   win::CPrintInfo info;
   info.preview = true;

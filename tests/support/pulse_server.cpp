@@ -186,6 +186,10 @@ void PulseServer::Kill() {
   pid_ = -1;
 }
 
+bool PulseServer::Freeze(bool frozen) const {
+  return pid_ > 0 && ::kill(pid_, frozen ? SIGSTOP : SIGCONT) == 0;
+}
+
 PulseServer::Capture::Capture(const PulseServer& server, int rate) {
   static int counter = 0;
   file_ = server.dir_ / ("capture" + std::to_string(counter++) + ".raw");

@@ -33,6 +33,9 @@ class PulseServer {
   void Kill();
   // Starts it again on the same socket; false (with Error()) when it does not come up.
   bool Start();
+  // Stops the daemon where it is (SIGSTOP), as a server that hangs, or lets it go on (SIGCONT);
+  // whether it was running.
+  bool Freeze(bool frozen) const;
 
   // Records the monitor of kSink as 16-bit mono samples at rate until Stop.
   class Capture {

@@ -744,6 +744,64 @@ TEST_F(VoiceDiaryOnASoundServer, ServerLostInPlaybackIsSaidAndTheDiaryPlaysOnceI
   EXPECT_GT(ArrivedInOrder(voice_, recorded).correlation, 0.9);
 }
 
+// The server hangs (SIGSTOP) in the middle of the diary: within the playback's bound the user is
+// told, in the program's words, and the button goes back to Play; a Stop pressed meanwhile comes
+// back before that bound, as the sheet must not wait on a server that does not answer.
+TEST_F(VoiceDiaryOnASoundServer, AServerThatHangsInPlaybackIsSaidAndStopDoesNotWaitForIt) {
+  struct Case {
+    const char* name;
+    bool stop;
+    int bound_ms;
+  };
+  // The stop's case keeps a bound well above what a stop takes, which a waiting stop runs into.
+  for (const Case& c : {Case{"left playing", false, 300}, Case{"stopped", true, 1500}}) {
+    SCOPED_TRACE(c.name);
+    qthost::QtAudioBackend::SetAnswerBoundMs(c.bound_ms);
+    prompt_.ClearLog();
+    std::vector<std::string> texts;
+    std::chrono::steady_clock::duration stop_took{};
+    auto capture = std::make_unique<PulseServer::Capture>(server_, kVoiceRate);
+    ASSERT_TRUE(capture->Live());
+    RunSheet({
+        [&](CPatientPropertySheet& sheet) {
+          sheet.ExtraButton().Click();
+          return true;
+        },
+        [&](CPatientPropertySheet& sheet) {
+          if (SpanOfSound(capture->SoFar()).Length() < kVoiceRate / 4) return false;
+          capture.reset();
+          EXPECT_TRUE(server_.Freeze(true));
+          if (c.stop) {
+            const auto before = std::chrono::steady_clock::now();
+            sheet.ExtraButton().Click();
+            stop_took = std::chrono::steady_clock::now() - before;
+            texts.push_back(Button());
+          }
+          return true;
+        },
+        [&](CPatientPropertySheet& sheet) {
+          if (!c.stop && (sheet.state != 1 || MessagesAsked().empty())) return false;
+          texts.push_back(Button());
+          EXPECT_TRUE(server_.Freeze(false));
+          sheet.PressButton(win::kIdCancel);
+          return true;
+        },
+    });
+    server_.Freeze(false);
+    const std::vector<std::string> want_texts(c.stop ? 2 : 1, "Play");
+    EXPECT_EQ(texts, want_texts);
+    if (c.stop) {
+      EXPECT_LT(stop_took, std::chrono::milliseconds(c.bound_ms)) << "the stop waited for the server";
+      EXPECT_TRUE(MessagesAsked().empty());
+    } else {
+      EXPECT_EQ(MessagesAsked(),
+                (std::vector<std::string>{"WAVEOUT:100:The sound server did not answer within "
+                                          "1 seconds; the playback was stopped. in OnWOM_DONE()"}));
+    }
+  }
+  qthost::QtAudioBackend::SetAnswerBoundMs(3000);
+}
+
 // Recording: a known signal fed into the server's source ends up in "sound1.wav".
 TEST_F(VoiceDiaryOnASoundServer, RecordingKeepsWhatTheSourceDelivers) {
   const std::filesystem::path dir = testsupport::MakeTestDir("sound");

@@ -16,6 +16,8 @@ class TPrintEnvelopesDlg : public win::Dialog {
   static constexpr int kSkipId = 1387;
   static constexpr int kPortraitPictureId = 298;
   static constexpr int kLandscapePictureId = 299;
+  // The line that asks for envelopes in the tray, naming the printer when it is known.
+  static constexpr int kTrayTextId = 1388;
   // Neither kIdOk nor kIdCancel.
   static constexpr int kSkipResult = 5;
 
@@ -26,6 +28,8 @@ class TPrintEnvelopesDlg : public win::Dialog {
   int feed_method = -1;
   // Set when the paper is narrower than the envelope: only the second feed method can be chosen.
   int single_feed = 0;
+  // The printer the envelopes go to; empty: the line names none.
+  std::string printer;
 
  protected:
   bool OnInitDialog() override;

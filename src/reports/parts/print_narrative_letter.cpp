@@ -107,8 +107,9 @@ int TPrintNarrativeLetter::GetPageCount(win::CPrintInfo& info) {
     if (printer) {
       paper_width = MmToTwips(printer->paper_width_mm);
       paper_height = MmToTwips(printer->paper_height_mm);
-    } else if (info.preview && GetCommand() != kWholeReportCommand) {
-      // A preview of the letters alone needs no printer: they are laid out on the locale's sheet.
+    } else if (info.preview) {
+      // A preview needs no printer: the letters are laid out on the locale's sheet, which the
+      // preview shows without one.
       const LetterSheet sheet = LocaleLetterSheet();
       paper_width = sheet.width_twips;
       paper_height = sheet.height_twips;
