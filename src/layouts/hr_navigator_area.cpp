@@ -105,7 +105,7 @@ void CHRNavigatorArea::Recompute() {
       TakeLists(document_->GetNavigatorLists());
       sample_rate_ = lists_->sample_rate;
       rate_cursor_ = FindNearestEntry(rate_sorted_, rate_position_order_,
-                                      NavigatorTarget(document_->GetCurrentPosition(), sample_rate_).value());
+                                      ToSamples(document_->GetCurrentPosition(), sample_rate_).value());
       SyncFromRate();
       const TBeatRateCalculator calculator(*document_);
       range_block_ = {lists_->min_rate, lists_->max_rate, calculator.RateAtStoredMin(),
@@ -406,9 +406,8 @@ void CHRNavigatorArea::GoToStored(bool nn_list, SamplePos position) {
   {
     WaitCursor wait;
     MoveToPosition(position);
-    const int nearest =
-        FindNearestEntry(sorted, nn_list ? nn_position_order_ : rate_position_order_,
-                         NavigatorTarget(document_->GetCurrentPosition(), sample_rate_).value());
+    const int nearest = FindNearestEntry(sorted, nn_list ? nn_position_order_ : rate_position_order_,
+                                         ToSamples(document_->GetCurrentPosition(), sample_rate_).value());
     (nn_list ? nn_cursor_ : rate_cursor_) = nearest;
     RedrawCursorOnHost();
     if (nn_list) {
@@ -437,7 +436,7 @@ void CHRNavigatorArea::StoreStripBeat(int command) {
     root->BroadcastUntilHandled(areamsg::kBeatAtPoint, 0, reinterpret_cast<win::LParam>(&hit));
     // The whole sorted list is searched: it is ordered by value, so no stretch of it by time
     // would surely hold the beat.
-    const auto found = hit.position == -1 || hit.index < 0
+    const auto found = hit.position == SamplePos(-1) || hit.index < 0
                            ? sorted.end()
                            : std::ranges::find(sorted, hit.index, &TNavigatorEntry::beatIndex);
     if (found == sorted.end()) {
@@ -609,9 +608,8 @@ void CHRNavigatorArea::OnNotify(document::DocumentView* sender, int hint_number,
       }
       RedrawCursorOnHost();
       if (!rate_sorted_.empty() && document_ != nullptr) {
-        rate_cursor_ =
-            FindNearestEntry(rate_sorted_, rate_position_order_,
-                             NavigatorTarget(document_->GetCurrentPosition(), sample_rate_).value());
+        rate_cursor_ = FindNearestEntry(rate_sorted_, rate_position_order_,
+                                        ToSamples(document_->GetCurrentPosition(), sample_rate_).value());
         nn_cursor_ = -1;
         SyncFromRate();
       }
@@ -620,9 +618,8 @@ void CHRNavigatorArea::OnNotify(document::DocumentView* sender, int hint_number,
     }
     case hint::kPlotMouseReleased:
       if (!rate_sorted_.empty() && document_ != nullptr) {
-        rate_cursor_ =
-            FindNearestEntry(rate_sorted_, rate_position_order_,
-                             NavigatorTarget(document_->GetCurrentPosition(), sample_rate_).value());
+        rate_cursor_ = FindNearestEntry(rate_sorted_, rate_position_order_,
+                                        ToSamples(document_->GetCurrentPosition(), sample_rate_).value());
         nn_cursor_ = -1;
         SyncFromRate();
       }

@@ -44,7 +44,7 @@ class FakeStripArea : public CViewArea {
       auto* hit = reinterpret_cast<CHitRecord*>(lparam);
       asked = {hit->x, hit->y};
       hit->kind = index >= 0 ? CHitRecord::kBeat : CHitRecord::kFreePosition;
-      hit->position = position;
+      hit->position = SamplePos(position);
       hit->index = index;
       return 1;
     }
