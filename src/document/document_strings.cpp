@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "platform/text_or_english.h"
+
 namespace document {
 namespace {
 
@@ -203,13 +205,7 @@ std::span<const platform::StringEntry> DocumentStrings(bool german) {
   return kDocumentEnglishColumn;
 }
 
-std::string DocString(int id) {
-  std::string text = platform::LoadString(id);
-  if (!text.empty()) return text;
-  for (const platform::TextRow& row : kDocumentTexts)
-    if (row.id == id) return row.english;
-  return {};
-}
+std::string DocString(int id) { return platform::TextOrEnglish(id, kDocumentTexts); }
 
 std::string FormatText(std::string_view format, std::string_view argument) {
   std::string text(format);
