@@ -23,8 +23,6 @@ namespace {
 constexpr gfx::Color kGridGrey = gfx::Rgb(192, 192, 192);
 // The strip's hit test looks for the label cell at this height under its cursor.
 constexpr int kStripQueryY = 20;
-// The busy window keeps this text but shows its own caption.
-constexpr std::string_view kBusyText = "Test";
 // Scale while nothing is computed, and around an empty list.
 constexpr int kDefaultMin = 40;
 constexpr int kDefaultMax = 100;
@@ -98,8 +96,9 @@ void CHRNavigatorArea::Recompute() {
     rate_cursor_ = -1;
     nn_cursor_ = -1;
     range_block_ = {kDefaultMin, kDefaultMax, -1, -1};
-    // The busy window of any other work; it goes when the lists are ready.
-    TBusyDlg busy(1, std::string(kBusyText));
+    // The busy window of any other work, which shows its caption only; it goes when the lists
+    // are ready.
+    TBusyDlg busy(1, std::string());
     busy.ShowBusy();
     if (document_ != nullptr) {
       TakeLists(document_->GetNavigatorLists());

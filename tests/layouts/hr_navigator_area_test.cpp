@@ -80,7 +80,6 @@ class BusyWindowLog : public win::Host {
     if (busy == nullptr) return;
     ++shown;
     EXPECT_EQ(busy->Mode(), 1);
-    EXPECT_EQ(TBusyDlg::CurrentText(), "Test");
   }
   void TopLevelDestroyed(win::Window& top_level) override {
     if (dynamic_cast<const TBusyDlg*>(&top_level) != nullptr) ++gone;
