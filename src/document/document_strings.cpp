@@ -1,9 +1,5 @@
 #include "document/document_strings.h"
 
-#include <array>
-#include <cstddef>
-#include <iterator>
-
 #include "platform/text_or_english.h"
 
 namespace document {
@@ -180,18 +176,6 @@ constexpr platform::TextRow kDocumentTexts[] = {
     {strings::kMoveSourceMissing, "%s: the file does not exist", "%s: die Datei ist nicht vorhanden"},
 };
 
-// One language's column as a string table of its own, for those that fill a pack by hand.
-constexpr std::array<platform::StringEntry, std::size(kDocumentTexts)> DocumentColumn(bool german) {
-  std::array<platform::StringEntry, std::size(kDocumentTexts)> column{};
-  for (size_t i = 0; i < column.size(); ++i) {
-    const platform::TextRow& row = kDocumentTexts[i];
-    column[i] = {row.id, german ? row.german : row.english};
-  }
-  return column;
-}
-constexpr auto kDocumentEnglishColumn = DocumentColumn(false);
-constexpr auto kDocumentGermanColumn = DocumentColumn(true);
-
 constexpr platform::TextRow kSharedUnitTexts[] = {{strings::kHeightUnitImperial, "in", "in"}};
 
 }  // namespace
@@ -199,11 +183,6 @@ constexpr platform::TextRow kSharedUnitTexts[] = {{strings::kHeightUnitImperial,
 void AddDocumentTexts(platform::ResourcePack& pack) { pack.AddTexts(kDocumentTexts); }
 
 std::span<const platform::TextRow> SharedUnitTexts() { return kSharedUnitTexts; }
-
-std::span<const platform::StringEntry> DocumentStrings(bool german) {
-  if (german) return kDocumentGermanColumn;
-  return kDocumentEnglishColumn;
-}
 
 std::string DocString(int id) { return platform::TextOrEnglish(id, kDocumentTexts); }
 

@@ -117,7 +117,7 @@ class StripAreaTest : public testing::Test {
     win::Windows().Reset();
     platform::UiThreadQueue().Reset();
     // The class labels of the rows and the units of the calibration bars.
-    platform::Resources().ExePack().AddStrings(SampleWindowStrings());
+    platform::Resources().ExePack().AddTexts(SampleWindowTexts());
     static constexpr platform::StringEntry kUnits[] = {{16003, " s"}, {16004, " mV"}};
     platform::Resources().ExePack().AddStrings(kUnits);
     ASSERT_TRUE(host_.Create(nullptr, {0, 0, options.width, options.height}, win::kWsVisible));
