@@ -1,5 +1,7 @@
 #include "analysis/analysis_texts.h"
 
+#include "platform/text_or_english.h"
+
 namespace analysis {
 namespace {
 
@@ -19,12 +21,6 @@ constexpr platform::TextRow kAnalysisTexts[] = {
 
 void AddAnalysisTexts(platform::ResourcePack& pack) { pack.AddTexts(kAnalysisTexts); }
 
-std::string AnalysisText(int id) {
-  std::string text = platform::LoadString(id);
-  if (!text.empty()) return text;
-  for (const platform::TextRow& row : kAnalysisTexts)
-    if (row.id == id) return row.english;
-  return {};
-}
+std::string AnalysisText(int id) { return platform::TextOrEnglish(id, kAnalysisTexts); }
 
 }  // namespace analysis

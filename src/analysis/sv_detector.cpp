@@ -307,56 +307,67 @@ void TSVDetector::InsertPatternEvent(int beats_after_last, int kind) {
   InsertEvent(pattern_start_, Position(end), kind);
 }
 
+// A bigeminy or trigeminy from `start` is inserted; without one the cursor is back at `start`.
+bool TSVDetector::FindPatternAt(int start) {
+  if (start < kFirstExaminedBeat) return false;
+  if (BigeminySearch() > 0) {
+    InsertPatternEvent(1, kClassSVBigeminy);
+    return true;
+  }
+  cursor_ = start;
+  if (TrigeminySearch() > 0) {
+    InsertPatternEvent(2, kClassSVTrigeminy);
+    return true;
+  }
+  cursor_ = start;
+  return false;
+}
+
+// One step of the search for runs from the cursor, which it moves on; false when the beats end
+// inside a run.
+bool TSVDetector::StepRunSearch(int count) {
+  if (cursor_ < kFirstExaminedBeat) {
+    ++cursor_;
+    return true;
+  }
+  const int window = GetWindowType(cursor_);
+  if (window == 0) {
+    ++cursor_;
+    return true;
+  }
+  // Premature against a regular window; the cheaper test first, as both must hold.
+  const std::optional<Window> spans = WindowAt(window, cursor_);
+  if (!spans || !IsPrematureAgainst(cursor_, spans->rr1) || !IsRegular(window, cursor_, *spans)) {
+    ++cursor_;
+    return true;
+  }
+  StartRun(cursor_, spans->rr1);
+  const uint8_t old_class = run_beats_.front().second;
+  if (++cursor_ >= count) return false;
+  const FollowResult result = FollowRun(false);
+  if (result == FollowResult::kRun) {
+    InsertRunEvent();
+    return true;
+  }
+  // A run too slow for a tachycardia was taken back whole; the search goes on at its second beat.
+  if (result == FollowResult::kTooSlow) {
+    cursor_ = run_first_ + 1;
+    return true;
+  }
+  const int f = run_first_;
+  if (!IsLongerThan(f + 1, kRunPauseFactor, {f - 1, f})) SetClass(f, old_class);
+  ++cursor_;
+  return true;
+}
+
 int TSVDetector::Run(int first, int last) {
   const int count = beats_.GetSize();
   if (first >= 0) cursor_ = first;
   last_ = last < 0 ? count - 1 : std::min(last, count - 1);
   while (cursor_ < last_) {
-    const int start = cursor_;
-    pattern_start_ = Position(start);
-    if (start >= kFirstExaminedBeat) {
-      if (BigeminySearch() > 0) {
-        InsertPatternEvent(1, kClassSVBigeminy);
-        continue;
-      }
-      cursor_ = start;
-      if (TrigeminySearch() > 0) {
-        InsertPatternEvent(2, kClassSVTrigeminy);
-        continue;
-      }
-      cursor_ = start;
-    }
-    if (cursor_ < kFirstExaminedBeat) {
-      ++cursor_;
-      continue;
-    }
-    const int window = GetWindowType(cursor_);
-    if (window == 0) {
-      ++cursor_;
-      continue;
-    }
-    // Premature against a regular window; the cheaper test first, as both must hold.
-    const std::optional<Window> spans = WindowAt(window, cursor_);
-    if (!spans || !IsPrematureAgainst(cursor_, spans->rr1) || !IsRegular(window, cursor_, *spans)) {
-      ++cursor_;
-      continue;
-    }
-    StartRun(cursor_, spans->rr1);
-    const uint8_t old_class = run_beats_.front().second;
-    if (++cursor_ >= count) break;
-    const FollowResult result = FollowRun(false);
-    if (result == FollowResult::kRun) {
-      InsertRunEvent();
-      continue;
-    }
-    // A run too slow for a tachycardia was taken back whole; the search goes on at its second beat.
-    if (result == FollowResult::kTooSlow) {
-      cursor_ = run_first_ + 1;
-      continue;
-    }
-    const int f = run_first_;
-    if (!IsLongerThan(f + 1, kRunPauseFactor, {f - 1, f})) SetClass(f, old_class);
-    ++cursor_;
+    pattern_start_ = Position(cursor_);
+    if (FindPatternAt(cursor_)) continue;
+    if (!StepRunSearch(count)) break;
   }
   return 0;
 }

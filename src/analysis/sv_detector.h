@@ -98,6 +98,8 @@ class TSVDetector {
   int BigeminySearch();
   int TrigeminySearch();
   void InsertPatternEvent(int beats_after_last, int kind);
+  bool FindPatternAt(int start);
+  bool StepRunSearch(int count);
   void InsertEvent(int32_t start, int32_t end, int kind);
 
   CZK470Doc& doc_;

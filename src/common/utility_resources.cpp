@@ -2,6 +2,7 @@
 
 #include "common/dialogs/text_view_dlg.h"
 #include "platform/resources.h"
+#include "platform/text_or_english.h"
 #include "win/dialog_template.h"
 
 namespace {
@@ -48,10 +49,4 @@ void AddUtilityResources(platform::ResourcePack& pack) {
   pack.AddTexts(kUtilityTexts);
 }
 
-std::string UtilityText(int id) {
-  std::string text = platform::LoadString(id);
-  if (!text.empty()) return text;
-  for (const platform::TextRow& row : kUtilityTexts)
-    if (row.id == id) return row.english;
-  return {};
-}
+std::string UtilityText(int id) { return platform::TextOrEnglish(id, kUtilityTexts); }

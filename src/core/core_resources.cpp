@@ -21,6 +21,7 @@
 #include "document/profile_keys.h"
 #include "platform/resource_lookups.h"
 #include "platform/resources.h"
+#include "platform/text_or_english.h"
 #include "recorder/recorder_area.h"
 #include "reports/print_part_table.h"
 #include "win/dialog_template.h"
@@ -1053,13 +1054,7 @@ std::string CommandToolTip(int id) {
   return line_end == std::string::npos ? prompt : prompt.substr(line_end + 1);
 }
 
-std::string CoreText(int id) {
-  std::string text = platform::LoadString(id);
-  if (!text.empty()) return text;
-  for (const platform::TextRow& row : kCoreTexts)
-    if (row.id == id) return row.english;
-  return {};
-}
+std::string CoreText(int id) { return platform::TextOrEnglish(id, kCoreTexts); }
 
 void AddCoreResources(platform::ResourcePack& pack) {
   pack.AddTexts(kCoreTexts);

@@ -20,6 +20,7 @@
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/resources.h"
+#include "platform/text_or_english.h"
 #include "recorder/recording_naming.h"
 #include "tools/dialogs/tape_wait_dlg.h"
 #include "views/application_session.h"
@@ -53,13 +54,7 @@ constexpr std::pair<int, int> kTapeResultTexts[] = {{1, 61060},  {6, 61061},  {1
                                                     {17, 61064}, {19, 61065}, {20, 61066}};
 
 // The text of an id from the current resources, else its English text.
-std::string TapeText(int id) {
-  std::string text = platform::LoadString(id);
-  if (!text.empty()) return text;
-  for (const platform::TextRow& row : kReadTapeTexts)
-    if (row.id == id) return row.english;
-  return {};
-}
+std::string TapeText(int id) { return platform::TextOrEnglish(id, kReadTapeTexts); }
 
 void ShowStop(const std::string& text) {
   win::CurrentPrompt().MessageBox(text, win::Windows().AppTitle(), win::kMbOk | win::kMbIconStop);

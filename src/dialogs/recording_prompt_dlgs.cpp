@@ -17,7 +17,7 @@ using win::ControlKind;
 using Prompt = TRecordingPromptDlg;
 using Length = TRecordingLengthDlg;
 
-// Every prompt has the same frame: six lines of text over OK and Cancel. The sentences are the
+// Every prompt has the same frame: five lines of text over OK and Cancel. The sentences are the
 // same for every recorder but for the words each one fills in (each "%s" in turn).
 constexpr int kPromptWidth = 250;
 constexpr int kPromptHeight = 120;

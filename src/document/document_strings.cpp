@@ -1,8 +1,6 @@
 #include "document/document_strings.h"
 
-#include <array>
-#include <cstddef>
-#include <iterator>
+#include "platform/text_or_english.h"
 
 namespace document {
 namespace {
@@ -219,18 +217,6 @@ constexpr platform::TextRow kDocumentTexts[] = {
     {strings::kMoveSourceMissing, "%s: the file does not exist", "%s: die Datei ist nicht vorhanden"},
 };
 
-// One language's column as a string table of its own, for those that fill a pack by hand.
-constexpr std::array<platform::StringEntry, std::size(kDocumentTexts)> DocumentColumn(bool german) {
-  std::array<platform::StringEntry, std::size(kDocumentTexts)> column{};
-  for (size_t i = 0; i < column.size(); ++i) {
-    const platform::TextRow& row = kDocumentTexts[i];
-    column[i] = {row.id, german ? row.german : row.english};
-  }
-  return column;
-}
-constexpr auto kDocumentEnglishColumn = DocumentColumn(false);
-constexpr auto kDocumentGermanColumn = DocumentColumn(true);
-
 constexpr platform::TextRow kSharedUnitTexts[] = {{strings::kHeightUnitImperial, "in", "in"}};
 
 }  // namespace
@@ -239,18 +225,7 @@ void AddDocumentTexts(platform::ResourcePack& pack) { pack.AddTexts(kDocumentTex
 
 std::span<const platform::TextRow> SharedUnitTexts() { return kSharedUnitTexts; }
 
-std::span<const platform::StringEntry> DocumentStrings(bool german) {
-  if (german) return kDocumentGermanColumn;
-  return kDocumentEnglishColumn;
-}
-
-std::string DocString(int id) {
-  std::string text = platform::LoadString(id);
-  if (!text.empty()) return text;
-  for (const platform::TextRow& row : kDocumentTexts)
-    if (row.id == id) return row.english;
-  return {};
-}
+std::string DocString(int id) { return platform::TextOrEnglish(id, kDocumentTexts); }
 
 std::string FormatText(std::string_view format, std::string_view argument) {
   std::string text(format);

@@ -97,8 +97,6 @@ inline constexpr int kMoveSourceMissing = 61028;  // "%s": the file
 
 // The document's texts into a pack, in the pack's language.
 void AddDocumentTexts(platform::ResourcePack& pack);
-// The same as one language's string table, for packs filled by hand.
-std::span<const platform::StringEntry> DocumentStrings(bool german = false);
 // The units' short names that the patient sheet and the printed report share; both add them.
 std::span<const platform::TextRow> SharedUnitTexts();
 

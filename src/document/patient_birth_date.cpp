@@ -19,8 +19,14 @@ std::optional<platform::LocalDateTime> EnteredBirthDate(const TPatientData& pati
 }
 
 int AgeInYears(const platform::LocalDateTime& birth, const platform::LocalDateTime& day) {
+  if (day.year == birth.year) return 0;
   const bool before_birthday = std::tie(day.month, day.day) < std::tie(birth.month, birth.day);
   return day.year - birth.year - (before_birthday ? 1 : 0);
+}
+
+int AgeInYears(const platform::OleDateTime& birth, const platform::LocalDateTime& day) {
+  const std::optional<platform::LocalDateTime> born = ToLocalDateTime(birth);
+  return born ? AgeInYears(*born, day) : 0;
 }
 
 std::string EnteredAgeText(const TPatientData& patient, const platform::OleDateTime& recording_day,

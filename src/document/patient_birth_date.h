@@ -22,8 +22,11 @@ std::optional<platform::LocalDateTime> EnteredBirthDate(const TPatientData& pati
                                                         const platform::OleDateTime& recording_day,
                                                         const platform::Clock& clock);
 // Whole calendar years from birth to day: a year more from the birthday on; one born on 29
-// February is a year older from 1 March in other years.
+// February is a year older from 1 March in other years. 0 within the year of birth, also for a
+// birthday still ahead.
 int AgeInYears(const platform::LocalDateTime& birth, const platform::LocalDateTime& day);
+// The same of a stored birth date; 0 for one no calendar holds.
+int AgeInYears(const platform::OleDateTime& birth, const platform::LocalDateTime& day);
 // The age text of an entered birth date, at the recording's day (today when it holds no date);
 // empty when none was entered.
 std::string EnteredAgeText(const TPatientData& patient, const platform::OleDateTime& recording_day,

@@ -79,13 +79,6 @@ TPatientData::TPatientData(std::string first_name, std::string surname, std::str
       further_text(std::move(further_text)),
       station(std::move(station)) {}
 
-std::string TPatientData::GetAgeText(const platform::Clock& clock) const {
-  const double days = document::OleDateOnly(clock.Now()).days - birth_date.days;
-  // A damaged birth date must not reach the integer conversion.
-  if (!std::isfinite(days) || std::fabs(days) > 1e9) return {};
-  return std::to_string(static_cast<int64_t>(days) / 365);
-}
-
 std::string TPatientData::FormatNumber(double value, int decimals) {
   return document::FormatFixedNumber(value, decimals);
 }

@@ -33,9 +33,6 @@ class TPatientData {
                const std::array<int32_t, kLetterSwitchCount>& letter_switches, std::string further_text,
                std::string station, int32_t sex, double height, double weight, int32_t pacemaker);
 
-  // Whole years from the birth date to today at 00:00 (days / 365); empty for a date-time that no
-  // calendar holds.
-  std::string GetAgeText(const platform::Clock& clock) const;
   std::string GetHeightText(int decimals) const { return FormatNumber(height, decimals); }
   std::string GetWeightText(int decimals) const { return FormatNumber(weight, decimals); }
   // Fixed-point text without sign and leading zero (0.05 with 2 decimals gives ".05").

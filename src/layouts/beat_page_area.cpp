@@ -69,16 +69,16 @@ const TTemplateList* CBeatPageArea::ClassList() const {
   return &document_->GetRecordingData().TemplateClasses(entry.family)[static_cast<size_t>(entry.class_index)];
 }
 
-bool CBeatPageArea::BeatOfEntry(int entry, int& beat, int& position) const {
+bool CBeatPageArea::BeatOfEntry(int entry, int& beat, SamplePos& position) const {
   beat = -1;
-  position = -1;
+  position = SamplePos(-1);
   const TTemplateList* list = ClassList();
   if (list == nullptr || entry < 0 || entry >= list->GetSize()) return false;
   const int index = list->GetAt(entry).GetBeatIndex();
   const TQRSList& beats = document_->GetQRSList();
   if (index < 0 || index >= beats.GetSize()) return false;
   beat = index;
-  position = beats.ElementAt(index)->GetPosition();
+  position = SamplePos(beats.ElementAt(index)->GetPosition());
   return true;
 }
 
@@ -162,7 +162,7 @@ std::unique_ptr<CECGStripPainter> CBeatPageArea::MakeStrip(int beat, const gfx::
   auto painter = std::make_unique<CECGStripPainter>(
       *document_, nullptr, CECGStripPainter::kDisplayColours[static_cast<size_t>(colour)], rect.left,
       rect.top, rect.right, rect.bottom, beat, Clamped(kSpeeds, settings.Int(SettingKey::kResDetailsSpeed)),
-      Clamped(kGains, settings.Int(SettingKey::kResDetailsAmplitude)), kStripSeconds, true, 0);
+      Clamped(kGains, settings.Int(SettingKey::kResDetailsAmplitude)), kStripSeconds, true, SamplePos());
   painter->Prepare();
   painter->SetChannelGap(ChannelGap());
   return painter;
@@ -175,7 +175,7 @@ void CBeatPageArea::BuildStrips() {
   for (int r = 0; r < rows_; ++r) {
     for (int c = 0; c < columns_; ++c) {
       int beat = -1;
-      int position = -1;
+      SamplePos position;
       if (!BeatOfEntry((FirstRow() + r) * columns_ + c, beat, position)) {
         win::Windows().EndWaitCursor();
         return;
@@ -346,9 +346,9 @@ void CBeatPageArea::OnLayout(int left, int top, int right, int bottom) {
 
 void CBeatPageArea::ShowEntryBeat(int x, int y) {
   int beat = -1;
-  int position = -1;
+  SamplePos position;
   if (!BeatOfEntry(EntryIndexAt(x, y), beat, position)) return;
-  document_->SetCurrentPosition(document_->SamplesToMs(SamplePos{position}));
+  document_->SetCurrentPosition(document_->SamplesToMs(position));
 }
 
 void CBeatPageArea::ShowCursorBeat() { ShowEntryBeat(cursor_x_, cursor_y_); }
@@ -631,7 +631,7 @@ int CBeatPageArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpara
       return 1;
     case areamsg::kBeatPageCursorClass: {
       int beat = -1;
-      int position = -1;
+      SamplePos position;
       const bool found = BeatOfEntry(EntryIndexAt(cursor_x_, cursor_y_), beat, position);
       int_out(found ? document_->GetQRSList().ElementAt(beat)->GetClass() : -1);
       return 1;

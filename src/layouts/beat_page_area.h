@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/sample_time.h"
 #include "gfx/drawing_types.h"
 #include "views/layout_tree.h"
 #include "views/view_area.h"
@@ -104,7 +105,7 @@ class CBeatPageArea : public CViewArea {
   const TTemplateList* ClassList() const;
   int EntryIndexAt(int x, int y) const;
   // Beat index and sample position of entry i of the class; false when there is none.
-  bool BeatOfEntry(int entry, int& beat, int& position) const;
+  bool BeatOfEntry(int entry, int& beat, SamplePos& position) const;
   int FirstRow() const;
   void SetFirstRow(int row);
   void CreatePens(const gfx::Canvas* screen);

@@ -143,7 +143,7 @@ void CBeatPageWnd::RelabelSelection(int beat_class, int edit_command) {
   const win::WindowHandle handle = Handle();
   for (size_t i = 0; i < records.size(); ++i) {
     const CHitRecord& record = records[i];
-    if (record.position < 0) continue;
+    if (record.position < SamplePos(0)) continue;
     TBeatEditRequest request;
     request.window = static_cast<int32_t>(handle);
     request.x = 0;

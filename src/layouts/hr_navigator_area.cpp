@@ -23,8 +23,6 @@ namespace {
 constexpr gfx::Color kGridGrey = gfx::Rgb(192, 192, 192);
 // The strip's hit test looks for the label cell at this height under its cursor.
 constexpr int kStripQueryY = 20;
-// The busy window keeps this text but shows its own caption.
-constexpr std::string_view kBusyText = "Test";
 // Scale while nothing is computed, and around an empty list.
 constexpr int kDefaultMin = 40;
 constexpr int kDefaultMax = 100;
@@ -98,14 +96,15 @@ void CHRNavigatorArea::Recompute() {
     rate_cursor_ = -1;
     nn_cursor_ = -1;
     range_block_ = {kDefaultMin, kDefaultMax, -1, -1};
-    // The busy window of any other work; it goes when the lists are ready.
-    TBusyDlg busy(1, std::string(kBusyText));
+    // The busy window of any other work, which shows its caption only; it goes when the lists
+    // are ready.
+    TBusyDlg busy(1, std::string());
     busy.ShowBusy();
     if (document_ != nullptr) {
       TakeLists(document_->GetNavigatorLists());
       sample_rate_ = lists_->sample_rate;
       rate_cursor_ = FindNearestEntry(rate_sorted_, rate_position_order_,
-                                      NavigatorTarget(document_->GetCurrentPosition(), sample_rate_).value());
+                                      ToSamples(document_->GetCurrentPosition(), sample_rate_).value());
       SyncFromRate();
       const TBeatRateCalculator calculator(*document_);
       range_block_ = {lists_->min_rate, lists_->max_rate, calculator.RateAtStoredMin(),
@@ -406,9 +405,8 @@ void CHRNavigatorArea::GoToStored(bool nn_list, SamplePos position) {
   {
     WaitCursor wait;
     MoveToPosition(position);
-    const int nearest =
-        FindNearestEntry(sorted, nn_list ? nn_position_order_ : rate_position_order_,
-                         NavigatorTarget(document_->GetCurrentPosition(), sample_rate_).value());
+    const int nearest = FindNearestEntry(sorted, nn_list ? nn_position_order_ : rate_position_order_,
+                                         ToSamples(document_->GetCurrentPosition(), sample_rate_).value());
     (nn_list ? nn_cursor_ : rate_cursor_) = nearest;
     RedrawCursorOnHost();
     if (nn_list) {
@@ -437,7 +435,7 @@ void CHRNavigatorArea::StoreStripBeat(int command) {
     root->BroadcastUntilHandled(areamsg::kBeatAtPoint, 0, reinterpret_cast<win::LParam>(&hit));
     // The whole sorted list is searched: it is ordered by value, so no stretch of it by time
     // would surely hold the beat.
-    const auto found = hit.position == -1 || hit.index < 0
+    const auto found = hit.position == SamplePos(-1) || hit.index < 0
                            ? sorted.end()
                            : std::ranges::find(sorted, hit.index, &TNavigatorEntry::beatIndex);
     if (found == sorted.end()) {
@@ -609,9 +607,8 @@ void CHRNavigatorArea::OnNotify(document::DocumentView* sender, int hint_number,
       }
       RedrawCursorOnHost();
       if (!rate_sorted_.empty() && document_ != nullptr) {
-        rate_cursor_ =
-            FindNearestEntry(rate_sorted_, rate_position_order_,
-                             NavigatorTarget(document_->GetCurrentPosition(), sample_rate_).value());
+        rate_cursor_ = FindNearestEntry(rate_sorted_, rate_position_order_,
+                                        ToSamples(document_->GetCurrentPosition(), sample_rate_).value());
         nn_cursor_ = -1;
         SyncFromRate();
       }
@@ -620,9 +617,8 @@ void CHRNavigatorArea::OnNotify(document::DocumentView* sender, int hint_number,
     }
     case hint::kPlotMouseReleased:
       if (!rate_sorted_.empty() && document_ != nullptr) {
-        rate_cursor_ =
-            FindNearestEntry(rate_sorted_, rate_position_order_,
-                             NavigatorTarget(document_->GetCurrentPosition(), sample_rate_).value());
+        rate_cursor_ = FindNearestEntry(rate_sorted_, rate_position_order_,
+                                        ToSamples(document_->GetCurrentPosition(), sample_rate_).value());
         nn_cursor_ = -1;
         SyncFromRate();
       }

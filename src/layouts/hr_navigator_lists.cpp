@@ -10,10 +10,6 @@ int TenMinuteSlot(std::span<const int> index, int slot, int count) {
   return std::min(index[static_cast<size_t>(slot)], count);
 }
 
-SamplePos NavigatorTarget(Millis position, double sample_rate) {
-  return SamplePos(static_cast<int32_t>(position.value() * 0.001 * sample_rate));
-}
-
 int FindNearestEntry(std::span<const TNavigatorEntry> sorted, int64_t target) {
   if (sorted.empty()) return -1;
   int best = 0;

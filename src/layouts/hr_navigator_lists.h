@@ -9,9 +9,6 @@
 // Slot s of an index; the count for a slot past its end (a span that reaches past the recording).
 int TenMinuteSlot(std::span<const int> index, int slot, int count);
 
-// The sample position of a time, as the navigator searches its lists: truncated, not rounded as
-// ToSamples does.
-SamplePos NavigatorTarget(Millis position, double sample_rate);
 // The sorted entry nearest a sample position: the smallest distance, the first in sorted order on
 // a tie; -1 for an empty list.
 int FindNearestEntry(std::span<const TNavigatorEntry> sorted, int64_t target);

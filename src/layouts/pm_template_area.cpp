@@ -158,7 +158,7 @@ void CPMTemplateArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
     SetStripRect();
     CECGStripPainter painter(*document_, nullptr, kTemplateBlack, strip_rect_.left, strip_rect_.top,
                              strip_rect_.right, strip_rect_.bottom, -1, page_->Speed(), page_->Amplitude(),
-                             0.0, false, position);
+                             0.0, false, SamplePos(position));
     painter.Prepare();
     const int scale = document_->GetViewFields().screen_scale;
     painter.SetChannelGap(static_cast<int>(scale * kTemplateChannelGaps[page_->DistanceIndex()]));
@@ -237,7 +237,7 @@ void CPMTemplateArea::BeginDrag(gfx::Point point) {
     image.FillSolidRect({0, 0, w, h}, kTemplateBlack);
     if (position < 0) return;
     CECGStripPainter painter(*document_, &image, kTemplateWhite, 0, 0, w, h, -1, page_->Speed(),
-                             page_->Amplitude(), 0.0, false, position);
+                             page_->Amplitude(), 0.0, false, SamplePos(position));
     painter.Prepare();
     const int scale = document_->GetViewFields().screen_scale;
     painter.SetChannelGap(static_cast<int>(scale * kTemplateChannelGaps[page_->DistanceIndex()]));

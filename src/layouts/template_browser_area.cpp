@@ -289,7 +289,7 @@ void CTemplateBrowserArea::DrawStrip(gfx::Canvas& dc) const {
   const int special = SpecialClassIndex(*document_, family_, window_->GetSlotClass(slot_));
   CECGStripPainter painter(*document_, nullptr, kBlack, strip_rect_.left, strip_rect_.top, strip_rect_.right,
                            strip_rect_.bottom, window_->GetSlotMember(slot_, true), window_->Speed(),
-                           window_->Gain(), kStripSeconds, true, 0);
+                           window_->Gain(), kStripSeconds, true, SamplePos());
   painter.Prepare();
   painter.SetChannelGap(ChannelGap());
   painter.DrawTo(&dc, true, true, true, special < 0);
@@ -338,7 +338,7 @@ void CTemplateBrowserArea::BeginDrag(gfx::Point point) {
   drag_image_.Begin(*window_, {w, h}, [&](gfx::Canvas& image) {
     image.FillSolidRect({0, 0, w, h}, kBlack);
     CECGStripPainter painter(*document_, &image, kWhite, 0, 0, w, h, window_->GetSlotMember(slot_, true),
-                             window_->Speed(), window_->Gain(), kStripSeconds, true, 0);
+                             window_->Speed(), window_->Gain(), kStripSeconds, true, SamplePos());
     painter.Prepare();
     painter.SetChannelGap(ChannelGap());
     painter.Draw(true, true, true);
@@ -489,7 +489,7 @@ void CTemplateDetailArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   if (list != nullptr && member >= 0 && member < list->GetSize()) {
     CECGStripPainter painter(*document_, &dc, FamilyColour(*document_, TTemplateClassEntry::kFamilyNormal),
                              r.left + 5, r.top, r.right - 5, r.bottom, list->GetAt(member).GetBeatIndex(),
-                             window_->Speed(), window_->Gain(), kStripSeconds, true, 0);
+                             window_->Speed(), window_->Gain(), kStripSeconds, true, SamplePos());
     painter.SetLabelMargins(true);
     painter.Prepare();
     painter.Draw(false, false, false);

@@ -1,5 +1,7 @@
 #include "platform/platform_texts.h"
 
+#include "platform/text_or_english.h"
+
 namespace platform {
 namespace {
 
@@ -37,12 +39,6 @@ constexpr TextRow kPlatformTexts[] = {
 
 void AddPlatformTexts(ResourcePack& pack) { pack.AddTexts(kPlatformTexts); }
 
-std::string PlatformText(int id) {
-  std::string text = LoadString(id);
-  if (!text.empty()) return text;
-  for (const TextRow& row : kPlatformTexts)
-    if (row.id == id) return row.english;
-  return {};
-}
+std::string PlatformText(int id) { return TextOrEnglish(id, kPlatformTexts); }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include "platform/platform_context.h"
 #include "platform/resource_lookups.h"
+#include "platform/text_or_english.h"
 
 namespace platform {
 
@@ -90,6 +91,14 @@ ResourceContext& Resources() { return Context().resources; }
 const char* ChosenLanguageText(const TextRow& row) {
   const ResourcePack* pack = Resources().LanguagePack();
   return pack != nullptr && pack->Language() == TextLanguage::kGerman ? row.german : row.english;
+}
+
+std::string TextOrEnglish(int id, std::span<const TextRow> table) {
+  std::string text = LoadString(id);
+  if (!text.empty()) return text;
+  for (const TextRow& row : table)
+    if (row.id == id) return row.english;
+  return {};
 }
 
 }  // namespace platform

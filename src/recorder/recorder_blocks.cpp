@@ -276,9 +276,8 @@ TPatientBlockFields TRecorderBlocks::PatientFieldsFromRecord(const TPatientData&
   const platform::OleDateTime today = document::OleDateOnly(clock.Now());
   // Whole calendar years on the day the recorder is programmed, which is the recording's first.
   // A damaged birth date holds no day; the column clamps the rest.
-  if (const std::optional<platform::LocalDateTime> born = document::ToLocalDateTime(patient.birth_date);
-      born && patient.birth_date.status == 0)
-    fields.age = static_cast<int32_t>(document::AgeInYears(*born, clock.Now()));
+  if (document::ToLocalDateTime(patient.birth_date))
+    fields.age = static_cast<int32_t>(document::AgeInYears(patient.birth_date, clock.Now()));
   fields.race = kRaceDefault;
   fields.sex = patient.sex;
   fields.height = patient.height;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/progress_window.h"
+#include "document/patient_birth_date.h"
 #include "document/record_format.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
@@ -64,18 +65,6 @@ std::string Formatted(int string_id, int value) {
 }
 
 }  // namespace
-
-int TRecorderProgrammer::AgeInYears(const platform::OleDateTime& birth_date,
-                                    const platform::LocalDateTime& today) {
-  const std::optional<platform::LocalDateTime> birth = document::ToLocalDateTime(birth_date);
-  if (!birth) return 0;
-  int age = today.year - birth->year;
-  if (today.year != birth->year &&
-      (today.month < birth->month || (today.month == birth->month && today.day < birth->day))) {
-    --age;
-  }
-  return age;
-}
 
 std::string TRecorderProgrammer::ConfirmationText(int battery_hours, int capacity_mb) {
   const std::string format = platform::LoadString(kConfirmString);
@@ -248,7 +237,7 @@ bool TRecorderProgrammer::SendPatientData() {
     }
     case TRecorderProtocol::kKindZK131: {
       TPatientBlockFields fields = TRecorderBlocks::PatientFieldsFromRecord(patient, doc_.GetClock());
-      fields.age = AgeInYears(patient.birth_date, now);
+      fields.age = document::AgeInYears(patient.birth_date, now);
       fields.race = 1;
       fields.pace_maker_type.clear();
       fields.pace_maker_act_date = document::OleDateOnly(now);

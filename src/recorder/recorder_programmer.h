@@ -61,8 +61,6 @@ class TRecorderProgrammer {
   // True when the recorder took everything and started.
   [[nodiscard]] bool Run();
 
-  // Whole years from the birth date to today, one less before the birthday in today's year.
-  static int AgeInYears(const platform::OleDateTime& birth_date, const platform::LocalDateTime& today);
   // The confirmation text of the card check.
   static std::string ConfirmationText(int battery_hours, int capacity_mb);
 

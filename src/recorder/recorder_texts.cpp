@@ -1,6 +1,7 @@
 #include "recorder/recorder_texts.h"
 
 #include "platform/resources.h"
+#include "platform/text_or_english.h"
 
 namespace recorder {
 namespace {
@@ -45,12 +46,6 @@ constexpr platform::TextRow kRecorderTexts[] = {
 
 void AddRecorderTexts(platform::ResourcePack& pack) { pack.AddTexts(kRecorderTexts); }
 
-std::string RecorderText(int id) {
-  std::string text = platform::LoadString(id);
-  if (!text.empty()) return text;
-  for (const platform::TextRow& row : kRecorderTexts)
-    if (row.id == id) return row.english;
-  return {};
-}
+std::string RecorderText(int id) { return platform::TextOrEnglish(id, kRecorderTexts); }
 
 }  // namespace recorder

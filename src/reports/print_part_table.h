@@ -66,10 +66,9 @@ struct TPrintPartRow {
   TPrintPartFactory factory;
   // The one-channel variant, when "Print\Full_Dislcosure" "Channels" is not 2.
   TPrintPartFactory single_channel_factory;
-  // Initialised without braces, which the check of the text tables reads as the struct's end.
-  TPrintPartMenu menu = TPrintPartMenu();  // null texts: no menu line
+  TPrintPartMenu menu{};  // null texts: no menu line
   // The part's own texts, when it does not add them itself.
-  std::span<const platform::TextRow> texts = std::span<const platform::TextRow>();
+  std::span<const platform::TextRow> texts{};
 };
 
 // The parts in their fixed printing order, which is also the order of their menu lines.

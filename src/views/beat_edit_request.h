@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "document/sample_time.h"
+
 class CZK470Doc;
 
 // One edit of the beat or event lists as a review window hands it to the beat-list editing
@@ -11,8 +13,8 @@ struct TBeatEditRequest {
   int32_t window = 0;  // handle of the asking window; its layout node answers area message 1020
   int32_t x = 0;
   int32_t y = 0;
-  int32_t off_beat = 1;     // 0: a beat lies at the point, 1: a free position
-  int32_t position = -1;    // samples
+  int32_t off_beat = 1;  // 0: a beat lies at the point, 1: a free position
+  SamplePos position{-1};
   int32_t beat_index = -1;  // -1 for a free position
   int32_t key_flags = 0;    // the mouse message's flags, 0 for commands
   int32_t direct = 1;       // 1 carry out the command, 0 let the user choose the class first

@@ -36,7 +36,7 @@ int CAnalysisBeatEditTarget::EventAtPoint(const analysis::TBeatEditRequest& requ
   window->GetConfig()->BroadcastUntilHandled(areamsg::kEventAtPoint,
                                              static_cast<win::WParam>(request.key_flags),
                                              reinterpret_cast<win::LParam>(&hit));
-  if (hit.position == -1 || hit.kind != CHitRecord::kBeat) return -1;
+  if (hit.position == SamplePos(-1) || hit.kind != CHitRecord::kBeat) return -1;
   return hit.index;
 }
 

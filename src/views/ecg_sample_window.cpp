@@ -69,26 +69,9 @@ constexpr platform::TextRow kSampleWindowTexts[] = {
     {14394, "Ch 1", "Kanal 1"}, {14395, "Ch 2", "Kanal 2"}, {14396, "Ch 3", "Kanal 3"},
 };
 
-// Packs and tests take the labels as one language's plain entries.
-template <std::size_t N>
-constexpr std::array<platform::StringEntry, N> SampleTextColumn(const platform::TextRow (&rows)[N],
-                                                                platform::TextLanguage language) {
-  std::array<platform::StringEntry, N> column{};
-  for (std::size_t i = 0; i < N; ++i)
-    column[i] = {rows[i].id, language == platform::TextLanguage::kGerman ? rows[i].german : rows[i].english};
-  return column;
-}
-constexpr auto kSampleEnglishColumn = SampleTextColumn(kSampleWindowTexts, platform::TextLanguage::kEnglish);
-constexpr auto kSampleGermanColumn = SampleTextColumn(kSampleWindowTexts, platform::TextLanguage::kGerman);
-
 }  // namespace
 
 std::span<const platform::TextRow> SampleWindowTexts() { return kSampleWindowTexts; }
-
-std::span<const platform::StringEntry> SampleWindowStrings(bool german) {
-  if (german) return kSampleGermanColumn;
-  return kSampleEnglishColumn;
-}
 
 // ---------------------------------------------------------------------------------------------
 // CECGSampleWindowConfig

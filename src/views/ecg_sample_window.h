@@ -128,5 +128,3 @@ int FindSampleSlot(const CViewAreaConfig* node);
 // The short labels of the 40 codes and the channel labels, English and German side by side, for
 // the resource packs.
 std::span<const platform::TextRow> SampleWindowTexts();
-// One language's column of them, for a test that fills a pack by hand.
-std::span<const platform::StringEntry> SampleWindowStrings(bool german = false);

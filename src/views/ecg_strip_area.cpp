@@ -625,7 +625,7 @@ void CECGStripArea::HitTest(uint32_t msg, win::WParam wparam, win::LParam lparam
   if (hit == nullptr) return;
   const gfx::Point point{hit->x, hit->y};
   if (!rect_.Contains(point)) {
-    hit->position = -1;
+    hit->position = SamplePos(-1);
     return;
   }
   const auto nearest = [&](const std::vector<CLabelCell>* cells, bool pacemaker_only) {
@@ -637,7 +637,7 @@ void CECGStripArea::HitTest(uint32_t msg, win::WParam wparam, win::LParam lparam
     if (cell == nullptr || cell->index < 0 || cell->index >= events.GetSize()) return false;
     hit->kind = CHitRecord::kBeat;
     hit->index = cell->index;
-    hit->position = events.GetAt(cell->index).GetPosition();
+    hit->position = SamplePos(events.GetAt(cell->index).GetPosition());
     return true;
   };
   if (msg == areamsg::kBeatAtPoint) {
@@ -645,20 +645,17 @@ void CECGStripArea::HitTest(uint32_t msg, win::WParam wparam, win::LParam lparam
     if (cell != nullptr && cell->index >= 0 && cell->index < beats.GetSize()) {
       hit->kind = CHitRecord::kBeat;
       hit->index = cell->index;
-      hit->position = beats.GetAt(cell->index).GetPosition();
+      hit->position = SamplePos(beats.GetAt(cell->index).GetPosition());
       return;
     }
     if (wparam == kUserMarker && take_event(nearest(EventCells(), false))) return;
   } else if (take_event(nearest(EventCells(), msg == areamsg::kPacemakerEventAtPoint))) {
     return;
   }
-  // Nothing there: the sample under the position cursor, not under the point.
-  const double rate = document_->GetSampleRate();
+  // Nothing there: the sample nearest the position cursor's time, not the point's.
   hit->index = -1;
   hit->kind = CHitRecord::kFreePosition;
-  hit->position = pixels_per_second_ > 0 ? StripTrunc(rate * (GetStart().value() * 0.001) +
-                                                      rate * (cursor_x_ - rect_.left) / pixels_per_second_)
-                                         : StripTrunc(rate * (GetStart().value() * 0.001));
+  hit->position = ToSamples(Millis(CursorMs()), document_->GetSampleRate());
 }
 
 void CECGStripArea::NextPage() {

@@ -258,21 +258,21 @@ int CECGStripWnd::AskCursorX() {
 bool CECGStripWnd::HitTestBeatAtCursor() {
   hit_ = CHitRecord{AskCursorX(), kCursorHitY};
   GetConfig()->BroadcastUntilHandled(areamsg::kBeatAtPoint, 0, reinterpret_cast<win::LParam>(&hit_));
-  not_free_ = hit_.position == -1 || hit_.kind == CHitRecord::kBeat;
+  not_free_ = hit_.position == SamplePos(-1) || hit_.kind == CHitRecord::kBeat;
   return not_free_;
 }
 
 bool CECGStripWnd::HitTestEventAtCursor() {
   hit_ = CHitRecord{AskCursorX(), kCursorHitY};
   GetConfig()->BroadcastUntilHandled(areamsg::kEventAtPoint, 0, reinterpret_cast<win::LParam>(&hit_));
-  not_free_ = hit_.position == -1 || hit_.kind == CHitRecord::kBeat;
+  not_free_ = hit_.position == SamplePos(-1) || hit_.kind == CHitRecord::kBeat;
   return not_free_;
 }
 
 CECGStripWnd::CursorState CECGStripWnd::StateAtCursor() {
   HitTestBeatAtCursor();
   CursorState state;
-  if (hit_.position == -1) return state;
+  if (hit_.position == SamplePos(-1)) return state;
   if (hit_.kind != CHitRecord::kBeat) {
     state.free = true;
     return state;
@@ -289,7 +289,8 @@ int CECGStripWnd::EventTypeAtCursor(uint32_t message) {
   CHitRecord hit{AskCursorX(), kCursorHitY};
   GetConfig()->BroadcastUntilHandled(message, 0, reinterpret_cast<win::LParam>(&hit));
   const TEventList& events = GetDocument()->GetEventList();
-  if (hit.position == -1 || hit.kind != CHitRecord::kBeat || hit.index < 0 || hit.index >= events.GetSize())
+  if (hit.position == SamplePos(-1) || hit.kind != CHitRecord::kBeat || hit.index < 0 ||
+      hit.index >= events.GetSize())
     return -1;
   return events.GetAt(hit.index).GetClass();
 }
@@ -310,7 +311,7 @@ void CECGStripWnd::ExecuteEditAtPoint(unsigned key_flags, int x, int y, int comm
   CZK470Doc* doc = GetDocument();
   CHitRecord hit{x, y};
   GetConfig()->BroadcastUntilHandled(areamsg::kBeatAtPoint, key_flags, reinterpret_cast<win::LParam>(&hit));
-  if (hit.position == -1) return;
+  if (hit.position == SamplePos(-1)) return;
   CBeatEditTarget* target = edit_target_;
   if (target == nullptr) return;
   TBeatEditRequest request;
@@ -348,9 +349,9 @@ void CECGStripWnd::OnToggleUserMarker() {
   CHitRecord hit{AskCursorX(), kCursorHitY};
   GetConfig()->BroadcastUntilHandled(areamsg::kBeatAtPoint, kCmdUserMarker,
                                      reinterpret_cast<win::LParam>(&hit));
-  if (hit.position == -1) return;
+  if (hit.position == SamplePos(-1)) return;
   const double rate = doc->GetSampleRate();
-  int32_t g = hit.position;
+  int32_t g = hit.position.value();
   // A marker on the recording's last sample would have nothing to show after it.
   if (static_cast<double>(doc->GetRecordingMinutes()) * 60.0 * rate <= static_cast<double>(g) + 1.0)
     g -= static_cast<int32_t>(kUserMarkerLeadSeconds * rate);
@@ -373,7 +374,7 @@ void CECGStripWnd::OnShowBeatTemplate() {
   CZK470Doc* doc = GetDocument();
   HitTestBeatAtCursor();
   const int beat = hit_.index;
-  if (hit_.position == -1 || beat < 0) return;
+  if (hit_.position == SamplePos(-1) || beat < 0) return;
   const std::vector<TTemplateClassEntry>& rows = doc->GetTemplateClassList();
   int row = -1;
   int member = -1;
@@ -434,7 +435,7 @@ void CECGStripWnd::OnShowPacemakerTemplate() {
   CZK470Doc* doc = GetDocument();
   CHitRecord hit{AskCursorX(), kCursorHitY};
   GetConfig()->BroadcastUntilHandled(areamsg::kPacemakerEventAtPoint, 0, reinterpret_cast<win::LParam>(&hit));
-  if (hit.position == -1 || hit.kind != CHitRecord::kBeat) return;
+  if (hit.position == SamplePos(-1) || hit.kind != CHitRecord::kBeat) return;
   doc->BuildPMTemplateClassList();
   const std::vector<TPMTemplateClassEntry>& rows = doc->GetPMTemplateClassList();
   TRecordingData& record = doc->GetRecordingData();
@@ -443,7 +444,7 @@ void CECGStripWnd::OnShowPacemakerTemplate() {
     if (pm_class < 0 || pm_class >= TRecordingData::kPMClasses) continue;
     const auto members = record.pm_classes[static_cast<size_t>(pm_class)].Elements();
     for (size_t m = 0; m < members.size(); ++m) {
-      if (members[m].GetPosition() != hit.position) continue;
+      if (members[m].GetPosition() != hit.position.value()) continue;
       // Row state: first visible row, selected row.
       std::array<int32_t, 3>& state = doc->GetPMRowState();
       const int row = static_cast<int>(r);

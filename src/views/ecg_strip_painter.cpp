@@ -44,7 +44,7 @@ const CECGStripPainter::ColourTable CECGStripPainter::kDarkPaletteColours = {
 
 CECGStripPainter::CECGStripPainter(CZK470Doc& document, gfx::Canvas* dc, gfx::Color trace_colour, int left,
                                    int top, int right, int bottom, int beat_index, double speed, double gain,
-                                   double duration, bool beat_mode, int start_position)
+                                   double duration, bool beat_mode, SamplePos start_position)
     : document_(document),
       dc_(dc),
       trace_colour_(trace_colour),
@@ -61,11 +61,11 @@ CECGStripPainter::~CECGStripPainter() { CZK470Doc::FreeChannelMinutesSet1(blocks
 
 bool CECGStripPainter::ReferenceValid() const {
   if (beat_mode_) return beat_index_ >= 0 && beat_index_ < document_.GetQRSList().GetSize();
-  return start_position_ >= 0;
+  return start_position_ >= SamplePos(0);
 }
 
 int CECGStripPainter::ReferenceSample() const {
-  return beat_mode_ ? document_.GetQRSList().GetAt(beat_index_).GetPosition() : start_position_;
+  return beat_mode_ ? document_.GetQRSList().GetAt(beat_index_).GetPosition() : start_position_.value();
 }
 
 int CECGStripPainter::ColourIndexOf(int code) const {

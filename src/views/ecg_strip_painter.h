@@ -27,10 +27,11 @@ class CECGStripPainter {
   static const ColourTable kDarkTrueColours;
   static const ColourTable kDarkPaletteColours;
 
-  // beat_index -1 in position mode. dc may be nullptr when only DrawTo is used.
+  // beat_index -1 in position mode, start_position unused in beat mode. dc may be nullptr when only
+  // DrawTo is used.
   CECGStripPainter(CZK470Doc& document, gfx::Canvas* dc, gfx::Color trace_colour, int left, int top,
                    int right, int bottom, int beat_index, double speed, double gain, double duration,
-                   bool beat_mode, int start_position);
+                   bool beat_mode, SamplePos start_position);
   ~CECGStripPainter();
   CECGStripPainter(const CECGStripPainter&) = delete;
   CECGStripPainter& operator=(const CECGStripPainter&) = delete;
@@ -90,7 +91,7 @@ class CECGStripPainter {
   double gain_;
   double duration_;
   bool beat_mode_;
-  int start_position_;
+  SamplePos start_position_;
   int channels_ = 1;
   CZK470Doc::MinuteBlockArrays blocks_;
   int window_start_ms_ = 0;

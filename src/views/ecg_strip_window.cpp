@@ -247,9 +247,9 @@ void CECGStripWindow::OnPaint(gfx::Canvas& canvas, const gfx::Rect&) {
     const int window_ms = row_seconds_ * 1000;
     const int reference_ms =
         start_second * 1000 + static_cast<int>(window_ms * CECGStripPainter::kReferenceFraction);
-    const int reference = static_cast<int>(reference_ms * rate / 1000.0);
     CECGStripPainter painter(*document_, &canvas, kTraceColour, strip.left, strip.top, strip.right,
-                             strip.bottom, -1, Speed(), Gain(), 0.0, false, reference);
+                             strip.bottom, -1, Speed(), Gain(), 0.0, false,
+                             ToSamples(Millis(reference_ms), rate));
     painter.Prepare();
     painter.DrawTo(&canvas, false, true, true, false);
     painted_rows_.push_back({painter.WindowStartMs().value(), painter.WindowEndMs().value()});

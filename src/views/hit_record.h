@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/sample_time.h"
 #include "document/update_hints.h"
 
 // What a strip window asks its areas with area messages 1009, 1020 and 1030: the point (the host
@@ -13,7 +14,7 @@ struct CHitRecord {
   int x = 0;
   int y = 0;
   int kind = kFreePosition;
-  int position = -1;
+  SamplePos position{-1};
   int index = -1;
 };
 

@@ -244,7 +244,7 @@ TEST_F(BeatEditHooksTest, DialogModeCommandsAskThroughTheDialogs) {
     request.command = analysis::beatcmd::kNormal;
     request.off_beat = c.off_beat;
     request.beat_index = c.beat;
-    request.position = c.off_beat == 1 ? c.position : 1000 + 100 * c.beat;
+    request.position = SamplePos(c.off_beat == 1 ? c.position : 1000 + 100 * c.beat);
     int shown = 0;
     std::vector<std::function<void(win::Window*)>> steps;
     for (const int press : c.presses) {

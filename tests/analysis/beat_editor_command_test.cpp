@@ -31,7 +31,7 @@ class BeatEditorCommandTest : public AnalysisDocTest {
     TBeatEditRequest r;
     r.off_beat = 0;
     r.beat_index = beat;
-    r.position = position;
+    r.position = SamplePos(position);
     r.command = command;
     r.in_selected_class = in_selected;
     return r;
@@ -42,7 +42,7 @@ class BeatEditorCommandTest : public AnalysisDocTest {
   static TBeatEditRequest AtPosition(int command, int32_t position, int in_selected = 0) {
     TBeatEditRequest r;
     r.off_beat = 1;
-    r.position = position;
+    r.position = SamplePos(position);
     r.command = command;
     r.in_selected_class = in_selected;
     return r;

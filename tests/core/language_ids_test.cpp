@@ -185,7 +185,7 @@ TEST_P(LanguageIdsTest, ScreensReportAndMessagesFindEveryIdInTheirLanguage) {
       analysis::TBeatEditRequest request;
       request.off_beat = 0;
       request.beat_index = beat;
-      request.position = beats.GetAt(beat).GetPosition();
+      request.position = SamplePos(beats.GetAt(beat).GetPosition());
       request.command = command;
       return request;
     };

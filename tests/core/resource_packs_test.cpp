@@ -140,8 +140,8 @@ std::vector<Id> ScreenStringIds() {
       {"ST scale level", CSTScaleArea::kLevelCaption, false},
       {"ST scale slope", CSTScaleArea::kSlopeCaption, false},
   };
-  for (const platform::StringEntry& label : SampleWindowStrings(false))
-    ids.push_back({"label " + std::string(label.text), label.id, false});
+  for (const platform::TextRow& label : SampleWindowTexts())
+    ids.push_back({"label " + std::string(label.english), label.id, false});
 
   const win::Menu menu = CECGStripWnd::BuildContextMenu();
   int text_id = CECGStripWnd::kMenuTextFirst;

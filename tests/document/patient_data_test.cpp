@@ -334,22 +334,6 @@ TEST(TPatientData, BadInputRaisesFormatErrorAndChangesNothing) {
   }
 }
 
-TEST(TPatientData, AgeTextCountsWholeYearsOf365Days) {
-  struct Case {
-    double birth;
-    const char* want;
-  };
-  const Case cases[] = {
-      {kToday, "0"},           {kToday - 364, "0"},  {kToday - 365, "1"}, {kToday - 0.5, "0"},
-      {kToday - 3650.9, "10"}, {kToday + 400, "-1"}, {kToday + 100, "0"}, {1e300, ""}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.birth);
-    TPatientData p(kPatientDataClock);
-    p.birth_date = {0, c.birth};
-    EXPECT_EQ(p.GetAgeText(kPatientDataClock), c.want);
-  }
-}
-
 // Only a date before the recording's day was entered by someone: a new record holds the day it
 // was made, and the recorder hands back the day of its read-out.
 TEST(TPatientData, BirthDateOnOrAfterTheRecordingDayCountsAsNeverEntered) {

@@ -1108,7 +1108,7 @@ TEST_F(DocumentFile, ReadOnlyRecordingIsNeverReplacedOrRenamed) {
 TEST_F(DocumentFile, SaveFailureSpeaksTheChosenLanguage) {
   const platform::ResourcePack* before = platform::Resources().LanguagePack();
   platform::ResourcePack german("ZK470Ger");
-  german.AddStrings(document::DocumentStrings(true));
+  document::AddDocumentTexts(german);
   platform::AddPlatformTexts(german);
   platform::Resources().SetLanguagePack(&german);
 

@@ -16,6 +16,9 @@
 # The program (app) has next to no headers: its tests start the built program or its whole main
 # frame through the starters of tests/app/, which stand for a header of src/app/.
 # A test that includes no src/ header at all says nothing of its subject and passes.
+# tests/support/ holds the helpers every test folder shares and the tests of those helpers only: a
+# test there names its helper first, as every test names its subject first; one that starts with a
+# src/ header (or nothing of the folder) tests the code, and belongs beside it.
 if(NOT SOURCE_DIR OR NOT FOLDERS)
   message(FATAL_ERROR "SOURCE_DIR and FOLDERS are required")
 endif()
@@ -85,7 +88,18 @@ set(faults "")
 set(checked 0)
 set(used_allowances "")
 foreach(test IN LISTS tests)
-  # Only folders that mirror a source folder hold tests of it (not support/, fixtures/...).
+  if(test MATCHES "^support/")
+    math(EXPR checked "${checked} + 1")
+    file(STRINGS ${SOURCE_DIR}/tests/${test} first_include REGEX "^[ \t]*#[ \t]*include[ \t]*\"" LIMIT_COUNT 1)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" first_include "${first_include}")
+    if(NOT first_include MATCHES "^support/[^/]+\\.h$" OR NOT EXISTS ${SOURCE_DIR}/tests/${first_include})
+      string(APPEND faults "tests/${test}: not a test of a helper (its first include is "
+             "'${first_include}'), in tests/support/, which holds only the shared test helpers and "
+             "their tests; a test of the code lies in the test folder of the code it tests\n")
+    endif()
+    continue()
+  endif()
+  # Only folders that mirror a source folder hold tests of it (not fixtures/...).
   layer_of("${test}" own)
   if(own EQUAL -1)
     continue()

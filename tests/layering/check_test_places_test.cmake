@@ -21,6 +21,8 @@ set(cases
     "a test of the Qt host away from it|move|qt/canvas_host_test.cpp|win/canvas_host_test.cpp|tests/win/canvas_host_test.cpp"
     "a test below the program that starts nothing|copy|core/zk470_app_test.cpp|app/zk470_app_probe_test.cpp|tests/app/zk470_app_probe_test.cpp"
     "an allowed test that moved|move|layouts/node_factories_test.cpp|recorder/node_factories_test.cpp|tests/layouts/node_factories_test.cpp"
+    "a document test among the shared helpers|copy|document/sample_time_test.cpp|support/sample_time_test.cpp|tests/support/sample_time_test.cpp"
+    "a renamed copy named for a helper|copy|document/sample_time_test.cpp|support/tape_fixture_test.cpp|tests/support/tape_fixture_test.cpp"
     # Where a test goes in its own folder is its folder's business.
     "a test in a sub-folder of its folder|move|views/caliper_test.cpp|views/areas/caliper_test.cpp|")
 

@@ -244,7 +244,7 @@ TEST_F(BeatPageTest, AnswersTheCursorBeatAndTheSelection) {
   EXPECT_EQ(hit.x, 11);
   EXPECT_EQ(hit.kind, CHitRecord::kBeat);
   EXPECT_EQ(hit.index, 5);
-  EXPECT_EQ(hit.position, 600);
+  EXPECT_EQ(hit.position, SamplePos(600));
   EXPECT_EQ(AskInt(areamsg::kBeatPageCursorClass), kClassNormal);
   EXPECT_EQ(AskInt(areamsg::kBeatPageSelectionCount), 2);
   std::vector<CHitRecord> records;
@@ -252,7 +252,7 @@ TEST_F(BeatPageTest, AnswersTheCursorBeatAndTheSelection) {
                                       reinterpret_cast<win::LParam>(&records));
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].index, 2);
-  EXPECT_EQ(records[1].position, 600);
+  EXPECT_EQ(records[1].position, SamplePos(600));
   gfx::Rect rect;
   WindowNode()->BroadcastUntilHandled(areamsg::kBeatPageRect, 0, reinterpret_cast<win::LParam>(&rect));
   EXPECT_EQ(rect, Area().StoredRect());
@@ -264,7 +264,7 @@ TEST_F(BeatPageTest, AnswersTheCursorBeatAndTheSelection) {
   EXPECT_EQ(AskInt(areamsg::kBeatPageCursorClass), -1);
   hit = CHitRecord{};
   WindowNode()->BroadcastUntilHandled(areamsg::kBeatAtPoint, 0, reinterpret_cast<win::LParam>(&hit));
-  EXPECT_EQ(hit.position, -1);
+  EXPECT_EQ(hit.position, SamplePos(-1));
   EXPECT_EQ(hit.index, -1);
 }
 

@@ -145,7 +145,7 @@ TEST_F(BeatPageWindowTest, RelabelsTheSelectionAndKeepsItOnThePage) {
     SCOPED_TRACE(i);
     const TBeatEditRequest& r = recorded_.requests[i];
     EXPECT_EQ(r.beat_index, static_cast<int>(i) + 2);
-    EXPECT_EQ(r.position, (r.beat_index + 1) * 100);
+    EXPECT_EQ(r.position, SamplePos((r.beat_index + 1) * 100));
     EXPECT_EQ(r.off_beat, 0);
     EXPECT_EQ(r.command, 32846);
     EXPECT_EQ(r.direct, 1);

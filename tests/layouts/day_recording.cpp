@@ -17,7 +17,7 @@ void DayScreenTest::SetUp() {
   win::Windows().Reset();
   host_ = std::make_unique<qthost::testing_support::ScreenHost>();
   win::Windows().SetClock(&clock_);
-  platform::Resources().ExePack().AddStrings(document::DocumentStrings());
+  document::AddDocumentTexts(platform::Resources().ExePack());
   AddViewResources(platform::Resources().ExePack());
   AddTrendResources(platform::Resources().ExePack());
   platform::Resources().ExePack().AddStrings(kSharedScaleStrings);

@@ -44,7 +44,7 @@ class FakeStripArea : public CViewArea {
       auto* hit = reinterpret_cast<CHitRecord*>(lparam);
       asked = {hit->x, hit->y};
       hit->kind = index >= 0 ? CHitRecord::kBeat : CHitRecord::kFreePosition;
-      hit->position = position;
+      hit->position = SamplePos(position);
       hit->index = index;
       return 1;
     }
@@ -80,7 +80,6 @@ class BusyWindowLog : public win::Host {
     if (busy == nullptr) return;
     ++shown;
     EXPECT_EQ(busy->Mode(), 1);
-    EXPECT_EQ(TBusyDlg::CurrentText(), "Test");
   }
   void TopLevelDestroyed(win::Window& top_level) override {
     if (dynamic_cast<const TBusyDlg*>(&top_level) != nullptr) ++gone;

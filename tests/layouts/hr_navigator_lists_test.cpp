@@ -276,13 +276,6 @@ TEST(NavigatorTenMinuteIndex, SlotsPointAtTheFirstEntryOfEachTenMinutes) {
   EXPECT_EQ(BuildTenMinuteIndex({}, kRate, 30), (std::vector<int>{0, 0, 0, 0, 0}));
 }
 
-// The navigator searches its lists by sample position: it takes the browsing position as a time.
-template <typename T>
-concept TargetsByTime = requires(T t) {
-  NavigatorTarget(t, 125.0);
-};
-static_assert(TargetsByTime<Millis> && !TargetsByTime<SamplePos> && !TargetsByTime<int32_t>);
-
 TEST(NavigatorNearestEntry, SmallestDistanceFirstInSortedOrder) {
   const std::vector<TNavigatorEntry> sorted = {{60, 500, 5}, {70, 100, 1}, {70, 300, 3}, {80, 700, 7}};
   struct Case {
@@ -300,7 +293,6 @@ TEST(NavigatorNearestEntry, SmallestDistanceFirstInSortedOrder) {
     EXPECT_EQ(FindNearestEntry(sorted, c.target), c.want);
   }
   EXPECT_EQ(FindNearestEntry({}, 100), -1);
-  EXPECT_EQ(NavigatorTarget(Millis(1000), 125.0), SamplePos(125));
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST_F(NavigationBand, EveryKindNameFitsItsLegendBox) {
   for (const bool german : {false, true}) {
     const platform::ResourcePack* before = platform::Resources().LanguagePack();
     platform::ResourcePack pack(german ? "ZK470Ger" : "ZK470Eng");
-    pack.AddStrings(document::DocumentStrings(german));
+    document::AddDocumentTexts(pack);
     for (const gfx::Size screen : {gfx::Size{1000, 700}, gfx::Size{1920, 1080}}) {
       SCOPED_TRACE(std::string(german ? "German " : "English ") + std::to_string(screen.cx));
       harness_ = std::make_unique<LayoutHarness>(NavigationFactories(), 0, screen.cx, screen.cy);
@@ -203,7 +203,7 @@ TEST_F(NavigationBand, HourLabelsOfATwoDayRecordingStandWholeAtEverySpan) {
   for (const bool german : {false, true}) {
     const platform::ResourcePack* before = platform::Resources().LanguagePack();
     platform::ResourcePack pack(german ? "ZK470Ger" : "ZK470Eng");
-    pack.AddStrings(document::DocumentStrings(german));
+    document::AddDocumentTexts(pack);
     for (const gfx::Size screen : {gfx::Size{1920, 1080}, gfx::Size{1000, 700}}) {
       for (const int span : {2880, 1440, 720, 360, 180}) {
         SCOPED_TRACE(std::string(german ? "German " : "English ") + std::to_string(screen.cx) + " px, " +

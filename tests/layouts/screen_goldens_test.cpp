@@ -118,8 +118,8 @@ class ScreenGoldens : public testing::Test {
     platform::UiThreadQueue().Reset();
     win::Windows().Reset();
     win::Windows().SetClock(&clock_);
-    platform::Resources().ExePack().AddStrings(document::DocumentStrings());
-    platform::Resources().ExePack().AddStrings(SampleWindowStrings());
+    document::AddDocumentTexts(platform::Resources().ExePack());
+    platform::Resources().ExePack().AddTexts(SampleWindowTexts());
     platform::Resources().ExePack().AddStrings(kUnitStrings);
     AddEditingResources(platform::Resources().ExePack());
     SetTimeAxisLocale(&locale_);

@@ -94,7 +94,7 @@ class TrendScreen : public testing::Test {
     platform::UiThreadQueue().Reset();
     win::Windows().Reset();
     win::Windows().SetClock(&clock_);
-    platform::Resources().ExePack().AddStrings(document::DocumentStrings());
+    document::AddDocumentTexts(platform::Resources().ExePack());
     AddViewResources(platform::Resources().ExePack());
     AddTrendResources(platform::Resources().ExePack());
     platform::Resources().ExePack().AddStrings(kSharedScaleStrings);

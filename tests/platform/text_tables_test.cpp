@@ -193,7 +193,33 @@ std::vector<Literal> ScanLiterals(std::string_view code, const std::set<std::str
   return LiteralScanner(code, row_types).Run();
 }
 
-// The structs of the tree without nested braces: name and body.
+// The index of the brace that closes the one at `open`, past braces in comments and literals
+// (a field's braced initialiser, a "{" in its comment); npos when none does.
+size_t ClosingBrace(std::string_view code, size_t open) {
+  int depth = 0;
+  for (size_t i = open; i < code.size(); ++i) {
+    const std::string_view rest = code.substr(i);
+    if (rest.starts_with("//")) {
+      i = code.find('\n', i);
+      if (i == std::string_view::npos) break;
+    } else if (rest.starts_with("/*")) {
+      i = code.find("*/", i + 2);
+      if (i == std::string_view::npos) break;
+      ++i;
+    } else if (code[i] == '"' || (code[i] == '\'' && (i == 0 || !IsNameChar(code[i - 1])))) {
+      const char quote = code[i];
+      for (++i; i < code.size() && code[i] != quote && code[i] != '\n'; ++i)
+        if (code[i] == '\\') ++i;
+    } else if (code[i] == '{') {
+      ++depth;
+    } else if (code[i] == '}' && --depth == 0) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The structs of the tree: name and body, nested braces included.
 std::vector<std::pair<std::string, std::string>> Structs(const std::vector<SourceFile>& files) {
   std::vector<std::pair<std::string, std::string>> structs;
   for (const SourceFile& file : files) {
@@ -203,9 +229,9 @@ std::vector<std::pair<std::string, std::string>> Structs(const std::vector<Sourc
       while (i < code.size() && IsNameChar(code[i])) ++i;
       const std::string name = code.substr(at + 7, i - at - 7);
       while (i < code.size() && std::isspace(static_cast<unsigned char>(code[i]))) ++i;
-      const size_t end = code.find_first_of("{}", i + 1);
-      if (name.empty() || i >= code.size() || code[i] != '{' || end == std::string::npos || code[end] != '}')
-        continue;
+      if (name.empty() || i >= code.size() || code[i] != '{') continue;
+      const size_t end = ClosingBrace(code, i);
+      if (end == std::string::npos) continue;
       structs.emplace_back(name, code.substr(i + 1, end - i - 1));
     }
   }
@@ -411,6 +437,10 @@ TEST(TextTables, CheckFailsOnEveryCopyOfAGermanText) {
       {"untouched", "views/dialogs/auto_scroll_dlg.cpp", "", ""},
       {"a new row of a text table", "views/dialogs/auto_scroll_dlg.cpp",
        "constexpr platform::TextRow kProbe[] = {{1, \"Close\", \"Schließen\"}};", ""},
+      {"a row type whose fields start braced", "views/dialogs/auto_scroll_dlg.cpp",
+       "struct ProbeRow { int id{}; const char* english{\"{\"}; const char* german; };\n"
+       "constexpr ProbeRow kProbe[] = {{1, \"Close\", \"Schließen\"}};",
+       ""},
       {"a German list beside the table, renamed", "views/dialogs/auto_scroll_dlg.cpp",
        "constexpr const char* kSpeedNames[] = {\"Langsam\", \"\", \"Schnell\"};", "\"Langsam\""},
       {"a literal with an umlaut in another file", "trends/hrv_trend_window.cpp",

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/display_mode.h"
+#include "document/patient_birth_date.h"
 #include "document/patient_data.h"
 #include "document/record_format.h"
 #include "document/recording_data.h"
@@ -48,7 +49,7 @@ TEST(TRecorderProgrammer, AgeCountsWholeYearsToTheBirthday) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Prog::AgeInYears(c.birth, c.today), c.want);
+    EXPECT_EQ(document::AgeInYears(c.birth, c.today), c.want);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/document_context.h"
+#include "document/patient_birth_date.h"
 #include "document/raw_ecg_data.h"
 #include "document/record_format.h"
 #include "document/settings_store.h"
@@ -665,7 +666,7 @@ TEST(RecorderServiceData, AgeCountsWholeYears) {
   };
   const platform::LocalDateTime birth{1950, 12, 9};
   for (const Case& c : {Case{{2026, 12, 8}, 75}, Case{{2026, 12, 9}, 76}, Case{{1950, 12, 31}, 0}})
-    EXPECT_EQ(recorder::AgeInYears(birth, c.today), c.want) << c.today.year << "-" << c.today.day;
+    EXPECT_EQ(document::AgeInYears(birth, c.today), c.want) << c.today.year << "-" << c.today.day;
 }
 
 // --- Screens ---

@@ -245,7 +245,7 @@ TEST_F(PrintDialogsTest, LaterDaysChooseNeitherAmplitudeNorChannels) {
 // The channel list names channels as the printed pages do, in the program's language.
 TEST_F(PrintDialogsTest, ChannelListSpeaksTheProgramsLanguage) {
   platform::ResourcePack german("ZK470Ger");
-  german.AddStrings(document::DocumentStrings(true));
+  document::AddDocumentTexts(german);
   for (const bool in_german : {false, true}) {
     SCOPED_TRACE(in_german ? "German" : "English");
     platform::Resources().SetLanguagePack(in_german ? &german : nullptr);

@@ -29,7 +29,7 @@ gfx::DeviceInfo PrinterDevice() {
 void ReportPartTest::SetUp() {
   platform::Resources().Reset();
   platform::ResourcePack& own = platform::Resources().ExePack();
-  own.AddStrings(document::DocumentStrings());
+  document::AddDocumentTexts(own);
   own.AddStrings(kSharedStrings);
   AddReportPartResources(own);
   SetPrintLocale(&locale_);

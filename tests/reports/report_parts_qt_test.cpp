@@ -11,19 +11,12 @@
 #include "reports/print_hr_events_page.h"
 #include "reports/printer_base.h"
 #include "reports/report_parts_fixture.h"
+#include "support/screen_grab.h"
 #include "views/ecg_strip_painter.h"
 
 namespace {
 
 using reporttest::ReportPartTest;
-
-int PixelsOfColour(const QImage& image, gfx::Color colour) {
-  const QRgb want = qRgb(gfx::RedOf(colour), gfx::GreenOf(colour), gfx::BlueOf(colour));
-  int n = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF) ? 1 : 0;
-  return n;
-}
 
 // Pixels per 0.01 mm at 150 dpi.
 int PartsPx(int himetric) { return static_cast<int>(himetric * 150.0 / 2540.0); }
@@ -67,7 +60,9 @@ TEST_F(ReportPartTest, HeartRateEventsPagePicture) {
   qthost::testing_support::SaveScreenshot(image, "report_hr_events_page");
   // The ventricular beats' ticks in their class colour, the table's grid and the trend's curves.
   const int ves_colour = doc_->GetSettings().Color(kClassVES);
-  EXPECT_GT(PixelsOfColour(image, CECGStripPainter::kDisplayColours[static_cast<size_t>(ves_colour)]), 20);
+  EXPECT_GT(testsupport::PixelsOfColour(image, image.rect(),
+                                        CECGStripPainter::kDisplayColours[static_cast<size_t>(ves_colour)]),
+            20);
   EXPECT_GT(
       reporttest::DarkPixels(image, QRect(PartsPx(1016), PartsPx(4270), PartsPx(18500), PartsPx(11000))),
       1000);

@@ -350,7 +350,7 @@ TEST_F(ReportPartTest, PartTextsDoNotContradictTheDocumentsOrTheScreens) {
   for (const char* name : {"ZK470Eng", "ZK470Ger"}) {
     SCOPED_TRACE(name);
     platform::ResourcePack pack(name);
-    pack.AddStrings(document::DocumentStrings());
+    document::AddDocumentTexts(pack);
     AddViewResources(pack);
     AddReportPartResources(pack);
     EXPECT_TRUE(pack.Conflicts().empty());

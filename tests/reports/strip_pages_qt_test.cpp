@@ -35,7 +35,7 @@ class StripPagesPicture : public reporttest::ReportPartTest {
   void SetUp() override {
     ReportPartTest::SetUp();
     platform::ResourcePack& own = platform::Resources().ExePack();
-    own.AddStrings(SampleWindowStrings());
+    own.AddTexts(SampleWindowTexts());
     AddStatisticsResources(own);
     AddEditingResources(own);
     AddSampleStripResources(own);

@@ -417,7 +417,7 @@ TEST(TemplatePageTexts, TitlesExistInEnglishAndGermanWithoutContradictingTheScre
   for (const char* name : {"ZK470Eng", "ZK470Ger"}) {
     SCOPED_TRACE(name);
     platform::ResourcePack pack(name);
-    pack.AddStrings(document::DocumentStrings());
+    document::AddDocumentTexts(pack);
     AddReportPartResources(pack);
     AddTemplateReviewResources(pack);
     AddSTAndPacemakerViewResources(pack);

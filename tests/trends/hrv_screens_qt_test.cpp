@@ -34,7 +34,7 @@ class HRVScreensOnHost : public testing::Test {
     win::Windows().Reset();
     host_ = std::make_unique<qthost::testing_support::ScreenHost>();
     win::Windows().SetClock(&clock_);
-    platform::Resources().ExePack().AddStrings(document::DocumentStrings());
+    document::AddDocumentTexts(platform::Resources().ExePack());
     AddViewResources(platform::Resources().ExePack());
     AddTrendResources(platform::Resources().ExePack());
     AddHRVScreenResources(platform::Resources().ExePack());

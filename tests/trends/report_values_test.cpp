@@ -147,7 +147,7 @@ void PlantStEpisodes(TRecordingData& record) {
 class ReportValues : public testing::Test {
  protected:
   void SetUp() override {
-    platform::Resources().ExePack().AddStrings(document::DocumentStrings());
+    document::AddDocumentTexts(platform::Resources().ExePack());
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
     ASSERT_TRUE(doc_->OnOpenDocument(Recording().qrs.string()));
     ASSERT_EQ(doc_->GetRecordingMinutes(), 30 * 60);

@@ -38,7 +38,7 @@ class StatisticsScreenQt : public testing::Test {
     win::Windows().Reset();
     host_ = std::make_unique<qthost::testing_support::ScreenHost>();
     win::Windows().SetClock(&clock_);
-    platform::Resources().ExePack().AddStrings(document::DocumentStrings());
+    document::AddDocumentTexts(platform::Resources().ExePack());
     AddViewResources(platform::Resources().ExePack());
     platform::Resources().ExePack().AddStrings(kSharedStrings);
     AddStatisticsResources(platform::Resources().ExePack());

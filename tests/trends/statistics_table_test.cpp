@@ -261,7 +261,7 @@ TEST_F(StatisticsTable, TheSummaryFollowsAnEditWhileShown) {
     analysis::TBeatEditRequest request;
     request.off_beat = 0;
     request.beat_index = beat;
-    request.position = Doc().GetQRSList().GetAt(beat).GetPosition();
+    request.position = SamplePos(Doc().GetQRSList().GetAt(beat).GetPosition());
     request.command = analysis::beatcmd::kDeleteBeat;
     TBeatEditor(Doc(), 1).ExecuteCommand(request);
     win::Windows().RunPending();

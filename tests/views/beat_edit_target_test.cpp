@@ -63,11 +63,11 @@ class TargetStripArea : public CViewArea {
           if (hit.x < m.left || hit.x >= m.right) continue;
           hit.kind = CHitRecord::kBeat;
           hit.index = m.index;
-          hit.position = m.position;
+          hit.position = SamplePos(m.position);
           return 1;
         }
         hit.kind = CHitRecord::kFreePosition;
-        hit.position = 99999;
+        hit.position = SamplePos(99999);
         return 1;
       }
       default:

@@ -37,7 +37,7 @@ constexpr int kHeight = 320;
 // over a recording of the given channel count, through the real host, offscreen.
 struct ShownStrip {
   explicit ShownStrip(int channels) : recording(2, channels) {
-    platform::Resources().ExePack().AddStrings(SampleWindowStrings());
+    platform::Resources().ExePack().AddTexts(SampleWindowTexts());
     static constexpr platform::StringEntry kUnits[] = {{16003, " s"}, {16004, " mV"}};
     platform::Resources().ExePack().AddStrings(kUnits);
     top.Create(nullptr, {0, 0, kWidth, kHeight}, win::kWsVisible);

@@ -117,7 +117,7 @@ class StripAreaTest : public testing::Test {
     win::Windows().Reset();
     platform::UiThreadQueue().Reset();
     // The class labels of the rows and the units of the calibration bars.
-    platform::Resources().ExePack().AddStrings(SampleWindowStrings());
+    platform::Resources().ExePack().AddTexts(SampleWindowTexts());
     static constexpr platform::StringEntry kUnits[] = {{16003, " s"}, {16004, " mV"}};
     platform::Resources().ExePack().AddStrings(kUnits);
     ASSERT_TRUE(host_.Create(nullptr, {0, 0, options.width, options.height}, win::kWsVisible));
@@ -226,10 +226,9 @@ TEST_F(StripAreaTest, PagesTheCurrentPositionThroughTheRecording) {
 TEST_F(StripAreaTest, AnswersWhatLiesAtAPoint) {
   Show({});
   const gfx::Rect r = Main().GetRect();
-  Doc().SetCurrentPosition(Millis{60000});
+  // Half a sample past sample 7500: the free position rounds up to 7501.
+  Doc().SetCurrentPosition(Millis{60004});
   Main().Refresh(true);
-  const int start = Doc().GetStripStartMs().value();
-  const double pps = Main().GetPixelsPerSecond();
   PlaceBeats({7000, 7100, 7200});
   Doc().GetEventList().RemoveAll();
   Doc().GetEventList().Append(TEvent(7050, 7050, kClassPaceMaker));
@@ -240,8 +239,11 @@ TEST_F(StripAreaTest, AnswersWhatLiesAtAPoint) {
                                CLabelCell({300, 0, 320, 10}, 9, 2, '!')};
   Window().EventLabelCells() = {CLabelCell({400, 0, 420, 10}, kClassPaceMaker, 0, '!'),
                                 CLabelCell({500, 0, 520, 10}, 6, 1, '!')};
-  const int cursor_sample = static_cast<int>(kEcgStripAreaRate * (start * 0.001) +
-                                             kEcgStripAreaRate * (Main().GetCursorX() - r.left) / pps);
+  // With no cell there, a click lands on the sample nearest the time the position cursor names,
+  // the sample a beat inserted there gets: rounded, as every time becomes a sample.
+  int cursor_ms = 0;
+  Message(areamsg::kStripCursorTimeMs, 0, reinterpret_cast<win::LParam>(&cursor_ms));
+  const SamplePos cursor_sample = ToSamples(Millis(cursor_ms), kEcgStripAreaRate);
   struct Case {
     const char* name;
     uint32_t msg;
@@ -251,19 +253,31 @@ TEST_F(StripAreaTest, AnswersWhatLiesAtAPoint) {
   };
   const int y = r.top + 20;
   const Case cases[] = {
-      {"below the strip", areamsg::kBeatAtPoint, 0, {310, r.bottom}, {310, r.bottom, 1, -1, -1}},
-      {"a beat cell", areamsg::kBeatAtPoint, 0, {305, y}, {305, y, 0, 7200, 2}},
-      {"overlapping cells: the nearer centre", areamsg::kBeatAtPoint, 0, {126, y}, {126, y, 0, 7100, 1}},
-      {"overlapping cells: the other one", areamsg::kBeatAtPoint, 0, {121, y}, {121, y, 0, 7000, 0}},
+      {"below the strip", areamsg::kBeatAtPoint, 0, {310, r.bottom}, {310, r.bottom, 1, SamplePos(-1), -1}},
+      {"a beat cell", areamsg::kBeatAtPoint, 0, {305, y}, {305, y, 0, SamplePos(7200), 2}},
+      {"overlapping cells: the nearer centre",
+       areamsg::kBeatAtPoint,
+       0,
+       {126, y},
+       {126, y, 0, SamplePos(7100), 1}},
+      {"overlapping cells: the other one",
+       areamsg::kBeatAtPoint,
+       0,
+       {121, y},
+       {121, y, 0, SamplePos(7000), 0}},
       {"no cell: the sample under the cursor, not the mouse",
        areamsg::kBeatAtPoint,
        0,
        {700, y},
        {700, y, 1, cursor_sample, -1}},
       {"events do not count for a beat", areamsg::kBeatAtPoint, 0, {405, y}, {405, y, 1, cursor_sample, -1}},
-      {"they do for the user marker", areamsg::kBeatAtPoint, kUserMarker, {405, y}, {405, y, 0, 7050, 0}},
-      {"an event label", areamsg::kEventAtPoint, 0, {505, y}, {505, y, 0, 7300, 1}},
-      {"a pacemaker label", areamsg::kPacemakerEventAtPoint, 0, {405, y}, {405, y, 0, 7050, 0}},
+      {"they do for the user marker",
+       areamsg::kBeatAtPoint,
+       kUserMarker,
+       {405, y},
+       {405, y, 0, SamplePos(7050), 0}},
+      {"an event label", areamsg::kEventAtPoint, 0, {505, y}, {505, y, 0, SamplePos(7300), 1}},
+      {"a pacemaker label", areamsg::kPacemakerEventAtPoint, 0, {405, y}, {405, y, 0, SamplePos(7050), 0}},
       {"another event is no pacemaker",
        areamsg::kPacemakerEventAtPoint,
        0,

@@ -176,7 +176,7 @@ class StripEditWindowTest : public testing::Test {
         continue;
       hit.kind = CHitRecord::kBeat;
       hit.index = cell.index;
-      hit.position = cell.position;
+      hit.position = SamplePos(cell.position);
       return true;
     }
     return false;
@@ -200,7 +200,7 @@ class StripEditWindowTest : public testing::Test {
       case areamsg::kPacemakerEventAtPoint: {
         auto& hit = *reinterpret_cast<CHitRecord*>(lparam);
         if (!rect.Contains({hit.x, hit.y})) {
-          hit.position = -1;
+          hit.position = SamplePos(-1);
           return 1;
         }
         if (msg == areamsg::kBeatAtPoint && Hit(beat_cells_, hit, false)) return 1;
@@ -209,7 +209,7 @@ class StripEditWindowTest : public testing::Test {
           return 1;
         hit.kind = CHitRecord::kFreePosition;
         hit.index = -1;
-        hit.position = free_position_;
+        hit.position = SamplePos(free_position_);
         return 1;
       }
       case areamsg::kCaliper:
@@ -309,7 +309,7 @@ TEST_F(StripEditWindowTest, EveryEditCommandSendsItsRequestThenTellsTheBeatPage)
     want.x = BeatX(4);
     want.y = W::kCursorHitY;
     want.off_beat = 0;
-    want.position = BeatPosition(4);
+    want.position = SamplePos(BeatPosition(4));
     want.beat_index = 4;
     want.key_flags = 0;
     want.direct = c.direct;
@@ -331,7 +331,7 @@ TEST_F(StripEditWindowTest, RequestsAtAFreePositionOrOutsideTheStrip) {
   Execute(W::kCmdVES);
   ASSERT_EQ(sink_.requests.size(), 1u);
   EXPECT_EQ(sink_.requests[0].off_beat, 1);
-  EXPECT_EQ(sink_.requests[0].position, free_position_);
+  EXPECT_EQ(sink_.requests[0].position, SamplePos(free_position_));
   EXPECT_EQ(sink_.requests[0].beat_index, -1);
 
   // Outside the strip nothing is asked of the engine and nothing is told.

@@ -24,7 +24,7 @@ constexpr double kGain = 10.0;
 struct Strip {
   Strip(CZK470Doc& doc, int start_sample, gfx::Rect rect = {0, 0, 300, 200}, double duration = 0.0)
       : painter(doc, nullptr, 0x000000, rect.left, rect.top, rect.right, rect.bottom, -1, kSpeed, kGain,
-                duration, false, start_sample) {}
+                duration, false, SamplePos(start_sample)) {}
   CECGStripPainter painter;
 };
 
@@ -296,7 +296,7 @@ TEST(CECGStripPainter, InvalidReferenceDrawsNothing) {
     SCOPED_TRACE(c.name);
     gfx::RecordingCanvas own;
     CECGStripPainter painter(recording.Doc(), &own, 0, 0, 0, 300, 200, c.beat_index, kSpeed, kGain, 0.0,
-                             c.beat_mode, c.start);
+                             c.beat_mode, SamplePos(c.start));
     painter.Prepare();
     painter.Draw(true, false, true);
     gfx::RecordingCanvas other;

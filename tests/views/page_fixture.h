@@ -66,7 +66,7 @@ class PageFixture : public testing::Test {
     platform::UiThreadQueue().Reset();
     win::Windows().Reset();
     win::Windows().SetClock(&clock_);
-    platform::Resources().ExePack().AddStrings(document::DocumentStrings());
+    document::AddDocumentTexts(platform::Resources().ExePack());
     SetECGPageLocale(&locale_);
     Doc().SetDisplayMode(DisplayMode::kEcgPage);
     Doc().SetSpanEndMs(Doc().GetTimeRangeEnd());

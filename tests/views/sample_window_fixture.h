@@ -82,7 +82,7 @@ class SampleWindowFixture : public testing::Test {
     platform::ResetProcessState();
     platform::UiThreadQueue().Reset();
     win::Windows().Reset();
-    platform::Resources().ExePack().AddStrings(SampleWindowStrings());
+    platform::Resources().ExePack().AddTexts(SampleWindowTexts());
     doc_ = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, profile_, clock_);
     doc_->GetViewFields().screen_scale = 40;
     ASSERT_TRUE(host_.Create(nullptr, {0, 0, kHostWidth, kHostHeight}, win::kWsVisible));

@@ -1,11 +1,14 @@
 #include <concepts>
 
+#include "analysis/editing/beat_editor.h"
 #include "document/sample_time.h"
 #include "views/beat_annotation_area.h"
+#include "views/beat_edit_request.h"
 #include "views/beat_label_area.h"
 #include "views/ecg_sample_window.h"
 #include "views/ecg_strip_area.h"
 #include "views/ecg_strip_painter.h"
+#include "views/hit_record.h"
 
 namespace {
 
@@ -31,5 +34,23 @@ static_assert(requires(const CECGStripArea& a, const CSampleAnnotationArea& n, c
   { p.WindowStartMs() } -> std::same_as<Millis>;
   { w.GetExampleTime() } -> std::same_as<Millis>;
 });
+
+// A strip painted from a position, a point's hit and an edit at a free position take a sample: the
+// browsing position (a time) or a bare number there does not compile.
+template <typename T>
+concept PaintsFrom = std::constructible_from<CECGStripPainter, CZK470Doc&, gfx::Canvas*, gfx::Color, int, int,
+                                             int, int, int, double, double, double, bool, T>;
+template <typename T>
+concept HitsAt = requires(CHitRecord& h, T t) {
+  h.position = t;
+};
+template <typename T>
+concept RequestsAt = requires(TBeatEditRequest& r, analysis::TBeatEditRequest& e, T t) {
+  r.position = t;
+  e.position = t;
+};
+static_assert(PaintsFrom<SamplePos> && !PaintsFrom<Millis> && !PaintsFrom<int>);
+static_assert(HitsAt<SamplePos> && !HitsAt<Millis> && !HitsAt<int>);
+static_assert(RequestsAt<SamplePos> && !RequestsAt<Millis> && !RequestsAt<int>);
 
 }  // namespace

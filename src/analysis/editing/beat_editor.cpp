@@ -541,7 +541,7 @@ int32_t TBeatEditor::UndoPositionFor(int command) {
 
 void TBeatEditor::MoveToBeatAfterPosition(TBeatEditRequest& request) const {
   const TQRSList& beats = doc_.GetQRSList();
-  TQRSComplex probe(request.position, kClassNormal);
+  TQRSComplex probe(request.position.value(), kClassNormal);
   int index = beats.GetSize() == 0 ? 0 : beats.FindNextAfter(probe, 0);
   if (request.command == bc::kMarkRangeStart) --index;
   index = std::max(index, 0);
@@ -560,10 +560,10 @@ int TBeatEditor::InsertAtPosition(const TBeatEditRequest& request, TCountsHint& 
   }
   BeginEdit();
   const TQRSList& beats = doc_.GetQRSList();
-  TQRSComplex probe(request.position, kClassNormal);
+  TQRSComplex probe(request.position.value(), kClassNormal);
   const int index = beats.GetSize() == 0 ? 0 : beats.FindNextAfter(probe, 0);
   if (beat_class >= 0)
-    InsertBeat(index, TQRSComplex(request.position, static_cast<uint8_t>(beat_class)),
+    InsertBeat(index, TQRSComplex(request.position.value(), static_cast<uint8_t>(beat_class)),
                request.in_selected_class);
   RedetectAround(index, kEditInsert, 0);
   doc_.SetExtremesValid(0);

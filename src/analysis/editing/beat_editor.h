@@ -9,6 +9,7 @@
 #include "analysis/analysis_command_ids.h"
 #include "document/qrs_list.h"
 #include "document/recording_data.h"
+#include "document/sample_time.h"
 #include "document/template_list.h"
 #include "document/update_hints.h"
 
@@ -24,7 +25,7 @@ struct TBeatEditRequest {
   int32_t x = 0;
   int32_t y = 0;
   int32_t off_beat = 1;  // 1: no beat at the point, the position applies
-  int32_t position = -1;
+  SamplePos position{-1};
   int32_t beat_index = -1;
   int32_t key_flags = 0;
   int32_t direct = 1;  // 0: ask the user with a dialog first

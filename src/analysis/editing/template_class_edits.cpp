@@ -34,7 +34,7 @@ void DeleteTemplateClassBeats(CZK470Doc& doc, int row) {
     // comes after the loop, and an emptied class stays so that the loop keeps its place.
     TBeatEditRequest request;
     request.off_beat = 0;
-    request.position = beats.ElementAt(beat)->GetPosition();
+    request.position = SamplePos(beats.ElementAt(beat)->GetPosition());
     request.beat_index = beat;
     request.direct = 1;
     request.command = beatcmd::kDeleteBeat;

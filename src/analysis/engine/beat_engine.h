@@ -231,13 +231,13 @@ class BeatEngine {
   void TakeBackWrittenBeat();
   // The intervals around the beat being classified, ms: A (before it), P (after it) and the one
   // before A.
-  struct BeatIntervals {
+  struct IntervalsAround {
     int32_t before_a = 0;
     int32_t a = 0;
     int32_t p = 0;
   };
   int32_t NoiseScore(int channel, double root_sum) const;
-  void MarkBaselineChanges(int channel, const BeatIntervals& intervals);
+  void MarkBaselineChanges(int channel, const IntervalsAround& intervals);
   void UpdateNoiseLevels();
   int16_t ChooseDetectionLead();
   int16_t LeadOfBigeminalPattern();

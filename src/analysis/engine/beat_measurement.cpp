@@ -374,7 +374,7 @@ int32_t BeatEngine::CountSlopeReversals(int channel) const {
 }
 
 void BeatEngine::MeasureBeat() {
-  const BeatIntervals intervals{interval_before_a_, pre_ms_, post_ms_};
+  const IntervalsAround intervals{interval_before_a_, pre_ms_, post_ms_};
   const double root_sum = SignedRoot(cur_[0].correlation) + SignedRoot(cur_[1].correlation);
   for (int c = 0; c < kChannels; ++c) {
     ChannelValues& v = cur_[U(c)];
@@ -397,7 +397,7 @@ int32_t BeatEngine::NoiseScore(int channel, double root_sum) const {
 
 // Marks the baseline jumps, steps, noise and level shifts of a lead from the current beat (b0), B
 // (b1) and the beat before B (b2).
-void BeatEngine::MarkBaselineChanges(int channel, const BeatIntervals& intervals) {
+void BeatEngine::MarkBaselineChanges(int channel, const IntervalsAround& intervals) {
   const size_t k = U(channel);
   const ChannelValues& v = cur_[k];
   const ChannelValues& b = b_[k];

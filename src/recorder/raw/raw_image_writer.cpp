@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/progress_window.h"
+#include "document/patient_birth_date.h"
 #include "document/patient_data.h"
 #include "document/record_format.h"
 #include "document/recording_data.h"
@@ -51,16 +52,6 @@ RecorderTexts SplitRecorderText(std::string_view text) {
   return texts;
 }
 
-// Calendar years, one fewer before this year's birthday; a birth date no calendar holds gives 0.
-int32_t AgeInYears(const platform::OleDateTime& birth, const platform::LocalDateTime& today) {
-  if (birth.status != 0) return 0;
-  const std::optional<platform::LocalDateTime> born = document::ToLocalDateTime(birth);
-  if (!born) return 0;
-  int32_t age = today.year - born->year;
-  if (age != 0 && (today.month < born->month || (today.month == born->month && today.day < born->day))) --age;
-  return age;
-}
-
 std::string WithPath(std::string_view format, const std::string& path) {
   std::string text(format);
   if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, path);
@@ -72,7 +63,7 @@ std::string WithPath(std::string_view format, const std::string& path) {
 RawImageBlocks BlocksOfRecording(const TPatientData& patient, const TRecordingData& recording,
                                  const platform::Clock& clock) {
   TPatientBlockFields patient_fields = TRecorderBlocks::PatientFieldsFromRecord(patient, clock);
-  patient_fields.age = AgeInYears(patient.birth_date, clock.Now());
+  patient_fields.age = document::AgeInYears(patient.birth_date, clock.Now());
   RecorderTexts texts = SplitRecorderText(recording.identity_text);
   const TRecordingBlockFields recording_fields = TRecorderBlocks::RecordingFieldsFromRecord(
       recording, std::move(texts.type), std::move(texts.version), std::move(texts.serial));

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "document/patient_birth_date.h"
 #include "document/record_format.h"
 #include "platform/locale.h"
 
@@ -20,12 +21,6 @@ platform::OleDateTime OleDate(int year, int month, int day, int hour = 0, int mi
 platform::OleDateTime OleTime(int hour, int minute) { return {0, (hour * 60 + minute) / 1440.0}; }
 
 }  // namespace
-
-int AgeInYears(const platform::LocalDateTime& birth, const platform::LocalDateTime& today) {
-  int age = today.year - birth.year;
-  if (age != 0 && (today.month < birth.month || (today.month == birth.month && today.day < birth.day))) --age;
-  return age;
-}
 
 TRecorderPatientRecord ServiceTestRecord(int patient, const platform::Clock& clock) {
   const bool first = patient != 2;
@@ -51,7 +46,7 @@ TPatientBlockFields ServiceTestPatientBlock(const platform::Clock& clock) {
   fields.last_name = "Patient1";
   fields.first_name = "Vorname1";
   fields.date_of_birth = OleDate(1911, 1, 1);
-  fields.age = AgeInYears({1911, 1, 1}, clock.Now());
+  fields.age = document::AgeInYears(platform::LocalDateTime{1911, 1, 1}, clock.Now());
   fields.race = 1;
   fields.sex = 1;
   fields.height = 100;

@@ -16,9 +16,6 @@ class Locale;
 // recorder sends back. Pure; any thread.
 namespace recorder {
 
-// Whole years from birth to today: one less while this year's birthday is still ahead.
-int AgeInYears(const platform::LocalDateTime& birth, const platform::LocalDateTime& today);
-
 // The ZK-130 record of test patient 1 or 2, starting now.
 TRecorderPatientRecord ServiceTestRecord(int patient, const platform::Clock& clock);
 // The patient and recording blocks the command tester sends to a ZK-131.

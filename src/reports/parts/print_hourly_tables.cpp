@@ -60,17 +60,13 @@ constexpr int kLabelWidth = 1300;
 TPrintHourlyTables::TPrintHourlyTables(int full_header, CZK470Doc* doc, TReportValues* report_values)
     : TPrinter(full_header, doc, -1, report_values) {}
 
-int TPrintHourlyTables::GetPageCount(win::CPrintInfo&) {
+int TPrintHourlyTables::GetPageCount(win::CPrintInfo&) { return PaginateIfSelected(kOwnCommand); }
+
+void TPrintHourlyTables::Paginate() {
   const CZK470Doc* doc = Document();
-  const bool selected = IsPartSelected(kOwnCommand);
-  if (!selected || doc == nullptr) {
-    page_count_ = 0;
-  } else {
-    // The report values hold three days of hours; a longer recording would print pages of
-    // nothing but their last rows again.
-    page_count_ = doc->IsMultiDayRecording() ? std::min(doc->GetDayCount(), kMaxDays) : 1;
-  }
-  return page_count_;
+  // The report values hold three days of hours; a longer recording would print pages of nothing
+  // but their last rows again.
+  page_count_ = doc == nullptr ? 0 : doc->IsMultiDayRecording() ? std::min(doc->GetDayCount(), kMaxDays) : 1;
 }
 
 std::string TPrintHourlyTables::PageTitle(int day) const {

@@ -149,13 +149,7 @@ TPrintHRV::TPrintHRV(int full_header, CZK470Doc* doc, TReportValues* report_valu
 
 TPrintHRV::~TPrintHRV() = default;
 
-int TPrintHRV::GetPageCount(win::CPrintInfo&) {
-  const CZK470Doc* doc = Document();
-  const bool selected = doc != nullptr && IsPartSelected(kOwnCommand);
-  page_count_ = 0;
-  if (selected) Paginate();
-  return page_count_;
-}
+int TPrintHRV::GetPageCount(win::CPrintInfo&) { return PaginateIfSelected(kOwnCommand); }
 
 void TPrintHRV::Paginate() {
   CZK470Doc* doc = Document();

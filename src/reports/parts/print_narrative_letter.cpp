@@ -1,5 +1,6 @@
 #include "reports/parts/print_narrative_letter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -88,62 +89,57 @@ void TPrintNarrativeLetter::Paginate() {
           letter_.CreateLetter(k, letter_form, IsReportPdfExportUnderWay(), test_data);
 }
 
+std::optional<gfx::Size> TPrintNarrativeLetter::LetterPaper(const win::CPrintInfo& info) const {
+  if (IsReportPdfExportUnderWay() || IsPdfExport()) return gfx::Size{kPdfPageWidthTwips, kPdfPageHeightTwips};
+  // Asked before the letters are made: no private file for a job that cannot print.
+  const std::optional<win::PrinterInfo> printer = win::Printing().DefaultPrinter();
+  if (printer) return gfx::Size{MmToTwips(printer->paper_width_mm), MmToTwips(printer->paper_height_mm)};
+  if (info.preview) {
+    // A preview needs no printer: the letters are laid out on the locale's sheet, which the preview
+    // shows without one.
+    const LetterSheet sheet = LocaleLetterSheet();
+    return gfx::Size{sheet.width_twips, sheet.height_twips};
+  }
+  // Where the print system is down, the job's start says why nothing prints; a second word here would
+  // only repeat it.
+  if (!win::Printing().PrintSystemDown())
+    win::CurrentPrompt().MessageBox(platform::LoadString(kIdsNoPrinterSelected), win::Windows().AppTitle(),
+                                    win::kMbOk | win::kMbIconExclamation);
+  return std::nullopt;
+}
+
+void TPrintNarrativeLetter::LayOutLetter(int kind, gfx::Size paper) {
+  const std::string& name = file_names_[static_cast<size_t>(kind)];
+  if (name.empty()) return;
+  const std::optional<std::string> rtf = ReadFile(name);
+  if (!rtf) return;
+  richtext::RichTextDocument document;
+  try {
+    document = richtext::ReadRtf(*rtf, name).document;
+  } catch (const platform::FormatError&) {
+    // Our own file spoilt on the disk: that letter is left out.
+    return;
+  }
+  const int width = paper.cx - document.margin_left_twips - document.margin_right_twips;
+  const int height = paper.cy - document.margin_top_twips - document.margin_bottom_twips;
+  if (width <= 0 || height <= 0) return;
+  auto layout = std::make_unique<richtext::RichTextLayout>(document, width, height);
+  for (int p = 1; p <= layout->PageCount(); ++p) pages_.push_back({kind, p});
+  origins_[static_cast<size_t>(kind)] = {document.margin_left_twips, document.margin_top_twips};
+  layouts_[static_cast<size_t>(kind)] = std::move(layout);
+}
+
 int TPrintNarrativeLetter::GetPageCount(win::CPrintInfo& info) {
   pages_.clear();
   for (auto& layout : layouts_) layout.reset();
   page_count_ = 0;
   if (!IsSelected()) return 0;
   const std::array<bool, kKinds> kinds = SelectedKinds();
-  bool any = false;
-  for (const bool on : kinds) any = any || on;
-  if (!any) return 0;
-
-  const bool pdf = IsReportPdfExportUnderWay() || IsPdfExport();
-  int paper_width = kPdfPageWidthTwips;
-  int paper_height = kPdfPageHeightTwips;
-  if (!pdf) {
-    // Asked before the letters are made: no private file for a job that cannot print.
-    const std::optional<win::PrinterInfo> printer = win::Printing().DefaultPrinter();
-    if (printer) {
-      paper_width = MmToTwips(printer->paper_width_mm);
-      paper_height = MmToTwips(printer->paper_height_mm);
-    } else if (info.preview) {
-      // A preview needs no printer: the letters are laid out on the locale's sheet, which the
-      // preview shows without one.
-      const LetterSheet sheet = LocaleLetterSheet();
-      paper_width = sheet.width_twips;
-      paper_height = sheet.height_twips;
-    } else if (!info.preview && win::Printing().PrintSystemDown()) {
-      // The job's start says why nothing prints; a second word here would only repeat it.
-      return 0;
-    } else {
-      win::CurrentPrompt().MessageBox(platform::LoadString(kIdsNoPrinterSelected), win::Windows().AppTitle(),
-                                      win::kMbOk | win::kMbIconExclamation);
-      return 0;
-    }
-  }
-
+  if (std::none_of(kinds.begin(), kinds.end(), [](bool on) { return on; })) return 0;
+  const std::optional<gfx::Size> paper = LetterPaper(info);
+  if (!paper) return 0;
   Paginate();
-  for (int k = 0; k < kKinds; ++k) {
-    const std::string& name = file_names_[static_cast<size_t>(k)];
-    if (name.empty()) continue;
-    const std::optional<std::string> rtf = ReadFile(name);
-    if (!rtf) continue;
-    richtext::RichTextDocument document;
-    try {
-      document = richtext::ReadRtf(*rtf, name).document;
-    } catch (const platform::FormatError&) {
-      // Our own file spoilt on the disk: that letter is left out.
-      continue;
-    }
-    const int width = paper_width - document.margin_left_twips - document.margin_right_twips;
-    const int height = paper_height - document.margin_top_twips - document.margin_bottom_twips;
-    if (width <= 0 || height <= 0) continue;
-    auto layout = std::make_unique<richtext::RichTextLayout>(document, width, height);
-    for (int p = 1; p <= layout->PageCount(); ++p) pages_.push_back({k, p});
-    origins_[static_cast<size_t>(k)] = {document.margin_left_twips, document.margin_top_twips};
-    layouts_[static_cast<size_t>(k)] = std::move(layout);
-  }
+  for (int k = 0; k < kKinds; ++k) LayOutLetter(k, *paper);
   page_count_ = static_cast<int>(pages_.size());
   return page_count_;
 }

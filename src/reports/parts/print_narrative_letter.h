@@ -2,9 +2,11 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "gfx/geometry.h"
 #include "platform/ids.h"
 #include "reports/narrative_letter.h"
 #include "reports/printer_base.h"
@@ -58,6 +60,10 @@ class TPrintNarrativeLetter : public TPrinter {
  private:
   bool IsSelected() const;
   void DeleteFiles();
+  // The sheet the letters are laid out on, twips; none when the job cannot print (already said).
+  std::optional<gfx::Size> LetterPaper(const win::CPrintInfo& info) const;
+  // Lays out the letter of one kind made by Paginate(), and lists its pages.
+  void LayOutLetter(int kind, gfx::Size paper);
 
   CNarrativeLetter letter_;
   std::array<std::string, kKinds> file_names_;
