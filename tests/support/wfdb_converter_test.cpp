@@ -143,6 +143,28 @@ TEST(WfdbConverter, SkipEqualsARecordCutByHand) {
   }
 }
 
+// A record of whole minutes that a skip leaves a few samples short keeps its last minute, the
+// samples missing filled with its last one; a skip of more than a second leaves that minute out,
+// where a fill would read as a pause.
+TEST(WfdbConverter, ASkipKeepsTheLastMinuteItLeavesAFewSamplesShort) {
+  WfdbRecord record = SineRecord(2);
+  record.header.sampling_frequency = 128.0;
+  for (auto& signal : record.samples) signal.resize(2 * 60 * 128);
+  const std::vector<WfdbAnnotation> annotations = {{200, 1, 0, 0, 0, {}}, {15300, 1, 0, 0, 0, {}}};
+  struct Case {
+    int64_t skip;
+    int minutes;
+  };
+  constexpr Case kCases[] = {{0, 2}, {1, 2}, {8, 2}, {128, 2}, {129, 1}, {7680, 1}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.skip);
+    const WfdbConversion got = ConvertWfdbRecord(record, annotations, c.skip);
+    EXPECT_EQ(got.minutes, c.minutes);
+    EXPECT_EQ(got.cmp_samples[0].size(), static_cast<size_t>(c.minutes) * kSamplesPerMinute);
+    EXPECT_EQ(got.truth.beats.size(), got.minutes == 2 ? 2u : 1u) << "the beat of the last second";
+  }
+}
+
 TEST(WfdbConverter, WritesTheRecordingFiles) {
   const std::filesystem::path dir = ConverterTestDir();
   const WfdbRecord sine = SineRecord(2);
