@@ -13,6 +13,7 @@
 #include "platform/archive.h"
 #include "platform/io_error.h"
 #include "support/cmp_reference_decoder.h"
+#include "support/cmp_writer.h"
 #include "support/recording_setup.h"
 #include "support/test_files.h"
 #include "support/wfdb_test_files.h"
