@@ -60,9 +60,9 @@ TEST(MitStarts, TheCallsDoNotDependOnWhereTheSamplesFall) {
 
 // Frequent ventricular ectopy (208a: uniform PVCs, couplets in a bigeminal pattern, fusion beats;
 // no tachycardia) from every phase of the 125 Hz grid, as the program decodes it, and once more
-// with a recorder's few units of noise: the narrow normal beats between the PVCs stay normal, so no
-// start finds a tachycardia and the ventricular calls hold at 99 / 99. A day of copies of every
-// start takes minutes and is mit_accuracy --starts's.
+// with a recorder's few units of noise: the narrow normal beats between the PVCs stay normal (at
+// most 0.5 % called ventricular), so no start finds a tachycardia and the ventricular calls hold at
+// 99 / 99. A day of copies of every start takes minutes and is mit_accuracy --starts's.
 TEST(MitStarts, FrequentVentricularEctopyMakesNoTachycardiaAtAnyStart) {
   if (!std::filesystem::exists(kStartsMitdb / "208a.hea"))
     GTEST_SKIP() << "no MIT-BIH record 208a in " << kStartsMitdb;
@@ -79,7 +79,13 @@ TEST(MitStarts, FrequentVentricularEctopyMakesNoTachycardiaAtAnyStart) {
       EXPECT_EQ(result.ventricular_tachycardias, 0);
       EXPECT_GE(s.VentricularSensitivity(), 99.0);
       EXPECT_GE(s.VentricularPredictivity(), 99.0);
-      // Of the record's normal beats, the first minutes' too.
+      // Of the normal beats scored (after the first 5 minutes; with noise, start 3 still calls 3 of
+      // 424 ventricular, two of them by the class they joined), and of all of them.
+      EXPECT_GT(s.normal_reference, 400);
+      if (!noisy)
+        EXPECT_LE(200 * s.normal_called_ventricular, s.normal_reference)
+            << s.normal_called_ventricular << " of " << s.normal_reference
+            << " scored normal beats called ventricular";
       const testsupport::MitScore& all = result.score_from_start;
       EXPECT_GT(all.normal_reference, 690);
       EXPECT_LE(200 * all.normal_called_ventricular, all.normal_reference)
