@@ -1,23 +1,26 @@
-// Runs the built-in engine on the MIT-BIH records 100, 100s (its first minute) and 800 and scores
-// its beats against the reference labels the usual way (support/mit_scoring.h): 150 ms match window,
-// the first 5 minutes not scored, ventricular calls on fusion and unclassifiable beats counted
-// apart. Prints the figures per record, and where the first beat was written against the first
-// reference beat. Then the same for 48 copies of the record played back to back as one recording
-// (24 hours of a 30-minute record), over all copies and over copies 2..48 alone: a day's analysis
-// must score as one copy.
+// Runs the built-in engine on the MIT-BIH records 100, 100s (its first minute), 800 and 208a (the
+// first 15 minutes of 208, frequent ventricular ectopy) and scores its beats against the reference
+// labels the usual way (support/mit_scoring.h): 150 ms match window, the first 5 minutes not scored,
+// ventricular calls on fusion and unclassifiable beats counted apart. Every run reads what the
+// program decodes of the record's compressed file, never the converter's signal before the coding.
+// Prints the figures per record, and where the first beat was written against the first reference
+// beat. Then the same for a day of copies of the record played back to back as one recording (48
+// copies of a 30-minute record, 96 of a 15-minute one), over all copies and over the copies after
+// the first alone: a day's analysis must score as one copy.
 // What is found at the steps where the copies meet, away from every beat, is counted apart.
-// With --starts, then a line per start n = 0..8 of each record, once and as 48 copies: the record
-// converted with its first n samples (at its own rate) left out, so that the 125 Hz grid falls on
-// another phase of it. These runs take the converter's 125 Hz signal before the compressed file's
-// coding, all starts cut to the length of the latest, so that only the phase differs. Each line: the
-// engine's beats by class, its ventricular tachycardias (runs of four or more ventricular beats, an
-// artefact between them not ending the run: what the program reports, as the hard recordings count
-// them), and QRS, ventricular and supraventricular Se and +P against the reference. Then the same
-// starts and copies through the program's whole analysis (support/mit_whole_analysis.h: the engine
-// on the same samples, then the supraventricular detection, the events and the pauses): the beats
-// by their final class, whose S only that detection gives, the ventricular tachycardia and pause
-// events of the event list, and the same scores, the S columns on the program's class-9 beats.
-// Usage: mit_accuracy [--starts] [folder of the records]
+// With --starts, then a line per start n = 0..8 of each record, once and as a day of copies: the
+// record converted with its first n samples (at its own rate) left out, so that the 125 Hz grid
+// falls on another phase of it, all starts cut to the minutes of the first. Each line: the engine's
+// beats by class, its ventricular tachycardias (runs of four or more ventricular beats, an artefact
+// between them not ending the run: what the program reports, as the hard recordings count them),
+// the normal reference beats called ventricular (scored, and from the first beat on), and QRS, ventricular
+// and supraventricular Se and +P against the reference. Then the same starts and copies through the program's
+// whole analysis (support/mit_whole_analysis.h: the compressed file written and opened as the program does,
+// the engine on what it decodes, then the supraventricular detection, the events and the pauses): the beats
+// by their final class, whose S only that detection gives, the ventricular tachycardia and pause events of
+// the event list, and the same scores, the S columns on the program's class-9 beats. Then the noise check:
+// every start once more with seeded noise of +-2 units on every sample before the coding. Usage: mit_accuracy
+// [--starts] [--record NAME]... [folder of the records]
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,7 +43,12 @@
 
 namespace {
 
-constexpr int kCopies = 48;  // of a 30-minute record: 24 hours
+constexpr int kDayMinutes = 24 * 60;
+
+constexpr int kNoiseUnits = 2;  // of the noise check, either way
+
+// The copies of a record of `minutes` that make a day.
+int DayCopies(int32_t minutes) { return minutes > 0 ? std::max(1, kDayMinutes / minutes) : 1; }
 
 constexpr int kLatestStart = 8;  // source samples left out
 
@@ -90,6 +98,16 @@ std::string ScoreColumns(const testsupport::MitScore& s, const testsupport::MitS
   return text;
 }
 
+// Normal reference beats called ventricular, scored and from the record's first beat on.
+std::string NormalCalledVentricular(const testsupport::MitScore& scored,
+                                    const testsupport::MitScore& from_start) {
+  char text[96];
+  std::snprintf(text, sizeof text, "N called V %d of %d (from the start %d of %d)",
+                scored.normal_called_ventricular, scored.normal_reference,
+                from_start.normal_called_ventricular, from_start.normal_reference);
+  return text;
+}
+
 // One line of the per-start table: the engine's beats as written, the detections as scored.
 void PrintStart(const std::string& name, int start, const std::vector<EngineBeat>& beats,
                 const std::vector<testsupport::MitReference>& references,
@@ -105,12 +123,16 @@ void PrintStart(const std::string& name, int start, const std::vector<EngineBeat
   engine_test::HardScore rhythm;
   engine_test::ScoreRhythm(beats, rhythm);
   const testsupport::MitScore s = testsupport::ScoreMitBeats(references, detections);
-  std::printf("%-9s start %d: N %6d, S %d, V %5d, other %4d; VT %3d; %s\n", name.c_str(), start, counts[0],
-              counts[1], counts[2], counts[3], rhythm.tachycardias,
+  const testsupport::MitScore from_start =
+      testsupport::ScoreMitBeats(references, detections, testsupport::kMitMatchWindowSamples, 0);
+  std::printf("%-9s start %d: N %6d, S %d, V %5d, other %4d; VT %3d; %s; %s\n", name.c_str(), start,
+              counts[0], counts[1], counts[2], counts[3], rhythm.tachycardias,
+              NormalCalledVentricular(s, from_start).c_str(),
               ScoreColumns(s, testsupport::ScoreMitSupraventricular(references, detections, s)).c_str());
 }
 
-// The per-start lines of one record: starts 0..kLatestStart, once, then as kCopies copies.
+// The per-start lines of one record: starts 0..kLatestStart, once, then as a day of copies, the
+// engine on what the program decodes of them.
 void PrintStarts(const std::filesystem::path& dir, const std::string& name) {
   const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(dir / name);
   const auto annotations = testsupport::ReadWfdbAnnotations(dir / (name + ".atr"));
@@ -123,14 +145,14 @@ void PrintStarts(const std::filesystem::path& dir, const std::string& name) {
   std::printf("record %s: %d min at 125 Hz from every start, the last %d samples of start %d repeated\n",
               name.c_str(), shown / testsupport::kSamplesPerMinute, starts.back().repeated_samples,
               kLatestStart);
-  for (const int copies : {1, kCopies}) {
+  for (const int copies : {1, DayCopies(shown / testsupport::kSamplesPerMinute)}) {
     const std::string label = copies == 1 ? name : name + " x" + std::to_string(copies);
     for (int start = 0; start <= kLatestStart; ++start) {
       const engine_test::Recording& rec = starts[static_cast<size_t>(start)].leads;
       const std::vector<testsupport::MitReference> references =
           testsupport::RepeatMitReferences(starts[static_cast<size_t>(start)].references, shown, copies);
       const std::vector<EngineBeat> beats =
-          AnalyseBeats(copies == 1 ? rec : engine_test::Repeat(rec, copies));
+          AnalyseBeats(coretest::MitDecodedLeads(copies == 1 ? rec : engine_test::Repeat(rec, copies)));
       const std::vector<testsupport::MitDetection> detections =
           testsupport::WithoutJointDetections(Detections(beats), references, shown, copies);
       PrintStart(label, start, beats, references, detections);
@@ -138,8 +160,16 @@ void PrintStarts(const std::filesystem::path& dir, const std::string& name) {
   }
 }
 
+void PrintWhole(const std::string& label, int start, const coretest::MitWholeAnalysis& w) {
+  std::printf("%-9s start %d: N %6d, S %5d, V %5d, other %4d; VT %3d; pauses %3d; %s; %s\n", label.c_str(),
+              start, w.normal, w.supraventricular, w.ventricular, w.other, w.ventricular_tachycardias,
+              w.pauses, NormalCalledVentricular(w.score, w.score_from_start).c_str(),
+              ScoreColumns(w.score, w.supraventricular_score).c_str());
+  std::fflush(stdout);
+}
+
 // The same starts and copies through the program's whole analysis: the beats by their final class,
-// the ventricular tachycardia and pause events, and the scores.
+// the ventricular tachycardia and pause events, and the scores; then each start once with noise.
 void PrintWholeStarts(const std::filesystem::path& dir, const std::string& name,
                       const std::filesystem::path& folder) {
   const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(dir / name);
@@ -147,16 +177,17 @@ void PrintWholeStarts(const std::filesystem::path& dir, const std::string& name,
   std::vector<coretest::MitStartRecording> starts;
   for (int start = 0; start <= kLatestStart; ++start)
     starts.push_back(coretest::MitRecordingAtStart(record, annotations, start));
-  for (const int copies : {1, kCopies}) {
+  const auto minutes = static_cast<int32_t>(starts[0].leads.lead[0].size() / testsupport::kSamplesPerMinute);
+  for (const int copies : {1, DayCopies(minutes)}) {
     const std::string label = copies == 1 ? name : name + " x" + std::to_string(copies);
-    for (int start = 0; start <= kLatestStart; ++start) {
-      const coretest::MitWholeAnalysis w =
-          coretest::RunMitWholeAnalysis(starts[static_cast<size_t>(start)], copies, folder);
-      std::printf("%-9s start %d: N %6d, S %5d, V %5d, other %4d; VT %3d; pauses %3d; %s\n", label.c_str(),
-                  start, w.normal, w.supraventricular, w.ventricular, w.other, w.ventricular_tachycardias,
-                  w.pauses, ScoreColumns(w.score, w.supraventricular_score).c_str());
-      std::fflush(stdout);
-    }
+    for (int start = 0; start <= kLatestStart; ++start)
+      PrintWhole(label, start,
+                 coretest::RunMitWholeAnalysis(starts[static_cast<size_t>(start)], copies, folder));
+  }
+  for (int start = 0; start <= kLatestStart; ++start) {
+    const coretest::MitStartRecording noisy = coretest::WithMitNoise(
+        starts[static_cast<size_t>(start)], static_cast<uint32_t>(start + 1), kNoiseUnits);
+    PrintWhole(name + " noise", start, coretest::RunMitWholeAnalysis(noisy, 1, folder));
   }
 }
 
@@ -167,59 +198,72 @@ int main(int argc, char** argv) {
   const auto starts_option = std::find(args.begin(), args.end(), "--starts");
   const bool starts = starts_option != args.end();
   if (starts) args.erase(starts_option);
+  std::vector<std::string> names;
+  for (auto at = std::find(args.begin(), args.end(), "--record"); at != args.end() && at + 1 != args.end();
+       at = std::find(args.begin(), args.end(), "--record")) {
+    names.push_back(*(at + 1));
+    args.erase(at, at + 2);
+  }
+  if (names.empty()) names = {"100", "100s", "800", "208a"};
   const std::filesystem::path dir =
       !args.empty() ? std::filesystem::path(args[0]) : std::filesystem::path(ZK_SHARED_DIR "/data/mitdb");
   int status = 0;
-  for (const char* name : {"100", "100s", "800"}) {
+  for (const std::string& name : names) {
     try {
       const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(dir / name);
-      const auto annotations = testsupport::ReadWfdbAnnotations(dir / (std::string(name) + ".atr"));
+      const auto annotations = testsupport::ReadWfdbAnnotations(dir / (name + ".atr"));
       const testsupport::WfdbConversion conversion = testsupport::ConvertWfdbRecord(record, annotations);
+      // The signal as the coding takes it, the minutes the recording shows: references beyond them
+      // are not scored.
+      const auto shown = static_cast<int32_t>(conversion.cmp_samples.at(0).size());
       engine_test::Recording rec;
-      rec.lead[0] = conversion.cmp_samples.at(0);
-      rec.lead[1] = conversion.cmp_samples.size() > 1 ? conversion.cmp_samples[1] : conversion.cmp_samples[0];
-
-      // Only the minutes the recording shows are analysed: references beyond them are not scored.
-      const int32_t shown = static_cast<int32_t>(rec.lead[0].size());
+      for (size_t lead = 0; lead < 2; ++lead) {
+        const std::vector<int16_t>& from =
+            conversion.resampled.at(std::min(lead, conversion.resampled.size() - 1));
+        rec.lead[lead].assign(from.begin(), from.begin() + std::min<std::ptrdiff_t>(shown, std::ssize(from)));
+        rec.lead[lead].resize(static_cast<size_t>(shown), from.back());
+      }
       const std::vector<testsupport::MitReference> all =
           testsupport::MitReferencesFromAno(conversion.references);
-      const std::vector<testsupport::MitDetection> one = Analyse(rec);
+      const std::vector<testsupport::MitDetection> one = Analyse(coretest::MitDecodedLeads(rec));
       const testsupport::MitScore score =
           testsupport::ScoreMitBeats(testsupport::RepeatMitReferences(all, shown, 1), one);
       std::printf("%s\n", testsupport::FormatMitScore(name, score).c_str());
+      const int copy_count = DayCopies(conversion.minutes);
       const auto first_beat = std::find_if(all.begin(), all.end(), [](const testsupport::MitReference& r) {
         return testsupport::GroupOfMitLabel(r.label) != testsupport::MitLabelGroup::kNotABeat;
       });
       if (!one.empty() && first_beat != all.end())
-        std::printf("record %s: first beat written at %.3f s, first reference beat at %.3f s\n", name,
+        std::printf("record %s: first beat written at %.3f s, first reference beat at %.3f s\n", name.c_str(),
                     one.front().position / 125.0, first_beat->position / 125.0);
 
       const std::vector<testsupport::MitReference> references =
-          testsupport::RepeatMitReferences(all, shown, kCopies);
-      const std::vector<testsupport::MitDetection> found = Analyse(engine_test::Repeat(rec, kCopies));
+          testsupport::RepeatMitReferences(all, shown, copy_count);
+      const std::vector<testsupport::MitDetection> found =
+          Analyse(coretest::MitDecodedLeads(engine_test::Repeat(rec, copy_count)));
       const std::vector<testsupport::MitDetection> detections =
-          testsupport::WithoutJointDetections(found, references, shown, kCopies);
-      const std::string copies = std::string(name) + " x" + std::to_string(kCopies);
+          testsupport::WithoutJointDetections(found, references, shown, copy_count);
+      const std::string copies = name + " x" + std::to_string(copy_count);
       const testsupport::MitScore whole = testsupport::ScoreMitBeats(references, detections);
       const testsupport::MitScore later =
           testsupport::ScoreMitBeats(references, detections, testsupport::kMitMatchWindowSamples, shown);
-      const std::string later_name = copies + ", copies 2.." + std::to_string(kCopies);
+      const std::string later_name = copies + ", copies 2.." + std::to_string(copy_count);
       std::printf("%s\n", testsupport::FormatMitScore(copies, whole).c_str());
       std::printf("%s\n", testsupport::FormatMitScore(later_name, later).c_str());
       std::printf(
           "record %s: %zu detections at the %d joints of the copies, away from every beat, not scored\n",
-          copies.c_str(), found.size() - detections.size(), kCopies - 1);
+          copies.c_str(), found.size() - detections.size(), copy_count - 1);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "record %s: %s\n", name, e.what());
+      std::fprintf(stderr, "record %s: %s\n", name.c_str(), e.what());
       status = 1;
     }
   }
   if (!starts) return status;
-  for (const char* name : {"100", "100s", "800"}) {
+  for (const std::string& name : names) {
     try {
       PrintStarts(dir, name);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "record %s: %s\n", name, e.what());
+      std::fprintf(stderr, "record %s: %s\n", name.c_str(), e.what());
       status = 1;
     }
   }
@@ -227,11 +271,11 @@ int main(int argc, char** argv) {
       std::filesystem::temp_directory_path() / ("zk470_mit_accuracy_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   std::printf("the program's whole analysis from every start:\n");
-  for (const char* name : {"100", "100s", "800"}) {
+  for (const std::string& name : names) {
     try {
       PrintWholeStarts(dir, name, folder);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "record %s: %s\n", name, e.what());
+      std::fprintf(stderr, "record %s: %s\n", name.c_str(), e.what());
       status = 1;
     }
   }

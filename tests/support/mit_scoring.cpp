@@ -123,6 +123,10 @@ MitScore ScoreMitBeats(const std::vector<MitReference>& references,
         break;
       case MitLabelGroup::kOther:
         if (called_ventricular) ++s.ventricular_false_positive;
+        if (reference.label == '.' || reference.label == 'N') {
+          ++s.normal_reference;
+          if (called_ventricular) ++s.normal_called_ventricular;
+        }
         break;
       case MitLabelGroup::kFusion:
         if (called_ventricular) ++s.ventricular_on_fusion;

@@ -57,6 +57,10 @@ struct MitScore {
   int ventricular_false_positive = 0;  // calls on a non-ventricular beat, and unmatched calls
   int ventricular_on_fusion = 0;
   int ventricular_on_unclassifiable = 0;
+  // Normal references ('.', 'N') and those of them called ventricular: what turns a run of
+  // ectopic beats into a false tachycardia.
+  int normal_reference = 0;
+  int normal_called_ventricular = 0;
   // Per reference, in the order given: the index of the detection it matched, -1 when it was
   // missed or is no beat. References before the scored start are matched too (so that their beats
   // are not taken for extra ones) but not counted.

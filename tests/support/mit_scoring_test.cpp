@@ -148,6 +148,20 @@ TEST(MitScoring, CountsEachPairingByTheReferenceLabel) {
   }
 }
 
+// What makes a false tachycardia: normal references called ventricular, apart from calls on
+// supraventricular beats and calls that match no beat.
+TEST(MitScoring, CountsTheNormalBeatsCalledVentricular) {
+  const std::vector<MitReference> references = {{100, '.'},       {kAt, '.'},       {kAt + 200, 'N'},
+                                                {kAt + 400, 'A'}, {kAt + 600, '.'}, {kAt + 800, 'V'}};
+  const std::vector<MitDetection> detections = {{100, kV},       {kAt, kV},       {kAt + 200, kN},
+                                                {kAt + 400, kV}, {kAt + 600, kV}, {kAt + 700, kV},
+                                                {kAt + 800, kV}};
+  const MitScore s = ScoreMitBeats(references, detections);
+  EXPECT_EQ(s.normal_reference, 3) << "the unscored first minutes left out";
+  EXPECT_EQ(s.normal_called_ventricular, 2);
+  EXPECT_EQ(ScoreMitBeats(references, detections, kMitMatchWindowSamples, 0).normal_called_ventricular, 3);
+}
+
 TEST(MitScoring, FiguresAndTheirLine) {
   // 3 V references: 2 found as V, 1 called N; one V call on N, one on F; one beat missed, one extra.
   const std::vector<MitReference> references = {{kAt, 'V'},       {kAt + 100, 'V'}, {kAt + 200, 'V'},

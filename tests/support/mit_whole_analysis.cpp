@@ -1,7 +1,9 @@
 #include "support/mit_whole_analysis.h"
 
 #include <algorithm>
-#include <memory>
+#include <array>
+#include <random>
+#include <span>
 #include <utility>
 
 #include "analysis/analysis_dialogs.h"
@@ -71,6 +73,42 @@ MitStartRecording MitRecordingAtStart(const testsupport::WfdbRecord& record,
   return out;
 }
 
+MitStartRecording WithMitNoise(const MitStartRecording& recording, uint32_t seed, int units) {
+  MitStartRecording out = recording;
+  std::mt19937 random(seed);
+  const auto span = static_cast<uint32_t>(2 * units + 1);
+  for (std::vector<int16_t>& lead : out.leads.lead) {
+    for (int16_t& sample : lead) {
+      // The generator's own numbers rather than a distribution's, which differ between libraries.
+      const int noise = static_cast<int>(random() % span) - units;
+      sample = static_cast<int16_t>(std::clamp(sample + noise, -2048, 2047));
+    }
+  }
+  return out;
+}
+
+engine_test::Recording MitDecodedLeads(const engine_test::Recording& leads) {
+  engine_test::Recording out;
+  out.analysed_channels = leads.analysed_channels;
+  const size_t length = leads.lead[0].size();
+  testsupport::CmpWriter writer(testsupport::CmpFormat::kNew, 2);
+  std::array<std::vector<int16_t>, 2> decoded{std::vector<int16_t>(testsupport::kSamplesPerMinute),
+                                              std::vector<int16_t>(testsupport::kSamplesPerMinute)};
+  for (size_t begin = 0; begin + testsupport::kSamplesPerMinute <= length;
+       begin += testsupport::kSamplesPerMinute) {
+    std::array<std::span<const int16_t>, 2> in;
+    std::array<std::span<int16_t>, 2> into;
+    for (size_t lead = 0; lead < 2; ++lead) {
+      in[lead] = std::span<const int16_t>(leads.lead[lead]).subspan(begin, testsupport::kSamplesPerMinute);
+      into[lead] = decoded[lead];
+    }
+    writer.AddMinute(in, testsupport::CmpMode::kCodedFull, {}, into);
+    for (size_t lead = 0; lead < 2; ++lead)
+      out.lead[lead].insert(out.lead[lead].end(), decoded[lead].begin(), decoded[lead].end());
+  }
+  return out;
+}
+
 MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int copies,
                                      const std::filesystem::path& folder) {
   const engine_test::Recording leads =
@@ -90,9 +128,6 @@ MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int cop
   BeatEngine engine;
   analysis::AnalysisRun::Services services = ProgramAnalysisServices(dialogs);
   services.engine = &engine;
-  services.sample_source = [&leads](CZK470Doc&) -> std::unique_ptr<BeatSampleSource> {
-    return std::make_unique<engine_test::MemorySource>(leads);
-  };
   services.st_analysis = nullptr;
   if (analysis::AnalysisRun(std::move(services)).Run(doc, 0) != analysis::kResultFinished)
     throw platform::IoError(qrs, "the analysis did not finish");
@@ -116,6 +151,8 @@ MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int cop
       testsupport::RepeatMitReferences(recording.references, copy_samples, copies);
   detections = testsupport::WithoutJointDetections(detections, references, copy_samples, copies);
   out.score = testsupport::ScoreMitBeats(references, detections);
+  out.score_from_start =
+      testsupport::ScoreMitBeats(references, detections, testsupport::kMitMatchWindowSamples, 0);
   out.supraventricular_score = testsupport::ScoreMitSupraventricular(references, detections, out.score);
   return out;
 }

@@ -12,13 +12,14 @@
 namespace coretest {
 
 // A MIT-BIH record from one start, as the per-start comparisons take it: the converter's 125 Hz
-// signal before the compressed file's coding, with the record's first `start` samples (at its own
-// rate) left out, cut to the whole minutes the record shows from its first sample, so that two
-// starts differ only in the phase of the 125 Hz grid. A later start that falls a few samples short
-// repeats its last sample, as the compressed file's last minute does.
+// signal as a recorder hands it to the compressed file's coding, with the record's first `start`
+// samples (at its own rate) left out, cut to the whole minutes the record shows from its first
+// sample, so that two starts differ only in the phase of the 125 Hz grid. A later start that falls a
+// few samples short repeats its last sample, as the compressed file's last minute does. The program
+// analyses what it decodes of these samples (MitDecodedLeads), which differs by a few units.
 struct MitStartRecording {
   std::string name;              // the record's
-  engine_test::Recording leads;  // the first two channels, whole minutes
+  engine_test::Recording leads;  // the first two channels, whole minutes, before the coding
   int32_t repeated_samples = 0;  // at the end, in place of those the start left out
   // Every reference from this start, also those beyond the minutes kept.
   std::vector<testsupport::MitReference> references;
@@ -29,6 +30,14 @@ struct MitStartRecording {
 MitStartRecording MitRecordingAtStart(const testsupport::WfdbRecord& record,
                                       const std::vector<testsupport::WfdbAnnotation>& annotations,
                                       int64_t start);
+
+// The same record with seeded noise of -`units`..`units` on every sample before the coding: a
+// recorder's few units of difference, which no call may hang on.
+MitStartRecording WithMitNoise(const MitStartRecording& recording, uint32_t seed, int units);
+
+// What a reader decodes of `leads` written as the program's compressed file, minute by minute: the
+// samples the program's engine analyses.
+engine_test::Recording MitDecodedLeads(const engine_test::Recording& leads);
 
 // What the program's whole analysis made of a record: the beats by their final class, its events,
 // and the scores against the references (detections at the joints of copies left out, as
@@ -41,16 +50,18 @@ struct MitWholeAnalysis {
   int ventricular_tachycardias = 0;  // events of the event list
   int pauses = 0;                    // events of the event list
   testsupport::MitScore score;       // QRS detection and ventricular calls
+  // The same from the first beat on: the usual scoring leaves out the first 5 minutes, where a
+  // short record holds a third of its normal beats.
+  testsupport::MitScore score_from_start;
   testsupport::MitSupraventricularScore supraventricular_score;
 };
 
 // Writes the recording, played `copies` times back to back, into `folder` as an unanalysed
 // recording (MIT<name>.CMP and .QRS, replacing earlier ones), opens it as the program does and
-// runs the program's analysis on it: the built-in engine, which reads the samples above rather
-// than their compressed coding, then the take-over, the rhythm detectors with the
+// runs the program's analysis on it: the built-in engine on what the program decodes of the
+// compressed file, then the take-over, the rhythm detectors with the
 // supraventricular detection, events and pauses, the template classes and the example strips.
-// The ST step is left out: it measures samples that the store keeps only while it decodes for the
-// engine, and it changes no beat and none of the events counted here. Throws platform::IoError
+// The ST step is left out: it changes no beat and none of the events counted here. Throws platform::IoError
 // when the recording cannot be written, opened or analysed. Uses the process-wide document
 // context: one run at a time.
 MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int copies,

@@ -21,6 +21,7 @@ constexpr int kReferenceMin = -2048;  // reference signal words hold 12 bits
 constexpr int kReferenceMax = 2047;
 constexpr size_t kMaxStoreMinutes = 4320;
 constexpr int64_t kWfdbConverterMsPerSample = 1000 / kSampleRateHz;
+constexpr size_t kMaxFillSamples = kSampleRateHz;  // a second, shorter than any pause
 
 char AnoLabel(int code) { return code == 1 ? '.' : WfdbMnemonic(code); }
 
@@ -88,6 +89,11 @@ WfdbConversion ConvertWfdbRecord(const WfdbRecord& record, const std::vector<Wfd
     throw platform::FormatError(
         name, "longer than the " + std::to_string(kMaxStoreMinutes) + " minutes a store holds");
   out.minutes = static_cast<int>(length / kSamplesPerMinute);
+  // A record of whole minutes that a skip left a few samples short keeps its last minute, filled
+  // with its last sample: dropping it would drop a minute of beats. A longer fill would be a flat
+  // line that the analysis reads as a pause, so a longer partial minute is still left out.
+  if (const size_t rest = length % kSamplesPerMinute; rest > 0 && kSamplesPerMinute - rest <= kMaxFillSamples)
+    ++out.minutes;
   // One minute more than shown: the new format's reader drops the last minute it indexes. The
   // record's tail (or a repeat of its last sample) fills it.
   const int written = out.minutes + 1;

@@ -24,7 +24,9 @@ struct ReferenceBeat {
 struct WfdbConversion {
   std::string record_name;
   int channels = 0;  // 2 or 3: the reference signal file holds no other count
-  int minutes = 0;   // whole minutes the compressed file shows
+  // Minutes the compressed file shows: the whole minutes of the record, and a last partial one
+  // that lacks at most a second (a skip's few samples), filled with the record's last sample.
+  int minutes = 0;
   // Per channel at 125 Hz in 5-microvolt units, 12-bit range: the whole resampled record. The
   // reference signal file holds exactly these.
   std::vector<std::vector<int16_t>> resampled;

@@ -13,6 +13,7 @@
 #include "platform/archive.h"
 #include "platform/io_error.h"
 #include "support/cmp_reference_decoder.h"
+#include "support/cmp_writer.h"
 #include "support/recording_setup.h"
 #include "support/test_files.h"
 #include "support/wfdb_test_files.h"
@@ -140,6 +141,28 @@ TEST(WfdbConverter, SkipEqualsARecordCutByHand) {
   for (const int64_t skip : {int64_t{-1}, int64_t{54000}, int64_t{1} << 40}) {
     SCOPED_TRACE(skip);
     EXPECT_THROW(ConvertWfdbRecord(record, annotations, skip), std::invalid_argument);
+  }
+}
+
+// A record of whole minutes that a skip leaves a few samples short keeps its last minute, the
+// samples missing filled with its last one; a skip of more than a second leaves that minute out,
+// where a fill would read as a pause.
+TEST(WfdbConverter, ASkipKeepsTheLastMinuteItLeavesAFewSamplesShort) {
+  WfdbRecord record = SineRecord(2);
+  record.header.sampling_frequency = 128.0;
+  for (auto& signal : record.samples) signal.resize(2 * 60 * 128);
+  const std::vector<WfdbAnnotation> annotations = {{200, 1, 0, 0, 0, {}}, {15300, 1, 0, 0, 0, {}}};
+  struct Case {
+    int64_t skip;
+    int minutes;
+  };
+  constexpr Case kCases[] = {{0, 2}, {1, 2}, {8, 2}, {128, 2}, {129, 1}, {7680, 1}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.skip);
+    const WfdbConversion got = ConvertWfdbRecord(record, annotations, c.skip);
+    EXPECT_EQ(got.minutes, c.minutes);
+    EXPECT_EQ(got.cmp_samples[0].size(), static_cast<size_t>(c.minutes) * kSamplesPerMinute);
+    EXPECT_EQ(got.truth.beats.size(), got.minutes == 2 ? 2u : 1u) << "the beat of the last second";
   }
 }
 

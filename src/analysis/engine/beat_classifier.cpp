@@ -644,8 +644,12 @@ bool OnTimeNormalOnLead(const ClassifierInput& in, const Beat& b, int c) {
   if (q < 1.2 && k.correlation >= kSimilarShape && o.normal_deviation <= Uv(1250) &&
       o.mean_deviation <= Uv(1500) && (k.normal_deviation < Uv(200) || k.mean_deviation < Uv(200)))
     return true;
-  return q < 1.2 && k.correlation >= Corr(94) &&
-         (k.normal_deviation <= Uv(400) || k.mean_deviation <= Uv(400));
+  if (q < 1.2 && k.correlation >= Corr(94) && (k.normal_deviation <= Uv(400) || k.mean_deviation <= Uv(400)))
+    return true;
+  // The lead fits the learned shape as well as the last normal beat did, at the learned size: a
+  // change of the other lead alone does not make an on-time beat ventricular.
+  return q < 1.2 && Clean(k) && k.correlation >= Corr(78) && k.shape_change >= -Points(2) &&
+         k.mean_deviation < Uv(500) && k.normal_deviation < Uv(750);
 }
 
 // A ventricular or artefact result on a beat that matches the learned shape, keeps its size and

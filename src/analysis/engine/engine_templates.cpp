@@ -47,6 +47,10 @@ TemplateStats& EngineTemplates::Stats(int family, int template_class) {
   return families_[static_cast<size_t>(family - 1)].stats[static_cast<size_t>(template_class)];
 }
 
+const TemplateStats& EngineTemplates::Stats(int family, int template_class) const {
+  return families_[static_cast<size_t>(family - 1)].stats[static_cast<size_t>(template_class)];
+}
+
 int EngineTemplates::LeadingNonEmpty(int family) const {
   int n = 0;
   while (n < kClasses && !List(family, n).empty()) ++n;

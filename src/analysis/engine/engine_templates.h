@@ -37,6 +37,7 @@ class EngineTemplates {
   std::vector<int32_t>& List(int family, int template_class);
   const std::vector<int32_t>& List(int family, int template_class) const;
   TemplateStats& Stats(int family, int template_class);
+  const TemplateStats& Stats(int family, int template_class) const;
   [[nodiscard]] static bool IsValid(int family, int template_class);
 
   [[nodiscard]] int32_t special_normal_class() const { return special_normal_; }

@@ -84,6 +84,33 @@ bool LikeNormalClass(const AmplitudeAgreement& g, int32_t c0, int32_t c1) {
          (g.small0 && c1 >= kLikeNormal && g.near1) || (g.small1 && c0 >= kLikeNormal && g.near0);
 }
 
+// The kind the relabelling by majority would give a class as its counters stand.
+enum class ClassKind { kNormal, kVentricular, kArtefact };
+ClassKind KindOfCounters(const TemplateStats& s) {
+  ClassKind kind = ClassKind::kNormal;
+  int32_t top = s.normal;
+  if (s.ventricular >= top) {
+    kind = ClassKind::kVentricular;
+    top = s.ventricular;
+  }
+  return s.artefact >= top ? ClassKind::kArtefact : kind;
+}
+
+// Two classes merge into one whose kind goes by the majority of all their beats. A class mostly
+// of beats called normal never becomes ventricular so: its narrow normal beats, in a class of
+// fusion-like beats near the limit of the shape match, would be called ventricular because a class
+// of ventricular calls that matched its last beat joined it, and four of them in a row make a false
+// tachycardia. Which of such classes a beat falls in moves with the sample grid. A class of
+// ventricular calls that joins a normal majority still becomes normal, as a stray call should.
+bool TurnsNormalBeatsVentricular(const TemplateStats& a, const TemplateStats& b) {
+  TemplateStats merged;
+  merged.normal = a.normal + b.normal;
+  merged.ventricular = a.ventricular + b.ventricular;
+  merged.artefact = a.artefact + b.artefact;
+  return (KindOfCounters(a) == ClassKind::kNormal || KindOfCounters(b) == ClassKind::kNormal) &&
+         KindOfCounters(merged) == ClassKind::kVentricular;
+}
+
 }  // namespace
 
 void BeatEngine::ConsolidateTemplates() {
@@ -126,7 +153,9 @@ int BeatEngine::FindSimilarOtherClass(int i) const {
     const TemplateClass& cj = other_group_[U(j)];
     const bool ratio = std::fabs(ci.prematurity - cj.prematurity) < kPrematurityMatch ||
                        (ci.prematurity > kBarelyPremature && cj.prematurity > kBarelyPremature);
-    if (!ratio) continue;
+    if (!ratio || TurnsNormalBeatsVentricular(templates_.Stats(EngineTemplates::kVentricular, i),
+                                              templates_.Stats(EngineTemplates::kVentricular, j)))
+      continue;
     const AmplitudeAgreement g = CompareAmplitudes(ci.amplitude, cj.amplitude, tolerance0, tolerance1);
     if (!WorthComparing(g)) continue;
     const int32_t c0 = CompareShapes(ci.shape[0], ci.fiducial[0], cj.shape[0], cj.fiducial[0]);

@@ -25,8 +25,8 @@ using beat_engine::SignedRoot;
 
 // The values the rules compare each input with. A generator picks one of them and adds -1, 0 or
 // +1, so that every comparison is tried on both sides and on its edge.
-inline const std::vector<int32_t> kCorrelations = {-10000, -1,   0,    3600, 4900, 6400, 6724, 7395,
-                                                   7743,   7744, 8099, 8100, 8280, 8281, 8464, 8648,
+inline const std::vector<int32_t> kCorrelations = {-10000, -1,   0,    3600, 4900, 6083, 6084, 6400, 6724,
+                                                   7395,   7743, 7744, 8099, 8100, 8280, 8281, 8464, 8648,
                                                    8835,   9024, 9215, 9216, 9408, 9603, 9604, 10000};
 inline const std::vector<int32_t> kNoiseScores = {0, 2, 3, 4, 5, 6, 7, 8, 10, 11, 14};
 inline const std::vector<int32_t> kAmplitudes = {0,   40,  50,  60,  80,  100, 120, 121, 140, 159, 160,

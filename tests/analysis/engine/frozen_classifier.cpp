@@ -461,6 +461,8 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
       if (c[k] > 8648 && near && (n[0] > 3 || n[1] > 3 || a[o] == 0)) normal = true;
       if (q < 1.2 && c[k] > 8099 && g[o] < 251 && e[o] < 301 && (g[k] < 40 || e[k] < 40)) normal = true;
       if (q < 1.2 && c[k] > 8835 && (g[k] < 81 || e[k] < 81)) normal = true;
+      if (q < 1.2 && n[k] <= 6 && !f.marked[k] && c[k] > 6083 && f.d[k] >= -2 && e[k] < 100 && g[k] < 150)
+        normal = true;
     }
     if (normal) result = kResultNormal;
   }

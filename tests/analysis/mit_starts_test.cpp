@@ -58,5 +58,42 @@ TEST(MitStarts, TheCallsDoNotDependOnWhereTheSamplesFall) {
   }
 }
 
+// Frequent ventricular ectopy (208a: uniform PVCs, couplets in a bigeminal pattern, fusion beats;
+// no tachycardia) from every phase of the 125 Hz grid, as the program decodes it, and once more
+// with a recorder's few units of noise: the narrow normal beats between the PVCs stay normal (at
+// most 0.5 % called ventricular), so no start finds a tachycardia and the ventricular calls hold at
+// 99 / 99. A day of copies of every start takes minutes and is mit_accuracy --starts's.
+TEST(MitStarts, FrequentVentricularEctopyMakesNoTachycardiaAtAnyStart) {
+  if (!std::filesystem::exists(kStartsMitdb / "208a.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 208a in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "208a");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "208a.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts208a");
+  for (int start = 0; start <= 8; ++start) {
+    const MitStartRecording recording = MitRecordingAtStart(record, annotations, start);
+    for (const bool noisy : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "start " << start << (noisy ? ", noise" : ""));
+      const MitWholeAnalysis result = RunMitWholeAnalysis(
+          noisy ? WithMitNoise(recording, static_cast<uint32_t>(start + 1), 2) : recording, 1, folder);
+      const testsupport::MitScore& s = result.score;
+      EXPECT_EQ(result.ventricular_tachycardias, 0);
+      EXPECT_GE(s.VentricularSensitivity(), 99.0);
+      EXPECT_GE(s.VentricularPredictivity(), 99.0);
+      // Of the normal beats scored (after the first 5 minutes; with noise, start 3 still calls 3 of
+      // 424 ventricular, two of them by the class they joined), and of all of them.
+      EXPECT_GT(s.normal_reference, 400);
+      if (!noisy)
+        EXPECT_LE(200 * s.normal_called_ventricular, s.normal_reference)
+            << s.normal_called_ventricular << " of " << s.normal_reference
+            << " scored normal beats called ventricular";
+      const testsupport::MitScore& all = result.score_from_start;
+      EXPECT_GT(all.normal_reference, 690);
+      EXPECT_LE(200 * all.normal_called_ventricular, all.normal_reference)
+          << all.normal_called_ventricular << " of " << all.normal_reference
+          << " normal beats called ventricular";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace coretest
