@@ -4,7 +4,6 @@
 #include <QTest>
 #include <QWidget>
 #include <cctype>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -142,7 +141,6 @@ TEST_F(AccessKeysQtTest, EveryLabelsKeyReachesItsFieldAndNoneTypesIntoOne) {
   EXPECT_GT(labels, 100);
   // Most labels stand before a field that is shown and takes input.
   EXPECT_GT(pressed, labels / 2);
-  std::printf("%d labels, %d pressed\n", labels, pressed);
   for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
 
