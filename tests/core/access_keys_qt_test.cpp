@@ -79,27 +79,38 @@ class AccessKeysQtTest : public testing_support::DialogHostTest {
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window)) faults.push_back(where + ": never active");
     const std::map<const win::Window*, std::string> before = FieldTexts(dialog);
-    std::string used;
-    for (win::Window* child : dialog.Children()) used += win::AccessKey(child->GetWindowText());
     for (win::Window* child : dialog.Children()) {
-      const win::Control* buddy = win::LabelBuddy(*child);
       const int key = QtKeyOf(child->GetWindowText());
+      const win::Control* buddy = win::LabelBuddy(*child);
       if (!win::IsLabel(*child) || !child->IsWindowVisible() || key == 0 || buddy == nullptr ||
           !buddy->IsWindowVisible() || !buddy->IsInputEnabled())
         continue;
-      // The key starts from another field than its own.
-      dialog.GotoFirstDlgCtrl();
-      if (win::Windows().GetFocus() == buddy) dialog.NextDlgCtrl();
-      QCoreApplication::processEvents();
-      PressAlt(window, key);
+      CheckLabel(dialog, *window, key, *buddy, where + " \"" + child->GetWindowText() + "\"", faults);
       ++pressed;
-      const std::string label = where + " \"" + child->GetWindowText() + "\"";
-      if (win::Windows().GetFocus() != buddy) faults.push_back(label + ": the focus is not on its field");
-      QWidget* buddy_widget = dialogs_->WidgetOf(*buddy);
-      QWidget* focus = window->focusWidget();
-      if (buddy_widget == nullptr || (focus != buddy_widget && !buddy_widget->isAncestorOf(focus)))
-        faults.push_back(label + ": the widget with the focus is not its field");
     }
+    CheckSpareKey(dialog, *window, where, faults);
+    if (FieldTexts(dialog) != before) faults.push_back(where + ": a key typed into a field");
+  }
+
+  void CheckLabel(win::Dialog& dialog, QWidget& window, int key, const win::Control& buddy,
+                  const std::string& label, std::vector<std::string>& faults) {
+    // The key starts from another field than its own.
+    dialog.GotoFirstDlgCtrl();
+    if (win::Windows().GetFocus() == &buddy) dialog.NextDlgCtrl();
+    QCoreApplication::processEvents();
+    PressAlt(&window, key);
+    if (win::Windows().GetFocus() != &buddy) faults.push_back(label + ": the focus is not on its field");
+    QWidget* buddy_widget = dialogs_->WidgetOf(buddy);
+    QWidget* focus = window.focusWidget();
+    if (buddy_widget == nullptr || (focus != buddy_widget && !buddy_widget->isAncestorOf(focus)))
+      faults.push_back(label + ": the widget with the focus is not its field");
+  }
+
+  // Alt with a letter no control of the dialog has, in each field that takes text.
+  static void CheckSpareKey(win::Dialog& dialog, QWidget& window, const std::string& where,
+                            std::vector<std::string>& faults) {
+    std::string used;
+    for (win::Window* child : dialog.Children()) used += win::AccessKey(child->GetWindowText());
     char spare = 'a';
     while (spare < 'z' && used.find(spare) != std::string::npos) ++spare;
     for (win::Window* child : dialog.Children()) {
@@ -107,11 +118,10 @@ class AccessKeysQtTest : public testing_support::DialogHostTest {
         continue;
       dialog.GotoDlgCtrl(child);
       QCoreApplication::processEvents();
-      PressAlt(window, std::toupper(spare));
+      PressAlt(&window, std::toupper(spare));
       if (win::Windows().GetFocus() != child)
         faults.push_back(where + ": Alt+" + spare + " moved the focus off a field");
     }
-    if (FieldTexts(dialog) != before) faults.push_back(where + ": a key typed into a field");
   }
 };
 

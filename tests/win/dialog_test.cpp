@@ -248,31 +248,41 @@ TEST_F(DialogTest, EnterClicksTheFocusedPushButtonOrElseTheDefaultOneAndTabWraps
   EXPECT_EQ(dialog.DoModal(), kIdCancel);
 }
 
+// One Alt key and what it leaves: the control with the focus and the beeps since the first key.
+struct AltKeyCase {
+  int key;
+  int want_focus;
+  int want_beeps;
+};
+
+void PressAltKeys(const std::vector<AltKeyCase>& cases) {
+  const int beeps = Windows().BeepCount();
+  for (const AltKeyCase& c : cases) {
+    SCOPED_TRACE(static_cast<char>(c.key));
+    Windows().SetKeyDown(kVkMenu, true);
+    Windows().PressKey(c.key);
+    Windows().SetKeyDown(kVkMenu, false);
+    const Window* focus = Windows().GetFocus();
+    EXPECT_EQ(focus != nullptr ? focus->GetDlgCtrlID() : 0, c.want_focus);
+    EXPECT_EQ(Windows().BeepCount() - beeps, c.want_beeps);
+  }
+}
+
 // Alt with a label's key gives its field the focus, a check box's key ticks it, and a key no
 // control has only beeps: none of them types into the field that has the focus.
 TEST_F(DialogTest, AltWithALabelsKeyGoesToItsFieldAndNoAltKeyTypes) {
   Dialog dialog(kKeysTemplate);
-  struct Case {
-    int key;
-    int want_focus;
-    int want_beeps;
-  };
-  const Case kCases[] = {{'N', kEditName, 0}, {'K', kCombo, 0},       {'L', kEditLength, 0},
-                         {'Q', kEditLength, 1}, {'E', kCheck, 1},     {'2', kCheck, 2},
-                         {'N', kEditName, 2},   {'M', kEditName, 3}};
   DriveModal({[&](Window* modal) {
     EditOf(modal, kEditLength).SetWindowText("10");
     EditOf(modal, kEditName).SetWindowText("Anna");
-    const int beeps = Windows().BeepCount();
-    for (const Case& c : kCases) {
-      SCOPED_TRACE(static_cast<char>(c.key));
-      Windows().SetKeyDown(kVkMenu, true);
-      Windows().PressKey(c.key);
-      Windows().SetKeyDown(kVkMenu, false);
-      ASSERT_NE(Windows().GetFocus(), nullptr);
-      EXPECT_EQ(Windows().GetFocus()->GetDlgCtrlID(), c.want_focus);
-      EXPECT_EQ(Windows().BeepCount() - beeps, c.want_beeps);
-    }
+    PressAltKeys({{'N', kEditName, 0},
+                  {'K', kCombo, 0},
+                  {'L', kEditLength, 0},
+                  {'Q', kEditLength, 1},
+                  {'E', kCheck, 1},
+                  {'2', kCheck, 2},
+                  {'N', kEditName, 2},
+                  {'M', kEditName, 3}});
     EXPECT_EQ(dialog.Item<Button>(kCheck)->GetCheck(), kBstChecked);
     EXPECT_EQ(EditOf(modal, kEditLength).GetWindowText(), "10");
     EXPECT_EQ(EditOf(modal, kEditName).GetWindowText(), "Anna");
@@ -294,8 +304,9 @@ TEST_F(DialogTest, ALabelsBuddyIsTheNextTabStop) {
     const Control* buddy = LabelBuddy(*child);
     buddies.emplace_back(child->GetWindowText(), buddy != nullptr ? buddy->GetDlgCtrlID() : 0);
   }
-  EXPECT_EQ(buddies, (std::vector<std::pair<std::string, int>>{
-                         {"&Length:", kEditLength}, {"[min]", kEditName}, {"&Name:", kEditName}, {"&Kind:", kCombo}}));
+  EXPECT_EQ(buddies,
+            (std::vector<std::pair<std::string, int>>{
+                {"&Length:", kEditLength}, {"[min]", kEditName}, {"&Name:", kEditName}, {"&Kind:", kCombo}}));
   dialog.DestroyWindow();
 }
 

@@ -13,8 +13,9 @@ namespace {
 
 // The context menu's texts, in its order.
 constexpr platform::TextRow kEditMenuTexts[] = {
-    {65054, "&Undo", "&Rückgängig"}, {65055, "Cu&t", "&Ausschneiden"},       {65056, "&Copy", "&Kopieren"},
-    {65057, "&Paste", "&Einfügen"},  {65058, "&Delete", "&Löschen"},          {65059, "Select &All", "Alles &markieren"},
+    {65054, "&Undo", "&Rückgängig"}, {65055, "Cu&t", "&Ausschneiden"},
+    {65056, "&Copy", "&Kopieren"},   {65057, "&Paste", "&Einfügen"},
+    {65058, "&Delete", "&Löschen"},  {65059, "Select &All", "Alles &markieren"},
 };
 
 // The command of each text; a separator follows Undo and Delete.
@@ -145,8 +146,10 @@ void COptionTreeSpinnerEdit::OnContextMenu(win::Window* window, gfx::Point scree
   const bool clipboard_text = clipboard != nullptr && clipboard->GetText().has_value();
   win::Menu menu = EditMenu();
   const std::pair<int, bool> enabled[] = {
-      {kEditCommandUndo, writable && CanUndo()},        {kEditCommandCut, writable && selection},
-      {kEditCommandCopy, selection},                    {kEditCommandPaste, writable && clipboard_text},
+      {kEditCommandUndo, writable && CanUndo()},
+      {kEditCommandCut, writable && selection},
+      {kEditCommandCopy, selection},
+      {kEditCommandPaste, writable && clipboard_text},
       {kEditCommandClear, writable && selection},
       // Select All follows Paste, as the menu always did.
       {kEditCommandSelectAll, writable && clipboard_text},
