@@ -241,7 +241,7 @@ std::vector<std::string> ReadNoteMessages(const std::string& path, const documen
 
 }  // namespace
 
-// --- Held file -------------------------------------------------------------------------------------
+// Held file
 
 bool CZK470Doc::OpenRecordingFile(const std::string& path) {
   if (held_file_.Lock(path) != platform::FileLock::Status::kLocked) return false;
@@ -263,7 +263,7 @@ bool CZK470Doc::RelockHeldFile(const std::string& path) {
   return true;
 }
 
-// --- Companion files -------------------------------------------------------------------------------
+// Companion files
 
 bool CZK470Doc::HasVoiceFile(const std::string& path) {
   return document::CanOpenForReading(document::ReplaceLastThree(path, "PID"));
@@ -310,7 +310,7 @@ std::string CZK470Doc::RecordingNumberFromPath(const std::string& path) {
   return "-----";
 }
 
-// --- Opening ---------------------------------------------------------------------------------------
+// Opening
 
 bool CZK470Doc::OnOpenDocument(const std::string& path, const BusyRunner& run_busy) {
   return OpenDocument(path, run_busy) == OpenOutcome::kOpened;
@@ -469,12 +469,12 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
                 win::kMbIconExclamation);
     return fail();
   } catch (const platform::FormatError&) {
-    const std::optional<int32_t> unknown =
+    const std::optional<int32_t> version =
         notes.unknown_patient_version ? notes.unknown_patient_version : notes.unknown_recording_version;
     ShowMessage(UnreadableRecordingText(
-                    path, unknown ? document::FormatText(
+                    path, version ? document::FormatText(
                                         document::DocString(document::strings::kRecordingUnknownVersion),
-                                        std::to_string(*unknown))
+                                        std::to_string(*version))
                                   : document::DocString(document::strings::kRecordingContentBad)),
                 win::kMbIconExclamation);
     return fail();
@@ -617,7 +617,7 @@ void CZK470Doc::ReportBackupNotRefreshed(const std::string& backup,
   host_->BackupNotRefreshed(backup);
 }
 
-// --- Loading and storing ---------------------------------------------------------------------------
+// Loading and storing
 
 void CZK470Doc::RestoreExtremesFromRecord() {
   // Where each side of a group keeps its fields in the record's six per group.
@@ -725,7 +725,7 @@ void CZK470Doc::TidyExtensionCase(const std::string& qrs_path) {
   if (renamed.result && !renamed.moved.empty()) AdoptRenamedFiles(qrs_path, tidy, renamed.moved);
 }
 
-// --- Finalizing and renaming -----------------------------------------------------------------------
+// Finalizing and renaming
 
 void CZK470Doc::MarkRecordingNumber(int reopen, std::string* failure) {
   if (!recording_number_.empty() && recording_number_[0] == 'V') return;

@@ -111,12 +111,14 @@ std::vector<std::string> SortedPageWords(const std::vector<std::vector<std::stri
 
 // The box of a word's first place on the first page, in points from the sheet's top left; nullopt
 // when it is not there.
-std::optional<QRectF> WordBox(const fs::path& pdf, const std::string& word) {
+// The first word on page 1 that is `word`, or with `ending` one that ends with it ("12/15/2026").
+std::optional<QRectF> WordBox(const fs::path& pdf, const std::string& word, bool ending = false) {
   const std::string html = PopplerOutput({"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"});
   const std::regex tag(
       "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
   for (auto it = std::sregex_iterator(html.begin(), html.end(), tag); it != std::sregex_iterator(); ++it) {
-    if ((*it)[5] != word) continue;
+    const std::string text = (*it)[5];
+    if (ending ? !text.ends_with(word) : text != word) continue;
     return QRectF(QPointF(std::stod((*it)[1]), std::stod((*it)[2])),
                   QPointF(std::stod((*it)[3]), std::stod((*it)[4])));
   }
@@ -126,8 +128,8 @@ std::optional<QRectF> WordBox(const fs::path& pdf, const std::string& word) {
 // Whether the letter on the first page was laid out for the sheet it is on: its date, set flush
 // right, ends as far from the right edge as its lines begin from the left.
 ::testing::AssertionResult LetterFitsItsSheet(const fs::path& pdf, double sheet_width) {
-  // Dated today; its body begins with the patient's name.
-  const std::optional<QRectF> date = WordBox(pdf, std::to_string(QDate::currentDate().year()));
+  // Dated today, in the pages' date form; its body begins with the patient's name.
+  const std::optional<QRectF> date = WordBox(pdf, std::to_string(QDate::currentDate().year()), true);
   const std::optional<QRectF> line = WordBox(pdf, "Patient");
   if (!date || !line) return ::testing::AssertionFailure() << "no date or no first line";
   const double right_margin = sheet_width - date->right();

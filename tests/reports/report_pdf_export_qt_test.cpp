@@ -330,6 +330,9 @@ TEST_F(ReportPdfPictureTest, EveryPageOfTheExportedReportLooksAsPrinted) {
   ASSERT_NO_FATAL_FAILURE(OpenRecording(3 * 60));
   FillPatient();
   TurnEverySwitchOn();
+  // Not the letters: without a printer the preview lays them out on the locale's sheet, the PDF on
+  // its own page; their own tests hold their pages.
+  doc_->GetSettings().SetInt(SettingKey::kPrintLetter, 0);
   TPrintComposer composer(*doc_);
   testsupport::ComposerPrintJob job(composer);
   const std::vector<TileResult> results = Compare(job, ScreenCanvas, "report_pdf_export_page");
