@@ -280,7 +280,7 @@ void BM_SVDetection48Hours(benchmark::State& state) {
 }
 BENCHMARK(BM_SVDetection48Hours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// --- The whole analysis against the engine alone, and its peak memory -------------------------
+// The whole analysis against the engine alone, and its peak memory
 
 struct Seconds {
   double cpu = 0.0;

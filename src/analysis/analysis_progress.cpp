@@ -25,7 +25,7 @@ std::string SampleFileOf(const CZK470Doc& doc) {
 
 }  // namespace
 
-// --- Built-in engine -------------------------------------------------------------------------------
+// Built-in engine
 
 BuiltInEngineProgress::BuiltInEngineProgress(CZK470Doc& doc, BeatEngine& engine,
                                              std::unique_ptr<BeatSampleSource> source, int template_id)
@@ -82,7 +82,7 @@ int BuiltInEngineProgress::OnEndMessage() {
   return GetResult();
 }
 
-// --- External library ------------------------------------------------------------------------------
+// External library
 
 LibraryProgress::LibraryProgress(CZK470Doc& doc, CVRAInterface& library) : doc_(doc), library_(library) {
   state_.error_number.store(0);

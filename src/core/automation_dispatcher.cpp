@@ -128,7 +128,7 @@ std::string CutAsStored(const std::string& text, size_t max_chars) {
 int GetRecorderLinkSelector() { return core::Context().recorder_link_selector; }
 void SetRecorderLinkSelector(int selector) { core::Context().recorder_link_selector = selector; }
 
-// --- Helpers ---------------------------------------------------------------------------------------------
+// Helpers
 
 std::vector<fs::path> AutomationDispatcher::FindFiveCharacterFiles(const fs::path& folder,
                                                                    std::string_view extension) {
@@ -194,7 +194,7 @@ void AutomationDispatcher::WriteResultForDocument(const std::string& result_file
   (void)info.WriteResultFile();
 }
 
-// --- The start-up command --------------------------------------------------------------------------------
+// The start-up command
 
 void AutomationDispatcher::OnStartupCommand() {
   CAutomationCommandLineInfo& info = AutomationInfo();

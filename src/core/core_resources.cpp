@@ -35,7 +35,7 @@ using win::kIdCancel;
 using win::kIdOk;
 namespace ids = core_ids;
 
-// --- Strings ---------------------------------------------------------------------------------------
+// Strings
 
 constexpr platform::StringEntry kOwnStrings[] = {
     {ids::kIdsDocumentString,
@@ -593,7 +593,7 @@ constexpr platform::TextRow kCoreTexts[] = {
     {ids::kIdsPdfReasonSystem, "The system reports: %s", "Das System meldet: %s"},
 };
 
-// --- Menus -----------------------------------------------------------------------------------------
+// Menus
 
 // Stands for the report parts' lines, one for each part that has one, in the part table's order;
 // their texts come with the parts.
@@ -805,7 +805,7 @@ constexpr Accelerator kMainAccelerators[] = {
     {'8', true, false, cmd::kGoToNNMax},
 };
 
-// --- Toolbars --------------------------------------------------------------------------------------
+// Toolbars
 
 // Index 4 is the separator of the GDT group: the main view deletes it with the group's buttons
 // when the GDT link is off.
@@ -840,7 +840,7 @@ constexpr ToolbarButtonTemplate kMenuImages[] = {
     {cmd::kQrsImage, ToolGlyph::kQrs},
 };
 
-// --- Dialog templates ------------------------------------------------------------------------------
+// Dialog templates
 
 // Each dialog once: its frame and caption, then its controls, each with its text in both languages.
 constexpr win::DialogRow kAbout{CAboutDlg::kTemplateId, "About", "Info", 243, 93};
@@ -947,7 +947,7 @@ constexpr win::DialogEntry kDialogs[] = {
     {kRhythm, kRhythmControls},         {kPdfWait, kPdfWaitControls},
 };
 
-// --- Menu registry -----------------------------------------------------------------------------------
+// Menu registry
 
 std::map<std::string, std::map<int, const MenuTemplate*>, std::less<>>& MenuRegistry() {
   return core::Context().menu_templates;

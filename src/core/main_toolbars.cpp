@@ -28,7 +28,7 @@ std::string WholeRecordingSpanText() {
 
 }  // namespace
 
-// --- ToolBarWnd -----------------------------------------------------------------------------------------
+// ToolBarWnd
 
 bool ToolBarWnd::CreateBar(win::FrameWindow& frame, int resource_id, const gfx::Rect& rect, int id) {
   const std::span<const ToolbarButtonTemplate> buttons = FindToolbarResource(resource_id);
@@ -64,7 +64,7 @@ std::string ToolBarWnd::ToolTipText(int id) const {
   return index ? Model().At(*index).tooltip : std::string();
 }
 
-// --- CMainToolBar -----------------------------------------------------------------------------------------
+// CMainToolBar
 
 int CMainToolBar::CreateBar(win::FrameWindow& frame, const gfx::Rect& rect) {
   if (!ToolBarWnd::CreateBar(frame, core_ids::kMainToolbarResource, rect, core_ids::kToolBarId)) return -1;
@@ -75,7 +75,7 @@ int CMainToolBar::CreateBar(win::FrameWindow& frame, const gfx::Rect& rect) {
   return 1;
 }
 
-// --- Time-span combo and toolbar ---------------------------------------------------------------------------
+// Time-span combo and toolbar
 
 int TimeSpanCombo::DropDown(const std::function<void(PopupMenuWnd&)>& on_open) {
   if (!IsWindowEnabled() || GetCount() == 0) return -1;

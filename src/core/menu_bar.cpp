@@ -71,7 +71,7 @@ char MenuMnemonic(std::string_view text) {
   return 0;
 }
 
-// --- Pop-up menu ---------------------------------------------------------------------------------------
+// Pop-up menu
 
 PopupMenuWnd::PopupMenuWnd(const win::Menu& menu, MenuImageLookup images, PopupMenuOptions options)
     : menu_(menu), images_(std::move(images)), options_(options) {
@@ -324,7 +324,7 @@ int TrackPopupMenu(const win::Menu& menu, gfx::Point screen_point, win::Window* 
   return TrackPopupMenuEx(menu, screen_point, owner, target, images, on_open, options).chosen;
 }
 
-// --- Menu bar -------------------------------------------------------------------------------------------
+// Menu bar
 
 MenuBarWnd::MenuBarWnd(win::FrameWindow& frame, MenuImageLookup images)
     : frame_(frame), images_(std::move(images)) {}

@@ -166,7 +166,7 @@ class CZK470App : public win::CommandTarget {
   // Whether the last read of the library's version succeeded.
   bool IsAnalysisLibraryVersionRead() const { return library_version_read_; }
 
-  // --- The program ---
+  // The program
   // The start-up: parses the command line into AutomationInfo(), keeps a second plain start from
   // running twice, loads the language pack, arms the splash, makes the document, the main frame
   // and its view, reads the library's version and posts the status refresh and, in automation

@@ -75,7 +75,7 @@ layouts::NodeFactoryTable ProgramNodeFactories() {
 
 CZK470App* App() { return core::Context().app; }
 
-// --- The document's view of the application ----------------------------------------------------------------
+// The document's view of the application
 
 class CZK470App::DocumentHostImpl : public document::DocumentHost {
  public:
@@ -109,7 +109,7 @@ class CZK470App::DocumentHostImpl : public document::DocumentHost {
   CZK470App& app_;
 };
 
-// --- The application as the windows and commands above the document reach it ----------------------------
+// The application as the windows and commands above the document reach it
 
 class CZK470App::SessionImpl : public views::ApplicationSession {
  public:
@@ -207,7 +207,7 @@ class CZK470App::DocumentCommands : public win::CommandTarget {
   CZK470App& app_;
 };
 
-// --- Construction and commands ---------------------------------------------------------------------------
+// Construction and commands
 
 // Defined here, where the members' types are complete.
 CZK470App::CZK470App(platform::ProfileStore& profile) : profile_(profile) {}

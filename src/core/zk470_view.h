@@ -44,7 +44,7 @@ class CZK470View : public CBaseView {
   virtual void ReadRecorder();
   virtual void ImportRawFile();
 
-  // --- Printing ---
+  // Printing
   // 0 when the options sheet was confirmed or not shown, -1 when it was cancelled.
   int DoPrintOptions(int kind);
   // The preview of the report kind (the main frame's preview commands).
@@ -64,7 +64,7 @@ class CZK470View : public CBaseView {
   bool IsExportingPdf() const { return exporting_pdf_; }
   void SetExportingPdf(bool on) { exporting_pdf_ = on; }
 
-  // --- The report as PDF (zk470_view_pdf_export.cpp) ---
+  // The report as PDF (zk470_view_pdf_export.cpp)
   static constexpr int kExportReportPdf = cmd::kExportReportPdf;
   // Registers command 33215 and its update handler; called by the constructor.
   void AddReportPdfCommands();

@@ -66,7 +66,7 @@ constexpr SpanChoice kSpanChoices[] = {{0, 0}, {1440, 1380}, {720, 660}, {360, 3
 
 }  // namespace
 
-// --- Screens --------------------------------------------------------------------------------------------
+// Screens
 
 void CZK470View::ShowScreen(DisplayMode mode, int layout) {
   Doc().SetDisplayMode(mode);
@@ -245,7 +245,7 @@ void CZK470View::OnPacemakerTemplates() {
   ShowScreen(DisplayMode::kPacemakerTemplates, 16);
 }
 
-// --- Time spans ----------------------------------------------------------------------------------------
+// Time spans
 
 bool CZK470View::IsSpanNavigationPossible() const {
   switch (ModeNumber(Doc())) {
@@ -324,7 +324,7 @@ void CZK470View::OnSpanLength() {
   doc.UpdateAllViews(nullptr, hint::kSpanMoved);
 }
 
-// --- Files and sheets ------------------------------------------------------------------------------
+// Files and sheets
 
 void CZK470View::AddFileAndSheetCommands() {
   AddCommand(cmd::kFileOpen, [this] { OnFileOpen(); });
@@ -413,7 +413,7 @@ void CZK470View::OnPacemakerTexts() {
   doc.UpdateAllViews(nullptr, hint::kPacemakerNamesChanged);
 }
 
-// --- Archive copies, statistics, GDT and mail ----------------------------------------------------------
+// Archive copies, statistics, GDT and mail
 
 void CZK470View::AddServiceCommands() {
   AddCommand(cmd::kArchiveCopy, [this] { OnArchiveCopy(0); });

@@ -97,7 +97,7 @@ void Enable(win::Dialog& page, int id, bool on) {
 
 }  // namespace
 
-// --- TAnalyzeOptDlg ---
+// TAnalyzeOptDlg
 
 TAnalyzeOptDlg::TAnalyzeOptDlg() : win::PropertyPage(kTemplateId) {
   AddCommand(kSVESSwitchId, [this] {
@@ -170,7 +170,7 @@ void TAnalyzeOptDlg::OnDefaults() {
   UpdateData(false);
 }
 
-// --- TAnalyzeModeOpt ---
+// TAnalyzeModeOpt
 
 bool TAnalyzeModeOpt::OnInitDialog() {
   // Settled before the controls show the mode, so that OK cannot store a missing library.
@@ -187,7 +187,7 @@ void TAnalyzeModeOpt::DoDataExchange(win::DataExchange& dx) {
   win::DdxRadio(dx, kBuiltInModeId, mode);
 }
 
-// --- TTemplateOptions ---
+// TTemplateOptions
 
 TTemplateOptions::TTemplateOptions() : win::PropertyPage(kTemplateId) {}
 

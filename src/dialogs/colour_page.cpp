@@ -71,7 +71,7 @@ int Sum(gfx::Color c) { return gfx::RedOf(c) + gfx::GreenOf(c) + gfx::BlueOf(c);
 
 const std::array<gfx::Color, 15>& ColourTable() { return kColours; }
 
-// --- TColourCombo ---
+// TColourCombo
 
 void TColourCombo::DrawItem(gfx::Canvas& canvas, const gfx::Rect& item, gfx::Color colour, unsigned action,
                             bool selected) {
@@ -112,7 +112,7 @@ void TColourCombo::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   DrawItem(canvas, item, ColourAt(index), kDrawEntire, false);
 }
 
-// --- TColoursPage ---
+// TColoursPage
 
 TColoursPage::TColoursPage() : win::PropertyPage(kTemplateId) {
   values.fill(-1);

@@ -105,7 +105,7 @@ std::string Fill(std::string text, std::string_view first, std::string_view seco
 
 }  // namespace
 
-// --- Units ---------------------------------------------------------------------------------------------
+// Units
 
 TUnitsPage::TUnitsPage() : win::PropertyPage(kTemplateId) {}
 
@@ -128,7 +128,7 @@ void TUnitsPage::DoDataExchange(win::DataExchange& dx) {
   win::DdxCBIndex(dx, kCableSetId, cable_set);
 }
 
-// --- Directories -----------------------------------------------------------------------------------------
+// Directories
 
 TDirectoriesPage::TDirectoriesPage(CZK470Doc& doc)
     : win::PropertyPage(kTemplateId),
@@ -220,7 +220,7 @@ std::optional<TDirectoriesPage::FolderFault> TDirectoriesPage::CheckFolders() {
   return std::nullopt;
 }
 
-// --- Office address ---------------------------------------------------------------------------------------
+// Office address
 
 OfficeAddressDlg::OfficeAddressDlg() : win::PropertyPage(kTemplateId) {}
 
@@ -230,8 +230,7 @@ OfficeAddressDlg::OfficeAddressDlg(CZK470Doc& doc) : OfficeAddressDlg() {
 
 void OfficeAddressDlg::DoDataExchange(win::DataExchange& dx) { win::DdxText(dx, kAddressId, address); }
 
-// --- Tape
-// ---------------------------------------------------------------------------------------------------
+// Tape
 
 TTapeSettingsPage::TTapeSettingsPage() : win::PropertyPage(kTemplateId) {}
 

@@ -19,7 +19,7 @@ using win::kIdOk;
 
 constexpr const char* kKeepChoices[] = {"5", "10", "20", "50", "100"};
 
-// --- Templates ---------------------------------------------------------------------------------------------
+// Templates
 
 // Each dialog once: its frame and caption, then its controls, each with its text in both languages.
 constexpr win::DialogRow kHRValuesLayout{TCaliperHRValuesDlg::kTemplateId, "", "", 72, 34};
@@ -83,7 +83,7 @@ constexpr win::DialogEntry kSmallValueDialogs[] = {
 
 }  // namespace
 
-// --- Caliper read-outs -------------------------------------------------------------------------------------
+// Caliper read-outs
 
 TCaliperHRValuesDlg::TCaliperHRValuesDlg(win::Window* parent) : win::Dialog(kTemplateId, parent) {
   CreateModeless(parent);
@@ -123,7 +123,7 @@ bool TCaliperAmplitude2Dlg::OnInitDialog() {
   return true;
 }
 
-// --- Number input ------------------------------------------------------------------------------------------
+// Number input
 
 TNumberInputDlg::TNumberInputDlg(std::string initial_text)
     : win::Dialog(kTemplateId), text(std::move(initial_text)) {}
@@ -135,7 +135,7 @@ void TNumberInputDlg::DoDataExchange(win::DataExchange& dx) {
   win::DdvMaxChars(dx, text, kMaxDigits);
 }
 
-// --- Automatic deletion page -------------------------------------------------------------------------------
+// Automatic deletion page
 
 TAutoDeletePage::TAutoDeletePage() : win::PropertyPage(kTemplateId) {
   AddCommand(kSwitchId, [this] { OnSwitchClicked(); });

@@ -103,7 +103,7 @@ std::string TwoDigits(int32_t n) { return (n < 10 ? "0" : "") + std::to_string(n
 
 }  // namespace
 
-// --- The episode dialog ---
+// The episode dialog
 
 TSTEpisodeDlg::TSTEpisodeDlg(win::Window* parent, CZK470Doc* document, platform::ProfileStore* profile,
                              const platform::Locale* locale)
@@ -372,7 +372,7 @@ void TSTEpisodeDlg::JumpTo(int point) {
   document_->UpdateAllViews(nullptr, hint::kNavigationRebuild);
 }
 
-// --- The values readout ---
+// The values readout
 
 TSTValuesDlg::TSTValuesDlg(win::Window* parent, const CZK470Doc* document)
     : win::Dialog(kTemplateId, parent), document_(document) {
@@ -401,7 +401,7 @@ void TSTValuesDlg::DoDataExchange(win::DataExchange& dx) {
   win::DdxText(dx, kSlope1Id, slope1);
 }
 
-// --- The options page ---
+// The options page
 
 TSTOptionsDlg::TSTOptionsDlg() : win::PropertyPage(kTemplateId) {
   for (int c = 0; c < 3; ++c) {

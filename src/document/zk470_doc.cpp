@@ -87,7 +87,7 @@ CZK470Doc::~CZK470Doc() {
 
 void CZK470Doc::SetHost(document::DocumentHost* host) { host_ = host != nullptr ? host : &default_host_; }
 
-// --- Views -----------------------------------------------------------------------------------------
+// Views
 
 void CZK470Doc::AddView(document::DocumentView* view) {
   if (view != nullptr && std::find(views_.begin(), views_.end(), view) == views_.end())
@@ -117,7 +117,7 @@ void CZK470Doc::ShowMessage(std::string_view text, unsigned style) const {
   win::CurrentPrompt().MessageBox(text, "ZK-470", style);
 }
 
-// --- Resets ----------------------------------------------------------------------------------------
+// Resets
 
 void CZK470Doc::ResetExtremes() {
   for (size_t i = 0; i < extremes_.size(); ++i) extremes_[i] = (i % 6) < 4 ? -1 : 0;
@@ -301,7 +301,7 @@ bool CZK470Doc::DoFileSave() {
   return OnSaveDocument(path_name_);
 }
 
-// --- Settings and channel helpers --------------------------------------------------------------------
+// Settings and channel helpers
 
 void CZK470Doc::LoadSettings() {
   try {
@@ -403,7 +403,7 @@ const std::string& CZK470Doc::GetKindName(int code) const {
   return IsValidClassCode(code) ? kind_names_[static_cast<size_t>(code)] : kNone;
 }
 
-// --- Commands --------------------------------------------------------------------------------------
+// Commands
 
 void CZK470Doc::RemoveEventsOfKind(int kind) {
   for (int i = events_.GetSize() - 1; i >= 0; --i)

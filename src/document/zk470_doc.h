@@ -170,19 +170,19 @@ class CZK470Doc {
   CZK470Doc(const CZK470Doc&) = delete;
   CZK470Doc& operator=(const CZK470Doc&) = delete;
 
-  // --- Collaborators (not owned; nullptr restores the defaults) ---
+  // Collaborators (not owned; nullptr restores the defaults)
   void SetHost(document::DocumentHost* host);
   document::DocumentHost& GetHost() const { return *host_; }
   const platform::Clock& GetClock() const { return clock_; }
   bool HasUserInterface() const { return no_ui_ == 0; }
 
-  // --- Views and update hints ---
+  // Views and update hints
   void AddView(document::DocumentView* view);
   void RemoveView(document::DocumentView* view);
   // Every registered view but the sender gets OnUpdate, in registration order.
   void UpdateAllViews(document::DocumentView* sender, int hint, THintObject* object = nullptr);
 
-  // --- The framework document's own state ---
+  // The framework document's own state
   bool IsModified() const { return modified_; }
   void SetModifiedFlag(bool modified = true) { modified_ = modified; }
   const std::string& GetPathName() const { return path_name_; }
@@ -192,7 +192,7 @@ class CZK470Doc {
   void SetTitle(std::string title) { title_ = std::move(title); }
   std::string GetTitleCopy() const { return title_; }
 
-  // --- Resets and the new-document operation ---
+  // Resets and the new-document operation
   void ResetContents();
   void ResetAnalysisResults();
   // False, with the recording left as it was, when the user cancels its save question or the
@@ -222,7 +222,7 @@ class CZK470Doc {
   // first (views::SaveRecording; views::PrepareSaveQuestion before a question that may save).
   bool DoFileSave();
 
-  // --- Document file, backup and companion files ---
+  // Document file, backup and companion files
   // Opens a ".QRS" recording (with its sample file) or a ".PDF" document.
   // A recording is read whole before anything changes: on any failure the message is shown and
   // the document, the held file and every file on disk stay as they were. The ".BAK" copy is
@@ -287,7 +287,7 @@ class CZK470Doc {
   const std::string& GetDocumentPath() const { return document_path_; }
   int GetVoiceFileFlag() const { return voice_file_; }
 
-  // --- Positions and spans (milliseconds unless named in minutes) ---
+  // Positions and spans (milliseconds unless named in minutes)
   // At the recording's rate (ToSamples, ToMillis).
   SamplePos MsToSamples(Millis time) const;
   Millis SamplesToMs(SamplePos position) const;
@@ -344,7 +344,7 @@ class CZK470Doc {
   bool AdjustTimeSpanToPosition(bool keep_if_inside);
   bool TimeSpanChanging(int32_t start, int32_t length) { return false; }
 
-  // --- Minute-block cache: per position of a channel set, the minutes of one channel ---
+  // Minute-block cache: per position of a channel set, the minutes of one channel
   using MinuteBlockArrays = std::array<std::vector<std::unique_ptr<TECGBlock>>, 3>;
   // Loads nothing and returns 0 while no recording is open. Throws platform::IoError when the
   // sample file cannot be read; the arrays then hold what was loaded before the failure.
@@ -370,7 +370,7 @@ class CZK470Doc {
   MinuteBlockArrays& GetMinuteBlocks() { return minute_blocks_; }
   void FreeChannelMinuteArrays() { FreeChannelMinutes(minute_blocks_, 1); }
 
-  // --- Navigation ---
+  // Navigation
   // 1 = the beat class / event kind is a target of next/previous navigation.
   std::array<int32_t, kClassCount>& GetNavigationFlags() { return navigation_flags_; }
   bool GoToNextEvent();
@@ -385,7 +385,7 @@ class CZK470Doc {
   bool GoToNNMax() { return GoToExtreme(kNNGroup, true); }
   bool GoToSTPosition(int st_index);
 
-  // --- Heart-rate extremes (values in bpm or samples, positions in samples) ---
+  // Heart-rate extremes (values in bpm or samples, positions in samples)
   void SetHRMin(int32_t v, SamplePos pos, int32_t beat, int mode) {
     SetExtreme(kHRGroup, false, v, pos.value(), beat, mode);
   }
@@ -445,7 +445,7 @@ class CZK470Doc {
   void RecalcHeartRateExtremes(int redo_ron_t, int redo_arrhythmia, int update_views,
                                document::HeartRatePassDetectors* detectors = nullptr);
 
-  // --- Directories, work files and housekeeping ---
+  // Directories, work files and housekeeping
   // folder + "/" + name; no separator when the folder is empty or already ends with one.
   static std::string JoinPath(std::string_view folder, std::string_view name);
   std::string GetMainDirectory() const;
@@ -480,7 +480,7 @@ class CZK470Doc {
   static bool ConvertVoiceToWave(const std::string& voice_file, const std::string& wave_file,
                                  std::string& error);
 
-  // --- Template-class lists ---
+  // Template-class lists
   void ClearTemplateClassList();
   void BuildTemplateClassList();
   void UpdateTemplateClassCounts();
@@ -503,7 +503,7 @@ class CZK470Doc {
   std::vector<TPMTemplateClassEntry>& GetPMTemplateClassList() { return pm_rows_; }
   std::array<int32_t, 3>& GetPMRowState() { return pm_row_state_; }
 
-  // --- Undo of edits ---
+  // Undo of edits
   // The undo stack holds one edit: each edit switches the lists' change logs on afresh, so only
   // the newest one can be taken back. Beginning an edit replaces the one kept.
   void BeginEdit(std::unique_ptr<CUndoableEdit> edit);
@@ -518,7 +518,7 @@ class CZK470Doc {
   void LogListChanges(bool on);
   void SetUndoUpdateFlag(int flag) { undo_update_ = flag; }
 
-  // --- Settings ---
+  // Settings
   SettingsStore& GetSettings() { return settings_; }
   const SettingsStore& GetSettings() const { return settings_; }
   // The program's profile that the settings come from; windows keep their places there too.
@@ -552,7 +552,7 @@ class CZK470Doc {
   std::string GetUnitLabelA() const;
   std::string GetUnitLabelB() const;
 
-  // --- Commands ---
+  // Commands
   bool OnCommand(int id);
   CommandUpdate OnUpdateCommand(int id) const;
   // What the option sheets' pages show, and what OK stores.
@@ -566,7 +566,7 @@ class CZK470Doc {
   // analysis up to date before the views show the new trends (hint::kHeartRateAveraging).
   bool ApplyHeartRatePage(int trend_average, int trend_middle_average);
 
-  // --- Members ---
+  // Members
   DisplayMode GetDisplayMode() const { return display_mode_; }
   void SetDisplayMode(DisplayMode mode) { display_mode_ = mode; }
   int16_t GetDisplaySubMode() const { return display_sub_mode_; }

@@ -132,7 +132,7 @@ void CZK470Doc::SetSDCardDirectory(std::string folder) {
   settings_.SetText(SettingKey::kDirSDCard, std::move(folder));
 }
 
-// --- Work files ------------------------------------------------------------------------------------
+// Work files
 
 std::string CZK470Doc::GetWorkFileName(int kind) {
   if (kind >= 0 && kind < kWorkFileKinds) {
@@ -161,7 +161,7 @@ void CZK470Doc::DeleteWorkFiles() {
   for (int kind = kWorkFileKinds; kind < 2 * kWorkFileKinds; ++kind) DeleteWorkFile(kind);
 }
 
-// --- Automatic deletion ----------------------------------------------------------------------------
+// Automatic deletion
 
 bool CZK470Doc::IsAutoDeleteOn() const { return settings_.Int(SettingKey::kAutoDeleteOn) != 0; }
 

@@ -120,7 +120,7 @@ int PreviousStoppingEvent(const TEventList& events, int from, const NavigationSt
 
 }  // namespace
 
-// --- Time units ------------------------------------------------------------------------------------
+// Time units
 
 double CZK470Doc::GetSampleRate() const {
   if (raw_data_ && raw_data_->GetSampleRate() > 0.0) return raw_data_->GetSampleRate();
@@ -131,7 +131,7 @@ SamplePos CZK470Doc::MsToSamples(Millis time) const { return ToSamples(time, Get
 
 Millis CZK470Doc::SamplesToMs(SamplePos position) const { return ToMillis(position, GetSampleRate()); }
 
-// --- Days, hours and clock times -------------------------------------------------------------------
+// Days, hours and clock times
 
 int CZK470Doc::GetRecordingMinutes() const { return raw_data_ ? raw_data_->GetWholeMinutes() : 0; }
 
@@ -202,7 +202,7 @@ bool CZK470Doc::AdjustTimeSpanToPosition(bool keep_if_inside) {
   return start != previous;
 }
 
-// --- Minute-block cache ----------------------------------------------------------------------------
+// Minute-block cache
 
 void CZK470Doc::FreeChannelMinutes(MinuteBlockArrays& arrays, int set_number) {
   const int count = std::min(document::Context().ChannelSetByNumber(set_number).count, 3);
@@ -230,7 +230,7 @@ int CZK470Doc::LoadChannelMinutes(MinuteBlockArrays& arrays, Millis start, int32
   return n;
 }
 
-// --- Navigation ------------------------------------------------------------------------------------
+// Navigation
 
 bool CZK470Doc::GoToNextEvent() {
   const NavigationStops stops(navigation_flags_);
@@ -308,7 +308,7 @@ bool CZK470Doc::GoToSTPosition(int st_index) {
   return true;
 }
 
-// --- Heart-rate extremes ---------------------------------------------------------------------------
+// Heart-rate extremes
 
 void CZK470Doc::StoreExtreme(int group, bool maximum, int32_t value, int32_t position, int32_t beat) {
   const size_t at = static_cast<size_t>(group * 6);

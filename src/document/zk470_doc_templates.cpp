@@ -177,7 +177,7 @@ void CZK470Doc::UpdatePMTemplateClassCounts() {
   }
 }
 
-// --- Undo of edits ---------------------------------------------------------------------------------
+// Undo of edits
 
 void CZK470Doc::LogListChanges(bool on) {
   beats_.EnableUndoLog(on);

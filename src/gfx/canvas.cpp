@@ -363,7 +363,7 @@ int32_t Canvas::GetDeviceCaps(DeviceCap cap) const {
   return 0;
 }
 
-// ---- Mapping
+// Mapping
 
 MapMode Canvas::SetMapMode(MapMode mode) {
   if (Records()) Record(rec::SetMapMode{mode});
@@ -486,7 +486,7 @@ double Canvas::ScaleX() const { return static_cast<double>(state_.viewport_ext.c
 
 double Canvas::ScaleY() const { return static_cast<double>(state_.viewport_ext.cy) / state_.window_ext.cy; }
 
-// ---- Objects and attributes
+// Objects and attributes
 
 Pen Canvas::SelectPen(const Pen& pen) {
   if (Records()) Record(rec::SelectPen{pen});
@@ -544,7 +544,7 @@ bool Canvas::RestoreDC(int32_t level) {
   return true;
 }
 
-// ---- Clipping
+// Clipping
 
 Rect Canvas::DeviceClip() const {
   Rect r = system_clip_ ? *system_clip_ : Rect{0, 0, device_.width_px, device_.height_px};
@@ -573,7 +573,7 @@ void Canvas::SetSystemClip(std::optional<Rect> device) {
   if (device) system_clip_ = device->Normalized();
 }
 
-// ---- Lines and shapes
+// Lines and shapes
 
 int32_t Canvas::PenWidthPx() const {
   if (state_.pen.width <= 0) return 1;
@@ -752,7 +752,7 @@ Color Canvas::GetPixel(int32_t x, int32_t y) const {
   return GetPixelDevice(p);
 }
 
-// ---- Text
+// Text
 
 double Canvas::MeasureText(std::string_view text) const { return StandardTextWidth(state_.font, text); }
 
@@ -1021,7 +1021,7 @@ int32_t Canvas::DrawText(std::string_view text, Rect& rect, uint32_t format) {
   return total;
 }
 
-// ---- Block transfers
+// Block transfers
 
 bool Canvas::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height, const Canvas* source,
                         int32_t src_x, int32_t src_y, int32_t src_width, int32_t src_height, uint32_t rop) {

@@ -78,7 +78,6 @@ std::vector<int> HourlyCounts(const CZK470Doc& doc, int code, int bar_count) {
   return counts;
 }
 
-// ---------------------------------------------------------------------------------------------
 // CBarGraphArea
 
 CBarGraphArea::CBarGraphArea(CViewAreaConfig* config, CZK470Doc* document) : CViewArea(config, document) {}
@@ -192,7 +191,6 @@ std::unique_ptr<CViewArea> CBarGraphAreaConfig::CreateArea(CZK470Doc* doc) {
   return std::make_unique<CBarGraphArea>(this, doc);
 }
 
-// ---------------------------------------------------------------------------------------------
 // CClassBarGraphArea
 
 CClassBarGraphArea::CClassBarGraphArea(CViewAreaConfig* config, CZK470Doc* document)
@@ -250,7 +248,6 @@ std::unique_ptr<CViewArea> CClassBarGraphAreaConfig::CreateArea(CZK470Doc* doc) 
   return std::make_unique<CClassBarGraphArea>(this, doc);
 }
 
-// ---------------------------------------------------------------------------------------------
 // CBarGraphWnd
 
 int CBarGraphWnd::FirstCodeOfGroup(int group) {

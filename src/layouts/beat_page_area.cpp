@@ -55,7 +55,7 @@ CBeatPageArea::~CBeatPageArea() {
   if (capturing_) win::Windows().ReleaseCapture();
 }
 
-// ---- The class on show
+// The class on show
 
 const TTemplateList* CBeatPageArea::ClassList() const {
   if (document_ == nullptr) return nullptr;
@@ -103,7 +103,7 @@ CBeatPageArea::PageInfo CBeatPageArea::GetPageInfo() const {
   return {b / per_page, (n + per_page - 1) / per_page, b < n};
 }
 
-// ---- Geometry and cells
+// Geometry and cells
 
 gfx::Rect CBeatPageArea::CellRect(int x, int y) const {
   return {rect_.left + x, rect_.top + y, rect_.left + x + CellWidth(), rect_.top + y + CellHeight()};
@@ -148,7 +148,7 @@ void CBeatPageArea::SelectCursorAlone() {
   current_entry_ = 0;
 }
 
-// ---- Strips
+// Strips
 
 int CBeatPageArea::ChannelGap() const {
   const SettingsStore& settings = document_->GetSettings();
@@ -202,7 +202,7 @@ const CECGStripPainter* CBeatPageArea::StripOf(int beat_index) const {
   return nullptr;
 }
 
-// ---- Drawing
+// Drawing
 
 CBeatPageArea::FrameColours CBeatPageArea::FrameColoursFor(const gfx::Canvas& screen) {
   if (screen.GetDeviceCaps(gfx::DeviceCap::kNumColors) == -1) return {kCurrentTrueColour, kOtherTrueColour};
@@ -298,7 +298,7 @@ void CBeatPageArea::Invalidate() {
   if (page_wnd_ != nullptr && page_wnd_->IsWindow()) page_wnd_->InvalidateRect(rect_);
 }
 
-// ---- Life cycle
+// Life cycle
 
 void CBeatPageArea::Attach(CBaseView* view) {
   CViewArea::Attach(view);
@@ -342,7 +342,7 @@ void CBeatPageArea::OnLayout(int left, int top, int right, int bottom) {
   BuildStrips();
 }
 
-// ---- Position and hints
+// Position and hints
 
 void CBeatPageArea::ShowEntryBeat(int x, int y) {
   int beat = -1;
@@ -362,7 +362,7 @@ void CBeatPageArea::CommonTail() {
   SendHint(hint::kNavigationRebuild);
 }
 
-// ---- Selection
+// Selection
 
 gfx::Canvas* CBeatPageArea::SelectionDc() const { return dc_ ? &dc_->Canvas() : nullptr; }
 
@@ -468,7 +468,7 @@ void CBeatPageArea::SelectRangeTo(int x, int y) {
   cursor_y_ = y;
 }
 
-// ---- Keyboard steps
+// Keyboard steps
 
 bool CBeatPageArea::StepBack() {
   const int w = CellWidth();
@@ -538,7 +538,7 @@ void CBeatPageArea::SelectPreviousBeat() { StepCursor(false); }
 
 void CBeatPageArea::SelectNextBeat() { StepCursor(true); }
 
-// ---- Area messages
+// Area messages
 
 int CBeatPageArea::BeginSelection(bool right_button, unsigned flags, gfx::Point point) {
   if (!Contains(rect_, point) || page_wnd_ == nullptr || !page_wnd_->IsWindow()) return 0;
@@ -681,7 +681,7 @@ int CBeatPageArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpara
   }
 }
 
-// ---- Document hints
+// Document hints
 
 bool CBeatPageArea::ClampCursorToClass() {
   const TTemplateList* list = ClassList();

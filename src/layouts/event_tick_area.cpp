@@ -128,7 +128,6 @@ void DrawRateExtremeMarks(TickRow& row, const CZK470Doc& doc, int code) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
 // CEventTickItem
 
 void CEventTickItem::Draw(gfx::Canvas& dc) {
@@ -151,7 +150,6 @@ void CEventTickItem::Draw(gfx::Canvas& dc) {
   dc.SelectPen(old_pen);
 }
 
-// ---------------------------------------------------------------------------------------------
 // CEventTickArea
 
 CEventTickArea::CEventTickArea(CViewAreaConfig* config, CZK470Doc* document, int variant)

@@ -23,7 +23,6 @@ constexpr int kBarPadding = 2;
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
 // CHRNavigatorBar
 
 CHRNavigatorBar::CHRNavigatorBar(std::vector<Button> buttons) : buttons_(std::move(buttons)) {
@@ -178,7 +177,6 @@ void CHRNavigatorBar::OnLButtonUp(unsigned, gfx::Point point) {
     command_window_->PostMessage(win::kWmCommand, static_cast<win::WParam>(button.id), 0);
 }
 
-// ---------------------------------------------------------------------------------------------
 // CHRNavigatorWnd
 
 CHRNavigatorWnd::CHRNavigatorWnd(CWindowAreaConfig* config, CZK470Doc* document)
@@ -277,7 +275,6 @@ std::unique_ptr<CAreaWnd> CHRNavigatorWindowConfig::CreateWindow(CZK470Doc* docu
   return std::make_unique<CHRNavigatorWnd>(this, document);
 }
 
-// ---------------------------------------------------------------------------------------------
 // CMinMaxScaleArea
 
 CMinMaxScaleArea::CMinMaxScaleArea(CViewAreaConfig* config, CZK470Doc* document)

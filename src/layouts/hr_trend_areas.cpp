@@ -133,7 +133,6 @@ HRTrendPlot BuildHRTrendPlot(const HRTrendBins& bins, int first_bin, int bins_in
   return plot;
 }
 
-// ---------------------------------------------------------------------------------------------
 // CHRTrendArea
 
 CHRTrendArea::CHRTrendArea(CViewAreaConfig* config, CZK470Doc* document) : CViewArea(config, document) {}
@@ -358,7 +357,6 @@ std::unique_ptr<CViewArea> CHRTrendAreaConfig::CreateArea(CZK470Doc* doc) {
   return std::make_unique<CHRTrendArea>(this, doc);
 }
 
-// ---------------------------------------------------------------------------------------------
 // CHRScaleArea
 
 int CHRScaleArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) {
@@ -401,7 +399,6 @@ std::unique_ptr<CViewArea> CHRScaleAreaConfig::CreateArea(CZK470Doc* doc) {
   return std::make_unique<CHRScaleArea>(this, doc);
 }
 
-// ---------------------------------------------------------------------------------------------
 // Legend, caption, border
 
 void CHRTrendLegendArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {

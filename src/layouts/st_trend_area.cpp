@@ -68,7 +68,6 @@ gfx::Color STCurveColour(const CZK470Doc& doc, int curve) {
   return CECGStripPainter::kDisplayColours[static_cast<size_t>(index)];
 }
 
-// ---------------------------------------------------------------------------------------------
 // CSTTrendArea
 
 CSTTrendArea::CSTTrendArea(CViewAreaConfig* config, CZK470Doc* document) : CViewArea(config, document) {}
@@ -394,7 +393,6 @@ std::unique_ptr<CViewArea> CSTTrendAreaConfig::CreateArea(CZK470Doc* doc) {
   return std::make_unique<CSTTrendArea>(this, doc);
 }
 
-// ---------------------------------------------------------------------------------------------
 // CSTLegendArea
 
 CSTLegendArea::CSTLegendArea(CViewAreaConfig* config, CZK470Doc* document) : CViewArea(config, document) {
@@ -500,7 +498,6 @@ std::unique_ptr<CViewArea> CSTLegendAreaConfig::CreateArea(CZK470Doc* doc) {
   return std::make_unique<CSTLegendArea>(this, doc);
 }
 
-// ---------------------------------------------------------------------------------------------
 // CSTTrendWnd
 
 CSTTrendWnd::CSTTrendWnd(CWindowAreaConfig* config, CZK470Doc* document) : CAreaWnd(config, document) {

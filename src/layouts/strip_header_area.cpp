@@ -75,7 +75,6 @@ const platform::Locale& StripHeaderLocale() {
 
 void SetStripHeaderLocale(const platform::Locale* locale) { layouts::Context().strip_header_locale = locale; }
 
-// ---------------------------------------------------------------------------------------------
 // CSampleHeaderArea
 
 CSampleHeaderArea::CSampleHeaderArea(CViewAreaConfig* config, CZK470Doc* document)
@@ -159,7 +158,6 @@ std::unique_ptr<CViewArea> CSampleHeaderAreaConfig::CreateArea(CZK470Doc* doc) {
   return std::make_unique<CSampleHeaderArea>(this, doc);
 }
 
-// ---------------------------------------------------------------------------------------------
 // CStripHeaderArea
 
 CStripHeaderArea::~CStripHeaderArea() {

@@ -169,7 +169,7 @@ std::unique_ptr<CViewArea> CTemplateDetailAreaConfig::CreateArea(CZK470Doc* doc)
   return std::make_unique<CTemplateDetailArea>(this, doc);
 }
 
-// --- Template browser ----------------------------------------------------------------------------
+// Template browser
 
 CTemplateBrowserArea::CTemplateBrowserArea(CTemplateBrowserAreaConfig* config, CZK470Doc* document)
     : CViewArea(config, document),
@@ -416,7 +416,7 @@ void CTemplateBrowserArea::OnNotify(document::DocumentView*, int hint_number, TH
   if (hint_number == hint::kDocumentChanged || hint_number == hint::kSpanMoved) Refresh();
 }
 
-// --- Template detail -------------------------------------------------------------------------------
+// Template detail
 
 CTemplateDetailArea::CTemplateDetailArea(CTemplateDetailAreaConfig* config, CZK470Doc* document)
     : CViewArea(config, document),

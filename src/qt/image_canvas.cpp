@@ -473,7 +473,7 @@ gfx::Color ImageCanvas::GetPixelDevice(gfx::Point device) const {
   return FromRgb(reinterpret_cast<const QRgb*>(image_->constScanLine(y))[x] & 0xFFFFFF);
 }
 
-// ---- PainterCanvas
+// PainterCanvas
 
 namespace {
 

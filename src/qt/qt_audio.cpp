@@ -14,7 +14,7 @@
 
 namespace qthost {
 
-// --- WaveOutQueue ---
+// WaveOutQueue
 
 sound::MmResult WaveOutQueue::Write(sound::WaveHeader* header) {
   const std::lock_guard lock(mutex_);
@@ -89,7 +89,7 @@ bool WaveOutQueue::Empty() const {
   return queue_.empty();
 }
 
-// --- WaveInQueue ---
+// WaveInQueue
 
 sound::MmResult WaveInQueue::Add(sound::WaveHeader* header) {
   const std::lock_guard lock(mutex_);

@@ -483,7 +483,7 @@ void ConnectClick(QWidget* widget, const Act& act) {
                    [act] { act([](win::Window& w) { static_cast<win::Button&>(w).Click(); }); });
 }
 
-// ----- top-level windows, pages and drawn windows
+// top-level windows, pages and drawn windows
 
 const Adaptor kTopLevel{
     [](win::WindowSystem& windows, win::Window& window, QWidget*, Binding& binding) -> QWidget* {
@@ -515,7 +515,7 @@ const Adaptor kPainted{
     nullptr,
 };
 
-// ----- statics and buttons
+// statics and buttons
 
 const Adaptor kStaticText{
     [](win::WindowSystem&, win::Window&, QWidget* parent, Binding&) -> QWidget* { return MakeLabel(parent); },
@@ -598,7 +598,7 @@ const Adaptor kRadioButton{
     },
 };
 
-// ----- edit fields
+// edit fields
 
 // Byte offsets of the UTF-8 text the model keeps, and positions in Qt's text.
 int Utf8Offset(const QString& text, int position) {
@@ -695,7 +695,7 @@ const Adaptor kEdit{
     },
 };
 
-// ----- lists
+// lists
 
 // Entries that the box draws itself (their texts say nothing) show as pictures of the entry, in
 // the closed box and in its list alike.
@@ -934,7 +934,7 @@ const Adaptor kListView{
     },
 };
 
-// ----- the other controls
+// the other controls
 
 const Adaptor kProgressBar{
     [](win::WindowSystem&, win::Window&, QWidget* parent, Binding&) -> QWidget* {

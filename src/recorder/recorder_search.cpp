@@ -223,7 +223,7 @@ void IdentifyEntry(CZK470Doc& doc, int interface_kind, uint32_t mode_word, int r
 int GetRequestedRecorder() { return Context().requested_recorder; }
 void SetRequestedRecorder(int request) { Context().requested_recorder = request; }
 
-// --- Scripted user interface ----------------------------------------------------------------------
+// Scripted user interface
 
 void ScriptedRecorderSearchUi::ShowMessage(std::string_view text, unsigned) {
   log_.push_back("message: " + std::string(text));
@@ -261,7 +261,7 @@ void ScriptedRecorderSearchUi::ShowStatus(std::string_view title, std::string_vi
 
 void ScriptedRecorderSearchUi::CloseStatus() { log_.push_back("status closed"); }
 
-// --- The document's link ---------------------------------------------------------------------------
+// The document's link
 
 int SendRecorderText(CZK470Doc& doc, std::string_view text, bool wait_echo) {
   RecorderLink* link = OpenLink(doc);
@@ -287,7 +287,7 @@ int ResetRecorderAfterError(CZK470Doc& doc, RecorderSearchUi* ui) {
   return retry ? 0 : 1;
 }
 
-// --- Identification ----------------------------------------------------------------------------------
+// Identification
 
 int IdentifyZK131(CZK470Doc& doc, int interface_kind, uint32_t mode_word, const std::string& device,
                   bool show_error, bool long_delay, RecorderSearchUi* ui) {
@@ -342,7 +342,7 @@ int IdentifyRecorder(CZK470Doc& doc, int interface_kind, uint32_t mode_word, con
   return result;
 }
 
-// --- The device search -------------------------------------------------------------------------------
+// The device search
 
 std::string RecorderListText(int kind, std::string_view serial) {
   switch (kind) {
@@ -485,7 +485,7 @@ int FindRecorders(CZK470Doc& doc, int interface_kind, int mode_word, RecorderSea
   return result;
 }
 
-// --- Resources ---------------------------------------------------------------------------------------
+// Resources
 
 namespace {
 

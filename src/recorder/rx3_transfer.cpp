@@ -94,7 +94,7 @@ constexpr win::DialogEntry kRx3TransferDialogs[] = {
 
 }  // namespace
 
-// ---- TSerialPort
+// TSerialPort
 
 bool TSerialPort::Open(const std::string& device, int baud) { return port_.Open(device, baud); }
 
@@ -353,7 +353,7 @@ TSerialPort::SplitResult TSerialPort::SplitRawFile(const std::string& raw_path,
   return result;
 }
 
-// ---- Decoder
+// Decoder
 
 namespace {
 // The escape at bytes[i] (0x80, then its kind): applies it and returns its length; 0 when the data
@@ -478,7 +478,7 @@ bool DecodeRX3PartFile(const std::string& path, TEventList& events) {
   return WriteWhole(path, out);
 }
 
-// ---- TRX3Transfer
+// TRX3Transfer
 
 TRX3Transfer::TRX3Transfer(CZK470Doc& doc) : doc_(doc) {}
 
@@ -544,7 +544,7 @@ int TRX3Transfer::Run(const std::function<void(int)>& progress, const std::strin
   return result;
 }
 
-// ---- Import
+// Import
 
 std::string ImportRX3Recording(CZK470Doc& doc, const std::string& raw_file, const TEventList& events,
                                const std::function<bool(TPatientData&, TRecordingData&)>& ask_patient_data) {

@@ -880,7 +880,7 @@ std::string CNarrativeLetter::CreateLetter(int kind, bool letter_form, bool for_
   return out->string();
 }
 
-// --- Text building blocks ------------------------------------------------------------------
+// Text building blocks
 
 const char* CNarrativeLetter::Text(int id) const {
   const platform::TextRow& row = kLetterTexts[static_cast<size_t>(id - kJanuary)];
@@ -1057,7 +1057,7 @@ long long CNarrativeLetter::HourEnd(const NarrativeInputs& in, int hour) {
   return std::max(start, std::min(start + 3600, static_cast<long long>(in.length_minutes) * 60));
 }
 
-// --- The letter ------------------------------------------------------------------------------
+// The letter
 
 void CNarrativeLetter::FillTemplate(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in, int kind) {
   german_ = in.german;

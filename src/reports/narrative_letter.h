@@ -136,7 +136,7 @@ class CNarrativeLetter {
   // Fills the keywords of the control's text from the inputs for the recipient kind.
   void FillTemplate(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in, int kind);
 
-  // --- Text building blocks; the language is that of the last inputs (English before) ---------
+  // Text building blocks; the language is that of the last inputs (English before)
   void SetGerman(bool german) { german_ = german; }
   bool IsGerman() const { return german_; }
   // Date in the letter form (with year, short), the long form (with year, long) or without year;

@@ -34,7 +34,7 @@ namespace {
 using win::ControlKind;
 using win::DialogTemplate;
 
-// --- Resources -------------------------------------------------------------------------------------
+// Resources
 
 constexpr win::DialogRow kCopyLayout{TArchiveCopyDlg::kTemplateId, "Archive copy", "Archivkopie", 220, 82};
 constexpr win::ControlRow kCopyControls[] = {
@@ -90,7 +90,7 @@ constexpr platform::TextRow kArchiveCopyTexts[] = {
     {archive_ids::kSystemError, "system error %s", "Systemfehler %s"},
 };
 
-// --- Files ------------------------------------------------------------------------------------------
+// Files
 
 constexpr std::array<std::string_view, 5> kSampleExtensions = {"CMP", "TAP", "RX3", "KZC", "KHI"};
 constexpr std::array<const char*, 2> kCompanionExtensions = {"PID", "VQN"};
@@ -395,7 +395,7 @@ int SayOnUi(const std::string& text, unsigned style) {
 
 }  // namespace
 
-// --- TArchiveCopier ------------------------------------------------------------------------------------
+// TArchiveCopier
 
 TArchiveCopier::TArchiveCopier(CZK470Doc& doc, int mode, std::vector<std::string> paths, Services services)
     : doc_(doc),

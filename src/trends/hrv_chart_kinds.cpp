@@ -139,7 +139,6 @@ void DrawCross(gfx::Canvas& dc, int x, int y, gfx::Color colour) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
 // RR trend
 
 CRRTrendArea::CRRTrendArea(CViewAreaConfig* config, CZK470Doc* document)
@@ -177,7 +176,6 @@ void CRRTrendArea::DrawData(gfx::Canvas& dc) {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
 // RR difference
 
 CRRDifferenceArea::CRRDifferenceArea(CViewAreaConfig* config, CZK470Doc* document)
@@ -219,7 +217,6 @@ void CRRDifferenceArea::DrawData(gfx::Canvas& dc) {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
 // Segment mean and standard deviation
 
 CRRSegmentMeanArea::CRRSegmentMeanArea(CViewAreaConfig* config, CZK470Doc* document)
@@ -281,7 +278,6 @@ void CRRSegmentSDArea::DrawData(gfx::Canvas& dc) {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
 // Deviation histogram
 
 CRRDifferenceHistogramArea::CRRDifferenceHistogramArea(CViewAreaConfig* config, CZK470Doc* document)
@@ -336,8 +332,6 @@ void CRRDifferenceHistogramArea::DrawData(gfx::Canvas& dc) {
     bar(centre - (b + 1) * half / range, shorter[static_cast<size_t>(b)]);
   }
 }
-
-// ---------------------------------------------------------------------------------------------
 
 std::unique_ptr<CViewArea> CRRTrendAreaConfig::CreateArea(CZK470Doc* doc) {
   return std::make_unique<CRRTrendArea>(this, doc);

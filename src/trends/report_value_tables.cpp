@@ -261,7 +261,7 @@ bool TReportValues::GetMaxSTDepression(int st_channel, int* seconds, double* lev
   return false;
 }
 
-// ---- Cells ----------------------------------------------------------------------------------------
+// Cells
 
 namespace {
 

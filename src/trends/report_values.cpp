@@ -60,7 +60,7 @@ int TReportValues::HourOf(int32_t position) const {
   return static_cast<int>(position / (static_cast<int64_t>(SampleRate()) * kSecondsPerHour));
 }
 
-// ---- Formatting ---------------------------------------------------------------------------------
+// Formatting
 
 std::string TReportValues::GetTimeOfDayText(int seconds) const {
   const double days = doc_.GetRecordingData().start_time.days;
@@ -87,7 +87,7 @@ std::string TReportValues::GetDurationText(int seconds) {
   return TwoDigits(s / kSecondsPerHour) + ":" + TwoDigits(s % kSecondsPerHour / 60) + ":" + TwoDigits(s % 60);
 }
 
-// ---- Heart-rate extremes ------------------------------------------------------------------------
+// Heart-rate extremes
 
 void TReportValues::EnsureTrend() {
   // An inserted or deleted beat leaves the stored extremes stale and marks them so. The trend only
@@ -216,7 +216,7 @@ std::string TReportValues::GetMaxSinusRateTimeText() {
   return doc_.GetSinusHRMaxBeat() < 0 ? "-" : ExtremeTimeText(doc_.GetSinusHRMaxPosition().value());
 }
 
-// ---- Counts -------------------------------------------------------------------------------------
+// Counts
 
 int TReportValues::CountEventKind(int kind) const { return doc_.GetEventList().GetCounter(kind); }
 int TReportValues::CountBeatClass(int beat_class) const { return doc_.GetQRSList().GetCounter(beat_class); }
@@ -293,7 +293,7 @@ std::string TReportValues::GetAbsArrhythmiaTotalText() const {
                         CountEventKind(kClassAtrialFlutter));
 }
 
-// ---- Per-hour maxima ------------------------------------------------------------------------------
+// Per-hour maxima
 
 int TReportValues::MaxPerHour(int* max, int* hour) const {
   int maximum = 0;
@@ -362,7 +362,7 @@ int TReportValues::GetMaxAbsArrhythmiaPerHour(int* count, int* hour) {
   return MaxPerHour(count, hour);
 }
 
-// ---- Longest and fastest episodes ---------------------------------------------------------------
+// Longest and fastest episodes
 
 void TReportValues::ComputeEpisodes() {
   episode_starts_.fill(0);

@@ -85,13 +85,13 @@ class TReportValues {
   TReportValues(const TReportValues&) = delete;
   TReportValues& operator=(const TReportValues&) = delete;
 
-  // ---- Formatting -------------------------------------------------------------------------
+  // Formatting
   // The clock time that many seconds after the recording start, with the day label.
   std::string GetTimeOfDayText(int seconds) const;
   // HH:MM:SS; hours are not reduced modulo 24.
   static std::string GetDurationText(int seconds);
 
-  // ---- Heart-rate extremes (compute the trend once) ----------------------------------------
+  // Heart-rate extremes (compute the trend once)
   // The trend in bins of bin_seconds, as THeartRateTrend::Compute(bin_seconds) gives it, binned
   // from this object's pass over the beats. Valid until the next call.
   const THeartRateTrend& HeartRateTrend(int bin_seconds);
@@ -115,7 +115,7 @@ class TReportValues {
   std::string GetMaxSinusRateText();
   std::string GetMaxSinusRateTimeText();
 
-  // ---- Counts ----------------------------------------------------------------------------
+  // Counts
   std::string GetBeatCountText() const;
   int GetBeatCount() const;
   std::string GetBradycardiaCountText() const;
@@ -177,7 +177,7 @@ class TReportValues {
   std::string GetMaxAbsArrhythmiaPerHourText();
   int GetMaxAbsArrhythmiaPerHour(int* count, int* hour);
 
-  // ---- Longest and fastest episodes (after ComputeEpisodes) -------------------------------
+  // Longest and fastest episodes (after ComputeEpisodes)
   void ComputeEpisodes();
   int32_t GetEpisodeStartPosition(EpisodeStart slot) const;
 
@@ -234,7 +234,7 @@ class TReportValues {
   std::string GetLongestSvBigeminyText() const;
   std::string GetLongestSvTrigeminyText() const;
 
-  // ---- Tables --------------------------------------------------------------------------------
+  // Tables
   // The hour texts and hour counts are shared by the labels and the per-hour counts: read them
   // before the next fill. The other tables are independent.
   void FillHourLabels(bool with_day);

@@ -185,7 +185,6 @@ std::string LengthText(int minutes) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
 // Grids
 
 void CStatisticsGrid::SetTableSize(int rows, int columns) {
@@ -217,7 +216,6 @@ uint32_t CStatisticsSummaryGrid::ButtonMessage(int row, int column) const {
   return 0;
 }
 
-// ---------------------------------------------------------------------------------------------
 // Cell maps
 
 void CStatisticsTableArea::FillRhythmGrid(int day) {

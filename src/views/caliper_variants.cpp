@@ -27,7 +27,7 @@ int StartSecondOfDay(const CZK470Doc& doc) {
 
 }  // namespace
 
-// ---- CECGCaliper
+// CECGCaliper
 
 CECGCaliper::CECGCaliper(CECGCaliperSource* source) : CCaliper(source), source_(source) {
   left_margin_ = 3;
@@ -141,7 +141,7 @@ bool CECGCaliper::SyncCursors() {
   return true;
 }
 
-// ---- CFollowCaliper
+// CFollowCaliper
 
 CFollowCaliper::CFollowCaliper(CFollowCaliperHost* host, CaliperReadoutKind kind)
     : CCaliper(host), follow_host_(host), kind_(kind) {
@@ -202,7 +202,7 @@ void CFollowCaliper::Publish(std::vector<std::string> values) {
   if (CCaliperReadout* readout = GetReadout()) readout->SetValues(values_);
 }
 
-// ---- CStripTimeCaliper, CHRVTrendCaliper
+// CStripTimeCaliper, CHRVTrendCaliper
 
 CStripTimeCaliper::CStripTimeCaliper(CFollowCaliperHost* host, CZK470Doc* document,
                                      const platform::Locale& locale)
@@ -231,7 +231,7 @@ void CHRVTrendCaliper::UpdateValues() {
                      document_->GetSpanStartClockSecond())});
 }
 
-// ---- CHRTrendCaliper, CSTTrendCaliper
+// CHRTrendCaliper, CSTTrendCaliper
 
 CHRTrendCaliper::CHRTrendCaliper(CFollowCaliperHost* host)
     : CFollowCaliper(host, CaliperReadoutKind::kHRValues) {}

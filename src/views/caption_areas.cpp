@@ -85,7 +85,6 @@ const platform::Locale& TimeAxisLocale() {
 
 void SetTimeAxisLocale(const platform::Locale* locale) { views::Context().time_axis_locale = locale; }
 
-// ---------------------------------------------------------------------------------------------
 // Caption and beat count
 
 void CCaptionArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
@@ -126,7 +125,6 @@ std::unique_ptr<CViewArea> CBeatCountAreaConfig::CreateArea(CZK470Doc* doc) {
   return std::make_unique<CBeatCountArea>(this, doc);
 }
 
-// ---------------------------------------------------------------------------------------------
 // Time axis
 
 std::vector<TTimeAxisMark> BuildTimeAxisMarks(const TimeAxisSpan& span, int label_width,

@@ -103,7 +103,7 @@ constexpr win::TextToolBarWindow::ButtonText kEcgPageToolBarRows[] = {
 
 void SetECGPageLocale(const platform::Locale* locale) { views::Context().ecg_page_locale = locale; }
 
-// ---- CECGWindowConfig
+// CECGWindowConfig
 
 std::unique_ptr<CAreaWnd> CECGWindowConfig::CreateWindow(CZK470Doc* document) {
   return std::make_unique<CECGWnd>(this, document);
@@ -120,7 +120,7 @@ CECGWnd* FindECGPageWindow(const CViewAreaConfig* node) {
   return nullptr;
 }
 
-// ---- CECGWnd
+// CECGWnd
 
 CECGWnd::CECGWnd(CWindowAreaConfig* config, CZK470Doc* document) : CAreaWnd(config, document) {
   if (document != nullptr) {
@@ -517,7 +517,7 @@ win::LResult CECGWnd::WindowProc(uint32_t message, win::WParam wparam, win::LPar
   return CAreaWnd::WindowProc(message, wparam, lparam);
 }
 
-// ---- CECGRowTimeArea
+// CECGRowTimeArea
 
 std::unique_ptr<CViewArea> CECGRowTimeAreaConfig::CreateArea(CZK470Doc* doc) {
   return std::make_unique<CECGRowTimeArea>(this, doc);

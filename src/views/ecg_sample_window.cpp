@@ -73,7 +73,6 @@ constexpr platform::TextRow kSampleWindowTexts[] = {
 
 std::span<const platform::TextRow> SampleWindowTexts() { return kSampleWindowTexts; }
 
-// ---------------------------------------------------------------------------------------------
 // CECGSampleWindowConfig
 
 CECGSampleWindowConfig::CECGSampleWindowConfig(const CPosition& position, gfx::Size min_size,
@@ -84,7 +83,6 @@ std::unique_ptr<CAreaWnd> CECGSampleWindowConfig::CreateWindow(CZK470Doc* docume
   return std::make_unique<CECGSampleWnd>(this, document);
 }
 
-// ---------------------------------------------------------------------------------------------
 // CECGSampleWnd
 
 CECGSampleWnd::CECGSampleWnd(CECGSampleWindowConfig* config, CZK470Doc* document)
@@ -320,8 +318,6 @@ void CECGSampleWnd::OnLButtonDown(unsigned flags, gfx::Point point) {
   doc->UpdateAllViews(nullptr, hint::kEditsChanged);
   doc->UpdateAllViews(nullptr, hint::kNavigationRebuild);
 }
-
-// ---------------------------------------------------------------------------------------------
 
 CECGSampleWnd* FindSampleWindow(const CViewAreaConfig* node) {
   if (node == nullptr) return nullptr;

@@ -152,7 +152,7 @@ std::unique_ptr<CViewArea> CECGStripAreaConfig::CreateArea(CZK470Doc* doc) {
   return std::make_unique<CECGStripArea>(this, doc);
 }
 
-// ---- CSampleStripArea
+// CSampleStripArea
 
 CSampleStripArea::CSampleStripArea(CViewAreaConfig* config, CZK470Doc* document)
     : CViewArea(config, document) {
@@ -493,7 +493,7 @@ void CSampleStripArea::OnNotify(document::DocumentView* sender, int hint, THintO
   }
 }
 
-// ---- CECGStripArea
+// CECGStripArea
 
 CECGStripArea::CECGStripArea(CViewAreaConfig* config, CZK470Doc* document)
     : CSampleStripArea(config, document) {}

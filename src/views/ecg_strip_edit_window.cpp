@@ -183,7 +183,6 @@ class ScopedManualEdit {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
 // CECGStripWindowConfig
 
 CECGStripWindowConfig::CECGStripWindowConfig(const CPosition& position, gfx::Size min_size,
@@ -194,7 +193,6 @@ std::unique_ptr<CAreaWnd> CECGStripWindowConfig::CreateWindow(CZK470Doc* documen
   return std::make_unique<CECGStripWnd>(this, document);
 }
 
-// ---------------------------------------------------------------------------------------------
 // CECGStripWnd
 
 CECGStripWnd::CECGStripWnd(CECGStripWindowConfig* config, CZK470Doc* document)
@@ -248,7 +246,7 @@ bool CECGStripWnd::PreTranslateMessage(uint32_t message, win::WParam wparam, win
   return true;
 }
 
-// ---- Hit tests
+// Hit tests
 
 int CECGStripWnd::AskCursorX() {
   GetConfig()->BroadcastUntilHandled(areamsg::kStripCursorX, 0, CursorParam());
@@ -305,7 +303,7 @@ bool CECGStripWnd::DisplayMode17() const {
 
 bool CECGStripWnd::RangeMarked() const { return GetDocument()->GetViewFields().range_start_beat != -1; }
 
-// ---- Edits
+// Edits
 
 void CECGStripWnd::ExecuteEditAtPoint(unsigned key_flags, int x, int y, int command_flag, int command_id) {
   CZK470Doc* doc = GetDocument();
@@ -480,7 +478,7 @@ void CECGStripWnd::ChangeZoom(int command_id) {
   doc->UpdateAllViews(nullptr, hint::kDisplaySettings);
 }
 
-// ---- Commands
+// Commands
 
 void CECGStripWnd::RegisterCommands() {
   RegisterEditCommands();
@@ -615,7 +613,7 @@ void CECGStripWnd::RegisterStripCommands() {
   }
 }
 
-// ---- Mouse and menu
+// Mouse and menu
 
 void CECGStripWnd::OnLButtonDown(unsigned flags, gfx::Point point) {
   const win::WindowHandle handle = Handle();

@@ -42,7 +42,7 @@ int SizeFrom(int available, int min_size, int per_mille) {
 
 }  // namespace
 
-// ---- CViewAreaConfig
+// CViewAreaConfig
 
 CViewAreaConfig::CViewAreaConfig(const CPosition& position, gfx::Size min_size, gfx::Size per_mille,
                                  bool clip)
@@ -331,7 +331,7 @@ int CViewAreaConfig::IndexInParent() const {
 
 void CViewAreaConfig::SetArea(std::unique_ptr<CViewArea> area) { area_ = std::move(area); }
 
-// ---- CViewConfiguration
+// CViewConfiguration
 
 CViewConfiguration::CViewConfiguration(int kind, int sub_kind, uint16_t flag)
     : CViewAreaConfig(CPosition{}, gfx::Size{0, 0}, gfx::Size{100, 100}, false),
@@ -362,7 +362,7 @@ void CViewConfiguration::DeleteArea() {
   view_ = nullptr;
 }
 
-// ---- CViewConfigurations
+// CViewConfigurations
 
 CViewConfigurations::~CViewConfigurations() { layouts_.clear(); }
 

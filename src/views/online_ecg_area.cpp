@@ -44,7 +44,7 @@ gfx::Pen OnlineSolidPen(gfx::Color colour) { return {gfx::PenStyle::kSolid, 1, c
 
 }  // namespace
 
-// ---- COnlineECGAreaConfig
+// COnlineECGAreaConfig
 
 COnlineECGAreaConfig::COnlineECGAreaConfig(const CPosition& position, gfx::Size min_size, gfx::Size per_mille,
                                            bool clip, int channel)
@@ -54,7 +54,7 @@ std::unique_ptr<CViewArea> COnlineECGAreaConfig::CreateArea(CZK470Doc* doc) {
   return std::make_unique<COnlineECGArea>(this, doc);
 }
 
-// ---- COnlineECGArea
+// COnlineECGArea
 
 COnlineECGArea::COnlineECGArea(COnlineECGAreaConfig* config, CZK470Doc* document)
     : CViewArea(config, document) {

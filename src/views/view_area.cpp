@@ -5,7 +5,7 @@
 #include "views/window_area.h"
 #include "win/window.h"
 
-// ---- CViewArea
+// CViewArea
 
 CViewArea::CViewArea(CViewAreaConfig* config, CZK470Doc* document)
     : rect_{0, 0, config != nullptr ? config->GetMinWidth() : 0,
@@ -13,7 +13,7 @@ CViewArea::CViewArea(CViewAreaConfig* config, CZK470Doc* document)
       config_(config),
       document_(document) {}
 
-// ---- CViewConfigSelector
+// CViewConfigSelector
 
 CViewConfiguration* CViewConfigSelector::GetConfiguration() const {
   return list_ == nullptr ? nullptr : list_->GetAt(current_index_);

@@ -27,7 +27,6 @@ bool IsFocusableWindowNode(const CViewAreaConfig* node) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
 // CWindowAreaConfig
 
 CWindowAreaConfig::CWindowAreaConfig() { SetClip(true); }
@@ -87,7 +86,6 @@ std::unique_ptr<CAreaWnd> CWindowAreaConfig::CreateWindow(CZK470Doc* document) {
   return std::make_unique<CAreaWnd>(this, document);
 }
 
-// ---------------------------------------------------------------------------------------------
 // CWindowArea
 
 CWindowArea::CWindowArea(CWindowAreaConfig* config, CZK470Doc* document) : CViewArea(config, document) {
@@ -139,7 +137,6 @@ void CWindowArea::Attach(CBaseView* view) {
 
 void CWindowArea::SetHostedWindow(std::unique_ptr<CAreaWnd> window) { window_ = std::move(window); }
 
-// ---------------------------------------------------------------------------------------------
 // CAreaFrameWnd
 
 CAreaFrameWnd::CAreaFrameWnd(CWindowAreaConfig* config, CWindowArea* area) : config_(config), area_(area) {
@@ -214,7 +211,6 @@ void CAreaFrameWnd::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
 
 void CAreaFrameWnd::OnSize(int type, int cx, int cy) { RecalcLayout(); }
 
-// ---------------------------------------------------------------------------------------------
 // CAreaWnd
 
 CAreaWnd::CAreaWnd(CWindowAreaConfig* config, CZK470Doc* document)
@@ -452,7 +448,6 @@ const ExtremeJump* FindExtremeJump(int command) {
   return nullptr;
 }
 
-// ---------------------------------------------------------------------------------------------
 // The heart-rate trend window
 
 std::unique_ptr<CAreaWnd> CHRTrendWindowConfig::CreateWindow(CZK470Doc* document) {

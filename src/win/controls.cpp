@@ -74,7 +74,6 @@ char AccessKey(std::string_view text) {
   return '\0';
 }
 
-// ---------------------------------------------------------------------------------------------
 // Control
 
 std::string_view Control::ClassName() const {
@@ -140,7 +139,6 @@ gfx::Color Control::TextColor() const {
 
 void Control::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {}
 
-// ---------------------------------------------------------------------------------------------
 // StaticControl
 
 void StaticControl::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
@@ -172,7 +170,6 @@ void StaticControl::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   WriteText(canvas, *this, text, client, format, TextColor());
 }
 
-// ---------------------------------------------------------------------------------------------
 // Button
 
 void Button::SetCheck(int check) {
@@ -305,7 +302,6 @@ void Button::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
     canvas.DrawFocusRect({client.left + 3, client.top + 3, client.right - 3, client.bottom - 3});
 }
 
-// ---------------------------------------------------------------------------------------------
 // Edit
 
 void Edit::SetLimitText(int max_chars) {
@@ -457,7 +453,6 @@ void Edit::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   canvas.RestoreDC(-1);
 }
 
-// ---------------------------------------------------------------------------------------------
 // RowChangeLog
 
 void RowChangeLog::Add(Kind kind, int row) {
@@ -477,7 +472,6 @@ bool RowChangeLog::Since(uint64_t since, std::vector<Change>& out) const {
   return true;
 }
 
-// ---------------------------------------------------------------------------------------------
 // ListControl
 
 int ListControl::AddString(std::string_view text) { return InsertString(-1, text); }
@@ -533,7 +527,6 @@ int ListControl::SetItemData(int index, uintptr_t data) {
   return 0;
 }
 
-// ---------------------------------------------------------------------------------------------
 // ComboBox
 
 int ComboBox::SetCurSel(int index) {
@@ -722,7 +715,6 @@ void ComboBox::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
             gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtNoPrefix, TextColor());
 }
 
-// ---------------------------------------------------------------------------------------------
 // ListBox
 
 int ListBox::SetCurSel(int index) {
@@ -798,7 +790,6 @@ void ListBox::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
 // ListView
 
 int ListView::InsertColumn(int index, std::string_view text, int format, int width) {
@@ -1071,7 +1062,6 @@ void ListView::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
 // ProgressBar
 
 int ProgressBar::Clamp(int pos) const {
@@ -1130,7 +1120,6 @@ void ProgressBar::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
 // Slider
 
 void Slider::SetRange(int min, int max, bool redraw) {
@@ -1167,7 +1156,6 @@ void Slider::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   Draw3dFrame(canvas, thumb, GetSysColor(SysColor::kBtnHighlight), GetSysColor(SysColor::k3dDkShadow));
 }
 
-// ---------------------------------------------------------------------------------------------
 // Animation
 
 bool Animation::Open(std::string_view path) {
@@ -1195,7 +1183,6 @@ bool Animation::Play() {
   return true;
 }
 
-// ---------------------------------------------------------------------------------------------
 // DateTimePicker
 
 void DateTimePicker::SetTime(std::optional<platform::LocalDateTime> value) {
@@ -1331,7 +1318,6 @@ void DateTimePicker::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
             gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtNoPrefix, TextColor());
 }
 
-// ---------------------------------------------------------------------------------------------
 // SpinButton
 
 void SpinButton::SetRange32(int lower, int upper) {
@@ -1347,7 +1333,6 @@ int SpinButton::SetPos32(int pos) {
   return previous;
 }
 
-// ---------------------------------------------------------------------------------------------
 // TabControl
 
 int TabControl::InsertItem(int index, std::string_view text) {
@@ -1492,8 +1477,6 @@ void TabControl::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
       canvas.DrawFocusRect({tab.left + 3, tab.top + 3, tab.right - 3, tab.bottom - 3});
   }
 }
-
-// ---------------------------------------------------------------------------------------------
 
 size_t Utf8Length(std::string_view text) {
   size_t count = 0;

@@ -84,7 +84,6 @@ int TrackPopupMenu(const Menu& menu, unsigned flags, int x, int y, Window& owner
   return 1;
 }
 
-// ---------------------------------------------------------------------------------------------
 // The window system's side: the host, or the scripted answers.
 
 std::optional<int> WindowSystem::NextPopupAnswer(const PopupRequest& request) {

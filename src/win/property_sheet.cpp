@@ -16,7 +16,6 @@ constexpr int kButtonGap = 6;
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
 // PropertyPage
 
 PropertyPage::PropertyPage(int template_id, int caption_id) : Dialog(template_id), caption_id_(caption_id) {}
@@ -69,7 +68,6 @@ bool PropertyPage::CreatePage(PropertySheet& sheet, const gfx::Rect& rect) {
   return IsWindow();
 }
 
-// ---------------------------------------------------------------------------------------------
 // PropertySheet
 
 PropertySheet::PropertySheet(int caption_id, Window* parent, int select_page)

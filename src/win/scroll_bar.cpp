@@ -57,7 +57,6 @@ class WindowBarSite : public ScrollBarSite {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
 // ScrollBarCore
 
 int ScrollBarCore::MaxPos() const { return max_ - std::max(page_ - 1, 0); }
@@ -309,7 +308,6 @@ void ScrollBarCore::Paint(gfx::Canvas& canvas, const gfx::Rect& bar, bool enable
   if (!parts.thumb.IsEmpty()) DrawButtonFace(canvas, parts.thumb, false);
 }
 
-// ---------------------------------------------------------------------------------------------
 // The window's own bars
 
 WindowScrollBars& Window::Bars() {
@@ -473,7 +471,6 @@ void WindowSystem::PaintScrollBars(Window& window) {
   if (recording) RecordFor(window.Handle()).scroll_bars = std::move(recording);
 }
 
-// ---------------------------------------------------------------------------------------------
 // ScrollBar control
 
 class ScrollBar::Site : public ScrollBarSite {

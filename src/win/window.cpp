@@ -26,7 +26,6 @@ const gfx::Font& DefaultWindowFont() {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
 // Window
 
 Window::Window() = default;
@@ -669,7 +668,6 @@ void Window::NotifyChanged(unsigned what) {
   if (Host* host = Windows().HostOf(*this)) host->WindowChanged(*this, what);
 }
 
-// ---------------------------------------------------------------------------------------------
 // ClientDc
 
 ClientDc::ClientDc(Window& window) {
@@ -687,7 +685,6 @@ ClientDc::ClientDc(Window& window) {
 
 ClientDc::~ClientDc() = default;
 
-// ---------------------------------------------------------------------------------------------
 // WindowSystem
 
 WindowSystem::WindowSystem() { InstallRouter(); }

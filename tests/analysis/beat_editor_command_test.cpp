@@ -432,7 +432,7 @@ TEST_F(BeatEditorCommandTest, FibrillationRangeAddsAnEventInStartOrder) {
   EXPECT_EQ(log_.marks[kClassArrhythmia], 1);
 }
 
-// ---- Pacemaker classes
+// Pacemaker classes
 
 TEST_F(BeatEditorCommandTest, RelabelForPMClassChangeTable) {
   // The spike lies between beat 1 (before) and beat 2 (after).
@@ -488,7 +488,7 @@ TEST_F(BeatEditorCommandTest, MovePMClassAndTemplate) {
   EXPECT_EQ(prompt_.Log().back().text, "To much PM-template-classes !");
 }
 
-// ---- Undo
+// Undo
 
 TEST_F(BeatEditorCommandTest, UndoRestoresEverythingAnEditChanges) {
   const auto setup = [&] {

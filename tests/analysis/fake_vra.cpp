@@ -69,7 +69,7 @@ void Put16(std::vector<uint8_t>& out, uint16_t v) {
 
 extern "C" {
 
-// --- The library's entry points ---
+// The library's entry points
 
 int OpenInterface(VraHandle* handle, int sample_rate, int block_ms) noexcept {
   const int result = Called("OpenInterface");
@@ -161,7 +161,7 @@ int GetVRAVersion(int reserved, uint32_t* version) noexcept {
   return result;
 }
 
-// --- The script ---
+// The script
 
 void FakeVra_Reset() noexcept {
   State& s = S();

@@ -336,7 +336,7 @@ TEST_F(STTest, FindsThePlantedEpisodesOfASyntheticRecording) {
   }
 }
 
-// --- The run under its dialog ---------------------------------------------------------------------
+// The run under its dialog
 
 // Waits for the worker's end notice without polling.
 class EndNotice {
@@ -436,7 +436,7 @@ TEST_F(STTest, ACancelledRunKeepsThePreviousResults) {
   EXPECT_TRUE(EventsOf({kClassSTEpisode1}).empty());
 }
 
-// --- Trend reduction -------------------------------------------------------------------------------
+// Trend reduction
 
 TEST_F(STTest, TrendBuilderKeepsTheLowestValuePerPointAndASymmetricRange) {
   struct Case {

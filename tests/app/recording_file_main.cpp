@@ -1,6 +1,6 @@
 // zk470-recording-file [--analysed] BASE: writes BASE.QRS for the sample file that
 // "zk470-testdata synth" wrote at BASE, so that the program can open it (the demo of scripts/run);
-// --analysed takes the generator's true beats and events as the analysis.
+// analysed takes the generator's true beats and events as the analysis.
 #include <iostream>
 #include <string_view>
 

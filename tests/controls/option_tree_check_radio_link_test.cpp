@@ -166,7 +166,6 @@ class OptionTreeItemsTest : public ::testing::Test {
   COptionTreeItem* category_ = nullptr;
 };
 
-// ---------------------------------------------------------------------------------------------
 // Check box
 
 TEST_F(OptionTreeItemsTest, CheckRowShowsBoxTextOrBoth) {
@@ -289,7 +288,6 @@ TEST_F(OptionTreeItemsTest, CheckWindowNeedsTheControl) {
   EXPECT_FALSE(item->HasOption(CheckOptionDrawBox));
 }
 
-// ---------------------------------------------------------------------------------------------
 // Radio group
 
 TEST_F(OptionTreeItemsTest, RadioRowGrowsWithItsChoicesAndKeepsOneChecked) {
@@ -397,7 +395,6 @@ TEST_F(OptionTreeItemsTest, RadioWindowNeedsTheControl) {
   EXPECT_FALSE(item->CreateRadioWindow());
 }
 
-// ---------------------------------------------------------------------------------------------
 // Hyperlink and static text
 
 TEST_F(OptionTreeItemsTest, HyperlinkHoverChangesColourAndUnderlineUntilThePointerLeaves) {
@@ -561,7 +558,6 @@ TEST_F(OptionTreeItemsTest, StaticItemShowsItsTextAndHasNoEditor) {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
 // Golden display list
 
 TEST_F(OptionTreeItemsTest, GoldenTreeOfEveryKind) {

@@ -327,7 +327,6 @@ TEST_F(ColorPickerTest, GoldenDisplayList) {
   picker->DestroyWindow();
 }
 
-// ---------------------------------------------------------------------------------------------
 // The colour button
 
 class ColorButtonTest : public ColorPickerTest {
@@ -439,7 +438,6 @@ TEST_F(ColorButtonTest, RelaysThePickToItsParent) {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
 // The colour item
 
 TEST(ColorItemText, IsWrittenRedFirstInHexOrAsRgb) {
@@ -546,7 +544,6 @@ TEST_F(ColorItemTest, TrackingFollowsThePreviewAndACancelRestoresTheColour) {
 }  // namespace
 }  // namespace controls
 
-// ---------------------------------------------------------------------------------------------
 // The image picker and the image item
 
 namespace controls {

@@ -138,7 +138,7 @@ class OptionTreeItemsTest : public ::testing::Test {
   COptionTreeItem* category_ = nullptr;
 };
 
-// ----- combo box item
+// combo box item
 
 TEST_F(OptionTreeItemsTest, ComboWindowIsMadeOnceAfterInsertionHiddenAndGoesWithItsItem) {
   auto* early = Labelled<COptionTreeComboItem>("Lead");
@@ -225,7 +225,7 @@ TEST_F(OptionTreeItemsTest, FocusLeavingTheControlKeepsTheComboOpenUntilItComesB
   EXPECT_EQ(sink_.Count(NotifyItemChanged), 1);
 }
 
-// ----- date item
+// date item
 
 TEST_F(OptionTreeItemsTest, DateRowShowsThePickersFormattedText) {
   struct Case {
@@ -314,7 +314,7 @@ TEST_F(OptionTreeItemsTest, ReadOnlyOrDisabledDateIsGreyAndNeverOpens) {
   }
 }
 
-// ----- file and folder item
+// file and folder item
 
 class FileItemTest : public OptionTreeItemsTest {
  protected:
@@ -474,7 +474,7 @@ TEST_F(FileItemTest, PathsLongerThanTheOldBufferStayWhole) {
   EXPECT_EQ(file->GetFileName(), std::string(120, 'b') + ".QRS.copy");
 }
 
-// ----- the rows together
+// the rows together
 
 TEST_F(OptionTreeItemsTest, GoldenTreeOfComboDateAndFileRows) {
   auto* combo = Insert(Labelled<COptionTreeComboItem>("Lead"));

@@ -439,7 +439,7 @@ TEST_F(FontTest, GoldenFontDialog) {
   testsupport::ExpectScreenGolden("dialogs", "optiontree_c_dialog", testsupport::RecordedScreen(*dialog));
 }
 
-// --- the font item ---
+// the font item
 
 class FontItemTest : public FontTest {
  protected:

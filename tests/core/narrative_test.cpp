@@ -83,7 +83,7 @@ class NarrativeTest : public ZK470ViewTest {
   }
 };
 
-// --- Letter export ---
+// Letter export
 
 TEST_F(NarrativeTest, LetterExportWritesTheSwitchedOnLettersNumberedInRecipientOrder) {
   OpenRecording();
@@ -164,7 +164,7 @@ TEST_F(NarrativeTest, LetterExportIsOffWithoutARecordingAndOnline) {
   EXPECT_FALSE(Enabled(export_cmd::kLetterExport));
 }
 
-// --- Test-data command ---
+// Test-data command
 
 TEST_F(NarrativeTest, TestDataDialogStoresOnGenerateAndChangesNothingOnCancel) {
   const std::string three_lines = "Praxis\r\nHauptstr. 1\r\nBerlin";
@@ -216,7 +216,7 @@ TEST_F(NarrativeTest, TestDataDialogStoresOnGenerateAndChangesNothingOnCancel) {
   EXPECT_EQ(shown, three_lines);
 }
 
-// --- The letter of an analysed recording ---
+// The letter of an analysed recording
 
 constexpr int kHours = 2;
 

@@ -51,7 +51,7 @@ class AnnotationCompareTest : public WinTest {
   win::Window main_;
 };
 
-// --- 320 ---
+// 320
 
 TEST_F(AnnotationCompareTest, OptionsDialogTakesSampleDifferencesFrom1To1000) {
   struct Case {
@@ -106,7 +106,7 @@ TEST_F(AnnotationCompareTest, OptionsDialogTakesSampleDifferencesFrom1To1000) {
   }
 }
 
-// --- 321 ---
+// 321
 
 class CompareDialogTest : public AnnotationCompareTest {
  protected:
@@ -279,7 +279,7 @@ TEST_F(CompareDialogTest, GoldenDialogsWithTheTreeExpandedAndAnEditorOpen) {
       TAnnotationCompareDlg::kCancelId);
 }
 
-// --- The row adders ---
+// The row adders
 
 class AddItemsTest : public ::testing::Test {
  protected:

@@ -329,8 +329,6 @@ TEST_F(SmallDialogsTest, TheThreeTextDialogExchangesItsTextsInOrder) {
   EXPECT_EQ(dialog.third, "three");
 }
 
-// ---------------------------------------------------------------------------------------------
-
 class ItemsDialogTest : public SmallDialogsTest {
  protected:
   std::unique_ptr<TItemsDlg> Make(int mode, std::vector<std::string> input) {
@@ -447,8 +445,6 @@ TEST_F(ItemsDialogTest, TheListKeepsTheInputOrderAndModeOneHasNoSearchAgain) {
   dialog.DoModal();
   EXPECT_EQ(win::Windows().WaitCursorDepth(), 0);
 }
-
-// ---------------------------------------------------------------------------------------------
 
 class TapePage : public win::PropertyPage {
  public:

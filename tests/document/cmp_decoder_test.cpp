@@ -316,7 +316,7 @@ TEST_F(CmpDecoderTest, RawRecords) {
   EXPECT_EQ(h[3749], 18);
 }
 
-// --- markers --------------------------------------------------------------------------------
+// markers
 
 struct MarkerCase {
   const char* name;
@@ -528,7 +528,7 @@ TEST_F(CmpDecoderTest, MarkersOnlyWhenAskedAndAgainAfterReopen) {
   EXPECT_EQ(markers_.Positions(0), (std::vector<int32_t>{0}));
 }
 
-// --- bad input --------------------------------------------------------------------------------
+// bad input
 
 enum class Outcome { kFormatError, kOpens };
 

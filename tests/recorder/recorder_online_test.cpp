@@ -137,7 +137,7 @@ TEST(TOnlineMonitorRing, AnOverrunKeepsTheNewestBytes) {
   EXPECT_EQ(out[0][0], -9);
 }
 
-// --- The screen against the simulated recorder ---
+// The screen against the simulated recorder
 
 TEST_F(RecorderScreenTest, LiveEcgReachesTheSweepsOfBothScreens) {
   for (const int kind : {TRecorderProtocol::kKindZK130, TRecorderProtocol::kKindZK131}) {

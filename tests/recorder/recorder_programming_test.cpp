@@ -364,7 +364,7 @@ TEST_F(ProgrammingTest, UnknownRecorderFailsWithItsMessage) {
   EXPECT_FALSE(Prog(*doc_, nullptr).Run());
 }
 
-// --- Through the online screen: hint 1143 from the panel ---
+// Through the online screen: hint 1143 from the panel
 
 TEST_F(ProgrammingTest, StartButtonProgramsAndLeavesWithOneExitCode) {
   struct Case {

@@ -54,7 +54,7 @@ std::vector<std::string> Listing(const fs::path& folder) {
   return names;
 }
 
-// ---- Base name ---------------------------------------------------------------------------------
+// Base name
 
 TEST(NewRecordingBaseName, FollowsTheNamingRule) {
   struct Case {
@@ -102,7 +102,7 @@ TEST(NewRecordingBaseName, HostileNamesBecomeOneSafeComponent) {
   }
 }
 
-// ---- Naming and moving ---------------------------------------------------------------------------
+// Naming and moving
 
 class NamingTest : public ::testing::Test {
  protected:
@@ -296,7 +296,7 @@ TEST_F(NamingTest, AFailedMoveUndoesTheMovesMade) {
   EXPECT_TRUE(fs::exists(doc_.GetWorkFileName(8)));
 }
 
-// ---- Read-out against the simulated recorder ----------------------------------------------------
+// Read-out against the simulated recorder
 
 // Answers as a user would, and remembers what was shown.
 class ScriptedReaderUi : public TRecorderReader::Ui {

@@ -205,7 +205,7 @@ class RecorderServiceTest : public win::testing_support::WinTest {
   recorder::LinkEnvironment saved_environment_;
 };
 
-// --- The command tester ---
+// The command tester
 
 TEST_F(RecorderServiceTest, CommandTesterLogsASessionByteForByte) {
   TZK131TestDlg dialog(*doc_, ui_, locale_, &main_);
@@ -397,7 +397,7 @@ TEST_F(RecorderServiceTest, CommandTesterProgramsTheTwoChannelRecorderWithTheTes
   EXPECT_TRUE(sim.Model().Recording());
 }
 
-// --- The service test dialog of the two-channel recorders ---
+// The service test dialog of the two-channel recorders
 
 TEST_F(RecorderServiceTest, ServiceDialogProgramsTestPatientsInTheDocumentedOrder) {
   struct Case {
@@ -495,7 +495,7 @@ TEST_F(RecorderServiceTest, ServiceDialogRetriesAfterASilentRecorderUntilCancell
   EXPECT_EQ(win::Windows().WaitCursorDepth(), 0);
 }
 
-// --- The USB test ---
+// The USB test
 
 TEST_F(RecorderServiceTest, UsbTestListsTheUsbDevices) {
   const fs::path sysfs = dir_ / "sysfs";
@@ -589,7 +589,7 @@ TEST_F(RecorderServiceTest, UsbReadTestStaysInsideTheRecording) {
   EXPECT_EQ(LogLines(dialog).back(), "Test4 - Operation finished");
 }
 
-// --- The raw data test ---
+// The raw data test
 
 TEST_F(RecorderServiceTest, RawDataTestKeepsTheDialogOpenUntilTheValuesHold) {
   struct Case {
@@ -657,7 +657,7 @@ TEST_F(RecorderServiceTest, RawTestImageIsAValidCardImage) {
   EXPECT_EQ(result, "Error writing RawFile " + (dir_ / "missing" / "x.RAW").string() + " !");
 }
 
-// --- Pure pieces ---
+// Pure pieces
 
 TEST(RecorderServiceData, AgeCountsWholeYears) {
   struct Case {
@@ -669,7 +669,7 @@ TEST(RecorderServiceData, AgeCountsWholeYears) {
     EXPECT_EQ(document::AgeInYears(birth, c.today), c.want) << c.today.year << "-" << c.today.day;
 }
 
-// --- Screens ---
+// Screens
 
 TEST_F(RecorderServiceTest, GoldenDialogs) {
   TZK131TestDlg tester(*doc_, ui_, locale_, &main_);

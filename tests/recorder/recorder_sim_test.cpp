@@ -485,7 +485,7 @@ TEST(RecorderSimCli, OptionsBecomeTheConfiguration) {
   EXPECT_TRUE(config.faults.rec_stat_stuck);
   EXPECT_EQ(image, "x.RAW");
 
-  // --voice takes the samples alone; the recorder's head goes in front of them when they are sent.
+  // voice takes the samples alone; the recorder's head goes in front of them when they are sent.
   const std::filesystem::path voice = std::filesystem::path(::testing::TempDir()) / "recorder_sim_voice.bin";
   const Bytes samples = {128, 130, 127, 129, 128};
   {

@@ -258,7 +258,7 @@ TEST(PrintPartTable, SwitchDefaultsAreTheSettingsDefaults) {
   EXPECT_EQ(chosen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 17}));
 }
 
-// --- The program's parts on a recording -----------------------------------------------------
+// The program's parts on a recording
 
 class RealComposerTest : public ComposerTest {
  protected:
@@ -348,7 +348,7 @@ TEST_F(RealComposerTest, TwoColourPrintersPrintBeatsBlackButAPdfKeepsItsColours)
   }
 }
 
-// --- Automatic gain ----------------------------------------------------------------------------
+// Automatic gain
 
 // A beat of the test recording: a one-sample spike per channel on a flat line, in 5 uV units
 // (even, so that the sample file keeps it exactly).

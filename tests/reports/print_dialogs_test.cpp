@@ -115,7 +115,7 @@ class PrintDialogsTest : public WinTest {
   std::unique_ptr<CZK470Doc> doc_;
 };
 
-// --- Full disclosure ---
+// Full disclosure
 
 TEST_F(PrintDialogsTest, HalfHoursCanBeChosenWhereTheDayHasECG) {
   struct Case {
@@ -261,7 +261,7 @@ TEST_F(PrintDialogsTest, ChannelListSpeaksTheProgramsLanguage) {
   platform::Resources().SetLanguagePack(nullptr);
 }
 
-// --- Samples and report contents ---
+// Samples and report contents
 
 TEST_F(PrintDialogsTest, AutomaticAmplitudeLocksTheAmplitudeList) {
   for (const int automatic : {0, 1}) {
@@ -382,7 +382,7 @@ TEST_F(PrintDialogsTest, ReportContentsBoxesKeepTheirProfileKeys) {
     EXPECT_EQ(reading.flags[i], value_of(i) + 5) << kKeysInBoxOrder[i];
 }
 
-// --- The sheet's pages together ---
+// The sheet's pages together
 
 TEST_F(PrintDialogsTest, OkStoresEveryPageAndUnopenedPagesKeepTheirValues) {
   SetMinutes(1800);
@@ -477,7 +477,7 @@ TEST_F(PrintDialogsTest, GoldenPages) {
   }
 }
 
-// --- Monitor record ---
+// Monitor record
 
 class MonitorRecordTest : public PrintDialogsTest {
  protected:
@@ -546,7 +546,7 @@ TEST(MonitorRecordFormat, FiveDecimalsWithoutLeadingZero) {
   for (const Case& c : kCases) EXPECT_EQ(TMonitorRecordDlg::FormatDecimal(c.value), c.want) << c.value;
 }
 
-// --- Narrative test data ---
+// Narrative test data
 
 class NarrativeTestDataTest : public PrintDialogsTest {
  protected:

@@ -95,7 +95,7 @@ class PrintECGStripTest : public ReportPartTest {
   gfx::RecordingCanvas dc_{PrinterDevice()};
 };
 
-// --- Geometry --------------------------------------------------------------------------------
+// Geometry
 
 TEST_F(PrintECGStripTest, WindowLengthFollowsWidthAndSpeed) {
   struct Case {
@@ -147,7 +147,7 @@ TEST_F(PrintECGStripTest, SpreadMovesTheFirstTwoBaselinesTogether) {
   EXPECT_EQ((-3250 - -5750) - (spread[0] - spread[1]), 600);  // 6 mm closer
 }
 
-// --- Full drawing ------------------------------------------------------------------------------
+// Full drawing
 
 TEST_F(PrintECGStripTest, PointsAcrossAMinuteBoundaryAreTheStoresSamples) {
   // Starts in the last second of minute 2 and runs 2 s into minute 3.
@@ -279,7 +279,7 @@ TEST_F(PrintECGStripTest, PacemakerSpikesGetAOneMillivoltMark) {
   }
 }
 
-// --- Compressed drawing --------------------------------------------------------------------------
+// Compressed drawing
 
 TEST_F(PrintECGStripTest, CompressedStripAlternatesBetweenTheExtremesOfItsSteps) {
   const int s = kMinute - 2000;
@@ -356,7 +356,7 @@ TEST_F(PrintECGStripTest, CompressedChannelChoiceAndLeadIn) {
   }
 }
 
-// --- Paper -----------------------------------------------------------------------------------
+// Paper
 
 TEST_F(PrintECGStripTest, GridsDrawLinesOnPaperAndOnlyMarkersInAPdf) {
   struct Case {
@@ -404,7 +404,7 @@ TEST_F(PrintECGStripTest, EcgGridWithoutSmallGridKeepsLinesAndDottedLines) {
   }
 }
 
-// --- Golden pictures of the drawing calls ----------------------------------------------------------
+// Golden pictures of the drawing calls
 
 TEST_F(PrintECGStripTest, StripsGolden) {
   const int s = 2 * kMinute;

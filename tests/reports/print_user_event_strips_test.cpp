@@ -72,7 +72,7 @@ class UserEventStripsTest : public ReportPartTest {
   }
 };
 
-// --- Pages ---------------------------------------------------------------------------------------
+// Pages
 
 TEST_F(UserEventStripsTest, PagesHoldTheUserEventsFourAPageInListOrder) {
   using Rows = std::array<int32_t, 4>;
@@ -129,7 +129,7 @@ TEST_F(UserEventStripsTest, TakesPartOnItsCommandOrWithItsSwitchInTheWholeReport
   }
 }
 
-// --- Printed page ----------------------------------------------------------------------------------
+// Printed page
 
 TEST_F(UserEventStripsTest, PageWithTwoRowsHasPaperOnlyBehindThem) {
   // Six events: the second page has rows 1 and 2. The first of them lies closer than a third of

@@ -77,7 +77,7 @@ std::vector<Stroke> StrokesOf(const gfx::RecordingCanvas& dc) {
   return strokes;
 }
 
-// --- Base: units, texts, state ---------------------------------------------------------------
+// Base: units, texts, state
 
 TEST(TPrinter, HimetricToTwipsTruncatesTowardZero) {
   struct Case {
@@ -360,7 +360,7 @@ TEST_F(ReportPartTest, PartTextsDoNotContradictTheDocumentsOrTheScreens) {
   }
 }
 
-// --- Page header and footer ------------------------------------------------------------------
+// Page header and footer
 
 TEST_F(ReportPartTest, HeaderAndFooterGolden) {
   FillPatient();
@@ -576,7 +576,7 @@ TEST_F(ReportPartTest, FooterPageTextEndsAtTheRightAndTitleTakesThePrintTime) {
   EXPECT_FALSE(platform::Resources().UsingExeResources());
 }
 
-// --- Time axis -------------------------------------------------------------------------------
+// Time axis
 
 struct Mark {
   int32_t second;  // position: the axis is one 0.01 mm per second of the span
@@ -698,7 +698,7 @@ TEST_F(ReportPartTest, TimeAxisDrawsOnlyMarksInsideItsWidth) {
   EXPECT_EQ(StrokesOf(narrow_dc).size(), 5u);
 }
 
-// --- Heart-rate trend chart ------------------------------------------------------------------
+// Heart-rate trend chart
 
 class TrendChartTest : public ReportPartTest {
  protected:
@@ -802,7 +802,7 @@ TEST_F(TrendChartTest, MonochromeCurvesAreBlack) {
   }
 }
 
-// --- Heart-rate and events page --------------------------------------------------------------
+// Heart-rate and events page
 
 TEST_F(ReportPartTest, EventsPageTakesPartByCommandAndSetting) {
   struct Case {

@@ -173,7 +173,7 @@ class STPagesTest : public reporttest::ReportPartTest {
   }
 };
 
-// --- ST page -------------------------------------------------------------------------------------
+// ST page
 
 TEST_F(STPagesTest, PageCountFollowsDaysAndSelection) {
   struct Case {
@@ -404,7 +404,7 @@ TEST_F(STPagesTest, PdfBookmarkIsThePageTitle) {
   EndEmfRecording();
 }
 
-// --- ST trend graph ------------------------------------------------------------------------------
+// ST trend graph
 
 // Every axis label, top to bottom of drawing order.
 std::vector<std::string> AxisLabels(const gfx::RecordingCanvas& dc, const gfx::Rect& column) {
@@ -523,7 +523,7 @@ TEST_F(STPagesTest, TrendWithoutBeatsOrWithABadIndex) {
   EXPECT_EQ(prompt.Log()[0].text, "Error in TPrinterSTTrend::PrintSTDescr");
 }
 
-// --- ST extremes table ---------------------------------------------------------------------------
+// ST extremes table
 
 class STExtremesTest : public STPagesTest {
  public:
@@ -624,7 +624,7 @@ TEST_F(STExtremesTest, ClockTimeWrapsAtMidnight) {
   EXPECT_EQ(table.ClockTimeText(20 * kRate + 3), "00:00:10");
 }
 
-// --- ST episode strips ---------------------------------------------------------------------------
+// ST episode strips
 
 class STEpisodeStripsTest : public STPagesTest {
  protected:

@@ -162,7 +162,7 @@ std::vector<EmfMarker> MarkersOf(const gfx::RecordingCanvas& dc, EmfMarkerKind k
   return markers;
 }
 
-// --- Pages of the example strips ---------------------------------------------------------------
+// Pages of the example strips
 
 TEST_F(StripPagesTest, ExamplePagesFollowTheSwitchesInReportOrder) {
   PlantBeats({{45050, kClassVES}}, 100, 60000);
@@ -273,7 +273,7 @@ TEST_F(StripPagesTest, ExampleNearTheStartBeginsTheStripAtSampleZero) {
   EXPECT_EQ(StripCountText(dc, second_label), 1);  // (10250 - 308) / 125 = 79.5 s, whole seconds
 }
 
-// --- Annotations of a strip row ----------------------------------------------------------------
+// Annotations of a strip row
 
 TEST_F(StripPagesTest, IntervalLabelsShowThePlantedIntervals) {
   // From S = 900 the strip shows 925 samples; the beat at 850 only opens the first interval, the
@@ -392,7 +392,7 @@ TEST_F(StripPagesTest, CrowdedEventLabelsStackDownwards) {
   }
 }
 
-// --- Marker pages and the context strip --------------------------------------------------------
+// Marker pages and the context strip
 
 TEST_F(StripPagesTest, SevenMarkersMakeThreePages) {
   PlantBeats({}, 100, 70000);
@@ -454,7 +454,7 @@ TEST_F(StripPagesTest, ContextHighlightIsCentredForExamplesAndEndsWithMarkerStri
   }
 }
 
-// --- Heart-rate extreme pages ------------------------------------------------------------------
+// Heart-rate extreme pages
 
 TEST_F(StripPagesTest, ExtremePagesPrintTheRowsWhoseExtremesAreSet) {
   PlantBeats({}, 100, 70000);

@@ -136,7 +136,7 @@ class SummaryPagesTest : public reporttest::ReportPartTest {
   std::unique_ptr<TPrinter> probe_;
 };
 
-// --- Findings fields -------------------------------------------------------------------------
+// Findings fields
 
 TEST(WrapEditText, BreaksAtHardBreaksThenAtTheLastBlankThatFits) {
   const gfx::Font font = win::DialogFont();
@@ -369,7 +369,7 @@ TEST_F(SummaryPagesTest, ThresholdsDurationsAndChannelsReadAsTheRecordSays) {
   EXPECT_EQ(TextIn(*dc, 0, 7500, 3500, 9000, 3000), "1 analysed");
 }
 
-// --- Hourly tables ---------------------------------------------------------------------------
+// Hourly tables
 
 struct TableColumn {
   const char* name;
@@ -464,7 +464,7 @@ TEST_F(HourlyTablesTest, LongerRecordingsPrintADayAPageWithDayNumbersAndDates) {
   }
 }
 
-// --- Event chart -----------------------------------------------------------------------------
+// Event chart
 
 class EventChartTest : public SummaryPagesTest {
  protected:

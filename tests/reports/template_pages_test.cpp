@@ -82,7 +82,7 @@ class PdfRecording {
   PdfRecording& operator=(const PdfRecording&) = delete;
 };
 
-// --- Beat template pages ---------------------------------------------------------------------
+// Beat template pages
 
 TEST_F(TemplatePagesTest, OnlySwitchedOnFamiliesArePaginated) {
   struct Case {
@@ -284,7 +284,7 @@ TEST_F(TemplatePagesTest, StripsPutTheBeatFortyPercentInAndNeverStartBeforeTheRe
   }
 }
 
-// --- Pacemaker template pages ----------------------------------------------------------------
+// Pacemaker template pages
 
 TEST_F(TemplatePagesTest, PacemakerPagesEndAtTheLastClassAfterTheFirstWithExamples) {
   struct Case {
@@ -411,7 +411,7 @@ TEST_F(TemplatePagesTest, PacemakerStripsPutTheExampleFortyPercentIn) {
   }
 }
 
-// --- Texts -------------------------------------------------------------------------------------
+// Texts
 
 TEST(TemplatePageTexts, TitlesExistInEnglishAndGermanWithoutContradictingTheScreens) {
   for (const char* name : {"ZK470Eng", "ZK470Ger"}) {

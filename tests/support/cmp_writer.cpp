@@ -31,7 +31,6 @@ constexpr int kNewMaxStep = 8000;
 int16_t Wrap16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)); }
 int Sign(int32_t v) { return (v > 0) - (v < 0); }
 
-// ---------------------------------------------------------------------------------------------
 // Prefix codes.
 
 struct Code {
@@ -135,7 +134,6 @@ void PutOldValue(BitWriter& bits, int32_t value) {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
 // Planning the differences.
 //
 // The reader grows a pending difference and the next non-zero difference of the opposite sign by

@@ -79,7 +79,7 @@ std::vector<std::vector<int16_t>> TestWave(int channels) {
 
 }  // namespace
 
-// ---- SimConfig
+// SimConfig
 
 std::vector<uint8_t> SimConfig::VoiceFileBytes() const {
   if (voice.empty()) return {};
@@ -171,7 +171,7 @@ SimConfig SimConfig::WithSyntheticEcg(int kind, int minutes, uint64_t seed, size
   return config;
 }
 
-// ---- RecorderModel
+// RecorderModel
 
 RecorderModel::RecorderModel(SimConfig config) : config_(std::move(config)) {}
 
@@ -547,7 +547,7 @@ std::vector<uint8_t> RecorderModel::DrainStream() {
   return NextStreamBytes(stream_data_.size());
 }
 
-// ---- Rx3Model
+// Rx3Model
 
 std::vector<uint8_t> Rx3Model::MakeBlock(uint8_t number, std::span<const uint8_t> data128) {
   Bytes block(kBlockSize, 0);
@@ -654,7 +654,7 @@ std::vector<uint8_t> Rx3Model::Receive(std::span<const uint8_t> bytes) {
   return out;
 }
 
-// ---- PtyRecorder
+// PtyRecorder
 
 PtyRecorder::PtyRecorder(SimConfig config)
     : model_(std::make_unique<RecorderModel>(std::move(config))),
@@ -831,7 +831,7 @@ void PtyRecorder::Serve() {
   }
 }
 
-// ---- Card image
+// Card image
 
 void WriteCardImage(const SimConfig& config, const std::filesystem::path& target) {
   using namespace recorder;

@@ -468,7 +468,7 @@ TEST_F(BatchAnalysisTest, DiscardKeepsPatientAndStartButNoAnalysis) {
   doc->RemoveView(&view);
 }
 
-// --- Validation batches ----------------------------------------------------------------------------
+// Validation batches
 
 TEST(ValidationRecords, NamesAndNumbersOfTheThreeSets) {
   using tools::ValidationSet;

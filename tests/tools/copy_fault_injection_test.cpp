@@ -54,7 +54,7 @@ class CopyFaults : public DocFixture {
     EXPECT_EQ(found, extensions);
   }
 
-  // --- Archive copy: a new analysis of recording "A" replaces its old copy, in the archive or
+  // Archive copy: a new analysis of recording "A" replaces its old copy, in the archive or
   // (copied back) in the data folder. ---
 
   static constexpr int kOldBeats = 40;
@@ -137,7 +137,7 @@ class CopyFaults : public DocFixture {
     reader.CloseRecordingFile(0);
   }
 
-  // --- SD-card import: a card image of recording "Card" becomes a recording in the data folder. ---
+  // SD-card import: a card image of recording "Card" becomes a recording in the data folder.
 
   std::string MakeCard(const fs::path& folder) {
     fs::create_directories(folder / "data");

@@ -473,7 +473,7 @@ TEST_F(AhaImportTest, ALinkUnderANameItWritesIsReplacedNeverWrittenThrough) {
   }
 }
 
-// --- KEKG files --------------------------------------------------------------------------------------
+// KEKG files
 
 class KekgImportTest : public ::testing::Test, public importtest::ImportDocFixture {};
 

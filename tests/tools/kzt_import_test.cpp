@@ -155,7 +155,7 @@ TEST_F(KztParseTest, ValuesAreReadAsTheRecordsHoldThem) {
   }
 }
 
-// --- On disk and through the document's open ------------------------------------------------------
+// On disk and through the document's open
 
 class KztImportTest : public ::testing::Test, public importtest::ImportDocFixture {
  protected:

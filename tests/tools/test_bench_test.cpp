@@ -265,7 +265,7 @@ TEST_F(AhaRecordTest, FindsTheOtherFilesWhateverTheCaseOfTheirNames) {
   EXPECT_EQ(reader.GetSamplePairCount(), 5);
 }
 
-// --- The fuzz corpus of the annotation reader ---
+// The fuzz corpus of the annotation reader
 
 const fs::path kTestBenchCorpus = fs::path(ZK_SOURCE_DIR) / "tests/fixtures/tools/fuzz/aha_record";
 
@@ -299,7 +299,7 @@ TEST(AhaRecordFuzzCorpus, SeedsAreCurrentAndEveryFixtureReplaysCleanly) {
   EXPECT_GE(replayed, 3);
 }
 
-// --- The library's run over one minute of a record ---
+// The library's run over one minute of a record
 
 // Records what the file chooser was asked.
 class ChooserPrompt : public win::ScriptedPrompt {

@@ -440,7 +440,7 @@ TEST_F(CaliperTest, SpeedStepsRescaleTheCursorsAroundTheStripPivot) {
   }
 }
 
-// ---- Follow calipers
+// Follow calipers
 
 class FakePlot : public CFollowCaliperHost {
  public:

@@ -503,8 +503,6 @@ TEST_F(DialogTest, AModelessDialogHidesOnEndDialog) {
   EXPECT_EQ(dialog.length, 7);
 }
 
-// ---------------------------------------------------------------------------------------------
-
 class LengthPage : public PropertyPage {
  public:
   LengthPage() : PropertyPage(600) {}

@@ -397,7 +397,7 @@ void TBeatEditor::SortWorkingTemplateClasses() {
   SortClasses(first_300(CZK470Doc::kEngineFamilyArtefact), record.artefact_current.data(), {});
 }
 
-// ---- Edit operations
+// Edit operations
 
 namespace {
 
@@ -960,7 +960,7 @@ void TBeatEditor::MarkChangedKinds(TCountsHint& snapshot, int mark_recording) {
   if (mark_recording == 1) doc_.MarkRecordingNumber(1);
 }
 
-// ---- Pacemaker classes
+// Pacemaker classes
 
 int TBeatEditor::FindFreePMClass() const {
   const auto& classes = doc_.GetRecordingData().pm_classes;

@@ -112,7 +112,7 @@ class TBeatEditor {
   TBeatEditor(CZK470Doc& doc, int notify);
   Hooks& GetHooks() { return hooks_; }
 
-  // --- Edit operations ---
+  // Edit operations
   // Carries out one edit request; the result is of no use to callers.
   int ExecuteCommand(const analysis::TBeatEditRequest& request);
   // 0, or -1 when refused (a paced beat without force).
@@ -127,7 +127,7 @@ class TBeatEditor {
   void MarkChangedKinds(TCountsHint& snapshot, int mark_recording);
   void ShiftPendingRelabels(int beat, int delta);
 
-  // --- Pacemaker classes of the recording record ---
+  // Pacemaker classes of the recording record
   int FindFreePMClass() const;
   int MovePMClass(int source, int target);
   int MovePMTemplate(int pm_class, int member, int target);

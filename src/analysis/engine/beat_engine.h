@@ -62,13 +62,13 @@ class BeatEngine {
   [[nodiscard]] int32_t NormalCount() const { return beats_.Count(EngineBeatList::kClassNormal); }
   [[nodiscard]] int32_t VentricularCount() const { return beats_.Count(EngineBeatList::kClassVentricular); }
 
-  // --- Sample source ---
+  // Sample source
   // Channel 0, 1 or 2; reading channel 2 advances the read position. -1 when exhausted.
   int16_t BeatEngineNextSample(int16_t channel);
   // Moves the read position back by n samples; returns the lead-0 sample there (-1 before the start).
   int16_t BeatEngineStepBack(int32_t n);
 
-  // --- Beat output ---
+  // Beat output
   // Appends one beat delay samples before the read position; noise marks an artefact that no lead
   // showed cleanly, which the consolidation never relabels. Returns false (and counts a refusal)
   // when nothing was written, as for a beat past the recording's end.
@@ -96,7 +96,7 @@ class BeatEngine {
     int32_t offset = 0;
   };
 
-  // --- Template assignment (direct use in tests) ---
+  // Template assignment (direct use in tests)
   struct Assignment {
     int32_t n = -1;  // normal-group class, 1-based; 0 other group; -1 none
     int32_t v = -1;  // other-group class, 1-based; 0 normal group; -1 none
@@ -215,7 +215,7 @@ class BeatEngine {
   void UpdateClassHistory(int16_t result);
   void UpdateSearchLimit(int16_t result, int16_t previous);
 
-  // --- Steps of the main loop, the beat output, the measurement and the consolidation ---
+  // Steps of the main loop, the beat output, the measurement and the consolidation
   // The template match parameter (r x 100) when the beat or the class is 1 mV or more on a lead.
   static constexpr int32_t kBigBeatMatchParameter = 90;
   bool ReadSamplePair(int16_t& x0, int16_t& x1);
@@ -259,7 +259,7 @@ class BeatEngine {
   [[nodiscard]] int FindLikeNormalClass(int i, int normal_limit) const;
   void MergeNormalClassesOfSimilarSize();
 
-  // --- Run control ---
+  // Run control
   BeatSampleSource* source_ = nullptr;
   BeatEngineOutput* output_ = nullptr;
   std::atomic<bool> stop_{false};
@@ -268,7 +268,7 @@ class BeatEngine {
   bool finished_ = false;
   int analysed_channels_ = 2;
 
-  // --- Sample source ---
+  // Sample source
   int32_t minute_ = 0;
   int32_t sample_ = 0;
   int32_t whole_minutes_ = 0;
@@ -278,7 +278,7 @@ class BeatEngine {
   int32_t reread_minute_ = 0;
   int32_t end_padding_ = 0;  // samples read past the recording's end
 
-  // --- Beat output ---
+  // Beat output
   EngineBeatList beats_;
   EngineTemplates templates_;
   int32_t last_appended_ = 0;
@@ -292,7 +292,7 @@ class BeatEngine {
   std::deque<int32_t> flag_history_;
   int32_t refusals_ = 0;
 
-  // --- Main loop bookkeeping ---
+  // Main loop bookkeeping
   beat_engine::SampleRings rings_;
   beat_engine::QrsDetector detector_;
   int32_t sample_counter_ = 0;
@@ -342,7 +342,7 @@ class BeatEngine {
   int32_t search_limit_ = 0;  // samples after a detection; 0 while no two normal intervals are known
   std::array<int32_t, 2> normal_intervals_ms_{};  // the last two between normal beats, newest first
 
-  // --- Current beat (just detected), the beat being classified (B) and the one before (B') ---
+  // Current beat (just detected), the beat being classified (B) and the one before (B')
   BeatWindows current_;
   BeatWindows stored_;  // B's windows
   std::array<ChannelValues, 2> cur_{};
@@ -366,7 +366,7 @@ class BeatEngine {
   std::array<bool, 2> latch_{};
   int32_t normal_run_ = 0;
 
-  // --- Learning ---
+  // Learning
   LearningState learn_;
   std::array<int32_t, 2> polarity_{};
   beat_engine::ShapePair reference_{};
@@ -383,7 +383,7 @@ class BeatEngine {
   int32_t adaptations_ = 0;
   static constexpr int32_t kDriftCheckEvery = 4;
 
-  // --- Classification state ---
+  // Classification state
   ClassifierMarks marks_;
   int16_t last_result_ = 1;
   bool h_prev_ = true;
@@ -408,10 +408,10 @@ class BeatEngine {
   std::array<int32_t, 2> written_correlation_{};
   std::array<bool, 2> written_small_amplitude_{};
 
-  // --- Relearning supervisor ---
+  // Relearning supervisor
   std::array<int32_t, 6> trigger_run_{};
 
-  // --- Template groups ---
+  // Template groups
   std::vector<TemplateClass> normal_group_;
   std::vector<TemplateClass> other_group_;
   int32_t match_parameter_ = kBigBeatMatchParameter;

@@ -41,7 +41,6 @@ void DrawSwatch(gfx::Canvas& canvas, const gfx::Rect& r, gfx::Color color) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
 // Drawing pieces of the pop-ups
 
 void FillHalftone(gfx::Canvas& canvas, const gfx::Rect& r) {
@@ -68,7 +67,6 @@ void DrawRaisedEdge(gfx::Canvas& canvas, const gfx::Rect& r) {
   DrawRaisedInnerEdge(canvas, Shrunk(r, 1));
 }
 
-// ---------------------------------------------------------------------------------------------
 // PopupToolTips
 
 void PopupToolTips::AddTool(const gfx::Rect& rect, std::string text) {
@@ -122,7 +120,6 @@ void PopupToolTips::Hide(win::Window& window) {
   if (tip && tip->owner == window.Handle()) win::Windows().HideToolTip();
 }
 
-// ---------------------------------------------------------------------------------------------
 // COptionTreeColorPicker
 
 const std::array<COptionTreeColorPicker::NamedColor, COptionTreeColorPicker::kColorCount>&

@@ -146,7 +146,7 @@ std::vector<int> OfferedStyles(int style_avail) {
 
 }  // namespace
 
-// --- conversions ---
+// conversions
 
 int MulDiv(int a, int b, int c) {
   if (c == 0) return -1;
@@ -202,7 +202,7 @@ std::optional<gfx::Font> CreateFontFrom(const FontDescription& font) {
   return result;
 }
 
-// --- COptionTreeFontFaceCombo ---
+// COptionTreeFontFaceCombo
 
 int COptionTreeFontFaceCombo::AddFont(const FontDescription& font, int font_type) {
   // Only an equal name is the same face: "Arial" must not hide behind "Arial Narrow".
@@ -276,7 +276,7 @@ void COptionTreeFontFaceCombo::OnPaint(gfx::Canvas& canvas, const gfx::Rect& upd
   DrawEntry(canvas, entry, GetLBText(index), GetFontType(index), HasFocus(), false);
 }
 
-// --- COptionTreeFontSizeCombo ---
+// COptionTreeFontSizeCombo
 
 int COptionTreeFontSizeCombo::AddSize(int points, int height) {
   if (height == 0) height = -MulDiv(win::kScreenLogPixelsY, points, 72);
@@ -312,7 +312,7 @@ int COptionTreeFontSizeCombo::GetHeight(int index) const {
   return -pixels;
 }
 
-// --- COptionTreeFontDialog ---
+// COptionTreeFontDialog
 
 COptionTreeFontDialog::COptionTreeFontDialog(uint32_t flags, const FontDescription& font,
                                              const FontDescription& default_font, win::Window* parent)

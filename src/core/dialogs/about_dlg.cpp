@@ -30,7 +30,7 @@ constexpr uint32_t kLinkFormat = gfx::kDtSingleLine | gfx::kDtNoPrefix | gfx::kD
 
 }  // namespace
 
-// --- Logo frame ------------------------------------------------------------------------------------------
+// Logo frame
 
 void CLogoFrame::OnPaint(gfx::Canvas& canvas, const gfx::Rect&) {
   if (logo_ == nullptr || GetParent() == nullptr) return;
@@ -40,7 +40,7 @@ void CLogoFrame::OnPaint(gfx::Canvas& canvas, const gfx::Rect&) {
   logo_->Draw(canvas, -in_dialog.left, -in_dialog.top);
 }
 
-// --- Link ------------------------------------------------------------------------------------------------
+// Link
 
 bool CHyperLink::Open() const { return win::CurrentPrompt().OpenExternal(GetWindowText()); }
 
@@ -102,7 +102,7 @@ win::CursorShape CHyperLink::PointerShapeAt(gfx::Point point) {
   return TextRect().Contains(point) ? win::CursorShape::kHand : win::CursorShape::kArrow;
 }
 
-// --- About box -------------------------------------------------------------------------------------------
+// About box
 
 CAboutDlg::CAboutDlg(std::string main_directory, win::Window* parent)
     : win::Dialog(kTemplateId, parent),
@@ -148,7 +148,7 @@ bool CAboutDlg::OnInitDialog() {
   return result;
 }
 
-// --- Module version ----------------------------------------------------------------------------------------
+// Module version
 
 bool CModuleVersion::GetFileVersionInfo(std::string_view module_name) {
   fixed_ = FixedFileInfo{};

@@ -45,7 +45,7 @@ constexpr std::array<SettingKey, Samples::kEventCount> kEventKeys = {
     SettingKey::kSamplesVTrigeminy,  SettingKey::kSamplesRonT,
 };
 
-// --- Templates ---
+// Templates
 
 constexpr win::DialogRow kTemplatesLayout{Templates::kTemplateId, "Templates", "Klassen", 220, 90, true};
 constexpr win::ControlRow kTemplatesControls[] = {
@@ -56,7 +56,7 @@ constexpr win::ControlRow kTemplatesControls[] = {
     {Templates::kArtefactId, ControlKind::kCheckBox, "&Artefacts", "&Artefakten", 16, 64, 180, 10},
 };
 
-// --- Samples ---
+// Samples
 
 constexpr win::DialogRow kSamplesLayout{Samples::kTemplateId, "ECG samples", "EKG-Beispiele", 260, 196, true};
 constexpr win::ControlRow kSamplesControls[] = {
@@ -86,7 +86,7 @@ constexpr win::ControlRow kSamplesControls[] = {
     {Samples::kSpeedId, ControlKind::kComboDropList, "", "", 80, 160, 70, 60},
 };
 
-// --- Full disclosure ---
+// Full disclosure
 
 // The radio buttons, the two lists with their labels, the frame and its hint; then the half hours.
 constexpr size_t kFixedFullControls = 8;
@@ -140,7 +140,7 @@ constexpr std::array<win::ControlRow, kFixedFullControls + Full::kHalfHours> Mak
 constexpr auto kFullControls = MakeFullControls();
 constexpr win::DialogRow kFullLayout{Full::kTemplateId, "Full disclosure", "Voll-EKG", 290, 194, true};
 
-// --- Report contents ---
+// Report contents
 
 constexpr win::DialogRow kUserLayout{User::kTemplateId, "Report contents", "Berichtsinhalt", 260, 170, true};
 constexpr win::ControlRow kUserFrame = {
@@ -193,7 +193,7 @@ int DisplayChannelNumber(size_t i) { return document::Context().g_DisplayChannel
 
 }  // namespace
 
-// --- TPrintCfgTemplates ---
+// TPrintCfgTemplates
 
 TPrintCfgTemplates::TPrintCfgTemplates() : win::PropertyPage(kTemplateId) {}
 
@@ -219,7 +219,7 @@ void TPrintCfgTemplates::DoDataExchange(win::DataExchange& dx) {
   win::DdxCheck(dx, kVESId, ves);
 }
 
-// --- TPrintSamplesDlg ---
+// TPrintSamplesDlg
 
 TPrintSamplesDlg::TPrintSamplesDlg(const std::array<int, kEventCount>& event_flags, int amplitude_index,
                                    int speed_index, int automatic)
@@ -270,7 +270,7 @@ void TPrintSamplesDlg::OnAutoAmplitude() {
   if (win::Window* combo = GetDlgItem(kAmplitudeId)) combo->EnableWindow(auto_amplitude == 0);
 }
 
-// --- TPrintFullDlg ---
+// TPrintFullDlg
 
 TPrintFullDlg::TPrintFullDlg(CZK470Doc& document, int day, const platform::Locale* locale)
     : win::PropertyPage(kTemplateId), document_(document), day_(day), locale_(locale) {
@@ -396,7 +396,7 @@ void TPrintFullDlg::DisableHalfHours() {
   }
 }
 
-// --- TPrintUserDlg ---
+// TPrintUserDlg
 
 const std::vector<TPrintUserDlg::Option>& TPrintUserDlg::Options() {
   static const std::vector<Option> options = [] {
@@ -439,7 +439,7 @@ void TPrintUserDlg::CheckReportParts(bool check) {
   }
 }
 
-// --- TPrintOptionPages ---
+// TPrintOptionPages
 
 TPrintOptionPages::TPrintOptionPages(CZK470Doc& document, const platform::Locale* locale)
     : document_(document), templates_(document), samples_(document), user_(document) {

@@ -16,7 +16,7 @@
 #include "win/system_metrics.h"
 #include "win/window.h"
 
-// --- TFileCopyPicture ----------------------------------------------------------------------------------
+// TFileCopyPicture
 
 void TFileCopyPicture::NextFrame() {
   frame_ = (frame_ + 1) % kFrames;
@@ -63,7 +63,7 @@ void TFileCopyPicture::OnPaint(gfx::Canvas& canvas, const gfx::Rect& /*update*/)
     canvas.FillSolidRect({x + 2, line, page.right - 2, line + 1}, gfx::Rgb(128, 128, 128));
 }
 
-// --- TArchiveCopyDlg -----------------------------------------------------------------------------------
+// TArchiveCopyDlg
 
 struct TArchiveCopyDlg::Shared {
   std::atomic<bool> cancel{false};

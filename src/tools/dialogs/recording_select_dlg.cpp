@@ -30,7 +30,7 @@ constexpr unsigned kChecked = 0x2000;
 constexpr int kFrame = 2;
 constexpr int kRowHeight = win::ListView::kRowHeight;
 
-// ----- file names
+// file names
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -130,7 +130,7 @@ std::string DateText(const struct stat& st) {
          locale.FormatTime(local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-// ----- the kinds
+// the kinds
 
 constexpr std::array<const char*, 11> kKekgPrefixes = {"AHA", "ESC", "MIT", "CU", "NST", "ST",
                                                        "VF",  "AF",  "SV",  "CO", "VKD"};
@@ -221,7 +221,7 @@ bool Passes(int filter, bool validated, bool vexa) {
   }
 }
 
-// ----- pictures
+// pictures
 
 using PictureRows = std::array<std::string_view, 16>;
 
@@ -294,7 +294,6 @@ gfx::Bitmap PictureFromRows(std::span<const std::string_view> rows, int size, bo
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
 // TPickListCtrl
 
 bool TPickListCtrl::GetCheck(int item) const {
@@ -583,7 +582,6 @@ void TPickListCtrl::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   canvas.RestoreDC(saved);
 }
 
-// ---------------------------------------------------------------------------------------------
 // TRecordingSelectDlg
 
 TRecordingSelectDlg::TRecordingSelectDlg(std::string title, std::string folder, int kind, win::Window* parent)
@@ -825,7 +823,6 @@ gfx::Bitmap LoadRecordingSelectPicture(int id) {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
 // Resources
 
 namespace {

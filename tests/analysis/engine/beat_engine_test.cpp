@@ -71,7 +71,7 @@ Recording Pattern(int minutes, int16_t (*sample)(int64_t)) {
 
 }  // namespace
 
-// --- Sample source ---
+// Sample source
 
 TEST(BeatEngineSampleSource, ReadsMinuteByMinuteAndEndsWithMinusOne) {
   Recording rec;
@@ -166,7 +166,7 @@ TEST(BeatEngineSampleSource, MarkersOfAMinuteReadAgainAfterAStepBackAreNotReport
   EXPECT_EQ(source.marker_reports, 3);
 }
 
-// --- Beat output ---
+// Beat output
 // The read position stays 0 in these tests, so a delay of -p writes a beat at position p.
 
 TEST(BeatEngineOutput, ABeatNotAfterTheLastOneIsRefused) {
@@ -246,7 +246,7 @@ TEST(BeatEngineOutput, UndoTakesBackTheLastBeatOrTheOneBeforeIt) {
   EXPECT_EQ(normal.size() + ventricular.size(), 10u);
 }
 
-// --- Template assignment ---
+// Template assignment
 
 TEST(BeatEngineTemplates, TheThousandAndFirstClassOfAGroupIsNeverMade) {
   struct Case {
@@ -291,7 +291,7 @@ TEST(BeatEngineTemplates, TooNoisyBeatsAreRefused) {
   EXPECT_EQ(a.v, 0);
 }
 
-// --- Learning ---
+// Learning
 
 TEST(BeatEngineLearning, LearnsSixteenBeatsOnACleanRhythm) {
   RhythmOptions o;
@@ -351,7 +351,7 @@ TEST(BeatEngineLearning, ABeatAtARelearningIsStillWritten) {
   EXPECT_EQ(s.true_positive, s.detected);
 }
 
-// --- Whole runs ---
+// Whole runs
 
 TEST(BeatEngineRun, ARecordingShorterThanWarmUpAndLearningGivesNoBeatsAndStillFinishes) {
   struct Case {
@@ -553,7 +553,7 @@ TEST(BeatEngineRun, ABaselineOffsetGivesNoFalseBeatWhereLearningRewinds) {
   }
 }
 
-// --- The recording's end ---
+// The recording's end
 
 namespace {
 

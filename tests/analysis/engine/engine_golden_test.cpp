@@ -44,7 +44,6 @@ namespace fs = std::filesystem;
 const fs::path kGoldenDir = fs::path(ZK_SOURCE_DIR) / "tests/golden/engine";
 const fs::path kMitDir = fs::path(ZK_SHARED_DIR) / "data/mitdb";
 
-// ---------------------------------------------------------------------------------------------
 // The recordings.
 
 Recording FromSynth(const testsupport::SynthOptions& o) {
@@ -265,7 +264,6 @@ std::vector<GoldenCase> Cases() {
   };
 }
 
-// ---------------------------------------------------------------------------------------------
 // The trace: one line per beat in position order.
 
 std::string DecisionText(const BeatEngine::Decision& d) {
