@@ -1281,11 +1281,14 @@ void DialogHost::Sync(win::Window& window, unsigned what) {
 // walked to it (F6): its Qt window accepts the keyboard from then on.
 void DialogHost::TakeKeyboardFor(win::Window& window, QWidget& top) {
   if (!top.isVisible() || top.isActiveWindow() || windows_.GetActiveWindow() != window.GetTopLevel()) return;
+  // Only such a window: activating any other would close a pop-up that has the keys over it.
+  static constexpr char kTakesKeysWhenWalkedTo[] = "zkTakesKeysWhenWalkedTo";
   if ((top.windowFlags() & Qt::WindowDoesNotAcceptFocus) != 0) {
     top.overrideWindowFlags(top.windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
     if (QWindow* handle = top.windowHandle()) handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    top.setProperty(kTakesKeysWhenWalkedTo, true);
   }
-  top.activateWindow();
+  if (top.property(kTakesKeysWhenWalkedTo).toBool()) top.activateWindow();
 }
 
 // The keys walked from a window of this host to another top-level window (F6 out of a floating
