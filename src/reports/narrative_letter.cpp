@@ -889,32 +889,30 @@ const char* CNarrativeLetter::Text(int id) const {
 
 void CNarrativeLetter::FormatDateTime(const platform::LocalDateTime& when, std::string* date,
                                       std::string* time, bool with_year, bool long_form) const {
+  if (date != nullptr) *date = LetterDate(when, with_year, long_form);
+  if (time != nullptr) *time = LetterTime(when);
+}
+
+std::string CNarrativeLetter::LetterDate(const platform::LocalDateTime& when, bool with_year,
+                                         bool long_form) const {
+  if (with_year && !long_form) {
+    // The letter's date as the report's pages write theirs: a PDF holds one form of date.
+    const platform::FixedLocale pages(german_ ? platform::FixedLocale::Kind::k24Hour
+                                              : platform::FixedLocale::Kind::k12Hour);
+    return pages.FormatShortDate(when.year, when.month, when.day);
+  }
   std::string name = Text(kJanuary + std::clamp(when.month, 1, 12) - 1);
   if (!german_) name.resize(3);
   const char* month = name.c_str();
-  if (date != nullptr) {
-    if (with_year && !long_form) {
-      // The letter's date as the report's pages write theirs: a PDF holds one form of date.
-      const platform::FixedLocale pages(german_ ? platform::FixedLocale::Kind::k24Hour
-                                                : platform::FixedLocale::Kind::k12Hour);
-      *date = pages.FormatShortDate(when.year, when.month, when.day);
-    } else if (german_) {
-      if (with_year)
-        *date = Fmt("%d. %s %04d", when.day, month, when.year);
-      else
-        *date = Fmt("%d. %s", when.day, month);
-    } else {
-      *date = with_year ? Fmt("%d %s %04d", when.day, month, when.year) : Fmt("%d %s", when.day, month);
-    }
-  }
-  if (time != nullptr) {
-    if (german_) {
-      *time = Fmt("%d:%02d", when.hour, when.minute);
-    } else {
-      const int hour12 = when.hour % 12 == 0 ? 12 : when.hour % 12;
-      *time = Fmt("%d:%02d %s", hour12, when.minute, when.hour < 12 ? "AM" : "PM");
-    }
-  }
+  if (german_)
+    return with_year ? Fmt("%d. %s %04d", when.day, month, when.year) : Fmt("%d. %s", when.day, month);
+  return with_year ? Fmt("%d %s %04d", when.day, month, when.year) : Fmt("%d %s", when.day, month);
+}
+
+std::string CNarrativeLetter::LetterTime(const platform::LocalDateTime& when) const {
+  if (german_) return Fmt("%d:%02d", when.hour, when.minute);
+  const int hour12 = when.hour % 12 == 0 ? 12 : when.hour % 12;
+  return Fmt("%d:%02d %s", hour12, when.minute, when.hour < 12 ? "AM" : "PM");
 }
 
 std::string CNarrativeLetter::FormatDurationMs(long long ms) const {

@@ -163,6 +163,9 @@ class CNarrativeLetter {
   static long long HourMiddle(const NarrativeInputs& in, int hour);
   static long long HourEnd(const NarrativeInputs& in, int hour);
   std::string RecordingLength(int length_minutes) const;
+  // The two halves of FormatDateTime.
+  std::string LetterDate(const platform::LocalDateTime& when, bool with_year, bool long_form) const;
+  std::string LetterTime(const platform::LocalDateTime& when) const;
   // A count (German thousands form, plain in English) and a number with one decimal, written
   // with the separators of the letter's language.
   std::string Count(long long n) const;

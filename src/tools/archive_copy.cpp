@@ -385,6 +385,14 @@ std::string LastThree(const std::string& path) {
   return path.size() < 3 ? path : path.substr(path.size() - 3);
 }
 
+// The extension a recording's document takes in the archive: a PDF keeps its own as spelled, a
+// ".KZT" stays one, every other document is a ".QRS".
+std::string DocumentExtension(const std::string& name) {
+  const std::string extension = document::LastThreeUpper(name);
+  if (extension == "PDF") return LastThree(name);
+  return extension == "KZT" ? "KZT" : "QRS";
+}
+
 bool HasExtension(const std::string& name, std::string_view extension) {
   return name.size() > 4 && name[name.size() - 4] == '.' && document::LastThreeUpper(name) == extension;
 }
@@ -595,6 +603,16 @@ TArchiveCopier::Replace TArchiveCopier::MayReplace(const std::string& source,
   return answer == win::kIdYes ? Replace::kYes : Replace::kSkip;
 }
 
+// A replacement or rename a crash cut short is finished before this one begins, and what it had
+// to leave or set aside is said.
+void TArchiveCopier::FinishCutShortRename(const fs::path& document_target) {
+  document::RenameFinishReport finished;
+  (void)document::FinishInterruptedRename(document_target.string(), &finished);
+  if (finished.abandoned.empty()) return;
+  const std::string text = document::AbandonedStepsText(finished.abandoned);
+  OnUi([text] { return SayOnUi(text, win::kMbOk | win::kMbIconExclamation); });
+}
+
 bool TArchiveCopier::CopyRecording(const std::string& source, const std::string& target_folder) {
   last_error_.clear();
   const std::string name = fs::path(source).filename().string();
@@ -625,18 +643,9 @@ bool TArchiveCopier::CopyRecording(const std::string& source, const std::string&
   };
 
   const std::string extension = document::LastThreeUpper(name);
-  const fs::path document_target = target(extension == "PDF"   ? LastThree(name)
-                                          : extension == "KZT" ? "KZT"
-                                                               : "QRS");
+  const fs::path document_target = target(DocumentExtension(name));
   fs::path sample_target;
-  // A replacement or rename a crash cut short is finished before this one begins, and what it had
-  // to leave or set aside is said.
-  document::RenameFinishReport finished;
-  (void)document::FinishInterruptedRename(document_target.string(), &finished);
-  if (!finished.abandoned.empty()) {
-    const std::string text = document::AbandonedStepsText(finished.abandoned);
-    OnUi([text] { return SayOnUi(text, win::kMbOk | win::kMbIconExclamation); });
-  }
+  FinishCutShortRename(document_target);
   if (!copy(source, document_target, extension != "PDF")) return false;
   if (extension != "PDF") {
     const std::optional<std::string> sample = CZK470Doc::FindDataFile(source);

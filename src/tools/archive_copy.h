@@ -133,6 +133,8 @@ class TArchiveCopier {
   enum class Replace { kYes, kSkip };
   Replace MayReplace(const std::string& source, const std::string& target_folder);
   void MarkArchived(const std::vector<std::filesystem::path>& sources);
+  // Finishes what a crash cut short at the document's target and says what it had to set aside.
+  void FinishCutShortRename(const std::filesystem::path& document_target);
 
   CZK470Doc& doc_;
   int mode_;
