@@ -620,6 +620,30 @@ bool KeepApart(const std::filesystem::path& folder, const Step& step, const std:
                   abandoned);
 }
 
+// Makes the step at index where both its files are the ones the journal saw (or what an
+// abandoned step left in its target, as left_as_was holds), else abandons it. Whether the step is
+// dealt with.
+bool CompleteCheckedStep(const std::filesystem::path& folder, const std::vector<Step>& steps, size_t index,
+                         std::map<std::string, FileIdentity>& left_as_was,
+                         std::vector<AbandonedRenameStep>& abandoned) {
+  const Step& step = steps[index];
+  const bool moves = step.kind != 'D';
+  const FileIdentity from_now = Identify(folder / step.from);
+  if (!from_now.exists) return true;
+  // Made, and another file took the source's name since.
+  if (moves && from_now != step.from_id && MadeAlready(folder, steps, index)) return true;
+  const auto was = left_as_was.find(step.to);
+  const FileIdentity& expected = was != left_as_was.end() ? was->second : step.to_id;
+  if (from_now != step.from_id || (moves && Identify(folder / step.to) != expected)) {
+    if (moves) left_as_was.emplace(step.to, expected);
+    return Abandon(folder, step, from_now, abandoned);
+  }
+  if (moves) left_as_was.erase(step.to);
+  const std::filesystem::path from = folder / step.from;
+  const int made = moves ? ::rename(from.c_str(), (folder / step.to).c_str()) : ::unlink(from.c_str());
+  return made == 0;
+}
+
 // Makes the steps of a journal with identities that are not made yet, each only where both its
 // files are the ones the journal saw: a step whose files changed is abandoned alone, and the
 // other files of the set still go where the journal sends them. Only when the destination's
@@ -636,25 +660,8 @@ bool CompleteCheckedSteps(const std::filesystem::path& folder, const std::vector
   }
   // What a target is to hold when its step comes, where an abandoned step left it unchanged.
   std::map<std::string, FileIdentity> left_as_was;
-  for (size_t i = 0; i < steps.size(); ++i) {
-    const Step& step = steps[i];
-    const bool moves = step.kind != 'D';
-    const FileIdentity from_now = Identify(folder / step.from);
-    if (!from_now.exists) continue;
-    // Made, and another file took the source's name since.
-    if (moves && from_now != step.from_id && MadeAlready(folder, steps, i)) continue;
-    const auto was = left_as_was.find(step.to);
-    const FileIdentity& expected = was != left_as_was.end() ? was->second : step.to_id;
-    if (from_now != step.from_id || (moves && Identify(folder / step.to) != expected)) {
-      if (moves) left_as_was.emplace(step.to, expected);
-      if (!Abandon(folder, step, from_now, abandoned)) complete = false;
-      continue;
-    }
-    if (moves) left_as_was.erase(step.to);
-    const std::filesystem::path from = folder / step.from;
-    const int made = moves ? ::rename(from.c_str(), (folder / step.to).c_str()) : ::unlink(from.c_str());
-    if (made != 0) complete = false;
-  }
+  for (size_t i = 0; i < steps.size(); ++i)
+    if (!CompleteCheckedStep(folder, steps, i, left_as_was, abandoned)) complete = false;
   return complete;
 }
 

@@ -408,6 +408,48 @@ bool RestoreEmptyFromBackup(const std::string& path, platform::FileLock& lock) {
   return true;
 }
 
+// What an interrupted save or backup copy left behind is ours to clear, now that no other
+// instance can be writing this recording.
+void ClearLeftovers(const std::string& path, const std::vector<std::string>& work_files) {
+  (void)platform::RemoveStaleTempFiles(path);
+  for (const std::string& backup :
+       {document::ReplaceLastThree(path, "BAK"),
+        document::ExistingFile(document::ReplaceLastThree(path, "BAK")).value_or("")})
+    if (!backup.empty()) (void)platform::RemoveStaleTempFiles(backup);
+  // So are the leftovers of other recordings' interrupted copies and imports in the same folder,
+  // as far as no one uses them.
+  (void)document::RemoveLeftoverWorkFiles(std::filesystem::path(path).parent_path(), path, work_files);
+}
+
+// Reads the recording file's members; the text to show when the file cannot be read.
+std::optional<std::string> ReadRecordingMembers(const std::string& path, TPatientData& patient,
+                                                TRecordingData& recording, TQRSList& beats,
+                                                TEventList& events, ChannelSets& channels,
+                                                document::MemberReadNotes& notes) {
+  try {
+    const std::vector<uint8_t> bytes = platform::ReadFileBytes(path, CZK470Doc::kMaxRecordingFileBytes);
+    platform::ArchiveReader ar(bytes, FileNameOf(path));
+    ReadMembers(ar, patient, recording, beats, events, channels, notes);
+  } catch (const platform::EndOfDataError&) {
+    std::error_code size_error;
+    const uintmax_t length = std::filesystem::file_size(path, size_error);
+    return UnreadableRecordingText(
+        path, document::FormatText(document::DocString(document::strings::kRecordingCutShort),
+                                   std::to_string(size_error ? 0 : length)));
+  } catch (const platform::FormatError&) {
+    const std::optional<int32_t> version =
+        notes.unknown_patient_version ? notes.unknown_patient_version : notes.unknown_recording_version;
+    return UnreadableRecordingText(
+        path, version ? document::FormatText(document::DocString(document::strings::kRecordingUnknownVersion),
+                                             std::to_string(*version))
+                      : document::DocString(document::strings::kRecordingContentBad));
+  } catch (const platform::IoError& error) {
+    return DamagedRecordingText(path) + "\n\n" +
+           document::FormatText(document::DocString(document::strings::kSystemReason), error.fault());
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::string& path,
@@ -439,50 +481,15 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
     return fail();
   }
 
-  // What an interrupted save or backup copy left behind is ours to clear, now that no other
-  // instance can be writing this recording.
-  (void)platform::RemoveStaleTempFiles(path);
-  for (const std::string& backup :
-       {document::ReplaceLastThree(path, "BAK"),
-        document::ExistingFile(document::ReplaceLastThree(path, "BAK")).value_or("")})
-    if (!backup.empty()) (void)platform::RemoveStaleTempFiles(backup);
-  // So are the leftovers of other recordings' interrupted copies and imports in the same folder,
-  // as far as no one uses them.
-  (void)document::RemoveLeftoverWorkFiles(std::filesystem::path(path).parent_path(), path,
-                                          std::vector<std::string>(work_files_.begin(), work_files_.end()));
+  ClearLeftovers(path, std::vector<std::string>(work_files_.begin(), work_files_.end()));
 
   if (RestoreEmptyFromBackup(path, loaded->lock) && HasUserInterface())
     ShowMessage(document::DocString(document::strings::kRestoredFromBackup), win::kMbIconInformation);
 
   document::MemberReadNotes notes;
-  try {
-    const std::vector<uint8_t> bytes = platform::ReadFileBytes(path, kMaxRecordingFileBytes);
-    platform::ArchiveReader ar(bytes, FileNameOf(path));
-    ReadMembers(ar, loaded->patient, loaded->recording, loaded->beats, loaded->events, loaded->channels,
-                notes);
-  } catch (const platform::EndOfDataError&) {
-    std::error_code size_error;
-    const uintmax_t length = std::filesystem::file_size(path, size_error);
-    ShowMessage(UnreadableRecordingText(
-                    path, document::FormatText(document::DocString(document::strings::kRecordingCutShort),
-                                               std::to_string(size_error ? 0 : length))),
-                win::kMbIconExclamation);
-    return fail();
-  } catch (const platform::FormatError&) {
-    const std::optional<int32_t> version =
-        notes.unknown_patient_version ? notes.unknown_patient_version : notes.unknown_recording_version;
-    ShowMessage(UnreadableRecordingText(
-                    path, version ? document::FormatText(
-                                        document::DocString(document::strings::kRecordingUnknownVersion),
-                                        std::to_string(*version))
-                                  : document::DocString(document::strings::kRecordingContentBad)),
-                win::kMbIconExclamation);
-    return fail();
-  } catch (const platform::IoError& error) {
-    ShowMessage(
-        DamagedRecordingText(path) + "\n\n" +
-            document::FormatText(document::DocString(document::strings::kSystemReason), error.fault()),
-        win::kMbIconExclamation);
+  if (const std::optional<std::string> unreadable = ReadRecordingMembers(
+          path, loaded->patient, loaded->recording, loaded->beats, loaded->events, loaded->channels, notes)) {
+    ShowMessage(*unreadable, win::kMbIconExclamation);
     return fail();
   }
   for (const std::string& text : ReadNoteMessages(path, notes)) ShowMessage(text, win::kMbIconExclamation);
