@@ -44,6 +44,48 @@ int32_t NearestUnused(const std::vector<MitDetection>& detections, const std::ve
   return best;
 }
 
+// Counts one scored reference beat: whether a detection took it and what the detection called it.
+void CountScoredMitReference(MitScore& s, char label, MitLabelGroup group, bool matched,
+                             bool called_ventricular) {
+  ++s.reference;
+  if (matched) {
+    ++s.true_positive;
+  } else {
+    ++s.false_negative;
+  }
+  switch (group) {
+    case MitLabelGroup::kVentricular:
+      ++s.ventricular_reference;
+      ++(called_ventricular ? s.ventricular_true_positive : s.ventricular_false_negative);
+      break;
+    case MitLabelGroup::kOther:
+      if (called_ventricular) ++s.ventricular_false_positive;
+      if (label == '.' || label == 'N') {
+        ++s.normal_reference;
+        if (called_ventricular) ++s.normal_called_ventricular;
+      }
+      break;
+    case MitLabelGroup::kFusion:
+      if (called_ventricular) ++s.ventricular_on_fusion;
+      break;
+    case MitLabelGroup::kUnclassifiable:
+      if (called_ventricular) ++s.ventricular_on_unclassifiable;
+      break;
+    case MitLabelGroup::kNotABeat:
+      break;
+  }
+}
+
+// A scored detection that no reference took is a false beat, and a false ventricular call if so called.
+void CountUnmatchedMitDetections(MitScore& s, const std::vector<MitDetection>& detections,
+                                 const std::vector<bool>& used, int32_t scored_from) {
+  for (size_t d = 0; d < detections.size(); ++d) {
+    if (used[d] || detections[d].position < scored_from) continue;
+    ++s.false_positive;
+    if (detections[d].beat_class == kVentricularCall) ++s.ventricular_false_positive;
+  }
+}
+
 }  // namespace
 
 MitLabelGroup GroupOfMitLabel(char label) {
@@ -107,42 +149,11 @@ MitScore ScoreMitBeats(const std::vector<MitReference>& references,
       s.matched[r] = match;
     }
     if (reference.position < scored_from) continue;
-
-    ++s.reference;
-    if (match >= 0) {
-      ++s.true_positive;
-    } else {
-      ++s.false_negative;
-    }
     const bool called_ventricular =
         match >= 0 && detections[static_cast<size_t>(match)].beat_class == kVentricularCall;
-    switch (group) {
-      case MitLabelGroup::kVentricular:
-        ++s.ventricular_reference;
-        ++(called_ventricular ? s.ventricular_true_positive : s.ventricular_false_negative);
-        break;
-      case MitLabelGroup::kOther:
-        if (called_ventricular) ++s.ventricular_false_positive;
-        if (reference.label == '.' || reference.label == 'N') {
-          ++s.normal_reference;
-          if (called_ventricular) ++s.normal_called_ventricular;
-        }
-        break;
-      case MitLabelGroup::kFusion:
-        if (called_ventricular) ++s.ventricular_on_fusion;
-        break;
-      case MitLabelGroup::kUnclassifiable:
-        if (called_ventricular) ++s.ventricular_on_unclassifiable;
-        break;
-      case MitLabelGroup::kNotABeat:
-        break;
-    }
+    CountScoredMitReference(s, reference.label, group, match >= 0, called_ventricular);
   }
-  for (size_t d = 0; d < detections.size(); ++d) {
-    if (used[d] || detections[d].position < scored_from) continue;
-    ++s.false_positive;
-    if (detections[d].beat_class == kVentricularCall) ++s.ventricular_false_positive;
-  }
+  CountUnmatchedMitDetections(s, detections, used, scored_from);
   return s;
 }
 

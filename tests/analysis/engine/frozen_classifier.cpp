@@ -13,6 +13,9 @@
 
 namespace frozen_classifier {
 
+// These functions mirror the rules as they are written; splitting them would hide what they check.
+// NOLINTBEGIN(readability-function-cognitive-complexity)
+
 using namespace beat_engine;
 
 namespace {
@@ -503,5 +506,7 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   o.following_ms = f.P;
   return out;
 }
+
+// NOLINTEND(readability-function-cognitive-complexity)
 
 }  // namespace frozen_classifier
