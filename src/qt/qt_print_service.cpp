@@ -92,6 +92,27 @@ void ShowWholeToolBar(QDialog& dialog) {
   });
 }
 
+// PageUp, PageDown, Home and End turn the pages as the preview's page buttons do, wherever the
+// keys are in the dialog.
+void TurnPagesByKeys(QPrintPreviewDialog& dialog) {
+  auto* pages = dialog.findChild<QPrintPreviewWidget*>();
+  if (pages == nullptr) return;
+  const auto turn = [&dialog, pages](QKeySequence key, auto page_for) {
+    auto* shortcut = new QShortcut(key, &dialog);
+    QObject::connect(shortcut, &QShortcut::activated, pages, [pages, page_for] {
+      pages->setCurrentPage(
+          std::clamp(page_for(pages->currentPage(), pages->pageCount()), 1, std::max(1, pages->pageCount())));
+      // The dialog's page box and page buttons follow this signal; a page set from outside
+      // raises none of its own.
+      emit pages->previewChanged();
+    });
+  };
+  turn(QKeySequence(Qt::Key_PageUp), [](int page, int) { return page - 1; });
+  turn(QKeySequence(Qt::Key_PageDown), [](int page, int) { return page + 1; });
+  turn(QKeySequence(Qt::Key_Home), [](int, int) { return 1; });
+  turn(QKeySequence(Qt::Key_End), [](int, int count) { return count; });
+}
+
 void ReplaceFirst(std::string& text, std::string_view placeholder, const std::string& value) {
   if (const size_t at = text.find(placeholder); at != std::string::npos)
     text.replace(at, placeholder.size(), value);
@@ -546,27 +567,14 @@ bool QtPrintService::Preview(std::string_view document_name,
     print_pages(job);
     job.EndDoc();
   });
-  // PageUp, PageDown, Home and End turn the pages as the preview's page buttons do, wherever the
-  // keys are in the dialog.
-  if (auto* pages = dialog.findChild<QPrintPreviewWidget*>()) {
-    const auto turn = [&dialog, pages](QKeySequence key, auto page_for) {
-      auto* shortcut = new QShortcut(key, &dialog);
-      QObject::connect(shortcut, &QShortcut::activated, pages, [pages, page_for] {
-        pages->setCurrentPage(std::clamp(page_for(pages->currentPage(), pages->pageCount()), 1,
-                                         std::max(1, pages->pageCount())));
-        // The dialog's page box and page buttons follow this signal; a page set from outside
-        // raises none of its own.
-        emit pages->previewChanged();
-      });
-    };
-    turn(QKeySequence(Qt::Key_PageUp), [](int page, int) { return page - 1; });
-    turn(QKeySequence(Qt::Key_PageDown), [](int page, int) { return page + 1; });
-    turn(QKeySequence(Qt::Key_Home), [](int, int) { return 1; });
-    turn(QKeySequence(Qt::Key_End), [](int, int count) { return count; });
-  }
+  TurnPagesByKeys(dialog);
   ShowWholeToolBar(dialog);
-  // Qt's print and page setup buttons would reach the print system without a time limit: each
-  // asks the scheduler first.
+  AskSchedulerOnButtons(dialog, printer);
+  dialog.exec();
+  return true;
+}
+
+void QtPrintService::AskSchedulerOnButtons(QPrintPreviewDialog& dialog, QPrinter& printer) {
   auto* pages = dialog.findChild<QPrintPreviewWidget*>();
   for (QAction* action : dialog.findChildren<QAction*>()) {
     if (pages != nullptr &&
@@ -584,8 +592,6 @@ bool QtPrintService::Preview(std::string_view document_name,
       });
     }
   }
-  dialog.exec();
-  return true;
 }
 
 void QtPrintService::PrintFromPreview(QPrintPreviewDialog& dialog, QPrintPreviewWidget& pages,

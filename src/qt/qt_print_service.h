@@ -108,6 +108,9 @@ class QtPrintService : public win::PrintService {
   // user names when the print system is not running. Qt's own would ask the scheduler without a
   // time limit, and without one would write a file under a name the user never chose.
   void PrintFromPreview(QPrintPreviewDialog& dialog, QPrintPreviewWidget& pages, QPrinter& printer);
+  // Qt's print and page setup buttons of the preview would reach the print system without a time
+  // limit: each asks the scheduler first.
+  void AskSchedulerOnButtons(QPrintPreviewDialog& dialog, QPrinter& printer);
 
   std::unique_ptr<QPrinter> printer_;
   QString pdf_output_;

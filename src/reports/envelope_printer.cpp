@@ -67,6 +67,50 @@ void DrawEnvelope(gfx::Canvas& dc, const EnvelopeFormat& format, int feed_method
   dc.SelectPen(old_pen);
 }
 
+// The patient's envelope puts the names above the address.
+std::string RecipientOf(const EnvelopeRequest& request, size_t index) {
+  const std::string& address = request.addressees[index].address;
+  if (index == 1) return request.patient_first_name + " " + request.patient_last_name + "\r\n" + address;
+  return address;
+}
+
+// One envelope as its own print job; a job that does not start or fails is told or dropped, and the
+// next envelope is offered all the same.
+void PrintEnvelope(win::PrintService& printing, const EnvelopeRequest& request,
+                   const win::PrinterInfo& printer, const EnvelopeFormat& format, int feed_method,
+                   const std::string& recipient) {
+  // The printer's own orientation for any other feed method.
+  const win::PageOrientation orientation =
+      feed_method == 1 ? win::PageOrientation::kLandscape : win::PageOrientation::kPortrait;
+  std::unique_ptr<win::PrintJob> job = printing.StartDoc(request.application_title, orientation);
+  if (job == nullptr) {
+    // Not lost without a word: the service said why, or no printer is there.
+    if (!printing.SaidWhyNotStarted())
+      win::CurrentPrompt().MessageBox(platform::LoadString(kIdsNoPrinterSelected), request.application_title,
+                                      win::kMbOk | win::kMbIconExclamation);
+    return;
+  }
+  // The page as the job lays it out (turned for landscape).
+  const gfx::DeviceInfo& device = job->Canvas().Device();
+  int width_mm = device.width_mm;
+  int height_mm = device.height_mm;
+  if (width_mm <= 0 || height_mm <= 0) {
+    width_mm = printer.paper_width_mm;
+    height_mm = printer.paper_height_mm;
+    if (orientation == win::PageOrientation::kLandscape) std::swap(width_mm, height_mm);
+  }
+  if (!job->StartPage()) {
+    job->AbortDoc();
+    return;
+  }
+  DrawEnvelope(job->Canvas(), format, feed_method, width_mm, height_mm, recipient, request.practice_address);
+  if (!job->EndPage()) {
+    job->AbortDoc();
+    return;
+  }
+  job->EndDoc();
+}
+
 }  // namespace
 
 void PrintEnvelopes(const EnvelopeRequest& request, win::Window* parent) {
@@ -87,49 +131,14 @@ void PrintEnvelopes(const EnvelopeRequest& request, win::Window* parent) {
   dialog.printer = printer->name;
 
   for (size_t i = 0; i < request.addressees.size(); ++i) {
-    const EnvelopeAddressee& addressee = request.addressees[i];
-    if (!addressee.print) continue;
-    std::string recipient = addressee.address;
-    if (i == 1) {
-      recipient = request.patient_first_name + " " + request.patient_last_name + "\r\n" + addressee.address;
-    }
+    if (!request.addressees[i].print) continue;
+    const std::string recipient = RecipientOf(request, i);
     // An addressee nobody has entered would print an envelope without a recipient: not offered.
     if (recipient.find_first_not_of(" \t\r\n") == std::string::npos) continue;
     dialog.name = platform::LoadString(kTitles[i]);
     const int result = dialog.DoModal();
     if (result == TPrintEnvelopesDlg::kSkipResult) continue;
     if (result != win::kIdOk) return;
-
-    // The printer's own orientation for any other feed method.
-    const win::PageOrientation orientation =
-        dialog.feed_method == 1 ? win::PageOrientation::kLandscape : win::PageOrientation::kPortrait;
-    std::unique_ptr<win::PrintJob> job = printing.StartDoc(request.application_title, orientation);
-    if (job == nullptr) {
-      // Not lost without a word: the service said why, or no printer is there.
-      if (!printing.SaidWhyNotStarted())
-        win::CurrentPrompt().MessageBox(platform::LoadString(kIdsNoPrinterSelected),
-                                        request.application_title, win::kMbOk | win::kMbIconExclamation);
-      continue;
-    }
-    // The page as the job lays it out (turned for landscape).
-    const gfx::DeviceInfo& device = job->Canvas().Device();
-    int width_mm = device.width_mm;
-    int height_mm = device.height_mm;
-    if (width_mm <= 0 || height_mm <= 0) {
-      width_mm = printer->paper_width_mm;
-      height_mm = printer->paper_height_mm;
-      if (orientation == win::PageOrientation::kLandscape) std::swap(width_mm, height_mm);
-    }
-    if (!job->StartPage()) {
-      job->AbortDoc();
-      continue;
-    }
-    DrawEnvelope(job->Canvas(), format, dialog.feed_method, width_mm, height_mm, recipient,
-                 request.practice_address);
-    if (!job->EndPage()) {
-      job->AbortDoc();
-      continue;
-    }
-    job->EndDoc();
+    PrintEnvelope(printing, request, *printer, format, dialog.feed_method, recipient);
   }
 }
