@@ -42,9 +42,11 @@ base_is() {
 }
 
 # Seven levels of nested loops and branches: a cognitive complexity of 28, above the limit of 25.
+# With "shallow" the innermost loop is left out: 21, within it.
 complex_function() {
-  cat <<'CPP'
-inline int GateProbe(int a) {
+  local name=${1:-GateProbe}
+  cat <<CPP
+inline int $name(int a) {
   int n = 0;
   for (int i = 0; i < a; ++i) {
     for (int j = 0; j < a; ++j) {
@@ -52,9 +54,16 @@ inline int GateProbe(int a) {
         if (i == j) {
           if (j == k) {
             if (k == a) {
+CPP
+  if [ "${2:-}" != shallow ]; then
+    cat <<'CPP'
               while (n < a) {
                 ++n;
               }
+CPP
+  fi
+  cat <<'CPP'
+              ++n;
             }
           }
         }
@@ -99,6 +108,23 @@ case $case_name in
     wants=(src/common/dib_palette.h readability-function-cognitive-complexity)
     expect_failure scripts/check_tidy --move-base
     base_is "$base" "moved past a finding"
+    # The finding sits on a function's first line, but the function grows in its body: an edit
+    # inside it alone counts, an edit beside a function already above the limit does not.
+    git reset -q --hard "$base"
+    { complex_function GateProbeOld; complex_function GateProbeGrowing shallow; } >>src/common/dib_palette.cpp
+    commit "a function above the limit and one within it"
+    git rev-parse HEAD >.ci/tidy-base
+    commit "the base past them"
+    echo "// beside the functions" >>src/common/dib_palette.cpp
+    scripts/check_tidy
+    git checkout -q -- src/common/dib_palette.cpp
+    complex_function GateProbeGrowing >grown
+    sed -i '/^inline int GateProbeGrowing/,$d' src/common/dib_palette.cpp
+    cat grown >>src/common/dib_palette.cpp
+    rm grown
+    [ "$(git diff -U0 | grep -c '^+[^+]')" = 3 ] || { git diff; echo "FAIL: the edit is not the three body lines"; exit 1; }
+    wants=(src/common/dib_palette.cpp "'GateProbeGrowing' has cognitive complexity of 28")
+    expect_failure scripts/check_tidy
     ;;
   base)
     # An unknown base, a base off HEAD's history and a base too far behind are refused, not passed.
