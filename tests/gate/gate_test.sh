@@ -36,17 +36,26 @@ expect_failure() {
       exit 1
     fi
   done
+  if [ -n "${unwanted:-}" ] && grep -qF -- "$unwanted" <<<"$out"; then
+    printf '%s\n' "$out"
+    echo "FAIL: $* said: $unwanted"
+    exit 1
+  fi
 }
 base_is() {
   [ "$(cat .ci/tidy-base)" = "$1" ] || { echo "FAIL: .ci/tidy-base is $(cat .ci/tidy-base), not $1 ($2)"; exit 1; }
 }
 
 # Seven levels of nested loops and branches: a cognitive complexity of 28, above the limit of 25.
-# With "shallow" the innermost loop is left out: 21, within it.
 complex_function() {
-  local name=${1:-GateProbe}
-  cat <<CPP
-inline int $name(int a) {
+  echo "inline int ${1:-GateProbe}(int a) {"
+  complex_body deep
+  echo "}"
+}
+# The body of one; "shallow" leaves the innermost loop out (21, within the limit), "trimmed" one line
+# after it (still 28).
+complex_body() {
+  cat <<'CPP'
   int n = 0;
   for (int i = 0; i < a; ++i) {
     for (int j = 0; j < a; ++j) {
@@ -55,15 +64,15 @@ inline int $name(int a) {
           if (j == k) {
             if (k == a) {
 CPP
-  if [ "${2:-}" != shallow ]; then
+  if [ "$1" != shallow ]; then
     cat <<'CPP'
               while (n < a) {
                 ++n;
               }
 CPP
   fi
+  [ "$1" = trimmed ] || echo "              ++n;"
   cat <<'CPP'
-              ++n;
             }
           }
         }
@@ -71,8 +80,26 @@ CPP
     }
   }
   return n;
-}
 CPP
+}
+# Functions a change may touch in their bodies only: one above the limit that an edit passes by,
+# one within it that an edit takes above, one above it that loses a line, and a lambda handed to a
+# call (its own finding; no function around it) that an edit takes above. "after" is the edited form.
+touched_functions() {
+  local grown=shallow trimmed=deep
+  [ "$1" = after ] && grown=deep trimmed=trimmed
+  complex_function GateProbeOld
+  [ "$1" = after ] && echo "// beside the function above the limit"
+  echo "inline int GateProbeGrowing(int a) {"
+  complex_body $grown
+  echo "}"
+  echo "inline int GateProbeTrimmed(int a) {"
+  complex_body $trimmed
+  echo "}"
+  echo "template <typename F> int GateProbeApply(F f) { return f(3); }"
+  echo "const int kGateProbeLambda = GateProbeApply([](int a) {"
+  complex_body $grown
+  echo "});"
 }
 
 case $case_name in
@@ -97,34 +124,31 @@ case $case_name in
     scripts/check_tidy --move-base
     base_is "$base" "moved over uncommitted C++"
     git checkout -q -- src/common/dib_palette.h
-    # A changed function above the limit, in a .cpp file.
-    complex_function >>src/common/dib_palette.cpp
-    wants=(src/common/dib_palette.cpp readability-function-cognitive-complexity)
+    # Functions above the limit and within it, in the base.
+    cp src/common/dib_palette.cpp "$scratch"/dib_palette.cpp
+    touched_functions before >>src/common/dib_palette.cpp
+    commit "functions above the limit and within it"
+    git rev-parse HEAD >.ci/tidy-base
+    commit "the base past them"
+    base=$(cat .ci/tidy-base)
+    # Only their bodies change: each touched one counts whole, wherever its finding sits; the one
+    # the edit passes by does not.
+    cp "$scratch"/dib_palette.cpp src/common/dib_palette.cpp
+    touched_functions after >>src/common/dib_palette.cpp
+    [ "$(git diff -U0 | grep -c '^[-+][^-+]')" = 8 ] || { git diff; echo "FAIL: the edit is not the eight body lines"; exit 1; }
+    wants=(src/common/dib_palette.cpp "'GateProbeGrowing' has cognitive complexity of 28"
+           "'GateProbeTrimmed' has cognitive complexity of 28" "lambda has cognitive complexity of 28")
+    unwanted="GateProbeOld"
     expect_failure scripts/check_tidy --move-base
     git checkout -q -- src/common/dib_palette.cpp
-    # The same in a header that no changed .cpp includes: its own .cpp is analysed for it.
+    # A new function above the limit in a header that no changed .cpp includes: its own .cpp is
+    # analysed for it.
     complex_function >>src/common/dib_palette.h
     commit "a complex function in a header"
     wants=(src/common/dib_palette.h readability-function-cognitive-complexity)
+    unwanted=
     expect_failure scripts/check_tidy --move-base
     base_is "$base" "moved past a finding"
-    # The finding sits on a function's first line, but the function grows in its body: an edit
-    # inside it alone counts, an edit beside a function already above the limit does not.
-    git reset -q --hard "$base"
-    { complex_function GateProbeOld; complex_function GateProbeGrowing shallow; } >>src/common/dib_palette.cpp
-    commit "a function above the limit and one within it"
-    git rev-parse HEAD >.ci/tidy-base
-    commit "the base past them"
-    echo "// beside the functions" >>src/common/dib_palette.cpp
-    scripts/check_tidy
-    git checkout -q -- src/common/dib_palette.cpp
-    complex_function GateProbeGrowing >grown
-    sed -i '/^inline int GateProbeGrowing/,$d' src/common/dib_palette.cpp
-    cat grown >>src/common/dib_palette.cpp
-    rm grown
-    [ "$(git diff -U0 | grep -c '^+[^+]')" = 3 ] || { git diff; echo "FAIL: the edit is not the three body lines"; exit 1; }
-    wants=(src/common/dib_palette.cpp "'GateProbeGrowing' has cognitive complexity of 28")
-    expect_failure scripts/check_tidy
     ;;
   base)
     # An unknown base, a base off HEAD's history and a base too far behind are refused, not passed.
