@@ -18,8 +18,10 @@
 // whole analysis (support/mit_whole_analysis.h: the compressed file written and opened as the program does,
 // the engine on what it decodes, then the supraventricular detection, the events and the pauses): the beats
 // by their final class, whose S only that detection gives, the ventricular tachycardia and pause events of
-// the event list, and the same scores, the S columns on the program's class-9 beats. Then the noise check:
-// every start once more with seeded noise of +-2 units on every sample before the coding. Usage: mit_accuracy
+// the event list (a pause over the joint of two copies apart: it joins the record's two ends, which never
+// followed each other), and the same scores, the S columns on the program's class-9 beats. Then the noise
+// check: every start once more with seeded noise of +-2 units on every sample before the coding. Usage:
+// mit_accuracy
 // [--starts] [--record NAME]... [folder of the records]
 #include <unistd.h>
 
@@ -161,10 +163,11 @@ void PrintStarts(const std::filesystem::path& dir, const std::string& name) {
 }
 
 void PrintWhole(const std::string& label, int start, const coretest::MitWholeAnalysis& w) {
-  std::printf("%-9s start %d: N %6d, S %5d, V %5d, other %4d; VT %3d; pauses %3d; %s; %s\n", label.c_str(),
-              start, w.normal, w.supraventricular, w.ventricular, w.other, w.ventricular_tachycardias,
-              w.pauses, NormalCalledVentricular(w.score, w.score_from_start).c_str(),
-              ScoreColumns(w.score, w.supraventricular_score).c_str());
+  std::printf(
+      "%-9s start %d: N %6d, S %5d, V %5d, other %4d; VT %3d; pauses %3d (at the joints %2d); %s; %s\n",
+      label.c_str(), start, w.normal, w.supraventricular, w.ventricular, w.other, w.ventricular_tachycardias,
+      w.pauses, w.pauses_at_joints, NormalCalledVentricular(w.score, w.score_from_start).c_str(),
+      ScoreColumns(w.score, w.supraventricular_score).c_str());
   std::fflush(stdout);
 }
 

@@ -79,13 +79,11 @@ TEST(MitStarts, FrequentVentricularEctopyMakesNoTachycardiaAtAnyStart) {
       EXPECT_EQ(result.ventricular_tachycardias, 0);
       EXPECT_GE(s.VentricularSensitivity(), 99.0);
       EXPECT_GE(s.VentricularPredictivity(), 99.0);
-      // Of the normal beats scored (after the first 5 minutes; with noise, start 3 still calls 3 of
-      // 424 ventricular, two of them by the class they joined), and of all of them.
+      // Of the normal beats scored (after the first 5 minutes), and of all of them.
       EXPECT_GT(s.normal_reference, 400);
-      if (!noisy)
-        EXPECT_LE(200 * s.normal_called_ventricular, s.normal_reference)
-            << s.normal_called_ventricular << " of " << s.normal_reference
-            << " scored normal beats called ventricular";
+      EXPECT_LE(200 * s.normal_called_ventricular, s.normal_reference)
+          << s.normal_called_ventricular << " of " << s.normal_reference
+          << " scored normal beats called ventricular";
       const testsupport::MitScore& all = result.score_from_start;
       EXPECT_GT(all.normal_reference, 690);
       EXPECT_LE(200 * all.normal_called_ventricular, all.normal_reference)

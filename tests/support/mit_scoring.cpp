@@ -213,6 +213,13 @@ std::vector<MitDetection> WithoutJointDetections(const std::vector<MitDetection>
   return out;
 }
 
+bool SpansACopyJoint(int32_t first, int32_t last, int32_t copy_samples, int copies) {
+  if (copy_samples <= 0 || first >= last) return false;
+  // The first joint after `first` lies at or before `last`.
+  const int64_t joint = (int64_t{first} / copy_samples + 1) * copy_samples;
+  return joint <= last && joint < int64_t{copy_samples} * copies;
+}
+
 std::string FormatMitScore(const std::string& record, const MitScore& s) {
   char text[512];
   std::snprintf(text, sizeof text,

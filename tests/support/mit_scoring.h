@@ -107,6 +107,12 @@ std::vector<MitDetection> WithoutJointDetections(const std::vector<MitDetection>
                                                  int32_t copy_samples, int copies,
                                                  int32_t window = kMitMatchWindowSamples);
 
+// Whether the interval from `first` to `last` (two beats' positions) spans a joint between such
+// copies: it then joins two moments of the record that never followed each other, and the time
+// from one copy's last beat to the next copy's first (the record's margins at its two ends) may be
+// longer than any of its own intervals. A pause found there is the copies', not the record's.
+bool SpansACopyJoint(int32_t first, int32_t last, int32_t copy_samples, int copies);
+
 // One line of figures for a record, percentages with two decimals ("-" when not defined).
 std::string FormatMitScore(const std::string& record, const MitScore& score);
 

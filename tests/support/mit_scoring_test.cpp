@@ -162,6 +162,21 @@ TEST(MitScoring, CountsTheNormalBeatsCalledVentricular) {
   EXPECT_EQ(ScoreMitBeats(references, detections, kMitMatchWindowSamples, 0).normal_called_ventricular, 3);
 }
 
+TEST(MitScoring, AnIntervalOverTheJointOfTwoCopiesIsTheCopies) {
+  struct Case {
+    int32_t first, last;
+    bool spans;
+  };
+  // Three copies of 1000 samples: joints at 1000 and 2000; the end at 3000 is no joint.
+  const Case kCases[] = {
+      {700, 999, false},   {900, 1000, true},  {1000, 1300, false}, {990, 1250, true},
+      {1500, 1900, false}, {1800, 2150, true}, {2800, 3000, false}, {2800, 2700, false},
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(SpansACopyJoint(c.first, c.last, 1000, 3), c.spans) << c.first << ".." << c.last;
+  EXPECT_FALSE(SpansACopyJoint(900, 1100, 1000, 1));  // one copy has no joint
+}
+
 TEST(MitScoring, FiguresAndTheirLine) {
   // 3 V references: 2 found as V, 1 called N; one V call on N, one on F; one beat missed, one extra.
   const std::vector<MitReference> references = {{kAt, 'V'},       {kAt + 100, 'V'}, {kAt + 200, 'V'},

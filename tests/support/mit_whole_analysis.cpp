@@ -142,11 +142,14 @@ MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int cop
                                   : out.other);
     detections.push_back({beat.GetPosition(), static_cast<uint8_t>(beat_class)});
   }
+  const auto copy_samples = static_cast<int32_t>(recording.leads.lead[0].size());
   for (const TEvent& event : doc.GetEventList().Elements()) {
     out.ventricular_tachycardias += event.GetClass() == kClassVTachycardia ? 1 : 0;
-    out.pauses += event.GetClass() == kClassPause ? 1 : 0;
+    if (event.GetClass() != kClassPause) continue;
+    ++(testsupport::SpansACopyJoint(event.GetPosition(), event.GetEnd(), copy_samples, copies)
+           ? out.pauses_at_joints
+           : out.pauses);
   }
-  const auto copy_samples = static_cast<int32_t>(recording.leads.lead[0].size());
   const std::vector<testsupport::MitReference> references =
       testsupport::RepeatMitReferences(recording.references, copy_samples, copies);
   detections = testsupport::WithoutJointDetections(detections, references, copy_samples, copies);

@@ -48,8 +48,10 @@ struct MitWholeAnalysis {
   int ventricular = 0;
   int other = 0;
   int ventricular_tachycardias = 0;  // events of the event list
-  int pauses = 0;                    // events of the event list
-  testsupport::MitScore score;       // QRS detection and ventricular calls
+  int pauses = 0;                    // events of the event list, those at the joints left out
+  // Pauses over the joint of two copies (testsupport::SpansACopyJoint), counted apart.
+  int pauses_at_joints = 0;
+  testsupport::MitScore score;  // QRS detection and ventricular calls
   // The same from the first beat on: the usual scoring leaves out the first 5 minutes, where a
   // short record holds a third of its normal beats.
   testsupport::MitScore score_from_start;

@@ -11,6 +11,10 @@ constexpr uint8_t kClassNormal = EngineBeatList::kClassNormal;
 constexpr uint8_t kClassArtefact = EngineBeatList::kClassArtefact;
 constexpr uint8_t kClassVentricular = EngineBeatList::kClassVentricular;
 
+// A class relabels the beats the classifier called normal ventricular only when its ventricular
+// calls outnumber them by this much.
+constexpr int32_t kClearVentricularMajority = 2;
+
 }  // namespace
 
 EngineTemplates::EngineTemplates() {
@@ -146,11 +150,38 @@ void EngineTemplates::RemoveEmptyClasses(int family, bool keep_selection) {
 }
 
 void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_class, uint8_t beat_class) {
+  if (beat_class == kClassVentricular) FileAsideNormalCalls(beats, family, template_class);
   // An artefact that no lead showed cleanly stays one: relabelled, the noise it was would bound
   // intervals as a beat (false pauses) or join a run (false tachycardias). One that a clean lead
   // showed clearly is a beat and takes its class's kind.
   for (const int32_t index : List(family, template_class))
     if (!beats.IsNoise(index)) beats.SetClass(index, beat_class);
+}
+
+// A class of fusion-like beats holds ventricular and normal calls nearly half and half, and a beat
+// that comes on time with a normal shape near its limit may join it; the sample grid's phase and a
+// few units of noise decide on which side of the half such a class falls. Turned ventricular by a
+// bare majority, its normal calls would be false ventricular beats, and between PVCs they make false
+// couplets and tachycardias. Without a clear majority the class gives up its normal calls: they stay
+// normal and go where normal beats filed among the artefacts go, the collecting normal class, so
+// that every beat stays filed in the family of its class.
+void EngineTemplates::FileAsideNormalCalls(EngineBeatList& beats, int family, int template_class) {
+  TemplateStats& s = Stats(family, template_class);
+  if (s.normal <= 0 || s.ventricular >= kClearVentricularMajority * s.normal) return;
+  std::vector<int32_t>& list = List(family, template_class);
+  std::vector<int32_t>& aside = List(kArtefact, 0);
+  const auto normal_call = [&](int32_t index) {
+    return !beats.IsNoise(index) && beats.GetAt(index).beat_class == kClassNormal;
+  };
+  // A class of nothing but normal calls would be left empty; it has no clear majority to lose.
+  if (std::all_of(list.begin(), list.end(), normal_call)) return;
+  const auto moved =
+      std::stable_partition(list.begin(), list.end(), [&](int32_t i) { return !normal_call(i); });
+  const auto count = static_cast<int32_t>(list.end() - moved);
+  aside.insert(aside.end(), moved, list.end());
+  list.erase(moved, list.end());
+  s.normal -= count;
+  Stats(kArtefact, 0).normal += count;
 }
 
 void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relabel) {

@@ -72,6 +72,7 @@ class EngineTemplates {
   void Compact(int family, bool keep_selection, Keep keep);
   [[nodiscard]] int FirstEmpty(int family, int limit) const;
   void Relabel(EngineBeatList& beats, int family, int template_class, uint8_t beat_class);
+  void FileAsideNormalCalls(EngineBeatList& beats, int family, int template_class);
 
   std::array<Family, 3> families_;
   int32_t special_normal_ = -1;

@@ -118,6 +118,61 @@ TEST(EngineTemplates, NoiseStaysArtefactWhateverTheMajorityButABeatAnyCleanLeadS
   }
 }
 
+// A class of fusion-like beats half called normal, half ventricular, that a bare majority turned
+// ventricular: the on-time normal beats that had joined it were written as PVCs. Only a clear
+// majority (two to one) relabels normal calls; otherwise they stay normal and are filed in the
+// collecting normal class, so that every beat stays in a class of its own kind.
+TEST(EngineTemplates, OnlyAClearVentricularMajorityRelabelsNormalCalls) {
+  struct Case {
+    const char* name;
+    int family;
+    int normal_calls;  // beats 0.., the ventricular calls after them
+    int ventricular_calls;
+    uint8_t normal_calls_after;
+  };
+  const Case kCases[] = {
+      {"bare majority", kV, 2, 3, 1},
+      {"a tie", kV, 3, 3, 1},
+      {"bare majority of a normal-family class", kN, 2, 3, 1},
+      {"two to one", kV, 2, 4, 15},
+      {"two to one in a normal-family class", kN, 1, 2, 15},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    AddBeats(beats, c.normal_calls, EngineBeatList::kClassNormal);
+    for (int i = 0; i < c.ventricular_calls; ++i)
+      beats.Append({100 * (c.normal_calls + i + 1), EngineBeatList::kClassVentricular});
+    beats.Append({100 * (c.normal_calls + c.ventricular_calls + 1), EngineBeatList::kClassArtefact}, true);
+    const int count = beats.GetSize();
+    EngineTemplates t;
+    Fill(t, c.family, 0, 0, count, {c.normal_calls, c.ventricular_calls, 1, 0, 0});
+    t.RelabelClassesByMajority(beats, true);
+    t.CollectArtefactClasses();
+    t.ChooseCollectingClass(beats);
+
+    for (int i = 0; i < count; ++i) {
+      const uint8_t want = i < c.normal_calls                         ? c.normal_calls_after
+                           : i < c.normal_calls + c.ventricular_calls ? EngineBeatList::kClassVentricular
+                                                                      : EngineBeatList::kClassArtefact;
+      EXPECT_EQ(beats.GetAt(i).beat_class, want) << i;
+    }
+    // Every beat once, in a class of its kind (noise keeps its class, as before).
+    std::vector<int> filed(static_cast<size_t>(count), 0);
+    for (int family : {kN, kV, kA}) {
+      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls) {
+        for (const int32_t index : t.List(family, cls)) {
+          ++filed[static_cast<size_t>(index)];
+          if (beats.IsNoise(index)) continue;
+          EXPECT_EQ(family, beats.GetAt(index).beat_class == EngineBeatList::kClassNormal ? kN : kV)
+              << "beat " << index;
+        }
+      }
+    }
+    EXPECT_EQ(filed, std::vector<int>(static_cast<size_t>(count), 1));
+  }
+}
+
 TEST(EngineTemplates, ArtefactClassesAreCollectedInBeatOrder) {
   EngineTemplates t;
   t.List(kA, 0) = {9, 2, 20};  // a class moved here whole by the relabelling need not be in order
