@@ -42,6 +42,19 @@ QRect ToQRect(const gfx::Rect& r) {
                QPoint(Fit(static_cast<int64_t>(r.right) - 1), Fit(static_cast<int64_t>(r.bottom) - 1)));
 }
 
+// The nearest source column (or row) of each image column (or row) from first to last, for a
+// destination starting at dest_start that scales source_extent to dest_extent.
+std::vector<int32_t> NearestSourceLines(int first, int last, int origin, int32_t dest_start,
+                                        int32_t dest_extent, int32_t source_extent, bool mirror) {
+  std::vector<int32_t> lines;
+  for (int v = first; v <= last; ++v) {
+    const auto s =
+        static_cast<int32_t>(static_cast<int64_t>(v - origin - dest_start) * source_extent / dest_extent);
+    lines.push_back(mirror ? source_extent - 1 - s : s);
+  }
+  return lines;
+}
+
 QRect Bounds(std::span<const gfx::Point> points, int32_t margin) {
   int64_t left = points.front().x, top = points.front().y, right = left, bottom = top;
   for (const gfx::Point& p : points) {
@@ -379,24 +392,15 @@ void ImageCanvas::Transfer(const gfx::Rect& dest, const gfx::Rect& source, bool 
                            const std::function<uint32_t(int32_t, int32_t)>& source_pixel) {
   const QRect area = ToQRect(dest).translated(origin_) & ImageClip();
   if (area.isEmpty()) return;
-  const int32_t dw = dest.Width(), dh = dest.Height();
   const int32_t sw = source.Width(), sh = source.Height();
   if (has_source && (sw <= 0 || sh <= 0)) return;
-  // Nearest source pixel of each destination column and row, read before anything is written:
-  // the source may be this very image.
-  std::vector<int32_t> columns, rows;
-  if (has_source) {
-    for (int x = area.left(); x <= area.right(); ++x) {
-      int32_t sx = static_cast<int32_t>(static_cast<int64_t>(x - origin_.x() - dest.left) * sw / dw);
-      columns.push_back(mirror_x ? sw - 1 - sx : sx);
-    }
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-      int32_t sy = static_cast<int32_t>(static_cast<int64_t>(y - origin_.y() - dest.top) * sh / dh);
-      rows.push_back(mirror_y ? sh - 1 - sy : sy);
-    }
-  }
+  // Read before anything is written: the source may be this very image.
   std::vector<uint32_t> from;
   if (has_source) {
+    const std::vector<int32_t> columns =
+        NearestSourceLines(area.left(), area.right(), origin_.x(), dest.left, dest.Width(), sw, mirror_x);
+    const std::vector<int32_t> rows =
+        NearestSourceLines(area.top(), area.bottom(), origin_.y(), dest.top, dest.Height(), sh, mirror_y);
     from.reserve(static_cast<size_t>(area.width()) * static_cast<size_t>(area.height()));
     for (const int32_t sy : rows)
       for (const int32_t sx : columns) from.push_back(source_pixel(sx, sy));
@@ -567,69 +571,91 @@ void PainterCanvas::HairlinePath(const std::vector<gfx::Point>& device_points, b
   End();
 }
 
-void PainterCanvas::Record(gfx::DisplayItem item) {
-  drawn_ = false;
+std::vector<gfx::Point> PainterCanvas::DevicePoints(std::span<const gfx::Point> logical) const {
+  std::vector<gfx::Point> device;
+  device.reserve(logical.size() + 1);
+  for (const gfx::Point& p : logical) device.push_back(LPtoDP(p));
+  return device;
+}
+
+bool PainterCanvas::HairlinePen() const {
   const gfx::Pen& pen = GetPen();
   const int32_t width_px =
       pen.width <= 0
           ? 1
           : std::max<int32_t>(1, static_cast<int32_t>(std::lround(pen.width * std::abs(ScaleX()))));
-  const bool hairline = pen.style != gfx::PenStyle::kNull && width_px <= 1;
-  const auto device_points = [this](std::span<const gfx::Point> logical) {
-    std::vector<gfx::Point> device;
-    device.reserve(logical.size() + 1);
-    for (const gfx::Point& p : logical) device.push_back(LPtoDP(p));
-    return device;
-  };
-  if (const auto* line = std::get_if<gfx::rec::LineTo>(&item); line != nullptr && hairline) {
+  return pen.style != gfx::PenStyle::kNull && width_px <= 1;
+}
+
+void PainterCanvas::HairlinePolygon(std::span<const gfx::Point> logical) {
+  // The fill first, then the outline over it, as the base draws them.
+  if (logical.size() < 2) return;
+  const std::vector<gfx::Point> device = DevicePoints(logical);
+  if (GetBrush().style != gfx::BrushStyle::kNull && device.size() >= 3)
+    FillPolygonDevice(device, GetBrush().color, GetROP2());
+  HairlinePath(device, true);
+}
+
+void PainterCanvas::HairlineRectangle(const gfx::Rect& logical) {
+  const gfx::Rect d = LPtoDP(logical).Normalized();
+  if (d.IsEmpty()) return;
+  if (GetBrush().style != gfx::BrushStyle::kNull)
+    FillPixels({d.left + 1, d.top + 1, d.right - 1, d.bottom - 1}, GetBrush().color, GetROP2());
+  if (d.Width() == 1 || d.Height() == 1) {
+    FillPixels(d, GetPen().color, GetROP2());
+  } else {
+    HairlinePath({{d.left, d.top}, {d.right - 1, d.top}, {d.right - 1, d.bottom - 1}, {d.left, d.bottom - 1}},
+                 true);
+  }
+}
+
+bool PainterCanvas::RecordHairline(const gfx::DisplayItem& item) {
+  if (const auto* line = std::get_if<gfx::rec::LineTo>(&item)) {
     const gfx::Point segment[] = {GetCurrentPosition(), line->to};
-    HairlinePath(device_points(segment), false);
-    drawn_ = true;
-  } else if (const auto* polyline = std::get_if<gfx::rec::Polyline>(&item); polyline != nullptr && hairline) {
-    HairlinePath(device_points(polyline->points), false);
-    drawn_ = true;
-  } else if (const auto* to = std::get_if<gfx::rec::PolylineTo>(&item); to != nullptr && hairline) {
+    HairlinePath(DevicePoints(segment), false);
+    return true;
+  }
+  if (const auto* polyline = std::get_if<gfx::rec::Polyline>(&item)) {
+    HairlinePath(DevicePoints(polyline->points), false);
+    return true;
+  }
+  if (const auto* to = std::get_if<gfx::rec::PolylineTo>(&item)) {
     if (!to->points.empty()) {
       std::vector<gfx::Point> path{GetCurrentPosition()};
       path.insert(path.end(), to->points.begin(), to->points.end());
-      HairlinePath(device_points(path), false);
+      HairlinePath(DevicePoints(path), false);
     }
+    return true;
+  }
+  if (const auto* polygon = std::get_if<gfx::rec::Polygon>(&item)) {
+    HairlinePolygon(polygon->points);
+    return true;
+  }
+  if (const auto* rectangle = std::get_if<gfx::rec::Rectangle>(&item)) {
+    HairlineRectangle(rectangle->rect);
+    return true;
+  }
+  return false;
+}
+
+void PainterCanvas::FrameDevice(const gfx::rec::FrameRect& frame) {
+  const gfx::Rect d = LPtoDP(frame.rect).Normalized();
+  if (frame.brush.style == gfx::BrushStyle::kNull || d.IsEmpty() || !Begin()) return;
+  const QColor color = QColor::fromRgb(kOpaque | ToRgb(frame.brush.color));
+  FillDeviceRect({d.left, d.top, d.right, d.top + 1}, color);
+  FillDeviceRect({d.left, d.bottom - 1, d.right, d.bottom}, color);
+  FillDeviceRect({d.left, d.top, d.left + 1, d.bottom}, color);
+  FillDeviceRect({d.right - 1, d.top, d.right, d.bottom}, color);
+  End();
+}
+
+void PainterCanvas::Record(gfx::DisplayItem item) {
+  drawn_ = false;
+  if (const auto* frame = std::get_if<gfx::rec::FrameRect>(&item)) {
+    FrameDevice(*frame);
     drawn_ = true;
-  } else if (const auto* polygon = std::get_if<gfx::rec::Polygon>(&item); polygon != nullptr && hairline) {
-    // The fill first, then the outline over it, as the base draws them.
-    if (polygon->points.size() >= 2) {
-      const std::vector<gfx::Point> device = device_points(polygon->points);
-      if (GetBrush().style != gfx::BrushStyle::kNull && device.size() >= 3)
-        FillPolygonDevice(device, GetBrush().color, GetROP2());
-      HairlinePath(device, true);
-    }
-    drawn_ = true;
-  } else if (const auto* rectangle = std::get_if<gfx::rec::Rectangle>(&item);
-             rectangle != nullptr && hairline) {
-    const gfx::Rect d = LPtoDP(rectangle->rect).Normalized();
-    if (!d.IsEmpty()) {
-      if (GetBrush().style != gfx::BrushStyle::kNull)
-        FillPixels({d.left + 1, d.top + 1, d.right - 1, d.bottom - 1}, GetBrush().color, GetROP2());
-      if (d.Width() == 1 || d.Height() == 1) {
-        FillPixels(d, pen.color, GetROP2());
-      } else {
-        HairlinePath(
-            {{d.left, d.top}, {d.right - 1, d.top}, {d.right - 1, d.bottom - 1}, {d.left, d.bottom - 1}},
-            true);
-      }
-    }
-    drawn_ = true;
-  } else if (const auto* frame = std::get_if<gfx::rec::FrameRect>(&item)) {
-    const gfx::Rect d = LPtoDP(frame->rect).Normalized();
-    if (frame->brush.style != gfx::BrushStyle::kNull && !d.IsEmpty() && Begin()) {
-      const QColor color = QColor::fromRgb(kOpaque | ToRgb(frame->brush.color));
-      FillDeviceRect({d.left, d.top, d.right, d.top + 1}, color);
-      FillDeviceRect({d.left, d.bottom - 1, d.right, d.bottom}, color);
-      FillDeviceRect({d.left, d.top, d.left + 1, d.bottom}, color);
-      FillDeviceRect({d.right - 1, d.top, d.right, d.bottom}, color);
-      End();
-    }
-    drawn_ = true;
+  } else if (HairlinePen()) {
+    drawn_ = RecordHairline(item);
   }
 }
 

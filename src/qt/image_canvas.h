@@ -125,6 +125,14 @@ class PainterCanvas : public gfx::Canvas {
   void End() { painter_.restore(); }
   // A one-pixel path through the centres of the device pixels, with the pen's pattern.
   void HairlinePath(const std::vector<gfx::Point>& device_points, bool closed);
+  std::vector<gfx::Point> DevicePoints(std::span<const gfx::Point> logical) const;
+  // True when the pen draws lines one device pixel wide.
+  bool HairlinePen() const;
+  // Draws a line, polyline, polygon or rectangle item with the hairline pen; false for the others.
+  bool RecordHairline(const gfx::DisplayItem& item);
+  void HairlinePolygon(std::span<const gfx::Point> logical);
+  void HairlineRectangle(const gfx::Rect& logical);
+  void FrameDevice(const gfx::rec::FrameRect& frame);
   void FillDeviceRect(const gfx::Rect& device, const QColor& color);
   // The picture of dest: pixel (x, y) of the normalised source is source_pixel(x, y) (0x00RRGGBB).
   void Picture(const gfx::Rect& dest, int32_t source_width, int32_t source_height, bool mirror_x,

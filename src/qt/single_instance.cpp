@@ -48,6 +48,23 @@ std::optional<std::string> MakePrivateFolder(const std::filesystem::path& folder
   return std::nullopt;
 }
 
+// The file of a whole request line from peer, empty for a plain raise; nothing while the line is
+// still coming or when it is no request of ours.
+std::optional<std::string> ReadRequest(QLocalSocket& peer) {
+  if (!peer.canReadLine()) {
+    if (peer.bytesAvailable() > kMaxRequestBytes) peer.abort();
+    return std::nullopt;
+  }
+  const QByteArray line = peer.readLine(kMaxRequestBytes).trimmed();
+  if (line.startsWith(kOpenRequest)) {
+    const QByteArray path =
+        QByteArray::fromBase64(line.mid(static_cast<qsizetype>(std::strlen(kOpenRequest))));
+    return std::string(path.constData(), static_cast<size_t>(path.size()));
+  }
+  if (line != kRaiseRequest) return std::nullopt;
+  return std::string();
+}
+
 std::string HexHash(std::string_view text) {
   uint64_t hash = 14695981039346656037ull;  // FNV-1a
   for (const char c : text) {
@@ -216,25 +233,14 @@ bool SingleInstance::Listen(std::function<void(const std::string& file)> on_rais
     while (QLocalSocket* peer = server_->nextPendingConnection()) {
       QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
       QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
-        if (!peer->canReadLine()) {
-          if (peer->bytesAvailable() > kMaxRequestBytes) peer->abort();
-          return;
-        }
-        const QByteArray line = peer->readLine(kMaxRequestBytes).trimmed();
-        std::string file;
-        if (line.startsWith(kOpenRequest)) {
-          const QByteArray path =
-              QByteArray::fromBase64(line.mid(static_cast<qsizetype>(std::strlen(kOpenRequest))));
-          file.assign(path.constData(), static_cast<size_t>(path.size()));
-        } else if (line != kRaiseRequest) {
-          return;
-        }
+        std::optional<std::string> file = ReadRequest(*peer);
+        if (!file) return;
         peer->write(QByteArray(kRaiseAnswer) + '\n');
         peer->flush();
         // After the answer: opening the file may ask the user first, and the later start waits.
         QMetaObject::invokeMethod(
             server_.get(),
-            [this, file] {
+            [this, file = std::move(*file)] {
               if (on_raise_) on_raise_(file);
             },
             Qt::QueuedConnection);

@@ -100,6 +100,14 @@ const char* DashPattern(gfx::PenStyle style, int32_t width_px) {
   }
 }
 
+// The unit step from `from` towards `to` (a different point) along an axis; (0, 0) when the step is
+// slanted.
+gfx::Point AxisDirection(gfx::Point from, gfx::Point to) {
+  if (to.y == from.y) return {to.x > from.x ? 1 : -1, 0};
+  if (to.x == from.x) return {0, to.y > from.y ? 1 : -1};
+  return {0, 0};
+}
+
 template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
@@ -353,7 +361,8 @@ class CEmf2Pdf::Player {
       next = 1;
     }
     bool written = true;
-    int run_dx = 0, run_dy = 0;  // direction of the last step, (0, 0) for none
+    constexpr gfx::Point kSlanted{0, 0};
+    gfx::Point run = kSlanted;  // direction of the last step
     auto write = [&](gfx::Point p) {
       if (!draw) return;
       tvk_plotLineTo(X(p.x), Y(p.y));
@@ -362,21 +371,15 @@ class CEmf2Pdf::Player {
     for (; next < points.size(); ++next) {
       const gfx::Point p = points[next];
       if (p == anchor) continue;
-      int dx = 0, dy = 0;
-      if (p.y == anchor.y)
-        dx = p.x > anchor.x ? 1 : -1;
-      else if (p.x == anchor.x)
-        dy = p.y > anchor.y ? 1 : -1;
-      const bool axis_step = dx != 0 || dy != 0;
-      if (axis_step && !written && dx == run_dx && dy == run_dy) {
+      const gfx::Point direction = AxisDirection(anchor, p);
+      if (direction != kSlanted && !written && direction == run) {
         anchor = p;
         continue;
       }
       if (!written) write(anchor);
       anchor = p;
       written = false;
-      run_dx = dx;
-      run_dy = dy;
+      run = direction;
     }
     if (!written) write(anchor);
     if (from_current) pos_ = anchor;

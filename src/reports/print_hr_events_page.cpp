@@ -65,6 +65,21 @@ std::vector<std::string> Characters(const std::string& text, size_t n) {
   return characters;
 }
 
+// The positions of the beats of each row's class, in the order of the list: one walk over the beats.
+std::array<std::vector<int32_t>, TPrintHREventsPage::kRowCount> BeatsByRow(const TQRSList& beats) {
+  std::array<int, 256> row_of_code;
+  row_of_code.fill(-1);
+  for (int j = 0; j < TPrintHREventsPage::kRowCount; ++j)
+    row_of_code[static_cast<size_t>(TPrintHREventsPage::kRowCodes[static_cast<size_t>(j)])] = j;
+  std::array<std::vector<int32_t>, TPrintHREventsPage::kRowCount> row_beats;
+  for (int i = 0; i < beats.GetSize(); ++i) {
+    const TQRSComplex& beat = *beats.ElementAt(i);
+    if (const int row = row_of_code[beat.GetClass()]; row >= 0)
+      row_beats[static_cast<size_t>(row)].push_back(beat.GetPosition());
+  }
+  return row_beats;
+}
+
 }  // namespace
 
 TPrintHREventsPage::TPrintHREventsPage(int full_header, CZK470Doc* doc, TReportValues* report_values)
@@ -120,14 +135,10 @@ int TPrintHREventsPage::TimeToX(int32_t position) const {
   return kPrintHrEventsPlotLeft + static_cast<int>(10 * (seconds * 1435 / span_seconds));
 }
 
-void TPrintHREventsPage::DrawTable(gfx::Canvas& dc, win::CPrintInfo& info) {
-  DrawStep step(dc);
-  const CZK470Doc* doc = Document();
-  SetOffset(0, kTableTop);
+void TPrintHREventsPage::DrawTableGrid(gfx::Canvas& dc) {
   constexpr int r = kRowHeight;
   constexpr int n = kRowCount;
   constexpr int w = kTableWidth;
-
   dc.SelectPen(thick_pen_);
   Frame(dc, 0, 0, w, (n + 1) * r);
   Line(dc, 500, 0, 500, n * r);
@@ -137,13 +148,17 @@ void TPrintHREventsPage::DrawTable(gfx::Canvas& dc, win::CPrintInfo& info) {
   for (int j = 1; j < n; ++j) Line(dc, 500, j * r, w, j * r);
   dc.SelectPen(thick_pen_);
   for (const int row : {kFirstGroupLine, 13, 19, n}) Line(dc, 0, row * r, w, row * r);
+}
 
+void TPrintHREventsPage::DrawRowNames(gfx::Canvas& dc, const CZK470Doc& doc) {
+  constexpr int r = kRowHeight;
+  constexpr int n = kRowCount;
   dc.SetMapMode(gfx::MapMode::kTwips);
   SelectPresetFont(dc, 7, 1);
   for (int j = 0; j < n; ++j) {
     const int code = kRowCodes[static_cast<size_t>(j)];
     const std::string name =
-        code == kClassSVBigeminy ? platform::LoadString(kIdsSVBigeminyName) : doc->GetKindName(code);
+        code == kClassSVBigeminy ? platform::LoadString(kIdsSVBigeminyName) : doc.GetKindName(code);
     // A long kind name keeps clear of the chart's line.
     const std::optional<gfx::Font> replaced =
         SelectFontForTableCell(dc, name, XToTwips(kPrintHrEventsPlotLeft) - XToTwips(kNameLeft));
@@ -159,25 +174,19 @@ void TPrintHREventsPage::DrawTable(gfx::Canvas& dc, win::CPrintInfo& info) {
     if (i >= 1) TextBox(dc, letters[i], 0, 500, top + 3000 - r, top + 3000, kCentredText);
   }
   dc.SetMapMode(gfx::MapMode::kHiMetric);
+}
 
+void TPrintHREventsPage::DrawRowMarks(gfx::Canvas& dc, const CZK470Doc& doc) {
+  constexpr int r = kRowHeight;
+  constexpr int n = kRowCount;
   const bool black = IsMonochromeJob();
   std::array<gfx::Pen, kClassCount> pens;
   for (int code = 0; code < kClassCount; ++code)
     pens[static_cast<size_t>(code)] = {gfx::PenStyle::kSolid, 16, black ? 0x000000 : CodeColour(code)};
   const gfx::Pen battery_pen{gfx::PenStyle::kSolid, 1, black ? 0x000000 : CodeColour(kClassBattOff)};
 
-  const TEventList& events = doc->GetEventList();
-  const TQRSList& beats = doc->GetQRSList();
-  // One walk over the beats sorts their positions to the rows, in the order of the list.
-  std::array<int, 256> row_of_code;
-  row_of_code.fill(-1);
-  for (int j = 0; j < n; ++j) row_of_code[static_cast<size_t>(kRowCodes[static_cast<size_t>(j)])] = j;
-  std::array<std::vector<int32_t>, kRowCount> row_beats;
-  for (int i = 0; i < beats.GetSize(); ++i) {
-    const TQRSComplex& beat = *beats.ElementAt(i);
-    if (const int row = row_of_code[beat.GetClass()]; row >= 0)
-      row_beats[static_cast<size_t>(row)].push_back(beat.GetPosition());
-  }
+  const TEventList& events = doc.GetEventList();
+  const std::array<std::vector<int32_t>, kRowCount> row_beats = BeatsByRow(doc.GetQRSList());
   for (int j = 0; j < n; ++j) {
     const int code = kRowCodes[static_cast<size_t>(j)];
     for (int i = 0; i < events.GetSize(); ++i) {
@@ -196,17 +205,31 @@ void TPrintHREventsPage::DrawTable(gfx::Canvas& dc, win::CPrintInfo& info) {
       Line(dc, x, j * r + 150, x, (j + 1) * r - 150);
     }
   }
+}
 
+void TPrintHREventsPage::DrawRowCounts(gfx::Canvas& dc, const CZK470Doc& doc) {
+  constexpr int r = kRowHeight;
+  constexpr int n = kRowCount;
+  constexpr int w = kTableWidth;
   dc.SetMapMode(gfx::MapMode::kTwips);
   SelectPresetFont(dc, 7, 1);
   for (int j = 0; j < n; ++j)
     TextBox(dc, IntToText(RowCount(kRowCodes[static_cast<size_t>(j)])), w - 1500, w - 200, j * r, (j + 1) * r,
             kRightText);
   ResTextBox(dc, kIdsCountColumn, w - 1500, w, -r, 0, kCentredText);
-  TextBox(dc, IntToText(beats.GetSize()), w - 1500, w - 200, n * r, (n + 1) * r, kRightText);
+  TextBox(dc, IntToText(doc.GetQRSList().GetSize()), w - 1500, w - 200, n * r, (n + 1) * r, kRightText);
   dc.SetMapMode(gfx::MapMode::kHiMetric);
+}
 
-  TPrintTimeAxis axis(Document(), kPrintHrEventsPlotLeft, n * r, kPlotWidth, 500);
+void TPrintHREventsPage::DrawTable(gfx::Canvas& dc, win::CPrintInfo& info) {
+  DrawStep step(dc);
+  const CZK470Doc& doc = *Document();
+  SetOffset(0, kTableTop);
+  DrawTableGrid(dc);
+  DrawRowNames(dc, doc);
+  DrawRowMarks(dc, doc);
+  DrawRowCounts(dc, doc);
+  TPrintTimeAxis axis(Document(), kPrintHrEventsPlotLeft, kRowCount * kRowHeight, kPlotWidth, 500);
   axis.SetOffset(GetXOffset(), GetYOffset());
   axis.Draw(dc, info);
 }

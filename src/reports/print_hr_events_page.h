@@ -37,6 +37,12 @@ class TPrintHREventsPage : public TPrinter {
 
  private:
   void DrawTable(gfx::Canvas& dc, win::CPrintInfo& info);
+  void DrawTableGrid(gfx::Canvas& dc);
+  // The kind names down the left, with the letters of the supraventricular group.
+  void DrawRowNames(gfx::Canvas& dc, const CZK470Doc& doc);
+  // A tick per beat and event in its row at its time; events with a line to their end.
+  void DrawRowMarks(gfx::Canvas& dc, const CZK470Doc& doc);
+  void DrawRowCounts(gfx::Canvas& dc, const CZK470Doc& doc);
 
   std::unique_ptr<TPrintHRTrendChart> trend_chart_;
 };

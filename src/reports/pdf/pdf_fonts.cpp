@@ -228,6 +228,31 @@ int ReadPFM(const std::string& path, tvk_ExternalFont& font, tvk_FontDescriptor&
   return 0;
 }
 
+// Reports a PFB section longer than the file holds; 3 for a text section, 4 for a data one.
+int ReportShortPFBSection(int type, const std::string& path, int segment) {
+  if (type == 1) {
+    tvk_reportError(tvk_kSeverityWarning, tvk_writerName(), "ReadPFB - ASCII section read error: %s, %d",
+                    path.c_str(), segment);
+    return 3;
+  }
+  tvk_reportError(tvk_kSeverityWarning, tvk_writerName(), "ReadPFB - BINARY section read error: %s",
+                  path.c_str());
+  return 4;
+}
+
+// Appends a text (type 1) or data section to the font's outlines; text before the data is the
+// first part, after it the third.
+void AppendPFBSection(int type, const uint8_t* data, size_t length, bool& seen_data, tvk_ExternalFont& font) {
+  if (type == 1) {
+    for (size_t i = 0; i < length; ++i) font.data.push_back(data[i] == '\r' ? '\n' : data[i]);
+    (seen_data ? font.length3 : font.length1) += static_cast<long>(length);
+  } else {
+    font.data.insert(font.data.end(), data, data + length);
+    font.length2 += static_cast<long>(length);
+    seen_data = true;
+  }
+}
+
 // Reads a PFB outline file: segments of byte 128, a type (1 text, 2 data, 3 end) and for 1 and 2
 // a 32-bit length. 0 read, or 1..5 (reported).
 int ReadPFB(const std::string& path, tvk_ExternalFont& font) {
@@ -258,25 +283,8 @@ int ReadPFB(const std::string& path, tvk_ExternalFont& font) {
     }
     const bool header_short = bytes.size() - pos < 6;
     const size_t length = header_short ? 0 : platform::LoadLE32(bytes.data() + pos + 2);
-    if (header_short || length > bytes.size() - pos - 6) {
-      if (type == 1) {
-        tvk_reportError(tvk_kSeverityWarning, tvk_writerName(), "ReadPFB - ASCII section read error: %s, %d",
-                        path.c_str(), segment);
-        return 3;
-      }
-      tvk_reportError(tvk_kSeverityWarning, tvk_writerName(), "ReadPFB - BINARY section read error: %s",
-                      path.c_str());
-      return 4;
-    }
-    const uint8_t* data = bytes.data() + pos + 6;
-    if (type == 1) {
-      for (size_t i = 0; i < length; ++i) font.data.push_back(data[i] == '\r' ? '\n' : data[i]);
-      (seen_data ? font.length3 : font.length1) += static_cast<long>(length);
-    } else {
-      font.data.insert(font.data.end(), data, data + length);
-      font.length2 += static_cast<long>(length);
-      seen_data = true;
-    }
+    if (header_short || length > bytes.size() - pos - 6) return ReportShortPFBSection(type, path, segment);
+    AppendPFBSection(type, bytes.data() + pos + 6, length, seen_data, font);
     pos += 6 + length;
   }
   return 0;
@@ -327,6 +335,41 @@ bool NextParenthesised(const std::string& line, size_t& pos, std::string* out) {
   const size_t close = line.find(')', open + 1);
   *out = line.substr(open + 1, (close == std::string::npos ? line.size() : close) - open - 1);
   pos = close == std::string::npos ? line.size() : close + 1;
+  return true;
+}
+
+// Where a font map's files lie, as far as its settings have said.
+struct FontMapPlaces {
+  std::string pfm_dir, pfb_dir;
+  std::vector<std::string> prefixes;
+  bool have_dirs = false;
+  bool have_prefixes = false;
+
+  // A path as the map gives it when it starts with an absolute prefix (or the map sets no
+  // places), else under dir.
+  std::string Resolve(const std::string& path, const std::string& dir) const {
+    if (!(have_dirs && have_prefixes)) return path;
+    for (const std::string& p : prefixes)
+      if (path.rfind(p, 0) == 0) return path;
+    return dir + "/" + path;
+  }
+};
+
+// Takes the places from a font map line that starts with "$"; other settings are skipped. False on
+// a syntax error.
+bool ReadFontMapSetting(const std::string& line, FontMapPlaces& places) {
+  size_t pos = 0;
+  if (line.rfind("$Font_Directories", 0) == 0) {
+    if (!NextParenthesised(line, pos, &places.pfm_dir) || !NextParenthesised(line, pos, &places.pfb_dir))
+      return false;
+    places.have_dirs = true;
+  } else if (line.rfind("$Abs_Path_Prefix", 0) == 0) {
+    places.prefixes.clear();
+    std::string prefix;
+    while (places.prefixes.size() < 10 && NextParenthesised(line, pos, &prefix))
+      if (!prefix.empty() && prefix.size() <= 7) places.prefixes.push_back(prefix);
+    places.have_prefixes = true;
+  }
   return true;
 }
 
@@ -390,41 +433,22 @@ int tvk_readFontMap(std::string_view name, std::string* pfm_path, std::string* p
   } catch (const platform::IoError&) {
     return 1;
   }
-  std::string pfm_dir, pfb_dir;
-  std::vector<std::string> prefixes;
-  bool have_dirs = false;
-  bool have_prefixes = false;
+  FontMapPlaces places;
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() <= 2 || line[0] == '#' || line[0] == '%') continue;
-    size_t pos = 0;
-    if (line.rfind("$Font_Directories", 0) == 0) {
-      if (!NextParenthesised(line, pos, &pfm_dir) || !NextParenthesised(line, pos, &pfb_dir)) return 2;
-      have_dirs = true;
+    if (line[0] == '$') {
+      if (!ReadFontMapSetting(line, places)) return 2;
       continue;
     }
-    if (line.rfind("$Abs_Path_Prefix", 0) == 0) {
-      prefixes.clear();
-      std::string prefix;
-      while (prefixes.size() < 10 && NextParenthesised(line, pos, &prefix))
-        if (!prefix.empty() && prefix.size() <= 7) prefixes.push_back(prefix);
-      have_prefixes = true;
-      continue;
-    }
-    if (line[0] == '$') continue;
     const size_t word_end = line.find_first_of(" \t(");
     if (line.substr(0, word_end) != name) continue;
+    size_t pos = 0;
     std::string pfm, pfb;
     if (!NextParenthesised(line, pos, &pfm) || !NextParenthesised(line, pos, &pfb)) return 2;
-    auto resolve = [&](const std::string& path, const std::string& dir) {
-      if (!(have_dirs && have_prefixes)) return path;
-      for (const std::string& p : prefixes)
-        if (path.rfind(p, 0) == 0) return path;
-      return dir + "/" + path;
-    };
-    if (pfm_path != nullptr) *pfm_path = resolve(pfm, pfm_dir);
-    if (pfb_path != nullptr) *pfb_path = resolve(pfb, pfb_dir);
+    if (pfm_path != nullptr) *pfm_path = places.Resolve(pfm, places.pfm_dir);
+    if (pfb_path != nullptr) *pfb_path = places.Resolve(pfb, places.pfb_dir);
     return 0;
   }
   return -1;

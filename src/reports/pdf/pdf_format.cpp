@@ -51,6 +51,46 @@ std::string_view FloatText(char* buf, size_t size, double value, char conv, int 
   return {buf, static_cast<size_t>(result.ptr - buf)};
 }
 
+// The flags, width, precision and length of a conversion ("%-08.3ld").
+struct FormatSpec {
+  bool left = false;
+  bool zero = false;
+  int width = 0;
+  int precision = -1;
+  bool is_long = false;
+};
+
+// Reads the spec that starts at p (after the '%'); returns where its conversion character is.
+const char* ReadFormatSpec(const char* p, FormatSpec& spec) {
+  for (;; ++p) {
+    if (*p == '-')
+      spec.left = true;
+    else if (*p == '0')
+      spec.zero = true;
+    else
+      break;
+  }
+  while (*p >= '0' && *p <= '9') spec.width = spec.width * 10 + (*p++ - '0');
+  if (*p == '.') {
+    spec.precision = 0;
+    ++p;
+    while (*p >= '0' && *p <= '9') spec.precision = spec.precision * 10 + (*p++ - '0');
+  }
+  while (*p == 'l') {
+    spec.is_long = true;
+    ++p;
+  }
+  return p;
+}
+
+// "%s": a null string is empty; the precision cuts it.
+void AppendFormattedString(std::string& out, const char* s, const FormatSpec& spec) {
+  std::string_view text = s ? s : "";
+  if (spec.precision >= 0 && text.size() > static_cast<size_t>(spec.precision))
+    text = text.substr(0, spec.precision);
+  Pad(out, text, spec.width, spec.left, false);
+}
+
 void AppendFormatV(std::string& out, const char* format, va_list args) {
   char buf[400];
   for (const char* p = format; *p; ++p) {
@@ -58,29 +98,9 @@ void AppendFormatV(std::string& out, const char* format, va_list args) {
       out += *p;
       continue;
     }
-    ++p;
-    bool left = false, zero = false;
-    for (;; ++p) {
-      if (*p == '-')
-        left = true;
-      else if (*p == '0')
-        zero = true;
-      else
-        break;
-    }
-    int width = 0;
-    while (*p >= '0' && *p <= '9') width = width * 10 + (*p++ - '0');
-    int precision = -1;
-    if (*p == '.') {
-      precision = 0;
-      ++p;
-      while (*p >= '0' && *p <= '9') precision = precision * 10 + (*p++ - '0');
-    }
-    bool is_long = false;
-    while (*p == 'l') {
-      is_long = true;
-      ++p;
-    }
+    FormatSpec spec;
+    p = ReadFormatSpec(p + 1, spec);
+    const auto [left, zero, width, precision, is_long] = spec;
     switch (*p) {
       case 'd':
       case 'i': {
@@ -100,13 +120,9 @@ void AppendFormatV(std::string& out, const char* format, va_list args) {
         buf[0] = static_cast<char>(va_arg(args, int));
         Pad(out, {buf, 1}, width, left, false);
         break;
-      case 's': {
-        const char* s = va_arg(args, const char*);
-        std::string_view text = s ? s : "";
-        if (precision >= 0 && text.size() > static_cast<size_t>(precision)) text = text.substr(0, precision);
-        Pad(out, text, width, left, false);
+      case 's':
+        AppendFormattedString(out, va_arg(args, const char*), spec);
         break;
-      }
       case 'f':
       case 'e':
       case 'g':

@@ -39,147 +39,105 @@ const char* ColorSpace(int components) {
   return "DeviceGray";
 }
 
-}  // namespace
+int PrematureJpegEnd() {
+  tvk_reportError(tvk_kSeverityWarning, kScanner, "Premature EOF in JPEG file");
+  return -2;
+}
 
-int read_JPEG_header(std::span<const uint8_t> bytes, std::string_view name, tvk_JpegInfo* info) {
-  const std::string file(name);
-  size_t pos = 0;
-  auto premature = [&]() {
-    tvk_reportError(tvk_kSeverityWarning, kScanner, "Premature EOF in JPEG file");
-    return -2;
-  };
-  auto read16 = [&](int* value) {
-    if (bytes.size() - pos < 2) return false;
-    *value = bytes[pos] << 8 | bytes[pos + 1];
-    pos += 2;
-    return true;
-  };
-  if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
-    tvk_reportError(tvk_kSeverityWarning, kScanner, "Not a JPEG file");
+// The position after the bytes before the next marker (garbage, reported once) and after the
+// marker's 0xFF fill.
+size_t SkipToJpegMarker(std::span<const uint8_t> bytes, size_t pos, bool& garbage_reported) {
+  while (pos < bytes.size() && bytes[pos] != 0xFF) {
+    if (!garbage_reported) {
+      tvk_reportError(tvk_kSeverityWarning, kScanner, "Warning: garbage data found in JPEG file");
+      garbage_reported = true;
+    }
+    ++pos;
+  }
+  while (pos < bytes.size() && bytes[pos] == 0xFF) ++pos;
+  return pos;
+}
+
+// Takes the picture's size and components from the body of a frame marker; 0, or -2 (reported)
+// when the body is short or its length does not match the components.
+int ReadJpegFrame(std::span<const uint8_t> body, int marker, int length, tvk_JpegInfo* info) {
+  if (body.size() < 6) return PrematureJpegEnd();
+  const uint8_t* p = body.data();
+  info->marker = marker;
+  info->bits = p[0];
+  info->height = p[1] << 8 | p[2];
+  info->width = p[3] << 8 | p[4];
+  info->components = p[5];
+  if (length != info->components * 3 + 8) {
+    tvk_reportError(tvk_kSeverityWarning, kScanner, "Bogus SOF marker length");
     return -2;
   }
-  pos = 2;
-  bool garbage_reported = false;
-  for (;;) {
-    while (pos < bytes.size() && bytes[pos] != 0xFF) {
-      if (!garbage_reported) {
-        tvk_reportError(tvk_kSeverityWarning, kScanner, "Warning: garbage data found in JPEG file");
-        garbage_reported = true;
-      }
-      ++pos;
-    }
-    while (pos < bytes.size() && bytes[pos] == 0xFF) ++pos;
-    if (pos >= bytes.size()) return premature();
-    const int marker = bytes[pos++];
-    if (marker == 217 || marker == 218) return marker;
-    if (IsStandalone(marker)) continue;
-    int length = 0;
-    if (!read16(&length)) return premature();
-    if (length < 2) {
-      tvk_reportError(tvk_kSeverityWarning, kScanner, "Erroneous JPEG marker length");
-      return -2;
-    }
-    const size_t body = static_cast<size_t>(length) - 2;
-    if (bytes.size() - pos < body) return premature();
-    if (IsFrameMarker(marker)) {
-      if (body < 6) return premature();
-      const uint8_t* p = bytes.data() + pos;
-      info->marker = marker;
-      info->bits = p[0];
-      info->height = p[1] << 8 | p[2];
-      info->width = p[3] << 8 | p[4];
-      info->components = p[5];
-      if (length != info->components * 3 + 8) {
-        tvk_reportError(tvk_kSeverityWarning, kScanner, "Bogus SOF marker length");
-        return -2;
-      }
-    }
-    pos += body;
-  }
+  return 0;
 }
 
-int tvk_selectImage(int number) {
-  tvk_Document& doc = tvk_doc();
-  const int previous = doc.selection;
-  if (number >= 0) doc.selection = number;
-  return previous;
-}
-
-int tvk_findImage(std::string_view path, int selection) {
-  const tvk_Document& doc = tvk_doc();
-  for (size_t i = 0; i < doc.images.size(); ++i)
-    if (doc.images[i].path == path && doc.images[i].selection == selection) return static_cast<int>(i);
-  return static_cast<int>(doc.images.size());
-}
-
-int tvk_placeImage(std::string_view path, int kind, double x, double y, double angle_degrees, double* width,
-                   double* height, double* x_scale, double* y_scale, int save_state) {
-  tvk_Document& doc = tvk_doc();
-  if (kind != 3) doc.selection = 0;
+// Reads a picture file not placed before into the document's image `index`; 0, or the error
+// (reported).
+int AddPlacedImage(tvk_Document& doc, std::string_view path, int kind, int index) {
   const std::string file(path);
-  int index = tvk_findImage(path, doc.selection);
-  if (index == static_cast<int>(doc.images.size())) {
-    if (index >= doc.limits.images) {
-      tvk_reportError(tvk_kSeverityWarning, tvk_writerName(),
-                      "Too many images: %d. Increase limits by tvk_setDocumentLimits()", doc.limits.images);
-      return 1;
-    }
-    if (kind == tvk_kImageTiff) return tvk_readTiff(path);
-    if (kind == tvk_kImagePdf) return tvk_readPdfImage(path);
-    if (kind == 4) {
-      // Kind 4 names a format without a reader: there would be nothing to write.
-      tvk_reportError(tvk_kSeverityWarning, tvk_writerName(), "Image kind 4 is not supported: %s",
-                      file.c_str());
-      return -1;
-    }
-    if (kind != tvk_kImageJpeg) {
-      tvk_reportError(tvk_kSeverityWarning, tvk_writerName(), "Unknown image kind %d: %s", kind,
-                      file.c_str());
-      return -4;
-    }
-    tvk_Image image;
-    try {
-      image.data = platform::ReadFileBytes(file);
-    } catch (const platform::IoError&) {
-      tvk_reportError(tvk_kSeverityWarning, "Tavrik read_JPEG_header", "Can't open image file: %s",
-                      file.c_str());
-      return -1;
-    }
-    tvk_JpegInfo info;
-    const int scan = read_JPEG_header(image.data, file, &info);
-    if (scan < 0 ||
-        (info.marker == 192 && (info.width == 0 || info.height == 0 || info.bits != 8 ||
-                                (info.components != 1 && info.components != 3 && info.components != 4)))) {
-      tvk_reportError(tvk_kSeverityWarning, tvk_writerName(), "Not a JPEG file?: %s", file.c_str());
-      return -2;
-    }
-    if (info.marker != 192) {
-      tvk_reportError(tvk_kSeverityWarning, tvk_writerName(), "JPEG file is not baseline type: %s",
-                      file.c_str());
-      return -3;
-    }
-    image.kind = kind;
-    image.marker = info.marker;
-    image.selection = doc.selection;
-    image.width = info.width;
-    image.height = info.height;
-    image.components = info.components;
-    image.bits = info.bits;
-    image.path = file;
-    image.resource = tvk_format("IMtvk%d", index);
-    doc.image_kinds |= info.components == 1 ? 1 : 2;
-    doc.images.push_back(std::move(image));
+  if (index >= doc.limits.images) {
+    tvk_reportError(tvk_kSeverityWarning, tvk_writerName(),
+                    "Too many images: %d. Increase limits by tvk_setDocumentLimits()", doc.limits.images);
+    return 1;
   }
-  const tvk_Image& image = doc.images[index];
-  if (tvk_Page* page = tvk_drawingPage()) {
-    if (std::find(page->images.begin(), page->images.end(), index) == page->images.end())
-      page->images.push_back(index);
+  if (kind == tvk_kImageTiff) return tvk_readTiff(path);
+  if (kind == tvk_kImagePdf) return tvk_readPdfImage(path);
+  if (kind == 4) {
+    // Kind 4 names a format without a reader: there would be nothing to write.
+    tvk_reportError(tvk_kSeverityWarning, tvk_writerName(), "Image kind 4 is not supported: %s",
+                    file.c_str());
+    return -1;
   }
+  if (kind != tvk_kImageJpeg) {
+    tvk_reportError(tvk_kSeverityWarning, tvk_writerName(), "Unknown image kind %d: %s", kind, file.c_str());
+    return -4;
+  }
+  tvk_Image image;
+  try {
+    image.data = platform::ReadFileBytes(file);
+  } catch (const platform::IoError&) {
+    tvk_reportError(tvk_kSeverityWarning, "Tavrik read_JPEG_header", "Can't open image file: %s",
+                    file.c_str());
+    return -1;
+  }
+  tvk_JpegInfo info;
+  const int scan = read_JPEG_header(image.data, file, &info);
+  if (scan < 0 ||
+      (info.marker == 192 && (info.width == 0 || info.height == 0 || info.bits != 8 ||
+                              (info.components != 1 && info.components != 3 && info.components != 4)))) {
+    tvk_reportError(tvk_kSeverityWarning, tvk_writerName(), "Not a JPEG file?: %s", file.c_str());
+    return -2;
+  }
+  if (info.marker != 192) {
+    tvk_reportError(tvk_kSeverityWarning, tvk_writerName(), "JPEG file is not baseline type: %s",
+                    file.c_str());
+    return -3;
+  }
+  image.kind = kind;
+  image.marker = info.marker;
+  image.selection = doc.selection;
+  image.width = info.width;
+  image.height = info.height;
+  image.components = info.components;
+  image.bits = info.bits;
+  image.path = file;
+  image.resource = tvk_format("IMtvk%d", index);
+  doc.image_kinds |= info.components == 1 ? 1 : 2;
+  doc.images.push_back(std::move(image));
+  return 0;
+}
 
-  const double pw = image.width;
-  const double ph = image.height;
-  double w = width ? *width : 0, h = height ? *height : 0;
-  double sx = x_scale ? *x_scale : 0, sy = y_scale ? *y_scale : 0;
+struct ImagePlacement {
+  double w, h, sx, sy;
+};
+
+// The size and scales a picture of pw x ph pixels is placed at, from those the caller gave (0 for
+// none): a size gives its scale and a scale its size; an axis given neither follows the other.
+ImagePlacement FitImageSize(double pw, double ph, double w, double h, double sx, double sy) {
   const double w_in = w, h_in = h, sx_in = sx, sy_in = sy;
   if (Present(w_in))
     sx = w / pw;
@@ -209,6 +167,77 @@ int tvk_placeImage(std::string_view path, int kind, double x, double y, double a
     h = ph;
     sy = 1;
   }
+  return {w, h, sx, sy};
+}
+
+}  // namespace
+
+int read_JPEG_header(std::span<const uint8_t> bytes, std::string_view name, tvk_JpegInfo* info) {
+  const std::string file(name);
+  size_t pos = 0;
+  auto read16 = [&](int* value) {
+    if (bytes.size() - pos < 2) return false;
+    *value = bytes[pos] << 8 | bytes[pos + 1];
+    pos += 2;
+    return true;
+  };
+  if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
+    tvk_reportError(tvk_kSeverityWarning, kScanner, "Not a JPEG file");
+    return -2;
+  }
+  pos = 2;
+  bool garbage_reported = false;
+  for (;;) {
+    pos = SkipToJpegMarker(bytes, pos, garbage_reported);
+    if (pos >= bytes.size()) return PrematureJpegEnd();
+    const int marker = bytes[pos++];
+    if (marker == 217 || marker == 218) return marker;
+    if (IsStandalone(marker)) continue;
+    int length = 0;
+    if (!read16(&length)) return PrematureJpegEnd();
+    if (length < 2) {
+      tvk_reportError(tvk_kSeverityWarning, kScanner, "Erroneous JPEG marker length");
+      return -2;
+    }
+    const size_t body = static_cast<size_t>(length) - 2;
+    if (bytes.size() - pos < body) return PrematureJpegEnd();
+    if (IsFrameMarker(marker) && ReadJpegFrame(bytes.subspan(pos, body), marker, length, info) != 0)
+      return -2;
+    pos += body;
+  }
+}
+
+int tvk_selectImage(int number) {
+  tvk_Document& doc = tvk_doc();
+  const int previous = doc.selection;
+  if (number >= 0) doc.selection = number;
+  return previous;
+}
+
+int tvk_findImage(std::string_view path, int selection) {
+  const tvk_Document& doc = tvk_doc();
+  for (size_t i = 0; i < doc.images.size(); ++i)
+    if (doc.images[i].path == path && doc.images[i].selection == selection) return static_cast<int>(i);
+  return static_cast<int>(doc.images.size());
+}
+
+int tvk_placeImage(std::string_view path, int kind, double x, double y, double angle_degrees, double* width,
+                   double* height, double* x_scale, double* y_scale, int save_state) {
+  tvk_Document& doc = tvk_doc();
+  if (kind != 3) doc.selection = 0;
+  const int index = tvk_findImage(path, doc.selection);
+  if (index == static_cast<int>(doc.images.size())) {
+    if (const int error = AddPlacedImage(doc, path, kind, index); error != 0) return error;
+  }
+  const tvk_Image& image = doc.images[index];
+  if (tvk_Page* page = tvk_drawingPage()) {
+    if (std::find(page->images.begin(), page->images.end(), index) == page->images.end())
+      page->images.push_back(index);
+  }
+
+  const auto [w, h, sx, sy] =
+      FitImageSize(image.width, image.height, width ? *width : 0, height ? *height : 0,
+                   x_scale ? *x_scale : 0, y_scale ? *y_scale : 0);
   if (width) *width = w;
   if (height) *height = h;
   if (x_scale) *x_scale = sx;

@@ -108,6 +108,14 @@ struct BrokenLine {
   std::vector<LayoutFragment> fragments;
 };
 
+// How the alignment moves a line's text: all of it by shift, and after each blank from
+// stretch_from on the rest by extra_per_blank more.
+struct LineSpread {
+  double shift = 0;
+  double extra_per_blank = 0;
+  size_t stretch_from = 0;
+};
+
 class ParagraphBreaker {
  public:
   // An empty paragraph is as high as a line of the carried format, the one in force before it.
@@ -188,41 +196,55 @@ class ParagraphBreaker {
 
   // Places the fragments of a broken line by the alignment and measures its height.
   void Shape(BrokenLine& line, double left, double right) {
-    size_t visible_end = line.end;
-    while (visible_end > line.first &&
-           (IsBlank(items_[visible_end - 1].code) || items_[visible_end - 1].code == kLineBreak ||
-            items_[visible_end - 1].code == kPageBreak))
-      --visible_end;
+    const size_t visible_end = VisibleEnd(line);
     const bool hyphenated = line.ending == LineEnd::kWrapped && visible_end > line.first &&
                             items_[visible_end - 1].code == kOptionalHyphen;
     double content_end =
         visible_end > line.first ? xs_[visible_end - 1] + items_[visible_end - 1].width : left;
     const LayoutFace* hyphen_face = hyphenated ? &faces_[items_[visible_end - 1].run] : nullptr;
     if (hyphen_face) content_end += CharWidth(*hyphen_face, U'-');
+    const LineSpread spread = Spread(line, visible_end, right - content_end);
+    MeasureHeight(line);
+    PlaceFragments(line, visible_end, hyphenated, spread);
+  }
 
-    double shift = 0;
-    double extra_per_blank = 0;
-    size_t stretch_from = line.first;  // blanks before the last tab stay where the tab put them
+  // The end of the line's items without the blanks and breaks at its end.
+  size_t VisibleEnd(const BrokenLine& line) const {
+    size_t visible_end = line.end;
+    while (visible_end > line.first &&
+           (IsBlank(items_[visible_end - 1].code) || items_[visible_end - 1].code == kLineBreak ||
+            items_[visible_end - 1].code == kPageBreak))
+      --visible_end;
+    return visible_end;
+  }
+
+  // How the alignment moves the text of a line with `room` twips left after it.
+  LineSpread Spread(const BrokenLine& line, size_t visible_end, double room) const {
+    LineSpread spread;
+    spread.stretch_from = line.first;  // blanks before the last tab stay where the tab put them
     for (size_t k = line.first; k < visible_end; ++k)
-      if (items_[k].code == U'\t') stretch_from = k + 1;
+      if (items_[k].code == U'\t') spread.stretch_from = k + 1;
     switch (format_.alignment) {
       case Alignment::kLeft:
         break;
       case Alignment::kCenter:
-        shift = std::max(0.0, (right - content_end) / 2);
+        spread.shift = std::max(0.0, room / 2);
         break;
       case Alignment::kRight:
-        shift = std::max(0.0, right - content_end);
+        spread.shift = std::max(0.0, room);
         break;
       case Alignment::kJustify:
         if (line.ending == LineEnd::kWrapped) {
           int blanks = 0;
-          for (size_t k = stretch_from; k < visible_end; ++k) blanks += items_[k].code == U' ' ? 1 : 0;
-          if (blanks > 0) extra_per_blank = std::max(0.0, (right - content_end) / blanks);
+          for (size_t k = spread.stretch_from; k < visible_end; ++k) blanks += items_[k].code == U' ' ? 1 : 0;
+          if (blanks > 0) spread.extra_per_blank = std::max(0.0, room / blanks);
         }
         break;
     }
+    return spread;
+  }
 
+  void MeasureHeight(BrokenLine& line) const {
     double ascent = 0, descent = 0;
     for (size_t k = line.first; k < line.end; ++k) {
       const LayoutFace& face = faces_[items_[k].run];
@@ -237,7 +259,10 @@ class ParagraphBreaker {
     }
     line.ascent = static_cast<int>(std::lround(ascent));
     line.height = line.ascent + static_cast<int>(std::lround(descent));
+  }
 
+  // Cuts the visible items into fragments of one format each, at the places the spread puts them.
+  void PlaceFragments(BrokenLine& line, size_t visible_end, bool hyphenated, const LineSpread& spread) const {
     double extra = 0;
     LayoutFragment* open = nullptr;
     const auto close = [&](double end_x) {
@@ -246,7 +271,7 @@ class ParagraphBreaker {
     };
     for (size_t k = line.first; k < visible_end; ++k) {
       const Item& item = items_[k];
-      const double at = xs_[k] + shift + extra;
+      const double at = xs_[k] + spread.shift + extra;
       const bool last = k + 1 == visible_end;
       if (Invisible(item.code) && !(hyphenated && last)) {
         // Text after a tab starts where the stop puts it; the other marks take no room.
@@ -267,9 +292,9 @@ class ParagraphBreaker {
       } else {
         AppendUtf8(open->text, item.code);
       }
-      if (item.code == U' ' && k >= stretch_from && extra_per_blank > 0) {
+      if (item.code == U' ' && k >= spread.stretch_from && spread.extra_per_blank > 0) {
         // A stretched blank ends the fragment so that the next word starts where justification puts it.
-        extra += extra_per_blank;
+        extra += spread.extra_per_blank;
         close(at + width);
       } else if (last) {
         close(at + width);
@@ -284,6 +309,51 @@ class ParagraphBreaker {
   LayoutFace empty_face_;
   std::vector<Item> items_;
   std::vector<double> xs_;
+};
+
+// Puts lines on pages one below the other, on a new page where one does not fit or a page break
+// asks for it.
+class PageFiller {
+ public:
+  PageFiller(std::vector<LayoutPage>& pages, int height_twips) : pages_(pages), height_twips_(height_twips) {}
+
+  // The lines of a paragraph whose characters start at paragraph_start; with has_mark its last
+  // line holds the paragraph mark too.
+  void Place(const ParaFormat& format, std::vector<BrokenLine>& lines, long paragraph_start, bool has_mark) {
+    for (size_t l = 0; l < lines.size(); ++l) {
+      BrokenLine& broken = lines[l];
+      const bool first = l == 0;
+      const bool last = l + 1 == lines.size();
+      const int before = first ? format.space_before_twips : 0;
+      LayoutPage* page = &pages_.back();
+      const bool new_page =
+          page_pending_ || broken.page_before || y_ + before + broken.height > height_twips_;
+      if (new_page && !page->lines.empty()) {
+        pages_.push_back(LayoutPage{});
+        page = &pages_.back();
+        y_ = 0;
+      }
+      page_pending_ = false;
+      LayoutLine line;
+      line.chars.min = paragraph_start + static_cast<long>(broken.first);
+      line.chars.max = paragraph_start + static_cast<long>(broken.end) + (last && has_mark ? 1 : 0);
+      line.top_twips = y_ + before;
+      line.height_twips = broken.height;
+      line.ascent_twips = broken.ascent;
+      line.fragments = std::move(broken.fragments);
+      y_ = line.top_twips + line.height_twips + (last ? format.space_after_twips : 0);
+      if (page->lines.empty()) page->chars.min = line.chars.min;
+      page->chars.max = line.chars.max;
+      page->lines.push_back(std::move(line));
+      if (broken.ending == LineEnd::kPageBreak) page_pending_ = true;
+    }
+  }
+
+ private:
+  std::vector<LayoutPage>& pages_;
+  int height_twips_;
+  int y_ = 0;
+  bool page_pending_ = false;
 };
 
 }  // namespace
@@ -308,8 +378,7 @@ void RichTextLayout::Build(const RichTextDocument& document) {
   fonts_ = document.fonts;
   colors_ = document.colors;
   pages_.assign(1, LayoutPage{});
-  int y = 0;
-  bool page_pending = false;
+  PageFiller filler(pages_, height_twips_);
   long position = 0;
   CharFormat carried;
   carried.font = document.default_font;
@@ -318,34 +387,8 @@ void RichTextLayout::Build(const RichTextDocument& document) {
     ParagraphBreaker breaker(paragraph, fonts_, carried, width_twips_);
     if (!paragraph.runs.empty()) carried = paragraph.runs.back().format;
     std::vector<BrokenLine> lines = breaker.Break();
-    const long paragraph_start = position;
     const bool has_mark = p + 1 < document.paragraphs.size();
-    for (size_t l = 0; l < lines.size(); ++l) {
-      BrokenLine& broken = lines[l];
-      const bool first = l == 0;
-      const bool last = l + 1 == lines.size();
-      const int before = first ? paragraph.format.space_before_twips : 0;
-      LayoutPage* page = &pages_.back();
-      const bool new_page = page_pending || broken.page_before || y + before + broken.height > height_twips_;
-      if (new_page && !page->lines.empty()) {
-        pages_.push_back(LayoutPage{});
-        page = &pages_.back();
-        y = 0;
-      }
-      page_pending = false;
-      LayoutLine line;
-      line.chars.min = paragraph_start + static_cast<long>(broken.first);
-      line.chars.max = paragraph_start + static_cast<long>(broken.end) + (last && has_mark ? 1 : 0);
-      line.top_twips = y + before;
-      line.height_twips = broken.height;
-      line.ascent_twips = broken.ascent;
-      line.fragments = std::move(broken.fragments);
-      y = line.top_twips + line.height_twips + (last ? paragraph.format.space_after_twips : 0);
-      if (page->lines.empty()) page->chars.min = line.chars.min;
-      page->chars.max = line.chars.max;
-      page->lines.push_back(std::move(line));
-      if (broken.ending == LineEnd::kPageBreak) page_pending = true;
-    }
+    filler.Place(paragraph.format, lines, position, has_mark);
     position += static_cast<long>(breaker.ItemCount()) + (has_mark ? 1 : 0);
   }
   // A page break with no text after it opens no page; its characters stay on the last one.

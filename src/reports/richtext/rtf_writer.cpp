@@ -51,61 +51,71 @@ void HexByte(std::string& out, unsigned char byte) {
   out += kHex[byte & 0xF];
 }
 
+// Writes a character that RTF escapes, or that a font name drops; false for any other, which is
+// written as plain text.
+bool WriteSpecialCharacter(std::string& out, char32_t c, bool in_name) {
+  switch (c) {
+    case U'\\':
+      out += "\\\\";
+      return true;
+    case U'{':
+      out += "\\{";
+      return true;
+    case U'}':
+      out += "\\}";
+      return true;
+    case U'\u00A0':
+      if (in_name) return false;
+      out += "\\~";
+      return true;
+    case U'\u00AD':
+      if (in_name) return false;
+      out += "\\-";
+      return true;
+    case U'\t':
+      out += in_name ? "" : "\\tab ";
+      return true;
+    case U'\v':
+      out += in_name ? "" : "\\line ";
+      return true;
+    case U'\f':
+      out += in_name ? "" : "\\page ";
+      return true;
+    case U';':
+      // In a font name it would end the entry.
+      return in_name;
+    default:
+      return false;
+  }
+}
+
+// Any other character: ASCII as it is, else its cp1252 byte, else a Unicode escape with a '?'
+// for readers without Unicode. Control characters are dropped.
+void WritePlainCharacter(std::string& out, char32_t c, bool in_name) {
+  if (c < 0x20) return;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (const auto byte = Cp1252Byte(c)) {
+    HexByte(out, *byte);
+  } else if (in_name) {
+    out += '?';  // the font table is read as cp1252 only
+  } else if (c >= 0x10000) {
+    // A surrogate pair, each half with its own fallback.
+    const char32_t v = c - 0x10000;
+    Word(out, "\\u", static_cast<int>(0xD800 + (v >> 10)) - 65536);
+    out += '?';
+    Word(out, "\\u", static_cast<int>(0xDC00 + (v & 0x3FF)) - 65536);
+    out += '?';
+  } else {
+    Word(out, "\\u", c >= 0x8000 ? static_cast<int>(c) - 65536 : static_cast<int>(c));
+    out += '?';
+  }
+}
+
 // Text escaped for the body; `in_name` writes it for a font table entry, which holds only cp1252.
 void Text(std::string& out, std::string_view utf8, bool in_name) {
-  for (const char32_t c : DecodeUtf8(utf8)) {
-    switch (c) {
-      case U'\\':
-        out += "\\\\";
-        continue;
-      case U'{':
-        out += "\\{";
-        continue;
-      case U'}':
-        out += "\\}";
-        continue;
-      case U'\u00A0':
-        if (in_name) break;
-        out += "\\~";
-        continue;
-      case U'\u00AD':
-        if (in_name) break;
-        out += "\\-";
-        continue;
-      case U'\t':
-        out += in_name ? "" : "\\tab ";
-        continue;
-      case U'\v':
-        out += in_name ? "" : "\\line ";
-        continue;
-      case U'\f':
-        out += in_name ? "" : "\\page ";
-        continue;
-      case U';':
-        if (in_name) continue;
-        break;
-      default:
-        break;
-    }
-    if (c < 0x20) continue;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (const auto byte = Cp1252Byte(c)) {
-      HexByte(out, *byte);
-    } else if (in_name) {
-      out += '?';  // the font table is read as cp1252 only
-    } else if (c >= 0x10000) {
-      // A surrogate pair, each half with its own fallback.
-      const char32_t v = c - 0x10000;
-      Word(out, "\\u", static_cast<int>(0xD800 + (v >> 10)) - 65536);
-      out += '?';
-      Word(out, "\\u", static_cast<int>(0xDC00 + (v & 0x3FF)) - 65536);
-      out += '?';
-    } else {
-      Word(out, "\\u", c >= 0x8000 ? static_cast<int>(c) - 65536 : static_cast<int>(c));
-      out += '?';
-    }
-  }
+  for (const char32_t c : DecodeUtf8(utf8))
+    if (!WriteSpecialCharacter(out, c, in_name)) WritePlainCharacter(out, c, in_name);
 }
 
 void ParagraphFormat(std::string& out, const ParaFormat& format) {
