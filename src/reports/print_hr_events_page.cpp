@@ -88,10 +88,9 @@ TPrintHREventsPage::TPrintHREventsPage(int full_header, CZK470Doc* doc, TReportV
 
 TPrintHREventsPage::~TPrintHREventsPage() = default;
 
-int TPrintHREventsPage::GetPageCount(win::CPrintInfo&) {
-  page_count_ = IsPartSelected(kOwnCommand) ? 1 : 0;
-  return page_count_;
-}
+int TPrintHREventsPage::GetPageCount(win::CPrintInfo&) { return PaginateIfSelected(kOwnCommand); }
+
+void TPrintHREventsPage::Paginate() { page_count_ = 1; }
 
 void TPrintHREventsPage::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) {
   CZK470Doc* doc = Document();

@@ -28,6 +28,8 @@ class TPrintHREventsPage : public TPrinter {
   ~TPrintHREventsPage() override;
 
   int GetPageCount(win::CPrintInfo& info) override;
+  // One page.
+  void Paginate() override;
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
 
   // The count shown in the row of that code.

@@ -127,9 +127,11 @@ bool TPrinter::IsPartSelected(int own_command) const {
   return row != nullptr && doc_ != nullptr && IsPrintPartSelected(*row, command_, doc_->GetSettings());
 }
 
-int TPrinter::PaginateIfSelected(int own_command) {
+int TPrinter::PaginateIfSelected(int own_command) { return PaginateIf(IsPartSelected(own_command)); }
+
+int TPrinter::PaginateIf(bool selected) {
   page_count_ = 0;
-  if (IsPartSelected(own_command)) Paginate();
+  if (selected) Paginate();
   return page_count_;
 }
 

@@ -101,8 +101,11 @@ class TPrinter {
   // command or another of the part's own, or the whole report with the part's switch on (which
   // needs the document).
   bool IsPartSelected(int own_command) const;
-  // The part's page count: its pages (Paginate) when the job prints it, else none.
+  // The part's page count: its pages (Paginate) when the job prints it, else none; every part
+  // counts so. Parts that share one count through a base class ask their own rule (the strip and
+  // full-disclosure parts' IsSelected) and pass the answer to PaginateIf.
   int PaginateIfSelected(int own_command);
+  int PaginateIf(bool selected);
   void SetFullHeader(int full_header) { full_header_ = full_header; }
   int GetFullHeader() const { return full_header_; }
   void SetOffset(int x, int y) {

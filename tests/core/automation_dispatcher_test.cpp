@@ -61,6 +61,12 @@ class DispatcherTest : public AppTest {
   // The program's data directory under the test's home: its current directory once it runs.
   fs::path DataDirectory() const { return root_ / "home" / "ZK-470" / "Data"; }
 
+  // A short recording "00001" in its own folder, for RenameCopyKilledAt to copy.
+  fs::path RenameModel() {
+    const fs::path model = Folder("model");
+    MakeSyntheticRecording(model / "00001", 2, {"Anna", "Demo", "1"});
+    return model;
+  }
   int RenameCopyKilledAt(const fs::path& model, int kill_at, fs::path& folder);
 
   int copies_ = 0;
@@ -403,8 +409,7 @@ int DispatcherTest::RenameCopyKilledAt(const fs::path& model, int kill_at, fs::p
 // A rename cut short whose files changed since (another recording's samples took the old name) is
 // not finished over them: the command goes on with what is there and says which files it left.
 TEST_F(DispatcherTest, ACutShortRenameWhoseFilesChangedIsLeftAndSaid) {
-  const fs::path model = Folder("model");
-  MakeSyntheticRecording(model / "00001", 2, {"Anna", "Demo", "1"});
+  const fs::path model = RenameModel();
   fs::path whole;
   const int steps = RenameCopyKilledAt(model, 0, whole);
   ASSERT_GT(steps, 0);
@@ -430,8 +435,7 @@ TEST_F(DispatcherTest, ACutShortRenameWhoseFilesChangedIsLeftAndSaid) {
 }
 
 TEST_F(DispatcherTest, CommandsFinishARenameThatACrashCutShort) {
-  const fs::path model = Folder("model");
-  MakeSyntheticRecording(model / "00001", 2, {"Anna", "Demo", "1"});
+  const fs::path model = RenameModel();
   std::ofstream(model / "00001.PID") << "voice";
   std::ofstream(model / "00001.VQN") << "voice index";
   const auto rename_killed_at = [&](int kill_at, fs::path& folder) {
@@ -553,8 +557,7 @@ TEST_F(DispatcherTest, ThePathAnUpdateWroteIsTheNextCommandsToUse) {
 // A rename killed before its journal was written changed no name: an update given the new name
 // finds no such recording, and the dead run's temp files beside the old one go all the same.
 TEST_F(DispatcherTest, TempFilesOfARenameKilledBeforeItsJournalGo) {
-  const fs::path model = Folder("model");
-  MakeSyntheticRecording(model / "00001", 2, {"Anna", "Demo", "1"});
+  const fs::path model = RenameModel();
   fs::path whole;
   const int steps = RenameCopyKilledAt(model, 0, whole);
   ASSERT_GT(steps, 0);

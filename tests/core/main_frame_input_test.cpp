@@ -59,6 +59,18 @@ class MainFrameInputTest : public AppTest {
   gfx::Point ViewInFrame() { return CentreInFrame(*Frame().GetView(), Frame().GetView()->GetClientRect()); }
 
   void MoveTo(gfx::Point point) { win::Windows().MouseInput(Frame(), win::kWmMouseMove, point); }
+  // A key pressed with Shift, Ctrl or Alt held.
+  static void PressWith(int modifier, int key) {
+    win::Windows().SetKeyDown(modifier, true);
+    win::Windows().PressKey(key);
+    win::Windows().SetKeyDown(modifier, false);
+  }
+  // A short analysed recording, open in the program.
+  void StartWithAnalysedRecording() {
+    const fs::path qrs = MakeAnalysedRecording(Folder("rec") / "00001", 10, 2, {"Anna", "Demo", "1"});
+    ASSERT_TRUE(Start({qrs.string()}));
+    Pump();
+  }
   // The clock moves on and what fell due runs.
   void Wait(int ms) {
     clock_.Advance(ms);
@@ -338,9 +350,7 @@ TEST_F(MainFrameInputTest, AltAloneAndF10LightTheMenuAndArrowsWalkIt) {
   // The mode takes the keys, accelerators too: Ctrl+N is the letter N here, which no title
   // has, so it beeps, and the mode stays.
   prompt_.ClearLog();
-  win::Windows().SetKeyDown(win::kVkControl, true);
-  win::Windows().PressKey('N');
-  win::Windows().SetKeyDown(win::kVkControl, false);
+  PressWith(win::kVkControl, 'N');
   Pump();
   EXPECT_EQ(win::Windows().BeepCount(), 1);
   EXPECT_TRUE(bar.InKeyboardMode());
@@ -499,15 +509,8 @@ TEST_F(MainFrameInputTest, MnemonicsInAPopupChooseOrCycle) {
 // through every window of the screen and round the end, Shift with either backwards; each
 // window's context menu opens by Shift+F10 and by the Menu key at its own corner.
 TEST_F(MainFrameInputTest, TheKeysReachEveryWindowOfEveryScreen) {
-  const fs::path qrs = MakeAnalysedRecording(Folder("rec") / "00001", 10, 2, {"Anna", "Demo", "1"});
-  ASSERT_TRUE(Start({qrs.string()}));
-  Pump();
+  ASSERT_NO_FATAL_FAILURE(StartWithAnalysedRecording());
   win::WindowSystem& windows = win::Windows();
-  const auto with = [&](int modifier, int key) {
-    windows.SetKeyDown(modifier, true);
-    windows.PressKey(key);
-    windows.SetKeyDown(modifier, false);
-  };
   struct Move {
     const char* name;
     std::function<void()> press;
@@ -515,8 +518,8 @@ TEST_F(MainFrameInputTest, TheKeysReachEveryWindowOfEveryScreen) {
   };
   const Move kMoves[] = {
       {"F6", [&] { windows.PressKey(win::kVkF6); }, 1},
-      {"Ctrl+Tab", [&] { with(win::kVkControl, win::kVkTab); }, 1},
-      {"Shift+F6", [&] { with(win::kVkShift, win::kVkF6); }, -1},
+      {"Ctrl+Tab", [&] { PressWith(win::kVkControl, win::kVkTab); }, 1},
+      {"Shift+F6", [&] { PressWith(win::kVkShift, win::kVkF6); }, -1},
   };
   std::set<std::string> without_menu;
   for (const int screen : {cmd::kNavigation, cmd::kTemplateBrowser, cmd::kHeartRateNavigator,
@@ -562,7 +565,7 @@ TEST_F(MainFrameInputTest, TheKeysReachEveryWindowOfEveryScreen) {
         if (menu_key) {
           windows.PressKey(win::kVkApps);
         } else {
-          with(win::kVkShift, win::kVkF10);
+          PressWith(win::kVkShift, win::kVkF10);
         }
         Pump();
         if (!opened) {
@@ -582,15 +585,8 @@ TEST_F(MainFrameInputTest, TheKeysReachEveryWindowOfEveryScreen) {
 // trend and go on from it; in the table Tab reaches the channel buttons and the jumps, Space and
 // Enter press them; in the trend Tab walks through the legend's boxes and back, Space switches one.
 TEST_F(MainFrameInputTest, TheSTEpisodeTableAndLegendWorkByKeys) {
-  const fs::path qrs = MakeAnalysedRecording(Folder("rec") / "00001", 10, 2, {"Anna", "Demo", "1"});
-  ASSERT_TRUE(Start({qrs.string()}));
-  Pump();
+  ASSERT_NO_FATAL_FAILURE(StartWithAnalysedRecording());
   win::WindowSystem& windows = win::Windows();
-  const auto with = [&](int modifier, int key) {
-    windows.SetKeyDown(modifier, true);
-    windows.PressKey(key);
-    windows.SetKeyDown(modifier, false);
-  };
   // Both channels analysed for ST, each with one long episode of its own deepest point.
   const int32_t st_channels[] = {0, 1};
   document::Context().g_STChannels.Assign(st_channels);
@@ -664,11 +660,11 @@ TEST_F(MainFrameInputTest, TheSTEpisodeTableAndLegendWorkByKeys) {
     EXPECT_TRUE(in_table());
   }
   // Out of the table to the window after the trend, and back round by Shift+F6.
-  with(win::kVkControl, win::kVkTab);
+  PressWith(win::kVkControl, win::kVkTab);
   EXPECT_EQ(KeyStopWithKeys(layout), after_trend) << "Ctrl+Tab did not leave the table for the next window";
-  with(win::kVkShift, win::kVkF6);
+  PressWith(win::kVkShift, win::kVkF6);
   EXPECT_TRUE(in_table()) << "Shift+F6 did not come back to the table";
-  with(win::kVkShift, win::kVkF6);
+  PressWith(win::kVkShift, win::kVkF6);
   ASSERT_EQ(windows.GetFocus(), trend);
   EXPECT_TRUE(trend->GetArea()->HasFocus());
 
@@ -681,11 +677,11 @@ TEST_F(MainFrameInputTest, TheSTEpisodeTableAndLegendWorkByKeys) {
   windows.PressKey(win::kVkTab);
   EXPECT_EQ(windows.GetFocus(), trend) << "Tab past the last box did not come back to the trend";
   EXPECT_TRUE(trend->GetArea()->HasFocus());
-  with(win::kVkShift, win::kVkTab);
+  PressWith(win::kVkShift, win::kVkTab);
   EXPECT_EQ(focus_id(), kSTLegendLastBox);
-  with(win::kVkShift, win::kVkTab);
-  with(win::kVkShift, win::kVkTab);
-  with(win::kVkShift, win::kVkTab);
+  PressWith(win::kVkShift, win::kVkTab);
+  PressWith(win::kVkShift, win::kVkTab);
+  PressWith(win::kVkShift, win::kVkTab);
   ASSERT_EQ(focus_id(), first);
   auto* box = dynamic_cast<win::DrawnCheckBox*>(windows.GetFocus());
   ASSERT_NE(box, nullptr);

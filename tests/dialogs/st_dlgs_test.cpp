@@ -64,6 +64,13 @@ class STDlgsTest : public WinTest {
     EXPECT_TRUE(dialog->Open(&main_));
     return dialog;
   }
+  // The table's place as the profile keeps it; all 0: nothing saved.
+  void SavePlace(const gfx::Rect& place) {
+    profile_.WriteInt("ST-Trend\\Episode", "Left", place.left);
+    profile_.WriteInt("ST-Trend\\Episode", "Top", place.top);
+    profile_.WriteInt("ST-Trend\\Episode", "Right", place.right);
+    profile_.WriteInt("ST-Trend\\Episode", "Bottom", place.bottom);
+  }
   static std::vector<std::string> Row(TSTEpisodeDlg& dialog, int row) {
     std::vector<std::string> texts;
     for (int c = 0; c < 5; ++c) texts.push_back(dialog.Grid().GetItemText(row, c));
@@ -258,10 +265,7 @@ TEST_F(STDlgsTest, PlacementComesFromTheProfileWhenOnTheDesktop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    profile_.WriteInt("ST-Trend\\Episode", "Left", c.saved.left);
-    profile_.WriteInt("ST-Trend\\Episode", "Top", c.saved.top);
-    profile_.WriteInt("ST-Trend\\Episode", "Right", c.saved.right);
-    profile_.WriteInt("ST-Trend\\Episode", "Bottom", c.saved.bottom);
+    SavePlace(c.saved);
     auto dialog = OpenEpisodeDialog(*doc_);
     const gfx::Rect rect = dialog->GetWindowRect();
     if (c.want_saved) {
@@ -295,7 +299,7 @@ TEST_F(STDlgsTest, TheTableKeepsClearOfItsTrend) {
     probe->DestroyWindow();
     return gfx::Size{rect.Width(), rect.Height()};
   };
-  for (const char* key : {"Left", "Top", "Right", "Bottom"}) profile_.WriteInt("ST-Trend\\Episode", key, 0);
+  SavePlace({});
   const gfx::Size size = dialog_size();
   const int corner_left = 1000 - 15 - size.cx;
   const int corner_top = 800 - 35 - size.cy;
@@ -313,10 +317,7 @@ TEST_F(STDlgsTest, TheTableKeepsClearOfItsTrend) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    profile_.WriteInt("ST-Trend\\Episode", "Left", c.saved.left);
-    profile_.WriteInt("ST-Trend\\Episode", "Top", c.saved.top);
-    profile_.WriteInt("ST-Trend\\Episode", "Right", c.saved.right);
-    profile_.WriteInt("ST-Trend\\Episode", "Bottom", c.saved.bottom);
+    SavePlace(c.saved);
     win::Window trend;
     ASSERT_TRUE(
         trend.Create(&main_, {0, c.trend_top, 1000, c.trend_bottom}, win::kWsChild | win::kWsVisible));
@@ -355,10 +356,7 @@ TEST_F(STDlgsTest, TheTableLeavesTheScreensWindowsInSight) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    profile_.WriteInt("ST-Trend\\Episode", "Left", c.saved.left);
-    profile_.WriteInt("ST-Trend\\Episode", "Top", c.saved.top);
-    profile_.WriteInt("ST-Trend\\Episode", "Right", c.saved.right);
-    profile_.WriteInt("ST-Trend\\Episode", "Bottom", c.saved.bottom);
+    SavePlace(c.saved);
     auto dialog = OpenEpisodeDialog(*doc_);
     const gfx::Rect opened = dialog->GetWindowRect();
     dialog->KeepClear({trend, strip}, hr_trend);

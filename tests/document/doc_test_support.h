@@ -185,4 +185,16 @@ class DocFixture : public ::testing::Test {
   std::filesystem::path cwd_;
 };
 
+// The helpers the tests of recording files name unqualified, taken in with
+// `using namespace doctest::names;`.
+namespace names {
+using doctest::DocFixture;
+using doctest::ReadBytes;
+using doctest::RecordingContent;
+using doctest::RegularBeats;
+using doctest::Snapshot;
+using doctest::WriteBytes;
+using doctest::WriteRecording;
+}  // namespace names
+
 }  // namespace doctest

@@ -25,12 +25,7 @@ namespace recording_members_test {
 
 namespace fs = std::filesystem;
 using doctest::CmpBytes;
-using doctest::DocFixture;
-using doctest::ReadBytes;
-using doctest::RecordingContent;
-using doctest::RegularBeats;
-using doctest::WriteBytes;
-using doctest::WriteRecording;
+using namespace doctest::names;
 
 // Each entry of a folder: its kind, where a link points, the bytes of a file.
 struct Entry {

@@ -20,12 +20,7 @@
 namespace recording_rename_journal_test {
 
 namespace fs = std::filesystem;
-using doctest::DocFixture;
-using doctest::ReadBytes;
-using doctest::RecordingContent;
-using doctest::RegularBeats;
-using doctest::WriteBytes;
-using doctest::WriteRecording;
+using namespace doctest::names;
 using Kind = document::AbandonedRenameStep::Kind;
 
 std::vector<uint8_t> Text(const std::string& text) { return {text.begin(), text.end()}; }

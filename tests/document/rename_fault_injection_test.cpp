@@ -12,13 +12,10 @@
 #include "document/raw_ecg_data.h"
 #include "support/kill_at_step.h"
 
-namespace {
+// A namespace of its own: the test program compiles its files as one unit.
+namespace rename_fault_injection_test {
 
-using doctest::DocFixture;
-using doctest::RecordingContent;
-using doctest::RegularBeats;
-using doctest::WriteBytes;
-using doctest::WriteRecording;
+using namespace doctest::names;
 using testsupport::Stem;
 
 class RenameFaults : public DocFixture {
@@ -114,4 +111,4 @@ TEST_F(RenameFaults, EveryRecordingOpensWholeAfterAKillAtAnyStep) {
   std::printf("fault injection: %d points tried\n", tried);
 }
 
-}  // namespace
+}  // namespace rename_fault_injection_test

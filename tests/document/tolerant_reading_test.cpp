@@ -17,13 +17,10 @@
 #include "member_io.h"
 #include "platform/io_error.h"
 
-namespace {
+// A namespace of its own: the test program compiles its files as one unit.
+namespace tolerant_reading_test {
 
-using doctest::DocFixture;
-using doctest::ReadBytes;
-using doctest::RegularBeats;
-using doctest::Snapshot;
-using doctest::WriteBytes;
+using namespace doctest::names;
 
 // The four members of a ".QRS" file, each replaceable by hand-built bytes.
 struct Members {
@@ -363,4 +360,4 @@ TEST_F(TolerantReading, ExchangeFileOfOtherSampleWidthOpens) {
   }
 }
 
-}  // namespace
+}  // namespace tolerant_reading_test

@@ -28,15 +28,10 @@
 #include "platform/resources.h"
 #include "support/held_fifo.h"
 
-namespace {
+// A namespace of its own: the test program compiles its files as one unit.
+namespace zk470_doc_file_test {
 
-using doctest::DocFixture;
-using doctest::ReadBytes;
-using doctest::RecordingContent;
-using doctest::RegularBeats;
-using doctest::Snapshot;
-using doctest::WriteBytes;
-using doctest::WriteRecording;
+using namespace doctest::names;
 
 class DocumentFile : public DocFixture {
  protected:
@@ -46,6 +41,23 @@ class DocumentFile : public DocFixture {
     content.events = {TEvent(300, 900, kClassTachycardia), TEvent(2000, 2000, kClassUser)};
     return content;
   }
+};
+
+// The document's texts in German or English as the language pack while it lives; the pack before
+// comes back.
+class DocumentTextsIn {
+ public:
+  explicit DocumentTextsIn(bool german) : pack_(german ? "ZK470Ger" : "ZK470Eng") {
+    document::AddDocumentTexts(pack_);
+    platform::Resources().SetLanguagePack(&pack_);
+  }
+  ~DocumentTextsIn() { platform::Resources().SetLanguagePack(before_); }
+  DocumentTextsIn(const DocumentTextsIn&) = delete;
+  DocumentTextsIn& operator=(const DocumentTextsIn&) = delete;
+
+ private:
+  const platform::ResourcePack* before_ = platform::Resources().LanguagePack();
+  platform::ResourcePack pack_;
 };
 
 TEST_F(DocumentFile, OpenHoldsTheRecordingAndMakesAnIdenticalBackup) {
@@ -1143,11 +1155,8 @@ TEST_F(DocumentFile, RenameRefusalsSpeakTheChosenLanguage) {
       {"a companion's name taken", Base("00002.QRS"), Base("00002.cmp") + " already exists",
        Base("00002.cmp") + " ist bereits vorhanden"},
   };
-  const platform::ResourcePack* before = platform::Resources().LanguagePack();
   for (const bool in_german : {false, true}) {
-    platform::ResourcePack pack(in_german ? "ZK470Ger" : "ZK470Eng");
-    document::AddDocumentTexts(pack);
-    platform::Resources().SetLanguagePack(&pack);
+    const DocumentTextsIn texts(in_german);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (in_german ? ", German" : ", English"));
       const document::RecordingRenameResult renamed = document::RenameRecording(qrs, c.new_qrs, nullptr);
@@ -1157,7 +1166,6 @@ TEST_F(DocumentFile, RenameRefusalsSpeakTheChosenLanguage) {
       EXPECT_TRUE(std::filesystem::exists(qrs));
     }
   }
-  platform::Resources().SetLanguagePack(before);
 }
 
 // A recording that cannot be read, or whose samples are gone or end early, is said in the chosen
@@ -1203,12 +1211,9 @@ TEST_F(DocumentFile, OpenFailuresNameTheFileTheReasonAndTheWayOutInTheChosenLang
        {"The ECG data file %C ends after 0:10 h of signal", "programmed for 24 hours"},
        {"Die EKG-Datei %C endet nach 0:10 h Signal", "für 24 Stunden programmiert"}},
   };
-  const platform::ResourcePack* before = platform::Resources().LanguagePack();
   int number = 0;
   for (const bool in_german : {false, true}) {
-    platform::ResourcePack pack(in_german ? "ZK470Ger" : "ZK470Eng");
-    document::AddDocumentTexts(pack);
-    platform::Resources().SetLanguagePack(&pack);
+    const DocumentTextsIn texts(in_german);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (in_german ? ", German" : ", English"));
       const std::string base = Base("0010" + std::to_string(number++));
@@ -1244,7 +1249,6 @@ TEST_F(DocumentFile, OpenFailuresNameTheFileTheReasonAndTheWayOutInTheChosenLang
         EXPECT_EQ(message.find(english), std::string::npos) << english << " in: " << message;
     }
   }
-  platform::Resources().SetLanguagePack(before);
 }
 
 // A process killed while it copied the backup (its file size limit reached) leaves the copy's
@@ -1363,4 +1367,4 @@ TEST_F(DocumentFile, RecordingSummary) {
   }
 }
 
-}  // namespace
+}  // namespace zk470_doc_file_test

@@ -78,6 +78,43 @@ class ThawGuard {
   std::thread thread_;
 };
 
+// Turns away every print dialog that comes up while it runs, noting that one came.
+class PrintDialogRefuser {
+ public:
+  explicit PrintDialogRefuser(int interval_ms) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+        came_ = true;
+        dialog->reject();
+      }
+    });
+    timer_.start(interval_ms);
+  }
+  void Stop() { timer_.stop(); }
+  bool Came() const { return came_; }
+
+ private:
+  QTimer timer_;
+  bool came_ = false;
+};
+
+// The preview dialog once it has asked the job for its pages (drawn) or gave up waiting on them
+// (ticks), else nullptr.
+QPrintPreviewDialog* PreviewWithPages(int drawn, int& ticks) {
+  auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+  if (dialog == nullptr || (drawn == 0 && ++ticks < 500)) return nullptr;
+  return dialog;
+}
+
+// Pages of one square each.
+void DrawPages(win::PrintJob& job, int pages) {
+  for (int page = 0; page < pages; ++page) {
+    ASSERT_TRUE(job.StartPage());
+    job.Canvas().Rectangle(100, 100, 500, 500);
+    ASSERT_TRUE(job.EndPage());
+  }
+}
+
 class QtPrintServiceTest : public win::testing_support::WinTest {
  protected:
   void SetUp() override {
@@ -182,21 +219,13 @@ TEST_F(QtPrintServiceTest, PrintDialogFollowsItsSwitch) {
     qthost::QtPrintService service;
     service.SetPdfOutput(QString::fromStdString((dir_ / "dialog.pdf").string()));
     service.SetPrintDialogSwitch([&c] { return c.show; });
-    bool shown = false;
     // Cancels the dialog once its modal loop runs.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-      if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
-        shown = true;
-        dialog->reject();
-      }
-    });
-    closer.start(0);
+    PrintDialogRefuser closer(0);
     win::CPrintInfo info;
     info.max_page = 3;
     EXPECT_EQ(service.PrintDialog(info), c.want_result);
-    closer.stop();
-    EXPECT_EQ(shown, c.want_shown);
+    closer.Stop();
+    EXPECT_EQ(closer.Came(), c.want_shown);
     EXPECT_EQ(info.from_page, 1);
     EXPECT_EQ(info.to_page, 0xFFFF);
   }
@@ -214,8 +243,8 @@ TEST_F(QtPrintServiceTest, PreviewShowsThePagesDrawn) {
   // Closes the preview once it has asked for its pages (or gave up waiting for them).
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || (drawn == 0 && ++ticks < 500)) return;
+    QPrintPreviewDialog* dialog = PreviewWithPages(drawn, ticks);
+    if (dialog == nullptr) return;
     if (auto* pages = dialog->findChild<QPrintPreviewWidget*>()) {
       shown_pages = pages->pageCount();
       // Keys go to the active window, as a user's do.
@@ -233,11 +262,7 @@ TEST_F(QtPrintServiceTest, PreviewShowsThePagesDrawn) {
   closer.start(0);
   EXPECT_TRUE(service.Preview("Preview", [&](win::PrintJob& job) {
     device = job.Canvas().Device();
-    for (int page = 0; page < 2; ++page) {
-      ASSERT_TRUE(job.StartPage());
-      job.Canvas().Rectangle(100, 100, 500, 500);
-      ASSERT_TRUE(job.EndPage());
-    }
+    DrawPages(job, 2);
     ++drawn;
   }));
   closer.stop();
@@ -317,8 +342,8 @@ TEST_F(QtPrintServiceTest, PreviewPageBoxAndToolbarFollowTheKeys) {
   int dialog_height = 0;
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || (drawn == 0 && ++ticks < 500)) return;
+    QPrintPreviewDialog* dialog = PreviewWithPages(drawn, ticks);
+    if (dialog == nullptr) return;
     closer.stop();
     dialog->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
@@ -340,11 +365,7 @@ TEST_F(QtPrintServiceTest, PreviewPageBoxAndToolbarFollowTheKeys) {
   });
   closer.start(0);
   EXPECT_TRUE(service.Preview("Preview", [&](win::PrintJob& job) {
-    for (int page = 0; page < kPages; ++page) {
-      ASSERT_TRUE(job.StartPage());
-      job.Canvas().Rectangle(100, 100, 500, 500);
-      ASSERT_TRUE(job.EndPage());
-    }
+    DrawPages(job, kPages);
     ++drawn;
   }));
   closer.stop();
@@ -394,9 +415,7 @@ TEST_F(QtPrintServiceTest, AJobTheQueueRefusesEndsFalseNamingThePrinter) {
     printer.setPrinterName(testsupport::CupsServer::kPrinter);
     ASSERT_EQ(printer.outputFormat(), QPrinter::NativeFormat);
     qthost::QtPrintJob job(printer, true);
-    ASSERT_TRUE(job.StartPage());
-    job.Canvas().Rectangle(100, 100, 500, 500);
-    ASSERT_TRUE(job.EndPage());
+    ASSERT_NO_FATAL_FAILURE(DrawPages(job, 1));
     EXPECT_EQ(job.EndDoc(), !c.refuse);
     const std::vector<std::string> messages = MessagesAsked();
     if (!c.refuse) {
@@ -461,9 +480,7 @@ TEST_F(QtPrintServiceTest, APrintForARemovedPrinterGoesToTheDefaultPrinterWithAW
       ASSERT_TRUE(service.PrintDialog(info));
       std::unique_ptr<win::PrintJob> job = service.StartDoc("Report", win::PageOrientation::kPortrait);
       ASSERT_NE(job, nullptr) << "the report did not start";
-      ASSERT_TRUE(job->StartPage());
-      job->Canvas().Rectangle(100, 100, 500, 500);
-      ASSERT_TRUE(job->EndPage());
+      ASSERT_NO_FATAL_FAILURE(DrawPages(*job, 1));
       EXPECT_TRUE(job->EndDoc());
     }
     EXPECT_EQ(MessagesAsked(), std::vector<std::string>{"The printer \"zkgone\" is no longer set up. The "
@@ -543,22 +560,14 @@ TEST_F(QtPrintServiceTest, ThePreviewsPrintButtonNeverWaitsOnTheSchedulerWithout
     prompt_.QueueFile(pdf.string());
     prompt_.ClearLog();
     std::unique_ptr<ThawGuard> guard;
-    bool print_dialog = false;
     int drawn = 0;
     int ticks = 0;
     // Any print dialog is turned away: only the program's own word may answer the button.
-    QTimer refuser;
-    QObject::connect(&refuser, &QTimer::timeout, [&] {
-      if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
-        print_dialog = true;
-        dialog->reject();
-      }
-    });
-    refuser.start(10);
+    PrintDialogRefuser refuser(10);
     QTimer presser;
     QObject::connect(&presser, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || (drawn == 0 && ++ticks < 500)) return;
+      QPrintPreviewDialog* dialog = PreviewWithPages(drawn, ticks);
+      if (dialog == nullptr) return;
       presser.stop();
       if (c.frozen) {
         ASSERT_TRUE(cups->Freeze(true));
@@ -572,18 +581,14 @@ TEST_F(QtPrintServiceTest, ThePreviewsPrintButtonNeverWaitsOnTheSchedulerWithout
     });
     presser.start(0);
     service.Preview("Preview", [&](win::PrintJob& job) {
-      for (int page = 0; page < 2; ++page) {
-        ASSERT_TRUE(job.StartPage());
-        job.Canvas().Rectangle(100, 100, 500, 500);
-        ASSERT_TRUE(job.EndPage());
-      }
+      DrawPages(job, 2);
       ++drawn;
     });
     presser.stop();
-    refuser.stop();
+    refuser.Stop();
     guard.reset();
     cups->Freeze(false);
-    EXPECT_FALSE(print_dialog) << "a print dialog came";
+    EXPECT_FALSE(refuser.Came()) << "a print dialog came";
     EXPECT_EQ(MessagesAsked(), c.said);
     if (!c.frozen) {
       const std::vector<win::ScriptedPrompt::Asked>& asked = prompt_.Log();
@@ -608,9 +613,7 @@ TEST_F(QtPrintServiceTest, ASchedulerThatEndsWhileTheJobGoesOutIsSaidSo) {
   ASSERT_EQ(printer.outputFormat(), QPrinter::NativeFormat);
   {
     qthost::QtPrintJob job(printer, true);
-    ASSERT_TRUE(job.StartPage());
-    job.Canvas().Rectangle(100, 100, 500, 500);
-    ASSERT_TRUE(job.EndPage());
+    ASSERT_NO_FATAL_FAILURE(DrawPages(job, 1));
     EXPECT_FALSE(job.EndDoc());
   }
   EXPECT_TRUE(relay.Tripped());

@@ -205,6 +205,32 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
     std::vector<std::string> present;
     std::vector<std::string> absent;
   };
+  // The set-ups an English and a German row share.
+  const auto short_recording = [](NarrativeTestSet& s) {
+    s.length_minutes = 20;
+    s.ves_max_hour = 0;
+    s.sves_max_hour = 0;
+    s.abs_arrhythmia_max_hour = 0;
+  };
+  const auto one_ves_in_2354_beats = [](NarrativeTestSet& s) {
+    s.ves = 1;
+    s.beats = 2354;
+  };
+  const auto large_numbers = [](NarrativeTestSet& s) {
+    s.pause_limit_index = 1;
+    s.longest_pause_s = 2.6;
+    s.beats = 101430;
+    s.artefacts = 33810;
+    s.ves_max_per_hour = 1250;
+    s.st_max_depth_mm = {2.5, 2.5};
+  };
+  const auto one_episode_each = [](NarrativeTestSet& s) {
+    s.tachys = 1;
+    s.bradys = 1;
+    s.v_tachys = 1;
+    s.sv_tachys = 1;
+    s.pauses = 1;
+  };
   const std::vector<Case> cases = {
       {"one artefact (de)",
        1,
@@ -287,23 +313,14 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
       // a recording that ends inside the hour has the middle of what was recorded of it.
       {"short recording (de)",
        1,
-       [](auto& s) {
-         s.length_minutes = 20;
-         s.ves_max_hour = 0;
-         s.sves_max_hour = 0;
-         s.abs_arrhythmia_max_hour = 0;
-       },
+       short_recording,
        {"Die höchste Anzahl VES von 19 trat am 1. November um ca. 18:40 h auf.",
         "Die höchste Anzahl SVES von 5 trat am 1. November um ca. 18:40 h auf.",
         "zwischen 18:30 h und 18:50 h auf."},
        {"19:00", "19:30"}},
       {"short recording (en)",
        0,
-       [](auto& s) {
-         s.length_minutes = 20;
-         s.ves_max_hour = 0;
-         s.abs_arrhythmia_max_hour = 0;
-       },
+       short_recording,
        {"The highest VES count of 19 was noted on 1 Nov around 6:40 PM.",
         "lasting 00:01:51, and occurred on 1 Nov around 6:40 PM."},
        {"7:00 PM"}},
@@ -318,19 +335,13 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
       // One VES is no group of them, and a share that is not zero never reads 0.
       {"one VES in 2354 beats (de)",
        1,
-       [](auto& s) {
-         s.ves = 1;
-         s.beats = 2354;
-       },
+       one_ves_in_2354_beats,
        {"Es wurde 1 VES gefunden. Das entspricht < 0,1% der QRS-Gesamtzahl.",
         "Es handelte sich um eine einzelne VES."},
        {"Bei diesen VES", "0,0%"}},
       {"one VES in 2354 beats (en)",
        0,
-       [](auto& s) {
-         s.ves = 1;
-         s.beats = 2354;
-       },
+       one_ves_in_2354_beats,
        {"There was 1 VES. That is < 0.1% of the QRS count total.", "It was a single VES."},
        {"Of these VES", "0.0%"}},
       {"one SVES (de)",
@@ -350,14 +361,7 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
       // and "," for decimals, English ones stay plain with a decimal point.
       {"separators (de)",
        1,
-       [](auto& s) {
-         s.pause_limit_index = 1;
-         s.longest_pause_s = 2.6;
-         s.beats = 101430;
-         s.artefacts = 33810;
-         s.ves_max_per_hour = 1250;
-         s.st_max_depth_mm = {2.5, 2.5};
-       },
+       large_numbers,
        {"Mit einer Einstellung von > 1,5 Sek.", "Die längste Pause betrug 2,6 Sek.",
         "Die Gesamtzahl der QRS-Komplexe während der Aufnahme betrug 101.430.",
         "Es traten 33.810 Artefakte auf, was 33,3% der", "Die höchste Anzahl VES von 1.250 trat",
@@ -365,14 +369,7 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
        {"1.5 Sek.", "2.6 Sek.", "101'430", "33.3%", "2.5 mm", "1.0 mm"}},
       {"separators (en)",
        0,
-       [](auto& s) {
-         s.pause_limit_index = 1;
-         s.longest_pause_s = 2.6;
-         s.beats = 101430;
-         s.artefacts = 33810;
-         s.ves_max_per_hour = 1250;
-         s.st_max_depth_mm = {2.5, 2.5};
-       },
+       large_numbers,
        {"using a setting of > 1.5 sec.", "The longest pause was 2.6 sec.", "for this recording was 101430.",
         "There were 33810 artefact triggers, which is 33.3% of", "The highest VES count of 1250 was",
         "The maximum depression of 2.5 mm", "episodes (>1.0 mm)"},
@@ -415,13 +412,7 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
       // A single episode is no longest one.
       {"one tachycardia and one bradycardia",
        0,
-       [](auto& s) {
-         s.tachys = 1;
-         s.bradys = 1;
-         s.v_tachys = 1;
-         s.sv_tachys = 1;
-         s.pauses = 1;
-       },
+       one_episode_each,
        {"There was 1 tachycardia. The tachycardia episode lasted 1 min. 28 sec. and occurred at 6:45 PM on 2 "
         "Nov.",
         "There was 1 bradycardia. The bradycardia episode lasted 44.5 sec.",
@@ -430,13 +421,7 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
        {"longest"}},
       {"one tachycardia and one bradycardia (de)",
        1,
-       [](auto& s) {
-         s.tachys = 1;
-         s.bradys = 1;
-         s.v_tachys = 1;
-         s.sv_tachys = 1;
-         s.pauses = 1;
-       },
+       one_episode_each,
        {"Es wurde 1 Tachykardie gefunden. Die Tachykardie-Episode dauerte 1 Minute 28 Sekunden und trat am "
         "2. November um 18:45 h auf.",
         "Es wurde 1 Bradykardie gefunden. Die Bradykardie-Episode dauerte 44,5 Sek.",
@@ -567,6 +552,26 @@ TEST_F(NarrativeLetterTest, PatientParagraphFollowsSexAgeAndPacemaker) {
 // the patient's paragraph as a physician reads them. A sentence never starts with a pronoun that
 // nothing before it names, and the pronoun agrees with the noun it takes up.
 TEST_F(NarrativeLetterTest, PatientForEverySexWithAndWithoutBirthDate) {
+  struct Row {
+    int sex;
+    bool born_known;
+    const char* english;
+    const char* german;
+  };
+  const Row kRows[] = {
+      {0, true, "The patient is a 75-year-old person. The patient is 170 cm tall and weighs 70 kg.",
+       "Der Patient ist eine 75-jährige Person. Der Patient ist 170 cm groß und wiegt 70 kg."},
+      {0, false, "The patient is 170 cm tall and weighs 70 kg.",
+       "Der Patient ist 170 cm groß und wiegt 70 kg."},
+      {1, true, "The patient is a 75-year-old female. The patient is 170 cm tall and weighs 70 kg.",
+       "Die Patientin ist eine 75-jährige Frau. Sie ist 170 cm groß und wiegt 70 kg."},
+      {1, false, "The patient is a female. The patient is 170 cm tall and weighs 70 kg.",
+       "Die Patientin ist eine Frau. Sie ist 170 cm groß und wiegt 70 kg."},
+      {2, true, "The patient is a 75-year-old male. The patient is 170 cm tall and weighs 70 kg.",
+       "Der Patient ist ein 75-jähriger Mann. Er ist 170 cm groß und wiegt 70 kg."},
+      {2, false, "The patient is a male. The patient is 170 cm tall and weighs 70 kg.",
+       "Der Patient ist ein Mann. Er ist 170 cm groß und wiegt 70 kg."},
+  };
   struct Case {
     int language;
     int sex;
@@ -574,27 +579,13 @@ TEST_F(NarrativeLetterTest, PatientForEverySexWithAndWithoutBirthDate) {
     const char* birth;
     const char* paragraph;
   };
-  const Case kCases[] = {
-      {0, 0, true, "DOB: 12/23/1948",
-       "The patient is a 75-year-old person. The patient is 170 cm tall and weighs 70 kg."},
-      {0, 0, false, "DOB: ", "The patient is 170 cm tall and weighs 70 kg."},
-      {0, 1, true, "DOB: 12/23/1948",
-       "The patient is a 75-year-old female. The patient is 170 cm tall and weighs 70 kg."},
-      {0, 1, false, "DOB: ", "The patient is a female. The patient is 170 cm tall and weighs 70 kg."},
-      {0, 2, true, "DOB: 12/23/1948",
-       "The patient is a 75-year-old male. The patient is 170 cm tall and weighs 70 kg."},
-      {0, 2, false, "DOB: ", "The patient is a male. The patient is 170 cm tall and weighs 70 kg."},
-      {1, 0, true, "Geb.: 23.12.1948",
-       "Der Patient ist eine 75-jährige Person. Der Patient ist 170 cm groß und wiegt 70 kg."},
-      {1, 0, false, "Geb.: ", "Der Patient ist 170 cm groß und wiegt 70 kg."},
-      {1, 1, true, "Geb.: 23.12.1948",
-       "Die Patientin ist eine 75-jährige Frau. Sie ist 170 cm groß und wiegt 70 kg."},
-      {1, 1, false, "Geb.: ", "Die Patientin ist eine Frau. Sie ist 170 cm groß und wiegt 70 kg."},
-      {1, 2, true, "Geb.: 23.12.1948",
-       "Der Patient ist ein 75-jähriger Mann. Er ist 170 cm groß und wiegt 70 kg."},
-      {1, 2, false, "Geb.: ", "Der Patient ist ein Mann. Er ist 170 cm groß und wiegt 70 kg."},
-  };
-  for (const Case& c : kCases) {
+  // Each row in each language, the patient line ending in the language's birth date.
+  std::vector<Case> cases;
+  for (const Row& r : kRows) {
+    cases.push_back({0, r.sex, r.born_known, r.born_known ? "DOB: 12/23/1948" : "DOB: ", r.english});
+    cases.push_back({1, r.sex, r.born_known, r.born_known ? "Geb.: 23.12.1948" : "Geb.: ", r.german});
+  }
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.paragraph);
     ResetNarrativeTestData();
     NarrativeTestSet& set = NarrativeTestData();

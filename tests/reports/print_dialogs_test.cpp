@@ -400,7 +400,7 @@ TEST_F(PrintDialogsTest, OkStoresEveryPageAndUnopenedPagesKeepTheirValues) {
   RunSheet(order, 4, [&](win::PropertySheet& sheet) {
     Click(pages->User(), TPrintUserDlg::kNoneId);
     ASSERT_TRUE(sheet.SetActivePage(1));
-    Click(pages->Samples(), TPrintSamplesDlg::kEventIds[16]);  // R on T off
+    Click(pages->Samples(), TPrintSamplesDlg::EventBoxes().back().control.id);  // R on T off
     pages->Samples().Item<win::ComboBox>(TPrintSamplesDlg::kSpeedId)->SelectFromUser(1);
     ASSERT_TRUE(sheet.SetActivePage(2));
     Click(pages->FullDisclosure(0), TPrintFullDlg::kFirstHalfHourId);

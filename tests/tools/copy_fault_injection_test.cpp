@@ -19,15 +19,11 @@
 #include "tools/archive_copy.h"
 #include "win/prompt.h"
 
-namespace {
+// A namespace of its own: the test program compiles its files as one unit.
+namespace copy_fault_injection_test {
 
 namespace fs = std::filesystem;
-using doctest::DocFixture;
-using doctest::ReadBytes;
-using doctest::RecordingContent;
-using doctest::RegularBeats;
-using doctest::WriteBytes;
-using doctest::WriteRecording;
+using namespace doctest::names;
 using testsupport::Stem;
 
 std::string UpperExtension(const fs::path& file) {
@@ -291,4 +287,4 @@ TEST_F(CopyFaults, AnOldVoiceIndexNeverStaysBesideTheNewRecordingAfterAKill) {
   }
 }
 
-}  // namespace
+}  // namespace copy_fault_injection_test

@@ -87,6 +87,12 @@ std::string Line(const std::string& id, const std::string& content) {
   return prefix + id + content;
 }
 
+// The value sent for a test of the result: the line after the test's name ("8410").
+std::string ResultValue(const std::vector<std::string>& lines, const std::string& test) {
+  const auto at = std::find(lines.begin(), lines.end(), Line("8410", test));
+  return at != lines.end() && at + 1 != lines.end() ? (at + 1)->substr(7) : "(missing)";
+}
+
 // A field as the practice software writes it.
 std::string Field(const std::string& id, const std::string& content) { return Line(id, content) + "\r\n"; }
 
@@ -128,6 +134,12 @@ class GdtFileTest : public ::testing::Test {
   fs::path Exchange() const { return temp_.Path() / "gdt"; }
   CZK470Doc& Doc() { return *doc_; }
   std::optional<int> StoredWriteNumber() const { return profile_.GetInt("GDT", "WriteNr"); }
+  // The lines of the result the open recording sends as the first record.
+  std::vector<std::string> SentResultLines() {
+    TGDTFile link(Doc());
+    EXPECT_EQ(link.SendResult(), 1);
+    return RecordLines(ReadBytes(Exchange() / "EDVZK4.000"));
+  }
 
   // The patient record that a read starts from.
   TPatientData Before() const {
@@ -310,15 +322,9 @@ TEST_F(GdtFileTest, LongestEpisodesAreCountedBeforeTheyAreSent) {
   constexpr int32_t kRate = 125;
   Doc().GetEventList().Append(TEvent(600 * kRate, 620 * kRate, kClassBradycardia));
   Doc().GetEventList().Append(TEvent(1200 * kRate, 1265 * kRate, kClassTachycardia));
-  TGDTFile link(Doc());
-  ASSERT_EQ(link.SendResult(), 1);
-  const std::vector<std::string> lines = RecordLines(ReadBytes(Exchange() / "EDVZK4.000"));
-  const auto value_of = [&lines](const std::string& test) {
-    const auto at = std::find(lines.begin(), lines.end(), Line("8410", test));
-    return at != lines.end() && at + 1 != lines.end() ? (at + 1)->substr(7) : "(missing)";
-  };
-  EXPECT_EQ(value_of("Laengste Bradykardie"), "00:00:20");
-  EXPECT_EQ(value_of("Laengste Tachykardie"), "00:01:05");
+  const std::vector<std::string> lines = SentResultLines();
+  EXPECT_EQ(ResultValue(lines, "Laengste Bradykardie"), "00:00:20");
+  EXPECT_EQ(ResultValue(lines, "Laengste Tachykardie"), "00:01:05");
 }
 
 // A paced recording has no run of normal beats and so no sinus rate: the record says none ("-",
@@ -332,15 +338,9 @@ TEST_F(GdtFileTest, NoSinusRateIsSentAsNone) {
   Doc().SetSinusHRMin(0, SamplePos{0}, -1, 0);
   Doc().SetSinusHRMax(0, SamplePos{0}, -1, 0);
   Doc().SetExtremesValid(0);
-  TGDTFile link(Doc());
-  ASSERT_EQ(link.SendResult(), 1);
-  const std::vector<std::string> lines = RecordLines(ReadBytes(Exchange() / "EDVZK4.000"));
-  const auto value_of = [&lines](const std::string& test) {
-    const auto at = std::find(lines.begin(), lines.end(), Line("8410", test));
-    return at != lines.end() && at + 1 != lines.end() ? (at + 1)->substr(7) : "(missing)";
-  };
-  EXPECT_EQ(value_of("Min. Sinus HF"), "-");
-  EXPECT_EQ(value_of("Max. Sinus HF"), "-");
+  const std::vector<std::string> lines = SentResultLines();
+  EXPECT_EQ(ResultValue(lines, "Min. Sinus HF"), "-");
+  EXPECT_EQ(ResultValue(lines, "Max. Sinus HF"), "-");
 }
 
 TEST_F(GdtFileTest, FindingsLinesAreTheCleanedDisplayLines) {

@@ -19,15 +19,11 @@
 #include "tools/archive_copy.h"
 #include "win/prompt.h"
 
-namespace {
+// A namespace of its own: the test program compiles its files as one unit.
+namespace reused_number_test {
 
 namespace fs = std::filesystem;
-using doctest::DocFixture;
-using doctest::ReadBytes;
-using doctest::RecordingContent;
-using doctest::RegularBeats;
-using doctest::WriteBytes;
-using doctest::WriteRecording;
+using namespace doctest::names;
 using testsupport::Stem;
 
 class ReusedNumber : public DocFixture {
@@ -242,4 +238,4 @@ TEST_F(ReusedNumber, TheNextRecordingOfANumberNeverGetsFilesOfAStepCutShort) {
   std::printf("reused number: %d kills tried\n", tried);
 }
 
-}  // namespace
+}  // namespace reused_number_test

@@ -36,15 +36,6 @@ constexpr const char* kSampleAmplitudes[] = {"5 mm/mV", "10 mm/mV"};
 constexpr const char* kSampleSpeeds[] = {"12.5 mm/s", "25 mm/s"};
 constexpr const char* kFullAmplitudes[] = {"1 mm/mV", "1.5 mm/mV", "3 mm/mV"};
 
-constexpr std::array<SettingKey, Samples::kEventCount> kEventKeys = {
-    SettingKey::kSamplesBradycardia, SettingKey::kSamplesTachycardia,   SettingKey::kSamplesPause,
-    SettingKey::kSamplesArrhythmia,  SettingKey::kSamplesSVES,          SettingKey::kSamplesSVCouplet,
-    SettingKey::kSamplesSVTriplet,   SettingKey::kSamplesSVTachycardia, SettingKey::kSamplesSVBigeminy,
-    SettingKey::kSamplesSVTrigeminy, SettingKey::kSamplesVES,           SettingKey::kSamplesVCouplet,
-    SettingKey::kSamplesVTriplet,    SettingKey::kSamplesVTachycardia,  SettingKey::kSamplesVBigeminy,
-    SettingKey::kSamplesVTrigeminy,  SettingKey::kSamplesRonT,
-};
-
 // Templates
 
 constexpr win::DialogRow kTemplatesLayout{Templates::kTemplateId, "Templates", "Klassen", 220, 90, true};
@@ -59,32 +50,55 @@ constexpr win::ControlRow kTemplatesControls[] = {
 // Samples
 
 constexpr win::DialogRow kSamplesLayout{Samples::kTemplateId, "ECG samples", "EKG-Beispiele", 260, 196, true};
-constexpr win::ControlRow kSamplesControls[] = {
-    {-1, ControlKind::kGroupBox, "Print ECG samples of", "EKG-Beispiele drucken von", 7, 7, 246, 124},
-    {Samples::kEventIds[0], ControlKind::kCheckBox, "&Bradycardia", "&Bradykardie", 16, 20, 110, 10},
-    {Samples::kEventIds[1], ControlKind::kCheckBox, "&Tachycardia", "&Tachykardie", 16, 32, 110, 10},
-    {Samples::kEventIds[2], ControlKind::kCheckBox, "&Pause", "&Pause", 16, 44, 110, 10},
-    {Samples::kEventIds[3], ControlKind::kCheckBox, "Absolute &arrhythmia", "&Absolute Arrhythmie", 16, 56,
-     110, 10},
-    {Samples::kEventIds[4], ControlKind::kCheckBox, "SV&ES", "&SVES", 16, 68, 110, 10},
-    {Samples::kEventIds[5], ControlKind::kCheckBox, "SV c&ouplet", "SV-C&ouplet", 16, 80, 110, 10},
-    {Samples::kEventIds[6], ControlKind::kCheckBox, "SV trip&let", "SV-Trip&let", 16, 92, 110, 10},
-    {Samples::kEventIds[7], ControlKind::kCheckBox, "SV tac&hycardia", "SV-Tach&ykardie", 16, 104, 110, 10},
-    {Samples::kEventIds[8], ControlKind::kCheckBox, "SV bigemin&y", "SV-B&igeminus", 16, 116, 110, 10},
-    {Samples::kEventIds[9], ControlKind::kCheckBox, "SV trigemi&ny", "SV-Trigemi&nus", 134, 20, 110, 10},
-    {Samples::kEventIds[10], ControlKind::kCheckBox, "&VES", "V&ES", 134, 32, 110, 10},
-    {Samples::kEventIds[11], ControlKind::kCheckBox, "V &couplet", "V-&Couplet", 134, 44, 110, 10},
-    {Samples::kEventIds[12], ControlKind::kCheckBox, "V tr&iplet", "&V-Triplet", 134, 56, 110, 10},
-    {Samples::kEventIds[13], ControlKind::kCheckBox, "V tachycar&dia", "V-Tac&hykardie", 134, 68, 110, 10},
-    {Samples::kEventIds[14], ControlKind::kCheckBox, "V bi&geminy", "V-Bigeminus", 134, 80, 110, 10},
-    {Samples::kEventIds[15], ControlKind::kCheckBox, "V trigeminy", "V-Trigeminus", 134, 92, 110, 10},
-    {Samples::kEventIds[16], ControlKind::kCheckBox, "&R on T", "&R auf T", 134, 104, 110, 10},
+// An event kind's check box at x, y of the page and the setting behind it.
+constexpr Samples::EventBox SampleEventBox(int id, const char* english, const char* german, int x, int y,
+                                           SettingKey key) {
+  return {{id, ControlKind::kCheckBox, english, german, x, y, 110, 10}, key};
+}
+
+// One row per event kind.
+constexpr Samples::EventBox kSampleEvents[] = {
+    SampleEventBox(1064, "&Bradycardia", "&Bradykardie", 16, 20, SettingKey::kSamplesBradycardia),
+    SampleEventBox(1141, "&Tachycardia", "&Tachykardie", 16, 32, SettingKey::kSamplesTachycardia),
+    SampleEventBox(1142, "&Pause", "&Pause", 16, 44, SettingKey::kSamplesPause),
+    SampleEventBox(1176, "Absolute &arrhythmia", "&Absolute Arrhythmie", 16, 56,
+                   SettingKey::kSamplesArrhythmia),
+    SampleEventBox(1143, "SV&ES", "&SVES", 16, 68, SettingKey::kSamplesSVES),
+    SampleEventBox(1144, "SV c&ouplet", "SV-C&ouplet", 16, 80, SettingKey::kSamplesSVCouplet),
+    SampleEventBox(1145, "SV trip&let", "SV-Trip&let", 16, 92, SettingKey::kSamplesSVTriplet),
+    SampleEventBox(1146, "SV tac&hycardia", "SV-Tach&ykardie", 16, 104, SettingKey::kSamplesSVTachycardia),
+    SampleEventBox(1147, "SV bigemin&y", "SV-B&igeminus", 16, 116, SettingKey::kSamplesSVBigeminy),
+    SampleEventBox(1148, "SV trigemi&ny", "SV-Trigemi&nus", 134, 20, SettingKey::kSamplesSVTrigeminy),
+    SampleEventBox(1149, "&VES", "V&ES", 134, 32, SettingKey::kSamplesVES),
+    SampleEventBox(1150, "V &couplet", "V-&Couplet", 134, 44, SettingKey::kSamplesVCouplet),
+    SampleEventBox(1151, "V tr&iplet", "&V-Triplet", 134, 56, SettingKey::kSamplesVTriplet),
+    SampleEventBox(1152, "V tachycar&dia", "V-Tac&hykardie", 134, 68, SettingKey::kSamplesVTachycardia),
+    SampleEventBox(1153, "V bi&geminy", "V-Bigeminus", 134, 80, SettingKey::kSamplesVBigeminy),
+    SampleEventBox(1154, "V trigeminy", "V-Trigeminus", 134, 92, SettingKey::kSamplesVTrigeminy),
+    SampleEventBox(1177, "&R on T", "&R auf T", 134, 104, SettingKey::kSamplesRonT),
+};
+static_assert(std::size(kSampleEvents) == Samples::kEventCount);
+
+constexpr win::ControlRow kSamplesFrame = {
+    -1, ControlKind::kGroupBox, "Print ECG samples of", "EKG-Beispiele drucken von", 7, 7, 246, 124};
+constexpr win::ControlRow kSamplesLists[] = {
     {-1, ControlKind::kStatic, "A&mplitude:", "A&mplitude:", 16, 142, 60, 8},
     {Samples::kAmplitudeId, ControlKind::kComboDropList, "", "", 80, 140, 70, 60},
     {Samples::kAutoAmplitudeId, ControlKind::kCheckBox, "A&utomatic", "A&utomatisch", 160, 141, 90, 10},
     {-1, ControlKind::kStatic, "&Speed:", "&Geschwindigkeit:", 16, 162, 60, 8},
     {Samples::kSpeedId, ControlKind::kComboDropList, "", "", 80, 160, 70, 60},
 };
+
+// The frame, the event boxes, then the lists below them.
+constexpr auto MakeSamplesControls() {
+  std::array<win::ControlRow, 1 + std::size(kSampleEvents) + std::size(kSamplesLists)> c{};
+  size_t n = 0;
+  c[n++] = kSamplesFrame;
+  for (const Samples::EventBox& event : kSampleEvents) c[n++] = event.control;
+  for (const win::ControlRow& row : kSamplesLists) c[n++] = row;
+  return c;
+}
+constexpr auto kSamplesControls = MakeSamplesControls();
 
 // Full disclosure
 
@@ -221,6 +235,10 @@ void TPrintCfgTemplates::DoDataExchange(win::DataExchange& dx) {
 
 // TPrintSamplesDlg
 
+std::span<const TPrintSamplesDlg::EventBox, TPrintSamplesDlg::kEventCount> TPrintSamplesDlg::EventBoxes() {
+  return kSampleEvents;
+}
+
 TPrintSamplesDlg::TPrintSamplesDlg(const std::array<int, kEventCount>& event_flags, int amplitude_index,
                                    int speed_index, int automatic)
     : win::PropertyPage(kTemplateId),
@@ -235,11 +253,11 @@ TPrintSamplesDlg::TPrintSamplesDlg(const CZK470Doc& document)
     : TPrintSamplesDlg({}, document.GetSettings().Int(SettingKey::kSamplesAmplitude),
                        document.GetSettings().Int(SettingKey::kSamplesSpeed),
                        document.GetSettings().Int(SettingKey::kSamplesAutoAmplitude)) {
-  for (size_t i = 0; i < kEventCount; ++i) events[i] = document.GetSettings().Int(kEventKeys[i]);
+  for (size_t i = 0; i < kEventCount; ++i) events[i] = document.GetSettings().Int(kSampleEvents[i].key);
 }
 
 void TPrintSamplesDlg::StoreSettings(SettingsStore& settings) const {
-  for (size_t i = 0; i < kEventCount; ++i) settings.SetInt(kEventKeys[i], events[i]);
+  for (size_t i = 0; i < kEventCount; ++i) settings.SetInt(kSampleEvents[i].key, events[i]);
   settings.SetInt(SettingKey::kSamplesAmplitude, amplitude);
   settings.SetInt(SettingKey::kSamplesSpeed, speed);
   settings.SetInt(SettingKey::kSamplesAutoAmplitude, auto_amplitude);
@@ -253,7 +271,7 @@ bool TPrintSamplesDlg::OnInitDialog() {
 }
 
 void TPrintSamplesDlg::DoDataExchange(win::DataExchange& dx) {
-  for (size_t i = 0; i < kEventCount; ++i) win::DdxCheck(dx, kEventIds[i], events[i]);
+  for (size_t i = 0; i < kEventCount; ++i) win::DdxCheck(dx, kSampleEvents[i].control.id, events[i]);
   win::DdxCBIndex(dx, kAmplitudeId, amplitude);
   win::DdxCBIndex(dx, kSpeedId, speed);
   win::DdxCheck(dx, kAutoAmplitudeId, auto_amplitude);

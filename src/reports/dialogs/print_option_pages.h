@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "document/profile_keys.h"
@@ -46,8 +47,6 @@ class TPrintSamplesDlg : public win::PropertyPage {
  public:
   static constexpr int kTemplateId = 168;
   static constexpr int kEventCount = 17;
-  static constexpr std::array<int, kEventCount> kEventIds = {
-      1064, 1141, 1142, 1176, 1143, 1144, 1145, 1146, 1147, 1148, 1149, 1150, 1151, 1152, 1153, 1154, 1177};
   static constexpr int kAmplitudeId = 1181;
   static constexpr int kSpeedId = 1182;
   static constexpr int kAutoAmplitudeId = 1183;
@@ -55,6 +54,14 @@ class TPrintSamplesDlg : public win::PropertyPage {
   TPrintSamplesDlg(const std::array<int, kEventCount>& events, int amplitude, int speed, int auto_amplitude);
   explicit TPrintSamplesDlg(const CZK470Doc& document);
   void StoreSettings(SettingsStore& settings) const;
+
+  // One event kind's box: its control and the setting it reads and writes.
+  struct EventBox {
+    win::ControlRow control;
+    SettingKey key;
+  };
+  // The boxes in the order of `events`, down the first column, then the second.
+  static std::span<const EventBox, kEventCount> EventBoxes();
 
   std::array<int, kEventCount> events{};
   int amplitude = 0;

@@ -20,10 +20,9 @@ constexpr int kGroupPitch = 8150;
 TPrintEventChart::TPrintEventChart(int full_header, CZK470Doc* doc, TReportValues* report_values)
     : TPrinter(full_header, doc, -1, report_values) {}
 
-int TPrintEventChart::GetPageCount(win::CPrintInfo&) {
-  page_count_ = IsPartSelected(kOwnCommand) ? 1 : 0;
-  return page_count_;
-}
+int TPrintEventChart::GetPageCount(win::CPrintInfo&) { return PaginateIfSelected(kOwnCommand); }
+
+void TPrintEventChart::Paginate() { page_count_ = 1; }
 
 void TPrintEventChart::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) {
   CZK470Doc* doc = Document();

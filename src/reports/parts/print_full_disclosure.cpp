@@ -61,11 +61,7 @@ bool TPrintFullDisclosure::IsSelected() const {
   return doc != nullptr && IsPartSelected(kOwnCommand);
 }
 
-int TPrintFullDisclosure::GetPageCount(win::CPrintInfo&) {
-  page_count_ = 0;
-  if (IsSelected()) Paginate();
-  return page_count_;
-}
+int TPrintFullDisclosure::GetPageCount(win::CPrintInfo&) { return PaginateIf(IsSelected()); }
 
 bool TPrintFullDisclosure::BlockPrints(int day, int index) const {
   const CZK470Doc& doc = *Document();
@@ -219,9 +215,8 @@ TPrintFullDisclosureAtPosition::TPrintFullDisclosureAtPosition(int full_header, 
                                                                TReportValues* report_values)
     : TPrintFullDisclosure(full_header, doc, report_values) {}
 
-int TPrintFullDisclosureAtPosition::GetPageCount(win::CPrintInfo&) {
-  page_count_ = Document() != nullptr && GetCommand() == kOwnCommand ? 1 : 0;
-  return page_count_;
+bool TPrintFullDisclosureAtPosition::IsSelected() const {
+  return Document() != nullptr && GetCommand() == kOwnCommand;
 }
 
 void TPrintFullDisclosureAtPosition::Paginate() { page_count_ = 1; }

@@ -54,6 +54,9 @@ class TPrintFullDisclosure : public TPrinter {
   TPrintFullDisclosure(int full_header, CZK470Doc* doc, TReportValues* report_values, int row_height,
                        int block_minutes, int page_limit);
 
+  // The part table's rule for the part's own command; needs the document.
+  virtual bool IsSelected() const;
+
   // The rows of a page from a sample position on, with the channel and speed legends.
   virtual void PrintRows(gfx::Canvas& dc, win::CPrintInfo& info, int64_t first_sample, int channels);
   virtual void PrintChannelLegend(gfx::Canvas& dc, win::CPrintInfo& info, int channels);
@@ -64,7 +67,6 @@ class TPrintFullDisclosure : public TPrinter {
   void PrintTitle(gfx::Canvas& dc, const std::string& title, const std::string& bookmark);
 
  private:
-  bool IsSelected() const;
   int BlocksPerDay() const { return 1440 / block_minutes_; }
   // Whether a block of a day prints: its day prints whole or its flag is set, and the recording
   // reaches into it.
@@ -89,12 +91,15 @@ class TPrintFullDisclosureAtPosition : public TPrintFullDisclosure {
 
   TPrintFullDisclosureAtPosition(int full_header, CZK470Doc* doc, TReportValues* report_values);
 
-  int GetPageCount(win::CPrintInfo& info) override;
   void Paginate() override;
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
 
   // The first row's sample position.
   int64_t FirstSample() const;
+
+ protected:
+  // Its own command only.
+  bool IsSelected() const override;
 };
 
 // Adds the texts of the full-disclosure pages: German to the German pack, English to every other.

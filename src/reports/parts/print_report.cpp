@@ -167,11 +167,11 @@ void TPrintReport::CountCommentLines() {
   comment_lines_ = lines ? static_cast<int>(lines->size()) : kCommentLinesOnFirstPage;
 }
 
-int TPrintReport::GetPageCount(win::CPrintInfo&) {
+int TPrintReport::GetPageCount(win::CPrintInfo&) { return PaginateIfSelected(kOwnCommand); }
+
+void TPrintReport::Paginate() {
   CountCommentLines();
-  const bool selected = IsPartSelected(kOwnCommand);
-  page_count_ = !selected ? 0 : comment_lines_ <= kCommentLinesOnFirstPage ? 1 : 2;
-  return page_count_;
+  page_count_ = comment_lines_ <= kCommentLinesOnFirstPage ? 1 : 2;
 }
 
 void TPrintReport::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) { Print(dc, info, page); }

@@ -98,11 +98,7 @@ bool TPrintSampleStrips::IsSelectedFor(int own_command) const {
 
 bool TPrintSampleStrips::IsSelected() const { return IsSelectedFor(kOwnCommand); }
 
-int TPrintSampleStrips::GetPageCount(win::CPrintInfo&) {
-  page_count_ = 0;
-  if (IsSelected()) Paginate();
-  return page_count_;
-}
+int TPrintSampleStrips::GetPageCount(win::CPrintInfo&) { return PaginateIf(IsSelected()); }
 
 void TPrintSampleStrips::Paginate() {
   records_.clear();

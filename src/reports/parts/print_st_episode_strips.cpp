@@ -21,11 +21,7 @@ TPrintSTEpisodeStrips::TPrintSTEpisodeStrips(int full_header, CZK470Doc* doc, TR
 
 TPrintSTEpisodeStrips::~TPrintSTEpisodeStrips() = default;
 
-int TPrintSTEpisodeStrips::GetPageCount(win::CPrintInfo&) {
-  page_count_ = 0;
-  if (IsSelectedFor(kOwnCommand)) Paginate();
-  return page_count_;
-}
+bool TPrintSTEpisodeStrips::IsSelected() const { return IsSelectedFor(kOwnCommand); }
 
 void TPrintSTEpisodeStrips::Paginate() {
   items_.clear();

@@ -12,11 +12,7 @@ TPrintUserEventStrips::TPrintUserEventStrips(int full_header, CZK470Doc* doc, TR
 
 TPrintUserEventStrips::~TPrintUserEventStrips() = default;
 
-int TPrintUserEventStrips::GetPageCount(win::CPrintInfo&) {
-  page_count_ = 0;
-  if (IsSelectedFor(kOwnCommand)) Paginate();
-  return page_count_;
-}
+bool TPrintUserEventStrips::IsSelected() const { return IsSelectedFor(kOwnCommand); }
 
 void TPrintUserEventStrips::Paginate() {
   items_.clear();

@@ -13,7 +13,9 @@ class TPrintUserEventStrips : public TPrintStripPage {
                         TPrintAutoGain* auto_gain);
   ~TPrintUserEventStrips() override;
 
-  int GetPageCount(win::CPrintInfo& info) override;
   void Paginate() override;
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
+
+ protected:
+  bool IsSelected() const override;
 };
