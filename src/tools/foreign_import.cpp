@@ -259,6 +259,21 @@ int WriteAhaAnnotations(const AhaAnnotations& annotations, OutputFile& kha) {
   return 0;
 }
 
+// Opens the signal, annotation and document files beside their targets, in that order; the text
+// id of the first failure, else 0.
+int OpenOutputs(const std::array<std::string, 3>& paths,
+                const std::array<std::unique_ptr<OutputFile>*, 3>& files) {
+  constexpr std::array<int, 3> kOpenFailures = {kIdsKhiWriteFailed, kIdsKhaWriteFailed, kIdsQrsWriteFailed};
+  for (size_t i = 0; i < paths.size(); ++i) {
+    try {
+      *files[i] = std::make_unique<OutputFile>(document::ExistingFile(paths[i]).value_or(paths[i]));
+    } catch (const platform::IoError&) {
+      return kOpenFailures[i];
+    }
+  }
+  return 0;
+}
+
 // Puts the three files in place, the document last; the text id of the first failure, else 0.
 int CommitOutputs(OutputFile& khi, OutputFile& kha, OutputFile& qrs) {
   try {
@@ -346,21 +361,8 @@ int ImportAhaRecord(CZK470Doc& doc, const std::string& id_path, bool overwrite_a
 
   // The files go beside their targets first; an existing spelling of a name is kept.
   std::unique_ptr<OutputFile> khi, kha, qrs;
-  try {
-    khi = std::make_unique<OutputFile>(document::ExistingFile(khi_path).value_or(khi_path));
-  } catch (const platform::IoError&) {
-    return fail(kIdsKhiWriteFailed);
-  }
-  try {
-    kha = std::make_unique<OutputFile>(document::ExistingFile(kha_path).value_or(kha_path));
-  } catch (const platform::IoError&) {
-    return fail(kIdsKhaWriteFailed);
-  }
-  try {
-    qrs = std::make_unique<OutputFile>(document::ExistingFile(document_path).value_or(document_path));
-  } catch (const platform::IoError&) {
-    return fail(kIdsQrsWriteFailed);
-  }
+  if (const int failed = OpenOutputs({khi_path, kha_path, document_path}, {&khi, &kha, &qrs}); failed != 0)
+    return fail(failed);
 
   TSignalExchangeFile header;
   header.duration = static_cast<uint32_t>(samples);

@@ -1139,6 +1139,10 @@ bool WindowSystem::RunModalLoop(const std::function<bool()>& done, Window* modal
   if (host != nullptr && host->RunModalLoop([&] { return done() || quit_requested_; })) {
     return !quit_requested_;
   }
+  return PumpModalLoop(done, modal);
+}
+
+bool WindowSystem::PumpModalLoop(const std::function<bool()>& done, Window* modal) {
   using SteadyClock = std::chrono::steady_clock;
   auto last_activity = SteadyClock::now();
   while (!done() && !quit_requested_) {

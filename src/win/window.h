@@ -662,6 +662,8 @@ class WindowSystem {
   Record& RecordFor(WindowHandle handle);
   void PaintTree(Window& window, size_t& painted);
   void PaintScrollBars(Window& window);
+  // The modal loop without a host: runs the queued work, the idle handler and the timers.
+  bool PumpModalLoop(const std::function<bool()>& done, Window* modal);
   // The headless modal loop's longest wait for work, and what it does when it gives up.
   int ModalWaitMs() const;
   void ReportModalStall();
