@@ -199,6 +199,35 @@ struct StagedFile {
   platform::FileLock lock;
 };
 
+// Writes the open source into the temp file and gives it the source's times and the target's
+// (else the source's) permission bits; existing: the target being replaced, null when there is none.
+platform::FileOpResult WriteStagedCopy(int in, const fs::path& from, const fs::path& to, const fs::path& temp,
+                                       const struct stat& source, const struct stat* existing,
+                                       bool writable) {
+  platform::FileStep();
+  Fd out(::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+  if (out.get() < 0) return platform::FileOpResult::Failure(Describe(temp, archive_ids::kCannotOpen, errno));
+  std::vector<char> buffer(kCopyBufferBytes);
+  while (true) {
+    const ssize_t n = ReadFull(in, buffer.data(), buffer.size());
+    if (n < 0) return platform::FileOpResult::Failure(Describe(from, archive_ids::kCannotRead, errno));
+    if (n == 0) break;
+    if (!WriteAll(out.get(), buffer.data(), static_cast<size_t>(n)))
+      return platform::FileOpResult::Failure(Describe(to, archive_ids::kCannotWrite, errno));
+  }
+  const timespec times[2] = {source.st_atim, source.st_mtim};
+  ::futimens(out.get(), times);
+  mode_t mode = existing != nullptr ? existing->st_mode & 07777 : source.st_mode & 07777;
+  if (existing != nullptr) (void)::fchown(out.get(), existing->st_uid, existing->st_gid);
+  if (writable) mode |= S_IWUSR;
+  (void)::fchmod(out.get(), mode);
+  if (::fsync(out.get()) != 0)
+    return platform::FileOpResult::Failure(Describe(to, archive_ids::kCannotWrite, errno));
+  if (const int error = out.Close(); error != 0)
+    return platform::FileOpResult::Failure(Describe(to, archive_ids::kCannotWrite, error));
+  return {};
+}
+
 // Copies a file to a temp name beside target and compares the copy with the source. The copy
 // keeps the source's modification time, takes an existing target's permission bits, owner and
 // group, and writable makes it writable to its owner. On failure no temp file stays.
@@ -237,28 +266,10 @@ platform::FileOpResult StageVerified(const fs::path& from, const fs::path& to, b
   if (lock.Lock(*temp) != platform::FileLock::Status::kLocked)
     return fail(Describe(*temp, archive_ids::kInUse, 0));
 
-  {
-    platform::FileStep();
-    Fd out(::open(temp->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (out.get() < 0) return fail(Describe(*temp, archive_ids::kCannotOpen, errno));
-    std::vector<char> buffer(kCopyBufferBytes);
-    while (true) {
-      const ssize_t n = ReadFull(in.get(), buffer.data(), buffer.size());
-      if (n < 0) return fail(Describe(from, archive_ids::kCannotRead, errno));
-      if (n == 0) break;
-      if (!WriteAll(out.get(), buffer.data(), static_cast<size_t>(n)))
-        return fail(Describe(to, archive_ids::kCannotWrite, errno));
-    }
-    const timespec times[2] = {source.st_atim, source.st_mtim};
-    ::futimens(out.get(), times);
-    mode_t mode = target_exists ? existing.st_mode & 07777 : source.st_mode & 07777;
-    if (target_exists) (void)::fchown(out.get(), existing.st_uid, existing.st_gid);
-    if (writable) mode |= S_IWUSR;
-    (void)::fchmod(out.get(), mode);
-    if (::fsync(out.get()) != 0) return fail(Describe(to, archive_ids::kCannotWrite, errno));
-    if (const int error = out.Close(); error != 0)
-      return fail(Describe(to, archive_ids::kCannotWrite, error));
-  }
+  if (platform::FileOpResult written =
+          WriteStagedCopy(in.get(), from, to, *temp, source, target_exists ? &existing : nullptr, writable);
+      !written)
+    return fail(written.error);
   if (hooks.after_write && !hooks.after_write(from, *temp))
     return fail(Describe(to, archive_ids::kCannotWrite, 0));
   if (platform::FileOpResult same = SameBytes(from, *temp); !same) return fail(same.error);
@@ -452,22 +463,30 @@ int TArchiveCopier::Run() {
   // What an earlier copy into the same folder left when it was cut short goes first.
   const std::string& target_folder = mode_ == kArchiveCopyBack ? data_dir_ : export_dir_;
   if (!target_folder.empty()) (void)document::RemoveLeftoverWorkFiles(target_folder, held_path_, work_files_);
-  if (mode_ == kArchiveCopyOpen) {
-    if (doc_path_.empty()) return End(ArchiveCopyOutcome::kNothingToCopy);
-    paths_ = {doc_path_};
-    size_ = GetRecordingSize(doc_path_);
-    if (!CheckFreeSpace(export_dir_, size_, true)) return End(ArchiveCopyOutcome::kNoSpace);
-    Step();
-    if (!CopyRecording(doc_path_, export_dir_)) return End(ArchiveCopyOutcome::kCopyFailed);
-    Step();
-    return End(ArchiveCopyOutcome::kCopied);
-  }
+  if (mode_ == kArchiveCopyOpen) return RunOpenDocument();
   if (mode_ == kArchiveCopyChanged) {
     ListChangedRecordings();
     if (paths_.empty()) return End(ArchiveCopyOutcome::kNothingToCopy);
     if (services_.set_range) services_.set_range(static_cast<int>(std::min<size_t>(paths_.size(), 1 << 28)));
   }
 
+  ArchiveCopyOutcome outcome = CopyEach();
+  if (outcome == ArchiveCopyOutcome::kCopied && Cancelled()) outcome = ArchiveCopyOutcome::kCancelled;
+  return End(outcome);
+}
+
+int TArchiveCopier::RunOpenDocument() {
+  if (doc_path_.empty()) return End(ArchiveCopyOutcome::kNothingToCopy);
+  paths_ = {doc_path_};
+  size_ = GetRecordingSize(doc_path_);
+  if (!CheckFreeSpace(export_dir_, size_, true)) return End(ArchiveCopyOutcome::kNoSpace);
+  Step();
+  if (!CopyRecording(doc_path_, export_dir_)) return End(ArchiveCopyOutcome::kCopyFailed);
+  Step();
+  return End(ArchiveCopyOutcome::kCopied);
+}
+
+ArchiveCopyOutcome TArchiveCopier::CopyEach() {
   const bool back = mode_ == kArchiveCopyBack;
   const std::string& target = back ? data_dir_ : export_dir_;
   ArchiveCopyOutcome outcome = ArchiveCopyOutcome::kCopied;
@@ -500,8 +519,7 @@ int TArchiveCopier::Run() {
     }
     Step();
   }
-  if (outcome == ArchiveCopyOutcome::kCopied && Cancelled()) outcome = ArchiveCopyOutcome::kCancelled;
-  return End(outcome);
+  return outcome;
 }
 
 void TArchiveCopier::ListChangedRecordings() {

@@ -124,6 +124,10 @@ class TArchiveCopier {
  private:
   // Records how the run ended; its result, 0 or -1.
   int End(ArchiveCopyOutcome outcome);
+  // Mode 0: copies the open recording.
+  int RunOpenDocument();
+  // Modes 1 to 3: copies paths_ one by one until one fails or the user cancels.
+  ArchiveCopyOutcome CopyEach();
   int Ask(const std::string& text, unsigned style);
   int OnUi(std::function<int()> call);
   void Step();

@@ -225,6 +225,77 @@ AhaAnnotations ReadAhaAnnotations(std::istream& in) {
   return annotations;
 }
 
+namespace {
+
+// The record's annotation file, or nothing when it cannot be found or read.
+std::optional<AhaAnnotations> ReadAhaAnnotationFile(const std::string& record_path) {
+  const std::optional<std::string> an = FindInput(record_path + "an.dat");
+  if (!an) return std::nullopt;
+  std::ifstream in(*an, std::ios::binary);
+  AhaAnnotations annotations;
+  try {
+    annotations = ReadAhaAnnotations(in);
+  } catch (const platform::FormatError&) {
+    return std::nullopt;
+  }
+  if (in.bad()) return std::nullopt;
+  return annotations;
+}
+
+// Writes the annotation file's header and records; the text id of the failure, else 0.
+int WriteAhaAnnotations(const AhaAnnotations& annotations, OutputFile& kha) {
+  TAnnotationExchangeFile kha_header;
+  kha_header.record_count = static_cast<uint32_t>(annotations.codes.size());
+  std::ostringstream out;
+  if (!kha_header.WriteHeader(out)) return kIdsKhaHeaderFailed;
+  if (!kha_header.WriteRecords(out, static_cast<int>(annotations.codes.size()), annotations.codes,
+                               annotations.times, annotations.aux))
+    return kIdsKhaAnnotationsFailed;
+  try {
+    kha.Writer().Write(Bytes(out.str()));
+  } catch (const platform::IoError&) {
+    return kIdsKhaAnnotationsFailed;
+  }
+  return 0;
+}
+
+// Opens the signal, annotation and document files beside their targets, in that order; the text
+// id of the first failure, else 0.
+int OpenOutputs(const std::array<std::string, 3>& paths,
+                const std::array<std::unique_ptr<OutputFile>*, 3>& files) {
+  constexpr std::array<int, 3> kOpenFailures = {kIdsKhiWriteFailed, kIdsKhaWriteFailed, kIdsQrsWriteFailed};
+  for (size_t i = 0; i < paths.size(); ++i) {
+    try {
+      *files[i] = std::make_unique<OutputFile>(document::ExistingFile(paths[i]).value_or(paths[i]));
+    } catch (const platform::IoError&) {
+      return kOpenFailures[i];
+    }
+  }
+  return 0;
+}
+
+// Puts the three files in place, the document last; the text id of the first failure, else 0.
+int CommitOutputs(OutputFile& khi, OutputFile& kha, OutputFile& qrs) {
+  try {
+    khi.Commit();
+  } catch (const platform::IoError&) {
+    return kIdsKhiWriteFailed;
+  }
+  try {
+    kha.Commit();
+  } catch (const platform::IoError&) {
+    return kIdsKhaWriteFailed;
+  }
+  try {
+    qrs.Commit();
+  } catch (const platform::IoError&) {
+    return kIdsQrsWriteFailed;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int ImportAhaRecord(CZK470Doc& doc, const std::string& id_path, bool overwrite_all, std::string& record_name,
                     int rate_hz, double lsb_uv, std::string& error, win::Window* frame) {
   AhaProgressWindow progress(frame);
@@ -282,39 +353,16 @@ int ImportAhaRecord(CZK470Doc& doc, const std::string& id_path, bool overwrite_a
   const uint64_t samples = length1 / 2;
   if (samples < kMinAhaSamples || samples > UINT32_MAX) return fail(kIdsAhaFileFault);
 
-  AhaAnnotations annotations;
-  {
-    const std::optional<std::string> an = FindInput(record_path + "an.dat");
-    if (!an) return fail(kIdsAnnOpenFailed);
-    std::ifstream in(*an, std::ios::binary);
-    try {
-      annotations = ReadAhaAnnotations(in);
-    } catch (const platform::FormatError&) {
-      return fail(kIdsAnnOpenFailed);
-    }
-    if (in.bad()) return fail(kIdsAnnOpenFailed);
-  }
+  const std::optional<AhaAnnotations> annotations = ReadAhaAnnotationFile(record_path);
+  if (!annotations) return fail(kIdsAnnOpenFailed);
 
   if (!overwrite_all && ExistingDocument(document_path) && !AskOverwrite(record_name))
     return fail(kIdsNotOverwrittenFile, record_name);
 
   // The files go beside their targets first; an existing spelling of a name is kept.
   std::unique_ptr<OutputFile> khi, kha, qrs;
-  try {
-    khi = std::make_unique<OutputFile>(document::ExistingFile(khi_path).value_or(khi_path));
-  } catch (const platform::IoError&) {
-    return fail(kIdsKhiWriteFailed);
-  }
-  try {
-    kha = std::make_unique<OutputFile>(document::ExistingFile(kha_path).value_or(kha_path));
-  } catch (const platform::IoError&) {
-    return fail(kIdsKhaWriteFailed);
-  }
-  try {
-    qrs = std::make_unique<OutputFile>(document::ExistingFile(document_path).value_or(document_path));
-  } catch (const platform::IoError&) {
-    return fail(kIdsQrsWriteFailed);
-  }
+  if (const int failed = OpenOutputs({khi_path, kha_path, document_path}, {&khi, &kha, &qrs}); failed != 0)
+    return fail(failed);
 
   TSignalExchangeFile header;
   header.duration = static_cast<uint32_t>(samples);
@@ -343,20 +391,7 @@ int ImportAhaRecord(CZK470Doc& doc, const std::string& id_path, bool overwrite_a
     if (!CopyFrames(channel1, channel2, samples, khi->Writer(), progress)) return fail(kIdsKhiDataFailed);
   }
 
-  {
-    TAnnotationExchangeFile kha_header;
-    kha_header.record_count = static_cast<uint32_t>(annotations.codes.size());
-    std::ostringstream out;
-    if (!kha_header.WriteHeader(out)) return fail(kIdsKhaHeaderFailed);
-    if (!kha_header.WriteRecords(out, static_cast<int>(annotations.codes.size()), annotations.codes,
-                                 annotations.times, annotations.aux))
-      return fail(kIdsKhaAnnotationsFailed);
-    try {
-      kha->Writer().Write(Bytes(out.str()));
-    } catch (const platform::IoError&) {
-      return fail(kIdsKhaAnnotationsFailed);
-    }
-  }
+  if (const int failed = WriteAhaAnnotations(*annotations, *kha); failed != 0) return fail(failed);
 
   try {
     qrs->Writer().Write(StoreNewRecording(patient, recording, doc.GetHost().GetFileFormatVersion()));
@@ -365,21 +400,7 @@ int ImportAhaRecord(CZK470Doc& doc, const std::string& id_path, bool overwrite_a
   }
 
   // The document last: a recording that is there has its signal and annotations.
-  try {
-    khi->Commit();
-  } catch (const platform::IoError&) {
-    return fail(kIdsKhiWriteFailed);
-  }
-  try {
-    kha->Commit();
-  } catch (const platform::IoError&) {
-    return fail(kIdsKhaWriteFailed);
-  }
-  try {
-    qrs->Commit();
-  } catch (const platform::IoError&) {
-    return fail(kIdsQrsWriteFailed);
-  }
+  if (const int failed = CommitOutputs(*khi, *kha, *qrs); failed != 0) return fail(failed);
   khi->Keep();
   kha->Keep();
   qrs->Keep();

@@ -81,6 +81,27 @@ void CECGStripPainter::Prepare() {
 
   pixels_per_second_ = scale * speed_ * 0.1;
   pixels_per_mv_ = scale * gain_ * 0.1;
+  LayOutBands(scale);
+
+  window_ms_ = pixels_per_second_ > 0 ? Trunc((rect_.right - rect_.left) * 1000 / pixels_per_second_) : 0;
+  const int reference = ReferenceSample();
+  window_start_ms_ = Trunc(reference * 1000.0 / rate) - Trunc(window_ms_ * kReferenceFraction);
+  if (window_start_ms_ > document_.GetSpanEndMs().value() - window_ms_)
+    window_start_ms_ = document_.GetSpanEndMs().value() - window_ms_ - 1;
+  if (window_start_ms_ < 0) window_start_ms_ = 0;
+  window_end_ms_ = window_start_ms_ + window_ms_;
+
+  CZK470Doc::FreeChannelMinutesSet1(blocks_);
+  document_.LoadChannelMinutesSet1(blocks_, Millis{window_start_ms_}, window_ms_, true);
+
+  const int start_sample = Trunc(rate * window_start_ms_ * 0.001);
+  const int end_sample = Trunc(rate * window_end_ms_ * 0.001);
+  CollectPacemakerMarks(rate, start_sample, end_sample);
+  CollectBeats(rate, start_sample, end_sample);
+  ComputePoints();
+}
+
+void CECGStripPainter::LayOutBands(double scale) {
   rect_ = given_rect_;
   if (duration_ > 0) {
     const int width = Trunc(duration_ * pixels_per_second_);
@@ -103,22 +124,10 @@ void CECGStripPainter::Prepare() {
       bands_[2].top -= margin;
     }
   }
+}
 
-  window_ms_ = pixels_per_second_ > 0 ? Trunc((rect_.right - rect_.left) * 1000 / pixels_per_second_) : 0;
-  const int reference = ReferenceSample();
-  window_start_ms_ = Trunc(reference * 1000.0 / rate) - Trunc(window_ms_ * kReferenceFraction);
-  if (window_start_ms_ > document_.GetSpanEndMs().value() - window_ms_)
-    window_start_ms_ = document_.GetSpanEndMs().value() - window_ms_ - 1;
-  if (window_start_ms_ < 0) window_start_ms_ = 0;
-  window_end_ms_ = window_start_ms_ + window_ms_;
-
-  CZK470Doc::FreeChannelMinutesSet1(blocks_);
-  document_.LoadChannelMinutesSet1(blocks_, Millis{window_start_ms_}, window_ms_, true);
-
-  const int start_sample = Trunc(rate * window_start_ms_ * 0.001);
-  const int end_sample = Trunc(rate * window_end_ms_ * 0.001);
+void CECGStripPainter::CollectPacemakerMarks(double rate, int start_sample, int end_sample) {
   const auto ms_of = [rate](int sample) { return Trunc(sample * 1000.0 / rate); };
-
   pacemaker_x_.clear();
   const TEventList& events = document_.GetEventList();
   int e = events.FindNextAfterPosition(start_sample, 0);
@@ -131,7 +140,10 @@ void CECGStripPainter::Prepare() {
             1);
     }
   }
+}
 
+void CECGStripPainter::CollectBeats(double rate, int start_sample, int end_sample) {
+  const auto ms_of = [rate](int sample) { return Trunc(sample * 1000.0 / rate); };
   beat_spans_.clear();
   beat_span_colour_.clear();
   labels_.clear();
@@ -151,7 +163,6 @@ void CECGStripPainter::Prepare() {
         labels_.push_back({rect_.left + e_px, beat.GetClass(), beat.GetPriorClass()});
     }
   }
-  ComputePoints();
 }
 
 void CECGStripPainter::ComputePoints() {

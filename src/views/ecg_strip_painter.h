@@ -74,6 +74,11 @@ class CECGStripPainter {
   bool ReferenceValid() const;
   int ReferenceSample() const;
   int ColourIndexOf(int code) const;
+  // The strip's rectangle, narrowed to the duration, and the channels' bands in it.
+  void LayOutBands(double scale);
+  // The pacemaker marks and the beats of the window, by sample; rate in samples per second.
+  void CollectPacemakerMarks(double rate, int start_sample, int end_sample);
+  void CollectBeats(double rate, int start_sample, int end_sample);
   void ComputePoints();
   void DrawWith(gfx::Canvas& dc, bool labels, bool label_texts, bool dark, bool marker);
   void DrawTraces(gfx::Canvas& dc, bool dark);

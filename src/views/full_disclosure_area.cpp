@@ -298,46 +298,50 @@ void CFullDisclosureArea::DrawCalibration(gfx::Canvas& dc) const {
 }
 
 void CFullDisclosureArea::Draw(gfx::Canvas& dc, const gfx::Rect&) {
-  const int width = Width();
-  const int rows = RowCount();
-  if (!traces_.empty() && width > 0 && rows > 0 && traces_[0].size() == static_cast<size_t>(rows) * width) {
-    const SettingsStore& settings = document_->GetSettings();
-    const auto colour_of = [&settings](int code) {
-      const int index = settings.Color(code);
-      const auto& table = CECGStripPainter::kDisplayColours;
-      return table[static_cast<size_t>(index >= 0 && index < static_cast<int>(table.size()) ? index : 0)];
-    };
-    const gfx::Pen old_pen = dc.SelectPen(DisclosureSolidPen(colour_of(kNormalClass)));
-    const auto run = [&](int r, int from, int to, int code) {
-      if (to < from) return;
-      dc.SelectPen(DisclosureSolidPen(colour_of(code)));
-      for (const std::vector<gfx::Point>& points : traces_) {
-        const size_t first = static_cast<size_t>(r) * width + static_cast<size_t>(from);
-        dc.Polyline(std::span<const gfx::Point>(points.data() + first, static_cast<size_t>(to - from + 1)));
-      }
-    };
-    size_t m = 0;
-    for (int r = 0; r < rows; ++r) {
-      // Past the recording's end a row stays empty: a flat line there would read as asystole.
-      const int last = ColumnsInRecording(r) - 1;
-      int x = 0;
-      for (; m < marks_.size() && marks_[m].row == r; ++m) {
-        const int left = std::max(marks_[m].left_x, x);
-        const int right = std::max(marks_[m].right_x, left);
-        if (left > x) run(r, x, std::min(left, last), kNormalClass);
-        run(r, left, std::min(right, last), marks_[m].beat_class);
-        x = right;
-      }
-      while (m < marks_.size() && marks_[m].row < r) ++m;
-      if (x < last) run(r, x, last, kNormalClass);
-    }
-    dc.SelectPen(old_pen);
-  }
+  DrawTraces(dc);
   if (HasSamples()) DrawCalibration(dc);
   // The page may be laid out before the strip whose length the box shows: ask again at every
   // paint, so the first one already shows the strip's span.
   if (host_ != nullptr && HasSamples()) ComputeBoxWidth();
   DrawBox(dc);
+}
+
+void CFullDisclosureArea::DrawTraces(gfx::Canvas& dc) const {
+  const int width = Width();
+  const int rows = RowCount();
+  if (traces_.empty() || width <= 0 || rows <= 0 || traces_[0].size() != static_cast<size_t>(rows) * width)
+    return;
+  const SettingsStore& settings = document_->GetSettings();
+  const auto colour_of = [&settings](int code) {
+    const int index = settings.Color(code);
+    const auto& table = CECGStripPainter::kDisplayColours;
+    return table[static_cast<size_t>(index >= 0 && index < static_cast<int>(table.size()) ? index : 0)];
+  };
+  const gfx::Pen old_pen = dc.SelectPen(DisclosureSolidPen(colour_of(kNormalClass)));
+  const auto run = [&](int r, int from, int to, int code) {
+    if (to < from) return;
+    dc.SelectPen(DisclosureSolidPen(colour_of(code)));
+    for (const std::vector<gfx::Point>& points : traces_) {
+      const size_t first = static_cast<size_t>(r) * width + static_cast<size_t>(from);
+      dc.Polyline(std::span<const gfx::Point>(points.data() + first, static_cast<size_t>(to - from + 1)));
+    }
+  };
+  size_t m = 0;
+  for (int r = 0; r < rows; ++r) {
+    // Past the recording's end a row stays empty: a flat line there would read as asystole.
+    const int last = ColumnsInRecording(r) - 1;
+    int x = 0;
+    for (; m < marks_.size() && marks_[m].row == r; ++m) {
+      const int left = std::max(marks_[m].left_x, x);
+      const int right = std::max(marks_[m].right_x, left);
+      if (left > x) run(r, x, std::min(left, last), kNormalClass);
+      run(r, left, std::min(right, last), marks_[m].beat_class);
+      x = right;
+    }
+    while (m < marks_.size() && marks_[m].row < r) ++m;
+    if (x < last) run(r, x, last, kNormalClass);
+  }
+  dc.SelectPen(old_pen);
 }
 
 int CFullDisclosureArea::ColumnsInRecording(int row) const {

@@ -89,6 +89,8 @@ class CFullDisclosureArea : public CViewArea {
   int RowAt(gfx::Point point) const;
   void MoveBoxTo(gfx::Point point);
   // XOR: a second draw erases.
+  // The rows' traces, each beat's stretch in its class's colour.
+  void DrawTraces(gfx::Canvas& dc) const;
   void DrawBox(gfx::Canvas& dc) const;
   void DrawBoxOnClient();
   void DrawCalibration(gfx::Canvas& dc) const;

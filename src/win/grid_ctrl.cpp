@@ -513,36 +513,48 @@ void GridCtrl::PaintCell(gfx::Canvas& canvas, const GridRange& range, const gfx:
   int bottom = y;
   for (int r = range.top; r <= range.bottom; ++r) bottom += ShownHeight(r);
   const gfx::Rect r{x, y, right, bottom};
-  const gfx::Rect text{r.left + kTextPadding, r.top, r.right - kTextPadding, r.bottom};
   const std::string& value = texts_[Index(cell.row, cell.column)];
   const std::optional<GridCellStyle>& style = styles_[Index(cell.row, cell.column)];
   const bool body = IsBodyCell(cell);
   const bool current = body && range.Contains(focus_);
   if (!style) {
-    const uint32_t format = gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtNoPrefix;
-    if (!body) {
-      DrawButtonFace(canvas, r, false);
-      WriteText(canvas, *this, value, text, format, GetSysColor(SysColor::kBtnText));
-      return;
-    }
-    if (current) canvas.FillSolidRect(r, GetSysColor(SysColor::kHighlight));
-    canvas.FillSolidRect({r.right - 1, r.top, r.right, r.bottom}, kGridLineColor);
-    canvas.FillSolidRect({r.left, r.bottom - 1, r.right, r.bottom}, kGridLineColor);
-    WriteText(canvas, *this, value, text, format,
-              current ? GetSysColor(SysColor::kHighlightText) : GetSysColor(SysColor::kWindowText));
-    if (current && HasFocus()) canvas.DrawFocusRect({r.left + 1, r.top + 1, r.right - 2, r.bottom - 2});
+    PaintPlainCell(canvas, r, value, body, current);
     return;
   }
+  PaintStyledCell(canvas, range, client, r, value, *style, current);
+}
 
+void GridCtrl::PaintPlainCell(gfx::Canvas& canvas, const gfx::Rect& r, const std::string& value, bool body,
+                              bool current) {
+  const gfx::Rect text{r.left + kTextPadding, r.top, r.right - kTextPadding, r.bottom};
+  const uint32_t format = gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtNoPrefix;
+  if (!body) {
+    DrawButtonFace(canvas, r, false);
+    WriteText(canvas, *this, value, text, format, GetSysColor(SysColor::kBtnText));
+    return;
+  }
+  if (current) canvas.FillSolidRect(r, GetSysColor(SysColor::kHighlight));
+  canvas.FillSolidRect({r.right - 1, r.top, r.right, r.bottom}, kGridLineColor);
+  canvas.FillSolidRect({r.left, r.bottom - 1, r.right, r.bottom}, kGridLineColor);
+  WriteText(canvas, *this, value, text, format,
+            current ? GetSysColor(SysColor::kHighlightText) : GetSysColor(SysColor::kWindowText));
+  if (current && HasFocus()) canvas.DrawFocusRect({r.left + 1, r.top + 1, r.right - 2, r.bottom - 2});
+}
+
+void GridCtrl::PaintStyledCell(gfx::Canvas& canvas, const GridRange& range, const gfx::Rect& client,
+                               const gfx::Rect& r, const std::string& value, const GridCellStyle& style,
+                               bool current) {
+  const GridCell cell{range.top, range.left};
+  const gfx::Rect text{r.left + kTextPadding, r.top, r.right - kTextPadding, r.bottom};
   // A block that begins under the headers (scrolled partly away) is cut at their edge.
   gfx::Rect visible = client;
   if (range.top >= fixed_rows_) visible.top = FixedHeight();
   if (range.left >= fixed_columns_) visible.left = FixedWidth();
   const int32_t saved = canvas.SaveDC();
   canvas.IntersectClipRect(visible);
-  const bool button = style->kind == GridCellKind::kButton;
+  const bool button = style.kind == GridCellKind::kButton;
   const bool highlight = current && !button;
-  canvas.FillSolidRect(r, highlight ? GetSysColor(SysColor::kHighlight) : style->interior);
+  canvas.FillSolidRect(r, highlight ? GetSysColor(SysColor::kHighlight) : style.interior);
   canvas.FillSolidRect({r.right - 1, r.top, r.right, r.bottom}, kGridLineColor);
   canvas.FillSolidRect({r.left, r.bottom - 1, r.right, r.bottom}, kGridLineColor);
   gfx::Rect text_box = text;
@@ -552,17 +564,17 @@ void GridCtrl::PaintCell(gfx::Canvas& canvas, const GridRange& range, const gfx:
     if (pushed) text_box = {text.left + 1, text.top + 1, text.right + 1, text.bottom + 1};
   }
   uint32_t format = gfx::kDtSingleLine | gfx::kDtNoPrefix;
-  format |= style->horz == GridHorzAlign::kCenter  ? gfx::kDtCenter
-            : style->horz == GridHorzAlign::kRight ? gfx::kDtRight
-                                                   : gfx::kDtLeft;
-  format |= style->vert == GridVertAlign::kCenter   ? gfx::kDtVCenter
-            : style->vert == GridVertAlign::kBottom ? gfx::kDtBottom
-                                                    : gfx::kDtTop;
+  format |= style.horz == GridHorzAlign::kCenter  ? gfx::kDtCenter
+            : style.horz == GridHorzAlign::kRight ? gfx::kDtRight
+                                                  : gfx::kDtLeft;
+  format |= style.vert == GridVertAlign::kCenter   ? gfx::kDtVCenter
+            : style.vert == GridVertAlign::kBottom ? gfx::kDtBottom
+                                                   : gfx::kDtTop;
   gfx::Font font = GetFont();
-  if (style->bold) font.weight = gfx::kFwBold;
+  if (style.bold) font.weight = gfx::kFwBold;
   canvas.SelectFont(font);
   canvas.SetBkMode(gfx::BkMode::kTransparent);
-  canvas.SetTextColor(highlight ? GetSysColor(SysColor::kHighlightText) : style->text_color);
+  canvas.SetTextColor(highlight ? GetSysColor(SysColor::kHighlightText) : style.text_color);
   canvas.DrawText(value, text_box, format);
   if (highlight && HasFocus()) canvas.DrawFocusRect({r.left + 1, r.top + 1, r.right - 2, r.bottom - 2});
   canvas.RestoreDC(saved);

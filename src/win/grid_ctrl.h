@@ -176,6 +176,12 @@ class GridCtrl : public Window {
   int RowsFittingFrom(int first) const;
   bool IsButtonCell(GridCell cell) const;
   void PaintCell(gfx::Canvas& canvas, const GridRange& range, const gfx::Rect& client);
+  // r: the block's rectangle; current: it holds the focus.
+  void PaintPlainCell(gfx::Canvas& canvas, const gfx::Rect& r, const std::string& value, bool body,
+                      bool current);
+  void PaintStyledCell(gfx::Canvas& canvas, const GridRange& range, const gfx::Rect& client,
+                       const gfx::Rect& r, const std::string& value, const GridCellStyle& style,
+                       bool current);
   size_t Index(int row, int column) const {
     return static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column);
   }

@@ -55,6 +55,29 @@ class WindowBarSite : public ScrollBarSite {
   int bar_;
 };
 
+// A mouse message while a bar tracks, or over a bar: true when the bars took it.
+bool BarsTakeMouse(Window& window, WindowScrollBars& bars, uint32_t message, gfx::Point point) {
+  if (bars.tracking_bar >= 0) {
+    WindowBarSite site(window, bars, bars.tracking_bar);
+    ScrollBarCore& core = bars.Bar(bars.tracking_bar);
+    if (message == kWmMouseMove) core.MouseMove(site, point);
+    if (message == kWmLButtonUp) core.ButtonUp(site, point);
+    return true;
+  }
+  for (const int bar : {kSbVert, kSbHorz}) {
+    if (!window.ScrollBarRect(bar).Contains(point)) continue;
+    if (message == kWmLButtonDown || message == kWmLButtonDblClk) {
+      WindowBarSite site(window, bars, bar);
+      bars.tracking_bar = bar;
+      const WindowHandle handle = window.Handle();
+      bars.Bar(bar).ButtonDown(site, point);
+      if (Alive(window, handle) && !bars.Bar(bar).Tracking()) bars.tracking_bar = -1;
+    }
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // ScrollBarCore
@@ -425,24 +448,7 @@ bool Window::ScrollBarMessage(uint32_t message, WParam wparam, LParam lparam) {
   const gfx::Point point{GetXLParam(lparam), GetYLParam(lparam)};
   // A drag that the client area holds the capture for goes on over the bars.
   if (bars.tracking_bar < 0 && Windows().GetCapture() == this) return false;
-  if (bars.tracking_bar >= 0) {
-    WindowBarSite site(*this, bars, bars.tracking_bar);
-    ScrollBarCore& core = bars.Bar(bars.tracking_bar);
-    if (message == kWmMouseMove) core.MouseMove(site, point);
-    if (message == kWmLButtonUp) core.ButtonUp(site, point);
-    return true;
-  }
-  for (const int bar : {kSbVert, kSbHorz}) {
-    if (!ScrollBarRect(bar).Contains(point)) continue;
-    if (message == kWmLButtonDown || message == kWmLButtonDblClk) {
-      WindowBarSite site(*this, bars, bar);
-      bars.tracking_bar = bar;
-      const WindowHandle handle = Handle();
-      bars.Bar(bar).ButtonDown(site, point);
-      if (Alive(*this, handle) && !bars.Bar(bar).Tracking()) bars.tracking_bar = -1;
-    }
-    return true;
-  }
+  if (BarsTakeMouse(*this, bars, message, point)) return true;
   // The corner between two bars belongs to neither the bars nor the client area.
   return !GetClientRect().Contains(point) && point.x >= 0 && point.y >= 0 && point.x < rect_.Width() &&
          point.y < rect_.Height();

@@ -457,18 +457,7 @@ bool Window::ShowWindow(int command) {
   WindowSystem& ws = Windows();
   switch (command) {
     case kSwHide:
-      if (!was_visible) return false;
-      style_ &= ~kWsVisible;
-      SendMessage(kWmShowWindow, 0);
-      if (!IsWindow()) return true;
-      if (ws.GetFocus() != nullptr && ws.GetFocus()->IsSelfOrDescendantOf(this)) ws.SetFocus(nullptr);
-      if (parent_ != nullptr) {
-        parent_->InvalidateRect(rect_, true);
-      } else if (ws.GetActiveWindow() == this) {
-        ws.SetActiveWindow(owner_ != nullptr && owner_->IsWindowVisible() ? owner_ : nullptr);
-      }
-      NotifyChanged(kChangedVisible);
-      return true;
+      return HideNow(ws, was_visible);
     case kSwMinimize:
       if (!minimized_) {
         minimized_ = true;
@@ -485,18 +474,37 @@ bool Window::ShowWindow(int command) {
       }
       [[fallthrough]];
     default:
-      if (!IsWindow()) return was_visible;
-      if (!was_visible) {
-        style_ |= kWsVisible;
-        SendMessage(kWmShowWindow, 1);
-        if (!IsWindow()) return false;
-        if (scroll_bars_) scroll_bars_->dirty = true;
-        Invalidate(true);
-        NotifyChanged(kChangedVisible);
-      }
-      if (parent_ == nullptr && command != kSwShowNoActivate) ws.SetActiveWindow(this);
-      return was_visible;
+      return ShowNow(ws, command, was_visible);
   }
+}
+
+bool Window::HideNow(WindowSystem& ws, bool was_visible) {
+  if (!was_visible) return false;
+  style_ &= ~kWsVisible;
+  SendMessage(kWmShowWindow, 0);
+  if (!IsWindow()) return true;
+  if (ws.GetFocus() != nullptr && ws.GetFocus()->IsSelfOrDescendantOf(this)) ws.SetFocus(nullptr);
+  if (parent_ != nullptr) {
+    parent_->InvalidateRect(rect_, true);
+  } else if (ws.GetActiveWindow() == this) {
+    ws.SetActiveWindow(owner_ != nullptr && owner_->IsWindowVisible() ? owner_ : nullptr);
+  }
+  NotifyChanged(kChangedVisible);
+  return true;
+}
+
+bool Window::ShowNow(WindowSystem& ws, int command, bool was_visible) {
+  if (!IsWindow()) return was_visible;
+  if (!was_visible) {
+    style_ |= kWsVisible;
+    SendMessage(kWmShowWindow, 1);
+    if (!IsWindow()) return false;
+    if (scroll_bars_) scroll_bars_->dirty = true;
+    Invalidate(true);
+    NotifyChanged(kChangedVisible);
+  }
+  if (parent_ == nullptr && command != kSwShowNoActivate) ws.SetActiveWindow(this);
+  return was_visible;
 }
 
 bool Window::IsWindowVisible() const {
@@ -1131,6 +1139,10 @@ bool WindowSystem::RunModalLoop(const std::function<bool()>& done, Window* modal
   if (host != nullptr && host->RunModalLoop([&] { return done() || quit_requested_; })) {
     return !quit_requested_;
   }
+  return PumpModalLoop(done, modal);
+}
+
+bool WindowSystem::PumpModalLoop(const std::function<bool()>& done, Window* modal) {
   using SteadyClock = std::chrono::steady_clock;
   auto last_activity = SteadyClock::now();
   while (!done() && !quit_requested_) {
@@ -1143,12 +1155,7 @@ bool WindowSystem::RunModalLoop(const std::function<bool()>& done, Window* modal
       last_activity = SteadyClock::now();
       continue;
     }
-    int wait_ms = 20;
-    if (clock_ == nullptr) {
-      if (const std::optional<int64_t> next = NextTimerDelayMs())
-        wait_ms = static_cast<int>(std::min<int64_t>(*next, 20));
-    }
-    if (platform::UiThreadQueue().WaitAndPump(wait_ms) > 0) {
+    if (platform::UiThreadQueue().WaitAndPump(ModalWaitMs()) > 0) {
       last_activity = SteadyClock::now();
       continue;
     }
@@ -1156,15 +1163,28 @@ bool WindowSystem::RunModalLoop(const std::function<bool()>& done, Window* modal
     // the idle handler can move time.
     if (clock_ == nullptr && NextTimerDelayMs().has_value()) last_activity = SteadyClock::now();
     if (SteadyClock::now() - last_activity > std::chrono::milliseconds(stall_limit_ms_)) {
-      if (stall_handler_) {
-        stall_handler_(stall_limit_ms_);
-      } else {
-        std::fprintf(stderr, "modal loop: nothing happened for %d ms; giving up\n", stall_limit_ms_);
-      }
+      ReportModalStall();
       return false;
     }
   }
   return !quit_requested_;
+}
+
+int WindowSystem::ModalWaitMs() const {
+  int wait_ms = 20;
+  if (clock_ == nullptr) {
+    if (const std::optional<int64_t> next = NextTimerDelayMs())
+      wait_ms = static_cast<int>(std::min<int64_t>(*next, 20));
+  }
+  return wait_ms;
+}
+
+void WindowSystem::ReportModalStall() {
+  if (stall_handler_) {
+    stall_handler_(stall_limit_ms_);
+  } else {
+    std::fprintf(stderr, "modal loop: nothing happened for %d ms; giving up\n", stall_limit_ms_);
+  }
 }
 
 void WindowSystem::PostQuitMessage(int exit_code) {

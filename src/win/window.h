@@ -27,6 +27,7 @@ namespace win {
 
 class Menu;
 class Window;
+class WindowSystem;
 class WindowScrollBars;
 
 // The header of a kWmNotify message; lparam points to it (or to a larger record that begins
@@ -405,6 +406,9 @@ class Window : public CommandTarget {
   // The scroll bars' share of the messages (mouse input on them or while they track, their
   // repeat timer, a lost capture): true when the bars took the message.
   bool ScrollBarMessage(uint32_t message, WParam wparam, LParam lparam);
+  // ShowWindow's hiding, and its showing for every command but kSwHide and kSwMinimize.
+  bool HideNow(WindowSystem& ws, bool was_visible);
+  bool ShowNow(WindowSystem& ws, int command, bool was_visible);
   // The scroll bars, made on first use.
   WindowScrollBars& Bars();
   // kWmSize with the client size, after the scroll bars came or went.
@@ -658,6 +662,11 @@ class WindowSystem {
   Record& RecordFor(WindowHandle handle);
   void PaintTree(Window& window, size_t& painted);
   void PaintScrollBars(Window& window);
+  // The modal loop without a host: runs the queued work, the idle handler and the timers.
+  bool PumpModalLoop(const std::function<bool()>& done, Window* modal);
+  // The headless modal loop's longest wait for work, and what it does when it gives up.
+  int ModalWaitMs() const;
+  void ReportModalStall();
   std::optional<int> NextPopupAnswer(const PopupRequest& request);
   Window* HitTest(Window& window, gfx::Point point_in_client);
   void RunInputFilters(const InputMessage& input);

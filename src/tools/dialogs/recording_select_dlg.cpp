@@ -292,6 +292,46 @@ gfx::Bitmap PictureFromRows(std::span<const std::string_view> rows, int size, bo
   return picture;
 }
 
+// The regular files of the folder, in the order the folder search delivers them.
+std::vector<std::string> SortedFileNames(const std::string& prefix) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(prefix, error), end; !error && it != end; it.increment(error)) {
+    std::error_code type_error;
+    if (it->is_regular_file(type_error)) names.push_back(it->path().filename().string());
+  }
+  std::stable_sort(names.begin(), names.end(),
+                   [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; });
+  return names;
+}
+
+struct MatchedFile {
+  std::string name;
+  NameParts parts;
+  bool validated = false;
+  bool vexa = false;
+};
+
+// The names the kind's patterns take and the filter lets through, each once, pattern by pattern.
+std::vector<MatchedFile> MatchingFiles(const std::vector<std::string>& names, int kind, int filter) {
+  std::vector<MatchedFile> matched;
+  std::set<std::string> listed;
+  for (const std::string& pattern : PatternsOf(kind)) {
+    for (const std::string& name : names) {
+      if (!MatchesNamePattern(name, pattern) || listed.contains(name)) continue;
+      if (kind == tools::kPickKekg && !IsRefSignalFileName(name)) continue;
+      NameParts parts = SplitName(name);
+      const bool has_code = !parts.code.empty();
+      const bool validated = has_code && parts.code[0] == 'V';
+      const bool vexa = has_code && FourthCharacterIsS(parts.code);
+      if (!Passes(filter, validated, vexa)) continue;
+      listed.insert(name);
+      matched.push_back({name, std::move(parts), validated, vexa});
+    }
+  }
+  return matched;
+}
+
 }  // namespace
 
 // TPickListCtrl
@@ -520,66 +560,73 @@ void TPickListCtrl::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
       {content.left + kFrame, content.top + kFrame, content.right - kFrame, content.bottom - kFrame});
   const uint32_t text_format = gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtNoPrefix | gfx::kDtEndEllipsis;
 
-  for (int c = 0; c < GetColumnCount(); ++c) {
-    const gfx::Rect cell = HeaderRect(c);
-    canvas.FillSolidRect(cell, win::GetSysColor(win::SysColor::kBtnFace));
-    win::Draw3dFrame(canvas, cell, win::GetSysColor(win::SysColor::kBtnHighlight),
-                     win::GetSysColor(win::SysColor::kBtnShadow));
-    int text_right = cell.right - 4;
-    const int image = GetColumnImage(c);
-    if (header_images_ != nullptr && image >= 0) {
-      const gfx::Size size = header_images_->ImageSize();
-      const int x = cell.right - 6 - size.cx;
-      header_images_->Draw(canvas, image, {x, cell.top + (cell.Height() - size.cy) / 2});
-      text_right = x - 4;
-    }
-    win::WriteText(canvas, *this, GetColumn(c)->text, {cell.left + 4, cell.top, text_right, cell.bottom},
-                   text_format, TextColor());
-  }
+  for (int c = 0; c < GetColumnCount(); ++c) PaintHeader(canvas, c, text_format);
 
   const win::ImageList* icons = GetImageList(win::kLvsilSmall);
   const bool focused_list = HasFocus() || ShowsSelectionAlways();
   for (int item = top_row_; item < GetItemCount(); ++item) {
     const gfx::Rect row = RowRect(item);
     if (row.IsEmpty()) break;
-    const bool selected = GetItemState(item, win::kLvisSelected) != 0 && focused_list;
-    const gfx::Color text_color = selected ? win::GetSysColor(win::SysColor::kHighlightText)
-                                           : win::GetSysColor(win::SysColor::kWindowText);
-    int x = row.left;
-    const gfx::Rect box = CheckBoxRect(item);
-    int label_left = box.right + 3;
-    if (icons != nullptr) {
-      if (GetItemImage(item) >= 0) icons->Draw(canvas, GetItemImage(item), {label_left, row.top});
-      label_left += icons->ImageSize().cx + 2;
-    }
-    const int first_right = x + (GetColumnCount() > 0 ? GetColumn(0)->width : row.Width());
-    if (selected) {
-      canvas.FillSolidRect({label_left, row.top, row.right, row.bottom},
-                           win::GetSysColor(win::SysColor::kHighlight));
-    }
-    canvas.FillSolidRect(box, win::GetSysColor(win::SysColor::kWindow));
-    win::Draw3dFrame(canvas, box, win::GetSysColor(win::SysColor::kBtnShadow),
-                     win::GetSysColor(win::SysColor::kBtnShadow));
-    if (GetCheck(item)) {
-      const gfx::Color tick = win::GetSysColor(win::SysColor::kWindowText);
-      canvas.SelectPen(gfx::Pen{gfx::PenStyle::kSolid, 1, tick});
-      for (int d = 0; d < 2; ++d) {
-        canvas.MoveTo(box.left + 3, box.top + 5 + d);
-        canvas.LineTo(box.left + 5, box.top + 7 + d);
-        canvas.LineTo(box.left + 10, box.top + 2 + d);
-      }
-    }
-    win::WriteText(canvas, *this, GetItemText(item, 0),
-                   {label_left + 2, row.top, first_right - 4, row.bottom}, text_format, text_color);
-    x = first_right;
-    for (int c = 1; c < GetColumnCount(); ++c) {
-      const int width = GetColumn(c)->width;
-      win::WriteText(canvas, *this, GetItemText(item, c), {x + 4, row.top, x + width - 4, row.bottom},
-                     text_format, text_color);
-      x += width;
-    }
+    PaintRow(canvas, item, row, icons, focused_list, text_format);
   }
   canvas.RestoreDC(saved);
+}
+
+void TPickListCtrl::PaintHeader(gfx::Canvas& canvas, int c, uint32_t text_format) {
+  const gfx::Rect cell = HeaderRect(c);
+  canvas.FillSolidRect(cell, win::GetSysColor(win::SysColor::kBtnFace));
+  win::Draw3dFrame(canvas, cell, win::GetSysColor(win::SysColor::kBtnHighlight),
+                   win::GetSysColor(win::SysColor::kBtnShadow));
+  int text_right = cell.right - 4;
+  const int image = GetColumnImage(c);
+  if (header_images_ != nullptr && image >= 0) {
+    const gfx::Size size = header_images_->ImageSize();
+    const int x = cell.right - 6 - size.cx;
+    header_images_->Draw(canvas, image, {x, cell.top + (cell.Height() - size.cy) / 2});
+    text_right = x - 4;
+  }
+  win::WriteText(canvas, *this, GetColumn(c)->text, {cell.left + 4, cell.top, text_right, cell.bottom},
+                 text_format, TextColor());
+}
+
+void TPickListCtrl::PaintRow(gfx::Canvas& canvas, int item, const gfx::Rect& row, const win::ImageList* icons,
+                             bool focused_list, uint32_t text_format) {
+  const bool selected = GetItemState(item, win::kLvisSelected) != 0 && focused_list;
+  const gfx::Color text_color = selected ? win::GetSysColor(win::SysColor::kHighlightText)
+                                         : win::GetSysColor(win::SysColor::kWindowText);
+  int x = row.left;
+  const gfx::Rect box = CheckBoxRect(item);
+  int label_left = box.right + 3;
+  if (icons != nullptr) {
+    if (GetItemImage(item) >= 0) icons->Draw(canvas, GetItemImage(item), {label_left, row.top});
+    label_left += icons->ImageSize().cx + 2;
+  }
+  const int first_right = x + (GetColumnCount() > 0 ? GetColumn(0)->width : row.Width());
+  if (selected) {
+    canvas.FillSolidRect({label_left, row.top, row.right, row.bottom},
+                         win::GetSysColor(win::SysColor::kHighlight));
+  }
+  canvas.FillSolidRect(box, win::GetSysColor(win::SysColor::kWindow));
+  win::Draw3dFrame(canvas, box, win::GetSysColor(win::SysColor::kBtnShadow),
+                   win::GetSysColor(win::SysColor::kBtnShadow));
+  if (GetCheck(item)) {
+    const gfx::Color tick = win::GetSysColor(win::SysColor::kWindowText);
+    canvas.SelectPen(gfx::Pen{gfx::PenStyle::kSolid, 1, tick});
+    for (int d = 0; d < 2; ++d) {
+      canvas.MoveTo(box.left + 3, box.top + 5 + d);
+      canvas.LineTo(box.left + 5, box.top + 7 + d);
+      canvas.LineTo(box.left + 10, box.top + 2 + d);
+    }
+  }
+  win::WriteText(canvas, *this, GetItemText(item, 0), {label_left + 2, row.top, first_right - 4, row.bottom},
+                 text_format, text_color);
+  x = first_right;
+  for (int c = 1; c < GetColumnCount(); ++c) {
+    const int width = GetColumn(c)->width;
+    win::WriteText(canvas, *this, GetItemText(item, c), {x + 4, row.top, x + width - 4, row.bottom},
+                   text_format, text_color);
+    x += width;
+  }
 }
 
 // TRecordingSelectDlg
@@ -647,56 +694,40 @@ void TRecordingSelectDlg::Fill() {
   std::string prefix = folder_;
   if (prefix.empty() || prefix.back() != '/') prefix += '/';
 
-  std::vector<std::string> names;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(prefix, error), end; !error && it != end; it.increment(error)) {
-    std::error_code type_error;
-    if (it->is_regular_file(type_error)) names.push_back(it->path().filename().string());
-  }
-  std::stable_sort(names.begin(), names.end(),
-                   [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; });
-
+  const std::vector<std::string> names = SortedFileNames(prefix);
   const std::string validated_mark = platform::LoadString(kIdsValidated);
   const std::string vexa_mark = platform::LoadString(kIdsVexa);
-  const int filter = filter_.GetCurSel();
-  std::set<std::string> listed;
-  for (const std::string& pattern : PatternsOf(kind_)) {
-    for (const std::string& name : names) {
-      if (!MatchesNamePattern(name, pattern) || listed.contains(name)) continue;
-      if (kind_ == tools::kPickKekg && !IsRefSignalFileName(name)) continue;
-      const NameParts parts = SplitName(name);
-      const bool has_code = !parts.code.empty();
-      const bool validated = has_code && parts.code[0] == 'V';
-      const bool vexa = has_code && FourthCharacterIsS(parts.code);
-      if (!Passes(filter, validated, vexa)) continue;
-      listed.insert(name);
-
-      Entry entry;
-      entry.name =
-          kind_ == tools::kPickKekg ? name : parts.base.substr(0, parts.base.size() - parts.code.size());
-      entry.validated = validated ? validated_mark : "-";
-      entry.vexa = vexa ? vexa_mark : "-";
-      // The file as found, so that a lower-case extension or a status code is kept; CMP files
-      // are named without their extension, as their callers add it.
-      entry.path = prefix + (kind_ == tools::kPickCmp ? parts.base : name);
-      std::string date;
-      struct stat st {};
-      if (::stat((prefix + name).c_str(), &st) == 0) {
-        entry.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-        date = DateText(st);
-      }
-
-      const int item = list_.InsertItem(0, entry.name, IsRecordingKind(kind_) ? 0 : -1);
-      list_.SetItemData(item, entries_.size());
-      list_.SetCheck(item, false);
-      list_.SetItemText(item, 1, date);
-      if (IsRecordingKind(kind_)) list_.SetItemText(item, 2, entry.validated);
-      if (kind_ == tools::kPickRecordingsVexa) list_.SetItemText(item, 3, entry.vexa);
-      entries_.push_back(std::move(entry));
+  for (const MatchedFile& file : MatchingFiles(names, kind_, filter_.GetCurSel())) {
+    const std::string& name = file.name;
+    const NameParts& parts = file.parts;
+    Entry entry;
+    entry.name =
+        kind_ == tools::kPickKekg ? name : parts.base.substr(0, parts.base.size() - parts.code.size());
+    entry.validated = file.validated ? validated_mark : "-";
+    entry.vexa = file.vexa ? vexa_mark : "-";
+    // The file as found, so that a lower-case extension or a status code is kept; CMP files
+    // are named without their extension, as their callers add it.
+    entry.path = prefix + (kind_ == tools::kPickCmp ? parts.base : name);
+    std::string date;
+    struct stat st {};
+    if (::stat((prefix + name).c_str(), &st) == 0) {
+      entry.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+      date = DateText(st);
     }
+    InsertEntry(std::move(entry), date);
   }
   list_.ItemsChanged();
   win::Windows().EndWaitCursor();
+}
+
+void TRecordingSelectDlg::InsertEntry(Entry entry, const std::string& date) {
+  const int item = list_.InsertItem(0, entry.name, IsRecordingKind(kind_) ? 0 : -1);
+  list_.SetItemData(item, entries_.size());
+  list_.SetCheck(item, false);
+  list_.SetItemText(item, 1, date);
+  if (IsRecordingKind(kind_)) list_.SetItemText(item, 2, entry.validated);
+  if (kind_ == tools::kPickRecordingsVexa) list_.SetItemText(item, 3, entry.vexa);
+  entries_.push_back(std::move(entry));
 }
 
 void TRecordingSelectDlg::Refill() {

@@ -68,6 +68,9 @@ class TPickListCtrl : public win::ListView {
   // The client area less the scroll bar while it shows.
   gfx::Rect ContentRect() const;
   void LayoutScrollBar();
+  void PaintHeader(gfx::Canvas& canvas, int c, uint32_t text_format);
+  void PaintRow(gfx::Canvas& canvas, int item, const gfx::Rect& row, const win::ImageList* icons,
+                bool focused_list, uint32_t text_format);
 
   win::ScrollBar bar_;
   const win::ImageList* header_images_ = nullptr;
@@ -139,6 +142,8 @@ class TRecordingSelectDlg : public win::Dialog {
   };
 
   void Fill();
+  // Adds the entry's row to the list; date: the file's time as shown.
+  void InsertEntry(Entry entry, const std::string& date);
   void Refill();
   // The header click's arrow and sort state, without sorting.
   void MoveArrow(int column);
