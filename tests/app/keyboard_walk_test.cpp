@@ -941,11 +941,13 @@ class KeyboardWalkTest : public UserInputTest,
     const win::WindowHandle handle = window.Handle();
     const gfx::Point corner =
         window.ClientToScreen(gfx::Point{win::kKeyboardMenuInset, win::kKeyboardMenuInset});
+    // As the keys ask: the menu lights its first entry.
     const auto ask = [&] {
+      const win::MenuByKeysScope by_keys;
       if (win::Window* w = win::Window::FromHandle(handle))
         w->SendMessage(win::kWmContextMenu, handle, win::MakeLParam(corner.x, corner.y));
     };
-    const std::optional<WalkMenu> reference = ReadWhileOpen(ask, false);
+    const std::optional<WalkMenu> reference = ReadWhileOpen(ask, true);
     Settle();
     if (!reference || win::Window::FromHandle(handle) != &window) {
       // Its key opens nothing then, neither a menu of another window nor the menu bar.
@@ -965,7 +967,7 @@ class KeyboardWalkTest : public UserInputTest,
     if (first_of_its_kind && std::string(Language().pack) != "ZK470Eng") {
       const platform::ResourcePack* own = platform::Resources().LanguagePack();
       platform::Resources().SetLanguagePack(FindLanguagePack("ZK470Eng"));
-      const std::optional<WalkMenu> english = ReadWhileOpen(ask, false);
+      const std::optional<WalkMenu> english = ReadWhileOpen(ask, true);
       platform::Resources().SetLanguagePack(own);
       Settle();
       CheckContextTexts(where, *reference, english ? &*english : nullptr);
