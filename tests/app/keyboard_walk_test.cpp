@@ -225,6 +225,18 @@ std::optional<WalkMenu> ReadWhileOpen(const std::function<void()>& open, bool fi
   timer.setInterval(20);
   int ticks = 0;
   QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (read) {
+      // A pop-up under the one read (a sub-menu that opened with it was read in its place)
+      // would hold open() for good: it fails the walk and is closed.
+      QWidget* left = QApplication::activePopupWidget();
+      if (left == nullptr) {
+        timer.stop();
+        return;
+      }
+      ADD_FAILURE() << "a pop-up stayed open under the menu read, which was not the menu asked for";
+      left->hide();
+      return;
+    }
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ++ticks;
     if (menu == nullptr || !menu->isVisible()) {
@@ -233,9 +245,10 @@ std::optional<WalkMenu> ReadWhileOpen(const std::function<void()>& open, bool fi
     }
     // A menu opened from the keyboard lights its first entry once shown.
     if (ticks < 50 && (first_lit ? menu->activeAction() == nullptr : ticks < 5)) return;
-    timer.stop();
+    timer.stop();  // reading runs Qt: no tick inside it
     read = ReadShownMenu(*menu);
     menu->hide();
+    timer.start();
   });
   timer.start();
   open();
