@@ -9,6 +9,7 @@
 #include "win/controls.h"
 #include "win/dialog.h"
 #include "win/grid_ctrl.h"
+#include "win/messages.h"
 #include "win/property_sheet.h"
 
 class CZK470Doc;
@@ -46,6 +47,9 @@ class TSTEpisodeDlg : public win::Dialog {
   static constexpr int kTimerMs = 1000;
   // Shows the episode at lparam (ms, -1 none); the ST trend sends it after each strip rebuild.
   static constexpr uint32_t kMsgShowEpisodeAt = 1024;
+  // Sent by Esc to the window the table floats beside (the ST trend, in whose numbers it is):
+  // the keys go back to it.
+  static constexpr uint32_t kMsgKeysBack = win::kWmUser + 701;
 
   // profile: where the placement is kept (nullptr keeps none); locale: the time-of-day format
   // (nullptr: the program language's).
@@ -82,7 +86,9 @@ class TSTEpisodeDlg : public win::Dialog {
   void OnDestroy() override;
   // The keys given to the table (F6, Ctrl+Tab) go to its chosen channel's button.
   void OnSetFocus(win::Window* old_focus) override;
-  // F6 and Ctrl+Tab go on to the screen's windows, as they do from them.
+  // F6 and Ctrl+Tab go on to the screen's windows, as they do from them; the menu bar's keys
+  // (Alt, Alt with a letter the table does not take, F10) reach the main window's menu, and Esc
+  // gives the keys back to the window the table floats beside.
   bool PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) override;
   // Answers kMsgShowEpisodeAt.
   win::LResult WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) override;
