@@ -201,7 +201,7 @@ gfx::Rect TSTEpisodeDlg::ClearPlace(const gfx::Rect& place) const {
     return !gfx::Intersect(place, keep).IsEmpty();
   });
   if (!covers || home_.IsEmpty()) return place;
-  return {home_.right - place.Width(), home_.bottom - place.Height(), home_.right, home_.bottom};
+  return {home_.left, home_.bottom - place.Height(), home_.left + place.Width(), home_.bottom};
 }
 
 void TSTEpisodeDlg::KeepClear(std::vector<gfx::Rect> keep, const gfx::Rect& home) {

@@ -66,7 +66,8 @@ class TSTEpisodeDlg : public win::Dialog {
   void KeepClearOfTrend();
   // The screen rectangles the table must leave in sight (the trend with its legend, the strip's
   // beats and RR numbers) and the one it may cover (home): a place that overlaps one of keep
-  // moves to home's lower right corner; one that is clear stays.
+  // moves to home's lower left corner, over the oldest part of a trend whose newest part and
+  // legend are on the right; one that is clear stays.
   void KeepClear(std::vector<gfx::Rect> keep, const gfx::Rect& home);
   // ms -1 does nothing.
   void ShowEpisodeAt(int32_t ms);
@@ -98,7 +99,7 @@ class TSTEpisodeDlg : public win::Dialog {
   void JumpTo(int point);
   void FocusSelectedRadio();
   void PlaceWindow();
-  // place, or home's lower right corner where place covers a rectangle of keep_.
+  // place, or home's lower left corner where place covers a rectangle of keep_.
   gfx::Rect ClearPlace(const gfx::Rect& place) const;
   int32_t StripThirdMs() const;
 
