@@ -927,13 +927,13 @@ class KeyboardWalkTest : public UserInputTest,
   }
 
   // Whether the focus frame of the window lights on the screen: the left edge of its frame takes
-  // the colour of the key focus mark.
+  // the colour of the key focus mark, high up, where no table floating at a lower corner hides it.
   bool FocusFrameShows(CAreaWnd& window) {
     CWindowArea* area = window.GetArea();
     CAreaFrameWnd* frame = area != nullptr ? area->GetFrame() : nullptr;
     if (frame == nullptr) return false;
     const QRect place = OnScreen(InFrame(*frame, frame->GetClientRect()));
-    const QPoint edge(place.left(), place.top() + place.height() / 2);
+    const QPoint edge(place.left(), place.top() + place.height() / 4);
     const gfx::Color lit = kKeyFocusMarkColour;
     const QRgb want = qRgb(gfx::RedOf(lit), gfx::GreenOf(lit), gfx::BlueOf(lit));
     const bool shown = WaitFor(
