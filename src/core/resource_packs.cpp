@@ -6,6 +6,7 @@
 #include "analysis/dialogs/beat_edit_dlgs.h"
 #include "common/utility_resources.h"
 #include "controls/optiontree/option_tree_font_dialog.h"
+#include "controls/optiontree/option_tree_spinner_edit.h"
 #include "core/core_resources.h"
 #include "core/read_recorder_command.h"
 #include "core/read_tape_command.h"
@@ -103,6 +104,7 @@ void Fill(platform::ResourcePack& pack) {
   AddDisplayPageResources(pack);
   AddColourPageResources(pack);
   controls::AddOptionTreeFontResources(pack);
+  controls::AddOptionTreeEditResources(pack);
   AddReportPartResources(pack);
   AddReportPdfExportResources(pack);
   AddNarrativeLetterResources(pack);

@@ -78,15 +78,15 @@ constexpr win::ControlRow kThreeTextControls[] = {
     {kIdCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 180, 60, 50, 14},
 };
 
-// Delete dialogs: "Delete" is no default button, so Enter deletes nothing. The choice a user
-// meets after a PDF export shows "Cancel" as its default, which Enter presses.
+// Delete dialogs: neither button is the default, so Enter ends neither; only a button or Esc
+// does, and a hurried Enter after a PDF export neither deletes nor skips the question.
 constexpr win::DialogRow kDeleteChoice{TDeleteChoiceDlg::kTemplateId, "Delete recording",
                                        "Aufzeichnung löschen", 180, 53};
 constexpr win::ControlRow kDeleteChoiceControls[] = {
     {-1, ControlKind::kStatic, "Delete the recording shown?", "Die angezeigte Aufzeichnung löschen?", 10, 12,
      160, 10},
     {DeleteDialog::kDeleteId, ControlKind::kPushButton, "&Delete", "&Löschen", 65, 32, 50, 14},
-    {kIdCancel, ControlKind::kDefPushButton, "Cancel", "Abbrechen", 120, 32, 50, 14},
+    {kIdCancel, ControlKind::kPushButton, "Cancel", "Abbrechen", 120, 32, 50, 14},
 };
 
 constexpr win::DialogRow kDeleteConfirm{TDeleteConfirmDlg::kTemplateId, "Open recording or PDF",

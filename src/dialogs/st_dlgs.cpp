@@ -1,6 +1,7 @@
 #include "dialogs/st_dlgs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <span>
@@ -200,7 +201,7 @@ gfx::Rect TSTEpisodeDlg::ClearPlace(const gfx::Rect& place) const {
     return !gfx::Intersect(place, keep).IsEmpty();
   });
   if (!covers || home_.IsEmpty()) return place;
-  return {home_.right - place.Width(), home_.bottom - place.Height(), home_.right, home_.bottom};
+  return {home_.left, home_.bottom - place.Height(), home_.left + place.Width(), home_.bottom};
 }
 
 void TSTEpisodeDlg::KeepClear(std::vector<gfx::Rect> keep, const gfx::Rect& home) {
@@ -244,13 +245,25 @@ void TSTEpisodeDlg::OnSetFocus(win::Window* old_focus) {
 }
 
 bool TSTEpisodeDlg::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) {
+  if (message < win::kWmKeyDown || message > win::kWmSysKeyUp)
+    return win::Dialog::PreTranslateMessage(message, wparam, lparam);
   const int key = static_cast<int>(wparam);
   const win::WindowSystem& windows = win::Windows();
-  if (message == win::kWmKeyDown &&
-      (key == win::kVkF6 || (key == win::kVkTab && windows.IsKeyDown(win::kVkControl)))) {
-    win::Window* main = windows.MainWindow();
-    if (main != nullptr && main->IsWindow() && main->PreTranslateMessage(message, wparam, lparam))
-      return true;
+  // An Alt key of the table's own controls stays here; any other goes to the menu bar.
+  if (message == win::kWmSysKeyDown && !windows.IsKeyDown(win::kVkControl) &&
+      ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) &&
+      PressAccessKey(static_cast<char>(std::tolower(key))))
+    return true;
+  // The main window takes what it takes from any window of the screen: the menu bar's keys,
+  // F6 and Ctrl+Tab, its shortcuts; the rest (Tab, arrows, Space, Enter) is the table's.
+  win::Window* main = windows.MainWindow();
+  if (main != nullptr && main != this && main->IsWindow() &&
+      main->PreTranslateMessage(message, wparam, lparam))
+    return true;
+  if (message == win::kWmKeyDown && key == win::kVkEscape && ParentWindow() != nullptr &&
+      ParentWindow()->IsWindow()) {
+    ParentWindow()->SendMessage(kMsgKeysBack, 0, 0);
+    return true;
   }
   return win::Dialog::PreTranslateMessage(message, wparam, lparam);
 }

@@ -9,6 +9,7 @@
 #include "win/controls.h"
 #include "win/dialog.h"
 #include "win/grid_ctrl.h"
+#include "win/messages.h"
 #include "win/property_sheet.h"
 
 class CZK470Doc;
@@ -46,6 +47,9 @@ class TSTEpisodeDlg : public win::Dialog {
   static constexpr int kTimerMs = 1000;
   // Shows the episode at lparam (ms, -1 none); the ST trend sends it after each strip rebuild.
   static constexpr uint32_t kMsgShowEpisodeAt = 1024;
+  // Sent by Esc to the window the table floats beside (the ST trend, in whose numbers it is):
+  // the keys go back to it.
+  static constexpr uint32_t kMsgKeysBack = win::kWmUser + 701;
 
   // profile: where the placement is kept (nullptr keeps none); locale: the time-of-day format
   // (nullptr: the program language's).
@@ -62,7 +66,8 @@ class TSTEpisodeDlg : public win::Dialog {
   void KeepClearOfTrend();
   // The screen rectangles the table must leave in sight (the trend with its legend, the strip's
   // beats and RR numbers) and the one it may cover (home): a place that overlaps one of keep
-  // moves to home's lower right corner; one that is clear stays.
+  // moves to home's lower left corner, over the oldest part of a trend whose newest part and
+  // legend are on the right; one that is clear stays.
   void KeepClear(std::vector<gfx::Rect> keep, const gfx::Rect& home);
   // ms -1 does nothing.
   void ShowEpisodeAt(int32_t ms);
@@ -82,7 +87,9 @@ class TSTEpisodeDlg : public win::Dialog {
   void OnDestroy() override;
   // The keys given to the table (F6, Ctrl+Tab) go to its chosen channel's button.
   void OnSetFocus(win::Window* old_focus) override;
-  // F6 and Ctrl+Tab go on to the screen's windows, as they do from them.
+  // F6 and Ctrl+Tab go on to the screen's windows, as they do from them; the menu bar's keys
+  // (Alt, Alt with a letter the table does not take, F10) reach the main window's menu, and Esc
+  // gives the keys back to the window the table floats beside.
   bool PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) override;
   // Answers kMsgShowEpisodeAt.
   win::LResult WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) override;
@@ -92,7 +99,7 @@ class TSTEpisodeDlg : public win::Dialog {
   void JumpTo(int point);
   void FocusSelectedRadio();
   void PlaceWindow();
-  // place, or home's lower right corner where place covers a rectangle of keep_.
+  // place, or home's lower left corner where place covers a rectangle of keep_.
   gfx::Rect ClearPlace(const gfx::Rect& place) const;
   int32_t StripThirdMs() const;
 

@@ -613,6 +613,10 @@ win::LResult CSTTrendWnd::WindowProc(uint32_t message, win::WParam wparam, win::
     PlaceEpisodeTable();
     return 0;
   }
+  if (message == TSTEpisodeDlg::kMsgKeysBack) {
+    TakeKeys();
+    return 0;
+  }
   return CAreaWnd::WindowProc(message, wparam, lparam);
 }
 

@@ -179,7 +179,7 @@ class CSTTrendWnd : public CAreaWnd {
  private:
   void DestroyEpisodeDialog();
   // Tells the table what it must leave in sight: every other window of the screen but the
-  // heart-rate trend, over whose lower right corner it may stand.
+  // heart-rate trend, over whose lower left corner (its oldest part) it may stand.
   void PlaceEpisodeTable();
   // The focusable windows of the Tab round: this one, then each enabled legend box.
   std::vector<win::Window*> TabRound();

@@ -121,6 +121,28 @@ int SpecialClassIndex(const CZK470Doc& document, int family, int class_index) {
   return -1;
 }
 
+namespace {
+
+// The first beat of a row's class names the class across a sort that renumbers the classes; -1
+// for an empty row or none.
+int FirstBeatOfTemplateRow(CZK470Doc& doc, int row) {
+  const std::vector<TTemplateClassEntry>& rows = doc.GetTemplateClassList();
+  if (row < 0 || row >= static_cast<int>(rows.size())) return -1;
+  const TTemplateClassEntry& entry = rows[static_cast<size_t>(row)];
+  const TTemplateList* list = FindTemplateClass(doc, entry.family, entry.class_index);
+  return entry.count > 0 && list != nullptr && list->GetSize() > 0 ? list->GetAt(0).GetBeatIndex() : -1;
+}
+
+int TemplateRowStartingAt(CZK470Doc& doc, int beat) {
+  if (beat < 0) return -1;
+  for (int row = 0; row < static_cast<int>(doc.GetTemplateClassList().size()); ++row) {
+    if (FirstBeatOfTemplateRow(doc, row) == beat) return row;
+  }
+  return -1;
+}
+
+}  // namespace
+
 win::Menu TemplateClassMenu() {
   win::Menu menu;
   for (const FamilyCommand& command : kFamilyCommands)
@@ -216,9 +238,7 @@ void CTemplateClassesWnd::OnAreaNotify(document::DocumentView*, int hint_number,
   if (doc == nullptr) return;
   // The window rebuilds the rows once for all its browsers, before they refresh.
   if (hint_number == hint::kDocumentChanged || hint_number == hint::kSpanMoved) {
-    CompactAndSort();
-    doc->ClearTemplateClassList();
-    doc->BuildTemplateClassList();
+    RebuildRows();
   } else if (hint_number == hint::kPrintPreparation) {
     RebuildKeepingCursor();
   }
@@ -410,37 +430,37 @@ void CTemplateClassesWnd::CompactAndSort() {
 
 void CTemplateClassesWnd::RebuildKeepingCursor() {
   CZK470Doc* doc = GetDocument();
+  if (doc == nullptr || doc->GetTemplateClassList().empty()) return;
+  RebuildRows();
+  doc->DiscardEdits();
+  BroadcastRefresh();
+}
+
+void CTemplateClassesWnd::RebuildRows() {
+  CZK470Doc* doc = GetDocument();
   if (doc == nullptr) return;
   std::vector<TTemplateClassEntry>& rows = doc->GetTemplateClassList();
   const int count = static_cast<int>(rows.size());
-  if (count == 0) return;
-  int cursor = std::clamp(doc->GetTemplateCursorRow(), 0, count - 1);
+  // The cursor on an emptied row stands for the nearest class with beats.
+  int cursor = std::clamp(doc->GetTemplateCursorRow(), 0, std::max(count - 1, 0));
   const auto beats_of = [&rows](int row) { return rows[static_cast<size_t>(row)].count; };
   while (cursor < count - 1 && beats_of(cursor) == 0) ++cursor;
-  while (cursor > 0 && beats_of(cursor) == 0) --cursor;
-  int first_beat = -1;
-  if (beats_of(cursor) > 0) {
-    const TTemplateClassEntry entry = rows[static_cast<size_t>(cursor)];
-    const TTemplateList* list = FindTemplateClass(*doc, entry.family, entry.class_index);
-    if (list != nullptr && list->GetSize() > 0) first_beat = list->GetAt(0).GetBeatIndex();
-  }
+  while (cursor > 0 && count > 0 && beats_of(cursor) == 0) --cursor;
+  const int cursor_beat = FirstBeatOfTemplateRow(*doc, cursor);
+  const int selected_beat = FirstBeatOfTemplateRow(*doc, doc->GetSelectedTemplateRow());
+  const int old_first = doc->GetFirstVisibleTemplateRow();
   CompactAndSort();
   doc->BuildTemplateClassList();
-  for (int row = 0; row < static_cast<int>(doc->GetTemplateClassList().size()); ++row) {
-    const TTemplateClassEntry entry = doc->GetTemplateClassList()[static_cast<size_t>(row)];
-    const TTemplateList* list = FindTemplateClass(*doc, entry.family, entry.class_index);
-    if (entry.count > 0 && list != nullptr && list->GetSize() > 0 &&
-        list->GetAt(0).GetBeatIndex() == first_beat) {
-      doc->SetTemplateCursorRow(row);
-      int first = doc->GetFirstVisibleTemplateRow();
-      while (row < first) first = std::max(first - kRowStep, 0);
-      while (row >= first + page_size_) first += page_size_;
-      doc->SetFirstVisibleTemplateRow(first);
-      break;
-    }
-  }
-  doc->DiscardEdits();
-  BroadcastRefresh();
+  // The classes the user was on stay chosen, on the page they were on where it still fits.
+  if (const int selected = TemplateRowStartingAt(*doc, selected_beat); selected >= 0)
+    doc->SetSelectedTemplateRow(selected);
+  const int row = TemplateRowStartingAt(*doc, cursor_beat);
+  if (row < 0) return;
+  doc->SetTemplateCursorRow(row);
+  int first = old_first;
+  while (row < first) first = std::max(first - kRowStep, 0);
+  while (row >= first + page_size_) first += kRowStep;
+  doc->SetFirstVisibleTemplateRow(first);
 }
 
 void CTemplateClassesWnd::OnReduceVESClasses() {

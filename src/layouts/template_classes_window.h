@@ -78,6 +78,9 @@ class CTemplateClassesWnd : public CReviewWnd {
   // The end of a drag from one browser onto another; true when the class moved.
   bool MoveSlotOntoSlot(int source, int target);
   void RebuildKeepingCursor();
+  // Sorts the classes and builds the rows again; the cursor, the selected class and the page
+  // stay with the classes they showed.
+  void RebuildRows();
   void OnReduceVESClasses();
 
   int PageSize() const { return page_size_; }

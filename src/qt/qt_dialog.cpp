@@ -219,6 +219,11 @@ class DialogEventFilter : public QObject {
   bool Key(QObject* object, QKeyEvent* event) {
     win::Window* window = host_.Alive(HandleOf(object));
     if (window == nullptr) return false;
+    // Alt with a key no widget's shortcut took: the dialog's, never a character for the field.
+    if (AccessKeyPress(*event)) {
+      PressAccessKey(*window, event->key());
+      return true;
+    }
     if (FirstRowByKey(object, *event)) return true;
     const DialogHost::Binding* binding = host_.Find(window->Handle());
     const bool painted = binding != nullptr && binding->painted;
@@ -261,6 +266,42 @@ class DialogEventFilter : public QObject {
     return true;
   }
 
+  // Alt with a key that writes a character. AltGr arrives without Alt, or with Ctrl.
+  static bool AccessKeyPress(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if ((modifiers & Qt::AltModifier) == 0 || (modifiers & (Qt::ControlModifier | Qt::MetaModifier)) != 0)
+      return false;
+    const QString text = event.text();
+    return IsAsciiKey(event.key()) || (!text.isEmpty() && text.at(0).isPrint());
+  }
+
+  static bool IsAsciiKey(int key) {
+    return (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
+  }
+
+  // The dialog finds the control the key names; one outside ASCII only Qt's shortcuts know.
+  void PressAccessKey(win::Window& window, int key) {
+    win::WindowSystem& windows = host_.windows_;
+    if (!IsAsciiKey(key)) {
+      windows.MessageBeep();
+      return;
+    }
+    FocusModel(window);
+    windows.SetKeyDown(win::kVkMenu, true);
+    windows.KeyInput(win::kWmSysKeyDown, key);
+    windows.KeyInput(win::kWmSysKeyUp, key);
+    windows.SetKeyDown(win::kVkMenu, false);
+  }
+
+  void FocusModel(win::Window& window) {
+    win::WindowSystem& windows = host_.windows_;
+    if (windows.GetFocus() != &window && window.IsChild()) {
+      ++host_.syncing_;
+      windows.SetFocus(&window);
+      --host_.syncing_;
+    }
+  }
+
   // False when the field is read-only or not a text field.
   static bool BreakLine(QObject* object) {
     auto* text = qobject_cast<QPlainTextEdit*>(object);
@@ -274,11 +315,7 @@ class DialogEventFilter : public QObject {
   // held as the event says.
   void SendKey(win::Window& window, const QKeyEvent& event, int vk, bool painted) {
     win::WindowSystem& windows = host_.windows_;
-    if (windows.GetFocus() != &window && window.IsChild()) {
-      ++host_.syncing_;
-      windows.SetFocus(&window);
-      --host_.syncing_;
-    }
+    FocusModel(window);
     const bool shift = (event.modifiers() & Qt::ShiftModifier) != 0 || event.key() == Qt::Key_Backtab;
     windows.SetKeyDown(win::kVkShift, shift);
     windows.SetKeyDown(win::kVkControl, (event.modifiers() & Qt::ControlModifier) != 0);
@@ -486,7 +523,8 @@ const Adaptor kStaticText{
     [](Binding&, win::Window& window, QWidget* widget) {
       auto* label = static_cast<QLabel*>(widget);
       const auto& control = static_cast<const win::Control&>(window);
-      label->setText((control.ControlStyle() & win::kSsNoPrefix) != 0
+      // The access key shows, underlined, where a buddy is there to take the focus.
+      label->setText((control.ControlStyle() & win::kSsNoPrefix) != 0 || label->buddy() != nullptr
                          ? ToQt(window.GetWindowText())
                          : WithoutMnemonic(window.GetWindowText()));
       Qt::Alignment align = Qt::AlignTop | Qt::AlignLeft;
@@ -1132,12 +1170,30 @@ void DialogHost::Build(win::Window& window, QWidget* parent) {
   Sync(window,
        win::kChangedRect | win::kChangedEnabled | win::kChangedFont | win::kChangedText | win::kChangedState);
   for (win::Window* child : window.Children()) Build(*child, widget);
+  LinkLabels(window);
   if (parent != nullptr) {
     widget->setVisible((window.GetStyle() & win::kWsVisible) != 0);
   } else if (window.IsWindowVisible()) {
     widget->show();
   }
   if (Binding* b = Find(handle); b != nullptr && b->painted) window.Invalidate(true);
+}
+
+// Each label's key gives the focus to its buddy; Qt's shortcut does it before the key reaches a
+// field.
+void DialogHost::LinkLabels(win::Window& parent) {
+  for (win::Window* child : parent.Children()) {
+    if (!win::IsLabel(*child)) continue;
+    Binding* binding = Find(child->Handle());
+    auto* label = binding != nullptr ? qobject_cast<QLabel*>(binding->widget.data()) : nullptr;
+    if (label == nullptr) continue;
+    const win::Control* buddy = win::LabelBuddy(*child);
+    const Binding* buddy_binding = buddy != nullptr ? Find(buddy->Handle()) : nullptr;
+    QWidget* buddy_widget = buddy_binding != nullptr ? buddy_binding->widget.data() : nullptr;
+    if (label->buddy() == buddy_widget) continue;
+    label->setBuddy(buddy_widget);
+    Sync(*child, win::kChangedText);
+  }
 }
 
 void DialogHost::SyncRect(Binding& binding, win::Window& window) {
@@ -1285,6 +1341,13 @@ std::optional<int> DialogHost::TrackPopupMenu(const win::PopupRequest& request) 
   const gfx::Rect place = win::PopupMenuRect(request.screen_point, {size.width(), size.height()},
                                              request.flags, windows_.ScreenSize());
   SyncPending();
+  if (request.keyboard) {
+    // Lit once shown: QMenu drops an active action set before it pops up.
+    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&menu] {
+      QMetaObject::invokeMethod(
+          &menu, [&menu] { menu.LightFirstEntry(); }, Qt::QueuedConnection);
+    });
+  }
   menu.popup(QPoint(place.left, place.top));
   // The menu closes before its action triggers, in the same event.
   windows_.RunModalLoop([&menu] { return !menu.isVisible(); }, request.owner);
@@ -1353,7 +1416,10 @@ void DialogHost::WindowChanged(win::Window& window, unsigned what) {
   if (what & win::kChangedCreated) {
     win::Window* parent = window.GetParent();
     Binding* parent_binding = parent != nullptr ? Find(parent->Handle()) : nullptr;
-    if (parent_binding != nullptr && parent_binding->widget) Build(window, parent_binding->widget);
+    if (parent_binding != nullptr && parent_binding->widget) {
+      Build(window, parent_binding->widget);
+      LinkLabels(*parent);
+    }
     return;
   }
   // The focus the widgets just gave the window needs no echo.

@@ -62,6 +62,8 @@ class DialogHost : public QtHost {
 
   // Makes the widget of window (and of its children) inside parent (nullptr: a top-level one).
   void Build(win::Window& window, QWidget* parent);
+  // Gives each label of the window its buddy, whose focus its access key takes.
+  void LinkLabels(win::Window& parent);
   void TieToOwner(win::Window& top_level);
   // Brings the widget of window up to date with the parts of the window that changed.
   void Sync(win::Window& window, unsigned what);

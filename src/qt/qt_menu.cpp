@@ -86,10 +86,16 @@ void HostMenu::AddListEntries(const std::vector<std::string>& texts) {
 
 void HostMenu::LightFirstEntry() {
   for (QAction* action : actions()) {
-    if (!action->isSeparator()) {
+    if (action->isSeparator()) continue;
+    if (action->menu() != nullptr && action->isEnabled() && activeAction() == nullptr) {
+      // Lit as Down lights it: setActiveAction would open its sub-menu too, which then holds
+      // the keys until it is closed.
+      QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+      QMenu::keyPressEvent(&down);
+    } else {
       setActiveAction(action);
-      return;
     }
+    return;
   }
 }
 

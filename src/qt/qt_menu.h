@@ -31,7 +31,8 @@ class HostMenu : public QMenu {
   void SetMenuBarKeys(bool on) { menu_bar_keys_ = on; }
   // The key that ended a menu bar's pull-down: win::kPopupEnded*, 0 for none.
   int KeyEnding() const { return key_ending_; }
-  // Lights the first entry that is no separator (a pull-down opened from the keyboard).
+  // Lights the first entry that is no separator (a menu opened from the keyboard); a sub-menu it
+  // leads to stays closed until Right or Enter opens it.
   void LightFirstEntry();
 
  protected:

@@ -61,6 +61,19 @@ std::string WithoutMnemonic(std::string_view text) {
   return out;
 }
 
+char AccessKey(std::string_view text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    const auto c = static_cast<unsigned char>(text[i + 1]);
+    if (c == '&') {
+      ++i;
+      continue;
+    }
+    return std::isalnum(c) != 0 && c < 0x80 ? static_cast<char>(std::tolower(c)) : '\0';
+  }
+  return '\0';
+}
+
 // Control
 
 std::string_view Control::ClassName() const {

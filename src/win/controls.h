@@ -21,6 +21,9 @@ namespace win {
 
 // The text of a button or static without the "&" mnemonic marks ("&&" is one "&"), as it shows.
 std::string WithoutMnemonic(std::string_view text);
+// The access key of a text: the letter or digit after a single "&", in lower case; 0 for none
+// (or for a character outside ASCII, which only the host's own shortcuts match).
+char AccessKey(std::string_view text);
 
 // Common base: the kind, and the notifications to the parent.
 class Control : public Window {

@@ -1,5 +1,8 @@
 #include "win/dialog.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "win/data_exchange.h"
 #include "win/system_metrics.h"
 
@@ -37,7 +40,38 @@ Window* FindDescendant(const Window& window, int id) {
   return nullptr;
 }
 
+// The shown controls of a dialog in z-order, with those of the pages shown inside it.
+void CollectShownControls(const Window& window, std::vector<Control*>& controls) {
+  for (Window* child : window.Children()) {
+    if ((child->GetStyle() & kWsVisible) == 0) continue;
+    if (auto* control = dynamic_cast<Control*>(child)) {
+      controls.push_back(control);
+    } else if (dynamic_cast<Dialog*>(child) != nullptr) {
+      CollectShownControls(*child, controls);
+    }
+  }
+}
+
 }  // namespace
+
+bool IsLabel(const Window& window) {
+  const auto* control = dynamic_cast<const Control*>(&window);
+  return control != nullptr && control->Kind() == ControlKind::kStatic &&
+         (control->ControlStyle() & kSsNoPrefix) == 0;
+}
+
+Control* LabelBuddy(const Window& label) {
+  const Window* parent = label.GetParent();
+  if (parent == nullptr || !IsLabel(label)) return nullptr;
+  const std::vector<Window*>& siblings = parent->Children();
+  auto it = std::find(siblings.begin(), siblings.end(), &label);
+  if (it == siblings.end()) return nullptr;
+  for (++it; it != siblings.end(); ++it) {
+    auto* control = dynamic_cast<Control*>(*it);
+    if (control != nullptr && control->IsTabStop() && control->AcceptsFocus()) return control;
+  }
+  return nullptr;
+}
 
 gfx::Size DialogPixelSize(const DialogTemplate& dialog_template) {
   return {DluToPixelsX(dialog_template.cx), DluToPixelsY(dialog_template.cy)};
@@ -190,9 +224,43 @@ void Dialog::NextDlgCtrl(bool previous) {
   GotoDlgCtrl(stops[index]);
 }
 
+bool Dialog::TakeAccessKey(uint32_t message, WParam wparam) {
+  WindowSystem& ws = Windows();
+  if (!ws.IsKeyDown(kVkMenu) || ws.IsKeyDown(kVkControl)) return false;
+  if (message == kWmChar) return true;
+  if (message != kWmKeyDown && message != kWmSysKeyDown) return false;
+  const int key = static_cast<int>(wparam);
+  if (!(key >= 'A' && key <= 'Z') && !(key >= '0' && key <= '9')) return false;
+  if (!PressAccessKey(static_cast<char>(std::tolower(key)))) ws.MessageBeep();
+  return true;
+}
+
+bool Dialog::PressAccessKey(char key) {
+  std::vector<Control*> controls;
+  CollectShownControls(*this, controls);
+  for (Control* control : controls) {
+    if (AccessKey(control->GetWindowText()) != key || !control->IsWindowEnabled()) continue;
+    if (IsLabel(*control)) {
+      Control* buddy = LabelBuddy(*control);
+      if (buddy == nullptr || !buddy->IsWindowVisible() || !buddy->IsInputEnabled()) return false;
+      GotoDlgCtrl(buddy);
+      return true;
+    }
+    auto* button = dynamic_cast<Button*>(control);
+    if (button == nullptr || !button->IsInputEnabled()) continue;
+    // A box or round button takes the focus as it changes; a push button only acts.
+    if (!IsPushButton(button)) button->SetFocus();
+    button->Click();
+    return true;
+  }
+  return false;
+}
+
 bool Dialog::PreTranslateMessage(uint32_t message, WParam wparam, LParam lparam) {
   // Pages leave the dialog keys to the sheet around them.
-  if (IsChild() || message != kWmKeyDown) return false;
+  if (IsChild()) return false;
+  if (TakeAccessKey(message, wparam)) return true;
+  if (message != kWmKeyDown) return false;
   WindowSystem& ws = Windows();
   switch (static_cast<int>(wparam)) {
     case kVkTab:

@@ -86,6 +86,10 @@ class Dialog : public Window {
   virtual bool CreateDialogWindow(Window* parent, bool child);
   // Creates the template's controls inside this window.
   bool CreateTemplateControls(const DialogTemplate& dialog_template);
+  // Alt with a letter or digit: the control it names acts (a label's buddy takes the focus, a
+  // button is clicked); a key no control takes beeps. No field ever sees it as text.
+  bool TakeAccessKey(uint32_t message, WParam wparam);
+  bool PressAccessKey(char key);
   // Sends kWmInitDialog and sets the focus as OnInitDialog asks.
   void InitDialogWindow();
   // The pass of DoDataExchange before the window exists, which attaches member controls.
@@ -106,6 +110,12 @@ class Dialog : public Window {
   bool ended_ = false;
   int result_ = -1;
 };
+
+// A label: a static whose text may carry an access key.
+bool IsLabel(const Window& window);
+// The control a label's access key gives the focus to: the next control after it in the tab
+// order, whether or not it is shown now; nullptr when none follows.
+Control* LabelBuddy(const Window& label);
 
 // The window rectangle in pixels of a template of cx x cy dialog units.
 gfx::Size DialogPixelSize(const DialogTemplate& dialog_template);

@@ -70,6 +70,7 @@ int TrackPopupMenu(const Menu& menu, unsigned flags, int x, int y, Window& owner
   request.owner = &owner;
   request.screen_point = {x, y};
   request.flags = Windows().MenuByKeys() ? flags | kTpmOverWindow : flags;
+  request.keyboard = Windows().MenuByKeys();
   request.menu = &shown;
   int chosen = Windows().ShowPopupMenu(request);
   const MenuItem* item = chosen != 0 ? shown.FindItem(chosen) : nullptr;

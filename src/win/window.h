@@ -85,6 +85,8 @@ struct PopupRequest {
   // (where no sub-menu takes them) and Esc end it with the answers below, so that the bar opens
   // the title beside it or lights its own title again.
   bool menu_bar = false;
+  // Opened from the keyboard (a pull-down, or a context menu by Shift+F10 or the Menu key): its
+  // first entry is lit, so the arrows and Enter start from it.
   bool keyboard = false;
   // The menu's entry images, in its sub-menus too (16 x 16); empty when no entry has one.
   MenuItemImage item_image;

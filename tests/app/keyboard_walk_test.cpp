@@ -225,6 +225,18 @@ std::optional<WalkMenu> ReadWhileOpen(const std::function<void()>& open, bool fi
   timer.setInterval(20);
   int ticks = 0;
   QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (read) {
+      // A pop-up under the one read (a sub-menu that opened with it was read in its place)
+      // would hold open() for good: it fails the walk and is closed.
+      QWidget* left = QApplication::activePopupWidget();
+      if (left == nullptr) {
+        timer.stop();
+        return;
+      }
+      ADD_FAILURE() << "a pop-up stayed open under the menu read, which was not the menu asked for";
+      left->hide();
+      return;
+    }
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ++ticks;
     if (menu == nullptr || !menu->isVisible()) {
@@ -233,9 +245,10 @@ std::optional<WalkMenu> ReadWhileOpen(const std::function<void()>& open, bool fi
     }
     // A menu opened from the keyboard lights its first entry once shown.
     if (ticks < 50 && (first_lit ? menu->activeAction() == nullptr : ticks < 5)) return;
-    timer.stop();
+    timer.stop();  // reading runs Qt: no tick inside it
     read = ReadShownMenu(*menu);
     menu->hide();
+    timer.start();
   });
   timer.start();
   open();
@@ -914,13 +927,13 @@ class KeyboardWalkTest : public UserInputTest,
   }
 
   // Whether the focus frame of the window lights on the screen: the left edge of its frame takes
-  // the colour of the key focus mark.
+  // the colour of the key focus mark, high up, where no table floating at a lower corner hides it.
   bool FocusFrameShows(CAreaWnd& window) {
     CWindowArea* area = window.GetArea();
     CAreaFrameWnd* frame = area != nullptr ? area->GetFrame() : nullptr;
     if (frame == nullptr) return false;
     const QRect place = OnScreen(InFrame(*frame, frame->GetClientRect()));
-    const QPoint edge(place.left(), place.top() + place.height() / 2);
+    const QPoint edge(place.left(), place.top() + place.height() / 4);
     const gfx::Color lit = kKeyFocusMarkColour;
     const QRgb want = qRgb(gfx::RedOf(lit), gfx::GreenOf(lit), gfx::BlueOf(lit));
     const bool shown = WaitFor(
@@ -941,11 +954,13 @@ class KeyboardWalkTest : public UserInputTest,
     const win::WindowHandle handle = window.Handle();
     const gfx::Point corner =
         window.ClientToScreen(gfx::Point{win::kKeyboardMenuInset, win::kKeyboardMenuInset});
+    // As the keys ask: the menu lights its first entry.
     const auto ask = [&] {
+      const win::MenuByKeysScope by_keys;
       if (win::Window* w = win::Window::FromHandle(handle))
         w->SendMessage(win::kWmContextMenu, handle, win::MakeLParam(corner.x, corner.y));
     };
-    const std::optional<WalkMenu> reference = ReadWhileOpen(ask, false);
+    const std::optional<WalkMenu> reference = ReadWhileOpen(ask, true);
     Settle();
     if (!reference || win::Window::FromHandle(handle) != &window) {
       // Its key opens nothing then, neither a menu of another window nor the menu bar.
@@ -965,7 +980,7 @@ class KeyboardWalkTest : public UserInputTest,
     if (first_of_its_kind && std::string(Language().pack) != "ZK470Eng") {
       const platform::ResourcePack* own = platform::Resources().LanguagePack();
       platform::Resources().SetLanguagePack(FindLanguagePack("ZK470Eng"));
-      const std::optional<WalkMenu> english = ReadWhileOpen(ask, false);
+      const std::optional<WalkMenu> english = ReadWhileOpen(ask, true);
       platform::Resources().SetLanguagePack(own);
       Settle();
       CheckContextTexts(where, *reference, english ? &*english : nullptr);

@@ -53,6 +53,7 @@ std::string ScreenText(const win::Window& window) {
 class OptionTreeItemsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    AddOptionTreeEditResources(platform::Resources().ExePack());
     win::Windows().SetClock(&clock_);
     ASSERT_TRUE(sink_.Create(nullptr, {0, 0, 400, 400}, win::kWsPopup | win::kWsVisible));
     ASSERT_TRUE(outside_.Create(&sink_, {0, 380, 50, 400}, win::kWsChild | win::kWsVisible));
@@ -560,6 +561,30 @@ TEST_F(OptionTreeItemsTest, SpinnerContextMenuOffersOnlyCopyWithoutDirectEditing
     EXPECT_EQ(field.GetWindowText(), c.want_text);
     EXPECT_EQ(clipboard.text, c.want_clipboard);
   }
+}
+
+// Shift+F10 opens the field's menu in the language shown.
+TEST_F(OptionTreeItemsTest, SpinnerMenuByKeysSpeaksTheLanguageShown) {
+  platform::ResourcePack german("ZK470Ger");
+  AddOptionTreeEditResources(german);
+  const platform::ResourcePack* before = platform::Resources().LanguagePack();
+  platform::Resources().SetLanguagePack(&german);
+  COptionTreeSpinnerItem* item = Spinner(0, 42, 0, 100);
+  ClickValue(item);
+  COptionTreeSpinnerEdit& field = item->GetSpinner().GetEdit();
+  field.SetFocus();
+  std::vector<std::string> shown;
+  win::Windows().QueuePopupAnswer([&shown](const win::PopupRequest& request) {
+    for (size_t i = 0; i < request.menu->Count(); ++i) shown.push_back(request.menu->At(i).text);
+    return 0;
+  });
+  win::Windows().SetKeyDown(win::kVkShift, true);
+  win::Windows().PressKey(win::kVkF10);
+  win::Windows().SetKeyDown(win::kVkShift, false);
+  win::Windows().RunPending();
+  platform::Resources().SetLanguagePack(before);
+  EXPECT_EQ(shown, (std::vector<std::string>{"&Rückgängig", "", "&Ausschneiden", "&Kopieren", "&Einfügen",
+                                             "&Löschen", "", "Alles &markieren"}));
 }
 
 TEST_F(OptionTreeItemsTest, SpinnerCommitsWhenTheFocusLeavesItsWindowAndField) {

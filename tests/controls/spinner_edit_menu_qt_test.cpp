@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controls/optiontree/option_tree.h"
+#include "controls/optiontree/option_tree_spinner_edit.h"
 #include "controls/optiontree/option_tree_spinner_item.h"
 #include "qt/dialog_host_test.h"
 #include "qt/qt_clipboard.h"
@@ -35,6 +36,7 @@ struct Entry {
 
 class SpinnerEditMenuQtTest : public testing_support::DialogHostTest {
  protected:
+  void AddResources(platform::ResourcePack& pack) override { controls::AddOptionTreeEditResources(pack); }
   void SetUp() override {
     DialogHostTest::SetUp();
     win::SetClipboard(&clipboard_);

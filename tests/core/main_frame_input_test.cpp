@@ -692,7 +692,23 @@ TEST_F(MainFrameInputTest, TheSTEpisodeTableAndLegendWorkByKeys) {
   EXPECT_EQ(box->GetCheck() == win::kBstChecked, before != 1);
   // F6 from a box goes on to the table, as from the trend.
   windows.PressKey(win::kVkF6);
+  ASSERT_TRUE(in_table());
+
+  // In the table as anywhere else, Alt and a title's letter open the main menu; Esc closes it,
+  // Esc again leaves the menu bar with the keys still in the table.
+  ScriptKeys({win::kVkEscape});
+  windows.KeyInput(win::kWmSysKeyDown, win::kVkMenu);
+  windows.KeyInput(win::kWmSysKeyDown, 'H');
+  windows.KeyInput(win::kWmSysKeyUp, win::kVkMenu);
+  EXPECT_EQ(seen_.size(), 1u) << "Alt+H in the table opened no menu";
+  MenuBarWnd& bar = Frame().GetMenuBar();
+  windows.PressKey(win::kVkEscape);
+  EXPECT_FALSE(bar.InKeyboardMode());
   EXPECT_TRUE(in_table());
+  // Esc in the table gives the keys back to the trend it floats beside.
+  windows.PressKey(win::kVkEscape);
+  EXPECT_EQ(windows.GetFocus(), trend);
+  EXPECT_TRUE(trend->GetArea()->HasFocus());
 }
 
 TEST_F(MainFrameInputTest, FramesTakeDroppedFilesHowEverTheProgramStarted) {

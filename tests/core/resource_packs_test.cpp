@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/progress_window.h"
+#include "controls/optiontree/option_tree_spinner_edit.h"
 #include "core/core_ids.h"
 #include "core/core_resources.h"
 #include "core/read_tape_command.h"
@@ -379,6 +380,8 @@ TEST_F(ResourcePacksTest, AccessKeysAreUniqueAndEveryLabelledFieldHasOne) {
     CollectMenuKeys(CECGStripWnd::BuildContextMenu(), std::string(pack) + " ECG strip menu", faults);
     CollectMenuKeys(CBeatPageWnd::BuildContextMenu(), std::string(pack) + " beat page menu", faults);
     CollectMenuKeys(TemplateClassMenu(), std::string(pack) + " template class menu", faults);
+    CollectMenuKeys(controls::COptionTreeSpinnerEdit::EditMenu(), std::string(pack) + " spinner field menu",
+                    faults);
   }
   for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }

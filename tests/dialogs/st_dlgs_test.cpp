@@ -333,9 +333,9 @@ TEST_F(STDlgsTest, TheTableKeepsClearOfItsTrend) {
 }
 
 // Told what to leave in sight (the trend and its legend, the strip's beats and RR numbers), the
-// table keeps a clear place, saved or first, and stands at the lower right of the window it may
-// cover otherwise: also where the first place (the main window's corner, for a saved place off
-// the 1600 x 1000 screen too) would cover the strip.
+// table keeps a clear place, saved or first, and stands at the lower left of the window it may
+// cover otherwise, over that trend's oldest part: also where the first place (the main window's corner, for a
+// saved place off the 1600 x 1000 screen too) would cover the strip.
 TEST_F(STDlgsTest, TheTableLeavesTheScreensWindowsInSight) {
   const gfx::Rect trend{0, 100, 1000, 300};
   const gfx::Rect hr_trend{0, 300, 1000, 450};
@@ -364,7 +364,7 @@ TEST_F(STDlgsTest, TheTableLeavesTheScreensWindowsInSight) {
     EXPECT_EQ(rect.Width(), opened.Width());
     EXPECT_EQ(rect.Height(), opened.Height());
     if (c.want_home) {
-      EXPECT_EQ(rect.right, hr_trend.right);
+      EXPECT_EQ(rect.left, hr_trend.left);
       EXPECT_EQ(rect.bottom, hr_trend.bottom);
     } else {
       EXPECT_EQ(rect.left, c.want.x);

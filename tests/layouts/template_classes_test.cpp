@@ -169,6 +169,7 @@ TEST_F(TemplateClasses, TheKeysSelectAClassAndMoveItByItsMenu) {
       shown.push_back(request.screen_point);
       const win::MenuItem* item = request.menu != nullptr ? request.menu->FindItem(move.ticked) : nullptr;
       EXPECT_TRUE(item != nullptr && item->check == 1) << "the menu speaks of the selected class";
+      EXPECT_TRUE(request.keyboard) << "opened by keys, the menu lights its first line";
       return move.choose;
     });
     win::testing_support::PressKeyAndRun(win::kVkF10, true);
@@ -180,6 +181,24 @@ TEST_F(TemplateClasses, TheKeysSelectAClassAndMoveItByItsMenu) {
               move.want_family == kVES ? kClassVES : kClassNormal);
   }
   EXPECT_EQ(Rows()[0].count, 6) << "template 1 stays as it was";
+}
+
+// A dialog that changed the recording tells every window as it closes (hint 1005, as the options
+// sheet does): the class the keys chose stays chosen, and so does the one whose beats are shown.
+TEST_F(TemplateClasses, TheKeysChoiceOutlivesADialogClosing) {
+  Doc().SetTemplateCursorRow(0);
+  Doc().SetSelectedTemplateRow(1);
+  Classes().SetFocus();
+  win::testing_support::PressKeyAndRun(win::kVkRight);
+  win::testing_support::PressKeyAndRun(win::kVkRight);
+  ASSERT_EQ(Doc().GetTemplateCursorRow(), 2);
+  Doc().UpdateAllViews(nullptr, hint::kDocumentChanged);
+  EXPECT_EQ(Doc().GetTemplateCursorRow(), 2);
+  EXPECT_EQ(Doc().GetSelectedTemplateRow(), 1);
+  EXPECT_NE(Dump(2).find("SetBkColor 0xFF0000"), std::string::npos) << "the chosen class is drawn so";
+  EXPECT_EQ(Dump(0).find("0xFF0000"), std::string::npos);
+  win::testing_support::PressKeyAndRun(win::kVkRight);
+  EXPECT_EQ(Doc().GetTemplateCursorRow(), 3) << "the keys go on from there";
 }
 
 // A special class shows its name, and its strip carries no label texts.

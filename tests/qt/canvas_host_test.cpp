@@ -443,6 +443,52 @@ TEST_F(CanvasHostTest, PopUpMenusAreQtMenusAnsweringTheEntryChosen) {
   }
 }
 
+// A context menu opened by keys whose first line leads to a sub-menu lights that line and leaves
+// the sub-menu closed: the keys stay with the menu, as they do for any other first line.
+TEST_F(CanvasHostTest, AMenuOpenedByKeysLightsASubMenuLineWithoutOpeningIt) {
+  Open();
+  win::Menu model;
+  win::Menu& move = model.AppendPopup("&Move to");
+  move.AppendItem(21, "Class &1");
+  move.AppendItem(22, "Class &2");
+  model.AppendItem(11, "&Copy");
+  struct Case {
+    const char* name;
+    std::vector<Qt::Key> keys;
+    int want;
+  };
+  const Case kCases[] = {
+      {"down to the next line", {Qt::Key_Down, Qt::Key_Return}, 11},
+      {"right opens the sub-menu", {Qt::Key_Right, Qt::Key_Down, Qt::Key_Return}, 22},
+      {"escape closes the menu", {Qt::Key_Escape}, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    win::PopupRequest request;
+    request.owner = &top_;
+    request.screen_point = {150, 160};
+    request.menu = &model;
+    request.keyboard = true;
+    QString lit;
+    bool sub_menu_shown = true;
+    WhenPopupShows([&](QWidget& popup) {
+      const QAction* active =
+          qobject_cast<QMenu*>(&popup) != nullptr ? static_cast<QMenu&>(popup).activeAction() : nullptr;
+      if (active != nullptr) {
+        lit = active->text();
+        sub_menu_shown = active->menu() != nullptr && active->menu()->isVisible();
+      }
+      Press(popup, c.keys);
+    });
+    const std::optional<int> answer = host_->TrackPopupMenu(request);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, c.want);
+    EXPECT_EQ(lit.toStdString(), "&Move to") << "the menu itself has the keys, its first line lit";
+    EXPECT_FALSE(sub_menu_shown);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  }
+}
+
 // A menu bar's pull-down shows the images the request carries.
 TEST_F(CanvasHostTest, PopUpMenusShowTheImagesOfTheRequest) {
   Open();

@@ -34,7 +34,22 @@ constexpr ControlTemplate kControls[] = {
     {kIdOk, ControlKind::kDefPushButton, "OK", 100, 90, 50, 14},
     {kIdCancel, ControlKind::kPushButton, "Cancel", 155, 90, 50, 14},
 };
-constexpr DialogTemplate kDialogs[] = {{kTemplate, "Settings", 212, 110, kControls}};
+// Labels with keys before the fields they name; the unit after the length is a label without one.
+constexpr int kKeysTemplate = 501;
+constexpr ControlTemplate kKeyControls[] = {
+    {-1, ControlKind::kStatic, "&Length:", 7, 7, 40, 8},
+    {kEditLength, ControlKind::kEdit, "", 50, 5, 40, 12},
+    {-1, ControlKind::kStatic, "[min]", 95, 7, 20, 8},
+    {-1, ControlKind::kStatic, "&Name:", 7, 22, 40, 8},
+    {kEditName, ControlKind::kEdit, "", 50, 20, 80, 12},
+    {kCheck, ControlKind::kCheckBox, "&Enabled", 7, 35, 60, 10},
+    {-1, ControlKind::kStatic, "&Kind:", 7, 52, 40, 8},
+    {kCombo, ControlKind::kComboDropList, "", 50, 50, 80, 60},
+    {kIdOk, ControlKind::kDefPushButton, "OK", 100, 90, 50, 14},
+    {kIdCancel, ControlKind::kPushButton, "Cancel", 155, 90, 50, 14},
+};
+constexpr DialogTemplate kDialogs[] = {{kTemplate, "Settings", 212, 110, kControls},
+                                       {kKeysTemplate, "Keys", 212, 110, kKeyControls}};
 
 // Page templates of a sheet: a length page and a name page.
 constexpr ControlTemplate kLengthPage[] = {{kEditLength, ControlKind::kEdit, "", 70, 5, 40, 12}};
@@ -231,6 +246,68 @@ TEST_F(DialogTest, EnterClicksTheFocusedPushButtonOrElseTheDefaultOneAndTabWraps
     Windows().PressKey(kVkReturn);
   }});
   EXPECT_EQ(dialog.DoModal(), kIdCancel);
+}
+
+// One Alt key and what it leaves: the control with the focus and the beeps since the first key.
+struct AltKeyCase {
+  int key;
+  int want_focus;
+  int want_beeps;
+};
+
+void PressAltKeys(const std::vector<AltKeyCase>& cases) {
+  const int beeps = Windows().BeepCount();
+  for (const AltKeyCase& c : cases) {
+    SCOPED_TRACE(static_cast<char>(c.key));
+    Windows().SetKeyDown(kVkMenu, true);
+    Windows().PressKey(c.key);
+    Windows().SetKeyDown(kVkMenu, false);
+    const Window* focus = Windows().GetFocus();
+    EXPECT_EQ(focus != nullptr ? focus->GetDlgCtrlID() : 0, c.want_focus);
+    EXPECT_EQ(Windows().BeepCount() - beeps, c.want_beeps);
+  }
+}
+
+// Alt with a label's key gives its field the focus, a check box's key ticks it, and a key no
+// control has only beeps: none of them types into the field that has the focus.
+TEST_F(DialogTest, AltWithALabelsKeyGoesToItsFieldAndNoAltKeyTypes) {
+  Dialog dialog(kKeysTemplate);
+  DriveModal({[&](Window* modal) {
+    EditOf(modal, kEditLength).SetWindowText("10");
+    EditOf(modal, kEditName).SetWindowText("Anna");
+    PressAltKeys({{'N', kEditName, 0},
+                  {'K', kCombo, 0},
+                  {'L', kEditLength, 0},
+                  {'Q', kEditLength, 1},
+                  {'E', kCheck, 1},
+                  {'2', kCheck, 2},
+                  {'N', kEditName, 2},
+                  {'M', kEditName, 3}});
+    EXPECT_EQ(dialog.Item<Button>(kCheck)->GetCheck(), kBstChecked);
+    EXPECT_EQ(EditOf(modal, kEditLength).GetWindowText(), "10");
+    EXPECT_EQ(EditOf(modal, kEditName).GetWindowText(), "Anna");
+    // Plain letters still type.
+    Windows().PressKey('X');
+    EXPECT_EQ(EditOf(modal, kEditName).GetWindowText(), "X");
+    Windows().PressKey(kVkEscape);
+  }});
+  EXPECT_EQ(dialog.DoModal(), kIdCancel);
+}
+
+// The buddy is the next control that takes the focus; a label at the end has none.
+TEST_F(DialogTest, ALabelsBuddyIsTheNextTabStop) {
+  Dialog dialog(kKeysTemplate);
+  ASSERT_TRUE(dialog.CreateModeless(&main_));
+  std::vector<std::pair<std::string, int>> buddies;
+  for (Window* child : dialog.Children()) {
+    if (!IsLabel(*child)) continue;
+    const Control* buddy = LabelBuddy(*child);
+    buddies.emplace_back(child->GetWindowText(), buddy != nullptr ? buddy->GetDlgCtrlID() : 0);
+  }
+  EXPECT_EQ(buddies,
+            (std::vector<std::pair<std::string, int>>{
+                {"&Length:", kEditLength}, {"[min]", kEditName}, {"&Name:", kEditName}, {"&Kind:", kCombo}}));
+  dialog.DestroyWindow();
 }
 
 // A read-only log that takes no focus, first in its dialog, over a main window whose own focus window

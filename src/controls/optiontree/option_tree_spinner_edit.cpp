@@ -1,16 +1,44 @@
 #include "controls/optiontree/option_tree_spinner_edit.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "controls/optiontree/option_tree_spinner_button.h"
+#include "platform/resources.h"
 #include "win/menu.h"
 #include "win/popup_menu.h"
 
 namespace controls {
+namespace {
+
+// The context menu's texts, in its order.
+constexpr platform::TextRow kEditMenuTexts[] = {
+    {65054, "&Undo", "&Rückgängig"}, {65055, "Cu&t", "&Ausschneiden"},
+    {65056, "&Copy", "&Kopieren"},   {65057, "&Paste", "&Einfügen"},
+    {65058, "&Delete", "&Löschen"},  {65059, "Select &All", "Alles &markieren"},
+};
+
+// The command of each text; a separator follows Undo and Delete.
+constexpr int kEditMenuCommands[] = {kEditCommandUndo,  kEditCommandCut,   kEditCommandCopy,
+                                     kEditCommandPaste, kEditCommandClear, kEditCommandSelectAll};
+
+}  // namespace
 
 bool COptionTreeSpinnerEdit::DirectEditing() const {
   return spinner_ == nullptr || spinner_->GetOption(kSpinnerOptionDirectEdit);
 }
+
+win::Menu COptionTreeSpinnerEdit::EditMenu() {
+  win::Menu menu;
+  for (size_t i = 0; i < std::size(kEditMenuCommands); ++i) {
+    menu.AppendItem(kEditMenuCommands[i], platform::LoadString(kEditMenuTexts[i].id));
+    if (kEditMenuCommands[i] == kEditCommandUndo || kEditMenuCommands[i] == kEditCommandClear)
+      menu.AppendSeparator();
+  }
+  return menu;
+}
+
+void AddOptionTreeEditResources(platform::ResourcePack& pack) { pack.AddTexts(kEditMenuTexts); }
 
 bool COptionTreeSpinnerEdit::HasSelection() const {
   const auto [start, end] = ClampedSel();
@@ -116,20 +144,19 @@ void COptionTreeSpinnerEdit::OnContextMenu(win::Window* window, gfx::Point scree
   const bool selection = HasSelection();
   const TextClipboard* clipboard = win::CurrentClipboard();
   const bool clipboard_text = clipboard != nullptr && clipboard->GetText().has_value();
-  win::Menu menu;
-  const auto add = [&menu](int id, std::string_view text, bool enabled) {
-    menu.AppendItem(id, text);
-    menu.At(menu.Count() - 1).enabled = enabled;
+  win::Menu menu = EditMenu();
+  const std::pair<int, bool> enabled[] = {
+      {kEditCommandUndo, writable && CanUndo()},
+      {kEditCommandCut, writable && selection},
+      {kEditCommandCopy, selection},
+      {kEditCommandPaste, writable && clipboard_text},
+      {kEditCommandClear, writable && selection},
+      // Select All follows Paste, as the menu always did.
+      {kEditCommandSelectAll, writable && clipboard_text},
   };
-  add(kEditCommandUndo, "&Undo", writable && CanUndo());
-  menu.AppendSeparator();
-  add(kEditCommandCut, "Cu&t", writable && selection);
-  add(kEditCommandCopy, "&Copy", selection);
-  add(kEditCommandPaste, "&Paste", writable && clipboard_text);
-  add(kEditCommandClear, "&Delete", writable && selection);
-  menu.AppendSeparator();
-  // Select All follows Paste, as the menu always did.
-  add(kEditCommandSelectAll, "Select &All", writable && clipboard_text);
+  for (const auto& [id, on] : enabled) {
+    if (win::MenuItem* item = menu.FindItem(id)) item->enabled = on;
+  }
   win::TrackPopupMenu(menu, win::kTpmLeftAlign | win::kTpmRightButton, screen_point.x, screen_point.y, *this);
 }
 

@@ -7,6 +7,11 @@
 
 #include "win/clipboard.h"
 #include "win/controls.h"
+#include "win/menu.h"
+
+namespace platform {
+class ResourcePack;
+}
 
 namespace controls {
 
@@ -33,6 +38,8 @@ using TextClipboard = win::TextClipboard;
 // typing and no text from outside: only the spinner writes it. User-interface thread only.
 class COptionTreeSpinnerEdit : public win::Edit {
  public:
+  // The context menu's lines in the language shown, each enabled.
+  static win::Menu EditMenu();
   void SetSpinner(COptionTreeSpinnerButton* spinner) { spinner_ = spinner; }
   COptionTreeSpinnerButton* GetSpinner() const { return spinner_; }
   // Writes the text as the spinner's own value, whatever the direct-editing option says.
@@ -66,5 +73,8 @@ class COptionTreeSpinnerEdit : public win::Edit {
   std::optional<std::string> undo_text_;
   bool writing_ = false;
 };
+
+// The texts of the field's context menu, both languages.
+void AddOptionTreeEditResources(platform::ResourcePack& pack);
 
 }  // namespace controls
