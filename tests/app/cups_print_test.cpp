@@ -833,7 +833,11 @@ TEST_F(CupsPrintTest, APrintFromThePreviewIsUprightAndARefusalIsSaid) {
 TEST_F(CupsPrintTest, AFileChosenForOnePrintTakesNoLaterPrint) {
   ASSERT_NO_FATAL_FAILURE(Begin("A4", "[Print\\Setup]\nShowPrintDlg=1\n[Print\\User]\nLetter=0\n"));
   ASSERT_NO_FATAL_FAILURE(OpenOnScreen(kPrintRecordingMinutes));
-  const fs::path chosen = home_->Root() / "summary.pdf";
+  // A bare name, which the dialog puts in the home folder. A path would open the dialog's list of
+  // completions, which grabs the keyboard: a Return sent while it is open goes to the list, which
+  // swallows it even when it closed before the program read the key, and the dialog stays open.
+  const std::string name = "summary.pdf";
+  const fs::path chosen = home_->Root() / "home" / name;
   ASSERT_TRUE(PressKeys({"alt+p", "a", "s"}));
   const std::optional<VirtualScreen::Window> dialog = NewDialog({frame_.id});
   ASSERT_TRUE(dialog) << "no print dialog";
@@ -841,7 +845,7 @@ TEST_F(CupsPrintTest, AFileChosenForOnePrintTakesNoLaterPrint) {
   // file's name (Alt+F) in place of the one offered.
   ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", dialog->id, "key", "alt+n", "p", "r", "i"}));
   ASSERT_TRUE(screen_->Xdotool({"key", "alt+f", "ctrl+a"}));
-  ASSERT_TRUE(screen_->Xdotool({"type", "--delay", "20", chosen.string()}));
+  ASSERT_TRUE(screen_->Xdotool({"type", "--delay", "20", name}));
   ASSERT_TRUE(screen_->Xdotool({"key", "Return"}));
   std::string pages;
   WaitFor(
@@ -850,7 +854,12 @@ TEST_F(CupsPrintTest, AFileChosenForOnePrintTakesNoLaterPrint) {
         return program_->Ended() || !pages.empty();
       },
       kPrintJobWaitMs);
-  ASSERT_FALSE(pages.empty()) << "the summary was not written to " << chosen;
+  if (pages.empty()) {
+    // A print dialog still open here did not take its Return.
+    std::string windows;
+    for (const VirtualScreen::Window& w : screen_->VisibleWindows()) windows += " \"" + w.name + "\"";
+    FAIL() << "the summary was not written to " << chosen << "; on the screen:" << windows;
+  }
   ASSERT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kPrintJobWaitMs));
   std::ifstream in(chosen, std::ios::binary);
   const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
