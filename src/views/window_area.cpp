@@ -68,6 +68,14 @@ bool CWindowAreaConfig::CreateAreas(CZK470Doc* doc) {
   if (tool_bar_) frame.DockControlBar(tool_bar_.get(), dock_bar);
   second_tool_bar_ = hosted->CreateSecondToolBar(frame, &style, &dock_bar);
   if (second_tool_bar_) frame.DockControlBar(second_tool_bar_.get(), dock_bar);
+  // Esc on a bar gives the keys back to its window.
+  for (win::Window* bar : {tool_bar_.get(), second_tool_bar_.get()}) {
+    if (auto* tools = dynamic_cast<win::ToolBarWindow*>(bar)) {
+      tools->SetKeysBack([handle = hosted->Handle()] {
+        if (auto* back = dynamic_cast<CAreaWnd*>(win::Window::FromHandle(handle))) back->TakeKeys();
+      });
+    }
+  }
   // The frame may keep its size through the first layout; place the window inside its border now.
   frame.RecalcLayout();
   return true;
@@ -151,6 +159,17 @@ void CAreaFrameWnd::DockControlBar(win::Window* bar, int dock_bar) {
   if (bar == nullptr) return;
   bars_.push_back({bar, dock_bar == kDockBarLeft ? kDockBarLeft : kDockBarTop, bar->Handle()});
   RecalcLayout();
+}
+
+std::vector<win::ToolBarWindow*> CAreaFrameWnd::KeyBars() const {
+  std::vector<win::ToolBarWindow*> bars;
+  for (const DockedBar& docked : bars_) {
+    auto* bar = dynamic_cast<win::ToolBarWindow*>(win::Window::FromHandle(docked.handle));
+    if (bar != nullptr && bar->GetParent() == this && bar->IsWindowVisible() &&
+        !bar->GetClientRect().IsEmpty() && bar->HasEnabledButton())
+      bars.push_back(bar);
+  }
+  return bars;
 }
 
 void CAreaFrameWnd::RecalcLayout() {
@@ -385,14 +404,21 @@ CAreaWnd* KeyStopWithKeys(CViewAreaConfig* root) {
   return holder;
 }
 
-win::Window* MoveKeys(CViewAreaConfig* root, bool backward) {
-  // The round: each stop, then the window floating beside it.
+std::vector<win::Window*> KeyRound(CViewAreaConfig* root) {
   std::vector<win::Window*> round;
   for (CAreaWnd* stop : KeyStops(root)) {
     round.push_back(stop);
     win::Window* floating = stop->FloatingKeyStop();
     if (floating != nullptr && floating->IsWindow() && floating->IsWindowVisible()) round.push_back(floating);
+    CAreaFrameWnd* frame = stop->GetArea() != nullptr ? stop->GetArea()->GetFrame() : nullptr;
+    if (frame == nullptr) continue;
+    for (win::ToolBarWindow* bar : frame->KeyBars()) round.push_back(bar);
   }
+  return round;
+}
+
+win::Window* MoveKeys(CViewAreaConfig* root, bool backward) {
+  const std::vector<win::Window*> round = KeyRound(root);
   if (round.empty()) return nullptr;
   const win::Window* focus = win::Windows().GetFocus();
   // The deepest window of the round that the focus lies in.
@@ -411,6 +437,8 @@ win::Window* MoveKeys(CViewAreaConfig* root, bool backward) {
   win::Window* target = round[static_cast<size_t>(next)];
   if (auto* stop = dynamic_cast<CAreaWnd*>(target)) {
     stop->TakeKeys();
+  } else if (auto* bar = dynamic_cast<win::ToolBarWindow*>(target)) {
+    bar->TakeKeys();
   } else {
     target->SetFocus();
   }
