@@ -30,6 +30,7 @@
 #include "win/controls.h"
 #include "win/drawn_check_box.h"
 #include "win/popup_menu.h"
+#include "win/toolbar_window.h"
 
 namespace coretest {
 namespace {
@@ -529,17 +530,27 @@ TEST_F(MainFrameInputTest, TheKeysReachEveryWindowOfEveryScreen) {
     ASSERT_FALSE(stops.empty());
     EXPECT_EQ(KeyStopWithKeys(layout), stops.front()) << "the screen keeps the keys from its first window";
     EXPECT_TRUE(stops.front()->GetArea()->HasFocus()) << "its focus frame stays dark";
-    const auto count = static_cast<int>(stops.size());
+    // The round: the windows and, after each, its toolbars.
+    const std::vector<win::Window*> round = KeyRound(layout);
+    const auto count = static_cast<int>(round.size());
+    const auto holder = [&] {
+      int at = count;
+      for (int i = 0; i < count; ++i) {
+        if (windows.GetFocus() != nullptr && windows.GetFocus()->IsSelfOrDescendantOf(round[static_cast<size_t>(i)]))
+          at = i;
+      }
+      return at;
+    };
     for (const Move& move : kMoves) {
       SCOPED_TRACE(move.name);
       for (int i = 0; i <= count; ++i) {
-        const auto at =
-            static_cast<int>(std::find(stops.begin(), stops.end(), KeyStopWithKeys(layout)) - stops.begin());
+        const int at = holder();
         ASSERT_LT(at, count) << "the keys left the screen";
         move.press();
         const int want = ((at + move.step) % count + count) % count;
-        EXPECT_EQ(KeyStopWithKeys(layout), stops[static_cast<size_t>(want)]) << "from window " << at;
-        EXPECT_TRUE(stops[static_cast<size_t>(want)]->GetArea()->HasFocus());
+        EXPECT_EQ(holder(), want) << "from window " << at;
+        if (auto* stop = dynamic_cast<CAreaWnd*>(round[static_cast<size_t>(want)]))
+          EXPECT_TRUE(stop->GetArea()->HasFocus());
       }
     }
     // One answer waits for whichever key opens a menu next; a window without a menu of its own
@@ -622,7 +633,8 @@ TEST_F(MainFrameInputTest, TheSTEpisodeTableAndLegendWorkByKeys) {
   ASSERT_NE(trend_at, stops.end());
   ASSERT_NE(trend_at + 1, stops.end()) << "the ST trend is the screen's last window";
   CAreaWnd* after_trend = *(trend_at + 1);
-  for (size_t i = 0; i < stops.size() && KeyStopWithKeys(layout) != trend; ++i) windows.PressKey(win::kVkF6);
+  for (size_t i = 0; i < KeyRound(layout).size() && KeyStopWithKeys(layout) != trend; ++i)
+    windows.PressKey(win::kVkF6);
   ASSERT_EQ(KeyStopWithKeys(layout), trend);
   const auto focus_id = [&] {
     return windows.GetFocus() != nullptr ? windows.GetFocus()->GetDlgCtrlID() : -1;
@@ -697,6 +709,47 @@ TEST_F(MainFrameInputTest, TheSTEpisodeTableAndLegendWorkByKeys) {
   // F6 from a box goes on to the table, as from the trend.
   windows.PressKey(win::kVkF6);
   EXPECT_TRUE(in_table());
+}
+
+// A screen window's toolbar by the keys alone (the ECG page's paper speed, channels, auto-scroll
+// had no other way): F6 goes from the page to its bar, the arrows light its buttons, Space presses
+// the lit one, Esc gives the keys back to the page, and F6 goes round from the bar.
+TEST_F(MainFrameInputTest, AScreenWindowsToolbarWorksByKeys) {
+  const fs::path qrs = MakeAnalysedRecording(Folder("rec") / "00001", 10, 2, {"Anna", "Demo", "1"});
+  ASSERT_TRUE(Start({qrs.string()}));
+  Pump();
+  win::WindowSystem& windows = win::Windows();
+  Frame().PostMessage(ids::kMsgMainMenuCommand, static_cast<win::WParam>(cmd::kChannelView), 0);
+  Pump();
+  CViewAreaConfig* layout = GetActiveZK470View()->GetSelector()->GetCurrent();
+  CAreaWnd* page = KeyStopWithKeys(layout);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->ClassName(), "ECGWnd");
+
+  windows.PressKey(win::kVkF6);
+  auto* bar = dynamic_cast<win::ToolBarWindow*>(windows.GetFocus());
+  ASSERT_NE(bar, nullptr) << "F6 passed the page's toolbar by";
+  const auto lit = [&] {
+    return bar->KeyButton() < 0 ? 0 : bar->Model().At(static_cast<size_t>(bar->KeyButton())).id;
+  };
+  EXPECT_EQ(lit(), cmd::kCentrePage);
+  const int speed = Doc().GetSettings().Int(SettingKey::kResECGSpeed);
+  ASSERT_GT(speed, 0);
+  for (int i = 0; i < 8 && lit() != cmd::kPageSlower; ++i) windows.PressKey(win::kVkRight);
+  ASSERT_EQ(lit(), cmd::kPageSlower);
+  windows.PressKey(win::kVkSpace);
+  Pump();
+  EXPECT_EQ(Doc().GetSettings().Int(SettingKey::kResECGSpeed), speed - 1) << "Space did not press it";
+  EXPECT_EQ(windows.GetFocus(), bar) << "the press took the keys away";
+
+  windows.PressKey(win::kVkEscape);
+  EXPECT_EQ(KeyStopWithKeys(layout), page) << "Esc left the keys on the bar";
+  EXPECT_TRUE(page->GetArea()->HasFocus());
+  windows.PressKey(win::kVkF6);
+  EXPECT_EQ(windows.GetFocus(), bar);
+  EXPECT_EQ(lit(), cmd::kPageSlower) << "the bar forgot its lit button";
+  windows.PressKey(win::kVkF6);
+  EXPECT_EQ(KeyStopWithKeys(layout), page) << "F6 from the bar did not go round";
 }
 
 TEST_F(MainFrameInputTest, FramesTakeDroppedFilesHowEverTheProgramStarted) {
