@@ -385,13 +385,14 @@ void ToolBarWindow::OnSetFocus(Window* old_focus) {
   }
   has_keys_ = true;
   keys_came_from_ = old_focus != nullptr && old_focus != this ? old_focus->Handle() : 0;
-  SetStatusText(key_index_ >= 0 ? model_.At(static_cast<size_t>(key_index_)).id : 0);
+  ShowKeyTip();
   Invalidate();
 }
 
 void ToolBarWindow::OnKillFocus(Window*) {
   if (!has_keys_) return;
   has_keys_ = false;
+  HideToolTip();
   SetStatusText(0);
   Invalidate();
 }
@@ -399,8 +400,24 @@ void ToolBarWindow::OnKillFocus(Window*) {
 void ToolBarWindow::LightKeyButton(int index) {
   if (index < 0 || index == key_index_) return;
   key_index_ = index;
-  SetStatusText(model_.At(static_cast<size_t>(index)).id);
+  ShowKeyTip();
   Invalidate();
+}
+
+void ToolBarWindow::ShowKeyTip() {
+  if (key_index_ < 0) return;
+  // What the pointer would show: a short button text ("Ch") says little by itself.
+  const int id = model_.At(static_cast<size_t>(key_index_)).id;
+  SetStatusText(id);
+  const std::string text = ToolTipText(id);
+  if (text.empty()) {
+    HideToolTip();
+    return;
+  }
+  const gfx::Rect button = ButtonRect(static_cast<size_t>(key_index_));
+  Windows().ShowToolTip(*this, ClientToScreen(gfx::Point{button.left, button.bottom + 2}), text);
+  tip_shown_ = true;
+  SetTimer(kToolTipShowTimer, kToolTipShowMs);
 }
 
 void ToolBarWindow::PressKeyButton() {

@@ -37,7 +37,7 @@ inline constexpr gfx::Color kKeyMarkColour = gfx::Rgb(0, 90, 158);
 // the idle message.
 //
 // The keys: a bar takes the focus only when given it by TakeKeys (never by a click). It then lights
-// one enabled button with a wide mark and shows its prompt; Left and Right (Home, End) move the
+// one enabled button with a wide mark and shows its tip and prompt; Left and Right (Home, End) move the
 // light, Space or Return press the button as a click does, Down opens a drop-down arrow's list,
 // and Esc gives the keys back to the window they came from. User-interface thread only.
 class ToolBarWindow : public Window {
@@ -129,6 +129,8 @@ class ToolBarWindow : public Window {
   // The enabled button step buttons on from index (round the end), -1 none.
   int EnabledButtonFrom(int index, int step) const;
   void LightKeyButton(int index);
+  // The lit button's tip under it and its prompt, as the pointer would bring them.
+  void ShowKeyTip();
   void PressKeyButton();
   void TrackTool(uint32_t message);
   // The command window's message pane: the prompt of id, or the idle message for 0.

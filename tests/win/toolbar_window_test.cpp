@@ -141,6 +141,7 @@ TEST_F(ToolBarWindowTest, AClickOnAnEnabledButtonSendsItsCommandAfterItsCheckSty
 // Given the keys, the bar lights its first enabled button with the wide mark; the arrows move the
 // light past separators and grey buttons, round the end; Space and Return press the lit button as
 // a click does; Down opens an arrow's list; Esc gives the keys back. A click never gives it them.
+// The lit button shows its tip.
 TEST_F(ToolBarWindowTest, TheKeysLightMoveAndPressItsButtonsAndEscGivesThemBack) {
   Window page;
   ASSERT_TRUE(page.Create(&frame_, {0, 40, 200, 150}, kWsChild | kWsVisible, 2));
@@ -159,6 +160,8 @@ TEST_F(ToolBarWindowTest, TheKeysLightMoveAndPressItsButtonsAndEscGivesThemBack)
     return index < 0 ? 0 : bar_.Model().At(static_cast<size_t>(index)).id;
   };
   EXPECT_EQ(lit(), kPlain);
+  ASSERT_TRUE(Windows().CurrentToolTip().has_value()) << "the lit button's tip, as the pointer shows it";
+  EXPECT_EQ(Windows().CurrentToolTip()->text, "Plain tip");
   const auto marks = [this] {
     Windows().PaintPending();
     char colour[16];
@@ -204,6 +207,7 @@ TEST_F(ToolBarWindowTest, TheKeysLightMoveAndPressItsButtonsAndEscGivesThemBack)
   Windows().PressKey(kVkEscape);
   EXPECT_TRUE(page.HasFocus()) << "Esc left the keys on the bar";
   EXPECT_EQ(marks(), 0) << "the mark stays without the keys";
+  EXPECT_FALSE(Windows().CurrentToolTip().has_value());
 }
 
 TEST_F(ToolBarWindowTest, TheUpdatePassSetsTheButtonsFromTheCommandWindowsRoute) {
