@@ -13,6 +13,7 @@
 #include "views/navigation_window.h"
 #include "views/view_command_ids.h"
 #include "win/command_target.h"
+#include "win/drawn_check_box.h"
 #include "win/frame_window.h"
 #include "win/system_metrics.h"
 
@@ -353,6 +354,49 @@ void CAreaWnd::OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) {
   win::Window* target = win::HasCommandHandler(*this, command) ? this : GetTopLevel();
   if (target == nullptr || !win::UpdateCommand(*target, command).Enabled().value_or(true)) return;
   target->PostMessage(win::kWmCommand, static_cast<win::WParam>(command), 0);
+}
+
+std::vector<win::Window*> CAreaWnd::BoxRound() {
+  std::vector<win::Window*> boxes;
+  const gfx::Rect client = GetClientRect();
+  for (win::Window* child : Children()) {
+    if (dynamic_cast<win::DrawnCheckBox*>(child) != nullptr && child->IsWindowVisible() &&
+        child->IsWindowEnabled() && !gfx::Intersect(child->GetWindowRectInParent(), client).IsEmpty())
+      boxes.push_back(child);
+  }
+  // As they read: down, then across.
+  std::stable_sort(boxes.begin(), boxes.end(), [](const win::Window* a, const win::Window* b) {
+    const gfx::Rect ra = a->GetWindowRectInParent();
+    const gfx::Rect rb = b->GetWindowRectInParent();
+    return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+  });
+  boxes.insert(boxes.begin(), this);
+  return boxes;
+}
+
+bool CAreaWnd::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) {
+  if (message == win::kWmChar && wparam == '\t' && box_tab_char_pending_) {
+    box_tab_char_pending_ = false;
+    return true;
+  }
+  const win::WindowSystem& windows = win::Windows();
+  if (message != win::kWmKeyDown || static_cast<int>(wparam) != win::kVkTab ||
+      windows.IsKeyDown(win::kVkControl) || windows.IsKeyDown(win::kVkMenu))
+    return win::Window::PreTranslateMessage(message, wparam, lparam);
+  const std::vector<win::Window*> round = BoxRound();
+  const auto at = std::find(round.begin(), round.end(), windows.GetFocus());
+  if (round.size() < 2 || at == round.end()) return false;
+  const auto count = static_cast<int>(round.size());
+  const auto here = static_cast<int>(at - round.begin());
+  win::Window* next =
+      round[static_cast<size_t>((here + (windows.IsKeyDown(win::kVkShift) ? count - 1 : 1)) % count)];
+  if (next == this) {
+    TakeKeys();
+  } else {
+    next->SetFocus();
+  }
+  box_tab_char_pending_ = true;
+  return true;
 }
 
 void CAreaWnd::OnChar(int character, unsigned repeat, unsigned flags) {

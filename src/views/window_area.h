@@ -188,6 +188,9 @@ class CAreaWnd : public win::Window {
   void OnSetFocus(win::Window* old_focus) override;
   void OnKillFocus(win::Window* new_focus) override;
   void OnChar(int character, unsigned repeat, unsigned flags) override;
+  // Tab and Shift+Tab walk round the window and the check boxes shown on it (a legend's, the
+  // strip's RR boxes); a window without such boxes passes Tab on as OnChar does.
+  bool PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) override;
   // The page keys run PageKeyCommand where it is enabled.
   void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override;
 
@@ -214,6 +217,8 @@ class CAreaWnd : public win::Window {
   void AddSTJump(int id, int channel);
   // A stored sample position converted to ms, truncated, as the document converts positions.
   bool IsAtStoredPosition(SamplePos stored) const;
+  // The window, then its shown and enabled check boxes, top to bottom.
+  std::vector<win::Window*> BoxRound();
 
   CWindowArea* area_ = nullptr;
   CWindowAreaConfig* config_ = nullptr;
@@ -221,6 +226,8 @@ class CAreaWnd : public win::Window {
   bool keys_on_click_ = false;
   // Set while TakeKeys hands the window the focus, until the window loses it.
   bool keys_given_ = false;
+  // The character of a Tab taken among the boxes must not walk the screen's windows after it.
+  bool box_tab_char_pending_ = false;
 };
 
 // The hosted windows of a layout that the keys visit, in the tree's order: each visible window

@@ -24,6 +24,7 @@
 #include "document/settings_store.h"
 #include "document/zk470_doc.h"
 #include "layouts/st_trend_area.h"
+#include "layouts/strip_header_area.h"
 #include "support/test_recordings.h"
 #include "views/window_area.h"
 #include "win/command_target.h"
@@ -750,6 +751,54 @@ TEST_F(MainFrameInputTest, AScreenWindowsToolbarWorksByKeys) {
   EXPECT_EQ(lit(), cmd::kPageSlower) << "the bar forgot its lit button";
   windows.PressKey(win::kVkF6);
   EXPECT_EQ(KeyStopWithKeys(layout), page) << "F6 from the bar did not go round";
+}
+
+// The strip's Caliper, RR and 1/min boxes by the keys alone (the RR boxes are in no menu): Tab
+// from the strip walks down the boxes and round to the strip, Shift+Tab back; Space switches the
+// box with the keys; F6 from a box goes on to the strip's toolbar.
+TEST_F(MainFrameInputTest, TheStripsCheckBoxesWorkByKeys) {
+  const fs::path qrs = MakeAnalysedRecording(Folder("rec") / "00001", 10, 2, {"Anna", "Demo", "1"});
+  ASSERT_TRUE(Start({qrs.string()}));
+  Pump();
+  win::WindowSystem& windows = win::Windows();
+  Frame().PostMessage(ids::kMsgMainMenuCommand, static_cast<win::WParam>(cmd::kNavigation), 0);
+  Pump();
+  CViewAreaConfig* layout = GetActiveZK470View()->GetSelector()->GetCurrent();
+  const std::vector<CAreaWnd*> stops = KeyStops(layout);
+  const auto strip_at = std::find_if(stops.begin(), stops.end(),
+                                     [](const CAreaWnd* stop) { return stop->ClassName() == "ECGStripWnd"; });
+  ASSERT_NE(strip_at, stops.end());
+  CAreaWnd* strip = *strip_at;
+  for (size_t i = 0; i < KeyRound(layout).size() && windows.GetFocus() != strip; ++i)
+    windows.PressKey(win::kVkF6);
+  ASSERT_EQ(windows.GetFocus(), strip);
+  const auto focus_id = [&] {
+    return windows.GetFocus() != nullptr ? windows.GetFocus()->GetDlgCtrlID() : -1;
+  };
+  const auto shift_tab = [&] {
+    windows.SetKeyDown(win::kVkShift, true);
+    windows.PressKey(win::kVkTab);
+    windows.SetKeyDown(win::kVkShift, false);
+  };
+
+  windows.PressKey(win::kVkTab);
+  EXPECT_EQ(focus_id(), CStripHeaderArea::kCaliperBoxId) << "Tab passed the boxes by";
+  windows.PressKey(win::kVkTab);
+  ASSERT_EQ(focus_id(), CStripHeaderArea::kRRModeBoxId);
+  const int rr_mode = Doc().GetSettings().Int(SettingKey::kResRRMode);
+  windows.PressKey(win::kVkSpace);
+  Pump();
+  EXPECT_EQ(Doc().GetSettings().Int(SettingKey::kResRRMode), rr_mode == 0 ? 1 : 0) << "Space switched nothing";
+  EXPECT_EQ(focus_id(), CStripHeaderArea::kRRModeBoxId);
+  windows.PressKey(win::kVkTab);
+  EXPECT_EQ(focus_id(), CStripHeaderArea::kRRModeMinBoxId);
+  windows.PressKey(win::kVkTab);
+  EXPECT_EQ(windows.GetFocus(), strip) << "Tab from the last box did not come back to the strip";
+  shift_tab();
+  EXPECT_EQ(focus_id(), CStripHeaderArea::kRRModeMinBoxId);
+
+  windows.PressKey(win::kVkF6);
+  EXPECT_NE(dynamic_cast<win::ToolBarWindow*>(windows.GetFocus()), nullptr) << "F6 from a box did not go on";
 }
 
 TEST_F(MainFrameInputTest, FramesTakeDroppedFilesHowEverTheProgramStarted) {
