@@ -26,10 +26,12 @@
 #include "layouts/st_trend_area.h"
 #include "layouts/strip_header_area.h"
 #include "support/test_recordings.h"
+#include "trends/statistics_window.h"
 #include "views/window_area.h"
 #include "win/command_target.h"
 #include "win/controls.h"
 #include "win/drawn_check_box.h"
+#include "win/grid_ctrl.h"
 #include "win/popup_menu.h"
 #include "win/toolbar_window.h"
 
@@ -799,6 +801,59 @@ TEST_F(MainFrameInputTest, TheStripsCheckBoxesWorkByKeys) {
 
   windows.PressKey(win::kVkF6);
   EXPECT_NE(dynamic_cast<win::ToolBarWindow*>(windows.GetFocus()), nullptr) << "F6 from a box did not go on";
+}
+
+// The statistics tables by the keys alone (their tabs and scroll bars took the mouse only):
+// Ctrl+PageDown and Ctrl+PageUp choose the tabs round the end; Tab goes into the table shown, where
+// the arrows move through its cells, and Tab comes back out to the window.
+TEST_F(MainFrameInputTest, TheStatisticsTablesWorkByKeys) {
+  const fs::path qrs = MakeAnalysedRecording(Folder("rec") / "00001", 10, 2, {"Anna", "Demo", "1"});
+  ASSERT_TRUE(Start({qrs.string()}));
+  Pump();
+  win::WindowSystem& windows = win::Windows();
+  Frame().PostMessage(ids::kMsgMainMenuCommand, static_cast<win::WParam>(cmd::kStatistics), 0);
+  Pump();
+  CViewAreaConfig* layout = GetActiveZK470View()->GetSelector()->GetCurrent();
+  auto* statistics = dynamic_cast<CStatisticsWnd*>(KeyStopWithKeys(layout));
+  ASSERT_NE(statistics, nullptr);
+  const auto with = [&](int modifier, int key) {
+    windows.SetKeyDown(modifier, true);
+    windows.PressKey(key);
+    windows.SetKeyDown(modifier, false);
+  };
+
+  const struct {
+    const char* name;
+    int key;
+    int tab;
+  } kTurns[] = {{"Ctrl+PageDown", win::kVkNext, 1},
+                {"Ctrl+PageDown", win::kVkNext, 2},
+                {"Ctrl+PageDown round the end", win::kVkNext, 0},
+                {"Ctrl+PageUp round the start", win::kVkPrior, 2}};
+  for (const auto& turn : kTurns) {
+    SCOPED_TRACE(turn.name);
+    with(win::kVkControl, turn.key);
+    Pump();
+    EXPECT_EQ(statistics->GetCurrentTab(), turn.tab);
+  }
+
+  windows.PressKey(win::kVkTab);
+  auto* grid = dynamic_cast<win::GridCtrl*>(windows.GetFocus());
+  ASSERT_NE(grid, nullptr) << "Tab did not go into the table";
+  EXPECT_TRUE(grid->IsWindowVisible());
+  windows.PressKey(win::kVkDown);
+  windows.PressKey(win::kVkDown);
+  const win::GridCell cell = grid->GetFocusCell();
+  EXPECT_GT(cell.row, 0) << "the arrows moved nothing";
+  with(win::kVkControl, win::kVkPrior);
+  Pump();
+  EXPECT_EQ(statistics->GetCurrentTab(), 1) << "Ctrl+PageUp in the table";
+  auto* shown = dynamic_cast<win::GridCtrl*>(windows.GetFocus());
+  EXPECT_NE(shown, nullptr) << "the keys left the tables";
+  EXPECT_NE(shown, grid);
+  windows.PressKey(win::kVkTab);
+  EXPECT_EQ(windows.GetFocus(), statistics) << "Tab did not come back out";
+  EXPECT_TRUE(statistics->GetArea()->HasFocus());
 }
 
 TEST_F(MainFrameInputTest, FramesTakeDroppedFilesHowEverTheProgramStarted) {
