@@ -511,15 +511,7 @@ void TPickListCtrl::OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) 
   }
 }
 
-void TPickListCtrl::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
-  const gfx::Rect client = GetClientRect();
-  win::DrawSunken(canvas, client, win::GetSysColor(win::SysColor::kWindow));
-  const gfx::Rect content = ContentRect();
-  const int saved = canvas.SaveDC();
-  canvas.IntersectClipRect(
-      {content.left + kFrame, content.top + kFrame, content.right - kFrame, content.bottom - kFrame});
-  const uint32_t text_format = gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtNoPrefix | gfx::kDtEndEllipsis;
-
+void TPickListCtrl::PaintHeader(gfx::Canvas& canvas, uint32_t text_format) {
   for (int c = 0; c < GetColumnCount(); ++c) {
     const gfx::Rect cell = HeaderRect(c);
     canvas.FillSolidRect(cell, win::GetSysColor(win::SysColor::kBtnFace));
@@ -536,6 +528,39 @@ void TPickListCtrl::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
     win::WriteText(canvas, *this, GetColumn(c)->text, {cell.left + 4, cell.top, text_right, cell.bottom},
                    text_format, TextColor());
   }
+}
+
+void TPickListCtrl::OnSetFocus(win::Window* old_focus) {
+  win::ListView::OnSetFocus(old_focus);
+  Invalidate();
+}
+
+void TPickListCtrl::OnKillFocus(win::Window* new_focus) {
+  win::ListView::OnKillFocus(new_focus);
+  Invalidate();
+}
+
+void TPickListCtrl::PaintFocusMark(gfx::Canvas& canvas) {
+  // The keys' place shows even on an empty list or a row not chosen.
+  if (!HasFocus()) return;
+  const int focused = GetNextItem(-1, win::kLvniFocused);
+  gfx::Rect mark = RowRect(focused >= 0 ? focused : top_row_);
+  if (mark.IsEmpty()) {
+    const gfx::Rect content = ContentRect();
+    mark = {kFrame, kFrame + kRowHeight, content.right - kFrame, kFrame + 2 * kRowHeight};
+  }
+  canvas.DrawFocusRect(mark);
+}
+
+void TPickListCtrl::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
+  const gfx::Rect client = GetClientRect();
+  win::DrawSunken(canvas, client, win::GetSysColor(win::SysColor::kWindow));
+  const gfx::Rect content = ContentRect();
+  const int saved = canvas.SaveDC();
+  canvas.IntersectClipRect(
+      {content.left + kFrame, content.top + kFrame, content.right - kFrame, content.bottom - kFrame});
+  const uint32_t text_format = gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtNoPrefix | gfx::kDtEndEllipsis;
+  PaintHeader(canvas, text_format);
 
   const win::ImageList* icons = GetImageList(win::kLvsilSmall);
   const bool focused_list = HasFocus() || ShowsSelectionAlways();
@@ -579,6 +604,7 @@ void TPickListCtrl::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
       x += width;
     }
   }
+  PaintFocusMark(canvas);
   canvas.RestoreDC(saved);
 }
 

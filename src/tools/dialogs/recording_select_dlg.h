@@ -55,6 +55,10 @@ class TPickListCtrl : public win::ListView {
   int OnCreate() override;
   void OnSize(int type, int cx, int cy) override;
   void OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) override;
+  void PaintHeader(gfx::Canvas& canvas, uint32_t text_format);
+  void PaintFocusMark(gfx::Canvas& canvas);
+  void OnSetFocus(win::Window* old_focus) override;
+  void OnKillFocus(win::Window* new_focus) override;
   void OnLButtonDown(unsigned flags, gfx::Point point) override;
   void OnLButtonDblClk(unsigned flags, gfx::Point point) override;
   void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override;
