@@ -118,7 +118,8 @@ bool CStatisticsWnd::PreTranslateMessage(uint32_t message, win::WParam wparam, w
   const bool control = windows.IsKeyDown(win::kVkControl);
   if (control && (key == win::kVkNext || key == win::kVkPrior)) return TurnTab(key == win::kVkNext);
   win::TabWindow* tabs = Tabs();
-  if (key != win::kVkTab || control || tabs == nullptr) return CAreaWnd::PreTranslateMessage(message, wparam, lparam);
+  if (key != win::kVkTab || control || tabs == nullptr)
+    return CAreaWnd::PreTranslateMessage(message, wparam, lparam);
   const win::Window* focus = windows.GetFocus();
   if (focus != nullptr && focus != this && focus->IsSelfOrDescendantOf(tabs)) {
     TakeKeys();

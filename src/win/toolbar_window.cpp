@@ -138,10 +138,12 @@ void ToolBarWindow::OnPaint(gfx::Canvas& canvas, const gfx::Rect&) {
     DrawButtonImage(canvas, button, image, button.enabled);
     if (has_keys_ && static_cast<int>(i) == key_index_) {
       const int in = 1;
-      canvas.FillSolidRect({r.left + in, r.top + in, r.right - in, r.top + in + kKeyMarkWidth}, kKeyMarkColour);
+      canvas.FillSolidRect({r.left + in, r.top + in, r.right - in, r.top + in + kKeyMarkWidth},
+                           kKeyMarkColour);
       canvas.FillSolidRect({r.left + in, r.bottom - in - kKeyMarkWidth, r.right - in, r.bottom - in},
                            kKeyMarkColour);
-      canvas.FillSolidRect({r.left + in, r.top + in, r.left + in + kKeyMarkWidth, r.bottom - in}, kKeyMarkColour);
+      canvas.FillSolidRect({r.left + in, r.top + in, r.left + in + kKeyMarkWidth, r.bottom - in},
+                           kKeyMarkColour);
       canvas.FillSolidRect({r.right - in - kKeyMarkWidth, r.top + in, r.right - in, r.bottom - in},
                            kKeyMarkColour);
     }

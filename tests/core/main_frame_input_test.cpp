@@ -539,7 +539,8 @@ TEST_F(MainFrameInputTest, TheKeysReachEveryWindowOfEveryScreen) {
     const auto holder = [&] {
       int at = count;
       for (int i = 0; i < count; ++i) {
-        if (windows.GetFocus() != nullptr && windows.GetFocus()->IsSelfOrDescendantOf(round[static_cast<size_t>(i)]))
+        if (windows.GetFocus() != nullptr &&
+            windows.GetFocus()->IsSelfOrDescendantOf(round[static_cast<size_t>(i)]))
           at = i;
       }
       return at;
@@ -790,7 +791,8 @@ TEST_F(MainFrameInputTest, TheStripsCheckBoxesWorkByKeys) {
   const int rr_mode = Doc().GetSettings().Int(SettingKey::kResRRMode);
   windows.PressKey(win::kVkSpace);
   Pump();
-  EXPECT_EQ(Doc().GetSettings().Int(SettingKey::kResRRMode), rr_mode == 0 ? 1 : 0) << "Space switched nothing";
+  EXPECT_EQ(Doc().GetSettings().Int(SettingKey::kResRRMode), rr_mode == 0 ? 1 : 0)
+      << "Space switched nothing";
   EXPECT_EQ(focus_id(), CStripHeaderArea::kRRModeBoxId);
   windows.PressKey(win::kVkTab);
   EXPECT_EQ(focus_id(), CStripHeaderArea::kRRModeMinBoxId);
