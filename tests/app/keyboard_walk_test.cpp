@@ -892,6 +892,8 @@ class KeyboardWalkTest : public UserInputTest,
         if (stops[i - 1]->FloatingKeyStop() != nullptr) (void)Xdotool({"key", key});
         // So do the window's toolbars (WalkBars looks at them).
         for (size_t bar = 0; bar < BarsOf(*stops[i - 1]); ++bar) (void)Xdotool({"key", key});
+        // The tip of a bar's lit button goes a moment after the bar lost the keys.
+        if (BarsOf(*stops[i - 1]) > 0) (void)CountBecomes(base_count_);
       }
       window->TakeKeys();
       Settle();
