@@ -890,10 +890,7 @@ class KeyboardWalkTest : public UserInputTest,
         // A table floating beside the window before (the ST episodes) takes the keys on the way:
         // the same key passes them on.
         if (stops[i - 1]->FloatingKeyStop() != nullptr) (void)Xdotool({"key", key});
-        // So do the window's toolbars (WalkBars looks at them).
-        for (size_t bar = 0; bar < BarsOf(*stops[i - 1]); ++bar) (void)Xdotool({"key", key});
-        // The tip of a bar's lit button goes a moment after the bar lost the keys.
-        if (BarsOf(*stops[i - 1]) > 0) (void)CountBecomes(base_count_);
+        PassBars(*stops[i - 1], key);
       }
       window->TakeKeys();
       Settle();
@@ -965,6 +962,14 @@ class KeyboardWalkTest : public UserInputTest,
     }
     // Round to the last window: the bar's tip went with the keys.
     (void)CountBecomes(base_count_);
+  }
+
+  // So do the window's toolbars (WalkBars looks at them): the same key passes each on. The tip of a
+  // bar's lit button goes a moment after the bar lost the keys.
+  void PassBars(CAreaWnd& window, const char* key) {
+    const size_t bars = BarsOf(window);
+    for (size_t bar = 0; bar < bars; ++bar) (void)Xdotool({"key", key});
+    if (bars > 0) (void)CountBecomes(base_count_);
   }
 
   // How many toolbars of the window the keys visit after it.
