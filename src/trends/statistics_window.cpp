@@ -1,5 +1,7 @@
 #include "trends/statistics_window.h"
 
+#include <algorithm>
+
 #include "common/table_tab_wnd.h"
 #include "document/recording_data.h"
 #include "document/zk470_doc.h"
@@ -8,6 +10,7 @@
 #include "views/area_messages.h"
 #include "views/navigation_window.h"
 #include "views/text_toolbar.h"
+#include "win/tab_window.h"
 #include "win/toolbar_window.h"
 
 namespace {
@@ -81,6 +84,52 @@ void CStatisticsWnd::OnLayout(int, int, int, int) {
   current_tab_ = 0;
   selected_day_ = 0;
   RefreshBar();
+}
+
+win::TabWindow* CStatisticsWnd::Tabs() const {
+  for (win::Window* child : Children()) {
+    auto* tabs = dynamic_cast<win::TabWindow*>(child);
+    if (tabs != nullptr && tabs->TabCount() > 0) return tabs;
+  }
+  return nullptr;
+}
+
+bool CStatisticsWnd::TurnTab(bool forward) {
+  win::TabWindow* tabs = Tabs();
+  if (tabs == nullptr) return false;
+  const int count = tabs->TabCount();
+  const win::Window* focus = win::Windows().GetFocus();
+  const bool in_table = focus != nullptr && focus->IsSelfOrDescendantOf(tabs);
+  tabs->SelectTabFromUser((std::max(tabs->CurrentTab(), 0) + (forward ? 1 : count - 1)) % count);
+  // Keys that were in a table go on in the table now shown.
+  if (win::Window* sheet = tabs->Sheet(tabs->CurrentTab()); in_table && sheet != nullptr) sheet->SetFocus();
+  return true;
+}
+
+bool CStatisticsWnd::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) {
+  if (message == win::kWmChar && wparam == '\t' && table_tab_char_pending_) {
+    table_tab_char_pending_ = false;
+    return true;
+  }
+  const win::WindowSystem& windows = win::Windows();
+  const auto key = static_cast<int>(wparam);
+  if (message != win::kWmKeyDown || windows.IsKeyDown(win::kVkMenu))
+    return CAreaWnd::PreTranslateMessage(message, wparam, lparam);
+  const bool control = windows.IsKeyDown(win::kVkControl);
+  if (control && (key == win::kVkNext || key == win::kVkPrior)) return TurnTab(key == win::kVkNext);
+  win::TabWindow* tabs = Tabs();
+  if (key != win::kVkTab || control || tabs == nullptr)
+    return CAreaWnd::PreTranslateMessage(message, wparam, lparam);
+  const win::Window* focus = windows.GetFocus();
+  if (focus != nullptr && focus != this && focus->IsSelfOrDescendantOf(tabs)) {
+    TakeKeys();
+  } else if (win::Window* sheet = tabs->Sheet(tabs->CurrentTab()); sheet != nullptr && focus == this) {
+    sheet->SetFocus();
+  } else {
+    return CAreaWnd::PreTranslateMessage(message, wparam, lparam);
+  }
+  table_tab_char_pending_ = true;
+  return true;
 }
 
 win::LResult CStatisticsWnd::WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) {

@@ -20,6 +20,10 @@ class CStatisticsWindowConfig : public CWindowAreaConfig {
 // extremes, the ST extremes and the kind selection on to the areas of its node. The current tab
 // (as the tab window reports it) and the selected day go back to 0 on every layout pass, as the
 // table area's grids do. User-interface thread only.
+namespace win {
+class TabWindow;
+}  // namespace win
+
 class CStatisticsWnd : public CAreaWnd {
  public:
   static constexpr int kCmdDay1 = cmd::kShowFirstDay;  // + 1, + 2: days 2 and 3
@@ -41,8 +45,15 @@ class CStatisticsWnd : public CAreaWnd {
 
  protected:
   win::LResult WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) override;
+  // Ctrl+PageDown and Ctrl+PageUp choose the next and the previous table tab, as a click on it;
+  // Tab goes into the shown table, where the arrows move through its cells, and Tab back out.
+  bool PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) override;
 
  private:
+  // The tab window of the tables; nullptr before the table area made it.
+  win::TabWindow* Tabs() const;
+  // The next (or previous) tab, round the end; whether there are tabs.
+  bool TurnTab(bool forward);
   void AddDayCommand(int id, int day, int more_than_minutes);
   // The bar shows the new states at once, as an idle update would.
   void RefreshBar();
@@ -50,4 +61,6 @@ class CStatisticsWnd : public CAreaWnd {
   int current_tab_ = 0;
   int selected_day_ = 0;
   win::WindowHandle bar_handle_ = 0;
+  // The character of a Tab taken here must not walk the screen's windows after it.
+  bool table_tab_char_pending_ = false;
 };

@@ -13,6 +13,7 @@
 #include "views/navigation_window.h"
 #include "views/view_command_ids.h"
 #include "win/command_target.h"
+#include "win/drawn_check_box.h"
 #include "win/frame_window.h"
 #include "win/system_metrics.h"
 
@@ -68,6 +69,14 @@ bool CWindowAreaConfig::CreateAreas(CZK470Doc* doc) {
   if (tool_bar_) frame.DockControlBar(tool_bar_.get(), dock_bar);
   second_tool_bar_ = hosted->CreateSecondToolBar(frame, &style, &dock_bar);
   if (second_tool_bar_) frame.DockControlBar(second_tool_bar_.get(), dock_bar);
+  // Esc on a bar gives the keys back to its window.
+  for (win::Window* bar : {tool_bar_.get(), second_tool_bar_.get()}) {
+    if (auto* tools = dynamic_cast<win::ToolBarWindow*>(bar)) {
+      tools->SetKeysBack([handle = hosted->Handle()] {
+        if (auto* back = dynamic_cast<CAreaWnd*>(win::Window::FromHandle(handle))) back->TakeKeys();
+      });
+    }
+  }
   // The frame may keep its size through the first layout; place the window inside its border now.
   frame.RecalcLayout();
   return true;
@@ -151,6 +160,17 @@ void CAreaFrameWnd::DockControlBar(win::Window* bar, int dock_bar) {
   if (bar == nullptr) return;
   bars_.push_back({bar, dock_bar == kDockBarLeft ? kDockBarLeft : kDockBarTop, bar->Handle()});
   RecalcLayout();
+}
+
+std::vector<win::ToolBarWindow*> CAreaFrameWnd::KeyBars() const {
+  std::vector<win::ToolBarWindow*> bars;
+  for (const DockedBar& docked : bars_) {
+    auto* bar = dynamic_cast<win::ToolBarWindow*>(win::Window::FromHandle(docked.handle));
+    if (bar != nullptr && bar->GetParent() == this && bar->IsWindowVisible() &&
+        !bar->GetClientRect().IsEmpty() && bar->HasEnabledButton())
+      bars.push_back(bar);
+  }
+  return bars;
 }
 
 void CAreaFrameWnd::RecalcLayout() {
@@ -336,6 +356,49 @@ void CAreaWnd::OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) {
   target->PostMessage(win::kWmCommand, static_cast<win::WParam>(command), 0);
 }
 
+std::vector<win::Window*> CAreaWnd::BoxRound() {
+  std::vector<win::Window*> boxes;
+  const gfx::Rect client = GetClientRect();
+  for (win::Window* child : Children()) {
+    if (dynamic_cast<win::DrawnCheckBox*>(child) != nullptr && child->IsWindowVisible() &&
+        child->IsWindowEnabled() && !gfx::Intersect(child->GetWindowRectInParent(), client).IsEmpty())
+      boxes.push_back(child);
+  }
+  // As they read: down, then across.
+  std::stable_sort(boxes.begin(), boxes.end(), [](const win::Window* a, const win::Window* b) {
+    const gfx::Rect ra = a->GetWindowRectInParent();
+    const gfx::Rect rb = b->GetWindowRectInParent();
+    return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+  });
+  boxes.insert(boxes.begin(), this);
+  return boxes;
+}
+
+bool CAreaWnd::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) {
+  if (message == win::kWmChar && wparam == '\t' && box_tab_char_pending_) {
+    box_tab_char_pending_ = false;
+    return true;
+  }
+  const win::WindowSystem& windows = win::Windows();
+  if (message != win::kWmKeyDown || static_cast<int>(wparam) != win::kVkTab ||
+      windows.IsKeyDown(win::kVkControl) || windows.IsKeyDown(win::kVkMenu))
+    return win::Window::PreTranslateMessage(message, wparam, lparam);
+  const std::vector<win::Window*> round = BoxRound();
+  const auto at = std::find(round.begin(), round.end(), windows.GetFocus());
+  if (round.size() < 2 || at == round.end()) return false;
+  const auto count = static_cast<int>(round.size());
+  const auto here = static_cast<int>(at - round.begin());
+  win::Window* next =
+      round[static_cast<size_t>((here + (windows.IsKeyDown(win::kVkShift) ? count - 1 : 1)) % count)];
+  if (next == this) {
+    TakeKeys();
+  } else {
+    next->SetFocus();
+  }
+  box_tab_char_pending_ = true;
+  return true;
+}
+
 void CAreaWnd::OnChar(int character, unsigned repeat, unsigned flags) {
   if (character != '\t') return;
   const bool backward = win::Windows().IsKeyDown(win::kVkShift);
@@ -385,14 +448,21 @@ CAreaWnd* KeyStopWithKeys(CViewAreaConfig* root) {
   return holder;
 }
 
-win::Window* MoveKeys(CViewAreaConfig* root, bool backward) {
-  // The round: each stop, then the window floating beside it.
+std::vector<win::Window*> KeyRound(CViewAreaConfig* root) {
   std::vector<win::Window*> round;
   for (CAreaWnd* stop : KeyStops(root)) {
     round.push_back(stop);
     win::Window* floating = stop->FloatingKeyStop();
     if (floating != nullptr && floating->IsWindow() && floating->IsWindowVisible()) round.push_back(floating);
+    CAreaFrameWnd* frame = stop->GetArea() != nullptr ? stop->GetArea()->GetFrame() : nullptr;
+    if (frame == nullptr) continue;
+    for (win::ToolBarWindow* bar : frame->KeyBars()) round.push_back(bar);
   }
+  return round;
+}
+
+win::Window* MoveKeys(CViewAreaConfig* root, bool backward) {
+  const std::vector<win::Window*> round = KeyRound(root);
   if (round.empty()) return nullptr;
   const win::Window* focus = win::Windows().GetFocus();
   // The deepest window of the round that the focus lies in.
@@ -411,6 +481,8 @@ win::Window* MoveKeys(CViewAreaConfig* root, bool backward) {
   win::Window* target = round[static_cast<size_t>(next)];
   if (auto* stop = dynamic_cast<CAreaWnd*>(target)) {
     stop->TakeKeys();
+  } else if (auto* bar = dynamic_cast<win::ToolBarWindow*>(target)) {
+    bar->TakeKeys();
   } else {
     target->SetFocus();
   }

@@ -9,6 +9,7 @@
 #include "document/sample_time.h"
 #include "views/layout_tree.h"
 #include "views/view_area.h"
+#include "win/toolbar_window.h"
 #include "win/window.h"
 
 class CAreaFrameWnd;
@@ -20,9 +21,8 @@ inline constexpr int kDockBarTop = 0xE81C;
 inline constexpr int kDockBarLeft = 0xE81D;
 // The control id of every hosted window inside its frame.
 inline constexpr int kHostedWindowId = 37;
-// The mark of the window that holds the keys: dark enough to stand out at least 3:1 from the
-// white of the windows, the button face around them and the frame's own unlit colour.
-inline constexpr gfx::Color kKeyFocusMarkColour = gfx::Rgb(0, 90, 158);
+// The mark of the window that holds the keys, as a toolbar's button with the keys shows it.
+inline constexpr gfx::Color kKeyFocusMarkColour = win::kKeyMarkColour;
 // How wide the mark is: a frame of this width, or its border and the window's own edge.
 inline constexpr int kKeyFocusMarkWidth = 3;
 
@@ -111,6 +111,8 @@ class CAreaFrameWnd : public win::Window {
 
   // Docks a bar created as a child of this frame at kDockBarTop or kDockBarLeft.
   void DockControlBar(win::Window* bar, int dock_bar);
+  // The docked bars the keys visit after the window: shown, with a button that can be pressed.
+  std::vector<win::ToolBarWindow*> KeyBars() const;
   // Positions the bars and the hosted window in the client rectangle.
   void RecalcLayout();
   // The hosted window's rectangle inside the frame, as the last RecalcLayout set it.
@@ -186,6 +188,9 @@ class CAreaWnd : public win::Window {
   void OnSetFocus(win::Window* old_focus) override;
   void OnKillFocus(win::Window* new_focus) override;
   void OnChar(int character, unsigned repeat, unsigned flags) override;
+  // Tab and Shift+Tab walk round the window and the check boxes shown on it (a legend's, the
+  // strip's RR boxes); a window without such boxes passes Tab on as OnChar does.
+  bool PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) override;
   // The page keys run PageKeyCommand where it is enabled.
   void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override;
 
@@ -212,6 +217,8 @@ class CAreaWnd : public win::Window {
   void AddSTJump(int id, int channel);
   // A stored sample position converted to ms, truncated, as the document converts positions.
   bool IsAtStoredPosition(SamplePos stored) const;
+  // The window, then its shown and enabled check boxes, top to bottom.
+  std::vector<win::Window*> BoxRound();
 
   CWindowArea* area_ = nullptr;
   CWindowAreaConfig* config_ = nullptr;
@@ -219,6 +226,8 @@ class CAreaWnd : public win::Window {
   bool keys_on_click_ = false;
   // Set while TakeKeys hands the window the focus, until the window loses it.
   bool keys_given_ = false;
+  // The character of a Tab taken among the boxes must not walk the screen's windows after it.
+  bool box_tab_char_pending_ = false;
 };
 
 // The hosted windows of a layout that the keys visit, in the tree's order: each visible window
@@ -226,8 +235,11 @@ class CAreaWnd : public win::Window {
 std::vector<CAreaWnd*> KeyStops(CViewAreaConfig* root);
 // The stop that holds the keys (the deepest one the focus lies in); nullptr when none does.
 CAreaWnd* KeyStopWithKeys(CViewAreaConfig* root);
-// Gives the keys to the stop after (or before) the one that holds them, round the end, or to the
-// first when none holds them; a stop's floating window (FloatingKeyStop) follows it in the round.
+// The round F6 and Ctrl+Tab walk: each stop, then the window floating beside it (FloatingKeyStop),
+// then its frame's toolbars that have a button to press.
+std::vector<win::Window*> KeyRound(CViewAreaConfig* root);
+// Gives the keys to the window of the round after (or before) the one that holds them, round the
+// end, or to the first when none holds them.
 // The window reached, nullptr for a layout without one.
 win::Window* MoveKeys(CViewAreaConfig* root, bool backward);
 

@@ -14,6 +14,8 @@ namespace {
 constexpr uintptr_t kFlyByTimer = 1;
 constexpr uintptr_t kToolTipTimer = 2;
 constexpr uintptr_t kToolTipShowTimer = 3;
+// The lit button's mark: wide enough to see at a glance, inside the button's edge.
+constexpr int kKeyMarkWidth = 2;
 
 bool IsToolBarMouseMessage(uint32_t message) { return message >= kWmMouseMove && message <= kWmMButtonUp; }
 
@@ -134,6 +136,17 @@ void ToolBarWindow::OnPaint(gfx::Canvas& canvas, const gfx::Rect&) {
     gfx::Rect image{r.left, r.top, r.left + button_width_, r.bottom};
     if (pressed) image = image.Offset(1, 1);
     DrawButtonImage(canvas, button, image, button.enabled);
+    if (has_keys_ && static_cast<int>(i) == key_index_) {
+      const int in = 1;
+      canvas.FillSolidRect({r.left + in, r.top + in, r.right - in, r.top + in + kKeyMarkWidth},
+                           kKeyMarkColour);
+      canvas.FillSolidRect({r.left + in, r.bottom - in - kKeyMarkWidth, r.right - in, r.bottom - in},
+                           kKeyMarkColour);
+      canvas.FillSolidRect({r.left + in, r.top + in, r.left + in + kKeyMarkWidth, r.bottom - in},
+                           kKeyMarkColour);
+      canvas.FillSolidRect({r.right - in - kKeyMarkWidth, r.top + in, r.right - in, r.bottom - in},
+                           kKeyMarkColour);
+    }
     if (drop_down_.contains(button.id)) {
       const int ax = r.right - kArrowWidth / 2 - 1;
       const int ay = (r.top + r.bottom) / 2;
@@ -342,6 +355,125 @@ bool ToolBarWindow::OnCommand(WParam wparam, LParam lparam) {
     return command_window_->SendMessage(kWmCommand, wparam, lparam) != 0;
   }
   return false;
+}
+
+bool ToolBarWindow::HasEnabledButton() const { return EnabledButtonFrom(-1, 1) >= 0; }
+
+int ToolBarWindow::EnabledButtonFrom(int index, int step) const {
+  const auto count = static_cast<int>(model_.Count());
+  for (int n = 1; n <= count; ++n) {
+    const int i = ((index + step * n) % count + count) % count;
+    const ToolButton& button = model_.At(static_cast<size_t>(i));
+    if (IsPushable(button) && button.id != 0 && button.enabled) return i;
+  }
+  return -1;
+}
+
+void ToolBarWindow::TakeKeys() {
+  if (!IsWindow()) return;
+  if (command_window_ != nullptr && command_window_->IsWindow()) model_.Update(*command_window_);
+  const bool lit_usable = key_index_ >= 0 && static_cast<size_t>(key_index_) < model_.Count() &&
+                          model_.At(static_cast<size_t>(key_index_)).enabled;
+  if (!lit_usable) key_index_ = EnabledButtonFrom(-1, 1);
+  taking_keys_ = true;
+  SetFocus();
+  taking_keys_ = false;
+}
+
+void ToolBarWindow::OnSetFocus(Window* old_focus) {
+  if (!taking_keys_) {
+    Window::OnSetFocus(old_focus);
+    return;
+  }
+  has_keys_ = true;
+  keys_came_from_ = old_focus != nullptr && old_focus != this ? old_focus->Handle() : 0;
+  ShowKeyTip();
+  Invalidate();
+}
+
+void ToolBarWindow::OnKillFocus(Window*) {
+  if (!has_keys_) return;
+  has_keys_ = false;
+  HideToolTip();
+  SetStatusText(0);
+  Invalidate();
+}
+
+void ToolBarWindow::LightKeyButton(int index) {
+  if (index < 0 || index == key_index_) return;
+  key_index_ = index;
+  ShowKeyTip();
+  Invalidate();
+}
+
+void ToolBarWindow::ShowKeyTip() {
+  if (key_index_ < 0) return;
+  // What the pointer would show: a short button text ("Ch") says little by itself.
+  const int id = model_.At(static_cast<size_t>(key_index_)).id;
+  SetStatusText(id);
+  const std::string text = ToolTipText(id);
+  if (text.empty()) {
+    HideToolTip();
+    return;
+  }
+  const gfx::Rect button = ButtonRect(static_cast<size_t>(key_index_));
+  Windows().ShowToolTip(*this, ClientToScreen(gfx::Point{button.left, button.bottom + 2}), text);
+  tip_shown_ = true;
+  SetTimer(kToolTipShowTimer, kToolTipShowMs);
+}
+
+void ToolBarWindow::PressKeyButton() {
+  if (key_index_ < 0 || static_cast<size_t>(key_index_) >= model_.Count()) return;
+  const auto index = static_cast<size_t>(key_index_);
+  if (command_window_ == nullptr || !command_window_->IsWindow()) return;
+  // As a click: the command's own rule decides, asked now.
+  if (const std::optional<bool> enabled = UpdateCommand(*command_window_, model_.At(index).id).Enabled())
+    model_.At(index).enabled = *enabled;
+  if (!model_.At(index).enabled) {
+    Windows().MessageBeep();
+    return;
+  }
+  ApplyCheckStyle(index);
+  Invalidate();
+  command_window_->PostMessage(kWmCommand, static_cast<WParam>(model_.At(index).id), 0);
+}
+
+void ToolBarWindow::OnKeyDown(int virtual_key, unsigned, unsigned) {
+  if (!has_keys_ || Windows().IsKeyDown(kVkControl) || Windows().IsKeyDown(kVkMenu)) return;
+  switch (virtual_key) {
+    case kVkLeft:
+      LightKeyButton(EnabledButtonFrom(key_index_, -1));
+      break;
+    case kVkRight:
+      LightKeyButton(EnabledButtonFrom(key_index_, 1));
+      break;
+    case kVkHome:
+      LightKeyButton(EnabledButtonFrom(-1, 1));
+      break;
+    case kVkEnd:
+      LightKeyButton(EnabledButtonFrom(0, -1));
+      break;
+    case kVkSpace:
+    case kVkReturn:
+      PressKeyButton();
+      break;
+    case kVkDown:
+      if (key_index_ >= 0 && drop_down_.contains(model_.At(static_cast<size_t>(key_index_)).id) &&
+          drop_down_handler_) {
+        drop_down_handler_(model_.At(static_cast<size_t>(key_index_)).id,
+                           ClientToScreen(ButtonRect(static_cast<size_t>(key_index_))));
+      }
+      break;
+    case kVkEscape:
+      if (keys_back_) {
+        keys_back_();
+      } else if (Window* back = Window::FromHandle(keys_came_from_); back != nullptr && back->IsWindow()) {
+        back->SetFocus();
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 void TextToolBarWindow::DrawButtonImage(gfx::Canvas& canvas, const ToolButton& button, const gfx::Rect& box,

@@ -16,6 +16,10 @@ namespace win {
 
 class ImageList;
 
+// The mark of what holds the keys on a screen (a window, a toolbar's button): dark enough to stand
+// out at least 3:1 from white, the button face and a frame's unlit colour.
+inline constexpr gfx::Color kKeyMarkColour = gfx::Rgb(0, 90, 158);
+
 // A toolbar drawn in its own child window: the buttons of a ToolBarModel with their images,
 // separators, pushed-in check buttons, greyed disabled buttons, the pressed look while the mouse
 // holds a button and drop-down arrows on chosen buttons. With kTbStyleFlat the buttons lie flat
@@ -30,7 +34,12 @@ class ImageList;
 // tool tip shows after kToolTipDelayMs as the host's pop-up, and the command window's message
 // pane (kWmSetMessageString) shows the command's prompt after kFlyByDelayMs; moving on to the
 // next button changes both at once. Leaving the bar, or releasing a click, sets the pane back to
-// the idle message. User-interface thread only.
+// the idle message.
+//
+// The keys: a bar takes the focus only when given it by TakeKeys (never by a click). It then lights
+// one enabled button with a wide mark and shows its tip and prompt; Left and Right (Home, End) move the
+// light, Space or Return press the button as a click does, Down opens a drop-down arrow's list,
+// and Esc gives the keys back to the window they came from. User-interface thread only.
 class ToolBarWindow : public Window {
  public:
   static constexpr int kFlyByDelayMs = 300;
@@ -78,6 +87,14 @@ class ToolBarWindow : public Window {
   // The enabled button under the pointer, -1 none.
   int GetHotItem() const { return hot_index_; }
   Window* CommandWindow() const { return command_window_; }
+  // Whether some button could be pressed now: a bar without one is no place for the keys.
+  bool HasEnabledButton() const;
+  // Gives the bar the keys with the button lit last time, or the first enabled one.
+  void TakeKeys();
+  // The button the keys light, -1 none; it shows while the bar has the focus.
+  int KeyButton() const { return key_index_; }
+  // What Esc does on the bar; without it the keys go back to the window that had them before.
+  void SetKeysBack(std::function<void()> back) { keys_back_ = std::move(back); }
 
   // Mouse messages of the bar and of its controls pass here: the tool under the pointer.
   bool PreTranslateMessage(uint32_t message, WParam wparam, LParam lparam) override;
@@ -97,6 +114,9 @@ class ToolBarWindow : public Window {
   void OnTimer(uintptr_t id) override;
   void OnDestroy() override;
   bool OnCommand(WParam wparam, LParam lparam) override;
+  void OnSetFocus(Window* old_focus) override;
+  void OnKillFocus(Window* new_focus) override;
+  void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override;
 
  private:
   int ButtonWidth(const ToolButton& button) const;
@@ -106,6 +126,12 @@ class ToolBarWindow : public Window {
   void SetHot(int index);
   // A check button toggles, a check-group button goes down with the rest of its group up.
   void ApplyCheckStyle(size_t index);
+  // The enabled button step buttons on from index (round the end), -1 none.
+  int EnabledButtonFrom(int index, int step) const;
+  void LightKeyButton(int index);
+  // The lit button's tip under it and its prompt, as the pointer would bring them.
+  void ShowKeyTip();
+  void PressKeyButton();
   void TrackTool(uint32_t message);
   // The command window's message pane: the prompt of id, or the idle message for 0.
   void SetStatusText(int id);
@@ -127,6 +153,12 @@ class ToolBarWindow : public Window {
   bool status_set_ = false;  // the message pane shows a prompt of this bar
   bool tip_shown_ = false;
   int tip_suppressed_ = 0;  // a click hid this tool's tip: none until the pointer moves on
+  int key_index_ = -1;
+  bool taking_keys_ = false;  // set while TakeKeys gives the bar the focus
+  bool has_keys_ = false;
+  // Where Esc sends the keys: the window that had them before the bar.
+  WindowHandle keys_came_from_ = 0;
+  std::function<void()> keys_back_;
 };
 
 // A bar whose buttons show a short text each in place of a picture (the review windows' bars,

@@ -58,6 +58,7 @@
 #include "win/popup_menu.h"
 #include "win/prompt.h"
 #include "win/system_metrics.h"
+#include "win/toolbar_window.h"
 #include "win/window.h"
 
 namespace apptest {
@@ -902,6 +903,7 @@ class KeyboardWalkTest : public UserInputTest,
         // A table floating beside the window before (the ST episodes) takes the keys on the way:
         // the same key passes them on.
         if (stops[i - 1]->FloatingKeyStop() != nullptr) (void)Xdotool({"key", key});
+        PassBars(*stops[i - 1], key);
       }
       window->TakeKeys();
       Settle();
@@ -924,6 +926,90 @@ class KeyboardWalkTest : public UserInputTest,
       if (!FocusFrameShows(*stops.back()))
         Finding(screen + ": F6 and Shift+F6 round the last window do not come back to it");
     }
+  }
+
+  // The toolbars of the screen's windows from the keyboard alone: F6 goes once round the screen
+  // from its last window, through each window's bars, and every bar it reaches lights a button with
+  // the key mark; Esc on a bar gives the keys back to its window.
+  void WalkBars(const std::string& screen) {
+    CViewAreaConfig* layout = GetActiveZK470View()->GetSelector()->GetCurrent();
+    const std::vector<win::Window*> round = KeyRound(layout);
+    const std::vector<CAreaWnd*> stops = KeyStops(layout);
+    if (stops.empty()) return;
+    const auto last = std::find(round.begin(), round.end(), stops.back());
+    if (last == round.end()) return;
+    stops.back()->TakeKeys();
+    Settle();
+    const auto from = static_cast<size_t>(last - round.begin());
+    for (size_t step = 1; step <= round.size(); ++step) {
+      win::Window* at = round[(from + step) % round.size()];
+      (void)Xdotool({"key", "F6"});
+      auto* bar = dynamic_cast<win::ToolBarWindow*>(at);
+      if (bar == nullptr) {
+        if (auto* window = dynamic_cast<CAreaWnd*>(at)) window->TakeKeys();
+        Settle();
+        continue;
+      }
+      bar->TakeKeys();
+      Settle();
+      const std::string where = screen + ", the bar \"" + bar->GetWindowText() + "\" (" +
+                                std::to_string(bar->Model().Count()) + " buttons)";
+      if (!BarMarkShows(*bar)) {
+        Finding(where + ": F6 lit no button of it");
+        continue;
+      }
+      Note(where + ": F6 lights its button");
+      // Esc gives the keys back to the window the bar belongs to (the nearest before it), and F6
+      // comes back to the bar.
+      size_t owner = (from + step) % round.size();
+      while (owner > 0 && dynamic_cast<CAreaWnd*>(round[owner]) == nullptr) --owner;
+      auto* window = dynamic_cast<CAreaWnd*>(round[owner]);
+      if (window == nullptr) continue;
+      (void)Xdotool({"key", "Escape"});
+      window->TakeKeys();
+      Settle();
+      if (!FocusFrameShows(*window)) Finding(where + ": Esc left the keys away from its window");
+      for (size_t i = owner; i != (from + step) % round.size(); ++i) (void)Xdotool({"key", "F6"});
+      bar->TakeKeys();
+      Settle();
+    }
+    // Round to the last window: the bar's tip went with the keys.
+    (void)CountBecomes(base_count_);
+  }
+
+  // So do the window's toolbars (WalkBars looks at them): the same key passes each on. The tip of a
+  // bar's lit button goes a moment after the bar lost the keys.
+  void PassBars(CAreaWnd& window, const char* key) {
+    const size_t bars = BarsOf(window);
+    for (size_t bar = 0; bar < bars; ++bar) (void)Xdotool({"key", key});
+    if (bars > 0) (void)CountBecomes(base_count_);
+  }
+
+  // How many toolbars of the window the keys visit after it.
+  static size_t BarsOf(CAreaWnd& window) {
+    CWindowArea* area = window.GetArea();
+    CAreaFrameWnd* frame = area != nullptr ? area->GetFrame() : nullptr;
+    return frame != nullptr ? frame->KeyBars().size() : 0;
+  }
+
+  // Whether the key mark lights the bar's lit button on the screen: its left edge takes the mark's
+  // colour.
+  bool BarMarkShows(win::ToolBarWindow& bar) {
+    if (bar.KeyButton() < 0) return false;
+    const gfx::Rect button = bar.ButtonRect(static_cast<size_t>(bar.KeyButton()));
+    const QRect place = OnScreen(InFrame(bar, button));
+    const QPoint edge(place.left() + 2, place.top() + place.height() / 2);
+    const QRgb want = qRgb(gfx::RedOf(win::kKeyMarkColour), gfx::GreenOf(win::kKeyMarkColour),
+                           gfx::BlueOf(win::kKeyMarkColour));
+    const bool shown = WaitFor(
+        [&] {
+          const QImage now = screen_->Grab();
+          return program_->Ended() ||
+                 (now.rect().contains(edge) && (now.pixel(edge) & 0xFFFFFF) == (want & 0xFFFFFF));
+        },
+        kStepWaitMs);
+    if (!shown) qthost::testing_support::SaveScreenshot(screen_->Grab(), "keyboard_walk_no_bar_mark");
+    return shown && !program_->Ended();
   }
 
   // Whether the focus frame of the window lights on the screen: the left edge of its frame takes
@@ -1128,6 +1214,7 @@ class KeyboardWalkTest : public UserInputTest,
     base_count_ = VisibleCount();
     if (!FrameHasTheKeyboard()) Finding(where + ": the keyboard left the frame");
     WalkWindows(Plain(row->text));
+    WalkBars(Plain(row->text));
   }
 
   win::Menu english_;

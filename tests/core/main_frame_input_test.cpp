@@ -24,12 +24,16 @@
 #include "document/settings_store.h"
 #include "document/zk470_doc.h"
 #include "layouts/st_trend_area.h"
+#include "layouts/strip_header_area.h"
 #include "support/test_recordings.h"
+#include "trends/statistics_window.h"
 #include "views/window_area.h"
 #include "win/command_target.h"
 #include "win/controls.h"
 #include "win/drawn_check_box.h"
+#include "win/grid_ctrl.h"
 #include "win/popup_menu.h"
+#include "win/toolbar_window.h"
 
 namespace coretest {
 namespace {
@@ -532,17 +536,28 @@ TEST_F(MainFrameInputTest, TheKeysReachEveryWindowOfEveryScreen) {
     ASSERT_FALSE(stops.empty());
     EXPECT_EQ(KeyStopWithKeys(layout), stops.front()) << "the screen keeps the keys from its first window";
     EXPECT_TRUE(stops.front()->GetArea()->HasFocus()) << "its focus frame stays dark";
-    const auto count = static_cast<int>(stops.size());
+    // The round: the windows and, after each, its toolbars.
+    const std::vector<win::Window*> round = KeyRound(layout);
+    const auto count = static_cast<int>(round.size());
+    const auto holder = [&] {
+      int at = count;
+      for (int i = 0; i < count; ++i) {
+        if (windows.GetFocus() != nullptr &&
+            windows.GetFocus()->IsSelfOrDescendantOf(round[static_cast<size_t>(i)]))
+          at = i;
+      }
+      return at;
+    };
     for (const Move& move : kMoves) {
       SCOPED_TRACE(move.name);
       for (int i = 0; i <= count; ++i) {
-        const auto at =
-            static_cast<int>(std::find(stops.begin(), stops.end(), KeyStopWithKeys(layout)) - stops.begin());
+        const int at = holder();
         ASSERT_LT(at, count) << "the keys left the screen";
         move.press();
         const int want = ((at + move.step) % count + count) % count;
-        EXPECT_EQ(KeyStopWithKeys(layout), stops[static_cast<size_t>(want)]) << "from window " << at;
-        EXPECT_TRUE(stops[static_cast<size_t>(want)]->GetArea()->HasFocus());
+        EXPECT_EQ(holder(), want) << "from window " << at;
+        if (auto* stop = dynamic_cast<CAreaWnd*>(round[static_cast<size_t>(want)]))
+          EXPECT_TRUE(stop->GetArea()->HasFocus());
       }
     }
     // One answer waits for whichever key opens a menu next; a window without a menu of its own
@@ -618,7 +633,8 @@ TEST_F(MainFrameInputTest, TheSTEpisodeTableAndLegendWorkByKeys) {
   ASSERT_NE(trend_at, stops.end());
   ASSERT_NE(trend_at + 1, stops.end()) << "the ST trend is the screen's last window";
   CAreaWnd* after_trend = *(trend_at + 1);
-  for (size_t i = 0; i < stops.size() && KeyStopWithKeys(layout) != trend; ++i) windows.PressKey(win::kVkF6);
+  for (size_t i = 0; i < KeyRound(layout).size() && KeyStopWithKeys(layout) != trend; ++i)
+    windows.PressKey(win::kVkF6);
   ASSERT_EQ(KeyStopWithKeys(layout), trend);
   const auto focus_id = [&] {
     return windows.GetFocus() != nullptr ? windows.GetFocus()->GetDlgCtrlID() : -1;
@@ -709,6 +725,149 @@ TEST_F(MainFrameInputTest, TheSTEpisodeTableAndLegendWorkByKeys) {
   windows.PressKey(win::kVkEscape);
   EXPECT_EQ(windows.GetFocus(), trend);
   EXPECT_TRUE(trend->GetArea()->HasFocus());
+}
+
+// A screen window's toolbar by the keys alone (the ECG page's paper speed, channels, auto-scroll
+// had no other way): F6 goes from the page to its bar, the arrows light its buttons, Space presses
+// the lit one, Esc gives the keys back to the page, and F6 goes round from the bar.
+TEST_F(MainFrameInputTest, AScreenWindowsToolbarWorksByKeys) {
+  const fs::path qrs = MakeAnalysedRecording(Folder("rec") / "00001", 10, 2, {"Anna", "Demo", "1"});
+  ASSERT_TRUE(Start({qrs.string()}));
+  Pump();
+  win::WindowSystem& windows = win::Windows();
+  Frame().PostMessage(ids::kMsgMainMenuCommand, static_cast<win::WParam>(cmd::kChannelView), 0);
+  Pump();
+  CViewAreaConfig* layout = GetActiveZK470View()->GetSelector()->GetCurrent();
+  CAreaWnd* page = KeyStopWithKeys(layout);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->ClassName(), "ECGWnd");
+
+  windows.PressKey(win::kVkF6);
+  auto* bar = dynamic_cast<win::ToolBarWindow*>(windows.GetFocus());
+  ASSERT_NE(bar, nullptr) << "F6 passed the page's toolbar by";
+  const auto lit = [&] {
+    return bar->KeyButton() < 0 ? 0 : bar->Model().At(static_cast<size_t>(bar->KeyButton())).id;
+  };
+  EXPECT_EQ(lit(), cmd::kCentrePage);
+  const int speed = Doc().GetSettings().Int(SettingKey::kResECGSpeed);
+  ASSERT_GT(speed, 0);
+  for (int i = 0; i < 8 && lit() != cmd::kPageSlower; ++i) windows.PressKey(win::kVkRight);
+  ASSERT_EQ(lit(), cmd::kPageSlower);
+  windows.PressKey(win::kVkSpace);
+  Pump();
+  EXPECT_EQ(Doc().GetSettings().Int(SettingKey::kResECGSpeed), speed - 1) << "Space did not press it";
+  EXPECT_EQ(windows.GetFocus(), bar) << "the press took the keys away";
+
+  windows.PressKey(win::kVkEscape);
+  EXPECT_EQ(KeyStopWithKeys(layout), page) << "Esc left the keys on the bar";
+  EXPECT_TRUE(page->GetArea()->HasFocus());
+  windows.PressKey(win::kVkF6);
+  EXPECT_EQ(windows.GetFocus(), bar);
+  EXPECT_EQ(lit(), cmd::kPageSlower) << "the bar forgot its lit button";
+  windows.PressKey(win::kVkF6);
+  EXPECT_EQ(KeyStopWithKeys(layout), page) << "F6 from the bar did not go round";
+}
+
+// The strip's Caliper, RR and 1/min boxes by the keys alone (the RR boxes are in no menu): Tab
+// from the strip walks down the boxes and round to the strip, Shift+Tab back; Space switches the
+// box with the keys; F6 from a box goes on to the strip's toolbar.
+TEST_F(MainFrameInputTest, TheStripsCheckBoxesWorkByKeys) {
+  const fs::path qrs = MakeAnalysedRecording(Folder("rec") / "00001", 10, 2, {"Anna", "Demo", "1"});
+  ASSERT_TRUE(Start({qrs.string()}));
+  Pump();
+  win::WindowSystem& windows = win::Windows();
+  Frame().PostMessage(ids::kMsgMainMenuCommand, static_cast<win::WParam>(cmd::kNavigation), 0);
+  Pump();
+  CViewAreaConfig* layout = GetActiveZK470View()->GetSelector()->GetCurrent();
+  const std::vector<CAreaWnd*> stops = KeyStops(layout);
+  const auto strip_at = std::find_if(stops.begin(), stops.end(),
+                                     [](const CAreaWnd* stop) { return stop->ClassName() == "ECGStripWnd"; });
+  ASSERT_NE(strip_at, stops.end());
+  CAreaWnd* strip = *strip_at;
+  for (size_t i = 0; i < KeyRound(layout).size() && windows.GetFocus() != strip; ++i)
+    windows.PressKey(win::kVkF6);
+  ASSERT_EQ(windows.GetFocus(), strip);
+  const auto focus_id = [&] {
+    return windows.GetFocus() != nullptr ? windows.GetFocus()->GetDlgCtrlID() : -1;
+  };
+  const auto shift_tab = [&] {
+    windows.SetKeyDown(win::kVkShift, true);
+    windows.PressKey(win::kVkTab);
+    windows.SetKeyDown(win::kVkShift, false);
+  };
+
+  windows.PressKey(win::kVkTab);
+  EXPECT_EQ(focus_id(), CStripHeaderArea::kCaliperBoxId) << "Tab passed the boxes by";
+  windows.PressKey(win::kVkTab);
+  ASSERT_EQ(focus_id(), CStripHeaderArea::kRRModeBoxId);
+  const int rr_mode = Doc().GetSettings().Int(SettingKey::kResRRMode);
+  windows.PressKey(win::kVkSpace);
+  Pump();
+  EXPECT_EQ(Doc().GetSettings().Int(SettingKey::kResRRMode), rr_mode == 0 ? 1 : 0)
+      << "Space switched nothing";
+  EXPECT_EQ(focus_id(), CStripHeaderArea::kRRModeBoxId);
+  windows.PressKey(win::kVkTab);
+  EXPECT_EQ(focus_id(), CStripHeaderArea::kRRModeMinBoxId);
+  windows.PressKey(win::kVkTab);
+  EXPECT_EQ(windows.GetFocus(), strip) << "Tab from the last box did not come back to the strip";
+  shift_tab();
+  EXPECT_EQ(focus_id(), CStripHeaderArea::kRRModeMinBoxId);
+
+  windows.PressKey(win::kVkF6);
+  EXPECT_NE(dynamic_cast<win::ToolBarWindow*>(windows.GetFocus()), nullptr) << "F6 from a box did not go on";
+}
+
+// The statistics tables by the keys alone (their tabs and scroll bars took the mouse only):
+// Ctrl+PageDown and Ctrl+PageUp choose the tabs round the end; Tab goes into the table shown, where
+// the arrows move through its cells, and Tab comes back out to the window.
+TEST_F(MainFrameInputTest, TheStatisticsTablesWorkByKeys) {
+  const fs::path qrs = MakeAnalysedRecording(Folder("rec") / "00001", 10, 2, {"Anna", "Demo", "1"});
+  ASSERT_TRUE(Start({qrs.string()}));
+  Pump();
+  win::WindowSystem& windows = win::Windows();
+  Frame().PostMessage(ids::kMsgMainMenuCommand, static_cast<win::WParam>(cmd::kStatistics), 0);
+  Pump();
+  CViewAreaConfig* layout = GetActiveZK470View()->GetSelector()->GetCurrent();
+  auto* statistics = dynamic_cast<CStatisticsWnd*>(KeyStopWithKeys(layout));
+  ASSERT_NE(statistics, nullptr);
+  const auto with = [&](int modifier, int key) {
+    windows.SetKeyDown(modifier, true);
+    windows.PressKey(key);
+    windows.SetKeyDown(modifier, false);
+  };
+
+  const struct {
+    const char* name;
+    int key;
+    int tab;
+  } kTurns[] = {{"Ctrl+PageDown", win::kVkNext, 1},
+                {"Ctrl+PageDown", win::kVkNext, 2},
+                {"Ctrl+PageDown round the end", win::kVkNext, 0},
+                {"Ctrl+PageUp round the start", win::kVkPrior, 2}};
+  for (const auto& turn : kTurns) {
+    SCOPED_TRACE(turn.name);
+    with(win::kVkControl, turn.key);
+    Pump();
+    EXPECT_EQ(statistics->GetCurrentTab(), turn.tab);
+  }
+
+  windows.PressKey(win::kVkTab);
+  auto* grid = dynamic_cast<win::GridCtrl*>(windows.GetFocus());
+  ASSERT_NE(grid, nullptr) << "Tab did not go into the table";
+  EXPECT_TRUE(grid->IsWindowVisible());
+  windows.PressKey(win::kVkDown);
+  windows.PressKey(win::kVkDown);
+  const win::GridCell cell = grid->GetFocusCell();
+  EXPECT_GT(cell.row, 0) << "the arrows moved nothing";
+  with(win::kVkControl, win::kVkPrior);
+  Pump();
+  EXPECT_EQ(statistics->GetCurrentTab(), 1) << "Ctrl+PageUp in the table";
+  auto* shown = dynamic_cast<win::GridCtrl*>(windows.GetFocus());
+  EXPECT_NE(shown, nullptr) << "the keys left the tables";
+  EXPECT_NE(shown, grid);
+  windows.PressKey(win::kVkTab);
+  EXPECT_EQ(windows.GetFocus(), statistics) << "Tab did not come back out";
+  EXPECT_TRUE(statistics->GetArea()->HasFocus());
 }
 
 TEST_F(MainFrameInputTest, FramesTakeDroppedFilesHowEverTheProgramStarted) {

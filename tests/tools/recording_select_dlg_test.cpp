@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -455,6 +456,46 @@ TEST_F(RecordingSelectTest, BrowseChangesTheFolderAndCancelKeepsTheList) {
   EXPECT_EQ(prompt_.Log()[0].kind, "folder");
   EXPECT_EQ(prompt_.Log()[0].caption, "Choose a folder");
   EXPECT_EQ(prompt_.Log()[0].text, folder_);  // it starts where the list is
+}
+
+// Tab reaches the list, and the list with the keys shows where they are: on its focused row, on
+// its first row when none is focused, and on the first row's place when the folder holds nothing.
+TEST_F(RecordingSelectTest, TheListWithTheKeysShowsTheirPlaceEvenEmpty) {
+  const auto focus_mark = [](TPickListCtrl& list) {
+    win::Windows().PaintPending();
+    const win::WindowSystem::Record* record = win::Windows().RecordOf(list);
+    std::string mark;
+    for (const std::string& line : record != nullptr ? record->paint->Lines() : std::vector<std::string>{})
+      if (line.rfind("DrawFocusRect", 0) == 0) mark = line;
+    return mark;
+  };
+  const auto tab_to_list = [](D& picker) {
+    for (int i = 0; i < 8 && !picker.List().HasFocus(); ++i) win::Windows().PressKey(win::kVkTab);
+    return picker.List().HasFocus();
+  };
+  for (const bool with_files : {false, true}) {
+    SCOPED_TRACE(with_files ? "two files" : "an empty folder");
+    if (with_files) Make("A.QRS"), Make("B.QRS");
+    D picker("Pick", folder_, tools::kPickRecordings);
+    std::string before;
+    std::string mark;
+    std::string expected;
+    DriveModal({[&](win::Window* modal) {
+      TPickListCtrl& list = PickerOf(modal).List();
+      before = focus_mark(list);
+      ASSERT_TRUE(tab_to_list(PickerOf(modal))) << "Tab never reached the list";
+      mark = focus_mark(list);
+      const gfx::Rect row = list.RowRect(0);
+      char text[64];
+      std::snprintf(text, sizeof text, "DrawFocusRect %d,%d,%d,%d", row.left, row.top, row.right, row.bottom);
+      expected = with_files ? text : "";
+      Press(modal, win::kIdCancel);
+    }});
+    (void)picker.DoModal();
+    EXPECT_EQ(before, "") << "a mark without the keys";
+    EXPECT_FALSE(mark.empty()) << "the list with the keys shows no mark";
+    if (!expected.empty()) EXPECT_EQ(mark, expected);
+  }
 }
 
 TEST_F(RecordingSelectTest, AMissingFolderListsNothing) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,78 @@ TEST_F(ToolBarWindowTest, AClickOnAnEnabledButtonSendsItsCommandAfterItsCheckSty
   Mouse(kWmLButtonDown, {more.right - 3, 10});
   EXPECT_EQ(dropped, kMore);
   EXPECT_EQ(place, more);
+}
+
+// Given the keys, the bar lights its first enabled button with the wide mark; the arrows move the
+// light past separators and grey buttons, round the end; Space and Return press the lit button as
+// a click does; Down opens an arrow's list; Esc gives the keys back. A click never gives it them.
+// The lit button shows its tip.
+TEST_F(ToolBarWindowTest, TheKeysLightMoveAndPressItsButtonsAndEscGivesThemBack) {
+  Window page;
+  ASSERT_TRUE(page.Create(&frame_, {0, 40, 200, 150}, kWsChild | kWsVisible, 2));
+  page.SetFocus();
+  Mouse(kWmLButtonDown, Centre(kPlain));
+  Mouse(kWmLButtonUp, Centre(kPlain));
+  EXPECT_TRUE(page.HasFocus()) << "a click took the keys to the bar";
+  Windows().RunPending();
+  int dropped = 0;
+  bar_.SetDropDownHandler([&](int id, const gfx::Rect&) { dropped = id; });
+
+  bar_.TakeKeys();
+  ASSERT_TRUE(bar_.HasFocus());
+  const auto lit = [this] {
+    const int index = bar_.KeyButton();
+    return index < 0 ? 0 : bar_.Model().At(static_cast<size_t>(index)).id;
+  };
+  EXPECT_EQ(lit(), kPlain);
+  ASSERT_TRUE(Windows().CurrentToolTip().has_value()) << "the lit button's tip, as the pointer shows it";
+  EXPECT_EQ(Windows().CurrentToolTip()->text, "Plain tip");
+  const auto marks = [this] {
+    Windows().PaintPending();
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "solid 0x%06X", kKeyMarkColour);
+    int count = 0;
+    for (const std::string& line : Windows().RecordOf(bar_)->paint->Lines())
+      count += line.rfind("FillRect", 0) == 0 && line.find(colour) != std::string::npos;
+    return count;
+  };
+  EXPECT_EQ(marks(), 4) << "the lit button's four edges";
+
+  struct Step {
+    const char* name;
+    int key;
+    int lit;
+    std::vector<std::string> commands;
+  };
+  const Step kSteps[] = {
+      {"Right past the separator", kVkRight, kToggle, {}},
+      {"Space presses the check button", kVkSpace, kToggle, {"command 101"}},
+      {"Right", kVkRight, kLeft, {}},
+      {"Right", kVkRight, kRight, {}},
+      {"Return presses it", kVkReturn, kRight, {"command 103"}},
+      {"Right past the grey button", kVkRight, kMore, {}},
+      {"Right round the end", kVkRight, kPlain, {}},
+      {"Left round the start", kVkLeft, kMore, {}},
+      {"Home", kVkHome, kPlain, {}},
+      {"End", kVkEnd, kMore, {}},
+  };
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.name);
+    frame_.log.clear();
+    Windows().PressKey(step.key);
+    Windows().RunPending();
+    std::erase_if(frame_.log, [](const std::string& entry) { return entry.rfind("prompt", 0) == 0; });
+    EXPECT_EQ(lit(), step.lit);
+    EXPECT_EQ(frame_.log, step.commands);
+  }
+  EXPECT_TRUE(bar_.Model().At(*bar_.Model().CommandToIndex(kRight)).checked) << "as a click on a group";
+  Windows().PressKey(kVkDown);
+  EXPECT_EQ(dropped, kMore);
+
+  Windows().PressKey(kVkEscape);
+  EXPECT_TRUE(page.HasFocus()) << "Esc left the keys on the bar";
+  EXPECT_EQ(marks(), 0) << "the mark stays without the keys";
+  EXPECT_FALSE(Windows().CurrentToolTip().has_value());
 }
 
 TEST_F(ToolBarWindowTest, TheUpdatePassSetsTheButtonsFromTheCommandWindowsRoute) {

@@ -551,6 +551,28 @@ void TPickListCtrl::OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) 
   }
 }
 
+void TPickListCtrl::OnSetFocus(win::Window* old_focus) {
+  win::ListView::OnSetFocus(old_focus);
+  Invalidate();
+}
+
+void TPickListCtrl::OnKillFocus(win::Window* new_focus) {
+  win::ListView::OnKillFocus(new_focus);
+  Invalidate();
+}
+
+void TPickListCtrl::PaintFocusMark(gfx::Canvas& canvas) {
+  // The keys' place shows even on an empty list or a row not chosen.
+  if (!HasFocus()) return;
+  const int focused = GetNextItem(-1, win::kLvniFocused);
+  gfx::Rect mark = RowRect(focused >= 0 ? focused : top_row_);
+  if (mark.IsEmpty()) {
+    const gfx::Rect content = ContentRect();
+    mark = {kFrame, kFrame + kRowHeight, content.right - kFrame, kFrame + 2 * kRowHeight};
+  }
+  canvas.DrawFocusRect(mark);
+}
+
 void TPickListCtrl::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   const gfx::Rect client = GetClientRect();
   win::DrawSunken(canvas, client, win::GetSysColor(win::SysColor::kWindow));
@@ -569,6 +591,7 @@ void TPickListCtrl::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
     if (row.IsEmpty()) break;
     PaintRow(canvas, item, row, icons, focused_list, text_format);
   }
+  PaintFocusMark(canvas);
   canvas.RestoreDC(saved);
 }
 

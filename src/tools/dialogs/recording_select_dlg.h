@@ -55,6 +55,8 @@ class TPickListCtrl : public win::ListView {
   int OnCreate() override;
   void OnSize(int type, int cx, int cy) override;
   void OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) override;
+  void OnSetFocus(win::Window* old_focus) override;
+  void OnKillFocus(win::Window* new_focus) override;
   void OnLButtonDown(unsigned flags, gfx::Point point) override;
   void OnLButtonDblClk(unsigned flags, gfx::Point point) override;
   void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override;
@@ -69,6 +71,7 @@ class TPickListCtrl : public win::ListView {
   gfx::Rect ContentRect() const;
   void LayoutScrollBar();
   void PaintHeader(gfx::Canvas& canvas, int c, uint32_t text_format);
+  void PaintFocusMark(gfx::Canvas& canvas);
   void PaintRow(gfx::Canvas& canvas, int item, const gfx::Rect& row, const win::ImageList* icons,
                 bool focused_list, uint32_t text_format);
 
