@@ -573,39 +573,13 @@ void CSTTrendWnd::PlaceEpisodeTable() {
   episode_dialog_->KeepClear(std::move(keep), home);
 }
 
-std::vector<win::Window*> CSTTrendWnd::TabRound() {
+std::vector<win::Window*> CSTTrendWnd::BoxRound() {
   std::vector<win::Window*> round{this};
   for (int id = kSTLegendFirstBox; id <= kSTLegendLastBox; ++id) {
     win::Window* box = GetDlgItem(id);
     if (box != nullptr && box->IsWindowVisible() && box->IsWindowEnabled()) round.push_back(box);
   }
   return round;
-}
-
-bool CSTTrendWnd::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) {
-  // The character of a Tab taken here must not walk the screen's windows after it.
-  if (message == win::kWmChar && wparam == '\t' && swallow_tab_char_) {
-    swallow_tab_char_ = false;
-    return true;
-  }
-  const win::WindowSystem& windows = win::Windows();
-  if (message != win::kWmKeyDown || static_cast<int>(wparam) != win::kVkTab ||
-      windows.IsKeyDown(win::kVkControl) || windows.IsKeyDown(win::kVkMenu))
-    return CAreaWnd::PreTranslateMessage(message, wparam, lparam);
-  const std::vector<win::Window*> round = TabRound();
-  const auto at = std::find(round.begin(), round.end(), windows.GetFocus());
-  if (round.size() < 2 || at == round.end()) return false;
-  const auto count = static_cast<int>(round.size());
-  const auto here = static_cast<int>(at - round.begin());
-  win::Window* next =
-      round[static_cast<size_t>((here + (windows.IsKeyDown(win::kVkShift) ? count - 1 : 1)) % count)];
-  if (next == this) {
-    TakeKeys();
-  } else {
-    next->SetFocus();
-  }
-  swallow_tab_char_ = true;
-  return true;
 }
 
 win::LResult CSTTrendWnd::WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) {

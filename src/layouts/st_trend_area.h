@@ -165,11 +165,11 @@ class CSTTrendWnd : public CAreaWnd {
   win::Window* FloatingKeyStop() const override;
   // Posted after a layout: the table keeps the trend and the strip in sight.
   static constexpr uint32_t kMsgPlaceEpisodeTable = win::kWmUser + 700;
-  // Tab and Shift+Tab walk the keys from the window through the legend's boxes and back.
-  bool PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) override;
 
  protected:
   void OnLButtonDown(unsigned flags, gfx::Point point) override;
+  // The window, then each enabled legend box in the order of the legend.
+  std::vector<win::Window*> BoxRound() override;
   void OnMouseMove(unsigned flags, gfx::Point point) override;
   void OnLButtonUp(unsigned flags, gfx::Point point) override;
   // The episode table moves off the trend as it grows.
@@ -181,12 +181,9 @@ class CSTTrendWnd : public CAreaWnd {
   // Tells the table what it must leave in sight: every other window of the screen but the
   // heart-rate trend, over whose lower left corner (its oldest part) it may stand.
   void PlaceEpisodeTable();
-  // The focusable windows of the Tab round: this one, then each enabled legend box.
-  std::vector<win::Window*> TabRound();
 
   std::unique_ptr<TSTEpisodeDlg> episode_dialog_;
   int radio_flag_ = 1;
-  bool swallow_tab_char_ = false;
 };
 
 class CSTTrendWindowConfig : public CWindowAreaConfig {

@@ -193,6 +193,8 @@ class CAreaWnd : public win::Window {
   bool PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) override;
   // The page keys run PageKeyCommand where it is enabled.
   void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override;
+  // The round Tab walks: the window, then its shown and enabled check boxes, top to bottom.
+  virtual std::vector<win::Window*> BoxRound();
 
  public:
   // A window floating beside this one (a table over the screen) that F6 and Ctrl+Tab visit right
@@ -217,8 +219,6 @@ class CAreaWnd : public win::Window {
   void AddSTJump(int id, int channel);
   // A stored sample position converted to ms, truncated, as the document converts positions.
   bool IsAtStoredPosition(SamplePos stored) const;
-  // The window, then its shown and enabled check boxes, top to bottom.
-  std::vector<win::Window*> BoxRound();
 
   CWindowArea* area_ = nullptr;
   CWindowAreaConfig* config_ = nullptr;

@@ -998,17 +998,22 @@ class KeyboardWalkTest : public UserInputTest,
     if (bar.KeyButton() < 0) return false;
     const gfx::Rect button = bar.ButtonRect(static_cast<size_t>(bar.KeyButton()));
     const QRect place = OnScreen(InFrame(bar, button));
-    const QPoint edge(place.left() + 2, place.top() + place.height() / 2);
-    const QRgb want = qRgb(gfx::RedOf(win::kKeyMarkColour), gfx::GreenOf(win::kKeyMarkColour),
-                           gfx::BlueOf(win::kKeyMarkColour));
+    return MarkShowsAt(QPoint(place.left() + 2, place.top() + place.height() / 2), win::kKeyMarkColour,
+                       "keyboard_walk_no_bar_mark");
+  }
+
+  // Whether the point on the screen takes the mark's colour before the step's wait ends; a
+  // screenshot under the name tells what showed instead.
+  bool MarkShowsAt(QPoint point, gfx::Color mark, const char* shot_name) {
+    const QRgb want = qRgb(gfx::RedOf(mark), gfx::GreenOf(mark), gfx::BlueOf(mark));
     const bool shown = WaitFor(
         [&] {
           const QImage now = screen_->Grab();
           return program_->Ended() ||
-                 (now.rect().contains(edge) && (now.pixel(edge) & 0xFFFFFF) == (want & 0xFFFFFF));
+                 (now.rect().contains(point) && (now.pixel(point) & 0xFFFFFF) == (want & 0xFFFFFF));
         },
         kStepWaitMs);
-    if (!shown) qthost::testing_support::SaveScreenshot(screen_->Grab(), "keyboard_walk_no_bar_mark");
+    if (!shown) qthost::testing_support::SaveScreenshot(screen_->Grab(), shot_name);
     return shown && !program_->Ended();
   }
 
@@ -1019,18 +1024,8 @@ class KeyboardWalkTest : public UserInputTest,
     CAreaFrameWnd* frame = area != nullptr ? area->GetFrame() : nullptr;
     if (frame == nullptr) return false;
     const QRect place = OnScreen(InFrame(*frame, frame->GetClientRect()));
-    const QPoint edge(place.left(), place.top() + place.height() / 4);
-    const gfx::Color lit = kKeyFocusMarkColour;
-    const QRgb want = qRgb(gfx::RedOf(lit), gfx::GreenOf(lit), gfx::BlueOf(lit));
-    const bool shown = WaitFor(
-        [&] {
-          const QImage now = screen_->Grab();
-          return program_->Ended() ||
-                 (now.rect().contains(edge) && (now.pixel(edge) & 0xFFFFFF) == (want & 0xFFFFFF));
-        },
-        kStepWaitMs);
-    if (!shown) qthost::testing_support::SaveScreenshot(screen_->Grab(), "keyboard_walk_no_focus_frame");
-    return shown && !program_->Ended();
+    return MarkShowsAt(QPoint(place.left(), place.top() + place.height() / 4), kKeyFocusMarkColour,
+                       "keyboard_walk_no_focus_frame");
   }
 
   // The context menu of the window with the keys, opened by key: it opens at the window's

@@ -731,9 +731,7 @@ TEST_F(MainFrameInputTest, TheSTEpisodeTableAndLegendWorkByKeys) {
 // had no other way): F6 goes from the page to its bar, the arrows light its buttons, Space presses
 // the lit one, Esc gives the keys back to the page, and F6 goes round from the bar.
 TEST_F(MainFrameInputTest, AScreenWindowsToolbarWorksByKeys) {
-  const fs::path qrs = MakeAnalysedRecording(Folder("rec") / "00001", 10, 2, {"Anna", "Demo", "1"});
-  ASSERT_TRUE(Start({qrs.string()}));
-  Pump();
+  ASSERT_NO_FATAL_FAILURE(StartWithAnalysedRecording());
   win::WindowSystem& windows = win::Windows();
   Frame().PostMessage(ids::kMsgMainMenuCommand, static_cast<win::WParam>(cmd::kChannelView), 0);
   Pump();
@@ -772,9 +770,7 @@ TEST_F(MainFrameInputTest, AScreenWindowsToolbarWorksByKeys) {
 // from the strip walks down the boxes and round to the strip, Shift+Tab back; Space switches the
 // box with the keys; F6 from a box goes on to the strip's toolbar.
 TEST_F(MainFrameInputTest, TheStripsCheckBoxesWorkByKeys) {
-  const fs::path qrs = MakeAnalysedRecording(Folder("rec") / "00001", 10, 2, {"Anna", "Demo", "1"});
-  ASSERT_TRUE(Start({qrs.string()}));
-  Pump();
+  ASSERT_NO_FATAL_FAILURE(StartWithAnalysedRecording());
   win::WindowSystem& windows = win::Windows();
   Frame().PostMessage(ids::kMsgMainMenuCommand, static_cast<win::WParam>(cmd::kNavigation), 0);
   Pump();
@@ -821,9 +817,7 @@ TEST_F(MainFrameInputTest, TheStripsCheckBoxesWorkByKeys) {
 // Ctrl+PageDown and Ctrl+PageUp choose the tabs round the end; Tab goes into the table shown, where
 // the arrows move through its cells, and Tab comes back out to the window.
 TEST_F(MainFrameInputTest, TheStatisticsTablesWorkByKeys) {
-  const fs::path qrs = MakeAnalysedRecording(Folder("rec") / "00001", 10, 2, {"Anna", "Demo", "1"});
-  ASSERT_TRUE(Start({qrs.string()}));
-  Pump();
+  ASSERT_NO_FATAL_FAILURE(StartWithAnalysedRecording());
   win::WindowSystem& windows = win::Windows();
   Frame().PostMessage(ids::kMsgMainMenuCommand, static_cast<win::WParam>(cmd::kStatistics), 0);
   Pump();
