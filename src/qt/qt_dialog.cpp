@@ -193,6 +193,8 @@ class PaintedWidget : public QWidget {
 // Hands Enter, Esc and Tab to the window tree, follows the focus, and passes keys and the mouse
 // of drawn windows to them.
 class DialogEventFilter : public QObject {
+  static constexpr Qt::KeyboardModifiers kNotAlt{Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier};
+
  public:
   explicit DialogEventFilter(DialogHost& host) : host_(host) {}
 
@@ -200,8 +202,14 @@ class DialogEventFilter : public QObject {
     switch (event->type()) {
       case QEvent::KeyPress:
         return Key(object, static_cast<QKeyEvent*>(event));
+      case QEvent::KeyRelease:
+        return KeyUp(object, static_cast<QKeyEvent*>(event));
       case QEvent::FocusIn:
         FocusIn(object);
+        return false;
+      case QEvent::FocusOut:
+        // An Alt held while the keys went elsewhere (Alt+Tab) is no lone Alt when released here.
+        alt_alone_ = false;
         return false;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
@@ -217,6 +225,8 @@ class DialogEventFilter : public QObject {
 
  private:
   bool Key(QObject* object, QKeyEvent* event) {
+    // AltGr arrives as a key of its own and never counts as Alt.
+    alt_alone_ = event->key() == Qt::Key_Alt && (event->modifiers() & kNotAlt) == 0;
     win::Window* window = host_.Alive(HandleOf(object));
     if (window == nullptr) return false;
     // Alt with a key no widget's shortcut took: the dialog's, never a character for the field.
@@ -246,8 +256,10 @@ class DialogEventFilter : public QObject {
     if (vk == 0 && (key == Qt::Key_Up || key == Qt::Key_Down)) {
       if (edit != nullptr && !edit->IsMultiline()) vk = key == Qt::Key_Up ? win::kVkUp : win::kVkDown;
     }
-    // F6 walks the keys on to the windows of the screen behind a table floating over it.
+    // F6 walks the keys on to the windows of the screen behind a table floating over it, F10
+    // lights the main menu from it; Shift+F10 stays the widget's context menu.
     if (vk == 0 && key == Qt::Key_F6) vk = win::kVkF6;
+    if (vk == 0 && key == Qt::Key_F10 && (event.modifiers() & kNotAlt) == 0) vk = win::kVkF10;
     // Ctrl+PageUp and Ctrl+PageDown turn the pages of a sheet, whatever field has the focus.
     if (vk == 0 && (event.modifiers() & Qt::ControlModifier) != 0 &&
         (key == Qt::Key_PageUp || key == Qt::Key_PageDown))
@@ -263,6 +275,22 @@ class DialogEventFilter : public QObject {
     if (event.modifiers() != Qt::NoModifier && event.modifiers() != Qt::KeypadModifier) return false;
     if (tree->topLevelItemCount() == 0 || !tree->selectedItems().empty()) return false;
     tree->setCurrentItem(tree->topLevelItem(0));
+    return true;
+  }
+
+  // Alt pressed and released with no key between goes to the window tree as a system key, as
+  // from a window that draws itself: a table floating over a screen passes it to the main menu.
+  bool KeyUp(QObject* object, const QKeyEvent* event) {
+    if (event->key() != Qt::Key_Alt || event->isAutoRepeat()) return false;
+    const bool alone = std::exchange(alt_alone_, false) && (event->modifiers() & kNotAlt) == 0;
+    win::Window* window = host_.Alive(HandleOf(object));
+    if (!alone || window == nullptr) return false;
+    win::WindowSystem& windows = host_.windows_;
+    FocusModel(*window);
+    windows.SetKeyDown(win::kVkMenu, true);
+    windows.KeyInput(win::kWmSysKeyDown, win::kVkMenu);
+    windows.SetKeyDown(win::kVkMenu, false);
+    windows.KeyInput(win::kWmSysKeyUp, win::kVkMenu);
     return true;
   }
 
@@ -388,6 +416,8 @@ class DialogEventFilter : public QObject {
   }
 
   DialogHost& host_;
+  // Alt is down and no other key came since.
+  bool alt_alone_ = false;
 };
 
 namespace {

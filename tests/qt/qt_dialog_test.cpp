@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,10 +25,12 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/progress_window.h"
@@ -400,6 +403,91 @@ TEST_F(QtDialogTest, AWaitDialogEndsWhenItsWorkerPostsAndKeysDoNotEndIt) {
   }});
   EXPECT_EQ(wait.DoModal(), 1);
   EXPECT_TRUE(done);
+}
+
+// A table floating over a screen hands the main menu's keys on from its widgets: F10, and Alt
+// pressed and released alone, reach the window tree as they do from a window that draws itself;
+// Alt with another key, Ctrl+Alt, AltGr and Shift+F10 do not.
+TEST_F(QtDialogTest, F10AndALoneAltReachTheWindowTreeFromAWidget) {
+  class MenuKeysDialog : public win::Dialog {
+   public:
+    MenuKeysDialog() : win::Dialog(703) {}
+    std::vector<std::pair<uint32_t, int>> seen;
+
+   protected:
+    bool PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) override {
+      const auto key = static_cast<int>(wparam);
+      if (message >= win::kWmKeyDown && message <= win::kWmSysKeyUp && message != win::kWmChar &&
+          (key == win::kVkMenu || key == win::kVkF10))
+        seen.emplace_back(message, key);
+      return win::Dialog::PreTranslateMessage(message, wparam, lparam);
+    }
+  };
+  MenuKeysDialog dialog;
+  ASSERT_TRUE(dialog.CreateModeless());
+  QCoreApplication::processEvents();
+  auto* radio = dialogs_->WidgetOf(*dialog.GetDlgItem(1312));
+  ASSERT_NE(radio, nullptr);
+  using Seen = std::vector<std::pair<uint32_t, int>>;
+  const Seen lone_alt = {{win::kWmSysKeyDown, win::kVkMenu}, {win::kWmSysKeyUp, win::kVkMenu}};
+  // Keys as the platform sends them; Qt's test keys know no AltGr.
+  struct Stroke {
+    bool press;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const auto keys = [&](std::initializer_list<Stroke> strokes) {
+    for (const Stroke& stroke : strokes) {
+      QKeyEvent event(stroke.press ? QEvent::KeyPress : QEvent::KeyRelease, stroke.key, stroke.modifiers);
+      QApplication::sendEvent(radio, &event);
+    }
+  };
+  const Qt::KeyboardModifiers alt = Qt::AltModifier;
+  const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+  struct Case {
+    const char* name;
+    std::function<void()> keys;
+    Seen want;
+  };
+  const Case cases[] = {
+      {"F10",
+       [&] { QTest::keyClick(radio, Qt::Key_F10); },
+       {{win::kWmKeyDown, win::kVkF10}, {win::kWmKeyUp, win::kVkF10}}},
+      {"Shift+F10", [&] { QTest::keyClick(radio, Qt::Key_F10, Qt::ShiftModifier); }, {}},
+      {"Alt alone",
+       [&] {
+         keys({{true, Qt::Key_Alt, alt}, {false, Qt::Key_Alt, {}}});
+       },
+       lone_alt},
+      {"Alt with Down between",
+       [&] {
+         keys({{true, Qt::Key_Alt, alt},
+               {true, Qt::Key_Down, alt},
+               {false, Qt::Key_Down, alt},
+               {false, Qt::Key_Alt, {}}});
+       },
+       {}},
+      {"Ctrl+Alt",
+       [&] {
+         keys({{true, Qt::Key_Control, ctrl},
+               {true, Qt::Key_Alt, ctrl | alt},
+               {false, Qt::Key_Alt, ctrl},
+               {false, Qt::Key_Control, {}}});
+       },
+       {}},
+      {"AltGr",
+       [&] {
+         keys({{true, Qt::Key_AltGr, {}}, {false, Qt::Key_AltGr, {}}});
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialog.seen.clear();
+    c.keys();
+    EXPECT_EQ(dialog.seen, c.want);
+  }
+  dialog.DestroyWindow();
 }
 
 // A modeless dialog with a list box, a drop-down list and a list view, shown through the host.
