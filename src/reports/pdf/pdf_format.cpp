@@ -52,7 +52,7 @@ std::string_view FloatText(char* buf, size_t size, double value, char conv, int 
 }
 
 // The flags, width, precision and length of a conversion ("%-08.3ld").
-struct FormatSpec {
+struct Conversion {
   bool left = false;
   bool zero = false;
   int width = 0;
@@ -60,35 +60,35 @@ struct FormatSpec {
   bool is_long = false;
 };
 
-// Reads the spec that starts at p (after the '%'); returns where its conversion character is.
-const char* ReadFormatSpec(const char* p, FormatSpec& spec) {
+// Reads the flags, width, precision and length after a '%'; returns where the conversion letter is.
+const char* ReadConversion(const char* p, Conversion& conversion) {
   for (;; ++p) {
     if (*p == '-')
-      spec.left = true;
+      conversion.left = true;
     else if (*p == '0')
-      spec.zero = true;
+      conversion.zero = true;
     else
       break;
   }
-  while (*p >= '0' && *p <= '9') spec.width = spec.width * 10 + (*p++ - '0');
+  while (*p >= '0' && *p <= '9') conversion.width = conversion.width * 10 + (*p++ - '0');
   if (*p == '.') {
-    spec.precision = 0;
+    conversion.precision = 0;
     ++p;
-    while (*p >= '0' && *p <= '9') spec.precision = spec.precision * 10 + (*p++ - '0');
+    while (*p >= '0' && *p <= '9') conversion.precision = conversion.precision * 10 + (*p++ - '0');
   }
   while (*p == 'l') {
-    spec.is_long = true;
+    conversion.is_long = true;
     ++p;
   }
   return p;
 }
 
 // "%s": a null string is empty; the precision cuts it.
-void AppendFormattedString(std::string& out, const char* s, const FormatSpec& spec) {
+void AppendFormattedString(std::string& out, const char* s, const Conversion& conversion) {
   std::string_view text = s ? s : "";
-  if (spec.precision >= 0 && text.size() > static_cast<size_t>(spec.precision))
-    text = text.substr(0, spec.precision);
-  Pad(out, text, spec.width, spec.left, false);
+  if (conversion.precision >= 0 && text.size() > static_cast<size_t>(conversion.precision))
+    text = text.substr(0, conversion.precision);
+  Pad(out, text, conversion.width, conversion.left, false);
 }
 
 void AppendFormatV(std::string& out, const char* format, va_list args) {
@@ -98,9 +98,9 @@ void AppendFormatV(std::string& out, const char* format, va_list args) {
       out += *p;
       continue;
     }
-    FormatSpec spec;
-    p = ReadFormatSpec(p + 1, spec);
-    const auto [left, zero, width, precision, is_long] = spec;
+    Conversion conversion;
+    p = ReadConversion(p + 1, conversion);
+    const auto [left, zero, width, precision, is_long] = conversion;
     switch (*p) {
       case 'd':
       case 'i': {
@@ -121,7 +121,7 @@ void AppendFormatV(std::string& out, const char* format, va_list args) {
         Pad(out, {buf, 1}, width, left, false);
         break;
       case 's':
-        AppendFormattedString(out, va_arg(args, const char*), spec);
+        AppendFormattedString(out, va_arg(args, const char*), conversion);
         break;
       case 'f':
       case 'e':
