@@ -8,6 +8,7 @@
 #include "core/tool_glyphs.h"
 #include "gfx/canvas.h"
 #include "gfx/font_metrics.h"
+#include "win/controls.h"
 #include "win/frame_window.h"
 #include "win/system_metrics.h"
 
@@ -57,18 +58,7 @@ std::string MenuDisplayText(std::string_view text) {
 }
 
 char MenuMnemonic(std::string_view text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    const auto c = static_cast<unsigned char>(text[i + 1]);
-    // Mnemonics are typed keys: letters and digits of the keyboard's own row.
-    if (c >= 0x80) return 0;
-    return static_cast<char>(std::toupper(c));
-  }
-  return 0;
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(win::AccessKey(text))));
 }
 
 // Pop-up menu
