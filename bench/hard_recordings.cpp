@@ -2,12 +2,12 @@
 // 30 min and 24 h, small normal beats beside large ventricular ones, small second-lead normals,
 // noise bursts, bigeminy from the first beat, beats of three sizes with small ventricular beats after
 // large normal ones, triplets that begin with a fusion beat, alone and with
-// bursts of noise on the second lead) and prints what a physician would be shown against the truth,
-// from the recording's start: the first beat written, tachycardias (four or more ventricular beats)
-// and shorter runs, pauses, lost and miscalled normal beats, ventricular sensitivity and positive
-// predictivity, beats lost where only the second lead is noisy, and the learning passes.
-// Usage: hard_recordings [name ...] [shifts] [lost] [trace FROM TO]   (all when none is named;
-// "shifts" adds the 30-min drifting and triplet recordings shifted by 0..40 samples; "lost" lists
+// bursts of noise on the second lead, late-coupled narrow bigeminy, a tachycardia of alternating shapes) and
+// prints what a physician would be shown against the truth, from the recording's start: the first beat
+// written, tachycardias (four or more ventricular beats) and shorter runs, pauses, lost and miscalled normal
+// beats, ventricular sensitivity and positive predictivity, beats lost where only the second lead is noisy,
+// and the learning passes. Usage: hard_recordings [name ...] [shifts] [lost] [trace FROM TO]   (all when none
+// is named; "shifts" adds the 30-min drifting and triplet recordings shifted by 0..40 samples; "lost" lists
 // every scored beat of the truth that was missed or written with another class, with the beats
 // written around it, and every beat written where the truth has none; "trace" prints the classifier's
 // decisions between FROM and TO seconds)
@@ -126,6 +126,8 @@ int main(int argc, char** argv) {
       {"triplets_24h", [] { return FusionTriplets(24 * 60); }},
       {"triplets_noisy_lead_30min", [] { return FusionTriplets(30, 0, true); }},
       {"triplets_noisy_lead_24h", [] { return FusionTriplets(24 * 60, 0, true); }},
+      {"late_narrow_bigeminy", [] { return LateNarrowBigeminy(30, 0); }},
+      {"alternating_tachycardia", [] { return AlternatingTachycardia(30, 0); }},
   };
   std::vector<std::string> wanted(argv + 1, argv + argc);
   const auto lost = std::find(wanted.begin(), wanted.end(), "lost");

@@ -93,5 +93,24 @@ TEST(MitStarts, FrequentVentricularEctopyMakesNoTachycardiaAtAnyStart) {
   }
 }
 
+// Record 223 holds two long ventricular tachycardias (97 and 67 beats, at 9:38 and 17:23) whose
+// complexes alternate between a tall upright and a small biphasic shape near the normal beat's.
+// Called every second beat normal, they would read as bigeminy; from every phase of the grid both
+// are reported as tachycardias, and most ventricular beats of the record are found.
+TEST(MitStarts, AnAlternatingTachycardiaIsReportedAtEveryStart) {
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223");
+  for (const int start : {0, 3, 7}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const MitWholeAnalysis result = RunMitWholeAnalysis(record, annotations, start, 1, folder);
+    EXPECT_GE(result.ventricular_tachycardias, 2);
+    EXPECT_GE(result.score.VentricularSensitivity(), 60.0);
+    EXPECT_GE(result.score.VentricularPredictivity(), 99.0);
+  }
+}
+
 }  // namespace
 }  // namespace coretest

@@ -15,6 +15,43 @@ constexpr uint8_t kClassVentricular = EngineBeatList::kClassVentricular;
 // calls outnumber them by this much.
 constexpr int32_t kClearVentricularMajority = 2;
 
+// The neighbour of beat i in direction step (+1, -1) that is no artefact, or -1.
+int32_t BeatBeside(const EngineBeatList& beats, int32_t i, int32_t step) {
+  for (int32_t k = i + step; k >= 0 && k < beats.GetSize(); k += step)
+    if (beats.GetAt(k).beat_class != kClassArtefact) return k;
+  return -1;
+}
+
+// Beat i comes early: the interval before it is at most early_percent of the interval after it.
+bool Early(const EngineBeatList& beats, int32_t i, int32_t before, int32_t after, int32_t early_percent) {
+  if (before < 0 || after < 0) return false;
+  const int32_t at = beats.GetAt(i).position;
+  const int32_t coupling = at - beats.GetAt(before).position;
+  const int32_t following = beats.GetAt(after).position - at;
+  return int64_t{coupling} * 100 <= int64_t{following} * early_percent;
+}
+
+// A beat of a ventricular run whose shape the classifier took for a normal one: a ventricular beat
+// on both sides, and it comes early after the one before. A normal beat between two ventricular
+// ones, as in bigeminy, comes after the longer interval, the compensatory one.
+bool EarlyBetweenVentricularBeats(const EngineBeatList& beats, int32_t i) {
+  constexpr int32_t kEarlyPercent = 90;
+  const int32_t before = BeatBeside(beats, i, -1);
+  const int32_t after = BeatBeside(beats, i, +1);
+  if (before < 0 || after < 0) return false;
+  if (beats.GetAt(before).beat_class != kClassVentricular ||
+      beats.GetAt(after).beat_class != kClassVentricular)
+    return false;
+  return Early(beats, i, before, after, kEarlyPercent);
+}
+
+// A ventricular call that came clearly early, before a longer interval: a premature beat.
+bool PrematureVentricularCall(const EngineBeatList& beats, int32_t i) {
+  constexpr int32_t kPrematurePercent = 80;
+  return !beats.IsNoise(i) && beats.GetAt(i).beat_class == kClassVentricular &&
+         Early(beats, i, BeatBeside(beats, i, -1), BeatBeside(beats, i, +1), kPrematurePercent);
+}
+
 }  // namespace
 
 EngineTemplates::EngineTemplates() {
@@ -33,6 +70,7 @@ void EngineTemplates::Clear() {
     std::fill(f.stats.begin(), f.stats.end(), TemplateStats{});
   }
   special_normal_ = -1;
+  set_aside_.clear();
 }
 
 bool EngineTemplates::IsValid(int family, int template_class) {
@@ -151,6 +189,7 @@ void EngineTemplates::RemoveEmptyClasses(int family, bool keep_selection) {
 
 void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_class, uint8_t beat_class) {
   if (beat_class == kClassVentricular) FileAsideNormalCalls(beats, family, template_class);
+  if (beat_class == kClassNormal) SetAsidePrematureCalls(beats, family, template_class);
   // An artefact that no lead showed cleanly stays one: relabelled, the noise it was would bound
   // intervals as a beat (false pauses) or join a run (false tachycardias). One that a clean lead
   // showed clearly is a beat and takes its class's kind.
@@ -164,7 +203,8 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
 // bare majority, its normal calls would be false ventricular beats, and between PVCs they make false
 // couplets and tachycardias. Without a clear majority the class gives up its normal calls: they stay
 // normal and go where normal beats filed among the artefacts go, the collecting normal class, so
-// that every beat stays filed in the family of its class.
+// that every beat stays filed in the family of its class. But a normal call that came early between
+// two ventricular calls belongs to a tachycardia of alternating shapes and stays with its class.
 void EngineTemplates::FileAsideNormalCalls(EngineBeatList& beats, int family, int template_class) {
   TemplateStats& s = Stats(family, template_class);
   if (s.normal <= 0 || s.ventricular >= kClearVentricularMajority * s.normal) return;
@@ -175,13 +215,43 @@ void EngineTemplates::FileAsideNormalCalls(EngineBeatList& beats, int family, in
   };
   // A class of nothing but normal calls would be left empty; it has no clear majority to lose.
   if (std::all_of(list.begin(), list.end(), normal_call)) return;
-  const auto moved =
-      std::stable_partition(list.begin(), list.end(), [&](int32_t i) { return !normal_call(i); });
+  const auto moved = std::stable_partition(list.begin(), list.end(), [&](int32_t i) {
+    return !normal_call(i) || EarlyBetweenVentricularBeats(beats, i);
+  });
   const auto count = static_cast<int32_t>(list.end() - moved);
   aside.insert(aside.end(), moved, list.end());
   list.erase(moved, list.end());
   s.normal -= count;
   Stats(kArtefact, 0).normal += count;
+}
+
+// The other way round: a class of beats near the normal shape that the classifier called half
+// normal, half ventricular holds premature ventricular beats of a shape close to the normal one.
+// Without a clear normal majority its ventricular calls that came premature keep their call; they
+// are set aside and end in a ventricular class of their own (KeepSetAsideCalls).
+void EngineTemplates::SetAsidePrematureCalls(EngineBeatList& beats, int family, int template_class) {
+  TemplateStats& s = Stats(family, template_class);
+  if (s.ventricular <= 0 || s.normal >= kClearVentricularMajority * s.ventricular) return;
+  std::vector<int32_t>& list = List(family, template_class);
+  const auto premature = [&](int32_t i) { return PrematureVentricularCall(beats, i); };
+  if (std::all_of(list.begin(), list.end(), premature)) return;
+  const auto moved =
+      std::stable_partition(list.begin(), list.end(), [&](int32_t i) { return !premature(i); });
+  const auto count = static_cast<int32_t>(list.end() - moved);
+  set_aside_.insert(set_aside_.end(), moved, list.end());
+  list.erase(moved, list.end());
+  s.ventricular -= count;
+}
+
+void EngineTemplates::KeepSetAsideCalls() {
+  if (set_aside_.empty()) return;
+  const int target = FirstEmpty(kVentricular, kClasses);
+  if (target >= 0) {
+    std::sort(set_aside_.begin(), set_aside_.end());
+    Stats(kVentricular, target).ventricular = static_cast<int32_t>(set_aside_.size());
+    List(kVentricular, target) = std::move(set_aside_);
+  }
+  set_aside_.clear();
 }
 
 void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relabel) {
@@ -231,6 +301,55 @@ void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relab
   }
   RemoveMergedClasses(kNormal, true);
   RemoveMergedClasses(kVentricular, false);
+  KeepSetAsideCalls();
+}
+
+// A ventricular tachycardia whose complexes alternate between two shapes, one of them near the
+// normal beat's on a lead, files every second beat among normal beats; relabelled by the
+// classifier's calls, the run would read as bigeminy. Such a beat is not in the dominant normal
+// class and sits early between two ventricular beats, where no sinus beat comes, and so do the
+// beats two before and two after it (or they are ventricular): one early beat between two false
+// detections is no run. They move to a ventricular class of their own, decided on the calls as
+// they stood.
+void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats) {
+  int dominant = -1;
+  for (int cls = 0; cls < kClasses; ++cls)
+    if (!List(kNormal, cls).empty() &&
+        (dominant < 0 || List(kNormal, cls).size() > List(kNormal, dominant).size()))
+      dominant = cls;
+  std::vector<bool> early(static_cast<size_t>(beats.GetSize()), false);
+  for (int cls = 0; cls < kClasses; ++cls)
+    if (cls != dominant)
+      for (const int32_t index : List(kNormal, cls))
+        early[static_cast<size_t>(index)] = !beats.IsNoise(index) &&
+                                            beats.GetAt(index).beat_class == kClassNormal &&
+                                            EarlyBetweenVentricularBeats(beats, index);
+  const auto run_goes_on = [&](int32_t index, int32_t step) {
+    const int32_t next = BeatBeside(beats, index, step);
+    const int32_t second = next < 0 ? -1 : BeatBeside(beats, next, step);
+    return second >= 0 &&
+           (early[static_cast<size_t>(second)] || beats.GetAt(second).beat_class == kClassVentricular);
+  };
+  std::vector<int32_t> moved;
+  for (int cls = 0; cls < kClasses; ++cls) {
+    std::vector<int32_t>& list = List(kNormal, cls);
+    if (cls == dominant || list.empty()) continue;
+    const auto inside = [&](int32_t index) {
+      return early[static_cast<size_t>(index)] && run_goes_on(index, -1) && run_goes_on(index, +1);
+    };
+    const auto from = std::stable_partition(list.begin(), list.end(), [&](int32_t i) { return !inside(i); });
+    moved.insert(moved.end(), from, list.end());
+    Stats(kNormal, cls).normal -= static_cast<int32_t>(list.end() - from);
+    list.erase(from, list.end());
+  }
+  if (moved.empty()) return;
+  const int target = FirstEmpty(kVentricular, kClasses);
+  if (target < 0) return;
+  std::sort(moved.begin(), moved.end());
+  for (const int32_t index : moved) beats.SetClass(index, kClassVentricular);
+  List(kVentricular, target) = std::move(moved);
+  Stats(kVentricular, target).ventricular = static_cast<int32_t>(List(kVentricular, target).size());
+  RemoveEmptyClasses(kNormal, true);
 }
 
 void EngineTemplates::CollectArtefactClasses() {

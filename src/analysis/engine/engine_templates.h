@@ -56,6 +56,7 @@ class EngineTemplates {
   void RemoveMergedClasses(int family, bool keep_selection);
   void RemoveEmptyClasses(int family, bool keep_selection);
   void RelabelClassesByMajority(EngineBeatList& beats, bool relabel);
+  void RelabelClassesInsideVentricularRuns(EngineBeatList& beats);
   void CollectArtefactClasses();
   void ChooseCollectingClass(const EngineBeatList& beats);
   void SortClassesBySize(int family, bool keep_selection);
@@ -73,7 +74,10 @@ class EngineTemplates {
   [[nodiscard]] int FirstEmpty(int family, int limit) const;
   void Relabel(EngineBeatList& beats, int family, int template_class, uint8_t beat_class);
   void FileAsideNormalCalls(EngineBeatList& beats, int family, int template_class);
+  void SetAsidePrematureCalls(EngineBeatList& beats, int family, int template_class);
+  void KeepSetAsideCalls();
 
   std::array<Family, 3> families_;
   int32_t special_normal_ = -1;
+  std::vector<int32_t> set_aside_;  // premature ventricular calls a normal class gave up
 };

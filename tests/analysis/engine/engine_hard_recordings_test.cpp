@@ -86,7 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
         HardCase{"bigeminy_from_the_first_beat", [] { return BigeminyFromStart(30); }},
         // A small ventricular beat right after a large normal one must be found: missed, it leaves a
         // pause of two intervals.
-        HardCase{"small_ventricular_after_large_normals", [] { return AmplitudeCycles(30); }}),
+        HardCase{"small_ventricular_after_large_normals", [] { return AmplitudeCycles(30); }},
+        // Late-coupled narrow ventricular beats, half of all beats: the classes must not swap.
+        HardCase{"late_narrow_bigeminy", [] { return LateNarrowBigeminy(30, 0); }},
+        HardCase{"late_narrow_bigeminy_phase_3", [] { return LateNarrowBigeminy(30, 3); }}),
     [](const ::testing::TestParamInfo<HardCase>& info) { return std::string(info.param.name); });
 
 // The outcome must not hang on where the recording happens to start.
@@ -205,3 +208,20 @@ INSTANTIATE_TEST_SUITE_P(Engine, ShiftedRecordings,
                          });
 
 }  // namespace
+
+// A ventricular tachycardia whose complexes alternate between a wide shape and one close to the
+// normal beat on a lead reads as bigeminy when every second beat is called normal. Wherever the
+// sample grid falls, runs of 16 are reported as tachycardias (a third at least: without a wide
+// beat right before it the alternate shape still passes for normal), and no normal beat is lost.
+TEST(HardRecordingRuns, AnAlternatingTachycardiaIsReportedAsOne) {
+  for (int phase = 0; phase < 5; ++phase) {
+    SCOPED_TRACE("phase " + std::to_string(phase));
+    const HardRecording h = AlternatingTachycardia(30, phase);
+    const HardScore s = Analyse(h);
+    const int runs = static_cast<int>(s.ventricular_truth / 16);
+    EXPECT_GE(3 * s.tachycardias, runs) << s.tachycardias << " of " << runs << " runs reported";
+    EXPECT_GE(s.VentricularSensitivity(), 60.0);
+    EXPECT_GE(s.VentricularPredictivity(), 99.0);
+    EXPECT_LE(s.normal_missed + s.normal_miscalled, s.normal_truth / 100);
+  }
+}

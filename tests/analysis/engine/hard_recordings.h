@@ -182,6 +182,70 @@ inline HardRecording BigeminyFromStart(double minutes) {
   return EctopicRhythm(minutes, 72, 2, NormalShape(), VentricularShape(), 0.7, 15, 23);
 }
 
+// A ventricular complex narrowed to `width` of the standard one, its waves closer in time too.
+inline BeatShape Narrowed(const BeatShape& s, double width) {
+  BeatShape out = s;
+  for (int lead = 0; lead < 2; ++lead)
+    for (Wave& w : out.lead[lead]) {
+      w.centre_ms *= width;
+      w.sigma_ms *= width;
+    }
+  return out;
+}
+
+// Bigeminy of late-coupled narrow ventricular beats: every second beat a ventricular complex of 0.7
+// the standard width, coupled at 0.9 to 1.0 of the normal interval, at 72 a minute with +-15 uV noise.
+// `phase` (0..4) moves every beat by a fifth of a sample: where the 125 Hz grid falls on the beats.
+inline HardRecording LateNarrowBigeminy(double minutes, int phase = 0) {
+  HardRecording h = EmptyHard(minutes);
+  const BeatShape normal = NormalShape();
+  const BeatShape ventricular = Narrowed(VentricularShape(), 0.7);
+  const double rr = 60.0 * kRate / 72.0;
+  double t = rr * 0.5 + 0.2 * phase;
+  for (int k = 0; t < static_cast<double>(h.rec.lead[0].size()); ++k) {
+    const double interval = rr * (1.0 + 0.03 * std::sin(k * 0.7));
+    if (k % 2 == 1) {
+      const double coupling = 0.9 + 0.1 * (0.5 + 0.5 * std::sin(k * 1.3));
+      Place(h, ventricular, t - (1.0 - coupling) * interval, Truth::kVentricular);
+    } else {
+      Place(h, normal, t, Truth::kNormal);
+    }
+    t += interval;
+  }
+  AddLeadNoise(h, 15, 0, 1, 4242);
+  return h;
+}
+
+// Sinus at 72 a minute; every 40 beats a ventricular tachycardia of 16 beats whose complexes
+// alternate between the standard ventricular shape and one close to the normal beat on the second
+// lead (smaller and wider on the first), coupled early and late in turn (0.7 and 0.95 of the
+// interval), as a bidirectional tachycardia. `phase` (0..4) moves every beat by a fifth of a sample.
+inline HardRecording AlternatingTachycardia(double minutes, int phase = 0) {
+  HardRecording h = EmptyHard(minutes);
+  const BeatShape normal = NormalShape();
+  const BeatShape wide = VentricularShape();
+  BeatShape alternate = normal;
+  alternate.lead[0] = {{0.7, 0, 20}, {-0.3, 45, 18}, {-0.3, 260, 50}};
+  const double rr = 60.0 * kRate / 72.0;
+  double t = rr * 0.5 + 0.2 * phase;
+  for (int k = 0; t < static_cast<double>(h.rec.lead[0].size()); ++k) {
+    const double interval = rr * (1.0 + 0.03 * std::sin(k * 0.7));
+    if (k % 40 != 39) {
+      Place(h, normal, t, Truth::kNormal);
+      t += interval;
+      continue;
+    }
+    double at = t - 0.3 * interval;
+    for (int i = 0; i < 16; ++i) {
+      Place(h, i % 2 == 0 ? wide : alternate, at, Truth::kVentricular);
+      at += (i % 2 == 0 ? 0.7 : 0.95) * interval;
+    }
+    t = at + 0.6 * interval;
+  }
+  AddLeadNoise(h, 15, 0, 1, 2323);
+  return h;
+}
+
 // Beats of three sizes in turn (once, twice and three times the shape) at 72 a minute, every 7th a
 // ventricular beat coupled at 0.6 of the interval: every third of them is a small one right after a
 // large normal beat, whose window peaks hold the detector's threshold above it.
