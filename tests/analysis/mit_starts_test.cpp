@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/cmp_writer.h"
 #include "support/mit_whole_analysis.h"
 #include "support/test_files.h"
 #include "support/wfdb_record.h"
@@ -109,6 +111,28 @@ TEST(MitStarts, AnAlternatingTachycardiaIsReportedAtEveryStart) {
     EXPECT_GE(result.ventricular_tachycardias, 2);
     EXPECT_GE(result.score.VentricularSensitivity(), 60.0);
     EXPECT_GE(result.score.VentricularPredictivity(), 99.0);
+  }
+}
+
+// A relearning that the record's end cut short lost everything from the discard on, at some starts
+// of the sample grid only: 106 ended 67 s early at start 0, 108 up to 113 s at starts 2, 4, 6, 7
+// and 8, 114 15 s at starts 0 and 3. At every start the final beat list reaches the end: its last
+// beat within 2 s of it.
+TEST(MitStarts, TheFinalBeatListReachesTheRecordsEndAtEveryStart) {
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsend");
+  for (const std::string name : {"106", "108", "114"}) {
+    SCOPED_TRACE(name);
+    if (!std::filesystem::exists(kStartsMitdb / (name + ".hea")))
+      GTEST_SKIP() << "no MIT-BIH record " << name << " in " << kStartsMitdb;
+    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / name);
+    const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / (name + ".atr"));
+    for (int start = 0; start <= 8; ++start) {
+      SCOPED_TRACE(testing::Message() << "start " << start);
+      const MitStartRecording recording = MitRecordingAtStart(record, annotations, start);
+      const auto end = static_cast<int32_t>(recording.leads.lead[0].size());
+      const MitWholeAnalysis result = RunMitWholeAnalysis(recording, 1, folder);
+      EXPECT_GE(result.last_beat, end - 2 * testsupport::kSampleRateHz) << "of " << end << " samples";
+    }
   }
 }
 

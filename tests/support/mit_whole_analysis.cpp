@@ -141,6 +141,7 @@ MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int cop
        : beat_class == kClassVES  ? out.ventricular
                                   : out.other);
     detections.push_back({beat.GetPosition(), static_cast<uint8_t>(beat_class)});
+    out.last_beat = std::max(out.last_beat, beat.GetPosition());
   }
   const auto copy_samples = static_cast<int32_t>(recording.leads.lead[0].size());
   for (const TEvent& event : doc.GetEventList().Elements()) {

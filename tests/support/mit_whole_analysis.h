@@ -51,6 +51,9 @@ struct MitWholeAnalysis {
   int pauses = 0;                    // events of the event list, those at the joints left out
   // Pauses over the joint of two copies (testsupport::SpansACopyJoint), counted apart.
   int pauses_at_joints = 0;
+  // The position of the final beat list's last beat (-1 without beats), at 125 Hz from the start of
+  // the recording analysed: a list that ends early lost the analysis of the recording's end.
+  int32_t last_beat = -1;
   testsupport::MitScore score;  // QRS detection and ventricular calls
   // The same from the first beat on: the usual scoring leaves out the first 5 minutes, where a
   // short record holds a third of its normal beats.

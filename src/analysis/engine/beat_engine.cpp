@@ -378,6 +378,8 @@ void BeatEngine::ResetState() {
   learned_mean_amplitude_ = {};
   reference_drifted_ = false;
   adaptations_ = 0;
+  discarded_shape_ = FollowedShape{};
+  end_reached_ = false;
   // The beat before the first classified one counts as matching the reference.
   b_[0].correlation = b_[1].correlation = kPerfectCorrelation;
   cur_[0].correlation = cur_[1].correlation = kPerfectCorrelation;
@@ -509,7 +511,10 @@ void BeatEngine::RunLoop() {
   while (!StopRequested()) {
     int16_t x0;
     int16_t x1;
-    if (!ReadSamplePair(x0, x1) && !ReadEndPadding(x0, x1)) break;
+    if (!ReadSamplePair(x0, x1) && !ReadEndPadding(x0, x1)) {
+      if (FinishRelearningAtTheEnd()) continue;
+      break;
+    }
     const int slot = kLiveFirst + rings_.writer;
     rings_.raw[0][slot] = x0;
     rings_.raw[1][slot] = x1;
@@ -768,7 +773,7 @@ void BeatEngine::ProcessBeat() {
   ApplyRhythmRules(result);
   UpdateRegularRhythm(result);
   UpdateClassHistory(result);
-  if (!reanalysis_) {
+  if (!reanalysis_ && !end_reached_) {
     SuperviseRelearning(quality_flag_);
     if (!learn_.complete) SnapshotForRelearning();
   }

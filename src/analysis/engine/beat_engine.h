@@ -198,6 +198,8 @@ class BeatEngine {
   void LearnStep();
   void FindReferenceExtremes();
   void DiscardLearning();
+  bool FinishRelearningAtTheEnd();
+  void RewindForReanalysis();
   void SuperviseRelearning(bool quality_flag);
   void SnapshotForRelearning();
   Assignment AssignTemplateClass();
@@ -382,6 +384,23 @@ class BeatEngine {
   bool reference_drifted_ = false;
   int32_t adaptations_ = 0;
   static constexpr int32_t kDriftCheckEvery = 4;
+  // The shape the analysis followed until the last discard, for a relearning pass that the
+  // recording's end cuts short.
+  struct FollowedShape {
+    std::array<int32_t, 2> polarity{};
+    beat_engine::ShapePair reference{};
+    std::array<int32_t, 2> extreme{};
+    std::array<int32_t, 2> offset{};
+    std::array<int32_t, 2> mean_amplitude{};
+    beat_engine::ShapePair learned_reference{};
+    std::array<int32_t, 2> learned_extreme{};
+    std::array<int32_t, 2> learned_mean_amplitude{};
+    int32_t first_fiducial = 0;
+  };
+  FollowedShape discarded_shape_;
+  // Set once the run has reached the recording's end: from the rewind then taken no learning is
+  // discarded again, so that the analysis of the rest is written.
+  bool end_reached_ = false;
 
   // Classification state
   ClassifierMarks marks_;

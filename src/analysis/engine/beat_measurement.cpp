@@ -590,9 +590,14 @@ void BeatEngine::CompleteLearning() {
   learned_extreme_ = reference_extreme_;
   learned_mean_amplitude_ = mean_amplitude_;
   reference_drifted_ = false;
+  RewindForReanalysis();
+}
+
+// Learning is complete: goes back to where the pass rewinds to and analyses again with the shape,
+// from the detector state the pass started with.
+void BeatEngine::RewindForReanalysis() {
+  LearningState& l = learn_;
   l.complete = true;
-  // Go back to where the pass rewinds to and analyse again with the learned shape, from the
-  // detector state the pass started with.
   const int32_t rewind = ReadPosition() - l.pass_start_position;
   rings_.writer = ((rings_.writer - rewind) % kLiveCount + kLiveCount) % kLiveCount;
   detector_.index =
@@ -643,6 +648,9 @@ void BeatEngine::FindReferenceExtremes() {
 }
 
 void BeatEngine::DiscardLearning() {
+  discarded_shape_ = {
+      polarity_,          reference_,       reference_extreme_,      reference_offset_,    mean_amplitude_,
+      learned_reference_, learned_extreme_, learned_mean_amplitude_, learn_.first_fiducial};
   const int32_t wanted_failed = learn_.failed_passes;
   learn_ = LearningState{};
   learn_.failed_passes = wanted_failed;
@@ -663,6 +671,33 @@ void BeatEngine::DiscardLearning() {
   h_b_ = true;
   detector_.retrigger = 0;
   skip_next_output_ = true;
+}
+
+// At the recording's end a relearning pass after a discard that has not found its beats would
+// leave everything from the discard on unwritten. With the beats it has learned it completes on
+// them; with none, the shape followed until the discard stands. Either way the analysis goes back
+// to the discard and on to the end, where no learning is discarded again. Returns true when it
+// went back.
+bool BeatEngine::FinishRelearningAtTheEnd() {
+  end_reached_ = true;
+  if (learn_.complete || !learn_.from_discard) return false;
+  if (learn_.learned > 0) {
+    CompleteLearning();
+    return true;
+  }
+  const FollowedShape& s = discarded_shape_;
+  polarity_ = s.polarity;
+  reference_ = s.reference;
+  reference_extreme_ = s.extreme;
+  reference_offset_ = s.offset;
+  mean_amplitude_ = s.mean_amplitude;
+  learned_reference_ = s.learned_reference;
+  learned_extreme_ = s.learned_extreme;
+  learned_mean_amplitude_ = s.learned_mean_amplitude;
+  learn_.first_fiducial = s.first_fiducial;
+  reference_drifted_ = false;
+  RewindForReanalysis();
+  return true;
 }
 
 void BeatEngine::SnapshotForRelearning() {

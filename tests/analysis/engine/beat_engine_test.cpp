@@ -676,3 +676,59 @@ TEST(BeatEngineEnd, LearningCompletedByTheLastBeatStillWritesEveryBeat) {
   EXPECT_EQ(s.true_positive, s.reference);
   EXPECT_EQ(s.detected, s.reference);
 }
+
+namespace {
+
+// Four minutes of sinus rhythm at 75 a minute whose second lead turns over `turned_beats` beats
+// before the rhythm stops, `silent_ms` before the recording's end: the learned shape no longer fits
+// those beats, and the learning is discarded and done again on them.
+Recording TurningBeforeTheEnd(int turned_beats, double silent_ms) {
+  Recording rec;
+  for (auto& lead : rec.lead) lead.assign(static_cast<size_t>(4) * kMinute, 0);
+  BeatShape turned = NormalShape();
+  for (Wave& w : turned.lead[1]) w.mv = -w.mv;
+  const double rr = 0.8 * kRate;
+  const double last = static_cast<double>(rec.lead[0].size()) - silent_ms * kRate / 1000.0;
+  const auto count = static_cast<int>((last - rr / 2) / rr);
+  for (int k = 0; k <= count; ++k) {
+    const double t = last - (count - k) * rr;
+    AddBeat(rec, count - k < turned_beats ? turned : NormalShape(), t, 1.0);
+    rec.truth.push_back({static_cast<int32_t>(std::lround(t)), false});
+  }
+  return rec;
+}
+
+}  // namespace
+
+// A relearning that the recording's end cuts short, before it has found the beats it wants, still
+// writes every beat to the end: on the beats it did learn, or on the shape followed until then when
+// it learned none. Before, everything from the discard on was lost.
+TEST(BeatEngineEnd, ARelearningCutShortByTheEndStillWritesEveryBeat) {
+  struct Case {
+    const char* name;
+    int turned_beats;
+    double silent_ms;
+  };
+  const Case kCases[] = {
+      {"the shape turns 20 beats before the end", 20, 300},
+      {"the shape turns 14 beats before the end", 14, 300},
+      {"the shape turns 11 beats before 5 s of silence", 11, 5000},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Recording rec = TurningBeforeTheEnd(c.turned_beats, c.silent_ms);
+    BeatEngine e;
+    const RunResult r = RunEngine(rec, e);
+    ExpectSaneResult(r.output, static_cast<int32_t>(rec.lead[0].size()));
+    // A pass is counted from its first beat: the silence leaves the last relearning none.
+    EXPECT_GE(e.LearningPasses(), c.silent_ms < 1000 ? 2 : 1);
+    EXPECT_TRUE(e.LearningComplete());
+    ASSERT_FALSE(r.output.beats.empty());
+    const Score s =
+        Compare(rec.truth, r.output.beats, beat_engine::MsToSamples(40), r.output.beats.front().position - 6);
+    EXPECT_EQ(s.detected, s.reference);
+    EXPECT_EQ(s.true_positive, s.reference);
+    EXPECT_EQ(s.ventricular_positive, 0);
+    EXPECT_NEAR(r.output.beats.back().position, rec.truth.back().position, beat_engine::MsToSamples(40));
+  }
+}
