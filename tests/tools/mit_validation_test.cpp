@@ -24,8 +24,10 @@
 #include "platform/ids.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
+#include "support/mit_ec57.h"
 #include "support/mit_records.h"
 #include "support/test_files.h"
+#include "support/wfdb_converter.h"
 #include "support/wfdb_record.h"
 #include "tools/batch_analysis.h"
 #include "tools/tool_texts.h"
@@ -375,6 +377,59 @@ TEST_F(MitValidationTest, EveryReferenceAndCounterOfRecords100And800) {
         << "no row " << Row(record, expected.counts) << " in\n"
         << text.str();
   }
+}
+
+// The benchmark's scorer and the program's statistic on the same saved beats of a record whose
+// labels both read alike (N and V only, no flutter): the same matches, misses, extra beats and
+// ventricular counts.
+TEST_F(MitValidationTest, TheStandardScoringAgreesWithTheStatisticOnRecord119) {
+  if (!fs::exists(kMitdb / "119.hea")) GTEST_SKIP() << "no MIT-BIH records in " << kMitdb;
+  const fs::path data = temp_->Path();
+  coretest::ConvertMitRecord(kMitdb / "119", data);
+
+  SettingsDefaults defaults;
+  defaults.home = data.string();
+  CZK470Doc doc(CZK470Doc::NoUserInterface{}, profile_, clock_, defaults);
+  doc.SetDataDirectory(data.string());
+  win::ScriptedPrompt prompt;
+  const win::ScopedPrompt scoped(prompt);
+  tools::RunValidationBatchCommand(&main_, doc, cmd::kValidationBatchMIT);
+  tools::AnnotationCounts counts;
+  int compared = 0;
+  tools::TAnnotationStatistic statistic(doc);
+  statistic.SetWalkObserver([&](int, const tools::WalkTrace&, const tools::AnnotationCounts& c) {
+    counts = c;
+    ++compared;
+  });
+  statistic.RunMit();
+  ASSERT_EQ(compared, 1);
+
+  const testsupport::WfdbConversion conversion = testsupport::ConvertWfdbRecord(
+      testsupport::ReadWfdbRecord(kMitdb / "119"), testsupport::ReadWfdbAnnotations(kMitdb / "119.atr"));
+  const std::vector<testsupport::MitReference> references =
+      testsupport::MitReferencesFromAno(conversion.references);
+  for (const testsupport::MitReference& r : references)
+    ASSERT_TRUE(r.label == '.' || r.label == 'V') << r.label;
+  TPatientData patient(clock_);
+  TRecordingData recording(clock_);
+  TQRSList saved;
+  TEventList events;
+  CZK470Doc::ReadRecordingFile((data / "MIT119.QRS").string(), patient, recording, saved, events);
+  std::vector<testsupport::MitDetection> detections;
+  for (int i = 0; i < saved.GetSize(); ++i)
+    detections.push_back({saved.GetAt(i).GetPosition(), static_cast<uint8_t>(saved.GetAt(i).GetClass())});
+  ASSERT_GT(detections.size(), 1900u) << "the batch saved an analysis";
+
+  const testsupport::MitScore s =
+      testsupport::ScoreMitEc57(references, conversion.rhythms, detections, {},
+                                conversion.minutes * testsupport::kSamplesPerMinute)
+          .beats;
+  EXPECT_EQ(s.true_positive, counts.rpos);
+  EXPECT_EQ(s.false_negative, counts.total_missed);
+  EXPECT_EQ(s.false_positive, counts.total_fpos);
+  EXPECT_EQ(s.ventricular_true_positive, counts.a_abnor);
+  EXPECT_EQ(s.ventricular_false_negative, counts.a_norm + counts.a_ar + counts.a_22 + counts.a_fneg);
+  EXPECT_EQ(s.ventricular_false_positive, counts.n_abnor + counts.a_fpos);
 }
 
 }  // namespace
