@@ -100,16 +100,19 @@ MitEc57Score ScoreMitEc57(const std::vector<MitReference>& references,
                           int32_t record_samples) {
   const std::vector<MitSpan> flutter = MitFlutterSpans(references, rhythms, record_samples);
   // References beyond the analysed signal have no beat to be found.
-  std::vector<MitReference> kept_references;
+  std::vector<MitReference> in_record;
   for (const MitReference& r : references)
-    if (r.position < record_samples && !InAnySpan(r.position, flutter)) kept_references.push_back(r);
+    if (r.position < record_samples) in_record.push_back(r);
+  std::vector<MitReference> kept_references;
+  for (const MitReference& r : in_record)
+    if (!InAnySpan(r.position, flutter)) kept_references.push_back(r);
   std::vector<MitDetection> kept_detections;
   for (const MitDetection& d : detections)
     if (!InAnySpan(d.position, flutter)) kept_detections.push_back(d);
 
   MitEc57Score out;
   out.beats = ScoreMitBeats(kept_references, kept_detections);
-  const std::vector<MitRun> runs = MitVentricularRuns(references, flutter);
+  const std::vector<MitRun> runs = MitVentricularRuns(in_record, flutter);
   for (MitRun run : runs) {
     if (run.first < kMitUnscoredSamples) continue;
     run.found = std::any_of(events.begin(), events.end(), [&](const MitEvent& e) {

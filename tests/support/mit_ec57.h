@@ -30,8 +30,6 @@ namespace testsupport {
 struct MitSpan {
   int32_t begin = 0;
   int32_t end = 0;
-
-  bool operator==(const MitSpan&) const = default;
 };
 
 // A ventricular pattern event of the analysis (event kinds 16..20: couplet, triplet, tachycardia,
@@ -50,8 +48,6 @@ struct MitRun {
   int32_t last = 0;   // the last beat's
   int beats = 0;
   bool found = false;
-
-  bool operator==(const MitRun&) const = default;
 };
 
 // The flutter spans of a record, merged and in order. references and rhythms in position order;

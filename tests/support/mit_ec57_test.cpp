@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -17,6 +19,19 @@ constexpr int32_t kEcStep = 100;  // between two references of a label string
 void AddLabels(std::vector<MitReference>& references, int32_t from, std::string_view labels) {
   for (size_t i = 0; i < labels.size(); ++i)
     if (labels[i] != ' ') references.push_back({from + static_cast<int32_t>(i) * kEcStep, labels[i]});
+}
+
+// Runs as gtest prints them: first, last, beats, found.
+std::vector<std::tuple<int32_t, int32_t, int, bool>> RunTuples(const std::vector<MitRun>& runs) {
+  std::vector<std::tuple<int32_t, int32_t, int, bool>> out;
+  for (const MitRun& r : runs) out.emplace_back(r.first, r.last, r.beats, r.found);
+  return out;
+}
+
+std::vector<std::pair<int32_t, int32_t>> SpanPairs(const std::vector<MitSpan>& spans) {
+  std::vector<std::pair<int32_t, int32_t>> out;
+  for (const MitSpan& s : spans) out.emplace_back(s.begin, s.end);
+  return out;
 }
 
 TEST(MitEc57, FlutterIsLeftOutOfTheBeatComparison) {
@@ -39,12 +54,13 @@ TEST(MitEc57, FlutterIsLeftOutOfTheBeatComparison) {
                                                 {b + 1950, kEcVentricular}};
   const int32_t end = b + 2100;
 
-  const std::vector<MitSpan> expected_spans = {
+  const std::vector<std::pair<int32_t, int32_t>> expected_spans = {
       {b + 100, b + 250},
       {b + 600 - kMitMatchWindowSamples, b + 600 + kMitMatchWindowSamples},
       {b + 1000, b + 1400},
       {b + 1900, end}};
-  EXPECT_EQ(MitFlutterSpans(references, rhythms, end), expected_spans) << "a '[' left open runs to the end";
+  EXPECT_EQ(SpanPairs(MitFlutterSpans(references, rhythms, end)), expected_spans)
+      << "a '[' left open runs to the end";
 
   const MitEc57Score s = ScoreMitEc57(references, rhythms, detections, {}, end);
   EXPECT_EQ(s.beats.reference, 4) << "the four N outside flutter";
@@ -81,12 +97,12 @@ TEST(MitEc57, ReferenceRunsFoundMissedAndFalseTachycardias) {
       {kEcAt + 5200, kEcAt + 5400, kMitEventTachycardia},  // in flutter
   };
   const MitEc57Score s = ScoreMitEc57(references, {}, {}, events, kEcAt + 7000);
-  const std::vector<MitRun> expected = {{at(1), at(4), 4, true},
-                                        {at(6), at(8), 3, true},
-                                        {at(13), at(16), 3, false},
-                                        {at(24), at(26), 3, false},
-                                        {at(29), at(33), 5, false}};
-  EXPECT_EQ(s.runs, expected);
+  const std::vector<std::tuple<int32_t, int32_t, int, bool>> expected = {{at(1), at(4), 4, true},
+                                                                         {at(6), at(8), 3, true},
+                                                                         {at(13), at(16), 3, false},
+                                                                         {at(24), at(26), 3, false},
+                                                                         {at(29), at(33), 5, false}};
+  EXPECT_EQ(RunTuples(s.runs), expected);
   EXPECT_EQ(s.RunsFound(), 2);
   ASSERT_EQ(s.false_tachycardias.size(), 2u);
   EXPECT_EQ(s.false_tachycardias[0].begin, at(10));
@@ -101,10 +117,12 @@ TEST(MitEc57, ReferenceRunsFoundMissedAndFalseTachycardias) {
 }
 
 TEST(MitEc57, TheRecordsEndAndTheBeatsBeyondIt) {
-  const std::vector<MitReference> references = {{kEcAt, 'N'}, {kEcAt + 500, 'N'}, {kEcAt + 1100, 'N'}};
+  std::vector<MitReference> references = {{kEcAt, 'N'}, {kEcAt + 500, 'N'}};
+  AddLabels(references, kEcAt + 1100, "VVVV");
   const std::vector<MitDetection> detections = {{kEcAt, kEcNormal}, {kEcAt + 500, kEcNormal}};
   const MitEc57Score s = ScoreMitEc57(references, {}, detections, {}, kEcAt + 1000);
   EXPECT_EQ(s.beats.false_negative, 0) << "a reference beyond the analysed signal is no missed beat";
+  EXPECT_TRUE(s.runs.empty()) << "nor a missed run";
   EXPECT_DOUBLE_EQ(s.end_gap_seconds, 4.0);
   EXPECT_DOUBLE_EQ(ScoreMitEc57(references, {}, {}, {}, kEcAt + 1000).end_gap_seconds,
                    (kEcAt + 1000) / 125.0);
