@@ -37,7 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::MitEc57Score;
 
-constexpr int kEc57NoiseUnits = 2;
 constexpr int kEc57LatestStart = 8;
 
 struct Options {
@@ -118,12 +117,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
 
 void RunJob(const Options& o, Job& job, const fs::path& folder) {
   const std::string& name = o.records[job.record];
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(o.folder / name);
-  const auto annotations = testsupport::ReadWfdbAnnotations(o.folder / (name + ".atr"));
-  coretest::MitStartRecording recording = coretest::MitRecordingAtStart(record, annotations, job.start);
-  if (job.noisy)
-    recording = coretest::WithMitNoise(recording, static_cast<uint32_t>(job.start + 1), kEc57NoiseUnits);
-  job.score = coretest::ScoreMitWholeAnalysisEc57(recording, folder);
+  job.score = coretest::ScoreMitRecordEc57(testsupport::ReadWfdbRecord(o.folder / name),
+                                           testsupport::ReadWfdbAnnotations(o.folder / (name + ".atr")),
+                                           job.start, job.noisy, folder);
 }
 
 // Every job on `o.jobs` threads, each in a folder of its own under `base`.
@@ -222,7 +218,11 @@ void PrintJob(const Options& o, const Job& job) {
               ScoreText(s.beats).c_str(), s.beats.ventricular_on_fusion, s.RunsFound(), s.runs.size(),
               s.false_tachycardias.size(), s.end_gap_seconds);
   for (const testsupport::MitRun& run : s.runs) {
-    std::printf("    run %s-%s (%d beats): %s\n", Time(run.first).c_str(), Time(run.last).c_str(), run.beats,
+    // The rate tells a tachycardia from an idioventricular rhythm's escape beats.
+    const double per_minute =
+        60.0 * testsupport::kSampleRateHz * (run.beats - 1) / std::max(1, run.last - run.first);
+    std::printf("    run %s-%s (%d beats, %.0f/min): %s\n", Time(run.first).c_str(), Time(run.last).c_str(),
+                run.beats, per_minute,
                 run.found ? "found" : ("missed, reported: " + ReportedOver(run, s.events)).c_str());
   }
   for (const testsupport::MitEvent& e : s.false_tachycardias)

@@ -185,4 +185,12 @@ testsupport::MitEc57Score ScoreMitWholeAnalysisEc57(const MitStartRecording& rec
                                    static_cast<int32_t>(recording.leads.lead[0].size()));
 }
 
+testsupport::MitEc57Score ScoreMitRecordEc57(const testsupport::WfdbRecord& record,
+                                             const std::vector<testsupport::WfdbAnnotation>& annotations,
+                                             int64_t start, bool noisy, const std::filesystem::path& folder) {
+  MitStartRecording recording = MitRecordingAtStart(record, annotations, start);
+  if (noisy) recording = WithMitNoise(recording, static_cast<uint32_t>(start + 1), kMitNoiseUnits);
+  return ScoreMitWholeAnalysisEc57(recording, folder);
+}
+
 }  // namespace coretest

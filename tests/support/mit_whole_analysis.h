@@ -86,4 +86,12 @@ MitWholeAnalysis RunMitWholeAnalysis(const testsupport::WfdbRecord& record,
 testsupport::MitEc57Score ScoreMitWholeAnalysisEc57(const MitStartRecording& recording,
                                                     const std::filesystem::path& folder);
 
+// The noise check of the benchmarks: seed start + 1, -2..2 units.
+inline constexpr int kMitNoiseUnits = 2;
+// The record from `start` (MitRecordingAtStart), with the noise check when `noisy`, through
+// ScoreMitWholeAnalysisEc57: one line of bench/mit_ec57's table. Throws as those do.
+testsupport::MitEc57Score ScoreMitRecordEc57(const testsupport::WfdbRecord& record,
+                                             const std::vector<testsupport::WfdbAnnotation>& annotations,
+                                             int64_t start, bool noisy, const std::filesystem::path& folder);
+
 }  // namespace coretest
