@@ -77,7 +77,7 @@ std::vector<int> ParseStarts(const std::string& text) {
 std::vector<std::string> RecordsIn(const fs::path& folder) {
   std::set<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    const fs::path path = entry.path();
+    const fs::path& path = entry.path();
     if (path.extension() == ".hea" && fs::exists(fs::path(path).replace_extension(".atr")))
       names.insert(path.stem().string());
   }
