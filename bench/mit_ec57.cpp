@@ -24,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -55,19 +56,31 @@ struct Job {
   std::string error;
 };
 
+int Number(const std::string& text) {
+  size_t used = 0;
+  int value = 0;
+  try {
+    value = std::stoi(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size()) throw std::invalid_argument("not a number: '" + text + "'");
+  return value;
+}
+
 std::vector<int> ParseStarts(const std::string& text) {
   std::vector<int> starts;
   const size_t dots = text.find("..");
   if (dots != std::string::npos) {
-    const int first = std::stoi(text.substr(0, dots));
-    const int last = std::stoi(text.substr(dots + 2));
+    const int first = Number(text.substr(0, dots));
+    const int last = Number(text.substr(dots + 2));
     for (int start = first; start <= last; ++start) starts.push_back(start);
     return starts;
   }
   size_t at = 0;
   while (at <= text.size()) {
     const size_t comma = std::min(text.find(',', at), text.size());
-    starts.push_back(std::stoi(text.substr(at, comma - at)));
+    starts.push_back(Number(text.substr(at, comma - at)));
     at = comma + 1;
   }
   return starts;
@@ -91,7 +104,8 @@ std::vector<std::string> RecordsIn(const fs::path& folder) {
   return out;
 }
 
-// Throws std::invalid_argument (std::stoi's) on a malformed number.
+// Throws std::invalid_argument on a malformed number, std::filesystem::filesystem_error on a
+// folder that cannot be listed.
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
   std::vector<std::string> rest;
@@ -102,7 +116,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (args[i] == "--starts" && has_value) {
       o.starts = ParseStarts(args[++i]);
     } else if (args[i] == "--jobs" && has_value) {
-      o.jobs = std::stoi(args[++i]);
+      o.jobs = Number(args[++i]);
     } else {
       rest.push_back(args[i]);
     }
