@@ -131,6 +131,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
 
 void RunJob(const Options& o, Job& job, const fs::path& folder) {
   const std::string& name = o.records[job.record];
+  fs::create_directories(folder);
   job.score = coretest::ScoreMitRecordEc57(testsupport::ReadWfdbRecord(o.folder / name),
                                            testsupport::ReadWfdbAnnotations(o.folder / (name + ".atr")),
                                            job.start, job.noisy, folder);
@@ -143,7 +144,6 @@ void RunJobs(const Options& o, std::vector<Job>& jobs, const fs::path& base) {
   std::mutex progress;
   const auto work = [&](int worker) {
     const fs::path folder = base / std::to_string(worker);
-    fs::create_directories(folder);
     for (size_t at = next++; at < jobs.size(); at = next++) {
       Job& job = jobs[at];
       try {
