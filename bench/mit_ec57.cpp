@@ -295,8 +295,10 @@ void PrintGross(const Options& o, const std::vector<Job>& jobs) {
 
 int main(int argc, char** argv) {
   Options o;
+  fs::path base;
   try {
     o = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    base = fs::temp_directory_path() / ("zk470_mit_ec57_" + std::to_string(::getpid()));
   } catch (const std::exception& e) {
     std::fprintf(
         stderr,
@@ -309,7 +311,6 @@ int main(int argc, char** argv) {
   for (size_t record = 0; record < o.records.size(); ++record)
     for (const bool noisy : {false, true})
       for (const int start : o.starts) jobs.push_back({record, start, noisy, {}, {}});
-  const fs::path base = fs::temp_directory_path() / ("zk470_mit_ec57_" + std::to_string(::getpid()));
   RunJobs(o, jobs, base);
   std::error_code ignored;
   fs::remove_all(base, ignored);
