@@ -10,6 +10,7 @@
 #include "analysis/analysis_run.h"
 #include "analysis/engine/beat_engine.h"
 #include "document/beat_class.h"
+#include "document/document_context.h"
 #include "document/event_list.h"
 #include "document/qrs_list.h"
 #include "document/zk470_doc.h"
@@ -70,6 +71,7 @@ MitStartRecording MitRecordingAtStart(const testsupport::WfdbRecord& record,
   }
   out.repeated_samples = static_cast<int32_t>(shown - std::min(conversion.resampled[0].size(), shown));
   out.references = testsupport::MitReferencesFromAno(conversion.references);
+  out.rhythms = conversion.rhythms;
   return out;
 }
 
@@ -116,6 +118,10 @@ MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int cop
   const std::filesystem::path base = folder / ("MIT" + recording.name);
   const std::string qrs = WriteStartRecording(leads, base, "MIT-BIH record " + recording.name).string();
 
+  // A document context of its own, for this thread and the analysis threads it starts: runs on
+  // other threads keep theirs.
+  document::DocumentContext context;
+  const document::ScopedThreadContext scoped_context(context);
   platform::MemoryProfileStore profile;
   const platform::ManualClock clock(platform::LocalDateTime{2024, 1, 15, 12, 0, 0, 0});
   SettingsDefaults defaults;
@@ -146,6 +152,9 @@ MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int cop
   const auto copy_samples = static_cast<int32_t>(recording.leads.lead[0].size());
   for (const TEvent& event : doc.GetEventList().Elements()) {
     out.ventricular_tachycardias += event.GetClass() == kClassVTachycardia ? 1 : 0;
+    if (event.GetClass() >= kClassVCouplet && event.GetClass() <= kClassVTrigeminy)
+      out.ventricular_events.push_back(
+          {event.GetPosition(), event.GetEnd(), static_cast<uint8_t>(event.GetClass())});
     if (event.GetClass() != kClassPause) continue;
     ++(testsupport::SpansACopyJoint(event.GetPosition(), event.GetEnd(), copy_samples, copies)
            ? out.pauses_at_joints
@@ -158,6 +167,7 @@ MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int cop
   out.score_from_start =
       testsupport::ScoreMitBeats(references, detections, testsupport::kMitMatchWindowSamples, 0);
   out.supraventricular_score = testsupport::ScoreMitSupraventricular(references, detections, out.score);
+  out.detections = std::move(detections);
   return out;
 }
 
@@ -165,6 +175,22 @@ MitWholeAnalysis RunMitWholeAnalysis(const testsupport::WfdbRecord& record,
                                      const std::vector<testsupport::WfdbAnnotation>& annotations,
                                      int64_t start, int copies, const std::filesystem::path& folder) {
   return RunMitWholeAnalysis(MitRecordingAtStart(record, annotations, start), copies, folder);
+}
+
+testsupport::MitEc57Score ScoreMitWholeAnalysisEc57(const MitStartRecording& recording,
+                                                    const std::filesystem::path& folder) {
+  const MitWholeAnalysis analysis = RunMitWholeAnalysis(recording, 1, folder);
+  return testsupport::ScoreMitEc57(recording.references, recording.rhythms, analysis.detections,
+                                   analysis.ventricular_events,
+                                   static_cast<int32_t>(recording.leads.lead[0].size()));
+}
+
+testsupport::MitEc57Score ScoreMitRecordEc57(const testsupport::WfdbRecord& record,
+                                             const std::vector<testsupport::WfdbAnnotation>& annotations,
+                                             int64_t start, bool noisy, const std::filesystem::path& folder) {
+  MitStartRecording recording = MitRecordingAtStart(record, annotations, start);
+  if (noisy) recording = WithMitNoise(recording, static_cast<uint32_t>(start + 1), kMitNoiseUnits);
+  return ScoreMitWholeAnalysisEc57(recording, folder);
 }
 
 }  // namespace coretest

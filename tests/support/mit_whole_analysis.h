@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/engine/engine_test_signal.h"
+#include "support/mit_ec57.h"
 #include "support/mit_scoring.h"
 #include "support/wfdb_record.h"
 
@@ -23,6 +24,7 @@ struct MitStartRecording {
   int32_t repeated_samples = 0;  // at the end, in place of those the start left out
   // Every reference from this start, also those beyond the minutes kept.
   std::vector<testsupport::MitReference> references;
+  std::vector<testsupport::ReferenceRhythm> rhythms;  // likewise
 };
 
 // Throws platform::FormatError for a record the converter refuses, std::invalid_argument for a
@@ -59,6 +61,9 @@ struct MitWholeAnalysis {
   // short record holds a third of its normal beats.
   testsupport::MitScore score_from_start;
   testsupport::MitSupraventricularScore supraventricular_score;
+  // The beats as scored, and the ventricular pattern events (couplets to trigeminy) of the event list.
+  std::vector<testsupport::MitDetection> detections;
+  std::vector<testsupport::MitEvent> ventricular_events;
 };
 
 // Writes the recording, played `copies` times back to back, into `folder` as an unanalysed
@@ -67,8 +72,8 @@ struct MitWholeAnalysis {
 // compressed file, then the take-over, the rhythm detectors with the
 // supraventricular detection, events and pauses, the template classes and the example strips.
 // The ST step is left out: it changes no beat and none of the events counted here. Throws platform::IoError
-// when the recording cannot be written, opened or analysed. Uses the process-wide document
-// context: one run at a time.
+// when the recording cannot be written, opened or analysed. The run has a document context of its
+// own: runs in different folders may go on at once on several threads.
 MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int copies,
                                      const std::filesystem::path& folder);
 
@@ -76,5 +81,17 @@ MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int cop
 MitWholeAnalysis RunMitWholeAnalysis(const testsupport::WfdbRecord& record,
                                      const std::vector<testsupport::WfdbAnnotation>& annotations,
                                      int64_t start, int copies, const std::filesystem::path& folder);
+
+// One copy of the recording through RunMitWholeAnalysis, scored as testsupport::ScoreMitEc57 does.
+testsupport::MitEc57Score ScoreMitWholeAnalysisEc57(const MitStartRecording& recording,
+                                                    const std::filesystem::path& folder);
+
+// The noise check of the benchmarks: seed start + 1, -2..2 units.
+inline constexpr int kMitNoiseUnits = 2;
+// The record from `start` (MitRecordingAtStart), with the noise check when `noisy`, through
+// ScoreMitWholeAnalysisEc57: one line of bench/mit_ec57's table. Throws as those do.
+testsupport::MitEc57Score ScoreMitRecordEc57(const testsupport::WfdbRecord& record,
+                                             const std::vector<testsupport::WfdbAnnotation>& annotations,
+                                             int64_t start, bool noisy, const std::filesystem::path& folder);
 
 }  // namespace coretest

@@ -22,19 +22,26 @@ constexpr int kReferenceMax = 2047;
 constexpr size_t kMaxStoreMinutes = 4320;
 constexpr int64_t kWfdbConverterMsPerSample = 1000 / kSampleRateHz;
 constexpr size_t kMaxFillSamples = kSampleRateHz;  // a second, shorter than any pause
+constexpr int kWfdbRhythmCode = 28;
 
 char AnoLabel(int code) { return code == 1 ? '.' : WfdbMnemonic(code); }
 
-// The beats and flutter marks of the record kept after skip_samples, at 125 Hz: the references,
-// and the truth within the minutes shown.
+// The beats, flutter marks and rhythm changes of the record kept after skip_samples, at 125 Hz:
+// the references, and the truth within the minutes shown.
 void AddConvertedReferences(const std::vector<WfdbAnnotation>& annotations, int64_t irate,
                             int64_t skip_samples, int64_t record_length, WfdbConversion& out) {
   const int64_t shown = static_cast<int64_t>(out.minutes) * kSamplesPerMinute;
   for (const WfdbAnnotation& a : annotations) {
-    if (!IsWfdbBeat(a.code) && !IsWfdbFlutterMark(a.code)) continue;
+    const bool rhythm = a.code == kWfdbRhythmCode;
+    if (!IsWfdbBeat(a.code) && !IsWfdbFlutterMark(a.code) && !rhythm) continue;
     if (a.sample < skip_samples || a.sample >= record_length) continue;  // outside the signal kept
     const int64_t sample = a.sample - skip_samples;
     const int64_t position = (sample * kSampleRateHz * 2 + irate) / (2 * irate);  // rounded
+    if (rhythm) {
+      // The text's length counts a closing zero where the writer padded it.
+      out.rhythms.push_back({static_cast<int32_t>(position), a.aux.substr(0, a.aux.find('\0'))});
+      continue;
+    }
     // The statistic takes time / 8 as the position: a whole number of samples keeps the reference
     // on the beat's own sample, where milliseconds of the source rate would truncate it onto the
     // sample before.

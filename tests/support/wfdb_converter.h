@@ -20,6 +20,15 @@ struct ReferenceBeat {
   bool operator==(const ReferenceBeat&) const = default;
 };
 
+// A rhythm annotation of the record at 125 Hz: where the rhythm named by its text ("(VFL", "(N")
+// begins.
+struct ReferenceRhythm {
+  int32_t position = 0;
+  std::string rhythm;
+
+  bool operator==(const ReferenceRhythm&) const = default;
+};
+
 // A record brought to the store's rate and unit.
 struct WfdbConversion {
   std::string record_name;
@@ -35,6 +44,7 @@ struct WfdbConversion {
   std::vector<std::vector<int16_t>> cmp_samples;
   std::vector<uint8_t> cmp_bytes;
   std::vector<ReferenceBeat> references;  // every beat and flutter mark of the record, in order
+  std::vector<ReferenceRhythm> rhythms;   // the rhythm annotations, in order, at the references' positions
   TruthList truth;                        // beats at 125 Hz within `minutes`
 };
 

@@ -51,9 +51,13 @@ WfdbRecord SineRecord(size_t signals) {
 }
 
 TEST(WfdbConverter, ResamplesScalesAndEncodes) {
-  const std::vector<WfdbAnnotation> annotations = {{360, 1, 0, 0, 0, {}},   {1000, 28, 0, 0, 0, "(N"},
-                                                   {1800, 5, 0, 0, 0, {}},  {7200, 31, 0, 0, 0, {}},
-                                                   {43190, 8, 0, 0, 0, {}}, {53999, 1, 0, 0, 0, {}}};
+  const std::vector<WfdbAnnotation> annotations = {{360, 1, 0, 0, 0, {}},
+                                                   {1000, 28, 0, 0, 0, "(N"},
+                                                   {1800, 5, 0, 0, 0, {}},
+                                                   {7200, 31, 0, 0, 0, {}},
+                                                   {7300, 28, 0, 0, 0, std::string("(VFL\0", 5)},
+                                                   {43190, 8, 0, 0, 0, {}},
+                                                   {53999, 1, 0, 0, 0, {}}};
   const WfdbConversion c = ConvertWfdbRecord(SineRecord(2), annotations);
   EXPECT_EQ(c.channels, 2);
   EXPECT_EQ(c.minutes, 2);
@@ -83,6 +87,9 @@ TEST(WfdbConverter, ResamplesScalesAndEncodes) {
   EXPECT_EQ(c.references, references);
   const std::vector<TruthBeat> beats = {{125, 1}, {625, 15}, {14997, 9}};
   EXPECT_EQ(c.truth.beats, beats);
+  // Rhythm changes at 125 Hz, the text without the zero that pads it.
+  const std::vector<ReferenceRhythm> rhythms = {{347, "(N"}, {2535, "(VFL"}};
+  EXPECT_EQ(c.rhythms, rhythms);
 }
 
 TEST(WfdbConverter, FitsTheChannelCountTheReferenceFileHolds) {
@@ -109,9 +116,9 @@ TEST(WfdbConverter, SkipEqualsARecordCutByHand) {
     record.samples[0][i] = static_cast<int16_t>(
         1024 + std::lround(200.0 * std::sin(2.0 * std::numbers::pi * (1.0 + 0.05 * t) * t)));
   }
-  const std::vector<WfdbAnnotation> annotations = {{0, 1, 0, 0, 0, {}},     {100, 5, 0, 0, 0, {}},
-                                                   {361, 8, 0, 0, 0, {}},   {1000, 1, 0, 0, 0, {}},
-                                                   {43190, 5, 0, 0, 0, {}}, {53999, 1, 0, 0, 0, {}}};
+  const std::vector<WfdbAnnotation> annotations = {
+      {0, 1, 0, 0, 0, {}},    {100, 5, 0, 0, 0, {}},   {361, 8, 0, 0, 0, {}},  {362, 28, 0, 0, 0, "(VT"},
+      {1000, 1, 0, 0, 0, {}}, {43190, 5, 0, 0, 0, {}}, {53999, 1, 0, 0, 0, {}}};
   struct Case {
     int64_t skip;
     size_t references_kept;
@@ -134,6 +141,8 @@ TEST(WfdbConverter, SkipEqualsARecordCutByHand) {
     EXPECT_EQ(got.cmp_bytes, want.cmp_bytes);
     EXPECT_EQ(got.references, want.references);
     EXPECT_EQ(got.references.size(), c.references_kept);
+    EXPECT_EQ(got.rhythms, want.rhythms);
+    EXPECT_EQ(got.rhythms.size(), c.skip <= 362 ? 1u : 0u);
     EXPECT_EQ(got.truth, want.truth);
   }
   // The annotation on the new first sample lands on position 0.

@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/analysis_dialogs.h"
@@ -24,8 +25,10 @@
 #include "platform/ids.h"
 #include "platform/profile_store.h"
 #include "platform/resources.h"
+#include "support/mit_ec57.h"
 #include "support/mit_records.h"
 #include "support/test_files.h"
+#include "support/wfdb_converter.h"
 #include "support/wfdb_record.h"
 #include "tools/batch_analysis.h"
 #include "tools/tool_texts.h"
@@ -374,6 +377,95 @@ TEST_F(MitValidationTest, EveryReferenceAndCounterOfRecords100And800) {
     EXPECT_NE(text.str().find(Row(record, expected.counts) + "\n"), std::string::npos)
         << "no row " << Row(record, expected.counts) << " in\n"
         << text.str();
+  }
+}
+
+// The benchmark's scorer and the program's statistic on the same saved beats of records whose
+// labels both read alike (no flutter, no aberrated or escape beats, which the statistic ignores)
+// and whose beats reach the end (the walk stops at the last beat and counts no reference after it
+// as missed): 119 of normal and ventricular beats, 124 with bundle branch block, junctional and
+// fusion beats, 208 with fusion and unclassifiable beats and isolated QRS-like artefacts ('|'),
+// which the statistic takes for unreadable beats and the standard scoring for no beat, so that a
+// detection on one is an extra beat. Each reference takes the same beat, but where the statistic's
+// walk pairs it with the first beat within the tolerance and the standard with a nearer one after
+// it, and where the standard takes a beat before 5:00, at which the walk does not start. A record
+// paired alike has the same matches, misses and extra beats, and the same ventricular counts,
+// fusion and unclassifiable beats called ventricular apart.
+TEST_F(MitValidationTest, TheStandardScoringAgreesWithTheStatistic) {
+  if (!fs::exists(kMitdb / "119.hea") || !fs::exists(kMitdb / "124.hea") || !fs::exists(kMitdb / "208.hea"))
+    GTEST_SKIP() << "no MIT-BIH records in " << kMitdb;
+  const fs::path data = temp_->Path();
+  for (const char* name : {"119", "124", "208"}) coretest::ConvertMitRecord(kMitdb / name, data);
+
+  SettingsDefaults defaults;
+  defaults.home = data.string();
+  CZK470Doc doc(CZK470Doc::NoUserInterface{}, profile_, clock_, defaults);
+  doc.SetDataDirectory(data.string());
+  win::ScriptedPrompt prompt;
+  const win::ScopedPrompt scoped(prompt);
+  tools::RunValidationBatchCommand(&main_, doc, cmd::kValidationBatchMIT);
+  std::map<int, tools::AnnotationCounts> counts;
+  std::map<int, tools::WalkTrace> walks;
+  tools::TAnnotationStatistic statistic(doc);
+  statistic.SetWalkObserver([&](int record, const tools::WalkTrace& walk, const tools::AnnotationCounts& c) {
+    walks[record] = walk;
+    counts[record] = c;
+  });
+  statistic.RunMit();
+
+  for (const int record : {119, 124, 208}) {
+    SCOPED_TRACE(record);
+    const std::string name = std::to_string(record);
+    ASSERT_EQ(counts.count(record), 1u) << "the record was compared";
+    const testsupport::WfdbConversion conversion =
+        testsupport::ConvertWfdbRecord(testsupport::ReadWfdbRecord(kMitdb / name),
+                                       testsupport::ReadWfdbAnnotations(kMitdb / (name + ".atr")));
+    const std::vector<testsupport::MitReference> references =
+        testsupport::MitReferencesFromAno(conversion.references);
+    for (const testsupport::MitReference& r : references)
+      ASSERT_NE(std::string_view(".VFQS|RAJj").find(r.label), std::string_view::npos) << r.label;
+    TPatientData patient(clock_);
+    TRecordingData recording(clock_);
+    TQRSList saved;
+    TEventList events;
+    CZK470Doc::ReadRecordingFile((data / ("MIT" + name + ".QRS")).string(), patient, recording, saved,
+                                 events);
+    std::vector<testsupport::MitDetection> detections;
+    for (int i = 0; i < saved.GetSize(); ++i)
+      detections.push_back({saved.GetAt(i).GetPosition(), static_cast<uint8_t>(saved.GetAt(i).GetClass())});
+    ASSERT_GT(detections.size(), 1500u) << "the batch saved an analysis";
+
+    // No flutter: the scorer's references are those within the record, its detections all.
+    const testsupport::MitScore s =
+        testsupport::ScoreMitEc57(references, conversion.rhythms, detections, {},
+                                  conversion.minutes * testsupport::kSamplesPerMinute)
+            .beats;
+    int paired_apart = 0;
+    for (size_t r = 0; r < s.matched.size(); ++r) {
+      const int32_t at = references[r].position;
+      const int walked = walks[record].references[r].beat;
+      const int32_t nearest = s.matched[r];
+      if (at < kScoredFrom || references[r].label == '|' || walked == nearest) continue;
+      ++paired_apart;
+      const bool before_the_walk = nearest >= 0 && detections[nearest].position < kScoredFrom;
+      const bool nearer =
+          walked >= 0 && nearest >= 0 &&
+          std::abs(detections[nearest].position - at) < std::abs(detections[walked].position - at);
+      ASSERT_TRUE(before_the_walk || nearer)
+          << "reference " << r << " at sample " << at << ": the statistic's beat " << walked
+          << ", the standard's " << nearest;
+    }
+    if (paired_apart > 0) continue;
+    const tools::AnnotationCounts& c = counts[record];
+    const int64_t on_artefacts = c.u_norm + c.u_abnor + c.u_ar;
+    EXPECT_EQ(s.true_positive, c.rpos - on_artefacts);
+    EXPECT_EQ(s.false_negative, c.total_missed - c.u_missed);
+    EXPECT_EQ(s.false_positive, c.total_fpos + on_artefacts);
+    EXPECT_EQ(s.ventricular_true_positive, c.a_abnor);
+    EXPECT_EQ(s.ventricular_false_negative, c.a_norm + c.a_ar + c.a_22 + c.a_fneg - c.fusion_missed);
+    EXPECT_EQ(s.ventricular_false_positive, c.n_abnor + c.a_fpos + c.u_abnor);
+    EXPECT_EQ(s.ventricular_on_fusion, c.f_abnor);
+    EXPECT_EQ(s.ventricular_on_unclassifiable, c.q_abnor);
   }
 }
 

@@ -1,0 +1,325 @@
+// The program's whole analysis on MIT-BIH records, scored the way the arrhythmia standard for such
+// databases does it (support/mit_ec57.h): every record at every start of the 125 Hz grid, once
+// clean and once with seeded noise of +-2 units on every sample before the coding, each through
+// what the program decodes of its compressed file (support/mit_whole_analysis.h). Per record and
+// start: QRS and ventricular Se and +P with their counts, the reference ventricular runs (three
+// beats a triplet, four or more a tachycardia) found and missed with their times and what the
+// program reported over a missed one, the tachycardia events outside every reference run and
+// flutter span, and how far before the record's end its last beat lies. Then the gross figures
+// (counts summed over the records) per start, and a table of them. Records run in parallel, one
+// analysis per thread. Usage:
+// mit_ec57 [--starts A..B | --starts A,B,...] [--jobs N] [--record NAME]... [folder of the records]
+// Without --record: every record of the folder with a ".hea" and an ".atr", but for the excerpts of
+// another one there (100s of 100, 208a of 208). Starts 0..8 by default; jobs, the processors.
+#include "support/mit_ec57.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "support/mit_whole_analysis.h"
+#include "support/wfdb_record.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::MitEc57Score;
+
+constexpr int kEc57LatestStart = 8;
+
+struct Options {
+  std::vector<std::string> records;
+  std::vector<int> starts;
+  int jobs = 0;
+  fs::path folder = fs::path(ZK_SHARED_DIR) / "data" / "mitdb";
+};
+
+// One analysis: a record at a start, clean or with the seeded noise.
+struct Job {
+  size_t record = 0;
+  int start = 0;
+  bool noisy = false;
+  MitEc57Score score;
+  std::string error;
+};
+
+int Number(const std::string& text) {
+  size_t used = 0;
+  int value = 0;
+  try {
+    value = std::stoi(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size()) throw std::invalid_argument("not a number: '" + text + "'");
+  return value;
+}
+
+std::vector<int> ParseStarts(const std::string& text) {
+  std::vector<int> starts;
+  const size_t dots = text.find("..");
+  if (dots != std::string::npos) {
+    const int first = Number(text.substr(0, dots));
+    const int last = Number(text.substr(dots + 2));
+    for (int start = first; start <= last; ++start) starts.push_back(start);
+    return starts;
+  }
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t comma = std::min(text.find(',', at), text.size());
+    starts.push_back(Number(text.substr(at, comma - at)));
+    at = comma + 1;
+  }
+  return starts;
+}
+
+// Records with a header and annotations, without the excerpts of another record in the folder.
+std::vector<std::string> RecordsIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const fs::path& path = entry.path();
+    if (path.extension() == ".hea" && fs::exists(fs::path(path).replace_extension(".atr")))
+      names.insert(path.stem().string());
+  }
+  std::vector<std::string> out;
+  for (const std::string& name : names) {
+    const bool excerpt = std::any_of(names.begin(), names.end(), [&](const std::string& other) {
+      return name.size() > other.size() && name.starts_with(other);
+    });
+    if (!excerpt) out.push_back(name);
+  }
+  return out;
+}
+
+// Throws std::invalid_argument on a malformed number, std::filesystem::filesystem_error on a
+// folder that cannot be listed.
+Options ParseOptions(const std::vector<std::string>& args) {
+  Options o;
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const bool has_value = i + 1 < args.size();
+    if (args[i] == "--record" && has_value) {
+      o.records.push_back(args[++i]);
+    } else if (args[i] == "--starts" && has_value) {
+      o.starts = ParseStarts(args[++i]);
+    } else if (args[i] == "--jobs" && has_value) {
+      o.jobs = Number(args[++i]);
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  if (!rest.empty()) o.folder = rest[0];
+  if (o.records.empty()) o.records = RecordsIn(o.folder);
+  if (o.starts.empty())
+    for (int start = 0; start <= kEc57LatestStart; ++start) o.starts.push_back(start);
+  if (o.jobs <= 0) o.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return o;
+}
+
+void RunJob(const Options& o, Job& job, const fs::path& folder) {
+  const std::string& name = o.records[job.record];
+  fs::create_directories(folder);
+  job.score = coretest::ScoreMitRecordEc57(testsupport::ReadWfdbRecord(o.folder / name),
+                                           testsupport::ReadWfdbAnnotations(o.folder / (name + ".atr")),
+                                           job.start, job.noisy, folder);
+}
+
+// Every job on `o.jobs` threads, each in a folder of its own under `base`.
+void RunJobs(const Options& o, std::vector<Job>& jobs, const fs::path& base) {
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> done{0};
+  std::mutex progress;
+  const auto work = [&](int worker) {
+    const fs::path folder = base / std::to_string(worker);
+    for (size_t at = next++; at < jobs.size(); at = next++) {
+      Job& job = jobs[at];
+      try {
+        RunJob(o, job, folder);
+      } catch (const std::exception& e) {
+        job.error = e.what();
+      }
+      const std::lock_guard<std::mutex> lock(progress);
+      std::fprintf(stderr, "[%zu/%zu] %s %s %d\n", ++done, jobs.size(), o.records[job.record].c_str(),
+                   job.noisy ? "noise" : "start", job.start);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int worker = 0; worker < std::min<int>(o.jobs, static_cast<int>(jobs.size())); ++worker)
+    threads.emplace_back(work, worker);
+  for (std::thread& t : threads) t.join();
+}
+
+std::string Percent(int part, int whole) {
+  if (whole <= 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", 100.0 * part / whole);
+  return text;
+}
+
+// m:ss.s from the record's start.
+std::string Time(int32_t position) {
+  char text[32];
+  const double seconds = static_cast<double>(position) / testsupport::kSampleRateHz;
+  const int minutes = static_cast<int>(seconds / 60);
+  std::snprintf(text, sizeof text, "%d:%04.1f", minutes, seconds - 60.0 * minutes);
+  return text;
+}
+
+std::string EventName(uint8_t kind) {
+  switch (kind) {
+    case testsupport::kMitEventCouplet:
+      return "couplet";
+    case testsupport::kMitEventTriplet:
+      return "triplet";
+    case testsupport::kMitEventTachycardia:
+      return "VT";
+    case testsupport::kMitEventTachycardia + 1:
+      return "bigeminy";
+    default:
+      return "trigeminy";
+  }
+}
+
+// QRS and ventricular Se, +P and counts.
+std::string ScoreText(const testsupport::MitScore& s) {
+  char text[256];
+  std::snprintf(
+      text, sizeof text, "QRS Se %s +P %s (TP %d FN %d FP %d); VEB Se %s +P %s (TP %d FN %d FP %d)",
+      Percent(s.true_positive, s.reference).c_str(), Percent(s.true_positive, s.Detected()).c_str(),
+      s.true_positive, s.false_negative, s.false_positive,
+      Percent(s.ventricular_true_positive, s.ventricular_true_positive + s.ventricular_false_negative)
+          .c_str(),
+      Percent(s.ventricular_true_positive, s.ventricular_true_positive + s.ventricular_false_positive)
+          .c_str(),
+      s.ventricular_true_positive, s.ventricular_false_negative, s.ventricular_false_positive);
+  return text;
+}
+
+// What the program reported over a missed run, or "nothing".
+std::string ReportedOver(const testsupport::MitRun& run, const std::vector<testsupport::MitEvent>& events) {
+  std::string out;
+  for (const testsupport::MitEvent& e : events) {
+    if (e.begin > run.last + testsupport::kMitMatchWindowSamples ||
+        e.end < run.first - testsupport::kMitMatchWindowSamples)
+      continue;
+    out += (out.empty() ? "" : ", ") + EventName(e.kind) + " " + Time(e.begin);
+  }
+  return out.empty() ? "nothing" : out;
+}
+
+void PrintJob(const Options& o, const Job& job) {
+  const std::string label =
+      o.records[job.record] + (job.noisy ? " noise " : " start ") + std::to_string(job.start);
+  if (!job.error.empty()) {
+    std::printf("%s: %s\n", label.c_str(), job.error.c_str());
+    return;
+  }
+  const MitEc57Score& s = job.score;
+  std::printf("%s: %s; V on F %d; runs %d of %zu; false VT %zu; end gap %.1f s\n", label.c_str(),
+              ScoreText(s.beats).c_str(), s.beats.ventricular_on_fusion, s.RunsFound(), s.runs.size(),
+              s.false_tachycardias.size(), s.end_gap_seconds);
+  for (const testsupport::MitRun& run : s.runs) {
+    // The rate tells a tachycardia from an idioventricular rhythm's escape beats.
+    const double per_minute =
+        60.0 * testsupport::kSampleRateHz * (run.beats - 1) / std::max(1, run.last - run.first);
+    std::printf("    run %s-%s (%d beats, %.0f/min): %s\n", Time(run.first).c_str(), Time(run.last).c_str(),
+                run.beats, per_minute,
+                run.found ? "found" : ("missed, reported: " + ReportedOver(run, s.events)).c_str());
+  }
+  for (const testsupport::MitEvent& e : s.false_tachycardias)
+    std::printf("    false VT %s-%s\n", Time(e.begin).c_str(), Time(e.end).c_str());
+}
+
+// Counts of one start over every record.
+struct Gross {
+  testsupport::MitScore beats;
+  int runs = 0;
+  int runs_found = 0;
+  int false_tachycardias = 0;
+  double worst_gap = -1;
+  std::string worst_gap_record;
+  int failed = 0;
+};
+
+void PrintGross(const Options& o, const std::vector<Job>& jobs) {
+  std::map<std::pair<bool, int>, Gross> by_start;
+  for (const Job& job : jobs) {
+    Gross& g = by_start[{job.noisy, job.start}];
+    if (!job.error.empty()) {
+      ++g.failed;
+      continue;
+    }
+    testsupport::AddMitScore(g.beats, job.score.beats);
+    g.runs += static_cast<int>(job.score.runs.size());
+    g.runs_found += job.score.RunsFound();
+    g.false_tachycardias += static_cast<int>(job.score.false_tachycardias.size());
+    if (job.score.end_gap_seconds > g.worst_gap) {
+      g.worst_gap = job.score.end_gap_seconds;
+      g.worst_gap_record = o.records[job.record];
+    }
+  }
+  std::printf("\ngross over %zu records:\n", o.records.size());
+  for (const auto& [key, g] : by_start)
+    std::printf("%s %d: %s; V on F %d; runs %d of %d; false VT %d%s\n", key.first ? "noise" : "start",
+                key.second, ScoreText(g.beats).c_str(), g.beats.ventricular_on_fusion, g.runs_found, g.runs,
+                g.false_tachycardias, g.failed > 0 ? "; records failed!" : "");
+  std::printf("\n| start | QRS Se / +P | VEB Se / +P | runs found | false VT | worst end gap |\n");
+  std::printf("|---|---|---|---|---|---|\n");
+  for (const auto& [key, g] : by_start) {
+    const testsupport::MitScore& s = g.beats;
+    std::printf(
+        "| %d%s | %s / %s | %s / %s | %d of %d | %d | %.1f s (%s) |\n", key.second, key.first ? " noise" : "",
+        Percent(s.true_positive, s.reference).c_str(), Percent(s.true_positive, s.Detected()).c_str(),
+        Percent(s.ventricular_true_positive, s.ventricular_true_positive + s.ventricular_false_negative)
+            .c_str(),
+        Percent(s.ventricular_true_positive, s.ventricular_true_positive + s.ventricular_false_positive)
+            .c_str(),
+        g.runs_found, g.runs, g.false_tachycardias, g.worst_gap, g.worst_gap_record.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  fs::path base;
+  try {
+    o = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    base = fs::temp_directory_path() / ("zk470_mit_ec57_" + std::to_string(::getpid()));
+  } catch (const std::exception& e) {
+    std::fprintf(
+        stderr,
+        "mit_ec57: %s\nusage: mit_ec57 [--starts A..B | --starts A,B,...] [--jobs N] [--record NAME]... "
+        "[folder]\n",
+        e.what());
+    return 2;
+  }
+  std::vector<Job> jobs;
+  for (size_t record = 0; record < o.records.size(); ++record)
+    for (const bool noisy : {false, true})
+      for (const int start : o.starts) jobs.push_back({record, start, noisy, {}, {}});
+  RunJobs(o, jobs, base);
+  std::error_code ignored;
+  fs::remove_all(base, ignored);
+
+  int status = 0;
+  for (const Job& job : jobs) {
+    PrintJob(o, job);
+    if (!job.error.empty()) status = 1;
+  }
+  PrintGross(o, jobs);
+  return status;
+}

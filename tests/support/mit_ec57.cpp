@@ -1,0 +1,151 @@
+#include "support/mit_ec57.h"
+
+#include <algorithm>
+
+namespace testsupport {
+namespace {
+
+constexpr int32_t kEc57Window = kMitMatchWindowSamples;
+
+bool Overlaps(int32_t begin, int32_t end, const MitSpan& span, int32_t widen) {
+  return begin <= span.end + widen && end >= span.begin - widen;
+}
+
+bool InAnySpan(int32_t position, const std::vector<MitSpan>& spans) {
+  const auto it = std::upper_bound(spans.begin(), spans.end(), position,
+                                   [](int32_t p, const MitSpan& s) { return p < s.begin; });
+  return it != spans.begin() && position <= std::prev(it)->end;
+}
+
+bool TouchesAnySpan(int32_t begin, int32_t end, const std::vector<MitSpan>& spans, int32_t widen) {
+  return std::any_of(spans.begin(), spans.end(),
+                     [&](const MitSpan& s) { return Overlaps(begin, end, s, widen); });
+}
+
+bool IsFlutterMark(char label) { return label == '!' || label == '[' || label == ']'; }
+
+std::vector<MitSpan> Merged(std::vector<MitSpan> spans) {
+  std::sort(spans.begin(), spans.end(), [](const MitSpan& a, const MitSpan& b) { return a.begin < b.begin; });
+  std::vector<MitSpan> out;
+  for (const MitSpan& s : spans) {
+    if (!out.empty() && s.begin <= out.back().end + 1)
+      out.back().end = std::max(out.back().end, s.end);
+    else
+      out.push_back(s);
+  }
+  return out;
+}
+
+// Whether an event of `kind` reports a run of `beats`: a tachycardia only by a tachycardia event,
+// a triplet by a triplet or a tachycardia.
+bool Reports(uint8_t kind, int beats) {
+  return kind == kMitEventTachycardia || (beats == 3 && kind == kMitEventTriplet);
+}
+
+}  // namespace
+
+std::vector<MitSpan> MitFlutterSpans(const std::vector<MitReference>& references,
+                                     const std::vector<ReferenceRhythm>& rhythms, int32_t record_samples) {
+  std::vector<MitSpan> spans;
+  int32_t open = -1;  // where the '[' without its ']' yet lies
+  for (const MitReference& r : references) {
+    if (r.label == '[') {
+      if (open < 0) open = r.position;
+    } else if (r.label == ']') {
+      if (open >= 0) spans.push_back({open, r.position});
+      open = -1;
+    } else if (r.label == '!') {
+      spans.push_back({r.position - kEc57Window, r.position + kEc57Window});
+    }
+  }
+  if (open >= 0) spans.push_back({open, record_samples});
+  for (size_t i = 0; i < rhythms.size(); ++i) {
+    if (rhythms[i].rhythm != "(VFL") continue;
+    spans.push_back({rhythms[i].position, i + 1 < rhythms.size() ? rhythms[i + 1].position : record_samples});
+  }
+  return Merged(std::move(spans));
+}
+
+std::vector<MitRun> MitVentricularRuns(const std::vector<MitReference>& references,
+                                       const std::vector<MitSpan>& flutter) {
+  std::vector<MitRun> runs;
+  MitRun current;
+  const auto close = [&] {
+    if (current.beats >= 3 && !TouchesAnySpan(current.first, current.last, flutter, 0))
+      runs.push_back(current);
+    current = {};
+  };
+  for (const MitReference& r : references) {
+    const MitLabelGroup group = GroupOfMitLabel(r.label);
+    if (group == MitLabelGroup::kNotABeat && !IsFlutterMark(r.label)) continue;
+    if (group != MitLabelGroup::kVentricular) {
+      close();
+      continue;
+    }
+    if (current.beats == 0) current.first = r.position;
+    current.last = r.position;
+    ++current.beats;
+  }
+  close();
+  return runs;
+}
+
+int MitEc57Score::RunsFound() const {
+  return static_cast<int>(std::count_if(runs.begin(), runs.end(), [](const MitRun& r) { return r.found; }));
+}
+
+MitEc57Score ScoreMitEc57(const std::vector<MitReference>& references,
+                          const std::vector<ReferenceRhythm>& rhythms,
+                          const std::vector<MitDetection>& detections, const std::vector<MitEvent>& events,
+                          int32_t record_samples) {
+  const std::vector<MitSpan> flutter = MitFlutterSpans(references, rhythms, record_samples);
+  // References beyond the analysed signal have no beat to be found.
+  std::vector<MitReference> in_record;
+  for (const MitReference& r : references)
+    if (r.position < record_samples) in_record.push_back(r);
+  std::vector<MitReference> kept_references;
+  for (const MitReference& r : in_record)
+    if (!InAnySpan(r.position, flutter)) kept_references.push_back(r);
+  std::vector<MitDetection> kept_detections;
+  for (const MitDetection& d : detections)
+    if (!InAnySpan(d.position, flutter)) kept_detections.push_back(d);
+
+  MitEc57Score out;
+  out.beats = ScoreMitBeats(kept_references, kept_detections);
+  const std::vector<MitRun> runs = MitVentricularRuns(in_record, flutter);
+  for (MitRun run : runs) {
+    if (run.first < kMitUnscoredSamples) continue;
+    run.found = std::any_of(events.begin(), events.end(), [&](const MitEvent& e) {
+      return Reports(e.kind, run.beats) && Overlaps(e.begin, e.end, {run.first, run.last}, kEc57Window);
+    });
+    out.runs.push_back(run);
+  }
+  for (const MitEvent& e : events) {
+    if (e.kind != kMitEventTachycardia || e.end < kMitUnscoredSamples) continue;
+    const bool in_run = std::any_of(runs.begin(), runs.end(), [&](const MitRun& r) {
+      return Overlaps(e.begin, e.end, {r.first, r.last}, kEc57Window);
+    });
+    if (!in_run && !TouchesAnySpan(e.begin, e.end, flutter, kEc57Window)) out.false_tachycardias.push_back(e);
+  }
+  out.events = events;
+  const int32_t last = detections.empty() ? 0 : detections.back().position;
+  out.end_gap_seconds = static_cast<double>(record_samples - last) / kSampleRateHz;
+  return out;
+}
+
+void AddMitScore(MitScore& into, const MitScore& add) {
+  into.reference += add.reference;
+  into.true_positive += add.true_positive;
+  into.false_negative += add.false_negative;
+  into.false_positive += add.false_positive;
+  into.ventricular_reference += add.ventricular_reference;
+  into.ventricular_true_positive += add.ventricular_true_positive;
+  into.ventricular_false_negative += add.ventricular_false_negative;
+  into.ventricular_false_positive += add.ventricular_false_positive;
+  into.ventricular_on_fusion += add.ventricular_on_fusion;
+  into.ventricular_on_unclassifiable += add.ventricular_on_unclassifiable;
+  into.normal_reference += add.normal_reference;
+  into.normal_called_ventricular += add.normal_called_ventricular;
+}
+
+}  // namespace testsupport
