@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QObject>
 #include <QTimer>
+#include <QWidget>
 
 namespace qthost {
 
@@ -14,14 +15,17 @@ namespace {
 
 constexpr int kLiveWaitLookMs = 20;
 
-// Swallows the user's input during a wait; Esc ends it where allowed.
+// Swallows the user's input during a wait; Esc ends it where allowed. A modal window that opens
+// meanwhile (a message posted from another thread) runs a loop of its own and gets its input.
 class LiveWaitInput : public QObject {
  public:
-  LiveWaitInput(QEventLoop& loop, bool escape_ends) : loop_(loop), escape_ends_(escape_ends) {}
+  LiveWaitInput(QEventLoop& loop, bool escape_ends)
+      : loop_(loop), escape_ends_(escape_ends), modal_(QApplication::activeModalWidget()) {}
   bool escaped() const { return escaped_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (QApplication::activeModalWidget() != modal_) return QObject::eventFilter(watched, event);
     switch (event->type()) {
       case QEvent::KeyPress:
         if (escape_ends_ && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
@@ -45,6 +49,7 @@ class LiveWaitInput : public QObject {
  private:
   QEventLoop& loop_;
   bool escape_ends_;
+  const QWidget* modal_;
   bool escaped_ = false;
 };
 
