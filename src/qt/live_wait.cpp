@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QObject>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -59,6 +60,14 @@ LiveWaitEnd WaitLive(const std::function<bool()>& done, int time_limit_ms, bool 
   if (done()) return LiveWaitEnd::kDone;
   QElapsedTimer waited;
   waited.start();
+  if (qApp == nullptr || QThread::currentThread() != qApp->thread()) {
+    // No windows to keep live here: a plain wait.
+    while (!done()) {
+      if (time_limit_ms > 0 && waited.hasExpired(time_limit_ms)) return LiveWaitEnd::kTimeLimit;
+      QThread::msleep(kLiveWaitLookMs);
+    }
+    return LiveWaitEnd::kDone;
+  }
   QEventLoop loop;
   LiveWaitInput input(loop, escape_ends);
   bool timed_out = false;

@@ -600,7 +600,8 @@ std::string QtAudioBackend::ErrorText(sound::MmResult code) const {
 }
 
 void QtAudioBackend::AwaitStart(const std::function<bool()>& done) {
-  // The sound thread's start is bounded by the server's answer bound; nothing ends it sooner.
+  // The sound thread's start is bounded by the server's answer bound; nothing ends it sooner. Off
+  // the window's thread the caller blocks.
   if (qApp != nullptr && QThread::currentThread() == qApp->thread()) WaitLive(done, 0, false);
 }
 

@@ -35,6 +35,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -190,14 +191,26 @@ void AskOnThisThread(SchedulerQuestion& question, const std::string& server, int
   question.done = true;
 }
 
+// Asks the scheduler of this thread, which Qt asks (the settings of the print system are per
+// thread), on a thread of its own. Shared with that thread, which ends by its own timeout when
+// nobody waits for it any more.
+std::shared_ptr<SchedulerQuestion> AskOnAThreadOfItsOwn(int timeout_ms) {
+  auto question = std::make_shared<SchedulerQuestion>();
+  std::thread([question, server = std::string(cupsServer()), port = ippPort(), encryption = cupsEncryption(),
+               timeout_ms] {
+    AskOnThisThread(*question, server, port, encryption, timeout_ms);
+  }).detach();
+  return question;
+}
+
 // Whether the scheduler still answers a question, asked on a connection of its own: one that
 // ended while a job went out answers none at once, one that only refused the job does. A busy one
-// gets the time a print gives it.
+// gets the time a print gives it, the windows repainting meanwhile.
 bool SchedulerAnswers() {
   constexpr int kAnswerMs = 4000;
-  SchedulerQuestion question;
-  AskOnThisThread(question, cupsServer(), ippPort(), cupsEncryption(), kAnswerMs);
-  return question.answered;
+  const std::shared_ptr<SchedulerQuestion> question = AskOnAThreadOfItsOwn(kAnswerMs);
+  WaitLive([&question] { return question->done.load(); }, kAnswerMs, false);
+  return question->done && question->answered;
 }
 
 // A print dialog whose Print first asks whether the print may go on: it prints, stays open for
@@ -325,13 +338,7 @@ QtPrintService::QtPrintService() : timers_(std::make_unique<QObject>()) {}
 
 QtPrintService::SchedulerAnswer QtPrintService::AskScheduler(bool again) {
   if (answer_ && !again) return *answer_;
-  // Shared with the asking thread, which ends by its own timeout when nobody waits for it.
-  auto question = std::make_shared<SchedulerQuestion>();
-  // The scheduler of this thread, which Qt asks: the settings of the print system are per thread.
-  std::thread([question, server = std::string(cupsServer()), port = ippPort(), encryption = cupsEncryption(),
-               timeout_ms = answer_ms_] {
-    AskOnThisThread(*question, server, port, encryption, timeout_ms);
-  }).detach();
+  const std::shared_ptr<SchedulerQuestion> question = AskOnAThreadOfItsOwn(answer_ms_);
   // The windows repaint meanwhile; the user's input waits, but Esc. The wait ends on the window's
   // own clock: the library's timeouts run over the bound by a second or two, and the message
   // names the bound as the time the user waited.
