@@ -203,38 +203,46 @@ std::shared_ptr<SchedulerQuestion> AskOnAThreadOfItsOwn(int timeout_ms) {
   return question;
 }
 
-// Whether the scheduler still answers a question, asked on a connection of its own: one that
-// ended while a job went out answers none at once, one that only refused the job does. A busy one
-// gets the time a print gives it, the windows repainting meanwhile.
-bool SchedulerAnswers() {
-  constexpr int kAnswerMs = 4000;
-  const std::shared_ptr<SchedulerQuestion> question = AskOnAThreadOfItsOwn(kAnswerMs);
-  WaitLive([&question] { return question->done.load(); }, kAnswerMs, false);
-  return question->done && question->answered;
+// A scheduler's socket that is never there.
+constexpr const char* kNoScheduler = "/nonexistent/zk470-no-scheduler.sock";
+
+// How the scheduler met a question asked during a job.
+enum class JobSchedulerState { kAnswers, kSilent, kGone };
+
+// How long a job waits for the scheduler's answer; the messages name it.
+constexpr int kJobAnswerMs = 4000;
+
+// Whether the scheduler answers a question, asked on a connection of its own: one that ended while
+// a job went out answers none at once, one that only refused the job does. A busy one gets the
+// time a print gives it, the windows repainting meanwhile.
+JobSchedulerState AskSchedulerInJob() {
+  const std::shared_ptr<SchedulerQuestion> question = AskOnAThreadOfItsOwn(kJobAnswerMs);
+  if (WaitLive([&question] { return question->done.load(); }, kJobAnswerMs, false) ==
+      LiveWaitEnd::kTimeLimit) {
+    question->cancel = 1;
+    return JobSchedulerState::kSilent;
+  }
+  if (question->answered) return JobSchedulerState::kAnswers;
+  return question->timed_out ? JobSchedulerState::kSilent : JobSchedulerState::kGone;
 }
 
-// A print dialog whose Print first asks whether the print may go on: it prints, stays open for
-// another choice, or closes as cancelled.
+// A print dialog whose Print first asks whether the print may go on; when not, the dialog closes
+// as cancelled.
 class PrintDialogAsking : public QPrintDialog {
  public:
-  PrintDialogAsking(QPrinter* printer, QWidget* parent, std::function<PrintPress()> may_print)
+  PrintDialogAsking(QPrinter* printer, QWidget* parent, std::function<bool()> may_print)
       : QPrintDialog(printer, parent), may_print_(std::move(may_print)) {}
 
   void accept() override {
-    switch (may_print_()) {
-      case PrintPress::kPrint:
-        QPrintDialog::accept();
-        break;
-      case PrintPress::kStay:
-        break;
-      case PrintPress::kEnd:
-        reject();
-        break;
+    if (may_print_()) {
+      QPrintDialog::accept();
+    } else {
+      reject();
     }
   }
 
  private:
-  std::function<PrintPress()> may_print_;
+  std::function<bool()> may_print_;
 };
 
 // The entry of Qt's printer list that prints to a PDF file: the last, after a separator.
@@ -301,13 +309,22 @@ bool QtPrintJob::EndPage() { return painter_.isActive(); }
 
 bool QtPrintJob::EndDoc() {
   if (!painter_.isActive()) return true;
+  // Qt hands the document to the scheduler as the painter ends, without a time limit: a scheduler
+  // that stopped answering while the pages were laid out would hold the window.
+  if (to_scheduler_ && AskSchedulerInJob() == JobSchedulerState::kSilent) {
+    AbortDoc();
+    constexpr int kMsPerSecond = 1000;
+    Tell(platform::Resources().LoadString(win::kIdsPrintSystemSilent), info_.name,
+         std::to_string(kJobAnswerMs / kMsPerSecond), win::kMbIconExclamation);
+    return false;
+  }
   if (!painter_.end()) return false;
   if (!to_scheduler_) return true;
   const std::optional<std::string> refusal = SchedulerRefusal();
   // Not refused: the print system went while the document went out to it. Qt may have asked it
   // again since, which leaves the answer of that question, not the job's, so whether it still
   // listens tells.
-  if (!SchedulerAnswers()) {
+  if (AskSchedulerInJob() != JobSchedulerState::kAnswers) {
     Tell(platform::Resources().LoadString(win::kIdsPrintSystemStoppedInJob), info_.name, {},
          win::kMbIconExclamation);
     return false;
@@ -331,7 +348,17 @@ bool QtPrintJob::EndDoc() {
 
 void QtPrintJob::AbortDoc() {
   printer_.abort();
-  if (painter_.isActive()) painter_.end();
+  if (!painter_.isActive()) return;
+  if (!to_scheduler_) {
+    painter_.end();
+    return;
+  }
+  // Qt's printer cannot abort: ending the painter hands the pages to the scheduler, without a time
+  // limit. Pointed at no scheduler for that moment, the hand-over fails at once and the pages go.
+  const std::string server = cupsServer();
+  cupsSetServer(kNoScheduler);
+  painter_.end();
+  cupsSetServer(server.c_str());
 }
 
 QtPrintService::QtPrintService() : timers_(std::make_unique<QObject>()) {}
@@ -621,15 +648,16 @@ void QtPrintService::PrintPreviewPages(QPrintPreviewDialog& dialog, QPrintPrevie
   if (!preview_print_failed_) dialog.accept();
 }
 
-PrintPress QtPrintService::MayPrintFromDialog(const QPrinter& printer) {
-  if (printer.outputFormat() != QPrinter::NativeFormat) return PrintPress::kPrint;
-  if (!SchedulerReady(printer.printerName(), true)) return PrintPress::kEnd;
+bool QtPrintService::MayPrintFromDialog(const QPrinter& printer) {
+  if (printer.outputFormat() != QPrinter::NativeFormat) return true;
+  if (!SchedulerReady(printer.printerName(), true)) return false;
   // Removed while the dialog was open: the scheduler would refuse the job with a system error's
   // text that names no printer.
-  if (Reachable(printer)) return PrintPress::kPrint;
+  if (Reachable(printer)) return true;
+  told_why_not_started_ = true;
   Tell(platform::Resources().LoadString(win::kIdsPrinterRemoved), printer.printerName().toStdString(), {},
        win::kMbIconExclamation);
-  return PrintPress::kStay;
+  return false;
 }
 
 void QtPrintService::AskSchedulerInDialog(QPrintDialog& dialog) {

@@ -51,9 +51,6 @@ class QtPrintJob : public win::PrintJob {
   std::function<void()> on_end_;
 };
 
-// What the Print of a print dialog does after asking whether the print may go on.
-enum class PrintPress { kPrint, kStay, kEnd };
-
 // The system's printers through Qt: the default printer, the print dialog, the preview dialog and
 // print documents. User-interface thread only.
 class QtPrintService : public win::PrintService {
@@ -102,9 +99,8 @@ class QtPrintService : public win::PrintService {
   // The printer a print would go to, as far as it is known without asking the scheduler.
   QString IntendedPrinter() const;
   // Whether the Print of a print dialog on this printer may go on: the scheduler answers and still
-  // has the printer. When not, the user is told; a printer removed meanwhile keeps the dialog open
-  // for another choice (kStay), else it ends (kEnd).
-  PrintPress MayPrintFromDialog(const QPrinter& printer);
+  // has the printer. When not, the user is told and the dialog ends.
+  bool MayPrintFromDialog(const QPrinter& printer);
   // Qt's print dialog asks the scheduler without a time limit for each printer chosen in its
   // list and for the printer's properties: each asks it within the bound first, and a scheduler
   // that does not answer is said and leaves the dialog on its PDF file printer.

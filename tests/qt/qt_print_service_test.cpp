@@ -624,6 +624,38 @@ TEST_F(QtPrintServiceTest, ASchedulerThatEndsWhileTheJobGoesOutIsSaidSo) {
   cupsSetServer(nullptr);
 }
 
+// The scheduler freezes (SIGSTOP) while a job's pages are laid out: the job's end asks it within
+// its bound before Qt hands it the pages, the window's thread handling posted events meanwhile,
+// and says it did not answer; the pages never reach the scheduler, also once it goes on.
+TEST_F(QtPrintServiceTest, AJobWhoseSchedulerFreezesBeforeItsEndIsSaidAndSendsNothing) {
+  std::unique_ptr<testsupport::CupsServer> cups = StartScheduler();
+  if (cups == nullptr) GTEST_SKIP() << "no print scheduler of the test's own";
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPrinterName(testsupport::CupsServer::kPrinter);
+  ASSERT_EQ(printer.outputFormat(), QPrinter::NativeFormat);
+  bool ending = false;
+  bool posted_while_ending = false;
+  {
+    qthost::QtPrintJob job(printer, true);
+    ASSERT_NO_FATAL_FAILURE(DrawPages(job, 1));
+    ASSERT_TRUE(cups->Freeze(true));
+    const ThawGuard guard(*cups);
+    ending = true;
+    QMetaObject::invokeMethod(
+        qApp, [&] { posted_while_ending = ending; }, Qt::QueuedConnection);
+    EXPECT_FALSE(job.EndDoc());
+    ending = false;
+  }
+  cups->Freeze(false);
+  EXPECT_TRUE(posted_while_ending) << "the window's thread handled no posted event while it waited";
+  EXPECT_EQ(MessagesAsked(), std::vector<std::string>{"The printer \"zktest\" cannot be reached: the print "
+                                                      "system did not answer within 4 seconds. Nothing was "
+                                                      "printed."});
+  EXPECT_TRUE(cups->WaitForJobsDone(60000)) << cups->Log();
+  EXPECT_TRUE(cups->CompletedJobs().empty());
+  cupsSetServer(nullptr);
+}
+
 namespace print_dialog_guard {
 
 // Rejects every modal dialog but the print dialog that comes up while it runs (Qt's printer
@@ -732,7 +764,7 @@ TEST_F(QtPrintServiceTest, ThePrintDialogNeverWaitsOnAFrozenSchedulerWithoutBoun
 
 // The printer chosen in the preview's print dialog is removed (lpadmin -x) before Print is
 // pressed: the user is told it is no longer set up, not the scheduler's bare system error; the
-// dialog stays open for another printer, the preview stays, and nothing prints.
+// preview stays for another print, and nothing prints.
 TEST_F(QtPrintServiceTest, PrintOnAPrinterRemovedMeanwhileSaysSoAndKeepsThePreview) {
   std::unique_ptr<testsupport::CupsServer> cups = StartScheduler();
   if (cups == nullptr) GTEST_SKIP() << "no print scheduler of the test's own";
@@ -741,7 +773,7 @@ TEST_F(QtPrintServiceTest, PrintOnAPrinterRemovedMeanwhileSaysSoAndKeepsThePrevi
   prompt_.ClearLog();
   int drawn = 0;
   int ticks = 0;
-  bool dialog_stayed = false;
+  bool chosen = false;
   bool preview_stayed = false;
   QTimer chooser;
   QObject::connect(&chooser, &QTimer::timeout, [&] {
@@ -752,10 +784,10 @@ TEST_F(QtPrintServiceTest, PrintOnAPrinterRemovedMeanwhileSaysSoAndKeepsThePrevi
     if (printers != nullptr && printers->findText("zkgone") >= 0) {
       printers->setCurrentIndex(printers->findText("zkgone"));
       EXPECT_TRUE(cups->Run("lpadmin", {"-x", "zkgone"}));
+      chosen = true;
       dialog->accept();
-      dialog_stayed = dialog->isVisible();
     }
-    dialog->reject();
+    if (dialog->isVisible()) dialog->reject();
   });
   QTimer presser;
   QObject::connect(&presser, &QTimer::timeout, [&] {
@@ -779,7 +811,7 @@ TEST_F(QtPrintServiceTest, PrintOnAPrinterRemovedMeanwhileSaysSoAndKeepsThePrevi
   EXPECT_EQ(MessagesAsked(),
             std::vector<std::string>{"The printer \"zkgone\" is no longer set up; nothing was "
                                      "printed. Choose another printer and print again."});
-  EXPECT_TRUE(dialog_stayed) << "the print dialog closed";
+  EXPECT_TRUE(chosen) << "the removed printer was not in the print dialog's list";
   EXPECT_TRUE(preview_stayed) << "the preview closed";
   EXPECT_TRUE(cups->CompletedJobs().empty());
   cupsSetServer(nullptr);
