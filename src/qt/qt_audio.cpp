@@ -2,6 +2,8 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <QCoreApplication>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "platform/resources.h"
+#include "qt/live_wait.h"
 #include "win/win_strings.h"
 
 namespace qthost {
@@ -203,7 +206,8 @@ class PulseConnection {
   PulseConnection(const PulseConnection&) = delete;
   PulseConnection& operator=(const PulseConnection&) = delete;
 
-  // Connects and waits until the server answered; kMmNoDriver when none is there.
+  // Connects and waits until the server answered; kMmNoDriver when none is there,
+  // QtAudioBackend::kMmServerSilentAtStart when it did not answer within the bound.
   sound::MmResult Begin() {
     loop_ = pa_threaded_mainloop_new();
     if (loop_ == nullptr) return sound::kMmNoMem;
@@ -214,11 +218,14 @@ class PulseConnection {
     pa_context_set_state_callback(context_, ContextChanged, this);
     // No server of its own is started: the voice diary goes where the desktop's sound goes.
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return sound::kMmNoDriver;
-    const Bound bound(*this);
+    // One bound for the whole start, the stream's included: the user waits for all of it.
+    pa_timeval_add(pa_gettimeofday(&start_limit_), AnswerBoundUs());
+    const Bound bound(*this, start_limit_);
     for (;;) {
       const pa_context_state_t state = pa_context_get_state(context_);
       if (state == PA_CONTEXT_READY) return sound::kMmNoError;
-      if (!PA_CONTEXT_IS_GOOD(state) || bound.Passed()) return sound::kMmNoDriver;
+      if (!PA_CONTEXT_IS_GOOD(state)) return sound::kMmNoDriver;
+      if (bound.Passed()) return QtAudioBackend::kMmServerSilentAtStart;
       pa_threaded_mainloop_wait(loop_);
     }
   }
@@ -232,19 +239,22 @@ class PulseConnection {
   // With the loop locked: until the operation is done, or the server went away meanwhile.
   void Await(pa_operation* operation) {
     if (operation == nullptr) return;
-    const Bound bound(*this);
+    timeval limit{};
+    pa_timeval_add(pa_gettimeofday(&limit), AnswerBoundUs());
+    const Bound bound(*this, limit);
     while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING && !bound.Passed())
       pa_threaded_mainloop_wait(loop_);
     if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) pa_operation_cancel(operation);
     pa_operation_unref(operation);
   }
-  // With the loop locked: until the stream is ready; false when it failed.
-  bool AwaitReady(pa_stream* stream) {
-    const Bound bound(*this);
+  // With the loop locked: until the stream is ready, within what is left of the start's bound.
+  sound::MmResult AwaitReady(pa_stream* stream) {
+    const Bound bound(*this, start_limit_);
     for (;;) {
       const pa_stream_state_t state = pa_stream_get_state(stream);
-      if (state == PA_STREAM_READY) return true;
-      if (!PA_STREAM_IS_GOOD(state) || bound.Passed()) return false;
+      if (state == PA_STREAM_READY) return sound::kMmNoError;
+      if (!PA_STREAM_IS_GOOD(state)) return sound::kMmNoDriver;
+      if (bound.Passed()) return QtAudioBackend::kMmServerSilentAtStart;
       pa_threaded_mainloop_wait(loop_);
     }
   }
@@ -312,11 +322,9 @@ class PulseConnection {
   // A wait's limit, with the loop locked: a timer on the connection's thread that wakes the wait.
   class Bound {
    public:
-    explicit Bound(PulseConnection& connection) : connection_(connection) {
-      timeval when{};
-      pa_timeval_add(pa_gettimeofday(&when), AnswerBoundUs());
+    Bound(PulseConnection& connection, const timeval& limit) : connection_(connection) {
       pa_mainloop_api* api = pa_threaded_mainloop_get_api(connection.loop_);
-      event_ = api->time_new(api, &when, Expire, this);
+      event_ = api->time_new(api, &limit, Expire, this);
     }
     ~Bound() {
       const pa_mainloop_api* api = pa_threaded_mainloop_get_api(connection_.loop_);
@@ -342,6 +350,8 @@ class PulseConnection {
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   std::function<void()> lost_;
+  // When the start (the connection and its first stream) must have been answered.
+  timeval start_limit_{};
 };
 
 // Playback on a connection of its own. The server asks for sound on the connection's thread; a
@@ -375,9 +385,9 @@ class PulseWaveOut : public sound::WaveOutDevice {
     const auto any = static_cast<uint32_t>(-1);
     const pa_buffer_attr attributes{any, bytes, any, any, any};
     if (pa_stream_connect_playback(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY, nullptr,
-                                   nullptr) < 0 ||
-        !server_.AwaitReady(stream_))
+                                   nullptr) < 0)
       return sound::kMmNoDriver;
+    if (const sound::MmResult code = server_.AwaitReady(stream_)) return code;
     Watch();
     return sound::kMmNoError;
   }
@@ -532,10 +542,9 @@ class PulseWaveIn : public sound::WaveInDevice {
     // Delivered in pieces of a twentieth of a second.
     const pa_buffer_attr attributes{any, any, any, any,
                                     static_cast<uint32_t>(pa_usec_to_bytes(50000, &sample_format_))};
-    if (pa_stream_connect_record(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) < 0 ||
-        !server_.AwaitReady(stream_))
+    if (pa_stream_connect_record(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) < 0)
       return sound::kMmNoDriver;
-    return sound::kMmNoError;
+    return server_.AwaitReady(stream_);
   }
   sound::MmResult Reset(std::vector<sound::WaveHeader*>& returned) override {
     if (!server_.Open()) {
@@ -581,12 +590,19 @@ class PulseWaveIn : public sound::WaveInDevice {
 void QtAudioBackend::SetAnswerBoundMs(int ms) { answer_bound_ms = ms; }
 
 std::string QtAudioBackend::ErrorText(sound::MmResult code) const {
-  if (code != kMmServerSilent) return sound::AudioBackend::ErrorText(code);
+  if (code != kMmServerSilent && code != kMmServerSilentAtStart) return sound::AudioBackend::ErrorText(code);
   constexpr int kMsPerSecond = 1000;
-  std::string text = platform::Resources().LoadString(win::kIdsSoundServerSilent);
+  std::string text = platform::Resources().LoadString(
+      code == kMmServerSilent ? win::kIdsSoundServerSilent : win::kIdsSoundServerSilentAtStart);
   if (const size_t at = text.find("%1"); at != std::string::npos)
     text.replace(at, 2, std::to_string((answer_bound_ms.load() + kMsPerSecond - 1) / kMsPerSecond));
   return text;
+}
+
+void QtAudioBackend::AwaitStart(const std::function<bool()>& done) {
+  // The sound thread's start is bounded by the server's answer bound; nothing ends it sooner. Off
+  // the window's thread the caller blocks.
+  if (qApp != nullptr && QThread::currentThread() == qApp->thread()) WaitLive(done, 0, false);
 }
 
 bool QtAudioBackend::HasOutputDevice() {

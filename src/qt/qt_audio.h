@@ -94,6 +94,8 @@ class QtAudioBackend : public sound::AudioBackend {
   // A playback whose server asked for no sound within the answer bound while sound waited: the
   // server hangs.
   static constexpr sound::MmResult kMmServerSilent = 0x100;
+  // A playback or recording whose server did not answer within the bound as it began.
+  static constexpr sound::MmResult kMmServerSilentAtStart = 0x101;
 
   sound::MmResult OpenWaveOut(const sound::WaveFormatEx& format, sound::DoneHandler done,
                               std::unique_ptr<sound::WaveOutDevice>& device) override;
@@ -101,6 +103,9 @@ class QtAudioBackend : public sound::AudioBackend {
                              std::unique_ptr<sound::WaveInDevice>& device) override;
 
   std::string ErrorText(sound::MmResult code) const override;
+  // On the user-interface thread the windows repaint while the server is asked; the user's input
+  // waits.
+  void AwaitStart(const std::function<bool()>& done) override;
 
   // Whether a sound server answers and has a default output.
   static bool HasOutputDevice();

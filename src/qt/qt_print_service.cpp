@@ -6,10 +6,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
-#include <QEventLoop>
-#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMarginsF>
 #include <QMetaObject>
@@ -23,8 +22,10 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -34,6 +35,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +45,7 @@
 #include "platform/ids.h"
 #include "platform/resources.h"
 #include "qt/image_canvas.h"
+#include "qt/live_wait.h"
 #include "win/controls.h"
 #include "win/frame_window.h"
 #include "win/menu.h"
@@ -188,48 +191,40 @@ void AskOnThisThread(SchedulerQuestion& question, const std::string& server, int
   question.done = true;
 }
 
-// Whether the scheduler still answers a question, asked on a connection of its own: one that
-// ended while a job went out answers none at once, one that only refused the job does. A busy one
-// gets the time a print gives it.
-bool SchedulerAnswers() {
-  constexpr int kAnswerMs = 4000;
-  SchedulerQuestion question;
-  AskOnThisThread(question, cupsServer(), ippPort(), cupsEncryption(), kAnswerMs);
-  return question.answered;
+// Asks the scheduler of this thread, which Qt asks (the settings of the print system are per
+// thread), on a thread of its own. Shared with that thread, which ends by its own timeout when
+// nobody waits for it any more.
+std::shared_ptr<SchedulerQuestion> AskOnAThreadOfItsOwn(int timeout_ms) {
+  auto question = std::make_shared<SchedulerQuestion>();
+  std::thread([question, server = std::string(cupsServer()), port = ippPort(), encryption = cupsEncryption(),
+               timeout_ms] {
+    AskOnThisThread(*question, server, port, encryption, timeout_ms);
+  }).detach();
+  return question;
 }
 
-// Swallows the user's input while the scheduler is asked; Esc ends the wait.
-class WaitInput : public QObject {
- public:
-  explicit WaitInput(QEventLoop& loop) : loop_(loop) {}
-  bool cancelled() const { return cancelled_; }
+// A scheduler's socket that is never there.
+constexpr const char* kNoScheduler = "/nonexistent/zk470-no-scheduler.sock";
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-          cancelled_ = true;
-          loop_.quit();
-        }
-        return true;
-      case QEvent::KeyRelease:
-      case QEvent::ShortcutOverride:
-      case QEvent::Shortcut:
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::Wheel:
-        return true;
-      default:
-        return QObject::eventFilter(watched, event);
-    }
+// How the scheduler met a question asked during a job.
+enum class JobSchedulerState { kAnswers, kSilent, kGone };
+
+// How long a job waits for the scheduler's answer; the messages name it.
+constexpr int kJobAnswerMs = 4000;
+
+// Whether the scheduler answers a question, asked on a connection of its own: one that ended while
+// a job went out answers none at once, one that only refused the job does. A busy one gets the
+// time a print gives it, the windows repainting meanwhile.
+JobSchedulerState AskSchedulerInJob() {
+  const std::shared_ptr<SchedulerQuestion> question = AskOnAThreadOfItsOwn(kJobAnswerMs);
+  if (WaitLive([&question] { return question->done.load(); }, kJobAnswerMs, false) ==
+      LiveWaitEnd::kTimeLimit) {
+    question->cancel = 1;
+    return JobSchedulerState::kSilent;
   }
-
- private:
-  QEventLoop& loop_;
-  bool cancelled_ = false;
-};
+  if (question->answered) return JobSchedulerState::kAnswers;
+  return question->timed_out ? JobSchedulerState::kSilent : JobSchedulerState::kGone;
+}
 
 // A print dialog whose Print first asks whether the print may go on; when not, the dialog closes
 // as cancelled.
@@ -249,6 +244,14 @@ class PrintDialogAsking : public QPrintDialog {
  private:
   std::function<bool()> may_print_;
 };
+
+// The entry of Qt's printer list that prints to a PDF file: the last, after a separator.
+std::optional<int> FilePrinterEntry(const QComboBox& printers) {
+  const int count = printers.count();
+  if (count < 2 || printers.itemData(count - 2, Qt::AccessibleDescriptionRole).toString() != "separator")
+    return std::nullopt;
+  return count - 1;
+}
 
 win::PrinterInfo PrinterOnPaper(const QString& name, const QPageSize& paper) {
   const QSizeF size = paper.size(QPageSize::Millimeter);
@@ -306,13 +309,22 @@ bool QtPrintJob::EndPage() { return painter_.isActive(); }
 
 bool QtPrintJob::EndDoc() {
   if (!painter_.isActive()) return true;
+  // Qt hands the document to the scheduler as the painter ends, without a time limit: a scheduler
+  // that stopped answering while the pages were laid out would hold the window.
+  if (to_scheduler_ && AskSchedulerInJob() == JobSchedulerState::kSilent) {
+    AbortDoc();
+    constexpr int kMsPerSecond = 1000;
+    Tell(platform::Resources().LoadString(win::kIdsPrintSystemSilent), info_.name,
+         std::to_string(kJobAnswerMs / kMsPerSecond), win::kMbIconExclamation);
+    return false;
+  }
   if (!painter_.end()) return false;
   if (!to_scheduler_) return true;
   const std::optional<std::string> refusal = SchedulerRefusal();
   // Not refused: the print system went while the document went out to it. Qt may have asked it
   // again since, which leaves the answer of that question, not the job's, so whether it still
   // listens tells.
-  if (!SchedulerAnswers()) {
+  if (AskSchedulerInJob() != JobSchedulerState::kAnswers) {
     Tell(platform::Resources().LoadString(win::kIdsPrintSystemStoppedInJob), info_.name, {},
          win::kMbIconExclamation);
     return false;
@@ -324,6 +336,11 @@ bool QtPrintJob::EndDoc() {
            win::kMbIconInformation);
     return true;
   }
+  // A queue removed since it was chosen refuses with a system error's text that names nothing.
+  if (!Reachable(printer_)) {
+    Tell(platform::Resources().LoadString(win::kIdsPrinterRemoved), info_.name, {}, win::kMbIconExclamation);
+    return false;
+  }
   Tell(platform::Resources().LoadString(win::kIdsPrintNotAccepted), info_.name, *refusal,
        win::kMbIconExclamation);
   return false;
@@ -331,37 +348,35 @@ bool QtPrintJob::EndDoc() {
 
 void QtPrintJob::AbortDoc() {
   printer_.abort();
-  if (painter_.isActive()) painter_.end();
+  if (!painter_.isActive()) return;
+  if (!to_scheduler_) {
+    painter_.end();
+    return;
+  }
+  // Qt's printer cannot abort: ending the painter hands the pages to the scheduler, without a time
+  // limit. Pointed at no scheduler for that moment, the hand-over fails at once and the pages go.
+  const std::string server = cupsServer();
+  cupsSetServer(kNoScheduler);
+  painter_.end();
+  cupsSetServer(server.c_str());
 }
 
 QtPrintService::QtPrintService() : timers_(std::make_unique<QObject>()) {}
 
 QtPrintService::SchedulerAnswer QtPrintService::AskScheduler(bool again) {
   if (answer_ && !again) return *answer_;
-  // Shared with the asking thread, which ends by its own timeout when nobody waits for it.
-  auto question = std::make_shared<SchedulerQuestion>();
-  // The scheduler of this thread, which Qt asks: the settings of the print system are per thread.
-  std::thread([question, server = std::string(cupsServer()), port = ippPort(), encryption = cupsEncryption(),
-               timeout_ms = answer_ms_] {
-    AskOnThisThread(*question, server, port, encryption, timeout_ms);
-  }).detach();
-  QEventLoop loop;
-  WaitInput input(loop);
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &question] {
-    if (question->done) loop.quit();
-  });
-  poll.start(kSchedulerPollMs);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  qApp->installEventFilter(&input);
-  // The windows repaint meanwhile; the user's input waits, but Esc.
-  loop.exec();
-  qApp->removeEventFilter(&input);
-  QApplication::restoreOverrideCursor();
+  const std::shared_ptr<SchedulerQuestion> question = AskOnAThreadOfItsOwn(answer_ms_);
+  // The windows repaint meanwhile; the user's input waits, but Esc. The wait ends on the window's
+  // own clock: the library's timeouts run over the bound by a second or two, and the message
+  // names the bound as the time the user waited.
+  const LiveWaitEnd end = WaitLive([&question] { return question->done.load(); }, answer_ms_, true);
   SchedulerAnswer answer = SchedulerAnswer::kAnswered;
-  if (input.cancelled()) {
+  if (end == LiveWaitEnd::kEscape) {
     question->cancel = 1;
     answer = SchedulerAnswer::kCancelled;
+  } else if (end == LiveWaitEnd::kTimeLimit) {
+    question->cancel = 1;
+    answer = SchedulerAnswer::kSilent;
   } else if (!question->answered) {
     answer = question->timed_out ? SchedulerAnswer::kSilent : SchedulerAnswer::kNotRunning;
   }
@@ -485,9 +500,9 @@ bool QtPrintService::PrintDialog(win::CPrintInfo& info) {
   file_for_next_job_ = false;
   // Qt asks the scheduler about the chosen printer as the dialog closes, without a time limit: the
   // scheduler, which may have stopped answering while the dialog was open, is asked first.
-  PrintDialogAsking dialog(&printer, DialogParent(), [this, &printer] {
-    return printer.outputFormat() != QPrinter::NativeFormat || SchedulerReady(printer.printerName(), true);
-  });
+  PrintDialogAsking dialog(&printer, DialogParent(),
+                           [this, &printer] { return MayPrintFromDialog(printer); });
+  AskSchedulerInDialog(dialog);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
   dialog.setMinMax(info.min_page, std::max(info.min_page, info.max_page));
   dialog.setFromTo(info.from_page, std::min(info.to_page, info.max_page));
@@ -558,15 +573,16 @@ bool QtPrintService::Preview(std::string_view document_name,
   // Named as the menu command that opens it, in the program's language rather than Qt's.
   if (const std::optional<std::string> title = CommandTitle(cmd::kFilePrintPreview))
     dialog.setWindowTitle(QString::fromStdString(*title));
-  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&print_pages](QPrinter* target) {
-    // The preview draws its pages with an engine of its own; its print button prints them on the
-    // printer, which the scheduler may refuse like any other job.
-    const bool printing =
-        target->paintEngine() != nullptr && target->paintEngine()->type() != QPaintEngine::Picture;
-    QtPrintJob job(*target, printing && target->outputFormat() == QPrinter::NativeFormat);
-    print_pages(job);
-    job.EndDoc();
-  });
+  QObject::connect(
+      &dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this, &print_pages](QPrinter* target) {
+        // The preview draws its pages with an engine of its own; its print button prints them on the
+        // printer, which the scheduler may refuse like any other job.
+        const bool printing =
+            target->paintEngine() != nullptr && target->paintEngine()->type() != QPaintEngine::Picture;
+        QtPrintJob job(*target, printing && target->outputFormat() == QPrinter::NativeFormat);
+        print_pages(job);
+        if (!job.EndDoc() && printing) preview_print_failed_ = true;
+      });
   TurnPagesByKeys(dialog);
   ShowWholeToolBar(dialog);
   AskSchedulerOnButtons(dialog, printer);
@@ -615,17 +631,96 @@ void QtPrintService::PrintFromPreview(QPrintPreviewDialog& dialog, QPrintPreview
       if (!file) return;
       printer.setOutputFormat(QPrinter::PdfFormat);
       printer.setOutputFileName(QString::fromStdString(*file));
-      pages.print();
-      dialog.accept();
+      PrintPreviewPages(dialog, pages);
       return;
     }
   }
-  PrintDialogAsking print_dialog(&printer, &dialog, [this, &printer] {
-    return printer.outputFormat() != QPrinter::NativeFormat || SchedulerReady(printer.printerName(), true);
-  });
+  PrintDialogAsking print_dialog(&printer, &dialog, [this, &printer] { return MayPrintFromDialog(printer); });
+  AskSchedulerInDialog(print_dialog);
   if (print_dialog.exec() != QDialog::Accepted) return;
+  PrintPreviewPages(dialog, pages);
+}
+
+void QtPrintService::PrintPreviewPages(QPrintPreviewDialog& dialog, QPrintPreviewWidget& pages) {
+  preview_print_failed_ = false;
   pages.print();
-  dialog.accept();
+  // A print the scheduler did not take was said; the pages stay for another try.
+  if (!preview_print_failed_) dialog.accept();
+}
+
+bool QtPrintService::MayPrintFromDialog(const QPrinter& printer) {
+  if (printer.outputFormat() != QPrinter::NativeFormat) return true;
+  if (!SchedulerReady(printer.printerName(), true)) return false;
+  // Removed while the dialog was open: the scheduler would refuse the job with a system error's
+  // text that names no printer.
+  if (Reachable(printer)) return true;
+  told_why_not_started_ = true;
+  Tell(platform::Resources().LoadString(win::kIdsPrinterRemoved), printer.printerName().toStdString(), {},
+       win::kMbIconExclamation);
+  return false;
+}
+
+void QtPrintService::AskSchedulerInDialog(QPrintDialog& dialog) {
+  QWidget* print_widget = nullptr;
+  for (QWidget* child : dialog.findChildren<QWidget*>()) {
+    if (std::string_view(child->metaObject()->className()) == "QUnixPrintWidget") print_widget = child;
+  }
+  auto* printers = print_widget != nullptr ? print_widget->findChild<QComboBox*>("printers") : nullptr;
+  auto* properties = print_widget != nullptr ? print_widget->findChild<QPushButton*>("properties") : nullptr;
+  if (printers == nullptr || properties == nullptr) return;
+  if (QObject::disconnect(printers, SIGNAL(currentIndexChanged(int)), print_widget,
+                          SLOT(_q_printerChanged(int)))) {  // NOLINT
+    QObject::connect(printers, &QComboBox::currentIndexChanged, print_widget,
+                     [this, print_widget, printers, shown = printers->currentIndex()](int index) mutable {
+                       ChoosePrinterInDialog(*print_widget, *printers, index, shown);
+                     });
+  }
+  if (QObject::disconnect(properties, SIGNAL(clicked()), print_widget,
+                          SLOT(_q_btnPropertiesClicked()))) {  // NOLINT
+    QObject::connect(properties, &QPushButton::clicked, print_widget, [this, print_widget, printers] {
+      if (printers->currentIndex() != FilePrinterEntry(*printers)) {
+        const SchedulerAnswer answer = AskScheduler(true);
+        if (answer == SchedulerAnswer::kCancelled) return;
+        if (answer != SchedulerAnswer::kAnswered) {
+          TellSchedulerDownInDialog(answer, printers->currentText());
+          // Through the list's own handler, as a choice of the user's.
+          if (const std::optional<int> file = FilePrinterEntry(*printers)) printers->setCurrentIndex(*file);
+          return;
+        }
+      }
+      QMetaObject::invokeMethod(print_widget, "_q_btnPropertiesClicked");
+    });
+  }
+}
+
+void QtPrintService::ChoosePrinterInDialog(QWidget& print_widget, QComboBox& printers, int index,
+                                           int& shown) {
+  if (index < 0) return;
+  if (index != FilePrinterEntry(printers)) {
+    const SchedulerAnswer answer = AskScheduler(true);
+    if (answer != SchedulerAnswer::kAnswered) {
+      if (answer != SchedulerAnswer::kCancelled) TellSchedulerDownInDialog(answer, printers.itemText(index));
+      const int instead =
+          answer == SchedulerAnswer::kCancelled ? shown : FilePrinterEntry(printers).value_or(shown);
+      {
+        const QSignalBlocker quiet(printers);
+        printers.setCurrentIndex(instead);
+      }
+      if (instead == shown) return;
+      index = instead;
+    }
+  }
+  shown = index;
+  QMetaObject::invokeMethod(&print_widget, "_q_printerChanged", Q_ARG(int, index));
+}
+
+void QtPrintService::TellSchedulerDownInDialog(SchedulerAnswer answer, const QString& printer) {
+  constexpr int kMsPerSecond = 1000;
+  const std::string seconds = std::to_string((answer_ms_ + kMsPerSecond - 1) / kMsPerSecond);
+  const bool silent = answer == SchedulerAnswer::kSilent;
+  Tell(platform::Resources().LoadString(silent ? win::kIdsPrintDialogSchedulerSilent
+                                               : win::kIdsPrintDialogSchedulerAbsent),
+       printer.toStdString(), seconds, win::kMbIconExclamation);
 }
 
 }  // namespace qthost

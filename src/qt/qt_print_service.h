@@ -9,7 +9,9 @@
 
 #include "win/printing.h"
 
+class QComboBox;
 class QObject;
+class QPrintDialog;
 class QPrinter;
 class QPrintPreviewDialog;
 class QPrintPreviewWidget;
@@ -84,7 +86,6 @@ class QtPrintService : public win::PrintService {
  private:
   enum class SchedulerAnswer { kAnswered, kNotRunning, kSilent, kCancelled };
   static constexpr int kSchedulerAnswerMs = 4000;
-  static constexpr int kSchedulerPollMs = 20;
   static constexpr int kForgetPollMs = 100;
 
   // Asks the scheduler whether it answers, at most answer_ms_, the windows repainting and
@@ -97,6 +98,19 @@ class QtPrintService : public win::PrintService {
   bool SchedulerReady(const QString& printer, bool again = false);
   // The printer a print would go to, as far as it is known without asking the scheduler.
   QString IntendedPrinter() const;
+  // Whether the Print of a print dialog on this printer may go on: the scheduler answers and still
+  // has the printer. When not, the user is told and the dialog ends.
+  bool MayPrintFromDialog(const QPrinter& printer);
+  // Qt's print dialog asks the scheduler without a time limit for each printer chosen in its
+  // list and for the printer's properties: each asks it within the bound first, and a scheduler
+  // that does not answer is said and leaves the dialog on its PDF file printer.
+  void AskSchedulerInDialog(QPrintDialog& dialog);
+  // The printer list's entry index chosen: shown to Qt's dialog after the scheduler answered,
+  // else the file printer, or the entry shown before (shown) where the user ended the wait.
+  void ChoosePrinterInDialog(QWidget& print_widget, QComboBox& printers, int index, int& shown);
+  // Says that the scheduler, asked in the print dialog for the printer, did not answer or is not
+  // running.
+  void TellSchedulerDownInDialog(SchedulerAnswer answer, const QString& printer);
 
   // The printer of the last print dialog, else the default printer (or the PDF writer). A file
   // chosen in a print dialog stays only for the job of that dialog. A printer chosen that is no
@@ -111,6 +125,8 @@ class QtPrintService : public win::PrintService {
   // Qt's print and page setup buttons of the preview would reach the print system without a time
   // limit: each asks the scheduler first.
   void AskSchedulerOnButtons(QPrintPreviewDialog& dialog, QPrinter& printer);
+  // Prints the preview's pages and closes it, or keeps it where the print was not taken.
+  void PrintPreviewPages(QPrintPreviewDialog& dialog, QPrintPreviewWidget& pages);
 
   std::unique_ptr<QPrinter> printer_;
   QString pdf_output_;
@@ -125,6 +141,8 @@ class QtPrintService : public win::PrintService {
   // The printer last chosen, found gone as a print began; said as that print starts.
   QString gone_printer_;
   std::function<bool()> show_dialog_;
+  // The preview's print went to the printer and was not taken: the preview stays open.
+  bool preview_print_failed_ = false;
   // The context of the service's timers, which go with it.
   std::unique_ptr<QObject> timers_;
 };

@@ -84,6 +84,23 @@ constexpr platform::TextRow kWindowSystemTexts[] = {
     {kIdsSoundServerSilent, "The sound server did not answer within %1 seconds; the playback was stopped.",
      "Der Soundserver hat nicht innerhalb von %1 Sekunden geantwortet; die Wiedergabe wurde beendet."},
     {kIdsPrintToFileFilter, "PDF files (*.pdf)|*.pdf||", "PDF-Dateien (*.pdf)|*.pdf||"},
+    {kIdsPrinterRemoved,
+     "The printer \"%1\" is no longer set up; nothing was printed. Choose another printer and print again.",
+     "Der Drucker \"%1\" ist nicht mehr eingerichtet; es wurde nichts gedruckt. Wählen Sie einen anderen "
+     "Drucker und drucken Sie erneut."},
+    {kIdsPrintDialogSchedulerSilent,
+     "The printer \"%1\" cannot be reached: the print system did not answer within %2 seconds. The print "
+     "dialog now prints to a PDF file.",
+     "Der Drucker \"%1\" ist nicht erreichbar: Das Drucksystem hat nicht innerhalb von %2 Sekunden "
+     "geantwortet. Der Druckdialog druckt nun in eine PDF-Datei."},
+    {kIdsPrintDialogSchedulerAbsent,
+     "The printer \"%1\" cannot be reached: the print system is not running. The print dialog now prints "
+     "to a PDF file.",
+     "Der Drucker \"%1\" ist nicht erreichbar: Das Drucksystem läuft nicht. Der Druckdialog druckt nun in "
+     "eine PDF-Datei."},
+    {kIdsSoundServerSilentAtStart,
+     "The sound server did not answer within %1 seconds; the sound did not start.",
+     "Der Soundserver hat nicht innerhalb von %1 Sekunden geantwortet; der Ton wurde nicht gestartet."},
 };
 
 }  // namespace

@@ -49,6 +49,14 @@ inline constexpr int kIdsPrintToFileTitle = 0xF21A;
 inline constexpr int kIdsPrintToFileFilter = 0xF21B;
 // A sound server that stopped answering during a playback: %1 the seconds waited.
 inline constexpr int kIdsSoundServerSilent = 0xF21C;
+// A printer removed from the print system while it was chosen: %1 that printer.
+inline constexpr int kIdsPrinterRemoved = 0xF21D;
+// The print dialog found the print system silent (%1 the printer, %2 the seconds waited) or not
+// running (%1 the printer) as a printer was chosen or its properties asked for.
+inline constexpr int kIdsPrintDialogSchedulerSilent = 0xF21E;
+inline constexpr int kIdsPrintDialogSchedulerAbsent = 0xF21F;
+// A sound server that did not answer as a playback or recording began: %1 the seconds waited.
+inline constexpr int kIdsSoundServerSilentAtStart = 0xF220;
 
 // Adds the window system's own texts (data-exchange messages, sheet and message box buttons) to a pack:
 // German to the German pack, English to every other one (the program's own pack included).

@@ -811,6 +811,16 @@ TEST_F(CupsPrintTest, APrintFromThePreviewIsUprightAndARefusalIsSaid) {
       EXPECT_TRUE(cups_->PendingJobs().empty());
       EXPECT_TRUE(cups_->CompletedJobs().empty());
       ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", message->id, "key", "Return"}));
+      // The preview stays for another printer; Esc ends it.
+      EXPECT_TRUE(WaitFor(
+          [&] {
+            const std::vector<VirtualScreen::Window> shown = screen_->VisibleWindows();
+            return shown.size() == 2 && std::any_of(shown.begin(), shown.end(),
+                                                    [&](const auto& w) { return w.id == preview_->id; });
+          },
+          kPrintJobWaitMs))
+          << "the preview did not stay after the refusal";
+      ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", preview_->id, "key", "Escape"}));
       EXPECT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kPrintJobWaitMs));
       continue;
     }

@@ -12,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -620,6 +621,199 @@ TEST_F(QtPrintServiceTest, ASchedulerThatEndsWhileTheJobGoesOutIsSaidSo) {
   EXPECT_EQ(MessagesAsked(), std::vector<std::string>{"The print system stopped while the print job for the "
                                                       "printer \"zktest\" was being sent to it; nothing was "
                                                       "printed."});
+  cupsSetServer(nullptr);
+}
+
+// The scheduler freezes (SIGSTOP) while a job's pages are laid out: the job's end asks it within
+// its bound before Qt hands it the pages, the window's thread handling posted events meanwhile,
+// and says it did not answer; the pages never reach the scheduler, also once it goes on.
+TEST_F(QtPrintServiceTest, AJobWhoseSchedulerFreezesBeforeItsEndIsSaidAndSendsNothing) {
+  std::unique_ptr<testsupport::CupsServer> cups = StartScheduler();
+  if (cups == nullptr) GTEST_SKIP() << "no print scheduler of the test's own";
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPrinterName(testsupport::CupsServer::kPrinter);
+  ASSERT_EQ(printer.outputFormat(), QPrinter::NativeFormat);
+  bool ending = false;
+  bool posted_while_ending = false;
+  {
+    qthost::QtPrintJob job(printer, true);
+    ASSERT_NO_FATAL_FAILURE(DrawPages(job, 1));
+    ASSERT_TRUE(cups->Freeze(true));
+    const ThawGuard guard(*cups);
+    ending = true;
+    QMetaObject::invokeMethod(
+        qApp, [&] { posted_while_ending = ending; }, Qt::QueuedConnection);
+    EXPECT_FALSE(job.EndDoc());
+    ending = false;
+  }
+  cups->Freeze(false);
+  EXPECT_TRUE(posted_while_ending) << "the window's thread handled no posted event while it waited";
+  EXPECT_EQ(MessagesAsked(), std::vector<std::string>{"The printer \"zktest\" cannot be reached: the print "
+                                                      "system did not answer within 4 seconds. Nothing was "
+                                                      "printed."});
+  EXPECT_TRUE(cups->WaitForJobsDone(60000)) << cups->Log();
+  EXPECT_TRUE(cups->CompletedJobs().empty());
+  cupsSetServer(nullptr);
+}
+
+namespace print_dialog_guard {
+
+// Rejects every modal dialog but the print dialog that comes up while it runs (Qt's printer
+// properties, which would otherwise wait for a user), noting that one came.
+class OtherDialogRefuser {
+ public:
+  OtherDialogRefuser() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || qobject_cast<QPrintDialog*>(dialog) != nullptr) return;
+      came_ = true;
+      dialog->reject();
+    });
+    timer_.start(10);
+  }
+  bool Came() const { return came_; }
+
+ private:
+  QTimer timer_;
+  bool came_ = false;
+};
+
+enum class DialogAct { kMoveInList, kProperties };
+
+// Does what the user does in the open print dialog: moves in the printer list to "zkother" by the
+// arrow keys, or presses Properties with the space bar.
+void ActInPrintDialog(QComboBox& printers, QPushButton& properties, DialogAct act) {
+  if (act == DialogAct::kMoveInList) {
+    printers.setFocus();
+    const int other = printers.findText("zkother");
+    QTest::keyClick(&printers, other < printers.currentIndex() ? Qt::Key_Up : Qt::Key_Down);
+  } else {
+    properties.setFocus();
+    QTest::keyClick(&properties, Qt::Key_Space);
+  }
+}
+
+}  // namespace print_dialog_guard
+
+// Qt's print dialog asks the scheduler without a bound about a printer chosen in its list and for
+// the printer's properties. The scheduler freezes (SIGSTOP) while the dialog is open: each first
+// asks it within the bound, the window's thread handling posted events meanwhile; the user is
+// told, and the dialog is left on its PDF file printer, which needs no scheduler.
+TEST_F(QtPrintServiceTest, ThePrintDialogNeverWaitsOnAFrozenSchedulerWithoutBound) {
+  using print_dialog_guard::DialogAct;
+  struct Case {
+    const char* name;
+    DialogAct act;
+    const char* said;
+  };
+  const Case kCases[] = {
+      {"printer list moved", DialogAct::kMoveInList,
+       "The printer \"zkother\" cannot be reached: the print system did not answer within 1 seconds. The "
+       "print dialog now prints to a PDF file."},
+      {"properties", DialogAct::kProperties,
+       "The printer \"zktest\" cannot be reached: the print system did not answer within 1 seconds. The "
+       "print dialog now prints to a PDF file."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<testsupport::CupsServer> cups = StartScheduler();
+    if (cups == nullptr) GTEST_SKIP() << "no print scheduler of the test's own";
+    ASSERT_TRUE(cups->AddQueue("zkother", "A4")) << cups->Log();
+    qthost::QtPrintService service;
+    service.SetSchedulerAnswerMs(300);
+    prompt_.ClearLog();
+    std::unique_ptr<ThawGuard> guard;
+    bool acting = false;
+    bool posted_while_acting = false;
+    bool acted = false;
+    bool on_file_printer = false;
+    const print_dialog_guard::OtherDialogRefuser refuser;
+    QTimer actor;
+    QObject::connect(&actor, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      actor.stop();
+      auto* printers = dialog->findChild<QComboBox*>("printers");
+      auto* properties = dialog->findChild<QPushButton*>("properties");
+      if (printers != nullptr && properties != nullptr && cups->Freeze(true)) {
+        guard = std::make_unique<ThawGuard>(*cups);
+        acting = true;
+        QMetaObject::invokeMethod(
+            dialog, [&] { posted_while_acting = acting; }, Qt::QueuedConnection);
+        print_dialog_guard::ActInPrintDialog(*printers, *properties, c.act);
+        acting = false;
+        acted = true;
+        on_file_printer = printers->currentIndex() == printers->count() - 1;
+        guard.reset();
+        cups->Freeze(false);
+      }
+      dialog->reject();
+    });
+    actor.start(0);
+    win::CPrintInfo info;
+    EXPECT_FALSE(service.PrintDialog(info));
+    cups->Freeze(false);
+    ASSERT_TRUE(acted) << "the dialog's printer list or Properties button was not found";
+    EXPECT_TRUE(posted_while_acting) << "the window's thread handled no posted event while it waited";
+    EXPECT_EQ(MessagesAsked(), std::vector<std::string>{c.said});
+    EXPECT_TRUE(on_file_printer) << "the dialog was not left on its file printer";
+    EXPECT_FALSE(refuser.Came()) << "the properties came with a frozen scheduler";
+    cupsSetServer(nullptr);
+  }
+}
+
+// The printer chosen in the preview's print dialog is removed (lpadmin -x) before Print is
+// pressed: the user is told it is no longer set up, not the scheduler's bare system error; the
+// preview stays for another print, and nothing prints.
+TEST_F(QtPrintServiceTest, PrintOnAPrinterRemovedMeanwhileSaysSoAndKeepsThePreview) {
+  std::unique_ptr<testsupport::CupsServer> cups = StartScheduler();
+  if (cups == nullptr) GTEST_SKIP() << "no print scheduler of the test's own";
+  ASSERT_TRUE(cups->AddQueue("zkgone", "A4")) << cups->Log();
+  qthost::QtPrintService service;
+  prompt_.ClearLog();
+  int drawn = 0;
+  int ticks = 0;
+  bool chosen = false;
+  bool preview_stayed = false;
+  QTimer chooser;
+  QObject::connect(&chooser, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    chooser.stop();
+    auto* printers = dialog->findChild<QComboBox*>("printers");
+    if (printers != nullptr && printers->findText("zkgone") >= 0) {
+      printers->setCurrentIndex(printers->findText("zkgone"));
+      EXPECT_TRUE(cups->Run("lpadmin", {"-x", "zkgone"}));
+      chosen = true;
+      dialog->accept();
+    }
+    if (dialog->isVisible()) dialog->reject();
+  });
+  QTimer presser;
+  QObject::connect(&presser, &QTimer::timeout, [&] {
+    QPrintPreviewDialog* preview = PreviewWithPages(drawn, ticks);
+    if (preview == nullptr) return;
+    presser.stop();
+    auto* bar = preview->findChild<QToolBar*>();
+    if (bar != nullptr) {
+      chooser.start(0);
+      // The print button, the bar's last.
+      bar->actions().back()->trigger();
+      preview_stayed = preview->isVisible();
+    }
+    preview->reject();
+  });
+  presser.start(0);
+  service.Preview("Preview", [&](win::PrintJob& job) {
+    DrawPages(job, 1);
+    ++drawn;
+  });
+  EXPECT_EQ(MessagesAsked(),
+            std::vector<std::string>{"The printer \"zkgone\" is no longer set up; nothing was "
+                                     "printed. Choose another printer and print again."});
+  EXPECT_TRUE(chosen) << "the removed printer was not in the print dialog's list";
+  EXPECT_TRUE(preview_stayed) << "the preview closed";
+  EXPECT_TRUE(cups->CompletedJobs().empty());
   cupsSetServer(nullptr);
 }
 

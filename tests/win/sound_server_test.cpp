@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAudioDevice>
+#include <QCoreApplication>
 #include <QMediaDevices>
 #include <QMetaObject>
 #include <QObject>
@@ -799,6 +800,45 @@ TEST_F(VoiceDiaryOnASoundServer, AServerThatHangsInPlaybackIsSaidAndStopDoesNotW
                                           "1 seconds; the playback was stopped. in OnWOM_DONE()"}));
     }
   }
+  qthost::QtAudioBackend::SetAnswerBoundMs(3000);
+}
+
+// The server hangs (SIGSTOP) before Play or a recording: the start waits at most the server's
+// bound, the window's thread handling posted events meanwhile, and the user is told that the sound
+// server did not answer, not that no driver is installed.
+TEST_F(VoiceDiaryOnASoundServer, AStartOnAServerThatHangsKeepsTheWindowLiveAndIsSaid) {
+  const std::filesystem::path dir = testsupport::MakeTestDir("sound");
+  std::filesystem::current_path(dir);
+  const std::string diary = (std::filesystem::path(data_) / (std::string(kBase) + ".PID")).string();
+  struct Case {
+    const char* name;
+    std::function<bool(TSoundController&)> start;
+    const char* said;
+  };
+  const Case kCases[] = {
+      {"play", [&](TSoundController& controller) { return controller.Play(0, diary); },
+       "WAVEOUT:101:The sound server did not answer within 1 seconds; the sound did not start. in start()"},
+      {"record", [](TSoundController& controller) { return controller.StartRecording(); },
+       "WAVEIN:101:The sound server did not answer within 1 seconds; the sound did not start. in Start()"},
+  };
+  qthost::QtAudioBackend::SetAnswerBoundMs(300);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    prompt_.ClearLog();
+    TSoundController controller(0, 1265, backend_);
+    ASSERT_TRUE(server_.Freeze(true));
+    bool starting = true;
+    bool posted_while_starting = false;
+    QMetaObject::invokeMethod(
+        qApp, [&] { posted_while_starting = starting; }, Qt::QueuedConnection);
+    EXPECT_FALSE(c.start(controller));
+    starting = false;
+    EXPECT_TRUE(server_.Freeze(false));
+    EXPECT_TRUE(posted_while_starting) << "the window's thread handled no posted event while it waited";
+    platform::UiThreadQueue().PumpPosted();
+    EXPECT_EQ(MessagesAsked(), std::vector<std::string>{c.said});
+  }
+  server_.Freeze(false);
   qthost::QtAudioBackend::SetAnswerBoundMs(3000);
 }
 

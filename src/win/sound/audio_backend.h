@@ -93,6 +93,10 @@ class AudioBackend {
                               std::unique_ptr<WaveInDevice>& device) = 0;
   // The text of an error code in the user's language (at most 100 characters are shown).
   virtual std::string ErrorText(MmResult code) const;
+  // Called on the user-interface thread while a sound thread opens and starts a device for it,
+  // until done() holds: a host keeps its windows painting meanwhile, as the server may take its
+  // whole answer bound. Returning earlier leaves the caller to block; the default does that.
+  virtual void AwaitStart(const std::function<bool()>& done) {}
 };
 
 }  // namespace sound

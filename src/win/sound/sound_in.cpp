@@ -28,7 +28,9 @@ void CSoundIn::SetFailureCallback(std::function<void()> callback) {
 
 bool CSoundIn::Start(const TWaveFormat* format) {
   bool result = false;
-  thread_.RunSync([&] { DoStart(format, result); });
+  sound::AudioBackend& backend = backend_ != nullptr ? *backend_ : sound::CurrentAudioBackend();
+  thread_.RunSync([&] { DoStart(format, result); },
+                  [&backend](const std::function<bool()>& done) { backend.AwaitStart(done); });
   return result;
 }
 

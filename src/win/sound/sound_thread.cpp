@@ -32,7 +32,8 @@ void SoundThread::PostDone(WaveHeader* header) {
   changed_.notify_all();
 }
 
-void SoundThread::RunSync(const std::function<void()>& request) {
+void SoundThread::RunSync(const std::function<void()>& request,
+                          const std::function<void(const std::function<bool()>&)>& await_live) {
   if (IsCurrent()) {
     request();
     return;
@@ -41,6 +42,14 @@ void SoundThread::RunSync(const std::function<void()>& request) {
   std::unique_lock lock(mutex_);
   queue_.push_back(Item{nullptr, &request, &finished});
   changed_.notify_all();
+  if (await_live) {
+    lock.unlock();
+    await_live([&] {
+      const std::lock_guard look(mutex_);
+      return finished;
+    });
+    lock.lock();
+  }
   changed_.wait(lock, [&] { return finished; });
 }
 

@@ -31,8 +31,11 @@ class SoundThread {
 
   // A device's done notice; any thread.
   void PostDone(WaveHeader* header);
-  // Runs request on this thread and waits for it to finish.
-  void RunSync(const std::function<void()>& request);
+  // Runs request on this thread and waits for it to finish. await_live, where given, is called
+  // first with a test of whether it finished and may wait for it while keeping a host's windows
+  // live (sound::AudioBackend::AwaitStart).
+  void RunSync(const std::function<void()>& request,
+               const std::function<void(const std::function<bool()>&)>& await_live = {});
   // On this thread: removes the done notices still queued and returns them in order.
   std::vector<WaveHeader*> TakeQueuedDone();
   bool IsCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }

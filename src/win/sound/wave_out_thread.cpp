@@ -34,7 +34,9 @@ void TWaveOutThread::SetFailureCallback(std::function<void()> callback) {
 
 bool TWaveOutThread::Start(const TWaveFormat* format) {
   bool result = false;
-  thread_.RunSync([&] { DoStart(format, result); });
+  sound::AudioBackend& backend = backend_ != nullptr ? *backend_ : sound::CurrentAudioBackend();
+  thread_.RunSync([&] { DoStart(format, result); },
+                  [&backend](const std::function<bool()>& done) { backend.AwaitStart(done); });
   return result;
 }
 
