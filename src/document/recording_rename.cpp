@@ -768,13 +768,15 @@ std::string AbandonedStepsText(const std::vector<AbandonedRenameStep>& abandoned
   return FormatText(DocString(strings::kStepsAbandoned), lines);
 }
 
-RecordingReplaceResult ReplaceRecordingFiles(const std::filesystem::path& folder, const std::string& qrs_name,
-                                             const std::vector<std::pair<std::string, std::string>>& written,
-                                             const std::vector<std::string>& removed) {
+RecordingReplaceResult ReplaceRecordingFiles(
+    const std::filesystem::path& folder, const std::string& qrs_name,
+    const std::vector<std::pair<std::string, std::string>>& written, const std::vector<std::string>& removed,
+    const std::vector<std::pair<std::string, std::string>>& set_aside) {
   RecordingReplaceResult outcome;
   std::vector<Step> steps;
   for (const auto& [temp, target] : written) steps.push_back({'W', temp, target, {}, {}});
   if (steps.empty()) return outcome;
+  for (const auto& [name, kept] : set_aside) steps.push_back({'R', name, kept, {}, {}});
   for (const std::string& name : removed) steps.push_back({'D', name, {}, {}, {}});
   const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
   const std::filesystem::path journal = dir / (qrs_name + std::string(kJournalSuffix));
@@ -818,6 +820,16 @@ RecordingReplaceResult ReplaceRecordingFiles(const std::filesystem::path& folder
   platform::FileStep();
   ::unlink(journal.c_str());
   return outcome;
+}
+
+std::string SetAsideName(const std::filesystem::path& folder, const std::string& name) {
+  const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
+  constexpr int kMostTries = 1000;
+  for (int n = 1; n < kMostTries; ++n) {
+    const std::string kept = name + (n == 1 ? std::string() : "." + std::to_string(n)) + ".OLD";
+    if (!Exists(dir / kept)) return kept;
+  }
+  return name + ".OLD";
 }
 
 namespace {

@@ -63,6 +63,54 @@ std::string SaveFailedText(std::string_view why) {
   return document::FormatText(document::DocString(document::strings::kSaveFailed), why);
 }
 
+// Named is the sample file, not the recording beside it, and what brings it back; why a file
+// beside it was not taken, when one was there.
+std::string DataFileMissingText(const std::string& path, const std::string& not_taken) {
+  return document::DocString(document::strings::kDataFileMissing) + document::ReplaceLastThree(path, "CMP") +
+         " " + document::DocString(document::strings::kDataFileMissingOthers) +
+         (not_taken.empty() ? std::string() : "\n\n" + not_taken) + "\n\n" +
+         document::FormatText(document::DocString(document::strings::kDataFileMissingWayOut), path);
+}
+
+// The path names no recording; a renaming still pending that concerns it gives its other name.
+std::string NoSuchRecordingText(const std::string& path, const std::vector<std::string>& pending_journals) {
+  std::string text = document::FormatText(document::DocString(document::strings::kNoSuchRecording), path);
+  for (const std::string& journal : pending_journals) {
+    const std::string owner = journal.substr(0, journal.size() - std::string_view(".~RN").size());
+    if (owner != path)
+      text += "\n\n" +
+              document::FormatText(document::DocString(document::strings::kNoSuchRecordingPending), owner);
+  }
+  return text;
+}
+
+// A recorder stops a little before its programmed length; only more than this is said.
+constexpr int kProgrammedSlackMinutes = 5;
+
+// Why a reference signal file found beside a recording cannot hold its ECG, or nullopt. Such a
+// file has no header to name its recording, and one left by a deleted recording of the name would
+// show another patient's ECG: its length must fit the recorder's programming and the analysis.
+std::optional<std::string> RefSignalMisfit(const TRecordingData& recording, const TQRSList& beats,
+                                           const TEventList& events, const TRawECGData& store) {
+  // Samples past the last beat that an analysis may leave unclaimed (a noisy or detached end).
+  constexpr int kUnclaimedMinutes = 10;
+  const int minutes = store.GetWholeMinutes();
+  std::string why;
+  if (recording.programmed_length > 0 && minutes + kProgrammedSlackMinutes < recording.programmed_length * 60)
+    why = document::FormatText(document::DocString(document::strings::kRefSignalShort),
+                               std::to_string(recording.programmed_length), HoursMinutes(minutes));
+  int64_t last = -1;
+  for (int i = 0; i < beats.GetSize(); ++i) last = std::max<int64_t>(last, beats.GetAt(i).GetPosition());
+  for (int i = 0; i < events.GetSize(); ++i) last = std::max<int64_t>(last, events.GetAt(i).GetPosition());
+  const int64_t last_minute = last / TRawECGData::kSamplesPerMinute + 1;
+  if (why.empty() && last >= 0 && minutes > last_minute + kUnclaimedMinutes)
+    why = document::FormatText(document::DocString(document::strings::kRefSignalLonger),
+                               std::to_string(last_minute), std::to_string(minutes));
+  if (why.empty()) return std::nullopt;
+  return document::FormatText(document::DocString(document::strings::kRefSignalNotItsOwn),
+                              store.GetFileName(), why);
+}
+
 // A compressed sample file shorter than this holds no header and block.
 constexpr uint64_t kMinimumCmpBytes = 256;
 constexpr size_t kCmpProbeBytes = 32;
@@ -194,8 +242,6 @@ std::optional<std::string> AnalysisMisfit(const TQRSList& beats, const TEventLis
 // quietly shows less than was recorded would be reported on as if it were whole.
 std::optional<std::string> ShortSamplesText(const TRecordingData& recording, const TRawECGData& store) {
   constexpr int kMinutesPerDay = 24 * 60;
-  // A recorder stops a little before its programmed length; only more than this is said.
-  constexpr int kProgrammedSlackMinutes = 5;
   const int minutes = store.GetWholeMinutes();
   const bool cut_inside = !store.GetIndexNote().empty();
   const int programmed_minutes = recording.programmed_length > 0 ? recording.programmed_length * 60 : 0;
@@ -354,13 +400,9 @@ CZK470Doc::OpenOutcome CZK470Doc::OpenRecording(const std::string& requested, co
     ShowMessage(text, win::kMbIconExclamation);
     return OpenOutcome::kFailed;
   };
-  // Named is the sample file, not the recording beside it, and what brings it back.
-  const std::string way_out =
-      "\n\n" + document::FormatText(document::DocString(document::strings::kDataFileMissingWayOut), path);
-  if (IsDataFileMissing(path))
-    return refuse(document::DocString(document::strings::kDataFileMissing) +
-                  document::ReplaceLastThree(path, "CMP") + " " +
-                  document::DocString(document::strings::kDataFileMissingOthers) + way_out);
+  // A name that holds no recording is said as such, not as a recording without its samples.
+  if (!document::ExistingFile(path)) return refuse(NoSuchRecordingText(path, finished.pending));
+  if (IsDataFileMissing(path)) return refuse(DataFileMissingText(path, {}));
   if (IsDataFileInvalid(path))
     return refuse(document::DocString(document::strings::kDataFileInvalid) +
                   document::ExistingFile(document::ReplaceLastThree(path, "CMP"))
@@ -430,6 +472,13 @@ std::optional<std::string> ReadRecordingMembers(const std::string& path, TPatien
     const std::vector<uint8_t> bytes = platform::ReadFileBytes(path, CZK470Doc::kMaxRecordingFileBytes);
     platform::ArchiveReader ar(bytes, FileNameOf(path));
     ReadMembers(ar, patient, recording, beats, events, channels, notes);
+    // Nothing follows the last member of a file a save wrote: bytes after it (a file padded, or a
+    // member read by another version's layout) mean what was read cannot be trusted, and the file
+    // must not become the backup.
+    if (!ar.AtEnd())
+      return UnreadableRecordingText(
+          path, document::FormatText(document::DocString(document::strings::kRecordingTrailingBytes),
+                                     std::to_string(ar.Remaining())));
   } catch (const platform::EndOfDataError&) {
     std::error_code size_error;
     const uintmax_t length = std::filesystem::file_size(path, size_error);
@@ -512,6 +561,13 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
   if (loaded->store->GetWholeMinutes() <= 0) {
     ShowMessage(document::DocString(document::strings::kNoWholeMinute), win::kMbIconExclamation);
     return fail();
+  }
+  if (loaded->store->GetReaderKind() == TRawECGData::kReaderRefSignal) {
+    if (const std::optional<std::string> misfit =
+            RefSignalMisfit(loaded->recording, loaded->beats, loaded->events, *loaded->store)) {
+      ShowMessage(DataFileMissingText(path, *misfit), win::kMbIconExclamation);
+      return fail();
+    }
   }
   if (const std::optional<std::string> misfit =
           AnalysisMisfit(loaded->beats, loaded->events, loaded->channels, *loaded->store)) {
@@ -605,7 +661,11 @@ void CZK470Doc::RefreshBackup(const std::string& qrs_path) {
   // The copy never opens what has the backup's name: a pipe there cannot make it wait.
   const platform::FileOpResult copied =
       platform::CopyFile(qrs_path, backup, /*overwrite=*/true, {.owner_writable = true});
-  if (!copied) ReportBackupNotRefreshed(backup, copied);
+  if (!copied) {
+    ReportBackupNotRefreshed(backup, copied);
+  } else {
+    host_->BackupRefreshed(backup);
+  }
 }
 
 void CZK470Doc::ReportBackupNotRefreshed(const std::string& backup,
@@ -842,8 +902,11 @@ bool CZK470Doc::RenameRecordingByPatient() {
   // The rename writes the backup with the recording; a write that failed leaves none.
   const std::string backup = BackupOf(new_qrs);
   std::error_code backup_error;
-  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(backup, backup_error)))
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(backup, backup_error))) {
     ReportBackupNotRefreshed(backup, {});
+  } else {
+    host_->BackupRefreshed(backup);
+  }
   if (HasUserInterface()) host_->RecordingSaved();
   return true;
 }

@@ -161,8 +161,10 @@ TEST_F(RecordingMembers, RenameByPatientMovesTheFilesTheLookupFinds) {
   EXPECT_EQ(doc_->GetRawECGData()->GetFileName(), (folder / (stem + ".CMP")).string());
 }
 
-// Every member goes, whatever the case of its name; a link goes as a link; what is no file of the
-// recording stays: other kinds, other recordings, a folder or a pipe at a member's name.
+// Every member goes, whatever the case of its name; a link goes as a link; so does every other
+// file of the recording's name (annotations, notes), which a new recording of the name would
+// otherwise take for its own. What is no file of the recording stays: its report, a file set aside
+// under a longer name, other recordings, a folder or a pipe at a member's name.
 TEST_F(RecordingMembers, DeleteTakesEveryMemberAndNothingElse) {
   const std::string qrs = MakeRecording("whole");
   const fs::path folder = fs::path(qrs).parent_path();
@@ -172,7 +174,8 @@ TEST_F(RecordingMembers, DeleteTakesEveryMemberAndNothingElse) {
   fs::create_symlink(elsewhere, folder / "00001 0042-.vqn");
   fs::rename(folder / "00001 0042-.QRS", folder / "00001 0042-.qrs");
   fs::rename(folder / "00001 0042-.CMP", folder / "00001 0042-.Cmp");
-  for (const char* name : {"00001 0042-.ANO", "00001 0042-.TXT", "00002.QRS"})
+  for (const char* name : {"00001 0042-.ANO", "00001 0042-.152", "00001 0042-.txt", "00001 0042-.PDF",
+                           "00001 0042-.ANO.OLD", "00002.QRS"})
     WriteBytes((folder / name).string(), {'x'});
   ASSERT_EQ(::mkfifo((folder / "00001 0042-.TAP").c_str(), 0600), 0);
   fs::remove(folder / "00001 0042-.PID");
@@ -182,8 +185,8 @@ TEST_F(RecordingMembers, DeleteTakesEveryMemberAndNothingElse) {
   members.push_back(document::ReplaceLastThree(qrs, "TAP"));
   const document::RecordingDeleteResult deleted = document::DeleteRecordingFiles(members);
   ASSERT_TRUE(deleted.result) << deleted.result.error;
-  EXPECT_EQ(Names(folder), (std::vector<std::string>{"00001 0042-.ANO", "00001 0042-.PID", "00001 0042-.TAP",
-                                                     "00001 0042-.TXT", "00002.QRS"}));
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"00001 0042-.ANO.OLD", "00001 0042-.PDF",
+                                                     "00001 0042-.PID", "00001 0042-.TAP", "00002.QRS"}));
   EXPECT_EQ(ReadBytes(elsewhere.string()), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
   EXPECT_EQ(deleted.deleted.front(), (folder / "00001 0042-.qrs").string()) << "the document first";
 }
