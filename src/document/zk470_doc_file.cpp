@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -176,17 +177,24 @@ std::optional<std::string> RecordOfUnknownLength(const document::MemberReadNotes
 // A record of unknown version is taken to be its version alone (what a writer of that version
 // stores); the members after it must then end with the file, else it held more and the file is
 // refused, as nothing after it can be found.
+// starts, when given, receives where each member begins.
 void ReadMembers(platform::ArchiveReader& ar, TPatientData& patient, TRecordingData& recording,
                  TQRSList& beats, TEventList& events, ChannelSets& loaded_channels,
-                 document::MemberReadNotes& notes) {
+                 document::MemberReadNotes& notes, std::array<size_t, 4>* starts = nullptr) {
   const ChannelSets before = ChannelSets::Take();
+  std::array<size_t, 4> at{};
   try {
+    at[0] = ar.Position();
     ar.SetContext("patient record");
     patient.Load(ar, &notes);
+    at[1] = ar.Position();
     ar.SetContext("recording record");
     recording.Load(ar, &notes);
+    at[2] = ar.Position();
     beats.Load(ar, &notes);
+    at[3] = ar.Position();
     events.Load(ar, &notes);
+    if (starts != nullptr) *starts = at;
     if (const std::optional<std::string> unknown = RecordOfUnknownLength(notes); unknown && !ar.AtEnd())
       throw platform::FormatError(ar.Name() + ", " + *unknown,
                                   std::to_string(ar.Remaining()) +
@@ -463,6 +471,23 @@ void ClearLeftovers(const std::string& path, const std::vector<std::string>& wor
   (void)document::RemoveLeftoverWorkFiles(std::filesystem::path(path).parent_path(), path, work_files);
 }
 
+// The versions of the members that begin at starts, "32, 31, 32, 32", when they are not all one.
+std::optional<std::string> MixedVersions(std::span<const uint8_t> bytes,
+                                         const std::array<size_t, 4>& starts) {
+  for (const size_t start : starts)
+    if (start > bytes.size() || bytes.size() - start < 4) return std::nullopt;
+  std::string list;
+  bool mixed = false;
+  const uint32_t first = platform::LoadLE32(bytes.data() + starts[0]);
+  for (const size_t start : starts) {
+    const uint32_t version = platform::LoadLE32(bytes.data() + start);
+    mixed = mixed || version != first;
+    list += (list.empty() ? "" : ", ") + std::to_string(static_cast<int32_t>(version));
+  }
+  if (!mixed) return std::nullopt;
+  return list;
+}
+
 // Reads the recording file's members; the text to show when the file cannot be read.
 std::optional<std::string> ReadRecordingMembers(const std::string& path, TPatientData& patient,
                                                 TRecordingData& recording, TQRSList& beats,
@@ -471,7 +496,8 @@ std::optional<std::string> ReadRecordingMembers(const std::string& path, TPatien
   try {
     const std::vector<uint8_t> bytes = platform::ReadFileBytes(path, CZK470Doc::kMaxRecordingFileBytes);
     platform::ArchiveReader ar(bytes, FileNameOf(path));
-    ReadMembers(ar, patient, recording, beats, events, channels, notes);
+    std::array<size_t, 4> starts{};
+    ReadMembers(ar, patient, recording, beats, events, channels, notes, &starts);
     // Nothing follows the last member of a file a save wrote: bytes after it (a file padded, or a
     // member read by another version's layout) mean what was read cannot be trusted, and the file
     // must not become the backup.
@@ -479,6 +505,12 @@ std::optional<std::string> ReadRecordingMembers(const std::string& path, TPatien
       return UnreadableRecordingText(
           path, document::FormatText(document::DocString(document::strings::kRecordingTrailingBytes),
                                      std::to_string(ar.Remaining())));
+    // A save writes every member in one version; members of two were put together or altered.
+    if (const std::optional<std::string> versions =
+            RecordOfUnknownLength(notes) ? std::nullopt : MixedVersions(bytes, starts))
+      return UnreadableRecordingText(
+          path,
+          document::FormatText(document::DocString(document::strings::kRecordingMixedVersions), *versions));
   } catch (const platform::EndOfDataError&) {
     std::error_code size_error;
     const uintmax_t length = std::filesystem::file_size(path, size_error);
