@@ -198,10 +198,11 @@ constexpr platform::TextRow kDocumentTexts[] = {
      "Die EKG-Datei %s endet nach %s Signal (um %s): Ihre Daten brechen innerhalb der Datei ab, sie wurde "
      "dort gekürzt oder beschädigt. Nur der Teil davor wird angezeigt und analysiert."},
     {strings::kRecordingMixedVersions,
-     "Its parts carry different format versions (%s), which no program writes: the file has been put "
-     "together or altered, and what it holds cannot be trusted.",
-     "Ihre Teile tragen verschiedene Formatversionen (%s), wie sie kein Programm schreibt: Die Datei wurde "
-     "zusammengesetzt oder verändert, und ihr Inhalt ist nicht verlässlich."},
+     "Its patient and recording records carry different format versions (%s), which no program writes: "
+     "the file has been put together or altered, and what it holds cannot be trusted.",
+     "Ihr Patienten- und ihr Aufzeichnungsdatensatz tragen verschiedene Formatversionen (%s), wie sie kein "
+     "Programm schreibt: Die Datei wurde zusammengesetzt oder verändert, und ihr Inhalt ist nicht "
+     "verlässlich."},
     {strings::kRefSignalNotItsOwn, "The reference signal file %s beside it was not taken for its ECG: %s.",
      "Die Referenzsignaldatei %s daneben wurde nicht als ihr EKG verwendet: %s."},
     {strings::kRefSignalShort, "the recorder was programmed for %s hours, but the file holds %s of signal",

@@ -89,7 +89,7 @@ inline constexpr int kRefSignalLonger = 47852;  // "%s": the minute the beats en
 inline constexpr int kNoSuchRecording = 47853;
 inline constexpr int kNoSuchRecordingPending = 47854;
 inline constexpr int kRecordingTrailingBytes = 47855;  // "%s": how many bytes follow the data
-inline constexpr int kRecordingMixedVersions = 47856;  // "%s": the members' versions in order
+inline constexpr int kRecordingMixedVersions = 47856;  // "%s": the two records' versions
 inline constexpr int kSaveChangesQuestion = 61446;
 inline constexpr int kUntitled = 61443;
 // Why a rename or replacement of a recording's files failed.

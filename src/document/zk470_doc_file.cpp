@@ -177,12 +177,13 @@ std::optional<std::string> RecordOfUnknownLength(const document::MemberReadNotes
 // A record of unknown version is taken to be its version alone (what a writer of that version
 // stores); the members after it must then end with the file, else it held more and the file is
 // refused, as nothing after it can be found.
-// starts, when given, receives where each member begins.
+// starts, when given, receives where each member begins as it is reached (0 for one never reached).
 void ReadMembers(platform::ArchiveReader& ar, TPatientData& patient, TRecordingData& recording,
                  TQRSList& beats, TEventList& events, ChannelSets& loaded_channels,
                  document::MemberReadNotes& notes, std::array<size_t, 4>* starts = nullptr) {
   const ChannelSets before = ChannelSets::Take();
-  std::array<size_t, 4> at{};
+  std::array<size_t, 4> unused{};
+  std::array<size_t, 4>& at = starts != nullptr ? *starts : unused;
   try {
     at[0] = ar.Position();
     ar.SetContext("patient record");
@@ -194,7 +195,6 @@ void ReadMembers(platform::ArchiveReader& ar, TPatientData& patient, TRecordingD
     beats.Load(ar, &notes);
     at[3] = ar.Position();
     events.Load(ar, &notes);
-    if (starts != nullptr) *starts = at;
     if (const std::optional<std::string> unknown = RecordOfUnknownLength(notes); unknown && !ar.AtEnd())
       throw platform::FormatError(ar.Name() + ", " + *unknown,
                                   std::to_string(ar.Remaining()) +
@@ -471,21 +471,16 @@ void ClearLeftovers(const std::string& path, const std::vector<std::string>& wor
   (void)document::RemoveLeftoverWorkFiles(std::filesystem::path(path).parent_path(), path, work_files);
 }
 
-// The versions of the members that begin at starts, "32, 31, 32, 32", when they are not all one.
+// "31, 32": the versions of the patient and the recording record, which begin at starts, when they
+// differ. Every writer stores both in its own version; the lists after them are read in theirs.
 std::optional<std::string> MixedVersions(std::span<const uint8_t> bytes,
                                          const std::array<size_t, 4>& starts) {
-  for (const size_t start : starts)
+  for (const size_t start : {starts[0], starts[1]})
     if (start > bytes.size() || bytes.size() - start < 4) return std::nullopt;
-  std::string list;
-  bool mixed = false;
-  const uint32_t first = platform::LoadLE32(bytes.data() + starts[0]);
-  for (const size_t start : starts) {
-    const uint32_t version = platform::LoadLE32(bytes.data() + start);
-    mixed = mixed || version != first;
-    list += (list.empty() ? "" : ", ") + std::to_string(static_cast<int32_t>(version));
-  }
-  if (!mixed) return std::nullopt;
-  return list;
+  const auto patient = static_cast<int32_t>(platform::LoadLE32(bytes.data() + starts[0]));
+  const auto recording = static_cast<int32_t>(platform::LoadLE32(bytes.data() + starts[1]));
+  if (patient == recording) return std::nullopt;
+  return std::to_string(patient) + ", " + std::to_string(recording);
 }
 
 // Reads the recording file's members; the text to show when the file cannot be read.
@@ -493,31 +488,38 @@ std::optional<std::string> ReadRecordingMembers(const std::string& path, TPatien
                                                 TRecordingData& recording, TQRSList& beats,
                                                 TEventList& events, ChannelSets& channels,
                                                 document::MemberReadNotes& notes) {
+  std::vector<uint8_t> bytes;
+  std::array<size_t, 4> starts{};
+  // A save writes both records in one version: records of two were put together or altered, and
+  // the second may have failed to read by the layout it states.
+  const auto mixed_versions = [&]() -> std::optional<std::string> {
+    const std::optional<std::string> versions =
+        starts[1] == 0 || RecordOfUnknownLength(notes) ? std::nullopt : MixedVersions(bytes, starts);
+    if (!versions) return std::nullopt;
+    return UnreadableRecordingText(
+        path,
+        document::FormatText(document::DocString(document::strings::kRecordingMixedVersions), *versions));
+  };
   try {
-    const std::vector<uint8_t> bytes = platform::ReadFileBytes(path, CZK470Doc::kMaxRecordingFileBytes);
+    bytes = platform::ReadFileBytes(path, CZK470Doc::kMaxRecordingFileBytes);
     platform::ArchiveReader ar(bytes, FileNameOf(path));
-    std::array<size_t, 4> starts{};
     ReadMembers(ar, patient, recording, beats, events, channels, notes, &starts);
-    // Nothing follows the last member of a file a save wrote: bytes after it (a file padded, or a
-    // member read by another version's layout) mean what was read cannot be trusted, and the file
-    // must not become the backup.
+    if (std::optional<std::string> mixed = mixed_versions()) return mixed;
+    // Nothing follows the last member of a file a save wrote: bytes after it (a file padded or
+    // written over) mean what was read cannot be trusted, and the file must not become the backup.
     if (!ar.AtEnd())
       return UnreadableRecordingText(
           path, document::FormatText(document::DocString(document::strings::kRecordingTrailingBytes),
                                      std::to_string(ar.Remaining())));
-    // A save writes every member in one version; members of two were put together or altered.
-    if (const std::optional<std::string> versions =
-            RecordOfUnknownLength(notes) ? std::nullopt : MixedVersions(bytes, starts))
-      return UnreadableRecordingText(
-          path,
-          document::FormatText(document::DocString(document::strings::kRecordingMixedVersions), *versions));
   } catch (const platform::EndOfDataError&) {
+    if (std::optional<std::string> mixed = mixed_versions()) return mixed;
     std::error_code size_error;
     const uintmax_t length = std::filesystem::file_size(path, size_error);
     return UnreadableRecordingText(
         path, document::FormatText(document::DocString(document::strings::kRecordingCutShort),
                                    std::to_string(size_error ? 0 : length)));
   } catch (const platform::FormatError&) {
+    if (std::optional<std::string> mixed = mixed_versions()) return mixed;
     const std::optional<int32_t> version =
         notes.unknown_patient_version ? notes.unknown_patient_version : notes.unknown_recording_version;
     return UnreadableRecordingText(

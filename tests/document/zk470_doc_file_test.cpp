@@ -167,8 +167,8 @@ TEST_F(DocumentFile, DamagedRecordingIsRefusedAndChangesNothing) {
       {"one byte", cut(1), "The file ends after 1 bytes"},
       {"1 MB of zeros after it", padded(1 << 20), "1048576 bytes follow the end of its data"},
       {"64 MB of zeros after it", padded(64 << 20), "67108864 bytes follow the end of its data"},
-      {"a patient record of 32 marked 31", marked_31(false), "different format versions (31, 32, 32, 32)"},
-      {"a recording record of 32 marked 31", marked_31(true), "does not follow the format of a recording"},
+      {"a patient record of 32 marked 31", marked_31(false), "different format versions (31, 32)"},
+      {"a recording record of 32 marked 31", marked_31(true), "different format versions (32, 31)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
