@@ -349,12 +349,7 @@ OldFiles FindOldFiles(const fs::path& folder, const std::string& base, const std
     if (IsOldMember(name, base.size(), new_sample, keep_document)) {
       old.doomed.push_back(path);
     } else if (!(keep_document && (upper == "QRS" || upper == "BAK"))) {
-      std::string kept = document::SetAsideName(folder, name);
-      // Two files set aside in one step never take one name.
-      while (std::any_of(old.set_aside.begin(), old.set_aside.end(),
-                         [&](const auto& pair) { return pair.second == kept; }))
-        kept = document::SetAsideName(folder, kept);
-      old.set_aside.emplace_back(name, std::move(kept));
+      old.set_aside.emplace_back(name, document::SetAsideName(folder, name));
     }
   }
   return old;

@@ -337,17 +337,33 @@ TEST_F(ArchiveCopyTest, ACopyReplacesOnlyTheMembersOfTheRecording) {
   enum Fate { kGoes, kSetAside, kStays };
   struct Old {
     const char* name;
-    Fate beside_tap;  // when the new recording's samples are "A.TAP"
-    Fate beside_153;  // when they are the reference signal file "A.153"
+    Fate beside_tap;                     // when the new recording's samples are "A.TAP"
+    Fate beside_153;                     // when they are the reference signal file "A.153"
+    const char* set_aside_as = nullptr;  // else its name with ".OLD" added
   };
   const Old kOld[] = {
-      {"A.BAK", kGoes, kGoes},         {"A.VQN", kGoes, kGoes},         {"A.pid", kGoes, kGoes},
-      {"A.cmp", kGoes, kGoes},         {"A.RX3", kGoes, kGoes},         {"A.khi", kGoes, kGoes},
-      {"A.KZT", kGoes, kGoes},         {"A.152", kSetAside, kGoes},     {"A.1A3", kSetAside, kSetAside},
-      {"A.ANO", kSetAside, kSetAside}, {"A.ano", kSetAside, kSetAside}, {"A.TXT", kSetAside, kSetAside},
-      {"A.DOC", kSetAside, kSetAside}, {"A.RR", kSetAside, kSetAside},  {"A.STT", kSetAside, kSetAside},
-      {"A.PDF", kStays, kStays},       {"A.pdf", kStays, kStays},       {"A.QRS.txt", kStays, kStays},
-      {"AB.QRS", kStays, kStays},      {"AB.CMP", kStays, kStays},
+      {"A.BAK", kGoes, kGoes},
+      {"A.VQN", kGoes, kGoes},
+      {"A.pid", kGoes, kGoes},
+      {"A.cmp", kGoes, kGoes},
+      {"A.RX3", kGoes, kGoes},
+      {"A.khi", kGoes, kGoes},
+      {"A.KZT", kGoes, kGoes},
+      {"A.152", kSetAside, kGoes},
+      {"A.1A3", kSetAside, kSetAside},
+      // An earlier copy set a file of the name aside: the next takes the next free name.
+      {"A.ANO", kSetAside, kSetAside, "A.ANO.2.OLD"},
+      {"A.ANO.OLD", kStays, kStays},
+      {"A.ano", kSetAside, kSetAside},
+      {"A.TXT", kSetAside, kSetAside},
+      {"A.DOC", kSetAside, kSetAside},
+      {"A.RR", kSetAside, kSetAside},
+      {"A.STT", kSetAside, kSetAside},
+      {"A.PDF", kStays, kStays},
+      {"A.pdf", kStays, kStays},
+      {"A.QRS.txt", kStays, kStays},
+      {"AB.QRS", kStays, kStays},
+      {"AB.CMP", kStays, kStays},
   };
   struct Case {
     const char* name;
@@ -370,21 +386,23 @@ TEST_F(ArchiveCopyTest, ACopyReplacesOnlyTheMembersOfTheRecording) {
     MakeRecording(target, "A", 60, /*voice=*/true);
     std::vector<std::string> want = {"A.PID", "A.QRS", std::string("A.") + c.sample};
     std::vector<std::string> kept;  // the old files still there, under the names they have now
-    std::vector<std::string> set_aside;
+    std::vector<std::pair<std::string, std::string>> set_aside;
     for (const Old& old : kOld) {
       testsupport::WriteBytes(target / old.name, Bytes(70, 40));
       const Fate fate = reference ? old.beside_153 : old.beside_tap;
       if (fate == kStays) kept.push_back(old.name);
       if (fate == kSetAside) {
-        kept.push_back(std::string(old.name) + ".OLD");
-        set_aside.push_back(old.name);
+        const std::string as =
+            old.set_aside_as != nullptr ? old.set_aside_as : std::string(old.name) + ".OLD";
+        kept.push_back(as);
+        set_aside.emplace_back(old.name, as);
       }
     }
     want.insert(want.end(), kept.begin(), kept.end());
     std::sort(set_aside.begin(), set_aside.end());
     std::string said_set_aside;
-    for (const std::string& name : set_aside)
-      said_set_aside += (said_set_aside.empty() ? "" : "\n") + name + " is now " + name + ".OLD";
+    for (const auto& [name, as] : set_aside)
+      said_set_aside += (said_set_aside.empty() ? "" : "\n") + name + " is now " + as;
     std::sort(want.begin(), want.end());
     if (c.mode == kArchiveCopyBack) prompt_.QueueAnswer(win::kIdYes);
 
