@@ -742,6 +742,22 @@ std::string FinishInterruptedRename(const std::string& qrs_path, RenameFinishRep
   return result;
 }
 
+std::string PendingRenameOtherName(const std::string& journal, const std::string& qrs_path) {
+  const std::filesystem::path journal_path(journal);
+  const std::string journal_name = journal_path.filename().string();
+  if (!IsRenameJournalName(journal_name)) return {};
+  const std::string owner = journal_name.substr(0, journal_name.size() - kJournalSuffix.size());
+  const std::string name = std::filesystem::path(qrs_path).filename().string();
+  std::string other = owner;
+  if (owner == name) {
+    const std::optional<Journal> read = ReadJournal(journal_path);
+    if (!read) return {};
+    other = Destination(read->steps, owner);
+  }
+  if (other == name) return {};
+  return (journal_path.parent_path() / other).string();
+}
+
 bool RecordingNameIsFree(const std::filesystem::path& folder, const std::string& stem) {
   const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
   (void)FinishInterruptedRename((dir / (stem + ".QRS")).string());

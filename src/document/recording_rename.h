@@ -57,6 +57,10 @@ struct RenameFinishReport {
 // when given, receives what was abandoned, what is still pending and what was finished.
 std::string FinishInterruptedRename(const std::string& qrs_path, RenameFinishReport* report = nullptr);
 
+// The other document name of a pending journal that concerns qrs_path: where the rename takes the
+// recording when qrs_path is its old name, else the old name; empty when the journal names no other.
+std::string PendingRenameOtherName(const std::string& journal, const std::string& qrs_path);
+
 // Whether a new recording may take the base name stem in folder: a rename or replacement cut short
 // that concerns "<stem>.QRS" is finished first, and then no entry is named "<stem>." + anything in
 // any case (a member, a journal, a temp or a kept file), and no journal still pending brings a file

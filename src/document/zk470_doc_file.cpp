@@ -77,10 +77,10 @@ std::string DataFileMissingText(const std::string& path, const std::string& not_
 std::string NoSuchRecordingText(const std::string& path, const std::vector<std::string>& pending_journals) {
   std::string text = document::FormatText(document::DocString(document::strings::kNoSuchRecording), path);
   for (const std::string& journal : pending_journals) {
-    const std::string owner = journal.substr(0, journal.size() - std::string_view(".~RN").size());
-    if (owner != path)
+    const std::string other = document::PendingRenameOtherName(journal, path);
+    if (!other.empty())
       text += "\n\n" +
-              document::FormatText(document::DocString(document::strings::kNoSuchRecordingPending), owner);
+              document::FormatText(document::DocString(document::strings::kNoSuchRecordingPending), other);
   }
   return text;
 }
