@@ -124,10 +124,10 @@ class CAutomationCommandLineInfo {
   // write: a run that ends as done then ends with kExitFileWriteFailed instead.
   WriteResult WriteResultFile();
 
-  // A refresh of the recording's backup copy failed during the run (the recording itself is as
+  // The last refresh of the recording's backup copy in the run failed (the recording itself is as
   // written): the result file ends with the line "BACKUP=FAILED", and a run that ends as done ends
-  // with kExitBackupNotRefreshed instead.
-  void SetBackupNotRefreshed() { backup_not_refreshed_ = true; }
+  // with kExitBackupNotRefreshed instead. false: a later write gave the recording a current backup.
+  void SetBackupNotRefreshed(bool failed) { backup_not_refreshed_ = failed; }
   bool IsBackupNotRefreshed() const { return backup_not_refreshed_; }
 
   // Records the code; never ends the program by itself.

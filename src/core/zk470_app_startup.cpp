@@ -102,7 +102,11 @@ class CZK470App::DocumentHostImpl : public document::DocumentHost {
   }
   // The user was told; a calling program learns it from the result file and the exit code.
   void BackupNotRefreshed(const std::string& /*backup*/) override {
-    if (AutomationInfo().IsCommandComplete()) AutomationInfo().SetBackupNotRefreshed();
+    if (AutomationInfo().IsCommandComplete()) AutomationInfo().SetBackupNotRefreshed(true);
+  }
+  // The caller learns the state the run leaves: a rename gives the recording a backup of its own.
+  void BackupRefreshed(const std::string& /*backup*/) override {
+    if (AutomationInfo().IsCommandComplete()) AutomationInfo().SetBackupNotRefreshed(false);
   }
 
  private:

@@ -457,6 +457,34 @@ std::optional<std::string> ReadNewRecordHeaders(FileWindow& window, int k, uint6
   return std::nullopt;
 }
 
+// How many channel records fill the block of block_len bytes whose first record is at record: the
+// format has them end exactly with the block. -1 when they do not (a record shorter than its own
+// header, or one running past the block), or the records cannot be read.
+int RecordsFillingBlock(FileWindow& window, uint64_t record, uint16_t block_len) {
+  const uint64_t end = record - 4 + block_len;
+  for (int count = 0; count <= CmpDecoder::kMaxChannels; ++count) {
+    if (record == end) return count;
+    uint16_t chan_len = 0;
+    if (record > end || !window.ReadWord(record, chan_len) || chan_len < 4) return -1;
+    record += chan_len;
+  }
+  return -1;
+}
+
+// Throws platform::FormatError when the records of the first block (at offset, block_len bytes)
+// fill it exactly but number other than the header's channels: the header is not the file's (a
+// file of another channel count), and a channel the recorder never wrote would show as a flat line.
+// Records that do not fill their block are damage, which the decoder shows flat where it is.
+void CheckChannelCount(const SampleFile& file, FileWindow& window, uint64_t offset, uint16_t block_len,
+                       int channels) {
+  const int held = RecordsFillingBlock(window, offset + 4, block_len);
+  if (held < 0 || held == channels) return;
+  throw platform::FormatError(file.Path() + ", file header", "nbrsChan says " + std::to_string(channels) +
+                                                                 " channels, but the first block holds " +
+                                                                 std::to_string(held) +
+                                                                 (held == 1 ? " record" : " records"));
+}
+
 // The old format's difference from its first symbol s: a run of 127s or of -127s (or 127s, then
 // -127s) adds the symbols that follow it.
 int32_t OldDifference(BitReader& bits, int s) {
@@ -562,6 +590,7 @@ void CmpDecoder::IndexNew(const SampleFile& file, uint64_t file_size) {
     MinuteEntry entry{offset, {}};
     std::optional<std::string> stop = ReadNewBlockLengths(window, k, offset, file_size, entry.blk_len);
     if (!stop) stop = ReadNewRecordHeaders(window, k, entry.offset + 4, channels);
+    if (!stop && k == 0) CheckChannelCount(file, window, entry.offset, entry.blk_len[0], channels);
     if (stop) {
       if (!stop->empty()) index_note_ = std::move(*stop);
       break;

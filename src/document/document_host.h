@@ -46,6 +46,9 @@ class DocumentHost {
   // itself is as read or written. The document has told the user where it shows messages; an
   // automation run tells its caller.
   virtual void BackupNotRefreshed(const std::string& backup) {}
+  // The recording's backup copy now holds what its file holds (an opening, a save or a rename wrote
+  // it): a failure to refresh a backup before no longer describes the recording.
+  virtual void BackupRefreshed(const std::string& backup) {}
 };
 
 // The R-on-T and absolute-arrhythmia detectors that one heart-rate extremes pass drives beat by

@@ -197,6 +197,37 @@ constexpr platform::TextRow kDocumentTexts[] = {
      "cut short or damaged there. Only the part before is shown and analysed.",
      "Die EKG-Datei %s endet nach %s Signal (um %s): Ihre Daten brechen innerhalb der Datei ab, sie wurde "
      "dort gekürzt oder beschädigt. Nur der Teil davor wird angezeigt und analysiert."},
+    {strings::kRecordingMixedVersions,
+     "Its patient and recording records carry different format versions (%s), which no program writes: "
+     "the file has been put together or altered, and what it holds cannot be trusted.",
+     "Ihr Patienten- und ihr Aufzeichnungsdatensatz tragen verschiedene Formatversionen (%s), wie sie kein "
+     "Programm schreibt: Die Datei wurde zusammengesetzt oder verändert, und ihr Inhalt ist nicht "
+     "verlässlich."},
+    {strings::kRefSignalNotItsOwn, "The reference signal file %s beside it was not taken for its ECG: %s.",
+     "Die Referenzsignaldatei %s daneben wurde nicht als ihr EKG verwendet: %s."},
+    {strings::kRefSignalShort, "the recorder was programmed for %s hours, but the file holds %s of signal",
+     "der Rekorder war auf %s Stunden programmiert, die Datei enthält aber nur %s Signal"},
+    {strings::kRefSignalLonger, "the recording's beats end in minute %s, but the file runs on to minute %s",
+     "die Schläge der Aufzeichnung enden in Minute %s, die Datei reicht aber bis Minute %s"},
+    {strings::kNoSuchRecording,
+     "There is no recording %s. It may have been renamed, moved or deleted: choose the recording by its "
+     "present name.",
+     "Es gibt keine Aufzeichnung %s. Sie wurde möglicherweise umbenannt, verschoben oder gelöscht: Wählen "
+     "Sie die Aufzeichnung unter ihrem jetzigen Namen."},
+    {strings::kNoSuchRecordingPending,
+     "A renaming of recording files between this name and %s was cut short and is not finished yet: look "
+     "for the recording under that name. The renaming is finished when the recording is opened while no "
+     "other program or workstation uses it.",
+     "Eine abgebrochene Umbenennung von Aufzeichnungsdateien zwischen diesem Namen und %s ist noch nicht "
+     "abgeschlossen: Suchen Sie die Aufzeichnung unter jenem Namen. Die Umbenennung wird abgeschlossen, "
+     "wenn die Aufzeichnung geöffnet wird, während kein anderes Programm und kein anderer Arbeitsplatz sie "
+     "benutzt."},
+    {strings::kRecordingTrailingBytes,
+     "%s bytes follow the end of its data: the file has been lengthened or written over, for example by a "
+     "copy or a program that went wrong, and what it holds cannot be trusted.",
+     "Auf das Ende ihrer Daten folgen %s Bytes: Die Datei wurde verlängert oder überschrieben, zum "
+     "Beispiel durch einen fehlgeschlagenen Kopiervorgang oder ein anderes Programm, und ihr Inhalt ist "
+     "nicht verlässlich."},
     {strings::kSamplesEndEarly,
      "The ECG data file %s ends after %s of signal (at %s), before the end of the recording, which was "
      "programmed for %s hours. Only the part recorded is shown and analysed.",

@@ -81,6 +81,15 @@ inline constexpr int kDataFileMissingOthers = 47826;    // no argument
 // Samples that end before the recording does.
 inline constexpr int kSamplesEndInside = 47827;  // "%s": sample file, length, clock time
 inline constexpr int kSamplesEndEarly = 47828;   // "%s": sample file, length, clock time, hours
+// A reference signal file beside a recording that cannot be its ECG: "%s" the file, "%s" why.
+inline constexpr int kRefSignalNotItsOwn = 47850;
+inline constexpr int kRefSignalShort = 47851;   // "%s": programmed hours, the file's length
+inline constexpr int kRefSignalLonger = 47852;  // "%s": the minute the beats end in, the file's minutes
+// A path that names no recording: "%s" the path; a renaming still pending, "%s" its other name.
+inline constexpr int kNoSuchRecording = 47853;
+inline constexpr int kNoSuchRecordingPending = 47854;
+inline constexpr int kRecordingTrailingBytes = 47855;  // "%s": how many bytes follow the data
+inline constexpr int kRecordingMixedVersions = 47856;  // "%s": the two records' versions
 inline constexpr int kSaveChangesQuestion = 61446;
 inline constexpr int kUntitled = 61443;
 // Why a rename or replacement of a recording's files failed.

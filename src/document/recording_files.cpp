@@ -124,6 +124,19 @@ std::vector<std::string> FinishPendingChanges(const std::vector<std::string>& me
   return FollowRename(members, qrs, now);
 }
 
+// The members' files followed by the other companions of the document among them (the first file,
+// when it is a ".QRS"), each once.
+void AddCompanions(std::vector<std::string>& files) {
+  if (files.empty() || LastThreeUpper(files.front()) != "QRS") return;
+  for (const std::string& companion : RecordingCompanions(files.front())) {
+    const bool listed = std::any_of(files.begin(), files.end(), [&](const std::string& file) {
+      std::error_code ec;
+      return file == companion || std::filesystem::equivalent(file, companion, ec);
+    });
+    if (!listed) files.push_back(companion);
+  }
+}
+
 }  // namespace
 
 std::string LastThreeUpper(std::string_view path) {
@@ -182,6 +195,31 @@ std::vector<std::string> CaseVariants(const std::string& path) {
   return found;
 }
 
+std::vector<std::string> RecordingCompanions(const std::string& qrs_path) {
+  const std::filesystem::path p(qrs_path);
+  const std::string name = p.filename().string();
+  std::vector<std::string> found;
+  if (name.size() < 5) return found;
+  const std::string_view stem = std::string_view(name).substr(0, name.size() - 3);  // with its point
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(FolderOf(p), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (entry.size() <= stem.size() ||
+        !platform::FileNameEqualNoCase(std::string_view(entry).substr(0, stem.size()), stem))
+      continue;
+    const std::string_view extension = std::string_view(entry).substr(stem.size());
+    if (extension.empty() || extension.find_first_of(".~") != std::string_view::npos ||
+        (extension.size() == 3 && LastThreeUpper(extension) == "PDF"))
+      continue;
+    std::error_code type_ec;
+    const std::filesystem::file_status status = it->symlink_status(type_ec);
+    if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_symlink(status)) continue;
+    found.push_back(p.has_parent_path() ? (p.parent_path() / entry).string() : entry);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 std::string CaseTwinsText(const std::vector<std::string>& files) {
   return FormatText(DocString(strings::kCaseTwins), Lines(files));
 }
@@ -204,6 +242,7 @@ RecordingDeleteResult DeleteRecordingFiles(const std::vector<std::string>& reque
   };
   std::vector<std::string> files;
   if (const std::optional<std::string> twins = FindMemberFiles(members, files)) return refuse(*twins);
+  AddCompanions(files);
   if (files.empty()) return finished.abandoned.empty() ? outcome : fail({});
 
   // The lock stays until the document is gone, so that no one opens it meanwhile.

@@ -31,6 +31,13 @@ std::vector<std::string> CaseVariants(const std::string& path);
 // The user's text for files whose names differ only in case, which no lookup can tell apart.
 std::string CaseTwinsText(const std::vector<std::string>& files);
 
+// The files named after the recording of the document qrs_path: its base name, a point and one
+// extension in any case (".CMP", ".ANO", ".152", ".TXT" ...), regular files and links only, the
+// document itself too, in byte order. A report (".PDF") is an item of its own and is left out; so are
+// the work files of a save, copy or rename (a further point or a '~' after the base name), which
+// the clean-up and the journals look after.
+std::vector<std::string> RecordingCompanions(const std::string& qrs_path);
+
 struct RecordingDeleteResult {
   // Failure: the user's text, in the program's language, naming the files.
   platform::FileOpResult result;
@@ -42,7 +49,9 @@ struct RecordingDeleteResult {
 
 // Deletes the files of one recording, all of them or none. members names them by their names, the
 // ".QRS" first, then what depends on it (backup, sample file, voice file, voice index); each is
-// found whatever the case of its name, and one found nowhere is skipped. A link goes as a link.
+// found whatever the case of its name, and one found nowhere is skipped. Every other companion of
+// the ".QRS" (RecordingCompanions: annotations, a reference signal file, notes) goes after them, so
+// that nothing of it is left for the next recording of the name to take. A link goes as a link.
 // Refused with nothing changed when another holder has the ".QRS" locked or when two files of one
 // member differ only in case (which one is the recording's cannot be told). Each file is first
 // moved to a temp name beside it, the ".QRS" first: a file that cannot be moved puts the others

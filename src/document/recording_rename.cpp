@@ -33,6 +33,8 @@ constexpr std::string_view kJournalEnd = "END";
 constexpr off_t kMaxJournalBytes = 256 * 1024;
 // An abandoned temp file takes this after its name: no clean-up takes it for a leftover.
 constexpr std::string_view kKeptSuffix = ".KEPT";
+// A file of a replaced recording moved out of the new one's way takes this after its name.
+constexpr std::string_view kSetAsideSuffix = ".OLD";
 
 // A file as a journal saw it: absent, or its inode, length and modification time, which a rename
 // keeps and a file put in its place does not share.
@@ -60,6 +62,13 @@ struct Journal {
 };
 
 std::string Reason(int error) { return std::strerror(error); }
+
+// "00001.ANO.OLD": a name SetAsideName gives, with the file's own extension before the suffix.
+bool IsSetAsideName(std::string_view name) {
+  if (!name.ends_with(kSetAsideSuffix)) return false;
+  name.remove_suffix(kSetAsideSuffix.size());
+  return name.find('.') != std::string_view::npos;
+}
 
 // "path: reason" with a reason of the platform's table, and the system's text when there is one.
 std::string Faulted(const std::filesystem::path& path, int reason, int error = 0) {
@@ -608,6 +617,13 @@ bool KeepApart(const std::filesystem::path& folder, const Step& step, const std:
     if (from_now != step.from_id) return Abandon(folder, step, from_now, abandoned);
     return SetAside(folder, step.from, step.from + std::string(kKeptSuffix), abandoned);
   }
+  // A file of the replaced recording on its way out of the name goes all the same: left, it would
+  // join the recording that took the name. Its new name is one no lookup finds.
+  if (step.kind == 'R' && IsSetAsideName(step.to) && from_now.exists && from_now == step.from_id &&
+      !Exists(folder / step.to)) {
+    platform::FileStep();
+    return ::rename((folder / step.from).c_str(), (folder / step.to).c_str()) == 0;
+  }
   if (from_now.exists) {
     const bool replaced_is_old = step.kind == 'W' && step.to != destination && step.to_id.exists &&
                                  Identify(folder / step.to) == step.to_id;
@@ -726,6 +742,22 @@ std::string FinishInterruptedRename(const std::string& qrs_path, RenameFinishRep
   return result;
 }
 
+std::string PendingRenameOtherName(const std::string& journal, const std::string& qrs_path) {
+  const std::filesystem::path journal_path(journal);
+  const std::string journal_name = journal_path.filename().string();
+  if (!IsRenameJournalName(journal_name)) return {};
+  const std::string owner = journal_name.substr(0, journal_name.size() - kJournalSuffix.size());
+  const std::string name = std::filesystem::path(qrs_path).filename().string();
+  std::string other = owner;
+  if (owner == name) {
+    const std::optional<Journal> read = ReadJournal(journal_path);
+    if (!read) return {};
+    other = Destination(read->steps, owner);
+  }
+  if (other == name) return {};
+  return (journal_path.parent_path() / other).string();
+}
+
 bool RecordingNameIsFree(const std::filesystem::path& folder, const std::string& stem) {
   const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
   (void)FinishInterruptedRename((dir / (stem + ".QRS")).string());
@@ -768,13 +800,15 @@ std::string AbandonedStepsText(const std::vector<AbandonedRenameStep>& abandoned
   return FormatText(DocString(strings::kStepsAbandoned), lines);
 }
 
-RecordingReplaceResult ReplaceRecordingFiles(const std::filesystem::path& folder, const std::string& qrs_name,
-                                             const std::vector<std::pair<std::string, std::string>>& written,
-                                             const std::vector<std::string>& removed) {
+RecordingReplaceResult ReplaceRecordingFiles(
+    const std::filesystem::path& folder, const std::string& qrs_name,
+    const std::vector<std::pair<std::string, std::string>>& written, const std::vector<std::string>& removed,
+    const std::vector<std::pair<std::string, std::string>>& set_aside) {
   RecordingReplaceResult outcome;
   std::vector<Step> steps;
   for (const auto& [temp, target] : written) steps.push_back({'W', temp, target, {}, {}});
   if (steps.empty()) return outcome;
+  for (const auto& [name, kept] : set_aside) steps.push_back({'R', name, kept, {}, {}});
   for (const std::string& name : removed) steps.push_back({'D', name, {}, {}, {}});
   const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
   const std::filesystem::path journal = dir / (qrs_name + std::string(kJournalSuffix));
@@ -818,6 +852,17 @@ RecordingReplaceResult ReplaceRecordingFiles(const std::filesystem::path& folder
   platform::FileStep();
   ::unlink(journal.c_str());
   return outcome;
+}
+
+std::string SetAsideName(const std::filesystem::path& folder, const std::string& name) {
+  const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
+  constexpr int kMostTries = 1000;
+  for (int n = 1; n < kMostTries; ++n) {
+    const std::string kept =
+        name + (n == 1 ? std::string() : "." + std::to_string(n)) + std::string(kSetAsideSuffix);
+    if (!Exists(dir / kept)) return kept;
+  }
+  return name + std::string(kSetAsideSuffix);
 }
 
 namespace {

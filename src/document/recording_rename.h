@@ -57,6 +57,10 @@ struct RenameFinishReport {
 // when given, receives what was abandoned, what is still pending and what was finished.
 std::string FinishInterruptedRename(const std::string& qrs_path, RenameFinishReport* report = nullptr);
 
+// The other document name of a pending journal that concerns qrs_path: where the rename takes the
+// recording when qrs_path is its old name, else the old name; empty when the journal names no other.
+std::string PendingRenameOtherName(const std::string& journal, const std::string& qrs_path);
+
 // Whether a new recording may take the base name stem in folder: a rename or replacement cut short
 // that concerns "<stem>.QRS" is finished first, and then no entry is named "<stem>." + anything in
 // any case (a member, a journal, a temp or a kept file), and no journal still pending brings a file
@@ -76,7 +80,9 @@ bool IsRenameJournalName(const std::string& file_name);
 // folder, that go once the written ones are in place. The journal notes each file as it was, so
 // that finishing never moves or removes a file put there since. begun: the journal was written, so
 // the temp files are the next open's to put in place even when a rename failed; before that they
-// are the caller's.
+// are the caller's. set_aside: files of the old recording that are not the program's (annotations,
+// notes) -> the name each takes out of the new recording's way (SetAsideName), moved in the same
+// step.
 struct RecordingReplaceResult {
   platform::FileOpResult result;
   bool begun = false;
@@ -84,7 +90,13 @@ struct RecordingReplaceResult {
 [[nodiscard]] RecordingReplaceResult ReplaceRecordingFiles(
     const std::filesystem::path& folder, const std::string& qrs_name,
     const std::vector<std::pair<std::string, std::string>>& written,
-    const std::vector<std::string>& removed = {});
+    const std::vector<std::string>& removed = {},
+    const std::vector<std::pair<std::string, std::string>>& set_aside = {});
+
+// A free name in folder for a file of a replaced recording that is kept apart from the recording
+// taking its name: "<name>.OLD", else "<name>.2.OLD" and so on. The further point keeps it out of
+// every lookup of the recording's files.
+std::string SetAsideName(const std::filesystem::path& folder, const std::string& name);
 
 // Clears what interrupted saves, copies, renames and imports left in folder, for files no other
 // holder is using: finishes pending journals, then removes temp files "<name>.~" + 8 hex digits of

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -61,6 +62,54 @@ std::string HoursMinutes(int minutes) {
 
 std::string SaveFailedText(std::string_view why) {
   return document::FormatText(document::DocString(document::strings::kSaveFailed), why);
+}
+
+// Named is the sample file, not the recording beside it, and what brings it back; why a file
+// beside it was not taken, when one was there.
+std::string DataFileMissingText(const std::string& path, const std::string& not_taken) {
+  return document::DocString(document::strings::kDataFileMissing) + document::ReplaceLastThree(path, "CMP") +
+         " " + document::DocString(document::strings::kDataFileMissingOthers) +
+         (not_taken.empty() ? std::string() : "\n\n" + not_taken) + "\n\n" +
+         document::FormatText(document::DocString(document::strings::kDataFileMissingWayOut), path);
+}
+
+// The path names no recording; a renaming still pending that concerns it gives its other name.
+std::string NoSuchRecordingText(const std::string& path, const std::vector<std::string>& pending_journals) {
+  std::string text = document::FormatText(document::DocString(document::strings::kNoSuchRecording), path);
+  for (const std::string& journal : pending_journals) {
+    const std::string other = document::PendingRenameOtherName(journal, path);
+    if (!other.empty())
+      text += "\n\n" +
+              document::FormatText(document::DocString(document::strings::kNoSuchRecordingPending), other);
+  }
+  return text;
+}
+
+// A recorder stops a little before its programmed length; only more than this is said.
+constexpr int kProgrammedSlackMinutes = 5;
+
+// Why a reference signal file found beside a recording cannot hold its ECG, or nullopt. Such a
+// file has no header to name its recording, and one left by a deleted recording of the name would
+// show another patient's ECG: its length must fit the recorder's programming and the analysis.
+std::optional<std::string> RefSignalMisfit(const TRecordingData& recording, const TQRSList& beats,
+                                           const TEventList& events, const TRawECGData& store) {
+  // Samples past the last beat that an analysis may leave unclaimed (a noisy or detached end).
+  constexpr int kUnclaimedMinutes = 10;
+  const int minutes = store.GetWholeMinutes();
+  std::string why;
+  if (recording.programmed_length > 0 && minutes + kProgrammedSlackMinutes < recording.programmed_length * 60)
+    why = document::FormatText(document::DocString(document::strings::kRefSignalShort),
+                               std::to_string(recording.programmed_length), HoursMinutes(minutes));
+  int64_t last = -1;
+  for (int i = 0; i < beats.GetSize(); ++i) last = std::max<int64_t>(last, beats.GetAt(i).GetPosition());
+  for (int i = 0; i < events.GetSize(); ++i) last = std::max<int64_t>(last, events.GetAt(i).GetPosition());
+  const int64_t last_minute = last / TRawECGData::kSamplesPerMinute + 1;
+  if (why.empty() && last >= 0 && minutes > last_minute + kUnclaimedMinutes)
+    why = document::FormatText(document::DocString(document::strings::kRefSignalLonger),
+                               std::to_string(last_minute), std::to_string(minutes));
+  if (why.empty()) return std::nullopt;
+  return document::FormatText(document::DocString(document::strings::kRefSignalNotItsOwn),
+                              store.GetFileName(), why);
 }
 
 // A compressed sample file shorter than this holds no header and block.
@@ -128,16 +177,23 @@ std::optional<std::string> RecordOfUnknownLength(const document::MemberReadNotes
 // A record of unknown version is taken to be its version alone (what a writer of that version
 // stores); the members after it must then end with the file, else it held more and the file is
 // refused, as nothing after it can be found.
+// starts, when given, receives where each member begins as it is reached (0 for one never reached).
 void ReadMembers(platform::ArchiveReader& ar, TPatientData& patient, TRecordingData& recording,
                  TQRSList& beats, TEventList& events, ChannelSets& loaded_channels,
-                 document::MemberReadNotes& notes) {
+                 document::MemberReadNotes& notes, std::array<size_t, 4>* starts = nullptr) {
   const ChannelSets before = ChannelSets::Take();
+  std::array<size_t, 4> unused{};
+  std::array<size_t, 4>& at = starts != nullptr ? *starts : unused;
   try {
+    at[0] = ar.Position();
     ar.SetContext("patient record");
     patient.Load(ar, &notes);
+    at[1] = ar.Position();
     ar.SetContext("recording record");
     recording.Load(ar, &notes);
+    at[2] = ar.Position();
     beats.Load(ar, &notes);
+    at[3] = ar.Position();
     events.Load(ar, &notes);
     if (const std::optional<std::string> unknown = RecordOfUnknownLength(notes); unknown && !ar.AtEnd())
       throw platform::FormatError(ar.Name() + ", " + *unknown,
@@ -194,8 +250,6 @@ std::optional<std::string> AnalysisMisfit(const TQRSList& beats, const TEventLis
 // quietly shows less than was recorded would be reported on as if it were whole.
 std::optional<std::string> ShortSamplesText(const TRecordingData& recording, const TRawECGData& store) {
   constexpr int kMinutesPerDay = 24 * 60;
-  // A recorder stops a little before its programmed length; only more than this is said.
-  constexpr int kProgrammedSlackMinutes = 5;
   const int minutes = store.GetWholeMinutes();
   const bool cut_inside = !store.GetIndexNote().empty();
   const int programmed_minutes = recording.programmed_length > 0 ? recording.programmed_length * 60 : 0;
@@ -354,13 +408,9 @@ CZK470Doc::OpenOutcome CZK470Doc::OpenRecording(const std::string& requested, co
     ShowMessage(text, win::kMbIconExclamation);
     return OpenOutcome::kFailed;
   };
-  // Named is the sample file, not the recording beside it, and what brings it back.
-  const std::string way_out =
-      "\n\n" + document::FormatText(document::DocString(document::strings::kDataFileMissingWayOut), path);
-  if (IsDataFileMissing(path))
-    return refuse(document::DocString(document::strings::kDataFileMissing) +
-                  document::ReplaceLastThree(path, "CMP") + " " +
-                  document::DocString(document::strings::kDataFileMissingOthers) + way_out);
+  // A name that holds no recording is said as such, not as a recording without its samples.
+  if (!document::ExistingFile(path)) return refuse(NoSuchRecordingText(path, finished.pending));
+  if (IsDataFileMissing(path)) return refuse(DataFileMissingText(path, {}));
   if (IsDataFileInvalid(path))
     return refuse(document::DocString(document::strings::kDataFileInvalid) +
                   document::ExistingFile(document::ReplaceLastThree(path, "CMP"))
@@ -421,22 +471,55 @@ void ClearLeftovers(const std::string& path, const std::vector<std::string>& wor
   (void)document::RemoveLeftoverWorkFiles(std::filesystem::path(path).parent_path(), path, work_files);
 }
 
+// "31, 32": the versions of the patient and the recording record, which begin at starts, when they
+// differ. Every writer stores both in its own version; the lists after them are read in theirs.
+std::optional<std::string> MixedVersions(std::span<const uint8_t> bytes,
+                                         const std::array<size_t, 4>& starts) {
+  for (const size_t start : {starts[0], starts[1]})
+    if (start > bytes.size() || bytes.size() - start < 4) return std::nullopt;
+  const auto patient = static_cast<int32_t>(platform::LoadLE32(bytes.data() + starts[0]));
+  const auto recording = static_cast<int32_t>(platform::LoadLE32(bytes.data() + starts[1]));
+  if (patient == recording) return std::nullopt;
+  return std::to_string(patient) + ", " + std::to_string(recording);
+}
+
 // Reads the recording file's members; the text to show when the file cannot be read.
 std::optional<std::string> ReadRecordingMembers(const std::string& path, TPatientData& patient,
                                                 TRecordingData& recording, TQRSList& beats,
                                                 TEventList& events, ChannelSets& channels,
                                                 document::MemberReadNotes& notes) {
+  std::vector<uint8_t> bytes;
+  std::array<size_t, 4> starts{};
+  // A save writes both records in one version: records of two were put together or altered, and
+  // the second may have failed to read by the layout it states.
+  const auto mixed_versions = [&]() -> std::optional<std::string> {
+    const std::optional<std::string> versions =
+        starts[1] == 0 || RecordOfUnknownLength(notes) ? std::nullopt : MixedVersions(bytes, starts);
+    if (!versions) return std::nullopt;
+    return UnreadableRecordingText(
+        path,
+        document::FormatText(document::DocString(document::strings::kRecordingMixedVersions), *versions));
+  };
   try {
-    const std::vector<uint8_t> bytes = platform::ReadFileBytes(path, CZK470Doc::kMaxRecordingFileBytes);
+    bytes = platform::ReadFileBytes(path, CZK470Doc::kMaxRecordingFileBytes);
     platform::ArchiveReader ar(bytes, FileNameOf(path));
-    ReadMembers(ar, patient, recording, beats, events, channels, notes);
+    ReadMembers(ar, patient, recording, beats, events, channels, notes, &starts);
+    if (std::optional<std::string> mixed = mixed_versions()) return mixed;
+    // Nothing follows the last member of a file a save wrote: bytes after it (a file padded or
+    // written over) mean what was read cannot be trusted, and the file must not become the backup.
+    if (!ar.AtEnd())
+      return UnreadableRecordingText(
+          path, document::FormatText(document::DocString(document::strings::kRecordingTrailingBytes),
+                                     std::to_string(ar.Remaining())));
   } catch (const platform::EndOfDataError&) {
+    if (std::optional<std::string> mixed = mixed_versions()) return mixed;
     std::error_code size_error;
     const uintmax_t length = std::filesystem::file_size(path, size_error);
     return UnreadableRecordingText(
         path, document::FormatText(document::DocString(document::strings::kRecordingCutShort),
                                    std::to_string(size_error ? 0 : length)));
   } catch (const platform::FormatError&) {
+    if (std::optional<std::string> mixed = mixed_versions()) return mixed;
     const std::optional<int32_t> version =
         notes.unknown_patient_version ? notes.unknown_patient_version : notes.unknown_recording_version;
     return UnreadableRecordingText(
@@ -512,6 +595,13 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
   if (loaded->store->GetWholeMinutes() <= 0) {
     ShowMessage(document::DocString(document::strings::kNoWholeMinute), win::kMbIconExclamation);
     return fail();
+  }
+  if (loaded->store->GetReaderKind() == TRawECGData::kReaderRefSignal) {
+    if (const std::optional<std::string> misfit =
+            RefSignalMisfit(loaded->recording, loaded->beats, loaded->events, *loaded->store)) {
+      ShowMessage(DataFileMissingText(path, *misfit), win::kMbIconExclamation);
+      return fail();
+    }
   }
   if (const std::optional<std::string> misfit =
           AnalysisMisfit(loaded->beats, loaded->events, loaded->channels, *loaded->store)) {
@@ -605,7 +695,11 @@ void CZK470Doc::RefreshBackup(const std::string& qrs_path) {
   // The copy never opens what has the backup's name: a pipe there cannot make it wait.
   const platform::FileOpResult copied =
       platform::CopyFile(qrs_path, backup, /*overwrite=*/true, {.owner_writable = true});
-  if (!copied) ReportBackupNotRefreshed(backup, copied);
+  if (!copied) {
+    ReportBackupNotRefreshed(backup, copied);
+  } else {
+    host_->BackupRefreshed(backup);
+  }
 }
 
 void CZK470Doc::ReportBackupNotRefreshed(const std::string& backup,
@@ -842,8 +936,11 @@ bool CZK470Doc::RenameRecordingByPatient() {
   // The rename writes the backup with the recording; a write that failed leaves none.
   const std::string backup = BackupOf(new_qrs);
   std::error_code backup_error;
-  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(backup, backup_error)))
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(backup, backup_error))) {
     ReportBackupNotRefreshed(backup, {});
+  } else {
+    host_->BackupRefreshed(backup);
+  }
   if (HasUserInterface()) host_->RecordingSaved();
   return true;
 }

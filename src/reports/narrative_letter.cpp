@@ -465,17 +465,24 @@ std::string NumberOrDashes(const std::string& text) { return text.empty() ? "--"
 // interface) and bounded (a link to a device would never end).
 constexpr uint64_t kMaxTemplateBytes = 16u << 20;
 
-std::optional<std::string> ReadWholeFile(const fs::path& path, int* error) {
+// The template's bytes; else error is 1 (missing) or 2 (unreadable), and why names the file and
+// the cause in the program's language.
+std::optional<std::string> ReadWholeFile(const fs::path& path, int* error, std::string* why) {
   std::error_code ec;
   if (!fs::exists(path, ec)) {
     *error = 1;
+    *why = document::FormatText(platform::LoadString(kIdsLetterTemplateMissing), path.string());
     return std::nullopt;
   }
   try {
     const std::vector<uint8_t> bytes = platform::ReadFileBytes(path, kMaxTemplateBytes);
     return std::string(bytes.begin(), bytes.end());
-  } catch (const platform::IoError&) {
+  } catch (const platform::IoError& e) {
     *error = 2;
+    const std::string cause = platform::ProbeEntry(path) == platform::EntryKind::kOther
+                                  ? platform::LoadString(kIdsLetterTemplateNotAFile)
+                                  : e.fault();
+    *why = document::FormatText(platform::LoadString(kIdsLetterTemplateUnreadable), path.string(), cause);
     return std::nullopt;
   }
 }
@@ -835,10 +842,11 @@ std::string CNarrativeLetter::CreateLetter(int kind, bool letter_form, bool for_
   const char* name = TemplateName(letter_form, for_pdf);
   const fs::path path = platform::FindFileNoCase(folder, name).value_or(folder / name);
   int error = 0;
-  const std::optional<std::string> bytes = ReadWholeFile(path, &error);
+  std::string why;
+  const std::optional<std::string> bytes = ReadWholeFile(path, &error, &why);
   if (!bytes) {
     // Every letter kind of a report reads the same template: its absence is said once.
-    if (unreadable_template_ != path) ShowError(error);
+    if (unreadable_template_ != path) ShowError(error, why);
     unreadable_template_ = path;
     return {};
   }

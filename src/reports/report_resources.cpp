@@ -22,6 +22,19 @@ constexpr platform::TextRow kReportTexts[] = {
      "Legen Sie vor dem Drucken Umschläge in das Standard-Papierfach des Druckers \"%1\":"},
     {kIdsLetterNotCreated, "Error %s while creating Narrative Letter",
      "Fehler %s beim Erstellen des Arztbriefs"},
+    {kIdsLetterTemplateMissing,
+     "The letter template %s is missing. The program puts its own templates into its main folder when it "
+     "starts: start it again, or copy your template there.",
+     "Die Briefvorlage %s fehlt. Das Programm legt seine eigenen Vorlagen beim Start in seinen Hauptordner: "
+     "Starten Sie es erneut, oder kopieren Sie Ihre Vorlage dorthin."},
+    {kIdsLetterTemplateUnreadable,
+     "The letter template %s cannot be read: %s. Put the template file in its place (the program puts its "
+     "own there when it starts and finds none).",
+     "Die Briefvorlage %s kann nicht gelesen werden: %s. Legen Sie die Vorlagendatei an ihre Stelle (das "
+     "Programm legt beim Start seine eigene dorthin, wenn es keine findet)."},
+    {kIdsLetterTemplateNotAFile,
+     "its name is taken by something that is not a file, such as a folder or a pipe",
+     "ihr Name ist durch etwas belegt, das keine Datei ist, etwa einen Ordner oder eine Pipe"},
 };
 
 // The radio group ends at the static after it.

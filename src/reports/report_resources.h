@@ -14,6 +14,10 @@ inline constexpr int kIdsReferredByEnvelope = 29704;
 inline constexpr int kIdsEnvelopeTray = 29705;
 // A narrative letter that could not be made: %s is the step that failed.
 inline constexpr int kIdsLetterNotCreated = 61302;
+// Why the letter template could not be read, after 61302: %s the template, and for 61306 why.
+inline constexpr int kIdsLetterTemplateMissing = 61305;
+inline constexpr int kIdsLetterTemplateUnreadable = 61306;
+inline constexpr int kIdsLetterTemplateNotAFile = 61307;  // the reason of 61306 for a folder or pipe
 
 // Adds the texts and dialog templates of the reports to a pack: German to the German pack,
 // English to every other one.

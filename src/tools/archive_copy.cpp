@@ -88,6 +88,12 @@ constexpr platform::TextRow kArchiveCopyTexts[] = {
     {archive_ids::kReadOnlyMedium, "the medium is read-only", "der Datenträger ist schreibgeschützt"},
     {archive_ids::kNoSuchFile, "no such file or folder", "Datei oder Ordner nicht vorhanden"},
     {archive_ids::kSystemError, "system error %s", "Systemfehler %s"},
+    {archive_ids::kOldFilesSetAside,
+     "The recording in %s was replaced. Files of the old recording that the copy does not bring were "
+     "renamed, so that they are not taken for the new recording's:\n\n%s",
+     "Die Aufzeichnung in %s wurde ersetzt. Dateien der alten Aufzeichnung, die die Kopie nicht mitbringt, "
+     "wurden umbenannt, damit sie nicht für Dateien der neuen Aufzeichnung gehalten werden:\n\n%s"},
+    {archive_ids::kRenamedTo, "%s is now %s", "%s heißt jetzt %s"},
 };
 
 // Files
@@ -297,11 +303,11 @@ bool ReadBefore(const std::string& reference, const std::string& other) {
 // Whether a file of the recording's base name that the new set did not bring is an old member
 // that could pass for one of the new set's, and so goes. The members are the document, backup,
 // sample file of any kind, voice file and voice index; every other file of the name (notes,
-// letters, annotations, RR exports, a report) belongs to the user and stays. A reference signal
-// file is read only when no sample file of the program's own kinds is there, and it is how the
-// reference databases keep their records beside their annotations: it goes only when it would be
-// read in place of the reference signal file the set brought. A converted ".KZT" recording keeps
-// its document and backup, which the copy does not replace.
+// letters, annotations, RR exports) belongs to the user and is set aside (SetAsideName) rather than
+// left beside a recording that is not its own. A reference signal file is how the reference
+// databases keep their records beside their annotations: it goes only when it would be read in
+// place of the reference signal file the set brought, and is set aside otherwise. A converted
+// ".KZT" recording keeps its document and backup, which the copy does not replace.
 bool IsOldMember(const std::string& name, size_t base_size, const std::string& new_sample,
                  bool keep_document) {
   if (name.size() != base_size + 3) return false;
@@ -315,29 +321,38 @@ bool IsOldMember(const std::string& name, size_t base_size, const std::string& n
          !IsOwnSampleExtension(document::LastThreeUpper(new_sample)) && ReadBefore(name, new_sample);
 }
 
-// The old members of the recording in the target folder that the new set does not replace and
-// that could pass for its own, such as an older voice diary or backup, whatever the case of their
-// extensions: after the copy the folder holds the new set and none of them. new_sample: the name
-// of the sample file the set brings.
-std::vector<fs::path> OldMembers(const fs::path& folder, const std::string& base,
-                                 const std::vector<StagedFile>& staged, const std::string& new_sample,
-                                 bool keep_document) {
+// What a copy over an older copy of the recording does with the old one's files that the new set
+// does not replace: members that could pass for its own go, the user's files are set aside under
+// the names they take.
+struct OldFiles {
   std::vector<fs::path> doomed;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (!name.starts_with(base) || !IsOldMember(name, base.size(), new_sample, keep_document)) continue;
-    std::error_code kind_error;
-    if (it->is_directory(kind_error)) continue;
+  std::vector<std::pair<std::string, std::string>> set_aside;
+};
+
+// The old files of the recording in the target folder, whatever the case of their extensions:
+// after the copy the folder holds the new set beside nothing of the old one. new_sample: the name
+// of the sample file the set brings.
+OldFiles FindOldFiles(const fs::path& folder, const std::string& base, const std::vector<StagedFile>& staged,
+                      const std::string& new_sample, bool keep_document) {
+  OldFiles old;
+  // The companions of the document's name, as a delete would take them.
+  for (const std::string& file : document::RecordingCompanions((folder / (base + "QRS")).string())) {
+    const fs::path path(file);
+    const std::string name = path.filename().string();
     // On a medium that ignores case, or through a link, the entry may be a file the set replaces.
-    const bool replaced = std::any_of(staged.begin(), staged.end(), [&](const StagedFile& file) {
+    const bool replaced = std::any_of(staged.begin(), staged.end(), [&](const StagedFile& staged_file) {
       std::error_code same_error;
-      return file.target.filename() == it->path().filename() ||
-             fs::equivalent(it->path(), file.target, same_error);
+      return staged_file.target.filename() == name || fs::equivalent(path, staged_file.target, same_error);
     });
-    if (!replaced) doomed.push_back(it->path());
+    if (replaced) continue;
+    const std::string upper = document::LastThreeUpper(name);
+    if (IsOldMember(name, base.size(), new_sample, keep_document)) {
+      old.doomed.push_back(path);
+    } else if (!(keep_document && (upper == "QRS" || upper == "BAK"))) {
+      old.set_aside.emplace_back(name, document::SetAsideName(folder, name));
+    }
   }
-  return doomed;
+  return old;
 }
 
 // Puts the staged files in place and removes the old members. In one folder they go as one step
@@ -346,7 +361,8 @@ std::vector<fs::path> OldMembers(const fs::path& folder, const std::string& base
 // failure before anything changed no temp file stays; after that the journal keeps them for the
 // next open.
 platform::FileOpResult PutInPlace(std::vector<StagedFile>& staged, const fs::path& document_target,
-                                  const std::vector<fs::path>& old_members) {
+                                  const OldFiles& old) {
+  const std::vector<fs::path>& old_members = old.doomed;
   if (staged.empty()) return {};
   const fs::path folder = staged.front().target.parent_path();
   const bool one_folder = std::all_of(staged.begin(), staged.end(), [&](const StagedFile& file) {
@@ -358,8 +374,11 @@ platform::FileOpResult PutInPlace(std::vector<StagedFile>& staged, const fs::pat
       if (!platform::ReplaceWithFile(file.temp, file.target) && result)
         result = platform::FileOpResult::Failure(Describe(file.target, archive_ids::kNotPutInPlace, 0));
     }
-    if (result)
+    if (result) {
       for (const fs::path& file : old_members) ::unlink(file.c_str());
+      for (const auto& [name, kept] : old.set_aside)
+        (void)platform::MoveFile(folder / name, folder / kept, false);
+    }
     return result;
   }
   // The old document file stays locked until the new one, locked as a staged file, takes its name:
@@ -376,8 +395,8 @@ platform::FileOpResult PutInPlace(std::vector<StagedFile>& staged, const fs::pat
     written.emplace_back(file.temp.filename().string(), file.target.filename().string());
   std::vector<std::string> removed;
   for (const fs::path& file : old_members) removed.push_back(file.filename().string());
-  const document::RecordingReplaceResult replaced =
-      document::ReplaceRecordingFiles(folder, document_target.filename().string(), written, removed);
+  const document::RecordingReplaceResult replaced = document::ReplaceRecordingFiles(
+      folder, document_target.filename().string(), written, removed, old.set_aside);
   if (replaced.result) return {};
   if (!replaced.begun)
     for (const StagedFile& file : staged) ::unlink(file.temp.c_str());
@@ -621,6 +640,17 @@ TArchiveCopier::Replace TArchiveCopier::MayReplace(const std::string& source,
   return answer == win::kIdYes ? Replace::kYes : Replace::kSkip;
 }
 
+void TArchiveCopier::SaySetAside(const std::string& folder,
+                                 const std::vector<std::pair<std::string, std::string>>& set_aside) {
+  std::string lines;
+  for (const auto& [name, kept] : set_aside)
+    lines += (lines.empty() ? "" : "\n") +
+             document::FormatText(platform::LoadString(archive_ids::kRenamedTo), name, kept);
+  const std::string text =
+      document::FormatText(platform::LoadString(archive_ids::kOldFilesSetAside), folder, lines);
+  OnUi([text] { return SayOnUi(text, win::kMbOk | win::kMbIconInformation); });
+}
+
 // A replacement or rename a crash cut short is finished before this one begins, and what it had
 // to leave or set aside is said.
 void TArchiveCopier::FinishCutShortRename(const fs::path& document_target) {
@@ -679,15 +709,16 @@ bool TArchiveCopier::CopyRecording(const std::string& source, const std::string&
       }
     }
   }
-  const std::vector<fs::path> old_members =
+  const OldFiles old =
       extension == "PDF"
-          ? std::vector<fs::path>{}
-          : OldMembers(target_folder, base, staged, sample_target.filename().string(), extension == "KZT");
-  if (const platform::FileOpResult placed = PutInPlace(staged, document_target, old_members); !placed) {
+          ? OldFiles{}
+          : FindOldFiles(target_folder, base, staged, sample_target.filename().string(), extension == "KZT");
+  if (const platform::FileOpResult placed = PutInPlace(staged, document_target, old); !placed) {
     last_error_ = placed.error;
     return false;
   }
   MarkArchived(copied);
+  if (!old.set_aside.empty()) SaySetAside(target_folder, old.set_aside);
   return true;
 }
 

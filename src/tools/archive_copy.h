@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CZK470Doc;
@@ -48,6 +49,9 @@ inline constexpr int kMediumFull = 15226;
 inline constexpr int kReadOnlyMedium = 15227;
 inline constexpr int kNoSuchFile = 15228;
 inline constexpr int kSystemError = 15229;
+// %s: the folder, %s: the old recording's files set aside, one a line (each 15241).
+inline constexpr int kOldFilesSetAside = 15240;
+inline constexpr int kRenamedTo = 15241;  // %s: the file's name, %s: its new name
 }  // namespace archive_ids
 
 // How a run ended. Recordings skipped because they were in use elsewhere do not count against
@@ -81,7 +85,8 @@ struct ArchiveCopyHooks {
 // Copies whole recordings (document, sample file, voice file, ".VQN") or PDF reports between the
 // data directory and the archive for one run. Each file goes to a temp name beside its target and
 // is compared byte for byte with its source; only when every file of the recording arrived does
-// the set replace the old one, as one step that a crash cannot split; the sources are then marked
+// the set replace the old one, as one step that a crash cannot split (the old one's other files, such
+// as annotations and notes, are renamed out of its way in that step, and said); the sources are then marked
 // archived. A run first clears what a cut-short copy left in its target folder. Sizes are 64-bit. Runs on the
 // archive copy's worker thread: it reads the document's path and folders when it is built, and
 // questions and the document's held file go through Services::on_ui to the user-interface thread.
@@ -137,6 +142,9 @@ class TArchiveCopier {
   enum class Replace { kYes, kSkip };
   Replace MayReplace(const std::string& source, const std::string& target_folder);
   void MarkArchived(const std::vector<std::filesystem::path>& sources);
+  // Says which files of the replaced recording in folder took which names.
+  void SaySetAside(const std::string& folder,
+                   const std::vector<std::pair<std::string, std::string>>& set_aside);
   // Finishes what a crash cut short at the document's target and says what it had to set aside.
   void FinishCutShortRename(const std::filesystem::path& document_target);
 

@@ -23,8 +23,9 @@ namespace fs = std::filesystem;
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 // The open recording copied to the archive over an older copy of it: the recording's own files
-// are replaced, and the user's files that share its name (notes, a letter, reference annotations,
-// an RR export, a reference signal) are all still there as they were.
+// are replaced, and the user's files that shared the old one's name (notes, a letter, reference
+// annotations, an RR export, a reference signal) are all still there as they were, under their
+// names with ".OLD" added, out of the new recording's way; the program says so first.
 TEST_F(UserInputTest, TheArchiveCopyKeepsTheFilesOfAnotherKindThatShareTheName) {
   // The archive is the export folder of the settings: the home folder until one is chosen.
   const fs::path archive = home_.Root() / "home";
@@ -61,8 +62,9 @@ TEST_F(UserInputTest, TheArchiveCopyKeepsTheFilesOfAnotherKindThatShareTheName) 
         << name << " is not the recording's copy";
   for (const auto& [name, bytes] : users) {
     SCOPED_TRACE(name);
-    ASSERT_TRUE(fs::is_regular_file(archive / name)) << "gone";
-    EXPECT_EQ(platform::ReadFileBytes(archive / name), bytes);
+    EXPECT_FALSE(fs::exists(archive / name)) << "left beside the new recording";
+    ASSERT_TRUE(fs::is_regular_file(archive / (name + ".OLD"))) << "gone";
+    EXPECT_EQ(platform::ReadFileBytes(archive / (name + ".OLD")), bytes);
   }
   EXPECT_FALSE(program_->Ended());
 }

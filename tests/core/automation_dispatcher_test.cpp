@@ -356,15 +356,17 @@ TEST_F(DispatcherTest, DeleteRecordingInUseDeletesNothing) {
   for (const fs::path& file : files) EXPECT_TRUE(fs::exists(file)) << file;
 }
 
-// A recording read on another system keeps its files in lower case: its delete takes them all. A
-// companion planted as a link goes as a link, and what it names stays.
+// A recording read on another system keeps its files in lower case: its delete takes them all,
+// the annotations and the reference signal file too, which a new recording of the number would
+// otherwise show as its own ECG. A companion planted as a link goes as a link, and what it names
+// stays.
 TEST_F(DispatcherTest, DeleteRecordingTakesCompanionsOfAnyCaseAndLinksAsLinks) {
   const fs::path qrs = MakeSyntheticRecording(Folder("lower") / "00001", 2);
   const auto spelt = [&](const char* extension) { return fs::path(qrs).replace_extension(extension); };
   const fs::path elsewhere = Folder("elsewhere") / "notes.txt";
   std::ofstream(elsewhere) << "keep";
   fs::create_symlink(elsewhere, spelt(".VQN"));
-  for (const char* extension : {".PID", ".BAK"})
+  for (const char* extension : {".PID", ".BAK", ".ANO", ".152", ".TXT"})
     if (!fs::exists(spelt(extension))) std::ofstream(spelt(extension)) << "companion";
   for (const auto& [upper, lower] :
        {std::pair{".QRS", ".qrs"}, {".CMP", ".cmp"}, {".VQN", ".vqn"}, {".PID", ".pid"}, {".BAK", ".bak"}})
@@ -591,6 +593,11 @@ TEST_F(DispatcherTest, TempFilesOfARenameKilledBeforeItsJournalGo) {
     EXPECT_EQ(temps(folder), std::vector<std::string>{});
     EXPECT_TRUE(fs::exists(folder / "00001.QRS"));
     EXPECT_EQ(ReadPatient(folder / "00001.QRS").surname, "Demo");
+    // Said is the name that holds no recording, not a missing sample file of it.
+    EXPECT_NE(said.str().find("There is no recording " + (folder / new_name).string() + "."),
+              std::string::npos)
+        << said.str();
+    EXPECT_EQ(said.str().find("ECG datafile"), std::string::npos) << said.str();
   }
   EXPECT_GT(cases, 0);
 }
@@ -646,6 +653,47 @@ TEST_F(DispatcherTest, ABackupThatCannotBeRefreshedIsSaid) {
     if (pipe) {
       EXPECT_EQ(pipe->Drain(), 0u);
       EXPECT_TRUE(pipe->StillThere());
+    } else {
+      EXPECT_TRUE(fs::is_directory(backup) && fs::is_empty(backup));
+    }
+  }
+}
+
+// An update that renames the recording gives it a backup of its own under the new name: a backup
+// of the old name that could not be refreshed when it opened no longer describes it, and the run
+// ends as done. What has the old backup's name stays as it was.
+TEST_F(DispatcherTest, ARenameLeavesTheBackupStateOfTheNewName) {
+  for (const bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "pipe" : "folder");
+    Restart();
+    const fs::path folder = Folder(pipe ? "renamed_pipe" : "renamed_folder");
+    const fs::path qrs = MakeSyntheticRecording(folder / "00001", 2, {"Anna", "Demo", "1"});
+    const fs::path backup = folder / "00001.BAK";
+    fs::remove(backup);
+    std::optional<testsupport::HeldFifo> held;
+    if (pipe) {
+      held.emplace(backup);
+      ASSERT_TRUE(held->Ready());
+    } else {
+      fs::create_directory(backup);
+    }
+    std::ostringstream said;
+    UnattendedPrompt unattended(&said);
+    const win::ScopedPrompt unattended_guard(unattended);
+    const fs::path result = root_ / (std::string(pipe ? "pipe" : "folder") + "_renamed.txt");
+
+    EXPECT_EQ(Run({"-UpdateRecording", qrs.string(), "Anna", "Other", "U-9", "1.1.1950", "2", "170", "60",
+                   "0", result.string()}),
+              kExitDone)
+        << said.str();
+    const std::string text = ReadText(result);
+    const std::string renamed = TabFields(text.substr(0, text.find("\r\n")))[0];
+    ASSERT_TRUE(fs::path(renamed).filename().string().starts_with("Anna Other ")) << text;
+    EXPECT_EQ(text.find("BACKUP=FAILED"), std::string::npos) << text;
+    EXPECT_EQ(platform::ReadFileBytes(fs::path(renamed).replace_extension(".BAK")),
+              platform::ReadFileBytes(renamed));
+    if (held) {
+      EXPECT_TRUE(held->StillThere());
     } else {
       EXPECT_TRUE(fs::is_directory(backup) && fs::is_empty(backup));
     }

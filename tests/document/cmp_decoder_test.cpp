@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "context_guard.h"
@@ -550,6 +551,15 @@ std::vector<BadCase> BadCases() {
                    Outcome::kFormatError, 0, false});
   cases.push_back({"15-second blocks", Concat({NewHeader(2, 15, 125), FlatNewMinute({0, 0})}),
                    Outcome::kFormatError, 0, false});
+  // A header of another channel count than the blocks hold: a channel never recorded would show
+  // flat, or one recorded would not show.
+  for (const auto& [name, written, said] :
+       {std::tuple{"3 channels said over 2", 2, 3}, std::tuple{"2 channels said over 3", 3, 2},
+        std::tuple{"1 channel said over 2", 2, 1}}) {
+    auto bytes = FlatNewFile(written, 3);
+    bytes[4] = static_cast<uint8_t>(said);
+    cases.push_back({name, bytes, Outcome::kFormatError, 0, false});
+  }
   {
     auto bytes = FlatNewFile(2, 6);
     const size_t block = (bytes.size() - 10) / 12;

@@ -161,8 +161,10 @@ TEST_F(RecordingMembers, RenameByPatientMovesTheFilesTheLookupFinds) {
   EXPECT_EQ(doc_->GetRawECGData()->GetFileName(), (folder / (stem + ".CMP")).string());
 }
 
-// Every member goes, whatever the case of its name; a link goes as a link; what is no file of the
-// recording stays: other kinds, other recordings, a folder or a pipe at a member's name.
+// Every member goes, whatever the case of its name; a link goes as a link; so does every other
+// file of the recording's name (annotations, notes), which a new recording of the name would
+// otherwise take for its own. What is no file of the recording stays: its report, a file set aside
+// under a longer name, other recordings, a folder or a pipe at a member's name.
 TEST_F(RecordingMembers, DeleteTakesEveryMemberAndNothingElse) {
   const std::string qrs = MakeRecording("whole");
   const fs::path folder = fs::path(qrs).parent_path();
@@ -172,7 +174,8 @@ TEST_F(RecordingMembers, DeleteTakesEveryMemberAndNothingElse) {
   fs::create_symlink(elsewhere, folder / "00001 0042-.vqn");
   fs::rename(folder / "00001 0042-.QRS", folder / "00001 0042-.qrs");
   fs::rename(folder / "00001 0042-.CMP", folder / "00001 0042-.Cmp");
-  for (const char* name : {"00001 0042-.ANO", "00001 0042-.TXT", "00002.QRS"})
+  for (const char* name : {"00001 0042-.ANO", "00001 0042-.152", "00001 0042-.txt", "00001 0042-.PDF",
+                           "00001 0042-.ANO.OLD", "00002.QRS"})
     WriteBytes((folder / name).string(), {'x'});
   ASSERT_EQ(::mkfifo((folder / "00001 0042-.TAP").c_str(), 0600), 0);
   fs::remove(folder / "00001 0042-.PID");
@@ -182,8 +185,8 @@ TEST_F(RecordingMembers, DeleteTakesEveryMemberAndNothingElse) {
   members.push_back(document::ReplaceLastThree(qrs, "TAP"));
   const document::RecordingDeleteResult deleted = document::DeleteRecordingFiles(members);
   ASSERT_TRUE(deleted.result) << deleted.result.error;
-  EXPECT_EQ(Names(folder), (std::vector<std::string>{"00001 0042-.ANO", "00001 0042-.PID", "00001 0042-.TAP",
-                                                     "00001 0042-.TXT", "00002.QRS"}));
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"00001 0042-.ANO.OLD", "00001 0042-.PDF",
+                                                     "00001 0042-.PID", "00001 0042-.TAP", "00002.QRS"}));
   EXPECT_EQ(ReadBytes(elsewhere.string()), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
   EXPECT_EQ(deleted.deleted.front(), (folder / "00001 0042-.qrs").string()) << "the document first";
 }
@@ -312,6 +315,56 @@ TEST_F(RecordingMembers, DeleteAfterARenameCutShortTakesTheFilesUnderBothNames) 
     EXPECT_EQ(Names(folder), std::vector<std::string>{});
   }
   EXPECT_GE(steps, 5) << "a journal, the moves of the five files and its removal";
+}
+
+// A name that holds no recording is said as such when it is opened, never as a recording whose
+// samples are missing. Where a rename cut short that concerns the name is still pending, as
+// another workstation holds the recording, the message gives the recording's other name: the new
+// one when the document moved already, else the old one.
+TEST_F(RecordingMembers, OpeningANameThatHoldsNoRecordingSaysSo) {
+  const auto said_of = [](const std::string& path) {
+    return "There is no recording " + path +
+           ". It may have been renamed, moved or deleted: choose the recording by its present name.";
+  };
+  const std::string nobody = (fs::path(MakeRecording("beside")).parent_path() / "Nobody Here.QRS").string();
+  prompt_.ClearLog();
+  EXPECT_FALSE(doc_->OnOpenDocument(nobody));
+  EXPECT_EQ(Messages(), std::vector<std::string>{said_of(nobody)});
+
+  std::map<bool, int> cases;  // by whether the document had moved
+  int steps = -1;
+  for (int kill_at = 1; steps < 0 && kill_at < 40; ++kill_at) {
+    SCOPED_TRACE(kill_at);
+    const std::string old_qrs = MakeRecording("pending" + std::to_string(kill_at));
+    const fs::path folder = fs::path(old_qrs).parent_path();
+    const std::string new_qrs = (folder / (std::string(kRenamedStem) + ".QRS")).string();
+    steps = testsupport::RunKilledAtStep(
+        "rename",
+        [&] {
+          OpenForRename(old_qrs);
+          return doc_->GetPathName() == old_qrs;
+        },
+        [&] { return doc_->RenameRecordingByPatient(); }, kill_at);
+    if (steps >= 0 || !fs::exists(old_qrs + ".~RN")) continue;
+    const bool moved = !fs::exists(old_qrs);
+    const std::string& held = moved ? new_qrs : old_qrs;
+    const std::string& asked = moved ? old_qrs : new_qrs;
+    platform::FileLock other_workstation;
+    ASSERT_EQ(other_workstation.Lock(held), platform::FileLock::Status::kLocked);
+    prompt_.ClearLog();
+
+    EXPECT_FALSE(doc_->OnOpenDocument(asked));
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{
+                  said_of(asked) + "\n\nA renaming of recording files between this name and " + held +
+                  " was cut short and is not finished yet: look for the recording under that name. "
+                  "The renaming is finished when the recording is opened while no other program "
+                  "or workstation uses it."});
+    EXPECT_TRUE(fs::exists(old_qrs + ".~RN")) << "still the holder's to finish";
+    ++cases[moved];
+  }
+  EXPECT_GT(cases[false], 0);
+  EXPECT_GT(cases[true], 0);
 }
 
 }  // namespace recording_members_test

@@ -129,23 +129,59 @@ TEST_F(DocumentFile, DamagedRecordingIsRefusedAndChangesNothing) {
 
   const std::string qrs = WriteRecording(clock_, Base("00002"), Content());
   WriteBytes(Base("00002.BAK"), ReadBytes(qrs));
+  const std::vector<uint8_t> whole = ReadBytes(qrs);
+  const auto cut = [&](size_t keep) {
+    return std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(keep));
+  };
+  const auto padded = [&](size_t zeros) {
+    std::vector<uint8_t> bytes = whole;
+    bytes.resize(bytes.size() + zeros, 0);
+    return bytes;
+  };
+  // A version field that says 31 over members of 32: the patient record's (whose layout is the
+  // same in both) and the recording record's (read by the older layout, the members end before
+  // the file does).
+  const auto marked_31 = [&](bool recording_record) {
+    std::vector<uint8_t> bytes = whole;
+    size_t at = 0;
+    if (recording_record) {
+      TPatientData patient(clock_);
+      patient.first_name = "Anna";
+      patient.surname = "Meier";
+      platform::ArchiveWriter ar;
+      patient.Serialize(ar, 32);
+      at = ar.TakeBytes().size();
+    }
+    EXPECT_EQ(platform::LoadLE32(&bytes[at]), 32u);
+    platform::StoreLE32(&bytes[at], 31);
+    return bytes;
+  };
   struct Case {
     const char* name;
-    size_t keep_bytes;
+    std::vector<uint8_t> bytes;
+    std::string why;
   };
-  const size_t full = ReadBytes(qrs).size();
   const Case cases[] = {
-      {"cut inside the patient record", 30}, {"cut inside the beat list", full - 300}, {"one byte", 1}};
-  const std::vector<uint8_t> whole = ReadBytes(qrs);
+      {"cut inside the patient record", cut(30), "The file ends after 30 bytes"},
+      {"cut inside the beat list", cut(whole.size() - 300), "does not follow the format of a recording"},
+      {"one byte", cut(1), "The file ends after 1 bytes"},
+      {"1 MB of zeros after it", padded(1 << 20), "1048576 bytes follow the end of its data"},
+      {"64 MB of zeros after it", padded(64 << 20), "67108864 bytes follow the end of its data"},
+      {"a patient record of 32 marked 31", marked_31(false), "different format versions (31, 32)"},
+      {"a recording record of 32 marked 31", marked_31(true), "different format versions (32, 31)"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteBytes(qrs, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(c.keep_bytes)));
+    WriteBytes(qrs, c.bytes);
     const auto before = Snapshot(temp_.Path());
     prompt_.ClearLog();
 
     EXPECT_FALSE(doc_->OnOpenDocument(qrs));
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_NE(Messages()[0].find("cannot be read"), std::string::npos);
+    EXPECT_NE(Messages()[0].find("The recording " + qrs + " cannot be read"), std::string::npos)
+        << Messages()[0];
+    EXPECT_NE(Messages()[0].find(c.why), std::string::npos) << Messages()[0];
+    EXPECT_NE(Messages()[0].find("Its backup copy " + Base("00002.BAK")), std::string::npos) << Messages()[0];
     EXPECT_EQ(Snapshot(temp_.Path()), before) << "the good backup and every other file stay";
     // The recording shown before is still open, whole and held.
     EXPECT_EQ(doc_->GetPathName(), first);
@@ -280,6 +316,55 @@ TEST_F(DocumentFile, RecordingWithoutUsableSampleFileIsRefusedAndChangesNothing)
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(Snapshot(folder.Path()), before);
     EXPECT_EQ(doc_->GetDisplayMode(), DisplayMode::kNone);
+    EXPECT_FALSE(doc_->IsFileHeld());
+  }
+}
+
+// A reference signal file names no recording: one left beside a recording's ".QRS" by another
+// recording of the name (deleted, or replaced file by file) would show another patient's ECG. It is
+// taken only where its length fits the recorder's programming and the analysis; else the ECG is
+// said to be missing, with the file that was not taken and why.
+TEST_F(DocumentFile, AReferenceSignalFileIsTakenOnlyWhereItFitsTheRecording) {
+  constexpr size_t kReferenceMinuteBytes = 125 * 2 * 120;  // 125 Hz, 2 channels of 16-bit words
+  struct Case {
+    const char* name;
+    int beats;
+    int32_t programmed_hours;
+    const char* why;  // nullptr: it opens on the reference signal
+  };
+  const Case cases[] = {
+      {"analysed over its first 2 minutes", 100, 0,
+       "the recording's beats end in minute 2, but the file runs on to minute 30"},
+      {"programmed for 24 hours", 0, 24,
+       "the recorder was programmed for 24 hours, but the file holds 0:30 h of signal"},
+      {"analysed to its end", 2240, 0, nullptr},
+      {"neither analysed nor programmed", 0, 0, nullptr},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string base = Base("ref" + std::to_string(++number));
+    RecordingContent content;
+    content.beats = RegularBeats(c.beats, 50, 100);
+    content.programmed_length = c.programmed_hours;
+    WriteBytes(base + ".QRS", doctest::QrsBytes(clock_, content));
+    WriteBytes(base + ".152", std::vector<uint8_t>(30 * kReferenceMinuteBytes, 0));
+    prompt_.ClearLog();
+
+    EXPECT_EQ(doc_->OnOpenDocument(base + ".QRS"), c.why == nullptr);
+    if (c.why == nullptr) {
+      ASSERT_NE(doc_->GetRawECGData(), nullptr);
+      EXPECT_EQ(doc_->GetRawECGData()->GetFileName(), base + ".152");
+      continue;
+    }
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_TRUE(Messages()[0].starts_with("ECG datafile not found! " + base + ".CMP")) << Messages()[0];
+    EXPECT_NE(Messages()[0].find("The reference signal file " + base +
+                                 ".152 beside it was not taken for its ECG: " + c.why + "."),
+              std::string::npos)
+        << Messages()[0];
+    EXPECT_NE(Messages()[0].find("cannot be shown without its ECG data file"), std::string::npos)
+        << Messages()[0];
     EXPECT_FALSE(doc_->IsFileHeld());
   }
 }

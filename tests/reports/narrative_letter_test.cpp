@@ -736,16 +736,22 @@ TEST_F(NarrativeLetterTest, TheLetterFolderGoesWithItsLastLetter) {
   EXPECT_FALSE(fs::exists(fs::path(again).parent_path()));
 }
 
-// A pipe or a device in place of a template is refused at once, not waited on or read for ever.
+// A pipe, a folder or a device in place of a template is refused at once, not waited on or read for
+// ever; the message names the template and why it cannot be read.
 TEST_F(NarrativeLetterTest, TemplateThatIsNoRegularFileIsRefusedAtOnce) {
   const fs::path folder = fs::path(testing::TempDir()) / "narrative_special";
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> make;
+    const char* cause;
   };
+  constexpr const char* kNotAFile =
+      "its name is taken by something that is not a file, such as a folder or a pipe";
   const Case cases[] = {
-      {"pipe", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
-      {"endless device", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
+      {"pipe", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, kNotAFile},
+      {"folder", [](const fs::path& file) { fs::create_directory(file); }, kNotAFile},
+      {"endless device", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
+       "not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -757,8 +763,11 @@ TEST_F(NarrativeLetterTest, TemplateThatIsNoRegularFileIsRefusedAtOnce) {
     letter.SetTemplateFolder(folder);
     EXPECT_EQ(letter.CreateLetter(0, true, true, true), "");
     ASSERT_EQ(prompt_.Log().size(), 1u);
-    EXPECT_TRUE(prompt_.Log()[0].text.starts_with("Error 2 while creating Narrative Letter"))
-        << prompt_.Log()[0].text;
+    EXPECT_EQ(prompt_.Log()[0].text,
+              "Error 2 while creating Narrative Letter\n\nThe letter template " +
+                  (folder / "ZK470pdf.let").string() + " cannot be read: " + c.cause +
+                  ". Put the template file in its place (the program puts its own there "
+                  "when it starts and finds none).");
   }
   fs::remove_all(folder);
 }

@@ -158,7 +158,11 @@ TEST_F(NarrativePrintTest, AMissingTemplateIsSaidOnceForAllLetters) {
   TPrintNarrativeLetter part(1, doc_.get(), nullptr);
   part.SetCommand(cmd::kPrintWholeReport);
   EXPECT_EQ(part.GetPageCount(info_), 0);
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Error 1 while creating Narrative Letter"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{
+                            "Error 1 while creating Narrative Letter\n\nThe letter template " +
+                            (templates_.Path() / "ZK470pdf.let").string() +
+                            " is missing. The program puts its own templates into its main folder when it "
+                            "starts: start it again, or copy your template there."});
   EXPECT_TRUE(LetterFiles().empty());
 }
 

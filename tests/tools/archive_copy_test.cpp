@@ -326,24 +326,44 @@ TEST_F(ArchiveCopyTest, CopyingBackAsksBeforeReplacingARecording) {
   }
 }
 
-// A copy over an older copy of the recording leaves the new set and no old member that could pass
-// for one of its own: no older document, backup, voice diary, voice index or sample file of the
+// A copy over an older copy of the recording leaves the new set and nothing of the old one under
+// the recording's name: no older document, backup, voice diary, voice index or sample file of the
 // program's kinds, whatever the case of its extension. Every file of another kind that shares the
-// name (notes, letters, reference annotations, RR exports, statistics, reports) is the user's and
-// stays as it was; so does a reference signal file, unless it would be read in place of the one
-// the copy brought. A recording whose name only begins alike stays.
+// name (notes, letters, reference annotations, RR exports, statistics, a reference signal file) is
+// the user's: it is set aside under a longer name, with its bytes, and the copy says so; a
+// reference signal file that would be read in place of the one the copy brought goes. The report
+// is an item of its own and stays, as do files whose names only begin alike.
 TEST_F(ArchiveCopyTest, ACopyReplacesOnlyTheMembersOfTheRecording) {
+  enum Fate { kGoes, kSetAside, kStays };
   struct Old {
     const char* name;
-    bool stays_beside_tap;  // when the new recording's samples are "A.TAP"
-    bool stays_beside_153;  // when they are the reference signal file "A.153"
+    Fate beside_tap;                     // when the new recording's samples are "A.TAP"
+    Fate beside_153;                     // when they are the reference signal file "A.153"
+    const char* set_aside_as = nullptr;  // else its name with ".OLD" added
   };
   const Old kOld[] = {
-      {"A.BAK", false, false}, {"A.VQN", false, false},   {"A.pid", false, false}, {"A.cmp", false, false},
-      {"A.RX3", false, false}, {"A.khi", false, false},   {"A.KZT", false, false}, {"A.152", true, false},
-      {"A.1A3", true, true},   {"A.ANO", true, true},     {"A.ano", true, true},   {"A.TXT", true, true},
-      {"A.DOC", true, true},   {"A.RR", true, true},      {"A.STT", true, true},   {"A.PDF", true, true},
-      {"A.pdf", true, true},   {"A.QRS.txt", true, true}, {"AB.QRS", true, true},  {"AB.CMP", true, true},
+      {"A.BAK", kGoes, kGoes},
+      {"A.VQN", kGoes, kGoes},
+      {"A.pid", kGoes, kGoes},
+      {"A.cmp", kGoes, kGoes},
+      {"A.RX3", kGoes, kGoes},
+      {"A.khi", kGoes, kGoes},
+      {"A.KZT", kGoes, kGoes},
+      {"A.152", kSetAside, kGoes},
+      {"A.1A3", kSetAside, kSetAside},
+      // An earlier copy set a file of the name aside: the next takes the next free name.
+      {"A.ANO", kSetAside, kSetAside, "A.ANO.2.OLD"},
+      {"A.ANO.OLD", kStays, kStays},
+      {"A.ano", kSetAside, kSetAside},
+      {"A.TXT", kSetAside, kSetAside},
+      {"A.DOC", kSetAside, kSetAside},
+      {"A.RR", kSetAside, kSetAside},
+      {"A.STT", kSetAside, kSetAside},
+      {"A.PDF", kStays, kStays},
+      {"A.pdf", kStays, kStays},
+      {"A.QRS.txt", kStays, kStays},
+      {"AB.QRS", kStays, kStays},
+      {"AB.CMP", kStays, kStays},
   };
   struct Case {
     const char* name;
@@ -357,6 +377,7 @@ TEST_F(ArchiveCopyTest, ACopyReplacesOnlyTheMembersOfTheRecording) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EmptyFolders();
+    prompt_.ClearLog();
     const fs::path source = c.mode == kArchiveCopyBack ? Archive() : Data();
     const fs::path target = c.mode == kArchiveCopyBack ? Data() : Archive();
     const bool reference = std::string_view(c.sample) == "153";
@@ -364,10 +385,24 @@ TEST_F(ArchiveCopyTest, ACopyReplacesOnlyTheMembersOfTheRecording) {
     if (reference) fs::rename(source / "A.TAP", source / "A.153");
     MakeRecording(target, "A", 60, /*voice=*/true);
     std::vector<std::string> want = {"A.PID", "A.QRS", std::string("A.") + c.sample};
+    std::vector<std::string> kept;  // the old files still there, under the names they have now
+    std::vector<std::pair<std::string, std::string>> set_aside;
     for (const Old& old : kOld) {
       testsupport::WriteBytes(target / old.name, Bytes(70, 40));
-      if (reference ? old.stays_beside_153 : old.stays_beside_tap) want.push_back(old.name);
+      const Fate fate = reference ? old.beside_153 : old.beside_tap;
+      if (fate == kStays) kept.push_back(old.name);
+      if (fate == kSetAside) {
+        const std::string as =
+            old.set_aside_as != nullptr ? old.set_aside_as : std::string(old.name) + ".OLD";
+        kept.push_back(as);
+        set_aside.emplace_back(old.name, as);
+      }
     }
+    want.insert(want.end(), kept.begin(), kept.end());
+    std::sort(set_aside.begin(), set_aside.end());
+    std::string said_set_aside;
+    for (const auto& [name, as] : set_aside)
+      said_set_aside += (said_set_aside.empty() ? "" : "\n") + name + " is now " + as;
     std::sort(want.begin(), want.end());
     if (c.mode == kArchiveCopyBack) prompt_.QueueAnswer(win::kIdYes);
 
@@ -375,11 +410,17 @@ TEST_F(ArchiveCopyTest, ACopyReplacesOnlyTheMembersOfTheRecording) {
     EXPECT_EQ(Names(target), want);
     for (const std::string& name : {std::string("A.PID"), std::string("A.QRS"), std::string("A.") + c.sample})
       EXPECT_EQ(Read(target / name), Read(source / name)) << name;
-    for (const Old& old : kOld) {
-      if (fs::exists(target / old.name)) {
-        EXPECT_EQ(Read(target / old.name), Bytes(70, 40)) << old.name;
-      }
-    }
+    for (const std::string& name : kept) EXPECT_EQ(Read(target / name), Bytes(70, 40)) << name;
+    // Said once, in the order of the names.
+    std::vector<std::string> told;
+    for (const auto& entry : prompt_.Log())
+      if (entry.text.starts_with("The recording in ")) told.push_back(entry.text);
+    EXPECT_EQ(told,
+              std::vector<std::string>{"The recording in " + target.string() +
+                                       " was replaced. Files of the old recording that the copy does not "
+                                       "bring were renamed, so that they are not taken for the new "
+                                       "recording's:\n\n" +
+                                       said_set_aside});
   }
 }
 

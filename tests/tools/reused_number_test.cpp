@@ -1,6 +1,7 @@
 // Kills an archive copy (both ways) and a rename after the patient at each file step, then puts
-// another recording under the number they left, by a plain copy of its files and by the program's
-// archive copy, and opens it: it gets nothing of the recordings whose steps were cut short.
+// another recording under the number they left, by a plain copy of its files, by the program's
+// archive copy and by a delete of the number before a copy, and opens it: it gets nothing of the
+// recordings whose steps were cut short, nor of the one it replaced.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,22 +42,22 @@ class ReusedNumber : public DocFixture {
   };
 
   // How the next recording comes under the number in folder. Over a whole recording a plain copy
-  // cannot be told from the recording's own files, and the archive copy replaces it as the user
-  // chose: each writes where a journal of the number is still pending.
+  // cannot be told from the recording's own files: it writes only where a journal of the number is
+  // still pending. The archive copy replaces the recording as the user chose, and a delete takes it
+  // away before a plain copy: they write after every kill.
   struct Writer {
     const char* name;
     std::function<void(const fs::path& folder, const fs::path& next)> write;
+    bool only_where_pending;
   };
 
-  // Recording "00001" with its voice and, where an archive copy over it would not take them away,
-  // an annotation and a reference file, each with bytes of its own.
-  static void MakeOld(const platform::Clock& clock, const fs::path& folder, bool reference_files) {
+  // Recording "00001" with its voice, an annotation and a reference signal file, each with bytes
+  // of its own.
+  static void MakeOld(const platform::Clock& clock, const fs::path& folder) {
     RecordingContent content;
     content.beats = RegularBeats(40, 50, 100);
     WriteRecording(clock, (folder / "00001").string(), content);
-    std::vector<std::string> extensions = {"PID", "VQN"};
-    if (reference_files) extensions.insert(extensions.end(), {"ANO", "152"});
-    for (const std::string& extension : extensions)
+    for (const std::string extension : {"PID", "VQN", "ANO", "152"})
       WriteBytes(folder / ("00001." + extension), {1, static_cast<uint8_t>(extension[0]), 7});
   }
 
@@ -83,7 +84,6 @@ class ReusedNumber : public DocFixture {
 
   // The next recording opens with its own samples, voice flag and backup; what the opening said.
   std::string ExpectNextRecordingOpens(const fs::path& folder) {
-    prompt_.ClearLog();
     std::unique_ptr<CZK470Doc> reader = NewDocument();
     const fs::path qrs = folder / "00001.QRS";
     EXPECT_TRUE(reader->OnOpenDocument(qrs.string()));
@@ -110,18 +110,21 @@ class ReusedNumber : public DocFixture {
     return true;
   }
 
-  // A file beside the next recording: its own, one of the old recording's under another name, or
-  // one set aside and said, never a temp file. The old recording's file it is is taken off old_files.
+  // A file beside the next recording: its own, one of the old recording's under another name, one
+  // set aside and said, or a file of a replaced recording set aside under its longer name; never a
+  // temp file. The old recording's file it is is taken off old_files.
   static void ExpectEntryOfItsOwn(const fs::path& file, const std::string& said,
                                   std::map<std::string, std::vector<uint8_t>>& old_files) {
     const std::string name = file.filename().string();
     const bool kept = name.ends_with(".KEPT");
+    const bool replaced = name.ends_with(".OLD");
     EXPECT_TRUE(!kept || said.find(file.string()) != std::string::npos) << name << " unsaid:\n" << said;
     EXPECT_TRUE(kept || name.find('~') == std::string::npos) << name;
     const std::string extension = document::LastThreeUpper(name);
     const bool next_own = extension == "QRS" || extension == "CMP" || extension == "BAK";
-    EXPECT_TRUE(kept || Stem(file) != "00001" || next_own) << name;
-    if (kept || Stem(file) != "00001") (void)TakeOldFile(old_files, file, kept ? "" : extension);
+    EXPECT_TRUE(kept || replaced || Stem(file) != "00001" || next_own) << name;
+    if (kept || replaced || Stem(file) != "00001")
+      (void)TakeOldFile(old_files, file, kept || replaced ? "" : extension);
   }
 
   // Besides the next recording no companion or backup of another; every file of the old one that
@@ -149,9 +152,10 @@ class ReusedNumber : public DocFixture {
   std::unique_ptr<CZK470Doc> renamed_;  // in the child
 
   // Kills cut at each step, each in a folder of its own, and lets writer put the next recording
-  // where a journal was left; how many kills it tried so.
+  // under the number; how many kills it tried so. kept(pending): the old recording's files that
+  // must still be there somewhere, after a kill that left a journal pending or one that did not.
   int KillAtEveryStepAndReuse(const Cut& cut, const Writer& writer,
-                              const std::vector<std::string>& old_extensions_kept) {
+                              const std::function<std::vector<std::string>(bool pending)>& kept) {
     const std::string label = std::string(cut.name) + ", " + writer.name;
     const fs::path counted = temp_.Path() / (label + " count");
     cut.make(counted);
@@ -163,14 +167,16 @@ class ReusedNumber : public DocFixture {
       const fs::path folder = temp_.Path() / (label + " " + std::to_string(kill_at));
       cut.make(folder);
       EXPECT_EQ(Kill(cut, folder, kill_at), -1);
-      if (!fs::exists(folder / cut.kept_in / "00001.QRS.~RN")) continue;
+      const bool pending = fs::exists(folder / cut.kept_in / "00001.QRS.~RN");
+      if (writer.only_where_pending && !pending) continue;
       const fs::path next = folder / "next";
       fs::create_directories(next);
       RecordingContent content;
       content.beats = RegularBeats(kNextBeats, 50, 100);
       WriteRecording(clock_, (next / "00001").string(), content, kNextMinutes);
+      prompt_.ClearLog();
       writer.write(folder / cut.kept_in, next);
-      ExpectNextRecordingAlone(folder / cut.kept_in, old_extensions_kept);
+      ExpectNextRecordingAlone(folder / cut.kept_in, kept(pending));
       ++tried;
     }
     return tried;
@@ -178,20 +184,35 @@ class ReusedNumber : public DocFixture {
 };
 
 TEST_F(ReusedNumber, TheNextRecordingOfANumberNeverGetsFilesOfAStepCutShort) {
-  const Writer plain_copy = {"plain copy", [](const fs::path& folder, const fs::path& next) {
-                               for (const char* name : {"00001.QRS", "00001.CMP"})
-                                 fs::copy_file(next / name, folder / name,
-                                               fs::copy_options::overwrite_existing);
-                             }};
-  const Writer archive_copy = {"archive copy", [this](const fs::path& folder, const fs::path& next) {
+  const auto copy_plainly = [](const fs::path& folder, const fs::path& next) {
+    for (const char* name : {"00001.QRS", "00001.CMP"})
+      fs::copy_file(next / name, folder / name, fs::copy_options::overwrite_existing);
+  };
+  const Writer plain_copy = {"plain copy", copy_plainly, true};
+  const Writer archive_copy = {"archive copy",
+                               [this](const fs::path& folder, const fs::path& next) {
                                  ASSERT_TRUE(CopyRecording(next / "00001.QRS", folder));
-                               }};
+                               },
+                               false};
+  // The members the automation's delete names; every other file of the name goes with them.
+  const Writer delete_first = {"delete, then a plain copy",
+                               [&](const fs::path& folder, const fs::path& next) {
+                                 const std::string qrs = (folder / "00001.QRS").string();
+                                 std::vector<std::string> members;
+                                 for (const char* extension : {"QRS", "BAK", "CMP", "PID", "VQN"})
+                                   members.push_back(document::ReplaceLastThree(qrs, extension));
+                                 const document::RecordingDeleteResult deleted =
+                                     document::DeleteRecordingFiles(members);
+                                 ASSERT_TRUE(deleted.result) << deleted.result.error;
+                                 copy_plainly(folder, next);
+                               },
+                               false};
   // An archive copy replaces the old recording "00001" by another one of that number.
   const auto make_copy = [this](const char* from, const char* to) {
     return [this, from, to](const fs::path& folder) {
       fs::create_directories(folder / from);
       fs::create_directories(folder / to);
-      MakeOld(clock_, folder / to, false);
+      MakeOld(clock_, folder / to);
       RecordingContent content;
       content.beats = RegularBeats(300, 50, 100);
       WriteRecording(clock_, (folder / from / "00001").string(), content, 4);
@@ -211,7 +232,7 @@ TEST_F(ReusedNumber, TheNextRecordingOfANumberNeverGetsFilesOfAStepCutShort) {
       {"rename after the patient", "data",
        [this](const fs::path& folder) {
          fs::create_directories(folder / "data");
-         MakeOld(clock_, folder / "data", true);
+         MakeOld(clock_, folder / "data");
        },
        [this](const fs::path& folder) {
          renamed_ = NewDocument();
@@ -222,18 +243,30 @@ TEST_F(ReusedNumber, TheNextRecordingOfANumberNeverGetsFilesOfAStepCutShort) {
        },
        [this](const fs::path&) { return renamed_->RenameRecordingByPatient(); }},
   };
+  // What must survive of the old recording: a replaced one keeps the user's files (set aside), a
+  // renamed one every file but those a plain copy wrote over, and a deleted one nothing.
+  const auto user_files = [](bool) { return std::vector<std::string>{"ANO", "152"}; };
+  const auto nothing = [](bool) { return std::vector<std::string>{}; };
   int tried = 0;
   for (const Cut& cut : cuts) {
     SCOPED_TRACE(cut.name);
-    const bool renamed = std::string(cut.name).starts_with("rename");
-    // The replaced recording's files may go; the renamed one keeps every file, but for those a
-    // plain copy wrote over.
-    tried += KillAtEveryStepAndReuse(
-        cut, plain_copy,
-        renamed ? std::vector<std::string>{"PID", "VQN", "ANO", "152"} : std::vector<std::string>{});
-    tried += KillAtEveryStepAndReuse(
-        cut, archive_copy,
-        renamed ? std::vector<std::string>{"CMP", "PID", "VQN", "ANO", "152"} : std::vector<std::string>{});
+    if (!std::string(cut.name).starts_with("rename")) {
+      for (const Writer* writer : {&plain_copy, &archive_copy})
+        tried += KillAtEveryStepAndReuse(cut, *writer, user_files);
+      tried += KillAtEveryStepAndReuse(cut, delete_first, nothing);
+      continue;
+    }
+    tried += KillAtEveryStepAndReuse(cut, plain_copy, [](bool) {
+      return std::vector<std::string>{"PID", "VQN", "ANO", "152"};
+    });
+    // A rename left pending is finished before the copy: the old recording is whole under its
+    // new name. Killed before its journal, it is still the number's and is replaced.
+    tried += KillAtEveryStepAndReuse(cut, archive_copy, [](bool pending) {
+      return pending ? std::vector<std::string>{"CMP", "PID", "VQN", "ANO", "152"}
+                     : std::vector<std::string>{"ANO", "152"};
+    });
+    // A delete given the old name finishes the rename and takes the recording under its new one.
+    tried += KillAtEveryStepAndReuse(cut, delete_first, nothing);
   }
   std::printf("reused number: %d kills tried\n", tried);
 }

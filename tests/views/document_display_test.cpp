@@ -255,7 +255,9 @@ TEST_F(DocumentBrowser, YesDeletesTheRecordingButKeepsThePdfAndItsRecentEntry) {
   EXPECT_EQ(prompt_.Log()[0].text, question);
   EXPECT_EQ(prompt_.Log()[0].style, win::kMbYesNo | win::kMbIconQuestion | win::kMbDefButton2)
       << "No is the default";
-  EXPECT_EQ(Remaining(), (std::vector<std::string>{"00012.PDF", "00012.TAP"}));
+  // Every other file of the recording's name goes with it (a tape file the next recording of the
+  // number would take for its samples); the report stays.
+  EXPECT_EQ(Remaining(), (std::vector<std::string>{"00012.PDF"}));
   EXPECT_EQ(removed_recent_, std::vector<std::string>{folder_.File("00012.QRS")});
   EXPECT_EQ(doc_->GetViewFields().report_values[CDocumentBrowserWnd::kDeleteOfferField], 0);
   EXPECT_EQ(doc_->GetViewFields().report_values[CDocumentBrowserWnd::kSampleKindField], -1);
@@ -279,7 +281,7 @@ TEST_F(DocumentBrowser, YesDeletesALowerCaseRecordingWhole) {
   OpenExportedPdf(1, 0);
   ShowBrowser();
   win::Windows().RunPending();
-  EXPECT_EQ(Remaining(), (std::vector<std::string>{"00012.PDF", "00012.TAP"}));
+  EXPECT_EQ(Remaining(), (std::vector<std::string>{"00012.PDF"}));
   EXPECT_EQ(removed_recent_, std::vector<std::string>{folder_.File("00012.qrs")});
 }
 
