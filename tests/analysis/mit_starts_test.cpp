@@ -114,6 +114,20 @@ TEST(MitStarts, AnAlternatingTachycardiaIsReportedAtEveryStart) {
   }
 }
 
+// In 124 (right bundle branch block, junctional and idioventricular beats) the learned shape is
+// taken on other beats from some starts, and the dominant rhythm is called ventricular for minutes
+// until the engine relearns it; its class then looks like the normal class found later. From start 2
+// that class outnumbered the normal one and turned it, and 258 normal beats were called ventricular.
+TEST(MitStarts, TheDominantRhythmLearnedLateStaysNormal) {
+  if (!std::filesystem::exists(kStartsMitdb / "124.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 124 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "124");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "124.atr");
+  const MitWholeAnalysis result =
+      RunMitWholeAnalysis(record, annotations, 2, 1, testsupport::MakeTestDir("mitstarts124"));
+  EXPECT_LE(result.score.ventricular_false_positive, 20);
+}
+
 // A relearning that the record's end cut short lost everything from the discard on, at some starts
 // of the sample grid only: 106 ended 67 s early at start 0, 108 up to 113 s at starts 2, 4, 6, 7
 // and 8, 114 15 s at starts 0 and 3. At every start the final beat list reaches the end: its last

@@ -1,6 +1,7 @@
 #include "analysis/engine/engine_templates.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "analysis/engine/engine_beat_list.h"
@@ -45,14 +46,13 @@ bool EarlyBetweenVentricularBeats(const EngineBeatList& beats, int32_t i) {
   return Early(beats, i, before, after, kEarlyPercent);
 }
 
-// A ventricular call that came clearly early, before a longer interval: a premature beat.
-bool PrematureVentricularCall(const EngineBeatList& beats, int32_t i) {
+}  // namespace
+
+bool EngineTemplates::PrematureVentricularCall(const EngineBeatList& beats, int32_t i) {
   constexpr int32_t kPrematurePercent = 80;
   return !beats.IsNoise(i) && beats.GetAt(i).beat_class == kClassVentricular &&
          Early(beats, i, BeatBeside(beats, i, -1), BeatBeside(beats, i, +1), kPrematurePercent);
 }
-
-}  // namespace
 
 EngineTemplates::EngineTemplates() {
   for (Family& f : families_) {
@@ -230,17 +230,23 @@ void EngineTemplates::FileAsideNormalCalls(EngineBeatList& beats, int family, in
 // Without a clear normal majority its ventricular calls that came premature keep their call; they
 // are set aside and end in a ventricular class of their own (KeepSetAsideCalls).
 void EngineTemplates::SetAsidePrematureCalls(EngineBeatList& beats, int family, int template_class) {
-  TemplateStats& s = Stats(family, template_class);
+  const TemplateStats& s = Stats(family, template_class);
   if (s.ventricular <= 0 || s.normal >= kClearVentricularMajority * s.ventricular) return;
+  SetAsideVentricularCalls(family, template_class,
+                           [&](int32_t i) { return PrematureVentricularCall(beats, i); });
+}
+
+void EngineTemplates::SetAsideVentricularCalls(int family, int template_class,
+                                               const std::function<bool(int32_t)>& premature) {
   std::vector<int32_t>& list = List(family, template_class);
-  const auto premature = [&](int32_t i) { return PrematureVentricularCall(beats, i); };
+  // A class of nothing else would be left empty: it keeps them and its kind.
   if (std::all_of(list.begin(), list.end(), premature)) return;
   const auto moved =
       std::stable_partition(list.begin(), list.end(), [&](int32_t i) { return !premature(i); });
   const auto count = static_cast<int32_t>(list.end() - moved);
   set_aside_.insert(set_aside_.end(), moved, list.end());
   list.erase(moved, list.end());
-  s.ventricular -= count;
+  Stats(family, template_class).ventricular -= count;
 }
 
 void EngineTemplates::KeepSetAsideCalls() {

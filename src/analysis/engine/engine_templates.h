@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class EngineBeatList;
@@ -55,6 +56,16 @@ class EngineTemplates {
   void MergeTemplateClass(int source_family, int source, int target_family, int target);
   void RemoveMergedClasses(int family, bool keep_selection);
   void RemoveEmptyClasses(int family, bool keep_selection);
+  // Beat i is a ventricular call that came clearly early, before a longer interval: a premature
+  // beat, whatever class its shape put it in.
+  [[nodiscard]] static bool PrematureVentricularCall(const EngineBeatList& beats, int32_t i);
+
+  // Takes the beats of a class for which premature(index) holds out of it; they keep their
+  // ventricular call and end in a ventricular class of their own when the relabelling by majority
+  // ends. Nothing moves where all of the class's beats would.
+  void SetAsideVentricularCalls(int family, int template_class,
+                                const std::function<bool(int32_t)>& premature);
+
   void RelabelClassesByMajority(EngineBeatList& beats, bool relabel);
   void RelabelClassesInsideVentricularRuns(EngineBeatList& beats);
   void CollectArtefactClasses();

@@ -111,6 +111,20 @@ bool TurnsNormalBeatsVentricular(const TemplateStats& a, const TemplateStats& b)
          KindOfCounters(merged) == ClassKind::kVentricular;
 }
 
+// The median interval between two beats called normal in a row: the patient's normal rhythm.
+int32_t TypicalNormalInterval(const EngineBeatList& beats) {
+  std::vector<int32_t> intervals;
+  intervals.reserve(static_cast<size_t>(beats.GetSize()));
+  for (int32_t k = 1; k < beats.GetSize(); ++k)
+    if (beats.GetAt(k).beat_class == EngineBeatList::kClassNormal &&
+        beats.GetAt(k - 1).beat_class == EngineBeatList::kClassNormal)
+      intervals.push_back(beats.GetAt(k).position - beats.GetAt(k - 1).position);
+  if (intervals.empty()) return 0;
+  const auto middle = intervals.begin() + static_cast<std::ptrdiff_t>(intervals.size() / 2);
+  std::nth_element(intervals.begin(), middle, intervals.end());
+  return *middle;
+}
+
 }  // namespace
 
 void BeatEngine::ConsolidateTemplates() {
@@ -173,6 +187,7 @@ int BeatEngine::FindSimilarOtherClass(int i) const {
 // classes below the smaller of the two group counts are looked at.
 void BeatEngine::MergeOtherClassesIntoNormal() {
   EngineTemplates& t = templates_;
+  const int32_t normal_interval = TypicalNormalInterval(beats_);
   const int other_count = static_cast<int>(other_group_.size());
   const int normal_count = static_cast<int>(normal_group_.size());
   const int larger = std::max(other_count, normal_count);
@@ -180,8 +195,28 @@ void BeatEngine::MergeOtherClassesIntoNormal() {
   for (int i = larger - 1; i >= 0; --i) {
     if (i >= other_count || t.Stats(EngineTemplates::kVentricular, i).merged) continue;
     const int j = FindLikeNormalClass(i, smaller);
-    if (j >= 0) t.MergeTemplateClass(EngineTemplates::kVentricular, i, EngineTemplates::kNormal, j);
+    if (j < 0) continue;
+    CountOnTimeCallsNormal(i, j, normal_interval);
+    t.MergeTemplateClass(EngineTemplates::kVentricular, i, EngineTemplates::kNormal, j);
   }
+}
+
+// Other-group class i is like normal class j in shape, size and timing: the beats the classifier
+// called ventricular among it are normal beats after all, but those that came premature. Counted
+// so, a class of them larger than j cannot turn j's normal beats ventricular by majority, as when the
+// learned shape was taken on other beats and the dominant rhythm was called ventricular for minutes
+// before the engine relearned it. Only a normal class of at least a learning's worth of normal calls
+// vouches for them; a stray one of a few beats does not.
+void BeatEngine::CountOnTimeCallsNormal(int i, int j, int32_t normal_interval) {
+  constexpr int32_t kVouchingNormalCalls = 16;
+  EngineTemplates& t = templates_;
+  const TemplateStats& target = t.Stats(EngineTemplates::kNormal, j);
+  if (target.normal < kVouchingNormalCalls || target.normal <= target.ventricular) return;
+  t.SetAsideVentricularCalls(EngineTemplates::kVentricular, i,
+                             [&](int32_t b) { return EngineTemplates::PrematureVentricularCall(beats_, b); });
+  TemplateStats& s = t.Stats(EngineTemplates::kVentricular, i);
+  s.normal += s.ventricular;
+  s.ventricular = 0;
 }
 
 // The highest normal class below normal_limit that other-group class i is like, or -1.
