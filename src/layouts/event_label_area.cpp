@@ -101,7 +101,7 @@ void CSampleEventLabelArea::BuildEventCells(const gfx::Rect& r) {
   const double pps = host->GetPixelsPerSecond();
   const double rate = document_->GetSampleRate();
   const int half = Trunc(kMarkerWidthMs * pps * 0.0005);
-  const int key = Trunc(start * rate / 1000.0) + 1;
+  const int key = ToSamples(GetStartTime(), rate).value() + 1;
   const int first = events.FindNextAfter(TEvent(key, key, 0), 0);
   CollectInWindow(
       first, events.GetSize(), end,
@@ -127,7 +127,7 @@ void CSampleEventLabelArea::BuildMarkCells(const gfx::Rect& r) {
   const double pps = host->GetPixelsPerSecond();
   const double rate = document_->GetSampleRate();
   const int width = Trunc(pps * kMarkWidthMs * 0.001);
-  const int key = Trunc(start * rate / 1000.0) + 1;
+  const int key = ToSamples(GetStartTime(), rate).value() + 1;
   const int first = static_cast<int>(std::upper_bound(marks.begin(), marks.end(), key) - marks.begin());
   CollectInWindow(
       first, static_cast<int>(marks.size()), end,

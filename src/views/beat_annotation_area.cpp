@@ -77,7 +77,9 @@ class CellLayout {
  private:
   static constexpr int kEdgeGap = CSampleAnnotationArea::kEdgeGap;
 
-  int TimeOf(int index) const { return AnnotationTrunc(beats_.GetAt(index).GetPosition() * 1000.0 / rate_); }
+  int TimeOf(int index) const {
+    return ToMillis(SamplePos(beats_.GetAt(index).GetPosition()), rate_).value();
+  }
   int XOf(int t) const { return r_.left + AnnotationTrunc((t - start_ms_) * pps_ / 1000.0) + 1; }
   int IntervalBefore(int index) const { return TimeOf(index) - TimeOf(index - 1); }
 
@@ -188,7 +190,7 @@ void CSampleAnnotationArea::BuildCells(const gfx::Rect& r) {
   const double pps = host->GetPixelsPerSecond();
   const double rate = document_->GetSampleRate();
   CellLayout layout(beats, rate, start, pps, r, texts, labels);
-  const int first = beats.FindNextAfterPosition(AnnotationTrunc(start * rate / 1000.0) + 1, 0);
+  const int first = beats.FindNextAfterPosition(ToSamples(GetStartTime(), rate).value() + 1, 0);
   const int last_visible = layout.AddVisible(first, end);
   layout.AddEdgeCells(first, last_visible);
 }

@@ -15,6 +15,7 @@
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
+#include "platform/clock.h"
 #include "platform/ids.h"
 #include "platform/io_error.h"
 #include "platform/resources.h"
@@ -283,8 +284,9 @@ void CSampleStripArea::ComputePoints() {
   if (!(pixels_per_second_ > 0) || !(rate > 0)) return;
 
   const int start = GetStart().value();
-  const int start_sample = StripTrunc(start * rate * 0.001);
-  const int first_minute = StripTrunc(std::max(start, 0) * rate * 0.001) / kEcgStripMinuteSamples;
+  const int start_sample = ToSamples(GetStart(), rate).value();
+  // The minute blocks start at the minute of the strip's first millisecond.
+  const int first_minute = std::max(start, 0) / platform::kMsPerMinute;
   SampleCursor samples(document_->GetMinuteBlocks(), first_minute, start_sample);
 
   // The y of value 0 for each channel: the band's centre, or the window's with one channel.
@@ -333,8 +335,8 @@ void CSampleStripArea::ComputeHeartRate() {
     host->SetHeartRate(-1);
     return;
   }
-  const int sample = StripTrunc(GetReferencePosition().value() * document_->GetSampleRate() * 0.001);
-  const int index = beats.FindNearest(TQRSComplex(sample, kNormalCode, kPriorNeverEdited));
+  const SamplePos sample = ToSamples(GetReferencePosition(), document_->GetSampleRate());
+  const int index = beats.FindNearest(TQRSComplex(sample.value(), kNormalCode, kPriorNeverEdited));
   host->SetHeartRate(heart_rate_->GetHeartRateAt(index, 0));
 }
 

@@ -8,6 +8,7 @@
 #include "document/event_list.h"
 #include "document/qrs_list.h"
 #include "gfx/canvas.h"
+#include "platform/clock.h"
 #include "platform/resources.h"
 #include "views/column_extremes.h"
 #include "views/preset_font.h"
@@ -42,20 +43,30 @@ const CECGStripPainter::ColourTable CECGStripPainter::kDarkPaletteColours = {
     0x000000, 0x00FFFF, 0xFFFF00, 0x008080, 0x800000, 0x4040FF, 0x800080, 0x808000,
     0x008000, 0x00FF00, 0xC040C0, 0x808000, 0xC0C0C0, 0x808080, 0xFFFFFF};
 
-CECGStripPainter::CECGStripPainter(CZK470Doc& document, gfx::Canvas* dc, gfx::Color trace_colour, int left,
-                                   int top, int right, int bottom, int beat_index, double speed, double gain,
-                                   double duration, bool beat_mode, SamplePos start_position)
+CECGStripPainter::CECGStripPainter(CZK470Doc& document, gfx::Canvas* dc, const Look& look, AroundBeat beat)
     : document_(document),
       dc_(dc),
-      trace_colour_(trace_colour),
-      given_rect_{left, top, right, bottom},
-      rect_{left, top, right, bottom},
-      beat_index_(beat_index),
-      speed_(speed),
-      gain_(gain),
-      duration_(duration),
-      beat_mode_(beat_mode),
-      start_position_(start_position) {}
+      trace_colour_(look.trace_colour),
+      given_rect_(look.rect),
+      rect_(look.rect),
+      beat_index_(beat.index),
+      speed_(look.speed_mm_s),
+      gain_(look.gain_mm_mv),
+      duration_(look.duration_s),
+      beat_mode_(true) {}
+
+CECGStripPainter::CECGStripPainter(CZK470Doc& document, gfx::Canvas* dc, const Look& look,
+                                   SamplePos reference)
+    : document_(document),
+      dc_(dc),
+      trace_colour_(look.trace_colour),
+      given_rect_(look.rect),
+      rect_(look.rect),
+      speed_(look.speed_mm_s),
+      gain_(look.gain_mm_mv),
+      duration_(look.duration_s),
+      beat_mode_(false),
+      start_position_(reference) {}
 
 CECGStripPainter::~CECGStripPainter() { CZK470Doc::FreeChannelMinutesSet1(blocks_); }
 
@@ -64,8 +75,8 @@ bool CECGStripPainter::ReferenceValid() const {
   return start_position_ >= SamplePos(0);
 }
 
-int CECGStripPainter::ReferenceSample() const {
-  return beat_mode_ ? document_.GetQRSList().GetAt(beat_index_).GetPosition() : start_position_.value();
+SamplePos CECGStripPainter::ReferenceSample() const {
+  return beat_mode_ ? SamplePos(document_.GetQRSList().GetAt(beat_index_).GetPosition()) : start_position_;
 }
 
 int CECGStripPainter::ColourIndexOf(int code) const {
@@ -84,8 +95,7 @@ void CECGStripPainter::Prepare() {
   LayOutBands(scale);
 
   window_ms_ = pixels_per_second_ > 0 ? Trunc((rect_.right - rect_.left) * 1000 / pixels_per_second_) : 0;
-  const int reference = ReferenceSample();
-  window_start_ms_ = Trunc(reference * 1000.0 / rate) - Trunc(window_ms_ * kReferenceFraction);
+  window_start_ms_ = ToMillis(ReferenceSample(), rate).value() - Trunc(window_ms_ * kReferenceFraction);
   if (window_start_ms_ > document_.GetSpanEndMs().value() - window_ms_)
     window_start_ms_ = document_.GetSpanEndMs().value() - window_ms_ - 1;
   if (window_start_ms_ < 0) window_start_ms_ = 0;
@@ -94,10 +104,10 @@ void CECGStripPainter::Prepare() {
   CZK470Doc::FreeChannelMinutesSet1(blocks_);
   document_.LoadChannelMinutesSet1(blocks_, Millis{window_start_ms_}, window_ms_, true);
 
-  const int start_sample = Trunc(rate * window_start_ms_ * 0.001);
-  const int end_sample = Trunc(rate * window_end_ms_ * 0.001);
-  CollectPacemakerMarks(rate, start_sample, end_sample);
-  CollectBeats(rate, start_sample, end_sample);
+  const SamplePos start = ToSamples(Millis(window_start_ms_), rate);
+  const SamplePos end = ToSamples(Millis(window_end_ms_), rate);
+  CollectPacemakerMarks(rate, start, end);
+  CollectBeats(rate, start, end);
   ComputePoints();
 }
 
@@ -126,8 +136,10 @@ void CECGStripPainter::LayOutBands(double scale) {
   }
 }
 
-void CECGStripPainter::CollectPacemakerMarks(double rate, int start_sample, int end_sample) {
-  const auto ms_of = [rate](int sample) { return Trunc(sample * 1000.0 / rate); };
+void CECGStripPainter::CollectPacemakerMarks(double rate, SamplePos start, SamplePos end) {
+  const int start_sample = start.value();
+  const int end_sample = end.value();
+  const auto ms_of = [rate](int sample) { return ToMillis(SamplePos(sample), rate).value(); };
   pacemaker_x_.clear();
   const TEventList& events = document_.GetEventList();
   int e = events.FindNextAfterPosition(start_sample, 0);
@@ -142,8 +154,10 @@ void CECGStripPainter::CollectPacemakerMarks(double rate, int start_sample, int 
   }
 }
 
-void CECGStripPainter::CollectBeats(double rate, int start_sample, int end_sample) {
-  const auto ms_of = [rate](int sample) { return Trunc(sample * 1000.0 / rate); };
+void CECGStripPainter::CollectBeats(double rate, SamplePos start, SamplePos end) {
+  const int start_sample = start.value();
+  const int end_sample = end.value();
+  const auto ms_of = [rate](int sample) { return ToMillis(SamplePos(sample), rate).value(); };
   beat_spans_.clear();
   beat_span_colour_.clear();
   labels_.clear();
@@ -168,8 +182,11 @@ void CECGStripPainter::CollectBeats(double rate, int start_sample, int end_sampl
 void CECGStripPainter::ComputePoints() {
   const double rate = document_.GetSampleRate();
   const int width = std::max(0, rect_.right - rect_.left);
-  int sample_in_minute = Trunc(rate * window_start_ms_ * 0.001) % kMinuteSamples;
-  size_t minute_index = 0;
+  const int first_sample = ToSamples(Millis(window_start_ms_), rate).value();
+  int sample_in_minute = first_sample % kMinuteSamples;
+  // The blocks start at the minute of the window's first millisecond; its last few round to the
+  // next minute's first sample.
+  size_t minute_index = first_sample / kMinuteSamples > window_start_ms_ / platform::kMsPerMinute ? 1 : 0;
   std::array<TColumnExtremes, 3> columns{};
   static const TECGBlock kZeroBlock;
   const auto block_of = [&](int channel) -> const TECGBlock& {

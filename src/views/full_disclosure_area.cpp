@@ -9,6 +9,7 @@
 #include "document/raw_ecg_data.h"
 #include "document/view_hints.h"
 #include "gfx/canvas.h"
+#include "platform/clock.h"
 #include "platform/ids.h"
 #include "views/area_messages.h"
 #include "views/base_view.h"
@@ -134,7 +135,11 @@ void CFullDisclosureArea::ComputeTimeWindow() {
   view.page_start_ms = static_cast<int32_t>(start);
   view.page_end_ms = static_cast<int32_t>(start + page_ms_);
   const double rate = document_->GetSampleRate();
-  first_sample_ = std::max(0, DisclosureTrunc(start * rate / 1000.0) % TECGBlock::kSamples);
+  // The blocks start at the minute of the page's first millisecond; its last few round to the next
+  // minute's first sample.
+  const int32_t first_minute = view.page_start_ms / platform::kMsPerMinute;
+  first_sample_ =
+      std::max(0, ToSamples(Millis(view.page_start_ms), rate).value() - first_minute * TECGBlock::kSamples);
   document_->LoadChannelMinutesSet0(blocks_, Millis{view.page_start_ms}, page_ms_, false);
 }
 
@@ -155,12 +160,13 @@ void CFullDisclosureArea::BuildTraces() {
   const double ppmv = pixels_per_mv_;
   // Channel c's baseline lies s x c + 2 millivolts below the row top.
   const int s = channel_count_ > 2 ? 3 : 2;
-  size_t minute = 0;
-  int sample = first_sample_;
+  auto minute = static_cast<size_t>(first_sample_ / TECGBlock::kSamples);
+  int sample = first_sample_ % TECGBlock::kSamples;
   // Each build starts its extremes from the page's first sample, so the first column shows a
   // sample of this page, not a value left from another page or a fixed start value.
   std::array<TColumnExtremes, 3> columns{};
-  for (size_t c = 0; c < static_cast<size_t>(channel_count_); ++c) columns[c].Start(SampleAt(c, 0, sample));
+  for (size_t c = 0; c < static_cast<size_t>(channel_count_); ++c)
+    columns[c].Start(SampleAt(c, minute, sample));
   const std::vector<gfx::Rect>& page_rows = host_->GetPageRows();
   double accumulator = rate;
   for (int r = 0; r < rows; ++r) {
@@ -198,7 +204,7 @@ void CFullDisclosureArea::BuildMarks() {
   const int width = Width();
   const double half = document_->GetViewFields().width * pixels_per_second_ * 0.0005 + 1.0;
   const TQRSList& beats = document_->GetQRSList();
-  const int32_t after = DisclosureTrunc(start * rate / 1000.0) + 1;
+  const int32_t after = ToSamples(Millis(start), rate).value() + 1;
   for (int i = beats.FindNextAfterPosition(after, 0); i < beats.GetSize(); ++i) {
     const TQRSComplex& beat = *beats.ElementAt(i);
     const double t = beat.GetPosition() / rate * 1000.0;

@@ -114,7 +114,8 @@ class CFullDisclosureArea : public CViewArea {
 
   CECGWnd* host_ = nullptr;
   CZK470Doc::MinuteBlockArrays blocks_;
-  // The build's sample cursor: the sample within the first loaded minute where the page starts.
+  // Where the page starts, in samples from the first loaded minute's first sample (the page's
+  // first millisecond may round to the next minute).
   int first_sample_ = 0;
   double pixels_per_second_ = 0.0;
   double pixels_per_mv_ = 0.0;

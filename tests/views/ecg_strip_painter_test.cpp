@@ -23,8 +23,9 @@ constexpr double kGain = 10.0;
 // A painter in position mode whose window starts at start_ms (the reference lies 35 % in).
 struct Strip {
   Strip(CZK470Doc& doc, int start_sample, gfx::Rect rect = {0, 0, 300, 200}, double duration = 0.0)
-      : painter(doc, nullptr, 0x000000, rect.left, rect.top, rect.right, rect.bottom, -1, kSpeed, kGain,
-                duration, false, SamplePos(start_sample)) {}
+      : painter(doc, nullptr,
+                {.rect = rect, .speed_mm_s = kSpeed, .gain_mm_mv = kGain, .duration_s = duration},
+                SamplePos(start_sample)) {}
   CECGStripPainter painter;
 };
 
@@ -295,8 +296,10 @@ TEST(CECGStripPainter, InvalidReferenceDrawsNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     gfx::RecordingCanvas own;
-    CECGStripPainter painter(recording.Doc(), &own, 0, 0, 0, 300, 200, c.beat_index, kSpeed, kGain, 0.0,
-                             c.beat_mode, SamplePos(c.start));
+    const CECGStripPainter::Look look{.rect = {0, 0, 300, 200}, .speed_mm_s = kSpeed, .gain_mm_mv = kGain};
+    CECGStripPainter painter = c.beat_mode
+                                   ? CECGStripPainter(recording.Doc(), &own, look, {.index = c.beat_index})
+                                   : CECGStripPainter(recording.Doc(), &own, look, SamplePos(c.start));
     painter.Prepare();
     painter.Draw(true, false, true);
     gfx::RecordingCanvas other;
