@@ -195,7 +195,7 @@ void CRRDifferenceArea::DrawData(gfx::Canvas& dc) {
   const int64_t start = VisibleStartSamples().value();
   const int64_t end = VisibleEndSamples().value();
   const int height = plot_.Height();
-  const double limit = rate * f / 1000.0;
+  const double limit = DurationSamples(f, rate);
   const int mid = plot_.top + height / 2;
   PairFilter filter(*document_);
   PixelPlotter pixels(dc, plot_, kColour);

@@ -116,7 +116,7 @@ void CECGStripWindow::Layout() {
     const double width = s * pixels_per_second;
     const int window_ms = s * 1000;
     const int offset_ms = static_cast<int>(window_ms * CECGStripPainter::kReferenceFraction);
-    const double offset_samples = offset_ms * rate / 1000.0;
+    const double offset_samples = DurationSamples(offset_ms, rate);
     if (width <= strip_width && width == static_cast<int>(width) &&
         offset_samples == static_cast<int>(offset_samples)) {
       row_seconds_ = s;

@@ -147,7 +147,7 @@ std::vector<std::string> WrapEditText(std::string_view text, int width_px, const
 }
 
 TPrintReport::TPrintReport(int full_header, CZK470Doc* doc, TReportValues* report_values)
-    : TPrinter(full_header, doc, -1, report_values) {}
+    : TPrinter(full_header, doc, kOwnCommand, report_values) {}
 
 std::optional<std::vector<std::string>> TPrintReport::FieldLines(int control_id) const {
   const win::Dialog* findings = FindingsDialog();
@@ -167,9 +167,7 @@ void TPrintReport::CountCommentLines() {
   comment_lines_ = lines ? static_cast<int>(lines->size()) : kCommentLinesOnFirstPage;
 }
 
-int TPrintReport::GetPageCount(win::CPrintInfo&) { return PaginateIfSelected(kOwnCommand); }
-
-void TPrintReport::Paginate() {
+void TPrintReport::Paginate(const win::CPrintInfo&) {
   CountCommentLines();
   page_count_ = comment_lines_ <= kCommentLinesOnFirstPage ? 1 : 2;
 }
