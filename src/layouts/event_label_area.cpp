@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kStripSpeedUp = cmd::kStripFaster;
-constexpr uint32_t kStripSpeedDown = cmd::kStripSlower;
 constexpr int kFirstLabelString = 4200;
 constexpr int kLabelRows = 7;  // the row's height in lines; six of them take labels
 constexpr int kMarkPenWidth = 2;
@@ -219,7 +217,7 @@ Millis CEventLabelArea::GetStartTime() const { return document_->GetStripStartMs
 Millis CEventLabelArea::GetEndTime() const { return document_->GetStripEndMs(); }
 
 int CEventLabelArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) {
-  if (msg != kStripSpeedUp && msg != kStripSpeedDown)
+  if (msg != cmd::kStripFaster && msg != cmd::kStripSlower)
     return CSampleEventLabelArea::OnMessage(msg, wparam, lparam);
   Refresh();
   return 1;

@@ -14,8 +14,6 @@
 namespace {
 
 // The strip window's speed commands: the strip moved, the rows follow.
-constexpr uint32_t kStripSpeedUp = cmd::kStripFaster;
-constexpr uint32_t kStripSpeedDown = cmd::kStripSlower;
 constexpr int kTickAbove = 3;
 constexpr int kTickBelow = 4;
 constexpr int kTextHeight = 13;
@@ -241,7 +239,7 @@ void CSampleAnnotationArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
 }
 
 int CSampleAnnotationArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) {
-  if (msg != kStripSpeedUp && msg != kStripSpeedDown) return 0;
+  if (msg != cmd::kStripFaster && msg != cmd::kStripSlower) return 0;
   Refresh();
   return 1;
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "document/beat_class.h"
 #include "document/document_context.h"
 #include "document/ecg_block.h"
 #include "document/event_list.h"
@@ -34,13 +35,7 @@
 namespace {
 
 constexpr int kEcgStripMinuteSamples = TECGBlock::kSamples;
-constexpr int kNormalCode = 1;
-constexpr int kEcgStripPacemakerCode = 0;
-constexpr int kSVESCode = 9;
-constexpr int kVESCode = 15;
 // Units after the "1" of the calibration bars: seconds, millivolts.
-constexpr int kSecondUnitString = view_ids::kSecondUnit;
-constexpr int kMillivoltUnitString = view_ids::kMillivoltUnit;
 constexpr int kCalibrationFont = 2;
 constexpr gfx::Color kCalibrationColour = 0x0000FF;
 constexpr gfx::Color kCalibrationPaper = 0xFFFFFF;
@@ -51,14 +46,6 @@ constexpr gfx::Color kCursorPaletteColour = 0x008080;
 constexpr unsigned kCaliperFollowFlags = win::kMkLButton | win::kMkControl;
 constexpr int kCaliperFollowDy = 30;
 // Commands the strip window passes down.
-constexpr uint32_t kNextPage = cmd::kNextPage;
-constexpr uint32_t kPreviousPage = cmd::kPreviousPage;
-constexpr uint32_t kTakeCursor = cmd::kTakeCursor;
-constexpr uint32_t kUserMarker = cmd::kUserMarker;
-constexpr uint32_t kSpeedUp = cmd::kStripFaster;
-constexpr uint32_t kSpeedDown = cmd::kStripSlower;
-constexpr uint32_t kGainUp = cmd::kStripLarger;
-constexpr uint32_t kGainDown = cmd::kStripSmaller;
 
 int StripTrunc(double value) { return static_cast<int>(value); }
 
@@ -68,7 +55,7 @@ const CLabelCell* NearestCell(const std::vector<CLabelCell>* cells, int x, bool 
   const CLabelCell* best = nullptr;
   int best_distance = 0;
   for (const CLabelCell& cell : *cells) {
-    if (pacemaker_only && cell.code != kEcgStripPacemakerCode) continue;
+    if (pacemaker_only && cell.code != kClassPaceMaker) continue;
     if (x < cell.rect.left || x >= cell.rect.right) continue;
     const int distance = std::abs((cell.rect.left + cell.rect.right) / 2 - x);
     if (best == nullptr || distance < best_distance) {
@@ -336,7 +323,7 @@ void CSampleStripArea::ComputeHeartRate() {
     return;
   }
   const SamplePos sample = ToSamples(GetReferencePosition(), document_->GetSampleRate());
-  const int index = beats.FindNearest(TQRSComplex(sample.value(), kNormalCode, kPriorNeverEdited));
+  const int index = beats.FindNearest(TQRSComplex(sample.value(), kClassNormal, kPriorNeverEdited));
   host->SetHeartRate(heart_rate_->GetHeartRateAt(index, 0));
 }
 
@@ -376,7 +363,7 @@ void CSampleStripArea::DrawTraces(gfx::Canvas& dc) {
   if (const std::vector<CLabelCell>* beat_cells = BeatCells()) cells = *beat_cells;
   if (cells.empty())
     cells.push_back(CLabelCell({rect_.left - 1, rect_.top, rect_.right + 1, rect_.bottom}, 1, -1, '!'));
-  const gfx::Color normal = CodeColour(kNormalCode);
+  const gfx::Color normal = CodeColour(kClassNormal);
   for (int i = 0; i < channels_; ++i) {
     const std::vector<gfx::Point>& points = points_[static_cast<size_t>(i)];
     if (points.empty()) continue;
@@ -396,9 +383,9 @@ void CSampleStripArea::DrawPacemakerMarks(gfx::Canvas& dc) {
   const int width = static_cast<int>(points_[0].size());
   const int half = StripTrunc(CECGStripArea::kMarkerWidthMs * pixels_per_second_ * 0.0005);
   if (const std::vector<CLabelCell>* event_cells = EventCells()) {
-    dc.SelectPen(StripSolidPen(CodeColour(kEcgStripPacemakerCode)));
+    dc.SelectPen(StripSolidPen(CodeColour(kClassPaceMaker)));
     for (const CLabelCell& cell : *event_cells) {
-      if (cell.code != kEcgStripPacemakerCode) continue;
+      if (cell.code != kClassPaceMaker) continue;
       const int c = ColumnOf(cell.rect.left + half);
       for (int i = 0; i < channels_; ++i) {
         if (c < 0 || c >= width) continue;
@@ -413,8 +400,8 @@ void CSampleStripArea::DrawPacemakerMarks(gfx::Canvas& dc) {
 void CSampleStripArea::DrawCalibration(gfx::Canvas& dc) {
   CPresetFont preset;
   const gfx::Font old_font = dc.SelectFont(*preset.Select(kCalibrationFont));
-  const std::string seconds = "1" + platform::LoadString(kSecondUnitString);
-  const std::string millivolts = "1" + platform::LoadString(kMillivoltUnitString);
+  const std::string seconds = "1" + platform::LoadString(view_ids::kSecondUnit);
+  const std::string millivolts = "1" + platform::LoadString(view_ids::kMillivoltUnit);
   const CalibrationLayout box = LayOutCalibration(rect_.left, CalibrationFoot(), StripTrunc(pixels_per_mv_),
                                                   StripTrunc(pixels_per_second_), dc.GetTextExtent(seconds),
                                                   dc.GetTextExtent(millivolts));
@@ -650,7 +637,7 @@ void CECGStripArea::HitTest(uint32_t msg, win::WParam wparam, win::LParam lparam
       hit->position = SamplePos(beats.GetAt(cell->index).GetPosition());
       return;
     }
-    if (wparam == kUserMarker && take_event(nearest(EventCells(), false))) return;
+    if (wparam == cmd::kUserMarker && take_event(nearest(EventCells(), false))) return;
   } else if (take_event(nearest(EventCells(), msg == areamsg::kPacemakerEventAtPoint))) {
     return;
   }
@@ -766,9 +753,9 @@ int CECGStripArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpara
     case areamsg::kPacemakerEventAtPoint:
       HitTest(msg, wparam, lparam);
       return 1;
-    case kNextPage:
-    case kPreviousPage:
-      if (msg == kNextPage) {
+    case cmd::kNextPage:
+    case cmd::kPreviousPage:
+      if (msg == cmd::kNextPage) {
         NextPage();
       } else {
         PreviousPage();
@@ -779,7 +766,7 @@ int CECGStripArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpara
     case cmd::kNextEvent:
       Refresh(true);
       return 1;
-    case kTakeCursor:
+    case cmd::kTakeCursor:
       TakeCursor();
       return 1;
     case areamsg::kDeleteBeatAtCursor:
@@ -788,14 +775,14 @@ int CECGStripArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpara
     case areamsg::kCaliper:
       SwitchCaliper(wparam);
       return 1;
-    case kSpeedUp:
-    case kSpeedDown:
+    case cmd::kStripFaster:
+    case cmd::kStripSlower:
       Refresh(false);
       if (caliper_ && CaliperOn()) caliper_->OnMessage(msg, static_cast<unsigned>(wparam), nullptr);
       config_->GetRoot()->BroadcastAll(areamsg::kRepaintPage, 0, 0);
       return 1;
-    case kGainUp:
-    case kGainDown:
+    case cmd::kStripLarger:
+    case cmd::kStripSmaller:
       Refresh(false);
       return 1;
     case areamsg::kStripCursorX:
@@ -824,8 +811,8 @@ void CECGStripArea::MoveCursorToShortestRR() {
       continue;
     const int here = class_of(cell);
     const int next = class_of((*cells)[k + 1]);
-    const bool ectopic_next = next == kSVESCode || next == kVESCode;
-    if (here != kSVESCode && here != kVESCode && ectopic_next) {
+    const bool ectopic_next = next == kClassSVES || next == kClassVES;
+    if (here != kClassSVES && here != kClassVES && ectopic_next) {
       const gfx::Rect& span = (*cells)[k + 1].rect;
       MoveCursor((span.left + span.right) / 2);
     }

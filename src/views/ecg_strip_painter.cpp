@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "document/beat_class.h"
 #include "document/event_list.h"
 #include "document/qrs_list.h"
 #include "gfx/canvas.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr int kMinuteSamples = TECGBlock::kSamples;
 // Label texts are language strings, one per class code from this id.
 constexpr int kFirstClassLabelString = 4200;
-// Code of the pacemaker event kind.
-constexpr int kPacemakerCode = 0;
 // A prior class of '!' means the beat keeps the class the analysis gave it.
 constexpr int kPriorUntouched = '!';
 constexpr int kTickHeight = 9;
@@ -146,7 +145,7 @@ void CECGStripPainter::CollectPacemakerMarks(double rate, SamplePos start, Sampl
   if (e < events.GetSize() && ms_of(events.GetAt(e).GetPosition()) <= window_end_ms_) {
     for (; e < events.GetSize() && events.GetAt(e).GetPosition() < end_sample; ++e) {
       const TEvent event = events.GetAt(e);
-      if (event.GetPosition() > start_sample && event.GetClass() == kPacemakerCode)
+      if (event.GetPosition() > start_sample && event.GetClass() == kClassPaceMaker)
         pacemaker_x_.push_back(
             rect_.left + Trunc((ms_of(event.GetPosition()) - window_start_ms_) * pixels_per_second_ * 0.001) +
             1);
@@ -307,7 +306,7 @@ void CECGStripPainter::DrawTraces(gfx::Canvas& dc, bool dark) {
 void CECGStripPainter::DrawPacemakerMarks(gfx::Canvas& dc, bool dark) {
   if (pacemaker_x_.empty()) return;
   const ColourTable& table = dark ? device_colours_ : kDisplayColours;
-  const gfx::Pen old_pen = dc.SelectPen(SolidPen(table[ColourIndexOf(kPacemakerCode)]));
+  const gfx::Pen old_pen = dc.SelectPen(SolidPen(table[ColourIndexOf(kClassPaceMaker)]));
   for (const int x : pacemaker_x_) {
     const int c = x - rect_.left - 1;
     for (int i = 0; i < channels_; ++i) {

@@ -71,7 +71,6 @@ constexpr int kIdsLength = statstr::kLength;
 constexpr int kIdsSummaryMarker = statstr::kSummaryTab;
 constexpr int kIdsSummaryRateUnit = statstr::kRateUnit;
 constexpr int kIdsCountUnit = TNumberFormatter::kCountUnitString;
-constexpr int kIdsSecondUnit = view_ids::kSecondUnit;
 
 constexpr const char* kBradycardiaLabels[] = {"30", "35", "40", "45", "50", "55", "60", "65", "70"};
 constexpr const char* kTachycardiaLabels[] = {"80",  "90",  "100", "110", "120", "130", "140", "150",
@@ -397,8 +396,8 @@ void TPrintReport::PrintSummaryTables(gfx::Canvas& dc, win::CPrintInfo&) {
              {values->GetLongestTachycardiaTimeText(), 5000, 7000, kCentredText},
              {values->GetLongestTachycardiaDurationText(), 7000, 9000, kCentredText}});
   row(8500, {{text(kIdsPauses), 200, 4200, kLeftText},
-             {ThresholdText("(>", record.pause_threshold, kPauseLabels, text(kIdsSecondUnit)), 1600, 3300,
-              kRightText},
+             {ThresholdText("(>", record.pause_threshold, kPauseLabels, text(view_ids::kSecondUnit)), 1600,
+              3300, kRightText},
              {values->GetPauseCountText(), 3500, 5000, kCentredText}});
   row(9000, {{text(kIdsShortestInterval), 200, 4200, kLeftText},
              {text(kIdsIntervalUnit), 2000, 3300, kRightText},
