@@ -1,4 +1,4 @@
-#include "reports/print_hr_events_page.h"
+#include "reports/parts/print_hr_events_page.h"
 
 #include <array>
 #include <cmath>
