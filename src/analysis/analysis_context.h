@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/engine/beat_engine.h"
 #include "analysis/vra_interface.h"
 
 namespace analysis {
@@ -11,6 +12,8 @@ struct AnalysisContext {
   void Reset() { (void)vra.Unload(); }
 
   CVRAInterface vra;
+  // The program's one built-in engine. A reset leaves it: every run starts by resetting it whole.
+  BeatEngine engine;
 };
 
 AnalysisContext& Context();

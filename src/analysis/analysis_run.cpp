@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "analysis/analysis_context.h"
 #include "analysis/analysis_dialogs.h"
 #include "analysis/analysis_progress.h"
 #include "analysis/analysis_steps.h"
@@ -99,7 +100,7 @@ CVRAInterface& AnalysisRun::Library() {
 }
 
 BeatEngine& AnalysisRun::Engine() {
-  return services_.engine != nullptr ? *services_.engine : BeatEngine::Process();
+  return services_.engine != nullptr ? *services_.engine : Context().engine;
 }
 
 void AnalysisRun::SetAnalysisAborted(int aborted) {

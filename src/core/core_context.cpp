@@ -2,6 +2,7 @@
 
 #include "core/splash_window.h"
 #include "platform/process_context.h"
+#include "platform/resources.h"
 #include "win/win_context.h"
 
 namespace core {

@@ -14,6 +14,10 @@ class CTimeSpanToolBar;
 class CZK470App;
 struct MenuTemplate;
 
+namespace platform {
+class ResourcePack;
+}
+
 namespace core {
 
 // The process-wide state of the application layer: the splash window, the services the views
@@ -44,6 +48,10 @@ struct CoreContext {
   CTimeSpanToolBar* time_span_bar = nullptr;
   // From the start of the application object's run until it is destroyed.
   CZK470App* app = nullptr;
+  // The language packs made from the text tables (InstallProgramResources). A reset keeps them: the
+  // tables do not change, and the resource switch may point at one.
+  std::unique_ptr<platform::ResourcePack> english_pack;
+  std::unique_ptr<platform::ResourcePack> german_pack;
 };
 
 CoreContext& Context();

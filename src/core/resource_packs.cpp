@@ -7,6 +7,7 @@
 #include "common/utility_resources.h"
 #include "controls/optiontree/option_tree_font_dialog.h"
 #include "controls/optiontree/option_tree_spinner_edit.h"
+#include "core/core_context.h"
 #include "core/core_resources.h"
 #include "core/read_recorder_command.h"
 #include "core/read_tape_command.h"
@@ -67,15 +68,9 @@
 
 namespace {
 
-std::unique_ptr<platform::ResourcePack>& EnglishPack() {
-  static std::unique_ptr<platform::ResourcePack> pack;
-  return pack;
-}
+std::unique_ptr<platform::ResourcePack>& EnglishPack() { return core::Context().english_pack; }
 
-std::unique_ptr<platform::ResourcePack>& GermanPack() {
-  static std::unique_ptr<platform::ResourcePack> pack;
-  return pack;
-}
+std::unique_ptr<platform::ResourcePack>& GermanPack() { return core::Context().german_pack; }
 
 void Fill(platform::ResourcePack& pack) {
   win::AddWindowSystemResources(pack);

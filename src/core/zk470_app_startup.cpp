@@ -508,8 +508,8 @@ bool CZK470App::OpenDocumentFile(const std::string& path) {
 
 bool CZK470App::OpenIntoDocument(const std::string& path) {
   // The busy dialog stands while the recording's file is taken.
-  const auto run_busy = [](const std::string& file, const std::function<void()>& step) {
-    TBusyDlg busy(0, file);
+  const auto run_busy = [](const std::string&, const std::function<void()>& step) {
+    TBusyDlg busy(0);
     busy.ShowBusy();
     step();
     busy.EndBusy();

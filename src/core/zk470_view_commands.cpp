@@ -48,7 +48,7 @@ int ModeNumber(const CZK470Doc& doc) { return static_cast<int>(doc.GetDisplayMod
 // The busy dialog around a screen that takes a while to build.
 class BusyScope {
  public:
-  BusyScope() : busy_(1, std::string()) { busy_.ShowBusy(); }
+  BusyScope() : busy_(1) { busy_.ShowBusy(); }
   ~BusyScope() { busy_.EndBusy(); }
   BusyScope(const BusyScope&) = delete;
   BusyScope& operator=(const BusyScope&) = delete;

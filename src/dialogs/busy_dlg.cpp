@@ -2,7 +2,6 @@
 
 #include "dialogs/dialogs_context.h"
 #include "platform/resources.h"
-#include "win/data_exchange.h"
 
 namespace {
 
@@ -10,11 +9,7 @@ dialogs::BusyDialogState& State() { return dialogs::Context().busy; }
 
 }  // namespace
 
-TBusyDlg::TBusyDlg(int mode, std::string text) : win::Dialog(kTemplateId), mode_(mode) {
-  State().mode = mode;
-  cancel_allowed_ = 0;
-  State().text = std::move(text);
-}
+TBusyDlg::TBusyDlg(int mode) : win::Dialog(kTemplateId), mode_(mode) { State().mode = mode; }
 
 TBusyDlg::~TBusyDlg() {
   EndBusy();
@@ -23,23 +18,9 @@ TBusyDlg::~TBusyDlg() {
 
 int TBusyDlg::CurrentMode() { return State().mode; }
 
-const std::string& TBusyDlg::CurrentText() { return State().text; }
-
-void TBusyDlg::DoDataExchange(win::DataExchange& dx) {
-  win::DdxControl(dx, kAnimationId, animation_);
-  win::DdxControl(dx, kProgressId, progress_);
-}
-
 bool TBusyDlg::OnInitDialog() {
   win::Dialog::OnInitDialog();
-  // The text is kept but never shown: mode 0 shows its caption, not the path being opened.
   SetWindowText(platform::LoadString(CurrentMode() == 0 ? kOpeningCaption : kBusyCaption));
-  if (cancel_allowed_ == 0) {
-    if (win::Window* cancel = GetDlgItem(kCancelId)) cancel->EnableWindow(false);
-  }
-  animation_.Open(kClip);
-  progress_.SetRange32(0, 2);
-  progress_.SetStep(1);
   return true;
 }
 
@@ -51,13 +32,6 @@ void TBusyDlg::ShowBusy() {
   } else {
     CenterWindow();
     ShowWindow(win::kSwShow);
-  }
-  for (const int id : {kCancelId, kProgressId, kAnimationId}) {
-    win::Window* control = GetDlgItem(id);
-    if (control == nullptr) continue;
-    control->EnableWindow(false);
-    control->SendMessage(win::kBmSetCheck, win::kBstUnchecked);
-    control->ModifyStyle(win::kWsVisible, 0);
   }
   win::Windows().BeginWaitCursor();
   wait_cursor_ = true;

@@ -31,14 +31,11 @@ constexpr platform::TextRow kDialogTexts[] = {
 
 // Each dialog once: its frame and caption, then its controls, each with its text in both languages.
 
-// Busy dialog: the caption tells what is going on; animation, bar and Cancel stay hidden.
-constexpr win::DialogRow kBusy{TBusyDlg::kTemplateId, "", "", 180, 64};
+// Busy dialog: the caption tells what is going on, one line asks to wait.
+constexpr win::DialogRow kBusy{TBusyDlg::kTemplateId, "", "", 180, 34};
 constexpr win::ControlRow kBusyControls[] = {
     {-1, ControlKind::kStatic, "The program is busy. Please wait ...",
      "Das Programm arbeitet. Bitte warten ...", 10, 12, 160, 10},
-    {TBusyDlg::kAnimationId, ControlKind::kAnimation, "", "", 10, 26, 160, 20},
-    {TBusyDlg::kProgressId, ControlKind::kProgressBar, "", "", 10, 48, 100, 8},
-    {TBusyDlg::kCancelId, ControlKind::kPushButton, "Cancel", "Abbrechen", 120, 45, 50, 14},
 };
 
 constexpr win::DialogRow kNotice{TAutoCloseNoticeDlg::kTemplateId, "Save", "Speichern", 160, 38};

@@ -1,19 +1,16 @@
 #pragma once
 
-#include <string>
-
 #include "dialogs/patient_sheet_flags.h"
 #include "platform/locale.h"
 
 namespace dialogs {
 
-// The one busy dialog of the program: the newest constructor's mode and text.
+// The one busy dialog of the program: the newest constructor's mode.
 struct BusyDialogState {
   int mode = 0;
-  std::string text;
 };
 
-// The process-wide state of the dialogs: the busy dialog's mode and text, the locale that dates are
+// The process-wide state of the dialogs: the busy dialog's mode, the locale that dates are
 // formatted by (not owned; nullptr for the system's), and the flags the patient sheet shares with
 // its owner. User-interface thread only. Reset, registered once with the process reset, gives the
 // state of a fresh start.

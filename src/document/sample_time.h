@@ -41,6 +41,8 @@ class Millis {
 
 // The one pair of conversions between the two, at a given sample rate (samples per second): a
 // time goes to the nearest sample (a half rounds up), a sample to the millisecond it starts in.
+// Both keep the stored program's floating-point order (ms x 0.001 x rate, samples / rate x 1000),
+// so that positions land where its files and the goldens have them (1001 samples: 8007 ms).
 inline SamplePos ToSamples(Millis time, double rate) {
   const double x = time.value() * 0.001 * rate;
   const double whole = std::trunc(x);
@@ -50,3 +52,8 @@ inline SamplePos ToSamples(Millis time, double rate) {
 inline Millis ToMillis(SamplePos position, double rate) {
   return Millis(static_cast<int32_t>(std::trunc(position.value() / rate * 1000.0)));
 }
+
+// A duration (or a sum, mean or limit) in the other unit, unrounded: no position, so no rounding
+// rule; the caller truncates or rounds as its figure needs.
+inline double DurationSamples(double duration_ms, double rate) { return duration_ms * rate / 1000.0; }
+inline double DurationMs(double samples, double rate) { return samples * 1000.0 / rate; }

@@ -6,6 +6,7 @@
 
 #include "document/display_mode.h"
 #include "document/profile_keys.h"
+#include "document/template_families.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 
@@ -17,36 +18,6 @@ constexpr int kRowsPerPageSmall = 16;
 // Pacemaker classes that are special: rows only while they have beats.
 constexpr int32_t kPMSpecialCodes[] = {1, 3, 4, 6, 8, 9, 11};
 
-int BeatClassOfFamily(int family) {
-  switch (family) {
-    case TTemplateClassEntry::kFamilyVES:
-      return kClassVES;
-    case TTemplateClassEntry::kFamilyNormal:
-      return kClassNormal;
-    case TTemplateClassEntry::kFamilyArtefact:
-      return kClassArtefact;
-    case TTemplateClassEntry::kFamilySVES:
-      return kClassSVES;
-    default:
-      return -1;
-  }
-}
-
-int FamilyOfBeatClass(int beat_class) {
-  switch (beat_class) {
-    case kClassNormal:
-      return TTemplateClassEntry::kFamilyNormal;
-    case kClassArtefact:
-      return TTemplateClassEntry::kFamilyArtefact;
-    case kClassSVES:
-      return TTemplateClassEntry::kFamilySVES;
-    case kClassVES:
-      return TTemplateClassEntry::kFamilyVES;
-    default:
-      return -1;
-  }
-}
-
 bool ValidClass(int class_index) {
   return class_index >= 0 && class_index < TRecordingData::kTemplateClasses;
 }
@@ -54,7 +25,7 @@ bool ValidClass(int class_index) {
 }  // namespace
 
 TTemplateList* CZK470Doc::RecordTemplateList(int family_number, int class_index) {
-  if (BeatClassOfFamily(family_number) < 0 || !ValidClass(class_index)) return nullptr;
+  if (BeatClassOfTemplateFamily(family_number) < 0 || !ValidClass(class_index)) return nullptr;
   return &recording_.TemplateClasses(family_number)[static_cast<size_t>(class_index)];
 }
 
@@ -123,7 +94,7 @@ void CZK470Doc::UpdateTemplateClassCounts() {
 
 bool CZK470Doc::IsBeatInSelectedTemplateClass(int beat) const {
   if (beat < 0 || beat >= beats_.GetSize() || display_mode_ != DisplayMode::kTemplateBeats) return false;
-  const int family = FamilyOfBeatClass(beats_.ElementAt(beat)->GetClass());
+  const int family = TemplateFamilyOfBeatClass(beats_.ElementAt(beat)->GetClass());
   if (family < 0) return false;
   if (selected_row_ >= 0 && selected_row_ < static_cast<int>(template_rows_.size())) {
     const int class_index = template_rows_[static_cast<size_t>(selected_row_)].class_index;

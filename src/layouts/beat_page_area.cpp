@@ -159,10 +159,14 @@ int CBeatPageArea::ChannelGap() const {
 std::unique_ptr<CECGStripPainter> CBeatPageArea::MakeStrip(int beat, const gfx::Rect& rect) const {
   const SettingsStore& settings = document_->GetSettings();
   const int colour = std::clamp(settings.Int(SettingKey::kColorNormal), 0, 14);
-  auto painter = std::make_unique<CECGStripPainter>(
-      *document_, nullptr, CECGStripPainter::kDisplayColours[static_cast<size_t>(colour)], rect.left,
-      rect.top, rect.right, rect.bottom, beat, Clamped(kSpeeds, settings.Int(SettingKey::kResDetailsSpeed)),
-      Clamped(kGains, settings.Int(SettingKey::kResDetailsAmplitude)), kStripSeconds, true, SamplePos());
+  const CECGStripPainter::Look look{
+      .rect = rect,
+      .trace_colour = CECGStripPainter::kDisplayColours[static_cast<size_t>(colour)],
+      .speed_mm_s = Clamped(kSpeeds, settings.Int(SettingKey::kResDetailsSpeed)),
+      .gain_mm_mv = Clamped(kGains, settings.Int(SettingKey::kResDetailsAmplitude)),
+      .duration_s = kStripSeconds};
+  auto painter =
+      std::make_unique<CECGStripPainter>(*document_, nullptr, look, CECGStripPainter::AroundBeat{beat});
   painter->Prepare();
   painter->SetChannelGap(ChannelGap());
   return painter;

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kStripSpeedUp = cmd::kStripFaster;
-constexpr uint32_t kStripSpeedDown = cmd::kStripSlower;
 constexpr int kFirstLabelString = 4200;
 constexpr int kLabelRows = 7;  // the row's height in lines; six of them take labels
 constexpr int kMarkPenWidth = 2;
@@ -101,7 +99,7 @@ void CSampleEventLabelArea::BuildEventCells(const gfx::Rect& r) {
   const double pps = host->GetPixelsPerSecond();
   const double rate = document_->GetSampleRate();
   const int half = Trunc(kMarkerWidthMs * pps * 0.0005);
-  const int key = Trunc(start * rate / 1000.0) + 1;
+  const int key = ToSamples(GetStartTime(), rate).value() + 1;
   const int first = events.FindNextAfter(TEvent(key, key, 0), 0);
   CollectInWindow(
       first, events.GetSize(), end,
@@ -127,7 +125,7 @@ void CSampleEventLabelArea::BuildMarkCells(const gfx::Rect& r) {
   const double pps = host->GetPixelsPerSecond();
   const double rate = document_->GetSampleRate();
   const int width = Trunc(pps * kMarkWidthMs * 0.001);
-  const int key = Trunc(start * rate / 1000.0) + 1;
+  const int key = ToSamples(GetStartTime(), rate).value() + 1;
   const int first = static_cast<int>(std::upper_bound(marks.begin(), marks.end(), key) - marks.begin());
   CollectInWindow(
       first, static_cast<int>(marks.size()), end,
@@ -219,7 +217,7 @@ Millis CEventLabelArea::GetStartTime() const { return document_->GetStripStartMs
 Millis CEventLabelArea::GetEndTime() const { return document_->GetStripEndMs(); }
 
 int CEventLabelArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) {
-  if (msg != kStripSpeedUp && msg != kStripSpeedDown)
+  if (msg != cmd::kStripFaster && msg != cmd::kStripSlower)
     return CSampleEventLabelArea::OnMessage(msg, wparam, lparam);
   Refresh();
   return 1;

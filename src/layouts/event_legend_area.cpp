@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analysis/example_strips.h"
+#include "document/beat_class.h"
 #include "document/profile_keys.h"
 #include "document/update_hints.h"
 #include "document/view_hints.h"
@@ -113,7 +114,7 @@ void CEventLegendArea::OnNotify(document::DocumentView* sender, int hint, THintO
   } else if (hint == hint::kEventKindChosen && list_ && document_ != nullptr) {
     const int kind = SelectedListKind();
     SelectClass(list_->GetCurSel());
-    if (kind == 9 || kind == 15)
+    if (kind == kClassSVES || kind == kClassVES)
       analysis::CheckBeatExampleStrips(*document_, kind);
     else
       analysis::CheckEventExampleStrips(*document_, kind);

@@ -98,7 +98,7 @@ void CHRNavigatorArea::Recompute() {
     range_block_ = {kDefaultMin, kDefaultMax, -1, -1};
     // The busy window of any other work, which shows its caption only; it goes when the lists
     // are ready.
-    TBusyDlg busy(1, std::string());
+    TBusyDlg busy(1);
     busy.ShowBusy();
     if (document_ != nullptr) {
       TakeLists(document_->GetNavigatorLists());

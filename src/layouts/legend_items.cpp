@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "document/beat_class.h"
 #include "document/document_context.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
@@ -102,7 +103,10 @@ std::vector<int> CoupledKinds(int code) {
   }
 }
 
-bool IsBeatCode(int code) { return code == 1 || code == 5 || code == 9 || code == 15 || code == 35; }
+bool IsBeatCode(int code) {
+  return code == kClassNormal || code == kClassArtefact || code == kClassSVES || code == kClassVES ||
+         code == kClassExternalType5;
+}
 
 int CountOfCode(const CZK470Doc& doc, int code) {
   if (!IsValidClassCode(code)) return 0;

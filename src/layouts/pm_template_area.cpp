@@ -156,9 +156,12 @@ void CPMTemplateArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   // 6. The strip around the spike.
   if (!dragging_ && position >= 0) {
     SetStripRect();
-    CECGStripPainter painter(*document_, nullptr, kTemplateBlack, strip_rect_.left, strip_rect_.top,
-                             strip_rect_.right, strip_rect_.bottom, -1, page_->Speed(), page_->Amplitude(),
-                             0.0, false, SamplePos(position));
+    CECGStripPainter painter(*document_, nullptr,
+                             {.rect = strip_rect_,
+                              .trace_colour = kTemplateBlack,
+                              .speed_mm_s = page_->Speed(),
+                              .gain_mm_mv = page_->Amplitude()},
+                             SamplePos(position));
     painter.Prepare();
     const int scale = document_->GetViewFields().screen_scale;
     painter.SetChannelGap(static_cast<int>(scale * kTemplateChannelGaps[page_->DistanceIndex()]));
@@ -236,8 +239,12 @@ void CPMTemplateArea::BeginDrag(gfx::Point point) {
   drag_image_.Begin(*page_, {w, h}, [&](gfx::Canvas& image) {
     image.FillSolidRect({0, 0, w, h}, kTemplateBlack);
     if (position < 0) return;
-    CECGStripPainter painter(*document_, &image, kTemplateWhite, 0, 0, w, h, -1, page_->Speed(),
-                             page_->Amplitude(), 0.0, false, SamplePos(position));
+    CECGStripPainter painter(*document_, &image,
+                             {.rect = {0, 0, w, h},
+                              .trace_colour = kTemplateWhite,
+                              .speed_mm_s = page_->Speed(),
+                              .gain_mm_mv = page_->Amplitude()},
+                             SamplePos(position));
     painter.Prepare();
     const int scale = document_->GetViewFields().screen_scale;
     painter.SetChannelGap(static_cast<int>(scale * kTemplateChannelGaps[page_->DistanceIndex()]));

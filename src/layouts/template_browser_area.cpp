@@ -287,9 +287,13 @@ void CTemplateBrowserArea::DrawCalibration() const {
 
 void CTemplateBrowserArea::DrawStrip(gfx::Canvas& dc) const {
   const int special = SpecialClassIndex(*document_, family_, window_->GetSlotClass(slot_));
-  CECGStripPainter painter(*document_, nullptr, kBlack, strip_rect_.left, strip_rect_.top, strip_rect_.right,
-                           strip_rect_.bottom, window_->GetSlotMember(slot_, true), window_->Speed(),
-                           window_->Gain(), kStripSeconds, true, SamplePos());
+  CECGStripPainter painter(*document_, nullptr,
+                           {.rect = strip_rect_,
+                            .trace_colour = kBlack,
+                            .speed_mm_s = window_->Speed(),
+                            .gain_mm_mv = window_->Gain(),
+                            .duration_s = kStripSeconds},
+                           CECGStripPainter::AroundBeat{window_->GetSlotMember(slot_, true)});
   painter.Prepare();
   painter.SetChannelGap(ChannelGap());
   painter.DrawTo(&dc, true, true, true, special < 0);
@@ -337,8 +341,13 @@ void CTemplateBrowserArea::BeginDrag(gfx::Point point) {
   const int h = image_rect_.Height();
   drag_image_.Begin(*window_, {w, h}, [&](gfx::Canvas& image) {
     image.FillSolidRect({0, 0, w, h}, kBlack);
-    CECGStripPainter painter(*document_, &image, kWhite, 0, 0, w, h, window_->GetSlotMember(slot_, true),
-                             window_->Speed(), window_->Gain(), kStripSeconds, true, SamplePos());
+    CECGStripPainter painter(*document_, &image,
+                             {.rect = {0, 0, w, h},
+                              .trace_colour = kWhite,
+                              .speed_mm_s = window_->Speed(),
+                              .gain_mm_mv = window_->Gain(),
+                              .duration_s = kStripSeconds},
+                             CECGStripPainter::AroundBeat{window_->GetSlotMember(slot_, true)});
     painter.Prepare();
     painter.SetChannelGap(ChannelGap());
     painter.Draw(true, true, true);
@@ -487,9 +496,13 @@ void CTemplateDetailArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
                        window_->Gain());
 
   if (list != nullptr && member >= 0 && member < list->GetSize()) {
-    CECGStripPainter painter(*document_, &dc, FamilyColour(*document_, TTemplateClassEntry::kFamilyNormal),
-                             r.left + 5, r.top, r.right - 5, r.bottom, list->GetAt(member).GetBeatIndex(),
-                             window_->Speed(), window_->Gain(), kStripSeconds, true, SamplePos());
+    CECGStripPainter painter(*document_, &dc,
+                             {.rect = {r.left + 5, r.top, r.right - 5, r.bottom},
+                              .trace_colour = FamilyColour(*document_, TTemplateClassEntry::kFamilyNormal),
+                              .speed_mm_s = window_->Speed(),
+                              .gain_mm_mv = window_->Gain(),
+                              .duration_s = kStripSeconds},
+                             CECGStripPainter::AroundBeat{list->GetAt(member).GetBeatIndex()});
     painter.SetLabelMargins(true);
     painter.Prepare();
     painter.Draw(false, false, false);

@@ -29,19 +29,18 @@ std::string WithoutName(const std::string& text, const std::filesystem::path& fi
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path path) : path_(std::move(path)) {
   // A link at path is replaced by the commit, never written through; a caller that wants the
   // link's target passes SaveTarget(path).
-  const std::filesystem::path& target = path_;
-  if (const FileOpResult allowed = CheckReplaceable(target); !allowed)
+  if (const FileOpResult allowed = CheckReplaceable(path_); !allowed)
     throw IoError(path_.string(), WithoutName(allowed.error, path_));
   struct stat old {};
-  const bool replacing = ::stat(target.c_str(), &old) == 0;
+  const bool replacing = ::stat(path_.c_str(), &old) == 0;
 
   // Beside the target, so the rename stays on one file system.
   const std::filesystem::path folder =
-      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+      path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
+  int error = 0;
   const std::optional<std::filesystem::path> temp =
-      CreateUniqueFile(folder, target.filename().string() + ".~", "");
-  if (!temp)
-    throw IoError(path_.string(), PlatformText(texts::kCannotCreateTempFile) + ": " + std::strerror(errno));
+      CreateUniqueFile(folder, path_.filename().string() + ".~", "", &error);
+  if (!temp) Fail(texts::kCannotCreateTempFile, error);
   temp_ = *temp;
   fd_ = ::open(temp_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd_ < 0) Fail(texts::kCannotCreateTempFile, errno);

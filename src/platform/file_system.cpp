@@ -206,9 +206,11 @@ std::optional<uint64_t> FreeSpaceBytes(const std::filesystem::path& path) {
 }
 
 std::optional<std::filesystem::path> CreateUniqueFile(const std::filesystem::path& folder,
-                                                      std::string_view prefix, std::string_view extension) {
+                                                      std::string_view prefix, std::string_view extension,
+                                                      int* error) {
   constexpr int kAttempts = 100;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+  int reason = EEXIST;
+  for (int attempt = 0; attempt < kAttempts && reason == EEXIST; ++attempt) {
     const std::filesystem::path candidate =
         folder / (std::string(prefix) + RandomHex8() + std::string(extension));
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -216,8 +218,9 @@ std::optional<std::filesystem::path> CreateUniqueFile(const std::filesystem::pat
       ::close(fd);
       return candidate;
     }
-    if (errno != EEXIST) return std::nullopt;
+    reason = errno;
   }
+  if (error != nullptr) *error = reason;
   return std::nullopt;
 }
 

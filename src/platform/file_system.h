@@ -39,10 +39,12 @@ std::optional<uint64_t> FreeSpaceBytes(const std::filesystem::path& path);
 
 // Creates a new empty file in folder named prefix + 8 hex digits + extension (".TMP" as the
 // system's temp-file call made) and returns its path; the name is reserved by the exclusive
-// creation, so two callers never get the same one. nullopt when the folder is not writable.
+// creation, so two callers never get the same one. nullopt when the folder is not writable, with
+// the system's reason (an errno value) in *error when given.
 std::optional<std::filesystem::path> CreateUniqueFile(const std::filesystem::path& folder,
                                                       std::string_view prefix,
-                                                      std::string_view extension = ".TMP");
+                                                      std::string_view extension = ".TMP",
+                                                      int* error = nullptr);
 
 // What a copy asks beyond copying the file with its permissions.
 struct CopyOptions {

@@ -44,6 +44,7 @@
 #include "qt/focus_mark_style.h"
 #include "qt/image_canvas.h"
 #include "qt/qt_menu.h"
+#include "qt/qt_text.h"
 #include "win/controls.h"
 #include "win/dialog.h"
 #include "win/messages.h"
@@ -70,10 +71,6 @@ struct DialogHost::Binding {
 namespace {
 
 constexpr char kHandleProperty[] = "zk_window";
-
-QString ToQt(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::string FromQt(const QString& text) { return text.toStdString(); }
 

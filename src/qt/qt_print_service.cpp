@@ -593,12 +593,10 @@ bool QtPrintService::Preview(std::string_view document_name,
 void QtPrintService::AskSchedulerOnButtons(QPrintPreviewDialog& dialog, QPrinter& printer) {
   auto* pages = dialog.findChild<QPrintPreviewWidget*>();
   for (QAction* action : dialog.findChildren<QAction*>()) {
-    if (pages != nullptr &&
-        QObject::disconnect(action, SIGNAL(triggered(bool)), &dialog, SLOT(_q_print()))) {  // NOLINT
+    if (pages != nullptr && QObject::disconnect(action, SIGNAL(triggered(bool)), &dialog, SLOT(_q_print()))) {
       QObject::connect(action, &QAction::triggered, &dialog,
                        [this, &dialog, pages, &printer] { PrintFromPreview(dialog, *pages, printer); });
-    } else if (QObject::disconnect(action, SIGNAL(triggered(bool)), &dialog,
-                                   SLOT(_q_pageSetup()))) {  // NOLINT
+    } else if (QObject::disconnect(action, SIGNAL(triggered(bool)), &dialog, SLOT(_q_pageSetup()))) {
       QObject::connect(action, &QAction::triggered, &dialog, [this, &dialog] {
         const SchedulerAnswer answer =
             pdf_output_.isEmpty() ? AskScheduler(true) : SchedulerAnswer::kAnswered;

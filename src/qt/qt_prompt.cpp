@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "platform/resources.h"
+#include "qt/qt_text.h"
 #include "win/win_strings.h"
 
 namespace qthost {
@@ -30,10 +31,6 @@ bool FocusWithoutWindowManager(void* connection, unsigned long window);
 #endif
 
 namespace {
-
-QString ToQt(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 struct ButtonSpec {
   QMessageBox::StandardButton button;

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <thread>
 
+#include "qt/qt_text.h"
+
 namespace qthost {
 
 namespace {
@@ -75,10 +77,6 @@ std::string HexHash(std::string_view text) {
   std::string hex(16, '0');
   for (int i = 15; i >= 0; --i, hash >>= 4) hex[static_cast<size_t>(i)] = kDigits[hash & 0xF];
   return hex;
-}
-
-QString ToQt(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace

@@ -23,10 +23,7 @@ namespace recorder {
 namespace {
 
 constexpr int kSearchingText = 33248;
-constexpr int kListTitle = recorder_ids::kUsableListTitle;
-constexpr int kListText = recorder_ids::kUsableListText;
 constexpr int kNoUsableRecorder = 33270;
-constexpr int kDriverError = recorder_ids::kUsbDriver;
 
 constexpr char kNotRead[] = "N/A";
 constexpr size_t kReviewBytes = 500;
@@ -71,7 +68,7 @@ bool OpenDocumentLink(RecorderLink& link, uint32_t mode_word, const std::string&
   }
   if (show_error) {
     win::Windows().MessageBeep();
-    ui.ShowMessage(platform::LoadString(kDriverError), win::kMbIconExclamation);
+    ui.ShowMessage(platform::LoadString(recorder_ids::kUsbDriver), win::kMbIconExclamation);
   }
   return false;
 }
@@ -513,8 +510,8 @@ constexpr platform::TextRow kRecorderSearchTexts[] = {
      "VxD/sys-Fehler !\nBitte prüfen Sie:\n1. Der passende Gerätetreiber ist installiert.\n2. Holter / "
      "USB-Konverter ist angeschlossen.\n3. Der USB-Stack ist installiert."},
     {kSearchingText, "Searching for the Holter recorder via", "Suche nach dem Holter-Rekorder über"},
-    {kListTitle, "Holter recorders found", "Gefundene Holter-Rekorder"},
-    {kListText, "Choose the recorder to use:", "Wählen Sie den Rekorder:"},
+    {recorder_ids::kUsableListTitle, "Holter recorders found", "Gefundene Holter-Rekorder"},
+    {recorder_ids::kUsableListText, "Choose the recorder to use:", "Wählen Sie den Rekorder:"},
     {kNoUsableRecorder,
      "No suitable Holter recorder was found.\nPlease check the connection of the recorder and the interface "
      "settings.",

@@ -121,8 +121,8 @@ void TPrintAutoGain::ChooseBeats() {
 
 void TPrintAutoGain::MeasureBeat(const TQRSComplex& beat) {
   const double rate = doc_.GetSampleRate();
-  const auto before = static_cast<int32_t>(std::trunc(rate * kWindowBeforeMs * 0.001));
-  const auto length = static_cast<int>(std::trunc(rate * (kWindowBeforeMs + kWindowAfterMs) * 0.001));
+  const auto before = static_cast<int32_t>(std::trunc(DurationSamples(kWindowBeforeMs, rate)));
+  const auto length = static_cast<int>(std::trunc(DurationSamples(kWindowBeforeMs + kWindowAfterMs, rate)));
   // A beat within the first 200 ms has its window start at the recording's start.
   const int32_t start = std::max<int32_t>(beat.GetPosition() - before, 0);
   const int32_t start_ms = doc_.SamplesToMs(SamplePos{start}).value();

@@ -10,6 +10,7 @@
 #include "reports/parts/print_extreme_strips.h"
 #include "reports/parts/print_full_disclosure.h"
 #include "reports/parts/print_hourly_tables.h"
+#include "reports/parts/print_hr_events_page.h"
 #include "reports/parts/print_hrv.h"
 #include "reports/parts/print_marker_strips.h"
 #include "reports/parts/print_narrative_letter.h"
@@ -20,7 +21,6 @@
 #include "reports/parts/print_st_page.h"
 #include "reports/parts/print_template_pages.h"
 #include "reports/parts/print_user_event_strips.h"
-#include "reports/print_hr_events_page.h"
 #include "reports/printer_base.h"
 
 namespace {

@@ -102,8 +102,8 @@ TPrinter::DrawStep::~DrawStep() {
 
 TPrinter::TPrinter() = default;
 
-TPrinter::TPrinter(int full_header, CZK470Doc* doc, int command, TReportValues* report_values)
-    : full_header_(full_header), doc_(doc), command_(command), report_values_(report_values) {
+TPrinter::TPrinter(int full_header, CZK470Doc* doc, int own_command, TReportValues* report_values)
+    : full_header_(full_header), doc_(doc), own_command_(own_command), report_values_(report_values) {
   title_ = platform::LoadString(kTitleString);
   int font_scale = 1;
   if (doc_ != nullptr) {
@@ -119,20 +119,23 @@ TPrinter::TPrinter(int full_header, CZK470Doc* doc, int command, TReportValues* 
 
 TPrinter::~TPrinter() = default;
 
-int TPrinter::GetPageCount(win::CPrintInfo&) { return page_count_; }
+int TPrinter::GetPageCount(win::CPrintInfo& info) {
+  page_count_ = 0;
+  if (!IsSelected()) return 0;
+  page_count_ = 1;
+  Paginate(info);
+  return page_count_;
+}
+
+// A part that names no command of its own prints whenever a job asks it: never nothing by omission.
+bool TPrinter::IsSelected() const {
+  return doc_ != nullptr && (own_command_ < 0 || IsPartSelected(own_command_));
+}
 
 bool TPrinter::IsPartSelected(int own_command) const {
   if (command_ == own_command) return true;
   const TPrintPartRow* row = FindPrintPart(own_command);
   return row != nullptr && doc_ != nullptr && IsPrintPartSelected(*row, command_, doc_->GetSettings());
-}
-
-int TPrinter::PaginateIfSelected(int own_command) { return PaginateIf(IsPartSelected(own_command)); }
-
-int TPrinter::PaginateIf(bool selected) {
-  page_count_ = 0;
-  if (selected) Paginate();
-  return page_count_;
 }
 
 void TPrinter::PrepareDC(gfx::Canvas& dc, win::CPrintInfo&) { FitPage(dc); }
@@ -146,7 +149,7 @@ void TPrinter::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int) {
 
 void TPrinter::Cleanup(gfx::Canvas*, win::CPrintInfo&) {}
 
-void TPrinter::Paginate() {}
+void TPrinter::Paginate(const win::CPrintInfo&) {}
 
 int TPrinter::XToPage(int x) const { return left_margin_ + x_offset_ + x; }
 

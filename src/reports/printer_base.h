@@ -50,20 +50,27 @@ class TPrinter {
 
   // Only for elements that an owning part positions: no document, no preset font, no margins.
   TPrinter();
-  TPrinter(int full_header, CZK470Doc* doc, int command, TReportValues* report_values);
+  // own_command: the part's own print command (its kOwnCommand), by which the part table's rule
+  // selects it; -1 for an element drawn inside a part's page.
+  TPrinter(int full_header, CZK470Doc* doc, int own_command, TReportValues* report_values);
   virtual ~TPrinter();
   TPrinter(const TPrinter&) = delete;
   TPrinter& operator=(const TPrinter&) = delete;
 
-  // 0 unless the part is selected for the job; a selected part paginates and returns its pages.
-  virtual int GetPageCount(win::CPrintInfo& info);
+  // The one page-count rule of every part: none unless the job prints the part (IsSelected), else
+  // the pages its Paginate counts, one when it counts none of its own.
+  int GetPageCount(win::CPrintInfo& info);
   // Fits the page to the device (FitPage).
   virtual void PrepareDC(gfx::Canvas& dc, win::CPrintInfo& info);
   // The base prints the page header and footer; parts call it first, then draw their content.
   // page counts from 1 within the part.
   virtual void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page);
   virtual void Cleanup(gfx::Canvas* dc, win::CPrintInfo& info);
-  virtual void Paginate();
+  // Lays out the part's pages and sets page_count_ (already 1, for a part of one page).
+  virtual void Paginate(const win::CPrintInfo& info);
+  // Whether the job prints the part: by the part table's rule for its own command, given a document
+  // (a part without a command of its own: whenever a job asks it).
+  virtual bool IsSelected() const;
 
   int XToPage(int x) const;
   int YToPage(int y) const;
@@ -101,11 +108,6 @@ class TPrinter {
   // command or another of the part's own, or the whole report with the part's switch on (which
   // needs the document).
   bool IsPartSelected(int own_command) const;
-  // The part's page count: its pages (Paginate) when the job prints it, else none; every part
-  // counts so. Parts that share one count through a base class ask their own rule (the strip and
-  // full-disclosure parts' IsSelected) and pass the answer to PaginateIf.
-  int PaginateIfSelected(int own_command);
-  int PaginateIf(bool selected);
   void SetFullHeader(int full_header) { full_header_ = full_header; }
   int GetFullHeader() const { return full_header_; }
   void SetOffset(int x, int y) {
@@ -205,6 +207,7 @@ class TPrinter {
   int full_header_ = 0;
   CZK470Doc* doc_ = nullptr;
   int command_ = -1;
+  int own_command_ = -1;
   TReportValues* report_values_ = nullptr;
   std::string title_;
   int x_offset_ = 0;

@@ -92,7 +92,7 @@ void TRRExport::AppendLine(int index, std::string& out) {
   const auto beats = doc_.GetQRSList().Elements();
   const TQRSComplex& r = beats[static_cast<size_t>(index - 1)];
   const TQRSComplex& q = beats[static_cast<size_t>(index)];
-  const auto ms = [this](int32_t position) { return static_cast<long long>(position * 1000.0 / rate_); };
+  const auto ms = [this](int32_t position) { return static_cast<long long>(DurationMs(position, rate_)); };
   const long long t_r = ms(r.GetPosition());
   out += std::to_string(t_r);
   out += '\t';

@@ -119,19 +119,19 @@ double CHRVChartArea::SampleRate() const {
   return document_ != nullptr ? document_->GetSampleRate() : CZK470Doc::kDefaultSampleRate;
 }
 
-int64_t CHRVChartArea::VisibleStartSamples() const {
-  return static_cast<int64_t>(static_cast<double>(VisibleStartMs()) * 0.001 * SampleRate());
+SamplePos CHRVChartArea::VisibleStartSamples() const {
+  return ToSamples(Millis(static_cast<int32_t>(VisibleStartMs())), SampleRate());
 }
 
-int64_t CHRVChartArea::VisibleEndSamples() const {
-  return static_cast<int64_t>(static_cast<double>(VisibleEndMs()) * 0.001 * SampleRate());
+SamplePos CHRVChartArea::VisibleEndSamples() const {
+  return ToSamples(Millis(static_cast<int32_t>(VisibleEndMs())), SampleRate());
 }
 
 int CHRVChartArea::XOfSample(int64_t position) const {
   const double seconds = static_cast<double>(VisibleEndMs() - VisibleStartMs()) / 1000.0;
   if (seconds <= 0.0) return 0;
-  return Nearest(static_cast<double>(position - VisibleStartSamples()) / SampleRate() * plot_.Width() /
-                 seconds);
+  return Nearest(static_cast<double>(position - VisibleStartSamples().value()) / SampleRate() *
+                 plot_.Width() / seconds);
 }
 
 int CHRVChartArea::YOfFraction(double fraction) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/time_axis_mark.h"
+#include "document/sample_time.h"
 #include "views/area_messages.h"
 #include "views/caliper_variants.h"
 #include "views/layout_tree.h"
@@ -106,9 +107,9 @@ class CHRVChartArea : public CViewArea, public CFollowCaliperHost {
   // label right-aligned left of the axis, centred on its level.
   void DrawGridLevel(gfx::Canvas& dc, int y);
   void DrawYLabel(gfx::Canvas& dc, int y, const std::string& text);
-  // Visible range in samples, truncate(ms x 0.001 x rate).
-  int64_t VisibleStartSamples() const;
-  int64_t VisibleEndSamples() const;
+  // The visible range in samples, each end at its nearest sample.
+  SamplePos VisibleStartSamples() const;
+  SamplePos VisibleEndSamples() const;
   double SampleRate() const;
   // The histogram answers the jumps without moving its cursor or the visible range, and draws the
   // cursor one pixel lower.

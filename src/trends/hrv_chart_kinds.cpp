@@ -155,8 +155,8 @@ void CRRTrendArea::DrawData(gfx::Canvas& dc) {
     DrawYLabel(dc, YOfFraction((value - 200) / span_ms), std::to_string(value));
 
   const TQRSList& beats = document_->GetQRSList();
-  const int64_t start = VisibleStartSamples();
-  const int64_t end = VisibleEndSamples();
+  const int64_t start = VisibleStartSamples().value();
+  const int64_t end = VisibleEndSamples().value();
   const int height = plot_.Height();
   PairFilter filter(*document_);
   PixelPlotter pixels(dc, plot_, kColour);
@@ -192,10 +192,10 @@ void CRRDifferenceArea::DrawData(gfx::Canvas& dc) {
   for (int k = 0; k < 5; ++k) DrawYLabel(dc, YOfFraction(k / 4.0), std::to_string(labels[k]));
 
   const TQRSList& beats = document_->GetQRSList();
-  const int64_t start = VisibleStartSamples();
-  const int64_t end = VisibleEndSamples();
+  const int64_t start = VisibleStartSamples().value();
+  const int64_t end = VisibleEndSamples().value();
   const int height = plot_.Height();
-  const double limit = rate * f / 1000.0;
+  const double limit = DurationSamples(f, rate);
   const int mid = plot_.top + height / 2;
   PairFilter filter(*document_);
   PixelPlotter pixels(dc, plot_, kColour);
@@ -236,8 +236,8 @@ void CRRSegmentMeanArea::DrawData(gfx::Canvas& dc) {
   if (statistics == nullptr) return;
   const std::vector<double>& sums = statistics->GetSegmentSums();
   const std::vector<unsigned>& counts = statistics->GetSegmentCounts();
-  const int64_t start = VisibleStartSamples();
-  const int64_t end = VisibleEndSamples();
+  const int64_t start = VisibleStartSamples().value();
+  const int64_t end = VisibleEndSamples().value();
   for (size_t i = 0; i < sums.size() && i < counts.size(); ++i) {
     const double at = rate * static_cast<double>((i + 1) * kWindowSeconds);
     if (at <= static_cast<double>(start) || at >= static_cast<double>(end) || counts[i] == 0) continue;
@@ -266,8 +266,8 @@ void CRRSegmentSDArea::DrawData(gfx::Canvas& dc) {
   const THRVStatistics* statistics = GetStatistics();
   if (statistics == nullptr) return;
   const std::vector<double>& sds = statistics->GetSegmentSDs();
-  const int64_t start = VisibleStartSamples();
-  const int64_t end = VisibleEndSamples();
+  const int64_t start = VisibleStartSamples().value();
+  const int64_t end = VisibleEndSamples().value();
   const double top = (s + 1) * 0.1 * rate;
   for (size_t i = 0; i < sds.size(); ++i) {
     const double at = rate * static_cast<double>((i + 1) * kWindowSeconds);

@@ -170,7 +170,7 @@ void CHRVTrendWnd::Forward(int id) {
 void CHRVTrendWnd::ShowScreen(int kind) {
   CZK470Doc* doc = GetDocument();
   if (doc == nullptr) return;
-  TBusyDlg busy(1, std::string());
+  TBusyDlg busy(1);
   busy.ShowBusy();
   doc->SetHRVSubMode(static_cast<int16_t>(kind));
   doc->SetDisplayMode(static_cast<DisplayMode>(static_cast<int>(DisplayMode::kHrvIntervals) + kind));
@@ -227,7 +227,7 @@ void CHRVTrendWnd::AddScreenCommands() {
   AddCommand(kCmdRecalculate, [this] {
     CZK470Doc* doc = GetDocument();
     if (doc == nullptr) return;
-    TBusyDlg busy(1, std::string());
+    TBusyDlg busy(1);
     busy.ShowBusy();
     doc->UpdateAllViews(nullptr, hint::kDocumentChanged);
   });

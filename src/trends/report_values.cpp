@@ -134,7 +134,7 @@ std::string TReportValues::ExtremeTimeText(int32_t position) const {
 
 std::string TReportValues::IntervalText(int32_t samples) const {
   // In double: an interval across a long gap of hours overflows an int in milliseconds x 1000.
-  return std::to_string(static_cast<int64_t>(static_cast<double>(samples) * 1000.0 / doc_.GetSampleRate()));
+  return std::to_string(static_cast<int64_t>(DurationMs(samples, doc_.GetSampleRate())));
 }
 
 std::string TReportValues::GetMinHeartRateText() {
@@ -458,7 +458,7 @@ std::string TReportValues::EpisodeDurationText(const Episode& e) const {
 }
 
 int TReportValues::EpisodeDurationMs(const Episode& e) const {
-  return static_cast<int>(static_cast<int64_t>(e.duration) * 1000 / SampleRate());
+  return static_cast<int>(DurationMs(e.duration, SampleRate()));
 }
 
 std::string TReportValues::RateText(const Episode& e) { return e.rate == 0 ? "-" : std::to_string(e.rate); }

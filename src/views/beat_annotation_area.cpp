@@ -14,8 +14,6 @@
 namespace {
 
 // The strip window's speed commands: the strip moved, the rows follow.
-constexpr uint32_t kStripSpeedUp = cmd::kStripFaster;
-constexpr uint32_t kStripSpeedDown = cmd::kStripSlower;
 constexpr int kTickAbove = 3;
 constexpr int kTickBelow = 4;
 constexpr int kTextHeight = 13;
@@ -77,7 +75,9 @@ class CellLayout {
  private:
   static constexpr int kEdgeGap = CSampleAnnotationArea::kEdgeGap;
 
-  int TimeOf(int index) const { return AnnotationTrunc(beats_.GetAt(index).GetPosition() * 1000.0 / rate_); }
+  int TimeOf(int index) const {
+    return ToMillis(SamplePos(beats_.GetAt(index).GetPosition()), rate_).value();
+  }
   int XOf(int t) const { return r_.left + AnnotationTrunc((t - start_ms_) * pps_ / 1000.0) + 1; }
   int IntervalBefore(int index) const { return TimeOf(index) - TimeOf(index - 1); }
 
@@ -188,7 +188,7 @@ void CSampleAnnotationArea::BuildCells(const gfx::Rect& r) {
   const double pps = host->GetPixelsPerSecond();
   const double rate = document_->GetSampleRate();
   CellLayout layout(beats, rate, start, pps, r, texts, labels);
-  const int first = beats.FindNextAfterPosition(AnnotationTrunc(start * rate / 1000.0) + 1, 0);
+  const int first = beats.FindNextAfterPosition(ToSamples(GetStartTime(), rate).value() + 1, 0);
   const int last_visible = layout.AddVisible(first, end);
   layout.AddEdgeCells(first, last_visible);
 }
@@ -239,7 +239,7 @@ void CSampleAnnotationArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
 }
 
 int CSampleAnnotationArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) {
-  if (msg != kStripSpeedUp && msg != kStripSpeedDown) return 0;
+  if (msg != cmd::kStripFaster && msg != cmd::kStripSlower) return 0;
   Refresh();
   return 1;
 }

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kBeatLabelStripSpeedUp = cmd::kStripFaster;
-constexpr uint32_t kBeatLabelStripSpeedDown = cmd::kStripSlower;
 constexpr int kFirstLabelString = 4200;
 // The label may be wider than its cell: this much on each side.
 constexpr int kLabelOverhang = 20;
@@ -159,7 +157,7 @@ Millis CStripBeatLabelArea::GetStartTime() const { return document_->GetStripSta
 Millis CStripBeatLabelArea::GetEndTime() const { return document_->GetStripEndMs(); }
 
 int CStripBeatLabelArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) {
-  if (msg != kBeatLabelStripSpeedUp && msg != kBeatLabelStripSpeedDown) return 0;
+  if (msg != cmd::kStripFaster && msg != cmd::kStripSlower) return 0;
   Invalidate();
   return 1;
 }

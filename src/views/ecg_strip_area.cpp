@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "document/beat_class.h"
 #include "document/document_context.h"
 #include "document/ecg_block.h"
 #include "document/event_list.h"
@@ -15,6 +16,7 @@
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
+#include "platform/clock.h"
 #include "platform/ids.h"
 #include "platform/io_error.h"
 #include "platform/resources.h"
@@ -33,13 +35,7 @@
 namespace {
 
 constexpr int kEcgStripMinuteSamples = TECGBlock::kSamples;
-constexpr int kNormalCode = 1;
-constexpr int kEcgStripPacemakerCode = 0;
-constexpr int kSVESCode = 9;
-constexpr int kVESCode = 15;
 // Units after the "1" of the calibration bars: seconds, millivolts.
-constexpr int kSecondUnitString = view_ids::kSecondUnit;
-constexpr int kMillivoltUnitString = view_ids::kMillivoltUnit;
 constexpr int kCalibrationFont = 2;
 constexpr gfx::Color kCalibrationColour = 0x0000FF;
 constexpr gfx::Color kCalibrationPaper = 0xFFFFFF;
@@ -50,14 +46,6 @@ constexpr gfx::Color kCursorPaletteColour = 0x008080;
 constexpr unsigned kCaliperFollowFlags = win::kMkLButton | win::kMkControl;
 constexpr int kCaliperFollowDy = 30;
 // Commands the strip window passes down.
-constexpr uint32_t kNextPage = cmd::kNextPage;
-constexpr uint32_t kPreviousPage = cmd::kPreviousPage;
-constexpr uint32_t kTakeCursor = cmd::kTakeCursor;
-constexpr uint32_t kUserMarker = cmd::kUserMarker;
-constexpr uint32_t kSpeedUp = cmd::kStripFaster;
-constexpr uint32_t kSpeedDown = cmd::kStripSlower;
-constexpr uint32_t kGainUp = cmd::kStripLarger;
-constexpr uint32_t kGainDown = cmd::kStripSmaller;
 
 int StripTrunc(double value) { return static_cast<int>(value); }
 
@@ -67,7 +55,7 @@ const CLabelCell* NearestCell(const std::vector<CLabelCell>* cells, int x, bool 
   const CLabelCell* best = nullptr;
   int best_distance = 0;
   for (const CLabelCell& cell : *cells) {
-    if (pacemaker_only && cell.code != kEcgStripPacemakerCode) continue;
+    if (pacemaker_only && cell.code != kClassPaceMaker) continue;
     if (x < cell.rect.left || x >= cell.rect.right) continue;
     const int distance = std::abs((cell.rect.left + cell.rect.right) / 2 - x);
     if (best == nullptr || distance < best_distance) {
@@ -283,8 +271,9 @@ void CSampleStripArea::ComputePoints() {
   if (!(pixels_per_second_ > 0) || !(rate > 0)) return;
 
   const int start = GetStart().value();
-  const int start_sample = StripTrunc(start * rate * 0.001);
-  const int first_minute = StripTrunc(std::max(start, 0) * rate * 0.001) / kEcgStripMinuteSamples;
+  const int start_sample = ToSamples(GetStart(), rate).value();
+  // The minute blocks start at the minute of the strip's first millisecond.
+  const int first_minute = std::max(start, 0) / platform::kMsPerMinute;
   SampleCursor samples(document_->GetMinuteBlocks(), first_minute, start_sample);
 
   // The y of value 0 for each channel: the band's centre, or the window's with one channel.
@@ -333,8 +322,8 @@ void CSampleStripArea::ComputeHeartRate() {
     host->SetHeartRate(-1);
     return;
   }
-  const int sample = StripTrunc(GetReferencePosition().value() * document_->GetSampleRate() * 0.001);
-  const int index = beats.FindNearest(TQRSComplex(sample, kNormalCode, kPriorNeverEdited));
+  const SamplePos sample = ToSamples(GetReferencePosition(), document_->GetSampleRate());
+  const int index = beats.FindNearest(TQRSComplex(sample.value(), kClassNormal, kPriorNeverEdited));
   host->SetHeartRate(heart_rate_->GetHeartRateAt(index, 0));
 }
 
@@ -374,7 +363,7 @@ void CSampleStripArea::DrawTraces(gfx::Canvas& dc) {
   if (const std::vector<CLabelCell>* beat_cells = BeatCells()) cells = *beat_cells;
   if (cells.empty())
     cells.push_back(CLabelCell({rect_.left - 1, rect_.top, rect_.right + 1, rect_.bottom}, 1, -1, '!'));
-  const gfx::Color normal = CodeColour(kNormalCode);
+  const gfx::Color normal = CodeColour(kClassNormal);
   for (int i = 0; i < channels_; ++i) {
     const std::vector<gfx::Point>& points = points_[static_cast<size_t>(i)];
     if (points.empty()) continue;
@@ -394,9 +383,9 @@ void CSampleStripArea::DrawPacemakerMarks(gfx::Canvas& dc) {
   const int width = static_cast<int>(points_[0].size());
   const int half = StripTrunc(CECGStripArea::kMarkerWidthMs * pixels_per_second_ * 0.0005);
   if (const std::vector<CLabelCell>* event_cells = EventCells()) {
-    dc.SelectPen(StripSolidPen(CodeColour(kEcgStripPacemakerCode)));
+    dc.SelectPen(StripSolidPen(CodeColour(kClassPaceMaker)));
     for (const CLabelCell& cell : *event_cells) {
-      if (cell.code != kEcgStripPacemakerCode) continue;
+      if (cell.code != kClassPaceMaker) continue;
       const int c = ColumnOf(cell.rect.left + half);
       for (int i = 0; i < channels_; ++i) {
         if (c < 0 || c >= width) continue;
@@ -411,8 +400,8 @@ void CSampleStripArea::DrawPacemakerMarks(gfx::Canvas& dc) {
 void CSampleStripArea::DrawCalibration(gfx::Canvas& dc) {
   CPresetFont preset;
   const gfx::Font old_font = dc.SelectFont(*preset.Select(kCalibrationFont));
-  const std::string seconds = "1" + platform::LoadString(kSecondUnitString);
-  const std::string millivolts = "1" + platform::LoadString(kMillivoltUnitString);
+  const std::string seconds = "1" + platform::LoadString(view_ids::kSecondUnit);
+  const std::string millivolts = "1" + platform::LoadString(view_ids::kMillivoltUnit);
   const CalibrationLayout box = LayOutCalibration(rect_.left, CalibrationFoot(), StripTrunc(pixels_per_mv_),
                                                   StripTrunc(pixels_per_second_), dc.GetTextExtent(seconds),
                                                   dc.GetTextExtent(millivolts));
@@ -648,7 +637,7 @@ void CECGStripArea::HitTest(uint32_t msg, win::WParam wparam, win::LParam lparam
       hit->position = SamplePos(beats.GetAt(cell->index).GetPosition());
       return;
     }
-    if (wparam == kUserMarker && take_event(nearest(EventCells(), false))) return;
+    if (wparam == cmd::kUserMarker && take_event(nearest(EventCells(), false))) return;
   } else if (take_event(nearest(EventCells(), msg == areamsg::kPacemakerEventAtPoint))) {
     return;
   }
@@ -764,9 +753,9 @@ int CECGStripArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpara
     case areamsg::kPacemakerEventAtPoint:
       HitTest(msg, wparam, lparam);
       return 1;
-    case kNextPage:
-    case kPreviousPage:
-      if (msg == kNextPage) {
+    case cmd::kNextPage:
+    case cmd::kPreviousPage:
+      if (msg == cmd::kNextPage) {
         NextPage();
       } else {
         PreviousPage();
@@ -777,7 +766,7 @@ int CECGStripArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpara
     case cmd::kNextEvent:
       Refresh(true);
       return 1;
-    case kTakeCursor:
+    case cmd::kTakeCursor:
       TakeCursor();
       return 1;
     case areamsg::kDeleteBeatAtCursor:
@@ -786,14 +775,14 @@ int CECGStripArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpara
     case areamsg::kCaliper:
       SwitchCaliper(wparam);
       return 1;
-    case kSpeedUp:
-    case kSpeedDown:
+    case cmd::kStripFaster:
+    case cmd::kStripSlower:
       Refresh(false);
       if (caliper_ && CaliperOn()) caliper_->OnMessage(msg, static_cast<unsigned>(wparam), nullptr);
       config_->GetRoot()->BroadcastAll(areamsg::kRepaintPage, 0, 0);
       return 1;
-    case kGainUp:
-    case kGainDown:
+    case cmd::kStripLarger:
+    case cmd::kStripSmaller:
       Refresh(false);
       return 1;
     case areamsg::kStripCursorX:
@@ -822,8 +811,8 @@ void CECGStripArea::MoveCursorToShortestRR() {
       continue;
     const int here = class_of(cell);
     const int next = class_of((*cells)[k + 1]);
-    const bool ectopic_next = next == kSVESCode || next == kVESCode;
-    if (here != kSVESCode && here != kVESCode && ectopic_next) {
+    const bool ectopic_next = next == kClassSVES || next == kClassVES;
+    if (here != kClassSVES && here != kClassVES && ectopic_next) {
       const gfx::Rect& span = (*cells)[k + 1].rect;
       MoveCursor((span.left + span.right) / 2);
     }

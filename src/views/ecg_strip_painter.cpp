@@ -5,9 +5,11 @@
 #include <span>
 #include <string>
 
+#include "document/beat_class.h"
 #include "document/event_list.h"
 #include "document/qrs_list.h"
 #include "gfx/canvas.h"
+#include "platform/clock.h"
 #include "platform/resources.h"
 #include "views/column_extremes.h"
 #include "views/preset_font.h"
@@ -18,8 +20,6 @@ namespace {
 constexpr int kMinuteSamples = TECGBlock::kSamples;
 // Label texts are language strings, one per class code from this id.
 constexpr int kFirstClassLabelString = 4200;
-// Code of the pacemaker event kind.
-constexpr int kPacemakerCode = 0;
 // A prior class of '!' means the beat keeps the class the analysis gave it.
 constexpr int kPriorUntouched = '!';
 constexpr int kTickHeight = 9;
@@ -42,20 +42,30 @@ const CECGStripPainter::ColourTable CECGStripPainter::kDarkPaletteColours = {
     0x000000, 0x00FFFF, 0xFFFF00, 0x008080, 0x800000, 0x4040FF, 0x800080, 0x808000,
     0x008000, 0x00FF00, 0xC040C0, 0x808000, 0xC0C0C0, 0x808080, 0xFFFFFF};
 
-CECGStripPainter::CECGStripPainter(CZK470Doc& document, gfx::Canvas* dc, gfx::Color trace_colour, int left,
-                                   int top, int right, int bottom, int beat_index, double speed, double gain,
-                                   double duration, bool beat_mode, SamplePos start_position)
+CECGStripPainter::CECGStripPainter(CZK470Doc& document, gfx::Canvas* dc, const Look& look, AroundBeat beat)
     : document_(document),
       dc_(dc),
-      trace_colour_(trace_colour),
-      given_rect_{left, top, right, bottom},
-      rect_{left, top, right, bottom},
-      beat_index_(beat_index),
-      speed_(speed),
-      gain_(gain),
-      duration_(duration),
-      beat_mode_(beat_mode),
-      start_position_(start_position) {}
+      trace_colour_(look.trace_colour),
+      given_rect_(look.rect),
+      rect_(look.rect),
+      beat_index_(beat.index),
+      speed_(look.speed_mm_s),
+      gain_(look.gain_mm_mv),
+      duration_(look.duration_s),
+      beat_mode_(true) {}
+
+CECGStripPainter::CECGStripPainter(CZK470Doc& document, gfx::Canvas* dc, const Look& look,
+                                   SamplePos reference)
+    : document_(document),
+      dc_(dc),
+      trace_colour_(look.trace_colour),
+      given_rect_(look.rect),
+      rect_(look.rect),
+      speed_(look.speed_mm_s),
+      gain_(look.gain_mm_mv),
+      duration_(look.duration_s),
+      beat_mode_(false),
+      start_position_(reference) {}
 
 CECGStripPainter::~CECGStripPainter() { CZK470Doc::FreeChannelMinutesSet1(blocks_); }
 
@@ -64,8 +74,8 @@ bool CECGStripPainter::ReferenceValid() const {
   return start_position_ >= SamplePos(0);
 }
 
-int CECGStripPainter::ReferenceSample() const {
-  return beat_mode_ ? document_.GetQRSList().GetAt(beat_index_).GetPosition() : start_position_.value();
+SamplePos CECGStripPainter::ReferenceSample() const {
+  return beat_mode_ ? SamplePos(document_.GetQRSList().GetAt(beat_index_).GetPosition()) : start_position_;
 }
 
 int CECGStripPainter::ColourIndexOf(int code) const {
@@ -84,8 +94,7 @@ void CECGStripPainter::Prepare() {
   LayOutBands(scale);
 
   window_ms_ = pixels_per_second_ > 0 ? Trunc((rect_.right - rect_.left) * 1000 / pixels_per_second_) : 0;
-  const int reference = ReferenceSample();
-  window_start_ms_ = Trunc(reference * 1000.0 / rate) - Trunc(window_ms_ * kReferenceFraction);
+  window_start_ms_ = ToMillis(ReferenceSample(), rate).value() - Trunc(window_ms_ * kReferenceFraction);
   if (window_start_ms_ > document_.GetSpanEndMs().value() - window_ms_)
     window_start_ms_ = document_.GetSpanEndMs().value() - window_ms_ - 1;
   if (window_start_ms_ < 0) window_start_ms_ = 0;
@@ -94,10 +103,10 @@ void CECGStripPainter::Prepare() {
   CZK470Doc::FreeChannelMinutesSet1(blocks_);
   document_.LoadChannelMinutesSet1(blocks_, Millis{window_start_ms_}, window_ms_, true);
 
-  const int start_sample = Trunc(rate * window_start_ms_ * 0.001);
-  const int end_sample = Trunc(rate * window_end_ms_ * 0.001);
-  CollectPacemakerMarks(rate, start_sample, end_sample);
-  CollectBeats(rate, start_sample, end_sample);
+  const SamplePos start = ToSamples(Millis(window_start_ms_), rate);
+  const SamplePos end = ToSamples(Millis(window_end_ms_), rate);
+  CollectPacemakerMarks(rate, start, end);
+  CollectBeats(rate, start, end);
   ComputePoints();
 }
 
@@ -126,15 +135,17 @@ void CECGStripPainter::LayOutBands(double scale) {
   }
 }
 
-void CECGStripPainter::CollectPacemakerMarks(double rate, int start_sample, int end_sample) {
-  const auto ms_of = [rate](int sample) { return Trunc(sample * 1000.0 / rate); };
+void CECGStripPainter::CollectPacemakerMarks(double rate, SamplePos start, SamplePos end) {
+  const int start_sample = start.value();
+  const int end_sample = end.value();
+  const auto ms_of = [rate](int sample) { return ToMillis(SamplePos(sample), rate).value(); };
   pacemaker_x_.clear();
   const TEventList& events = document_.GetEventList();
   int e = events.FindNextAfterPosition(start_sample, 0);
   if (e < events.GetSize() && ms_of(events.GetAt(e).GetPosition()) <= window_end_ms_) {
     for (; e < events.GetSize() && events.GetAt(e).GetPosition() < end_sample; ++e) {
       const TEvent event = events.GetAt(e);
-      if (event.GetPosition() > start_sample && event.GetClass() == kPacemakerCode)
+      if (event.GetPosition() > start_sample && event.GetClass() == kClassPaceMaker)
         pacemaker_x_.push_back(
             rect_.left + Trunc((ms_of(event.GetPosition()) - window_start_ms_) * pixels_per_second_ * 0.001) +
             1);
@@ -142,8 +153,10 @@ void CECGStripPainter::CollectPacemakerMarks(double rate, int start_sample, int 
   }
 }
 
-void CECGStripPainter::CollectBeats(double rate, int start_sample, int end_sample) {
-  const auto ms_of = [rate](int sample) { return Trunc(sample * 1000.0 / rate); };
+void CECGStripPainter::CollectBeats(double rate, SamplePos start, SamplePos end) {
+  const int start_sample = start.value();
+  const int end_sample = end.value();
+  const auto ms_of = [rate](int sample) { return ToMillis(SamplePos(sample), rate).value(); };
   beat_spans_.clear();
   beat_span_colour_.clear();
   labels_.clear();
@@ -168,8 +181,11 @@ void CECGStripPainter::CollectBeats(double rate, int start_sample, int end_sampl
 void CECGStripPainter::ComputePoints() {
   const double rate = document_.GetSampleRate();
   const int width = std::max(0, rect_.right - rect_.left);
-  int sample_in_minute = Trunc(rate * window_start_ms_ * 0.001) % kMinuteSamples;
-  size_t minute_index = 0;
+  const int first_sample = ToSamples(Millis(window_start_ms_), rate).value();
+  int sample_in_minute = first_sample % kMinuteSamples;
+  // The blocks start at the minute of the window's first millisecond; its last few round to the
+  // next minute's first sample.
+  size_t minute_index = first_sample / kMinuteSamples > window_start_ms_ / platform::kMsPerMinute ? 1 : 0;
   std::array<TColumnExtremes, 3> columns{};
   static const TECGBlock kZeroBlock;
   const auto block_of = [&](int channel) -> const TECGBlock& {
@@ -290,7 +306,7 @@ void CECGStripPainter::DrawTraces(gfx::Canvas& dc, bool dark) {
 void CECGStripPainter::DrawPacemakerMarks(gfx::Canvas& dc, bool dark) {
   if (pacemaker_x_.empty()) return;
   const ColourTable& table = dark ? device_colours_ : kDisplayColours;
-  const gfx::Pen old_pen = dc.SelectPen(SolidPen(table[ColourIndexOf(kPacemakerCode)]));
+  const gfx::Pen old_pen = dc.SelectPen(SolidPen(table[ColourIndexOf(kClassPaceMaker)]));
   for (const int x : pacemaker_x_) {
     const int c = x - rect_.left - 1;
     for (int i = 0; i < channels_; ++i) {

@@ -27,11 +27,24 @@ class CECGStripPainter {
   static const ColourTable kDarkTrueColours;
   static const ColourTable kDarkPaletteColours;
 
-  // beat_index -1 in position mode, start_position unused in beat mode. dc may be nullptr when only
-  // DrawTo is used.
-  CECGStripPainter(CZK470Doc& document, gfx::Canvas* dc, gfx::Color trace_colour, int left, int top,
-                   int right, int bottom, int beat_index, double speed, double gain, double duration,
-                   bool beat_mode, SamplePos start_position);
+  // What a strip looks like, named field by field (`{.rect = r, .speed_mm_s = 25.0}`) so that two
+  // numbers of one kind cannot swap unseen. A duration of 0 fills the rectangle.
+  struct Look {
+    gfx::Rect rect;
+    gfx::Color trace_colour = 0x000000;
+    double speed_mm_s = 25.0;
+    double gain_mm_mv = 10.0;
+    double duration_s = 0.0;
+  };
+  // A beat of the working list by its index: the strip is drawn around it.
+  struct AroundBeat {
+    int index = -1;
+  };
+
+  // dc may be nullptr when only DrawTo is used. A strip either lies around a beat or has its reference
+  // at a sample position.
+  CECGStripPainter(CZK470Doc& document, gfx::Canvas* dc, const Look& look, AroundBeat beat);
+  CECGStripPainter(CZK470Doc& document, gfx::Canvas* dc, const Look& look, SamplePos reference);
   ~CECGStripPainter();
   CECGStripPainter(const CECGStripPainter&) = delete;
   CECGStripPainter& operator=(const CECGStripPainter&) = delete;
@@ -72,13 +85,13 @@ class CECGStripPainter {
 
  private:
   bool ReferenceValid() const;
-  int ReferenceSample() const;
+  SamplePos ReferenceSample() const;
   int ColourIndexOf(int code) const;
   // The strip's rectangle, narrowed to the duration, and the channels' bands in it.
   void LayOutBands(double scale);
   // The pacemaker marks and the beats of the window, by sample; rate in samples per second.
-  void CollectPacemakerMarks(double rate, int start_sample, int end_sample);
-  void CollectBeats(double rate, int start_sample, int end_sample);
+  void CollectPacemakerMarks(double rate, SamplePos start, SamplePos end);
+  void CollectBeats(double rate, SamplePos start, SamplePos end);
   void ComputePoints();
   void DrawWith(gfx::Canvas& dc, bool labels, bool label_texts, bool dark, bool marker);
   void DrawTraces(gfx::Canvas& dc, bool dark);
@@ -91,7 +104,7 @@ class CECGStripPainter {
   gfx::Color trace_colour_;
   gfx::Rect given_rect_;  // as constructed; Prepare narrows a copy
   gfx::Rect rect_;
-  int beat_index_;
+  int beat_index_ = -1;
   double speed_;
   double gain_;
   double duration_;

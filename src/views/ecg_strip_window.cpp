@@ -116,7 +116,7 @@ void CECGStripWindow::Layout() {
     const double width = s * pixels_per_second;
     const int window_ms = s * 1000;
     const int offset_ms = static_cast<int>(window_ms * CECGStripPainter::kReferenceFraction);
-    const double offset_samples = offset_ms * rate / 1000.0;
+    const double offset_samples = DurationSamples(offset_ms, rate);
     if (width <= strip_width && width == static_cast<int>(width) &&
         offset_samples == static_cast<int>(offset_samples)) {
       row_seconds_ = s;
@@ -247,9 +247,10 @@ void CECGStripWindow::OnPaint(gfx::Canvas& canvas, const gfx::Rect&) {
     const int window_ms = row_seconds_ * 1000;
     const int reference_ms =
         start_second * 1000 + static_cast<int>(window_ms * CECGStripPainter::kReferenceFraction);
-    CECGStripPainter painter(*document_, &canvas, kTraceColour, strip.left, strip.top, strip.right,
-                             strip.bottom, -1, Speed(), Gain(), 0.0, false,
-                             ToSamples(Millis(reference_ms), rate));
+    CECGStripPainter painter(
+        *document_, &canvas,
+        {.rect = strip, .trace_colour = kTraceColour, .speed_mm_s = Speed(), .gain_mm_mv = Gain()},
+        ToSamples(Millis(reference_ms), rate));
     painter.Prepare();
     painter.DrawTo(&canvas, false, true, true, false);
     painted_rows_.push_back({painter.WindowStartMs().value(), painter.WindowEndMs().value()});

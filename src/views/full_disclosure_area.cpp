@@ -9,6 +9,7 @@
 #include "document/raw_ecg_data.h"
 #include "document/view_hints.h"
 #include "gfx/canvas.h"
+#include "platform/clock.h"
 #include "platform/ids.h"
 #include "views/area_messages.h"
 #include "views/base_view.h"
@@ -113,9 +114,9 @@ void CFullDisclosureArea::SetPageStart(int64_t start) {
   document_->GetViewFields().page_end_ms = static_cast<int32_t>(start + page_ms_);
 }
 
-int CFullDisclosureArea::ClampPosition(int64_t position) const {
-  position = std::min<int64_t>(position, int64_t{document_->GetTimeRangeEnd().value()} - 1);
-  return static_cast<int>(std::max<int64_t>(position, document_->GetTimeRangeStart().value()));
+Millis CFullDisclosureArea::ClampPosition(int64_t position_ms) const {
+  position_ms = std::min<int64_t>(position_ms, int64_t{document_->GetTimeRangeEnd().value()} - 1);
+  return Millis(static_cast<int32_t>(std::max<int64_t>(position_ms, document_->GetTimeRangeStart().value())));
 }
 
 void CFullDisclosureArea::ComputeTimeWindow() {
@@ -134,7 +135,11 @@ void CFullDisclosureArea::ComputeTimeWindow() {
   view.page_start_ms = static_cast<int32_t>(start);
   view.page_end_ms = static_cast<int32_t>(start + page_ms_);
   const double rate = document_->GetSampleRate();
-  first_sample_ = std::max(0, DisclosureTrunc(start * rate / 1000.0) % TECGBlock::kSamples);
+  // The blocks start at the minute of the page's first millisecond; its last few round to the next
+  // minute's first sample.
+  const int32_t first_minute = view.page_start_ms / platform::kMsPerMinute;
+  first_sample_ =
+      std::max(0, ToSamples(Millis(view.page_start_ms), rate).value() - first_minute * TECGBlock::kSamples);
   document_->LoadChannelMinutesSet0(blocks_, Millis{view.page_start_ms}, page_ms_, false);
 }
 
@@ -155,12 +160,13 @@ void CFullDisclosureArea::BuildTraces() {
   const double ppmv = pixels_per_mv_;
   // Channel c's baseline lies s x c + 2 millivolts below the row top.
   const int s = channel_count_ > 2 ? 3 : 2;
-  size_t minute = 0;
-  int sample = first_sample_;
+  auto minute = static_cast<size_t>(first_sample_ / TECGBlock::kSamples);
+  int sample = first_sample_ % TECGBlock::kSamples;
   // Each build starts its extremes from the page's first sample, so the first column shows a
   // sample of this page, not a value left from another page or a fixed start value.
   std::array<TColumnExtremes, 3> columns{};
-  for (size_t c = 0; c < static_cast<size_t>(channel_count_); ++c) columns[c].Start(SampleAt(c, 0, sample));
+  for (size_t c = 0; c < static_cast<size_t>(channel_count_); ++c)
+    columns[c].Start(SampleAt(c, minute, sample));
   const std::vector<gfx::Rect>& page_rows = host_->GetPageRows();
   double accumulator = rate;
   for (int r = 0; r < rows; ++r) {
@@ -198,7 +204,7 @@ void CFullDisclosureArea::BuildMarks() {
   const int width = Width();
   const double half = document_->GetViewFields().width * pixels_per_second_ * 0.0005 + 1.0;
   const TQRSList& beats = document_->GetQRSList();
-  const int32_t after = DisclosureTrunc(start * rate / 1000.0) + 1;
+  const int32_t after = ToSamples(Millis(start), rate).value() + 1;
   for (int i = beats.FindNextAfterPosition(after, 0); i < beats.GetSize(); ++i) {
     const TQRSComplex& beat = *beats.ElementAt(i);
     const double t = beat.GetPosition() / rate * 1000.0;
@@ -379,14 +385,14 @@ void CFullDisclosureArea::MoveBoxTo(gfx::Point point) {
     const int64_t position =
         int64_t{row_ms_} * (point.x - rect_.left) / Width() + int64_t{row_ms_} * row + PageStart();
     // A click on the empty rows past the recording's end goes to its last moment, not beyond it.
-    document_->SetCurrentPosition(Millis{ClampPosition(position)}, 0);
+    document_->SetCurrentPosition(ClampPosition(position), 0);
   }
   DrawBoxOnClient();
 }
 
 int CFullDisclosureArea::OnMessage(uint32_t msg, win::WParam, win::LParam lparam) {
   CZK470Doc& doc = *document_;
-  const int position = doc.GetCurrentPosition().value();
+  const Millis position = doc.GetCurrentPosition();
   switch (msg) {
     case areamsg::kMouseMove:
       if (!dragging_) return 0;
@@ -405,20 +411,21 @@ int CFullDisclosureArea::OnMessage(uint32_t msg, win::WParam, win::LParam lparam
       return 0;
     case areamsg::kCanRowBack:
       *reinterpret_cast<int*>(lparam) =
-          int64_t{position} - row_ms_ >= doc.GetTimeRangeStart().value() ? 1 : 0;
+          int64_t{position.value()} - row_ms_ >= doc.GetTimeRangeStart().value() ? 1 : 0;
       return 1;
     case areamsg::kCanRowForward:
-      *reinterpret_cast<int*>(lparam) = int64_t{position} + row_ms_ <= doc.GetTimeRangeEnd().value() ? 1 : 0;
+      *reinterpret_cast<int*>(lparam) =
+          int64_t{position.value()} + row_ms_ <= doc.GetTimeRangeEnd().value() ? 1 : 0;
       return 1;
     case areamsg::kPositionFromCursor:
       FollowCursorPosition(position);
       return 1;
     case areamsg::kPositionOffPage:
-      if (PageStart() < position && position < PageEnd()) return 0;
+      if (PageStart() < position.value() && position.value() < PageEnd()) return 0;
       recentre_ = 1;
       return 1;
     case areamsg::kCentrePage:
-      SetPageStart(int64_t{position} - page_ms_ / 2);
+      SetPageStart(int64_t{position.value()} - page_ms_ / 2);
       Rebuild(false, true);
       return 0;
     case areamsg::kChannelModeChanged:
@@ -484,11 +491,11 @@ void CFullDisclosureArea::FollowStripWidth() {
   if (box_width_ != old_width) Invalidate();
 }
 
-void CFullDisclosureArea::FollowCursorPosition(int position) {
-  if (position < PageStart()) {
+void CFullDisclosureArea::FollowCursorPosition(Millis position) {
+  if (position.value() < PageStart()) {
     SetPageStart(int64_t{PageStart()} - page_ms_);
     Rebuild(false, true);
-  } else if (position >= PageEnd()) {
+  } else if (position.value() >= PageEnd()) {
     SetPageStart(int64_t{PageStart()} + page_ms_);
     Rebuild(false, true);
   } else {
@@ -497,19 +504,19 @@ void CFullDisclosureArea::FollowCursorPosition(int position) {
   Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
 }
 
-void CFullDisclosureArea::StepStrip(bool forward, int position) {
+void CFullDisclosureArea::StepStrip(bool forward, Millis position) {
   CZK470Doc& doc = *document_;
   double strip_ms = 0.0;
   if (CViewAreaConfig* root = config_->GetRoot())
     root->BroadcastUntilHandled(areamsg::kStripLengthMs, 0, reinterpret_cast<win::LParam>(&strip_ms));
   DrawBoxOnClient();
   const int step = DisclosureTrunc(strip_ms);
-  const int moved = ClampPosition(int64_t{position} + (forward ? step : -step));
-  doc.SetCurrentPosition(Millis{moved}, 0);
-  if (moved >= PageEnd()) {
+  const Millis moved = ClampPosition(int64_t{position.value()} + (forward ? step : -step));
+  doc.SetCurrentPosition(moved, 0);
+  if (moved.value() >= PageEnd()) {
     SetPageStart(int64_t{PageStart()} + page_ms_);
     Rebuild(false, true);
-  } else if (moved < PageStart()) {
+  } else if (moved.value() < PageStart()) {
     SetPageStart(int64_t{PageStart()} - page_ms_);
     Rebuild(false, true);
   } else {
@@ -518,13 +525,13 @@ void CFullDisclosureArea::StepStrip(bool forward, int position) {
   Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
 }
 
-void CFullDisclosureArea::StepEvent(bool previous, int position) {
+void CFullDisclosureArea::StepEvent(bool previous, Millis position) {
   CZK470Doc& doc = *document_;
   if (!(previous ? doc.GoToPreviousEvent() : doc.GoToNextEvent())) return;
   const int moved = doc.GetCurrentPosition().value();
   if (PageStart() <= moved && moved < PageEnd()) {
     // The old box was drawn at the old position: erase it there.
-    doc.SetCurrentPosition(Millis{position}, 0);
+    doc.SetCurrentPosition(position, 0);
     DrawBoxOnClient();
     doc.SetCurrentPosition(Millis{moved}, 0);
     DrawBoxOnClient();
@@ -536,42 +543,42 @@ void CFullDisclosureArea::StepEvent(bool previous, int position) {
   Hints(hint::kNavigationRebuild, hint::kEcgPagePositionMoved);
 }
 
-void CFullDisclosureArea::StepPage(int sign, int position) {
+void CFullDisclosureArea::StepPage(int sign, Millis position) {
   const int old_start = PageStart();
   SetPageStart(int64_t{old_start} + sign * int64_t{page_ms_});
-  const int moved = ClampPosition(int64_t{position} + sign * int64_t{page_ms_});
+  const Millis moved = ClampPosition(int64_t{position.value()} + sign * int64_t{page_ms_});
   if (PageStart() == old_start && moved == position) return;
-  document_->SetCurrentPosition(Millis{moved}, 0);
+  document_->SetCurrentPosition(moved, 0);
   Rebuild(false, true);
   Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
 }
 
-int CFullDisclosureArea::BoxRow(int position) const {
-  const int64_t o = int64_t{position} - PageStart() - 1;
+int CFullDisclosureArea::BoxRow(Millis position) const {
+  const int64_t o = int64_t{position.value()} - PageStart() - 1;
   return row_ms_ > 0 ? static_cast<int>(o / row_ms_) : 0;
 }
 
-void CFullDisclosureArea::StepRowForward(int position) {
+void CFullDisclosureArea::StepRowForward(Millis position) {
   if (BoxRow(position) < RowCount() - 1) {
     DrawBoxOnClient();
-    document_->SetCurrentPosition(Millis{ClampPosition(int64_t{position} + row_ms_)}, 0);
+    document_->SetCurrentPosition(ClampPosition(int64_t{position.value()} + row_ms_), 0);
     DrawBoxOnClient();
   } else {
     SetPageStart(int64_t{PageStart()} + row_ms_);
-    document_->SetCurrentPosition(Millis{ClampPosition(int64_t{position} + row_ms_)}, 0);
+    document_->SetCurrentPosition(ClampPosition(int64_t{position.value()} + row_ms_), 0);
     Rebuild(false, true);
   }
   Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
 }
 
-void CFullDisclosureArea::StepRowBack(int position) {
+void CFullDisclosureArea::StepRowBack(Millis position) {
   if (BoxRow(position) <= 0 && PageStart() != 0) {
     SetPageStart(int64_t{PageStart()} - row_ms_);
-    document_->SetCurrentPosition(Millis{ClampPosition(int64_t{position} - row_ms_)}, 0);
+    document_->SetCurrentPosition(ClampPosition(int64_t{position.value()} - row_ms_), 0);
     Rebuild(false, true);
   } else {
     DrawBoxOnClient();
-    document_->SetCurrentPosition(Millis{ClampPosition(int64_t{position} - row_ms_)}, 0);
+    document_->SetCurrentPosition(ClampPosition(int64_t{position.value()} - row_ms_), 0);
     DrawBoxOnClient();
   }
   Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);

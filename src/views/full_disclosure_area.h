@@ -84,7 +84,7 @@ class CFullDisclosureArea : public CViewArea {
   int PageStart() const { return document_->GetViewFields().page_start_ms; }
   int PageEnd() const { return document_->GetViewFields().page_end_ms; }
   void SetPageStart(int64_t start);
-  int ClampPosition(int64_t position) const;
+  Millis ClampPosition(int64_t position_ms) const;
   // The host row whose rectangle holds the point, -1 none.
   int RowAt(gfx::Point point) const;
   void MoveBoxTo(gfx::Point point);
@@ -100,21 +100,22 @@ class CFullDisclosureArea : public CViewArea {
   int StartDrag(gfx::Point point);
   int EndDrag();
   void FollowStripWidth();
-  void FollowCursorPosition(int position);
-  void StepStrip(bool forward, int position);
-  void StepEvent(bool previous, int position);
-  void StepPage(int sign, int position);
+  void FollowCursorPosition(Millis position);
+  void StepStrip(bool forward, Millis position);
+  void StepEvent(bool previous, Millis position);
+  void StepPage(int sign, Millis position);
   // The page row holding the box at the position.
-  int BoxRow(int position) const;
-  void StepRowForward(int position);
-  void StepRowBack(int position);
+  int BoxRow(Millis position) const;
+  void StepRowForward(Millis position);
+  void StepRowBack(Millis position);
   void ChangeSpeedOrGain(uint32_t msg);
   // The sample of a channel at the build's cursor; past the loaded minutes 0.
   int16_t SampleAt(size_t channel, size_t minute, int sample) const;
 
   CECGWnd* host_ = nullptr;
   CZK470Doc::MinuteBlockArrays blocks_;
-  // The build's sample cursor: the sample within the first loaded minute where the page starts.
+  // Where the page starts, in samples from the first loaded minute's first sample (the page's
+  // first millisecond may round to the next minute).
   int first_sample_ = 0;
   double pixels_per_second_ = 0.0;
   double pixels_per_mv_ = 0.0;

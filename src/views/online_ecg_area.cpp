@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "document/beat_class.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
@@ -21,12 +22,8 @@ namespace {
 
 constexpr std::array<double, 2> kOnlineSpeeds = {25.0, 50.0};  // mm/s
 constexpr std::array<double, 2> kOnlineGains = {5.0, 10.0};    // mm/mV
-constexpr int kOnlinePacemakerCode = 0;
 constexpr gfx::Color kOnlineCalibrationColour = gfx::Rgb(255, 0, 0);
 constexpr uint32_t kOnlineCentredLine = gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtCenter;
-constexpr int kOnlineSecondUnitString = view_ids::kSecondUnit;
-constexpr int kOnlineMillivoltUnitString = view_ids::kMillivoltUnit;
-constexpr int kChannelNameString = view_ids::kChannelLabel;
 // One stored unit is 5 microvolts.
 constexpr double kOnlineMicrovoltsPerUnit = 5.0;
 
@@ -117,7 +114,7 @@ void COnlineECGArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
 }
 
 void COnlineECGArea::DrawTicks(gfx::Canvas& dc, int first, int count) {
-  const int index = document_ != nullptr ? document_->GetSettings().Color(kOnlinePacemakerCode) : 0;
+  const int index = document_ != nullptr ? document_->GetSettings().Color(kClassPaceMaker) : 0;
   const gfx::Color colour =
       CECGStripPainter::kDisplayColours[static_cast<size_t>(index >= 0 && index < 15 ? index : 0)];
   const gfx::Pen old_pen = dc.SelectPen(OnlineSolidPen(colour));
@@ -179,15 +176,15 @@ void COnlineECGArea::DrawCalibration(gfx::Canvas& dc) {
   // 24 pixels beside its bar: the seconds stand on the box's foot, clear of the bar, and the
   // millivolts narrow to their box instead of crossing the bar.
   gfx::Rect second{l + 6, b - 27, l + 11 + s, b - 17};
-  dc.DrawText("1" + platform::LoadString(kOnlineSecondUnitString), second,
+  dc.DrawText("1" + platform::LoadString(view_ids::kSecondUnit), second,
               gfx::kDtSingleLine | gfx::kDtBottom | gfx::kDtCenter | gfx::kDtNoClip);
   gfx::Rect millivolt{l + 6, b - p - 21, l + 30, b - 20};
-  DrawTextFitted(dc, "1" + platform::LoadString(kOnlineMillivoltUnitString), millivolt,
+  DrawTextFitted(dc, "1" + platform::LoadString(view_ids::kMillivoltUnit), millivolt,
                  kOnlineCentredLine | gfx::kDtNoClip);
   dc.SelectFont(*fonts.Select(3));
   dc.SetTextColor(0);
   gfx::Rect name{l, t, l + 50, t + 40};
-  dc.DrawText(platform::LoadString(kChannelNameString + GetChannel()), name, kOnlineCentredLine);
+  dc.DrawText(platform::LoadString(view_ids::kChannelLabel + GetChannel()), name, kOnlineCentredLine);
   dc.SetBkMode(old_mode);
   dc.SetTextColor(old_text);
   dc.SelectFont(old_font);

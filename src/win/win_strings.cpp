@@ -1,6 +1,7 @@
 #include "win/win_strings.h"
 
 #include "platform/resources.h"
+#include "platform/text_or_english.h"
 #include "win/data_exchange.h"
 
 namespace win {
@@ -107,12 +108,6 @@ constexpr platform::TextRow kWindowSystemTexts[] = {
 
 void AddWindowSystemResources(platform::ResourcePack& pack) { pack.AddTexts(kWindowSystemTexts); }
 
-std::string WindowSystemText(int id) {
-  std::string text = platform::LoadString(id);
-  if (!text.empty()) return text;
-  for (const platform::TextRow& row : kWindowSystemTexts)
-    if (row.id == id) return row.english;
-  return {};
-}
+std::string WindowSystemText(int id) { return platform::TextOrEnglish(id, kWindowSystemTexts); }
 
 }  // namespace win

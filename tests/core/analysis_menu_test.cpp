@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "analysis/analysis_context.h"
 #include "analysis/analysis_dialogs.h"
 #include "analysis/document_engine_adapters.h"
 #include "analysis/engine/beat_engine.h"
@@ -101,7 +102,7 @@ class AnalysisMenuTest : public AppTest {
     analysis_dialogs_ = &dialogs_;
     analysis_sample_source_ = [this](CZK470Doc& doc) -> std::unique_ptr<BeatSampleSource> {
       auto gated = std::make_unique<analysis_test::GatedSource>(
-          std::make_unique<analysis::DocumentSampleSource>(*doc.GetRawECGData()), BeatEngine::Process(),
+          std::make_unique<analysis::DocumentSampleSource>(*doc.GetRawECGData()), analysis::Context().engine,
           gate_minute_);
       gate_ = gated.get();
       return gated;

@@ -63,7 +63,7 @@ TEST(ProcessState, OneResetReturnsWhatFixturesUsedToForget) {
   platform::FixedLocale locale(platform::FixedLocale::Kind::k12Hour);
   win::ScriptedPrompt prompt;
   auto* const fallback = &win::CurrentPrompt();
-  { TBusyDlg busy(2, "Busy with a test"); }
+  { TBusyDlg busy(2); }
   PatientSheetGlobals().patient_pacemaker = 1;
   PatientSheetGlobals().recorder_accepts_address_block = 1;
   dialogs::SetDialogLocale(&locale);
@@ -75,7 +75,6 @@ TEST(ProcessState, OneResetReturnsWhatFixturesUsedToForget) {
   platform::ResetProcessState();
 
   EXPECT_EQ(TBusyDlg::CurrentMode(), 0);
-  EXPECT_EQ(TBusyDlg::CurrentText(), "");
   EXPECT_EQ(PatientSheetGlobals().patient_pacemaker, 0);
   EXPECT_EQ(PatientSheetGlobals().recorder_accepts_address_block, 0);
   EXPECT_NE(&dialogs::DialogLocale(), &locale);
@@ -124,7 +123,7 @@ TEST(ProcessState, OneResetReturnsEveryContextToItsFreshState) {
       {"win: font database", [] { return Address(&win::CurrentFontDatabase()); },
        [&] { win::SetFontDatabase(&fonts); }},
       {"dialogs: busy mode", [] { return static_cast<intptr_t>(TBusyDlg::CurrentMode()); },
-       [] { TBusyDlg busy(2, "Busy with a test"); }},
+       [] { TBusyDlg busy(2); }},
       {"dialogs: date locale", [] { return Address(&dialogs::DialogLocale()); },
        [&] { dialogs::SetDialogLocale(&locale); }},
       {"views: closing", [] { return static_cast<intptr_t>(IsViewClosing()); }, [] { SetViewClosing(true); }},

@@ -263,28 +263,20 @@ TEST_F(SmallDialogsTest, WithoutItsTemplateAWaitDialogStillRunsTheOperation) {
   EXPECT_TRUE(ran);
 }
 
-TEST_F(SmallDialogsTest, TheBusyDialogShowsItsCaptionHidesItsControlsAndCannotBeClosed) {
+TEST_F(SmallDialogsTest, TheBusyDialogShowsItsCaptionAndCannotBeClosed) {
   struct Case {
     int mode;
-    const char* text;
     const char* caption;
   };
-  const Case cases[] = {{0, "/data/00012.QRS", "Opening the recording ..."}, {1, "", "Please wait ..."}};
+  const Case cases[] = {{0, "Opening the recording ..."}, {1, "Please wait ..."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    auto busy = std::make_unique<TBusyDlg>(c.mode, c.text);
-    EXPECT_EQ(TBusyDlg::CurrentText(), c.text);
+    auto busy = std::make_unique<TBusyDlg>(c.mode);
     busy->ShowBusy();
     ASSERT_TRUE(busy->IsWindow());
     EXPECT_TRUE(busy->IsWindowVisible());
     EXPECT_EQ(busy->GetWindowText(), c.caption);
     EXPECT_EQ(win::Windows().WaitCursorDepth(), 1);
-    for (const int id : {TBusyDlg::kCancelId, TBusyDlg::kProgressId, TBusyDlg::kAnimationId}) {
-      EXPECT_FALSE(busy->GetDlgItem(id)->IsWindowVisible()) << id;
-      EXPECT_FALSE(busy->GetDlgItem(id)->IsWindowEnabled()) << id;
-    }
-    EXPECT_EQ(busy->Item<win::ProgressBar>(TBusyDlg::kProgressId)->GetRange(), (std::pair<int, int>{0, 2}));
-    EXPECT_FALSE(busy->Item<win::Animation>(TBusyDlg::kAnimationId)->IsPlaying());
     // Painted at once, before the caller's work.
     EXPECT_NE(win::Windows().RecordOf(*busy), nullptr);
     win::Windows().PressKey(win::kVkReturn);
@@ -296,8 +288,8 @@ TEST_F(SmallDialogsTest, TheBusyDialogShowsItsCaptionHidesItsControlsAndCannotBe
     EXPECT_TRUE(win::Windows().TopLevelWindows().size() == 1);  // the main window only
   }
   // The newest busy dialog decides the caption.
-  TBusyDlg first(1, "");
-  TBusyDlg second(0, "x");
+  TBusyDlg first(1);
+  TBusyDlg second(0);
   first.ShowBusy();
   EXPECT_EQ(first.GetWindowText(), "Opening the recording ...");
 }
@@ -532,7 +524,7 @@ TEST_F(SmallDialogsTest, GermanTextsComeFromTheGermanPack) {
   AddDialogResources(german);
   win::AddWindowSystemResources(german);
   platform::Resources().SetLanguagePack(&german);
-  TBusyDlg busy(0, "");
+  TBusyDlg busy(0);
   busy.ShowBusy();
   EXPECT_EQ(busy.GetWindowText(), "Aufzeichnung wird geöffnet ...");
   TCommErrorDlg error;  // the program's own template, of which the German pack holds a copy

@@ -17,8 +17,10 @@
 # frame through the starters of tests/app/, which stand for a header of src/app/.
 # A test that includes no src/ header at all says nothing of its subject and passes.
 # tests/support/ holds the helpers every test folder shares and the tests of those helpers only: a
-# test there names its helper first, as every test names its subject first; one that starts with a
-# src/ header (or nothing of the folder) tests the code, and belongs beside it.
+# test there is named for its helper and includes it (cmp_writer_test.cpp, support/cmp_writer.h);
+# any other tests the code, whatever it includes first, and belongs beside it.
+# Every file under tests/ that defines a test (TEST, TEST_F, TEST_P) is named *_test.cpp, so that
+# none of them escapes these rules by its name.
 if(NOT SOURCE_DIR OR NOT FOLDERS)
   message(FATAL_ERROR "SOURCE_DIR and FOLDERS are required")
 endif()
@@ -83,19 +85,32 @@ function(src_headers_of file out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-file(GLOB_RECURSE tests RELATIVE ${SOURCE_DIR}/tests ${SOURCE_DIR}/tests/*_test.cpp)
 set(faults "")
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/tests ${SOURCE_DIR}/tests/*.cpp)
+foreach(source IN LISTS sources)
+  if(source MATCHES "_test\\.cpp$")
+    continue()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/tests/${source} defines REGEX "^[ \t]*TEST(_F|_P)?[ \t]*\\(" LIMIT_COUNT 1)
+  if(defines)
+    string(APPEND faults "tests/${source}: defines tests but is not named *_test.cpp\n")
+  endif()
+endforeach()
+
+file(GLOB_RECURSE tests RELATIVE ${SOURCE_DIR}/tests ${SOURCE_DIR}/tests/*_test.cpp)
 set(checked 0)
 set(used_allowances "")
 foreach(test IN LISTS tests)
   if(test MATCHES "^support/")
     math(EXPR checked "${checked} + 1")
-    file(STRINGS ${SOURCE_DIR}/tests/${test} first_include REGEX "^[ \t]*#[ \t]*include[ \t]*\"" LIMIT_COUNT 1)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" first_include "${first_include}")
-    if(NOT first_include MATCHES "^support/[^/]+\\.h$" OR NOT EXISTS ${SOURCE_DIR}/tests/${first_include})
-      string(APPEND faults "tests/${test}: not a test of a helper (its first include is "
-             "'${first_include}'), in tests/support/, which holds only the shared test helpers and "
-             "their tests; a test of the code lies in the test folder of the code it tests\n")
+    get_filename_component(helper "${test}" NAME)
+    string(REGEX REPLACE "_test\\.cpp$" ".h" helper "${helper}")
+    file(STRINGS ${SOURCE_DIR}/tests/${test} includes_helper
+         REGEX "^[ \t]*#[ \t]*include[ \t]*\"(support/)?${helper}\"" LIMIT_COUNT 1)
+    if(NOT includes_helper OR NOT EXISTS ${SOURCE_DIR}/tests/support/${helper})
+      string(APPEND faults "tests/${test}: not a test of the helper it is named for (support/${helper}), "
+             "in tests/support/, which holds only the shared test helpers and their tests; a test of "
+             "the code lies in the test folder of the code it tests\n")
     endif()
     continue()
   endif()

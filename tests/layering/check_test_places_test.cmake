@@ -23,6 +23,10 @@ set(cases
     "an allowed test that moved|move|layouts/node_factories_test.cpp|recorder/node_factories_test.cpp|tests/layouts/node_factories_test.cpp"
     "a document test among the shared helpers|copy|document/sample_time_test.cpp|support/sample_time_test.cpp|tests/support/sample_time_test.cpp"
     "a renamed copy named for a helper|copy|document/sample_time_test.cpp|support/tape_fixture_test.cpp|tests/support/tape_fixture_test.cpp"
+    "a stray test that includes a helper first|copy|analysis/mit_starts_test.cpp|support/mit_starts_test.cpp|tests/support/mit_starts_test.cpp"
+    # A test is a test by what it defines, whatever its name.
+    "a test under another name|copy|views/caliper_test.cpp|views/caliper_checks.cpp|tests/views/caliper_checks.cpp"
+    "a test under another name among the helpers|copy|document/sample_time_test.cpp|support/sample_time_checks.cpp|tests/support/sample_time_checks.cpp"
     # Where a test goes in its own folder is its folder's business.
     "a test in a sub-folder of its folder|move|views/caliper_test.cpp|views/areas/caliper_test.cpp|")
 

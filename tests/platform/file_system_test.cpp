@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
@@ -83,6 +84,27 @@ TEST(FileSystem, UniqueFilesAreCreatedAndNeverRepeat) {
   }
   EXPECT_EQ(CountEntries(dir), 200u);
   EXPECT_EQ(CreateUniqueFile(dir / "missing", "EMF"), std::nullopt);
+}
+
+// A caller names the fault from the reason handed back, never from an errno that later calls may
+// have changed.
+TEST(FileSystem, AUniqueFileThatCannotBeMadeSaysWhy) {
+  const auto dir = MakeTestDir();
+  std::ofstream(dir / "plain").put('x');
+  struct Case {
+    const char* name;
+    std::filesystem::path folder;
+    int error;
+  };
+  const Case cases[] = {{"missing folder", dir / "missing", ENOENT},
+                        {"a file for a folder", dir / "plain", ENOTDIR}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int error = 0;
+    errno = 0;
+    EXPECT_EQ(CreateUniqueFile(c.folder, "EMF", ".TMP", &error), std::nullopt);
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 TEST(FileSystem, CopyReplacesOnlyWhenAskedAndKeepsTheTime) {

@@ -15,9 +15,9 @@
 #include "document/qrs_list.h"
 #include "document/settings_store.h"
 #include "gfx/recording_canvas.h"
+#include "reports/parts/print_hr_events_page.h"
 #include "reports/print_auto_gain.h"
 #include "reports/print_composer_impl.h"
-#include "reports/print_hr_events_page.h"
 #include "reports/print_part_table.h"
 #include "reports/report_parts_fixture.h"
 #include "reports/reports_context.h"
@@ -44,10 +44,9 @@ class FakePart : public TPrinter {
         pages_(pages),
         log_(log) {}
 
-  int GetPageCount(win::CPrintInfo&) override {
+  void Paginate(const win::CPrintInfo&) override {
     log_->push_back("count " + name_);
     page_count_ = pages_;
-    return pages_;
   }
   void PrepareDC(gfx::Canvas&, win::CPrintInfo&) override { log_->push_back("prepare " + name_); }
   void PrintPage(gfx::Canvas&, win::CPrintInfo&, int page) override {
@@ -243,6 +242,49 @@ TEST_F(ComposerTest, PreparationAndCleanupReachEveryPartInOrder) {
   for (const int n : AllParts()) want.push_back("prepare " + std::to_string(n));
   for (const int n : AllParts()) want.push_back("cleanup " + std::to_string(n));
   EXPECT_EQ(log_, want);
+}
+
+// Parts that leave out what the base counts for them: one names its own command and draws a page,
+// the other also lays out three pages.
+class OnePagePart : public TPrinter {
+ public:
+  OnePagePart(CZK470Doc* doc, int own_command) : TPrinter(0, doc, own_command, nullptr) {}
+  void PrintPage(gfx::Canvas&, win::CPrintInfo&, int) override {}
+};
+class ThreePagePart : public OnePagePart {
+ public:
+  using OnePagePart::OnePagePart;
+  void Paginate(const win::CPrintInfo&) override { page_count_ = 3; }
+};
+
+using PartPagesTest = ReportPartTest;
+
+// The base counts every part by one rule: nothing unless the job prints it, else its pages, and a
+// part that counts none of its own has its one page rather than none.
+TEST_F(PartPagesTest, APartWithoutItsOwnCountPrintsItsPagesWhenTheJobAsks) {
+  struct Case {
+    const char* name;
+    bool three_pages;
+    int own_command;
+    int job_command;
+    bool with_document;
+    int pages;
+  };
+  const Case cases[] = {
+      {"one page, printed alone", false, cmd::kPrintEventChart, cmd::kPrintEventChart, true, 1},
+      {"three pages, printed alone", true, cmd::kPrintHRV, cmd::kPrintHRV, true, 3},
+      {"another part's command", true, cmd::kPrintHRV, cmd::kPrintEventChart, true, 0},
+      {"no command of its own", false, -1, cmd::kPrintEventChart, true, 1},
+      {"no document", true, cmd::kPrintHRV, cmd::kPrintHRV, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CZK470Doc* doc = c.with_document ? doc_.get() : nullptr;
+    std::unique_ptr<TPrinter> part = c.three_pages ? std::make_unique<ThreePagePart>(doc, c.own_command)
+                                                   : std::make_unique<OnePagePart>(doc, c.own_command);
+    part->SetCommand(c.job_command);
+    EXPECT_EQ(part->GetPageCount(info_), c.pages);
+  }
 }
 
 TEST(PrintPartTable, SwitchDefaultsAreTheSettingsDefaults) {

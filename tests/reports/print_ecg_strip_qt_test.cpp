@@ -68,12 +68,22 @@ TEST_F(PrintECGStripQtTest, StripsAndPaperPicture) {
     // A full strip on millimetre paper, a minute compressed on paper without small grid, and a
     // highlighted stretch on dots.
     TPrintECGGrid(1000, -2000, 19500, -7000, 0).Draw(dc, info);
-    TPrintECGStrip(doc_.get(), s, 1000, -2000, 19500, -7000, 25.0, 10.0, 300).Draw(dc, info);
+    TPrintECGStrip(
+        doc_.get(), SamplePos(s),
+        {.page_rect = {1000, -2000, 19500, -7000}, .speed_mm_s = 25.0, .gain_mm_mv = 10.0, .spread = 300})
+        .Draw(dc, info);
     TPrintECGGrid(1000, -8000, 18500, -9532, 1).Draw(dc, info);
-    TPrintECGStrip(doc_.get(), s, 1000, -8000, 18500, -9532, 175.0 / 60.0, 3.0, 50)
+    TPrintECGStrip(doc_.get(), SamplePos(s),
+                   {.page_rect = {1000, -8000, 18500, -9532},
+                    .speed_mm_s = 175.0 / 60.0,
+                    .gain_mm_mv = 3.0,
+                    .spread = 50})
         .DrawCompressed(dc, info, 2);
     TPrintDotGrid(8000, -10000, 12000, -11500).Draw(dc, info);
-    TPrintECGStrip(doc_.get(), s, 1000, -10000, 19500, -11600, 3.0833, 1.5, 100).DrawCompressed(dc, info, 2);
+    TPrintECGStrip(
+        doc_.get(), SamplePos(s),
+        {.page_rect = {1000, -10000, 19500, -11600}, .speed_mm_s = 3.0833, .gain_mm_mv = 1.5, .spread = 100})
+        .DrawCompressed(dc, info, 2);
   }
   qthost::testing_support::SaveScreenshot(image, "print_ecg_strips_and_paper");
   const int ves_colour = doc_->GetSettings().Color(kClassVES);

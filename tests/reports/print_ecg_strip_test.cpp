@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <concepts>
 #include <variant>
 #include <vector>
 
@@ -24,6 +25,12 @@ namespace {
 
 using reporttest::PrinterDevice;
 using reporttest::ReportPartTest;
+
+// A printed strip starts at a sample: the browsing position (a time) or a bare number does not
+// compile there.
+template <typename T>
+concept PrintsFrom = std::constructible_from<TPrintECGStrip, CZK470Doc*, T, const TPrintECGStrip::Frame&>;
+static_assert(PrintsFrom<SamplePos> && !PrintsFrom<Millis> && !PrintsFrom<int32_t>);
 
 constexpr int kMinute = 7500;  // samples at 125 per second
 constexpr double kMinuteSpeed = 175.0 / 60.0;
@@ -113,10 +120,16 @@ TEST_F(PrintECGStripTest, WindowLengthFollowsWidthAndSpeed) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const TPrintECGStrip strip(doc_.get(), 0, 1000, -2000, 1000 + c.width, -7000, c.speed, 10.0, 0);
+    const TPrintECGStrip strip(doc_.get(), SamplePos(0),
+                               {.page_rect = {1000, -2000, 1000 + c.width, -7000},
+                                .speed_mm_s = c.speed,
+                                .gain_mm_mv = 10.0,
+                                .spread = 0});
     EXPECT_EQ(strip.WindowSamples(), c.want_samples);
   }
-  const TPrintECGStrip strip(doc_.get(), 0, 1000, -2000, 19500, -7000, 25.0, 10.0, 0);
+  const TPrintECGStrip strip(
+      doc_.get(), SamplePos(0),
+      {.page_rect = {1000, -2000, 19500, -7000}, .speed_mm_s = 25.0, .gain_mm_mv = 10.0, .spread = 0});
   EXPECT_EQ(strip.SampleX(125), 1000 + 2500);         // one second at 25 mm/s
   EXPECT_EQ(strip.ValueY(-3000, 200), -3000 + 1000);  // 1 mV at 10 mm/mV
 }
@@ -137,12 +150,18 @@ TEST_F(PrintECGStripTest, SpreadMovesTheFirstTwoBaselinesTogether) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const TPrintECGStrip strip(doc_.get(), 0, 1000, -2000, 19500, -7000, 25.0, 10.0, c.spread);
+    const TPrintECGStrip strip(doc_.get(), SamplePos(0),
+                               {.page_rect = {1000, -2000, 19500, -7000},
+                                .speed_mm_s = 25.0,
+                                .gain_mm_mv = 10.0,
+                                .spread = c.spread});
     const std::array<int, 3> baselines = strip.Baselines(c.middle);
     EXPECT_EQ(baselines[0], c.want0);
     EXPECT_EQ(baselines[1], c.want1);
   }
-  const TPrintECGStrip strip(doc_.get(), 0, 1000, -2000, 19500, -7000, 25.0, 10.0, 300);
+  const TPrintECGStrip strip(
+      doc_.get(), SamplePos(0),
+      {.page_rect = {1000, -2000, 19500, -7000}, .speed_mm_s = 25.0, .gain_mm_mv = 10.0, .spread = 300});
   const std::array<int, 3> spread = strip.Baselines(false);
   EXPECT_EQ((-3250 - -5750) - (spread[0] - spread[1]), 600);  // 6 mm closer
 }
@@ -153,7 +172,9 @@ TEST_F(PrintECGStripTest, PointsAcrossAMinuteBoundaryAreTheStoresSamples) {
   // Starts in the last second of minute 2 and runs 2 s into minute 3.
   const int start = 3 * kMinute - 100;
   PlantBeats({});
-  TPrintECGStrip strip(doc_.get(), start, 1000, -2000, 8500, -7000, 25.0, 10.0, 300);
+  TPrintECGStrip strip(
+      doc_.get(), SamplePos(start),
+      {.page_rect = {1000, -2000, 8500, -7000}, .speed_mm_s = 25.0, .gain_mm_mv = 10.0, .spread = 300});
   strip.Draw(dc_, info_);
   ASSERT_EQ(strip.WindowSamples(), 375);
   EXPECT_EQ(strip.LoadedMinutes(0), (std::vector<int32_t>{2, 3}));
@@ -191,7 +212,11 @@ TEST_F(PrintECGStripTest, LoadsOnlyTheWindowsMinutesAndNothingPastTheEnd) {
     (void)doc_->GetRawECGData()->GetChannelMinute(0, 0);
     gfx::RecordingCanvas dc(PrinterDevice());
     const int width = c.start % kMinute == 0 ? 17500 : 1000;
-    TPrintECGStrip strip(doc_.get(), c.start, 1000, -2000, 1000 + width, -3000, kMinuteSpeed, 3.0, 50);
+    TPrintECGStrip strip(doc_.get(), SamplePos(c.start),
+                         {.page_rect = {1000, -2000, 1000 + width, -3000},
+                          .speed_mm_s = kMinuteSpeed,
+                          .gain_mm_mv = 3.0,
+                          .spread = 50});
     strip.DrawCompressed(dc, info_, 2);
     EXPECT_EQ(strip.LoadedMinutes(0), c.want);
     if (c.want.empty()) {
@@ -231,7 +256,9 @@ TEST_F(PrintECGStripTest, BeatsAreDrawnInTheirClassColours) {
     const gfx::Pen before{gfx::PenStyle::kDot, 3, 0x123456};
     dc.SelectPen(before);
     // 200 samples from s.
-    TPrintECGStrip strip(doc_.get(), s, 1000, -2000, 5000, -7000, 25.0, 10.0, 300);
+    TPrintECGStrip strip(
+        doc_.get(), SamplePos(s),
+        {.page_rect = {1000, -2000, 5000, -7000}, .speed_mm_s = 25.0, .gain_mm_mv = 10.0, .spread = 300});
     strip.Draw(dc, info_);
     EXPECT_EQ(dc.GetPen(), before);
     const std::vector<Piece> pieces = PiecesOf(dc);
@@ -261,7 +288,9 @@ TEST_F(PrintECGStripTest, PacemakerSpikesGetAOneMillivoltMark) {
   for (const bool compressed : {false, true}) {
     SCOPED_TRACE(compressed);
     gfx::RecordingCanvas dc(PrinterDevice());
-    TPrintECGStrip strip(doc_.get(), s, 1000, -2000, 5000, -7000, 25.0, 10.0, 300);
+    TPrintECGStrip strip(
+        doc_.get(), SamplePos(s),
+        {.page_rect = {1000, -2000, 5000, -7000}, .speed_mm_s = 25.0, .gain_mm_mv = 10.0, .spread = 300});
     if (compressed) {
       strip.DrawCompressed(dc, info_, 2);
     } else {
@@ -283,7 +312,11 @@ TEST_F(PrintECGStripTest, PacemakerSpikesGetAOneMillivoltMark) {
 
 TEST_F(PrintECGStripTest, CompressedStripAlternatesBetweenTheExtremesOfItsSteps) {
   const int s = kMinute - 2000;
-  TPrintECGStrip strip(doc_.get(), s, 1000, -2000, 18500, -2766, kMinuteSpeed, 3.0, 50);
+  TPrintECGStrip strip(doc_.get(), SamplePos(s),
+                       {.page_rect = {1000, -2000, 18500, -2766},
+                        .speed_mm_s = kMinuteSpeed,
+                        .gain_mm_mv = 3.0,
+                        .spread = 50});
   strip.DrawCompressed(dc_, info_, 2);
   ASSERT_EQ(strip.WindowSamples(), 7500);
   const std::array<int, 3> baselines = strip.Baselines(false);
@@ -337,7 +370,11 @@ TEST_F(PrintECGStripTest, CompressedChannelChoiceAndLeadIn) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     gfx::RecordingCanvas dc(PrinterDevice());
-    TPrintECGStrip strip(doc_.get(), c.start, 1000, -2000, 2000, -2766, kMinuteSpeed, 0.0, c.spread);
+    TPrintECGStrip strip(doc_.get(), SamplePos(c.start),
+                         {.page_rect = {1000, -2000, 2000, -2766},
+                          .speed_mm_s = kMinuteSpeed,
+                          .gain_mm_mv = 0.0,
+                          .spread = c.spread});
     strip.DrawCompressed(dc, info_, c.channels);
     // Gain 0 lays every point on its baseline.
     std::vector<int> baselines;
@@ -412,13 +449,19 @@ TEST_F(PrintECGStripTest, StripsGolden) {
   PlantEvents({{s + 80, s + 80, kClassPaceMaker}});
   {
     gfx::RecordingCanvas dc(PrinterDevice());
-    TPrintECGStrip strip(doc_.get(), s, 1000, -2000, 5000, -7000, 25.0, 10.0, 300);
+    TPrintECGStrip strip(
+        doc_.get(), SamplePos(s),
+        {.page_rect = {1000, -2000, 5000, -7000}, .speed_mm_s = 25.0, .gain_mm_mv = 10.0, .spread = 300});
     strip.Draw(dc, info_);
     testsupport::ExpectScreenGolden("reports", "print_ecg_strip_full", dc.Lines());
   }
   {
     gfx::RecordingCanvas dc(PrinterDevice());
-    TPrintECGStrip strip(doc_.get(), s, 1000, -2000, 5000, -2766, kMinuteSpeed, 3.0, 50);
+    TPrintECGStrip strip(doc_.get(), SamplePos(s),
+                         {.page_rect = {1000, -2000, 5000, -2766},
+                          .speed_mm_s = kMinuteSpeed,
+                          .gain_mm_mv = 3.0,
+                          .spread = 50});
     strip.DrawCompressed(dc, info_, 2);
     testsupport::ExpectScreenGolden("reports", "print_ecg_strip_compressed", dc.Lines());
   }

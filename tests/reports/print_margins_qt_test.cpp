@@ -23,7 +23,7 @@
 #include "qt/qt_print_service.h"
 #include "qt/qt_test_app.h"
 #include "qt/screenshot.h"
-#include "reports/print_hr_events_page.h"
+#include "reports/parts/print_hr_events_page.h"
 #include "reports/printer_base.h"
 #include "reports/report_parts_fixture.h"
 #include "win/printing.h"

@@ -8,7 +8,7 @@
 #include "qt/image_canvas.h"
 #include "qt/screenshot.h"
 #include "reports/page_picture.h"
-#include "reports/print_hr_events_page.h"
+#include "reports/parts/print_hr_events_page.h"
 #include "reports/printer_base.h"
 #include "reports/report_parts_fixture.h"
 #include "support/screen_grab.h"

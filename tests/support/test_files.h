@@ -109,14 +109,18 @@ inline int ReplayCorpus(const std::filesystem::path& folder,
 }
 
 // ReplayCorpus over the folder of each reader under corpus (the folder named as the reader);
-// returns how many fixtures there were in all. Replay is called with the bytes, as a vector.
+// returns how many fixtures there were in all. Replay is called with the bytes, as a vector. A
+// reader whose folder is missing or empty fails the test: a total alone would hide it.
 template <typename Replay>
 int ReplayCorpora(const std::filesystem::path& corpus, const std::map<std::string, Replay>& readers) {
   int replayed = 0;
   for (const auto& reader : readers) {
     const Replay& replay = reader.second;
-    replayed +=
+    const int own =
         ReplayCorpus(corpus / reader.first, [&replay](const std::vector<uint8_t>& bytes) { replay(bytes); });
+    if (own == 0)
+      ADD_FAILURE() << "no corpus for the reader " << reader.first << " in " << corpus / reader.first;
+    replayed += own;
   }
   return replayed;
 }

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace rawcheck;
 
-const fs::path kRawHeaderCorpusCorpus = fs::path(ZK_SOURCE_DIR) / "tests/fixtures/tools/fuzz/raw_header";
+const fs::path kRawHeaderCorpus = fs::path(ZK_SOURCE_DIR) / "tests/fixtures/tools/fuzz/raw_header";
 
 // Small images that reach every part of the check: the whole image, one without voice whose
 // firmware writes no address block, a header alone, and flex entries of every kind.
@@ -44,19 +44,18 @@ std::map<std::string, std::vector<uint8_t>> RawHeaderSeeds() {
 }
 
 TEST(RawHeaderFuzzCorpus, SeedsAreCurrent) {
-  testsupport::ExpectSeedsCurrent(kRawHeaderCorpusCorpus, RawHeaderSeeds());
+  testsupport::ExpectSeedsCurrent(kRawHeaderCorpus, RawHeaderSeeds());
 }
 
 TEST(RawHeaderFuzzCorpus, EveryFixtureReplaysCleanly) {
   const testsupport::TempFolder folder("rawcorpus");
-  const int replayed =
-      testsupport::ReplayCorpus(kRawHeaderCorpusCorpus, [&](const std::vector<uint8_t>& bytes) {
-        const std::string path = folder.Write("f.RAW", bytes);
-        std::vector<std::string> lines;
-        EXPECT_NO_THROW(lines = tools::CheckRawFileLines(path, kClock, kLocale));
-        ASSERT_FALSE(lines.empty());
-        EXPECT_TRUE(lines.back() == "No error found" || lines.back() == "Error found") << lines.back();
-      });
+  const int replayed = testsupport::ReplayCorpus(kRawHeaderCorpus, [&](const std::vector<uint8_t>& bytes) {
+    const std::string path = folder.Write("f.RAW", bytes);
+    std::vector<std::string> lines;
+    EXPECT_NO_THROW(lines = tools::CheckRawFileLines(path, kClock, kLocale));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back() == "No error found" || lines.back() == "Error found") << lines.back();
+  });
   EXPECT_GE(replayed, 4);
 }
 

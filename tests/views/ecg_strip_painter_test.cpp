@@ -23,8 +23,9 @@ constexpr double kGain = 10.0;
 // A painter in position mode whose window starts at start_ms (the reference lies 35 % in).
 struct Strip {
   Strip(CZK470Doc& doc, int start_sample, gfx::Rect rect = {0, 0, 300, 200}, double duration = 0.0)
-      : painter(doc, nullptr, 0x000000, rect.left, rect.top, rect.right, rect.bottom, -1, kSpeed, kGain,
-                duration, false, SamplePos(start_sample)) {}
+      : painter(doc, nullptr,
+                {.rect = rect, .speed_mm_s = kSpeed, .gain_mm_mv = kGain, .duration_s = duration},
+                SamplePos(start_sample)) {}
   CECGStripPainter painter;
 };
 
@@ -266,6 +267,24 @@ TEST(CECGStripPainter, TheFirstColumnShowsTheFirstSampleNotTheZeroLine) {
   }
 }
 
+// A window starting in the last milliseconds of a minute starts on the nearest sample, which is the
+// next minute's first: the strip reads it from that minute's block, not from the first one loaded.
+TEST(CECGStripPainter, AStartThatRoundsIntoTheNextMinuteReadsThatMinute) {
+  StripRecording recording(2, 1);
+  std::vector<int16_t> samples(2 * 7500, 0);
+  samples[7500] = 400;  // 2 mV on the second minute's first sample only
+  viewstest::ReplaceSamples(recording.Doc(), {samples});
+  // 301 pixels are 4013 ms, 1404 of them before the reference at sample 7675 (61400 ms): the window
+  // starts at 59996 ms, sample 7499.5, which rounds to 7500.
+  Strip strip(recording.Doc(), 7675, {0, 0, 301, 200});
+  strip.painter.Prepare();
+  ASSERT_EQ(strip.painter.WindowStartMs().value(), 59'996);
+  const std::vector<gfx::Point> points = strip.painter.Points(0);
+  ASSERT_FALSE(points.empty());
+  // 30 pixels per mV above the centre of the one band, 100.
+  EXPECT_EQ(points[0].y, 100 - 60);
+}
+
 TEST(CECGStripPainter, StripsWiderThanAnyFixedArrayKeepEveryColumn) {
   StripRecording recording;
   // A 4K screen's strip: no column is lost or written past an end.
@@ -295,8 +314,10 @@ TEST(CECGStripPainter, InvalidReferenceDrawsNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     gfx::RecordingCanvas own;
-    CECGStripPainter painter(recording.Doc(), &own, 0, 0, 0, 300, 200, c.beat_index, kSpeed, kGain, 0.0,
-                             c.beat_mode, SamplePos(c.start));
+    const CECGStripPainter::Look look{.rect = {0, 0, 300, 200}, .speed_mm_s = kSpeed, .gain_mm_mv = kGain};
+    CECGStripPainter painter = c.beat_mode
+                                   ? CECGStripPainter(recording.Doc(), &own, look, {.index = c.beat_index})
+                                   : CECGStripPainter(recording.Doc(), &own, look, SamplePos(c.start));
     painter.Prepare();
     painter.Draw(true, false, true);
     gfx::RecordingCanvas other;

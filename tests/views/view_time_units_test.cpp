@@ -38,8 +38,8 @@ static_assert(requires(const CECGStripArea& a, const CSampleAnnotationArea& n, c
 // A strip painted from a position, a point's hit and an edit at a free position take a sample: the
 // browsing position (a time) or a bare number there does not compile.
 template <typename T>
-concept PaintsFrom = std::constructible_from<CECGStripPainter, CZK470Doc&, gfx::Canvas*, gfx::Color, int, int,
-                                             int, int, int, double, double, double, bool, T>;
+concept PaintsFrom =
+    std::constructible_from<CECGStripPainter, CZK470Doc&, gfx::Canvas*, const CECGStripPainter::Look&, T>;
 template <typename T>
 concept HitsAt = requires(CHitRecord& h, T t) {
   h.position = t;
@@ -50,6 +50,9 @@ concept RequestsAt = requires(TBeatEditRequest& r, analysis::TBeatEditRequest& e
   e.position = t;
 };
 static_assert(PaintsFrom<SamplePos> && !PaintsFrom<Millis> && !PaintsFrom<int>);
+// A beat is named as one: a bare index is not taken for a beat, nor a beat for a position.
+static_assert(PaintsFrom<CECGStripPainter::AroundBeat>);
+static_assert(!std::constructible_from<CECGStripPainter::AroundBeat, SamplePos>);
 static_assert(HitsAt<SamplePos> && !HitsAt<Millis> && !HitsAt<int>);
 static_assert(RequestsAt<SamplePos> && !RequestsAt<Millis> && !RequestsAt<int>);
 

@@ -13,6 +13,7 @@
 #include "analysis/ron_t_detector.h"
 #include "analysis/sv_detector.h"
 #include "document/document_context.h"
+#include "document/template_families.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "platform/resources.h"
@@ -63,35 +64,9 @@ TBeatEditor::TBeatEditor(CZK470Doc& doc, int notify) : doc_(doc), notify_(notify
   hooks_.choice_dialog = &RunBeatEditChoiceDlg;
 }
 
-int TBeatEditor::FamilyOfBeatClass(int beat_class) {
-  switch (beat_class) {
-    case kClassVES:
-      return kFamilyVES;
-    case kClassNormal:
-      return kFamilyNormal;
-    case kClassArtefact:
-      return kFamilyArtefact;
-    case kClassSVES:
-      return kFamilySVES;
-    default:
-      return -1;
-  }
-}
+int TBeatEditor::FamilyOfBeatClass(int beat_class) { return TemplateFamilyOfBeatClass(beat_class); }
 
-int TBeatEditor::BeatClassOfFamily(int family_code) {
-  switch (family_code) {
-    case kFamilyVES:
-      return kClassVES;
-    case kFamilyNormal:
-      return kClassNormal;
-    case kFamilyArtefact:
-      return kClassArtefact;
-    case kFamilySVES:
-      return kClassSVES;
-    default:
-      return -1;
-  }
-}
+int TBeatEditor::BeatClassOfFamily(int family_code) { return BeatClassOfTemplateFamily(family_code); }
 
 std::span<TTemplateList> TBeatEditor::RecordFamily(int family_code) const {
   if (FamilyOfBeatClass(BeatClassOfFamily(family_code)) < 0) return {};

@@ -284,11 +284,6 @@ BeatEngine::BeatEngine() {
 
 BeatEngine::~BeatEngine() = default;
 
-BeatEngine& BeatEngine::Process() {
-  static BeatEngine engine;
-  return engine;
-}
-
 void BeatEngine::ResetState() {
   finished_ = false;
   stop_.store(false);

@@ -20,7 +20,7 @@ class BeatEngineOutput;
 
 // The built-in beat analysis engine: turns the two analysed leads of a recording (125 samples per
 // second) into classified beats with template classes. One object holds the whole engine state;
-// the program keeps one (BeatEngine::Process()) and runs at most one analysis at a time on it,
+// the program keeps one (analysis::Context().engine) and runs at most one analysis at a time on it,
 // tests make their own. BeatEngineInit resets every field, so a run never depends on an earlier
 // one.
 //
@@ -43,9 +43,6 @@ class BeatEngine {
   ~BeatEngine();
   BeatEngine(const BeatEngine&) = delete;
   BeatEngine& operator=(const BeatEngine&) = delete;
-
-  // The program's one engine.
-  static BeatEngine& Process();
 
   // Resets the whole state for a run over source, delivering into output (either may be null in
   // tests that drive the pieces directly).

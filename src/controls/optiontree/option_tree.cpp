@@ -9,31 +9,17 @@ namespace controls {
 
 namespace {
 
-// The label fonts are shared by every control; the first one made sets them.
-struct SharedFonts {
-  gfx::Font normal;
-  gfx::Font bold;
-  int instances = 0;
-};
-
-SharedFonts& Fonts() {
-  static SharedFonts fonts;
-  return fonts;
-}
-
-void CreateSharedFonts() {
-  SharedFonts& fonts = Fonts();
+// The label font of every control, from the font system the host installs: headless, with a fixed
+// stand-in list, the labels keep the face every system has.
+gfx::Font LabelFont(int weight) {
   gfx::Font font;
   font.height = -11;  // the menu font: 8 points at 96 dpi
-  // Only the font system the host installs is asked: headless, with a fixed stand-in list, the
-  // labels keep the face every system has.
   const win::FontDatabase& database = win::CurrentFontDatabase();
   const bool has_tahoma =
       dynamic_cast<const win::FixedFontDatabase*>(&database) == nullptr && database.HasFamily("Tahoma");
   font.face = has_tahoma ? "Tahoma" : "MS Sans Serif";
-  fonts.normal = font;
-  font.weight = gfx::kFwBold;
-  fonts.bold = font;
+  font.weight = weight;
+  return font;
 }
 
 bool IsTreeNotification(int code) {
@@ -53,20 +39,16 @@ bool IsTreeNotification(int code) {
 
 }  // namespace
 
-COptionTree::COptionTree() {
-  root_.SetOptionTree(this);
-  if (Fonts().instances++ == 0) CreateSharedFonts();
-}
+COptionTree::COptionTree() { root_.SetOptionTree(this); }
 
 COptionTree::~COptionTree() {
   // The notify window may already be half gone while its dialog is torn down.
   notify_window_ = nullptr;
   DeleteAllItems();
-  --Fonts().instances;
 }
 
-const gfx::Font& COptionTree::GetNormalFont() { return Fonts().normal; }
-const gfx::Font& COptionTree::GetBoldFont() { return Fonts().bold; }
+gfx::Font COptionTree::GetNormalFont() { return LabelFont(gfx::kFwNormal); }
+gfx::Font COptionTree::GetBoldFont() { return LabelFont(gfx::kFwBold); }
 
 bool COptionTree::Create(uint32_t style, const gfx::Rect& rect, win::Window* parent, uint32_t options,
                          int id) {

@@ -108,8 +108,9 @@ class COptionTree : public win::Window {
   COptionTreeList& GetListWindow() { return list_; }
   COptionTreeInfo& GetInfoWindow() { return info_; }
 
-  static const gfx::Font& GetNormalFont();
-  static const gfx::Font& GetBoldFont();
+  // The label fonts, the same for every control.
+  static gfx::Font GetNormalFont();
+  static gfx::Font GetBoldFont();
 
   // The notify window's answer, or 0 when nothing was sent.
   int SendNotify(int code, COptionTreeItem* item);

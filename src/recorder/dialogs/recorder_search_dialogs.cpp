@@ -16,8 +16,6 @@
 namespace {
 
 constexpr char kSearchCaption[] = "ZK-470";
-constexpr int kChooseListTitle = recorder_ids::kUsableListTitle;
-constexpr int kChooseListText = recorder_ids::kUsableListText;
 
 }  // namespace
 
@@ -39,7 +37,7 @@ bool RecorderSearchDialogs::AskRetryAfterCommError() {
 recorder::RecorderSearchUi::Choice RecorderSearchDialogs::ChooseRecorder(
     const std::vector<std::string>& entries) {
   if (PromptIsUnattended()) return {};
-  TItemsDlg dialog(nullptr, kChooseListTitle, kChooseListText, 0);
+  TItemsDlg dialog(nullptr, recorder_ids::kUsableListTitle, recorder_ids::kUsableListText, 0);
   dialog.input = entries;
   dialog.DoModal();
   if (dialog.end_reason == TItemsDlg::kSearchAgain) return {Pick::kSearchAgain, -1};

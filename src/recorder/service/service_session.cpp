@@ -16,8 +16,6 @@ namespace recorder {
 namespace {
 
 // Driver messages of the two links.
-constexpr int kCardDriverMessage = recorder_ids::kCardDriver;
-constexpr int kUsbDriverMessage = recorder_ids::kUsbDriver;
 
 }  // namespace
 
@@ -68,7 +66,7 @@ bool ServiceSession::Connect(CZK470Doc& document, bool reset_after_connect) {
       open_ = true;
     } else {
       win::Windows().MessageBeep();
-      std::string message = platform::LoadString(card ? kCardDriverMessage : kUsbDriverMessage);
+      std::string message = platform::LoadString(card ? recorder_ids::kCardDriver : recorder_ids::kUsbDriver);
       if (message.empty()) message = link_->Error();
       win::CurrentPrompt().MessageBox(message, "ZK-470", win::kMbOk | win::kMbIconExclamation);
       log_.AddLine("ERROR while Device driver initialization");

@@ -22,18 +22,17 @@ int Trunc(double value) { return static_cast<int>(std::trunc(value)); }
 
 TPrintECGStrip::TPrintECGStrip() { points_.reserve(kMaxPoints); }
 
-TPrintECGStrip::TPrintECGStrip(CZK470Doc* doc, int32_t start, int left, int top, int right, int bottom,
-                               double speed, double gain, int spread)
+TPrintECGStrip::TPrintECGStrip(CZK470Doc* doc, SamplePos start, const Frame& frame)
     : TPrinter(0, doc, -1, nullptr),
       doc_(doc),
-      start_(start),
-      left_(left),
-      top_(top),
-      right_(right),
-      bottom_(bottom),
-      speed_(speed),
-      gain_(gain),
-      spread_(spread) {
+      start_(start.value()),
+      left_(frame.page_rect.left),
+      top_(frame.page_rect.top),
+      right_(frame.page_rect.right),
+      bottom_(frame.page_rect.bottom),
+      speed_(frame.speed_mm_s),
+      gain_(frame.gain_mm_mv),
+      spread_(frame.spread) {
   points_.reserve(kMaxPoints);
 }
 
@@ -48,7 +47,7 @@ int TPrintECGStrip::WindowSamples() const {
   if (doc_ == nullptr || speed_ <= 0.0) return 0;
   const double window_ms = (right_ - left_) * 1000.0 / (speed_ * 100.0);
   // A minute at 175 / 60 mm/s must give its 7500 samples, not 7499 from a rounding below.
-  const double samples = doc_->GetSampleRate() * window_ms * 0.001 + 1e-6;
+  const double samples = DurationSamples(window_ms, doc_->GetSampleRate()) + 1e-6;
   if (samples <= 0.0) return 0;
   return std::min(Trunc(samples), kMaxPoints);
 }
@@ -97,8 +96,8 @@ bool TPrintECGStrip::LoadWindow(int32_t first_sample, int samples) {
   // Past the recording's end there is nothing to read and nothing to draw.
   if (first_sample >= recorded) return false;
   const int64_t last_sample = int64_t{first_sample} + samples - 1;
-  const auto start_ms = static_cast<int32_t>(first_sample / rate * 1000.0);
-  const auto last_ms = static_cast<int32_t>(last_sample / rate * 1000.0);
+  const int32_t start_ms = ToMillis(SamplePos(first_sample), rate).value();
+  const int32_t last_ms = ToMillis(SamplePos(static_cast<int32_t>(last_sample)), rate).value();
   // Whole minutes from the first sample's minute to the last sample's one, nothing beyond.
   doc_->LoadChannelMinutesSet1(blocks_, Millis{start_ms}, std::max(last_ms - start_ms, 0), true);
   first_offset_ = first_sample % samples_per_minute_;

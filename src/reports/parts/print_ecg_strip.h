@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/sample_time.h"
 #include "document/zk470_doc.h"
 #include "gfx/geometry.h"
 #include "reports/printer_base.h"
@@ -24,11 +25,19 @@ class TPrintECGStrip : public TPrinter {
   static constexpr int kMicrovoltsPerUnit = 5;
   static constexpr int kPenCount = 40;
 
+  // Where and how a strip is printed, named field by field (`{.page_rect = r, .speed_mm_s = 25.0}`) so
+  // that two numbers of one kind cannot swap unseen. page_rect in 0.01 mm, y up; spread in 0.01 mm:
+  // the first two channels come 2 x spread closer; negative puts every channel of a compressed strip
+  // on the middle line.
+  struct Frame {
+    gfx::Rect page_rect;
+    double speed_mm_s = 25.0;
+    double gain_mm_mv = 10.0;
+    int spread = 0;
+  };
+
   TPrintECGStrip();
-  // spread in 0.01 mm: the first two channels come 2 x spread closer; negative puts every channel
-  // of a compressed strip on the middle line.
-  TPrintECGStrip(CZK470Doc* doc, int32_t start, int left, int top, int right, int bottom, double speed,
-                 double gain, int spread);
+  TPrintECGStrip(CZK470Doc* doc, SamplePos start, const Frame& frame);
   ~TPrintECGStrip() override;
 
   // Full resolution, every beat's stretch in its class colour (black on a monochrome job), with

@@ -18,11 +18,7 @@ constexpr int kGroupPitch = 8150;
 }  // namespace
 
 TPrintEventChart::TPrintEventChart(int full_header, CZK470Doc* doc, TReportValues* report_values)
-    : TPrinter(full_header, doc, -1, report_values) {}
-
-int TPrintEventChart::GetPageCount(win::CPrintInfo&) { return PaginateIfSelected(kOwnCommand); }
-
-void TPrintEventChart::Paginate() { page_count_ = 1; }
+    : TPrinter(full_header, doc, kOwnCommand, report_values) {}
 
 void TPrintEventChart::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) {
   CZK470Doc* doc = Document();

@@ -18,9 +18,7 @@ class TPrintEventChart : public TPrinter {
 
   TPrintEventChart(int full_header, CZK470Doc* doc, TReportValues* report_values);
 
-  int GetPageCount(win::CPrintInfo& info) override;
   // One page.
-  void Paginate() override;
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
 
   // The top-left corner of chart i (0..5) of group g.

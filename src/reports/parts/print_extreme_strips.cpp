@@ -28,10 +28,10 @@ constexpr platform::TextRow kPrintExtremeStripsTexts[] = {
 void AddExtremeStripResources(platform::ResourcePack& pack) { pack.AddTexts(kPrintExtremeStripsTexts); }
 
 TPrintExtremeStrips::TPrintExtremeStrips(int full_header, CZK470Doc* doc, TReportValues* report_values,
-                                         TPrintAutoGain* auto_gain)
-    : TPrintStripPage(full_header, doc, report_values, auto_gain) {}
+                                         TPrintAutoGain* auto_gain, int own_command)
+    : TPrintStripPage(full_header, doc, report_values, auto_gain, own_command) {}
 
-void TPrintExtremeStrips::Paginate() {
+void TPrintExtremeStrips::Paginate(const win::CPrintInfo&) {
   items_.clear();
   page_count_ = 0;
   const CZK470Doc* doc = Document();
@@ -84,9 +84,7 @@ void TPrintExtremeStrips::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int 
 
 TPrintHRExtremeStrips::TPrintHRExtremeStrips(int full_header, CZK470Doc* doc, TReportValues* report_values,
                                              TPrintAutoGain* auto_gain)
-    : TPrintExtremeStrips(full_header, doc, report_values, auto_gain) {}
-
-bool TPrintHRExtremeStrips::IsSelected() const { return IsSelectedFor(kOwnCommand); }
+    : TPrintExtremeStrips(full_header, doc, report_values, auto_gain, kOwnCommand) {}
 
 TPrintExtremeStrips::Rows TPrintHRExtremeStrips::ExtremeRows() const {
   const CZK470Doc* doc = Document();
@@ -97,9 +95,7 @@ TPrintExtremeStrips::Rows TPrintHRExtremeStrips::ExtremeRows() const {
 
 TPrintSinusExtremeStrips::TPrintSinusExtremeStrips(int full_header, CZK470Doc* doc,
                                                    TReportValues* report_values, TPrintAutoGain* auto_gain)
-    : TPrintExtremeStrips(full_header, doc, report_values, auto_gain) {}
-
-bool TPrintSinusExtremeStrips::IsSelected() const { return IsSelectedFor(kOwnCommand); }
+    : TPrintExtremeStrips(full_header, doc, report_values, auto_gain, kOwnCommand) {}
 
 TPrintExtremeStrips::Rows TPrintSinusExtremeStrips::ExtremeRows() const {
   const CZK470Doc* doc = Document();

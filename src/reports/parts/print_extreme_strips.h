@@ -31,7 +31,7 @@ class TPrintExtremeStrips : public TPrintStripPage {
   static constexpr int kTitleTop = 1500;
   static constexpr int kLabelTop = 2900;
 
-  void Paginate() override;
+  void Paginate(const win::CPrintInfo& info) override;
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
 
  protected:
@@ -43,7 +43,7 @@ class TPrintExtremeStrips : public TPrintStripPage {
   };
 
   TPrintExtremeStrips(int full_header, CZK470Doc* doc, TReportValues* report_values,
-                      TPrintAutoGain* auto_gain);
+                      TPrintAutoGain* auto_gain, int own_command);
   virtual Rows ExtremeRows() const = 0;
 };
 
@@ -56,7 +56,6 @@ class TPrintHRExtremeStrips : public TPrintExtremeStrips {
                         TPrintAutoGain* auto_gain);
 
  protected:
-  bool IsSelected() const override;
   Rows ExtremeRows() const override;
 };
 
@@ -69,6 +68,5 @@ class TPrintSinusExtremeStrips : public TPrintExtremeStrips {
                            TPrintAutoGain* auto_gain);
 
  protected:
-  bool IsSelected() const override;
   Rows ExtremeRows() const override;
 };

@@ -20,8 +20,8 @@ void AddStripPageResources(platform::ResourcePack& pack) { pack.AddTexts(kStripP
 TPrintStripPage::TPrintStripPage() = default;
 
 TPrintStripPage::TPrintStripPage(int full_header, CZK470Doc* doc, TReportValues* report_values,
-                                 TPrintAutoGain* auto_gain)
-    : TPrintSampleStrips(full_header, doc, report_values, auto_gain) {}
+                                 TPrintAutoGain* auto_gain, int own_command)
+    : TPrintSampleStrips(full_header, doc, report_values, auto_gain, own_command) {}
 
 TPrintStripPage::~TPrintStripPage() = default;
 

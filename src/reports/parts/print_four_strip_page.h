@@ -38,7 +38,8 @@ class TPrintStripPage : public TPrintSampleStrips {
   static constexpr int kStripPitch = 5700;
 
   TPrintStripPage();
-  TPrintStripPage(int full_header, CZK470Doc* doc, TReportValues* report_values, TPrintAutoGain* auto_gain);
+  TPrintStripPage(int full_header, CZK470Doc* doc, TReportValues* report_values, TPrintAutoGain* auto_gain,
+                  int own_command);
   ~TPrintStripPage() override;
 
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;

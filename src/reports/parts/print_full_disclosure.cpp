@@ -49,19 +49,12 @@ TPrintFullDisclosure::TPrintFullDisclosure(int full_header, CZK470Doc* doc, TRep
 
 TPrintFullDisclosure::TPrintFullDisclosure(int full_header, CZK470Doc* doc, TReportValues* report_values,
                                            int row_height, int block_minutes, int page_limit)
-    : TPrinter(full_header, doc, -1, report_values),
+    : TPrinter(full_header, doc, kOwnCommand, report_values),
       row_height_(row_height),
       block_minutes_(block_minutes),
       page_limit_(page_limit) {}
 
 TPrintFullDisclosure::~TPrintFullDisclosure() = default;
-
-bool TPrintFullDisclosure::IsSelected() const {
-  const CZK470Doc* doc = Document();
-  return doc != nullptr && IsPartSelected(kOwnCommand);
-}
-
-int TPrintFullDisclosure::GetPageCount(win::CPrintInfo&) { return PaginateIf(IsSelected()); }
 
 bool TPrintFullDisclosure::BlockPrints(int day, int index) const {
   const CZK470Doc& doc = *Document();
@@ -78,7 +71,7 @@ bool TPrintFullDisclosure::BlockPrints(int day, int index) const {
   return block_minutes_ == 30 ? minutes >= 30 * (index + 1) : 60 * index < minutes;
 }
 
-void TPrintFullDisclosure::Paginate() {
+void TPrintFullDisclosure::Paginate(const win::CPrintInfo&) {
   page_count_ = 0;
   const CZK470Doc* doc = Document();
   if (doc == nullptr || doc->GetRecordingMinutes() <= 0) return;
@@ -161,8 +154,12 @@ void TPrintFullDisclosure::PrintRows(gfx::Canvas& dc, win::CPrintInfo& info, int
     // Nothing is recorded there: no samples to load, no time to show.
     if (row_start >= end_sample) break;
     {
-      TPrintECGStrip strip(doc, static_cast<int32_t>(row_start), XToPage(kRowLeft), YToPage(y),
-                           XToPage(kRowLeft + kRowWidth), YToPage(y + row_height_), kSpeed, Gain(), spread);
+      TPrintECGStrip strip(doc, SamplePos(static_cast<int32_t>(row_start)),
+                           {.page_rect = {XToPage(kRowLeft), YToPage(y), XToPage(kRowLeft + kRowWidth),
+                                          YToPage(y + row_height_)},
+                            .speed_mm_s = kSpeed,
+                            .gain_mm_mv = Gain(),
+                            .spread = spread});
       strip.DrawCompressed(dc, info, channels);
     }
     PrintRowTime(dc, info, row_start, y);
@@ -215,17 +212,18 @@ TPrintFullDisclosureAtPosition::TPrintFullDisclosureAtPosition(int full_header, 
                                                                TReportValues* report_values)
     : TPrintFullDisclosure(full_header, doc, report_values) {}
 
+// One page, not the whole recording's blocks.
+void TPrintFullDisclosureAtPosition::Paginate(const win::CPrintInfo&) { page_count_ = 1; }
+
 bool TPrintFullDisclosureAtPosition::IsSelected() const {
   return Document() != nullptr && GetCommand() == kOwnCommand;
 }
-
-void TPrintFullDisclosureAtPosition::Paginate() { page_count_ = 1; }
 
 int64_t TPrintFullDisclosureAtPosition::FirstSample() const {
   const CZK470Doc* doc = Document();
   if (doc == nullptr) return 0;
   const int32_t start_ms = std::max(0, doc->GetCurrentPosition().value() - kLeadInMs);
-  return static_cast<int64_t>(start_ms * 0.001 * doc->GetSampleRate());
+  return ToSamples(Millis(start_ms), doc->GetSampleRate()).value();
 }
 
 void TPrintFullDisclosureAtPosition::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) {

@@ -37,8 +37,7 @@ class TPrintFullDisclosure : public TPrinter {
   TPrintFullDisclosure(int full_header, CZK470Doc* doc, TReportValues* report_values);
   ~TPrintFullDisclosure() override;
 
-  int GetPageCount(win::CPrintInfo& info) override;
-  void Paginate() override;
+  void Paginate(const win::CPrintInfo& info) override;
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
 
   // The block a page (from 1) prints; none past the page count (Paginate sets it).
@@ -53,9 +52,6 @@ class TPrintFullDisclosure : public TPrinter {
  protected:
   TPrintFullDisclosure(int full_header, CZK470Doc* doc, TReportValues* report_values, int row_height,
                        int block_minutes, int page_limit);
-
-  // The part table's rule for the part's own command; needs the document.
-  virtual bool IsSelected() const;
 
   // The rows of a page from a sample position on, with the channel and speed legends.
   virtual void PrintRows(gfx::Canvas& dc, win::CPrintInfo& info, int64_t first_sample, int channels);
@@ -91,7 +87,7 @@ class TPrintFullDisclosureAtPosition : public TPrintFullDisclosure {
 
   TPrintFullDisclosureAtPosition(int full_header, CZK470Doc* doc, TReportValues* report_values);
 
-  void Paginate() override;
+  void Paginate(const win::CPrintInfo& info) override;
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
 
   // The first row's sample position.

@@ -58,11 +58,9 @@ constexpr int kLabelWidth = 1300;
 }  // namespace
 
 TPrintHourlyTables::TPrintHourlyTables(int full_header, CZK470Doc* doc, TReportValues* report_values)
-    : TPrinter(full_header, doc, -1, report_values) {}
+    : TPrinter(full_header, doc, kOwnCommand, report_values) {}
 
-int TPrintHourlyTables::GetPageCount(win::CPrintInfo&) { return PaginateIfSelected(kOwnCommand); }
-
-void TPrintHourlyTables::Paginate() {
+void TPrintHourlyTables::Paginate(const win::CPrintInfo&) {
   const CZK470Doc* doc = Document();
   // The report values hold three days of hours; a longer recording would print pages of nothing
   // but their last rows again.

@@ -29,8 +29,7 @@ class TPrintHourlyTables : public TPrinter {
 
   TPrintHourlyTables(int full_header, CZK470Doc* doc, TReportValues* report_values);
 
-  int GetPageCount(win::CPrintInfo& info) override;
-  void Paginate() override;
+  void Paginate(const win::CPrintInfo& info) override;
   // page is the day, from 1.
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
 

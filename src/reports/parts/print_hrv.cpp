@@ -145,13 +145,11 @@ SpanSamples PrintSpanSamples(const CZK470Doc& doc) {
 }  // namespace
 
 TPrintHRV::TPrintHRV(int full_header, CZK470Doc* doc, TReportValues* report_values)
-    : TPrinter(full_header, doc, -1, report_values) {}
+    : TPrinter(full_header, doc, kOwnCommand, report_values) {}
 
 TPrintHRV::~TPrintHRV() = default;
 
-int TPrintHRV::GetPageCount(win::CPrintInfo&) { return PaginateIfSelected(kOwnCommand); }
-
-void TPrintHRV::Paginate() {
+void TPrintHRV::Paginate(const win::CPrintInfo&) {
   CZK470Doc* doc = Document();
   page_count_ = 0;
   if (doc == nullptr) return;
@@ -202,7 +200,7 @@ int TPrintHRV::TimeToX(int64_t position) const {
 void TPrintHRV::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) {
   CZK470Doc* doc = Document();
   if (doc == nullptr) return;
-  if (statistics_ == nullptr) Paginate();
+  if (statistics_ == nullptr) Paginate(info);
   if (page < 1 || page > page_count_) return;
   TPrinter::PrintPage(dc, info, page);
   SetOffset(0, kPageYOffset);
@@ -337,7 +335,7 @@ void TPrintHRV::DrawRRChart(gfx::Canvas& dc, win::CPrintInfo& info) {
     const int64_t position = beats.GetAt(i).GetPosition();
     if (!span.Inside(position)) continue;
     if (!filter.BlockGood(i) || !filter.PairUsable(i)) continue;
-    const double rr_ms = static_cast<double>(beats.GetAt(i + 1).GetPosition() - position) * 1000.0 / rate;
+    const double rr_ms = DurationMs(beats.GetAt(i + 1).GetPosition() - position, rate);
     if (rr_ms >= scales.rr_top_ms || rr_ms < kRRBottomMs) continue;
     const int y = kPlotBottom - Nearest((rr_ms - kRRBottomMs) * kPlotBottom / range_ms);
     dc.SetPixel(XToPage(TimeToX(position)), YToPage(y), colour);
@@ -355,7 +353,7 @@ void TPrintHRV::DrawDifferenceChart(gfx::Canvas& dc, win::CPrintInfo& info) {
 
   CZK470Doc& doc = *Document();
   const double rate = doc.GetSampleRate();
-  const double half_samples = half * rate / 1000.0;
+  const double half_samples = DurationSamples(half, rate);
   const TQRSList& beats = doc.GetQRSList();
   const SpanSamples span = PrintSpanSamples(doc);
   const gfx::Color colour = IsMonochromeJob() ? 0x000000 : gfx::Rgb(0, 0, 255);
@@ -393,7 +391,7 @@ void TPrintHRV::DrawSegmentMeanChart(gfx::Canvas& dc, win::CPrintInfo& info) {
     if (counts[i] == 0) continue;
     const auto time = static_cast<int64_t>(static_cast<double>(kBlockSeconds * (i + 1)) * rate);
     if (!span.Inside(time)) continue;
-    const double mean_ms = sums[i] / counts[i] * 1000.0 / rate;
+    const double mean_ms = DurationMs(sums[i] / counts[i], rate);
     if (mean_ms >= scales.rr_top_ms || mean_ms < kRRBottomMs) continue;
     DrawCross(dc, TimeToX(time), kPlotBottom - Nearest((mean_ms - kRRBottomMs) * kPlotBottom / range_ms));
   }
@@ -417,7 +415,7 @@ void TPrintHRV::DrawSegmentSDChart(gfx::Canvas& dc, win::CPrintInfo& info) {
     if (i < counts.size() && counts[i] == 0) continue;
     const auto time = static_cast<int64_t>(static_cast<double>(kBlockSeconds * (i + 1)) * rate);
     if (!span.Inside(time)) continue;
-    const double sd_ms = sds[i] * 1000.0 / rate;
+    const double sd_ms = DurationMs(sds[i], rate);
     if (sd_ms >= scales.sd_top_ms) continue;
     DrawCross(dc, TimeToX(time), kPlotBottom - Nearest(sd_ms * kPlotBottom / scales.sd_top_ms));
   }

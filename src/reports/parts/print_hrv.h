@@ -47,8 +47,7 @@ class TPrintHRV : public TPrinter {
   TPrintHRV(int full_header, CZK470Doc* doc, TReportValues* report_values);
   ~TPrintHRV() override;
 
-  int GetPageCount(win::CPrintInfo& info) override;
-  void Paginate() override;
+  void Paginate(const win::CPrintInfo& info) override;
   // page: the day, from 1.
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
 

@@ -8,13 +8,11 @@
 
 TPrintMarkerStrips::TPrintMarkerStrips(int full_header, CZK470Doc* doc, TReportValues* report_values,
                                        TPrintAutoGain* auto_gain)
-    : TPrintSampleStrips(full_header, doc, report_values, auto_gain) {
+    : TPrintSampleStrips(full_header, doc, report_values, auto_gain, kOwnCommand) {
   context_ends_at_strip_ = 1;
 }
 
-bool TPrintMarkerStrips::IsSelected() const { return IsSelectedFor(kOwnCommand); }
-
-void TPrintMarkerStrips::Paginate() {
+void TPrintMarkerStrips::Paginate(const win::CPrintInfo&) {
   records_.clear();
   page_count_ = 0;
   const CZK470Doc* doc = Document();

@@ -12,8 +12,5 @@ class TPrintMarkerStrips : public TPrintSampleStrips {
   TPrintMarkerStrips(int full_header, CZK470Doc* doc, TReportValues* report_values,
                      TPrintAutoGain* auto_gain);
 
-  void Paginate() override;
-
- protected:
-  bool IsSelected() const override;
+  void Paginate(const win::CPrintInfo& info) override;
 };

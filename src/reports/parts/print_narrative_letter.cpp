@@ -44,15 +44,9 @@ bool IsReportPdfExportUnderWay() { return reports::Context().pdf_export.load(); 
 void SetReportPdfExportUnderWay(bool on) { reports::Context().pdf_export.store(on); }
 
 TPrintNarrativeLetter::TPrintNarrativeLetter(int full_header, CZK470Doc* doc, TReportValues* report_values)
-    : TPrinter(full_header, doc, -1, report_values), letter_(doc, report_values) {}
+    : TPrinter(full_header, doc, kOwnCommand, report_values), letter_(doc, report_values) {}
 
 TPrintNarrativeLetter::~TPrintNarrativeLetter() { DeleteFiles(); }
-
-bool TPrintNarrativeLetter::IsSelected() const {
-  const CZK470Doc* doc = Document();
-  if (doc == nullptr) return false;
-  return IsPartSelected(kOwnCommand);
-}
 
 std::array<bool, TPrintNarrativeLetter::kKinds> TPrintNarrativeLetter::SelectedKinds() const {
   std::array<bool, kKinds> kinds{};
@@ -75,14 +69,13 @@ void TPrintNarrativeLetter::DeleteFiles() {
   }
 }
 
-void TPrintNarrativeLetter::Paginate() {
+void TPrintNarrativeLetter::MakeLetters(const std::array<bool, kKinds>& kinds) {
   // Counting again must not leave the letters of the first count behind.
   DeleteFiles();
   const CZK470Doc* doc = Document();
   if (doc == nullptr) return;
   const bool letter_form = doc->GetPatientData().letter_switches[kTemplateSwitch] != 0;
   const bool test_data = GetCommand() == kTestDataCommand;
-  const std::array<bool, kKinds> kinds = SelectedKinds();
   for (int k = 0; k < kKinds; ++k)
     if (kinds[static_cast<size_t>(k)])
       file_names_[static_cast<size_t>(k)] =
@@ -129,19 +122,17 @@ void TPrintNarrativeLetter::LayOutLetter(int kind, gfx::Size paper) {
   layouts_[static_cast<size_t>(kind)] = std::move(layout);
 }
 
-int TPrintNarrativeLetter::GetPageCount(win::CPrintInfo& info) {
+void TPrintNarrativeLetter::Paginate(const win::CPrintInfo& info) {
   pages_.clear();
   for (auto& layout : layouts_) layout.reset();
   page_count_ = 0;
-  if (!IsSelected()) return 0;
   const std::array<bool, kKinds> kinds = SelectedKinds();
-  if (std::none_of(kinds.begin(), kinds.end(), [](bool on) { return on; })) return 0;
+  if (std::none_of(kinds.begin(), kinds.end(), [](bool on) { return on; })) return;
   const std::optional<gfx::Size> paper = LetterPaper(info);
-  if (!paper) return 0;
-  Paginate();
+  if (!paper) return;
+  MakeLetters(kinds);
   for (int k = 0; k < kKinds; ++k) LayOutLetter(k, *paper);
   page_count_ = static_cast<int>(pages_.size());
-  return page_count_;
 }
 
 void TPrintNarrativeLetter::PrintPage(gfx::Canvas& dc, win::CPrintInfo&, int page) {

@@ -46,8 +46,7 @@ class TPrintNarrativeLetter : public TPrinter {
   TPrintNarrativeLetter(int full_header, CZK470Doc* doc, TReportValues* report_values);
   ~TPrintNarrativeLetter() override;
 
-  int GetPageCount(win::CPrintInfo& info) override;
-  void Paginate() override;
+  void Paginate(const win::CPrintInfo& info) override;
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
   void Cleanup(gfx::Canvas* dc, win::CPrintInfo& info) override;
 
@@ -58,11 +57,12 @@ class TPrintNarrativeLetter : public TPrinter {
   std::array<bool, kKinds> SelectedKinds() const;
 
  private:
-  bool IsSelected() const;
+  // Makes the letter file of every kind asked for.
+  void MakeLetters(const std::array<bool, kKinds>& kinds);
   void DeleteFiles();
   // The sheet the letters are laid out on, twips; none when the job cannot print (already said).
   std::optional<gfx::Size> LetterPaper(const win::CPrintInfo& info) const;
-  // Lays out the letter of one kind made by Paginate(), and lists its pages.
+  // Lays out the letter of one kind made by MakeLetters, and lists its pages.
   void LayOutLetter(int kind, gfx::Size paper);
 
   CNarrativeLetter letter_;

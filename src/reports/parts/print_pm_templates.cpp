@@ -15,11 +15,9 @@
 #include "reports/parts/template_cell_pages.h"
 
 TPrintPMTemplates::TPrintPMTemplates(int full_header, CZK470Doc* doc, TReportValues* report_values)
-    : TPrinter(full_header, doc, -1, report_values) {}
+    : TPrinter(full_header, doc, kOwnCommand, report_values) {}
 
-int TPrintPMTemplates::GetPageCount(win::CPrintInfo&) { return PaginateIfSelected(kOwnCommand); }
-
-void TPrintPMTemplates::Paginate() {
+void TPrintPMTemplates::Paginate(const win::CPrintInfo&) {
   page_count_ = 0;
   rows_to_print_ = 0;
   page_starts_.clear();
@@ -124,7 +122,11 @@ void TPrintPMTemplates::PrintCell(gfx::Canvas& dc, win::CPrintInfo& info, const 
               y + 4500, y + 5000, kCentredText);
   }
   if (position < 0) return;
-  TPrintECGStrip strip(doc, StripStart(position), XToPage(x), YToPage(y + 500), XToPage(x + kCellWidth),
-                       YToPage(y + 4500), Speed(), Gain(), kChannelSpread);
+  TPrintECGStrip strip(
+      doc, SamplePos(StripStart(position)),
+      {.page_rect = {XToPage(x), YToPage(y + 500), XToPage(x + kCellWidth), YToPage(y + 4500)},
+       .speed_mm_s = Speed(),
+       .gain_mm_mv = Gain(),
+       .spread = kChannelSpread});
   strip.Draw(dc, info);
 }

@@ -37,8 +37,7 @@ class TPrintPMTemplates : public TPrinter {
 
   TPrintPMTemplates(int full_header, CZK470Doc* doc, TReportValues* report_values);
 
-  int GetPageCount(win::CPrintInfo& info) override;
-  void Paginate() override;
+  void Paginate(const win::CPrintInfo& info) override;
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
 
   int GetRowsToPrint() const { return rows_to_print_; }

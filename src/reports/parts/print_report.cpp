@@ -71,7 +71,6 @@ constexpr int kIdsLength = statstr::kLength;
 constexpr int kIdsSummaryMarker = statstr::kSummaryTab;
 constexpr int kIdsSummaryRateUnit = statstr::kRateUnit;
 constexpr int kIdsCountUnit = TNumberFormatter::kCountUnitString;
-constexpr int kIdsSecondUnit = view_ids::kSecondUnit;
 
 constexpr const char* kBradycardiaLabels[] = {"30", "35", "40", "45", "50", "55", "60", "65", "70"};
 constexpr const char* kTachycardiaLabels[] = {"80",  "90",  "100", "110", "120", "130", "140", "150",
@@ -147,7 +146,7 @@ std::vector<std::string> WrapEditText(std::string_view text, int width_px, const
 }
 
 TPrintReport::TPrintReport(int full_header, CZK470Doc* doc, TReportValues* report_values)
-    : TPrinter(full_header, doc, -1, report_values) {}
+    : TPrinter(full_header, doc, kOwnCommand, report_values) {}
 
 std::optional<std::vector<std::string>> TPrintReport::FieldLines(int control_id) const {
   const win::Dialog* findings = FindingsDialog();
@@ -167,9 +166,7 @@ void TPrintReport::CountCommentLines() {
   comment_lines_ = lines ? static_cast<int>(lines->size()) : kCommentLinesOnFirstPage;
 }
 
-int TPrintReport::GetPageCount(win::CPrintInfo&) { return PaginateIfSelected(kOwnCommand); }
-
-void TPrintReport::Paginate() {
+void TPrintReport::Paginate(const win::CPrintInfo&) {
   CountCommentLines();
   page_count_ = comment_lines_ <= kCommentLinesOnFirstPage ? 1 : 2;
 }
@@ -399,8 +396,8 @@ void TPrintReport::PrintSummaryTables(gfx::Canvas& dc, win::CPrintInfo&) {
              {values->GetLongestTachycardiaTimeText(), 5000, 7000, kCentredText},
              {values->GetLongestTachycardiaDurationText(), 7000, 9000, kCentredText}});
   row(8500, {{text(kIdsPauses), 200, 4200, kLeftText},
-             {ThresholdText("(>", record.pause_threshold, kPauseLabels, text(kIdsSecondUnit)), 1600, 3300,
-              kRightText},
+             {ThresholdText("(>", record.pause_threshold, kPauseLabels, text(view_ids::kSecondUnit)), 1600,
+              3300, kRightText},
              {values->GetPauseCountText(), 3500, 5000, kCentredText}});
   row(9000, {{text(kIdsShortestInterval), 200, 4200, kLeftText},
              {text(kIdsIntervalUnit), 2000, 3300, kRightText},

@@ -56,9 +56,8 @@ class TPrintReport : public TPrinter {
 
   TPrintReport(int full_header, CZK470Doc* doc, TReportValues* report_values);
 
-  int GetPageCount(win::CPrintInfo& info) override;
   // A second page when the diagnosis outgrows the first.
-  void Paginate() override;
+  void Paginate(const win::CPrintInfo& info) override;
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
   void Print(gfx::Canvas& dc, win::CPrintInfo& info, int page);
   int GetCommentLineCount() const { return comment_lines_; }

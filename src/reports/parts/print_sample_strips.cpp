@@ -77,7 +77,7 @@ std::string Caption(int code) {
 
 // The nearest whole sample, halves upward.
 int32_t MsToNearestSample(int32_t ms, double sample_rate) {
-  return static_cast<int32_t>(std::floor(ms * 0.001 * sample_rate + 0.5));
+  return ToSamples(Millis(ms), sample_rate).value();
 }
 
 int Index(int value, int count) { return std::clamp(value, 0, count - 1); }
@@ -87,20 +87,12 @@ int Index(int value, int count) { return std::clamp(value, 0, count - 1); }
 TPrintSampleStrips::TPrintSampleStrips() = default;
 
 TPrintSampleStrips::TPrintSampleStrips(int full_header, CZK470Doc* doc, TReportValues* report_values,
-                                       TPrintAutoGain* auto_gain)
-    : TPrinter(full_header, doc, -1, report_values), auto_gain_(auto_gain) {}
+                                       TPrintAutoGain* auto_gain, int own_command)
+    : TPrinter(full_header, doc, own_command, report_values), auto_gain_(auto_gain) {}
 
 TPrintSampleStrips::~TPrintSampleStrips() = default;
 
-bool TPrintSampleStrips::IsSelectedFor(int own_command) const {
-  return Document() != nullptr && IsPartSelected(own_command);
-}
-
-bool TPrintSampleStrips::IsSelected() const { return IsSelectedFor(kOwnCommand); }
-
-int TPrintSampleStrips::GetPageCount(win::CPrintInfo&) { return PaginateIf(IsSelected()); }
-
-void TPrintSampleStrips::Paginate() {
+void TPrintSampleStrips::Paginate(const win::CPrintInfo&) {
   records_.clear();
   page_count_ = 0;
   CZK470Doc* doc = Document();
@@ -203,9 +195,13 @@ void TPrintSampleStrips::PrintPaper(gfx::Canvas& dc, win::CPrintInfo& info) {
 }
 
 void TPrintSampleStrips::PrintECG(gfx::Canvas& dc, win::CPrintInfo& info, int32_t start) {
-  TPrintECGStrip strip(Document(), start, XToPage(strip_left_), YToPage(strip_top_),
-                       XToPage(strip_left_ + strip_width_), YToPage(strip_top_ + strip_height_), speed_,
-                       gain_, kChannelSpread);
+  TPrintECGStrip strip(
+      Document(), SamplePos(start),
+      {.page_rect = {XToPage(strip_left_), YToPage(strip_top_), XToPage(strip_left_ + strip_width_),
+                     YToPage(strip_top_ + strip_height_)},
+       .speed_mm_s = speed_,
+       .gain_mm_mv = gain_,
+       .spread = kChannelSpread});
   strip.Draw(dc, info);
 }
 
@@ -285,7 +281,7 @@ void TPrintSampleStrips::PrintBeatLabels(gfx::Canvas& dc, int32_t start, int32_t
       Line(dc, xp, y + h - 280, xp, y + h - 120);
     }
     if (previous) {
-      const int32_t rr_ms = static_cast<int32_t>((int64_t{p} - *previous) * 1000 / doc->GetSampleRate());
+      const auto rr_ms = static_cast<int32_t>(DurationMs(p - *previous, doc->GetSampleRate()));
       const int band_left = std::max(SampleX(*previous, start), x);
       const int band_right = std::min(xp, right);
       // Two beats at one sample have no interval and no rate to print.
@@ -380,9 +376,12 @@ void TPrintSampleStrips::PrintContext(gfx::Canvas& dc, win::CPrintInfo& info, in
   const double lead_seconds = context_ends_at_strip_ != 0 ? 60 - 185 / speed_ : 30 - 185 / speed_ * 0.5;
   const auto context_start = static_cast<int32_t>(std::trunc(start - lead_seconds * rate));
   const int amplitude = doc->GetSettings().Int(SettingKey::kFullDisclosureAmplitude);
-  TPrintECGStrip context(doc, context_start, XToPage(x), YToPage(bottom + 100), XToPage(x + w),
-                         YToPage(bottom + 1600), kContextSpeed,
-                         kContextGains[static_cast<size_t>(Index(amplitude, 3))], 100);
+  TPrintECGStrip context(
+      doc, SamplePos(context_start),
+      {.page_rect = {XToPage(x), YToPage(bottom + 100), XToPage(x + w), YToPage(bottom + 1600)},
+       .speed_mm_s = kContextSpeed,
+       .gain_mm_mv = kContextGains[static_cast<size_t>(Index(amplitude, 3))],
+       .spread = 100});
   context.DrawCompressed(dc, info, 2);
 }
 

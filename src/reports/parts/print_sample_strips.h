@@ -69,22 +69,18 @@ class TPrintSampleStrips : public TPrinter {
   static constexpr int kEventLabelSpacing = 1700;
 
   TPrintSampleStrips();
-  TPrintSampleStrips(int full_header, CZK470Doc* doc, TReportValues* report_values,
-                     TPrintAutoGain* auto_gain);
+  // own_command: that of the part the strips print (the examples', or a derived part's own).
+  TPrintSampleStrips(int full_header, CZK470Doc* doc, TReportValues* report_values, TPrintAutoGain* auto_gain,
+                     int own_command = kOwnCommand);
   ~TPrintSampleStrips() override;
 
-  int GetPageCount(win::CPrintInfo& info) override;
-  void Paginate() override;
+  void Paginate(const win::CPrintInfo& info) override;
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
   bool KeepsTrueScale() const override { return true; }
 
   const std::vector<TSampleStripRecord>& Records() const { return records_; }
 
  protected:
-  // The part table decides by the part's own print command and its "Print\User" switch.
-  virtual bool IsSelected() const;
-  bool IsSelectedFor(int own_command) const;
-
   // Speed and gain of the page from "Print\Samples" (and the auto-gain result when asked).
   void ChooseSpeedAndGain();
   void SetStripRect(int left, int top, int width, int height);

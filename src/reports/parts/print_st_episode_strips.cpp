@@ -17,13 +17,11 @@
 
 TPrintSTEpisodeStrips::TPrintSTEpisodeStrips(int full_header, CZK470Doc* doc, TReportValues* report_values,
                                              TPrintAutoGain* auto_gain)
-    : TPrintStripPage(full_header, doc, report_values, auto_gain) {}
+    : TPrintStripPage(full_header, doc, report_values, auto_gain, kOwnCommand) {}
 
 TPrintSTEpisodeStrips::~TPrintSTEpisodeStrips() = default;
 
-bool TPrintSTEpisodeStrips::IsSelected() const { return IsSelectedFor(kOwnCommand); }
-
-void TPrintSTEpisodeStrips::Paginate() {
+void TPrintSTEpisodeStrips::Paginate(const win::CPrintInfo&) {
   items_.clear();
   page_count_ = 0;
   const CZK470Doc* doc = Document();

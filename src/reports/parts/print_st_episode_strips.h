@@ -24,13 +24,10 @@ class TPrintSTEpisodeStrips : public TPrintStripPage {
                         TPrintAutoGain* auto_gain);
   ~TPrintSTEpisodeStrips() override;
 
-  void Paginate() override;
+  void Paginate(const win::CPrintInfo& info) override;
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
 
   const std::array<Entry, kRows>& Lowest() const { return lowest_; }
-
- protected:
-  bool IsSelected() const override;
 
  private:
   std::array<Entry, kRows> lowest_{};

@@ -59,7 +59,7 @@ struct HourlyTexts {
 void AddSTPageResources(platform::ResourcePack& pack) { pack.AddTexts(kPrintStTexts); }
 
 TPrintSTPage::TPrintSTPage(int full_header, CZK470Doc* doc, TReportValues* report_values)
-    : TPrinter(full_header, doc, -1, report_values),
+    : TPrinter(full_header, doc, kOwnCommand, report_values),
       extremes_(std::make_unique<TPrintSTExtremesTable>(doc, 0, 8800)),
       trends_{std::make_unique<TPrinterSTTrend>(doc, 0, 0, 14500, kChartWidth, 3000),
               std::make_unique<TPrinterSTTrend>(doc, 1, 0, 17500, kChartWidth, 3000)},
@@ -74,9 +74,7 @@ TPrintSTPage::TPrintSTPage(int full_header, CZK470Doc* doc, TReportValues* repor
 
 TPrintSTPage::~TPrintSTPage() = default;
 
-int TPrintSTPage::GetPageCount(win::CPrintInfo&) { return PaginateIfSelected(kOwnCommand); }
-
-void TPrintSTPage::Paginate() {
+void TPrintSTPage::Paginate(const win::CPrintInfo&) {
   const CZK470Doc* doc = Document();
   if (doc == nullptr) {
     page_count_ = 0;

@@ -64,8 +64,7 @@ class TPrintSTPage : public TPrinter {
   TPrintSTPage(int full_header, CZK470Doc* doc, TReportValues* report_values);
   ~TPrintSTPage() override;
 
-  int GetPageCount(win::CPrintInfo& info) override;
-  void Paginate() override;
+  void Paginate(const win::CPrintInfo& info) override;
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
 
   void PrintHourlySTTable(gfx::Canvas& dc, win::CPrintInfo& info, int day);

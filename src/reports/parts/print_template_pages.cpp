@@ -32,11 +32,9 @@ constexpr platform::TextRow kTemplatePagesTexts[] = {
 }  // namespace
 
 TPrintTemplatePages::TPrintTemplatePages(int full_header, CZK470Doc* doc, TReportValues* report_values)
-    : TPrinter(full_header, doc, -1, report_values) {}
+    : TPrinter(full_header, doc, kOwnCommand, report_values) {}
 
-int TPrintTemplatePages::GetPageCount(win::CPrintInfo&) { return PaginateIfSelected(kOwnCommand); }
-
-void TPrintTemplatePages::Paginate() {
+void TPrintTemplatePages::Paginate(const win::CPrintInfo&) {
   page_count_ = 0;
   printable_count_ = 0;
   page_starts_.clear();
@@ -126,8 +124,12 @@ void TPrintTemplatePages::PrintCell(gfx::Canvas& dc, win::CPrintInfo& info, cons
   }
   if (beat < 0) return;
   const int32_t position = doc->GetQRSList().GetAt(beat).GetPosition();
-  TPrintECGStrip strip(doc, StripStart(position), XToPage(x), YToPage(y + 500), XToPage(x + kCellWidth),
-                       YToPage(y + 4500), Speed(), Gain(), kChannelSpread);
+  TPrintECGStrip strip(
+      doc, SamplePos(StripStart(position)),
+      {.page_rect = {XToPage(x), YToPage(y + 500), XToPage(x + kCellWidth), YToPage(y + 4500)},
+       .speed_mm_s = Speed(),
+       .gain_mm_mv = Gain(),
+       .spread = kChannelSpread});
   strip.Draw(dc, info);
 }
 

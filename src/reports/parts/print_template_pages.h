@@ -45,8 +45,7 @@ class TPrintTemplatePages : public TPrinter {
 
   TPrintTemplatePages(int full_header, CZK470Doc* doc, TReportValues* report_values);
 
-  int GetPageCount(win::CPrintInfo& info) override;
-  void Paginate() override;
+  void Paginate(const win::CPrintInfo& info) override;
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
 
   int GetPrintableCount() const { return printable_count_; }

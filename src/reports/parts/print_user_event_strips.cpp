@@ -8,13 +8,11 @@
 
 TPrintUserEventStrips::TPrintUserEventStrips(int full_header, CZK470Doc* doc, TReportValues* report_values,
                                              TPrintAutoGain* auto_gain)
-    : TPrintStripPage(full_header, doc, report_values, auto_gain) {}
+    : TPrintStripPage(full_header, doc, report_values, auto_gain, kOwnCommand) {}
 
 TPrintUserEventStrips::~TPrintUserEventStrips() = default;
 
-bool TPrintUserEventStrips::IsSelected() const { return IsSelectedFor(kOwnCommand); }
-
-void TPrintUserEventStrips::Paginate() {
+void TPrintUserEventStrips::Paginate(const win::CPrintInfo&) {
   items_.clear();
   page_count_ = 0;
   const CZK470Doc* doc = Document();

@@ -13,9 +13,6 @@ class TPrintUserEventStrips : public TPrintStripPage {
                         TPrintAutoGain* auto_gain);
   ~TPrintUserEventStrips() override;
 
-  void Paginate() override;
+  void Paginate(const win::CPrintInfo& info) override;
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
-
- protected:
-  bool IsSelected() const override;
 };

@@ -1,4 +1,4 @@
-#include "reports/print_hr_events_page.h"
+#include "reports/parts/print_hr_events_page.h"
 
 #include <array>
 #include <cmath>
@@ -83,14 +83,10 @@ std::array<std::vector<int32_t>, TPrintHREventsPage::kRowCount> BeatsByRow(const
 }  // namespace
 
 TPrintHREventsPage::TPrintHREventsPage(int full_header, CZK470Doc* doc, TReportValues* report_values)
-    : TPrinter(full_header, doc, -1, report_values),
+    : TPrinter(full_header, doc, kOwnCommand, report_values),
       trend_chart_(std::make_unique<TPrintHRTrendChart>(doc, 0, 14500, kTableWidth, 6500, report_values)) {}
 
 TPrintHREventsPage::~TPrintHREventsPage() = default;
-
-int TPrintHREventsPage::GetPageCount(win::CPrintInfo&) { return PaginateIfSelected(kOwnCommand); }
-
-void TPrintHREventsPage::Paginate() { page_count_ = 1; }
 
 void TPrintHREventsPage::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) {
   CZK470Doc* doc = Document();

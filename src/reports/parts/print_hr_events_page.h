@@ -27,9 +27,7 @@ class TPrintHREventsPage : public TPrinter {
   TPrintHREventsPage(int full_header, CZK470Doc* doc, TReportValues* report_values);
   ~TPrintHREventsPage() override;
 
-  int GetPageCount(win::CPrintInfo& info) override;
   // One page.
-  void Paginate() override;
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
 
   // The count shown in the row of that code.
