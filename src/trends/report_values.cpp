@@ -151,7 +151,7 @@ int TReportValues::GetMinHeartRateSeconds() {
 }
 std::string TReportValues::GetMeanHeartRateText() {
   EnsureTrend();
-  return std::to_string(trend_->GetMeanOfBinMeans());
+  return std::to_string(trend_->GetMeanHeartRate());
 }
 std::string TReportValues::GetMaxHeartRateText() {
   EnsureTrend();

@@ -789,6 +789,39 @@ TEST_F(ReportValues, TheLastPartialHourHasItsHeartRates) {
   }
 }
 
+// The mean heart rate is the beats per minute of the recording, rounded once at the end: each hour,
+// each day and the recording, as the report, the letter, the statistics and the GDT result show it.
+TEST_F(ReportValues, TheMeanHeartRateIsTheBeatsPerMinuteRoundedOnce) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> intervals;  // repeated over the whole recording
+    const char* mean;
+  };
+  const Case cases[] = {
+      {"70.75 per minute", {106}, "71"},
+      {"70.09 per minute", {107}, "70"},
+      {"alternating, 70.42 per minute", {106, 107}, "70"},
+      {"varying, 70.53 per minute", {105, 106, 108}, "71"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TQRSList& beats = doc_->GetQRSList();
+    beats.RemoveAll();
+    doc_->GetEventList().RemoveAll();
+    size_t k = 0;
+    for (int32_t position = 60; position < 30 * kHour; position += c.intervals[k++ % c.intervals.size()])
+      beats.Append(TQRSComplex(position, kClassNormal, '!'));
+    doc_->SetExtremesValid(0);
+    TReportValues rv(*doc_, locale_);
+    rv.FillHourlyHeartRateTable();
+    EXPECT_EQ(rv.GetMeanHeartRateText(), c.mean);
+    EXPECT_EQ(rv.GetDayText(R::kRowRecordingHeartRate, 1), c.mean);
+    EXPECT_EQ(rv.GetDayText(R::kRowDayMeanHeartRate, 0), c.mean);
+    EXPECT_EQ(rv.GetDayText(R::kRowDayMeanHeartRate, 1), c.mean);
+    EXPECT_EQ(rv.GetHourMeanText(5), c.mean);
+  }
+}
+
 // A day whose hours hold no heart rate at all shows "-" for its values, never a minimum of 0.
 TEST_F(ReportValues, DayWithoutHeartRate) {
   TQRSList& beats = doc_->GetQRSList();
