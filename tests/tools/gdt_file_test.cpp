@@ -222,7 +222,7 @@ TEST_F(GdtFileTest, PatientFieldsOfTheResult) {
     int sex;
     double height;
     double weight;
-    std::vector<std::string> want;  // lines 5 to 7
+    std::vector<std::string> want;  // the lines after the patient id
   };
   const Case kCases[] = {
       {"female",
@@ -239,13 +239,11 @@ TEST_F(GdtFileTest, PatientFieldsOfTheResult) {
        {"0103110"
         "1",
         "0123622080", "0123623092"}},
-      {"not given",
+      {"not given: no sex field",
        0,
        0,
        1234.5,
-       {"0103110"
-        "1",
-        "0123622000",
+       {"0123622000",
         "0133623"
         "1234"}},
   };
