@@ -98,6 +98,7 @@ int THeartRateTrend::HeartRateAt(int beat, int first_marker) {
     sum += interval;
     ++count;
   }
+  shown_hr_ = count == 0 ? -1 : RoundedRateOver(sum, count);
   return count == 0 ? -1 : RateOver(sum, count);
 }
 
@@ -173,9 +174,11 @@ void TakeMaximum(int32_t value, int32_t position, int beat, THeartRateTrend::Ext
 void THeartRateTrend::TakeBeat(int beat) {
   const int32_t position = PositionOf(beat);
   last_hr_ = HeartRateAt(beat, hr_marker_cursor_);
-  if (last_hr_ != -1) {
-    TakeMinimum(last_hr_, position, beat, hr_lo_.found, hr_lo_.extreme);
-    TakeMaximum(last_hr_, position, beat, hr_hi_.extreme);
+  // The extremes a reader sees are rounded once, as the means are; the detectors keep the
+  // truncated rate.
+  if (shown_hr_ != -1) {
+    TakeMinimum(shown_hr_, position, beat, hr_lo_.found, hr_lo_.extreme);
+    TakeMaximum(shown_hr_, position, beat, hr_hi_.extreme);
   }
   last_rr_ = RRIntervalAt(beat);
   if (last_rr_ != -1) {
@@ -188,9 +191,9 @@ void THeartRateTrend::TakeBeat(int beat) {
     TakeMaximum(last_nn_, position, beat, nn_hi_.extreme);
   }
   current_beat_ = beat;
-  if (IsNormalRun() && last_hr_ != -1) {
-    TakeMinimum(last_hr_, position, beat, sinus_lo_.found, sinus_lo_.extreme);
-    TakeMaximum(last_hr_, position, beat, sinus_hi_.extreme);
+  if (IsNormalRun() && shown_hr_ != -1) {
+    TakeMinimum(shown_hr_, position, beat, sinus_lo_.found, sinus_lo_.extreme);
+    TakeMaximum(shown_hr_, position, beat, sinus_hi_.extreme);
   }
 }
 
@@ -298,7 +301,7 @@ int THeartRateTrend::Compute(int bin_seconds) {
   if (keep_beat_rates_) beat_rates_.reserve(static_cast<size_t>(std::max(beats, 0)));
   FillBins(bin_seconds, beats, [this](int i) {
     TakeBeat(i);
-    const BeatRate beat{last_hr_, MeanIntervalAt(i)};
+    const BeatRate beat{shown_hr_, MeanIntervalAt(i)};
     if (keep_beat_rates_) beat_rates_.push_back(beat);
     return beat;
   });
@@ -338,6 +341,7 @@ int THeartRateTrend::ComputeFrom(const THeartRateTrend& computed, int bin_second
   sinus_lo_ = computed.sinus_lo_;
   sinus_hi_ = computed.sinus_hi_;
   last_hr_ = computed.last_hr_;
+  shown_hr_ = computed.shown_hr_;
   last_rr_ = computed.last_rr_;
   last_nn_ = computed.last_nn_;
   current_beat_ = computed.current_beat_;

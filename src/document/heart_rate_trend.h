@@ -59,8 +59,9 @@ class THeartRateTrend {
   // analysed one has no heart rate.
   //
   // The mean rate over the valid ones among the N intervals after the beat (N: the document's
-  // averaging count); intervals touching an artefact beat, holding a recorder marker or lasting
-  // 5 s or more are left out. -1 when none is valid. The marker cursor stays where it stopped.
+  // averaging count), truncated as the detectors take it; intervals touching an artefact beat,
+  // holding a recorder marker or lasting 5 s or more are left out. -1 when none is valid. The
+  // marker cursor stays where it stopped. The bins and the extremes take the same rate rounded.
   int GetHeartRateAt(int beat, int first_marker);
   // The interval from the beat to the next one in samples; -1 when either is an artefact (RR) or
   // not normal (NN), when a marker lies between them, or when there is no next beat.
@@ -168,6 +169,7 @@ class THeartRateTrend {
   Running hr_lo_, hr_hi_, rr_lo_, rr_hi_, nn_lo_, nn_hi_, sinus_lo_, sinus_hi_;
   Extreme hr_min_, hr_max_, rr_min_, rr_max_, nn_min_, nn_max_, sinus_min_, sinus_max_;
   int last_hr_ = -1;
+  int shown_hr_ = -1;  // last_hr_ rounded rather than truncated: bins and extremes
   int last_rr_ = -1;
   int last_nn_ = -1;
   int current_beat_ = 0;

@@ -11,6 +11,7 @@
 
 #include "controls/optiontree/option_tree_edit_item.h"
 #include "core/narrative_commands.h"
+#include "core/resource_packs.h"
 #include "core/zk470_view_fixture.h"
 #include "core/zk470_view_letter_export.h"
 #include "dialogs/narrative_test_data_dlg.h"
@@ -24,12 +25,14 @@
 #include "document/recording_data.h"
 #include "document/settings_store.h"
 #include "document/st_details.h"
+#include "platform/resources.h"
 #include "reports/narrative_letter.h"
 #include "reports/narrative_test_data.h"
 #include "reports/report_fixture.h"
 #include "reports/richtext/rtf_reader.h"
 #include "support/test_recordings.h"
 #include "trends/report_values.h"
+#include "views/caption_areas.h"
 #include "win/prompt.h"
 
 namespace coretest {
@@ -214,6 +217,25 @@ TEST_F(NarrativeTest, TestDataDialogStoresOnGenerateAndChangesNothingOnCancel) {
   EXPECT_EQ(EditNarrativeTestData(), 2);
   on_idle_ = nullptr;
   EXPECT_EQ(shown, three_lines);
+}
+
+// The dialog takes nothing from the chosen language: the windows under it, painted while it is
+// open, keep loading their texts from that language's pack.
+TEST_F(NarrativeTest, TheWindowsUnderTheTestDataDialogKeepTheirLanguage) {
+  platform::Resources().SetLanguagePack(FindLanguagePack("ZK470Ger"));
+  std::string caption;
+  on_idle_ = [&](win::Window* modal) {
+    auto* dialog = dynamic_cast<TNarrativeTestDataDlg*>(modal);
+    if (dialog == nullptr) return false;
+    caption = platform::LoadString(kCaptionStringId);
+    dynamic_cast<win::Button*>(dialog->GetDlgItem(TNarrativeTestDataDlg::kCancelId))->Click();
+    return true;
+  };
+  EXPECT_EQ(EditNarrativeTestData(), 2);
+  on_idle_ = nullptr;
+  EXPECT_EQ(caption, "Uhrzeit");
+  EXPECT_EQ(platform::LoadString(kCaptionStringId), "Uhrzeit");
+  platform::Resources().SetLanguagePack(nullptr);
 }
 
 // The letter of an analysed recording

@@ -79,11 +79,12 @@ TEST_F(HeartRateTrend, ExtremesOfBothPasses) {
   Beats(kRhythm);
   auto trend = Trend();
   trend->Compute(60);
-  // Heart rate: 60 at beat 4 (sample 400), 93 at beat 8 (sample 900).
+  // Heart rate, rounded where the detectors take it truncated: 60 at beat 4 (sample 400), 93.75
+  // at beat 8 (sample 900).
   ExpectExtreme(trend->HRMin(), 60, 400, 4);
-  ExpectExtreme(trend->HRMax(), 93, 900, 8);
+  ExpectExtreme(trend->HRMax(), 94, 900, 8);
   ExpectExtreme(trend->SinusMin(), 60, 400, 4);
-  ExpectExtreme(trend->SinusMax(), 93, 900, 8);
+  ExpectExtreme(trend->SinusMax(), 94, 900, 8);
   // Intervals of beats 0..13: shortest 80 after beat 8, longest 125 after beat 4.
   ExpectExtreme(trend->RRMin(), 80, 900, 8);
   ExpectExtreme(trend->RRMax(), 125, 400, 4);
@@ -94,7 +95,7 @@ TEST_F(HeartRateTrend, ExtremesOfBothPasses) {
   ASSERT_EQ(trend->GetBinCount(), 1);
   EXPECT_EQ(trend->GetBinMin(0), 60);
   EXPECT_EQ(trend->GetBinMean(0), 74);
-  EXPECT_EQ(trend->GetBinMax(0), 93);
+  EXPECT_EQ(trend->GetBinMax(0), 94);
   EXPECT_EQ(trend->GetMeanHeartRate(), 74);
   EXPECT_TRUE(trend->IsComputed());
   // Stored in the document with mode 2: nothing was set before.

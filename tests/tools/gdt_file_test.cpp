@@ -377,8 +377,8 @@ TEST_F(GdtFileTest, FindingsLinesAreTheCleanedDisplayLines) {
       if (line.substr(3, 4) == "6220") findings.push_back(line.substr(7, line.size() - 8));
     }
     EXPECT_EQ(findings, c.want);
-    // Ten lines before the findings, 69 after them.
-    EXPECT_EQ(link.Lines().size(), 10u + c.want.size() + 69u);
+    // Nine lines before the findings (the patient's sex is not known), 69 after them.
+    EXPECT_EQ(link.Lines().size(), 9u + c.want.size() + 69u);
   }
 }
 
