@@ -284,19 +284,19 @@ TEST_F(RecordingLetterTest, SentencesCarryTheRecordingsCountsAndTimes) {
   ASSERT_EQ(arrhythmia.duration_s, 156);
   const std::string text = Letter();
   const std::vector<std::string> expected = {
-      "The patient's recording was started on 15 Jan 2024 at 8:00 AM.",
+      "The patient's recording was started on Jan 15, 2024 at 8:00 AM.",
       "Recording time was 2 hours.",
-      "The minimum heart rate was 37 BPM at " + ClockText(planted::SlowStretchStart(kHours)) + " on 15 Jan.",
-      "The maximum heart rate was 150 BPM at " + ClockText(planted::FastStretchStart(kHours)) + " on 15 Jan.",
+      "The minimum heart rate was 38 BPM on Jan 15 at " + ClockText(planted::SlowStretchStart(kHours)) + ".",
+      "The maximum heart rate was 150 BPM on Jan 15 at " + ClockText(planted::FastStretchStart(kHours)) + ".",
       "There were " + Count(kClassArtefact) + " artefact triggers",
       "The patient initiated " + Count(kClassMarker) + " markers during the test.",
       "There were " + Count(kClassPause) + " pauses detected using a setting of > 2.0 sec.",
       "There were " + Count(kClassTachycardia) +
-          " tachycardias. The longest tachycardia episode was 1 min. 32 sec. " + "and occurred at " +
-          ClockText(tachy.start_s) + " on 15 Jan.",
+          " tachycardias. The longest tachycardia episode was 1 min. 32 sec. " +
+          "and occurred on Jan 15 at " + ClockText(tachy.start_s) + ".",
       "There were " + Count(kClassBradycardia) +
-          " bradycardias. The longest bradycardia episode was 1 min. 28 sec. " + "and occurred at " +
-          ClockText(brady.start_s) + " on 15 Jan.",
+          " bradycardias. The longest bradycardia episode was 1 min. 28 sec. " +
+          "and occurred on Jan 15 at " + ClockText(brady.start_s) + ".",
       "There were " + Count(kClassVES) + " VES.",
       "Of these VES, " + Count(kClassVCouplet) + " were couplets, " + Count(kClassVTriplet) +
           " were triplets, and " + Count(kClassVTachycardia) + " were VES tachycardias.",
@@ -338,7 +338,7 @@ TEST_F(RecordingLetterTest, StSentencesCountEpisodesOfEachChannelsKind) {
   EXPECT_NE(text.find("Multiple ST depression episodes"), std::string::npos) << text;
   EXPECT_NE(
       text.find(
-          "were detected in channel 1. The maximum depression of -2.5 mm occurred on 15 Jan at 9:10 AM."),
+          "were detected in channel 1. The maximum depression of -2.5 mm occurred on Jan 15 at 9:10 AM."),
       std::string::npos)
       << text;
   EXPECT_NE(text.find("No ST depression episodes"), std::string::npos) << text;
