@@ -218,18 +218,21 @@ constexpr platform::TextRow kLetterTexts[] = {
     {kNameLabel, "Patient Name", "Patientenname"},
     {kIdLabel, "ID", "Patientennr."},
     {kBirthLabel, "DOB", "Geb."},
-    {kPatientAgedPerson, "The patient is a %s-year-old %s%s. ", "Der Patient ist eine %s-jährige %s%s. "},
+    // Without a sex German speaks of a person throughout, not of "der Patient".
+    {kPatientAgedPerson, "The patient is a %s-year-old %s%s. ", "Es handelt sich um eine %s-jährige %s%s. "},
     {kPatientAgedWoman, "The patient is a %s-year-old %s%s. ", "Die Patientin ist eine %s-jährige %s%s. "},
     {kPatientAgedMan, "The patient is a %s-year-old %s%s. ", "Der Patient ist ein %s-jähriger %s%s. "},
-    {kPatientPerson, "The patient is a %s%s. ", "Der Patient ist eine %s%s. "},
+    {kPatientPerson, "The patient is a %s%s. ", "Es handelt sich um eine %s%s. "},
     {kPatientWoman, "The patient is a %s%s. ", "Die Patientin ist eine %s%s. "},
     {kPatientMan, "The patient is a %s%s. ", "Der Patient ist ein %s%s. "},
-    // Without a sex German has no pronoun to take up the patient: it names the patient again, as
-    // English always does.
-    {kPatientSizePerson, "The patient is %s %s tall and weighs %s %s.",
-     "Der Patient ist %s %s groß und wiegt %s %s."},
-    {kPatientSizeWoman, "The patient is %s %s tall and weighs %s %s.", "Sie ist %s %s groß und wiegt %s %s."},
-    {kPatientSizeMan, "The patient is %s %s tall and weighs %s %s.", "Er ist %s %s groß und wiegt %s %s."},
+    // Without a sex German has no pronoun to take up the patient: it names the person again, as
+    // English names the patient. A number and its unit never part at a line's end.
+    {kPatientSizePerson, "The patient is %s\u00a0%s tall and weighs %s\u00a0%s.",
+     "Die Person ist %s\u00a0%s groß und wiegt %s\u00a0%s."},
+    {kPatientSizeWoman, "The patient is %s\u00a0%s tall and weighs %s\u00a0%s.",
+     "Sie ist %s\u00a0%s groß und wiegt %s\u00a0%s."},
+    {kPatientSizeMan, "The patient is %s\u00a0%s tall and weighs %s\u00a0%s.",
+     "Er ist %s\u00a0%s groß und wiegt %s\u00a0%s."},
     {kPersonWord, "person", "Person"},
     {kWomanWord, "female", "Frau"},
     {kManWord, "male", "Mann"},

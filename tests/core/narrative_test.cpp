@@ -358,9 +358,9 @@ TEST_F(RecordingLetterTest, HeightAndWeightTakeTheUnitsOfTheSetting) {
     const char* sentence;
   };
   const Case kCases[] = {
-      {0, "is 180 cm tall and weighs 75 kg."},
-      {1, "is 180 in tall and weighs 75 lb."},
-      {2, "is 180  tall and weighs 75 ."},
+      {0, "is 180\u00a0cm tall and weighs 75\u00a0kg."},
+      {1, "is 180\u00a0in tall and weighs 75\u00a0lb."},
+      {2, "is 180\u00a0 tall and weighs 75\u00a0."},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.units);

@@ -377,7 +377,7 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
       {"sex 0 (de)",
        1,
        [](auto& s) { s.sex = 0; },
-       {"Der Patient ist eine 53-jährige Person mit Herzschrittmacher. Der Patient ist 188 cm groß"},
+       {"Es handelt sich um eine 53-jährige Person mit Herzschrittmacher. Die Person ist 188\u00a0cm groß"},
        {"Er ist"}},
       {"sex 0 (en)",
        0,
@@ -530,17 +530,22 @@ TEST_F(NarrativeLetterTest, PatientParagraphFollowsSexAgeAndPacemaker) {
     const char* paragraph;
   };
   const Case kCases[] = {
-      {0, 1, "53", 0, "The patient is a 53-year-old female. The patient is -- cm tall and weighs 89 kg."},
+      {0, 1, "53", 0,
+       "The patient is a 53-year-old female. The patient is --\u00a0cm tall and weighs 89\u00a0kg."},
       {0, 0, "", 1,
-       "The patient is a person who wears a pacemaker. The patient is -- cm tall and weighs 89 kg."},
-      {0, 0, "", 0, "The patient is -- cm tall and weighs 89 kg."},
-      {0, 2, "", 0, "The patient is a male. The patient is -- cm tall and weighs 89 kg."},
+       "The patient is a person who wears a pacemaker. The patient is --\u00a0cm tall and weighs "
+       "89\u00a0kg."},
+      {0, 0, "", 0, "The patient is --\u00a0cm tall and weighs 89\u00a0kg."},
+      {0, 2, "", 0, "The patient is a male. The patient is --\u00a0cm tall and weighs 89\u00a0kg."},
       {1, 1, "53", 1,
-       "Die Patientin ist eine 53-jährige Frau mit Herzschrittmacher. Sie ist -- cm groß und wiegt 89 kg."},
-      {1, 1, "", 0, "Die Patientin ist eine Frau. Sie ist -- cm groß und wiegt 89 kg."},
-      {1, 2, "", 1, "Der Patient ist ein Mann mit Herzschrittmacher. Er ist -- cm groß und wiegt 89 kg."},
-      {1, 0, "53", 0, "Der Patient ist eine 53-jährige Person. Der Patient ist -- cm groß und wiegt 89 kg."},
-      {1, 3, "", 0, "Der Patient ist -- cm groß und wiegt 89 kg."},
+       "Die Patientin ist eine 53-jährige Frau mit Herzschrittmacher. Sie ist --\u00a0cm groß und wiegt "
+       "89\u00a0kg."},
+      {1, 1, "", 0, "Die Patientin ist eine Frau. Sie ist --\u00a0cm groß und wiegt 89\u00a0kg."},
+      {1, 2, "", 1,
+       "Der Patient ist ein Mann mit Herzschrittmacher. Er ist --\u00a0cm groß und wiegt 89\u00a0kg."},
+      {1, 0, "53", 0,
+       "Es handelt sich um eine 53-jährige Person. Die Person ist --\u00a0cm groß und wiegt 89\u00a0kg."},
+      {1, 3, "", 0, "Die Person ist --\u00a0cm groß und wiegt 89\u00a0kg."},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.paragraph);
@@ -568,18 +573,18 @@ TEST_F(NarrativeLetterTest, PatientForEverySexWithAndWithoutBirthDate) {
     const char* german;
   };
   const Row kRows[] = {
-      {0, true, "The patient is a 75-year-old person. The patient is 170 cm tall and weighs 70 kg.",
-       "Der Patient ist eine 75-jährige Person. Der Patient ist 170 cm groß und wiegt 70 kg."},
-      {0, false, "The patient is 170 cm tall and weighs 70 kg.",
-       "Der Patient ist 170 cm groß und wiegt 70 kg."},
-      {1, true, "The patient is a 75-year-old female. The patient is 170 cm tall and weighs 70 kg.",
-       "Die Patientin ist eine 75-jährige Frau. Sie ist 170 cm groß und wiegt 70 kg."},
-      {1, false, "The patient is a female. The patient is 170 cm tall and weighs 70 kg.",
-       "Die Patientin ist eine Frau. Sie ist 170 cm groß und wiegt 70 kg."},
-      {2, true, "The patient is a 75-year-old male. The patient is 170 cm tall and weighs 70 kg.",
-       "Der Patient ist ein 75-jähriger Mann. Er ist 170 cm groß und wiegt 70 kg."},
-      {2, false, "The patient is a male. The patient is 170 cm tall and weighs 70 kg.",
-       "Der Patient ist ein Mann. Er ist 170 cm groß und wiegt 70 kg."},
+      {0, true, "The patient is a 75-year-old person. The patient is 170\u00a0cm tall and weighs 70\u00a0kg.",
+       "Es handelt sich um eine 75-jährige Person. Die Person ist 170\u00a0cm groß und wiegt 70\u00a0kg."},
+      {0, false, "The patient is 170\u00a0cm tall and weighs 70\u00a0kg.",
+       "Die Person ist 170\u00a0cm groß und wiegt 70\u00a0kg."},
+      {1, true, "The patient is a 75-year-old female. The patient is 170\u00a0cm tall and weighs 70\u00a0kg.",
+       "Die Patientin ist eine 75-jährige Frau. Sie ist 170\u00a0cm groß und wiegt 70\u00a0kg."},
+      {1, false, "The patient is a female. The patient is 170\u00a0cm tall and weighs 70\u00a0kg.",
+       "Die Patientin ist eine Frau. Sie ist 170\u00a0cm groß und wiegt 70\u00a0kg."},
+      {2, true, "The patient is a 75-year-old male. The patient is 170\u00a0cm tall and weighs 70\u00a0kg.",
+       "Der Patient ist ein 75-jähriger Mann. Er ist 170\u00a0cm groß und wiegt 70\u00a0kg."},
+      {2, false, "The patient is a male. The patient is 170\u00a0cm tall and weighs 70\u00a0kg.",
+       "Der Patient ist ein Mann. Er ist 170\u00a0cm groß und wiegt 70\u00a0kg."},
   };
   struct Case {
     int language;
