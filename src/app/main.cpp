@@ -259,6 +259,9 @@ int main(int argc, char** argv) {
   }
 
   QApplication qt_app(argc, argv);
+  // Qt took the desktop's locale for the C library: numbers keep the point whatever its language,
+  // as ApplyRuntimeLocale keeps it for a chosen one.
+  std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(QStringLiteral("ZK-470"));
   const qthost::ScreenColormap screen_colormap;
 

@@ -101,6 +101,8 @@ void CAutomationCommandLineInfo::Reset() {
   collected_ = 0;
   needed_ = 0;
   command_ = 0;
+  uncounted_.clear();
+  extra_argument_.clear();
   parameters_ = {};
   resolved_paths_ = {};
   file_name_.clear();
@@ -145,6 +147,7 @@ void CAutomationCommandLineInfo::ParseParam(std::string_view param, bool is_flag
     }
     // A parameter that begins with "-" or "/" (a negative height) ends up here too: it is never
     // counted as a parameter.
+    if (state_ == kCollecting) uncounted_.emplace_back(collected_ + 1, std::string(param));
     if (is_last && state_ == kCollecting) {
       state_ = kFlagWhileCollecting;
     } else {
@@ -159,6 +162,7 @@ void CAutomationCommandLineInfo::ParseParam(std::string_view param, bool is_flag
       break;
     case kComplete:
       state_ = kArgumentAfterComplete;
+      extra_argument_ = std::string(param);
       break;
     case kNoCommand:
       ParseFrameworkParam(param, false);
@@ -174,6 +178,23 @@ void CAutomationCommandLineInfo::ParseFrameworkParam(std::string_view param, boo
     return;
   }
   if (file_name_.empty()) file_name_ = std::string(param);
+}
+
+std::string CAutomationCommandLineInfo::ParseProblem() const {
+  if (IsParseValid()) return {};
+  if (state_ == kSecondCommand) return "a second command word; one command a run";
+  const auto& command = kAutomationCommandWords[static_cast<size_t>(command_ - 1)];
+  std::string text = "-" + std::string(command.word) + ": ";
+  if (state_ == kArgumentAfterComplete)
+    return text + "argument " + std::to_string(needed_ + 1) + " \"" + extra_argument_ +
+           "\" is one more than its " + std::to_string(needed_) + " arguments";
+  text += std::to_string(needed_) + " arguments needed, " + std::to_string(collected_) + " given";
+  // What went missing is most often a value written with a leading dash: say which.
+  for (const auto& [number, option] : uncounted_)
+    text += "; argument " + std::to_string(number) + " \"-" + option +
+            "\" begins with \"-\" or \"/\" and is read as an option, not as a value (pass a value that is "
+            "not known as an empty argument \"\")";
+  return text;
 }
 
 std::string CAutomationCommandLineInfo::GetParameter(int n) const {

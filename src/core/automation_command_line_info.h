@@ -67,6 +67,9 @@ class CAutomationCommandLineInfo {
   void ParseParam(std::string_view param, bool is_flag, bool is_last);
 
   int GetParserState() const { return state_; }
+  // Why the command line did not parse cleanly, naming the argument, for the caller's log (the
+  // English of stderr); empty when it did.
+  std::string ParseProblem() const;
   // The command number 1..14, 0 when none was seen.
   int GetCommand() const { return command_; }
   bool IsCommandComplete() const { return state_ == kComplete && command_ != 0; }
@@ -173,6 +176,10 @@ class CAutomationCommandLineInfo {
   int collected_ = 0;
   int needed_ = 0;
   int command_ = 0;
+  // Options met while a command collected its arguments (a leading "-" or "/", never counted),
+  // with the argument number each stood at; and the first argument after a complete command.
+  std::vector<std::pair<int, std::string>> uncounted_;
+  std::string extra_argument_;
   std::array<std::string, kMaxParameters> parameters_;
   // The file-naming parameters made absolute; empty where a parameter names no file.
   std::array<std::string, kMaxParameters> resolved_paths_;

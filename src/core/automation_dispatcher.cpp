@@ -205,6 +205,7 @@ void AutomationDispatcher::OnStartupCommand() {
   }
   if (!info.IsParseValid()) {
     info.SetQuitMode(1);
+    std::fprintf(stderr, "zk470: %s\n", info.ParseProblem().c_str());
     End(kExitCommandLineInvalid);
     return;
   }
@@ -349,6 +350,12 @@ void AutomationDispatcher::RunUpdateRecording() {
   const std::optional<double> weight = CAutomationCommandLineInfo::ParseNumberParameter(info.GetParameter(7));
   const std::optional<int> pacemaker = CAutomationCommandLineInfo::ParseIntParameter(info.GetParameter(8));
   if (!sex || !height || !weight || !pacemaker) {
+    const int bad = !sex ? 5 : !height ? 6 : !weight ? 7 : 8;
+    constexpr const char* kUpdateNumberNames[] = {"sex", "height", "weight", "pacemaker"};
+    std::fprintf(stderr,
+                 "zk470: -UpdateRecording: argument %d (%s) \"%s\" is no number the patient record can "
+                 "hold\n",
+                 bad + 1, kUpdateNumberNames[bad - 5], info.GetParameter(bad).c_str());
     End(kExitCommandLineInvalid);
     return;
   }

@@ -96,7 +96,6 @@ inline constexpr int kIdsRawReadingCaption = 61054;
 inline constexpr int kIdsReportPdfNotWritten = 61400;    // "%s": the PDF, the reason
 inline constexpr int kIdsReportPdfWrittenOnly = 61401;   // "%s": the PDF, the finalize sentence
 inline constexpr int kIdsReportPdfNotFinalized = 61402;  // "%s": why
-inline constexpr int kIdsReportPdfNotFinalizedSame = 61403;
 inline constexpr int kIdsPdfReasonNotAFile = 61404;
 inline constexpr int kIdsPdfReasonReadOnly = 61405;
 inline constexpr int kIdsPdfReasonNoPermission = 61406;

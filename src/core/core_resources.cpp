@@ -564,10 +564,6 @@ constexpr platform::TextRow kCoreTexts[] = {
      "The recording could not be marked finalized; its files keep their names.\n%s",
      "Die Aufzeichnung konnte nicht als abgeschlossen gekennzeichnet werden; ihre Dateien behalten ihre "
      "Namen.\n%s"},
-    {ids::kIdsReportPdfNotFinalizedSame,
-     "The recording could not be marked finalized either, for the same reason; its files keep their names.",
-     "Die Aufzeichnung konnte aus demselben Grund auch nicht als abgeschlossen gekennzeichnet werden; ihre "
-     "Dateien behalten ihre Namen."},
     {ids::kIdsPdfReasonNotAFile,
      "Its name is taken by a folder, a pipe or a device. Remove or rename it, then export the report again.",
      "Ihr Name ist durch einen Ordner, eine Pipe oder ein Gerät belegt. Entfernen oder benennen Sie es um "

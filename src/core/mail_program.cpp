@@ -97,7 +97,7 @@ bool MakeReportPdf(CZK470Doc& doc) {
   if (view->DoPrintOptions(cmd::kPrintWholeReport) != 0) return false;
   view->PrepareDocumentForReportPdf();
   const bool written = view->CreateReportPdf();
-  view->SayReportPdfOutcome(written);
+  view->FinishReportPdf(written);
   return written;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/zk470_app.h"
 #include "dialogs/narrative_test_data_dlg.h"
 #include "reports/narrative_test_data.h"
 #include "win/window.h"
@@ -116,8 +115,7 @@ struct FromDialog {
 
 }  // namespace
 
-int EditNarrativeTestData(CZK470App* app) {
-  if (app != nullptr) app->UseExeResources();
+int EditNarrativeTestData() {
   NarrativeTestSet& set = NarrativeTestData();
   int result = 2;
   {
@@ -143,8 +141,5 @@ int EditNarrativeTestData(CZK470App* app) {
       result = 1;
     }
   }
-  if (app != nullptr) app->UseLanguageResources();
   return result;
 }
-
-int EditNarrativeTestData() { return EditNarrativeTestData(App()); }

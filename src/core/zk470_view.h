@@ -75,11 +75,13 @@ class CZK470View : public CBaseView {
   // prepared and ended here, and what the conversion has to say is shown after the dialog.
   bool CreateReportPdf();
   // Before a report PDF is made: valid extremes, the template screen's print preparation (from the
-  // beat page back to the classes first), the 'V' number and a save of pending edits. Why the
-  // recording could not be finalized is kept for SayReportPdfOutcome.
+  // beat page back to the classes first) and a save of pending edits.
   void PrepareDocumentForReportPdf();
-  // After CreateReportPdf: when the PDF was not written, or the recording not finalized, says so in
-  // one message, with the file and the reason.
+  // After CreateReportPdf: a written report marks the recording finalized (the 'V' number, its
+  // files and the PDF renamed); then SayReportPdfOutcome.
+  void FinishReportPdf(bool written);
+  // When the PDF was not written, or the recording not finalized, says so in one message, with the
+  // file and the reason.
   void SayReportPdfOutcome(bool written) const;
   // Registers the RR export and the archive copies of chosen recordings (zk470_view_exports.cpp).
   void AddExportCommands();

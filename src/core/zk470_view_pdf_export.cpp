@@ -50,7 +50,8 @@ class ExportEditMode {
 ReportPdfTexts ExportTexts(const CZK470Doc& doc) {
   ReportPdfTexts texts;
   texts.creator = TPrinter::ProgramText();
-  const std::string& title = doc.GetTitle();
+  // The name the recording will have: it is marked finalized once its report is written.
+  const std::string title = doc.FinalizedTitle();
   texts.title = title.substr(0, title.size() - std::min<size_t>(4, title.size()));
   texts.subject = platform::LoadString(kIdsReportPdfSubject);
   // The word "Page" of the beat page; the language string the bookmarks once used shares its
@@ -75,20 +76,16 @@ std::filesystem::path FolderOf(const std::string& path) {
 }
 
 // Why the PDF could not be saved: what is at its name, the folder, the disk, else the system's
-// word. disk_cause: the folder or the disk is why, so a renaming there failed for it too.
-std::string PdfSaveReason(const std::string& pdf_path, const std::string& fault, uint64_t bytes,
-                          bool& disk_cause) {
-  disk_cause = false;
+// word.
+std::string PdfSaveReason(const std::string& pdf_path, const std::string& fault, uint64_t bytes) {
   if (platform::ProbeEntry(pdf_path) == platform::EntryKind::kOther)
     return CoreText(core_ids::kIdsPdfReasonNotAFile);
   const std::filesystem::path folder = FolderOf(pdf_path);
-  disk_cause = true;
   if (std::optional<std::string> reason = FolderWriteReason(folder)) return *reason;
   if (const std::optional<uint64_t> free_bytes = platform::FreeSpaceBytes(folder);
       free_bytes && bytes > 0 && *free_bytes < bytes)
     return document::FormatText(CoreText(core_ids::kIdsPdfReasonDiskFull), KiloBytes(*free_bytes),
                                 KiloBytes(bytes));
-  disk_cause = false;
   if (fault.empty()) return CoreText(core_ids::kIdsPdfLibraryError);
   return document::FormatText(CoreText(core_ids::kIdsPdfReasonSystem), fault);
 }
@@ -111,35 +108,32 @@ void CZK470View::PrepareDocumentForReportPdf() {
     doc.SetDisplayMode(DisplayMode::kTemplateClasses);
     doc.UpdateAllViews(nullptr, hint::kPrintPreparation);
   }
-  // A recording that cannot be finalized is said with the export's outcome, in one message.
   finalize_failure_.clear();
-  doc.MarkRecordingNumber(1, &finalize_failure_);
   if (doc.IsModified()) (void)views::SaveRecording(doc);
+}
+
+void CZK470View::FinishReportPdf(bool written) {
+  // Marked only once its report exists; the PDF beside it takes the new name with its files. A
+  // recording that cannot be finalized is said with the export's outcome, in one message.
+  if (written) Doc().MarkRecordingNumber(1, &finalize_failure_);
+  SayReportPdfOutcome(written);
 }
 
 void CZK470View::SayReportPdfOutcome(bool written) const {
   if (written && finalize_failure_.empty()) return;
   const std::string pdf_path = ReportPdfPath(Doc().GetPathName());
-  bool disk_cause = false;
-  const std::string reason =
-      written ? std::string() : PdfSaveReason(pdf_path, pdf_save_fault_, pdf_save_bytes_, disk_cause);
-  std::string finalize;
-  if (!finalize_failure_.empty()) {
-    // The PDF goes beside the recording: a folder or disk that refused it refused the renaming too,
-    // and that is said rather than the renaming's own words about its temporary files.
-    const std::optional<std::string> folder_reason = FolderWriteReason(FolderOf(Doc().GetPathName()));
-    if (disk_cause)
-      finalize = CoreText(core_ids::kIdsReportPdfNotFinalizedSame);
-    else
-      finalize = document::FormatText(CoreText(core_ids::kIdsReportPdfNotFinalized),
-                                      folder_reason.value_or(finalize_failure_));
-  }
   std::string text;
   if (written) {
+    // The PDF went beside the recording, so its folder took files; a refusal is said in the
+    // folder's words where it has them rather than the renaming's own about its temporary files.
+    const std::optional<std::string> folder_reason = FolderWriteReason(FolderOf(Doc().GetPathName()));
+    const std::string finalize = document::FormatText(CoreText(core_ids::kIdsReportPdfNotFinalized),
+                                                      folder_reason.value_or(finalize_failure_));
     text = document::FormatText(CoreText(core_ids::kIdsReportPdfWrittenOnly), pdf_path, finalize);
   } else {
-    text = document::FormatText(CoreText(core_ids::kIdsReportPdfNotWritten), pdf_path, reason);
-    if (!finalize.empty()) text += "\n\n" + finalize;
+    // Nothing is marked without its report: the files keep their names.
+    text = document::FormatText(CoreText(core_ids::kIdsReportPdfNotWritten), pdf_path,
+                                PdfSaveReason(pdf_path, pdf_save_fault_, pdf_save_bytes_));
   }
   win::CurrentPrompt().MessageBox(text, win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
 }
@@ -152,10 +146,15 @@ void CZK470View::OnExportReportPdf() {
     if (DoPrintOptions(cmd::kPrintWholeReport) != 0) return;
   }
   PrepareDocumentForReportPdf();
-  // Asked only now: marking the recording may have given it, and so the PDF, a new name.
+  // Asked only now: a save on the way may have tidied the earlier report's name.
   const std::string pdf_path = ReportPdfPath(doc.GetPathName());
   // An earlier report made on another system may say ".pdf": it is the one replaced.
   const std::optional<std::string> earlier = document::ExistingFile(pdf_path);
+  // A folder, pipe or device at the name is no report to replace: its cause is said at once.
+  if (earlier && platform::ProbeEntry(*earlier) == platform::EntryKind::kOther) {
+    SayReportPdfOutcome(false);
+    return;
+  }
   if (earlier && win::CurrentPrompt().MessageBox(
                      document::FormatText(platform::LoadString(kIdsReportPdfOverwrite), *earlier),
                      win::Windows().AppTitle(), win::kMbYesNoCancel | win::kMbIconQuestion) != win::kIdYes) {
@@ -168,18 +167,20 @@ void CZK470View::OnExportReportPdf() {
     ExportEditMode edit_mode;
     saved = CreateReportPdf();
   }
-  SayReportPdfOutcome(saved);
-  if (!saved) return;
-  if (earlier && *earlier != pdf_path) {
+  // Gone before the recording is renamed, which would otherwise find two reports for one name.
+  if (saved && earlier && *earlier != pdf_path) {
     std::error_code error;
     std::filesystem::remove(*earlier, error);
   }
-  // The PDF's window offers to delete the recording's files on its first paint.
+  FinishReportPdf(saved);
+  if (!saved) return;
+  // The PDF's window offers to delete the recording's files on its first paint; marking may have
+  // renamed it with them.
   auto& fields = doc.GetViewFields().report_values;
   fields[CDocumentBrowserWnd::kDeleteOfferField] = 1;
   const TRawECGData* samples = doc.GetRawECGData();
   fields[CDocumentBrowserWnd::kSampleKindField] = samples != nullptr ? samples->GetReaderKind() : -1;
-  if (CZK470App* app = App()) (void)app->OpenDocumentFile(pdf_path);
+  if (CZK470App* app = App()) (void)app->OpenDocumentFile(ReportPdfPath(doc.GetPathName()));
 }
 
 bool CZK470View::CreateReportPdf() {

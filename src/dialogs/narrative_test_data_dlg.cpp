@@ -477,7 +477,8 @@ void TNarrativeTestDataDlg::OnSize(int type, int cx, int cy) {
   tree_.MoveWindow({0, 0, cx, cy - band});
 }
 
+// In every pack: the dialog opens over the windows of the chosen language, which must keep loading
+// their texts from that language's pack meanwhile.
 void AddNarrativeTestDataResources(platform::ResourcePack& pack) {
-  if (!win::IsExePack(pack)) return;
   win::Templates().Add(pack, kNarrativeTestDataDialogs);
 }

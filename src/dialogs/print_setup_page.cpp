@@ -1,12 +1,13 @@
 #include "dialogs/print_setup_page.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "document/zk470_doc.h"
@@ -58,15 +59,17 @@ std::string SwapDecimalMark(std::string text, char from, char to) {
 
 constexpr double kCmPerInch = 2.54;
 
-// The number a margin text holds, when the whole text is one (either decimal mark).
+// The number a margin text holds, when the whole text is one (either decimal mark). Read and
+// written apart from the process's locale, whose decimal mark the desktop's language may set.
 std::optional<double> MarginNumber(std::string text) {
   std::replace(text.begin(), text.end(), ',', '.');
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return std::nullopt;
-  const char* begin = text.c_str() + first;
-  char* end = nullptr;
-  const double value = std::strtod(begin, &end);
-  if (end == begin || std::string_view(end).find_first_not_of(' ') != std::string_view::npos ||
+  const char* begin = text.data() + first + (text[first] == '+' ? 1 : 0);
+  const char* last = text.data() + text.size();
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(begin, last, value);
+  if (error != std::errc() || std::string_view(end, last).find_first_not_of(' ') != std::string_view::npos ||
       !std::isfinite(value))
     return std::nullopt;
   return value;
@@ -75,8 +78,9 @@ std::optional<double> MarginNumber(std::string text) {
 // At most `places` decimals, without trailing zeros, with the decimal mark given.
 std::string Decimals(double value, int places, char mark) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.*f", places, value);
-  std::string out = text;
+  const auto [end, error] =
+      std::to_chars(std::begin(text), std::end(text), value, std::chars_format::fixed, places);
+  std::string out = error == std::errc() ? std::string(text, end) : std::string("0");
   if (out.find('.') != std::string::npos) {
     while (out.back() == '0') out.pop_back();
     if (out.back() == '.') out.pop_back();

@@ -29,7 +29,8 @@ using Options = TSTOptionsDlg;
 constexpr char kPlacementSection[] = "ST-Trend\\Episode";
 constexpr int kEpisodeRows = 5;
 constexpr int kEpisodeColumns = 5;
-constexpr int kWidthsTwips[kEpisodeColumns] = {900, 1300, 900, 1000, 900};
+// The time column holds a 12-hour time with the day of a multi-day recording ("11:00:30 PM Day 2").
+constexpr int kWidthsTwips[kEpisodeColumns] = {900, 1700, 900, 1000, 900};
 constexpr double kPixelsPerTwip = 1.0 / 14.4;
 // Rows 1..4 of the header column: the jump button over it and its header string.
 constexpr int kRowButtons[] = {Episode::kOnsetId, Episode::kDeepestId, Episode::kEndId, Episode::kDurationId};
@@ -37,7 +38,7 @@ constexpr int kRowStrings[] = {23000, 23001, 23002, 23006};
 constexpr int kColumnStrings[] = {23003, 23004, 23007, 23005};
 
 // The episode dialog's controls are made at run time over the grid; the template is the frame.
-constexpr win::DialogRow kEpisodeLayout{Episode::kTemplateId, "ST episode", "ST-Episode", 232, 62};
+constexpr win::DialogRow kEpisodeLayout{Episode::kTemplateId, "ST episode", "ST-Episode", 251, 62};
 
 constexpr win::DialogRow kSTValuesLayout{Values::kTemplateId, "ST values", "ST-Werte", 150, 44};
 constexpr win::ControlRow kSTValuesControls[] = {

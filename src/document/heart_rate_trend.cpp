@@ -35,6 +35,17 @@ int32_t THeartRateTrend::PositionOf(int beat) const {
 int THeartRateTrend::ClassOf(int beat) const { return doc_.GetQRSList().ElementAt(beat)->GetClass(); }
 int THeartRateTrend::BeatCount() const { return doc_.GetQRSList().GetSize(); }
 
+int THeartRateTrend::RoundedRateOver(int64_t sum_samples, int count) const {
+  if (sum_samples <= 0 || count <= 0 || sample_rate_ <= 0.0) return -1;
+  const double rate = 60.0 * sample_rate_ * count / static_cast<double>(sum_samples);
+  return rate >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(std::lround(rate));
+}
+
+int THeartRateTrend::MeanIntervalAt(int beat) {
+  const int interval = RRIntervalAt(beat);
+  return static_cast<double>(interval) >= kLongestIntervalSeconds * sample_rate_ ? -1 : interval;
+}
+
 int THeartRateTrend::RateOver(int64_t sum_samples, int count) const {
   if (sum_samples <= 0 || count <= 0 || sample_rate_ <= 0.0) return -1;
   const double seconds = static_cast<double>(sum_samples) / sample_rate_ / count;
@@ -87,6 +98,7 @@ int THeartRateTrend::HeartRateAt(int beat, int first_marker) {
     sum += interval;
     ++count;
   }
+  shown_hr_ = count == 0 ? -1 : RoundedRateOver(sum, count);
   return count == 0 ? -1 : RateOver(sum, count);
 }
 
@@ -162,9 +174,11 @@ void TakeMaximum(int32_t value, int32_t position, int beat, THeartRateTrend::Ext
 void THeartRateTrend::TakeBeat(int beat) {
   const int32_t position = PositionOf(beat);
   last_hr_ = HeartRateAt(beat, hr_marker_cursor_);
-  if (last_hr_ != -1) {
-    TakeMinimum(last_hr_, position, beat, hr_lo_.found, hr_lo_.extreme);
-    TakeMaximum(last_hr_, position, beat, hr_hi_.extreme);
+  // The extremes a reader sees are rounded once, as the means are; the detectors keep the
+  // truncated rate.
+  if (shown_hr_ != -1) {
+    TakeMinimum(shown_hr_, position, beat, hr_lo_.found, hr_lo_.extreme);
+    TakeMaximum(shown_hr_, position, beat, hr_hi_.extreme);
   }
   last_rr_ = RRIntervalAt(beat);
   if (last_rr_ != -1) {
@@ -177,9 +191,9 @@ void THeartRateTrend::TakeBeat(int beat) {
     TakeMaximum(last_nn_, position, beat, nn_hi_.extreme);
   }
   current_beat_ = beat;
-  if (IsNormalRun() && last_hr_ != -1) {
-    TakeMinimum(last_hr_, position, beat, sinus_lo_.found, sinus_lo_.extreme);
-    TakeMaximum(last_hr_, position, beat, sinus_hi_.extreme);
+  if (IsNormalRun() && shown_hr_ != -1) {
+    TakeMinimum(shown_hr_, position, beat, sinus_lo_.found, sinus_lo_.extreme);
+    TakeMaximum(shown_hr_, position, beat, sinus_hi_.extreme);
   }
 }
 
@@ -225,47 +239,32 @@ bool THeartRateTrend::StoredExtremesMatchTheBeats() const {
   return true;
 }
 
-template <typename RateOf>
-void THeartRateTrend::FillBins(int bin_seconds, int beats, RateOf rate_of) {
+template <typename BeatOf>
+void THeartRateTrend::FillBins(int bin_seconds, int beats, BeatOf beat_of) {
   const double samples_per_bin = bin_seconds * sample_rate_;
   int current_bin = 0;
-  int64_t bin_sum = 0;
-  int bin_beats = 0;
-  const auto close_bin = [&] {
-    if (current_bin < kMaxBins && bin_beats > 0)
-      bin_mean_[static_cast<size_t>(current_bin)] = static_cast<int>(bin_sum / bin_beats);
-  };
   for (int i = 0; i < beats; ++i) {
     const int bin = static_cast<int>(PositionOf(i) / samples_per_bin);
     if (bin > current_bin) {
-      close_bin();
-      bin_sum = 0;
-      bin_beats = 0;
       for (int k = current_bin + 1; k < bin && k < kMaxBins; ++k) bin_min_[static_cast<size_t>(k)] = 0;
       current_bin = bin;
     }
-    const int rate = rate_of(i);
+    const BeatRate beat = beat_of(i);
     // Beats past the table count for the extremes only.
-    if (rate != -1 && current_bin < kMaxBins) {
-      const size_t b = static_cast<size_t>(current_bin);
-      bin_sum += rate;
-      ++bin_beats;
-      bin_min_[b] = std::min(bin_min_[b], rate);
-      bin_max_[b] = std::max(bin_max_[b], rate);
+    if (current_bin >= kMaxBins) continue;
+    const auto b = static_cast<size_t>(current_bin);
+    if (beat.rate != -1) {
+      bin_min_[b] = std::min(bin_min_[b], beat.rate);
+      bin_max_[b] = std::max(bin_max_[b], beat.rate);
+    }
+    if (beat.interval != -1) {
+      bin_interval_sum_[b] += beat.interval;
+      ++bin_intervals_[b];
     }
   }
-  close_bin();
   filled_bins_ = std::min(current_bin + 1, kMaxBins);
-
-  int64_t means = 0;
-  int counted = 0;
-  for (int k = 0; k <= current_bin && k < kMaxBins; ++k) {
-    if (bin_mean_[static_cast<size_t>(k)] > 0) {
-      means += bin_mean_[static_cast<size_t>(k)];
-      ++counted;
-    }
-  }
-  if (counted > 0) mean_of_means_ = static_cast<int>(means / counted);
+  for (size_t b = 0; b < static_cast<size_t>(filled_bins_); ++b)
+    bin_mean_[b] = std::max(RoundedRateOver(bin_interval_sum_[b], bin_intervals_[b]), 0);
   for (int& value : bin_min_)
     if (value == kNoBinValue) value = 0;
 }
@@ -285,7 +284,7 @@ int THeartRateTrend::Compute(int bin_seconds) {
   bin_min_.fill(kNoBinValue);
   bin_mean_.fill(0);
   bin_max_.fill(0);
-  mean_of_means_ = 0;
+  ClearIntervalSums();
   filled_bins_ = 0;
   rates_kept_ = false;
   beat_rates_.clear();
@@ -302,8 +301,9 @@ int THeartRateTrend::Compute(int bin_seconds) {
   if (keep_beat_rates_) beat_rates_.reserve(static_cast<size_t>(std::max(beats, 0)));
   FillBins(bin_seconds, beats, [this](int i) {
     TakeBeat(i);
-    if (keep_beat_rates_) beat_rates_.push_back(last_hr_);
-    return last_hr_;
+    const BeatRate beat{shown_hr_, MeanIntervalAt(i)};
+    if (keep_beat_rates_) beat_rates_.push_back(beat);
+    return beat;
   });
   FinishCompute();
   rates_kept_ = keep_beat_rates_;
@@ -315,7 +315,7 @@ int THeartRateTrend::ComputeFrom(const THeartRateTrend& computed, int bin_second
   bin_min_.fill(kNoBinValue);
   bin_mean_.fill(0);
   bin_max_.fill(0);
-  mean_of_means_ = 0;
+  ClearIntervalSums();
   filled_bins_ = 0;
   const int minutes = doc_.GetRecordingMinutes();
   bin_count_ = bin_seconds > 0 ? static_cast<int>(int64_t{minutes} * 60 / bin_seconds) : 0;
@@ -341,6 +341,7 @@ int THeartRateTrend::ComputeFrom(const THeartRateTrend& computed, int bin_second
   sinus_lo_ = computed.sinus_lo_;
   sinus_hi_ = computed.sinus_hi_;
   last_hr_ = computed.last_hr_;
+  shown_hr_ = computed.shown_hr_;
   last_rr_ = computed.last_rr_;
   last_nn_ = computed.last_nn_;
   current_beat_ = computed.current_beat_;
@@ -349,7 +350,7 @@ int THeartRateTrend::ComputeFrom(const THeartRateTrend& computed, int bin_second
   hr_marker_cursor_ = computed.hr_marker_cursor_;
   interval_marker_cursor_ = computed.interval_marker_cursor_;
 
-  const std::vector<int>& rates = computed.beat_rates_;
+  const std::vector<BeatRate>& rates = computed.beat_rates_;
   FillBins(bin_seconds, static_cast<int>(rates.size()),
            [&rates](int i) { return rates[static_cast<size_t>(i)]; });
   FinishCompute();
@@ -424,6 +425,21 @@ int THeartRateTrend::GetBinMin(int bin) const {
 int THeartRateTrend::GetBinMean(int bin) const {
   return bin >= 0 && bin < BinsWithValues() ? bin_mean_[static_cast<size_t>(bin)] : 0;
 }
+int THeartRateTrend::GetMeanOverBins(int first, int end) const {
+  int64_t sum = 0;
+  int64_t count = 0;
+  for (int b = std::max(first, 0); b < std::min(end, BinsWithValues()); ++b) {
+    sum += bin_interval_sum_[static_cast<size_t>(b)];
+    count += bin_intervals_[static_cast<size_t>(b)];
+  }
+  return count > INT_MAX ? 0 : std::max(RoundedRateOver(sum, static_cast<int>(count)), 0);
+}
+
+void THeartRateTrend::ClearIntervalSums() {
+  std::fill(bin_interval_sum_.begin(), bin_interval_sum_.end(), 0);
+  std::fill(bin_intervals_.begin(), bin_intervals_.end(), 0);
+}
+
 int THeartRateTrend::GetBinMax(int bin) const {
   return bin >= 0 && bin < BinsWithValues() ? bin_max_[static_cast<size_t>(bin)] : 0;
 }

@@ -40,8 +40,8 @@ class THeartRateTrend {
   // valid unless a stored one names a beat that no longer lies at its position, and sets the
   // computed flag. Returns the bin count (whole minutes x 60 / bin_seconds).
   int Compute(int bin_seconds);
-  // Makes the next Compute keep the heart rate of every beat it passes (4 bytes a beat), so that
-  // ComputeFrom can bin them again.
+  // Makes the next Compute keep the heart rate and interval of every beat it passes (8 bytes a
+  // beat), so that ComputeFrom can bin them again.
   void KeepBeatRates() { keep_beat_rates_ = true; }
   // Compute(bin_seconds) without a pass over the beats: bins the rates that `computed` kept (this
   // object itself too) and takes its extremes, storing them in the document as Compute does. The
@@ -59,8 +59,9 @@ class THeartRateTrend {
   // analysed one has no heart rate.
   //
   // The mean rate over the valid ones among the N intervals after the beat (N: the document's
-  // averaging count); intervals touching an artefact beat, holding a recorder marker or lasting
-  // 5 s or more are left out. -1 when none is valid. The marker cursor stays where it stopped.
+  // averaging count), truncated as the detectors take it; intervals touching an artefact beat,
+  // holding a recorder marker or lasting 5 s or more are left out. -1 when none is valid. The
+  // marker cursor stays where it stopped. The bins and the extremes take the same rate rounded.
   int GetHeartRateAt(int beat, int first_marker);
   // The interval from the beat to the next one in samples; -1 when either is an artefact (RR) or
   // not normal (NN), when a marker lies between them, or when there is no next beat.
@@ -85,9 +86,13 @@ class THeartRateTrend {
   // Bin values of the whole bins and of the open bin that the recording ends in (the last
   // partial hour of hourly bins); 0 for any other index.
   int GetBinMin(int bin) const;
+  // A mean is beats per minute over the valid intervals (as for GetHeartRateAt) from the beats of
+  // the bins, rounded once: 0 where none lies there.
   int GetBinMean(int bin) const;
   int GetBinMax(int bin) const;
-  int GetMeanOfBinMeans() const { return mean_of_means_; }
+  // The mean over the bins from first up to end (not included), and over all bins.
+  int GetMeanOverBins(int first, int end) const;
+  int GetMeanHeartRate() const { return GetMeanOverBins(0, kMaxBins); }
   double GetSampleRate() const { return sample_rate_; }
 
   const Extreme& HRMin() const { return hr_min_; }
@@ -125,6 +130,11 @@ class THeartRateTrend {
   void FinishPass();
   void StoreInDocument(int mode);
   int RateOver(int64_t sum_samples, int count) const;
+  // The rate over count intervals of sum_samples, rounded; -1 when none.
+  int RoundedRateOver(int64_t sum_samples, int count) const;
+  // A beat's interval for the means: its RR interval unless 5 s or longer; -1 for none.
+  int MeanIntervalAt(int beat);
+  void ClearIntervalSums();
   int32_t PositionOf(int beat) const;
   int ClassOf(int beat) const;
   int BeatCount() const;
@@ -134,9 +144,14 @@ class THeartRateTrend {
   const std::vector<int32_t>& Markers() const;
   int FindNextNN(int interval, int excluded_beat, bool longer);
   int BinsWithValues() const;
-  // Fills the bins from the rate of each beat up to `beats`; rate_of(i) gives beat i's.
-  template <typename RateOf>
-  void FillBins(int bin_seconds, int beats, RateOf rate_of);
+  // Fills the bins from the rate and interval of each beat up to `beats`; beat_of(i) gives beat
+  // i's as a BeatRate.
+  struct BeatRate {
+    int rate = -1;
+    int interval = -1;
+  };
+  template <typename BeatOf>
+  void FillBins(int bin_seconds, int beats, BeatOf beat_of);
   void FinishCompute();
   bool StoredExtremesMatchTheBeats() const;
 
@@ -148,10 +163,13 @@ class THeartRateTrend {
   int bin_count_ = 0;
   int filled_bins_ = 0;  // bins up to the last beat's, the open one included
   bool computed_ = false;
-  int mean_of_means_ = 0;
+  // Per bin: the valid intervals' sum in samples and their count, of which the means are made.
+  std::vector<int64_t> bin_interval_sum_ = std::vector<int64_t>(kMaxBins);
+  std::vector<int32_t> bin_intervals_ = std::vector<int32_t>(kMaxBins);
   Running hr_lo_, hr_hi_, rr_lo_, rr_hi_, nn_lo_, nn_hi_, sinus_lo_, sinus_hi_;
   Extreme hr_min_, hr_max_, rr_min_, rr_max_, nn_min_, nn_max_, sinus_min_, sinus_max_;
   int last_hr_ = -1;
+  int shown_hr_ = -1;  // last_hr_ rounded rather than truncated: bins and extremes
   int last_rr_ = -1;
   int last_nn_ = -1;
   int current_beat_ = 0;
@@ -162,6 +180,6 @@ class THeartRateTrend {
   std::vector<int32_t> visited_;
   bool keep_beat_rates_ = false;
   bool rates_kept_ = false;
-  std::vector<int> beat_rates_;
+  std::vector<BeatRate> beat_rates_;
   int search_direction_ = 0;  // 0 none, 1 longer, 2 shorter
 };

@@ -279,6 +279,8 @@ class CZK470Doc {
   // Renames the recording's files after its recording number; false when the ".QRS" was not
   // renamed (then nothing was). failure as for MarkRecordingNumber.
   bool RenameRecordingFiles(int reopen, std::string* failure = nullptr);
+  // The title the recording has once finalized (its own when it is already).
+  std::string FinalizedTitle() const;
   bool RenameRecordingByPatient();
   std::string GetRecordingSummary(const std::string& name) const;
   const std::string& GetRecordingNumber() const { return recording_number_; }
@@ -672,6 +674,8 @@ class CZK470Doc {
   // failure, if any.
   void ReportBackupNotRefreshed(const std::string& backup, const platform::FileOpResult& copy_error);
   // Follows a rename of the recording's files: held file, sample file, names and the recent list.
+  // The recording's path with the given number in place of the one its name ends in.
+  std::string PathForRecordingNumber(const std::string& number) const;
   void AdoptRenamedFiles(const std::string& old_qrs, const std::string& new_qrs,
                          const std::vector<std::pair<std::string, std::string>>& moved);
   bool RelockHeldFile(const std::string& path);

@@ -828,6 +828,23 @@ void CZK470Doc::TidyExtensionCase(const std::string& qrs_path) {
 
 // Finalizing and renaming
 
+std::string CZK470Doc::PathForRecordingNumber(const std::string& number) const {
+  std::string base = path_name_.substr(0, path_name_.size() - std::min<size_t>(4, path_name_.size()));
+  if (base.size() > 4 && base.back() == '-') base.erase(base.size() - std::min<size_t>(6, base.size()));
+  return base + " " + number + ".QRS";
+}
+
+std::string CZK470Doc::FinalizedTitle() const {
+  if (!recording_number_.empty() && recording_number_[0] == 'V') return title_;
+  // Only the files of a recording of our own are renamed.
+  if (!raw_data_ || raw_data_->GetReaderKind() == TRawECGData::kReaderRefSignal ||
+      document::LastThreeUpper(path_name_) != "QRS")
+    return title_;
+  std::string number = recording_number_.empty() ? std::string("-----") : recording_number_;
+  number[0] = 'V';
+  return FileNameOf(PathForRecordingNumber(number));
+}
+
 void CZK470Doc::MarkRecordingNumber(int reopen, std::string* failure) {
   if (!recording_number_.empty() && recording_number_[0] == 'V') return;
   const std::string previous = recording_number_;
@@ -848,9 +865,7 @@ bool CZK470Doc::RenameRecordingFiles(int reopen, std::string* failure) {
   if (raw_data_->GetFileName().empty() || path_name_.size() < 4 ||
       document::LastThreeUpper(path_name_) != "QRS")
     return false;
-  std::string base = path_name_.substr(0, path_name_.size() - 4);
-  if (base.size() > 4 && base.back() == '-') base.erase(base.size() - std::min<size_t>(6, base.size()));
-  const std::string new_qrs = base + " " + recording_number_ + ".QRS";
+  const std::string new_qrs = PathForRecordingNumber(recording_number_);
   const std::string old_qrs = path_name_;
 
   // Another recording already under the new name is never overwritten.

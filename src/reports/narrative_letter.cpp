@@ -218,18 +218,21 @@ constexpr platform::TextRow kLetterTexts[] = {
     {kNameLabel, "Patient Name", "Patientenname"},
     {kIdLabel, "ID", "Patientennr."},
     {kBirthLabel, "DOB", "Geb."},
-    {kPatientAgedPerson, "The patient is a %s-year-old %s%s. ", "Der Patient ist eine %s-jährige %s%s. "},
+    // Without a sex German speaks of a person throughout, not of "der Patient".
+    {kPatientAgedPerson, "The patient is a %s-year-old %s%s. ", "Es handelt sich um eine %s-jährige %s%s. "},
     {kPatientAgedWoman, "The patient is a %s-year-old %s%s. ", "Die Patientin ist eine %s-jährige %s%s. "},
     {kPatientAgedMan, "The patient is a %s-year-old %s%s. ", "Der Patient ist ein %s-jähriger %s%s. "},
-    {kPatientPerson, "The patient is a %s%s. ", "Der Patient ist eine %s%s. "},
+    {kPatientPerson, "The patient is a %s%s. ", "Es handelt sich um eine %s%s. "},
     {kPatientWoman, "The patient is a %s%s. ", "Die Patientin ist eine %s%s. "},
     {kPatientMan, "The patient is a %s%s. ", "Der Patient ist ein %s%s. "},
-    // Without a sex German has no pronoun to take up the patient: it names the patient again, as
-    // English always does.
-    {kPatientSizePerson, "The patient is %s %s tall and weighs %s %s.",
-     "Der Patient ist %s %s groß und wiegt %s %s."},
-    {kPatientSizeWoman, "The patient is %s %s tall and weighs %s %s.", "Sie ist %s %s groß und wiegt %s %s."},
-    {kPatientSizeMan, "The patient is %s %s tall and weighs %s %s.", "Er ist %s %s groß und wiegt %s %s."},
+    // Without a sex German has no pronoun to take up the patient: it names the person again, as
+    // English names the patient. A number and its unit never part at a line's end.
+    {kPatientSizePerson, "The patient is %s\u00a0%s tall and weighs %s\u00a0%s.",
+     "Die Person ist %s\u00a0%s groß und wiegt %s\u00a0%s."},
+    {kPatientSizeWoman, "The patient is %s\u00a0%s tall and weighs %s\u00a0%s.",
+     "Sie ist %s\u00a0%s groß und wiegt %s\u00a0%s."},
+    {kPatientSizeMan, "The patient is %s\u00a0%s tall and weighs %s\u00a0%s.",
+     "Er ist %s\u00a0%s groß und wiegt %s\u00a0%s."},
     {kPersonWord, "person", "Person"},
     {kWomanWord, "female", "Frau"},
     {kManWord, "male", "Mann"},
@@ -241,10 +244,10 @@ constexpr platform::TextRow kLetterTexts[] = {
     {kRecordingDuration, "Recording time was %s.", "Die Aufnahmedauer betrug %s."},
     {kMeanRate, "The average heart rate was %s BPM.",
      "Die mittlere Herzfrequenz betrug %s Schläge pro Minute."},
-    // German names the day before the time in every sentence of the letter.
-    {kMinRate, "The minimum heart rate was %s BPM at %s on %s.",
+    // Both languages name the day before the time in every sentence of the letter.
+    {kMinRate, "The minimum heart rate was %1$s BPM on %3$s at %2$s.",
      "Die niedrigste Frequenz war %1$s Schläge pro Minute am %3$s um %2$s h."},
-    {kMaxRate, "The maximum heart rate was %s BPM at %s on %s.",
+    {kMaxRate, "The maximum heart rate was %1$s BPM on %3$s at %2$s.",
      "Die höchste Frequenz war %1$s Schläge pro Minute am %3$s um %2$s h."},
     {kBeatTotal, "Total QRS count for this recording was %s.",
      "Die Gesamtzahl der QRS-Komplexe während der Aufnahme betrug %s."},
@@ -258,11 +261,11 @@ constexpr platform::TextRow kLetterTexts[] = {
      "Die Patientin löste während des Tests %s aus."},
     {kPausesSentence, "There %s %s detected using a setting of > %s sec.",
      "Mit einer Einstellung von > %3$s Sek. %1$s %2$s detektiert."},
-    {kLongestPause, "The longest pause was %1$s and occurred at %3$s on %2$s.",
+    {kLongestPause, "The longest pause was %s and occurred on %s at %s.",
      "Die längste Pause betrug %s und trat am %s um %s h auf."},
-    {kTachycardiaLongest, ". The longest tachycardia episode was %1$s and occurred at %3$s on %2$s.",
+    {kTachycardiaLongest, ". The longest tachycardia episode was %s and occurred on %s at %s.",
      ". Die längste Tachykardie-Episode dauerte %s und trat am %s um %s h auf."},
-    {kBradycardiaLongest, ". The longest bradycardia episode was %1$s and occurred at %3$s on %2$s.",
+    {kBradycardiaLongest, ". The longest bradycardia episode was %s and occurred on %s at %s.",
      ". Die längste Bradykardie-Episode dauerte %s und trat am %s um %s h auf."},
     {kFoundSentence, "There %s %s", "Es %s %s gefunden"},
     {kShareOfBeats, " That is %s of the QRS count total.", " Das entspricht %s der QRS-Gesamtzahl."},
@@ -270,8 +273,7 @@ constexpr platform::TextRow kLetterTexts[] = {
      "Die höchste Anzahl VES von %s trat am %s um ca. %s h auf."},
     {kVesKinds, "Of these VES, %s %s %s, %s %s %s, and %s %s %s.",
      "Bei diesen VES handelte es sich in %s %s um %s, in %s %s um %s und in %s %s um %s."},
-    {kLongestVt,
-     "The longest VES tachycardia episode was %1$s with a rate of %2$d BPM and occurred at %4$s on %3$s.",
+    {kLongestVt, "The longest VES tachycardia episode was %s with a rate of %d BPM and occurred on %s at %s.",
      "Die längste VTach-Episode dauerte %s mit einer Herzfrequenz von %d Schlägen pro Minute und trat am %s "
      "um "
      "%s h auf."},
@@ -282,8 +284,7 @@ constexpr platform::TextRow kLetterTexts[] = {
      "Die höchste Anzahl SVES von %s trat am %s um ca. %s h auf."},
     {kSvesKinds, "Of these SVES, %s %s %s, %s %s %s, and %s %s %s.",
      "Bei diesen SVES handelte es sich in %s %s um %s, in %s %s um %s und in %s %s um %s."},
-    {kLongestSvt,
-     "The longest SV tachycardia episode was %1$s with a rate of %2$d BPM and occurred at %4$s on %3$s.",
+    {kLongestSvt, "The longest SV tachycardia episode was %s with a rate of %d BPM and occurred on %s at %s.",
      "Die längste SV-Tachykardie-Episode dauerte %s mit einer Herzfrequenz von %d Schlägen pro Minute und "
      "trat "
      "am %s um %s h auf."},
@@ -354,7 +355,7 @@ constexpr platform::TextRow kLetterTexts[] = {
     // A duration of several parts writes its seconds out as its minutes; "Sek." stays for decimals.
     {kSecondsWord, "sec.", "Sekunden"},
     {kDurationJoin, " ", ", "},
-    {kOnlyPause, "The pause lasted %1$s and occurred at %3$s on %2$s.",
+    {kOnlyPause, "The pause lasted %1$s and occurred on %2$s at %3$s.",
      "Die Pause dauerte %s und trat am %s um %s h auf."},
     {kSingleVes, "It was a single VES.", "Es handelte sich um eine einzelne VES."},
     {kSingleSves, "It was a single SVES.", "Es handelte sich um eine einzelne SVES."},
@@ -362,14 +363,14 @@ constexpr platform::TextRow kLetterTexts[] = {
      "In Kanal %d wurde eine ST-Senkung (>%s mm) detektiert."},
     {kShareBelow, "< %s%%", "< %s%%"},
     // One episode is described as such; "the longest" needs two.
-    {kTachycardiaOnly, ". The tachycardia episode lasted %1$s and occurred at %3$s on %2$s.",
+    {kTachycardiaOnly, ". The tachycardia episode lasted %1$s and occurred on %2$s at %3$s.",
      ". Die Tachykardie-Episode dauerte %s und trat am %s um %s h auf."},
-    {kBradycardiaOnly, ". The bradycardia episode lasted %1$s and occurred at %3$s on %2$s.",
+    {kBradycardiaOnly, ". The bradycardia episode lasted %1$s and occurred on %2$s at %3$s.",
      ". Die Bradykardie-Episode dauerte %s und trat am %s um %s h auf."},
-    {kOnlyVt, "The VES tachycardia episode lasted %1$s with a rate of %2$d BPM and occurred at %4$s on %3$s.",
+    {kOnlyVt, "The VES tachycardia episode lasted %1$s with a rate of %2$d BPM and occurred on %3$s at %4$s.",
      "Die VTach-Episode dauerte %s mit einer Herzfrequenz von %d Schlägen pro Minute und trat am %s um %s h "
      "auf."},
-    {kOnlySvt, "The SV tachycardia episode lasted %1$s with a rate of %2$d BPM and occurred at %4$s on %3$s.",
+    {kOnlySvt, "The SV tachycardia episode lasted %1$s with a rate of %2$d BPM and occurred on %3$s at %4$s.",
      "Die SV-Tachykardie-Episode dauerte %s mit einer Herzfrequenz von %d Schlägen pro Minute und trat am %s "
      "um %s h auf."},
 };
@@ -914,7 +915,8 @@ std::string CNarrativeLetter::LetterDate(const platform::LocalDateTime& when, bo
   const char* month = name.c_str();
   if (german_)
     return with_year ? Fmt("%d. %s %04d", when.day, month, when.year) : Fmt("%d. %s", when.day, month);
-  return with_year ? Fmt("%d %s %04d", when.day, month, when.year) : Fmt("%d %s", when.day, month);
+  // The month first, as the head's date and every page of the report write it.
+  return with_year ? Fmt("%s %d, %04d", month, when.day, when.year) : Fmt("%s %d", month, when.day);
 }
 
 std::string CNarrativeLetter::LetterTime(const platform::LocalDateTime& when) const {

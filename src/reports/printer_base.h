@@ -12,7 +12,6 @@
 
 class CPresetFont;
 class CZK470Doc;
-class TDateInputDlg;
 class TFindingsDlg;
 class TReportValues;
 
@@ -116,7 +115,6 @@ class TPrinter {
   }
   int GetXOffset() const { return x_offset_; }
   int GetYOffset() const { return y_offset_; }
-  void SetDocValue(TDateInputDlg* dialog) { date_input_ = dialog; }
   void SetDialog(TFindingsDlg* dialog) { findings_ = dialog; }
   int GetLeftMargin() const { return left_margin_; }
   int GetTopMargin() const { return top_margin_; }
@@ -189,7 +187,6 @@ class TPrinter {
   CZK470Doc* Document() const { return doc_; }
   TReportValues* ReportValues() const { return report_values_; }
   CPresetFont* PresetFont() const { return preset_font_.get(); }
-  TDateInputDlg* DateInputDialog() const { return date_input_; }
   TFindingsDlg* FindingsDialog() const { return findings_; }
 
   int page_count_ = 0;
@@ -220,6 +217,5 @@ class TPrinter {
   std::string number_text_;
   std::string fixed_text_;
   std::unique_ptr<CPresetFont> preset_font_;
-  TDateInputDlg* date_input_ = nullptr;
   TFindingsDlg* findings_ = nullptr;
 };

@@ -29,6 +29,7 @@ constexpr platform::TextRow kReportPartTexts[] = {
     {kIdsYears, "years", "Jahre"},
     {kIdsHREventsTitle, "Heart rate and events:", "Herzfrequenz und Ereignisse:"},
     {kIdsCountColumn, "Count", "Anzahl"},
+    {kIdsPacemakerNotAnalysed, "not analysed", "nicht analysiert"},
     {kIdsSummaryPageFault, "Error in TPrintReport::Print", "Fehler in TPrintReport::Print"},
     {kIdsStLegendFault, "Error in TPrinterSTTrend::PrintSTDescr", "Fehler in TPrinterSTTrend::PrintSTDescr"},
 };

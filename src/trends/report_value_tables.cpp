@@ -143,24 +143,20 @@ namespace {
 struct DayHeartRates {
   int minimum = 0;
   int maximum = 0;
-  int sum = 0;
-  int valid_hours = 0;
+  int mean = 0;
 };
 
 // Only hours with a valid heart rate count: an hour of lead-off inside the day must not pull its
-// mean down, and a day without any has no minimum to show.
+// mean down, and a day without any has no minimum to show. The mean is the day's beats per minute
+// over its valid intervals, rounded once.
 DayHeartRates DayHeartRatesOf(const THeartRateTrend& trend, int day) {
   DayHeartRates rates;
   for (int h = 24 * day; h < 24 * day + 24; ++h) {
     const int bin_min = trend.GetBinMin(h);
     if (bin_min > 0 && (rates.minimum == 0 || bin_min < rates.minimum)) rates.minimum = bin_min;
     rates.maximum = std::max(rates.maximum, trend.GetBinMax(h));
-    const int bin_mean = trend.GetBinMean(h);
-    if (bin_mean > 0) {
-      rates.sum += bin_mean;
-      ++rates.valid_hours;
-    }
   }
+  rates.mean = trend.GetMeanOverBins(24 * day, 24 * day + 24);
   return rates;
 }
 
@@ -194,7 +190,7 @@ void TReportValues::FillHourlyHeartRateTable() {
   }
 
   day_table_[kRowRecordingHeartRate][0] = number(doc_.GetHRMinValue()) + "*";
-  day_table_[kRowRecordingHeartRate][1] = std::to_string(trend_->GetMeanOfBinMeans());
+  day_table_[kRowRecordingHeartRate][1] = std::to_string(trend_->GetMeanHeartRate());
   day_table_[kRowRecordingHeartRate][2] = number(doc_.GetHRMaxValue()) + "*";
 
   for (int d = 0; d < kDays; ++d) {
@@ -203,7 +199,7 @@ void TReportValues::FillHourlyHeartRateTable() {
     std::string mean_text = "-";
     std::string max_text = "-*";
     if (rates.minimum > 0) min_text = std::to_string(rates.minimum) + "*";
-    if (rates.valid_hours > 0) mean_text = std::to_string(rates.sum / rates.valid_hours);
+    if (rates.mean > 0) mean_text = std::to_string(rates.mean);
     if (rates.maximum > 0) max_text = std::to_string(rates.maximum) + "*";
     day_table_[kRowDayMinHeartRate][d] = min_text;
     day_table_[kRowDayMeanHeartRate][d] = mean_text;

@@ -151,7 +151,7 @@ int TReportValues::GetMinHeartRateSeconds() {
 }
 std::string TReportValues::GetMeanHeartRateText() {
   EnsureTrend();
-  return std::to_string(trend_->GetMeanOfBinMeans());
+  return std::to_string(trend_->GetMeanHeartRate());
 }
 std::string TReportValues::GetMaxHeartRateText() {
   EnsureTrend();
@@ -181,21 +181,22 @@ std::string TReportValues::GetMaxRRTimeText() {
   EnsureTrend();
   return ExtremeTimeText(doc_.GetRRMaxPosition().value());
 }
+// Without two normal beats in a row there is no NN interval: a dash, never 0 at the start.
 std::string TReportValues::GetMinNNText() {
   EnsureTrend();
-  return IntervalText(doc_.GetNNMinValue());
+  return doc_.GetNNMinBeat() < 0 ? "-" : IntervalText(doc_.GetNNMinValue());
 }
 std::string TReportValues::GetMinNNTimeText() {
   EnsureTrend();
-  return ExtremeTimeText(doc_.GetNNMinPosition().value());
+  return doc_.GetNNMinBeat() < 0 ? "-" : ExtremeTimeText(doc_.GetNNMinPosition().value());
 }
 std::string TReportValues::GetMaxNNText() {
   EnsureTrend();
-  return IntervalText(doc_.GetNNMaxValue());
+  return doc_.GetNNMaxBeat() < 0 ? "-" : IntervalText(doc_.GetNNMaxValue());
 }
 std::string TReportValues::GetMaxNNTimeText() {
   EnsureTrend();
-  return ExtremeTimeText(doc_.GetNNMaxPosition().value());
+  return doc_.GetNNMaxBeat() < 0 ? "-" : ExtremeTimeText(doc_.GetNNMaxPosition().value());
 }
 // Without a run of normal beats there is no sinus rate: no beat, no value and no time, never a
 // rate of 0 at the recording's start.

@@ -13,6 +13,7 @@
 #include "analysis/dialogs/st_progress_dlg.h"
 #include "analysis/st/st_trend_builder.h"
 #include "analysis_test_support.h"
+#include "document/raw_ecg_data.h"
 #include "support/ecg_synthesizer.h"
 #include "support/test_files.h"
 
@@ -362,10 +363,13 @@ class EndNotice {
 TEST_F(STTest, ProgressCountsMinutesLoadedBeyondTheFirstFiveOrOneStepForEpisodes) {
   SetRecordingMinutes(10);
   SetBeats(std::string(500, 'N'), 140);  // to about minute 9.3
+  Doc().GetRawECGData()->SetFileName("/data/00001.CMP");
   for (int mode : {1, 0}) {
     SCOPED_TRACE(mode);
     analysis::TSTProgressDlg dialog(Doc(), mode);
     EXPECT_EQ(dialog.GetTemplateId(), 30725);
+    // The dialog's "Recording:" names the file the samples come from.
+    EXPECT_EQ(dialog.GetSampleFilePath(), "/data/00001.CMP");
     EXPECT_EQ(dialog.GetMinuteCount(), mode == 1 ? 10 : 1);
     EndNotice notice;
     dialog.Start(notice.Callback());

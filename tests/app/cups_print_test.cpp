@@ -717,7 +717,11 @@ TEST_F(CupsPrintTest, LettersEnvelopesAndAChosenPrinterPrintOnTheirSheets) {
   for (const fs::path& rtf_file : exported) {
     std::ifstream in(rtf_file, std::ios::binary);
     const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream text(richtext::ReadRtf(rtf, rtf_file.string()).document.PlainText());
+    // A number and its unit are joined by a no-break space, which the printed page shows as a space.
+    std::string plain = richtext::ReadRtf(rtf, rtf_file.string()).document.PlainText();
+    for (size_t at = plain.find("\xC2\xA0"); at != std::string::npos; at = plain.find("\xC2\xA0", at))
+      plain.replace(at, 2, " ");
+    std::istringstream text(plain);
     std::string word;
     while (text >> word) letter_words.push_back(word);
   }

@@ -920,6 +920,62 @@ TEST_F(DispatcherTest, UpdateRecordingRefusesAbsurdNumbers) {
   }
 }
 
+// A command line that cannot be run says on stderr which argument is wrong and why; the recording
+// stays as it is and no result file is written. An empty argument is a value like any other.
+TEST_F(DispatcherTest, ABadCommandLineNamesTheArgumentAndWhy) {
+  const fs::path qrs = MakeSyntheticRecording(Folder("rec") / "00001", 2, {"Anna", "Demo", "1"});
+  const std::vector<uint8_t> before = platform::ReadFileBytes(qrs);
+  const fs::path result = root_ / "u.txt";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // after the recording's path
+    int code;
+    const char* said;
+  };
+  const Case kCases[] = {
+      {"a dash as birth date",
+       {"Hans", "Muster", "2", "-", "1", "180", "80", "0", result.string()},
+       kExitCommandLineInvalid,
+       "zk470: -UpdateRecording: 10 arguments needed, 9 given; argument 5 \"-\" begins with \"-\" or \"/\" "
+       "and is read as an option, not as a value (pass a value that is not known as an empty argument "
+       "\"\")\n"},
+      {"a negative height",
+       {"Hans", "Muster", "2", "1.1.1950", "1", "-180", "80", "0", result.string()},
+       kExitCommandLineInvalid,
+       "argument 7 \"-180\" begins with"},
+      {"one argument too many",
+       {"Hans", "Muster", "2", "1.1.1950", "1", "180", "80", "0", result.string(), "more"},
+       kExitCommandLineInvalid,
+       "zk470: -UpdateRecording: argument 11 \"more\" is one more than its 10 arguments\n"},
+      {"a height no record holds",
+       {"Hans", "Muster", "2", "1.1.1950", "1", "1e300", "80", "0", result.string()},
+       kExitCommandLineInvalid,
+       "zk470: -UpdateRecording: argument 7 (height) \"1e300\" is no number the patient record can hold\n"},
+      {"a pacemaker code no int holds",
+       {"Hans", "Muster", "2", "1.1.1950", "1", "180", "80", "4294967297", result.string()},
+       kExitCommandLineInvalid,
+       "argument 9 (pacemaker) \"4294967297\" is no number"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    std::vector<std::string> args = {"-UpdateRecording", qrs.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(args), c.code);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(platform::ReadFileBytes(qrs), before);
+    EXPECT_FALSE(fs::exists(result));
+  }
+  // An empty first name and birth date are values: the recording is updated.
+  Restart();
+  EXPECT_EQ(
+      Run({"-UpdateRecording", qrs.string(), "", "Muster", "2", "", "1", "180", "80", "0", result.string()}),
+      kExitDone);
+  EXPECT_TRUE(fs::exists(result));
+}
+
 // A stored height of 1e300 (a damaged or hostile file) gives 301 digits; the line stays whole.
 TEST_F(DispatcherTest, SummaryLineHoldsAnyStoredNumber) {
   ASSERT_TRUE(Start({}));

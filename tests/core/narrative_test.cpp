@@ -11,6 +11,7 @@
 
 #include "controls/optiontree/option_tree_edit_item.h"
 #include "core/narrative_commands.h"
+#include "core/resource_packs.h"
 #include "core/zk470_view_fixture.h"
 #include "core/zk470_view_letter_export.h"
 #include "dialogs/narrative_test_data_dlg.h"
@@ -24,12 +25,14 @@
 #include "document/recording_data.h"
 #include "document/settings_store.h"
 #include "document/st_details.h"
+#include "platform/resources.h"
 #include "reports/narrative_letter.h"
 #include "reports/narrative_test_data.h"
 #include "reports/report_fixture.h"
 #include "reports/richtext/rtf_reader.h"
 #include "support/test_recordings.h"
 #include "trends/report_values.h"
+#include "views/caption_areas.h"
 #include "win/prompt.h"
 
 namespace coretest {
@@ -216,6 +219,25 @@ TEST_F(NarrativeTest, TestDataDialogStoresOnGenerateAndChangesNothingOnCancel) {
   EXPECT_EQ(shown, three_lines);
 }
 
+// The dialog takes nothing from the chosen language: the windows under it, painted while it is
+// open, keep loading their texts from that language's pack.
+TEST_F(NarrativeTest, TheWindowsUnderTheTestDataDialogKeepTheirLanguage) {
+  platform::Resources().SetLanguagePack(FindLanguagePack("ZK470Ger"));
+  std::string caption;
+  on_idle_ = [&](win::Window* modal) {
+    auto* dialog = dynamic_cast<TNarrativeTestDataDlg*>(modal);
+    if (dialog == nullptr) return false;
+    caption = platform::LoadString(kCaptionStringId);
+    dynamic_cast<win::Button*>(dialog->GetDlgItem(TNarrativeTestDataDlg::kCancelId))->Click();
+    return true;
+  };
+  EXPECT_EQ(EditNarrativeTestData(), 2);
+  on_idle_ = nullptr;
+  EXPECT_EQ(caption, "Uhrzeit");
+  EXPECT_EQ(platform::LoadString(kCaptionStringId), "Uhrzeit");
+  platform::Resources().SetLanguagePack(nullptr);
+}
+
 // The letter of an analysed recording
 
 constexpr int kHours = 2;
@@ -262,19 +284,19 @@ TEST_F(RecordingLetterTest, SentencesCarryTheRecordingsCountsAndTimes) {
   ASSERT_EQ(arrhythmia.duration_s, 156);
   const std::string text = Letter();
   const std::vector<std::string> expected = {
-      "The patient's recording was started on 15 Jan 2024 at 8:00 AM.",
+      "The patient's recording was started on Jan 15, 2024 at 8:00 AM.",
       "Recording time was 2 hours.",
-      "The minimum heart rate was 37 BPM at " + ClockText(planted::SlowStretchStart(kHours)) + " on 15 Jan.",
-      "The maximum heart rate was 150 BPM at " + ClockText(planted::FastStretchStart(kHours)) + " on 15 Jan.",
+      "The minimum heart rate was 38 BPM on Jan 15 at " + ClockText(planted::SlowStretchStart(kHours)) + ".",
+      "The maximum heart rate was 150 BPM on Jan 15 at " + ClockText(planted::FastStretchStart(kHours)) + ".",
       "There were " + Count(kClassArtefact) + " artefact triggers",
       "The patient initiated " + Count(kClassMarker) + " markers during the test.",
       "There were " + Count(kClassPause) + " pauses detected using a setting of > 2.0 sec.",
       "There were " + Count(kClassTachycardia) +
-          " tachycardias. The longest tachycardia episode was 1 min. 32 sec. " + "and occurred at " +
-          ClockText(tachy.start_s) + " on 15 Jan.",
+          " tachycardias. The longest tachycardia episode was 1 min. 32 sec. " +
+          "and occurred on Jan 15 at " + ClockText(tachy.start_s) + ".",
       "There were " + Count(kClassBradycardia) +
-          " bradycardias. The longest bradycardia episode was 1 min. 28 sec. " + "and occurred at " +
-          ClockText(brady.start_s) + " on 15 Jan.",
+          " bradycardias. The longest bradycardia episode was 1 min. 28 sec. " +
+          "and occurred on Jan 15 at " + ClockText(brady.start_s) + ".",
       "There were " + Count(kClassVES) + " VES.",
       "Of these VES, " + Count(kClassVCouplet) + " were couplets, " + Count(kClassVTriplet) +
           " were triplets, and " + Count(kClassVTachycardia) + " were VES tachycardias.",
@@ -316,7 +338,7 @@ TEST_F(RecordingLetterTest, StSentencesCountEpisodesOfEachChannelsKind) {
   EXPECT_NE(text.find("Multiple ST depression episodes"), std::string::npos) << text;
   EXPECT_NE(
       text.find(
-          "were detected in channel 1. The maximum depression of -2.5 mm occurred on 15 Jan at 9:10 AM."),
+          "were detected in channel 1. The maximum depression of -2.5 mm occurred on Jan 15 at 9:10 AM."),
       std::string::npos)
       << text;
   EXPECT_NE(text.find("No ST depression episodes"), std::string::npos) << text;
@@ -336,9 +358,9 @@ TEST_F(RecordingLetterTest, HeightAndWeightTakeTheUnitsOfTheSetting) {
     const char* sentence;
   };
   const Case kCases[] = {
-      {0, "is 180 cm tall and weighs 75 kg."},
-      {1, "is 180 in tall and weighs 75 lb."},
-      {2, "is 180  tall and weighs 75 ."},
+      {0, "is 180\u00a0cm tall and weighs 75\u00a0kg."},
+      {1, "is 180\u00a0in tall and weighs 75\u00a0lb."},
+      {2, "is 180\u00a0 tall and weighs 75\u00a0."},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.units);

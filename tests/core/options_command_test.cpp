@@ -24,6 +24,7 @@
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "recorder/dialogs/io_port_page.h"
+#include "support/comma_decimal_locale.h"
 #include "win/controls.h"
 
 namespace coretest {
@@ -461,8 +462,11 @@ TEST_F(OptionsCommandTest, UserPageRefusesALongNameAndStoresItsText) {
 
 // In German the margins show and take centimetres with a decimal comma; the settings keep inches
 // with the decimal point, an untouched margin exactly as it was, and a text that is no number
-// stays as typed.
+// stays as typed. The program runs under the desktop's locale, whose German writes a decimal comma:
+// the margins read and write their numbers apart from it.
 TEST_F(OptionsCommandTest, GermanMarginsShowAndTakeCentimetres) {
+  const testsupport::ScopedCommaDecimalLocale desktop_locale;
+  ASSERT_TRUE(desktop_locale.Active());
   RunCommand([&](TOptionsSheet& sheet) {
     Choose(sheet, sheet.Units(), TUnitsPage::kLanguageId, 1);
     sheet.PressButton(win::kIdOk);

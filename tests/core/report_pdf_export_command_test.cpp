@@ -468,10 +468,11 @@ TEST_F(ReportPdfExportTest, ACancelledSheetExportsNothing) {
   EXPECT_EQ(app_->GetEditMode(), 0);
 }
 
-TEST_F(ReportPdfExportTest, AFailedExportTellsOnceAfterTheDialogAndStillEndsTheJob) {
+// A recording is marked finalized only once its report exists: after a failed export every file
+// keeps its name, and the recording its number.
+TEST_F(ReportPdfExportTest, AFailedExportTellsOnceAfterTheDialogAndLeavesTheRecordingUnmarked) {
   OpenRecording();
-  // Marked before the conversion, which does not undo that; here it is done beforehand.
-  Doc().MarkRecordingNumber(1);
+  const std::string qrs = Doc().GetPathName();
   struct Case {
     const char* name;
     bool throw_on_page;
@@ -517,12 +518,14 @@ TEST_F(ReportPdfExportTest, AFailedExportTellsOnceAfterTheDialogAndStillEndsTheJ
     EXPECT_FALSE(View().IsExportingPdf());
     EXPECT_EQ(ReadAll(pdf), "earlier report");
     EXPECT_EQ(Listing(Folder("rec")), before);
+    EXPECT_EQ(Doc().GetPathName(), qrs);
+    EXPECT_EQ(Doc().GetRecordingNumber()[0], '-');
     EXPECT_EQ(Doc().GetDisplayMode(), DisplayMode::kNavigation);
   }
 }
 
-// Something other than a file under the PDF's name: the file and the reason are said, in the chosen
-// language, and nothing is written.
+// Something other than a file under the PDF's name: the file and the reason are said at once, in the
+// chosen language, with no question whether to overwrite it; nothing is written or renamed.
 TEST_F(ReportPdfExportTest, ANameTakenByAFolderOrAPipeIsSaidWithTheFile) {
   struct Language {
     const char* pack;
@@ -542,20 +545,25 @@ TEST_F(ReportPdfExportTest, ANameTakenByAFolderOrAPipeIsSaidWithTheFile) {
     platform::Resources().SetLanguagePack(FindLanguagePack(language.pack));
     for (const bool pipe : {false, true}) {
       SCOPED_TRACE(std::string(language.pack) + (pipe ? " pipe" : " folder"));
-      ASSERT_NO_FATAL_FAILURE(OpenRecording(("taken" + std::to_string(number++)).c_str()));
-      Doc().MarkRecordingNumber(1);
-      const fs::path pdf = ReportPdfPath(Doc().GetPathName());
+      const std::string folder = "taken" + std::to_string(number++);
+      ASSERT_NO_FATAL_FAILURE(OpenRecording(folder.c_str()));
+      const std::string qrs = Doc().GetPathName();
+      const fs::path pdf = ReportPdfPath(qrs);
       if (pipe)
         ASSERT_EQ(::mkfifo(pdf.c_str(), 0600), 0);
       else
         fs::create_directory(pdf);
+      const std::vector<std::string> before = Listing(Folder(folder));
       prompt_.ClearLog();
-      prompt_.Answer(document::FormatText(platform::LoadString(kIdsReportPdfOverwrite), pdf.string()),
-                     win::kIdYes);
+      log_ = {};
       ASSERT_TRUE(Export());
       Pump();
-      EXPECT_EQ(prompt_.Messages().back(), language.not_written + pdf.string() + "\n\n" + language.reason);
+      EXPECT_EQ(prompt_.Messages(),
+                std::vector<std::string>{language.not_written + pdf.string() + "\n\n" + language.reason});
+      EXPECT_TRUE(log_.steps.empty());
       EXPECT_EQ(pipe ? fs::is_fifo(pdf) : fs::is_directory(pdf), true);
+      EXPECT_EQ(Listing(Folder(folder)), before);
+      EXPECT_EQ(Doc().GetPathName(), qrs);
       EXPECT_EQ(Doc().GetDisplayMode(), DisplayMode::kNavigation);
     }
   }
@@ -564,8 +572,8 @@ TEST_F(ReportPdfExportTest, ANameTakenByAFolderOrAPipeIsSaidWithTheFile) {
 
 // The export onto a read-only disk and onto a full one, each in a child with a mount namespace of
 // its own; skipped where no file system can be mounted. The child says by its exit code whether the
-// one message named the PDF, the reason and (on the read-only disk) the recording left unfinalized,
-// without the renaming's temporary files.
+// one message named the PDF and the reason, without the renaming's temporary files, and whether
+// every file kept its name.
 class ReportPdfExportDiskTest : public ReportPdfExportTest {
  protected:
   enum : int { kAsWanted = 10, kOtherMessage = 11, kNoMount = 77 };
@@ -587,18 +595,24 @@ class ReportPdfExportDiskTest : public ReportPdfExportTest {
     return WEXITSTATUS(status);
   }
 
-  // The last message, checked against every part wanted and nothing unwanted.
-  int Judge(const std::vector<std::string>& wanted) {
+  // The last message, checked against every part wanted and nothing unwanted; the folder's files
+  // as they were.
+  int Judge(const std::vector<std::string>& wanted, const fs::path& folder,
+            const std::vector<std::string>& files_before) {
     const std::vector<std::string> messages = prompt_.Messages();
     const std::string last = messages.empty() ? std::string() : messages.back();
     bool ok = last.find(".~") == std::string::npos;
+    if (Listing(folder) != files_before) {
+      std::fprintf(stderr, "the folder's files changed\n");
+      ok = false;
+    }
     for (const std::string& part : wanted) ok = ok && last.find(part) != std::string::npos;
     if (!ok) std::fprintf(stderr, "message: %s\n", last.c_str());
     return ok ? kAsWanted : kOtherMessage;
   }
 };
 
-TEST_F(ReportPdfExportDiskTest, AReadOnlyDiskIsSaidOnceForTheReportAndTheFinalizing) {
+TEST_F(ReportPdfExportDiskTest, AReadOnlyDiskIsSaidOnceAndTheRecordingKeepsItsName) {
   struct Language {
     const char* pack;
     std::vector<std::string> wanted;
@@ -606,13 +620,10 @@ TEST_F(ReportPdfExportDiskTest, AReadOnlyDiskIsSaidOnceForTheReportAndTheFinaliz
   const Language kLanguages[] = {
       {"ZK470Eng",
        {"The report could not be written as a PDF file:\n\n",
-        ".PDF\n\nThe disk is read-only (write-protected).",
-        "The recording could not be marked finalized either, for the same reason; its files keep their "
-        "names."}},
+        "/00001.PDF\n\nThe disk is read-only (write-protected)."}},
       {"ZK470Ger",
        {"Der Bericht konnte nicht als PDF-Datei geschrieben werden:\n\n",
-        ".PDF\n\nDer Datenträger ist schreibgeschützt.",
-        "Die Aufzeichnung konnte aus demselben Grund auch nicht als abgeschlossen gekennzeichnet werden"}},
+        "/00001.PDF\n\nDer Datenträger ist schreibgeschützt."}},
   };
   for (const Language& language : kLanguages) {
     SCOPED_TRACE(language.pack);
@@ -622,10 +633,11 @@ TEST_F(ReportPdfExportDiskTest, AReadOnlyDiskIsSaidOnceForTheReportAndTheFinaliz
       OpenRecording(folder.filename().c_str());
       if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
         return int{kNoMount};
+      const std::vector<std::string> before = Listing(folder);
       prompt_.ClearLog();
       (void)Export();
       Pump();
-      return Judge(language.wanted);
+      return Judge(language.wanted, folder, before);
     });
     if (result == kNoMount) GTEST_SKIP() << "no tmpfs can be mounted or made read-only here";
     EXPECT_EQ(result, kAsWanted);
@@ -655,10 +667,11 @@ TEST_F(ReportPdfExportDiskTest, AFullDiskIsSaidWithTheSpaceFreeAndNeeded) {
       const std::vector<char> block(4096, 'x');
       while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
       }
+      const std::vector<std::string> before = Listing(folder);
       prompt_.ClearLog();
       (void)Export();
       Pump();
-      return Judge(language.wanted);
+      return Judge(language.wanted, folder, before);
     });
     if (result == kNoMount) GTEST_SKIP() << "no tmpfs can be mounted here";
     EXPECT_EQ(result, kAsWanted);

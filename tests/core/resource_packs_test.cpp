@@ -464,7 +464,7 @@ TEST_F(ResourcePacksTest, ScreensShowTheTextsOfTheChosenLanguage) {
       {"communication error title", [] { return DialogText(TCommErrorDlg::kTemplateId, -1); },
        "Communication error !", "Kommunikationsfehler !"},
       {"communication error hint", [] { return DialogText(TCommErrorDlg::kTemplateId, 3); },
-       "Possible causes :", "Mögliche Ursachen :"},
+       "Possible causes:", "Mögliche Ursachen:"},
       {"unattended communication error", UnattendedCommErrorQuestion,
        "Communication error !: The recorder does not answer.",
        "Kommunikationsfehler !: Der Rekorder antwortet nicht."},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/context_guard.h"
+#include "document/raw_ecg_data.h"
 #include "document/settings_store.h"
 #include "document/zk470_doc.h"
 #include "platform/locale.h"
@@ -517,6 +518,21 @@ TEST_F(STDlgsTest, GoldenDisplayLists) {
     dialog->ShowEpisodeAt(15000);
     win::Windows().RunPending();
     testsupport::ExpectScreenGolden("dialogs", "st_episode_dlg", testsupport::RecordedScreen(*dialog));
+  }
+  {
+    // A 12-hour clock on a recording of two days: the time column holds the day after the time.
+    doc_->GetRawECGData()->SetWholeMinutes(2 * 1440);
+    const int32_t onset_s = 14 * 3600 + 30;  // 11:00:30 PM on day 1
+    doc_->GetRecordingData().st_episodes[0].Add(
+        Episode(onset_s * kRate, (onset_s + 10) * kRate, (onset_s + 30) * kRate));
+    platform::FixedLocale twelve_hours{platform::FixedLocale::Kind::k12Hour};
+    TSTEpisodeDlg dialog(&main_, doc_.get(), &profile_, &twelve_hours);
+    ASSERT_TRUE(dialog.Open(&main_));
+    dialog.ShowEpisodeAt((onset_s + 15) * 1000);
+    win::Windows().RunPending();
+    testsupport::ExpectScreenGolden("dialogs", "st_episode_dlg_12h_days",
+                                    testsupport::RecordedScreen(dialog));
+    doc_->GetRawECGData()->SetWholeMinutes(0);
   }
   {
     TSTValuesDlg dialog(&main_, doc_.get());

@@ -79,22 +79,24 @@ TEST_F(HeartRateTrend, ExtremesOfBothPasses) {
   Beats(kRhythm);
   auto trend = Trend();
   trend->Compute(60);
-  // Heart rate: 60 at beat 4 (sample 400), 93 at beat 8 (sample 900).
+  // Heart rate, rounded where the detectors take it truncated: 60 at beat 4 (sample 400), 93.75
+  // at beat 8 (sample 900).
   ExpectExtreme(trend->HRMin(), 60, 400, 4);
-  ExpectExtreme(trend->HRMax(), 93, 900, 8);
+  ExpectExtreme(trend->HRMax(), 94, 900, 8);
   ExpectExtreme(trend->SinusMin(), 60, 400, 4);
-  ExpectExtreme(trend->SinusMax(), 93, 900, 8);
+  ExpectExtreme(trend->SinusMax(), 94, 900, 8);
   // Intervals of beats 0..13: shortest 80 after beat 8, longest 125 after beat 4.
   ExpectExtreme(trend->RRMin(), 80, 900, 8);
   ExpectExtreme(trend->RRMax(), 125, 400, 4);
   ExpectExtreme(trend->NNMin(), 80, 900, 8);
   ExpectExtreme(trend->NNMax(), 125, 400, 4);
-  // One bin of one minute: the mean of the 14 rates above, 1046 / 14.
+  // One bin of one minute: the beats per minute over the 14 intervals of those beats, 14 x 7500 /
+  // 1420.
   ASSERT_EQ(trend->GetBinCount(), 1);
   EXPECT_EQ(trend->GetBinMin(0), 60);
   EXPECT_EQ(trend->GetBinMean(0), 74);
-  EXPECT_EQ(trend->GetBinMax(0), 93);
-  EXPECT_EQ(trend->GetMeanOfBinMeans(), 74);
+  EXPECT_EQ(trend->GetBinMax(0), 94);
+  EXPECT_EQ(trend->GetMeanHeartRate(), 74);
   EXPECT_TRUE(trend->IsComputed());
   // Stored in the document with mode 2: nothing was set before.
   EXPECT_EQ(doc_->GetHRMinValue(), 60);
@@ -108,22 +110,24 @@ TEST_F(HeartRateTrend, ExtremesOfBothPasses) {
   EXPECT_FALSE(second->IsComputed());
 }
 
-TEST_F(HeartRateTrend, BinsWithAGapAndTheMeanOfBinMeans) {
+TEST_F(HeartRateTrend, BinsWithAGapAndTheMeanOverTheirIntervals) {
   Minutes(3);
   Beats(std::vector<int32_t>(9, 100));            // beats 0..9 in minute 0
   Beats(std::vector<int32_t>(9, 125), 2 * 7500);  // beats 10..19 in minute 2
   auto trend = Trend();
   ASSERT_EQ(trend->Compute(60), 3);
   // Minute 0: seven rates of 75, then 69, 64 and 60 as the intervals after the skipped gap
-  // (14100 samples) come in: 718 / 10.
+  // (14100 samples) come in; its mean is over its nine intervals of 100, the gap left out.
   EXPECT_EQ(trend->GetBinMin(0), 60);
   EXPECT_EQ(trend->GetBinMax(0), 75);
-  EXPECT_EQ(trend->GetBinMean(0), 71);
+  EXPECT_EQ(trend->GetBinMean(0), 75);
   EXPECT_EQ(trend->GetBinMin(1), 0);
   EXPECT_EQ(trend->GetBinMean(1), 0);
   EXPECT_EQ(trend->GetBinMax(1), 0);
   EXPECT_EQ(trend->GetBinMean(2), 60);
-  EXPECT_EQ(trend->GetMeanOfBinMeans(), 65) << "the empty bin does not count: (71 + 60) / 2";
+  // The six averaged beats of minute 2 bring intervals of 125: 15 x 7500 / 1650 = 68.2, each
+  // interval counted once rather than each bin.
+  EXPECT_EQ(trend->GetMeanHeartRate(), 68);
   // Of equal minimum rates the earliest beat wins; the long gap counts as an RR interval.
   ExpectExtreme(trend->HRMin(), 60, 900, 9);
   ExpectExtreme(trend->RRMax(), 14100, 900, 9);
@@ -263,15 +267,15 @@ TEST_F(HeartRateTrend, BinsBeyondTheTableCountForTheExtremesOnly) {
   EXPECT_EQ(trend->Compute(1), 12000);
   EXPECT_EQ(trend->GetBinMean(THeartRateTrend::kMaxBins - 1), 60);
   EXPECT_EQ(trend->GetBinMean(THeartRateTrend::kMaxBins), 0);
-  EXPECT_EQ(trend->GetMeanOfBinMeans(), 60);
+  EXPECT_EQ(trend->GetMeanHeartRate(), 60);
   // The last averaged beats lie beyond the table; the shortest interval is still found there.
   EXPECT_EQ(trend->RRMin().value, 65);
 }
 
-// Everything a computed trend shows, in one list: the bin count, the mean of the bin means,
+// Everything a computed trend shows, in one list: the bin count, the mean heart rate,
 // whether it counts as computed, every bin up to one past the last, and the eight extremes.
 std::vector<int32_t> Figures(const THeartRateTrend& t) {
-  std::vector<int32_t> figures = {t.GetBinCount(), t.GetMeanOfBinMeans(), t.IsComputed() ? 1 : 0};
+  std::vector<int32_t> figures = {t.GetBinCount(), t.GetMeanHeartRate(), t.IsComputed() ? 1 : 0};
   for (int b = 0; b <= std::min(t.GetBinCount() + 1, THeartRateTrend::kMaxBins); ++b)
     figures.insert(figures.end(), {t.GetBinMin(b), t.GetBinMean(b), t.GetBinMax(b)});
   for (const THeartRateTrend::Extreme& e :

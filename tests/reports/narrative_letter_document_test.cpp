@@ -103,7 +103,7 @@ TEST_F(NarrativeLetterDocumentTest, BirthDateNeverEnteredGivesNeitherAgeNorDate)
        ""},
       {"the letter's day", {0, 46085.0}, 1, 0, "Die Patientin ist eine Frau. Sie ist", ""},
       {"not a valid date", {1, 22000.0}, 2, 0, "Der Patient ist ein Mann. Er ist", ""},
-      {"nothing to say but the size", {0, 46082.0}, 0, 0, "Der Patient ist -- cm", ""},
+      {"nothing to say but the size", {0, 46082.0}, 0, 0, "Die Person ist --\u00a0cm", ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

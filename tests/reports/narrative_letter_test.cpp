@@ -253,7 +253,7 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
        0,
        [](auto& s) { s.pauses = 1; },
        {"There was 1 pause detected using a setting of > 1.5 sec. The pause lasted 5 min. 24 sec. and "
-        "occurred at 9:14 PM on 1 Nov.\r"},
+        "occurred on Nov 1 at 9:14 PM.\r"},
        {"longest pause"}},
       {"one pause (de)",
        1,
@@ -321,8 +321,8 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
       {"short recording (en)",
        0,
        short_recording,
-       {"The highest VES count of 19 was noted on 1 Nov around 6:40 PM.",
-        "lasting 00:01:51, and occurred on 1 Nov around 6:40 PM."},
+       {"The highest VES count of 19 was noted on Nov 1 around 6:40 PM.",
+        "lasting 00:01:51, and occurred on Nov 1 around 6:40 PM."},
        {"7:00 PM"}},
       {"last partial hour (en)",
        0,
@@ -330,7 +330,7 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
          s.length_minutes = 9 * 60 + 30;
          s.ves_max_hour = 9;
        },
-       {"The highest VES count of 19 was noted on 2 Nov around 3:45 AM."},
+       {"The highest VES count of 19 was noted on Nov 2 around 3:45 AM."},
        {}},
       // One VES is no group of them, and a share that is not zero never reads 0.
       {"one VES in 2354 beats (de)",
@@ -377,7 +377,7 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
       {"sex 0 (de)",
        1,
        [](auto& s) { s.sex = 0; },
-       {"Der Patient ist eine 53-jährige Person mit Herzschrittmacher. Der Patient ist 188 cm groß"},
+       {"Es handelt sich um eine 53-jährige Person mit Herzschrittmacher. Die Person ist 188\u00a0cm groß"},
        {"Er ist"}},
       {"sex 0 (en)",
        0,
@@ -413,8 +413,8 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
       {"one tachycardia and one bradycardia",
        0,
        one_episode_each,
-       {"There was 1 tachycardia. The tachycardia episode lasted 1 min. 28 sec. and occurred at 6:45 PM on 2 "
-        "Nov.",
+       {"There was 1 tachycardia. The tachycardia episode lasted 1 min. 28 sec. and occurred on Nov 2 at "
+        "6:45 PM.",
         "There was 1 bradycardia. The bradycardia episode lasted 44.5 sec.",
         "The VES tachycardia episode lasted 1.9 sec. with a rate of 189 BPM",
         "The SV tachycardia episode lasted 13.1 sec. with a rate of 190 BPM"},
@@ -428,7 +428,16 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
         "Die VTach-Episode dauerte 1,9 Sek. mit einer Herzfrequenz von 189 Schlägen pro Minute",
         "Die SV-Tachykardie-Episode dauerte 13,1 Sek. mit einer Herzfrequenz von 190 Schlägen pro Minute"},
        {"längste Tachykardie", "längste Bradykardie", "längste VTach", "längste SV", "längste Pause"}},
-      // German names the day before the time in every sentence.
+      // Both languages name the day before the time in every sentence, English with the month first
+      // as the head's date.
+      {"day before time (en)",
+       0,
+       [](auto&) {},
+       {"The patient's recording was started on Nov 1, 2002 at 6:30 PM.",
+        "The minimum heart rate was 30 BPM on Nov 1 at 9:16 PM.",
+        "The maximum heart rate was 90 BPM on Nov 1 at 10:06 PM.",
+        "The longest pause was 5 min. 24 sec. and occurred on Nov 1 at 9:14 PM."},
+       {" PM on ", " AM on ", "1 Nov"}},
       {"day before time (de)",
        1,
        [](auto&) {},
@@ -521,17 +530,22 @@ TEST_F(NarrativeLetterTest, PatientParagraphFollowsSexAgeAndPacemaker) {
     const char* paragraph;
   };
   const Case kCases[] = {
-      {0, 1, "53", 0, "The patient is a 53-year-old female. The patient is -- cm tall and weighs 89 kg."},
+      {0, 1, "53", 0,
+       "The patient is a 53-year-old female. The patient is --\u00a0cm tall and weighs 89\u00a0kg."},
       {0, 0, "", 1,
-       "The patient is a person who wears a pacemaker. The patient is -- cm tall and weighs 89 kg."},
-      {0, 0, "", 0, "The patient is -- cm tall and weighs 89 kg."},
-      {0, 2, "", 0, "The patient is a male. The patient is -- cm tall and weighs 89 kg."},
+       "The patient is a person who wears a pacemaker. The patient is --\u00a0cm tall and weighs "
+       "89\u00a0kg."},
+      {0, 0, "", 0, "The patient is --\u00a0cm tall and weighs 89\u00a0kg."},
+      {0, 2, "", 0, "The patient is a male. The patient is --\u00a0cm tall and weighs 89\u00a0kg."},
       {1, 1, "53", 1,
-       "Die Patientin ist eine 53-jährige Frau mit Herzschrittmacher. Sie ist -- cm groß und wiegt 89 kg."},
-      {1, 1, "", 0, "Die Patientin ist eine Frau. Sie ist -- cm groß und wiegt 89 kg."},
-      {1, 2, "", 1, "Der Patient ist ein Mann mit Herzschrittmacher. Er ist -- cm groß und wiegt 89 kg."},
-      {1, 0, "53", 0, "Der Patient ist eine 53-jährige Person. Der Patient ist -- cm groß und wiegt 89 kg."},
-      {1, 3, "", 0, "Der Patient ist -- cm groß und wiegt 89 kg."},
+       "Die Patientin ist eine 53-jährige Frau mit Herzschrittmacher. Sie ist --\u00a0cm groß und wiegt "
+       "89\u00a0kg."},
+      {1, 1, "", 0, "Die Patientin ist eine Frau. Sie ist --\u00a0cm groß und wiegt 89\u00a0kg."},
+      {1, 2, "", 1,
+       "Der Patient ist ein Mann mit Herzschrittmacher. Er ist --\u00a0cm groß und wiegt 89\u00a0kg."},
+      {1, 0, "53", 0,
+       "Es handelt sich um eine 53-jährige Person. Die Person ist --\u00a0cm groß und wiegt 89\u00a0kg."},
+      {1, 3, "", 0, "Die Person ist --\u00a0cm groß und wiegt 89\u00a0kg."},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.paragraph);
@@ -559,18 +573,18 @@ TEST_F(NarrativeLetterTest, PatientForEverySexWithAndWithoutBirthDate) {
     const char* german;
   };
   const Row kRows[] = {
-      {0, true, "The patient is a 75-year-old person. The patient is 170 cm tall and weighs 70 kg.",
-       "Der Patient ist eine 75-jährige Person. Der Patient ist 170 cm groß und wiegt 70 kg."},
-      {0, false, "The patient is 170 cm tall and weighs 70 kg.",
-       "Der Patient ist 170 cm groß und wiegt 70 kg."},
-      {1, true, "The patient is a 75-year-old female. The patient is 170 cm tall and weighs 70 kg.",
-       "Die Patientin ist eine 75-jährige Frau. Sie ist 170 cm groß und wiegt 70 kg."},
-      {1, false, "The patient is a female. The patient is 170 cm tall and weighs 70 kg.",
-       "Die Patientin ist eine Frau. Sie ist 170 cm groß und wiegt 70 kg."},
-      {2, true, "The patient is a 75-year-old male. The patient is 170 cm tall and weighs 70 kg.",
-       "Der Patient ist ein 75-jähriger Mann. Er ist 170 cm groß und wiegt 70 kg."},
-      {2, false, "The patient is a male. The patient is 170 cm tall and weighs 70 kg.",
-       "Der Patient ist ein Mann. Er ist 170 cm groß und wiegt 70 kg."},
+      {0, true, "The patient is a 75-year-old person. The patient is 170\u00a0cm tall and weighs 70\u00a0kg.",
+       "Es handelt sich um eine 75-jährige Person. Die Person ist 170\u00a0cm groß und wiegt 70\u00a0kg."},
+      {0, false, "The patient is 170\u00a0cm tall and weighs 70\u00a0kg.",
+       "Die Person ist 170\u00a0cm groß und wiegt 70\u00a0kg."},
+      {1, true, "The patient is a 75-year-old female. The patient is 170\u00a0cm tall and weighs 70\u00a0kg.",
+       "Die Patientin ist eine 75-jährige Frau. Sie ist 170\u00a0cm groß und wiegt 70\u00a0kg."},
+      {1, false, "The patient is a female. The patient is 170\u00a0cm tall and weighs 70\u00a0kg.",
+       "Die Patientin ist eine Frau. Sie ist 170\u00a0cm groß und wiegt 70\u00a0kg."},
+      {2, true, "The patient is a 75-year-old male. The patient is 170\u00a0cm tall and weighs 70\u00a0kg.",
+       "Der Patient ist ein 75-jähriger Mann. Er ist 170\u00a0cm groß und wiegt 70\u00a0kg."},
+      {2, false, "The patient is a male. The patient is 170\u00a0cm tall and weighs 70\u00a0kg.",
+       "Der Patient ist ein Mann. Er ist 170\u00a0cm groß und wiegt 70\u00a0kg."},
   };
   struct Case {
     int language;

@@ -20,7 +20,7 @@ namespace planted {
 inline constexpr int kRate = 125;
 inline constexpr int32_t kSamplesPerHour = kRate * 3600;
 inline constexpr int kPlantedRR = 100;
-inline constexpr int kSlowRR = 200;  // 37/min
+inline constexpr int kSlowRR = 200;  // 37.5/min, shown as 38
 inline constexpr int kFastRR = 50;   // 150/min
 
 // Beat classes and event kinds that carry planted counts.

@@ -878,6 +878,36 @@ TEST_F(EventsPageTest, LastBeatOfTheSpanLiesAtTheRightEdgeOfThePlot) {
   EXPECT_EQ(rightmost->from.x, 1016 + 17000);
 }
 
+// A patient with a pacemaker recorded without spike detection has no pacemaker analysis: its row
+// says so rather than a count of 0, which would read as a rhythm without paced beats.
+TEST_F(EventsPageTest, ThePacemakerRowSaysWhenNoPacedBeatCouldBeFound) {
+  struct Case {
+    const char* name;
+    int patient_pacemaker;
+    int spikes_recorded;
+    const char* want;
+  };
+  constexpr Case kCases[] = {{"pacemaker, no spikes recorded", 1, 0, "not analysed"},
+                             {"pacemaker, spikes recorded", 1, 1, "0"},
+                             {"no pacemaker", 0, 0, "0"}};
+  const int row_top =
+      -(TPrinter::HimetricToTwips(3000) + TPrinter::HimetricToTwips(RowOf(kClassPaceMaker) * 500) + 720);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    doc_->GetPatientData().pacemaker = c.patient_pacemaker;
+    doc_->GetRecordingData().pacemaker_recording = c.spikes_recorded;
+    gfx::RecordingCanvas dc(PrinterDevice());
+    Print(dc);
+    const std::vector<gfx::rec::Text> texts = PartTextsOf(dc);
+    const auto found = std::find_if(texts.begin(), texts.end(), [&](const gfx::rec::Text& t) {
+      return t.draw_format == TPrinter::kRightText && t.draw_rect.top == row_top &&
+             t.draw_rect.right == 576 + TPrinter::HimetricToTwips(18300);
+    });
+    ASSERT_NE(found, texts.end());
+    EXPECT_EQ(found->text, c.want);
+  }
+}
+
 TEST_F(EventsPageTest, RowCountsMatchTheListsAndMonochromeTicksAreBlack) {
   doc_->GetEventList().Append(TEvent(1000, 2000, kClassAtrialFlutter));
   doc_->GetEventList().Append(TEvent(3000, 9000, kClassBattOff));

@@ -184,11 +184,11 @@ TEST_F(StripPagesTest, ExamplePagesFollowTheSwitchesInReportOrder) {
   const Case cases[] = {
       {"all on",
        1,
-       {"Sinus rhythm : Bradycardias", "Absolute arrhythmia", "Supraventricular : Bigeminy",
-        "Ventricular : VES", "Ventricular : Couplets"}},
+       {"Sinus rhythm: Bradycardias", "Absolute arrhythmia", "Supraventricular: Bigeminy", "Ventricular: VES",
+        "Ventricular: Couplets"}},
       {"bradycardia off",
        0,
-       {"Absolute arrhythmia", "Supraventricular : Bigeminy", "Ventricular : VES", "Ventricular : Couplets"}},
+       {"Absolute arrhythmia", "Supraventricular: Bigeminy", "Ventricular: VES", "Ventricular: Couplets"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,7 +247,7 @@ TEST_F(StripPagesTest, OnlyTheSecondExamplePrintsOneRowAtTheTop) {
   const std::string legend = "10.0 mm/mV  25.0 mm/s";
   EXPECT_EQ(StripCountText(dc, legend), 1);
   EXPECT_EQ(TextsInBand(dc, kTop - 300, kTop - 100), std::vector<std::string>{legend});
-  EXPECT_EQ(TextsInBand(dc, 1500, 2100), std::vector<std::string>{"Sinus rhythm : Bradycardias"});
+  EXPECT_EQ(TextsInBand(dc, 1500, 2100), std::vector<std::string>{"Sinus rhythm: Bradycardias"});
 }
 
 TEST_F(StripPagesTest, ExampleNearTheStartBeginsTheStripAtSampleZero) {
@@ -434,7 +434,7 @@ TEST_F(StripPagesTest, ContextHighlightIsCentredForExamplesAndEndsWithMarkerStri
     std::string title;
   };
   const Case cases[] = {
-      {"example", &examples, 9250 - kHalf, 9250 + kHalf, "Sinus rhythm : Bradycardias"},
+      {"example", &examples, 9250 - kHalf, 9250 + kHalf, "Sinus rhythm: Bradycardias"},
       {"marker", &markers, 18500 - 2 * kHalf, 18500, "Markers"},
   };
   for (const Case& c : cases) {

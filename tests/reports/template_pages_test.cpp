@@ -201,7 +201,7 @@ TEST_F(TemplatePagesTest, TwentyOneClassesPutOneCellOnTheSecondPage) {
   const std::vector<EmfMarker> titles = TemplateMarkersOf(second, EmfMarkerKind::kPageTitle);
   ASSERT_EQ(titles.size(), 1u);
   EXPECT_EQ(titles[0].title, "Beat templates");
-  EXPECT_NE(FindText(second, "Beat templates :"), nullptr);
+  EXPECT_NE(FindText(second, "Beat templates:"), nullptr);
 }
 
 TEST_F(TemplatePagesTest, AnEmptyClassShowsItsNamesWithoutStripOrCounter) {
@@ -346,7 +346,7 @@ TEST_F(TemplatePagesTest, ThirteenPacemakerClassesPutOneCellOnTheSecondPage) {
   const std::vector<EmfMarker> titles = TemplateMarkersOf(second, EmfMarkerKind::kPageTitle);
   ASSERT_EQ(titles.size(), 1u);
   EXPECT_EQ(titles[0].title, "Pacemaker templates");
-  EXPECT_NE(FindText(second, "Pacemaker templates :"), nullptr);
+  EXPECT_NE(FindText(second, "Pacemaker templates:"), nullptr);
 }
 
 TEST_F(TemplatePagesTest, AnEmptyPacemakerClassInTheMiddleHasPaperButNoStrip) {

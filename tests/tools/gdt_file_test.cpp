@@ -222,7 +222,7 @@ TEST_F(GdtFileTest, PatientFieldsOfTheResult) {
     int sex;
     double height;
     double weight;
-    std::vector<std::string> want;  // lines 5 to 7
+    std::vector<std::string> want;  // the lines after the patient id
   };
   const Case kCases[] = {
       {"female",
@@ -239,13 +239,11 @@ TEST_F(GdtFileTest, PatientFieldsOfTheResult) {
        {"0103110"
         "1",
         "0123622080", "0123623092"}},
-      {"not given",
+      {"not given: no sex field",
        0,
        0,
        1234.5,
-       {"0103110"
-        "1",
-        "0123622000",
+       {"0123622000",
         "0133623"
         "1234"}},
   };
@@ -379,8 +377,8 @@ TEST_F(GdtFileTest, FindingsLinesAreTheCleanedDisplayLines) {
       if (line.substr(3, 4) == "6220") findings.push_back(line.substr(7, line.size() - 8));
     }
     EXPECT_EQ(findings, c.want);
-    // Ten lines before the findings, 69 after them.
-    EXPECT_EQ(link.Lines().size(), 10u + c.want.size() + 69u);
+    // Nine lines before the findings (the patient's sex is not known), 69 after them.
+    EXPECT_EQ(link.Lines().size(), 9u + c.want.size() + 69u);
   }
 }
 

@@ -190,12 +190,12 @@ TEST_F(ReportValues, EveryFieldOfThePlantedRecording) {
   };
   const Row rows[] = {
       // Extremes: beats every 125 samples. The extra beat at one hour shortens the eight intervals
-      // after each of the seven beats before it to 875 samples (68 bpm) and gives the shortest RR,
-      // 60 samples; the last run of eight normal beats ends just before it (940 samples, 63 bpm).
+      // after each of the seven beats before it to 875 samples (68.6 bpm, 69) and gives the shortest RR,
+      // 60 samples; the last run of eight normal beats ends just before it (940 samples, 63.8 bpm, 64).
       {"HR min", F(GetMinHeartRateText), "60"},
       {"HR min time", F(GetMinHeartRateTimeText), "08:37:00 Day 1"},
       {"HR mean", F(GetMeanHeartRateText), "60"},
-      {"HR max", F(GetMaxHeartRateText), "68"},
+      {"HR max", F(GetMaxHeartRateText), "69"},
       {"HR max time", F(GetMaxHeartRateTimeText), "09:36:53 Day 1"},
       {"RR min", F(GetMinRRText), "480"},
       {"RR min time", F(GetMinRRTimeText), "09:37:00 Day 1"},
@@ -207,7 +207,7 @@ TEST_F(ReportValues, EveryFieldOfThePlantedRecording) {
       {"NN max time", F(GetMaxNNTimeText), "08:37:00 Day 1"},
       {"sinus min", F(GetMinSinusRateText), "60"},
       {"sinus min time", F(GetMinSinusRateTimeText), "08:37:00 Day 1"},
-      {"sinus max", F(GetMaxSinusRateText), "63"},
+      {"sinus max", F(GetMaxSinusRateText), "64"},
       {"sinus max time", F(GetMaxSinusRateTimeText), "09:36:52 Day 1"},
       // Counts.
       {"beats", F(GetBeatCountText), "108001"},
@@ -508,7 +508,7 @@ TEST_F(ReportValues, HourAndDayTables) {
   rv.CountBeatsPerHour(kClassNormal);
   EXPECT_EQ(rv.GetDayText(R::kRowLeadOff, 1), "1");
 
-  // Heart rates per hour: the eight beats before the extra one read 68 bpm, the lead-off hours
+  // Heart rates per hour: the eight beats before the extra one read 69 bpm, the lead-off hours
   // nothing; the second day has six hours, two of them without a heart rate. The hours after the
   // end were not recorded.
   rv.FillHourlyHeartRateTable();
@@ -516,7 +516,7 @@ TEST_F(ReportValues, HourAndDayTables) {
     int hour;
     const char *beats, *min, *mean, *max;
   };
-  const HrHour hours[] = {{0, "3600", "60", "60", "68"},  {1, "3601", "60", "60", "64"},
+  const HrHour hours[] = {{0, "3600", "60", "60", "69"},  {1, "3601", "60", "60", "64"},
                           {25, "3600", "60", "60", "60"}, {26, "3600", "0", "0", "0"},
                           {29, "3600", "60", "60", "60"}, {30, "-", "-", "-", "-"}};
   for (const HrHour& h : hours) {
@@ -530,10 +530,10 @@ TEST_F(ReportValues, HourAndDayTables) {
   EXPECT_EQ(rv.GetDayBeatTotal(1), 21600);
   EXPECT_EQ(rv.GetDayBeatTotal(2), 0);
   const std::array<std::array<const char*, 3>, 4> want_days = {{
-      {"60*", "60", "68*"},  // whole recording
+      {"60*", "60", "69*"},  // whole recording
       {"60*", "60*", "-*"},  // minimum per day; day 3 has no hours
       {"60", "60", "-"},     // mean over the hours with a heart rate: not 240 / 6 = 40
-      {"68*", "60*", "-*"},
+      {"69*", "60*", "-*"},
   }};
   for (int row = 0; row < 4; ++row)
     for (int d = 0; d < 3; ++d) EXPECT_EQ(rv.GetDayText(row, d), want_days[row][d]) << row << "/" << d;
@@ -789,6 +789,39 @@ TEST_F(ReportValues, TheLastPartialHourHasItsHeartRates) {
   }
 }
 
+// The mean heart rate is the beats per minute of the recording, rounded once at the end: each hour,
+// each day and the recording, as the report, the letter, the statistics and the GDT result show it.
+TEST_F(ReportValues, TheMeanHeartRateIsTheBeatsPerMinuteRoundedOnce) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> intervals;  // repeated over the whole recording
+    const char* mean;
+  };
+  const Case cases[] = {
+      {"70.75 per minute", {106}, "71"},
+      {"70.09 per minute", {107}, "70"},
+      {"alternating, 70.42 per minute", {106, 107}, "70"},
+      {"varying, 70.53 per minute", {105, 106, 108}, "71"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TQRSList& beats = doc_->GetQRSList();
+    beats.RemoveAll();
+    doc_->GetEventList().RemoveAll();
+    size_t k = 0;
+    for (int32_t position = 60; position < 30 * kHour; position += c.intervals[k++ % c.intervals.size()])
+      beats.Append(TQRSComplex(position, kClassNormal, '!'));
+    doc_->SetExtremesValid(0);
+    TReportValues rv(*doc_, locale_);
+    rv.FillHourlyHeartRateTable();
+    EXPECT_EQ(rv.GetMeanHeartRateText(), c.mean);
+    EXPECT_EQ(rv.GetDayText(R::kRowRecordingHeartRate, 1), c.mean);
+    EXPECT_EQ(rv.GetDayText(R::kRowDayMeanHeartRate, 0), c.mean);
+    EXPECT_EQ(rv.GetDayText(R::kRowDayMeanHeartRate, 1), c.mean);
+    EXPECT_EQ(rv.GetHourMeanText(5), c.mean);
+  }
+}
+
 // A day whose hours hold no heart rate at all shows "-" for its values, never a minimum of 0.
 TEST_F(ReportValues, DayWithoutHeartRate) {
   TQRSList& beats = doc_->GetQRSList();
@@ -835,5 +868,10 @@ TEST_F(ReportValues, NoSinusRunGivesNoSinusRate) {
     EXPECT_EQ(rv.GetMinSinusRateTimeText(), "-");
     EXPECT_EQ(rv.GetMaxSinusRateText(), "-");
     EXPECT_EQ(rv.GetMaxSinusRateTimeText(), "-");
+    // Paced beats give no NN interval either; every third beat ventricular leaves pairs of normals.
+    const bool paced = c.name == std::string("paced");
+    for (const std::string& text :
+         {rv.GetMinNNText(), rv.GetMinNNTimeText(), rv.GetMaxNNText(), rv.GetMaxNNTimeText()})
+      EXPECT_EQ(text == "-", paced) << text;
   }
 }

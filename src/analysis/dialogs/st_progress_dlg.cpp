@@ -23,7 +23,11 @@ int TSTProgressDlg::GetMinuteCount() const {
   return mode_ == 1 ? std::min(doc_.GetRawECGData()->GetWholeMinutes(), 0xFFFF) : 1;
 }
 
-std::string TSTProgressDlg::GetSampleFilePath() const { return {}; }
+// The recording whose samples the analysis reads, as the beat analysis's progress names it.
+std::string TSTProgressDlg::GetSampleFilePath() const {
+  const TRawECGData* store = doc_.GetRawECGData();
+  return store != nullptr ? store->GetFileName() : std::string();
+}
 
 void TSTProgressDlg::Start(std::function<void()> end_notice) {
   doc_.SetSTStopFlag(0);

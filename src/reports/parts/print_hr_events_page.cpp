@@ -208,9 +208,17 @@ void TPrintHREventsPage::DrawRowCounts(gfx::Canvas& dc, const CZK470Doc& doc) {
   constexpr int w = kTableWidth;
   dc.SetMapMode(gfx::MapMode::kTwips);
   SelectPresetFont(dc, 7, 1);
-  for (int j = 0; j < n; ++j)
-    TextBox(dc, IntToText(RowCount(kRowCodes[static_cast<size_t>(j)])), w - 1500, w - 200, j * r, (j + 1) * r,
-            kRightText);
+  // A patient with a pacemaker recorded without spike detection: no beat could be found paced, and
+  // a 0 there would read as a rhythm without paced beats.
+  const bool pacemaker_unanalysed =
+      doc.GetPatientData().pacemaker != 0 && doc.GetRecordingData().pacemaker_recording == 0;
+  for (int j = 0; j < n; ++j) {
+    const int code = kRowCodes[static_cast<size_t>(j)];
+    const std::string count = code == kClassPaceMaker && pacemaker_unanalysed
+                                  ? platform::LoadString(kIdsPacemakerNotAnalysed)
+                                  : IntToText(RowCount(code));
+    TextBox(dc, count, w - 1500, w - 200, j * r, (j + 1) * r, kRightText);
+  }
   ResTextBox(dc, kIdsCountColumn, w - 1500, w, -r, 0, kCentredText);
   TextBox(dc, IntToText(doc.GetQRSList().GetSize()), w - 1500, w - 200, n * r, (n + 1) * r, kRightText);
   dc.SetMapMode(gfx::MapMode::kHiMetric);

@@ -51,7 +51,7 @@ void TPrintPMTemplates::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int pa
     DrawStep step(dc);
     dc.SetMapMode(gfx::MapMode::kTwips);
     SelectPresetFont(dc, 8, 1);
-    TextBox(dc, text_ + " :", 0, 18000, 1400, 2100, kLeftText);
+    TextBox(dc, text_ + ":", 0, 18000, 1400, 2100, kLeftText);
   }
   SetOffset(0, kCellsTop);
   const int no_grid = doc->GetSettings().Int(SettingKey::kPrintNoGrid);

@@ -51,7 +51,7 @@ constexpr ExampleKind kExampleKinds[] = {
 
 std::string Caption(int code) {
   const auto join = [](int group, int name) {
-    return platform::LoadString(group) + " : " + platform::LoadString(name);
+    return platform::LoadString(group) + ": " + platform::LoadString(name);
   };
   switch (code) {
     case kClassPause:

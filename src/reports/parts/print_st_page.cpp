@@ -119,15 +119,12 @@ void TPrintSTPage::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) {
   doc->SetPrintSpanLength(doc->GetMinutesInDay(day - 1));
 
   PrintHourlySTTable(dc, info, day);
-  extremes_->SetDocValue(DateInputDialog());
   extremes_->PrintPage(dc, info, day);
   PrintEventRows(dc, info, day);
   for (const auto& trend : trends_) {
-    trend->SetDocValue(DateInputDialog());
     trend->PrintPage(dc, info, day);
   }
   // The chart keeps its first computation; every day page needs its own day.
-  hr_chart_->SetDocValue(DateInputDialog());
   hr_chart_->Compute(day - 1);
   hr_chart_->DrawFrame(dc, info);
 }

@@ -60,7 +60,7 @@ void TPrintTemplatePages::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int 
     DrawStep step(dc);
     dc.SetMapMode(gfx::MapMode::kTwips);
     SelectPresetFont(dc, 8, 1);
-    TextBox(dc, title_ + " :", 0, 18000, 1400, 2100, kLeftText);
+    TextBox(dc, title_ + ":", 0, 18000, 1400, 2100, kLeftText);
   }
   SetOffset(0, kCellsTop);
   const int no_grid = doc->GetSettings().Int(SettingKey::kPrintNoGrid);

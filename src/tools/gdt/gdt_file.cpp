@@ -350,7 +350,8 @@ int TGDTFile::SendResult() {
   const TRecordingData& recording = doc_.GetRecordingData();
   BeginRecord(gdt::kResultRecord);
   FinishLine("3000", patient.patient_id);
-  FinishLine("3110", patient.sex == 1 ? "2" : "1");
+  // A sex never entered is left out rather than sent as male.
+  if (patient.sex == 1 || patient.sex == 2) FinishLine("3110", patient.sex == 1 ? "2" : "1");
   FinishLine("3622", ThreeDigits(patient.height));
   FinishLine("3623", ThreeDigits(patient.weight));
   FinishLine("8402", gdt::kProcedure);
