@@ -359,14 +359,28 @@ bool CMainFrame::MenuBarKey(uint32_t message, int key) {
   return true;
 }
 
-bool CMainFrame::ScreenKey(uint32_t message, int key, win::LParam lparam) {
-  win::WindowSystem& windows = win::Windows();
+std::vector<win::Window*> CMainFrame::ScreenKeyRound() {
   auto* view = dynamic_cast<CBaseView*>(GetActiveView());
   CViewAreaConfig* screen =
       view != nullptr && view->GetSelector() != nullptr ? view->GetSelector()->GetCurrent() : nullptr;
+  std::vector<win::Window*> round = KeyRound(screen);
+  // Only beside a screen: without one the keys have nowhere to come back to.
+  if (round.empty()) return round;
+  if (main_toolbar_ && main_toolbar_->IsWindow() && main_toolbar_->IsWindowVisible() &&
+      main_toolbar_->HasEnabledButton())
+    round.push_back(main_toolbar_.get());
+  if (time_span_toolbar_ && time_span_toolbar_->IsWindow() && time_span_toolbar_->IsWindowVisible()) {
+    TimeSpanCombo& span = time_span_toolbar_->Combo();
+    if (span.IsWindow() && span.IsWindowVisible() && span.IsWindowEnabled()) round.push_back(&span);
+  }
+  return round;
+}
+
+bool CMainFrame::ScreenKey(uint32_t message, int key, win::LParam lparam) {
+  win::WindowSystem& windows = win::Windows();
   // F6 and Ctrl+Tab walk the keys through the windows of the screen, with Shift backwards.
   if ((key == win::kVkF6 || (key == win::kVkTab && windows.IsKeyDown(win::kVkControl))) &&
-      MoveKeys(screen, windows.IsKeyDown(win::kVkShift)) != nullptr) {
+      MoveKeys(ScreenKeyRound(), windows.IsKeyDown(win::kVkShift)) != nullptr) {
     swallow_char_ = true;
     return true;
   }

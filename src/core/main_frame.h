@@ -101,6 +101,9 @@ class CMainFrame : public win::FrameWindow {
  public:
   // Places menu bar, toolbars, status bar and view in the client area (a bar changed its width).
   void RecalcLayout();
+  // The round F6 and Ctrl+Tab walk: the windows of the screen shown with their bars, then the
+  // main toolbar and the time-span box while they offer something to press or choose.
+  std::vector<win::Window*> ScreenKeyRound();
 
  private:
   class MenuRoute : public win::CommandTarget {

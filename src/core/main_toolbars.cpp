@@ -10,6 +10,7 @@
 #include "gfx/canvas.h"
 #include "platform/ids.h"
 #include "platform/resources.h"
+#include "views/window_area.h"
 #include "win/frame_window.h"
 #include "win/system_metrics.h"
 
@@ -106,6 +107,30 @@ int TimeSpanCombo::DropDown(const std::function<void(PopupMenuWnd&)>& on_open) {
 }
 
 void TimeSpanCombo::OnLButtonDown(unsigned, gfx::Point) { DropDown(); }
+
+void TimeSpanCombo::OnSetFocus(win::Window* old_focus) {
+  win::ComboBox::OnSetFocus(old_focus);
+  if (old_focus != nullptr && old_focus != this) keys_came_from_ = old_focus->Handle();
+}
+
+void TimeSpanCombo::OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) {
+  const win::WindowSystem& windows = win::Windows();
+  if (virtual_key == win::kVkEscape) {
+    win::Window* back = win::Window::FromHandle(keys_came_from_);
+    if (auto* stop = dynamic_cast<CAreaWnd*>(back)) {
+      stop->TakeKeys();
+    } else if (back != nullptr && back->IsWindow()) {
+      back->SetFocus();
+    }
+    return;
+  }
+  if (virtual_key == win::kVkF4 ||
+      (windows.IsKeyDown(win::kVkMenu) && (virtual_key == win::kVkDown || virtual_key == win::kVkUp))) {
+    DropDown();
+    return;
+  }
+  win::ComboBox::OnKeyDown(virtual_key, repeat, flags);
+}
 
 CTimeSpanToolBar::~CTimeSpanToolBar() {
   if (core::Context().time_span_bar == this) core::Context().time_span_bar = nullptr;

@@ -52,8 +52,13 @@ class TimeSpanCombo : public win::ComboBox {
 
  protected:
   void OnLButtonDown(unsigned flags, gfx::Point point) override;
-  // The box takes no keys: its list opens from the mouse only.
-  void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override {}
+  // Once F6 gave it the keys: Up, Down, Home and End choose the span, F4 and Alt+Down open the
+  // list, Esc gives the keys back to the window they came from.
+  void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override;
+  void OnSetFocus(win::Window* old_focus) override;
+
+ private:
+  win::WindowHandle keys_came_from_ = 0;
 };
 
 // The time-span toolbar (resource 326): its button 33312 is the place of a static control and a

@@ -188,12 +188,14 @@ class CAreaWnd : public win::Window {
   void OnSetFocus(win::Window* old_focus) override;
   void OnKillFocus(win::Window* new_focus) override;
   void OnChar(int character, unsigned repeat, unsigned flags) override;
-  // Tab and Shift+Tab walk round the window and the check boxes shown on it (a legend's, the
-  // strip's RR boxes); a window without such boxes passes Tab on as OnChar does.
+  // Tab and Shift+Tab walk round the window and the check boxes and lists shown on it (a legend's,
+  // the strip's RR boxes, the samples' event kind); a window without them passes Tab on as OnChar
+  // does.
   bool PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) override;
   // The page keys run PageKeyCommand where it is enabled.
   void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override;
-  // The round Tab walks: the window, then its shown and enabled check boxes, top to bottom.
+  // The round Tab walks: the window, then its shown and enabled check boxes and drop-down lists,
+  // top to bottom.
   virtual std::vector<win::Window*> BoxRound();
 
  public:
@@ -239,9 +241,10 @@ CAreaWnd* KeyStopWithKeys(CViewAreaConfig* root);
 // then its frame's toolbars that have a button to press.
 std::vector<win::Window*> KeyRound(CViewAreaConfig* root);
 // Gives the keys to the window of the round after (or before) the one that holds them, round the
-// end, or to the first when none holds them.
-// The window reached, nullptr for a layout without one.
+// end, or to the first when none holds them. The round is the given one, else the layout's.
+// The window reached, nullptr for an empty round.
 win::Window* MoveKeys(CViewAreaConfig* root, bool backward);
+win::Window* MoveKeys(std::span<win::Window* const> round, bool backward);
 
 // The window of the heart-rate trend group: a click reaches every area (513, 514), a mouse move
 // stops at the first area that takes it (512).

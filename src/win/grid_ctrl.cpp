@@ -577,6 +577,18 @@ void GridCtrl::PaintStyledCell(gfx::Canvas& canvas, const GridRange& range, cons
   canvas.SetTextColor(highlight ? GetSysColor(SysColor::kHighlightText) : style.text_color);
   canvas.DrawText(value, text_box, format);
   if (highlight && HasFocus()) canvas.DrawFocusRect({r.left + 1, r.top + 1, r.right - 2, r.bottom - 2});
+  // A button under the cursor keeps its face: a solid frame in the highlight colour inside it
+  // shows where the keys are.
+  if (button && current && HasFocus()) {
+    const gfx::Color mark = GetSysColor(SysColor::kHighlight);
+    const gfx::Rect face{r.left + 3, r.top + 3, r.right - 4, r.bottom - 4};
+    if (face.Width() > 4 && face.Height() > 4) {
+      canvas.FillSolidRect({face.left, face.top, face.right, face.top + 2}, mark);
+      canvas.FillSolidRect({face.left, face.bottom - 2, face.right, face.bottom}, mark);
+      canvas.FillSolidRect({face.left, face.top, face.left + 2, face.bottom}, mark);
+      canvas.FillSolidRect({face.right - 2, face.top, face.right, face.bottom}, mark);
+    }
+  }
   canvas.RestoreDC(saved);
 }
 
@@ -645,6 +657,13 @@ void GridCtrl::OnKeyDown(int virtual_key, unsigned, unsigned) {
       default:
         return;
     }
+  }
+  if (virtual_key == kVkSpace || virtual_key == kVkReturn) {
+    // Space and Return press the button under the cursor, as a click does.
+    const GridRange range = GetCoveredRange(focus_);
+    const GridCell anchor{range.top, range.left};
+    if (IsButtonCell(anchor)) OnCellButtonClicked(anchor.row, anchor.column);
+    return;
   }
   const bool control = Windows().IsKeyDown(kVkControl);
   const int page = RowsFittingFrom(scroll_row_);

@@ -536,8 +536,12 @@ TEST_F(MainFrameInputTest, TheKeysReachEveryWindowOfEveryScreen) {
     ASSERT_FALSE(stops.empty());
     EXPECT_EQ(KeyStopWithKeys(layout), stops.front()) << "the screen keeps the keys from its first window";
     EXPECT_TRUE(stops.front()->GetArea()->HasFocus()) << "its focus frame stays dark";
-    // The round: the windows and, after each, its toolbars.
-    const std::vector<win::Window*> round = KeyRound(layout);
+    // The round: the windows and, after each, its toolbars; then the main toolbar (and the
+    // time-span box when it offers a choice).
+    const std::vector<win::Window*> round = Frame().ScreenKeyRound();
+    const size_t screen_count = KeyRound(layout).size();
+    ASSERT_GT(round.size(), screen_count);
+    EXPECT_EQ(round[screen_count], Frame().GetMainToolBar());
     const auto count = static_cast<int>(round.size());
     const auto holder = [&] {
       int at = count;
@@ -762,6 +766,9 @@ TEST_F(MainFrameInputTest, AScreenWindowsToolbarWorksByKeys) {
   windows.PressKey(win::kVkF6);
   EXPECT_EQ(windows.GetFocus(), bar);
   EXPECT_EQ(lit(), cmd::kPageSlower) << "the bar forgot its lit button";
+  // On to the main toolbar (the short recording offers no time span to choose), then round.
+  windows.PressKey(win::kVkF6);
+  EXPECT_EQ(windows.GetFocus(), Frame().GetMainToolBar()) << "F6 from the bar passed the main toolbar by";
   windows.PressKey(win::kVkF6);
   EXPECT_EQ(KeyStopWithKeys(layout), page) << "F6 from the bar did not go round";
 }
