@@ -24,6 +24,9 @@ void CollectTabStops(const Window& window, std::vector<Window*>& stops) {
       if (control->IsTabStop() && control->AcceptsFocus()) stops.push_back(control);
     } else if (dynamic_cast<Dialog*>(child) != nullptr) {
       CollectTabStops(*child, stops);
+    } else if ((child->GetStyle() & kWsTabStop) != 0) {
+      // A window that draws its own rows (an option tree) and asks for a stop.
+      stops.push_back(child);
     }
   }
 }
@@ -213,7 +216,10 @@ void Dialog::NextDlgCtrl(bool previous) {
   CollectTabStops(*this, stops);
   if (stops.empty()) return;
   Window* focus = Windows().GetFocus();
-  const auto it = std::find(stops.begin(), stops.end(), focus);
+  // The stop the focus lies in: a drawn control gives it on to a window of its own.
+  const auto it = std::find_if(stops.begin(), stops.end(), [focus](const Window* stop) {
+    return focus != nullptr && focus->IsSelfOrDescendantOf(stop);
+  });
   size_t index = 0;
   if (it == stops.end()) {
     index = previous ? stops.size() - 1 : 0;
