@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "core/app_fixture.h"
@@ -21,9 +22,11 @@
 #include "platform/ids.h"
 #include "support/test_recordings.h"
 #include "trends/statistics_window.h"
+#include "trends/trend_command_ids.h"
 #include "views/ecg_sample_window.h"
 #include "views/navigation_window.h"
 #include "views/window_area.h"
+#include "win/command_target.h"
 #include "win/controls.h"
 #include "win/grid_ctrl.h"
 #include "win/toolbar_window.h"
@@ -196,6 +199,40 @@ TEST_F(ScreenKeysTest, TheSummaryJumpButtonsPressByKeys) {
     EXPECT_EQ(Doc().GetCurrentPosition(), Doc().SamplesToMs((Doc().*c.position)()));
     EXPECT_EQ(windows.GetFocus(), grid) << "the press took the keys away";
   }
+}
+
+// The longest episode of a kind from the summary's button by the keys, and from the Go to menu's
+// entry on any screen: both go to its start.
+TEST_F(ScreenKeysTest, TheLongestBigeminyIsReachedFromTheSummaryAndTheGoToMenu) {
+  ASSERT_NO_FATAL_FAILURE(StartWithAnalysedRecording());
+  win::WindowSystem& windows = win::Windows();
+  const auto rate = static_cast<int32_t>(Doc().GetSampleRate());
+  TEventList& events = Doc().GetEventList();
+  for (const auto& [start_s, length_s] : {std::pair{100, 5}, std::pair{300, 20}, std::pair{450, 8}}) {
+    const TEvent event(start_s * rate, (start_s + length_s) * rate, kClassVBigeminy);
+    events.InsertAt(events.FindNextAfter(event, 0), event);
+  }
+  const Millis longest = Doc().SamplesToMs(SamplePos{300 * rate});
+  ShowScreen(cmd::kStatistics);
+  windows.PressKey(win::kVkTab);
+  auto* grid = dynamic_cast<win::GridCtrl*>(windows.GetFocus());
+  ASSERT_NE(grid, nullptr);
+  windows.PressKey(win::kVkHome);
+  for (int i = 0; i < 40 && grid->GetFocusCell().row < 9; ++i) windows.PressKey(win::kVkDown);
+  for (int i = 0; i < 40 && grid->GetFocusCell().column < 6; ++i) windows.PressKey(win::kVkRight);
+  ASSERT_EQ(grid->GetFocusCell(), (win::GridCell{9, 6}));
+  Doc().SetCurrentPosition(Millis{1}, 0);
+  windows.PressKey(win::kVkSpace);
+  Pump();
+  EXPECT_EQ(Doc().GetCurrentPosition(), longest) << "the summary's button";
+
+  ShowScreen(cmd::kNavigation);
+  Doc().SetCurrentPosition(Millis{1}, 0);
+  const win::CmdUI state = win::UpdateCommand(Frame(), cmd::kGoToLongestVBigeminy, false);
+  EXPECT_TRUE(state.Enabled().value_or(false)) << "the menu's entry is greyed";
+  Frame().PostMessage(ids::kMsgMainMenuCommand, static_cast<win::WParam>(cmd::kGoToLongestVBigeminy), 0);
+  Pump();
+  EXPECT_EQ(Doc().GetCurrentPosition(), longest) << "the Go to menu's entry";
 }
 
 // The navigation band's kinds by the keys: Up and Down light a legend row, Space switches its kind
