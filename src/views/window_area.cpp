@@ -315,7 +315,27 @@ void CAreaWnd::OnSetFocus(win::Window* old_focus) {
   }
 }
 
+bool CAreaWnd::HoldsKeysOf(const win::Window* focus) const {
+  // The window itself, or a box or list of it, not a window of a node nested inside it.
+  for (const win::Window* at = focus; at != nullptr; at = at->GetParent()) {
+    if (at == this) return true;
+    if (dynamic_cast<const CAreaWnd*>(at) != nullptr) return false;
+  }
+  return false;
+}
+
 void CAreaWnd::OnKillFocus(win::Window* new_focus) {
+  // The keys went on to a box or list of the window: it still holds them, and shows it.
+  if (HoldsKeysOf(new_focus)) return;
+  LoseKeyMark();
+}
+
+void CAreaWnd::OnFocusLeftInside(win::Window* new_focus) {
+  if (area_ == nullptr || !area_->HasFocus() || HoldsKeysOf(new_focus)) return;
+  LoseKeyMark();
+}
+
+void CAreaWnd::LoseKeyMark() {
   keys_given_ = false;
   if (area_ == nullptr) return;
   area_->SetHasFocus(false);

@@ -187,6 +187,8 @@ class CAreaWnd : public win::Window {
   void OnRButtonDown(unsigned flags, gfx::Point point) override;
   void OnSetFocus(win::Window* old_focus) override;
   void OnKillFocus(win::Window* new_focus) override;
+  // The mark stays while a box or list of the window holds the keys, and goes when they leave it.
+  void OnFocusLeftInside(win::Window* new_focus) override;
   void OnChar(int character, unsigned repeat, unsigned flags) override;
   // Tab and Shift+Tab walk round the window and the check boxes and lists shown on it (a legend's,
   // the strip's RR boxes, the samples' event kind); a window without them passes Tab on as OnChar
@@ -217,6 +219,10 @@ class CAreaWnd : public win::Window {
   // The rest of the focus mark while the window holds the keys (see CAreaFrameWnd::OnPaint).
   void DrawKeyFocusMark(gfx::Canvas& canvas) const;
   void InvalidateKeyFocusMark();
+  // The keys left the window and what lies inside it: the mark goes.
+  void LoseKeyMark();
+  // Whether keys at focus are the window's: it, or a box or list of it.
+  bool HoldsKeysOf(const win::Window* focus) const;
   void AddExtremeJump(int id, SamplePos (CZK470Doc::*position)() const);
   void AddSTJump(int id, int channel);
   // A stored sample position converted to ms, truncated, as the document converts positions.

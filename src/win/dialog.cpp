@@ -15,6 +15,28 @@ bool IsPushButton(const Window* window) {
          (button->Kind() == ControlKind::kPushButton || button->Kind() == ControlKind::kDefPushButton);
 }
 
+// A dialog that opens on a group of round buttons gives the keys to its checked one: the choice
+// in force, not the group's first. Any other control is itself.
+Window* CheckedOfGroup(Window* control) {
+  auto* radio = dynamic_cast<Button*>(control);
+  Window* parent = control->GetParent();
+  if (radio == nullptr || radio->Kind() != ControlKind::kRadioButton || radio->GetCheck() == kBstChecked ||
+      parent == nullptr)
+    return control;
+  const std::vector<Window*>& siblings = parent->Children();
+  auto first = std::find(siblings.begin(), siblings.end(), control);
+  if (first == siblings.end()) return control;
+  while (first != siblings.begin() && ((*first)->GetStyle() & kWsGroup) == 0) --first;
+  for (auto it = first; it != siblings.end(); ++it) {
+    if (it != first && ((*it)->GetStyle() & kWsGroup) != 0) break;
+    auto* other = dynamic_cast<Button*>(*it);
+    if (other != nullptr && other->Kind() == ControlKind::kRadioButton && other->GetCheck() == kBstChecked &&
+        (other->GetStyle() & kWsVisible) != 0 && other->IsWindowEnabled())
+      return other;
+  }
+  return control;
+}
+
 // The tab stops of a dialog in z-order, with those of the pages inside it.
 void CollectTabStops(const Window& window, std::vector<Window*>& stops) {
   for (Window* child : window.Children()) {
@@ -144,7 +166,7 @@ void Dialog::InitDialogWindow() {
 void Dialog::GotoFirstDlgCtrl() {
   std::vector<Window*> stops;
   CollectTabStops(*this, stops);
-  if (!stops.empty()) GotoDlgCtrl(stops.front());
+  if (!stops.empty()) GotoDlgCtrl(CheckedOfGroup(stops.front()));
 }
 
 int Dialog::DoModal() {

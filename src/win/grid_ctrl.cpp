@@ -5,6 +5,7 @@
 #include "gfx/canvas.h"
 #include "win/control_drawing.h"
 #include "win/system_metrics.h"
+#include "win/toolbar_window.h"
 
 namespace win {
 namespace {
@@ -577,11 +578,11 @@ void GridCtrl::PaintStyledCell(gfx::Canvas& canvas, const GridRange& range, cons
   canvas.SetTextColor(highlight ? GetSysColor(SysColor::kHighlightText) : style.text_color);
   canvas.DrawText(value, text_box, format);
   if (highlight && HasFocus()) canvas.DrawFocusRect({r.left + 1, r.top + 1, r.right - 2, r.bottom - 2});
-  // A button under the cursor keeps its face: a solid frame in the highlight colour inside it
+  // A button under the cursor keeps its text and face: the screens' key mark over the face's edge
   // shows where the keys are.
   if (button && current && HasFocus()) {
-    const gfx::Color mark = GetSysColor(SysColor::kHighlight);
-    const gfx::Rect face{r.left + 3, r.top + 3, r.right - 4, r.bottom - 4};
+    const gfx::Color mark = kKeyMarkColour;
+    const gfx::Rect face{r.left + 1, r.top + 1, r.right - 2, r.bottom - 2};
     if (face.Width() > 4 && face.Height() > 4) {
       canvas.FillSolidRect({face.left, face.top, face.right, face.top + 2}, mark);
       canvas.FillSolidRect({face.left, face.bottom - 2, face.right, face.bottom}, mark);

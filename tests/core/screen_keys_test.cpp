@@ -103,6 +103,7 @@ TEST_F(ScreenKeysTest, TheSamplesEventKindIsChosenByKeys) {
   auto* list = dynamic_cast<win::ComboBox*>(windows.GetFocus());
   ASSERT_NE(list, nullptr) << "Tab passed the event kind by";
   ASSERT_EQ(list->GetDlgCtrlID(), kEventKindComboId);
+  EXPECT_TRUE(navigation->GetArea()->HasFocus()) << "the window's mark went while its list holds the keys";
   const auto& kinds = CEventLegendArea::kListKinds;
   const auto ves = static_cast<int>(std::find(kinds.begin(), kinds.end(), kClassVES) - kinds.begin());
   list->SetCurSel(0);
@@ -118,6 +119,12 @@ TEST_F(ScreenKeysTest, TheSamplesEventKindIsChosenByKeys) {
   windows.PressKey(win::kVkTab);
   EXPECT_EQ(windows.GetFocus(), navigation) << "Tab did not come back round to the window";
   EXPECT_TRUE(navigation->GetArea()->HasFocus());
+  // F6 from the list: the mark goes with the keys.
+  windows.PressKey(win::kVkTab);
+  ASSERT_EQ(windows.GetFocus(), list);
+  windows.PressKey(win::kVkF6);
+  EXPECT_NE(KeyStopWithKeys(Layout()), navigation);
+  EXPECT_FALSE(navigation->GetArea()->HasFocus()) << "the mark stayed behind";
 }
 
 // "Next example" of one sample, pressed on its toolbar by the keys, moves that sample alone: the
