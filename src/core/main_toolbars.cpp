@@ -10,7 +10,6 @@
 #include "gfx/canvas.h"
 #include "platform/ids.h"
 #include "platform/resources.h"
-#include "views/window_area.h"
 #include "win/frame_window.h"
 #include "win/system_metrics.h"
 
@@ -108,20 +107,10 @@ int TimeSpanCombo::DropDown(const std::function<void(PopupMenuWnd&)>& on_open) {
 
 void TimeSpanCombo::OnLButtonDown(unsigned, gfx::Point) { DropDown(); }
 
-void TimeSpanCombo::OnSetFocus(win::Window* old_focus) {
-  win::ComboBox::OnSetFocus(old_focus);
-  if (old_focus != nullptr && old_focus != this) keys_came_from_ = old_focus->Handle();
-}
-
 void TimeSpanCombo::OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) {
   const win::WindowSystem& windows = win::Windows();
   if (virtual_key == win::kVkEscape) {
-    win::Window* back = win::Window::FromHandle(keys_came_from_);
-    if (auto* stop = dynamic_cast<CAreaWnd*>(back)) {
-      stop->TakeKeys();
-    } else if (back != nullptr && back->IsWindow()) {
-      back->SetFocus();
-    }
+    if (keys_back_) keys_back_();
     return;
   }
   if (virtual_key == win::kVkF4 ||

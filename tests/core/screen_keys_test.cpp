@@ -325,6 +325,15 @@ TEST_F(ScreenKeysTest, TheMainToolbarAndTheTimeSpanBoxAreInTheF6Round) {
   EXPECT_EQ(KeyStopWithKeys(Layout()), stops.front()) << "F6 from the box did not go round";
   PressWith(win::kVkShift, win::kVkF6);
   EXPECT_EQ(windows.GetFocus(), &span) << "Shift+F6 did not come back to the box";
+  // Esc on either gives the keys back to the screen's window they came from: Shift+F6 brought
+  // them to the box from the first, F6 to the bar from the last (its own bar stands for it).
+  windows.PressKey(win::kVkEscape);
+  EXPECT_EQ(KeyStopWithKeys(Layout()), stops.front()) << "Esc in the box left the keys away from the screen";
+  EXPECT_TRUE(stops.front()->GetArea()->HasFocus());
+  ASSERT_TRUE(F6ToWindow(Frame().GetMainToolBar()));
+  windows.PressKey(win::kVkEscape);
+  EXPECT_EQ(KeyStopWithKeys(Layout()), stops.back()) << "Esc on the bar left the keys away from the screen";
+  EXPECT_TRUE(stops.back()->GetArea()->HasFocus());
 }
 
 }  // namespace screen_keys_test
