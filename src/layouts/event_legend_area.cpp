@@ -77,6 +77,17 @@ void CEventLegendArea::DrawKeyRow(gfx::Canvas& dc) const {
                              {r.left, r.top, r.left + 2, r.bottom},
                              {r.right - 2, r.top, r.right, r.bottom}};
   for (const gfx::Rect& edge : edges) dc.FillSolidRect(edge, kKeyFocusMarkColour);
+  // On a chosen row's blue a white line inside the mark keeps it apart.
+  const int code = items_[static_cast<size_t>(key_row_)]->GetCode();
+  if (document_ == nullptr || !IsValidClassCode(code) ||
+      document_->GetNavigationFlags()[static_cast<size_t>(code)] != 1)
+    return;
+  const gfx::Rect in{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+  const gfx::Rect lines[] = {{in.left, in.top, in.right, in.top + 1},
+                             {in.left, in.bottom - 1, in.right, in.bottom},
+                             {in.left, in.top, in.left + 1, in.bottom},
+                             {in.right - 1, in.top, in.right, in.bottom}};
+  for (const gfx::Rect& line : lines) dc.FillSolidRect(line, kLegendWhite);
 }
 
 int CEventLegendArea::OnKeyMessage(uint32_t msg, win::WParam wparam) {
