@@ -276,8 +276,7 @@ void COptionTreeList::ChangeByKey(COptionTreeItem* focused) {
     SelectFieldText();
     return;
   }
-  // Activated first, so that the commit below reports the change as a click's would.
-  focused->Activate();
+  // Changed in place: no editor opens, so the rows keep the keys.
   if (check != nullptr) {
     check->SetCheck(check->GetCheck() == 0 ? 1 : 0);
   } else {
@@ -285,9 +284,7 @@ void COptionTreeList::ChangeByKey(COptionTreeItem* focused) {
     radio->UncheckAll();
     if (COptionTreeRadioChoice* choice = radio->GetChoice(next)) choice->checked = 1;
   }
-  focused->CommitChanges();
-  // The rows keep the keys.
-  SetFocus();
+  focused->CommitValueChange();
   Invalidate();
 }
 
