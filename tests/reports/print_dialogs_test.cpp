@@ -698,7 +698,7 @@ TEST_F(NarrativeTestDataTest, TheRowsTakeTheKeys) {
     go_to(9);
     windows.PressKey(win::kVkReturn);
     field_opened = dynamic_cast<win::Edit*>(windows.GetFocus()) != nullptr;
-    for (const int key : {'1', '8', '0'}) windows.PressKey(key);
+    for (const int key : {int{'1'}, int{'8'}, int{'0'}}) windows.PressKey(key);
     windows.PressKey(win::kVkReturn);
     height = dialog.RowText(9);
     rows_keep_keys = windows.GetFocus() == &tree.GetListWindow();
