@@ -119,6 +119,9 @@ int CMainFrame::OnCreate() {
     (void)main_toolbar_->CreateBar(*this, {0, bars_top, 300, bars_top + ToolBarWnd::kBarHeight});
     main_toolbar_->SetDropDownHandler([this](int id, const gfx::Rect& r) { OnToolbarDropDown(id, r); });
     (void)time_span_toolbar_->CreateBar(*this, {300, bars_top, 450, bars_top + ToolBarWnd::kBarHeight});
+    // Esc on the main toolbar or in the time-span box gives the keys back to the screen.
+    main_toolbar_->SetKeysBack([this] { GiveKeysBackFromBars(); });
+    time_span_toolbar_->Combo().SetKeysBack([this] { GiveKeysBackFromBars(); });
     const int height = GetClientRect().Height();
     if (!status_bar_.Create(*this, {0, height - CStatusBar::kHeight, width, height}, ids::kStatusBarId) ||
         !status_bar_.SetIndicators({ids::kIndicatorSeparator, ids::kIndicatorViewChannels,
@@ -359,16 +362,72 @@ bool CMainFrame::MenuBarKey(uint32_t message, int key) {
   return true;
 }
 
-bool CMainFrame::ScreenKey(uint32_t message, int key, win::LParam lparam) {
-  win::WindowSystem& windows = win::Windows();
+std::vector<win::Window*> CMainFrame::ScreenKeyRound() {
   auto* view = dynamic_cast<CBaseView*>(GetActiveView());
   CViewAreaConfig* screen =
       view != nullptr && view->GetSelector() != nullptr ? view->GetSelector()->GetCurrent() : nullptr;
+  std::vector<win::Window*> round = KeyRound(screen);
+  // Only beside a screen: without one the keys have nowhere to come back to.
+  if (round.empty()) return round;
+  if (main_toolbar_ && main_toolbar_->IsWindow() && main_toolbar_->IsWindowVisible() &&
+      main_toolbar_->HasEnabledButton())
+    round.push_back(main_toolbar_.get());
+  if (time_span_toolbar_ && time_span_toolbar_->IsWindow() && time_span_toolbar_->IsWindowVisible()) {
+    TimeSpanCombo& span = time_span_toolbar_->Combo();
+    if (span.IsWindow() && span.IsWindowVisible() && span.IsWindowEnabled()) round.push_back(&span);
+  }
+  return round;
+}
+
+win::WindowHandle CMainFrame::ScreenWindowWithKeys() {
+  win::Window* focus = win::Windows().GetFocus();
+  if (focus == nullptr) return 0;
+  // A window's own bar or box stands for the window: Esc comes back to the window itself.
+  auto* view = dynamic_cast<CBaseView*>(GetActiveView());
+  CViewAreaConfig* screen =
+      view != nullptr && view->GetSelector() != nullptr ? view->GetSelector()->GetCurrent() : nullptr;
+  CAreaWnd* holder = nullptr;
+  for (CAreaWnd* stop : KeyStops(screen)) {
+    const win::Window* frame = stop->GetArea() != nullptr ? stop->GetArea()->GetFrame() : nullptr;
+    if (frame != nullptr && focus->IsSelfOrDescendantOf(frame)) holder = stop;
+  }
+  return holder != nullptr ? holder->Handle() : focus->Handle();
+}
+
+bool CMainFrame::IsFrameBar(const win::Window* window) const {
+  return window != nullptr &&
+         ((main_toolbar_ && window == main_toolbar_.get()) ||
+          (time_span_toolbar_ && window->IsSelfOrDescendantOf(time_span_toolbar_.get())));
+}
+
+void CMainFrame::GiveKeysBackFromBars() {
+  win::Window* back = win::Window::FromHandle(keys_before_bars_);
+  if (auto* stop = dynamic_cast<CAreaWnd*>(back)) {
+    stop->TakeKeys();
+  } else if (auto* bar = dynamic_cast<win::ToolBarWindow*>(back)) {
+    bar->TakeKeys();
+  } else if (back != nullptr && back->IsWindow()) {
+    back->SetFocus();
+  } else {
+    // The window they came from is gone: the screen's first takes them.
+    win::Windows().SetFocus(nullptr);
+    (void)GiveKeysToScreen();
+  }
+}
+
+bool CMainFrame::ScreenKey(uint32_t message, int key, win::LParam lparam) {
+  win::WindowSystem& windows = win::Windows();
   // F6 and Ctrl+Tab walk the keys through the windows of the screen, with Shift backwards.
-  if ((key == win::kVkF6 || (key == win::kVkTab && windows.IsKeyDown(win::kVkControl))) &&
-      MoveKeys(screen, windows.IsKeyDown(win::kVkShift)) != nullptr) {
-    swallow_char_ = true;
-    return true;
+  if (key == win::kVkF6 || (key == win::kVkTab && windows.IsKeyDown(win::kVkControl))) {
+    const win::WindowHandle before_handle = ScreenWindowWithKeys();
+    const win::Window* reached = MoveKeys(ScreenKeyRound(), windows.IsKeyDown(win::kVkShift));
+    if (reached != nullptr) {
+      // Where Esc on the main toolbar and the time-span box gives the keys back.
+      if (IsFrameBar(reached) && !IsFrameBar(win::Window::FromHandle(before_handle)))
+        keys_before_bars_ = before_handle;
+      swallow_char_ = true;
+      return true;
+    }
   }
   // A key that finds no window with the keys (the splash or a closed window took them along)
   // goes to the screen's first window, which keeps them.

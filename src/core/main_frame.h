@@ -101,6 +101,9 @@ class CMainFrame : public win::FrameWindow {
  public:
   // Places menu bar, toolbars, status bar and view in the client area (a bar changed its width).
   void RecalcLayout();
+  // The round F6 and Ctrl+Tab walk: the windows of the screen shown with their bars, then the
+  // main toolbar and the time-span box while they offer something to press or choose.
+  std::vector<win::Window*> ScreenKeyRound();
 
  private:
   class MenuRoute : public win::CommandTarget {
@@ -120,6 +123,13 @@ class CMainFrame : public win::FrameWindow {
   // A key pressed for the windows of the screen shown (F6, Ctrl+Tab, a key while none has the
   // keys); whether it was taken.
   bool ScreenKey(uint32_t message, int key, win::LParam lparam);
+  // The screen's window that holds the keys (with its bars and boxes), else the focus window.
+  win::WindowHandle ScreenWindowWithKeys();
+  // The main toolbar, or the time-span bar or its box.
+  bool IsFrameBar(const win::Window* window) const;
+  // Esc on the main toolbar or in the time-span box: the keys go back to where F6 brought them
+  // from, or to the screen's first window once that is gone.
+  void GiveKeysBackFromBars();
 
   CZK470App& app_;
   MenuRoute main_menu_route_{*this};
@@ -135,4 +145,6 @@ class CMainFrame : public win::FrameWindow {
   bool alt_alone_ = false;
   // The menu took a key press: its character goes nowhere.
   bool swallow_char_ = false;
+  // The window that held the keys before F6 brought them to the main toolbar or time-span box.
+  win::WindowHandle keys_before_bars_ = 0;
 };

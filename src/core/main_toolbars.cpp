@@ -107,6 +107,20 @@ int TimeSpanCombo::DropDown(const std::function<void(PopupMenuWnd&)>& on_open) {
 
 void TimeSpanCombo::OnLButtonDown(unsigned, gfx::Point) { DropDown(); }
 
+void TimeSpanCombo::OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) {
+  const win::WindowSystem& windows = win::Windows();
+  if (virtual_key == win::kVkEscape) {
+    if (keys_back_) keys_back_();
+    return;
+  }
+  if (virtual_key == win::kVkF4 ||
+      (windows.IsKeyDown(win::kVkMenu) && (virtual_key == win::kVkDown || virtual_key == win::kVkUp))) {
+    DropDown();
+    return;
+  }
+  win::ComboBox::OnKeyDown(virtual_key, repeat, flags);
+}
+
 CTimeSpanToolBar::~CTimeSpanToolBar() {
   if (core::Context().time_span_bar == this) core::Context().time_span_bar = nullptr;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/core_resources.h"
@@ -49,11 +50,17 @@ class TimeSpanCombo : public win::ComboBox {
   // Opens the list as a click does; returns the index chosen, -1 for none. on_open lets tests
   // drive the list.
   int DropDown(const std::function<void(class PopupMenuWnd&)>& on_open = {});
+  // What Esc runs while the box has the keys: the frame gives them back to the screen.
+  void SetKeysBack(std::function<void()> back) { keys_back_ = std::move(back); }
 
  protected:
   void OnLButtonDown(unsigned flags, gfx::Point point) override;
-  // The box takes no keys: its list opens from the mouse only.
-  void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override {}
+  // Once F6 gave it the keys: Up, Down, Home and End choose the span, F4 and Alt+Down open the
+  // list, Esc runs the keys' way back.
+  void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override;
+
+ private:
+  std::function<void()> keys_back_;
 };
 
 // The time-span toolbar (resource 326): its button 33312 is the place of a static control and a

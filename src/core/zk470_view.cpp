@@ -33,6 +33,7 @@ CZK470View::CZK470View(CZK470Doc* document) : CBaseView(document) {
   AddSpanCommands();
   AddFileAndSheetCommands();
   AddServiceCommands();
+  AddEpisodeJumpCommands();
   AddRecorderCommands();
   AddPrintCommands();
   AddReportPdfCommands();

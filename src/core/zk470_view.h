@@ -112,6 +112,8 @@ class CZK470View : public CBaseView {
   void AddSpanCommands();
   void AddFileAndSheetCommands();
   void AddServiceCommands();
+  // The Go to menu's jumps to the longest and fastest episodes, from any screen of a recording.
+  void AddEpisodeJumpCommands();
   // Reading recorders, tapes and SD cards.
   void AddRecorderCommands();
   void OnNavigation();

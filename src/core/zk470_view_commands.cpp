@@ -2,6 +2,7 @@
 // validation statistics, GDT and mail.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,12 @@
 #include "dialogs/recording_browser_dlg.h"
 #include "dialogs/small_dlgs.h"
 #include "document/display_mode.h"
+#include "document/recording_data.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "platform/clock.h"
 #include "platform/resources.h"
+#include "trends/statistics_grids.h"
 #include "views/application_session.h"
 #include "win/prompt.h"
 #include "win/property_sheet.h"
@@ -414,6 +417,28 @@ void CZK470View::OnPacemakerTexts() {
 }
 
 // Archive copies, statistics, GDT and mail
+
+void CZK470View::AddEpisodeJumpCommands() {
+  for (const EpisodeJump& jump : kEpisodeJumps) {
+    AddCommand(jump.command, [this, message = jump.message] {
+      CZK470Doc& doc = Doc();
+      const std::optional<SamplePos> start = FindEpisodeStart(doc, message);
+      if (!start) {
+        win::Windows().MessageBeep();
+        return;
+      }
+      doc.SetCurrentPosition(doc.SamplesToMs(*start), 0);
+      if (doc.AdjustTimeSpanToPosition(false)) doc.UpdateAllViews(nullptr, hint::kSpanMoved);
+      doc.UpdateAllViews(nullptr, hint::kNavigationRebuild);
+      doc.UpdateAllViews(nullptr, hint::kEditsChanged);
+    });
+    AddUpdate(jump.command, [this](win::CmdUI& ui) {
+      const DisplayMode mode = Doc().GetDisplayMode();
+      ui.Enable(mode != DisplayMode::kNone && mode != DisplayMode::kPdf &&
+                Doc().GetRecordingData().pause_threshold >= 0);
+    });
+  }
+}
 
 void CZK470View::AddServiceCommands() {
   AddCommand(cmd::kArchiveCopy, [this] { OnArchiveCopy(0); });

@@ -158,9 +158,11 @@ bool TSTEpisodeDlg::OnInitDialog() {
   }
   for (int row = 1; row < kEpisodeRows; ++row) {
     auto button = std::make_unique<win::Button>(ControlKind::kPushButton);
+    // The duration's button jumps nowhere: Tab passes it by.
+    const uint32_t stop = kRowButtons[row - 1] == kDurationId ? 0 : win::kWsTabStop;
     button->CreateControl(this, grid_.CellRect({row, 0}), kRowButtons[row - 1],
                           platform::Resources().LoadString(kRowStrings[row - 1]),
-                          win::kWsVisible | win::kWsChild | win::kWsTabStop);
+                          win::kWsVisible | win::kWsChild | stop);
     grid_.buttons[static_cast<size_t>(row + 1)] = std::move(button);
   }
 
@@ -242,7 +244,39 @@ void TSTEpisodeDlg::OnTimer(uintptr_t id) {
 void TSTEpisodeDlg::OnSetFocus(win::Window* old_focus) {
   win::Dialog::OnSetFocus(old_focus);
   keys_given_ = true;
+  // The control that held the keys in the table this one replaced takes them again.
+  win::Window* control = keys_at_ != 0 ? GetDlgItem(keys_at_) : nullptr;
+  keys_at_ = 0;
+  if (control != nullptr && control->IsWindowEnabled() && control->IsWindowVisible()) {
+    control->SetFocus();
+    return;
+  }
   FocusSelectedRadio();
+}
+
+void TSTEpisodeDlg::TakeOver(int channel, int control_id) {
+  if ((channel == 0 || channel == 1) && channel != selected_) {
+    const win::Window* radio = GetDlgItem(channel == 0 ? kChannel0Id : kChannel1Id);
+    if (radio != nullptr && radio->IsWindowEnabled()) SelectChannel(channel);
+  }
+  keys_at_ = control_id;
+}
+
+bool TSTEpisodeDlg::StepChannel(int key) {
+  const win::Window* focus = win::Windows().GetFocus();
+  const bool on_radio = focus != nullptr &&
+                        (focus->GetDlgCtrlID() == kChannel0Id || focus->GetDlgCtrlID() == kChannel1Id) &&
+                        focus->IsSelfOrDescendantOf(this);
+  if (!on_radio || (key != win::kVkLeft && key != win::kVkRight && key != win::kVkUp && key != win::kVkDown))
+    return false;
+  // Two channels: every arrow goes to the other one, where it can be chosen.
+  const int other = selected_ == 0 ? 1 : 0;
+  const win::Window* radio = GetDlgItem(other == 0 ? kChannel0Id : kChannel1Id);
+  if (radio != nullptr && radio->IsWindowEnabled()) {
+    SelectChannel(other);
+    FocusSelectedRadio();
+  }
+  return true;
 }
 
 bool TSTEpisodeDlg::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) {
@@ -261,6 +295,7 @@ bool TSTEpisodeDlg::PreTranslateMessage(uint32_t message, win::WParam wparam, wi
   if (main != nullptr && main != this && main->IsWindow() &&
       main->PreTranslateMessage(message, wparam, lparam))
     return true;
+  if (message == win::kWmKeyDown && !windows.IsKeyDown(win::kVkMenu) && StepChannel(key)) return true;
   if (message == win::kWmKeyDown && key == win::kVkEscape && ParentWindow() != nullptr &&
       ParentWindow()->IsWindow()) {
     ParentWindow()->SendMessage(kMsgKeysBack, 0, 0);
@@ -372,7 +407,7 @@ void TSTEpisodeDlg::SelectChannel(int index) {
 }
 
 void TSTEpisodeDlg::JumpTo(int point) {
-  FocusSelectedRadio();
+  // The keys stay on the button pressed, so that the next press is one key away.
   if (shown_ < 0 || document_ == nullptr) return;
   const TSTDetails& episodes = document_->GetRecordingData().st_episodes[static_cast<size_t>(selected_)];
   if (shown_ >= episodes.GetSize()) return;
@@ -390,7 +425,9 @@ void TSTEpisodeDlg::JumpTo(int point) {
 
 TSTValuesDlg::TSTValuesDlg(win::Window* parent, const CZK470Doc* document)
     : win::Dialog(kTemplateId, parent), document_(document) {
-  CreateModeless(parent);
+  // A readout: it shows without taking the keys from the window that holds them (the caliper is
+  // made anew on every span move, while the episode table may hold the keys).
+  if (CreateModeless(parent, false)) ShowWindow(win::kSwShowNoActivate);
 }
 
 bool TSTValuesDlg::OnInitDialog() {
@@ -405,7 +442,7 @@ bool TSTValuesDlg::OnInitDialog() {
       if (win::Window* control = GetDlgItem(id)) control->EnableWindow(on);
     }
   }
-  return true;
+  return false;
 }
 
 void TSTValuesDlg::DoDataExchange(win::DataExchange& dx) {

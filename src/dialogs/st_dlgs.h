@@ -76,6 +76,9 @@ class TSTEpisodeDlg : public win::Dialog {
   static std::string FormatDuration(int32_t seconds);
 
   int SelectedChannel() const { return selected_; }
+  // From the table this one replaces: its channel (where it can be chosen here) and the id of the
+  // control that held its keys (0 none), which takes them when the table gets the keys.
+  void TakeOver(int channel, int control_id);
   int ShownEpisode() const { return shown_; }
   CSTEpisodeGrid& Grid() { return grid_; }
 
@@ -96,6 +99,8 @@ class TSTEpisodeDlg : public win::Dialog {
 
  private:
   void SelectChannel(int index);
+  // An arrow on a channel button chooses the other channel; whether the key was taken.
+  bool StepChannel(int key);
   void JumpTo(int point);
   void FocusSelectedRadio();
   void PlaceWindow();
@@ -114,6 +119,7 @@ class TSTEpisodeDlg : public win::Dialog {
   gfx::Rect home_{};
   // Set once the keys came to the table on purpose: its first timer leaves them there.
   bool keys_given_ = false;
+  int keys_at_ = 0;
 };
 
 // The readout of the ST trend caliper: ST level and slope of ST channel index 0 and 1. Made

@@ -13,6 +13,7 @@
 #include "views/area_messages.h"
 #include "views/base_view.h"
 #include "views/navigation_window.h"
+#include "views/window_area.h"
 #include "win/controls.h"
 #include "win/messages.h"
 #include "win/window.h"
@@ -63,6 +64,59 @@ void CEventLegendArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
     return;
   }
   for (const auto& item : items_) item->Draw(dc);
+  DrawKeyRow(dc);
+}
+
+void CEventLegendArea::DrawKeyRow(gfx::Canvas& dc) const {
+  if (!keys_shown_ || key_row_ < 0 || key_row_ >= static_cast<int>(items_.size())) return;
+  // A frame of the window's key mark inside the row: the name stays readable, selected or not.
+  const gfx::Rect row = items_[static_cast<size_t>(key_row_)]->GetRect();
+  const gfx::Rect r{row.left + 1, row.top + 1, row.right - 2, row.bottom - 1};
+  if (r.Width() < 6 || r.Height() < 6) return;
+  const gfx::Rect edges[] = {{r.left, r.top, r.right, r.top + 2},
+                             {r.left, r.bottom - 2, r.right, r.bottom},
+                             {r.left, r.top, r.left + 2, r.bottom},
+                             {r.right - 2, r.top, r.right, r.bottom}};
+  for (const gfx::Rect& edge : edges) dc.FillSolidRect(edge, kKeyFocusMarkColour);
+  // On a chosen row's blue a white line inside the mark keeps it apart.
+  const int code = items_[static_cast<size_t>(key_row_)]->GetCode();
+  if (document_ == nullptr || !IsValidClassCode(code) ||
+      document_->GetNavigationFlags()[static_cast<size_t>(code)] != 1)
+    return;
+  const gfx::Rect in{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+  const gfx::Rect lines[] = {{in.left, in.top, in.right, in.top + 1},
+                             {in.left, in.bottom - 1, in.right, in.bottom},
+                             {in.left, in.top, in.left + 1, in.bottom},
+                             {in.right - 1, in.top, in.right, in.bottom}};
+  for (const gfx::Rect& line : lines) dc.FillSolidRect(line, kLegendWhite);
+}
+
+int CEventLegendArea::OnKeyMessage(uint32_t msg, win::WParam wparam) {
+  if (list_ || items_.empty()) return 0;
+  const auto count = static_cast<int>(items_.size());
+  const auto invalidate_row = [this] {
+    if (key_row_ >= 0 && key_row_ < static_cast<int>(items_.size()))
+      InvalidateArea(*this, items_[static_cast<size_t>(key_row_)]->GetRect());
+  };
+  if (msg == areamsg::kLegendKeysShown) {
+    keys_shown_ = wparam != 0;
+    invalidate_row();
+    return 0;
+  }
+  if (msg == areamsg::kLegendKeyToggle) {
+    if (key_row_ >= 0 && key_row_ < count) ToggleRow(static_cast<size_t>(key_row_));
+    return 1;
+  }
+  invalidate_row();
+  const bool down = static_cast<int>(wparam) > 0;
+  if (key_row_ < 0 || key_row_ >= count) {
+    key_row_ = down ? 0 : count - 1;
+  } else {
+    key_row_ = std::clamp(key_row_ + (down ? 1 : -1), 0, count - 1);
+  }
+  keys_shown_ = true;
+  invalidate_row();
+  return 1;
 }
 
 int CEventLegendArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lparam) {
@@ -87,6 +141,10 @@ int CEventLegendArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lp
       if (auto* kind = reinterpret_cast<int*>(lparam)) *kind = SelectedListKind();
       return 1;
     }
+    case areamsg::kLegendKeyStep:
+    case areamsg::kLegendKeyToggle:
+    case areamsg::kLegendKeysShown:
+      return OnKeyMessage(msg, wparam);
     case cmd::kSelectOccurringKinds:
       if (document_ != nullptr) analysis::MarkOccurringKinds(*document_);
       InvalidateArea(*this, rect_);
@@ -164,18 +222,25 @@ void CEventLegendArea::OnLayout(int left, int top, int right, int bottom) {
 
 void CEventLegendArea::ToggleAt(const gfx::Point& point) {
   if (document_ == nullptr) return;
-  for (const auto& item : items_) {
-    const gfx::Rect& row = item->GetRect();
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const gfx::Rect& row = items_[i]->GetRect();
     if (!(row.top < point.y && point.y < row.bottom)) continue;
-    const int code = item->GetCode();
-    if (!IsValidClassCode(code)) return;
-    auto& flags = document_->GetNavigationFlags();
-    SelectWithForms(flags, code, flags[static_cast<size_t>(code)] == 0 ? 1 : 0);
-    if (host_ != nullptr) {
-      win::ClientDc dc(*host_);
-      item->Draw(dc.Canvas());
-    }
+    ToggleRow(i);
     return;
+  }
+}
+
+void CEventLegendArea::ToggleRow(size_t row) {
+  if (document_ == nullptr || row >= items_.size()) return;
+  CLegendItem& item = *items_[row];
+  const int code = item.GetCode();
+  if (!IsValidClassCode(code)) return;
+  auto& flags = document_->GetNavigationFlags();
+  SelectWithForms(flags, code, flags[static_cast<size_t>(code)] == 0 ? 1 : 0);
+  if (host_ != nullptr) {
+    win::ClientDc dc(*host_);
+    item.Draw(dc.Canvas());
+    if (static_cast<int>(row) == key_row_) DrawKeyRow(dc.Canvas());
   }
 }
 

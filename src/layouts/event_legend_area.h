@@ -37,6 +37,8 @@ class CEventLegendArea : public CViewArea {
 
   // Toggles the kind of the row under the point (and the kinds it stands for) and redraws the row.
   void ToggleAt(const gfx::Point& point);
+  // The row the keys light (Up, Down; Space toggles it); -1 none.
+  int KeyRow() const { return key_row_; }
   // Selects only the kind of that list entry (absolute arrhythmia with its two forms).
   void SelectClass(int list_index);
 
@@ -45,6 +47,10 @@ class CEventLegendArea : public CViewArea {
 
  private:
   int SelectedListKind() const;
+  void ToggleRow(size_t row);
+  // The keys' messages of the navigation window; 0 when the area has no rows to light.
+  int OnKeyMessage(uint32_t msg, win::WParam wparam);
+  void DrawKeyRow(gfx::Canvas& dc) const;
 
   LegendItems items_;
   int variant_ = 0;
@@ -52,6 +58,8 @@ class CEventLegendArea : public CViewArea {
   std::unique_ptr<win::ComboBox> list_;
   std::array<int32_t, kClassCount> saved_flags_{};
   bool first_layout_ = true;
+  int key_row_ = -1;
+  bool keys_shown_ = false;
   win::Window* host_ = nullptr;
 };
 

@@ -535,12 +535,16 @@ void CSTTrendWnd::RecreateEpisodeDialog() {
   const win::Window* focus = win::Windows().GetFocus();
   const bool had_keys = episode_dialog_ && episode_dialog_->IsWindow() && focus != nullptr &&
                         focus->IsSelfOrDescendantOf(episode_dialog_.get());
+  // The channel chosen and the button with the keys stay as they were.
+  const int channel = episode_dialog_ ? episode_dialog_->SelectedChannel() : -1;
+  const int control_id = had_keys && focus != episode_dialog_.get() ? focus->GetDlgCtrlID() : 0;
   DestroyEpisodeDialog();
   CZK470Doc* doc = GetDocument();
   if (doc == nullptr) return;
   auto dialog = std::make_unique<TSTEpisodeDlg>(this, doc, &doc->GetProfile());
   if (dialog->Open(this)) episode_dialog_ = std::move(dialog);
   if (!episode_dialog_) return;
+  episode_dialog_->TakeOver(channel, control_id);
   PostMessage(kMsgPlaceEpisodeTable, 0, 0);
   if (had_keys) episode_dialog_->SetFocus();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "document/sample_time.h"
 #include "layouts/layout_ids.h"
+#include "trends/trend_command_ids.h"
 #include "win/grid_ctrl.h"
 
 class CViewAreaConfig;
@@ -91,6 +94,28 @@ inline constexpr uint32_t kFastestSvt = 709;
 // The day refill of the hourly grids: wparam 0, 1, 2 or 99.
 inline constexpr uint32_t kSelectDay = 33322;
 }  // namespace statmsg
+
+// The Go to menu's command of each go-to button of an episode.
+struct EpisodeJump {
+  int command;
+  uint32_t message;
+};
+inline constexpr EpisodeJump kEpisodeJumps[] = {
+    {cmd::kGoToLongestBradycardia, statmsg::kLongestBradycardia},
+    {cmd::kGoToLongestTachycardia, statmsg::kLongestTachycardia},
+    {cmd::kGoToLongestVt, statmsg::kLongestVt},
+    {cmd::kGoToFastestVt, statmsg::kFastestVt},
+    {cmd::kGoToLongestVBigeminy, statmsg::kLongestVBigeminy},
+    {cmd::kGoToFastestVBigeminy, statmsg::kFastestVBigeminy},
+    {cmd::kGoToLongestVTrigeminy, statmsg::kLongestVTrigeminy},
+    {cmd::kGoToFastestVTrigeminy, statmsg::kFastestVTrigeminy},
+    {cmd::kGoToLongestSvt, statmsg::kLongestSvt},
+    {cmd::kGoToFastestSvt, statmsg::kFastestSvt},
+};
+
+// Where the episode of a go-to message (kLongestBradycardia..kFastestSvt) starts, computed from
+// the recording as it stands; nullopt when the recording has no such episode.
+std::optional<SamplePos> FindEpisodeStart(CZK470Doc& doc, uint32_t message);
 
 // Cell looks of the statistics tables.
 namespace statstyle {

@@ -141,11 +141,8 @@ void CStatisticsTableArea::RedrawAll() {
   if (host != nullptr && host->IsWindow()) host->InvalidateRect(rect_, true);
 }
 
-void CStatisticsTableArea::GoToEpisode(uint32_t msg) {
-  CZK470Doc* doc = GetDocument();
-  if (doc == nullptr) return;
-  values_ = std::make_unique<TReportValues>(*doc);
-  TReportValues& v = *values_;
+std::optional<SamplePos> FindEpisodeStart(CZK470Doc& doc, uint32_t msg) {
+  TReportValues v(doc);
   v.ComputeEpisodes();
   // An episode may start at sample 0: whether it exists is told by its duration, not its start.
   std::string duration;
@@ -192,10 +189,16 @@ void CStatisticsTableArea::GoToEpisode(uint32_t msg) {
       duration = v.GetFastestSvtDurationText();
       break;
   }
-  const int32_t start = v.GetEpisodeStartPosition(slot);
-  values_.reset();
-  if (duration == "-" || duration.empty()) return;
-  doc->SetCurrentPosition(doc->SamplesToMs(SamplePos{start}), 0);
+  if (duration == "-" || duration.empty()) return std::nullopt;
+  return SamplePos{v.GetEpisodeStartPosition(slot)};
+}
+
+void CStatisticsTableArea::GoToEpisode(uint32_t msg) {
+  CZK470Doc* doc = GetDocument();
+  if (doc == nullptr) return;
+  const std::optional<SamplePos> start = FindEpisodeStart(*doc, msg);
+  if (!start) return;
+  doc->SetCurrentPosition(doc->SamplesToMs(*start), 0);
   doc->UpdateAllViews(nullptr, hint::kNavigationRebuild);
 }
 

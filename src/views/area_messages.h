@@ -111,4 +111,12 @@ inline constexpr uint32_t kRRModeMin = 41102;
 // Send; lparam int*, the time in ms at the strip cursor.
 inline constexpr uint32_t kStripCursorTimeMs = 41103;
 
+// Tell from the navigation window to its legend, the keys' way to choose kinds: wparam +1 or -1
+// lights the row below or above (the first or last when none is lit), kLegendKeyToggle switches
+// the lit row's kind as a click does, kLegendKeysShown repaints the lit row as the window gains
+// (wparam 1) or loses the keys.
+inline constexpr uint32_t kLegendKeyStep = 41104;
+inline constexpr uint32_t kLegendKeyToggle = 41105;
+inline constexpr uint32_t kLegendKeysShown = 41106;
+
 }  // namespace areamsg

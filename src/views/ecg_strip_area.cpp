@@ -246,13 +246,18 @@ void CSampleStripArea::UpdateScales() {
   }
 }
 
-void CSampleStripArea::ComputeWindow() {
-  window_ms_ = pixels_per_second_ > 0 ? StripTrunc(rect_.Width() * 1000 / pixels_per_second_) : 0;
+int CSampleStripArea::PlaceWindow() {
   int start = GetReferencePosition().value() - window_ms_ / 3;
   // The main strip starts at the recording start at the earliest; an example may start before it.
   if (sample_slot_ < 0 && start < 0) start = 0;
   SetStart(Millis{start});
   SetEnd(Millis{start + window_ms_});
+  return start;
+}
+
+void CSampleStripArea::ComputeWindow() {
+  window_ms_ = pixels_per_second_ > 0 ? StripTrunc(rect_.Width() * 1000 / pixels_per_second_) : 0;
+  const int start = PlaceWindow();
   CZK470Doc::MinuteBlockArrays& blocks = document_->GetMinuteBlocks();
   try {
     document_->LoadChannelMinutesSet1(blocks, Millis{std::max(start, 0)}, window_ms_, false);
@@ -475,7 +480,8 @@ void CSampleStripArea::OnNotify(document::DocumentView* sender, int hint, THintO
     case hint::kExampleTimeChanged:
       AskEventClass();
       sample_slot_ = FindSampleSlot(config_);
-      SetStart(GetReferencePosition());
+      // The window keeps its place around the example: a step of another slot leaves it as it was.
+      PlaceWindow();
       break;
     default:
       break;

@@ -88,6 +88,8 @@ class CSampleStripArea : public CViewArea {
   void Recompute();
   void UpdateScales();
   void ComputeWindow();
+  // Sets start and end around the reference position for the window's width; the start.
+  int PlaceWindow();
   void ComputePoints();
   void ComputeHeartRate();
   void AskEventClass();

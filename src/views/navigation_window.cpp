@@ -43,6 +43,31 @@ void CNavigationWnd::OnLButtonDown(unsigned flags, gfx::Point point) {
   CAreaWnd::OnLButtonDown(flags, point);
 }
 
+void CNavigationWnd::OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) {
+  const win::WindowSystem& windows = win::Windows();
+  const bool plain = !windows.IsKeyDown(win::kVkControl) && !windows.IsKeyDown(win::kVkMenu) &&
+                     !windows.IsKeyDown(win::kVkShift);
+  if (plain && (virtual_key == win::kVkUp || virtual_key == win::kVkDown)) {
+    Broadcast(areamsg::kLegendKeyStep, virtual_key == win::kVkDown ? 1 : static_cast<win::WParam>(-1));
+    return;
+  }
+  if (plain && virtual_key == win::kVkSpace) {
+    Broadcast(areamsg::kLegendKeyToggle);
+    return;
+  }
+  CAreaWnd::OnKeyDown(virtual_key, repeat, flags);
+}
+
+void CNavigationWnd::OnSetFocus(win::Window* old_focus) {
+  CAreaWnd::OnSetFocus(old_focus);
+  if (HasFocus()) Broadcast(areamsg::kLegendKeysShown, 1);
+}
+
+void CNavigationWnd::OnKillFocus(win::Window* new_focus) {
+  CAreaWnd::OnKillFocus(new_focus);
+  Broadcast(areamsg::kLegendKeysShown, 0);
+}
+
 void CNavigationWnd::OnLButtonUp(unsigned flags, gfx::Point point) {
   GetConfig()->BroadcastAll(areamsg::kLeftButtonUp, flags, reinterpret_cast<win::LParam>(&point));
 }

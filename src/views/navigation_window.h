@@ -34,6 +34,11 @@ class CNavigationWnd : public CAreaWnd {
   void OnMouseMove(unsigned flags, gfx::Point point) override;
   void OnRButtonUp(unsigned flags, gfx::Point point) override;
   void OnContextMenu(win::Window* window, gfx::Point screen_point) override;
+  // Up and Down light a row of the legend, Space switches its kind in or out of the selection
+  // that F3 and Shift+F3 step through; the rest as any window.
+  void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override;
+  void OnSetFocus(win::Window* old_focus) override;
+  void OnKillFocus(win::Window* new_focus) override;
 
  private:
   int Broadcast(uint32_t msg, win::WParam wparam = 0);

@@ -13,6 +13,7 @@
 #include "views/navigation_window.h"
 #include "views/view_command_ids.h"
 #include "win/command_target.h"
+#include "win/controls.h"
 #include "win/drawn_check_box.h"
 #include "win/frame_window.h"
 #include "win/system_metrics.h"
@@ -314,7 +315,27 @@ void CAreaWnd::OnSetFocus(win::Window* old_focus) {
   }
 }
 
+bool CAreaWnd::HoldsKeysOf(const win::Window* focus) const {
+  // The window itself, or a box or list of it, not a window of a node nested inside it.
+  for (const win::Window* at = focus; at != nullptr; at = at->GetParent()) {
+    if (at == this) return true;
+    if (dynamic_cast<const CAreaWnd*>(at) != nullptr) return false;
+  }
+  return false;
+}
+
 void CAreaWnd::OnKillFocus(win::Window* new_focus) {
+  // The keys went on to a box or list of the window: it still holds them, and shows it.
+  if (HoldsKeysOf(new_focus)) return;
+  LoseKeyMark();
+}
+
+void CAreaWnd::OnFocusLeftInside(win::Window* new_focus) {
+  if (area_ == nullptr || !area_->HasFocus() || HoldsKeysOf(new_focus)) return;
+  LoseKeyMark();
+}
+
+void CAreaWnd::LoseKeyMark() {
   keys_given_ = false;
   if (area_ == nullptr) return;
   area_->SetHasFocus(false);
@@ -360,8 +381,12 @@ std::vector<win::Window*> CAreaWnd::BoxRound() {
   std::vector<win::Window*> boxes;
   const gfx::Rect client = GetClientRect();
   for (win::Window* child : Children()) {
-    if (dynamic_cast<win::DrawnCheckBox*>(child) != nullptr && child->IsWindowVisible() &&
-        child->IsWindowEnabled() && !gfx::Intersect(child->GetWindowRectInParent(), client).IsEmpty())
+    // A drawn list box (the samples' event kind) is walked as the boxes are: Up and Down choose
+    // in it once it has the keys.
+    const bool keyed =
+        dynamic_cast<win::DrawnCheckBox*>(child) != nullptr || dynamic_cast<win::ComboBox*>(child) != nullptr;
+    if (keyed && child->IsWindowVisible() && child->IsWindowEnabled() &&
+        !gfx::Intersect(child->GetWindowRectInParent(), client).IsEmpty())
       boxes.push_back(child);
   }
   // As they read: down, then across.
@@ -463,6 +488,10 @@ std::vector<win::Window*> KeyRound(CViewAreaConfig* root) {
 
 win::Window* MoveKeys(CViewAreaConfig* root, bool backward) {
   const std::vector<win::Window*> round = KeyRound(root);
+  return MoveKeys(round, backward);
+}
+
+win::Window* MoveKeys(std::span<win::Window* const> round, bool backward) {
   if (round.empty()) return nullptr;
   const win::Window* focus = win::Windows().GetFocus();
   // The deepest window of the round that the focus lies in.

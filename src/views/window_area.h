@@ -187,13 +187,17 @@ class CAreaWnd : public win::Window {
   void OnRButtonDown(unsigned flags, gfx::Point point) override;
   void OnSetFocus(win::Window* old_focus) override;
   void OnKillFocus(win::Window* new_focus) override;
+  // The mark stays while a box or list of the window holds the keys, and goes when they leave it.
+  void OnFocusLeftInside(win::Window* new_focus) override;
   void OnChar(int character, unsigned repeat, unsigned flags) override;
-  // Tab and Shift+Tab walk round the window and the check boxes shown on it (a legend's, the
-  // strip's RR boxes); a window without such boxes passes Tab on as OnChar does.
+  // Tab and Shift+Tab walk round the window and the check boxes and lists shown on it (a legend's,
+  // the strip's RR boxes, the samples' event kind); a window without them passes Tab on as OnChar
+  // does.
   bool PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) override;
   // The page keys run PageKeyCommand where it is enabled.
   void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override;
-  // The round Tab walks: the window, then its shown and enabled check boxes, top to bottom.
+  // The round Tab walks: the window, then its shown and enabled check boxes and drop-down lists,
+  // top to bottom.
   virtual std::vector<win::Window*> BoxRound();
 
  public:
@@ -215,6 +219,10 @@ class CAreaWnd : public win::Window {
   // The rest of the focus mark while the window holds the keys (see CAreaFrameWnd::OnPaint).
   void DrawKeyFocusMark(gfx::Canvas& canvas) const;
   void InvalidateKeyFocusMark();
+  // The keys left the window and what lies inside it: the mark goes.
+  void LoseKeyMark();
+  // Whether keys at focus are the window's: it, or a box or list of it.
+  bool HoldsKeysOf(const win::Window* focus) const;
   void AddExtremeJump(int id, SamplePos (CZK470Doc::*position)() const);
   void AddSTJump(int id, int channel);
   // A stored sample position converted to ms, truncated, as the document converts positions.
@@ -239,9 +247,10 @@ CAreaWnd* KeyStopWithKeys(CViewAreaConfig* root);
 // then its frame's toolbars that have a button to press.
 std::vector<win::Window*> KeyRound(CViewAreaConfig* root);
 // Gives the keys to the window of the round after (or before) the one that holds them, round the
-// end, or to the first when none holds them.
-// The window reached, nullptr for a layout without one.
+// end, or to the first when none holds them. The round is the given one, else the layout's.
+// The window reached, nullptr for an empty round.
 win::Window* MoveKeys(CViewAreaConfig* root, bool backward);
+win::Window* MoveKeys(std::span<win::Window* const> round, bool backward);
 
 // The window of the heart-rate trend group: a click reaches every area (513, 514), a mouse move
 // stops at the first area that takes it (512).

@@ -711,8 +711,25 @@ void ComboBox::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   canvas.SelectBrush(old_brush);
   canvas.SelectPen(old_pen);
   const std::string text = Kind() == ControlKind::kComboBox ? GetWindowText() : GetLBText(cur_sel_);
-  WriteText(canvas, *this, text, {box.left + 3, box.top, arrow.left - 2, box.bottom},
-            gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtNoPrefix, TextColor());
+  const gfx::Rect text_box{box.left + 3, box.top, arrow.left - 2, box.bottom};
+  // The choice of a list box with the keys is lit, as in a dialog, so that a keyboard user sees
+  // where Up and Down act.
+  const bool lit = HasFocus() && Kind() != ControlKind::kComboBox && IsWindowEnabled();
+  if (lit)
+    canvas.FillSolidRect({box.left + 2, box.top + 2, arrow.left - 1, box.bottom - 2},
+                         GetSysColor(SysColor::kHighlight));
+  WriteText(canvas, *this, text, text_box, gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtNoPrefix,
+            lit ? GetSysColor(SysColor::kHighlightText) : TextColor());
+}
+
+void ComboBox::OnSetFocus(Window* old_focus) {
+  ListControl::OnSetFocus(old_focus);
+  if (HasFocus()) Invalidate(true);
+}
+
+void ComboBox::OnKillFocus(Window* new_focus) {
+  ListControl::OnKillFocus(new_focus);
+  Invalidate(true);
 }
 
 // ListBox

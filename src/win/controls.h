@@ -246,6 +246,9 @@ class ComboBox : public ListControl {
   void OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) override;
   void OnLButtonDown(unsigned flags, gfx::Point point) override;
   void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override;
+  // A drawn box shows its choice lit while it has the keys.
+  void OnSetFocus(Window* old_focus) override;
+  void OnKillFocus(Window* new_focus) override;
 
  private:
   // The choice of the closed box moved by the keyboard.

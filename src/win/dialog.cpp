@@ -15,6 +15,28 @@ bool IsPushButton(const Window* window) {
          (button->Kind() == ControlKind::kPushButton || button->Kind() == ControlKind::kDefPushButton);
 }
 
+// A dialog that opens on a group of round buttons gives the keys to its checked one: the choice
+// in force, not the group's first. Any other control is itself.
+Window* CheckedOfGroup(Window* control) {
+  auto* radio = dynamic_cast<Button*>(control);
+  Window* parent = control->GetParent();
+  if (radio == nullptr || radio->Kind() != ControlKind::kRadioButton || radio->GetCheck() == kBstChecked ||
+      parent == nullptr)
+    return control;
+  const std::vector<Window*>& siblings = parent->Children();
+  auto first = std::find(siblings.begin(), siblings.end(), control);
+  if (first == siblings.end()) return control;
+  while (first != siblings.begin() && ((*first)->GetStyle() & kWsGroup) == 0) --first;
+  for (auto it = first; it != siblings.end(); ++it) {
+    if (it != first && ((*it)->GetStyle() & kWsGroup) != 0) break;
+    auto* other = dynamic_cast<Button*>(*it);
+    if (other != nullptr && other->Kind() == ControlKind::kRadioButton && other->GetCheck() == kBstChecked &&
+        (other->GetStyle() & kWsVisible) != 0 && other->IsWindowEnabled())
+      return other;
+  }
+  return control;
+}
+
 // The tab stops of a dialog in z-order, with those of the pages inside it.
 void CollectTabStops(const Window& window, std::vector<Window*>& stops) {
   for (Window* child : window.Children()) {
@@ -24,6 +46,9 @@ void CollectTabStops(const Window& window, std::vector<Window*>& stops) {
       if (control->IsTabStop() && control->AcceptsFocus()) stops.push_back(control);
     } else if (dynamic_cast<Dialog*>(child) != nullptr) {
       CollectTabStops(*child, stops);
+    } else if ((child->GetStyle() & kWsTabStop) != 0) {
+      // A window that draws its own rows (an option tree) and asks for a stop.
+      stops.push_back(child);
     }
   }
 }
@@ -141,7 +166,7 @@ void Dialog::InitDialogWindow() {
 void Dialog::GotoFirstDlgCtrl() {
   std::vector<Window*> stops;
   CollectTabStops(*this, stops);
-  if (!stops.empty()) GotoDlgCtrl(stops.front());
+  if (!stops.empty()) GotoDlgCtrl(CheckedOfGroup(stops.front()));
 }
 
 int Dialog::DoModal() {
@@ -213,7 +238,10 @@ void Dialog::NextDlgCtrl(bool previous) {
   CollectTabStops(*this, stops);
   if (stops.empty()) return;
   Window* focus = Windows().GetFocus();
-  const auto it = std::find(stops.begin(), stops.end(), focus);
+  // The stop the focus lies in: a drawn control gives it on to a window of its own.
+  const auto it = std::find_if(stops.begin(), stops.end(), [focus](const Window* stop) {
+    return focus != nullptr && focus->IsSelfOrDescendantOf(stop);
+  });
   size_t index = 0;
   if (it == stops.end()) {
     index = previous ? stops.size() - 1 : 0;

@@ -2,6 +2,7 @@
 
 #include "gfx/canvas.h"
 #include "win/system_metrics.h"
+#include "win/toolbar_window.h"
 
 namespace win {
 
@@ -17,6 +18,16 @@ void DrawnCheckBox::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   if (!background && GetParent() != nullptr) background = GetParent()->Background();
   canvas.FillSolidRect(GetClientRect(), background.value_or(GetSysColor(SysColor::kBtnFace)));
   Button::OnPaint(canvas, update);
+  if (!HasFocus()) return;
+  // The box with the keys wears the screen's key mark, 2 pixels wide over the edge of its
+  // rectangle: a dotted line is lost on a drawn screen.
+  const gfx::Rect r = GetClientRect();
+  if (r.Width() < 6 || r.Height() < 6) return;
+  const gfx::Rect edges[] = {{r.left, r.top, r.right, r.top + 2},
+                             {r.left, r.bottom - 2, r.right, r.bottom},
+                             {r.left, r.top, r.left + 2, r.bottom},
+                             {r.right - 2, r.top, r.right, r.bottom}};
+  for (const gfx::Rect& edge : edges) canvas.FillSolidRect(edge, kKeyMarkColour);
 }
 
 void DrawnCheckBox::OnSetFocus(Window* old_focus) {

@@ -5,6 +5,7 @@
 #include "gfx/canvas.h"
 #include "win/control_drawing.h"
 #include "win/system_metrics.h"
+#include "win/toolbar_window.h"
 
 namespace win {
 namespace {
@@ -577,6 +578,18 @@ void GridCtrl::PaintStyledCell(gfx::Canvas& canvas, const GridRange& range, cons
   canvas.SetTextColor(highlight ? GetSysColor(SysColor::kHighlightText) : style.text_color);
   canvas.DrawText(value, text_box, format);
   if (highlight && HasFocus()) canvas.DrawFocusRect({r.left + 1, r.top + 1, r.right - 2, r.bottom - 2});
+  // A button under the cursor keeps its text and face: the screens' key mark over the face's edge
+  // shows where the keys are.
+  if (button && current && HasFocus()) {
+    const gfx::Color mark = kKeyMarkColour;
+    const gfx::Rect face{r.left + 1, r.top + 1, r.right - 2, r.bottom - 2};
+    if (face.Width() > 4 && face.Height() > 4) {
+      canvas.FillSolidRect({face.left, face.top, face.right, face.top + 2}, mark);
+      canvas.FillSolidRect({face.left, face.bottom - 2, face.right, face.bottom}, mark);
+      canvas.FillSolidRect({face.left, face.top, face.left + 2, face.bottom}, mark);
+      canvas.FillSolidRect({face.right - 2, face.top, face.right, face.bottom}, mark);
+    }
+  }
   canvas.RestoreDC(saved);
 }
 
@@ -645,6 +658,13 @@ void GridCtrl::OnKeyDown(int virtual_key, unsigned, unsigned) {
       default:
         return;
     }
+  }
+  if (virtual_key == kVkSpace || virtual_key == kVkReturn) {
+    // Space and Return press the button under the cursor, as a click does.
+    const GridRange range = GetCoveredRange(focus_);
+    const GridCell anchor{range.top, range.left};
+    if (IsButtonCell(anchor)) OnCellButtonClicked(anchor.row, anchor.column);
+    return;
   }
   const bool control = Windows().IsKeyDown(kVkControl);
   const int page = RowsFittingFrom(scroll_row_);

@@ -406,6 +406,16 @@ void ToolBarWindow::LightKeyButton(int index) {
   Invalidate();
 }
 
+gfx::Point ToolBarWindow::KeyTipPoint() const {
+  const gfx::Rect button = ButtonRect(static_cast<size_t>(key_index_));
+  // Beside the buttons in the bar's own free room, where it covers nothing of the window below
+  // (a sample's time and rate, a chart's neighbour); below the button on a bar without room.
+  int end = 0;
+  for (size_t i = 0; i < model_.Count(); ++i) end = std::max(end, ButtonRect(i).right);
+  if (GetClientRect().right - end >= kKeyTipRoom) return {end + kSeparatorWidth, button.top + 2};
+  return {button.left, button.bottom + 2};
+}
+
 void ToolBarWindow::ShowKeyTip() {
   if (key_index_ < 0) return;
   // What the pointer would show: a short button text ("Ch") says little by itself.
@@ -416,8 +426,7 @@ void ToolBarWindow::ShowKeyTip() {
     HideToolTip();
     return;
   }
-  const gfx::Rect button = ButtonRect(static_cast<size_t>(key_index_));
-  Windows().ShowToolTip(*this, ClientToScreen(gfx::Point{button.left, button.bottom + 2}), text);
+  Windows().ShowToolTip(*this, ClientToScreen(KeyTipPoint()), text);
   tip_shown_ = true;
   SetTimer(kToolTipShowTimer, kToolTipShowMs);
 }

@@ -51,6 +51,8 @@ class ToolBarWindow : public Window {
   static constexpr int kArrowWidth = 12;
   static constexpr int kSeparatorWidth = 8;
   static constexpr int kBarHeight = kButtonHeight + 6;
+  // The free width beside the buttons from which the lit button's tip shows there, not below.
+  static constexpr int kKeyTipRoom = 200;
   using DropDownHandler = std::function<void(int id, const gfx::Rect& button_on_screen)>;
 
   // Creates the bar as a visible child of parent; style may add kTbStyleFlat. Commands and
@@ -129,8 +131,11 @@ class ToolBarWindow : public Window {
   // The enabled button step buttons on from index (round the end), -1 none.
   int EnabledButtonFrom(int index, int step) const;
   void LightKeyButton(int index);
-  // The lit button's tip under it and its prompt, as the pointer would bring them.
+  // The lit button's tip (beside the buttons, or under it) and its prompt, as the pointer would
+  // bring them.
   void ShowKeyTip();
+  // Where the lit button's tip shows, in client coordinates.
+  gfx::Point KeyTipPoint() const;
   void PressKeyButton();
   void TrackTool(uint32_t message);
   // The command window's message pane: the prompt of id, or the idle message for 0.

@@ -764,9 +764,16 @@ Window* WindowSystem::SetFocus(Window* window) {
   }
   focus_ = window;
   const WindowHandle new_handle = window != nullptr ? window->Handle() : 0;
+  // The windows around the old focus hear that it left a window inside them.
+  std::vector<WindowHandle> left;
+  for (Window* up = old != nullptr ? old->GetParent() : nullptr; up != nullptr; up = up->GetParent())
+    left.push_back(up->Handle());
   if (Window* o = FromHandle(old_handle)) {
     o->SendMessage(kWmKillFocus, new_handle);
     o->NotifyChanged(kChangedFocus);
+  }
+  for (const WindowHandle handle : left) {
+    if (Window* up = FromHandle(handle)) up->OnFocusLeftInside(FromHandle(new_handle));
   }
   if (Window* n = FromHandle(new_handle); n != nullptr && focus_ == n) {
     taking_focus_.push_back(new_handle);

@@ -383,6 +383,8 @@ class Window : public CommandTarget {
   // The base hands the focus straight back when the window does not accept it.
   virtual void OnSetFocus(Window* old_focus);
   virtual void OnKillFocus(Window* new_focus) {}
+  // The focus left a window inside this one for new_focus (inside or outside; nullptr: none).
+  virtual void OnFocusLeftInside(Window* new_focus) {}
   virtual void OnCaptureChanged(Window* new_capture) {}
   // kWmContextMenu: window is the one the request came from (this or a child), screen_point
   // where the menu opens. The base passes it on to the parent.

@@ -928,12 +928,13 @@ class KeyboardWalkTest : public UserInputTest,
     }
   }
 
-  // The toolbars of the screen's windows from the keyboard alone: F6 goes once round the screen
-  // from its last window, through each window's bars, and every bar it reaches lights a button with
-  // the key mark; Esc on a bar gives the keys back to its window.
+  // The toolbars of the screen's windows and the main toolbar from the keyboard alone: F6 goes
+  // once round the screen from its last window, through each window's bars, the main toolbar and
+  // the time-span box, and every bar it reaches lights a button with the key mark; Esc on a bar
+  // gives the keys back to the window they came from.
   void WalkBars(const std::string& screen) {
     CViewAreaConfig* layout = GetActiveZK470View()->GetSelector()->GetCurrent();
-    const std::vector<win::Window*> round = KeyRound(layout);
+    const std::vector<win::Window*> round = Frame().ScreenKeyRound();
     const std::vector<CAreaWnd*> stops = KeyStops(layout);
     if (stops.empty()) return;
     const auto last = std::find(round.begin(), round.end(), stops.back());

@@ -41,6 +41,10 @@
 #include "views/window_area.h"
 #include "win/command_target.h"
 #include "win/controls.h"
+#include "win/drawn_check_box.h"
+#include "win/grid_ctrl.h"
+#include "win/system_metrics.h"
+#include "win/toolbar_window.h"
 
 namespace apptest {
 namespace {
@@ -466,6 +470,86 @@ TEST_F(LayoutScreensTest, TheWindowWithTheKeysShowsAWideMarkThatStandsOut) {
       }
       EXPECT_GT(checked, 0);
     }
+  }
+}
+
+// Keys inside a window show at both sizes on what holds them, and the window keeps its mark: a
+// box of the strip wears the key mark, the samples' event kind shows its choice lit, and the
+// statistics cursor on a go-to button frames it in the key mark.
+TEST_F(LayoutScreensTest, KeysInsideAWindowShowOnWhatHoldsThemAndOnTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(StartOnRecording(2));
+  CZK470View& view = *GetActiveZK470View();
+  win::WindowSystem& windows = win::Windows();
+  const auto rgb = [](gfx::Color c) {
+    return qRgb(gfx::RedOf(c), gfx::GreenOf(c), gfx::BlueOf(c)) & 0xFFFFFF;
+  };
+  const auto pixel = [&](const win::Window& window, gfx::Point at) -> QRgb {
+    const QImage* store = canvas_host_->BackingStore(Frame());
+    const gfx::Point origin = window.OffsetInTopLevel();
+    const QPoint point(origin.x + at.x, origin.y + at.y);
+    return store != nullptr && store->valid(point) ? store->pixel(point) & 0xFFFFFF : 0;
+  };
+  const auto window_of = [&](std::string_view class_name) -> CAreaWnd* {
+    for (CAreaWnd* stop : KeyStops(view.GetSelector()->GetCurrent()))
+      if (stop->ClassName() == class_name) return stop;
+    return nullptr;
+  };
+  const auto window_marked = [&](CAreaWnd& window) {
+    const CAreaFrameWnd& frame = *window.GetArea()->GetFrame();
+    return pixel(frame, {0, frame.GetClientRect().Height() / 4}) == rgb(kKeyFocusMarkColour);
+  };
+  for (const Size size : kSizes) {
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    Frame().MoveWindow({0, 0, size.width, size.height});
+    Settle();
+    char name[64];
+
+    Show(kScreens[0]);
+    CAreaWnd* strip = window_of("ECGStripWnd");
+    ASSERT_NE(strip, nullptr);
+    strip->TakeKeys();
+    windows.PressKey(win::kVkTab);
+    Settle();
+    auto* box = dynamic_cast<win::DrawnCheckBox*>(windows.GetFocus());
+    ASSERT_NE(box, nullptr);
+    const int middle = box->GetClientRect().Height() / 2;
+    for (const int x : {0, 1})
+      EXPECT_EQ(pixel(*box, {x, middle}), rgb(win::kKeyMarkColour)) << "box column " << x;
+    EXPECT_TRUE(window_marked(*strip)) << "the strip lost its mark to its box";
+    std::snprintf(name, sizeof name, "keys_on_a_box_%dx%d", size.width, size.height);
+    qthost::testing_support::SaveScreenshot(canvas_host_->BackingStore(Frame())->copy(), name);
+
+    Show(kScreens[12]);
+    CAreaWnd* navigation = window_of("NavigationWnd");
+    ASSERT_NE(navigation, nullptr);
+    navigation->TakeKeys();
+    windows.PressKey(win::kVkTab);
+    Settle();
+    auto* list = dynamic_cast<win::ComboBox*>(windows.GetFocus());
+    ASSERT_NE(list, nullptr);
+    const gfx::Rect closed = list->GetClientRect();
+    EXPECT_EQ(pixel(*list, {closed.right - win::ComboBox::kButtonWidth - 3, 4}),
+              rgb(win::GetSysColor(win::SysColor::kHighlight)))
+        << "the list's choice is not lit";
+    EXPECT_TRUE(window_marked(*navigation)) << "the window lost its mark to its list";
+    std::snprintf(name, sizeof name, "keys_on_the_event_kind_%dx%d", size.width, size.height);
+    qthost::testing_support::SaveScreenshot(canvas_host_->BackingStore(Frame())->copy(), name);
+
+    Show(kScreens[17]);
+    CAreaWnd* statistics = window_of("StatisticsWnd");
+    ASSERT_NE(statistics, nullptr);
+    statistics->TakeKeys();
+    windows.PressKey(win::kVkTab);
+    auto* grid = dynamic_cast<win::GridCtrl*>(windows.GetFocus());
+    ASSERT_NE(grid, nullptr);
+    windows.PressKey(win::kVkHome);
+    for (int i = 0; i < 40 && grid->GetFocusCell().row < 8; ++i) windows.PressKey(win::kVkDown);
+    Settle();
+    const gfx::Rect cell = grid->CellRect(grid->GetFocusCell());
+    EXPECT_EQ(pixel(*grid, {cell.left + 2, (cell.top + cell.bottom) / 2}), rgb(win::kKeyMarkColour))
+        << "the cursor on the button shows nothing";
+    std::snprintf(name, sizeof name, "keys_on_a_table_button_%dx%d", size.width, size.height);
+    qthost::testing_support::SaveScreenshot(canvas_host_->BackingStore(Frame())->copy(), name);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "document/profile_keys.h"
 #include "document/recording_data.h"
 #include "document/settings_store.h"
+#include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "layouts/st_trend_area.h"
 #include "layouts/strip_header_area.h"
@@ -536,8 +537,12 @@ TEST_F(MainFrameInputTest, TheKeysReachEveryWindowOfEveryScreen) {
     ASSERT_FALSE(stops.empty());
     EXPECT_EQ(KeyStopWithKeys(layout), stops.front()) << "the screen keeps the keys from its first window";
     EXPECT_TRUE(stops.front()->GetArea()->HasFocus()) << "its focus frame stays dark";
-    // The round: the windows and, after each, its toolbars.
-    const std::vector<win::Window*> round = KeyRound(layout);
+    // The round: the windows and, after each, its toolbars; then the main toolbar (and the
+    // time-span box when it offers a choice).
+    const std::vector<win::Window*> round = Frame().ScreenKeyRound();
+    const size_t screen_count = KeyRound(layout).size();
+    ASSERT_GT(round.size(), screen_count);
+    EXPECT_EQ(round[screen_count], Frame().GetMainToolBar());
     const auto count = static_cast<int>(round.size());
     const auto holder = [&] {
       int at = count;
@@ -655,26 +660,44 @@ TEST_F(MainFrameInputTest, TheSTEpisodeTableAndLegendWorkByKeys) {
   windows.PressKey(win::kVkSpace);
   EXPECT_EQ(table()->SelectedChannel(), 1);
   EXPECT_EQ(table()->ShownEpisode(), 0);
-  // The jumps: each press gives the keys back to the channel's button, whence Tab counts again.
+  // The arrows on a channel button choose the other channel.
+  windows.PressKey(win::kVkLeft);
+  EXPECT_EQ(table()->SelectedChannel(), 0);
+  EXPECT_EQ(focus_id(), TSTEpisodeDlg::kChannel0Id);
+  windows.PressKey(win::kVkRight);
+  EXPECT_EQ(table()->SelectedChannel(), 1);
+  ASSERT_EQ(focus_id(), TSTEpisodeDlg::kChannel1Id);
+  // The jumps, one Tab apart: the keys stay on the button pressed. A jump into another span makes
+  // the table anew, with the channel and the button as they were.
   struct Jump {
     const char* name;
-    int tabs;
+    int id;
     int key;
     int32_t want_ms;
+    bool new_span;
   };
-  const Jump jumps[] = {{"Onset by Space", 1, win::kVkSpace, 30'000},
-                        {"Deepest by Enter", 2, win::kVkReturn, 150'000},
-                        {"End by Space", 3, win::kVkSpace, 420'000}};
+  const Jump jumps[] = {{"Onset by Space", TSTEpisodeDlg::kOnsetId, win::kVkSpace, 30'000, false},
+                        {"Deepest by Enter", TSTEpisodeDlg::kDeepestId, win::kVkReturn, 150'000, true},
+                        {"End by Space", TSTEpisodeDlg::kEndId, win::kVkSpace, 420'000, false}};
   for (const Jump& jump : jumps) {
     SCOPED_TRACE(jump.name);
-    ASSERT_EQ(focus_id(), TSTEpisodeDlg::kChannel1Id);
-    for (int i = 0; i < jump.tabs; ++i) windows.PressKey(win::kVkTab);
+    windows.PressKey(win::kVkTab);
+    ASSERT_EQ(focus_id(), jump.id);
     Doc().SetCurrentPosition(Millis{1}, 1);
     windows.PressKey(jump.key);
+    // The short recording has one span: a new one is told as a jump into it would tell it.
+    if (jump.new_span) Doc().UpdateAllViews(nullptr, hint::kSpanMoved);
     Pump();
     EXPECT_EQ(Doc().GetCurrentPosition().value(), jump.want_ms);
     EXPECT_TRUE(in_table());
+    EXPECT_EQ(focus_id(), jump.id) << "the press moved the keys";
+    EXPECT_EQ(table()->SelectedChannel(), 1);
   }
+  // Duration jumps nowhere: Tab passes it by, round to the first channel.
+  windows.PressKey(win::kVkTab);
+  EXPECT_EQ(focus_id(), TSTEpisodeDlg::kChannel0Id);
+  windows.PressKey(win::kVkTab);
+  ASSERT_EQ(focus_id(), TSTEpisodeDlg::kChannel1Id);
   // Out of the table to the window after the trend, and back round by Shift+F6.
   PressWith(win::kVkControl, win::kVkTab);
   EXPECT_EQ(KeyStopWithKeys(layout), after_trend) << "Ctrl+Tab did not leave the table for the next window";
@@ -762,6 +785,9 @@ TEST_F(MainFrameInputTest, AScreenWindowsToolbarWorksByKeys) {
   windows.PressKey(win::kVkF6);
   EXPECT_EQ(windows.GetFocus(), bar);
   EXPECT_EQ(lit(), cmd::kPageSlower) << "the bar forgot its lit button";
+  // On to the main toolbar (the short recording offers no time span to choose), then round.
+  windows.PressKey(win::kVkF6);
+  EXPECT_EQ(windows.GetFocus(), Frame().GetMainToolBar()) << "F6 from the bar passed the main toolbar by";
   windows.PressKey(win::kVkF6);
   EXPECT_EQ(KeyStopWithKeys(layout), page) << "F6 from the bar did not go round";
 }

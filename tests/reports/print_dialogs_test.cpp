@@ -664,6 +664,55 @@ TEST_F(NarrativeTestDataTest, RowsShowTheRecordAndReadBackAsTheTableSays) {
   EXPECT_EQ(dialog.record.diagnosis_text, "ok");
 }
 
+// The rows by the keys alone: Tab reaches the tree, the arrows walk its rows, Space switches a
+// check box and moves a choice on, Return opens a field with its value chosen, and what is typed
+// there stays on Return.
+TEST_F(NarrativeTestDataTest, TheRowsTakeTheKeys) {
+  TNarrativeTestDataDlg dialog(&main_);
+  dialog.record = Sample();
+  win::WindowSystem& windows = win::Windows();
+  std::string pacemaker;
+  std::string sex;
+  std::string height;
+  bool reached = false;
+  bool field_opened = false;
+  bool rows_keep_keys = false;
+  DriveModal({[&](win::Window*) {
+    controls::COptionTree& tree = dialog.Tree();
+    const auto in_tree = [&] {
+      return windows.GetFocus() != nullptr && windows.GetFocus()->IsSelfOrDescendantOf(&tree);
+    };
+    for (int i = 0; i < 10 && !in_tree(); ++i) windows.PressKey(win::kVkTab);
+    reached = in_tree();
+    const auto go_to = [&](int row) {
+      windows.PressKey(win::kVkHome);
+      for (int i = 0; i < 200 && tree.GetFocusedItem() != dialog.RowItem(row); ++i)
+        windows.PressKey(win::kVkDown);
+    };
+    go_to(12);
+    windows.PressKey(win::kVkSpace);
+    pacemaker = dialog.RowText(12);
+    go_to(8);
+    windows.PressKey(win::kVkSpace);
+    sex = dialog.RowText(8);
+    go_to(9);
+    windows.PressKey(win::kVkReturn);
+    field_opened = dynamic_cast<win::Edit*>(windows.GetFocus()) != nullptr;
+    for (const int key : {int{'1'}, int{'8'}, int{'0'}}) windows.PressKey(key);
+    windows.PressKey(win::kVkReturn);
+    height = dialog.RowText(9);
+    rows_keep_keys = windows.GetFocus() == &tree.GetListWindow();
+    windows.PressKey(win::kVkEscape);
+  }});
+  EXPECT_EQ(dialog.DoModal(), win::kIdCancel);
+  EXPECT_TRUE(reached) << "Tab never reached the rows";
+  EXPECT_EQ(pacemaker, "UnChecked") << "Space did not switch the check box";
+  EXPECT_NE(sex, "Frau") << "Space did not move the choice on";
+  EXPECT_TRUE(field_opened) << "Return opened no field";
+  EXPECT_EQ(height, "180");
+  EXPECT_TRUE(rows_keep_keys) << "Return in the field did not give the keys back to the rows";
+}
+
 TEST_F(NarrativeTestDataTest, RowsWithoutANumberStoreTheirDefault) {
   struct Case {
     int row;

@@ -339,6 +339,40 @@ TEST_F(DialogTest, TheFirstFocusAndTabPassOverAControlThatTakesNoFocus) {
   EXPECT_EQ(dialog.DoModal(), kIdCancel);
 }
 
+// A dialog that opens on a group of round buttons gives the keys to the checked one, not to the
+// group's first; with none checked, to the first. Tab still visits every button of the group.
+class RadiosFirstDialog : public SettingsDialog {
+ protected:
+  bool OnInitDialog() override {
+    for (const int id : {kEditLength, kEditName, kCheck}) Item<Control>(id)->SetAcceptsFocus(false);
+    return SettingsDialog::OnInitDialog();
+  }
+};
+
+TEST_F(DialogTest, TheFirstFocusOfARadioGroupIsItsCheckedButton) {
+  const struct {
+    const char* name;
+    int radio;
+    int want_focus;
+  } kCases[] = {{"third checked", 2, kRadio1 + 2}, {"second checked", 1, kRadio1 + 1}, {"none", -1, kRadio1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    RadiosFirstDialog dialog;
+    dialog.radio = c.radio;
+    int first = 0;
+    int after_tab = 0;
+    DriveModal({[&](Window*) {
+      first = Windows().GetFocus() != nullptr ? Windows().GetFocus()->GetDlgCtrlID() : 0;
+      Windows().PressKey(kVkTab);
+      after_tab = Windows().GetFocus() != nullptr ? Windows().GetFocus()->GetDlgCtrlID() : 0;
+      Windows().PressKey(kVkEscape);
+    }});
+    EXPECT_EQ(dialog.DoModal(), kIdCancel);
+    EXPECT_EQ(first, c.want_focus);
+    EXPECT_EQ(after_tab, c.want_focus == kRadio1 + 2 ? kCombo : c.want_focus + 1);
+  }
+}
+
 TEST_F(DialogTest, AMissingTemplateRunsNothing) {
   Dialog dialog(4711);
   EXPECT_EQ(dialog.DoModal(), -1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -136,6 +137,32 @@ TEST_F(ToolBarWindowTest, AClickOnAnEnabledButtonSendsItsCommandAfterItsCheckSty
   Mouse(kWmLButtonDown, {more.right - 3, 10});
   EXPECT_EQ(dropped, kMore);
   EXPECT_EQ(place, more);
+}
+
+// The lit button's tip shows in the bar's free room beside the buttons, where it covers nothing
+// of the window below; a bar without that room shows it under the button.
+TEST_F(ToolBarWindowTest, TheLitButtonsTipShowsBesideTheButtonsWhereTheBarHasRoom) {
+  int end = 0;
+  for (size_t i = 0; i < bar_.Model().Count(); ++i) end = std::max(end, bar_.ButtonRect(i).right);
+  const gfx::Rect first = bar_.ButtonRect(0);
+  const struct {
+    const char* name;
+    int width;
+    gfx::Point want;
+  } kCases[] = {
+      {"room beside",
+       end + ToolBarWindow::kKeyTipRoom,
+       {end + ToolBarWindow::kSeparatorWidth, first.top + 2}},
+      {"no room", end + ToolBarWindow::kKeyTipRoom - 1, {first.left, first.bottom + 2}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    bar_.MoveWindow({0, 0, c.width, ToolBarWindow::kBarHeight});
+    frame_.SetFocus();
+    bar_.TakeKeys();
+    ASSERT_TRUE(Windows().CurrentToolTip().has_value());
+    EXPECT_EQ(Windows().CurrentToolTip()->screen_point, bar_.ClientToScreen(c.want));
+  }
 }
 
 // Given the keys, the bar lights its first enabled button with the wide mark; the arrows move the

@@ -53,7 +53,9 @@ gfx::Font COptionTree::GetBoldFont() { return LabelFont(gfx::kFwBold); }
 bool COptionTree::Create(uint32_t style, const gfx::Rect& rect, win::Window* parent, uint32_t options,
                          int id) {
   options_ = options;
-  return win::Window::Create(parent, rect, style | win::kWsClipChildren | win::kWsClipSiblings, id);
+  // A tab stop of the dialog it lies in: the keys reach the rows as any control's.
+  return win::Window::Create(parent, rect,
+                             style | win::kWsClipChildren | win::kWsClipSiblings | win::kWsTabStop, id);
 }
 
 int COptionTree::OnCreate() {
@@ -75,6 +77,13 @@ void COptionTree::OnEnable(bool enable) { Invalidate(); }
 
 void COptionTree::OnSetFocus(win::Window* old_focus) {
   win::Window::OnSetFocus(old_focus);
+  // The rows take the keys (the dialog's Tab brings them here, a click goes to the rows); they
+  // find a row to act on.
+  if (list_.IsWindow()) {
+    if (GetFocusedItem() == nullptr) FocusFirst();
+    list_.SetFocus();
+    return;
+  }
   Invalidate();
 }
 

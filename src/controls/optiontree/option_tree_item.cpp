@@ -61,6 +61,11 @@ void COptionTreeItem::Activate() {
   OnActivate();
 }
 
+void COptionTreeItem::CommitValueChange() {
+  committed_ = false;
+  CommitChanges();
+}
+
 void COptionTreeItem::CommitChanges() {
   activated_ = false;
   if (committed_) return;

@@ -98,6 +98,9 @@ class COptionTreeItem {
   bool IsActivated() const { return activated_; }
   // The first call commits even without an activation; later ones only after Activate.
   void CommitChanges();
+  // A value changed without its editor (the keys switched a check box or choice): reported and
+  // shown as a commit from the editor would be.
+  void CommitValueChange();
   void SetReadOnly(bool read_only) { read_only_ = read_only; }
   bool IsReadOnly() const { return read_only_; }
   void SetItemKind(int kind) { kind_ = kind; }

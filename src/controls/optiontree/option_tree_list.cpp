@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "controls/optiontree/option_tree.h"
+#include "controls/optiontree/option_tree_check_box.h"
+#include "controls/optiontree/option_tree_radio.h"
 #include "gfx/canvas.h"
 #include "win/control_drawing.h"
+#include "win/controls.h"
 #include "win/system_metrics.h"
 
 namespace controls {
@@ -257,15 +260,72 @@ void COptionTreeList::TabToEditor(COptionTreeItem* focused) {
   Invalidate();
 }
 
+void COptionTreeList::SelectFieldText() {
+  // A field opened by the keys holds its whole value chosen: what is typed replaces it.
+  if (auto* field = dynamic_cast<win::Edit*>(win::Windows().GetFocus());
+      field != nullptr && field->IsSelfOrDescendantOf(this))
+    field->SetSel(0, -1);
+}
+
+void COptionTreeList::ChangeByKey(COptionTreeItem* focused) {
+  if (focused == nullptr || focused->IsCategory() || focused->IsReadOnly()) return;
+  auto* check = dynamic_cast<COptionTreeCheckItem*>(focused);
+  auto* radio = dynamic_cast<COptionTreeRadioItem*>(focused);
+  if (check == nullptr && (radio == nullptr || radio->GetChoiceCount() == 0)) {
+    OpenFocusedEditor();
+    SelectFieldText();
+    return;
+  }
+  // Changed in place: no editor opens, so the rows keep the keys.
+  if (check != nullptr) {
+    check->SetCheck(check->GetCheck() == 0 ? 1 : 0);
+  } else {
+    const int next = (std::max(radio->GetCheckedIndex(), -1) + 1) % radio->GetChoiceCount();
+    radio->UncheckAll();
+    if (COptionTreeRadioChoice* choice = radio->GetChoice(next)) choice->checked = 1;
+  }
+  focused->CommitValueChange();
+  Invalidate();
+}
+
+bool COptionTreeList::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) {
+  if (message != win::kWmKeyDown || static_cast<int>(wparam) != win::kVkReturn || !InputAllowed())
+    return false;
+  const win::Window* focus = win::Windows().GetFocus();
+  if (focus == this) {
+    OnKeyDown(win::kVkReturn, 1, 0);
+    return true;
+  }
+  // A field commits Enter itself; an open check box or choice commits here.
+  if (focus == nullptr || !focus->IsSelfOrDescendantOf(this)) return false;
+  if (COptionTreeItem* focused = tree_->GetFocusedItem()) focused->CommitChanges();
+  SetFocus();
+  Invalidate();
+  return true;
+}
+
 void COptionTreeList::OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) {
   if (!InputAllowed()) return;
   COptionTreeItem* focused = tree_->GetFocusedItem();
+  constexpr int kVkF2 = win::kVkF1 + 1;
   switch (virtual_key) {
     case win::kVkTab:
       TabToEditor(focused);
       break;
     case win::kVkReturn:
+      if (focused != nullptr && focused->IsCategory() && focused->GetChild() != nullptr) {
+        ToggleExpand(focused, !focused->IsExpanded());
+        break;
+      }
       OpenFocusedEditor();
+      SelectFieldText();
+      break;
+    case kVkF2:
+      OpenFocusedEditor();
+      SelectFieldText();
+      break;
+    case win::kVkSpace:
+      ChangeByKey(focused);
       break;
     case win::kVkPrior:
       MoveFocus(false, kPageRows);
