@@ -34,7 +34,7 @@ inline constexpr int kIdsHREventsTitle = 21074;
 inline constexpr int kIdsCountColumn = 21085;
 // The pacemaker row's count where the recording has no pacemaker analysis: the patient wears one,
 // the recorder marked no spikes, so no beat could be found paced.
-inline constexpr int kIdsPacemakerNotAnalysed = 61305;
+inline constexpr int kIdsPacemakerNotAnalysed = 61308;
 // A page number or channel a part cannot print: a fault of the program, named by its place.
 inline constexpr int kIdsSummaryPageFault = 61303;
 inline constexpr int kIdsStLegendFault = 61304;
