@@ -62,7 +62,7 @@ struct WalkCase {
   std::vector<int> extra;
   std::vector<int> dropped;
   AnnotationCounts counts;
-  size_t ano_tail = 0;  // bytes of an incomplete record after the last
+  size_t ano_tail = 0;    // bytes of an incomplete record after the last
   int store_minutes = 0;  // a sample store of so many whole minutes beside the ".QRS"; 0 none
 };
 

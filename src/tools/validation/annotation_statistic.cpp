@@ -460,6 +460,7 @@ void TAnnotationStatistic::Compare(bool mit) {
   while (walk.b < beat_count && walk.r < ref_count) {
     const TQRSComplex& beat = *beats_.ElementAt(walk.b);
     const RefBeat& ref = references_[walk.r];
+    if (ref.time_ms / kMsPerSample >= recording_end_) break;
     // In 64 bits: a damaged beat list may hold any position.
     const int64_t delta = int64_t{ref.time_ms / kMsPerSample} - beat.GetPosition();
     const bool within = delta > -tolerance && delta < tolerance;
