@@ -221,6 +221,18 @@ struct Expected {
   tools::AnnotationCounts counts;
 };
 
+// The nearest beat from `first` on within the tolerance of the position that no reference took.
+std::optional<size_t> NearestUnused(const std::vector<Beat>& beats, const std::vector<bool>& used,
+                                    size_t first, int32_t position) {
+  std::optional<size_t> nearest;
+  for (size_t b = first; b < beats.size(); ++b) {
+    const int32_t d = std::abs(position - beats[b].position);
+    if (used[b] || d >= kTolerance) continue;
+    if (!nearest || d < std::abs(position - beats[*nearest].position)) nearest = b;
+  }
+  return nearest;
+}
+
 // The usual scoring: each reference takes the nearest unused beat within 150 ms; beats of the
 // first 5 minutes are not scored, nor the references before the first scored beat; a reference
 // that no beat takes is missed, up to the end of the recording's signal (`end`), where the
@@ -240,12 +252,7 @@ Expected Score(const std::vector<Reference>& references, const std::vector<Beat>
       e.references[r].outcome = Outcome::kDropped;
       continue;
     }
-    std::optional<size_t> nearest;
-    for (size_t b = first; b < beats.size(); ++b) {
-      const int32_t d = std::abs(position - beats[b].position);
-      if (used[b] || d >= kTolerance) continue;
-      if (!nearest || d < std::abs(position - beats[*nearest].position)) nearest = b;
-    }
+    const std::optional<size_t> nearest = NearestUnused(beats, used, first, position);
     last_reference = r;
     if (nearest) {
       used[*nearest] = true;
