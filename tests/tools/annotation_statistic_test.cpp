@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/io_error.h"
 #include "platform/profile_store.h"
+#include "support/cmp_writer.h"
 #include "support/test_files.h"
 #include "tools/validation/validation_records.h"
 #include "win/win_fixture.h"
@@ -61,7 +62,8 @@ struct WalkCase {
   std::vector<int> extra;
   std::vector<int> dropped;
   AnnotationCounts counts;
-  size_t ano_tail = 0;  // bytes of an incomplete record after the last
+  size_t ano_tail = 0;    // bytes of an incomplete record after the last
+  int store_minutes = 0;  // a sample store of so many whole minutes beside the ".QRS"; 0 none
 };
 
 // The fixture records of both statistics; the golden files are made of them.
@@ -216,11 +218,55 @@ const std::vector<WalkCase>& WalkCases() {
        114,
        {N(100)},
        {{100, '.'}},
-       "n",
+       "d",
        {},
        {},
        {}},
-      {"no beats", ValidationSet::kMit, 115, {}, {{40000, '.'}}, "n", {}, {}, {}},
+      {"no beats: every scored reference is missed",
+       ValidationSet::kMit,
+       115,
+       {},
+       {{37000, '.'}, {40000, '.'}},
+       "d x",
+       {},
+       {},
+       {.n_fneg = 1, .total_missed = 1}},
+      {"the references after the last beat are missed by their labels",
+       ValidationSet::kMit,
+       116,
+       {N(40000)},
+       {{40000, '.'},
+        {41000, '.'},
+        {41100, 'V'},
+        {41200, 'F'},
+        {41300, 'a'},
+        {41400, '!'},
+        {41500, '['},
+        {41600, ']'},
+        {41700, '|'},
+        {41800, 'Q'}},
+       "m0 x x x x d d x x x",
+       {},
+       {},
+       {.n_norm = 1,
+        .n_fneg = 1,
+        .a_fneg = 3,
+        .qu_fneg = 1,
+        .u_missed = 1,
+        .fusion_missed = 1,
+        .rpos = 1,
+        .total_missed = 7}},
+      {"references at or after the end of the sample store are not reached",
+       ValidationSet::kMit,
+       117,
+       {N(40000)},
+       {{40000, '.'}, {44999, 'V'}, {45000, '.'}, {45100, 'V'}},
+       "m0 x n n",
+       {},
+       {},
+       {.n_norm = 1, .a_fneg = 1, .rpos = 1, .total_missed = 1},
+       0,
+       6},
       {"AHA: [ after a beat is dropped alone",
        ValidationSet::kAha,
        1201,
@@ -244,28 +290,28 @@ const std::vector<WalkCase>& WalkCases() {
        7209,
        {N(40000), N(41000)},
        {{40022, 'N'}, {41023, 'N'}},
-       "m0 n",
+       "m0 x",
        {1},
        {},
-       {.n_norm = 1, .n_fpos = 1, .rpos = 1, .total_fpos = 1}},
+       {.n_norm = 1, .n_fneg = 1, .n_fpos = 1, .rpos = 1, .total_missed = 1, .total_fpos = 1}},
       {"AHA 8202 matches up to 34 samples",
        ValidationSet::kAha,
        8202,
        {N(40000), N(41000), N(42000)},
        {{39966, 'N'}, {40965, 'N'}, {42035, 'N'}},
-       "m0 x n",
+       "m0 x x",
        {1, 2},
        {},
-       {.n_norm = 1, .n_fneg = 1, .n_fpos = 2, .rpos = 1, .total_missed = 1, .total_fpos = 2}},
+       {.n_norm = 1, .n_fneg = 2, .n_fpos = 2, .rpos = 1, .total_missed = 2, .total_fpos = 2}},
       {"AHA 1203 matches up to 18 samples",
        ValidationSet::kAha,
        1203,
        {N(40000), N(41000)},
        {{40018, 'N'}, {41019, 'N'}},
-       "m0 n",
+       "m0 x",
        {1},
        {},
-       {.n_norm = 1, .n_fpos = 1, .rpos = 1, .total_fpos = 1}},
+       {.n_norm = 1, .n_fneg = 1, .n_fpos = 1, .rpos = 1, .total_missed = 1, .total_fpos = 1}},
   };
   return cases;
 }
@@ -364,6 +410,12 @@ class AnnotationStatisticTest : public win::testing_support::WinTest {
     std::vector<uint8_t> ano = AnoBytes(c.refs);
     ano.insert(ano.end(), c.ano_tail, 0x41);
     WriteAno(c.set, c.record, ano);
+    if (c.store_minutes > 0) {
+      const std::vector<std::vector<int16_t>> flat(
+          2, std::vector<int16_t>(static_cast<size_t>(c.store_minutes) * 7500));
+      platform::WriteFileAtomic(Path(c.set, c.record, ".CMP"),
+                                testsupport::EncodeCmp(testsupport::CmpFormat::kOld, flat));
+    }
   }
 
   fs::path data_;
@@ -443,8 +495,8 @@ TEST_F(AnnotationStatisticTest, MitFileIsTheGoldenFile) {
   ASSERT_GT(lines.size(), 46u);
   EXPECT_EQ(lines[36], lines[0]);
   EXPECT_EQ(lines[44], lines[8]);
-  EXPECT_EQ(lines[45].substr(0, 11), " MIT   211 ");
-  EXPECT_EQ(lines[35].substr(0, 11), " MIT   210 ");
+  EXPECT_EQ(lines[45].substr(0, 11), " MIT   209 ");
+  EXPECT_EQ(lines[35].substr(0, 11), " MIT   208 ");
 }
 
 TEST_F(AnnotationStatisticTest, AhaFileIsTheGoldenFile) {

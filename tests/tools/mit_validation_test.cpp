@@ -4,6 +4,7 @@
 // without the MIT-BIH records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -17,10 +18,12 @@
 
 #include "analysis/analysis_dialogs.h"
 #include "document/event_list.h"
+#include "document/file_version.h"
 #include "document/patient_data.h"
 #include "document/qrs_list.h"
 #include "document/recording_data.h"
 #include "document/zk470_doc.h"
+#include "platform/archive.h"
 #include "platform/clock.h"
 #include "platform/ids.h"
 #include "platform/profile_store.h"
@@ -41,6 +44,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Outcome = tools::WalkTrace::Outcome;
+using testsupport::MitDetection;
+using testsupport::MitReference;
+using testsupport::MitScore;
 
 const fs::path kMitdb = fs::path(ZK_SHARED_DIR) / "data" / "mitdb";
 constexpr int kTolerance = 19;  // exclusive: 150 ms is 18 samples at 125 Hz
@@ -215,53 +221,101 @@ struct Expected {
   tools::AnnotationCounts counts;
 };
 
+// The nearest beat from `first` on within the tolerance of the position that no reference took.
+std::optional<size_t> NearestUnused(const std::vector<Beat>& beats, const std::vector<bool>& used,
+                                    size_t first, int32_t position) {
+  std::optional<size_t> nearest;
+  for (size_t b = first; b < beats.size(); ++b) {
+    const int32_t d = std::abs(position - beats[b].position);
+    if (used[b] || d >= kTolerance) continue;
+    if (!nearest || d < std::abs(position - beats[*nearest].position)) nearest = b;
+  }
+  return nearest;
+}
+
 // The usual scoring: each reference takes the nearest unused beat within 150 ms; beats of the
-// first 5 minutes are not scored, nor the references before the first scored beat; the walk ends
-// with the beats or the references.
-Expected Score(const std::vector<Reference>& references, const std::vector<Beat>& beats) {
+// first 5 minutes are not scored, nor the references before the first scored beat; a reference
+// that no beat takes is missed, up to the end of the recording's signal (`end`), where the
+// scoring stops.
+Expected Score(const std::vector<Reference>& references, const std::vector<Beat>& beats, int32_t end) {
   Expected e;
   e.references.resize(references.size());
   size_t first = 0;
   while (first < beats.size() && beats[first].position < kScoredFrom) ++first;
-  if (first == beats.size()) return e;
+  const int32_t start = first < beats.size() ? beats[first].position - kTolerance : kScoredFrom - 1;
   std::vector<bool> used(beats.size(), false);
   std::optional<size_t> last_reference;
   for (size_t r = 0; r < references.size(); ++r) {
     const int32_t position = references[r].position;
-    if (!last_reference && position - beats[first].position <= -kTolerance) {
+    if (position >= end) break;
+    if (!last_reference && position <= start) {
       e.references[r].outcome = Outcome::kDropped;
       continue;
     }
-    std::optional<size_t> nearest;
-    for (size_t b = first; b < beats.size(); ++b) {
-      const int32_t d = std::abs(position - beats[b].position);
-      if (used[b] || d >= kTolerance) continue;
-      if (!nearest || d < std::abs(position - beats[*nearest].position)) nearest = b;
-    }
+    const std::optional<size_t> nearest = NearestUnused(beats, used, first, position);
     last_reference = r;
     if (nearest) {
       used[*nearest] = true;
       e.references[r] = {Outcome::kMatched, static_cast<int>(*nearest)};
       CountMatch(e.counts, references[r].label, beats[*nearest].beat_class);
-      if (*nearest + 1 == beats.size()) break;  // the beats are used up
-      continue;
-    }
-    // Missed while a later beat is still to come; else the walk has ended.
-    if (beats.back().position - position >= kTolerance) {
+    } else {
       e.references[r].outcome = Outcome::kMissed;
       CountMissed(e.counts, references[r].label);
-    } else {
-      // The beats before it still count as extra ones against it.
-      break;
     }
   }
-  // Beats left over before the last reference the walk took are extra ones.
+  // Beats left over before the last reference scored are extra ones.
   if (last_reference) {
-    const int32_t end = references[*last_reference].position;
+    const int32_t last = references[*last_reference].position;
     for (size_t b = first; b < beats.size(); ++b)
-      if (!used[b] && end - beats[b].position >= kTolerance) CountExtra(e.counts, beats[b].beat_class);
+      if (!used[b] && last - beats[b].position >= kTolerance) CountExtra(e.counts, beats[b].beat_class);
   }
   return e;
+}
+
+// Every count of the score with its sign turned, to take a part of a score out of it.
+MitScore Negated(MitScore s) {
+  for (int MitScore::*count :
+       {&MitScore::reference, &MitScore::true_positive, &MitScore::false_negative, &MitScore::false_positive,
+        &MitScore::ventricular_reference, &MitScore::ventricular_true_positive,
+        &MitScore::ventricular_false_negative, &MitScore::ventricular_false_positive,
+        &MitScore::ventricular_on_fusion, &MitScore::ventricular_on_unclassifiable,
+        &MitScore::normal_reference, &MitScore::normal_called_ventricular})
+    s.*count = -(s.*count);
+  return s;
+}
+
+// The standard's score `s` with reference r scored as the statistic's walk took it: what the
+// standard counted for it (a match with its beat, or a miss) comes out, the walk's match, miss
+// or drop goes in, the standard's beat is left over and the walk's beat no longer is. Each beat
+// must be free on the other side: the one the standard took an extra beat of the walk, the one
+// the walk took unused by the standard.
+void ScoreAsWalked(MitScore& s, size_t r, const std::vector<MitReference>& references,
+                   const std::vector<MitDetection>& detections, const tools::WalkTrace& walk) {
+  const auto score = [&](std::vector<MitReference> refs, std::vector<MitDetection> beats) {
+    return testsupport::ScoreMitBeats(refs, beats, testsupport::kMitMatchWindowSamples, kScoredFrom);
+  };
+  const MitReference& reference = references[r];
+  const int32_t standard = s.matched[r];
+  if (standard >= 0) {
+    const MitDetection& beat = detections[static_cast<size_t>(standard)];
+    AddMitScore(s, Negated(score({reference}, {beat})));
+    const bool extra = std::ranges::find(walk.extra_beats, standard) != walk.extra_beats.end();
+    ASSERT_TRUE(beat.position < kScoredFrom || extra) << "the standard's beat " << standard;
+    AddMitScore(s, score({}, {beat}));
+  } else {
+    AddMitScore(s, Negated(score({reference}, {})));
+  }
+  const tools::WalkTrace::Reference& walked = walk.references[r];
+  if (walked.outcome == Outcome::kMatched) {
+    const MitDetection& beat = detections[static_cast<size_t>(walked.beat)];
+    ASSERT_EQ(std::ranges::find(s.matched, walked.beat), s.matched.end())
+        << "the walk's beat " << walked.beat;
+    AddMitScore(s, Negated(score({}, {beat})));
+    AddMitScore(s, score({reference}, {beat}));
+  } else if (walked.outcome == Outcome::kMissed) {
+    AddMitScore(s, score({reference}, {}));
+  }
+  s.matched[r] = walked.beat;
 }
 
 std::string OutcomeName(Outcome outcome) {
@@ -307,6 +361,25 @@ class MitValidationTest : public win::testing_support::WinTest {
     main_.DestroyWindow();
     temp_.reset();
     WinTest::TearDown();
+  }
+
+  // Leaves out the saved beats at or after the sample.
+  void CutBeatsFrom(const fs::path& qrs, int32_t from) {
+    TPatientData patient(clock_);
+    TRecordingData recording(clock_);
+    TQRSList saved;
+    TEventList events;
+    CZK470Doc::ReadRecordingFile(qrs.string(), patient, recording, saved, events);
+    TQRSList kept;
+    for (int i = 0; i < saved.GetSize() && saved.GetAt(i).GetPosition() < from; ++i)
+      kept.Append(saved.GetAt(i));
+    ASSERT_LT(kept.GetSize(), saved.GetSize());
+    platform::ArchiveWriter ar;
+    patient.Serialize(ar, document::kCurrentFileVersion);
+    recording.Serialize(ar, document::kCurrentFileVersion);
+    kept.Serialize(ar, document::kCurrentFileVersion);
+    events.Serialize(ar, document::kCurrentFileVersion);
+    platform::WriteFileAtomic(qrs.string(), ar.Bytes());
   }
 
   std::unique_ptr<testsupport::TempFolder> temp_;
@@ -361,7 +434,11 @@ TEST_F(MitValidationTest, EveryReferenceAndCounterOfRecords100And800) {
       beats.push_back({saved.GetAt(i).GetPosition(), saved.GetAt(i).GetClass()});
     ASSERT_GT(beats.size(), 1500u) << "the batch saved an analysis";
 
-    const Expected expected = Score(references, beats);
+    // The sample store holds the record's whole minutes (30 of 30:05).
+    const testsupport::WfdbHeader header =
+        testsupport::ReadWfdbHeader(kMitdb / (std::to_string(record) + ".hea"));
+    const auto resampled = static_cast<int32_t>(header.samples_per_signal * 125 / header.sampling_frequency);
+    const Expected expected = Score(references, beats, resampled / 7500 * 7500);
     ASSERT_EQ(traces.count(record), 1u) << "the record was compared";
     const tools::WalkTrace& trace = traces[record];
     ASSERT_EQ(trace.references.size(), references.size());
@@ -381,21 +458,25 @@ TEST_F(MitValidationTest, EveryReferenceAndCounterOfRecords100And800) {
 }
 
 // The benchmark's scorer and the program's statistic on the same saved beats of records whose
-// labels both read alike (no flutter, no aberrated or escape beats, which the statistic ignores)
-// and whose beats reach the end (the walk stops at the last beat and counts no reference after it
-// as missed): 119 of normal and ventricular beats, 124 with bundle branch block, junctional and
-// fusion beats, 208 with fusion and unclassifiable beats and isolated QRS-like artefacts ('|'),
-// which the statistic takes for unreadable beats and the standard scoring for no beat, so that a
-// detection on one is an extra beat. Each reference takes the same beat, but where the statistic's
-// walk pairs it with the first beat within the tolerance and the standard with a nearer one after
-// it, and where the standard takes a beat before 5:00, at which the walk does not start. A record
-// paired alike has the same matches, misses and extra beats, and the same ventricular counts,
-// fusion and unclassifiable beats called ventricular apart.
+// labels both read alike (no flutter, no aberrated or escape beats, which the statistic ignores):
+// 119 of normal and ventricular beats, its saved beats cut off at 28:00 as an analysis that stops
+// early leaves them (the references of the last two minutes are missed on both sides), 124 with
+// bundle branch block, junctional and fusion beats,
+// 208 with fusion and unclassifiable beats and isolated QRS-like artefacts ('|'), which the
+// statistic takes for unreadable beats and the standard scoring for no beat, so that a detection
+// on one is an extra beat. The two pair alike but where the statistic's walk pairs a reference
+// with the first beat within the tolerance and the standard with a nearer one after it (one
+// ventricular beat of 208), and where the standard takes a beat before 5:00, at which the walk
+// does not start; each such reference is scored the walk's way before the counts are compared.
+// Every record's counts then agree: matches, misses (up to the record's end) and extra beats, and
+// the ventricular counts, fusion and unclassifiable beats called ventricular apart.
 TEST_F(MitValidationTest, TheStandardScoringAgreesWithTheStatistic) {
-  if (!fs::exists(kMitdb / "119.hea") || !fs::exists(kMitdb / "124.hea") || !fs::exists(kMitdb / "208.hea"))
-    GTEST_SKIP() << "no MIT-BIH records in " << kMitdb;
+  constexpr int kRecords[] = {119, 124, 208};
+  for (const int record : kRecords)
+    if (!fs::exists(kMitdb / (std::to_string(record) + ".hea")))
+      GTEST_SKIP() << "no MIT-BIH record " << record << " in " << kMitdb;
   const fs::path data = temp_->Path();
-  for (const char* name : {"119", "124", "208"}) coretest::ConvertMitRecord(kMitdb / name, data);
+  for (const int record : kRecords) coretest::ConvertMitRecord(kMitdb / std::to_string(record), data);
 
   SettingsDefaults defaults;
   defaults.home = data.string();
@@ -404,6 +485,7 @@ TEST_F(MitValidationTest, TheStandardScoringAgreesWithTheStatistic) {
   win::ScriptedPrompt prompt;
   const win::ScopedPrompt scoped(prompt);
   tools::RunValidationBatchCommand(&main_, doc, cmd::kValidationBatchMIT);
+  CutBeatsFrom(data / "MIT119.QRS", 28 * testsupport::kSamplesPerMinute);
   std::map<int, tools::AnnotationCounts> counts;
   std::map<int, tools::WalkTrace> walks;
   tools::TAnnotationStatistic statistic(doc);
@@ -413,7 +495,7 @@ TEST_F(MitValidationTest, TheStandardScoringAgreesWithTheStatistic) {
   });
   statistic.RunMit();
 
-  for (const int record : {119, 124, 208}) {
+  for (const int record : kRecords) {
     SCOPED_TRACE(record);
     const std::string name = std::to_string(record);
     ASSERT_EQ(counts.count(record), 1u) << "the record was compared";
@@ -436,17 +518,16 @@ TEST_F(MitValidationTest, TheStandardScoringAgreesWithTheStatistic) {
     ASSERT_GT(detections.size(), 1500u) << "the batch saved an analysis";
 
     // No flutter: the scorer's references are those within the record, its detections all.
-    const testsupport::MitScore s =
-        testsupport::ScoreMitEc57(references, conversion.rhythms, detections, {},
-                                  conversion.minutes * testsupport::kSamplesPerMinute)
-            .beats;
-    int paired_apart = 0;
+    testsupport::MitScore s = testsupport::ScoreMitEc57(references, conversion.rhythms, detections, {},
+                                                        conversion.minutes * testsupport::kSamplesPerMinute)
+                                  .beats;
+    const tools::WalkTrace& walk = walks[record];
+    ASSERT_EQ(walk.references.size(), references.size());
     for (size_t r = 0; r < s.matched.size(); ++r) {
       const int32_t at = references[r].position;
-      const int walked = walks[record].references[r].beat;
+      const int walked = walk.references[r].beat;
       const int32_t nearest = s.matched[r];
       if (at < kScoredFrom || references[r].label == '|' || walked == nearest) continue;
-      ++paired_apart;
       const bool before_the_walk = nearest >= 0 && detections[nearest].position < kScoredFrom;
       const bool nearer =
           walked >= 0 && nearest >= 0 &&
@@ -454,8 +535,8 @@ TEST_F(MitValidationTest, TheStandardScoringAgreesWithTheStatistic) {
       ASSERT_TRUE(before_the_walk || nearer)
           << "reference " << r << " at sample " << at << ": the statistic's beat " << walked
           << ", the standard's " << nearest;
+      ScoreAsWalked(s, r, references, detections, walk);
     }
-    if (paired_apart > 0) continue;
     const tools::AnnotationCounts& c = counts[record];
     const int64_t on_artefacts = c.u_norm + c.u_abnor + c.u_ar;
     EXPECT_EQ(s.true_positive, c.rpos - on_artefacts);

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
 #include "document/beat_class.h"
+#include "document/raw_ecg_data.h"
 #include "document/zk470_doc.h"
 #include "platform/archive.h"
 #include "platform/io_error.h"
@@ -329,6 +331,21 @@ bool FileExists(const std::string& path) {
 
 std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
+// The end of the recording's signal in samples: the whole minutes of its sample store. Without a
+// store that opens, the annotations are taken to end with it.
+int64_t RecordingEndSamples(const std::string& qrs_path) {
+  constexpr int64_t kUnknown = std::numeric_limits<int64_t>::max();
+  const std::optional<std::string> data_file = CZK470Doc::FindDataFile(qrs_path);
+  if (!data_file) return kUnknown;
+  try {
+    const TRawECGData store(nullptr, *data_file);
+    if (store.GetWholeMinutes() <= 0) return kUnknown;
+    return int64_t{store.GetWholeMinutes()} * TRawECGData::kSamplesPerMinute;
+  } catch (const platform::IoError&) {
+    return kUnknown;
+  }
+}
+
 // "MIT105.ANO, offset 15: time ..." or "MIT105.QRS: cannot open for reading: ...".
 std::string RefusalLine(const std::string& file_name, const platform::IoError& error) {
   if (error.where().starts_with(file_name)) return error.what();
@@ -410,6 +427,7 @@ bool TAnnotationStatistic::ReadRecord(const std::string& path) {
   recording_ = std::move(recording);
   beats_ = std::move(beats);
   events_ = std::move(events);
+  recording_end_ = RecordingEndSamples(path);
   return true;
 }
 
@@ -442,6 +460,7 @@ void TAnnotationStatistic::Compare(bool mit) {
   while (walk.b < beat_count && walk.r < ref_count) {
     const TQRSComplex& beat = *beats_.ElementAt(walk.b);
     const RefBeat& ref = references_[walk.r];
+    if (ref.time_ms / kMsPerSample >= recording_end_) break;
     // In 64 bits: a damaged beat list may hold any position.
     const int64_t delta = int64_t{ref.time_ms / kMsPerSample} - beat.GetPosition();
     const bool within = delta > -tolerance && delta < tolerance;
@@ -453,6 +472,18 @@ void TAnnotationStatistic::Compare(bool mit) {
     }
     first_taken = true;
     walk.Step(beat.GetClass(), ref.label, within, after_beat);
+  }
+  // The references after the last beat up to the signal's end were not found: a beat list that
+  // stops early must not read as a clean record. Each is taken as lying before a beat.
+  while (walk.b >= beat_count && walk.r < ref_count) {
+    const int64_t position = references_[walk.r].time_ms / kMsPerSample;
+    if (position >= recording_end_) break;
+    if (mit && position < kMitUnscoredSamples) {
+      walk.Outcome(WalkTrace::Outcome::kDropped, -1);
+      ++walk.r;
+    } else {
+      walk.Step(kClassUndefined, references_[walk.r].label, false, false);
+    }
   }
 
   WriteRow(mit, c);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,11 @@ std::vector<RefBeat> ReadAnoFile(const std::string& path);
 // d <= -tolerance and leaves the beat extra when d >= tolerance.
 struct WalkTrace {
   enum class Outcome {
-    kNotReached,      // the walk ended before it (beats or references used up)
+    kNotReached,      // at or after the end of the recording's signal, where no beat can be
     kMatched,         // counted with beat `beat`; also the ignored labels (only the matched count)
                       // and "]" within the tolerance (an abnormal reference; the beat is used once)
     kMissed,          // counted as missed (a false negative of its group; ignored labels only in
-                      // the total); `beat` is -1
+                      // the total); `beat` is -1. So is every reference after the last beat.
     kDropped,         // left out without counting: a reference a tolerance or more before the beat
                       // while no reference has yet been examined against a beat (the MIT records'
                       // unscored start), or a flutter mark ("!", "[") that takes no beat with it
@@ -98,8 +99,10 @@ class TAnnotationStatistic {
   void RunAha();
   void RunMit();
 
-  // Empties the statistic's lists and reads the record's ".QRS" into them. false when the file does
-  // not exist; platform::IoError (FormatError naming the member and offset) when it cannot be read.
+  // Empties the statistic's lists and reads the record's ".QRS" into them, and the length of the
+  // recording's sample store beside it (none: the references end with the signal). false when the
+  // file does not exist; platform::IoError (FormatError naming the member and offset) when it
+  // cannot be read.
   bool ReadRecord(const std::string& path);
   // Empties the reference list and reads the ".ANO" (ReadAnoFile). false when the file does not
   // exist; IoError or FormatError as ReadAnoFile.
@@ -133,6 +136,7 @@ class TAnnotationStatistic {
   TPatientData patient_;
   TRecordingData recording_;
   std::vector<RefBeat> references_;
+  int64_t recording_end_ = std::numeric_limits<int64_t>::max();  // samples; the largest when unknown
   int record_ = 0;
   std::string text_;  // the file, written in one piece at the end
   AnnotationCounts totals_;
