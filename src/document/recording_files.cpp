@@ -178,14 +178,14 @@ platform::FileOpResult ReplacingMove(const std::string& from, const std::string&
   return platform::MoveFile(*source, target, /*overwrite=*/true);
 }
 
-std::vector<std::string> CaseVariants(const std::string& path) {
-  const std::filesystem::path p(path);
-  const std::string name = p.filename().string();
+// The files (or links) in path's folder whose names `wanted` takes, as paths beside path, sorted.
+template <typename Wanted>
+std::vector<std::string> FilesBeside(const std::filesystem::path& p, Wanted wanted) {
   std::vector<std::string> found;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(FolderOf(p), ec), end; !ec && it != end; it.increment(ec)) {
     const std::string entry = it->path().filename().string();
-    if (!platform::FileNameEqualNoCase(entry, name)) continue;
+    if (!wanted(std::string_view(entry))) continue;
     std::error_code type_ec;
     const std::filesystem::file_status status = it->symlink_status(type_ec);
     if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_symlink(status)) continue;
@@ -195,29 +195,24 @@ std::vector<std::string> CaseVariants(const std::string& path) {
   return found;
 }
 
+std::vector<std::string> CaseVariants(const std::string& path) {
+  const std::filesystem::path p(path);
+  const std::string name = p.filename().string();
+  return FilesBeside(p, [&](std::string_view entry) { return platform::FileNameEqualNoCase(entry, name); });
+}
+
 std::vector<std::string> RecordingCompanions(const std::string& qrs_path) {
   const std::filesystem::path p(qrs_path);
   const std::string name = p.filename().string();
-  std::vector<std::string> found;
-  if (name.size() < 5) return found;
+  if (name.size() < 5) return {};
   const std::string_view stem = std::string_view(name).substr(0, name.size() - 3);  // with its point
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(FolderOf(p), ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string entry = it->path().filename().string();
-    if (entry.size() <= stem.size() ||
-        !platform::FileNameEqualNoCase(std::string_view(entry).substr(0, stem.size()), stem))
-      continue;
-    const std::string_view extension = std::string_view(entry).substr(stem.size());
-    if (extension.empty() || extension.find_first_of(".~") != std::string_view::npos ||
-        (extension.size() == 3 && LastThreeUpper(extension) == "PDF"))
-      continue;
-    std::error_code type_ec;
-    const std::filesystem::file_status status = it->symlink_status(type_ec);
-    if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_symlink(status)) continue;
-    found.push_back(p.has_parent_path() ? (p.parent_path() / entry).string() : entry);
-  }
-  std::sort(found.begin(), found.end());
-  return found;
+  return FilesBeside(p, [&](std::string_view entry) {
+    if (entry.size() <= stem.size() || !platform::FileNameEqualNoCase(entry.substr(0, stem.size()), stem))
+      return false;
+    const std::string_view extension = entry.substr(stem.size());
+    return extension.find_first_of(".~") == std::string_view::npos &&
+           !(extension.size() == 3 && LastThreeUpper(extension) == "PDF");
+  });
 }
 
 std::string CaseTwinsText(const std::vector<std::string>& files) {
