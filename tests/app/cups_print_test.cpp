@@ -303,12 +303,18 @@ class CupsPrintTest : public ::testing::Test {
     const std::optional<VirtualScreen::Window> options = NewDialog({frame_.id});
     if (!options || !screen_->Xdotool({"windowfocus", "--sync", options->id, "key", "Return"}))
       return std::nullopt;
+    // The export is written under the recording's name and then renamed with all its files: the
+    // test keeps a copy of the first whole one it sees, which the renaming cannot take away.
+    const fs::path copy = home_->Root() / "exported.pdf";
     std::optional<fs::path> pdf;
     WaitFor(
         [&] {
-          for (const fs::directory_entry& entry : fs::directory_iterator(home_->DataDirectory())) {
-            if (entry.path().extension() == ".PDF" && !PdfField(entry.path(), "Pages").empty())
-              pdf = entry.path();
+          std::error_code ec;
+          for (const fs::directory_entry& entry : fs::directory_iterator(home_->DataDirectory(), ec)) {
+            if (entry.path().extension() != ".PDF" || PdfField(entry.path(), "Pages").empty()) continue;
+            if (fs::copy_file(entry.path(), copy, fs::copy_options::overwrite_existing, ec) &&
+                !PdfField(copy, "Pages").empty())
+              pdf = copy;
           }
           return program_->Ended() || pdf.has_value();
         },
