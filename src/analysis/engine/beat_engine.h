@@ -256,7 +256,7 @@ class BeatEngine {
   [[nodiscard]] int FindSimilarOtherClass(int i) const;
   void MergeOtherClassesIntoNormal();
   [[nodiscard]] int FindLikeNormalClass(int i, int normal_limit) const;
-  void CountOnTimeCallsNormal(int i, int j, int32_t normal_interval);
+  void CountOnTimeCallsNormal(int i, int j);
   void MergeNormalClassesOfSimilarSize();
 
   // Run control

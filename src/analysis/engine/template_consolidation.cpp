@@ -111,20 +111,6 @@ bool TurnsNormalBeatsVentricular(const TemplateStats& a, const TemplateStats& b)
          KindOfCounters(merged) == ClassKind::kVentricular;
 }
 
-// The median interval between two beats called normal in a row: the patient's normal rhythm.
-int32_t TypicalNormalInterval(const EngineBeatList& beats) {
-  std::vector<int32_t> intervals;
-  intervals.reserve(static_cast<size_t>(beats.GetSize()));
-  for (int32_t k = 1; k < beats.GetSize(); ++k)
-    if (beats.GetAt(k).beat_class == EngineBeatList::kClassNormal &&
-        beats.GetAt(k - 1).beat_class == EngineBeatList::kClassNormal)
-      intervals.push_back(beats.GetAt(k).position - beats.GetAt(k - 1).position);
-  if (intervals.empty()) return 0;
-  const auto middle = intervals.begin() + static_cast<std::ptrdiff_t>(intervals.size() / 2);
-  std::nth_element(intervals.begin(), middle, intervals.end());
-  return *middle;
-}
-
 }  // namespace
 
 void BeatEngine::ConsolidateTemplates() {
@@ -187,7 +173,6 @@ int BeatEngine::FindSimilarOtherClass(int i) const {
 // classes below the smaller of the two group counts are looked at.
 void BeatEngine::MergeOtherClassesIntoNormal() {
   EngineTemplates& t = templates_;
-  const int32_t normal_interval = TypicalNormalInterval(beats_);
   const int other_count = static_cast<int>(other_group_.size());
   const int normal_count = static_cast<int>(normal_group_.size());
   const int larger = std::max(other_count, normal_count);
@@ -196,7 +181,7 @@ void BeatEngine::MergeOtherClassesIntoNormal() {
     if (i >= other_count || t.Stats(EngineTemplates::kVentricular, i).merged) continue;
     const int j = FindLikeNormalClass(i, smaller);
     if (j < 0) continue;
-    CountOnTimeCallsNormal(i, j, normal_interval);
+    CountOnTimeCallsNormal(i, j);
     t.MergeTemplateClass(EngineTemplates::kVentricular, i, EngineTemplates::kNormal, j);
   }
 }
@@ -207,7 +192,7 @@ void BeatEngine::MergeOtherClassesIntoNormal() {
 // learned shape was taken on other beats and the dominant rhythm was called ventricular for minutes
 // before the engine relearned it. Only a normal class of at least a learning's worth of normal calls
 // vouches for them; a stray one of a few beats does not.
-void BeatEngine::CountOnTimeCallsNormal(int i, int j, int32_t normal_interval) {
+void BeatEngine::CountOnTimeCallsNormal(int i, int j) {
   constexpr int32_t kVouchingNormalCalls = 16;
   EngineTemplates& t = templates_;
   const TemplateStats& target = t.Stats(EngineTemplates::kNormal, j);
