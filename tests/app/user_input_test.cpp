@@ -50,6 +50,7 @@
 #include "recorder/recorder_link.h"
 #include "recorder/recorder_protocol.h"
 #include "recorder/recorder_window.h"
+#include "support/comma_decimal_locale.h"
 #include "support/recorder_sim.h"
 #include "support/screen_grab.h"
 #include "support/test_recordings.h"
@@ -856,6 +857,73 @@ TEST_F(UserInputTest, CtrlKeysTurnThePagesOfASheet) {
     if (shown) qthost::testing_support::SaveScreenshot(*shown, "user_input_sheet_page");
     EXPECT_TRUE(shown) << (step.first_page ? "not back on the first page" : "still on the first page");
     ASSERT_FALSE(Still(tabs).isNull());
+  }
+}
+
+// The German print setup page on a German desktop, by keys alone: its margin fields show and take
+// centimetres with a decimal comma, and OK stores inches with a point. The desktop's locale gives
+// the C library a comma, under which a point-only reading shows the stored inches unconverted.
+TEST_F(UserInputTest, GermanPrintMarginsAreCentimetresOnAGermanDesktop) {
+  {
+    // Without the locale the program would read numbers with a point anyway and prove nothing.
+    const testsupport::ScopedCommaDecimalLocale available;
+    ASSERT_TRUE(available.Active()) << "needs the locale de_DE.UTF-8 (scripts/setup generates it)";
+  }
+  keys_only_ = true;
+  const std::filesystem::path profile = std::getenv("ZK470_PROFILE");
+  std::ofstream(profile) << "[Language]\nLanguage=1\n";
+  home_.SetEnv("LANG", "de_DE.UTF-8");
+  home_.SetEnv("LC_ALL", "de_DE.UTF-8");
+  ASSERT_NO_FATAL_FAILURE(StartProgram(10));
+  const std::optional<ScreenWindow> frame = FrameAlone();
+  ASSERT_TRUE(frame) << "no frame on the screen";
+  const auto stored_left_margin = [&] {
+    std::istringstream lines(ReadFile(profile));
+    bool in_section = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.starts_with('[')) in_section = line == "[Print\\Setup]";
+      if (in_section && line.starts_with("MarginsLeft=")) return line.substr(line.find('=') + 1);
+    }
+    return std::string();
+  };
+  const auto shown = [&](const std::string& id) {
+    const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
+    return std::any_of(windows.begin(), windows.end(), [&](const ScreenWindow& w) { return w.id == id; });
+  };
+  struct Step {
+    const char* what;
+    std::vector<std::string> keys;  // typed into "Linker Rand (cm)" once Alt+L gave it the keys
+    const char* stored;
+  };
+  // No text of the field can be read off the screen: a zero put after what it shows keeps the
+  // number, so what OK stores tells what the field showed. 1,02 cm is 0.402 inches; the fresh
+  // profile's 0.4 inches shown unconverted as "0,4" would store 0.157.
+  const Step kSteps[] = {
+      {"a fresh profile's 0.4 inches show as 1,02", {"End", "0"}, "0.402"},
+      {"2,54 typed over what it shows is stored as one inch",
+       {"End", "shift+Home", "2", "comma", "5", "4"},
+       "1"},
+  };
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.what);
+    // "&Optionen" > "&Optionen...": the sheet opens on its print page.
+    ASSERT_TRUE(FromMenu(*frame, "o", {"o"})) << "no Options menu by its keys";
+    const std::optional<ScreenWindow> sheet = Named("Optionen");
+    ASSERT_TRUE(sheet) << "no options sheet";
+    ASSERT_TRUE(WaitFor([&] { return std::to_string(xquery::KeyWindow(screen_->Display())) == sheet->id; },
+                        kStepWaitMs))
+        << "the sheet never took the keys";
+    ASSERT_TRUE(Xdotool({"key", "alt+l"}));
+    for (const std::string& key : step.keys) ASSERT_TRUE(Xdotool({"key", key}));
+    qthost::testing_support::SaveScreenshot(screen_->Grab(), "user_input_german_print_margins");
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    EXPECT_TRUE(WaitFor([&] { return program_->Ended() || !shown(sheet->id); }, kStepWaitMs))
+        << "Return left the sheet open";
+    EXPECT_TRUE(
+        WaitFor([&] { return program_->Ended() || stored_left_margin() == step.stored; }, kStepWaitMs))
+        << "MarginsLeft=" << stored_left_margin() << " in [Print\\Setup], wanted " << step.stored;
+    ASSERT_FALSE(program_->Ended());
   }
 }
 
