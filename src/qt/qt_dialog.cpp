@@ -64,7 +64,8 @@ struct DialogHost::Binding {
   uint64_t rows_seen = ~uint64_t{0};
   uint64_t selection_seen = ~uint64_t{0};
   uint64_t columns_seen = ~uint64_t{0};
-  std::vector<QIcon> icons;  // the small image list's pictures
+  uint64_t edit_selection_seen = 0;  // the field's SetSel count last copied to the widget
+  std::vector<QIcon> icons;          // the small image list's pictures
   const win::ImageList* icons_of = nullptr;
 };
 
@@ -201,6 +202,9 @@ class DialogEventFilter : public QObject {
         return Key(object, static_cast<QKeyEvent*>(event));
       case QEvent::KeyRelease:
         return KeyUp(object, static_cast<QKeyEvent*>(event));
+      case QEvent::Shortcut:
+        LabelShortcut(object);
+        return false;
       case QEvent::FocusIn:
         FocusIn(object);
         return false;
@@ -353,6 +357,18 @@ class DialogEventFilter : public QObject {
     if (vk != 0) windows.KeyInput(win::kWmKeyUp, vk);
     windows.SetKeyDown(win::kVkShift, false);
     windows.SetKeyDown(win::kVkControl, false);
+  }
+
+  // A label's key, which Qt's shortcut takes before the dialog sees it: the dialog gives the
+  // buddy the focus its own way, which selects all of a field, also of one that had the keys
+  // already (Qt's focus by shortcut then changes nothing). Qt's own focus follows.
+  void LabelShortcut(QObject* object) {
+    auto* label = qobject_cast<QLabel*>(object);
+    if (label == nullptr || label->buddy() == nullptr) return;
+    win::Window* window = host_.Alive(HandleOf(label));
+    win::Window* buddy = host_.Alive(HandleOf(label->buddy()));
+    auto* dialog = window != nullptr ? dynamic_cast<win::Dialog*>(window->GetParent()) : nullptr;
+    if (dialog != nullptr && buddy != nullptr) dialog->GotoDlgCtrl(buddy);
   }
 
   void FocusIn(QObject* object) {
@@ -636,6 +652,19 @@ int QtOffset(const std::string& text, int bytes) {
   return static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(n)).size());
 }
 
+// The field's selection on its widget; a selection that ends where it starts is the caret.
+void ShowSelection(const win::Edit& edit, QLineEdit* line) {
+  const std::string& text = edit.GetWindowText();
+  const auto [from, to] = edit.GetSel();
+  const int q_from = QtOffset(text, from);
+  const int q_to = QtOffset(text, to);
+  if (q_to > q_from) {
+    line->setSelection(q_from, q_to - q_from);
+  } else {
+    line->setCursorPosition(q_to);
+  }
+}
+
 // A field with a context menu of its own: the field gets the selection the user sees and the
 // context-menu message; the command chosen runs at once and the widget shows what it did.
 void ShowOwnContextMenu(win::Edit& edit, QLineEdit* line, const QPoint& pos) {
@@ -653,14 +682,7 @@ void ShowOwnContextMenu(win::Edit& edit, QLineEdit* line, const QPoint& pos) {
   const std::string text = edit.GetWindowText();
   QSignalBlocker block(line);
   if (line->text() != ToQt(text)) line->setText(ToQt(text));
-  const auto [from, to] = edit.GetSel();
-  const int q_from = QtOffset(text, from);
-  const int q_to = QtOffset(text, to);
-  if (q_to > q_from) {
-    line->setSelection(q_from, q_to - q_from);
-  } else {
-    line->setCursorPosition(q_to);
-  }
+  ShowSelection(edit, line);
 }
 
 const Adaptor kEdit{
@@ -690,7 +712,7 @@ const Adaptor kEdit{
         });
       }
     },
-    [](Binding&, win::Window& window, QWidget* widget) {
+    [](Binding& binding, win::Window& window, QWidget* widget) {
       const auto& edit = static_cast<const win::Edit&>(window);
       if (auto* line = qobject_cast<QLineEdit*>(widget)) {
         const QString text = ToQt(window.GetWindowText());
@@ -701,6 +723,12 @@ const Adaptor kEdit{
         const QLineEdit::EchoMode echo =
             (edit.ControlStyle() & win::kEsPassword) != 0 ? QLineEdit::Password : QLineEdit::Normal;
         if (line->echoMode() != echo) line->setEchoMode(echo);
+        // Only the program's own selection: the model's selection after the user typed in the
+        // widget is an echo, and copying it back would move the caret under the user.
+        if (binding.edit_selection_seen != edit.SelectionSetCount()) {
+          binding.edit_selection_seen = edit.SelectionSetCount();
+          ShowSelection(edit, line);
+        }
         return;
       }
       auto* plain = static_cast<QPlainTextEdit*>(widget);

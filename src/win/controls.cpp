@@ -322,6 +322,7 @@ void Edit::SetSel(int start, int end) {
   start = std::min(start, size);
   sel_start_ = std::min(start, end);
   sel_end_ = std::max(start, end);
+  ++selection_sets_;
   NotifyChanged(kChangedState);
 }
 

@@ -103,6 +103,9 @@ class Edit : public Control {
   // Selection in characters (bytes of the UTF-8 text); end -1 means the end of the text.
   void SetSel(int start, int end);
   std::pair<int, int> GetSel() const { return {sel_start_, sel_end_}; }
+  // Counts the program's own SetSel calls: a host showing the field as a widget of its own
+  // copies the selection when this moves, and never for the user's typing in the widget.
+  uint64_t SelectionSetCount() const { return selection_sets_; }
   // Replaces the selection and puts the caret after the new text.
   void ReplaceSel(std::string_view text);
   // Adds text at the end and puts the caret there, without copying what the field holds: the
@@ -135,6 +138,7 @@ class Edit : public Control {
   int limit_ = 30000;
   int sel_start_ = 0;
   int sel_end_ = 0;
+  uint64_t selection_sets_ = 0;
   int first_visible_line_ = 0;
   int line_count_ = 1;
 };

@@ -901,9 +901,7 @@ TEST_F(UserInputTest, GermanPrintMarginsAreCentimetresOnAGermanDesktop) {
   // profile's 0.4 inches shown unconverted as "0,4" would store 0.157.
   const Step kSteps[] = {
       {"a fresh profile's 0.4 inches show as 1,02", {"End", "0"}, "0.402"},
-      {"2,54 typed over what it shows is stored as one inch",
-       {"End", "shift+Home", "2", "comma", "5", "4"},
-       "1"},
+      {"2,54 typed over what Alt+L selected is stored as one inch", {"2", "comma", "5", "4"}, "1"},
   };
   for (const Step& step : kSteps) {
     SCOPED_TRACE(step.what);

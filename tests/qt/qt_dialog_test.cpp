@@ -88,10 +88,18 @@ constexpr win::ControlTemplate kFocusDialog[] = {
     {win::kIdOk, win::ControlKind::kDefPushButton, "OK", 7, 96, 50, 14},
     {win::kIdCancel, win::ControlKind::kPushButton, "Cancel", 62, 96, 50, 14},
 };
+// A labelled field whose label's access key gives it the keys.
+constexpr int kLengthId = 1320;
+constexpr win::ControlTemplate kLabelledFieldDialog[] = {
+    {-1, win::ControlKind::kStatic, "&Length:", 7, 9, 40, 8},
+    {kLengthId, win::ControlKind::kEdit, "12", 50, 7, 60, 12},
+    {win::kIdOk, win::ControlKind::kDefPushButton, "OK", 7, 26, 50, 14},
+};
 constexpr win::DialogTemplate kPages[] = {{700, "Tape", 212, 120, kTapePage, true},
                                           {701, "User", 212, 120, kUserPage, true},
                                           {702, "Lists", 222, 185, kListsDialog, false},
-                                          {703, "Focus", 160, 118, kFocusDialog, false}};
+                                          {703, "Focus", 160, 118, kFocusDialog, false},
+                                          {704, "Length", 120, 46, kLabelledFieldDialog, false}};
 
 class TapePage : public win::PropertyPage {
  public:
@@ -487,6 +495,53 @@ TEST_F(QtDialogTest, F10AndALoneAltReachTheWindowTreeFromAWidget) {
     c.keys();
     EXPECT_EQ(dialog.seen, c.want);
   }
+  dialog.DestroyWindow();
+}
+
+// The label's access key selects all of its field, also when the field has the keys already
+// and the caret sits in it: typing then replaces the text. What the user types and selects in
+// the widget stays theirs.
+TEST_F(QtDialogTest, ALabelsAccessKeySelectsItsFieldSoTypingReplacesIt) {
+  win::Dialog dialog(704);
+  ASSERT_TRUE(dialog.CreateModeless());
+  QCoreApplication::processEvents();
+  auto* field = qobject_cast<QLineEdit*>(dialogs_->WidgetOf(*dialog.GetDlgItem(kLengthId)));
+  ASSERT_NE(field, nullptr);
+  ASSERT_EQ(field->text(), "12");
+  struct Case {
+    const char* name;
+    std::vector<Qt::Key> before;  // keys the user pressed in the field before Alt+L
+    const char* typed;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"caret at the end", {Qt::Key_End}, "7", "7"},
+      {"caret at the start", {Qt::Key_Home}, "345", "345"},
+      {"after typing of their own", {Qt::Key_End, Qt::Key_5}, "6,5", "6,5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const Qt::Key key : c.before) QTest::keyClick(field, key);
+    QCoreApplication::processEvents();
+    QTest::keyClick(field, Qt::Key_L, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->selectedText(), field->text()) << "Alt+L left part of the field unselected";
+    // Each character in its own round of the event loop, as the user types them.
+    for (const char* ch = c.typed; *ch != '\0'; ++ch) {
+      QTest::keyClicks(field, QString(QChar(*ch)));
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(field->text().toStdString(), c.want);
+    EXPECT_EQ(dialog.GetDlgItemText(kLengthId), c.want);
+  }
+  // The user's own selection: Shift+Home then a key replaces only what they chose.
+  QTest::keyClick(field, Qt::Key_Home);
+  QTest::keyClick(field, Qt::Key_Right);
+  QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
+  QCoreApplication::processEvents();
+  QTest::keyClicks(field, "0");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(field->text().toStdString(), "60");
   dialog.DestroyWindow();
 }
 
