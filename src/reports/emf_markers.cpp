@@ -58,6 +58,11 @@ void WritePageTitleMarker(gfx::Canvas& dc, std::string_view title) {
   WriteEmfMarker(dc, "PAGETITLE," + std::string(title));
 }
 
+std::string BookmarkTitle(std::string title) {
+  while (!title.empty() && title.back() == ':') title.pop_back();
+  return title;
+}
+
 void WriteScreenDpiMarker(gfx::Canvas& dc, int32_t dpi) {
   WriteEmfMarker(dc, "SCREENDPI," + std::to_string(dpi));
 }

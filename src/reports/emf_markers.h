@@ -22,6 +22,8 @@ void WriteMMGridMarker(gfx::Canvas& dc, int32_t left, int32_t top, int32_t right
 void WriteBGGridMarker(gfx::Canvas& dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
 // "PAGETITLE,text": the bookmark title of the page.
 void WritePageTitleMarker(gfx::Canvas& dc, std::string_view title);
+// A printed title as a bookmark: without the colons it ends in.
+std::string BookmarkTitle(std::string title);
 // "SCREENDPI,d": text and fonts that follow were drawn at screen scale with d dots per inch.
 void WriteScreenDpiMarker(gfx::Canvas& dc, int32_t dpi);
 

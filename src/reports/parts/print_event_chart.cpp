@@ -27,8 +27,7 @@ void TPrintEventChart::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int pag
   doc->SetPrintSpanStartMinute(0);
   doc->SetPrintSpanLength(doc->GetRecordingMinutes());
   SetOffset(0, 0);
-  std::string marker = platform::LoadString(kIdsEventChartTitle);
-  while (!marker.empty() && marker.back() == ':') marker.pop_back();
+  const std::string marker = BookmarkTitle(platform::LoadString(kIdsEventChartTitle));
   for (int group = 0; group < 3; ++group) {
     if (IsPdfExport()) WritePageTitleMarker(dc, marker);
     {

@@ -59,11 +59,7 @@ void TPrintExtremeStrips::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int 
   TPrintStripPage::PrintPage(dc, info, page);
   const Rows rows = ExtremeRows();
   const std::string title = platform::LoadString(rows.title);
-  if (IsPdfExport()) {
-    std::string bookmark = title;
-    while (!bookmark.empty() && bookmark.back() == ':') bookmark.pop_back();
-    WritePageTitleMarker(dc, bookmark);
-  }
+  if (IsPdfExport()) WritePageTitleMarker(dc, BookmarkTitle(title));
   DrawStep step(dc);
   dc.SetMapMode(gfx::MapMode::kTwips);
   SetOffset(0, kTitleTop);

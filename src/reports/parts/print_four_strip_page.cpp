@@ -29,11 +29,7 @@ void TPrintStripPage::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page
   const std::vector<Slot> slots = SlotsOfPage(page);
   if (Document() == nullptr || slots.empty()) return;
   TPrinter::PrintPage(dc, info, page);
-  if (IsPdfExport()) {
-    std::string title = platform::LoadString(kIdsUserEventsTitle);
-    while (!title.empty() && title.back() == ':') title.pop_back();
-    WritePageTitleMarker(dc, title);
-  }
+  if (IsPdfExport()) WritePageTitleMarker(dc, BookmarkTitle(platform::LoadString(kIdsUserEventsTitle)));
   SetOffset(0, 0);
   ChooseSpeedAndGain();
   for (size_t n = 0; n < slots.size(); ++n) {

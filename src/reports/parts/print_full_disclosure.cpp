@@ -230,9 +230,7 @@ void TPrintFullDisclosureAtPosition::PrintPage(gfx::Canvas& dc, win::CPrintInfo&
   if (Document() == nullptr) return;
   TPrinter::PrintPage(dc, info, page);
   const std::string title = platform::LoadString(kIdsFullDisclosureAtPositionTitle);
-  std::string bookmark = title;
-  while (!bookmark.empty() && bookmark.back() == ':') bookmark.pop_back();
-  PrintTitle(dc, title, bookmark);
+  PrintTitle(dc, title, BookmarkTitle(title));
   PrintRows(dc, info, FirstSample(), 2);
 }
 

@@ -86,10 +86,7 @@ void TPrintHourlyTables::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int p
   SetOffset(0, 1500);
   const std::string title = PageTitle(page);
   if (IsPdfExport()) {
-    std::string marker = title;
-    if (!Document()->IsMultiDayRecording())
-      while (!marker.empty() && marker.back() == ':') marker.pop_back();
-    WritePageTitleMarker(dc, marker);
+    WritePageTitleMarker(dc, Document()->IsMultiDayRecording() ? title : BookmarkTitle(title));
   }
   dc.SetMapMode(gfx::MapMode::kTwips);
   SelectPresetFont(dc, 8, 1);

@@ -94,11 +94,7 @@ void TPrintHREventsPage::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int p
   TPrinter::PrintPage(dc, info, page);
   SetOffset(0, kPageYOffset);
   std::string title = platform::LoadString(kIdsHREventsTitle);
-  if (IsPdfExport()) {
-    std::string bookmark = title;
-    while (!bookmark.empty() && bookmark.back() == ':') bookmark.pop_back();
-    WritePageTitleMarker(dc, bookmark);
-  }
+  if (IsPdfExport()) WritePageTitleMarker(dc, BookmarkTitle(title));
   {
     DrawStep step(dc);
     dc.SetMapMode(gfx::MapMode::kTwips);

@@ -42,11 +42,7 @@ void TPrintPMTemplates::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int pa
   TPrinter::PrintPage(dc, info, page);
   SetOffset(0, 0);
   text_ = platform::LoadString(kPageTitleString);
-  if (IsPdfExport()) {
-    std::string bookmark = text_;
-    while (!bookmark.empty() && bookmark.back() == ':') bookmark.pop_back();
-    WritePageTitleMarker(dc, bookmark);
-  }
+  if (IsPdfExport()) WritePageTitleMarker(dc, BookmarkTitle(text_));
   {
     DrawStep step(dc);
     dc.SetMapMode(gfx::MapMode::kTwips);

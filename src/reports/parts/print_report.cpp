@@ -480,11 +480,8 @@ void TPrintReport::PrintComment(gfx::Canvas& dc, win::CPrintInfo&, int page) {
   DrawStep step(dc);
   const int height = page == 1 ? 4500 : 23000;
   SetOffset(0, page == 1 ? 20000 : 1500);
-  if (page != 1 && IsPdfExport()) {
-    std::string title = platform::LoadString(kIdsCommentCaption);
-    while (!title.empty() && title.back() == ':') title.pop_back();
-    WritePageTitleMarker(dc, title);
-  }
+  if (page != 1 && IsPdfExport())
+    WritePageTitleMarker(dc, BookmarkTitle(platform::LoadString(kIdsCommentCaption)));
   dc.SelectPen(medium_pen_);
   Frame(dc, 0, 0, 18500, height);
   dc.SetMapMode(gfx::MapMode::kTwips);

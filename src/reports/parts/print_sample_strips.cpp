@@ -125,11 +125,7 @@ void TPrintSampleStrips::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int p
   TPrinter::PrintPage(dc, info, page);
   const TSampleStripRecord& record = records_[static_cast<size_t>(page - 1)];
   SetOffset(0, 0);
-  if (IsPdfExport()) {
-    std::string title = record.caption;
-    while (!title.empty() && title.back() == ':') title.pop_back();
-    WritePageTitleMarker(dc, title);
-  }
+  if (IsPdfExport()) WritePageTitleMarker(dc, BookmarkTitle(record.caption));
   {
     DrawStep step(dc);
     dc.SetMapMode(gfx::MapMode::kTwips);

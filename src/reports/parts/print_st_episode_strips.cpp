@@ -61,11 +61,7 @@ void TPrintSTEpisodeStrips::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, in
   const std::vector<Slot> slots = SlotsOfPage(page);
   if (Document() == nullptr || slots.empty()) return;
   TPrintStripPage::PrintPage(dc, info, page);
-  if (IsPdfExport()) {
-    std::string title = platform::LoadString(kIdsSTEpisodesTitle);
-    while (!title.empty() && title.back() == ':') title.pop_back();
-    WritePageTitleMarker(dc, title);
-  }
+  if (IsPdfExport()) WritePageTitleMarker(dc, BookmarkTitle(platform::LoadString(kIdsSTEpisodesTitle)));
   DrawStep step(dc);
   SetOffset(0, 1500);
   dc.SetMapMode(gfx::MapMode::kTwips);

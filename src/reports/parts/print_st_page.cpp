@@ -102,12 +102,7 @@ void TPrintSTPage::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) {
   const int day = page;
   TPrinter::PrintPage(dc, info, page);
   const std::string title = DayTitle(day);
-  if (IsPdfExport()) {
-    std::string bookmark = title;
-    if (!doc->IsMultiDayRecording())
-      while (!bookmark.empty() && bookmark.back() == ':') bookmark.pop_back();
-    WritePageTitleMarker(dc, bookmark);
-  }
+  if (IsPdfExport()) WritePageTitleMarker(dc, doc->IsMultiDayRecording() ? title : BookmarkTitle(title));
   {
     DrawStep step(dc);
     SetOffset(0, 1500);
