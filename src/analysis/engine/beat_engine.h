@@ -169,6 +169,11 @@ class BeatEngine {
     int32_t pass_start_position = 0;     // read position the pass rewinds to: 0 or a discard
     bool from_discard = false;           // the rewind point and detector state were kept at a discard
     int32_t last_accepted_position = 0;  // read position when the last learning beat was accepted
+    std::array<int32_t, 2> width_sum{};  // QRS spans (samples) of the accepted and the rejected beats
+    int32_t widest = 0;                  // beats wider are passed over; 0 while any width is a candidate
+    int32_t passed_over = 0;             // beats passed over for their width
+    int32_t alternations = 0;            // beats that fitted when the one before did not, or the reverse
+    bool last_fitted = false;
     beat_engine::DetectorLevels saved_levels;
     std::array<int32_t, 2> saved_noise_level{};
   };
@@ -244,6 +249,8 @@ class BeatEngine {
   void LatchShrinkingLeads();
   void StartLearningPass();
   bool PrematureForLearning() const;
+  int32_t QrsSpan() const;
+  bool LearnedTheWiderOfTwoAlternatingShapes() const;
   bool FitsFirstLearningBeat() const;
   void AcceptLearningBeat();
   void CompleteLearning();

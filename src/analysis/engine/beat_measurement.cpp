@@ -81,6 +81,7 @@ constexpr int32_t kWeakLeadAmplitude = UvToUnits(250);
 constexpr int32_t kSmallLearningAmplitude = UvToUnits(500);
 constexpr int32_t kFailedPassesBeforeShortLearning = 5;
 constexpr int32_t kShortLearningBeats = 8;
+constexpr int32_t kMostPassedOver = 64;
 constexpr int32_t kPrematureLearningPercent = 85;
 constexpr int32_t kRhythmIntervalMs = 2000;
 
@@ -514,12 +515,27 @@ void BeatEngine::LearnStep() {
   // A premature beat is no candidate for the normal shape, nor evidence against it: in bigeminy
   // from the first beat on, half of the beats would otherwise fail every pass.
   if (PrematureForLearning()) return;
+  const int32_t span = QrsSpan();
+  // Wide beats are passed over only for so long: a rhythm of them alone must still be learned.
+  if (l.widest > 0 && span > l.widest && ++l.passed_over <= kMostPassedOver) return;
   if (l.attempts == 0) StartLearningPass();
   ++l.attempts;
-  if (FitsFirstLearningBeat()) {
+  const bool fits = FitsFirstLearningBeat();
+  if (l.attempts > 1 && fits != l.last_fitted) ++l.alternations;
+  l.last_fitted = fits;
+  if (fits) {
     AcceptLearningBeat();
+    l.width_sum[0] += span;
   } else {
     ++l.rejected;
+    l.width_sum[1] += span;
+  }
+  if (l.learned >= l.wanted && LearnedTheWiderOfTwoAlternatingShapes()) {
+    // Bigeminy whose ectopic beats come barely early: the pass may have begun on one of them.
+    // The narrower shape is the normal one; the next pass passes over the wider beats.
+    l.widest = (l.width_sum[0] / l.learned + l.width_sum[1] / l.rejected) / 2;
+    RestartLearning();
+    return;
   }
   if (l.learned >= l.wanted) {
     CompleteLearning();
@@ -546,6 +562,37 @@ void BeatEngine::StartLearningPass() {
 bool BeatEngine::PrematureForLearning() const {
   return pre_ms_ > 0 && pre_ms_ <= kRhythmIntervalMs && post_ms_ > 0 &&
          post_ms_ * 100 < pre_ms_ * kPrematureLearningPercent;
+}
+
+// The QRS span on the larger lead: from the first to the last slot around the extreme where the
+// slope reaches a third of its peak there.
+int32_t BeatEngine::QrsSpan() const {
+  constexpr int kAround = MsToSamples(96);
+  const int c = cur_[1].amplitude > cur_[0].amplitude ? 1 : 0;
+  const Shape& d = rings_.deriv[U(c)];
+  const int32_t at = current_.extreme[U(c)];
+  const int32_t from = std::max(at - kAround, 0);
+  const int32_t to = std::min(at + kAround, kRingSlots - 1);
+  int32_t peak = 0;
+  for (int32_t s = from; s <= to; ++s) peak = std::max(peak, std::abs(int32_t{d[U(s)]}));
+  int32_t first = at;
+  int32_t last = at;
+  for (int32_t s = from; s <= to; ++s)
+    if (3 * std::abs(int32_t{d[U(s)]}) >= peak) {
+      first = std::min(first, s);
+      last = std::max(last, s);
+    }
+  return last - first;
+}
+
+// A pass whose rejected beats were nearly as many as its learned ones and clearly narrower learned
+// the ectopic half of a bigeminy.
+bool BeatEngine::LearnedTheWiderOfTwoAlternatingShapes() const {
+  const LearningState& l = learn_;
+  if (l.widest > 0 || 2 * l.rejected < l.learned) return false;
+  const int32_t learned_span = l.width_sum[0] / l.learned;
+  const int32_t rejected_span = l.width_sum[1] / l.rejected;
+  return 5 * rejected_span < 4 * learned_span;
 }
 
 // A beat fits when it matches the first learning beat on both leads, a lead of at most 0.5 mV not
@@ -616,7 +663,10 @@ void BeatEngine::RewindForReanalysis() {
 // taken too many attempts.
 bool BeatEngine::LearningPassFailed() const {
   const LearningState& l = learn_;
-  const bool too_many_rejected = l.rejected > l.wanted - 3 && l.learned < l.wanted - 1;
+  // In bigeminy every rejected beat lies between two accepted ones: the pass goes on, and the
+  // widths decide which of the two shapes it keeps.
+  const bool alternating = l.alternations + 2 >= 2 * l.rejected;
+  const bool too_many_rejected = l.rejected > l.wanted - 3 && l.learned < l.wanted - 1 && !alternating;
   return too_many_rejected || l.attempts > 2 * l.wanted + 1;
 }
 
@@ -629,6 +679,8 @@ void BeatEngine::RestartLearning() {
     l.wanted = kShortLearningBeats;
   }
   l.amplitude_sum = {};
+  l.width_sum = {};
+  l.alternations = 0;
   reference_ = {};
   l.learned = 0;
   l.attempts = 0;

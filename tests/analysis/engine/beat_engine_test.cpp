@@ -305,12 +305,15 @@ TEST(BeatEngineLearning, LearnsSixteenBeatsOnACleanRhythm) {
 }
 
 TEST(BeatEngineLearning, AfterFiveFailedPassesEightBeatsSuffice) {
-  // Two shapes alternating on time never give enough alike beats; a clean rhythm follows.
-  RhythmOptions o;
-  o.minutes = 6;
-  o.ventricular_every = 2;
-  o.prematurity = 1.0;
-  Recording rec = MakeRhythm(o);
+  // Two shapes in pairs, on time, never give enough alike beats; a clean rhythm follows. (Two
+  // shapes in turn are a bigeminy, which learning takes.)
+  Recording rec;
+  rec.lead[0].assign(static_cast<size_t>(6) * kMinute, 0);
+  rec.lead[1].assign(rec.lead[0].size(), 0);
+  const double rr = 60.0 * kRate / 72.0;
+  int index = 0;
+  for (double t = rr * 0.5; t < static_cast<double>(rec.lead[0].size()) - rr * 0.5; t += rr, ++index)
+    AddBeat(rec, index / 2 % 2 == 1 ? VentricularShape() : NormalShape(), t, 1.0);
   RhythmOptions clean;
   clean.minutes = 2;
   const Recording tail = MakeRhythm(clean);

@@ -92,6 +92,42 @@ INSTANTIATE_TEST_SUITE_P(
         HardCase{"late_narrow_bigeminy_phase_3", [] { return LateNarrowBigeminy(30, 3); }}),
     [](const ::testing::TestParamInfo<HardCase>& info) { return std::string(info.param.name); });
 
+// Late-coupled bigeminy hardly earlier than the sinus beats, from the first beat: learning sees two
+// alternating shapes, neither of them premature. Whichever comes first and wherever the sample grid
+// falls, every beat is written, the narrow sinus beats stay normal and the ventricular ones are found.
+TEST(HardRecordingBigeminy, LateCoupledBigeminyFromTheFirstBeatKeepsItsClasses) {
+  const std::vector<std::pair<const char*, LateBigeminy>> variants = {
+      {"60/min, sinus reset by each ventricular beat", {60, false, true, 1.0}},
+      {"72/min, ventricular first, small", {72, true, false, 0.6}},
+      {"90/min, small", {90, false, false, 0.6}},
+      {"72/min, ventricular first, sinus reset", {72, true, true, 1.0}},
+  };
+  for (const auto& [name, variant] : variants)
+    for (int phase = 0; phase < 5; ++phase) {
+      SCOPED_TRACE(std::string(name) + ", phase " + std::to_string(phase));
+      const HardRecording h = LateNarrowBigeminy(10, phase, variant);
+      const HardScore s = Analyse(h);
+      ExpectSound(h, s);
+      EXPECT_GE(s.VentricularSensitivity(), 99.0) << s.ventricular_found << " of " << s.ventricular_truth;
+    }
+}
+
+// After learning chose the narrow half of a bigeminy, a rhythm of the wide beats alone must still be
+// learned and written: here the narrow beats stop after half a minute.
+TEST(HardRecordingBigeminy, WideBeatsAloneAfterABigeminyAreStillWritten) {
+  HardRecording h = EmptyHard(5);
+  const BeatShape normal = NormalShape();
+  const BeatShape wide = Narrowed(VentricularShape(), 0.7);
+  const double rr = 60.0 * kRate / 72.0;
+  int k = 1;
+  for (double t = rr * 0.5; t < static_cast<double>(h.rec.lead[0].size()); t += rr, ++k)
+    Place(h, k % 2 == 0 && t < 0.5 * kMinute ? normal : wide, t, Truth::kUnscored);
+  AddLeadNoise(h, 15, 0, 1, 4242);
+  const HardScore s = Analyse(h);
+  EXPECT_GT(s.beats, static_cast<int>(h.beats.size()) * 95 / 100) << "of " << h.beats.size();
+  EXPECT_EQ(s.pauses, 0) << "longest interval " << s.longest_gap << " samples";
+}
+
 // The outcome must not hang on where the recording happens to start.
 class HardRecordingShifted : public ::testing::TestWithParam<int> {};
 

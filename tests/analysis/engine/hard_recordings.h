@@ -193,20 +193,32 @@ inline BeatShape Narrowed(const BeatShape& s, double width) {
   return out;
 }
 
+// How a late-coupled bigeminy varies: its rate, whether it begins on a ventricular beat, whether the
+// sinus rhythm is reset by each ventricular beat (no compensatory pause) and the ventricular beats'
+// size against the standard.
+struct LateBigeminy {
+  double rate_bpm = 72;
+  bool ectopic_first = false;
+  bool sinus_reset = false;
+  double ectopic_scale = 1.0;
+};
+
 // Bigeminy of late-coupled narrow ventricular beats: every second beat a ventricular complex of 0.7
-// the standard width, coupled at 0.9 to 1.0 of the normal interval, at 72 a minute with +-15 uV noise.
+// the standard width, coupled at 0.9 to 1.0 of the normal interval, with +-15 uV noise.
 // `phase` (0..4) moves every beat by a fifth of a sample: where the 125 Hz grid falls on the beats.
-inline HardRecording LateNarrowBigeminy(double minutes, int phase = 0) {
+inline HardRecording LateNarrowBigeminy(double minutes, int phase = 0, LateBigeminy v = {}) {
   HardRecording h = EmptyHard(minutes);
   const BeatShape normal = NormalShape();
-  const BeatShape ventricular = Narrowed(VentricularShape(), 0.7);
-  const double rr = 60.0 * kRate / 72.0;
+  const BeatShape ventricular = Scaled(Narrowed(VentricularShape(), 0.7), v.ectopic_scale, v.ectopic_scale);
+  const double rr = 60.0 * kRate / v.rate_bpm;
   double t = rr * 0.5 + 0.2 * phase;
-  for (int k = 0; t < static_cast<double>(h.rec.lead[0].size()); ++k) {
+  for (int k = v.ectopic_first ? 1 : 0; t < static_cast<double>(h.rec.lead[0].size()); ++k) {
     const double interval = rr * (1.0 + 0.03 * std::sin(k * 0.7));
     if (k % 2 == 1) {
       const double coupling = 0.9 + 0.1 * (0.5 + 0.5 * std::sin(k * 1.3));
-      Place(h, ventricular, t - (1.0 - coupling) * interval, Truth::kVentricular);
+      const double at = t - (1.0 - coupling) * interval;
+      Place(h, ventricular, at, Truth::kVentricular);
+      if (v.sinus_reset) t = at;
     } else {
       Place(h, normal, t, Truth::kNormal);
     }
