@@ -117,15 +117,21 @@ TEST(MitStarts, AnAlternatingTachycardiaIsReportedAtEveryStart) {
 // In 124 (right bundle branch block, junctional and idioventricular beats) the learned shape is
 // taken on other beats from some starts, and the dominant rhythm is called ventricular for minutes
 // until the engine relearns it; its class then looks like the normal class found later. From start 2
-// that class outnumbered the normal one and turned it, and 258 normal beats were called ventricular.
+// that class outnumbered the normal one and turned it, and 258 normal beats were called ventricular;
+// from start 5 learning took the wider escape beats, 207 normal beats were called ventricular and a
+// tachycardia of three and a half minutes was reported.
 TEST(MitStarts, TheDominantRhythmLearnedLateStaysNormal) {
   if (!std::filesystem::exists(kStartsMitdb / "124.hea"))
     GTEST_SKIP() << "no MIT-BIH record 124 in " << kStartsMitdb;
   const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "124");
   const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "124.atr");
-  const MitWholeAnalysis result =
-      RunMitWholeAnalysis(record, annotations, 2, 1, testsupport::MakeTestDir("mitstarts124"));
-  EXPECT_LE(result.score.ventricular_false_positive, 20);
+  for (const int start : {2, 5}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const MitWholeAnalysis result =
+        RunMitWholeAnalysis(record, annotations, start, 1, testsupport::MakeTestDir("mitstarts124"));
+    EXPECT_LE(result.score.ventricular_false_positive, 20);
+    EXPECT_GE(result.score.VentricularSensitivity(), 90.0);
+  }
 }
 
 // A relearning that the record's end cut short lost everything from the discard on, at some starts
