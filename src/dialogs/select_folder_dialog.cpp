@@ -259,8 +259,9 @@ void CSelectFolderDialog::OnListDoubleClick() {
 }
 
 void CSelectFolderDialog::OnListEnter() {
-  const int index = list_.GetCurSel();
-  if (index < 0 || !Navigate(list_.GetText(index))) return;
+  // With no row chosen yet the list shows the keys on its first row: that one opens.
+  const int index = std::max(list_.GetCurSel(), 0);
+  if (index >= list_.GetCount() || !Navigate(list_.GetText(index))) return;
   // The keys stay in the list, on its first row, to go on down or up.
   if (list_.GetCount() > 0) list_.SetCurSel(0);
 }

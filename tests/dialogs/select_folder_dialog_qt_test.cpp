@@ -67,6 +67,11 @@ TEST_F(SelectFolderQtTest, TheKeysReachTheFolderListAndOpenAFolderFromIt) {
         EXPECT_EQ(shown(), (base / "Letters").string() + "/");
         ExpectKeysOn(picker, D::kFolderListId);
       },
+      // Return at once on the list's first row, "..", goes back up.
+      [&] { Press(picker, Qt::Key_Return); },
+      [&] { EXPECT_EQ(shown(), base.string() + "/"); },
+      [&] { Press(picker, Qt::Key_Down); },
+      [&] { Press(picker, Qt::Key_Return); },
       [&] { Press(picker, Qt::Key_Tab); },
       [&] { ExpectKeysOn(picker, D::kSelectId); },
       [&] { Press(picker, Qt::Key_Return); },
