@@ -258,14 +258,24 @@ void CSelectFolderDialog::OnListDoubleClick() {
   Navigate(list_.GetText(index));
 }
 
+void CSelectFolderDialog::OnListEnter() {
+  // With no row chosen yet the list shows the keys on its first row: that one opens.
+  const int index = std::max(list_.GetCurSel(), 0);
+  if (index >= list_.GetCount() || !Navigate(list_.GetText(index))) return;
+  // The keys stay in the list, on its first row, to go on down or up.
+  if (list_.GetCount() > 0) list_.SetCurSel(0);
+}
+
 bool CSelectFolderDialog::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) {
-  if (message == win::kWmKeyDown && edit_.IsWindow() && edit_.HasFocus()) {
-    if (wparam == static_cast<win::WParam>(win::kVkReturn)) {
+  // Tab goes on in the template's order, so that the keys reach the folder list too.
+  if (message == win::kWmKeyDown && wparam == static_cast<win::WParam>(win::kVkReturn)) {
+    if (edit_.IsWindow() && edit_.HasFocus()) {
       OnEditEnter();
       return true;
     }
-    if (wparam == static_cast<win::WParam>(win::kVkTab)) {
-      if (win::Window* select = GetDlgItem(kSelectId)) select->SetFocus();
+    // Return on a folder of the list opens it, as a double click does, and never ends the dialog.
+    if (list_.IsWindow() && list_.HasFocus()) {
+      OnListEnter();
       return true;
     }
   }

@@ -30,7 +30,8 @@ class CFolderPathEdit : public win::Edit {
 // Select button (182) and Cancel. Select accepts an existing folder, offers to create a missing
 // one (with every missing level), and refuses a file or a folder that cannot be made with a
 // message that begins with the typed text; the dialog then stays open. Enter in the edit opens
-// the folder typed (or offers to create it) and never ends the dialog. The result is a folder
+// the folder typed (or offers to create it), Enter in the list the folder lit there; neither
+// ends the dialog. The result is a folder
 // path ending in "/". User-interface thread only.
 class CSelectFolderDialog : public win::Dialog {
  public:
@@ -88,6 +89,7 @@ class CSelectFolderDialog : public win::Dialog {
   void FillList();
   void AfterChar(int character);
   void OnListDoubleClick();
+  void OnListEnter();
 
   std::string title_;
   std::string current_folder_;

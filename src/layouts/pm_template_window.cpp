@@ -285,6 +285,10 @@ void CPMTemplateWnd::OnRButtonUp(unsigned flags, gfx::Point point) {
 }
 
 void CPMTemplateWnd::OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) {
+  if (const int member_step = MemberKeyStep(virtual_key); member_step != 0) {
+    StepSelectedMember(member_step);
+    return;
+  }
   const int delta = ArrowKeyStep(virtual_key, kRowStep);
   if (delta == 0) {
     CReviewWnd::OnKeyDown(virtual_key, repeat, flags);
@@ -311,6 +315,14 @@ void CPMTemplateWnd::StepSelection(int delta) {
     return;
   }
   SelectRow(row - first);
+}
+
+void CPMTemplateWnd::StepSelectedMember(int direction) {
+  if (GetDocument() == nullptr) return;
+  const int first = FirstVisibleRow();
+  if (SelectedRow() < first || SelectedRow() >= first + kPageRows) StepSelection(0);
+  // The step buttons' direction: 0 back, 1 on.
+  StepMember(SelectedRow() - FirstVisibleRow(), direction > 0 ? 1 : 0);
 }
 
 gfx::Point CPMTemplateWnd::KeyboardMenuPoint() {

@@ -99,7 +99,7 @@ class CPMTemplateWnd : public CReviewWnd {
   void OnRButtonUp(unsigned flags, gfx::Point point) override;
   void OnContextMenu(win::Window* window, gfx::Point screen_point) override;
   // The arrow keys move the selected row a class (Left, Right) or a row of four (Up, Down),
-  // paging by a row where it leaves the page.
+  // paging by a row where it leaves the page; Ctrl+Left and Ctrl+Right step its shown beat.
   void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override;
   // The menu acts on the selected row and opens over its area.
   gfx::Point KeyboardMenuPoint() override;
@@ -111,6 +111,8 @@ class CPMTemplateWnd : public CReviewWnd {
   void MoveFirstRow(int delta);
   // The selected row moved by delta rows, kept within the rows and shown on the page.
   void StepSelection(int delta);
+  // The selected row's shown beat, the row brought onto the page first.
+  void StepSelectedMember(int direction);
   void RefreshAreas();
   // The class behind an absolute row; -1 for none.
   int ClassOfRow(int absolute_row) const;

@@ -53,6 +53,14 @@ win::Window& MenuOwner(win::Window& window) {
   return *owner;
 }
 
+int CReviewWnd::MemberKeyStep(int virtual_key) {
+  const win::WindowSystem& windows = win::Windows();
+  if (!windows.IsKeyDown(win::kVkControl) || windows.IsKeyDown(win::kVkMenu)) return 0;
+  if (virtual_key == win::kVkLeft) return -1;
+  if (virtual_key == win::kVkRight) return 1;
+  return 0;
+}
+
 int CReviewWnd::ArrowKeyStep(int virtual_key, int row_step) {
   const win::WindowSystem& windows = win::Windows();
   if (windows.IsKeyDown(win::kVkControl) || windows.IsKeyDown(win::kVkMenu)) return 0;

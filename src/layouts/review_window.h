@@ -63,6 +63,9 @@ class CReviewWnd : public CAreaWnd {
   // The step a plain arrow key asks of a grid of templates: one to either side, a row of row_step
   // up or down; 0 for any other key, or with Ctrl or Alt held.
   static int ArrowKeyStep(int virtual_key, int row_step);
+  // The step Ctrl+Left (-1) or Ctrl+Right (1) asks of the chosen template's shown beat, as the
+  // arrows under its picture do; 0 for any other key.
+  static int MemberKeyStep(int virtual_key);
   // For a context menu asked by keys: makes the window's selection the menu's subject and says
   // where the menu opens, in client coordinates. Base: near the top-left corner.
   virtual gfx::Point KeyboardMenuPoint() { return {win::kKeyboardMenuInset, win::kKeyboardMenuInset}; }

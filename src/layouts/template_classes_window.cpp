@@ -510,6 +510,10 @@ void CTemplateClassesWnd::OnRButtonUp(unsigned flags, gfx::Point point) {
 }
 
 void CTemplateClassesWnd::OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) {
+  if (const int member_step = MemberKeyStep(virtual_key); member_step != 0) {
+    StepCursorMember(member_step);
+    return;
+  }
   const int delta = ArrowKeyStep(virtual_key, kRowStep);
   if (delta == 0) {
     CReviewWnd::OnKeyDown(virtual_key, repeat, flags);
@@ -538,6 +542,15 @@ void CTemplateClassesWnd::StepCursor(int delta) {
   doc->SetTemplateCursorRow(row);
   doc->SetFirstVisibleTemplateRow(new_first);
   BroadcastRefresh();
+}
+
+void CTemplateClassesWnd::StepCursorMember(int direction) {
+  const CZK470Doc* doc = GetDocument();
+  if (doc == nullptr) return;
+  const int first = doc->GetFirstVisibleTemplateRow();
+  const int cursor = doc->GetTemplateCursorRow();
+  if (cursor < first || cursor >= first + page_size_) StepCursor(0);
+  StepMember(doc->GetTemplateCursorRow() - doc->GetFirstVisibleTemplateRow(), direction);
 }
 
 gfx::Point CTemplateClassesWnd::KeyboardMenuPoint() {

@@ -106,7 +106,7 @@ class CTemplateClassesWnd : public CReviewWnd {
   void OnRButtonUp(unsigned flags, gfx::Point point) override;
   void OnContextMenu(win::Window* window, gfx::Point screen_point) override;
   // The arrow keys move the cursor row a slot (Left, Right) or a row of browsers (Up, Down),
-  // paging by a row where it leaves the page.
+  // paging by a row where it leaves the page; Ctrl+Left and Ctrl+Right step its shown beat.
   void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override;
   // The menu acts on the cursor row and opens over its browser.
   gfx::Point KeyboardMenuPoint() override;
@@ -120,6 +120,8 @@ class CTemplateClassesWnd : public CReviewWnd {
   void Page(int delta);
   void CompactAndSort();
   void StepMember(int slot, int direction);
+  // The cursor row's shown beat, the row brought onto the page first.
+  void StepCursorMember(int direction);
   void MoveCursorRow(int row);
   void BroadcastRefresh();
   const TTemplateClassEntry* SlotEntry(int slot) const;

@@ -269,6 +269,14 @@ win::LResult CTemplateDetailWnd::WindowProc(uint32_t message, win::WParam wparam
   return CReviewWnd::WindowProc(message, wparam, lparam);
 }
 
+void CTemplateDetailWnd::OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) {
+  if (const int member_step = MemberKeyStep(virtual_key); member_step != 0) {
+    StepMember(member_step);
+    return;
+  }
+  CReviewWnd::OnKeyDown(virtual_key, repeat, flags);
+}
+
 void CTemplateDetailWnd::OnContextMenu(win::Window*, gfx::Point screen_point) {
   OpenTemplateClassMenu(*this, screen_point);
 }

@@ -57,6 +57,8 @@ class CTemplateDetailWnd : public CReviewWnd {
  protected:
   win::LResult WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) override;
   void OnContextMenu(win::Window* window, gfx::Point screen_point) override;
+  // Ctrl+Left and Ctrl+Right step the shown beat, as the arrows under the detail do.
+  void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override;
   bool CanPageBy(int direction) override;
   void PageBy(int direction, int rows) override;
 

@@ -28,6 +28,7 @@
 #include "platform/profile_store.h"
 #include "platform/resources.h"
 #include "platform/worker.h"
+#include "tools/tool_texts.h"
 #include "views/application_session.h"
 #include "win/prompt.h"
 #include "win/unattended_answer.h"
@@ -195,12 +196,12 @@ Outcome AnalyseRecording(const std::string& path, Worker& worker, const BatchOpt
   };
   // The document without user interface reports a missing or invalid data file to nobody.
   if (CZK470Doc::IsDataFileMissing(path) || CZK470Doc::IsDataFileInvalid(path))
-    return finish("ECG datafile not found - " + path, false);
+    return finish(options.not_found_label + " - " + path, false);
 
   WorkerHost host;
   std::unique_ptr<CZK470Doc> doc = options.make_document();
   doc->SetHost(&host);
-  if (!doc->OnOpenDocument(path)) return finish("Error opening file - " + path, false);
+  if (!doc->OnOpenDocument(path)) return finish(options.opening_failed_label + " - " + path, false);
 
   // A step of the run that was cancelled or failed (the ST analysis among them) stops the batch.
   bool aborted = false;
@@ -221,7 +222,7 @@ Outcome AnalyseRecording(const std::string& path, Worker& worker, const BatchOpt
     return outcome;
   }
   // Written as the run left it: nobody edited the recording in between.
-  if (!doc->DoFileSave()) return finish("Error writing file - " + path, false);
+  if (!doc->DoFileSave()) return finish(options.writing_failed_label + " - " + path, false);
   return finish(options.list_successes ? options.success_label + " - " + path : std::string(), true);
 }
 
@@ -249,7 +250,7 @@ void RunWorker(size_t index, Worker& worker, const std::vector<std::string>& pat
     try {
       outcome = AnalyseRecording(path, worker, options, shared);
     } catch (const std::exception& e) {
-      outcome = {{"Error reading file - " + path, e.what()}, false, true, true, false};
+      outcome = {{options.reading_failed_label + " - " + path, e.what()}, false, true, true, false};
       (void)worker.prompt.TakeLines();
     }
     {
@@ -359,6 +360,11 @@ RunResults RunProgramBatch(win::Window* frame, CZK470Doc& doc, const std::vector
   // Read only: a document without user interface writes nothing back.
   platform::MemoryProfileStore no_profile;
   options.threads = static_cast<int>(WorkerCount(options.threads, paths.size()));
+  // Loaded here: the workers read no text table.
+  options.not_found_label = ToolText(kIdsDataFileMissingLabel);
+  options.opening_failed_label = ToolText(kIdsOpeningFailedLabel);
+  options.writing_failed_label = ToolText(kIdsWritingFailedLabel);
+  options.reading_failed_label = ToolText(kIdsReadingFailedLabel);
   options.make_document = [&] {
     auto worker_doc = std::make_unique<CZK470Doc>(CZK470Doc::NoUserInterface{}, no_profile, clock);
     worker_doc->GetSettings() = settings;

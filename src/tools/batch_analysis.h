@@ -57,6 +57,11 @@ struct BatchOptions {
   std::string success_label = "Analysed";
   std::string failure_label = "Errors";
   std::string stop_line = "Batch analysis stopped !";
+  // The labels of a recording's failure line, before " - " and its path.
+  std::string not_found_label = "ECG datafile not found";
+  std::string opening_failed_label = "Error opening file";
+  std::string writing_failed_label = "Error writing file";
+  std::string reading_failed_label = "Error reading file";
   // False: a recording analysed and saved gets no line of its own (it is still counted).
   bool list_successes = true;
 };
@@ -70,7 +75,8 @@ RunResults RunBatchAnalysis(const std::vector<std::string>& paths, const BatchOp
 
 // Runs the batch over paths under the batch's progress window with Cancel, on documents made
 // like the program's (its settings and clock) with the program's analysis services. The labels,
-// lines and threads of options are kept; the rest is filled in here.
+// lines and threads of options are kept, but for the failure labels, which come in the program's
+// language; the rest is filled in here.
 RunResults RunProgramBatch(win::Window* frame, CZK470Doc& doc, const std::vector<std::string>& paths,
                            BatchOptions options);
 

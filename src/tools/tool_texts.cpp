@@ -31,6 +31,9 @@ constexpr platform::TextRow kToolTexts[] = {
     {kIdsAhaBatchDone, "AHA-Files succesful.", "AHA-Dateien erfolgreich ausgewertet."},
     {kIdsMitBatchDone, "MIT-Files succesful.", "MIT-Dateien erfolgreich ausgewertet."},
     {kIdsEscBatchDone, "ST-T-Files succesful.", "ST-T-Dateien erfolgreich ausgewertet."},
+    {kIdsRecordOpenLabel, "Recording is open, not analysed", "Aufzeichnung ist geöffnet, nicht ausgewertet"},
+    {kIdsDataFileMissingLabel, "ECG datafile not found", "EKG-Datendatei nicht gefunden"},
+    {kIdsWritingFailedLabel, "Error writing file", "Fehler beim Schreiben der Datei"},
     {kIdsExportNotAFile,
      "The file cannot be written:\n\n%s\n\nis no ordinary file but a folder, a pipe or a device.",
      "Die Datei kann nicht geschrieben werden:\n\n%s\n\nist keine gewöhnliche Datei, sondern ein Ordner, "

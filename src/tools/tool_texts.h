@@ -30,6 +30,12 @@ inline constexpr int kIdsRecordingKept = 59423;  // %s: the recording made but n
 inline constexpr int kIdsAhaBatchDone = 59424;
 inline constexpr int kIdsMitBatchDone = 59425;
 inline constexpr int kIdsEscBatchDone = 59426;
+// The label of a validation record left out because it is the open recording.
+inline constexpr int kIdsRecordOpenLabel = 61247;
+// The labels of a batch's line for a recording whose data file is missing or that it could not
+// save.
+inline constexpr int kIdsDataFileMissingLabel = 61248;
+inline constexpr int kIdsWritingFailedLabel = 61249;
 // An export's name holds a folder, a pipe or a device, which no export writes into: the message
 // of a single export and the line of a run over several recordings.
 inline constexpr int kIdsExportNotAFile = 33400;      // %s: the file

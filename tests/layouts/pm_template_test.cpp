@@ -259,6 +259,31 @@ TEST_F(PMTemplatePage, TheKeysSelectAClassAndMergeItByItsMenu) {
   EXPECT_EQ(Members(0), 4);
 }
 
+// Ctrl+Left and Ctrl+Right step the shown beat of the selected class, as the buttons under it
+// do; the plain arrows still move the selection.
+TEST_F(PMTemplatePage, CtrlArrowsStepTheSelectedClasssShownBeat) {
+  Doc().GetPMRowState() = {0, 0, 0};
+  Doc().GetRecordingData().pm_current[0] = 0;
+  Page().SetFocus();
+  struct Step {
+    int key;
+    bool ctrl;
+    int want_row;
+    int want_member;  // of row 0
+  };
+  const Step kPMMemberSteps[] = {{win::kVkRight, true, 0, 1},  {win::kVkRight, true, 0, 2},
+                                 {win::kVkRight, true, 0, 2},  {win::kVkLeft, true, 0, 1},
+                                 {win::kVkRight, false, 1, 1}, {win::kVkLeft, false, 0, 1}};
+  for (const Step& step : kPMMemberSteps) {
+    SCOPED_TRACE(testing::Message() << "key " << step.key << (step.ctrl ? " with Ctrl" : ""));
+    win::Windows().SetKeyDown(win::kVkControl, step.ctrl);
+    win::testing_support::PressKeyAndRun(step.key);
+    win::Windows().SetKeyDown(win::kVkControl, false);
+    EXPECT_EQ(Page().SelectedRow(), step.want_row);
+    EXPECT_EQ(Page().GetCurrentMember(0, false), step.want_member);
+  }
+}
+
 TEST_F(PMTemplatePage, MenuTextsNameTheClasses) {
   Doc().GetSettings().SetText(SettingKey::kPM2B, "Two B");
   EXPECT_EQ(win::UpdateCommand(Page(), CPMTemplateWnd::kCmdMoveFirst + 3).Text().value_or(""), "Two B");

@@ -183,6 +183,41 @@ TEST_F(TemplateClasses, TheKeysSelectAClassAndMoveItByItsMenu) {
   EXPECT_EQ(Rows()[0].count, 6) << "template 1 stays as it was";
 }
 
+// Ctrl+Left and Ctrl+Right step the shown beat of the class the keys chose, as the arrows under
+// its browser do; the plain arrows still move the choice, and each class keeps its own beat.
+TEST_F(TemplateClasses, CtrlArrowsStepTheChosenClasssShownBeat) {
+  SetClasses({{kNormal, 0, Beats(10, 6)}, {kNormal, 1, Beats(20, 3)}});
+  Doc().SetTemplateCursorRow(0);
+  Classes().SetFocus();
+  struct Step {
+    int key;
+    bool ctrl;
+    int want_cursor;
+    int want_first_member;
+    int want_second_member;
+  };
+  const Step kClassMemberSteps[] = {
+      {win::kVkRight, true, 0, 1, 0},
+      {win::kVkRight, true, 0, 2, 0},
+      {win::kVkLeft, true, 0, 1, 0},
+      {win::kVkRight, false, 1, 1, 0},
+      {win::kVkRight, true, 1, 1, 1},
+      {win::kVkRight, true, 1, 1, 2},
+      // The last beat of the class stays.
+      {win::kVkRight, true, 1, 1, 2},
+  };
+  for (const Step& step : kClassMemberSteps) {
+    SCOPED_TRACE(testing::Message() << "key " << step.key << (step.ctrl ? " with Ctrl" : ""));
+    win::Windows().SetKeyDown(win::kVkControl, step.ctrl);
+    win::testing_support::PressKeyAndRun(step.key);
+    win::Windows().SetKeyDown(win::kVkControl, false);
+    EXPECT_EQ(Doc().GetTemplateCursorRow(), step.want_cursor);
+    EXPECT_EQ(Classes().GetSlotMember(0, false), step.want_first_member);
+    EXPECT_EQ(Classes().GetSlotMember(1, false), step.want_second_member);
+  }
+  EXPECT_EQ(Classes().GetSlotMember(1, true), 22);
+}
+
 // A dialog that changed the recording tells every window as it closes (hint 1005, as the options
 // sheet does): the class the keys chose stays chosen, and so does the one whose beats are shown.
 TEST_F(TemplateClasses, TheKeysChoiceOutlivesADialogClosing) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/display_mode.h"
@@ -9,6 +10,7 @@
 #include "support/fit_check.h"
 #include "support/screen_golden.h"
 #include "win/toolbar_window.h"
+#include "win/win_fixture.h"
 
 namespace templatetest {
 namespace {
@@ -75,6 +77,20 @@ TEST_F(TemplateDetail, NextStepsTheDetailsMember) {
   EXPECT_EQ(Doc().GetSelectedTemplateRow(), 0);
   Detail().SendMessage(CTemplateDetailWnd::kMsgStepMember, static_cast<win::WParam>(-1), 0);
   EXPECT_EQ(Member(kNormal, 0), 10);
+}
+
+// By keys: Ctrl+Left and Ctrl+Right step the member shown, within the class.
+TEST_F(TemplateDetail, CtrlArrowsStepTheDetailsMember) {
+  Doc().GetRecordingData().CurrentMembers(kNormal)[0] = 10;
+  Detail().SetFocus();
+  for (const auto& [key, want] : {std::pair{win::kVkLeft, 9}, std::pair{win::kVkRight, 10},
+                                  std::pair{win::kVkRight, 11}, std::pair{win::kVkRight, 11}}) {
+    win::Windows().SetKeyDown(win::kVkControl, true);
+    win::testing_support::PressKeyAndRun(key);
+    win::Windows().SetKeyDown(win::kVkControl, false);
+    EXPECT_EQ(Member(kNormal, 0), want) << "after key " << key;
+  }
+  EXPECT_EQ(Doc().GetSelectedTemplateRow(), 0);
 }
 
 // Relabels pending in other classes are carried out before a move, whatever the moved class's

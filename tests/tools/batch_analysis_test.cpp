@@ -595,6 +595,30 @@ TEST_F(BatchAnalysisTest, ValidationBatchAnalysesTheSetBesideTheOpenRecording) {
   for (size_t i : {0u, 2u, 3u}) EXPECT_EQ(ReadBytes(paths[i]), analysed_by_one[paths[i]]) << paths[i];
 }
 
+// The German program names the open record it leaves out, and a record without its data file,
+// in German.
+TEST_F(BatchAnalysisTest, ValidationBatchNamesTheOpenRecordInTheProgramsLanguage) {
+  platform::ResourcePack german("ZK470Ger");
+  tools::AddToolTextResources(german);
+  const std::string path = WriteRecording(data_, "MIT100", 2, 7);
+  const std::string without_samples = (data_ / "MIT101.QRS").string();
+  testsupport::WriteBytes(without_samples, {1});
+  std::unique_ptr<CZK470Doc> doc = MakeDoc();
+  ASSERT_TRUE(doc->OnOpenDocument(path));
+  win::ScriptedPrompt prompt;
+  const win::ScopedPrompt scoped(prompt);
+  platform::Resources().SetLanguagePack(&german);
+  tools::RunValidationBatchCommand(&main_, *doc, cmd::kValidationBatchMIT);
+  platform::Resources().SetLanguagePack(nullptr);
+  ASSERT_EQ(prompt.Log().size(), 1u);
+  const std::string& text = prompt.Log()[0].text;
+  EXPECT_TRUE(
+      text.starts_with("MIT-Dateien erfolgreich ausgewertet.\n\nAufzeichnung ist geöffnet, nicht "
+                       "ausgewertet - " +
+                       path + "\nEKG-Datendatei nicht gefunden - " + without_samples + "\n"))
+      << text;
+}
+
 // A record that cannot be saved is listed and keeps its file; Cancel leaves the records not yet
 // analysed as they were.
 TEST_F(BatchAnalysisTest, ValidationBatchKeepsWhatItCannotFinish) {

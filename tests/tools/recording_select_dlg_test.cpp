@@ -540,12 +540,31 @@ TEST_F(RecordingSelectTest, GermanTemplateAndTexts) {
   Run(
       picker,
       [&](D& p) {
-        texts = {p.Filter().GetLBText(0), p.GetDlgItemText(D::kTickAllId), p.List().GetItemText(0, 2),
-                 p.List().GetColumn(3)->text};
+        for (int i = 0; i < p.Filter().GetCount(); ++i) texts.push_back(p.Filter().GetLBText(i));
+        texts.insert(texts.end(), {p.GetDlgItemText(D::kTickAllId), p.List().GetItemText(0, 2),
+                                   p.List().GetColumn(3)->text});
       },
       win::kIdCancel);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Alle Dateien", "Validiert", "Nicht validiert", "Vexa",
+                                             "Nicht Vexa", "Alle &markieren", "Validiert", "Vexa"}));
+  // The kinds of other files name their files in German too.
+  struct Case {
+    int kind;
+    const char* header;
+  };
+  const Case kGermanFileHeaders[] = {{tools::kPickRaw, "RAW-Dateien"},
+                                     {tools::kPickAha, "AHA-Dateien"},
+                                     {tools::kPickCmp, "CMP-Dateien"},
+                                     {tools::kPickKekg, "KEKG-Dateien"}};
+  for (const Case& c : kGermanFileHeaders) {
+    SCOPED_TRACE(c.kind);
+    D files("Auswahl", folder_, c.kind);
+    std::string header;
+    Run(
+        files, [&](D& p) { header = p.List().GetColumn(0)->text; }, win::kIdCancel);
+    EXPECT_EQ(header, c.header);
+  }
   platform::Resources().SetLanguagePack(nullptr);
-  EXPECT_EQ(texts, (std::vector<std::string>{"Alle Dateien", "Alle &markieren", "Validiert", "Vexa"}));
 }
 
 // The file list's dates are written as the program's language writes them, whatever the

@@ -164,8 +164,7 @@ bool IsRecordingKind(int kind) {
 }
 
 struct Column {
-  int text_id;  // 0: text holds the header
-  const char* text;
+  int text_id;
   int width;
 };
 
@@ -178,28 +177,31 @@ std::vector<Column> ColumnsOf(int kind) {
   switch (kind) {
     case tools::kPickRecordingsBatch:
     case tools::kPickRecordings:
-      return {{D::kIdsNameColumn, "", 280}, {D::kIdsDateColumn, "", kDateWidth}, {D::kIdsValidated, "", 90}};
+      return {{D::kIdsNameColumn, 280}, {D::kIdsDateColumn, kDateWidth}, {D::kIdsValidated, 90}};
     case tools::kPickRecordingsVexa:
-      return {{D::kIdsNameColumn, "", 230},
-              {D::kIdsDateColumn, "", kDateWidth},
-              {D::kIdsValidated, "", 70},
-              {D::kIdsVexa, "", 70}};
+      return {{D::kIdsNameColumn, 230},
+              {D::kIdsDateColumn, kDateWidth},
+              {D::kIdsValidated, 70},
+              {D::kIdsVexa, 70}};
     case tools::kPickRaw:
-      return {{0, "Raw Files", 280}, {D::kIdsDateColumn, "", kDateWidth}};
+      return {{D::kIdsRawFilesColumn, 280}, {D::kIdsDateColumn, kDateWidth}};
     case tools::kPickAha:
-      return {{0, "AHA Files", 280}, {D::kIdsDateColumn, "", kDateWidth}};
+      return {{D::kIdsAhaFilesColumn, 280}, {D::kIdsDateColumn, kDateWidth}};
     case tools::kPickCmp:
-      return {{0, "CMP Files", 280}, {D::kIdsDateColumn, "", kDateWidth}};
+      return {{D::kIdsCmpFilesColumn, 280}, {D::kIdsDateColumn, kDateWidth}};
     case tools::kPickKekg:
-      return {{0, "KEKG Files", 280}, {D::kIdsDateColumn, "", kDateWidth}};
+      return {{D::kIdsKekgFilesColumn, 280}, {D::kIdsDateColumn, kDateWidth}};
     default:
       return {};
   }
 }
 
-std::vector<const char*> FilterEntriesOf(int kind) {
-  if (kind == tools::kPickRecordingsVexa) return {"validated", "not validated", "Vexa", "not Vexa"};
-  if (IsRecordingKind(kind)) return {"validated", "not validated"};
+// The ids of the filter's texts after entry 0 (all files).
+std::vector<int> FilterEntriesOf(int kind) {
+  using D = TRecordingSelectDlg;
+  if (kind == tools::kPickRecordingsVexa)
+    return {D::kIdsFilterValidated, D::kIdsFilterNotValidated, D::kIdsFilterVexa, D::kIdsFilterNotVexa};
+  if (IsRecordingKind(kind)) return {D::kIdsFilterValidated, D::kIdsFilterNotValidated};
   return {};
 }
 
@@ -685,7 +687,7 @@ bool TRecordingSelectDlg::OnInitDialog() {
   // Entry 0, all files, comes with the template as the box's text.
   if (filter_.GetCount() == 0) {
     filter_.AddString(filter_.GetWindowText());
-    for (const char* entry : FilterEntriesOf(kind_)) filter_.AddString(entry);
+    for (const int entry : FilterEntriesOf(kind_)) filter_.AddString(platform::LoadString(entry));
   }
   filter_.SetCurSel(0);
 
@@ -700,11 +702,8 @@ bool TRecordingSelectDlg::OnInitDialog() {
   list_.SetImageList(&icons_, win::kLvsilSmall);
   list_.SetHeaderImages(&arrows_);
   int index = 0;
-  for (const Column& column : ColumnsOf(kind_)) {
-    const std::string text =
-        column.text_id != 0 ? platform::LoadString(column.text_id) : std::string(column.text);
-    list_.InsertColumn(index++, text, win::kLvcfmtLeft, column.width);
-  }
+  for (const Column& column : ColumnsOf(kind_))
+    list_.InsertColumn(index++, platform::LoadString(column.text_id), win::kLvcfmtLeft, column.width);
   Fill();
   MoveArrow(0);
   if (IsRecordingKind(kind_)) Sort();
@@ -888,6 +887,14 @@ using D = TRecordingSelectDlg;
 constexpr platform::TextRow kRecordingSelectTexts[] = {
     {D::kIdsValidated, "Validated", "Validiert"},
     {D::kIdsVexa, "Vexa", "Vexa"},
+    {D::kIdsFilterValidated, "validated", "Validiert"},
+    {D::kIdsFilterNotValidated, "not validated", "Nicht validiert"},
+    {D::kIdsFilterVexa, "Vexa", "Vexa"},
+    {D::kIdsFilterNotVexa, "not Vexa", "Nicht Vexa"},
+    {D::kIdsRawFilesColumn, "Raw Files", "RAW-Dateien"},
+    {D::kIdsAhaFilesColumn, "AHA Files", "AHA-Dateien"},
+    {D::kIdsCmpFilesColumn, "CMP Files", "CMP-Dateien"},
+    {D::kIdsKekgFilesColumn, "KEKG Files", "KEKG-Dateien"},
 };
 
 constexpr win::DialogRow kSelect{D::kTemplateId, "Select files", "Dateien wählen", 400, 250};

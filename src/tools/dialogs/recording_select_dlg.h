@@ -104,6 +104,16 @@ class TRecordingSelectDlg : public win::Dialog {
   // The picker's own: the validated and the Vexa header and mark.
   static constexpr int kIdsValidated = 15102;
   static constexpr int kIdsVexa = 59402;
+  // The filter's entries after "all files", and the name column's header of the kinds that list
+  // other files than recordings.
+  static constexpr int kIdsFilterValidated = 15125;
+  static constexpr int kIdsFilterNotValidated = 15126;
+  static constexpr int kIdsFilterVexa = 15127;
+  static constexpr int kIdsFilterNotVexa = 15128;
+  static constexpr int kIdsRawFilesColumn = 15129;
+  static constexpr int kIdsAhaFilesColumn = 15130;
+  static constexpr int kIdsCmpFilesColumn = 15131;
+  static constexpr int kIdsKekgFilesColumn = 15132;
   // The program's own icons: the recording document, the PDF report.
   static constexpr int kRecordingIconId = 305;
   static constexpr int kPdfIconId = 131;

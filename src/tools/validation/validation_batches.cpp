@@ -65,7 +65,7 @@ void RunValidationBatchCommand(win::Window* frame, CZK470Doc& doc, int command) 
   // The open recording is the user's: neither analysed behind their back nor overwritten.
   std::erase_if(paths, [&](const std::string& path) {
     if (!SameFile(path, doc.GetPathName())) return false;
-    left_out.push_back("Recording is open, not analysed - " + path);
+    left_out.push_back(ToolText(kIdsRecordOpenLabel) + " - " + path);
     return true;
   });
 
