@@ -1,5 +1,6 @@
 #include "qt/qt_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -238,6 +239,10 @@ class DialogEventFilter : public QObject {
     if (FirstRowByKey(object, *event)) return true;
     const DialogHost::Binding* binding = host_.Find(window->Handle());
     const bool painted = binding != nullptr && binding->painted;
+    // A key that a field inside a drawn window left alone (Shift before a capital) stays the
+    // field's, as the window tree gives a key to the focus only: the drawn window taking it
+    // would take the focus and close the field after its first character.
+    if (painted && CameUpFromChild(object)) return false;
     auto* edit = dynamic_cast<win::Edit*>(window);
     const int vk = DialogKey(*event, painted, edit);
     if (vk == 0 && !painted) return false;
@@ -246,6 +251,13 @@ class DialogEventFilter : public QObject {
     if (edit != nullptr && vk == win::kVkReturn && edit->IsMultiline()) return BreakLine(object);
     SendKey(*window, *event, vk, painted);
     return true;
+  }
+
+  // Qt hands a key the focused widget did not take on to the widgets around it.
+  static bool CameUpFromChild(QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    const QWidget* focus = QApplication::focusWidget();
+    return widget != nullptr && focus != nullptr && focus != widget && widget->isAncestorOf(focus);
   }
 
   // A window that draws itself gets every key, as it would on its own; a widget keeps its own
