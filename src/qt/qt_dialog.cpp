@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QEvent>
@@ -243,6 +244,8 @@ class DialogEventFilter : public QObject {
     // field's, as the window tree gives a key to the focus only: the drawn window taking it
     // would take the focus and close the field after its first character.
     if (painted && CameUpFromChild(object)) return false;
+    if (!painted && event->key() == Qt::Key_F10 && (event->modifiers() & kNotAlt) == Qt::ShiftModifier)
+      return OpenContextMenuByKeys(object);
     auto* edit = dynamic_cast<win::Edit*>(window);
     const int vk = DialogKey(*event, painted, edit);
     if (vk == 0 && !painted) return false;
@@ -258,6 +261,19 @@ class DialogEventFilter : public QObject {
     auto* widget = qobject_cast<QWidget*>(object);
     const QWidget* focus = QApplication::focusWidget();
     return widget != nullptr && focus != nullptr && focus != widget && widget->isAncestorOf(focus);
+  }
+
+  // Shift+F10 asks the widget with the keys for its context menu, as the Menu key does (Qt knows
+  // only that one): at its caret, the entries by the keys.
+  static bool OpenContextMenuByKeys(QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr) widget = focus;
+    if (widget == nullptr) return false;
+    const QPoint at = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at));
+    const win::MenuByKeysScope by_keys;
+    QCoreApplication::sendEvent(widget, &request);
+    return true;
   }
 
   // A window that draws itself gets every key, as it would on its own; a widget keeps its own

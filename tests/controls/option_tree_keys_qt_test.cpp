@@ -4,14 +4,21 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "controls/optiontree/option_tree.h"
 #include "controls/optiontree/option_tree_edit_item.h"
 #include "controls/optiontree/option_tree_spinner_edit.h"
 #include "controls/optiontree/option_tree_spinner_item.h"
 #include "qt/dialog_host_test.h"
+#include "qt/qt_clipboard.h"
+#include "win/clipboard.h"
 #include "win/dialog.h"
 #include "win/dialog_template.h"
 
@@ -72,6 +79,11 @@ class OptionTreeKeysQtTest : public testing_support::DialogHostTest {
     win::Templates().Add(pack, kKeysTemplates);
     controls::AddOptionTreeEditResources(pack);
   }
+  void SetUp() override {
+    DialogHostTest::SetUp();
+    win::SetClipboard(&clipboard_);
+  }
+  void ReleaseBeforeWindows() override { win::SetClipboard(nullptr); }
 
   void Settle() {
     for (int i = 0; i < 3; ++i) {
@@ -89,6 +101,7 @@ class OptionTreeKeysQtTest : public testing_support::DialogHostTest {
     QTest::keyClick(focus, key, modifiers);
     Settle();
   }
+
   // Typed as a keyboard does: a capital with Shift pressed on its own before it.
   void Type(const std::string& text) {
     for (const char c : text) {
@@ -105,29 +118,114 @@ class OptionTreeKeysQtTest : public testing_support::DialogHostTest {
     }
     Settle();
   }
+
+  // The keys a menu takes once it shows (a menu of the window tree holds the program in its own
+  // loop meanwhile), each from the event loop.
+  static void KeysInMenu(std::vector<Qt::Key> keys, int waits = 0) {
+    QTimer::singleShot(0, [keys = std::move(keys), waits]() mutable {
+      QWidget* menu = QApplication::activePopupWidget();
+      if (menu == nullptr && waits < 1000) return KeysInMenu(std::move(keys), waits + 1);
+      if (menu == nullptr) {
+        ADD_FAILURE() << "no menu shows";
+        return;
+      }
+      for (const Qt::Key key : keys) QTest::keyClick(QApplication::activePopupWidget(), key);
+    });
+  }
+
+  // From the dialog's first button by Tab to the rows, and down to a row (the category is the
+  // first).
+  void ToRow(KeysTreeDialog& dialog, int row) {
+    while (win::Windows().GetFocus() != &dialog.tree.GetListWindow()) {
+      ASSERT_LT(++tabs_, 10) << "Tab never reached the rows";
+      Key(Qt::Key_Tab);
+    }
+    Key(Qt::Key_Home);
+    for (int i = 0; i < row; ++i) Key(Qt::Key_Down);
+  }
+
+  static std::string Value(KeysTreeDialog& dialog, int row) {
+    if (row == 3) return dialog.beats->GetSpinner().GetEdit().GetWindowText();
+    return (row == 1 ? dialog.station : dialog.room)->GetEdit().GetWindowText();
+  }
+
+  QtClipboard clipboard_;
+  int tabs_ = 0;
 };
 
-TEST_F(OptionTreeKeysQtTest, ATypedValueStaysWhole) {
+// Rows: 1 Station, 2 Room (text fields), 3 Beats (a spinner's field).
+struct TypedCase {
+  const char* name;
+  int row;
+  Qt::Key open;  // the key that opens the row's field
+  const char* typed;
+};
+
+// Typed into an opened field, every character stays, capitals too, and Return stores the whole.
+TEST_F(OptionTreeKeysQtTest, AWholeValueTypedIntoAFieldIsStored) {
+  const TypedCase kCases[] = {
+      {"text opened by F2", 1, Qt::Key_F2, "Room 7"},
+      {"text opened by Return", 2, Qt::Key_Return, "C 3a"},
+      {"spinner opened by F2", 3, Qt::Key_F2, "250"},
+  };
   KeysTreeDialog dialog;
-  std::string station;
+  std::vector<std::string> stored;
   Steps({
       [&] {
-        QWidget* top = dialogs_->WidgetOf(dialog);
-        top->activateWindow();
-        Settle();
-        // OK has the keys; Cancel, then the rows.
-        Key(Qt::Key_Tab);
-        Key(Qt::Key_Tab);
-        Key(Qt::Key_Down);
-        Key(Qt::Key_F2);
-        Type("Room 7");
-        Key(Qt::Key_Return);
-        station = dialog.station->GetEdit().GetWindowText();
+        dialogs_->WidgetOf(dialog)->activateWindow();
+        for (const TypedCase& c : kCases) {
+          ToRow(dialog, c.row);
+          Key(c.open);
+          Type(c.typed);
+          Key(Qt::Key_Return);
+          stored.push_back(Value(dialog, c.row));
+        }
         dialog.EndDialog(win::kIdCancel);
       },
   });
   EXPECT_EQ(dialog.DoModal(), win::kIdCancel);
-  EXPECT_EQ(station, "Room 7");
+  ASSERT_EQ(stored.size(), std::size(kCases));
+  for (size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(stored[i], kCases[i].typed) << kCases[i].name;
+}
+
+// Shift+F10 in an opened field shows its edit menu (a text field's is the desktop's, a spinner's
+// its own); "Cut" chosen by its key letter takes the chosen value to the clipboard, and the value
+// typed after it is stored.
+TEST_F(OptionTreeKeysQtTest, AFieldsEditMenuOpensAndWorksByKeys) {
+  struct Case {
+    const char* name;
+    int row;
+    const char* cut;
+  };
+  const Case kCases[] = {{"text field", 1, "Holter room 2"}, {"spinner field", 3, "12"}};
+  KeysTreeDialog dialog;
+  std::vector<std::pair<std::string, std::string>> seen;  // the clipboard, the value
+  Steps({
+      [&] {
+        dialogs_->WidgetOf(dialog)->activateWindow();
+        for (const Case& c : kCases) {
+          ToRow(dialog, c.row);
+          Key(Qt::Key_F2);
+          KeysInMenu({Qt::Key_T});
+          Key(Qt::Key_F10, Qt::ShiftModifier);
+          // The desktop gives the keys back to the dialog when the menu goes; the offscreen one
+          // leaves that to the test.
+          if (QApplication::focusWidget() == nullptr) dialogs_->WidgetOf(dialog)->activateWindow();
+          const std::optional<std::string> clipboard = clipboard_.GetText();
+          Type("8");
+          Key(Qt::Key_Return);
+          seen.emplace_back(clipboard.value_or("(empty)"), Value(dialog, c.row));
+        }
+        dialog.EndDialog(win::kIdCancel);
+      },
+  });
+  EXPECT_EQ(dialog.DoModal(), win::kIdCancel);
+  ASSERT_EQ(seen.size(), std::size(kCases));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(kCases[i].name);
+    EXPECT_EQ(seen[i].first, kCases[i].cut) << "Cut took no value to the clipboard";
+    EXPECT_EQ(seen[i].second, "8");
+  }
 }
 
 }  // namespace
