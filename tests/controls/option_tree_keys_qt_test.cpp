@@ -48,7 +48,8 @@ class KeysTreeDialog : public win::Dialog {
   bool OnInitDialog() override {
     win::Dialog::OnInitDialog();
     using namespace controls;
-    tree.Create(win::kWsChild | win::kWsVisible, {10, 10, 323, 270}, this, OptionShadeCategories, kKeysTreeId);
+    tree.Create(win::kWsChild | win::kWsVisible, {10, 10, 323, 270}, this, OptionShadeCategories,
+                kKeysTreeId);
     COptionTreeItem* category = tree.InsertItem(Labelled(new COptionTreeItem, "Recording"));
     station = Labelled(new COptionTreeEditItem, "Station");
     tree.InsertItem(station, category);
