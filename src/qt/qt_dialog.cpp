@@ -228,6 +228,12 @@ class DialogEventFilter : public QObject {
 
  private:
   bool Key(QObject* object, QKeyEvent* event) {
+    // Keys that come in one batch with the one that moved the focus (F2 opening a tree's field,
+    // and what is typed at once after it) go where the window tree put the focus.
+    if (QWidget* moved = FocusAfterSync(object)) {
+      QCoreApplication::sendEvent(moved, event);
+      return true;
+    }
     // AltGr arrives as a key of its own and never counts as Alt.
     alt_alone_ = event->key() == Qt::Key_Alt && (event->modifiers() & kNotAlt) == 0;
     win::Window* window = host_.Alive(HandleOf(object));
@@ -254,6 +260,15 @@ class DialogEventFilter : public QObject {
     if (edit != nullptr && vk == win::kVkReturn && edit->IsMultiline()) return BreakLine(object);
     SendKey(*window, *event, vk, painted);
     return true;
+  }
+
+  // The widget the keys go to once the widgets show the window tree's focus, when that moves
+  // them from the one that got this key; none otherwise.
+  QWidget* FocusAfterSync(const QObject* object) {
+    const QWidget* before = QApplication::focusWidget();
+    host_.SyncPending();
+    QWidget* after = QApplication::focusWidget();
+    return after != nullptr && after != before && after != object ? after : nullptr;
   }
 
   // Qt hands a key the focused widget did not take on to the widgets around it.

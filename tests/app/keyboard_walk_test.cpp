@@ -4,8 +4,8 @@
 // sub-menus, and the context menus of each screen's windows (Shift+F10, the Menu key). Beside it the same
 // recording runs offscreen in the same language; its menus, opened the same way, tell what the program's own
 // rules enable and which texts it gives, and the screen's menus must look as they do, row for row. In
-// Report > Narrative test Tab reaches the option tree and a name typed into a row stays whole. Each
-// finding is printed, and the walk fails on any.
+// Report > Narrative test Tab reaches the option tree, and a name typed into a row (its edit menu
+// opened by Shift+F10 on the way) stays whole. Each finding is printed, and the walk fails on any.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -889,8 +889,8 @@ class KeyboardWalkTest : public UserInputTest,
   }
 
   // Report > Narrative test, open on the screen: Tab reaches its option tree, which lights its first
-  // row; Down goes to the first name, F2 opens its field and a name typed there stays whole on
-  // Return.
+  // row; Down goes to the first name, F2 opens its field, Shift+F10 its edit menu, and a name typed
+  // there stays whole on Return.
   void WalkNarrativeTree(const std::string& where) {
     std::optional<ScreenWindow> dialog;
     (void)WaitFor([&] { return program_->Ended() || (dialog = TopDialog()).has_value(); }, kStepWaitMs);
@@ -918,6 +918,16 @@ class KeyboardWalkTest : public UserInputTest,
     for (int i = 0; i < looks.downs; ++i) (void)Xdotool({"key", "Down"});
     (void)Xdotool({"key", "F2"});
     (void)Xdotool({"type", "--delay", "50", kWalkTypedName});
+    // Shift+F10 shows the field's edit menu at its caret, and Esc leaves the field open.
+    const QRect row = looks.typed_row.translated(list.topLeft());
+    (void)Xdotool({"key", "shift+F10"});
+    const std::vector<ScreenWindow> menu = Popups(1);
+    if (menu.empty() || std::abs(menu.front().rect.top() - row.center().y()) > row.height()) {
+      Finding(where + ": Shift+F10 in the option tree's field shows no edit menu at its caret");
+      qthost::testing_support::SaveScreenshot(screen_->Grab(), "keyboard_walk_narrative_menu");
+    }
+    (void)Xdotool({"key", "Escape"});
+    (void)MenuGone();
     (void)Xdotool({"key", "Return"});
     if (TreeRowShows(list, looks.typed, looks.typed_row)) {
       Note(where + ": Tab, Down x" + std::to_string(looks.downs) + ", F2, \"" + kWalkTypedName +

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -103,21 +104,25 @@ class OptionTreeKeysQtTest : public testing_support::DialogHostTest {
     Settle();
   }
 
-  // Typed as a keyboard does: a capital with Shift pressed on its own before it.
-  void Type(const std::string& text) {
+  // Typed as a keyboard does: a capital with Shift pressed on its own before it. At once: no event
+  // of the program runs between the keys, as with keys that come in one batch from the desktop.
+  void Type(const std::string& text, bool at_once = false) {
     for (const char c : text) {
-      Settle();
-      QWidget* focus = QApplication::focusWidget();
-      ASSERT_NE(focus, nullptr) << "no widget has the keys";
       const bool capital = c >= 'A' && c <= 'Z';
-      if (capital) QTest::keyPress(focus, Qt::Key_Shift);
-      Settle();
-      focus = QApplication::focusWidget();
-      ASSERT_NE(focus, nullptr) << "no widget has the keys";
-      QTest::keyClick(focus, c, capital ? Qt::ShiftModifier : Qt::NoModifier);
-      if (capital) QTest::keyRelease(focus, Qt::Key_Shift, Qt::ShiftModifier);
+      if (capital) ToFocus(at_once, [](QWidget* w) { QTest::keyPress(w, Qt::Key_Shift); });
+      ToFocus(at_once,
+              [&](QWidget* w) { QTest::keyClick(w, c, capital ? Qt::ShiftModifier : Qt::NoModifier); });
+      if (capital)
+        ToFocus(at_once, [](QWidget* w) { QTest::keyRelease(w, Qt::Key_Shift, Qt::ShiftModifier); });
     }
     Settle();
+  }
+  // Sends a key to the widget with Qt's focus, once the program caught up unless at once.
+  void ToFocus(bool at_once, const std::function<void(QWidget*)>& send) {
+    if (!at_once) Settle();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no widget has the keys";
+    send(focus);
   }
 
   // The keys a menu takes once it shows (a menu of the window tree holds the program in its own
@@ -160,14 +165,16 @@ struct TypedCase {
   int row;
   Qt::Key open;  // the key that opens the row's field
   const char* typed;
+  bool at_once;  // typed in one batch with the key that opens the field
 };
 
 // Typed into an opened field, every character stays, capitals too, and Return stores the whole.
 TEST_F(OptionTreeKeysQtTest, AWholeValueTypedIntoAFieldIsStored) {
   const TypedCase kCases[] = {
-      {"text opened by F2", 1, Qt::Key_F2, "Room 7"},
-      {"text opened by Return", 2, Qt::Key_Return, "C 3a"},
-      {"spinner opened by F2", 3, Qt::Key_F2, "250"},
+      {"text opened by F2", 1, Qt::Key_F2, "Room 7", false},
+      {"text opened by Return", 2, Qt::Key_Return, "C 3a", false},
+      {"spinner opened by F2", 3, Qt::Key_F2, "250", false},
+      {"text typed at once after F2", 2, Qt::Key_F2, "Dx 4", true},
   };
   KeysTreeDialog dialog;
   std::vector<std::string> stored;
@@ -176,8 +183,13 @@ TEST_F(OptionTreeKeysQtTest, AWholeValueTypedIntoAFieldIsStored) {
         dialogs_->WidgetOf(dialog)->activateWindow();
         for (const TypedCase& c : kCases) {
           ToRow(dialog, c.row);
-          Key(c.open);
-          Type(c.typed);
+          if (c.at_once) {
+            Settle();
+            ToFocus(true, [&](QWidget* w) { QTest::keyClick(w, c.open); });
+          } else {
+            Key(c.open);
+          }
+          Type(c.typed, c.at_once);
           Key(Qt::Key_Return);
           stored.push_back(Value(dialog, c.row));
         }
