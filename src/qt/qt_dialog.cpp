@@ -1,8 +1,10 @@
 #include "qt/qt_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QEvent>
@@ -226,6 +228,12 @@ class DialogEventFilter : public QObject {
 
  private:
   bool Key(QObject* object, QKeyEvent* event) {
+    // Keys that come in one batch with the one that moved the focus (F2 opening a tree's field,
+    // and what is typed at once after it) go where the window tree put the focus.
+    if (QWidget* moved = FocusAfterSync(object)) {
+      QCoreApplication::sendEvent(moved, event);
+      return true;
+    }
     // AltGr arrives as a key of its own and never counts as Alt.
     alt_alone_ = event->key() == Qt::Key_Alt && (event->modifiers() & kNotAlt) == 0;
     win::Window* window = host_.Alive(HandleOf(object));
@@ -238,6 +246,12 @@ class DialogEventFilter : public QObject {
     if (FirstRowByKey(object, *event)) return true;
     const DialogHost::Binding* binding = host_.Find(window->Handle());
     const bool painted = binding != nullptr && binding->painted;
+    // A key that a field inside a drawn window left alone (Shift before a capital) stays the
+    // field's, as the window tree gives a key to the focus only: the drawn window taking it
+    // would take the focus and close the field after its first character.
+    if (painted && CameUpFromChild(object)) return false;
+    if (!painted && event->key() == Qt::Key_F10 && (event->modifiers() & kNotAlt) == Qt::ShiftModifier)
+      return OpenContextMenuByKeys(object);
     auto* edit = dynamic_cast<win::Edit*>(window);
     const int vk = DialogKey(*event, painted, edit);
     if (vk == 0 && !painted) return false;
@@ -245,6 +259,35 @@ class DialogEventFilter : public QObject {
     // dialog.
     if (edit != nullptr && vk == win::kVkReturn && edit->IsMultiline()) return BreakLine(object);
     SendKey(*window, *event, vk, painted);
+    return true;
+  }
+
+  // The widget the keys go to once the widgets show the window tree's focus, when that moves
+  // them from the one that got this key; none otherwise.
+  QWidget* FocusAfterSync(const QObject* object) {
+    const QWidget* before = QApplication::focusWidget();
+    host_.SyncPending();
+    QWidget* after = QApplication::focusWidget();
+    return after != nullptr && after != before && after != object ? after : nullptr;
+  }
+
+  // Qt hands a key the focused widget did not take on to the widgets around it.
+  static bool CameUpFromChild(QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    const QWidget* focus = QApplication::focusWidget();
+    return widget != nullptr && focus != nullptr && focus != widget && widget->isAncestorOf(focus);
+  }
+
+  // Shift+F10 asks the widget with the keys for its context menu, as the Menu key does (Qt knows
+  // only that one): at its caret, the entries by the keys.
+  static bool OpenContextMenuByKeys(QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr) widget = focus;
+    if (widget == nullptr) return false;
+    const QPoint at = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at));
+    const win::MenuByKeysScope by_keys;
+    QCoreApplication::sendEvent(widget, &request);
     return true;
   }
 

@@ -3,8 +3,9 @@
 // View menu, every window of each screen (F6, Ctrl+Tab), every entry of the main menu and its
 // sub-menus, and the context menus of each screen's windows (Shift+F10, the Menu key). Beside it the same
 // recording runs offscreen in the same language; its menus, opened the same way, tell what the program's own
-// rules enable and which texts it gives, and the screen's menus must look as they do, row for row. Each
-// finding is printed, and the walk fails on any.
+// rules enable and which texts it gives, and the screen's menus must look as they do, row for row. In
+// Report > Narrative test Tab reaches the option tree, and a name typed into a row (its edit menu
+// opened by Shift+F10 on the way) stays whole. Each finding is printed, and the walk fails on any.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -34,17 +35,21 @@
 #include "app/user_input_fixture.h"
 #include "app/x_display_query.h"
 #include "common/progress_window.h"
+#include "controls/optiontree/option_tree.h"
+#include "controls/optiontree/option_tree_edit_item.h"
 #include "core/core_command_ids.h"
 #include "core/core_ids.h"
 #include "core/core_resources.h"
 #include "core/dialogs/analysis_progress_dlg.h"
 #include "core/main_frame.h"
 #include "core/menu_bar.h"
+#include "core/narrative_commands.h"
 #include "core/resource_packs.h"
 #include "core/view_exports.h"
 #include "core/zk470_view.h"
 #include "dialogs/auto_close_notice_dlg.h"
 #include "dialogs/busy_dlg.h"
+#include "dialogs/narrative_test_data_dlg.h"
 #include "dialogs/wait_dlgs.h"
 #include "platform/ids.h"
 #include "platform/resources.h"
@@ -74,6 +79,10 @@ constexpr int kWalkEffectWaitMs = 1200;
 // A dialog that shows while the program works (a copy, a save) ignores Esc and goes when the work
 // is done, which on a loaded machine can outlast a step's wait.
 constexpr int kWalkWorkWaitMs = 300000;
+// The narrative test's row the walk types into (the patient's first name), and what it types: a
+// capital comes with Shift pressed on its own first.
+constexpr int kWalkTypedRow = 3;
+constexpr char kWalkTypedName[] = "Zoe Ann";
 // The status bar at the frame's foot shows the lit entry's prompt and the time: left out of the
 // frame's looks.
 constexpr int kWalkStatusBarHeight = 30;
@@ -410,6 +419,8 @@ class KeyboardWalkTest : public UserInputTest,
               << "\n[Main Frame]\nWidth=1200\nHeight=760\nMaximized=0\n";
     }
     profile_.WriteInt("Language", "Language", Language().setting);
+    // As the program's own start gives it: the Report menu enables the narrative test then.
+    narrative_test_ = [] { return EditNarrativeTestData(); };
     ASSERT_NO_FATAL_FAILURE(OpenScreen(10));
     base_count_ = VisibleCount();
     english_ = PackMenu("ZK470Eng");
@@ -464,14 +475,12 @@ class KeyboardWalkTest : public UserInputTest,
   }
 
   // The rows of a menu on the screen that look unlike the offscreen one's, each with its share
-  // alike; separators, recent files and the narrative test are not compared.
+  // alike; separators and recent files are not compared.
   static std::vector<std::pair<const WalkRow*, double>> UnlikeRows(const QImage& shown, const QRect& window,
                                                                    const WalkMenu& expected, bool ink) {
     std::vector<std::pair<const WalkRow*, double>> unlike;
     for (const WalkRow& row : expected.rows) {
       if (row.separator || RecentFileEntry(row.id)) continue;
-      // The offscreen program runs without the narrative test's data dialog, which enables it.
-      if (row.id == cmd::kNarrativeTest) continue;
       const double alike = ink ? RowInkAlike(shown, window, expected.image, row.rect)
                                : RowAlike(shown, window, expected.image, row.rect);
       if (alike < (ink ? kWalkInkAlike : kWalkRowAlike)) unlike.emplace_back(&row, alike);
@@ -791,11 +800,142 @@ class KeyboardWalkTest : public UserInputTest,
       return;
     }
     if (!PressEntryKeys(keys, where, how)) return;
+    if (target.id == cmd::kNarrativeTest) WalkNarrativeTree(where);
     const std::string effect = Effect(target.id);
     Note(where + ": " + how + " -> " + effect);
     if (program_->Ended())
       Finding("the program ended after " + where + " (" + how + "): " + Describe(program_->Stop()));
     if (effect == "nothing seen") unseen_.push_back(where);
+  }
+
+  // The narrative test's option tree as the offscreen program shows it: where its rows lie in the
+  // dialog, how many rows down from the first the typed row lies, and the rows' looks with the
+  // first row lit and with the typed row lit and holding the name.
+  struct NarrativeTreeLooks {
+    QRect list;  // in the dialog
+    int downs = -1;
+    QRect first_row;
+    QRect typed_row;  // in the list
+    QImage first_lit;
+    QImage typed;
+  };
+  NarrativeTreeLooks NarrativeTreeReference() {
+    NarrativeTreeLooks looks;
+    int waits = 0;
+    std::function<void()> look = [&] {
+      TNarrativeTestDataDlg* dialog = nullptr;
+      for (win::Window* window : win::Windows().TopLevelWindows()) {
+        if (auto* d = dynamic_cast<TNarrativeTestDataDlg*>(window); d != nullptr && d->IsModalRunning())
+          dialog = d;
+      }
+      QWidget* widget = dialog != nullptr ? dialog_host_->WidgetOf(*dialog) : nullptr;
+      if (widget == nullptr) {
+        if (++waits < 1000) QTimer::singleShot(0, look);
+        return;
+      }
+      ReadNarrativeTree(*dialog, *widget, looks);
+      dialog->EndDialog(win::kIdCancel);
+    };
+    QTimer::singleShot(0, look);
+    (void)EditNarrativeTestData();
+    Settle();
+    return looks;
+  }
+
+  void ReadNarrativeTree(TNarrativeTestDataDlg& dialog, QWidget& widget, NarrativeTreeLooks& looks) {
+    controls::COptionTree& tree = dialog.Tree();
+    controls::COptionTreeList& list = tree.GetListWindow();
+    const auto grab = [&] {
+      list.Invalidate();
+      Settle();
+      QWidget* shown = dialog_host_->WidgetOf(list);
+      return shown != nullptr ? shown->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+    };
+    const QWidget* shown = dialog_host_->WidgetOf(list);
+    auto* typed = dynamic_cast<controls::COptionTreeEditItem*>(dialog.RowItem(kWalkTypedRow));
+    if (shown == nullptr || typed == nullptr || tree.FocusFirst() == nullptr) return;
+    looks.list = QRect(shown->mapTo(&widget, QPoint(0, 0)), shown->size());
+    looks.first_lit = grab();
+    // The rows' width without the scroll bar; each row from the expand column on.
+    const int width = list.GetClientRect().Width() - 2;
+    const auto row_of = [width](const controls::COptionTreeItem& item) {
+      const gfx::Rect value = item.GetValueRect();
+      return QRect(QPoint(17, value.top), QPoint(width, value.bottom - 1));
+    };
+    looks.first_row = row_of(*tree.GetFocusedItem());
+    looks.downs = 0;
+    for (controls::COptionTreeItem* row = tree.GetFocusedItem(); row != typed; row = row->GetNextShown()) {
+      if (row == nullptr) return;
+      ++looks.downs;
+    }
+    tree.SetFocusedItem(typed);
+    tree.SelectItems(nullptr, false);
+    typed->Select(true);
+    typed->GetEdit().SetWindowText(kWalkTypedName);
+    looks.typed = grab();
+    looks.typed_row = row_of(*typed);
+  }
+
+  // Whether a row of the narrative tree on the screen comes to look as the offscreen one.
+  bool TreeRowShows(const QRect& list, const QImage& looks, const QRect& row) const {
+    return WaitFor(
+               [&] {
+                 const QImage now = screen_->Grab();
+                 return program_->Ended() ||
+                        (!now.isNull() && RowAlike(now, list, looks, row) >= kWalkRowAlike);
+               },
+               kWalkEffectWaitMs) &&
+           !program_->Ended();
+  }
+
+  // Report > Narrative test, open on the screen: Tab reaches its option tree, which lights its first
+  // row; Down goes to the first name, F2 opens its field, Shift+F10 its edit menu, and a name typed
+  // there stays whole on Return.
+  void WalkNarrativeTree(const std::string& where) {
+    std::optional<ScreenWindow> dialog;
+    (void)WaitFor([&] { return program_->Ended() || (dialog = TopDialog()).has_value(); }, kStepWaitMs);
+    if (!dialog || !WaitFor([&] { return program_->Ended() || HasTheKeys(dialog->id); }, kStepWaitMs)) {
+      Finding(where + ": the dialog does not get the keys");
+      return;
+    }
+    const NarrativeTreeLooks looks = NarrativeTreeReference();
+    if (looks.downs < 0 || looks.first_lit.isNull() || looks.typed.isNull()) {
+      Finding(where + ": the offscreen program shows no option tree");
+      return;
+    }
+    const QRect list = looks.list.translated(dialog->rect.topLeft());
+    // The buttons come first.
+    bool reached = false;
+    for (int tab = 0; tab < 6 && !reached; ++tab) {
+      (void)Xdotool({"key", "Tab"});
+      reached = TreeRowShows(list, looks.first_lit, looks.first_row);
+    }
+    if (!reached) {
+      Finding(where + ": Tab never lights the option tree's first row");
+      qthost::testing_support::SaveScreenshot(screen_->Grab(), "keyboard_walk_narrative_tab");
+      return;
+    }
+    for (int i = 0; i < looks.downs; ++i) (void)Xdotool({"key", "Down"});
+    (void)Xdotool({"key", "F2"});
+    (void)Xdotool({"type", "--delay", "50", kWalkTypedName});
+    // Shift+F10 shows the field's edit menu at its caret, and Esc leaves the field open.
+    const QRect row = looks.typed_row.translated(list.topLeft());
+    (void)Xdotool({"key", "shift+F10"});
+    const std::vector<ScreenWindow> menu = Popups(1);
+    if (menu.empty() || std::abs(menu.front().rect.top() - row.center().y()) > row.height()) {
+      Finding(where + ": Shift+F10 in the option tree's field shows no edit menu at its caret");
+      qthost::testing_support::SaveScreenshot(screen_->Grab(), "keyboard_walk_narrative_menu");
+    }
+    (void)Xdotool({"key", "Escape"});
+    (void)MenuGone();
+    (void)Xdotool({"key", "Return"});
+    if (TreeRowShows(list, looks.typed, looks.typed_row)) {
+      Note(where + ": Tab, Down x" + std::to_string(looks.downs) + ", F2, \"" + kWalkTypedName +
+           "\", Return -> the option tree's row holds the name");
+    } else {
+      Finding(where + ": the name typed into the option tree's row does not show whole");
+      qthost::testing_support::SaveScreenshot(screen_->Grab(), "keyboard_walk_narrative_typed");
+    }
   }
 
   // Each sub-menu of the open pull-down, opened by its keys, against the offscreen program's.

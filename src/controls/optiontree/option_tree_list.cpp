@@ -23,6 +23,16 @@ constexpr int kPageRows = 6;
 constexpr int kMinDivider = 41;
 constexpr int kValueReserve = 25;
 
+// The first shown field in a window of an editor, depth first.
+win::Edit* FirstEditorField(win::Window& window) {
+  for (win::Window* child : window.Children()) {
+    if (!child->IsWindowVisible()) continue;
+    if (auto* field = dynamic_cast<win::Edit*>(child)) return field;
+    if (win::Edit* field = FirstEditorField(*child)) return field;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool COptionTreeList::InputAllowed() const {
@@ -261,10 +271,15 @@ void COptionTreeList::TabToEditor(COptionTreeItem* focused) {
 }
 
 void COptionTreeList::SelectFieldText() {
-  // A field opened by the keys holds its whole value chosen: what is typed replaces it.
-  if (auto* field = dynamic_cast<win::Edit*>(win::Windows().GetFocus());
-      field != nullptr && field->IsSelfOrDescendantOf(this))
-    field->SetSel(0, -1);
+  win::Window* focus = win::Windows().GetFocus();
+  if (focus == nullptr || focus == this || !focus->IsSelfOrDescendantOf(this)) return;
+  // An editor opened by the keys hands them on to its field (the spinner's window holds one),
+  // and the field holds its whole value chosen: what is typed replaces it.
+  auto* field = dynamic_cast<win::Edit*>(focus);
+  if (field == nullptr) field = FirstEditorField(*focus);
+  if (field == nullptr) return;
+  if (field != focus) field->SetFocus();
+  field->SetSel(0, -1);
 }
 
 void COptionTreeList::ChangeByKey(COptionTreeItem* focused) {
