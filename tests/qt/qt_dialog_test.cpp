@@ -165,15 +165,21 @@ TEST_F(QtDialogTest, APropertySheetShowsAsWidgetsAndItsPageRefusesAWrongValue) {
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->windowTitle(), "Options");
+      },
+      [&] {
         auto* tabs = dynamic_cast<win::TabControl*>(sheet.GetDlgItem(win::kIdSheetTab));
         ASSERT_NE(tabs, nullptr);
         ASSERT_NE(dialogs_->WidgetOf(*tabs), nullptr);
         EXPECT_EQ(tabs->GetItemCount(), 2);
         EXPECT_EQ(tabs->GetItemText(1), "User");
+      },
+      [&] {
         EXPECT_NE(Find<QPushButton>(window, "Play"), nullptr);
         auto* field = qobject_cast<QLineEdit*>(dialogs_->WidgetOf(*tape.GetDlgItem(kCalibrationId)));
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->text(), "12");
+      },
+      [&] {
         auto* box = qobject_cast<QCheckBox*>(dialogs_->WidgetOf(*tape.GetDlgItem(kCheckId)));
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->isChecked());
