@@ -289,8 +289,7 @@ void TSTEpisodeDlg::BeginKeyMove() {
   place_before_move_ = GetWindowRect();
   // The table itself takes the keys while it moves: a button's widget would keep the arrows.
   const win::Window* focus = win::Windows().GetFocus();
-  keys_before_move_ =
-      focus != nullptr && focus->IsSelfOrDescendantOf(this) && focus != &grid_ ? focus->GetDlgCtrlID() : 0;
+  keys_before_move_ = focus != nullptr && focus != &grid_ ? focus->Handle() : win::WindowHandle{};
   grid_.SetFocus();
 }
 
@@ -298,9 +297,10 @@ void TSTEpisodeDlg::EndKeyMove(bool keep) {
   moving_ = false;
   if (!keep) MoveWindow(place_before_move_);
   placed_by_user_ = placed_by_user_ || GetWindowRect() != place_before_move_;
-  win::Window* control = keys_before_move_ != 0 ? GetDlgItem(keys_before_move_) : nullptr;
-  if (control != nullptr && control->IsWindowEnabled() && control->IsWindowVisible()) {
-    control->SetFocus();
+  // The keys go back where they were, in the table or on the screen.
+  win::Window* before = win::Window::FromHandle(keys_before_move_);
+  if (before != nullptr && before->IsWindowEnabled() && before->IsWindowVisible()) {
+    before->SetFocus();
   } else {
     FocusSelectedRadio();
   }

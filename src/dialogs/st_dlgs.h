@@ -135,7 +135,7 @@ class TSTEpisodeDlg : public win::Dialog {
   int keys_at_ = 0;
   bool moving_ = false;
   gfx::Rect place_before_move_{};
-  int keys_before_move_ = 0;
+  win::WindowHandle keys_before_move_{};
   bool placed_by_user_ = false;
 };
 

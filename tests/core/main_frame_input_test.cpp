@@ -758,7 +758,8 @@ TEST_F(MainFrameInputTest, TheSTEpisodeTableAndLegendWorkByKeys) {
 // At the smallest size, without a window manager to move it, the episode table covers none of the
 // ST screen's trends and strip: it stands at the top right, over the ends of the menu bar and the
 // toolbars. Ctrl+F7, which the View menu shows, moves it by the arrows (with Ctrl by one pixel);
-// Return keeps the place, also when a jump makes the table anew, and Esc puts it back.
+// Return keeps the place, also when a jump makes the table anew, and Esc puts it back; the keys
+// then go back where they were.
 TEST_F(MainFrameInputTest, TheSTEpisodeTableStandsClearAndMovesByKeys) {
   ASSERT_NO_FATAL_FAILURE(StartWithAnalysedRecording());
   win::WindowSystem& windows = win::Windows();
@@ -799,6 +800,8 @@ TEST_F(MainFrameInputTest, TheSTEpisodeTableStandsClearAndMovesByKeys) {
     const gfx::Rect now = table()->GetWindowRect();
     return gfx::Point{now.left - first.left, now.top - first.top};
   };
+  win::Window* had_keys = windows.GetFocus();
+  ASSERT_NE(had_keys, nullptr);
   PressWith(win::kVkControl, win::kVkF7);
   Pump();
   ASSERT_TRUE(table()->MovingByKeys()) << "Ctrl+F7 did not start the move";
@@ -807,6 +810,7 @@ TEST_F(MainFrameInputTest, TheSTEpisodeTableStandsClearAndMovesByKeys) {
   EXPECT_EQ(moved(), (gfx::Point{-3 * TSTEpisodeDlg::kKeyStep, TSTEpisodeDlg::kKeyStep + 1}));
   windows.PressKey(win::kVkReturn);
   EXPECT_FALSE(table()->MovingByKeys());
+  EXPECT_EQ(windows.GetFocus(), had_keys) << "the keys did not go back where they were";
   const gfx::Point kept = moved();
   EXPECT_EQ(kept, (gfx::Point{-3 * TSTEpisodeDlg::kKeyStep, TSTEpisodeDlg::kKeyStep + 1}))
       << "Return did not keep the place";
