@@ -1,7 +1,8 @@
 // The program from the keyboard alone, on its own screen (Xvfb, xcb, input by xdotool, no mouse
 // event at all), in English and in German, with and without a window manager: every screen of the
 // View menu, every window of each screen (F6, Ctrl+Tab), every entry of the main menu and its
-// sub-menus, and the context menus of each screen's windows (Shift+F10, the Menu key). Beside it the same
+// sub-menus, the context menus of each screen's windows (Shift+F10, the Menu key), and inside the
+// windows the samples' event kind, a summary go-to button and stepping through events. Beside it the same
 // recording runs offscreen in the same language; its menus, opened the same way, tell what the program's own
 // rules enable and which texts it gives, and the screen's menus must look as they do, row for row. Each
 // finding is printed, and the walk fails on any.
