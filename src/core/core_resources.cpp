@@ -19,6 +19,7 @@
 #include "core/view_exports.h"
 #include "core/zk470_view_letter_export.h"
 #include "document/profile_keys.h"
+#include "layouts/st_trend_area.h"
 #include "platform/resource_lookups.h"
 #include "platform/resources.h"
 #include "platform/text_or_english.h"
@@ -182,6 +183,7 @@ enum MenuText : int {
   kMenuGoToFastestVTrigeminy,
   kMenuGoToLongestSvt,
   kMenuGoToFastestSvt,
+  kMenuMoveEpisodeTable,
 };
 
 constexpr platform::TextRow kCoreTexts[] = {
@@ -353,6 +355,11 @@ constexpr platform::TextRow kCoreTexts[] = {
      "Zeigt den Bericht, wie er gedruckt wird\nSeitenansicht"},
     {cmd::kPrintEnvelopes, "Prints the envelopes of the letters\nEnvelopes",
      "Druckt die Briefumschläge der Arztbriefe\nUmschläge"},
+    {CSTTrendWnd::kCmdMoveEpisodeTable,
+     "Moves the ST episode table by the arrow keys (Ctrl: one pixel); Return keeps the place, Esc puts it "
+     "back\nMove ST episode table",
+     "Verschiebt die ST-Episodentabelle mit den Pfeiltasten (Strg: ein Pixel); Eingabe behält den Platz, Esc "
+     "stellt sie zurück\nST-Episodentabelle verschieben"},
     {cmd::kGoToStart, "Goes to the start of the recording\nStart of the recording",
      "Geht zum Anfang der Aufzeichnung\nAnfang der Aufzeichnung"},
     {cmd::kGoToLongestBradycardia, "Goes to the start of the longest bradycardia\nLongest bradycardia",
@@ -508,6 +515,7 @@ constexpr platform::TextRow kCoreTexts[] = {
     {kMenuGoToFastestVTrigeminy, "Fastest V trigeminy", "Schnellster V-Trigeminus"},
     {kMenuGoToLongestSvt, "Longest SVT", "Längste SVT"},
     {kMenuGoToFastestSvt, "Fastest SVT", "Schnellste SVT"},
+    {kMenuMoveEpisodeTable, "M&ove ST episode table\tCtrl+F7", "ST-Episodentabelle versch&ieben\tStrg+F7"},
     {kMenuPrintWholeReport, "&Print report...", "Bericht &drucken..."},
     {kMenuFilePrint, "Print &directly...\tCtrl+P", "Dru&cken...\tStrg+P"},
     {kPopupPrintPart, "Print p&art", "&Teil drucken"},
@@ -724,6 +732,8 @@ constexpr MenuLine kMainMenu[] = {
     {2, cmd::kGoToFastestVTrigeminy, kMenuGoToFastestVTrigeminy},
     {2, cmd::kGoToLongestSvt, kMenuGoToLongestSvt},
     {2, cmd::kGoToFastestSvt, kMenuGoToFastestSvt},
+    {1, -1},
+    {1, CSTTrendWnd::kCmdMoveEpisodeTable, kMenuMoveEpisodeTable},
     {0, 0, ids::kIdsMenuReport},
     {1, cmd::kPrintWholeReport, kMenuPrintWholeReport},
     {1, cmd::kFilePrint, kMenuFilePrint},
@@ -833,7 +843,8 @@ constexpr MenuTemplate kMenus[] = {
     {ids::kAnalysisMenu, kAnalysisMenu},
 };
 
-// The keys the main menu shows after its entries. Ctrl with a digit and F3 are taken by no screen.
+// The keys the main menu shows after its entries. Ctrl with a digit, F3 and Ctrl+F7 are taken by
+// no screen.
 constexpr int kVkF3 = win::kVkF1 + 2;
 constexpr Accelerator kMainAccelerators[] = {
     {'N', true, false, cmd::kFileNew},
@@ -853,6 +864,7 @@ constexpr Accelerator kMainAccelerators[] = {
     {'6', true, false, cmd::kGoToRRMax},
     {'7', true, false, cmd::kGoToNNMin},
     {'8', true, false, cmd::kGoToNNMax},
+    {win::kVkF7, true, false, CSTTrendWnd::kCmdMoveEpisodeTable},
 };
 
 // Toolbars

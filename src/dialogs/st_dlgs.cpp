@@ -195,6 +195,10 @@ void TSTEpisodeDlg::PlaceWindow() {
     const int top = frame.bottom - own.Height() - 35;
     place = {left, top, left + own.Width(), top + own.Height()};
   }
+  if (placed_by_user_ && any && inside) {
+    MoveWindow(place);
+    return;
+  }
   MoveWindow(ClearPlace(place));
   KeepClearOfTrend();
 }
@@ -204,7 +208,7 @@ gfx::Rect TSTEpisodeDlg::ClearPlace(const gfx::Rect& place) const {
     return !gfx::Intersect(place, keep).IsEmpty();
   });
   if (!covers || home_.IsEmpty()) return place;
-  return {home_.left, home_.bottom - place.Height(), home_.left + place.Width(), home_.bottom};
+  return {home_.right - place.Width(), home_.top, home_.right, home_.top + place.Height()};
 }
 
 void TSTEpisodeDlg::KeepClear(std::vector<gfx::Rect> keep, const gfx::Rect& home) {
@@ -214,7 +218,7 @@ void TSTEpisodeDlg::KeepClear(std::vector<gfx::Rect> keep, const gfx::Rect& home
 }
 
 void TSTEpisodeDlg::KeepClearOfTrend() {
-  if (!IsWindow()) return;
+  if (!IsWindow() || placed_by_user_ || moving_) return;
   const gfx::Rect place = GetWindowRect();
   if (!keep_.empty()) {
     const gfx::Rect clear = ClearPlace(place);
@@ -279,11 +283,70 @@ bool TSTEpisodeDlg::StepChannel(int key) {
   return true;
 }
 
+void TSTEpisodeDlg::BeginKeyMove() {
+  if (!IsWindow() || !grid_.IsWindow()) return;
+  moving_ = true;
+  place_before_move_ = GetWindowRect();
+  // The table itself takes the keys while it moves: a button's widget would keep the arrows.
+  const win::Window* focus = win::Windows().GetFocus();
+  keys_before_move_ = focus != nullptr && focus != &grid_ ? focus->Handle() : win::WindowHandle{};
+  grid_.SetFocus();
+}
+
+void TSTEpisodeDlg::EndKeyMove(bool keep) {
+  moving_ = false;
+  if (!keep) MoveWindow(place_before_move_);
+  placed_by_user_ = placed_by_user_ || GetWindowRect() != place_before_move_;
+  // The keys go back where they were, in the table or on the screen.
+  win::Window* before = win::Window::FromHandle(keys_before_move_);
+  if (before != nullptr && before->IsWindowEnabled() && before->IsWindowVisible()) {
+    before->SetFocus();
+  } else {
+    FocusSelectedRadio();
+  }
+}
+
+bool TSTEpisodeDlg::MoveByKey(int key) {
+  const int step = win::Windows().IsKeyDown(win::kVkControl) ? 1 : kKeyStep;
+  gfx::Point by{0, 0};
+  switch (key) {
+    case win::kVkLeft:
+      by.x = -step;
+      break;
+    case win::kVkRight:
+      by.x = step;
+      break;
+    case win::kVkUp:
+      by.y = -step;
+      break;
+    case win::kVkDown:
+      by.y = step;
+      break;
+    case win::kVkEscape:
+    case win::kVkReturn:
+      EndKeyMove(key == win::kVkReturn);
+      return true;
+    default:
+      // Any other key ends the move where the table stands and does what it does.
+      EndKeyMove(true);
+      return false;
+  }
+  // Within the screen, so that no step puts it out of reach.
+  const gfx::Size screen = win::Windows().ScreenSize();
+  const gfx::Rect now = GetWindowRect();
+  const int x = std::clamp(now.left + by.x, 0, std::max(0, screen.cx - now.Width()));
+  const int y = std::clamp(now.top + by.y, 0, std::max(0, screen.cy - now.Height()));
+  MoveWindow({x, y, x + now.Width(), y + now.Height()});
+  return true;
+}
+
 bool TSTEpisodeDlg::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) {
   if (message < win::kWmKeyDown || message > win::kWmSysKeyUp)
     return win::Dialog::PreTranslateMessage(message, wparam, lparam);
   const int key = static_cast<int>(wparam);
   const win::WindowSystem& windows = win::Windows();
+  const bool modifier = key == win::kVkControl || key == win::kVkShift || key == win::kVkMenu;
+  if (moving_ && message == win::kWmKeyDown && !modifier && MoveByKey(key)) return true;
   // An Alt key of the table's own controls stays here; any other goes to the menu bar.
   if (message == win::kWmSysKeyDown && !windows.IsKeyDown(win::kVkControl) &&
       ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) &&

@@ -65,10 +65,19 @@ class TSTEpisodeDlg : public win::Dialog {
   // curves) stay in sight: below it, or above where below has no room on the screen.
   void KeepClearOfTrend();
   // The screen rectangles the table must leave in sight (the trend with its legend, the strip's
-  // beats and RR numbers) and the one it may cover (home): a place that overlaps one of keep
-  // moves to home's lower left corner, over the oldest part of a trend whose newest part and
-  // legend are on the right; one that is clear stays.
+  // beats and RR numbers) and the place it takes otherwise (home, the table standing in its top
+  // right corner): a place that overlaps one of keep moves to home; one that is clear stays, and
+  // so does one the user chose by keys.
   void KeepClear(std::vector<gfx::Rect> keep, const gfx::Rect& home);
+  // The keys move the table: the arrows by kKeyStep pixels (with Ctrl by one), within the
+  // screen; Return keeps the place, Esc puts the table back. Any other key keeps the place and
+  // does what it does.
+  void BeginKeyMove();
+  bool MovingByKeys() const { return moving_; }
+  // Whether the user placed the table by keys; a table made with KeepPlace keeps its saved place.
+  bool PlacedByUser() const { return placed_by_user_; }
+  void KeepPlace() { placed_by_user_ = true; }
+  static constexpr int kKeyStep = 10;
   // ms -1 does nothing.
   void ShowEpisodeAt(int32_t ms);
   void ClearTable();
@@ -104,6 +113,10 @@ class TSTEpisodeDlg : public win::Dialog {
   void JumpTo(int point);
   void FocusSelectedRadio();
   void PlaceWindow();
+  // Answers a key while the table moves by keys; whether it took the key.
+  bool MoveByKey(int key);
+  // keep: the place stays, else the table goes back; the keys go back to what held them.
+  void EndKeyMove(bool keep);
   // place, or home's lower left corner where place covers a rectangle of keep_.
   gfx::Rect ClearPlace(const gfx::Rect& place) const;
   int32_t StripThirdMs() const;
@@ -120,6 +133,10 @@ class TSTEpisodeDlg : public win::Dialog {
   // Set once the keys came to the table on purpose: its first timer leaves them there.
   bool keys_given_ = false;
   int keys_at_ = 0;
+  bool moving_ = false;
+  gfx::Rect place_before_move_{};
+  win::WindowHandle keys_before_move_{};
+  bool placed_by_user_ = false;
 };
 
 // The readout of the ST trend caliper: ST level and slope of ST channel index 0 and 1. Made

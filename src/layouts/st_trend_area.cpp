@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "dialogs/st_dlgs.h"
@@ -516,6 +517,10 @@ CSTTrendWnd::CSTTrendWnd(CWindowAreaConfig* config, CZK470Doc* document) : CArea
   });
   AddUpdateRange(kSTTrendRadio0, kSTTrendRadio1,
                  [this](win::CmdUI& ui) { ui.SetRadio((ui.Id() == kSTTrendRadio0) == (radio_flag_ == 0)); });
+  AddCommand(kCmdMoveEpisodeTable, [this] {
+    if (FloatingKeyStop() != nullptr) episode_dialog_->BeginKeyMove();
+  });
+  AddUpdate(kCmdMoveEpisodeTable, [this](win::CmdUI& ui) { ui.Enable(FloatingKeyStop() != nullptr); });
 }
 
 CSTTrendWnd::~CSTTrendWnd() {
@@ -538,10 +543,13 @@ void CSTTrendWnd::RecreateEpisodeDialog() {
   // The channel chosen and the button with the keys stay as they were.
   const int channel = episode_dialog_ ? episode_dialog_->SelectedChannel() : -1;
   const int control_id = had_keys && focus != episode_dialog_.get() ? focus->GetDlgCtrlID() : 0;
+  // A place the user chose stays the table's for as long as the screen shows.
+  const bool placed_by_user = episode_dialog_ && episode_dialog_->PlacedByUser();
   DestroyEpisodeDialog();
   CZK470Doc* doc = GetDocument();
   if (doc == nullptr) return;
   auto dialog = std::make_unique<TSTEpisodeDlg>(this, doc, &doc->GetProfile());
+  if (placed_by_user) dialog->KeepPlace();
   if (dialog->Open(this)) episode_dialog_ = std::move(dialog);
   if (!episode_dialog_) return;
   episode_dialog_->TakeOver(channel, control_id);
@@ -559,22 +567,54 @@ void CSTTrendWnd::PlaceEpisodeTable() {
   const CViewAreaConfig* root = GetConfig()->GetParent();
   if (root == nullptr) return;
   std::vector<gfx::Rect> keep;
-  gfx::Rect home{};
+  gfx::Rect hr_trend{};
   for (int i = 0; i < root->GetChildCount(); ++i) {
     const CViewAreaConfig* node = root->GetChild(i);
     const auto* area = node != nullptr ? dynamic_cast<const CWindowArea*>(node->GetArea()) : nullptr;
     if (area == nullptr || area->GetFrame() == nullptr || !area->GetFrame()->IsWindow()) continue;
     const gfx::Rect rect = area->GetFrame()->GetWindowRect();
     if (rect.IsEmpty()) continue;
+    // The band's first rows lie beside the menu bar's and toolbars' ends, under the table's place.
+    if (node->GetClassName() == "CNavigationWindowConfig") continue;
     if (node->GetClassName() == "CHRTrendWindowConfig") {
-      home = rect;
+      hr_trend = rect;
     } else {
       keep.push_back(rect);
     }
   }
   // A screen without the heart-rate trend keeps the table's own rule: clear of the ST trend.
-  if (home.IsEmpty()) return;
+  if (hr_trend.IsEmpty()) return;
+  const gfx::Rect table = episode_dialog_->GetWindowRect();
+  gfx::Rect home = TopPlace(table);
+  const auto covers = [&home](const gfx::Rect& rect) { return !gfx::Intersect(home, rect).IsEmpty(); };
+  if (home.IsEmpty() || covers(hr_trend) || std::any_of(keep.begin(), keep.end(), covers))
+    home = {hr_trend.left, hr_trend.bottom - table.Height(), hr_trend.left + table.Width(), hr_trend.bottom};
   episode_dialog_->KeepClear(std::move(keep), home);
+}
+
+namespace {
+
+// The node of the class under node, depth first; nullptr without one.
+const CViewAreaConfig* FindSTNode(const CViewAreaConfig* node, std::string_view class_name) {
+  if (node == nullptr || node->GetClassName() == class_name) return node;
+  for (int i = 0; i < node->GetChildCount(); ++i) {
+    if (const CViewAreaConfig* found = FindSTNode(node->GetChild(i), class_name)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+gfx::Rect CSTTrendWnd::TopPlace(const gfx::Rect& table) const {
+  const win::Window* main = win::Windows().MainWindow();
+  const CViewAreaConfig* legend = FindSTNode(GetConfig(), "CSTLegendAreaConfig");
+  if (main == nullptr || legend == nullptr || legend->GetArea() == nullptr) return {};
+  const gfx::Rect frame = main->GetWindowRect();
+  const int right = ClientToScreen(gfx::Point{legend->GetArea()->GetRect().left, 0}).x;
+  const gfx::Rect place{right - table.Width(), frame.top, right, frame.top + table.Height()};
+  // The menu bar's titles and the toolbars' buttons stand on the frame's left half.
+  if (place.left < frame.left + frame.Width() / 2 || place.bottom > frame.bottom) return {};
+  return place;
 }
 
 std::vector<win::Window*> CSTTrendWnd::BoxRound() {

@@ -165,6 +165,9 @@ class CSTTrendWnd : public CAreaWnd {
   win::Window* FloatingKeyStop() const override;
   // Posted after a layout: the table keeps the trend and the strip in sight.
   static constexpr uint32_t kMsgPlaceEpisodeTable = win::kWmUser + 700;
+  // The main menu's command that moves the episode table by keys (Ctrl+F7): without a window
+  // manager nothing else moves it.
+  static constexpr int kCmdMoveEpisodeTable = 33397;
 
  protected:
   void OnLButtonDown(unsigned flags, gfx::Point point) override;
@@ -178,9 +181,15 @@ class CSTTrendWnd : public CAreaWnd {
 
  private:
   void DestroyEpisodeDialog();
-  // Tells the table what it must leave in sight: every other window of the screen but the
-  // heart-rate trend, over whose lower left corner (its oldest part) it may stand.
+  // Tells the table what it must leave in sight, the trend and the strip, and where it stands
+  // otherwise: at the top of the screen, over the ends of the menu bar and the toolbars and the
+  // band's first rows, left of the legends; where that would cover a trend or the strip, over
+  // the heart-rate trend's lower left corner. A place saved over the heart-rate trend or the band
+  // stays: the user put it there.
   void PlaceEpisodeTable();
+  // The top of the screen's right, left of the trend's legend: the table's place there, empty
+  // where it does not fit beside the frame's menu bar and toolbars.
+  gfx::Rect TopPlace(const gfx::Rect& table) const;
 
   std::unique_ptr<TSTEpisodeDlg> episode_dialog_;
   int radio_flag_ = 1;

@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPen>
+#include <QPlainTextEdit>
 #include <QStyleOption>
+#include <QTextEdit>
 #include <algorithm>
 #include <cmath>
 
@@ -48,6 +50,18 @@ void DrawMark(QPainter* painter, const QRect& rect, const QPalette& palette) {
   painter->restore();
 }
 
+// A field's mark, two lines wide: on its frame and just inside it, over the field's ground, where
+// the frame's own grey would leave a one-line mark too faint to find.
+void DrawFieldMark(QPainter* painter, const QRect& rect, const QPalette& palette) {
+  DrawMark(painter, rect, palette);
+  DrawMark(painter, rect.adjusted(1, 1, -1, -1), palette);
+}
+
+bool IsFieldOfLines(const QWidget* widget) {
+  return qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
+         qobject_cast<const QTextEdit*>(widget) != nullptr;
+}
+
 }  // namespace
 
 FocusMarkStyle::FocusMarkStyle() = default;
@@ -60,19 +74,48 @@ void FocusMarkStyle::Install() {
 
 void FocusMarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                    const QWidget* widget) const {
-  if (element != PE_FrameFocusRect) {
-    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  if (element == PE_FrameFocusRect) {
+    DrawMark(painter, option->rect, option->palette);
     return;
   }
-  DrawMark(painter, option->rect, option->palette);
+  QProxyStyle::drawPrimitive(element, option, painter, widget);
+  // The base style marks a focused line field by a tint of its frame alone.
+  const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+  if (element == PE_PanelLineEdit && (option->state & State_HasFocus) != 0 && frame != nullptr &&
+      frame->lineWidth > 0)
+    DrawFieldMark(painter, option->rect, option->palette);
 }
 
 void FocusMarkStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const {
   QProxyStyle::drawControl(element, option, painter, widget);
+  if (element == CE_ShapedFrame && IsFieldOfLines(widget)) {
+    // The line pixelMetric adds inside the frame: the field's ground, or with the keys the inner
+    // line of the mark.
+    const int base = QProxyStyle::pixelMetric(PM_DefaultFrameWidth, option, widget);
+    const QRect inside = option->rect.adjusted(base, base, -base, -base);
+    if ((option->state & State_HasFocus) != 0) {
+      DrawFieldMark(painter, option->rect.adjusted(base - 1, base - 1, 1 - base, 1 - base), option->palette);
+    } else if (inside.width() >= 3 && inside.height() >= 3) {
+      painter->save();
+      painter->setPen(QPen(option->palette.color(QPalette::Base), 1));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRect(inside.adjusted(0, 0, -1, -1));
+      painter->restore();
+    }
+    return;
+  }
   // The base style marks a focused push button by a tint of its frame alone.
   if (element == CE_PushButton && (option->state & State_HasFocus) != 0)
     DrawMark(painter, option->rect.adjusted(3, 3, -3, -3), option->palette);
+}
+
+int FocusMarkStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+  const int value = QProxyStyle::pixelMetric(metric, option, widget);
+  // A field of several lines shows its mark two lines wide as a line field does; its contents would
+  // cover the inner line, so its frame grows by one.
+  if (metric == PM_DefaultFrameWidth && IsFieldOfLines(widget)) return value + 1;
+  return value;
 }
 
 void FocusMarkStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,

@@ -303,6 +303,8 @@ class DialogEventFilter : public QObject {
     // F6 walks the keys on to the windows of the screen behind a table floating over it, F10
     // lights the main menu from it; Shift+F10 stays the widget's context menu.
     if (vk == 0 && key == Qt::Key_F6) vk = win::kVkF6;
+    // Ctrl+F7 moves the table by keys from any of its widgets.
+    if (vk == 0 && key == Qt::Key_F7 && (event.modifiers() & Qt::ControlModifier) != 0) vk = win::kVkF7;
     if (vk == 0 && key == Qt::Key_F10 && (event.modifiers() & kNotAlt) == 0) vk = win::kVkF10;
     // Ctrl+PageUp and Ctrl+PageDown turn the pages of a sheet, whatever field has the focus.
     if (vk == 0 && (event.modifiers() & Qt::ControlModifier) != 0 &&

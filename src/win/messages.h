@@ -232,6 +232,7 @@ inline constexpr int kVkApps = 0x5D;
 inline constexpr int kVkF1 = 0x70;
 inline constexpr int kVkF4 = 0x73;
 inline constexpr int kVkF6 = 0x75;
+inline constexpr int kVkF7 = 0x76;
 inline constexpr int kVkF10 = 0x79;
 inline constexpr int kVkNumLock = 0x90;
 inline constexpr int kVkScroll = 0x91;

@@ -1,7 +1,8 @@
 // The program from the keyboard alone, on its own screen (Xvfb, xcb, input by xdotool, no mouse
 // event at all), in English and in German, with and without a window manager: every screen of the
 // View menu, every window of each screen (F6, Ctrl+Tab), every entry of the main menu and its
-// sub-menus, and the context menus of each screen's windows (Shift+F10, the Menu key). Beside it the same
+// sub-menus, the context menus of each screen's windows (Shift+F10, the Menu key), and inside the
+// windows the samples' event kind, a summary go-to button and stepping through events. Beside it the same
 // recording runs offscreen in the same language; its menus, opened the same way, tell what the program's own
 // rules enable and which texts it gives, and the screen's menus must look as they do, row for row. In
 // Report > Narrative test Tab reaches the option tree, and a name typed into a row (its edit menu
@@ -51,6 +52,8 @@
 #include "dialogs/busy_dlg.h"
 #include "dialogs/narrative_test_data_dlg.h"
 #include "dialogs/wait_dlgs.h"
+#include "document/beat_class.h"
+#include "layouts/event_legend_area.h"
 #include "platform/ids.h"
 #include "platform/resources.h"
 #include "qt/screenshot.h"
@@ -58,7 +61,9 @@
 #include "tools/dialogs/tape_wait_dlg.h"
 #include "views/window_area.h"
 #include "win/command_target.h"
+#include "win/controls.h"
 #include "win/dialog.h"
+#include "win/grid_ctrl.h"
 #include "win/messages.h"
 #include "win/popup_menu.h"
 #include "win/prompt.h"
@@ -1351,6 +1356,181 @@ class KeyboardWalkTest : public UserInputTest,
     if (!FrameHasTheKeyboard()) Finding(where + ": the keyboard left the frame");
     WalkWindows(Plain(row->text));
     WalkBars(Plain(row->text));
+    WalkInside(id, Plain(row->text));
+  }
+
+  // What the keys do inside a screen's windows, once per screen: the samples' event kind, the
+  // summary's go-to buttons, and stepping from event to event of a kind chosen in the band's
+  // legend. Each step's keys go to both programs; the screen must then show the strip or the
+  // samples as the offscreen program draws them.
+  void WalkInside(int id, const std::string& screen) {
+    if (!inside_walked_.insert(id).second) return;
+    if (id == cmd::kSampleWindows) WalkEventKind(screen);
+    if (id == cmd::kStatistics) WalkSummaryJump(screen);
+    if (id == cmd::kNavigation) WalkEventSteps(screen);
+    (void)CountBecomes(base_count_);
+    before_ = Still(FrameContent());
+  }
+
+  // A key to the program on the screen and the same to the offscreen one, a modifier held with it.
+  void PressInBoth(const std::string& screen_key, int key, int modifier = 0) {
+    (void)Xdotool({"key", screen_key});
+    win::WindowSystem& windows = win::Windows();
+    if (modifier != 0) windows.SetKeyDown(modifier, true);
+    windows.PressKey(key);
+    if (modifier != 0) windows.SetKeyDown(modifier, false);
+    Settle();
+  }
+
+  // F6 in both programs from the window with the keys round to the screen's window of the class;
+  // nullptr when the round has none or the screen shows no focus frame on it.
+  CAreaWnd* F6ToWindow(std::string_view class_name) {
+    const std::vector<win::Window*> round = Frame().ScreenKeyRound();
+    const win::Window* focus = win::Windows().GetFocus();
+    const auto holds = [focus](const win::Window* w) {
+      return focus != nullptr && focus->IsSelfOrDescendantOf(w);
+    };
+    const auto from = std::find_if(round.begin(), round.end(), holds);
+    const auto to = std::find_if(round.begin(), round.end(), [class_name](win::Window* w) {
+      const auto* window = dynamic_cast<CAreaWnd*>(w);
+      return window != nullptr && window->ClassName() == class_name;
+    });
+    if (from == round.end() || to == round.end()) return nullptr;
+    const auto n = static_cast<long>(round.size());
+    for (long step = ((to - from) % n + n) % n; step > 0; --step) PressInBoth("F6", win::kVkF6);
+    auto* window = dynamic_cast<CAreaWnd*>(*to);
+    return FocusFrameShows(*window) ? window : nullptr;
+  }
+
+  // Whether the screen comes to show a part of the frame as the offscreen program draws it; a
+  // screenshot of each under the name when it does not.
+  bool ShowsAsOffscreen(const QRect& part, const std::string& name) {
+    Settle();
+    const QImage* store = canvas_host_->BackingStore(Frame());
+    if (store == nullptr) return false;
+    const QImage expected = store->convertToFormat(QImage::Format_RGB32).copy(part);
+    const QRect whole(QPoint(0, 0), part.size());
+    QImage shown;
+    const bool alike = WaitFor(
+        [&] {
+          shown = screen_->Grab();
+          return program_->Ended() ||
+                 (!shown.isNull() && RowAlike(shown, OnScreen(part), expected, whole) >= kWalkRowAlike);
+        },
+        kStepWaitMs);
+    if (!alike || program_->Ended()) {
+      qthost::testing_support::SaveScreenshot(shown, name + "_shown");
+      qthost::testing_support::SaveScreenshot(expected, name + "_expected");
+    }
+    return alike && !program_->Ended();
+  }
+
+  // The strip of the screen shown, in the frame; empty without one.
+  QRect StripInFrame() {
+    for (CAreaWnd* stop : KeyStops(GetActiveZK470View()->GetSelector()->GetCurrent())) {
+      if (stop->ClassName() == "ECGStripWnd") return InFrame(*stop);
+    }
+    return {};
+  }
+
+  // ECG samples: Tab from the window reaches the event kind, Down chooses VES, and the samples
+  // show it.
+  void WalkEventKind(const std::string& screen) {
+    const std::string where = screen + ", the samples' event kind";
+    if (F6ToWindow("NavigationWnd") == nullptr) {
+      Finding(where + ": F6 does not reach its window");
+      return;
+    }
+    PressInBoth("Tab", win::kVkTab);
+    auto* list = dynamic_cast<win::ComboBox*>(win::Windows().GetFocus());
+    if (list == nullptr) {
+      Finding(where + ": Tab does not reach the list");
+      return;
+    }
+    const auto& kinds = CEventLegendArea::kListKinds;
+    const auto ves = static_cast<int>(std::find(kinds.begin(), kinds.end(), kClassVES) - kinds.begin());
+    for (int i = 0; i < 40 && list->GetCurSel() < ves; ++i) PressInBoth("Down", win::kVkDown);
+    for (int i = 0; i < 40 && list->GetCurSel() > ves; ++i) PressInBoth("Up", win::kVkUp);
+    if (list->GetCurSel() != ves) Finding(where + ": the arrows do not reach VES");
+    if (!ShowsAsOffscreen(InFrame(*Frame().GetView()), "keyboard_walk_event_kind"))
+      Finding(where + ": VES chosen by the arrows, the screen does not show its samples");
+    Note(where + ": Tab and the arrows chose VES");
+    PressInBoth("Tab", win::kVkTab);
+  }
+
+  // Statistics: Tab reaches the summary, the arrows its longest-bigeminy button (with no
+  // bigeminy in the recording, Min. 1/min), Space presses it and the strip goes there.
+  void WalkSummaryJump(const std::string& screen) {
+    const std::string where = screen + ", the summary's go-to button";
+    if (F6ToWindow("StatisticsWnd") == nullptr) {
+      Finding(where + ": F6 does not reach the summary");
+      return;
+    }
+    PressInBoth("Tab", win::kVkTab);
+    auto* grid = dynamic_cast<win::GridCtrl*>(win::Windows().GetFocus());
+    if (grid == nullptr) {
+      Finding(where + ": Tab does not reach the table");
+      return;
+    }
+    const TEventList& events = Doc().GetEventList();
+    bool bigeminy = false;
+    for (int i = 0; i < events.GetSize() && !bigeminy; ++i)
+      bigeminy = events.GetAt(i).GetClass() == kClassVBigeminy;
+    // The cells of the longest bigeminy's button and of the lowest rate's.
+    const win::GridCell cell = bigeminy ? win::GridCell{9, 6} : win::GridCell{8, 1};
+    PressInBoth("Home", win::kVkHome);
+    for (int i = 0; i < 40 && grid->GetFocusCell().row < cell.row; ++i) PressInBoth("Down", win::kVkDown);
+    for (int i = 0; i < 40 && grid->GetFocusCell().column < cell.column; ++i)
+      PressInBoth("Right", win::kVkRight);
+    if (grid->GetFocusCell() != cell) {
+      Finding(where + ": the arrows do not reach the button");
+      return;
+    }
+    const Millis from = Doc().GetCurrentPosition();
+    PressInBoth("space", win::kVkSpace);
+    if (Doc().GetCurrentPosition() == from) Note(where + ": the button's place is where the strip stood");
+    if (!ShowsAsOffscreen(StripInFrame(), "keyboard_walk_summary_jump"))
+      Finding(where + ": Space pressed it, the strip does not show its place");
+    Note(where + ": Space pressed " + (bigeminy ? "Longest bigeminy" : "Min. 1/min"));
+  }
+
+  // Navigation: the legend's VES row lit by the arrows and chosen by Space (as Space left it: the
+  // other kinds stay as they were), then F3 to the next event of the chosen kinds and Shift+F3
+  // back, the strip following.
+  void WalkEventSteps(const std::string& screen) {
+    const std::string where = screen + ", stepping through events";
+    if (F6ToWindow("NavigationWnd") == nullptr) {
+      Finding(where + ": F6 does not reach the band");
+      return;
+    }
+    std::vector<CEventLegendArea*> legends;
+    AreasOf<CEventLegendArea>(GetActiveZK470View()->GetSelector()->GetCurrent(), legends);
+    if (legends.empty()) return;
+    CEventLegendArea& legend = *legends.front();
+    const LegendItems& rows = legend.Items();
+    const auto ves = static_cast<int>(
+        std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row->GetCode() == kClassVES; }) -
+        rows.begin());
+    if (ves >= static_cast<int>(rows.size())) return;
+    PressInBoth("Down", win::kVkDown);
+    for (int i = 0; i < 40 && legend.KeyRow() < ves; ++i) PressInBoth("Down", win::kVkDown);
+    for (int i = 0; i < 40 && legend.KeyRow() > ves; ++i) PressInBoth("Up", win::kVkUp);
+    if (legend.KeyRow() != ves) {
+      Finding(where + ": the arrows do not light the VES row");
+      return;
+    }
+    if (Doc().GetNavigationFlags()[kClassVES] == 0) PressInBoth("space", win::kVkSpace);
+    if (Doc().GetNavigationFlags()[kClassVES] == 0) Finding(where + ": Space does not choose VES");
+    for (const auto& [keys, key, modifier] :
+         {std::tuple{"F3", win::kVkF1 + 2, 0}, std::tuple{"F3", win::kVkF1 + 2, 0},
+          std::tuple{"shift+F3", win::kVkF1 + 2, win::kVkShift}}) {
+      const Millis from = Doc().GetCurrentPosition();
+      PressInBoth(keys, key, modifier);
+      if (Doc().GetCurrentPosition() == from) Finding(where + ": " + keys + " stays where it was");
+      if (!ShowsAsOffscreen(StripInFrame(), "keyboard_walk_event_step"))
+        Finding(where + ": " + keys + " moved, the strip on the screen does not show the event");
+    }
+    Note(where + ": the legend's VES row, F3, F3 and Shift+F3");
   }
 
   win::Menu english_;
@@ -1360,6 +1540,7 @@ class KeyboardWalkTest : public UserInputTest,
   std::vector<std::string> unseen_;
   bool worked_in_window_ = false;
   std::set<std::string> context_menus_seen_;
+  std::set<int> inside_walked_;
   // The windows the screen shows with the frame alone, and the frame's last still look.
   int base_count_ = 0;
   QImage before_;

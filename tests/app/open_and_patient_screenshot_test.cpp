@@ -3,21 +3,30 @@
 // files under the build folder for a reviewer.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/qt_app_fixture.h"
 #include "core/core_command_ids.h"
 #include "core/core_ids.h"
+#include "core/dialogs/options_sheet.h"
 #include "core/splash_window.h"
 #include "dialogs/patient_property_sheet.h"
 #include "dialogs/recording_browser_dlg.h"
@@ -127,6 +136,96 @@ TEST_F(OpenAndPatientScreenshotTest, BrowserThenPatientSheetOverTheMainFrame) {
   EXPECT_NE(std::find(fields.begin(), fields.end(), "Berg"), fields.end());
   for (const char* name : {"main_frame_open_browser", "main_frame_patient_sheet"}) {
     EXPECT_TRUE(fs::exists(qthost::testing_support::ScreenshotDir() / (std::string(name) + ".png"))) << name;
+  }
+}
+
+// The two columns of a field's left edge at its middle, as its window shows them now.
+std::array<QRgb, 2> FieldEdge(QWidget& window, const QWidget& field) {
+  QCoreApplication::processEvents();
+  const QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QPoint at = field.mapTo(&window, QPoint(0, field.height() / 2));
+  return {image.pixel(at) & 0xFFFFFF, image.pixel(at + QPoint(1, 0)) & 0xFFFFFF};
+}
+
+double EdgeContrast(QRgb a, QRgb b) {
+  const auto luminance = [](QRgb c) {
+    const auto channel = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A field of several lines that holds the keys (Address of the patient, the office's address)
+// wears the mark a line field wears, two columns wide, at the smallest size and at full HD; given
+// by the labels' keys alone.
+TEST_F(OpenAndPatientScreenshotTest, AFieldOfLinesWithTheKeysShowsTheMarkOfALineField) {
+  const fs::path qrs = coretest::MakeSyntheticRecording(Folder("rec") / "00007", 2, {"Eva", "Berg", "55"});
+  ASSERT_TRUE(Start({qrs.string()}));
+  CSplashWindow::Reset();
+  Settle();
+  const auto keys = [](Qt::Key key, Qt::KeyboardModifiers modifiers, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+      QWidget* focus = QApplication::focusWidget();
+      if (focus != nullptr) QTest::keyClick(focus, key, modifiers);
+      QCoreApplication::processEvents();
+    }
+  };
+  const auto field_of_lines = [] { return qobject_cast<QPlainTextEdit*>(QApplication::focusWidget()); };
+  for (const std::pair<int, int>& size : {std::pair{1000, 700}, std::pair{1920, 1080}}) {
+    const int width = size.first;
+    const int height = size.second;
+    SCOPED_TRACE(testing::Message() << width << "x" << height);
+    Frame().MoveWindow({0, 0, width, height});
+    Settle();
+    std::optional<std::array<QRgb, 2>> line_mark;
+    WhenShown<CPatientPropertySheet>([&](CPatientPropertySheet& sheet) {
+      QWidget* window = dialog_host_->WidgetOf(sheet);
+      keys(Qt::Key_P, Qt::AltModifier);
+      auto* phone = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      ASSERT_NE(phone, nullptr) << "Alt+P gave the phone field no keys";
+      line_mark = FieldEdge(*window, *phone);
+      keys(Qt::Key_A, Qt::AltModifier);
+      QPlainTextEdit* address = field_of_lines();
+      ASSERT_NE(address, nullptr) << "Alt+A gave the address no keys";
+      const std::array<QRgb, 2> held = FieldEdge(*window, *address);
+      char name[64];
+      std::snprintf(name, sizeof name, "keys_in_the_address_%dx%d", width, height);
+      qthost::testing_support::SaveScreenshot(window->grab().toImage(), name);
+      keys(Qt::Key_P, Qt::AltModifier);
+      const std::array<QRgb, 2> left = FieldEdge(*window, *address);
+      EXPECT_EQ(held, *line_mark) << "the address's edge is not marked as the phone's";
+      EXPECT_GE(EdgeContrast(held[1], left[1]), 3.0) << "the mark's inner column against the field's ground";
+      EXPECT_NE(held[0], left[0]) << "the address's frame stays as it was without the keys";
+      sheet.PressButton(win::kIdCancel);
+    });
+    EXPECT_TRUE(win::ExecuteCommand(Frame(), cmd::kPatientData));
+    Settle();
+    ASSERT_TRUE(line_mark) << "no patient sheet";
+
+    bool office_seen = false;
+    WhenShown<TOptionsSheet>([&](TOptionsSheet& sheet) {
+      QWidget* window = dialog_host_->WidgetOf(sheet);
+      // The office's page is the seventh.
+      keys(Qt::Key_PageDown, Qt::ControlModifier, 6);
+      keys(Qt::Key_A, Qt::AltModifier);
+      QPlainTextEdit* office = field_of_lines();
+      ASSERT_NE(office, nullptr) << "Alt+A on the office page gave the address no keys";
+      office_seen = true;
+      EXPECT_EQ(FieldEdge(*window, *office), *line_mark)
+          << "the office's edge is not marked as a line field's";
+      char name[64];
+      std::snprintf(name, sizeof name, "keys_in_the_office_address_%dx%d", width, height);
+      qthost::testing_support::SaveScreenshot(window->grab().toImage(), name);
+      sheet.PressButton(win::kIdCancel);
+    });
+    EXPECT_TRUE(win::ExecuteCommand(Frame(), cmd::kOptions));
+    Settle();
+    EXPECT_TRUE(office_seen);
   }
 }
 

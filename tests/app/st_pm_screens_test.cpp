@@ -153,9 +153,10 @@ gfx::Rect WindowNodeRect(CViewAreaConfig* root, std::string_view class_name) {
 }
 
 // The episode table floats over the main window; whatever place it takes, first or saved, the ST
-// trend's curves and legend, the strip's beats and RR numbers, and the newest half of the
-// heart-rate trend with its legend stay in sight (and within reach of the mouse) at both sizes,
-// without a window manager to move the table.
+// trend's curves and legend and the strip's beats and RR numbers stay in sight (and within reach of
+// the mouse) at both sizes, without a window manager to move the table, and so does the
+// heart-rate trend: whole where the table takes its own place, at the top beside the menu bar, its
+// newest half where the user put the table over it.
 TEST_F(STAndPacemakerScreensTest, EpisodeTableKeepsTheTrendAndLegendInSight) {
   ASSERT_NO_FATAL_FAILURE(StartOn({"--st", "600-1200:-300:1", "--st", "1500-1800:-250:2"}));
   ASSERT_NO_FATAL_FAILURE(RunSTAndPacemakerAnalysis());
@@ -227,8 +228,9 @@ TEST_F(STAndPacemakerScreensTest, EpisodeTableKeepsTheTrendAndLegendInSight) {
     ASSERT_FALSE(hr_trend.IsEmpty());
     const gfx::Rect hr_newest{(hr_trend.left + hr_trend.right) / 2, hr_trend.top, hr_trend.right,
                               hr_trend.bottom};
+    const gfx::Rect hr_kept = c.saved == Saved::kBeside ? hr_newest : hr_trend;
     for (const auto& [what, keep] :
-         {std::pair{"trend", trend}, std::pair{"strip", strip}, std::pair{"newest heart rates", hr_newest}}) {
+         {std::pair{"trend", trend}, std::pair{"strip", strip}, std::pair{"heart rates", hr_kept}}) {
       const QRect part(keep.left - origin.x, keep.top - origin.y, keep.Width(), keep.Height());
       int covered = 0;
       for (int y = part.top(); y <= part.bottom(); ++y) {
@@ -239,9 +241,11 @@ TEST_F(STAndPacemakerScreensTest, EpisodeTableKeepsTheTrendAndLegendInSight) {
                             << keep.left << "," << keep.top << "-" << keep.right << "," << keep.bottom;
     }
     if (c.saved != Saved::kBeside) {
-      // Its place when the first or the saved one is not clear: the heart-rate trend's lower left.
-      EXPECT_EQ(place.left, hr_trend.left);
-      EXPECT_EQ(place.bottom, hr_trend.bottom);
+      // Its place when the first or the saved one is not clear: the top of the frame, right of
+      // its menu bar and toolbars, its right edge on the ST legend's left.
+      EXPECT_EQ(place.top, Frame().GetWindowRect().top);
+      EXPECT_GE(place.left, Frame().GetWindowRect().left + c.size.width / 2);
+      EXPECT_LT(place.right, trend.right - 40);
     } else {
       // A clear place stays where the user left it (the host may add its caption's height).
       EXPECT_EQ(place.left, hr.left + 30);

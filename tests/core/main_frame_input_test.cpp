@@ -76,6 +76,30 @@ class MainFrameInputTest : public AppTest {
     ASSERT_TRUE(Start({qrs.string()}));
     Pump();
   }
+  // The ST screen, both channels analysed for ST, each with one long episode of its own deepest
+  // point; the table's first second passed: it shows the episode and leaves the keys where they are.
+  void ShowSTScreenWithEpisodes() {
+    const int32_t st_channels[] = {0, 1};
+    document::Context().g_STChannels.Assign(st_channels);
+    Doc().GetSettings().SetInt(SettingKey::kSTTrendOn0, 1);
+    Doc().GetSettings().SetInt(SettingKey::kSTTrendOn1, 1);
+    TRecordingData& record = Doc().GetRecordingData();
+    record.st_channel_analysed = {1, 1};
+    const auto rate = static_cast<int32_t>(Doc().GetSampleRate());
+    const int32_t deepest_s[] = {90, 150};
+    for (size_t i = 0; i < 2; ++i) {
+      TSTDetail episode;
+      const int32_t seconds[] = {30, deepest_s[i], 400 + static_cast<int32_t>(i) * 20};
+      for (size_t p = 0; p < episode.points.size(); ++p) episode.points[p].position = seconds[p] * rate;
+      record.st_episodes[i].Add(episode);
+    }
+    Doc().SetCurrentPosition(Millis{100'000}, 0);
+    Frame().PostMessage(ids::kMsgMainMenuCommand, static_cast<win::WParam>(cmd::kSTTrend), 0);
+    Pump();
+    // The table's first second passes: it shows the episode and leaves the keys where they are.
+    Wait(1100);
+  }
+
   // The clock moves on and what fell due runs.
   void Wait(int ms) {
     clock_.Advance(ms);
@@ -607,26 +631,7 @@ TEST_F(MainFrameInputTest, TheKeysReachEveryWindowOfEveryScreen) {
 TEST_F(MainFrameInputTest, TheSTEpisodeTableAndLegendWorkByKeys) {
   ASSERT_NO_FATAL_FAILURE(StartWithAnalysedRecording());
   win::WindowSystem& windows = win::Windows();
-  // Both channels analysed for ST, each with one long episode of its own deepest point.
-  const int32_t st_channels[] = {0, 1};
-  document::Context().g_STChannels.Assign(st_channels);
-  Doc().GetSettings().SetInt(SettingKey::kSTTrendOn0, 1);
-  Doc().GetSettings().SetInt(SettingKey::kSTTrendOn1, 1);
-  TRecordingData& record = Doc().GetRecordingData();
-  record.st_channel_analysed = {1, 1};
-  const auto rate = static_cast<int32_t>(Doc().GetSampleRate());
-  const int32_t deepest_s[] = {90, 150};
-  for (size_t i = 0; i < 2; ++i) {
-    TSTDetail episode;
-    const int32_t seconds[] = {30, deepest_s[i], 400 + static_cast<int32_t>(i) * 20};
-    for (size_t p = 0; p < episode.points.size(); ++p) episode.points[p].position = seconds[p] * rate;
-    record.st_episodes[i].Add(episode);
-  }
-  Doc().SetCurrentPosition(Millis{100'000}, 0);
-  Frame().PostMessage(ids::kMsgMainMenuCommand, static_cast<win::WParam>(cmd::kSTTrend), 0);
-  Pump();
-  // The table's first second passes: it shows the episode and leaves the keys where they are.
-  Wait(1100);
+  ShowSTScreenWithEpisodes();
   CSTTrendWnd* trend = CSTTrendWnd::Current();
   ASSERT_NE(trend, nullptr);
   ASSERT_NE(trend->GetEpisodeDialog(), nullptr);
@@ -748,6 +753,84 @@ TEST_F(MainFrameInputTest, TheSTEpisodeTableAndLegendWorkByKeys) {
   windows.PressKey(win::kVkEscape);
   EXPECT_EQ(windows.GetFocus(), trend);
   EXPECT_TRUE(trend->GetArea()->HasFocus());
+}
+
+// At the smallest size, without a window manager to move it, the episode table covers none of the
+// ST screen's trends and strip: it stands at the top right, over the ends of the menu bar and the
+// toolbars. Ctrl+F7, which the View menu shows, moves it by the arrows (with Ctrl by one pixel);
+// Return keeps the place, also when a jump makes the table anew, and Esc puts it back; the keys
+// then go back where they were.
+TEST_F(MainFrameInputTest, TheSTEpisodeTableStandsClearAndMovesByKeys) {
+  ASSERT_NO_FATAL_FAILURE(StartWithAnalysedRecording());
+  win::WindowSystem& windows = win::Windows();
+  windows.SetScreenSize({1000, 700});
+  Frame().MoveWindow({0, 0, 1000, 700});
+  Pump();
+  ShowSTScreenWithEpisodes();
+  CSTTrendWnd* trend = CSTTrendWnd::Current();
+  ASSERT_NE(trend, nullptr);
+  const auto table = [&] { return trend->GetEpisodeDialog(); };
+  ASSERT_NE(table(), nullptr);
+  const gfx::Rect first = table()->GetWindowRect();
+  CViewAreaConfig* layout = GetActiveZK470View()->GetSelector()->GetCurrent();
+  int windows_kept = 0;
+  for (int i = 0; i < layout->GetChildCount(); ++i) {
+    const auto* area = dynamic_cast<const CWindowArea*>(layout->GetChild(i)->GetArea());
+    if (area == nullptr || area->GetFrame() == nullptr) continue;
+    const std::string_view name = layout->GetChild(i)->GetClassName();
+    if (name == "CNavigationWindowConfig") continue;
+    ++windows_kept;
+    const gfx::Rect rect = area->GetFrame()->GetWindowRect();
+    EXPECT_TRUE(gfx::Intersect(first, rect).IsEmpty())
+        << "the table at " << first.left << "," << first.top << "-" << first.right << "," << first.bottom
+        << " covers " << name << " at " << rect.left << "," << rect.top << "-" << rect.right << ","
+        << rect.bottom;
+  }
+  EXPECT_EQ(windows_kept, 3) << "the ST trend, the heart-rate trend and the strip";
+  EXPECT_GE(first.top, 0);
+  EXPECT_LE(first.right, 1000);
+
+  // The View menu shows the key, and the entry is there to choose on this screen.
+  const win::MenuItem* entry = Frame().GetMenu()->FindItem(CSTTrendWnd::kCmdMoveEpisodeTable);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_NE(entry->text.find("\tCtrl+F7"), std::string::npos) << entry->text;
+  EXPECT_TRUE(win::UpdateCommand(Frame(), CSTTrendWnd::kCmdMoveEpisodeTable).Enabled().value_or(false));
+
+  const auto moved = [&] {
+    const gfx::Rect now = table()->GetWindowRect();
+    return gfx::Point{now.left - first.left, now.top - first.top};
+  };
+  win::Window* had_keys = windows.GetFocus();
+  ASSERT_NE(had_keys, nullptr);
+  PressWith(win::kVkControl, win::kVkF7);
+  Pump();
+  ASSERT_TRUE(table()->MovingByKeys()) << "Ctrl+F7 did not start the move";
+  for (const int key : {win::kVkLeft, win::kVkLeft, win::kVkLeft, win::kVkDown}) windows.PressKey(key);
+  PressWith(win::kVkControl, win::kVkDown);
+  EXPECT_EQ(moved(), (gfx::Point{-3 * TSTEpisodeDlg::kKeyStep, TSTEpisodeDlg::kKeyStep + 1}));
+  windows.PressKey(win::kVkReturn);
+  EXPECT_FALSE(table()->MovingByKeys());
+  EXPECT_EQ(windows.GetFocus(), had_keys) << "the keys did not go back where they were";
+  const gfx::Point kept = moved();
+  EXPECT_EQ(kept, (gfx::Point{-3 * TSTEpisodeDlg::kKeyStep, TSTEpisodeDlg::kKeyStep + 1}))
+      << "Return did not keep the place";
+  // A jump into another span makes the table anew where the user put it.
+  Doc().UpdateAllViews(nullptr, hint::kSpanMoved);
+  Pump();
+  ASSERT_NE(table(), nullptr);
+  EXPECT_EQ(moved(), kept) << "the new table left the user's place";
+
+  // Esc puts it back where the move began; the menu's entry by its keys starts a move too.
+  ScriptKeys({'O'});
+  windows.KeyInput(win::kWmSysKeyDown, win::kVkMenu);
+  windows.KeyInput(win::kWmSysKeyDown, 'V');
+  windows.KeyInput(win::kWmSysKeyUp, win::kVkMenu);
+  Pump();
+  ASSERT_TRUE(table()->MovingByKeys()) << "the View menu's entry did not start the move";
+  windows.PressKey(win::kVkUp);
+  windows.PressKey(win::kVkEscape);
+  EXPECT_FALSE(table()->MovingByKeys());
+  EXPECT_EQ(moved(), kept) << "Esc did not put the table back";
 }
 
 // A screen window's toolbar by the keys alone (the ECG page's paper speed, channels, auto-scroll

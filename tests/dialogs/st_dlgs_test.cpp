@@ -334,12 +334,12 @@ TEST_F(STDlgsTest, TheTableKeepsClearOfItsTrend) {
 }
 
 // Told what to leave in sight (the trend and its legend, the strip's beats and RR numbers), the
-// table keeps a clear place, saved or first, and stands at the lower left of the window it may
-// cover otherwise, over that trend's oldest part: also where the first place (the main window's corner, for a
+// table keeps a clear place, saved or first, and stands in the top right corner of its home
+// otherwise (the top of the screen): also where the first place (the main window's corner, for a
 // saved place off the 1600 x 1000 screen too) would cover the strip.
 TEST_F(STDlgsTest, TheTableLeavesTheScreensWindowsInSight) {
   const gfx::Rect trend{0, 100, 1000, 300};
-  const gfx::Rect hr_trend{0, 300, 1000, 450};
+  const gfx::Rect home{0, 0, 940, 100};
   const gfx::Rect strip{0, 450, 1000, 800};
   struct Case {
     const char* name;
@@ -360,13 +360,13 @@ TEST_F(STDlgsTest, TheTableLeavesTheScreensWindowsInSight) {
     SavePlace(c.saved);
     auto dialog = OpenEpisodeDialog(*doc_);
     const gfx::Rect opened = dialog->GetWindowRect();
-    dialog->KeepClear({trend, strip}, hr_trend);
+    dialog->KeepClear({trend, strip}, home);
     const gfx::Rect rect = dialog->GetWindowRect();
     EXPECT_EQ(rect.Width(), opened.Width());
     EXPECT_EQ(rect.Height(), opened.Height());
     if (c.want_home) {
-      EXPECT_EQ(rect.left, hr_trend.left);
-      EXPECT_EQ(rect.bottom, hr_trend.bottom);
+      EXPECT_EQ(rect.right, home.right);
+      EXPECT_EQ(rect.top, home.top);
     } else {
       EXPECT_EQ(rect.left, c.want.x);
       EXPECT_EQ(rect.top, c.want.y);

@@ -85,8 +85,10 @@ constexpr win::ControlTemplate kFocusDialog[] = {
     {1313, win::ControlKind::kRadioButton, "Second", 70, 41, 60, 10},
     {1314, win::ControlKind::kComboDropList, "", 7, 56, 100, 80, 0, win::kCtlGroup},
     {1315, win::ControlKind::kSlider, "", 7, 74, 100, 15},
-    {win::kIdOk, win::ControlKind::kDefPushButton, "OK", 7, 96, 50, 14},
-    {win::kIdCancel, win::ControlKind::kPushButton, "Cancel", 62, 96, 50, 14},
+    {1316, win::ControlKind::kEdit, "", 7, 94, 100, 12},
+    {1317, win::ControlKind::kEdit, "", 7, 110, 146, 30, win::kEsMultiline},
+    {win::kIdOk, win::ControlKind::kDefPushButton, "OK", 7, 146, 50, 14},
+    {win::kIdCancel, win::ControlKind::kPushButton, "Cancel", 62, 146, 50, 14},
 };
 // A labelled field whose label's access key gives it the keys.
 constexpr int kLengthId = 1320;
@@ -98,7 +100,7 @@ constexpr win::ControlTemplate kLabelledFieldDialog[] = {
 constexpr win::DialogTemplate kPages[] = {{700, "Tape", 212, 120, kTapePage, true},
                                           {701, "User", 212, 120, kUserPage, true},
                                           {702, "Lists", 222, 185, kListsDialog, false},
-                                          {703, "Focus", 160, 118, kFocusDialog, false},
+                                          {703, "Focus", 160, 168, kFocusDialog, false},
                                           {704, "Length", 120, 46, kLabelledFieldDialog, false}};
 
 class TapePage : public win::PropertyPage {
@@ -163,15 +165,21 @@ TEST_F(QtDialogTest, APropertySheetShowsAsWidgetsAndItsPageRefusesAWrongValue) {
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->windowTitle(), "Options");
+      },
+      [&] {
         auto* tabs = dynamic_cast<win::TabControl*>(sheet.GetDlgItem(win::kIdSheetTab));
         ASSERT_NE(tabs, nullptr);
         ASSERT_NE(dialogs_->WidgetOf(*tabs), nullptr);
         EXPECT_EQ(tabs->GetItemCount(), 2);
         EXPECT_EQ(tabs->GetItemText(1), "User");
+      },
+      [&] {
         EXPECT_NE(Find<QPushButton>(window, "Play"), nullptr);
         auto* field = qobject_cast<QLineEdit*>(dialogs_->WidgetOf(*tape.GetDlgItem(kCalibrationId)));
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->text(), "12");
+      },
+      [&] {
         auto* box = qobject_cast<QCheckBox*>(dialogs_->WidgetOf(*tape.GetDlgItem(kCheckId)));
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->isChecked());
@@ -233,11 +241,14 @@ double FocusContrast(QRgb a, QRgb b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The controls that show the focus by a mark (edits show their caret): buttons, combo boxes,
-// sliders, and the tab strip, which the window tree draws on a plain widget.
+// The controls that show the focus by a mark: buttons, combo boxes, sliders, fields of one line
+// and of several (a caret alone is too little to find), and the tab strip, which the window tree
+// draws on a plain widget.
 bool TakesAFocusMark(const QWidget* widget) {
   return qobject_cast<const QAbstractButton*>(widget) != nullptr ||
          qobject_cast<const QComboBox*>(widget) != nullptr ||
+         qobject_cast<const QLineEdit*>(widget) != nullptr ||
+         qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
          qobject_cast<const QSlider*>(widget) != nullptr || IsTabStrip(widget);
 }
 
@@ -294,7 +305,7 @@ TEST_F(QtDialogTest, TheFocusShowsAStrongMarkOnEveryControlFromTheStart) {
     QWidget* window = dialogs_->WidgetOf(dialog);
     ASSERT_NE(window, nullptr);
     shots.push_back(ShootFocus(window));
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 10; ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       shots.push_back(ShootFocus(window));
     }
@@ -307,6 +318,9 @@ TEST_F(QtDialogTest, TheFocusShowsAStrongMarkOnEveryControlFromTheStart) {
   EXPECT_EQ(dialog.DoModal(), win::kIdCancel);
   ASSERT_FALSE(shots.empty());
   EXPECT_NE(shots.front().focus, nullptr) << "the dialog's first control takes the focus";
+  EXPECT_TRUE(std::any_of(shots.begin(), shots.end(), [](const FocusShot& shot) {
+    return qobject_cast<const QPlainTextEdit*>(shot.focus) != nullptr;
+  })) << "Tab passes the multi-line field by";
   ExpectFocusMarks(shots);
 }
 
