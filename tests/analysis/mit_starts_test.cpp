@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -138,6 +139,56 @@ TEST(MitStarts, TheDominantRhythmLearnedLateStaysNormal) {
 // of the sample grid only: 106 ended 67 s early at start 0, 108 up to 113 s at starts 2, 4, 6, 7
 // and 8, 114 15 s at starts 0 and 3. At every start the final beat list reaches the end: its last
 // beat within 2 s of it.
+// Record 108: a QRS of about 0.3 mV after P waves nearly as large and a long P-R interval. A beat
+// written 100 to 300 ms before a reference beat and matching none lies on that beat's P wave. From
+// every third phase of the grid most beats are written on the QRS. Record 208a's wide PVCs have a
+// steep deflection about 80 ms after a slower first one: from every phase at most 5 of them are
+// written more than 40 ms after their reference (on the later deflection).
+TEST(MitStarts, BeatsAreWrittenOnTheQrsNotOnTheirPWave) {
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsqrs");
+  for (const std::string name : {"108", "208a"}) {
+    SCOPED_TRACE(name);
+    if (!std::filesystem::exists(kStartsMitdb / (name + ".hea")))
+      GTEST_SKIP() << "no MIT-BIH record " << name << " in " << kStartsMitdb;
+    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / name);
+    const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / (name + ".atr"));
+    for (int start = 0; start <= 8; start += name == "108" ? 3 : 1) {
+      SCOPED_TRACE(testing::Message() << "start " << start);
+      const MitStartRecording recording = MitRecordingAtStart(record, annotations, start);
+      const MitWholeAnalysis result = RunMitWholeAnalysis(recording, 1, folder);
+      std::vector<testsupport::MitReference> beats;
+      for (const testsupport::MitReference& r : recording.references)
+        if (testsupport::GroupOfMitLabel(r.label) != testsupport::MitLabelGroup::kNotABeat)
+          beats.push_back(r);
+      const int32_t window = testsupport::kMitMatchWindowSamples;
+      int on_p_wave = 0;
+      int late_ventricular = 0;
+      for (const testsupport::MitDetection& d : result.detections) {
+        const auto next =
+            std::lower_bound(beats.begin(), beats.end(), d.position,
+                             [](const testsupport::MitReference& r, int32_t p) { return r.position < p; });
+        const bool before_next = next != beats.end() && next->position - d.position <= window;
+        const bool after_previous = next != beats.begin() && d.position - std::prev(next)->position <= window;
+        if (!before_next && !after_previous && next != beats.end() &&
+            next->position - d.position <= testsupport::kSampleRateHz * 3 / 10)
+          ++on_p_wave;
+        if (after_previous && !before_next && std::prev(next)->label == 'V' &&
+            d.position - std::prev(next)->position > testsupport::kSampleRateHz * 4 / 100)
+          ++late_ventricular;
+      }
+      std::printf(
+          "[ figures  ] %s start %d: %d beats on a P wave, %d ventricular beats late, QRS +P %.2f %%\n",
+          name.c_str(), start, on_p_wave, late_ventricular, result.score.PositivePredictivity());
+      if (name == "108") {
+        EXPECT_LT(on_p_wave, 45);
+        EXPECT_GE(result.score.PositivePredictivity(), 94.5);
+      } else {
+        EXPECT_LE(late_ventricular, 5);
+      }
+    }
+  }
+}
+
 TEST(MitStarts, TheFinalBeatListReachesTheRecordsEndAtEveryStart) {
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsend");
   for (const std::string name : {"106", "108", "114"}) {

@@ -111,6 +111,7 @@ void QrsDetector::NoteSearchCandidate(int slot, int16_t since) {
 int32_t QrsDetector::DetectSearchCandidate() {
   detection_value = search_value;
   tracking = 1;
+  p_wave_watch = 0;
   levels.beat_peak = {};
   detected_slot = search_slot;
   found = 0;
@@ -121,17 +122,45 @@ int32_t QrsDetector::DetectSearchCandidate() {
 }
 
 void QrsDetector::BeatEngineTrackPeak() {
-  if (current_value >= levels.tracking_level) {
-    tracking = 0;
-    retrigger = 1;
-  } else if (current_value > detection_value && current_value > tracking_best) {
+  if (p_wave_watch != 0) {
+    WatchForQrsAfterPWave();
+    return;
+  }
+  if (current_value >= levels.tracking_level ||
+      (current_value > detection_value && current_value > tracking_best)) {
     tracking_best = current_value;
-    tracking = 0;
     retrigger = 1;
+    // A complex well under the typical beat's slope may be a P wave as large as a small QRS: the
+    // detection moves on once more if a clearly larger complex follows.
+    tracking = 3 * int32_t{current_value} < 2 * int32_t{typical_peak} ? 1 : 0;
+    p_wave_watch = tracking;
+    moved_peak = current_value;
+    quiet_samples = 0;
+    since_moved = 0;
   } else {
     tracking = 1;
     retrigger = 0;
     found = 0;
+  }
+}
+
+// After the quiet of a P-R segment and a P-R interval's distance, a complex reaching the tracking
+// level and half again the moved detection's peak takes the detection: the steep QRS after a P wave
+// nearly as tall. The quiet, the distance and the margin keep a notched or wide complex on its
+// first slope.
+void QrsDetector::WatchForQrsAfterPWave() {
+  retrigger = 0;
+  found = 0;
+  since_moved = SatIncrement16(since_moved);
+  if (p_wave_watch == 1) {
+    moved_peak = std::max(moved_peak, current_value);
+    quiet_samples = 2 * current_value < moved_peak ? static_cast<int16_t>(quiet_samples + 1) : int16_t{0};
+    if (quiet_samples >= kQuietBeforeQrs) p_wave_watch = 2;
+  } else if (since_moved >= kPWaveToQrs && current_value >= levels.tracking_level &&
+             2 * int32_t{current_value} >= 3 * int32_t{moved_peak}) {
+    tracking = 0;
+    p_wave_watch = 0;
+    retrigger = 1;
   }
 }
 
@@ -175,6 +204,7 @@ void QrsDetector::UpdateDetectionThresholds(int ring) {
   std::array<int16_t, 5> peaks = lv.beat_peak_ring[ring];
   std::nth_element(peaks.begin(), peaks.begin() + 2, peaks.end());
   const int32_t typical = peaks[2];
+  typical_peak = Sat16(typical);
   lv.recovered_threshold = lv.low_threshold;
   if (typical > 0 && 2 * typical < m)
     lv.recovered_threshold = std::max(
@@ -196,6 +226,7 @@ void QrsDetector::TestDetectionThreshold(int slot, int16_t threshold, int16_t va
   if (value >= threshold) {
     detection_value = value;
     tracking = 1;
+    p_wave_watch = 0;
     levels.beat_peak = {};
     detected_slot = slot;
     found = 1;

@@ -91,12 +91,17 @@ class QrsDetector {
   // From 496 ms after a beat a smaller beat may follow a large one.
   static constexpr int16_t kRecoveryDelay = MsToSamples(496);
   static constexpr int32_t kRecoveredFloorDivisor = 8;
+  // A P wave's slopes fall quiet for this long before its QRS, whose first slope follows the P
+  // wave's steepest one by at least this much; the notch of one wide complex is shorter.
+  static constexpr int16_t kQuietBeforeQrs = MsToSamples(40);
+  static constexpr int16_t kPWaveToQrs = MsToSamples(128);
 
   // Processes the slot named by the detector index (the slot just written into the rings) and
   // advances the index. Returns the live slot of a beat detected at this sample, or -1.
   int32_t BeatEngineDetectQRS(SampleRings& rings);
   // Watches the complex right after a detection; may ask for the detection to move later.
   void BeatEngineTrackPeak();
+  void WatchForQrsAfterPWave();
 
   static int16_t SecondLowestOfFive(const std::array<int16_t, 5>& values);
   // Once a beat; kept out of line so that the per-sample path stays small.
@@ -117,6 +122,14 @@ class QrsDetector {
   int16_t detection_value = 0;
   int16_t tracking = 0;
   int16_t tracking_best = 0;
+  // 1 once the detection moved to a complex under two thirds of the typical beat's slope, which may
+  // be a P wave before a small QRS; 2 once that complex has stayed under half its peak (moved_peak)
+  // for kQuietBeforeQrs samples. since_moved counts the samples from the move.
+  int16_t p_wave_watch = 0;
+  int16_t moved_peak = 0;
+  int16_t quiet_samples = 0;
+  int16_t since_moved = 0;
+  int16_t typical_peak = 0;  // the median peak of the last five beats on the detection lead
   int16_t retrigger = 0;
   int32_t detected_slot = 0;
   int16_t found = 0;

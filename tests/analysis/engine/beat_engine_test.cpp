@@ -406,6 +406,53 @@ TEST(BeatEngineRun, NormalRhythmWithVentricularBeatsIsFoundAndClassed) {
   EXPECT_EQ(far, 0);
 }
 
+// A small QRS after a P wave nearly as tall, PR 160-170 ms: the P wave's slope crosses the
+// threshold late after a beat, and the beat must still be placed on the QRS and called normal. The
+// P waves of 0.33 mV reach more than half the QRS's slope.
+TEST(BeatEngineRun, ASmallQrsAfterAsLargeAPWaveIsPlacedOnTheQrs) {
+  struct Case {
+    double rate_bpm;
+    double p_mv;
+    double pr_ms;
+    double qrs_mv;
+  };
+  for (const Case c : {Case{60, 0.30, 160, 0.40}, Case{70, 0.30, 170, 0.40}, Case{60, 0.25, 170, 0.35},
+                       Case{60, 0.33, 160, 0.40}, Case{80, 0.33, 160, 0.40}}) {
+    SCOPED_TRACE(testing::Message() << c.rate_bpm << " bpm, P " << c.p_mv << " mV, PR " << c.pr_ms << " ms");
+    const BeatShape shape{
+        {{{c.p_mv, -c.pr_ms, 20}, {-0.04, -25, 8}, {c.qrs_mv, 0, 9}, {-0.10, 22, 9}, {0.15, 280, 50}},
+         {{0.8 * c.p_mv, -c.pr_ms, 22}, {0.8 * c.qrs_mv, 0, 10}, {-0.08, 24, 9}, {0.12, 280, 50}}}};
+    Recording rec;
+    const int minutes = 4;
+    rec.lead[0].assign(static_cast<size_t>(minutes) * kMinute, 0);
+    rec.lead[1].assign(static_cast<size_t>(minutes) * kMinute, 0);
+    const double rr = 60.0 * kRate / c.rate_bpm;
+    int index = 0;
+    for (double t = rr; t < static_cast<double>(rec.lead[0].size()) - rr; ++index) {
+      AddBeat(rec, shape, t, 1.0);
+      rec.truth.push_back({static_cast<int32_t>(std::lround(t)), false});
+      // Sinus arrhythmia: the long intervals are where the threshold has fallen lowest.
+      t += rr * (1.0 + 0.12 * std::sin(index * 0.45));
+    }
+    BeatEngine e;
+    RunResult r = RunEngine(rec, e);
+    ExpectSaneResult(r.output, minutes * kMinute);
+    const Score s = Compare(rec.truth, r.output.beats, 19, 15 * kRate);
+    EXPECT_GT(s.Sensitivity(), 99.0);
+    EXPECT_GT(s.PositivePredictivity(), 99.0);
+    EXPECT_EQ(s.ventricular_positive, 0);
+    int on_p_wave = 0;
+    for (const EngineBeat& b : r.output.beats) {
+      const auto it =
+          std::min_element(rec.truth.begin(), rec.truth.end(), [&](const TruthBeat& x, const TruthBeat& y) {
+            return std::abs(x.position - b.position) < std::abs(y.position - b.position);
+          });
+      if (it->position - b.position > 10) ++on_p_wave;
+    }
+    EXPECT_EQ(on_p_wave, 0);
+  }
+}
+
 TEST(BeatEngineRun, TwoRunsOnTheSameRecordingGiveIdenticalResults) {
   RhythmOptions o;
   o.minutes = 4;
