@@ -128,6 +128,27 @@ TEST(MitStarts, TheDominantRhythmLearnedLateStaysNormal) {
   EXPECT_LE(result.score.ventricular_false_positive, 20);
 }
 
+// In 207 an idioventricular rhythm of about 100 escape beats (E) follows minutes of bundle branch
+// block rhythm. Thirty of them called ventricular made the engine relearn on them, and the rest of
+// the rhythm was called normal at most starts (ventricular Se 38 at start 0). At every start they
+// stay ventricular.
+TEST(MitStarts, AnIdioventricularRhythmStaysVentricularAtEveryStart) {
+  if (!std::filesystem::exists(kStartsMitdb / "207.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 207 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "207");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "207.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts207");
+  for (const int start : {0, 3, 7}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    // Scored as the standard does: the flutter waves before the rhythm are left out.
+    const testsupport::MitEc57Score score =
+        ScoreMitWholeAnalysisEc57(MitRecordingAtStart(record, annotations, start), folder);
+    EXPECT_GE(score.beats.VentricularSensitivity(), 90.0);
+    EXPECT_GE(score.beats.VentricularPredictivity(), 95.0);
+    EXPECT_TRUE(score.false_tachycardias.empty());
+  }
+}
+
 // A relearning that the record's end cut short lost everything from the discard on, at some starts
 // of the sample grid only: 106 ended 67 s early at start 0, 108 up to 113 s at starts 2, 4, 6, 7
 // and 8, 114 15 s at starts 0 and 3. At every start the final beat list reaches the end: its last

@@ -735,10 +735,17 @@ void BeatEngine::SuperviseRelearning(bool quality_flag) {
   count(kLateVentricular, last_result_ == kResultVentricular && f_.coupling_ms > kLateCouplingMs);
   const auto& r = trigger_run_;
   const bool ventricular_explains = r[kLateVentricular] >= kVentricularExplainsMismatch;
+  // A run of late ventricular calls says the learned shape is wrong only when that shape never
+  // proved itself: learned on ectopic beats, the dominant rhythm is called ventricular from the
+  // start. A shape that most beats since learning were called normal by is the patient's, and a
+  // run of slow wide beats after it is an idioventricular rhythm, which relearning would adopt
+  // as the normal shape.
+  const bool shape_proved = 2 * normal_processed_ > beats_processed_;
   const bool fire = (r[kFirstMismatch] >= kMismatchRun && !ventricular_explains) ||
                     (r[kSecondMismatch] >= kMismatchRun && !ventricular_explains) ||
                     r[kBothMismatch] >= kMismatchRun || r[kFirstMismatchNormal] >= kMismatchRun ||
-                    r[kSecondMismatchNormal] >= kMismatchRun || r[kLateVentricular] >= kLateVentricularRun;
+                    r[kSecondMismatchNormal] >= kMismatchRun ||
+                    (r[kLateVentricular] >= kLateVentricularRun && !shape_proved);
   if (!fire) return;
   DiscardLearning();
   trigger_run_ = {};
