@@ -118,14 +118,18 @@ TEST(MitStarts, AnAlternatingTachycardiaIsReportedAtEveryStart) {
 // taken on other beats from some starts, and the dominant rhythm is called ventricular for minutes
 // until the engine relearns it; its class then looks like the normal class found later. From start 2
 // that class outnumbered the normal one and turned it, and 258 normal beats were called ventricular.
+// From start 5 its likeness with the dominant normal class fell just short at whole samples: 207.
 TEST(MitStarts, TheDominantRhythmLearnedLateStaysNormal) {
   if (!std::filesystem::exists(kStartsMitdb / "124.hea"))
     GTEST_SKIP() << "no MIT-BIH record 124 in " << kStartsMitdb;
   const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "124");
   const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "124.atr");
-  const MitWholeAnalysis result =
-      RunMitWholeAnalysis(record, annotations, 2, 1, testsupport::MakeTestDir("mitstarts124"));
-  EXPECT_LE(result.score.ventricular_false_positive, 20);
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts124");
+  for (const int start : {2, 5}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const MitWholeAnalysis result = RunMitWholeAnalysis(record, annotations, start, 1, folder);
+    EXPECT_LE(result.score.ventricular_false_positive, 20);
+  }
 }
 
 // In 207 an idioventricular rhythm of about 100 escape beats (E) follows minutes of bundle branch

@@ -188,6 +188,8 @@ class BeatEngine {
   Match MatchOtherClass(int template_class, int channel);
   int32_t CompareShapes(const beat_engine::Shape& a, int32_t fa, const beat_engine::Shape& b,
                         int32_t fb) const;
+  int32_t CompareShapesBetweenSamples(const beat_engine::Shape& a, int32_t fa, const beat_engine::Shape& b,
+                                      int32_t fb) const;
   void BaselineAndExtremes(int channel, int32_t& baseline, int32_t& maximum, int32_t& minimum) const;
   int32_t CountSlopeReversals(int channel) const;
   void MeasureBeat();
@@ -255,7 +257,7 @@ class BeatEngine {
   void MergeSimilarOtherClasses();
   [[nodiscard]] int FindSimilarOtherClass(int i) const;
   void MergeOtherClassesIntoNormal();
-  [[nodiscard]] int FindLikeNormalClass(int i, int normal_limit) const;
+  [[nodiscard]] int FindLikeNormalClass(int i, int normal_limit, int dominant) const;
   void CountOnTimeCallsNormal(int i, int j);
   void MergeNormalClassesOfSimilarSize();
 

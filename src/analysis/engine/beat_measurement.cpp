@@ -338,6 +338,18 @@ int32_t BeatEngine::CompareShapes(const Shape& a, int32_t fa, const Shape& b, in
   return best;
 }
 
+int32_t BeatEngine::CompareShapesBetweenSamples(const Shape& a, int32_t fa, const Shape& b,
+                                                int32_t fb) const {
+  std::array<int32_t, 2 * kClassShift + 1> c;
+  const int first = fb - fa - kClassShift;
+  BeatEngineCorrelateShifts(a, b, fa - kWindowBefore, fa + kWindowAfter, first, 0, c);
+  size_t best = 0;
+  for (size_t k = 1; k < c.size(); ++k)
+    if (c[k] > c[best]) best = k;
+  return BetweenSamples(a, b, fa - kWindowBefore, fa + kWindowAfter, first + static_cast<int>(best), 0,
+                        c[best]);
+}
+
 void BeatEngine::BaselineAndExtremes(int channel, int32_t& baseline, int32_t& maximum,
                                      int32_t& minimum) const {
   const Shape& x = rings_.raw[U(channel)];
