@@ -153,6 +153,24 @@ TEST(MitStarts, AnIdioventricularRhythmStaysVentricularAtEveryStart) {
   }
 }
 
+// In 201 aberrated atrial premature beats (a), very early and smaller than the normal beat on both
+// leads, were called ventricular: 74 false ventricular beats at start 0 (+P 71). At every start
+// most of them stay supraventricular.
+TEST(MitStarts, AberratedAtrialBeatsAreNotCalledVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "201.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 201 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "201");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "201.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts201");
+  for (const int start : {0, 3, 7}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score score =
+        ScoreMitWholeAnalysisEc57(MitRecordingAtStart(record, annotations, start), folder);
+    EXPECT_GE(score.beats.VentricularPredictivity(), 80.0);
+    EXPECT_GE(score.beats.VentricularSensitivity(), 88.0);
+  }
+}
+
 // A relearning that the record's end cut short lost everything from the discard on, at some starts
 // of the sample grid only: 106 ended 67 s early at start 0, 108 up to 113 s at starts 2, 4, 6, 7
 // and 8, 114 15 s at starts 0 and 3. At every start the final beat list reaches the end: its last
