@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
       {"late_narrow_bigeminy", [] { return LateNarrowBigeminy(30, 0); }},
       {"alternating_tachycardia", [] { return AlternatingTachycardia(30, 0); }},
       {"idioventricular_episodes", [] { return IdioventricularEpisodes(30, 0); }},
+      {"bundle_branch_block_onset", [] { return BundleBranchBlockOnset(30, 0); }},
   };
   std::vector<std::string> wanted(argv + 1, argv + argc);
   const auto lost = std::find(wanted.begin(), wanted.end(), "lost");

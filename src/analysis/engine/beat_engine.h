@@ -200,6 +200,7 @@ class BeatEngine {
   bool FinishRelearningAtTheEnd();
   void RewindForReanalysis();
   void SuperviseRelearning(bool quality_flag);
+  void ClearTriggerRuns();
   void SnapshotForRelearning();
   Assignment AssignTemplateClass();
 
@@ -343,6 +344,7 @@ class BeatEngine {
   SearchPoint search_point_;
   int32_t search_limit_ = 0;  // samples after a detection; 0 while no two normal intervals are known
   std::array<int32_t, 2> normal_intervals_ms_{};  // the last two between normal beats, newest first
+  int32_t slow_normal_interval_ms_ = 0;           // between normal beats, a sixteenth following each
 
   // Current beat (just detected), the beat being classified (B) and the one before (B')
   BeatWindows current_;
@@ -429,6 +431,7 @@ class BeatEngine {
 
   // Relearning supervisor
   std::array<int32_t, 6> trigger_run_{};
+  int64_t late_run_ms_ = 0;  // the intervals before the beats of the current late ventricular run
 
   // Template groups
   std::vector<TemplateClass> normal_group_;

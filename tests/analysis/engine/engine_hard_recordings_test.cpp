@@ -241,3 +241,15 @@ TEST(HardRecordingRuns, AnIdioventricularRhythmStaysVentricular) {
     EXPECT_LE(s.normal_missed + s.normal_miscalled, s.normal_truth / 100);
   }
 }
+
+// A bundle branch block that sets in at the sinus pace changes the normal shape: the engine
+// relearns it once thirty of its beats were called ventricular, as it does for a shape learned on
+// ectopic beats, and calls the rest normal. Only a run clearly slower than the normal rhythm
+// before it is kept ventricular.
+TEST(HardRecordingRuns, ABundleBranchBlockAtTheSinusPaceIsRelearned) {
+  for (int phase = 0; phase < 5; phase += 2) {
+    SCOPED_TRACE("phase " + std::to_string(phase));
+    const HardScore s = Analyse(BundleBranchBlockOnset(20, phase));
+    EXPECT_LE(s.normal_missed + s.normal_miscalled, 40);
+  }
+}

@@ -277,6 +277,23 @@ inline HardRecording IdioventricularEpisodes(double minutes, int phase = 0) {
   return h;
 }
 
+// Sinus at 75 a minute; from minute 4 on every beat is conducted with a bundle branch block: the
+// wide shape at the sinus pace, normal beats all. `phase` (0..4) moves every beat by a fifth of a
+// sample.
+inline HardRecording BundleBranchBlockOnset(double minutes, int phase = 0) {
+  HardRecording h = EmptyHard(minutes);
+  const BeatShape normal = NormalShape();
+  const BeatShape blocked = VentricularShape();
+  const double rr = 60.0 * kRate / 75.0;
+  double t = rr * 0.5 + 0.2 * phase;
+  for (int k = 0; t < static_cast<double>(h.rec.lead[0].size()); ++k) {
+    Place(h, t < 4.0 * kMinute ? normal : blocked, t, Truth::kNormal);
+    t += rr * (1.0 + 0.03 * std::sin(k * 0.7));
+  }
+  AddLeadNoise(h, 15, 0, 1, 6161);
+  return h;
+}
+
 // Beats of three sizes in turn (once, twice and three times the shape) at 72 a minute, every 7th a
 // ventricular beat coupled at 0.6 of the interval: every third of them is a small one right after a
 // large normal beat, whose window peaks hold the detector's threshold above it.
