@@ -128,6 +128,8 @@ int main(int argc, char** argv) {
       {"triplets_noisy_lead_24h", [] { return FusionTriplets(24 * 60, 0, true); }},
       {"late_narrow_bigeminy", [] { return LateNarrowBigeminy(30, 0); }},
       {"alternating_tachycardia", [] { return AlternatingTachycardia(30, 0); }},
+      {"idioventricular_episodes", [] { return IdioventricularEpisodes(30, 0); }},
+      {"bundle_branch_block_onset", [] { return BundleBranchBlockOnset(30, 0); }},
   };
   std::vector<std::string> wanted(argv + 1, argv + argc);
   const auto lost = std::find(wanted.begin(), wanted.end(), "lost");

@@ -118,20 +118,60 @@ TEST(MitStarts, AnAlternatingTachycardiaIsReportedAtEveryStart) {
 // In 124 (right bundle branch block, junctional and idioventricular beats) the learned shape is
 // taken on other beats from some starts, and the dominant rhythm is called ventricular for minutes
 // until the engine relearns it; its class then looks like the normal class found later. From start 2
-// that class outnumbered the normal one and turned it, and 258 normal beats were called ventricular;
-// from start 5 learning took the wider escape beats, 207 normal beats were called ventricular and a
+// that class outnumbered the normal one and turned it, and 258 normal beats were called ventricular.
+// From start 5 learning took the wider escape beats and the class's likeness with the dominant
+// normal class fell just short at whole samples: 207 normal beats were called ventricular and a
 // tachycardia of three and a half minutes was reported.
 TEST(MitStarts, TheDominantRhythmLearnedLateStaysNormal) {
   if (!std::filesystem::exists(kStartsMitdb / "124.hea"))
     GTEST_SKIP() << "no MIT-BIH record 124 in " << kStartsMitdb;
   const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "124");
   const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "124.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts124");
   for (const int start : {2, 5}) {
     SCOPED_TRACE(testing::Message() << "start " << start);
-    const MitWholeAnalysis result =
-        RunMitWholeAnalysis(record, annotations, start, 1, testsupport::MakeTestDir("mitstarts124"));
+    const MitWholeAnalysis result = RunMitWholeAnalysis(record, annotations, start, 1, folder);
     EXPECT_LE(result.score.ventricular_false_positive, 20);
     EXPECT_GE(result.score.VentricularSensitivity(), 90.0);
+  }
+}
+
+// In 207 an idioventricular rhythm of about 100 escape beats (E) follows minutes of bundle branch
+// block rhythm. Thirty of them called ventricular made the engine relearn on them, and the rest of
+// the rhythm was called normal at most starts (ventricular Se 38 at start 0). At every start they
+// stay ventricular.
+TEST(MitStarts, AnIdioventricularRhythmStaysVentricularAtEveryStart) {
+  if (!std::filesystem::exists(kStartsMitdb / "207.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 207 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "207");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "207.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts207");
+  for (const int start : {0, 3, 7}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    // Scored as the standard does: the flutter waves before the rhythm are left out.
+    const testsupport::MitEc57Score score =
+        ScoreMitWholeAnalysisEc57(MitRecordingAtStart(record, annotations, start), folder);
+    EXPECT_GE(score.beats.VentricularSensitivity(), 90.0);
+    EXPECT_GE(score.beats.VentricularPredictivity(), 95.0);
+    EXPECT_TRUE(score.false_tachycardias.empty());
+  }
+}
+
+// In 201 aberrated atrial premature beats (a), very early and smaller than the normal beat on both
+// leads, were called ventricular: 74 false ventricular beats at start 0 (+P 71). At every start
+// most of them stay supraventricular.
+TEST(MitStarts, AberratedAtrialBeatsAreNotCalledVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "201.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 201 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "201");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "201.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts201");
+  for (const int start : {0, 3, 7}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score score =
+        ScoreMitWholeAnalysisEc57(MitRecordingAtStart(record, annotations, start), folder);
+    EXPECT_GE(score.beats.VentricularPredictivity(), 80.0);
+    EXPECT_GE(score.beats.VentricularSensitivity(), 88.0);
   }
 }
 

@@ -601,6 +601,20 @@ int16_t NoisyVentricularRule(const Beat& b, const ClassifierInput& in, int16_t r
   return b.prematurity == kNoIntervals && restless ? kResultArtefact : result;
 }
 
+// A ventricular beat differs from the normal one on every lead and is mostly larger. A beat that
+// comes very early, is smaller than the learned normal beat on both leads and still follows its
+// shape on a lead (group 2) is a supraventricular beat, conducted aberrantly or deformed by the T
+// wave it falls on; called ventricular, such beats fill frequent atrial ectopy with false
+// ventricular beats.
+int16_t EarlySmallBeatRule(const Beat& b, int32_t group, int16_t result) {
+  constexpr double kVeryEarly = 0.7;
+  const auto smaller = [](const Lead& l) {
+    return l.mean_amplitude > 0 && 10 * l.amplitude < 7 * l.mean_amplitude;
+  };
+  if (result != kResultVentricular || group != 2 || b.prematurity >= kVeryEarly) return result;
+  return smaller(b.lead[0]) && smaller(b.lead[1]) ? kResultNormal : result;
+}
+
 // The size marks: a small beat or a diminutive one after a normal beat is likely not a QRS.
 void MarkSize(const ClassifierInput& in, const Beat& b, ClassifierMarks& marks) {
   const Lead& l0 = b.lead[0];
@@ -737,6 +751,7 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   marks.mismatch_both = BothCleanAbove(b, kSmallLead) && result == kResultNormal && BothBelow(b, kCloseShape);
 
   result = NoisyVentricularRule(b, in, result);
+  result = EarlySmallBeatRule(b, group, result);
   MarkSize(in, b, marks);
   out.rule_result = result;
   if ((result == kResultVentricular || result == kResultArtefact) && OnTimeNormal(in, b))

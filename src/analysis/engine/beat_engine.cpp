@@ -338,6 +338,7 @@ void BeatEngine::ResetState() {
   search_point_ = SearchPoint{};
   search_limit_ = 0;
   normal_intervals_ms_ = {};
+  slow_normal_interval_ms_ = 0;
 
   current_ = BeatWindows{};
   stored_ = BeatWindows{};
@@ -401,7 +402,7 @@ void BeatEngine::ResetState() {
   f_ = Features{};
   written_correlation_ = {};
   written_small_amplitude_ = {};
-  trigger_run_ = {};
+  ClearTriggerRuns();
 
   normal_group_.clear();
   other_group_.clear();
@@ -963,8 +964,15 @@ void BeatEngine::UpdateClassHistory(int16_t result) {
 // enough to search the pause after it. After a premature beat the next one is due a compensatory
 // pause later, which is no place to search.
 void BeatEngine::UpdateSearchLimit(int16_t result, int16_t previous) {
-  if (!taken_back_ && result == kResultNormal && previous == kResultNormal && pre_ms_ > 0)
+  if (!taken_back_ && result == kResultNormal && previous == kResultNormal && pre_ms_ > 0) {
     normal_intervals_ms_ = {pre_ms_, normal_intervals_ms_[0]};
+    // The relearning supervisor tells an escape rhythm by the normal pace of the minutes before it:
+    // the last two intervals may be the escape's own first beats, called normal.
+    constexpr int32_t kSlowWeight = 16;
+    slow_normal_interval_ms_ = slow_normal_interval_ms_ == 0
+                                   ? pre_ms_
+                                   : ((kSlowWeight - 1) * slow_normal_interval_ms_ + pre_ms_) / kSlowWeight;
+  }
   search_limit_ = 0;
   if (normal_intervals_ms_[1] <= 0) return;
   const int32_t normal = (normal_intervals_ms_[0] + normal_intervals_ms_[1]) / 2;

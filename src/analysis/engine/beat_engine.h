@@ -193,6 +193,8 @@ class BeatEngine {
   Match MatchOtherClass(int template_class, int channel);
   int32_t CompareShapes(const beat_engine::Shape& a, int32_t fa, const beat_engine::Shape& b,
                         int32_t fb) const;
+  int32_t CompareShapesBetweenSamples(const beat_engine::Shape& a, int32_t fa, const beat_engine::Shape& b,
+                                      int32_t fb) const;
   void BaselineAndExtremes(int channel, int32_t& baseline, int32_t& maximum, int32_t& minimum) const;
   int32_t CountSlopeReversals(int channel) const;
   void MeasureBeat();
@@ -203,6 +205,7 @@ class BeatEngine {
   bool FinishRelearningAtTheEnd();
   void RewindForReanalysis();
   void SuperviseRelearning(bool quality_flag);
+  void ClearTriggerRuns();
   void SnapshotForRelearning();
   Assignment AssignTemplateClass();
 
@@ -262,7 +265,7 @@ class BeatEngine {
   void MergeSimilarOtherClasses();
   [[nodiscard]] int FindSimilarOtherClass(int i) const;
   void MergeOtherClassesIntoNormal();
-  [[nodiscard]] int FindLikeNormalClass(int i, int normal_limit) const;
+  [[nodiscard]] int FindLikeNormalClass(int i, int normal_limit, int dominant) const;
   void CountOnTimeCallsNormal(int i, int j);
   void MergeNormalClassesOfSimilarSize();
 
@@ -348,6 +351,7 @@ class BeatEngine {
   SearchPoint search_point_;
   int32_t search_limit_ = 0;  // samples after a detection; 0 while no two normal intervals are known
   std::array<int32_t, 2> normal_intervals_ms_{};  // the last two between normal beats, newest first
+  int32_t slow_normal_interval_ms_ = 0;           // between normal beats, a sixteenth following each
 
   // Current beat (just detected), the beat being classified (B) and the one before (B')
   BeatWindows current_;
@@ -434,6 +438,7 @@ class BeatEngine {
 
   // Relearning supervisor
   std::array<int32_t, 6> trigger_run_{};
+  int64_t late_run_ms_ = 0;  // the intervals before the beats of the current late ventricular run
 
   // Template groups
   std::vector<TemplateClass> normal_group_;

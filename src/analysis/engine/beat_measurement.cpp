@@ -111,6 +111,9 @@ constexpr int32_t kMismatchRun = 10;
 constexpr int32_t kLateVentricularRun = 30;
 constexpr int32_t kVentricularExplainsMismatch = 5;
 constexpr int32_t kLateCouplingMs = 500;
+// A run of late ventricular beats whose mean interval exceeds the normal one by this percentage
+// is an escape rhythm.
+constexpr int32_t kEscapeSlowerPercent = 110;
 
 size_t U(int i) { return static_cast<size_t>(i); }
 
@@ -337,6 +340,18 @@ int32_t BeatEngine::CompareShapes(const Shape& a, int32_t fa, const Shape& b, in
   int32_t best = std::numeric_limits<int32_t>::min();
   for (const int32_t value : c) best = std::max(best, value);
   return best;
+}
+
+int32_t BeatEngine::CompareShapesBetweenSamples(const Shape& a, int32_t fa, const Shape& b,
+                                                int32_t fb) const {
+  std::array<int32_t, 2 * kClassShift + 1> c;
+  const int first = fb - fa - kClassShift;
+  BeatEngineCorrelateShifts(a, b, fa - kWindowBefore, fa + kWindowAfter, first, 0, c);
+  size_t best = 0;
+  for (size_t k = 1; k < c.size(); ++k)
+    if (c[k] > c[best]) best = k;
+  return BetweenSamples(a, b, fa - kWindowBefore, fa + kWindowAfter, first + static_cast<int>(best), 0,
+                        c[best]);
 }
 
 void BeatEngine::BaselineAndExtremes(int channel, int32_t& baseline, int32_t& maximum,
@@ -767,12 +782,12 @@ void BeatEngine::SnapshotForRelearning() {
 void BeatEngine::SuperviseRelearning(bool quality_flag) {
   if (reference_drifted_) {
     DiscardLearning();
-    trigger_run_ = {};
+    ClearTriggerRuns();
     return;
   }
   // A poor beat says nothing about the learned shape.
   if (quality_flag) {
-    trigger_run_ = {};
+    ClearTriggerRuns();
     return;
   }
   const bool normal = last_result_ == kResultNormal;
@@ -784,16 +799,35 @@ void BeatEngine::SuperviseRelearning(bool quality_flag) {
   count(kBothMismatch, marks_.mismatch_both);
   count(kFirstMismatchNormal, marks_.mismatch_first && normal);
   count(kSecondMismatchNormal, marks_.mismatch_second && normal);
-  count(kLateVentricular, last_result_ == kResultVentricular && f_.coupling_ms > kLateCouplingMs);
+  const bool late_ventricular = last_result_ == kResultVentricular && f_.coupling_ms > kLateCouplingMs;
+  count(kLateVentricular, late_ventricular);
+  late_run_ms_ = late_ventricular ? late_run_ms_ + f_.coupling_ms : 0;
   const auto& r = trigger_run_;
   const bool ventricular_explains = r[kLateVentricular] >= kVentricularExplainsMismatch;
+  // A run of late ventricular calls says the learned shape is wrong when that shape never proved
+  // itself (learned on ectopic beats, the dominant rhythm is called ventricular from the start) or
+  // when the run keeps the normal rhythm's pace (a bundle branch block setting in). A shape that
+  // most beats since learning were called normal by is the patient's, and a run clearly slower
+  // than the normal beats before it is an escape rhythm, idioventricular, which relearning would
+  // adopt as the normal shape. The run is judged once, when it reaches its length: an escape
+  // rhythm that has taken over often speeds up towards the sinus pace.
+  const bool shape_proved = 2 * normal_processed_ > beats_processed_;
+  const int64_t normal_ms = slow_normal_interval_ms_;
+  const bool escape = normal_ms > 0 && r[kLateVentricular] > 0 &&
+                      100 * late_run_ms_ > kEscapeSlowerPercent * normal_ms * r[kLateVentricular];
   const bool fire = (r[kFirstMismatch] >= kMismatchRun && !ventricular_explains) ||
                     (r[kSecondMismatch] >= kMismatchRun && !ventricular_explains) ||
                     r[kBothMismatch] >= kMismatchRun || r[kFirstMismatchNormal] >= kMismatchRun ||
-                    r[kSecondMismatchNormal] >= kMismatchRun || r[kLateVentricular] >= kLateVentricularRun;
+                    r[kSecondMismatchNormal] >= kMismatchRun ||
+                    (r[kLateVentricular] == kLateVentricularRun && !(shape_proved && escape));
   if (!fire) return;
   DiscardLearning();
+  ClearTriggerRuns();
+}
+
+void BeatEngine::ClearTriggerRuns() {
   trigger_run_ = {};
+  late_run_ms_ = 0;
 }
 
 BeatEngine::Assignment BeatEngine::AssignTemplateClass() {

@@ -177,9 +177,14 @@ void BeatEngine::MergeOtherClassesIntoNormal() {
   const int normal_count = static_cast<int>(normal_group_.size());
   const int larger = std::max(other_count, normal_count);
   const int smaller = std::min(other_count, normal_count);
+  int dominant = -1;
+  for (int j = 0; j < normal_count; ++j)
+    if (dominant < 0 ||
+        t.Stats(EngineTemplates::kNormal, j).normal > t.Stats(EngineTemplates::kNormal, dominant).normal)
+      dominant = j;
   for (int i = larger - 1; i >= 0; --i) {
     if (i >= other_count || t.Stats(EngineTemplates::kVentricular, i).merged) continue;
-    const int j = FindLikeNormalClass(i, smaller);
+    const int j = FindLikeNormalClass(i, smaller, dominant);
     if (j < 0) continue;
     CountOnTimeCallsNormal(i, j);
     t.MergeTemplateClass(EngineTemplates::kVentricular, i, EngineTemplates::kNormal, j);
@@ -204,8 +209,12 @@ void BeatEngine::CountOnTimeCallsNormal(int i, int j) {
   s.ventricular = 0;
 }
 
-// The highest normal class below normal_limit that other-group class i is like, or -1.
-int BeatEngine::FindLikeNormalClass(int i, int normal_limit) const {
+// The highest normal class below normal_limit that other-group class i is like, or -1. Against the
+// dominant normal class the shapes are compared between samples too: whole-sample alignment alone
+// lets where the sample grid falls decide whether a class of the dominant rhythm, called
+// ventricular under a shape learned on other beats, is recognised as that rhythm. Smaller normal
+// classes, often of fusion-like beats, keep the whole-sample comparison.
+int BeatEngine::FindLikeNormalClass(int i, int normal_limit, int dominant) const {
   const TemplateClass& ci = other_group_[U(i)];
   const int32_t tolerance0 = ToleranceFor(ci.amplitude[0], kNormalMergeFloor);
   const int32_t tolerance1 = ToleranceFor(ci.amplitude[1], kNormalMergeFloor);
@@ -214,9 +223,12 @@ int BeatEngine::FindLikeNormalClass(int i, int normal_limit) const {
     if (std::fabs(ci.prematurity - nj.prematurity) >= kPrematurityMatch) continue;
     const AmplitudeAgreement g = CompareAmplitudes(ci.amplitude, nj.amplitude, tolerance0, tolerance1);
     if (!WorthComparing(g)) continue;
-    const int32_t c0 = CompareShapes(ci.shape[0], ci.fiducial[0], nj.shape[0], nj.fiducial[0]);
-    const int32_t c1 = CompareShapes(ci.shape[1], ci.fiducial[1], nj.shape[1], nj.fiducial[1]);
-    if (LikeNormalClass(g, c0, c1)) return j;
+    const auto compare = [&](size_t c) {
+      return j == dominant
+                 ? CompareShapesBetweenSamples(ci.shape[c], ci.fiducial[c], nj.shape[c], nj.fiducial[c])
+                 : CompareShapes(ci.shape[c], ci.fiducial[c], nj.shape[c], nj.fiducial[c]);
+    };
+    if (LikeNormalClass(g, compare(0), compare(1))) return j;
   }
   return -1;
 }

@@ -225,7 +225,8 @@ class Generator {
                                         &Generator::QuietFarFromNormalOtherBetter,
                                         &Generator::ResizedNoBetterOtherWorse,
                                         &Generator::SplitIntervalWorseOverall,
-                                        &Generator::NoisyAfterArtefactInRun};
+                                        &Generator::NoisyAfterArtefactInRun,
+                                        &Generator::VeryEarlySmallerOnBoth};
     ClassifierInput in = Calm();
     (this->*kRecipes[Index(std::size(kRecipes))])(in);
     // The rules read both leads alike; the mirrored beat tries the other lead's comparisons.
@@ -713,6 +714,26 @@ class Generator {
     const bool first = Coin(0.5);
     in.channel[first ? 0 : 1].noise_score = Edge(5);
     in.channel[first ? 1 : 0].noise_score = Uniform(0, 3);
+  }
+  // Group 2, called ventricular by a small lead beside a quiet one unlike the shape, very early and
+  // below 0.7 of the learned mean on both leads, or on one of those limits: the early small beat
+  // is given back as normal.
+  void VeryEarlySmallerOnBoth(ClassifierInput& in) {
+    const int at = Uniform(0, 2);
+    Early(in, NearQ(at == 0, 700, 550, 690));
+    ClassifierChannel& small = in.channel[0];
+    ClassifierChannel& o = in.channel[1];
+    const int32_t small_mean = 10 * Uniform(14, 17);
+    const int32_t small_amplitude =
+        at == 1 ? small_mean * 7 / 10 + Uniform(-1, 1) : Uniform(60, small_mean * 7 / 10 - 2);
+    Size(small, small_amplitude, small_mean - small_amplitude, 0);
+    const int32_t small_change = Uniform(-10, 0);
+    Shape(small, Uniform(40, 80), small_change);
+    const int32_t mean = 10 * Uniform(30, 60);
+    const int32_t amplitude = at == 2 ? mean * 7 / 10 + Uniform(-1, 1) : Uniform(121, mean * 7 / 10 - 2);
+    Size(o, amplitude, mean - amplitude, 0);
+    const int32_t change = Uniform(-10, 0);
+    Shape(o, Uniform(40, 69), change);
   }
 
   // xorshift64*: the million beats need speed more than statistical finesse.

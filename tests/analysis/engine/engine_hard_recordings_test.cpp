@@ -261,3 +261,31 @@ TEST(HardRecordingRuns, AnAlternatingTachycardiaIsReportedAsOne) {
     EXPECT_LE(s.normal_missed + s.normal_miscalled, s.normal_truth / 100);
   }
 }
+
+// A slow run of wide beats after minutes of sinus rhythm is an idioventricular rhythm, not a new
+// normal shape: relearning on it once thirty of its beats were called ventricular made the rest of
+// each episode normal. Wherever the sample grid falls, the episodes' beats stay ventricular, each
+// episode is reported as a tachycardia, and no normal beat is lost.
+TEST(HardRecordingRuns, AnIdioventricularRhythmStaysVentricular) {
+  for (int phase = 0; phase < 5; phase += 2) {
+    SCOPED_TRACE("phase " + std::to_string(phase));
+    const HardRecording h = IdioventricularEpisodes(30, phase);
+    const HardScore s = Analyse(h);
+    EXPECT_GE(s.VentricularSensitivity(), 95.0);
+    EXPECT_GE(s.VentricularPredictivity(), 99.0);
+    EXPECT_GE(s.tachycardias, s.ventricular_truth / 90);
+    EXPECT_LE(s.normal_missed + s.normal_miscalled, s.normal_truth / 100);
+  }
+}
+
+// A bundle branch block that sets in at the sinus pace changes the normal shape: the engine
+// relearns it once thirty of its beats were called ventricular, as it does for a shape learned on
+// ectopic beats, and calls the rest normal. Only a run clearly slower than the normal rhythm
+// before it is kept ventricular.
+TEST(HardRecordingRuns, ABundleBranchBlockAtTheSinusPaceIsRelearned) {
+  for (int phase = 0; phase < 5; phase += 2) {
+    SCOPED_TRACE("phase " + std::to_string(phase));
+    const HardScore s = Analyse(BundleBranchBlockOnset(20, phase));
+    EXPECT_LE(s.normal_missed + s.normal_miscalled, 40);
+  }
+}

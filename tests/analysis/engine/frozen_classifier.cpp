@@ -436,6 +436,11 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
     }
   }
 
+  // A very early beat smaller than the learned mean on both leads, one lead still like the shape.
+  if (result == kResultVentricular && group == 2 && q < 0.7 && m[0] > 0 && m[1] > 0 && a[0] * 10 < m[0] * 7 &&
+      a[1] * 10 < m[1] * 7)
+    result = kResultNormal;
+
   // Size marks.
   marks.small_beat =
       !((a[0] > 100 && a[1] > 100 && a[0] + a[1] > 240) || (!h_next && f.cn[0] <= 7744 && f.cn[1] <= 7744) ||

@@ -258,6 +258,54 @@ inline HardRecording AlternatingTachycardia(double minutes, int phase = 0) {
   return h;
 }
 
+// Sinus at 75 a minute; every 8 minutes, from minute 4 on, the sinus node stops and an
+// idioventricular rhythm of 90 wide beats at 54 a minute takes over (its first beat an escape 1.3
+// sinus intervals after the last normal one), then sinus resumes 1.2 idioventricular intervals
+// later. Noise of +-15 uV. `phase` (0..4) moves every beat by a fifth of a sample.
+inline HardRecording IdioventricularEpisodes(double minutes, int phase = 0) {
+  HardRecording h = EmptyHard(minutes);
+  const BeatShape normal = NormalShape();
+  const BeatShape wide = VentricularShape();
+  const double rr = 60.0 * kRate / 75.0;
+  const double slow = 60.0 * kRate / 54.0;
+  double t = rr * 0.5 + 0.2 * phase;
+  double next_episode = 4.0 * kMinute;
+  for (int k = 0; t < static_cast<double>(h.rec.lead[0].size()); ++k) {
+    const double interval = rr * (1.0 + 0.03 * std::sin(k * 0.7));
+    if (t < next_episode) {
+      Place(h, normal, t, Truth::kNormal);
+      t += interval;
+      continue;
+    }
+    double at = t + 0.3 * interval;
+    for (int i = 0; i < 90; ++i) {
+      Place(h, wide, at, Truth::kVentricular);
+      at += slow * (1.0 + 0.02 * std::sin(i * 0.9));
+    }
+    t = at + 0.2 * slow;
+    next_episode += 8.0 * kMinute;
+  }
+  AddLeadNoise(h, 15, 0, 1, 5151);
+  return h;
+}
+
+// Sinus at 75 a minute; from minute 4 on every beat is conducted with a bundle branch block: the
+// wide shape at the sinus pace, normal beats all. `phase` (0..4) moves every beat by a fifth of a
+// sample.
+inline HardRecording BundleBranchBlockOnset(double minutes, int phase = 0) {
+  HardRecording h = EmptyHard(minutes);
+  const BeatShape normal = NormalShape();
+  const BeatShape blocked = VentricularShape();
+  const double rr = 60.0 * kRate / 75.0;
+  double t = rr * 0.5 + 0.2 * phase;
+  for (int k = 0; t < static_cast<double>(h.rec.lead[0].size()); ++k) {
+    Place(h, t < 4.0 * kMinute ? normal : blocked, t, Truth::kNormal);
+    t += rr * (1.0 + 0.03 * std::sin(k * 0.7));
+  }
+  AddLeadNoise(h, 15, 0, 1, 6161);
+  return h;
+}
+
 // Beats of three sizes in turn (once, twice and three times the shape) at 72 a minute, every 7th a
 // ventricular beat coupled at 0.6 of the interval: every third of them is a small one right after a
 // large normal beat, whose window peaks hold the detector's threshold above it.
