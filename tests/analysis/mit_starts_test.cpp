@@ -115,6 +115,28 @@ TEST(MitStarts, AnAlternatingTachycardiaIsReportedAtEveryStart) {
   }
 }
 
+// Record 203 (atrial fibrillation, multiform PVCs, runs of 3 to 9 beats): the rules compare a beat
+// with the last normal one, so once one beat of a run passed as normal the next was compared with
+// that run beat and the rest of the run passed too; together over three starts 68 % of its
+// ventricular beats were found. Large complexes at a run's pace now go on the run.
+TEST(MitStarts, RunsInAtrialFibrillationKeepTheirLaterBeats) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203");
+  int found = 0;
+  int missed = 0;
+  for (const int start : {0, 3, 7}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const MitWholeAnalysis result = RunMitWholeAnalysis(record, annotations, start, 1, folder);
+    EXPECT_GE(result.score.VentricularPredictivity(), 80.0);
+    found += result.score.ventricular_true_positive;
+    missed += result.score.ventricular_false_negative;
+  }
+  EXPECT_GE(100.0 * found / (found + missed), 71.0) << found << " found, " << missed << " missed";
+}
+
 // In 124 (right bundle branch block, junctional and idioventricular beats) the learned shape is
 // taken on other beats from some starts, and the dominant rhythm is called ventricular for minutes
 // until the engine relearns it; its class then looks like the normal class found later. From start 2
