@@ -137,6 +137,24 @@ TEST(MitStarts, RunsInAtrialFibrillationKeepTheirLaterBeats) {
   EXPECT_GE(100.0 * found / (found + missed), 71.0) << found << " found, " << missed << " missed";
 }
 
+// Record 208 (uniform PVCs, couplets, fusion beats; no ventricular run in its reference). Its
+// normal beats fit the learned shape only loosely on the first lead (r near 0.85), and from starts 2
+// and 6 the early normal beat after a fusion beat and a couplet at 18:43 was called ventricular as
+// "unlike the shape" though it fit no worse than the normal beat before it: a false tachycardia.
+TEST(MitStarts, ANormalBeatAfterACoupletMakesNoTachycardia) {
+  if (!std::filesystem::exists(kStartsMitdb / "208.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 208 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "208");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "208.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts208");
+  for (const int start : {2, 6}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const MitWholeAnalysis result = RunMitWholeAnalysis(record, annotations, start, 1, folder);
+    EXPECT_EQ(result.ventricular_tachycardias, 0);
+    EXPECT_GE(result.score.VentricularSensitivity(), 99.0);
+  }
+}
+
 // In 124 (right bundle branch block, junctional and idioventricular beats) the learned shape is
 // taken on other beats from some starts, and the dominant rhythm is called ventricular for minutes
 // until the engine relearns it; its class then looks like the normal class found later. From start 2

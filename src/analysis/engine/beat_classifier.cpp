@@ -315,11 +315,14 @@ constexpr Rule kVentricularRules[] = {
                       o.correlation < Corr(98);
              });
     },
-    // Early: a clean lead unlike the shape, the other small and fitting worse.
+    // Early: a clean lead unlike the shape and fitting worse than the last normal beat, the other
+    // small and fitting worse. Where the normal beats themselves fit the learned shape loosely on
+    // a lead, "unlike" alone called them ventricular (208 after its couplets).
     [](const Beat& b) {
       return b.prematurity < 0.85 && EitherLead(b, [](const Lead& k, const Lead& o) {
                return CleanAbove(k, Uv(800)) && o.noise <= kCleanNoise && o.amplitude < Uv(800) &&
-                      !o.marked && k.correlation < Corr(86) && o.shape_change < -Points(5);
+                      !o.marked && k.correlation < Corr(86) && k.shape_change < -Points(3) &&
+                      o.shape_change < -Points(5);
              });
     },
     // Both leads clean and of fair size, fitting worse on both.
