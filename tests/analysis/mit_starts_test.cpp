@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/cmp_writer.h"
+#include "support/mit_ec57.h"
 #include "support/mit_whole_analysis.h"
 #include "support/test_files.h"
 #include "support/wfdb_record.h"
@@ -112,6 +113,53 @@ TEST(MitStarts, AnAlternatingTachycardiaIsReportedAtEveryStart) {
     EXPECT_GE(result.ventricular_tachycardias, 2);
     EXPECT_GE(result.score.VentricularSensitivity(), 60.0);
     EXPECT_GE(result.score.VentricularPredictivity(), 99.0);
+  }
+}
+
+// Record 203 (atrial fibrillation, multiform PVCs, runs of 3 to 9 beats). The rules compare a beat
+// with the last normal one, so once one beat of a run passed as normal the next was compared with
+// that run beat and the rest of the run passed too; and the run beats the rules did call
+// ventricular went normal with the majority of a near-normal class, as only calls premature against
+// the interval after them kept their call, which inside a run is as short as the one before. Over
+// starts 0, 3 and 8: 66 % of the ventricular beats and 9 of the 51 runs were found.
+TEST(MitStarts, RunsInAtrialFibrillationKeepTheirLaterBeats) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203");
+  testsupport::MitScore beats;
+  int runs = 0;
+  int found = 0;
+  for (const int start : {0, 3, 8}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    EXPECT_GE(s.beats.VentricularPredictivity(), 80.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+    testsupport::AddMitScore(beats, s.beats);
+    runs += static_cast<int>(s.runs.size());
+    found += s.RunsFound();
+  }
+  EXPECT_GE(beats.VentricularSensitivity(), 69.5)
+      << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
+  EXPECT_GE(found, 17) << "of " << runs << " runs";
+}
+
+// Record 208 (uniform PVCs, couplets, fusion beats; no ventricular run in its reference). Its
+// normal beats fit the learned shape only loosely on the first lead (r near 0.85), and from starts 2
+// and 6 the early normal beat after a fusion beat and a couplet at 18:43 was called ventricular as
+// "unlike the shape" though it fit no worse than the normal beat before it: a false tachycardia.
+TEST(MitStarts, ANormalBeatAfterACoupletMakesNoTachycardia) {
+  if (!std::filesystem::exists(kStartsMitdb / "208.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 208 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "208");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "208.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts208");
+  for (const int start : {2, 6}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const MitWholeAnalysis result = RunMitWholeAnalysis(record, annotations, start, 1, folder);
+    EXPECT_EQ(result.ventricular_tachycardias, 0);
+    EXPECT_GE(result.score.VentricularSensitivity(), 99.0);
   }
 }
 

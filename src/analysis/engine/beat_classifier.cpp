@@ -315,11 +315,14 @@ constexpr Rule kVentricularRules[] = {
                       o.correlation < Corr(98);
              });
     },
-    // Early: a clean lead unlike the shape, the other small and fitting worse.
+    // Early: a clean lead unlike the shape and fitting worse than the last normal beat, the other
+    // small and fitting worse. Where the normal beats themselves fit the learned shape loosely on
+    // a lead, "unlike" alone called them ventricular (208 after its couplets).
     [](const Beat& b) {
       return b.prematurity < 0.85 && EitherLead(b, [](const Lead& k, const Lead& o) {
                return CleanAbove(k, Uv(800)) && o.noise <= kCleanNoise && o.amplitude < Uv(800) &&
-                      !o.marked && k.correlation < Corr(86) && o.shape_change < -Points(5);
+                      !o.marked && k.correlation < Corr(86) && k.shape_change < -Points(3) &&
+                      o.shape_change < -Points(5);
              });
     },
     // Both leads clean and of fair size, fitting worse on both.
@@ -814,12 +817,32 @@ ClassifierInput BeatEngine::ClassifierInputNow() const {
   return in;
 }
 
+// A beat right after a ventricular one, at a rate well above the normal pace, neither similar to
+// the learned shape nor clearly different and called normal, yet much larger than the learned
+// normal beat on both leads, goes on the ventricular run. The rules compare a beat with the last normal one;
+// once one beat of a run passed as normal, the next is compared with that run beat, and so the rest of the
+// run would pass too (multiform runs in atrial fibrillation).
+bool BeatEngine::ContinuesVentricularRun(const ClassifierDecision& decision) const {
+  constexpr int64_t kRunPacePercent = 80;   // of the normal interval, at most
+  constexpr int64_t kLargerByPercent = 35;  // than the learned mean amplitude, on both leads
+  if (decision.result != kResultNormal || decision.group != 2 || last_result_ != kResultVentricular)
+    return false;
+  if (slow_normal_interval_ms_ <= 0 || 100 * int64_t{pre_ms_} > kRunPacePercent * slow_normal_interval_ms_)
+    return false;
+  for (size_t k = 0; k < 2; ++k) {
+    const int64_t mean = mean_amplitude_[k];
+    if (mean <= 0 || 100 * (decision.features.amplitude[k] - mean) <= kLargerByPercent * mean) return false;
+  }
+  return true;
+}
+
 int16_t BeatEngine::BeatEngineClassifyBeat() {
   if (first_beat_ && !skip_next_output_) {
     b_[0].correlation = b_[1].correlation = 10000;
     first_beat_ = false;
   }
-  const ClassifierDecision decision = ClassifyBeat(ClassifierInputNow());
+  ClassifierDecision decision = ClassifyBeat(ClassifierInputNow());
+  if (ContinuesVentricularRun(decision)) decision.result = decision.rule_result = kResultVentricular;
   f_ = decision.features;
   marks_ = decision.marks;
   group_ = decision.group;

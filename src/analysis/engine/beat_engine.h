@@ -212,6 +212,7 @@ class BeatEngine {
   // Classification.
   int16_t BeatEngineClassifyBeat();
   [[nodiscard]] beat_engine::ClassifierInput ClassifierInputNow() const;
+  [[nodiscard]] bool ContinuesVentricularRun(const beat_engine::ClassifierDecision& decision) const;
   void AdaptReference(bool adapt);
   [[nodiscard]] bool ReferenceDrifted() const;
 

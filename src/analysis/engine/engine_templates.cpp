@@ -1,6 +1,7 @@
 #include "analysis/engine/engine_templates.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <utility>
 
@@ -44,6 +45,30 @@ bool EarlyBetweenVentricularBeats(const EngineBeatList& beats, int32_t i) {
       beats.GetAt(after).beat_class != kClassVentricular)
     return false;
   return Early(beats, i, before, after, kEarlyPercent);
+}
+
+// The normal pace: the median interval between two consecutive beats called normal; 0 without one.
+int32_t MedianNormalInterval(const EngineBeatList& beats) {
+  std::vector<int32_t> intervals;
+  for (int32_t k = 1; k < beats.GetSize(); ++k)
+    if (beats.GetAt(k).beat_class == kClassNormal && beats.GetAt(k - 1).beat_class == kClassNormal)
+      intervals.push_back(beats.GetAt(k).position - beats.GetAt(k - 1).position);
+  if (intervals.empty()) return 0;
+  const auto middle = intervals.begin() + static_cast<std::ptrdiff_t>(intervals.size() / 2);
+  std::nth_element(intervals.begin(), middle, intervals.end());
+  return *middle;
+}
+
+// A ventricular call that follows another one at a rate well above the normal pace: a beat of a
+// ventricular run. Inside a run the interval after a beat is as short as the one before it, so the
+// prematurity against the following interval does not show it.
+bool VentricularRunCall(const EngineBeatList& beats, int32_t i, int32_t normal_pace) {
+  constexpr int64_t kRunPacePercent = 80;
+  if (normal_pace <= 0 || beats.IsNoise(i) || beats.GetAt(i).beat_class != kClassVentricular) return false;
+  const int32_t before = BeatBeside(beats, i, -1);
+  if (before < 0 || beats.GetAt(before).beat_class != kClassVentricular) return false;
+  const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
+  return coupling * 100 <= int64_t{normal_pace} * kRunPacePercent;
 }
 
 }  // namespace
@@ -227,13 +252,15 @@ void EngineTemplates::FileAsideNormalCalls(EngineBeatList& beats, int family, in
 
 // The other way round: a class of beats near the normal shape that the classifier called half
 // normal, half ventricular holds premature ventricular beats of a shape close to the normal one.
-// Without a clear normal majority its ventricular calls that came premature keep their call; they
-// are set aside and end in a ventricular class of their own (KeepSetAsideCalls).
+// Without a clear normal majority its ventricular calls that came premature, or inside a run of
+// them, keep their call; they are set aside and end in a ventricular class of their own
+// (KeepSetAsideCalls).
 void EngineTemplates::SetAsidePrematureCalls(EngineBeatList& beats, int family, int template_class) {
   const TemplateStats& s = Stats(family, template_class);
   if (s.ventricular <= 0 || s.normal >= kClearVentricularMajority * s.ventricular) return;
-  SetAsideVentricularCalls(family, template_class,
-                           [&](int32_t i) { return PrematureVentricularCall(beats, i); });
+  SetAsideVentricularCalls(family, template_class, [&](int32_t i) {
+    return PrematureVentricularCall(beats, i) || VentricularRunCall(beats, i, normal_pace_);
+  });
 }
 
 void EngineTemplates::SetAsideVentricularCalls(int family, int template_class,
@@ -261,6 +288,7 @@ void EngineTemplates::KeepSetAsideCalls() {
 }
 
 void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relabel) {
+  if (relabel) normal_pace_ = MedianNormalInterval(beats);
   enum Majority { kN, kV, kA };
   auto majority = [](const TemplateStats& s) {
     Majority m = kN;

@@ -91,4 +91,5 @@ class EngineTemplates {
   std::array<Family, 3> families_;
   int32_t special_normal_ = -1;
   std::vector<int32_t> set_aside_;  // premature ventricular calls a normal class gave up
+  int32_t normal_pace_ = 0;         // samples between normal calls when the relabelling began
 };

@@ -209,7 +209,7 @@ int16_t GroupTwoRules(const Short& f, const ClassifierInput& in, bool huge, bool
     return kResultVentricular;
   if (q < 0.85 && either([&](size_t k, size_t o) {
         return clean_at(static_cast<int>(k), 161) && n[o] <= 6 && a[o] <= 159 && !marked[o] && c[k] <= 7395 &&
-               d[o] < -5;
+               d[k] < -3 && d[o] < -5;
       }))
     return kResultVentricular;
   if (clean_at(0, 161) && clean_at(1, 161) && q < 0.83 &&
