@@ -247,8 +247,9 @@ TEST_F(OptionTreeKeysQtTest, AFieldsEditMenuOpensAndWorksByKeys) {
   }
 }
 
-// Tab leaves an opened field for the rows, storing what was typed: a field of several lines takes
-// Return as a line break, so Tab is its one way out by keys. The next Tab goes on to the buttons.
+// Tab leaves an opened field for the rows, storing what was typed over the value F2 chose: a field
+// of several lines takes Return as a line break, so Tab is its one way out by keys. The next Tab
+// goes on to the buttons.
 TEST_F(OptionTreeKeysQtTest, TabLeavesAnOpenedFieldForTheRowsAndThenTheTree) {
   struct Case {
     const char* name;
@@ -295,10 +296,8 @@ TEST_F(OptionTreeKeysQtTest, TabLeavesAnOpenedFieldForTheRowsAndThenTheTree) {
   ASSERT_EQ(seen.size(), std::size(kCases));
   for (size_t i = 0; i < seen.size(); ++i) {
     SCOPED_TRACE(kCases[i].name);
-    // What was typed comes first; a field of several lines may keep its old text after it.
-    const std::string typed = kCases[i].row == 4 ? "Bay 2\r\nBed 9" : "Bay 2";
-    EXPECT_EQ(seen[i].value.substr(0, typed.size()), typed);
-    if (kCases[i].row != 4) EXPECT_EQ(seen[i].value, typed);
+    // F2 chose the whole old value, in a field of several lines too: what was typed replaced it.
+    EXPECT_EQ(seen[i].value, kCases[i].row == 4 ? "Bay 2\r\nBed 9" : "Bay 2");
     EXPECT_TRUE(seen[i].rows_have_keys) << "the keys stayed in the field";
     EXPECT_TRUE(seen[i].field_closed);
     EXPECT_TRUE(seen[i].button_has_keys) << "the next key did not leave the tree";
