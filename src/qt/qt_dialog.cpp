@@ -32,6 +32,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTextCursor>
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <QWidget>
@@ -710,6 +711,20 @@ void ShowSelection(const win::Edit& edit, QLineEdit* line) {
   }
 }
 
+// The same on a widget of several lines, whose text holds its line ends without '\r'.
+void ShowSelection(const win::Edit& edit, QPlainTextEdit* plain) {
+  const std::string& text = edit.GetWindowText();
+  const auto [from, to] = edit.GetSel();
+  const auto position = [&text](int bytes) {
+    const size_t n = std::min(text.size(), static_cast<size_t>(std::max(bytes, 0)));
+    return static_cast<int>(ToQtLines(std::string_view(text).substr(0, n)).size());
+  };
+  QTextCursor cursor(plain->document());
+  cursor.setPosition(position(from));
+  cursor.setPosition(position(to), QTextCursor::KeepAnchor);
+  plain->setTextCursor(cursor);
+}
+
 // A field with a context menu of its own: the field gets the selection the user sees and the
 // context-menu message; the command chosen runs at once and the widget shows what it did.
 void ShowOwnContextMenu(win::Edit& edit, QLineEdit* line, const QPoint& pos) {
@@ -790,6 +805,11 @@ const Adaptor kEdit{
         } else {
           plain->setPlainText(wanted);
         }
+      }
+      // As on a line field: a row of the option tree opened by the keys chooses its whole value.
+      if (binding.edit_selection_seen != edit.SelectionSetCount()) {
+        binding.edit_selection_seen = edit.SelectionSetCount();
+        ShowSelection(edit, plain);
       }
       plain->verticalScrollBar()->setValue(edit.GetFirstVisibleLine());
     },

@@ -44,6 +44,7 @@ class KeysTreeDialog : public win::Dialog {
   controls::COptionTreeEditItem* station = nullptr;
   controls::COptionTreeEditItem* room = nullptr;
   controls::COptionTreeSpinnerItem* beats = nullptr;
+  controls::COptionTreeEditItem* address = nullptr;
 
  protected:
   bool OnInitDialog() override {
@@ -63,6 +64,10 @@ class KeysTreeDialog : public win::Dialog {
     beats = Labelled(new COptionTreeSpinnerItem, "Beats");
     tree.InsertItem(beats, category);
     beats->CreateSpinnerWindow(kSpinnerOptionDirectEdit, 12, 0, 1000);
+    address = Labelled(new COptionTreeEditItem, "Address");
+    tree.InsertItem(address, category);
+    address->CreateEditWindow(kEditOptionMultiline, win::kEsWantReturn);
+    address->GetEdit().SetWindowText("Ward 4");
     tree.ExpandAll();
     return true;
   }
@@ -152,6 +157,7 @@ class OptionTreeKeysQtTest : public testing_support::DialogHostTest {
 
   static std::string Value(KeysTreeDialog& dialog, int row) {
     if (row == 3) return dialog.beats->GetSpinner().GetEdit().GetWindowText();
+    if (row == 4) return dialog.address->GetEdit().GetWindowText();
     return (row == 1 ? dialog.station : dialog.room)->GetEdit().GetWindowText();
   }
 
@@ -159,7 +165,7 @@ class OptionTreeKeysQtTest : public testing_support::DialogHostTest {
   int tabs_ = 0;
 };
 
-// Rows: 1 Station, 2 Room (text fields), 3 Beats (a spinner's field).
+// Rows: 1 Station, 2 Room (text fields), 3 Beats (a spinner's field), 4 Address (several lines).
 struct TypedCase {
   const char* name;
   int row;
@@ -238,6 +244,63 @@ TEST_F(OptionTreeKeysQtTest, AFieldsEditMenuOpensAndWorksByKeys) {
     SCOPED_TRACE(kCases[i].name);
     EXPECT_EQ(seen[i].first, kCases[i].cut) << "Cut took no value to the clipboard";
     EXPECT_EQ(seen[i].second, "8");
+  }
+}
+
+// Tab leaves an opened field for the rows, storing what was typed over the value F2 chose: a field
+// of several lines takes Return as a line break, so Tab is its one way out by keys. The next Tab
+// goes on to the buttons.
+TEST_F(OptionTreeKeysQtTest, TabLeavesAnOpenedFieldForTheRowsAndThenTheTree) {
+  struct Case {
+    const char* name;
+    int row;
+    Qt::KeyboardModifiers modifiers;
+    int next_button;  // where the keys go from the rows by the same key
+  };
+  const Case kCases[] = {
+      {"lines field, Tab", 4, Qt::NoModifier, win::kIdOk},
+      {"lines field, Shift+Tab", 4, Qt::ShiftModifier, win::kIdCancel},
+      {"line field, Tab", 1, Qt::NoModifier, win::kIdOk},
+  };
+  struct Seen {
+    std::string value;
+    bool rows_have_keys = false;
+    bool field_closed = false;
+    bool button_has_keys = false;
+  };
+  KeysTreeDialog dialog;
+  std::vector<Seen> seen;
+  Steps({
+      [&] {
+        dialogs_->WidgetOf(dialog)->activateWindow();
+        for (const Case& c : kCases) {
+          ToRow(dialog, c.row);
+          Key(Qt::Key_F2);
+          Type("Bay 2");
+          if (c.row == 4) {
+            Key(Qt::Key_Return);
+            Type("Bed 9");
+          }
+          Key(Qt::Key_Tab, c.modifiers);
+          Seen& s = seen.emplace_back();
+          s.value = Value(dialog, c.row);
+          s.rows_have_keys = win::Windows().GetFocus() == &dialog.tree.GetListWindow();
+          s.field_closed = c.row != 4 || !dialog.address->IsInUse();
+          Key(Qt::Key_Tab, c.modifiers);
+          s.button_has_keys = win::Windows().GetFocus() == dialog.GetDlgItem(c.next_button);
+        }
+        dialog.EndDialog(win::kIdCancel);
+      },
+  });
+  EXPECT_EQ(dialog.DoModal(), win::kIdCancel);
+  ASSERT_EQ(seen.size(), std::size(kCases));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(kCases[i].name);
+    // F2 chose the whole old value, in a field of several lines too: what was typed replaced it.
+    EXPECT_EQ(seen[i].value, kCases[i].row == 4 ? "Bay 2\r\nBed 9" : "Bay 2");
+    EXPECT_TRUE(seen[i].rows_have_keys) << "the keys stayed in the field";
+    EXPECT_TRUE(seen[i].field_closed);
+    EXPECT_TRUE(seen[i].button_has_keys) << "the next key did not leave the tree";
   }
 }
 

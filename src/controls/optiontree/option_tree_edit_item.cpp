@@ -9,6 +9,7 @@
 #include "controls/optiontree/option_tree_edit_number.h"
 #include "gfx/canvas.h"
 #include "win/system_metrics.h"
+#include "win/window.h"
 
 namespace controls {
 
@@ -40,7 +41,10 @@ void COptionTreeEditField::OnKillFocus(win::Window* new_focus) {
 }
 
 void COptionTreeEditField::OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) {
-  if (virtual_key == win::kVkReturn && (ControlStyle() & win::kEsWantReturn) == 0) {
+  // Tab leaves the field for the rows as Enter leaves a line field: a field of several lines
+  // takes Enter as a line break and keeps every other key, so the mouse alone would leave it.
+  const bool tab = virtual_key == win::kVkTab && !win::Windows().IsKeyDown(win::kVkControl);
+  if (tab || (virtual_key == win::kVkReturn && (ControlStyle() & win::kEsWantReturn) == 0)) {
     item_.FieldEnter();
     return;
   }

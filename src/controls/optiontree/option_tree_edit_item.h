@@ -17,7 +17,8 @@ inline constexpr int kEditItemMultilineHeight = 75;
 
 class COptionTreeEditItem;
 
-// The edit field of an edit item: tells its item of focus changes and commits on Enter.
+// The edit field of an edit item: tells its item of focus changes and commits on Enter (a line
+// field) and on Tab, which give the keys back to the rows.
 class COptionTreeEditField : public win::Edit {
  public:
   explicit COptionTreeEditField(COptionTreeEditItem& item) : item_(item) {}
