@@ -637,12 +637,18 @@ void BeatEngine::ReadFromRewindPoint(int16_t& x0, int16_t& x1) {
     MirrorSlot(rings_.raw[0], slot);
     MirrorSlot(rings_.raw[1], slot);
     if (k < 0) continue;
-    BeatEngineNextSample(2);
+    AdvanceUnlessFinished();
     x0 = BeatEngineNextSample(0);
     x1 = BeatEngineNextSample(1);
   }
-  BeatEngineNextSample(2);
+  AdvanceUnlessFinished();
   since_processed_ = 0;
+}
+
+// A rewind into the end padding reads its history up to the recording's end and no further: the
+// next read must find the end again, not the last minute's samples a second time.
+void BeatEngine::AdvanceUnlessFinished() {
+  if (!finished_) BeatEngineNextSample(2);
 }
 
 // Reads the next sample of both leads, after a requested rewind from the rewind point. False when

@@ -232,6 +232,7 @@ class BeatEngine {
   [[gnu::noinline]] void ReadFromRewindPoint(int16_t& x0, int16_t& x1);
   void CountSample();
   int32_t DetectBeat();
+  void AdvanceUnlessFinished();
   [[gnu::noinline]] void KeepSearchPoint();
   [[gnu::noinline]] int32_t SearchBack();
   bool BeatDue(int32_t detection);

@@ -752,17 +752,21 @@ Recording TurningBeforeTheEnd(int turned_beats, double silent_ms) {
 
 // A relearning that the recording's end cuts short, before it has found the beats it wants, still
 // writes every beat to the end: on the beats it did learn, or on the shape followed until then when
-// it learned none. Before, everything from the discard on was lost.
+// it learned none. Before, everything from the discard on was lost. When the discard falls on the
+// last beat, processed in the padding after the end, the rewind goes back only a few samples: the
+// analysis then read the last minute a second time and wrote 75 beats past the end.
 TEST(BeatEngineEnd, ARelearningCutShortByTheEndStillWritesEveryBeat) {
   struct Case {
     const char* name;
     int turned_beats;
     double silent_ms;
+    int passes;  // a pass is counted from its first beat: one that ends before it has none
   };
   const Case kCases[] = {
-      {"the shape turns 20 beats before the end", 20, 300},
-      {"the shape turns 14 beats before the end", 14, 300},
-      {"the shape turns 11 beats before 5 s of silence", 11, 5000},
+      {"the shape turns 20 beats before the end", 20, 300, 2},
+      {"the shape turns 14 beats before the end", 14, 300, 2},
+      {"the shape turns 11 beats before 5 s of silence", 11, 5000, 1},
+      {"the shape turns 11 beats before the end, the last 192 ms before it", 11, 192, 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -770,8 +774,7 @@ TEST(BeatEngineEnd, ARelearningCutShortByTheEndStillWritesEveryBeat) {
     BeatEngine e;
     const RunResult r = RunEngine(rec, e);
     ExpectSaneResult(r.output, static_cast<int32_t>(rec.lead[0].size()));
-    // A pass is counted from its first beat: the silence leaves the last relearning none.
-    EXPECT_GE(e.LearningPasses(), c.silent_ms < 1000 ? 2 : 1);
+    EXPECT_GE(e.LearningPasses(), c.passes);
     EXPECT_TRUE(e.LearningComplete());
     ASSERT_FALSE(r.output.beats.empty());
     const Score s =
