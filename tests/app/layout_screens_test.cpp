@@ -28,6 +28,7 @@
 #include "layouts/default_layouts.h"
 #include "layouts/template_browser_area.h"
 #include "qt/screenshot.h"
+#include "support/screen_grab.h"
 #include "support/test_recordings.h"
 #include "views/area_messages.h"
 #include "views/dialogs/auto_scroll_dlg.h"
@@ -413,21 +414,6 @@ TEST_F(LayoutScreensTest, TracesShowOverTheCalibrationMarksAndAboveTheIntervals)
   }
 }
 
-// Contrast of two colours as accessibility guidelines reckon it: (lighter + 0.05) / (darker + 0.05)
-// of their relative luminances.
-double ContrastRatio(QRgb a, QRgb b) {
-  const auto luminance = [](QRgb c) {
-    const auto channel = [](int v) {
-      const double s = v / 255.0;
-      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-  };
-  const double la = luminance(a);
-  const double lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The window with the keys shows it at both sizes: a mark three pixels wide along its frame's left
 // edge, each pixel at least 3:1 against the white of the windows, the button face and the screen
 // just outside the frame.
@@ -458,9 +444,12 @@ TEST_F(LayoutScreensTest, TheWindowWithTheKeysShowsAWideMarkThatStandsOut) {
         for (int dx = 0; dx < 3; ++dx) {
           ASSERT_TRUE(image.valid(edge + QPoint(dx, 0)));
           const QRgb mark = image.pixel(edge + QPoint(dx, 0));
-          EXPECT_GE(ContrastRatio(mark, white), 3.0) << "pixel " << dx << " of the mark against white";
-          EXPECT_GE(ContrastRatio(mark, face), 3.0) << "pixel " << dx << " against the button face";
-          EXPECT_GE(ContrastRatio(mark, outside), 3.0) << "pixel " << dx << " against the screen beside it";
+          EXPECT_GE(testsupport::ContrastRatio(mark, white), 3.0)
+              << "pixel " << dx << " of the mark against white";
+          EXPECT_GE(testsupport::ContrastRatio(mark, face), 3.0)
+              << "pixel " << dx << " against the button face";
+          EXPECT_GE(testsupport::ContrastRatio(mark, outside), 3.0)
+              << "pixel " << dx << " against the screen beside it";
         }
         ++checked;
         char name[64];

@@ -31,6 +31,7 @@
 #include "dialogs/patient_property_sheet.h"
 #include "dialogs/recording_browser_dlg.h"
 #include "qt/screenshot.h"
+#include "support/screen_grab.h"
 #include "support/test_recordings.h"
 #include "win/command_target.h"
 
@@ -147,19 +148,6 @@ std::array<QRgb, 2> FieldEdge(QWidget& window, const QWidget& field) {
   return {image.pixel(at) & 0xFFFFFF, image.pixel(at + QPoint(1, 0)) & 0xFFFFFF};
 }
 
-double EdgeContrast(QRgb a, QRgb b) {
-  const auto luminance = [](QRgb c) {
-    const auto channel = [](int v) {
-      const double s = v / 255.0;
-      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-  };
-  const double la = luminance(a);
-  const double lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // A field of several lines that holds the keys (Address of the patient, the office's address)
 // wears the mark a line field wears, two columns wide, at the smallest size and at full HD; given
 // by the labels' keys alone.
@@ -199,7 +187,8 @@ TEST_F(OpenAndPatientScreenshotTest, AFieldOfLinesWithTheKeysShowsTheMarkOfALine
       keys(Qt::Key_P, Qt::AltModifier);
       const std::array<QRgb, 2> left = FieldEdge(*window, *address);
       EXPECT_EQ(held, *line_mark) << "the address's edge is not marked as the phone's";
-      EXPECT_GE(EdgeContrast(held[1], left[1]), 3.0) << "the mark's inner column against the field's ground";
+      EXPECT_GE(testsupport::ContrastRatio(held[1], left[1]), 3.0)
+          << "the mark's inner column against the field's ground";
       EXPECT_NE(held[0], left[0]) << "the address's frame stays as it was without the keys";
       sheet.PressButton(win::kIdCancel);
     });

@@ -46,6 +46,7 @@
 #include "qt/qt_prompt.h"
 #include "qt/qt_test_app.h"
 #include "qt/screenshot.h"
+#include "support/screen_grab.h"
 #include "win/controls.h"
 #include "win/data_exchange.h"
 #include "win/dialog.h"
@@ -226,21 +227,6 @@ bool IsTabStrip(const QWidget* widget) {
   return widget != nullptr && std::string(widget->metaObject()->className()) == "QWidget";
 }
 
-// WCAG's relative luminance of a colour.
-double FocusLuminance(QRgb rgb) {
-  const auto channel = [](int v) {
-    const double c = v / 255.0;
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
-}
-
-double FocusContrast(QRgb a, QRgb b) {
-  const double la = FocusLuminance(a);
-  const double lb = FocusLuminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The controls that show the focus by a mark: buttons, combo boxes, sliders, fields of one line
 // and of several (a caret alone is too little to find), and the tab strip, which the window tree
 // draws on a plain widget.
@@ -286,7 +272,7 @@ void ExpectFocusMarks(const std::vector<FocusShot>& shots) {
       for (int x = part.left(); x <= part.right(); ++x) {
         const QRgb with = held.image.pixel(x, y);
         const QRgb without = after.image.pixel(x, y);
-        strong += with != without && FocusContrast(with, without) >= 3.0 ? 1 : 0;
+        strong += with != without && testsupport::ContrastRatio(with, without) >= 3.0 ? 1 : 0;
       }
     }
     // Half the control's outline, or a tab's for a tab strip (its mark rounds the current tab).

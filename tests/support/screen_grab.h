@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -59,6 +61,21 @@ inline QImage ShootWidget(QWidget* widget, const std::string& name, int more_tha
   const std::filesystem::path png = qthost::testing_support::SaveScreenshot(*widget, name);
   EXPECT_TRUE(std::filesystem::exists(png)) << png;
   return image;
+}
+
+// Contrast of two colours as accessibility guidelines reckon it: (lighter + 0.05) / (darker + 0.05)
+// of their relative luminances; a mark that stands out reaches 3.
+inline double ContrastRatio(QRgb a, QRgb b) {
+  const auto luminance = [](QRgb c) {
+    const auto channel = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 }  // namespace testsupport
