@@ -137,6 +137,7 @@ bool TSTEpisodeDlg::OnInitDialog() {
   for (int c = 0; c < kEpisodeColumns; ++c)
     grid_.SetColumnWidth(c, static_cast<int>(kWidthsTwips[c] * kPixelsPerTwip));
   ClearTable();
+  FitToRows();
 
   // The channel radios share the corner cell; a channel without ST analysis cannot be chosen.
   const gfx::Rect corner = grid_.CellRect({0, 0});
@@ -171,6 +172,19 @@ bool TSTEpisodeDlg::OnInitDialog() {
   ShowWindow(win::kSwShowNoActivate);
   timer_ = SetTimer(kTimerId, kTimerMs);
   return false;
+}
+
+void TSTEpisodeDlg::FitToRows() {
+  // The window ends with the table's last row: a margin below it would hide what the table
+  // stands over, the episode rows of the band at its top-right place.
+  const gfx::Rect last = grid_.CellRect({kEpisodeRows - 1, 0});
+  const int border = grid_.GetWindowRect().Height() - grid_.GetClientRect().Height();
+  const gfx::Rect client = GetClientRect();
+  const int height = last.bottom + border;
+  if (last.IsEmpty() || height >= client.Height()) return;
+  const gfx::Rect own = GetWindowRect();
+  MoveWindow({own.left, own.top, own.right, own.bottom - (client.Height() - height)});
+  grid_.MoveWindow({0, 0, client.Width(), height});
 }
 
 void TSTEpisodeDlg::PlaceWindow() {

@@ -112,6 +112,8 @@ class TSTEpisodeDlg : public win::Dialog {
   bool StepChannel(int key);
   void JumpTo(int point);
   void FocusSelectedRadio();
+  // As tall as the grid's rows, no taller.
+  void FitToRows();
   void PlaceWindow();
   // Answers a key while the table moves by keys; whether it took the key.
   bool MoveByKey(int key);

@@ -304,5 +304,42 @@ TEST_F(OptionTreeKeysQtTest, TabLeavesAnOpenedFieldForTheRowsAndThenTheTree) {
   }
 }
 
+// Esc in an opened field ends the edit without storing what was typed: the old value stays, the
+// rows take the keys back, and the next Esc is the dialog's, which closes it as Cancel.
+TEST_F(OptionTreeKeysQtTest, EscLeavesAnOpenedFieldWithItsOldValueAndThenTheDialog) {
+  struct Case {
+    const char* name;
+    int row;
+    const char* old_value;
+  };
+  const Case kCases[] = {{"line field", 1, "Holter room 2"}, {"lines field", 4, "Ward 4"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    KeysTreeDialog dialog;
+    std::string value;
+    bool rows_have_keys = false;
+    bool field_closed = false;
+    Steps({
+        [&] {
+          dialogs_->WidgetOf(dialog)->activateWindow();
+          tabs_ = 0;
+          ToRow(dialog, c.row);
+          Key(Qt::Key_F2);
+          Type("Bay 2");
+          Key(Qt::Key_Escape);
+          value = Value(dialog, c.row);
+          rows_have_keys = win::Windows().GetFocus() == &dialog.tree.GetListWindow();
+          field_closed = !(c.row == 4 ? dialog.address : dialog.station)->IsInUse();
+          Key(Qt::Key_Escape);
+          if (!dialog.Ended()) dialog.EndDialog(win::kIdOk);
+        },
+    });
+    EXPECT_EQ(dialog.DoModal(), win::kIdCancel) << "the second Esc did not close the dialog";
+    EXPECT_EQ(value, c.old_value);
+    EXPECT_TRUE(rows_have_keys) << "the keys stayed in the field";
+    EXPECT_TRUE(field_closed);
+  }
+}
+
 }  // namespace
 }  // namespace qthost

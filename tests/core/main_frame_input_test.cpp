@@ -787,6 +787,11 @@ TEST_F(MainFrameInputTest, TheSTEpisodeTableStandsClearAndMovesByKeys) {
         << rect.bottom;
   }
   EXPECT_EQ(windows_kept, 3) << "the ST trend, the heart-rate trend and the strip";
+  // The window ends with the table's last row: a margin below it hid the band's episode rows.
+  const gfx::Rect last_row = table()->Grid().CellRect({4, 0});
+  const int rows_end = table()->Grid().ClientToScreen(gfx::Point{0, last_row.bottom}).y;
+  const int client_end = table()->ClientToScreen(gfx::Point{0, table()->GetClientRect().bottom}).y;
+  EXPECT_LE(client_end - rows_end, 2) << "the rows end at " << rows_end << ", the table at " << client_end;
   EXPECT_GE(first.top, 0);
   EXPECT_LE(first.right, 1000);
 

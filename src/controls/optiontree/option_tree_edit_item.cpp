@@ -48,6 +48,10 @@ void COptionTreeEditField::OnKeyDown(int virtual_key, unsigned repeat, unsigned 
     item_.FieldEnter();
     return;
   }
+  if (virtual_key == win::kVkEscape) {
+    item_.FieldCancel();
+    return;
+  }
   win::Edit::OnKeyDown(virtual_key, repeat, flags);
 }
 
@@ -205,12 +209,18 @@ void COptionTreeEditItem::OnDeselect() {
   if (edit_.IsWindow()) edit_.ShowWindow(win::kSwHide);
 }
 
-void COptionTreeEditItem::FieldGotFocus() { in_use_ = true; }
+void COptionTreeEditItem::FieldGotFocus() {
+  // The value the edit started from, for Esc; focus coming back from outside the tree goes on
+  // with the same edit.
+  if (!in_use_) text_before_edit_ = edit_.GetWindowText();
+  in_use_ = true;
+}
 
 void COptionTreeEditItem::FieldLostFocus(win::Window* new_focus) {
   COptionTree* tree = GetOptionTree();
   // Focus leaving the control (another dialog control, another program) leaves the edit open.
   if (tree == nullptr || new_focus == nullptr || !new_focus->IsSelfOrDescendantOf(tree)) return;
+  if (cancelling_) return;
   in_use_ = false;
   CommitChanges();
 }
@@ -222,6 +232,20 @@ void COptionTreeEditItem::FieldEnter() {
   CommitChanges();
   if (COptionTree* tree = GetOptionTree()) {
     tree->GetListWindow().SetFocus();
+    tree->GetListWindow().Invalidate();
+  }
+}
+
+void COptionTreeEditItem::FieldCancel() {
+  // Esc ends the edit with the old value and tells the control of no change; the rows take the
+  // keys, so that the next Esc is the dialog's.
+  edit_.SetWindowText(text_before_edit_);
+  in_use_ = false;
+  edit_.ShowWindow(win::kSwHide);
+  if (COptionTree* tree = GetOptionTree()) {
+    cancelling_ = true;
+    tree->GetListWindow().SetFocus();
+    cancelling_ = false;
     tree->GetListWindow().Invalidate();
   }
 }

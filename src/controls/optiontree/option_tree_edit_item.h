@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "controls/optiontree/option_tree_item.h"
 #include "win/controls.h"
@@ -18,7 +19,7 @@ inline constexpr int kEditItemMultilineHeight = 75;
 class COptionTreeEditItem;
 
 // The edit field of an edit item: tells its item of focus changes and commits on Enter (a line
-// field) and on Tab, which give the keys back to the rows.
+// field) and on Tab, which give the keys back to the rows; Esc gives them back with the old value.
 class COptionTreeEditField : public win::Edit {
  public:
   explicit COptionTreeEditField(COptionTreeEditItem& item) : item_(item) {}
@@ -81,9 +82,12 @@ class COptionTreeEditItem : public COptionTreeItem {
   void FieldGotFocus();
   void FieldLostFocus(win::Window* new_focus);
   void FieldEnter();
+  void FieldCancel();
 
   uint32_t options_ = 0;
   bool in_use_ = false;
+  bool cancelling_ = false;  // the focus leaves by Esc: nothing is committed
+  std::string text_before_edit_;
   COptionTreeEditField edit_;
 };
 
