@@ -145,6 +145,27 @@ TEST(MitStarts, RunsInAtrialFibrillationKeepTheirLaterBeats) {
   EXPECT_GE(found, 17) << "of " << runs << " runs";
 }
 
+// Record 203 again: in atrial fibrillation a ventricular beat comes no earlier than the irregular
+// normal beats around it, and its second lead often keeps the normal shape; a beat the rules called
+// ventricular was given back as normal for arriving "on time" and matching on that lead, though its
+// QRS on the other lead was clearly wider than the learned normal one. From starts 1, 4 and 8
+// 61-68 % of the ventricular beats and 1-7 of the 17 runs were found.
+TEST(MitStarts, WidenedBeatsInAtrialFibrillationStayVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203wide");
+  for (const int start : {1, 4, 8}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    EXPECT_GE(s.beats.VentricularSensitivity(), 75.0);
+    EXPECT_GE(s.beats.VentricularPredictivity(), 85.0);
+    EXPECT_GE(s.RunsFound(), 9) << "of " << s.runs.size() << " runs";
+    EXPECT_TRUE(s.false_tachycardias.empty());
+  }
+}
+
 // Record 208 (uniform PVCs, couplets, fusion beats; no ventricular run in its reference). Its
 // normal beats fit the learned shape only loosely on the first lead (r near 0.85), and from starts 2
 // and 6 the early normal beat after a fusion beat and a couplet at 18:43 was called ventricular as

@@ -669,10 +669,26 @@ bool OnTimeNormalOnLead(const ClassifierInput& in, const Beat& b, int c) {
          k.mean_deviation < Uv(500) && k.normal_deviation < Uv(750);
 }
 
-// A ventricular or artefact result on a beat that matches the learned shape, keeps its size and
-// comes on time is a normal beat after all.
-bool OnTimeNormal(const ClassifierInput& in, const Beat& b) {
-  return b.prematurity > 0.91 && (OnTimeNormalOnLead(in, b, 0) || OnTimeNormalOnLead(in, b, 1));
+// The QRS is clearly wider than the learned normal one on a clean lead: conducted through the
+// ventricle. In atrial fibrillation such a beat often comes "on time" and matches the shape on one
+// lead, and giving it back as normal cost most ventricular beats there. Only while one lead still
+// matches the learned shape (group 2) is that shape's width a fair measure: unlike on both leads,
+// the learned shape may be the stale one.
+bool WidenedQrs(const ClassifierInput& in, const Beat& b, int32_t group) {
+  constexpr int32_t kWiderBy = MsToSamples(16);
+  if (group != 2) return false;
+  for (size_t k = 0; k < 2; ++k) {
+    const ClassifierChannel& x = in.channel[k];
+    if (x.normal_qrs_span > 0 && Clean(b.lead[k]) && x.qrs_span - x.normal_qrs_span >= kWiderBy) return true;
+  }
+  return false;
+}
+
+// A ventricular or artefact result on a beat that matches the learned shape, keeps its size, comes
+// on time and is not widened is a normal beat after all.
+bool OnTimeNormal(const ClassifierInput& in, const Beat& b, int32_t group) {
+  return b.prematurity > 0.91 && (OnTimeNormalOnLead(in, b, 0) || OnTimeNormalOnLead(in, b, 1)) &&
+         !WidenedQrs(in, b, group);
 }
 
 // The learned shape follows B when B is calm, on time, near the learned and the normal amplitude,
@@ -757,7 +773,7 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   result = EarlySmallBeatRule(b, group, result);
   MarkSize(in, b, marks);
   out.rule_result = result;
-  if ((result == kResultVentricular || result == kResultArtefact) && OnTimeNormal(in, b))
+  if ((result == kResultVentricular || result == kResultArtefact) && OnTimeNormal(in, b, group))
     result = kResultNormal;
   out.adapt_reference = MayAdaptReference(in, b, marks.similar, result);
   marks.doubtful = Doubtful(in, b);
@@ -766,6 +782,22 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   out.group = group;
   out.clean_after = b.clean_after;
   return out;
+}
+
+int32_t QrsSpanAround(const Shape& deriv, int32_t extreme) {
+  constexpr int kAround = MsToSamples(96);
+  const int32_t from = std::max(extreme - kAround, 0);
+  const int32_t to = std::min(extreme + kAround, kRingSlots - 1);
+  int32_t peak = 0;
+  for (int32_t s = from; s <= to; ++s) peak = std::max(peak, Abs32(deriv[U(s)]));
+  int32_t first = extreme;
+  int32_t last = extreme;
+  for (int32_t s = from; s <= to; ++s)
+    if (3 * Abs32(deriv[U(s)]) >= peak) {
+      first = std::min(first, s);
+      last = std::max(last, s);
+    }
+  return last - first;
 }
 
 }  // namespace beat_engine
@@ -799,6 +831,9 @@ ClassifierInput BeatEngine::ClassifierInputNow() const {
     x.baseline_jump_before = jump_prev_[k];
     x.baseline_jump_after = jump_next_[k];
     x.previous_spike = marks_.spike[k];
+    x.qrs_span = QrsSpanAround(stored_.deriv[k], stored_.extreme[k]);
+    // Before learning there is no normal shape to measure.
+    x.normal_qrs_span = mean_amplitude_[k] > 0 ? QrsSpanAround(reference_[k], reference_extreme_[k]) : 0;
     for (int j = 0; j < kWindowSlots; ++j)
       x.samples[static_cast<size_t>(j)] =
           stored_.raw[k][static_cast<size_t>(RingSlot(stored_.fiducial + kWindowFirst + j))];

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "analysis/engine/qrs_detector.h"
+
 // The classification rules of the built-in engine as one pure function: what the rules read of
 // the beat being classified (B), of its neighbours and of the engine's memory goes in; the class,
 // the group, the marks for the rhythm rules and the relearning supervisor, and whether the learned
@@ -48,6 +50,8 @@ struct ClassifierChannel {
   bool baseline_jump_before = false;            // between the beat before B and B
   bool baseline_jump_after = false;             // between B and the beat after
   bool previous_spike = false;                  // the spike mark as the last beat left it
+  int32_t qrs_span = 0;                         // samples from the first to the last steep slot of B
+  int32_t normal_qrs_span = 0;                  // the same on the learned normal shape
   std::array<int16_t, kWindowSlots> samples{};  // raw, slots kWindowFirst.. around B's fiducial
 };
 
@@ -113,5 +117,9 @@ struct ClassifierDecision {
 };
 
 [[nodiscard]] ClassifierDecision ClassifyBeat(const ClassifierInput& in);
+
+// The QRS span of one lead of a derivative shape: slots from the first to the last one near the
+// extreme where the slope reaches a third of its peak there.
+[[nodiscard]] int32_t QrsSpanAround(const Shape& deriv, int32_t extreme);
 
 }  // namespace beat_engine

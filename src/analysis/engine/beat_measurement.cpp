@@ -582,22 +582,8 @@ bool BeatEngine::PrematureForLearning() const {
 // The QRS span on the larger lead: from the first to the last slot around the extreme where the
 // slope reaches a third of its peak there.
 int32_t BeatEngine::QrsSpan() const {
-  constexpr int kAround = MsToSamples(96);
   const int c = cur_[1].amplitude > cur_[0].amplitude ? 1 : 0;
-  const Shape& d = rings_.deriv[U(c)];
-  const int32_t at = current_.extreme[U(c)];
-  const int32_t from = std::max(at - kAround, 0);
-  const int32_t to = std::min(at + kAround, kRingSlots - 1);
-  int32_t peak = 0;
-  for (int32_t s = from; s <= to; ++s) peak = std::max(peak, std::abs(int32_t{d[U(s)]}));
-  int32_t first = at;
-  int32_t last = at;
-  for (int32_t s = from; s <= to; ++s)
-    if (3 * std::abs(int32_t{d[U(s)]}) >= peak) {
-      first = std::min(first, s);
-      last = std::max(last, s);
-    }
-  return last - first;
+  return QrsSpanAround(rings_.deriv[U(c)], current_.extreme[U(c)]);
 }
 
 // A pass whose rejected beats were nearly as many as its learned ones and clearly narrower learned

@@ -104,10 +104,15 @@ TEST(BeatClassifier, DecidesAsTheFrozenRulesOnEveryThresholdAndOnAMillionRandomB
 TEST(BeatClassifier, TheRandomBeatsReachEveryResultGroupAndMark) {
   Generator generator(47);
   std::array<int, 3> groups{};
-  int normal = 0, ventricular = 0, artefact = 0, overridden = 0, adapted = 0;
+  int normal = 0, ventricular = 0, artefact = 0, overridden = 0, adapted = 0, widened = 0;
   std::array<int, 11> marks{};
   for (int i = 0; i < 100000; ++i) {
-    const ClassifierDecision d = ClassifyBeat(generator.Beat(0.7));
+    const ClassifierInput in = generator.Beat(0.7);
+    const ClassifierDecision d = ClassifyBeat(in);
+    // A widened QRS that kept the on-time override from giving the beat back as normal.
+    ClassifierInput unmeasured = in;
+    for (ClassifierChannel& ch : unmeasured.channel) ch.qrs_span = ch.normal_qrs_span = 0;
+    widened += d.result == kResultVentricular && ClassifyBeat(unmeasured).result == kResultNormal;
     ++groups[static_cast<size_t>(d.group)];
     normal += d.result == kResultNormal;
     ventricular += d.result == kResultVentricular;
@@ -134,6 +139,7 @@ TEST(BeatClassifier, TheRandomBeatsReachEveryResultGroupAndMark) {
   EXPECT_GT(artefact, 100);
   EXPECT_GT(overridden, 100);
   EXPECT_GT(adapted, 100);
+  EXPECT_GT(widened, 100);
   for (size_t k = 0; k < marks.size(); ++k) EXPECT_GT(marks[k], 10) << "mark " << k;
 }
 

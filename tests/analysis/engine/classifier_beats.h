@@ -87,6 +87,9 @@ class Generator {
       ch.baseline_jump_before = Coin(0.2);
       ch.baseline_jump_after = Coin(0.2);
       ch.previous_spike = Coin(0.3);
+      // QRS spans around the learned shape's, two samples wider being the limit; none before learning.
+      ch.normal_qrs_span = Coin(0.2) ? 0 : Uniform(3, 14);
+      ch.qrs_span = ch.normal_qrs_span + (Coin(edge_) ? 2 + Uniform(-1, 1) : Uniform(-4, 8));
       // A wandering trace, or a flat one with a few steps of the sizes the rules test.
       const bool flat = Coin(edge_ * 0.5);
       int32_t level = Uniform(-1000, 1000);
@@ -226,7 +229,8 @@ class Generator {
                                         &Generator::ResizedNoBetterOtherWorse,
                                         &Generator::SplitIntervalWorseOverall,
                                         &Generator::NoisyAfterArtefactInRun,
-                                        &Generator::VeryEarlySmallerOnBoth};
+                                        &Generator::VeryEarlySmallerOnBoth,
+                                        &Generator::OnTimeMatchingOneLeadWidened};
     ClassifierInput in = Calm();
     (this->*kRecipes[Index(std::size(kRecipes))])(in);
     // The rules read both leads alike; the mirrored beat tries the other lead's comparisons.
@@ -734,6 +738,23 @@ class Generator {
     Size(o, amplitude, mean - amplitude, 0);
     const int32_t change = Uniform(-10, 0);
     Shape(o, Uniform(40, 69), change);
+  }
+
+  // Group 2, called ventricular by a quiet lead unlike the shape beside a small one that matches it
+  // on time; the quiet lead's QRS one sample less, as much as or one more than two samples wider than
+  // the learned shape's: the on-time override gives the beat back as normal unless it widened.
+  void OnTimeMatchingOneLeadWidened(ClassifierInput& in) {
+    ClassifierChannel& unlike = in.channel[0];
+    ClassifierChannel& small = in.channel[1];
+    const int32_t by = SignedUniform(201, 300);
+    Size(unlike, Uniform(400, 600), by, by);
+    Shape(unlike, Uniform(30, 69), Uniform(-10, 0));
+    Size(small, Uniform(60, 120), 0, 0);
+    Shape(small, Uniform(94, 99), 0);
+    for (ClassifierChannel& ch : in.channel) ch.normal_qrs_span = Uniform(4, 12);
+    small.qrs_span = small.normal_qrs_span + Uniform(-2, 1);
+    unlike.qrs_span = unlike.normal_qrs_span + Edge(2);
+    Early(in, Uniform(920, 1150));
   }
 
   // xorshift64*: the million beats need speed more than statistical finesse.

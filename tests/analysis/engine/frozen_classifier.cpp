@@ -453,8 +453,15 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   }
   out.rule_result = result;
 
-  // Normal override of a shape that matches and is on time.
-  if ((result == kResultVentricular || result == kResultArtefact) && q > 0.91) {
+  // Normal override of a shape that matches and is on time, unless one lead still matching (group
+  // 2), the QRS is two samples or more wider than the learned shape's on a clean lead.
+  bool widened = false;
+  for (int ch = 0; ch < 2 && group == 2; ++ch) {
+    const ClassifierChannel& x = in.channel[U(ch)];
+    if (x.normal_qrs_span > 0 && n[U(ch)] <= 6 && !f.marked[U(ch)] && x.qrs_span >= x.normal_qrs_span + 2)
+      widened = true;
+  }
+  if ((result == kResultVentricular || result == kResultArtefact) && q > 0.91 && !widened) {
     bool normal = false;
     for (int ch = 0; ch < 2 && !normal; ++ch) {
       const size_t k = U(ch);
