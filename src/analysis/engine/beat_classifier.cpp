@@ -56,6 +56,7 @@ struct Lead {
   double shape_change = 0;
   double normal_shape_trend = 0;
   bool marked = false;
+  int32_t widened_by = 0;  // QRS span over the learned shape's, samples; 0 before learning
 };
 
 struct Beat {
@@ -471,6 +472,7 @@ Beat ReadBeat(const ClassifierInput& in, ClassifierFeatures& f) {
     b.lead[k] = {f.correlation[k],    f.next_correlation[k], f.noise_score[k],        f.amplitude[k],
                  f.mean_amplitude[k], f.mean_deviation[k],   f.normal_deviation[k],   f.normal_excess[k],
                  f.normal_change[k],  f.shape_change[k],     f.normal_shape_trend[k], f.noise_marked[k]};
+    b.lead[k].widened_by = x.normal_qrs_span > 0 ? x.qrs_span - x.normal_qrs_span : 0;
   }
   f.coupling_ms = in.coupling_ms;
   f.following_ms = in.following_ms;
@@ -673,22 +675,21 @@ bool OnTimeNormalOnLead(const ClassifierInput& in, const Beat& b, int c) {
 // ventricle. In atrial fibrillation such a beat often comes "on time" and matches the shape on one
 // lead, and giving it back as normal cost most ventricular beats there. Only while one lead still
 // matches the learned shape (group 2) is that shape's width a fair measure: unlike on both leads,
-// the learned shape may be the stale one.
-bool WidenedQrs(const ClassifierInput& in, const Beat& b, int32_t group) {
+// the learned shape may be the stale one. On a lead whose normal beats are small, the learned
+// shape's span is the noise's.
+bool WidenedQrs(const Beat& b, int32_t group) {
   constexpr int32_t kWiderBy = MsToSamples(16);
   if (group != 2) return false;
-  for (size_t k = 0; k < 2; ++k) {
-    const ClassifierChannel& x = in.channel[k];
-    if (x.normal_qrs_span > 0 && Clean(b.lead[k]) && x.qrs_span - x.normal_qrs_span >= kWiderBy) return true;
-  }
-  return false;
+  return EitherLead(b, [](const Lead& k, const Lead&) {
+    return Clean(k) && k.mean_amplitude > kSmallLead && k.widened_by >= kWiderBy;
+  });
 }
 
 // A ventricular or artefact result on a beat that matches the learned shape, keeps its size, comes
 // on time and is not widened is a normal beat after all.
 bool OnTimeNormal(const ClassifierInput& in, const Beat& b, int32_t group) {
   return b.prematurity > 0.91 && (OnTimeNormalOnLead(in, b, 0) || OnTimeNormalOnLead(in, b, 1)) &&
-         !WidenedQrs(in, b, group);
+         !WidenedQrs(b, group);
 }
 
 // The learned shape follows B when B is calm, on time, near the learned and the normal amplitude,

@@ -742,12 +742,20 @@ class Generator {
 
   // Group 2, called ventricular by a quiet lead unlike the shape beside a small one that matches it
   // on time; the quiet lead's QRS one sample less, as much as or one more than two samples wider than
-  // the learned shape's: the on-time override gives the beat back as normal unless it widened.
+  // the learned shape's, its learned mean sometimes on the small lead's limit: the on-time override
+  // gives the beat back as normal unless it widened on a lead of telling size.
   void OnTimeMatchingOneLeadWidened(ClassifierInput& in) {
     ClassifierChannel& unlike = in.channel[0];
     ClassifierChannel& small = in.channel[1];
-    const int32_t by = SignedUniform(201, 300);
-    Size(unlike, Uniform(400, 600), by, by);
+    if (Coin(0.3)) {
+      // The learned mean of the widened lead on the limit of a lead too small to measure.
+      const int32_t larger = Uniform(201, 300);
+      const int32_t mean = Edge(121);
+      Size(unlike, mean + larger, -larger, -larger);
+    } else {
+      const int32_t by = SignedUniform(201, 300);
+      Size(unlike, Uniform(450, 600), by, by);
+    }
     Shape(unlike, Uniform(30, 69), Uniform(-10, 0));
     Size(small, Uniform(60, 120), 0, 0);
     Shape(small, Uniform(94, 99), 0);

@@ -454,11 +454,13 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   out.rule_result = result;
 
   // Normal override of a shape that matches and is on time, unless one lead still matching (group
-  // 2), the QRS is two samples or more wider than the learned shape's on a clean lead.
+  // 2), the QRS is two samples or more wider than the learned shape's on a clean lead whose learned
+  // mean is above 120.
   bool widened = false;
   for (int ch = 0; ch < 2 && group == 2; ++ch) {
     const ClassifierChannel& x = in.channel[U(ch)];
-    if (x.normal_qrs_span > 0 && n[U(ch)] <= 6 && !f.marked[U(ch)] && x.qrs_span >= x.normal_qrs_span + 2)
+    if (x.normal_qrs_span > 0 && n[U(ch)] <= 6 && !f.marked[U(ch)] && m[U(ch)] > 120 &&
+        x.qrs_span >= x.normal_qrs_span + 2)
       widened = true;
   }
   if ((result == kResultVentricular || result == kResultArtefact) && q > 0.91 && !widened) {
