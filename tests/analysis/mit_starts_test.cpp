@@ -166,6 +166,24 @@ TEST(MitStarts, WidenedBeatsInAtrialFibrillationStayVentricular) {
   }
 }
 
+// 208a again: its normal beats' learned shape, averaged over beats that do not line up exactly,
+// lost the smaller of its slopes, so its QRS span read 8-16 ms against the beats' 40-48 ms. Every
+// on-time beat then looked widened, and from starts 1 and 4 normal beats with a deflection on the
+// small second lead kept a ventricular call the on-time rule would have taken back.
+TEST(MitStarts, ACollapsedLearnedSpanMakesNoNormalBeatVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "208a.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 208a in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "208a");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "208a.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts208aspan");
+  for (const int start : {1, 4}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const MitWholeAnalysis result = RunMitWholeAnalysis(record, annotations, start, 1, folder);
+    EXPECT_EQ(result.score_from_start.normal_called_ventricular, 0);
+    EXPECT_EQ(result.ventricular_tachycardias, 0);
+  }
+}
+
 // Record 208 (uniform PVCs, couplets, fusion beats; no ventricular run in its reference). Its
 // normal beats fit the learned shape only loosely on the first lead (r near 0.85), and from starts 2
 // and 6 the early normal beat after a fusion beat and a couplet at 18:43 was called ventricular as

@@ -833,8 +833,12 @@ ClassifierInput BeatEngine::ClassifierInputNow() const {
     x.baseline_jump_after = jump_next_[k];
     x.previous_spike = marks_.spike[k];
     x.qrs_span = QrsSpanAround(stored_.deriv[k], stored_.extreme[k]);
-    // Before learning there is no normal shape to measure.
-    x.normal_qrs_span = mean_amplitude_[k] > 0 ? QrsSpanAround(reference_[k], reference_extreme_[k]) : 0;
+    // Before learning there is no normal shape to measure. A learned span under 24 ms is no QRS
+    // width: averaged over beats that do not line up exactly, the learned shape can lose the
+    // smaller of its slopes under the third of the larger, and its span with it.
+    constexpr int32_t kShortestSpan = MsToSamples(24);
+    const int32_t learned_span = QrsSpanAround(reference_[k], reference_extreme_[k]);
+    x.normal_qrs_span = mean_amplitude_[k] > 0 && learned_span >= kShortestSpan ? learned_span : 0;
     for (int j = 0; j < kWindowSlots; ++j)
       x.samples[static_cast<size_t>(j)] =
           stored_.raw[k][static_cast<size_t>(RingSlot(stored_.fiducial + kWindowFirst + j))];
