@@ -163,6 +163,25 @@ TEST(MitStarts, ANormalBeatAfterACoupletMakesNoTachycardia) {
   }
 }
 
+// Also in 208: normal beats whose second lead is nearly flat fit a class of fusion beats, large on
+// that lead, on the first lead alone; relabelled ventricular with the class's majority, two of them
+// between PVCs at 27:32 made a false tachycardia from start 3, clean and with noise, and the
+// record's ventricular +P fell to 97.8. A flat lead where the class has a complex keeps them out.
+TEST(MitStarts, NormalBeatsWithAFlatLeadStayOutOfAFusionClass) {
+  if (!std::filesystem::exists(kStartsMitdb / "208.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 208 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "208");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "208.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts208flat");
+  for (const bool noisy : {false, true}) {
+    SCOPED_TRACE(noisy ? "start 3, noise" : "start 3");
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, 3, noisy, folder);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+    EXPECT_GE(s.beats.VentricularPredictivity(), 98.8);
+    EXPECT_GE(s.beats.VentricularSensitivity(), 99.0);
+  }
+}
+
 // In 124 (right bundle branch block, junctional and idioventricular beats) the learned shape is
 // taken on other beats from some starts, and the dominant rhythm is called ventricular for minutes
 // until the engine relearns it; its class then looks like the normal class found later. From start 2

@@ -203,11 +203,16 @@ bool MatchesOnBothLeads(const BeatEngine::BeatFeatures& beat, const OtherClassFi
 
 // One lead within tolerance and matching at r >= (k + 5) / 100 while the other is quiet, marked or
 // noisy: a noisy lead's shape and size are the noise's, and the clean lead alone tells the class.
-bool MatchesOnOneLead(const BeatEngine::BeatFeatures& beat, const OtherClassFit& fit, int32_t c0,
-                      int32_t c1) {
+// A quiet lead says nothing only where the class is not large on it either: a beat flat on a lead
+// where the class has a complex of 1 mV or more lacks that complex. Normal beats with a flat second
+// lead joined a class of fusion beats so, and relabelled with its ventricular majority they made
+// false tachycardias between PVCs.
+bool MatchesOnOneLead(const BeatEngine::BeatFeatures& beat, const OtherClassFit& fit, int32_t c0, int32_t c1,
+                      const std::array<int32_t, 2>& class_amplitude) {
   const int32_t one_lead = Square(fit.k + kQuietLeadMargin);
-  auto says_nothing = [&beat](size_t c) {
-    return beat.amplitude[c] < kQuietLead || beat.noise_mark[c] || beat.noise_score[c] >= kNoisyScore;
+  auto says_nothing = [&](size_t c) {
+    const bool quiet = beat.amplitude[c] < kQuietLead && class_amplitude[c] < kBigAmplitude;
+    return quiet || beat.noise_mark[c] || beat.noise_score[c] >= kNoisyScore;
   };
   return (c0 >= one_lead && says_nothing(1) && fit.ok0) || (c1 >= one_lead && says_nothing(0) && fit.ok1);
 }
@@ -892,7 +897,7 @@ BeatEngine::Assignment BeatEngine::AssignOtherGroup(const BeatFeatures& beat) {
     if (!fit.ratio || !(fit.ok0 || fit.ok1)) continue;
     const int32_t c0 = MatchOtherClass(static_cast<int>(t), 0).correlation;
     const int32_t c1 = MatchOtherClass(static_cast<int>(t), 1).correlation;
-    if (MatchesOnBothLeads(beat, fit, c0, c1) || MatchesOnOneLead(beat, fit, c0, c1))
+    if (MatchesOnBothLeads(beat, fit, c0, c1) || MatchesOnOneLead(beat, fit, c0, c1, cls.amplitude))
       return {0, static_cast<int32_t>(t) + 1, false};
   }
   if (opens_classes_ && other_group_.size() < static_cast<size_t>(kMaxClasses))
