@@ -182,6 +182,24 @@ TEST(MitStarts, NormalBeatsWithAFlatLeadStayOutOfAFusionClass) {
   }
 }
 
+// Record 106 (frequent PVCs and couplets in a regular sinus rhythm). With a recorder's noise from
+// start 4 the engine relearned at 27:49 and took a couplet's second beat as the first learning
+// beat: it had no interval before it to show it early, and the second beats of later couplets,
+// barely earlier than their first, fitted it. The normal beats were then called ventricular for
+// seconds, a false tachycardia at 27:52 (ventricular +P 95.7). Against the regular pace known
+// before the discard such beats are early and are passed over.
+TEST(MitStarts, ARelearningAmidCoupletsLearnsTheNormalBeat) {
+  if (!std::filesystem::exists(kStartsMitdb / "106.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 106 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "106");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "106.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106");
+  const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, 4, true, folder);
+  EXPECT_TRUE(s.false_tachycardias.empty());
+  EXPECT_GE(s.beats.VentricularPredictivity(), 98.0);
+  EXPECT_GE(s.beats.VentricularSensitivity(), 97.0);
+}
+
 // In 124 (right bundle branch block, junctional and idioventricular beats) the learned shape is
 // taken on other beats from some starts, and the dominant rhythm is called ventricular for minutes
 // until the engine relearns it; its class then looks like the normal class found later. From start 2

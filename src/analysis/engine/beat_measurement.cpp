@@ -84,6 +84,9 @@ constexpr int32_t kShortLearningBeats = 8;
 constexpr int32_t kMostPassedOver = 64;
 constexpr int32_t kPrematureLearningPercent = 85;
 constexpr int32_t kRhythmIntervalMs = 2000;
+// A relearning passes over beats this early against a regular pace known from before it.
+constexpr int32_t kEarlyRelearningPercent = 75;
+constexpr int32_t kRegularPaceDeviationPercent = 10;
 
 // Template assignment: match parameters are coefficients x 100; an other-group class matches more
 // loosely while the beat and the class stay below 1 mV on both leads, and only beats of nearly the
@@ -535,6 +538,10 @@ void BeatEngine::LearnStep() {
   // A premature beat is no candidate for the normal shape, nor evidence against it: in bigeminy
   // from the first beat on, half of the beats would otherwise fail every pass.
   if (PrematureForLearning()) return;
+  // So is a beat well ahead of the normal pace known before a relearning, for a while: a couplet's
+  // second beat comes barely earlier than the first, and the first beat after the discard has no
+  // interval before it to tell. Learned on them, the normal beats are called ventricular.
+  if (EarlyForRelearning() && ++l.passed_early <= kMostPassedOver) return;
   const int32_t span = QrsSpan();
   // Wide beats are passed over only for so long: a rhythm of them alone must still be learned.
   if (l.widest > 0 && span > l.widest && ++l.passed_over <= kMostPassedOver) return;
@@ -582,6 +589,16 @@ void BeatEngine::StartLearningPass() {
 bool BeatEngine::PrematureForLearning() const {
   return pre_ms_ > 0 && pre_ms_ <= kRhythmIntervalMs && post_ms_ > 0 &&
          post_ms_ * 100 < pre_ms_ * kPrematureLearningPercent;
+}
+
+// After a discard: coupled at under 75 % of the normal interval the analysis followed until then,
+// where that pace was regular (its intervals strayed from it by under a tenth on average). In
+// atrial fibrillation there is no pace to be early against.
+bool BeatEngine::EarlyForRelearning() const {
+  const int64_t pace = slow_normal_interval_ms_;
+  const bool regular = int64_t{slow_normal_deviation_ms_} * 100 < pace * kRegularPaceDeviationPercent;
+  return learn_.from_discard && pace > 0 && regular && post_ms_ > 0 &&
+         int64_t{post_ms_} * 100 < pace * kEarlyRelearningPercent;
 }
 
 // The QRS span on the larger lead: from the first to the last slot around the extreme where the
