@@ -200,6 +200,25 @@ TEST(MitStarts, ARelearningAmidCoupletsLearnsTheNormalBeat) {
   EXPECT_GE(s.beats.VentricularSensitivity(), 97.0);
 }
 
+// Record 108: a QRS of about 0.3 mV after P waves nearly as large. Detections on a P or T wave or on
+// noise, well under half the normal beat on both leads, were called ventricular: 37 false
+// ventricular beats at start 0 and 36 at start 3 of 13 in the reference. They are artefacts, and
+// the rhythm rules take most of them back.
+TEST(MitStarts, TinyDeflectionsAreNotCalledVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "108.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 108 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "108");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "108.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts108tiny");
+  for (const int start : {0, 3}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    EXPECT_LE(s.beats.ventricular_false_positive, 30);
+    EXPECT_GE(s.beats.ventricular_true_positive, 10);
+    EXPECT_GE(s.beats.PositivePredictivity(), 95.3);
+  }
+}
+
 // In 124 (right bundle branch block, junctional and idioventricular beats) the learned shape is
 // taken on other beats from some starts, and the dominant rhythm is called ventricular for minutes
 // until the engine relearns it; its class then looks like the normal class found later. From start 2
