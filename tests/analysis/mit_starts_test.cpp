@@ -202,6 +202,62 @@ TEST(MitStarts, ANormalBeatAfterACoupletMakesNoTachycardia) {
   }
 }
 
+// Also in 208: normal beats whose second lead is nearly flat fit a class of fusion beats, large on
+// that lead, on the first lead alone; relabelled ventricular with the class's majority, two of them
+// between PVCs at 27:32 made a false tachycardia from start 3, clean and with noise, and the
+// record's ventricular +P fell to 97.8. A flat lead where the class has a complex keeps them out.
+TEST(MitStarts, NormalBeatsWithAFlatLeadStayOutOfAFusionClass) {
+  if (!std::filesystem::exists(kStartsMitdb / "208.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 208 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "208");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "208.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts208flat");
+  for (const bool noisy : {false, true}) {
+    SCOPED_TRACE(noisy ? "start 3, noise" : "start 3");
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, 3, noisy, folder);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+    EXPECT_GE(s.beats.VentricularPredictivity(), 98.8);
+    EXPECT_GE(s.beats.VentricularSensitivity(), 99.0);
+  }
+}
+
+// Record 106 (frequent PVCs and couplets in a regular sinus rhythm). With a recorder's noise from
+// start 4 the engine relearned at 27:49 and took a couplet's second beat as the first learning
+// beat: it had no interval before it to show it early, and the second beats of later couplets,
+// barely earlier than their first, fitted it. The normal beats were then called ventricular for
+// seconds, a false tachycardia at 27:52 (ventricular +P 95.7). Against the regular pace known
+// before the discard such beats are early and are passed over.
+TEST(MitStarts, ARelearningAmidCoupletsLearnsTheNormalBeat) {
+  if (!std::filesystem::exists(kStartsMitdb / "106.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 106 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "106");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "106.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106");
+  const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, 4, true, folder);
+  EXPECT_TRUE(s.false_tachycardias.empty());
+  EXPECT_GE(s.beats.VentricularPredictivity(), 98.0);
+  EXPECT_GE(s.beats.VentricularSensitivity(), 97.0);
+}
+
+// Record 108: a QRS of about 0.3 mV after P waves nearly as large. Detections on a P or T wave or on
+// noise, well under half the normal beat on both leads, were called ventricular: 37 false
+// ventricular beats at start 0 and 36 at start 3 of 13 in the reference. They are artefacts, and
+// the rhythm rules take most of them back.
+TEST(MitStarts, TinyDeflectionsAreNotCalledVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "108.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 108 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "108");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "108.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts108tiny");
+  for (const int start : {0, 3}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    EXPECT_LE(s.beats.ventricular_false_positive, 30);
+    EXPECT_GE(s.beats.ventricular_true_positive, 10);
+    EXPECT_GE(s.beats.PositivePredictivity(), 95.3);
+  }
+}
+
 // In 124 (right bundle branch block, junctional and idioventricular beats) the learned shape is
 // taken on other beats from some starts, and the dominant rhythm is called ventricular for minutes
 // until the engine relearns it; its class then looks like the normal class found later. From start 2

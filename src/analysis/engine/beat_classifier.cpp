@@ -620,6 +620,17 @@ int16_t EarlySmallBeatRule(const Beat& b, int32_t group, int16_t result) {
   return smaller(b.lead[0]) && smaller(b.lead[1]) ? kResultNormal : result;
 }
 
+// A ventricular beat is mostly larger than the normal one. A deflection under 40 % of the learned
+// normal beat on both leads is no QRS: a P or T wave or noise detected as a beat, as where the QRS
+// is barely larger than its P wave. It is an artefact, which the rhythm rules may take back.
+int16_t TinyVentricularRule(const Beat& b, int16_t result) {
+  constexpr int32_t kTinyPercent = 40;
+  const auto tiny = [](const Lead& l) {
+    return l.mean_amplitude > 0 && 100 * l.amplitude < kTinyPercent * l.mean_amplitude;
+  };
+  return result == kResultVentricular && tiny(b.lead[0]) && tiny(b.lead[1]) ? kResultArtefact : result;
+}
+
 // The size marks: a small beat or a diminutive one after a normal beat is likely not a QRS.
 void MarkSize(const ClassifierInput& in, const Beat& b, ClassifierMarks& marks) {
   const Lead& l0 = b.lead[0];
@@ -772,6 +783,7 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
 
   result = NoisyVentricularRule(b, in, result);
   result = EarlySmallBeatRule(b, group, result);
+  result = TinyVentricularRule(b, result);
   MarkSize(in, b, marks);
   out.rule_result = result;
   if ((result == kResultVentricular || result == kResultArtefact) && OnTimeNormal(in, b, group))

@@ -1,6 +1,7 @@
 #include "analysis/engine/beat_engine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -339,6 +340,7 @@ void BeatEngine::ResetState() {
   search_limit_ = 0;
   normal_intervals_ms_ = {};
   slow_normal_interval_ms_ = 0;
+  slow_normal_deviation_ms_ = 0;
 
   current_ = BeatWindows{};
   stored_ = BeatWindows{};
@@ -975,6 +977,11 @@ void BeatEngine::UpdateSearchLimit(int16_t result, int16_t previous) {
     // The relearning supervisor tells an escape rhythm by the normal pace of the minutes before it:
     // the last two intervals may be the escape's own first beats, called normal.
     constexpr int32_t kSlowWeight = 16;
+    // How far the intervals stray from that pace, followed alike: a relearning tells a premature
+    // beat by the pace only where it was regular.
+    const int32_t deviation =
+        slow_normal_interval_ms_ == 0 ? 0 : std::abs(pre_ms_ - slow_normal_interval_ms_);
+    slow_normal_deviation_ms_ = ((kSlowWeight - 1) * slow_normal_deviation_ms_ + deviation) / kSlowWeight;
     slow_normal_interval_ms_ = slow_normal_interval_ms_ == 0
                                    ? pre_ms_
                                    : ((kSlowWeight - 1) * slow_normal_interval_ms_ + pre_ms_) / kSlowWeight;

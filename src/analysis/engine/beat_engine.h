@@ -172,6 +172,7 @@ class BeatEngine {
     std::array<int32_t, 2> width_sum{};  // QRS spans (samples) of the accepted and the rejected beats
     int32_t widest = 0;                  // beats wider are passed over; 0 while any width is a candidate
     int32_t passed_over = 0;             // beats passed over for their width
+    int32_t passed_early = 0;            // beats passed over as early against the pace before a discard
     int32_t alternations = 0;            // beats that fitted when the one before did not, or the reverse
     bool last_fitted = false;
     beat_engine::DetectorLevels saved_levels;
@@ -254,6 +255,7 @@ class BeatEngine {
   void LatchShrinkingLeads();
   void StartLearningPass();
   bool PrematureForLearning() const;
+  bool EarlyForRelearning() const;
   int32_t QrsSpan() const;
   bool LearnedTheWiderOfTwoAlternatingShapes() const;
   bool FitsFirstLearningBeat() const;
@@ -354,6 +356,7 @@ class BeatEngine {
   int32_t search_limit_ = 0;  // samples after a detection; 0 while no two normal intervals are known
   std::array<int32_t, 2> normal_intervals_ms_{};  // the last two between normal beats, newest first
   int32_t slow_normal_interval_ms_ = 0;           // between normal beats, a sixteenth following each
+  int32_t slow_normal_deviation_ms_ = 0;          // of those intervals from that pace, followed so
 
   // Current beat (just detected), the beat being classified (B) and the one before (B')
   BeatWindows current_;

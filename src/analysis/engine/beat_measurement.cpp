@@ -84,6 +84,9 @@ constexpr int32_t kShortLearningBeats = 8;
 constexpr int32_t kMostPassedOver = 64;
 constexpr int32_t kPrematureLearningPercent = 85;
 constexpr int32_t kRhythmIntervalMs = 2000;
+// A relearning passes over beats this early against a regular pace known from before it.
+constexpr int32_t kEarlyRelearningPercent = 75;
+constexpr int32_t kRegularPaceDeviationPercent = 10;
 
 // Template assignment: match parameters are coefficients x 100; an other-group class matches more
 // loosely while the beat and the class stay below 1 mV on both leads, and only beats of nearly the
@@ -203,11 +206,16 @@ bool MatchesOnBothLeads(const BeatEngine::BeatFeatures& beat, const OtherClassFi
 
 // One lead within tolerance and matching at r >= (k + 5) / 100 while the other is quiet, marked or
 // noisy: a noisy lead's shape and size are the noise's, and the clean lead alone tells the class.
-bool MatchesOnOneLead(const BeatEngine::BeatFeatures& beat, const OtherClassFit& fit, int32_t c0,
-                      int32_t c1) {
+// A quiet lead says nothing only where the class is not large on it either: a beat flat on a lead
+// where the class has a complex of 1 mV or more lacks that complex. Normal beats with a flat second
+// lead joined a class of fusion beats so, and relabelled with its ventricular majority they made
+// false tachycardias between PVCs.
+bool MatchesOnOneLead(const BeatEngine::BeatFeatures& beat, const OtherClassFit& fit, int32_t c0, int32_t c1,
+                      const std::array<int32_t, 2>& class_amplitude) {
   const int32_t one_lead = Square(fit.k + kQuietLeadMargin);
-  auto says_nothing = [&beat](size_t c) {
-    return beat.amplitude[c] < kQuietLead || beat.noise_mark[c] || beat.noise_score[c] >= kNoisyScore;
+  auto says_nothing = [&](size_t c) {
+    const bool quiet = beat.amplitude[c] < kQuietLead && class_amplitude[c] < kBigAmplitude;
+    return quiet || beat.noise_mark[c] || beat.noise_score[c] >= kNoisyScore;
   };
   return (c0 >= one_lead && says_nothing(1) && fit.ok0) || (c1 >= one_lead && says_nothing(0) && fit.ok1);
 }
@@ -530,6 +538,10 @@ void BeatEngine::LearnStep() {
   // A premature beat is no candidate for the normal shape, nor evidence against it: in bigeminy
   // from the first beat on, half of the beats would otherwise fail every pass.
   if (PrematureForLearning()) return;
+  // So is a beat well ahead of the normal pace known before a relearning, for a while: a couplet's
+  // second beat comes barely earlier than the first, and the first beat after the discard has no
+  // interval before it to tell. Learned on them, the normal beats are called ventricular.
+  if (EarlyForRelearning() && ++l.passed_early <= kMostPassedOver) return;
   const int32_t span = QrsSpan();
   // Wide beats are passed over only for so long: a rhythm of them alone must still be learned.
   if (l.widest > 0 && span > l.widest && ++l.passed_over <= kMostPassedOver) return;
@@ -577,6 +589,16 @@ void BeatEngine::StartLearningPass() {
 bool BeatEngine::PrematureForLearning() const {
   return pre_ms_ > 0 && pre_ms_ <= kRhythmIntervalMs && post_ms_ > 0 &&
          post_ms_ * 100 < pre_ms_ * kPrematureLearningPercent;
+}
+
+// After a discard: coupled at under 75 % of the normal interval the analysis followed until then,
+// where that pace was regular (its intervals strayed from it by under a tenth on average). In
+// atrial fibrillation there is no pace to be early against.
+bool BeatEngine::EarlyForRelearning() const {
+  const int64_t pace = slow_normal_interval_ms_;
+  const bool regular = int64_t{slow_normal_deviation_ms_} * 100 < pace * kRegularPaceDeviationPercent;
+  return learn_.from_discard && pace > 0 && regular && post_ms_ > 0 &&
+         int64_t{post_ms_} * 100 < pace * kEarlyRelearningPercent;
 }
 
 // The QRS span on the larger lead: from the first to the last slot around the extreme where the
@@ -878,7 +900,7 @@ BeatEngine::Assignment BeatEngine::AssignOtherGroup(const BeatFeatures& beat) {
     if (!fit.ratio || !(fit.ok0 || fit.ok1)) continue;
     const int32_t c0 = MatchOtherClass(static_cast<int>(t), 0).correlation;
     const int32_t c1 = MatchOtherClass(static_cast<int>(t), 1).correlation;
-    if (MatchesOnBothLeads(beat, fit, c0, c1) || MatchesOnOneLead(beat, fit, c0, c1))
+    if (MatchesOnBothLeads(beat, fit, c0, c1) || MatchesOnOneLead(beat, fit, c0, c1, cls.amplitude))
       return {0, static_cast<int32_t>(t) + 1, false};
   }
   if (opens_classes_ && other_group_.size() < static_cast<size_t>(kMaxClasses))

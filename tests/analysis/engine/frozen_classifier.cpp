@@ -441,6 +441,11 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
       a[1] * 10 < m[1] * 7)
     result = kResultNormal;
 
+  // A ventricular beat under 40 % of the learned mean on both leads is an artefact.
+  if (result == kResultVentricular && m[0] > 0 && m[1] > 0 && a[0] * 100 < m[0] * 40 &&
+      a[1] * 100 < m[1] * 40)
+    result = kResultArtefact;
+
   // Size marks.
   marks.small_beat =
       !((a[0] > 100 && a[1] > 100 && a[0] + a[1] > 240) || (!h_next && f.cn[0] <= 7744 && f.cn[1] <= 7744) ||
