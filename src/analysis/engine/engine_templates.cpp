@@ -71,6 +71,18 @@ bool VentricularRunCall(const EngineBeatList& beats, int32_t i, int32_t normal_p
   return coupling * 100 <= int64_t{normal_pace} * kRunPacePercent;
 }
 
+// Beat i lies inside a stretch faster than the normal pace: its two neighbours are less than
+// two normal intervals apart, as inside a tachycardia. Between two PVCs of a bigeminy the span is
+// a coupling and a compensatory pause, two normal intervals.
+bool AtTachycardicRate(const EngineBeatList& beats, int32_t i, int32_t normal_pace) {
+  constexpr int64_t kSpanPercent = 160;
+  const int32_t before = BeatBeside(beats, i, -1);
+  const int32_t after = BeatBeside(beats, i, +1);
+  if (normal_pace <= 0 || before < 0 || after < 0) return false;
+  const int64_t span = beats.GetAt(after).position - beats.GetAt(before).position;
+  return span * 100 <= int64_t{normal_pace} * kSpanPercent;
+}
+
 }  // namespace
 
 bool EngineTemplates::PrematureVentricularCall(const EngineBeatList& beats, int32_t i) {
@@ -340,11 +352,13 @@ void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relab
 
 // A ventricular tachycardia whose complexes alternate between two shapes, one of them near the
 // normal beat's on a lead, files every second beat among normal beats; relabelled by the
-// classifier's calls, the run would read as bigeminy. Such a beat is not in the dominant normal
-// class and sits early between two ventricular beats, where no sinus beat comes, and so do the
-// beats two before and two after it (or they are ventricular): one early beat between two false
-// detections is no run. They move to a ventricular class of their own, decided on the calls as
-// they stood.
+// classifier's calls, the run would read as bigeminy. Such a beat sits early between two
+// ventricular beats, where no sinus beat comes, and so do the beats two before and two after it (or
+// they are ventricular): one early beat between two false detections is no run. In the dominant
+// normal class, which the small shape joins when it fits the normal beat's size, the run must also
+// be fast: its neighbours under 1.6 normal intervals apart, where a normal beat between two PVCs
+// has a coupling and a compensatory pause around it. They move to a ventricular class of their
+// own, decided on the calls as they stood.
 void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats) {
   int dominant = -1;
   for (int cls = 0; cls < kClasses; ++cls)
@@ -353,11 +367,11 @@ void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats)
       dominant = cls;
   std::vector<bool> early(static_cast<size_t>(beats.GetSize()), false);
   for (int cls = 0; cls < kClasses; ++cls)
-    if (cls != dominant)
-      for (const int32_t index : List(kNormal, cls))
-        early[static_cast<size_t>(index)] = !beats.IsNoise(index) &&
-                                            beats.GetAt(index).beat_class == kClassNormal &&
-                                            EarlyBetweenVentricularBeats(beats, index);
+    for (const int32_t index : List(kNormal, cls))
+      early[static_cast<size_t>(index)] = !beats.IsNoise(index) &&
+                                          beats.GetAt(index).beat_class == kClassNormal &&
+                                          EarlyBetweenVentricularBeats(beats, index) &&
+                                          (cls != dominant || AtTachycardicRate(beats, index, normal_pace_));
   const auto run_goes_on = [&](int32_t index, int32_t step) {
     const int32_t next = BeatBeside(beats, index, step);
     const int32_t second = next < 0 ? -1 : BeatBeside(beats, next, step);
@@ -367,7 +381,7 @@ void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats)
   std::vector<int32_t> moved;
   for (int cls = 0; cls < kClasses; ++cls) {
     std::vector<int32_t>& list = List(kNormal, cls);
-    if (cls == dominant || list.empty()) continue;
+    if (list.empty()) continue;
     const auto inside = [&](int32_t index) {
       return early[static_cast<size_t>(index)] && run_goes_on(index, -1) && run_goes_on(index, +1);
     };

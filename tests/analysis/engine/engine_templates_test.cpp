@@ -173,6 +173,63 @@ TEST(EngineTemplates, OnlyAClearVentricularMajorityRelabelsNormalCalls) {
   }
 }
 
+// A tachycardia whose complexes alternate between a wide shape and a small one near the normal
+// beat's: the small ones are called normal and filed among normal beats, the dominant class among
+// them. Sinus beats 100 samples apart, then tall ventricular beats and small normal calls in turn,
+// then sinus again. A small beat inside the run is ventricular when the run is fast (its neighbours
+// under two normal intervals apart); one of the dominant class between the beats of a slow
+// alternation, as a normal beat between two PVCs, stays normal.
+TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassTheyJoined) {
+  struct Case {
+    const char* name;
+    int small_class;    // normal class of the small beats; class 0 holds the sinus beats
+    int32_t coupling;   // ventricular beat to small beat
+    int32_t following;  // small beat to the next ventricular beat
+    uint8_t small_after;
+  };
+  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
+  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
+  const Case kCases[] = {
+      {"fast, in the dominant class", 0, 45, 55, kVentricular},
+      {"fast, in a smaller class", 1, 45, 55, kVentricular},
+      {"slow, in the dominant class", 0, 85, 100, kNormal},
+      {"slow, in a smaller class", 1, 85, 100, kVentricular},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    std::vector<int32_t> small;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t beat_class, int family, int cls) {
+      at += step;
+      t.List(family, cls).push_back(beats.GetSize());
+      beats.Append({at, beat_class});
+    };
+    for (int i = 0; i < 30; ++i) add(100, kNormal, kN, 0);
+    add(60, kVentricular, kV, 0);
+    for (int i = 0; i < 5; ++i) {
+      small.push_back(beats.GetSize());
+      add(c.coupling, kNormal, kN, c.small_class);
+      add(c.following, kVentricular, kV, 0);
+    }
+    for (int i = 0; i < 5; ++i) add(i == 0 ? 150 : 100, kNormal, kN, 0);
+    for (int cls : {0, 1}) t.Stats(kN, cls).normal = static_cast<int32_t>(t.List(kN, cls).size());
+    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    t.RelabelClassesInsideVentricularRuns(beats);
+    // The first and last small beats have no run two beats beyond them on one side.
+    for (size_t k = 1; k + 1 < small.size(); ++k)
+      EXPECT_EQ(beats.GetAt(small[k]).beat_class, c.small_after) << "small beat " << k;
+    for (int32_t i = 0; i < 30; ++i) EXPECT_EQ(beats.GetAt(i).beat_class, kNormal) << i;
+    for (int family : {kN, kV})
+      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
+        for (const int32_t index : t.List(family, cls))
+          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+  }
+}
+
 TEST(EngineTemplates, ArtefactClassesAreCollectedInBeatOrder) {
   EngineTemplates t;
   t.List(kA, 0) = {9, 2, 20};  // a class moved here whole by the relabelling need not be in order
