@@ -116,6 +116,29 @@ TEST(MitStarts, AnAlternatingTachycardiaIsReportedAtEveryStart) {
   }
 }
 
+// Record 223 also holds isolated and bigeminal PVCs of a shape near the normal beat's (r about 0.9
+// on both leads, smaller on the first): the rules called them normal, and in a class of normal
+// beats they stayed normal. They come premature and the sinus rhythm goes on around them (a full
+// compensatory pause), which an atrial premature beat, resetting the sinus node, does not show.
+// Over starts 0, 4 and 8: 81.5 % of the ventricular beats were found.
+TEST(MitStarts, PvcsOfANearNormalShapeAreFoundByTheirCompensatoryPause) {
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223pause");
+  testsupport::MitScore beats;
+  for (const int start : {0, 4, 8}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+    testsupport::AddMitScore(beats, s.beats);
+  }
+  EXPECT_GE(beats.VentricularSensitivity(), 84.5)
+      << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
+}
+
 // Record 203 (atrial fibrillation, multiform PVCs, runs of 3 to 9 beats). The rules compare a beat
 // with the last normal one, so once one beat of a run passed as normal the next was compared with
 // that run beat and the rest of the run passed too; and the run beats the rules did call

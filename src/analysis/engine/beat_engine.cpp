@@ -817,6 +817,9 @@ void BeatEngine::OutputBeat(int16_t result, int32_t lag) {
   const bool noise = result == kResultArtefact && !ShownByACleanLead(f_);
   beat_written_ =
       BeatEngineAddBeat(delay, KindOfResult(result), entry.family, entry.template_class, entry.flag, noise);
+  if (beat_written_)
+    beats_.SetShapeFit(beats_.GetSize() - 1,
+                       static_cast<int16_t>(std::max(f_.correlation[0], f_.correlation[1])));
 }
 
 bool BeatEngine::BeatEngineAddBeat(int32_t delay, int32_t kind, int32_t family, int32_t template_class,

@@ -17,6 +17,9 @@ constexpr uint8_t kClassVentricular = EngineBeatList::kClassVentricular;
 // calls outnumber them by this much.
 constexpr int32_t kClearVentricularMajority = 2;
 
+// A beat fits the learned normal shape loosely below r = 0.95 on its better lead.
+constexpr int16_t kLooseFit = 9000;
+
 // The neighbour of beat i in direction step (+1, -1) that is no artefact, or -1.
 int32_t BeatBeside(const EngineBeatList& beats, int32_t i, int32_t step) {
   for (int32_t k = i + step; k >= 0 && k < beats.GetSize(); k += step)
@@ -69,6 +72,20 @@ bool VentricularRunCall(const EngineBeatList& beats, int32_t i, int32_t normal_p
   if (before < 0 || beats.GetAt(before).beat_class != kClassVentricular) return false;
   const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
   return coupling * 100 <= int64_t{normal_pace} * kRunPacePercent;
+}
+
+// Beat i came premature (before 0.8 of the interval after it) and the interval after it made up
+// for the prematurity: its neighbours lie two normal intervals apart, within about a tenth.
+bool PrematureWithCompensatoryPause(const EngineBeatList& beats, int32_t i, int32_t normal_pace) {
+  constexpr int32_t kPvcPercent = 80;
+  constexpr int64_t kCompensatedPercent = 188;
+  constexpr int64_t kLongestPercent = 212;
+  const int32_t before = BeatBeside(beats, i, -1);
+  const int32_t after = BeatBeside(beats, i, +1);
+  if (normal_pace <= 0 || !Early(beats, i, before, after, kPvcPercent)) return false;
+  const int64_t span = beats.GetAt(after).position - beats.GetAt(before).position;
+  return span * 100 >= int64_t{normal_pace} * kCompensatedPercent &&
+         span * 100 <= int64_t{normal_pace} * kLongestPercent;
 }
 
 // Beat i lies inside a stretch faster than the normal pace: its two neighbours are less than
@@ -226,6 +243,8 @@ void EngineTemplates::RemoveEmptyClasses(int family, bool keep_selection) {
 
 void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_class, uint8_t beat_class) {
   if (beat_class == kClassVentricular) FileAsideNormalCalls(beats, family, template_class);
+  if (beat_class == kClassNormal && family == kNormal)
+    SetAsidePrematureNormalCalls(beats, family, template_class);
   if (beat_class == kClassNormal) SetAsidePrematureCalls(beats, family, template_class);
   // An artefact that no lead showed cleanly stays one: relabelled, the noise it was would bound
   // intervals as a beat (false pauses) or join a run (false tachycardias). One that a clean lead
@@ -273,6 +292,32 @@ void EngineTemplates::SetAsidePrematureCalls(EngineBeatList& beats, int family, 
   SetAsideVentricularCalls(family, template_class, [&](int32_t i) {
     return PrematureVentricularCall(beats, i) || VentricularRunCall(beats, i, normal_pace_);
   });
+}
+
+// A beat of a shape near the normal one, smaller or of other polarity on a lead, is called normal
+// and filed among normal beats. When it fitted the learned shape only loosely (r under 0.95 on both
+// leads), came premature between two normal calls and the interval after it made up for its
+// prematurity, it is a ventricular premature beat: the sinus rhythm went on undisturbed around it.
+// An atrial premature beat resets the sinus node, is followed by about one normal interval and
+// keeps the normal beat's shape.
+void EngineTemplates::SetAsidePrematureNormalCalls(EngineBeatList& beats, int family, int template_class) {
+  std::vector<int32_t>& list = List(family, template_class);
+  const auto pvc = [&](int32_t i) {
+    if (beats.IsNoise(i) || beats.GetAt(i).beat_class != kClassNormal) return false;
+    const int32_t before = BeatBeside(beats, i, -1);
+    const int32_t after = BeatBeside(beats, i, +1);
+    if (before < 0 || after < 0 || beats.GetAt(before).beat_class != kClassNormal ||
+        beats.GetAt(after).beat_class != kClassNormal)
+      return false;
+    return beats.ShapeFit(i) < kLooseFit && PrematureWithCompensatoryPause(beats, i, normal_pace_);
+  };
+  if (std::all_of(list.begin(), list.end(), pvc)) return;
+  const auto moved = std::stable_partition(list.begin(), list.end(), [&](int32_t i) { return !pvc(i); });
+  const auto count = static_cast<int32_t>(list.end() - moved);
+  for (auto it = moved; it != list.end(); ++it) beats.SetClass(*it, kClassVentricular);
+  set_aside_.insert(set_aside_.end(), moved, list.end());
+  list.erase(moved, list.end());
+  Stats(family, template_class).normal -= count;
 }
 
 void EngineTemplates::SetAsideVentricularCalls(int family, int template_class,
