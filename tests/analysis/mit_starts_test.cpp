@@ -117,10 +117,11 @@ TEST(MitStarts, AnAlternatingTachycardiaIsReportedAtEveryStart) {
 }
 
 // Record 223 also holds isolated and bigeminal PVCs of a shape near the normal beat's (r about 0.9
-// on both leads, smaller on the first): the rules called them normal, and in a class of normal
-// beats they stayed normal. They come premature and the sinus rhythm goes on around them (a full
-// compensatory pause), which an atrial premature beat, resetting the sinus node, does not show.
-// Over starts 0, 4 and 8: 81.5 % of the ventricular beats were found.
+// on both leads, smaller on the first): the rules called them normal, or called them ventricular
+// and the class of normal beats they joined relabelled them normal. They come premature and the
+// sinus rhythm goes on around them (a full compensatory pause), which an atrial premature beat,
+// resetting the sinus node, does not show. Over starts 0, 3, 4 and 8: 76.6 % of the ventricular
+// beats were found, 62.6 % at start 3.
 TEST(MitStarts, PvcsOfANearNormalShapeAreFoundByTheirCompensatoryPause) {
   if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
     GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
@@ -128,14 +129,15 @@ TEST(MitStarts, PvcsOfANearNormalShapeAreFoundByTheirCompensatoryPause) {
   const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223pause");
   testsupport::MitScore beats;
-  for (const int start : {0, 4, 8}) {
+  for (const int start : {0, 3, 4, 8}) {
     SCOPED_TRACE(testing::Message() << "start " << start);
     const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    EXPECT_GE(s.beats.VentricularSensitivity(), 80.0);
     EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
     EXPECT_TRUE(s.false_tachycardias.empty());
     testsupport::AddMitScore(beats, s.beats);
   }
-  EXPECT_GE(beats.VentricularSensitivity(), 84.5)
+  EXPECT_GE(beats.VentricularSensitivity(), 85.0)
       << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
 }
 

@@ -244,7 +244,7 @@ void EngineTemplates::RemoveEmptyClasses(int family, bool keep_selection) {
 void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_class, uint8_t beat_class) {
   if (beat_class == kClassVentricular) FileAsideNormalCalls(beats, family, template_class);
   if (beat_class == kClassNormal && family == kNormal)
-    SetAsidePrematureNormalCalls(beats, family, template_class);
+    SetAsideCompensatedBeats(beats, family, template_class);
   if (beat_class == kClassNormal) SetAsidePrematureCalls(beats, family, template_class);
   // An artefact that no lead showed cleanly stays one: relabelled, the noise it was would bound
   // intervals as a beat (false pauses) or join a run (false tachycardias). One that a clean lead
@@ -294,16 +294,18 @@ void EngineTemplates::SetAsidePrematureCalls(EngineBeatList& beats, int family, 
   });
 }
 
-// A beat of a shape near the normal one, smaller or of other polarity on a lead, is called normal
-// and filed among normal beats. When it fitted the learned shape only loosely (r under 0.95 on both
-// leads), came premature between two normal calls and the interval after it made up for its
-// prematurity, it is a ventricular premature beat: the sinus rhythm went on undisturbed around it.
-// An atrial premature beat resets the sinus node, is followed by about one normal interval and
+// A ventricular premature beat of a shape near the normal one, smaller or of other polarity on a
+// lead, is filed among normal beats: called normal, or called ventricular and relabelled normal
+// with its class's clear majority. When it fitted the learned shape only loosely (r under 0.95 on
+// both leads), came premature between two normal calls and the interval after it made up for its
+// prematurity, it keeps or takes a ventricular call: the sinus rhythm went on undisturbed around
+// it. An atrial premature beat resets the sinus node, is followed by about one normal interval and
 // keeps the normal beat's shape.
-void EngineTemplates::SetAsidePrematureNormalCalls(EngineBeatList& beats, int family, int template_class) {
+void EngineTemplates::SetAsideCompensatedBeats(EngineBeatList& beats, int family, int template_class) {
   std::vector<int32_t>& list = List(family, template_class);
   const auto pvc = [&](int32_t i) {
-    if (beats.IsNoise(i) || beats.GetAt(i).beat_class != kClassNormal) return false;
+    const uint8_t call = beats.GetAt(i).beat_class;
+    if (beats.IsNoise(i) || (call != kClassNormal && call != kClassVentricular)) return false;
     const int32_t before = BeatBeside(beats, i, -1);
     const int32_t after = BeatBeside(beats, i, +1);
     if (before < 0 || after < 0 || beats.GetAt(before).beat_class != kClassNormal ||
@@ -313,11 +315,17 @@ void EngineTemplates::SetAsidePrematureNormalCalls(EngineBeatList& beats, int fa
   };
   if (std::all_of(list.begin(), list.end(), pvc)) return;
   const auto moved = std::stable_partition(list.begin(), list.end(), [&](int32_t i) { return !pvc(i); });
-  const auto count = static_cast<int32_t>(list.end() - moved);
-  for (auto it = moved; it != list.end(); ++it) beats.SetClass(*it, kClassVentricular);
+  TemplateStats& stats = Stats(family, template_class);
+  for (auto it = moved; it != list.end(); ++it) {
+    if (beats.GetAt(*it).beat_class == kClassNormal) {
+      --stats.normal;
+    } else {
+      --stats.ventricular;
+    }
+    beats.SetClass(*it, kClassVentricular);
+  }
   set_aside_.insert(set_aside_.end(), moved, list.end());
   list.erase(moved, list.end());
-  Stats(family, template_class).normal -= count;
 }
 
 void EngineTemplates::SetAsideVentricularCalls(int family, int template_class,

@@ -86,7 +86,7 @@ class EngineTemplates {
   void Relabel(EngineBeatList& beats, int family, int template_class, uint8_t beat_class);
   void FileAsideNormalCalls(EngineBeatList& beats, int family, int template_class);
   void SetAsidePrematureCalls(EngineBeatList& beats, int family, int template_class);
-  void SetAsidePrematureNormalCalls(EngineBeatList& beats, int family, int template_class);
+  void SetAsideCompensatedBeats(EngineBeatList& beats, int family, int template_class);
   void KeepSetAsideCalls();
 
   std::array<Family, 3> families_;

@@ -231,26 +231,30 @@ TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassThe
 }
 
 // Ventricular premature beats of a shape near the normal one (r about 0.9 on both leads, smaller
-// on one) were called normal and filed among normal beats. Sinus beats 100 samples apart around one
-// premature beat: it is ventricular only when it fitted the learned shape loosely, came premature
-// and the interval after it made up for that (its neighbours two normal intervals apart).
+// on one) were called normal, or called ventricular and relabelled normal with the normal class they
+// joined. Sinus beats 100 samples apart around one premature beat, all in one normal class: it is
+// ventricular only when it fitted the learned shape loosely, came premature and the interval after
+// it made up for that (its neighbours two normal intervals apart).
 TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentricular) {
+  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
+  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
   struct Case {
     const char* name;
+    uint8_t call;
     int16_t fit;  // squared correlation x 10000 with the learned shape, the better lead
     int32_t coupling;
     int32_t following;
     uint8_t after;
   };
-  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
-  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
   const Case kCases[] = {
-      {"loose fit, full compensatory pause", 8400, 60, 140, kVentricular},
-      {"loose fit, pause a little short", 8400, 60, 130, kVentricular},
-      {"normal shape: an atrial beat", 9700, 60, 140, kNormal},
-      {"loose fit, the sinus node reset", 8400, 60, 100, kNormal},
-      {"loose fit, pause far too long", 8400, 60, 180, kNormal},
-      {"loose fit, on time", 8400, 95, 105, kNormal},
+      {"loose fit, full compensatory pause", kNormal, 8400, 60, 140, kVentricular},
+      {"loose fit, pause a little short", kNormal, 8400, 60, 130, kVentricular},
+      {"called ventricular, loose fit, full pause", kVentricular, 8400, 60, 140, kVentricular},
+      {"normal shape: an atrial beat", kNormal, 9700, 60, 140, kNormal},
+      {"called ventricular, normal shape", kVentricular, 9700, 60, 140, kNormal},
+      {"loose fit, the sinus node reset", kNormal, 8400, 60, 100, kNormal},
+      {"loose fit, pause far too long", kNormal, 8400, 60, 180, kNormal},
+      {"loose fit, on time", kNormal, 8400, 95, 105, kNormal},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -259,12 +263,13 @@ TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentric
     int32_t at = 0;
     for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
     const int32_t early = beats.GetSize();
-    beats.Append({at += c.coupling, kNormal});
+    beats.Append({at += c.coupling, c.call});
     beats.SetShapeFit(early, c.fit);
     at += c.following - 100;
     for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
     for (int32_t i = 0; i < beats.GetSize(); ++i) t.List(kN, 0).push_back(i);
-    t.Stats(kN, 0).normal = beats.GetSize();
+    t.Stats(kN, 0).normal = beats.GetSize() - (c.call == kVentricular ? 1 : 0);
+    t.Stats(kN, 0).ventricular = c.call == kVentricular ? 1 : 0;
 
     t.RelabelClassesByMajority(beats, true);
     EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
