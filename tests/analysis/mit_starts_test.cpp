@@ -170,6 +170,25 @@ TEST(MitStarts, RunsInAtrialFibrillationKeepTheirLaterBeats) {
   EXPECT_GE(found, 17) << "of " << runs << " runs";
 }
 
+// In 203 most runs of 3 to 9 PVCs were called normal beat by beat: each run beat was compared with
+// the one before it, not with the normal beat. Quick beats in a row, each unlike the normal shape on
+// both leads in a quiet signal, are a ventricular run: from start 1, 1 of the 17 runs was found,
+// from start 4, 7.
+TEST(MitStarts, QuickRunsOfBeatsUnlikeTheNormalOneAreFound) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203quick");
+  for (const int start : {1, 4}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    EXPECT_GE(s.RunsFound(), 9) << "of " << s.runs.size() << " runs";
+    EXPECT_GE(s.beats.VentricularPredictivity(), 85.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+  }
+}
+
 // Record 208 (uniform PVCs, couplets, fusion beats; no ventricular run in its reference). Its
 // normal beats fit the learned shape only loosely on the first lead (r near 0.85), and from starts 2
 // and 6 the early normal beat after a fusion beat and a couplet at 18:43 was called ventricular as

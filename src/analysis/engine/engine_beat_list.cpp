@@ -13,7 +13,7 @@ void EngineBeatList::Clear() {
 void EngineBeatList::Append(EngineBeat beat, bool noise) {
   beats_.push_back(beat);
   noise_.push_back(noise);
-  fit_.push_back(kFullFit);
+  fit_.emplace_back();
   Add(beat.beat_class, 1);
 }
 
@@ -25,7 +25,7 @@ void EngineBeatList::RemoveAt(int32_t index) {
   fit_.erase(fit_.begin() + index);
 }
 
-void EngineBeatList::SetShapeFit(int32_t index, int16_t fit) {
+void EngineBeatList::SetShapeFit(int32_t index, ShapeFitOfBeat fit) {
   if (index >= 0 && index < GetSize()) fit_[static_cast<size_t>(index)] = fit;
 }
 

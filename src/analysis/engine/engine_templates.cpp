@@ -311,7 +311,8 @@ void EngineTemplates::SetAsideCompensatedBeats(EngineBeatList& beats, int family
     if (before < 0 || after < 0 || beats.GetAt(before).beat_class != kClassNormal ||
         beats.GetAt(after).beat_class != kClassNormal)
       return false;
-    return beats.ShapeFit(i) < kLooseFit && PrematureWithCompensatoryPause(beats, i, normal_pace_);
+    return beats.ShapeFit(i).better_lead < kLooseFit &&
+           PrematureWithCompensatoryPause(beats, i, normal_pace_);
   };
   if (std::all_of(list.begin(), list.end(), pvc)) return;
   const auto moved = std::stable_partition(list.begin(), list.end(), [&](int32_t i) { return !pvc(i); });
@@ -431,21 +432,66 @@ void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats)
     return second >= 0 &&
            (early[static_cast<size_t>(second)] || beats.GetAt(second).beat_class == kClassVentricular);
   };
+  MoveNormalCallsToAVentricularClass(beats, [&](int32_t index) {
+    return early[static_cast<size_t>(index)] && run_goes_on(index, -1) && run_goes_on(index, +1);
+  });
+}
+
+// Three or more beats in a row, each following the one before at under 0.7 of the normal interval
+// (a rate well above the sinus rate), each called ventricular or unlike the learned normal shape on
+// both leads (coefficients under 0.95 on each, adding up to under 1.6) in a quiet signal: a
+// ventricular run whose beats the rules called normal one by one, each compared with the beat
+// before it. A supraventricular run keeps the normal shape, conducted with a block on one lead at
+// least. The normal calls among them move to a ventricular class of their own.
+void EngineTemplates::RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats) {
+  constexpr int64_t kRunIntervalPercent = 70;
+  constexpr int16_t kUnlikeRootSum = 160;
+  constexpr size_t kShortestRun = 3;
+  if (normal_pace_ <= 0) return;
+  std::vector<int32_t> order;  // the beats that are no artefact
+  for (int32_t k = 0; k < beats.GetSize(); ++k)
+    if (beats.GetAt(k).beat_class != kClassArtefact) order.push_back(k);
+  const auto unlike = [&](int32_t k) {
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(k);
+    return !beats.IsNoise(k) && (beats.GetAt(k).beat_class == kClassVentricular ||
+                                 (fit.quiet && fit.better_lead < kLooseFit && fit.root_sum < kUnlikeRootSum));
+  };
+  const auto fast = [&](size_t m) {
+    if (m == 0) return false;
+    const int64_t interval = beats.GetAt(order[m]).position - beats.GetAt(order[m - 1]).position;
+    return interval * 100 <= int64_t{normal_pace_} * kRunIntervalPercent;
+  };
+  // A stretch of unlike beats counts only when its first beat already came fast: in atrial
+  // fibrillation an aberrant beat at the rhythm's pace, followed by quick ones, is no run.
+  std::vector<bool> in_run(static_cast<size_t>(beats.GetSize()), false);
+  for (size_t first = 0; first < order.size();) {
+    size_t end = first;
+    while (end < order.size() && unlike(order[end]) && (end == first || fast(end))) ++end;
+    if (end - first >= kShortestRun && fast(first))
+      for (size_t m = first; m < end; ++m) in_run[static_cast<size_t>(order[m])] = true;
+    first = std::max(end, first + 1);
+  }
+  MoveNormalCallsToAVentricularClass(beats,
+                                     [&](int32_t index) { return in_run[static_cast<size_t>(index)]; });
+}
+
+// The normal calls of the normal classes for which move(index) holds go to a new ventricular class.
+template <typename Move>
+void EngineTemplates::MoveNormalCallsToAVentricularClass(EngineBeatList& beats, Move move) {
+  const int target = FirstEmpty(kVentricular, kClasses);
+  if (target < 0) return;
   std::vector<int32_t> moved;
   for (int cls = 0; cls < kClasses; ++cls) {
     std::vector<int32_t>& list = List(kNormal, cls);
     if (list.empty()) continue;
-    const auto inside = [&](int32_t index) {
-      return early[static_cast<size_t>(index)] && run_goes_on(index, -1) && run_goes_on(index, +1);
-    };
-    const auto from = std::stable_partition(list.begin(), list.end(), [&](int32_t i) { return !inside(i); });
+    const auto from = std::stable_partition(list.begin(), list.end(), [&](int32_t i) {
+      return !(beats.GetAt(i).beat_class == kClassNormal && !beats.IsNoise(i) && move(i));
+    });
     moved.insert(moved.end(), from, list.end());
     Stats(kNormal, cls).normal -= static_cast<int32_t>(list.end() - from);
     list.erase(from, list.end());
   }
   if (moved.empty()) return;
-  const int target = FirstEmpty(kVentricular, kClasses);
-  if (target < 0) return;
   std::sort(moved.begin(), moved.end());
   for (const int32_t index : moved) beats.SetClass(index, kClassVentricular);
   List(kVentricular, target) = std::move(moved);

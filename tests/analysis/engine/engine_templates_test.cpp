@@ -264,7 +264,7 @@ TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentric
     for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
     const int32_t early = beats.GetSize();
     beats.Append({at += c.coupling, c.call});
-    beats.SetShapeFit(early, c.fit);
+    beats.SetShapeFit(early, {c.fit});
     at += c.following - 100;
     for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
     for (int32_t i = 0; i < beats.GetSize(); ++i) t.List(kN, 0).push_back(i);
@@ -274,6 +274,65 @@ TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentric
     t.RelabelClassesByMajority(beats, true);
     EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
     EXPECT_EQ(beats.Count(kVentricular), c.after == kVentricular ? 1 : 0);
+    for (int family : {kN, kV})
+      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
+        for (const int32_t index : t.List(family, cls))
+          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+  }
+}
+
+// Beats of a ventricular run that the rules called normal one by one, each compared with the beat
+// before it. Sinus beats 100 samples apart, then a stretch of beats (normal calls unless said) with
+// the given intervals and fits, then sinus again 100 samples after the last.
+TEST(EngineTemplates, AQuickRunOfBeatsUnlikeTheNormalShapeIsVentricular) {
+  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
+  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
+  const EngineBeatList::ShapeFitOfBeat kUnlike{8000, 150, true};
+  struct Case {
+    const char* name;
+    std::vector<int32_t> intervals;  // before each beat of the stretch
+    EngineBeatList::ShapeFitOfBeat fit;
+    bool first_called_ventricular;
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"three quick beats unlike on both leads", {60, 60, 60}, kUnlike, false, kVentricular},
+      {"a ventricular call begins it", {60, 60, 60}, kUnlike, true, kVentricular},
+      {"one lead keeps the normal shape", {60, 60, 60}, {9800, 150, true}, false, kNormal},
+      {"unlike on the whole but near on both leads", {60, 60, 60}, {8800, 185, true}, false, kNormal},
+      {"in noise", {60, 60, 60}, {8000, 150, false}, false, kNormal},
+      {"two beats only", {60, 60}, kUnlike, false, kNormal},
+      {"not quick enough", {75, 75, 75}, kUnlike, false, kNormal},
+      {"it began at the rhythm's pace", {100, 60, 60, 60}, kUnlike, false, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t beat_class) {
+      at += step;
+      t.List(beat_class == kNormal ? kN : kV, 0).push_back(beats.GetSize());
+      beats.Append({at, beat_class});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    std::vector<int32_t> stretch;
+    for (const int32_t interval : c.intervals) {
+      const bool ventricular = c.first_called_ventricular && stretch.empty();
+      stretch.push_back(beats.GetSize());
+      add(interval, ventricular ? kVentricular : kNormal);
+      beats.SetShapeFit(stretch.back(), c.fit);
+    }
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    t.RelabelFastRunsOfUnlikeBeats(beats);
+    for (size_t k = c.first_called_ventricular ? 1 : 0; k < stretch.size(); ++k)
+      EXPECT_EQ(beats.GetAt(stretch[k]).beat_class, c.after) << "beat " << k << " of the stretch";
+    const auto stretch_normals = static_cast<int32_t>(stretch.size()) - (c.first_called_ventricular ? 1 : 0);
+    EXPECT_EQ(beats.Count(kNormal), 40 + (c.after == kNormal ? stretch_normals : 0));
     for (int family : {kN, kV})
       for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
         for (const int32_t index : t.List(family, cls))
