@@ -116,6 +116,31 @@ TEST(MitStarts, AnAlternatingTachycardiaIsReportedAtEveryStart) {
   }
 }
 
+// Record 223 also holds isolated and bigeminal PVCs of a shape near the normal beat's (r about 0.9
+// on both leads, smaller on the first): the rules called them normal, or called them ventricular
+// and the class of normal beats they joined relabelled them normal. They come premature and the
+// sinus rhythm goes on around them (a full compensatory pause), which an atrial premature beat,
+// resetting the sinus node, does not show. Over starts 0, 3, 4 and 8: 76.6 % of the ventricular
+// beats were found, 62.6 % at start 3.
+TEST(MitStarts, PvcsOfANearNormalShapeAreFoundByTheirCompensatoryPause) {
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223pause");
+  testsupport::MitScore beats;
+  for (const int start : {0, 3, 4, 8}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    EXPECT_GE(s.beats.VentricularSensitivity(), 80.0);
+    EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+    testsupport::AddMitScore(beats, s.beats);
+  }
+  EXPECT_GE(beats.VentricularSensitivity(), 85.0)
+      << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
+}
+
 // Record 203 (atrial fibrillation, multiform PVCs, runs of 3 to 9 beats). The rules compare a beat
 // with the last normal one, so once one beat of a run passed as normal the next was compared with
 // that run beat and the rest of the run passed too; and the run beats the rules did call
@@ -181,6 +206,25 @@ TEST(MitStarts, ACollapsedLearnedSpanMakesNoNormalBeatVentricular) {
     const MitWholeAnalysis result = RunMitWholeAnalysis(record, annotations, start, 1, folder);
     EXPECT_EQ(result.score_from_start.normal_called_ventricular, 0);
     EXPECT_EQ(result.ventricular_tachycardias, 0);
+  }
+}
+
+// In 203 most runs of 3 to 9 PVCs were called normal beat by beat: each run beat was compared with
+// the one before it, not with the normal beat. Quick beats in a row, each unlike the normal shape on
+// both leads in a quiet signal, are a ventricular run: from start 1, 1 of the 17 runs was found,
+// from start 4, 7.
+TEST(MitStarts, QuickRunsOfBeatsUnlikeTheNormalOneAreFound) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203quick");
+  for (const int start : {1, 4}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    EXPECT_GE(s.RunsFound(), 9) << "of " << s.runs.size() << " runs";
+    EXPECT_GE(s.beats.VentricularPredictivity(), 85.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
   }
 }
 

@@ -150,6 +150,15 @@ bool FollowedOnACleanLead(const BeatEngine::Features& f) {
   return false;
 }
 
+// How the beat compared with the learned normal shape, kept with it for the consolidation. Quiet
+// is stricter than clean: a noise score of 5 or 6 still reshapes a QRS.
+EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
+  constexpr int32_t kQuietScore = 4;
+  return {static_cast<int16_t>(std::max(f.correlation[0], f.correlation[1])),
+          static_cast<int16_t>(SignedRoot(f.correlation[0]) + SignedRoot(f.correlation[1])),
+          f.noise_score[0] <= kQuietScore && f.noise_score[1] <= kQuietScore};
+}
+
 void CountBeat(TemplateStats& stats, int32_t kind, int32_t flag) {
   if (kind == kKindNormal) ++stats.normal;
   if (kind == kKindVentricular) ++stats.ventricular;
@@ -819,6 +828,7 @@ void BeatEngine::OutputBeat(int16_t result, int32_t lag) {
   const bool noise = result == kResultArtefact && !ShownByACleanLead(f_);
   beat_written_ =
       BeatEngineAddBeat(delay, KindOfResult(result), entry.family, entry.template_class, entry.flag, noise);
+  if (beat_written_) beats_.SetShapeFit(beats_.GetSize() - 1, ShapeFitOf(f_));
 }
 
 bool BeatEngine::BeatEngineAddBeat(int32_t delay, int32_t kind, int32_t family, int32_t template_class,

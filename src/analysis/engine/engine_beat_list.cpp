@@ -5,12 +5,15 @@ void EngineBeatList::Clear() {
   beats_.shrink_to_fit();
   noise_.clear();
   noise_.shrink_to_fit();
+  fit_.clear();
+  fit_.shrink_to_fit();
   for (auto& count : counts_) count.store(0, std::memory_order_relaxed);
 }
 
 void EngineBeatList::Append(EngineBeat beat, bool noise) {
   beats_.push_back(beat);
   noise_.push_back(noise);
+  fit_.emplace_back();
   Add(beat.beat_class, 1);
 }
 
@@ -19,6 +22,11 @@ void EngineBeatList::RemoveAt(int32_t index) {
   Add(beats_[static_cast<size_t>(index)].beat_class, -1);
   beats_.erase(beats_.begin() + index);
   noise_.erase(noise_.begin() + index);
+  fit_.erase(fit_.begin() + index);
+}
+
+void EngineBeatList::SetShapeFit(int32_t index, ShapeFitOfBeat fit) {
+  if (index >= 0 && index < GetSize()) fit_[static_cast<size_t>(index)] = fit;
 }
 
 void EngineBeatList::SetClass(int32_t index, uint8_t beat_class) {

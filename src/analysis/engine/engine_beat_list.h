@@ -8,10 +8,10 @@
 #include "analysis/engine/beat_engine_output.h"
 
 // The beats a run of the built-in engine has written so far, in ascending position, with one
-// counter per class code (0..39) and, per beat, whether it is noise: an artefact that no lead
-// showed cleanly. Written by the engine's worker thread only; the counters may be read from any
-// thread while the run lasts (the progress dialog shows the normal and ventricular counts),
-// everything else after the run has ended.
+// counter per class code (0..39) and, per beat, whether it is noise (an artefact that no lead
+// showed cleanly) and how closely it fitted the learned normal shape. Written by the engine's worker thread
+// only; the counters may be read from any thread while the run lasts (the progress dialog shows the normal
+// and ventricular counts), everything else after the run has ended.
 class EngineBeatList {
  public:
   static constexpr int kClassCodes = 40;
@@ -22,11 +22,23 @@ class EngineBeatList {
   static constexpr uint8_t kClassVentricular = 15;
   static constexpr uint8_t kClassUndefined = 22;
 
+  // How a written beat compared with the learned normal shape, kept for the consolidation; a beat
+  // never compared (as in tests that append beats) fits fully.
+  struct ShapeFitOfBeat {
+    int16_t better_lead = 10000;  // signed squared correlation x 10000 on the lead that fits better
+    int16_t root_sum = 200;       // the two leads' coefficients x 100, added
+    bool quiet = true;            // both leads nearly free of noise
+  };
+
   void Clear();
   void Append(EngineBeat beat, bool noise = false);
   void RemoveAt(int32_t index);
   void SetClass(int32_t index, uint8_t beat_class);
   [[nodiscard]] bool IsNoise(int32_t index) const { return noise_[static_cast<size_t>(index)]; }
+  void SetShapeFit(int32_t index, ShapeFitOfBeat fit);
+  [[nodiscard]] const ShapeFitOfBeat& ShapeFit(int32_t index) const {
+    return fit_[static_cast<size_t>(index)];
+  }
 
   [[nodiscard]] int32_t GetSize() const { return static_cast<int32_t>(beats_.size()); }
   [[nodiscard]] const EngineBeat& GetAt(int32_t index) const { return beats_[static_cast<size_t>(index)]; }
@@ -38,5 +50,6 @@ class EngineBeatList {
 
   std::vector<EngineBeat> beats_;
   std::vector<bool> noise_;
+  std::vector<ShapeFitOfBeat> fit_;
   std::array<std::atomic<int32_t>, kClassCodes> counts_{};
 };

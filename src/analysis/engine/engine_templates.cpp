@@ -17,6 +17,9 @@ constexpr uint8_t kClassVentricular = EngineBeatList::kClassVentricular;
 // calls outnumber them by this much.
 constexpr int32_t kClearVentricularMajority = 2;
 
+// A beat fits the learned normal shape loosely below r = 0.95 on its better lead.
+constexpr int16_t kLooseFit = 9000;
+
 // The neighbour of beat i in direction step (+1, -1) that is no artefact, or -1.
 int32_t BeatBeside(const EngineBeatList& beats, int32_t i, int32_t step) {
   for (int32_t k = i + step; k >= 0 && k < beats.GetSize(); k += step)
@@ -69,6 +72,32 @@ bool VentricularRunCall(const EngineBeatList& beats, int32_t i, int32_t normal_p
   if (before < 0 || beats.GetAt(before).beat_class != kClassVentricular) return false;
   const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
   return coupling * 100 <= int64_t{normal_pace} * kRunPacePercent;
+}
+
+// Beat i came premature (before 0.8 of the interval after it) and the interval after it made up
+// for the prematurity: its neighbours lie two normal intervals apart, within about a tenth.
+bool PrematureWithCompensatoryPause(const EngineBeatList& beats, int32_t i, int32_t normal_pace) {
+  constexpr int32_t kPvcPercent = 80;
+  constexpr int64_t kCompensatedPercent = 188;
+  constexpr int64_t kLongestPercent = 212;
+  const int32_t before = BeatBeside(beats, i, -1);
+  const int32_t after = BeatBeside(beats, i, +1);
+  if (normal_pace <= 0 || !Early(beats, i, before, after, kPvcPercent)) return false;
+  const int64_t span = beats.GetAt(after).position - beats.GetAt(before).position;
+  return span * 100 >= int64_t{normal_pace} * kCompensatedPercent &&
+         span * 100 <= int64_t{normal_pace} * kLongestPercent;
+}
+
+// Beat i lies inside a stretch faster than the normal pace: its two neighbours are less than
+// two normal intervals apart, as inside a tachycardia. Between two PVCs of a bigeminy the span is
+// a coupling and a compensatory pause, two normal intervals.
+bool AtTachycardicRate(const EngineBeatList& beats, int32_t i, int32_t normal_pace) {
+  constexpr int64_t kSpanPercent = 160;
+  const int32_t before = BeatBeside(beats, i, -1);
+  const int32_t after = BeatBeside(beats, i, +1);
+  if (normal_pace <= 0 || before < 0 || after < 0) return false;
+  const int64_t span = beats.GetAt(after).position - beats.GetAt(before).position;
+  return span * 100 <= int64_t{normal_pace} * kSpanPercent;
 }
 
 }  // namespace
@@ -214,6 +243,8 @@ void EngineTemplates::RemoveEmptyClasses(int family, bool keep_selection) {
 
 void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_class, uint8_t beat_class) {
   if (beat_class == kClassVentricular) FileAsideNormalCalls(beats, family, template_class);
+  if (beat_class == kClassNormal && family == kNormal)
+    SetAsideCompensatedBeats(beats, family, template_class);
   if (beat_class == kClassNormal) SetAsidePrematureCalls(beats, family, template_class);
   // An artefact that no lead showed cleanly stays one: relabelled, the noise it was would bound
   // intervals as a beat (false pauses) or join a run (false tachycardias). One that a clean lead
@@ -261,6 +292,41 @@ void EngineTemplates::SetAsidePrematureCalls(EngineBeatList& beats, int family, 
   SetAsideVentricularCalls(family, template_class, [&](int32_t i) {
     return PrematureVentricularCall(beats, i) || VentricularRunCall(beats, i, normal_pace_);
   });
+}
+
+// A ventricular premature beat of a shape near the normal one, smaller or of other polarity on a
+// lead, is filed among normal beats: called normal, or called ventricular and relabelled normal
+// with its class's clear majority. When it fitted the learned shape only loosely (r under 0.95 on
+// both leads), came premature between two normal calls and the interval after it made up for its
+// prematurity, it keeps or takes a ventricular call: the sinus rhythm went on undisturbed around
+// it. An atrial premature beat resets the sinus node, is followed by about one normal interval and
+// keeps the normal beat's shape.
+void EngineTemplates::SetAsideCompensatedBeats(EngineBeatList& beats, int family, int template_class) {
+  std::vector<int32_t>& list = List(family, template_class);
+  const auto pvc = [&](int32_t i) {
+    const uint8_t call = beats.GetAt(i).beat_class;
+    if (beats.IsNoise(i) || (call != kClassNormal && call != kClassVentricular)) return false;
+    const int32_t before = BeatBeside(beats, i, -1);
+    const int32_t after = BeatBeside(beats, i, +1);
+    if (before < 0 || after < 0 || beats.GetAt(before).beat_class != kClassNormal ||
+        beats.GetAt(after).beat_class != kClassNormal)
+      return false;
+    return beats.ShapeFit(i).better_lead < kLooseFit &&
+           PrematureWithCompensatoryPause(beats, i, normal_pace_);
+  };
+  if (std::all_of(list.begin(), list.end(), pvc)) return;
+  const auto moved = std::stable_partition(list.begin(), list.end(), [&](int32_t i) { return !pvc(i); });
+  TemplateStats& stats = Stats(family, template_class);
+  for (auto it = moved; it != list.end(); ++it) {
+    if (beats.GetAt(*it).beat_class == kClassNormal) {
+      --stats.normal;
+    } else {
+      --stats.ventricular;
+    }
+    beats.SetClass(*it, kClassVentricular);
+  }
+  set_aside_.insert(set_aside_.end(), moved, list.end());
+  list.erase(moved, list.end());
 }
 
 void EngineTemplates::SetAsideVentricularCalls(int family, int template_class,
@@ -340,11 +406,13 @@ void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relab
 
 // A ventricular tachycardia whose complexes alternate between two shapes, one of them near the
 // normal beat's on a lead, files every second beat among normal beats; relabelled by the
-// classifier's calls, the run would read as bigeminy. Such a beat is not in the dominant normal
-// class and sits early between two ventricular beats, where no sinus beat comes, and so do the
-// beats two before and two after it (or they are ventricular): one early beat between two false
-// detections is no run. They move to a ventricular class of their own, decided on the calls as
-// they stood.
+// classifier's calls, the run would read as bigeminy. Such a beat sits early between two
+// ventricular beats, where no sinus beat comes, and so do the beats two before and two after it (or
+// they are ventricular): one early beat between two false detections is no run. In the dominant
+// normal class, which the small shape joins when it fits the normal beat's size, the run must also
+// be fast: its neighbours under 1.6 normal intervals apart, where a normal beat between two PVCs
+// has a coupling and a compensatory pause around it. They move to a ventricular class of their
+// own, decided on the calls as they stood.
 void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats) {
   int dominant = -1;
   for (int cls = 0; cls < kClasses; ++cls)
@@ -353,32 +421,77 @@ void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats)
       dominant = cls;
   std::vector<bool> early(static_cast<size_t>(beats.GetSize()), false);
   for (int cls = 0; cls < kClasses; ++cls)
-    if (cls != dominant)
-      for (const int32_t index : List(kNormal, cls))
-        early[static_cast<size_t>(index)] = !beats.IsNoise(index) &&
-                                            beats.GetAt(index).beat_class == kClassNormal &&
-                                            EarlyBetweenVentricularBeats(beats, index);
+    for (const int32_t index : List(kNormal, cls))
+      early[static_cast<size_t>(index)] = !beats.IsNoise(index) &&
+                                          beats.GetAt(index).beat_class == kClassNormal &&
+                                          EarlyBetweenVentricularBeats(beats, index) &&
+                                          (cls != dominant || AtTachycardicRate(beats, index, normal_pace_));
   const auto run_goes_on = [&](int32_t index, int32_t step) {
     const int32_t next = BeatBeside(beats, index, step);
     const int32_t second = next < 0 ? -1 : BeatBeside(beats, next, step);
     return second >= 0 &&
            (early[static_cast<size_t>(second)] || beats.GetAt(second).beat_class == kClassVentricular);
   };
+  MoveNormalCallsToAVentricularClass(beats, [&](int32_t index) {
+    return early[static_cast<size_t>(index)] && run_goes_on(index, -1) && run_goes_on(index, +1);
+  });
+}
+
+// Three or more beats in a row, each following the one before at under 0.7 of the normal interval
+// (a rate well above the sinus rate), each called ventricular or unlike the learned normal shape on
+// both leads (coefficients under 0.95 on each, adding up to under 1.6) in a quiet signal: a
+// ventricular run whose beats the rules called normal one by one, each compared with the beat
+// before it. A supraventricular run keeps the normal shape, conducted with a block on one lead at
+// least. The normal calls among them move to a ventricular class of their own.
+void EngineTemplates::RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats) {
+  constexpr int64_t kRunIntervalPercent = 70;
+  constexpr int16_t kUnlikeRootSum = 160;
+  constexpr size_t kShortestRun = 3;
+  if (normal_pace_ <= 0) return;
+  std::vector<int32_t> order;  // the beats that are no artefact
+  for (int32_t k = 0; k < beats.GetSize(); ++k)
+    if (beats.GetAt(k).beat_class != kClassArtefact) order.push_back(k);
+  const auto unlike = [&](int32_t k) {
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(k);
+    return !beats.IsNoise(k) && (beats.GetAt(k).beat_class == kClassVentricular ||
+                                 (fit.quiet && fit.better_lead < kLooseFit && fit.root_sum < kUnlikeRootSum));
+  };
+  const auto fast = [&](size_t m) {
+    if (m == 0) return false;
+    const int64_t interval = beats.GetAt(order[m]).position - beats.GetAt(order[m - 1]).position;
+    return interval * 100 <= int64_t{normal_pace_} * kRunIntervalPercent;
+  };
+  // A stretch of unlike beats counts only when its first beat already came fast: in atrial
+  // fibrillation an aberrant beat at the rhythm's pace, followed by quick ones, is no run.
+  std::vector<bool> in_run(static_cast<size_t>(beats.GetSize()), false);
+  for (size_t first = 0; first < order.size();) {
+    size_t end = first;
+    while (end < order.size() && unlike(order[end]) && (end == first || fast(end))) ++end;
+    if (end - first >= kShortestRun && fast(first))
+      for (size_t m = first; m < end; ++m) in_run[static_cast<size_t>(order[m])] = true;
+    first = std::max(end, first + 1);
+  }
+  MoveNormalCallsToAVentricularClass(beats,
+                                     [&](int32_t index) { return in_run[static_cast<size_t>(index)]; });
+}
+
+// The normal calls of the normal classes for which move(index) holds go to a new ventricular class.
+template <typename Move>
+void EngineTemplates::MoveNormalCallsToAVentricularClass(EngineBeatList& beats, Move move) {
+  const int target = FirstEmpty(kVentricular, kClasses);
+  if (target < 0) return;
   std::vector<int32_t> moved;
   for (int cls = 0; cls < kClasses; ++cls) {
     std::vector<int32_t>& list = List(kNormal, cls);
-    if (cls == dominant || list.empty()) continue;
-    const auto inside = [&](int32_t index) {
-      return early[static_cast<size_t>(index)] && run_goes_on(index, -1) && run_goes_on(index, +1);
-    };
-    const auto from = std::stable_partition(list.begin(), list.end(), [&](int32_t i) { return !inside(i); });
+    if (list.empty()) continue;
+    const auto from = std::stable_partition(list.begin(), list.end(), [&](int32_t i) {
+      return !(beats.GetAt(i).beat_class == kClassNormal && !beats.IsNoise(i) && move(i));
+    });
     moved.insert(moved.end(), from, list.end());
     Stats(kNormal, cls).normal -= static_cast<int32_t>(list.end() - from);
     list.erase(from, list.end());
   }
   if (moved.empty()) return;
-  const int target = FirstEmpty(kVentricular, kClasses);
-  if (target < 0) return;
   std::sort(moved.begin(), moved.end());
   for (const int32_t index : moved) beats.SetClass(index, kClassVentricular);
   List(kVentricular, target) = std::move(moved);

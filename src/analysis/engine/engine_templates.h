@@ -68,6 +68,7 @@ class EngineTemplates {
 
   void RelabelClassesByMajority(EngineBeatList& beats, bool relabel);
   void RelabelClassesInsideVentricularRuns(EngineBeatList& beats);
+  void RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats);
   void CollectArtefactClasses();
   void ChooseCollectingClass(const EngineBeatList& beats);
   void SortClassesBySize(int family, bool keep_selection);
@@ -86,7 +87,10 @@ class EngineTemplates {
   void Relabel(EngineBeatList& beats, int family, int template_class, uint8_t beat_class);
   void FileAsideNormalCalls(EngineBeatList& beats, int family, int template_class);
   void SetAsidePrematureCalls(EngineBeatList& beats, int family, int template_class);
+  void SetAsideCompensatedBeats(EngineBeatList& beats, int family, int template_class);
   void KeepSetAsideCalls();
+  template <typename Move>
+  void MoveNormalCallsToAVentricularClass(EngineBeatList& beats, Move move);
 
   std::array<Family, 3> families_;
   int32_t special_normal_ = -1;

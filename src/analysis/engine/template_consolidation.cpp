@@ -127,6 +127,7 @@ void BeatEngine::ConsolidateTemplates() {
   t.RemoveEmptyClasses(EngineTemplates::kArtefact, false);
   t.RelabelClassesByMajority(beats_, true);
   t.RelabelClassesInsideVentricularRuns(beats_);
+  t.RelabelFastRunsOfUnlikeBeats(beats_);
   t.CollectArtefactClasses();
   t.ChooseCollectingClass(beats_);
   t.SortClassesBySize(EngineTemplates::kNormal, true);

@@ -173,6 +173,173 @@ TEST(EngineTemplates, OnlyAClearVentricularMajorityRelabelsNormalCalls) {
   }
 }
 
+// A tachycardia whose complexes alternate between a wide shape and a small one near the normal
+// beat's: the small ones are called normal and filed among normal beats, the dominant class among
+// them. Sinus beats 100 samples apart, then tall ventricular beats and small normal calls in turn,
+// then sinus again. A small beat inside the run is ventricular when the run is fast (its neighbours
+// under two normal intervals apart); one of the dominant class between the beats of a slow
+// alternation, as a normal beat between two PVCs, stays normal.
+TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassTheyJoined) {
+  struct Case {
+    const char* name;
+    int small_class;    // normal class of the small beats; class 0 holds the sinus beats
+    int32_t coupling;   // ventricular beat to small beat
+    int32_t following;  // small beat to the next ventricular beat
+    uint8_t small_after;
+  };
+  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
+  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
+  const Case kCases[] = {
+      {"fast, in the dominant class", 0, 45, 55, kVentricular},
+      {"fast, in a smaller class", 1, 45, 55, kVentricular},
+      {"slow, in the dominant class", 0, 85, 100, kNormal},
+      {"slow, in a smaller class", 1, 85, 100, kVentricular},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    std::vector<int32_t> small;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t beat_class, int family, int cls) {
+      at += step;
+      t.List(family, cls).push_back(beats.GetSize());
+      beats.Append({at, beat_class});
+    };
+    for (int i = 0; i < 30; ++i) add(100, kNormal, kN, 0);
+    add(60, kVentricular, kV, 0);
+    for (int i = 0; i < 5; ++i) {
+      small.push_back(beats.GetSize());
+      add(c.coupling, kNormal, kN, c.small_class);
+      add(c.following, kVentricular, kV, 0);
+    }
+    for (int i = 0; i < 5; ++i) add(i == 0 ? 150 : 100, kNormal, kN, 0);
+    for (int cls : {0, 1}) t.Stats(kN, cls).normal = static_cast<int32_t>(t.List(kN, cls).size());
+    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    t.RelabelClassesInsideVentricularRuns(beats);
+    // The first and last small beats have no run two beats beyond them on one side.
+    for (size_t k = 1; k + 1 < small.size(); ++k)
+      EXPECT_EQ(beats.GetAt(small[k]).beat_class, c.small_after) << "small beat " << k;
+    for (int32_t i = 0; i < 30; ++i) EXPECT_EQ(beats.GetAt(i).beat_class, kNormal) << i;
+    for (int family : {kN, kV})
+      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
+        for (const int32_t index : t.List(family, cls))
+          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+  }
+}
+
+// Ventricular premature beats of a shape near the normal one (r about 0.9 on both leads, smaller
+// on one) were called normal, or called ventricular and relabelled normal with the normal class they
+// joined. Sinus beats 100 samples apart around one premature beat, all in one normal class: it is
+// ventricular only when it fitted the learned shape loosely, came premature and the interval after
+// it made up for that (its neighbours two normal intervals apart).
+TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentricular) {
+  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
+  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
+  struct Case {
+    const char* name;
+    uint8_t call;
+    int16_t fit;  // squared correlation x 10000 with the learned shape, the better lead
+    int32_t coupling;
+    int32_t following;
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"loose fit, full compensatory pause", kNormal, 8400, 60, 140, kVentricular},
+      {"loose fit, pause a little short", kNormal, 8400, 60, 130, kVentricular},
+      {"called ventricular, loose fit, full pause", kVentricular, 8400, 60, 140, kVentricular},
+      {"normal shape: an atrial beat", kNormal, 9700, 60, 140, kNormal},
+      {"called ventricular, normal shape", kVentricular, 9700, 60, 140, kNormal},
+      {"loose fit, the sinus node reset", kNormal, 8400, 60, 100, kNormal},
+      {"loose fit, pause far too long", kNormal, 8400, 60, 180, kNormal},
+      {"loose fit, on time", kNormal, 8400, 95, 105, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    const int32_t early = beats.GetSize();
+    beats.Append({at += c.coupling, c.call});
+    beats.SetShapeFit(early, {c.fit});
+    at += c.following - 100;
+    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    for (int32_t i = 0; i < beats.GetSize(); ++i) t.List(kN, 0).push_back(i);
+    t.Stats(kN, 0).normal = beats.GetSize() - (c.call == kVentricular ? 1 : 0);
+    t.Stats(kN, 0).ventricular = c.call == kVentricular ? 1 : 0;
+
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
+    EXPECT_EQ(beats.Count(kVentricular), c.after == kVentricular ? 1 : 0);
+    for (int family : {kN, kV})
+      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
+        for (const int32_t index : t.List(family, cls))
+          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+  }
+}
+
+// Beats of a ventricular run that the rules called normal one by one, each compared with the beat
+// before it. Sinus beats 100 samples apart, then a stretch of beats (normal calls unless said) with
+// the given intervals and fits, then sinus again 100 samples after the last.
+TEST(EngineTemplates, AQuickRunOfBeatsUnlikeTheNormalShapeIsVentricular) {
+  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
+  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
+  const EngineBeatList::ShapeFitOfBeat kUnlike{8000, 150, true};
+  struct Case {
+    const char* name;
+    std::vector<int32_t> intervals;  // before each beat of the stretch
+    EngineBeatList::ShapeFitOfBeat fit;
+    bool first_called_ventricular;
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"three quick beats unlike on both leads", {60, 60, 60}, kUnlike, false, kVentricular},
+      {"a ventricular call begins it", {60, 60, 60}, kUnlike, true, kVentricular},
+      {"one lead keeps the normal shape", {60, 60, 60}, {9800, 150, true}, false, kNormal},
+      {"unlike on the whole but near on both leads", {60, 60, 60}, {8800, 185, true}, false, kNormal},
+      {"in noise", {60, 60, 60}, {8000, 150, false}, false, kNormal},
+      {"two beats only", {60, 60}, kUnlike, false, kNormal},
+      {"not quick enough", {75, 75, 75}, kUnlike, false, kNormal},
+      {"it began at the rhythm's pace", {100, 60, 60, 60}, kUnlike, false, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t beat_class) {
+      at += step;
+      t.List(beat_class == kNormal ? kN : kV, 0).push_back(beats.GetSize());
+      beats.Append({at, beat_class});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    std::vector<int32_t> stretch;
+    for (const int32_t interval : c.intervals) {
+      const bool ventricular = c.first_called_ventricular && stretch.empty();
+      stretch.push_back(beats.GetSize());
+      add(interval, ventricular ? kVentricular : kNormal);
+      beats.SetShapeFit(stretch.back(), c.fit);
+    }
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    t.RelabelFastRunsOfUnlikeBeats(beats);
+    for (size_t k = c.first_called_ventricular ? 1 : 0; k < stretch.size(); ++k)
+      EXPECT_EQ(beats.GetAt(stretch[k]).beat_class, c.after) << "beat " << k << " of the stretch";
+    const auto stretch_normals = static_cast<int32_t>(stretch.size()) - (c.first_called_ventricular ? 1 : 0);
+    EXPECT_EQ(beats.Count(kNormal), 40 + (c.after == kNormal ? stretch_normals : 0));
+    for (int family : {kN, kV})
+      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
+        for (const int32_t index : t.List(family, cls))
+          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+  }
+}
+
 TEST(EngineTemplates, ArtefactClassesAreCollectedInBeatOrder) {
   EngineTemplates t;
   t.List(kA, 0) = {9, 2, 20};  // a class moved here whole by the relabelling need not be in order
