@@ -229,7 +229,9 @@ TEST(MitStarts, AberratedAtrialBeatsAreNotCalledVentricular) {
 // beat within 2 s of it.
 // Record 108: a QRS of about 0.3 mV after P waves nearly as large and a long P-R interval. A beat
 // written 100 to 300 ms before a reference beat and matching none lies on that beat's P wave. From
-// every third phase of the grid most beats are written on the QRS. Record 208a's wide PVCs have a
+// every third phase of the grid most beats are written on the QRS, also where the P wave reaches
+// more than two thirds of the typical beat's slope (33 to 36 beats on a P wave and +P 95.1-95.3 %
+// when only a complex under two thirds of it was watched). Record 208a's wide PVCs have a
 // steep deflection about 80 ms after a slower first one: from every phase at most 5 of them are
 // written more than 40 ms after their reference (on the later deflection).
 TEST(MitStarts, BeatsAreWrittenOnTheQrsNotOnTheirPWave) {
@@ -268,8 +270,8 @@ TEST(MitStarts, BeatsAreWrittenOnTheQrsNotOnTheirPWave) {
           "[ figures  ] %s start %d: %d beats on a P wave, %d ventricular beats late, QRS +P %.2f %%\n",
           name.c_str(), start, on_p_wave, late_ventricular, result.score.PositivePredictivity());
       if (name == "108") {
-        EXPECT_LT(on_p_wave, 45);
-        EXPECT_GE(result.score.PositivePredictivity(), 94.5);
+        EXPECT_LT(on_p_wave, 32);
+        EXPECT_GE(result.score.PositivePredictivity(), 95.35);
       } else {
         EXPECT_LE(late_ventricular, 5);
       }
