@@ -279,6 +279,40 @@ TEST(MitStarts, BeatsAreWrittenOnTheQrsNotOnTheirPWave) {
   }
 }
 
+// A detection the classifier doubted for noisy leads goes when its two intervals add up to a
+// reference interval. Record 203 (atrial fibrillation at 140-200 a minute, multiform PVCs, noisy
+// leads): two irregular intervals often add up to one, and 29 to 49 real beats a start were taken
+// back so (Se 98.0-98.8 %); a beat of full size on both leads now stays. Record 108's doubted
+// detections are spikes on one lead and P waves, small on the other lead: they still go (+P as
+// before, 95.1-95.5 %).
+TEST(MitStarts, BeatsDoubtedInAtrialFibrillationAreKeptSpikesAreNot) {
+  struct Case {
+    const char* name;
+    double min_sensitivity;
+    double min_predictivity;
+  };
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsdoubted");
+  for (const Case& c : {Case{"203", 99.0, 98.3}, Case{"108", 97.7, 95.0}}) {
+    const std::string name = c.name;
+    SCOPED_TRACE(name);
+    if (!std::filesystem::exists(kStartsMitdb / (name + ".hea")))
+      GTEST_SKIP() << "no MIT-BIH record " << name << " in " << kStartsMitdb;
+    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / name);
+    const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / (name + ".atr"));
+    for (const int start : {0, 4, 8}) {
+      SCOPED_TRACE(testing::Message() << "start " << start);
+      const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+      const testsupport::MitScore& q = s.beats;
+      std::printf("[ figures  ] %s start %d: QRS Se %.2f %% +P %.2f %% (%d missed, %d false)\n", name.c_str(),
+                  start, q.Sensitivity(), q.PositivePredictivity(), q.reference - q.true_positive,
+                  q.false_positive);
+      EXPECT_GE(q.Sensitivity(), c.min_sensitivity);
+      EXPECT_GE(q.PositivePredictivity(), c.min_predictivity);
+      EXPECT_TRUE(s.false_tachycardias.empty());
+    }
+  }
+}
+
 TEST(MitStarts, TheFinalBeatListReachesTheRecordsEndAtEveryStart) {
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsend");
   for (const std::string name : {"106", "108", "114"}) {
