@@ -368,7 +368,9 @@ TEST(MitStarts, AberratedAtrialBeatsAreNotCalledVentricular) {
 // beat within 2 s of it.
 // Record 108: a QRS of about 0.3 mV after P waves nearly as large and a long P-R interval. A beat
 // written 100 to 300 ms before a reference beat and matching none lies on that beat's P wave. From
-// every third phase of the grid most beats are written on the QRS. Record 208a's wide PVCs have a
+// every third phase of the grid most beats are written on the QRS, also where the P wave reaches
+// more than two thirds of the typical beat's slope (33 to 36 beats on a P wave and +P 95.1-95.3 %
+// when only a complex under two thirds of it was watched). Record 208a's wide PVCs have a
 // steep deflection about 80 ms after a slower first one: from every phase at most 5 of them are
 // written more than 40 ms after their reference (on the later deflection).
 TEST(MitStarts, BeatsAreWrittenOnTheQrsNotOnTheirPWave) {
@@ -407,11 +409,45 @@ TEST(MitStarts, BeatsAreWrittenOnTheQrsNotOnTheirPWave) {
           "[ figures  ] %s start %d: %d beats on a P wave, %d ventricular beats late, QRS +P %.2f %%\n",
           name.c_str(), start, on_p_wave, late_ventricular, result.score.PositivePredictivity());
       if (name == "108") {
-        EXPECT_LT(on_p_wave, 45);
-        EXPECT_GE(result.score.PositivePredictivity(), 94.5);
+        EXPECT_LT(on_p_wave, 32);
+        EXPECT_GE(result.score.PositivePredictivity(), 95.35);
       } else {
         EXPECT_LE(late_ventricular, 5);
       }
+    }
+  }
+}
+
+// A detection the classifier doubted for noisy leads goes when its two intervals add up to a
+// reference interval. Record 203 (atrial fibrillation at 140-200 a minute, multiform PVCs, noisy
+// leads): two irregular intervals often add up to one, and 29 to 49 real beats a start were taken
+// back so (Se 98.0-98.8 %); a beat of full size on both leads now stays. Record 108's doubted
+// detections are spikes on one lead and P waves, small on the other lead: they still go (+P as
+// before, 95.1-95.5 %).
+TEST(MitStarts, BeatsDoubtedInAtrialFibrillationAreKeptSpikesAreNot) {
+  struct Case {
+    const char* name;
+    double min_sensitivity;
+    double min_predictivity;
+  };
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsdoubted");
+  for (const Case& c : {Case{"203", 99.0, 98.3}, Case{"108", 97.7, 95.0}}) {
+    const std::string name = c.name;
+    SCOPED_TRACE(name);
+    if (!std::filesystem::exists(kStartsMitdb / (name + ".hea")))
+      GTEST_SKIP() << "no MIT-BIH record " << name << " in " << kStartsMitdb;
+    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / name);
+    const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / (name + ".atr"));
+    for (const int start : {0, 4, 8}) {
+      SCOPED_TRACE(testing::Message() << "start " << start);
+      const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+      const testsupport::MitScore& q = s.beats;
+      std::printf("[ figures  ] %s start %d: QRS Se %.2f %% +P %.2f %% (%d missed, %d false)\n", name.c_str(),
+                  start, q.Sensitivity(), q.PositivePredictivity(), q.reference - q.true_positive,
+                  q.false_positive);
+      EXPECT_GE(q.Sensitivity(), c.min_sensitivity);
+      EXPECT_GE(q.PositivePredictivity(), c.min_predictivity);
+      EXPECT_TRUE(s.false_tachycardias.empty());
     }
   }
 }

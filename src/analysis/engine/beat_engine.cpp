@@ -159,6 +159,14 @@ EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
           f.noise_score[0] <= kQuietScore && f.noise_score[1] <= kQuietScore};
 }
 
+// Both leads show a complex of telling size and at least half the learned beat's.
+bool BeatSizedOnBothLeads(const BeatEngine::Features& f) {
+  constexpr int32_t kTellingSize = UvToUnits(600);
+  for (size_t k = 0; k < kChannels; ++k)
+    if (f.amplitude[k] <= kTellingSize || 2 * f.amplitude[k] < f.mean_amplitude[k]) return false;
+  return true;
+}
+
 void CountBeat(TemplateStats& stats, int32_t kind, int32_t flag) {
   if (kind == kKindNormal) ++stats.normal;
   if (kind == kKindVentricular) ++stats.ventricular;
@@ -193,6 +201,7 @@ struct RhythmFacts {
   bool poorly_matched = false;    // on a lead of normal size
   bool shown_cleanly = false;     // a clean lead shows the beat (ShownByACleanLead)
   bool followed_cleanly = false;  // ... with the learned shape (FollowedOnACleanLead)
+  bool beat_sized = false;        // a complex of telling size on both leads (BeatSizedOnBothLeads)
 };
 
 // A + P lies within reference / divisor of the reference interval.
@@ -212,11 +221,14 @@ bool PlateauBetweenRegularBeats(const RhythmFacts& f) {
 // A beat the classifier doubted that falls inside one regular interval was never there, unless a
 // clean lead shows it with the learned shape: noise setting in on the other lead made it doubtful,
 // and a reference interval that was a pause after ectopic beats made its two intervals look like one.
+// Nor when both leads show it beat-sized beyond a short coupling: in fast atrial fibrillation the
+// leads are noisy and two irregular intervals often add up to a reference one, while a spike or a
+// P wave taken for a beat is small on at least one lead.
 bool DoubtfulBetweenRegularBeats(const RhythmFacts& f) {
   const int32_t mean = (f.r1 + f.r2) / 2;
   return (FillsInterval(f.r1, f, kLooseMatchDivisor) || FillsInterval(f.r2, f, kLooseMatchDivisor) ||
           FillsInterval(mean, f, kLooseMatchDivisor)) &&
-         f.doubtful && !f.followed_cleanly;
+         f.doubtful && !f.followed_cleanly && (!f.beat_sized || ShortCoupling(f));
 }
 
 // A small beat inside one regular interval goes when it is an artefact or matches the reference
@@ -917,6 +929,7 @@ void BeatEngine::ApplyRhythmRules(int16_t result) {
   facts.spike = marks_.spike[0] || marks_.spike[1];
   facts.shown_cleanly = ShownByACleanLead(f_);
   facts.followed_cleanly = FollowedOnACleanLead(f_);
+  facts.beat_sized = BeatSizedOnBothLeads(f_);
   for (size_t c = 0; c < kChannels; ++c)
     if (written_correlation_[c] < kPoorCorrelation && !written_small_amplitude_[c])
       facts.poorly_matched = true;

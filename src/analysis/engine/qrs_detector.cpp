@@ -130,9 +130,9 @@ void QrsDetector::BeatEngineTrackPeak() {
       (current_value > detection_value && current_value > tracking_best)) {
     tracking_best = current_value;
     retrigger = 1;
-    // A complex well under the typical beat's slope may be a P wave as large as a small QRS: the
+    // A complex under 4/5 of the typical beat's slope may be a P wave as large as a small QRS: the
     // detection moves on once more if a clearly larger complex follows.
-    tracking = 3 * int32_t{current_value} < 2 * int32_t{typical_peak} ? 1 : 0;
+    tracking = 5 * int32_t{current_value} < 4 * int32_t{typical_peak} ? 1 : 0;
     p_wave_watch = tracking;
     moved_peak = current_value;
     quiet_samples = 0;

@@ -122,7 +122,7 @@ class QrsDetector {
   int16_t detection_value = 0;
   int16_t tracking = 0;
   int16_t tracking_best = 0;
-  // 1 once the detection moved to a complex under two thirds of the typical beat's slope, which may
+  // 1 once the detection moved to a complex under 4/5 of the typical beat's slope, which may
   // be a P wave before a small QRS; 2 once that complex has stayed under half its peak (moved_peak)
   // for kQuietBeforeQrs samples. since_moved counts the samples from the move.
   int16_t p_wave_watch = 0;

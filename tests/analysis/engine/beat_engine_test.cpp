@@ -406,22 +406,33 @@ TEST(BeatEngineRun, NormalRhythmWithVentricularBeatsIsFoundAndClassed) {
   EXPECT_EQ(far, 0);
 }
 
-// A small QRS after a P wave nearly as tall, PR 160-170 ms: the P wave's slope crosses the
+// A small QRS after a P wave nearly as tall, PR 150-170 ms: the P wave's slope crosses the
 // threshold late after a beat, and the beat must still be placed on the QRS and called normal. The
-// P waves of 0.33 mV reach more than half the QRS's slope.
+// P waves of 0.33 mV reach about half the QRS's slope; a P wave on the first lead alone reaches 0.7
+// of the QRS's slope on that lead.
 TEST(BeatEngineRun, ASmallQrsAfterAsLargeAPWaveIsPlacedOnTheQrs) {
   struct Case {
     double rate_bpm;
     double p_mv;
     double pr_ms;
     double qrs_mv;
+    double p_sigma_ms = 20;
+    double second_p_share = 0.8;  // the P wave on the second lead, as a share of the first's
   };
   for (const Case c : {Case{60, 0.30, 160, 0.40}, Case{70, 0.30, 170, 0.40}, Case{60, 0.25, 170, 0.35},
-                       Case{60, 0.33, 160, 0.40}, Case{80, 0.33, 160, 0.40}}) {
-    SCOPED_TRACE(testing::Message() << c.rate_bpm << " bpm, P " << c.p_mv << " mV, PR " << c.pr_ms << " ms");
-    const BeatShape shape{
-        {{{c.p_mv, -c.pr_ms, 20}, {-0.04, -25, 8}, {c.qrs_mv, 0, 9}, {-0.10, 22, 9}, {0.15, 280, 50}},
-         {{0.8 * c.p_mv, -c.pr_ms, 22}, {0.8 * c.qrs_mv, 0, 10}, {-0.08, 24, 9}, {0.12, 280, 50}}}};
+                       Case{60, 0.33, 160, 0.40}, Case{80, 0.33, 160, 0.40},
+                       Case{75, 0.30, 150, 0.30, 14, 0.1}, Case{80, 0.30, 150, 0.30, 14, 0.1}}) {
+    SCOPED_TRACE(testing::Message() << c.rate_bpm << " bpm, P " << c.p_mv << " mV over " << c.p_sigma_ms
+                                    << " ms, PR " << c.pr_ms << " ms");
+    const BeatShape shape{{{{c.p_mv, -c.pr_ms, c.p_sigma_ms},
+                            {-0.04, -25, 8},
+                            {c.qrs_mv, 0, 9},
+                            {-0.10, 22, 9},
+                            {0.15, 280, 50}},
+                           {{c.second_p_share * c.p_mv, -c.pr_ms, c.p_sigma_ms + 2},
+                            {0.8 * c.qrs_mv, 0, 10},
+                            {-0.08, 24, 9},
+                            {0.12, 280, 50}}}};
     Recording rec;
     const int minutes = 4;
     rec.lead[0].assign(static_cast<size_t>(minutes) * kMinute, 0);
