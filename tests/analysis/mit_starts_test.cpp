@@ -452,6 +452,38 @@ TEST(MitStarts, BeatsDoubtedInAtrialFibrillationAreKeptSpikesAreNot) {
   }
 }
 
+// A spike or a wave on one lead, with the other lead flat, is no beat. In 108 (spikes on the second
+// lead in mid-interval, a first lead showing the QRS), 209 and 115 such detections were written,
+// most of them called ventricular: 108 had 69-74 false beats and 37-41 false ventricular calls at
+// these starts, 209 2-4 false ventricular calls, 115 2-3 false beats. The real beats stay.
+TEST(MitStarts, ASpikeOnOneLeadIsNoBeat) {
+  struct Case {
+    const char* name;
+    double min_sensitivity;
+    int max_false_beats;
+    int max_false_ventricular;
+  };
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsonelead");
+  for (const Case& c : {Case{"108", 98.0, 65, 35}, Case{"209", 99.9, 1, 1}, Case{"115", 99.9, 1, 1}}) {
+    const std::string name = c.name;
+    SCOPED_TRACE(name);
+    if (!std::filesystem::exists(kStartsMitdb / (name + ".hea")))
+      GTEST_SKIP() << "no MIT-BIH record " << name << " in " << kStartsMitdb;
+    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / name);
+    const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / (name + ".atr"));
+    for (const int start : {0, 4, 8}) {
+      SCOPED_TRACE(testing::Message() << "start " << start);
+      const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+      const testsupport::MitScore& q = s.beats;
+      std::printf("[ figures  ] %s start %d: QRS Se %.2f %%, %d false beats, %d false ventricular\n",
+                  name.c_str(), start, q.Sensitivity(), q.false_positive, q.ventricular_false_positive);
+      EXPECT_GE(q.Sensitivity(), c.min_sensitivity);
+      EXPECT_LE(q.false_positive, c.max_false_beats);
+      EXPECT_LE(q.ventricular_false_positive, c.max_false_ventricular);
+    }
+  }
+}
+
 TEST(MitStarts, TheFinalBeatListReachesTheRecordsEndAtEveryStart) {
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsend");
   for (const std::string name : {"106", "108", "114"}) {

@@ -167,6 +167,19 @@ bool BeatSizedOnBothLeads(const BeatEngine::Features& f) {
   return true;
 }
 
+// One lead, whose learned beat is of telling size, shows under a sixth of it, and the other lead does
+// not follow the learned shape closely (r below 0.95).
+bool OnOneLeadOnly(const BeatEngine::Features& f) {
+  constexpr int32_t kClosely = RSquared(95);
+  for (size_t k = 0; k < kChannels; ++k) {
+    const size_t other = 1 - k;
+    if (f.mean_amplitude[k] > kLowAmplitude && 6 * f.amplitude[k] < f.mean_amplitude[k] &&
+        f.correlation[other] < kClosely)
+      return true;
+  }
+  return false;
+}
+
 void CountBeat(TemplateStats& stats, int32_t kind, int32_t flag) {
   if (kind == kKindNormal) ++stats.normal;
   if (kind == kKindVentricular) ++stats.ventricular;
@@ -202,6 +215,7 @@ struct RhythmFacts {
   bool shown_cleanly = false;     // a clean lead shows the beat (ShownByACleanLead)
   bool followed_cleanly = false;  // ... with the learned shape (FollowedOnACleanLead)
   bool beat_sized = false;        // a complex of telling size on both leads (BeatSizedOnBothLeads)
+  bool one_lead_only = false;     // flat on one lead, unlike the learned shape on the other
 };
 
 // A + P lies within reference / divisor of the reference interval.
@@ -262,11 +276,16 @@ bool ArtefactCloseAfterNormal(const RhythmFacts& f) {
          f.previous == BeatEngine::kResultNormal && ShortCoupling(f);
 }
 
+// An ectopic call or artefact seen on one lead only is a spike or a wave on that lead, not a beat.
+bool EctopicOnOneLeadOnly(const RhythmFacts& f) {
+  return f.one_lead_only && f.result != BeatEngine::kResultNormal;
+}
+
 // Tried in this order; the first that holds takes the beat back and ends the rules.
 using TakeBackRule = bool (*)(const RhythmFacts&);
 constexpr TakeBackRule kTakeBackRules[] = {
-    PlateauBetweenRegularBeats, DoubtfulBetweenRegularBeats, SmallBetweenRegularBeats,
-    DiminutiveArtefact,         ArtefactBetweenRegularBeats, ArtefactCloseAfterNormal,
+    PlateauBetweenRegularBeats,  DoubtfulBetweenRegularBeats, SmallBetweenRegularBeats, DiminutiveArtefact,
+    ArtefactBetweenRegularBeats, ArtefactCloseAfterNormal,    EctopicOnOneLeadOnly,
 };
 
 // A normal beat shortly after an artefact, or very shortly after a ventricular beat at a slow
@@ -930,6 +949,7 @@ void BeatEngine::ApplyRhythmRules(int16_t result) {
   facts.shown_cleanly = ShownByACleanLead(f_);
   facts.followed_cleanly = FollowedOnACleanLead(f_);
   facts.beat_sized = BeatSizedOnBothLeads(f_);
+  facts.one_lead_only = OnOneLeadOnly(f_);
   for (size_t c = 0; c < kChannels; ++c)
     if (written_correlation_[c] < kPoorCorrelation && !written_small_amplitude_[c])
       facts.poorly_matched = true;
