@@ -209,6 +209,23 @@ TEST(MitStarts, ACollapsedLearnedSpanMakesNoNormalBeatVentricular) {
   }
 }
 
+// 208a's first lead fades for a few seconds after 3:25; a normal beat there, small on both leads
+// and given up as an artefact, was taken back as a spike seen on one lead and so lost from the
+// beat list: from starts 0 and 7 two reference beats were missed from the first beat on, not one.
+TEST(MitStarts, ABeatInAFadingLeadStaysInTheBeatList) {
+  if (!std::filesystem::exists(kStartsMitdb / "208a.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 208a in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "208a");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "208a.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts208afading");
+  for (const int start : {0, 7}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const MitWholeAnalysis result = RunMitWholeAnalysis(record, annotations, start, 1, folder);
+    const testsupport::MitScore& s = result.score_from_start;
+    EXPECT_LE(s.reference - s.true_positive, 1);
+  }
+}
+
 // In 203 most runs of 3 to 9 PVCs were called normal beat by beat: each run beat was compared with
 // the one before it, not with the normal beat. Quick beats in a row, each unlike the normal shape on
 // both leads in a quiet signal, are a ventricular run: from start 1, 1 of the 17 runs was found,

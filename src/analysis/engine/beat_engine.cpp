@@ -168,13 +168,15 @@ bool BeatSizedOnBothLeads(const BeatEngine::Features& f) {
 }
 
 // One lead, whose learned beat is of telling size, shows under a sixth of it, and the other lead does
-// not follow the learned shape closely (r below 0.95).
-bool OnOneLeadOnly(const BeatEngine::Features& f) {
+// not follow the learned shape closely (r below 0.95). A beat the rules gave up as artefact must
+// also stand at least half the learned size on that other lead: small on both leads is a real beat
+// in a fading signal, which stays written as an artefact rather than vanish.
+bool OnOneLeadOnly(const BeatEngine::Features& f, bool ventricular) {
   constexpr int32_t kClosely = RSquared(95);
   for (size_t k = 0; k < kChannels; ++k) {
     const size_t other = 1 - k;
     if (f.mean_amplitude[k] > kLowAmplitude && 6 * f.amplitude[k] < f.mean_amplitude[k] &&
-        f.correlation[other] < kClosely)
+        f.correlation[other] < kClosely && (ventricular || 2 * f.amplitude[other] >= f.mean_amplitude[other]))
       return true;
   }
   return false;
@@ -949,7 +951,7 @@ void BeatEngine::ApplyRhythmRules(int16_t result) {
   facts.shown_cleanly = ShownByACleanLead(f_);
   facts.followed_cleanly = FollowedOnACleanLead(f_);
   facts.beat_sized = BeatSizedOnBothLeads(f_);
-  facts.one_lead_only = OnOneLeadOnly(f_);
+  facts.one_lead_only = OnOneLeadOnly(f_, result == kResultVentricular);
   for (size_t c = 0; c < kChannels; ++c)
     if (written_correlation_[c] < kPoorCorrelation && !written_small_amplitude_[c])
       facts.poorly_matched = true;
