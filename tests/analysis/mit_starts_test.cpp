@@ -262,8 +262,10 @@ TEST(MitStarts, AnIdioventricularRhythmStaysVentricularAtEveryStart) {
 }
 
 // In 201 aberrated atrial premature beats (a), very early and smaller than the normal beat on both
-// leads, were called ventricular: 74 false ventricular beats at start 0 (+P 71). At every start
-// most of them stay supraventricular.
+// leads, were called ventricular: 74 false ventricular beats at start 0 (+P 71). Those that follow
+// a long interval at under 0.6 of it, at 40-75 % of the normal beat's size, are aberrated too,
+// though the fibrillation's irregular rhythm hides their prematurity (+P 85-87 at these starts when
+// only very early beats were given back). At every start most of them stay supraventricular.
 TEST(MitStarts, AberratedAtrialBeatsAreNotCalledVentricular) {
   if (!std::filesystem::exists(kStartsMitdb / "201.hea"))
     GTEST_SKIP() << "no MIT-BIH record 201 in " << kStartsMitdb;
@@ -274,7 +276,7 @@ TEST(MitStarts, AberratedAtrialBeatsAreNotCalledVentricular) {
     SCOPED_TRACE(testing::Message() << "start " << start);
     const testsupport::MitEc57Score score =
         ScoreMitWholeAnalysisEc57(MitRecordingAtStart(record, annotations, start), folder);
-    EXPECT_GE(score.beats.VentricularPredictivity(), 80.0);
+    EXPECT_GE(score.beats.VentricularPredictivity(), 88.0);
     EXPECT_GE(score.beats.VentricularSensitivity(), 88.0);
   }
 }

@@ -226,7 +226,8 @@ class Generator {
                                         &Generator::ResizedNoBetterOtherWorse,
                                         &Generator::SplitIntervalWorseOverall,
                                         &Generator::NoisyAfterArtefactInRun,
-                                        &Generator::VeryEarlySmallerOnBoth};
+                                        &Generator::VeryEarlySmallerOnBoth,
+                                        &Generator::LongShortSmallerOnBoth};
     ClassifierInput in = Calm();
     (this->*kRecipes[Index(std::size(kRecipes))])(in);
     // The rules read both leads alike; the mirrored beat tries the other lead's comparisons.
@@ -734,6 +735,27 @@ class Generator {
     Size(o, amplitude, mean - amplitude, 0);
     const int32_t change = Uniform(-10, 0);
     Shape(o, Uniform(40, 69), change);
+  }
+
+  // Unlike the shape on both leads, coupled under 0.6 of the interval before it and between 40 and
+  // 75 % of the learned mean on both leads, or on one of those limits: a long-short sequence's
+  // aberrated beat is given back as normal.
+  void LongShortSmallerOnBoth(ClassifierInput& in) {
+    const int at = Uniform(0, 3);
+    in.preceding_ms = Uniform(900, 1500);
+    const int32_t limit = in.preceding_ms * 60 / 100;
+    in.coupling_ms = at == 0 ? limit + Uniform(-1, 1) : Uniform(300, limit - 2);
+    in.following_ms = Uniform(in.coupling_ms, 1800);
+    for (size_t k = 0; k < 2; ++k) {
+      ClassifierChannel& ch = in.channel[k];
+      const int32_t mean = 10 * Uniform(35, 60);
+      int32_t amplitude = Uniform(mean * 41 / 100, mean * 74 / 100);
+      if (at == 1 && k == 0) amplitude = mean * 75 / 100 + Uniform(-1, 1);
+      if (at == 2 && k == 1) amplitude = mean * 40 / 100 + Uniform(-1, 1);
+      Size(ch, amplitude, mean - amplitude, 0);
+      const int32_t change = Uniform(-10, 0);
+      Shape(ch, Uniform(30, 69), change);
+    }
   }
 
   // xorshift64*: the million beats need speed more than statistical finesse.

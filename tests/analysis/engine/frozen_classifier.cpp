@@ -440,6 +440,11 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   if (result == kResultVentricular && group == 2 && q < 0.7 && m[0] > 0 && m[1] > 0 && a[0] * 10 < m[0] * 7 &&
       a[1] * 10 < m[1] * 7)
     result = kResultNormal;
+  // A long-short sequence: coupled under 0.6 of the interval before, 40 to 75 % of the mean on both.
+  if (result == kResultVentricular && group != 0 && in.preceding_ms > 0 &&
+      in.coupling_ms * 100 < in.preceding_ms * 60 && m[0] > 0 && m[1] > 0 && a[0] * 100 < m[0] * 75 &&
+      a[1] * 100 < m[1] * 75 && a[0] * 100 >= m[0] * 40 && a[1] * 100 >= m[1] * 40)
+    result = kResultNormal;
 
   // A ventricular beat under 40 % of the learned mean on both leads is an artefact.
   if (result == kResultVentricular && m[0] > 0 && m[1] > 0 && a[0] * 100 < m[0] * 40 &&
