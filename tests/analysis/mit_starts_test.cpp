@@ -266,7 +266,9 @@ TEST(MitStarts, AnIdioventricularRhythmStaysVentricularAtEveryStart) {
 // a long interval at under 0.6 of it, at 40-75 % of the normal beat's size, are aberrated too,
 // though the fibrillation's irregular rhythm hides their prematurity (+P 85-87 at these starts when
 // only very early beats were given back). At every start most of them stay supraventricular.
-TEST(MitStarts, AberratedAtrialBeatsAreNotCalledVentricular) {
+// 201's own PVCs are narrow and follow the normal shape on both leads but are nearly twice the
+// learned beat on the second lead: 12-15 of them were missed at these starts (Se 92-94).
+TEST(MitStarts, AberratedAtrialBeatsAndNarrowPvcsAreToldApart) {
   if (!std::filesystem::exists(kStartsMitdb / "201.hea"))
     GTEST_SKIP() << "no MIT-BIH record 201 in " << kStartsMitdb;
   const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "201");
@@ -276,8 +278,8 @@ TEST(MitStarts, AberratedAtrialBeatsAreNotCalledVentricular) {
     SCOPED_TRACE(testing::Message() << "start " << start);
     const testsupport::MitEc57Score score =
         ScoreMitWholeAnalysisEc57(MitRecordingAtStart(record, annotations, start), folder);
-    EXPECT_GE(score.beats.VentricularPredictivity(), 88.0);
-    EXPECT_GE(score.beats.VentricularSensitivity(), 88.0);
+    EXPECT_GE(score.beats.VentricularPredictivity(), 86.0);
+    EXPECT_GE(score.beats.VentricularSensitivity(), 96.0);
   }
 }
 

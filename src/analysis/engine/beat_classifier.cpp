@@ -171,6 +171,14 @@ constexpr Rule kSimilarButVentricular[] = {
                       o.shape_change <= Points(4);
              });
     },
+    // Early and nearly twice the learned mean on a lead of 0.5 mV or more: a narrow PVC that follows
+    // the normal shape still shows by its size where the lead is too small for the absolute limits.
+    [](const Beat& b) {
+      return b.prematurity < 0.95 && EitherLead(b, [](const Lead& k, const Lead&) {
+               return k.mean_amplitude >= Uv(500) &&
+                      10 * int64_t{k.amplitude} >= 18 * int64_t{k.mean_amplitude};
+             });
+    },
 };
 
 // Group 1: B clearly different on both clean leads.

@@ -227,7 +227,8 @@ class Generator {
                                         &Generator::SplitIntervalWorseOverall,
                                         &Generator::NoisyAfterArtefactInRun,
                                         &Generator::VeryEarlySmallerOnBoth,
-                                        &Generator::LongShortSmallerOnBoth};
+                                        &Generator::LongShortSmallerOnBoth,
+                                        &Generator::SimilarButNearlyTwiceTheMean};
     ClassifierInput in = Calm();
     (this->*kRecipes[Index(std::size(kRecipes))])(in);
     // The rules read both leads alike; the mirrored beat tries the other lead's comparisons.
@@ -756,6 +757,20 @@ class Generator {
       const int32_t change = Uniform(-10, 0);
       Shape(ch, Uniform(30, 69), change);
     }
+  }
+
+  // Like the learned shape on both leads, early, one lead 1.8 times a learned mean of 0.5 mV, or on
+  // one of those limits: the size calls it ventricular.
+  void SimilarButNearlyTwiceTheMean(ClassifierInput& in) {
+    const int at = Uniform(0, 3);
+    Early(in, NearQ(at == 0, 950, 700, 940));
+    ClassifierChannel& tall = in.channel[0];
+    const int32_t mean = EdgeOr(at == 1, 100, 102, 300);
+    const int32_t amplitude =
+        at == 2 ? mean * 18 / 10 + Uniform(-1, 1) : Uniform(mean * 18 / 10 + 2, mean * 5 / 2);
+    Size(tall, amplitude, mean - amplitude, 0);
+    Shape(tall, Uniform(95, 99), 0);
+    Shape(in.channel[1], Uniform(95, 99), 0);
   }
 
   // xorshift64*: the million beats need speed more than statistical finesse.

@@ -91,6 +91,10 @@ int16_t GroupZeroRules(const Short& f, bool hp, bool hn) {
   if (q < 0.9 && n[0] <= 3 && n[1] <= 3 &&
       ((d[0] <= -3 && g[0] >= 401 && d[1] <= 4) || (d[1] <= -3 && g[1] >= 401 && d[0] <= 4)))
     return kResultVentricular;
+  // Early and 1.8 times a learned mean of 0.5 mV or more on a lead.
+  if (q < 0.95 &&
+      ((f.m[0] >= 100 && f.a[0] * 10 >= f.m[0] * 18) || (f.m[1] >= 100 && f.a[1] * 10 >= f.m[1] * 18)))
+    return kResultVentricular;
   return kResultNormal;
 }
 
