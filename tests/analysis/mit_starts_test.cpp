@@ -149,13 +149,15 @@ TEST(MitStarts, RunsInAtrialFibrillationKeepTheirLaterBeats) {
 // normal beats fit the learned shape only loosely on the first lead (r near 0.85), and from starts 2
 // and 6 the early normal beat after a fusion beat and a couplet at 18:43 was called ventricular as
 // "unlike the shape" though it fit no worse than the normal beat before it: a false tachycardia.
+// From start 4 a fusion beat the classifier called normal, on time after a normal beat, took the
+// ventricular kind of its fusion class and opened a tachycardia with a couplet at 17:29.
 TEST(MitStarts, ANormalBeatAfterACoupletMakesNoTachycardia) {
   if (!std::filesystem::exists(kStartsMitdb / "208.hea"))
     GTEST_SKIP() << "no MIT-BIH record 208 in " << kStartsMitdb;
   const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "208");
   const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "208.atr");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts208");
-  for (const int start : {2, 6}) {
+  for (const int start : {2, 4, 6}) {
     SCOPED_TRACE(testing::Message() << "start " << start);
     const MitWholeAnalysis result = RunMitWholeAnalysis(record, annotations, start, 1, folder);
     EXPECT_EQ(result.ventricular_tachycardias, 0);
