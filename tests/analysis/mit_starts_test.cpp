@@ -249,13 +249,15 @@ TEST(MitStarts, QuickRunsOfBeatsUnlikeTheNormalOneAreFound) {
 // normal beats fit the learned shape only loosely on the first lead (r near 0.85), and from starts 2
 // and 6 the early normal beat after a fusion beat and a couplet at 18:43 was called ventricular as
 // "unlike the shape" though it fit no worse than the normal beat before it: a false tachycardia.
+// From start 4 a fusion beat the classifier called normal, on time after a normal beat, took the
+// ventricular kind of its fusion class and opened a tachycardia with a couplet at 17:29.
 TEST(MitStarts, ANormalBeatAfterACoupletMakesNoTachycardia) {
   if (!std::filesystem::exists(kStartsMitdb / "208.hea"))
     GTEST_SKIP() << "no MIT-BIH record 208 in " << kStartsMitdb;
   const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "208");
   const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "208.atr");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts208");
-  for (const int start : {2, 6}) {
+  for (const int start : {2, 4, 6}) {
     SCOPED_TRACE(testing::Message() << "start " << start);
     const MitWholeAnalysis result = RunMitWholeAnalysis(record, annotations, start, 1, folder);
     EXPECT_EQ(result.ventricular_tachycardias, 0);
@@ -362,9 +364,13 @@ TEST(MitStarts, AnIdioventricularRhythmStaysVentricularAtEveryStart) {
 }
 
 // In 201 aberrated atrial premature beats (a), very early and smaller than the normal beat on both
-// leads, were called ventricular: 74 false ventricular beats at start 0 (+P 71). At every start
-// most of them stay supraventricular.
-TEST(MitStarts, AberratedAtrialBeatsAreNotCalledVentricular) {
+// leads, were called ventricular: 74 false ventricular beats at start 0 (+P 71). Those that follow
+// a long interval at under 0.6 of it, at 40-75 % of the normal beat's size, are aberrated too,
+// though the fibrillation's irregular rhythm hides their prematurity (+P 85-87 at these starts when
+// only very early beats were given back). At every start most of them stay supraventricular.
+// 201's own PVCs are narrow and follow the normal shape on both leads but are nearly twice the
+// learned beat on the second lead: 12-15 of them were missed at these starts (Se 92-94).
+TEST(MitStarts, AberratedAtrialBeatsAndNarrowPvcsAreToldApart) {
   if (!std::filesystem::exists(kStartsMitdb / "201.hea"))
     GTEST_SKIP() << "no MIT-BIH record 201 in " << kStartsMitdb;
   const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "201");
@@ -374,8 +380,8 @@ TEST(MitStarts, AberratedAtrialBeatsAreNotCalledVentricular) {
     SCOPED_TRACE(testing::Message() << "start " << start);
     const testsupport::MitEc57Score score =
         ScoreMitWholeAnalysisEc57(MitRecordingAtStart(record, annotations, start), folder);
-    EXPECT_GE(score.beats.VentricularPredictivity(), 80.0);
-    EXPECT_GE(score.beats.VentricularSensitivity(), 88.0);
+    EXPECT_GE(score.beats.VentricularPredictivity(), 86.0);
+    EXPECT_GE(score.beats.VentricularSensitivity(), 96.0);
   }
 }
 

@@ -172,6 +172,14 @@ constexpr Rule kSimilarButVentricular[] = {
                       o.shape_change <= Points(4);
              });
     },
+    // Early and nearly twice the learned mean on a lead of 0.5 mV or more: a narrow PVC that follows
+    // the normal shape still shows by its size where the lead is too small for the absolute limits.
+    [](const Beat& b) {
+      return b.prematurity < 0.95 && EitherLead(b, [](const Lead& k, const Lead&) {
+               return k.mean_amplitude >= Uv(500) &&
+                      10 * int64_t{k.amplitude} >= 18 * int64_t{k.mean_amplitude};
+             });
+    },
 };
 
 // Group 1: B clearly different on both clean leads.
@@ -610,14 +618,23 @@ int16_t NoisyVentricularRule(const Beat& b, const ClassifierInput& in, int16_t r
 // comes very early, is smaller than the learned normal beat on both leads and still follows its
 // shape on a lead (group 2) is a supraventricular beat, conducted aberrantly or deformed by the T
 // wave it falls on; called ventricular, such beats fill frequent atrial ectopy with false
-// ventricular beats.
-int16_t EarlySmallBeatRule(const Beat& b, int32_t group, int16_t result) {
+// ventricular beats. In atrial fibrillation aberration follows a long-short sequence: a beat
+// smaller on both leads whose interval is under 0.6 of the one before it is taken back even when
+// its shape differs on both leads (group 1) and the irregular rhythm hides its prematurity.
+int16_t EarlySmallBeatRule(const Beat& b, const ClassifierInput& in, int32_t group, int16_t result) {
   constexpr double kVeryEarly = 0.7;
-  const auto smaller = [](const Lead& l) {
-    return l.mean_amplitude > 0 && 10 * l.amplitude < 7 * l.mean_amplitude;
+  constexpr int64_t kLongShortPercent = 60;
+  const auto smaller = [](const Lead& l, int64_t percent) {
+    return l.mean_amplitude > 0 && 100 * int64_t{l.amplitude} < percent * l.mean_amplitude;
   };
-  if (result != kResultVentricular || group != 2 || b.prematurity >= kVeryEarly) return result;
-  return smaller(b.lead[0]) && smaller(b.lead[1]) ? kResultNormal : result;
+  if (result != kResultVentricular || group == 0) return result;
+  if (group == 2 && b.prematurity < kVeryEarly && smaller(b.lead[0], 70) && smaller(b.lead[1], 70))
+    return kResultNormal;
+  // Under 40 % of the mean a lead may show no QRS at all; the tiny-beat rule decides those.
+  const auto aberrant_size = [&](const Lead& l) { return smaller(l, 75) && !smaller(l, 40); };
+  const bool long_short =
+      in.preceding_ms > 0 && 100 * int64_t{in.coupling_ms} < kLongShortPercent * in.preceding_ms;
+  return long_short && aberrant_size(b.lead[0]) && aberrant_size(b.lead[1]) ? kResultNormal : result;
 }
 
 // A ventricular beat is mostly larger than the normal one. A deflection under 40 % of the learned
@@ -782,7 +799,7 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   marks.mismatch_both = BothCleanAbove(b, kSmallLead) && result == kResultNormal && BothBelow(b, kCloseShape);
 
   result = NoisyVentricularRule(b, in, result);
-  result = EarlySmallBeatRule(b, group, result);
+  result = EarlySmallBeatRule(b, in, group, result);
   result = TinyVentricularRule(b, result);
   MarkSize(in, b, marks);
   out.rule_result = result;

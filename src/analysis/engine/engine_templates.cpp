@@ -50,6 +50,24 @@ bool EarlyBetweenVentricularBeats(const EngineBeatList& beats, int32_t i) {
   return Early(beats, i, before, after, kEarlyPercent);
 }
 
+// Beat i, called normal, came no earlier than the normal pace after a normal call in a class of a
+// normal majority (ventricular tells the beats of the other classes), and the two beats after it
+// are ventricular calls. A ventricular run opens early; a beat on time after a normal one is
+// conducted, at most fused with the run's first complex, and relabelled it would open the run. A
+// slow escape rhythm's beats follow beats of their own kind, in classes of a ventricular majority.
+bool OnTimeOpenerOfRun(const EngineBeatList& beats, int32_t i, int32_t normal_pace,
+                       const std::vector<bool>& ventricular) {
+  const int32_t before = BeatBeside(beats, i, -1);
+  const int32_t next = BeatBeside(beats, i, +1);
+  const int32_t second = next < 0 ? -1 : BeatBeside(beats, next, +1);
+  if (normal_pace <= 0 || before < 0 || second < 0 || ventricular[static_cast<size_t>(before)] ||
+      beats.GetAt(before).beat_class != kClassNormal)
+    return false;
+  return beats.GetAt(i).position - beats.GetAt(before).position >= normal_pace &&
+         beats.GetAt(next).beat_class == kClassVentricular &&
+         beats.GetAt(second).beat_class == kClassVentricular;
+}
+
 // The normal pace: the median interval between two consecutive beats called normal; 0 without one.
 int32_t MedianNormalInterval(const EngineBeatList& beats) {
   std::vector<int32_t> intervals;
@@ -261,9 +279,11 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
 // normal and go where normal beats filed among the artefacts go, the collecting normal class, so
 // that every beat stays filed in the family of its class. But a normal call that came early between
 // two ventricular calls belongs to a tachycardia of alternating shapes and stays with its class.
+// With a clear majority the class still gives up a normal call that would open a run on time.
 void EngineTemplates::FileAsideNormalCalls(EngineBeatList& beats, int family, int template_class) {
   TemplateStats& s = Stats(family, template_class);
-  if (s.normal <= 0 || s.ventricular >= kClearVentricularMajority * s.normal) return;
+  if (s.normal <= 0) return;
+  const bool clear = s.ventricular >= kClearVentricularMajority * s.normal;
   std::vector<int32_t>& list = List(family, template_class);
   std::vector<int32_t>& aside = List(kArtefact, 0);
   const auto normal_call = [&](int32_t index) {
@@ -271,14 +291,32 @@ void EngineTemplates::FileAsideNormalCalls(EngineBeatList& beats, int family, in
   };
   // A class of nothing but normal calls would be left empty; it has no clear majority to lose.
   if (std::all_of(list.begin(), list.end(), normal_call)) return;
+  const std::vector<bool> ventricular =
+      clear ? BeatsOfVentricularMajorities(beats.GetSize()) : std::vector<bool>();
   const auto moved = std::stable_partition(list.begin(), list.end(), [&](int32_t i) {
-    return !normal_call(i) || EarlyBetweenVentricularBeats(beats, i);
+    if (!normal_call(i)) return true;
+    return clear ? !OnTimeOpenerOfRun(beats, i, normal_pace_, ventricular)
+                 : EarlyBetweenVentricularBeats(beats, i);
   });
   const auto count = static_cast<int32_t>(list.end() - moved);
   aside.insert(aside.end(), moved, list.end());
   list.erase(moved, list.end());
   s.normal -= count;
   Stats(kArtefact, 0).normal += count;
+}
+
+// Marks the beats of the classes, of either family, whose ventricular calls are at least as many
+// as their normal ones; merged classes' lists are left out, their beats live on in the target.
+std::vector<bool> EngineTemplates::BeatsOfVentricularMajorities(int32_t beat_count) const {
+  std::vector<bool> marked(static_cast<size_t>(beat_count), false);
+  for (const int family : {kNormal, kVentricular})
+    for (int cls = 0; cls < kClasses; ++cls) {
+      const TemplateStats& s = Stats(family, cls);
+      if (s.merged != 0 || s.ventricular == 0 || s.ventricular < s.normal) continue;
+      for (const int32_t i : List(family, cls))
+        if (i >= 0 && i < beat_count) marked[static_cast<size_t>(i)] = true;
+    }
+  return marked;
 }
 
 // The other way round: a class of beats near the normal shape that the classifier called half

@@ -86,6 +86,7 @@ class EngineTemplates {
   [[nodiscard]] int FirstEmpty(int family, int limit) const;
   void Relabel(EngineBeatList& beats, int family, int template_class, uint8_t beat_class);
   void FileAsideNormalCalls(EngineBeatList& beats, int family, int template_class);
+  std::vector<bool> BeatsOfVentricularMajorities(int32_t beat_count) const;
   void SetAsidePrematureCalls(EngineBeatList& beats, int family, int template_class);
   void SetAsideCompensatedBeats(EngineBeatList& beats, int family, int template_class);
   void KeepSetAsideCalls();

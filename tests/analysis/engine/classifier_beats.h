@@ -230,7 +230,9 @@ class Generator {
                                         &Generator::SplitIntervalWorseOverall,
                                         &Generator::NoisyAfterArtefactInRun,
                                         &Generator::VeryEarlySmallerOnBoth,
-                                        &Generator::OnTimeMatchingOneLeadWidened};
+                                        &Generator::OnTimeMatchingOneLeadWidened,
+                                        &Generator::LongShortSmallerOnBoth,
+                                        &Generator::SimilarButNearlyTwiceTheMean};
     ClassifierInput in = Calm();
     (this->*kRecipes[Index(std::size(kRecipes))])(in);
     // The rules read both leads alike; the mirrored beat tries the other lead's comparisons.
@@ -763,6 +765,41 @@ class Generator {
     small.qrs_span = small.normal_qrs_span + Uniform(-2, 1);
     unlike.qrs_span = unlike.normal_qrs_span + Edge(2);
     Early(in, Uniform(920, 1150));
+  }
+
+  // Unlike the shape on both leads, coupled under 0.6 of the interval before it and between 40 and
+  // 75 % of the learned mean on both leads, or on one of those limits: a long-short sequence's
+  // aberrated beat is given back as normal.
+  void LongShortSmallerOnBoth(ClassifierInput& in) {
+    const int at = Uniform(0, 3);
+    in.preceding_ms = Uniform(900, 1500);
+    const int32_t limit = in.preceding_ms * 60 / 100;
+    in.coupling_ms = at == 0 ? limit + Uniform(-1, 1) : Uniform(300, limit - 2);
+    in.following_ms = Uniform(in.coupling_ms, 1800);
+    for (size_t k = 0; k < 2; ++k) {
+      ClassifierChannel& ch = in.channel[k];
+      const int32_t mean = 10 * Uniform(35, 60);
+      int32_t amplitude = Uniform(mean * 41 / 100, mean * 74 / 100);
+      if (at == 1 && k == 0) amplitude = mean * 75 / 100 + Uniform(-1, 1);
+      if (at == 2 && k == 1) amplitude = mean * 40 / 100 + Uniform(-1, 1);
+      Size(ch, amplitude, mean - amplitude, 0);
+      const int32_t change = Uniform(-10, 0);
+      Shape(ch, Uniform(30, 69), change);
+    }
+  }
+
+  // Like the learned shape on both leads, early, one lead 1.8 times a learned mean of 0.5 mV, or on
+  // one of those limits: the size calls it ventricular.
+  void SimilarButNearlyTwiceTheMean(ClassifierInput& in) {
+    const int at = Uniform(0, 3);
+    Early(in, NearQ(at == 0, 950, 700, 940));
+    ClassifierChannel& tall = in.channel[0];
+    const int32_t mean = EdgeOr(at == 1, 100, 102, 300);
+    const int32_t amplitude =
+        at == 2 ? mean * 18 / 10 + Uniform(-1, 1) : Uniform(mean * 18 / 10 + 2, mean * 5 / 2);
+    Size(tall, amplitude, mean - amplitude, 0);
+    Shape(tall, Uniform(95, 99), 0);
+    Shape(in.channel[1], Uniform(95, 99), 0);
   }
 
   // xorshift64*: the million beats need speed more than statistical finesse.

@@ -173,6 +173,53 @@ TEST(EngineTemplates, OnlyAClearVentricularMajorityRelabelsNormalCalls) {
   }
 }
 
+// A class of fusion beats with a clear ventricular majority relabels its normal calls, but not one
+// that came on time after a normal beat and would open a run of ventricular calls: runs open early.
+// Beats 0-6 are normal calls 100 samples apart (the normal pace) but for the gap before beat 6, and
+// 7-10 ventricular calls; the fusion class holds beats 6-10, and beat 5 too where it is asked.
+TEST(EngineTemplates, AClearVentricularMajorityLeavesANormalCallOnTimeBeforeARun) {
+  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
+  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
+  struct Case {
+    const char* name;
+    int32_t gap;          // from beat 5 to beat 6
+    bool fifth_in_class;  // beat 5 in the fusion class, else in the normal class
+    uint8_t sixth_after;  // beat 6's class after the relabelling
+  };
+  const Case kCases[] = {
+      {"on time after a normal beat, ventricular calls after it", 100, false, kNormal},
+      {"later than the pace", 130, false, kNormal},
+      {"early: the run's first beat", 70, false, kVentricular},
+      {"after a beat of a ventricular majority (an escape rhythm)", 100, true, kVentricular},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    int32_t at = 0;
+    for (int i = 0; i < 11; ++i) {
+      at += i == 6 ? c.gap : 100;
+      beats.Append({at, i < 7 ? kNormal : kVentricular});
+    }
+    EngineTemplates t;
+    const int fusion_first = c.fifth_in_class ? 5 : 6;
+    Fill(t, kN, 0, 0, fusion_first, {fusion_first, 0, 0, 0, 0});
+    const int32_t fusion_normal = 7 - fusion_first;
+    Fill(t, kV, 0, fusion_first, 11 - fusion_first, {fusion_normal, 4, 0, 0, 0});
+    t.RelabelClassesByMajority(beats, true);
+    t.CollectArtefactClasses();
+    t.ChooseCollectingClass(beats);
+    EXPECT_EQ(beats.GetAt(6).beat_class, c.sixth_after);
+    for (int i = 7; i < 11; ++i) EXPECT_EQ(beats.GetAt(i).beat_class, kVentricular) << i;
+    // The beat is filed in a class of its kind.
+    int filed_in = 0;
+    for (const int family : {kN, kV})
+      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
+        for (const int32_t index : t.List(family, cls))
+          if (index == 6) filed_in = family;
+    EXPECT_EQ(filed_in, c.sixth_after == kNormal ? kN : kV);
+  }
+}
+
 // A tachycardia whose complexes alternate between a wide shape and a small one near the normal
 // beat's: the small ones are called normal and filed among normal beats, the dominant class among
 // them. Sinus beats 100 samples apart, then tall ventricular beats and small normal calls in turn,

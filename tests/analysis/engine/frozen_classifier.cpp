@@ -91,6 +91,10 @@ int16_t GroupZeroRules(const Short& f, bool hp, bool hn) {
   if (q < 0.9 && n[0] <= 3 && n[1] <= 3 &&
       ((d[0] <= -3 && g[0] >= 401 && d[1] <= 4) || (d[1] <= -3 && g[1] >= 401 && d[0] <= 4)))
     return kResultVentricular;
+  // Early and 1.8 times a learned mean of 0.5 mV or more on a lead.
+  if (q < 0.95 &&
+      ((f.m[0] >= 100 && f.a[0] * 10 >= f.m[0] * 18) || (f.m[1] >= 100 && f.a[1] * 10 >= f.m[1] * 18)))
+    return kResultVentricular;
   return kResultNormal;
 }
 
@@ -439,6 +443,11 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   // A very early beat smaller than the learned mean on both leads, one lead still like the shape.
   if (result == kResultVentricular && group == 2 && q < 0.7 && m[0] > 0 && m[1] > 0 && a[0] * 10 < m[0] * 7 &&
       a[1] * 10 < m[1] * 7)
+    result = kResultNormal;
+  // A long-short sequence: coupled under 0.6 of the interval before, 40 to 75 % of the mean on both.
+  if (result == kResultVentricular && group != 0 && in.preceding_ms > 0 &&
+      in.coupling_ms * 100 < in.preceding_ms * 60 && m[0] > 0 && m[1] > 0 && a[0] * 100 < m[0] * 75 &&
+      a[1] * 100 < m[1] * 75 && a[0] * 100 >= m[0] * 40 && a[1] * 100 >= m[1] * 40)
     result = kResultNormal;
 
   // A ventricular beat under 40 % of the learned mean on both leads is an artefact.
