@@ -166,6 +166,28 @@ TEST(MitStarts, WidenedBeatsInAtrialFibrillationStayVentricular) {
   }
 }
 
+// A beat unlike the learned shape on both leads but on time and smaller than the learned normal
+// beat on both is a normal beat deformed by noise. In 203 with a recorder's noise from start 5 one
+// such beat at 10:29, between ventricular beats, was called ventricular and made a false
+// tachycardia; in 201 from start 0 such beats were 7 of its 32 false ventricular calls.
+TEST(MitStarts, SmallOnTimeBeatsUnlikeTheShapeStayNormal) {
+  for (const char* name : {"201", "203"}) {
+    if (!std::filesystem::exists(kStartsMitdb / (std::string(name) + ".hea")))
+      GTEST_SKIP() << "no MIT-BIH record " << name << " in " << kStartsMitdb;
+  }
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartssmall");
+  {
+    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+    const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, 5, true, folder);
+    EXPECT_TRUE(s.false_tachycardias.empty()) << "203 with noise from start 5";
+  }
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "201");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "201.atr");
+  const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, 0, false, folder);
+  EXPECT_LE(s.beats.ventricular_false_positive, 28) << "201 from start 0";
+}
+
 // 208a again: its normal beats' learned shape, averaged over beats that do not line up exactly,
 // lost the smaller of its slopes, so its QRS span read 8-16 ms against the beats' 40-48 ms. Every
 // on-time beat then looked widened, and from starts 1 and 4 normal beats with a deflection on the

@@ -606,6 +606,14 @@ int16_t NoisyVentricularRule(const Beat& b, const ClassifierInput& in, int16_t r
   return b.prematurity == kNoIntervals && restless ? kResultArtefact : result;
 }
 
+// Below 0.7 of the learned mean amplitude on both leads.
+bool SmallerOnBoth(const Beat& b) {
+  const auto smaller = [](const Lead& l) {
+    return l.mean_amplitude > 0 && 10 * l.amplitude < 7 * l.mean_amplitude;
+  };
+  return smaller(b.lead[0]) && smaller(b.lead[1]);
+}
+
 // A ventricular beat differs from the normal one on every lead and is mostly larger. A beat that
 // comes very early, is smaller than the learned normal beat on both leads and still follows its
 // shape on a lead (group 2) is a supraventricular beat, conducted aberrantly or deformed by the T
@@ -613,11 +621,19 @@ int16_t NoisyVentricularRule(const Beat& b, const ClassifierInput& in, int16_t r
 // ventricular beats.
 int16_t EarlySmallBeatRule(const Beat& b, int32_t group, int16_t result) {
   constexpr double kVeryEarly = 0.7;
-  const auto smaller = [](const Lead& l) {
-    return l.mean_amplitude > 0 && 10 * l.amplitude < 7 * l.mean_amplitude;
-  };
   if (result != kResultVentricular || group != 2 || b.prematurity >= kVeryEarly) return result;
-  return smaller(b.lead[0]) && smaller(b.lead[1]) ? kResultNormal : result;
+  return SmallerOnBoth(b) ? kResultNormal : result;
+}
+
+// A beat unlike the learned shape on both leads yet no earlier than the pace and smaller than the
+// learned normal beat on both is a normal beat that noise or a wandering baseline deformed, not a
+// ventricular one. In atrial fibrillation such a beat between two ventricular beats made a false
+// ventricular run.
+int16_t OnTimeSmallBeatRule(const Beat& b, int32_t group, int16_t result) {
+  constexpr double kOnTime = 1.0;
+  if (result != kResultVentricular || group != 1 || b.prematurity < kOnTime || b.prematurity == kNoIntervals)
+    return result;
+  return SmallerOnBoth(b) ? kResultNormal : result;
 }
 
 // The size marks: a small beat or a diminutive one after a normal beat is likely not a QRS.
@@ -772,6 +788,7 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
 
   result = NoisyVentricularRule(b, in, result);
   result = EarlySmallBeatRule(b, group, result);
+  result = OnTimeSmallBeatRule(b, group, result);
   MarkSize(in, b, marks);
   out.rule_result = result;
   if ((result == kResultVentricular || result == kResultArtefact) && OnTimeNormal(in, b, group))

@@ -230,7 +230,8 @@ class Generator {
                                         &Generator::SplitIntervalWorseOverall,
                                         &Generator::NoisyAfterArtefactInRun,
                                         &Generator::VeryEarlySmallerOnBoth,
-                                        &Generator::OnTimeMatchingOneLeadWidened};
+                                        &Generator::OnTimeMatchingOneLeadWidened,
+                                        &Generator::OnTimeUnlikeSmallerOnBoth};
     ClassifierInput in = Calm();
     (this->*kRecipes[Index(std::size(kRecipes))])(in);
     // The rules read both leads alike; the mirrored beat tries the other lead's comparisons.
@@ -738,6 +739,23 @@ class Generator {
     Size(o, amplitude, mean - amplitude, 0);
     const int32_t change = Uniform(-10, 0);
     Shape(o, Uniform(40, 69), change);
+  }
+
+  // Group 1, unlike the shape on both clean leads, its prematurity near 1 and below 0.7 of the
+  // learned mean on both leads, or on one of those limits: a beat on time and smaller on both is
+  // given back as normal.
+  void OnTimeUnlikeSmallerOnBoth(ClassifierInput& in) {
+    const int at = Uniform(0, 2);
+    Early(in, NearQ(at == 0, 1000, 1010, 1300));
+    for (int k = 0; k < 2; ++k) {
+      ClassifierChannel& ch = in.channel[static_cast<size_t>(k)];
+      const int32_t mean = 10 * Uniform(30, 60);
+      const int32_t amplitude =
+          at == k + 1 ? mean * 7 / 10 + Uniform(-1, 1) : Uniform(121, mean * 7 / 10 - 2);
+      Size(ch, amplitude, mean - amplitude, mean - amplitude);
+      const int32_t change = Uniform(-20, -3);
+      Shape(ch, Uniform(30, 77), change);
+    }
   }
 
   // Group 2, called ventricular by a quiet lead unlike the shape beside a small one that matches it

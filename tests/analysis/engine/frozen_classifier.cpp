@@ -440,6 +440,10 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   if (result == kResultVentricular && group == 2 && q < 0.7 && m[0] > 0 && m[1] > 0 && a[0] * 10 < m[0] * 7 &&
       a[1] * 10 < m[1] * 7)
     result = kResultNormal;
+  // An on-time beat unlike the shape on both leads and smaller than the learned mean on both.
+  if (result == kResultVentricular && group == 1 && q >= 1.0 && q != kNoIntervals && m[0] > 0 && m[1] > 0 &&
+      a[0] * 10 < m[0] * 7 && a[1] * 10 < m[1] * 7)
+    result = kResultNormal;
 
   // Size marks.
   marks.small_beat =
