@@ -166,10 +166,11 @@ TEST(MitStarts, WidenedBeatsInAtrialFibrillationStayVentricular) {
   }
 }
 
-// A beat unlike the learned shape on both leads but on time and smaller than the learned normal
-// beat on both is a normal beat deformed by noise. In 203 with a recorder's noise from start 5 one
-// such beat at 10:29, between ventricular beats, was called ventricular and made a false
-// tachycardia; in 201 from start 0 such beats were 7 of its 32 false ventricular calls.
+// A beat unlike the learned shape on both leads but on time, clearly smaller than the learned
+// normal beat on a lead and no larger on the other, is a normal beat deformed by noise. In 203 with
+// a recorder's noise from starts 3, 5 and 6 such beats between ventricular beats (at 10:29 and
+// 12:34) were called ventricular and made false tachycardias; in 201 from start 0 such beats were
+// 7 of its 32 false ventricular calls.
 TEST(MitStarts, SmallOnTimeBeatsUnlikeTheShapeStayNormal) {
   for (const char* name : {"201", "203"}) {
     if (!std::filesystem::exists(kStartsMitdb / (std::string(name) + ".hea")))
@@ -179,8 +180,10 @@ TEST(MitStarts, SmallOnTimeBeatsUnlikeTheShapeStayNormal) {
   {
     const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
     const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, 5, true, folder);
-    EXPECT_TRUE(s.false_tachycardias.empty()) << "203 with noise from start 5";
+    for (const int start : {3, 5, 6}) {
+      const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, true, folder);
+      EXPECT_TRUE(s.false_tachycardias.empty()) << "203 with noise from start " << start;
+    }
   }
   const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "201");
   const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "201.atr");

@@ -606,13 +606,11 @@ int16_t NoisyVentricularRule(const Beat& b, const ClassifierInput& in, int16_t r
   return b.prematurity == kNoIntervals && restless ? kResultArtefact : result;
 }
 
-// Below 0.7 of the learned mean amplitude on both leads.
-bool SmallerOnBoth(const Beat& b) {
-  const auto smaller = [](const Lead& l) {
-    return l.mean_amplitude > 0 && 10 * l.amplitude < 7 * l.mean_amplitude;
-  };
-  return smaller(b.lead[0]) && smaller(b.lead[1]);
+// Below 0.7 of the learned mean amplitude.
+bool SmallerThanLearned(const Lead& l) {
+  return l.mean_amplitude > 0 && 10 * l.amplitude < 7 * l.mean_amplitude;
 }
+bool SmallerOnBoth(const Beat& b) { return SmallerThanLearned(b.lead[0]) && SmallerThanLearned(b.lead[1]); }
 
 // A ventricular beat differs from the normal one on every lead and is mostly larger. A beat that
 // comes very early, is smaller than the learned normal beat on both leads and still follows its
@@ -625,15 +623,18 @@ int16_t EarlySmallBeatRule(const Beat& b, int32_t group, int16_t result) {
   return SmallerOnBoth(b) ? kResultNormal : result;
 }
 
-// A beat unlike the learned shape on both leads yet no earlier than the pace and smaller than the
-// learned normal beat on both is a normal beat that noise or a wandering baseline deformed, not a
-// ventricular one. In atrial fibrillation such a beat between two ventricular beats made a false
-// ventricular run.
+// A beat unlike the learned shape on both leads yet no earlier than the pace, clearly smaller than
+// the learned normal beat on one lead and no larger on the other, is a normal beat that noise or a
+// wandering baseline deformed, not a ventricular one. In atrial fibrillation such beats between
+// ventricular beats made false ventricular runs.
 int16_t OnTimeSmallBeatRule(const Beat& b, int32_t group, int16_t result) {
   constexpr double kOnTime = 1.0;
   if (result != kResultVentricular || group != 1 || b.prematurity < kOnTime || b.prematurity == kNoIntervals)
     return result;
-  return SmallerOnBoth(b) ? kResultNormal : result;
+  const auto no_larger = [](const Lead& l) { return l.mean_amplitude > 0 && l.amplitude < l.mean_amplitude; };
+  return EitherLead(b, [&](const Lead& k, const Lead& o) { return SmallerThanLearned(k) && no_larger(o); })
+             ? kResultNormal
+             : result;
 }
 
 // The size marks: a small beat or a diminutive one after a normal beat is likely not a QRS.

@@ -231,7 +231,7 @@ class Generator {
                                         &Generator::NoisyAfterArtefactInRun,
                                         &Generator::VeryEarlySmallerOnBoth,
                                         &Generator::OnTimeMatchingOneLeadWidened,
-                                        &Generator::OnTimeUnlikeSmallerOnBoth};
+                                        &Generator::OnTimeUnlikeSmallerOnOneLead};
     ClassifierInput in = Calm();
     (this->*kRecipes[Index(std::size(kRecipes))])(in);
     // The rules read both leads alike; the mirrored beat tries the other lead's comparisons.
@@ -741,18 +741,22 @@ class Generator {
     Shape(o, Uniform(40, 69), change);
   }
 
-  // Group 1, unlike the shape on both clean leads, its prematurity near 1 and below 0.7 of the
-  // learned mean on both leads, or on one of those limits: a beat on time and smaller on both is
-  // given back as normal.
-  void OnTimeUnlikeSmallerOnBoth(ClassifierInput& in) {
+  // Group 1, unlike the shape on both clean leads, its prematurity near 1, below 0.7 of the learned
+  // mean on one lead and below the mean on the other, or on one of those limits: a beat on time,
+  // smaller on a lead and no larger on the other is given back as normal.
+  void OnTimeUnlikeSmallerOnOneLead(ClassifierInput& in) {
     const int at = Uniform(0, 2);
     Early(in, NearQ(at == 0, 1000, 1010, 1300));
-    for (int k = 0; k < 2; ++k) {
-      ClassifierChannel& ch = in.channel[static_cast<size_t>(k)];
-      const int32_t mean = 10 * Uniform(30, 60);
-      const int32_t amplitude =
-          at == k + 1 ? mean * 7 / 10 + Uniform(-1, 1) : Uniform(121, mean * 7 / 10 - 2);
-      Size(ch, amplitude, mean - amplitude, mean - amplitude);
+    ClassifierChannel& small = in.channel[0];
+    ClassifierChannel& other = in.channel[1];
+    const int32_t small_mean = 10 * Uniform(30, 60);
+    const int32_t small_amplitude =
+        at == 1 ? small_mean * 7 / 10 + Uniform(-1, 1) : Uniform(121, small_mean * 7 / 10 - 2);
+    Size(small, small_amplitude, small_mean - small_amplitude, small_mean - small_amplitude);
+    const int32_t mean = 10 * Uniform(30, 60);
+    const int32_t amplitude = at == 2 ? mean + Uniform(-1, 1) : Uniform(121, mean - 2);
+    Size(other, amplitude, mean - amplitude, mean - amplitude);
+    for (ClassifierChannel& ch : in.channel) {
       const int32_t change = Uniform(-20, -3);
       Shape(ch, Uniform(30, 77), change);
     }
