@@ -166,6 +166,28 @@ TEST(MitStarts, WidenedBeatsInAtrialFibrillationStayVentricular) {
   }
 }
 
+// Record 203 again: a ventricular beat in atrial fibrillation comes no earlier than its irregular
+// neighbours, and one of its leads often keeps the normal shape, so the rules called many normal:
+// one lead unlike the learned shape, the other a quarter taller than the learned normal beat, well
+// before the normal pace. From starts 0, 4 and 5 together 79.8 % of the ventricular beats were found.
+TEST(MitStarts, EarlyBeatsWithATallerLeadInAtrialFibrillationAreVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203taller");
+  testsupport::MitScore beats;
+  for (const int start : {0, 4, 5}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    EXPECT_GE(s.beats.VentricularPredictivity(), 83.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+    testsupport::AddMitScore(beats, s.beats);
+  }
+  EXPECT_GE(beats.VentricularSensitivity(), 82.5)
+      << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
+}
+
 // A beat unlike the learned shape on both leads but on time, clearly smaller than the learned
 // normal beat on a lead and no larger on the other, is a normal beat deformed by noise. In 203 with
 // a recorder's noise from starts 3, 5 and 6 such beats between ventricular beats (at 10:29 and

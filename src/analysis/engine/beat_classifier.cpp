@@ -894,13 +894,46 @@ bool BeatEngine::ContinuesVentricularRun(const ClassifierDecision& decision) con
   return true;
 }
 
+namespace {
+
+// A beat the rules called normal from the undecided group that comes well before the normal pace,
+// unlike the learned shape on one clean lead and a quarter taller than the learned normal beat on
+// the other is ventricular. In atrial fibrillation a ventricular beat comes no earlier than its
+// irregular neighbours, so its prematurity against them says nothing, and its second lead often
+// keeps the normal shape; the slow normal pace and its size tell it (203: many of its missed
+// ventricular beats were such).
+bool EarlyWithATallerLead(const ClassifierDecision& decision, int32_t coupling_ms, int32_t normal_interval_ms,
+                          const std::array<int32_t, 2>& learned_mean) {
+  constexpr int64_t kBeforePacePercent = 80;  // of the normal interval, at most
+  constexpr int32_t kUnlikeShape = RSquared(70);
+  constexpr int32_t kTellingLead = UvToUnits(600);
+  constexpr int64_t kTallerPercent = 125;  // of the learned mean amplitude, at least
+  const ClassifierFeatures& f = decision.features;
+  if (decision.result != kResultNormal || decision.group != 2 || normal_interval_ms <= 0 ||
+      100 * int64_t{coupling_ms} > kBeforePacePercent * normal_interval_ms)
+    return false;
+  const auto clean = [&f](size_t k) { return f.noise_score[k] <= kCleanNoise; };
+  for (size_t k = 0; k < 2; ++k) {
+    const size_t o = 1 - k;
+    const bool unlike = clean(k) && f.amplitude[k] > kTellingLead && f.correlation[k] < kUnlikeShape;
+    const bool taller =
+        clean(o) && learned_mean[o] > 0 && 100 * int64_t{f.amplitude[o]} >= kTallerPercent * learned_mean[o];
+    if (unlike && taller) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int16_t BeatEngine::BeatEngineClassifyBeat() {
   if (first_beat_ && !skip_next_output_) {
     b_[0].correlation = b_[1].correlation = 10000;
     first_beat_ = false;
   }
   ClassifierDecision decision = ClassifyBeat(ClassifierInputNow());
-  if (ContinuesVentricularRun(decision)) decision.result = decision.rule_result = kResultVentricular;
+  if (ContinuesVentricularRun(decision) ||
+      EarlyWithATallerLead(decision, pre_ms_, slow_normal_interval_ms_, mean_amplitude_))
+    decision.result = decision.rule_result = kResultVentricular;
   f_ = decision.features;
   marks_ = decision.marks;
   group_ = decision.group;
