@@ -191,6 +191,53 @@ TEST(MitStarts, WidenedBeatsInAtrialFibrillationStayVentricular) {
   }
 }
 
+// Record 203 again: a ventricular beat in atrial fibrillation comes no earlier than its irregular
+// neighbours, and one of its leads often keeps the normal shape, so the rules called many normal:
+// one lead unlike the learned shape, the other a quarter taller than the learned normal beat, well
+// before the normal pace. From starts 0, 4 and 5 together 79.8 % of the ventricular beats were found.
+TEST(MitStarts, EarlyBeatsWithATallerLeadInAtrialFibrillationAreVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203taller");
+  testsupport::MitScore beats;
+  for (const int start : {0, 4, 5}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    EXPECT_GE(s.beats.VentricularPredictivity(), 83.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+    testsupport::AddMitScore(beats, s.beats);
+  }
+  EXPECT_GE(beats.VentricularSensitivity(), 82.5)
+      << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
+}
+
+// A beat unlike the learned shape on both leads but on time, clearly smaller than the learned
+// normal beat on a lead and no larger on the other, is a normal beat deformed by noise. In 203 with
+// a recorder's noise from starts 3, 5 and 6 such beats between ventricular beats (at 10:29 and
+// 12:34) were called ventricular and made false tachycardias; in 201 from start 0 such beats were
+// 7 of its 32 false ventricular calls.
+TEST(MitStarts, SmallOnTimeBeatsUnlikeTheShapeStayNormal) {
+  for (const char* name : {"201", "203"}) {
+    if (!std::filesystem::exists(kStartsMitdb / (std::string(name) + ".hea")))
+      GTEST_SKIP() << "no MIT-BIH record " << name << " in " << kStartsMitdb;
+  }
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartssmall");
+  {
+    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+    const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+    for (const int start : {3, 5, 6}) {
+      const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, true, folder);
+      EXPECT_TRUE(s.false_tachycardias.empty()) << "203 with noise from start " << start;
+    }
+  }
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "201");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "201.atr");
+  const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, 0, false, folder);
+  EXPECT_LE(s.beats.ventricular_false_positive, 28) << "201 from start 0";
+}
+
 // 208a again: its normal beats' learned shape, averaged over beats that do not line up exactly,
 // lost the smaller of its slopes, so its QRS span read 8-16 ms against the beats' 40-48 ms. Every
 // on-time beat then looked widened, and from starts 1 and 4 normal beats with a deflection on the

@@ -614,6 +614,12 @@ int16_t NoisyVentricularRule(const Beat& b, const ClassifierInput& in, int16_t r
   return b.prematurity == kNoIntervals && restless ? kResultArtefact : result;
 }
 
+// Below 0.7 of the learned mean amplitude.
+bool SmallerThanLearned(const Lead& l) {
+  return l.mean_amplitude > 0 && 10 * l.amplitude < 7 * l.mean_amplitude;
+}
+bool SmallerOnBoth(const Beat& b) { return SmallerThanLearned(b.lead[0]) && SmallerThanLearned(b.lead[1]); }
+
 // A ventricular beat differs from the normal one on every lead and is mostly larger. A beat that
 // comes very early, is smaller than the learned normal beat on both leads and still follows its
 // shape on a lead (group 2) is a supraventricular beat, conducted aberrantly or deformed by the T
@@ -628,7 +634,7 @@ int16_t EarlySmallBeatRule(const Beat& b, const ClassifierInput& in, int32_t gro
     return l.mean_amplitude > 0 && 100 * int64_t{l.amplitude} < percent * l.mean_amplitude;
   };
   if (result != kResultVentricular || group == 0) return result;
-  if (group == 2 && b.prematurity < kVeryEarly && smaller(b.lead[0], 70) && smaller(b.lead[1], 70))
+  if (group == 2 && b.prematurity < kVeryEarly && SmallerOnBoth(b))
     return kResultNormal;
   // Under 40 % of the mean a lead may show no QRS at all; the tiny-beat rule decides those.
   const auto aberrant_size = [&](const Lead& l) { return smaller(l, 75) && !smaller(l, 40); };
@@ -646,6 +652,20 @@ int16_t TinyVentricularRule(const Beat& b, int16_t result) {
     return l.mean_amplitude > 0 && 100 * l.amplitude < kTinyPercent * l.mean_amplitude;
   };
   return result == kResultVentricular && tiny(b.lead[0]) && tiny(b.lead[1]) ? kResultArtefact : result;
+}
+
+// A beat unlike the learned shape on both leads yet no earlier than the pace, clearly smaller than
+// the learned normal beat on one lead and no larger on the other, is a normal beat that noise or a
+// wandering baseline deformed, not a ventricular one. In atrial fibrillation such beats between
+// ventricular beats made false ventricular runs.
+int16_t OnTimeSmallBeatRule(const Beat& b, int32_t group, int16_t result) {
+  constexpr double kOnTime = 1.0;
+  if (result != kResultVentricular || group != 1 || b.prematurity < kOnTime || b.prematurity == kNoIntervals)
+    return result;
+  const auto no_larger = [](const Lead& l) { return l.mean_amplitude > 0 && l.amplitude < l.mean_amplitude; };
+  return EitherLead(b, [&](const Lead& k, const Lead& o) { return SmallerThanLearned(k) && no_larger(o); })
+             ? kResultNormal
+             : result;
 }
 
 // The size marks: a small beat or a diminutive one after a normal beat is likely not a QRS.
@@ -801,6 +821,7 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   result = NoisyVentricularRule(b, in, result);
   result = EarlySmallBeatRule(b, in, group, result);
   result = TinyVentricularRule(b, result);
+  result = OnTimeSmallBeatRule(b, group, result);
   MarkSize(in, b, marks);
   out.rule_result = result;
   if ((result == kResultVentricular || result == kResultArtefact) && OnTimeNormal(in, b, group))
@@ -905,13 +926,46 @@ bool BeatEngine::ContinuesVentricularRun(const ClassifierDecision& decision) con
   return true;
 }
 
+namespace {
+
+// A beat the rules called normal from the undecided group that comes well before the normal pace,
+// unlike the learned shape on one clean lead and a quarter taller than the learned normal beat on
+// the other is ventricular. In atrial fibrillation a ventricular beat comes no earlier than its
+// irregular neighbours, so its prematurity against them says nothing, and its second lead often
+// keeps the normal shape; the slow normal pace and its size tell it (203: many of its missed
+// ventricular beats were such).
+bool EarlyWithATallerLead(const ClassifierDecision& decision, int32_t coupling_ms, int32_t normal_interval_ms,
+                          const std::array<int32_t, 2>& learned_mean) {
+  constexpr int64_t kBeforePacePercent = 80;  // of the normal interval, at most
+  constexpr int32_t kUnlikeShape = RSquared(70);
+  constexpr int32_t kTellingLead = UvToUnits(600);
+  constexpr int64_t kTallerPercent = 125;  // of the learned mean amplitude, at least
+  const ClassifierFeatures& f = decision.features;
+  if (decision.result != kResultNormal || decision.group != 2 || normal_interval_ms <= 0 ||
+      100 * int64_t{coupling_ms} > kBeforePacePercent * normal_interval_ms)
+    return false;
+  const auto clean = [&f](size_t k) { return f.noise_score[k] <= kCleanNoise; };
+  for (size_t k = 0; k < 2; ++k) {
+    const size_t o = 1 - k;
+    const bool unlike = clean(k) && f.amplitude[k] > kTellingLead && f.correlation[k] < kUnlikeShape;
+    const bool taller =
+        clean(o) && learned_mean[o] > 0 && 100 * int64_t{f.amplitude[o]} >= kTallerPercent * learned_mean[o];
+    if (unlike && taller) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int16_t BeatEngine::BeatEngineClassifyBeat() {
   if (first_beat_ && !skip_next_output_) {
     b_[0].correlation = b_[1].correlation = 10000;
     first_beat_ = false;
   }
   ClassifierDecision decision = ClassifyBeat(ClassifierInputNow());
-  if (ContinuesVentricularRun(decision)) decision.result = decision.rule_result = kResultVentricular;
+  if (ContinuesVentricularRun(decision) ||
+      EarlyWithATallerLead(decision, pre_ms_, slow_normal_interval_ms_, mean_amplitude_))
+    decision.result = decision.rule_result = kResultVentricular;
   f_ = decision.features;
   marks_ = decision.marks;
   group_ = decision.group;

@@ -232,7 +232,8 @@ class Generator {
                                         &Generator::VeryEarlySmallerOnBoth,
                                         &Generator::OnTimeMatchingOneLeadWidened,
                                         &Generator::LongShortSmallerOnBoth,
-                                        &Generator::SimilarButNearlyTwiceTheMean};
+                                        &Generator::SimilarButNearlyTwiceTheMean,
+                                        &Generator::OnTimeUnlikeSmallerOnOneLead};
     ClassifierInput in = Calm();
     (this->*kRecipes[Index(std::size(kRecipes))])(in);
     // The rules read both leads alike; the mirrored beat tries the other lead's comparisons.
@@ -740,6 +741,27 @@ class Generator {
     Size(o, amplitude, mean - amplitude, 0);
     const int32_t change = Uniform(-10, 0);
     Shape(o, Uniform(40, 69), change);
+  }
+
+  // Group 1, unlike the shape on both clean leads, its prematurity near 1, below 0.7 of the learned
+  // mean on one lead and below the mean on the other, or on one of those limits: a beat on time,
+  // smaller on a lead and no larger on the other is given back as normal.
+  void OnTimeUnlikeSmallerOnOneLead(ClassifierInput& in) {
+    const int at = Uniform(0, 2);
+    Early(in, NearQ(at == 0, 1000, 1010, 1300));
+    ClassifierChannel& small = in.channel[0];
+    ClassifierChannel& other = in.channel[1];
+    const int32_t small_mean = 10 * Uniform(30, 60);
+    const int32_t small_amplitude =
+        at == 1 ? small_mean * 7 / 10 + Uniform(-1, 1) : Uniform(121, small_mean * 7 / 10 - 2);
+    Size(small, small_amplitude, small_mean - small_amplitude, small_mean - small_amplitude);
+    const int32_t mean = 10 * Uniform(30, 60);
+    const int32_t amplitude = at == 2 ? mean + Uniform(-1, 1) : Uniform(121, mean - 2);
+    Size(other, amplitude, mean - amplitude, mean - amplitude);
+    for (ClassifierChannel& ch : in.channel) {
+      const int32_t change = Uniform(-20, -3);
+      Shape(ch, Uniform(30, 77), change);
+    }
   }
 
   // Group 2, called ventricular by a quiet lead unlike the shape beside a small one that matches it

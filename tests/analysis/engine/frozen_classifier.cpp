@@ -454,6 +454,11 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   if (result == kResultVentricular && m[0] > 0 && m[1] > 0 && a[0] * 100 < m[0] * 40 &&
       a[1] * 100 < m[1] * 40)
     result = kResultArtefact;
+  // An on-time beat unlike the shape on both leads, under 0.7 of the learned mean on a lead and
+  // under the mean on the other.
+  if (result == kResultVentricular && group == 1 && q >= 1.0 && q != kNoIntervals && m[0] > 0 && m[1] > 0 &&
+      ((a[0] * 10 < m[0] * 7 && a[1] < m[1]) || (a[1] * 10 < m[1] * 7 && a[0] < m[0])))
+    result = kResultNormal;
 
   // Size marks.
   marks.small_beat =
