@@ -279,6 +279,27 @@ TEST(MitStarts, BeatsAreWrittenOnTheQrsNotOnTheirPWave) {
   }
 }
 
+// Record 108: where the P-R interval outlasts the wait before a beat is processed, the P wave was
+// written as a beat of its own and its QRS missed or written beside it. Over the nine phases of the
+// grid the old engine wrote 549 beats matching no reference and missed 237 (786 faults, 79 to 96 a
+// start); 485 and 213 now.
+TEST(MitStarts, APWaveProcessedBeforeItsQrsIsNotWrittenAsABeat) {
+  if (!std::filesystem::exists(kStartsMitdb / "108.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 108 in " << kStartsMitdb;
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartspwave");
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "108");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "108.atr");
+  int faults = 0;
+  for (int start = 0; start <= 8; ++start) {
+    const MitWholeAnalysis result =
+        RunMitWholeAnalysis(MitRecordingAtStart(record, annotations, start), 1, folder);
+    std::printf("[ figures  ] 108 start %d: %d false beats, %d missed\n", start, result.score.false_positive,
+                result.score.false_negative);
+    faults += result.score.false_positive + result.score.false_negative;
+  }
+  EXPECT_LT(faults, 740);
+}
+
 // A detection the classifier doubted for noisy leads goes when its two intervals add up to a
 // reference interval. Record 203 (atrial fibrillation at 140-200 a minute, multiform PVCs, noisy
 // leads): two irregular intervals often add up to one, and 29 to 49 real beats a start were taken

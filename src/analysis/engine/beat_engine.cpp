@@ -200,12 +200,13 @@ struct RhythmFacts {
   bool small_beat = false;
   bool diminutive = false;
   bool quiet_after = false;
-  bool spike = false;             // a sharp spike on either lead
-  bool poorly_matched = false;    // on a lead of normal size
-  bool shown_cleanly = false;     // a clean lead shows the beat (ShownByACleanLead)
-  bool followed_cleanly = false;  // ... with the learned shape (FollowedOnACleanLead)
-  bool beat_sized = false;        // a complex of telling size on both leads (BeatSizedOnBothLeads)
-  bool one_lead_only = false;     // flat on one lead, unlike the learned shape on the other
+  bool spike = false;              // a sharp spike on either lead
+  bool poorly_matched = false;     // on a lead of normal size
+  bool shown_cleanly = false;      // a clean lead shows the beat (ShownByACleanLead)
+  bool followed_cleanly = false;   // ... with the learned shape (FollowedOnACleanLead)
+  bool beat_sized = false;         // a complex of telling size on both leads (BeatSizedOnBothLeads)
+  bool one_lead_only = false;      // flat on one lead, unlike the learned shape on the other
+  bool p_wave_before_qrs = false;  // a P-like detection whose QRS was detected as the next beat
 };
 
 // A + P lies within reference / divisor of the reference interval.
@@ -271,11 +272,21 @@ bool EctopicOnOneLeadOnly(const RhythmFacts& f) {
   return f.one_lead_only && f.result != BeatEngine::kResultNormal;
 }
 
+// A P-like complex whose steeper QRS followed within a P-R interval was the P wave of that beat: a
+// P wave lies late in the cycle, while in a tachycardia a smaller beat comes at the run's pace.
+// A complex with the learned shape on a clean lead is a QRS (a small beat in fibrillation), and so
+// is a ventricular call after another (a run's beat).
+bool PWaveOfTheNextBeat(const RhythmFacts& f) {
+  const bool in_run =
+      f.result == BeatEngine::kResultVentricular && f.previous == BeatEngine::kResultVentricular;
+  return f.p_wave_before_qrs && 2 * f.a >= 3 * f.p && !f.followed_cleanly && !in_run;
+}
+
 // Tried in this order; the first that holds takes the beat back and ends the rules.
 using TakeBackRule = bool (*)(const RhythmFacts&);
 constexpr TakeBackRule kTakeBackRules[] = {
     PlateauBetweenRegularBeats,  DoubtfulBetweenRegularBeats, SmallBetweenRegularBeats, DiminutiveArtefact,
-    ArtefactBetweenRegularBeats, ArtefactCloseAfterNormal,    EctopicOnOneLeadOnly,
+    ArtefactBetweenRegularBeats, ArtefactCloseAfterNormal,    EctopicOnOneLeadOnly,     PWaveOfTheNextBeat,
 };
 
 // A normal beat shortly after an artefact, or very shortly after a ventricular beat at a slow
@@ -646,6 +657,7 @@ void BeatEngine::ReadFromRewindPoint(int16_t& x0, int16_t& x1) {
   normal_processed_ = 0;
   search_point_.valid = false;
   detector_.search_value = 0;
+  processed_p_like_ = false;  // the beat processed last lies ahead of the rewind point
   // Back at the recording's start no beat was measured before the first one: the first
   // output would write the classification of none. Its stored correlations are already the
   // first beat's.
@@ -734,10 +746,12 @@ inline bool BeatEngine::BeatDue(int32_t detection) {
   if (detection != -1) {
     if (det.levels.windows_seen >= QrsDetector::kWarmupWindows) detector_started_ = true;
     fiducial_ = detection + kFiducialLag;
+    pending_after_p_wave_ = det.after_p_wave != 0;
     pending_ = true;
     wait_ = 0;
     since_last_detection_ = 0;
   } else if (!pending_) {
+    if (det.p_wave_watch != 0) det.WatchAfterProcessing();
     return false;
   }
   if (!detector_started_) return false;
@@ -759,6 +773,10 @@ void BeatEngine::ProcessBeat() {
   taken_back_ = false;
 
   current_.fiducial = fiducial_;
+  // The beat written now is the one processed before; its QRS may be the beat processed now.
+  written_p_like_ = processed_p_like_;
+  processed_p_like_ = detector_.p_wave_watch != 0;
+  current_after_p_wave_ = pending_after_p_wave_;
   for (int c = 0; c < kChannels; ++c) {
     current_.extreme[static_cast<size_t>(c)] = FindFiducialExtremeDeriv(fiducial_, c);
     const Match m = learn_.complete ? MatchReferenceShape(c) : MatchFirstLearningBeat(c);
@@ -938,6 +956,7 @@ void BeatEngine::ApplyRhythmRules(int16_t result) {
   facts.followed_cleanly = FollowedOnACleanLead(f_);
   facts.beat_sized = BeatSizedOnBothLeads(f_);
   facts.one_lead_only = OnOneLeadOnly(f_);
+  facts.p_wave_before_qrs = written_p_like_ && current_after_p_wave_;
   for (size_t c = 0; c < kChannels; ++c)
     if (written_correlation_[c] < kPoorCorrelation && !written_small_amplitude_[c])
       facts.poorly_matched = true;

@@ -312,6 +312,13 @@ class BeatEngine {
   // Kept in 32 bits: after minutes without a beat the written position must still be exact.
   int32_t since_processed_ = 0;
   bool pending_ = false;
+  // The detection pending is the QRS found a P-R interval after a P-like beat already processed.
+  bool pending_after_p_wave_ = false;
+  // Whether the detector still watched for a QRS after a P-like complex when the beat was processed
+  // (processed: the newest; written: the one before), and whether the newest beat is that QRS.
+  bool processed_p_like_ = false;
+  bool written_p_like_ = false;
+  bool current_after_p_wave_ = false;
   int32_t fiducial_ = 0;
   int16_t wait_ = 0;
   bool detector_started_ = false;

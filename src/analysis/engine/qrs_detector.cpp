@@ -109,6 +109,7 @@ void QrsDetector::NoteSearchCandidate(int slot, int16_t since) {
 }
 
 int32_t QrsDetector::DetectSearchCandidate() {
+  after_p_wave = 0;
   detection_value = search_value;
   tracking = 1;
   p_wave_watch = 0;
@@ -162,6 +163,15 @@ void QrsDetector::WatchForQrsAfterPWave() {
     p_wave_watch = 0;
     retrigger = 1;
   }
+}
+
+void QrsDetector::WatchAfterProcessing() {
+  if (since_moved >= kLongestPr) {
+    p_wave_watch = 0;
+    return;
+  }
+  WatchForQrsAfterPWave();
+  after_p_wave = retrigger;
 }
 
 int16_t QrsDetector::SecondLowestOfFive(const std::array<int16_t, 5>& values) {
@@ -224,6 +234,11 @@ void QrsDetector::PushWindowPeaks() {
 
 void QrsDetector::TestDetectionThreshold(int slot, int16_t threshold, int16_t value) {
   if (value >= threshold) {
+    // The QRS a P-R interval after a P-like beat may cross the threshold before the watch sees it.
+    after_p_wave = p_wave_watch == 2 && since_moved >= kPWaveToQrs && since_moved < kLongestPr &&
+                           2 * int32_t{value} >= 3 * int32_t{moved_peak}
+                       ? 1
+                       : 0;
     detection_value = value;
     tracking = 1;
     p_wave_watch = 0;

@@ -95,6 +95,9 @@ class QrsDetector {
   // wave's steepest one by at least this much; the notch of one wide complex is shorter.
   static constexpr int16_t kQuietBeforeQrs = MsToSamples(40);
   static constexpr int16_t kPWaveToQrs = MsToSamples(128);
+  // The longest P-R interval: the watch for a P wave's QRS goes on past the beat's processing
+  // until then.
+  static constexpr int16_t kLongestPr = MsToSamples(320);
 
   // Processes the slot named by the detector index (the slot just written into the rings) and
   // advances the index. Returns the live slot of a beat detected at this sample, or -1.
@@ -102,6 +105,9 @@ class QrsDetector {
   // Watches the complex right after a detection; may ask for the detection to move later.
   void BeatEngineTrackPeak();
   void WatchForQrsAfterPWave();
+  // The watch after the P-like beat was processed: a QRS found then is a new detection, marked as
+  // following its P wave (after_p_wave).
+  void WatchAfterProcessing();
 
   static int16_t SecondLowestOfFive(const std::array<int16_t, 5>& values);
   // Once a beat; kept out of line so that the per-sample path stays small.
@@ -129,6 +135,9 @@ class QrsDetector {
   int16_t moved_peak = 0;
   int16_t quiet_samples = 0;
   int16_t since_moved = 0;
+  // 1 for a detection a P-R interval after a P-like beat already processed, half again as steep as
+  // that beat's complex: its QRS.
+  int16_t after_p_wave = 0;
   int16_t typical_peak = 0;  // the median peak of the last five beats on the detection lead
   int16_t retrigger = 0;
   int32_t detected_slot = 0;
