@@ -491,7 +491,7 @@ TEST(MitStarts, BeatsAreWrittenOnTheQrsNotOnTheirPWave) {
 // Record 108: where the P-R interval outlasts the wait before a beat is processed, the P wave was
 // written as a beat of its own and its QRS missed or written beside it. Over the nine phases of the
 // grid the old engine wrote 549 beats matching no reference and missed 237 (786 faults, 79 to 96 a
-// start); 481 and 213 now.
+// start).
 TEST(MitStarts, APWaveProcessedBeforeItsQrsIsNotWrittenAsABeat) {
   if (!std::filesystem::exists(kStartsMitdb / "108.hea"))
     GTEST_SKIP() << "no MIT-BIH record 108 in " << kStartsMitdb;

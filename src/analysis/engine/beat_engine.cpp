@@ -286,9 +286,12 @@ bool EctopicOnOneLeadOnly(const RhythmFacts& f) {
 
 // A P-like complex whose steeper QRS followed within a P-R interval was the P wave of that beat: a
 // P wave lies late in the cycle, while in a tachycardia a smaller beat comes at the run's pace.
-// A complex with the learned shape on a clean lead is a QRS (a small beat in fibrillation).
+// A complex with the learned shape on a clean lead is a QRS (a small beat in fibrillation), and so
+// is a ventricular call after another (a run's beat).
 bool PWaveOfTheNextBeat(const RhythmFacts& f) {
-  return f.p_wave_before_qrs && 2 * f.a >= 3 * f.p && !f.followed_cleanly;
+  const bool in_run =
+      f.result == BeatEngine::kResultVentricular && f.previous == BeatEngine::kResultVentricular;
+  return f.p_wave_before_qrs && 2 * f.a >= 3 * f.p && !f.followed_cleanly && !in_run;
 }
 
 // Tried in this order; the first that holds takes the beat back and ends the rules.
@@ -667,6 +670,7 @@ void BeatEngine::ReadFromRewindPoint(int16_t& x0, int16_t& x1) {
   normal_processed_ = 0;
   search_point_.valid = false;
   detector_.search_value = 0;
+  processed_p_like_ = false;  // the beat processed last lies ahead of the rewind point
   // Back at the recording's start no beat was measured before the first one: the first
   // output would write the classification of none. Its stored correlations are already the
   // first beat's.
