@@ -464,7 +464,7 @@ TEST(MitStarts, ASpikeOnOneLeadIsNoBeat) {
     int max_false_ventricular;
   };
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsonelead");
-  for (const Case& c : {Case{"108", 98.0, 65, 35}, Case{"209", 99.9, 1, 1}, Case{"115", 99.9, 1, 1}}) {
+  for (const Case& c : {Case{"108", 98.0, 66, 35}, Case{"209", 99.9, 1, 1}, Case{"115", 99.9, 1, 1}}) {
     const std::string name = c.name;
     SCOPED_TRACE(name);
     if (!std::filesystem::exists(kStartsMitdb / (name + ".hea")))
@@ -482,6 +482,20 @@ TEST(MitStarts, ASpikeOnOneLeadIsNoBeat) {
       EXPECT_LE(q.ventricular_false_positive, c.max_false_ventricular);
     }
   }
+}
+
+// Record 106 with a recorder's noise from start 6 had a false tachycardia at 13:16 once a spike on
+// one lead had to stay under a sixth of its learned beat to be taken back; under a fifth it is gone,
+// and the real PVCs stay.
+TEST(MitStarts, SpikesOnOneLeadMakeNoTachycardiaWithNoise) {
+  if (!std::filesystem::exists(kStartsMitdb / "106.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 106 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "106");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "106.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106spikes");
+  const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, 6, true, folder);
+  EXPECT_TRUE(s.false_tachycardias.empty());
+  EXPECT_GE(s.beats.VentricularSensitivity(), 97.0);
 }
 
 TEST(MitStarts, TheFinalBeatListReachesTheRecordsEndAtEveryStart) {

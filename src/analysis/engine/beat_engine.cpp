@@ -167,13 +167,13 @@ bool BeatSizedOnBothLeads(const BeatEngine::Features& f) {
   return true;
 }
 
-// One lead, whose learned beat is of telling size, shows under a sixth of it, and the other lead does
+// One lead, whose learned beat is of telling size, shows under a fifth of it, and the other lead does
 // not follow the learned shape closely (r below 0.95).
 bool OnOneLeadOnly(const BeatEngine::Features& f) {
   constexpr int32_t kClosely = RSquared(95);
   for (size_t k = 0; k < kChannels; ++k) {
     const size_t other = 1 - k;
-    if (f.mean_amplitude[k] > kLowAmplitude && 6 * f.amplitude[k] < f.mean_amplitude[k] &&
+    if (f.mean_amplitude[k] > kLowAmplitude && 5 * f.amplitude[k] < f.mean_amplitude[k] &&
         f.correlation[other] < kClosely)
       return true;
   }
