@@ -498,6 +498,26 @@ TEST(MitStarts, SpikesOnOneLeadMakeNoTachycardiaWithNoise) {
   EXPECT_GE(s.beats.VentricularSensitivity(), 97.0);
 }
 
+// Record 106 at start 1: a relearning at 4:41 took a shape that its small normal beats fitted at
+// r 0.82-0.87 on the first lead, their second lead too small to tell. No beat was similar enough to
+// follow the shape and no mismatch counted beside the small lead, so the shape stayed for the
+// remaining 25 minutes; PVCs coupled near the normal interval were then called normal (ventricular
+// Se 81.2). A long run of normal calls loose on the one telling lead now relearns.
+TEST(MitStarts, AShapeLearnedLooselyBesideASmallLeadIsRelearned) {
+  if (!std::filesystem::exists(kStartsMitdb / "106.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 106 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "106");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "106.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106loose");
+  for (const int start : {0, 1, 5}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    EXPECT_GE(s.beats.VentricularSensitivity(), 97.0);
+    EXPECT_GE(s.beats.VentricularPredictivity(), 98.5);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+  }
+}
+
 TEST(MitStarts, TheFinalBeatListReachesTheRecordsEndAtEveryStart) {
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsend");
   for (const std::string name : {"106", "108", "114"}) {
