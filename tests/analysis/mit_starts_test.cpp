@@ -455,7 +455,9 @@ TEST(MitStarts, BeatsDoubtedInAtrialFibrillationAreKeptSpikesAreNot) {
 // A spike or a wave on one lead, with the other lead flat, is no beat. In 108 (spikes on the second
 // lead in mid-interval, a first lead showing the QRS), 209 and 115 such detections were written,
 // most of them called ventricular: 108 had 69-74 false beats and 37-41 false ventricular calls at
-// these starts, 209 2-4 false ventricular calls, 115 2-3 false beats. The real beats stay.
+// these starts, 209 2-4 false ventricular calls, 115 2-3 false beats. The real beats stay, among
+// them 208's called artefacts with one lead between a sixth and a fifth of its learned beat: taken
+// back with the spikes, 208 missed a beat more at most starts.
 TEST(MitStarts, ASpikeOnOneLeadIsNoBeat) {
   struct Case {
     const char* name;
@@ -464,7 +466,8 @@ TEST(MitStarts, ASpikeOnOneLeadIsNoBeat) {
     int max_false_ventricular;
   };
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsonelead");
-  for (const Case& c : {Case{"108", 98.0, 66, 35}, Case{"209", 99.9, 1, 1}, Case{"115", 99.9, 1, 1}}) {
+  for (const Case& c : {Case{"108", 98.0, 66, 35}, Case{"209", 99.9, 1, 1}, Case{"115", 99.9, 1, 1},
+                        Case{"208", 99.66, 8, 8}}) {
     const std::string name = c.name;
     SCOPED_TRACE(name);
     if (!std::filesystem::exists(kStartsMitdb / (name + ".hea")))

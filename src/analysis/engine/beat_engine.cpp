@@ -167,13 +167,13 @@ bool BeatSizedOnBothLeads(const BeatEngine::Features& f) {
   return true;
 }
 
-// One lead, whose learned beat is of telling size, shows under a fifth of it, and the other lead does
-// not follow the learned shape closely (r below 0.95).
-bool OnOneLeadOnly(const BeatEngine::Features& f) {
+// One lead, whose learned beat is of telling size, shows under a divisor-th of it, and the other
+// lead does not follow the learned shape closely (r below 0.95).
+bool OnOneLeadOnly(const BeatEngine::Features& f, int32_t divisor) {
   constexpr int32_t kClosely = RSquared(95);
   for (size_t k = 0; k < kChannels; ++k) {
     const size_t other = 1 - k;
-    if (f.mean_amplitude[k] > kLowAmplitude && 5 * f.amplitude[k] < f.mean_amplitude[k] &&
+    if (f.mean_amplitude[k] > kLowAmplitude && divisor * f.amplitude[k] < f.mean_amplitude[k] &&
         f.correlation[other] < kClosely)
       return true;
   }
@@ -949,7 +949,12 @@ void BeatEngine::ApplyRhythmRules(int16_t result) {
   facts.shown_cleanly = ShownByACleanLead(f_);
   facts.followed_cleanly = FollowedOnACleanLead(f_);
   facts.beat_sized = BeatSizedOnBothLeads(f_);
-  facts.one_lead_only = OnOneLeadOnly(f_);
+  // A ventricular call needs a complex on both leads, larger mostly; an artefact call may be a real
+  // beat whose lead fades, and must be flatter on it to go.
+  constexpr int32_t kVentricularFlatDivisor = 5;
+  constexpr int32_t kArtefactFlatDivisor = 6;
+  facts.one_lead_only =
+      OnOneLeadOnly(f_, result == kResultVentricular ? kVentricularFlatDivisor : kArtefactFlatDivisor);
   for (size_t c = 0; c < kChannels; ++c)
     if (written_correlation_[c] < kPoorCorrelation && !written_small_amplitude_[c])
       facts.poorly_matched = true;
