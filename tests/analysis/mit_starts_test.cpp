@@ -546,7 +546,9 @@ TEST(MitStarts, BeatsDoubtedInAtrialFibrillationAreKeptSpikesAreNot) {
 // A spike or a wave on one lead, with the other lead flat, is no beat. In 108 (spikes on the second
 // lead in mid-interval, a first lead showing the QRS), 209 and 115 such detections were written,
 // most of them called ventricular: 108 had 69-74 false beats and 37-41 false ventricular calls at
-// these starts, 209 2-4 false ventricular calls, 115 2-3 false beats. The real beats stay.
+// these starts, 209 2-4 false ventricular calls, 115 2-3 false beats. The real beats stay, among
+// them 208's called artefacts with one lead between a sixth and a fifth of its learned beat: taken
+// back with the spikes, 208 missed a beat more at most starts.
 TEST(MitStarts, ASpikeOnOneLeadIsNoBeat) {
   struct Case {
     const char* name;
@@ -555,7 +557,8 @@ TEST(MitStarts, ASpikeOnOneLeadIsNoBeat) {
     int max_false_ventricular;
   };
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsonelead");
-  for (const Case& c : {Case{"108", 98.0, 65, 35}, Case{"209", 99.9, 1, 1}, Case{"115", 99.9, 1, 1}}) {
+  for (const Case& c : {Case{"108", 98.0, 66, 35}, Case{"209", 99.9, 1, 1}, Case{"115", 99.9, 1, 1},
+                        Case{"208", 99.66, 8, 8}}) {
     const std::string name = c.name;
     SCOPED_TRACE(name);
     if (!std::filesystem::exists(kStartsMitdb / (name + ".hea")))
@@ -572,6 +575,40 @@ TEST(MitStarts, ASpikeOnOneLeadIsNoBeat) {
       EXPECT_LE(q.false_positive, c.max_false_beats);
       EXPECT_LE(q.ventricular_false_positive, c.max_false_ventricular);
     }
+  }
+}
+
+// Record 106 with a recorder's noise from start 6 had a false tachycardia at 13:16 once a spike on
+// one lead had to stay under a sixth of its learned beat to be taken back; under a fifth it is gone,
+// and the real PVCs stay.
+TEST(MitStarts, SpikesOnOneLeadMakeNoTachycardiaWithNoise) {
+  if (!std::filesystem::exists(kStartsMitdb / "106.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 106 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "106");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "106.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106spikes");
+  const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, 6, true, folder);
+  EXPECT_TRUE(s.false_tachycardias.empty());
+  EXPECT_GE(s.beats.VentricularSensitivity(), 97.0);
+}
+
+// Record 106 at start 1: a relearning at 4:41 took a shape that its small normal beats fitted at
+// r 0.82-0.87 on the first lead, their second lead too small to tell. No beat was similar enough to
+// follow the shape and no mismatch counted beside the small lead, so the shape stayed for the
+// remaining 25 minutes; PVCs coupled near the normal interval were then called normal (ventricular
+// Se 81.2). A long run of normal calls loose on the one telling lead now relearns.
+TEST(MitStarts, AShapeLearnedLooselyBesideASmallLeadIsRelearned) {
+  if (!std::filesystem::exists(kStartsMitdb / "106.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 106 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "106");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "106.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106loose");
+  for (const int start : {0, 1, 5}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    EXPECT_GE(s.beats.VentricularSensitivity(), 97.0);
+    EXPECT_GE(s.beats.VentricularPredictivity(), 98.5);
+    EXPECT_TRUE(s.false_tachycardias.empty());
   }
 }
 

@@ -817,6 +817,12 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   marks.mismatch_second =
       mismatch_possible && f.correlation[0] >= kSimilarShape && f.correlation[1] < kCleanSimilarShape;
   marks.mismatch_both = BothCleanAbove(b, kSmallLead) && result == kResultNormal && BothBelow(b, kCloseShape);
+  // Beside a lead too small for its shape to count, the other lead alone tells: a shape learned
+  // loosely on it is otherwise neither followed nor ever replaced.
+  marks.mismatch_telling =
+      result == kResultNormal && EitherLead(b, [](const Lead& k, const Lead& o) {
+        return CleanAbove(k, kSmallLead) && o.amplitude <= kSmallLead && k.correlation < kCloseShape;
+      });
 
   result = NoisyVentricularRule(b, in, result);
   result = EarlySmallBeatRule(b, in, group, result);

@@ -101,6 +101,7 @@ struct ClassifierMarks {
   bool mismatch_first = false;
   bool mismatch_second = false;
   bool mismatch_both = false;
+  bool mismatch_telling = false;  // a normal call loose on the only lead of telling size
   bool similar = false;
   bool huge = false;
 };

@@ -167,15 +167,20 @@ bool BeatSizedOnBothLeads(const BeatEngine::Features& f) {
   return true;
 }
 
-// One lead, whose learned beat is of telling size, shows under a sixth of it, and the other lead does
-// not follow the learned shape closely (r below 0.95). A beat the rules gave up as artefact must
-// also stand at least half the learned size on that other lead: small on both leads is a real beat
-// in a fading signal, which stays written as an artefact rather than vanish.
+// One lead, whose learned beat is of telling size, is nearly flat, and the other lead does not follow
+// the learned shape closely (r below 0.95). A ventricular call needs a complex on both leads, larger
+// mostly: under a fifth of the learned beat is flat. An artefact call may be a real beat whose lead
+// fades: it must be flatter (under a sixth) and stand at least half the learned size on the other
+// lead, since small on both leads is a real beat in a fading signal, which stays written as an
+// artefact rather than vanish.
 bool OnOneLeadOnly(const BeatEngine::Features& f, bool ventricular) {
   constexpr int32_t kClosely = RSquared(95);
+  constexpr int32_t kVentricularFlatDivisor = 5;
+  constexpr int32_t kArtefactFlatDivisor = 6;
+  const int32_t divisor = ventricular ? kVentricularFlatDivisor : kArtefactFlatDivisor;
   for (size_t k = 0; k < kChannels; ++k) {
     const size_t other = 1 - k;
-    if (f.mean_amplitude[k] > kLowAmplitude && 6 * f.amplitude[k] < f.mean_amplitude[k] &&
+    if (f.mean_amplitude[k] > kLowAmplitude && divisor * f.amplitude[k] < f.mean_amplitude[k] &&
         f.correlation[other] < kClosely && (ventricular || 2 * f.amplitude[other] >= f.mean_amplitude[other]))
       return true;
   }

@@ -449,7 +449,7 @@ class BeatEngine {
   std::array<bool, 2> written_small_amplitude_{};
 
   // Relearning supervisor
-  std::array<int32_t, 6> trigger_run_{};
+  std::array<int32_t, 7> trigger_run_{};
   int64_t late_run_ms_ = 0;  // the intervals before the beats of the current late ventricular run
 
   // Template groups

@@ -109,8 +109,11 @@ enum RelearnTrigger : size_t {
   kFirstMismatchNormal,
   kSecondMismatchNormal,
   kLateVentricular,
+  kTellingLeadMismatch,
 };
 constexpr int32_t kMismatchRun = 10;
+// Normal calls loose on the one lead of telling size: a longer run, as one lead tells less.
+constexpr int32_t kTellingLeadMismatchRun = 30;
 constexpr int32_t kLateVentricularRun = 30;
 constexpr int32_t kVentricularExplainsMismatch = 5;
 constexpr int32_t kLateCouplingMs = 500;
@@ -807,6 +810,7 @@ void BeatEngine::SuperviseRelearning(bool quality_flag) {
   count(kBothMismatch, marks_.mismatch_both);
   count(kFirstMismatchNormal, marks_.mismatch_first && normal);
   count(kSecondMismatchNormal, marks_.mismatch_second && normal);
+  count(kTellingLeadMismatch, marks_.mismatch_telling);
   const bool late_ventricular = last_result_ == kResultVentricular && f_.coupling_ms > kLateCouplingMs;
   count(kLateVentricular, late_ventricular);
   late_run_ms_ = late_ventricular ? late_run_ms_ + f_.coupling_ms : 0;
@@ -827,6 +831,7 @@ void BeatEngine::SuperviseRelearning(bool quality_flag) {
                     (r[kSecondMismatch] >= kMismatchRun && !ventricular_explains) ||
                     r[kBothMismatch] >= kMismatchRun || r[kFirstMismatchNormal] >= kMismatchRun ||
                     r[kSecondMismatchNormal] >= kMismatchRun ||
+                    r[kTellingLeadMismatch] >= kTellingLeadMismatchRun ||
                     (r[kLateVentricular] == kLateVentricularRun && !(shape_proved && escape));
   if (!fire) return;
   DiscardLearning();
