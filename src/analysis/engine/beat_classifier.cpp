@@ -634,8 +634,7 @@ int16_t EarlySmallBeatRule(const Beat& b, const ClassifierInput& in, int32_t gro
     return l.mean_amplitude > 0 && 100 * int64_t{l.amplitude} < percent * l.mean_amplitude;
   };
   if (result != kResultVentricular || group == 0) return result;
-  if (group == 2 && b.prematurity < kVeryEarly && SmallerOnBoth(b))
-    return kResultNormal;
+  if (group == 2 && b.prematurity < kVeryEarly && SmallerOnBoth(b)) return kResultNormal;
   // Under 40 % of the mean a lead may show no QRS at all; the tiny-beat rule decides those.
   const auto aberrant_size = [&](const Lead& l) { return smaller(l, 75) && !smaller(l, 40); };
   const bool long_short =
