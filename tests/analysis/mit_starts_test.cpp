@@ -292,6 +292,29 @@ TEST(MitStarts, QuickRunsOfBeatsUnlikeTheNormalOneAreFound) {
   }
 }
 
+// Also in 203: with noise from start 0, a conducted beat at 10:29.9, smaller than the normal one on
+// both leads and unlike it on its noisy first lead, sat quick between a couplet and a PVC and joined
+// them into a false tachycardia. At start 5 a beat as small and noisy ends a run of four PVCs: it
+// may lengthen a run, not make one.
+TEST(MitStarts, AFaintBeatJoinsNoCoupletAndPvcIntoATachycardia) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203faint");
+  struct Case {
+    int start;
+    bool noisy;
+    int runs_found;  // of the 17, at least
+  };
+  for (const Case c : {Case{0, true, 14}, Case{5, false, 13}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+    EXPECT_GE(s.RunsFound(), c.runs_found) << "of " << s.runs.size() << " runs";
+  }
+}
+
 // Record 208 (uniform PVCs, couplets, fusion beats; no ventricular run in its reference). Its
 // normal beats fit the learned shape only loosely on the first lead (r near 0.85), and from starts 2
 // and 6 the early normal beat after a fusion beat and a couplet at 18:43 was called ventricular as

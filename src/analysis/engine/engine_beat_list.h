@@ -28,6 +28,9 @@ class EngineBeatList {
     int16_t better_lead = 10000;  // signed squared correlation x 10000 on the lead that fits better
     int16_t root_sum = 200;       // the two leads' coefficients x 100, added
     bool quiet = true;            // both leads nearly free of noise
+    // Smaller than the learned beat on both leads, a lead at the quiet limit: its misfit may be the
+    // noise's.
+    bool faint = false;
   };
 
   void Clear();

@@ -499,13 +499,27 @@ void EngineTemplates::RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats) {
     const int64_t interval = beats.GetAt(order[m]).position - beats.GetAt(order[m - 1]).position;
     return interval * 100 <= int64_t{normal_pace_} * kRunIntervalPercent;
   };
+  // A faint normal call (smaller than the learned beat, in some noise) may lengthen a run its sure
+  // beats make, never join two shorter ones into a run: in 203 a small conducted beat between a
+  // couplet and a PVC made a tachycardia.
+  const auto sure_run = [&](size_t first, size_t end) {
+    size_t longest = 0;
+    size_t length = 0;
+    for (size_t m = first; m < end; ++m) {
+      const int32_t k = order[m];
+      const bool faint = beats.GetAt(k).beat_class != kClassVentricular && beats.ShapeFit(k).faint;
+      length = faint ? 0 : length + 1;
+      longest = std::max(longest, length);
+    }
+    return longest >= kShortestRun;
+  };
   // A stretch of unlike beats counts only when its first beat already came fast: in atrial
   // fibrillation an aberrant beat at the rhythm's pace, followed by quick ones, is no run.
   std::vector<bool> in_run(static_cast<size_t>(beats.GetSize()), false);
   for (size_t first = 0; first < order.size();) {
     size_t end = first;
     while (end < order.size() && unlike(order[end]) && (end == first || fast(end))) ++end;
-    if (end - first >= kShortestRun && fast(first))
+    if (end - first >= kShortestRun && fast(first) && sure_run(first, end))
       for (size_t m = first; m < end; ++m) in_run[static_cast<size_t>(order[m])] = true;
     first = std::max(end, first + 1);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <string>
 
 #include "analysis/engine/engine_beat_list.h"
 
@@ -380,6 +381,59 @@ TEST(EngineTemplates, AQuickRunOfBeatsUnlikeTheNormalShapeIsVentricular) {
       EXPECT_EQ(beats.GetAt(stretch[k]).beat_class, c.after) << "beat " << k << " of the stretch";
     const auto stretch_normals = static_cast<int32_t>(stretch.size()) - (c.first_called_ventricular ? 1 : 0);
     EXPECT_EQ(beats.Count(kNormal), 40 + (c.after == kNormal ? stretch_normals : 0));
+    for (int family : {kN, kV})
+      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
+        for (const int32_t index : t.List(family, cls))
+          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+  }
+}
+
+// A faint beat (smaller than the learned one, a lead at the noise limit) may have lost its fit to
+// the noise: it lengthens a quick run of sure beats but joins no shorter stretches into one. Each
+// letter is a quick beat: V called ventricular, u a normal call unlike the shape, f the same but
+// faint; what the normal calls become is given in the same order (V or N).
+TEST(EngineTemplates, AFaintBeatLengthensAQuickRunButJoinsNone) {
+  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
+  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
+  struct Case {
+    const char* stretch;
+    const char* after;
+  };
+  const Case kCases[] = {
+      {"VVfV", "VVNV"},      // a couplet and a PVC stay apart
+      {"uufu", "NNNN"},      // two unlike pairs stay normal
+      {"VVVf", "VVVV"},      // a faint beat ends a run
+      {"fuuu", "VVVV"},      // or begins it
+      {"uufuuu", "VVVVVV"},  // inside a long enough run it goes with it
+      {"uuu", "VVV"},        // without a faint beat nothing changes
+      {"Vff", "VNN"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.stretch);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t beat_class) {
+      at += step;
+      t.List(beat_class == kNormal ? kN : kV, 0).push_back(beats.GetSize());
+      beats.Append({at, beat_class});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    std::vector<int32_t> stretch;
+    for (const char* p = c.stretch; *p != 0; ++p) {
+      stretch.push_back(beats.GetSize());
+      add(60, *p == 'V' ? kVentricular : kNormal);
+      beats.SetShapeFit(stretch.back(), {8000, 150, true, *p == 'f'});
+    }
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    t.RelabelFastRunsOfUnlikeBeats(beats);
+    std::string after;
+    for (const int32_t index : stretch) after += beats.GetAt(index).beat_class == kNormal ? 'N' : 'V';
+    EXPECT_EQ(after, c.after);
     for (int family : {kN, kV})
       for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
         for (const int32_t index : t.List(family, cls))
