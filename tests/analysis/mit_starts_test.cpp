@@ -292,6 +292,36 @@ TEST(MitStarts, QuickRunsOfBeatsUnlikeTheNormalOneAreFound) {
   }
 }
 
+// Record 203 at 12:21: a run of four PVCs at 186/min whose last beat, called ventricular, fell in a
+// class of a clear normal majority (it fits the normal shape at r 0.91 on one lead) and was relabelled
+// normal: the run was reported as a triplet, from start 0 and from starts 0, 2 and 3 with noise.
+// A triplet that ends in a normal beat at the normal pace after it stays a triplet.
+TEST(MitStarts, TheLastBeatOfARunKeepsItsCallInANormalClass) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203last");
+  constexpr int32_t kRate = 125;
+  struct Case {
+    int start;
+    bool noisy;
+    int runs_found;  // over the record, as before the mend but for this run
+  };
+  for (const Case c : {Case{0, false, 14}, Case{2, true, 15}, Case{3, true, 13}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? " with noise" : ""));
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);
+    const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
+      return r.first >= 741 * kRate && r.first < 742 * kRate;
+    });
+    ASSERT_NE(run, s.runs.end());
+    EXPECT_EQ(run->beats, 4);
+    EXPECT_TRUE(run->found);
+    EXPECT_GE(s.RunsFound(), c.runs_found) << "of " << s.runs.size() << " runs";
+    EXPECT_TRUE(s.false_tachycardias.empty());
+  }
+}
+
 // Record 208 (uniform PVCs, couplets, fusion beats; no ventricular run in its reference). Its
 // normal beats fit the learned shape only loosely on the first lead (r near 0.85), and from starts 2
 // and 6 the early normal beat after a fusion beat and a couplet at 18:43 was called ventricular as

@@ -88,6 +88,7 @@ class EngineTemplates {
   void FileAsideNormalCalls(EngineBeatList& beats, int family, int template_class);
   std::vector<bool> BeatsOfVentricularMajorities(int32_t beat_count) const;
   void SetAsidePrematureCalls(EngineBeatList& beats, int family, int template_class);
+  void SetAsideRunContinuations(EngineBeatList& beats, int family, int template_class);
   void SetAsideCompensatedBeats(EngineBeatList& beats, int family, int template_class);
   void KeepSetAsideCalls();
   template <typename Move>
