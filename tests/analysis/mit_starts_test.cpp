@@ -292,11 +292,11 @@ TEST(MitStarts, QuickRunsOfBeatsUnlikeTheNormalOneAreFound) {
   }
 }
 
-// Record 203 at 12:21: a run of four PVCs at 186/min whose last beat, called ventricular, fell in a
-// class of a clear normal majority (it fits the normal shape at r 0.91 on one lead) and was relabelled
-// normal: the run was reported as a triplet, from start 0 and from starts 0, 2 and 3 with noise.
-// A triplet that ends in a normal beat at the normal pace after it stays a triplet.
-TEST(MitStarts, TheLastBeatOfARunKeepsItsCallInANormalClass) {
+// Record 203 at 12:21: a run of four PVCs at 186/min whose last beat is smaller and fits the normal
+// shape at r 0.91-0.97 on one lead. Called ventricular, it fell in a class of a clear normal
+// majority and was relabelled normal (from start 0, and 0, 2 and 3 with noise); from other starts
+// the rules called it normal. Either way the run was reported as a triplet.
+TEST(MitStarts, TheLastBeatOfARunAtItsPaceStaysInTheRun) {
   if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
     GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
   const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
@@ -306,9 +306,10 @@ TEST(MitStarts, TheLastBeatOfARunKeepsItsCallInANormalClass) {
   struct Case {
     int start;
     bool noisy;
-    int runs_found;  // over the record, as before the mend but for this run
+    int runs_found;  // over the record
   };
-  for (const Case c : {Case{0, false, 14}, Case{2, true, 15}, Case{3, true, 13}}) {
+  for (const Case c : {Case{0, false, 15}, Case{1, false, 14}, Case{6, false, 15}, Case{2, true, 15},
+                       Case{3, true, 13}, Case{7, true, 13}}) {
     SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? " with noise" : ""));
     const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);
     const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {

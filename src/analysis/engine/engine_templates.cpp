@@ -122,6 +122,23 @@ bool AtTachycardicRate(const EngineBeatList& beats, int32_t i, int32_t normal_pa
   return span * 100 <= int64_t{normal_pace} * kSpanPercent;
 }
 
+// Beat i goes on a run of three or more beats for which stays(k) holds: it follows the run's last
+// beat at most a quarter later than the run's own interval and under 0.8 of the normal pace. A beat
+// that ends a run later, or follows a mere couplet, is no part of it.
+template <typename Stays>
+bool GoesOnARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Stays stays) {
+  constexpr int64_t kRunPacePercent = 125;
+  constexpr int64_t kNormalPacePercent = 80;
+  const int32_t before = BeatBeside(beats, i, -1);
+  const int32_t second = before < 0 ? -1 : BeatBeside(beats, before, -1);
+  const int32_t third = second < 0 ? -1 : BeatBeside(beats, second, -1);
+  if (normal_pace <= 0 || third < 0 || !stays(before) || !stays(second) || !stays(third)) return false;
+  const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
+  const int64_t run_interval = beats.GetAt(before).position - beats.GetAt(second).position;
+  return coupling * 100 <= run_interval * kRunPacePercent &&
+         coupling * 100 <= int64_t{normal_pace} * kNormalPacePercent;
+}
+
 }  // namespace
 
 bool EngineTemplates::PrematureVentricularCall(const EngineBeatList& beats, int32_t i) {
@@ -346,7 +363,6 @@ void EngineTemplates::SetAsidePrematureCalls(EngineBeatList& beats, int family, 
 // learned shape on both leads. Relabelled normal, it would cut a run of four to a triplet. A beat
 // that ends a run later than the run's pace, or follows a mere couplet, is left to the majority.
 void EngineTemplates::SetAsideRunContinuations(EngineBeatList& beats, int family, int template_class) {
-  constexpr int64_t kRunPacePercent = 125;
   const auto candidate = [&](int32_t i) {
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
     return fit.better_lead < kLooseFit && fit.root_sum < kUnlikeRootSum &&
@@ -356,16 +372,10 @@ void EngineTemplates::SetAsideRunContinuations(EngineBeatList& beats, int family
   if (std::none_of(list.begin(), list.end(), candidate)) return;
   const std::vector<bool> ventricular = BeatsOfVentricularMajorities(beats.GetSize());
   const auto stays = [&](int32_t k) {
-    return k >= 0 && ventricular[static_cast<size_t>(k)] && beats.GetAt(k).beat_class == kClassVentricular;
+    return ventricular[static_cast<size_t>(k)] && beats.GetAt(k).beat_class == kClassVentricular;
   };
   SetAsideVentricularCalls(family, template_class, [&](int32_t i) {
-    if (!candidate(i)) return false;
-    const int32_t before = BeatBeside(beats, i, -1);
-    const int32_t second = BeatBeside(beats, before, -1);
-    if (!stays(before) || !stays(second) || !stays(BeatBeside(beats, second, -1))) return false;
-    const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
-    const int64_t run_interval = beats.GetAt(before).position - beats.GetAt(second).position;
-    return coupling * 100 <= run_interval * kRunPacePercent;
+    return candidate(i) && GoesOnARun(beats, i, normal_pace_, stays);
   });
 }
 
@@ -547,6 +557,22 @@ void EngineTemplates::RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats) {
   }
   MoveNormalCallsToAVentricularClass(beats,
                                      [&](int32_t index) { return in_run[static_cast<size_t>(index)]; });
+}
+
+// A beat the rules called normal after three ventricular calls, at the run's pace and well above
+// the normal pace, unlike the learned shape on one lead and not closely like it on the other: the
+// last beat of a run, smaller on the lead that keeps the normal shape. A conducted beat after a
+// triplet keeps the normal shape on both leads.
+void EngineTemplates::RelabelNormalCallsGoingOnARun(EngineBeatList& beats) {
+  constexpr int16_t kCloseFit = 9500;      // r near 0.975, squared x 10000
+  constexpr int16_t kHalfUnlikeSum = 150;  // r added over both leads, x 100
+  if (normal_pace_ <= 0) return;
+  const auto ventricular = [&](int32_t k) { return beats.GetAt(k).beat_class == kClassVentricular; };
+  MoveNormalCallsToAVentricularClass(beats, [&](int32_t i) {
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    return fit.better_lead < kCloseFit && fit.root_sum < kHalfUnlikeSum &&
+           GoesOnARun(beats, i, normal_pace_, ventricular);
+  });
 }
 
 // The normal calls of the normal classes for which move(index) holds go to a new ventricular class.

@@ -69,6 +69,7 @@ class EngineTemplates {
   void RelabelClassesByMajority(EngineBeatList& beats, bool relabel);
   void RelabelClassesInsideVentricularRuns(EngineBeatList& beats);
   void RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats);
+  void RelabelNormalCallsGoingOnARun(EngineBeatList& beats);
   void CollectArtefactClasses();
   void ChooseCollectingClass(const EngineBeatList& beats);
   void SortClassesBySize(int family, bool keep_selection);
