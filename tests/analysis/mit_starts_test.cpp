@@ -292,6 +292,37 @@ TEST(MitStarts, QuickRunsOfBeatsUnlikeTheNormalOneAreFound) {
   }
 }
 
+// Record 203 at 12:21: a run of four PVCs at 186/min whose last beat is smaller and fits the normal
+// shape at r 0.91-0.97 on one lead. Called ventricular, it fell in a class of a clear normal
+// majority and was relabelled normal (from start 0, and 0, 2 and 3 with noise); from other starts
+// the rules called it normal. Either way the run was reported as a triplet.
+TEST(MitStarts, TheLastBeatOfARunAtItsPaceStaysInTheRun) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203last");
+  constexpr int32_t kRate = 125;
+  struct Case {
+    int start;
+    bool noisy;
+    int runs_found;  // over the record
+  };
+  for (const Case c : {Case{0, false, 15}, Case{1, false, 14}, Case{6, false, 15}, Case{2, true, 15},
+                       Case{3, true, 13}, Case{7, true, 13}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? " with noise" : ""));
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);
+    const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
+      return r.first >= 741 * kRate && r.first < 742 * kRate;
+    });
+    ASSERT_NE(run, s.runs.end());
+    EXPECT_EQ(run->beats, 4);
+    EXPECT_TRUE(run->found);
+    EXPECT_GE(s.RunsFound(), c.runs_found) << "of " << s.runs.size() << " runs";
+    EXPECT_TRUE(s.false_tachycardias.empty());
+  }
+}
+
 // Also in 203: with noise from start 0, a conducted beat at 10:29.9, smaller than the normal one on
 // both leads and unlike it on its noisy first lead, sat quick between a couplet and a PVC and joined
 // them into a false tachycardia. At start 5 a beat as small and noisy ends a run of four PVCs: it

@@ -20,6 +20,10 @@ constexpr int32_t kClearVentricularMajority = 2;
 // A beat fits the learned normal shape loosely below r = 0.95 on its better lead.
 constexpr int16_t kLooseFit = 9000;
 
+// A beat is unlike the learned normal shape on both leads when its two coefficients add up to
+// under 1.6 (x 100).
+constexpr int16_t kUnlikeRootSum = 160;
+
 // The neighbour of beat i in direction step (+1, -1) that is no artefact, or -1.
 int32_t BeatBeside(const EngineBeatList& beats, int32_t i, int32_t step) {
   for (int32_t k = i + step; k >= 0 && k < beats.GetSize(); k += step)
@@ -116,6 +120,23 @@ bool AtTachycardicRate(const EngineBeatList& beats, int32_t i, int32_t normal_pa
   if (normal_pace <= 0 || before < 0 || after < 0) return false;
   const int64_t span = beats.GetAt(after).position - beats.GetAt(before).position;
   return span * 100 <= int64_t{normal_pace} * kSpanPercent;
+}
+
+// Beat i goes on a run of three or more beats for which stays(k) holds: it follows the run's last
+// beat at most a quarter later than the run's own interval and under 0.8 of the normal pace. A beat
+// that ends a run later, or follows a mere couplet, is no part of it.
+template <typename Stays>
+bool GoesOnARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Stays stays) {
+  constexpr int64_t kRunPacePercent = 125;
+  constexpr int64_t kNormalPacePercent = 80;
+  const int32_t before = BeatBeside(beats, i, -1);
+  const int32_t second = before < 0 ? -1 : BeatBeside(beats, before, -1);
+  const int32_t third = second < 0 ? -1 : BeatBeside(beats, second, -1);
+  if (normal_pace <= 0 || third < 0 || !stays(before) || !stays(second) || !stays(third)) return false;
+  const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
+  const int64_t run_interval = beats.GetAt(before).position - beats.GetAt(second).position;
+  return coupling * 100 <= run_interval * kRunPacePercent &&
+         coupling * 100 <= int64_t{normal_pace} * kNormalPacePercent;
 }
 
 }  // namespace
@@ -323,12 +344,38 @@ std::vector<bool> EngineTemplates::BeatsOfVentricularMajorities(int32_t beat_cou
 // normal, half ventricular holds premature ventricular beats of a shape close to the normal one.
 // Without a clear normal majority its ventricular calls that came premature, or inside a run of
 // them, keep their call; they are set aside and end in a ventricular class of their own
-// (KeepSetAsideCalls).
+// (KeepSetAsideCalls). With one, only a call that goes on a run does.
 void EngineTemplates::SetAsidePrematureCalls(EngineBeatList& beats, int family, int template_class) {
   const TemplateStats& s = Stats(family, template_class);
-  if (s.ventricular <= 0 || s.normal >= kClearVentricularMajority * s.ventricular) return;
+  if (s.ventricular <= 0) return;
+  if (s.normal < kClearVentricularMajority * s.ventricular) {
+    SetAsideVentricularCalls(family, template_class, [&](int32_t i) {
+      return PrematureVentricularCall(beats, i) || VentricularRunCall(beats, i, normal_pace_);
+    });
+    return;
+  }
+  SetAsideRunContinuations(beats, family, template_class);
+}
+
+// A class with a clear normal majority still gives up a ventricular call that goes on a run of
+// three or more beats that stay ventricular (called so, in classes of a ventricular majority): it
+// follows the run's last beat at the run's pace and well above the normal pace, and is unlike the
+// learned shape on both leads. Relabelled normal, it would cut a run of four to a triplet. A beat
+// that ends a run later than the run's pace, or follows a mere couplet, is left to the majority.
+void EngineTemplates::SetAsideRunContinuations(EngineBeatList& beats, int family, int template_class) {
+  const auto candidate = [&](int32_t i) {
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    return fit.better_lead < kLooseFit && fit.root_sum < kUnlikeRootSum &&
+           VentricularRunCall(beats, i, normal_pace_);
+  };
+  const std::vector<int32_t>& list = List(family, template_class);
+  if (std::none_of(list.begin(), list.end(), candidate)) return;
+  const std::vector<bool> ventricular = BeatsOfVentricularMajorities(beats.GetSize());
+  const auto stays = [&](int32_t k) {
+    return ventricular[static_cast<size_t>(k)] && beats.GetAt(k).beat_class == kClassVentricular;
+  };
   SetAsideVentricularCalls(family, template_class, [&](int32_t i) {
-    return PrematureVentricularCall(beats, i) || VentricularRunCall(beats, i, normal_pace_);
+    return candidate(i) && GoesOnARun(beats, i, normal_pace_, stays);
   });
 }
 
@@ -483,7 +530,6 @@ void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats)
 // least. The normal calls among them move to a ventricular class of their own.
 void EngineTemplates::RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats) {
   constexpr int64_t kRunIntervalPercent = 70;
-  constexpr int16_t kUnlikeRootSum = 160;
   constexpr size_t kShortestRun = 3;
   if (normal_pace_ <= 0) return;
   std::vector<int32_t> order;  // the beats that are no artefact
@@ -525,6 +571,22 @@ void EngineTemplates::RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats) {
   }
   MoveNormalCallsToAVentricularClass(beats,
                                      [&](int32_t index) { return in_run[static_cast<size_t>(index)]; });
+}
+
+// A beat the rules called normal after three ventricular calls, at the run's pace and well above
+// the normal pace, unlike the learned shape on one lead and not closely like it on the other: the
+// last beat of a run, smaller on the lead that keeps the normal shape. A conducted beat after a
+// triplet keeps the normal shape on both leads.
+void EngineTemplates::RelabelNormalCallsGoingOnARun(EngineBeatList& beats) {
+  constexpr int16_t kCloseFit = 9500;      // r near 0.975, squared x 10000
+  constexpr int16_t kHalfUnlikeSum = 150;  // r added over both leads, x 100
+  if (normal_pace_ <= 0) return;
+  const auto ventricular = [&](int32_t k) { return beats.GetAt(k).beat_class == kClassVentricular; };
+  MoveNormalCallsToAVentricularClass(beats, [&](int32_t i) {
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    return fit.better_lead < kCloseFit && fit.root_sum < kHalfUnlikeSum &&
+           GoesOnARun(beats, i, normal_pace_, ventricular);
+  });
 }
 
 // The normal calls of the normal classes for which move(index) holds go to a new ventricular class.

@@ -69,6 +69,7 @@ class EngineTemplates {
   void RelabelClassesByMajority(EngineBeatList& beats, bool relabel);
   void RelabelClassesInsideVentricularRuns(EngineBeatList& beats);
   void RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats);
+  void RelabelNormalCallsGoingOnARun(EngineBeatList& beats);
   void CollectArtefactClasses();
   void ChooseCollectingClass(const EngineBeatList& beats);
   void SortClassesBySize(int family, bool keep_selection);
@@ -88,6 +89,7 @@ class EngineTemplates {
   void FileAsideNormalCalls(EngineBeatList& beats, int family, int template_class);
   std::vector<bool> BeatsOfVentricularMajorities(int32_t beat_count) const;
   void SetAsidePrematureCalls(EngineBeatList& beats, int family, int template_class);
+  void SetAsideRunContinuations(EngineBeatList& beats, int family, int template_class);
   void SetAsideCompensatedBeats(EngineBeatList& beats, int family, int template_class);
   void KeepSetAsideCalls();
   template <typename Move>

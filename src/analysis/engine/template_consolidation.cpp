@@ -128,6 +128,7 @@ void BeatEngine::ConsolidateTemplates() {
   t.RelabelClassesByMajority(beats_, true);
   t.RelabelClassesInsideVentricularRuns(beats_);
   t.RelabelFastRunsOfUnlikeBeats(beats_);
+  t.RelabelNormalCallsGoingOnARun(beats_);
   t.CollectArtefactClasses();
   t.ChooseCollectingClass(beats_);
   t.SortClassesBySize(EngineTemplates::kNormal, true);
