@@ -154,11 +154,10 @@ bool FollowedOnACleanLead(const BeatEngine::Features& f) {
 // is stricter than clean: a noise score of 5 or 6 still reshapes a QRS.
 EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
   constexpr int32_t kQuietScore = 4;
-  const bool smaller = f.amplitude[0] < f.mean_amplitude[0] && f.amplitude[1] < f.mean_amplitude[1];
   return {static_cast<int16_t>(std::max(f.correlation[0], f.correlation[1])),
           static_cast<int16_t>(SignedRoot(f.correlation[0]) + SignedRoot(f.correlation[1])),
           f.noise_score[0] <= kQuietScore && f.noise_score[1] <= kQuietScore,
-          smaller && std::max(f.noise_score[0], f.noise_score[1]) == kQuietScore};
+          f.amplitude[0] < f.mean_amplitude[0] && f.amplitude[1] < f.mean_amplitude[1]};
 }
 
 // Both leads show a complex of telling size and at least half the learned beat's.

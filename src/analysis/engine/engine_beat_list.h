@@ -28,8 +28,8 @@ class EngineBeatList {
     int16_t better_lead = 10000;  // signed squared correlation x 10000 on the lead that fits better
     int16_t root_sum = 200;       // the two leads' coefficients x 100, added
     bool quiet = true;            // both leads nearly free of noise
-    // Smaller than the learned beat on both leads, a lead at the quiet limit: its misfit may be the
-    // noise's.
+    // Smaller than the learned beat on both leads: a conducted beat that noise or a wandering
+    // baseline deformed may look unlike the shape without being a ventricular one.
     bool faint = false;
   };
 

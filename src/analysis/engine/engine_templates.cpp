@@ -545,7 +545,7 @@ void EngineTemplates::RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats) {
     const int64_t interval = beats.GetAt(order[m]).position - beats.GetAt(order[m - 1]).position;
     return interval * 100 <= int64_t{normal_pace_} * kRunIntervalPercent;
   };
-  // A faint normal call (smaller than the learned beat, in some noise) may lengthen a run its sure
+  // A faint normal call (smaller than the learned beat on both leads) may lengthen a run its sure
   // beats make, never join two shorter ones into a run: in 203 a small conducted beat between a
   // couplet and a PVC made a tachycardia.
   const auto sure_run = [&](size_t first, size_t end) {

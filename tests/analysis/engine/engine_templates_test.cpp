@@ -388,8 +388,8 @@ TEST(EngineTemplates, AQuickRunOfBeatsUnlikeTheNormalShapeIsVentricular) {
   }
 }
 
-// A faint beat (smaller than the learned one, a lead at the noise limit) may have lost its fit to
-// the noise: it lengthens a quick run of sure beats but joins no shorter stretches into one. Each
+// A faint beat (smaller than the learned one on both leads) may be a deformed conducted beat: it
+// lengthens a quick run of sure beats but joins no shorter stretches into one. Each
 // letter is a quick beat: V called ventricular, u a normal call unlike the shape, f the same but
 // faint; what the normal calls become is given in the same order (V or N).
 TEST(EngineTemplates, AFaintBeatLengthensAQuickRunButJoinsNone) {
