@@ -59,6 +59,16 @@ class ManualAudioBackend : public sound::AudioBackend {
     done_(header);
     changed_.notify_all();
   }
+  // Output: hands the oldest held buffer back unplayed, as a device that lost its output does.
+  void FailOne(sound::MmResult code) {
+    const std::lock_guard lock(mutex_);
+    if (held_.empty()) return;
+    sound::WaveHeader* header = held_.front();
+    held_.pop_front();
+    header->error = code;
+    done_(header);
+    changed_.notify_all();
+  }
   size_t Held() const {
     const std::lock_guard lock(mutex_);
     return held_.size();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <future>
 
 #include "document/voice_converter.h"
 #include "platform/archive.h"
@@ -158,6 +160,25 @@ TEST_F(TSoundControllerTest, StopRacingTheSoundThreadNeverNotifiesAfterStop) {
     ended_before_stop = notices;
   }
   EXPECT_TRUE(Boxes().empty());
+}
+
+// A device that lost its output hands its buffers back one at a time; the playback's owner may go
+// after the first. Its device is closed with the rest, so no notice reaches a thread that is gone.
+TEST_F(TSoundControllerTest, APlaybackThatFailedClosesItsDeviceWithTheBuffersStillOut) {
+  ManualAudioBackend backend;
+  auto playback = std::make_unique<TWaveOutThread>(&backend);
+  playback->SetDataCallback([](TAudioBuffer& block) { std::fill_n(block.data, block.size, uint8_t{0x80}); });
+  std::promise<void> failed;
+  playback->SetFailureCallback([&failed] { failed.set_value(); });
+  ASSERT_TRUE(playback->Start());
+  backend.WaitHeld(3);
+  backend.FailOne(sound::kMmNoDriver);
+  failed.get_future().wait();
+  playback.reset();
+  EXPECT_EQ(backend.Held(), 0u);
+  EXPECT_FALSE(backend.Open());
+  Pump();
+  EXPECT_EQ(Boxes().size(), 1u);  // the failure, said once
 }
 
 TEST_F(TSoundControllerTest, MissingFileShowsUnableToOpenAndStartsNothing) {

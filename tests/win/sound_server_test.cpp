@@ -739,6 +739,7 @@ TEST_F(VoiceDiaryOnASoundServer, ServerLostInPlaybackIsSaidAndTheDiaryPlaysOnceI
   EXPECT_EQ(texts, (std::vector<std::string>{"Play", "Stop", "Play"}));
   EXPECT_EQ(MessagesAsked(), std::vector<std::string>{
                                  "WAVEOUT:6:There is no driver installed on your system. in OnWOM_DONE()"});
+  ASSERT_NE(capture, nullptr) << "the server was never started again";
   const std::vector<int16_t> recorded = RecordedPastTheSound(*capture, kVoiceRate / 5);
   capture->Stop();
   // The whole diary in order; a busy machine may have put moments of silence into it.

@@ -18,9 +18,12 @@ TWaveOutThread::TWaveOutThread(sound::AudioBackend* backend)
 
 TWaveOutThread::~TWaveOutThread() {
   Stop();
-  // A device whose buffers were already handed back by then is still closed here.
+  // A failed playback gets its buffers back one by one, from the device's own thread: the device
+  // is closed here with whatever it still holds, as a notice must not reach a thread that is gone.
   thread_.RunSync([this] {
-    if (device_ && buffers_out_ == 0) CloseDevice();
+    if (!device_) return;
+    TakeBuffersBack();
+    if (device_) CloseDevice();
   });
 }
 
@@ -120,17 +123,22 @@ void TWaveOutThread::DoStop() {
   if (!started_) return;
   started_ = false;
   ending_ = false;
-  std::vector<sound::WaveHeader*> returned;
-  if (const sound::MmResult code = device_->Reset(returned)) {
+  if (const sound::MmResult code = TakeBuffersBack()) {
     Report(code, "in stop()");
     started_ = true;  // the device may still play; the thread stays started
     PublishState();
     return;
   }
-  for (sound::WaveHeader* header : returned) OnWOM_DONE(header);
-  for (sound::WaveHeader* header : thread_.TakeQueuedDone()) OnWOM_DONE(header);
   if (device_) CloseDevice();
   PublishState();
+}
+
+sound::MmResult TWaveOutThread::TakeBuffersBack() {
+  std::vector<sound::WaveHeader*> returned;
+  if (const sound::MmResult code = device_->Reset(returned)) return code;
+  for (sound::WaveHeader* header : returned) OnWOM_DONE(header);
+  for (sound::WaveHeader* header : thread_.TakeQueuedDone()) OnWOM_DONE(header);
+  return sound::kMmNoError;
 }
 
 void TWaveOutThread::OnWOM_DONE(sound::WaveHeader* header) {

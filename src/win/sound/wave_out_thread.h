@@ -52,6 +52,9 @@ class TWaveOutThread : public TWaveFormat {
 
   void DoStart(const TWaveFormat* format, bool& result);
   void DoStop();
+  // Resets the device and handles every buffer it gave back, queued notices included; the
+  // device's error when it would not reset.
+  sound::MmResult TakeBuffersBack();
   void OnWOM_DONE(sound::WaveHeader* header);
   bool AddOutputBufferToQueue(OutBuffer& buffer);
   void Fail(sound::MmResult code, const char* place);
