@@ -780,7 +780,9 @@ class Generator {
       const int32_t by = SignedUniform(201, 300);
       Size(unlike, Uniform(450, 600), by, by);
     }
-    Shape(unlike, Uniform(30, 69), Uniform(-10, 0));
+    // Two draws in one call's arguments would come in the order each compiler picks.
+    const int32_t unlike_root = Uniform(30, 69);
+    Shape(unlike, unlike_root, Uniform(-10, 0));
     Size(small, Uniform(60, 120), 0, 0);
     Shape(small, Uniform(94, 99), 0);
     for (ClassifierChannel& ch : in.channel) ch.normal_qrs_span = Uniform(4, 12);
