@@ -455,6 +455,7 @@ void BeatEngine::ResetState() {
   normal_amp_ = {};
   normal_amp_prev_ = {};
   have_normal_ = false;
+  tall_in_noise_ = false;
   ventricular_run_ = 0;
   channel_noisy_ = {};
   assignment_ = Assignment{0, 0, false};
