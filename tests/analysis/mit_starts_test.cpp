@@ -213,6 +213,27 @@ TEST(MitStarts, EarlyBeatsWithATallerLeadInAtrialFibrillationAreVentricular) {
       << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
 }
 
+// Record 203 again: in atrial fibrillation with noise, ventricular beats on noisy leads were given
+// up as artefacts, though they stood taller than the learned normal beat on both leads, and ended
+// among the artefacts. From starts 1, 5 and 8 together 82.8 % of the ventricular beats were found.
+TEST(MitStarts, TallBeatsGivenUpAsNoiseInAtrialFibrillationAreVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203tallnoise");
+  testsupport::MitScore beats;
+  for (const int start : {1, 5, 8}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    EXPECT_GE(s.beats.VentricularPredictivity(), 90.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+    testsupport::AddMitScore(beats, s.beats);
+  }
+  EXPECT_GE(beats.VentricularSensitivity(), 84.0)
+      << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
+}
+
 // A beat unlike the learned shape on both leads but on time, clearly smaller than the learned
 // normal beat on a lead and no larger on the other, is a normal beat deformed by noise. In 203 with
 // a recorder's noise from starts 3, 5 and 6 such beats between ventricular beats (at 10:29 and

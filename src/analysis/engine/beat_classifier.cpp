@@ -960,6 +960,30 @@ bool EarlyWithATallerLead(const ClassifierDecision& decision, int32_t coupling_m
   return false;
 }
 
+// A beat the rules gave up as an artefact yet taller than the learned normal beat on both leads,
+// unlike its shape on one, and no later than the pace is a ventricular beat in a noisy stretch:
+// noise rarely enlarges both leads at once (in atrial fibrillation with noise, most ventricular
+// beats lost were such). It is written ventricular; the engine itself goes on from the artefact
+// call, so that its rhythm rules, runs and relearning stay as wary of the noise as they were.
+bool TallBeatCalledArtefact(const ClassifierDecision& decision) {
+  constexpr int32_t kUnlikeShape = RSquared(70);
+  constexpr int64_t kUnlikeTallerPercent = 120;  // of the learned mean, on the unlike lead
+  constexpr int64_t kOtherTallerPercent = 140;   // of the learned mean, on the other lead
+  constexpr double kBeforePace = 1.1;
+  constexpr int32_t kNoisiest = 12;
+  const ClassifierFeatures& f = decision.features;
+  if (decision.result != kResultArtefact || !(f.prematurity < kBeforePace)) return false;
+  if (f.noise_score[0] > kNoisiest || f.noise_score[1] > kNoisiest) return false;
+  const auto taller = [&f](size_t k, int64_t percent) {
+    return f.mean_amplitude[k] > 0 && 100 * int64_t{f.amplitude[k]} >= percent * f.mean_amplitude[k];
+  };
+  for (size_t k = 0; k < 2; ++k)
+    if (f.correlation[k] < kUnlikeShape && taller(k, kUnlikeTallerPercent) &&
+        taller(1 - k, kOtherTallerPercent))
+      return true;
+  return false;
+}
+
 }  // namespace
 
 int16_t BeatEngine::BeatEngineClassifyBeat() {
@@ -977,6 +1001,7 @@ int16_t BeatEngine::BeatEngineClassifyBeat() {
   h_next_ = decision.clean_after;
   prev_q_ = q_;
   q_ = decision.features.prematurity;
+  tall_in_noise_ = TallBeatCalledArtefact(decision);
   const int16_t result = decision.result;
   const auto& c = f_.correlation;
   const auto& a = f_.amplitude;

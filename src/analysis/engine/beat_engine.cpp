@@ -455,6 +455,7 @@ void BeatEngine::ResetState() {
   normal_amp_ = {};
   normal_amp_prev_ = {};
   have_normal_ = false;
+  tall_in_noise_ = false;
   ventricular_run_ = 0;
   channel_noisy_ = {};
   assignment_ = Assignment{0, 0, false};
@@ -882,10 +883,17 @@ void BeatEngine::OutputBeat(int16_t result, int32_t lag) {
   const int32_t flag = channel_noisy_[0] ? kNoiseFlagFirst : channel_noisy_[1] ? kNoiseFlagSecond : 0;
   const TemplateEntry entry =
       EntryOfAssignment(assignment_, beats_processed_ > 1, channel_noisy_[0] || channel_noisy_[1], flag);
-  const bool noise = result == kResultArtefact && !ShownByACleanLead(f_);
+  // A tall beat in noise is written ventricular; the engine goes on as after the artefact call.
+  const bool tall_in_noise = tall_in_noise_ && result == kResultArtefact;
+  const int16_t written = tall_in_noise ? kResultVentricular : result;
+  const bool noise = written == kResultArtefact && !ShownByACleanLead(f_);
   beat_written_ =
-      BeatEngineAddBeat(delay, KindOfResult(result), entry.family, entry.template_class, entry.flag, noise);
-  if (beat_written_) beats_.SetShapeFit(beats_.GetSize() - 1, ShapeFitOf(f_));
+      BeatEngineAddBeat(delay, KindOfResult(written), entry.family, entry.template_class, entry.flag, noise);
+  if (beat_written_) {
+    EngineBeatList::ShapeFitOfBeat fit = ShapeFitOf(f_);
+    fit.tall_in_noise = tall_in_noise;
+    beats_.SetShapeFit(beats_.GetSize() - 1, fit);
+  }
 }
 
 bool BeatEngine::BeatEngineAddBeat(int32_t delay, int32_t kind, int32_t family, int32_t template_class,

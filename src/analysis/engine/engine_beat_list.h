@@ -31,6 +31,9 @@ class EngineBeatList {
     // Smaller than the learned beat on both leads: a conducted beat that noise or a wandering
     // baseline deformed may look unlike the shape without being a ventricular one.
     bool faint = false;
+    // Called ventricular for its size where the rules saw only noise: its class's majority, which
+    // such calls would tip, is counted without it and it keeps its call.
+    bool tall_in_noise = false;
   };
 
   void Clear();

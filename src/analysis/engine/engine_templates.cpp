@@ -427,6 +427,22 @@ void EngineTemplates::SetAsideVentricularCalls(int family, int template_class,
   Stats(family, template_class).ventricular -= count;
 }
 
+// A beat the rules gave up as noise and the engine wrote ventricular for its size is filed where the
+// artefact call put it: among the artefacts, or in a class of its shape beside noise and normal
+// beats deformed by it. Counted there, such calls would tip a mixed class to a ventricular
+// majority; they go aside before the vote and end in a ventricular class of their own, so that
+// every beat is filed in a family of its kind.
+void EngineTemplates::SetAsideTallCallsInNoise(const EngineBeatList& beats) {
+  const auto tall = [&](int32_t i) {
+    return beats.ShapeFit(i).tall_in_noise && beats.GetAt(i).beat_class == kClassVentricular;
+  };
+  for (const int family : {kNormal, kVentricular, kArtefact})
+    for (int cls = 0; cls < kClasses; ++cls) {
+      const std::vector<int32_t>& list = List(family, cls);
+      if (std::any_of(list.begin(), list.end(), tall)) SetAsideVentricularCalls(family, cls, tall);
+    }
+}
+
 void EngineTemplates::KeepSetAsideCalls() {
   if (set_aside_.empty()) return;
   const int target = FirstEmpty(kVentricular, kClasses);
@@ -440,6 +456,7 @@ void EngineTemplates::KeepSetAsideCalls() {
 
 void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relabel) {
   if (relabel) normal_pace_ = MedianNormalInterval(beats);
+  if (relabel) SetAsideTallCallsInNoise(beats);
   enum Majority { kN, kV, kA };
   auto majority = [](const TemplateStats& s) {
     Majority m = kN;

@@ -92,6 +92,7 @@ class EngineTemplates {
   void SetAsideRunContinuations(EngineBeatList& beats, int family, int template_class);
   void SetAsideCompensatedBeats(EngineBeatList& beats, int family, int template_class);
   void KeepSetAsideCalls();
+  void SetAsideTallCallsInNoise(const EngineBeatList& beats);
   template <typename Move>
   void MoveNormalCallsToAVentricularClass(EngineBeatList& beats, Move move);
 

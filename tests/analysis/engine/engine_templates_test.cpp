@@ -441,6 +441,62 @@ TEST(EngineTemplates, AFaintBeatLengthensAQuickRunButJoinsNone) {
   }
 }
 
+// A beat the rules gave up as noise and the engine wrote ventricular for its size lies where the
+// artefact call filed it: in a class of its shape beside normal beats, or among the artefacts.
+// Counted in the vote, it tipped a mixed class to a ventricular majority and its other beats with
+// it; relabelled with its class, it lost its call. It goes aside before the vote and keeps its call
+// in a ventricular class, and its class is relabelled by the other beats' majority.
+TEST(EngineTemplates, ATallCallInNoiseKeepsItsCallAndTipsNoClass) {
+  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
+  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
+  constexpr uint8_t kArtefact = EngineBeatList::kClassArtefact;
+  struct Case {
+    const char* name;
+    int family;
+    std::vector<uint8_t> calls;  // the last call is the tall one
+    TemplateStats stats;
+    std::vector<uint8_t> others_after;
+  };
+  const Case kCases[] = {
+      {"normal class, a tie without it",
+       kN,
+       {kNormal, kNormal, kVentricular, kVentricular},
+       {2, 2, 0, 0, 0},
+       {kNormal, kNormal, kNormal}},
+      {"other-group class of normal calls",
+       kV,
+       {kNormal, kNormal, kNormal, kVentricular},
+       {3, 1, 0, 0, 0},
+       {kNormal, kNormal, kNormal}},
+      {"among the artefacts",
+       kA,
+       {kArtefact, kArtefact, kVentricular},
+       {0, 1, 2, 0, 0},
+       {kArtefact, kArtefact}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    const auto n = static_cast<int32_t>(c.calls.size());
+    for (int32_t i = 0; i < n; ++i) beats.Append({100 * (i + 1), c.calls[static_cast<size_t>(i)]});
+    EngineBeatList::ShapeFitOfBeat tall;
+    tall.tall_in_noise = true;
+    beats.SetShapeFit(n - 1, tall);
+    EngineTemplates t;
+    Fill(t, c.family, 0, 0, n, c.stats);
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(n - 1).beat_class, kVentricular);
+    for (int32_t i = 0; i + 1 < n; ++i)
+      EXPECT_EQ(beats.GetAt(i).beat_class, c.others_after[static_cast<size_t>(i)]) << i;
+    int filed_in = 0;
+    for (const int family : {kN, kV, kA})
+      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
+        for (const int32_t index : t.List(family, cls))
+          if (index == n - 1) filed_in = family;
+    EXPECT_EQ(filed_in, kV);
+  }
+}
+
 TEST(EngineTemplates, ArtefactClassesAreCollectedInBeatOrder) {
   EngineTemplates t;
   t.List(kA, 0) = {9, 2, 20};  // a class moved here whole by the relabelling need not be in order
