@@ -507,6 +507,26 @@ TEST(MitStarts, AberratedAtrialBeatsAndNarrowPvcsAreToldApart) {
   }
 }
 
+// Later in 201 atrial beats come 350-550 ms after pauses of about 2 s, under 0.3 of the interval
+// before them, and are conducted aberrantly: one lead at the normal beat's size, the other 1.6-1.9
+// times it, both fitting the learned shape loosely. Called ventricular, they were 19-29 false
+// ventricular beats a start (+P 87-91). At these starts nearly all stay supraventricular, and the
+// PVCs with them.
+TEST(MitStarts, AberratedBeatsAfterAPauseAreNotVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "201.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 201 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "201");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "201.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts201pause");
+  for (const int start : {2, 5, 8}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score score =
+        ScoreMitWholeAnalysisEc57(MitRecordingAtStart(record, annotations, start), folder);
+    EXPECT_GE(score.beats.VentricularPredictivity(), 96.0);
+    EXPECT_GE(score.beats.VentricularSensitivity(), 96.0);
+  }
+}
+
 // A relearning that the record's end cut short lost everything from the discard on, at some starts
 // of the sample grid only: 106 ended 67 s early at start 0, 108 up to 113 s at starts 2, 4, 6, 7
 // and 8, 114 15 s at starts 0 and 3. At every start the final beat list reaches the end: its last

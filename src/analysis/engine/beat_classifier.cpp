@@ -642,6 +642,25 @@ int16_t EarlySmallBeatRule(const Beat& b, const ClassifierInput& in, int32_t gro
   return long_short && aberrant_size(b.lead[0]) && aberrant_size(b.lead[1]) ? kResultNormal : result;
 }
 
+// A beat coupled under 0.3 of the interval before it ends a long-short sequence so steep that the
+// bundle branches, slow to recover after the long cycle, conduct it aberrantly whatever its size.
+// Aberration keeps the beat loosely like the normal one on both leads (r 0.7 or more) where a
+// ventricular beat mostly departs from it on one; and a long interval that is the pause after a
+// ventricular beat says nothing (bigeminy comes near 0.3). Aberrated atrial beats after pauses of
+// 2 s came so, at 1.6-1.9 times the learned size on a lead; no ventricular beat of the records at
+// hand did.
+int16_t SteepLongShortRule(const Beat& b, const ClassifierInput& in, int32_t group, int16_t result) {
+  constexpr int64_t kSteepPercent = 30;
+  constexpr int32_t kShortestConducted = 300;  // ms; sooner, a P or T wave rather than a beat
+  constexpr int32_t kLooselyLike = Corr(70);
+  if (result != kResultVentricular || group == 1 || b.prematurity == kNoIntervals || in.preceding_ms <= 0 ||
+      in.coupling_ms < kShortestConducted || in.class_history[1] == kResultVentricular)
+    return result;
+  const bool steep = 100 * int64_t{in.coupling_ms} < kSteepPercent * in.preceding_ms;
+  const bool loosely_like = b.lead[0].correlation >= kLooselyLike && b.lead[1].correlation >= kLooselyLike;
+  return steep && loosely_like ? kResultNormal : result;
+}
+
 // A ventricular beat is mostly larger than the normal one. A deflection under 40 % of the learned
 // normal beat on both leads is no QRS: a P or T wave or noise detected as a beat, as where the QRS
 // is barely larger than its P wave. It is an artefact, which the rhythm rules may take back.
@@ -826,6 +845,7 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   result = NoisyVentricularRule(b, in, result);
   result = EarlySmallBeatRule(b, in, group, result);
   result = TinyVentricularRule(b, result);
+  result = SteepLongShortRule(b, in, group, result);
   result = OnTimeSmallBeatRule(b, group, result);
   MarkSize(in, b, marks);
   out.rule_result = result;

@@ -104,7 +104,7 @@ TEST(BeatClassifier, DecidesAsTheFrozenRulesOnEveryThresholdAndOnAMillionRandomB
 TEST(BeatClassifier, TheRandomBeatsReachEveryResultGroupAndMark) {
   Generator generator(47);
   std::array<int, 3> groups{};
-  int normal = 0, ventricular = 0, artefact = 0, overridden = 0, adapted = 0, widened = 0;
+  int normal = 0, ventricular = 0, artefact = 0, overridden = 0, adapted = 0, widened = 0, steep = 0;
   std::array<int, 11> marks{};
   for (int i = 0; i < 100000; ++i) {
     const ClassifierInput in = generator.Beat(0.7);
@@ -113,6 +113,11 @@ TEST(BeatClassifier, TheRandomBeatsReachEveryResultGroupAndMark) {
     ClassifierInput unmeasured = in;
     for (ClassifierChannel& ch : unmeasured.channel) ch.qrs_span = ch.normal_qrs_span = 0;
     widened += d.result == kResultVentricular && ClassifyBeat(unmeasured).result == kResultNormal;
+    // A steep long-short sequence that gave a ventricular call back as normal: the same beat after
+    // an interval before it only three times its coupling stays ventricular.
+    ClassifierInput less_steep = in;
+    less_steep.preceding_ms = 3 * in.coupling_ms;
+    steep += d.result == kResultNormal && ClassifyBeat(less_steep).result == kResultVentricular;
     ++groups[static_cast<size_t>(d.group)];
     normal += d.result == kResultNormal;
     ventricular += d.result == kResultVentricular;
@@ -140,6 +145,7 @@ TEST(BeatClassifier, TheRandomBeatsReachEveryResultGroupAndMark) {
   EXPECT_GT(overridden, 100);
   EXPECT_GT(adapted, 100);
   EXPECT_GT(widened, 100);
+  EXPECT_GT(steep, 100);
   for (size_t k = 0; k < marks.size(); ++k) EXPECT_GT(marks[k], 10) << "mark " << k;
 }
 

@@ -232,6 +232,7 @@ class Generator {
                                         &Generator::VeryEarlySmallerOnBoth,
                                         &Generator::OnTimeMatchingOneLeadWidened,
                                         &Generator::LongShortSmallerOnBoth,
+                                        &Generator::SteepLongShortLooselyLike,
                                         &Generator::SimilarButNearlyTwiceTheMean,
                                         &Generator::OnTimeUnlikeSmallerOnOneLead};
     ClassifierInput in = Calm();
@@ -810,6 +811,38 @@ class Generator {
       const int32_t change = Uniform(-10, 0);
       Shape(ch, Uniform(30, 69), change);
     }
+  }
+
+  // Loosely like the shape on both leads, one lead tall and fitting worse, the other small, coupled
+  // from 300 ms on under 0.3 of the interval before it; or on one of those limits (a lead at r 0.7),
+  // or after the pause of a ventricular beat: the steep long-short sequence gives the beat back as
+  // normal but after a ventricular beat.
+  void SteepLongShortLooselyLike(ClassifierInput& in) {
+    const int at = Uniform(0, 3);
+    in.preceding_ms = Uniform(1200, 2400);
+    const int32_t limit = in.preceding_ms * 30 / 100;
+    if (at == 0) {
+      in.coupling_ms = Edge(limit);
+    } else if (at == 1) {
+      in.coupling_ms = Edge(300);
+    } else {
+      in.coupling_ms = Uniform(301, limit - 2);
+    }
+    in.following_ms = Uniform(in.coupling_ms * 3 / 2, 2000);
+    if (at == 3 && Coin(0.5)) in.class_history[1] = kResultVentricular;
+    ClassifierChannel& tall = in.channel[0];
+    ClassifierChannel& small = in.channel[1];
+    const int32_t mean = Uniform(170, 300);
+    const int32_t amplitude = Uniform(mean, 2 * mean);
+    Size(tall, amplitude, mean - amplitude, mean - amplitude);
+    {
+      const int32_t change = Uniform(-10, -4);
+      Shape(tall, Uniform(71, 80), change);
+    }
+    if (at == 3) tall.correlation = Edge(4900);
+    Size(small, Uniform(100, 150), 0, 0);
+    const int32_t change = Uniform(-10, -6);
+    Shape(small, Uniform(83, 88), change);
   }
 
   // Like the learned shape on both leads, early, one lead 1.8 times a learned mean of 0.5 mV, or on

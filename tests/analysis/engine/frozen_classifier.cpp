@@ -454,6 +454,12 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   if (result == kResultVentricular && m[0] > 0 && m[1] > 0 && a[0] * 100 < m[0] * 40 &&
       a[1] * 100 < m[1] * 40)
     result = kResultArtefact;
+  // A steep long-short sequence: coupled from 300 ms on under 0.3 of the interval before, not after
+  // a ventricular beat's pause, like the shape at r 0.7 on both leads.
+  if (result == kResultVentricular && group != 1 && q != kNoIntervals && in.preceding_ms > 0 && f.A >= 300 &&
+      f.A * 100 < in.preceding_ms * 30 && in.class_history[1] != kResultVentricular && c[0] >= 4900 &&
+      c[1] >= 4900)
+    result = kResultNormal;
   // An on-time beat unlike the shape on both leads, under 0.7 of the learned mean on a lead and
   // under the mean on the other.
   if (result == kResultVentricular && group == 1 && q >= 1.0 && q != kNoIntervals && m[0] > 0 && m[1] > 0 &&
