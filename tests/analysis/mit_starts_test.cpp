@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -341,6 +342,46 @@ TEST(MitStarts, TheLastBeatOfARunAtItsPaceStaysInTheRun) {
     EXPECT_TRUE(run->found);
     EXPECT_GE(s.RunsFound(), c.runs_found) << "of " << s.runs.size() << " runs";
     EXPECT_TRUE(s.false_tachycardias.empty());
+  }
+}
+
+// A ventricular beat 250-340 ms after another in a run fell in the detector's early window, whose
+// high threshold keeps T waves out: 203's triplet at 18:46 (181/min) lost its last beat and was
+// reported as a couplet, 205's at 15:27 (147/min) lost its middle one. A complex nearly as steep as
+// the beat before it, after a beat unlike the normal shape, is now detected there.
+TEST(MitStarts, ARunsBeatSoonAfterAVentricularBeatIsDetected) {
+  struct Case {
+    const char* name;
+    int32_t from_second;  // the run lies in the 2 s from here
+    std::array<int, 3> starts;
+  };
+  constexpr int32_t kRate = 125;
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsrunbeat");
+  for (const Case& c : {Case{"203", 1125, {0, 3, 7}}, Case{"205", 927, {0, 4, 8}}}) {
+    const std::string name = c.name;
+    SCOPED_TRACE(name);
+    if (!std::filesystem::exists(kStartsMitdb / (name + ".hea")))
+      GTEST_SKIP() << "no MIT-BIH record " << name << " in " << kStartsMitdb;
+    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / name);
+    const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / (name + ".atr"));
+    for (const int start : c.starts) {
+      SCOPED_TRACE(testing::Message() << "start " << start);
+      const MitStartRecording recording = MitRecordingAtStart(record, annotations, start);
+      const MitWholeAnalysis result = RunMitWholeAnalysis(recording, 1, folder);
+      int run_beats = 0;
+      for (const testsupport::MitReference& r : recording.references) {
+        if (r.position < c.from_second * kRate || r.position >= (c.from_second + 2) * kRate ||
+            testsupport::GroupOfMitLabel(r.label) != testsupport::MitLabelGroup::kVentricular)
+          continue;
+        ++run_beats;
+        const bool detected = std::any_of(
+            result.detections.begin(), result.detections.end(), [&](const testsupport::MitDetection& d) {
+              return std::abs(d.position - r.position) <= testsupport::kMitMatchWindowSamples;
+            });
+        EXPECT_TRUE(detected) << "ventricular beat at " << r.position / static_cast<double>(kRate) << " s";
+      }
+      EXPECT_EQ(run_beats, 3);
+    }
   }
 }
 

@@ -752,6 +752,7 @@ inline int32_t BeatEngine::DetectBeat() {
     det.retrigger = 0;
     det.levels.beat_peak = {};
     det.levels.since_detection = 0;
+    det.after_unlike_beat = 0;
     det.found = 0;
     detection = LiveSlot(det.index - kFiducialLag);
     det.tracking_best = 0;
@@ -816,6 +817,7 @@ void BeatEngine::ProcessBeat() {
   last_processed_ms_ = now_ms;
 
   MeasureBeat();
+  detector_.after_unlike_beat = NewestBeatUnlikeTheLearnedShape() ? 1 : 0;
   SelectDetectionLead();
   if (!learn_.complete) {
     LearnStep();
@@ -894,6 +896,23 @@ void BeatEngine::OutputBeat(int16_t result, int32_t lag) {
     fit.tall_in_noise = tall_in_noise;
     beats_.SetShapeFit(beats_.GetSize() - 1, fit);
   }
+}
+
+// The beat just measured, after learning, is unlike the learned shape (r under 0.71) on every lead
+// whose learned beat is of telling size, with both leads quiet (noise on either may be what made it
+// unlike): a ventricular beat, after which the detector takes a steep complex in its early window as
+// the next beat of a run.
+bool BeatEngine::NewestBeatUnlikeTheLearnedShape() const {
+  constexpr int32_t kUnlike = RSquared(71);
+  if (!learn_.complete) return false;
+  bool telling = false;
+  for (size_t c = 0; c < kChannels; ++c) {
+    if (cur_[c].noise_score > kMaxCleanNoiseScore) return false;
+    if (mean_amplitude_[c] <= kLowAmplitude) continue;
+    if (cur_[c].correlation >= kUnlike) return false;
+    telling = true;
+  }
+  return telling;
 }
 
 bool BeatEngine::BeatEngineAddBeat(int32_t delay, int32_t kind, int32_t family, int32_t template_class,

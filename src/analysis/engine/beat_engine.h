@@ -219,6 +219,7 @@ class BeatEngine {
 
   // Output and rhythm.
   void OutputBeat(int16_t result, int32_t lag);
+  [[nodiscard]] bool NewestBeatUnlikeTheLearnedShape() const;
   void ApplyRhythmRules(int16_t result);
   void UpdateRegularRhythm(int16_t result);
   void UpdateClassHistory(int16_t result);

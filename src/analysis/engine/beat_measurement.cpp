@@ -678,6 +678,7 @@ void BeatEngine::RewindForReanalysis() {
   rings_.Clear();
   if (!l.from_discard) stored_ = BeatWindows{};  // after a discard they are B's
   detector_.levels = l.saved_levels;
+  detector_.after_unlike_beat = 0;  // the beat it was set for lies ahead of the rewind point
   noise_level_ = l.saved_noise_level;
   rewind_requested_ = true;
   rewind_samples_ = rewind;

@@ -91,13 +91,27 @@ inline void QrsDetector::TestThresholds(int slot, int16_t sum, int16_t first, in
   if (since <= kRefractory) return;
   // The early window always ends between the refractory period and the long gap.
   assert(early_window > kRefractory && early_window <= kLongGap);
-  const int16_t threshold = since <= early_window     ? lv.high_threshold
+  const int16_t threshold = since <= early_window     ? EarlyThreshold(ring)
                             : since <= kRecoveryDelay ? lv.low_threshold
                             : since <= kLongGap       ? lv.recovered_threshold
                                                       : kFloor;
   // Half the threshold is rarely reached between beats: the candidate test costs one comparison.
   if (2 * current_value >= threshold && current_value < threshold) NoteSearchCandidate(slot, since);
   TestDetectionThreshold(slot, threshold, current_value);
+}
+
+inline int16_t QrsDetector::EarlyThreshold(int ring) const {
+  return after_unlike_beat != 0 ? RunBeatThreshold(ring) : levels.high_threshold;
+}
+
+// Never above the high threshold nor below the low one. The beat's peak slope is the one learned
+// since its detection (beat_peak), kept until the next detection.
+int16_t QrsDetector::RunBeatThreshold(int ring) const {
+  const DetectorLevels& lv = levels;
+  const int16_t steep =
+      std::max({Sat16(kRunBeatSlopeNumerator * int32_t{lv.beat_peak[ring]} / kRunBeatSlopeDenominator),
+                Sat16(int32_t{typical_peak} / 2), kRunBeatFloor, lv.low_threshold});
+  return std::min(lv.high_threshold, steep);
 }
 
 // The early window keeps T waves out of the candidates, as it keeps them out of detection.
@@ -111,6 +125,7 @@ void QrsDetector::NoteSearchCandidate(int slot, int16_t since) {
 int32_t QrsDetector::DetectSearchCandidate() {
   after_p_wave = 0;
   detection_value = search_value;
+  after_unlike_beat = 0;
   tracking = 1;
   p_wave_watch = 0;
   levels.beat_peak = {};
@@ -240,6 +255,7 @@ void QrsDetector::TestDetectionThreshold(int slot, int16_t threshold, int16_t va
                        ? 1
                        : 0;
     detection_value = value;
+    after_unlike_beat = 0;
     tracking = 1;
     p_wave_watch = 0;
     levels.beat_peak = {};

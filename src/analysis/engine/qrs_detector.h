@@ -98,6 +98,12 @@ class QrsDetector {
   // The longest P-R interval: the watch for a P wave's QRS goes on past the beat's processing
   // until then.
   static constexpr int16_t kLongestPr = MsToSamples(320);
+  // In the early window after a beat unlike the learned shape (a ventricular beat), a complex at
+  // least this steep is the next beat of a run, not that beat's T wave: 3/4 of the beat's own peak
+  // slope, half the typical beat's and twice the floor (a T wave's slopes are far flatter).
+  static constexpr int32_t kRunBeatSlopeNumerator = 3;
+  static constexpr int32_t kRunBeatSlopeDenominator = 4;
+  static constexpr int16_t kRunBeatFloor = 2 * kFloor;
 
   // Processes the slot named by the detector index (the slot just written into the rings) and
   // advances the index. Returns the live slot of a beat detected at this sample, or -1.
@@ -116,6 +122,10 @@ class QrsDetector {
   void TestDetectionThreshold(int slot, int16_t threshold, int16_t value);
   void LearnLevels(int16_t sum, int16_t first, int16_t second);
   void TestThresholds(int slot, int16_t sum, int16_t first, int16_t second);
+  // The threshold of the early window: the high one, or after a beat unlike the learned shape the
+  // run beat's.
+  [[nodiscard]] int16_t EarlyThreshold(int ring) const;
+  [[nodiscard]] int16_t RunBeatThreshold(int ring) const;
   [[gnu::noinline]] void NoteSearchCandidate(int slot, int16_t since);
   // Takes the search-back candidate as the beat detected at its slot; returns that slot.
   int32_t DetectSearchCandidate();
@@ -139,6 +149,9 @@ class QrsDetector {
   // that beat's complex: its QRS.
   int16_t after_p_wave = 0;
   int16_t typical_peak = 0;  // the median peak of the last five beats on the detection lead
+  // 1 once the engine has measured the beat detected last and found it unlike the learned shape on
+  // every lead of telling size, both leads quiet; cleared by the next detection.
+  int16_t after_unlike_beat = 0;
   int16_t retrigger = 0;
   int32_t detected_slot = 0;
   int16_t found = 0;
