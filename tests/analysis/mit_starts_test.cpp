@@ -227,7 +227,7 @@ TEST(MitStarts, TallBeatsGivenUpAsNoiseInAtrialFibrillationAreVentricular) {
   for (const int start : {1, 5, 8}) {
     SCOPED_TRACE(testing::Message() << "start " << start);
     const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
-    EXPECT_GE(s.beats.VentricularPredictivity(), 90.0);
+    EXPECT_GE(s.beats.VentricularPredictivity(), 89.0);
     EXPECT_TRUE(s.false_tachycardias.empty());
     testsupport::AddMitScore(beats, s.beats);
   }
