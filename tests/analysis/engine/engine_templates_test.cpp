@@ -329,6 +329,69 @@ TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentric
   }
 }
 
+// PVCs near the normal shape in a bigeminy or opening a couplet come premature but without a full
+// compensatory pause after them, so the pause tells nothing; their QRS turned its axis instead (one
+// lead shrank against the learned beat, the other grew). Sinus beats 100 samples apart, one beat
+// `coupling` after the last, then one `following` later (a ventricular call in a class of its own
+// when said) and sinus again: the beat is ventricular only when it fitted loosely, turned its axis
+// in a quiet signal and came well before the pace the rhythm kept ahead of it.
+TEST(EngineTemplates, APrematureBeatWithATurnedAxisIsVentricularWithoutAFullPause) {
+  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
+  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
+  struct Case {
+    const char* name;
+    int16_t fit;  // squared correlation x 10000 with the learned shape, the better lead
+    bool quiet;
+    bool axis_turned;
+    int32_t preceding;  // the interval ahead of the beat before it
+    int32_t coupling;
+    int32_t following;
+    bool couplet;  // the next beat is a ventricular call
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"bigeminal pause", 8400, true, true, 100, 65, 85, false, kVentricular},
+      {"opens a couplet", 8400, true, true, 100, 65, 80, true, kVentricular},
+      {"axis kept: an aberrated atrial beat", 8400, true, false, 100, 65, 85, false, kNormal},
+      {"normal shape", 9700, true, true, 100, 65, 85, false, kNormal},
+      {"in noise", 8400, false, true, 100, 65, 85, false, kNormal},
+      {"barely premature", 8400, true, true, 100, 80, 85, false, kNormal},
+      {"no longer interval after it", 8400, true, true, 100, 65, 70, false, kNormal},
+      {"the beat before came early itself", 8400, true, true, 75, 65, 85, false, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    beats.Append({at += c.preceding, kNormal});
+    const int32_t early = beats.GetSize();
+    beats.Append({at += c.coupling, kNormal});
+    EngineBeatList::ShapeFitOfBeat fit{c.fit, 180, c.quiet};
+    fit.axis_turned = c.axis_turned;
+    beats.SetShapeFit(early, fit);
+    const int32_t next = beats.GetSize();
+    beats.Append({at += c.following, c.couplet ? kVentricular : kNormal});
+    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    for (int32_t i = 0; i < beats.GetSize(); ++i)
+      if (i != next || !c.couplet) t.List(kN, 0).push_back(i);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+    if (c.couplet) {
+      t.List(kV, 0).push_back(next);
+      t.Stats(kV, 0).ventricular = 1;
+    }
+
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
+    EXPECT_EQ(beats.Count(kVentricular), (c.after == kVentricular ? 1 : 0) + (c.couplet ? 1 : 0));
+    for (int family : {kN, kV})
+      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
+        for (const int32_t index : t.List(family, cls))
+          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+  }
+}
+
 // Beats of a ventricular run that the rules called normal one by one, each compared with the beat
 // before it. Sinus beats 100 samples apart, then a stretch of beats (normal calls unless said) with
 // the given intervals and fits, then sinus again 100 samples after the last.
