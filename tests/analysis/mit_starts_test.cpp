@@ -165,6 +165,25 @@ TEST(MitStarts, PvcsOfANearNormalShapeInBigeminyAreFoundByTheirTurnedAxis) {
       << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
 }
 
+// Record 223's tachycardias of a tall and a small shape in turn: the small beats filed in the
+// dominant normal class stayed normal (bigeminy) when their neighbours lay 1.6 to 1.7 normal
+// intervals apart, at 17:41-18:00 and 10:00-10:30. At start 2: 90.99 % of the ventricular beats
+// were found, at start 5 90.33 %.
+TEST(MitStarts, SmallBeatsOfAnAlternatingTachycardiaAtItsPaceAreVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223alternating");
+  for (const int start : {2, 5}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    EXPECT_GE(s.beats.VentricularSensitivity(), 92.5);
+    EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+  }
+}
+
 // Record 203 (atrial fibrillation, multiform PVCs, runs of 3 to 9 beats). The rules compare a beat
 // with the last normal one, so once one beat of a run passed as normal the next was compared with
 // that run beat and the rest of the run passed too; and the run beats the rules did call

@@ -133,11 +133,13 @@ bool PrematureAgainstTheLocalPace(const EngineBeatList& beats, int32_t i, int32_
          following * 100 >= coupling * kLongerAfter;
 }
 
-// Beat i lies inside a stretch faster than the normal pace: its two neighbours are less than
-// two normal intervals apart, as inside a tachycardia. Between two PVCs of a bigeminy the span is
-// a coupling and a compensatory pause, two normal intervals.
+// Beat i lies inside a stretch faster than the normal pace: its two neighbours are under 1.7
+// normal intervals apart, as inside a tachycardia. Between two PVCs of a bigeminy the span is a
+// coupling and a compensatory pause, two intervals of the sinus rhythm, and 1.7 still holds it off
+// where that rhythm runs 15 % faster than the median pace. At 1.6 the alternate beats of a
+// tachycardia of two shapes that came at 1.6 to 1.7 were read as bigeminy's normal beats.
 bool AtTachycardicRate(const EngineBeatList& beats, int32_t i, int32_t normal_pace) {
-  constexpr int64_t kSpanPercent = 160;
+  constexpr int64_t kSpanPercent = 170;
   const int32_t before = BeatBeside(beats, i, -1);
   const int32_t after = BeatBeside(beats, i, +1);
   if (normal_pace <= 0 || before < 0 || after < 0) return false;
@@ -557,7 +559,7 @@ void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relab
 // ventricular beats, where no sinus beat comes, and so do the beats two before and two after it (or
 // they are ventricular): one early beat between two false detections is no run. In the dominant
 // normal class, which the small shape joins when it fits the normal beat's size, the run must also
-// be fast: its neighbours under 1.6 normal intervals apart, where a normal beat between two PVCs
+// be fast: its neighbours under 1.7 normal intervals apart, where a normal beat between two PVCs
 // has a coupling and a compensatory pause around it. They move to a ventricular class of their
 // own, decided on the calls as they stood.
 void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats) {

@@ -225,8 +225,9 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesANormalCallOnTimeBeforeARun
 // beat's: the small ones are called normal and filed among normal beats, the dominant class among
 // them. Sinus beats 100 samples apart, then tall ventricular beats and small normal calls in turn,
 // then sinus again. A small beat inside the run is ventricular when the run is fast (its neighbours
-// under two normal intervals apart); one of the dominant class between the beats of a slow
-// alternation, as a normal beat between two PVCs, stays normal.
+// under 1.7 normal intervals apart); one of the dominant class between the beats of a slow
+// alternation, as a normal beat between two PVCs, stays normal, also where the sinus rhythm around
+// the PVCs runs 15 % faster than the median pace.
 TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassTheyJoined) {
   struct Case {
     const char* name;
@@ -240,6 +241,8 @@ TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassThe
   const Case kCases[] = {
       {"fast, in the dominant class", 0, 45, 55, kVentricular},
       {"fast, in a smaller class", 1, 45, 55, kVentricular},
+      {"1.65 intervals, in the dominant class", 0, 75, 90, kVentricular},
+      {"bigeminy at a faster sinus rate, in the dominant class", 0, 80, 95, kNormal},
       {"slow, in the dominant class", 0, 85, 100, kNormal},
       {"slow, in a smaller class", 1, 85, 100, kVentricular},
   };
