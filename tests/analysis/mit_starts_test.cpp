@@ -184,6 +184,26 @@ TEST(MitStarts, SmallBeatsOfAnAlternatingTachycardiaAtItsPaceAreVentricular) {
   }
 }
 
+// Record 223's runs hold PVCs near the normal shape with a turned axis that the rules called
+// ventricular, in a class that took in more normal calls: relabelled normal, they split the run
+// into a couplet and a PVC. Over starts 0, 4 and 7: 14 of the 21 runs were found.
+TEST(MitStarts, RunBeatsOfATurnedAxisKeepTheirCallInANormalClass) {
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223runs");
+  int found = 0;
+  for (const int start : {0, 4, 7}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+    found += s.RunsFound();
+  }
+  EXPECT_GE(found, 17);
+}
+
 // Record 203 (atrial fibrillation, multiform PVCs, runs of 3 to 9 beats). The rules compare a beat
 // with the last normal one, so once one beat of a run passed as normal the next was compared with
 // that run beat and the rest of the run passed too; and the run beats the rules did call

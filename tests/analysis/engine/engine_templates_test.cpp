@@ -395,6 +395,61 @@ TEST(EngineTemplates, APrematureBeatWithATurnedAxisIsVentricularWithoutAFullPaus
   }
 }
 
+// A run's PVC near the normal shape, called ventricular, in a class of a clear normal majority:
+// sinus beats 100 samples apart, then three ventricular calls 60 apart, the middle one filed in the
+// normal class, then sinus again. It keeps its call when its axis turned, it fitted loosely in a
+// quiet signal and a ventricular call follows it; else the majority relabels it normal.
+TEST(EngineTemplates, ARunBeatOfATurnedAxisKeepsItsCallInANormalClass) {
+  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
+  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
+  struct Case {
+    const char* name;
+    int16_t fit;  // squared correlation x 10000 with the learned shape, the better lead
+    bool quiet;
+    bool axis_turned;
+    bool last;  // the run ends with it: sinus follows
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"turned axis, inside the run", 8400, true, true, false, kVentricular},
+      {"axis kept", 8400, true, false, false, kNormal},
+      {"normal shape", 9700, true, true, false, kNormal},
+      {"in noise", 8400, false, true, false, kNormal},
+      {"the run's last beat", 8400, true, true, true, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t call, int family) {
+      at += step;
+      t.List(family, 0).push_back(beats.GetSize());
+      beats.Append({at, call});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal, kN);
+    add(60, kVentricular, kV);
+    const int32_t run_beat = beats.GetSize();
+    add(60, kVentricular, kN);
+    EngineBeatList::ShapeFitOfBeat fit{c.fit, 180, c.quiet};
+    fit.axis_turned = c.axis_turned;
+    beats.SetShapeFit(run_beat, fit);
+    if (!c.last) add(60, kVentricular, kV);
+    add(160, kNormal, kN);
+    for (int i = 0; i < 20; ++i) add(100, kNormal, kN);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size()) - 1;
+    t.Stats(kN, 0).ventricular = 1;
+    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(run_beat).beat_class, c.after);
+    for (int family : {kN, kV})
+      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
+        for (const int32_t index : t.List(family, cls))
+          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+  }
+}
+
 // Beats of a ventricular run that the rules called normal one by one, each compared with the beat
 // before it. Sinus beats 100 samples apart, then a stretch of beats (normal calls unless said) with
 // the given intervals and fits, then sinus again 100 samples after the last.
