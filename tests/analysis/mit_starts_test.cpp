@@ -142,6 +142,69 @@ TEST(MitStarts, PvcsOfANearNormalShapeAreFoundByTheirCompensatoryPause) {
       << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
 }
 
+// Record 223's PVCs near the normal shape come in bigeminy and open couplets too, where no full
+// compensatory pause follows them: the rules called them normal, or their class of normal beats
+// relabelled them normal. Their QRS turned its axis (the first lead a third smaller than the learned
+// beat, the second larger), which noise and breath, scaling both leads alike, do not do. Over
+// starts 0, 3 and 7: 89.5 % of the ventricular beats were found, 86.6 % at start 3.
+TEST(MitStarts, PvcsOfANearNormalShapeInBigeminyAreFoundByTheirTurnedAxis) {
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223axis");
+  testsupport::MitScore beats;
+  for (const int start : {0, 3, 7}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    EXPECT_GE(s.beats.VentricularSensitivity(), 88.0);
+    EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+    testsupport::AddMitScore(beats, s.beats);
+  }
+  EXPECT_GE(beats.VentricularSensitivity(), 90.8)
+      << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
+}
+
+// Record 223's tachycardias of a tall and a small shape in turn: the small beats filed in the
+// dominant normal class stayed normal (bigeminy) when their neighbours lay 1.6 to 1.7 normal
+// intervals apart, at 17:41-18:00 and 10:00-10:30. At start 2: 90.99 % of the ventricular beats
+// were found, at start 5 90.33 %.
+TEST(MitStarts, SmallBeatsOfAnAlternatingTachycardiaAtItsPaceAreVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223alternating");
+  for (const int start : {2, 5}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    EXPECT_GE(s.beats.VentricularSensitivity(), 92.5);
+    EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+  }
+}
+
+// Record 223's runs hold PVCs near the normal shape with a turned axis that the rules called
+// ventricular, in a class that took in more normal calls: relabelled normal, they split the run
+// into a couplet and a PVC. Over starts 0, 4 and 7: 14 of the 21 runs were found.
+TEST(MitStarts, RunBeatsOfATurnedAxisKeepTheirCallInANormalClass) {
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223runs");
+  int found = 0;
+  for (const int start : {0, 4, 7}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+    found += s.RunsFound();
+  }
+  EXPECT_GE(found, 17);
+}
+
 // Record 203 (atrial fibrillation, multiform PVCs, runs of 3 to 9 beats). The rules compare a beat
 // with the last normal one, so once one beat of a run passed as normal the next was compared with
 // that run beat and the rest of the run passed too; and the run beats the rules did call

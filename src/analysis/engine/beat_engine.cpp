@@ -150,14 +150,32 @@ bool FollowedOnACleanLead(const BeatEngine::Features& f) {
   return false;
 }
 
+// The two leads' sizes moved apart from the learned beat's: one lead's size against its learned mean
+// differs from the other's by half or more, both learned means of telling size. The beat's
+// electrical axis turned, as it does when the ventricles are reached by another way; noise, breath
+// and a changed gain scale both leads alike.
+bool AxisTurned(const BeatEngine::Features& f) {
+  constexpr int32_t kTellingMean = UvToUnits(500);
+  constexpr int64_t kApartPercent = 150;
+  const int64_t m0 = f.mean_amplitude[0];
+  const int64_t m1 = f.mean_amplitude[1];
+  if (m0 < kTellingMean || m1 < kTellingMean) return false;
+  const int64_t a0 = f.amplitude[0];
+  const int64_t a1 = f.amplitude[1];
+  return a0 * m1 * 100 >= a1 * m0 * kApartPercent || a1 * m0 * 100 >= a0 * m1 * kApartPercent;
+}
+
 // How the beat compared with the learned normal shape, kept with it for the consolidation. Quiet
 // is stricter than clean: a noise score of 5 or 6 still reshapes a QRS.
 EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
   constexpr int32_t kQuietScore = 4;
-  return {static_cast<int16_t>(std::max(f.correlation[0], f.correlation[1])),
-          static_cast<int16_t>(SignedRoot(f.correlation[0]) + SignedRoot(f.correlation[1])),
-          f.noise_score[0] <= kQuietScore && f.noise_score[1] <= kQuietScore,
-          f.amplitude[0] < f.mean_amplitude[0] && f.amplitude[1] < f.mean_amplitude[1]};
+  EngineBeatList::ShapeFitOfBeat fit{
+      static_cast<int16_t>(std::max(f.correlation[0], f.correlation[1])),
+      static_cast<int16_t>(SignedRoot(f.correlation[0]) + SignedRoot(f.correlation[1])),
+      f.noise_score[0] <= kQuietScore && f.noise_score[1] <= kQuietScore,
+      f.amplitude[0] < f.mean_amplitude[0] && f.amplitude[1] < f.mean_amplitude[1]};
+  fit.axis_turned = AxisTurned(f);
+  return fit;
 }
 
 // Both leads show a complex of telling size and at least half the learned beat's.

@@ -34,6 +34,8 @@ class EngineBeatList {
     // Called ventricular for its size where the rules saw only noise: its class's majority, which
     // such calls would tip, is counted without it and it keeps its call.
     bool tall_in_noise = false;
+    // The two leads' sizes against the learned beat's differ by half or more: the axis turned.
+    bool axis_turned = false;
   };
 
   void Clear();

@@ -110,11 +110,36 @@ bool PrematureWithCompensatoryPause(const EngineBeatList& beats, int32_t i, int3
          span * 100 <= int64_t{normal_pace} * kLongestPercent;
 }
 
-// Beat i lies inside a stretch faster than the normal pace: its two neighbours are less than
-// two normal intervals apart, as inside a tachycardia. Between two PVCs of a bigeminy the span is
-// a coupling and a compensatory pause, two normal intervals.
+// Beat i came after a normal call under 3/4 of the normal pace and of the interval ahead of that
+// call, which kept about the pace (0.85 to 1.3 of it: after a PVC's pause too), and the interval
+// after it is clearly longer: a premature beat that the rhythm did not take up. In a bigeminy or
+// before a second ventricular beat the pause after it is not a full compensatory one. Where the
+// interval ahead strays from the pace, as in atrial fibrillation, no prematurity tells.
+bool PrematureAgainstTheLocalPace(const EngineBeatList& beats, int32_t i, int32_t normal_pace) {
+  constexpr int64_t kPremature = 75;
+  constexpr int64_t kLongerAfter = 115;
+  constexpr int64_t kSettledLow = 85;
+  constexpr int64_t kSettledHigh = 130;
+  const int32_t before = BeatBeside(beats, i, -1);
+  const int32_t after = BeatBeside(beats, i, +1);
+  const int32_t earlier = before < 0 ? -1 : BeatBeside(beats, before, -1);
+  if (normal_pace <= 0 || earlier < 0 || after < 0 || beats.GetAt(before).beat_class != kClassNormal)
+    return false;
+  const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
+  const int64_t preceding = beats.GetAt(before).position - beats.GetAt(earlier).position;
+  const int64_t following = beats.GetAt(after).position - beats.GetAt(i).position;
+  return preceding * 100 >= normal_pace * kSettledLow && preceding * 100 <= normal_pace * kSettledHigh &&
+         coupling * 100 <= normal_pace * kPremature && coupling * 100 <= preceding * kPremature &&
+         following * 100 >= coupling * kLongerAfter;
+}
+
+// Beat i lies inside a stretch faster than the normal pace: its two neighbours are under 1.7
+// normal intervals apart, as inside a tachycardia. Between two PVCs of a bigeminy the span is a
+// coupling and a compensatory pause, two intervals of the sinus rhythm, and 1.7 still holds it off
+// where that rhythm runs 15 % faster than the median pace. At 1.6 the alternate beats of a
+// tachycardia of two shapes that came at 1.6 to 1.7 were read as bigeminy's normal beats.
 bool AtTachycardicRate(const EngineBeatList& beats, int32_t i, int32_t normal_pace) {
-  constexpr int64_t kSpanPercent = 160;
+  constexpr int64_t kSpanPercent = 170;
   const int32_t before = BeatBeside(beats, i, -1);
   const int32_t after = BeatBeside(beats, i, +1);
   if (normal_pace <= 0 || before < 0 || after < 0) return false;
@@ -282,8 +307,10 @@ void EngineTemplates::RemoveEmptyClasses(int family, bool keep_selection) {
 
 void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_class, uint8_t beat_class) {
   if (beat_class == kClassVentricular) FileAsideNormalCalls(beats, family, template_class);
-  if (beat_class == kClassNormal && family == kNormal)
+  if (beat_class == kClassNormal && family == kNormal) {
     SetAsideCompensatedBeats(beats, family, template_class);
+    SetAsideTurnedBeats(beats, family, template_class);
+  }
   if (beat_class == kClassNormal) SetAsidePrematureCalls(beats, family, template_class);
   // An artefact that no lead showed cleanly stays one: relabelled, the noise it was would bound
   // intervals as a beat (false pauses) or join a run (false tachycardias). One that a clean lead
@@ -355,6 +382,20 @@ void EngineTemplates::SetAsidePrematureCalls(EngineBeatList& beats, int family, 
     return;
   }
   SetAsideRunContinuations(beats, family, template_class);
+  SetAsideTurnedCalls(beats, family, template_class);
+}
+
+// A class with a clear normal majority still gives up a ventricular call inside a run (after a
+// ventricular call at run pace, before another) whose QRS turned its axis and fitted the learned
+// shape loosely, in a quiet signal: a run's PVC near the normal shape, in a class that took in more
+// beats called normal than ventricular. Relabelled normal, it would split the run.
+void EngineTemplates::SetAsideTurnedCalls(EngineBeatList& beats, int family, int template_class) {
+  SetAsideVentricularCalls(family, template_class, [&](int32_t i) {
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    const int32_t after = BeatBeside(beats, i, +1);
+    return fit.quiet && fit.axis_turned && fit.better_lead < kLooseFit && after >= 0 &&
+           beats.GetAt(after).beat_class == kClassVentricular && VentricularRunCall(beats, i, normal_pace_);
+  });
 }
 
 // A class with a clear normal majority still gives up a ventricular call that goes on a run of
@@ -387,8 +428,7 @@ void EngineTemplates::SetAsideRunContinuations(EngineBeatList& beats, int family
 // it. An atrial premature beat resets the sinus node, is followed by about one normal interval and
 // keeps the normal beat's shape.
 void EngineTemplates::SetAsideCompensatedBeats(EngineBeatList& beats, int family, int template_class) {
-  std::vector<int32_t>& list = List(family, template_class);
-  const auto pvc = [&](int32_t i) {
+  SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
     const uint8_t call = beats.GetAt(i).beat_class;
     if (beats.IsNoise(i) || (call != kClassNormal && call != kClassVentricular)) return false;
     const int32_t before = BeatBeside(beats, i, -1);
@@ -398,7 +438,28 @@ void EngineTemplates::SetAsideCompensatedBeats(EngineBeatList& beats, int family
       return false;
     return beats.ShapeFit(i).better_lead < kLooseFit &&
            PrematureWithCompensatoryPause(beats, i, normal_pace_);
-  };
+  });
+}
+
+// The same beats in a bigeminy or opening a couplet have no full compensatory pause after them.
+// There the QRS tells: one that fitted loosely and turned its axis (its two leads changed size
+// against the learned beat's unequally), in a quiet signal, premature against the pace the rhythm
+// kept ahead of it, keeps or takes a ventricular call. An aberrated atrial beat keeps the axis.
+void EngineTemplates::SetAsideTurnedBeats(EngineBeatList& beats, int family, int template_class) {
+  SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
+    const uint8_t call = beats.GetAt(i).beat_class;
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    return !beats.IsNoise(i) && (call == kClassNormal || call == kClassVentricular) && fit.quiet &&
+           fit.axis_turned && fit.better_lead < kLooseFit &&
+           PrematureAgainstTheLocalPace(beats, i, normal_pace_);
+  });
+}
+
+// The beats of a class relabelled normal for which pvc(index) holds take a ventricular call and are
+// set aside for a ventricular class of their own; a class of nothing else keeps them.
+template <typename Pvc>
+void EngineTemplates::SetAsideAsVentricular(EngineBeatList& beats, int family, int template_class, Pvc pvc) {
+  std::vector<int32_t>& list = List(family, template_class);
   if (std::all_of(list.begin(), list.end(), pvc)) return;
   const auto moved = std::stable_partition(list.begin(), list.end(), [&](int32_t i) { return !pvc(i); });
   TemplateStats& stats = Stats(family, template_class);
@@ -512,7 +573,7 @@ void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relab
 // ventricular beats, where no sinus beat comes, and so do the beats two before and two after it (or
 // they are ventricular): one early beat between two false detections is no run. In the dominant
 // normal class, which the small shape joins when it fits the normal beat's size, the run must also
-// be fast: its neighbours under 1.6 normal intervals apart, where a normal beat between two PVCs
+// be fast: its neighbours under 1.7 normal intervals apart, where a normal beat between two PVCs
 // has a coupling and a compensatory pause around it. They move to a ventricular class of their
 // own, decided on the calls as they stood.
 void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats) {

@@ -90,7 +90,11 @@ class EngineTemplates {
   std::vector<bool> BeatsOfVentricularMajorities(int32_t beat_count) const;
   void SetAsidePrematureCalls(EngineBeatList& beats, int family, int template_class);
   void SetAsideRunContinuations(EngineBeatList& beats, int family, int template_class);
+  void SetAsideTurnedCalls(EngineBeatList& beats, int family, int template_class);
   void SetAsideCompensatedBeats(EngineBeatList& beats, int family, int template_class);
+  void SetAsideTurnedBeats(EngineBeatList& beats, int family, int template_class);
+  template <typename Pvc>
+  void SetAsideAsVentricular(EngineBeatList& beats, int family, int template_class, Pvc pvc);
   void KeepSetAsideCalls();
   void SetAsideTallCallsInNoise(const EngineBeatList& beats);
   template <typename Move>

@@ -225,8 +225,9 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesANormalCallOnTimeBeforeARun
 // beat's: the small ones are called normal and filed among normal beats, the dominant class among
 // them. Sinus beats 100 samples apart, then tall ventricular beats and small normal calls in turn,
 // then sinus again. A small beat inside the run is ventricular when the run is fast (its neighbours
-// under two normal intervals apart); one of the dominant class between the beats of a slow
-// alternation, as a normal beat between two PVCs, stays normal.
+// under 1.7 normal intervals apart); one of the dominant class between the beats of a slow
+// alternation, as a normal beat between two PVCs, stays normal, also where the sinus rhythm around
+// the PVCs runs 15 % faster than the median pace.
 TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassTheyJoined) {
   struct Case {
     const char* name;
@@ -240,6 +241,8 @@ TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassThe
   const Case kCases[] = {
       {"fast, in the dominant class", 0, 45, 55, kVentricular},
       {"fast, in a smaller class", 1, 45, 55, kVentricular},
+      {"1.65 intervals, in the dominant class", 0, 75, 90, kVentricular},
+      {"bigeminy at a faster sinus rate, in the dominant class", 0, 80, 95, kNormal},
       {"slow, in the dominant class", 0, 85, 100, kNormal},
       {"slow, in a smaller class", 1, 85, 100, kVentricular},
   };
@@ -322,6 +325,124 @@ TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentric
     t.RelabelClassesByMajority(beats, true);
     EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
     EXPECT_EQ(beats.Count(kVentricular), c.after == kVentricular ? 1 : 0);
+    for (int family : {kN, kV})
+      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
+        for (const int32_t index : t.List(family, cls))
+          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+  }
+}
+
+// PVCs near the normal shape in a bigeminy or opening a couplet come premature but without a full
+// compensatory pause after them, so the pause tells nothing; their QRS turned its axis instead (one
+// lead shrank against the learned beat, the other grew). Sinus beats 100 samples apart, one beat
+// `coupling` after the last, then one `following` later (a ventricular call in a class of its own
+// when said) and sinus again: the beat is ventricular only when it fitted loosely, turned its axis
+// in a quiet signal and came well before the pace the rhythm kept ahead of it.
+TEST(EngineTemplates, APrematureBeatWithATurnedAxisIsVentricularWithoutAFullPause) {
+  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
+  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
+  struct Case {
+    const char* name;
+    int16_t fit;  // squared correlation x 10000 with the learned shape, the better lead
+    bool quiet;
+    bool axis_turned;
+    int32_t preceding;  // the interval ahead of the beat before it
+    int32_t coupling;
+    int32_t following;
+    bool couplet;  // the next beat is a ventricular call
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"bigeminal pause", 8400, true, true, 100, 65, 85, false, kVentricular},
+      {"opens a couplet", 8400, true, true, 100, 65, 80, true, kVentricular},
+      {"axis kept: an aberrated atrial beat", 8400, true, false, 100, 65, 85, false, kNormal},
+      {"normal shape", 9700, true, true, 100, 65, 85, false, kNormal},
+      {"in noise", 8400, false, true, 100, 65, 85, false, kNormal},
+      {"barely premature", 8400, true, true, 100, 80, 85, false, kNormal},
+      {"no longer interval after it", 8400, true, true, 100, 65, 70, false, kNormal},
+      {"the beat before came early itself", 8400, true, true, 75, 65, 85, false, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    beats.Append({at += c.preceding, kNormal});
+    const int32_t early = beats.GetSize();
+    beats.Append({at += c.coupling, kNormal});
+    EngineBeatList::ShapeFitOfBeat fit{c.fit, 180, c.quiet};
+    fit.axis_turned = c.axis_turned;
+    beats.SetShapeFit(early, fit);
+    const int32_t next = beats.GetSize();
+    beats.Append({at += c.following, c.couplet ? kVentricular : kNormal});
+    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    for (int32_t i = 0; i < beats.GetSize(); ++i)
+      if (i != next || !c.couplet) t.List(kN, 0).push_back(i);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+    if (c.couplet) {
+      t.List(kV, 0).push_back(next);
+      t.Stats(kV, 0).ventricular = 1;
+    }
+
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
+    EXPECT_EQ(beats.Count(kVentricular), (c.after == kVentricular ? 1 : 0) + (c.couplet ? 1 : 0));
+    for (int family : {kN, kV})
+      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
+        for (const int32_t index : t.List(family, cls))
+          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+  }
+}
+
+// A run's PVC near the normal shape, called ventricular, in a class of a clear normal majority:
+// sinus beats 100 samples apart, then three ventricular calls 60 apart, the middle one filed in the
+// normal class, then sinus again. It keeps its call when its axis turned, it fitted loosely in a
+// quiet signal and a ventricular call follows it; else the majority relabels it normal.
+TEST(EngineTemplates, ARunBeatOfATurnedAxisKeepsItsCallInANormalClass) {
+  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
+  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
+  struct Case {
+    const char* name;
+    int16_t fit;  // squared correlation x 10000 with the learned shape, the better lead
+    bool quiet;
+    bool axis_turned;
+    bool last;  // the run ends with it: sinus follows
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"turned axis, inside the run", 8400, true, true, false, kVentricular},
+      {"axis kept", 8400, true, false, false, kNormal},
+      {"normal shape", 9700, true, true, false, kNormal},
+      {"in noise", 8400, false, true, false, kNormal},
+      {"the run's last beat", 8400, true, true, true, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t call, int family) {
+      at += step;
+      t.List(family, 0).push_back(beats.GetSize());
+      beats.Append({at, call});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal, kN);
+    add(60, kVentricular, kV);
+    const int32_t run_beat = beats.GetSize();
+    add(60, kVentricular, kN);
+    EngineBeatList::ShapeFitOfBeat fit{c.fit, 180, c.quiet};
+    fit.axis_turned = c.axis_turned;
+    beats.SetShapeFit(run_beat, fit);
+    if (!c.last) add(60, kVentricular, kV);
+    add(160, kNormal, kN);
+    for (int i = 0; i < 20; ++i) add(100, kNormal, kN);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size()) - 1;
+    t.Stats(kN, 0).ventricular = 1;
+    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(run_beat).beat_class, c.after);
     for (int family : {kN, kV})
       for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
         for (const int32_t index : t.List(family, cls))
