@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "analysis/engine/engine_beat_list.h"
+#include "analysis/engine/engine_math.h"
 
 namespace {
 
@@ -583,6 +584,53 @@ void EngineTemplates::RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats) {
     size_t end = first;
     while (end < order.size() && unlike(order[end]) && (end == first || fast(end))) ++end;
     if (end - first >= kShortestRun && fast(first) && sure_run(first, end))
+      for (size_t m = first; m < end; ++m) in_run[static_cast<size_t>(order[m])] = true;
+    first = std::max(end, first + 1);
+  }
+  MoveNormalCallsToAVentricularClass(beats,
+                                     [&](int32_t index) { return in_run[static_cast<size_t>(index)]; });
+}
+
+// Three or more beats in a row at under 0.7 of the normal interval, the first already early, two of
+// them called ventricular and each other one far from the learned normal shape on a lead (r under
+// 0.8 there, the two coefficients adding up to under 1.6): a ventricular run whose other beats
+// resemble the normal beat on one lead and were called normal where noise on the telling lead
+// kept the rules from trusting it. Noise alone lowers the fit on a lead but makes no quick pair of
+// ventricular calls around it.
+void EngineTemplates::RelabelQuickRunsAroundVentricularCalls(EngineBeatList& beats) {
+  constexpr int64_t kRunIntervalPercent = 70;
+  constexpr size_t kShortestRun = 3;
+  constexpr int kSureCalls = 2;
+  constexpr double kFarOnALead = 80;  // r x 100 on the lead that fits worse
+  if (normal_pace_ <= 0) return;
+  std::vector<int32_t> order;  // the beats that are no artefact
+  for (int32_t k = 0; k < beats.GetSize(); ++k)
+    if (beats.GetAt(k).beat_class != kClassArtefact) order.push_back(k);
+  const auto ventricular = [&](int32_t k) { return beats.GetAt(k).beat_class == kClassVentricular; };
+  const auto far_on_a_lead = [&](int32_t k) {
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(k);
+    const double worse = fit.root_sum - beat_engine::SignedRoot(fit.better_lead);
+    return fit.root_sum < kUnlikeRootSum && worse < kFarOnALead;
+  };
+  const auto fast = [&](size_t m) {
+    if (m == 0) return false;
+    const int64_t interval = beats.GetAt(order[m]).position - beats.GetAt(order[m - 1]).position;
+    return interval * 100 <= int64_t{normal_pace_} * kRunIntervalPercent;
+  };
+  std::vector<bool> in_run(static_cast<size_t>(beats.GetSize()), false);
+  for (size_t first = 0; first < order.size();) {
+    size_t end = first;
+    int sure = 0;
+    while (end < order.size() && !beats.IsNoise(order[end]) &&
+           (ventricular(order[end]) || far_on_a_lead(order[end])) && (end == first || fast(end))) {
+      sure += ventricular(order[end]) ? 1 : 0;
+      ++end;
+    }
+    // The run ends with the stretch: a slower ventricular call beside it would join it into a longer
+    // run than its pace shows.
+    const bool bounded =
+        (first == 0 || !ventricular(order[first - 1])) && (end == order.size() || !ventricular(order[end]));
+    if (end - first >= kShortestRun && fast(first) && sure >= kSureCalls && bounded)
       for (size_t m = first; m < end; ++m) in_run[static_cast<size_t>(order[m])] = true;
     first = std::max(end, first + 1);
   }

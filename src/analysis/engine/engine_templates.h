@@ -70,6 +70,7 @@ class EngineTemplates {
   void RelabelClassesInsideVentricularRuns(EngineBeatList& beats);
   void RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats);
   void RelabelNormalCallsGoingOnARun(EngineBeatList& beats);
+  void RelabelQuickRunsAroundVentricularCalls(EngineBeatList& beats);
   void CollectArtefactClasses();
   void ChooseCollectingClass(const EngineBeatList& beats);
   void SortClassesBySize(int family, bool keep_selection);
