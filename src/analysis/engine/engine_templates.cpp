@@ -603,15 +603,18 @@ void EngineTemplates::RelabelQuickRunsAroundVentricularCalls(EngineBeatList& bea
   constexpr int kSureCalls = 2;
   constexpr double kFarOnALead = 80;  // r x 100 on the lead that fits worse
   if (normal_pace_ <= 0) return;
-  std::vector<int32_t> order;  // the beats that are no artefact
-  for (int32_t k = 0; k < beats.GetSize(); ++k)
-    if (beats.GetAt(k).beat_class != kClassArtefact) order.push_back(k);
-  const auto ventricular = [&](int32_t k) { return beats.GetAt(k).beat_class == kClassVentricular; };
   const auto far_on_a_lead = [&](int32_t k) {
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(k);
     const double worse = fit.root_sum - beat_engine::SignedRoot(fit.better_lead);
     return fit.root_sum < kUnlikeRootSum && worse < kFarOnALead;
   };
+  // The beats that are no artefact, and the artefacts a clean lead showed far from the normal shape:
+  // noise on the telling lead made them artefacts, not the complex.
+  std::vector<int32_t> order;
+  for (int32_t k = 0; k < beats.GetSize(); ++k)
+    if (beats.GetAt(k).beat_class != kClassArtefact || (!beats.IsNoise(k) && far_on_a_lead(k)))
+      order.push_back(k);
+  const auto ventricular = [&](int32_t k) { return beats.GetAt(k).beat_class == kClassVentricular; };
   const auto fast = [&](size_t m) {
     if (m == 0) return false;
     const int64_t interval = beats.GetAt(order[m]).position - beats.GetAt(order[m - 1]).position;
@@ -634,8 +637,43 @@ void EngineTemplates::RelabelQuickRunsAroundVentricularCalls(EngineBeatList& bea
       for (size_t m = first; m < end; ++m) in_run[static_cast<size_t>(order[m])] = true;
     first = std::max(end, first + 1);
   }
-  MoveNormalCallsToAVentricularClass(beats,
-                                     [&](int32_t index) { return in_run[static_cast<size_t>(index)]; });
+  MoveCallsToAVentricularClass(beats, in_run);
+}
+
+// The normal calls of the normal classes and the artefact calls of the artefact classes marked in
+// move go to a new ventricular class.
+void EngineTemplates::MoveCallsToAVentricularClass(EngineBeatList& beats, const std::vector<bool>& move) {
+  const int target = FirstEmpty(kVentricular, kClasses);
+  if (target < 0) return;
+  const std::vector<int32_t> taken = TakeArtefactCallsOutOfTheirClasses(beats, move);
+  MoveNormalCallsToAVentricularClass(beats, [&](int32_t index) { return move[static_cast<size_t>(index)]; });
+  if (taken.empty()) return;
+  // The normal calls moved, if any, are in target.
+  std::vector<int32_t>& list = List(kVentricular, target);
+  list.insert(list.end(), taken.begin(), taken.end());
+  std::sort(list.begin(), list.end());
+  Stats(kVentricular, target).ventricular = static_cast<int32_t>(list.size());
+}
+
+// The artefact calls marked in take leave their artefact classes, called ventricular, for the
+// caller to file.
+std::vector<int32_t> EngineTemplates::TakeArtefactCallsOutOfTheirClasses(EngineBeatList& beats,
+                                                                         const std::vector<bool>& take) {
+  std::vector<int32_t> taken;
+  for (int cls = 0; cls < kClasses; ++cls) {
+    std::vector<int32_t>& list = List(kArtefact, cls);
+    if (list.empty()) continue;
+    const auto from = std::stable_partition(list.begin(), list.end(), [&](int32_t i) {
+      return !(beats.GetAt(i).beat_class == kClassArtefact && !beats.IsNoise(i) &&
+               take[static_cast<size_t>(i)]);
+    });
+    TemplateStats& s = Stats(kArtefact, cls);
+    s.artefact = std::max(0, s.artefact - static_cast<int32_t>(list.end() - from));
+    for (auto it = from; it != list.end(); ++it) beats.SetClass(*it, kClassVentricular);
+    taken.insert(taken.end(), from, list.end());
+    list.erase(from, list.end());
+  }
+  return taken;
 }
 
 // A beat the rules called normal after three ventricular calls, at the run's pace and well above
