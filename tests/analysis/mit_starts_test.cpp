@@ -448,6 +448,38 @@ TEST(MitStarts, ARunsBeatSoonAfterAVentricularBeatIsDetected) {
   }
 }
 
+// Record 203, runs of three and four PVCs at 160-200/min in atrial fibrillation whose beats keep
+// the normal shape on the second lead: where the first lead was noisy, a beat of the run was called
+// normal (its second lead fitting), relabelled by a normal class or filed among artefacts, and the
+// run was reported as a couplet, a triplet or nothing. Two ventricular calls at the run's pace with
+// the other beats far from the normal shape on a lead make the run (from starts 0, 3 and 8 a beat
+// of it stood in an artefact class).
+TEST(MitStarts, QuickRunsAroundTwoVentricularCallsAreFound) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203around");
+  constexpr int32_t kRate = 125;
+  struct Case {
+    int start;
+    bool noisy;
+    int second;  // where the run starts, within a second
+  };
+  for (const Case c : {Case{3, false, 1497}, Case{4, false, 741}, Case{5, false, 758}, Case{1, true, 1202},
+                       Case{3, true, 758}, Case{0, false, 1497}, Case{8, false, 1497}, Case{3, false, 758}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? " with noise" : "") << ", run at "
+                                    << c.second << " s");
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);
+    const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
+      return r.first >= (c.second - 1) * kRate && r.first < (c.second + 1) * kRate;
+    });
+    ASSERT_NE(run, s.runs.end());
+    EXPECT_TRUE(run->found);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+  }
+}
+
 // Also in 203: with noise from start 0, a conducted beat at 10:29.9, smaller than the normal one on
 // both leads and unlike it on its noisy first lead, sat quick between a couplet and a PVC and joined
 // them into a false tachycardia. At start 5 a beat as small and noisy ends a run of four PVCs: it

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "analysis/engine/engine_beat_list.h"
+#include "analysis/engine/engine_math.h"
 
 namespace {
 
@@ -649,6 +650,91 @@ void EngineTemplates::RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats) {
   }
   MoveNormalCallsToAVentricularClass(beats,
                                      [&](int32_t index) { return in_run[static_cast<size_t>(index)]; });
+}
+
+// Three or more beats in a row at under 0.7 of the normal interval, the first already early, two of
+// them called ventricular and each other one far from the learned normal shape on a lead (r under
+// 0.8 there, the two coefficients adding up to under 1.6): a ventricular run whose other beats
+// resemble the normal beat on one lead and were called normal where noise on the telling lead
+// kept the rules from trusting it. Noise alone lowers the fit on a lead but makes no quick pair of
+// ventricular calls around it.
+void EngineTemplates::RelabelQuickRunsAroundVentricularCalls(EngineBeatList& beats) {
+  constexpr int64_t kRunIntervalPercent = 70;
+  constexpr size_t kShortestRun = 3;
+  constexpr int kSureCalls = 2;
+  constexpr double kFarOnALead = 80;  // r x 100 on the lead that fits worse
+  if (normal_pace_ <= 0) return;
+  const auto far_on_a_lead = [&](int32_t k) {
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(k);
+    const double worse = fit.root_sum - beat_engine::SignedRoot(fit.better_lead);
+    return fit.root_sum < kUnlikeRootSum && worse < kFarOnALead;
+  };
+  // The beats that are no artefact, and the artefacts a clean lead showed far from the normal shape:
+  // noise on the telling lead made them artefacts, not the complex.
+  std::vector<int32_t> order;
+  for (int32_t k = 0; k < beats.GetSize(); ++k)
+    if (beats.GetAt(k).beat_class != kClassArtefact || (!beats.IsNoise(k) && far_on_a_lead(k)))
+      order.push_back(k);
+  const auto ventricular = [&](int32_t k) { return beats.GetAt(k).beat_class == kClassVentricular; };
+  const auto fast = [&](size_t m) {
+    if (m == 0) return false;
+    const int64_t interval = beats.GetAt(order[m]).position - beats.GetAt(order[m - 1]).position;
+    return interval * 100 <= int64_t{normal_pace_} * kRunIntervalPercent;
+  };
+  std::vector<bool> in_run(static_cast<size_t>(beats.GetSize()), false);
+  for (size_t first = 0; first < order.size();) {
+    size_t end = first;
+    int sure = 0;
+    while (end < order.size() && !beats.IsNoise(order[end]) &&
+           (ventricular(order[end]) || far_on_a_lead(order[end])) && (end == first || fast(end))) {
+      sure += ventricular(order[end]) ? 1 : 0;
+      ++end;
+    }
+    // The run ends with the stretch: a slower ventricular call beside it would join it into a longer
+    // run than its pace shows.
+    const bool bounded =
+        (first == 0 || !ventricular(order[first - 1])) && (end == order.size() || !ventricular(order[end]));
+    if (end - first >= kShortestRun && fast(first) && sure >= kSureCalls && bounded)
+      for (size_t m = first; m < end; ++m) in_run[static_cast<size_t>(order[m])] = true;
+    first = std::max(end, first + 1);
+  }
+  MoveCallsToAVentricularClass(beats, in_run);
+}
+
+// The normal calls of the normal classes and the artefact calls of the artefact classes marked in
+// move go to a new ventricular class.
+void EngineTemplates::MoveCallsToAVentricularClass(EngineBeatList& beats, const std::vector<bool>& move) {
+  const int target = FirstEmpty(kVentricular, kClasses);
+  if (target < 0) return;
+  const std::vector<int32_t> taken = TakeArtefactCallsOutOfTheirClasses(beats, move);
+  MoveNormalCallsToAVentricularClass(beats, [&](int32_t index) { return move[static_cast<size_t>(index)]; });
+  if (taken.empty()) return;
+  // The normal calls moved, if any, are in target.
+  std::vector<int32_t>& list = List(kVentricular, target);
+  list.insert(list.end(), taken.begin(), taken.end());
+  std::sort(list.begin(), list.end());
+  Stats(kVentricular, target).ventricular = static_cast<int32_t>(list.size());
+}
+
+// The artefact calls marked in take leave their artefact classes, called ventricular, for the
+// caller to file.
+std::vector<int32_t> EngineTemplates::TakeArtefactCallsOutOfTheirClasses(EngineBeatList& beats,
+                                                                         const std::vector<bool>& take) {
+  std::vector<int32_t> taken;
+  for (int cls = 0; cls < kClasses; ++cls) {
+    std::vector<int32_t>& list = List(kArtefact, cls);
+    if (list.empty()) continue;
+    const auto from = std::stable_partition(list.begin(), list.end(), [&](int32_t i) {
+      return !(beats.GetAt(i).beat_class == kClassArtefact && !beats.IsNoise(i) &&
+               take[static_cast<size_t>(i)]);
+    });
+    TemplateStats& s = Stats(kArtefact, cls);
+    s.artefact = std::max(0, s.artefact - static_cast<int32_t>(list.end() - from));
+    for (auto it = from; it != list.end(); ++it) beats.SetClass(*it, kClassVentricular);
+    taken.insert(taken.end(), from, list.end());
+    list.erase(from, list.end());
+  }
+  return taken;
 }
 
 // A beat the rules called normal after three ventricular calls, at the run's pace and well above

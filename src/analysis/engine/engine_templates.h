@@ -70,6 +70,10 @@ class EngineTemplates {
   void RelabelClassesInsideVentricularRuns(EngineBeatList& beats);
   void RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats);
   void RelabelNormalCallsGoingOnARun(EngineBeatList& beats);
+  void RelabelQuickRunsAroundVentricularCalls(EngineBeatList& beats);
+  void MoveCallsToAVentricularClass(EngineBeatList& beats, const std::vector<bool>& move);
+  std::vector<int32_t> TakeArtefactCallsOutOfTheirClasses(EngineBeatList& beats,
+                                                          const std::vector<bool>& take);
   void CollectArtefactClasses();
   void ChooseCollectingClass(const EngineBeatList& beats);
   void SortClassesBySize(int family, bool keep_selection);

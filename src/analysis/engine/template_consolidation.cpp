@@ -129,6 +129,7 @@ void BeatEngine::ConsolidateTemplates() {
   t.RelabelClassesInsideVentricularRuns(beats_);
   t.RelabelFastRunsOfUnlikeBeats(beats_);
   t.RelabelNormalCallsGoingOnARun(beats_);
+  t.RelabelQuickRunsAroundVentricularCalls(beats_);
   t.CollectArtefactClasses();
   t.ChooseCollectingClass(beats_);
   t.SortClassesBySize(EngineTemplates::kNormal, true);
