@@ -408,6 +408,30 @@ TEST(MitStarts, TheLastBeatOfARunAtItsPaceStaysInTheRun) {
   }
 }
 
+// Record 223 at 12:27: a triplet at 114/min whose first beat fits the normal shape loosely (r 0.92
+// and 0.84). Against the run's short interval after it the beat did not look premature; called
+// ventricular, it fell in a class of a clear normal majority and was relabelled normal, and the run
+// was reported as a couplet at every start.
+TEST(MitStarts, TheFirstBeatOfARunNearTheNormalShapeOpensTheRun) {
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223opener");
+  constexpr int32_t kRate = 125;
+  for (const int start : {0, 3, 7}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
+      return r.first >= 747 * kRate && r.first < 748 * kRate;
+    });
+    ASSERT_NE(run, s.runs.end());
+    EXPECT_EQ(run->beats, 3);
+    EXPECT_TRUE(run->found);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+  }
+}
+
 // A ventricular beat 250-340 ms after another in a run fell in the detector's early window, whose
 // high threshold keeps T waves out: 203's triplet at 18:46 (181/min) lost its last beat and was
 // reported as a couplet, 205's at 15:27 (147/min) lost its middle one. A complex nearly as steep as
