@@ -510,6 +510,33 @@ void EngineTemplates::SetAsideRunOpeners(EngineBeatList& beats, int family, int 
                         [&](int32_t i) { return candidate(i) && OpensARun(beats, i, normal_pace_, stays); });
 }
 
+// A class filed apart from the normal shape whose beats all open ventricular runs as above, called
+// normal or not, stays ventricular: their calls turn ventricular before the vote. Set aside one by
+// one they would leave it empty, and relabelled normal each run would read as a couplet.
+bool EngineTemplates::KeepRunOpeners(EngineBeatList& beats, int template_class) {
+  std::vector<int32_t>& list = List(kVentricular, template_class);
+  const std::vector<bool> ventricular = BeatsOfVentricularMajorities(beats.GetSize());
+  const auto stays = [&](int32_t k) {
+    return ventricular[static_cast<size_t>(k)] && beats.GetAt(k).beat_class == kClassVentricular;
+  };
+  const auto opener = [&](int32_t i) {
+    const uint8_t call = beats.GetAt(i).beat_class;
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    return !beats.IsNoise(i) && (call == kClassNormal || call == kClassVentricular) && fit.quiet &&
+           fit.better_lead < kLooseFit && OpensARun(beats, i, normal_pace_, stays);
+  };
+  if (list.empty() || !std::all_of(list.begin(), list.end(), opener)) return false;
+  TemplateStats& stats = Stats(kVentricular, template_class);
+  for (const int32_t i : list)
+    if (beats.GetAt(i).beat_class == kClassNormal) {
+      --stats.normal;
+      ++stats.ventricular;
+      beats.SetClass(i, kClassVentricular);
+    }
+  Relabel(beats, kVentricular, template_class, kClassVentricular);
+  return true;
+}
+
 // The beats of a class relabelled normal for which pvc(index) holds take a ventricular call and are
 // set aside for a ventricular class of their own; a class of nothing else keeps them.
 template <typename Pvc>
@@ -610,6 +637,7 @@ void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relab
         if (relabel) Relabel(beats, kVentricular, cls, kClassVentricular);
         break;
       case kN:
+        if (relabel && KeepRunOpeners(beats, cls)) break;
         move_to(kVentricular, cls, kNormal, kClassNormal);
         break;
       case kA:
