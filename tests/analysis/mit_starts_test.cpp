@@ -408,27 +408,37 @@ TEST(MitStarts, TheLastBeatOfARunAtItsPaceStaysInTheRun) {
   }
 }
 
-// Record 223 at 12:27: a triplet at 114/min whose first beat fits the normal shape loosely (r 0.92
-// and 0.84). Against the run's short interval after it the beat did not look premature; called
-// ventricular, it fell in a class of a clear normal majority and was relabelled normal, and the run
-// was reported as a couplet at every start.
+// A triplet's first beat near the normal shape: 223 at 12:27 (114/min, r 0.92 and 0.84 against the
+// normal shape) and 205 at 15:27 (149/min, half the normal size on its first lead). Against the
+// run's short interval after it the beat did not look premature; in a class of a normal majority,
+// or called normal alone in a class of its own, it was relabelled normal and the run was reported
+// as a couplet (223 at every start, 205 at 7 of 9 clean starts).
 TEST(MitStarts, TheFirstBeatOfARunNearTheNormalShapeOpensTheRun) {
-  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223opener");
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea") ||
+      !std::filesystem::exists(kStartsMitdb / "205.hea"))
+    GTEST_SKIP() << "no MIT-BIH records 223 and 205 in " << kStartsMitdb;
   constexpr int32_t kRate = 125;
-  for (const int start : {0, 3, 7}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
-    const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
-      return r.first >= 747 * kRate && r.first < 748 * kRate;
-    });
-    ASSERT_NE(run, s.runs.end());
-    EXPECT_EQ(run->beats, 3);
-    EXPECT_TRUE(run->found);
-    EXPECT_TRUE(s.false_tachycardias.empty());
+  struct Case {
+    const char* record;
+    int32_t second;  // the run's first beat lies within this second
+    std::vector<int> starts;
+  };
+  for (const Case& c : {Case{"223", 747, {0, 3, 7}}, Case{"205", 927, {0, 4, 8}}}) {
+    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / c.record);
+    const auto annotations =
+        testsupport::ReadWfdbAnnotations(kStartsMitdb / (std::string(c.record) + ".atr"));
+    const std::filesystem::path folder = testsupport::MakeTestDir(std::string("mitstartsopener") + c.record);
+    for (const int start : c.starts) {
+      SCOPED_TRACE(testing::Message() << c.record << " start " << start);
+      const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+      const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
+        return r.first >= c.second * kRate && r.first < (c.second + 1) * kRate;
+      });
+      ASSERT_NE(run, s.runs.end());
+      EXPECT_EQ(run->beats, 3);
+      EXPECT_TRUE(run->found);
+      EXPECT_TRUE(s.false_tachycardias.empty());
+    }
   }
 }
 
