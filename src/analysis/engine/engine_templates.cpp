@@ -510,11 +510,13 @@ void EngineTemplates::SetAsideRunOpeners(EngineBeatList& beats, int family, int 
                         [&](int32_t i) { return candidate(i) && OpensARun(beats, i, normal_pace_, stays); });
 }
 
-// A class filed apart from the normal shape whose beats all open ventricular runs as above, called
-// normal or not, stays ventricular: their calls turn ventricular before the vote. Set aside one by
+// A class filed apart from the normal shape, of a normal majority, whose beats all open ventricular
+// runs as above stays ventricular: their calls turn ventricular before the vote. Set aside one by
 // one they would leave it empty, and relabelled normal each run would read as a couplet.
-bool EngineTemplates::KeepRunOpeners(EngineBeatList& beats, int template_class) {
+void EngineTemplates::TurnRunOpenersVentricular(EngineBeatList& beats, int template_class, bool relabel) {
   std::vector<int32_t>& list = List(kVentricular, template_class);
+  TemplateStats& stats = Stats(kVentricular, template_class);
+  if (!relabel || list.empty() || stats.normal <= stats.ventricular || stats.normal <= stats.artefact) return;
   const std::vector<bool> ventricular = BeatsOfVentricularMajorities(beats.GetSize());
   const auto stays = [&](int32_t k) {
     return ventricular[static_cast<size_t>(k)] && beats.GetAt(k).beat_class == kClassVentricular;
@@ -525,16 +527,13 @@ bool EngineTemplates::KeepRunOpeners(EngineBeatList& beats, int template_class) 
     return !beats.IsNoise(i) && (call == kClassNormal || call == kClassVentricular) && fit.quiet &&
            fit.better_lead < kLooseFit && OpensARun(beats, i, normal_pace_, stays);
   };
-  if (list.empty() || !std::all_of(list.begin(), list.end(), opener)) return false;
-  TemplateStats& stats = Stats(kVentricular, template_class);
+  if (!std::all_of(list.begin(), list.end(), opener)) return;
   for (const int32_t i : list)
     if (beats.GetAt(i).beat_class == kClassNormal) {
       --stats.normal;
       ++stats.ventricular;
       beats.SetClass(i, kClassVentricular);
     }
-  Relabel(beats, kVentricular, template_class, kClassVentricular);
-  return true;
 }
 
 // The beats of a class relabelled normal for which pvc(index) holds take a ventricular call and are
@@ -632,12 +631,12 @@ void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relab
     }
   }
   for (int cls = 0; cls < kClasses && !List(kVentricular, cls).empty(); ++cls) {
+    TurnRunOpenersVentricular(beats, cls, relabel);
     switch (majority(Stats(kVentricular, cls))) {
       case kV:
         if (relabel) Relabel(beats, kVentricular, cls, kClassVentricular);
         break;
       case kN:
-        if (relabel && KeepRunOpeners(beats, cls)) break;
         move_to(kVentricular, cls, kNormal, kClassNormal);
         break;
       case kA:
