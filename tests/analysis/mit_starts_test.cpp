@@ -408,6 +408,40 @@ TEST(MitStarts, TheLastBeatOfARunAtItsPaceStaysInTheRun) {
   }
 }
 
+// A triplet's first beat near the normal shape: 223 at 12:27 (114/min, r 0.92 and 0.84 against the
+// normal shape) and 205 at 15:27 (149/min, half the normal size on its first lead). Against the
+// run's short interval after it the beat did not look premature; in a class of a normal majority,
+// or called normal alone in a class of its own, it was relabelled normal and the run was reported
+// as a couplet (223 at every start, 205 at 7 of 9 clean starts).
+TEST(MitStarts, TheFirstBeatOfARunNearTheNormalShapeOpensTheRun) {
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea") ||
+      !std::filesystem::exists(kStartsMitdb / "205.hea"))
+    GTEST_SKIP() << "no MIT-BIH records 223 and 205 in " << kStartsMitdb;
+  constexpr int32_t kRate = 125;
+  struct Case {
+    const char* record;
+    int32_t second;  // the run's first beat lies within this second
+    std::vector<int> starts;
+  };
+  for (const Case& c : {Case{"223", 747, {0, 3, 7}}, Case{"205", 927, {0, 4, 8}}}) {
+    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / c.record);
+    const auto annotations =
+        testsupport::ReadWfdbAnnotations(kStartsMitdb / (std::string(c.record) + ".atr"));
+    const std::filesystem::path folder = testsupport::MakeTestDir(std::string("mitstartsopener") + c.record);
+    for (const int start : c.starts) {
+      SCOPED_TRACE(testing::Message() << c.record << " start " << start);
+      const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+      const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
+        return r.first >= c.second * kRate && r.first < (c.second + 1) * kRate;
+      });
+      ASSERT_NE(run, s.runs.end());
+      EXPECT_EQ(run->beats, 3);
+      EXPECT_TRUE(run->found);
+      EXPECT_TRUE(s.false_tachycardias.empty());
+    }
+  }
+}
+
 // A ventricular beat 250-340 ms after another in a run fell in the detector's early window, whose
 // high threshold keeps T waves out: 203's triplet at 18:46 (181/min) lost its last beat and was
 // reported as a couplet, 205's at 15:27 (147/min) lost its middle one. A complex nearly as steep as

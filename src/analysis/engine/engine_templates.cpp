@@ -134,6 +134,37 @@ bool PrematureAgainstTheLocalPace(const EngineBeatList& beats, int32_t i, int32_
          following * 100 >= coupling * kLongerAfter;
 }
 
+// Beat i came after a normal call under 3/4 of the interval ahead of that call, which kept about
+// the pace (0.85 to 1.5 of it: after a PVC's pause or a slower stretch too), and the two beats
+// after it are ventricular calls that stay so, the run going on at most a quarter slower than it
+// opened and above the normal pace: the first beat of a ventricular run. Against the run's short
+// interval after it the beat does not look premature, which is why the classifier missed it.
+template <typename Stays>
+bool OpensARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Stays stays) {
+  constexpr int64_t kPremature = 75;
+  constexpr int64_t kSettledLow = 85;
+  constexpr int64_t kSettledHigh = 150;
+  constexpr int64_t kAbovePacePercent = 85;
+  constexpr int64_t kRunPacePercent = 125;
+  const int32_t before = BeatBeside(beats, i, -1);
+  const int32_t earlier = before < 0 ? -1 : BeatBeside(beats, before, -1);
+  const int32_t next = BeatBeside(beats, i, +1);
+  const int32_t second = next < 0 ? -1 : BeatBeside(beats, next, +1);
+  if (normal_pace <= 0 || earlier < 0 || second < 0 || beats.GetAt(before).beat_class != kClassNormal ||
+      !stays(next) || !stays(second))
+    return false;
+  const int64_t pace = normal_pace;
+  const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
+  const int64_t preceding = beats.GetAt(before).position - beats.GetAt(earlier).position;
+  const auto at_run_pace = [&](int64_t interval) {
+    return interval * 100 <= coupling * kRunPacePercent && interval * 100 <= pace * kAbovePacePercent;
+  };
+  return preceding * 100 >= pace * kSettledLow && preceding * 100 <= pace * kSettledHigh &&
+         coupling * 100 <= preceding * kPremature && at_run_pace(coupling) &&
+         at_run_pace(beats.GetAt(next).position - beats.GetAt(i).position) &&
+         at_run_pace(beats.GetAt(second).position - beats.GetAt(next).position);
+}
+
 // Beat i lies inside a stretch faster than the normal pace: its two neighbours are under 1.7
 // normal intervals apart, as inside a tachycardia. Between two PVCs of a bigeminy the span is a
 // coupling and a compensatory pause, two intervals of the sinus rhythm, and 1.7 still holds it off
@@ -312,7 +343,10 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
     SetAsideCompensatedBeats(beats, family, template_class);
     SetAsideTurnedBeats(beats, family, template_class);
   }
-  if (beat_class == kClassNormal) SetAsidePrematureCalls(beats, family, template_class);
+  if (beat_class == kClassNormal) {
+    SetAsidePrematureCalls(beats, family, template_class);
+    SetAsideRunOpeners(beats, family, template_class);
+  }
   // An artefact that no lead showed cleanly stays one: relabelled, the noise it was would bound
   // intervals as a beat (false pauses) or join a run (false tachycardias). One that a clean lead
   // showed clearly is a beat and takes its class's kind.
@@ -456,6 +490,53 @@ void EngineTemplates::SetAsideTurnedBeats(EngineBeatList& beats, int family, int
   });
 }
 
+// A ventricular run's first beat of a shape near the normal one is filed among normal beats. When
+// it fitted the learned shape loosely in a quiet signal, came premature after a normal call at the
+// settled pace and two ventricular calls that stay so follow at run pace, it keeps or takes a
+// ventricular call; relabelled normal, it would cut the run to a couplet.
+void EngineTemplates::SetAsideRunOpeners(EngineBeatList& beats, int family, int template_class) {
+  const auto candidate = [&](int32_t i) {
+    const uint8_t call = beats.GetAt(i).beat_class;
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    return !beats.IsNoise(i) && (call == kClassNormal || call == kClassVentricular) && fit.quiet &&
+           fit.better_lead < kLooseFit;
+  };
+  const std::vector<int32_t>& list = List(family, template_class);
+  if (std::none_of(list.begin(), list.end(), candidate)) return;
+  const std::vector<bool> ventricular = BeatsOfVentricularMajorities(beats.GetSize());
+  const auto stays = [&](int32_t k) {
+    return ventricular[static_cast<size_t>(k)] && beats.GetAt(k).beat_class == kClassVentricular;
+  };
+  SetAsideAsVentricular(beats, family, template_class,
+                        [&](int32_t i) { return candidate(i) && OpensARun(beats, i, normal_pace_, stays); });
+}
+
+// A class filed apart from the normal shape, of a normal majority, whose beats all open ventricular
+// runs as above stays ventricular: their calls turn ventricular before the vote. Set aside one by
+// one they would leave it empty, and relabelled normal each run would read as a couplet.
+void EngineTemplates::TurnRunOpenersVentricular(EngineBeatList& beats, int template_class, bool relabel) {
+  std::vector<int32_t>& list = List(kVentricular, template_class);
+  TemplateStats& stats = Stats(kVentricular, template_class);
+  if (!relabel || list.empty() || stats.normal <= stats.ventricular || stats.normal <= stats.artefact) return;
+  const std::vector<bool> ventricular = BeatsOfVentricularMajorities(beats.GetSize());
+  const auto stays = [&](int32_t k) {
+    return ventricular[static_cast<size_t>(k)] && beats.GetAt(k).beat_class == kClassVentricular;
+  };
+  const auto opener = [&](int32_t i) {
+    const uint8_t call = beats.GetAt(i).beat_class;
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    return !beats.IsNoise(i) && (call == kClassNormal || call == kClassVentricular) && fit.quiet &&
+           fit.better_lead < kLooseFit && OpensARun(beats, i, normal_pace_, stays);
+  };
+  if (!std::all_of(list.begin(), list.end(), opener)) return;
+  for (const int32_t i : list)
+    if (beats.GetAt(i).beat_class == kClassNormal) {
+      --stats.normal;
+      ++stats.ventricular;
+      beats.SetClass(i, kClassVentricular);
+    }
+}
+
 // The beats of a class relabelled normal for which pvc(index) holds take a ventricular call and are
 // set aside for a ventricular class of their own; a class of nothing else keeps them.
 template <typename Pvc>
@@ -551,6 +632,7 @@ void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relab
     }
   }
   for (int cls = 0; cls < kClasses && !List(kVentricular, cls).empty(); ++cls) {
+    TurnRunOpenersVentricular(beats, cls, relabel);
     switch (majority(Stats(kVentricular, cls))) {
       case kV:
         if (relabel) Relabel(beats, kVentricular, cls, kClassVentricular);

@@ -97,6 +97,8 @@ class EngineTemplates {
   void SetAsideTurnedCalls(EngineBeatList& beats, int family, int template_class);
   void SetAsideCompensatedBeats(EngineBeatList& beats, int family, int template_class);
   void SetAsideTurnedBeats(EngineBeatList& beats, int family, int template_class);
+  void SetAsideRunOpeners(EngineBeatList& beats, int family, int template_class);
+  void TurnRunOpenersVentricular(EngineBeatList& beats, int template_class, bool relabel);
   template <typename Pvc>
   void SetAsideAsVentricular(EngineBeatList& beats, int family, int template_class, Pvc pvc);
   void KeepSetAsideCalls();
