@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 
@@ -131,6 +132,28 @@ bool PrematureAgainstTheLocalPace(const EngineBeatList& beats, int32_t i, int32_
   return preceding * 100 >= normal_pace * kSettledLow && preceding * 100 <= normal_pace * kSettledHigh &&
          coupling * 100 <= normal_pace * kPremature && coupling * 100 <= preceding * kPremature &&
          following * 100 >= coupling * kLongerAfter;
+}
+
+// Beat i, between two normal calls, came before 0.9 of the interval after it, and its neighbours
+// lie 1.8 to 2.2 of the interval ahead of it apart; the interval after the pause kept to that one
+// within an eighth. The rhythm went on around the beat undisturbed.
+bool PauseInASettledRhythm(const EngineBeatList& beats, int32_t i) {
+  constexpr int32_t kEarlyPercent = 90;
+  constexpr int64_t kShortestSpan = 180;
+  constexpr int64_t kLongestSpan = 220;
+  constexpr int64_t kSettledPercent = 12;
+  const int32_t before = BeatBeside(beats, i, -1);
+  const int32_t after = BeatBeside(beats, i, +1);
+  const int32_t earlier = before < 0 ? -1 : BeatBeside(beats, before, -1);
+  const int32_t later = after < 0 ? -1 : BeatBeside(beats, after, +1);
+  if (earlier < 0 || later < 0 || !Early(beats, i, before, after, kEarlyPercent)) return false;
+  for (const int32_t k : {earlier, before, after, later})
+    if (beats.GetAt(k).beat_class != kClassNormal) return false;
+  const int64_t preceding = beats.GetAt(before).position - beats.GetAt(earlier).position;
+  const int64_t resumed = beats.GetAt(later).position - beats.GetAt(after).position;
+  const int64_t span = beats.GetAt(after).position - beats.GetAt(before).position;
+  return std::abs(resumed - preceding) * 100 <= preceding * kSettledPercent &&
+         span * 100 >= preceding * kShortestSpan && span * 100 <= preceding * kLongestSpan;
 }
 
 // Beat i lies inside a stretch faster than the normal pace: its two neighbours are under 1.7
@@ -310,6 +333,7 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
   if (beat_class == kClassNormal && family == kNormal) {
     SetAsideCompensatedBeats(beats, family, template_class);
     SetAsideTurnedBeats(beats, family, template_class);
+    SetAsideTurnedCallsBeforeAPause(beats, family, template_class);
   }
   if (beat_class == kClassNormal) SetAsidePrematureCalls(beats, family, template_class);
   // An artefact that no lead showed cleanly stays one: relabelled, the noise it was would bound
@@ -452,6 +476,17 @@ void EngineTemplates::SetAsideTurnedBeats(EngineBeatList& beats, int family, int
     return !beats.IsNoise(i) && (call == kClassNormal || call == kClassVentricular) && fit.quiet &&
            fit.axis_turned && fit.better_lead < kLooseFit &&
            PrematureAgainstTheLocalPace(beats, i, normal_pace_);
+  });
+}
+
+// A ventricular call whose QRS turned its axis, in a quiet signal, between two normal calls, that
+// came early against the interval after it and whose neighbours lie about two of the intervals
+// ahead of it apart: the rhythm went on undisturbed around it, as around a PVC. Outside atrial
+// fibrillation an aberrated atrial beat resets the rhythm, and in it no interval is settled.
+void EngineTemplates::SetAsideTurnedCallsBeforeAPause(EngineBeatList& beats, int family, int template_class) {
+  SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
+    return !beats.IsNoise(i) && beats.GetAt(i).beat_class == kClassVentricular && beats.ShapeFit(i).quiet &&
+           beats.ShapeFit(i).axis_turned && PauseInASettledRhythm(beats, i);
   });
 }
 

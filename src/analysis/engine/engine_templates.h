@@ -93,6 +93,7 @@ class EngineTemplates {
   void SetAsideTurnedCalls(EngineBeatList& beats, int family, int template_class);
   void SetAsideCompensatedBeats(EngineBeatList& beats, int family, int template_class);
   void SetAsideTurnedBeats(EngineBeatList& beats, int family, int template_class);
+  void SetAsideTurnedCallsBeforeAPause(EngineBeatList& beats, int family, int template_class);
   template <typename Pvc>
   void SetAsideAsVentricular(EngineBeatList& beats, int family, int template_class, Pvc pvc);
   void KeepSetAsideCalls();
