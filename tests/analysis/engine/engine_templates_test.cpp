@@ -395,6 +395,63 @@ TEST(EngineTemplates, APrematureBeatWithATurnedAxisIsVentricularWithoutAFullPaus
   }
 }
 
+// A PVC whose lead fits the normal shape closely (r over 0.95) is filed among normal beats, with
+// aberrated atrial beats, and the class's normal majority would relabel its ventricular call. Sinus
+// beats 100 samples apart, a beat `coupling` after the last, the next `following` later and one
+// more `resumed` after that: a quiet call whose axis turned keeps it when it came early and the
+// rhythm went on around it (a pause of about two intervals, then the interval ahead of it again).
+TEST(EngineTemplates, ATurnedCallBeforeAFullPauseKeepsItsCallAmongNormalBeats) {
+  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
+  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
+  struct Case {
+    const char* name;
+    uint8_t call;
+    bool quiet;
+    bool axis_turned;
+    int32_t coupling;
+    int32_t following;
+    int32_t resumed;
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"full pause", kVentricular, true, true, 85, 115, 100, kVentricular},
+      {"called normal", kNormal, true, true, 85, 115, 100, kNormal},
+      {"axis kept: an aberrated atrial beat", kVentricular, true, false, 85, 115, 100, kNormal},
+      {"in noise", kVentricular, false, true, 85, 115, 100, kNormal},
+      {"barely early", kVentricular, true, true, 95, 105, 100, kNormal},
+      {"the rhythm reset: one interval after it", kVentricular, true, true, 60, 100, 100, kNormal},
+      {"the rhythm did not resume", kVentricular, true, true, 85, 115, 70, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    const int32_t early = beats.GetSize();
+    beats.Append({at += c.coupling, c.call});
+    EngineBeatList::ShapeFitOfBeat fit{9300, 180, c.quiet};
+    fit.axis_turned = c.axis_turned;
+    beats.SetShapeFit(early, fit);
+    beats.Append({at += c.following, kNormal});
+    beats.Append({at += c.resumed, kNormal});
+    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    t.List(kN, 0).resize(static_cast<size_t>(beats.GetSize()));
+    std::iota(t.List(kN, 0).begin(), t.List(kN, 0).end(), 0);
+    const int32_t called_v = c.call == kVentricular ? 1 : 0;
+    t.Stats(kN, 0).normal = beats.GetSize() - called_v;
+    t.Stats(kN, 0).ventricular = called_v;
+
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
+    EXPECT_EQ(beats.Count(kVentricular), c.after == kVentricular ? 1 : 0);
+    for (int family : {kN, kV})
+      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
+        for (const int32_t index : t.List(family, cls))
+          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+  }
+}
+
 // A run's PVC near the normal shape, called ventricular, in a class of a clear normal majority:
 // sinus beats 100 samples apart, then three ventricular calls 60 apart, the middle one filed in the
 // normal class, then sinus again. It keeps its call when its axis turned, it fitted loosely in a
