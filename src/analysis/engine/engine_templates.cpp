@@ -156,6 +156,30 @@ bool PauseInASettledRhythm(const EngineBeatList& beats, int32_t i) {
          span * 100 >= preceding * kShortestSpan && span * 100 <= preceding * kLongestSpan;
 }
 
+// Beat i came under 0.6 of the interval after it between two normal calls, the beat before them
+// and the one after them ventricular calls: V N i N V. Its coupling and the next call's are alike
+// within 15 %, and so are the pauses after the first call and after it.
+bool InASteadyBigeminy(const EngineBeatList& beats, int32_t i) {
+  constexpr int32_t kBigeminalPercent = 60;
+  constexpr int64_t kAlikePercent = 15;
+  const int32_t before = BeatBeside(beats, i, -1);
+  const int32_t after = BeatBeside(beats, i, +1);
+  const int32_t earlier = before < 0 ? -1 : BeatBeside(beats, before, -1);
+  const int32_t later = after < 0 ? -1 : BeatBeside(beats, after, +1);
+  if (earlier < 0 || later < 0 || !Early(beats, i, before, after, kBigeminalPercent)) return false;
+  if (beats.GetAt(before).beat_class != kClassNormal || beats.GetAt(after).beat_class != kClassNormal ||
+      beats.GetAt(earlier).beat_class != kClassVentricular ||
+      beats.GetAt(later).beat_class != kClassVentricular)
+    return false;
+  const auto alike = [](int64_t a, int64_t b) {
+    return std::abs(a - b) * 100 <= std::min(a, b) * kAlikePercent;
+  };
+  const auto gap = [&](int32_t from, int32_t to) {
+    return int64_t{beats.GetAt(to).position} - beats.GetAt(from).position;
+  };
+  return alike(gap(before, i), gap(after, later)) && alike(gap(earlier, before), gap(i, after));
+}
+
 // Beat i lies inside a stretch faster than the normal pace: its two neighbours are under 1.7
 // normal intervals apart, as inside a tachycardia. Between two PVCs of a bigeminy the span is a
 // coupling and a compensatory pause, two intervals of the sinus rhythm, and 1.7 still holds it off
@@ -407,6 +431,7 @@ void EngineTemplates::SetAsidePrematureCalls(EngineBeatList& beats, int family, 
   }
   SetAsideRunContinuations(beats, family, template_class);
   SetAsideTurnedCalls(beats, family, template_class);
+  SetAsideBigeminalCalls(beats, family, template_class);
 }
 
 // A class with a clear normal majority still gives up a ventricular call inside a run (after a
@@ -419,6 +444,20 @@ void EngineTemplates::SetAsideTurnedCalls(EngineBeatList& beats, int family, int
     const int32_t after = BeatBeside(beats, i, +1);
     return fit.quiet && fit.axis_turned && fit.better_lead < kLooseFit && after >= 0 &&
            beats.GetAt(after).beat_class == kClassVentricular && VentricularRunCall(beats, i, normal_pace_);
+  });
+}
+
+// A class with a clear normal majority still gives up a ventricular call of a steady bigeminy: in a
+// quiet signal, fitting the learned shape loosely, well premature (under 0.6 of the interval after
+// it) between two normal calls that follow and precede ventricular calls, the couplings and the
+// pauses of the three alike within 15 %. PVCs near the normal shape fall into a class with beats
+// called normal; relabelled, every second beat of the bigeminy would be lost. In atrial
+// fibrillation intervals this alike are rare.
+void EngineTemplates::SetAsideBigeminalCalls(EngineBeatList& beats, int family, int template_class) {
+  SetAsideVentricularCalls(family, template_class, [&](int32_t i) {
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    return !beats.IsNoise(i) && fit.quiet && fit.better_lead < kLooseFit &&
+           beats.GetAt(i).beat_class == kClassVentricular && InASteadyBigeminy(beats, i);
   });
 }
 
