@@ -630,6 +630,30 @@ TEST(MitStarts, PvcsAmongAberratedBeatsKeepTheirCallBeforeAFullPause) {
   }
 }
 
+// 106's bigeminal PVCs near the normal shape share classes with PVCs called normal; the classes'
+// normal majority relabelled the ventricular calls normal too: 10-13 missed at these starts. In a
+// steady bigeminy they keep their call.
+TEST(MitStarts, PvcsOfASteadyBigeminyKeepTheirCallInANormalClass) {
+  if (!std::filesystem::exists(kStartsMitdb / "106.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 106 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "106");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "106.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106bigeminy");
+  struct Case {
+    int start;
+    bool noisy;
+    double sensitivity;
+  };
+  for (const Case c : {Case{6, false, 98.2}, Case{7, false, 97.9}, Case{3, true, 97.4}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
+    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
+    const testsupport::MitEc57Score score = ScoreMitWholeAnalysisEc57(
+        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), 2) : recording, folder);
+    EXPECT_GE(score.beats.VentricularSensitivity(), c.sensitivity);
+    EXPECT_GE(score.beats.VentricularPredictivity(), 99.0);
+  }
+}
+
 // Later in 201 atrial beats come 350-550 ms after pauses of about 2 s, under 0.3 of the interval
 // before them, and are conducted aberrantly: one lead at the normal beat's size, the other 1.6-1.9
 // times it, both fitting the learned shape loosely. Called ventricular, they were 19-29 false

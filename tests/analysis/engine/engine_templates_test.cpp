@@ -452,6 +452,69 @@ TEST(EngineTemplates, ATurnedCallBeforeAFullPauseKeepsItsCallAmongNormalBeats) {
   }
 }
 
+// A bigeminy's PVC near the normal shape, called ventricular, shares a class with PVCs called
+// normal and sinus beats, a clear normal majority. Sinus beats 100 samples apart, then V N V N V N
+// with couplings of 45 and pauses of 120 (under a full compensatory pause), the middle PVC in the normal
+// class: it keeps its call when it fitted loosely in a quiet signal, came well premature and the
+// bigeminy around it kept its couplings and pauses.
+TEST(EngineTemplates, ACallOfASteadyBigeminyKeepsItsCallInANormalClass) {
+  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
+  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
+  struct Case {
+    const char* name;
+    int16_t fit;  // squared correlation x 10000 with the learned shape, the better lead
+    bool quiet;
+    int32_t coupling;       // the middle PVC's
+    int32_t next_coupling;  // the PVC after it
+    int32_t first_pause;    // after the PVC before it
+    int32_t pause;          // after the middle PVC
+    bool bigeminy;          // the PVCs before and after it are called ventricular
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"steady bigeminy", 8400, true, 45, 45, 120, 120, true, kVentricular},
+      {"close fit", 9500, true, 45, 45, 120, 120, true, kNormal},
+      {"in noise", 8400, false, 45, 45, 120, 120, true, kNormal},
+      {"barely premature", 8400, true, 70, 70, 105, 105, true, kNormal},
+      {"couplings unlike", 8400, true, 45, 60, 120, 120, true, kNormal},
+      {"pauses unlike", 8400, true, 45, 45, 150, 120, true, kNormal},
+      {"no bigeminy around it", 8400, true, 45, 45, 120, 120, false, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    const uint8_t around = c.bigeminy ? kVentricular : kNormal;
+    int32_t at = 0;
+    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    beats.Append({at += 45, around});
+    beats.Append({at += c.first_pause, kNormal});
+    const int32_t pvc = beats.GetSize();
+    beats.Append({at += c.coupling, kVentricular});
+    EngineBeatList::ShapeFitOfBeat fit{c.fit, 170, c.quiet};
+    beats.SetShapeFit(pvc, fit);
+    beats.Append({at += c.pause, kNormal});
+    beats.Append({at += c.next_coupling, around});
+    beats.Append({at += 120, kNormal});
+    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    for (int32_t i = 0; i < beats.GetSize(); ++i) {
+      const bool other_pvc = i != pvc && beats.GetAt(i).beat_class == kVentricular;
+      t.List(other_pvc ? kV : kN, 0).push_back(i);
+    }
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size()) - 1;
+    t.Stats(kN, 0).ventricular = 1;
+    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(pvc).beat_class, c.after);
+    EXPECT_EQ(beats.Count(kVentricular), (c.after == kVentricular ? 1 : 0) + (c.bigeminy ? 2 : 0));
+    for (int family : {kN, kV})
+      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
+        for (const int32_t index : t.List(family, cls))
+          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+  }
+}
+
 // A run's PVC near the normal shape, called ventricular, in a class of a clear normal majority:
 // sinus beats 100 samples apart, then three ventricular calls 60 apart, the middle one filed in the
 // normal class, then sinus again. It keeps its call when its axis turned, it fitted loosely in a
