@@ -677,6 +677,49 @@ TEST(MitStarts, AberratedAtrialBeatsAndNarrowPvcsAreToldApart) {
   }
 }
 
+// 201's PVCs near the normal shape (one lead twice the learned size and fitting it at r 0.95, the
+// other smaller) joined a class of aberrated atrial beats whose normal majority relabelled them
+// normal: 4-6 missed at these starts. Early, with the rhythm going on around them and their axis
+// turned, they keep their call.
+TEST(MitStarts, PvcsAmongAberratedBeatsKeepTheirCallBeforeAFullPause) {
+  if (!std::filesystem::exists(kStartsMitdb / "201.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 201 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "201");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "201.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts201turned");
+  for (const int start : {0, 5, 7}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const testsupport::MitEc57Score score =
+        ScoreMitWholeAnalysisEc57(MitRecordingAtStart(record, annotations, start), folder);
+    EXPECT_GE(score.beats.VentricularSensitivity(), 98.2);
+    EXPECT_GE(score.beats.VentricularPredictivity(), 97.0);
+  }
+}
+
+// 106's bigeminal PVCs near the normal shape share classes with PVCs called normal; the classes'
+// normal majority relabelled the ventricular calls normal too: 10-13 missed at these starts. In a
+// steady bigeminy they keep their call.
+TEST(MitStarts, PvcsOfASteadyBigeminyKeepTheirCallInANormalClass) {
+  if (!std::filesystem::exists(kStartsMitdb / "106.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 106 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "106");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "106.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106bigeminy");
+  struct Case {
+    int start;
+    bool noisy;
+    double sensitivity;
+  };
+  for (const Case c : {Case{6, false, 98.2}, Case{7, false, 97.9}, Case{3, true, 97.4}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
+    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
+    const testsupport::MitEc57Score score = ScoreMitWholeAnalysisEc57(
+        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), 2) : recording, folder);
+    EXPECT_GE(score.beats.VentricularSensitivity(), c.sensitivity);
+    EXPECT_GE(score.beats.VentricularPredictivity(), 99.0);
+  }
+}
+
 // Later in 201 atrial beats come 350-550 ms after pauses of about 2 s, under 0.3 of the interval
 // before them, and are conducted aberrantly: one lead at the normal beat's size, the other 1.6-1.9
 // times it, both fitting the learned shape loosely. Called ventricular, they were 19-29 false

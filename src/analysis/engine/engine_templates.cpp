@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 
@@ -163,6 +164,52 @@ bool OpensARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Stay
          coupling * 100 <= preceding * kPremature && at_run_pace(coupling) &&
          at_run_pace(beats.GetAt(next).position - beats.GetAt(i).position) &&
          at_run_pace(beats.GetAt(second).position - beats.GetAt(next).position);
+}
+
+// Beat i, between two normal calls, came before 0.9 of the interval after it, and its neighbours
+// lie 1.8 to 2.2 of the interval ahead of it apart; the interval after the pause kept to that one
+// within an eighth. The rhythm went on around the beat undisturbed.
+bool PauseInASettledRhythm(const EngineBeatList& beats, int32_t i) {
+  constexpr int32_t kEarlyPercent = 90;
+  constexpr int64_t kShortestSpan = 180;
+  constexpr int64_t kLongestSpan = 220;
+  constexpr int64_t kSettledPercent = 12;
+  const int32_t before = BeatBeside(beats, i, -1);
+  const int32_t after = BeatBeside(beats, i, +1);
+  const int32_t earlier = before < 0 ? -1 : BeatBeside(beats, before, -1);
+  const int32_t later = after < 0 ? -1 : BeatBeside(beats, after, +1);
+  if (earlier < 0 || later < 0 || !Early(beats, i, before, after, kEarlyPercent)) return false;
+  for (const int32_t k : {earlier, before, after, later})
+    if (beats.GetAt(k).beat_class != kClassNormal) return false;
+  const int64_t preceding = beats.GetAt(before).position - beats.GetAt(earlier).position;
+  const int64_t resumed = beats.GetAt(later).position - beats.GetAt(after).position;
+  const int64_t span = beats.GetAt(after).position - beats.GetAt(before).position;
+  return std::abs(resumed - preceding) * 100 <= preceding * kSettledPercent &&
+         span * 100 >= preceding * kShortestSpan && span * 100 <= preceding * kLongestSpan;
+}
+
+// Beat i came under 0.6 of the interval after it between two normal calls, the beat before them
+// and the one after them ventricular calls: V N i N V. Its coupling and the next call's are alike
+// within 15 %, and so are the pauses after the first call and after it.
+bool InASteadyBigeminy(const EngineBeatList& beats, int32_t i) {
+  constexpr int32_t kBigeminalPercent = 60;
+  constexpr int64_t kAlikePercent = 15;
+  const int32_t before = BeatBeside(beats, i, -1);
+  const int32_t after = BeatBeside(beats, i, +1);
+  const int32_t earlier = before < 0 ? -1 : BeatBeside(beats, before, -1);
+  const int32_t later = after < 0 ? -1 : BeatBeside(beats, after, +1);
+  if (earlier < 0 || later < 0 || !Early(beats, i, before, after, kBigeminalPercent)) return false;
+  if (beats.GetAt(before).beat_class != kClassNormal || beats.GetAt(after).beat_class != kClassNormal ||
+      beats.GetAt(earlier).beat_class != kClassVentricular ||
+      beats.GetAt(later).beat_class != kClassVentricular)
+    return false;
+  const auto alike = [](int64_t a, int64_t b) {
+    return std::abs(a - b) * 100 <= std::min(a, b) * kAlikePercent;
+  };
+  const auto gap = [&](int32_t from, int32_t to) {
+    return int64_t{beats.GetAt(to).position} - beats.GetAt(from).position;
+  };
+  return alike(gap(before, i), gap(after, later)) && alike(gap(earlier, before), gap(i, after));
 }
 
 // Beat i lies inside a stretch faster than the normal pace: its two neighbours are under 1.7
@@ -342,6 +389,7 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
   if (beat_class == kClassNormal && family == kNormal) {
     SetAsideCompensatedBeats(beats, family, template_class);
     SetAsideTurnedBeats(beats, family, template_class);
+    SetAsideTurnedCallsBeforeAPause(beats, family, template_class);
   }
   if (beat_class == kClassNormal) {
     SetAsidePrematureCalls(beats, family, template_class);
@@ -418,6 +466,7 @@ void EngineTemplates::SetAsidePrematureCalls(EngineBeatList& beats, int family, 
   }
   SetAsideRunContinuations(beats, family, template_class);
   SetAsideTurnedCalls(beats, family, template_class);
+  SetAsideBigeminalCalls(beats, family, template_class);
 }
 
 // A class with a clear normal majority still gives up a ventricular call inside a run (after a
@@ -430,6 +479,20 @@ void EngineTemplates::SetAsideTurnedCalls(EngineBeatList& beats, int family, int
     const int32_t after = BeatBeside(beats, i, +1);
     return fit.quiet && fit.axis_turned && fit.better_lead < kLooseFit && after >= 0 &&
            beats.GetAt(after).beat_class == kClassVentricular && VentricularRunCall(beats, i, normal_pace_);
+  });
+}
+
+// A class with a clear normal majority still gives up a ventricular call of a steady bigeminy: in a
+// quiet signal, fitting the learned shape loosely, well premature (under 0.6 of the interval after
+// it) between two normal calls that follow and precede ventricular calls, the couplings and the
+// pauses of the three alike within 15 %. PVCs near the normal shape fall into a class with beats
+// called normal; relabelled, every second beat of the bigeminy would be lost. In atrial
+// fibrillation intervals this alike are rare.
+void EngineTemplates::SetAsideBigeminalCalls(EngineBeatList& beats, int family, int template_class) {
+  SetAsideVentricularCalls(family, template_class, [&](int32_t i) {
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    return !beats.IsNoise(i) && fit.quiet && fit.better_lead < kLooseFit &&
+           beats.GetAt(i).beat_class == kClassVentricular && InASteadyBigeminy(beats, i);
   });
 }
 
@@ -535,6 +598,17 @@ void EngineTemplates::TurnRunOpenersVentricular(EngineBeatList& beats, int templ
       ++stats.ventricular;
       beats.SetClass(i, kClassVentricular);
     }
+}
+
+// A ventricular call whose QRS turned its axis, in a quiet signal, between two normal calls, that
+// came early against the interval after it and whose neighbours lie about two of the intervals
+// ahead of it apart: the rhythm went on undisturbed around it, as around a PVC. Outside atrial
+// fibrillation an aberrated atrial beat resets the rhythm, and in it no interval is settled.
+void EngineTemplates::SetAsideTurnedCallsBeforeAPause(EngineBeatList& beats, int family, int template_class) {
+  SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
+    return !beats.IsNoise(i) && beats.GetAt(i).beat_class == kClassVentricular && beats.ShapeFit(i).quiet &&
+           beats.ShapeFit(i).axis_turned && PauseInASettledRhythm(beats, i);
+  });
 }
 
 // The beats of a class relabelled normal for which pvc(index) holds take a ventricular call and are

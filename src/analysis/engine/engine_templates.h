@@ -95,10 +95,12 @@ class EngineTemplates {
   void SetAsidePrematureCalls(EngineBeatList& beats, int family, int template_class);
   void SetAsideRunContinuations(EngineBeatList& beats, int family, int template_class);
   void SetAsideTurnedCalls(EngineBeatList& beats, int family, int template_class);
+  void SetAsideBigeminalCalls(EngineBeatList& beats, int family, int template_class);
   void SetAsideCompensatedBeats(EngineBeatList& beats, int family, int template_class);
   void SetAsideTurnedBeats(EngineBeatList& beats, int family, int template_class);
   void SetAsideRunOpeners(EngineBeatList& beats, int family, int template_class);
   void TurnRunOpenersVentricular(EngineBeatList& beats, int template_class, bool relabel);
+  void SetAsideTurnedCallsBeforeAPause(EngineBeatList& beats, int family, int template_class);
   template <typename Pvc>
   void SetAsideAsVentricular(EngineBeatList& beats, int family, int template_class, Pvc pvc);
   void KeepSetAsideCalls();

@@ -395,6 +395,126 @@ TEST(EngineTemplates, APrematureBeatWithATurnedAxisIsVentricularWithoutAFullPaus
   }
 }
 
+// A PVC whose lead fits the normal shape closely (r over 0.95) is filed among normal beats, with
+// aberrated atrial beats, and the class's normal majority would relabel its ventricular call. Sinus
+// beats 100 samples apart, a beat `coupling` after the last, the next `following` later and one
+// more `resumed` after that: a quiet call whose axis turned keeps it when it came early and the
+// rhythm went on around it (a pause of about two intervals, then the interval ahead of it again).
+TEST(EngineTemplates, ATurnedCallBeforeAFullPauseKeepsItsCallAmongNormalBeats) {
+  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
+  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
+  struct Case {
+    const char* name;
+    uint8_t call;
+    bool quiet;
+    bool axis_turned;
+    int32_t coupling;
+    int32_t following;
+    int32_t resumed;
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"full pause", kVentricular, true, true, 85, 115, 100, kVentricular},
+      {"called normal", kNormal, true, true, 85, 115, 100, kNormal},
+      {"axis kept: an aberrated atrial beat", kVentricular, true, false, 85, 115, 100, kNormal},
+      {"in noise", kVentricular, false, true, 85, 115, 100, kNormal},
+      {"barely early", kVentricular, true, true, 95, 105, 100, kNormal},
+      {"the rhythm reset: one interval after it", kVentricular, true, true, 60, 100, 100, kNormal},
+      {"the rhythm did not resume", kVentricular, true, true, 85, 115, 70, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    const int32_t early = beats.GetSize();
+    beats.Append({at += c.coupling, c.call});
+    EngineBeatList::ShapeFitOfBeat fit{9300, 180, c.quiet};
+    fit.axis_turned = c.axis_turned;
+    beats.SetShapeFit(early, fit);
+    beats.Append({at += c.following, kNormal});
+    beats.Append({at += c.resumed, kNormal});
+    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    t.List(kN, 0).resize(static_cast<size_t>(beats.GetSize()));
+    std::iota(t.List(kN, 0).begin(), t.List(kN, 0).end(), 0);
+    const int32_t called_v = c.call == kVentricular ? 1 : 0;
+    t.Stats(kN, 0).normal = beats.GetSize() - called_v;
+    t.Stats(kN, 0).ventricular = called_v;
+
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
+    EXPECT_EQ(beats.Count(kVentricular), c.after == kVentricular ? 1 : 0);
+    for (int family : {kN, kV})
+      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
+        for (const int32_t index : t.List(family, cls))
+          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+  }
+}
+
+// A bigeminy's PVC near the normal shape, called ventricular, shares a class with PVCs called
+// normal and sinus beats, a clear normal majority. Sinus beats 100 samples apart, then V N V N V N
+// with couplings of 45 and pauses of 120 (under a full compensatory pause), the middle PVC in the normal
+// class: it keeps its call when it fitted loosely in a quiet signal, came well premature and the
+// bigeminy around it kept its couplings and pauses.
+TEST(EngineTemplates, ACallOfASteadyBigeminyKeepsItsCallInANormalClass) {
+  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
+  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
+  struct Case {
+    const char* name;
+    int16_t fit;  // squared correlation x 10000 with the learned shape, the better lead
+    bool quiet;
+    int32_t coupling;       // the middle PVC's
+    int32_t next_coupling;  // the PVC after it
+    int32_t first_pause;    // after the PVC before it
+    int32_t pause;          // after the middle PVC
+    bool bigeminy;          // the PVCs before and after it are called ventricular
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"steady bigeminy", 8400, true, 45, 45, 120, 120, true, kVentricular},
+      {"close fit", 9500, true, 45, 45, 120, 120, true, kNormal},
+      {"in noise", 8400, false, 45, 45, 120, 120, true, kNormal},
+      {"barely premature", 8400, true, 70, 70, 105, 105, true, kNormal},
+      {"couplings unlike", 8400, true, 45, 60, 120, 120, true, kNormal},
+      {"pauses unlike", 8400, true, 45, 45, 150, 120, true, kNormal},
+      {"no bigeminy around it", 8400, true, 45, 45, 120, 120, false, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    const uint8_t around = c.bigeminy ? kVentricular : kNormal;
+    int32_t at = 0;
+    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    beats.Append({at += 45, around});
+    beats.Append({at += c.first_pause, kNormal});
+    const int32_t pvc = beats.GetSize();
+    beats.Append({at += c.coupling, kVentricular});
+    EngineBeatList::ShapeFitOfBeat fit{c.fit, 170, c.quiet};
+    beats.SetShapeFit(pvc, fit);
+    beats.Append({at += c.pause, kNormal});
+    beats.Append({at += c.next_coupling, around});
+    beats.Append({at += 120, kNormal});
+    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    for (int32_t i = 0; i < beats.GetSize(); ++i) {
+      const bool other_pvc = i != pvc && beats.GetAt(i).beat_class == kVentricular;
+      t.List(other_pvc ? kV : kN, 0).push_back(i);
+    }
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size()) - 1;
+    t.Stats(kN, 0).ventricular = 1;
+    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(pvc).beat_class, c.after);
+    EXPECT_EQ(beats.Count(kVentricular), (c.after == kVentricular ? 1 : 0) + (c.bigeminy ? 2 : 0));
+    for (int family : {kN, kV})
+      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
+        for (const int32_t index : t.List(family, cls))
+          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+  }
+}
+
 // A run's PVC near the normal shape, called ventricular, in a class of a clear normal majority:
 // sinus beats 100 samples apart, then three ventricular calls 60 apart, the middle one filed in the
 // normal class, then sinus again. It keeps its call when its axis turned, it fitted loosely in a
