@@ -178,6 +178,13 @@ EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
   return fit;
 }
 
+// At least 3/4 of the learned beat on both leads, each learned beat of telling size.
+bool QrsSizedOnBothLeads(const BeatEngine::Features& f) {
+  for (size_t k = 0; k < kChannels; ++k)
+    if (f.mean_amplitude[k] <= kLowAmplitude || 4 * f.amplitude[k] < 3 * f.mean_amplitude[k]) return false;
+  return true;
+}
+
 // Both leads show a complex of telling size and at least half the learned beat's.
 bool BeatSizedOnBothLeads(const BeatEngine::Features& f) {
   constexpr int32_t kTellingSize = UvToUnits(600);
@@ -243,6 +250,7 @@ struct RhythmFacts {
   bool beat_sized = false;         // a complex of telling size on both leads (BeatSizedOnBothLeads)
   bool one_lead_only = false;      // flat on one lead, unlike the learned shape on the other
   bool p_wave_before_qrs = false;  // a P-like detection whose QRS was detected as the next beat
+  bool qrs_sized = false;          // 3/4 of the learned beat or more on both leads (QrsSizedOnBothLeads)
 };
 
 // A + P lies within reference / divisor of the reference interval.
@@ -311,11 +319,12 @@ bool EctopicOnOneLeadOnly(const RhythmFacts& f) {
 // A P-like complex whose steeper QRS followed within a P-R interval was the P wave of that beat: a
 // P wave lies late in the cycle, while in a tachycardia a smaller beat comes at the run's pace.
 // A complex with the learned shape on a clean lead is a QRS (a small beat in fibrillation), and so
-// is a ventricular call after another (a run's beat).
+// is a ventricular call after another (a run's beat), and a complex near the learned beat's size on
+// both leads (a run's first beat, which no P wave matches).
 bool PWaveOfTheNextBeat(const RhythmFacts& f) {
   const bool in_run =
       f.result == BeatEngine::kResultVentricular && f.previous == BeatEngine::kResultVentricular;
-  return f.p_wave_before_qrs && 2 * f.a >= 3 * f.p && !f.followed_cleanly && !in_run;
+  return f.p_wave_before_qrs && 2 * f.a >= 3 * f.p && !f.followed_cleanly && !in_run && !f.qrs_sized;
 }
 
 // Tried in this order; the first that holds takes the beat back and ends the rules.
@@ -1022,6 +1031,7 @@ void BeatEngine::ApplyRhythmRules(int16_t result) {
   facts.beat_sized = BeatSizedOnBothLeads(f_);
   facts.one_lead_only = OnOneLeadOnly(f_, result == kResultVentricular);
   facts.p_wave_before_qrs = written_p_like_ && current_after_p_wave_;
+  facts.qrs_sized = QrsSizedOnBothLeads(f_);
   for (size_t c = 0; c < kChannels; ++c)
     if (written_correlation_[c] < kPoorCorrelation && !written_small_amplitude_[c])
       facts.poorly_matched = true;

@@ -161,23 +161,34 @@ void QrsDetector::BeatEngineTrackPeak() {
 }
 
 // After the quiet of a P-R segment and a P-R interval's distance, a complex reaching the tracking
-// level and half again the moved detection's peak takes the detection: the steep QRS after a P wave
-// nearly as tall. The quiet, the distance and the margin keep a notched or wide complex on its
-// first slope.
+// level and steep enough against the moved detection's peak takes the detection: the steep QRS after
+// a P wave nearly as tall. The quiet, the distance and the margin keep a notched or wide complex on
+// its first slope. Without the quiet (a P wave whose slopes never settle) the complex must be half
+// again as steep: one complex's notch is never that far from its first slope and that much steeper.
 void QrsDetector::WatchForQrsAfterPWave() {
   retrigger = 0;
   found = 0;
   since_moved = SatIncrement16(since_moved);
-  if (p_wave_watch == 1) {
+  const bool qrs_due = since_moved >= kPWaveToQrs && current_value >= levels.tracking_level;
+  if (p_wave_watch == 1 && !(qrs_due && 2 * int32_t{current_value} >= 3 * int32_t{moved_peak})) {
     moved_peak = std::max(moved_peak, current_value);
     quiet_samples = 2 * current_value < moved_peak ? static_cast<int16_t>(quiet_samples + 1) : int16_t{0};
     if (quiet_samples >= kQuietBeforeQrs) p_wave_watch = 2;
-  } else if (since_moved >= kPWaveToQrs && current_value >= levels.tracking_level &&
-             2 * int32_t{current_value} >= 3 * int32_t{moved_peak}) {
+  } else if (qrs_due && (p_wave_watch == 1 || SteepEnoughAfterPWave(current_value))) {
     tracking = 0;
     p_wave_watch = 0;
     retrigger = 1;
   }
+}
+
+// Half again the P-like complex's slope, or a third again where the complex reaches 3/4 of the
+// typical beat's: a QRS that steep is a beat of its own size, while a wide complex's second slope
+// after a flat first one stays small against the typical beat.
+bool QrsDetector::SteepEnoughAfterPWave(int16_t value) const {
+  const int32_t v = value;
+  if (2 * v >= 3 * int32_t{moved_peak}) return true;
+  return kQrsOverPWaveDenominator * v >= kQrsOverPWaveNumerator * int32_t{moved_peak} &&
+         kTypicalShareDenominator * v >= kTypicalShareNumerator * int32_t{typical_peak};
 }
 
 void QrsDetector::WatchAfterProcessing() {
@@ -250,10 +261,10 @@ void QrsDetector::PushWindowPeaks() {
 void QrsDetector::TestDetectionThreshold(int slot, int16_t threshold, int16_t value) {
   if (value >= threshold) {
     // The QRS a P-R interval after a P-like beat may cross the threshold before the watch sees it.
-    after_p_wave = p_wave_watch == 2 && since_moved >= kPWaveToQrs && since_moved < kLongestPr &&
-                           2 * int32_t{value} >= 3 * int32_t{moved_peak}
-                       ? 1
-                       : 0;
+    after_p_wave =
+        p_wave_watch == 2 && since_moved >= kPWaveToQrs && since_moved < kLongestPr && SteepEnoughAfterPWave(value)
+            ? 1
+            : 0;
     detection_value = value;
     after_unlike_beat = 0;
     tracking = 1;

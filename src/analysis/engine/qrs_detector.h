@@ -95,6 +95,12 @@ class QrsDetector {
   // wave's steepest one by at least this much; the notch of one wide complex is shorter.
   static constexpr int16_t kQuietBeforeQrs = MsToSamples(40);
   static constexpr int16_t kPWaveToQrs = MsToSamples(128);
+  // The smaller margin of a QRS over the P-like complex, for a QRS reaching this share of the
+  // typical beat's slope.
+  static constexpr int32_t kQrsOverPWaveNumerator = 4;
+  static constexpr int32_t kQrsOverPWaveDenominator = 3;
+  static constexpr int32_t kTypicalShareNumerator = 3;
+  static constexpr int32_t kTypicalShareDenominator = 4;
   // The longest P-R interval: the watch for a P wave's QRS goes on past the beat's processing
   // until then.
   static constexpr int16_t kLongestPr = MsToSamples(320);
@@ -114,6 +120,8 @@ class QrsDetector {
   // The watch after the P-like beat was processed: a QRS found then is a new detection, marked as
   // following its P wave (after_p_wave).
   void WatchAfterProcessing();
+  // Whether a complex after the P-like one is steep enough against it to be its QRS.
+  [[nodiscard]] bool SteepEnoughAfterPWave(int16_t value) const;
 
   static int16_t SecondLowestOfFive(const std::array<int16_t, 5>& values);
   // Once a beat; kept out of line so that the per-sample path stays small.
@@ -145,8 +153,8 @@ class QrsDetector {
   int16_t moved_peak = 0;
   int16_t quiet_samples = 0;
   int16_t since_moved = 0;
-  // 1 for a detection a P-R interval after a P-like beat already processed, half again as steep as
-  // that beat's complex: its QRS.
+  // 1 for a detection a P-R interval after a P-like beat already processed, steep enough against
+  // that beat's complex (SteepEnoughAfterPWave): its QRS.
   int16_t after_p_wave = 0;
   int16_t typical_peak = 0;  // the median peak of the last five beats on the detection lead
   // 1 once the engine has measured the beat detected last and found it unlike the learned shape on

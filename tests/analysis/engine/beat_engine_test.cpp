@@ -409,7 +409,9 @@ TEST(BeatEngineRun, NormalRhythmWithVentricularBeatsIsFoundAndClassed) {
 // A small QRS after a P wave nearly as tall, PR 150-170 ms: the P wave's slope crosses the
 // threshold late after a beat, and the beat must still be placed on the QRS and called normal. The
 // P waves of 0.33 mV reach about half the QRS's slope; a P wave on the first lead alone reaches 0.7
-// of the QRS's slope on that lead.
+// of the QRS's slope on that lead; narrow P waves of 0.24 mV on both leads reach 0.7 of a 0.3 mV
+// QRS's slope (the QRS half again as steep was asked for, and every beat written on the P wave). A
+// notched P wave never falls quiet before its QRS: the QRS was taken into the P wave's peak.
 TEST(BeatEngineRun, ASmallQrsAfterAsLargeAPWaveIsPlacedOnTheQrs) {
   struct Case {
     double rate_bpm;
@@ -418,13 +420,16 @@ TEST(BeatEngineRun, ASmallQrsAfterAsLargeAPWaveIsPlacedOnTheQrs) {
     double qrs_mv;
     double p_sigma_ms = 20;
     double second_p_share = 0.8;  // the P wave on the second lead, as a share of the first's
+    double notch_ms = 0;          // a second hump of the P wave this long after its first
   };
   for (const Case c : {Case{60, 0.30, 160, 0.40}, Case{70, 0.30, 170, 0.40}, Case{60, 0.25, 170, 0.35},
                        Case{60, 0.33, 160, 0.40}, Case{80, 0.33, 160, 0.40},
-                       Case{75, 0.30, 150, 0.30, 14, 0.1}, Case{80, 0.30, 150, 0.30, 14, 0.1}}) {
+                       Case{75, 0.30, 150, 0.30, 14, 0.1}, Case{80, 0.30, 150, 0.30, 14, 0.1},
+                       Case{60, 0.24, 170, 0.30, 14, 0.8},
+                       Case{60, 0.28, 190, 0.40, 14, 0.8, 50}, Case{65, 0.25, 180, 0.32, 14, 0.8, 45}}) {
     SCOPED_TRACE(testing::Message() << c.rate_bpm << " bpm, P " << c.p_mv << " mV over " << c.p_sigma_ms
                                     << " ms, PR " << c.pr_ms << " ms");
-    const BeatShape shape{{{{c.p_mv, -c.pr_ms, c.p_sigma_ms},
+    BeatShape shape{{{{c.p_mv, -c.pr_ms, c.p_sigma_ms},
                             {-0.04, -25, 8},
                             {c.qrs_mv, 0, 9},
                             {-0.10, 22, 9},
@@ -433,6 +438,10 @@ TEST(BeatEngineRun, ASmallQrsAfterAsLargeAPWaveIsPlacedOnTheQrs) {
                             {0.8 * c.qrs_mv, 0, 10},
                             {-0.08, 24, 9},
                             {0.12, 280, 50}}}};
+    if (c.notch_ms > 0)
+      for (int lead = 0; lead < 2; ++lead)
+        shape.lead[lead].push_back(
+            {shape.lead[lead][0].mv, -c.pr_ms + c.notch_ms, shape.lead[lead][0].sigma_ms});
     Recording rec;
     const int minutes = 4;
     rec.lead[0].assign(static_cast<size_t>(minutes) * kMinute, 0);
