@@ -261,10 +261,10 @@ void QrsDetector::PushWindowPeaks() {
 void QrsDetector::TestDetectionThreshold(int slot, int16_t threshold, int16_t value) {
   if (value >= threshold) {
     // The QRS a P-R interval after a P-like beat may cross the threshold before the watch sees it.
-    after_p_wave =
-        p_wave_watch == 2 && since_moved >= kPWaveToQrs && since_moved < kLongestPr && SteepEnoughAfterPWave(value)
-            ? 1
-            : 0;
+    after_p_wave = p_wave_watch == 2 && since_moved >= kPWaveToQrs && since_moved < kLongestPr &&
+                           SteepEnoughAfterPWave(value)
+                       ? 1
+                       : 0;
     detection_value = value;
     after_unlike_beat = 0;
     tracking = 1;

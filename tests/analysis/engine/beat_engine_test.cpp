@@ -422,22 +422,22 @@ TEST(BeatEngineRun, ASmallQrsAfterAsLargeAPWaveIsPlacedOnTheQrs) {
     double second_p_share = 0.8;  // the P wave on the second lead, as a share of the first's
     double notch_ms = 0;          // a second hump of the P wave this long after its first
   };
-  for (const Case c : {Case{60, 0.30, 160, 0.40}, Case{70, 0.30, 170, 0.40}, Case{60, 0.25, 170, 0.35},
-                       Case{60, 0.33, 160, 0.40}, Case{80, 0.33, 160, 0.40},
-                       Case{75, 0.30, 150, 0.30, 14, 0.1}, Case{80, 0.30, 150, 0.30, 14, 0.1},
-                       Case{60, 0.24, 170, 0.30, 14, 0.8},
-                       Case{60, 0.28, 190, 0.40, 14, 0.8, 50}, Case{65, 0.25, 180, 0.32, 14, 0.8, 45}}) {
+  for (const Case c :
+       {Case{60, 0.30, 160, 0.40}, Case{70, 0.30, 170, 0.40}, Case{60, 0.25, 170, 0.35},
+        Case{60, 0.33, 160, 0.40}, Case{80, 0.33, 160, 0.40}, Case{75, 0.30, 150, 0.30, 14, 0.1},
+        Case{80, 0.30, 150, 0.30, 14, 0.1}, Case{60, 0.24, 170, 0.30, 14, 0.8},
+        Case{60, 0.28, 190, 0.40, 14, 0.8, 50}, Case{65, 0.25, 180, 0.32, 14, 0.8, 45}}) {
     SCOPED_TRACE(testing::Message() << c.rate_bpm << " bpm, P " << c.p_mv << " mV over " << c.p_sigma_ms
                                     << " ms, PR " << c.pr_ms << " ms");
     BeatShape shape{{{{c.p_mv, -c.pr_ms, c.p_sigma_ms},
-                            {-0.04, -25, 8},
-                            {c.qrs_mv, 0, 9},
-                            {-0.10, 22, 9},
-                            {0.15, 280, 50}},
-                           {{c.second_p_share * c.p_mv, -c.pr_ms, c.p_sigma_ms + 2},
-                            {0.8 * c.qrs_mv, 0, 10},
-                            {-0.08, 24, 9},
-                            {0.12, 280, 50}}}};
+                      {-0.04, -25, 8},
+                      {c.qrs_mv, 0, 9},
+                      {-0.10, 22, 9},
+                      {0.15, 280, 50}},
+                     {{c.second_p_share * c.p_mv, -c.pr_ms, c.p_sigma_ms + 2},
+                      {0.8 * c.qrs_mv, 0, 10},
+                      {-0.08, 24, 9},
+                      {0.12, 280, 50}}}};
     if (c.notch_ms > 0)
       for (int lead = 0; lead < 2; ++lead)
         shape.lead[lead].push_back(
