@@ -442,6 +442,34 @@ TEST(MitStarts, TheFirstBeatOfARunNearTheNormalShapeOpensTheRun) {
   }
 }
 
+// 223 at 12:27: the run's second and third beats fit the normal shape on lead 1 (r^2 0.91-0.93) but
+// not on lead 2 (r^2 0.2 at 1.9x its learned size): their axis turned. Called normal after the
+// first beat's ventricular call, the run read as a single PVC (at starts 1 and 5, and 2 and 5 with
+// noise, among others).
+TEST(MitStarts, ARunsBeatsOfATurnedAxisStayInTheRun) {
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223turned");
+  constexpr int32_t kRate = 125;
+  struct Case {
+    int start;
+    bool noisy;
+  };
+  for (const Case c : {Case{1, false}, Case{5, false}, Case{2, true}, Case{5, true}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? " with noise" : ""));
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);
+    const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
+      return r.first >= 747 * kRate && r.first < 748 * kRate;
+    });
+    ASSERT_NE(run, s.runs.end());
+    EXPECT_EQ(run->beats, 3);
+    EXPECT_TRUE(run->found);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+  }
+}
+
 // A ventricular beat 250-340 ms after another in a run fell in the detector's early window, whose
 // high threshold keeps T waves out: 203's triplet at 18:46 (181/min) lost its last beat and was
 // reported as a couplet, 205's at 15:27 (147/min) lost its middle one. A complex nearly as steep as

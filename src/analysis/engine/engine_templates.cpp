@@ -243,6 +243,37 @@ bool GoesOnARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Sta
          coupling * 100 <= int64_t{normal_pace} * kNormalPacePercent;
 }
 
+// Beat i goes on a run that a ventricular call opened: it and every beat back to that call (at most
+// three) came sooner than the normal pace and at most 1.3 times the interval ahead of it, turned
+// its axis in a quiet signal and is unlike the learned shape on both leads taken together. One lead may still
+// fit well: the run's complexes keep one lead's projection, the other changes size and form. An aberrated
+// atrial beat keeps the axis.
+bool TurnedBeatOfARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace) {
+  constexpr int64_t kRunPacePercent = 100;
+  constexpr int64_t kRunGoesOn = 130;
+  constexpr int kLongestWalk = 3;
+  if (normal_pace <= 0) return false;
+  int32_t k = i;
+  for (int step = 0; step < kLongestWalk; ++step) {
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(k);
+    const uint8_t call = beats.GetAt(k).beat_class;
+    if (beats.IsNoise(k) || (call != kClassNormal && call != kClassVentricular) || !fit.quiet ||
+        !fit.axis_turned || fit.root_sum >= kUnlikeRootSum)
+      return false;
+    const int32_t before = BeatBeside(beats, k, -1);
+    if (before < 0) return false;
+    const int32_t earlier = BeatBeside(beats, before, -1);
+    if (earlier < 0) return false;
+    const int64_t coupling = beats.GetAt(k).position - beats.GetAt(before).position;
+    const int64_t preceding = beats.GetAt(before).position - beats.GetAt(earlier).position;
+    if (coupling * 100 > int64_t{normal_pace} * kRunPacePercent || coupling * 100 > preceding * kRunGoesOn)
+      return false;
+    if (beats.GetAt(before).beat_class == kClassVentricular && !beats.IsNoise(before)) return true;
+    k = before;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool EngineTemplates::PrematureVentricularCall(const EngineBeatList& beats, int32_t i) {
@@ -394,6 +425,8 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
   if (beat_class == kClassNormal) {
     SetAsidePrematureCalls(beats, family, template_class);
     SetAsideRunOpeners(beats, family, template_class);
+    SetAsideAsVentricular(beats, family, template_class,
+                          [&](int32_t i) { return TurnedBeatOfARun(beats, i, normal_pace_); });
   }
   // An artefact that no lead showed cleanly stays one: relabelled, the noise it was would bound
   // intervals as a beat (false pauses) or join a run (false tachycardias). One that a clean lead
@@ -600,6 +633,22 @@ void EngineTemplates::TurnRunOpenersVentricular(EngineBeatList& beats, int templ
     }
 }
 
+// A run's beats that keep one lead near the normal shape fall into classes of either kind and may
+// be called normal; those whose axis turned after a ventricular call at run pace are ventricular,
+// else the run reads as a single PVC. Their calls turn ventricular before the vote, so a class of
+// nothing else turns ventricular; a class that still turns normal sets them aside.
+void EngineTemplates::TurnRunBeatsVentricular(EngineBeatList& beats, int family, int template_class,
+                                              bool relabel) {
+  if (!relabel) return;
+  TemplateStats& stats = Stats(family, template_class);
+  for (const int32_t i : List(family, template_class))
+    if (beats.GetAt(i).beat_class == kClassNormal && TurnedBeatOfARun(beats, i, normal_pace_)) {
+      --stats.normal;
+      ++stats.ventricular;
+      beats.SetClass(i, kClassVentricular);
+    }
+}
+
 // A ventricular call whose QRS turned its axis, in a quiet signal, between two normal calls, that
 // came early against the interval after it and whose neighbours lie about two of the intervals
 // ahead of it apart: the rhythm went on undisturbed around it, as around a PVC. Outside atrial
@@ -693,6 +742,7 @@ void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relab
   };
 
   for (int cls = 0; cls < kClasses && !List(kNormal, cls).empty(); ++cls) {
+    TurnRunBeatsVentricular(beats, kNormal, cls, relabel);
     switch (majority(Stats(kNormal, cls))) {
       case kN:
         if (relabel) Relabel(beats, kNormal, cls, kClassNormal);
@@ -707,6 +757,7 @@ void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relab
   }
   for (int cls = 0; cls < kClasses && !List(kVentricular, cls).empty(); ++cls) {
     TurnRunOpenersVentricular(beats, cls, relabel);
+    TurnRunBeatsVentricular(beats, kVentricular, cls, relabel);
     switch (majority(Stats(kVentricular, cls))) {
       case kV:
         if (relabel) Relabel(beats, kVentricular, cls, kClassVentricular);
