@@ -33,6 +33,21 @@ int32_t BeatBeside(const EngineBeatList& beats, int32_t i, int32_t step) {
   return -1;
 }
 
+// The two beats before beat i and the two after it that are no artefacts, -1 where there is none.
+struct BeatsAround {
+  int32_t earlier;
+  int32_t before;
+  int32_t after;
+  int32_t later;
+};
+
+BeatsAround AroundBeat(const EngineBeatList& beats, int32_t i) {
+  const int32_t before = BeatBeside(beats, i, -1);
+  const int32_t after = BeatBeside(beats, i, +1);
+  return {before < 0 ? -1 : BeatBeside(beats, before, -1), before, after,
+          after < 0 ? -1 : BeatBeside(beats, after, +1)};
+}
+
 // Beat i comes early: the interval before it is at most early_percent of the interval after it.
 bool Early(const EngineBeatList& beats, int32_t i, int32_t before, int32_t after, int32_t early_percent) {
   if (before < 0 || after < 0) return false;
@@ -122,9 +137,7 @@ bool PrematureAgainstTheLocalPace(const EngineBeatList& beats, int32_t i, int32_
   constexpr int64_t kLongerAfter = 115;
   constexpr int64_t kSettledLow = 85;
   constexpr int64_t kSettledHigh = 130;
-  const int32_t before = BeatBeside(beats, i, -1);
-  const int32_t after = BeatBeside(beats, i, +1);
-  const int32_t earlier = before < 0 ? -1 : BeatBeside(beats, before, -1);
+  const auto [earlier, before, after, later] = AroundBeat(beats, i);
   if (normal_pace <= 0 || earlier < 0 || after < 0 || beats.GetAt(before).beat_class != kClassNormal)
     return false;
   const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
@@ -174,10 +187,7 @@ bool PauseInASettledRhythm(const EngineBeatList& beats, int32_t i) {
   constexpr int64_t kShortestSpan = 180;
   constexpr int64_t kLongestSpan = 220;
   constexpr int64_t kSettledPercent = 12;
-  const int32_t before = BeatBeside(beats, i, -1);
-  const int32_t after = BeatBeside(beats, i, +1);
-  const int32_t earlier = before < 0 ? -1 : BeatBeside(beats, before, -1);
-  const int32_t later = after < 0 ? -1 : BeatBeside(beats, after, +1);
+  const auto [earlier, before, after, later] = AroundBeat(beats, i);
   if (earlier < 0 || later < 0 || !Early(beats, i, before, after, kEarlyPercent)) return false;
   for (const int32_t k : {earlier, before, after, later})
     if (beats.GetAt(k).beat_class != kClassNormal) return false;
@@ -194,10 +204,7 @@ bool PauseInASettledRhythm(const EngineBeatList& beats, int32_t i) {
 bool InASteadyBigeminy(const EngineBeatList& beats, int32_t i) {
   constexpr int32_t kBigeminalPercent = 60;
   constexpr int64_t kAlikePercent = 15;
-  const int32_t before = BeatBeside(beats, i, -1);
-  const int32_t after = BeatBeside(beats, i, +1);
-  const int32_t earlier = before < 0 ? -1 : BeatBeside(beats, before, -1);
-  const int32_t later = after < 0 ? -1 : BeatBeside(beats, after, +1);
+  const auto [earlier, before, after, later] = AroundBeat(beats, i);
   if (earlier < 0 || later < 0 || !Early(beats, i, before, after, kBigeminalPercent)) return false;
   if (beats.GetAt(before).beat_class != kClassNormal || beats.GetAt(after).beat_class != kClassNormal ||
       beats.GetAt(earlier).beat_class != kClassVentricular ||
