@@ -845,6 +845,32 @@ TEST(MitStarts, APWaveProcessedBeforeItsQrsIsNotWrittenAsABeat) {
   EXPECT_LT(faults, 740);
 }
 
+// Record 108's last minutes: the P waves are as steep as the fading QRS on the sum of the leads but
+// nearly flat on the second lead, where the QRS shows clearly. The detection stayed on the P wave,
+// the QRS fell in the refractory period after it, and the next P wave was written again. Over the
+// nine starts 176 beats were missed and 427 written falsely; the QRS rising on the flat lead now
+// takes the detection (151 missed, 401 false).
+TEST(MitStarts, TheQrsAfterAPWaveFlatOnOneLeadIsFound) {
+  if (!std::filesystem::exists(kStartsMitdb / "108.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 108 in " << kStartsMitdb;
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsflatlead");
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "108");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "108.atr");
+  int missed = 0;
+  int false_beats = 0;
+  for (int start = 0; start <= 8; ++start) {
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    const testsupport::MitScore& q = s.beats;
+    std::printf("[ figures  ] 108 start %d: %d missed, %d false\n", start, q.reference - q.true_positive,
+                q.false_positive);
+    missed += q.reference - q.true_positive;
+    false_beats += q.false_positive;
+    EXPECT_TRUE(s.false_tachycardias.empty()) << "start " << start;
+  }
+  EXPECT_LT(missed, 165);
+  EXPECT_LT(false_beats, 415);
+}
+
 // A detection the classifier doubted for noisy leads goes when its two intervals add up to a
 // reference interval. Record 203 (atrial fibrillation at 140-200 a minute, multiform PVCs, noisy
 // leads): two irregular intervals often add up to one, and 29 to 49 real beats a start were taken

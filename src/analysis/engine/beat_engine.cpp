@@ -845,6 +845,7 @@ void BeatEngine::ProcessBeat() {
 
   MeasureBeat();
   detector_.after_unlike_beat = NewestBeatUnlikeTheLearnedShape() ? 1 : 0;
+  detector_.steady_rhythm = learn_.complete && SteadyIntervals() ? 1 : 0;
   SelectDetectionLead();
   if (!learn_.complete) {
     LearnStep();
@@ -1044,6 +1045,21 @@ void BeatEngine::ApplyRhythmRules(int16_t result) {
   }
   if (BeatBeforeWasDoubleDetection(facts)) BeatEngineUndoBeat(-1);
   if (EctopicWithQuietAfter(facts)) TakeBackWrittenBeat();
+}
+
+// The last three intervals within a fifth of their mean, and long enough for a P wave and its QRS:
+// a rhythm with P waves, not fibrillation nor flutter.
+bool BeatEngine::SteadyIntervals() const {
+  constexpr int32_t kShortestMs = 500;
+  const int32_t a = interval_before_a_;
+  const int32_t b = pre_ms_;
+  const int32_t c = post_ms_;
+  if (a <= 0 || b <= 0 || c <= 0) return false;
+  const int32_t mean = (a + b + c) / 3;
+  if (mean < kShortestMs) return false;
+  const int32_t tolerance = mean / 5;
+  return std::abs(a - mean) <= tolerance && std::abs(b - mean) <= tolerance &&
+         std::abs(c - mean) <= tolerance;
 }
 
 void BeatEngine::UpdateRegularRhythm(int16_t result) {

@@ -87,7 +87,10 @@ inline void QrsDetector::TestThresholds(int slot, int16_t sum, int16_t first, in
   const int ring = lv.lead_mode == 1 ? 1 : lv.lead_mode == 2 ? 2 : 0;
   const int16_t since = lv.since_detection;
   if (since == kRefractory) UpdateDetectionThresholds(ring);
-  if (since >= 1) current_value = ring == 0 ? sum : ring == 1 ? first : second;
+  if (since >= 1) {
+    current_value = ring == 0 ? sum : ring == 1 ? first : second;
+    current_lead = {first, second};
+  }
   if (since <= kRefractory) return;
   // The early window always ends between the refractory period and the long gap.
   assert(early_window > kRefractory && early_window <= kLongGap);
@@ -149,6 +152,7 @@ void QrsDetector::BeatEngineTrackPeak() {
     // A complex under 4/5 of the typical beat's slope may be a P wave as large as a small QRS: the
     // detection moves on once more if a clearly larger complex follows.
     tracking = 5 * int32_t{current_value} < 4 * int32_t{typical_peak} ? 1 : 0;
+    flat_lead = tracking != 0 ? FlatTellingLead() : int16_t{0};
     p_wave_watch = tracking;
     moved_peak = current_value;
     quiet_samples = 0;
@@ -169,6 +173,12 @@ void QrsDetector::WatchForQrsAfterPWave() {
   retrigger = 0;
   found = 0;
   since_moved = SatIncrement16(since_moved);
+  if (since_moved >= kPWaveToQrs && QrsOnTheFlatLead()) {
+    tracking = 0;
+    p_wave_watch = 0;
+    retrigger = 1;
+    return;
+  }
   const bool qrs_due = since_moved >= kPWaveToQrs && current_value >= levels.tracking_level;
   if (p_wave_watch == 1 && !(qrs_due && 2 * int32_t{current_value} >= 3 * int32_t{moved_peak})) {
     moved_peak = std::max(moved_peak, current_value);
@@ -198,6 +208,26 @@ void QrsDetector::WatchAfterProcessing() {
   }
   WatchForQrsAfterPWave();
   after_p_wave = retrigger;
+}
+
+// A P wave may be as steep as a fading QRS on the sum of the leads and yet stay under a quarter of
+// the typical beat's slope on the other lead, where the QRS shows clearly.
+int16_t QrsDetector::FlatTellingLead() const {
+  if (steady_rhythm == 0 || current_value >= typical_peak) return 0;
+  for (size_t c = 0; c < 2; ++c) {
+    const int32_t typical = typical_lead_peak[c];
+    if (4 * typical >= typical_peak && 4 * int32_t{current_lead[c]} < typical)
+      return static_cast<int16_t>(c + 1);
+  }
+  return 0;
+}
+
+// After the P wave's quiet, its QRS reaches half the typical beat's slope on the lead the P wave left
+// flat, while on the sum it may be hardly steeper than the P wave (no margin over it is asked).
+bool QrsDetector::QrsOnTheFlatLead() const {
+  if (flat_lead == 0 || p_wave_watch != 2) return false;
+  const size_t c = static_cast<size_t>(flat_lead - 1);
+  return 2 * int32_t{current_lead[c]} >= typical_lead_peak[c] && current_value >= moved_peak;
 }
 
 int16_t QrsDetector::SecondLowestOfFive(const std::array<int16_t, 5>& values) {
@@ -241,6 +271,11 @@ void QrsDetector::UpdateDetectionThresholds(int ring) {
   std::nth_element(peaks.begin(), peaks.begin() + 2, peaks.end());
   const int32_t typical = peaks[2];
   typical_peak = Sat16(typical);
+  for (int r = 1; r < 3; ++r) {
+    std::array<int16_t, 5> lead = lv.beat_peak_ring[r];
+    std::nth_element(lead.begin(), lead.begin() + 2, lead.end());
+    typical_lead_peak[static_cast<size_t>(r - 1)] = lead[2];
+  }
   lv.recovered_threshold = lv.low_threshold;
   if (typical > 0 && 2 * typical < m)
     lv.recovered_threshold = std::max(

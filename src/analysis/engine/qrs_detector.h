@@ -123,6 +123,10 @@ class QrsDetector {
   // Whether a complex after the P-like one is steep enough against it to be its QRS.
   [[nodiscard]] bool SteepEnoughAfterPWave(int16_t value) const;
 
+  // The lead (1 or 2) a P-like complex leaves nearly flat where the typical beat shows on it, or 0.
+  [[nodiscard]] int16_t FlatTellingLead() const;
+  // Whether the complex now is that P wave's QRS, rising on the lead the P wave left flat.
+  [[nodiscard]] bool QrsOnTheFlatLead() const;
   static int16_t SecondLowestOfFive(const std::array<int16_t, 5>& values);
   // Once a beat; kept out of line so that the per-sample path stays small.
   [[gnu::noinline]] void UpdateDetectionThresholds(int ring);
@@ -156,7 +160,13 @@ class QrsDetector {
   // 1 for a detection a P-R interval after a P-like beat already processed, steep enough against
   // that beat's complex (SteepEnoughAfterPWave): its QRS.
   int16_t after_p_wave = 0;
-  int16_t typical_peak = 0;  // the median peak of the last five beats on the detection lead
+  int16_t typical_peak = 0;                    // the median peak of the last five beats on the detection lead
+  std::array<int16_t, 2> typical_lead_peak{};  // the same on each lead
+  std::array<int16_t, 2> current_lead{};       // each lead's slope at the sample processed
+  int16_t flat_lead = 0;                       // the lead (1 or 2) a P-like complex left flat, or 0
+  // 1 once the engine has learned the beat's shape and the last three intervals were steady (a
+  // rhythm with P waves, not fibrillation).
+  int16_t steady_rhythm = 0;
   // 1 once the engine has measured the beat detected last and found it unlike the learned shape on
   // every lead of telling size, both leads quiet; cleared by the next detection.
   int16_t after_unlike_beat = 0;
