@@ -32,6 +32,15 @@ std::vector<size_t> Sizes(const EngineTemplates& t, int family) {
   return sizes;
 }
 
+// Every beat in a normal or ventricular class carries that family's call.
+void ExpectEachBeatFiledByItsCall(const EngineTemplates& t, const EngineBeatList& beats) {
+  for (int family : {kN, kV})
+    for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
+      for (const int32_t index : t.List(family, cls))
+        EXPECT_EQ(family, beats.GetAt(index).beat_class == EngineBeatList::kClassNormal ? kN : kV)
+            << "beat " << index;
+}
+
 }  // namespace
 
 TEST(EngineTemplates, MergedClassesCloseTheirGapAndTheCollectingClassFollows) {
@@ -274,10 +283,7 @@ TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassThe
     for (size_t k = 1; k + 1 < small.size(); ++k)
       EXPECT_EQ(beats.GetAt(small[k]).beat_class, c.small_after) << "small beat " << k;
     for (int32_t i = 0; i < 30; ++i) EXPECT_EQ(beats.GetAt(i).beat_class, kNormal) << i;
-    for (int family : {kN, kV})
-      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
-        for (const int32_t index : t.List(family, cls))
-          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+    ExpectEachBeatFiledByItsCall(t, beats);
   }
 }
 
@@ -325,10 +331,7 @@ TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentric
     t.RelabelClassesByMajority(beats, true);
     EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
     EXPECT_EQ(beats.Count(kVentricular), c.after == kVentricular ? 1 : 0);
-    for (int family : {kN, kV})
-      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
-        for (const int32_t index : t.List(family, cls))
-          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+    ExpectEachBeatFiledByItsCall(t, beats);
   }
 }
 
@@ -388,10 +391,7 @@ TEST(EngineTemplates, APrematureBeatWithATurnedAxisIsVentricularWithoutAFullPaus
     t.RelabelClassesByMajority(beats, true);
     EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
     EXPECT_EQ(beats.Count(kVentricular), (c.after == kVentricular ? 1 : 0) + (c.couplet ? 1 : 0));
-    for (int family : {kN, kV})
-      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
-        for (const int32_t index : t.List(family, cls))
-          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+    ExpectEachBeatFiledByItsCall(t, beats);
   }
 }
 
@@ -445,10 +445,7 @@ TEST(EngineTemplates, ATurnedCallBeforeAFullPauseKeepsItsCallAmongNormalBeats) {
     t.RelabelClassesByMajority(beats, true);
     EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
     EXPECT_EQ(beats.Count(kVentricular), c.after == kVentricular ? 1 : 0);
-    for (int family : {kN, kV})
-      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
-        for (const int32_t index : t.List(family, cls))
-          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+    ExpectEachBeatFiledByItsCall(t, beats);
   }
 }
 
@@ -508,10 +505,7 @@ TEST(EngineTemplates, ACallOfASteadyBigeminyKeepsItsCallInANormalClass) {
     t.RelabelClassesByMajority(beats, true);
     EXPECT_EQ(beats.GetAt(pvc).beat_class, c.after);
     EXPECT_EQ(beats.Count(kVentricular), (c.after == kVentricular ? 1 : 0) + (c.bigeminy ? 2 : 0));
-    for (int family : {kN, kV})
-      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
-        for (const int32_t index : t.List(family, cls))
-          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+    ExpectEachBeatFiledByItsCall(t, beats);
   }
 }
 
@@ -563,10 +557,7 @@ TEST(EngineTemplates, ARunBeatOfATurnedAxisKeepsItsCallInANormalClass) {
 
     t.RelabelClassesByMajority(beats, true);
     EXPECT_EQ(beats.GetAt(run_beat).beat_class, c.after);
-    for (int family : {kN, kV})
-      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
-        for (const int32_t index : t.List(family, cls))
-          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+    ExpectEachBeatFiledByItsCall(t, beats);
   }
 }
 
@@ -622,10 +613,7 @@ TEST(EngineTemplates, AQuickRunOfBeatsUnlikeTheNormalShapeIsVentricular) {
       EXPECT_EQ(beats.GetAt(stretch[k]).beat_class, c.after) << "beat " << k << " of the stretch";
     const auto stretch_normals = static_cast<int32_t>(stretch.size()) - (c.first_called_ventricular ? 1 : 0);
     EXPECT_EQ(beats.Count(kNormal), 40 + (c.after == kNormal ? stretch_normals : 0));
-    for (int family : {kN, kV})
-      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
-        for (const int32_t index : t.List(family, cls))
-          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+    ExpectEachBeatFiledByItsCall(t, beats);
   }
 }
 
@@ -675,10 +663,7 @@ TEST(EngineTemplates, AFaintBeatLengthensAQuickRunButJoinsNone) {
     std::string after;
     for (const int32_t index : stretch) after += beats.GetAt(index).beat_class == kNormal ? 'N' : 'V';
     EXPECT_EQ(after, c.after);
-    for (int family : {kN, kV})
-      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
-        for (const int32_t index : t.List(family, cls))
-          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+    ExpectEachBeatFiledByItsCall(t, beats);
   }
 }
 
