@@ -12,6 +12,9 @@ namespace {
 constexpr int kN = EngineTemplates::kNormal;
 constexpr int kV = EngineTemplates::kVentricular;
 constexpr int kA = EngineTemplates::kArtefact;
+// The calls a beat is written with.
+constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
+constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
 
 // `count` beats 100 samples apart, all of the given class.
 void AddBeats(EngineBeatList& beats, int count, uint8_t beat_class) {
@@ -37,8 +40,7 @@ void ExpectEachBeatFiledByItsCall(const EngineTemplates& t, const EngineBeatList
   for (int family : {kN, kV})
     for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
       for (const int32_t index : t.List(family, cls))
-        EXPECT_EQ(family, beats.GetAt(index).beat_class == EngineBeatList::kClassNormal ? kN : kV)
-            << "beat " << index;
+        EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
 }
 
 }  // namespace
@@ -174,8 +176,7 @@ TEST(EngineTemplates, OnlyAClearVentricularMajorityRelabelsNormalCalls) {
         for (const int32_t index : t.List(family, cls)) {
           ++filed[static_cast<size_t>(index)];
           if (beats.IsNoise(index)) continue;
-          EXPECT_EQ(family, beats.GetAt(index).beat_class == EngineBeatList::kClassNormal ? kN : kV)
-              << "beat " << index;
+          EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
         }
       }
     }
@@ -188,8 +189,6 @@ TEST(EngineTemplates, OnlyAClearVentricularMajorityRelabelsNormalCalls) {
 // Beats 0-6 are normal calls 100 samples apart (the normal pace) but for the gap before beat 6, and
 // 7-10 ventricular calls; the fusion class holds beats 6-10, and beat 5 too where it is asked.
 TEST(EngineTemplates, AClearVentricularMajorityLeavesANormalCallOnTimeBeforeARun) {
-  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
-  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
   struct Case {
     const char* name;
     int32_t gap;          // from beat 5 to beat 6
@@ -245,8 +244,6 @@ TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassThe
     int32_t following;  // small beat to the next ventricular beat
     uint8_t small_after;
   };
-  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
-  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
   const Case kCases[] = {
       {"fast, in the dominant class", 0, 45, 55, kVentricular},
       {"fast, in a smaller class", 1, 45, 55, kVentricular},
@@ -293,8 +290,6 @@ TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassThe
 // ventricular only when it fitted the learned shape loosely, came premature and the interval after
 // it made up for that (its neighbours two normal intervals apart).
 TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentricular) {
-  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
-  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
   struct Case {
     const char* name;
     uint8_t call;
@@ -342,8 +337,6 @@ TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentric
 // when said) and sinus again: the beat is ventricular only when it fitted loosely, turned its axis
 // in a quiet signal and came well before the pace the rhythm kept ahead of it.
 TEST(EngineTemplates, APrematureBeatWithATurnedAxisIsVentricularWithoutAFullPause) {
-  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
-  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
   struct Case {
     const char* name;
     int16_t fit;  // squared correlation x 10000 with the learned shape, the better lead
@@ -401,8 +394,6 @@ TEST(EngineTemplates, APrematureBeatWithATurnedAxisIsVentricularWithoutAFullPaus
 // more `resumed` after that: a quiet call whose axis turned keeps it when it came early and the
 // rhythm went on around it (a pause of about two intervals, then the interval ahead of it again).
 TEST(EngineTemplates, ATurnedCallBeforeAFullPauseKeepsItsCallAmongNormalBeats) {
-  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
-  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
   struct Case {
     const char* name;
     uint8_t call;
@@ -455,8 +446,6 @@ TEST(EngineTemplates, ATurnedCallBeforeAFullPauseKeepsItsCallAmongNormalBeats) {
 // class: it keeps its call when it fitted loosely in a quiet signal, came well premature and the
 // bigeminy around it kept its couplings and pauses.
 TEST(EngineTemplates, ACallOfASteadyBigeminyKeepsItsCallInANormalClass) {
-  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
-  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
   struct Case {
     const char* name;
     int16_t fit;  // squared correlation x 10000 with the learned shape, the better lead
@@ -514,8 +503,6 @@ TEST(EngineTemplates, ACallOfASteadyBigeminyKeepsItsCallInANormalClass) {
 // normal class, then sinus again. It keeps its call when its axis turned, it fitted loosely in a
 // quiet signal and a ventricular call follows it; else the majority relabels it normal.
 TEST(EngineTemplates, ARunBeatOfATurnedAxisKeepsItsCallInANormalClass) {
-  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
-  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
   struct Case {
     const char* name;
     int16_t fit;  // squared correlation x 10000 with the learned shape, the better lead
@@ -565,8 +552,6 @@ TEST(EngineTemplates, ARunBeatOfATurnedAxisKeepsItsCallInANormalClass) {
 // before it. Sinus beats 100 samples apart, then a stretch of beats (normal calls unless said) with
 // the given intervals and fits, then sinus again 100 samples after the last.
 TEST(EngineTemplates, AQuickRunOfBeatsUnlikeTheNormalShapeIsVentricular) {
-  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
-  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
   const EngineBeatList::ShapeFitOfBeat kUnlike{8000, 150, true};
   struct Case {
     const char* name;
@@ -622,8 +607,6 @@ TEST(EngineTemplates, AQuickRunOfBeatsUnlikeTheNormalShapeIsVentricular) {
 // letter is a quick beat: V called ventricular, u a normal call unlike the shape, f the same but
 // faint; what the normal calls become is given in the same order (V or N).
 TEST(EngineTemplates, AFaintBeatLengthensAQuickRunButJoinsNone) {
-  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
-  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
   struct Case {
     const char* stretch;
     const char* after;
@@ -673,8 +656,6 @@ TEST(EngineTemplates, AFaintBeatLengthensAQuickRunButJoinsNone) {
 // it; relabelled with its class, it lost its call. It goes aside before the vote and keeps its call
 // in a ventricular class, and its class is relabelled by the other beats' majority.
 TEST(EngineTemplates, ATallCallInNoiseKeepsItsCallAndTipsNoClass) {
-  constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
-  constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
   constexpr uint8_t kArtefact = EngineBeatList::kClassArtefact;
   struct Case {
     const char* name;
