@@ -185,6 +185,32 @@ TEST(MitStarts, SmallBeatsOfAnAlternatingTachycardiaAtItsPaceAreVentricular) {
   }
 }
 
+// Record 223's alternating tachycardia at 10:00-10:30: its tall beats stand 1.8-2 times the learned
+// beat on the first lead while the second does not follow the shape (r about 0.3) or nearly
+// vanished, and the rules, finding no difference large enough, called them normal; the small beats
+// between them were called normal and filed among the artefacts, where no class's vote reached them.
+// Before: 20, 27 and 41 ventricular beats missed (95.60, 94.07 and 90.99 %).
+TEST(MitStarts, TallBeatsOfAnAlternatingTachycardiaUnlikeOnTheOtherLeadAreVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223tall");
+  struct Case {
+    int start;
+    bool noisy;
+    double sensitivity;
+  };
+  for (const Case& c : {Case{1, false, 96.5}, Case{7, false, 95.5}, Case{7, true, 93.0}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);
+    EXPECT_GE(s.beats.VentricularSensitivity(), c.sensitivity)
+        << s.beats.ventricular_true_positive << " found, " << s.beats.ventricular_false_negative << " missed";
+    EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+  }
+}
+
 // Record 223's runs hold PVCs near the normal shape with a turned axis that the rules called
 // ventricular, in a class that took in more normal calls: relabelled normal, they split the run
 // into a couplet and a PVC. Over starts 0, 4 and 7: 14 of the 21 runs were found.

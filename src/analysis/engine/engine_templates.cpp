@@ -782,6 +782,13 @@ void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relab
   KeepSetAsideCalls();
 }
 
+// A beat written normal though nearly twice the learned size on a clean lead while its other lead
+// does not follow the learned shape at all is ventricular. Judged after the classes' votes, so that
+// it changes no class's kind and takes no other call along; the runs' steps after it see it.
+void EngineTemplates::RelabelTallBeatsUnlikeOnTheOtherLead(EngineBeatList& beats) {
+  MoveNormalCallsToAVentricularClass(beats, [&](int32_t i) { return beats.ShapeFit(i).tall_and_unlike; });
+}
+
 // A ventricular tachycardia whose complexes alternate between two shapes, one of them near the
 // normal beat's on a lead, files every second beat among normal beats; relabelled by the
 // classifier's calls, the run would read as bigeminy. Such a beat sits early between two
@@ -813,6 +820,44 @@ void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats)
   MoveNormalCallsToAVentricularClass(beats, [&](int32_t index) {
     return early[static_cast<size_t>(index)] && run_goes_on(index, -1) && run_goes_on(index, +1);
   });
+}
+
+// The same beats of an alternating ventricular tachycardia may be called normal and filed among
+// the artefacts, where no class's vote reaches them and the collecting normal class takes them in
+// the end. One that came early between two ventricular calls, its neighbours under 1.7 normal
+// intervals apart, with the beats two before and two after it ventricular calls or such beats too,
+// is a beat of the run: it moves to a ventricular class of its own.
+void EngineTemplates::RelabelFiledAsideCallsInsideVentricularRuns(EngineBeatList& beats) {
+  const int target = FirstEmpty(kVentricular, kClasses);
+  if (target < 0 || normal_pace_ <= 0) return;
+  std::vector<bool> inside(static_cast<size_t>(beats.GetSize()), false);
+  for (int cls = 0; cls < kClasses; ++cls)
+    for (const int32_t i : List(kArtefact, cls))
+      inside[static_cast<size_t>(i)] = !beats.IsNoise(i) && beats.GetAt(i).beat_class == kClassNormal &&
+                                       EarlyBetweenVentricularBeats(beats, i) &&
+                                       AtTachycardicRate(beats, i, normal_pace_);
+  const auto run_goes_on = [&](int32_t i, int32_t step) {
+    const int32_t next = BeatBeside(beats, i, step);
+    const int32_t second = next < 0 ? -1 : BeatBeside(beats, next, step);
+    return second >= 0 &&
+           (inside[static_cast<size_t>(second)] || beats.GetAt(second).beat_class == kClassVentricular);
+  };
+  std::vector<int32_t> moved;
+  for (int cls = 0; cls < kClasses; ++cls) {
+    std::vector<int32_t>& list = List(kArtefact, cls);
+    const auto from = std::stable_partition(list.begin(), list.end(), [&](int32_t i) {
+      return !(inside[static_cast<size_t>(i)] && run_goes_on(i, -1) && run_goes_on(i, +1));
+    });
+    TemplateStats& stats = Stats(kArtefact, cls);
+    stats.normal = std::max(0, stats.normal - static_cast<int32_t>(list.end() - from));
+    moved.insert(moved.end(), from, list.end());
+    list.erase(from, list.end());
+  }
+  if (moved.empty()) return;
+  std::sort(moved.begin(), moved.end());
+  for (const int32_t i : moved) beats.SetClass(i, kClassVentricular);
+  Stats(kVentricular, target).ventricular = static_cast<int32_t>(moved.size());
+  List(kVentricular, target) = std::move(moved);
 }
 
 // Three or more beats in a row, each following the one before at under 0.7 of the normal interval

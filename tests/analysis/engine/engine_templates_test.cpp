@@ -231,26 +231,32 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesANormalCallOnTimeBeforeARun
 
 // A tachycardia whose complexes alternate between a wide shape and a small one near the normal
 // beat's: the small ones are called normal and filed among normal beats, the dominant class among
-// them. Sinus beats 100 samples apart, then tall ventricular beats and small normal calls in turn,
-// then sinus again. A small beat inside the run is ventricular when the run is fast (its neighbours
-// under 1.7 normal intervals apart); one of the dominant class between the beats of a slow
-// alternation, as a normal beat between two PVCs, stays normal, also where the sinus rhythm around
-// the PVCs runs 15 % faster than the median pace.
+// them, or among the artefacts, where no class's vote reaches them. Sinus beats 100 samples apart,
+// then tall ventricular beats and small normal calls in turn, then sinus again. A small beat inside
+// the run is ventricular when the run is fast (its neighbours under 1.7 normal intervals apart); one
+// of the dominant class or among the artefacts between the beats of a slow alternation, as a normal
+// beat between two PVCs, stays normal, also where the sinus rhythm around the PVCs runs 15 % faster
+// than the median pace.
 TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassTheyJoined) {
   struct Case {
     const char* name;
-    int small_class;    // normal class of the small beats; class 0 holds the sinus beats
+    int small_family;   // where the small beats are filed
+    int small_class;    // class 0 of the normal family holds the sinus beats
     int32_t coupling;   // ventricular beat to small beat
     int32_t following;  // small beat to the next ventricular beat
     uint8_t small_after;
   };
   const Case kCases[] = {
-      {"fast, in the dominant class", 0, 45, 55, kVentricular},
-      {"fast, in a smaller class", 1, 45, 55, kVentricular},
-      {"1.65 intervals, in the dominant class", 0, 75, 90, kVentricular},
-      {"bigeminy at a faster sinus rate, in the dominant class", 0, 80, 95, kNormal},
-      {"slow, in the dominant class", 0, 85, 100, kNormal},
-      {"slow, in a smaller class", 1, 85, 100, kVentricular},
+      {"fast, in the dominant class", kN, 0, 45, 55, kVentricular},
+      {"fast, in a smaller class", kN, 1, 45, 55, kVentricular},
+      {"1.65 intervals, in the dominant class", kN, 0, 75, 90, kVentricular},
+      {"bigeminy at a faster sinus rate, in the dominant class", kN, 0, 80, 95, kNormal},
+      {"slow, in the dominant class", kN, 0, 85, 100, kNormal},
+      {"slow, in a smaller class", kN, 1, 85, 100, kVentricular},
+      {"fast, among the artefacts", kA, 0, 45, 55, kVentricular},
+      {"1.65 intervals, among the artefacts", kA, 0, 75, 90, kVentricular},
+      {"bigeminy at a faster sinus rate, among the artefacts", kA, 0, 80, 95, kNormal},
+      {"slow, among the artefacts", kA, 0, 85, 100, kNormal},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -267,20 +273,23 @@ TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassThe
     add(60, kVentricular, kV, 0);
     for (int i = 0; i < 5; ++i) {
       small.push_back(beats.GetSize());
-      add(c.coupling, kNormal, kN, c.small_class);
+      add(c.coupling, kNormal, c.small_family, c.small_class);
       add(c.following, kVentricular, kV, 0);
     }
     for (int i = 0; i < 5; ++i) add(i == 0 ? 150 : 100, kNormal, kN, 0);
     for (int cls : {0, 1}) t.Stats(kN, cls).normal = static_cast<int32_t>(t.List(kN, cls).size());
     t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+    t.Stats(kA, 0).normal = static_cast<int32_t>(t.List(kA, 0).size());
 
     t.RelabelClassesByMajority(beats, true);
     t.RelabelClassesInsideVentricularRuns(beats);
+    t.RelabelFiledAsideCallsInsideVentricularRuns(beats);
     // The first and last small beats have no run two beats beyond them on one side.
     for (size_t k = 1; k + 1 < small.size(); ++k)
       EXPECT_EQ(beats.GetAt(small[k]).beat_class, c.small_after) << "small beat " << k;
     for (int32_t i = 0; i < 30; ++i) EXPECT_EQ(beats.GetAt(i).beat_class, kNormal) << i;
     ExpectEachBeatFiledByItsCall(t, beats);
+    for (const int32_t index : t.List(kA, 0)) EXPECT_EQ(beats.GetAt(index).beat_class, kNormal) << index;
   }
 }
 
@@ -701,6 +710,60 @@ TEST(EngineTemplates, ATallCallInNoiseKeepsItsCallAndTipsNoClass) {
         for (const int32_t index : t.List(family, cls))
           if (index == n - 1) filed_in = family;
     EXPECT_EQ(filed_in, kV);
+  }
+}
+
+// A beat written normal though it stood nearly twice the learned size on one lead while the other
+// lead did not follow the learned shape is ventricular. It is judged after the classes' votes: its
+// class, normal by its majority, stays normal with every other beat of it, and the beat leaves it
+// for a ventricular class. A flagged beat whose class turned ventricular or that is an artefact call
+// keeps the call it has.
+TEST(EngineTemplates, ATallBeatUnlikeOnTheOtherLeadIsVentricularAndTurnsNoClass) {
+  constexpr uint8_t kArtefact = EngineBeatList::kClassArtefact;
+  struct Case {
+    const char* name;
+    int family;
+    std::vector<uint8_t> calls;  // the last beat is the flagged one
+    TemplateStats stats;
+    std::vector<uint8_t> after;
+  };
+  const Case kCases[] = {
+      {"normal class of a normal majority",
+       kN,
+       {kNormal, kNormal, kNormal, kVentricular, kVentricular, kNormal},
+       {4, 2, 0, 0, 0},
+       {kNormal, kNormal, kNormal, kNormal, kNormal, kVentricular}},
+      {"other-group class of a normal majority",
+       kV,
+       {kNormal, kNormal, kVentricular, kNormal},
+       {3, 1, 0, 0, 0},
+       {kNormal, kNormal, kNormal, kVentricular}},
+      {"other-group class of a ventricular majority",
+       kV,
+       {kVentricular, kVentricular, kVentricular, kNormal},
+       {1, 3, 0, 0, 0},
+       {kVentricular, kVentricular, kVentricular, kVentricular}},
+      {"an artefact call",
+       kA,
+       {kArtefact, kArtefact, kArtefact},
+       {0, 0, 3, 0, 0},
+       {kArtefact, kArtefact, kArtefact}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    const auto n = static_cast<int32_t>(c.calls.size());
+    for (int32_t i = 0; i < n; ++i) beats.Append({100 * (i + 1), c.calls[static_cast<size_t>(i)]});
+    EngineBeatList::ShapeFitOfBeat tall;
+    tall.tall_and_unlike = true;
+    beats.SetShapeFit(n - 1, tall);
+    EngineTemplates t;
+    Fill(t, c.family, 0, 0, n, c.stats);
+    t.RelabelClassesByMajority(beats, true);
+    t.RelabelTallBeatsUnlikeOnTheOtherLead(beats);
+    for (int32_t i = 0; i < n; ++i)
+      EXPECT_EQ(beats.GetAt(i).beat_class, c.after[static_cast<size_t>(i)]) << i;
+    ExpectEachBeatFiledByItsCall(t, beats);
   }
 }
 
