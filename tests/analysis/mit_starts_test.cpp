@@ -211,6 +211,33 @@ TEST(MitStarts, TallBeatsOfAnAlternatingTachycardiaUnlikeOnTheOtherLeadAreVentri
   }
 }
 
+// Record 223's tall beats of 10:00-10:30 whose second lead nearly vanished fit the learned shape on
+// the first lead (r above 0.92), so each taught the learned beat an eighth of itself: the learned
+// mean rose to 1.4 times the normal beat's within a dozen of them, after which they no longer stood
+// twice its size and the rest of the tachycardia was called normal. Before: 13, 18, 18 and 30
+// ventricular beats missed (97.14, 96.04, 96.04 and 93.41 %).
+TEST(MitStarts, TallBeatsUnlikeOnTheOtherLeadTeachTheLearnedBeatNothing) {
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223learned");
+  struct Case {
+    int start;
+    bool noisy;
+    double sensitivity;
+  };
+  for (const Case& c :
+       {Case{1, false, 98.5}, Case{1, true, 97.0}, Case{6, true, 97.0}, Case{7, true, 96.0}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);
+    EXPECT_GE(s.beats.VentricularSensitivity(), c.sensitivity)
+        << s.beats.ventricular_true_positive << " found, " << s.beats.ventricular_false_negative << " missed";
+    EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+  }
+}
+
 // Record 223's runs hold PVCs near the normal shape with a turned axis that the rules called
 // ventricular, in a class that took in more normal calls: relabelled normal, they split the run
 // into a couplet and a PVC. Over starts 0, 4 and 7: 14 of the 21 runs were found.

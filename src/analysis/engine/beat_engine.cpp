@@ -178,32 +178,6 @@ EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
   return fit;
 }
 
-// Nearly twice the learned size on a quiet lead while the other lead does not follow the learned
-// shape (r under 0.5, over 0.6 mV) or is nearly flat (under a quarter of its learned beat), both
-// learned beats of 0.5 mV or more: the axis turned far, however well the tall lead fits. Conduction
-// that keeps the shape on one lead keeps the size too, and aberrated atrial beats stay loosely like
-// the shape on both leads. Only of a beat the rules neither found like the shape nor clearly unlike
-// it (the undecided group) and did not give up as noise.
-bool TallAndUnlikeOnTheOtherLead(const BeatEngine::Features& f, int32_t group, int16_t result) {
-  constexpr int32_t kUndecidedGroup = 2;
-  constexpr int32_t kQuietScore = 4;
-  constexpr int32_t kLearnedAtLeast = UvToUnits(500);
-  constexpr int64_t kTallerPercent = 180;  // of the learned mean, at least
-  constexpr int32_t kUnlike = RSquared(50);
-  constexpr int32_t kTellingSize = UvToUnits(600);
-  if (group != kUndecidedGroup || result == kResultArtefact) return false;
-  if (f.mean_amplitude[0] < kLearnedAtLeast || f.mean_amplitude[1] < kLearnedAtLeast) return false;
-  for (size_t k = 0; k < kChannels; ++k) {
-    const size_t o = 1 - k;
-    const bool tall = f.noise_score[k] <= kQuietScore && !f.noise_marked[k] &&
-                      100 * int64_t{f.amplitude[k]} >= kTallerPercent * f.mean_amplitude[k];
-    const bool unlike = f.correlation[o] < kUnlike && f.amplitude[o] > kTellingSize;
-    const bool flat = 4 * f.amplitude[o] < f.mean_amplitude[o];
-    if (tall && (unlike || flat)) return true;
-  }
-  return false;
-}
-
 // At least 3/4 of the learned beat on both leads, each learned beat of telling size.
 bool QrsSizedOnBothLeads(const BeatEngine::Features& f) {
   for (size_t k = 0; k < kChannels; ++k)
@@ -509,6 +483,7 @@ void BeatEngine::ResetState() {
   normal_amp_prev_ = {};
   have_normal_ = false;
   tall_in_noise_ = false;
+  tall_and_unlike_ = false;
   ventricular_run_ = 0;
   channel_noisy_ = {};
   assignment_ = Assignment{0, 0, false};
@@ -948,7 +923,7 @@ void BeatEngine::OutputBeat(int16_t result, int32_t lag) {
   if (beat_written_) {
     EngineBeatList::ShapeFitOfBeat fit = ShapeFitOf(f_);
     fit.tall_in_noise = tall_in_noise;
-    fit.tall_and_unlike = TallAndUnlikeOnTheOtherLead(f_, group_, result);
+    fit.tall_and_unlike = tall_and_unlike_;
     beats_.SetShapeFit(beats_.GetSize() - 1, fit);
   }
 }
