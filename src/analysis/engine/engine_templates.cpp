@@ -58,10 +58,11 @@ bool Early(const EngineBeatList& beats, int32_t i, int32_t before, int32_t after
 }
 
 // A beat of a ventricular run whose shape the classifier took for a normal one: a ventricular beat
-// on both sides, and it comes early after the one before. A normal beat between two ventricular
-// ones, as in bigeminy, comes after the longer interval, the compensatory one.
+// on both sides, and it comes no later after the one before than the next one after it. A normal
+// beat between two ventricular ones, as in bigeminy, comes after the longer interval, the
+// compensatory one; the small beats of an alternating run come at 0.9 to 1.0 of the interval after.
 bool EarlyBetweenVentricularBeats(const EngineBeatList& beats, int32_t i) {
-  constexpr int32_t kEarlyPercent = 90;
+  constexpr int32_t kEarlyPercent = 100;
   const int32_t before = BeatBeside(beats, i, -1);
   const int32_t after = BeatBeside(beats, i, +1);
   if (before < 0 || after < 0) return false;
@@ -231,6 +232,11 @@ bool AtTachycardicRate(const EngineBeatList& beats, int32_t i, int32_t normal_pa
   if (normal_pace <= 0 || before < 0 || after < 0) return false;
   const int64_t span = beats.GetAt(after).position - beats.GetAt(before).position;
   return span * 100 <= int64_t{normal_pace} * kSpanPercent;
+}
+
+// Beat i turned its QRS axis in a quiet signal: no conducted beat of the dominant rhythm.
+bool TurnedInAQuietSignal(const EngineBeatList& beats, int32_t i) {
+  return beats.ShapeFit(i).quiet && beats.ShapeFit(i).axis_turned;
 }
 
 // Beat i goes on a run of three or more beats for which stays(k) holds: it follows the run's last
@@ -796,8 +802,9 @@ void EngineTemplates::RelabelTallBeatsUnlikeOnTheOtherLead(EngineBeatList& beats
 // they are ventricular): one early beat between two false detections is no run. In the dominant
 // normal class, which the small shape joins when it fits the normal beat's size, the run must also
 // be fast: its neighbours under 1.7 normal intervals apart, where a normal beat between two PVCs
-// has a coupling and a compensatory pause around it. They move to a ventricular class of their
-// own, decided on the calls as they stood.
+// has a coupling and a compensatory pause around it; or the beat turned its axis in a quiet
+// signal, which a conducted beat does not. They move to a ventricular class of their own, decided
+// on the calls as they stood.
 void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats) {
   int dominant = -1;
   for (int cls = 0; cls < kClasses; ++cls)
@@ -810,7 +817,8 @@ void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats)
       early[static_cast<size_t>(index)] = !beats.IsNoise(index) &&
                                           beats.GetAt(index).beat_class == kClassNormal &&
                                           EarlyBetweenVentricularBeats(beats, index) &&
-                                          (cls != dominant || AtTachycardicRate(beats, index, normal_pace_));
+                                          (cls != dominant || AtTachycardicRate(beats, index, normal_pace_) ||
+                                           TurnedInAQuietSignal(beats, index));
   const auto run_goes_on = [&](int32_t index, int32_t step) {
     const int32_t next = BeatBeside(beats, index, step);
     const int32_t second = next < 0 ? -1 : BeatBeside(beats, next, step);

@@ -233,10 +233,12 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesANormalCallOnTimeBeforeARun
 // beat's: the small ones are called normal and filed among normal beats, the dominant class among
 // them, or among the artefacts, where no class's vote reaches them. Sinus beats 100 samples apart,
 // then tall ventricular beats and small normal calls in turn, then sinus again. A small beat inside
-// the run is ventricular when the run is fast (its neighbours under 1.7 normal intervals apart); one
-// of the dominant class or among the artefacts between the beats of a slow alternation, as a normal
-// beat between two PVCs, stays normal, also where the sinus rhythm around the PVCs runs 15 % faster
-// than the median pace.
+// the run is ventricular when the run is fast (its neighbours under 1.7 normal intervals apart) or,
+// in the dominant class, when it turned its axis in a quiet signal; one of the dominant class or
+// among the artefacts between the beats of a slow alternation, as a normal beat between two PVCs,
+// stays normal, also where the sinus rhythm around the PVCs runs 15 % faster than the median pace.
+// The small beats may come nearly as late as the tall ones; a beat after the longer interval, as
+// a normal one after a PVC's pause, stays normal.
 TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassTheyJoined) {
   struct Case {
     const char* name;
@@ -244,19 +246,24 @@ TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassThe
     int small_class;    // class 0 of the normal family holds the sinus beats
     int32_t coupling;   // ventricular beat to small beat
     int32_t following;  // small beat to the next ventricular beat
+    bool turned;        // the small beats turned their axis in a quiet signal
     uint8_t small_after;
   };
   const Case kCases[] = {
-      {"fast, in the dominant class", kN, 0, 45, 55, kVentricular},
-      {"fast, in a smaller class", kN, 1, 45, 55, kVentricular},
-      {"1.65 intervals, in the dominant class", kN, 0, 75, 90, kVentricular},
-      {"bigeminy at a faster sinus rate, in the dominant class", kN, 0, 80, 95, kNormal},
-      {"slow, in the dominant class", kN, 0, 85, 100, kNormal},
-      {"slow, in a smaller class", kN, 1, 85, 100, kVentricular},
-      {"fast, among the artefacts", kA, 0, 45, 55, kVentricular},
-      {"1.65 intervals, among the artefacts", kA, 0, 75, 90, kVentricular},
-      {"bigeminy at a faster sinus rate, among the artefacts", kA, 0, 80, 95, kNormal},
-      {"slow, among the artefacts", kA, 0, 85, 100, kNormal},
+      {"fast, in the dominant class", kN, 0, 45, 55, false, kVentricular},
+      {"fast, in a smaller class", kN, 1, 45, 55, false, kVentricular},
+      {"1.65 intervals, in the dominant class", kN, 0, 75, 90, false, kVentricular},
+      {"bigeminy at a faster sinus rate, in the dominant class", kN, 0, 80, 95, false, kNormal},
+      {"1.75 intervals, turned, in the dominant class", kN, 0, 80, 95, true, kVentricular},
+      {"slow, in the dominant class", kN, 0, 85, 100, false, kNormal},
+      {"slow, in a smaller class", kN, 1, 85, 100, false, kVentricular},
+      {"nearly as late as the tall beats, in a smaller class", kN, 1, 53, 55, false, kVentricular},
+      {"after the longer interval, in a smaller class", kN, 1, 56, 55, false, kNormal},
+      {"after the longer interval, turned, in the dominant class", kN, 0, 56, 55, true, kNormal},
+      {"fast, among the artefacts", kA, 0, 45, 55, false, kVentricular},
+      {"1.65 intervals, among the artefacts", kA, 0, 75, 90, false, kVentricular},
+      {"bigeminy at a faster sinus rate, among the artefacts", kA, 0, 80, 95, false, kNormal},
+      {"slow, among the artefacts", kA, 0, 85, 100, false, kNormal},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -274,6 +281,9 @@ TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassThe
     for (int i = 0; i < 5; ++i) {
       small.push_back(beats.GetSize());
       add(c.coupling, kNormal, c.small_family, c.small_class);
+      EngineBeatList::ShapeFitOfBeat fit;
+      fit.axis_turned = c.turned;
+      beats.SetShapeFit(small.back(), fit);
       add(c.following, kVentricular, kV, 0);
     }
     for (int i = 0; i < 5; ++i) add(i == 0 ? 150 : 100, kNormal, kN, 0);
