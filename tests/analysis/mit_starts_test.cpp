@@ -240,6 +240,17 @@ TEST(MitStarts, SmallBeatsOfAnAlternatingTachycardiaNearlyAsLateAsTheTallOnesAre
   Expect223VentricularSensitivity("mitstarts223late", {{3, false, 94.5}, {7, false, 98.0}, {8, true, 95.5}});
 }
 
+// Record 223 with the noise check from start 5: at 17:29 the second lead mismatched the learned
+// shape on ten beats in a row of the alternating tachycardia, tall beats called ventricular and
+// small ones normal in turn, and the engine relearned on a tall beat, after which the rest of the
+// tachycardia fitted the learned shape and was called normal. Before: 39 ventricular beats missed
+// (91.43 %), 8 normal beats called ventricular.
+TEST(MitStarts, AMismatchRunOfAlternatingCallsRelearnsNoEctopicShape) {
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
+  Expect223VentricularSensitivity("mitstarts223relearn", {{5, true, 96.5}});
+}
+
 // Record 223's runs hold PVCs near the normal shape with a turned axis that the rules called
 // ventricular, in a class that took in more normal calls: relabelled normal, they split the run
 // into a couplet and a PVC. Over starts 0, 4 and 7: 14 of the 21 runs were found.
