@@ -588,13 +588,15 @@ void EngineTemplates::SetAsideCompensatedBeats(EngineBeatList& beats, int family
 // The same beats in a bigeminy or opening a couplet have no full compensatory pause after them.
 // There the QRS tells: one that fitted loosely and turned its axis (its two leads changed size
 // against the learned beat's unequally), in a quiet signal, premature against the pace the rhythm
-// kept ahead of it, keeps or takes a ventricular call. An aberrated atrial beat keeps the axis.
+// kept ahead of it, keeps or takes a ventricular call. An aberrated atrial beat keeps the axis. A
+// beat whose leads' sizes moved twice apart or more (half the learned size on one lead, 1.3 times
+// on the other) turned so far that a close fit of the shape on a lead does not make it conducted.
 void EngineTemplates::SetAsideTurnedBeats(EngineBeatList& beats, int family, int template_class) {
   SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
     const uint8_t call = beats.GetAt(i).beat_class;
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
     return !beats.IsNoise(i) && (call == kClassNormal || call == kClassVentricular) && fit.quiet &&
-           fit.axis_turned && fit.better_lead < kLooseFit &&
+           fit.axis_turned && (fit.better_lead < kLooseFit || fit.axis_turned_far) &&
            PrematureAgainstTheLocalPace(beats, i, normal_pace_);
   });
 }

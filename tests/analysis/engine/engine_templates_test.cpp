@@ -353,14 +353,16 @@ TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentric
 // compensatory pause after them, so the pause tells nothing; their QRS turned its axis instead (one
 // lead shrank against the learned beat, the other grew). Sinus beats 100 samples apart, one beat
 // `coupling` after the last, then one `following` later (a ventricular call in a class of its own
-// when said) and sinus again: the beat is ventricular only when it fitted loosely, turned its axis
-// in a quiet signal and came well before the pace the rhythm kept ahead of it.
+// when said) and sinus again: the beat is ventricular only when it turned its axis in a quiet signal,
+// fitted loosely or turned it far (its leads' sizes twice apart), and came well before the pace the
+// rhythm kept ahead of it.
 TEST(EngineTemplates, APrematureBeatWithATurnedAxisIsVentricularWithoutAFullPause) {
   struct Case {
     const char* name;
     int16_t fit;  // squared correlation x 10000 with the learned shape, the better lead
     bool quiet;
     bool axis_turned;
+    bool turned_far;
     int32_t preceding;  // the interval ahead of the beat before it
     int32_t coupling;
     int32_t following;
@@ -368,14 +370,17 @@ TEST(EngineTemplates, APrematureBeatWithATurnedAxisIsVentricularWithoutAFullPaus
     uint8_t after;
   };
   const Case kCases[] = {
-      {"bigeminal pause", 8400, true, true, 100, 65, 85, false, kVentricular},
-      {"opens a couplet", 8400, true, true, 100, 65, 80, true, kVentricular},
-      {"axis kept: an aberrated atrial beat", 8400, true, false, 100, 65, 85, false, kNormal},
-      {"normal shape", 9700, true, true, 100, 65, 85, false, kNormal},
-      {"in noise", 8400, false, true, 100, 65, 85, false, kNormal},
-      {"barely premature", 8400, true, true, 100, 80, 85, false, kNormal},
-      {"no longer interval after it", 8400, true, true, 100, 65, 70, false, kNormal},
-      {"the beat before came early itself", 8400, true, true, 75, 65, 85, false, kNormal},
+      {"bigeminal pause", 8400, true, true, false, 100, 65, 85, false, kVentricular},
+      {"opens a couplet", 8400, true, true, false, 100, 65, 80, true, kVentricular},
+      {"axis kept: an aberrated atrial beat", 8400, true, false, false, 100, 65, 85, false, kNormal},
+      {"normal shape", 9700, true, true, false, 100, 65, 85, false, kNormal},
+      {"normal shape, turned far", 9700, true, true, true, 100, 65, 85, false, kVentricular},
+      {"normal shape, turned far, in noise", 9700, false, true, true, 100, 65, 85, false, kNormal},
+      {"normal shape, turned far, barely premature", 9700, true, true, true, 100, 80, 85, false, kNormal},
+      {"in noise", 8400, false, true, false, 100, 65, 85, false, kNormal},
+      {"barely premature", 8400, true, true, false, 100, 80, 85, false, kNormal},
+      {"no longer interval after it", 8400, true, true, false, 100, 65, 70, false, kNormal},
+      {"the beat before came early itself", 8400, true, true, false, 75, 65, 85, false, kNormal},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -388,6 +393,7 @@ TEST(EngineTemplates, APrematureBeatWithATurnedAxisIsVentricularWithoutAFullPaus
     beats.Append({at += c.coupling, kNormal});
     EngineBeatList::ShapeFitOfBeat fit{c.fit, 180, c.quiet};
     fit.axis_turned = c.axis_turned;
+    fit.axis_turned_far = c.turned_far;
     beats.SetShapeFit(early, fit);
     const int32_t next = beats.GetSize();
     beats.Append({at += c.following, c.couplet ? kVentricular : kNormal});
