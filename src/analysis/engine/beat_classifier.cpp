@@ -672,13 +672,12 @@ int16_t TinyVentricularRule(const Beat& b, int16_t result) {
   return result == kResultVentricular && tiny(b.lead[0]) && tiny(b.lead[1]) ? kResultArtefact : result;
 }
 
-// A ventricular beat departs from the normal one on every lead and is mostly larger. Where one lead
-// is too small to show a shape and smaller than its own normal beats, its "unlike" is that lead's
-// noise and the other lead alone tells: a
-// clean one that follows the learned shape closely at no more than the learned size, or a restless
-// one whose unlike shape is its noise's, at no more than half again the learned size, shows no
-// ventricular beat. Mostly a P or T wave or noise detected as a beat where the QRS is barely larger
-// than its P wave: an artefact, which the rhythm rules may take back.
+// A ventricular beat departs from the normal one on every lead. A lead of 0.6 mV or less and under
+// its own normal beats' size shows no shape, only noise; the other lead alone tells. Where that one
+// follows the learned shape closely at no more than the learned size, or is restless and unlike it
+// at no more than half again that size, nothing shows a ventricular beat: mostly a P or T wave or
+// noise detected as a beat where the QRS is barely larger than its P wave. An artefact, which the
+// rhythm rules may take back.
 int16_t NothingVentricularBesideASmallLeadRule(const Beat& b, int32_t group, int16_t result) {
   constexpr int32_t kRestless = 5;
   constexpr int32_t kUnlike = Corr(70);

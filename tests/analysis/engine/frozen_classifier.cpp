@@ -454,8 +454,9 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   if (result == kResultVentricular && m[0] > 0 && m[1] > 0 && a[0] * 100 < m[0] * 40 &&
       a[1] * 100 < m[1] * 40)
     result = kResultArtefact;
-  // Group 2: a lead of 120 or less and under its mean beside one that is clean, like the shape at r 0.9 and
-  // no larger than its mean, or has noise 5 or more, r under 0.7 and at most 1.5 times its mean: an artefact.
+  // Group 2: a lead of 120 or less and under its mean beside one that is clean, like the shape at
+  // r 0.9 and no larger than its mean, or has noise 5 or more, r under 0.7 and at most 1.5 times its
+  // mean: an artefact.
   if (result == kResultVentricular && group == 2) {
     for (int ch = 0; ch < 2; ++ch) {
       const size_t k = U(ch);
