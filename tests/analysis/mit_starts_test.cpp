@@ -871,6 +871,29 @@ TEST(MitStarts, TheQrsAfterAPWaveFlatOnOneLeadIsFound) {
   EXPECT_LT(false_beats, 415);
 }
 
+// Record 108's QRS is barely larger than its P waves, and its first lead fades to under 0.6 mV: P
+// waves, T waves and noise detected as beats were called ventricular on that lead's noise while
+// the other lead followed the normal beat's shape at its size, or showed noise no larger. Over the
+// nine starts, clean and with noise, 331 calls on no ventricular beat; no more than 305 now.
+TEST(MitStarts, NoVentricularCallRestsOnASmallLeadsNoise) {
+  if (!std::filesystem::exists(kStartsMitdb / "108.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 108 in " << kStartsMitdb;
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartssmalllead");
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "108");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "108.atr");
+  int false_calls = 0;
+  for (int start = 0; start <= 8; ++start) {
+    for (const bool noisy : {false, true}) {
+      const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, noisy, folder);
+      std::printf("[ figures  ] 108 start %d%s: %d false ventricular calls\n", start, noisy ? " noise" : "",
+                  s.beats.ventricular_false_positive);
+      false_calls += s.beats.ventricular_false_positive;
+      EXPECT_TRUE(s.false_tachycardias.empty()) << "start " << start << (noisy ? " noise" : "");
+    }
+  }
+  EXPECT_LT(false_calls, 305);
+}
+
 // A detection the classifier doubted for noisy leads goes when its two intervals add up to a
 // reference interval. Record 203 (atrial fibrillation at 140-200 a minute, multiform PVCs, noisy
 // leads): two irregular intervals often add up to one, and 29 to 49 real beats a start were taken
