@@ -26,14 +26,22 @@ constexpr int16_t kLooseFit = 9000;
 // under 1.6 (x 100).
 constexpr int16_t kUnlikeRootSum = 160;
 
-// Smaller than the learned beat on both leads, both shrunk alike: a conducted beat that noise, a
-// wandering baseline or fibrillation waves diminished. A ventricular beat is mostly larger, and one
-// of a shape near the normal one shows by a turned axis.
-bool ShrunkAlongTheAxis(const EngineBeatList::ShapeFitOfBeat& fit) { return fit.faint && !fit.axis_turned; }
+// A beat with coefficients against the learned shape adding up to under 1 (x 100) is nothing like
+// the normal beat on either lead: ventricular whatever its size.
+constexpr int16_t kStillLikeRootSum = 100;
 
-// Smaller than the learned beat on both leads in a noisy stretch: the noise, not the complex, chose
-// the class the beat fell into.
-bool FaintInNoise(const EngineBeatList::ShapeFitOfBeat& fit) { return fit.faint && !fit.quiet; }
+// Smaller than the learned beat on both leads, both shrunk alike, and still loosely like it: a
+// conducted beat that noise, a wandering baseline or fibrillation waves diminished. A ventricular
+// beat is mostly larger, and one of a shape near the normal one shows by a turned axis.
+bool ShrunkAlongTheAxis(const EngineBeatList::ShapeFitOfBeat& fit) {
+  return fit.faint && !fit.axis_turned && fit.root_sum >= kStillLikeRootSum;
+}
+
+// Smaller than the learned beat on both leads in a noisy stretch and still loosely like it: the
+// noise, not the complex, chose the class the beat fell into.
+bool FaintInNoise(const EngineBeatList::ShapeFitOfBeat& fit) {
+  return fit.faint && !fit.quiet && fit.root_sum >= kStillLikeRootSum;
+}
 
 // The neighbour of beat i in direction step (+1, -1) that is no artefact, or -1.
 int32_t BeatBeside(const EngineBeatList& beats, int32_t i, int32_t step) {
@@ -85,6 +93,12 @@ bool EarlyBetweenVentricularBeats(const EngineBeatList& beats, int32_t i) {
 // is a run's beat all the same.
 bool FaintNormalCallInNoise(const EngineBeatList& beats, int32_t i) {
   return FaintInNoise(beats.ShapeFit(i)) && !EarlyBetweenVentricularBeats(beats, i);
+}
+
+// An artefact call diminished on both leads in a noisy stretch: whatever class the noise put it in,
+// the rules saw no ventricular beat in it.
+bool FaintArtefactCallInNoise(const EngineBeatList& beats, int32_t i) {
+  return beats.GetAt(i).beat_class == kClassArtefact && FaintInNoise(beats.ShapeFit(i));
 }
 
 // Beat i, called normal, came no earlier than the normal pace after a normal call in a class of a
@@ -453,9 +467,11 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
   }
   // An artefact that no lead showed cleanly stays one: relabelled, the noise it was would bound
   // intervals as a beat (false pauses) or join a run (false tachycardias). One that a clean lead
-  // showed clearly is a beat and takes its class's kind.
+  // showed clearly is a beat and takes its class's kind, unless noise diminished it on both leads
+  // into a ventricular class.
   for (const int32_t index : List(family, template_class))
-    if (!beats.IsNoise(index)) beats.SetClass(index, beat_class);
+    if (!beats.IsNoise(index) && !(beat_class == kClassVentricular && FaintArtefactCallInNoise(beats, index)))
+      beats.SetClass(index, beat_class);
 }
 
 // A class of fusion-like beats holds ventricular and normal calls nearly half and half, and a beat

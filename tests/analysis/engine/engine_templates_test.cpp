@@ -232,24 +232,33 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesANormalCallOnTimeBeforeARun
 
 // In atrial fibrillation with noise, conducted beats deformed by the noise joined classes of a
 // clear ventricular majority and were relabelled ventricular. Normal calls 100 samples apart, then a
-// ventricular call, one normal call and a second ventricular call that make up the class (two to
-// one), and normal calls again: the normal call stays normal when it is smaller than the learned
-// beat on both leads in a noisy stretch, unless it sits early between the two ventricular calls (a
-// run's beat of the other shape).
-TEST(EngineTemplates, AClearVentricularMajorityLeavesAFaintNormalCallInNoise) {
+// ventricular call, one beat called normal or artefact (a clean lead showed it) and a second
+// ventricular call that make up the class, and normal calls again: the beat keeps its call when it
+// is smaller than the learned beat on both leads in a noisy stretch and still loosely like it,
+// unless it sits early between the two ventricular calls (a run's beat of the other shape).
+TEST(EngineTemplates, AClearVentricularMajorityLeavesAFaintCallInNoise) {
+  constexpr uint8_t kArtefact = EngineBeatList::kClassArtefact;
   struct Case {
     const char* name;
+    uint8_t call;
     bool faint;
     bool quiet;
-    int32_t coupling;   // from the first ventricular call to the normal call
-    int32_t following;  // from the normal call to the second ventricular call
+    int16_t root_sum;   // the two leads' coefficients x 100, added
+    int32_t coupling;   // from the first ventricular call to the beat
+    int32_t following;  // from the beat to the second ventricular call
     uint8_t after;
   };
   const Case kCases[] = {
-      {"faint in noise", true, false, 140, 60, kNormal},
-      {"faint in a quiet signal", true, true, 140, 60, kVentricular},
-      {"full size in noise", false, false, 140, 60, kVentricular},
-      {"faint in noise, early between the ventricular calls", true, false, 60, 70, kVentricular},
+      {"faint in noise", kNormal, true, false, 160, 140, 60, kNormal},
+      {"faint in a quiet signal", kNormal, true, true, 160, 140, 60, kVentricular},
+      {"full size in noise", kNormal, false, false, 160, 140, 60, kVentricular},
+      {"faint in noise, nothing like the normal beat", kNormal, true, false, 90, 140, 60, kVentricular},
+      {"faint in noise, early between the ventricular calls", kNormal, true, false, 160, 60, 70,
+       kVentricular},
+      {"artefact call, faint in noise", kArtefact, true, false, 160, 140, 60, kArtefact},
+      {"artefact call, full size in noise", kArtefact, false, false, 160, 140, 60, kVentricular},
+      {"artefact call, faint in noise, nothing like the normal beat", kArtefact, true, false, 90, 140, 60,
+       kVentricular},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -258,18 +267,20 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesAFaintNormalCallInNoise) {
     for (int i = 0; i < 10; ++i) beats.Append({at += 100, kNormal});
     const int32_t first = beats.GetSize();
     beats.Append({at += 60, kVentricular});
-    beats.Append({at += c.coupling, kNormal});
+    beats.Append({at += c.coupling, c.call});
     beats.Append({at += c.following, kVentricular});
     EngineBeatList::ShapeFitOfBeat fit;
     fit.faint = c.faint;
     fit.quiet = c.quiet;
+    fit.root_sum = c.root_sum;
     beats.SetShapeFit(first + 1, fit);
     for (int i = 0; i < 10; ++i) beats.Append({at += i == 0 ? 150 : 100, kNormal});
     EngineTemplates t;
     for (int32_t i = 0; i < beats.GetSize(); ++i)
       if (i < first || i > first + 2) t.List(kN, 0).push_back(i);
     t.Stats(kN, 0).normal = beats.GetSize() - 3;
-    Fill(t, kV, 0, first, 3, {1, 2, 0, 0, 0});
+    const bool normal_call = c.call == kNormal;
+    Fill(t, kV, 0, first, 3, {normal_call ? 1 : 0, 2, normal_call ? 0 : 1, 0, 0});
     t.RelabelClassesByMajority(beats, true);
     t.CollectArtefactClasses();
     t.ChooseCollectingClass(beats);
@@ -291,14 +302,16 @@ TEST(EngineTemplates, APrematureCallShrunkAlongTheAxisTakesItsClassesNormalCall)
     const char* name;
     bool faint;
     bool axis_turned;
+    int16_t root_sum;  // the two leads' coefficients x 100, added
     int32_t coupling;
     uint8_t after;
   };
   const Case kCases[] = {
-      {"premature, full size", false, false, 60, kVentricular},
-      {"premature, smaller on both leads, axis kept", true, false, 60, kNormal},
-      {"premature, smaller on both leads, axis turned", true, true, 60, kVentricular},
-      {"no earlier than the interval after it allows", false, false, 120, kNormal},
+      {"premature, full size", false, false, 160, 60, kVentricular},
+      {"premature, smaller on both leads, axis kept", true, false, 160, 60, kNormal},
+      {"premature, smaller on both leads, axis turned", true, true, 160, 60, kVentricular},
+      {"premature, smaller on both leads, nothing like the normal beat", true, false, 90, 60, kVentricular},
+      {"no earlier than the interval after it allows", false, false, 160, 120, kNormal},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -311,6 +324,7 @@ TEST(EngineTemplates, APrematureCallShrunkAlongTheAxisTakesItsClassesNormalCall)
     EngineBeatList::ShapeFitOfBeat fit;
     fit.faint = c.faint;
     fit.axis_turned = c.axis_turned;
+    fit.root_sum = c.root_sum;
     beats.SetShapeFit(20, fit);
     EngineTemplates t;
     const std::vector<int32_t> mixed = {10, 15, 20, 25, 30};
