@@ -323,6 +323,32 @@ TEST(MitStarts, SmallOnTimeBeatsUnlikeTheShapeStayNormal) {
   EXPECT_LE(s.beats.ventricular_false_positive, 28) << "201 from start 0";
 }
 
+// 203 in atrial fibrillation with noise: conducted beats that noise or fibrillation waves made
+// smaller on both leads, their axis kept, were relabelled ventricular by the classes the noise put
+// them in, kept a ventricular call for a "prematurity" against an irregular interval, or were taken
+// for PVCs before a pause of two intervals that came by chance. From starts 0 and 7, and with noise
+// from start 1, 155 normal beats were called ventricular; the true ones stay found.
+TEST(MitStarts, ShrunkConductedBeatsInAtrialFibrillationAreNotVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203shrunk");
+  struct Run {
+    int start;
+    bool noise;
+  };
+  testsupport::MitScore beats;
+  for (const Run run : {Run{0, false}, Run{7, false}, Run{1, true}}) {
+    SCOPED_TRACE(testing::Message() << "start " << run.start << (run.noise ? " with noise" : ""));
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, run.start, run.noise, folder);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+    testsupport::AddMitScore(beats, s.beats);
+  }
+  EXPECT_LE(beats.ventricular_false_positive, 135);
+  EXPECT_GE(beats.ventricular_true_positive, 975) << beats.ventricular_false_negative << " missed";
+}
+
 // 208a again: its normal beats' learned shape, averaged over beats that do not line up exactly,
 // lost the smaller of its slopes, so its QRS span read 8-16 ms against the beats' 40-48 ms. Every
 // on-time beat then looked widened, and from starts 1 and 4 normal beats with a deflection on the

@@ -26,6 +26,23 @@ constexpr int16_t kLooseFit = 9000;
 // under 1.6 (x 100).
 constexpr int16_t kUnlikeRootSum = 160;
 
+// A beat with coefficients against the learned shape adding up to under 1 (x 100) is nothing like
+// the normal beat on either lead: ventricular whatever its size.
+constexpr int16_t kStillLikeRootSum = 100;
+
+// Smaller than the learned beat on both leads, both shrunk alike, and still loosely like it: a
+// conducted beat that noise, a wandering baseline or fibrillation waves diminished. A ventricular
+// beat is mostly larger, and one of a shape near the normal one shows by a turned axis.
+bool ShrunkAlongTheAxis(const EngineBeatList::ShapeFitOfBeat& fit) {
+  return fit.faint && !fit.axis_turned && fit.root_sum >= kStillLikeRootSum;
+}
+
+// Smaller than the learned beat on both leads in a noisy stretch and still loosely like it: the
+// noise, not the complex, chose the class the beat fell into.
+bool FaintInNoise(const EngineBeatList::ShapeFitOfBeat& fit) {
+  return fit.faint && !fit.quiet && fit.root_sum >= kStillLikeRootSum;
+}
+
 // The neighbour of beat i in direction step (+1, -1) that is no artefact, or -1.
 int32_t BeatBeside(const EngineBeatList& beats, int32_t i, int32_t step) {
   for (int32_t k = i + step; k >= 0 && k < beats.GetSize(); k += step)
@@ -69,6 +86,19 @@ bool EarlyBetweenVentricularBeats(const EngineBeatList& beats, int32_t i) {
       beats.GetAt(after).beat_class != kClassVentricular)
     return false;
   return Early(beats, i, before, after, kEarlyPercent);
+}
+
+// A normal call diminished on both leads in a noisy stretch keeps its call in a class of a clear
+// ventricular majority: noise deformed it into the class. One early between two ventricular beats
+// is a run's beat all the same.
+bool FaintNormalCallInNoise(const EngineBeatList& beats, int32_t i) {
+  return FaintInNoise(beats.ShapeFit(i)) && !EarlyBetweenVentricularBeats(beats, i);
+}
+
+// An artefact call diminished on both leads in a noisy stretch: whatever class the noise put it in,
+// the rules saw no ventricular beat in it.
+bool FaintArtefactCallInNoise(const EngineBeatList& beats, int32_t i) {
+  return beats.GetAt(i).beat_class == kClassArtefact && FaintInNoise(beats.ShapeFit(i));
 }
 
 // Beat i, called normal, came no earlier than the normal pace after a normal call in a class of a
@@ -437,9 +467,11 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
   }
   // An artefact that no lead showed cleanly stays one: relabelled, the noise it was would bound
   // intervals as a beat (false pauses) or join a run (false tachycardias). One that a clean lead
-  // showed clearly is a beat and takes its class's kind.
+  // showed clearly is a beat and takes its class's kind, unless noise diminished it on both leads
+  // into a ventricular class.
   for (const int32_t index : List(family, template_class))
-    if (!beats.IsNoise(index)) beats.SetClass(index, beat_class);
+    if (!beats.IsNoise(index) && !(beat_class == kClassVentricular && FaintArtefactCallInNoise(beats, index)))
+      beats.SetClass(index, beat_class);
 }
 
 // A class of fusion-like beats holds ventricular and normal calls nearly half and half, and a beat
@@ -450,7 +482,9 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
 // normal and go where normal beats filed among the artefacts go, the collecting normal class, so
 // that every beat stays filed in the family of its class. But a normal call that came early between
 // two ventricular calls belongs to a tachycardia of alternating shapes and stays with its class.
-// With a clear majority the class still gives up a normal call that would open a run on time.
+// With a clear majority the class still gives up a normal call that would open a run on time, and
+// one smaller than the learned beat on both leads in noise (in atrial fibrillation with noise such
+// calls made most false ventricular beats of the relabelling).
 void EngineTemplates::FileAsideNormalCalls(EngineBeatList& beats, int family, int template_class) {
   TemplateStats& s = Stats(family, template_class);
   if (s.normal <= 0) return;
@@ -466,8 +500,8 @@ void EngineTemplates::FileAsideNormalCalls(EngineBeatList& beats, int family, in
       clear ? BeatsOfVentricularMajorities(beats.GetSize()) : std::vector<bool>();
   const auto moved = std::stable_partition(list.begin(), list.end(), [&](int32_t i) {
     if (!normal_call(i)) return true;
-    return clear ? !OnTimeOpenerOfRun(beats, i, normal_pace_, ventricular)
-                 : EarlyBetweenVentricularBeats(beats, i);
+    if (!clear) return EarlyBetweenVentricularBeats(beats, i);
+    return !OnTimeOpenerOfRun(beats, i, normal_pace_, ventricular) && !FaintNormalCallInNoise(beats, i);
   });
   const auto count = static_cast<int32_t>(list.end() - moved);
   aside.insert(aside.end(), moved, list.end());
@@ -494,13 +528,15 @@ std::vector<bool> EngineTemplates::BeatsOfVentricularMajorities(int32_t beat_cou
 // normal, half ventricular holds premature ventricular beats of a shape close to the normal one.
 // Without a clear normal majority its ventricular calls that came premature, or inside a run of
 // them, keep their call; they are set aside and end in a ventricular class of their own
-// (KeepSetAsideCalls). With one, only a call that goes on a run does.
+// (KeepSetAsideCalls). With one, only a call that goes on a run does. A call shrunk on both leads
+// with its axis kept is a conducted beat whose prematurity, in an irregular rhythm, says nothing.
 void EngineTemplates::SetAsidePrematureCalls(EngineBeatList& beats, int family, int template_class) {
   const TemplateStats& s = Stats(family, template_class);
   if (s.ventricular <= 0) return;
   if (s.normal < kClearVentricularMajority * s.ventricular) {
     SetAsideVentricularCalls(family, template_class, [&](int32_t i) {
-      return PrematureVentricularCall(beats, i) || VentricularRunCall(beats, i, normal_pace_);
+      return (PrematureVentricularCall(beats, i) || VentricularRunCall(beats, i, normal_pace_)) &&
+             !ShrunkAlongTheAxis(beats.ShapeFit(i));
     });
     return;
   }
@@ -564,7 +600,9 @@ void EngineTemplates::SetAsideRunContinuations(EngineBeatList& beats, int family
 // both leads), came premature between two normal calls and the interval after it made up for its
 // prematurity, it keeps or takes a ventricular call: the sinus rhythm went on undisturbed around
 // it. An atrial premature beat resets the sinus node, is followed by about one normal interval and
-// keeps the normal beat's shape.
+// keeps the normal beat's shape. Its axis must have turned (its leads resized unequally): in atrial
+// fibrillation no sinus rhythm goes on, a pause of two intervals comes by chance, and the conducted
+// beats it caught kept the axis.
 void EngineTemplates::SetAsideCompensatedBeats(EngineBeatList& beats, int family, int template_class) {
   SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
     const uint8_t call = beats.GetAt(i).beat_class;
@@ -574,7 +612,8 @@ void EngineTemplates::SetAsideCompensatedBeats(EngineBeatList& beats, int family
     if (before < 0 || after < 0 || beats.GetAt(before).beat_class != kClassNormal ||
         beats.GetAt(after).beat_class != kClassNormal)
       return false;
-    return beats.ShapeFit(i).better_lead < kLooseFit &&
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    return fit.better_lead < kLooseFit && fit.axis_turned &&
            PrematureWithCompensatoryPause(beats, i, normal_pace_);
   });
 }

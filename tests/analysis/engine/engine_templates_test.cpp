@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 
@@ -229,6 +230,117 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesANormalCallOnTimeBeforeARun
   }
 }
 
+// In atrial fibrillation with noise, conducted beats deformed by the noise joined classes of a
+// clear ventricular majority and were relabelled ventricular. Normal calls 100 samples apart, then a
+// ventricular call, one beat called normal or artefact (a clean lead showed it) and a second
+// ventricular call that make up the class, and normal calls again: the beat keeps its call when it
+// is smaller than the learned beat on both leads in a noisy stretch and still loosely like it,
+// unless it sits early between the two ventricular calls (a run's beat of the other shape).
+TEST(EngineTemplates, AClearVentricularMajorityLeavesAFaintCallInNoise) {
+  constexpr uint8_t kArtefact = EngineBeatList::kClassArtefact;
+  struct Case {
+    const char* name;
+    uint8_t call;
+    bool faint;
+    bool quiet;
+    int16_t root_sum;   // the two leads' coefficients x 100, added
+    int32_t coupling;   // from the first ventricular call to the beat
+    int32_t following;  // from the beat to the second ventricular call
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"faint in noise", kNormal, true, false, 160, 140, 60, kNormal},
+      {"faint in a quiet signal", kNormal, true, true, 160, 140, 60, kVentricular},
+      {"full size in noise", kNormal, false, false, 160, 140, 60, kVentricular},
+      {"faint in noise, nothing like the normal beat", kNormal, true, false, 90, 140, 60, kVentricular},
+      {"faint in noise, early between the ventricular calls", kNormal, true, false, 160, 60, 70,
+       kVentricular},
+      {"artefact call, faint in noise", kArtefact, true, false, 160, 140, 60, kArtefact},
+      {"artefact call, full size in noise", kArtefact, false, false, 160, 140, 60, kVentricular},
+      {"artefact call, faint in noise, nothing like the normal beat", kArtefact, true, false, 90, 140, 60,
+       kVentricular},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    int32_t at = 0;
+    for (int i = 0; i < 10; ++i) beats.Append({at += 100, kNormal});
+    const int32_t first = beats.GetSize();
+    beats.Append({at += 60, kVentricular});
+    beats.Append({at += c.coupling, c.call});
+    beats.Append({at += c.following, kVentricular});
+    EngineBeatList::ShapeFitOfBeat fit;
+    fit.faint = c.faint;
+    fit.quiet = c.quiet;
+    fit.root_sum = c.root_sum;
+    beats.SetShapeFit(first + 1, fit);
+    for (int i = 0; i < 10; ++i) beats.Append({at += i == 0 ? 150 : 100, kNormal});
+    EngineTemplates t;
+    for (int32_t i = 0; i < beats.GetSize(); ++i)
+      if (i < first || i > first + 2) t.List(kN, 0).push_back(i);
+    t.Stats(kN, 0).normal = beats.GetSize() - 3;
+    const bool normal_call = c.call == kNormal;
+    Fill(t, kV, 0, first, 3, {normal_call ? 1 : 0, 2, normal_call ? 0 : 1, 0, 0});
+    t.RelabelClassesByMajority(beats, true);
+    t.CollectArtefactClasses();
+    t.ChooseCollectingClass(beats);
+
+    EXPECT_EQ(beats.GetAt(first + 1).beat_class, c.after);
+    EXPECT_EQ(beats.Count(kVentricular), c.after == kVentricular ? 3 : 2);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
+// A class near the normal shape without a clear normal majority lets its premature ventricular
+// calls keep their call. In atrial fibrillation conducted beats come "premature" against an
+// irregular interval after them; one smaller than the learned beat on both leads with its axis kept
+// is such a beat. Normal calls 100 samples apart in their class, and a second normal class of three
+// normal calls and two ventricular ones (one on time, one `coupling` after the beat before it and
+// 140 before the next): the premature call keeps its call unless it shrank along the axis.
+TEST(EngineTemplates, APrematureCallShrunkAlongTheAxisTakesItsClassesNormalCall) {
+  struct Case {
+    const char* name;
+    bool faint;
+    bool axis_turned;
+    int16_t root_sum;  // the two leads' coefficients x 100, added
+    int32_t coupling;
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"premature, full size", false, false, 160, 60, kVentricular},
+      {"premature, smaller on both leads, axis kept", true, false, 160, 60, kNormal},
+      {"premature, smaller on both leads, axis turned", true, true, 160, 60, kVentricular},
+      {"premature, smaller on both leads, nothing like the normal beat", true, false, 90, 60, kVentricular},
+      {"no earlier than the interval after it allows", false, false, 160, 120, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    int32_t at = 0;
+    for (int i = 0; i < 40; ++i) {
+      at += i == 20 ? c.coupling : i == 21 ? 140 : 100;
+      beats.Append({at, i == 20 || i == 25 ? kVentricular : kNormal});
+    }
+    EngineBeatList::ShapeFitOfBeat fit;
+    fit.faint = c.faint;
+    fit.axis_turned = c.axis_turned;
+    fit.root_sum = c.root_sum;
+    beats.SetShapeFit(20, fit);
+    EngineTemplates t;
+    const std::vector<int32_t> mixed = {10, 15, 20, 25, 30};
+    for (int32_t i = 0; i < beats.GetSize(); ++i)
+      if (std::find(mixed.begin(), mixed.end(), i) == mixed.end()) t.List(kN, 0).push_back(i);
+    t.Stats(kN, 0).normal = beats.GetSize() - 5;
+    t.List(kN, 1) = mixed;
+    t.Stats(kN, 1) = {3, 2, 0, 0, 0};
+    t.RelabelClassesByMajority(beats, true);
+
+    EXPECT_EQ(beats.GetAt(20).beat_class, c.after);
+    EXPECT_EQ(beats.GetAt(25).beat_class, kNormal);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
 // A tachycardia whose complexes alternate between a wide shape and a small one near the normal
 // beat's: the small ones are called normal and filed among normal beats, the dominant class among
 // them. Sinus beats 100 samples apart, then tall ventricular beats and small normal calls in turn,
@@ -286,27 +398,32 @@ TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassThe
 
 // Ventricular premature beats of a shape near the normal one (r about 0.9 on both leads, smaller
 // on one) were called normal, or called ventricular and relabelled normal with the normal class they
-// joined. Sinus beats 100 samples apart around one premature beat, all in one normal class: it is
-// ventricular only when it fitted the learned shape loosely, came premature and the interval after
-// it made up for that (its neighbours two normal intervals apart).
+// joined. Sinus beats 100 samples apart around one premature beat, all in one normal class, the
+// signal not quiet (so the turned axis alone decides nothing): it is ventricular only when it fitted
+// the learned shape loosely, turned its axis, came premature and the interval after it made up for
+// that (its neighbours two normal intervals apart). In atrial fibrillation such a pause comes by
+// chance after conducted beats that keep the axis.
 TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentricular) {
   struct Case {
     const char* name;
     uint8_t call;
     int16_t fit;  // squared correlation x 10000 with the learned shape, the better lead
+    bool axis_turned;
     int32_t coupling;
     int32_t following;
     uint8_t after;
   };
   const Case kCases[] = {
-      {"loose fit, full compensatory pause", kNormal, 8400, 60, 140, kVentricular},
-      {"loose fit, pause a little short", kNormal, 8400, 60, 130, kVentricular},
-      {"called ventricular, loose fit, full pause", kVentricular, 8400, 60, 140, kVentricular},
-      {"normal shape: an atrial beat", kNormal, 9700, 60, 140, kNormal},
-      {"called ventricular, normal shape", kVentricular, 9700, 60, 140, kNormal},
-      {"loose fit, the sinus node reset", kNormal, 8400, 60, 100, kNormal},
-      {"loose fit, pause far too long", kNormal, 8400, 60, 180, kNormal},
-      {"loose fit, on time", kNormal, 8400, 95, 105, kNormal},
+      {"loose fit, full compensatory pause", kNormal, 8400, true, 60, 140, kVentricular},
+      {"loose fit, pause a little short", kNormal, 8400, true, 60, 130, kVentricular},
+      {"called ventricular, loose fit, full pause", kVentricular, 8400, true, 60, 140, kVentricular},
+      {"normal shape: an atrial beat", kNormal, 9700, true, 60, 140, kNormal},
+      {"called ventricular, normal shape", kVentricular, 9700, true, 60, 140, kNormal},
+      {"loose fit, the sinus node reset", kNormal, 8400, true, 60, 100, kNormal},
+      {"loose fit, pause far too long", kNormal, 8400, true, 60, 180, kNormal},
+      {"loose fit, on time", kNormal, 8400, true, 95, 105, kNormal},
+      {"full pause by chance, axis kept", kNormal, 8400, false, 60, 140, kNormal},
+      {"called ventricular, full pause by chance, axis kept", kVentricular, 8400, false, 60, 140, kNormal},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -316,7 +433,10 @@ TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentric
     for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
     const int32_t early = beats.GetSize();
     beats.Append({at += c.coupling, c.call});
-    beats.SetShapeFit(early, {c.fit});
+    EngineBeatList::ShapeFitOfBeat fit{c.fit};
+    fit.quiet = false;
+    fit.axis_turned = c.axis_turned;
+    beats.SetShapeFit(early, fit);
     at += c.following - 100;
     for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
     for (int32_t i = 0; i < beats.GetSize(); ++i) t.List(kN, 0).push_back(i);
