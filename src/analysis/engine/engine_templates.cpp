@@ -281,6 +281,29 @@ bool TurnedBeatOfARun(const EngineBeatList& beats, int32_t i, int32_t normal_pac
   return false;
 }
 
+// Beat i sits inside a steady ventricular escape rhythm: the two beats before it and the two after
+// it are ventricular calls, the rhythm kept its pace around it (each interval beside those four
+// within a fifth of their mean), no faster than the normal pace, and the beat came at that pace
+// too. An escape rhythm beats slowly and regularly; a conducted beat between two couplets breaks
+// their pace, and one among fusion beats of a sinus rhythm at its own pace comes faster.
+bool InsideAVentricularEscapeRhythm(const EngineBeatList& beats, int32_t i, int32_t normal_pace) {
+  constexpr int64_t kPacePercent = 20;
+  const auto [earlier, before, after, later] = AroundBeat(beats, i);
+  if (normal_pace <= 0 || earlier < 0 || later < 0) return false;
+  for (const int32_t k : {earlier, before, after, later})
+    if (beats.IsNoise(k) || beats.GetAt(k).beat_class != kClassVentricular) return false;
+  const auto gap = [&](int32_t from, int32_t to) {
+    return int64_t{beats.GetAt(to).position} - beats.GetAt(from).position;
+  };
+  const int64_t pace = (gap(earlier, before) + gap(after, later)) / 2;
+  if (pace < normal_pace) return false;
+  const auto at_pace = [&](int64_t interval) {
+    return std::abs(interval - pace) * 100 <= pace * kPacePercent;
+  };
+  return at_pace(gap(earlier, before)) && at_pace(gap(after, later)) && at_pace(gap(before, i)) &&
+         at_pace(gap(i, after));
+}
+
 }  // namespace
 
 bool EngineTemplates::PrematureVentricularCall(const EngineBeatList& beats, int32_t i) {
@@ -964,6 +987,16 @@ void EngineTemplates::RelabelNormalCallsGoingOnARun(EngineBeatList& beats) {
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
     return fit.better_lead < kCloseFit && fit.root_sum < kHalfUnlikeSum &&
            GoesOnARun(beats, i, normal_pace_, ventricular);
+  });
+}
+
+// A beat the rules called normal, unlike the learned shape on both leads taken together, inside a
+// steady ventricular rhythm is one of its beats: escape beats vary in form, and the rules measure
+// prematurity, which a slow rhythm does not show. A conducted beat keeps the normal shape.
+void EngineTemplates::RelabelNormalCallsInsideAnEscapeRhythm(EngineBeatList& beats) {
+  MoveNormalCallsToAVentricularClass(beats, [&](int32_t i) {
+    return beats.ShapeFit(i).root_sum < kUnlikeRootSum &&
+           InsideAVentricularEscapeRhythm(beats, i, normal_pace_);
   });
 }
 

@@ -602,6 +602,55 @@ TEST(EngineTemplates, AQuickRunOfBeatsUnlikeTheNormalShapeIsVentricular) {
   }
 }
 
+// A ventricular escape rhythm beats slowly and regularly, and its beats vary in form; one of them
+// unlike the normal shape was called normal, having come at the rhythm's pace, not premature. Each
+// letter is a beat after the one before at the given interval (the normal pace is 100): V called
+// ventricular, u a normal call unlike the shape, n one keeping it; what u or n becomes is given.
+TEST(EngineTemplates, AnUnlikeBeatInsideAnEscapeRhythmIsVentricular) {
+  struct Case {
+    const char* name;
+    const char* stretch;
+    std::vector<int32_t> intervals;  // before each beat of the stretch
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"at the rhythm's slow pace", "VVuVV", {130, 130, 135, 125, 130}, kVentricular},
+      {"keeping the normal shape", "VVnVV", {130, 130, 135, 125, 130}, kNormal},
+      {"a rhythm faster than the normal pace", "VVuVV", {90, 90, 90, 90, 90}, kNormal},
+      {"after a pause", "VVuVV", {130, 130, 180, 130, 130}, kNormal},
+      {"early", "VVuVV", {130, 130, 90, 130, 130}, kNormal},
+      {"between a couplet and a single call", "NVuVV", {130, 130, 130, 130, 130}, kNormal},
+      {"the rhythm's own pace uneven", "VVuVV", {100, 160, 130, 100, 160}, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t beat_class) {
+      at += step;
+      t.List(beat_class == kNormal ? kN : kV, 0).push_back(beats.GetSize());
+      beats.Append({at, beat_class});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    int32_t middle = -1;
+    for (size_t k = 0; c.stretch[k] != 0; ++k) {
+      const char letter = c.stretch[k];
+      if (letter == 'u' || letter == 'n') middle = beats.GetSize();
+      add(c.intervals[k], letter == 'V' ? kVentricular : kNormal);
+      if (letter == 'u') beats.SetShapeFit(middle, {7000, 150, true});
+    }
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    t.RelabelNormalCallsInsideAnEscapeRhythm(beats);
+    EXPECT_EQ(beats.GetAt(middle).beat_class, c.after);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
 // A faint beat (smaller than the learned one on both leads) may be a deformed conducted beat: it
 // lengthens a quick run of sure beats but joins no shorter stretches into one. Each
 // letter is a quick beat: V called ventricular, u a normal call unlike the shape, f the same but
