@@ -748,6 +748,38 @@ TEST(MitStarts, PvcsOfASteadyBigeminyKeepTheirCallInANormalClass) {
   }
 }
 
+// Record 106's couplets at 14:30 and 28:22 open with a beat near the normal shape on the small lead
+// and far from it on the large one; against the couplet's short interval after it, it does not look
+// premature, and it was called normal at 18 of 18 runs (14:30) and 6 (28:22). Both couplets are
+// whole at these starts.
+TEST(MitStarts, TheFirstBeatOfACoupletNearTheNormalShapeIsVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "106.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 106 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "106");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "106.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106couplet");
+  constexpr int32_t kMatch = 18;  // 150 ms at 125 Hz
+  struct Case {
+    int start;
+    bool noisy;
+  };
+  for (const Case c : {Case{1, false}, Case{3, false}, Case{6, false}, Case{0, true}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
+    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
+    const MitWholeAnalysis result = RunMitWholeAnalysis(
+        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), kMitNoiseUnits) : recording, 1,
+        folder);
+    for (const double seconds : {870.53, 1702.29}) {
+      const auto at = static_cast<int32_t>(seconds * 125);
+      const auto hit = std::find_if(
+          result.detections.begin(), result.detections.end(),
+          [&](const testsupport::MitDetection& d) { return std::abs(d.position - at) <= kMatch; });
+      ASSERT_NE(hit, result.detections.end()) << "couplet at " << seconds << " s";
+      EXPECT_EQ(hit->beat_class, 15) << "couplet at " << seconds << " s";
+    }
+  }
+}
+
 // Record 207 near 28:54 runs a ventricular escape rhythm at about one beat a second, slower than its
 // normal beats; one escape beat of another form, unlike the normal shape on both leads but coming at
 // the rhythm's pace and so not premature, was called normal at 16 of 18 runs. Every escape beat of

@@ -149,6 +149,33 @@ bool PrematureAgainstTheLocalPace(const EngineBeatList& beats, int32_t i, int32_
 }
 
 // Beat i came after a normal call under 3/4 of the interval ahead of that call, which kept about
+// the pace (0.85 to 1.5 of it), and above the normal pace, and the beat after it is a ventricular
+// call that stays so, at most a quarter later than that coupling and above the normal pace: the
+// first beat of a couplet. Against the couplet's short interval after it the beat does not look
+// premature.
+template <typename Stays>
+bool OpensACouplet(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Stays stays) {
+  constexpr int64_t kPremature = 75;
+  constexpr int64_t kSettledLow = 85;
+  constexpr int64_t kSettledHigh = 150;
+  constexpr int64_t kAbovePacePercent = 85;
+  constexpr int64_t kCoupletPacePercent = 125;
+  const int32_t before = BeatBeside(beats, i, -1);
+  const int32_t earlier = before < 0 ? -1 : BeatBeside(beats, before, -1);
+  const int32_t next = BeatBeside(beats, i, +1);
+  if (normal_pace <= 0 || earlier < 0 || next < 0 || beats.GetAt(before).beat_class != kClassNormal ||
+      !stays(next))
+    return false;
+  const int64_t pace = normal_pace;
+  const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
+  const int64_t preceding = beats.GetAt(before).position - beats.GetAt(earlier).position;
+  const int64_t second = beats.GetAt(next).position - beats.GetAt(i).position;
+  return preceding * 100 >= pace * kSettledLow && preceding * 100 <= pace * kSettledHigh &&
+         coupling * 100 <= preceding * kPremature && coupling * 100 <= pace * kAbovePacePercent &&
+         second * 100 <= coupling * kCoupletPacePercent && second * 100 <= pace * kAbovePacePercent;
+}
+
+// Beat i came after a normal call under 3/4 of the interval ahead of that call, which kept about
 // the pace (0.85 to 1.5 of it: after a PVC's pause or a slower stretch too), and the two beats
 // after it are ventricular calls that stay so, the run going on at most a quarter slower than it
 // opened and above the normal pace: the first beat of a ventricular run. Against the run's short
@@ -455,6 +482,7 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
   if (beat_class == kClassNormal) {
     SetAsidePrematureCalls(beats, family, template_class);
     SetAsideRunOpeners(beats, family, template_class);
+    SetAsideCoupletOpeners(beats, family, template_class);
     SetAsideAsVentricular(beats, family, template_class,
                           [&](int32_t i) { return TurnedBeatOfARun(beats, i, normal_pace_); });
   }
@@ -635,6 +663,29 @@ void EngineTemplates::SetAsideRunOpeners(EngineBeatList& beats, int family, int 
   };
   SetAsideAsVentricular(beats, family, template_class,
                         [&](int32_t i) { return candidate(i) && OpensARun(beats, i, normal_pace_, stays); });
+}
+
+// A couplet's first beat near the normal shape is filed among normal beats. When it is far from the
+// learned shape on a lead of telling size in a quiet signal, not smaller than the learned beat on
+// both leads, came premature after a normal call at the settled pace and a ventricular call that
+// stays so follows at its coupling, it keeps or takes a ventricular call. An atrial premature beat
+// keeps the normal shape on both leads; conducted aberrantly, as in 201's runs, it shrinks on both.
+void EngineTemplates::SetAsideCoupletOpeners(EngineBeatList& beats, int family, int template_class) {
+  const auto candidate = [&](int32_t i) {
+    const uint8_t call = beats.GetAt(i).beat_class;
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    return !beats.IsNoise(i) && (call == kClassNormal || call == kClassVentricular) && fit.quiet &&
+           fit.far_on_a_telling_lead && !fit.faint;
+  };
+  const std::vector<int32_t>& list = List(family, template_class);
+  if (std::none_of(list.begin(), list.end(), candidate)) return;
+  const std::vector<bool> ventricular = BeatsOfVentricularMajorities(beats.GetSize());
+  const auto stays = [&](int32_t k) {
+    return ventricular[static_cast<size_t>(k)] && beats.GetAt(k).beat_class == kClassVentricular;
+  };
+  SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
+    return candidate(i) && OpensACouplet(beats, i, normal_pace_, stays);
+  });
 }
 
 // A class filed apart from the normal shape, of a normal majority, whose beats all open ventricular

@@ -602,6 +602,60 @@ TEST(EngineTemplates, AQuickRunOfBeatsUnlikeTheNormalShapeIsVentricular) {
   }
 }
 
+// A couplet's first beat near the normal shape on one lead, far from it on the other, was filed and
+// called normal: against the couplet's short interval after it, it did not look premature. The
+// normal pace is 100; the beat follows a normal beat after `coupling`, the couplet's second beat (a
+// ventricular call of a ventricular class) follows it after `second`.
+TEST(EngineTemplates, TheFirstBeatOfACoupletFarOnATellingLeadIsVentricular) {
+  struct Case {
+    const char* name;
+    int32_t preceding;  // the interval before the normal beat ahead of it
+    int32_t coupling;
+    int32_t second;
+    bool far;
+    bool quiet;
+    bool faint;
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"premature, far on a telling lead", 100, 50, 55, true, true, false, kVentricular},
+      {"near the shape on both leads", 100, 50, 55, false, true, false, kNormal},
+      {"smaller on both leads, as an aberrated atrial beat", 100, 50, 55, true, true, true, kNormal},
+      {"in noise", 100, 50, 55, true, false, false, kNormal},
+      {"not premature", 100, 80, 80, true, true, false, kNormal},
+      {"the second beat after a pause", 100, 50, 90, true, true, false, kNormal},
+      {"after a stretch off the pace", 200, 50, 55, true, true, false, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t beat_class) {
+      at += step;
+      t.List(beat_class == kNormal ? kN : kV, 0).push_back(beats.GetSize());
+      beats.Append({at, beat_class});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    add(c.preceding, kNormal);
+    const int32_t first = beats.GetSize();
+    add(c.coupling, kNormal);
+    EngineBeatList::ShapeFitOfBeat fit{9500, 170, c.quiet, c.faint};
+    fit.far_on_a_telling_lead = c.far;
+    beats.SetShapeFit(first, fit);
+    add(c.second, kVentricular);
+    add(200 - c.coupling - c.second + 100, kNormal);
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(first).beat_class, c.after);
+    EXPECT_EQ(beats.GetAt(first + 1).beat_class, kVentricular);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
 // A ventricular escape rhythm beats slowly and regularly, and its beats vary in form; one of them
 // unlike the normal shape was called normal, having come at the rhythm's pace, not premature. Each
 // letter is a beat after the one before at the given interval (the normal pace is 100): V called
