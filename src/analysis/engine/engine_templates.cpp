@@ -246,6 +246,26 @@ bool InASteadyBigeminy(const EngineBeatList& beats, int32_t i) {
   return alike(gap(before, i), gap(after, later)) && alike(gap(earlier, before), gap(i, after));
 }
 
+// Beat i came under 0.6 of the interval after it between two normal calls, and the rhythm around
+// it keeps the same two intervals: the beat after the next one comes at its coupling (within 15 %),
+// and the interval ahead of the beat before it is its pause. Every second beat of a bigeminy by its
+// intervals alone, whatever the calls of its neighbours.
+bool InABigeminyByItsIntervals(const EngineBeatList& beats, int32_t i) {
+  constexpr int32_t kBigeminalPercent = 60;
+  constexpr int64_t kAlikePercent = 15;
+  const auto [earlier, before, after, later] = AroundBeat(beats, i);
+  if (earlier < 0 || later < 0 || !Early(beats, i, before, after, kBigeminalPercent)) return false;
+  if (beats.GetAt(before).beat_class != kClassNormal || beats.GetAt(after).beat_class != kClassNormal)
+    return false;
+  const auto alike = [](int64_t a, int64_t b) {
+    return std::abs(a - b) * 100 <= std::min(a, b) * kAlikePercent;
+  };
+  const auto gap = [&](int32_t from, int32_t to) {
+    return int64_t{beats.GetAt(to).position} - beats.GetAt(from).position;
+  };
+  return alike(gap(before, i), gap(after, later)) && alike(gap(earlier, before), gap(i, after));
+}
+
 // Beat i lies inside a stretch faster than the normal pace: its two neighbours are under 1.7
 // normal intervals apart, as inside a tachycardia. Between two PVCs of a bigeminy the span is a
 // coupling and a compensatory pause, two intervals of the sinus rhythm, and 1.7 still holds it off
@@ -483,6 +503,7 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
     SetAsidePrematureCalls(beats, family, template_class);
     SetAsideRunOpeners(beats, family, template_class);
     SetAsideCoupletOpeners(beats, family, template_class);
+    SetAsideBigeminalBeats(beats, family, template_class);
     SetAsideAsVentricular(beats, family, template_class,
                           [&](int32_t i) { return TurnedBeatOfARun(beats, i, normal_pace_); });
   }
@@ -685,6 +706,20 @@ void EngineTemplates::SetAsideCoupletOpeners(EngineBeatList& beats, int family, 
   };
   SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
     return candidate(i) && OpensACouplet(beats, i, normal_pace_, stays);
+  });
+}
+
+// A bigeminy's PVCs near the normal shape, each called normal, leave no ventricular call two beats
+// away for the steady-bigeminy step to read; the intervals around the beat still show it. A beat
+// called normal that fitted the learned shape loosely in a quiet signal, not smaller than the
+// learned beat on both leads, every second beat of a bigeminy by its intervals, takes a ventricular
+// call. An atrial premature beat keeps the normal shape; conducted aberrantly it shrinks on both
+// leads (201's runs of them).
+void EngineTemplates::SetAsideBigeminalBeats(EngineBeatList& beats, int family, int template_class) {
+  SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    return !beats.IsNoise(i) && beats.GetAt(i).beat_class == kClassNormal && fit.quiet && !fit.faint &&
+           fit.better_lead < kLooseFit && InABigeminyByItsIntervals(beats, i);
   });
 }
 

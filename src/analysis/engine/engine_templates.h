@@ -101,6 +101,7 @@ class EngineTemplates {
   void SetAsideTurnedBeats(EngineBeatList& beats, int family, int template_class);
   void SetAsideRunOpeners(EngineBeatList& beats, int family, int template_class);
   void SetAsideCoupletOpeners(EngineBeatList& beats, int family, int template_class);
+  void SetAsideBigeminalBeats(EngineBeatList& beats, int family, int template_class);
   void TurnRunBeatsVentricular(EngineBeatList& beats, int family, int template_class, bool relabel);
   void TurnRunOpenersVentricular(EngineBeatList& beats, int template_class, bool relabel);
   void SetAsideTurnedCallsBeforeAPause(EngineBeatList& beats, int family, int template_class);

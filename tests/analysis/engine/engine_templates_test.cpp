@@ -602,6 +602,52 @@ TEST(EngineTemplates, AQuickRunOfBeatsUnlikeTheNormalShapeIsVentricular) {
   }
 }
 
+// Every second beat of a bigeminy near the normal shape was filed among normal beats and called
+// normal, its ventricular neighbours two beats away being missed as well, so that no rule asking for
+// them applied. The rhythm's intervals tell it: x N x N x, each x after 60 and each N after 120 (the
+// normal pace is 100, so the pause is no full compensatory one); the middle x is judged.
+TEST(EngineTemplates, EverySecondBeatOfABigeminyByItsIntervalsIsVentricular) {
+  struct Case {
+    const char* name;
+    int32_t coupling;       // before the middle x
+    int32_t next_coupling;  // before the x after it
+    EngineBeatList::ShapeFitOfBeat fit;
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"fitting loosely", 60, 60, {8500, 175, true}, kVentricular},
+      {"fitting closely, as an atrial beat", 60, 60, {9800, 190, true}, kNormal},
+      {"smaller on both leads, as an aberrated atrial beat", 60, 60, {8500, 175, true, true}, kNormal},
+      {"in noise", 60, 60, {8500, 175, false}, kNormal},
+      {"the next coupling differs", 60, 75, {8500, 175, true}, kNormal},
+      {"not early enough", 90, 90, {8500, 175, true}, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t beat_class) {
+      at += step;
+      t.List(beat_class == kNormal ? kN : kV, 0).push_back(beats.GetSize());
+      beats.Append({at, beat_class});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    const int32_t middle = beats.GetSize() + 2;
+    for (const int32_t coupling : {60, c.coupling, c.next_coupling}) {
+      add(coupling, kNormal);
+      beats.SetShapeFit(beats.GetSize() - 1, c.fit);
+      add(180 - coupling, kNormal);
+    }
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(middle).beat_class, c.after);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
 // A couplet's first beat near the normal shape on one lead, far from it on the other, was filed and
 // called normal: against the couplet's short interval after it, it did not look premature. The
 // normal pace is 100; the beat follows a normal beat after `coupling`, the couplet's second beat (a
