@@ -36,6 +36,8 @@ class EngineBeatList {
     bool tall_in_noise = false;
     // The two leads' sizes against the learned beat's differ by half or more: the axis turned.
     bool axis_turned = false;
+    // A quiet lead whose learned beat is of telling size is far from the shape (r under 0.85).
+    bool far_on_a_telling_lead = false;
   };
 
   void Clear();

@@ -179,6 +179,33 @@ bool PrematureAgainstTheLocalPace(const EngineBeatList& beats, int32_t i, int32_
 }
 
 // Beat i came after a normal call under 3/4 of the interval ahead of that call, which kept about
+// the pace (0.85 to 1.5 of it), and above the normal pace, and the beat after it is a ventricular
+// call that stays so, at most a quarter later than that coupling and above the normal pace: the
+// first beat of a couplet. Against the couplet's short interval after it the beat does not look
+// premature.
+template <typename Stays>
+bool OpensACouplet(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Stays stays) {
+  constexpr int64_t kPremature = 75;
+  constexpr int64_t kSettledLow = 85;
+  constexpr int64_t kSettledHigh = 150;
+  constexpr int64_t kAbovePacePercent = 85;
+  constexpr int64_t kCoupletPacePercent = 125;
+  const int32_t before = BeatBeside(beats, i, -1);
+  const int32_t earlier = before < 0 ? -1 : BeatBeside(beats, before, -1);
+  const int32_t next = BeatBeside(beats, i, +1);
+  if (normal_pace <= 0 || earlier < 0 || next < 0 || beats.GetAt(before).beat_class != kClassNormal ||
+      !stays(next))
+    return false;
+  const int64_t pace = normal_pace;
+  const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
+  const int64_t preceding = beats.GetAt(before).position - beats.GetAt(earlier).position;
+  const int64_t second = beats.GetAt(next).position - beats.GetAt(i).position;
+  return preceding * 100 >= pace * kSettledLow && preceding * 100 <= pace * kSettledHigh &&
+         coupling * 100 <= preceding * kPremature && coupling * 100 <= pace * kAbovePacePercent &&
+         second * 100 <= coupling * kCoupletPacePercent && second * 100 <= pace * kAbovePacePercent;
+}
+
+// Beat i came after a normal call under 3/4 of the interval ahead of that call, which kept about
 // the pace (0.85 to 1.5 of it: after a PVC's pause or a slower stretch too), and the two beats
 // after it are ventricular calls that stay so, the run going on at most a quarter slower than it
 // opened and above the normal pace: the first beat of a ventricular run. Against the run's short
@@ -249,6 +276,26 @@ bool InASteadyBigeminy(const EngineBeatList& beats, int32_t i) {
   return alike(gap(before, i), gap(after, later)) && alike(gap(earlier, before), gap(i, after));
 }
 
+// Beat i came under 0.6 of the interval after it between two normal calls, and the rhythm around
+// it keeps the same two intervals: the beat after the next one comes at its coupling (within 15 %),
+// and the interval ahead of the beat before it is its pause. Every second beat of a bigeminy by its
+// intervals alone, whatever the calls of its neighbours.
+bool InABigeminyByItsIntervals(const EngineBeatList& beats, int32_t i) {
+  constexpr int32_t kBigeminalPercent = 60;
+  constexpr int64_t kAlikePercent = 15;
+  const auto [earlier, before, after, later] = AroundBeat(beats, i);
+  if (earlier < 0 || later < 0 || !Early(beats, i, before, after, kBigeminalPercent)) return false;
+  if (beats.GetAt(before).beat_class != kClassNormal || beats.GetAt(after).beat_class != kClassNormal)
+    return false;
+  const auto alike = [](int64_t a, int64_t b) {
+    return std::abs(a - b) * 100 <= std::min(a, b) * kAlikePercent;
+  };
+  const auto gap = [&](int32_t from, int32_t to) {
+    return int64_t{beats.GetAt(to).position} - beats.GetAt(from).position;
+  };
+  return alike(gap(before, i), gap(after, later)) && alike(gap(earlier, before), gap(i, after));
+}
+
 // Beat i lies inside a stretch faster than the normal pace: its two neighbours are under 1.7
 // normal intervals apart, as inside a tachycardia. Between two PVCs of a bigeminy the span is a
 // coupling and a compensatory pause, two intervals of the sinus rhythm, and 1.7 still holds it off
@@ -309,6 +356,29 @@ bool TurnedBeatOfARun(const EngineBeatList& beats, int32_t i, int32_t normal_pac
     k = before;
   }
   return false;
+}
+
+// Beat i sits inside a steady ventricular escape rhythm: the two beats before it and the two after
+// it are ventricular calls, the rhythm kept its pace around it (each interval beside those four
+// within a fifth of their mean), no faster than the normal pace, and the beat came at that pace
+// too. An escape rhythm beats slowly and regularly; a conducted beat between two couplets breaks
+// their pace, and one among fusion beats of a sinus rhythm at its own pace comes faster.
+bool InsideAVentricularEscapeRhythm(const EngineBeatList& beats, int32_t i, int32_t normal_pace) {
+  constexpr int64_t kPacePercent = 20;
+  const auto [earlier, before, after, later] = AroundBeat(beats, i);
+  if (normal_pace <= 0 || earlier < 0 || later < 0) return false;
+  for (const int32_t k : {earlier, before, after, later})
+    if (beats.IsNoise(k) || beats.GetAt(k).beat_class != kClassVentricular) return false;
+  const auto gap = [&](int32_t from, int32_t to) {
+    return int64_t{beats.GetAt(to).position} - beats.GetAt(from).position;
+  };
+  const int64_t pace = (gap(earlier, before) + gap(after, later)) / 2;
+  if (pace < normal_pace) return false;
+  const auto at_pace = [&](int64_t interval) {
+    return std::abs(interval - pace) * 100 <= pace * kPacePercent;
+  };
+  return at_pace(gap(earlier, before)) && at_pace(gap(after, later)) && at_pace(gap(before, i)) &&
+         at_pace(gap(i, after));
 }
 
 }  // namespace
@@ -462,6 +532,8 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
   if (beat_class == kClassNormal) {
     SetAsidePrematureCalls(beats, family, template_class);
     SetAsideRunOpeners(beats, family, template_class);
+    SetAsideCoupletOpeners(beats, family, template_class);
+    SetAsideBigeminalBeats(beats, family, template_class);
     SetAsideAsVentricular(beats, family, template_class,
                           [&](int32_t i) { return TurnedBeatOfARun(beats, i, normal_pace_); });
   }
@@ -651,6 +723,43 @@ void EngineTemplates::SetAsideRunOpeners(EngineBeatList& beats, int family, int 
   };
   SetAsideAsVentricular(beats, family, template_class,
                         [&](int32_t i) { return candidate(i) && OpensARun(beats, i, normal_pace_, stays); });
+}
+
+// A couplet's first beat near the normal shape is filed among normal beats. When it is far from the
+// learned shape on a lead of telling size in a quiet signal, not smaller than the learned beat on
+// both leads, came premature after a normal call at the settled pace and a ventricular call that
+// stays so follows at its coupling, it keeps or takes a ventricular call. An atrial premature beat
+// keeps the normal shape on both leads; conducted aberrantly, as in 201's runs, it shrinks on both.
+void EngineTemplates::SetAsideCoupletOpeners(EngineBeatList& beats, int family, int template_class) {
+  const auto candidate = [&](int32_t i) {
+    const uint8_t call = beats.GetAt(i).beat_class;
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    return !beats.IsNoise(i) && (call == kClassNormal || call == kClassVentricular) && fit.quiet &&
+           fit.far_on_a_telling_lead && !fit.faint;
+  };
+  const std::vector<int32_t>& list = List(family, template_class);
+  if (std::none_of(list.begin(), list.end(), candidate)) return;
+  const std::vector<bool> ventricular = BeatsOfVentricularMajorities(beats.GetSize());
+  const auto stays = [&](int32_t k) {
+    return ventricular[static_cast<size_t>(k)] && beats.GetAt(k).beat_class == kClassVentricular;
+  };
+  SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
+    return candidate(i) && OpensACouplet(beats, i, normal_pace_, stays);
+  });
+}
+
+// A bigeminy's PVCs near the normal shape, each called normal, leave no ventricular call two beats
+// away for the steady-bigeminy step to read; the intervals around the beat still show it. A beat
+// called normal that fitted the learned shape loosely in a quiet signal, not smaller than the
+// learned beat on both leads, every second beat of a bigeminy by its intervals, takes a ventricular
+// call. An atrial premature beat keeps the normal shape; conducted aberrantly it shrinks on both
+// leads (201's runs of them).
+void EngineTemplates::SetAsideBigeminalBeats(EngineBeatList& beats, int family, int template_class) {
+  SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    return !beats.IsNoise(i) && beats.GetAt(i).beat_class == kClassNormal && fit.quiet && !fit.faint &&
+           fit.better_lead < kLooseFit && InABigeminyByItsIntervals(beats, i);
+  });
 }
 
 // A class filed apart from the normal shape, of a normal majority, whose beats all open ventricular
@@ -1003,6 +1112,16 @@ void EngineTemplates::RelabelNormalCallsGoingOnARun(EngineBeatList& beats) {
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
     return fit.better_lead < kCloseFit && fit.root_sum < kHalfUnlikeSum &&
            GoesOnARun(beats, i, normal_pace_, ventricular);
+  });
+}
+
+// A beat the rules called normal, unlike the learned shape on both leads taken together, inside a
+// steady ventricular rhythm is one of its beats: escape beats vary in form, and the rules measure
+// prematurity, which a slow rhythm does not show. A conducted beat keeps the normal shape.
+void EngineTemplates::RelabelNormalCallsInsideAnEscapeRhythm(EngineBeatList& beats) {
+  MoveNormalCallsToAVentricularClass(beats, [&](int32_t i) {
+    return beats.ShapeFit(i).root_sum < kUnlikeRootSum &&
+           InsideAVentricularEscapeRhythm(beats, i, normal_pace_);
   });
 }
 

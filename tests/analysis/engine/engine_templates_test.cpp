@@ -722,6 +722,155 @@ TEST(EngineTemplates, AQuickRunOfBeatsUnlikeTheNormalShapeIsVentricular) {
   }
 }
 
+// Every second beat of a bigeminy near the normal shape was filed among normal beats and called
+// normal, its ventricular neighbours two beats away being missed as well, so that no rule asking for
+// them applied. The rhythm's intervals tell it: x N x N x, each x after 60 and each N after 120 (the
+// normal pace is 100, so the pause is no full compensatory one); the middle x is judged.
+TEST(EngineTemplates, EverySecondBeatOfABigeminyByItsIntervalsIsVentricular) {
+  struct Case {
+    const char* name;
+    int32_t coupling;       // before the middle x
+    int32_t next_coupling;  // before the x after it
+    EngineBeatList::ShapeFitOfBeat fit;
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"fitting loosely", 60, 60, {8500, 175, true}, kVentricular},
+      {"fitting closely, as an atrial beat", 60, 60, {9800, 190, true}, kNormal},
+      {"smaller on both leads, as an aberrated atrial beat", 60, 60, {8500, 175, true, true}, kNormal},
+      {"in noise", 60, 60, {8500, 175, false}, kNormal},
+      {"the next coupling differs", 60, 75, {8500, 175, true}, kNormal},
+      {"not early enough", 90, 90, {8500, 175, true}, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t beat_class) {
+      at += step;
+      t.List(beat_class == kNormal ? kN : kV, 0).push_back(beats.GetSize());
+      beats.Append({at, beat_class});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    const int32_t middle = beats.GetSize() + 2;
+    for (const int32_t coupling : {60, c.coupling, c.next_coupling}) {
+      add(coupling, kNormal);
+      beats.SetShapeFit(beats.GetSize() - 1, c.fit);
+      add(180 - coupling, kNormal);
+    }
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(middle).beat_class, c.after);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
+// A couplet's first beat near the normal shape on one lead, far from it on the other, was filed and
+// called normal: against the couplet's short interval after it, it did not look premature. The
+// normal pace is 100; the beat follows a normal beat after `coupling`, the couplet's second beat (a
+// ventricular call of a ventricular class) follows it after `second`.
+TEST(EngineTemplates, TheFirstBeatOfACoupletFarOnATellingLeadIsVentricular) {
+  struct Case {
+    const char* name;
+    int32_t preceding;  // the interval before the normal beat ahead of it
+    int32_t coupling;
+    int32_t second;
+    bool far;
+    bool quiet;
+    bool faint;
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"premature, far on a telling lead", 100, 50, 55, true, true, false, kVentricular},
+      {"near the shape on both leads", 100, 50, 55, false, true, false, kNormal},
+      {"smaller on both leads, as an aberrated atrial beat", 100, 50, 55, true, true, true, kNormal},
+      {"in noise", 100, 50, 55, true, false, false, kNormal},
+      {"not premature", 100, 80, 80, true, true, false, kNormal},
+      {"the second beat after a pause", 100, 50, 90, true, true, false, kNormal},
+      {"after a stretch off the pace", 200, 50, 55, true, true, false, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t beat_class) {
+      at += step;
+      t.List(beat_class == kNormal ? kN : kV, 0).push_back(beats.GetSize());
+      beats.Append({at, beat_class});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    add(c.preceding, kNormal);
+    const int32_t first = beats.GetSize();
+    add(c.coupling, kNormal);
+    EngineBeatList::ShapeFitOfBeat fit{9500, 170, c.quiet, c.faint};
+    fit.far_on_a_telling_lead = c.far;
+    beats.SetShapeFit(first, fit);
+    add(c.second, kVentricular);
+    add(200 - c.coupling - c.second + 100, kNormal);
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(first).beat_class, c.after);
+    EXPECT_EQ(beats.GetAt(first + 1).beat_class, kVentricular);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
+// A ventricular escape rhythm beats slowly and regularly, and its beats vary in form; one of them
+// unlike the normal shape was called normal, having come at the rhythm's pace, not premature. Each
+// letter is a beat after the one before at the given interval (the normal pace is 100): V called
+// ventricular, u a normal call unlike the shape, n one keeping it; what u or n becomes is given.
+TEST(EngineTemplates, AnUnlikeBeatInsideAnEscapeRhythmIsVentricular) {
+  struct Case {
+    const char* name;
+    const char* stretch;
+    std::vector<int32_t> intervals;  // before each beat of the stretch
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"at the rhythm's slow pace", "VVuVV", {130, 130, 135, 125, 130}, kVentricular},
+      {"keeping the normal shape", "VVnVV", {130, 130, 135, 125, 130}, kNormal},
+      {"a rhythm faster than the normal pace", "VVuVV", {90, 90, 90, 90, 90}, kNormal},
+      {"after a pause", "VVuVV", {130, 130, 180, 130, 130}, kNormal},
+      {"early", "VVuVV", {130, 130, 90, 130, 130}, kNormal},
+      {"between a couplet and a single call", "NVuVV", {130, 130, 130, 130, 130}, kNormal},
+      {"the rhythm's own pace uneven", "VVuVV", {100, 160, 130, 100, 160}, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t beat_class) {
+      at += step;
+      t.List(beat_class == kNormal ? kN : kV, 0).push_back(beats.GetSize());
+      beats.Append({at, beat_class});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    int32_t middle = -1;
+    for (size_t k = 0; c.stretch[k] != 0; ++k) {
+      const char letter = c.stretch[k];
+      if (letter == 'u' || letter == 'n') middle = beats.GetSize();
+      add(c.intervals[k], letter == 'V' ? kVentricular : kNormal);
+      if (letter == 'u') beats.SetShapeFit(middle, {7000, 150, true});
+    }
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    t.RelabelNormalCallsInsideAnEscapeRhythm(beats);
+    EXPECT_EQ(beats.GetAt(middle).beat_class, c.after);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
 // A faint beat (smaller than the learned one on both leads) may be a deformed conducted beat: it
 // lengthens a quick run of sure beats but joins no shorter stretches into one. Each
 // letter is a quick beat: V called ventricular, u a normal call unlike the shape, f the same but
