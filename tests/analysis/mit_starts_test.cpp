@@ -400,6 +400,32 @@ TEST(MitStarts, SmallOnTimeBeatsUnlikeTheShapeStayNormal) {
   EXPECT_LE(s.beats.ventricular_false_positive, 28) << "201 from start 0";
 }
 
+// 203 in atrial fibrillation with noise: conducted beats that noise or fibrillation waves made
+// smaller on both leads, their axis kept, were relabelled ventricular by the classes the noise put
+// them in, kept a ventricular call for a "prematurity" against an irregular interval, or were taken
+// for PVCs before a pause of two intervals that came by chance. From starts 0 and 7, and with noise
+// from start 1, 155 normal beats were called ventricular; the true ones stay found.
+TEST(MitStarts, ShrunkConductedBeatsInAtrialFibrillationAreNotVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203shrunk");
+  struct Run {
+    int start;
+    bool noise;
+  };
+  testsupport::MitScore beats;
+  for (const Run run : {Run{0, false}, Run{7, false}, Run{1, true}}) {
+    SCOPED_TRACE(testing::Message() << "start " << run.start << (run.noise ? " with noise" : ""));
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, run.start, run.noise, folder);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+    testsupport::AddMitScore(beats, s.beats);
+  }
+  EXPECT_LE(beats.ventricular_false_positive, 135);
+  EXPECT_GE(beats.ventricular_true_positive, 975) << beats.ventricular_false_negative << " missed";
+}
+
 // 208a again: its normal beats' learned shape, averaged over beats that do not line up exactly,
 // lost the smaller of its slopes, so its QRS span read 8-16 ms against the beats' 40-48 ms. Every
 // on-time beat then looked widened, and from starts 1 and 4 normal beats with a deflection on the
@@ -825,6 +851,106 @@ TEST(MitStarts, PvcsOfASteadyBigeminyKeepTheirCallInANormalClass) {
   }
 }
 
+// Record 106's bigeminy from 12:57 to 13:36 has PVCs near the normal shape that were called normal
+// one after another (at 13:32-13:35 at 8 to 10 of 18 runs), so that no rule asking for ventricular
+// calls two beats away reached them. At these starts each of them is ventricular.
+TEST(MitStarts, PvcsOfABigeminyNearTheNormalShapeAreFoundByItsIntervals) {
+  if (!std::filesystem::exists(kStartsMitdb / "106.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 106 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "106");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "106.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106bigeminyintervals");
+  constexpr int32_t kMatch = 18;  // 150 ms at 125 Hz
+  struct Case {
+    int start;
+    bool noisy;
+  };
+  for (const Case c : {Case{3, false}, Case{4, false}, Case{5, false}, Case{0, true}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
+    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
+    const MitWholeAnalysis result = RunMitWholeAnalysis(
+        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), kMitNoiseUnits) : recording, 1,
+        folder);
+    for (const double seconds : {777.51, 782.96, 812.50, 813.88, 815.37}) {
+      const auto at = static_cast<int32_t>(seconds * 125);
+      const auto hit = std::find_if(
+          result.detections.begin(), result.detections.end(),
+          [&](const testsupport::MitDetection& d) { return std::abs(d.position - at) <= kMatch; });
+      ASSERT_NE(hit, result.detections.end()) << "PVC at " << seconds << " s";
+      EXPECT_EQ(hit->beat_class, 15) << "PVC at " << seconds << " s";
+    }
+  }
+}
+
+// Record 106's couplets at 14:30 and 28:22 open with a beat near the normal shape on the small lead
+// and far from it on the large one; against the couplet's short interval after it, it does not look
+// premature, and it was called normal at 18 of 18 runs (14:30) and 6 (28:22). Both couplets are
+// whole at these starts.
+TEST(MitStarts, TheFirstBeatOfACoupletNearTheNormalShapeIsVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "106.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 106 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "106");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "106.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106couplet");
+  constexpr int32_t kMatch = 18;  // 150 ms at 125 Hz
+  struct Case {
+    int start;
+    bool noisy;
+  };
+  for (const Case c : {Case{1, false}, Case{3, false}, Case{6, false}, Case{0, true}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
+    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
+    const MitWholeAnalysis result = RunMitWholeAnalysis(
+        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), kMitNoiseUnits) : recording, 1,
+        folder);
+    for (const double seconds : {870.53, 1702.29}) {
+      const auto at = static_cast<int32_t>(seconds * 125);
+      const auto hit = std::find_if(
+          result.detections.begin(), result.detections.end(),
+          [&](const testsupport::MitDetection& d) { return std::abs(d.position - at) <= kMatch; });
+      ASSERT_NE(hit, result.detections.end()) << "couplet at " << seconds << " s";
+      EXPECT_EQ(hit->beat_class, 15) << "couplet at " << seconds << " s";
+    }
+  }
+}
+
+// Record 207 near 28:54 runs a ventricular escape rhythm at about one beat a second, slower than its
+// normal beats; one escape beat of another form, unlike the normal shape on both leads but coming at
+// the rhythm's pace and so not premature, was called normal at 16 of 18 runs. Every escape beat of
+// that stretch is ventricular.
+TEST(MitStarts, TheBeatsOfAVentricularEscapeRhythmAreVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "207.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 207 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "207");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "207.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts207escape");
+  constexpr int32_t kFrom = 1725 * 125;
+  constexpr int32_t kTo = 1740 * 125;
+  constexpr int32_t kMatch = 18;  // 150 ms at 125 Hz
+  struct Case {
+    int start;
+    bool noisy;
+  };
+  for (const Case c : {Case{0, false}, Case{3, false}, Case{7, false}, Case{1, true}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
+    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
+    const MitWholeAnalysis result = RunMitWholeAnalysis(
+        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), kMitNoiseUnits) : recording, 1,
+        folder);
+    int escape_beats = 0;
+    for (const testsupport::MitReference& r : recording.references) {
+      if (r.label != 'E' || r.position < kFrom || r.position > kTo) continue;
+      ++escape_beats;
+      const auto hit = std::find_if(
+          result.detections.begin(), result.detections.end(),
+          [&](const testsupport::MitDetection& d) { return std::abs(d.position - r.position) <= kMatch; });
+      ASSERT_NE(hit, result.detections.end()) << "escape beat at " << r.position / 125.0 << " s";
+      EXPECT_EQ(hit->beat_class, 15) << "escape beat at " << r.position / 125.0 << " s";
+    }
+    EXPECT_GE(escape_beats, 10);
+  }
+}
+
 // Later in 201 atrial beats come 350-550 ms after pauses of about 2 s, under 0.3 of the interval
 // before them, and are conducted aberrantly: one lead at the normal beat's size, the other 1.6-1.9
 // times it, both fitting the learned shape loosely. Called ventricular, they were 19-29 false
@@ -946,6 +1072,29 @@ TEST(MitStarts, TheQrsAfterAPWaveFlatOnOneLeadIsFound) {
   }
   EXPECT_LT(missed, 165);
   EXPECT_LT(false_beats, 415);
+}
+
+// Record 108's QRS is barely larger than its P waves, and its first lead fades to under 0.6 mV: P
+// waves, T waves and noise detected as beats were called ventricular on that lead's noise while
+// the other lead followed the normal beat's shape at its size, or showed noise no larger. Over the
+// nine starts, clean and with noise, 331 calls on no ventricular beat; no more than 305 now.
+TEST(MitStarts, NoVentricularCallRestsOnASmallLeadsNoise) {
+  if (!std::filesystem::exists(kStartsMitdb / "108.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 108 in " << kStartsMitdb;
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartssmalllead");
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "108");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "108.atr");
+  int false_calls = 0;
+  for (int start = 0; start <= 8; ++start) {
+    for (const bool noisy : {false, true}) {
+      const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, noisy, folder);
+      std::printf("[ figures  ] 108 start %d%s: %d false ventricular calls\n", start, noisy ? " noise" : "",
+                  s.beats.ventricular_false_positive);
+      false_calls += s.beats.ventricular_false_positive;
+      EXPECT_TRUE(s.false_tachycardias.empty()) << "start " << start << (noisy ? " noise" : "");
+    }
+  }
+  EXPECT_LT(false_calls, 305);
 }
 
 // A detection the classifier doubted for noisy leads goes when its two intervals add up to a

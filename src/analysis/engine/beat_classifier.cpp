@@ -672,6 +672,32 @@ int16_t TinyVentricularRule(const Beat& b, int16_t result) {
   return result == kResultVentricular && tiny(b.lead[0]) && tiny(b.lead[1]) ? kResultArtefact : result;
 }
 
+// A ventricular beat departs from the normal one on every lead. A lead of 0.6 mV or less and under
+// its own normal beats' size shows no shape, only noise; the other lead alone tells. Where that one
+// follows the learned shape closely at no more than the learned size, or is restless and unlike it
+// at no more than half again that size, nothing shows a ventricular beat: mostly a P or T wave or
+// noise detected as a beat where the QRS is barely larger than its P wave. An artefact, which the
+// rhythm rules may take back.
+int16_t NothingVentricularBesideASmallLeadRule(const Beat& b, int32_t group, int16_t result) {
+  constexpr int32_t kRestless = 5;
+  constexpr int32_t kUnlike = Corr(70);
+  if (result != kResultVentricular || group != 2) return result;
+  const auto normal_like = [](const Lead& o) {
+    return Clean(o) && o.correlation >= kSimilarShape && o.amplitude <= o.mean_amplitude;
+  };
+  const auto noise_like = [](const Lead& o) {
+    return o.noise >= kRestless && o.correlation < kUnlike &&
+           2 * int64_t{o.amplitude} <= 3 * int64_t{o.mean_amplitude};
+  };
+  return EitherLead(b,
+                    [&](const Lead& small, const Lead& o) {
+                      return small.amplitude <= kSmallLead && small.amplitude < small.mean_amplitude &&
+                             o.mean_amplitude > 0 && (normal_like(o) || noise_like(o));
+                    })
+             ? kResultArtefact
+             : result;
+}
+
 // A beat unlike the learned shape on both leads yet no earlier than the pace, clearly smaller than
 // the learned normal beat on one lead and no larger on the other, is a normal beat that noise or a
 // wandering baseline deformed, not a ventricular one. In atrial fibrillation such beats between
@@ -845,6 +871,7 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   result = NoisyVentricularRule(b, in, result);
   result = EarlySmallBeatRule(b, in, group, result);
   result = TinyVentricularRule(b, result);
+  result = NothingVentricularBesideASmallLeadRule(b, group, result);
   result = SteepLongShortRule(b, in, group, result);
   result = OnTimeSmallBeatRule(b, group, result);
   MarkSize(in, b, marks);

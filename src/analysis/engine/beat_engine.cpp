@@ -164,6 +164,18 @@ bool AxisTurned(const BeatEngine::Features& f, int64_t apart_percent) {
   return a0 * m1 * 100 >= a1 * m0 * apart_percent || a1 * m0 * 100 >= a0 * m1 * apart_percent;
 }
 
+// A quiet lead whose learned beat is of telling size (0.5 mV or more) is far from the learned shape
+// (r under 0.85): a small lead's shape and size wander with the baseline, a telling lead's do not.
+bool FarOnATellingLead(const BeatEngine::Features& f) {
+  constexpr int32_t kTellingMean = UvToUnits(500);
+  constexpr int32_t kFar = RSquared(85);
+  constexpr int32_t kQuietScore = 4;
+  for (size_t k = 0; k < kChannels; ++k)
+    if (f.mean_amplitude[k] >= kTellingMean && f.noise_score[k] <= kQuietScore && f.correlation[k] < kFar)
+      return true;
+  return false;
+}
+
 // How the beat compared with the learned normal shape, kept with it for the consolidation. Quiet
 // is stricter than clean: a noise score of 5 or 6 still reshapes a QRS.
 EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
@@ -177,6 +189,7 @@ EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
   constexpr int64_t kTurnedFarPercent = 200;
   fit.axis_turned = AxisTurned(f, kTurnedPercent);
   fit.axis_turned_far = AxisTurned(f, kTurnedFarPercent);
+  fit.far_on_a_telling_lead = FarOnATellingLead(f);
   return fit;
 }
 

@@ -42,6 +42,8 @@ class EngineBeatList {
     // Neither like nor clearly unlike the learned shape, nearly twice the learned size on a clean
     // lead while the other lead does not follow the shape at all: no conducted beat.
     bool tall_and_unlike = false;
+    // A quiet lead whose learned beat is of telling size is far from the shape (r under 0.85).
+    bool far_on_a_telling_lead = false;
   };
 
   void Clear();

@@ -26,6 +26,23 @@ constexpr int16_t kLooseFit = 9000;
 // under 1.6 (x 100).
 constexpr int16_t kUnlikeRootSum = 160;
 
+// A beat with coefficients against the learned shape adding up to under 1 (x 100) is nothing like
+// the normal beat on either lead: ventricular whatever its size.
+constexpr int16_t kStillLikeRootSum = 100;
+
+// Smaller than the learned beat on both leads, both shrunk alike, and still loosely like it: a
+// conducted beat that noise, a wandering baseline or fibrillation waves diminished. A ventricular
+// beat is mostly larger, and one of a shape near the normal one shows by a turned axis.
+bool ShrunkAlongTheAxis(const EngineBeatList::ShapeFitOfBeat& fit) {
+  return fit.faint && !fit.axis_turned && fit.root_sum >= kStillLikeRootSum;
+}
+
+// Smaller than the learned beat on both leads in a noisy stretch and still loosely like it: the
+// noise, not the complex, chose the class the beat fell into.
+bool FaintInNoise(const EngineBeatList::ShapeFitOfBeat& fit) {
+  return fit.faint && !fit.quiet && fit.root_sum >= kStillLikeRootSum;
+}
+
 // The neighbour of beat i in direction step (+1, -1) that is no artefact, or -1.
 int32_t BeatBeside(const EngineBeatList& beats, int32_t i, int32_t step) {
   for (int32_t k = i + step; k >= 0 && k < beats.GetSize(); k += step)
@@ -70,6 +87,19 @@ bool EarlyBetweenVentricularBeats(const EngineBeatList& beats, int32_t i) {
       beats.GetAt(after).beat_class != kClassVentricular)
     return false;
   return Early(beats, i, before, after, kEarlyPercent);
+}
+
+// A normal call diminished on both leads in a noisy stretch keeps its call in a class of a clear
+// ventricular majority: noise deformed it into the class. One early between two ventricular beats
+// is a run's beat all the same.
+bool FaintNormalCallInNoise(const EngineBeatList& beats, int32_t i) {
+  return FaintInNoise(beats.ShapeFit(i)) && !EarlyBetweenVentricularBeats(beats, i);
+}
+
+// An artefact call diminished on both leads in a noisy stretch: whatever class the noise put it in,
+// the rules saw no ventricular beat in it.
+bool FaintArtefactCallInNoise(const EngineBeatList& beats, int32_t i) {
+  return beats.GetAt(i).beat_class == kClassArtefact && FaintInNoise(beats.ShapeFit(i));
 }
 
 // Beat i, called normal, came no earlier than the normal pace after a normal call in a class of a
@@ -150,6 +180,33 @@ bool PrematureAgainstTheLocalPace(const EngineBeatList& beats, int32_t i, int32_
 }
 
 // Beat i came after a normal call under 3/4 of the interval ahead of that call, which kept about
+// the pace (0.85 to 1.5 of it), and above the normal pace, and the beat after it is a ventricular
+// call that stays so, at most a quarter later than that coupling and above the normal pace: the
+// first beat of a couplet. Against the couplet's short interval after it the beat does not look
+// premature.
+template <typename Stays>
+bool OpensACouplet(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Stays stays) {
+  constexpr int64_t kPremature = 75;
+  constexpr int64_t kSettledLow = 85;
+  constexpr int64_t kSettledHigh = 150;
+  constexpr int64_t kAbovePacePercent = 85;
+  constexpr int64_t kCoupletPacePercent = 125;
+  const int32_t before = BeatBeside(beats, i, -1);
+  const int32_t earlier = before < 0 ? -1 : BeatBeside(beats, before, -1);
+  const int32_t next = BeatBeside(beats, i, +1);
+  if (normal_pace <= 0 || earlier < 0 || next < 0 || beats.GetAt(before).beat_class != kClassNormal ||
+      !stays(next))
+    return false;
+  const int64_t pace = normal_pace;
+  const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
+  const int64_t preceding = beats.GetAt(before).position - beats.GetAt(earlier).position;
+  const int64_t second = beats.GetAt(next).position - beats.GetAt(i).position;
+  return preceding * 100 >= pace * kSettledLow && preceding * 100 <= pace * kSettledHigh &&
+         coupling * 100 <= preceding * kPremature && coupling * 100 <= pace * kAbovePacePercent &&
+         second * 100 <= coupling * kCoupletPacePercent && second * 100 <= pace * kAbovePacePercent;
+}
+
+// Beat i came after a normal call under 3/4 of the interval ahead of that call, which kept about
 // the pace (0.85 to 1.5 of it: after a PVC's pause or a slower stretch too), and the two beats
 // after it are ventricular calls that stay so, the run going on at most a quarter slower than it
 // opened and above the normal pace: the first beat of a ventricular run. Against the run's short
@@ -210,6 +267,26 @@ bool InASteadyBigeminy(const EngineBeatList& beats, int32_t i) {
   if (beats.GetAt(before).beat_class != kClassNormal || beats.GetAt(after).beat_class != kClassNormal ||
       beats.GetAt(earlier).beat_class != kClassVentricular ||
       beats.GetAt(later).beat_class != kClassVentricular)
+    return false;
+  const auto alike = [](int64_t a, int64_t b) {
+    return std::abs(a - b) * 100 <= std::min(a, b) * kAlikePercent;
+  };
+  const auto gap = [&](int32_t from, int32_t to) {
+    return int64_t{beats.GetAt(to).position} - beats.GetAt(from).position;
+  };
+  return alike(gap(before, i), gap(after, later)) && alike(gap(earlier, before), gap(i, after));
+}
+
+// Beat i came under 0.6 of the interval after it between two normal calls, and the rhythm around
+// it keeps the same two intervals: the beat after the next one comes at its coupling (within 15 %),
+// and the interval ahead of the beat before it is its pause. Every second beat of a bigeminy by its
+// intervals alone, whatever the calls of its neighbours.
+bool InABigeminyByItsIntervals(const EngineBeatList& beats, int32_t i) {
+  constexpr int32_t kBigeminalPercent = 60;
+  constexpr int64_t kAlikePercent = 15;
+  const auto [earlier, before, after, later] = AroundBeat(beats, i);
+  if (earlier < 0 || later < 0 || !Early(beats, i, before, after, kBigeminalPercent)) return false;
+  if (beats.GetAt(before).beat_class != kClassNormal || beats.GetAt(after).beat_class != kClassNormal)
     return false;
   const auto alike = [](int64_t a, int64_t b) {
     return std::abs(a - b) * 100 <= std::min(a, b) * kAlikePercent;
@@ -285,6 +362,29 @@ bool TurnedBeatOfARun(const EngineBeatList& beats, int32_t i, int32_t normal_pac
     k = before;
   }
   return false;
+}
+
+// Beat i sits inside a steady ventricular escape rhythm: the two beats before it and the two after
+// it are ventricular calls, the rhythm kept its pace around it (each interval beside those four
+// within a fifth of their mean), no faster than the normal pace, and the beat came at that pace
+// too. An escape rhythm beats slowly and regularly; a conducted beat between two couplets breaks
+// their pace, and one among fusion beats of a sinus rhythm at its own pace comes faster.
+bool InsideAVentricularEscapeRhythm(const EngineBeatList& beats, int32_t i, int32_t normal_pace) {
+  constexpr int64_t kPacePercent = 20;
+  const auto [earlier, before, after, later] = AroundBeat(beats, i);
+  if (normal_pace <= 0 || earlier < 0 || later < 0) return false;
+  for (const int32_t k : {earlier, before, after, later})
+    if (beats.IsNoise(k) || beats.GetAt(k).beat_class != kClassVentricular) return false;
+  const auto gap = [&](int32_t from, int32_t to) {
+    return int64_t{beats.GetAt(to).position} - beats.GetAt(from).position;
+  };
+  const int64_t pace = (gap(earlier, before) + gap(after, later)) / 2;
+  if (pace < normal_pace) return false;
+  const auto at_pace = [&](int64_t interval) {
+    return std::abs(interval - pace) * 100 <= pace * kPacePercent;
+  };
+  return at_pace(gap(earlier, before)) && at_pace(gap(after, later)) && at_pace(gap(before, i)) &&
+         at_pace(gap(i, after));
 }
 
 }  // namespace
@@ -438,14 +538,18 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
   if (beat_class == kClassNormal) {
     SetAsidePrematureCalls(beats, family, template_class);
     SetAsideRunOpeners(beats, family, template_class);
+    SetAsideCoupletOpeners(beats, family, template_class);
+    SetAsideBigeminalBeats(beats, family, template_class);
     SetAsideAsVentricular(beats, family, template_class,
                           [&](int32_t i) { return TurnedBeatOfARun(beats, i, normal_pace_); });
   }
   // An artefact that no lead showed cleanly stays one: relabelled, the noise it was would bound
   // intervals as a beat (false pauses) or join a run (false tachycardias). One that a clean lead
-  // showed clearly is a beat and takes its class's kind.
+  // showed clearly is a beat and takes its class's kind, unless noise diminished it on both leads
+  // into a ventricular class.
   for (const int32_t index : List(family, template_class))
-    if (!beats.IsNoise(index)) beats.SetClass(index, beat_class);
+    if (!beats.IsNoise(index) && !(beat_class == kClassVentricular && FaintArtefactCallInNoise(beats, index)))
+      beats.SetClass(index, beat_class);
 }
 
 // A class of fusion-like beats holds ventricular and normal calls nearly half and half, and a beat
@@ -456,7 +560,9 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
 // normal and go where normal beats filed among the artefacts go, the collecting normal class, so
 // that every beat stays filed in the family of its class. But a normal call that came early between
 // two ventricular calls belongs to a tachycardia of alternating shapes and stays with its class.
-// With a clear majority the class still gives up a normal call that would open a run on time.
+// With a clear majority the class still gives up a normal call that would open a run on time, and
+// one smaller than the learned beat on both leads in noise (in atrial fibrillation with noise such
+// calls made most false ventricular beats of the relabelling).
 void EngineTemplates::FileAsideNormalCalls(EngineBeatList& beats, int family, int template_class) {
   TemplateStats& s = Stats(family, template_class);
   if (s.normal <= 0) return;
@@ -472,8 +578,8 @@ void EngineTemplates::FileAsideNormalCalls(EngineBeatList& beats, int family, in
       clear ? BeatsOfVentricularMajorities(beats.GetSize()) : std::vector<bool>();
   const auto moved = std::stable_partition(list.begin(), list.end(), [&](int32_t i) {
     if (!normal_call(i)) return true;
-    return clear ? !OnTimeOpenerOfRun(beats, i, normal_pace_, ventricular)
-                 : EarlyBetweenVentricularBeats(beats, i);
+    if (!clear) return EarlyBetweenVentricularBeats(beats, i);
+    return !OnTimeOpenerOfRun(beats, i, normal_pace_, ventricular) && !FaintNormalCallInNoise(beats, i);
   });
   const auto count = static_cast<int32_t>(list.end() - moved);
   aside.insert(aside.end(), moved, list.end());
@@ -500,13 +606,15 @@ std::vector<bool> EngineTemplates::BeatsOfVentricularMajorities(int32_t beat_cou
 // normal, half ventricular holds premature ventricular beats of a shape close to the normal one.
 // Without a clear normal majority its ventricular calls that came premature, or inside a run of
 // them, keep their call; they are set aside and end in a ventricular class of their own
-// (KeepSetAsideCalls). With one, only a call that goes on a run does.
+// (KeepSetAsideCalls). With one, only a call that goes on a run does. A call shrunk on both leads
+// with its axis kept is a conducted beat whose prematurity, in an irregular rhythm, says nothing.
 void EngineTemplates::SetAsidePrematureCalls(EngineBeatList& beats, int family, int template_class) {
   const TemplateStats& s = Stats(family, template_class);
   if (s.ventricular <= 0) return;
   if (s.normal < kClearVentricularMajority * s.ventricular) {
     SetAsideVentricularCalls(family, template_class, [&](int32_t i) {
-      return PrematureVentricularCall(beats, i) || VentricularRunCall(beats, i, normal_pace_);
+      return (PrematureVentricularCall(beats, i) || VentricularRunCall(beats, i, normal_pace_)) &&
+             !ShrunkAlongTheAxis(beats.ShapeFit(i));
     });
     return;
   }
@@ -570,7 +678,9 @@ void EngineTemplates::SetAsideRunContinuations(EngineBeatList& beats, int family
 // both leads), came premature between two normal calls and the interval after it made up for its
 // prematurity, it keeps or takes a ventricular call: the sinus rhythm went on undisturbed around
 // it. An atrial premature beat resets the sinus node, is followed by about one normal interval and
-// keeps the normal beat's shape.
+// keeps the normal beat's shape. Its axis must have turned (its leads resized unequally): in atrial
+// fibrillation no sinus rhythm goes on, a pause of two intervals comes by chance, and the conducted
+// beats it caught kept the axis.
 void EngineTemplates::SetAsideCompensatedBeats(EngineBeatList& beats, int family, int template_class) {
   SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
     const uint8_t call = beats.GetAt(i).beat_class;
@@ -580,7 +690,8 @@ void EngineTemplates::SetAsideCompensatedBeats(EngineBeatList& beats, int family
     if (before < 0 || after < 0 || beats.GetAt(before).beat_class != kClassNormal ||
         beats.GetAt(after).beat_class != kClassNormal)
       return false;
-    return beats.ShapeFit(i).better_lead < kLooseFit &&
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    return fit.better_lead < kLooseFit && fit.axis_turned &&
            PrematureWithCompensatoryPause(beats, i, normal_pace_);
   });
 }
@@ -620,6 +731,43 @@ void EngineTemplates::SetAsideRunOpeners(EngineBeatList& beats, int family, int 
   };
   SetAsideAsVentricular(beats, family, template_class,
                         [&](int32_t i) { return candidate(i) && OpensARun(beats, i, normal_pace_, stays); });
+}
+
+// A couplet's first beat near the normal shape is filed among normal beats. When it is far from the
+// learned shape on a lead of telling size in a quiet signal, not smaller than the learned beat on
+// both leads, came premature after a normal call at the settled pace and a ventricular call that
+// stays so follows at its coupling, it keeps or takes a ventricular call. An atrial premature beat
+// keeps the normal shape on both leads; conducted aberrantly, as in 201's runs, it shrinks on both.
+void EngineTemplates::SetAsideCoupletOpeners(EngineBeatList& beats, int family, int template_class) {
+  const auto candidate = [&](int32_t i) {
+    const uint8_t call = beats.GetAt(i).beat_class;
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    return !beats.IsNoise(i) && (call == kClassNormal || call == kClassVentricular) && fit.quiet &&
+           fit.far_on_a_telling_lead && !fit.faint;
+  };
+  const std::vector<int32_t>& list = List(family, template_class);
+  if (std::none_of(list.begin(), list.end(), candidate)) return;
+  const std::vector<bool> ventricular = BeatsOfVentricularMajorities(beats.GetSize());
+  const auto stays = [&](int32_t k) {
+    return ventricular[static_cast<size_t>(k)] && beats.GetAt(k).beat_class == kClassVentricular;
+  };
+  SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
+    return candidate(i) && OpensACouplet(beats, i, normal_pace_, stays);
+  });
+}
+
+// A bigeminy's PVCs near the normal shape, each called normal, leave no ventricular call two beats
+// away for the steady-bigeminy step to read; the intervals around the beat still show it. A beat
+// called normal that fitted the learned shape loosely in a quiet signal, not smaller than the
+// learned beat on both leads, every second beat of a bigeminy by its intervals, takes a ventricular
+// call. An atrial premature beat keeps the normal shape; conducted aberrantly it shrinks on both
+// leads (201's runs of them).
+void EngineTemplates::SetAsideBigeminalBeats(EngineBeatList& beats, int family, int template_class) {
+  SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    return !beats.IsNoise(i) && beats.GetAt(i).beat_class == kClassNormal && fit.quiet && !fit.faint &&
+           fit.better_lead < kLooseFit && InABigeminyByItsIntervals(beats, i);
+  });
 }
 
 // A class filed apart from the normal shape, of a normal majority, whose beats all open ventricular
@@ -1019,6 +1167,16 @@ void EngineTemplates::RelabelNormalCallsGoingOnARun(EngineBeatList& beats) {
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
     return fit.better_lead < kCloseFit && fit.root_sum < kHalfUnlikeSum &&
            GoesOnARun(beats, i, normal_pace_, ventricular);
+  });
+}
+
+// A beat the rules called normal, unlike the learned shape on both leads taken together, inside a
+// steady ventricular rhythm is one of its beats: escape beats vary in form, and the rules measure
+// prematurity, which a slow rhythm does not show. A conducted beat keeps the normal shape.
+void EngineTemplates::RelabelNormalCallsInsideAnEscapeRhythm(EngineBeatList& beats) {
+  MoveNormalCallsToAVentricularClass(beats, [&](int32_t i) {
+    return beats.ShapeFit(i).root_sum < kUnlikeRootSum &&
+           InsideAVentricularEscapeRhythm(beats, i, normal_pace_);
   });
 }
 

@@ -73,6 +73,7 @@ class EngineTemplates {
   void RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats);
   void RelabelNormalCallsGoingOnARun(EngineBeatList& beats);
   void RelabelQuickRunsAroundVentricularCalls(EngineBeatList& beats);
+  void RelabelNormalCallsInsideAnEscapeRhythm(EngineBeatList& beats);
   void MoveCallsToAVentricularClass(EngineBeatList& beats, const std::vector<bool>& move);
   std::vector<int32_t> TakeArtefactCallsOutOfTheirClasses(EngineBeatList& beats,
                                                           const std::vector<bool>& take);
@@ -101,6 +102,8 @@ class EngineTemplates {
   void SetAsideCompensatedBeats(EngineBeatList& beats, int family, int template_class);
   void SetAsideTurnedBeats(EngineBeatList& beats, int family, int template_class);
   void SetAsideRunOpeners(EngineBeatList& beats, int family, int template_class);
+  void SetAsideCoupletOpeners(EngineBeatList& beats, int family, int template_class);
+  void SetAsideBigeminalBeats(EngineBeatList& beats, int family, int template_class);
   void TurnRunBeatsVentricular(EngineBeatList& beats, int family, int template_class, bool relabel);
   void TurnRunOpenersVentricular(EngineBeatList& beats, int template_class, bool relabel);
   void SetAsideTurnedCallsBeforeAPause(EngineBeatList& beats, int family, int template_class);

@@ -132,6 +132,7 @@ void BeatEngine::ConsolidateTemplates() {
   t.RelabelFastRunsOfUnlikeBeats(beats_);
   t.RelabelNormalCallsGoingOnARun(beats_);
   t.RelabelQuickRunsAroundVentricularCalls(beats_);
+  t.RelabelNormalCallsInsideAnEscapeRhythm(beats_);
   t.CollectArtefactClasses();
   t.ChooseCollectingClass(beats_);
   t.SortClassesBySize(EngineTemplates::kNormal, true);

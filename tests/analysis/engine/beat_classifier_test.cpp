@@ -105,6 +105,7 @@ TEST(BeatClassifier, TheRandomBeatsReachEveryResultGroupAndMark) {
   Generator generator(47);
   std::array<int, 3> groups{};
   int normal = 0, ventricular = 0, artefact = 0, overridden = 0, adapted = 0, widened = 0, steep = 0;
+  int beside_small = 0;
   std::array<int, 11> marks{};
   for (int i = 0; i < 100000; ++i) {
     const ClassifierInput in = generator.Beat(0.7);
@@ -118,6 +119,12 @@ TEST(BeatClassifier, TheRandomBeatsReachEveryResultGroupAndMark) {
     ClassifierInput less_steep = in;
     less_steep.preceding_ms = 3 * in.coupling_ms;
     steep += d.result == kResultNormal && ClassifyBeat(less_steep).result == kResultVentricular;
+    // An artefact beside a small lead: the same beat with that lead as large as its own normal beats
+    // is ventricular.
+    ClassifierInput telling = in;
+    for (ClassifierChannel& ch : telling.channel)
+      if (ch.amplitude <= 120) ch.mean_amplitude = ch.amplitude;
+    beside_small += d.result == kResultArtefact && ClassifyBeat(telling).result == kResultVentricular;
     ++groups[static_cast<size_t>(d.group)];
     normal += d.result == kResultNormal;
     ventricular += d.result == kResultVentricular;
@@ -146,7 +153,62 @@ TEST(BeatClassifier, TheRandomBeatsReachEveryResultGroupAndMark) {
   EXPECT_GT(adapted, 100);
   EXPECT_GT(widened, 100);
   EXPECT_GT(steep, 100);
+  EXPECT_GT(beside_small, 100);
   for (size_t k = 0; k < marks.size(); ++k) EXPECT_GT(marks[k], 10) << "mark " << k;
+}
+
+// Early, between clean neighbours, with a lead of 0.4 mV unlike the learned shape beside another: the
+// rules call it ventricular, but where the small lead is under its own normal beats' size only the
+// other lead tells, and a lead that follows the shape at no more than its size, or whose unlike shape
+// is its noise at no more than 1.5 times its size, shows no ventricular beat.
+TEST(BeatClassifier, AVentricularCallOnlyOnASmallLeadsNoiseIsAnArtefact) {
+  struct Case {
+    const char* name;
+    int32_t small_mean;  // the small lead's amplitude is 80
+    int32_t other_noise;
+    int32_t other_root;  // r x 100 against the learned shape; the last normal beat fitted a little better
+    int32_t other_amplitude;
+    int32_t other_mean;
+    int16_t expected;
+  };
+  constexpr Case kCases[] = {
+      {"like the shape, smaller than learned", 200, 0, 92, 250, 400, kResultArtefact},
+      {"like the shape, at the learned size", 200, 0, 92, 250, 250, kResultArtefact},
+      {"like the shape, the small lead as large as its own beats", 80, 0, 92, 250, 400, kResultVentricular},
+      {"restless and unlike, 1.2 times learned", 200, 5, 50, 300, 250, kResultArtefact},
+      {"restless and unlike, 1.5 times learned", 200, 5, 50, 375, 250, kResultArtefact},
+      {"restless and unlike, 1.6 times learned", 200, 5, 50, 400, 250, kResultVentricular},
+      {"quiet and unlike", 200, 4, 50, 300, 250, kResultVentricular},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ClassifierInput in;
+    in.have_normal = true;
+    in.coupling_ms = 750;
+    in.following_ms = 1250;
+    in.samples_since_adaptation = 3000;
+    const auto set = [](ClassifierChannel& ch, int32_t amplitude, int32_t mean, int32_t root,
+                        int32_t normal_root) {
+      ch.amplitude = amplitude;
+      ch.mean_amplitude = ch.last_normal_amplitude = ch.normal_amplitude_before = mean;
+      ch.maximum = ch.previous_maximum = amplitude / 2;
+      ch.minimum = ch.previous_minimum = amplitude / 2 - amplitude;
+      ch.correlation = root * root;
+      ch.last_normal_correlation = ch.clean_normal_correlation = normal_root * normal_root;
+      ch.next_amplitude = 300;
+      ch.next_correlation = 9000;
+    };
+    set(in.channel[0], 80, c.small_mean, 40, 60);
+    set(in.channel[1], c.other_amplitude, c.other_mean, c.other_root, c.other_root + 3);
+    in.channel[1].noise_score = c.other_noise;
+    for (const bool mirrored : {false, true}) {
+      ClassifierInput beat = in;
+      if (mirrored) std::swap(beat.channel[0], beat.channel[1]);
+      const ClassifierDecision d = ClassifyBeat(beat);
+      EXPECT_EQ(d.group, 2) << "mirrored " << mirrored;
+      EXPECT_EQ(d.result, c.expected) << "mirrored " << mirrored;
+    }
+  }
 }
 
 }  // namespace

@@ -234,7 +234,8 @@ class Generator {
                                         &Generator::LongShortSmallerOnBoth,
                                         &Generator::SteepLongShortLooselyLike,
                                         &Generator::SimilarButNearlyTwiceTheMean,
-                                        &Generator::OnTimeUnlikeSmallerOnOneLead};
+                                        &Generator::OnTimeUnlikeSmallerOnOneLead,
+                                        &Generator::SmallLeadBesideOneShowingNoVentricularBeat};
     ClassifierInput in = Calm();
     (this->*kRecipes[Index(std::size(kRecipes))])(in);
     // The rules read both leads alike; the mirrored beat tries the other lead's comparisons.
@@ -763,6 +764,41 @@ class Generator {
       const int32_t change = Uniform(-20, -3);
       Shape(ch, Uniform(30, 77), change);
     }
+  }
+
+  // Group 2, called ventricular beside a lead of 0.6 mV or less under its learned mean, the other
+  // lead either quiet, like the shape at r 0.9 and at most its learned size, or restless (noise 5),
+  // unlike it (r under 0.7) and at most 1.5 times its learned size; or on one of those limits: the
+  // call rests on the small lead's noise and the beat is an artefact.
+  void SmallLeadBesideOneShowingNoVentricularBeat(ClassifierInput& in) {
+    const int at = Uniform(0, 4);
+    Early(in, Uniform(700, 790));
+    ClassifierChannel& small = in.channel[0];
+    ClassifierChannel& other = in.channel[1];
+    const int32_t small_amplitude = at == 0 ? Edge(120) : Uniform(60, 119);
+    const int32_t small_by = at == 1 ? Uniform(-1, 1) : Uniform(101, 200);
+    Size(small, small_amplitude, small_by, small_by);
+    {
+      const int32_t change = Uniform(-25, -16);
+      Shape(small, Uniform(20, 60), change);
+    }
+    const int32_t mean = 10 * Uniform(25, 50);
+    if (Coin(0.5)) {
+      // Quiet and like the shape; resized where the small lead is not.
+      const int32_t amplitude = at == 3 ? mean + Uniform(-1, 1) : mean - Uniform(101, 200);
+      Size(other, amplitude, mean - amplitude, mean - amplitude);
+      const int32_t change = Uniform(-6, -1);
+      Shape(other, Uniform(90, 94), change);
+      if (at == 2) other.correlation = Edge(8100);
+      return;
+    }
+    // Restless and unlike the shape.
+    other.noise_score = at == 4 ? Uniform(4, 6) : Uniform(5, 6);
+    const int32_t amplitude = at == 3 ? mean * 3 / 2 + Uniform(-1, 1) : Uniform(mean / 2, mean * 3 / 2 - 2);
+    Size(other, amplitude, mean - amplitude, mean - amplitude);
+    const int32_t change = Uniform(-10, 0);
+    Shape(other, Uniform(30, 69), change);
+    if (at == 2) other.correlation = Edge(4900);
   }
 
   // Group 2, called ventricular by a quiet lead unlike the shape beside a small one that matches it

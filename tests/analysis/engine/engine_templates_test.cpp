@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 
@@ -229,6 +230,117 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesANormalCallOnTimeBeforeARun
   }
 }
 
+// In atrial fibrillation with noise, conducted beats deformed by the noise joined classes of a
+// clear ventricular majority and were relabelled ventricular. Normal calls 100 samples apart, then a
+// ventricular call, one beat called normal or artefact (a clean lead showed it) and a second
+// ventricular call that make up the class, and normal calls again: the beat keeps its call when it
+// is smaller than the learned beat on both leads in a noisy stretch and still loosely like it,
+// unless it sits early between the two ventricular calls (a run's beat of the other shape).
+TEST(EngineTemplates, AClearVentricularMajorityLeavesAFaintCallInNoise) {
+  constexpr uint8_t kArtefact = EngineBeatList::kClassArtefact;
+  struct Case {
+    const char* name;
+    uint8_t call;
+    bool faint;
+    bool quiet;
+    int16_t root_sum;   // the two leads' coefficients x 100, added
+    int32_t coupling;   // from the first ventricular call to the beat
+    int32_t following;  // from the beat to the second ventricular call
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"faint in noise", kNormal, true, false, 160, 140, 60, kNormal},
+      {"faint in a quiet signal", kNormal, true, true, 160, 140, 60, kVentricular},
+      {"full size in noise", kNormal, false, false, 160, 140, 60, kVentricular},
+      {"faint in noise, nothing like the normal beat", kNormal, true, false, 90, 140, 60, kVentricular},
+      {"faint in noise, early between the ventricular calls", kNormal, true, false, 160, 60, 70,
+       kVentricular},
+      {"artefact call, faint in noise", kArtefact, true, false, 160, 140, 60, kArtefact},
+      {"artefact call, full size in noise", kArtefact, false, false, 160, 140, 60, kVentricular},
+      {"artefact call, faint in noise, nothing like the normal beat", kArtefact, true, false, 90, 140, 60,
+       kVentricular},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    int32_t at = 0;
+    for (int i = 0; i < 10; ++i) beats.Append({at += 100, kNormal});
+    const int32_t first = beats.GetSize();
+    beats.Append({at += 60, kVentricular});
+    beats.Append({at += c.coupling, c.call});
+    beats.Append({at += c.following, kVentricular});
+    EngineBeatList::ShapeFitOfBeat fit;
+    fit.faint = c.faint;
+    fit.quiet = c.quiet;
+    fit.root_sum = c.root_sum;
+    beats.SetShapeFit(first + 1, fit);
+    for (int i = 0; i < 10; ++i) beats.Append({at += i == 0 ? 150 : 100, kNormal});
+    EngineTemplates t;
+    for (int32_t i = 0; i < beats.GetSize(); ++i)
+      if (i < first || i > first + 2) t.List(kN, 0).push_back(i);
+    t.Stats(kN, 0).normal = beats.GetSize() - 3;
+    const bool normal_call = c.call == kNormal;
+    Fill(t, kV, 0, first, 3, {normal_call ? 1 : 0, 2, normal_call ? 0 : 1, 0, 0});
+    t.RelabelClassesByMajority(beats, true);
+    t.CollectArtefactClasses();
+    t.ChooseCollectingClass(beats);
+
+    EXPECT_EQ(beats.GetAt(first + 1).beat_class, c.after);
+    EXPECT_EQ(beats.Count(kVentricular), c.after == kVentricular ? 3 : 2);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
+// A class near the normal shape without a clear normal majority lets its premature ventricular
+// calls keep their call. In atrial fibrillation conducted beats come "premature" against an
+// irregular interval after them; one smaller than the learned beat on both leads with its axis kept
+// is such a beat. Normal calls 100 samples apart in their class, and a second normal class of three
+// normal calls and two ventricular ones (one on time, one `coupling` after the beat before it and
+// 140 before the next): the premature call keeps its call unless it shrank along the axis.
+TEST(EngineTemplates, APrematureCallShrunkAlongTheAxisTakesItsClassesNormalCall) {
+  struct Case {
+    const char* name;
+    bool faint;
+    bool axis_turned;
+    int16_t root_sum;  // the two leads' coefficients x 100, added
+    int32_t coupling;
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"premature, full size", false, false, 160, 60, kVentricular},
+      {"premature, smaller on both leads, axis kept", true, false, 160, 60, kNormal},
+      {"premature, smaller on both leads, axis turned", true, true, 160, 60, kVentricular},
+      {"premature, smaller on both leads, nothing like the normal beat", true, false, 90, 60, kVentricular},
+      {"no earlier than the interval after it allows", false, false, 160, 120, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    int32_t at = 0;
+    for (int i = 0; i < 40; ++i) {
+      at += i == 20 ? c.coupling : i == 21 ? 140 : 100;
+      beats.Append({at, i == 20 || i == 25 ? kVentricular : kNormal});
+    }
+    EngineBeatList::ShapeFitOfBeat fit;
+    fit.faint = c.faint;
+    fit.axis_turned = c.axis_turned;
+    fit.root_sum = c.root_sum;
+    beats.SetShapeFit(20, fit);
+    EngineTemplates t;
+    const std::vector<int32_t> mixed = {10, 15, 20, 25, 30};
+    for (int32_t i = 0; i < beats.GetSize(); ++i)
+      if (std::find(mixed.begin(), mixed.end(), i) == mixed.end()) t.List(kN, 0).push_back(i);
+    t.Stats(kN, 0).normal = beats.GetSize() - 5;
+    t.List(kN, 1) = mixed;
+    t.Stats(kN, 1) = {3, 2, 0, 0, 0};
+    t.RelabelClassesByMajority(beats, true);
+
+    EXPECT_EQ(beats.GetAt(20).beat_class, c.after);
+    EXPECT_EQ(beats.GetAt(25).beat_class, kNormal);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
 // A tachycardia whose complexes alternate between a wide shape and a small one near the normal
 // beat's: the small ones are called normal and filed among normal beats, the dominant class among
 // them, or among the artefacts, where no class's vote reaches them. Sinus beats 100 samples apart,
@@ -305,27 +417,32 @@ TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassThe
 
 // Ventricular premature beats of a shape near the normal one (r about 0.9 on both leads, smaller
 // on one) were called normal, or called ventricular and relabelled normal with the normal class they
-// joined. Sinus beats 100 samples apart around one premature beat, all in one normal class: it is
-// ventricular only when it fitted the learned shape loosely, came premature and the interval after
-// it made up for that (its neighbours two normal intervals apart).
+// joined. Sinus beats 100 samples apart around one premature beat, all in one normal class, the
+// signal not quiet (so the turned axis alone decides nothing): it is ventricular only when it fitted
+// the learned shape loosely, turned its axis, came premature and the interval after it made up for
+// that (its neighbours two normal intervals apart). In atrial fibrillation such a pause comes by
+// chance after conducted beats that keep the axis.
 TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentricular) {
   struct Case {
     const char* name;
     uint8_t call;
     int16_t fit;  // squared correlation x 10000 with the learned shape, the better lead
+    bool axis_turned;
     int32_t coupling;
     int32_t following;
     uint8_t after;
   };
   const Case kCases[] = {
-      {"loose fit, full compensatory pause", kNormal, 8400, 60, 140, kVentricular},
-      {"loose fit, pause a little short", kNormal, 8400, 60, 130, kVentricular},
-      {"called ventricular, loose fit, full pause", kVentricular, 8400, 60, 140, kVentricular},
-      {"normal shape: an atrial beat", kNormal, 9700, 60, 140, kNormal},
-      {"called ventricular, normal shape", kVentricular, 9700, 60, 140, kNormal},
-      {"loose fit, the sinus node reset", kNormal, 8400, 60, 100, kNormal},
-      {"loose fit, pause far too long", kNormal, 8400, 60, 180, kNormal},
-      {"loose fit, on time", kNormal, 8400, 95, 105, kNormal},
+      {"loose fit, full compensatory pause", kNormal, 8400, true, 60, 140, kVentricular},
+      {"loose fit, pause a little short", kNormal, 8400, true, 60, 130, kVentricular},
+      {"called ventricular, loose fit, full pause", kVentricular, 8400, true, 60, 140, kVentricular},
+      {"normal shape: an atrial beat", kNormal, 9700, true, 60, 140, kNormal},
+      {"called ventricular, normal shape", kVentricular, 9700, true, 60, 140, kNormal},
+      {"loose fit, the sinus node reset", kNormal, 8400, true, 60, 100, kNormal},
+      {"loose fit, pause far too long", kNormal, 8400, true, 60, 180, kNormal},
+      {"loose fit, on time", kNormal, 8400, true, 95, 105, kNormal},
+      {"full pause by chance, axis kept", kNormal, 8400, false, 60, 140, kNormal},
+      {"called ventricular, full pause by chance, axis kept", kVentricular, 8400, false, 60, 140, kNormal},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -335,7 +452,10 @@ TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentric
     for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
     const int32_t early = beats.GetSize();
     beats.Append({at += c.coupling, c.call});
-    beats.SetShapeFit(early, {c.fit});
+    EngineBeatList::ShapeFitOfBeat fit{c.fit};
+    fit.quiet = false;
+    fit.axis_turned = c.axis_turned;
+    beats.SetShapeFit(early, fit);
     at += c.following - 100;
     for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
     for (int32_t i = 0; i < beats.GetSize(); ++i) t.List(kN, 0).push_back(i);
@@ -623,6 +743,155 @@ TEST(EngineTemplates, AQuickRunOfBeatsUnlikeTheNormalShapeIsVentricular) {
       EXPECT_EQ(beats.GetAt(stretch[k]).beat_class, c.after) << "beat " << k << " of the stretch";
     const auto stretch_normals = static_cast<int32_t>(stretch.size()) - (c.first_called_ventricular ? 1 : 0);
     EXPECT_EQ(beats.Count(kNormal), 40 + (c.after == kNormal ? stretch_normals : 0));
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
+// Every second beat of a bigeminy near the normal shape was filed among normal beats and called
+// normal, its ventricular neighbours two beats away being missed as well, so that no rule asking for
+// them applied. The rhythm's intervals tell it: x N x N x, each x after 60 and each N after 120 (the
+// normal pace is 100, so the pause is no full compensatory one); the middle x is judged.
+TEST(EngineTemplates, EverySecondBeatOfABigeminyByItsIntervalsIsVentricular) {
+  struct Case {
+    const char* name;
+    int32_t coupling;       // before the middle x
+    int32_t next_coupling;  // before the x after it
+    EngineBeatList::ShapeFitOfBeat fit;
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"fitting loosely", 60, 60, {8500, 175, true}, kVentricular},
+      {"fitting closely, as an atrial beat", 60, 60, {9800, 190, true}, kNormal},
+      {"smaller on both leads, as an aberrated atrial beat", 60, 60, {8500, 175, true, true}, kNormal},
+      {"in noise", 60, 60, {8500, 175, false}, kNormal},
+      {"the next coupling differs", 60, 75, {8500, 175, true}, kNormal},
+      {"not early enough", 90, 90, {8500, 175, true}, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t beat_class) {
+      at += step;
+      t.List(beat_class == kNormal ? kN : kV, 0).push_back(beats.GetSize());
+      beats.Append({at, beat_class});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    const int32_t middle = beats.GetSize() + 2;
+    for (const int32_t coupling : {60, c.coupling, c.next_coupling}) {
+      add(coupling, kNormal);
+      beats.SetShapeFit(beats.GetSize() - 1, c.fit);
+      add(180 - coupling, kNormal);
+    }
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(middle).beat_class, c.after);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
+// A couplet's first beat near the normal shape on one lead, far from it on the other, was filed and
+// called normal: against the couplet's short interval after it, it did not look premature. The
+// normal pace is 100; the beat follows a normal beat after `coupling`, the couplet's second beat (a
+// ventricular call of a ventricular class) follows it after `second`.
+TEST(EngineTemplates, TheFirstBeatOfACoupletFarOnATellingLeadIsVentricular) {
+  struct Case {
+    const char* name;
+    int32_t preceding;  // the interval before the normal beat ahead of it
+    int32_t coupling;
+    int32_t second;
+    bool far;
+    bool quiet;
+    bool faint;
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"premature, far on a telling lead", 100, 50, 55, true, true, false, kVentricular},
+      {"near the shape on both leads", 100, 50, 55, false, true, false, kNormal},
+      {"smaller on both leads, as an aberrated atrial beat", 100, 50, 55, true, true, true, kNormal},
+      {"in noise", 100, 50, 55, true, false, false, kNormal},
+      {"not premature", 100, 80, 80, true, true, false, kNormal},
+      {"the second beat after a pause", 100, 50, 90, true, true, false, kNormal},
+      {"after a stretch off the pace", 200, 50, 55, true, true, false, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t beat_class) {
+      at += step;
+      t.List(beat_class == kNormal ? kN : kV, 0).push_back(beats.GetSize());
+      beats.Append({at, beat_class});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    add(c.preceding, kNormal);
+    const int32_t first = beats.GetSize();
+    add(c.coupling, kNormal);
+    EngineBeatList::ShapeFitOfBeat fit{9500, 170, c.quiet, c.faint};
+    fit.far_on_a_telling_lead = c.far;
+    beats.SetShapeFit(first, fit);
+    add(c.second, kVentricular);
+    add(200 - c.coupling - c.second + 100, kNormal);
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(first).beat_class, c.after);
+    EXPECT_EQ(beats.GetAt(first + 1).beat_class, kVentricular);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
+// A ventricular escape rhythm beats slowly and regularly, and its beats vary in form; one of them
+// unlike the normal shape was called normal, having come at the rhythm's pace, not premature. Each
+// letter is a beat after the one before at the given interval (the normal pace is 100): V called
+// ventricular, u a normal call unlike the shape, n one keeping it; what u or n becomes is given.
+TEST(EngineTemplates, AnUnlikeBeatInsideAnEscapeRhythmIsVentricular) {
+  struct Case {
+    const char* name;
+    const char* stretch;
+    std::vector<int32_t> intervals;  // before each beat of the stretch
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"at the rhythm's slow pace", "VVuVV", {130, 130, 135, 125, 130}, kVentricular},
+      {"keeping the normal shape", "VVnVV", {130, 130, 135, 125, 130}, kNormal},
+      {"a rhythm faster than the normal pace", "VVuVV", {90, 90, 90, 90, 90}, kNormal},
+      {"after a pause", "VVuVV", {130, 130, 180, 130, 130}, kNormal},
+      {"early", "VVuVV", {130, 130, 90, 130, 130}, kNormal},
+      {"between a couplet and a single call", "NVuVV", {130, 130, 130, 130, 130}, kNormal},
+      {"the rhythm's own pace uneven", "VVuVV", {100, 160, 130, 100, 160}, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t beat_class) {
+      at += step;
+      t.List(beat_class == kNormal ? kN : kV, 0).push_back(beats.GetSize());
+      beats.Append({at, beat_class});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    int32_t middle = -1;
+    for (size_t k = 0; c.stretch[k] != 0; ++k) {
+      const char letter = c.stretch[k];
+      if (letter == 'u' || letter == 'n') middle = beats.GetSize();
+      add(c.intervals[k], letter == 'V' ? kVentricular : kNormal);
+      if (letter == 'u') beats.SetShapeFit(middle, {7000, 150, true});
+    }
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    t.RelabelNormalCallsInsideAnEscapeRhythm(beats);
+    EXPECT_EQ(beats.GetAt(middle).beat_class, c.after);
     ExpectEachBeatFiledByItsCall(t, beats);
   }
 }
