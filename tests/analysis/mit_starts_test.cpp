@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,82 @@ TEST(MitStarts, SmallBeatsOfAnAlternatingTachycardiaAtItsPaceAreVentricular) {
     EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
     EXPECT_TRUE(s.false_tachycardias.empty());
   }
+}
+
+// Record 223 from each case's start, clean or with the noise check: at least the case's share of
+// its ventricular beats found, hardly a beat called ventricular falsely and no false tachycardia.
+struct Mit223Case {
+  int start;
+  bool noisy;
+  double sensitivity;
+};
+void Expect223VentricularSensitivity(const char* folder_name, std::initializer_list<Mit223Case> cases) {
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir(folder_name);
+  for (const Mit223Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);
+    EXPECT_GE(s.beats.VentricularSensitivity(), c.sensitivity)
+        << s.beats.ventricular_true_positive << " found, " << s.beats.ventricular_false_negative << " missed";
+    EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+  }
+}
+
+// Record 223's alternating tachycardia at 10:00-10:30: its tall beats stand 1.8-2 times the learned
+// beat on the first lead while the second does not follow the shape (r about 0.3) or nearly
+// vanished, and the rules, finding no difference large enough, called them normal; the small beats
+// between them were called normal and filed among the artefacts, where no class's vote reached them.
+// Before: 20, 27 and 41 ventricular beats missed (95.60, 94.07 and 90.99 %).
+TEST(MitStarts, TallBeatsOfAnAlternatingTachycardiaUnlikeOnTheOtherLeadAreVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
+  Expect223VentricularSensitivity("mitstarts223tall", {{1, false, 96.5}, {7, false, 95.5}, {7, true, 93.0}});
+}
+
+// Record 223's tall beats of 10:00-10:30 whose second lead nearly vanished fit the learned shape on
+// the first lead (r above 0.92), so each taught the learned beat an eighth of itself: the learned
+// mean rose to 1.4 times the normal beat's within a dozen of them, after which they no longer stood
+// twice its size and the rest of the tachycardia was called normal. Before: 13, 18, 18 and 30
+// ventricular beats missed (97.14, 96.04, 96.04 and 93.41 %).
+TEST(MitStarts, TallBeatsUnlikeOnTheOtherLeadTeachTheLearnedBeatNothing) {
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
+  Expect223VentricularSensitivity("mitstarts223learned",
+                                  {{1, false, 98.5}, {1, true, 97.0}, {6, true, 97.0}, {7, true, 96.0}});
+}
+
+// Record 223's alternating tachycardias at 10:00-10:30 and 17:44-17:51: the small beats come at 0.9
+// to 1.0 of the interval after them, where only beats under 0.9 counted as early between the tall
+// ones; and at 17:44 those in the dominant class, of a turned axis, lay 1.7-1.75 normal intervals
+// apart. Before: 30, 12 and 28 ventricular beats missed (93.41, 97.36 and 93.85 %).
+TEST(MitStarts, SmallBeatsOfAnAlternatingTachycardiaNearlyAsLateAsTheTallOnesAreVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
+  Expect223VentricularSensitivity("mitstarts223late", {{3, false, 94.5}, {7, false, 98.0}, {8, true, 95.5}});
+}
+
+// Record 223 with the noise check from start 5: at 17:29 the second lead mismatched the learned
+// shape on ten beats in a row of the alternating tachycardia, tall beats called ventricular and
+// small ones normal in turn, and the engine relearned on a tall beat, after which the rest of the
+// tachycardia fitted the learned shape and was called normal. Before: 39 ventricular beats missed
+// (91.43 %), 8 normal beats called ventricular.
+TEST(MitStarts, AMismatchRunOfAlternatingCallsRelearnsNoEctopicShape) {
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
+  Expect223VentricularSensitivity("mitstarts223relearn", {{5, true, 96.5}});
+}
+
+// Record 223's bigeminal PVCs at 12:14 and 12:24 keep the normal beat's form on the first lead
+// (r about 0.95) at half its size while the second lead stands 1.3 times its learned beat: their
+// axis turned so far that the close fit on one lead does not make them conducted, yet the turned-
+// axis step asked a loose fit. Before: 15, 14 and 9 ventricular beats missed (96.70, 96.92 and
+// 98.02 %).
+TEST(MitStarts, PvcsOfAFarTurnedAxisAreVentricularThoughOneLeadFitsClosely) {
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
+  Expect223VentricularSensitivity("mitstarts223far", {{4, false, 97.0}, {2, true, 97.2}, {6, true, 98.3}});
 }
 
 // Record 223's runs hold PVCs near the normal shape with a turned axis that the rules called

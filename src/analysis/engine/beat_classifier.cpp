@@ -1031,6 +1031,34 @@ bool TallBeatCalledArtefact(const ClassifierDecision& decision) {
   return false;
 }
 
+// Nearly twice the learned size on a quiet lead while the other lead does not follow the learned
+// shape (r under 0.5, over 0.6 mV) or is nearly flat (under a quarter of its learned beat), both
+// learned beats of 0.5 mV or more: the axis turned far, however well the tall lead fits. Conduction
+// that keeps the shape on one lead keeps the size too, and aberrated atrial beats stay loosely like
+// the shape on both leads. Only of a beat the rules neither found like the shape nor clearly unlike
+// it (the undecided group) and did not give up as noise. The engine goes on from the rules' call;
+// the consolidation writes such a beat ventricular after the classes' votes.
+bool TallAndUnlikeOnTheOtherLead(const ClassifierDecision& decision) {
+  constexpr int32_t kUndecidedGroup = 2;
+  constexpr int32_t kQuietScore = 4;
+  constexpr int32_t kLearnedAtLeast = UvToUnits(500);
+  constexpr int64_t kTallerPercent = 180;  // of the learned mean, at least
+  constexpr int32_t kUnlike = RSquared(50);
+  constexpr int32_t kTellingSize = UvToUnits(600);
+  const ClassifierFeatures& f = decision.features;
+  if (decision.group != kUndecidedGroup || decision.result == kResultArtefact) return false;
+  if (f.mean_amplitude[0] < kLearnedAtLeast || f.mean_amplitude[1] < kLearnedAtLeast) return false;
+  for (size_t k = 0; k < kChannels; ++k) {
+    const size_t o = 1 - k;
+    const bool tall = f.noise_score[k] <= kQuietScore && !f.noise_marked[k] &&
+                      100 * int64_t{f.amplitude[k]} >= kTallerPercent * f.mean_amplitude[k];
+    const bool unlike = f.correlation[o] < kUnlike && f.amplitude[o] > kTellingSize;
+    const bool flat = 4 * f.amplitude[o] < f.mean_amplitude[o];
+    if (tall && (unlike || flat)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int16_t BeatEngine::BeatEngineClassifyBeat() {
@@ -1049,6 +1077,7 @@ int16_t BeatEngine::BeatEngineClassifyBeat() {
   prev_q_ = q_;
   q_ = decision.features.prematurity;
   tall_in_noise_ = TallBeatCalledArtefact(decision);
+  tall_and_unlike_ = TallAndUnlikeOnTheOtherLead(decision);
   const int16_t result = decision.result;
   const auto& c = f_.correlation;
   const auto& a = f_.amplitude;
@@ -1075,8 +1104,10 @@ int16_t BeatEngine::BeatEngineClassifyBeat() {
   }
 
   // Only a beat that ends normal may pull the learned shape: a fusion or ventricular beat that
-  // merely looks similar would carry it away.
-  AdaptReference(decision.adapt_reference && result == kResultNormal);
+  // merely looks similar would carry it away. So would a tall beat fitting the shape on one lead
+  // while the other nearly vanished: a dozen of them lift the learned mean until they no longer
+  // stand out.
+  AdaptReference(decision.adapt_reference && result == kResultNormal && !tall_and_unlike_);
 
   // The newest beat's windows are kept for the next call.
   stored_.raw = rings_.raw;

@@ -151,18 +151,17 @@ bool FollowedOnACleanLead(const BeatEngine::Features& f) {
 }
 
 // The two leads' sizes moved apart from the learned beat's: one lead's size against its learned mean
-// differs from the other's by half or more, both learned means of telling size. The beat's
-// electrical axis turned, as it does when the ventricles are reached by another way; noise, breath
-// and a changed gain scale both leads alike.
-bool AxisTurned(const BeatEngine::Features& f) {
+// differs from the other's by apart_percent or more (half: 150), both learned means of telling
+// size. The beat's electrical axis turned, as it does when the ventricles are reached by another
+// way; noise, breath and a changed gain scale both leads alike.
+bool AxisTurned(const BeatEngine::Features& f, int64_t apart_percent) {
   constexpr int32_t kTellingMean = UvToUnits(500);
-  constexpr int64_t kApartPercent = 150;
   const int64_t m0 = f.mean_amplitude[0];
   const int64_t m1 = f.mean_amplitude[1];
   if (m0 < kTellingMean || m1 < kTellingMean) return false;
   const int64_t a0 = f.amplitude[0];
   const int64_t a1 = f.amplitude[1];
-  return a0 * m1 * 100 >= a1 * m0 * kApartPercent || a1 * m0 * 100 >= a0 * m1 * kApartPercent;
+  return a0 * m1 * 100 >= a1 * m0 * apart_percent || a1 * m0 * 100 >= a0 * m1 * apart_percent;
 }
 
 // A quiet lead whose learned beat is of telling size (0.5 mV or more) is far from the learned shape
@@ -186,7 +185,10 @@ EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
       static_cast<int16_t>(SignedRoot(f.correlation[0]) + SignedRoot(f.correlation[1])),
       f.noise_score[0] <= kQuietScore && f.noise_score[1] <= kQuietScore,
       f.amplitude[0] < f.mean_amplitude[0] && f.amplitude[1] < f.mean_amplitude[1]};
-  fit.axis_turned = AxisTurned(f);
+  constexpr int64_t kTurnedPercent = 150;
+  constexpr int64_t kTurnedFarPercent = 200;
+  fit.axis_turned = AxisTurned(f, kTurnedPercent);
+  fit.axis_turned_far = AxisTurned(f, kTurnedFarPercent);
   fit.far_on_a_telling_lead = FarOnATellingLead(f);
   return fit;
 }
@@ -496,6 +498,7 @@ void BeatEngine::ResetState() {
   normal_amp_prev_ = {};
   have_normal_ = false;
   tall_in_noise_ = false;
+  tall_and_unlike_ = false;
   ventricular_run_ = 0;
   channel_noisy_ = {};
   assignment_ = Assignment{0, 0, false};
@@ -935,6 +938,7 @@ void BeatEngine::OutputBeat(int16_t result, int32_t lag) {
   if (beat_written_) {
     EngineBeatList::ShapeFitOfBeat fit = ShapeFitOf(f_);
     fit.tall_in_noise = tall_in_noise;
+    fit.tall_and_unlike = tall_and_unlike_;
     beats_.SetShapeFit(beats_.GetSize() - 1, fit);
   }
 }

@@ -440,7 +440,8 @@ class BeatEngine {
   std::array<int32_t, 2> normal_amp_{};
   std::array<int32_t, 2> normal_amp_prev_{};
   bool have_normal_ = false;
-  bool tall_in_noise_ = false;  // the last classified beat, an artefact call taken as ventricular
+  bool tall_in_noise_ = false;    // the last classified beat, an artefact call taken as ventricular
+  bool tall_and_unlike_ = false;  // the last classified beat, tall on a lead and unlike on the other
   int32_t ventricular_run_ = 0;
   std::array<bool, 2> channel_noisy_{};
   Assignment assignment_;
@@ -453,6 +454,7 @@ class BeatEngine {
 
   // Relearning supervisor
   std::array<int32_t, 7> trigger_run_{};
+  int32_t ventricular_in_mismatch_run_ = 0;  // ventricular calls in the current single-lead mismatch run
   int64_t late_run_ms_ = 0;  // the intervals before the beats of the current late ventricular run
 
   // Template groups

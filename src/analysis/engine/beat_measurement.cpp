@@ -121,6 +121,17 @@ constexpr int32_t kLateCouplingMs = 500;
 // is an escape rhythm.
 constexpr int32_t kEscapeSlowerPercent = 110;
 
+// A run of single-lead mismatches in which ventricular calls take 3 to 7 of every 10 beats is
+// ectopy mixed with other beats, as in bigeminy or a tachycardia of two alternating shapes: the
+// mismatching beats are ectopic, not a normal beat that changed, and relearning would adopt one of
+// their shapes as the normal one. A changed normal beat mismatches call after call alike.
+bool VentricularCallsMixedIn(int32_t ventricular_calls, int32_t run_length) {
+  constexpr int32_t kFewestTenths = 3;
+  constexpr int32_t kMostTenths = 7;
+  return run_length > 0 && 10 * ventricular_calls >= kFewestTenths * run_length &&
+         10 * ventricular_calls <= kMostTenths * run_length;
+}
+
 size_t U(int i) { return static_cast<size_t>(i); }
 
 // Amplitude tolerances of a class match, by the class's amplitude.
@@ -816,7 +827,12 @@ void BeatEngine::SuperviseRelearning(bool quality_flag) {
   count(kLateVentricular, late_ventricular);
   late_run_ms_ = late_ventricular ? late_run_ms_ + f_.coupling_ms : 0;
   const auto& r = trigger_run_;
-  const bool ventricular_explains = r[kLateVentricular] >= kVentricularExplainsMismatch;
+  const bool mismatching = marks_.mismatch_first || marks_.mismatch_second;
+  ventricular_in_mismatch_run_ =
+      mismatching ? ventricular_in_mismatch_run_ + (last_result_ == kResultVentricular ? 1 : 0) : 0;
+  const bool ventricular_explains =
+      r[kLateVentricular] >= kVentricularExplainsMismatch ||
+      VentricularCallsMixedIn(ventricular_in_mismatch_run_, std::max(r[kFirstMismatch], r[kSecondMismatch]));
   // A run of late ventricular calls says the learned shape is wrong when that shape never proved
   // itself (learned on ectopic beats, the dominant rhythm is called ventricular from the start) or
   // when the run keeps the normal rhythm's pace (a bundle branch block setting in). A shape that
@@ -841,6 +857,7 @@ void BeatEngine::SuperviseRelearning(bool quality_flag) {
 
 void BeatEngine::ClearTriggerRuns() {
   trigger_run_ = {};
+  ventricular_in_mismatch_run_ = 0;
   late_run_ms_ = 0;
 }
 

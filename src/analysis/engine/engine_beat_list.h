@@ -36,6 +36,12 @@ class EngineBeatList {
     bool tall_in_noise = false;
     // The two leads' sizes against the learned beat's differ by half or more: the axis turned.
     bool axis_turned = false;
+    // They differ twice or more: turned so far that a close fit of the shape on a lead still tells
+    // a ventricular beat.
+    bool axis_turned_far = false;
+    // Neither like nor clearly unlike the learned shape, nearly twice the learned size on a clean
+    // lead while the other lead does not follow the shape at all: no conducted beat.
+    bool tall_and_unlike = false;
     // A quiet lead whose learned beat is of telling size is far from the shape (r under 0.85).
     bool far_on_a_telling_lead = false;
   };

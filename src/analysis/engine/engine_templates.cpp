@@ -75,10 +75,11 @@ bool Early(const EngineBeatList& beats, int32_t i, int32_t before, int32_t after
 }
 
 // A beat of a ventricular run whose shape the classifier took for a normal one: a ventricular beat
-// on both sides, and it comes early after the one before. A normal beat between two ventricular
-// ones, as in bigeminy, comes after the longer interval, the compensatory one.
+// on both sides, and it comes no later after the one before than the next one after it. A normal
+// beat between two ventricular ones, as in bigeminy, comes after the longer interval, the
+// compensatory one; the small beats of an alternating run come at 0.9 to 1.0 of the interval after.
 bool EarlyBetweenVentricularBeats(const EngineBeatList& beats, int32_t i) {
-  constexpr int32_t kEarlyPercent = 90;
+  constexpr int32_t kEarlyPercent = 100;
   const int32_t before = BeatBeside(beats, i, -1);
   const int32_t after = BeatBeside(beats, i, +1);
   if (before < 0 || after < 0) return false;
@@ -308,6 +309,11 @@ bool AtTachycardicRate(const EngineBeatList& beats, int32_t i, int32_t normal_pa
   if (normal_pace <= 0 || before < 0 || after < 0) return false;
   const int64_t span = beats.GetAt(after).position - beats.GetAt(before).position;
   return span * 100 <= int64_t{normal_pace} * kSpanPercent;
+}
+
+// Beat i turned its QRS axis in a quiet signal: no conducted beat of the dominant rhythm.
+bool TurnedInAQuietSignal(const EngineBeatList& beats, int32_t i) {
+  return beats.ShapeFit(i).quiet && beats.ShapeFit(i).axis_turned;
 }
 
 // Beat i goes on a run of three or more beats for which stays(k) holds: it follows the run's last
@@ -693,13 +699,15 @@ void EngineTemplates::SetAsideCompensatedBeats(EngineBeatList& beats, int family
 // The same beats in a bigeminy or opening a couplet have no full compensatory pause after them.
 // There the QRS tells: one that fitted loosely and turned its axis (its two leads changed size
 // against the learned beat's unequally), in a quiet signal, premature against the pace the rhythm
-// kept ahead of it, keeps or takes a ventricular call. An aberrated atrial beat keeps the axis.
+// kept ahead of it, keeps or takes a ventricular call. An aberrated atrial beat keeps the axis. A
+// beat whose leads' sizes moved twice apart or more (half the learned size on one lead, 1.3 times
+// on the other) turned so far that a close fit of the shape on a lead does not make it conducted.
 void EngineTemplates::SetAsideTurnedBeats(EngineBeatList& beats, int family, int template_class) {
   SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
     const uint8_t call = beats.GetAt(i).beat_class;
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
     return !beats.IsNoise(i) && (call == kClassNormal || call == kClassVentricular) && fit.quiet &&
-           fit.axis_turned && fit.better_lead < kLooseFit &&
+           fit.axis_turned && (fit.better_lead < kLooseFit || fit.axis_turned_far) &&
            PrematureAgainstTheLocalPace(beats, i, normal_pace_);
   });
 }
@@ -930,6 +938,13 @@ void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relab
   KeepSetAsideCalls();
 }
 
+// A beat written normal though nearly twice the learned size on a clean lead while its other lead
+// does not follow the learned shape at all is ventricular. Judged after the classes' votes, so that
+// it changes no class's kind and takes no other call along; the runs' steps after it see it.
+void EngineTemplates::RelabelTallBeatsUnlikeOnTheOtherLead(EngineBeatList& beats) {
+  MoveNormalCallsToAVentricularClass(beats, [&](int32_t i) { return beats.ShapeFit(i).tall_and_unlike; });
+}
+
 // A ventricular tachycardia whose complexes alternate between two shapes, one of them near the
 // normal beat's on a lead, files every second beat among normal beats; relabelled by the
 // classifier's calls, the run would read as bigeminy. Such a beat sits early between two
@@ -937,8 +952,9 @@ void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relab
 // they are ventricular): one early beat between two false detections is no run. In the dominant
 // normal class, which the small shape joins when it fits the normal beat's size, the run must also
 // be fast: its neighbours under 1.7 normal intervals apart, where a normal beat between two PVCs
-// has a coupling and a compensatory pause around it. They move to a ventricular class of their
-// own, decided on the calls as they stood.
+// has a coupling and a compensatory pause around it; or the beat turned its axis in a quiet
+// signal, which a conducted beat does not. They move to a ventricular class of their own, decided
+// on the calls as they stood.
 void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats) {
   int dominant = -1;
   for (int cls = 0; cls < kClasses; ++cls)
@@ -951,7 +967,8 @@ void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats)
       early[static_cast<size_t>(index)] = !beats.IsNoise(index) &&
                                           beats.GetAt(index).beat_class == kClassNormal &&
                                           EarlyBetweenVentricularBeats(beats, index) &&
-                                          (cls != dominant || AtTachycardicRate(beats, index, normal_pace_));
+                                          (cls != dominant || AtTachycardicRate(beats, index, normal_pace_) ||
+                                           TurnedInAQuietSignal(beats, index));
   const auto run_goes_on = [&](int32_t index, int32_t step) {
     const int32_t next = BeatBeside(beats, index, step);
     const int32_t second = next < 0 ? -1 : BeatBeside(beats, next, step);
@@ -961,6 +978,44 @@ void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats)
   MoveNormalCallsToAVentricularClass(beats, [&](int32_t index) {
     return early[static_cast<size_t>(index)] && run_goes_on(index, -1) && run_goes_on(index, +1);
   });
+}
+
+// The same beats of an alternating ventricular tachycardia may be called normal and filed among
+// the artefacts, where no class's vote reaches them and the collecting normal class takes them in
+// the end. One that came early between two ventricular calls, its neighbours under 1.7 normal
+// intervals apart, with the beats two before and two after it ventricular calls or such beats too,
+// is a beat of the run: it moves to a ventricular class of its own.
+void EngineTemplates::RelabelFiledAsideCallsInsideVentricularRuns(EngineBeatList& beats) {
+  const int target = FirstEmpty(kVentricular, kClasses);
+  if (target < 0 || normal_pace_ <= 0) return;
+  std::vector<bool> inside(static_cast<size_t>(beats.GetSize()), false);
+  for (int cls = 0; cls < kClasses; ++cls)
+    for (const int32_t i : List(kArtefact, cls))
+      inside[static_cast<size_t>(i)] = !beats.IsNoise(i) && beats.GetAt(i).beat_class == kClassNormal &&
+                                       EarlyBetweenVentricularBeats(beats, i) &&
+                                       AtTachycardicRate(beats, i, normal_pace_);
+  const auto run_goes_on = [&](int32_t i, int32_t step) {
+    const int32_t next = BeatBeside(beats, i, step);
+    const int32_t second = next < 0 ? -1 : BeatBeside(beats, next, step);
+    return second >= 0 &&
+           (inside[static_cast<size_t>(second)] || beats.GetAt(second).beat_class == kClassVentricular);
+  };
+  std::vector<int32_t> moved;
+  for (int cls = 0; cls < kClasses; ++cls) {
+    std::vector<int32_t>& list = List(kArtefact, cls);
+    const auto from = std::stable_partition(list.begin(), list.end(), [&](int32_t i) {
+      return !(inside[static_cast<size_t>(i)] && run_goes_on(i, -1) && run_goes_on(i, +1));
+    });
+    TemplateStats& stats = Stats(kArtefact, cls);
+    stats.normal = std::max(0, stats.normal - static_cast<int32_t>(list.end() - from));
+    moved.insert(moved.end(), from, list.end());
+    list.erase(from, list.end());
+  }
+  if (moved.empty()) return;
+  std::sort(moved.begin(), moved.end());
+  for (const int32_t i : moved) beats.SetClass(i, kClassVentricular);
+  Stats(kVentricular, target).ventricular = static_cast<int32_t>(moved.size());
+  List(kVentricular, target) = std::move(moved);
 }
 
 // Three or more beats in a row, each following the one before at under 0.7 of the normal interval

@@ -67,7 +67,9 @@ class EngineTemplates {
                                 const std::function<bool(int32_t)>& premature);
 
   void RelabelClassesByMajority(EngineBeatList& beats, bool relabel);
+  void RelabelTallBeatsUnlikeOnTheOtherLead(EngineBeatList& beats);
   void RelabelClassesInsideVentricularRuns(EngineBeatList& beats);
+  void RelabelFiledAsideCallsInsideVentricularRuns(EngineBeatList& beats);
   void RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats);
   void RelabelNormalCallsGoingOnARun(EngineBeatList& beats);
   void RelabelQuickRunsAroundVentricularCalls(EngineBeatList& beats);

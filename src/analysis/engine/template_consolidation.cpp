@@ -126,7 +126,9 @@ void BeatEngine::ConsolidateTemplates() {
   t.RemoveEmptyClasses(EngineTemplates::kVentricular, false);
   t.RemoveEmptyClasses(EngineTemplates::kArtefact, false);
   t.RelabelClassesByMajority(beats_, true);
+  t.RelabelTallBeatsUnlikeOnTheOtherLead(beats_);
   t.RelabelClassesInsideVentricularRuns(beats_);
+  t.RelabelFiledAsideCallsInsideVentricularRuns(beats_);
   t.RelabelFastRunsOfUnlikeBeats(beats_);
   t.RelabelNormalCallsGoingOnARun(beats_);
   t.RelabelQuickRunsAroundVentricularCalls(beats_);

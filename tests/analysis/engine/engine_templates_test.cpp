@@ -343,26 +343,39 @@ TEST(EngineTemplates, APrematureCallShrunkAlongTheAxisTakesItsClassesNormalCall)
 
 // A tachycardia whose complexes alternate between a wide shape and a small one near the normal
 // beat's: the small ones are called normal and filed among normal beats, the dominant class among
-// them. Sinus beats 100 samples apart, then tall ventricular beats and small normal calls in turn,
-// then sinus again. A small beat inside the run is ventricular when the run is fast (its neighbours
-// under 1.7 normal intervals apart); one of the dominant class between the beats of a slow
-// alternation, as a normal beat between two PVCs, stays normal, also where the sinus rhythm around
-// the PVCs runs 15 % faster than the median pace.
+// them, or among the artefacts, where no class's vote reaches them. Sinus beats 100 samples apart,
+// then tall ventricular beats and small normal calls in turn, then sinus again. A small beat inside
+// the run is ventricular when the run is fast (its neighbours under 1.7 normal intervals apart) or,
+// in the dominant class, when it turned its axis in a quiet signal; one of the dominant class or
+// among the artefacts between the beats of a slow alternation, as a normal beat between two PVCs,
+// stays normal, also where the sinus rhythm around the PVCs runs 15 % faster than the median pace.
+// The small beats may come nearly as late as the tall ones; a beat after the longer interval, as
+// a normal one after a PVC's pause, stays normal.
 TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassTheyJoined) {
   struct Case {
     const char* name;
-    int small_class;    // normal class of the small beats; class 0 holds the sinus beats
+    int small_family;   // where the small beats are filed
+    int small_class;    // class 0 of the normal family holds the sinus beats
     int32_t coupling;   // ventricular beat to small beat
     int32_t following;  // small beat to the next ventricular beat
+    bool turned;        // the small beats turned their axis in a quiet signal
     uint8_t small_after;
   };
   const Case kCases[] = {
-      {"fast, in the dominant class", 0, 45, 55, kVentricular},
-      {"fast, in a smaller class", 1, 45, 55, kVentricular},
-      {"1.65 intervals, in the dominant class", 0, 75, 90, kVentricular},
-      {"bigeminy at a faster sinus rate, in the dominant class", 0, 80, 95, kNormal},
-      {"slow, in the dominant class", 0, 85, 100, kNormal},
-      {"slow, in a smaller class", 1, 85, 100, kVentricular},
+      {"fast, in the dominant class", kN, 0, 45, 55, false, kVentricular},
+      {"fast, in a smaller class", kN, 1, 45, 55, false, kVentricular},
+      {"1.65 intervals, in the dominant class", kN, 0, 75, 90, false, kVentricular},
+      {"bigeminy at a faster sinus rate, in the dominant class", kN, 0, 80, 95, false, kNormal},
+      {"1.75 intervals, turned, in the dominant class", kN, 0, 80, 95, true, kVentricular},
+      {"slow, in the dominant class", kN, 0, 85, 100, false, kNormal},
+      {"slow, in a smaller class", kN, 1, 85, 100, false, kVentricular},
+      {"nearly as late as the tall beats, in a smaller class", kN, 1, 53, 55, false, kVentricular},
+      {"after the longer interval, in a smaller class", kN, 1, 56, 55, false, kNormal},
+      {"after the longer interval, turned, in the dominant class", kN, 0, 56, 55, true, kNormal},
+      {"fast, among the artefacts", kA, 0, 45, 55, false, kVentricular},
+      {"1.65 intervals, among the artefacts", kA, 0, 75, 90, false, kVentricular},
+      {"bigeminy at a faster sinus rate, among the artefacts", kA, 0, 80, 95, false, kNormal},
+      {"slow, among the artefacts", kA, 0, 85, 100, false, kNormal},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -379,20 +392,26 @@ TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassThe
     add(60, kVentricular, kV, 0);
     for (int i = 0; i < 5; ++i) {
       small.push_back(beats.GetSize());
-      add(c.coupling, kNormal, kN, c.small_class);
+      add(c.coupling, kNormal, c.small_family, c.small_class);
+      EngineBeatList::ShapeFitOfBeat fit;
+      fit.axis_turned = c.turned;
+      beats.SetShapeFit(small.back(), fit);
       add(c.following, kVentricular, kV, 0);
     }
     for (int i = 0; i < 5; ++i) add(i == 0 ? 150 : 100, kNormal, kN, 0);
     for (int cls : {0, 1}) t.Stats(kN, cls).normal = static_cast<int32_t>(t.List(kN, cls).size());
     t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+    t.Stats(kA, 0).normal = static_cast<int32_t>(t.List(kA, 0).size());
 
     t.RelabelClassesByMajority(beats, true);
     t.RelabelClassesInsideVentricularRuns(beats);
+    t.RelabelFiledAsideCallsInsideVentricularRuns(beats);
     // The first and last small beats have no run two beats beyond them on one side.
     for (size_t k = 1; k + 1 < small.size(); ++k)
       EXPECT_EQ(beats.GetAt(small[k]).beat_class, c.small_after) << "small beat " << k;
     for (int32_t i = 0; i < 30; ++i) EXPECT_EQ(beats.GetAt(i).beat_class, kNormal) << i;
     ExpectEachBeatFiledByItsCall(t, beats);
+    for (const int32_t index : t.List(kA, 0)) EXPECT_EQ(beats.GetAt(index).beat_class, kNormal) << index;
   }
 }
 
@@ -454,14 +473,16 @@ TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentric
 // compensatory pause after them, so the pause tells nothing; their QRS turned its axis instead (one
 // lead shrank against the learned beat, the other grew). Sinus beats 100 samples apart, one beat
 // `coupling` after the last, then one `following` later (a ventricular call in a class of its own
-// when said) and sinus again: the beat is ventricular only when it fitted loosely, turned its axis
-// in a quiet signal and came well before the pace the rhythm kept ahead of it.
+// when said) and sinus again: the beat is ventricular only when it turned its axis in a quiet signal,
+// fitted loosely or turned it far (its leads' sizes twice apart), and came well before the pace the
+// rhythm kept ahead of it.
 TEST(EngineTemplates, APrematureBeatWithATurnedAxisIsVentricularWithoutAFullPause) {
   struct Case {
     const char* name;
     int16_t fit;  // squared correlation x 10000 with the learned shape, the better lead
     bool quiet;
     bool axis_turned;
+    bool turned_far;
     int32_t preceding;  // the interval ahead of the beat before it
     int32_t coupling;
     int32_t following;
@@ -469,14 +490,17 @@ TEST(EngineTemplates, APrematureBeatWithATurnedAxisIsVentricularWithoutAFullPaus
     uint8_t after;
   };
   const Case kCases[] = {
-      {"bigeminal pause", 8400, true, true, 100, 65, 85, false, kVentricular},
-      {"opens a couplet", 8400, true, true, 100, 65, 80, true, kVentricular},
-      {"axis kept: an aberrated atrial beat", 8400, true, false, 100, 65, 85, false, kNormal},
-      {"normal shape", 9700, true, true, 100, 65, 85, false, kNormal},
-      {"in noise", 8400, false, true, 100, 65, 85, false, kNormal},
-      {"barely premature", 8400, true, true, 100, 80, 85, false, kNormal},
-      {"no longer interval after it", 8400, true, true, 100, 65, 70, false, kNormal},
-      {"the beat before came early itself", 8400, true, true, 75, 65, 85, false, kNormal},
+      {"bigeminal pause", 8400, true, true, false, 100, 65, 85, false, kVentricular},
+      {"opens a couplet", 8400, true, true, false, 100, 65, 80, true, kVentricular},
+      {"axis kept: an aberrated atrial beat", 8400, true, false, false, 100, 65, 85, false, kNormal},
+      {"normal shape", 9700, true, true, false, 100, 65, 85, false, kNormal},
+      {"normal shape, turned far", 9700, true, true, true, 100, 65, 85, false, kVentricular},
+      {"normal shape, turned far, in noise", 9700, false, true, true, 100, 65, 85, false, kNormal},
+      {"normal shape, turned far, barely premature", 9700, true, true, true, 100, 80, 85, false, kNormal},
+      {"in noise", 8400, false, true, false, 100, 65, 85, false, kNormal},
+      {"barely premature", 8400, true, true, false, 100, 80, 85, false, kNormal},
+      {"no longer interval after it", 8400, true, true, false, 100, 65, 70, false, kNormal},
+      {"the beat before came early itself", 8400, true, true, false, 75, 65, 85, false, kNormal},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -489,6 +513,7 @@ TEST(EngineTemplates, APrematureBeatWithATurnedAxisIsVentricularWithoutAFullPaus
     beats.Append({at += c.coupling, kNormal});
     EngineBeatList::ShapeFitOfBeat fit{c.fit, 180, c.quiet};
     fit.axis_turned = c.axis_turned;
+    fit.axis_turned_far = c.turned_far;
     beats.SetShapeFit(early, fit);
     const int32_t next = beats.GetSize();
     beats.Append({at += c.following, c.couplet ? kVentricular : kNormal});
@@ -970,6 +995,60 @@ TEST(EngineTemplates, ATallCallInNoiseKeepsItsCallAndTipsNoClass) {
         for (const int32_t index : t.List(family, cls))
           if (index == n - 1) filed_in = family;
     EXPECT_EQ(filed_in, kV);
+  }
+}
+
+// A beat written normal though it stood nearly twice the learned size on one lead while the other
+// lead did not follow the learned shape is ventricular. It is judged after the classes' votes: its
+// class, normal by its majority, stays normal with every other beat of it, and the beat leaves it
+// for a ventricular class. A flagged beat whose class turned ventricular or that is an artefact call
+// keeps the call it has.
+TEST(EngineTemplates, ATallBeatUnlikeOnTheOtherLeadIsVentricularAndTurnsNoClass) {
+  constexpr uint8_t kArtefact = EngineBeatList::kClassArtefact;
+  struct Case {
+    const char* name;
+    int family;
+    std::vector<uint8_t> calls;  // the last beat is the flagged one
+    TemplateStats stats;
+    std::vector<uint8_t> after;
+  };
+  const Case kCases[] = {
+      {"normal class of a normal majority",
+       kN,
+       {kNormal, kNormal, kNormal, kVentricular, kVentricular, kNormal},
+       {4, 2, 0, 0, 0},
+       {kNormal, kNormal, kNormal, kNormal, kNormal, kVentricular}},
+      {"other-group class of a normal majority",
+       kV,
+       {kNormal, kNormal, kVentricular, kNormal},
+       {3, 1, 0, 0, 0},
+       {kNormal, kNormal, kNormal, kVentricular}},
+      {"other-group class of a ventricular majority",
+       kV,
+       {kVentricular, kVentricular, kVentricular, kNormal},
+       {1, 3, 0, 0, 0},
+       {kVentricular, kVentricular, kVentricular, kVentricular}},
+      {"an artefact call",
+       kA,
+       {kArtefact, kArtefact, kArtefact},
+       {0, 0, 3, 0, 0},
+       {kArtefact, kArtefact, kArtefact}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    const auto n = static_cast<int32_t>(c.calls.size());
+    for (int32_t i = 0; i < n; ++i) beats.Append({100 * (i + 1), c.calls[static_cast<size_t>(i)]});
+    EngineBeatList::ShapeFitOfBeat tall;
+    tall.tall_and_unlike = true;
+    beats.SetShapeFit(n - 1, tall);
+    EngineTemplates t;
+    Fill(t, c.family, 0, 0, n, c.stats);
+    t.RelabelClassesByMajority(beats, true);
+    t.RelabelTallBeatsUnlikeOnTheOtherLead(beats);
+    for (int32_t i = 0; i < n; ++i)
+      EXPECT_EQ(beats.GetAt(i).beat_class, c.after[static_cast<size_t>(i)]) << i;
+    ExpectEachBeatFiledByItsCall(t, beats);
   }
 }
 
