@@ -277,6 +277,32 @@ TEST(MitStarts, EarlyBeatsWithATallerLeadInAtrialFibrillationAreVentricular) {
       << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
 }
 
+// Record 203 again: PVCs that keep lead 2's projection (at the learned size or taller, r 0.8-0.95)
+// and lose lead 1's (half its size, r under 0.75) share classes with normal beats, whose majority
+// relabelled their ventricular calls normal. They come at about 0.55 of the interval ahead of them,
+// with no pause after. From starts 1, 8 and 7 with noise together 84.7 % were found.
+TEST(MitStarts, PvcsKeepingOneLeadsProjectionKeepTheirCallInANormalClass) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203projection");
+  struct Case {
+    int start;
+    bool noisy;
+  };
+  testsupport::MitScore beats;
+  for (const Case c : {Case{1, false}, Case{8, false}, Case{7, true}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);
+    EXPECT_GE(s.beats.VentricularPredictivity(), 89.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+    testsupport::AddMitScore(beats, s.beats);
+  }
+  EXPECT_GE(beats.VentricularSensitivity(), 87.0)
+      << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
+}
+
 // Record 203 again: in atrial fibrillation with noise, ventricular beats on noisy leads were given
 // up as artefacts, though they stood taller than the learned normal beat on both leads, and ended
 // among the artefacts. From starts 1, 5 and 8 together 82.8 % of the ventricular beats were found.

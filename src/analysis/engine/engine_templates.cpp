@@ -281,6 +281,18 @@ bool TurnedBeatOfARun(const EngineBeatList& beats, int32_t i, int32_t normal_pac
   return false;
 }
 
+// Beat i came at most 0.6 of the interval ahead of the beat before it, and a beat follows it: a
+// beat well premature against the rhythm it broke into, even where no pause follows (in atrial
+// fibrillation the next beat comes when it comes).
+bool PrematureAgainstTheIntervalAhead(const EngineBeatList& beats, int32_t i) {
+  constexpr int64_t kPremature = 60;
+  const auto [earlier, before, after, later] = AroundBeat(beats, i);
+  if (earlier < 0 || after < 0) return false;
+  const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
+  const int64_t preceding = beats.GetAt(before).position - beats.GetAt(earlier).position;
+  return coupling * 100 <= preceding * kPremature;
+}
+
 }  // namespace
 
 bool EngineTemplates::PrematureVentricularCall(const EngineBeatList& beats, int32_t i) {
@@ -431,6 +443,7 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
   }
   if (beat_class == kClassNormal) {
     SetAsidePrematureCalls(beats, family, template_class);
+    SetAsidePrematureTurnedCalls(beats, family, template_class);
     SetAsideRunOpeners(beats, family, template_class);
     SetAsideAsVentricular(beats, family, template_class,
                           [&](int32_t i) { return TurnedBeatOfARun(beats, i, normal_pace_); });
@@ -507,6 +520,21 @@ void EngineTemplates::SetAsidePrematureCalls(EngineBeatList& beats, int family, 
   SetAsideRunContinuations(beats, family, template_class);
   SetAsideTurnedCalls(beats, family, template_class);
   SetAsideBigeminalCalls(beats, family, template_class);
+}
+
+// A ventricular call of turned axis that keeps the learned size on one lead and is unlike the
+// learned shape on the other (r under 0.77 there), well premature against the interval ahead of
+// it, keeps its call in a class relabelled normal: a PVC near the normal shape on one lead, filed
+// with normal beats of the same projection. A conducted beat keeps the axis; an aberrated one after
+// a long-short sequence shrinks on both leads.
+void EngineTemplates::SetAsidePrematureTurnedCalls(EngineBeatList& beats, int family, int template_class) {
+  constexpr double kUnlikeOnALead = 77;  // r x 100 on the lead that fits worse
+  SetAsideVentricularCalls(family, template_class, [&](int32_t i) {
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    const double worse = fit.root_sum - beat_engine::SignedRoot(fit.better_lead);
+    return !beats.IsNoise(i) && beats.GetAt(i).beat_class == kClassVentricular && fit.axis_turned &&
+           !fit.faint && worse < kUnlikeOnALead && PrematureAgainstTheIntervalAhead(beats, i);
+  });
 }
 
 // A class with a clear normal majority still gives up a ventricular call inside a run (after a
