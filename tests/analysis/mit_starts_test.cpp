@@ -568,6 +568,25 @@ TEST(MitStarts, QuickRunsAroundTwoVentricularCallsAreFound) {
   }
 }
 
+// Also in 203, with noise from start 8: the run of four at 12:38 has its second PVC, ventricular
+// call between two others at run pace and of turned axis, on a noisy first lead (noise score 6); a
+// class of normal majority relabelled it normal and the run read as a PVC and a couplet.
+TEST(MitStarts, ARunsPvcOnANoisyLeadKeepsItsCallInANormalClass) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203noisyrun");
+  constexpr int32_t kRate = 125;
+  const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, 8, true, folder);
+  const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
+    return r.first >= 757 * kRate && r.first < 759 * kRate;
+  });
+  ASSERT_NE(run, s.runs.end());
+  EXPECT_TRUE(run->found);
+  EXPECT_TRUE(s.false_tachycardias.empty());
+}
+
 // Also in 203: with noise from start 0, a conducted beat at 10:29.9, smaller than the normal one on
 // both leads and unlike it on its noisy first lead, sat quick between a couplet and a PVC and joined
 // them into a false tachycardia. At start 5 a beat as small and noisy ends a run of four PVCs: it

@@ -539,13 +539,14 @@ void EngineTemplates::SetAsidePrematureTurnedCalls(EngineBeatList& beats, int fa
 
 // A class with a clear normal majority still gives up a ventricular call inside a run (after a
 // ventricular call at run pace, before another) whose QRS turned its axis and fitted the learned
-// shape loosely, in a quiet signal: a run's PVC near the normal shape, in a class that took in more
-// beats called normal than ventricular. Relabelled normal, it would split the run.
+// shape loosely: a run's PVC near the normal shape, in a class that took in more beats called
+// normal than ventricular. Relabelled normal, it would split the run. Noise on a lead does not
+// stop it: the calls around it at run pace tell, and noise makes no such pair.
 void EngineTemplates::SetAsideTurnedCalls(EngineBeatList& beats, int family, int template_class) {
   SetAsideVentricularCalls(family, template_class, [&](int32_t i) {
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
     const int32_t after = BeatBeside(beats, i, +1);
-    return fit.quiet && fit.axis_turned && fit.better_lead < kLooseFit && after >= 0 &&
+    return fit.axis_turned && fit.better_lead < kLooseFit && after >= 0 &&
            beats.GetAt(after).beat_class == kClassVentricular && VentricularRunCall(beats, i, normal_pace_);
   });
 }

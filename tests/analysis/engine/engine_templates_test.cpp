@@ -552,8 +552,8 @@ TEST(EngineTemplates, APrematureCallOfATurnedAxisKeepsItsCallWithoutAPause) {
 
 // A run's PVC near the normal shape, called ventricular, in a class of a clear normal majority:
 // sinus beats 100 samples apart, then three ventricular calls 60 apart, the middle one filed in the
-// normal class, then sinus again. It keeps its call when its axis turned, it fitted loosely in a
-// quiet signal and a ventricular call follows it; else the majority relabels it normal.
+// normal class, then sinus again. It keeps its call when its axis turned, it fitted loosely (noise
+// on a lead or not) and a ventricular call follows it; else the majority relabels it normal.
 TEST(EngineTemplates, ARunBeatOfATurnedAxisKeepsItsCallInANormalClass) {
   struct Case {
     const char* name;
@@ -567,7 +567,7 @@ TEST(EngineTemplates, ARunBeatOfATurnedAxisKeepsItsCallInANormalClass) {
       {"turned axis, inside the run", 8400, true, true, false, kVentricular},
       {"axis kept", 8400, true, false, false, kNormal},
       {"normal shape", 9700, true, true, false, kNormal},
-      {"in noise", 8400, false, true, false, kNormal},
+      {"noise on a lead: the calls around it tell", 8400, false, true, false, kVentricular},
       {"the run's last beat", 8400, true, true, true, kNormal},
   };
   for (const Case& c : kCases) {
