@@ -531,9 +531,10 @@ void EngineTemplates::SetAsidePrematureTurnedCalls(EngineBeatList& beats, int fa
   constexpr double kUnlikeOnALead = 77;  // r x 100 on the lead that fits worse
   SetAsideVentricularCalls(family, template_class, [&](int32_t i) {
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    if (beats.IsNoise(i) || beats.GetAt(i).beat_class != kClassVentricular || !fit.axis_turned || fit.faint)
+      return false;
     const double worse = fit.root_sum - beat_engine::SignedRoot(fit.better_lead);
-    return !beats.IsNoise(i) && beats.GetAt(i).beat_class == kClassVentricular && fit.axis_turned &&
-           !fit.faint && worse < kUnlikeOnALead && PrematureAgainstTheIntervalAhead(beats, i);
+    return worse < kUnlikeOnALead && PrematureAgainstTheIntervalAhead(beats, i);
   });
 }
 
