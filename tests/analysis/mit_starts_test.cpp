@@ -587,6 +587,33 @@ TEST(MitStarts, ARunsPvcOnANoisyLeadKeepsItsCallInANormalClass) {
   EXPECT_TRUE(s.false_tachycardias.empty());
 }
 
+// Also in 203 with noise: a beat of a run (the last at 12:21 and 12:38, the first at 20:02 and
+// 24:57), called normal on its noisy first lead, shared a class with a PVC of its shape; the class
+// turned ventricular without a clear majority and filed it aside with the normal beats of no class,
+// where the rules that find runs did not look. The run read as a triplet, a couplet or nothing.
+TEST(MitStarts, ARunsBeatFiledAsideFromAMixedClassStaysInTheRun) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203aside");
+  constexpr int32_t kRate = 125;
+  struct Case {
+    int start;   // with noise
+    int second;  // where the run starts, within a second
+  };
+  for (const Case c : {Case{1, 741}, Case{5, 758}, Case{3, 1202}, Case{2, 1497}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << " with noise, run at " << c.second << " s");
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, true, folder);
+    const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
+      return r.first >= (c.second - 1) * kRate && r.first < (c.second + 1) * kRate;
+    });
+    ASSERT_NE(run, s.runs.end());
+    EXPECT_TRUE(run->found);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+  }
+}
+
 // Also in 203: with noise from start 0, a conducted beat at 10:29.9, smaller than the normal one on
 // both leads and unlike it on its noisy first lead, sat quick between a couplet and a PVC and joined
 // them into a false tachycardia. At start 5 a beat as small and noisy ends a run of four PVCs: it

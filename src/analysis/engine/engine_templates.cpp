@@ -997,22 +997,26 @@ void EngineTemplates::RelabelNormalCallsGoingOnARun(EngineBeatList& beats) {
   });
 }
 
-// The normal calls of the normal classes for which move(index) holds go to a new ventricular class.
+// The normal calls of the normal classes for which move(index) holds go to a new ventricular class,
+// and so do those a mixed class turned ventricular filed aside (FileAsideNormalCalls): a run's beat
+// called normal beside a ventricular call of its shape is no less a run's beat.
 template <typename Move>
 void EngineTemplates::MoveNormalCallsToAVentricularClass(EngineBeatList& beats, Move move) {
   const int target = FirstEmpty(kVentricular, kClasses);
   if (target < 0) return;
   std::vector<int32_t> moved;
-  for (int cls = 0; cls < kClasses; ++cls) {
-    std::vector<int32_t>& list = List(kNormal, cls);
-    if (list.empty()) continue;
+  const auto take = [&](int family, int cls) {
+    std::vector<int32_t>& list = List(family, cls);
+    if (list.empty()) return;
     const auto from = std::stable_partition(list.begin(), list.end(), [&](int32_t i) {
       return !(beats.GetAt(i).beat_class == kClassNormal && !beats.IsNoise(i) && move(i));
     });
     moved.insert(moved.end(), from, list.end());
-    Stats(kNormal, cls).normal -= static_cast<int32_t>(list.end() - from);
+    Stats(family, cls).normal -= static_cast<int32_t>(list.end() - from);
     list.erase(from, list.end());
-  }
+  };
+  for (int cls = 0; cls < kClasses; ++cls) take(kNormal, cls);
+  take(kArtefact, 0);
   if (moved.empty()) return;
   std::sort(moved.begin(), moved.end());
   for (const int32_t index : moved) beats.SetClass(index, kClassVentricular);

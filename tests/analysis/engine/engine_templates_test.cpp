@@ -702,6 +702,55 @@ TEST(EngineTemplates, AFaintBeatLengthensAQuickRunButJoinsNone) {
   }
 }
 
+// A run's last beat called normal may share a ventricular-family class with a V call, one each: the
+// class turns ventricular without a clear majority and files its normal call aside with the normal
+// beats of no class. Sinus beats 100 samples apart, three ventricular calls 40 apart, the beat after
+// them `coupling` later, then sinus: the run rules reach it wherever it was filed.
+TEST(EngineTemplates, ARunsLastBeatFiledAsideFromAMixedClassGoesOnTheRun) {
+  struct Case {
+    const char* name;
+    bool mixed;  // filed beside the run's second call, else in the normal class
+    int16_t root_sum;
+    int32_t coupling;
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"filed aside from a mixed class", true, 130, 45, kVentricular},
+      {"in the normal class", false, 130, 45, kVentricular},
+      {"filed aside, near the shape on both leads", true, 185, 45, kNormal},
+      {"filed aside, at the sinus pace", true, 130, 100, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t call, int family, int cls) {
+      at += step;
+      t.List(family, cls).push_back(beats.GetSize());
+      beats.Append({at, call});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal, kN, 0);
+    add(60, kVentricular, kV, 0);
+    add(40, kVentricular, kV, 1);
+    add(40, kVentricular, kV, 0);
+    const int32_t last = beats.GetSize();
+    add(c.coupling, kNormal, c.mixed ? kV : kN, c.mixed ? 1 : 0);
+    beats.SetShapeFit(last, {8100, c.root_sum});
+    add(160, kNormal, kN, 0);
+    for (int i = 0; i < 20; ++i) add(100, kNormal, kN, 0);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+    t.Stats(kV, 0).ventricular = 2;
+    t.Stats(kV, 1) = {c.mixed ? 1 : 0, 1};
+
+    t.RelabelClassesByMajority(beats, true);
+    t.RelabelNormalCallsGoingOnARun(beats);
+    EXPECT_EQ(beats.GetAt(last).beat_class, c.after);
+    EXPECT_EQ(beats.Count(kVentricular), (c.after == kVentricular ? 1 : 0) + 3);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
 // A beat the rules gave up as noise and the engine wrote ventricular for its size lies where the
 // artefact call filed it: in a class of its shape beside normal beats, or among the artefacts.
 // Counted in the vote, it tipped a mixed class to a ventricular majority and its other beats with
