@@ -354,6 +354,32 @@ TEST(MitStarts, EarlyBeatsWithATallerLeadInAtrialFibrillationAreVentricular) {
       << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
 }
 
+// Record 203 again: PVCs that keep lead 2's projection (at the learned size or taller, r 0.8-0.95)
+// and lose lead 1's (half its size, r under 0.75) share classes with normal beats, whose majority
+// relabelled their ventricular calls normal. They come at about 0.55 of the interval ahead of them,
+// with no pause after. From starts 1, 8 and 7 with noise together 84.7 % were found.
+TEST(MitStarts, PvcsKeepingOneLeadsProjectionKeepTheirCallInANormalClass) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203projection");
+  struct Case {
+    int start;
+    bool noisy;
+  };
+  testsupport::MitScore beats;
+  for (const Case c : {Case{1, false}, Case{8, false}, Case{7, true}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);
+    EXPECT_GE(s.beats.VentricularPredictivity(), 89.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+    testsupport::AddMitScore(beats, s.beats);
+  }
+  EXPECT_GE(beats.VentricularSensitivity(), 87.0)
+      << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
+}
+
 // Record 203 again: in atrial fibrillation with noise, ventricular beats on noisy leads were given
 // up as artefacts, though they stood taller than the learned normal beat on both leads, and ended
 // among the artefacts. From starts 1, 5 and 8 together 82.8 % of the ventricular beats were found.
@@ -636,6 +662,52 @@ TEST(MitStarts, QuickRunsAroundTwoVentricularCallsAreFound) {
     SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? " with noise" : "") << ", run at "
                                     << c.second << " s");
     const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);
+    const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
+      return r.first >= (c.second - 1) * kRate && r.first < (c.second + 1) * kRate;
+    });
+    ASSERT_NE(run, s.runs.end());
+    EXPECT_TRUE(run->found);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+  }
+}
+
+// Also in 203, with noise from start 8: the run of four at 12:38 has its second PVC, ventricular
+// call between two others at run pace and of turned axis, on a noisy first lead (noise score 6); a
+// class of normal majority relabelled it normal and the run read as a PVC and a couplet.
+TEST(MitStarts, ARunsPvcOnANoisyLeadKeepsItsCallInANormalClass) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203noisyrun");
+  constexpr int32_t kRate = 125;
+  const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, 8, true, folder);
+  const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
+    return r.first >= 757 * kRate && r.first < 759 * kRate;
+  });
+  ASSERT_NE(run, s.runs.end());
+  EXPECT_TRUE(run->found);
+  EXPECT_TRUE(s.false_tachycardias.empty());
+}
+
+// Also in 203 with noise: a beat of a run (the last at 12:21 and 12:38, the first at 20:02 and
+// 24:57), called normal on its noisy first lead, shared a class with a PVC of its shape; the class
+// turned ventricular without a clear majority and filed it aside with the normal beats of no class,
+// where the rules that find runs did not look. The run read as a triplet, a couplet or nothing.
+TEST(MitStarts, ARunsBeatFiledAsideFromAMixedClassStaysInTheRun) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203aside");
+  constexpr int32_t kRate = 125;
+  struct Case {
+    int start;   // with noise
+    int second;  // where the run starts, within a second
+  };
+  for (const Case c : {Case{1, 741}, Case{5, 758}, Case{3, 1202}, Case{2, 1497}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << " with noise, run at " << c.second << " s");
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, true, folder);
     const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
       return r.first >= (c.second - 1) * kRate && r.first < (c.second + 1) * kRate;
     });

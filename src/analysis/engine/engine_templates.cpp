@@ -387,6 +387,18 @@ bool InsideAVentricularEscapeRhythm(const EngineBeatList& beats, int32_t i, int3
          at_pace(gap(i, after));
 }
 
+// Beat i came at most 0.6 of the interval ahead of the beat before it, and a beat follows it: a
+// beat well premature against the rhythm it broke into, even where no pause follows (in atrial
+// fibrillation the next beat comes when it comes).
+bool PrematureAgainstTheIntervalAhead(const EngineBeatList& beats, int32_t i) {
+  constexpr int64_t kPremature = 60;
+  const auto [earlier, before, after, later] = AroundBeat(beats, i);
+  if (earlier < 0 || after < 0) return false;
+  const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
+  const int64_t preceding = beats.GetAt(before).position - beats.GetAt(earlier).position;
+  return coupling * 100 <= preceding * kPremature;
+}
+
 }  // namespace
 
 bool EngineTemplates::PrematureVentricularCall(const EngineBeatList& beats, int32_t i) {
@@ -537,6 +549,7 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
   }
   if (beat_class == kClassNormal) {
     SetAsidePrematureCalls(beats, family, template_class);
+    SetAsidePrematureTurnedCalls(beats, family, template_class);
     SetAsideRunOpeners(beats, family, template_class);
     SetAsideCoupletOpeners(beats, family, template_class);
     SetAsideBigeminalBeats(beats, family, template_class);
@@ -623,15 +636,32 @@ void EngineTemplates::SetAsidePrematureCalls(EngineBeatList& beats, int family, 
   SetAsideBigeminalCalls(beats, family, template_class);
 }
 
+// A ventricular call of turned axis that keeps the learned size on one lead and is unlike the
+// learned shape on the other (r under 0.77 there), well premature against the interval ahead of
+// it, keeps its call in a class relabelled normal: a PVC near the normal shape on one lead, filed
+// with normal beats of the same projection. A conducted beat keeps the axis; an aberrated one after
+// a long-short sequence shrinks on both leads.
+void EngineTemplates::SetAsidePrematureTurnedCalls(EngineBeatList& beats, int family, int template_class) {
+  constexpr double kUnlikeOnALead = 77;  // r x 100 on the lead that fits worse
+  SetAsideVentricularCalls(family, template_class, [&](int32_t i) {
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    if (beats.IsNoise(i) || beats.GetAt(i).beat_class != kClassVentricular || !fit.axis_turned || fit.faint)
+      return false;
+    const double worse = fit.root_sum - beat_engine::SignedRoot(fit.better_lead);
+    return worse < kUnlikeOnALead && PrematureAgainstTheIntervalAhead(beats, i);
+  });
+}
+
 // A class with a clear normal majority still gives up a ventricular call inside a run (after a
 // ventricular call at run pace, before another) whose QRS turned its axis and fitted the learned
-// shape loosely, in a quiet signal: a run's PVC near the normal shape, in a class that took in more
-// beats called normal than ventricular. Relabelled normal, it would split the run.
+// shape loosely: a run's PVC near the normal shape, in a class that took in more beats called
+// normal than ventricular. Relabelled normal, it would split the run. Noise on a lead does not
+// stop it: the calls around it at run pace tell, and noise makes no such pair.
 void EngineTemplates::SetAsideTurnedCalls(EngineBeatList& beats, int family, int template_class) {
   SetAsideVentricularCalls(family, template_class, [&](int32_t i) {
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
     const int32_t after = BeatBeside(beats, i, +1);
-    return fit.quiet && fit.axis_turned && fit.better_lead < kLooseFit && after >= 0 &&
+    return fit.axis_turned && fit.better_lead < kLooseFit && after >= 0 &&
            beats.GetAt(after).beat_class == kClassVentricular && VentricularRunCall(beats, i, normal_pace_);
   });
 }
@@ -1180,22 +1210,26 @@ void EngineTemplates::RelabelNormalCallsInsideAnEscapeRhythm(EngineBeatList& bea
   });
 }
 
-// The normal calls of the normal classes for which move(index) holds go to a new ventricular class.
+// The normal calls of the normal classes for which move(index) holds go to a new ventricular class,
+// and so do those a mixed class turned ventricular filed aside (FileAsideNormalCalls): a run's beat
+// called normal beside a ventricular call of its shape is no less a run's beat.
 template <typename Move>
 void EngineTemplates::MoveNormalCallsToAVentricularClass(EngineBeatList& beats, Move move) {
   const int target = FirstEmpty(kVentricular, kClasses);
   if (target < 0) return;
   std::vector<int32_t> moved;
-  for (int cls = 0; cls < kClasses; ++cls) {
-    std::vector<int32_t>& list = List(kNormal, cls);
-    if (list.empty()) continue;
+  const auto take = [&](int family, int cls) {
+    std::vector<int32_t>& list = List(family, cls);
+    if (list.empty()) return;
     const auto from = std::stable_partition(list.begin(), list.end(), [&](int32_t i) {
       return !(beats.GetAt(i).beat_class == kClassNormal && !beats.IsNoise(i) && move(i));
     });
     moved.insert(moved.end(), from, list.end());
-    Stats(kNormal, cls).normal -= static_cast<int32_t>(list.end() - from);
+    Stats(family, cls).normal -= static_cast<int32_t>(list.end() - from);
     list.erase(from, list.end());
-  }
+  };
+  for (int cls = 0; cls < kClasses; ++cls) take(kNormal, cls);
+  take(kArtefact, 0);
   if (moved.empty()) return;
   std::sort(moved.begin(), moved.end());
   for (const int32_t index : moved) beats.SetClass(index, kClassVentricular);

@@ -98,6 +98,7 @@ class EngineTemplates {
   void SetAsidePrematureCalls(EngineBeatList& beats, int family, int template_class);
   void SetAsideRunContinuations(EngineBeatList& beats, int family, int template_class);
   void SetAsideTurnedCalls(EngineBeatList& beats, int family, int template_class);
+  void SetAsidePrematureTurnedCalls(EngineBeatList& beats, int family, int template_class);
   void SetAsideBigeminalCalls(EngineBeatList& beats, int family, int template_class);
   void SetAsideCompensatedBeats(EngineBeatList& beats, int family, int template_class);
   void SetAsideTurnedBeats(EngineBeatList& beats, int family, int template_class);

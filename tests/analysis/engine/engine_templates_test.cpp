@@ -643,10 +643,62 @@ TEST(EngineTemplates, ACallOfASteadyBigeminyKeepsItsCallInANormalClass) {
   }
 }
 
+// In atrial fibrillation a PVC that keeps one lead's projection falls among normal beats, and no
+// pause follows it. Sinus-paced beats 100 samples apart, one `preceding` after the last, then a
+// ventricular call `coupling` later, filed in the normal class, the next beat as far after it:
+// it keeps its call when it came well before the interval ahead of it, its axis turned with one
+// lead at the learned size at least, and the other lead is unlike the learned shape.
+TEST(EngineTemplates, APrematureCallOfATurnedAxisKeepsItsCallWithoutAPause) {
+  struct Case {
+    const char* name;
+    uint8_t call;
+    bool axis_turned;
+    bool faint;        // smaller than the learned beat on both leads
+    int16_t root_sum;  // the two leads' r x 100 added; the better lead's r is 0.90
+    int32_t preceding;
+    int32_t coupling;
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"premature, turned, unlike on a lead", kVentricular, true, false, 130, 120, 65, kVentricular},
+      {"after an interval at the pace", kVentricular, true, false, 130, 100, 60, kVentricular},
+      {"called normal", kNormal, true, false, 130, 120, 65, kNormal},
+      {"axis kept", kVentricular, false, false, 130, 120, 65, kNormal},
+      {"smaller on both leads: aberrated after long-short", kVentricular, true, true, 130, 120, 65, kNormal},
+      {"near the shape on both leads", kVentricular, true, false, 175, 120, 65, kNormal},
+      {"not premature against the interval ahead", kVentricular, true, false, 130, 100, 65, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    beats.Append({at += c.preceding, kNormal});
+    const int32_t early = beats.GetSize();
+    beats.Append({at += c.coupling, c.call});
+    EngineBeatList::ShapeFitOfBeat fit{8100, c.root_sum, true, c.faint};
+    fit.axis_turned = c.axis_turned;
+    beats.SetShapeFit(early, fit);
+    beats.Append({at += c.coupling, kNormal});
+    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    t.List(kN, 0).resize(static_cast<size_t>(beats.GetSize()));
+    std::iota(t.List(kN, 0).begin(), t.List(kN, 0).end(), 0);
+    const int32_t called_v = c.call == kVentricular ? 1 : 0;
+    t.Stats(kN, 0).normal = beats.GetSize() - called_v;
+    t.Stats(kN, 0).ventricular = called_v;
+
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
+    EXPECT_EQ(beats.Count(kVentricular), c.after == kVentricular ? 1 : 0);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
 // A run's PVC near the normal shape, called ventricular, in a class of a clear normal majority:
 // sinus beats 100 samples apart, then three ventricular calls 60 apart, the middle one filed in the
-// normal class, then sinus again. It keeps its call when its axis turned, it fitted loosely in a
-// quiet signal and a ventricular call follows it; else the majority relabels it normal.
+// normal class, then sinus again. It keeps its call when its axis turned, it fitted loosely (noise
+// on a lead or not) and a ventricular call follows it; else the majority relabels it normal.
 TEST(EngineTemplates, ARunBeatOfATurnedAxisKeepsItsCallInANormalClass) {
   struct Case {
     const char* name;
@@ -660,7 +712,7 @@ TEST(EngineTemplates, ARunBeatOfATurnedAxisKeepsItsCallInANormalClass) {
       {"turned axis, inside the run", 8400, true, true, false, kVentricular},
       {"axis kept", 8400, true, false, false, kNormal},
       {"normal shape", 9700, true, true, false, kNormal},
-      {"in noise", 8400, false, true, false, kNormal},
+      {"noise on a lead: the calls around it tell", 8400, false, true, false, kVentricular},
       {"the run's last beat", 8400, true, true, true, kNormal},
   };
   for (const Case& c : kCases) {
@@ -940,6 +992,55 @@ TEST(EngineTemplates, AFaintBeatLengthensAQuickRunButJoinsNone) {
     std::string after;
     for (const int32_t index : stretch) after += beats.GetAt(index).beat_class == kNormal ? 'N' : 'V';
     EXPECT_EQ(after, c.after);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
+// A run's last beat called normal may share a ventricular-family class with a V call, one each: the
+// class turns ventricular without a clear majority and files its normal call aside with the normal
+// beats of no class. Sinus beats 100 samples apart, three ventricular calls 40 apart, the beat after
+// them `coupling` later, then sinus: the run rules reach it wherever it was filed.
+TEST(EngineTemplates, ARunsLastBeatFiledAsideFromAMixedClassGoesOnTheRun) {
+  struct Case {
+    const char* name;
+    bool mixed;  // filed beside the run's second call, else in the normal class
+    int16_t root_sum;
+    int32_t coupling;
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"filed aside from a mixed class", true, 130, 45, kVentricular},
+      {"in the normal class", false, 130, 45, kVentricular},
+      {"filed aside, near the shape on both leads", true, 185, 45, kNormal},
+      {"filed aside, at the sinus pace", true, 130, 100, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t call, int family, int cls) {
+      at += step;
+      t.List(family, cls).push_back(beats.GetSize());
+      beats.Append({at, call});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal, kN, 0);
+    add(60, kVentricular, kV, 0);
+    add(40, kVentricular, kV, 1);
+    add(40, kVentricular, kV, 0);
+    const int32_t last = beats.GetSize();
+    add(c.coupling, kNormal, c.mixed ? kV : kN, c.mixed ? 1 : 0);
+    beats.SetShapeFit(last, {8100, c.root_sum});
+    add(160, kNormal, kN, 0);
+    for (int i = 0; i < 20; ++i) add(100, kNormal, kN, 0);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+    t.Stats(kV, 0).ventricular = 2;
+    t.Stats(kV, 1) = {c.mixed ? 1 : 0, 1};
+
+    t.RelabelClassesByMajority(beats, true);
+    t.RelabelNormalCallsGoingOnARun(beats);
+    EXPECT_EQ(beats.GetAt(last).beat_class, c.after);
+    EXPECT_EQ(beats.Count(kVentricular), (c.after == kVentricular ? 1 : 0) + 3);
     ExpectEachBeatFiledByItsCall(t, beats);
   }
 }
