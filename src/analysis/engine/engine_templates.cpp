@@ -180,39 +180,14 @@ bool PrematureAgainstTheLocalPace(const EngineBeatList& beats, int32_t i, int32_
 }
 
 // Beat i came after a normal call under 3/4 of the interval ahead of that call, which kept about
-// the pace (0.85 to 1.5 of it), and above the normal pace, and the beat after it is a ventricular
-// call that stays so, at most a quarter later than that coupling and above the normal pace: the
-// first beat of a couplet. Against the couplet's short interval after it the beat does not look
-// premature.
+// the pace (0.85 to 1.5 of it: after a PVC's pause or a slower stretch too), and above the normal
+// pace, and the `followers` beats after it are ventricular calls that stay so, going on at most a
+// quarter slower than it opened and above the normal pace: the first beat of a couplet (one
+// follower) or of a ventricular run (two). Against the short interval after it the beat does not
+// look premature, which is why the classifier missed it.
 template <typename Stays>
-bool OpensACouplet(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Stays stays) {
-  constexpr int64_t kPremature = 75;
-  constexpr int64_t kSettledLow = 85;
-  constexpr int64_t kSettledHigh = 150;
-  constexpr int64_t kAbovePacePercent = 85;
-  constexpr int64_t kCoupletPacePercent = 125;
-  const int32_t before = BeatBeside(beats, i, -1);
-  const int32_t earlier = before < 0 ? -1 : BeatBeside(beats, before, -1);
-  const int32_t next = BeatBeside(beats, i, +1);
-  if (normal_pace <= 0 || earlier < 0 || next < 0 || beats.GetAt(before).beat_class != kClassNormal ||
-      !stays(next))
-    return false;
-  const int64_t pace = normal_pace;
-  const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
-  const int64_t preceding = beats.GetAt(before).position - beats.GetAt(earlier).position;
-  const int64_t second = beats.GetAt(next).position - beats.GetAt(i).position;
-  return preceding * 100 >= pace * kSettledLow && preceding * 100 <= pace * kSettledHigh &&
-         coupling * 100 <= preceding * kPremature && coupling * 100 <= pace * kAbovePacePercent &&
-         second * 100 <= coupling * kCoupletPacePercent && second * 100 <= pace * kAbovePacePercent;
-}
-
-// Beat i came after a normal call under 3/4 of the interval ahead of that call, which kept about
-// the pace (0.85 to 1.5 of it: after a PVC's pause or a slower stretch too), and the two beats
-// after it are ventricular calls that stay so, the run going on at most a quarter slower than it
-// opened and above the normal pace: the first beat of a ventricular run. Against the run's short
-// interval after it the beat does not look premature, which is why the classifier missed it.
-template <typename Stays>
-bool OpensARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Stays stays) {
+bool OpensAVentricularChain(const EngineBeatList& beats, int32_t i, int32_t normal_pace, int followers,
+                            Stays stays) {
   constexpr int64_t kPremature = 75;
   constexpr int64_t kSettledLow = 85;
   constexpr int64_t kSettledHigh = 150;
@@ -220,21 +195,28 @@ bool OpensARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Stay
   constexpr int64_t kRunPacePercent = 125;
   const int32_t before = BeatBeside(beats, i, -1);
   const int32_t earlier = before < 0 ? -1 : BeatBeside(beats, before, -1);
-  const int32_t next = BeatBeside(beats, i, +1);
-  const int32_t second = next < 0 ? -1 : BeatBeside(beats, next, +1);
-  if (normal_pace <= 0 || earlier < 0 || second < 0 || beats.GetAt(before).beat_class != kClassNormal ||
-      !stays(next) || !stays(second))
-    return false;
+  if (normal_pace <= 0 || earlier < 0 || beats.GetAt(before).beat_class != kClassNormal) return false;
   const int64_t pace = normal_pace;
   const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
   const int64_t preceding = beats.GetAt(before).position - beats.GetAt(earlier).position;
   const auto at_run_pace = [&](int64_t interval) {
     return interval * 100 <= coupling * kRunPacePercent && interval * 100 <= pace * kAbovePacePercent;
   };
-  return preceding * 100 >= pace * kSettledLow && preceding * 100 <= pace * kSettledHigh &&
-         coupling * 100 <= preceding * kPremature && at_run_pace(coupling) &&
-         at_run_pace(beats.GetAt(next).position - beats.GetAt(i).position) &&
-         at_run_pace(beats.GetAt(second).position - beats.GetAt(next).position);
+  if (preceding * 100 < pace * kSettledLow || preceding * 100 > pace * kSettledHigh ||
+      coupling * 100 > preceding * kPremature || !at_run_pace(coupling))
+    return false;
+  for (int32_t from = i, n = 0; n < followers; ++n) {
+    const int32_t next = BeatBeside(beats, from, +1);
+    if (next < 0 || !stays(next) || !at_run_pace(beats.GetAt(next).position - beats.GetAt(from).position))
+      return false;
+    from = next;
+  }
+  return true;
+}
+
+template <typename Stays>
+bool OpensARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Stays stays) {
+  return OpensAVentricularChain(beats, i, normal_pace, 2, stays);
 }
 
 // Beat i, between two normal calls, came before 0.9 of the interval after it, and its neighbours
@@ -747,20 +729,12 @@ void EngineTemplates::SetAsideTurnedBeats(EngineBeatList& beats, int family, int
 // settled pace and two ventricular calls that stay so follow at run pace, it keeps or takes a
 // ventricular call; relabelled normal, it would cut the run to a couplet.
 void EngineTemplates::SetAsideRunOpeners(EngineBeatList& beats, int family, int template_class) {
-  const auto candidate = [&](int32_t i) {
+  SetAsideChainOpeners(beats, family, template_class, 2, [&](int32_t i) {
     const uint8_t call = beats.GetAt(i).beat_class;
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
     return !beats.IsNoise(i) && (call == kClassNormal || call == kClassVentricular) && fit.quiet &&
            fit.better_lead < kLooseFit;
-  };
-  const std::vector<int32_t>& list = List(family, template_class);
-  if (std::none_of(list.begin(), list.end(), candidate)) return;
-  const std::vector<bool> ventricular = BeatsOfVentricularMajorities(beats.GetSize());
-  const auto stays = [&](int32_t k) {
-    return ventricular[static_cast<size_t>(k)] && beats.GetAt(k).beat_class == kClassVentricular;
-  };
-  SetAsideAsVentricular(beats, family, template_class,
-                        [&](int32_t i) { return candidate(i) && OpensARun(beats, i, normal_pace_, stays); });
+  });
 }
 
 // A couplet's first beat near the normal shape is filed among normal beats. When it is far from the
@@ -769,12 +743,19 @@ void EngineTemplates::SetAsideRunOpeners(EngineBeatList& beats, int family, int 
 // stays so follows at its coupling, it keeps or takes a ventricular call. An atrial premature beat
 // keeps the normal shape on both leads; conducted aberrantly, as in 201's runs, it shrinks on both.
 void EngineTemplates::SetAsideCoupletOpeners(EngineBeatList& beats, int family, int template_class) {
-  const auto candidate = [&](int32_t i) {
+  SetAsideChainOpeners(beats, family, template_class, 1, [&](int32_t i) {
     const uint8_t call = beats.GetAt(i).beat_class;
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
     return !beats.IsNoise(i) && (call == kClassNormal || call == kClassVentricular) && fit.quiet &&
            fit.far_on_a_telling_lead && !fit.faint;
-  };
+  });
+}
+
+// The candidates of a class that open a ventricular chain of `followers` calls which stay
+// ventricular after the votes keep or take a ventricular call.
+template <typename Candidate>
+void EngineTemplates::SetAsideChainOpeners(EngineBeatList& beats, int family, int template_class,
+                                           int followers, Candidate candidate) {
   const std::vector<int32_t>& list = List(family, template_class);
   if (std::none_of(list.begin(), list.end(), candidate)) return;
   const std::vector<bool> ventricular = BeatsOfVentricularMajorities(beats.GetSize());
@@ -782,7 +763,7 @@ void EngineTemplates::SetAsideCoupletOpeners(EngineBeatList& beats, int family, 
     return ventricular[static_cast<size_t>(k)] && beats.GetAt(k).beat_class == kClassVentricular;
   };
   SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
-    return candidate(i) && OpensACouplet(beats, i, normal_pace_, stays);
+    return candidate(i) && OpensAVentricularChain(beats, i, normal_pace_, followers, stays);
   });
 }
 
