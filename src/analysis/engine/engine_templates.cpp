@@ -238,27 +238,6 @@ bool PauseInASettledRhythm(const EngineBeatList& beats, int32_t i) {
          span * 100 >= preceding * kShortestSpan && span * 100 <= preceding * kLongestSpan;
 }
 
-// Beat i came under 0.6 of the interval after it between two normal calls, the beat before them
-// and the one after them ventricular calls: V N i N V. Its coupling and the next call's are alike
-// within 15 %, and so are the pauses after the first call and after it.
-bool InASteadyBigeminy(const EngineBeatList& beats, int32_t i) {
-  constexpr int32_t kBigeminalPercent = 60;
-  constexpr int64_t kAlikePercent = 15;
-  const auto [earlier, before, after, later] = AroundBeat(beats, i);
-  if (earlier < 0 || later < 0 || !Early(beats, i, before, after, kBigeminalPercent)) return false;
-  if (beats.GetAt(before).beat_class != kClassNormal || beats.GetAt(after).beat_class != kClassNormal ||
-      beats.GetAt(earlier).beat_class != kClassVentricular ||
-      beats.GetAt(later).beat_class != kClassVentricular)
-    return false;
-  const auto alike = [](int64_t a, int64_t b) {
-    return std::abs(a - b) * 100 <= std::min(a, b) * kAlikePercent;
-  };
-  const auto gap = [&](int32_t from, int32_t to) {
-    return int64_t{beats.GetAt(to).position} - beats.GetAt(from).position;
-  };
-  return alike(gap(before, i), gap(after, later)) && alike(gap(earlier, before), gap(i, after));
-}
-
 // Beat i came under 0.6 of the interval after it between two normal calls, and the rhythm around
 // it keeps the same two intervals: the beat after the next one comes at its coupling (within 15 %),
 // and the interval ahead of the beat before it is its pause. Every second beat of a bigeminy by its
@@ -277,6 +256,15 @@ bool InABigeminyByItsIntervals(const EngineBeatList& beats, int32_t i) {
     return int64_t{beats.GetAt(to).position} - beats.GetAt(from).position;
   };
   return alike(gap(before, i), gap(after, later)) && alike(gap(earlier, before), gap(i, after));
+}
+
+// Beat i is every second beat of a bigeminy by its intervals, and the beat before its neighbours
+// and the one after them are ventricular calls: V N i N V.
+bool InASteadyBigeminy(const EngineBeatList& beats, int32_t i) {
+  if (!InABigeminyByItsIntervals(beats, i)) return false;
+  const auto [earlier, before, after, later] = AroundBeat(beats, i);
+  return beats.GetAt(earlier).beat_class == kClassVentricular &&
+         beats.GetAt(later).beat_class == kClassVentricular;
 }
 
 // Beat i lies inside a stretch faster than the normal pace: its two neighbours are under 1.7
