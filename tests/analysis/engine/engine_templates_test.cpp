@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
 #include <string>
 
 #include "analysis/engine/engine_beat_list.h"
@@ -27,6 +26,13 @@ void Fill(EngineTemplates& t, int family, int cls, int first, int count, Templat
   auto& list = t.List(family, cls);
   for (int i = 0; i < count; ++i) list.push_back(first + i);
   t.Stats(family, cls) = stats;
+}
+
+// Files every beat in the first normal class, counted by its call.
+void FileAllInTheNormalClass(EngineTemplates& t, const EngineBeatList& beats) {
+  Fill(t, kN, 0, 0, beats.GetSize());
+  t.Stats(kN, 0).ventricular = beats.Count(kVentricular);
+  t.Stats(kN, 0).normal = beats.GetSize() - t.Stats(kN, 0).ventricular;
 }
 
 std::vector<size_t> Sizes(const EngineTemplates& t, int family) {
@@ -458,9 +464,7 @@ TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentric
     beats.SetShapeFit(early, fit);
     at += c.following - 100;
     for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
-    for (int32_t i = 0; i < beats.GetSize(); ++i) t.List(kN, 0).push_back(i);
-    t.Stats(kN, 0).normal = beats.GetSize() - (c.call == kVentricular ? 1 : 0);
-    t.Stats(kN, 0).ventricular = c.call == kVentricular ? 1 : 0;
+    FileAllInTheNormalClass(t, beats);
 
     t.RelabelClassesByMajority(beats, true);
     EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
@@ -572,11 +576,7 @@ TEST(EngineTemplates, ATurnedCallBeforeAFullPauseKeepsItsCallAmongNormalBeats) {
     beats.Append({at += c.following, kNormal});
     beats.Append({at += c.resumed, kNormal});
     for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
-    t.List(kN, 0).resize(static_cast<size_t>(beats.GetSize()));
-    std::iota(t.List(kN, 0).begin(), t.List(kN, 0).end(), 0);
-    const int32_t called_v = c.call == kVentricular ? 1 : 0;
-    t.Stats(kN, 0).normal = beats.GetSize() - called_v;
-    t.Stats(kN, 0).ventricular = called_v;
+    FileAllInTheNormalClass(t, beats);
 
     t.RelabelClassesByMajority(beats, true);
     EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
@@ -682,11 +682,7 @@ TEST(EngineTemplates, APrematureCallOfATurnedAxisKeepsItsCallWithoutAPause) {
     beats.SetShapeFit(early, fit);
     beats.Append({at += c.coupling, kNormal});
     for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
-    t.List(kN, 0).resize(static_cast<size_t>(beats.GetSize()));
-    std::iota(t.List(kN, 0).begin(), t.List(kN, 0).end(), 0);
-    const int32_t called_v = c.call == kVentricular ? 1 : 0;
-    t.Stats(kN, 0).normal = beats.GetSize() - called_v;
-    t.Stats(kN, 0).ventricular = called_v;
+    FileAllInTheNormalClass(t, beats);
 
     t.RelabelClassesByMajority(beats, true);
     EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
