@@ -1146,6 +1146,40 @@ TEST(MitStarts, TheQrsAfterAPWaveFlatOnOneLeadIsFound) {
   EXPECT_LT(false_beats, 415);
 }
 
+// Record 108's detections on P waves, T waves and noise. Where the P-R interval is short, the QRS came
+// within the watch's distance of a P wave that left one lead flat and was folded into the P wave's
+// peak (1158.4 s at starts 1, 4 and 7); a wave between two beats, nearly flat on one lead and smaller
+// than the QRS on the other, was written as a normal beat. Over the nine starts, clean and with noise,
+// 311 beats were missed and 798 written falsely; 296 and 705 now. A wide PVC's later slope must not
+// take the detection from its first: at 208's start 5 with noise that made a false tachycardia.
+TEST(MitStarts, DetectionsOnPWavesTWavesAndNoiseGo) {
+  if (!std::filesystem::exists(kStartsMitdb / "108.hea") ||
+      !std::filesystem::exists(kStartsMitdb / "208.hea"))
+    GTEST_SKIP() << "no MIT-BIH records 108 and 208 in " << kStartsMitdb;
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartspwavestwaves");
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "108");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "108.atr");
+  int missed = 0;
+  int false_beats = 0;
+  for (int start = 0; start <= 8; ++start) {
+    for (const bool noisy : {false, true}) {
+      const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, noisy, folder);
+      const testsupport::MitScore& q = s.beats;
+      std::printf("[ figures  ] 108 start %d%s: %d missed, %d false\n", start, noisy ? " noise" : "",
+                  q.reference - q.true_positive, q.false_positive);
+      missed += q.reference - q.true_positive;
+      false_beats += q.false_positive;
+      EXPECT_TRUE(s.false_tachycardias.empty()) << "start " << start << (noisy ? " noise" : "");
+    }
+  }
+  EXPECT_LT(missed, 300);
+  EXPECT_LT(false_beats, 720);
+  const testsupport::WfdbRecord wide = testsupport::ReadWfdbRecord(kStartsMitdb / "208");
+  const testsupport::MitEc57Score s =
+      ScoreMitRecordEc57(wide, testsupport::ReadWfdbAnnotations(kStartsMitdb / "208.atr"), 5, true, folder);
+  EXPECT_TRUE(s.false_tachycardias.empty()) << "208 start 5 noise";
+}
+
 // Record 108's QRS is barely larger than its P waves, and its first lead fades to under 0.6 mV: P
 // waves, T waves and noise detected as beats were called ventricular on that lead's noise while
 // the other lead followed the normal beat's shape at its size, or showed noise no larger. Over the

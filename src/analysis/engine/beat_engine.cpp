@@ -200,6 +200,21 @@ bool QrsSizedOnBothLeads(const BeatEngine::Features& f) {
   return true;
 }
 
+// Under a quarter of the learned beat on one lead and smaller than it on the other, both learned
+// beats of telling size, and on no lead the learned shape closely (r 0.95) at half its size or more:
+// such a beat on a lead that fades still follows the shape where it shows.
+bool FlatOnOneLeadSmallOnTheOther(const BeatEngine::Features& f) {
+  constexpr int32_t kClosely = RSquared(95);
+  bool flat = false;
+  for (size_t k = 0; k < kChannels; ++k) {
+    const int32_t mean = f.mean_amplitude[k];
+    if (mean <= kLowAmplitude || f.amplitude[k] >= mean) return false;
+    if (f.correlation[k] >= kClosely && 2 * f.amplitude[k] >= mean) return false;
+    if (4 * f.amplitude[k] < mean) flat = true;
+  }
+  return flat;
+}
+
 // Both leads show a complex of telling size and at least half the learned beat's.
 bool BeatSizedOnBothLeads(const BeatEngine::Features& f) {
   constexpr int32_t kTellingSize = UvToUnits(600);
@@ -266,6 +281,7 @@ struct RhythmFacts {
   bool one_lead_only = false;      // flat on one lead, unlike the learned shape on the other
   bool p_wave_before_qrs = false;  // a P-like detection whose QRS was detected as the next beat
   bool qrs_sized = false;          // 3/4 of the learned beat or more on both leads (QrsSizedOnBothLeads)
+  bool flat_and_small = false;     // FlatOnOneLeadSmallOnTheOther
 };
 
 // A + P lies within reference / divisor of the reference interval.
@@ -342,11 +358,20 @@ bool PWaveOfTheNextBeat(const RhythmFacts& f) {
   return f.p_wave_before_qrs && 2 * f.a >= 3 * f.p && !f.followed_cleanly && !in_run && !f.qrs_sized;
 }
 
+// A normal call inside one regular interval, nearly flat on one lead and small on the other against
+// the learned beat, is a P wave, a T wave or noise: a beat that leaves the rhythm undisturbed
+// (interpolated) is ectopic and shows on both leads.
+bool FlatBeatBetweenRegularBeats(const RhythmFacts& f) {
+  return (FillsInterval(f.r1, f, kLooseMatchDivisor) || FillsInterval(f.r2, f, kLooseMatchDivisor)) &&
+         f.result == BeatEngine::kResultNormal && f.flat_and_small && f.previous != BeatEngine::kTakenBack;
+}
+
 // Tried in this order; the first that holds takes the beat back and ends the rules.
 using TakeBackRule = bool (*)(const RhythmFacts&);
 constexpr TakeBackRule kTakeBackRules[] = {
-    PlateauBetweenRegularBeats,  DoubtfulBetweenRegularBeats, SmallBetweenRegularBeats, DiminutiveArtefact,
-    ArtefactBetweenRegularBeats, ArtefactCloseAfterNormal,    EctopicOnOneLeadOnly,     PWaveOfTheNextBeat,
+    PlateauBetweenRegularBeats, DoubtfulBetweenRegularBeats, SmallBetweenRegularBeats,
+    DiminutiveArtefact,         ArtefactBetweenRegularBeats, ArtefactCloseAfterNormal,
+    EctopicOnOneLeadOnly,       PWaveOfTheNextBeat,          FlatBeatBetweenRegularBeats,
 };
 
 // A normal beat shortly after an artefact, or very shortly after a ventricular beat at a slow
@@ -1050,6 +1075,7 @@ void BeatEngine::ApplyRhythmRules(int16_t result) {
   facts.one_lead_only = OnOneLeadOnly(f_, result == kResultVentricular);
   facts.p_wave_before_qrs = written_p_like_ && current_after_p_wave_;
   facts.qrs_sized = QrsSizedOnBothLeads(f_);
+  facts.flat_and_small = FlatOnOneLeadSmallOnTheOther(f_);
   for (size_t c = 0; c < kChannels; ++c)
     if (written_correlation_[c] < kPoorCorrelation && !written_small_amplitude_[c])
       facts.poorly_matched = true;
