@@ -894,6 +894,44 @@ TEST(MitStarts, AberratedBeatsAfterAPauseAreNotVentricular) {
   }
 }
 
+// Near 8:00 record 201 has bursts of aberrated atrial beats: smaller than the normal beat on both
+// leads (0.6 of it on the first, under half on the second, a lead under 0.6 mV) and unlike its shape
+// on both, at about the rhythm's own pace. Three of them a start were called ventricular at these
+// starts; at most the one right after another such call (a run's beat as the rules see it) may be.
+TEST(MitStarts, SmallAberratedAtrialBeatsOutsideARunAreNotVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "201.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 201 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "201");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "201.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts201small");
+  constexpr int32_t kFrom = 470 * 125;
+  constexpr int32_t kTo = 510 * 125;
+  constexpr int32_t kMatch = 18;  // 150 ms at 125 Hz
+  struct Case {
+    int start;
+    bool noisy;
+  };
+  for (const Case c : {Case{0, false}, Case{3, false}, Case{6, false}, Case{3, true}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
+    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
+    const MitWholeAnalysis result = RunMitWholeAnalysis(
+        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), kMitNoiseUnits) : recording, 1,
+        folder);
+    int atrial = 0;
+    int called_ventricular = 0;
+    for (const testsupport::MitReference& r : recording.references) {
+      if ((r.label != 'a' && r.label != 'A') || r.position < kFrom || r.position > kTo) continue;
+      ++atrial;
+      const auto hit = std::find_if(
+          result.detections.begin(), result.detections.end(),
+          [&](const testsupport::MitDetection& d) { return std::abs(d.position - r.position) <= kMatch; });
+      if (hit != result.detections.end() && hit->beat_class == 15) ++called_ventricular;
+    }
+    EXPECT_GE(atrial, 8);
+    EXPECT_LE(called_ventricular, 1);
+  }
+}
+
 // A relearning that the record's end cut short lost everything from the discard on, at some starts
 // of the sample grid only: 106 ended 67 s early at start 0, 108 up to 113 s at starts 2, 4, 6, 7
 // and 8, 114 15 s at starts 0 and 3. At every start the final beat list reaches the end: its last

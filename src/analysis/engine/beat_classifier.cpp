@@ -1007,6 +1007,27 @@ bool EarlyWithATallerLead(const ClassifierDecision& decision, int32_t coupling_m
   return false;
 }
 
+// A ventricular beat departs from the normal one and is mostly larger. A beat the rules called
+// ventricular from the undecided group (a lead too small or too noisy to tell) that is smaller than
+// the learned normal beat on both leads and only loosely like it on either shows nothing of one;
+// outside a run (the beat before not ventricular) it is a supraventricular beat conducted
+// aberrantly, as in bursts of atrial ectopy, and is written normal. In a run small beats are
+// ventricular. The engine goes on from the ventricular call: taken as normal, such a beat became
+// the last normal beat the next ones are measured against, and in a fading lead that cascaded.
+bool SmallAndUnlikeOutsideARun(const ClassifierDecision& decision, int16_t last_result) {
+  constexpr int64_t kSmallerPercent = 70;  // of the learned mean amplitude, under, on both leads
+  constexpr int32_t kUnlikeShape = RSquared(67);
+  const ClassifierFeatures& f = decision.features;
+  if (decision.result != kResultVentricular || decision.group != 2 || last_result == kResultVentricular)
+    return false;
+  for (size_t k = 0; k < 2; ++k) {
+    const bool smaller =
+        f.mean_amplitude[k] > 0 && 100 * int64_t{f.amplitude[k]} < kSmallerPercent * f.mean_amplitude[k];
+    if (!smaller || f.correlation[k] >= kUnlikeShape) return false;
+  }
+  return true;
+}
+
 // A beat the rules gave up as an artefact yet taller than the learned normal beat on both leads,
 // unlike its shape on one, and no later than the pace is a ventricular beat in a noisy stretch:
 // noise rarely enlarges both leads at once (in atrial fibrillation with noise, most ventricular
@@ -1049,6 +1070,7 @@ int16_t BeatEngine::BeatEngineClassifyBeat() {
   prev_q_ = q_;
   q_ = decision.features.prematurity;
   tall_in_noise_ = TallBeatCalledArtefact(decision);
+  small_unlike_ = SmallAndUnlikeOutsideARun(decision, last_result_);
   const int16_t result = decision.result;
   const auto& c = f_.correlation;
   const auto& a = f_.amplitude;
