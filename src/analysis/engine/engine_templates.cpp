@@ -358,6 +358,13 @@ bool TurnedBeatOfARun(const EngineBeatList& beats, int32_t i, int32_t normal_pac
   return false;
 }
 
+// A run's beat of a turned axis keeps one lead's projection and changes the other's size and form;
+// one smaller than the learned beat on both leads is no such beat: in a class relabelled normal it
+// stays normal (aberrated atrial beats soon after a PVC, whose sizes on the two leads differ).
+bool SizedTurnedBeatOfARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace) {
+  return !beats.ShapeFit(i).faint && TurnedBeatOfARun(beats, i, normal_pace);
+}
+
 // Beat i sits inside a steady ventricular escape rhythm: the two beats before it and the two after
 // it are ventricular calls, the rhythm kept its pace around it (each interval beside those four
 // within a fifth of their mean), no faster than the normal pace, and the beat came at that pace
@@ -535,7 +542,7 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
     SetAsideCoupletOpeners(beats, family, template_class);
     SetAsideBigeminalBeats(beats, family, template_class);
     SetAsideAsVentricular(beats, family, template_class,
-                          [&](int32_t i) { return TurnedBeatOfARun(beats, i, normal_pace_); });
+                          [&](int32_t i) { return SizedTurnedBeatOfARun(beats, i, normal_pace_); });
   }
   // An artefact that no lead showed cleanly stays one: relabelled, the noise it was would bound
   // intervals as a beat (false pauses) or join a run (false tachycardias). One that a clean lead

@@ -668,6 +668,51 @@ TEST(EngineTemplates, ARunBeatOfATurnedAxisKeepsItsCallInANormalClass) {
   }
 }
 
+// A beat right after a ventricular call at run pace, called normal and filed in a class of a clear
+// normal majority: sinus beats 100 samples apart, a ventricular call 60 on, the beat 60 after it,
+// then sinus again. Of a turned axis, unlike the learned shape over both leads in a quiet signal, it
+// goes on the run; smaller than the learned beat on both leads it is no run beat of a kept
+// projection but a conducted one (aberrated atrial beats after a PVC), and stays normal.
+TEST(EngineTemplates, ABeatAfterAVentricularCallGoesOnTheRunOnlyWhenSized) {
+  struct Case {
+    const char* name;
+    bool axis_turned;
+    bool faint;  // smaller than the learned beat on both leads
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"turned axis, sized", true, false, kVentricular},
+      {"turned axis, smaller on both leads", true, true, kNormal},
+      {"axis kept", false, false, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t call, int family) {
+      at += step;
+      t.List(family, 0).push_back(beats.GetSize());
+      beats.Append({at, call});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal, kN);
+    add(60, kVentricular, kV);
+    const int32_t beat = beats.GetSize();
+    add(60, kNormal, kN);
+    EngineBeatList::ShapeFitOfBeat fit{8400, 150, true, c.faint};
+    fit.axis_turned = c.axis_turned;
+    beats.SetShapeFit(beat, fit);
+    add(140, kNormal, kN);
+    for (int i = 0; i < 20; ++i) add(100, kNormal, kN);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(beat).beat_class, c.after);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
 // Beats of a ventricular run that the rules called normal one by one, each compared with the beat
 // before it. Sinus beats 100 samples apart, then a stretch of beats (normal calls unless said) with
 // the given intervals and fits, then sinus again 100 samples after the last.
