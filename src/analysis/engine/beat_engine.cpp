@@ -177,6 +177,23 @@ bool FarOnATellingLead(const BeatEngine::Features& f) {
   return false;
 }
 
+// One lead, clean, follows the learned shape closely (r 0.98 or more) at 0.8 to 1.2 of the learned
+// size while the other is noisy: the complex is the normal one, and only the noise can have made
+// it unlike that beat where it was compared.
+bool CloseBesideNoise(const BeatEngine::Features& f) {
+  constexpr int32_t kClose = RSquared(98);
+  constexpr int32_t kCleanScore = 2;
+  constexpr int32_t kNoisyScore = 5;
+  for (size_t k = 0; k < kChannels; ++k) {
+    const int64_t mean = f.mean_amplitude[k];
+    const int64_t a = f.amplitude[k];
+    if (f.noise_score[k] <= kCleanScore && f.noise_score[1 - k] >= kNoisyScore &&
+        f.correlation[k] >= kClose && mean > 0 && 10 * a >= 8 * mean && 10 * a <= 12 * mean)
+      return true;
+  }
+  return false;
+}
+
 // How the beat compared with the learned normal shape, kept with it for the consolidation. Quiet
 // is stricter than clean: a noise score of 5 or 6 still reshapes a QRS.
 EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
@@ -188,6 +205,7 @@ EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
       f.amplitude[0] < f.mean_amplitude[0] && f.amplitude[1] < f.mean_amplitude[1]};
   fit.axis_turned = AxisTurned(f);
   fit.far_on_a_telling_lead = FarOnATellingLead(f);
+  fit.close_beside_noise = CloseBesideNoise(f);
   return fit;
 }
 

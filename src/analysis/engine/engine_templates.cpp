@@ -95,6 +95,13 @@ bool FaintNormalCallInNoise(const EngineBeatList& beats, int32_t i) {
   return FaintInNoise(beats.ShapeFit(i)) && !EarlyBetweenVentricularBeats(beats, i);
 }
 
+// A normal call whose clean lead follows the learned shape closely at its size, the other lead
+// noisy, keeps its call in a class of a clear ventricular majority: the noise put it there. One
+// early between two ventricular beats is a run's beat all the same.
+bool NormalCallCloseBesideNoise(const EngineBeatList& beats, int32_t i) {
+  return beats.ShapeFit(i).close_beside_noise && !EarlyBetweenVentricularBeats(beats, i);
+}
+
 // An artefact call diminished on both leads in a noisy stretch: whatever class the noise put it in,
 // the rules saw no ventricular beat in it.
 bool FaintArtefactCallInNoise(const EngineBeatList& beats, int32_t i) {
@@ -580,7 +587,8 @@ void EngineTemplates::FileAsideNormalCalls(EngineBeatList& beats, int family, in
   const auto moved = std::stable_partition(list.begin(), list.end(), [&](int32_t i) {
     if (!normal_call(i)) return true;
     if (!clear) return EarlyBetweenVentricularBeats(beats, i);
-    return !OnTimeOpenerOfRun(beats, i, normal_pace_, ventricular) && !FaintNormalCallInNoise(beats, i);
+    return !OnTimeOpenerOfRun(beats, i, normal_pace_, ventricular) && !FaintNormalCallInNoise(beats, i) &&
+           !NormalCallCloseBesideNoise(beats, i);
   });
   const auto count = static_cast<int32_t>(list.end() - moved);
   aside.insert(aside.end(), moved, list.end());

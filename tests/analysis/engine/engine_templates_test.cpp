@@ -234,8 +234,9 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesANormalCallOnTimeBeforeARun
 // clear ventricular majority and were relabelled ventricular. Normal calls 100 samples apart, then a
 // ventricular call, one beat called normal or artefact (a clean lead showed it) and a second
 // ventricular call that make up the class, and normal calls again: the beat keeps its call when it
-// is smaller than the learned beat on both leads in a noisy stretch and still loosely like it,
-// unless it sits early between the two ventricular calls (a run's beat of the other shape).
+// is smaller than the learned beat on both leads in a noisy stretch and still loosely like it, or
+// when a clean lead follows the learned shape closely at its size beside a noisy one, unless it sits
+// early between the two ventricular calls (a run's beat of the other shape).
 TEST(EngineTemplates, AClearVentricularMajorityLeavesAFaintCallInNoise) {
   constexpr uint8_t kArtefact = EngineBeatList::kClassArtefact;
   struct Case {
@@ -247,6 +248,7 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesAFaintCallInNoise) {
     int32_t coupling;   // from the first ventricular call to the beat
     int32_t following;  // from the beat to the second ventricular call
     uint8_t after;
+    bool close_beside_noise = false;  // a clean lead close to the learned shape, the other noisy
   };
   const Case kCases[] = {
       {"faint in noise", kNormal, true, false, 160, 140, 60, kNormal},
@@ -259,6 +261,10 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesAFaintCallInNoise) {
       {"artefact call, full size in noise", kArtefact, false, false, 160, 140, 60, kVentricular},
       {"artefact call, faint in noise, nothing like the normal beat", kArtefact, true, false, 90, 140, 60,
        kVentricular},
+      {"full size, close on a clean lead beside a noisy one", kNormal, false, false, 160, 140, 60, kNormal,
+       true},
+      {"close beside noise, early between the ventricular calls", kNormal, false, false, 160, 60, 70,
+       kVentricular, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -273,6 +279,7 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesAFaintCallInNoise) {
     fit.faint = c.faint;
     fit.quiet = c.quiet;
     fit.root_sum = c.root_sum;
+    fit.close_beside_noise = c.close_beside_noise;
     beats.SetShapeFit(first + 1, fit);
     for (int i = 0; i < 10; ++i) beats.Append({at += i == 0 ? 150 : 100, kNormal});
     EngineTemplates t;
