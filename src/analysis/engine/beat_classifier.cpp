@@ -1028,6 +1028,29 @@ bool SmallAndUnlikeOutsideARun(const ClassifierDecision& decision, int16_t last_
   return true;
 }
 
+// A ventricular beat departs from the normal one in shape on a lead, in size or in the axis. A beat
+// the rules called ventricular from the undecided group that follows the learned shape loosely on
+// both leads (r 0.85 or more), at 0.8 to 1.2 of the learned size on both, its two sizes within 1.3
+// of each other (the axis kept), shows none of that: a premature supraventricular beat slightly
+// aberrated (201). Outside a run it is written normal, as the small unlike beat above.
+bool NearTheShapeSizeAndAxisOutsideARun(const ClassifierDecision& decision, int16_t last_result) {
+  constexpr int32_t kLooselyLike = RSquared(85);
+  constexpr int64_t kLeast = 80;      // percent of the learned mean amplitude, both leads
+  constexpr int64_t kMost = 120;      // the same, at most
+  constexpr int64_t kAxisKept = 130;  // percent: the larger relative size over the smaller, under
+  const ClassifierFeatures& f = decision.features;
+  if (decision.result != kResultVentricular || decision.group != 2 || last_result == kResultVentricular)
+    return false;
+  std::array<int64_t, 2> relative{};
+  for (size_t k = 0; k < 2; ++k) {
+    const int64_t mean = f.mean_amplitude[k];
+    if (mean <= 0 || f.correlation[k] < kLooselyLike) return false;
+    relative[k] = 1000 * int64_t{f.amplitude[k]} / mean;
+    if (relative[k] < 10 * kLeast || relative[k] > 10 * kMost) return false;
+  }
+  return 100 * std::max(relative[0], relative[1]) < kAxisKept * std::min(relative[0], relative[1]);
+}
+
 // A beat the rules gave up as an artefact yet taller than the learned normal beat on both leads,
 // unlike its shape on one, and no later than the pace is a ventricular beat in a noisy stretch:
 // noise rarely enlarges both leads at once (in atrial fibrillation with noise, most ventricular
@@ -1070,7 +1093,8 @@ int16_t BeatEngine::BeatEngineClassifyBeat() {
   prev_q_ = q_;
   q_ = decision.features.prematurity;
   tall_in_noise_ = TallBeatCalledArtefact(decision);
-  small_unlike_ = SmallAndUnlikeOutsideARun(decision, last_result_);
+  written_normal_ = SmallAndUnlikeOutsideARun(decision, last_result_) ||
+                    NearTheShapeSizeAndAxisOutsideARun(decision, last_result_);
   const int16_t result = decision.result;
   const auto& c = f_.correlation;
   const auto& a = f_.amplitude;

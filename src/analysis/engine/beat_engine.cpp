@@ -514,7 +514,7 @@ void BeatEngine::ResetState() {
   normal_amp_prev_ = {};
   have_normal_ = false;
   tall_in_noise_ = false;
-  small_unlike_ = false;
+  written_normal_ = false;
   ventricular_run_ = 0;
   channel_noisy_ = {};
   assignment_ = Assignment{0, 0, false};
@@ -947,9 +947,10 @@ void BeatEngine::OutputBeat(int16_t result, int32_t lag) {
       EntryOfAssignment(assignment_, beats_processed_ > 1, channel_noisy_[0] || channel_noisy_[1], flag);
   // A tall beat in noise is written ventricular; the engine goes on as after the artefact call.
   const bool tall_in_noise = tall_in_noise_ && result == kResultArtefact;
-  // A small beat unlike the shape outside a run is written normal; the engine goes on as after the V call.
-  const bool small_unlike = small_unlike_ && result == kResultVentricular;
-  const int16_t written = tall_in_noise ? kResultVentricular : small_unlike ? kResultNormal : result;
+  // A V call that shows nothing of a ventricular beat outside a run is written normal; the engine
+  // goes on as after the V call.
+  const bool written_normal = written_normal_ && result == kResultVentricular;
+  const int16_t written = tall_in_noise ? kResultVentricular : written_normal ? kResultNormal : result;
   const bool noise = written == kResultArtefact && !ShownByACleanLead(f_);
   beat_written_ =
       BeatEngineAddBeat(delay, KindOfResult(written), entry.family, entry.template_class, entry.flag, noise);
