@@ -176,6 +176,23 @@ bool FarOnATellingLead(const BeatEngine::Features& f) {
   return false;
 }
 
+// One lead, clean, follows the learned shape closely (r 0.98 or more) at 0.8 to 1.2 of the learned
+// size while the other is noisy: the complex is the normal one, and only the noise can have made
+// it unlike that beat where it was compared.
+bool CloseBesideNoise(const BeatEngine::Features& f) {
+  constexpr int32_t kClose = RSquared(98);
+  constexpr int32_t kCleanScore = 2;
+  constexpr int32_t kNoisyScore = 5;
+  for (size_t k = 0; k < kChannels; ++k) {
+    const int64_t mean = f.mean_amplitude[k];
+    const int64_t a = f.amplitude[k];
+    if (f.noise_score[k] <= kCleanScore && f.noise_score[1 - k] >= kNoisyScore &&
+        f.correlation[k] >= kClose && mean > 0 && 10 * a >= 8 * mean && 10 * a <= 12 * mean)
+      return true;
+  }
+  return false;
+}
+
 // How the beat compared with the learned normal shape, kept with it for the consolidation. Quiet
 // is stricter than clean: a noise score of 5 or 6 still reshapes a QRS.
 EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
@@ -190,6 +207,7 @@ EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
   fit.axis_turned = AxisTurned(f, kTurnedPercent);
   fit.axis_turned_far = AxisTurned(f, kTurnedFarPercent);
   fit.far_on_a_telling_lead = FarOnATellingLead(f);
+  fit.close_beside_noise = CloseBesideNoise(f);
   return fit;
 }
 
@@ -524,6 +542,7 @@ void BeatEngine::ResetState() {
   have_normal_ = false;
   tall_in_noise_ = false;
   tall_and_unlike_ = false;
+  written_normal_ = false;
   ventricular_run_ = 0;
   channel_noisy_ = {};
   assignment_ = Assignment{0, 0, false};
@@ -956,7 +975,10 @@ void BeatEngine::OutputBeat(int16_t result, int32_t lag) {
       EntryOfAssignment(assignment_, beats_processed_ > 1, channel_noisy_[0] || channel_noisy_[1], flag);
   // A tall beat in noise is written ventricular; the engine goes on as after the artefact call.
   const bool tall_in_noise = tall_in_noise_ && result == kResultArtefact;
-  const int16_t written = tall_in_noise ? kResultVentricular : result;
+  // A V call that shows nothing of a ventricular beat outside a run is written normal; the engine
+  // goes on as after the V call.
+  const bool written_normal = written_normal_ && result == kResultVentricular;
+  const int16_t written = tall_in_noise ? kResultVentricular : written_normal ? kResultNormal : result;
   const bool noise = written == kResultArtefact && !ShownByACleanLead(f_);
   beat_written_ =
       BeatEngineAddBeat(delay, KindOfResult(written), entry.family, entry.template_class, entry.flag, noise);

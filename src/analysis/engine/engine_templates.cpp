@@ -96,6 +96,13 @@ bool FaintNormalCallInNoise(const EngineBeatList& beats, int32_t i) {
   return FaintInNoise(beats.ShapeFit(i)) && !EarlyBetweenVentricularBeats(beats, i);
 }
 
+// A normal call whose clean lead follows the learned shape closely at its size, the other lead
+// noisy, keeps its call in a class of a clear ventricular majority: the noise put it there. One
+// early between two ventricular beats is a run's beat all the same.
+bool NormalCallCloseBesideNoise(const EngineBeatList& beats, int32_t i) {
+  return beats.ShapeFit(i).close_beside_noise && !EarlyBetweenVentricularBeats(beats, i);
+}
+
 // An artefact call diminished on both leads in a noisy stretch: whatever class the noise put it in,
 // the rules saw no ventricular beat in it.
 bool FaintArtefactCallInNoise(const EngineBeatList& beats, int32_t i) {
@@ -334,6 +341,13 @@ bool TurnedBeatOfARun(const EngineBeatList& beats, int32_t i, int32_t normal_pac
   return false;
 }
 
+// A run's beat of a turned axis keeps one lead's projection and changes the other's size and form;
+// one smaller than the learned beat on both leads is no such beat: in a class relabelled normal it
+// stays normal (aberrated atrial beats soon after a PVC, whose sizes on the two leads differ).
+bool SizedTurnedBeatOfARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace) {
+  return !beats.ShapeFit(i).faint && TurnedBeatOfARun(beats, i, normal_pace);
+}
+
 // Beat i sits inside a steady ventricular escape rhythm: the two beats before it and the two after
 // it are ventricular calls, the rhythm kept its pace around it (each interval beside those four
 // within a fifth of their mean), no faster than the normal pace, and the beat came at that pace
@@ -524,7 +538,7 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
     SetAsideCoupletOpeners(beats, family, template_class);
     SetAsideBigeminalBeats(beats, family, template_class);
     SetAsideAsVentricular(beats, family, template_class,
-                          [&](int32_t i) { return TurnedBeatOfARun(beats, i, normal_pace_); });
+                          [&](int32_t i) { return SizedTurnedBeatOfARun(beats, i, normal_pace_); });
   }
   // An artefact that no lead showed cleanly stays one: relabelled, the noise it was would bound
   // intervals as a beat (false pauses) or join a run (false tachycardias). One that a clean lead
@@ -562,7 +576,8 @@ void EngineTemplates::FileAsideNormalCalls(EngineBeatList& beats, int family, in
   const auto moved = std::stable_partition(list.begin(), list.end(), [&](int32_t i) {
     if (!normal_call(i)) return true;
     if (!clear) return EarlyBetweenVentricularBeats(beats, i);
-    return !OnTimeOpenerOfRun(beats, i, normal_pace_, ventricular) && !FaintNormalCallInNoise(beats, i);
+    return !OnTimeOpenerOfRun(beats, i, normal_pace_, ventricular) && !FaintNormalCallInNoise(beats, i) &&
+           !NormalCallCloseBesideNoise(beats, i);
   });
   const auto count = static_cast<int32_t>(list.end() - moved);
   aside.insert(aside.end(), moved, list.end());

@@ -240,8 +240,9 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesANormalCallOnTimeBeforeARun
 // clear ventricular majority and were relabelled ventricular. Normal calls 100 samples apart, then a
 // ventricular call, one beat called normal or artefact (a clean lead showed it) and a second
 // ventricular call that make up the class, and normal calls again: the beat keeps its call when it
-// is smaller than the learned beat on both leads in a noisy stretch and still loosely like it,
-// unless it sits early between the two ventricular calls (a run's beat of the other shape).
+// is smaller than the learned beat on both leads in a noisy stretch and still loosely like it, or
+// when a clean lead follows the learned shape closely at its size beside a noisy one, unless it sits
+// early between the two ventricular calls (a run's beat of the other shape).
 TEST(EngineTemplates, AClearVentricularMajorityLeavesAFaintCallInNoise) {
   constexpr uint8_t kArtefact = EngineBeatList::kClassArtefact;
   struct Case {
@@ -253,6 +254,7 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesAFaintCallInNoise) {
     int32_t coupling;   // from the first ventricular call to the beat
     int32_t following;  // from the beat to the second ventricular call
     uint8_t after;
+    bool close_beside_noise = false;  // a clean lead close to the learned shape, the other noisy
   };
   const Case kCases[] = {
       {"faint in noise", kNormal, true, false, 160, 140, 60, kNormal},
@@ -265,6 +267,10 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesAFaintCallInNoise) {
       {"artefact call, full size in noise", kArtefact, false, false, 160, 140, 60, kVentricular},
       {"artefact call, faint in noise, nothing like the normal beat", kArtefact, true, false, 90, 140, 60,
        kVentricular},
+      {"full size, close on a clean lead beside a noisy one", kNormal, false, false, 160, 140, 60, kNormal,
+       true},
+      {"close beside noise, early between the ventricular calls", kNormal, false, false, 160, 60, 70,
+       kVentricular, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -279,6 +285,7 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesAFaintCallInNoise) {
     fit.faint = c.faint;
     fit.quiet = c.quiet;
     fit.root_sum = c.root_sum;
+    fit.close_beside_noise = c.close_beside_noise;
     beats.SetShapeFit(first + 1, fit);
     for (int i = 0; i < 10; ++i) beats.Append({at += i == 0 ? 150 : 100, kNormal});
     EngineTemplates t;
@@ -737,6 +744,51 @@ TEST(EngineTemplates, ARunBeatOfATurnedAxisKeepsItsCallInANormalClass) {
 
     t.RelabelClassesByMajority(beats, true);
     EXPECT_EQ(beats.GetAt(run_beat).beat_class, c.after);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
+// A beat right after a ventricular call at run pace, called normal and filed in a class of a clear
+// normal majority: sinus beats 100 samples apart, a ventricular call 60 on, the beat 60 after it,
+// then sinus again. Of a turned axis, unlike the learned shape over both leads in a quiet signal, it
+// goes on the run; smaller than the learned beat on both leads it is no run beat of a kept
+// projection but a conducted one (aberrated atrial beats after a PVC), and stays normal.
+TEST(EngineTemplates, ABeatAfterAVentricularCallGoesOnTheRunOnlyWhenSized) {
+  struct Case {
+    const char* name;
+    bool axis_turned;
+    bool faint;  // smaller than the learned beat on both leads
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"turned axis, sized", true, false, kVentricular},
+      {"turned axis, smaller on both leads", true, true, kNormal},
+      {"axis kept", false, false, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t call, int family) {
+      at += step;
+      t.List(family, 0).push_back(beats.GetSize());
+      beats.Append({at, call});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal, kN);
+    add(60, kVentricular, kV);
+    const int32_t beat = beats.GetSize();
+    add(60, kNormal, kN);
+    EngineBeatList::ShapeFitOfBeat fit{8400, 150, true, c.faint};
+    fit.axis_turned = c.axis_turned;
+    beats.SetShapeFit(beat, fit);
+    add(140, kNormal, kN);
+    for (int i = 0; i < 20; ++i) add(100, kNormal, kN);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(beat).beat_class, c.after);
     ExpectEachBeatFiledByItsCall(t, beats);
   }
 }
