@@ -1314,6 +1314,26 @@ TEST(MitStarts, NoVentricularCallRestsOnASmallLeadsNoise) {
   EXPECT_LT(false_calls, 305);
 }
 
+// In record 108 T waves and noise detected within 300 ms of a normal beat, no larger than its
+// beats on either lead, were called ventricular. At starts 1 and 6 and with noise at 6: 42 calls
+// on no ventricular beat before, 31 now.
+TEST(MitStarts, NoVentricularCallOnANormalBeatsTWave) {
+  if (!std::filesystem::exists(kStartsMitdb / "108.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 108 in " << kStartsMitdb;
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartstwave");
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "108");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "108.atr");
+  int false_calls = 0;
+  for (const auto& [start, noisy] : {std::pair{1, false}, std::pair{6, false}, std::pair{6, true}}) {
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, noisy, folder);
+    std::printf("[ figures  ] 108 start %d%s: %d false ventricular calls\n", start, noisy ? " noise" : "",
+                s.beats.ventricular_false_positive);
+    false_calls += s.beats.ventricular_false_positive;
+    EXPECT_TRUE(s.false_tachycardias.empty()) << "start " << start << (noisy ? " noise" : "");
+  }
+  EXPECT_LE(false_calls, 35);
+}
+
 // A detection the classifier doubted for noisy leads goes when its two intervals add up to a
 // reference interval. Record 203 (atrial fibrillation at 140-200 a minute, multiform PVCs, noisy
 // leads): two irregular intervals often add up to one, and 29 to 49 real beats a start were taken

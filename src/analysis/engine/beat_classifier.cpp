@@ -698,6 +698,22 @@ int16_t NothingVentricularBesideASmallLeadRule(const Beat& b, int32_t group, int
              : result;
 }
 
+// Within 300 ms of a normal beat a complex falls on that beat's T wave. A ventricular beat so early
+// is taller than the normal beat on a lead; one no larger than the learned beat on either lead is the
+// T wave or noise detected as a beat: an artefact, which the rhythm rules may take back. After a
+// ventricular beat (flutter, a fast run) the next wave is left to the run rules.
+int16_t NothingVentricularOnTheTWaveRule(const Beat& b, const ClassifierInput& in, int32_t group,
+                                         int16_t result) {
+  constexpr int32_t kTWaveSpan = 300;  // ms after the QRS before
+  if (result != kResultVentricular || group != 2 || in.last_result != kResultNormal || in.coupling_ms <= 0 ||
+      in.coupling_ms >= kTWaveSpan)
+    return result;
+  const auto no_larger = [](const Lead& l) {
+    return l.mean_amplitude > 0 && l.amplitude <= l.mean_amplitude;
+  };
+  return no_larger(b.lead[0]) && no_larger(b.lead[1]) ? kResultArtefact : result;
+}
+
 // A beat unlike the learned shape on both leads yet no earlier than the pace, clearly smaller than
 // the learned normal beat on one lead and no larger on the other, is a normal beat that noise or a
 // wandering baseline deformed, not a ventricular one. In atrial fibrillation such beats between
@@ -872,6 +888,7 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   result = EarlySmallBeatRule(b, in, group, result);
   result = TinyVentricularRule(b, result);
   result = NothingVentricularBesideASmallLeadRule(b, group, result);
+  result = NothingVentricularOnTheTWaveRule(b, in, group, result);
   result = SteepLongShortRule(b, in, group, result);
   result = OnTimeSmallBeatRule(b, group, result);
   MarkSize(in, b, marks);
