@@ -44,6 +44,10 @@ class EngineBeatList {
     bool tall_and_unlike = false;
     // A quiet lead whose learned beat is of telling size is far from the shape (r under 0.85).
     bool far_on_a_telling_lead = false;
+    // At least the learned beat's size on both leads.
+    bool full_size = true;
+    // The rules called it ventricular, whatever its class's vote wrote.
+    bool called_ventricular = false;
   };
 
   void Clear();

@@ -996,6 +996,55 @@ TEST(EngineTemplates, AFaintBeatLengthensAQuickRunButJoinsNone) {
   }
 }
 
+// In noise a run's PVC falls among normal or artefact beats alike on one lead, and its class's vote
+// writes it otherwise: the call the rules made still vouches for a quick run around it. Each letter
+// is a beat 60 after the one before (the normal pace is 100), each far from the shape on a lead: V
+// written ventricular, c written normal though called ventricular, s the same but smaller than the
+// learned beat on a lead, u a normal call, k a normal call keeping the shape closely on one lead.
+TEST(EngineTemplates, AnOutvotedVentricularCallVouchesForAQuickRun) {
+  struct Case {
+    const char* stretch;
+    const char* after;
+  };
+  const Case kCases[] = {
+      {"Vcu", "VVV"},                  // the outvoted call is the run's second sure call
+      {"cVc", "VVV"}, {"Vuu", "VNN"},  // one sure call makes no run
+      {"ucu", "NNN"}, {"Vsu", "VNN"},  // a conducted beat that aberration shrank on a lead
+      {"Vck", "VNN"},                  // an atrial run conducted with a block on one lead
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.stretch);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t beat_class) {
+      at += step;
+      t.List(beat_class == kNormal ? kN : kV, 0).push_back(beats.GetSize());
+      beats.Append({at, beat_class});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    std::vector<int32_t> stretch;
+    for (const char* p = c.stretch; *p != 0; ++p) {
+      stretch.push_back(beats.GetSize());
+      add(60, *p == 'V' ? kVentricular : kNormal);
+      EngineBeatList::ShapeFitOfBeat fit{*p == 'k' ? int16_t{9600} : int16_t{8000}, 150, true};
+      fit.called_ventricular = *p == 'V' || *p == 'c' || *p == 's';
+      fit.full_size = *p != 's';
+      beats.SetShapeFit(stretch.back(), fit);
+    }
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    t.RelabelQuickRunsAroundVentricularCalls(beats);
+    std::string after;
+    for (const int32_t index : stretch) after += beats.GetAt(index).beat_class == kNormal ? 'N' : 'V';
+    EXPECT_EQ(after, c.after);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
 // A run's last beat called normal may share a ventricular-family class with a V call, one each: the
 // class turns ventricular without a clear majority and files its normal call aside with the normal
 // beats of no class. Sinus beats 100 samples apart, three ventricular calls 40 apart, the beat after
