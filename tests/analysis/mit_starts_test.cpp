@@ -690,22 +690,24 @@ TEST(MitStarts, ARunsPvcOnANoisyLeadKeepsItsCallInANormalClass) {
   EXPECT_TRUE(s.false_tachycardias.empty());
 }
 
-// Also in 203: a run's PVC that the rules called ventricular was written normal by its class's
-// vote, and the run's other beats were written normal or artefact (with noise from start 8, 20:02;
-// from start 5, 24:57); with a single ventricular call left the run read as one PVC.
-TEST(MitStarts, AnOutvotedCallOfAQuickRunKeepsTheRun) {
+// Also in 203: a run's PVC that the rules called ventricular was written normal by its class's vote
+// (with noise from start 8, 20:02; from start 5, 24:57), or called an artefact on two noisy leads
+// though larger than the learned beat on both (24:57 from starts 2 and 7, and with noise from 5
+// and 8); with a single ventricular call left the run read as one PVC or nothing.
+TEST(MitStarts, AnUnsureCallOfAQuickRunKeepsTheRun) {
   if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
     GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
   const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
   const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203outvoted");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203unsure");
   constexpr int32_t kRate = 125;
   struct Case {
     int start;
     bool noisy;
     int second;  // where the run starts, within a second
   };
-  for (const Case c : {Case{8, true, 1202}, Case{5, false, 1497}}) {
+  for (const Case c : {Case{8, true, 1202}, Case{5, false, 1497}, Case{2, false, 1497}, Case{7, false, 1497},
+                       Case{5, true, 1497}, Case{8, true, 1497}}) {
     SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? " with noise" : "") << ", run at "
                                     << c.second << " s");
     const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);

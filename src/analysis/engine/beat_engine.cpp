@@ -940,7 +940,7 @@ void BeatEngine::OutputBeat(int16_t result, int32_t lag) {
     EngineBeatList::ShapeFitOfBeat fit = ShapeFitOf(f_);
     fit.tall_in_noise = tall_in_noise;
     fit.tall_and_unlike = tall_and_unlike_;
-    fit.called_ventricular = written == kResultVentricular;
+    fit.called = ClassOfKind(KindOfResult(written));
     beats_.SetShapeFit(beats_.GetSize() - 1, fit);
   }
 }

@@ -46,8 +46,8 @@ class EngineBeatList {
     bool far_on_a_telling_lead = false;
     // At least the learned beat's size on both leads.
     bool full_size = true;
-    // The rules called it ventricular, whatever its class's vote wrote.
-    bool called_ventricular = false;
+    // The class code of the rules' own call, whatever its class's vote wrote.
+    uint8_t called = kClassNormal;
   };
 
   void Clear();

@@ -399,20 +399,20 @@ bool PrematureAgainstTheIntervalAhead(const EngineBeatList& beats, int32_t i) {
   return coupling * 100 <= preceding * kPremature;
 }
 
-// Calls the rules made ventricular that their class's vote wrote otherwise, among the beats
-// order[first, end): in noise a run's PVC falls among normal or artefact beats of a shape alike on
-// one lead. They count where each is at least the learned beat's size on both leads (in
-// fibrillation a conducted beat that aberration or noise deformed is smaller on a lead) and every
-// beat of the stretch fits the normal shape loosely on its better lead (an atrial run conducted
-// with a block keeps it closely on one lead).
-int OutvotedCallsOfAQuickRun(const EngineBeatList& beats, const std::vector<int32_t>& order, size_t first,
-                             size_t end) {
+// Beats among order[first, end), not written ventricular, that the rules called ventricular or an
+// artefact: in noise a run's PVC is called an artefact, or called ventricular and outvoted by a
+// class of normal or artefact beats of a shape alike on one lead. They count where each is at least the
+// learned beat's size on both leads (noise rarely enlarges both; in fibrillation a conducted beat that
+// aberration or noise deformed is smaller on a lead) and every beat of the stretch fits the normal shape
+// loosely on its better lead (an atrial run conducted with a block keeps it closely on one lead).
+int UnsureCallsOfAQuickRun(const EngineBeatList& beats, const std::vector<int32_t>& order, size_t first,
+                           size_t end) {
   int calls = 0;
   for (size_t m = first; m < end; ++m) {
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(order[m]);
     if (fit.better_lead >= kLooseFit) return 0;
-    if (beats.GetAt(order[m]).beat_class != kClassVentricular && fit.called_ventricular && fit.full_size)
-      ++calls;
+    const bool unlike_call = fit.called == kClassVentricular || fit.called == kClassArtefact;
+    if (beats.GetAt(order[m]).beat_class != kClassVentricular && unlike_call && fit.full_size) ++calls;
   }
   return calls;
 }
@@ -1160,7 +1160,7 @@ void EngineTemplates::RelabelQuickRunsAroundVentricularCalls(EngineBeatList& bea
     const bool bounded =
         (first == 0 || !ventricular(order[first - 1])) && (end == order.size() || !ventricular(order[end]));
     if (end - first >= kShortestRun && fast(first) && bounded &&
-        sure + OutvotedCallsOfAQuickRun(beats, order, first, end) >= kSureCalls)
+        sure + UnsureCallsOfAQuickRun(beats, order, first, end) >= kSureCalls)
       for (size_t m = first; m < end; ++m) in_run[static_cast<size_t>(order[m])] = true;
     first = std::max(end, first + 1);
   }
